@@ -30,6 +30,7 @@
 #include "engine/gen/sources.h"
 #include "engine/gen/type_table.h"
 #include "engine/documents/op_methods_section.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/info_listing.h"
 #include "engine/spice/model_library_services.h"
@@ -67,6 +68,7 @@
 #include "schematic/wire_cleanup.h"
 #include "tools/ibis/ibis_translator.h"
 #include "tools/optimizer/optimize_documents.h"
+#include "tools/optimizer/optimizer_session.h"
 #include "tools/spice_export/export_options.h"
 #include "tools/spice_export/netlist_writer.h"
 #include "ui/bars/button_images.h"
@@ -156,6 +158,9 @@ void InstallProgramServices() {
   RegisterOPMethodsSection();
   InstallProtectedFileCipher();
   RegisterOptimizeSection();
+  // A stepped case generated again while an optimization runs has its goals
+  // compiled for the new circuit.
+  LifecycleHooks().checkOptimizerExpressions = CheckOptimizeExpressions;
   // A schematic's [Limits] and [WaveForm] sections belong to the plot
   // documents of its run document, made while the file is read.
   RegisterLimitsSections();

@@ -81,6 +81,15 @@ echo "harm.cir /T" >"$d/harm.txt"
 HOME="$d" timeout 60 "$program" @"$d/harm.txt" >"$d/harm.out" 2>&1
 grep -q 'different domains' "$d/harm.DOC" || { echo "harm: no domain warning"; cat "$d/harm.DOC"; failures=$((failures + 1)); }
 expect_composed harm "$d/harm.DOC"
+# An operating point without a solution (V(A) = V(A)^2 + 1): the report says
+# so, and the numeric output names the node and the source that did not
+# converge.
+check no_solution 'no solution\nV1 IN 0 DC 1\nB1 A 0 V=V(A)*V(A)+1\nR1 A IN 1\n.TRAN 1u 10u\n.PRINT TRAN V(A)\n.END\n' \
+  'The analysis did not converge at T=0'
+for line in '^Failed On node A V=' '^Function Source B1$'; do
+  grep -q "$line" "$d/no_solution.TNO" 2>/dev/null ||
+    { echo "no_solution: no line $line"; cat "$d/no_solution.TNO"; failures=$((failures + 1)); }
+done
 # Model program lines naming files that hold no model program: each says
 # what the file is, with its name.
 mdl() {

@@ -17,8 +17,9 @@ cp "$examples"/dc_nested.cir "$d"/
 echo 'dc_nested.cir /D' > "$d"/batch.txt
 (cd "$d" && HOME="$d" "$program" @batch.txt >/dev/null)
 grep -q 'Total runs with Error/Warnings 0' "$d"/batch.DOC || { cat "$d"/batch.DOC; exit 1; }
-# The X column is headed by the swept source; each table by its V2 value.
-grep -q '^ *V1 *V(A) *V(OUT) *V(C) *I(V1) *$' "$d"/dc_nested.DNO || { echo "no V1 heading"; exit 1; }
+# The X column is headed by the swept source as V(V1); each table by its V2
+# value.
+grep -q '^ *V(V1) *V(A) *V(OUT) *V(C) *I(V1) *$' "$d"/dc_nested.DNO || { echo "no V(V1) heading"; exit 1; }
 for v in 0 1 2 3; do grep -q "^\*\*\* *V2=$v *\*\*\*\$" "$d"/dc_nested.DNO || { echo "no branch title V2=$v"; exit 1; }; done
 # Ours: "branch x V(A) V(OUT) V(C) I(V1)", one table per value of V2.
 awk '/^Waveform Values/ { branch++; on = 1; next }

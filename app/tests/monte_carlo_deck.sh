@@ -93,7 +93,14 @@ run() {  # contexts, folder, decks...
   (cd "$d"/$dir && HOME="$d"/home$n XDG_DATA_HOME= "$program" @runs.txt >/dev/null)
   grep -q 'Total runs with Error/Warnings 0' "$d"/$dir/runs.DOC || { cat "$d"/$dir/runs.DOC; exit 1; }
 }
-run 1 one stage.cir other.cir zero.cir after.cir
+run 1 one stage.cir other.cir after.cir
+# Zero runs: one run, the options say so, and the report warns of it.
+cp "$d"/zero.cir "$d"/one/
+echo 'zero.cir /T' > "$d"/one/zero.txt
+(cd "$d"/one && HOME="$d"/home1 XDG_DATA_HOME= "$program" @zero.txt >/dev/null)
+grep -q '^Warning The number of runs is outside 1 to 100000: 1 runs are made' "$d"/one/zero.DOC ||
+  { cat "$d"/one/zero.DOC; exit 1; }
+grep -q 'Total runs with Error/Warnings 1' "$d"/one/zero.DOC || { cat "$d"/one/zero.DOC; exit 1; }
 cp "$d"/sweep.cir "$d"/one/
 printf 'after.cir /T /A\nsweep.cir /D\n' > "$d"/one/after.txt
 (cd "$d"/one && HOME="$d"/home1 XDG_DATA_HOME= "$program" @after.txt >/dev/null)
@@ -134,7 +141,6 @@ awk '
     if (nr != 200) { print nr " ratios"; bad = 1 }
     exit bad
   }' "$d"/one/stage.TNO
-# Zero runs: one run, and the options say so.
 [ "$(grep -c '^RC ' "$d"/one/zero.TNO)" -eq 1 ] || { echo "zero runs made $(grep -c '^RC ' "$d"/one/zero.TNO)"; exit 1; }
 grep -q '^Number of Runs  *1$' "$d"/one/zero.TNO || { grep 'Number of Runs' "$d"/one/zero.TNO; exit 1; }
 echo "200 runs agree with their distributions on 1 and 32 contexts"

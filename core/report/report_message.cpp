@@ -689,7 +689,10 @@ int ReportMessageArgs(CThread* context, unsigned flags, const char* codes, std::
   int result = 0;
   bool silent = s.number == 0 || s.number == kErrStopQuietly || s.number == kErrAlreadyReported ||
                 s.number == kErrUserStop;
-  bool timedOut = s.rec.timed && !(host.MessageTimeout() > 0);
+  // A timed message closes its dialog after the main window's time-out and
+  // is not shown without one; a batch writes it into its report, where
+  // nothing waits to be closed.
+  bool timedOut = s.rec.timed && !(host.MessageTimeout() > 0) && !host.AutoRunOutputOpen();
   if (!silent && !timedOut) {
     ShortenFileName(s.rec.fileName);
     if (s.hasFormat) s.rec.text = FormatReportText(s.format ? s.format : "", s.values);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalog/bsim4_rows.h"
+#include "core/errors/result_codes.h"
 #include "devices/bsim4/bsim4.h"
 #include "devices/bsim4/bsim4_preprocess.h"
 #include "devices/common/small_signal.h"
@@ -220,6 +221,28 @@ TEST_F(Bsim4Noise, NodePairsOfEveryDeviceInOrder) {
   EXPECT_EQ(starts[6], 3);  // external gate, and the mid gate pair twice
   EXPECT_EQ(starts[10], 1);
   EXPECT_EQ(starts[11], 1);
+}
+
+// The AC stamps stop at the first element that cannot be made (15002, here
+// a set-up pass without a matrix): no later stamp and no later device.
+class Bsim4AcStamps : public Bsim4Noise {};
+
+TEST_F(Bsim4AcStamps, StopAtTheFirstFailedElement) {
+  ModelRecord* m = ListedModel(kBsim4N);
+  m->ModelValues.resize(920);
+  for (unsigned seed : {1u, 2u}) {
+    auto* d = Add(kFamBsim4, new CBSim4Device);
+    d->model = m;
+    FakeOperatingPoint(*d, seed);
+    d->mode = 1;
+  }
+  t.ac.setupPass = 1;
+  t.matrixHolder = nullptr;
+  t.ac.stampCalls = 0;
+  EXPECT_EQ(Bsim4AC(t, 0), kErrOutOfMemory);
+  EXPECT_EQ(t.ac.stampCalls, 1);
+  t.ac.setupPass = 0;
+  t.ac.handles.clear();
 }
 
 TEST_F(Bsim4Noise, SourcesInOrderWithTheirNodesAndAmplitudes) {

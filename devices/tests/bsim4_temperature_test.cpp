@@ -528,5 +528,26 @@ TEST_F(Bsim4Temperature, AFloatingPointFaultIsReportedForTheDevice) {
   EXPECT_FALSE(t.ErrorText.empty());
 }
 
+// A failure that is not a program exception (here thrown by the message
+// window while the first device reports its PBS floor) ends the update with
+// 15111 and no message of its own; the devices after it are not processed.
+TEST_F(Bsim4Temperature, AnyOtherFailureEndsTheUpdateWithItsOwnCode) {
+  struct FailingHost : doubles::RecordingReportHost {
+    int RunMessageDialog(const MessageRecord&, CWnd*, bool*) override { throw 7; }
+  } failing;
+  failing.mainWindow = true;
+  Device(Card({{PBS, 0.05}}), "M1");
+  CBSim4Device* second = Device(Card({}), "M2");
+  EXPECT_EQ(BSIM4defaultsAll(t), 0);
+  Services::SetReportHost(&failing);
+  t.temperature = 300.15;
+  const int code = BSIM4temp(t, 27);
+  Services::SetReportHost(&host);
+  EXPECT_EQ(code, 15111);
+  EXPECT_TRUE(t.ErrorText.empty());
+  EXPECT_TRUE(failing.errorWindow.empty());
+  EXPECT_EQ(second->size.bechvb, 0.0);
+}
+
 }  // namespace
 }  // namespace orvx::testing

@@ -155,6 +155,16 @@ int DCInput1Label(CG2DDoc& doc, CThread& t, std::string* label) {
   return 1;
 }
 
+std::string DCSweepColumnName(const std::string& label, int kind) {
+  if (kind == kSweepParameter && label.size() > 6 && str_equal_nocase(label.substr(0, 6), "PARAM "))
+    return label.substr(6);
+  if (kind == kSweepModelParameter) {
+    const std::size_t blank = label.find(' ');
+    if (blank != std::string::npos) return label.substr(blank + 1);
+  }
+  return label;
+}
+
 namespace {
 
 std::string FormatSweepValue(double value) {

@@ -125,6 +125,11 @@ int PrepareSweepPoint(CG2DDoc& document, CThread& context, int v, int* regenerat
 // "V(V1)", "I(I1)" or "R(R1)" (the letter of its component type, V unless
 // it is I or R) and 1; otherwise variable 1's name as written and 0.
 int DCInput1Label(CG2DDoc& document, CThread& context, std::string* label);
+// The sweep variable's column name in a numeric output, which an import
+// of that file looks for: the label without the kind word, "PARAM R"
+// giving "R" for a parameter (kind kSweepParameter) and "NMOS NM(VTO)"
+// giving "NM(VTO)" for a model parameter (kSweepModelParameter).
+std::string DCSweepColumnName(const std::string& label, int kind);
 
 // The smallest and largest value of the second sweep variable over the
 // document's branches (0 without branches).

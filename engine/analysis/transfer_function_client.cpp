@@ -8,9 +8,12 @@
 #include "core/errors/result_codes.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
+#include "engine/devices/device_cast.h"
+#include "engine/devices/source_records.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
+#include "engine/run/source_value_text.h"
 #include "engine/spice/name_tries.h"
 #include "engine/stepping/device_quantities.h"
 
@@ -66,6 +69,31 @@ TransferFunctionArm* ArmedTransferFunction(CThread& context) {
   return it == Arms().end() ? nullptr : it->second;
 }
 
+namespace {
+
+// An operating point of a transient-type run takes a waveform source at
+// its value at time 0, not at its DC value, and the first parameter of
+// PULSE, EXP and SFFM (the start value) and of SIN (the offset) sets that
+// value: raised with the DC value, the source is raised by the same amount
+// whichever of the two the run reads.
+void RaiseWaveformStartLevel(CDevice* device) {
+  auto* source = DeviceCast<CIndependentSourceRecord>(device);
+  if (!source) return;
+  SourceDescription& d = source->description;
+  switch (d.transientType) {
+    case kSourceFunctionPulse:
+    case kSourceFunctionSin:
+    case kSourceFunctionExp:
+    case kSourceFunctionSffm:
+      d.parameters[0] += kTfPerturbation;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 bool PerturbSourceDC(CThread& context, const std::string& partName) {
   ComponentItem* part = nullptr;
   const int type = KindOfPart(context, partName, &part);
@@ -76,6 +104,7 @@ bool PerturbSourceDC(CThread& context, const std::string& partName) {
       const DeviceQuantity dc = FindDeviceQuantity(d, type, -1, "dc.value", false);
       if (!dc.value) continue;
       *dc.value += kTfPerturbation;
+      RaiseWaveformStartLevel(d);
       return true;
     }
   return false;

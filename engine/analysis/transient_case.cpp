@@ -531,6 +531,9 @@ int dctran(CThread& t) {
     // From the initial conditions: one Newton solve.
     code = t.iter8(std::max(t.options.ITL1, 1), 0);
   }
+  // An operating point that did not converge leaves its last failure list
+  // for the run's end, which reports it.
+  if (NoConvergence(code)) t.reportFlag = 1;
   if (code) return code;
   if (s.opFlag) {
     s.opComputed = 1;

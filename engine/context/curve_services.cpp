@@ -77,9 +77,13 @@ void PlotWaveform::UpdateExtents(int contextIndex, int pointNumber, int storedIn
   }
 }
 
-FFTStore* RecordingStore(PlotWaveformContext& c) {
+bool RecordsWholeWaveform(const PlotWaveformContext& c) {
   constexpr std::uint64_t kWholeWaveformFlags = (1ULL << 19) | (1ULL << 38);
-  if (!c.y || !(c.y->featureFlags & kWholeWaveformFlags) || c.cache.replay) return nullptr;
+  return c.y && (c.y->featureFlags & kWholeWaveformFlags) && !c.cache.replay;
+}
+
+FFTStore* RecordingStore(PlotWaveformContext& c) {
+  if (!RecordsWholeWaveform(c)) return nullptr;
   c.cache.recordIndex = c.cache.points;
   return &c.cache;
 }
@@ -98,8 +102,12 @@ int CG2DDoc::EvaluateCurvePoint(CThread* context, int curve, int /*mode*/) {
   for (int i = from; i < to; ++i) {
     PlotWaveformContext* c = plotRecords[i].ContextRecord(context->contextIndex);
     if (!c) continue;
-    for (auto [h, value] : {std::pair{c->x.get(), &c->xValue}, std::pair{c->y.get(), &c->yValue}}) {
+    for (int axis = 0; axis < 2; ++axis) {
+      CRPNHeader* h = axis == 0 ? c->x.get() : c->y.get();
+      ComplexValue* value = axis == 0 ? &c->xValue : &c->yValue;
       if (!h) continue;
+      if (c->imports[axis] && LivePlotting().readImports)
+        LivePlotting().readImports(*this, *context, i, axis);
       // The Y of a whole-waveform curve records its arguments (and reads 0).
       FFTStore* store = value == &c->yValue && !postProcessing ? RecordingStore(*c) : nullptr;
       if (int code = h->gettotal(nullptr, value, store)) {
@@ -360,7 +368,8 @@ int CG2DDoc::NeedsFinalRewrite() {
   return 0;
 }
 
-int CG2DDoc::AddCurveFromExpression(CThread* context, const std::string& text, int /*plotFlags*/, int* /*curve*/) {
+int CG2DDoc::AddCurveFromExpression(CThread* context, const std::string& text, int /*plotFlags*/,
+                                    int* /*curve*/) {
   // Only documents that set up curves from expressions can make one.
   const std::string message = "No curve can be made of \"" + text + "\" in this window.";
   ReportMessage(context ? context : GetDocThread(ownerDoc), 0, "dBF", view, "Error", message.c_str());

@@ -16,6 +16,7 @@
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/context/documents.h"
 #include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_descriptor.h"
@@ -241,6 +242,20 @@ void* ContextVariableAddress(CThread& t, StoredVariable variable, bool integer) 
 void* CThreadExprCircuit::VariableAddress(int record, bool complex) {
   if (record < 0 || static_cast<std::size_t>(record) >= ExprSymbols().size()) return nullptr;
   const ExprSymbol& symbol = ExprSymbolAt(record);
+  // The AC limits are the run document's: FMIN and FMAX read the sweep's
+  // lower and upper frequency (of the document the context runs for).
+  if (StorageHomeOf(symbol.flags) == StorageHome::kAnalysisDocument) {
+    CG2DDoc* document = thread_.runPlotDocument;
+    if (!document) return nullptr;
+    switch (static_cast<StoredVariable>(symbol.storage)) {
+      case StoredVariable::kFMin:
+        return &document->lower;
+      case StoredVariable::kFMax:
+        return &document->upper;
+      default:
+        return nullptr;
+    }
+  }
   if (StorageHomeOf(symbol.flags) != StorageHome::kSimulationContext) return nullptr;
   const bool integer = (symbol.flags & kSymbolStoredInt) != 0;
   if (!integer && !(symbol.flags & (kSymbolStoredDouble | kSymbolStoredComplex))) return nullptr;

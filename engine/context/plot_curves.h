@@ -59,6 +59,9 @@ using CurveRunState = PlotWaveformContext;
 // into during the run, positioned at the next point; null when the compiled
 // Y has no whole-waveform or NORM function.
 FFTStore* RecordingStore(PlotWaveformContext& c);
+// The curve's Y needs the whole waveform and is being recorded: during the
+// run it has no values to draw (they come after the run).
+bool RecordsWholeWaveform(const PlotWaveformContext& c);
 
 // What a point draws, prints and stores of an axis value: the real part when
 // the imaginary part is 0 (always for a digital curve), else the magnitude;
@@ -93,8 +96,8 @@ struct BranchRecord {
   // What characterises the branch for the case selection and titles
   // (filled when the branch is opened, engine/documents/run_branches.cpp).
   std::int32_t temperatureIndex = 0;
-  std::int32_t stepCase = 1;      // 1-based
-  std::int32_t monteCarloRun = 1; // 1-based
+  std::int32_t stepCase = 1;       // 1-based
+  std::int32_t monteCarloRun = 1;  // 1-based
   double steppedValues[52] = {};
   std::int32_t steppedIndices[52] = {};
   std::int32_t runNumber = 1;

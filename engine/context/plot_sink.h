@@ -44,6 +44,10 @@ struct LivePlotHooks {
   // The user-interface thread's wait while workers run: the context's rings
   // handed to the sink (last: the worker has finished).
   void (*drainRings)(CG2DDoc&, CThread*, int last) = nullptr;
+  // Before an axis with waveform references (IMPORT, CURVEY, BUFFER) is
+  // evaluated at a run point: its records take their values at the point's
+  // X. Called for every document, drawn or not.
+  void (*readImports)(CG2DDoc&, CThread&, int curve, int axis) = nullptr;
 };
 LivePlotHooks& LivePlotting();
 

@@ -25,7 +25,6 @@
 #include "engine/devices/family_table.h"
 #include "engine/documents/plot_mapping.h"
 #include "engine/documents/run_lifecycle.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_utilities.h"
 #include "engine/spice/define_table.h"
@@ -414,6 +413,8 @@ int CG2DDoc::ReRunGenerate(CThread* context, int /*flags*/) {
   // The Monte Carlo values of the case go to the new devices and models.
   if (!code) code = RestoreMonteCarloDeviates(*this, *context);
   if (!code && monteCarlo && monteCarlo->active) code = CompileMonteCarloPerformance(*this, *context);
+  if (!code && LifecycleHooks().checkOptimizerExpressions)
+    code = LifecycleHooks().checkOptimizerExpressions();
   // Definitions and parameters may differ in the new circuit: the
   // measurement texts are compiled for it again, and so are the curves the
   // context had compiled (they refer to the devices of the old circuit).

@@ -13,7 +13,6 @@
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/documents/plot_mapping.h"
-#include "engine/run/run_flags.h"
 
 namespace orvx {
 
@@ -647,7 +646,7 @@ void CG2DDoc::ComputeAutomaticRanges() {
   // be fixed at the few points computed so far, and the run's later
   // rescales would leave them there.
   const int saved = liveScaling;
-  if (RunFlags().runActive.load() && GetRunDocument() == this) liveScaling = 1;
+  if (runFlag.load()) liveScaling = 1;
   if (FindDataRanges(0)) {
     UnifyGroupScalesFor(0);
     MakeNiceScales(0, 0);

@@ -537,7 +537,8 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
     // The model checks found something: the file's header lists it now, and
     // the user is told before the limits are shown.
     WriteRunNumericHeader(*this, *c, 0, 0);
-    if (!GetRunHost().BatchRun()) {
+    // A batch lists the warnings in its report already.
+    if (!GetRunHost().BatchRun() && !Services::ReportHost().AutoRunOutputOpen()) {
       ReportMessage(c, 0, "PwE", Services::ReportHost().MainWindow(), kMsgModelWarnings);
       OpenLimit();
     }
@@ -769,6 +770,10 @@ int CG2DDoc::PrepareRun() {
   // of the search to run.
   pssEndPending = deviceValueMode == 2 ? 0 : pssEnabled;
   warningFlag = 0;
+  // Only an operating point of this run that does not converge is reported.
+  if (ownerDoc && ownerDoc->threads)
+    for (int i = 0; i < ownerDoc->threadCapacity; ++i)
+      if (CThread* context = ownerDoc->threads[i]) context->reportFlag = 0;
   if (plotOptions & kKeepViewSelections) SavePlotSelections();
   // A polygon being drawn in the view is finished before the run draws.
   if (interactive && view) Services::AnalysisViews().FinishPolygon(view);
@@ -823,6 +828,7 @@ int CG2DDoc::PrepareRun() {
   if (modelProgramDriver && g_hooks.modelProgramSetUp)
     if (const int code = g_hooks.modelProgramSetUp(*this)) return code;
   RunFlags().runActive.store(1);
+  runFlag.store(1);
   // The run's cases share its file searches (core/files/file_search.h).
   BeginRememberedSearches();
   RunFlags().stoppedByUser.store(0);
@@ -847,6 +853,7 @@ int CG2DDoc::PrepareRun() {
   if (g_hooks.compileBreakpoints && g_hooks.compileBreakpoints(*this, *zero)) {
     ReportMessage(zero, 0, "E", kErrOutOfMemory);
     RunFlags().runActive.store(0);
+    runFlag.store(0);
     EndRememberedSearches();
     return kErrAlreadyReported;
   }
@@ -1111,6 +1118,9 @@ int CG2DDoc::FinishRun(int code) {
   EndMonteCarloRun(*this);
   RestoreSteps(zero);
   if (HasDifferenceChecks()) ReportDifferenceChecks(*this);
+  // The devices and nodes of an operating point that did not converge go
+  // into the numeric output, which then holds what the run found.
+  ReportNonConvergence();
   // A run that was refused (its question answered No) or failed before it
   // wrote anything leaves the previous file as it was; one that failed or
   // was stopped on the way keeps the points it solved.
@@ -1148,6 +1158,7 @@ int CG2DDoc::FinishRun(int code) {
       }
   if (runMode == 3) runMode = 5;
   const bool wasActive = RunFlags().runActive.exchange(0) != 0;
+  runFlag.store(0);
   EndRememberedSearches();
   if (g_hooks.refreshWatchWindow) g_hooks.refreshWatchWindow();
   if (g_hooks.freeBreakpoints) g_hooks.freeBreakpoints(*this);

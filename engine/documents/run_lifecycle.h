@@ -155,6 +155,9 @@ struct RunLifecycleHooks {
   // The analysis drivers by type (0, 3, 4 transient; 1 AC; 2 DC; 5
   // stability): the default calls the engine's drivers.
   int (*driver)(CG2DDoc& document, int type) = nullptr;
+  // A circuit generated again for a stepped case: the running optimizer
+  // compiles its goals for it; non-zero (the optimizer stops) ends the case.
+  int (*checkOptimizerExpressions)() = nullptr;
   // Evaluates the document's Monte Carlo seed text in context 0; 0 or the
   // error text's code (text in *error).
   int (*evaluateSeed)(CThread& context, const std::string& text, double* value, std::string* error) = nullptr;

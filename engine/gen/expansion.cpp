@@ -142,7 +142,9 @@ int BindDevice(CThread& context, CDevice* device, int typeNumber, ModelRecord* m
   return 0;
 }
 
-int MakeNodeName(CThread& context, DrawingItem* part, std::string_view suffix, int node, int* index) {
+namespace {
+
+int AddScopedNodeName(CThread& context, DrawingItem* part, std::string_view suffix, int node, int* index) {
   std::string base = part ? CopyPartName(part) : std::string();
   base.append(suffix);
   if (base.size() > kMaxNodeBase) base.resize(kMaxNodeBase);
@@ -158,6 +160,18 @@ int MakeNodeName(CThread& context, DrawingItem* part, std::string_view suffix, i
   table.indexed = false;
   if (index) *index = static_cast<int>(table.entries.size()) - 1;
   return 0;
+}
+
+}  // namespace
+
+int MakeNodeName(CThread& context, DrawingItem* part, std::string_view suffix, int node, int* index) {
+  // Building the scoped name allocates as much as storing it does: running
+  // out of memory anywhere in it is the creation's failure, not an escape.
+  try {
+    return AddScopedNodeName(context, part, suffix, node, index);
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
 }
 
 int NewInternalNode(CThread& context, DrawingItem* part, std::string_view suffix, int* code) {

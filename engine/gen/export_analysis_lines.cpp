@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cctype>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "core/files/spice_dialect.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
+#include "engine/gen/spice_names.h"
 
 namespace orvx {
 
@@ -23,11 +25,6 @@ std::string Formatted(const char* format, double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, value);
   return buffer;
-}
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 }  // namespace
@@ -91,13 +88,11 @@ std::string ExportDcLine(const ExportAnalysisLimits& limits) {
   return line + "\n";
 }
 
-bool AcNoiseRequested(const ExportAnalysisLimits& limits) {
-  for (const ExportCurveRow& row : limits.curves) {
-    if (!row.enabled) continue;
-    const std::string y = UpperCase(row.yExpression);
-    if (y.find("INOISE") != std::string::npos || y.find("ONOISE") != std::string::npos) return true;
-  }
-  return false;
+bool AcNoiseRequested(const ExportAnalysisLimits& limits, CThread* context, int dialect) {
+  std::vector<std::string> texts;
+  for (const ExportCurveRow& row : limits.curves)
+    if (row.enabled) texts.push_back(row.yExpression);
+  return AcNoiseLineNeeded(context, dialect, texts);
 }
 
 std::string ExportNoiseLine(const ExportAnalysisLimits& limits) {

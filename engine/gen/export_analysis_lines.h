@@ -9,6 +9,8 @@
 
 namespace orvx {
 
+class CThread;
+
 // One stepping row of an analysis.
 struct ExportStepRow {
   bool enabled = false;
@@ -64,8 +66,9 @@ std::string ExportTranLine(const ExportAnalysisLimits& limits);
 std::string ExportAcLine(const ExportAnalysisLimits& limits);
 std::string ExportDcLine(const ExportAnalysisLimits& limits);
 std::string ExportNoiseLine(const ExportAnalysisLimits& limits);
-// True when an enabled curve row names INOISE or ONOISE.
-bool AcNoiseRequested(const ExportAnalysisLimits& limits);
+// True when an enabled curve row names INOISE or ONOISE, in the dialect's
+// terms (AcNoiseLineNeeded: with a context, through its definitions too).
+bool AcNoiseRequested(const ExportAnalysisLimits& limits, CThread* context = nullptr, int dialect = 0);
 // ".MC runs KEYWORD V(1) YMAX [SEED=n]" (PSPICE, the program's own dialect).
 std::string ExportMonteCarloLine(const ExportAnalysisLimits& limits, int analysis, int dialect);
 // ".PRINT " (print) or ".PLOT " line of one plot group's curves.

@@ -258,6 +258,7 @@ int generate2(CThread& context, int flags) {
     g.runValues[0] = g.runValues[1] = 0;
     g.triggerSources = 0;
     context.failureCount = 0;
+    context.reportFlag = 0;
     services.FreeWarnings(context);
 
     // 6-7: the smoothing fraction; the busy counter.

@@ -128,7 +128,6 @@ std::atomic<int> g_uniqueNodeCounter{0};
 
 std::mutex g_translatorLock;
 AttributeValueTranslator g_translator;
-AcCurveTexts g_acCurveTexts;
 
 bool NamesNoise(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
@@ -285,26 +284,13 @@ void AppendAttributeAssignment(CThread& context, std::string& line, const Compon
   line += *value;
 }
 
-AcCurveTexts SetAcCurveTexts(AcCurveTexts texts) {
-  std::lock_guard<std::mutex> guard(g_translatorLock);
-  AcCurveTexts old = std::move(g_acCurveTexts);
-  g_acCurveTexts = std::move(texts);
-  return old;
-}
-
-bool AcNoiseLineNeeded(CThread& context, int dialect) {
-  AcCurveTexts texts;
-  {
-    std::lock_guard<std::mutex> guard(g_translatorLock);
-    texts = g_acCurveTexts;
-  }
-  if (!texts) return false;
-  const bool expand = dialect >= kPSpice && dialect <= kOrvxSpice && context.definitions;
-  for (const std::string& text : texts(context)) {
+bool AcNoiseLineNeeded(CThread* context, int dialect, const std::vector<std::string>& curveTexts) {
+  const bool expand = dialect >= kPSpice && dialect <= kOrvxSpice && context && context->definitions;
+  for (const std::string& text : curveTexts) {
     if (NamesNoise(text)) return true;
     if (!expand) continue;
     std::string expanded;
-    if (context.definitions->Substitute(expanded, 1, text, 0, kSubstDropMarks, 0, nullptr, -1) == 0 &&
+    if (context->definitions->Substitute(expanded, 1, text, 0, kSubstDropMarks, 0, nullptr, -1) == 0 &&
         NamesNoise(expanded))
       return true;
   }

@@ -65,13 +65,10 @@ std::optional<std::string> ConvertAttributeValue(CThread& context, const Compone
 void AppendAttributeAssignment(CThread& context, std::string& line, const ComponentItem& item,
                                std::uint64_t attribute, int dialect);
 
-// The output texts of the AC analysis's enabled curve rows; the analysis
-// documents register it, without one there are none.
-using AcCurveTexts = std::function<std::vector<std::string>(CThread&)>;
-AcCurveTexts SetAcCurveTexts(AcCurveTexts texts);
-// True when an AC curve asks for INOISE or ONOISE: by name, or (PSPICE to
-// the program's own dialect) through the definitions it uses.
-bool AcNoiseLineNeeded(CThread& context, int dialect);
+// True when one of the AC analysis's enabled curve texts asks for INOISE or
+// ONOISE: by name, or (PSPICE to the program's own dialect, with a context
+// that has definitions) through the definitions it uses.
+bool AcNoiseLineNeeded(CThread* context, int dialect, const std::vector<std::string>& curveTexts);
 
 // Appends a model's parameter text in the dialect's form: "(" ... ")" with
 // the ")" before a trailing ";" comment (PSPICE, SPICE3, the program's own

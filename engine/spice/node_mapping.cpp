@@ -10,6 +10,7 @@
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
+#include "circuit/spice_part_names.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
@@ -113,19 +114,9 @@ void WarnNumericLabel(CThread& context, GridTextItem& label) {
 }
 
 // Export keeps the labels' own names; a number is written as "Pin_<n>",
-// made unique against the other labels of the scope.
+// made unique against the other numbered labels of the scope.
 std::string ExportLabelName(CThread& context, int scope, GridTextItem& label) {
-  const std::string base = std::string("Pin_") + label.block.text;
-  auto taken = [&](const std::string& name) {
-    bool found = false;
-    ForEachScopeLabel(context, scope, [&](GridTextItem& other) {
-      if (&other != &label && str_equal_nocase(other.block.text, name)) found = true;
-    });
-    return found;
-  };
-  std::string name = base;
-  for (int i = 1; taken(name); ++i) name = base + "_" + std::to_string(i);
-  return name;
+  return MakeUniquePinName(context, scope, label.block.text ? label.block.text : "");
 }
 
 }  // namespace

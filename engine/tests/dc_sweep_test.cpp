@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/dc_sweep_doc.h"
 #include "engine/tests/run_error_codes.h"
+#include "engine/waveform_files/user_waveform_file.h"
 
 namespace orvx::testing {
 namespace {
@@ -300,7 +302,27 @@ TEST_F(DCSweep, LabelsAndSecondSourceMacros) {
     std::string label;
     EXPECT_EQ(DCInput1Label(doc, t, &label), c.component) << c.name;
     EXPECT_EQ(label, c.label) << c.name;
+    // The run's main-X name is the label, upper-cased, a part's too.
+    t.analysisKind = kAnalysisDC;
+    t.runPlotDocument = &doc;
+    std::string upper = c.label;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(GetMainXName(t), upper) << c.name;
+    t.runPlotDocument = nullptr;
   }
+  // The numeric output's column name, which an import looks for, drops
+  // the kind word of a parameter and of a model parameter only.
+  const struct {
+    const char* label;
+    int kind;
+    const char* column;
+  } columns[] = {
+      {"V(V1)", kSweepComponent, "V(V1)"},
+      {"PARAM GAIN", kSweepParameter, "GAIN"},
+      {"NPN Q1(BF)", kSweepModelParameter, "Q1(BF)"},
+      {"TEMP", kSweepTemperature, "TEMP"},
+  };
+  for (const auto& c : columns) EXPECT_EQ(DCSweepColumnName(c.label, c.kind), c.column) << c.label;
 
   const std::string macros = "$DCSource2|$DCSource2Low|$DCSource2High|$DCSource2Current|$DCSource2Name";
   auto expand = [&](CThread* context, bool range, bool ends) {

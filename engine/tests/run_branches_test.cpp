@@ -666,7 +666,7 @@ TEST_F(AutoScale, SwitchesAndAnEmptyProbePlot) {
 // later rescales still widen them. After the run a layout fixes them.
 TEST_F(AutoScale, ALayoutDuringTheRunLeavesTheAxesToTheRunsRescales) {
   context.caseSlot = 0;
-  RunFlags().runActive.store(1);
+  doc.runFlag.store(1);  // as the document's run sets it
   Data(0, 7.3);
   doc.ComputeAutomaticRanges();
   EXPECT_EQ(Curve().rangeHigh[1], 10);
@@ -675,7 +675,7 @@ TEST_F(AutoScale, ALayoutDuringTheRunLeavesTheAxesToTheRunsRescales) {
   const double half = 0.5;
   doc.RescaleDuringRun(&context, &half, 0);
   EXPECT_EQ(Curve().rangeHigh[1], 37.5);
-  RunFlags().runActive.store(0);
+  doc.runFlag.store(0);
   doc.ComputeAutomaticRanges();
   EXPECT_EQ(Curve().autoScale[1], kAxisNotAutomatic);
   EXPECT_EQ(Curve().rangeHigh[1], 37.5);

@@ -453,24 +453,29 @@ TEST_F(RunLifecycle, DynamicModeShowsItsOwnKind) {
   delete schematic;
 }
 
-// The cases' model checks run quietly while the run is under way; the
-// flag is clear again when it ends, failed or not.
+// The cases' model checks run quietly while the run is under way, and the
+// document is marked running; both are clear again when it ends, failed or
+// not.
 TEST_F(RunLifecycle, WarningsAreQuietOnlyWhileTheRunIsUnderWay) {
   RunPlot& plot = *plots[0];
   plot.ownerDoc = circuit;
-  static int quietDuringRun;
-  quietDuringRun = -1;
-  LifecycleHooks().driver = [](CG2DDoc&, int) {
+  static int quietDuringRun, runningDuringRun;
+  quietDuringRun = runningDuringRun = -1;
+  LifecycleHooks().driver = [](CG2DDoc& doc, int) {
     quietDuringRun = QuietWarnings() ? 1 : 0;
+    runningDuringRun = doc.runFlag.load();
     return g_driverCodes.empty() ? 0 : g_driverCodes.front();
   };
   EXPECT_FALSE(QuietWarnings());
   ASSERT_EQ(plot.RunAnalysis(kAnalysisTransient), 0);
   EXPECT_EQ(quietDuringRun, 1);
+  EXPECT_EQ(runningDuringRun, 1);
   EXPECT_FALSE(QuietWarnings());
+  EXPECT_EQ(plot.runFlag.load(), 0);
   g_driverCodes = {10401};
   EXPECT_EQ(plot.RunAnalysis(kAnalysisTransient), kErrAlreadyReported);
   EXPECT_FALSE(QuietWarnings());
+  EXPECT_EQ(plot.runFlag.load(), 0);
 }
 
 TEST_F(RunLifecycle, RetraceRunsTheTransientForEachRunWithTheLastFlagOnTheLast) {

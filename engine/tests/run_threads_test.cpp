@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +27,7 @@
 #include "engine/context/plot_sink.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_utilities.h"
 
 namespace orvx {
@@ -149,6 +150,27 @@ class RunThreadsTest : public ::testing::Test {
   CCTDoc* circuit = nullptr;
   TestPlot* plot = nullptr;
 };
+
+// A stepped case's new circuit has the running optimizer's goals compiled
+// for it; their failure ends the case.
+TEST(engine_run_threads, RegenerationHasTheOptimizersGoalsCompiledAgain) {
+  ScopedServicesReset services;
+  CCTDoc* circuit = NewCTDocument(1);
+  ASSERT_NE(circuit, nullptr);
+  CThread* context = GetDocThread(circuit);
+  CG2DDoc plot;
+  plot.ownerDoc = circuit;
+  context->runPlotDocument = &plot;
+  static int checks;
+  checks = 0;
+  LifecycleHooks().checkOptimizerExpressions = [] { return ++checks == 1 ? 0 : kErrAlreadyReported; };
+  EXPECT_EQ(plot.ReRunGenerate(context, 0), 0);
+  EXPECT_EQ(plot.ReRunGenerate(context, 0), kErrAlreadyReported);
+  EXPECT_EQ(checks, 2);
+  LifecycleHooks().checkOptimizerExpressions = nullptr;
+  context->runPlotDocument = nullptr;
+  delete circuit;
+}
 
 TEST(engine_run_threads, DefaultThreadCountsFollowTheProcessors) {
   struct Case {

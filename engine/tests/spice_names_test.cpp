@@ -216,14 +216,13 @@ TEST(SpiceNamesTest, DefinitionsOfTheGroupAndNodesOfTheContext) {
   // Noise asked for by name, or through a definition outside SPICE2G.
   ASSERT_EQ(table.AddDefinition("NZ", nullptr, "ONOISE*2", at(1), kDefineKind, nullptr), 0);
   std::vector<std::string> curves = {"DB(V(OUT))"};
-  AcCurveTexts oldCurves = SetAcCurveTexts([&](CThread&) { return curves; });
-  EXPECT_FALSE(AcNoiseLineNeeded(context, kPSpice));
+  EXPECT_FALSE(AcNoiseLineNeeded(&context, kPSpice, curves));
   curves.push_back("NZ");
-  EXPECT_TRUE(AcNoiseLineNeeded(context, kPSpice));
-  EXPECT_FALSE(AcNoiseLineNeeded(context, kSpice2G));
+  EXPECT_TRUE(AcNoiseLineNeeded(&context, kPSpice, curves));
+  EXPECT_FALSE(AcNoiseLineNeeded(&context, kSpice2G, curves));
+  EXPECT_FALSE(AcNoiseLineNeeded(nullptr, kPSpice, curves));  // no context: no definitions
   curves.push_back("inoise");
-  EXPECT_TRUE(AcNoiseLineNeeded(context, kSpice2G));
-  SetAcCurveTexts(oldCurves);
+  EXPECT_TRUE(AcNoiseLineNeeded(&context, kSpice2G, curves));
   context.definitions = nullptr;
 
   context.nodeNames.entries = {{"N1", 1, 1}, {"N2", 5, 1}};

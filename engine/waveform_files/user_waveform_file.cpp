@@ -264,10 +264,12 @@ std::string GetMainXName(CThread& context) {
     case kAnalysisStability:
       return "F";
     case kAnalysisDC: {
+      // The first sweep variable's label: its name, or V(V1), I(I1), R(R1)
+      // for a swept part.
       std::string label;
-      if (context.runPlotDocument && DCInput1Label(*context.runPlotDocument, context, &label) == 0)
-        return Upper(label.substr(0, 149));
-      return std::string();
+      if (!context.runPlotDocument) return std::string();
+      DCInput1Label(*context.runPlotDocument, context, &label);
+      return Upper(label.substr(0, 149));
     }
     default:
       return std::string();

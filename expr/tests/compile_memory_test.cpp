@@ -12,44 +12,16 @@
 #include <string>
 
 #include "core/errors/result_codes.h"
+#include "core/tests/failing_operator_new.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/generated_texts.h"
 #include "expr/compiler/rpn_header.h"
 
-namespace {
-// Allocations left before the one that fails; -1: none fails.
-thread_local long g_allocationsBeforeFailure = -1;
-// Bytes asked for on this thread.
-thread_local size_t g_bytesAllocated = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (g_allocationsBeforeFailure >= 0 && g_allocationsBeforeFailure-- == 0) throw std::bad_alloc();
-  g_bytesAllocated += size;
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-// Every other form goes through the one above, so each allocation is
-// counted once and every pair matches (the aligned forms are left alone).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
 namespace orvx {
 namespace {
+
+using orvx::testing::g_allocationsBeforeFailure;
+using orvx::testing::g_bytesAllocated;
 
 // Runs compile(k) with the k-th allocation of the compile failing (compile
 // arms it with Arm(k) once its own records are made), for k = 0, 1, ...

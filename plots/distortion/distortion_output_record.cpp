@@ -130,12 +130,27 @@ void StoreDistortionOutputInCircuit(CPDDoc& plot) {
   if (!w || w->analysisKind != kind) return;
   StoreDistortionOutputRecord(plot.distortionOutput, *w, static_cast<int>(DistortionCurveCodes(plot).size()));
   if (kind == kAnalysisImDistortion) {
-    // The products the curve items follow, for the file's columns.
+    // The products the curve items follow, for the file's columns, and the
+    // plot's curves, from which reading the file finds the products again
+    // (a curve the record kept from the file keeps its other settings).
     w->products = DistortionCurveCodes(plot);
+    if (w->curves.size() > w->products.size()) w->curves.resize(w->products.size());
+    while (w->curves.size() < w->products.size())
+      if (!w->AddCurve(kDocKindPerformance)) break;
+    for (std::size_t i = 0; i < w->curves.size(); ++i) w->curves[i].expression.quantityY = w->products[i];
     w->showIM2Intercept = plot.intermodDisplay[kShowIP2] ? 1 : 0;
     w->showIM3Intercept = plot.intermodDisplay[kShowIP3] ? 1 : 0;
     w->showCompressionPoint = plot.intermodDisplay[kShowP1dB] ? 1 : 0;
   }
+}
+
+std::vector<std::uint32_t> DistortionCurvesOfCircuit(CPDDoc& plot) {
+  std::vector<std::uint32_t> products;
+  int kind = 0;
+  const PerformanceWindow* w = RecordOf(plot, false, &kind);
+  if (!w || kind != kAnalysisImDistortion || w->analysisKind != kind) return products;
+  for (const ResultCurve& curve : w->curves) products.push_back(curve.expression.quantityY);
+  return products;
 }
 
 void InstallDistortionOutputRecords() {

@@ -5,7 +5,9 @@
 // window's placement and font.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace orvx {
 
@@ -34,6 +36,10 @@ void SetDistortionRecordResolver(DistortionRecordResolver resolver);
 // after the settings changed, so the next save of the circuit keeps them.
 void TakeDistortionOutputOfCircuit(CPDDoc& plot);
 void StoreDistortionOutputInCircuit(CPDDoc& plot);
+// The products of the curves an intermodulation plot's record keeps (its
+// curves in the file), for the plot that is set up over it; empty for
+// other kinds or without a record.
+std::vector<std::uint32_t> DistortionCurvesOfCircuit(CPDDoc& plot);
 // Gives each distortion performance window the circuit-file reader makes
 // its kind's default quantities (for the three curves of a new
 // intermodulation plot), so the numeric-output entries that follow find

@@ -282,17 +282,16 @@ void TakeAnalysisRunOptions(const AnalysisSettings& s, int kind, std::uint32_t v
 }
 
 // The analysis's [Monte Carlo Options] (read before [Limits]): on or off,
-// the distribution, the number of runs, the seed, the zero-tolerance first
-// run and the outlier rule; texts the file left empty keep the document's
-// own. The performance expression stays with the circuit's settings: a
-// run stops at a performance text it cannot compile, and the performance
-// functions such a text calls are not known to the compiler yet.
+// the distribution, the number of runs, the seed, the performance
+// expression, the zero-tolerance first run and the outlier rule; texts the
+// file left empty keep the document's own.
 void TakeMonteCarloOptions(const MonteCarloOptions& o, CAnalysisLimitsDoc& doc) {
   doc.monteCarloActive = (o.option & kMonteCarloOn) ? 1 : 0;
   if (o.option & kDistributionBits)
     doc.monteCarloOptions = (o.option & kDistributionBits) | (o.option & kMonteCarloOn);
   if (!o.runs.empty()) doc.runsText = o.runs;
   if (!o.seed.empty()) doc.seedText = o.seed;
+  if (!o.performance.empty()) doc.performanceText = o.performance;
   doc.zeroTolerance = o.zeroTolerance;
   doc.eliminateOutliers = o.eliminateOutliers;
 }

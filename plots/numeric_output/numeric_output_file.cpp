@@ -34,6 +34,7 @@
 #include "engine/documents/page_header.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generation_services.h"
+#include "engine/solve/solve_types.h"
 #include "platform/sys/global_locks.h"
 #include "platform/sys/tick.h"
 #include "plots/curves/branch_titles.h"
@@ -413,6 +414,17 @@ void FinishCaseOutput(CG2DDoc& plot, CThread& context) {
 }  // namespace
 
 void InstallNumericOutputWriters() {
+  // The convergence report names devices and nodes as the listings do.
+  SolveHooks().partName = [](const CDevice* device) {
+    CThread* context = device && device->header ? device->header->owner : nullptr;
+    return context ? DeviceScopedName(*context, const_cast<CDevice*>(device)) : std::string();
+  };
+  SolveHooks().nodeName = [](CThread& context, int node) {
+    const char* name = node > 0 && node <= context.nodeCount
+                           ? context.GetNodeNameByNumber(node, 1, kNodeClassAnalog, true)
+                           : nullptr;
+    return name && *name ? std::string(name) : std::to_string(node);
+  };
   NumericOutputHooks hooks;
   hooks.open = OpenNumericOutput;
   hooks.writeHeader = WriteNumericOutputHeader;

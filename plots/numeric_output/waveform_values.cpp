@@ -84,18 +84,6 @@ std::string WithoutBlanks(const std::string& text) {
   return out;
 }
 
-// "PARAM R" shows "R" for a parameter sweep; a model parameter's
-// "NMOS NM(VTO)" shows "NM(VTO)".
-std::string SweepHeading(const std::string& name, int kind) {
-  if (kind == kSweepParameter && name.size() > 6 && str_equal_nocase(name.substr(0, 6), "PARAM "))
-    return name.substr(6);
-  if (kind == kSweepModelParameter) {
-    const std::size_t blank = name.find(' ');
-    if (blank != std::string::npos) return name.substr(blank + 1);
-  }
-  return name;
-}
-
 struct TableColumn {
   int curve;
   int axis;  // 0 X, 1 Y
@@ -291,7 +279,9 @@ std::string BuildBranchTitle(CG2DDoc& plot, CThread& context, int forceTitle, in
   FillTitleStateFromRun(plot, titles, &context);
   TitleExpansion options;
   options.multiLine = true;
-  if (titleArgument >= 0) options.branch = titleArgument;
+  // The title names its own branch's values, also while the run goes on
+  // (its live values may be a later case's by the time it is written).
+  if (branch >= 0) options.branch = branch;
   std::string title = OutputBranchTitle(plot, titles, &context, 0, options).value_or(std::string());
   if ((plot.analysisKind == kHmDistortion || plot.analysisKind == kImDistortion) && branch >= 0) {
     DistortionTitleValues values;
@@ -379,11 +369,12 @@ void WriteColumnHeadings(CG2DDoc& plot, std::FILE* stream, bool transformed, boo
       std::string text;
       if (row == 0) {
         text = c.axis == 1 && !w.alias.empty() ? w.alias : w.expressionText[c.axis];
-        // The DC sweep variable shows the first source's name without its
-        // kind word.
+        // The DC sweep variable shows its label (V(V1), I(I1), R(R1) for a
+        // swept part: the name an import of this file looks for) without
+        // the kind word of a parameter or a model parameter.
         if (c.axis == 0 && plot.analysisKind == kDC && !plot.sweepName.empty() &&
             str_equal_nocase(text, plot.sweepName))
-          text = SweepHeading(text, plot.sweepKind[0]);
+          text = DCSweepColumnName(plot.sweepText[0].empty() ? text : plot.sweepText[0], plot.sweepKind[0]);
       } else {
         const std::string unit = ColumnUnitText(w, c.axis);
         if (!unit.empty()) text = "(" + unit + ")";

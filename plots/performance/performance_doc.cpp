@@ -222,7 +222,11 @@ int CPMDoc::SetUp() {
   CG2DDoc* analysis = AnalysisDocument();
   const int type = analysisKind;
   if (analysis) displayOptions = analysis->displayOptions;
-  const int count = type == kAnalysisImDistortion ? 3 : 1;
+  // An intermodulation plot has the curves its circuit's record keeps,
+  // else three.
+  const std::vector<std::uint32_t> recorded = DistortionCurvesOfCircuit(*this);
+  const int count =
+      type == kAnalysisImDistortion ? (recorded.empty() ? 3 : static_cast<int>(recorded.size())) : 1;
   for (int i = 0; i < count; ++i)
     if (const int code = AddRow(type)) {
       ReportMessage(nullptr, 2, "PE", static_cast<CWnd*>(nullptr), code);
@@ -241,7 +245,9 @@ int CPMDoc::SetUp() {
     row.yLinear = type == kAnalysisImDistortion ? 1 : 0;
     row.style.dataPointStyle = 0;
     row.style.rainbow = -1;
-    if (type == kAnalysisImDistortion) row.selection.distortionYFlags = kIntermodRowFlags[i];
+    if (type == kAnalysisImDistortion)
+      row.selection.distortionYFlags =
+          recorded.empty() ? kIntermodRowFlags[i] : static_cast<std::int32_t>(recorded[i]);
   }
   InitDistortionBlock(*this, type);
   SetDefaultDistortionOutput(distortionOutput, type);

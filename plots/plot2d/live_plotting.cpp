@@ -90,8 +90,8 @@ ComplexValue ReadAuxiliaryValue(CG2DDoc& doc, CThread* context, const PlotWavefo
 // Where an axis's waveform references are looked up: the run's
 // independent variable, or for the Y of a curve plotted in the other
 // domain (against F in a transient, against T in an AC run), the curve's X.
-double ImportLookupX(const CG2DDoc& doc, const CThread& context, const PlotWaveform& c, const CurveRunState& r,
-                     int axis) {
+double ImportLookupX(const CG2DDoc& doc, const CThread& context, const PlotWaveform& c,
+                     const CurveRunState& r, int axis) {
   const bool otherDomain = (c.axisMark[0] == 'F' && !IsFrequencyRun(doc.analysisKind)) ||
                            (c.axisMark[0] == 'T' && !IsTimeRun(doc.analysisKind));
   if (axis == 1 && otherDomain) return r.xValue.re;
@@ -249,9 +249,12 @@ void StoreAuxiliaryColumns(CG2DDoc& doc, CThread* context, int curve, int pointI
   if (doc.kind == kKindPlot2D && IsFrequencyRun(doc.analysisKind)) {
     // The complex values and the two real values of an AC-type point.
     const bool digital = c.digital != 0;
-    const double values[6] = {r->xValue.re, CurveRealValue(r->xValue, digital, true),
-                              CurveRealValue(r->yValue, digital, !digital), r->xValue.im,
-                              r->yValue.re, r->yValue.im};
+    const double values[6] = {r->xValue.re,
+                              CurveRealValue(r->xValue, digital, true),
+                              CurveRealValue(r->yValue, digital, !digital),
+                              r->xValue.im,
+                              r->yValue.re,
+                              r->yValue.im};
     for (int k = 0; k < 6; ++k)
       if (c.auxColumns[k] >= 0) doc.SetPointValue(context, c.auxColumns[k], pointIndex, &values[k]);
   }
@@ -301,7 +304,10 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
   if (!r) return 0;
   const bool plot2D = doc.kind == kKindPlot2D;
   const bool plotted = CurvePlotted(c);
-  const bool live = plotted && !storeOnly && !doc.noDraw && doc.plotSink != nullptr;
+  // A curve of whole-waveform functions stays empty while the run records
+  // its arguments: its points are stored, and drawn once the run has ended.
+  const bool live = plotted && !storeOnly && !doc.noDraw && doc.plotSink != nullptr &&
+                    !(!doc.postProcessing && RecordsWholeWaveform(*r));
   const bool threaded = doc.threadedRun.load() != 0;
   const int runThreads = RunThreadCount(doc);
 
@@ -395,7 +401,8 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
         CriticalSectionGuard hold(kCsPlotDrawing);
         // (Read again under the lock: a closing window takes its sink away.)
         if (doc.plotSink)
-          doc.plotSink->NewSegment(context->contextIndex, curve, *x0, *y0, *x1, *y1, context->pointCounter, 0);
+          doc.plotSink->NewSegment(context->contextIndex, curve, *x0, *y0, *x1, *y1, context->pointCounter,
+                                   0);
       }
     }
   }
@@ -403,7 +410,8 @@ int StorePlotPoint(CG2DDoc& doc, CThread* context, int curve, int last, int stor
   if (ringEntry) {
     // With several run threads drawing for themselves, this thread draws
     // its ring once as many entries as there are run threads are unread.
-    if (drawThis && !threaded && runThreads > 1 && !doc.holdFlag.load() && c.plotKind != kPlotPolar && plotted)
+    if (drawThis && !threaded && runThreads > 1 && !doc.holdFlag.load() && c.plotKind != kPlotPolar &&
+        plotted)
       DrainCurveRing(doc, context->contextIndex, curve, runThreads, last);
   } else if (drawThis) {
     CriticalSectionGuard hold(kCsPlotDrawing);
@@ -423,6 +431,11 @@ void InstallLivePlotting() {
   LivePlotting().runStarting = [](CG2DDoc& doc, CThread* context) { return StartPlotting(doc, context); };
   LivePlotting().drainRings = [](CG2DDoc& doc, CThread* context, int last) {
     if (context) DrainCurveRing(doc, context->contextIndex, -1, RingDrawThreshold(), last);
+  };
+  LivePlotting().readImports = [](CG2DDoc& doc, CThread& context, int curve, int axis) {
+    PlotWaveform& c = doc.plotRecords[curve];
+    if (CurveRunState* r = c.ContextRecord(context.contextIndex))
+      UpdateImportValues(*r, axis, ImportLookupX(doc, context, c, *r, axis), axis == 1 && c.digital);
   };
 }
 

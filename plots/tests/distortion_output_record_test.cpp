@@ -33,6 +33,42 @@ struct DistortionPlotOfCircuit {
   CPMDoc plot;
 };
 
+// The circuit written and the circuit read (each with the analysis records
+// result windows go with), and distortion records resolved in current.
+struct CircuitFileRoundTrip {
+  explicit CircuitFileRoundTrip(int kind) {
+    for (CCirDoc* doc : {source.get(), read.get()})
+      for (int k : {static_cast<int>(kAnalysisTransient), kind}) doc->EnsureAnalysis(k)->settingsPresent = 1;
+    InstallDistortionOutputRecords();
+    SetDistortionRecordResolver([this](CCTDoc&, int k, bool make) -> PerformanceWindow* {
+      auto& windows = ResultWindowsOf(*current).performance[k];
+      if (windows.empty() && make) {
+        windows.push_back(std::make_unique<PerformanceWindow>());
+        windows.back()->analysisKind = k;
+        MakeDistortionTables(*windows.back());
+      }
+      return windows.empty() ? nullptr : windows.front().get();
+    });
+  }
+  ~CircuitFileRoundTrip() {
+    SetDistortionRecordResolver(nullptr);
+    SetDistortionQuantityCodec({});
+  }
+  CircuitFileRoundTrip(const CircuitFileRoundTrip&) = delete;
+  CircuitFileRoundTrip& operator=(const CircuitFileRoundTrip&) = delete;
+  // Writes the source circuit and reads it into read, which becomes current.
+  void WriteAndRead() {
+    std::string text;
+    ASSERT_EQ(WriteCircuitText(source.get(), FileVersion(11, 1), &text), 0);
+    ASSERT_EQ(LoadCircuitDocumentFromText(read.get(), "r.cir", text, kOpenQuiet), 0);
+    current = read.get();
+  }
+
+  std::unique_ptr<CCirDoc> source{NewCircuitDocument()};
+  std::unique_ptr<CCirDoc> read{NewCircuitDocument()};
+  CCirDoc* current = source.get();
+};
+
 TEST(plots_distortion_output_record, SettingsSurviveTheFileRecord) {
   DistortionOutputSettings s;
   InitDistortionOutputSettings(s);
@@ -110,29 +146,14 @@ namespace {
 // A plot's settings stored into its circuit's record, the circuit file
 // written and read back, and a new plot of the read circuit set up from it.
 TEST(plots_distortion_output_record, PlotSettingsTravelThroughTheCircuitFile) {
-  std::unique_ptr<CCirDoc> source{NewCircuitDocument()};
-  std::unique_ptr<CCirDoc> read{NewCircuitDocument()};
-  // Result windows go with a file that has analysis records.
-  for (CCirDoc* doc : {source.get(), read.get()})
-    for (int kind : {kAnalysisTransient, kAnalysisHmDistortion}) doc->EnsureAnalysis(kind)->settingsPresent = 1;
-  InstallDistortionOutputRecords();
-  CCirDoc* current = source.get();
-  SetDistortionRecordResolver([&current](CCTDoc&, int kind, bool make) -> PerformanceWindow* {
-    auto& windows = ResultWindowsOf(*current).performance[kind];
-    if (windows.empty() && make) {
-      windows.push_back(std::make_unique<PerformanceWindow>());
-      windows.back()->analysisKind = kind;
-      MakeDistortionTables(*windows.back());
-    }
-    return windows.empty() ? nullptr : windows.front().get();
-  });
+  CircuitFileRoundTrip files(kAnalysisHmDistortion);
 
   DistortionPlotOfCircuit over(kAnalysisHmDistortion);
   CPMDoc& plot = over.plot;
   ASSERT_EQ(plot.SetUp(), 0);
   EXPECT_EQ(DistortionDocList(&over.circuit, kAnalysisHmDistortion), std::vector<CPDDoc*>{&plot});
   // No record yet: the defaults stand, and none is made.
-  EXPECT_TRUE(ResultWindowsOf(*source).performance[kAnalysisHmDistortion].empty());
+  EXPECT_TRUE(ResultWindowsOf(*files.source).performance[kAnalysisHmDistortion].empty());
   DistortionOutputSettings& s = plot.distortionOutput;
   std::swap(s.order[0], s.order[4]);
   s.shown[2] = 1 - s.shown[2];
@@ -145,10 +166,7 @@ TEST(plots_distortion_output_record, PlotSettingsTravelThroughTheCircuitFile) {
   s.writeAfterRun = 1;
   StoreDistortionOutputInCircuit(plot);
 
-  std::string text;
-  ASSERT_EQ(WriteCircuitText(source.get(), FileVersion(11, 1), &text), 0);
-  ASSERT_EQ(LoadCircuitDocumentFromText(read.get(), "r.cir", text, kOpenQuiet), 0);
-  current = read.get();
+  ASSERT_NO_FATAL_FAILURE(files.WriteAndRead());
   CPMDoc back;
   back.analysisKind = kAnalysisHmDistortion;
   back.parentPlot = &over.analysis;
@@ -165,8 +183,6 @@ TEST(plots_distortion_output_record, PlotSettingsTravelThroughTheCircuitFile) {
   EXPECT_EQ(b.caseHeader, 0);
   EXPECT_EQ(b.xVariable, 0);
   EXPECT_EQ(b.writeAfterRun, 0);  // the file has no key for it
-  SetDistortionRecordResolver(nullptr);
-  SetDistortionQuantityCodec({});
 }
 
 }  // namespace
@@ -235,6 +251,48 @@ TEST(plots_distortion_output_record, IntermodulationWindowKeepsItsCurveColumns) 
   EXPECT_EQ(plot.intermodDisplay[kShowP1dB], 1);
   SetDistortionRecordResolver(nullptr);
   SetDistortionQuantityCodec({});
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// An intermodulation plot of six curves whose first column shows an item
+// of its sixth curve: the circuit file keeps the curves, and a plot set up
+// over the read circuit has the six curves and that column again.
+TEST(plots_distortion_output_record, IntermodulationPlotCurvesTravelThroughTheCircuitFile) {
+  CircuitFileRoundTrip files(kAnalysisImDistortion);
+
+  DistortionPlotOfCircuit over(kAnalysisImDistortion);
+  CPMDoc& plot = over.plot;
+  ASSERT_EQ(plot.SetUp(), 0);
+  ASSERT_EQ(plot.rows.size(), 3u);
+  const std::int32_t products[] = {0x24314240, 0x24324240, 0x24344240, 0x14240, 0x24240, 0x44240};
+  for (std::size_t i = 3; i < 6; ++i) ASSERT_EQ(plot.AddRow(kAnalysisImDistortion), 0);
+  for (std::size_t i = 0; i < 6; ++i) plot.rows[i].selection.distortionYFlags = products[i];
+  DistortionOutputSettings& s = plot.distortionOutput;
+  const int length = DistortionOutputLength(kAnalysisImDistortion, 6);
+  int sixth = -1;
+  for (int i = 0; i < length && sixth < 0; ++i)
+    if ((s.items[i].code & kQuantityUser) && s.items[i].argument == 5) sixth = i;
+  ASSERT_GE(sixth, 25);
+  const int at =
+      static_cast<int>(std::find(s.order.begin(), s.order.begin() + length, sixth) - s.order.begin());
+  ASSERT_LT(at, length);
+  std::swap(s.order[0], s.order[at]);
+  StoreDistortionOutputInCircuit(plot);
+
+  ASSERT_NO_FATAL_FAILURE(files.WriteAndRead());
+  CPMDoc back;
+  back.analysisKind = kAnalysisImDistortion;
+  back.parentPlot = &over.analysis;
+  ASSERT_EQ(back.SetUp(), 0);
+  ASSERT_EQ(back.rows.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(back.rows[i].selection.distortionYFlags & ~0x1E0, products[i] & ~0x1E0) << i;
+  EXPECT_EQ(back.distortionOutput.order[0], sixth);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/failing_operator_new.h"
 #include "expr/tests/calculator_expressions.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -344,6 +345,49 @@ TEST_F(FourierProcessingRun, FewPointsDcRunsAndFailuresLeaveTheCurvesAlone) {
   EXPECT_EQ(processfft(doc, context), kErrAlreadyReported);
   EXPECT_NE(Reported().find("Y0"), std::string::npos) << Reported();
   EXPECT_EQ(doc.plotRecords[0].contexts[0].cache.points, 0);  // the pages are released all the same
+}
+
+// Running out of memory at any allocation of the processing ends it with a
+// result, never an exception (this binary's operator new fails once at the
+// chosen allocation). When the function curve's store cannot grow to the
+// grid's 4096 points (a second page beyond the 51 the run recorded), the
+// branch's stores are freed and the failure is told.
+TEST_F(FourierProcessingRun, OutOfMemoryEndsTheProcessingWithAResult) {
+  AddCurve('F', [&](CRPNHeader& y) {
+    Node(y, 4, 1, &v1);
+    Node(y, 48, 0);
+    y.featureFlags = 1ULL << 19;
+  });
+  Setup(4096, 1e-3);
+  bool storeFailureTold = false;
+  int rc = -1;
+  const int failures = FailEachAllocationInTurn(
+      [&](long k) {
+        Run(50, 1e-3, [&](double t) { v1 = t; });
+        host.errorWindow.clear();
+        host.dialogs.clear();
+        host.systemBoxes.clear();
+        FailAllocation(k);
+        rc = processfft(doc, context);
+      },
+      [&](long k) {
+        // Told once in a message box, whichever allocation failed (the
+        // box's own short text when the message itself cannot be made); the
+        // stores are released.
+        int told = 0;
+        for (const std::string& box : host.systemBoxes)
+          told += box.find("Out of memory.") != std::string::npos ||
+                  box.find("Insufficient memory.") != std::string::npos;
+        EXPECT_EQ(told, 1) << k << " " << Reported();
+        EXPECT_EQ(doc.plotRecords[0].contexts[0].cache.points, 0) << k;
+        if (rc == kErrAlreadyReported)
+          storeFailureTold = true;
+        else
+          EXPECT_EQ(rc, kErrOutOfMemory) << k;
+      },
+      [&] { EXPECT_EQ(rc, 0); });
+  EXPECT_GT(failures, 0);
+  EXPECT_TRUE(storeFailureTold);
 }
 
 TEST_F(FourierProcessingRun, EndOfBranchEvaluatesTheSettingsAndRefusesABadPointCount) {

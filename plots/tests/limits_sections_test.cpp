@@ -161,7 +161,7 @@ TEST_F(LimitsSectionsTest, OptionsOfTheFileReachTheLimitsText) {
   EXPECT_EQ(limits_[0]->monteCarloActive, 1);
   EXPECT_EQ(limits_[0]->zeroTolerance, 1);
   EXPECT_EQ(limits_[0]->eliminateOutliers, 1);
-  EXPECT_EQ(limits_[0]->performanceText, "") << "kept by the circuit's settings";
+  EXPECT_EQ(limits_[0]->performanceText, "Peak_Value(V(1))");
   EXPECT_EQ(doc_->Analysis(0)->monteCarlo.performance, "Peak_Value(V(1))");
   // The stepping records come after [Limits]: a linear one (no method line)
   // and a list.

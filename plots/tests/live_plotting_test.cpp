@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -315,6 +316,21 @@ TEST_F(LivePlottingTest, TheFirstPointOfACaseStartingAtItsOutputStartIsInterpola
   EXPECT_EQ(RunPoint(0, 1.5e-3), kCurves);
   EXPECT_EQ(doc.plotRecords[0].currentPoint, 3);
   SetCurrentAnalysisType(kAnalysisKindNone);
+}
+
+// A curve of whole-waveform functions is not drawn while the run records
+// its arguments (it would show 0 at every point until the run's end); its
+// points are stored all the same, and the other curves are drawn.
+TEST_F(LivePlottingTest, AWholeWaveformCurveStaysEmptyDuringTheRun) {
+  constexpr std::uint64_t kWholeWaveform = 1ULL << 19;
+  doc.plotRecords[1].contexts[0].y->featureFlags |= kWholeWaveform;
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(RunPoint(0, (p + 1) * 1e-3), kCurves);
+  std::set<int> drawn;
+  for (const Segment& s : sink.points[0]) drawn.insert(s.curve);
+  for (const Segment& s : sink.segments[0]) drawn.insert(s.curve);
+  EXPECT_EQ(drawn.count(1), 0u);
+  EXPECT_EQ(drawn.count(0), 1u);
+  EXPECT_EQ(doc.plotRecords[1].currentPoint, 3);
 }
 
 TEST_F(LivePlottingTest, ADigitalCurveKeepsOnePointPerTimeWithTheLastState) {

@@ -14,6 +14,7 @@
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/str/str.h"
+#include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
@@ -154,6 +155,20 @@ std::string CAnalysisLimitsDoc::CompileTextOf(int curve, int axis, const std::st
   (void)axis;
   return rewritten;
 }
+
+namespace {
+
+// The X column names of a DC run's import: the sweep variable's column name
+// (V(V1) for a swept source), and the bare name of a swept part, which
+// headed the column of files written before.
+std::vector<std::string> DCImportXNames(const std::string& label, const std::string& name, int kind) {
+  std::vector<std::string> names = {str_upper_copy(DCSweepColumnName(label, kind))};
+  const std::string bare = str_upper_copy(DCSweepColumnName(std::string(str_trim_blanks(name)), kind));
+  if (!bare.empty() && bare != names.front()) names.push_back(bare);
+  return names;
+}
+
+}  // namespace
 
 int CAnalysisLimitsDoc::ImportAllWaveforms(CThread* context) {
   if (!context || !plotRecords) return 0;
@@ -304,11 +319,8 @@ int CAnalysisLimitsDoc::ImportWaveform(CThread* context, int curve, int axis, in
     request.mainXNames = {"FREQUENCY", "FREQ", "F", "T"};
     request.headerNames = 3;
   } else if (analysisKind == kAnalysisDC) {
-    std::string name = GetMainXName(*context);
-    if (name.rfind("PARAM ", 0) == 0) name.erase(0, 6);
-    if (dcSweepKind == 3) name = name.substr(0, name.find(' '));
-    request.mainXNames = {name};
-    request.headerNames = 1;
+    request.mainXNames = DCImportXNames(GetMainXName(*context), sweepName, sweepKind[0]);
+    request.headerNames = request.mainXNames.size();
   } else {
     request.mainXNames = {"TIME", "T"};
     request.headerNames = 2;
@@ -389,11 +401,11 @@ int CAnalysisLimitsDoc::ImportTargets(CThread* context, const std::string& file,
     request.read.mainXNames = {"FREQUENCY", "FREQ", "F", "T"};
     request.read.headerNames = 3;
   } else if (analysisKind == kAnalysisDC) {
-    std::string name = context ? GetMainXName(*context) : sweepName;
-    if (str_equal_nocase(name.substr(0, 6), "PARAM ")) name.erase(0, 6);
-    if (dcSweepKind == 3) name = name.substr(0, name.find(' '));
-    request.read.mainXNames = {name};
-    request.read.headerNames = 1;
+    const std::string label = context                ? GetMainXName(*context)
+                              : sweepText[0].empty() ? sweepName
+                                                     : sweepText[0];
+    request.read.mainXNames = DCImportXNames(label, sweepName, sweepKind[0]);
+    request.read.headerNames = request.read.mainXNames.size();
   } else {
     request.read.mainXNames = {"TIME", "T"};
     request.read.headerNames = 2;

@@ -274,7 +274,7 @@ int WriteAnalysisCommands(CThread& context, ExportLineList& list, const SpiceExp
                              : analysis == 1 ? ExportAcLine(limits)
                                              : ExportDcLine(limits);
     if (!line.empty()) AppendExportText(list, line);
-    if (analysis == 1 && AcNoiseRequested(limits)) {
+    if (analysis == 1 && AcNoiseRequested(limits, &context, dialect)) {
       const std::string noise = ExportNoiseLine(limits);
       if (!noise.empty()) AppendExportText(list, noise);
     }

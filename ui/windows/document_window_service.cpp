@@ -1,18 +1,18 @@
 #include "ui/windows/document_window_service.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QPointer>
-#include <QCloseEvent>
 #include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
 #include <new>
 
+#include "circuit/cir_thread.h"
 #include "circuit/circuit_services.h"
 #include "circuit/component_library.h"
-#include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/node_numbering.h"
 #include "circuit/page_commands.h"
@@ -23,10 +23,12 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "platform/gui/dialog_template.h"
+#include "engine/context/documents.h"
+#include "platform/gui/dialog2.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/input_dialogs.h"
-#include "platform/gui/virtual_keys.h"
 #include "platform/gui/view_host.h"
+#include "platform/gui/virtual_keys.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/view/distortion_labels.h"
 #include "plots/view/performance_output_dlg.h"
@@ -37,7 +39,9 @@
 #include "schematic/library/shape_object.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "schematic/library/component_editor_data.h"
 #include "schematic/render/cir_window_view.h"
+#include "schematic/standard_values/fit_command.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
@@ -56,10 +60,11 @@
 #include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/fft_window.h"
 #include "ui/windows/fit_standard_values_dlg.h"
-#include "ui/windows/path_delay_open.h"
-#include "ui/windows/state_variables_owner.h"
 #include "ui/windows/library_shape_renderer.h"
+#include "ui/windows/old_file_dialogs.h"
+#include "ui/windows/path_delay_open.h"
 #include "ui/windows/plot_window.h"
+#include "ui/windows/state_variables_owner.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/tolerance_schematic.h"
 
@@ -341,7 +346,9 @@ bool CCirHostView::OnWindowCommand(int id) {
     return true;
   }
   if (id == kCmdFilePassword) {
-    if (!IsFilePasswordEnabled(ViewHost().RunInProgress(), false, ViewHost().DynamicAnalysisMode())) return true;
+    if (!IsFilePasswordEnabled(ViewHost().RunInProgress(), CurrentToolDialog() != nullptr,
+                               ViewHost().DynamicAnalysisMode()))
+      return true;
     bool close = false;
     OnFilePassword(circuit_, &close);
     // Protected on disk: the window closes once the command has returned.

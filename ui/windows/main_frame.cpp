@@ -49,6 +49,7 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/window_management.h"
 #include "platform/gui/virtual_keys.h"
+#include "plots/plot2d/thin_plot_data.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/command_pictures.h"
@@ -58,6 +59,7 @@
 #include "ui/documents/io_document.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
+#include "ui/windows/top_circuit_document.h"
 #include "ui/windows/transfer_function_dlg.h"
 #include "ui/windows/worst_case_command.h"
 #include "ui/windows/worst_case_dlg.h"
@@ -641,6 +643,9 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdBufferDialog:
       if (CommandEnabled(id)) OpenWaveformBufferDialog();
       return true;
+    case kCmdPlotEvery:  // the current analysis's plot-every and thinning dialog
+      PlotEveryCommand();
+      return true;
     case kCmdTransferFunction:
       if (CommandEnabled(id)) OnTransferFunctionCommand(this);
       return true;
@@ -727,6 +732,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kCmdMakeMaxMultiple:
     case kCmdOperatingPointMethods:
     case kCmdBufferDialog:
+    case kCmdPlotEvery:
     case kCmdTransferFunction:
     case kCmdWorstCaseAnalysis:
     case kCmdWorstCaseOfAnalysis:
@@ -863,7 +869,8 @@ bool CMainFrame::CommandEnabled(int id) {
       if (CCTDoc* document = TopWorstCaseCircuit()) {
         CThread* top = GetDocThread(document);
         state.topHasContext = top != nullptr;
-        state.topIsSchematicWithItems = top && document->kind == kKindCircuit && CircuitComponentCount(*top) > 0;
+        state.topIsSchematicWithItems =
+            top && document->kind == kKindCircuit && RunDocumentComponentCount(*document) > 0;
         state.topIsSpiceText = document && document->kind == kKindSpiceText;
       }
       state.dynamicRunFlag = FrameRunState().dynamicRun != 0;
@@ -880,16 +887,16 @@ bool CMainFrame::CommandEnabled(int id) {
       return analysis.AnalysisShown() && !ViewHost().RunInProgress() && !ViewHost().RunPaused();
     case kCmdTransferFunction: {
       TransferFunctionCommandState state;
-      CThread* top = GetTopDocThread();
-      CCTDoc* document = top ? ContextDocument(*top) : nullptr;
-      state.topDocument = document != nullptr;
+      CCTDoc* document = TopCircuitRunDocument();
+      CThread* top = document ? GetDocThread(document) : nullptr;
+      state.topDocument = top != nullptr;
       state.analysisKind = CurrentAnalysis().currentKind;
       state.autoRunActive = AutoRunMode() != kAutoRunNone;
       state.dynamicRun = FrameRunState().dynamicRun != 0 || CurrentAnalysis().dynamicMode >= 0;
       if (state.topDocument) {
         state.schematic = document->kind == kKindCircuit;
         state.textDocument = !state.schematic;
-        state.componentCount = CircuitComponentCount(*top);
+        state.componentCount = RunDocumentComponentCount(*document);
       }
       return TransferFunctionCommandEnabled(state);
     }

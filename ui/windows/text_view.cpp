@@ -16,6 +16,7 @@
 #include "core/errors/result_codes.h"
 #include "core/folders/folders.h"
 #include "core/services/services.h"
+#include "platform/gui/dialog2.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/view_host.h"
@@ -28,10 +29,10 @@
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
 #include "ui/services/autorun/autorun.h"
+#include "ui/windows/plot_window.h"
 #include "ui/windows/text_edit_view.h"
 #include "ui/windows/text_find_dlg.h"
 #include "ui/windows/text_print.h"
-#include "ui/windows/plot_window.h"
 
 namespace orvx {
 
@@ -349,7 +350,8 @@ bool CTxtView::OnCommand(int id) {
       return true;
     case kCmdFilePassword:
       if (CTxtDoc* doc = TextDocument();
-          doc && IsFilePasswordEnabled(ViewHost().RunInProgress(), false, ViewHost().DynamicAnalysisMode())) {
+          doc && IsFilePasswordEnabled(ViewHost().RunInProgress(), CurrentToolDialog() != nullptr,
+                                       ViewHost().DynamicAnalysisMode())) {
         OnTextFilePassword(*doc);
         if (editorWindow_) editorWindow_->update();
       }

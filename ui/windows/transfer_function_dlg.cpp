@@ -11,6 +11,7 @@
 #include "engine/context/run_host.h"
 #include "engine/documents/run_lifecycle.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/windows/top_circuit_document.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/document_frames.h"
@@ -217,9 +218,8 @@ void CTransferFunctionDlg::OnCancel() {
 }
 
 int OnTransferFunctionCommand(QWidget* parent) {
-  CThread* top = GetTopDocThread();
-  CCTDoc* owner = top ? ContextDocument(*top) : nullptr;
-  if (!owner) return 0;
+  CCTDoc* owner = TopCircuitRunDocument();
+  if (!owner || !GetDocThread(owner)) return 0;
   CCTDoc& document = *owner;
   FrameRunWords& frame = FrameRunState();
   const int drawing = frame.drawingState;

@@ -28,6 +28,7 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "ui/documents/document_windows.h"
+#include "ui/windows/top_circuit_document.h"
 #include "ui/windows/worst_case_dlg.h"
 #include "ui/windows/worst_case_small_dlgs.h"
 
@@ -66,13 +67,7 @@ WorstCaseSettings& SettingsOf(CDoc* document, int target, ToleranceTable** table
 
 }  // namespace
 
-CCTDoc* TopWorstCaseCircuit() {
-  CMDIView* view = GetTopDocView();
-  CDoc* doc = view ? view->Document() : nullptr;
-  if (!doc) return nullptr;
-  if (doc->owner) return ContextDocument(*doc->owner);
-  return dynamic_cast<CCTDoc*>(doc);
-}
+CCTDoc* TopWorstCaseCircuit() { return TopCircuitRunDocument(); }
 
 void TileReportBeside(QMdiArea* client, QMdiSubWindow* report, QMdiSubWindow* other) {
   if (!client || !report) return;

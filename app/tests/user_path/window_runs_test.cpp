@@ -2,12 +2,18 @@
 // the analysis's limits with their curve rows, Run (the button or F2) fills
 // the plot, and the numeric output beside the file is the batch program's
 // for the same file and switch.
+// The transfer function's control numbers come before any Qt header.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,6 +21,8 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
+#include "engine/analysis/transfer_function.h"
+#include "platform/gui/dialog2.h"
 
 namespace orvx::testing {
 namespace {
@@ -160,6 +168,65 @@ TEST_F(WindowRunsTest, ADecksACAndDCRunFromTheAnalysisMenuAsTheBatchRunsThem) {
       written.replace(at, opened.size(), "Variable 2               \n");
     EXPECT_TRUE(written == BatchOutput("deck.cir", c.deck, c.batchSwitch, c.extension)) << written;
   }
+}
+
+// A schematic's Transfer Function from the Analysis menu: over the
+// example's divider at DC (1k in series, 3k load, the capacitor open) the
+// dialog gives V(OUT)/V1 = 3/4, 4k into V1 and 1k || 3k = 750 at OUT; the
+// schematic (not a text) may take the results, and a save keeps them.
+TEST_F(WindowRunsTest, ASchematicsTransferFunctionFromTheAnalysisMenu) {
+  // The example's source made a plain DC source of 1 V.
+  std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string pulse = "V=PULSE(1 2 0.1m 1u 1u 10m 20m)";
+  ASSERT_NE(source.find(pulse), std::string::npos);
+  source.replace(source.find(pulse), pulse.size(), "V=1");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
+  std::string transfer, inputImpedance, outputImpedance;
+  bool driven = false, placeEnabled = false;
+  // The dialog is modal: it is filled in and closed from a timer while the
+  // menu command waits for it.
+  QTimer drive;
+  QObject::connect(&drive, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<CDialog2*>(QApplication::activeModalWidget());
+    if (driven || !dialog || dialog->windowTitle() != "Transfer Function") return;
+    driven = true;
+    dialog->Item<QComboBox>(kTfOutputCombo)->setEditText("V(OUT)");
+    dialog->Item<QComboBox>(kTfInputCombo)->setEditText("V1");
+    const auto button = [&](const char* text) -> QAbstractButton* {
+      for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        if (b->text().remove('&') == text) return b;
+      return nullptr;
+    };
+    if (QAbstractButton* calculate = button("Calculate")) QTest::mouseClick(calculate, Qt::LeftButton);
+    transfer = dialog->Item<QLabel>(kTfTransferText)->text().toStdString();
+    inputImpedance = dialog->Item<QLabel>(kTfInputImpedanceText)->text().toStdString();
+    outputImpedance = dialog->Item<QLabel>(kTfOutputImpedanceText)->text().toStdString();
+    if (QAbstractButton* place = button("Place Results in Schematic")) {
+      placeEnabled = place->isEnabled();
+      if (placeEnabled) QTest::mouseClick(place, Qt::LeftButton);
+    }
+    if (QAbstractButton* close = button("Close")) QTest::mouseClick(close, Qt::LeftButton);
+  });
+  drive.start(20);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transfer Function...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transfer Function..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return driven && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  drive.stop();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(driven);
+  EXPECT_EQ(transfer, "0.75");
+  EXPECT_EQ(inputImpedance, "4000");
+  EXPECT_EQ(outputImpedance, "750");
+  EXPECT_TRUE(placeEnabled);
+  const std::string saved = ReadWholeFile(file);
+  EXPECT_NE(saved.find("Transfer Function =0.75"), std::string::npos);
+  EXPECT_NE(saved.find("Input Impedance =4000"), std::string::npos);
 }
 
 }  // namespace

@@ -17,23 +17,24 @@
 #include "circuit/cir_thread.h"
 #include "circuit/file/old_save.h"
 #include "circuit/file/password_protection.h"
-#include "engine/documents/run_lifecycle.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "engine/documents/run_lifecycle.h"
+#include "platform/gui/dialog2.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/prefs/preference_options.h"
-#include "ui/windows/tests/blank_circuit_file.h"
 #include "ui/shell/file_commands.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/path_delay_dlg.h"
 #include "ui/windows/path_delay_open.h"
-#include "ui/documents/schematic_run.h"
+#include "ui/windows/tests/blank_circuit_file.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/window_hosts.h"
 
@@ -187,7 +188,9 @@ TEST_F(DocumentWindowServiceTest, OldSaveAndPasswordCommandsReachTheCircuit) {
     ++oldSaveShown;
     return 2;
   });
-  SetFilePasswordDialogRunner([](CFilePassword& dialog) {
+  int passwordShown = 0;
+  SetFilePasswordDialogRunner([&passwordShown](CFilePassword& dialog) {
+    ++passwordShown;
     dialog.password = dialog.confirmation = "key";
     return 1;
   });
@@ -195,7 +198,15 @@ TEST_F(DocumentWindowServiceTest, OldSaveAndPasswordCommandsReachTheCircuit) {
   EXPECT_EQ(oldSaveShown, 1);
   ASSERT_EQ(area.subWindowList().size(), 1);
   QMdiSubWindow* window = area.subWindowList().front();
+  // Not while a modeless tool dialog is the current one.
+  QWidget tool;
+  SetCurrentToolDialog(&tool);
   EXPECT_TRUE(host->Window()->OnCommand(kCmdFilePassword));
+  SetCurrentToolDialog(nullptr);
+  EXPECT_EQ(passwordShown, 0);
+  EXPECT_FALSE(IsEncryptedFileByPath(path.c_str()));
+  EXPECT_TRUE(host->Window()->OnCommand(kCmdFilePassword));
+  EXPECT_EQ(passwordShown, 1);
   QCoreApplication::processEvents();
   EXPECT_FALSE(window->isVisible());
   delete window;

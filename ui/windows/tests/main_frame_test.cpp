@@ -15,11 +15,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/services/services.h"
+#include "core/utilities/reduce_data.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
+#include "plots/plot2d/thin_plot_data.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/commands/command_table.h"
@@ -133,6 +138,31 @@ TEST_F(MainFrameTest, SteppingAndMonteCarloOptionsWaitForAStillAnalysis) {
   EXPECT_TRUE(frame_.OnCommand(kCmdSteppingDialog));
   EXPECT_EQ(OpenSteppingDialogWindow(), nullptr);
   SetViewHost(nullptr);
+}
+
+// Reduce Data Points opens the plot-every dialog of the current analysis's
+// plot, and nothing without one.
+TEST_F(MainFrameTest, ReduceDataPointsOpensThePlotEveryDialogOfTheAnalysis) {
+  struct Dialogs : ISmallDialogs {
+    int RunEditText(InputRequest&) override { return 2; }
+    int RunListSelect(ListSelectRequest&) override { return 2; }
+    int RunReduceData(ReduceDataRequest& request) override {
+      shown.push_back(request.plotEvery);
+      return 2;
+    }
+    std::vector<int> shown;
+  } dialogs;
+  Services::SetDialogs(&dialogs);
+  CG2DDoc plot;
+  plot.plotEveryN = 7;
+  CurrentAnalysis().plotDocument = &plot;
+  EXPECT_TRUE(frame_.HasCommandHandler(kCmdPlotEvery));
+  EXPECT_TRUE(frame_.OnCommand(kCmdPlotEvery));
+  EXPECT_EQ(dialogs.shown, std::vector<int>{7});
+  CurrentAnalysis().plotDocument = nullptr;
+  EXPECT_TRUE(frame_.OnCommand(kCmdPlotEvery));
+  EXPECT_EQ(dialogs.shown.size(), 1u);
+  Services::SetDialogs(nullptr);
 }
 
 TEST_F(MainFrameTest, QuarterCommandTilesTheTwoAnalysisWindowsInPlotSideOrder) {

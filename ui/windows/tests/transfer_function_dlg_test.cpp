@@ -80,7 +80,7 @@ class TransferFunctionDlgTest : public QtAppTest {
     ASSERT_NE(doc, nullptr);
     for (int k = 0; k < 6; ++k) doc->analysisDocs[k] = new CG2DDoc(k);
   }
-  void MakeDivider() {
+  void MakeDivider(const char* source = "1") {
     MakeDocument(kKindCircuit);
     CThread* c = GetDocThread(doc);
     ASSERT_EQ(c->SetSectionCount(1), 0);
@@ -88,7 +88,7 @@ class TransferFunctionDlgTest : public QtAppTest {
     c->sections[0].Type = kSectionMain;
     ASSERT_EQ(c->sections[0].pages[0].SetType(c->documentKind, kPageSchematic, "Main"), 0);
     builder = std::make_unique<testing_support::SchematicBuilder>(*c);
-    builder->Divider(30, "1", "1k", "1k");
+    builder->Divider(30, source, "1k", "1k");
     ASSERT_EQ(c->UpDateTheNodes(true, false, 1, -1), 0);
   }
   GridTextItem* ResultText() const {
@@ -160,6 +160,29 @@ TEST_F(TransferFunctionDlgTest, DividerValuesHistoryAndResultText) {
   EXPECT_EQ(Text(dialog, kTfTransferText), kTfBadSource);
   EXPECT_EQ(Text(dialog, kTfInputImpedanceText), "");
   EXPECT_EQ(Text(dialog, kTfOutputImpedanceText), "");
+}
+
+// A source with a waveform and no DC value works at the level its waveform
+// starts from (the first value of PULSE, EXP and SFFM, the offset of SIN):
+// that level is the one raised, and the divider's values are those of a DC
+// source. A DC value given beside the waveform is the one raised.
+TEST_F(TransferFunctionDlgTest, AWaveformSourceIsRaisedAtTheLevelItStartsFrom) {
+  for (const char* source : {"PULSE(1 2 1m 1u 1u 1m 2m)", "SIN(1 0.5 1k)", "EXP(1 2 1m 1m 2m 1m)",
+                             "SFFM(1 0.5 1k 2 100)", "DC 1 PULSE(0 5 1m 1u 1u 1m 2m)"}) {
+    MakeDivider(source);
+    CTransferFunctionDlg dialog(nullptr, *doc);
+    dialog.Initialize();
+    ASSERT_FALSE(dialog.OpenFailed()) << source;
+    Enter(dialog, "V(2)", "V1");
+    dialog.OnCommand(kTfCalculateButton);
+    EXPECT_EQ(Text(dialog, kTfTransferText), "0.5") << source;
+    EXPECT_EQ(Text(dialog, kTfInputImpedanceText), "2000") << source;
+    EXPECT_EQ(Text(dialog, kTfOutputImpedanceText), "500") << source;
+    dialog.OnCommand(kTfCloseButton);
+    delete doc;
+    doc = nullptr;
+    builder.reset();
+  }
 }
 
 TEST_F(TransferFunctionDlgTest, AFailedOperatingPointClosesTheDialogAtOnce) {
