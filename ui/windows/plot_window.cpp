@@ -310,6 +310,7 @@ void ArrangeWindows(CG2DDoc& doc, int type) {
 }
 
 void RestoreCircuitWindow(CCTDoc& circuit, CG2DDoc& plot) {
+  CloseWatchWindowWithPlot(plot);
   if (QMenuBar* bar = MainMenuBar()) {
     QtAnalysisMenuBar menus(bar);
     RestoreCircuitMenus(menus, g_menus, false);

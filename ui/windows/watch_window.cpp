@@ -186,13 +186,16 @@ CWatchView::CWatchView(CWatchDoc* document) : CMDIView(document), list_(new CWat
     // Opening the watch window turns the live values on.
     plot->liveValues = 1;
     WatchStateOf(*plot).windowOpen.store(1);
+    state_ = plot->watchState;
   }
   RefreshList(-1);
   list_->setCurrentCell(0, 0);
 }
 
 CWatchView::~CWatchView() {
-  if (CG2DDoc* plot = CurrentPlot(); plot && plot->watchState) plot->watchState->windowOpen.store(0);
+  // The plot document may be gone already (the program's end takes the
+  // documents down before the windows).
+  if (std::shared_ptr<WatchBreakpointState> state = state_.lock()) state->windowOpen.store(0);
 }
 
 void CWatchView::SetRow(int row, const std::string& expression, const std::string& value) {
@@ -406,6 +409,19 @@ void UninstallWatchWindows() {
   LifecycleHooks().breakpointPause = nullptr;
 }
 
+void CloseWatchWindowWithPlot(CG2DDoc& plot) {
+  CWatchView* view = g_view.data();
+  auto* frame = view ? dynamic_cast<CWatchFrame*>(view->frame) : nullptr;
+  if (!frame) return;
+  WatchSettings& kept = *PlotListsOf(plot).watch;
+  const bool probe = plot.probeMode != 0;
+  const QRect r = frame->geometry();
+  (probe ? kept.placementProbe : kept.placement) = WindowPlacement{
+      kWindowPlacementLength, 0, 1, -1, -1, -1, -1, r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+  (probe ? kept.showWinProbe : kept.showWin) = 1;
+  frame->close();
+}
+
 void ReopenWatchWindow(CG2DDoc& plot) {
   const WatchSettings& watch = *PlotListsOf(plot).watch;
   if (g_view || !(plot.probeMode ? watch.showWinProbe : watch.showWin)) return;
@@ -439,24 +455,10 @@ QMdiSubWindow* CreateWatchWindow() {
   frame->setWindowTitle("Watch");
   frame->show();
   view->FitColumns();
-  // The plot window's close keeps whether the watch window was open and
-  // where, for the next set-up of the analysis, and ends the watch window.
+  // Open until the plot window closes: then the analysis keeps that it was.
   WatchSettings* kept = PlotListsOf(*plot).watch;
   kept->used = 1;
-  const bool probe = plot->probeMode != 0;
-  (probe ? kept->showWinProbe : kept->showWin) = 0;
-  if (CMDIFrame* plotFrame = plot->view ? plot->view->frame : nullptr) {
-    QPointer<CWatchFrame> watch(frame);
-    QObject::connect(plotFrame, &QObject::destroyed, frame, [watch, kept, probe] {
-      if (!watch) return;
-      const QRect r = watch->geometry();
-      WindowPlacement& place = probe ? kept->placementProbe : kept->placement;
-      place = WindowPlacement{kWindowPlacementLength, 0, 1, -1, -1, -1, -1, r.left(), r.top(), r.right() + 1,
-                              r.bottom() + 1};
-      (probe ? kept->showWinProbe : kept->showWin) = 1;
-      watch->close();
-    });
-  }
+  (plot->probeMode ? kept->showWinProbe : kept->showWin) = 0;
   return frame;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QTableWidget>
+#include <memory>
 #include <string>
 
 #include "circuit/file/analysis_settings.h"
@@ -21,6 +22,7 @@ class QMdiSubWindow;
 namespace orvx {
 
 class CG2DDoc;
+struct WatchBreakpointState;
 
 inline constexpr int kWatchListId = 35656;
 inline constexpr int kCmdPrintValues = 334;     // "PKEY": the live values of a run
@@ -81,6 +83,7 @@ class CWatchView : public CMDIView {
   void SetRow(int row, const std::string& expression, const std::string& value);
   CWatchListCtrl* list_;
   bool filling_ = false;
+  std::weak_ptr<WatchBreakpointState> state_;  // of the plot document it opened on
 };
 
 class CWatchFrame : public CMDIFrame {
@@ -101,6 +104,9 @@ CWatchView* OpenWatchView();
 // breakpoint pause: installed with the plot windows.
 void InstallWatchWindows();
 void UninstallWatchWindows();
+// The end of the analysis: the analysis keeps that its watch window was
+// open, and where, and the window closes.
+void CloseWatchWindowWithPlot(CG2DDoc& plot);
 // Opens the watch window when the plot document's analysis had it open
 // as its plot window last closed (in its mode: normal or probe).
 void ReopenWatchWindow(CG2DDoc& plot);
