@@ -331,6 +331,30 @@ int FindInSchematic(CCirDoc& doc, const char* text, int kind, bool restart, bool
   return 1;
 }
 
+std::vector<std::string> FindListNames(CCirDoc& doc, int kind) {
+  CCirThread& c = doc.circuit;
+  std::set<std::string> names;
+  const bool all = kind == kFindAll;
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (!SearchedComponent(c, item)) continue;
+    if (all || kind == kFindComponentNames) names.insert(static_cast<ComponentItem*>(item)->definition->name);
+    for (CNode* a = item->attributes.head; a; a = a->next) {
+      auto* attribute = static_cast<AttributeNode*>(a);
+      if (!attribute->value || !*attribute->value) continue;
+      if (all || kind == kFindAttributeText || (kind == kFindPartNames && attribute->identity == kAttrIdPart))
+        names.insert(attribute->value);
+    }
+  }
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    auto* grid = static_cast<GridTextItem*>(n);
+    const bool wanted = all || kind == kFindGridText || kind == kFindNodeNames;
+    if (wanted && SearchedGridText(c, grid, kind == kFindNodeNames) && grid->block.text && *grid->block.text)
+      names.insert(grid->block.text);
+  }
+  return {names.begin(), names.end()};
+}
+
 int ReplaceSelected(CCirDoc& doc, const char* text, int kind, bool wholeWord, const char* replacement) {
   CCirThread& c = doc.circuit;
   if (!FindKindReplaces(kind) || !text || !*text) return 0;

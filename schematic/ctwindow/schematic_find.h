@@ -89,6 +89,11 @@ int FindInSchematic(CCirDoc& doc, const char* text, int kind, bool restart, bool
 // when nothing was.
 int ReplaceSelected(CCirDoc& doc, const char* text, int kind, bool wholeWord, const char* replacement);
 
+// The names the dialog lists for a kind, each once, in no order: component
+// definition names, PART texts, attribute texts, grid texts and node
+// labels (kind all: all of them but the PART texts on their own).
+std::vector<std::string> FindListNames(CCirDoc& doc, int kind);
+
 // Whether the kind's matches may be replaced (component names may not).
 inline bool FindKindReplaces(int kind) { return kind != kFindComponentNames; }
 

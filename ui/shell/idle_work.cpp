@@ -39,21 +39,26 @@ std::vector<int> ShortcutMasks(bool modalDialog, bool analysisActive, bool dynam
   return {kShortcutMaskAlways, kShortcutMaskMain};
 }
 
-int MainShortcutCommand(std::uint16_t key, bool modalDialog, bool analysisActive, bool dynamicMode) {
+int TableShortcutCommand(std::uint16_t key, int mask) {
   const int virtualKey = key & 0xFF;
   if (virtualKey == 0) return 0;
   std::uint8_t flags = kAccelVirtualKey;
   if (key & kHotKeyShift) flags |= kAccelShift;
   if (key & kHotKeyControl) flags |= kAccelControl;
   if (key & kHotKeyAlt) flags |= kAccelAlt;
-  for (int mask : ShortcutMasks(modalDialog, analysisActive, dynamicMode)) {
-    const auto* found = std::find(kAcceleratorMasks.begin(), kAcceleratorMasks.end(), static_cast<std::uint32_t>(mask));
-    if (found == kAcceleratorMasks.end()) continue;
-    const AcceleratorTable table = AcceleratorTableAt(static_cast<int>(found - kAcceleratorMasks.begin()));
-    if (!table) continue;
-    for (const AcceleratorEntry& entry : *table)
-      if (entry.key == virtualKey && entry.flags == flags) return static_cast<int>(entry.command);
-  }
+  const auto* found =
+      std::find(kAcceleratorMasks.begin(), kAcceleratorMasks.end(), static_cast<std::uint32_t>(mask));
+  if (found == kAcceleratorMasks.end()) return 0;
+  const AcceleratorTable table = AcceleratorTableAt(static_cast<int>(found - kAcceleratorMasks.begin()));
+  if (!table) return 0;
+  for (const AcceleratorEntry& entry : *table)
+    if (entry.key == virtualKey && entry.flags == flags) return static_cast<int>(entry.command);
+  return 0;
+}
+
+int MainShortcutCommand(std::uint16_t key, bool modalDialog, bool analysisActive, bool dynamicMode) {
+  for (int mask : ShortcutMasks(modalDialog, analysisActive, dynamicMode))
+    if (const int command = TableShortcutCommand(key, mask)) return command;
   return 0;
 }
 

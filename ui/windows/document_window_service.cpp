@@ -44,6 +44,7 @@
 #include "ui/windows/state_variables_owner.h"
 #include "ui/windows/library_shape_renderer.h"
 #include "ui/windows/plot_window.h"
+#include "ui/windows/schematic_find_dlg.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/tolerance_schematic.h"
 
@@ -195,6 +196,10 @@ bool CCirHostView::OnWindowCommand(int id) {
     OnTolerances();
     return true;
   }
+  if (id == kSchematicFindTemplate || id == kSchematicRepeatCommand) {
+    CSchematicFindDlg::OnFindCommand(*this, id == kSchematicFindTemplate);
+    return true;
+  }
   if (id == kCmdFileOldSave) {
     OnFileOldSave(circuit_);
     return true;
@@ -218,7 +223,7 @@ namespace {
 
 bool IsSchematicWindowCommand(int id) {
   return id == kCmdPathDelayAll || id == kTolerancesCommandId || id == kCmdFileOldSave || id == kCmdFilePassword ||
-         id == kFitCommandId;
+         id == kFitCommandId || id == kSchematicFindTemplate || id == kSchematicRepeatCommand;
 }
 
 }  // namespace

@@ -978,6 +978,14 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
   const int command = MainShortcutCommand(code, ModalDialogCount() > 0, AnalysisPlotCurrent(), DynamicAnalysisMode());
   // A key whose command is greyed goes on to the focused control (the
   // editors take their own keys then).
+  if (command == 0 && ModalDialogCount() == 0) {
+    // A key the main tables leave free may be one of the circuit window's.
+    const CMDIView* view = GetActiveView();
+    if (view && view->IsCircuitView()) {
+      const int own = TableShortcutCommand(code, kShortcutMaskCircuit);
+      return own != 0 && RunCommand(*this, own);
+    }
+  }
   return command != 0 && RunCommand(*this, command);
 }
 
