@@ -79,7 +79,8 @@ void SetCircuitImportHandler(CircuitLoadedHandler handler) {
 
 int CheckCircuitFileFormat(CircuitFileContext& file, bool probe, int* passwordFile) {
   if (passwordFile) *passwordFile = 0;
-  if (IsProtectedFileHeader(file.Buffer(), static_cast<std::size_t>(std::max<std::int64_t>(file.bufferLength, 0)))) {
+  if (IsProtectedFileHeader(file.Buffer(),
+                            static_cast<std::size_t>(std::max<std::int64_t>(file.bufferLength, 0)))) {
     if (file.Has(kOpenRefuseProtected)) return kErrPasswordRefused;
     if (passwordFile) *passwordFile = 1;
     // Reading deciphers first (ReadCircuitFile); a probe only tells.
@@ -368,6 +369,7 @@ int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, c
   CircuitFileContext file;
   file.AttachDocument(document);
   file.readOptions = openFlags;
+  file.noImport = (openFlags & kOpenNoImport) != 0;
   file.path = path;
   file.memoryText = text;
   // The file's title names the group its imported definitions go to.
@@ -381,7 +383,7 @@ int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, c
       std::lock_guard guard(OldReaderLock());
       imported = ImportHandler();
     }
-    if (imported) imported(file);
+    if (imported && !file.noImport) imported(file);
   }
   CCirThread& cir = document->circuit;
   if (rc == 0 && cir.sectionCount == 0) rc = kErrNotCircuitFile;
