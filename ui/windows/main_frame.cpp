@@ -1,19 +1,15 @@
-#include "ui/windows/path_delay_dlg.h"
-#include "ui/windows/state_variables_owner.h"
 #include "ui/windows/main_frame.h"
 
 #include <unistd.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QClipboard>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <cerrno>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -21,33 +17,40 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPointer>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
 #include "catalog/program_globals.h"
+#include "core/errors/error_texts.h"
 #include "core/files/document_files.h"
 #include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
 #include "core/report/did_you_know.h"
-#include "core/errors/error_texts.h"
 #include "core/report/report_message.h"
-#include "platform/gui/file_dialogs.h"
+#include "core/services/services.h"
 #include "core/utilities/small_texts.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/mc_case_circuits.h"
 #include "engine/stepping/plot_stepping.h"
 #include "platform/gui/dialog2.h"
-#include "core/services/services.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/document_frames.h"
+#include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_view.h"
-#include "platform/gui/window_management.h"
+#include "platform/gui/new_document_dialog.h"
 #include "platform/gui/virtual_keys.h"
+#include "platform/gui/window_management.h"
+#include "plots/limits/limits_dialog.h"
+#include "plots/limits/op_methods_dialog.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/command_pictures.h"
@@ -55,53 +58,51 @@
 #include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/documents/untitled_documents.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
-#include "ui/windows/transfer_function_dlg.h"
-#include "ui/windows/worst_case_command.h"
-#include "ui/windows/worst_case_dlg.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/settings/settings_file.h"
+#include "ui/shell/component_palettes.h"
 #include "ui/shell/dropped_files.h"
 #include "ui/shell/file_commands.h"
-#include "platform/gui/dialog_template.h"
-#include "platform/gui/new_document_dialog.h"
-#include "ui/documents/untitled_documents.h"
 #include "ui/shell/frame_commands.h"
-#include "ui/windows/command_actions.h"
-#include "ui/windows/main_tool_bars.h"
-#include "ui/windows/text_view.h"
 #include "ui/shell/idle_work.h"
 #include "ui/shell/language_catalogue.h"
-#include "ui/shell/component_palettes.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/shell/sanity_limits.h"
 #include "ui/shell/statistics_lines.h"
 #include "ui/shell/system_info.h"
 #include "ui/windows/calc_dlg.h"
-#include "engine/stepping/mc_case_circuits.h"
-#include "ui/windows/mc_case_circuits_dlg.h"
-#include "ui/windows/monte_carlo_options_dlg.h"
-#include "ui/windows/stepping_dlg.h"
-#include "ui/windows/tolerance_schematic.h"
+#include "ui/windows/command_actions.h"
 #include "ui/windows/component_palette_bar.h"
-#include "ui/windows/ibis_dlg.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/error_bar.h"
+#include "ui/windows/find_in_files_dlg.h"
 #include "ui/windows/global_settings_dlg.h"
-#include "ui/documents/schematic_run.h"
-#include "ui/windows/sizing_tab_bar.h"
+#include "ui/windows/ibis_dlg.h"
 #include "ui/windows/io_view.h"
+#include "ui/windows/main_tool_bars.h"
+#include "ui/windows/mc_case_circuits_dlg.h"
 #include "ui/windows/message_pump.h"
+#include "ui/windows/monte_carlo_options_dlg.h"
+#include "ui/windows/path_delay_dlg.h"
 #include "ui/windows/sanity_command.h"
 #include "ui/windows/sanity_limits_dlg.h"
+#include "ui/windows/sizing_tab_bar.h"
+#include "ui/windows/state_variables_owner.h"
 #include "ui/windows/statistics_dlg.h"
-#include "ui/windows/waveform_buffer_dlg.h"
-#include "plots/limits/limits_dialog.h"
-#include "plots/limits/op_methods_dialog.h"
 #include "ui/windows/status_bar2.h"
+#include "ui/windows/stepping_dlg.h"
+#include "ui/windows/text_view.h"
+#include "ui/windows/tolerance_schematic.h"
+#include "ui/windows/transfer_function_dlg.h"
+#include "ui/windows/waveform_buffer_dlg.h"
 #include "ui/windows/windows_dlg.h"
+#include "ui/windows/worst_case_command.h"
+#include "ui/windows/worst_case_dlg.h"
 
 namespace orvx {
 
@@ -122,13 +123,14 @@ class FrameSaveChangesHost : public SaveChangesHost {
       CMDIView* view = frame ? frame->view : nullptr;
       if (auto* io = dynamic_cast<CIOView*>(view); io && io->IODocument()) {
         CIODoc* doc = io->IODocument();
-        entries_.push_back({doc, window, [doc] { return doc->IsModified() != 0; }, [doc] { return doc->Save() == 0; },
-                            [doc] { doc->SetModified(0, 1); }});
+        entries_.push_back({doc, window, [doc] { return doc->IsModified() != 0; },
+                            [doc] { return doc->Save() == 0; }, [doc] { doc->SetModified(0, 1); }});
       } else if (auto* circuit = dynamic_cast<CCirHostView*>(view); circuit && circuit->CircuitDocument()) {
         CCirDoc* doc = circuit->CircuitDocument();
         QPointer<CCirHostView> host(circuit);
         entries_.push_back({doc, window, [doc] { return doc->modified; },
-                            [host] { return host && SaveCircuitWindow(*host); }, [doc] { doc->modified = false; }});
+                            [host] { return host && SaveCircuitWindow(*host); },
+                            [doc] { doc->modified = false; }});
       } else if (auto* text = dynamic_cast<CTxtView*>(view); text && text->TextDocument()) {
         CTxtDoc* doc = text->TextDocument();
         QPointer<CTxtView> host(text);
@@ -211,7 +213,8 @@ FrameCommandState AnalysisCommandState() {
   if (auto* schematic = dynamic_cast<CCirHostView*>(view)) {
     s.topContext = true;
     s.topIsCircuit = true;
-    if (const CCirDoc* circuit = schematic->CircuitDocument()) s.topDrawingItems = circuit->circuit.items.count;
+    if (const CCirDoc* circuit = schematic->CircuitDocument())
+      s.topDrawingItems = circuit->circuit.items.count;
   } else if (view && dynamic_cast<CCTDoc*>(view->Document())) {
     s.topContext = true;
     s.topIsText = view->Document()->kind == kKindSpiceText;
@@ -428,10 +431,15 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   QPointer<CMainFrame> self(this);
   SteppingDocumentHooks().postCommand = [self](CG2DDoc&, int command) {
     QMetaObject::invokeMethod(
-        qApp, [self, command] { if (self) self->OnCommand(command); }, Qt::QueuedConnection);
+        qApp,
+        [self, command] {
+          if (self) self->OnCommand(command);
+        },
+        Qt::QueuedConnection);
   };
   SteppingDocumentHooks().countUse = [](int id) {
-    QMetaObject::invokeMethod(qApp, [id] { CountCommandUse(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [id] { CountCommandUse(id); }, Qt::QueuedConnection);
   };
 }
 
@@ -465,7 +473,8 @@ void CMainFrame::SetMainTitle() { setWindowTitle(QString::fromStdString(MainTitl
 bool CMainFrame::CreateStatusBar(bool visible) {
   if (!status_) status_ = new MainStatusBar(this);
   const MainWindowPreferences& prefs = MainWindowSettings();
-  status_->settings = {false, prefs.statusBarTrack != 0, prefs.statusBarShowTime != 0, prefs.statusBarThreads != 0};
+  status_->settings = {false, prefs.statusBarTrack != 0, prefs.statusBarShowTime != 0,
+                       prefs.statusBarThreads != 0};
   return status_->CreateStatusBar(visible);
 }
 
@@ -561,7 +570,8 @@ bool CMainFrame::OnCommand(int id, int code) {
   switch (id) {
     case kCmdStateVariablesEditor: {
       // The circuit of the analysis shown, else the top window's.
-      CCTDoc* circuit = CurrentAnalysis().circuitDocument ? CurrentAnalysis().circuitDocument : TopRunDocument();
+      CCTDoc* circuit =
+          CurrentAnalysis().circuitDocument ? CurrentAnalysis().circuitDocument : TopRunDocument();
       ShowOpStateVarsDialog(circuit, this);
       return true;
     }
@@ -665,6 +675,9 @@ bool CMainFrame::OnCommand(int id, int code) {
         dialog.DoModal();
       }
       return true;
+    case kFindInFilesTemplate:
+      if (CommandEnabled(id)) OnFindInFilesCommand(this);
+      return true;
     case kCmdGlobalSettings: {
       CGlobalSettingsDlg dialog([] { return TopRunDocument(); }, this);
       dialog.DoModal();
@@ -715,6 +728,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kCmdSanityCheck:
     case kCmdSanityLimits:
     case kCmdGlobalSettings:
+    case kFindInFilesTemplate:
       return true;
     default:
       return false;
@@ -729,7 +743,8 @@ QImage WindowPicture(CMDIView& view, bool selectionOnly) {
   const CDoc* doc = view.Document();
   if (selectionOnly && doc && doc->selectionRect.left != -1) {
     const DocRect& r = doc->selectionRect;
-    const QRect area = QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)).normalized().intersected(image.rect());
+    const QRect area =
+        QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)).normalized().intersected(image.rect());
     if (!area.isEmpty()) image = image.copy(area);
   }
   return image;
@@ -796,6 +811,7 @@ bool CMainFrame::CommandEnabled(int id) {
   if (RecentFileIndex(id) >= 0) return CurrentAnalysis().currentKind < 0 && !ViewHost().PathDelayDialogOpen();
   switch (id) {
     case kCalcCommand:
+    case kFindInFilesTemplate:
       return ModalDialogCount() == 0;
     case kCmdShowWatch:
       return analysis.PlotDocumentCurrent() && analysis.AnalysisShown();
@@ -834,7 +850,8 @@ bool CMainFrame::CommandEnabled(int id) {
       if (CCTDoc* document = TopWorstCaseCircuit()) {
         CThread* top = GetDocThread(document);
         state.topHasContext = top != nullptr;
-        state.topIsSchematicWithItems = top && document->kind == kKindCircuit && CircuitComponentCount(*top) > 0;
+        state.topIsSchematicWithItems =
+            top && document->kind == kKindCircuit && CircuitComponentCount(*top) > 0;
         state.topIsSpiceText = document && document->kind == kKindSpiceText;
       }
       state.dynamicRunFlag = FrameRunState().dynamicRun != 0;
@@ -844,8 +861,8 @@ bool CMainFrame::CommandEnabled(int id) {
       // As the analysis limits: an analysis shown, or dynamic mode over a circuit window.
       const CMDIView* view = GetActiveView();
       const bool dynamicCircuit = CurrentAnalysis().dynamicMode >= 0 && view && view->IsCircuitView();
-      return (analysis.AnalysisShown() || dynamicCircuit) && !ViewHost().RunInProgress() && !ViewHost().RunPaused() &&
-             OpenSteppingDialogWindow() == nullptr;
+      return (analysis.AnalysisShown() || dynamicCircuit) && !ViewHost().RunInProgress() &&
+             !ViewHost().RunPaused() && OpenSteppingDialogWindow() == nullptr;
     }
     case kMonteCarloOptionsDialog:
       return analysis.AnalysisShown() && !ViewHost().RunInProgress() && !ViewHost().RunPaused();
@@ -883,7 +900,8 @@ void CMainFrame::OpenMonteCarloOptions() {
   if (!document) return;
   MonteCarloOptionsHooks hooks;
   hooks.tolerances = [] {
-    if (auto* circuit = dynamic_cast<CCirHostView*>(GetActiveView())) circuit->OnWindowCommand(kTolerancesCommandId);
+    if (auto* circuit = dynamic_cast<CCirHostView*>(GetActiveView()))
+      circuit->OnWindowCommand(kTolerancesCommandId);
   };
   hooks.circuitChanged = [document] {
     if (document->ownerDoc) document->ownerDoc->SetChanged();
@@ -969,13 +987,15 @@ void CMainFrame::OnCircuitEdited(CMDIView*, int) { CloseStateVariablesEditor(); 
 
 bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
   // Alt+F4 closes the program as the File menu's Exit does.
-  if (key == Qt::Key_F4 && (modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier)) == Qt::AltModifier &&
+  if (key == Qt::Key_F4 &&
+      (modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier)) == Qt::AltModifier &&
       ModalDialogCount() == 0) {
     QTimer::singleShot(0, this, [this] { close(); });
     return true;
   }
   const std::uint16_t code = HotKeyCodeFromQtKey(key, modifiers);
-  const int command = MainShortcutCommand(code, ModalDialogCount() > 0, AnalysisPlotCurrent(), DynamicAnalysisMode());
+  const int command =
+      MainShortcutCommand(code, ModalDialogCount() > 0, AnalysisPlotCurrent(), DynamicAnalysisMode());
   // A key whose command is greyed goes on to the focused control (the
   // editors take their own keys then).
   if (command == 0 && ModalDialogCount() == 0) {
