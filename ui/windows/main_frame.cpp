@@ -89,6 +89,7 @@
 #include "ui/windows/message_pump.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
 #include "ui/windows/path_delay_dlg.h"
+#include "ui/windows/paths_dlg.h"
 #include "ui/windows/sanity_command.h"
 #include "ui/windows/sanity_limits_dlg.h"
 #include "ui/windows/sizing_tab_bar.h"
@@ -678,6 +679,9 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kFindInFilesTemplate:
       if (CommandEnabled(id)) OnFindInFilesCommand(this);
       return true;
+    case kPathsTemplate:
+      if (CommandEnabled(id)) OnPathsCommand(this);
+      return true;
     case kCmdGlobalSettings: {
       CGlobalSettingsDlg dialog([] { return TopRunDocument(); }, this);
       dialog.DoModal();
@@ -729,6 +733,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kCmdSanityLimits:
     case kCmdGlobalSettings:
     case kFindInFilesTemplate:
+    case kPathsTemplate:
       return true;
     default:
       return false;
@@ -838,6 +843,8 @@ bool CMainFrame::CommandEnabled(int id) {
     case kCmdSanityCheck:
     case kCmdSanityLimits:
       return !ViewHost().PathDelayDialogOpen() && CurrentAnalysis().dynamicMode < 0;
+    case kPathsTemplate:
+      return !ViewHost().RunInProgress() && !ViewHost().RunPaused() && !ViewHost().PathDelayDialogOpen();
     case kCmdWorstCaseAnalysis:
     case kCmdWorstCaseOfAnalysis: {
       WorstCaseCommandState state;
