@@ -12,24 +12,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 
 namespace orvx::testing {
 namespace {
 
 class FilesSearchPath : public UserPathFixture {};
-
-QWidget* DialogTitled(const QString& title) {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->isVisible() && top->windowTitle() == title) return top;
-  return nullptr;
-}
-
-QPushButton* Button(QWidget* dialog, const QString& text) {
-  for (QPushButton* b : dialog->findChildren<QPushButton*>())
-    if (b->text().remove('&') == text) return b;
-  return nullptr;
-}
 
 void Type(UserPath& user, QComboBox* box, const QString& text) {
   QLineEdit* edit = box->lineEdit();
@@ -73,8 +62,8 @@ TEST_F(FilesSearchPath, FindListsTheMatchAndOpenShowsTheFile) {
       Type(user, text, "DRECT");
       Type(user, patterns, "*.cir");
       Type(user, folders, QString::fromStdString(folder));
-      QPushButton* find = Button(dialog, "Find");
-      QPushButton* stop = Button(dialog, "Stop");
+      QPushButton* find = Named<QPushButton>(dialog, "Find");
+      QPushButton* stop = Named<QPushButton>(dialog, "Stop");
       ASSERT_TRUE(find && stop);
       stopEnabledBefore = stop->isEnabled();
       user.Click(find, find->rect().center());
@@ -84,7 +73,7 @@ TEST_F(FilesSearchPath, FindListsTheMatchAndOpenShowsTheFile) {
       ASSERT_FALSE(lines.empty());
       results->setCurrentRow(0);
       results->item(0)->setSelected(true);
-      QPushButton* open = Button(dialog, "Open");
+      QPushButton* open = Named<QPushButton>(dialog, "Open");
       ASSERT_NE(open, nullptr);
       user.Click(open, open->rect().center());
     });

@@ -10,24 +10,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 
 namespace orvx::testing {
 namespace {
 
 class FolderListsPath : public UserPathFixture {};
-
-QWidget* DialogTitled(const QString& title) {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->isVisible() && top->windowTitle() == title) return top;
-  return nullptr;
-}
-
-QPushButton* Button(QWidget* dialog, const QString& text) {
-  for (QPushButton* b : dialog->findChildren<QPushButton*>())
-    if (b->text().remove('&') == text) return b;
-  return nullptr;
-}
 
 // Works the modal Paths dialog with the steps once it is up.
 void WithPathsDialog(UserPath& user, const std::function<void(QWidget*)>& steps) {
@@ -48,7 +37,7 @@ void WithPathsDialog(UserPath& user, const std::function<void(QWidget*)>& steps)
 }
 
 void Click(UserPath& user, QWidget* dialog, const QString& text) {
-  QPushButton* button = Button(dialog, text);
+  QPushButton* button = Named<QPushButton>(dialog, text);
   ASSERT_NE(button, nullptr) << text.toStdString();
   user.Click(button, button->rect().center());
 }

@@ -14,26 +14,13 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 
 namespace orvx::testing {
 namespace {
 
 class SchematicSearchPath : public UserPathFixture {};
-
-template <class W>
-W* Named(QWidget* dialog, const QString& text) {
-  for (W* w : dialog->findChildren<W*>())
-    if (w->text().remove('&') == text) return w;
-  return nullptr;
-}
-
-// The find dialog: a top-level window titled "Find" exactly.
-QWidget* FindDialog() {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->isVisible() && top->windowTitle() == "Find") return top;
-  return nullptr;
-}
 
 void TypeInto(UserPath& user, QWidget* field, const QString& text) {
   user.Click(field, field->rect().center());
@@ -55,7 +42,7 @@ TEST_F(SchematicSearchPath, CtrlFFindsCountsAndReplacesAllAndTheFileKeepsIt) {
     drawing->setFocus();
     user.Key(Qt::Key_F, Qt::ControlModifier);
     QWidget* dialog = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (dialog = FindDialog()) != nullptr; }, 3000));
+    ASSERT_TRUE(user.WaitUntil([&] { return (dialog = DialogTitled("Find")) != nullptr; }, 3000));
 
     const QList<QComboBox*> boxes = dialog->findChildren<QComboBox*>();
     ASSERT_EQ(boxes.size(), 2);
@@ -102,7 +89,7 @@ TEST_F(SchematicSearchPath, CtrlFFindsCountsAndReplacesAllAndTheFileKeepsIt) {
     QPushButton* close = Named<QPushButton>(dialog, "Close");
     ASSERT_NE(close, nullptr);
     user.Click(close, close->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] { return FindDialog() == nullptr; }, 3000));
+    ASSERT_TRUE(user.WaitUntil([&] { return DialogTitled("Find") == nullptr; }, 3000));
     frame->activateWindow();
     drawing->setFocus();
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
