@@ -99,11 +99,11 @@ bool CSchematicFindDlg::OnInitDialog() {
   PlaceControl(this, new QLabel("Find what:", this), 0, 7, 9, 50, 9);
   findText_ = new CComboBox2(this);
   findText_->setEditable(true);
-  PlaceControl(this, findText_, kFindTextBox, 60, 7, 160, 60);
+  PlaceControl(this, findText_, kFindTextBox, 60, 7, 160, 13);
   PlaceControl(this, new QLabel("Replace with:", this), 0, 7, 25, 50, 9);
   replaceText_ = new CComboBox2(this);
   replaceText_->setEditable(true);
-  PlaceControl(this, replaceText_, kFindReplaceBox, 60, 23, 160, 60);
+  PlaceControl(this, replaceText_, kFindReplaceBox, 60, 23, 160, 13);
   wholeWord_ = new QCheckBox("Match whole word only", this);
   PlaceControl(this, wholeWord_, kFindWholeWord, 7, 40, 110, 10);
   count_ = new QLabel(this);
