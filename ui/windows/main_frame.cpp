@@ -56,6 +56,7 @@
 #include "ui/bars/command_pictures.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/bars/toolbar_ids.h"
+#include "ui/documents/ct_view_rules.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
 #include "ui/documents/schematic_run.h"
@@ -1005,12 +1006,22 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
       MainShortcutCommand(code, ModalDialogCount() > 0, AnalysisPlotCurrent(), DynamicAnalysisMode());
   // A key whose command is greyed goes on to the focused control (the
   // editors take their own keys then).
-  if (command == 0 && ModalDialogCount() == 0) {
+  const CMDIView* view = ModalDialogCount() == 0 ? GetActiveView() : nullptr;
+  if (view && view->IsCircuitView()) {
     // A key the main tables leave free may be one of the circuit window's.
-    const CMDIView* view = GetActiveView();
-    if (view && view->IsCircuitView()) {
+    if (command == 0) {
       const int own = TableShortcutCommand(code, kShortcutMaskCircuit);
       return own != 0 && RunCommand(*this, own);
+    }
+    // REPEAT and EXITA may share their key: outside an analysis it finds again.
+    if (command == kCmdExitAnalysis || command == kCmdRepeat) {
+      const int repeat = FindCommandRow(kCmdRepeat), exit = FindCommandRow(kCmdExitAnalysis);
+      const std::vector<CommandDef>& rows = CommandTable();
+      const bool shared =
+          repeat >= 0 && exit >= 0 &&
+          KeysShared(rows[static_cast<std::size_t>(repeat)], rows[static_cast<std::size_t>(exit)]);
+      const int chosen = SharedKeyCommand(command, shared, AnalysisPlotCurrent(), false);
+      return RunCommand(*this, chosen);
     }
   }
   return command != 0 && RunCommand(*this, command);

@@ -92,6 +92,14 @@ TEST_F(SchematicSearchPath, CtrlFFindsCountsAndReplacesAllAndTheFileKeepsIt) {
     ASSERT_TRUE(user.WaitUntil([&] { return DialogTitled("Find") == nullptr; }, 3000));
     frame->activateWindow();
     drawing->setFocus();
+    // F3 finds again without the dialog: the last search (OUT, not as a
+    // whole word) selects VOUT, which Delete can then act on.
+    user.Click(drawing, QPoint(drawing->width() - 20, drawing->height() - 20));  // nothing there
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Delete").enabled);
+    drawing->setFocus();
+    user.Key(Qt::Key_F3);
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Delete").enabled);
+    EXPECT_TRUE(user.MessagesSeen().empty());
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     const std::string saved = ReadWholeFile(file);
     EXPECT_NE(saved.find("Text=\"VOUT\""), std::string::npos);
