@@ -37,6 +37,9 @@ inline constexpr std::uint32_t kOpenNoAnalysisWindows = 0x4000;
 inline constexpr std::uint32_t kOpenNoMacroConversion = 0x8000;
 inline constexpr std::uint32_t kOpenNoRefresh = 0x20000;
 inline constexpr std::uint32_t kOpenNoTextReopen = 0x40000;
+// The file's definitions are not taken into the import libraries (a read
+// that only looks at the file, such as a search of files on disk).
+inline constexpr std::uint32_t kOpenNoImport = 0x100000;
 // The set used to read a macro's circuit for its parameter list.
 inline constexpr std::uint32_t kOpenMacroParameters = 0xE1A2;
 // Missing components are listed only when none of these is set.

@@ -368,6 +368,7 @@ int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, c
   CircuitFileContext file;
   file.AttachDocument(document);
   file.readOptions = openFlags;
+  file.noImport = (openFlags & kOpenNoImport) != 0;
   file.path = path;
   file.memoryText = text;
   // The file's title names the group its imported definitions go to.
@@ -381,7 +382,7 @@ int LoadDocument(CCirDoc* document, const char* path, std::uint32_t openFlags, c
       std::lock_guard guard(OldReaderLock());
       imported = ImportHandler();
     }
-    if (imported) imported(file);
+    if (imported && !file.noImport) imported(file);
   }
   CCirThread& cir = document->circuit;
   if (rc == 0 && cir.sectionCount == 0) rc = kErrNotCircuitFile;

@@ -90,6 +90,9 @@ std::vector<std::string> SubfoldersOf(const std::string& folder) {
   char next[kMaxPath];
   for (const char* name = finder.FindFirst((base + "*.*").c_str()); *name; name = finder.FindNext(next)) {
     std::string path = base + name;
+    // A link is not walked into: it may lead out of the folders named.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) continue;
     if (IsFolder(path)) names.push_back(std::move(path));
   }
   std::sort(names.begin(), names.end());

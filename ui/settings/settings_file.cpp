@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 
+#include "catalog/component_type.h"
 #include "catalog/program_globals.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_codes.h"
@@ -307,7 +308,20 @@ int RecentListSection(SettingsFileContext& file, int list) {
   return GetProgramGlobals().RecentList(list).Write(file, false);
 }
 
-// [FindInFile] holds three lists, each counted under its own "%sMax" key,
+constexpr const char* kFindInFilesFields[] = {"Text", "Shape", "Definition", "Component", "Attribute", "All"};
+// Definition kinds past this row are not named in the file.
+constexpr int kLastStoredDefinition = 156;
+
+}  // namespace
+
+FindInFilesMemory& FindInFilesSettings() {
+  static FindInFilesMemory memory;
+  return memory;
+}
+
+namespace {
+
+// [FindInFile] holds the dialog's choices and three lists, each counted under its own "%sMax" key,
 // which the lists' reader does not know: the section reads those itself
 // and offers every other line to the lists in turn.
 int FindInFileSection(SettingsFileContext& file) {
@@ -315,8 +329,14 @@ int FindInFileSection(SettingsFileContext& file) {
   CRecentList* const lists[] = {&g.RecentList(kRecentFindInFilesTypes),
                                 &g.RecentList(kRecentFindInFilesTexts),
                                 &g.RecentList(kRecentFindInFilesPaths)};
+  FindInFilesMemory& memory = FindInFilesSettings();
   if (file.mode == 1) {
     int rc = 0;
+    if (IsDefinitionIndex(memory.definition) && memory.definition <= kLastStoredDefinition)
+      file.WriteValue("Definition", ComponentTypeRow(memory.definition).name);
+    if (memory.kind >= 1802 && memory.kind <= 1807)
+      file.WriteValue("Field", kFindInFilesFields[memory.kind - 1802]);
+    file.WriteBool("LookInSubfolders", memory.subfolders);
     for (int list : {kRecentFindInFilesPaths, kRecentFindInFilesTexts, kRecentFindInFilesTypes})
       rc = g.RecentList(list).Write(file, true);
     return rc;
@@ -326,7 +346,14 @@ int FindInFileSection(SettingsFileContext& file) {
   while (file.ReadEntryLine(line, sizeof line)) {
     SplitKeyValue(line, key, sizeof key, value, sizeof value);
     const int n = static_cast<int>(std::strtol(value, nullptr, 10));
-    if (std::strcmp(key, "TYPES_MAX") == 0)
+    if (std::strcmp(key, "DEFINITION") == 0) {
+      memory.definition = FindDefinitionByName(value);
+    } else if (std::strcmp(key, "FIELD") == 0) {
+      for (int i = 0; i < 6; ++i)
+        if (strcasecmp(value, kFindInFilesFields[i]) == 0) memory.kind = 1802 + i;
+    } else if (std::strcmp(key, "LOOKINSUBFOLDERS") == 0) {
+      memory.subfolders = IsTrue(value);
+    } else if (std::strcmp(key, "TYPES_MAX") == 0)
       lists[0]->SetSize(n);
     else if (std::strcmp(key, "TEXT_MAX") == 0)
       lists[1]->SetSize(n);

@@ -81,6 +81,17 @@ void UnregisterSettingsSection(const char* name);
 // [Last Loaded Files]: the recent-files list under the count key "Max";
 // skipped when another installation's or a document's file is read.
 int SettingsLastLoadedFilesSection(SettingsFileContext& file);
+// The find-in-files dialog's choices kept in [FindInFile] with its three
+// recent lists: the search kind (its option button, 1802 Text to 1807
+// All), the definition kind of a Definition search (-1 none) and whether
+// sub-folders are searched.
+struct FindInFilesMemory {
+  int kind = 1802;
+  int definition = -1;
+  bool subfolders = false;
+};
+FindInFilesMemory& FindInFilesSettings();
+
 // Lines of a section kept as read because no owner is registered.
 const std::vector<std::string>* KeptSettingsSection(const char* name);
 

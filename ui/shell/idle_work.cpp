@@ -39,26 +39,47 @@ std::vector<int> ShortcutMasks(bool modalDialog, bool analysisActive, bool dynam
   return {kShortcutMaskAlways, kShortcutMaskMain};
 }
 
-int MainShortcutCommand(std::uint16_t key, bool modalDialog, bool analysisActive, bool dynamicMode,
-                        const std::function<bool(int)>& enabled) {
+namespace {
+
+// Calls visit with each command of the mask's table that has the key as
+// its shortcut, in table order, until visit returns true.
+void ForEachShortcut(std::uint16_t key, int mask, const std::function<bool(int)>& visit) {
   const int virtualKey = key & 0xFF;
-  if (virtualKey == 0) return 0;
+  if (virtualKey == 0) return;
   std::uint8_t flags = kAccelVirtualKey;
   if (key & kHotKeyShift) flags |= kAccelShift;
   if (key & kHotKeyControl) flags |= kAccelControl;
   if (key & kHotKeyAlt) flags |= kAccelAlt;
-  int first = 0;
+  const auto* found = std::find(kAcceleratorMasks.begin(), kAcceleratorMasks.end(), static_cast<std::uint32_t>(mask));
+  if (found == kAcceleratorMasks.end()) return;
+  const AcceleratorTable table = AcceleratorTableAt(static_cast<int>(found - kAcceleratorMasks.begin()));
+  if (!table) return;
+  for (const AcceleratorEntry& entry : *table)
+    if (entry.key == virtualKey && entry.flags == flags && visit(static_cast<int>(entry.command))) return;
+}
+
+}  // namespace
+
+int TableShortcutCommand(std::uint16_t key, int mask) {
+  int command = 0;
+  ForEachShortcut(key, mask, [&](int id) {
+    command = id;
+    return true;
+  });
+  return command;
+}
+
+int MainShortcutCommand(std::uint16_t key, bool modalDialog, bool analysisActive, bool dynamicMode,
+                        const std::function<bool(int)>& enabled) {
+  int first = 0, chosen = 0;
   for (int mask : ShortcutMasks(modalDialog, analysisActive, dynamicMode)) {
-    const auto* found = std::find(kAcceleratorMasks.begin(), kAcceleratorMasks.end(), static_cast<std::uint32_t>(mask));
-    if (found == kAcceleratorMasks.end()) continue;
-    const AcceleratorTable table = AcceleratorTableAt(static_cast<int>(found - kAcceleratorMasks.begin()));
-    if (!table) continue;
-    for (const AcceleratorEntry& entry : *table) {
-      if (entry.key != virtualKey || entry.flags != flags) continue;
-      const int command = static_cast<int>(entry.command);
-      if (!enabled || enabled(command)) return command;
-      if (!first) first = command;
-    }
+    ForEachShortcut(key, mask, [&](int id) {
+      if (!first) first = id;
+      if (enabled && !enabled(id)) return false;
+      chosen = id;
+      return true;
+    });
+    if (chosen) return chosen;
   }
   return first;
 }

@@ -14,6 +14,8 @@ inline constexpr int kDefaultAutoSaveMinutes = 10;
 inline constexpr int kShortcutMaskAlways = 512;
 inline constexpr int kShortcutMaskAnalysis = 8;
 inline constexpr int kShortcutMaskMain = 1;
+// The circuit window's own table (find, repeat and its other keys).
+inline constexpr int kShortcutMaskCircuit = 2;
 // Labels of the labelled cursor readout: form 1 and form 2.
 inline constexpr int kReadoutForm1Labels[2] = {13598, 13599};
 inline constexpr int kReadoutForm2Labels[2] = {13596, 13597};
@@ -60,6 +62,8 @@ std::vector<int> ShortcutMasks(bool modalDialog, bool analysisActive, bool dynam
 // the first of them that can act now, else to the first.
 int MainShortcutCommand(std::uint16_t key, bool modalDialog, bool analysisActive, bool dynamicMode,
                         const std::function<bool(int)>& enabled = {});
+// The command of one table's shortcut for the key; 0 when it has none.
+int TableShortcutCommand(std::uint16_t key, int mask);
 
 // The cursor readout of a plot: "%s , %s", or labelled "%s=%s %s=%s " for
 // coordinate forms 1 and 2 (labels of strings 13598/13599 and 13596/13597);

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "catalog/component_type.h"
 #include "core/str/str.h"
 #include "ui/tests/settings_test_util.h"
 
@@ -43,9 +44,9 @@ TEST(RecentListSections, EveryListWritesItsSectionAndReadsItBack) {
             (Lines{"Max=10", "REPLACETEXT_1=new3", "REPLACETEXT_3=old3"}));
   EXPECT_EQ(body("Last Used Schematic Search Text"),
             (Lines{"Max=10", "SEARCH_1=new4", "TYPE_1=a", "SEARCH_3=old4", "TYPE_3=P"}));
-  EXPECT_EQ(body("FindInFile"),
-            (Lines{"Paths_Max=50", "Paths_1=new5", "Paths_3=old5", "Text_Max=50", "Text_1=new6",
-                   "Text_3=old6", "Types_Max=50", "Types_1=new7", "Types_3=old7"}));
+  EXPECT_EQ(body("FindInFile"), (Lines{"Field=Text", "LookInSubfolders=False", "Paths_Max=50", "Paths_1=new5",
+                                       "Paths_3=old5", "Text_Max=50", "Text_1=new6", "Text_3=old6",
+                                       "Types_Max=50", "Types_1=new7", "Types_3=old7"}));
 
   for (int i = 0; i < kRecentListCount; ++i) g.RecentList(i).Clear();
   ASSERT_EQ(LoadSettings(nullptr), 0);
@@ -63,7 +64,8 @@ TEST(RecentListSections, FindInFileReadsItsOwnCountKeys) {
   SettingsRoot root;
   root.Write(
       "[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\nProgram=Orvane\r\n"
-      "[FindInFile]\r\nTYPES_MAX=3\r\nText_Max=4\r\nPATHS_MAX=0\r\nTypes_2=*.cir\r\nText_4=R1\r\n"
+      "[FindInFile]\r\nDefinition=resistor\r\nField=component\r\nLookInSubfolders=True\r\nTYPES_MAX="
+      "3\r\nText_Max=4\r\nPATHS_MAX=0\r\nTypes_2=*.cir\r\nText_4=R1\r\n"
       "Paths_60=/x\r\nPaths_1=/src\r\nTypes_9=*.lib\r\n");
   ASSERT_EQ(LoadSettings(nullptr), 0);
   ProgramGlobals& g = GetProgramGlobals();
@@ -77,6 +79,11 @@ TEST(RecentListSections, FindInFileReadsItsOwnCountKeys) {
   EXPECT_STREQ(texts.entries[3], "R1");
   EXPECT_EQ(paths.size, 50);  // 0 ignored, 60 past the maximum
   EXPECT_STREQ(paths.entries[0], "/src");
+  const FindInFilesMemory& memory = FindInFilesSettings();
+  EXPECT_EQ(memory.kind, 1805);
+  EXPECT_TRUE(memory.subfolders);
+  ASSERT_GE(memory.definition, 0);
+  EXPECT_STREQ(ComponentTypeRow(memory.definition).name, "Resistor");
 }
 
 }  // namespace

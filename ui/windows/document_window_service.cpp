@@ -60,6 +60,7 @@
 #include "ui/windows/library_shape_renderer.h"
 #include "ui/windows/path_delay_open.h"
 #include "ui/windows/plot_window.h"
+#include "ui/windows/schematic_find_dlg.h"
 #include "ui/windows/state_variables_owner.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/tolerance_schematic.h"
@@ -337,6 +338,10 @@ bool CCirHostView::OnWindowCommand(int id) {
     OnTolerances();
     return true;
   }
+  if (id == kSchematicFindTemplate || id == kSchematicRepeatCommand) {
+    CSchematicFindDlg::OnFindCommand(*this, id == kSchematicFindTemplate);
+    return true;
+  }
   if (id == kCmdFileOldSave) {
     OnFileOldSave(circuit_);
     return true;
@@ -362,7 +367,7 @@ namespace {
 
 bool IsSchematicWindowCommand(int id) {
   return id == kCmdPathDelayAll || id == kTolerancesCommandId || id == kCmdFileOldSave || id == kCmdFilePassword ||
-         id == kFitCommandId;
+         id == kFitCommandId || id == kSchematicFindTemplate || id == kSchematicRepeatCommand;
 }
 
 bool IsPageCommand(int id) {

@@ -2,6 +2,9 @@
 #include "ui/windows/state_variables_owner.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/watch_window.h"
+#include "ui/windows/find_in_files_dlg.h"
+#include "ui/windows/paths_dlg.h"
+#include "ui/documents/ct_view_rules.h"
 
 #include <unistd.h>
 
@@ -693,6 +696,12 @@ bool CMainFrame::OnCommand(int id, int code) {
         dialog.DoModal();
       }
       return true;
+    case kFindInFilesTemplate:
+      if (CommandEnabled(id)) OnFindInFilesCommand(this);
+      return true;
+    case kPathsTemplate:
+      if (CommandEnabled(id)) OnPathsCommand(this);
+      return true;
     case kCmdGlobalSettings: {
       CGlobalSettingsDlg dialog([] { return TopRunDocument(); }, this);
       dialog.DoModal();
@@ -746,6 +755,8 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kCmdSanityCheck:
     case kCmdSanityLimits:
     case kCmdGlobalSettings:
+    case kFindInFilesTemplate:
+    case kPathsTemplate:
       return true;
     default:
       return false;
@@ -829,6 +840,7 @@ bool CMainFrame::CommandEnabled(int id) {
   if (RecentFileIndex(id) >= 0) return CurrentAnalysis().currentKind < 0 && !ViewHost().PathDelayDialogOpen();
   switch (id) {
     case kCalcCommand:
+    case kFindInFilesTemplate:
       return ModalDialogCount() == 0;
     case kCmdShowWatch:
       return analysis.PlotDocumentCurrent() && analysis.AnalysisShown();
@@ -857,6 +869,8 @@ bool CMainFrame::CommandEnabled(int id) {
     case kCmdSanityCheck:
     case kCmdSanityLimits:
       return !ViewHost().PathDelayDialogOpen() && CurrentAnalysis().dynamicMode < 0;
+    case kPathsTemplate:
+      return !ViewHost().RunInProgress() && !ViewHost().RunPaused() && !ViewHost().PathDelayDialogOpen();
     case kCmdWorstCaseAnalysis:
     case kCmdWorstCaseOfAnalysis: {
       WorstCaseCommandState state;
@@ -1013,6 +1027,22 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
   const std::uint16_t code = HotKeyCodeFromQtKey(key, modifiers);
   const int command = MainShortcutCommand(code, ModalDialogCount() > 0, AnalysisPlotCurrent(), DynamicAnalysisMode(),
                                           [this](int id) { return QueryCommand(*this, id, false).enabled; });
+  const CMDIView* view = ModalDialogCount() == 0 ? GetActiveView() : nullptr;
+  if (view && view->IsCircuitView()) {
+    // A key the main tables leave free may be one of the circuit window's.
+    if (command == 0) {
+      const int own = TableShortcutCommand(code, kShortcutMaskCircuit);
+      return own != 0 && RunCommand(*this, own);
+    }
+    // REPEAT and EXITA may share their key: outside an analysis it finds again.
+    if (command == kCmdExitAnalysis || command == kCmdRepeat) {
+      const int repeat = FindCommandRow(kCmdRepeat), exit = FindCommandRow(kCmdExitAnalysis);
+      const std::vector<CommandDef>& rows = CommandTable();
+      const bool shared = repeat >= 0 && exit >= 0 &&
+                          KeysShared(rows[static_cast<std::size_t>(repeat)], rows[static_cast<std::size_t>(exit)]);
+      return RunCommand(*this, SharedKeyCommand(command, shared, AnalysisPlotCurrent(), false));
+    }
+  }
   // A key whose command is greyed goes on to the focused control (the
   // editors take their own keys then).
   return command != 0 && RunCommand(*this, command);

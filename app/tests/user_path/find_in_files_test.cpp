@@ -1,0 +1,101 @@
+// Find in Files as a user does: Edit > Find in Files, a text, a pattern and
+// a folder typed, Find lists the matching circuit with the totals, and
+// Open shows the file that was not open in its own window; the recent
+// lists reach the settings file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/user_path_fixture.h"
+
+namespace orvx::testing {
+namespace {
+
+class FilesSearchPath : public UserPathFixture {};
+
+void Type(UserPath& user, QComboBox* box, const QString& text) {
+  QLineEdit* edit = box->lineEdit();
+  user.Click(edit, edit->rect().center());
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+  user.Pump();
+}
+
+TEST_F(FilesSearchPath, FindListsTheMatchAndOpenShowsTheFile) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string other = Example("diode_rectifier_schematic.cir");
+  dir_.Write("notes.cirx", "OUT\n");
+  std::string folder = dir_.Path("");
+  if (folder.back() == '/') folder.pop_back();
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    std::vector<std::string> lines;
+    bool stopEnabledBefore = true;
+    // The dialog is modal: it is worked from a timer once it is up.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* dialog = DialogTitled("Find in Files");
+      if (!dialog) return;
+      poll.stop();
+      const QList<QComboBox*> boxes = dialog->findChildren<QComboBox*>();
+      QComboBox *text = nullptr, *patterns = nullptr, *folders = nullptr;
+      for (QComboBox* box : boxes) {
+        if (!box->isEditable()) continue;
+        if (!text)
+          text = box;
+        else if (!patterns)
+          patterns = box;
+        else
+          folders = box;
+      }
+      ASSERT_TRUE(text && patterns && folders);
+      EXPECT_EQ(patterns->itemText(0), "*.cir");  // the default patterns, newest first
+      Type(user, text, "DRECT");
+      Type(user, patterns, "*.cir");
+      Type(user, folders, QString::fromStdString(folder));
+      QPushButton* find = Named<QPushButton>(dialog, "Find");
+      QPushButton* stop = Named<QPushButton>(dialog, "Stop");
+      ASSERT_TRUE(find && stop);
+      stopEnabledBefore = stop->isEnabled();
+      user.Click(find, find->rect().center());
+      auto* results = dialog->findChild<QListWidget*>();
+      ASSERT_NE(results, nullptr);
+      for (int i = 0; i < results->count(); ++i) lines.push_back(results->item(i)->text().toStdString());
+      ASSERT_FALSE(lines.empty());
+      results->setCurrentRow(0);
+      results->item(0)->setSelected(true);
+      QPushButton* open = Named<QPushButton>(dialog, "Open");
+      ASSERT_NE(open, nullptr);
+      user.Click(open, open->rect().center());
+    });
+    poll.start();
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Find in Files"));
+    poll.stop();
+    EXPECT_FALSE(stopEnabledBefore);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, other.size()), other);
+    EXPECT_EQ(lines[1].rfind("Total files found=1 Total files searched=2 Time=", 0), 0u) << lines[1];
+    EXPECT_TRUE(
+        user.WaitUntil([&] { return user.FindWindow("diode_rectifier_schematic") != nullptr; }, 5000));
+    // Leaving the program writes the settings, with the lists just used.
+    user.AnswerDialog("Orvane", "Yes");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
+  });
+  EXPECT_EQ(status, 0);
+  const std::string settings = ReadWholeFile(dir_.Path("orvx.dat"));
+  EXPECT_NE(settings.find("Text_1=DRECT"), std::string::npos);
+  EXPECT_NE(settings.find("Types_1=*.cir"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvx::testing

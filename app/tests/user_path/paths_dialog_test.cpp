@@ -1,0 +1,90 @@
+// The Paths dialog as a user works it: File > Paths, folders typed and kept
+// with OK (the settings file holds them), then a path set deleted and
+// Cancel putting it back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/user_path_fixture.h"
+
+namespace orvx::testing {
+namespace {
+
+class FolderListsPath : public UserPathFixture {};
+
+// Works the modal Paths dialog with the steps once it is up.
+void WithPathsDialog(UserPath& user, const std::function<void(QWidget*)>& steps) {
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* dialog = DialogTitled("Paths");
+    if (!dialog) return;
+    poll.stop();
+    // Run from a posted event, not inside the timer: questions the steps
+    // raise are then answered by the harness's own timer.
+    QMetaObject::invokeMethod(
+        qApp, [dialog, &steps] { steps(dialog); }, Qt::QueuedConnection);
+  });
+  poll.start();
+  ASSERT_TRUE(user.ChooseMenu("File", "Paths"));
+  poll.stop();
+}
+
+void Click(UserPath& user, QWidget* dialog, const QString& text) {
+  QPushButton* button = Named<QPushButton>(dialog, text);
+  ASSERT_NE(button, nullptr) << text.toStdString();
+  user.Click(button, button->rect().center());
+}
+
+TEST_F(FolderListsPath, OkKeepsTheTypedFoldersAndCancelPutsADeletedSetBack) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  dir_.Write("mine/readme.txt", "");
+  const std::string mine = dir_.Path("mine");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    int sets = -1;
+    WithPathsDialog(user, [&](QWidget* dialog) {
+      const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+      ASSERT_EQ(edits.size(), 4);
+      for (QLineEdit* edit : edits) {
+        user.Click(edit, edit->rect().center());
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString(mine));
+      }
+      sets = dialog->findChildren<QListWidget*>().value(0)->count();
+      Click(user, dialog, "OK");
+    });
+    EXPECT_EQ(DialogTitled("Paths"), nullptr);
+    const std::string settings = ReadWholeFile(dir_.Path("orvx.dat"));
+    EXPECT_NE(settings.find("ORVXDATA=" + mine), std::string::npos);
+    ASSERT_GE(sets, 1);  // the start-up's own set at least
+
+    // Deleting a set and cancelling keeps it.
+    int setsAfterDelete = -1;
+    WithPathsDialog(user, [&](QWidget* dialog) {
+      auto* list = dialog->findChildren<QListWidget*>().value(0);
+      ASSERT_EQ(list->count(), sets);
+      list->item(0)->setSelected(true);
+      list->setCurrentRow(0);
+      Click(user, dialog, "Delete");
+      setsAfterDelete = list->count();
+      Click(user, dialog, "Cancel");
+    });
+    EXPECT_EQ(setsAfterDelete, sets - 1);
+    WithPathsDialog(user, [&](QWidget* dialog) {
+      EXPECT_EQ(dialog->findChildren<QListWidget*>().value(0)->count(), sets);
+      EXPECT_EQ(dialog->findChildren<QLineEdit*>().value(0)->text().toStdString(), mine);
+      Click(user, dialog, "Cancel");
+    });
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing

@@ -1,0 +1,80 @@
+// The find-in-files dialog (template 1800, modal): the search kind, a
+// definition kind or a search text, file patterns and folders with their
+// recent lists, sub-folders; Find lists one line per match and file, Stop
+// ends a search after the current file, Open closes the dialog and opens
+// the files of the selected lines, each at its match.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gui/dialog2.h"
+#include "platform/gui/list_controls.h"
+#include "schematic/find_in_files.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace orvx {
+
+inline constexpr int kFindInFilesTemplate = 1800;
+inline constexpr int kFindFilesOpen = 1801;
+inline constexpr int kFindFilesTextBox = 1808;
+inline constexpr int kFindFilesDefinitionBox = 1809;
+inline constexpr int kFindFilesPatternBox = 1810;
+inline constexpr int kFindFilesResults = 1811;
+inline constexpr int kFindFilesFolderBox = 1812;
+inline constexpr int kFindFilesSubfolders = 1813;
+inline constexpr int kFindFilesFind = 1815;
+inline constexpr int kFindFilesStop = 1816;
+inline constexpr int kFindFilesProgress = 1817;
+inline constexpr int kFindFilesPathButton = 1363;
+
+class CFindInFilesDlg : public CDialog2 {
+ public:
+  explicit CFindInFilesDlg(QWidget* parent);
+
+  // After OK: the places of the selected lines, in list order.
+  const std::vector<FindInFilesPlace>& OpenList() const { return openList_; }
+  // Runs the search as Find does.
+  void RunSearch();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  bool OnCommand(int id) override;
+
+ private:
+  int Kind() const;
+  void EnableControls(bool idle);
+  void AddFolder();
+  void Open();
+
+  QRadioButton* kinds_[6] = {};
+  QComboBox* definition_ = nullptr;
+  CComboBox2* text_ = nullptr;
+  CComboBox2* patterns_ = nullptr;
+  CComboBox2* folders_ = nullptr;
+  QCheckBox* subfolders_ = nullptr;
+  QPushButton* pathButton_ = nullptr;
+  CListBox2* results_ = nullptr;
+  QLabel* progress_ = nullptr;
+  QPushButton* find_ = nullptr;
+  QPushButton* stop_ = nullptr;
+  QPushButton* open_ = nullptr;
+  QPushButton* close_ = nullptr;
+  FindInFilesResult last_;
+  std::vector<FindInFilesPlace> openList_;
+  bool searching_ = false;
+  bool stopRequested_ = false;
+};
+
+// FINDINFILES (1800): the dialog, then the files chosen with Open, each
+// shown at its match.
+void OnFindInFilesCommand(QWidget* parent);
+
+}  // namespace orvx
