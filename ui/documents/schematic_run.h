@@ -32,6 +32,8 @@ class CSchematicRunDoc : public CCTDoc {
   // Ends analysis mode when it is this document's, then drops the borrowed
   // lists before the base close.
   void OnCloseDocument() override;
+  // The analyses' settings are saved with the schematic.
+  void MarkCircuitModified() override;
 
  private:
   void ForgetBorrowedLists();
