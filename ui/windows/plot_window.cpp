@@ -1,6 +1,8 @@
 // The run context comes first: its records use a name the Qt headers
 // define as a macro.
+// clang-format off
 #include "engine/context/thread.h"
+// clang-format on
 #include "ui/windows/plot_window.h"
 
 #include <QAction>
@@ -25,10 +27,12 @@
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
+#include "platform/gui/document_frames.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/limits/op_methods_dialog.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/performance/performance_doc.h"
@@ -38,10 +42,13 @@
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/prefs/default_records.h"
 #include "ui/shell/menu_builders.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
+#include "ui/windows/op_methods_dlg.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx {
@@ -75,7 +82,8 @@ class DesktopAnalysisWindows : public FrameAnalysisWindows {
   bool PlotDocumentCurrent() override { return Plot() != nullptr; }
   bool AnalysisShown() override {
     CG2DDoc* plot = Plot();
-    return plot && CurrentAnalysis().circuitDocument && CurrentAnalysis().dynamicMode < 0 && PlotViewOf(*plot);
+    return plot && CurrentAnalysis().circuitDocument && CurrentAnalysis().dynamicMode < 0 &&
+           PlotViewOf(*plot);
   }
   bool ProbeMode() override {
     CG2DDoc* plot = Plot();
@@ -203,7 +211,9 @@ MenuModel* AnalysisMenuModel(int id) {
 
 QMenu* MenuOf(const MenuPopupHandle& handle) { return static_cast<QMenu*>(handle.get()); }
 // The bar's popups stay owned by the bar: a handle only names one.
-MenuPopupHandle HandleOf(QMenu* menu) { return MenuPopupHandle(menu, [](void*) {}); }
+MenuPopupHandle HandleOf(QMenu* menu) {
+  return MenuPopupHandle(menu, [](void*) {});
+}
 
 // ---- the run lifecycle's window steps
 
@@ -388,7 +398,8 @@ MenuPopupHandle QtAnalysisMenuBar::LoadMenu(int id) {
   if (!bar_ || !model || !frame) return nullptr;
   auto* menu = new QMenu(bar_);
   // Built on opening, so each item's enabling is that of the moment.
-  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, model, frame] { RenderMenu(menu, *model, *frame); });
+  QObject::connect(menu, &QMenu::aboutToShow, menu,
+                   [menu, model, frame] { RenderMenu(menu, *model, *frame); });
   RenderMenu(menu, *model, *frame);
   return HandleOf(menu);
 }
@@ -470,7 +481,8 @@ bool RunPlotWindowCommand(int id) {
     handled = window->OnWindowCommand(id) || window->OnCommand(id);
   }
   // The window may have gone while the run pumped the events.
-  if (CPlotHostView* still = CurrentPlotView(); still == view && view->Window()) view->Window()->runHost = nullptr;
+  if (CPlotHostView* still = CurrentPlotView(); still == view && view->Window())
+    view->Window()->runHost = nullptr;
   return handled;
 }
 
@@ -493,6 +505,66 @@ void EndAnalysisOfClosingWindow(const CDoc* document) {
   if (CMDIFrame* frame = FrameOfView(PlotViewOf(*current.plotDocument))) frame->close();
 }
 
+// The context whose document keeps the method lists of the top circuit or
+// text window: a schematic's are its run document's, a deck's its own.
+CThread* TopListContext() {
+  if (auto* host = dynamic_cast<CCirHostView*>(GetTopDocView())) {
+    CSchematicRunDoc* run =
+        host->CircuitDocument() ? ExistingSchematicRunDocument(*host->CircuitDocument()) : nullptr;
+    return run ? GetDocThread(run) : nullptr;
+  }
+  return GetTopDocThread();
+}
+
+// The main window's modes the runs' method lists follow: the analysis the
+// frame shows, else the context's own.
+OPMethodModes DesktopOPMethodModes(const CThread& context) {
+  OPMethodModes modes;
+  const CurrentAnalysisState& current = CurrentAnalysis();
+  modes.dynamicMode = current.dynamicMode == 6 || current.dynamicMode == 7;
+  modes.dynamicKind = modes.dynamicMode ? current.dynamicMode : -1;
+  modes.mainKind = current.currentKind >= 0 ? current.currentKind : context.analysisKind;
+  return modes;
+}
+
+// Command 3371 in the desktop: the lists of the top circuit, the analysis
+// the frame shows, the dialog over the main window.
+class DesktopOPMethodsHost : public IOPMethodsCommandHost {
+ public:
+  CThread* TopDocThread() override { return TopListContext(); }
+  bool DynamicMode() override { return CurrentAnalysis().dynamicMode >= 0; }
+  bool DynamicRunShown() override {
+    CG2DDoc* plot = CurrentPlotDocument();
+    return plot && CurrentAnalysis().circuitDocument && PlotViewOf(*plot);
+  }
+  bool ActiveDocIsCircuit() override { return dynamic_cast<CCirDoc*>(GetActiveDoc()) != nullptr; }
+  bool RunInProgress() override { return ViewHost().RunInProgress(); }
+  bool RunPaused() override { return ViewHost().RunPaused(); }
+  CG2DDoc* CurrentPlotDocument() override { return g_analysisWindows.CurrentPlotDocument(); }
+  int MainAnalysisKind() override { return CurrentAnalysis().currentKind; }
+  // The live analyses re-solve after the dialog (OnCircuitEdited); the
+  // desktop keeps no change bracket around their circuit.
+  CThread* BeginCircuitChange() override { return TopListContext(); }
+  void EndCircuitChange(CThread*, int) override {}
+  void OnCircuitEdited(CThread*, int mode) override {
+    if (CMainFrame* frame = MainFrame()) frame->OnCircuitEdited(GetActiveView(), mode);
+  }
+  void ShowDialog(OPMethodsDialogState& state) override {
+    COperatingPointMethodsDlg dialog(MainFrame(), state);
+    dialog.DoModal();
+  }
+};
+DesktopOPMethodsHost g_opMethods;
+
+// The dialog's timing test runs the analysis as the plot window's Run does
+// (its curves from the limits, its result windows refreshed).
+void RunOPMethodsTest(CG2DDoc& plot, int mainKind, bool dynamicMode) {
+  if (mainKind < 0 || mainKind > 5) return;
+  DesktopPlotHost host(PlotViewOf(plot));
+  host.RunAnalysis(plot, mainKind);
+  if (!dynamicMode) RepaintPlot(plot);
+}
+
 void InstallPlotWindows() {
   if (g_installed) return;
   g_installed = true;
@@ -509,6 +581,9 @@ void InstallPlotWindows() {
   SetDistortionOutputWindows(&g_numericOutput);
   SetFrameAnalysisWindows(&g_analysisWindows);
   SetPlotDocumentDefaults(&ApplyUserPlotDefaults);
+  SetOPMethodsCommandHost(&g_opMethods);
+  SetOPMethodsTestRun(&RunOPMethodsTest);
+  SetOPMethodModesSource(&DesktopOPMethodModes);
 }
 
 void UninstallPlotWindows() {
@@ -526,6 +601,9 @@ void UninstallPlotWindows() {
   SetDistortionOutputWindows(nullptr);
   SetFrameAnalysisWindows(nullptr);
   SetPlotDocumentDefaults(nullptr);
+  SetOPMethodsCommandHost(nullptr);
+  SetOPMethodsTestRun(nullptr);
+  SetOPMethodModesSource(nullptr);
 }
 
 }  // namespace orvx
