@@ -90,6 +90,7 @@ bool CAnalysisLimitsDoc::OpenLimit() {
 CWnd* CAnalysisLimitsDoc::LimitsWindow() {
   return LimitsDialogService().OpenDocument() == this ? LimitsDialogService().Window() : nullptr;
 }
+bool CAnalysisLimitsDoc::HasLimitsView() { return view && LimitsDialogService().ShowsDialogs(); }
 bool CAnalysisLimitsDoc::LimitsDialogOpen() const { return LimitsDialogService().OpenDocument() == this; }
 int CAnalysisLimitsDoc::LimitsDialogCapacity() const { return LimitsDialogService().Capacity(); }
 void CAnalysisLimitsDoc::SetLimitsDialogChanged() {

@@ -289,6 +289,9 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   int OpenLimit(int force);
   bool OpenLimit() override;
   CWnd* LimitsWindow() override;
+  // A document shown in a window, in a program with the limits dialog: its
+  // run errors of the limits open the dialog at the entry.
+  bool HasLimitsView() override;
   virtual bool AttributeEditorOpen() const { return false; }
   virtual void UpdateAllViews() {}
   // Probe mode: the probe data brought up to date after its limits were

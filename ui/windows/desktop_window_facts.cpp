@@ -11,6 +11,8 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_messages.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
@@ -67,7 +69,17 @@ bool IsCircuitSource(int sourceIndex) {
 }  // namespace
 
 void GoToErrorLine(const MessageLocation& place) {
-  if (place.kind != 2 && place.kind != 3) return;  // places inside a drawing or a dialog: not opened here
+  if (place.kind == 4) {
+    // A field or a curve row's cell of the current analysis's limits: the
+    // dialog comes up with the entry marked and focused.
+    CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    if (!plot || !plot->OpenLimit()) return;
+    const bool cell = place.documentKind == kLimitsAreaCurveRow;
+    plot->SelectLimitField(cell ? kLimitsAreaCurveRow : kLimitsAreaField, place.line,
+                           cell ? place.section : 0);
+    return;
+  }
+  if (place.kind != 2 && place.kind != 3) return;  // places inside a drawing: not opened here
   const std::string name = GetSourceName(place.sourceIndex);
   if (name.empty()) return;
   CMDIView* view = OpenDocumentOfKind(name, place.documentKind == 1 ? kDocKindCircuit : kDocKindText);
