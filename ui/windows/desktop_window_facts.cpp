@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/errors/result_codes.h"
 #include "core/files/document_files.h"
 #include "core/files/file_search.h"
 #include "core/lists/doc_list.h"
@@ -18,9 +19,18 @@
 #include "platform/gui/window_management.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "ui/documents/document_windows.h"
+#include "ui/services/autorun/batch_state.h"
 #include "ui/windows/error_bar.h"
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/text_view.h"
+
+// After the run context: the Qt headers define a name its records use.
+// clang-format off
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QThread>
+// clang-format on
 
 namespace orvx {
 
@@ -91,7 +101,36 @@ void GoToErrorLine(const MessageLocation& place) {
   }
 }
 
+namespace {
+
+// A file another part of the program wrote for the user (numeric output, a
+// report, an exported model) in its window: 0x10 activates it, 0x2
+// maximises it when the active window is. Asked off the window thread, the
+// open waits for the event loop.
+int OpenWrittenDocument(std::string_view path, unsigned flags) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return 0;
+  std::string name(path);
+  if (QThread::currentThread() != app->thread()) {
+    QMetaObject::invokeMethod(
+        app, [name, flags] { OpenWrittenDocument(name, flags); }, Qt::QueuedConnection);
+    return 0;
+  }
+  QMdiArea* area = ViewHost().MdiClient();
+  const bool maximised = area && area->activeSubWindow() && area->activeSubWindow()->isMaximized();
+  const int kind = FindDocumentFile(name, kLookupOpen, -1, 0);
+  CMDIView* view = OpenDocumentOfKind(name, kind);
+  if (!view) return kErrAlreadyReported;
+  QMdiSubWindow* frame = view->frame;
+  if (frame && (flags & 0x2) && maximised) frame->showMaximized();
+  if (frame && area && (flags & 0x10)) area->setActiveSubWindow(frame);
+  return 0;
+}
+
+}  // namespace
+
 void InstallDesktopWindowFacts() {
+  SetDocumentOpener(OpenWrittenDocument);
   MainStatusFacts status;
   status.modeFacts = CurrentModePaneFacts;
   status.runningThreads = CountRunningThreads;
@@ -113,6 +152,7 @@ void InstallDesktopWindowFacts() {
 }
 
 void RemoveDesktopWindowFacts() {
+  SetDocumentOpener(nullptr);
   SetMainStatusFacts({});
   SetErrorBarHooks({});
 }

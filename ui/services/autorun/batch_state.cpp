@@ -1,6 +1,7 @@
 #include "ui/services/autorun/batch_state.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "catalog/program_globals.h"
@@ -11,12 +12,22 @@ namespace {
 
 std::atomic<int> g_autoRunMode{kAutoRunNone};
 std::atomic<bool> g_autoRunFromMenu{false};
+std::mutex g_openerLock;
+DocumentOpener g_opener;
 
 class ProgramDocumentFiles final : public IDocumentFiles {
  public:
   bool AutoRunActive() override { return AutoRunMode() != kAutoRunNone; }
   void AddRecentFile(std::string_view path) override {
     GetProgramGlobals().RecentList(kRecentFiles).Add(std::string(path).c_str());
+  }
+  int OpenDocumentByPath(std::string_view path, unsigned flags) override {
+    DocumentOpener opener;
+    {
+      std::lock_guard hold(g_openerLock);
+      opener = g_opener;
+    }
+    return opener ? opener(path, flags) : 0;
   }
 };
 
@@ -27,6 +38,11 @@ void SetAutoRunMode(int mode) { g_autoRunMode.store(mode, std::memory_order_rela
 
 bool AutoRunFromMenu() { return g_autoRunFromMenu.load(std::memory_order_relaxed); }
 void SetAutoRunFromMenu(bool fromMenu) { g_autoRunFromMenu.store(fromMenu, std::memory_order_relaxed); }
+
+void SetDocumentOpener(DocumentOpener opener) {
+  std::lock_guard hold(g_openerLock);
+  g_opener = std::move(opener);
+}
 
 void RegisterDocumentFilesService() {
   static ProgramDocumentFiles files;

@@ -3,6 +3,9 @@
 // counted, no recent file is remembered and the settings are never saved.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 namespace orvx {
 
 // Values of AutoRunMode: 0 no batch; 8 a plain batch, 2 saving every state
@@ -23,7 +26,14 @@ bool AutoRunFromMenu();
 void SetAutoRunFromMenu(bool fromMenu);
 
 // Registers the program's answers to the core's document-file questions
-// (batch state, the recent-files list of the settings). Idempotent.
+// (batch state, the recent-files list of the settings, the opening of a
+// written file). Idempotent.
 void RegisterDocumentFilesService();
+
+// How the program opens a file it wrote for the user in its window
+// (IDocumentFiles::OpenDocumentByPath): the desktop registers it; without
+// one (a batch run) nothing opens.
+using DocumentOpener = std::function<int(std::string_view path, unsigned flags)>;
+void SetDocumentOpener(DocumentOpener opener);
 
 }  // namespace orvx
