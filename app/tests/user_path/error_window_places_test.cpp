@@ -24,12 +24,6 @@ QLineEdit* EditShowing(QWidget* dialog, const QString& text) {
   return nullptr;
 }
 
-QPushButton* ButtonOf(QWidget* dialog, const QString& text) {
-  for (QPushButton* button : dialog->findChildren<QPushButton*>())
-    if (button->text() == text) return button;
-  return nullptr;
-}
-
 // The error window: the read-only text of the main window's docked bar.
 QPlainTextEdit* ErrorText(QWidget* main) {
   for (QPlainTextEdit* text : main->findChildren<QPlainTextEdit*>())
@@ -40,18 +34,14 @@ QPlainTextEdit* ErrorText(QWidget* main) {
 TEST_F(ErrorWindowPlacesTest, ALimitFieldsErrorLineOpensTheLimitsAtTheField) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
     QLineEdit* range = EditShowing(limits, "5m");
     ASSERT_NE(range, nullptr);
     user.Click(range, range->rect().center());
     range->selectAll();
     QTest::keyClicks(range, "5m+nosuch");
-    QPushButton* run = ButtonOf(limits, "Run");
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
     ASSERT_NE(run, nullptr);
     // The run stops at the field and says so in a message box too.
     user.AnswerDialog("OV11 Error", "OK");

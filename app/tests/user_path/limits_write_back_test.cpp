@@ -13,12 +13,6 @@ namespace {
 
 class LimitsWriteBackTest : public UserPathFixture {};
 
-QCheckBox* CheckBox(QWidget* dialog, const QString& text) {
-  for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
-    if (box->text() == text) return box;
-  return nullptr;
-}
-
 // The lines of one section named by its first key's value ("[Limits]" with
 // "Analysis=Transient"), up to the next section.
 std::string Section(const std::string& file, const std::string& header, const std::string& first) {
@@ -39,14 +33,10 @@ TEST_F(LimitsWriteBackTest, TheLimitsDialogsOptionsAreSavedWithTheCircuit) {
   ASSERT_NE(Section(before, "[Limits]", "Analysis=Transient").find("Accumulate Plots=False"),
             std::string::npos);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-    QCheckBox* operatingPoint = CheckBox(limits, "Operating Point");
-    QCheckBox* accumulate = CheckBox(limits, "Accumulate Plots");
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    QCheckBox* operatingPoint = ControlWithText<QCheckBox>(limits, "Operating Point");
+    QCheckBox* accumulate = ControlWithText<QCheckBox>(limits, "Accumulate Plots");
     ASSERT_TRUE(operatingPoint && accumulate);
     ASSERT_TRUE(operatingPoint->isChecked());
     user.Click(operatingPoint, QPoint(6, operatingPoint->height() / 2));

@@ -16,20 +16,11 @@ namespace {
 
 class OPMethodsUserPathTest : public UserPathFixture {};
 
-QPushButton* ButtonOf(QWidget* dialog, const QString& text) {
-  for (QPushButton* button : dialog->findChildren<QPushButton*>())
-    if (button->text() == text) return button;
-  return nullptr;
-}
-
 TEST_F(OPMethodsUserPathTest, TheMethodsDialogOpensOnTheAnalysisAndItsOrderIsSaved) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   bool seen = false;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Transient Analysis Limits") != nullptr; }));
+    ASSERT_NE(OpenSchematicTransientLimits(user), nullptr);
     // The dialog is modal: moved from a timer while the key's command waits
     // for it. The first method (Newton-Raphson) goes down one place.
     QTimer poll;
@@ -38,8 +29,8 @@ TEST_F(OPMethodsUserPathTest, TheMethodsDialogOpensOnTheAnalysisAndItsOrderIsSav
       if (!dialog || dialog->windowTitle() != "Operating Point Methods") return;
       poll.stop();
       seen = true;
-      QPushButton* down = ButtonOf(dialog, "Down");
-      QPushButton* ok = ButtonOf(dialog, "OK");
+      QPushButton* down = ControlWithText<QPushButton>(dialog, "Down");
+      QPushButton* ok = ControlWithText<QPushButton>(dialog, "OK");
       if (!down || !ok) {
         dialog->close();
         return;
