@@ -5,13 +5,20 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/drawing_item.h"
+#include "ui/windows/document_window_service.h"
 
 namespace orvx::testing {
 namespace {
@@ -64,6 +71,54 @@ TEST_F(ErrorWindowPlacesTest, ALimitFieldsErrorLineOpensTheLimitsAtTheField) {
       QWidget* focused = QApplication::focusWidget();
       return focused && focused->window() == limits && focused == EditShowing(limits, "5m+nosuch");
     }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A part whose value does not evaluate: the line of its message leads back
+// to the part, selected alone on its page of the schematic.
+TEST_F(ErrorWindowPlacesTest, APartsErrorLineSelectsThePartInTheSchematic) {
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::size_t at = text.find("RESISTANCE\r\nV=1k");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, std::strlen("RESISTANCE\r\nV=1k"), "RESISTANCE\r\nV=1k+nosuch");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    // Starting the analysis generates the circuit, which stops at the part.
+    user.AnswerDialog("OV11 Error", "OK");
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QPlainTextEdit* errors = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      errors = ErrorText(user.MainWindow());
+      return errors && errors->toPlainText().contains("nosuch", Qt::CaseInsensitive);
+    })) << (errors ? errors->toPlainText().toStdString() : "no error window");
+    user.Pump(200);
+    if (QWidget* open = user.FindWindow("Transient Analysis Limits")) open->close();
+    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("rc_lowpass_schematic"));
+    ASSERT_NE(frame, nullptr);
+    auto* host = dynamic_cast<CCirHostView*>(frame->view);
+    ASSERT_NE(host, nullptr);
+    CCirThread& circuit = host->CircuitDocument()->circuit;
+    for (CNode* n = circuit.items.head; n; n = n->next)
+      static_cast<DrawingItem*>(n)->style.flags &= static_cast<std::uint16_t>(~kStyleSelected);
+    int line = 0;
+    for (QTextBlock block = errors->document()->firstBlock(); block.isValid(); block = block.next(), ++line)
+      if (block.text().contains("nosuch", Qt::CaseInsensitive)) break;
+    const QRect place = errors->cursorRect(QTextCursor(errors->document()->findBlockByNumber(line)));
+    QTest::mouseDClick(errors->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+    std::vector<std::string> selected;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      selected.clear();
+      for (CNode* n = circuit.items.head; n; n = n->next) {
+        auto* item = static_cast<DrawingItem*>(n);
+        if (item->style.flags & kStyleSelected) selected.emplace_back(GetAttributeText(item, kAttrIdPart));
+      }
+      return !selected.empty();
+    })) << errors->toPlainText().toStdString();
+    EXPECT_EQ(selected, std::vector<std::string>{"R1"});
+    EXPECT_EQ(frame->mdiArea()->activeSubWindow(), frame);
   });
   EXPECT_EQ(status, 0);
 }
