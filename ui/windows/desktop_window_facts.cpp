@@ -146,11 +146,11 @@ void GoToErrorLine(const MessageLocation& place) {
                            cell ? place.section : 0);
     return;
   }
-  if (place.kind == 1 || place.kind == 2 || place.kind == 5) {
+  if (place.kind == 1 || place.kind == 5 || (place.kind == 2 && place.documentKind == 1)) {
     ShowDrawingPlace(place);
     return;
   }
-  if (place.kind != 3) return;
+  if (place.kind != 2 && place.kind != 3) return;
   const std::string name = GetSourceName(place.sourceIndex);
   if (name.empty()) return;
   CMDIView* view = OpenDocumentOfKind(name, place.documentKind == 1 ? kDocKindCircuit : kDocKindText);
