@@ -18,6 +18,7 @@
 #include "schematic/render/cir_draw_view.h"
 
 class QMenu;
+class QPainter;
 class QScrollBar;
 class QTabBar;
 
@@ -121,6 +122,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void PaintPlacementPreview(QPainter& qp);
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

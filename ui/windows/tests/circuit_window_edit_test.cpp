@@ -306,6 +306,42 @@ TEST_F(CircuitWindowEdit, APartsKeyPlacesItAtTheMouseWithItsNameAndValueShown) {
 
 // A cancelled edit changes nothing; a double click beside every text does
 // not ask.
+// The preview at the mouse is the part a click drops there: every pixel it
+// changes is one the placed part changes too (its shape; the placed part
+// adds its texts).
+TEST_F(CircuitWindowEdit, ThePlacementPreviewIsThePartToBePlaced) {
+  const std::string path = folder.Path("rc.cir");
+  std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
+  CCirHostView* host = Open(path);
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  InstallCommandTable();
+  ResetComponentButtons();
+  ASSERT_TRUE(view.OnCommand(kToolSelect));
+  const QPoint at = ClientOf(view, 400, 160);
+  Send(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+  const QImage base = view.grab().toImage();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, "r");
+  QApplication::sendEvent(&view, &press);
+  ASSERT_GE(view.Input().previewPane, 0);
+  const QImage preview = view.grab().toImage();
+  Send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  Send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  ASSERT_TRUE(view.OnCommand(kToolSelect));
+  const QImage placed = view.grab().toImage();
+  ASSERT_EQ(base.size(), preview.size());
+  ASSERT_EQ(base.size(), placed.size());
+  int shown = 0, outside = 0;
+  for (int y = 0; y < base.height(); ++y)
+    for (int x = 0; x < base.width(); ++x) {
+      if (preview.pixel(x, y) == base.pixel(x, y)) continue;
+      ++shown;
+      if (placed.pixel(x, y) == base.pixel(x, y)) ++outside;
+    }
+  EXPECT_GT(shown, 20);
+  EXPECT_EQ(outside, 0) << shown << " pixels shown";
+}
+
 TEST_F(CircuitWindowEdit, CancelledOrMissedAttributeEditsChangeNothing) {
   const std::string path = folder.Path("rc.cir");
   std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
