@@ -336,6 +336,16 @@ void CCirWindowView::SplitChanged() {
   model_.currentPane = model_.GetFocusPane();
 }
 
+void CCirWindowView::StepRestored() {
+  // The pages shown and the split came back with the step: the panes, their
+  // tab bars and scroll bars follow them; a part the step brought back
+  // shows its picture again.
+  input_.previewPane = -1;
+  SplitChanged();
+  ReloadPictures();
+  setFocus();
+}
+
 void CCirWindowView::RefreshView(int hints) {
   lastRefreshHints = hints;
   const RefreshPlan plan = PlanRefresh(hints, RefreshState{});

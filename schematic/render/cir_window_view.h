@@ -91,6 +91,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void TakeFocus() override { setFocus(); }
   void Refresh(int hints) override { RefreshView(hints); }
   void SplitChanged() override;
+  // After Undo or Redo swapped the drawing, pages and split with the step.
+  void StepRestored();
   void PaneMoved(int pane) override { UpdatePaneScrollBars(pane); }
   void ShowPopup(const std::vector<PopupEntry>& menu, GridPoint client) override;
   const ComponentDef* ChosenPart() override { return chosenPart; }

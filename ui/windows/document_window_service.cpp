@@ -247,6 +247,7 @@ bool CCirHostView::OnCommand(int id) {
     case kCmdRedo:
       circuit_->UndoRedoCommand(id == kCmdUndo ? 1 : 0);
       circuit_->DocumentChanged();
+      window_->StepRestored();
       window_->RefreshView(kHintRefreshAll);
       return true;
     case kCmdClear:

@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -340,6 +341,43 @@ TEST_F(CircuitWindowEdit, ThePlacementPreviewIsThePartToBePlaced) {
     }
   EXPECT_GT(shown, 20);
   EXPECT_EQ(outside, 0) << shown << " pixels shown";
+}
+
+// Undo brings back the split the window had at the step, and the panes,
+// their tab bars and scroll bars follow it at once; Redo the same way back.
+TEST_F(CircuitWindowEdit, UndoLaysThePanesOutAsTheStepHadThem) {
+  const std::string path = folder.Path("rc.cir");
+  std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
+  CCirHostView* host = Open(path);
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  InstallCommandTable();
+  ResetComponentButtons();
+  const QPoint at = ClientOf(view, 400, 160);
+  Send(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, "r");
+  QApplication::sendEvent(&view, &press);
+  Send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  Send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  ASSERT_TRUE(view.OnCommand(kToolSelect));
+  ASSERT_TRUE(doc.CanUndo());
+  // Split side by side after the step, as a drag of the splitter ends.
+  doc.splitterX = view.width() / 2;
+  view.SplitChanged();
+  auto shownTabs = [&] {
+    int shown = 0;
+    for (QTabBar* bar : view.findChildren<QTabBar*>())
+      if (bar->isVisibleTo(&view) && bar->count() > 0) ++shown;
+    return shown;
+  };
+  ASSERT_EQ(shownTabs(), 2);
+  ASSERT_TRUE(host->OnCommand(kCmdUndo));
+  EXPECT_EQ(doc.splitterX, 0);
+  EXPECT_EQ(shownTabs(), 1);
+  EXPECT_EQ(view.Input().paneRects[1].right, 0);  // the second pane is gone
+  ASSERT_TRUE(host->OnCommand(kCmdRedo));
+  EXPECT_EQ(shownTabs(), 2);
 }
 
 TEST_F(CircuitWindowEdit, CancelledOrMissedAttributeEditsChangeNothing) {
