@@ -38,6 +38,19 @@ QPlainTextEdit* ErrorText(QWidget* main) {
   return nullptr;
 }
 
+// The error window once it shows the text; null (with the window's text
+// reported) when it does not come.
+QPlainTextEdit* WaitForErrorText(UserPath& user, const char* text) {
+  QPlainTextEdit* errors = nullptr;
+  const bool shown = user.WaitUntil([&] {
+    errors = ErrorText(user.MainWindow());
+    return errors && errors->toPlainText().contains(text, Qt::CaseInsensitive);
+  });
+  if (shown) return errors;
+  ADD_FAILURE() << (errors ? errors->toPlainText().toStdString() : "no error window");
+  return nullptr;
+}
+
 TEST_F(ErrorWindowPlacesTest, ALimitFieldsErrorLineOpensTheLimitsAtTheField) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -53,11 +66,8 @@ TEST_F(ErrorWindowPlacesTest, ALimitFieldsErrorLineOpensTheLimitsAtTheField) {
     // The run stops at the field and says so in a message box too.
     user.AnswerDialog("OV11 Error", "OK");
     user.Click(run, run->rect().center());
-    QPlainTextEdit* errors = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      errors = ErrorText(user.MainWindow());
-      return errors && errors->toPlainText().contains("nosuch", Qt::CaseInsensitive);
-    })) << (errors ? errors->toPlainText().toStdString() : "no error window");
+    QPlainTextEdit* errors = WaitForErrorText(user, "nosuch");
+    ASSERT_NE(errors, nullptr);
     // The dialog closed, the line double-clicked: the dialog is back with
     // the field that failed focused.
     user.Pump(200);
@@ -89,11 +99,8 @@ TEST_F(ErrorWindowPlacesTest, APartsErrorLineSelectsThePartInTheSchematic) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
     ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QPlainTextEdit* errors = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      errors = ErrorText(user.MainWindow());
-      return errors && errors->toPlainText().contains("nosuch", Qt::CaseInsensitive);
-    })) << (errors ? errors->toPlainText().toStdString() : "no error window");
+    QPlainTextEdit* errors = WaitForErrorText(user, "nosuch");
+    ASSERT_NE(errors, nullptr);
     user.Pump(200);
     if (QWidget* open = user.FindWindow("Transient Analysis Limits")) open->close();
     auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("rc_lowpass_schematic"));

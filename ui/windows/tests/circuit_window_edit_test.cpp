@@ -100,6 +100,25 @@ class CircuitWindowEdit : public testing::StandardLibrariesTest {
     }
     return host;
   }
+  // A copy of the example schematic in its window, with the keys and part
+  // names as the program starts with them.
+  CCirHostView* OpenExampleCopy() {
+    const std::string path = folder.Path("rc.cir");
+    std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
+    InstallCommandTable();
+    ResetComponentButtons();
+    return Open(path);
+  }
+  // The mouse rests at the point and the part's key is pressed there.
+  void ChoosePartAt(CCirWindowView& view, QPoint at, Qt::Key key) {
+    Send(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(key).toLower()));
+    QApplication::sendEvent(&view, &press);
+  }
+  void ClickAt(CCirWindowView& view, QPoint at) {
+    Send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  }
   void Send(CCirWindowView& view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(&view, &event);
@@ -311,23 +330,17 @@ TEST_F(CircuitWindowEdit, APartsKeyPlacesItAtTheMouseWithItsNameAndValueShown) {
 // changes is one the placed part changes too (its shape; the placed part
 // adds its texts).
 TEST_F(CircuitWindowEdit, ThePlacementPreviewIsThePartToBePlaced) {
-  const std::string path = folder.Path("rc.cir");
-  std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
-  CCirHostView* host = Open(path);
+  CCirHostView* host = OpenExampleCopy();
   ASSERT_NE(host, nullptr);
   CCirWindowView& view = *host->Window();
-  InstallCommandTable();
-  ResetComponentButtons();
   ASSERT_TRUE(view.OnCommand(kToolSelect));
   const QPoint at = ClientOf(view, 400, 160);
   Send(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
   const QImage base = view.grab().toImage();
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, "r");
-  QApplication::sendEvent(&view, &press);
+  ChoosePartAt(view, at, Qt::Key_R);
   ASSERT_GE(view.Input().previewPane, 0);
   const QImage preview = view.grab().toImage();
-  Send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-  Send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  ClickAt(view, at);
   ASSERT_TRUE(view.OnCommand(kToolSelect));
   const QImage placed = view.grab().toImage();
   ASSERT_EQ(base.size(), preview.size());
@@ -346,20 +359,13 @@ TEST_F(CircuitWindowEdit, ThePlacementPreviewIsThePartToBePlaced) {
 // Undo brings back the split the window had at the step, and the panes,
 // their tab bars and scroll bars follow it at once; Redo the same way back.
 TEST_F(CircuitWindowEdit, UndoLaysThePanesOutAsTheStepHadThem) {
-  const std::string path = folder.Path("rc.cir");
-  std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
-  CCirHostView* host = Open(path);
+  CCirHostView* host = OpenExampleCopy();
   ASSERT_NE(host, nullptr);
   CCirWindowView& view = *host->Window();
   CCirDoc& doc = *host->CircuitDocument();
-  InstallCommandTable();
-  ResetComponentButtons();
   const QPoint at = ClientOf(view, 400, 160);
-  Send(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, "r");
-  QApplication::sendEvent(&view, &press);
-  Send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
-  Send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  ChoosePartAt(view, at, Qt::Key_R);
+  ClickAt(view, at);
   ASSERT_TRUE(view.OnCommand(kToolSelect));
   ASSERT_TRUE(doc.CanUndo());
   // Split side by side after the step, as a drag of the splitter ends.
