@@ -75,6 +75,11 @@ int CSchematicRunDoc::TakeRunCircuit() {
   return kErrAlreadyReported;
 }
 
+void CSchematicRunDoc::SchematicRestored() {
+  if (Busy()) return;
+  if (TakeSchematic() != 0) ForgetBorrowedLists();  // the next start reports it
+}
+
 bool CSchematicRunDoc::Busy() {
   CThread* zero = GetDocThread(this);
   if (zero && zero->generation.generating) return true;

@@ -386,6 +386,29 @@ TEST_F(CircuitWindowEdit, UndoLaysThePanesOutAsTheStepHadThem) {
   EXPECT_EQ(shownTabs(), 2);
 }
 
+// The schematic's run borrows its drawing; after Undo it borrows the
+// drawing the window shows, not the one the step now holds.
+TEST_F(CircuitWindowEdit, AfterUndoTheRunBorrowsTheDrawingShown) {
+  CCirHostView* host = OpenExampleCopy();
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  CSchematicRunDoc* run = host->RunDocument();
+  ASSERT_NE(run, nullptr);
+  const QPoint at = ClientOf(view, 400, 160);
+  ChoosePartAt(view, at, Qt::Key_R);
+  ClickAt(view, at);
+  ASSERT_TRUE(view.OnCommand(kToolSelect));
+  ASSERT_EQ(run->TakeSchematic(), 0);
+  for (int command : {kCmdUndo, kCmdRedo}) {
+    ASSERT_TRUE(host->OnCommand(command));
+    CCirThread* borrowed = run->RunCircuit();
+    ASSERT_NE(borrowed, nullptr);
+    EXPECT_EQ(borrowed->items.head, doc.circuit.items.head) << command;
+    EXPECT_EQ(borrowed->items.count, doc.circuit.items.count) << command;
+  }
+}
+
 TEST_F(CircuitWindowEdit, CancelledOrMissedAttributeEditsChangeNothing) {
   const std::string path = folder.Path("rc.cir");
   std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
