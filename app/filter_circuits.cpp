@@ -190,6 +190,13 @@ int CopyFilterAnalysesToFile(CCTDoc& circuit, CCirDoc& file) {
         if (object->objectKind == kObjPolygon) s->objects.push_back(FilePolygon(*object));
       }
       to->limitStrings = from->limitStrings;
+      // The file's plot documents hold the options too: a save writes
+      // the records from them.
+      to->transientRun.operatingPoint = from->transientRun.operatingPoint;
+      to->autoScaleOption = from->autoScaleOption;
+      to->stateMode = from->stateMode;
+      to->stateVariableMode = from->stateVariableMode;
+      if (kind == kAnalysisAC) to->chosenMethod = from->chosenMethod;
       const int rows = from->PrimaryRowCount();
       if (const int rc = to->SetPlotRowCount(rows)) return rc;
       for (int i = 0; i < rows; ++i)

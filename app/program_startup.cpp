@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <memory>
 
-
 #include "app/filter_circuits.h"
 #include "catalog/model_types.h"
+#include "circuit/file/circuit_file.h"
 #include "circuit/file/password_protection.h"
 #include "circuit/file/result_windows.h"
 #include "core/folders/command_switches.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "core/utilities/time_texts.h"
 #include "devices/common/preparation.h"
+#include "devices/inductor/inductor.h"
 #include "devices/sources/independent_sources.h"
 #include "digital/converters.h"
-#include "devices/inductor/inductor.h"
 #include "digital/digital_run.h"
 #include "digital/state_variables_file.h"
 #include "engine/analysis/ac/noise.h"
@@ -24,6 +25,7 @@
 #include "engine/analysis/stability.h"
 #include "engine/analysis/transfer_function_client.h"
 #include "engine/context/expr_binding.h"
+#include "engine/documents/op_methods_section.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/expression_compile.h"
 #include "engine/gen/poly_expansion.h"
@@ -34,11 +36,14 @@
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/info_listing.h"
 #include "engine/spice/model_library_services.h"
-#include "plots/curves/branch_titles.h"
+#include "engine/stepping/monte_carlo.h"
+#include "engine/stepping/plot_stepping.h"
+#include "engine/stepping/worst_case_rows.h"
 #include "plots/curvefit/curve_fit.h"
-#include "plots/fourier/fourier_processing.h"
+#include "plots/curves/branch_titles.h"
 #include "plots/distortion/distortion_output_record.h"
 #include "plots/distortion/distortion_run.h"
+#include "plots/fourier/fourier_processing.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_sections.h"
 #include "plots/limits/stability_plots.h"
@@ -59,14 +64,23 @@
 #include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/monte_carlo.h"
 #include "engine/stepping/worst_case_rows.h"
+#include "plots/measurements/measurement_outputs.h"
+#include "plots/measurements/measurements_section.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/performance/performance_context.h"
-#include "plots/measurements/measurement_outputs.h"
-#include "plots/measurements/measurements_section.h"
-#include "core/utilities/time_texts.h"
+#include "plots/performance/performance_doc.h"
+#include "plots/plot2d/live_plotting.h"
+#include "plots/plot2d/thin_plot_data.h"
+#include "plots/plot2d/waveform_buffer_curves.h"
+#include "plots/waveforms/wav_writer.h"
+#include "plots/waveforms/waveform_import.h"
+#include "schematic/standard_values/combination_settings.h"
+#include "schematic/standard_values/fit_command.h"
 #include "schematic/wire_cleanup.h"
+#include "tools/filters/filter_design.h"
 #include "tools/ibis/ibis_translator.h"
+#include "tools/models/library_service.h"
 #include "tools/optimizer/optimize_documents.h"
 #include "tools/optimizer/optimizer_session.h"
 #include "tools/spice_export/export_options.h"
@@ -74,8 +88,9 @@
 #include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
 #include "ui/documents/schematic_run.h"
-#include "schematic/standard_values/fit_command.h"
-#include "tools/filters/filter_design.h"
+#include "ui/prefs/preference_options.h"
+#include "ui/settings/settings_file.h"
+#include "ui/shell/sanity_limits.h"
 
 namespace orvx {
 
@@ -87,7 +102,9 @@ namespace {
 void InstallStateFileFamilies() {
   StateFileFamilyHooks& hooks = StateFileHooks();
   hooks.historyCount = [](CThread& t) { return CoreHistoryCount(t); };
-  hooks.saveHistory = [](CThread& t, int device, double values[6]) { TransferCoreHistory(t, device, values, 0); };
+  hooks.saveHistory = [](CThread& t, int device, double values[6]) {
+    TransferCoreHistory(t, device, values, 0);
+  };
   hooks.restoreHistory = [](CThread& t, int device, const double values[6]) {
     double copy[6];
     std::copy(values, values + 6, copy);
@@ -125,10 +142,9 @@ void InstallProgramServices() {
   InstallMonteCarloServices();
   InstallDCSweepServices();
   // A DC run's titles name the second sweep variable's value of the branch.
-  SetDCSweepTitleExpander([](CG2DDoc& doc, const BranchTitleState&, CThread* context, std::string& text,
-                             bool allBranches, bool multiLine, bool) {
-    SetDCSource2Macros(doc, context, text, allBranches, multiLine, false);
-  });
+  SetDCSweepTitleExpander(
+      [](CG2DDoc& doc, const BranchTitleState&, CThread* context, std::string& text, bool allBranches,
+         bool multiLine, bool) { SetDCSource2Macros(doc, context, text, allBranches, multiLine, false); });
   InstallNoiseAnalysis();
   InstallStabilityRun();
   InstallStabilityPlots();
@@ -141,7 +157,7 @@ void InstallProgramServices() {
   RegisterMeasurementsSection();
   InstallWarningConditions();
   InstallQuietStartLimits();
-  InstallDistortionRuns();  // after the quiet start's limits, which it extends
+  InstallDistortionRuns();            // after the quiet start's limits, which it extends
   InstallTemporarySchematicCopies();  // the noise run's copy of a schematic
   InstallThinPlotData();
   InstallWaveformBuffers();
@@ -156,6 +172,15 @@ void InstallProgramServices() {
   InstallNumericDigitsPass();
   InstallWireCleanUp();
   RegisterOPMethodsSection();
+  // A schematic's operating-point method lists are its run document's (the
+  // runs use them); one is made for a file being read, none for a write.
+  SetOPMethodListsResolver([](CircuitFileContext& file) -> OPMethodList* {
+    if (auto* document = dynamic_cast<CCTDoc*>(file.document)) return document->opMethods;
+    if (!file.cirDoc) return nullptr;
+    CSchematicRunDoc* run =
+        file.Writing() ? ExistingSchematicRunDocument(*file.cirDoc) : SchematicRunDocumentOf(*file.cirDoc);
+    return run ? run->opMethods : nullptr;
+  });
   InstallProtectedFileCipher();
   RegisterOptimizeSection();
   // A stepped case generated again while an optimization runs has its goals
@@ -200,19 +225,20 @@ void InstallProgramServices() {
       [] { AttChangeRemembered() = AttChangeSettings(); });
   InstallStandardValueSnapping();  // a part's FSV file snaps its value in runs
   // The filter designer's standard-value pass fits with the same fitters.
-  SetFilterValueFitter([](CThread& circuit, int kind, bool combinations, int mode, StandardValueKindFit* fit) {
-    FitRun run(&circuit, combinations, mode != 0);
-    FitKindParts(FitterOfKind(kind), run);
-    fit->matched = run.matchedParts;
-    fit->unmatched = run.unmatchedValues;
-    fit->largestErrorPercent = run.largestError;
-    fit->notes = run.report;
-    for (const PartCount& entry : run.partList.Entries()) {
-      fit->values.emplace_back(entry.text, entry.count);
-      fit->total += entry.count;
-    }
-    return 0;
-  });
+  SetFilterValueFitter(
+      [](CThread& circuit, int kind, bool combinations, int mode, StandardValueKindFit* fit) {
+        FitRun run(&circuit, combinations, mode != 0);
+        FitKindParts(FitterOfKind(kind), run);
+        fit->matched = run.matchedParts;
+        fit->unmatched = run.unmatchedValues;
+        fit->largestErrorPercent = run.largestError;
+        fit->notes = run.report;
+        for (const PartCount& entry : run.partList.Entries()) {
+          fit->values.emplace_back(entry.text, entry.count);
+          fit->total += entry.count;
+        }
+        return 0;
+      });
   // Generated filter circuits carry their analyses into their plot
   // documents and files, and new ones take the NEW command's names.
   InstallFilterCircuitServices();
@@ -224,7 +250,8 @@ void InstallProgramServices() {
   // the defaults just before it reads the file, so they are the start-up
   // defaults (.Options on); the header names the profile's company and user.
   RegisterSettingsSection(
-      "ToSpice", [](SettingsFileContext& file) { return ExchangeSpiceExportSection(file, SpiceExportSettings()); },
+      "ToSpice",
+      [](SettingsFileContext& file) { return ExchangeSpiceExportSection(file, SpiceExportSettings()); },
       [] { SetSpiceExportStartupDefaults(SpiceExportSettings()); });
   SetSpiceExportCircuitSource([](CThread&) {
     SpiceExportCircuit circuit;
@@ -255,7 +282,8 @@ bool TakeNumericOutputSwitch(CommandArgs& args) {
       const bool isSwitch = !next.empty() && next[0] == '/' && next.find('/', 1) == std::string::npos;
       if (!next.empty() && !isSwitch) path = args[last = i + 1];
     }
-    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+               args.begin() + static_cast<std::ptrdiff_t>(last) + 1);
     if (path.empty()) {
       ReportMessage(nullptr, 0, "sE", 'E', 10150, "/NOF needs the path of the numeric output file");
       return false;

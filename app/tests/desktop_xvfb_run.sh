@@ -72,9 +72,10 @@ until [ "$(stat -c %Y.%s "$d/desktop/$name.cir")" != "$before" ]; do
   [ $i -gt 100 ] && fail "Ctrl+S did not save the schematic"
   sleep 0.1
 done
-# The file records the screen and the window's place on it: those may
-# differ from the ones the file was read with; nothing else may.
-placeless() { grep -av -e '^Screen=' -e '^Window Placement=' "$1"; }
+# The file records the screen, the window's place on it and the limits
+# dialog's grid as laid out for it (its shown rows and column widths):
+# those may differ from the ones the file was read with; nothing else may.
+placeless() { grep -av -e '^Screen=' -e '^Window Placement=' -e '^Mon[A-Za-z]*=' "$1"; }
 placeless "$d/desktop/$name.cir" >"$d/saved.text"
 placeless "$d/original.cir" >"$d/original.text"
 cmp -s "$d/saved.text" "$d/original.text" || {

@@ -148,6 +148,11 @@ void SetCircuitLoadedHandler(CircuitLoadedHandler handler);
 // not the read succeeded: the layer that imports the file's definitions
 // into the import libraries saves them there.
 void SetCircuitImportHandler(CircuitLoadedHandler handler);
+// Called before the sections of a document are written (a file or its
+// text): a layer that keeps the records' values in documents of its own
+// (the plot documents the limits dialog edits) gives them back first, so
+// what the user changed there is what the file keeps.
+void SetCircuitSavingHandler(CircuitLoadedHandler handler);
 // Dispatches every section of the file through the table.
 int BuildCircuitSectionTable(CircuitFileContext& file);
 

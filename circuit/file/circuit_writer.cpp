@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "circuit/file/file_internal.h"
@@ -143,6 +144,15 @@ void circuit_file::PrepareWriteScale(CircuitFileContext& file, CCirThread& circu
 
 namespace {
 
+std::mutex& SavingLock() {
+  static std::mutex lock;
+  return lock;
+}
+CircuitLoadedHandler& SavingHandler() {
+  static CircuitLoadedHandler handler;
+  return handler;
+}
+
 void PrepareWrite(CircuitFileContext& file, CCirDoc* document, std::uint32_t targetVersion) {
   file.mode = 1;
   file.version = targetVersion;
@@ -152,6 +162,7 @@ void PrepareWrite(CircuitFileContext& file, CCirDoc* document, std::uint32_t tar
   const int section = document->circuit.GetCurrentSection();
   file.writeSection = section < 0 ? 0 : section;
   PrepareWriteScale(file, document->circuit);
+  CallSavingHandler(file);
 }
 
 // The whole file enciphered behind the protected-file header, written to
@@ -179,6 +190,20 @@ int WriteProtectedCircuitFile(CCirDoc* document, std::uint32_t targetVersion, co
 }
 
 }  // namespace
+
+void circuit_file::CallSavingHandler(CircuitFileContext& file) {
+  CircuitLoadedHandler saving;
+  {
+    std::lock_guard guard(SavingLock());
+    saving = SavingHandler();
+  }
+  if (saving) saving(file);
+}
+
+void SetCircuitSavingHandler(CircuitLoadedHandler handler) {
+  std::lock_guard guard(SavingLock());
+  SavingHandler() = std::move(handler);
+}
 
 int WriteCircuitText(CCirDoc* document, std::uint32_t targetVersion, std::string* text) {
   if (!document || !text) return kErrNotCircuitFile;

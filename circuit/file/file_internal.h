@@ -32,6 +32,8 @@ FontDesc PageAttributeFont(CCirThread& circuit, int section, int page);
 // takes it from the first schematic page of the section it writes (1.0
 // without one); the reader gives it back to every schematic page.
 void PrepareWriteScale(CircuitFileContext& file, CCirThread& circuit);
+// Runs the saving handler (SetCircuitSavingHandler) on a write about to start.
+void CallSavingHandler(CircuitFileContext& file);
 FontDesc PageGridTextFont(CCirThread& circuit, int section, int page);
 
 // Key-line loop of a reading handler: true while a key line is current; key

@@ -1235,6 +1235,7 @@ void PrepareOldWrite(CircuitFileContext& file, CCirDoc* document) {
   const int section = document->circuit.GetCurrentSection();
   file.writeSection = section < 0 ? 0 : section;
   PrepareWriteScale(file, document->circuit);
+  CallSavingHandler(file);
 }
 
 }  // namespace

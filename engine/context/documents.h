@@ -30,8 +30,8 @@
 #include "engine/context/run_threads.h"
 #include "engine/documents/analysis_doc.h"
 #include "engine/documents/function_states.h"
-#include "engine/documents/plot_states.h"
 #include "engine/documents/measurement_set.h"
+#include "engine/documents/plot_states.h"
 #include "engine/documents/run_branches.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/value_statistics.h"
@@ -234,6 +234,13 @@ class CCTDoc : public CDoc {
     modified = true;
     ++changeCount;
   }
+  // An edit made in one of its analysis windows (the limits, the stepping,
+  // the Monte Carlo options): the circuit is generated again, and the
+  // document whose file keeps those settings is modified. A schematic's run
+  // document marks its schematic; a text's settings go back into its text
+  // as statements when its analysis windows close, which marks the text
+  // then, so here it is only regenerated.
+  virtual void MarkCircuitModified() { ++changeCount; }
   bool modified = false;
   std::int32_t changeCount = 0;
   // Every Text and Info page outside placeholder sections takes the font
@@ -320,7 +327,7 @@ void SetPlotDocumentDefaults(PlotDocumentDefaults apply);
 inline constexpr int kCurvePlotNoRow = 0x1;
 inline constexpr int kCurvePlotACType = 0x2;
 inline constexpr int kCurvePlotFinal = 0x8;
-inline constexpr int kFinalCurveFlags = kCurvePlotNoRow | kCurvePlotFinal;                     // 9
+inline constexpr int kFinalCurveFlags = kCurvePlotNoRow | kCurvePlotFinal;                       // 9
 inline constexpr int kFinalCurveFlagsAC = kCurvePlotNoRow | kCurvePlotACType | kCurvePlotFinal;  // 11
 
 class CG2DDoc : public CAPDoc,
@@ -450,7 +457,7 @@ class CG2DDoc : public CAPDoc,
   void AllocMeasurementCaches();
   void InvalidatePerformanceCells() { measurementSet.InvalidateCells(); }
   std::string runsText = "10";
-  std::string reportWhenText;             // Monte Carlo "Report When" condition
+  std::string reportWhenText;  // Monte Carlo "Report When" condition
   // The parameter list of each Monte Carlo case (index: the case's branch),
   // kept for the report of a case whose values come after the run.
   std::vector<std::string> monteCarloCaseTexts;

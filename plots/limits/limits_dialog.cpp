@@ -7,10 +7,10 @@
 #include "core/errors/fp_guard.h"
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/analysis/dc_sweep_settings.h"
 #include "engine/documents/plot_states.h"
-#include "core/services/services.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/dynamic_mode.h"
 
@@ -90,6 +90,7 @@ bool CAnalysisLimitsDoc::OpenLimit() {
 CWnd* CAnalysisLimitsDoc::LimitsWindow() {
   return LimitsDialogService().OpenDocument() == this ? LimitsDialogService().Window() : nullptr;
 }
+bool CAnalysisLimitsDoc::HasLimitsView() { return view && LimitsDialogService().ShowsDialogs(); }
 bool CAnalysisLimitsDoc::LimitsDialogOpen() const { return LimitsDialogService().OpenDocument() == this; }
 int CAnalysisLimitsDoc::LimitsDialogCapacity() const { return LimitsDialogService().Capacity(); }
 void CAnalysisLimitsDoc::SetLimitsDialogChanged() {
@@ -155,14 +156,22 @@ void SetTemperatureListSelection(CAnalysisLimitsDoc& doc, int index) {
 
 bool LimitsOption(const CAnalysisLimitsDoc& doc, int controlId) {
   switch (controlId) {
-    case kLimAutoScale: return doc.autoScaleOption != 0;
-    case kLimAccumulate: return !doc.probeMode && doc.keepPreviousRuns != 0;
-    case kLimIgnoreExprErrors: return doc.ignoreExprErrors != 0;
-    case kLimOperPoint: return doc.transientRun.operatingPoint != 0;
-    case kLimOperPointOnly: return doc.transientRun.operatingPointOnly != 0;
-    case kLimFixedTimeStep: return doc.transientRun.fixedMaxStep != 0;
-    case kLimDoPSS: return doc.pssEnabled != 0;
-    default: return false;
+    case kLimAutoScale:
+      return doc.autoScaleOption != 0;
+    case kLimAccumulate:
+      return !doc.probeMode && doc.keepPreviousRuns != 0;
+    case kLimIgnoreExprErrors:
+      return doc.ignoreExprErrors != 0;
+    case kLimOperPoint:
+      return doc.transientRun.operatingPoint != 0;
+    case kLimOperPointOnly:
+      return doc.transientRun.operatingPointOnly != 0;
+    case kLimFixedTimeStep:
+      return doc.transientRun.fixedMaxStep != 0;
+    case kLimDoPSS:
+      return doc.pssEnabled != 0;
+    default:
+      return false;
   }
 }
 
@@ -205,8 +214,10 @@ bool SetLimitsOption(CAnalysisLimitsDoc& doc, int controlId, bool checked) {
       doc.stateChanged = 1;
       doc.distortionSetupValid = 0;
       break;
-    default: return false;
+    default:
+      return false;
   }
+  doc.MarkCircuitModified();
   NoteChanged(doc);
   return true;
 }
@@ -223,7 +234,8 @@ bool CommitLimitField(CAnalysisLimitsDoc& doc, int field, const std::string& tex
   NoteChanged(doc);
   if (field == TempFieldIndex(doc.analysisKind)) doc.runCounter = 0;
   const bool harmonicSetup = IsType(doc, kAnalysisHmDistortion) && (field == 5 || field == 6);
-  const bool imSetup = IsType(doc, kAnalysisImDistortion) && (field == 1 || field == 5 || field == 8 || field == 9);
+  const bool imSetup =
+      IsType(doc, kAnalysisImDistortion) && (field == 1 || field == 5 || field == 8 || field == 9);
   if (harmonicSetup || imSetup) doc.distortionSetupValid = 0;
   return true;
 }
@@ -246,7 +258,8 @@ bool ApplyOperatingPointRule(CAnalysisLimitsDoc& doc) {
 bool DCTemperatureFieldEnabled(const CAnalysisLimitsDoc& doc) {
   if (!IsType(doc, kAnalysisDC)) return true;
   const bool first = str_equal_nocase(str_trim_blanks(doc.limitStrings[3]), "TEMP");
-  const bool second = str_equal_nocase(str_trim_blanks(doc.limitStrings[1]), "TEMP") && doc.sweepMethod[1] != 0;
+  const bool second =
+      str_equal_nocase(str_trim_blanks(doc.limitStrings[1]), "TEMP") && doc.sweepMethod[1] != 0;
   return !(first || second);
 }
 
@@ -270,7 +283,8 @@ bool DistortionNoiseEnabled(const CAnalysisLimitsDoc& doc) {
   const int primary = doc.PrimaryRowCount();
   for (int i = 0; i < primary; ++i) {
     const PlotRow& row = doc.rows[static_cast<std::size_t>(i)];
-    if ((row.options & kRowNumericOutput) && !row.xExp.empty() && std::toupper(static_cast<unsigned char>(row.xExp[0])) == 'F')
+    if ((row.options & kRowNumericOutput) && !row.xExp.empty() &&
+        std::toupper(static_cast<unsigned char>(row.xExp[0])) == 'F')
       return true;
   }
   return false;
@@ -286,8 +300,10 @@ int IconCellCount(int type) { return type == kAnalysisAC || type == kAnalysisSta
 
 int IconStripWidth(int type, int cellWidth) { return (IconCellCount(type) + 1) * (cellWidth + 2) + 4; }
 
-int GridRowCapacity(int screenHeight, int hintBarHeight, int headerBottom, int titleMenuHeight, int rowHeight) {
-  const int rows = (screenHeight - hintBarHeight - headerBottom - titleMenuHeight) / std::max(1, rowHeight + 2);
+int GridRowCapacity(int screenHeight, int hintBarHeight, int headerBottom, int titleMenuHeight,
+                    int rowHeight) {
+  const int rows =
+      (screenHeight - hintBarHeight - headerBottom - titleMenuHeight) / std::max(1, rowHeight + 2);
   return std::clamp(rows, 2, 30);
 }
 
@@ -310,8 +326,8 @@ bool ColumnWidthsNeedReset(const std::array<int, 6>& widths, int visibleRows, in
   return visibleRows < 1 || sum + scrollBarWidth + 4 < w;
 }
 
-int ExpressionExtraWidth(int workAreaWidth, int iconStrip, const std::array<int, 6>& widths, int scrollBarWidth,
-                         int frameWidth) {
+int ExpressionExtraWidth(int workAreaWidth, int iconStrip, const std::array<int, 6>& widths,
+                         int scrollBarWidth, int frameWidth) {
   int grid = iconStrip + scrollBarWidth + 2 * frameWidth + 10;
   for (int width : widths) grid += width;
   return std::clamp((workAreaWidth - grid) / 2, 0, 200);
@@ -357,7 +373,8 @@ int VisibleRowsForHeight(int height, int nonGridHeight, int rowHeight, int capac
 
 int SnapGridHeight(int height, int nonGridHeight, int rowHeight, int capacity, int primaryRows) {
   const int step = std::max(1, rowHeight + 2);
-  const int rows = std::clamp((height - nonGridHeight + step / 2) / step, 1, std::max(1, std::min(capacity, primaryRows)));
+  const int rows =
+      std::clamp((height - nonGridHeight + step / 2) / step, 1, std::max(1, std::min(capacity, primaryRows)));
   return nonGridHeight + rows * step;
 }
 
@@ -367,10 +384,14 @@ int GridTargetRow(int row, LimitsKey key, int primaryRows, int visibleRows) {
   if (primaryRows <= 0) return 0;
   const int last = primaryRows - 1;
   switch (key) {
-    case LimitsKey::Up: return row <= 0 ? last : row - 1;
-    case LimitsKey::Down: return row >= last ? 0 : row + 1;
-    case LimitsKey::PageUp: return std::max(0, row - std::max(1, visibleRows));
-    case LimitsKey::PageDown: return std::min(last, row + std::max(1, visibleRows));
+    case LimitsKey::Up:
+      return row <= 0 ? last : row - 1;
+    case LimitsKey::Down:
+      return row >= last ? 0 : row + 1;
+    case LimitsKey::PageUp:
+      return std::max(0, row - std::max(1, visibleRows));
+    case LimitsKey::PageDown:
+      return std::min(last, row + std::max(1, visibleRows));
   }
   return row;
 }
@@ -380,8 +401,10 @@ int ClampScroll(int scroll, int primaryRows, int visibleRows) {
 }
 
 int ScrollToShow(int scroll, int row, int primaryRows, int visibleRows) {
-  if (row < scroll) scroll = row;
-  else if (row >= scroll + visibleRows) scroll = row - visibleRows + 1;
+  if (row < scroll)
+    scroll = row;
+  else if (row >= scroll + visibleRows)
+    scroll = row - visibleRows + 1;
   return ClampScroll(scroll, primaryRows, visibleRows);
 }
 

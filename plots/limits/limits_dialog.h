@@ -53,6 +53,9 @@ class LimitsDialogHost {
  public:
   virtual ~LimitsDialogHost() = default;
   virtual bool IsUserInterfaceThread() { return true; }
+  // The program shows the dialog on screen (a program without windows
+  // reports the errors of the limits as plain messages).
+  virtual bool ShowsDialogs() { return false; }
   virtual void PostMainCommand(int /*command*/) {}
   // An AutoRun batch is running: no dialog is made.
   virtual bool AutoRunBatch();

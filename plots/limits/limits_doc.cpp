@@ -10,8 +10,6 @@
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
 #include "core/numbers/engineering_numbers.h"
-#include "plots/limits/limit_fields.h"
-#include "plots/limits/limits_dialog.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
@@ -19,6 +17,8 @@
 #include "engine/gen/generation_services.h"
 #include "engine/gen/regenerate_sections.h"
 #include "engine/run/run_utilities.h"
+#include "plots/limits/limit_fields.h"
+#include "plots/limits/limits_dialog.h"
 #include "plots/plot2d/dynamic_mode.h"
 
 namespace orvx {
@@ -61,6 +61,11 @@ CAnalysisLimitsDoc::~CAnalysisLimitsDoc() {
 }
 
 CThread* CAnalysisLimitsDoc::Context() const { return GetDocThread(ownerDoc); }
+
+void CAnalysisLimitsDoc::MarkCircuitModified() {
+  ++modifiedMarks;
+  if (ownerDoc) ownerDoc->MarkCircuitModified();
+}
 
 std::string* CAnalysisLimitsDoc::GetLimitFields(int* count) {
   LimitFieldSource& source = CurrentLimitFieldSource();

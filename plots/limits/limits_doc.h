@@ -4,10 +4,9 @@
 // it and overrides the hooks at the end (dialog, views, probe mode).
 #pragma once
 
-#include <functional>
-
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -290,6 +289,9 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   int OpenLimit(int force);
   bool OpenLimit() override;
   CWnd* LimitsWindow() override;
+  // A document shown in a window, in a program with the limits dialog: its
+  // run errors of the limits open the dialog at the entry.
+  bool HasLimitsView() override;
   virtual bool AttributeEditorOpen() const { return false; }
   virtual void UpdateAllViews() {}
   // Probe mode: the probe data brought up to date after its limits were
@@ -297,9 +299,10 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   virtual void UpdateProbeData() {}
   // Probe mode adds buffer curves as probe expressions.
   virtual void AddProbeExpressions(const std::vector<std::string>& /*expressions*/) {}
-  // Marks the circuit document modified.
-  virtual void MarkCircuitModified() { ++modifiedMarks; }
-  std::int32_t modifiedMarks = 0;  // headless record of MarkCircuitModified
+  // Marks the circuit document modified (through the document it belongs
+  // to, which knows the circuit its file is).
+  void MarkCircuitModified();
+  std::int32_t modifiedMarks = 0;  // how often it was
 
   // Run errors: the label of a limit field, and the error mark of a cell.
   std::string LimitFieldLabel(int field, int row) override;

@@ -318,6 +318,54 @@ void TakeLimitsOptions(const AnalysisSettings& s, int kind, const LimitsOptionsR
   if (read.ampMethod) doc.ampMethod = s.ampMethod;
 }
 
+// The other way before a write: what the limits dialog edits lives in the
+// plot documents, and the sections write the analysis records, so each
+// record takes its document's options, column widths and shown rows first.
+void GiveLimitsOptions(const CAnalysisLimitsDoc& doc, int kind, AnalysisSettings& s) {
+  const auto& widths = doc.columnWidths;
+  if (widths[0] > 0) {
+    s.monPageWidth = widths[0];
+    s.monPlotWidth = widths[1];
+    s.monExprXWidth = widths[2];
+    s.monExprYWidth = widths[3];
+    s.monRangeXWidth = widths[4];
+    s.monRangeYWidth = widths[5];
+  }
+  if (doc.visibleRowCount > 0) s.monMaxShow = doc.visibleRowCount;
+  if (kind != kAnalysisDC) s.run.operPoint = doc.transientRun.operatingPoint;
+  if (kind == kAnalysisTransient) {
+    s.run.operPointOnly = doc.transientRun.operatingPointOnly;
+    s.run.fixedTimeStep = doc.transientRun.fixedMaxStep;
+  }
+  if (kind == kAnalysisTransient || IsDistortionAnalysis(kind)) s.run.doPSS = doc.pssEnabled;
+  s.run.autoScaleRanges = doc.autoScaleOption;
+  s.temperatureMethod = doc.temperatures.mode;
+  s.stateVarOption = doc.stateVariableMode;
+  s.runOption = doc.stateMode;
+  s.saveMode = doc.stateRecordKind;
+  s.accumulatePlots = doc.keepPreviousRuns;
+  s.ignoreExprErrors = doc.ignoreExprErrors;
+  if (kind == kAnalysisAC || kind == kAnalysisStability) s.sweepType = doc.chosenMethod;
+  if (kind == kAnalysisDC) {
+    s.sweep1Type = doc.sweepMethod[0];
+    s.sweep2Type = doc.sweepMethod[1];
+  }
+  if (IsDistortionAnalysis(kind)) {
+    s.freqMethod = doc.freqMethod;
+    s.ampMethod = doc.ampMethod;
+  }
+}
+
+void GiveLimitsDocumentsBack(CircuitFileContext& file) {
+  CCirDoc* doc = file.cirDoc;
+  if (!doc) return;
+  for (int kind = 0; kind <= kAnalysisStability; ++kind) {
+    AnalysisSettings* s = doc->Analysis(kind);
+    if (const CAnalysisLimitsDoc* limits = s ? LimitsDocOf(doc, kind) : nullptr)
+      GiveLimitsOptions(*limits, kind, *s);
+  }
+}
+
 // The stepping records of a read file ([Stepping] comes after [Limits])
 // into the plot documents of the analyses whose settings the file holds. A
 // record without a method line is linear: the writer leaves Linear out.
@@ -587,7 +635,8 @@ void ApplyOldAnalysis(CCirDoc& doc, const OldAnalysisBlocks& blocks) {
     OldGridSpacings(*limits, w, s->window);
     // The layout kept no curve ids: every row gets its own.
     for (int n = 0; n < count; ++n) limits->rows[static_cast<std::size_t>(n)].aliasId = -1;
-    for (int n = 0; n < count; ++n) limits->rows[static_cast<std::size_t>(n)].aliasId = limits->NextAliasID(0);
+    for (int n = 0; n < count; ++n)
+      limits->rows[static_cast<std::size_t>(n)].aliasId = limits->NextAliasID(0);
     // Files of this age made no rows of their own for a window without any.
     if (count == 0 && w != kAnalysisDC && !blocks.hiddenLoad && limits->SetPlotRowCount(1) == 0) {
       InitPlotRow(&limits->rows[0], 0);
@@ -804,6 +853,7 @@ void RegisterLimitsSections() {
   RegisterCircuitSectionHandler(kSecLimits, ReadWriteLimitsSection);
   RegisterCircuitSectionHandler(kSecWaveForm, ReadWriteWaveFormSection);
   SetCircuitLoadedHandler(FinishLoadedCircuit);
+  SetCircuitSavingHandler(GiveLimitsDocumentsBack);
   SetOldAnalysisHooks({GatherOldAnalysis, ApplyOldAnalysis});
 }
 

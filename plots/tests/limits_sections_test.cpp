@@ -42,6 +42,7 @@ class LimitsSectionsTest : public ::testing::Test {
     RegisterCircuitSectionHandler(kSecLimits, nullptr);
     RegisterCircuitSectionHandler(kSecWaveForm, nullptr);
     SetCircuitLoadedHandler(nullptr);
+    SetCircuitSavingHandler(nullptr);
     SetOldAnalysisHooks({});
   }
   int Load(const std::string& version, const std::string& body) {
@@ -178,11 +179,15 @@ TEST_F(LimitsSectionsTest, WrittenByTargetAndSettings) {
   limits_[0]->limitStrings[0] = "10m";
   limits_[0]->limitStrings[4] = "2";  // RetraceRuns, from 8.0
   limits_[1]->limitStrings[0] = "1E8,1Meg";
-  doc_->Analysis(1)->sweepType = 2;
+  // The options as the limits dialog leaves them: in the plot documents,
+  // which the records take before a write.
+  limits_[1]->chosenMethod = 2;
   doc_->Analysis(0)->settingsPresent = 1;
-  doc_->Analysis(0)->runOption = 1;
-  doc_->Analysis(0)->saveMode = 2;
-  doc_->Analysis(0)->run.operPoint = 1;
+  limits_[0]->stateMode = 1;
+  limits_[0]->stateRecordKind = 2;
+  limits_[0]->transientRun.operatingPoint = 1;
+  limits_[0]->temperatures.mode = 1;  // List
+  limits_[1]->transientRun.operatingPoint = 0;
 
   // An AC window never used: no [Limits] for it at 11.0, one at 7.0.
   const std::string now = Text(kCircuitVersionCurrent);
@@ -210,6 +215,45 @@ TEST_F(LimitsSectionsTest, WrittenByTargetAndSettings) {
   EXPECT_EQ(doc_->Analysis(0)->runOption, 1);
 }
 
+// What the limits dialog changes lives in the plot documents: a save keeps
+// it, and the file read again into fresh documents gives it back.
+TEST_F(LimitsSectionsTest, TheDocumentsOptionsAndColumnWidthsAreWhatTheFileKeeps) {
+  for (int kind : {0, 1, 2}) doc_->Analysis(kind)->settingsPresent = 1;
+  CAnalysisLimitsDoc& tran = *limits_[0];
+  tran.transientRun.operatingPoint = 0;
+  tran.transientRun.operatingPointOnly = 1;
+  tran.keepPreviousRuns = 1;
+  tran.ignoreExprErrors = 1;
+  tran.stateVariableMode = 2;
+  tran.temperatures.mode = 2;
+  tran.columnWidths = {71, 23, 140, 150, 90, 95};
+  tran.visibleRowCount = 5;
+  limits_[1]->transientRun.operatingPoint = 1;
+  limits_[1]->chosenMethod = 2;
+  limits_[2]->sweepMethod[0] = 3;
+  for (std::uint32_t version : {kCircuitVersionCurrent, FileVersion(9, 0)}) {
+    const std::string text = Text(version);
+    doc_.reset(NewCircuitDocument());
+    std::map<int, std::unique_ptr<CAnalysisLimitsDoc>> written;
+    written.swap(limits_);
+    for (int kind : {0, 1, 2, 3}) limits_[kind] = std::make_unique<CAnalysisLimitsDoc>(kind);
+    ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "l.cir", text, kOpenQuiet), 0);
+    const CAnalysisLimitsDoc& read = *limits_[0];
+    EXPECT_EQ(read.transientRun.operatingPoint, 0) << text;
+    EXPECT_EQ(read.transientRun.operatingPointOnly, 1);
+    EXPECT_EQ(read.keepPreviousRuns, 1);
+    EXPECT_EQ(read.ignoreExprErrors, version == kCircuitVersionCurrent ? 1 : 0) << "kept from 11.0";
+    EXPECT_EQ(read.stateVariableMode, 2);
+    EXPECT_EQ(read.temperatures.mode, 2);
+    EXPECT_EQ(read.columnWidths, tran.columnWidths);
+    EXPECT_EQ(read.visibleRowCount, 5);
+    EXPECT_EQ(limits_[1]->transientRun.operatingPoint, 1);
+    EXPECT_EQ(limits_[1]->chosenMethod, 2);
+    EXPECT_EQ(limits_[2]->sweepMethod[0], 3);
+    limits_.swap(written);
+  }
+}
+
 TEST_F(LimitsSectionsTest, OldDistortionAndDCForms) {
   ASSERT_EQ(Load("9.00",
                  "[Limits]\r\nAnalysis=Distortion\r\nTemp=50\r\nCycles=4\r\nAmpMethod=log\r\n"
@@ -225,7 +269,7 @@ TEST_F(LimitsSectionsTest, OldDistortionAndDCForms) {
   EXPECT_EQ(doc_->Analysis(2)->sweep2Type, 0);
   ASSERT_EQ(Load("5.20", "[Limits]\r\nAnalysis=DC\r\nI2=0,5,1\r\n"), 0);
   EXPECT_EQ(doc_->Analysis(2)->sweep2Type, 1);
-  doc_->Analysis(2)->sweep2Type = 0;
+  limits_[2]->sweepMethod[1] = 0;
   EXPECT_NE(Text(FileVersion(5, 20)).find("I2=None\r\n"), std::string::npos);
 }
 

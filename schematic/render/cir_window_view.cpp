@@ -513,6 +513,16 @@ void CCirWindowView::SplitChanged() {
   model_.currentPane = model_.GetFocusPane();
 }
 
+void CCirWindowView::StepRestored() {
+  // The pages shown and the split came back with the step: the panes, their
+  // tab bars and scroll bars follow them; a part the step brought back
+  // shows its picture again.
+  input_.previewPane = -1;
+  SplitChanged();
+  ReloadPictures();
+  setFocus();
+}
+
 void CCirWindowView::RefreshView(int hints) {
   lastRefreshHints = hints;
   const RefreshPlan plan = PlanRefresh(hints, RefreshState{});
@@ -860,20 +870,7 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
     }
     qp.setClipping(false);
   }
-  // The placement preview: the outline of the part COMP would place.
-  if (input_.previewPane >= 0 && document_->tracking == 0 && document_->tool == kToolComp && chosenPart &&
-      chosenPart->shape && !Empty(input_.paneRects[input_.previewPane])) {
-    const int p = input_.previewPane;
-    const Rect& a = input_.paneRects[p];
-    const Rect& b = chosenPart->shape->frame;
-    const GridPoint at{input_.previewGrid.x * 8, input_.previewGrid.y * 8};
-    const GridPoint s = input_.DrawingToPane(p, {at.x + b.left, at.y + b.top});
-    const GridPoint e = input_.DrawingToPane(p, {at.x + b.right, at.y + b.bottom});
-    qp.setClipRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top));
-    qp.setPen(dashed);
-    qp.setBrush(Qt::NoBrush);
-    qp.drawRect(QRect(QPoint(s.x, s.y), QPoint(e.x, e.y)));
-  }
+  PaintPlacementPreview(qp);
   // The cross-hair: inverted dotted lines, so they show on any colour.
   if (crossPoint_.x() >= 0 && crossPane_ >= 0 && CrossHairOn() && crossSuspended_ == 0) {
     const Rect& a = input_.paneRects[crossPane_];
@@ -885,6 +882,58 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
     qp.setCompositionMode(QPainter::CompositionMode_SourceOver);
     qp.setClipping(false);
   }
+}
+
+// The placement preview: the part COMP would place, drawn where a click
+// would drop it (the shape without its texts) in inverting mode over the
+// page, so that it stays readable on any colour.
+void CCirWindowView::PaintPlacementPreview(QPainter& qp) {
+  if (input_.previewPane < 0 || document_->tracking != 0 || document_->tool != kToolComp || !chosenPart ||
+      !chosenPart->shape || Empty(input_.paneRects[input_.previewPane]))
+    return;
+  CCirThread& c = document_->circuit;
+  const int p = input_.previewPane;
+  CircuitPage* page = c.sectionCount > 0 ? c.GetCurrentPageOfView(p) : nullptr;
+  if (!page || page->Type != kPageSchematic) return;
+  CNodeList made;
+  made.Init();
+  auto* part = static_cast<ComponentItem*>(AllocateItemRecord(made, kItemComponent));
+  if (!part) return;
+  made.freeCallback = FreeDrawingItem;
+  made.AddTail(part);  // freed with the list below
+  part->style = ItemStyle{nullptr, ColorDefault, ColorDefault, 1, 0, 0, 0, 0};
+  part->definition = chosenPart;
+  part->x = input_.previewGrid.x * 8;
+  part->y = input_.previewGrid.y * 8;
+  part->place.section = c.GetCurrentSectionOfView(p);
+  part->place.page = c.GetCurrentPageIndexOfView(p);
+  part->place.macroInstance = model_.level;
+  part->boundsDirty = 1;
+  CCirDrawView& painter = *painter_;
+  DrawingItem* const firstItem = painter.paintFirstItem;
+  DrawingItem* const lastItem = painter.paintLastItem;
+  GridTextItem* const firstText = painter.paintFirstText;
+  GridTextItem* const lastText = painter.paintLastText;
+  const int mode = painter.paintMode;
+  painter.paintFirstItem = painter.paintLastItem = part;
+  painter.paintFirstText = painter.paintLastText = nullptr;
+  painter.paintMode = kPaintXor;
+  {
+    qp.save();
+    CPainterDC dc(&qp);
+    CDrawContext ctx(&dc);
+    PanePainter pp;
+    pp.Init(&ctx, &painter, p);
+    pp.updateRect = pp.paneRect;
+    painter.PaintPane(pp);
+    qp.restore();
+  }
+  painter.paintFirstItem = firstItem;
+  painter.paintLastItem = lastItem;
+  painter.paintFirstText = firstText;
+  painter.paintLastText = lastText;
+  painter.paintMode = mode;
+  made.FreeAll();
 }
 
 void CCirWindowView::resizeEvent(QResizeEvent* e) {

@@ -20,6 +20,7 @@
 #include "schematic/render/cir_tab_bar.h"
 
 class QMenu;
+class QPainter;
 class QScrollBar;
 
 namespace orvx {
@@ -160,6 +161,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void TakeFocus() override { setFocus(); }
   void Refresh(int hints) override { RefreshView(hints); }
   void SplitChanged() override;
+  // After Undo or Redo swapped the drawing, pages and split with the step.
+  void StepRestored();
   void PaneMoved(int pane) override { UpdatePaneScrollBars(pane); }
   void ShowPopup(const std::vector<PopupEntry>& menu, GridPoint client) override;
   const ComponentDef* ChosenPart() override { return chosenPart; }
@@ -194,6 +197,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void PaintPlacementPreview(QPainter& qp);
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -70,11 +70,11 @@ MessageLocation LocationFromSource(const SourcePos& position, const std::functio
       place.section = position.section;
       place.lineItem = position.object;
       break;
-    case kPlaceLimits:  // a field or curve row, its column in the document kind
+    case kPlaceLimits:  // a field or curve row (a row's column as the section), its area as the document kind
       place.kind = 4;
       place.section = position.section;
       place.line = static_cast<int>(PlaceItemNumber(position));
-      place.documentKind = position.column;
+      place.documentKind = position.macroInstance;
       break;
     default: break;
   }

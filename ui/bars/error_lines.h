@@ -27,7 +27,7 @@ struct MessageLocation {
   int line = 0;
   void* document = nullptr;
   int sourceIndex = -1;
-  int documentKind = 0;  // 1 circuit, 2 text; the column for kind 4
+  int documentKind = 0;  // 1 circuit, 2 text; kind 4: the area (1 a field, 2 a curve row's cell)
   int section = 0;
   int page = 0;
   int flag = 1;

@@ -5,11 +5,11 @@
 #include <new>
 
 #include "circuit/cir_thread.h"
+#include "circuit/file/circuit_file.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "circuit/file/circuit_file.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/documents/temp_analysis_doc.h"
 #include "engine/gen/generate.h"
@@ -55,7 +55,8 @@ int CSchematicRunDoc::TakeSchematic() {
   if (const int code = zero->SetSectionCount(drawn.sectionCount)) return code;
   for (int i = 0; i < drawn.sectionCount; ++i)
     if (const int code = zero->sections[i].CopyFrom(drawn.sections[i])) return code;
-  std::copy(std::begin(drawn.currentSection), std::end(drawn.currentSection), std::begin(zero->currentSection));
+  std::copy(std::begin(drawn.currentSection), std::end(drawn.currentSection),
+            std::begin(zero->currentSection));
   zero->activeSection = drawn.activeSection;
   zero->paneCount = drawn.paneCount;
   zero->items = drawn.items;
@@ -74,10 +75,20 @@ int CSchematicRunDoc::TakeRunCircuit() {
   return kErrAlreadyReported;
 }
 
+void CSchematicRunDoc::SchematicRestored() {
+  if (Busy()) return;
+  if (TakeSchematic() != 0) ForgetBorrowedLists();  // the next start reports it
+}
+
 bool CSchematicRunDoc::Busy() {
   CThread* zero = GetDocThread(this);
   if (zero && zero->generation.generating) return true;
   return RunFlags().runActive.load() != 0 && CurrentAnalysis().circuitDocument == this;
+}
+
+void CSchematicRunDoc::MarkCircuitModified() {
+  SetChanged();
+  schematic_.modified = true;
 }
 
 void CSchematicRunDoc::OnCloseDocument() {
@@ -111,9 +122,8 @@ CSchematicRunDoc* SchematicRunDocumentOf(CCirDoc& schematic) {
   CSchematicRunDoc* run = NewSchematicRunDocument(schematic);
   if (!run) return nullptr;
   try {
-    schematic.runDocument = std::shared_ptr<void>(run, [](void* doc) {
-      CloseAndDeleteDocument(static_cast<CSchematicRunDoc*>(doc));
-    });
+    schematic.runDocument = std::shared_ptr<void>(
+        run, [](void* doc) { CloseAndDeleteDocument(static_cast<CSchematicRunDoc*>(doc)); });
   } catch (const std::bad_alloc&) {
     CloseAndDeleteDocument(run);
     ReportMessage(nullptr, 0, "E", kErrOutOfMemory, schematic.pathName.c_str());
@@ -143,7 +153,9 @@ class TempSchematicRunDoc : private ClonedSchematic, public CSchematicRunDoc {
 
 void InstallTemporarySchematicCopies() {
   TempAnalysisMakers& makers = TempAnalysisDocumentMakers();
-  makers.copies = [](const CCTDoc& source) { return dynamic_cast<const CSchematicRunDoc*>(&source) != nullptr; };
+  makers.copies = [](const CCTDoc& source) {
+    return dynamic_cast<const CSchematicRunDoc*>(&source) != nullptr;
+  };
   makers.copy = [](CCTDoc& source, int* code) -> CCTDoc* {
     *code = 0;
     auto& run = static_cast<CSchematicRunDoc&>(source);

@@ -26,6 +26,11 @@ class CSchematicRunDoc : public CCTDoc {
   int TakeSchematic();
   // Every start takes the schematic first (reported when that fails).
   int TakeRunCircuit() override;
+  // Undo or Redo swapped the schematic's drawing and sections with a step:
+  // unless a run is under way, the sections (with their generated data) and
+  // the borrowed lists are taken again, so that nothing of the run points
+  // into the step, which may be freed.
+  void SchematicRestored();
   // Its circuit is being generated, or its run is under way: the parts it
   // borrows must stay.
   bool Busy();
@@ -36,6 +41,8 @@ class CSchematicRunDoc : public CCTDoc {
   // end again where the schematic's own end (after a generation that only
   // looked at the circuit, before the schematic changes).
   void ForgetBorrowedLists();
+  // The analyses' settings are saved with the schematic.
+  void MarkCircuitModified() override;
 
  private:
   CCirDoc& schematic_;

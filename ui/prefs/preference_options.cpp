@@ -61,8 +61,8 @@ void FillTable() {
   f.Check("Help File on Top", 19746, &p.helpOnTop, 0);
   f.Check("Bold Group Names", 19748, &p.boldGroupNames, 0);
   f.Check("EMF Transparent", 19722, &p.emfTransparent, 0);
-  f.Check("Auto Load Last Files", 19750, &p.autoLoadLastFiles, 1);
-  f.Integer("Auto Load Last Files Size", 19753, &p.autoLoadLastFilesSize, 10);
+  f.Check("Auto Load Last Files", 19750, &s.reopenFiles, 1);
+  f.Integer("Auto Load Last Files Size", 19753, &s.documentLimit, 10);
   PreferenceOption& warningTime = f.Next(kPrefReal, 19726, &p.warningTime, "Warning Time");
   warningTime.defaultReal = 3;
   warningTime.minimum = 0;

@@ -56,7 +56,7 @@ struct PreferenceVariables {
   std::int32_t timeStamp = 0, dateStamp = 0, sound = 1, soundIllegalOperation = 1, soundFinishedRun = 1;
   std::int32_t printBackground = 0, bitmapsInMenus = 0, parenthesesToDefine = 1, componentMenuShapes = 1;
   std::int32_t sortModelParameters = 1, fullPathsInTitle = 1, fullPathsInMenu = 1, helpOnTop = 0;
-  std::int32_t boldGroupNames = 0, emfTransparent = 0, autoLoadLastFiles = 1, autoLoadLastFilesSize = 10;
+  std::int32_t boldGroupNames = 0, emfTransparent = 0;
   double warningTime = 3;
   std::int32_t recentFilesSize = 30, recentComponentsSize = 10;
   std::int32_t componentMenuHeight = 0;

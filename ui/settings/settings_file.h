@@ -107,9 +107,10 @@ struct SettingsState {
   bool firstInstance = true;      // a second instance never writes the file
   bool openingDocuments = false;  // start-up is opening documents
   bool fatalExit = false;         // ending after a fatal start-up error
-  // Main window: reopen the documents of the last session, at most this many (0 all).
-  bool reopenFiles = false;
-  int documentLimit = 0;
+  // Main window: reopen the documents of the last session, at most this many
+  // (0 all). The General preferences "Auto Load Last Files" and its size set them.
+  std::int32_t reopenFiles = 0;
+  std::int32_t documentLimit = 0;
   bool statusBarShown = true;
   bool oldDefaultsApplied = false;  // an old-format file set the default properties
   std::array<std::string, 9> paletteNames;

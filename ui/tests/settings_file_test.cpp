@@ -283,9 +283,12 @@ TEST(SettingsFile, CurrentFilesAreReadIntoTheCallersListAndWrittenOnlyWithTheReo
     list.front = "/c/b.cir";
     return list;
   };
+  // The option is on by default ("Auto Load Last Files"); turned off, the
+  // section is written empty.
+  Settings().reopenFiles = 0;
   ASSERT_EQ(SaveSettings(), 0);
   EXPECT_TRUE(SectionBody(root.Read(), "Current Files").empty());
-  Settings().reopenFiles = true;
+  Settings().reopenFiles = 1;
   Settings().documentLimit = 2;
   ASSERT_EQ(SaveSettings(), 0);
   EXPECT_EQ(SectionBody(root.Read(), "Current Files"),

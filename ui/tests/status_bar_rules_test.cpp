@@ -331,6 +331,8 @@ TEST(ErrorLines, PlacesFromSourcePositions) {
   place = LocationFromSource(limits, {});
   EXPECT_EQ(place.kind, 4);
   EXPECT_EQ(place.line, 3);
+  EXPECT_EQ(place.section, 5) << "the row's column";
+  EXPECT_EQ(place.documentKind, 2) << "a curve row's cell";
   SourcePos other;
   other.placeKind = 5;
   EXPECT_EQ(LocationFromSource(other, {}).kind, 0);

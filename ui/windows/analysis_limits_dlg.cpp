@@ -1790,6 +1790,7 @@ class DesktopLimitsDialogHost : public LimitsDialogHost {
     QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
   }
+  bool ShowsDialogs() override { return true; }
   // Posted: the main frame runs the command from its event queue.
   void PostMainCommand(int command) override {
     if (auto* frame = dynamic_cast<CMainFrame*>(desktop_.data())) {

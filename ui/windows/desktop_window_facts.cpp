@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/errors/result_codes.h"
 #include "core/files/document_files.h"
 #include "core/files/file_search.h"
 #include "core/lists/doc_list.h"
@@ -11,15 +12,29 @@
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_messages.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
 #include "schematic/ctwindow/text_find.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "schematic/render/cir_window_view.h"
 #include "ui/documents/document_windows.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/services/autorun/batch_state.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/error_bar.h"
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/text_view.h"
+
+// After the run context: the Qt headers define a name its records use.
+// clang-format off
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QThread>
+// clang-format on
 
 namespace orvx {
 
@@ -67,8 +82,76 @@ bool IsCircuitSource(int sourceIndex) {
 
 }  // namespace
 
+namespace {
+
+// The open schematic a place record names, or the one showing its file.
+CCirDoc* SchematicOfPlace(const MessageLocation& place) {
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+    if (doc == place.document && doc->kind == kKindCircuit) return dynamic_cast<CCirDoc*>(doc);
+  const std::string name = GetSourceName(place.sourceIndex);
+  if (name.empty()) return nullptr;
+  CMDIView* view = OpenDocumentOfKind(name, kDocKindCircuit);
+  return view ? dynamic_cast<CCirDoc*>(view->Document()) : nullptr;
+}
+
+// An item of a drawing (a part, wire or other item; kind 2 a grid text):
+// its page comes up in the schematic's window with the item alone selected
+// and in view. Nothing when the item has gone since the message.
+void ShowDrawingPlace(const MessageLocation& place) {
+  CCirDoc* schematic = SchematicOfPlace(place);
+  auto* host = schematic ? dynamic_cast<CCirHostView*>(schematic->view) : nullptr;
+  if (!host || !host->Window()) return;
+  CCirThread& circuit = schematic->circuit;
+  const bool text = place.kind == 2;
+  const void* wanted = text ? place.lineItem : place.item;
+  ItemStyle* style = nullptr;
+  const PlaceRecord* at = nullptr;
+  for (CNode* n = (text ? circuit.gridTexts : circuit.items).head; n && !style; n = n->next) {
+    if (n != wanted) continue;
+    if (text) {
+      auto* grid = static_cast<GridTextItem*>(n);
+      style = &grid->style;
+      at = &grid->place;
+    } else {
+      auto* item = static_cast<DrawingItem*>(n);
+      style = &item->style;
+      at = &item->place;
+    }
+  }
+  if (!style) return;
+  host->ActivateFrame();
+  CCirView& view = host->Window()->Model();
+  view.SelectPage(at->section, at->page);
+  int pane = view.GetFocusPane();
+  if (!view.FindPaneShowing(at->section, at->page, &pane)) pane = view.GetFocusPane();
+  view.ScrollToItem(pane, wanted);
+  for (CNode* n = circuit.items.head; n; n = n->next)
+    static_cast<DrawingItem*>(n)->style.flags &= static_cast<std::uint16_t>(~kStyleSelected);
+  for (CNode* n = circuit.gridTexts.head; n; n = n->next)
+    static_cast<GridTextItem*>(n)->style.flags &= static_cast<std::uint16_t>(~kStyleSelected);
+  style->flags |= kStyleSelected;
+  view.Repaint();
+  host->Window()->setFocus();
+}
+
+}  // namespace
+
 void GoToErrorLine(const MessageLocation& place) {
-  if (place.kind != 2 && place.kind != 3) return;  // places inside a drawing or a dialog: not opened here
+  if (place.kind == 4) {
+    // A field or a curve row's cell of the current analysis's limits: the
+    // dialog comes up with the entry marked and focused.
+    CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    if (!plot || !plot->OpenLimit()) return;
+    const bool cell = place.documentKind == kLimitsAreaCurveRow;
+    plot->SelectLimitField(cell ? kLimitsAreaCurveRow : kLimitsAreaField, place.line,
+                           cell ? place.section : 0);
+    return;
+  }
+  if (place.kind == 1 || place.kind == 5 || (place.kind == 2 && place.documentKind == 1)) {
+    ShowDrawingPlace(place);
+    return;
+  }
+  if (place.kind != 2 && place.kind != 3) return;
   const std::string name = GetSourceName(place.sourceIndex);
   if (name.empty()) return;
   CMDIView* view = OpenDocumentOfKind(name, place.documentKind == 1 ? kDocKindCircuit : kDocKindText);
@@ -80,6 +163,29 @@ void GoToErrorLine(const MessageLocation& place) {
     editor->Focus();
   }
 }
+
+namespace {
+
+// A message about an item of a run: the place is the item in the drawing
+// the user edits (a schematic's run borrows the schematic's items).
+bool LocateRunItem(CThread& context, const DrawingItem* item, MessageLocation& place) {
+  auto* run = dynamic_cast<CSchematicRunDoc*>(context.ownerDocument);
+  if (!run) return false;
+  CCirDoc& schematic = run->Schematic();
+  bool inDrawing = false;
+  for (CNode* n = schematic.circuit.items.head; n && !inDrawing; n = n->next) inDrawing = n == item;
+  if (!inDrawing) return false;
+  place.kind = 1;
+  place.item = item;
+  place.document = &schematic;
+  place.documentKind = 1;
+  place.sourceIndex = item->place.fileIndex;
+  place.section = item->place.section;
+  place.page = item->place.page;
+  return true;
+}
+
+}  // namespace
 
 void InstallDesktopWindowFacts() {
   MainStatusFacts status;
@@ -98,6 +204,7 @@ void InstallDesktopWindowFacts() {
     return !place.document || place.document == static_cast<void*>(GetCurrentCircuitDocument());
   };
   hooks.goToLocation = GoToErrorLine;
+  hooks.locateItem = LocateRunItem;
   hooks.isCircuitSource = IsCircuitSource;
   SetErrorBarHooks(std::move(hooks));
 }

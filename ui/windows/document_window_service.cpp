@@ -399,7 +399,9 @@ bool CCirHostView::OnCommand(int id) {
     case kCmdUndo:
     case kCmdRedo:
       circuit_->UndoRedoCommand(id == kCmdUndo ? 1 : 0);
+      if (CSchematicRunDoc* run = ExistingSchematicRunDocument(*circuit_)) run->SchematicRestored();
       circuit_->DocumentChanged();
+      window_->StepRestored();
       window_->RefreshView(kHintRefreshAll);
       return true;
     case kCmdClear:

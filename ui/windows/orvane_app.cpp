@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 #include <new>
 
@@ -23,6 +24,7 @@
 #include "engine/context/run_host.h"
 #include "platform/gui/font_page.h"
 #include "platform/gui/view_host.h"
+#include "platform/gui/window_management.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "schematic/library/library_startup.h"
 #include "ui/bars/toolbar_ids.h"
@@ -59,6 +61,53 @@
 namespace orvx {
 
 namespace {
+
+// The documents to reopen next time: the visible windows of circuits, texts,
+// model libraries and model programs whose file exists (an untitled window
+// has a name but no file), in list order, and the one on top.
+CurrentFilesList OpenDocumentsToReopen() {
+  CurrentFilesList list;
+  const CMDIFrame* top = GetTopMDIFrame();
+  std::error_code error;
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc) {
+    if (doc->kind < kKindCircuit || doc->kind > kKindModelProgram || !doc->view) continue;
+    const CMDIFrame* frame = doc->view->frame;
+    if (!frame || frame->isHidden() || doc->pathName.empty()) continue;
+    if (!std::filesystem::is_regular_file(doc->pathName, error)) continue;
+    list.files.push_back({doc->pathName, FramePlacement(frame), true});
+    if (frame == top) list.front = doc->pathName;
+  }
+  return list;
+}
+
+CDoc* OpenDocumentWithPath(const std::string& path) {
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+    if (doc->view && doc->view->frame && doc->pathName == path) return doc;
+  return nullptr;
+}
+
+// Reopens the last session's documents in their windows' places.
+void ReopenLastDocuments(const CurrentFilesList& list) {
+  ReopenSteps steps;
+  steps.topFrame = []() -> void* { return GetTopMDIFrame(); };
+  steps.open = [](const std::string& path) -> void* {
+    std::string found = path;
+    const int kind = FindDocumentFile(found, kLookupOpen, -1, 0);
+    CMDIView* view = OpenDocumentOfKind(found, kind);
+    return view ? view->frame : nullptr;
+  };
+  steps.restorePlacement = [](void* frame, const WindowPlacement& placement) {
+    if (CMDIView* view = static_cast<CMDIFrame*>(frame)->view) PlaceDocumentFrame(*view, &placement);
+  };
+  steps.frameOfOpenDocument = [](const std::string& path) -> void* {
+    CDoc* doc = OpenDocumentWithPath(path);
+    return doc ? doc->view->frame : nullptr;
+  };
+  steps.bringToTop = [](void* frame) {
+    if (CMDIView* view = static_cast<CMDIFrame*>(frame)->view) view->ActivateFrame();
+  };
+  ReopenCurrentFiles(list, steps);
+}
 
 std::uint16_t UserLangId() { return LangIdOfLocale(qEnvironmentVariable("LANG").toStdString()); }
 
@@ -201,6 +250,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   };
   steps.loadWaveformBuffers = [] { ReadWaveformBuffers(); };
   InstallWaveformBufferCommands();
+  Settings().openDocuments = OpenDocumentsToReopen;
   const StartupResult loaded = StartupLoad(args, steps);
   // The factory limits of model parameters, then the user's.
   if (InitSanityLimits() != 0) {
@@ -262,6 +312,8 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
     VerboseLog("Exit AutoRun\n");
     return 0;
   }
+  if (!GetRunHost().QuietBatch() && !loaded.demo && Settings().reopenFiles)
+    ReopenLastDocuments(loaded.currentFiles);
   if (frame_->MdiArea()->subWindowList().isEmpty() && OpenEmptyCircuitWindow()) {
     VerboseLog("Added Cir Window:1\n");
     VerboseLog("Added Cir Window:5\n");
@@ -299,6 +351,7 @@ int COrvaneApp::ExitInstance() {
   // through are still there.
   if (frame_)
     for (QMdiSubWindow* window : frame_->MdiArea()->subWindowList()) delete window;
+  Settings().openDocuments = nullptr;
   UninstallWindowKeyPoller();
   UninstallPlotWindows();
   UninstallFileDocumentWindowHosts();

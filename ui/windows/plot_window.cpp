@@ -2,6 +2,7 @@
 // define as a macro.
 // clang-format off
 #include "engine/context/thread.h"
+// clang-format on
 #include "ui/windows/plot_window.h"
 // clang-format on
 
@@ -14,6 +15,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QThread>
 #include <QTimer>
 #include <fstream>
 #include <iterator>
@@ -30,10 +32,12 @@
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
+#include "platform/gui/document_frames.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/limits/op_methods_dialog.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/performance/performance_doc.h"
@@ -50,10 +54,12 @@
 #include "ui/shell/menu_builders.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/windows/fft_window.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/watch_window.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/status_bar2.h"
+#include "ui/windows/op_methods_dlg.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx {
@@ -663,6 +669,66 @@ void EndAnalysisOfClosingWindow(const CDoc* document) {
   if (CMDIFrame* frame = FrameOfView(PlotViewOf(*current.plotDocument))) frame->close();
 }
 
+// The context whose document keeps the method lists of the top circuit or
+// text window: a schematic's are its run document's, a deck's its own.
+CThread* TopListContext() {
+  if (auto* host = dynamic_cast<CCirHostView*>(GetTopDocView())) {
+    CSchematicRunDoc* run =
+        host->CircuitDocument() ? ExistingSchematicRunDocument(*host->CircuitDocument()) : nullptr;
+    return run ? GetDocThread(run) : nullptr;
+  }
+  return GetTopDocThread();
+}
+
+// The main window's modes the runs' method lists follow: the analysis the
+// frame shows, else the context's own.
+OPMethodModes DesktopOPMethodModes(const CThread& context) {
+  OPMethodModes modes;
+  const CurrentAnalysisState& current = CurrentAnalysis();
+  modes.dynamicMode = current.dynamicMode == 6 || current.dynamicMode == 7;
+  modes.dynamicKind = modes.dynamicMode ? current.dynamicMode : -1;
+  modes.mainKind = current.currentKind >= 0 ? current.currentKind : context.analysisKind;
+  return modes;
+}
+
+// Command 3371 in the desktop: the lists of the top circuit, the analysis
+// the frame shows, the dialog over the main window.
+class DesktopOPMethodsHost : public IOPMethodsCommandHost {
+ public:
+  CThread* TopDocThread() override { return TopListContext(); }
+  bool DynamicMode() override { return CurrentAnalysis().dynamicMode >= 0; }
+  bool DynamicRunShown() override {
+    CG2DDoc* plot = CurrentPlotDocument();
+    return plot && CurrentAnalysis().circuitDocument && PlotViewOf(*plot);
+  }
+  bool ActiveDocIsCircuit() override { return dynamic_cast<CCirDoc*>(GetActiveDoc()) != nullptr; }
+  bool RunInProgress() override { return ViewHost().RunInProgress(); }
+  bool RunPaused() override { return ViewHost().RunPaused(); }
+  CG2DDoc* CurrentPlotDocument() override { return g_analysisWindows.CurrentPlotDocument(); }
+  int MainAnalysisKind() override { return CurrentAnalysis().currentKind; }
+  // The live analyses re-solve after the dialog (OnCircuitEdited); the
+  // desktop keeps no change bracket around their circuit.
+  CThread* BeginCircuitChange() override { return TopListContext(); }
+  void EndCircuitChange(CThread*, int) override {}
+  void OnCircuitEdited(CThread*, int mode) override {
+    if (CMainFrame* frame = MainFrame()) frame->OnCircuitEdited(GetActiveView(), mode);
+  }
+  void ShowDialog(OPMethodsDialogState& state) override {
+    COperatingPointMethodsDlg dialog(MainFrame(), state);
+    dialog.DoModal();
+  }
+};
+DesktopOPMethodsHost g_opMethods;
+
+// The dialog's timing test runs the analysis as the plot window's Run does
+// (its curves from the limits, its result windows refreshed).
+void RunOPMethodsTest(CG2DDoc& plot, int mainKind, bool dynamicMode) {
+  if (mainKind < 0 || mainKind > 5) return;
+  DesktopPlotHost host(PlotViewOf(plot));
+  host.RunAnalysis(plot, mainKind);
+  if (!dynamicMode) RepaintPlot(plot);
+}
+
 void InstallPlotWindows() {
   if (g_installed) return;
   g_installed = true;
@@ -680,10 +746,20 @@ void InstallPlotWindows() {
   SetFrameAnalysisWindows(&g_analysisWindows);
   SetPlotDocumentDefaults(&ApplyUserPlotDefaults);
   // Written reports and outputs show in text windows.
-  SetWrittenTextOpener([](std::string_view path, unsigned flags) {
-    return ShowWrittenText(g_numericOutput, std::string(path), flags) ? 0 : kErrAlreadyReported;
+  // Asked off the window thread, the window opens at the event loop's turn.
+  SetDocumentOpener([](std::string_view path, unsigned flags) {
+    const std::string name(path);
+    if (QCoreApplication* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread()) {
+      QMetaObject::invokeMethod(
+          app, [name, flags] { ShowWrittenText(g_numericOutput, name, flags); }, Qt::QueuedConnection);
+      return 0;
+    }
+    return ShowWrittenText(g_numericOutput, name, flags) ? 0 : kErrAlreadyReported;
   });
   InstallWatchWindows();
+  SetOPMethodsCommandHost(&g_opMethods);
+  SetOPMethodsTestRun(&RunOPMethodsTest);
+  SetOPMethodModesSource(&DesktopOPMethodModes);
 }
 
 void UninstallPlotWindows() {
@@ -702,7 +778,10 @@ void UninstallPlotWindows() {
   SetDistortionOutputWindows(nullptr);
   SetFrameAnalysisWindows(nullptr);
   SetPlotDocumentDefaults(nullptr);
-  SetWrittenTextOpener({});
+  SetDocumentOpener(nullptr);
+  SetOPMethodsCommandHost(nullptr);
+  SetOPMethodsTestRun(nullptr);
+  SetOPMethodModesSource(nullptr);
 }
 
 }  // namespace orvx

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -67,7 +68,21 @@ TEST_F(ComponentPlacementPath, GroupsPaletteAndAPartsKeyPlaceAPartThatShowsItsTe
     drawing->setFocus();
     QTest::mouseMove(drawing, at);
     user.Pump();
+    const QImage before = drawing->grab().toImage();
     user.Key(Qt::Key_R);
+    // The part follows the mouse as its shape (a frame would change only
+    // the edge of the box it spans).
+    const QImage preview = drawing->grab().toImage();
+    ASSERT_EQ(before.size(), preview.size());
+    QRect changed;
+    for (int y = 0; y < before.height(); ++y)
+      for (int x = 0; x < before.width(); ++x)
+        if (before.pixel(x, y) != preview.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    int inside = 0;
+    for (int y = changed.top() + 1; y < changed.bottom(); ++y)
+      for (int x = changed.left() + 1; x < changed.right(); ++x) inside += before.pixel(x, y) != preview.pixel(x, y);
+    EXPECT_GT(changed.width(), 10);
+    EXPECT_GT(inside, 10);
     user.Click(drawing, at);
     // The Component menu's buttons name their parts with their keys (a
     // button whose part no library holds is left out); Capacitor from the

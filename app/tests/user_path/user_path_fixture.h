@@ -31,6 +31,25 @@ class UserPathFixture : public ::testing::Test {
     if (root.back() == '/') root.pop_back();
     return {"/ROOT:" + root, "/NOLOGO", file};
   }
+  // The example schematic's window up, then its Transient limits chosen
+  // from the Analysis menu: the limits dialog, null when it did not come.
+  static QWidget* OpenSchematicTransientLimits(UserPath& user) {
+    QWidget* limits = nullptr;
+    if (!user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }) ||
+        !user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }) ||
+        !user.ChooseMenu("Analysis", "Transient..."))
+      return nullptr;
+    user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; });
+    return limits;
+  }
+  // A child control of the kind showing the text (a button's or check
+  // box's label, an edit's contents), visible or not; null when none.
+  template <class Control>
+  static Control* ControlWithText(QWidget* parent, const QString& text) {
+    for (Control* control : parent->findChildren<Control*>())
+      if (control->text() == text) return control;
+    return nullptr;
+  }
   ScratchFolder dir_;
 
  private:

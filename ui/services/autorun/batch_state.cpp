@@ -1,6 +1,7 @@
 #include "ui/services/autorun/batch_state.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -12,7 +13,8 @@ namespace {
 
 std::atomic<int> g_autoRunMode{kAutoRunNone};
 std::atomic<bool> g_autoRunFromMenu{false};
-WrittenTextOpener g_writtenTextOpener;
+std::mutex g_openerLock;
+DocumentOpener g_opener;
 
 class ProgramDocumentFiles final : public IDocumentFiles {
  public:
@@ -22,7 +24,12 @@ class ProgramDocumentFiles final : public IDocumentFiles {
   }
   int OpenDocumentByPath(std::string_view path, unsigned flags) override {
     if (AutoRunActive() && !AutoRunFromMenu()) return 0;
-    return g_writtenTextOpener ? g_writtenTextOpener(path, flags) : 0;
+    DocumentOpener opener;
+    {
+      std::lock_guard hold(g_openerLock);
+      opener = g_opener;
+    }
+    return opener ? opener(path, flags) : 0;
   }
 };
 
@@ -34,7 +41,10 @@ void SetAutoRunMode(int mode) { g_autoRunMode.store(mode, std::memory_order_rela
 bool AutoRunFromMenu() { return g_autoRunFromMenu.load(std::memory_order_relaxed); }
 void SetAutoRunFromMenu(bool fromMenu) { g_autoRunFromMenu.store(fromMenu, std::memory_order_relaxed); }
 
-void SetWrittenTextOpener(WrittenTextOpener opener) { g_writtenTextOpener = std::move(opener); }
+void SetDocumentOpener(DocumentOpener opener) {
+  std::lock_guard hold(g_openerLock);
+  g_opener = std::move(opener);
+}
 
 void RegisterDocumentFilesService() {
   static ProgramDocumentFiles files;

@@ -26,13 +26,15 @@ bool AutoRunFromMenu();
 void SetAutoRunFromMenu(bool fromMenu);
 
 // Registers the program's answers to the core's document-file questions
-// (batch state, the recent-files list of the settings). Idempotent.
+// (batch state, the recent-files list of the settings, the opening of a
+// written file). Idempotent.
 void RegisterDocumentFilesService();
 
-// Shows a text file the program has just written in a text window (the
-// window layer installs it; none: nothing is shown). A batch started from
-// the command line shows no documents; one started from the menu does.
-using WrittenTextOpener = std::function<int(std::string_view path, unsigned flags)>;
-void SetWrittenTextOpener(WrittenTextOpener opener);
+// How the program opens a file it wrote for the user in its window
+// (IDocumentFiles::OpenDocumentByPath): the desktop registers it; without
+// one (a batch run) nothing opens. A batch started from the command line
+// shows no documents; one started from the menu does.
+using DocumentOpener = std::function<int(std::string_view path, unsigned flags)>;
+void SetDocumentOpener(DocumentOpener opener);
 
 }  // namespace orvx

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <QTabBar>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,25 @@ class CircuitWindowEdit : public testing::StandardLibrariesTest {
     const std::string path = folder.Path(name);
     std::filesystem::copy_file(ExamplePath(name), path);
     return Open(path);
+  }
+  // A copy of the example schematic in its window, with the keys and part
+  // names as the program starts with them.
+  CCirHostView* OpenExampleCopy() {
+    const std::string path = folder.Path("rc.cir");
+    std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
+    InstallCommandTable();
+    ResetComponentButtons();
+    return Open(path);
+  }
+  // The mouse rests at the point and the part's key is pressed there.
+  void ChoosePartAt(CCirWindowView& view, QPoint at, Qt::Key key) {
+    Send(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(key).toLower()));
+    QApplication::sendEvent(&view, &press);
+  }
+  void ClickAt(CCirWindowView& view, QPoint at) {
+    Send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
   }
   void Send(CCirWindowView& view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), button, buttons, Qt::NoModifier);
@@ -326,6 +346,89 @@ TEST_F(CircuitWindowEdit, APartsKeyPlacesItAtTheMouseWithItsNameAndValueShown) {
 
 // A cancelled edit changes nothing; a double click beside every text does
 // not ask.
+// The preview at the mouse is the part a click drops there: every pixel it
+// changes is one the placed part changes too (its shape; the placed part
+// adds its texts).
+TEST_F(CircuitWindowEdit, ThePlacementPreviewIsThePartToBePlaced) {
+  CCirHostView* host = OpenExampleCopy();
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  ASSERT_TRUE(view.OnCommand(kToolSelect));
+  const QPoint at = ClientOf(view, 400, 160);
+  Send(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+  const QImage base = view.grab().toImage();
+  ChoosePartAt(view, at, Qt::Key_R);
+  ASSERT_GE(view.Input().previewPane, 0);
+  const QImage preview = view.grab().toImage();
+  ClickAt(view, at);
+  ASSERT_TRUE(view.OnCommand(kToolSelect));
+  const QImage placed = view.grab().toImage();
+  ASSERT_EQ(base.size(), preview.size());
+  ASSERT_EQ(base.size(), placed.size());
+  int shown = 0, outside = 0;
+  for (int y = 0; y < base.height(); ++y)
+    for (int x = 0; x < base.width(); ++x) {
+      if (preview.pixel(x, y) == base.pixel(x, y)) continue;
+      ++shown;
+      if (placed.pixel(x, y) == base.pixel(x, y)) ++outside;
+    }
+  EXPECT_GT(shown, 20);
+  EXPECT_EQ(outside, 0) << shown << " pixels shown";
+}
+
+// Undo brings back the split the window had at the step, and the panes,
+// their tab bars and scroll bars follow it at once; Redo the same way back.
+TEST_F(CircuitWindowEdit, UndoLaysThePanesOutAsTheStepHadThem) {
+  CCirHostView* host = OpenExampleCopy();
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  const QPoint at = ClientOf(view, 400, 160);
+  ChoosePartAt(view, at, Qt::Key_R);
+  ClickAt(view, at);
+  ASSERT_TRUE(view.OnCommand(kToolSelect));
+  ASSERT_TRUE(doc.CanUndo());
+  // Split side by side after the step, as a drag of the splitter ends.
+  doc.splitterX = view.width() / 2;
+  view.SplitChanged();
+  auto shownTabs = [&] {
+    int shown = 0;
+    for (QTabBar* bar : view.findChildren<QTabBar*>())
+      if (bar->isVisibleTo(&view) && bar->count() > 0) ++shown;
+    return shown;
+  };
+  ASSERT_EQ(shownTabs(), 2);
+  ASSERT_TRUE(host->OnCommand(kCmdUndo));
+  EXPECT_EQ(doc.splitterX, 0);
+  EXPECT_EQ(shownTabs(), 1);
+  EXPECT_EQ(view.Input().paneRects[1].right, 0);  // the second pane is gone
+  ASSERT_TRUE(host->OnCommand(kCmdRedo));
+  EXPECT_EQ(shownTabs(), 2);
+}
+
+// The schematic's run borrows its drawing; after Undo it borrows the
+// drawing the window shows, not the one the step now holds.
+TEST_F(CircuitWindowEdit, AfterUndoTheRunBorrowsTheDrawingShown) {
+  CCirHostView* host = OpenExampleCopy();
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  CSchematicRunDoc* run = host->RunDocument();
+  ASSERT_NE(run, nullptr);
+  const QPoint at = ClientOf(view, 400, 160);
+  ChoosePartAt(view, at, Qt::Key_R);
+  ClickAt(view, at);
+  ASSERT_TRUE(view.OnCommand(kToolSelect));
+  ASSERT_EQ(run->TakeSchematic(), 0);
+  for (int command : {kCmdUndo, kCmdRedo}) {
+    ASSERT_TRUE(host->OnCommand(command));
+    CCirThread* borrowed = run->RunCircuit();
+    ASSERT_NE(borrowed, nullptr);
+    EXPECT_EQ(borrowed->items.head, doc.circuit.items.head) << command;
+    EXPECT_EQ(borrowed->items.count, doc.circuit.items.count) << command;
+  }
+}
+
 TEST_F(CircuitWindowEdit, CancelledOrMissedAttributeEditsChangeNothing) {
   const std::string path = folder.Path("rc.cir");
   std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);

@@ -1,0 +1,134 @@
+// A line of the error window leads to the place its message names: a run
+// that stopped at a limit field brings the limits dialog back with that
+// field focused when the line is double-clicked.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/drawing_item.h"
+#include "ui/windows/document_window_service.h"
+
+namespace orvx::testing {
+namespace {
+
+class ErrorWindowPlacesTest : public UserPathFixture {};
+
+QLineEdit* EditShowing(QWidget* dialog, const QString& text) {
+  for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+    if (edit->isVisible() && edit->text() == text) return edit;
+  return nullptr;
+}
+
+// The error window: the read-only text of the main window's docked bar.
+QPlainTextEdit* ErrorText(QWidget* main) {
+  for (QPlainTextEdit* text : main->findChildren<QPlainTextEdit*>())
+    if (text->isReadOnly() && text->isVisible()) return text;
+  return nullptr;
+}
+
+// The error window once it shows the text; null (with the window's text
+// reported) when it does not come.
+QPlainTextEdit* WaitForErrorText(UserPath& user, const char* text) {
+  QPlainTextEdit* errors = nullptr;
+  const bool shown = user.WaitUntil([&] {
+    errors = ErrorText(user.MainWindow());
+    return errors && errors->toPlainText().contains(text, Qt::CaseInsensitive);
+  });
+  if (shown) return errors;
+  ADD_FAILURE() << (errors ? errors->toPlainText().toStdString() : "no error window");
+  return nullptr;
+}
+
+TEST_F(ErrorWindowPlacesTest, ALimitFieldsErrorLineOpensTheLimitsAtTheField) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    QLineEdit* range = EditShowing(limits, "5m");
+    ASSERT_NE(range, nullptr);
+    user.Click(range, range->rect().center());
+    range->selectAll();
+    QTest::keyClicks(range, "5m+nosuch");
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    // The run stops at the field and says so in a message box too.
+    user.AnswerDialog("OV11 Error", "OK");
+    user.Click(run, run->rect().center());
+    QPlainTextEdit* errors = WaitForErrorText(user, "nosuch");
+    ASSERT_NE(errors, nullptr);
+    // The dialog closed, the line double-clicked: the dialog is back with
+    // the field that failed focused.
+    user.Pump(200);
+    limits->close();
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Transient Analysis Limits") == nullptr; }));
+    const QRect line = errors->cursorRect(QTextCursor(errors->document()->firstBlock()));
+    QTest::mouseDClick(errors->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    EXPECT_TRUE(user.WaitUntil([&] {
+      QWidget* focused = QApplication::focusWidget();
+      return focused && focused->window() == limits && focused == EditShowing(limits, "5m+nosuch");
+    }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A part whose value does not evaluate: the line of its message leads back
+// to the part, selected alone on its page of the schematic.
+TEST_F(ErrorWindowPlacesTest, APartsErrorLineSelectsThePartInTheSchematic) {
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::size_t at = text.find("RESISTANCE\r\nV=1k");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, std::strlen("RESISTANCE\r\nV=1k"), "RESISTANCE\r\nV=1k+nosuch");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    // Starting the analysis generates the circuit, which stops at the part.
+    user.AnswerDialog("OV11 Error", "OK");
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QPlainTextEdit* errors = WaitForErrorText(user, "nosuch");
+    ASSERT_NE(errors, nullptr);
+    user.Pump(200);
+    if (QWidget* open = user.FindWindow("Transient Analysis Limits")) open->close();
+    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("rc_lowpass_schematic"));
+    ASSERT_NE(frame, nullptr);
+    auto* host = dynamic_cast<CCirHostView*>(frame->view);
+    ASSERT_NE(host, nullptr);
+    CCirThread& circuit = host->CircuitDocument()->circuit;
+    for (CNode* n = circuit.items.head; n; n = n->next)
+      static_cast<DrawingItem*>(n)->style.flags &= static_cast<std::uint16_t>(~kStyleSelected);
+    int line = 0;
+    for (QTextBlock block = errors->document()->firstBlock(); block.isValid(); block = block.next(), ++line)
+      if (block.text().contains("nosuch", Qt::CaseInsensitive)) break;
+    const QRect place = errors->cursorRect(QTextCursor(errors->document()->findBlockByNumber(line)));
+    QTest::mouseDClick(errors->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+    std::vector<std::string> selected;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      selected.clear();
+      for (CNode* n = circuit.items.head; n; n = n->next) {
+        auto* item = static_cast<DrawingItem*>(n);
+        if (item->style.flags & kStyleSelected) selected.emplace_back(GetAttributeText(item, kAttrIdPart));
+      }
+      return !selected.empty();
+    })) << errors->toPlainText().toStdString();
+    EXPECT_EQ(selected, std::vector<std::string>{"R1"});
+    EXPECT_EQ(frame->mdiArea()->activeSubWindow(), frame);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing

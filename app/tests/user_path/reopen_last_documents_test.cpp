@@ -1,0 +1,68 @@
+// The documents open when the program ended come back at the next start,
+// as the General preference "Auto Load Last Files" asks.
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+
+namespace orvx::testing {
+namespace {
+
+class ReopenLastDocumentsTest : public UserPathFixture {
+ protected:
+  std::vector<std::string> RootOnly() {
+    std::vector<std::string> arguments = Arguments("");
+    arguments.pop_back();
+    return arguments;
+  }
+};
+
+TEST_F(ReopenLastDocumentsTest, TheLastSessionsWindowsReopenWithTheTopOneOnTop) {
+  const std::string schematic = Example("rc_lowpass_schematic.cir");
+  const std::string notes = dir_.Write("notes.txt", "Notes\r\n");
+  std::vector<std::string> first = Arguments(schematic);
+  first.push_back(notes);
+  EXPECT_EQ(UserPath::Run(first,
+                          [&](UserPath& user) {
+                            ASSERT_TRUE(user.WaitUntil([&] {
+                              return user.FindWindow("rc_lowpass_schematic") && user.FindWindow("notes.txt");
+                            }));
+                            // The text is the window worked in last.
+                            ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + notes));
+                          }),
+            0);
+
+  const int status = UserPath::Run(RootOnly(), [&](UserPath& user) {
+    QWidget* text = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return user.FindWindow("rc_lowpass_schematic") && (text = user.FindWindow("notes.txt")) != nullptr;
+    }));
+    auto* frame = qobject_cast<QMdiSubWindow*>(text);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->mdiArea()->activeSubWindow(), frame);
+    // The reopened documents take the place of the empty start-up circuit.
+    EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 2);
+    EXPECT_TRUE(user.MessagesSeen().empty());
+  });
+  EXPECT_EQ(status, 0);
+
+  // With the preference off nothing comes back.
+  std::string settings = ReadWholeFile(dir_.Path("orvx.dat"));
+  const std::size_t at = settings.find("Auto Load Last Files=");
+  ASSERT_NE(at, std::string::npos);
+  settings.replace(at, settings.find('\r', at) - at, "Auto Load Last Files=No");
+  dir_.Write("orvx.dat", settings);
+  EXPECT_EQ(UserPath::Run(RootOnly(),
+                          [&](UserPath& user) {
+                            user.Pump(200);
+                            EXPECT_EQ(user.FindWindow("notes.txt"), nullptr);
+                            EXPECT_EQ(user.FindWindow("rc_lowpass_schematic"), nullptr);
+                          }),
+            0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
