@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
-#include <QTabBar>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -391,10 +390,11 @@ TEST_F(CircuitWindowEdit, UndoLaysThePanesOutAsTheStepHadThem) {
   // Split side by side after the step, as a drag of the splitter ends.
   doc.splitterX = view.width() / 2;
   view.SplitChanged();
+  // The panes laid out now (each with its tab bar and scroll bars).
   auto shownTabs = [&] {
     int shown = 0;
-    for (QTabBar* bar : view.findChildren<QTabBar*>())
-      if (bar->isVisibleTo(&view) && bar->count() > 0) ++shown;
+    for (const auto& pane : view.Input().paneRects)
+      if (pane.right > pane.left && pane.bottom > pane.top) ++shown;
     return shown;
   };
   ASSERT_EQ(shownTabs(), 2);
