@@ -47,6 +47,26 @@ constexpr int kCancelButton = 2;
 // value is always written again.
 constexpr int kCompareLength = 100;
 
+// A row of the dialog's buttons by id: OK and Cancel end it, the others run
+// its commands.
+QHBoxLayout* ButtonRow(CDialog2* dialog, std::initializer_list<std::pair<int, const char*>> buttons) {
+  auto* row = new QHBoxLayout;
+  for (const auto& [id, label] : buttons) {
+    auto* button = new QPushButton(label, dialog);
+    button->setObjectName(QString::number(id));
+    row->addWidget(button);
+    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, id = id] {
+      if (id == kOkButton)
+        dialog->accept();
+      else if (id == kCancelButton)
+        dialog->reject();
+      else
+        dialog->OnCommand(id);
+    });
+  }
+  return row;
+}
+
 QPointer<CWatchView> g_view;
 
 CG2DDoc* CurrentPlot() {
@@ -477,25 +497,10 @@ CBreakpointDlg::CBreakpointDlg(QWidget* parent, CG2DDoc& plot)
   editor_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   editor_->setMaximumHeight(80);
   layout->addWidget(editor_);
-  auto* buttons = new QHBoxLayout;
-  const std::pair<int, const char*> defs[] = {{kBreakpointDelete, "Delete"},
-                                              {kBreakpointDeleteAll, "Delete All"},
-                                              {kOkButton, "OK"},
-                                              {kCancelButton, "Cancel"}};
-  for (const auto& [id, label] : defs) {
-    auto* button = new QPushButton(label, this);
-    button->setObjectName(QString::number(id));
-    buttons->addWidget(button);
-    connect(button, &QPushButton::clicked, this, [this, id = id] {
-      if (id == kOkButton)
-        OnOK();
-      else if (id == kCancelButton)
-        OnCancel();
-      else
-        OnCommand(id);
-    });
-  }
-  layout->addLayout(buttons);
+  layout->addLayout(ButtonRow(this, {{kBreakpointDelete, "Delete"},
+                                     {kBreakpointDeleteAll, "Delete All"},
+                                     {kOkButton, "OK"},
+                                     {kCancelButton, "Cancel"}}));
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { RowSelected(row); });
   connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     const int row = list_->row(item);
@@ -612,23 +617,9 @@ CPSSDlg::CPSSDlg(QWidget* parent, CG2DDoc& plot) : CDialog2(static_cast<PointI*>
   plot_check_ = new QCheckBox("Plot each iteration", this);
   plot_check_->setObjectName(QString::number(kPSSPlot));
   layout->addWidget(plot_check_, 3, 0, 1, 2);
-  auto* buttons = new QHBoxLayout;
-  const std::pair<int, const char*> defs[] = {
-      {kPSSDefaults, "Defaults"}, {kOkButton, "OK"}, {kCancelButton, "Cancel"}};
-  for (const auto& [id, label] : defs) {
-    auto* button = new QPushButton(label, this);
-    button->setObjectName(QString::number(id));
-    buttons->addWidget(button);
-    connect(button, &QPushButton::clicked, this, [this, id = id] {
-      if (id == kOkButton)
-        OnOK();
-      else if (id == kCancelButton)
-        OnCancel();
-      else
-        OnCommand(id);
-    });
-  }
-  layout->addLayout(buttons, 4, 0, 1, 2);
+  layout->addLayout(
+      ButtonRow(this, {{kPSSDefaults, "Defaults"}, {kOkButton, "OK"}, {kCancelButton, "Cancel"}}), 4, 0, 1,
+      2);
 }
 
 void CPSSDlg::ShowValues() {

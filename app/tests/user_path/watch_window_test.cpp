@@ -33,6 +33,26 @@ QPushButton* ButtonWithText(QWidget* window, const QString& text) {
   return nullptr;
 }
 
+// Breakpoints... from the analysis menu: the text typed into the editor
+// of the dialog's entry row, then OK; whether it was typed.
+bool AddBreakpoint(UserPath& user, const char* text) {
+  QTimer typist;
+  bool typed = false;
+  QObject::connect(&typist, &QTimer::timeout, [&] {
+    QWidget* dialog = user.FindWindow("Breakpoints");
+    auto* editor = dialog ? dialog->findChild<QPlainTextEdit*>("1087") : nullptr;
+    if (!editor || typed) return;
+    typed = true;
+    editor->setFocus();
+    for (const char* c = text; *c; ++c) QTest::keyClick(editor, *c);
+    if (QPushButton* ok = ButtonWithText(dialog, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  typist.start(20);
+  const bool chosen = user.ChooseMenu("Transient", "Breakpoints...");
+  typist.stop();
+  return chosen && typed;
+}
+
 TEST_F(WatchWindowTest, AnExpressionTypedIntoTheEntryRowShowsItsValueAndIsSaved) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string output = dir_.Path("rc_lowpass_schematic.TNO");
@@ -90,22 +110,7 @@ TEST_F(WatchWindowTest, AnExpressionTypedIntoTheEntryRowShowsItsValueAndIsSaved)
     EXPECT_EQ(list->rowCount(), 2);
 
     // A breakpoint typed into the dialog's entry row is kept, enabled.
-    QTimer typist;
-    bool typed = false;
-    QObject::connect(&typist, &QTimer::timeout, [&] {
-      QWidget* dialog = user.FindWindow("Breakpoints");
-      auto* editor = dialog ? dialog->findChild<QPlainTextEdit*>("1087") : nullptr;
-      if (!editor || typed) return;
-      typed = true;
-      editor->setFocus();
-      for (const char* c = "v(out)>100"; *c; ++c) QTest::keyClick(editor, *c);
-      QPushButton* ok = ButtonWithText(dialog, "OK");
-      if (ok) QTest::mouseClick(ok, Qt::LeftButton);
-    });
-    typist.start(20);
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Breakpoints..."));
-    typist.stop();
-    EXPECT_TRUE(typed);
+    EXPECT_TRUE(AddBreakpoint(user, "v(out)>100"));
 
     // F10 (Properties) in the watch window edits the values' number format.
     user.Click(list->viewport(), list->visualItemRect(list->item(0, 1)).center());
@@ -155,20 +160,7 @@ TEST_F(WatchWindowTest, ABreakpointPausesTheRunUntilResume) {
     QWidget* limits = nullptr;
     ASSERT_TRUE(
         user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-    QTimer typist;
-    bool typed = false;
-    QObject::connect(&typist, &QTimer::timeout, [&] {
-      QWidget* dialog = user.FindWindow("Breakpoints");
-      auto* editor = dialog ? dialog->findChild<QPlainTextEdit*>("1087") : nullptr;
-      if (!editor || typed) return;
-      typed = true;
-      for (const char* c = "(t>=2m)*(t<2.1m)"; *c; ++c) QTest::keyClick(editor, *c);
-      if (QPushButton* ok = ButtonWithText(dialog, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
-    });
-    typist.start(20);
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Breakpoints..."));
-    typist.stop();
-    ASSERT_TRUE(typed);
+    ASSERT_TRUE(AddBreakpoint(user, "(t>=2m)*(t<2.1m)"));
 
     // While paused the mode pane says so; Resume from the menu goes on
     // (the breakpoint holds for a few points: each pauses once).
