@@ -17,6 +17,8 @@ struct CommandStringEntry {
 // Sorted by id.
 constexpr CommandStringEntry kCommandStrings[] = {
     {296, "C&lean Up...", "Lists files that runs left behind and deletes the ones chosen\nClean Up"},
+    {334, "Print &Values",
+     "Shows the values at the run's present point on the curves, or in the watch window\nPrint Values"},
     {1121, "S&tatistics...", "Shows the system data and the figures of the last run\nStatistics"},
     {1800, "&Find in Files...", "Searches the text of files for a word\nFind in Files"},
     {3371, "Operating Point &Methods...",
