@@ -170,15 +170,18 @@ TEST_F(TransferFunctionDlgTest, AWaveformSourceIsRaisedAtTheLevelItStartsFrom) {
   for (const char* source : {"PULSE(1 2 1m 1u 1u 1m 2m)", "SIN(1 0.5 1k)", "EXP(1 2 1m 1m 2m 1m)",
                              "SFFM(1 0.5 1k 2 100)", "DC 1 PULSE(0 5 1m 1u 1u 1m 2m)"}) {
     MakeDivider(source);
-    CTransferFunctionDlg dialog(nullptr, *doc);
-    dialog.Initialize();
-    ASSERT_FALSE(dialog.OpenFailed()) << source;
-    Enter(dialog, "V(2)", "V1");
-    dialog.OnCommand(kTfCalculateButton);
-    EXPECT_EQ(Text(dialog, kTfTransferText), "0.5") << source;
-    EXPECT_EQ(Text(dialog, kTfInputImpedanceText), "2000") << source;
-    EXPECT_EQ(Text(dialog, kTfOutputImpedanceText), "500") << source;
-    dialog.OnCommand(kTfCloseButton);
+    {
+      // The dialog goes before the circuit it works on.
+      CTransferFunctionDlg dialog(nullptr, *doc);
+      dialog.Initialize();
+      ASSERT_FALSE(dialog.OpenFailed()) << source;
+      Enter(dialog, "V(2)", "V1");
+      dialog.OnCommand(kTfCalculateButton);
+      EXPECT_EQ(Text(dialog, kTfTransferText), "0.5") << source;
+      EXPECT_EQ(Text(dialog, kTfInputImpedanceText), "2000") << source;
+      EXPECT_EQ(Text(dialog, kTfOutputImpedanceText), "500") << source;
+      dialog.OnCommand(kTfCloseButton);
+    }
     delete doc;
     doc = nullptr;
     builder.reset();
