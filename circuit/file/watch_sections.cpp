@@ -44,6 +44,20 @@ long IndexOf(const char* key, const char* name) {
 
 bool IsTrue(const char* value) { return strcasecmp(value, "True") == 0; }
 
+// The settings of the analysis an "Analysis" key names; null for a keyword
+// of no analysis the circuit has.
+AnalysisSettings* NamedAnalysis(CCirDoc& doc, const char* keyword) {
+  const int kind = AnalysisFromKeyword(keyword);
+  return kind >= 0 && kind <= kAnalysisStability ? doc.Analysis(kind) : nullptr;
+}
+
+// Entry index of a list read from a file, the list growing to hold it.
+template <class List>
+typename List::reference EntryAt(List& list, long index) {
+  if (list.size() <= static_cast<std::size_t>(index)) list.resize(static_cast<std::size_t>(index) + 1);
+  return list[static_cast<std::size_t>(index)];
+}
+
 void ReadPlacement(const char* value, WindowPlacement& placement) {
   ParseWindowPlacement(value, &placement);
   placement.length = placement.right != placement.left ? kWindowPlacementLength : 0;
@@ -89,8 +103,7 @@ int ReadWatch(CircuitFileContext& file) {
   char* value = nullptr;
   while (NextKey(file, &key, &value)) {
     if (!std::strcmp(key, "ANALYSIS")) {
-      const int kind = AnalysisFromKeyword(value);
-      AnalysisSettings* s = kind >= 0 && kind <= kAnalysisStability ? doc.Analysis(kind) : nullptr;
+      AnalysisSettings* s = NamedAnalysis(doc, value);
       watch = s ? &s->watch : nullptr;
       if (watch) watch->used = 1;
       continue;
@@ -121,9 +134,7 @@ int ReadWatch(CircuitFileContext& file) {
     } else if (!std::strcmp(key, "WINDOW PLACEMENT PROBE")) {
       ReadPlacement(value, watch->placementProbe);
     } else if (const long index = IndexOf(key, "EXPR"); index >= 0) {
-      if (watch->expressions.size() <= static_cast<std::size_t>(index))
-        watch->expressions.resize(static_cast<std::size_t>(index) + 1);
-      watch->expressions[static_cast<std::size_t>(index)] = value;
+      EntryAt(watch->expressions, index) = value;
     }
   }
   return file.status;
@@ -170,20 +181,15 @@ int ReadBreakpoints(CircuitFileContext& file) {
   while (NextKey(file, &key, &value)) {
     if (!std::strcmp(key, "ANALYSIS")) {
       EvenOut(list);
-      const int kind = AnalysisFromKeyword(value);
-      AnalysisSettings* s = kind >= 0 && kind <= kAnalysisStability ? doc.Analysis(kind) : nullptr;
+      AnalysisSettings* s = NamedAnalysis(doc, value);
       list = s ? &s->breakpoints : nullptr;
       continue;
     }
     if (!list) continue;
     if (const long index = IndexOf(key, "BP"); index >= 0) {
-      if (list->texts.size() <= static_cast<std::size_t>(index))
-        list->texts.resize(static_cast<std::size_t>(index) + 1);
-      list->texts[static_cast<std::size_t>(index)] = value;
+      EntryAt(list->texts, index) = value;
     } else if (const long check = IndexOf(key, "CHECK"); check >= 0) {
-      if (list->checks.size() <= static_cast<std::size_t>(check))
-        list->checks.resize(static_cast<std::size_t>(check) + 1);
-      list->checks[static_cast<std::size_t>(check)] = IsTrue(value) ? 1 : 0;
+      EntryAt(list->checks, check) = IsTrue(value) ? 1 : 0;
     }
   }
   EvenOut(list);

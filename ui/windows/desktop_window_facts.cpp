@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/errors/result_codes.h"
 #include "core/files/document_files.h"
 #include "core/files/file_search.h"
 #include "core/lists/doc_list.h"
@@ -22,19 +21,10 @@
 #include "schematic/render/cir_window_view.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/schematic_run.h"
-#include "ui/services/autorun/batch_state.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/error_bar.h"
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/text_view.h"
-
-// After the run context: the Qt headers define a name its records use.
-// clang-format off
-#include <QCoreApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QThread>
-// clang-format on
 
 namespace orvx {
 

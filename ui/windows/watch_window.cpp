@@ -344,7 +344,7 @@ void CWatchView::FitColumns() {
 bool CWatchView::OnCommand(int id) {
   CG2DDoc* plot = CurrentPlot();
   switch (id) {
-    case kCmdPrintValues:
+    case kCmdCurveLabels:  // "PKEY": here the live values of a run
       if (plot) plot->liveValues = !plot->liveValues;
       return true;
     case kCmdExitAnalysis:
@@ -371,7 +371,7 @@ bool CWatchView::OnCommand(int id) {
 bool CWatchView::UpdateCommand(CmdUIState& cmd) {
   CG2DDoc* plot = CurrentPlot();
   switch (cmd.id) {
-    case kCmdPrintValues:
+    case kCmdCurveLabels:
       cmd.enabled = plot != nullptr;
       cmd.checked = plot && plot->liveValues;
       return true;

@@ -9,10 +9,10 @@
 
 #include "circuit/file/analysis_settings.h"
 #include "core/lists/doc_list.h"
-#include "ui/documents/ct_view_rules.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
+#include "ui/documents/ct_view_rules.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -26,8 +26,7 @@ class CG2DDoc;
 struct WatchBreakpointState;
 
 inline constexpr int kWatchListId = 35656;
-inline constexpr int kCmdPrintValues = 334;     // "PKEY": the live values of a run
-inline constexpr int kCmdBreakpoints = 17182;   // "BP"
+inline constexpr int kCmdBreakpoints = 17182;  // "BP"
 inline constexpr int kBreakpointTemplate = 1080;
 inline constexpr int kBreakpointList = 1081;
 inline constexpr int kBreakpointDelete = 1085;

@@ -25,44 +25,36 @@
 namespace orvx::testing {
 namespace {
 
-class WatchWindowTest : public UserPathFixture {};
-
-QPushButton* ButtonWithText(QWidget* window, const QString& text) {
-  for (QPushButton* button : window->findChildren<QPushButton*>())
-    if (button->text() == text) return button;
-  return nullptr;
-}
-
-// Breakpoints... from the analysis menu: the text typed into the editor
-// of the dialog's entry row, then OK; whether it was typed.
-bool AddBreakpoint(UserPath& user, const char* text) {
-  QTimer typist;
-  bool typed = false;
-  QObject::connect(&typist, &QTimer::timeout, [&] {
-    QWidget* dialog = user.FindWindow("Breakpoints");
-    auto* editor = dialog ? dialog->findChild<QPlainTextEdit*>("1087") : nullptr;
-    if (!editor || typed) return;
-    typed = true;
-    editor->setFocus();
-    for (const char* c = text; *c; ++c) QTest::keyClick(editor, *c);
-    if (QPushButton* ok = ButtonWithText(dialog, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
-  });
-  typist.start(20);
-  const bool chosen = user.ChooseMenu("Transient", "Breakpoints...");
-  typist.stop();
-  return chosen && typed;
-}
+class WatchWindowTest : public UserPathFixture {
+ protected:
+  // Breakpoints... from the analysis menu: the text typed into the editor
+  // of the dialog's entry row, then OK; whether it was typed.
+  static bool AddBreakpoint(UserPath& user, const char* text) {
+    QTimer typist;
+    bool typed = false;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Breakpoints");
+      auto* editor = dialog ? dialog->findChild<QPlainTextEdit*>("1087") : nullptr;
+      if (!editor || typed) return;
+      typed = true;
+      editor->setFocus();
+      for (const char* c = text; *c; ++c) QTest::keyClick(editor, *c);
+      if (QPushButton* ok = ControlWithText<QPushButton>(dialog, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    typist.start(20);
+    const bool chosen = user.ChooseMenu("Transient", "Breakpoints...");
+    typist.stop();
+    return chosen && typed;
+  }
+};
 
 TEST_F(WatchWindowTest, AnExpressionTypedIntoTheEntryRowShowsItsValueAndIsSaved) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string output = dir_.Path("rc_lowpass_schematic.TNO");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-    QPushButton* run = ButtonWithText(limits, "Run");
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
     ASSERT_NE(run, nullptr);
     user.Click(run, run->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(output).empty(); }));
@@ -155,11 +147,8 @@ TEST_F(WatchWindowTest, ABreakpointPausesTheRunUntilResume) {
   const std::string output = dir_.Path("rc_lowpass_schematic.TNO");
   bool paused = false;  // the run was seen paused
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic.cir") != nullptr; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
     ASSERT_TRUE(AddBreakpoint(user, "(t>=2m)*(t<2.1m)"));
 
     // While paused the mode pane says so; Resume from the menu goes on
@@ -175,7 +164,7 @@ TEST_F(WatchWindowTest, ABreakpointPausesTheRunUntilResume) {
         }
     });
     watcher.start(20);
-    QPushButton* run = ButtonWithText(limits, "Run");
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
     ASSERT_NE(run, nullptr);
     user.Click(run, run->rect().center());
     EXPECT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(output).empty(); }));
@@ -193,11 +182,8 @@ TEST_F(WatchWindowTest, ABreakpointPausesTheRunUntilResume) {
 TEST_F(WatchWindowTest, ThePSSDefaultsButtonWritesAtOnce) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic.cir") != nullptr; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
     auto* pss = limits->findChild<QPushButton*>("17168");
     ASSERT_NE(pss, nullptr);
     // Opens the dialog, acts in it once it shows, and returns the fields
@@ -218,7 +204,7 @@ TEST_F(WatchWindowTest, ThePSSDefaultsButtonWritesAtOnce) {
       return shown;
     };
     const auto press = [](QWidget* dialog, const char* text) {
-      if (QPushButton* b = ButtonWithText(dialog, text)) QTest::mouseClick(b, Qt::LeftButton);
+      if (QPushButton* b = ControlWithText<QPushButton>(dialog, text)) QTest::mouseClick(b, Qt::LeftButton);
     };
     inDialog([&](QWidget* dialog) {
       QLineEdit* periods = dialog->findChild<QLineEdit*>("2654");
