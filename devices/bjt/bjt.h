@@ -7,6 +7,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 struct LoadContext;
 class OperatingPointListing;
@@ -107,8 +109,8 @@ int BipolarLoad(CDeviceHeader& header);
 // The small-signal routines: flag 0 stamps every device at the point's
 // omega, flag 1 fills its currents and complex power from the solution;
 // the noise routine adds the devices' noise sources at frequency f.
-int BipolarAC(CThread& context, int flag);
-int BipolarNoise(CThread& context, double f);
+int BipolarAC(SmallSignalContext& context, int flag);
+int BipolarNoise(SmallSignalContext& context, double f);
 // Matrix elements one device uses (the stamp table's rows that apply).
 int BipolarElementCount(const CBipolarRecord& device);
 // The device values of the family's convergence-failure lines, added to

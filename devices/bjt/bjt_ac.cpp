@@ -10,9 +10,9 @@
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {
@@ -27,7 +27,7 @@ struct BipolarValues {
   double Bpi, Bmu, Bbx, Bcs, Bmcb;
 };
 
-BipolarValues ValuesOf(const CThread& t, const CBipolarRecord& q) {
+BipolarValues ValuesOf(const SmallSignalContext& t, const CBipolarRecord& q) {
   BipolarValues s{};
   s.C = q.collector;
   s.Cp = q.innerCollector;
@@ -71,7 +71,7 @@ BipolarValues ValuesOf(const CThread& t, const CBipolarRecord& q) {
   return s;
 }
 
-int Stamp(CThread& t, const BipolarValues& s) {
+int Stamp(SmallSignalContext& t, const BipolarValues& s) {
   if (s.quasi) {
     int code = StampConductance(t, s.C, s.Cpp, s.gq);
     if (!code)
@@ -127,7 +127,7 @@ int Stamp(CThread& t, const BipolarValues& s) {
 
 ComplexValue Plus(ComplexValue a, ComplexValue b) { return {a.re + b.re, a.im + b.im}; }
 
-void Power(CThread& t, CBipolarRecord& q, const BipolarValues& s) {
+void Power(SmallSignalContext& t, CBipolarRecord& q, const BipolarValues& s) {
   q.ClearPower();
   const double* v = q.model && q.model->ModelValues.size() > kBjtRbm ? q.model->ModelValues.data() : nullptr;
   // The base resistance at its zero-bias value.
@@ -159,7 +159,7 @@ void Power(CThread& t, CBipolarRecord& q, const BipolarValues& s) {
 
 }  // namespace
 
-int BipolarAC(CThread& context, int flag) {
+int BipolarAC(SmallSignalContext& context, int flag) {
   for (CDevice* p = context.families[kFamBipolar].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CBipolarRecord*>(p);
     const BipolarValues s = ValuesOf(context, q);
@@ -172,7 +172,7 @@ int BipolarAC(CThread& context, int flag) {
   return 0;
 }
 
-int BipolarNoise(CThread& context, double f) {
+int BipolarNoise(SmallSignalContext& context, double f) {
   for (CDevice* p = context.families[kFamBipolar].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CBipolarRecord*>(p);
     if (!q.model || q.model->ModelValues.size() < kBjtSlotCount) continue;

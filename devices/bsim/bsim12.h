@@ -6,6 +6,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CDeviceHeader;
 class CThread;
 struct LoadContext;
@@ -42,7 +44,8 @@ struct Bsim12ChargeTerms {
 // coefficient, or omega) and the terminal charges from the evaluation's
 // gate, bulk and drain charges at the bias given.
 Bsim12ChargeTerms Bsim12ChargeConductances(const CMosfetRecord& q, const double* c, double scale, bool normal,
-                                           double vgd, double vgs, double vgb, double qg, double qb, double qNear);
+                                           double vgd, double vgs, double vgb, double qg, double qb,
+                                           double qNear);
 // The nine capacitances of the device's last load, in Bsim12Cap order.
 void Bsim12Capacitances(const CMosfetRecord& q, double* c);
 
@@ -53,9 +56,9 @@ int Bsim1Load(CDeviceHeader& header);
 void Bsim12AdvanceStates(LoadContext& context, CDeviceHeader& header);
 int Bsim2Load(CDeviceHeader& header);
 // The small-signal stamps (flag 1: nothing) and the noise sources.
-int Bsim1AC(CThread& context, int flag);
-int Bsim2AC(CThread& context, int flag);
-int Bsim1Noise(CThread& context, double f);
-int Bsim2Noise(CThread& context, double f);
+int Bsim1AC(SmallSignalContext& context, int flag);
+int Bsim2AC(SmallSignalContext& context, int flag);
+int Bsim1Noise(SmallSignalContext& context, double f);
+int Bsim2Noise(SmallSignalContext& context, double f);
 
 }  // namespace orvx

@@ -9,10 +9,11 @@
 #include "devices/bsim/bsim12.h"
 #include "devices/common/model_slots.h"
 #include "devices/common/small_signal.h"
+#include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -31,14 +32,15 @@ bool HasAcTables(const CMosfetRecord& q, std::size_t slots) {
 // conductances at omega in the imaginary parts. The capacitances are the
 // device's own (drain and source as wired), so the drain row is the one
 // given in either mode.
-std::vector<StampEntry> EntriesOf(const CThread& t, const CMosfetRecord& q) {
+std::vector<StampEntry> EntriesOf(const SmallSignalContext& t, const CMosfetRecord& q) {
   double c[9];
   Bsim12Capacitances(q, c);
   const Bsim12ChargeTerms x = Bsim12ChargeConductances(q, c, t.ac.omega, true, 0, 0, 0, 0, 0, 0);
   const bool normal = q.modeSign >= 0;
   const double xnrm = normal ? 1 : 0, xrev = normal ? 0 : 1, dir = xnrm - xrev;
   const double gRds = q.model->ModelValues[kSlotRds];
-  const double gD = q.drainConductance, gS = q.sourceConductance, gG = q.gateConductance, gB = q.bulkConductance;
+  const double gD = q.drainConductance, gS = q.sourceConductance, gG = q.gateConductance,
+               gB = q.bulkConductance;
   const double gm = q.gm, gds = q.gds, gmbs = q.gmbs, gbd = q.gbd, gbs = q.gbs;
   const int G = q.gate, D = q.drain, S = q.source, B = q.bulk;
   const int Gp = q.innerGate, Dp = q.innerDrain, Sp = q.innerSource, Bp = q.innerBody;
@@ -86,7 +88,7 @@ std::vector<StampEntry> EntriesOf(const CThread& t, const CMosfetRecord& q) {
   };
 }
 
-int FamilyAC(CThread& context, int family, std::size_t slots, int flag) {
+int FamilyAC(SmallSignalContext& context, int family, std::size_t slots, int flag) {
   if (flag != 0) return 0;  // no values from the solution
   for (CDevice* p = context.families[family].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CMosfetRecord*>(p);
@@ -98,27 +100,28 @@ int FamilyAC(CThread& context, int family, std::size_t slots, int flag) {
 
 // The series resistances' thermal noise, and the channel's thermal and
 // flicker noise by the MOSFET rule with the device's oxide capacitance.
-int FamilyNoise(CThread& context, int family, std::size_t slots, int kelvinSlot, double f) {
+int FamilyNoise(SmallSignalContext& context, int family, std::size_t slots, int kelvinSlot, double f) {
   for (CDevice* p = context.families[family].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CMosfetRecord*>(p);
     if (!HasAcTables(q, slots)) continue;
     const ModelRecord& model = *q.model;
     const double* v = model.ModelValues.data();
     const int type = model.modelType;
-    const int kf = ModelParamIndex(type, "KF"), af = ModelParamIndex(type, "AF"), nlevSlot = ModelParamIndex(type, "NLEV");
+    const int kf = ModelParamIndex(type, "KF"), af = ModelParamIndex(type, "AF"),
+              nlevSlot = ModelParamIndex(type, "NLEV");
     const double T = v[kelvinSlot];
     const double fourKT = kNoiseFourK * T;
     for (int& index : q.noiseIndex) index = -1;
     q.noiseIndex[0] = AddNoiseSource(context, q.drain, q.innerDrain, std::sqrt(fourKT * q.drainConductance));
-    q.noiseIndex[1] = AddNoiseSource(context, q.source, q.innerSource, std::sqrt(fourKT * q.sourceConductance));
+    q.noiseIndex[1] =
+        AddNoiseSource(context, q.source, q.innerSource, std::sqrt(fourKT * q.sourceConductance));
     q.noiseIndex[2] = AddNoiseSource(context, q.gate, q.innerGate, std::sqrt(fourKT * q.gateConductance));
     q.noiseIndex[3] = AddNoiseSource(context, q.bulk, q.innerBody, std::sqrt(fourKT * q.bulkConductance));
     const double thermal = kNoiseEightKThird * T * std::fabs(q.gm);
     q.noiseIndex[4] = AddNoiseSource(context, q.innerDrain, q.innerSource, std::sqrt(thermal));
     const int nlev = nlevSlot >= 0 && model.Given(nlevSlot) ? static_cast<int>(v[nlevSlot]) : -1;
-    const double flicker = kf >= 0 && af >= 0
-                               ? MosfetFlickerPower(nlev, v[kf], v[af], q.cd, q.gm, q.cox, q.weff, q.leff, f)
-                               : 0;
+    const double flicker =
+        kf >= 0 && af >= 0 ? MosfetFlickerPower(nlev, v[kf], v[af], q.cd, q.gm, q.cox, q.weff, q.leff, f) : 0;
     q.noiseIndex[5] = AddNoiseSource(context, q.innerDrain, q.innerSource, std::sqrt(std::fabs(flicker)));
   }
   return 0;
@@ -126,12 +129,12 @@ int FamilyNoise(CThread& context, int family, std::size_t slots, int kelvinSlot,
 
 }  // namespace
 
-int Bsim1AC(CThread& context, int flag) { return FamilyAC(context, kFamBsim1, kBsim1Slots, flag); }
-int Bsim2AC(CThread& context, int flag) { return FamilyAC(context, kFamBsim2, kBsim2Slots, flag); }
-int Bsim1Noise(CThread& context, double f) {
+int Bsim1AC(SmallSignalContext& context, int flag) { return FamilyAC(context, kFamBsim1, kBsim1Slots, flag); }
+int Bsim2AC(SmallSignalContext& context, int flag) { return FamilyAC(context, kFamBsim2, kBsim2Slots, flag); }
+int Bsim1Noise(SmallSignalContext& context, double f) {
   return FamilyNoise(context, kFamBsim1, kBsim1Slots, kBsim1Kelvin, f);
 }
-int Bsim2Noise(CThread& context, double f) {
+int Bsim2Noise(SmallSignalContext& context, double f) {
   return FamilyNoise(context, kFamBsim2, kBsim2Slots, kBsim2Kelvin, f);
 }
 

@@ -10,6 +10,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CDeviceHeader;
 class CMosfetRecord;
 class CThread;
@@ -57,7 +59,8 @@ struct Bsim3Channel {
 };
 
 // The channel at the oriented bias.
-void EvaluateBsim3Channel(const CMosfetRecord& q, const double* model, const Bsim3Bias& bias, Bsim3Channel* out);
+void EvaluateBsim3Channel(const CMosfetRecord& q, const double* model, const Bsim3Bias& bias,
+                          Bsim3Channel* out);
 
 // Intrinsic charges and the nine capacitances of one capacitance model
 // (CAPMOD 0-3) at the oriented bias; the inversion charge in *qinv.
@@ -117,8 +120,8 @@ int Bsim3Load(CDeviceHeader& header);
 // The small-signal routines: flag 0 stamps every device at the point's
 // omega, flag 1 fills its currents and complex power from the solution;
 // the noise routine adds the devices' noise sources at frequency f.
-int Bsim3AC(CThread& context, int flag);
-int Bsim3Noise(CThread& context, double f);
+int Bsim3AC(SmallSignalContext& context, int flag);
+int Bsim3Noise(SmallSignalContext& context, double f);
 // 0 or 15055 after reporting (the run does not start).
 int PrepareBsim3Devices(CThread& context, double T);
 

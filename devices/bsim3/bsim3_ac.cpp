@@ -16,9 +16,9 @@
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -61,7 +61,7 @@ struct Bsim3Small {
 };
 
 // The device's small-signal entries at the point's omega, in stamp order.
-std::vector<StampEntry> EntriesOf(const CThread& t, const CMosfetRecord& q, Bsim3Small* small,
+std::vector<StampEntry> EntriesOf(const SmallSignalContext& t, const CMosfetRecord& q, Bsim3Small* small,
                                   bool roles = false) {
   const double* model = q.model->ModelValues.data();
   const Bsim3OperatingValues& o = q.b3;
@@ -255,7 +255,8 @@ std::vector<StampEntry> EntriesOf(const CThread& t, const CMosfetRecord& q, Bsim
 // capacitances store; each terminal current is what the device's entries
 // of the terminal's row draw (through the series resistance when there is
 // one, else at the internal node).
-void Power(CThread& t, CMosfetRecord& q, const std::vector<StampEntry>& entries, const Bsim3Small& s) {
+void Power(SmallSignalContext& t, CMosfetRecord& q, const std::vector<StampEntry>& entries,
+           const Bsim3Small& s) {
   q.ClearPower();
   ComplexValue unused;
   ConductancePower(t, q.acDissipated, unused, q.gateConductance, q.gate, q.innerGate);
@@ -396,7 +397,7 @@ std::pair<double, double> ChannelNoise(const CMosfetRecord& q, const double* mod
 
 }  // namespace
 
-int Bsim3Noise(CThread& context, double f) {
+int Bsim3Noise(SmallSignalContext& context, double f) {
   for (CDevice* p = context.families[kFamBsim3].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CMosfetRecord*>(p);
     if (!HasAcTables(q)) continue;
@@ -416,7 +417,7 @@ int Bsim3Noise(CThread& context, double f) {
   return 0;
 }
 
-int Bsim3AC(CThread& context, int flag) {
+int Bsim3AC(SmallSignalContext& context, int flag) {
   for (CDevice* p = context.families[kFamBsim3].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CMosfetRecord*>(p);
     if (!HasAcTables(q)) continue;

@@ -11,6 +11,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CBSim4Device;
 class CDevice;
 class CDeviceHeader;
@@ -119,14 +121,14 @@ void Bsim4DeclareNodeLinks(CDeviceHeader& header, int pass);
 // does nothing.
 std::vector<StampEntry> Bsim4SmallSignalEntries(const CBSim4Device& device, double omega, double rdsMod,
                                                 double igcMod, double igbMod);
-int Bsim4AC(CThread& context, int flag);
+int Bsim4AC(SmallSignalContext& context, int flag);
 // The unified-model flicker density Ssi at |Vds| vds, f Hz and T kelvin.
 double BSIM4FlickerNoise(double vds, const CBSim4Device& device, double f, double T);
 // Registers one device's noise sources at f Hz and T kelvin, keeping each
 // index in the device; the family's routine does so for every device whose
 // model gives no NLEV, after setting all indices to -1.
-void BSIM4noise(CThread& context, CBSim4Device& device, double f, double T);
-int Bsim4Noise(CThread& context, double f);
+void BSIM4noise(SmallSignalContext& context, CBSim4Device& device, double f, double T);
+int Bsim4Noise(SmallSignalContext& context, double f);
 
 // The effective gate voltage of a depleted poly-silicon gate and its
 // derivative by the applied gate voltage. Depletion is modelled only for

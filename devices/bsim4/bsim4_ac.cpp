@@ -11,9 +11,10 @@
 #include "devices/bsim4/bsim4.h"
 #include "devices/bsim4/bsim4_preprocess.h"
 #include "devices/common/small_signal.h"
-#include "engine/context/thread.h"
+#include "engine/analysis/ac/ac_system.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -155,7 +156,8 @@ std::vector<StampEntry> Bsim4SmallSignalEntries(const CBSim4Device& d, double om
   re(gp, dp, KgD + IgD - GcrgD), im(gp, dp, BgD);
   re(gp, sp, KgS + IgS - GcrgS), im(gp, sp, BgS);
   re(gp, bp, KgB + IgB - GcrgB), im(gp, bp, BgB);
-  if (rdsMod != 0.0) re(dn, gp, RdG), re(dn, sp, RdS), re(dn, bp, RdB), re(sn, dp, RsD), re(sn, gp, RsG), re(sn, bp, RsB);
+  if (rdsMod != 0.0)
+    re(dn, gp, RdG), re(dn, sp, RdS), re(dn, bp, RdB), re(sn, dp, RsD), re(sn, gp, RsG), re(sn, bp, RsB);
 
   im(dp, dp, BdD + gdsI + RevI), re(dp, dp, Gd + KdD + gdsR + e.gbd - RdD + RevR + SubDD - IdD);
   re(dp, dn, -(Gd + Rd));
@@ -201,7 +203,7 @@ std::vector<StampEntry> Bsim4SmallSignalEntries(const CBSim4Device& d, double om
   return x;
 }
 
-int Bsim4AC(CThread& context, int flag) {
+int Bsim4AC(SmallSignalContext& context, int flag) {
   if (flag != 0) return 0;
   for (CDevice* p = context.families[kFamBsim4].First(); p; p = CDeviceHeader::Next(p)) {
     auto& d = *static_cast<CBSim4Device*>(p);

@@ -10,10 +10,11 @@
 #include "core/math/guarded_math.h"
 #include "devices/bsim4/bsim4.h"
 #include "devices/bsim4/bsim4_preprocess.h"
+#include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -64,7 +65,7 @@ double BSIM4FlickerNoise(double vds, const CBSim4Device& d, double f, double T) 
   return t1 / t2 * (t3 + t4 + t5) + t6 / t7 * delClm * t8 / t9;
 }
 
-void BSIM4noise(CThread& context, CBSim4Device& d, double f, double T) {
+void BSIM4noise(SmallSignalContext& context, CBSim4Device& d, double f, double T) {
   const double* m = d.model->ModelValues.data();
   const Bsim4Evaluation& e = d.eval;
   auto& nodes = d;
@@ -150,7 +151,8 @@ void BSIM4noise(CThread& context, CBSim4Device& d, double f, double T) {
                             std::pow(t0, 4) / (9 * std::pow(t2, 5))) /
                            (6 * l * l * l);
       const double gd2 = gamma * delta;
-      const double c = gd2 > 0 ? epsilon / std::sqrt(gd2) * 2.5316 * m[RNOIC] * (1 + gSq * m[TNOIC] * leff) : 0.0;
+      const double c =
+          gd2 > 0 ? epsilon / std::sqrt(gd2) * 2.5316 * m[RNOIC] * (1 + gSq * m[TNOIC] * leff) : 0.0;
       thermal = a * (1 - c * c) * 3 * betan * betan * gamma * e.noiGd0;
       break;
     }
@@ -186,7 +188,7 @@ void BSIM4noise(CThread& context, CBSim4Device& d, double f, double T) {
   d.noiseIndex[11] = AddNoiseSource(context, gp, bp, shot(e.Igb));
 }
 
-int Bsim4Noise(CThread& context, double f) {
+int Bsim4Noise(SmallSignalContext& context, double f) {
   for (CDevice* p = context.families[kFamBsim4].First(); p; p = CDeviceHeader::Next(p)) {
     auto& d = *static_cast<CBSim4Device*>(p);
     for (std::int32_t& index : d.noiseIndex) index = -1;

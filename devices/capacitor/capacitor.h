@@ -6,6 +6,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CDeviceHeader;
 class CThread;
 struct LoadContext;
@@ -32,7 +34,7 @@ int CapacitorLoad(CDeviceHeader& header);
 void CapacitorUpdateTemperature(CDeviceHeader& header, double T);
 // Flag 0 stamps the susceptances at the point's omega, flag 1 adds each
 // capacitor's complex power to the point's totals.
-int CapacitorAC(CThread& context, int flag);
+int CapacitorAC(SmallSignalContext& context, int flag);
 
 // The operating-point listing of the family's devices.
 void ListCapacitors(LoadContext& context, OperatingPointListing& listing);

@@ -9,7 +9,7 @@
 namespace orvx {
 namespace {
 
-int CapacitorPoint(CThread& context, CCapacitorRecord* c, int flag) {
+int CapacitorPoint(SmallSignalContext& context, CCapacitorRecord* c, int flag) {
   double C = 0;
   if (const int code = PassiveACValue(context, c, *c, false, &C)) return code;
   const double B = context.ac.omega * C;
@@ -34,7 +34,7 @@ int CapacitorPoint(CThread& context, CCapacitorRecord* c, int flag) {
 
 }  // namespace
 
-int CapacitorAC(CThread& context, int flag) {
+int CapacitorAC(SmallSignalContext& context, int flag) {
   if (flag == 0)
     if (ACSweepValues* cache = SweepValuesOf(context, kFamCapacitor)) {
       if (cache->sweep != context.ac.sweep)

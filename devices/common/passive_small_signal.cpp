@@ -32,7 +32,8 @@ bool FixedOverSweep(CDevice* record, const ValuedDevice& valued) {
   return !ACValueExpression(valued).compiled && !(passive && passive->varied) && !valued.hold;
 }
 
-int PassiveACValue(CThread& context, CDevice* record, ValuedDevice& valued, bool resistance, double* value) {
+int PassiveACValue(SmallSignalContext& context, CDevice* record, ValuedDevice& valued, bool resistance,
+                   double* value) {
   CPassiveValue* passive = PassiveOf(record);
   const bool stepped = passive && passive->varied;
   const RecordExpression& e = ACValueExpression(valued);
@@ -57,7 +58,7 @@ int PassiveACValue(CThread& context, CDevice* record, ValuedDevice& valued, bool
 
 namespace {
 
-ComplexValue VoltageOf(CThread& t, int a, int b) {
+ComplexValue VoltageOf(SmallSignalContext& t, int a, int b) {
   const ComplexValue va = SolutionValue(t, a), vb = SolutionValue(t, b);
   return {va.re - vb.re, va.im - vb.im};
 }
@@ -80,7 +81,7 @@ void StoreComplex(double (&out)[2], ComplexValue z) {
   out[1] = z.im;
 }
 
-ComplexValue CompanionPower(CThread& context, CDevice* companion, ComplexValue* current) {
+ComplexValue CompanionPower(SmallSignalContext& context, CDevice* companion, ComplexValue* current) {
   ComplexValue i{};
   ComplexValue v{};
   if (auto* r = dynamic_cast<CResistorRecord*>(companion)) {
@@ -103,7 +104,7 @@ ComplexValue CompanionPower(CThread& context, CDevice* companion, ComplexValue* 
   return HalfVConjI(v, i);
 }
 
-int ThermalSource(CThread& t, int a, int b, double T, double R, double multiplier) {
+int ThermalSource(SmallSignalContext& t, int a, int b, double T, double R, double multiplier) {
   const double fourKT = kNoiseFourK * T;
   if (!(fourKT > 0) || !(R > 0) || multiplier == 0) return -1;
   return AddNoiseSource(t, a, b, std::sqrt(fourKT / R) * multiplier);

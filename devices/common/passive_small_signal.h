@@ -9,7 +9,8 @@
 
 #include "core/math/complex_value.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/thread.h"
+#include "engine/devices/device.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -22,13 +23,14 @@ class ValuedDevice;
 // magnitude, capacitances and inductances to 1e-100; zero goes positive);
 // otherwise the value of the last operating-point load. 0 or the
 // evaluation's code.
-int PassiveACValue(CThread& context, CDevice* record, ValuedDevice& valued, bool resistance, double* value);
+int PassiveACValue(SmallSignalContext& context, CDevice* record, ValuedDevice& valued, bool resistance,
+                   double* value);
 
 // The value pass's view of a resistor, capacitor or inductor made with
 // another one (a model's series or parallel parasitic): its complex power
 // at the point, 1/2 V conj(I), and its current, without adding to any
 // total (the companion adds its own in its family's pass).
-ComplexValue CompanionPower(CThread& context, CDevice* companion, ComplexValue* current);
+ComplexValue CompanionPower(SmallSignalContext& context, CDevice* companion, ComplexValue* current);
 // The complex value into a record's pair of AC components.
 void StoreComplex(double (&out)[2], ComplexValue z);
 
@@ -45,7 +47,7 @@ inline void Accumulate(ComplexValue& sum, ComplexValue z) {
 
 // body(device) for each device of the family until one returns a code.
 template <class Body>
-int ForEachDevice(CThread& t, int family, Body body) {
+int ForEachDevice(SmallSignalContext& t, int family, Body body) {
   for (CDevice* d = t.families[family].First(); d; d = CDeviceHeader::Next(d))
     if (const int code = body(d)) return code;
   return 0;
@@ -53,19 +55,20 @@ int ForEachDevice(CThread& t, int family, Body body) {
 
 // body(device) for each device of the family.
 template <class Body>
-void ForEach(CThread& t, int family, Body body) {
+void ForEach(SmallSignalContext& t, int family, Body body) {
   for (CDevice* d = t.families[family].First(); d; d = CDeviceHeader::Next(d)) body(d);
 }
 
 // Thermal noise sqrt(4kT/R) times multiplier between a and b: the index of
 // the noise source, or -1 when T, R or the multiplier leaves none.
-int ThermalSource(CThread& t, int a, int b, double T, double R, double multiplier);
+int ThermalSource(SmallSignalContext& t, int a, int b, double T, double R, double multiplier);
 
 // Fills a family's per-sweep values at the sweep's first point: the stamped
 // quantity (what `quantity` makes of the value) of each device whose value
 // is fixed over the sweep.
 template <class Record, class Quantity>
-int FillSweepValues(CThread& context, int family, ACSweepValues& cache, bool resistance, Quantity quantity) {
+int FillSweepValues(SmallSignalContext& context, int family, ACSweepValues& cache, bool resistance,
+                    Quantity quantity) {
   cache.devices.clear();
   cache.values.clear();
   cache.fixed.clear();
@@ -89,7 +92,8 @@ int FillSweepValues(CThread& context, int family, ACSweepValues& cache, bool res
 // the real or imaginary part); the others, and any pass the handles do not
 // cover, go the per-point way.
 template <class Record, class PointFn>
-int StampOverSweep(CThread& context, const ACSweepValues& cache, int part, double scale, PointFn point) {
+int StampOverSweep(SmallSignalContext& context, const ACSweepValues& cache, int part, double scale,
+                   PointFn point) {
   const std::size_t n = cache.devices.size();
   for (std::size_t k = 0; k < n; ++k) {
     if (cache.fixed[k]) {

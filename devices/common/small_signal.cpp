@@ -12,7 +12,7 @@ namespace orvx {
 
 namespace {
 template <class Entries>
-int StampAll(CThread& context, const Entries& entries) {
+int StampAll(SmallSignalContext& context, const Entries& entries) {
   for (const StampEntry& e : entries)
     if (const int code =
             e.part == 'R' ? StampReal(context, e.row, e.col, e.x) : StampImag(context, e.row, e.col, e.x))
@@ -21,10 +21,10 @@ int StampAll(CThread& context, const Entries& entries) {
 }
 }  // namespace
 
-int StampEntries(CThread& context, std::initializer_list<StampEntry> entries) {
+int StampEntries(SmallSignalContext& context, std::initializer_list<StampEntry> entries) {
   return StampAll(context, entries);
 }
-int StampEntries(CThread& context, const std::vector<StampEntry>& entries) {
+int StampEntries(SmallSignalContext& context, const std::vector<StampEntry>& entries) {
   return StampAll(context, entries);
 }
 
@@ -37,7 +37,7 @@ void KeepSourceValues(CGeneratedFields& record, ComplexValue current, ComplexVal
   v.dissipatedAc[0] = v.dissipatedAc[1] = v.reactiveAc[0] = v.reactiveAc[1] = 0;
 }
 
-int StampMosSmallSignal(CThread& t, const MosSmallSignal& s) {
+int StampMosSmallSignal(SmallSignalContext& t, const MosSmallSignal& s) {
   const double dir = s.xnrm - s.xrev;
   return StampEntries(t, {
                              {'I', s.Gp, s.Gp, s.xgd + s.xgs + s.xgb},

@@ -11,7 +11,7 @@
 
 namespace orvx {
 
-class CThread;
+struct SmallSignalContext;
 class CGeneratedFields;
 
 // One entry of a device's small-signal stamp: the real ('R') or imaginary
@@ -23,8 +23,8 @@ struct StampEntry {
   double x;
 };
 // Stamps the entries in order; 0 or the first failure.
-int StampEntries(CThread& context, std::initializer_list<StampEntry> entries);
-int StampEntries(CThread& context, const std::vector<StampEntry>& entries);
+int StampEntries(SmallSignalContext& context, std::initializer_list<StampEntry> entries);
+int StampEntries(SmallSignalContext& context, const std::vector<StampEntry>& entries);
 
 // The phasor terminal currents of the field-effect families, in slot order.
 inline constexpr const char* kFetAcCurrentNames[] = {"IG", "ID", "IS", "IB", nullptr};
@@ -43,7 +43,7 @@ struct JfetSmallSignal {
   double gG = 0, gD = 0, gS = 0, gm = 0, xgm = 0, gds = 0, ggs = 0, ggd = 0;
   double Bgs = 0, Bgd = 0, Bds = 0;
 };
-int StampJfetSmallSignal(CThread& context, const JfetSmallSignal& s);
+int StampJfetSmallSignal(SmallSignalContext& context, const JfetSmallSignal& s);
 
 // The MOSFET stamp the SPICE levels and the EKV share: terminals with their
 // internal nodes, normal (xnrm 1) or reverse (xrev 1) mode, the series
@@ -56,7 +56,7 @@ struct MosSmallSignal {
   double gG, gD, gS, gB, gm, gds, gmbs, gbd, gbs;
   double xgs, xgd, xgb, xbd, xbs;
 };
-int StampMosSmallSignal(CThread& context, const MosSmallSignal& s);
+int StampMosSmallSignal(SmallSignalContext& context, const MosSmallSignal& s);
 
 // A source's current and generated power of the point, kept in its record
 // for the expressions (its dissipated and stored parts are 0).

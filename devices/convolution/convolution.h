@@ -13,6 +13,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 struct LoadContext;
 class CDeviceHeader;
@@ -155,11 +157,11 @@ void InstallConvolutionRunHooks();
 // stamps it, flag 1 adds its generated power to the point's total. 0 or
 // the stamp's code.
 // The value pass keeps the output current and generated power in `keep`.
-int StampControlledGain(CThread& t, const ControlledPins& pins, ComplexValue gain, int flag,
+int StampControlledGain(SmallSignalContext& t, const ControlledPins& pins, ComplexValue gain, int flag,
                         CGeneratedFields* keep = nullptr);
 // The small-signal stamps (flag 0) and generated power (other flags) of
 // the Laplace and Table3 sources.
-int LaplaceAC(CThread& t, int flag);
-int Table3AC(CThread& t, int flag);
+int LaplaceAC(SmallSignalContext& t, int flag);
+int Table3AC(SmallSignalContext& t, int flag);
 
 }  // namespace orvx

@@ -11,9 +11,10 @@
 #include "devices/laplace/laplace_source.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
+#include "expr/eval/eval_context.h"
 
 namespace orvx {
 namespace {
@@ -25,7 +26,7 @@ ControlledPins PinsOf(const Record& s, int firstKind) {
 
 }  // namespace
 
-int LaplaceAC(CThread& t, int flag) {
+int LaplaceAC(SmallSignalContext& t, int flag) {
   // S = j 2 pi f: the expressions see the point's frequency.
   double& F = t.expression.F;
   const double saved = F;
@@ -34,14 +35,14 @@ int LaplaceAC(CThread& t, int flag) {
   for (CDevice* d = t.families[kFamLaplaceSource].First(); d && !code; d = CDeviceHeader::Next(d)) {
     auto& s = *static_cast<CLaplaceSourceRecord*>(d);
     ComplexValue H;
-    if (!(code = LaplaceTransferAt(t, s, &H)))
+    if (!(code = LaplaceTransferAt(t.loadContext, s, &H)))
       code = StampControlledGain(t, PinsOf(s, kLaplaceKindFirst), H, flag, &s);
   }
   F = saved;
   return code;
 }
 
-int Table3AC(CThread& t, int flag) {
+int Table3AC(SmallSignalContext& t, int flag) {
   const double f = t.ac.frequency;
   for (CDevice* d = t.families[kFamTable3Source].First(); d; d = CDeviceHeader::Next(d)) {
     auto& s = *static_cast<CTable3SourceRecord*>(d);
@@ -52,7 +53,7 @@ int Table3AC(CThread& t, int flag) {
   return 0;
 }
 
-int StampControlledGain(CThread& t, const ControlledPins& p, ComplexValue gain, int flag,
+int StampControlledGain(SmallSignalContext& t, const ControlledPins& p, ComplexValue gain, int flag,
                         CGeneratedFields* keep) {
   const int outBranch = p.kind == 3 ? p.branch + 1 : p.branch;
   if (flag == 0)

@@ -5,6 +5,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 struct LoadContext;
 class OperatingPointListing;
@@ -79,8 +81,8 @@ int DiodeLoad(CDeviceHeader& header);
 // The small-signal routines: flag 0 stamps every device at the point's
 // omega, flag 1 fills its currents and complex power from the solution;
 // the noise routine adds the devices' noise sources at frequency f.
-int DiodeAC(CThread& context, int flag);
-int DiodeNoise(CThread& context, double f);
+int DiodeAC(SmallSignalContext& context, int flag);
+int DiodeNoise(SmallSignalContext& context, double f);
 
 // The operating-point listing of the family's devices.
 void ListDiodes(LoadContext& context, OperatingPointListing& listing);

@@ -7,14 +7,14 @@
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
 
-int Stamp(CThread& t, CDiodeRecord& d) {
+int Stamp(SmallSignalContext& t, CDiodeRecord& d) {
   // J+ the anode, J- the inner cathode, T the cathode behind RS.
   const int jp = d.anode, jm = d.innerCathode, tn = d.cathode;
   const double gd = d.lastConductance, B = t.ac.omega * d.capacitance;
@@ -36,7 +36,7 @@ int Stamp(CThread& t, CDiodeRecord& d) {
   return code;
 }
 
-void Power(CThread& t, CDiodeRecord& d) {
+void Power(SmallSignalContext& t, CDiodeRecord& d) {
   d.ClearPower();
   ComplexValue current, junction, capacitive;
   const double gs = DiodeSeriesConductance(d);
@@ -49,7 +49,7 @@ void Power(CThread& t, CDiodeRecord& d) {
 
 }  // namespace
 
-int DiodeAC(CThread& context, int flag) {
+int DiodeAC(SmallSignalContext& context, int flag) {
   for (CDevice* p = context.families[kFamDiode].First(); p; p = CDeviceHeader::Next(p)) {
     auto& d = *static_cast<CDiodeRecord*>(p);
     if (flag == 0) {
@@ -61,7 +61,7 @@ int DiodeAC(CThread& context, int flag) {
   return 0;
 }
 
-int DiodeNoise(CThread& context, double f) {
+int DiodeNoise(SmallSignalContext& context, double f) {
   for (CDevice* p = context.families[kFamDiode].First(); p; p = CDeviceHeader::Next(p)) {
     auto& d = *static_cast<CDiodeRecord*>(p);
     if (!d.model || d.model->ModelValues.size() < kDioValueCount) continue;

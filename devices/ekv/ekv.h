@@ -7,6 +7,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 struct LoadContext;
 class OperatingPointListing;
@@ -164,8 +166,8 @@ int EkvLoad(CDeviceHeader& header);
 void EkvAdvanceStates(LoadContext& context, CDeviceHeader& header);
 // The small-signal stamp of every device at the point's omega (flag 1:
 // nothing) and the devices' noise sources at frequency f.
-int EkvAC(CThread& context, int flag);
-int EkvNoise(CThread& context, double f);
+int EkvAC(SmallSignalContext& context, int flag);
+int EkvNoise(SmallSignalContext& context, double f);
 
 // Completes model and device; with createNodes set also makes the internal
 // nodes. T is the run temperature in degrees Celsius. 0 or the first

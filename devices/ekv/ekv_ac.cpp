@@ -10,9 +10,9 @@
 #include "devices/ekv/ekv.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 // Oxide thickness taken when the model gives none, metres.
 constexpr double kEkvNoiseDefaultTox = 1e-7;
 
-MosSmallSignal ValuesOf(const CThread& t, const CEkvRecord& q) {
+MosSmallSignal ValuesOf(const SmallSignalContext& t, const CEkvRecord& q) {
   const double* m = q.model->ModelValues.data();
   MosSmallSignal s{};
   s.D = q.pins[0];
@@ -60,7 +60,7 @@ MosSmallSignal ValuesOf(const CThread& t, const CEkvRecord& q) {
 
 }  // namespace
 
-int EkvAC(CThread& context, int flag) {
+int EkvAC(SmallSignalContext& context, int flag) {
   if (flag != 0) return 0;
   for (CDevice* p = context.families[kFamEkv].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CEkvRecord*>(p);
@@ -70,7 +70,7 @@ int EkvAC(CThread& context, int flag) {
   return 0;
 }
 
-int EkvNoise(CThread& context, double f) {
+int EkvNoise(SmallSignalContext& context, double f) {
   for (CDevice* p = context.families[kFamEkv].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CEkvRecord*>(p);
     for (int& index : q.noiseIndex) index = -1;

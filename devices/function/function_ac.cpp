@@ -14,9 +14,10 @@
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
+#include "expr/compiler/rpn_header.h"
 
 namespace orvx {
 namespace {
@@ -31,7 +32,7 @@ struct Control {
 // The value of the frequency expression at the present AC solution, the
 // complex derivatives by each unknown it reads and the constant term
 // f - sum d x.
-int NumericLinearization(CThread& t, CFunctionSourceRecord& s, std::vector<Control>* controls,
+int NumericLinearization(SmallSignalContext& t, CFunctionSourceRecord& s, std::vector<Control>* controls,
                          ComplexValue* f0, ComplexValue* value = nullptr) {
   t.ac.formulaValues = 1;
   // The expressions read the point's complex solution from the small-signal
@@ -70,7 +71,7 @@ int NumericLinearization(CThread& t, CFunctionSourceRecord& s, std::vector<Contr
   return 0;
 }
 
-int StampFunctionSource(CThread& t, CFunctionSourceRecord& s) {
+int StampFunctionSource(SmallSignalContext& t, CFunctionSourceRecord& s) {
   const bool voltage = s.typeNumber == kVoltageOutput;
   if (voltage)
     if (const int code = StampBranch(t, s.branch, s.plus, s.minus)) return code;
@@ -115,7 +116,7 @@ int StampFunctionSource(CThread& t, CFunctionSourceRecord& s) {
 // The value pass: the output current and the generated power of the linear
 // terms (with a frequency expression, recomputed at this solution; its
 // value then is the reported current); a voltage output through its branch.
-int FunctionSourcePower(CThread& t, CFunctionSourceRecord& s) {
+int FunctionSourcePower(SmallSignalContext& t, CFunctionSourceRecord& s) {
   ComplexValue power{}, current{};
   if (s.typeNumber == kVoltageOutput) {
     VoltageSourcePower(t, power, current, s.plus, s.minus, s.branch);
@@ -153,7 +154,7 @@ int FunctionSourcePower(CThread& t, CFunctionSourceRecord& s) {
 
 }  // namespace
 
-int FunctionSourcesAC(CThread& context, int flag) {
+int FunctionSourcesAC(SmallSignalContext& context, int flag) {
   for (CDevice* d = context.families[kFamFunctionSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto& s = *static_cast<CFunctionSourceRecord*>(d);
     if (const int code = flag == 0 ? StampFunctionSource(context, s) : FunctionSourcePower(context, s))
@@ -162,7 +163,7 @@ int FunctionSourcesAC(CThread& context, int flag) {
   return 0;
 }
 
-int FunctionSourceNoise(CThread& context, double) {
+int FunctionSourceNoise(SmallSignalContext& context, double) {
   for (CDevice* d = context.families[kFamFunctionSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto& s = *static_cast<CFunctionSourceRecord*>(d);
     s.noiseIndex = -1;
@@ -170,7 +171,7 @@ int FunctionSourceNoise(CThread& context, double) {
     ComplexValue value{};
     if (s.noiseCompiled.compiled->gettotal(nullptr, &value)) {
       const std::string text = s.noiseCompiled.compiled->errorText + "\n" + s.noiseExpression;
-      ReportViewPartText(&context, 0, nullptr, s.part, "%s", text.c_str());
+      ReportViewPartText(context.loadContext.owner, 0, nullptr, s.part, "%s", text.c_str());
       return kErrAlreadyReported;
     }
     // The expression gives the density itself (A per root hertz).

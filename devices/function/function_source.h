@@ -5,6 +5,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 struct LoadContext;
 class OperatingPointListing;
@@ -39,8 +41,8 @@ int FunctionLoad(CDeviceHeader& header);
 // The small-signal routine (flag 0 stamps every source at the point's
 // omega, flag 1 fills its current and generated power) and the sources'
 // noise at frequency f (15055 after a reported failure).
-int FunctionSourcesAC(CThread& context, int flag);
-int FunctionSourceNoise(CThread& context, double f);
+int FunctionSourcesAC(SmallSignalContext& context, int flag);
+int FunctionSourceNoise(SmallSignalContext& context, double f);
 
 // The operating-point listing of the family's devices.
 void ListFunctionSources(LoadContext& context, OperatingPointListing& listing);

@@ -12,6 +12,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 struct LoadContext;
 class OperatingPointListing;
@@ -172,8 +174,8 @@ int GaAsFetLoad(CDeviceHeader& header);
 // The small-signal routines: flag 0 stamps every device at the point's
 // omega, flag 1 fills its currents and complex power from the solution;
 // the noise routine adds the devices' noise sources at frequency f.
-int GaAsFetAC(CThread& context, int flag);
-int GaAsFetNoise(CThread& context, double f);
+int GaAsFetAC(SmallSignalContext& context, int flag);
+int GaAsFetNoise(SmallSignalContext& context, double f);
 extern const FamilyFailureValues kGaAsFetFailureValues;
 
 // The operating-point listing of the family's devices of one model type.

@@ -12,13 +12,13 @@
 #include "devices/gaasfet/gaasfet_stamps.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
-void FieldEffectPower(CThread& t, SmallSignalFields& out, const JfetSmallSignal& s);
+void FieldEffectPower(SmallSignalContext& t, SmallSignalFields& out, const JfetSmallSignal& s);
 
 namespace {
 
@@ -28,7 +28,7 @@ bool Parker(const CGaAsFetRecord& q) { return q.modelKind == kModelTypeParkerSke
 // The slot of a value in the model's table (the two types keep it apart).
 int Slot(bool parker, int parkerSlot, int gasfetSlot) { return parker ? parkerSlot : gasfetSlot; }
 
-JfetSmallSignal ValuesOf(const CThread& t, const CGaAsFetRecord& q) {
+JfetSmallSignal ValuesOf(const SmallSignalContext& t, const CGaAsFetRecord& q) {
   const double* m = q.model->ModelValues.data();
   const bool ps = Parker(q);
   JfetSmallSignal s;
@@ -63,7 +63,7 @@ JfetSmallSignal ValuesOf(const CThread& t, const CGaAsFetRecord& q) {
 
 }  // namespace
 
-int GaAsFetAC(CThread& context, int flag) {
+int GaAsFetAC(SmallSignalContext& context, int flag) {
   for (CDevice* p = context.families[kFamGaAsFet].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CGaAsFetRecord*>(p);
     if (!Usable(q, SlotCountOf(q))) continue;
@@ -77,7 +77,7 @@ int GaAsFetAC(CThread& context, int flag) {
   return 0;
 }
 
-int GaAsFetNoise(CThread& context, double f) {
+int GaAsFetNoise(SmallSignalContext& context, double f) {
   for (CDevice* p = context.families[kFamGaAsFet].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CGaAsFetRecord*>(p);
     if (!Usable(q, SlotCountOf(q))) continue;

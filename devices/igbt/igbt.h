@@ -10,6 +10,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 struct LoadContext;
 class OperatingPointListing;
@@ -89,7 +91,7 @@ double IgbtTruncation(LoadContext& context, CDeviceHeader& header, double runnin
 // The small-signal routine: flag 0 stamps every device at the point's
 // omega, flag 1 fills its terminal currents and complex power from the
 // solution. 0 or the first stamp failure.
-int IgbtAC(CThread& context, int flag);
+int IgbtAC(SmallSignalContext& context, int flag);
 
 // The operating-point listing of the family's devices.
 void ListIgbts(LoadContext& context, OperatingPointListing& listing);

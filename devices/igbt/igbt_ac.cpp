@@ -8,9 +8,9 @@
 #include "devices/igbt/igbt.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -53,7 +53,7 @@ IgbtSmallSignal ValuesOf(const CIgbtRecord& z) {
   return s;
 }
 
-int Stamp(CThread& t, const IgbtSmallSignal& s, double omega) {
+int Stamp(SmallSignalContext& t, const IgbtSmallSignal& s, double omega) {
   const double* g = s.g;
   double c[6];
   for (int i = 0; i < 6; ++i) c[i] = omega * s.c[i];
@@ -102,7 +102,7 @@ ComplexValue Difference(ComplexValue a, ComplexValue b) { return {a.re - b.re, a
 // (a term whose output and controlling pairs coincide adds negative
 // generated power), every capacitance as stored power, and the currents
 // into the collector, gate and emitter.
-void Power(CThread& t, CIgbtRecord& z, const IgbtSmallSignal& s) {
+void Power(SmallSignalContext& t, CIgbtRecord& z, const IgbtSmallSignal& s) {
   z.ClearPower();
   const double omega = t.ac.omega;
   const int C = s.C, G = s.G, B = s.B, E = s.E, EI = s.EI;
@@ -150,7 +150,7 @@ void Power(CThread& t, CIgbtRecord& z, const IgbtSmallSignal& s) {
 
 }  // namespace
 
-int IgbtAC(CThread& context, int flag) {
+int IgbtAC(SmallSignalContext& context, int flag) {
   for (CDevice* p = context.families[kFamIgbt].First(); p; p = CDeviceHeader::Next(p)) {
     auto& z = *static_cast<CIgbtRecord*>(p);
     const IgbtSmallSignal s = ValuesOf(z);

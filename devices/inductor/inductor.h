@@ -6,6 +6,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CDevice;
 class CDeviceHeader;
 class CThread;
@@ -56,8 +58,8 @@ double InductorTruncation(LoadContext& context, CDeviceHeader& header, double ru
 // Flag 0 stamps the branch rows at the point's omega, flag 1 adds each
 // inductor's complex power to the point's totals; the mutual inductances
 // take part in the stamp pass only.
-int InductorAC(CThread& context, int flag);
-int MutualInductorAC(CThread& context, int flag);
+int InductorAC(SmallSignalContext& context, int flag);
+int MutualInductorAC(SmallSignalContext& context, int flag);
 
 // Whether a function source stands in for the inductor (it then reserves
 // and stamps no rows of its own).

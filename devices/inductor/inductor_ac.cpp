@@ -7,10 +7,10 @@
 #include "devices/inductor/inductor.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -22,7 +22,7 @@ int BranchNumber(CDevice* d) {
 
 }  // namespace
 
-int InductorAC(CThread& context, int flag) {
+int InductorAC(SmallSignalContext& context, int flag) {
   for (CDevice* d = context.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d)) {
     auto* l = static_cast<CInductorRecord*>(d);
     double L = 0;
@@ -62,7 +62,7 @@ int InductorAC(CThread& context, int flag) {
   return 0;
 }
 
-int MutualInductorAC(CThread& context, int flag) {
+int MutualInductorAC(SmallSignalContext& context, int flag) {
   if (flag != 0) return 0;  // mutual inductances take no part in the value pass
   for (CDevice* d = context.families[kFamMutualInductor].First(); d; d = CDeviceHeader::Next(d)) {
     auto* m = static_cast<CMutualInductorRecord*>(d);
@@ -70,7 +70,7 @@ int MutualInductorAC(CThread& context, int flag) {
     auto* l2 = dynamic_cast<CInductorRecord*>(m->secondary);
     if (!l1 || !l2) continue;
     double k = 0;
-    if (const int code = CouplingCoefficient(context, m, &k)) return code;
+    if (const int code = CouplingCoefficient(context.loadContext, m, &k)) return code;
     const auto inductance = [](CInductorRecord* l) {
       return l->effectiveValue != 0 ? l->effectiveValue : l->value;
     };

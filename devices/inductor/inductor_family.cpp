@@ -44,7 +44,7 @@ const FamilyDescriptor& MutualInductorFamily() {
       // The small-signal system reads coupling coefficients the way the
       // transient load does (expressions, cores, the +-1 limits and 10836).
       .coupling =
-          [](CThread& context, CDevice* mutual, double* k) {
+          [](LoadContext& context, CDevice* mutual, double* k) {
             auto* record = dynamic_cast<CMutualInductorRecord*>(mutual);
             return record ? EvaluateCoupling(context, *record, k) : kErrInvalidArgument;
           },

@@ -7,6 +7,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 struct LoadContext;
 class OperatingPointListing;
@@ -67,8 +69,8 @@ int JfetLoad(CDeviceHeader& header);
 // The small-signal routines: flag 0 stamps every device at the point's
 // omega, flag 1 fills its currents and complex power from the solution;
 // the noise routine adds the devices' noise sources at frequency f.
-int JfetAC(CThread& context, int flag);
-int JfetNoise(CThread& context, double f);
+int JfetAC(SmallSignalContext& context, int flag);
+int JfetNoise(SmallSignalContext& context, double f);
 extern const FamilyFailureValues kJfetFailureValues;
 
 // The operating-point listing of the family's devices of one model type.

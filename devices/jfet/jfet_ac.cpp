@@ -10,13 +10,13 @@
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
-int StampJfetSmallSignal(CThread& t, const JfetSmallSignal& s) {
+int StampJfetSmallSignal(SmallSignalContext& t, const JfetSmallSignal& s) {
   return StampEntries(t, {
                              {'R', s.G, s.G, s.gG},
                              {'R', s.G, s.Gi, -s.gG},
@@ -50,7 +50,7 @@ int StampJfetSmallSignal(CThread& t, const JfetSmallSignal& s) {
 
 // The device's complex power and its gate, drain and source currents from
 // the solution (shared with the GaAsFET).
-void FieldEffectPower(CThread& t, SmallSignalFields& out, const JfetSmallSignal& s) {
+void FieldEffectPower(SmallSignalContext& t, SmallSignalFields& out, const JfetSmallSignal& s) {
   out.ClearPower();
   ComplexValue unused, igs, igsC, igd, igdC, ich, ids, idsC;
   ConductancePower(t, out.acDissipated, unused, s.gG, s.G, s.Gi);
@@ -80,7 +80,7 @@ void FieldEffectPower(CThread& t, SmallSignalFields& out, const JfetSmallSignal&
 
 namespace {
 
-JfetSmallSignal ValuesOf(const CThread& t, const CJfetRecord& j) {
+JfetSmallSignal ValuesOf(const SmallSignalContext& t, const CJfetRecord& j) {
   JfetSmallSignal s;
   s.G = s.Gi = j.gate;
   s.D = j.drain;
@@ -101,7 +101,7 @@ JfetSmallSignal ValuesOf(const CThread& t, const CJfetRecord& j) {
 
 }  // namespace
 
-int JfetAC(CThread& context, int flag) {
+int JfetAC(SmallSignalContext& context, int flag) {
   for (CDevice* p = context.families[kFamJfet].First(); p; p = CDeviceHeader::Next(p)) {
     auto& j = *static_cast<CJfetRecord*>(p);
     if (!Usable(j, kJfSlotCount)) continue;
@@ -115,7 +115,7 @@ int JfetAC(CThread& context, int flag) {
   return 0;
 }
 
-int JfetNoise(CThread& context, double f) {
+int JfetNoise(SmallSignalContext& context, double f) {
   for (CDevice* p = context.families[kFamJfet].First(); p; p = CDeviceHeader::Next(p)) {
     auto& j = *static_cast<CJfetRecord*>(p);
     if (!Usable(j, kJfSlotCount)) continue;

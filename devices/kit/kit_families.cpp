@@ -488,7 +488,7 @@ void ResetKitAnalysisContext(CThread& context) {
   k.timeOrFrequency = context.time;
 }
 
-void SetKitContextFrequency(CThread& context, double value) { context.kitContext.timeOrFrequency = value; }
+void SetKitContextFrequency(KitAnalysisContext& kit, double value) { kit.timeOrFrequency = value; }
 
 namespace {
 
@@ -682,7 +682,7 @@ class KitFamilyBinding final : public IKitBinding {
       real[i] = t.smallSignal[k];
       imag[i] = t.smallSignal[k + 1];
     }
-    SetKitContextFrequency(t, frequency);
+    SetKitContextFrequency(t.kitContext, frequency);
     double* values = nullptr;
     const KitOperations& ops = KitOperationsTable();
     if (!ops.noise || ops.noise(d->kit, nullptr, real, imag, &t.kitContext, power, &values) != 0) return true;
@@ -798,10 +798,10 @@ constexpr int kUpdateOrder[10] = {kFamMextram, kFamModella, kFamMos11,  kFamMos2
                                   kFamMos40,   kFamPsp,     kFamPspNqs, kFamJuncap4, kFamJuncap200};
 
 template <int Family>
-int AcRoutine(CThread& context, int flag) {
+int AcRoutine(SmallSignalContext& context, int flag) {
   CDeviceHeader& family = context.families[Family];
   if (flag) return ComputeKitFamilyAcCurrents(family);
-  SetKitContextFrequency(context, context.ac.frequency);
+  SetKitContextFrequency(context.kitContext, context.ac.frequency);
   for (CDevice* r = family.First(); r; r = CDeviceHeader::Next(r)) LoadKitRecord(*r, true);
   return 0;
 }

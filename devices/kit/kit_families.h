@@ -36,7 +36,7 @@ void DeclareKitMosNodePairs(CDeviceHeader& family, int pass);
 void DeclarePspNodePairs(CDeviceHeader& family, int pass);
 
 void ResetKitAnalysisContext(CThread& context);
-void SetKitContextFrequency(CThread& context, double value);
+void SetKitContextFrequency(KitAnalysisContext& kit, double value);
 // 0 or 15055. A value the kit refuses is told once per model, parameter
 // and netlist as a warning; the run goes on with the kit's old value.
 int UpdateKitDeviceParameter(CDevice* device, int index);

@@ -83,9 +83,9 @@ bool IsPureIntegrator(const CLaplaceSourceRecord& s) {
          nodes[1]->op == kOpLaplaceS && nodes[2]->op == kOpDivide;
 }
 
-int LaplaceTransferAt(CThread& t, CLaplaceSourceRecord& s, ComplexValue* H) {
+int LaplaceTransferAt(LoadContext& t, CLaplaceSourceRecord& s, ComplexValue* H) {
   *H = ComplexValue{};
-  return EvaluateRecordExpressionComplex(t.loadContext, &s, s.expression, H);
+  return EvaluateRecordExpressionComplex(t, &s, s.expression, H);
 }
 
 int LaplaceDetermineImpulseResponse(CThread& t) {

@@ -21,7 +21,7 @@ inline constexpr int kLaplaceKindFirst = 31;  // 31..34, controlled-source kind 
 bool IsPureIntegrator(const CLaplaceSourceRecord& s);
 
 // H at the run's present S; 0 or the evaluation's code (15060 reported).
-int LaplaceTransferAt(CThread& t, CLaplaceSourceRecord& s, ComplexValue* H);
+int LaplaceTransferAt(LoadContext& t, CLaplaceSourceRecord& s, ComplexValue* H);
 
 // Samples every device's H at 1e-9 + k df (k = 0..N/2) with S damped by
 // sigma = 6.5 / tstop and builds its impulse response. 0, 15002 or the

@@ -13,6 +13,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CDeviceHeader;
 class CLossyLineRecord;
 class CThread;
@@ -168,7 +170,7 @@ int LtraTruncError(CThread& t, const CLossyLineRecord& line, double time, double
 
 // The small-signal stamps (flag 0) and the ports' power (flag 1); 0,
 // the coefficient expressions' code or 14181.
-int LtraAC(CThread& t, int flag);
+int LtraAC(SmallSignalContext& t, int flag);
 
 // The transient run's line hooks: accept, truncation and free.
 extern const FamilyRunServices kLossyLineRunServices;

@@ -9,8 +9,8 @@
 #include "devices/ltra/ltra.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/source_records.h"
 #include "engine/spice/model_statement.h"
 
@@ -21,7 +21,7 @@ struct Complex2 {
   double re = 0, im = 0;
 };
 
-int StampComplex(CThread& t, int row, int col, Complex2 v) {
+int StampComplex(SmallSignalContext& t, int row, int col, Complex2 v) {
   int code = StampReal(t, row, col, v.re);
   if (!code) code = StampImag(t, row, col, v.im);
   return code;
@@ -54,7 +54,7 @@ bool Propagation(const double* m, double omega, Complex2* y0, Complex2* lambda) 
   }
 }
 
-int StampRgLine(CThread& t, const CLossyLineRecord& l, const double* m) {
+int StampRgLine(SmallSignalContext& t, const CLossyLineRecord& l, const double* m) {
   const int P1 = l.pins[0], N1 = l.pins[1], P2 = l.pins[2], N2 = l.pins[3], B1 = l.branch, B2 = l.branch2;
   const double c1 = m[kLtraRgCosh], c2 = m[kLtraRgR], c3 = m[kLtraRgG], gm = 1 + t.options.GMIN;
   const struct {
@@ -68,7 +68,7 @@ int StampRgLine(CThread& t, const CLossyLineRecord& l, const double* m) {
   return 0;
 }
 
-int StampLine(CThread& t, const CLossyLineRecord& l, Complex2 y0, Complex2 E, Complex2 Y) {
+int StampLine(SmallSignalContext& t, const CLossyLineRecord& l, Complex2 y0, Complex2 E, Complex2 Y) {
   const int P1 = l.pins[0], N1 = l.pins[1], P2 = l.pins[2], N2 = l.pins[3], B1 = l.branch, B2 = l.branch2;
   const Complex2 minusY{-Y.re, -Y.im}, minusE{-E.re, -E.im}, minusY0{-y0.re, -y0.im};
   int code = StampComplex(t, B1, P1, y0);
@@ -92,7 +92,7 @@ int StampLine(CThread& t, const CLossyLineRecord& l, Complex2 y0, Complex2 E, Co
 
 }  // namespace
 
-int LtraAC(CThread& t, int flag) {
+int LtraAC(SmallSignalContext& t, int flag) {
   CDeviceHeader& header = t.families[kFamLossyLine];
   if (!header.First()) return 0;
   if (const int code = LtraCalcRPN(header)) return code;

@@ -8,6 +8,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 struct LoadContext;
 class OperatingPointListing;
@@ -125,8 +127,8 @@ int MosfetLoad(CDeviceHeader& header);
 // The small-signal routines: flag 0 stamps every device at the point's
 // omega, flag 1 fills its currents and complex power from the solution;
 // the noise routine adds the devices' noise sources at frequency f.
-int MosfetAC(CThread& context, int flag);
-int MosfetNoise(CThread& context, double f);
+int MosfetAC(SmallSignalContext& context, int flag);
+int MosfetNoise(SmallSignalContext& context, double f);
 // After a saved state is read back: the three voltage sets and the mode of
 // every device from the present, last accepted and older solutions.
 void MosfetRestoreVoltages(CDeviceHeader& header, const double* present, const double* accepted,

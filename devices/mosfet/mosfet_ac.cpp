@@ -11,16 +11,16 @@
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/ac/noise.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
 
 using MosValues = MosSmallSignal;
 
-MosValues ValuesOf(const CThread& t, const CMosfetRecord& q) {
+MosValues ValuesOf(const SmallSignalContext& t, const CMosfetRecord& q) {
   MosValues s{};
   s.G = q.gate;
   s.Gp = q.innerGate;
@@ -54,7 +54,7 @@ MosValues ValuesOf(const CThread& t, const CMosfetRecord& q) {
 
 ComplexValue Negated(ComplexValue z) { return {-z.re, -z.im}; }
 
-void Power(CThread& t, CMosfetRecord& q, const MosValues& s) {
+void Power(SmallSignalContext& t, CMosfetRecord& q, const MosValues& s) {
   q.ClearPower();
   ComplexValue unused, ig, id, is, ib;
   ConductancePower(t, q.acDissipated, ig, s.gG, s.G, s.Gp);
@@ -120,7 +120,7 @@ void Power(CThread& t, CMosfetRecord& q, const MosValues& s) {
 
 }  // namespace
 
-int MosfetAC(CThread& context, int flag) {
+int MosfetAC(SmallSignalContext& context, int flag) {
   for (CDevice* p = context.families[kFamMosfet].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CMosfetRecord*>(p);
     if (!Usable(q, kMosSlotCount)) continue;
@@ -134,7 +134,7 @@ int MosfetAC(CThread& context, int flag) {
   return 0;
 }
 
-int MosfetNoise(CThread& context, double f) {
+int MosfetNoise(SmallSignalContext& context, double f) {
   for (CDevice* p = context.families[kFamMosfet].First(); p; p = CDeviceHeader::Next(p)) {
     auto& q = *static_cast<CMosfetRecord*>(p);
     if (!Usable(q, kMosSlotCount)) continue;

@@ -20,6 +20,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 struct ComponentItem;
 struct DrawingItem;
@@ -175,6 +177,6 @@ int NPortSetup(CDeviceHeader& header);
 int NPortLoad(CDeviceHeader& header);
 // The small-signal routine: flag 0 stamps every device's admittances at
 // the point's frequency, flag 1 fills its currents and complex power.
-int NPortsAC(CThread& context, int flag);
+int NPortsAC(SmallSignalContext& context, int flag);
 
 }  // namespace orvx

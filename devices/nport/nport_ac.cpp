@@ -9,8 +9,8 @@
 #include "devices/nport/nport.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -32,7 +32,7 @@ int AdmittancesAt(CNPortDevice& n, double f, NetworkParamPoint& y) {
 
 }  // namespace
 
-int NPortsAC(CThread& context, int flag) {
+int NPortsAC(SmallSignalContext& context, int flag) {
   for (CDevice* d = context.families[kFamNPort].First(); d; d = CDeviceHeader::Next(d)) {
     auto* n = dynamic_cast<CNPortDevice*>(d);
     if (!n || n->portCount <= 0 || n->points.empty()) continue;

@@ -5,6 +5,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CDeviceHeader;
 class CThread;
 struct LoadContext;
@@ -14,7 +16,7 @@ int OpampSetup(CDeviceHeader& header);
 int OpampLoad(CDeviceHeader& header);
 // The small-signal routine of levels 1 and 2: flag 0 stamps every op-amp
 // at the point's omega, flag 1 fills its currents and complex power.
-int OpampsAC(CThread& context, int flag);
+int OpampsAC(SmallSignalContext& context, int flag);
 // 0, or 15055 after a reported problem.
 int CheckOpamps(CThread& context, double T);
 

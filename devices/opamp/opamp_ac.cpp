@@ -6,8 +6,8 @@
 #include "devices/opamp/opamp.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/opamp_record.h"
 
 namespace orvx {
@@ -28,7 +28,7 @@ Stage StageOf(const COpampRecord& o, int k) {
 
 }  // namespace
 
-int OpampsAC(CThread& context, int flag) {
+int OpampsAC(SmallSignalContext& context, int flag) {
   for (CDevice* d = context.families[kFamOpamp].First(); d; d = CDeviceHeader::Next(d)) {
     auto* o = dynamic_cast<COpampRecord*>(d);
     if (!o) continue;

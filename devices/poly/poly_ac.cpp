@@ -5,9 +5,9 @@
 #include "devices/poly/poly_source.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/opamp_record.h"
 
 namespace orvx {
@@ -21,7 +21,7 @@ int ControlBranch(const PolyInput& in) {
 
 }  // namespace
 
-int SpicePolyAC(CThread& context, int flag) {
+int SpicePolyAC(SmallSignalContext& context, int flag) {
   for (CDevice* d = context.families[kFamSpicePoly].First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = dynamic_cast<CSpicePolyRecord*>(d);
     if (!s) continue;

@@ -8,6 +8,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 struct LoadContext;
 class OperatingPointListing;
@@ -39,7 +41,7 @@ int PolyLoad(CDeviceHeader& header);
 // The small-signal routine: flag 0 stamps every input's first-order
 // coefficient at the operating point, flag 1 fills the source's current
 // and generated power.
-int SpicePolyAC(CThread& context, int flag);
+int SpicePolyAC(SmallSignalContext& context, int flag);
 
 // The operating-point listing of the family's devices.
 void ListSpicePolys(LoadContext& context, OperatingPointListing& listing);

@@ -5,6 +5,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CDeviceHeader;
 class CDevice;
 class CThread;
@@ -32,8 +34,8 @@ int ResistorLoad(CDeviceHeader& header);
 void ResistorUpdateTemperature(CDeviceHeader& header, double T);
 // Flag 0 stamps the conductances at the point's omega, flag 1 adds each
 // resistor's complex power to the point's totals.
-int ResistorAC(CThread& context, int flag);
-int ResistorNoise(CThread& context, double f);
+int ResistorAC(SmallSignalContext& context, int flag);
+int ResistorNoise(SmallSignalContext& context, double f);
 
 // Messages 13398 (|TC1| > 0.1) and 13399 (|TC2| > 0.001) for a resistor,
 // capacitor or inductor record, while the warning switch is on.

@@ -9,7 +9,7 @@
 namespace orvx {
 namespace {
 
-int ResistorPoint(CThread& context, CResistorRecord* r, int flag) {
+int ResistorPoint(SmallSignalContext& context, CResistorRecord* r, int flag) {
   double R = 0;
   if (const int code = PassiveACValue(context, r, *r, true, &R)) return code;
   const double G = 1 / R;
@@ -28,7 +28,7 @@ int ResistorPoint(CThread& context, CResistorRecord* r, int flag) {
 
 }  // namespace
 
-int ResistorAC(CThread& context, int flag) {
+int ResistorAC(SmallSignalContext& context, int flag) {
   if (flag == 0)
     if (ACSweepValues* cache = SweepValuesOf(context, kFamResistor)) {
       if (cache->sweep != context.ac.sweep)

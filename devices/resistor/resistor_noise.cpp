@@ -8,7 +8,7 @@
 
 namespace orvx {
 
-int ResistorNoise(CThread& context, double) {
+int ResistorNoise(SmallSignalContext& context, double) {
   ForEach(context, kFamResistor, [&context](CDevice* d) {
     auto* r = static_cast<CResistorRecord*>(d);
     double T = context.temperature, multiplier = 1;

@@ -4,9 +4,9 @@
 #include "devices/sources/dependent_sources.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -17,7 +17,7 @@ int OutputBranch(int type, const CBranchRecord& b) { return type == kCcvs ? b.br
 
 }  // namespace
 
-int DependentSourcesAC(CThread& context, int flag) {
+int DependentSourcesAC(SmallSignalContext& context, int flag) {
   for (CDevice* d = context.families[kFamDependentSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = dynamic_cast<CDependentSourceRecord*>(d);
     if (!s) continue;

@@ -5,6 +5,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 class CDeviceHeader;
 
@@ -12,6 +14,6 @@ int DependentSourceSetup(CDeviceHeader& header);
 int DependentSourceLoad(CDeviceHeader& header);
 // Flag 0 stamps every source's gain, flag 1 fills its current and
 // generated power from the solution.
-int DependentSourcesAC(CThread& context, int flag);
+int DependentSourcesAC(SmallSignalContext& context, int flag);
 
 }  // namespace orvx

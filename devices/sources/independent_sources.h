@@ -10,6 +10,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 struct LoadContext;
 class OperatingPointListing;
@@ -105,9 +107,9 @@ double DacHalfSteps(const std::int32_t* states, int bitCount);
 // The small-signal routines of the SPICE, sine and pulse sources: flag 0
 // stamps every source's AC drive, flag 1 fills its current and generated
 // power from the solution.
-int IndependentSourcesAC(CThread& context, int flag);
-int SineSourcesAC(CThread& context, int flag);
-int PulseSourcesAC(CThread& context, int flag);
+int IndependentSourcesAC(SmallSignalContext& context, int flag);
+int SineSourcesAC(SmallSignalContext& context, int flag);
+int PulseSourcesAC(SmallSignalContext& context, int flag);
 
 // The breakpoint source and transient-run hooks of the waveform sources.
 // The pulse and SPICE sources' breakpoints, with one question about too

@@ -10,10 +10,11 @@
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_run_state.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/thread.h"
+#include "engine/analysis/stability_probe.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/source_records.h"
 
 namespace orvx {
@@ -22,7 +23,7 @@ namespace {
 inline constexpr double kDegreesPerRadian = 57.29577951308232;
 inline constexpr int kSourceCurrentKind = 11;
 
-void AddToRhs(CThread& t, int unknown, ComplexValue value) {
+void AddToRhs(SmallSignalContext& t, int unknown, ComplexValue value) {
   const std::size_t k = 2 * static_cast<std::size_t>(unknown);
   if (unknown <= 0 || k + 1 >= t.rhs.size()) return;
   t.rhs[k] += value.re;
@@ -30,13 +31,13 @@ void AddToRhs(CThread& t, int unknown, ComplexValue value) {
 }
 
 // A voltage source of value v in branch br between p and n.
-int StampVoltage(CThread& t, int br, int p, int n, ComplexValue v) {
+int StampVoltage(SmallSignalContext& t, int br, int p, int n, ComplexValue v) {
   AddToRhs(t, br, v);
   return StampBranch(t, br, p, n);
 }
 
 template <class Record>
-int UnitVoltageSources(CThread& t, int family, int flag) {
+int UnitVoltageSources(SmallSignalContext& t, int family, int flag) {
   const double value = t.analysisKind == kAnalysisStability ? 0 : 1;
   for (CDevice* d = t.families[family].First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = dynamic_cast<Record*>(d);
@@ -56,7 +57,7 @@ int UnitVoltageSources(CThread& t, int family, int flag) {
 // In a stability run only the loop-gain probe's injection sources excite,
 // and only one of them per run: Tian drives the voltage injection in run 1,
 // Middlebrook the current injection; the other run drives the other.
-bool DrivenInStability(const CThread& t, const CSpiceSourceRecord& s) {
+bool DrivenInStability(const SmallSignalContext& t, const CSpiceSourceRecord& s) {
   if (!s.injection) return false;
   const int firstKind = t.loopGain.tian ? kSourceVoltageKind : kSourceCurrentKind;
   const bool first = t.loopGain.value == 1;
@@ -72,15 +73,15 @@ ComplexValue SpiceValue(const CSpiceSourceRecord& s) {
 
 }  // namespace
 
-int SineSourcesAC(CThread& context, int flag) {
+int SineSourcesAC(SmallSignalContext& context, int flag) {
   return UnitVoltageSources<CSineSourceRecord>(context, kFamSineSource, flag);
 }
 
-int PulseSourcesAC(CThread& context, int flag) {
+int PulseSourcesAC(SmallSignalContext& context, int flag) {
   return UnitVoltageSources<CPulseSourceRecord>(context, kFamPulseSource, flag);
 }
 
-int IndependentSourcesAC(CThread& context, int flag) {
+int IndependentSourcesAC(SmallSignalContext& context, int flag) {
   ACSystem& ac = context.ac;
   const int* in = context.acRun.noiseInputNodes;
   for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {

@@ -354,8 +354,14 @@ int WaveSourceLoad(CDeviceHeader& header) {
   });
 }
 
-int UserSourcesAC(CThread& t, int flag) { return WaveSourcesStamp(t, kFamUserSource, true, flag); }
-int WavSourcesAC(CThread& t, int flag) { return WaveSourcesStamp(t, kFamWavSource, false, flag); }
+// A file source's AC value is looked up at the sweep's present value, which
+// only the whole context knows.
+int UserSourcesAC(SmallSignalContext& t, int flag) {
+  return WaveSourcesStamp(*t.loadContext.owner, kFamUserSource, true, flag);
+}
+int WavSourcesAC(SmallSignalContext& t, int flag) {
+  return WaveSourcesStamp(*t.loadContext.owner, kFamWavSource, false, flag);
+}
 
 void ListWavDataFiles(CThread& t, InfoDataFiles& files) {
   for (CDevice* d = t.families[kFamWavSource].First(); d; d = CDeviceHeader::Next(d)) {

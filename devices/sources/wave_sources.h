@@ -10,6 +10,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CDeviceHeader;
 class CG2DDoc;
 class CThread;
@@ -59,8 +61,8 @@ void WaveSourceNodeLinks(CDeviceHeader& header, int pass);
 int WaveSourceSetup(CDeviceHeader& header);
 int WaveSourceLoad(CDeviceHeader& header);
 // Small-signal stamps (flag 0) and generated power (other flags).
-int UserSourcesAC(CThread& context, int flag);
-int WavSourcesAC(CThread& context, int flag);
+int UserSourcesAC(SmallSignalContext& context, int flag);
+int WavSourcesAC(SmallSignalContext& context, int flag);
 
 // The listing's data files: each WAV source with its file's description.
 void ListWavDataFiles(CThread& context, InfoDataFiles& files);

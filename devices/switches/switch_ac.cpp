@@ -13,7 +13,7 @@ namespace {
 // The switch's current and dissipated power of the point are kept in its
 // record.
 template <class Switch>
-int StampOrPowerConductance(CThread& context, int flag, int a, int b, double R, Switch& s) {
+int StampOrPowerConductance(SmallSignalContext& context, int flag, int a, int b, double R, Switch& s) {
   if (R == 0) R = context.options.RMIN;  // a switch the operating point never loaded
   const double G = R != 0 ? 1 / R : 0;
   if (flag == 0) return StampConductance(context, a, b, G);
@@ -22,7 +22,7 @@ int StampOrPowerConductance(CThread& context, int flag, int a, int b, double R, 
   return 0;
 }
 
-int SwitchSWAC(CThread& context, int family, int flag) {
+int SwitchSWAC(SmallSignalContext& context, int family, int flag) {
   return ForEachDevice(context, family, [&](CDevice* d) {
     auto* s = static_cast<CSwitchSWRecord*>(d);
     return StampOrPowerConductance(context, flag, s->nodePlus, s->nodeMinus, s->previousResistance, *s);
@@ -31,14 +31,14 @@ int SwitchSWAC(CThread& context, int family, int flag) {
 
 }  // namespace
 
-int SwitchAC(CThread& context, int flag) {
+int SwitchAC(SmallSignalContext& context, int flag) {
   return ForEachDevice(context, kFamSwitch, [&](CDevice* d) {
     auto* s = static_cast<CSwitchRecord*>(d);
     return StampOrPowerConductance(context, flag, s->node1, s->node2, s->resistance, *s);
   });
 }
 
-int SDeviceAC(CThread& context, int flag) { return SwitchSWAC(context, kFamSDevice, flag); }
-int WDeviceAC(CThread& context, int flag) { return SwitchSWAC(context, kFamWDevice, flag); }
+int SDeviceAC(SmallSignalContext& context, int flag) { return SwitchSWAC(context, kFamSDevice, flag); }
+int WDeviceAC(SmallSignalContext& context, int flag) { return SwitchSWAC(context, kFamWDevice, flag); }
 
 }  // namespace orvx

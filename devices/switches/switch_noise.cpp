@@ -7,7 +7,7 @@
 
 namespace orvx {
 
-int SwitchNoise(CThread& context, double) {
+int SwitchNoise(SmallSignalContext& context, double) {
   ForEach(context, kFamSwitch, [&context](CDevice* d) {
     auto* s = static_cast<CSwitchRecord*>(d);
     s->noiseIndex = ThermalSource(context, s->node1, s->node2, context.temperature, s->resistance, 1);
@@ -17,17 +17,18 @@ int SwitchNoise(CThread& context, double) {
 
 namespace {
 
-int SwitchSWNoise(CThread& context, int family) {
+int SwitchSWNoise(SmallSignalContext& context, int family) {
   ForEach(context, family, [&context](CDevice* d) {
     auto* s = static_cast<CSwitchSWRecord*>(d);
-    s->noiseIndex = ThermalSource(context, s->nodePlus, s->nodeMinus, context.temperature, s->previousResistance, 1);
+    s->noiseIndex =
+        ThermalSource(context, s->nodePlus, s->nodeMinus, context.temperature, s->previousResistance, 1);
   });
   return 0;
 }
 
 }  // namespace
 
-int SDeviceNoise(CThread& context, double) { return SwitchSWNoise(context, kFamSDevice); }
-int WDeviceNoise(CThread& context, double) { return SwitchSWNoise(context, kFamWDevice); }
+int SDeviceNoise(SmallSignalContext& context, double) { return SwitchSWNoise(context, kFamSDevice); }
+int WDeviceNoise(SmallSignalContext& context, double) { return SwitchSWNoise(context, kFamWDevice); }
 
 }  // namespace orvx

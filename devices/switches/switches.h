@@ -6,6 +6,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 struct LoadContext;
 class OperatingPointListing;
@@ -20,9 +22,9 @@ int WSwitchLoad(CDeviceHeader& header);
 
 // Flag 0 stamps the conductances at the point's omega, flag 1 keeps each
 // switch's current and dissipated power of the point.
-int SwitchAC(CThread& context, int flag);
-int SDeviceAC(CThread& context, int flag);
-int WDeviceAC(CThread& context, int flag);
+int SwitchAC(SmallSignalContext& context, int flag);
+int SDeviceAC(SmallSignalContext& context, int flag);
+int WDeviceAC(SmallSignalContext& context, int flag);
 
 // The largest next time step that keeps every S and W switch with
 // hysteresis from passing far beyond the threshold of its next change; 0
@@ -40,9 +42,9 @@ void AcceptSwitchStates(LoadContext& t);
 void RestoreSwitchStates(LoadContext& t);
 void ResetSwitchStates(LoadContext& t);
 
-int SwitchNoise(CThread& context, double f);
-int SDeviceNoise(CThread& context, double f);
-int WDeviceNoise(CThread& context, double f);
+int SwitchNoise(SmallSignalContext& context, double f);
+int SDeviceNoise(SmallSignalContext& context, double f);
+int WDeviceNoise(SmallSignalContext& context, double f);
 
 // The operating-point listings of the three families.
 void ListSwitches(LoadContext& context, OperatingPointListing& listing);

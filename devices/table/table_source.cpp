@@ -130,7 +130,7 @@ void AcceptTableSources(LoadContext& t) {
   }
 }
 
-int TableSourcesAC(CThread& t, int flag) {
+int TableSourcesAC(SmallSignalContext& t, int flag) {
   for (CDevice* d = t.families[kFamTableSource].First(); d; d = CDeviceHeader::Next(d))
     if (const int code =
             StampControlledGain(t, Pins(Record(d)), ComplexValue{Record(d).slope, 0}, flag, &Record(d)))

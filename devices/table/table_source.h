@@ -7,6 +7,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CThread;
 struct LoadContext;
 class OperatingPointListing;
@@ -32,7 +34,7 @@ int TableLoad(CDeviceHeader& header);
 // The accepted segment and input follow an accepted time point.
 void AcceptTableSources(LoadContext& t);
 // The small-signal stamp: the slope of the last load as the gain.
-int TableSourcesAC(CThread& t, int flag);
+int TableSourcesAC(SmallSignalContext& t, int flag);
 
 // The operating-point listing of the family's devices.
 void ListTableSources(LoadContext& context, OperatingPointListing& listing);

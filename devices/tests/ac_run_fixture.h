@@ -28,7 +28,7 @@
 namespace orvx::testing {
 
 // Every test voltage source in the AC system with a unit drive.
-inline int UnitDriveEverySource(CThread& t, int flag) {
+inline int UnitDriveEverySource(SmallSignalContext& t, int flag) {
   if (flag) return 0;
   for (CDevice* d = t.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* v = static_cast<TestVoltageSource*>(d);

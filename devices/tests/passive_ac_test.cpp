@@ -3,14 +3,13 @@
 // the reference simulator's .ac on the same decks. The voltage source is a
 // stand-in stamping a branch and a unit AC excitation (its family is the
 // sources').
-#include "devices/common/passive_small_signal.h"
-
 #include <cmath>
 #include <complex>
 #include <string>
 #include <vector>
 
 #include "core/sparse/sparse_matrix.h"
+#include "devices/common/passive_small_signal.h"
 #include "devices/tests/device_fixture.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/context/expr_binding.h"
@@ -27,7 +26,7 @@ namespace {
 
 using Complex = std::complex<double>;
 
-int SourceAC(CThread& t, int flag) {
+int SourceAC(SmallSignalContext& t, int flag) {
   if (flag) return 0;
   for (CDevice* d = t.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* v = static_cast<TestVoltageSource*>(d);

@@ -14,7 +14,7 @@ namespace orvx::testing {
 // The voltage sources of the solved circuits in the AC system: each one's
 // branch, with a unit drive on the one marked.
 inline const CDevice* acDriven = nullptr;
-inline int UnitDriveSourceAC(CThread& t, int flag) {
+inline int UnitDriveSourceAC(SmallSignalContext& t, int flag) {
   if (flag) return 0;
   for (CDevice* d = t.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* v = static_cast<TestVoltageSource*>(d);

@@ -44,7 +44,7 @@ constexpr double kTwoPi = 6.283185307179586;
 // The solve tests' voltage sources as AC sources: the fixture's table gives
 // each one's AC value (0 when absent).
 std::map<const CDevice*, double>* acDrive = nullptr;
-int StandInSourceAC(CThread& t, int flag) {
+int StandInSourceAC(SmallSignalContext& t, int flag) {
   if (flag) return 0;
   for (CDevice* d = t.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* v = static_cast<TestVoltageSource*>(d);

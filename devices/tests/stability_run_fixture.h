@@ -28,7 +28,7 @@ namespace orvx {
 int SpiceSourceSetup(CDeviceHeader& header);
 int SpiceSourceLoad(CDeviceHeader& header);
 void SpiceSourceNodeLinks(CDeviceHeader& header, int pass);
-int IndependentSourcesAC(CThread& context, int flag);
+int IndependentSourcesAC(SmallSignalContext& context, int flag);
 }  // namespace orvx
 
 namespace orvx::testing {

@@ -8,6 +8,8 @@
 
 namespace orvx {
 
+struct SmallSignalContext;
+
 class CDeviceHeader;
 class CIdealLineRecord;
 class CThread;
@@ -22,7 +24,7 @@ int TransmissionLineSetup(CDeviceHeader& header);
 int TransmissionLineLoad(CDeviceHeader& header);
 // The small-signal routine: flag 0 stamps every line at the point's omega,
 // flag 1 fills its currents and complex power from the solution.
-int TransmissionLineAC(CThread& context, int flag);
+int TransmissionLineAC(SmallSignalContext& context, int flag);
 
 // The characteristic impedance the loads use: max(RMIN, ZO).
 double LineImpedance(const LoadContext& context, const CIdealLineRecord& line);

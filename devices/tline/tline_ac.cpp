@@ -7,14 +7,14 @@
 #include "devices/tline/tline.h"
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/source_records.h"
 
 namespace orvx {
 namespace {
 
-int StampComplex(CThread& t, int row, int col, double re, double im) {
+int StampComplex(SmallSignalContext& t, int row, int col, double re, double im) {
   int code = StampReal(t, row, col, re);
   if (!code) code = StampImag(t, row, col, im);
   return code;
@@ -22,8 +22,8 @@ int StampComplex(CThread& t, int row, int col, double re, double im) {
 
 // Row br: V(inner) - V(minus) = E [(V(pos) - V(neg)) + (V(pos) - V(otherInner))],
 // the far port's voltage and ZO times the current entering it.
-int StampDelayedPort(CThread& t, int br, int inner, int minus, int pos, int neg, int otherInner, double er,
-                     double ei) {
+int StampDelayedPort(SmallSignalContext& t, int br, int inner, int minus, int pos, int neg, int otherInner,
+                     double er, double ei) {
   int code = StampComplex(t, br, pos, -er, -ei);
   if (!code) code = StampComplex(t, br, neg, er, ei);
   if (!code) code = StampBranch(t, br, inner, minus);
@@ -34,7 +34,7 @@ int StampDelayedPort(CThread& t, int br, int inner, int minus, int pos, int neg,
 
 }  // namespace
 
-int TransmissionLineAC(CThread& context, int flag) {
+int TransmissionLineAC(SmallSignalContext& context, int flag) {
   for (CDevice* d = context.families[kFamTransmissionLine].First(); d; d = CDeviceHeader::Next(d)) {
     auto* l = dynamic_cast<CIdealLineRecord*>(d);
     if (!l) continue;

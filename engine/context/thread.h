@@ -449,7 +449,6 @@ class CThread : public CPointStore,
   // are dropped, but a single element taking all of them would chain every
   // such add of a load pass on the one before it. Handles take the slots in
   // turn (each slot a real and an imaginary part, as matrix elements have).
-  static constexpr std::size_t kGroundSinkCount = 64;
   double groundSinks[kGroundSinkCount][2] = {};
   MatrixContext matrixContext;  // what the matrix reads of the context
   std::int32_t matrixReady = 0;
@@ -919,6 +918,12 @@ class CThread : public CPointStore,
   // asks for that.
   operator LoadContext&() { return loadContext; }
   operator const LoadContext&() const { return loadContext; }
+
+  // What the families' small-signal routines see of the context.
+  SmallSignalContext smallSignalContext{loadContext, ac,         matrixHolder, groundSinks, acRun,
+                                        loopGain,    expression, nodeCount,    kitContext};
+  operator SmallSignalContext&() { return smallSignalContext; }
+  operator const SmallSignalContext&() const { return smallSignalContext; }
 
   CThread(const CThread&) = delete;
   CThread& operator=(const CThread&) = delete;

@@ -15,6 +15,7 @@ namespace orvx {
 
 class CThread;
 struct LoadContext;
+struct SmallSignalContext;
 class OperatingPointListing;
 struct InfoDataFiles;
 
@@ -179,8 +180,8 @@ struct FamilyDescriptor {
   std::vector<FamilyTemperatureStep> temperatureUpdates{};
   // The small-signal stamp of every record (flag as the AC system passes it)
   // and the noise sources at frequency f.
-  int (*acStamp)(CThread& context, int flag) = nullptr;
-  int (*noise)(CThread& context, double f) = nullptr;
+  int (*acStamp)(SmallSignalContext& context, int flag) = nullptr;
+  int (*noise)(SmallSignalContext& context, double f) = nullptr;
   // The kinds of noise source each record adds, named in the order of its
   // noise values (null-terminated); null for a family without noise.
   const char* const* noiseSourceNames = nullptr;
@@ -219,7 +220,7 @@ struct FamilyDescriptor {
   int (*prepareNewDevice)(CThread& context, CDevice* device) = nullptr;
   // How the small-signal system reads the coupling coefficient of one of
   // the family's records into *k; 0 or a code.
-  int (*coupling)(CThread& context, CDevice* record, double* k) = nullptr;
+  int (*coupling)(LoadContext& context, CDevice* record, double* k) = nullptr;
   // What the family installs that no slot covers (a wiring inside its own
   // folder, an entry of a listing hook). Runs once per install, in the
   // order of the install list, after the family's slots.

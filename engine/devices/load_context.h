@@ -28,6 +28,12 @@ class CDeviceHeader;
 class CThread;
 struct CNodeList;
 struct ErrorContext;
+class SparseMatrix;
+struct ACSystem;
+struct ACRunState;
+struct LoopGainBase;
+struct ExprContext;
+struct KitAnalysisContext;
 
 inline constexpr int kFailureListSize = 20;
 
@@ -280,6 +286,70 @@ struct LoadContext {
     if (static_cast<std::size_t>(slot) < state.size()) state[slot] = q;
     *capacitance = c;
   }
+};
+
+// The slots ground stamps are sent to (a stamp into row or column 0 lands
+// in one of them and is dropped).
+inline constexpr std::size_t kGroundSinkCount = 64;
+
+// What a family's small-signal routine (its AC stamps, its value pass and
+// its noise sources) sees: the load context of the operating point it
+// linearises about, the AC system it stamps into, the matrix and ground
+// sinks of the stamp protocol, the AC run's case state and the expression
+// context whose frequency S reads.
+struct SmallSignalContext {
+  LoadContext& loadContext;
+  ACSystem& ac;
+
+  // ---- the stamp protocol: the matrix in use and where ground stamps go
+  SparseMatrix**& matrixHolder;
+  double (&groundSinks)[kGroundSinkCount][2];
+
+  // ---- the AC run: the case's noise input, the loop-gain injection, and
+  // the expression context whose frequency S reads
+  const ACRunState& acRun;
+  const LoopGainBase& loopGain;
+  ExprContext& expression;
+  const std::int32_t& nodeCount;
+  // the compact-model kit's view of the analysis (its frequency)
+  KitAnalysisContext& kitContext;
+
+  // ---- what the routines read of the load context, under the same names
+  FamilyHeaders families;
+  std::vector<double>& solution;
+  std::vector<double>& rhs;
+  std::vector<double>& smallSignal;
+  const SimulatorOptions& options;
+  const double& temperature;
+  const std::int32_t& analysisKind;
+  CNodeList (&modelLists)[kModelTypeCount];
+
+  explicit SmallSignalContext(LoadContext& load, ACSystem& system, SparseMatrix**& holder,
+                              double (&sinks)[kGroundSinkCount][2], const ACRunState& run,
+                              const LoopGainBase& gain, ExprContext& expressions, const std::int32_t& nodes,
+                              KitAnalysisContext& kit)
+      : loadContext(load),
+        ac(system),
+        matrixHolder(holder),
+        groundSinks(sinks),
+        acRun(run),
+        loopGain(gain),
+        expression(expressions),
+        nodeCount(nodes),
+        kitContext(kit),
+        families(load.families),
+        solution(load.solution),
+        rhs(load.rhs),
+        smallSignal(load.smallSignal),
+        options(load.options),
+        temperature(load.temperature),
+        analysisKind(load.analysisKind),
+        modelLists(load.modelLists) {}
+
+  SmallSignalContext(const SmallSignalContext&) = delete;
+  SmallSignalContext& operator=(const SmallSignalContext&) = delete;
+
+  void ClampToRmin(double& value) const { loadContext.ClampToRmin(value); }
 };
 
 }  // namespace orvx

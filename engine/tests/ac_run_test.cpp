@@ -32,8 +32,8 @@
 #include "engine/documents/plot_waveform.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/op/op_methods.h"
-#include "engine/stepping/dynamic_step_wait.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/dynamic_step_wait.h"
 #include "engine/tests/case_temperature_fixture.h"
 #include "engine/tests/run_error_codes.h"
 #include "engine/tests/running_maximum_runs.h"
@@ -54,7 +54,7 @@ bool Reported(long long id) { return testing_support::RunCodeReported(id); }
 int g_acLoads = 0;
 // AC stamps of the test families: conductances, capacitors (a
 // TestConductance in the capacitor slot holds C) and unit AC sources.
-int ResistorAC(CThread& t, int flag) {
+int ResistorAC(SmallSignalContext& t, int flag) {
   if (flag) return 0;
   ++g_acLoads;
   for (CDevice* d = t.families[kFamResistor].First(); d; d = CDeviceHeader::Next(d)) {
@@ -63,7 +63,7 @@ int ResistorAC(CThread& t, int flag) {
   }
   return 0;
 }
-int CapacitorAC(CThread& t, int flag) {
+int CapacitorAC(SmallSignalContext& t, int flag) {
   if (flag) return 0;
   for (CDevice* d = t.families[kFamCapacitor].First(); d; d = CDeviceHeader::Next(d)) {
     auto* c = static_cast<TestConductance*>(d);
@@ -76,7 +76,7 @@ int CapacitorAC(CThread& t, int flag) {
   }
   return 0;
 }
-int SourceAC(CThread& t, int flag) {
+int SourceAC(SmallSignalContext& t, int flag) {
   if (flag) return 0;
   for (CDevice* d = t.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* v = static_cast<TestVoltageSource*>(d);
@@ -260,10 +260,10 @@ TEST_F(AcRun, SweepMethodsRunTheirFrequencies) {
   for (int i = 0; i < 51; ++i) linear.push_back(50 + i);
   const std::vector<Case> cases = {
       {kSweepLog, "1E8,1Meg", "3", {1e6, 1e7, 1e8}},
-      {kSweepLinear, "100,50", "0", linear},              // 0 points: 51
-      {kSweepList, "10,1K,100", "0", {10, 100, 1000}},    // sorted
-      {kSweepLog, "1K", "0", {1000}},                     // one value: a list
-      {kSweepList, "0,10", "0", {1e-30, 10}},             // 0 Hz runs at 1e-30
+      {kSweepLinear, "100,50", "0", linear},                // 0 points: 51
+      {kSweepList, "10,1K,100", "0", {10, 100, 1000}},      // sorted
+      {kSweepLog, "1K", "0", {1000}},                       // one value: a list
+      {kSweepList, "0,10", "0", {1e-30, 10}},               // 0 Hz runs at 1e-30
       {kSweepLog, "1.00000001,1", "1e8", {1, 1.00000001}},  // a step that cannot move F ends
   };
   for (const Case& c : cases) {

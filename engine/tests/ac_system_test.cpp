@@ -21,11 +21,11 @@ namespace {
 
 // The body of the one test family (the Resistor slot); a non-static member
 // cannot be a plain routine pointer.
-std::function<int(CThread&, int)>& Body() {
-  static std::function<int(CThread&, int)> body;
+std::function<int(SmallSignalContext&, int)>& Body() {
+  static std::function<int(SmallSignalContext&, int)> body;
   return body;
 }
-int TestRoutine(CThread& t, int flag) { return Body() ? Body()(t, flag) : 0; }
+int TestRoutine(SmallSignalContext& t, int flag) { return Body() ? Body()(t, flag) : 0; }
 
 class AcSystem : public ::testing::Test {
  protected:
@@ -59,7 +59,7 @@ class AcSystem : public ::testing::Test {
 
 TEST_F(AcSystem, BranchAndConductanceStampsKeepTheirOrder) {
   Size(2, 1);
-  Body() = [](CThread& c, int) {
+  Body() = [](SmallSignalContext& c, int) {
     int code = StampBranch(c, 3, 1, 2);
     return code ? code : StampConductance(c, 1, 2, 0.5);
   };
@@ -77,7 +77,7 @@ TEST_F(AcSystem, BranchAndConductanceStampsKeepTheirOrder) {
 
 TEST_F(AcSystem, ElementThatCannotBeMadeIsOutOfMemory) {
   Size(1, 0);
-  Body() = [](CThread& c, int) { return StampReal(c, -1, 1, 1); };
+  Body() = [](SmallSignalContext& c, int) { return StampReal(c, -1, 1, 1); };
   EXPECT_EQ(BuildACSystem(t), kErrOutOfMemory);
   EXPECT_EQ(t.ac.matrix, nullptr);  // nothing half-built is kept
   EXPECT_TRUE(t.ac.handles.empty());
@@ -86,7 +86,9 @@ TEST_F(AcSystem, ElementThatCannotBeMadeIsOutOfMemory) {
 
 TEST_F(AcSystem, ControlledSourceEntries) {
   Size(2, 0);
-  Body() = [](CThread& c, int) { return StampControlledSource(c, 0, 0, kVccs, 0, 0, 1, 0, 2, 0, 1e-3, 0); };
+  Body() = [](SmallSignalContext& c, int) {
+    return StampControlledSource(c, 0, 0, kVccs, 0, 0, 1, 0, 2, 0, 1e-3, 0);
+  };
   ASSERT_EQ(BuildACSystem(t), 0);
   // Only (2,1) carries the gain; the ground entries land in the context's
   // sink slots, each in a slot of its own.
@@ -102,7 +104,9 @@ TEST_F(AcSystem, ControlledSourceEntries) {
   // branch 3 between 1 and 0, output branch 4 between 2 and 0, then the gain.
   FreeACSystem(t);
   Size(2, 2);
-  Body() = [](CThread& c, int) { return StampControlledSource(c, 1, 1, kCcvs, 3, 4, 1, 0, 2, 0, 5, 2); };
+  Body() = [](SmallSignalContext& c, int) {
+    return StampControlledSource(c, 1, 1, kCcvs, 3, 4, 1, 0, 2, 0, 5, 2);
+  };
   ASSERT_EQ(BuildACSystem(t), 0);
   ASSERT_EQ(t.ac.handles.size(), 10u);
   EXPECT_EQ(t.ac.handles[0], Element(3, 1));
@@ -121,7 +125,7 @@ TEST_F(AcSystem, LaterPassesReplayTheSetUpPass) {
   Size(1, 0);
   static double g;
   g = 1;
-  Body() = [](CThread& c, int flag) {
+  Body() = [](SmallSignalContext& c, int flag) {
     if (flag) return 0;
     c.rhs[2] += 1;
     return StampConductance(c, 1, 0, g);
@@ -141,7 +145,7 @@ TEST_F(AcSystem, LaterPassesReplayTheSetUpPass) {
 
   // A routine stamping once more than the set-up pass is refused, not run
   // past the handles.
-  Body() = [](CThread& c, int) {
+  Body() = [](SmallSignalContext& c, int) {
     int code = StampConductance(c, 1, 0, 1);
     return code ? code : StampReal(c, 1, 1, 1);
   };
@@ -154,7 +158,7 @@ TEST_F(AcSystem, ValueExpressionsIterateUntilTheSolutionSettles) {
   passes = 0;
   // A conductance that halves its distance to 2 S at every pass (as a value
   // expression of the node voltage would): the point iterates.
-  Body() = [](CThread& c, int) {
+  Body() = [](SmallSignalContext& c, int) {
     c.ac.formulaValues = 1;
     c.rhs[2] += 1;
     ++passes;
@@ -173,7 +177,7 @@ TEST_F(AcSystem, ValueExpressionsIterateUntilTheSolutionSettles) {
 
 TEST_F(AcSystem, SingularSystemRetriedOnceWithFullPivoting) {
   Size(2, 0);
-  Body() = [](CThread& c, int) { return StampReal(c, 1, 2, 1); };  // nothing in column 1
+  Body() = [](SmallSignalContext& c, int) { return StampReal(c, 1, 2, 1); };  // nothing in column 1
   ASSERT_EQ(BuildACSystem(t), 0);
   t.ac.omega = 1;
   EXPECT_NE(SolveACPoint(t), 0);
@@ -186,7 +190,7 @@ TEST_F(AcSystem, NoiseFormIsTransposedAndExcitedAtTheOutput) {
   t.ac.noise = 1;
   t.ac.noiseOutPlus = 2 * 2;
   t.ac.noiseOutMinus = 2 * 1;
-  Body() = [](CThread& c, int) {
+  Body() = [](SmallSignalContext& c, int) {
     c.rhs[2] += 3;  // the circuit's own excitation at node 1
     return StampReal(c, 2, 1, 1e-3);
   };

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -22,10 +22,12 @@ void Add(ComplexValue& total, ComplexValue p) {
   total.re += p.re;
   total.im += p.im;
 }
-ComplexValue Across(const CThread& t, int a, int b) { return Sub(SolutionValue(t, a), SolutionValue(t, b)); }
+ComplexValue Across(const SmallSignalContext& t, int a, int b) {
+  return Sub(SolutionValue(t, a), SolutionValue(t, b));
+}
 
 // A complex stamp: the real part then the imaginary part.
-int StampComplex(CThread& t, int row, int col, double re, double im) {
+int StampComplex(SmallSignalContext& t, int row, int col, double re, double im) {
   int code = StampReal(t, row, col, re);
   if (!code) code = StampImag(t, row, col, im);
   return code;
@@ -42,13 +44,13 @@ double Log10OrFloor(double f) { return f > 0 ? std::log10(f) : -50; }
 
 }  // namespace
 
-ComplexValue SolutionValue(const CThread& context, int unknown) {
+ComplexValue SolutionValue(const SmallSignalContext& context, int unknown) {
   const std::size_t i = 2 * static_cast<std::size_t>(unknown);
   if (unknown <= 0 || i + 1 >= context.solution.size()) return {};
   return {context.solution[i], context.solution[i + 1]};
 }
 
-int StampTransadmittance(CThread& context, int a, int b, int c, int d, double re, double im) {
+int StampTransadmittance(SmallSignalContext& context, int a, int b, int c, int d, double re, double im) {
   int code = 0;
   for (auto [part, g] : {std::pair{0, re}, std::pair{1, im}}) {
     auto stamp = part == 0 ? StampReal : StampImag;
@@ -60,7 +62,7 @@ int StampTransadmittance(CThread& context, int a, int b, int c, int d, double re
   return code;
 }
 
-int StampTransconductance(CThread& context, int a, int b, int c, int d, double g) {
+int StampTransconductance(SmallSignalContext& context, int a, int b, int c, int d, double g) {
   int code = StampReal(context, c, a, g);
   if (!code) code = StampReal(context, c, b, -g);
   if (!code) code = StampReal(context, d, a, -g);
@@ -68,8 +70,9 @@ int StampTransconductance(CThread& context, int a, int b, int c, int d, double g
   return code;
 }
 
-int StampControlledSource(CThread& context, int stampInput, int stampOutput, int kind, int inBranch,
-                          int outBranch, int in1, int in2, int out1, int out2, double re, double im) {
+int StampControlledSource(SmallSignalContext& context, int stampInput, int stampOutput, int kind,
+                          int inBranch, int outBranch, int in1, int in2, int out1, int out2, double re,
+                          double im) {
   int code = 0;
   switch (kind) {
     case kVccs:
@@ -96,16 +99,17 @@ int StampControlledSource(CThread& context, int stampInput, int stampOutput, int
   }
 }
 
-double VoltageSourcePower(CThread& context, ComplexValue& power, ComplexValue& current, int a, int b,
-                          int branch) {
+double VoltageSourcePower(SmallSignalContext& context, ComplexValue& power, ComplexValue& current, int a,
+                          int b, int branch) {
   current = SolutionValue(context, branch);
   power = HalfPower(Across(context, a, b), current, -1);
   Add(context.ac.PGT, power);
   return power.re;
 }
 
-double ControlledSourcePower(CThread& context, ComplexValue gain, int kind, int ctlBranch, int outBranch,
-                             ComplexValue& power, ComplexValue& current, int c1, int c2, int o1, int o2) {
+double ControlledSourcePower(SmallSignalContext& context, ComplexValue gain, int kind, int ctlBranch,
+                             int outBranch, ComplexValue& power, ComplexValue& current, int c1, int c2,
+                             int o1, int o2) {
   switch (kind) {
     case kVccs:
       current = Mul(gain, Across(context, c1, c2));
@@ -122,8 +126,8 @@ double ControlledSourcePower(CThread& context, ComplexValue gain, int kind, int 
   return power.re;
 }
 
-double SusceptancePower(CThread& context, ComplexValue& power, ComplexValue& current, double B, int a,
-                        int b) {
+double SusceptancePower(SmallSignalContext& context, ComplexValue& power, ComplexValue& current, double B,
+                        int a, int b) {
   const ComplexValue v = Across(context, a, b);
   current = Mul(ComplexValue{0, B}, v);
   const ComplexValue p = HalfPower(v, current, 1);
@@ -132,8 +136,8 @@ double SusceptancePower(CThread& context, ComplexValue& power, ComplexValue& cur
   return p.re;
 }
 
-double ConductancePower(CThread& context, ComplexValue& power, ComplexValue& current, double G, int a,
-                        int b) {
+double ConductancePower(SmallSignalContext& context, ComplexValue& power, ComplexValue& current, double G,
+                        int a, int b) {
   const ComplexValue v = Across(context, a, b);
   current = ComplexValue{G * v.re, G * v.im};
   const ComplexValue p = HalfPower(v, current, 1);
@@ -142,8 +146,8 @@ double ConductancePower(CThread& context, ComplexValue& power, ComplexValue& cur
   return p.re;
 }
 
-double LinePortPower(CThread& context, ComplexValue& power, int br1, int br2, int a1, int b1, int a2,
-                     int b2) {
+double LinePortPower(SmallSignalContext& context, ComplexValue& power, int br1, int br2, int a1, int b1,
+                     int a2, int b2) {
   ComplexValue p = HalfPower(Across(context, a1, b1), SolutionValue(context, br1), 1);
   Add(p, HalfPower(Across(context, a2, b2), SolutionValue(context, br2), 1));
   Add(power, p);
@@ -151,8 +155,8 @@ double LinePortPower(CThread& context, ComplexValue& power, int br1, int br2, in
   return p.re;
 }
 
-double CurrentGainPower(CThread& context, ComplexValue& power, ComplexValue& current, ComplexValue gain,
-                        int ctlBranch, int o1, int o2) {
+double CurrentGainPower(SmallSignalContext& context, ComplexValue& power, ComplexValue& current,
+                        ComplexValue gain, int ctlBranch, int o1, int o2) {
   current = Mul(gain, SolutionValue(context, ctlBranch));
   const ComplexValue p = HalfPower(Across(context, o1, o2), current, -1);
   Add(power, p);
@@ -160,8 +164,8 @@ double CurrentGainPower(CThread& context, ComplexValue& power, ComplexValue& cur
   return p.re;
 }
 
-double TransconductancePower(CThread& context, ComplexValue& power, ComplexValue& current, ComplexValue gain,
-                             int c1, int c2, int o1, int o2) {
+double TransconductancePower(SmallSignalContext& context, ComplexValue& power, ComplexValue& current,
+                             ComplexValue gain, int c1, int c2, int o1, int o2) {
   current = Mul(gain, Across(context, c1, c2));
   const ComplexValue p = HalfPower(Across(context, o1, o2), current, -1);
   Add(power, p);

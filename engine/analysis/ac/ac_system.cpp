@@ -43,39 +43,38 @@ const std::vector<int>& ACValueOrder() {
   return order;
 }
 
-int Stamp(CThread& t, int row, int col, double x, int part) {
+int Stamp(SmallSignalContext& t, int row, int col, double x, int part) {
   ACSystem& ac = t.ac;
   ++ac.stampCalls;
-  std::vector<double*>& list = t.handleList ? *t.handleList : ac.handles;
+  std::vector<double*>& list = t.loadContext.handleList ? *t.loadContext.handleList : ac.handles;
   if (ac.setupPass) {
     SparseMatrix* m = t.matrixHolder ? *t.matrixHolder : nullptr;
     if (!m) return kErrOutOfMemory;
     try {
       list.push_back(nullptr);
     } catch (const std::bad_alloc&) {
-      t.elementCursor = 0;
+      t.loadContext.elementCursor = 0;
       return kErrOutOfMemory;
     }
     SparseElement* e = ac.noise ? MatrixGetElement(m, col, row) : MatrixGetElement(m, row, col);
     if (!e) {
       list.pop_back();
-      t.elementCursor = 0;
+      t.loadContext.elementCursor = 0;
       return kErrOutOfMemory;
     }
     // Ground's row and column take the context's sink slots in turn, as the
     // DC stamps do: the matrix's one trash element would chain every such
     // add of a pass (a capacitor to ground puts three of its four there) on
     // the one before it.
-    list.back() =
-        row == 0 || col == 0 ? t.groundSinks[(list.size() - 1) % CThread::kGroundSinkCount] : &e->re;
-    t.elementCursor = list.size();
+    list.back() = row == 0 || col == 0 ? t.groundSinks[(list.size() - 1) % kGroundSinkCount] : &e->re;
+    t.loadContext.elementCursor = list.size();
     list.back()[part] += x;
     return 0;
   }
   // A pass that stamps more than the set-up pass did has broken the
   // protocol; refuse rather than write past the handles.
-  if (t.elementCursor >= list.size()) return kErrInvalidArgument;
-  list[t.elementCursor++][part] += x;
+  if (t.loadContext.elementCursor >= list.size()) return kErrInvalidArgument;
+  list[t.loadContext.elementCursor++][part] += x;
   return 0;
 }
 
@@ -112,30 +111,34 @@ const std::vector<int>& ACStampOrder() {
   return order;
 }
 
-double* const* TakeStampHandles(CThread& context, int n) {
+double* const* TakeStampHandles(SmallSignalContext& context, int n) {
   ACSystem& ac = context.ac;
   if (ac.setupPass || n < 0) return nullptr;
-  std::vector<double*>& list = context.handleList ? *context.handleList : ac.handles;
-  if (context.elementCursor > list.size() ||
-      list.size() - context.elementCursor < static_cast<std::size_t>(n))
+  std::vector<double*>& list = context.loadContext.handleList ? *context.loadContext.handleList : ac.handles;
+  if (context.loadContext.elementCursor > list.size() ||
+      list.size() - context.loadContext.elementCursor < static_cast<std::size_t>(n))
     return nullptr;
-  double* const* handles = list.data() + context.elementCursor;
-  context.elementCursor += static_cast<std::size_t>(n);
+  double* const* handles = list.data() + context.loadContext.elementCursor;
+  context.loadContext.elementCursor += static_cast<std::size_t>(n);
   ac.stampCalls += n;
   return handles;
 }
 
-ACSweepValues* SweepValuesOf(CThread& context, int family) {
+ACSweepValues* SweepValuesOf(SmallSignalContext& context, int family) {
   ACSystem& ac = context.ac;
   if (ac.setupPass || ac.sweep == 0 || family < 0 || family >= kFamilyCount) return nullptr;
   if (ac.sweepValues.size() < static_cast<std::size_t>(kFamilyCount)) ac.sweepValues.resize(kFamilyCount);
   return &ac.sweepValues[static_cast<std::size_t>(family)];
 }
 
-int StampReal(CThread& context, int row, int col, double x) { return Stamp(context, row, col, x, 0); }
-int StampImag(CThread& context, int row, int col, double x) { return Stamp(context, row, col, x, 1); }
+int StampReal(SmallSignalContext& context, int row, int col, double x) {
+  return Stamp(context, row, col, x, 0);
+}
+int StampImag(SmallSignalContext& context, int row, int col, double x) {
+  return Stamp(context, row, col, x, 1);
+}
 
-int StampBranch(CThread& context, int br, int p, int n) {
+int StampBranch(SmallSignalContext& context, int br, int p, int n) {
   int code = StampReal(context, br, p, 1);
   if (!code) code = StampReal(context, br, n, -1);
   if (!code) code = StampReal(context, p, br, 1);
@@ -143,7 +146,7 @@ int StampBranch(CThread& context, int br, int p, int n) {
   return code;
 }
 
-int StampConductance(CThread& context, int a, int b, double g) {
+int StampConductance(SmallSignalContext& context, int a, int b, double g) {
   int code = StampReal(context, a, a, g);
   if (!code) code = StampReal(context, b, b, g);
   if (!code) code = StampReal(context, a, b, -g);
@@ -284,7 +287,7 @@ int SolveACPoint(CThread& context) {
 
 void RegisterCouplingRoutine(CouplingRoutine routine) { RegisteredCoupling() = routine; }
 
-int CouplingCoefficient(CThread& context, CDevice* mutual, double* k) {
+int CouplingCoefficient(LoadContext& context, CDevice* mutual, double* k) {
   if (CouplingRoutine routine = RegisteredCoupling()) return routine(context, mutual, k);
   // Without the device layer's rule: the record's value as it stands.
   CPassiveValue* value = PassiveOf(mutual);

@@ -17,6 +17,8 @@
 namespace orvx {
 
 class CThread;
+struct SmallSignalContext;
+struct LoadContext;
 class CDevice;
 struct SparseMatrix;
 
@@ -66,17 +68,17 @@ struct ACSystem {
   std::int32_t noiseOutPlus = 0, noiseOutMinus = 0;
   std::vector<double> savedExcitation;  // the untransposed right-hand side of the last noise pass
   NoiseTable noiseTable;
-  std::int32_t pivotRetried = 0;        // the case already retried a singular system with PIVREL 1
-  double loadTime = 0;                  // milliseconds spent in stamp passes
-  std::int64_t stampCalls = 0;          // stamp calls of the last pass
-  std::int64_t setupPasses = 0;         // set-up passes made (statistics)
-  std::uint64_t sweep = 0;              // sweeps begun (counted at a sweep's first solved point)
+  std::int32_t pivotRetried = 0;           // the case already retried a singular system with PIVREL 1
+  double loadTime = 0;                     // milliseconds spent in stamp passes
+  std::int64_t stampCalls = 0;             // stamp calls of the last pass
+  std::int64_t setupPasses = 0;            // set-up passes made (statistics)
+  std::uint64_t sweep = 0;                 // sweeps begun (counted at a sweep's first solved point)
   std::vector<ACSweepValues> sweepValues;  // by family, kept by the families that use them
 };
 
 // A family's AC routine: flag 0 stamps admittances and sources, flag 1
 // computes each device's current and complex power from the solution.
-using ACFamilyRoutine = int (*)(CThread& context, int flag);
+using ACFamilyRoutine = int (*)(SmallSignalContext& context, int flag);
 // Registered once at start-up by the device layer; null removes it.
 void RegisterACRoutine(int family, ACFamilyRoutine routine);
 ACFamilyRoutine GetACRoutine(int family);
@@ -87,22 +89,22 @@ const std::vector<int>& ACStampOrder();
 // Element operations (0, or 15002 when an element or handle cannot be made
 // in the set-up pass; a pass that makes more stamp calls than the set-up
 // pass gets kErrInvalidArgument).
-int StampReal(CThread& context, int row, int col, double x);
-int StampImag(CThread& context, int row, int col, double x);
+int StampReal(SmallSignalContext& context, int row, int col, double x);
+int StampImag(SmallSignalContext& context, int row, int col, double x);
 // Voltage branch br between p and n: (br,p)+1, (br,n)-1, (p,br)+1, (n,br)-1.
-int StampBranch(CThread& context, int br, int p, int n);
+int StampBranch(SmallSignalContext& context, int br, int p, int n);
 // Conductance g between a and b: (a,a)+g, (b,b)+g, (a,b)-g, (b,a)-g.
-int StampConductance(CThread& context, int a, int b, double g);
+int StampConductance(SmallSignalContext& context, int a, int b, double g);
 
 // The element handles of the next n stamp calls of a pass after the set-up
 // pass, taken as n calls would take them; null in the set-up pass or where
 // they would run past the set-up pass's calls (the caller then makes the
 // calls one by one and meets the error there).
-double* const* TakeStampHandles(CThread& context, int n);
+double* const* TakeStampHandles(SmallSignalContext& context, int n);
 
 // The family's per-sweep values: filled (by the family) when their sweep is
 // not the present one; null outside a sweep and in the set-up pass.
-ACSweepValues* SweepValuesOf(CThread& context, int family);
+ACSweepValues* SweepValuesOf(SmallSignalContext& context, int family);
 
 // Selects the AC matrix and its handle list as the context's pair in use.
 void SelectACSystem(CThread& context);
@@ -126,8 +128,8 @@ int SolveACPoint(CThread& context);
 // an expression). The inductor family registers its rule (exactly +-1
 // becomes +-0.999999999999999, a magnitude above 1 is reported with 10836
 // and refused with 15055); without it, the record's value as it stands.
-using CouplingRoutine = int (*)(CThread& context, CDevice* mutual, double* k);
+using CouplingRoutine = int (*)(LoadContext& context, CDevice* mutual, double* k);
 void RegisterCouplingRoutine(CouplingRoutine routine);
-int CouplingCoefficient(CThread& context, CDevice* mutual, double* k);
+int CouplingCoefficient(LoadContext& context, CDevice* mutual, double* k);
 
 }  // namespace orvx

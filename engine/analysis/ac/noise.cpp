@@ -163,7 +163,7 @@ int AllocateNoiseTables(CThread& context) {
   return 0;
 }
 
-int AddNoiseSource(CThread& context, int nodeA, int nodeB, double density) {
+int AddNoiseSource(SmallSignalContext& context, int nodeA, int nodeB, double density) {
   if (nodeA == nodeB) return -1;
   NoiseTable& table = context.ac.noiseTable;
   const std::size_t i = static_cast<std::size_t>(table.count);
@@ -204,7 +204,7 @@ int SetupNoiseSources(CThread& context) {
   return GetMathError(&context);
 }
 
-double NoiseContribution(const CThread& context, int index) {
+double NoiseContribution(const SmallSignalContext& context, int index) {
   const NoiseTable& table = context.ac.noiseTable;
   if (index < 0 || index >= table.count) return 0;
   const std::size_t i = static_cast<std::size_t>(index);

@@ -14,6 +14,7 @@
 namespace orvx {
 
 class CThread;
+struct SmallSignalContext;
 
 // Physical constants of the noise models (older values, kept as they are).
 inline constexpr double kNoiseFourK = 5.5224904e-23;  // 4k, J/K
@@ -33,7 +34,7 @@ inline constexpr std::size_t kNoiseOutputTextLimit = 90;
 inline constexpr int kNoiseInputKinds[] = {11, 13, 16, 17, 30, 154};
 
 // A family's noise sources at frequency f (clamped), through AddNoiseSource.
-using NoiseFamilyRoutine = int (*)(CThread& context, double f);
+using NoiseFamilyRoutine = int (*)(SmallSignalContext& context, double f);
 void RegisterNoiseRoutine(int family, NoiseFamilyRoutine routine);
 
 // The noise input part found by its name: its kind, its two nodes and, for
@@ -55,12 +56,12 @@ int ResolveNoiseNodesOf(CThread& context);
 // Sizes the table from the device counts; 0 or 15002.
 int AllocateNoiseTables(CThread& context);
 // -1 when a equals b (no source), otherwise the new source's index.
-int AddNoiseSource(CThread& context, int nodeA, int nodeB, double density);
+int AddNoiseSource(SmallSignalContext& context, int nodeA, int nodeB, double density);
 // Rebuilds the table at the present frequency; the math-error code of the
 // run, 15002, or a family's code.
 int SetupNoiseSources(CThread& context);
 // Output noise power of one source from the adjoint solution.
-double NoiseContribution(const CThread& context, int index);
+double NoiseContribution(const SmallSignalContext& context, int index);
 // ONOISE, gain and INOISE of the point (also into the expression context).
 int ComputeNoiseTotals(CThread& context);
 // Releases the table and empties the context's breakpoint list.
