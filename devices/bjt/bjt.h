@@ -95,12 +95,12 @@ enum BipolarSlot : int {
 };
 
 // Model check steps for the models of one type (NPN, PNP or LPNP).
-void ClampBipolarModels(CThread& context, int modelType);
-void MultiplyBipolarLeakage(CThread& context, int modelType);
-void ConvertBipolarModels(CThread& context, int modelType);
+void ClampBipolarModels(LoadContext& context, int modelType);
+void MultiplyBipolarLeakage(LoadContext& context, int modelType);
+void ConvertBipolarModels(LoadContext& context, int modelType);
 // Temperature update of the models of one type, then of every device.
-void BipolarModelTemperature(CThread& context, int modelType, double T);
-void BipolarDeviceTemperature(CThread& context);
+void BipolarModelTemperature(LoadContext& context, int modelType, double T);
+void BipolarDeviceTemperature(LoadContext& context);
 
 // Family operations.
 void BipolarDeclareNodeLinks(CDeviceHeader& header, int pass);

@@ -9,7 +9,7 @@
 #include "devices/common/model_walk.h"
 #include "devices/common/preparation.h"
 #include "devices/common/temperature_functions.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -21,7 +21,7 @@ bool Complete(const ModelRecord& m) { return m.ModelValues.size() >= kBjtSlotCou
 
 }  // namespace
 
-void ClampBipolarModels(CThread& context, int modelType) {
+void ClampBipolarModels(LoadContext& context, int modelType) {
   ForEachModel(context, modelType, [&context](ModelRecord& m) {
     if (!Complete(m)) return;
     double* v = m.ModelValues.data();
@@ -34,7 +34,7 @@ void ClampBipolarModels(CThread& context, int modelType) {
   });
 }
 
-void MultiplyBipolarLeakage(CThread& context, int modelType) {
+void MultiplyBipolarLeakage(LoadContext& context, int modelType) {
   ForEachModel(context, modelType, [](ModelRecord& m) {
     if (!Complete(m)) return;
     double* v = m.ModelValues.data();
@@ -44,7 +44,7 @@ void MultiplyBipolarLeakage(CThread& context, int modelType) {
   });
 }
 
-void ConvertBipolarModels(CThread& context, int modelType) {
+void ConvertBipolarModels(LoadContext& context, int modelType) {
   ForEachModel(context, modelType, [&context](ModelRecord& m) {
     if (!Complete(m)) return;
     double* v = m.ModelValues.data();

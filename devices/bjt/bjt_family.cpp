@@ -5,6 +5,7 @@
 #include "devices/common/family_load.h"
 #include "devices/common/state_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/spice/model_statement.h"
 
 namespace orvx {
@@ -24,34 +25,34 @@ const FamilyDescriptor& BipolarFamily() {
       .modelChecks =
           {
               {CheckStep::BipolarClampsNpn,
-               [](CThread& c, double) { return ClampBipolarModels(c, kModelNpn), 0; }},
+               [](LoadContext& c, double) { return ClampBipolarModels(c, kModelNpn), 0; }},
               {CheckStep::BipolarClampsPnp,
-               [](CThread& c, double) { return ClampBipolarModels(c, kModelPnp), 0; }},
+               [](LoadContext& c, double) { return ClampBipolarModels(c, kModelPnp), 0; }},
               {CheckStep::BipolarClampsLpnp,
-               [](CThread& c, double) { return ClampBipolarModels(c, kModelLpnp), 0; }},
+               [](LoadContext& c, double) { return ClampBipolarModels(c, kModelLpnp), 0; }},
               {CheckStep::BipolarMultiplesNpn,
-               [](CThread& c, double) { return MultiplyBipolarLeakage(c, kModelNpn), 0; }},
+               [](LoadContext& c, double) { return MultiplyBipolarLeakage(c, kModelNpn), 0; }},
               {CheckStep::BipolarMultiplesPnp,
-               [](CThread& c, double) { return MultiplyBipolarLeakage(c, kModelPnp), 0; }},
+               [](LoadContext& c, double) { return MultiplyBipolarLeakage(c, kModelPnp), 0; }},
               {CheckStep::BipolarMultiplesLpnp,
-               [](CThread& c, double) { return MultiplyBipolarLeakage(c, kModelLpnp), 0; }},
+               [](LoadContext& c, double) { return MultiplyBipolarLeakage(c, kModelLpnp), 0; }},
               {CheckStep::BipolarConductancesNpn,
-               [](CThread& c, double) { return ConvertBipolarModels(c, kModelNpn), 0; }},
+               [](LoadContext& c, double) { return ConvertBipolarModels(c, kModelNpn), 0; }},
               {CheckStep::BipolarConductancesPnp,
-               [](CThread& c, double) { return ConvertBipolarModels(c, kModelPnp), 0; }},
+               [](LoadContext& c, double) { return ConvertBipolarModels(c, kModelPnp), 0; }},
               {CheckStep::BipolarConductancesLpnp,
-               [](CThread& c, double) { return ConvertBipolarModels(c, kModelLpnp), 0; }},
+               [](LoadContext& c, double) { return ConvertBipolarModels(c, kModelLpnp), 0; }},
           },
       .temperatureUpdates =
           {
               {TemperatureStep::BipolarModelsNpn,
-               [](CThread& c, double T) { return BipolarModelTemperature(c, kModelNpn, T), 0; }},
+               [](LoadContext& c, double T) { return BipolarModelTemperature(c, kModelNpn, T), 0; }},
               {TemperatureStep::BipolarModelsPnp,
-               [](CThread& c, double T) { return BipolarModelTemperature(c, kModelPnp, T), 0; }},
+               [](LoadContext& c, double T) { return BipolarModelTemperature(c, kModelPnp, T), 0; }},
               {TemperatureStep::BipolarModelsLpnp,
-               [](CThread& c, double T) { return BipolarModelTemperature(c, kModelLpnp, T), 0; }},
+               [](LoadContext& c, double T) { return BipolarModelTemperature(c, kModelLpnp, T), 0; }},
               {TemperatureStep::BipolarDevices,
-               [](CThread& c, double) { return BipolarDeviceTemperature(c), 0; }},
+               [](LoadContext& c, double) { return BipolarDeviceTemperature(c), 0; }},
           },
       .acStamp = BipolarAC,
       .noise = BipolarNoise,

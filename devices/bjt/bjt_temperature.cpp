@@ -8,9 +8,9 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -23,7 +23,7 @@ double Polynomial(double c1, double c2, double dT, double dT2) { return 1 + c1 *
 
 }  // namespace
 
-void BipolarModelTemperature(CThread& t, int modelType, double T) {
+void BipolarModelTemperature(LoadContext& t, int modelType, double T) {
   ForEachModel(t, modelType, [&t, T](ModelRecord& m) {
     if (m.ModelValues.size() < kBjtSlotCount) return;
     double* v = m.ModelValues.data();
@@ -83,7 +83,7 @@ void BipolarModelTemperature(CThread& t, int modelType, double T) {
   });
 }
 
-void BipolarDeviceTemperature(CThread& t) {
+void BipolarDeviceTemperature(LoadContext& t) {
   for (CDevice* d = t.families[kFamBipolar].First(); d; d = CDeviceHeader::Next(d)) {
     auto* q = static_cast<CBipolarRecord*>(d);
     if (q->area <= 0) q->area = 1;

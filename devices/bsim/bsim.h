@@ -6,6 +6,8 @@
 
 namespace orvx {
 
+struct LoadContext;
+
 class CMosfetRecord;
 class CThread;
 struct ModelRecord;
@@ -46,19 +48,19 @@ enum Bsim2Derived {
 // NRB that is not a number becomes 0.
 // BSIM1 and BSIM2: a TOX not given or 0 and an IS or JS not above 0 take
 // their defaults.
-void BSIM1defaults(CThread& context);
-void BSIM2defaults(CThread& context);
+void BSIM1defaults(LoadContext& context);
+void BSIM2defaults(LoadContext& context);
 // BSIM3: the device's W and L; the NQSMOD and ACNQSMOD selectors made 0 or
 // 1, reaching the instances that do not set their own; TOX, JS, U0; the
 // oxide capacitance per area; the defaults that follow other parameters
 // (TOXM, CF, UC, UC1, DLC, DWC, the overlap capacitances, the gate-edge
 // sidewall junction, the noise coefficients, DSUB, NGATE) and the
 // reference temperature.
-void BSIM3defaults(CThread& context);
+void BSIM3defaults(LoadContext& context);
 
 // Each returns 0 or 15055 after reporting (the run does not start); BSIM3
 // has its own in devices/bsim3.
-int PrepareBsim1Devices(CThread& context, double T);
-int PrepareBsim2Devices(CThread& context, double T);
+int PrepareBsim1Devices(LoadContext& context, double T);
+int PrepareBsim2Devices(LoadContext& context, double T);
 
 }  // namespace orvx

@@ -7,6 +7,7 @@
 #include "devices/common/state_records.h"
 #include "devices/mosfet/mosfet.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -17,7 +18,7 @@ const FamilyDescriptor& Bsim1Family() {
       .name = "BSIM 1",
       .header = {MosfetExchangeStates, MosfetDeclareNodeLinks, Bsim1Load, MosfetSetup},
       .modelChecks = {{CheckStep::Bsim1Defaults,
-                       [](CThread& c, double) {
+                       [](LoadContext& c, double) {
                          BSIM1defaults(c);
                          return 0;
                        }}},
@@ -41,7 +42,7 @@ const FamilyDescriptor& Bsim2Family() {
       .name = "BSIM 2",
       .header = {MosfetExchangeStates, MosfetDeclareNodeLinks, Bsim2Load, MosfetSetup},
       .modelChecks = {{CheckStep::Bsim2Defaults,
-                       [](CThread& c, double) {
+                       [](LoadContext& c, double) {
                          BSIM2defaults(c);
                          return 0;
                        }}},

@@ -13,9 +13,9 @@
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/mosfet/mosfet.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {
@@ -58,12 +58,12 @@ int GeometryFailure(const CMosfetRecord& q, int message, double value) {
 
 namespace {
 
-void LowerConductances(CThread& context, double* v) {
+void LowerConductances(LoadContext& context, double* v) {
   for (int slot : {kB12Rg, kB12Rds, kB12Rd, kB12Rs, kB12Rb})
     if (v[slot] != 0 && v[slot] > context.maxConductance) v[slot] = context.maxConductance;
 }
 
-int PrepareBsim12(CThread& context, double T, int family, const Bsim12Table& table) {
+int PrepareBsim12(LoadContext& context, double T, int family, const Bsim12Table& table) {
   int result = 0;
   for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
     auto* q = static_cast<CMosfetRecord*>(d);
@@ -166,14 +166,14 @@ double ZeroUnlessNumber(double value) { return std::isnan(value) ? 0.0 : value; 
 
 // Converts each model once in a check, even one shared by several devices
 // (a model without the card's values kept converts its working values).
-void ConvertBsimResistances(CThread& context, ModelRecord& model, std::vector<ModelRecord*>& converted) {
+void ConvertBsimResistances(LoadContext& context, ModelRecord& model, std::vector<ModelRecord*>& converted) {
   if (context.reGenerating || std::find(converted.begin(), converted.end(), &model) != converted.end())
     return;
   converted.push_back(&model);
   for (int slot : kBsimResistances) ResistanceToConductance(context, model, slot);
 }
 
-void Bsim12Defaults(CThread& context, int family, const Bsim12Table& table) {
+void Bsim12Defaults(LoadContext& context, int family, const Bsim12Table& table) {
   std::vector<ModelRecord*> converted;
   for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
     auto* q = static_cast<CMosfetRecord*>(d);
@@ -208,10 +208,10 @@ double Bsim3Size(double own, bool given, double modelValue, double option) {
 
 }  // namespace
 
-void BSIM1defaults(CThread& context) { Bsim12Defaults(context, kFamBsim1, kBsim1Table); }
-void BSIM2defaults(CThread& context) { Bsim12Defaults(context, kFamBsim2, kBsim2Table); }
+void BSIM1defaults(LoadContext& context) { Bsim12Defaults(context, kFamBsim1, kBsim1Table); }
+void BSIM2defaults(LoadContext& context) { Bsim12Defaults(context, kFamBsim2, kBsim2Table); }
 
-void BSIM3defaults(CThread& context) {
+void BSIM3defaults(LoadContext& context) {
   static const int nqsmod = Bsim3Slot("NQSMOD"), acnqsmod = Bsim3Slot("ACNQSMOD"), wSlot = Bsim3Slot("W"),
                    lSlot = Bsim3Slot("L"), js = Bsim3Slot("JS"), u0 = Bsim3Slot("U0"), tox = Bsim3Slot("TOX"),
                    toxm = Bsim3Slot("TOXM"), cf = Bsim3Slot("CF"), mobmod = Bsim3Slot("MOBMOD"),
@@ -280,10 +280,10 @@ void BSIM3defaults(CThread& context) {
   }
 }
 
-int PrepareBsim1Devices(CThread& context, double T) {
+int PrepareBsim1Devices(LoadContext& context, double T) {
   return PrepareBsim12(context, T, kFamBsim1, kBsim1Table);
 }
-int PrepareBsim2Devices(CThread& context, double T) {
+int PrepareBsim2Devices(LoadContext& context, double T) {
   return PrepareBsim12(context, T, kFamBsim2, kBsim2Table);
 }
 

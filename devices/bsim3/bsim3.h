@@ -10,6 +10,8 @@
 
 namespace orvx {
 
+struct LoadContext;
+
 struct SmallSignalContext;
 
 class CDeviceHeader;
@@ -123,6 +125,6 @@ int Bsim3Load(CDeviceHeader& header);
 int Bsim3AC(SmallSignalContext& context, int flag);
 int Bsim3Noise(SmallSignalContext& context, double f);
 // 0 or 15055 after reporting (the run does not start).
-int PrepareBsim3Devices(CThread& context, double T);
+int PrepareBsim3Devices(LoadContext& context, double T);
 
 }  // namespace orvx

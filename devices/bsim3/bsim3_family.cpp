@@ -7,6 +7,7 @@
 #include "devices/common/state_records.h"
 #include "devices/mosfet/mosfet.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -16,7 +17,7 @@ const FamilyDescriptor& Bsim3Family() {
       .name = "BSIM 3",
       .header = {MosfetExchangeStates, Bsim3DeclareNodeLinks, Bsim3Load, Bsim3Setup},
       .modelChecks = {{CheckStep::Bsim3Defaults,
-                       [](CThread& c, double) {
+                       [](LoadContext& c, double) {
                          BSIM3defaults(c);
                          return 0;
                        }}},

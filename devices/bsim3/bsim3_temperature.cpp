@@ -17,10 +17,11 @@
 #include "devices/bsim3/bsim3.h"
 #include "devices/common/device_constants.h"
 #include "devices/common/temperature_functions.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/spice/model_binding.h"
+#include "engine/spice/model_statement.h"
 
 namespace orvx {
 
@@ -201,14 +202,14 @@ void Bsim3DerivedValues(const CMosfetRecord& q, const ModelRecord& model, double
   e[kB3Vfbzb] = vth - phi - p[s.k1] * e[kB3SqrtPhi];
 }
 
-std::string ModelNameOf(CThread& context, const ModelRecord& m) {
-  ModelList& list = CurrentModelList(context);
+std::string ModelNameOf(LoadContext& context, const ModelRecord& m) {
+  ModelList& list = context.services.CurrentModels();
   if (m.entryIndex >= 0 && m.entryIndex < list.Count())
     return list.entries[static_cast<std::size_t>(m.entryIndex)].name;
   return "NA";
 }
 
-int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
+int PrepareBsim3Device(LoadContext& context, CMosfetRecord& q, double T) {
   const Bsim3Slots& s = B3();
   ModelRecord& model = *q.model;
   double* v = model.ModelValues.data();
@@ -232,7 +233,8 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
   // The gate-edge sidewall junction takes the field sidewall's values
   // unless given.
   if (!given(s.cjswg)) v[s.cjswg] = v[s.cjsw];
-  if (static const int mjswg = Bsim3Slot("MJSWG"), mjsw = Bsim3Slot("MJSW"); !given(mjswg)) v[mjswg] = v[mjsw];
+  if (static const int mjswg = Bsim3Slot("MJSWG"), mjsw = Bsim3Slot("MJSW"); !given(mjswg))
+    v[mjswg] = v[mjsw];
   q.derived.assign(kB3DerivedCount, 0.0);
   double* e = q.derived.data();
   Bsim3JunctionTemperature(v, Tn, Td, e);
@@ -256,8 +258,10 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
     if (!given(s.dsub)) v[s.dsub] = v[s.drout];
     const double oxide = kB3OxideCapPerTox / v[s.tox];
     const bool dlcGiven = given(s.dlc) && v[s.dlc] > 0;
-    if (!given(s.cgdo)) v[s.cgdo] = dlcGiven ? std::max(v[s.dlc] * oxide - v[cgdl], 0.0) : 0.6 * v[s.xj] * oxide;
-    if (!given(s.cgso)) v[s.cgso] = dlcGiven ? std::max(v[s.dlc] * oxide - v[cgsl], 0.0) : 0.6 * v[s.xj] * oxide;
+    if (!given(s.cgdo))
+      v[s.cgdo] = dlcGiven ? std::max(v[s.dlc] * oxide - v[cgdl], 0.0) : 0.6 * v[s.xj] * oxide;
+    if (!given(s.cgso))
+      v[s.cgso] = dlcGiven ? std::max(v[s.dlc] * oxide - v[cgsl], 0.0) : 0.6 * v[s.xj] * oxide;
     if (!given(s.cgbo)) v[s.cgbo] = 2 * v[s.dwc] * oxide;
   }
 
@@ -282,7 +286,11 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
   // Model defaults of the threshold parameters, binned below like the rest.
   const double polarity = model.ModelValues.size() > 421 && model.ModelValues[421] < 0 ? -1 : 1;
   const std::pair<int, double> defaults[] = {
-      {s.nch, 1.7e17}, {s.nsub, 6e16}, {s.xt, 1.55e-7}, {s.vbm, -3}, {s.vth0, polarity > 0 ? 0.7 : -0.7},
+      {s.nch, 1.7e17},
+      {s.nsub, 6e16},
+      {s.xt, 1.55e-7},
+      {s.vbm, -3},
+      {s.vth0, polarity > 0 ? 0.7 : -0.7},
       // Without NGATE the gate is not depleted (the marker of a value not
       // given lies inside the doping range that turns the depletion on).
       {s.ngate, 0.0}};
@@ -309,23 +317,23 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
   if (p[s.nch] > 1e20) p[s.nch] *= 1e-6;
   if (p[s.ngate] > 1e23) p[s.ngate] *= 1e-6;
   if (given(s.ngate) && !(p[s.ngate] > 0)) {
-    ReportMessage(&context, 0, "NE", q.part, 14562, p[s.ngate]);
+    ReportMessage(context.owner, 0, "NE", q.part, 14562, p[s.ngate]);
     result = kErrAlreadyReported;
   }
   if (given(s.k1) || given(s.k2)) {
     const std::string name = ModelNameOf(context, model);
     if (!given(s.k1)) {
       p[s.k1] = 0.53;
-      ReportMessage(&context, 0, "E", 13680, name.c_str());
+      ReportMessage(context.owner, 0, "E", 13680, name.c_str());
     }
     if (!given(s.k2)) {
       p[s.k2] = -0.0186;
-      ReportMessage(&context, 0, "E", 13681, name.c_str());
+      ReportMessage(context.owner, 0, "E", 13681, name.c_str());
     }
     const int ignored[6][2] = {{s.nsub, 13682}, {s.xt, 13683},     {s.vbx, 13684},
                                {s.vbm, 13685},  {s.gamma1, 13686}, {s.gamma2, 13687}};
     for (const auto& [slot, message] : ignored)
-      if (given(slot)) ReportMessage(&context, 0, "E", message, name.c_str());
+      if (given(slot)) ReportMessage(context.owner, 0, "E", message, name.c_str());
   }
 
   // Body factors and, without K1 and K2, the two-slope threshold terms from
@@ -365,11 +373,11 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
   const double leff = q.leff, weff = q.weff;
   auto fatal = [&](bool condition, int message, double value) {
     if (!condition) return;
-    ReportMessage(&context, 0, "NE", q.part, message, value);
+    ReportMessage(context.owner, 0, "NE", q.part, message, value);
     result = kErrAlreadyReported;
   };
   auto warn = [&](bool condition, int message, double value) {
-    if (condition) ReportMessage(&context, 0, "NE", q.part, message, value);
+    if (condition) ReportMessage(context.owner, 0, "NE", q.part, message, value);
   };
   fatal(p[s.nlx] < -leff, 14500, p[s.nlx]);
   fatal(!(v[s.tox] > 0), 14501, v[s.tox]);
@@ -476,7 +484,7 @@ int PrepareBsim3Device(CThread& context, CMosfetRecord& q, double T) {
 
 }  // namespace
 
-int PrepareBsim3Devices(CThread& context, double T) {
+int PrepareBsim3Devices(LoadContext& context, double T) {
   int result = 0;
   for (CDevice* d = context.families[kFamBsim3].First(); d; d = CDeviceHeader::Next(d)) {
     auto* q = static_cast<CMosfetRecord*>(d);

@@ -69,10 +69,10 @@ void CompleteBsim4Model(ModelRecord& model);
 // DMCG and DMDG come already reduced by DMCGT. All return 0.
 // The junction perimeters and areas of both sides; a GEOMOD outside 0..10
 // is reported and writes none of them.
-int PerimAreaGeo(CThread& context, double nf, int geo, int minSD, double Weffcj, double DMCG, double DMCI,
+int PerimAreaGeo(LoadContext& context, double nf, int geo, int minSD, double Weffcj, double DMCG, double DMCI,
                  double DMDG, double* Ps, double* Pd, double* As, double* Ad);
 // One side's series resistance in ohms; messages go to the device's part.
-int RdseffGeo(CThread& context, const CBSim4Device* device, double nf, int geo, int rgeo, int minSD,
+int RdseffGeo(LoadContext& context, const CBSim4Device* device, double nf, int geo, int rgeo, int minSD,
               double Weffcj, double Rsh, double DMCG, double DMCI, double DMDG, int side, double* Rtot);
 // The resistance of nuEnd end diffusions ending at an isolation edge.
 int IsolatedEndResistance(CThread& context, const CBSim4Device* device, double Weffcj, double Rsh,
@@ -91,20 +91,20 @@ void BSIM4ICFromSolution(LoadContext& context);
 // device's values: the fatal tests, the resets and (with PARAMCHK 1) the
 // warnings of the published model's checks, reported once for the device.
 // 15055 when a fatal test failed, else 0.
-int BSIM4check(CThread& context, ModelRecord& model, CBSim4Device& device);
+int BSIM4check(LoadContext& context, ModelRecord& model, CBSim4Device& device);
 
 // The temperature update's pre-processing of one device with the circuit
 // at kelvin: the model's values at the device temperature, the effective
 // sizes, the binned set and the instance's corrections, without the model
 // check. 0, or 15055 after a reported failure.
-int ComputeBsim4SizeValues(CThread& context, ModelRecord& model, CBSim4Device& device, double kelvin);
+int ComputeBsim4SizeValues(LoadContext& context, ModelRecord& model, CBSim4Device& device, double kelvin);
 
 // The temperature update of the family at the circuit temperature
 // (Celsius): each device's pre-processing, then its model check, in list
 // order. 15055 ends the walk at a reported failure (later devices are not
 // updated); a caught exception is reported for the device (15060), any
 // other failure gives 15111.
-int BSIM4temp(CThread& context, const double& celsius);
+int BSIM4temp(LoadContext& context, const double& celsius);
 
 // Family operations: the matrix elements of every device (0, or the code
 // of the first failed allocation), the load of every device (0, or the

@@ -6,8 +6,8 @@
 #include "core/str/str.h"
 #include "devices/bsim4/bsim4.h"
 #include "devices/common/family_load.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/load_context.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {
@@ -42,7 +42,7 @@ class CheckText {
 
 }  // namespace
 
-int BSIM4check(CThread& context, ModelRecord& model, CBSim4Device& d) {
+int BSIM4check(LoadContext& context, ModelRecord& model, CBSim4Device& d) {
   auto m = [&](int row) -> double& { return model.ModelValues[static_cast<std::size_t>(row)]; };
   auto b = [&](int row) -> double& { return d.Binned(row); };
   CheckText out;
@@ -310,8 +310,8 @@ int BSIM4check(CThread& context, ModelRecord& model, CBSim4Device& d) {
   }
 
   if (*out.text())
-    ReportPartText(&context, 0, d.part, "Warning(s) detected for %s in model %s\n\n%s", DevicePartName(&d),
-                   model.scopedName.c_str(), out.text());
+    ReportPartText(context.owner, 0, d.part, "Warning(s) detected for %s in model %s\n\n%s",
+                   DevicePartName(&d), model.scopedName.c_str(), out.text());
   return out.fatal() ? kErrAlreadyReported : 0;
 }
 

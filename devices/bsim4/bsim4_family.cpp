@@ -5,6 +5,7 @@
 #include "devices/common/state_records.h"
 #include "devices/mosfet/mosfet.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/mosfets.h"
 
 namespace orvx {
@@ -19,9 +20,13 @@ const FamilyDescriptor& Bsim4Family() {
       .family = kFamBsim4,
       .name = "BSIM 4",
       .header = {InstanceMosfetExchangeStates, Bsim4DeclareNodeLinks, Bsim4Load, Bsim4Setup},
-      .modelChecks = {{CheckStep::Bsim4Checks, [](CThread& c, double) { return BSIM4defaultsAll(c); }}},
+      .modelChecks = {{CheckStep::Bsim4Checks,
+                       [](LoadContext& c, double) {
+                         // the defaults create internal nodes: they take the whole context
+                         return BSIM4defaultsAll(*c.owner);
+                       }}},
       .temperatureUpdates = {{TemperatureStep::Bsim4,
-                              [](CThread& c, double celsius) { return BSIM4temp(c, celsius); }}},
+                              [](LoadContext& c, double celsius) { return BSIM4temp(c, celsius); }}},
       .acStamp = Bsim4AC,
       .noise = Bsim4Noise,
       .noiseSourceNames = kBsim4NoiseSources,

@@ -4,6 +4,7 @@
 #include "core/report/report_message.h"
 #include "devices/bsim4/bsim4.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -54,7 +55,7 @@ bool IsSource(int side) { return side == 1; }
 
 }  // namespace
 
-int PerimAreaGeo(CThread& context, double nf, int geo, int minSD, double Weffcj, double DMCG, double DMCI,
+int PerimAreaGeo(LoadContext& context, double nf, int geo, int minSD, double Weffcj, double DMCG, double DMCI,
                  double DMDG, double* Ps, double* Pd, double* As, double* Ad) {
   const double S = DMCG + DMCI;
   const double perimeter[3] = {2.0 * S + Weffcj, 2.0 * DMCG, 2.0 * DMDG};
@@ -81,7 +82,7 @@ int PerimAreaGeo(CThread& context, double nf, int geo, int minSD, double Weffcj,
     *Ad = geo == 9 ? sharedA : endA;
     return 0;
   }
-  ReportText(&context, 0, "Warning: Specified GEO = %d not matched", geo);
+  ReportText(context.owner, 0, "Warning: Specified GEO = %d not matched", geo);
   return 0;
 }
 
@@ -104,7 +105,7 @@ Contact ContactOf(int rgeo, int side) {
 // The end resistance of nuEnd end diffusions: along the gate each has
 // RSH DMCG / W; contacted at its end, RSH W over divisor times nuEnd times
 // the length, after the message when that length is 0.
-void EndResistance(CThread& context, const CBSim4Device* device, double Weffcj, double Rsh, double DMCG,
+void EndResistance(LoadContext& context, const CBSim4Device* device, double Weffcj, double Rsh, double DMCG,
                    double nuEnd, int rgeo, int side, double divisor, double length, const char* zeroLength,
                    double* Rend) {
   *Rend = 0.0;
@@ -113,25 +114,25 @@ void EndResistance(CThread& context, const CBSim4Device* device, double Weffcj, 
       if (nuEnd != 0.0) *Rend = Rsh * DMCG / (Weffcj * nuEnd);
       break;
     case Contact::AtEnd:
-      if (length == 0.0) ReportPartText(&context, 0, PartOf(device), "%s", zeroLength);
+      if (length == 0.0) ReportPartText(context.owner, 0, PartOf(device), "%s", zeroLength);
       if (nuEnd != 0.0 && length != 0.0) *Rend = Rsh * Weffcj / (divisor * nuEnd * length);
       break;
     case Contact::None:
-      ReportPartText(&context, 0, PartOf(device), "Warning: Specified RGEO = %d not matched\n", rgeo);
+      ReportPartText(context.owner, 0, PartOf(device), "Warning: Specified RGEO = %d not matched\n", rgeo);
   }
 }
 
 // The end resistance of a side whose end diffusions are shared with a
 // neighbouring device.
-void SharedEndResistance(CThread& context, const CBSim4Device* device, double Weffcj, double Rsh, double DMCG,
-                         double nuEnd, int rgeo, int side, double* Rend) {
+void SharedEndResistance(LoadContext& context, const CBSim4Device* device, double Weffcj, double Rsh,
+                         double DMCG, double nuEnd, int rgeo, int side, double* Rend) {
   EndResistance(context, device, Weffcj, Rsh, DMCG, nuEnd, rgeo, side, 6.0, DMCG,
                 "DMCG can not be equal to zero", Rend);
 }
 
 }  // namespace
 
-int IsolatedEndResistance(CThread& context, const CBSim4Device* device, double Weffcj, double Rsh,
+int IsolatedEndResistance(LoadContext& context, const CBSim4Device* device, double Weffcj, double Rsh,
                           double DMCG, double DMCI, double DMDG, double nuEnd, int rgeo, int side,
                           double* Rend) {
   (void)DMDG;  // the merged distance has no part in an isolated end
@@ -140,7 +141,7 @@ int IsolatedEndResistance(CThread& context, const CBSim4Device* device, double W
   return 0;
 }
 
-int RdseffGeo(CThread& context, const CBSim4Device* device, double nf, int geo, int rgeo, int minSD,
+int RdseffGeo(LoadContext& context, const CBSim4Device* device, double nf, int geo, int rgeo, int minSD,
               double Weffcj, double Rsh, double DMCG, double DMCI, double DMDG, int side, double* Rtot) {
   const bool source = IsSource(side);
   double nuEnd = 0.0, Rint = 0.0;
@@ -213,7 +214,7 @@ int RdseffGeo(CThread& context, const CBSim4Device* device, double nf, int geo, 
       halfEnd(!source);
       break;
     default:
-      ReportPartText(&context, 0, PartOf(device), "Warning: Specified GEO = %d not matched", geo);
+      ReportPartText(context.owner, 0, PartOf(device), "Warning: Specified GEO = %d not matched", geo);
   }
 
   if (Rint <= 0.0)
@@ -223,7 +224,7 @@ int RdseffGeo(CThread& context, const CBSim4Device* device, double nf, int geo, 
   else
     *Rtot = Rint * Rend / (Rint + Rend);
   if (*Rtot == 0.0)
-    ReportPartText(&context, 0, PartOf(device), "Warning: Zero resistance returned from RdseffGeo");
+    ReportPartText(context.owner, 0, PartOf(device), "Warning: Zero resistance returned from RdseffGeo");
   return 0;
 }
 

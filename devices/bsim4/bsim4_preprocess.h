@@ -8,11 +8,12 @@
 #include "catalog/bsim4_rows.h"
 #include "core/report/report_message.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/load_context.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {
 
-class CThread;
+struct LoadContext;
 
 // Constants of the published model.
 namespace b4const {
@@ -62,7 +63,7 @@ inline double Bsim4GuardedExp(double x) {
 
 // One device's pass: set up by the first half, read by the second.
 struct Bsim4Pass {
-  CThread& context;
+  LoadContext& context;
   ModelRecord& model;
   CBSim4Device& d;
   double T = 0, Tnom = 0, dT = 0, ratio = 0, vt0 = 0, vt = 0;
@@ -76,7 +77,7 @@ struct Bsim4Pass {
   double& b(int row) { return d.Binned(row); }
   template <class... A>
   void Say(const char* format, A... values) {
-    ReportPartText(&context, 0, d.part, format, values...);
+    ReportPartText(context.owner, 0, d.part, format, values...);
   }
 };
 

@@ -16,9 +16,9 @@
 #include "devices/bsim4/bsim4_preprocess.h"
 #include "devices/common/device_constants.h"
 #include "devices/common/temperature_functions.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {
@@ -524,7 +524,7 @@ int RefuseDividingValues(Bsim4Pass& p) {
 
 // Everything but the model check for one device at the circuit
 // temperature (Celsius).
-int Preprocess(CThread& context, CBSim4Device& d, double circuitCelsius) {
+int Preprocess(LoadContext& context, CBSim4Device& d, double circuitCelsius) {
   Bsim4Pass p{context, *d.model, d};
   if (const int code = RefuseDividingValues(p)) return code;
   Temperatures(p, circuitCelsius);
@@ -541,12 +541,12 @@ int Preprocess(CThread& context, CBSim4Device& d, double circuitCelsius) {
 
 }  // namespace
 
-int ComputeBsim4SizeValues(CThread& context, ModelRecord& model, CBSim4Device& d, double kelvin) {
+int ComputeBsim4SizeValues(LoadContext& context, ModelRecord& model, CBSim4Device& d, double kelvin) {
   if (d.model != &model) return kErrAlreadyReported;
   return Preprocess(context, d, kelvin - kCelsiusToKelvin);
 }
 
-int BSIM4temp(CThread& context, const double& celsius) {
+int BSIM4temp(LoadContext& context, const double& celsius) {
   CDevice* device = nullptr;
   try {
     for (device = context.families[kFamBsim4].First(); device; device = CDeviceHeader::Next(device)) {
@@ -565,7 +565,7 @@ int BSIM4temp(CThread& context, const double& celsius) {
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::BSIM4temp");
     const char* name = device && device->part ? GetAttributeText(device->part, kAttrIdPart) : nullptr;
-    return ReportRunException(context, nullptr, e, name ? name : "", device ? device->part : nullptr);
+    return ReportRunException(context.errors, nullptr, e, name ? name : "", device ? device->part : nullptr);
   } catch (...) {
     return kErrStructuredOther;
   }

@@ -14,7 +14,7 @@ const FamilyDescriptor& CapacitorFamily() {
       .name = "Capacitor",
       .header = {CapacitorExchangeStates, nullptr, CapacitorLoad, CapacitorSetup},
       .temperatureUpdates = {{TemperatureStep::Capacitors,
-                              [](CThread& c, double T) {
+                              [](LoadContext& c, double T) {
                                 CapacitorUpdateTemperature(c.families[kFamCapacitor], T);
                                 return 0;
                               }}},

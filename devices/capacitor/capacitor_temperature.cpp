@@ -4,14 +4,14 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/resistor/resistor.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/load_context.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {
 
 void CapacitorUpdateTemperature(CDeviceHeader& header, double T) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* c = static_cast<CCapacitorRecord*>(d);
     ModelRecord* model = c->model;

@@ -13,8 +13,8 @@
 #include "core/math/guarded_math.h"
 #include "core/report/report_message.h"
 #include "devices/common/device_constants.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/load_context.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
@@ -45,8 +45,8 @@ bool TakeWarning(const std::string& name) {
   return true;
 }
 
-const ModelRecord* AkoParent(CThread& context, const ModelRecord& model) {
-  ModelList& list = CurrentModelList(context);
+const ModelRecord* AkoParent(LoadContext& context, const ModelRecord& model) {
+  ModelList& list = context.services.CurrentModels();
   if (model.entryIndex < 0 || model.entryIndex >= list.Count()) return nullptr;
   const ModelListEntry& entry = list.entries[static_cast<std::size_t>(model.entryIndex)];
   return entry.hasAkoParent ? entry.akoParentModel : nullptr;
@@ -60,8 +60,8 @@ double Slot(const ModelRecord& model, int slot) {
 
 }  // namespace
 
-std::string ModelName(CThread& context, const ModelRecord& model) {
-  ModelList& list = CurrentModelList(context);
+std::string ModelName(LoadContext& context, const ModelRecord& model) {
+  ModelList& list = context.services.CurrentModels();
   if (model.entryIndex >= 0 && model.entryIndex < list.Count())
     return list.entries[static_cast<std::size_t>(model.entryIndex)].name;
   return model.scopedName;
@@ -150,19 +150,14 @@ double NonPositiveSqrt(double x, double Td, int entryIndex, const Record& record
 
 }  // namespace
 
-double SafeSqrtOfNonPositive(CThread& context, double x, double Td, int entryIndex) {
-  return NonPositiveSqrt(x, Td, entryIndex,
-                         [&](const char* text) { RecordModelWarning(context, entryIndex, text, 3); });
-}
-
 double SafeSqrtOfNonPositive(LoadContext& context, double x, double Td, int entryIndex) {
   return NonPositiveSqrt(x, Td, entryIndex,
                          [&](const char* text) { context.services.RecordModelWarning(entryIndex, text, 3); });
 }
 
-void AkoRelativeTemperature(CThread& context, const ModelRecord& model, int tAbsSlot, double* result,
+void AkoRelativeTemperature(LoadContext& context, const ModelRecord& model, int tAbsSlot, double* result,
                             int tRelLocalSlot) {
-  ModelList& list = CurrentModelList(context);
+  ModelList& list = context.services.CurrentModels();
   if (model.entryIndex < 0 || model.entryIndex >= list.Count()) return;
   if (!model.Given(tRelLocalSlot)) return;
   const ModelRecord* parent = AkoParent(context, model);
@@ -181,7 +176,7 @@ void AkoRelativeTemperature(CThread& context, const ModelRecord& model, int tAbs
   }
 }
 
-double DeviceTemperature(CThread& context, const ModelRecord& model, double T, int tAbsSlot,
+double DeviceTemperature(LoadContext& context, const ModelRecord& model, double T, int tAbsSlot,
                          int tRelGlobalSlot, int tRelLocalSlot) {
   if (Slot(model, tAbsSlot) != kNotGiven) return Slot(model, tAbsSlot);
   if (Slot(model, tRelGlobalSlot) != kNotGiven) return T + Slot(model, tRelGlobalSlot);
@@ -191,13 +186,13 @@ double DeviceTemperature(CThread& context, const ModelRecord& model, double T, i
   return result;
 }
 
-double GuardedDeviceTemperature(CThread& context, const ModelRecord& model, double T, int tAbsSlot,
+double GuardedDeviceTemperature(LoadContext& context, const ModelRecord& model, double T, int tAbsSlot,
                                 int tRelGlobalSlot, int tRelLocalSlot) {
   const double Td = DeviceTemperature(context, model, T, tAbsSlot, tRelGlobalSlot, tRelLocalSlot);
   return CheckModelTemperature(context, Td, ModelName(context, model)) ? Td : T;
 }
 
-void ResolveReferenceTemperature(CThread& context, ModelRecord& model, int tnomSlot, int tMeasuredSlot,
+void ResolveReferenceTemperature(LoadContext& context, ModelRecord& model, int tnomSlot, int tMeasuredSlot,
                                  DrawingItem* part) {
   const std::string name = ModelName(context, model);
   auto& values = model.ModelValues;
@@ -209,7 +204,7 @@ void ResolveReferenceTemperature(CThread& context, ModelRecord& model, int tnomS
       char text[600];
       std::snprintf(text, sizeof text, "Warning for %s model %s\n\n%s", partName ? partName : "",
                     name.c_str(), "Tnom and T_MEASURED have both been specified. Tnom takes precedence.\n");
-      ReportMessage(&context, 0, "Ns%SZ", part, static_cast<int>('W'), text);
+      ReportMessage(context.owner, 0, "Ns%SZ", part, static_cast<int>('W'), text);
     }
     values[measured] = values[tnom];
     given[measured] = 2;
@@ -231,9 +226,9 @@ void ClearWarnedModelNames() {
   g_sqrtWarned.clear();
 }
 
-bool CheckModelTemperature(CThread& context, double celsius, const std::string& modelName) {
+bool CheckModelTemperature(LoadContext& context, double celsius, const std::string& modelName) {
   if (celsius > kLowestTemperature) return true;
-  ReportMessage(&context, 0, "EM", 13588, "Model", modelName.c_str());
+  ReportMessage(context.owner, 0, "EM", 13588, "Model", modelName.c_str());
   return false;
 }
 
@@ -243,7 +238,7 @@ double DefaultIfNotGiven(ModelRecord& model, int slot, double value) {
   return v;
 }
 
-void ReactiveTemperatureFactor(CThread& context, ModelRecord& model, double T,
+void ReactiveTemperatureFactor(LoadContext& context, ModelRecord& model, double T,
                                const PassiveInstance& instance, ValuedDevice& valued) {
   const double measured = DefaultIfNotGiven(model, 5, context.options.TNOM);
   const double tc1 = DefaultIfNotGiven(model, 3, 0), tc2 = DefaultIfNotGiven(model, 4, 0);

@@ -11,7 +11,6 @@
 
 namespace orvx {
 
-class CThread;
 struct LoadContext;
 struct ModelRecord;
 struct DrawingItem;
@@ -35,10 +34,6 @@ void DepletionCoefficients(double* values, int slotF, int slotA, int slotB, int 
 // sqrt for x > 0, else 0.001; a negative x lists one warning of kind 3 for
 // the model's entry (at the device temperature Td in kelvin).
 // The positive case is inline: the device loads take it at every iteration.
-double SafeSqrtOfNonPositive(CThread& context, double x, double Td, int entryIndex);
-inline double SafeSqrt(CThread& context, double x, double Td, int entryIndex) {
-  return x > 0 ? std::sqrt(x) : SafeSqrtOfNonPositive(context, x, Td, entryIndex);
-}
 double SafeSqrtOfNonPositive(LoadContext& context, double x, double Td, int entryIndex);
 inline double SafeSqrt(LoadContext& context, double x, double Td, int entryIndex) {
   return x > 0 ? std::sqrt(x) : SafeSqrtOfNonPositive(context, x, Td, entryIndex);
@@ -46,19 +41,19 @@ inline double SafeSqrt(LoadContext& context, double x, double Td, int entryIndex
 
 // The model's name in the context's model list (its scoped name when it
 // has no entry there).
-std::string ModelName(CThread& context, const ModelRecord& model);
+std::string ModelName(LoadContext& context, const ModelRecord& model);
 
 // The AKO-relative device temperature into *result when the rule applies.
-void AkoRelativeTemperature(CThread& context, const ModelRecord& model, int tAbsSlot, double* result,
+void AkoRelativeTemperature(LoadContext& context, const ModelRecord& model, int tAbsSlot, double* result,
                             int tRelLocalSlot);
 // The device temperature rule (T_ABS, T + T_REL_GLOBAL, AKO-relative, T);
 // slots are the model type's four temperature parameters, tested by value.
-double DeviceTemperature(CThread& context, const ModelRecord& model, double T, int tAbsSlot,
+double DeviceTemperature(LoadContext& context, const ModelRecord& model, double T, int tAbsSlot,
                          int tRelGlobalSlot, int tRelLocalSlot);
 // The same, held above absolute zero: a device temperature at or below 0 K
 // (T_ABS, T_REL_GLOBAL or T_REL_LOCAL far below zero) is reported with the
 // model's name and the run temperature T is used instead.
-double GuardedDeviceTemperature(CThread& context, const ModelRecord& model, double T, int tAbsSlot,
+double GuardedDeviceTemperature(LoadContext& context, const ModelRecord& model, double T, int tAbsSlot,
                                 int tRelGlobalSlot, int tRelLocalSlot);
 
 // A model slot that was not given takes value; the slot's value.
@@ -68,11 +63,11 @@ double DefaultIfNotGiven(ModelRecord& model, int slot, double value);
 // T_MEASURED, T_ABS, T_REL_GLOBAL and T_REL_LOCAL. Fills the unset ones
 // (T_MEASURED from TNOM), takes the part's TC1/TC2 when given, and writes
 // the working coefficients and 1 + TC1 dT + TC2 dT^2 into the record.
-void ReactiveTemperatureFactor(CThread& context, ModelRecord& model, double T,
+void ReactiveTemperatureFactor(LoadContext& context, ModelRecord& model, double T,
                                const PassiveInstance& instance, ValuedDevice& valued);
 
 // Models with both TNOM and T_MEASURED.
-void ResolveReferenceTemperature(CThread& context, ModelRecord& model, int tnomSlot, int tMeasuredSlot,
+void ResolveReferenceTemperature(LoadContext& context, ModelRecord& model, int tnomSlot, int tMeasuredSlot,
                                  DrawingItem* part);
 // The reference-temperature warning switch (on by default).
 void SetReferenceTemperatureWarning(bool on);
@@ -84,7 +79,7 @@ void ClearWarnedModelNames();
 // message 13588 naming the model) when a temperature is at or below 0 K.
 inline constexpr double kLowestTemperature = -273.15;
 inline constexpr double kReplacementTemperature = 27.0;
-bool CheckModelTemperature(CThread& context, double celsius, const std::string& modelName);
+bool CheckModelTemperature(LoadContext& context, double celsius, const std::string& modelName);
 
 // Common clamps of the family checks.
 inline double ClampGrading(double m) { return m > 0.999 && m < 1.001 ? 0.999 : m; }

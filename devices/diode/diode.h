@@ -56,16 +56,16 @@ enum DiodeSlot : int {
 };
 
 // Clamps of every diode model (no result code).
-void ClampDiodeModels(CThread& context);
+void ClampDiodeModels(LoadContext& context);
 // Depletion coefficients and breakdown of every diode model.
-void PrepareDiodeModels(CThread& context);
+void PrepareDiodeModels(LoadContext& context);
 // The breakdown rule for one model; returns the passes the iteration took.
-int DiodeBreakdown(CThread& context, ModelRecord& model);
+int DiodeBreakdown(LoadContext& context, ModelRecord& model);
 
 // Brings every diode model of the run to its device temperature (T: the
 // circuit temperature in degrees Celsius); devices with an area or
 // multiplicity of 0 or less get 1.
-void DiodeUpdateTemperature(CThread& context, double T);
+void DiodeUpdateTemperature(LoadContext& context, double T);
 // area/RS of the device's model, 0 without a series resistance.
 double DiodeSeriesConductance(const CDiodeRecord& diode);
 // The same from a checked model's values (inline: the load asks for every

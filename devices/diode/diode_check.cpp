@@ -5,14 +5,14 @@
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/diode/diode.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
 constexpr int kBreakdownPasses = 26;
 }  // namespace
 
-void ClampDiodeModels(CThread& context) {
+void ClampDiodeModels(LoadContext& context) {
   ForEachModel(context, kModelD, [](ModelRecord& m) {
     if (m.ModelValues.size() <= kDioCoefC) return;
     double* v = m.ModelValues.data();
@@ -22,7 +22,7 @@ void ClampDiodeModels(CThread& context) {
   });
 }
 
-int DiodeBreakdown(CThread& context, ModelRecord& m) {
+int DiodeBreakdown(LoadContext& context, ModelRecord& m) {
   double* v = m.ModelValues.data();
   if (static_cast<int>(v[kDioLevel]) != 1 || v[kDioBv] == 0) return 0;
   if (v[kDioTMeasured] == kNotGiven) v[kDioTMeasured] = context.options.TNOM;
@@ -42,7 +42,7 @@ int DiodeBreakdown(CThread& context, ModelRecord& m) {
   return passes;
 }
 
-void PrepareDiodeModels(CThread& context) {
+void PrepareDiodeModels(LoadContext& context) {
   ForEachModel(context, kModelD, [&context](ModelRecord& m) {
     if (m.ModelValues.size() <= kDioCoefC) return;
     double* v = m.ModelValues.data();

@@ -1,9 +1,10 @@
 #include "devices/diode/diode_family.h"
 
-#include "engine/devices/family_table.h"
 #include "devices/common/family_load.h"
 #include "devices/common/state_records.h"
 #include "devices/diode/diode.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -19,17 +20,17 @@ const FamilyDescriptor& DiodeFamily() {
       .name = "Diode",
       .header = {DiodeExchangeStates, DiodeDeclareNodeLinks, DiodeLoad, DiodeSetup},
       .modelChecks = {{CheckStep::DiodeClamps,
-                       [](CThread& c, double) {
+                       [](LoadContext& c, double) {
                          ClampDiodeModels(c);
                          return 0;
                        }},
                       {CheckStep::DiodeCoefficients,
-                       [](CThread& c, double) {
+                       [](LoadContext& c, double) {
                          PrepareDiodeModels(c);
                          return 0;
                        }}},
       .temperatureUpdates = {{TemperatureStep::Diodes,
-                              [](CThread& c, double T) {
+                              [](LoadContext& c, double T) {
                                 DiodeUpdateTemperature(c, T);
                                 return 0;
                               }}},

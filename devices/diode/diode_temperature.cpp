@@ -2,15 +2,16 @@
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/diode/diode.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
 constexpr double kDefaultDiodeMaxIs = 1e-6;
 }  // namespace
 
-void DiodeUpdateTemperature(CThread& t, double T) {
+void DiodeUpdateTemperature(LoadContext& t, double T) {
   ForEachModel(t, kModelD, [&t, T](ModelRecord& m) {
     if (m.ModelValues.size() < kDioValueCount) return;
     double* v = m.ModelValues.data();

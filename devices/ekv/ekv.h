@@ -140,10 +140,10 @@ void EkvCapacitances(const CEkvRecord& device, double vds, double vbs, double* c
 double SqrtAbs(double x);
 // The model temperature (model slot 86, degrees Celsius) and the device
 // temperature (kelvin) at run temperature T (degrees Celsius).
-void EkvDeviceTemperature(CThread& context, CEkvRecord& device, double T);
+void EkvDeviceTemperature(LoadContext& context, CEkvRecord& device, double T);
 // Per device: temperature values, junctions, resistances, conductances;
 // 15055 after a report when an effective length or width is not positive.
-int EkvUpdateTemperature(CThread& context, double T);
+int EkvUpdateTemperature(LoadContext& context, double T);
 // The diffusion defaults of LD and DL on the model's working values, then
 // the device's RS, RD, RSH, RSC and RDC at T (kelvin).
 void UpdateEkvResistances(ModelRecord& model, CEkvRecord& device, double T);

@@ -7,6 +7,7 @@
 #include "devices/ekv/ekv.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/mosfets.h"
 
 namespace orvx {
@@ -17,8 +18,9 @@ const FamilyDescriptor& EkvFamily() {
       .name = "EKV",
       .header = {InstanceMosfetExchangeStates, EkvDeclareNodeLinks, EkvLoad, EkvSetup},
       .modelChecks = {{CheckStep::EkvPreparation,
-                       [](CThread& c, double T) {
-                         PrepareEkvDevices(c, T);
+                       [](LoadContext& c, double T) {
+                         // the preparation creates internal nodes: it takes the whole context
+                         PrepareEkvDevices(*c.owner, T);
                          return 0;
                        }}},
       .temperatureUpdates = {{TemperatureStep::Ekv, EkvUpdateTemperature}},

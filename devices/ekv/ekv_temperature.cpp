@@ -12,9 +12,9 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/ekv/ekv.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 
@@ -25,8 +25,8 @@ double EkvBandGap(double T) { return 1.16 - 7.02e-4 * T * T / (T + 1108); }
 
 bool Given(const CEkvRecord& d, int i) { return d.given >> i & 1; }
 
-std::string NameOf(CThread& context, const ModelRecord& model) {
-  ModelList& list = CurrentModelList(context);
+std::string NameOf(LoadContext& context, const ModelRecord& model) {
+  ModelList& list = context.services.CurrentModels();
   if (model.entryIndex >= 0 && model.entryIndex < list.Count())
     return list.entries[static_cast<std::size_t>(model.entryIndex)].name;
   return model.scopedName;
@@ -64,7 +64,7 @@ double Conductance(double r) { return r != 0 ? 1 / r : 0; }
 
 double SqrtAbs(double x) { return std::sqrt(std::fabs(x)); }
 
-void EkvDeviceTemperature(CThread& context, CEkvRecord& d, double T) {
+void EkvDeviceTemperature(LoadContext& context, CEkvRecord& d, double T) {
   ModelRecord& model = *d.model;
   const double celsius = GuardedDeviceTemperature(context, model, T, kEkvTAbs, kEkvTRelGlobal, kEkvTRelLocal);
   model.ModelValues[kEkvModelCelsius] = celsius;
@@ -203,7 +203,7 @@ double AcmSourceResistance(ModelRecord& model, CEkvRecord& d, double T) {
   return AcmSeriesResistance(model, d, d.acmRs, d.values[kEkvNRS], Given(d, kEkvNRS), d.acmRsc, T);
 }
 
-int EkvUpdateTemperature(CThread& context, double T) {
+int EkvUpdateTemperature(LoadContext& context, double T) {
   int result = 0;
   for (CDevice* device = context.families[kFamEkv].First(); device; device = CDeviceHeader::Next(device)) {
     auto& d = *static_cast<CEkvRecord*>(device);
@@ -223,7 +223,7 @@ int EkvUpdateTemperature(CThread& context, double T) {
     // their roots: such a device is refused, not run into NaN.
     if (!(d.leff > 0) || !(d.weff > 0)) {
       const std::string name = NameOf(context, model);
-      ReportPartText(&context, 0, d.part,
+      ReportPartText(context.owner, 0, d.part,
                      !(d.leff > 0) ? "%s: effective channel length less than zero"
                                    : "%s: effective channel width less than zero",
                      name.c_str());

@@ -1,9 +1,10 @@
 #include "devices/ftable/ftable_family.h"
 
-#include "engine/devices/family_table.h"
 #include "devices/common/state_records.h"
 #include "devices/convolution/convolution.h"
 #include "devices/ftable/table3_source.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 

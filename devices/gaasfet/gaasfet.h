@@ -128,13 +128,13 @@ enum ParkerSkellernSlot : int {
 // Message of the check: a value the equations divide by is not positive.
 inline constexpr int kMsgGaAsFetNotPositive = 13663;
 
-void ClampGaAsFetModels(CThread& context);
-void PrepareGaAsFetModels(CThread& context);
+void ClampGaAsFetModels(LoadContext& context);
+void PrepareGaAsFetModels(LoadContext& context);
 // Refuses (15055 after reporting) models whose ALPHA or VBI (levels 1 to 3)
 // or VBI - VTO (Parker-Skellern) is not positive.
-int CheckGaAsFetDivisors(CThread& context);
+int CheckGaAsFetDivisors(LoadContext& context);
 // The family's temperature update (T the circuit temperature, degrees C).
-void GaAsFetUpdateTemperature(CThread& context, double T);
+void GaAsFetUpdateTemperature(LoadContext& context, double T);
 
 // Drain current of one level in the conducting direction (vds >= 0; the
 // load mirrors reverse mode): the current and its derivatives by the gate

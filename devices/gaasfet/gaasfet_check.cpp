@@ -4,11 +4,11 @@
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/gaasfet/gaasfet.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
-void ClampGaAsFetModels(CThread& context) {
+void ClampGaAsFetModels(LoadContext& context) {
   ForEachModel(context, kModelGasfet, [](ModelRecord& m) {
     if (m.ModelValues.size() <= kGasCoefC) return;
     double* v = m.ModelValues.data();
@@ -24,7 +24,7 @@ void ClampGaAsFetModels(CThread& context) {
   });
 }
 
-void PrepareGaAsFetModels(CThread& context) {
+void PrepareGaAsFetModels(LoadContext& context) {
   ForEachModel(context, kModelGasfet, [&context](ModelRecord& m) {
     if (m.ModelValues.size() <= kGasCoefC) return;
     if (!context.reGenerating)
@@ -41,10 +41,10 @@ void PrepareGaAsFetModels(CThread& context) {
   });
 }
 
-int CheckGaAsFetDivisors(CThread& context) {
+int CheckGaAsFetDivisors(LoadContext& context) {
   int result = 0;
   auto refuse = [&context, &result](const ModelRecord& m, const char* what, double value) {
-    ReportMessage(&context, 0, "E", kMsgGaAsFetNotPositive, m.scopedName.c_str(), what, value);
+    ReportMessage(context.owner, 0, "E", kMsgGaAsFetNotPositive, m.scopedName.c_str(), what, value);
     result = kErrAlreadyReported;
   };
   // The Statz charge divides by ALPHA and VBI; every level's junctions by VBI.

@@ -5,6 +5,7 @@
 #include "devices/common/state_records.h"
 #include "devices/gaasfet/gaasfet.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -17,17 +18,17 @@ const FamilyDescriptor& GaAsFetFamily() {
       .name = "GaAsFET",
       .header = {JunctionFetExchangeStates, GaAsFetDeclareNodeLinks, GaAsFetLoad, GaAsFetSetup},
       .modelChecks = {{CheckStep::GaAsFetClamps,
-                       [](CThread& c, double) {
+                       [](LoadContext& c, double) {
                          ClampGaAsFetModels(c);
                          return 0;
                        }},
                       {CheckStep::GaAsFetConductances,
-                       [](CThread& c, double) {
+                       [](LoadContext& c, double) {
                          PrepareGaAsFetModels(c);
                          return CheckGaAsFetDivisors(c);
                        }}},
       .temperatureUpdates = {{TemperatureStep::GaAsFets,
-                              [](CThread& c, double T) {
+                              [](LoadContext& c, double T) {
                                 GaAsFetUpdateTemperature(c, T);
                                 return 0;
                               }}},

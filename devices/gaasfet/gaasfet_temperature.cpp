@@ -8,9 +8,9 @@
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/gaasfet/gaasfet.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -33,7 +33,7 @@ constexpr Slots kParkerSlots = {
     kPsIs,        kPsN,    kPsEg,         kPsXti,       kPsFc,         kPsCoefB, kPsCoefC, kPsVcrit, kPsBeta,
     kPsBetatce,   kPsVto,  kPsVtotc,      kPsRg,        kPsRd,         kPsRs,    kPsTrg1,  kPsTrd1,  kPsTrs1};
 
-void ModelTemperature(CThread& t, ModelRecord& m, double T, const Slots& s, bool parker) {
+void ModelTemperature(LoadContext& t, ModelRecord& m, double T, const Slots& s, bool parker) {
   double* v = m.ModelValues.data();
   if (!m.Given(s.tMeasured) || v[s.tMeasured] == kNotGiven) v[s.tMeasured] = t.options.TNOM;
   const double Td = GuardedDeviceTemperature(t, m, T, s.tAbs, s.tRelGlobal, s.tRelLocal);
@@ -67,7 +67,7 @@ void ModelTemperature(CThread& t, ModelRecord& m, double T, const Slots& s, bool
 
 }  // namespace
 
-void GaAsFetUpdateTemperature(CThread& t, double T) {
+void GaAsFetUpdateTemperature(LoadContext& t, double T) {
   ForEachModel(t, kModelGasfet, [&t, T](ModelRecord& m) {
     if (m.ModelValues.size() >= kGasSlotCount) ModelTemperature(t, m, T, kGasfetSlots, false);
   });

@@ -79,7 +79,7 @@ IgbtStaticResult IgbtStaticModel(const double* model, const IgbtConstants& k, do
 
 // Temperature update of every IGBT (message 14086 for a base doping that is
 // not positive).
-int IgbtUpdateTemperature(CThread& context, double T);
+int IgbtUpdateTemperature(LoadContext& context, double T);
 
 void IgbtDeclareNodeLinks(CDeviceHeader& header, int pass);
 int IgbtSetup(CDeviceHeader& header);

@@ -9,9 +9,9 @@
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/igbt/igbt.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -77,7 +77,7 @@ IgbtConstants IgbtDeviceConstants(const double* m, const CIgbtRecord& z, double 
   return k;
 }
 
-int IgbtUpdateTemperature(CThread& t, double T) {
+int IgbtUpdateTemperature(LoadContext& t, double T) {
   for (CDevice* d = t.families[kFamIgbt].First(); d; d = CDeviceHeader::Next(d)) {
     auto* z = static_cast<CIgbtRecord*>(d);
     if (!z->model || z->model->ModelValues.size() < kIgbtSlotCount) continue;
@@ -87,7 +87,7 @@ int IgbtUpdateTemperature(CThread& t, double T) {
     const double Td = GuardedDeviceTemperature(t, model, T, kIgbtTAbs, kIgbtTRelGlobal, kIgbtTRelLocal);
     if (!(m[kIgbtNb] > 0)) {
       m[kIgbtNb] = kIgbtDefaultDoping;
-      ReportMessage(&t, 0, "NE", z->part, kMsgIgbtDoping);
+      ReportMessage(t.owner, 0, "NE", z->part, kMsgIgbtDoping);
     }
     // The instance TEMP is kept on the record but the device temperature
     // comes from the model's rule alone.

@@ -52,7 +52,7 @@ inline constexpr int kMsgCouplingRange = 10836;
 // Family operations (node pairs are the resistors' ResistorDeclareNodeLinks).
 int InductorSetup(CDeviceHeader& header);
 int InductorLoad(CDeviceHeader& header);
-void InductorUpdateTemperature(CThread& context, double T);
+void InductorUpdateTemperature(LoadContext& context, double T);
 // The time step the truncation error of every inductor's flux allows.
 double InductorTruncation(LoadContext& context, CDeviceHeader& header, double running);
 // Flag 0 stamps the branch rows at the point's omega, flag 1 adds each

@@ -17,7 +17,7 @@ const FamilyDescriptor& InductorFamily() {
       .name = "Inductor",
       .header = {InductorExchangeStates, ResistorDeclareNodeLinks, InductorLoad, InductorSetup},
       .temperatureUpdates = {{TemperatureStep::Inductors,
-                              [](CThread& c, double T) {
+                              [](LoadContext& c, double T) {
                                 InductorUpdateTemperature(c, T);
                                 return 0;
                               }}},

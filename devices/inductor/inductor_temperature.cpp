@@ -3,8 +3,9 @@
 #include "devices/common/temperature_functions.h"
 #include "devices/inductor/inductor.h"
 #include "devices/resistor/resistor.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {
@@ -14,7 +15,7 @@ CInductorRecord* AsInductor(CDevice* d) { return static_cast<CInductorRecord*>(d
 
 }  // namespace
 
-void InductorUpdateTemperature(CThread& t, double T) {
+void InductorUpdateTemperature(LoadContext& t, double T) {
   for (CDevice* d = t.families[kFamInductor].First(); d; d = CDeviceHeader::Next(d)) {
     CInductorRecord* l = AsInductor(d);
     if (l->core) PrepareCore(*static_cast<CCoreRecord*>(l->core));

@@ -58,10 +58,10 @@ inline constexpr int kModelTypePjf = 17;
 // The band gap the JFET saturation current's temperature factor uses (eV).
 inline constexpr double kJfetBandGap = 1.11;
 
-void ClampJfetModels(CThread& context, int modelType);
-void ConvertJfetModels(CThread& context, int modelType);
-void JfetModelTemperature(CThread& context, int modelType, double T);
-void JfetDeviceTemperature(CThread& context);
+void ClampJfetModels(LoadContext& context, int modelType);
+void ConvertJfetModels(LoadContext& context, int modelType);
+void JfetModelTemperature(LoadContext& context, int modelType, double T);
+void JfetDeviceTemperature(LoadContext& context);
 
 void JfetDeclareNodeLinks(CDeviceHeader& header, int pass);
 int JfetSetup(CDeviceHeader& header);

@@ -5,7 +5,7 @@
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/jfet/jfet.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -14,7 +14,7 @@ bool Complete(const ModelRecord& m) { return m.ModelValues.size() >= kJfSlotCoun
 
 }  // namespace
 
-void ClampJfetModels(CThread& context, int modelType) {
+void ClampJfetModels(LoadContext& context, int modelType) {
   ForEachModel(context, modelType, [&context](ModelRecord& m) {
     if (!Complete(m)) return;
     double* v = m.ModelValues.data();
@@ -25,7 +25,7 @@ void ClampJfetModels(CThread& context, int modelType) {
   });
 }
 
-void ConvertJfetModels(CThread& context, int modelType) {
+void ConvertJfetModels(LoadContext& context, int modelType) {
   ForEachModel(context, modelType, [&context](ModelRecord& m) {
     if (!Complete(m)) return;
     if (!context.reGenerating)

@@ -6,6 +6,7 @@
 #include "devices/common/state_records.h"
 #include "devices/jfet/jfet.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -20,21 +21,22 @@ const FamilyDescriptor& JfetFamily() {
       .modelChecks =
           {
               {CheckStep::JfetClampsNjf,
-               [](CThread& c, double) { return ClampJfetModels(c, kModelTypeNjf), 0; }},
+               [](LoadContext& c, double) { return ClampJfetModels(c, kModelTypeNjf), 0; }},
               {CheckStep::JfetClampsPjf,
-               [](CThread& c, double) { return ClampJfetModels(c, kModelTypePjf), 0; }},
+               [](LoadContext& c, double) { return ClampJfetModels(c, kModelTypePjf), 0; }},
               {CheckStep::JfetConductancesNjf,
-               [](CThread& c, double) { return ConvertJfetModels(c, kModelTypeNjf), 0; }},
+               [](LoadContext& c, double) { return ConvertJfetModels(c, kModelTypeNjf), 0; }},
               {CheckStep::JfetConductancesPjf,
-               [](CThread& c, double) { return ConvertJfetModels(c, kModelTypePjf), 0; }},
+               [](LoadContext& c, double) { return ConvertJfetModels(c, kModelTypePjf), 0; }},
           },
       .temperatureUpdates =
           {
               {TemperatureStep::JfetModelsNjf,
-               [](CThread& c, double T) { return JfetModelTemperature(c, kModelTypeNjf, T), 0; }},
+               [](LoadContext& c, double T) { return JfetModelTemperature(c, kModelTypeNjf, T), 0; }},
               {TemperatureStep::JfetModelsPjf,
-               [](CThread& c, double T) { return JfetModelTemperature(c, kModelTypePjf, T), 0; }},
-              {TemperatureStep::JfetDevices, [](CThread& c, double) { return JfetDeviceTemperature(c), 0; }},
+               [](LoadContext& c, double T) { return JfetModelTemperature(c, kModelTypePjf, T), 0; }},
+              {TemperatureStep::JfetDevices,
+               [](LoadContext& c, double) { return JfetDeviceTemperature(c), 0; }},
           },
       .acStamp = JfetAC,
       .noise = JfetNoise,

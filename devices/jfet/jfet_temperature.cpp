@@ -8,9 +8,9 @@
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/jfet/jfet.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -20,7 +20,7 @@ constexpr double kBetaTemperatureBase = 1.01;
 
 }  // namespace
 
-void JfetModelTemperature(CThread& t, int modelType, double T) {
+void JfetModelTemperature(LoadContext& t, int modelType, double T) {
   ForEachModel(t, modelType, [&t, T](ModelRecord& m) {
     if (m.ModelValues.size() < kJfSlotCount) return;
     double* v = m.ModelValues.data();
@@ -50,7 +50,7 @@ void JfetModelTemperature(CThread& t, int modelType, double T) {
   });
 }
 
-void JfetDeviceTemperature(CThread& t) {
+void JfetDeviceTemperature(LoadContext& t) {
   for (CDevice* d = t.families[kFamJfet].First(); d; d = CDeviceHeader::Next(d)) {
     auto* j = static_cast<CJfetRecord*>(d);
     if (j->area <= 0) j->area = 1;

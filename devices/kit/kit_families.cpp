@@ -807,7 +807,8 @@ int AcRoutine(SmallSignalContext& context, int flag) {
 }
 
 template <int Family>
-int TemperatureRoutine(CThread& context, double T) {
+int TemperatureRoutine(LoadContext& load, double T) {
+  CThread& context = *load.owner;
   context.kitContext.temperature = T;
   ScaleKitFamily(context.families[Family]);
   return 0;

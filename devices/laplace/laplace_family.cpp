@@ -1,9 +1,10 @@
 #include "devices/laplace/laplace_family.h"
 
-#include "engine/devices/family_table.h"
 #include "devices/common/state_records.h"
 #include "devices/convolution/convolution.h"
 #include "devices/laplace/laplace_source.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 

@@ -1,8 +1,9 @@
 #include "devices/ltra/ltra_family.h"
 
-#include "engine/devices/family_table.h"
 #include "devices/common/state_records.h"
 #include "devices/ltra/ltra.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -11,7 +12,8 @@ const FamilyDescriptor& LossyLineFamily() {
       .family = kFamLossyLine,
       .name = "Lossy Transmission Line",
       .header = {LossyLineExchangeStates, LtraDeclareNodeLinks, LtraLoad, LtraSetup},
-      .temperatureUpdates = {{TemperatureStep::LossyLines, [](CThread& c, double) { return LtraPrepare(c); }}},
+      .temperatureUpdates = {{TemperatureStep::LossyLines,
+                              [](LoadContext& c, double) { return LtraPrepare(*c.owner); }}},
       .acStamp = LtraAC,
       .opListing = ListLossyLines,
       .run = kLossyLineRunServices,

@@ -96,14 +96,14 @@ inline constexpr int kMsgMosLeffNotPositive = 14549;
 
 // Model check steps (model type NMOS or PMOS); the process step may fail
 // with 15055 after reporting.
-int CheckMosfetProcess(CThread& context, int modelType, double T);
-void ClampMosfetModels(CThread& context, int modelType);
-void ConvertMosfetModels(CThread& context, int modelType);
+int CheckMosfetProcess(LoadContext& context, int modelType, double T);
+void ClampMosfetModels(LoadContext& context, int modelType);
+void ConvertMosfetModels(LoadContext& context, int modelType);
 // Instance defaults of every device of the Mosfet and BSIM1 to BSIM3 families.
-void MosfetInstanceDefaults(CThread& context);
+void MosfetInstanceDefaults(LoadContext& context);
 // Temperature update: multiplier and parasitic conductances of the same
 // families, then the temperature values of the Mosfet family.
-void MosfetMultipliers(CThread& context);
+void MosfetMultipliers(LoadContext& context);
 // The junction values of a MOSFET-like device at Td (kelvin) from a model
 // measured at Tn: emission voltage, saturation currents, bulk potential,
 // junction capacitances with their forward-bias continuation and the
@@ -114,7 +114,7 @@ struct MosJunctionSlots {
 void MosJunctionTemperature(CMosfetRecord& device, const double* model, const MosJunctionSlots& slots,
                             double Tn, double Td);
 // Fails (15055, after reporting the device) when Leff or Weff is not above 0.
-int MosfetTemperature(CThread& context, double T);
+int MosfetTemperature(LoadContext& context, double T);
 
 // Family operations.
 void MosfetDeclareNodeLinks(CDeviceHeader& header, int pass);

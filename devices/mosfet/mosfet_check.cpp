@@ -13,8 +13,8 @@
 #include "devices/common/model_walk.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/mosfet/mosfet.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -26,7 +26,7 @@ bool NotGiven(double v) { return IsNotGiven(v); }
 double Polarity(const double* v) { return v[kMosPolarity] < 0 ? -1.0 : 1.0; }
 
 template <class F>
-void ForEachMosfetModel(CThread& context, int modelType, F f) {
+void ForEachMosfetModel(LoadContext& context, int modelType, F f) {
   ForEachModel(context, modelType, [&f](ModelRecord& m) {
     if (m.ModelValues.size() >= kMosSlotCount) f(m, m.ModelValues.data());
   });
@@ -52,7 +52,7 @@ double Slot(const ModelRecord* m, int slot) {
 
 }  // namespace
 
-int CheckMosfetProcess(CThread& context, int modelType, double T) {
+int CheckMosfetProcess(LoadContext& context, int modelType, double T) {
   const double Eg = BandGap(T + kCelsiusToKelvin);
   int result = 0;
   ForEachMosfetModel(context, modelType, [&](ModelRecord&, double* v) {
@@ -65,7 +65,7 @@ int CheckMosfetProcess(CThread& context, int modelType, double T) {
     if (!NotGiven(v[kMosTox])) {
       if (v[kMosTox] <= 0) {
         v[kMosTox] = 1;
-        ReportMessage(&context, 0, "E", kMsgOxideThickness);
+        ReportMessage(context.owner, 0, "E", kMsgOxideThickness);
         result = kErrAlreadyReported;
       }
       cox = kOxidePermittivity / v[kMosTox];
@@ -100,7 +100,7 @@ int CheckMosfetProcess(CThread& context, int modelType, double T) {
         v[kMosDepletion] = std::sqrt(2 * kSiliconPermittivity / (N * kCharge));
       } else if (v[kMosNsub] != 0) {
         v[kMosNsub] = 0;
-        ReportMessage(&context, 0, "E", kMsgSubstrateDopingLow);
+        ReportMessage(context.owner, 0, "E", kMsgSubstrateDopingLow);
         result = kErrAlreadyReported;
       }
     }
@@ -117,7 +117,7 @@ int CheckMosfetProcess(CThread& context, int modelType, double T) {
   return result;
 }
 
-void ClampMosfetModels(CThread& context, int modelType) {
+void ClampMosfetModels(LoadContext& context, int modelType) {
   ForEachMosfetModel(context, modelType, [](ModelRecord&, double* v) {
     v[kMosAf] = ClampAF(v[kMosAf]);
     v[kMosFc] = ClampFC(v[kMosFc]);
@@ -127,7 +127,7 @@ void ClampMosfetModels(CThread& context, int modelType) {
   });
 }
 
-void ConvertMosfetModels(CThread& context, int modelType) {
+void ConvertMosfetModels(LoadContext& context, int modelType) {
   ForEachMosfetModel(context, modelType, [&context](ModelRecord& m, double* v) {
     if (!context.reGenerating)
       for (int slot : {kMosRds, kMosRg, kMosRd, kMosRs, kMosRb, kMosRsh})
@@ -158,7 +158,7 @@ void ConvertMosfetModels(CThread& context, int modelType) {
   });
 }
 
-void MosfetInstanceDefaults(CThread& context) {
+void MosfetInstanceDefaults(LoadContext& context) {
   const SimulatorOptions& o = context.options;
   for (int family : kMosLikeFamilies)
     for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
@@ -190,7 +190,7 @@ void MosfetInstanceDefaults(CThread& context) {
     }
 }
 
-void MosfetMultipliers(CThread& context) {
+void MosfetMultipliers(LoadContext& context) {
   for (int family : kMosLikeFamilies)
     for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
       auto* q = static_cast<CMosfetRecord*>(d);

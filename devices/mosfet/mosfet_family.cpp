@@ -6,6 +6,7 @@
 #include "devices/common/state_records.h"
 #include "devices/mosfet/mosfet.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -17,42 +18,42 @@ const FamilyDescriptor& MosfetFamily() {
       .modelChecks =
           {
               {CheckStep::MosfetProcessN,
-               [](CThread& c, double T) { return CheckMosfetProcess(c, kModelTypeNmos, T); }},
+               [](LoadContext& c, double T) { return CheckMosfetProcess(c, kModelTypeNmos, T); }},
               {CheckStep::MosfetProcessP,
-               [](CThread& c, double T) { return CheckMosfetProcess(c, kModelTypePmos, T); }},
+               [](LoadContext& c, double T) { return CheckMosfetProcess(c, kModelTypePmos, T); }},
               {CheckStep::MosfetClampsN,
-               [](CThread& c, double) {
+               [](LoadContext& c, double) {
                  ClampMosfetModels(c, kModelTypeNmos);
                  return 0;
                }},
               {CheckStep::MosfetClampsP,
-               [](CThread& c, double) {
+               [](LoadContext& c, double) {
                  ClampMosfetModels(c, kModelTypePmos);
                  return 0;
                }},
               {CheckStep::MosfetConversionsN,
-               [](CThread& c, double) {
+               [](LoadContext& c, double) {
                  ConvertMosfetModels(c, kModelTypeNmos);
                  return 0;
                }},
               {CheckStep::MosfetConversionsP,
-               [](CThread& c, double) {
+               [](LoadContext& c, double) {
                  ConvertMosfetModels(c, kModelTypePmos);
                  return 0;
                }},
               {CheckStep::MosfetInstanceDefaults,
-               [](CThread& c, double) {
+               [](LoadContext& c, double) {
                  MosfetInstanceDefaults(c);
                  return 0;
                }},
           },
       .temperatureUpdates = {{TemperatureStep::MosfetMultipliers,
-                              [](CThread& c, double) {
+                              [](LoadContext& c, double) {
                                 MosfetMultipliers(c);
                                 return 0;
                               }},
                              {TemperatureStep::MosfetSpiceLevels,
-                              [](CThread& c, double T) { return MosfetTemperature(c, T); }}},
+                              [](LoadContext& c, double T) { return MosfetTemperature(c, T); }}},
       .acStamp = MosfetAC,
       .noise = MosfetNoise,
       .noiseSourceNames = kMosfetNoiseSources,

@@ -9,8 +9,8 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/mosfet/mosfet.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 namespace {
@@ -89,7 +89,7 @@ void MosJunctionTemperature(CMosfetRecord& device, const double* v, const MosJun
   }
 }
 
-int MosfetTemperature(CThread& context, double T) {
+int MosfetTemperature(LoadContext& context, double T) {
   int result = 0;
   for (CDevice* d = context.families[kFamMosfet].First(); d; d = CDeviceHeader::Next(d)) {
     auto* q = static_cast<CMosfetRecord*>(d);
@@ -121,7 +121,7 @@ int MosfetTemperature(CThread& context, double T) {
     // of the BSIM devices).
     if (!(q->weff > 0) || !(q->leff > 0)) {
       const bool width = !(q->weff > 0);
-      ReportMessage(&context, 0, "NE", q->part, width ? kMsgMosWeffNotPositive : kMsgMosLeffNotPositive,
+      ReportMessage(context.owner, 0, "NE", q->part, width ? kMsgMosWeffNotPositive : kMsgMosLeffNotPositive,
                     width ? q->weff : q->leff);
       result = kErrAlreadyReported;
       continue;

@@ -1,9 +1,10 @@
 #include "devices/nport/nport_family.h"
 
 #include "catalog/component_type.h"
-#include "engine/devices/family_table.h"
 #include "devices/convolution/convolution.h"
 #include "devices/nport/nport.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 

@@ -18,7 +18,7 @@ int OpampLoad(CDeviceHeader& header);
 // at the point's omega, flag 1 fills its currents and complex power.
 int OpampsAC(SmallSignalContext& context, int flag);
 // 0, or 15055 after a reported problem.
-int CheckOpamps(CThread& context, double T);
+int CheckOpamps(LoadContext& context, double T);
 
 // The operating-point listing of the family's devices: their state only
 // (left out in dynamic AC mode).

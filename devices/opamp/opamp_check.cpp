@@ -8,8 +8,9 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/family_load.h"
 #include "devices/opamp/opamp.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/opamp_level3.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/spice/model_binding.h"
@@ -23,8 +24,8 @@ constexpr int kDiodeTMeasured = 27;
 constexpr int kBipolarIs = 1, kBipolarBf = 2, kBipolarTMeasured = 52;
 constexpr int kJfetVto = 0, kJfetBeta = 1, kJfetIs = 3, kJfetTMeasured = 16;
 
-int Fail(CThread& t, const COpampRecord& o, int message, const std::string& detail = {}) {
-  ReportMessage(&t, 0, "NE", o.part, message, DevicePartName(&o), detail.c_str());
+int Fail(LoadContext& t, const COpampRecord& o, int message, const std::string& detail = {}) {
+  ReportMessage(t.owner, 0, "NE", o.part, message, DevicePartName(&o), detail.c_str());
   return kErrAlreadyReported;
 }
 
@@ -62,7 +63,7 @@ void SetSlot(ModelRecord* m, int slot, double value) {
     m->ModelValues[static_cast<std::size_t>(slot)] = value;
 }
 
-int CheckLevel3(CThread& t, COpampRecord& o, ModelRecord& model, double T) {
+int CheckLevel3(LoadContext& t, COpampRecord& o, ModelRecord& model, double T) {
   double* v = model.ModelValues.data();
   if (v[kOpaTMeasured] == kNotGiven) v[kOpaTMeasured] = t.options.TNOM;
   OpampExpansion& x = o.expansion;
@@ -114,7 +115,7 @@ int CheckLevel3(CThread& t, COpampRecord& o, ModelRecord& model, double T) {
   return 0;
 }
 
-int CheckOpamp(CThread& t, COpampRecord& o, double T) {
+int CheckOpamp(LoadContext& t, COpampRecord& o, double T) {
   if (!o.model || o.model->ModelValues.size() <= kOpaTRelLocal) return 0;
   ModelRecord& model = *o.model;
   const double* v = model.ModelValues.data();
@@ -150,7 +151,7 @@ int CheckOpamp(CThread& t, COpampRecord& o, double T) {
 
 }  // namespace
 
-int CheckOpamps(CThread& context, double T) {
+int CheckOpamps(LoadContext& context, double T) {
   for (CDevice* d = context.families[kFamOpamp].First(); d; d = CDeviceHeader::Next(d))
     if (const int code = CheckOpamp(context, *static_cast<COpampRecord*>(d), T)) return code;
   return 0;

@@ -39,7 +39,7 @@ int ResistorNoise(SmallSignalContext& context, double f);
 
 // Messages 13398 (|TC1| > 0.1) and 13399 (|TC2| > 0.001) for a resistor,
 // capacitor or inductor record, while the warning switch is on.
-void WarnTemperatureCoefficients(CThread& context, CDevice* record);
+void WarnTemperatureCoefficients(LoadContext& context, CDevice* record);
 void SetTemperatureCoefficientWarning(bool on);
 
 // Points resistors and capacitors at the LS, CP, RP and RS devices

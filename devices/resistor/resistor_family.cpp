@@ -14,7 +14,7 @@ const FamilyDescriptor& ResistorFamily() {
       .name = "Resistor",
       .header = {ResistorExchangeStates, ResistorDeclareNodeLinks, ResistorLoad, ResistorSetup},
       .temperatureUpdates = {{TemperatureStep::Resistors,
-                              [](CThread& c, double T) {
+                              [](LoadContext& c, double T) {
                                 ResistorUpdateTemperature(c.families[kFamResistor], T);
                                 return 0;
                               }}},

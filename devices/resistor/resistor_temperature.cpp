@@ -5,8 +5,8 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/resistor/resistor.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/load_context.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {
@@ -29,15 +29,15 @@ double Fill(ModelRecord& model, int slot, double value) {
 
 void SetTemperatureCoefficientWarning(bool on) { g_coefficientWarning = on; }
 
-void WarnTemperatureCoefficients(CThread& context, CDevice* record) {
+void WarnTemperatureCoefficients(LoadContext& context, CDevice* record) {
   auto* valued = DeviceCast<ValuedDevice>(record);
   if (!valued || !g_coefficientWarning.load()) return;
-  if (std::fabs(valued->tc1) > 0.1) ReportMessage(&context, 0, "NE", record->part, kMsgLargeTc1);
-  if (std::fabs(valued->tc2) > 0.001) ReportMessage(&context, 0, "NE", record->part, kMsgLargeTc2);
+  if (std::fabs(valued->tc1) > 0.1) ReportMessage(context.owner, 0, "NE", record->part, kMsgLargeTc1);
+  if (std::fabs(valued->tc2) > 0.001) ReportMessage(context.owner, 0, "NE", record->part, kMsgLargeTc2);
 }
 
 void ResistorUpdateTemperature(CDeviceHeader& header, double T) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* r = static_cast<CResistorRecord*>(d);
     const PassiveInstance& part = r->instance;

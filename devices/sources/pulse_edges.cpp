@@ -2,8 +2,8 @@
 
 #include "core/report/report_message.h"
 #include "devices/common/model_walk.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/source_records.h"
 #include "engine/run/source_value_text.h"
 
@@ -20,7 +20,7 @@ void OrderPulseEdges(double* p) {
   if (!(p[kPulP5] > p[kPulP4])) p[kPulP5] = p[kPulP4] + e;
 }
 
-int OrderPulseModels(CThread& context) {
+int OrderPulseModels(LoadContext& context) {
   int result = 0;
   ForEachModel(context, kModelPul, [&](ModelRecord& m) {
     if (result || m.ModelValues.size() <= kPulP5) return;
@@ -28,7 +28,7 @@ int OrderPulseModels(CThread& context) {
     OrderPulseEdges(p);
     for (int i = kPulP2; i <= kPulP5; ++i)
       if (p[i] < p[i - 1]) {
-        ReportMessage(&context, 0, "EM", kMsgPulseTimes, "Model", m.scopedName.c_str());
+        ReportMessage(context.owner, 0, "EM", kMsgPulseTimes, "Model", m.scopedName.c_str());
         result = kErrAlreadyReported;
         return;
       }
@@ -46,7 +46,7 @@ void AdjustSpicePulse(SpicePulseTimes& pulse) {
   }
 }
 
-void AdjustSpicePulses(CThread& context) {
+void AdjustSpicePulses(LoadContext& context) {
   for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = dynamic_cast<CIndependentSourceRecord*>(d);
     if (!s || s->description.transientType != kSourceFunctionPulse) continue;

@@ -4,13 +4,13 @@
 
 namespace orvx {
 
-class CThread;
+struct LoadContext;
 
 enum PulseSlot : int { kPulVZero = 0, kPulVOne, kPulP1, kPulP2, kPulP3, kPulP4, kPulP5 };
 
 // P2..P5 that do not rise above their predecessor are moved just past it;
 // then the times must not decrease (message 11851). 0 or 15055.
-int OrderPulseModels(CThread& context);
+int OrderPulseModels(LoadContext& context);
 // Orders the edge times of one PUL model (values in slot order).
 void OrderPulseEdges(double* values);
 
@@ -22,6 +22,6 @@ struct SpicePulseTimes {
 // width), and the width gives up that time.
 void AdjustSpicePulse(SpicePulseTimes& pulse);
 // The same for every SPICE PULSE source of the run.
-void AdjustSpicePulses(CThread& context);
+void AdjustSpicePulses(LoadContext& context);
 
 }  // namespace orvx

@@ -29,7 +29,7 @@ const FamilyDescriptor& PulseSourceFamily() {
       .family = kFamPulseSource,
       .name = "PulseSource",
       .header = {SourceExchangeStates, PulseSourceNodeLinks, PulseSourceLoad, PulseSourceSetup},
-      .modelChecks = {{CheckStep::PulseModels, [](CThread& c, double) { return OrderPulseModels(c); }}},
+      .modelChecks = {{CheckStep::PulseModels, [](LoadContext& c, double) { return OrderPulseModels(c); }}},
       .acStamp = PulseSourcesAC,
       .opListing = ListPulseSources,
       .breakpointSources = {SourceBreakpoints},
@@ -59,7 +59,7 @@ const FamilyDescriptor& SpiceSourceFamily() {
       .name = "Spice Source",
       .header = {SourceExchangeStates, SpiceSourceNodeLinks, SpiceSourceLoad, SpiceSourceSetup},
       .modelChecks = {{CheckStep::SpicePulses,
-                       [](CThread& c, double) {
+                       [](LoadContext& c, double) {
                          AdjustSpicePulses(c);
                          return 0;
                        }}},

@@ -3,8 +3,9 @@
 #include "catalog/model_parameter.h"
 #include "circuit/attributes.h"
 #include "core/report/report_message.h"
-#include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {
@@ -16,7 +17,7 @@ enum SwitchSlot { kSlotRon, kSlotRoff, kSlotOn, kSlotOff, kSlotThreshold, kSlotH
 
 }  // namespace
 
-void TakeSwitchModels(CThread& context) {
+void TakeSwitchModels(LoadContext& context) {
   for (int family : {static_cast<int>(kFamSDevice), static_cast<int>(kFamWDevice)})
     for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
       const ModelRecord* model = d->model;
@@ -34,19 +35,19 @@ void TakeSwitchModels(CThread& context) {
     }
 }
 
-int CheckSwitchResistances(CThread& context) {
+int CheckSwitchResistances(LoadContext& context) {
   for (int family : {static_cast<int>(kFamSDevice), static_cast<int>(kFamWDevice)})
     for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
       const SwitchModel& m = static_cast<CSwitchSWRecord*>(d)->switchModel;
       if (m.RON > 0 && m.ROFF > 0) continue;
       const char* name = d->part ? GetAttributeText(d->part, kAttrIdPart) : nullptr;
-      ReportMessage(&context, 0, "NE", d->part, kMsgSwitchResistance, name ? name : "");
+      ReportMessage(context.owner, 0, "NE", d->part, kMsgSwitchResistance, name ? name : "");
       return kErrAlreadyReported;
     }
   return 0;
 }
 
-void UpdateSwitchTerms(CThread& context) {
+void UpdateSwitchTerms(LoadContext& context) {
   for (int family : {static_cast<int>(kFamSDevice), static_cast<int>(kFamWDevice)})
     for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d))
       static_cast<CSwitchSWRecord*>(d)->PrepareTransition();

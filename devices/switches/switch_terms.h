@@ -6,7 +6,7 @@
 
 namespace orvx {
 
-class CThread;
+struct LoadContext;
 
 inline constexpr int kMsgSwitchResistance = 11867;
 
@@ -14,12 +14,12 @@ inline constexpr int kMsgSwitchResistance = 11867;
 // off controls, the threshold and hysteresis width); a threshold or width
 // given on the card selects the hysteresis switch (the other then 0). A
 // device without a model keeps what it holds.
-void TakeSwitchModels(CThread& context);
+void TakeSwitchModels(LoadContext& context);
 // 0, or 15055 after message 11867 for the first S or W device whose model
 // has RON or ROFF at or below 0 (their logarithms would be NaN).
-int CheckSwitchResistances(CThread& context);
+int CheckSwitchResistances(LoadContext& context);
 // Log term ln(sqrt(RON*ROFF)), ratio term ln(RON/ROFF) and midpoint of
 // every S and W device.
-void UpdateSwitchTerms(CThread& context);
+void UpdateSwitchTerms(LoadContext& context);
 
 }  // namespace orvx

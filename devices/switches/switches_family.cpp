@@ -1,11 +1,12 @@
 #include "devices/switches/switches_family.h"
 
 #include "devices/common/small_signal.h"
-#include "engine/devices/family_table.h"
 #include "devices/common/state_records.h"
-#include "devices/switches/switches.h"
 #include "devices/sources/node_pairs.h"
 #include "devices/switches/switch_terms.h"
+#include "devices/switches/switches.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -15,12 +16,12 @@ const FamilyDescriptor& SwitchFamily() {
       .name = "Switch",
       .header = {nullptr, SwitchNodeLinks, SwitchLoad, SwitchSetup},
       .modelChecks = {{CheckStep::SwitchResistances,
-                       [](CThread& c, double) {
+                       [](LoadContext& c, double) {
                          TakeSwitchModels(c);
                          return CheckSwitchResistances(c);
                        }}},
       .temperatureUpdates = {{TemperatureStep::SwitchTerms,
-                              [](CThread& c, double) {
+                              [](LoadContext& c, double) {
                                 UpdateSwitchTerms(c);
                                 return 0;
                               }}},

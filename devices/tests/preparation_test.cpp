@@ -159,7 +159,7 @@ TEST_F(AkoChain, ReferenceTemperatureMessagesOncePerCheck) {
 std::vector<int> g_calls;
 int g_failAt = -1;
 template <int N>
-int RecordCheck(CThread&, double) {
+int RecordCheck(LoadContext&, double) {
   g_calls.push_back(N);
   return N == g_failAt ? 15055 : 0;
 }

@@ -1,9 +1,10 @@
 #include "devices/tline/tline_family.h"
 
-#include "engine/devices/family_table.h"
 #include "devices/common/state_records.h"
 #include "devices/ltra/ltra.h"
 #include "devices/tline/tline.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
@@ -15,7 +16,9 @@ const FamilyDescriptor& TransmissionLineFamily() {
                  TransmissionLineSetup},
       // The lossless and the lossy lines' check is one step, the last.
       .modelChecks = {{CheckStep::TransmissionLines,
-                       [](CThread& c, double) {
+                       [](LoadContext& load, double) {
+                         // the lines' checks read their history arrays: the whole context
+                         CThread& c = *load.owner;
                          if (const int code = CheckTransmissionLineDelays(c)) return code;
                          if (const int code = LtraDeviceValues(c)) return code;
                          return LtraCheck(c);

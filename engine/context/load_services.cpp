@@ -23,6 +23,10 @@ void ContextLoadServices::RecordModelWarning(int entryIndex, std::string_view te
   orvx::RecordModelWarning(context_, entryIndex, text, kind);
 }
 
+void ContextLoadServices::RunMessageText(unsigned flags, const std::string& text) {
+  context_.RunMessage(flags, "%s", text.c_str());
+}
+
 bool ContextLoadServices::ReplayingDeviceStates() const {
   return context_.runPlotDocument && context_.runPlotDocument->stateMode == 2;
 }

@@ -208,6 +208,8 @@ class ContextLoadServices final : public LoadServices {
   int AllocMatrixElement(int row, int column) override;
   int AllocPairElements(int a, int b) override;
   int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) override;
+  ModelList& CurrentModels() override;
+  void RunMessageText(unsigned flags, const std::string& text) override;
 
  private:
   CThread& context_;
@@ -894,6 +896,9 @@ class CThread : public CPointStore,
       .pointCounter = pointCounter,
       .temperature = temperature,
       .sourceFactor = sourceFactor,
+      .thermalVoltage = thermalVoltage,
+      .maxConductance = maxConductance,
+      .reGenerating = reGenerating,
       .ag = ag,
       .ag0 = ag0,
       .ag1 = ag1,

@@ -97,7 +97,7 @@ enum class TemperatureStep : int {
   Count
 };
 
-using PreparationStep = int (*)(CThread& context, double T);
+using PreparationStep = int (*)(LoadContext& context, double T);
 
 // How the end of a run brings a display family's objects on the schematic
 // up to the run's values.

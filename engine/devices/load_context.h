@@ -28,6 +28,7 @@ class CDeviceHeader;
 class CThread;
 struct CNodeList;
 struct ErrorContext;
+struct ModelList;
 class SparseMatrix;
 struct ACSystem;
 struct ACRunState;
@@ -97,6 +98,13 @@ class LoadServices {
   virtual int AllocMatrixElement(int row, int column) = 0;
   virtual int AllocPairElements(int a, int b) = 0;
   virtual int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) = 0;
+  // The model list of the netlist being prepared (the one the context's
+  // definitions row reads), as the model checks and temperature updates
+  // find a model's name and its AKO parent there.
+  virtual ModelList& CurrentModels() = 0;
+  // A run message of the flags' kinds (numeric output, status, error
+  // window) with the text as it stands.
+  virtual void RunMessageText(unsigned flags, const std::string& text) = 0;
 
  protected:
   ~LoadServices() = default;
@@ -146,6 +154,9 @@ struct LoadContext {
   const std::int32_t& pointCounter;
   const double& temperature;
   const double& sourceFactor;
+  const double& thermalVoltage;
+  const double& maxConductance;      // 1/RMIN (1e50 for RMIN 0)
+  const std::int32_t& reGenerating;  // a further step or case is being generated again
 
   // ---- integration
   const double (&ag)[7];
@@ -218,6 +229,9 @@ struct LoadContext {
   int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) {
     return services.AllocDependentSourceElements(kind, a, b, c, d, e);
   }
+
+  // A run message formatted as printf formats it.
+  void RunMessage(unsigned flags, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
   void ClampToRmin(double& value) const {
     const double rmin = options.RMIN;

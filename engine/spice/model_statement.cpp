@@ -186,6 +186,9 @@ ModelList& ModelListOfRow(CThread& context, int row) {
 
 ModelList& CurrentModelList(CThread& context) { return ModelListOfRow(context, context.definitionsRow); }
 
+// The families' model checks reach the list through their load context.
+ModelList& ContextLoadServices::CurrentModels() { return CurrentModelList(context_); }
+
 std::size_t ParseModelHeader(std::string_view text, std::string& name, std::string& akoParent,
                              std::string& keyword, bool* isAko) {
   name.clear();
