@@ -3,8 +3,8 @@
 #include "devices/capacitor/capacitor.h"
 #include "devices/common/family_load.h"
 #include "devices/common/state_records.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 

@@ -5,9 +5,9 @@
 #include "devices/inductor/inductor.h"
 #include "devices/resistor/resistor.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 

@@ -3,8 +3,8 @@
 #include "devices/common/small_signal.h"
 #include "devices/common/state_records.h"
 #include "devices/resistor/resistor.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx {
 
