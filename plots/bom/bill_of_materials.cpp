@@ -119,9 +119,9 @@ int CompareBomParts(const BomSettings& s, BomPartList& list, CThread& context, c
   return strcasecmp(ta.c_str(), tb.c_str());
 }
 
-// Collects the listed parts and their values (a new generation when the
-// list is not valid); false when nothing can be listed.
-int Collect(CThread& context, BomSettings& s, BomPartList& list, const BomBuildHooks& hooks) {
+}  // namespace
+
+int CollectBomParts(CThread& context, BomSettings& s, BomPartList& list, const BomBuildHooks& hooks) {
   if (!list.valid) {
     FreeBomPartRecords(list);
     if (list.generated && hooks.resetGenerated) hooks.resetGenerated(context);
@@ -152,6 +152,8 @@ int Collect(CThread& context, BomSettings& s, BomPartList& list, const BomBuildH
   }
   return 0;
 }
+
+namespace {
 
 void TitleLines(Writer& w, const BomSettings& s, const BomBuildHooks& hooks, const std::string& circuitName) {
   std::string user, company;
@@ -306,7 +308,7 @@ int BuildBillOfMaterials(CThread& context, BomSettings& s, BomPartList& list, co
       if (h.waitCursor) h.waitCursor(false);
     }
   } cursor{hooks};
-  if (const int code = Collect(context, s, list, hooks)) return code;
+  if (const int code = CollectBomParts(context, s, list, hooks)) return code;
 
   // Sort keys: what the sort column sums over the parts equal to each.
   const int sortColumn = s.sortColumn - kBomSortFirst;
@@ -334,13 +336,12 @@ int BuildBillOfMaterials(CThread& context, BomSettings& s, BomPartList& list, co
 
   CMSExcel* book = s.workbook;
   if (!book && list.outputPath.empty()) return 1;
-  if (!book && hooks.closeTextWindow && !list.textWindowPath.empty()) {
-    // The window shows the file as it was read: it goes before the file
-    // changes and opens again on the new text.
-    hooks.closeTextWindow();
+  if (!book && !list.textWindowPath.empty() && !EqualNoCase(list.textWindowPath, list.outputPath)) {
+    // The list's window shows an earlier output file: it goes.
+    if (hooks.closeTextWindow) hooks.closeTextWindow(list.textWindowPath);
+    list.textWindowPath.clear();
   }
   const bool hadWindow = !list.textWindowPath.empty();
-  list.textWindowPath.clear();
 
   Writer w{context, s, list, book, {}, 1};
   TitleLines(w, s, hooks, std::filesystem::path(list.circuitPath).filename().string());

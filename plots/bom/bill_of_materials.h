@@ -50,9 +50,11 @@ struct BomBuildHooks {
   std::function<void(CThread& context)> resetGenerated;
   // The user and company names the title lines show.
   std::function<void(std::string& user, std::string& company)> names;
-  // Closes the list's text window (list.textWindowPath names its file).
-  std::function<void()> closeTextWindow;
-  // Opens the written file in a text window (hadWindow: the list had one).
+  // Closes the list's text window (list.textWindowPath names its file),
+  // when it shows another file than the one to write.
+  std::function<void(const std::string& path)> closeTextWindow;
+  // Opens the written file in a text window, or reads it anew into the
+  // window that shows it (hadWindow: the list had one).
   std::function<void(const std::string& path, bool hadWindow)> openTextWindow;
   // The wait cursor on or off.
   std::function<void(bool on)> waitCursor;
@@ -65,6 +67,10 @@ struct BomBuildHooks {
 int BuildBillOfMaterials(CThread& context, BomSettings& settings, BomPartList& list,
                          const BomBuildHooks& hooks);
 
+// Collects the listed parts (generating the circuit again when the list is
+// not valid) and their cost, power and value texts: 0, 1 when no part is
+// listed, or the generation's code.
+int CollectBomParts(CThread& context, BomSettings& settings, BomPartList& list, const BomBuildHooks& hooks);
 // 1 when b belongs in the row of a.
 int BomPartsMatch(const BomSettings& settings, CThread& context, BomPartList& list, const ComponentItem* a,
                   const ComponentItem* b);
