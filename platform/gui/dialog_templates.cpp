@@ -448,7 +448,7 @@ constexpr DialogControl kBillOfMaterials[] = {
     {1537, K::Static, 568, 48, 40, 10, "12"},
     {1480, K::CheckBox, 571, 60, 34, 12, "Show"},
     {0, K::GroupBox, 7, 90, 535, 26, "Options"},
-    {1525, K::CheckBox, 14, 101, 110, 10, "Expand macros and subcircuits"},
+    {1525, K::CheckBox, 14, 101, 110, 10, "Expand macros"},
     {1551, K::CheckBox, 130, 101, 80, 10, "Expand defines"},
     {1540, K::CheckBox, 216, 101, 70, 10, "View report"},
     {1548, K::CheckBox, 292, 101, 70, 10, "Group parts"},

@@ -1,20 +1,10 @@
-#include "ui/windows/bill_of_materials_dlg.h"
-
+// The engine's headers come before any Qt header: they name members
+// "slots", which Qt defines as a macro.
 #include <strings.h>
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMdiSubWindow>
-#include <QMouseEvent>
-#include <QPushButton>
-#include <QRadioButton>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <set>
 
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
@@ -22,20 +12,30 @@
 #include "core/errors/math_error.h"
 #include "core/files/file_system.h"
 #include "core/report/report_message.h"
-#include "core/resources/resources.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
-#include "platform/gui/file_dialogs.h"
-#include "platform/gui/mdi_frame.h"
-#include "platform/gui/view_host.h"
 #include "plots/workbook/excel_workbook.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/settings/settings_file.h"
+// clang-format off
+#include "ui/windows/bill_of_materials_dlg.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/file_dialogs.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/view_host.h"
 #include "ui/windows/document_window_service.h"
+// clang-format on
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 
 namespace orvx {
 namespace {
@@ -283,6 +283,9 @@ void CBillOfMaterialsDlg::LayoutColumns() {
       if (QWidget* radio = GetDlgItem(kBomFirstSortRadio + c)) radio->move(show->x(), radio->y());
     left += w + a + a / 2;
   }
+  // The dialog grows to hold every slot.
+  const int needed = left + UnitsToPixelsX(7);
+  if (width() < needed) resize(needed, height());
   update();
   if (settings_.viewReport && !showing_) Build();
 }
@@ -300,27 +303,27 @@ void CBillOfMaterialsDlg::ShowColumnOrder() {
 void CBillOfMaterialsDlg::ApplyColumnOrder() {
   auto* edit = Item<QLineEdit>(kBomOrderEdit);
   const std::vector<std::string> items = SplitAtCommasAndBlanks(edit ? edit->text().toStdString() : "");
-  std::vector<int> slots;
+  std::vector<int> chosen;
   bool bad = false;
   for (const std::string& item : items) {
     const int n = IsDecimal(item) ? std::atoi(item.c_str()) : 0;
-    if (n < 1 || n > kBomParts || std::find(slots.begin(), slots.end(), n - 1) != slots.end()) {
+    if (n < 1 || n > kBomParts || std::find(chosen.begin(), chosen.end(), n - 1) != chosen.end()) {
       bad = true;
       break;
     }
-    slots.push_back(n - 1);
+    chosen.push_back(n - 1);
   }
   if (bad) {
     BeepForMessage(0, 0);
   } else {
     int order[kBomParts];
     int k = 0;
-    for (int slot : slots) order[k++] = settings_.order[slot];
+    for (int slot : chosen) order[k++] = settings_.order[slot];
     for (int p = 0; p < kBomParts; ++p)
-      if (std::find(slots.begin(), slots.end(), p) == slots.end()) order[k++] = settings_.order[p];
+      if (std::find(chosen.begin(), chosen.end(), p) == chosen.end()) order[k++] = settings_.order[p];
     for (int p = 0; p < kBomParts; ++p) {
       settings_.order[p] = order[p];
-      const bool named = p < static_cast<int>(slots.size());
+      const bool named = p < static_cast<int>(chosen.size());
       settings_.columns[order[p]].show = named ? 1 : 0;
       if (!named && IsBomUserColumn(order[p]))
         settings_.userAttribute[order[p] - kBomUser1] = kBomNoAttribute;
