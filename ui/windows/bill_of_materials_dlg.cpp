@@ -35,7 +35,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace orvx {
 namespace {
@@ -695,9 +697,10 @@ int RunBillOfMaterials(CCirHostView& view) {
         QApplication::restoreOverrideCursor();
     };
     hooks.openTextWindow = [](const std::string& path, bool hadWindow) {
+      // A window that shows the file already reads it anew in place.
       CTxtDoc* text = dynamic_cast<CTxtDoc*>(FindOpenDocByPath(path.c_str()));
       if (text) {
-        text = ReopenTextDocument(text);
+        ReloadOpenTextDoc(path.c_str());
       } else {
         int code = 0;
         text = OpenTextDocument(path.c_str(), kOpenTextShowFrame, &code, nullptr);
@@ -705,6 +708,12 @@ int RunBillOfMaterials(CCirHostView& view) {
       if (!text || !text->view) return;
       Services::Windows().ActivateFrame(text->view);
       if (!hadWindow && text->view->frame) text->view->frame->showMaximized();
+      // The dialog gives the focus back to the circuit when it closes: the
+      // list's window is brought up again once that has happened.
+      QPointer<CMDIFrame> frame = text->view->frame;
+      QTimer::singleShot(0, [frame] {
+        if (frame && frame->isVisible() && frame->view) Services::Windows().ActivateFrame(frame->view);
+      });
     };
     hooks.closeTextWindow = [](const std::string& path) {
       if (CDoc* text = FindOpenDocByPath(path.c_str()))
