@@ -287,7 +287,7 @@ void CBillOfMaterialsDlg::LayoutColumns() {
   }
   // The dialog grows to hold every slot.
   const int needed = left + UnitsToPixelsX(7);
-  if (width() < needed) resize(needed, height());
+  if (width() < needed) setFixedSize(needed, height());
   update();
   if (settings_.viewReport && !showing_) Build();
 }

@@ -1,6 +1,7 @@
 // The bill-of-materials dialog on screen: the typed column order, refused
 // orders, dragging a number label, the sort column following the shown
 // columns, Cancel's copy, the format dialog and the spreadsheet button.
+// Regenerate the screenshot: ORVX_UPDATE_GOLDEN=1 ctest --test-dir build -R BillOfMaterialsDlg
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 // clang-format off
 #include "ui/windows/bill_of_materials_dlg.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 // clang-format on
 
@@ -205,6 +207,23 @@ TEST_F(BillOfMaterialsDlgTest, SpreadsheetButtonWritesSheetBomWithSumFormulas) {
   EXPECT_TRUE(sum);
   EXPECT_EQ(settings_.workbook, nullptr);
   EXPECT_TRUE(opened_.empty()) << "no text file for a workbook";
+}
+
+TEST_F(BillOfMaterialsDlgTest, TheColumnSlotsAsTheUserSeesThem) {
+  const GoldenStyleScope style;
+  settings_.userAttribute[0] = "VENDOR";
+  CBillOfMaterialsDlg dialog(nullptr, context_, settings_, scratch_.Path("amp.cir"), hooks_);
+  dialog.Initialize();
+  dialog.Item<QLineEdit>(kBomOutputEdit)->setText("amp.bom");
+  dialog.Item<QLineEdit>(kBomOrderEdit)->setText("3,1,8");
+  dialog.Item<QPushButton>(kBomApplyOrder)->click();
+  // Qty., Type and the VENDOR column first, each with its number, header and sort button.
+  EXPECT_EQ(dialog.Item<QPushButton>(kBomFirstHeader + 2)->text().toStdString(), "VENDOR");
+  QApplication::setCursorFlashTime(0);
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "bill_of_materials.png"));
+  dialog.close();
 }
 
 }  // namespace
