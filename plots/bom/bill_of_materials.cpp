@@ -64,6 +64,14 @@ bool IsListed(const CThread& context, const DrawingItem* item, int section, bool
   return IsCountedComponent(TypeOf(static_cast<const ComponentItem*>(item)));
 }
 
+// "#,##0" with the column's digits after the point.
+std::string WorkbookNumberFormat(const BomSettings& s, int column) {
+  std::string format = "#,##0";
+  if (s.columns[column].digits > 0)
+    format += "." + std::string(static_cast<std::size_t>(s.columns[column].digits), '0');
+  return format;
+}
+
 struct Writer {
   CThread& context;
   BomSettings& s;
@@ -83,10 +91,8 @@ struct Writer {
       WriteBomNumberCell(s, text, column, value);
       return;
     }
-    std::string format = "#,##0";
-    if (s.columns[column].digits > 0)
-      format += "." + std::string(static_cast<std::size_t>(s.columns[column].digits), '0');
-    book->SetText(sheetColumn, row, BomExcelAlignment(s, column), format.c_str(), value);
+    book->SetText(sheetColumn, row, BomExcelAlignment(s, column), WorkbookNumberFormat(s, column).c_str(),
+                  value);
   }
 };
 
@@ -490,12 +496,7 @@ int BuildBillOfMaterials(CThread& context, BomSettings& s, BomPartList& list, co
       if (!s.columns[c].show) continue;
       if (c == kBomQty || c == kBomTotalPower || c == kBomTotalCost) {
         const std::string formula = "=SUM(" + CMSExcel::RangeName(col, firstItemRow, col, lastItemRow) + ")";
-        std::string format;
-        if (c != kBomQty) {
-          format = "#,##0";
-          if (s.columns[c].digits > 0)
-            format += "." + std::string(static_cast<std::size_t>(s.columns[c].digits), '0');
-        }
+        const std::string format = c == kBomQty ? std::string() : WorkbookNumberFormat(s, c);
         book->SetText(col, w.row, BomExcelAlignment(s, c), c == kBomQty ? nullptr : format.c_str(), formula);
       }
       ++col;

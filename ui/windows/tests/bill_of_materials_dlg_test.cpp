@@ -14,6 +14,7 @@
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
+#include "plots/tests/recording_workbook.h"
 #include "plots/workbook/excel_workbook.h"
 // The engine's headers come before any Qt header ("slots" is a Qt macro).
 // clang-format off
@@ -35,28 +36,7 @@
 namespace orvx {
 namespace {
 
-class RecordingBook final : public IWorkbookBackend {
- public:
-  explicit RecordingBook(std::vector<std::string>* log) : log(*log) {}
-  std::vector<std::string>& log;
-  bool Start() override { return true; }
-  void SetVisible(bool) override {}
-  int SheetsInNewWorkbook() override { return 3; }
-  void SetSheetsInNewWorkbook(int n) override { sheets = n; }
-  bool AddWorkbook() override { return true; }
-  int SheetCount() override { return sheets; }
-  void SelectSheet(int) override {}
-  void SetSheetName(const std::string& n) override { log.push_back("Name " + n); }
-  void SetValueText(const std::string& r, const std::string& t) override { log.push_back(r + " " + t); }
-  void SetValueNumber(const std::string& r, double v) override { log.push_back(r + " " + std::to_string(v)); }
-  void SetHorizontalAlignment(const std::string&, std::int32_t) override {}
-  void SetColumnWidth(const std::string&, double) override {}
-  double GetColumnWidth(const std::string&) override { return 0; }
-  void AutoFitEntireColumn(const std::string&) override {}
-  void SetBorderWeight(const std::string&, int, std::int16_t) override {}
-  void SetUserControl(bool) override {}
-  int sheets = 0;
-};
+using testing::RecordingBook;
 
 class BillOfMaterialsDlgTest : public QtAppTest {
  protected:
@@ -171,6 +151,17 @@ TEST_F(BillOfMaterialsDlgTest, HidingTheSortColumnMovesTheSortAndCancelRestores)
   EXPECT_EQ(settings_.viewReport, 1) << "the report choice stays";
 }
 
+TEST_F(BillOfMaterialsDlgTest, DefaultsHideCostAndPowerColumnsNoPartCarries) {
+  ApplyOrder("2");
+  dialog_->Item<QPushButton>(kBomDefaults)->click();
+  for (int p = 0; p < kBomColumnCount; ++p) EXPECT_EQ(settings_.order[p], p);
+  EXPECT_EQ(settings_.columns[kBomType].show, 1);
+  EXPECT_EQ(settings_.columns[kBomQty].show, 1);
+  for (int c : {kBomUnitPower, kBomTotalPower, kBomUnitCost, kBomTotalCost})
+    EXPECT_EQ(settings_.columns[c].show, 0) << c;
+  EXPECT_EQ(OrderText(), "1,2,3");
+}
+
 TEST_F(BillOfMaterialsDlgTest, FormatDialogEditsOneColumnAndCancelKeepsIt) {
   bool seen = false;
   QTimer::singleShot(0, [&] {
@@ -200,7 +191,7 @@ TEST_F(BillOfMaterialsDlgTest, SpreadsheetButtonWritesSheetBomWithSumFormulas) {
   dialog_->Item<QPushButton>(kBomSpreadsheet)->click();
   auto has = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
   EXPECT_TRUE(has("Name BOM"));
-  EXPECT_TRUE(has("A1 Bill of Materials"));
+  EXPECT_TRUE(has("A1 text Bill of Materials"));
   // Rows of the two groups, then the totals under Qty. and the cost and power sums.
   bool sum = false;
   for (const std::string& line : log) sum = sum || line.find("=SUM(D") != std::string::npos;
