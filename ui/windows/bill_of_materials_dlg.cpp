@@ -662,30 +662,34 @@ void CBOMFormatDlg::OnCancel() {
 
 // ------------------------------------------------------------------ command
 
-int RunBillOfMaterials(CCirHostView& view) {
-  CCirDoc* schematic = view.CircuitDocument();
-  if (!schematic || view.RunUnderWay()) return 0;
-  CSchematicRunDoc* run = view.RunDocument();
-  CThread* context = run ? GetDocThread(run) : nullptr;
-  if (!context) return 0;
+namespace {
+
+// How the list's circuit is made and released for one kind of window.
+struct BomCircuit {
+  std::function<int(CThread& context)> generate;
+  std::function<void(CThread& context)> release;
+};
+
+int RunBillOfMaterialsDialog(CMDIView& view, CThread& context, BomSettings& settings, const std::string& path,
+                             bool* formulaSuspended, const BomCircuit& circuit, bool* confirmed) {
   MathGuardScope guard;
   int result = 0;
-  CBillOfMaterialsDlg* dialog = nullptr;
+  *confirmed = false;
+  std::unique_ptr<CBillOfMaterialsDlg> dialog;
+  BomBuildHooks hooks;
+  hooks.closeTextWindow = [](const std::string& shown) {
+    if (CDoc* text = FindOpenDocByPath(shown.c_str()))
+      if (text->view && text->view->frame) text->view->frame->close();
+  };
   try {
-    BomBuildHooks hooks;
-    hooks.generate = [run](CThread& c, bool expand) {
-      (void)expand;  // a generation expands macros: the list takes their insides when asked
-      if (const int code = run->TakeSchematic()) return code;
-      const int section = c.GetActiveSectionIndex();
-      GenerationServices().SetAnalysisTarget(c, section);
-      const int code = generate(c, section, kGenTool);
+    hooks.generate = [&circuit](CThread& c, bool /*expand*/) {
+      // A generation expands macros and subcircuits: the list takes their
+      // insides or the parts themselves as expand says.
+      const int code = circuit.generate(c);
       if (code && code != kErrAlreadyReported && code != kErrUserStop) ReportMessage(&c, 0, "E", code);
       return code;
     };
-    hooks.resetGenerated = [run](CThread& c) {
-      run->ForgetBorrowedLists();
-      GenerationServices().SetAnalysisTarget(c, -1);
-    };
+    hooks.resetGenerated = circuit.release;
     hooks.names = [](std::string& user, std::string& company) {
       user = Settings().userName;
       company = Settings().companyName;
@@ -696,36 +700,32 @@ int RunBillOfMaterials(CCirHostView& view) {
       else
         QApplication::restoreOverrideCursor();
     };
-    hooks.openTextWindow = [](const std::string& path, bool hadWindow) {
+    hooks.openTextWindow = [](const std::string& written, bool hadWindow) {
       // A window that shows the file already reads it anew in place.
-      CTxtDoc* text = dynamic_cast<CTxtDoc*>(FindOpenDocByPath(path.c_str()));
+      CTxtDoc* text = dynamic_cast<CTxtDoc*>(FindOpenDocByPath(written.c_str()));
       if (text) {
-        ReloadOpenTextDoc(path.c_str());
+        ReloadOpenTextDoc(written.c_str());
       } else {
         int code = 0;
-        text = OpenTextDocument(path.c_str(), kOpenTextShowFrame, &code, nullptr);
+        text = OpenTextDocument(written.c_str(), kOpenTextShowFrame, &code, nullptr);
       }
       if (!text || !text->view) return;
       Services::Windows().ActivateFrame(text->view);
       if (!hadWindow && text->view->frame) text->view->frame->showMaximized();
-      // The dialog gives the focus back to the circuit when it closes: the
+      // The dialog gives the focus back to its window when it closes: the
       // list's window is brought up again once that has happened.
       QPointer<CMDIFrame> frame = text->view->frame;
       QTimer::singleShot(0, [frame] {
         if (frame && frame->isVisible() && frame->view) Services::Windows().ActivateFrame(frame->view);
       });
     };
-    hooks.closeTextWindow = [](const std::string& path) {
-      if (CDoc* text = FindOpenDocByPath(path.c_str()))
-        if (text->view && text->view->frame) text->view->frame->close();
-    };
-    dialog = new CBillOfMaterialsDlg(&view, *context, schematic->bom, schematic->pathName, hooks);
+    dialog = std::make_unique<CBillOfMaterialsDlg>(&view, context, settings, path, hooks);
     dialog->SaveSettings();
-    schematic->formulaSuspended = true;
+    if (formulaSuspended) *formulaSuspended = true;
     result = dialog->DoModal();
     if (result == kIdOk) {
-      schematic->bom.present = 1;
-      schematic->modified = true;  // the confirmed layout is saved with the circuit
+      settings.present = 1;
+      *confirmed = true;
       if (!dialog->list.outputPath.empty()) dialog->Build();
     } else {
       dialog->RestoreSettings();
@@ -737,16 +737,58 @@ int RunBillOfMaterials(CCirHostView& view) {
     GetExceptionText(text, e);
     // The text is shown as it is: a '%' in it is no format directive.
     for (char c : text) format += c == '%' ? std::string("%%") : std::string(1, c);
-    ReportMessage(nullptr, 0, "dF", static_cast<CMDIView*>(&view), format.c_str());
+    ReportMessage(nullptr, 0, "dF", &view, format.c_str());
   }
-  if (dialog) {
-    FreeBomPartRecords(dialog->list);
-    delete dialog;
-  }
-  run->ForgetBorrowedLists();
-  GenerationServices().SetAnalysisTarget(*context, -1);
-  schematic->formulaSuspended = false;
+  if (dialog) FreeBomPartRecords(dialog->list);
+  dialog.reset();
+  circuit.release(context);
+  if (formulaSuspended) *formulaSuspended = false;
   return result;
+}
+
+}  // namespace
+
+int RunBillOfMaterials(CCirHostView& view) {
+  CCirDoc* schematic = view.CircuitDocument();
+  if (!schematic || view.RunUnderWay()) return 0;
+  CSchematicRunDoc* run = view.RunDocument();
+  CThread* context = run ? GetDocThread(run) : nullptr;
+  if (!context) return 0;
+  BomCircuit circuit;
+  // The run document's context reads the schematic as it is now.
+  circuit.generate = [run](CThread& c) {
+    if (const int code = run->TakeSchematic()) return code;
+    const int section = c.GetActiveSectionIndex();
+    GenerationServices().SetAnalysisTarget(c, section);
+    return generate(c, section, kGenTool);
+  };
+  circuit.release = [run](CThread& c) {
+    run->ForgetBorrowedLists();
+    GenerationServices().SetAnalysisTarget(c, -1);
+  };
+  bool confirmed = false;
+  const int result = RunBillOfMaterialsDialog(view, *context, schematic->bom, schematic->pathName,
+                                              &schematic->formulaSuspended, circuit, &confirmed);
+  // The confirmed layout is saved with the circuit.
+  if (confirmed) schematic->modified = true;
+  return result;
+}
+
+int RunTextBillOfMaterials(CMDIView& view, CTxtDoc& text) {
+  CThread* context = GetDocThread(&text);
+  if (!context) return 0;
+  BomCircuit circuit;
+  circuit.generate = [](CThread& c) {
+    const int section = c.GetActiveSectionIndex();
+    GenerationServices().SetAnalysisTarget(c, section);
+    return generate(c, section, kGenTool);
+  };
+  circuit.release = [](CThread& c) {
+    ResetGenerated(c, 0);
+    GenerationServices().SetAnalysisTarget(c, -1);
+  };
+  bool confirmed = false;
+  return RunBillOfMaterialsDialog(view, *context, text.bom, text.pathName, nullptr, circuit, &confirmed);
 }
 
 }  // namespace orvx

@@ -21,6 +21,7 @@ namespace orvx {
 class CCirHostView;
 class CMDIView;
 class CThread;
+class CTxtDoc;
 
 inline constexpr int kCmdBillOfMaterials = 18506;
 inline constexpr int kBomDialogTemplate = 276;
@@ -125,5 +126,8 @@ class CBOMFormatDlg : public CDialog2 {
 // (generated through its run document); OK keeps the settings and writes
 // the list, Cancel restores them. IDOK, IDCANCEL, or 0 when it could not run.
 int RunBillOfMaterials(CCirHostView& view);
+// The same over a SPICE text window's document: the parts its text makes;
+// the layout is kept with the document while it is open.
+int RunTextBillOfMaterials(CMDIView& view, CTxtDoc& text);
 
 }  // namespace orvx

@@ -1,7 +1,7 @@
 // The bill of materials from the circuit window: the File menu item (and
 // its shortcut) opens the dialog, OK writes the list beside the circuit and
 // shows it in a text window, where the command greys; Cancel closes the
-// list's window again.
+// list's window again; a SPICE text window offers the command too.
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
@@ -51,6 +51,15 @@ TEST_F(BillOfMaterialsUserPathTest, CancelFromTheShortcutClosesTheListWindow) {
     user.Pump(100);
     EXPECT_EQ(user.FindWindow("rc_lowpass_schematic.bom"), nullptr);
     EXPECT_TRUE(user.FindMenuItem("File", "Bill of Materials...").enabled);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(BillOfMaterialsUserPathTest, OfferedInASpiceTextWindow) {
+  const std::string file = Example("bjt_amplifier.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("bjt_amplifier.cir") != nullptr; }));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Bill of Materials...").enabled; }));
   });
   EXPECT_EQ(status, 0);
 }
