@@ -180,6 +180,29 @@ TEST_F(BillOfMaterialsTest, SortsByTotalCostAndListsUserColumns) {
   EXPECT_EQ(settings.columns[kBomUser1].width, 6);  // "VENDOR"
 }
 
+TEST_F(BillOfMaterialsTest, ExpandListsTheInsidesOfMacrosInsteadOfTheMacros) {
+  ComponentDef macro{};
+  macro.type = kRowMacro;
+  ComponentItem* x1 = context.NewComponent();
+  x1->definition = &macro;
+  SetAttribute(x1, kAttrIdPart, "X1");
+  SetAttribute(x1, kAttrIdFile, "FILTER");
+  const int instance = context.AddMacroInstance(0, "X1", nullptr);
+  ASSERT_GE(instance, 2);
+  ComponentItem* inside = Part(resistor, "R5", "10k");
+  inside->place.macroInstance = instance;
+  for (int c : {kBomUnitPower, kBomTotalPower, kBomUnitCost, kBomTotalCost}) settings.columns[c].show = 0;
+  ASSERT_EQ(Build(), 0);
+  std::vector<std::string> rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_NE(rows[1].find("Macro          FILTER          1 X1"), std::string::npos) << rows[1];
+  settings.expand = 1;
+  ASSERT_EQ(Build(), 0);
+  rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_NE(rows[1].find("Resistor             10k          1 X1.R5"), std::string::npos) << rows[1];
+}
+
 TEST_F(BillOfMaterialsTest, NothingListedOrNoFileWritesNothing) {
   Part(ground, "", nullptr);
   EXPECT_EQ(Build(), 1);
