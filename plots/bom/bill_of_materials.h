@@ -4,6 +4,7 @@
 // (opened in a text window) or into a worksheet of a workbook.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>

@@ -288,6 +288,7 @@ TEST_F(WorkbookTest, XlsxBackendWritesAWorkbookFile) {
     excel.SetText(2, 1, kXlLeft, nullptr, std::string("v(out)"));
     excel.SetText(1, 2, kXlLeft, nullptr, std::string("Average"));
     excel.SetText(2, 2, kXlRight, nullptr, 2.5);
+    excel.SetText(2, 3, kXlRight, nullptr, std::string("=SUM(B2:B2)"));  // a formula, as the program takes it
     excel.AutoFitExcelColumn(1);
     excel.SetSheet(2);
     excel.SetSheetName("bad[name]");
@@ -303,6 +304,7 @@ TEST_F(WorkbookTest, XlsxBackendWritesAWorkbookFile) {
   const std::string sheet = ZipMember(opened, "xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.find("<c r=\"B2\""), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("<v>2.5</v>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<f>SUM(B2:B2)</f>"), std::string::npos) << sheet;
   const std::string strings = ZipMember(opened, "xl/sharedStrings.xml");
   for (const char* text : {"Function", "v(out)", "Average"})
     EXPECT_NE(strings.find(text), std::string::npos) << text;
