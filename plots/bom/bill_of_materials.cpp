@@ -497,7 +497,8 @@ int BuildBillOfMaterials(CThread& context, BomSettings& s, BomPartList& list, co
       if (c == kBomQty || c == kBomTotalPower || c == kBomTotalCost) {
         const std::string formula = "=SUM(" + CMSExcel::RangeName(col, firstItemRow, col, lastItemRow) + ")";
         const std::string format = c == kBomQty ? std::string() : WorkbookNumberFormat(s, c);
-        book->SetText(col, w.row, BomExcelAlignment(s, c), c == kBomQty ? nullptr : format.c_str(), formula);
+        book->SetFormula(col, w.row, BomExcelAlignment(s, c), c == kBomQty ? nullptr : format.c_str(),
+                         formula);
       }
       ++col;
     }

@@ -24,6 +24,9 @@ class RecordingBook final : public IWorkbookBackend {
   void SelectSheet(int i) override { log.push_back("Sheet " + std::to_string(i)); }
   void SetSheetName(const std::string& n) override { log.push_back("Name " + n); }
   void SetValueText(const std::string& r, const std::string& t) override { log.push_back(r + " text " + t); }
+  void SetValueFormula(const std::string& r, const std::string& t) override {
+    log.push_back(r + " formula " + t);
+  }
   void SetValueNumber(const std::string& r, double v) override {
     char text[40];
     std::snprintf(text, sizeof text, "%g", v);

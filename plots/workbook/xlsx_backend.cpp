@@ -27,12 +27,13 @@ namespace {
 // that never writes a workbook.
 constexpr const char* kXlsxLibrary = "libxlsxwriter.so.4";
 
-#define ORVX_XLSX_CALLS(X)                                                                               \
-  X(workbook_new)                                                                                        \
-  X(workbook_add_worksheet)                                                                              \
-  X(workbook_add_format) X(workbook_close) X(worksheet_set_column) X(worksheet_write_blank)              \
-      X(worksheet_write_number) X(worksheet_write_string) X(worksheet_write_formula) X(format_set_align) \
-          X(format_set_left) X(format_set_top) X(format_set_bottom) X(format_set_right) X(lxw_strerror)
+#define ORVX_XLSX_CALLS(X)                                                                        \
+  X(workbook_new)                                                                                 \
+  X(workbook_add_worksheet)                                                                       \
+  X(workbook_add_format)                                                                          \
+  X(workbook_close) X(worksheet_set_column) X(worksheet_write_blank) X(worksheet_write_number)    \
+      X(worksheet_write_string) X(worksheet_write_formula) X(format_set_align) X(format_set_left) \
+          X(format_set_top) X(format_set_bottom) X(format_set_right) X(lxw_strerror)
 
 struct XlsxCalls {
 #define ORVX_XLSX_POINTER(name) decltype(&::name) name = nullptr;
@@ -75,6 +76,7 @@ constexpr double kDefaultWidth = 8.43;
 struct Cell {
   bool hasValue = false;
   bool number = false;
+  bool formula = false;  // text is a formula the writer composed
   std::string text;
   double value = 0;
   std::int32_t alignment = 0;  // 0: general
@@ -186,13 +188,23 @@ class XlsxBackend final : public IWorkbookBackend {
     ForCells(range, [&](Cell& c, int, int) {
       c.hasValue = !text.empty();
       c.number = false;
+      c.formula = false;
       c.text = text;
+    });
+  }
+  void SetValueFormula(const std::string& range, const std::string& formula) override {
+    ForCells(range, [&](Cell& c, int, int) {
+      c.hasValue = !formula.empty();
+      c.number = false;
+      c.formula = true;
+      c.text = formula;
     });
   }
   void SetValueNumber(const std::string& range, double value) override {
     ForCells(range, [&](Cell& c, int, int) {
       c.hasValue = true;
       c.number = true;
+      c.formula = false;
       c.value = value;
     });
   }
@@ -312,8 +324,7 @@ class XlsxBackend final : public IWorkbookBackend {
           xlsx.worksheet_write_blank(sheet, row, col, f);
         else if (cell.number)
           xlsx.worksheet_write_number(sheet, row, col, cell.value, f);
-        else if (cell.text.size() > 1 && cell.text.front() == '=')
-          // The spreadsheet program takes a value beginning with "=" as a formula.
+        else if (cell.formula)
           xlsx.worksheet_write_formula(sheet, row, col, cell.text.c_str(), f);
         else
           xlsx.worksheet_write_string(sheet, row, col, cell.text.c_str(), f);

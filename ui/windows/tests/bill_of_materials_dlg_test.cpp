@@ -194,7 +194,7 @@ TEST_F(BillOfMaterialsDlgTest, SpreadsheetButtonWritesSheetBomWithSumFormulas) {
   EXPECT_TRUE(has("A1 text Bill of Materials"));
   // Rows of the two groups, then the totals under Qty. and the cost and power sums.
   bool sum = false;
-  for (const std::string& line : log) sum = sum || line.find("=SUM(D") != std::string::npos;
+  for (const std::string& line : log) sum = sum || line.find(" formula =SUM(D") != std::string::npos;
   EXPECT_TRUE(sum);
   EXPECT_EQ(settings_.workbook, nullptr);
   EXPECT_TRUE(opened_.empty()) << "no text file for a workbook";
