@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "circuit/attributes.h"
+#include "circuit/bom_settings.h"
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
 #include "circuit/node_names.h"
@@ -496,6 +497,8 @@ class CCirDoc : public CDoc {
   // when they move; -1 until then.
   std::int64_t markerPositions[3] = {-1, -1, -1};
   CircuitFileSettings fileSettings;
+  // The layout of the circuit's bill of materials ([BOM]).
+  BomSettings bom;
   // Settings of the analysis windows by analysis kind (0-7); null where the
   // circuit has no window of that kind.
   std::unique_ptr<AnalysisSettings> analyses[8];

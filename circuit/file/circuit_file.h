@@ -237,6 +237,9 @@ int ReadWriteTextAreaSection(CircuitFileContext& file);
 // flags of files before 8.0.
 int ReadWriteSchematicSection(CircuitFileContext& file);
 int ReadWriteToolsSection(CircuitFileContext& file);
+// "BOM": the circuit's bill-of-materials layout, written only when present;
+// skipped when read from files before 8.0 or with kOpenNoAnalysisWindows.
+int ExchangeBomSection(CircuitFileContext& file);
 int ReadWritePrinterSection(CircuitFileContext& file);
 // The "View" word of files before 9.0: show options, title block and grid.
 std::uint32_t MakeViewFlagsWord(const CCirDoc& doc);

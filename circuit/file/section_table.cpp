@@ -128,6 +128,8 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWriteSchematicSection(file);
     case kSecTools:
       return ReadWriteToolsSection(file);
+    case kSecBOM:
+      return ExchangeBomSection(file);
     case kSecPrinter:
       return ReadWritePrinterSection(file);
     case kSecStepping:

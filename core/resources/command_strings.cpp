@@ -271,6 +271,8 @@ constexpr CommandStringEntry kCommandStrings[] = {
     {18431, "Main &Tool Bars", "Shows or hides the main tool bars\nMain Tool Bars"},
     {18432, "&Status Bar", "Shows or hides the status bar\nStatus Bar"},
     {18505, "&Migrate...", "Takes the settings and files of another installation into this one\nMigrate"},
+    {18506, "&Bill of Materials...",
+     "Lists the parts of the circuit with their values, quantities and costs\nBill of Materials"},
     {18507, "Print &Window", "Prints the active window as it shows now\nPrint Window"},
     {18508, "&Protect...", "Protects the subcircuit text of the active document with a password\nProtect"},
     {18509, "&IBIS...", "Translates an IBIS file into a model for the circuit\nIBIS"},

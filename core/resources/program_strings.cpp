@@ -124,6 +124,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10112, "DC Numeric Output (*.DNO)|*.DNO|"},
     {10114, "Model Libraries (*.lib)|*.lib|"},
     {10115, "Text Files (*.txt)|*.txt|"},
+    {10118, "Bill of Materials (*.bom)|*.bom|"},
     {10119, "Macro Files (*.mac)|*.mac|"},
     {10120, "Circuit Files (*.cir)|*.cir|"},
     {10121, "Document Files (*.cir;*.mac;*.ckt;*.lib;*.lbr;*.mdl;*.txt)|*.cir;*.mac;*.ckt;*.lib;*.lbr;*.mdl;*.txt|"},

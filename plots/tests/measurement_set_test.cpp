@@ -24,6 +24,7 @@
 #include "plots/measurements/measurement_outputs.h"
 #include "plots/measurements/measurement_tables.h"
 #include "plots/measurements/measurements_section.h"
+#include "plots/tests/recording_workbook.h"
 #include "plots/workbook/excel_workbook.h"
 
 namespace orvx {
@@ -380,34 +381,7 @@ TEST_F(MeasurementOutputTest, FileNamesFromACircuitStayInItsFolder) {
   EXPECT_EQ(host.dialogs.size(), 2u);
 }
 
-class RecordingBook final : public IWorkbookBackend {
- public:
-  explicit RecordingBook(std::vector<std::string>* log) : log(*log) {}
-  std::vector<std::string>& log;
-  bool Start() override { return true; }
-  void SetVisible(bool) override {}
-  int SheetsInNewWorkbook() override { return 3; }
-  void SetSheetsInNewWorkbook(int n) override { sheets = n; }
-  bool AddWorkbook() override { return true; }
-  int SheetCount() override { return sheets; }
-  void SelectSheet(int i) override { log.push_back("Sheet " + std::to_string(i)); }
-  void SetSheetName(const std::string& n) override { log.push_back("Name " + n); }
-  void SetValueText(const std::string& r, const std::string& t) override { log.push_back(r + " text " + t); }
-  void SetValueNumber(const std::string& r, double v) override {
-    char text[40];
-    std::snprintf(text, sizeof text, "%g", v);
-    log.push_back(r + " number " + text);
-  }
-  void SetHorizontalAlignment(const std::string& r, std::int32_t a) override {
-    log.push_back(r + " align " + std::to_string(a));
-  }
-  void SetColumnWidth(const std::string&, double) override {}
-  double GetColumnWidth(const std::string&) override { return 0; }
-  void AutoFitEntireColumn(const std::string& r) override { log.push_back("AutoFit " + r); }
-  void SetBorderWeight(const std::string&, int, std::int16_t) override {}
-  void SetUserControl(bool) override {}
-  int sheets = 0;
-};
+using testing::RecordingBook;
 
 bool Has(const std::vector<std::string>& log, const std::string& line) {
   return std::find(log.begin(), log.end(), line) != log.end();

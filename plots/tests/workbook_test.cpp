@@ -1,8 +1,6 @@
 // The workbook writer over a recording backend (cell names, the first
 // failure winning, error texts, sheet counts), the .xlsx backend read back
 // from the written file, and the table writer in text and workbook mode.
-#include "plots/workbook/excel_workbook.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "plots/workbook/excel_workbook.h"
 #include "plots/workbook/table_output.h"
 
 namespace orvx {
@@ -55,6 +54,9 @@ class RecordingWorkbook final : public IWorkbookBackend {
   void SelectSheet(int i) override { Note("Sheet " + std::to_string(i)); }
   void SetSheetName(const std::string& n) override { Note("Name " + n); }
   void SetValueText(const std::string& r, const std::string& t) override { Note("Text " + r + " " + t); }
+  void SetValueFormula(const std::string& r, const std::string& t) override {
+    Note("Formula " + r + " " + t);
+  }
   void SetValueNumber(const std::string& r, double v) override {
     char text[40];
     std::snprintf(text, sizeof text, "%.17g", v);
@@ -63,7 +65,9 @@ class RecordingWorkbook final : public IWorkbookBackend {
   void SetHorizontalAlignment(const std::string& r, std::int32_t a) override {
     Note("Align " + r + " " + std::to_string(a));
   }
-  void SetColumnWidth(const std::string& r, double w) override { Note("Width " + r + " " + std::to_string(w)); }
+  void SetColumnWidth(const std::string& r, double w) override {
+    Note("Width " + r + " " + std::to_string(w));
+  }
   double GetColumnWidth(const std::string& r) override {
     Note("GetWidth " + r);
     return 12.5;
@@ -99,7 +103,8 @@ class WorkbookTest : public ::testing::Test {
 };
 
 TEST(WorkbookNames, ColumnsCellsAndRanges) {
-  const std::pair<int, const char*> cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}};
+  const std::pair<int, const char*> cases[] = {{1, "A"},   {26, "Z"},  {27, "AA"},
+                                               {52, "AZ"}, {53, "BA"}, {702, "ZZ"}};
   for (const auto& [column, name] : cases) EXPECT_EQ(CMSExcel::ColumnName(column), name) << column;
   EXPECT_EQ(CMSExcel::CellName(2, 7), "B7");
   EXPECT_EQ(CMSExcel::RangeName(1, 3, 4, 3), "A3:D3");
@@ -108,7 +113,8 @@ TEST(WorkbookNames, ColumnsCellsAndRanges) {
 TEST_F(WorkbookTest, NewBookHasTheAskedSheetsAndRestoresTheUsersDefault) {
   CMSExcel excel;
   ASSERT_EQ(excel.NewExcelBook(false, 2), 1);
-  EXPECT_EQ(log, (std::vector<std::string>{"Visible 0", "SheetsInNew 2", "Add 2", "SheetsInNew 3", "Sheet 1"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"Visible 0", "SheetsInNew 2", "Add 2", "SheetsInNew 3", "Sheet 1"}));
   log.clear();
   excel.SetSheet(3);  // above the count: ignored, no error
   excel.SetSheet(2);
@@ -120,10 +126,11 @@ TEST_F(WorkbookTest, NewBookHasTheAskedSheetsAndRestoresTheUsersDefault) {
   EXPECT_DOUBLE_EQ(excel.GetColumnWidth(702), 12.5);
   excel.AutoFitExcelColumn(3);
   EXPECT_TRUE(excel.errorText.empty());
-  EXPECT_EQ(log, (std::vector<std::string>{
-                     "Sheet 2", "Name .Measure", "Text AA1 100%s", "Align AA1 -4131", "Number AZ2 0.25",
-                     "Align AZ2 -4152", "Border A3:D4 7 -4138", "Border A3:D4 10 -4138", "Border A3:D4 9 -4138",
-                     "Border A3:D4 8 -4138", "Align A3:D3 7", "GetWidth ZZ1", "AutoFit C1"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"Sheet 2", "Name .Measure", "Text AA1 100%s", "Align AA1 -4131",
+                                      "Number AZ2 0.25", "Align AZ2 -4152", "Border A3:D4 7 -4138",
+                                      "Border A3:D4 10 -4138", "Border A3:D4 9 -4138", "Border A3:D4 8 -4138",
+                                      "Align A3:D3 7", "GetWidth ZZ1", "AutoFit C1"}));
 }
 
 TEST_F(WorkbookTest, FirstFailureIsStickyUntilMadeVisible) {
@@ -150,7 +157,8 @@ TEST_F(WorkbookTest, ErrorTextsOfExceptions) {
   struct Case {
     const char* thrown;
     const char* recorded;
-  } cases[] = {{"#E", "Error"}, {"#EBad cell", "Bad cell"}, {"#WOnly a warning", "#WOnly a warning"}, {"", "Error"}};
+  } cases[] = {
+      {"#E", "Error"}, {"#EBad cell", "Bad cell"}, {"#WOnly a warning", "#WOnly a warning"}, {"", "Error"}};
   for (const Case& c : cases) {
     CMSExcel excel;
     const CMathErrorStr e(c.thrown, 15060, 0);
@@ -173,7 +181,8 @@ TEST_F(WorkbookTest, NoSpreadsheetProgramGivesMessage7500) {
   CTableOutput out(kTableOutputWorkbook, "", ',');
   EXPECT_EQ(out.result, 15055);
   ASSERT_EQ(host.dialogs.size(), 1u);
-  EXPECT_NE(host.dialogs[0].text.find("No spreadsheet program could be started"), std::string::npos) << host.dialogs[0].text;
+  EXPECT_NE(host.dialogs[0].text.find("No spreadsheet program could be started"), std::string::npos)
+      << host.dialogs[0].text;
 }
 
 TEST_F(WorkbookTest, TableOutputFillsCellsRowByRow) {
@@ -194,10 +203,10 @@ TEST_F(WorkbookTest, TableOutputFillsCellsRowByRow) {
     out.ReportErrors();
   }
   const std::vector<std::string> expected = {
-      "Visible 0",       "SheetsInNew 1",   "Add 1",         "SheetsInNew 3",  "Sheet 1",
-      "Name Report",     "Text A1 a",       "Align A1 -4131", "Text B1 b",     "Align B1 -4108",
-      "Text A2 Is",      "Align A2 -4131",  "Number B2 0.5", "Align B2 -4152", "Text A3 Vt",
-      "Align A3 -4131",  "Text B3 0",       "Align B3 -4131", "AutoFit B1",    "Visible 1"};
+      "Visible 0",      "SheetsInNew 1",  "Add 1",          "SheetsInNew 3",  "Sheet 1",
+      "Name Report",    "Text A1 a",      "Align A1 -4131", "Text B1 b",      "Align B1 -4108",
+      "Text A2 Is",     "Align A2 -4131", "Number B2 0.5",  "Align B2 -4152", "Text A3 Vt",
+      "Align A3 -4131", "Text B3 0",      "Align B3 -4131", "AutoFit B1",     "Visible 1"};
   EXPECT_EQ(log, expected);
   EXPECT_TRUE(host.dialogs.empty());
 }
@@ -259,9 +268,10 @@ TEST_F(WorkbookTest, TableOutputTextModeWritesDelimitedLines) {
 
 // Reads one member of the written .xlsx (a zip) back.
 std::string ZipMember(const std::string& path, const char* member) {
-  const std::string command = "python3 -c 'import sys, zipfile; "
-                              "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())' '" +
-                              path + "' " + member + " 2>/dev/null";
+  const std::string command =
+      "python3 -c 'import sys, zipfile; "
+      "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())' '" +
+      path + "' " + member + " 2>/dev/null";
   std::string out;
   if (std::FILE* p = popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -288,6 +298,9 @@ TEST_F(WorkbookTest, XlsxBackendWritesAWorkbookFile) {
     excel.SetText(2, 1, kXlLeft, nullptr, std::string("v(out)"));
     excel.SetText(1, 2, kXlLeft, nullptr, std::string("Average"));
     excel.SetText(2, 2, kXlRight, nullptr, 2.5);
+    excel.SetFormula(2, 3, kXlRight, nullptr, "=SUM(B2:B2)");
+    // A text that only looks like a formula (a part's attribute value) stays text.
+    excel.SetText(2, 4, kXlLeft, nullptr, std::string("=HYPERLINK(\"x\")"));
     excel.AutoFitExcelColumn(1);
     excel.SetSheet(2);
     excel.SetSheetName("bad[name]");
@@ -303,6 +316,8 @@ TEST_F(WorkbookTest, XlsxBackendWritesAWorkbookFile) {
   const std::string sheet = ZipMember(opened, "xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.find("<c r=\"B2\""), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("<v>2.5</v>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<f>SUM(B2:B2)</f>"), std::string::npos) << sheet;
+  EXPECT_EQ(sheet.find("HYPERLINK"), std::string::npos) << sheet;
   const std::string strings = ZipMember(opened, "xl/sharedStrings.xml");
   for (const char* text : {"Function", "v(out)", "Average"})
     EXPECT_NE(strings.find(text), std::string::npos) << text;

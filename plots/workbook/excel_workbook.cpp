@@ -122,6 +122,16 @@ void CMSExcel::SetText(int column, int row, int alignment, const char* /*numberF
   });
 }
 
+void CMSExcel::SetFormula(int column, int row, int alignment, const char* /*numberFormat*/,
+                          const std::string& formula) {
+  if (!errorText.empty() || !workbook) return;
+  Guarded("CMSExcel::SetFormula", [&] {
+    const std::string cell = CellName(column, row);
+    application->SetValueFormula(cell, formula);
+    application->SetHorizontalAlignment(cell, alignment);
+  });
+}
+
 void CMSExcel::SetText(int column, int row, int alignment, const char* /*numberFormat*/, double value) {
   if (!errorText.empty() || !workbook) return;
   Guarded("CMSExcel::SetText", [&] {

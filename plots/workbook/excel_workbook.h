@@ -53,6 +53,10 @@ class IWorkbookBackend {
   virtual void SetSheetName(const std::string& name) = 0;
   virtual void SetValueText(const std::string& range, const std::string& text) = 0;
   virtual void SetValueNumber(const std::string& range, double value) = 0;
+  // A formula the writer itself composed ("=SUM(B2:B4)"). A text put with
+  // SetValueText is always kept as text, whatever it begins with, so a
+  // circuit's names and attribute values never become formulas.
+  virtual void SetValueFormula(const std::string& range, const std::string& formula) = 0;
   virtual void SetHorizontalAlignment(const std::string& range, std::int32_t alignment) = 0;
   virtual void SetColumnWidth(const std::string& range, double width) = 0;
   virtual double GetColumnWidth(const std::string& range) = 0;
@@ -99,6 +103,8 @@ class CMSExcel {
   // accepted and not applied.
   void SetText(int column, int row, int alignment, const char* numberFormat, const std::string& text);
   void SetText(int column, int row, int alignment, const char* numberFormat, double value);
+  // A formula of the writer's own making (never a text read from a file).
+  void SetFormula(int column, int row, int alignment, const char* numberFormat, const std::string& formula);
   void SetColumnWidth(int column, double width);
   double GetColumnWidth(int column);
   void AutoFitExcelColumn(int column);

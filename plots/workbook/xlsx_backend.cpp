@@ -1,8 +1,8 @@
 // The program's own workbook backend: the workbook is built in memory and
 // written as an .xlsx file each time it is made visible.
 #include <dlfcn.h>
-#include <xlsxwriter.h>
 #include <unistd.h>
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,11 +27,13 @@ namespace {
 // that never writes a workbook.
 constexpr const char* kXlsxLibrary = "libxlsxwriter.so.4";
 
-#define ORVX_XLSX_CALLS(X)                                                                                   \
-  X(workbook_new)                                                                                           \
-  X(workbook_add_worksheet) X(workbook_add_format) X(workbook_close) X(worksheet_set_column)                 \
-  X(worksheet_write_blank) X(worksheet_write_number) X(worksheet_write_string) X(format_set_align)           \
-  X(format_set_left) X(format_set_top) X(format_set_bottom) X(format_set_right) X(lxw_strerror)
+#define ORVX_XLSX_CALLS(X)                                                                        \
+  X(workbook_new)                                                                                 \
+  X(workbook_add_worksheet)                                                                       \
+  X(workbook_add_format)                                                                          \
+  X(workbook_close) X(worksheet_set_column) X(worksheet_write_blank) X(worksheet_write_number)    \
+      X(worksheet_write_string) X(worksheet_write_formula) X(format_set_align) X(format_set_left) \
+          X(format_set_top) X(format_set_bottom) X(format_set_right) X(lxw_strerror)
 
 struct XlsxCalls {
 #define ORVX_XLSX_POINTER(name) decltype(&::name) name = nullptr;
@@ -46,12 +48,13 @@ const XlsxCalls& Xlsx() {
     void* library = dlopen(kXlsxLibrary, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
       const char* why = dlerror();
-      c.error = std::string("Cannot load the workbook library ") + kXlsxLibrary + (why ? std::string(": ") + why : "");
+      c.error = std::string("Cannot load the workbook library ") + kXlsxLibrary +
+                (why ? std::string(": ") + why : "");
       return c;
     }
     // The library stays loaded for the rest of the program.
-#define ORVX_XLSX_RESOLVE(name)                                                 \
-  c.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));          \
+#define ORVX_XLSX_RESOLVE(name)                                        \
+  c.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
   if (!c.name && c.error.empty()) c.error = std::string(kXlsxLibrary) + " has no " #name;
     ORVX_XLSX_CALLS(ORVX_XLSX_RESOLVE)
 #undef ORVX_XLSX_RESOLVE
@@ -73,6 +76,7 @@ constexpr double kDefaultWidth = 8.43;
 struct Cell {
   bool hasValue = false;
   bool number = false;
+  bool formula = false;  // text is a formula the writer composed
   std::string text;
   double value = 0;
   std::int32_t alignment = 0;  // 0: general
@@ -184,13 +188,23 @@ class XlsxBackend final : public IWorkbookBackend {
     ForCells(range, [&](Cell& c, int, int) {
       c.hasValue = !text.empty();
       c.number = false;
+      c.formula = false;
       c.text = text;
+    });
+  }
+  void SetValueFormula(const std::string& range, const std::string& formula) override {
+    ForCells(range, [&](Cell& c, int, int) {
+      c.hasValue = !formula.empty();
+      c.number = false;
+      c.formula = true;
+      c.text = formula;
     });
   }
   void SetValueNumber(const std::string& range, double value) override {
     ForCells(range, [&](Cell& c, int, int) {
       c.hasValue = true;
       c.number = true;
+      c.formula = false;
       c.value = value;
     });
   }
@@ -300,8 +314,8 @@ class XlsxBackend final : public IWorkbookBackend {
       lxw_worksheet* sheet = xlsx.workbook_add_worksheet(book, s.name.c_str());
       if (!sheet) continue;
       for (const auto& [column, width] : s.widths)
-        xlsx.worksheet_set_column(sheet, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1),
-                             width, nullptr);
+        xlsx.worksheet_set_column(sheet, static_cast<lxw_col_t>(column - 1),
+                                  static_cast<lxw_col_t>(column - 1), width, nullptr);
       for (const auto& [at, cell] : s.cells) {
         const auto row = static_cast<lxw_row_t>(at.first - 1);
         const auto col = static_cast<lxw_col_t>(at.second - 1);
@@ -310,6 +324,8 @@ class XlsxBackend final : public IWorkbookBackend {
           xlsx.worksheet_write_blank(sheet, row, col, f);
         else if (cell.number)
           xlsx.worksheet_write_number(sheet, row, col, cell.value, f);
+        else if (cell.formula)
+          xlsx.worksheet_write_formula(sheet, row, col, cell.text.c_str(), f);
         else
           xlsx.worksheet_write_string(sheet, row, col, cell.text.c_str(), f);
       }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "circuit/bom_settings.h"
 #include "engine/context/documents.h"
 
 namespace orvx {
@@ -77,6 +78,8 @@ class CTxtDoc : public CCTDoc {
   std::string password;
   CDoc* analysisDocument = nullptr;  // set by the analysis side
   CCTDoc* ownerDocument = nullptr;   // the circuit a windowless text was read for
+  // The bill-of-materials layout of the text's parts (a text file keeps none).
+  BomSettings bom;
 
  private:
   class EditorLink;

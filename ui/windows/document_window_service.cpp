@@ -16,6 +16,7 @@
 #include "circuit/file/circuit_file.h"
 #include "circuit/node_numbering.h"
 #include "circuit/page_commands.h"
+#include "ui/windows/bill_of_materials_dlg.h"
 #include "ui/windows/old_file_dialogs.h"
 #include "core/errors/result_codes.h"
 #include "core/profile/edit_command_ids.h"
@@ -338,6 +339,10 @@ bool CCirHostView::OnWindowCommand(int id) {
     OnTolerances();
     return true;
   }
+  if (id == kCmdBillOfMaterials) {
+    if (IsBillOfMaterialsEnabled(ViewHost().RunInProgress(), circuit_->pathName)) RunBillOfMaterials(*this);
+    return true;
+  }
   if (id == kSchematicFindTemplate || id == kSchematicRepeatCommand) {
     CSchematicFindDlg::OnFindCommand(*this, id == kSchematicFindTemplate);
     return true;
@@ -459,6 +464,10 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
       return true;
     default:
       break;
+  }
+  if (cmd.id == kCmdBillOfMaterials) {
+    cmd.enabled = open && IsBillOfMaterialsEnabled(ViewHost().RunInProgress(), circuit_->pathName);
+    return true;
   }
   if (IsSchematicWindowCommand(cmd.id)) {
     cmd.enabled = open;

@@ -29,6 +29,7 @@
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
 #include "ui/services/autorun/autorun.h"
+#include "ui/windows/bill_of_materials_dlg.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/text_edit_view.h"
 #include "ui/windows/text_find_dlg.h"
@@ -288,6 +289,9 @@ bool CTxtView::UpdateCommand(CmdUIState& cmd) {
     case kCmdFileRevert:
       cmd.enabled = doc && doc->modified && !doc->pathName.empty() && IsExistingFile(doc->pathName);
       return true;
+    case kCmdBillOfMaterials:
+      cmd.enabled = doc && IsBillOfMaterialsEnabled(ViewHost().RunInProgress(), doc->pathName);
+      return true;
     case kCmdZoomIn:
     case kCmdZoomOut:
     case kCmdTextFont:
@@ -305,6 +309,12 @@ bool CTxtView::OnCommand(int id) {
     return true;
   }
   switch (id) {
+    case kCmdBillOfMaterials: {
+      CTxtDoc* doc = TextDocument();
+      if (doc && IsBillOfMaterialsEnabled(ViewHost().RunInProgress(), doc->pathName))
+        RunTextBillOfMaterials(*this, *doc);
+      return true;
+    }
     case kCmdFileSave: {
       CTxtDoc* doc = TextDocument();
       if (doc) SaveTextAs(doc->pathName.empty() || !IsExistingFile(doc->pathName) ? std::string() : doc->pathName);

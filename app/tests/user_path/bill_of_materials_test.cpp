@@ -1,0 +1,127 @@
+// The bill of materials from the circuit window: the File menu item (and
+// its shortcut) opens the dialog, OK writes the list beside the circuit and
+// shows it in a text window, where the command greys; Cancel closes the
+// list's window again; a SPICE text window offers the command too.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <sstream>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "ui/windows/bill_of_materials_dlg.h"
+
+namespace orvx::testing {
+namespace {
+
+class BillOfMaterialsUserPathTest : public UserPathFixture {};
+
+TEST_F(BillOfMaterialsUserPathTest, OkWritesTheListAndShowsItInATextWindow) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string list = dir_.Path("rc_lowpass_schematic.bom");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Bill of Materials...").enabled; }));
+    user.AnswerDialog("Bill of Materials", "OK");
+    ASSERT_TRUE(user.ChooseMenu("File", "Bill of Materials..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    QWidget* shown = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (shown = user.FindWindow("rc_lowpass_schematic.bom")) != nullptr; }));
+    auto* frame = qobject_cast<QMdiSubWindow*>(shown);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->mdiArea()->activeSubWindow(), frame);
+    const std::string text = ReadWholeFile(list);
+    EXPECT_EQ(text.rfind("Bill of Materials", 0), 0u) << text;
+    for (const char* cell : {"Resistor", "Capacitor", "R1", "RL", "C1", "3k"})
+      EXPECT_NE(text.find(cell), std::string::npos) << cell << "\n" << text;
+    // The list's own window offers no bill of materials of itself.
+    EXPECT_FALSE(user.FindMenuItem("File", "Bill of Materials...").enabled);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(BillOfMaterialsUserPathTest, CancelFromTheShortcutClosesTheListWindow) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Bill of Materials...").enabled; }));
+    user.AnswerDialog("Bill of Materials", "Cancel");
+    user.Key(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.Pump(100);
+    EXPECT_EQ(user.FindWindow("rc_lowpass_schematic.bom"), nullptr);
+    EXPECT_TRUE(user.FindMenuItem("File", "Bill of Materials...").enabled);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The first line of the written list that holds the headings.
+std::string HeadingLine(const std::string& path) {
+  std::istringstream in(ReadWholeFile(path));
+  for (std::string line; std::getline(in, line);)
+    if (line.find("Item") != std::string::npos) return line;
+  return {};
+}
+
+TEST_F(BillOfMaterialsUserPathTest, ATypedOrderAndADraggedLabelOrderTheWrittenColumns) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string list = dir_.Path("rc_lowpass_schematic.bom");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Bill of Materials...").enabled; }));
+    bool done = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<CBillOfMaterialsDlg*>(QApplication::activeModalWidget());
+      if (!dialog || done) return;
+      done = true;
+      // Slots 3 and 1 (Qty., Type) first, the others hidden.
+      auto* order = dialog->Item<QLineEdit>(kBomOrderEdit);
+      QTest::mouseClick(order, Qt::LeftButton);
+      QTest::keyClick(order, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(order, "3,1");
+      auto* apply = dialog->Item<QPushButton>(kBomApplyOrder);
+      QTest::mouseClick(apply, Qt::LeftButton);
+      // The first number label dragged past the second: Type before Qty.
+      auto* first = dialog->Item<QLabel>(kBomFirstNumberLabel);
+      auto* second = dialog->Item<QLabel>(kBomFirstNumberLabel + 1);
+      QTest::mousePress(first, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+      const QPoint past = first->mapFrom(dialog, QPoint(second->geometry().right() + 4, second->y() + 3));
+      QMouseEvent move(QEvent::MouseMove, QPointF(past), QPointF(first->mapToGlobal(past)), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(first, &move);
+      QTest::mouseRelease(first, Qt::LeftButton, Qt::NoModifier, past);
+      QTimer::singleShot(0, dialog,
+                         [dialog] { QTest::mouseClick(dialog->Item<QPushButton>(1), Qt::LeftButton); });
+    });
+    poll.start(20);
+    ASSERT_TRUE(user.ChooseMenu("File", "Bill of Materials..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !QApplication::activeModalWidget(); }));
+    poll.stop();
+    const std::string heading = HeadingLine(list);
+    EXPECT_NE(heading.find("Item            Type       Qty. Parts"), std::string::npos) << heading;
+    EXPECT_EQ(heading.find("Value"), std::string::npos) << heading;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(BillOfMaterialsUserPathTest, OfferedInASpiceTextWindow) {
+  const std::string file = Example("bjt_amplifier.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("bjt_amplifier.cir") != nullptr; }));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Bill of Materials...").enabled; }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
