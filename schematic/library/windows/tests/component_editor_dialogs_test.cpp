@@ -77,7 +77,7 @@ TEST_F(ComponentDialogsTest, MergeDialogListsAndMergesTheChosenRows) {
                  "[compdef]\r\nName=L1\r\nDefinition=Inductor\r\nShape=Res\r\n");
   GoldenStyleScope style;
   ComponentEditorData editor;
-  CCompMergeDlg dialog(editor, target, nullptr);
+  CMergeLibraryDlg dialog(nullptr, target, editor);
   dialog.showProgress = false;
   dialog.Initialize();
   auto* list = dialog.Item<QTreeWidget>(kMergeList);
@@ -100,7 +100,7 @@ TEST_F(ComponentDialogsTest, MergeDialogListsAndMergesTheChosenRows) {
   EXPECT_EQ(added->item(1)->text().toStdString(), "Merge Group\\L1");
   EXPECT_EQ(dialog.Item<QLabel>(kMergeStatus)->text().toStdString(), "2 Components added.");
   EXPECT_EQ(list->topLevelItemCount(), 1);
-  EXPECT_EQ(dialog.ResultGroup(), &target->root);
+  EXPECT_EQ(dialog.MergeResult(), &target->root);
   dialog.OnCommand(kMergeSelectAll);
   EXPECT_TRUE(list->topLevelItem(0)->isSelected());
 }
