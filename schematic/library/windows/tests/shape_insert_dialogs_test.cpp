@@ -98,7 +98,10 @@ TEST_F(ShapeInsertDialogsTest, PointCountGivesThePolygonAndRefusesBadCounts) {
   EXPECT_EQ(shape.ObjectCount(), 1);
 
   // Cancel keeps the count as it was.
+  GoldenStyleScope style;
   CPolygonPointsDlg dialog(nullptr);
+  dialog.Initialize();
+  EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "polygon_points.png"));
   dialog.pointCount = 7;
   Answer({Type("12"), Press(kIdCancel)});
   EXPECT_EQ(dialog.DoModal(), kIdCancel);
