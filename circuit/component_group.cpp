@@ -183,6 +183,15 @@ void SortGroupChildren(ComponentGroup* group, bool natural) {
   for (const auto& child : group->children) SortGroupChildren(child.get(), natural);
 }
 
+void FreeComponentGroup(ComponentGroup* group) {
+  if (!group) return;
+  // Children own their subtrees: clearing the array frees them depth first.
+  group->children.clear();
+  group->children.shrink_to_fit();
+  group->text.clear();
+  group->text.shrink_to_fit();
+}
+
 void RemoveComponentGroup(ComponentGroup* group) {
   if (!group || !group->parent) return;
   auto& siblings = group->parent->children;

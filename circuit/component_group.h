@@ -74,6 +74,9 @@ ComponentGroup* FindOrCreateGroupPath(ComponentGroup* root, const char* path);
 std::string GetGroupPath(const ComponentGroup* group);
 std::string GetGroupFolderPath(const ComponentGroup* group);
 inline std::string BuildGroupPath(const ComponentGroup* group) { return GetGroupFolderPath(group); }
+// Frees the group's subgroups (each with its own), then its subgroup array
+// and its name; the group itself stays, with no children.
+void FreeComponentGroup(ComponentGroup* group);
 // Takes the group out of its parent (it is destroyed).
 void RemoveComponentGroup(ComponentGroup* group);
 // First child of that name (case ignored), made with a new id when missing.

@@ -28,6 +28,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/list_controls.h"
 #include "platform/gui/list_ctrl2.h"
 #include "platform/gui/virtual_keys.h"
 
@@ -446,6 +447,9 @@ void CDialog2::BuildControls() {
         w = list;
         break;
       }
+      case ControlKind::SortedListBox:
+        w = new CListBoxSort(this);
+        break;
       case ControlKind::ListControl: {
         auto* list = new CListCtrl2(this);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);

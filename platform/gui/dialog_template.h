@@ -19,6 +19,7 @@ enum class ControlKind {
   MultiLineEdit,  // read-only, scrolls
   RichEdit,       // read-only, word-wrapped, keeps its selection
   ListBox,        // several entries may be selected
+  SortedListBox,  // one entry selected; filled in natural order (CListBoxSort)
   ComboBox,       // drop-down list whose text may also be typed
   ListControl,    // rows of columns under a header; several rows may be selected
 };

@@ -188,17 +188,16 @@ constexpr DialogControl kNewDocument[] = {
 
 // The tolerance dialog: model types, models and parameters from left to
 // right, the LOT and DEV groups below, the templates on the right.
-#define ORVX_TOL_GROUP(first, x, label)                                   \
-  {0, K::GroupBox, x, 162, 172, 62, label},                               \
-      {first, K::Radio, (x) + 7, 174, 45, 10, "Set"},                     \
-      {(first) + 1, K::Radio, (x) + 7, 188, 45, 10, "Keep"},              \
-      {(first) + 2, K::Radio, (x) + 7, 202, 45, 10, "Remove"},            \
-      {0, K::Static, (x) + 56, 172, 50, 8, "Tracking"},                   \
-      {(first) + 3, K::ComboBox, (x) + 56, 181, 50, 13, ""},               \
-      {0, K::Static, (x) + 110, 172, 56, 8, "Distribution"},              \
-      {(first) + 4, K::ComboBox, (x) + 110, 181, 56, 13, ""},             \
-      {0, K::Static, (x) + 56, 200, 30, 8, "Value"}, {                    \
-    (first) + 5, K::Edit, (x) + 88, 198, 78, 12, ""                       \
+#define ORVX_TOL_GROUP(first, x, label)                                                                      \
+  {0, K::GroupBox, x, 162, 172, 62, label}, {first, K::Radio, (x) + 7, 174, 45, 10, "Set"},                  \
+      {(first) + 1, K::Radio, (x) + 7, 188, 45, 10, "Keep"},                                                 \
+      {(first) + 2, K::Radio, (x) + 7, 202, 45, 10, "Remove"},                                               \
+      {0, K::Static, (x) + 56, 172, 50, 8, "Tracking"},                                                      \
+      {(first) + 3, K::ComboBox, (x) + 56, 181, 50, 13, ""},                                                 \
+      {0, K::Static, (x) + 110, 172, 56, 8, "Distribution"},                                                 \
+      {(first) + 4, K::ComboBox, (x) + 110, 181, 56, 13, ""}, {0, K::Static, (x) + 56, 200, 30, 8, "Value"}, \
+  {                                                                                                          \
+    (first) + 5, K::Edit, (x) + 88, 198, 78, 12, ""                                                          \
   }
 
 constexpr DialogControl kTolerance[] = {
@@ -259,10 +258,8 @@ constexpr DialogControl kFileName[] = {
 
 // The performance plot's numeric output: its file name and Browse button.
 constexpr DialogControl kPerformanceOutput[] = {
-    {0, K::Static, 7, 7, 186, 8, "Numeric output file:"},
-    {116, K::Edit, 7, 18, 140, 12, ""},
-    {1363, K::Button, 151, 17, 42, 14, "Browse..."},
-    {kIdOk, K::DefaultButton, 44, 38, 50, 14, "OK"},
+    {0, K::Static, 7, 7, 186, 8, "Numeric output file:"}, {116, K::Edit, 7, 18, 140, 12, ""},
+    {1363, K::Button, 151, 17, 42, 14, "Browse..."},      {kIdOk, K::DefaultButton, 44, 38, 50, 14, "OK"},
     {kIdCancel, K::Button, 104, 38, 50, 14, "Cancel"},
 };
 
@@ -301,12 +298,9 @@ constexpr DialogControl kComponentSort[] = {
 // Fitting to standard values: the method, the report switch and the
 // settings page; and the question that shows one fit's report.
 constexpr DialogControl kFitStandardValues[] = {
-    {0, K::GroupBox, 7, 4, 130, 40, "Method"},
-    {1851, K::Radio, 14, 16, 116, 10, "Combinations"},
-    {1852, K::Radio, 14, 29, 116, 10, "Single Part"},
-    {1849, K::CheckBox, 7, 52, 130, 10, "Create Report"},
-    {1850, K::Button, 7, 68, 60, 14, "Settings..."},
-    {kIdOk, K::DefaultButton, 144, 8, 50, 14, "OK"},
+    {0, K::GroupBox, 7, 4, 130, 40, "Method"},         {1851, K::Radio, 14, 16, 116, 10, "Combinations"},
+    {1852, K::Radio, 14, 29, 116, 10, "Single Part"},  {1849, K::CheckBox, 7, 52, 130, 10, "Create Report"},
+    {1850, K::Button, 7, 68, 60, 14, "Settings..."},   {kIdOk, K::DefaultButton, 144, 8, 50, 14, "OK"},
     {kIdCancel, K::Button, 144, 26, 50, 14, "Cancel"},
 };
 
@@ -331,6 +325,22 @@ constexpr DialogControl kComponentMerge[] = {
     {8, K::Button, 264, 150, 50, 14, "Close"},
     {0, K::Static, 7, 169, 120, 8, "Components added:"},
     {12439, K::ListBox, 7, 179, 307, 58, ""},
+};
+
+// The shape editor's polygon tools ask for the number of points.
+constexpr DialogControl kPolygonPoints[] = {
+    {0, K::Static, 7, 9, 70, 8, "Number of points:"},
+    {12145, K::Edit, 80, 7, 50, 12, ""},
+    {kIdOk, K::DefaultButton, 26, 28, 50, 14, "OK"},
+    {kIdCancel, K::Button, 80, 28, 50, 14, "Cancel"},
+};
+
+// The shape editor's Root tool: the shape of the library to embed.
+constexpr DialogControl kInsertShape[] = {
+    {0, K::Static, 7, 5, 120, 8, "Shapes:"},
+    {12141, K::SortedListBox, 7, 15, 120, 110, ""},
+    {kIdOk, K::DefaultButton, 134, 15, 50, 14, "OK"},
+    {kIdCancel, K::Button, 134, 33, 50, 14, "Cancel"},
 };
 
 // The component information window: the text and Close.
@@ -383,12 +393,9 @@ constexpr DialogControl kSaveAsOld[] = {
 
 // The password of a protected document and its confirmation.
 constexpr DialogControl kFilePassword[] = {
-    {0, K::Static, 7, 9, 60, 8, "Password:"},
-    {116, K::Edit, 70, 7, 120, 12, ""},
-    {1129, K::Static, 7, 27, 60, 8, "Confirm:"},
-    {118, K::Edit, 70, 25, 120, 12, ""},
-    {kIdOk, K::DefaultButton, 86, 46, 50, 14, "OK"},
-    {kIdCancel, K::Button, 140, 46, 50, 14, "Cancel"},
+    {0, K::Static, 7, 9, 60, 8, "Password:"},        {116, K::Edit, 70, 7, 120, 12, ""},
+    {1129, K::Static, 7, 27, 60, 8, "Confirm:"},     {118, K::Edit, 70, 25, 120, 12, ""},
+    {kIdOk, K::DefaultButton, 86, 46, 50, 14, "OK"}, {kIdCancel, K::Button, 140, 46, 50, 14, "Cancel"},
 };
 
 // The bill of materials: the output file, per column slot a header button
@@ -493,6 +500,8 @@ constexpr DialogTemplate kTemplates[] = {
     {13059, "Sort", 221, 124, kComponentSort},
     {12401, "Info", 314, 183, kComponentInfo},
     {12431, "Merge Components", 321, 244, kComponentMerge},
+    {12144, "Polygon Points", 137, 49, kPolygonPoints},
+    {12140, "Insert Shape", 191, 132, kInsertShape},
     {19600, "SPICE / Subckt Export", 298, 156, kSpiceExport},
     {1935, "Tolerances", 470, 250, kTolerance},
     {369, "Tolerance Template", 200, 58, kToleranceName},

@@ -46,7 +46,8 @@ class ComponentEditorData {
   double previewZoom = kDefaultPreviewZoom;
   std::int32_t previewOffsetX = 0, previewOffsetY = 0;
   int selectedPin = -1;
-  bool closed = false;  // Close was asked for
+  bool closed = false;    // Close was asked for
+  bool modified = false;  // a library changed since the editor opened or saved
 
   // The library holding currentComp, else the one of currentGroup.
   ComponentLibrary* GetCurrentLibrary() const;

@@ -27,6 +27,8 @@ bool IsAutoMacro(const ComponentShape* shape) {
   return shape == &AutoMacroShape() || (shape && EqualNoCase(shape->name.c_str(), kAutoMacroShapeName));
 }
 
+MergeDialogRunner g_mergeRunner = nullptr;
+
 // A temporary shape library that is a shape tree.
 void PrepareShapeLibrary(ShapeLibrary& shapes) {
   shapes.rootGroup.kind = kGroupNodeKind;
@@ -115,7 +117,7 @@ int ComponentMerge::LoadCompanion(ShapeLibrary& shapes) {
   // Without its shapes the file's components have nothing to be drawn by.
   const std::string chosen = window_->ChooseShapeFile();
   if (chosen.empty()) return kErrAlreadyReported;
-  shapes = ShapeLibrary();
+  shapes.Reset();
   PrepareShapeLibrary(shapes);
   const int rc = LoadShapeLibrary(shapes, chosen, true);
   if (rc == 0) shapeFileName = chosen;
@@ -333,6 +335,23 @@ void ComponentMerge::Merge() {
   resultGroup = result;
   SetStatus(Format("%d Components added.", {ReportArg(addedCount)}));
   editor_.RebuildTree(true);
+}
+
+void SetMergeDialogRunner(MergeDialogRunner runner) { g_mergeRunner = runner; }
+
+bool OnMergeLibrary(ComponentEditorData& editor) {
+  ComponentLibrary* library = editor.GetCurrentLibrary();
+  if (!library) return false;
+  ComponentGroup* result = g_mergeRunner ? g_mergeRunner(editor, library) : nullptr;
+  if (result) {
+    editor.currentComp = nullptr;
+    editor.currentGroup = result;
+    library->header.changed = 1;
+    editor.modified = true;
+    editor.View().RebuildTree(true);
+  }
+  library->FreeNameIndex();
+  return result != nullptr;
 }
 
 }  // namespace orvx

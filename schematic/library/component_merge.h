@@ -110,4 +110,15 @@ class ComponentMerge {
   std::string lastProgress_;
 };
 
+// The merge dialog on the library: the merge result (null when nothing was
+// merged). The window layer installs it; without one nothing is merged.
+using MergeDialogRunner = ComponentGroup* (*)(ComponentEditorData& editor, ComponentLibrary* target);
+void SetMergeDialogRunner(MergeDialogRunner runner);  // null: the default
+
+// The editor's Merge command (12304) on its current library: the dialog
+// runs; a result makes the editor show that group tree, and marks the
+// library and the editor modified; in every case the library's name index
+// is dropped afterwards. Whether the library changed.
+bool OnMergeLibrary(ComponentEditorData& editor);
+
 }  // namespace orvx

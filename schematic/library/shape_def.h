@@ -22,13 +22,14 @@ struct ShapeDef : ComponentShape {
   ShapeDef() = default;
   explicit ShapeDef(std::string shapeName) { name = std::move(shapeName); }
 
-  std::int16_t groupId = 0;  // group in the library's tree; 0 the root
+  int nodeKind = kShapeNodeKind;  // tells shapes from groups in the editor's tree
+  std::int16_t groupId = 0;       // group in the library's tree; 0 the root
   std::int16_t usedMark = 0;
   std::vector<ShapeObject> objects;  // in drawing order
   std::string sourceName;            // name in the library or circuit it was copied from
-  std::int16_t spare = 0;
-  bool boundsDirty = true;  // bounds must be recomputed before use
-  bool oldFormat = false;   // Root positions still in the pre-10.0 convention
+  std::int16_t nameClash = 0;        // the migration's target library has a shape of this name
+  bool boundsDirty = true;           // bounds must be recomputed before use
+  bool oldFormat = false;            // Root positions still in the pre-10.0 convention
 
   Rect& Bounds() { return frame; }
   const Rect& Bounds() const { return frame; }

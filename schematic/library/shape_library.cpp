@@ -122,6 +122,21 @@ ShapeLibrary::ShapeLibrary() {
   rootGroup.shapeLibrary = true;
 }
 
+ShapeLibrary::~ShapeLibrary() { FreeComponentGroup(&rootGroup); }
+
+void ShapeLibrary::Reset() {
+  FreeComponentGroup(&rootGroup);
+  rootGroup = ComponentGroup();
+  rootGroup.id = 0;
+  rootGroup.shapeLibrary = true;
+  shapes.clear();
+  header = LibraryFileHeader();
+  saveListIndex = -1;
+  owner = nullptr;
+  nameIndex = NameIndex<ShapeDef>();
+  hasSourceNames = -1;
+}
+
 ShapeDef* ShapeLibrary::AddShape(const char* name) {
   try {
     shapes.push_back(std::make_unique<ShapeDef>(name ? name : ""));

@@ -23,6 +23,14 @@ class ShapeLibraryList;
 
 struct ShapeLibrary {
   ShapeLibrary();
+  // Frees the group tree (FreeComponentGroup). Shapes and the name index go
+  // with their owning members: a temporary library whose contents were
+  // handed over (moved out) frees nothing of them.
+  ~ShapeLibrary();
+  ShapeLibrary(const ShapeLibrary&) = delete;
+  ShapeLibrary& operator=(const ShapeLibrary&) = delete;
+  // Back to a new, empty library (before loading another file into it).
+  void Reset();
 
   std::vector<std::unique_ptr<ShapeDef>> shapes;
   // fileName is the path, secondFileName the path when the editor opened,

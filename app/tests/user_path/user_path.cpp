@@ -23,6 +23,7 @@
 
 #include "app/desktop_run.h"
 #include "app/program_main.h"
+#include "platform/gui/message_dlg.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
 
@@ -252,10 +253,10 @@ void UserPath::AnswerVisibleDialogs() {
       unanswered_ = nullptr;
       return;
     }
-    if (auto* box = qobject_cast<QMessageBox*>(top)) {
-      const std::string seen = title + ": " + box->text().toStdString();
-      if (messages_.empty() || messages_.back() != seen) messages_.push_back(seen);
-    }
+    std::string seen;
+    if (auto* box = qobject_cast<QMessageBox*>(top)) seen = title + ": " + box->text().toStdString();
+    if (auto* message = dynamic_cast<CMessageDlg*>(top)) seen = title + ": " + message->Record().text;
+    if (!seen.empty() && (messages_.empty() || messages_.back() != seen)) messages_.push_back(seen);
     for (std::size_t index = 0; index < answers_.size(); ++index) {
       Answer& a = answers_[index];
       if (a.done || (!a.title.empty() && title.find(a.title) == std::string::npos)) continue;

@@ -64,7 +64,8 @@ class UserPath {
   void AnswerDialogStep(const std::string& title, const std::string& keys, const std::string& button);
   // Every dialog answer arranged so far was given.
   bool DialogsAnswered() const;
-  // The texts of message boxes shown so far (their title, then their text).
+  // The texts of message boxes and of the program's message dialogs shown
+  // so far (their title, then their text).
   const std::vector<std::string>& MessagesSeen() const { return messages_; }
 
   // A visible top-level window (not the main window) or document window
@@ -81,7 +82,7 @@ class UserPath {
     std::string title, button, typed, keys;
     bool done = false;
     bool clicked = false;
-    bool step = false;  // done when its click returns
+    bool step = false;                  // done when its click returns
     QPointer<QWidget> dialog;           // the dialog clicked
     QPointer<QAbstractButton> button_;  // the button clicked
   };

@@ -150,6 +150,60 @@ TEST_F(MergeTest, CurrentLibraryAddsGroupsShapesAndDuplicates) {
   EXPECT_EQ(target_->Count(), 6);
 }
 
+// What the merge dialog gave back, for the editor's Merge command.
+ComponentGroup* g_dialogResult = nullptr;
+int g_dialogRuns = 0;
+ComponentGroup* FakeMergeDialog(ComponentEditorData&, ComponentLibrary*) {
+  ++g_dialogRuns;
+  return g_dialogResult;
+}
+
+class CountingView : public IComponentEditorView {
+ public:
+  void RebuildTree(bool) override { ++rebuilds; }
+  void RefreshGrid() override {}
+  void EnableCommand(int, bool) override {}
+  void Close() override {}
+  int rebuilds = 0;
+};
+
+TEST_F(MergeTest, EditorMergeCommandMarksOnlyAMergedLibrary) {
+  SetMergeDialogRunner(FakeMergeDialog);
+  CountingView view;
+  ComponentEditorData editor(&view);
+  editor.currentComp = target_->definitions[0].get();
+  target_->header.changed = 0;
+
+  // Closed without merging: nothing marked, the name index dropped anyway.
+  g_dialogRuns = 0;
+  g_dialogResult = nullptr;
+  target_->RebuildIndex();
+  EXPECT_FALSE(OnMergeLibrary(editor));
+  EXPECT_EQ(g_dialogRuns, 1);
+  EXPECT_FALSE(target_->HasIndex());
+  EXPECT_EQ(target_->header.changed, 0);
+  EXPECT_FALSE(editor.modified);
+  EXPECT_EQ(editor.currentComp, target_->definitions[0].get());
+  EXPECT_EQ(view.rebuilds, 0);
+
+  // A merge: the editor shows the tree, library and editor are modified.
+  g_dialogResult = &target_->root;
+  target_->RebuildIndex();
+  EXPECT_TRUE(OnMergeLibrary(editor));
+  EXPECT_EQ(editor.currentGroup, &target_->root);
+  EXPECT_EQ(editor.currentComp, nullptr);
+  EXPECT_EQ(target_->header.changed, 1);
+  EXPECT_TRUE(editor.modified);
+  EXPECT_EQ(view.rebuilds, 1);
+  EXPECT_FALSE(target_->HasIndex());
+
+  // Without a library the dialog does not open.
+  ComponentEditorData empty;
+  EXPECT_FALSE(OnMergeLibrary(empty));
+  EXPECT_EQ(g_dialogRuns, 2);
+  SetMergeDialogRunner(nullptr);
+}
+
 TEST_F(MergeTest, NothingIsListedWithoutShapes) {
   ComponentMerge merge(editor_, target_, &window_);
   merge.fileName = dir_.Write("merged.cmp", testing::Crlf(kMerged));

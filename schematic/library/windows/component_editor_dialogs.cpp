@@ -92,10 +92,10 @@ bool RunSortDialog(CompSortSettings& settings) {
 
 // --- Merge --------------------------------------------------------------------
 
-CCompMergeDlg::CCompMergeDlg(ComponentEditorData& editor, ComponentLibrary* library, QWidget* parent)
-    : CDialog2(kMergeDialogTemplate, parent), merge_(editor, library, this) {}
+CMergeLibraryDlg::CMergeLibraryDlg(QWidget* parent, ComponentLibrary* target, ComponentEditorData& editor)
+    : CDialog2(kMergeDialogTemplate, parent), target_(target), merge_(editor, target, this) {}
 
-void CCompMergeDlg::SizeColumns() {
+void CMergeLibraryDlg::SizeColumns() {
   // Name and Definition a quarter of the width each, Memo the rest less a
   // vertical scroll bar.
   const int width = std::max(list_->width(), list_->minimumWidth());
@@ -105,7 +105,7 @@ void CCompMergeDlg::SizeColumns() {
   list_->setColumnWidth(2, std::max(0, width - 2 * (width / 4) - scroll));
 }
 
-bool CCompMergeDlg::OnInitDialog() {
+bool CMergeLibraryDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   fileEdit_ = Item<QLineEdit>(kMergeFileEdit);
   list_ = Item<CListCtrl2>(kMergeList);
@@ -118,42 +118,42 @@ bool CCompMergeDlg::OnInitDialog() {
   return true;
 }
 
-void CCompMergeDlg::resizeEvent(QResizeEvent* event) {
+void CMergeLibraryDlg::resizeEvent(QResizeEvent* event) {
   CDialog2::resizeEvent(event);
   if (list_) SizeColumns();
 }
 
-void CCompMergeDlg::UpdateButtons() {
+void CMergeLibraryDlg::UpdateButtons() {
   for (int id : {kMergeSelectAll, kMergeSelectNone, kMergeMerge})
     if (QWidget* w = GetDlgItem(id)) w->setEnabled(merge_.CanMerge());
 }
 
-void CCompMergeDlg::SetStatusText(const std::string& text) {
+void CMergeLibraryDlg::SetStatusText(const std::string& text) {
   if (!status_) return;
   status_->setText(ToQt(text));
   status_->repaint();
 }
 
-void CCompMergeDlg::SetWaitCursor(bool on) {
+void CMergeLibraryDlg::SetWaitCursor(bool on) {
   if (on)
     QApplication::setOverrideCursor(Qt::WaitCursor);
   else
     QApplication::restoreOverrideCursor();
 }
 
-std::string CCompMergeDlg::ChooseShapeFile() {
+std::string CMergeLibraryDlg::ChooseShapeFile() {
   std::string path;
   if (RunFileDialog(1, this, nullptr, path, kShapeOpenFilter, nullptr, "Open Shape", 0, nullptr) != 1)
     return {};
   return path;
 }
 
-void CCompMergeDlg::SetFileName(const std::string& path) {
+void CMergeLibraryDlg::SetFileName(const std::string& path) {
   Initialize();
   fileEdit_->setText(ToQt(path));
 }
 
-void CCompMergeDlg::AddListRow(const MergeRow& row) {
+void CMergeLibraryDlg::AddListRow(const MergeRow& row) {
   auto* item = new QTreeWidgetItem(list_);
   item->setText(0, ToQt(row.name));
   item->setText(1, ToQt(row.definition));
@@ -161,12 +161,12 @@ void CCompMergeDlg::AddListRow(const MergeRow& row) {
   item->setData(0, Qt::UserRole, static_cast<qulonglong>(row.value));
 }
 
-void CCompMergeDlg::FillRows() {
+void CMergeLibraryDlg::FillRows() {
   list_->clear();
   for (const MergeRow& row : merge_.rows) AddListRow(row);
 }
 
-void CCompMergeDlg::ListFile() {
+void CMergeLibraryDlg::ListFile() {
   Initialize();
   merge_.fileName = FromQt(fileEdit_->text());
   added_->clear();
@@ -175,7 +175,7 @@ void CCompMergeDlg::ListFile() {
   UpdateButtons();
 }
 
-void CCompMergeDlg::OnBrowse() {
+void CMergeLibraryDlg::OnBrowse() {
   std::string path = FromQt(fileEdit_->text());
   if (RunFileDialog(1, this, nullptr, path, kComponentOpenFilter, nullptr, "Open Component", 0, nullptr) ==
       1) {
@@ -185,7 +185,7 @@ void CCompMergeDlg::OnBrowse() {
   UpdateButtons();
 }
 
-void CCompMergeDlg::OnMerge() {
+void CMergeLibraryDlg::OnMerge() {
   Initialize();
   merge_.fileName = FromQt(fileEdit_->text());
   for (int i = 0; i < list_->topLevelItemCount() && i < static_cast<int>(merge_.rows.size()); ++i)
@@ -198,7 +198,7 @@ void CCompMergeDlg::OnMerge() {
   UpdateButtons();
 }
 
-bool CCompMergeDlg::OnCommand(int id) {
+bool CMergeLibraryDlg::OnCommand(int id) {
   switch (id) {
     case kMergeBrowse:
       OnBrowse();
@@ -220,10 +220,10 @@ bool CCompMergeDlg::OnCommand(int id) {
   }
 }
 
-ComponentGroup* RunMergeDialog(ComponentEditorData& editor, ComponentLibrary* library) {
-  CCompMergeDlg dialog(editor, library, QApplication::activeWindow());
+ComponentGroup* RunMergeLibraryDialog(ComponentEditorData& editor, ComponentLibrary* target) {
+  CMergeLibraryDlg dialog(QApplication::activeWindow(), target, editor);
   dialog.DoModal();
-  return dialog.ResultGroup();
+  return dialog.MergeResult();
 }
 
 // --- Information window -------------------------------------------------------
@@ -299,6 +299,7 @@ void ShowComponentInfo(CCompInfoDlg* window, const ComponentDef* def) {
 
 void InstallComponentEditorDialogs() {
   SetSortDialogRunner(RunSortDialog);
+  SetMergeDialogRunner(RunMergeLibraryDialog);
   SetComponentInfoSources(DefaultComponentInfoSources());
 }
 

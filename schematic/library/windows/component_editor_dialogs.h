@@ -1,5 +1,5 @@
 // The component editor's dialogs: the sort choices (13059), the merge of
-// another library file (12431) and the modeless information window (12401).
+// another library file (12431, CMergeLibraryDlg) and the modeless information window (12401).
 // What they do to the libraries is the headless half's
 // (component_tree_operations.h, component_merge.h, component_info.h); these
 // show it and hand it the user's choices.
@@ -38,12 +38,21 @@ class CCompSortDlg : public CDialog2 {
 // The sort dialog on the settings, modal; true for OK.
 bool RunSortDialog(CompSortSettings& settings);
 
-class CCompMergeDlg : public CDialog2, public IMergeWindow {
+// The merge of another library file into the target library (borrowed,
+// never freed here). It owns its controls and the file texts; what the
+// merge adds belongs to the target library.
+class CMergeLibraryDlg : public CDialog2, public IMergeWindow {
  public:
-  CCompMergeDlg(ComponentEditorData& editor, ComponentLibrary* library, QWidget* parent);
+  CMergeLibraryDlg(QWidget* parent, ComponentLibrary* target, ComponentEditorData& editor);
   bool OnCommand(int id) override;
 
-  ComponentGroup* ResultGroup() const { return merge_.resultGroup; }
+  // Null until a merge took components, then the target's group tree root.
+  ComponentGroup* MergeResult() const { return merge_.resultGroup; }
+  ComponentLibrary* TargetLibrary() const { return target_; }
+  int AddedCount() const { return merge_.addedCount; }
+  const std::string& FileName() const { return merge_.fileName; }
+  // The shape library of the listed file, "" until one was found.
+  const std::string& ShapeFileName() const { return merge_.shapeFileName; }
   const ComponentMerge& Merge() const { return merge_; }
   void SetFileName(const std::string& path);
   void ListFile();
@@ -69,15 +78,16 @@ class CCompMergeDlg : public CDialog2, public IMergeWindow {
   void FillRows();
   void AddListRow(const MergeRow& row);
 
+  ComponentLibrary* target_;
   ComponentMerge merge_;
   QLineEdit* fileEdit_ = nullptr;
   CListCtrl2* list_ = nullptr;
   QLabel* status_ = nullptr;
   QListWidget* added_ = nullptr;
 };
-// Runs the merge dialog on the library; the group the editor selects
-// afterwards, null when nothing was merged.
-ComponentGroup* RunMergeDialog(ComponentEditorData& editor, ComponentLibrary* library);
+// Runs the merge dialog modally over the active window (whatever button
+// closes it) on the library; its merge result.
+ComponentGroup* RunMergeLibraryDialog(ComponentEditorData& editor, ComponentLibrary* target);
 
 class CCompInfoDlg : public CDialog2 {
  public:
@@ -96,7 +106,7 @@ CCompInfoDlg* OpenComponentInfoWindow(QWidget* parent);
 // Shows what is known of the definition (null: none) in the window.
 void ShowComponentInfo(CCompInfoDlg* window, const ComponentDef* def);
 
-// The sort dialog as the editor's sort choices; the program's information
+// The sort and merge dialogs as the editor's; the program's information
 // sources.
 void InstallComponentEditorDialogs();
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -28,6 +29,30 @@ class ComponentDialogsTest : public QtAppTest {
     RemoveAllLibraries();
     ShapeLibraries().Clear();
   }
+  // A writable target library and a shape library with the shape "Res".
+  ComponentLibrary* MergeTarget() {
+    Services::SetMessages(&messages_);
+    ShapeLibraries()
+        .At(ShapeLibraries().Add("/lib/a.shp"))
+        ->AddShape("Res")
+        ->objects.push_back(ShapeObject(kKindLine));
+    ComponentLibrary* target = GetComponentLibrary(AddComponentLibrary(dir_.Path("target.cmp").c_str()));
+    target->header.writable = 1;
+    return target;
+  }
+  // Three components, two of them in the group "Passive", and their shapes.
+  std::string WriteMergedFile() {
+    dir_.Write("merged.shp",
+               "[Main]\r\nFileType=shp\r\nVersion=11.00\r\n[shapedef]\r\nName=Res\r\nLine=0,0,8,0\r\n");
+    return dir_.Write("merged.cmp",
+                      "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=3\r\n"
+                      "[group]\r\nName=\"Passive\"\r\n"
+                      "[compdef]\r\nName=R1\r\nDefinition=Resistor\r\nShape=Res\r\nmemo=one percent\r\n"
+                      "[compdef]\r\nName=C1\r\nDefinition=Capacitor\r\nShape=Res\r\n"
+                      "[group]\r\nEnd=\"Passive\"\r\n"
+                      "[compdef]\r\nName=L1\r\nDefinition=Inductor\r\nShape=Res\r\n");
+  }
+
   ScopedServicesReset reset_;
   doubles::RecordingMessages messages_;
   testing::ScratchFolder dir_;
@@ -58,26 +83,11 @@ TEST_F(ComponentDialogsTest, SortDialogShowsAndReturnsTheChoices) {
 }
 
 TEST_F(ComponentDialogsTest, MergeDialogListsAndMergesTheChosenRows) {
-  Services::SetMessages(&messages_);
-  ShapeLibraries()
-      .At(ShapeLibraries().Add("/lib/a.shp"))
-      ->AddShape("Res")
-      ->objects.push_back(ShapeObject(kKindLine));
-  ComponentLibrary* target = GetComponentLibrary(AddComponentLibrary(dir_.Path("target.cmp").c_str()));
-  target->header.writable = 1;
-  dir_.Write("merged.shp",
-             "[Main]\r\nFileType=shp\r\nVersion=11.00\r\n[shapedef]\r\nName=Res\r\nLine=0,0,8,0\r\n");
-  const std::string file =
-      dir_.Write("merged.cmp",
-                 "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=3\r\n"
-                 "[group]\r\nName=\"Passive\"\r\n"
-                 "[compdef]\r\nName=R1\r\nDefinition=Resistor\r\nShape=Res\r\nmemo=one percent\r\n"
-                 "[compdef]\r\nName=C1\r\nDefinition=Capacitor\r\nShape=Res\r\n"
-                 "[group]\r\nEnd=\"Passive\"\r\n"
-                 "[compdef]\r\nName=L1\r\nDefinition=Inductor\r\nShape=Res\r\n");
+  ComponentLibrary* target = MergeTarget();
+  const std::string file = WriteMergedFile();
   GoldenStyleScope style;
   ComponentEditorData editor;
-  CCompMergeDlg dialog(editor, target, nullptr);
+  CMergeLibraryDlg dialog(nullptr, target, editor);
   dialog.showProgress = false;
   dialog.Initialize();
   auto* list = dialog.Item<QTreeWidget>(kMergeList);
@@ -100,9 +110,57 @@ TEST_F(ComponentDialogsTest, MergeDialogListsAndMergesTheChosenRows) {
   EXPECT_EQ(added->item(1)->text().toStdString(), "Merge Group\\L1");
   EXPECT_EQ(dialog.Item<QLabel>(kMergeStatus)->text().toStdString(), "2 Components added.");
   EXPECT_EQ(list->topLevelItemCount(), 1);
-  EXPECT_EQ(dialog.ResultGroup(), &target->root);
+  EXPECT_EQ(dialog.MergeResult(), &target->root);
   dialog.OnCommand(kMergeSelectAll);
   EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+}
+
+TEST_F(ComponentDialogsTest, MergeDialogStartsEmptyAndReportsEveryComponentAdded) {
+  ComponentLibrary* target = MergeTarget();
+  ComponentEditorData editor;
+  {
+    // Closed without a merge: no result, the target as it was.
+    CMergeLibraryDlg dialog(nullptr, target, editor);
+    EXPECT_EQ(dialog.TemplateId(), kMergeDialogTemplate);
+    EXPECT_EQ(dialog.TargetLibrary(), target);
+    EXPECT_EQ(dialog.MergeResult(), nullptr);
+    EXPECT_EQ(dialog.AddedCount(), 0);
+    EXPECT_EQ(dialog.FileName(), "");
+    EXPECT_EQ(dialog.ShapeFileName(), "");
+    dialog.Initialize();
+    EXPECT_EQ(dialog.Item<QLineEdit>(kMergeFileEdit)->text().toStdString(), "");
+    EXPECT_EQ(dialog.Item<QLabel>(kMergeStatus)->text().toStdString(), "");
+    auto* list = dialog.Item<QTreeWidget>(kMergeList);
+    EXPECT_EQ(list->headerItem()->text(0).toStdString(), "Name");
+    EXPECT_EQ(list->headerItem()->text(1).toStdString(), "Definition");
+    EXPECT_EQ(list->headerItem()->text(2).toStdString(), "Memo");
+    dialog.OnCommand(kMergeClose);
+    EXPECT_EQ(dialog.MergeResult(), nullptr);
+  }
+  EXPECT_EQ(target->Count(), 0);
+
+  const std::string file = WriteMergedFile();
+  {
+    CMergeLibraryDlg dialog(nullptr, target, editor);
+    dialog.showProgress = false;
+    dialog.Initialize();
+    dialog.SetFileName(file);
+    dialog.ListFile();
+    EXPECT_EQ(dialog.ShapeFileName(), dir_.Path("merged.shp"));
+    dialog.OnCommand(kMergeSelectAll);
+    dialog.OnCommand(kMergeMerge);
+    EXPECT_EQ(dialog.AddedCount(), 3);
+    EXPECT_EQ(dialog.Item<QLabel>(kMergeStatus)->text().toStdString(), "3 Components added.");
+    auto* added = dialog.Item<QListWidget>(kMergeAddedList);
+    ASSERT_EQ(added->count(), 3);
+    EXPECT_EQ(added->item(0)->text().toStdString(), "Passive\\R1");
+    EXPECT_EQ(added->item(1)->text().toStdString(), "Passive\\C1");
+    EXPECT_EQ(dialog.MergeResult(), &target->root);
+  }
+  // The dialog is gone; what it added stays in the target.
+  ASSERT_EQ(target->Count(), 3);
+  EXPECT_NE(target->FindDef("C1", nullptr, false, false), nullptr);
+  EXPECT_EQ(target->FindDef("R1", nullptr, false, false)->memo, "one percent");
 }
 
 TEST_F(ComponentDialogsTest, InfoWindowShowsTheTextWithTheDefinitionSelected) {
