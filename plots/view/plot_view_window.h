@@ -144,6 +144,12 @@ class CPlotViewWnd : public CANView {
   void DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, unsigned mask) override;
   double ObjectLevelFromDevice(const PlotGraphicObject& object, int device) override;
 
+  // The whole view drawn again at the next paint (not only new segments).
+  void RedrawWhole() {
+    liveRepaint_ = false;
+    update();
+  }
+
   // How often the timer drains while the window exists.
   static constexpr int kLiveIntervalMs = 30;
 

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
 #include "schematic/render/cir_tab_bar.h"
@@ -25,32 +26,6 @@ class PageTabsPath : public UserPathFixture {
     QWidget* drawing = content->childAt(content->rect().center());
     if (!drawing) return nullptr;
     return dynamic_cast<CCirTabBar*>(drawing->childAt(QPoint(80, drawing->height() - 6)));
-  }
-  // The middle of the tab of that name, as the bar draws it.
-  static QPoint TabCentre(CCirTabBar* bar, const std::string& name) {
-    const TabStrip strip = bar->Strip();
-    for (const PlacedTab& t : PlaceTabs(strip, strip.first))
-      if (bar->GetTabName(t.tab) == name)
-        return {t.x + strip.frame.Slant() + strip.widths[static_cast<std::size_t>(t.tab)] / 2,
-                strip.frame.top + strip.frame.TabHeight() / 2};
-    return {-1, -1};
-  }
-  // A right click at the point, then a click on the menu item.
-  static bool ChooseFromContextMenu(UserPath& user, QWidget* widget, QPoint at, const QString& item) {
-    QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at);
-    QMenu* menu = nullptr;
-    if (!user.WaitUntil(
-            [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
-            3000))
-      return false;
-    for (QAction* a : menu->actions()) {
-      if (a->text() != item) continue;
-      QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
-      user.Pump();
-      return true;
-    }
-    menu->close();
-    return false;
   }
   // The names of the [Page] sections of a saved circuit.
   static std::vector<std::string> SavedPageNames(const std::string& path) {
@@ -84,7 +59,7 @@ TEST_F(PageTabsPath, AddRenameAndDeleteAPageByItsTabs) {
     const int tabs = bar->GetTabCount();
 
     // Beside the last tab: a schematic page goes after it and is shown.
-    ASSERT_TRUE(ChooseFromContextMenu(user, bar, QPoint(bar->width() - 10, 6), "Add Schematic Page"));
+    ASSERT_TRUE(ChooseFromPopup(user, bar, QPoint(bar->width() - 10, 6), "Add Schematic Page"));
     ASSERT_EQ(bar->GetTabCount(), tabs + 1);
     EXPECT_EQ(bar->GetTabName(tabs), "Page 1");
     EXPECT_EQ(bar->GetCurrentTab(), tabs);
@@ -102,7 +77,7 @@ TEST_F(PageTabsPath, AddRenameAndDeleteAPageByItsTabs) {
     EXPECT_NE(std::find(saved.begin(), saved.end(), "Output"), saved.end());
 
     // Its tab's menu deletes it (nothing on it: no question).
-    ASSERT_TRUE(ChooseFromContextMenu(user, bar, TabCentre(bar, "Output"), "Delete 'Output'"));
+    ASSERT_TRUE(ChooseFromPopup(user, bar, TabCentre(bar, "Output"), "Delete 'Output'"));
     EXPECT_EQ(bar->GetTabCount(), tabs);
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     EXPECT_EQ(SavedPageNames(file), before);

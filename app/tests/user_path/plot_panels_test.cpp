@@ -59,10 +59,11 @@ TEST_F(PlotPanelsUserPathTest, SplitJoinAndDragPanelsThenReopenTheGrid) {
     ASSERT_TRUE(user.WaitUntil([&] { return grid.Columns() == 2; }, 2000));
     EXPECT_EQ(ShownPanes(splitter), 4);
 
-    // The row bar dragged down 40 pixels: the upper row grows by 40.
+    // The row bar (below the pane's tab strip) dragged down 40 pixels: the
+    // upper row grows by 40.
     const int upper = grid.RowInfo(0).current;
     const PageRect bar = grid.PaneRect(0, 0);
-    const QPoint on(bar.left + 20, bar.bottom + 3);
+    const QPoint on(bar.left + 20, bar.bottom + grid.Strip() + 3);
     QTest::mousePress(splitter, Qt::LeftButton, Qt::NoModifier, on);
     QTest::mouseMove(splitter, on + QPoint(0, 40));
     QTest::mouseRelease(splitter, Qt::LeftButton, Qt::NoModifier, on + QPoint(0, 40));
