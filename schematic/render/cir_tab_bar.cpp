@@ -374,7 +374,10 @@ void CCirTabBar::mousePressEvent(QMouseEvent* e) {
     if (!right) return;
   }
   const std::vector<TabMenuItem> items = ContextMenuItems(at);
-  if (!items.empty()) OpenMenu(items, at + QPoint(4, -5));
+  if (!items.empty())
+    OpenMenu(items, at + QPoint(4, -5));
+  else
+    menu_.reset();
 }
 
 void CCirTabBar::mouseMoveEvent(QMouseEvent* e) {
