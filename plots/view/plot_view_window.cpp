@@ -626,6 +626,10 @@ int CPlotViewWnd::OnSetCursor(QPoint point) {
   else if (labelAt(point, false) >= 0)
     prompt = CurveLabelPrompt(viewKind, false);
   if (prompt && setPrompt) setPrompt(prompt);
+  // Over a curve's label a click picks the curve, whatever the tool: the
+  // arrow shows it.
+  const bool labelKind = viewKind == kKindPlot2D || viewKind == kKindPerformance || viewKind == kKindFFT;
+  if (labelKind && labelAt(point, false) >= 0) UpdateCursor(0);
   return prompt;
 }
 

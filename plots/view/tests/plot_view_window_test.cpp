@@ -448,6 +448,30 @@ TEST_F(PlotViewWindowTest, TheMouseFollowsTheAnalysisViewRules) {
   EXPECT_EQ(tracked, 3);
 }
 
+// The cursor tells what a press would do: the tool's shape, the select
+// arrow while Shift or Ctrl is held, the arrow over a curve's label.
+TEST_F(PlotViewWindowTest, TheCursorFollowsTheToolTheKeysAndTheLabels) {
+  const QPoint plot(120, 40), label(10, 10);
+  doc.tool = kToolText;
+  SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(window->cursor().shape(), Qt::IBeamCursor);
+  SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
+  EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+  SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(window->cursor().shape(), Qt::IBeamCursor);
+  SendMouse(*window, QEvent::MouseMove, label, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+  doc.tool = kToolHelp;
+  SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(window->cursor().shape(), Qt::WhatsThisCursor);
+  // While the application waits, the tool's shape is not set.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  doc.tool = kToolText;
+  SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
+  QGuiApplication::restoreOverrideCursor();
+  EXPECT_EQ(window->cursor().shape(), Qt::WhatsThisCursor);
+}
+
 // At release the window maps what was tracked into the curve's values: a
 // new measurement takes the tracker's level (kept when the tracker tells
 // none), an edited object its rectangle, and a tag bound to its curve only
