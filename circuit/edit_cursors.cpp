@@ -132,6 +132,7 @@ int UpdateCursor(const CursorFacts& f) {
 int ChooseCursor(const CursorFacts& f) {
   if (f.appBusy) return kCursorKeep;
   if (f.probeRunBusy) return kCursorWait;
+  if (f.panning) return kCursorPan;
   if (!f.noSplitterZones) {
     if (f.splitterHit == kHitSplitCrossing) return kCursorSizeAll;
     if (f.splitterHit == kHitVerticalBar || f.splitterHit == kHitVerticalBox) return kCursorSizeWE;

@@ -78,6 +78,7 @@ struct CursorFacts {
   int printEdge = 0;  // SELECT over the printed area's right (1) or bottom (2) edge
   bool dragState = false;
   bool shiftOrControl = false;
+  bool panning = false;  // the right button pans the view
 };
 // The view's cursor for its tool (the document's tool, by view kind).
 int UpdateCursor(const CursorFacts& facts);

@@ -172,6 +172,8 @@ class CPlotViewWnd : public CANView {
   void SelectCurveAtPoint(unsigned keyFlags, QPoint point) override;
   void TrackCursor(unsigned keyFlags, QPoint point) override;
   void ShowPrompt(int promptId) override;
+  // While a right-button pan drags the ranges, the pan cursor.
+  void UpdateCursor(int tool) override;
   // The window paints from its image of the stored points: a refresh asks
   // for a whole paint.
   std::unique_ptr<ViewDrawDC> RefreshContext() override;

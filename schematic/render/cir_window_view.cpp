@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
@@ -330,6 +331,7 @@ int CCirWindowView::CursorAt(QPoint at, Qt::KeyboardModifiers modifiers) const {
   f.componentCursorOff = chosenPart != nullptr;
   f.dragState = (document_->tracking & kMouseDragSelection) != 0;
   f.shiftOrControl = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
+  f.panning = panning_;
   return ChooseCursor(f);
 }
 
@@ -942,6 +944,8 @@ void CCirWindowView::mouseReleaseEvent(QMouseEvent* e) {
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   if (e->button() == Qt::LeftButton) input_.OnLButtonUp(keys, PointOf(e->position()));
   if (e->button() == Qt::RightButton) input_.OnRButtonUp(keys, PointOf(e->position()));
+  if (e->button() == Qt::RightButton && std::exchange(panning_, false))
+    ApplyCursor(lastMouse_, e->modifiers());
   if (!input_.tracker.active && document_->tracking == 0) StopDragAutoScroll();
   update();
 }
@@ -959,6 +963,7 @@ void CCirWindowView::mouseMoveEvent(QMouseEvent* e) {
   const int before = input_.previewPane;
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   input_.OnMouseMove(keys, PointOf(e->position()));
+  panning_ = input_.panLatch && keys.right && !keys.left;
   ApplyCursor(lastMouse_, e->modifiers());
   TrackCrossHair(lastMouse_);
   // A drag keeps going while the mouse rests outside the pane.

@@ -14,8 +14,8 @@
 #include "circuit/cir_view.h"
 #include "circuit/pane_geometry.h"
 #include "schematic/circuit_input.h"
-#include "schematic/model_dialogs/attribute_edit_session.h"
 #include "schematic/hover_info.h"
+#include "schematic/model_dialogs/attribute_edit_session.h"
 #include "schematic/render/cir_draw_view.h"
 #include "schematic/render/cir_tab_bar.h"
 
@@ -79,7 +79,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   std::function<std::string(bool flag)> askText;
   // The new value of a double-clicked attribute text (name, current value);
   // false when the user cancels. By default the user is asked.
-  std::function<bool(const std::string& name, const std::string& current, std::string* value)> askAttributeValue;
+  std::function<bool(const std::string& name, const std::string& current, std::string* value)>
+      askAttributeValue;
   // Edits a part in the attribute dialog: one undo step "Attribute Change"
   // for the whole opening, dropped again (and the circuit restored) on any
   // result but OK. The dialog's result (1 OK).
@@ -222,6 +223,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   CCirTabBar* sectionTabs_[kPaneCount] = {};
   void ApplyCursor(QPoint at, Qt::KeyboardModifiers modifiers);
   bool CrossHairOn() const;
+  bool panning_ = false;  // a right-button pan shows the pan cursor
   QPoint crossPoint_{-1, -1};
   int crossPane_ = -1;
   int crossSuspended_ = 0;

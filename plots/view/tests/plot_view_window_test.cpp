@@ -220,8 +220,10 @@ TEST_F(PlotViewWindowTest, TheRightButtonPansFromACurveOrAsksForTheMenu) {
     ComputeAxisMapping(c, 0, 1, 200, 0);
   }
   window->curveAt = [](QPoint p) { return p.x() >= 100 ? 0 : -1; };
+  doc.tool = kToolText;
   EXPECT_EQ(window->OnRButtonDown({200, 100}, Qt::NoModifier, false), CPlotViewWnd::kRightPanning);
   EXPECT_TRUE(window->Panning());
+  EXPECT_EQ(window->cursor().shape(), Qt::OpenHandCursor);  // the pan cursor while panning
   EXPECT_TRUE(window->OnPanMove({250, 100}));
   for (int i = 0; i < 2; ++i) {  // the whole plot moves with the pointer
     EXPECT_DOUBLE_EQ(doc.plotRecords[i].rangeLow[0], -1);
@@ -230,6 +232,7 @@ TEST_F(PlotViewWindowTest, TheRightButtonPansFromACurveOrAsksForTheMenu) {
   }
   window->OnRButtonUp();
   EXPECT_FALSE(window->Panning());
+  EXPECT_EQ(window->cursor().shape(), Qt::IBeamCursor);
   EXPECT_FALSE(window->OnPanMove({300, 100}));
 
   // Over a label: the menu; in cursor mode an alternate label's curve goes

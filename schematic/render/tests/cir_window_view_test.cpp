@@ -380,6 +380,12 @@ TEST(CircuitWindow, TheCursorFollowsTheToolAndShift) {
   QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
   QApplication::sendEvent(f.view.get(), &up);
   EXPECT_EQ(f.view->cursor().shape(), Qt::IBeamCursor);
+  // Dragging with the right button pans, with the pan cursor until release.
+  f.Send(QEvent::MouseButtonPress, {a.left + 30, a.top + 30}, Qt::RightButton, Qt::RightButton);
+  f.Send(QEvent::MouseMove, {a.left + 50, a.top + 40}, Qt::NoButton, Qt::RightButton);
+  EXPECT_EQ(f.view->cursor().shape(), Qt::OpenHandCursor);
+  f.Send(QEvent::MouseButtonRelease, {a.left + 50, a.top + 40}, Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(f.view->cursor().shape(), Qt::IBeamCursor);
 }
 
 TEST(CircuitWindow, ADragOutsideThePaneKeepsGoing) {
