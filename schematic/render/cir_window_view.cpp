@@ -24,6 +24,7 @@
 #include "circuit/page_commands.h"
 #include "circuit/pane_geometry.h"
 #include "circuit/refresh_plan.h"
+#include "core/demo/demo_state.h"
 #include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/edit_command_ids.h"
@@ -400,6 +401,9 @@ void CCirWindowView::ResumeCrossHair() {
 }
 
 void CCirWindowView::OnCrossHairTimer() {
+  // A playing demonstration moves the mouse itself: its pointer is not the
+  // real one.
+  if (DemoPlayer().running.load() != 0) return;
   if (!rect().contains(mapFromGlobal(QCursor::pos())) || lastMouse_.x() < 0) HideCrossHair();
 }
 

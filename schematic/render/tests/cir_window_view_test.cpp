@@ -18,6 +18,7 @@
 #include "circuit/cir_view.h"
 #include "circuit/edit_cursors.h"
 #include "circuit/pane_geometry.h"
+#include "core/demo/demo_state.h"
 #include "core/source_names/source_names.h"
 #include "platform/gui/tests/golden_image.h"
 #include "schematic/render/tests/app_scope.h"
@@ -347,9 +348,14 @@ TEST(CircuitWindow, TheCrossHairFollowsTheGridAndLeavesWithTheMouse) {
   // Between grid lines: on the nearest ones (8 pixels apart at zoom 1).
   EXPECT_EQ(f.view->CrossHairPoint(), QPoint(a.left + 16, a.top + 8));
   EXPECT_TRUE(f.view->CrossHairWatched());
-  // The mouse leaves: the next watch tick takes the lines away.
+  // The mouse leaves: the next watch tick takes the lines away (not while
+  // a demonstration plays: it moves the mouse itself).
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(f.view.get(), &leave);
+  DemoPlayer().running = 1;
+  f.view->OnCrossHairTimer();
+  DemoPlayer().running = 0;
+  EXPECT_GE(f.view->CrossHairPoint().x(), 0);
   f.view->OnCrossHairTimer();
   EXPECT_LT(f.view->CrossHairPoint().x(), 0);
   EXPECT_FALSE(f.view->CrossHairWatched());
