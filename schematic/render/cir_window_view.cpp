@@ -329,7 +329,7 @@ int CCirWindowView::CursorAt(QPoint at, Qt::KeyboardModifiers modifiers) const {
   f.splitterHit = SplitterHitTest(Splitters(), at.x(), at.y());
   f.noSplitterZones = SubcircuitShown();
   f.inPane = input_.PaneFromPoint({at.x(), at.y()}) >= 0;
-  f.componentCursorOff = chosenPart != nullptr;
+  f.componentCursorOff = chosenPart != nullptr && componentCursor();
   f.dragState = (document_->tracking & kMouseDragSelection) != 0;
   f.shiftOrControl = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
   f.panning = panning_;

@@ -41,6 +41,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
 
   // The part COMP places (null: none).
   const ComponentDef* chosenPart = nullptr;
+  // The "Component Cursor" preference: while a part is ready to place, its
+  // outline follows the mouse instead of the component cursor.
+  std::function<bool()> componentCursor = [] { return true; };
   // The hints of the last refresh, and how many refreshes asked for a paint.
   int lastRefreshHints = 0;
   int paintRequests = 0;

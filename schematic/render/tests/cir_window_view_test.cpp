@@ -386,6 +386,16 @@ TEST(CircuitWindow, TheCursorFollowsTheToolAndShift) {
   QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
   QApplication::sendEvent(f.view.get(), &up);
   EXPECT_EQ(f.view->cursor().shape(), Qt::IBeamCursor);
+  // With a part ready to place its outline follows the mouse, not the
+  // cursor, unless the "Component Cursor" preference is off.
+  ComponentDef part;
+  f.view->chosenPart = &part;
+  f.doc->tool = kToolComp;
+  EXPECT_EQ(f.view->CursorAt({a.left + 30, a.top + 30}, Qt::NoModifier), kCursorNone);
+  f.view->componentCursor = [] { return false; };
+  EXPECT_EQ(f.view->CursorAt({a.left + 30, a.top + 30}, Qt::NoModifier), kCursorComponent);
+  f.view->chosenPart = nullptr;
+  f.doc->tool = kToolText;
   // Dragging with the right button pans, with the pan cursor until release.
   f.Send(QEvent::MouseButtonPress, {a.left + 30, a.top + 30}, Qt::RightButton, Qt::RightButton);
   f.Send(QEvent::MouseMove, {a.left + 50, a.top + 40}, Qt::NoButton, Qt::RightButton);
