@@ -8,6 +8,7 @@
 #include <QTest>
 #include <string>
 
+#include "app/tests/user_path/shown_plot_grid.h"
 #include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
@@ -18,12 +19,6 @@ namespace orvx::testing {
 namespace {
 
 class PlotPageTabsPath : public UserPathFixture {};
-
-CPlotSplitterWnd* ShownSplitter(UserPath& user) {
-  for (QWidget* w : user.MainWindow()->findChildren<QWidget*>())
-    if (auto* s = dynamic_cast<CPlotSplitterWnd*>(w); s && s->isVisible()) return s;
-  return nullptr;
-}
 
 // How many pixels of the pane show the colour (a curve and its label).
 int PixelsOf(QWidget* pane, QRgb colour) {

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <string>
 
+#include "app/tests/user_path/shown_plot_grid.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
 #include "plots/view/panel_splitter_wnd.h"
@@ -19,13 +20,6 @@ namespace orvx::testing {
 namespace {
 
 class PlotPanelsUserPathTest : public UserPathFixture {};
-
-CPlotSplitterWnd* ShownSplitter(UserPath& user) {
-  // (The window classes carry no meta-object of their own: cast each.)
-  for (QWidget* w : user.MainWindow()->findChildren<QWidget*>())
-    if (auto* s = dynamic_cast<CPlotSplitterWnd*>(w); s && s->isVisible()) return s;
-  return nullptr;
-}
 
 int ShownPanes(CPlotSplitterWnd* splitter) {
   int shown = 0;
