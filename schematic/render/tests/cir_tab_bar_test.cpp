@@ -280,5 +280,21 @@ TEST(CircuitTabBar, GoldenImage) {
   EXPECT_TRUE(MatchesGolden(image, "circuit_page_tab_bar.png"));
 }
 
+TEST(CircuitTabBar, PlotBarGoldenImage) {
+  AppScope app;
+  ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
+  GoldenStyleScope style;
+  BarFixture f;
+  auto source = std::make_unique<FakePlotPanes>();
+  source->titles = {"Main", "Gain", "Phase"};
+  source->current = 1;
+  QWidget parent;
+  CCirTabBar bar(std::move(source), kPageTabBarId, &parent);
+  bar.resize(300, f.Pages()->height());
+  QImage image(bar.size(), QImage::Format_ARGB32);
+  bar.render(&image);
+  EXPECT_TRUE(MatchesGolden(image, "plot_page_tab_bar.png"));
+}
+
 }  // namespace
 }  // namespace orvx
