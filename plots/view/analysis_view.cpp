@@ -356,7 +356,10 @@ void CANView::UpdateCursor(int tool) {
   facts.viewKind = kind;
   facts.viewBusy = kind == kKindModelProgram && ViewHost().ModelProgramBusy();
   facts.tool = tool;
-  const int id = orvx::UpdateCursor(facts);
+  // While the selection is dragged the drag cursor shows.
+  const CANDoc* doc = AnalysisDoc();
+  int id = doc && (doc->tracking & kTrackDragSelection) ? kCursorDrag : orvx::UpdateCursor(facts);
+  if (facts.appBusy && id != kCursorWait) id = kCursorKeep;
   if (id == kCursorKeep) return;
   const auto shape = static_cast<Qt::CursorShape>(StandardCursorShape(id));
   if (cursor().shape() != shape) setCursor(shape);

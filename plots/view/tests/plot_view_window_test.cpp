@@ -467,6 +467,12 @@ TEST_F(PlotViewWindowTest, TheCursorFollowsTheToolTheKeysAndTheLabels) {
   doc.tool = kToolHelp;
   SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(window->cursor().shape(), Qt::WhatsThisCursor);
+  doc.tracking = kTrackDragSelection;  // the selection is being dragged
+  window->OnSetCursor(0u);
+  EXPECT_EQ(window->cursor().shape(), Qt::DragMoveCursor);
+  doc.tracking = 0;
+  window->OnSetCursor(0u);
+  EXPECT_EQ(window->cursor().shape(), Qt::WhatsThisCursor);
   // While the application waits, the tool's shape is not set.
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   doc.tool = kToolText;
