@@ -244,13 +244,13 @@ void CCirWindowView::LayoutPanes() {
   update();
 }
 
-void CCirWindowView::RepaintTabBars(int pane) {
+void CCirWindowView::InvalidatePaneTabBars(int pane) {
   if (pane < 0 || pane >= kPaneCount) return;
   tabs_[pane]->update();
   sectionTabs_[pane]->update();
 }
 
-void CCirWindowView::ScrollTabToVisible(int pane, int page) {
+void CCirWindowView::ScrollPageTabs(int pane, int page) {
   if (pane < 0 || pane >= kPaneCount) return;
   tabs_[pane]->ScrollToTab(page);
 }

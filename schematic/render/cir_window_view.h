@@ -190,8 +190,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
 
   // ---- what the headless view asks
   void InvalidatePane(int) override { update(); }
-  void RepaintTabBars(int pane) override;
-  void ScrollTabToVisible(int pane, int page) override;
+  void InvalidatePaneTabBars(int pane) override;
+  void ScrollPageTabs(int pane, int page) override;
   void UpdatePaneScrollBars(int pane) override;
   void RefreshView(int hints) override;
   void CancelTracking() override;
