@@ -344,16 +344,15 @@ void CCirTabBar::mousePressEvent(QMouseEvent* e) {
   else
     Model().currentPane = Pane();
   shared.pressedTab = -1;
-  const TabBarFrame f = Frame();
-  if (HitTabGrip(f, at.x(), at.y()) && !right) {
+  if (HitGrip(at) && !right) {
     resizing_ = true;
     lastX_ = at.x();
     return;
   }
-  const int button = HitTabButton(f, at.x(), at.y());
+  const int button = HitButton(at);
   if (button >= 0) {
     if (right && buttonKinds_[button] != kTabButtonList) {
-      OpenMenu(TabListItems(), QPoint(TabButtonRect(f, 0).right, 0));
+      ShowTabList();
       return;
     }
     pressedButton_ = button;
@@ -362,17 +361,26 @@ void CCirTabBar::mousePressEvent(QMouseEvent* e) {
     // The drop-down opens the pane menu at once and stands up again.
     if (buttonKinds_[button] == kTabButtonList && plot_) {
       buttonStates_[button] = 1;
-      OpenMenu(PaneMenuItems(), QPoint(TabButtonRect(f, 0).right, 0));
+      ShowPaneMenu();
     }
     return;
   }
   bool cut = false;
-  const int tab = HitTab(Strip(), at.x(), at.y(), false, &cut);
+  const int tab = HitTab(at, &cut);
   shared.pressedTab = tab;
   if (tab >= 0) {
     SelectTab(tab, cut);
     if (!right) return;
   }
+  ShowContextMenu(at);
+}
+
+int CCirTabBar::HitButtonKind(QPoint at) const {
+  const int button = HitButton(at);
+  return button >= 0 && button < buttonCount_ ? buttonKinds_[button] : 0;
+}
+
+void CCirTabBar::ShowContextMenu(QPoint at) {
   const std::vector<TabMenuItem> items = ContextMenuItems(at);
   if (!items.empty())
     OpenMenu(items, at + QPoint(4, -5));
@@ -380,15 +388,18 @@ void CCirTabBar::mousePressEvent(QMouseEvent* e) {
     menu_.reset();
 }
 
+void CCirTabBar::ShowTabList() { OpenMenu(TabListItems(), QPoint(TabButtonRect(Frame(), 0).right, 0)); }
+
+void CCirTabBar::ShowPaneMenu() { OpenMenu(PaneMenuItems(), QPoint(TabButtonRect(Frame(), 0).right, 0)); }
+
 void CCirTabBar::mouseMoveEvent(QMouseEvent* e) {
   const QPoint at = e->position().toPoint();
   const TabBarFrame f = Frame();
-  if (!QApplication::overrideCursor())
-    setCursor(HitTabGrip(f, at.x(), at.y()) ? Qt::SizeHorCursor : Qt::ArrowCursor);
-  const int button = HitTabButton(f, at.x(), at.y());
+  if (!QApplication::overrideCursor()) setCursor(HitGrip(at) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+  const int button = HitButton(at);
   PromptPlace place;
   place.control = plot_ ? kPageTabBarId : controlId_;
-  place.controlPart = button >= 0 ? buttonKinds_[button] : 0;
+  place.controlPart = HitButtonKind(at);
   const std::string prompt = Services::Strings().GetString(StatusPromptFor(place));
   if (view_) view_->SetPromptText(prompt);
   if (!prompt.empty()) Services::Status().SetPrompt(prompt);
@@ -431,8 +442,7 @@ void CCirTabBar::mouseReleaseEvent(QMouseEvent* e) {
   if (pressedButton_ >= 0) {
     const int button = pressedButton_;
     pressedButton_ = -1;
-    if (HitTabButton(Frame(), at.x(), at.y()) == button)
-      FirstTabRef() = FirstTabAfterButton(Strip(), buttonKinds_[button]);
+    if (IsOverButton(at, button)) FirstTabRef() = FirstTabAfterButton(Strip(), buttonKinds_[button]);
     update();
   }
   if (plot_) shared.pressedTab = -1;
@@ -453,7 +463,7 @@ void CCirTabBar::mouseReleaseEvent(QMouseEvent* e) {
 void CCirTabBar::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   const QPoint at = e->position().toPoint();
-  const int tab = HitTab(Strip(), at.x(), at.y(), false);
+  const int tab = HitTab(at);
   if (tab >= 0) RenameTab(tab, true);
 }
 
@@ -468,7 +478,7 @@ std::vector<TabMenuItem> CCirTabBar::ContextMenuItems(QPoint at) {
   if (!CommandsAllowed() || ViewHost().PathDelayDialogOpen()) return items;
   CCirThread& c = Circuit();
   const TabStrip strip = Strip();
-  const int tab = HitTab(strip, at.x(), at.y(), false);
+  const int tab = orvx::HitTab(strip, at.x(), at.y(), false);
   const int section = GetSectionIndex();
   const CircuitSection* current = c.GetSection(section);
   if (pageBar_) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/tab_bar_geometry.h"
@@ -76,6 +77,14 @@ class CCirTabBar : public QWidget {
   // controlId 12450 + column + 16 x row.
   CCirTabBar(std::unique_ptr<PlotPaneTabs> plot, int controlId, QWidget* parent);
   ~CCirTabBar() override;
+  // The bars of a circuit pane (a page bar gets the grip) and of a plot
+  // pane, made as children of the view or of the plot window's splitter.
+  static CCirTabBar* CreateForPane(CCirWindowView* view, int controlId) {
+    return new CCirTabBar(view, controlId);
+  }
+  static CCirTabBar* CreateForPlotView(QWidget* splitter, std::unique_ptr<PlotPaneTabs> plot, int controlId) {
+    return new CCirTabBar(std::move(plot), controlId, splitter);
+  }
 
   // A plot pane's bar takes its pane's place in the grid: its splitter
   // names it by its id when the pane moves.
@@ -99,6 +108,18 @@ class CCirTabBar : public QWidget {
   void SelectTab(int tab, bool scroll);
   void ScrollToTab(int tab);
   int GetNeededWidth() const { return NeededWidth(Strip()); }
+  int GetLastFirstTab() const { return LastFirstTab(Strip()); }
+  bool IsTabCut(int tab, int first) const { return orvx::IsTabCut(Strip(), tab, first); }
+
+  // ---- hit testing at a client point
+  int HitButton(QPoint at) const { return HitTabButton(Frame(), at.x(), at.y()); }
+  // The kind of the button under the point, 0 none.
+  int HitButtonKind(QPoint at) const;
+  bool IsOverButton(QPoint at, int button) const { return button >= 0 && HitButton(at) == button; }
+  bool HitGrip(QPoint at) const { return HitTabGrip(Frame(), at.x(), at.y()); }
+  int HitTab(QPoint at, bool* cut = nullptr, bool drag = false) const {
+    return orvx::HitTab(Strip(), at.x(), at.y(), drag, cut);
+  }
 
   // The context menu at a client point (it sets the insert positions), the
   // tab list, and running one of their commands.
@@ -106,6 +127,11 @@ class CCirTabBar : public QWidget {
   std::vector<TabMenuItem> TabListItems() const;
   // The plot pane menu of the drop-down button, by the pane grid.
   std::vector<TabMenuItem> PaneMenuItems() const;
+  // The three menus opened: the context menu at a client point, the tab
+  // list and the pane menu at the right edge of the first button.
+  void ShowContextMenu(QPoint at);
+  void ShowTabList();
+  void ShowPaneMenu();
   bool OnCommand(int id);
   // The menu the last right click opened; null when none.
   QMenu* LastMenu() const { return menu_.get(); }

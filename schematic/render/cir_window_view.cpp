@@ -138,8 +138,8 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   for (int p = 0; p < kPaneCount; ++p) {
-    tabs_[p] = new CCirTabBar(this, kPageTabBarId + p);
-    sectionTabs_[p] = new CCirTabBar(this, kSectionTabBarId + p);
+    tabs_[p] = CCirTabBar::CreateForPane(this, kPageTabBarId + p);
+    sectionTabs_[p] = CCirTabBar::CreateForPane(this, kSectionTabBarId + p);
     sectionTabs_[p]->setVisible(false);
     hbars_[p] = new QScrollBar(Qt::Horizontal, this);
     vbars_[p] = new QScrollBar(Qt::Vertical, this);

@@ -49,7 +49,8 @@ class PlotPaneTabSource : public PlotPaneTabs {
 
 QWidget* MakePlotPaneTabBar(CPlotSplitterWnd* splitter, CPlotViewWnd* pane, int controlId) {
   if (!splitter || !pane) return nullptr;
-  return new CCirTabBar(std::make_unique<PlotPaneTabSource>(splitter, pane), controlId, splitter);
+  return CCirTabBar::CreateForPlotView(splitter, std::make_unique<PlotPaneTabSource>(splitter, pane),
+                                       controlId);
 }
 
 }  // namespace orvx
