@@ -175,6 +175,17 @@ TEST_F(PageTabsPath, AddRenameAndDisableASectionThenAddAndDeleteItsPage) {
     std::vector<std::string> saved = SavedPageNames(file);
     EXPECT_NE(std::find(saved.begin(), saved.end(), added), saved.end());
 
+    // Its tab dragged onto the first one: the page goes first, still shown,
+    // as one undo step.
+    const QPoint from = TabCentre(pages, added), to = TabCentre(pages, pages->GetTabName(0)) - QPoint(4, 0);
+    QTest::mousePress(pages, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(pages, from - QPoint(10, 0));
+    QTest::mouseMove(pages, to);
+    QTest::mouseRelease(pages, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_TRUE(user.WaitUntil([&] { return pages->GetTabName(0) == added; }, 2000)) << pages->GetTabName(0);
+    EXPECT_EQ(pages->GetCurrentTab(), 0);
+    ASSERT_TRUE(user.FindMenuItem("Edit", "Undo Move Page").enabled);
+
     // Delete Page lists it, selected as the page shown; OK deletes it.
     QToolButton* remove = WindowButton(frame, "Delete Page");
     ASSERT_NE(remove, nullptr);
