@@ -20,14 +20,13 @@ namespace {
 
 class PageTabsPath : public UserPathFixture {
  protected:
-  // The page tab bar: what lies at the bottom left of the drawing window,
-  // right of its four navigation buttons.
-  static CCirTabBar* PageBarOf(QMdiSubWindow* window) {
-    QWidget* content = window->widget();
-    if (!content) return nullptr;
-    QWidget* drawing = content->childAt(content->rect().center());
-    if (!drawing) return nullptr;
-    return dynamic_cast<CCirTabBar*>(drawing->childAt(QPoint(80, drawing->height() - 6)));
+  // The example schematic's window once it is up (null: it did not come).
+  static QMdiSubWindow* SchematicWindow(UserPath& user) {
+    QWidget* window = nullptr;
+    if (!user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }))
+      return nullptr;
+    user.Pump(200);
+    return qobject_cast<QMdiSubWindow*>(window);
   }
   // The shown page or section tab bar of the window.
   static CCirTabBar* ShownBar(QMdiSubWindow* window, bool pageBar) {
@@ -76,13 +75,9 @@ TEST_F(PageTabsPath, AddRenameAndDeleteAPageByItsTabs) {
   const std::vector<std::string> before = SavedPageNames(file);
   ASSERT_FALSE(before.empty());
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    QWidget* window = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
-    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    QMdiSubWindow* frame = SchematicWindow(user);
     ASSERT_NE(frame, nullptr);
-    user.Pump(200);
-    CCirTabBar* bar = PageBarOf(frame);
+    CCirTabBar* bar = ShownBar(frame, true);
     ASSERT_NE(bar, nullptr);
     const int tabs = bar->GetTabCount();
 
@@ -128,12 +123,8 @@ TEST_F(PageTabsPath, AddRenameAndDeleteAPageByItsTabs) {
 TEST_F(PageTabsPath, AddRenameAndDisableASectionThenAddAndDeleteItsPage) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    QWidget* window = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
-    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    QMdiSubWindow* frame = SchematicWindow(user);
     ASSERT_NE(frame, nullptr);
-    user.Pump(200);
     EXPECT_EQ(ShownBar(frame, false), nullptr);  // one section: no section bar
     CCirTabBar* pages = ShownBar(frame, true);
     ASSERT_NE(pages, nullptr);
