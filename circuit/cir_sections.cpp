@@ -260,7 +260,7 @@ void CCirThread::ReleaseTextPage(int section, int page) {
   for (int pane = 0; pane < kPaneCount; ++pane)
     if (GetCurrentSectionOfView(pane) == section && s->CurrentPage[pane] == page) {
       s->CurrentPage[pane] = FindFirstSchematicPage(section);
-      if (view && view->host) view->host->RepaintTabBars(pane);
+      if (view && view->host) view->host->InvalidatePaneTabBars(pane);
     }
 }
 

@@ -89,7 +89,7 @@ void CCirView::ShowSectionPage(int pane, int section, int page, bool force) {
     if (schematic) circuit->RememberPage(current, page);
   }
   Host().LayoutPanes();
-  Host().RepaintTabBars(pane);
+  Host().InvalidatePaneTabBars(pane);
   if (schematic) Host().UpdatePaneScrollBars(pane);
   Host().InvalidatePane(pane);
   CircuitPage* shown = circuit->GetPage(current, page);
@@ -108,9 +108,9 @@ void CCirView::SelectPage(int section, int page) {
   if (windowKind == 1) circuit->ReleaseTextPage(section, page);
   circuit->SetCurrentSectionOfView(pane, section);
   if (CircuitSection* s = circuit->GetSection(section)) s->CurrentPage[pane] = page;
-  Host().ScrollTabToVisible(pane, page);
+  Host().ScrollPageTabs(pane, page);
   Host().LayoutPanes();
-  Host().RepaintTabBars(pane);
+  Host().InvalidatePaneTabBars(pane);
   Host().InvalidatePane(pane);
 }
 

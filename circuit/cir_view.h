@@ -23,10 +23,10 @@ class ICircuitViewHost {
  public:
   virtual ~ICircuitViewHost() = default;
   virtual void LayoutPanes() {}
-  virtual void RepaintTabBars(int /*pane*/) {}
+  virtual void InvalidatePaneTabBars(int /*pane*/) {}
   virtual void InvalidatePane(int /*pane*/) {}
   virtual void UpdatePaneScrollBars(int /*pane*/) {}
-  virtual void ScrollTabToVisible(int /*pane*/, int /*page*/) {}
+  virtual void ScrollPageTabs(int /*pane*/, int /*page*/) {}
   virtual void RefreshView(int /*hints*/) {}
   // Redraws a grid text where it stands now (mode 1: before it moves).
   virtual void RedrawText(const GridTextItem* /*text*/, int /*mode*/) {}

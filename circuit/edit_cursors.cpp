@@ -132,6 +132,7 @@ int UpdateCursor(const CursorFacts& f) {
 int ChooseCursor(const CursorFacts& f) {
   if (f.appBusy) return kCursorKeep;
   if (f.probeRunBusy) return kCursorWait;
+  if (f.panning) return kCursorPan;
   if (!f.noSplitterZones) {
     if (f.splitterHit == kHitSplitCrossing) return kCursorSizeAll;
     if (f.splitterHit == kHitVerticalBar || f.splitterHit == kHitVerticalBox) return kCursorSizeWE;
@@ -144,6 +145,38 @@ int ChooseCursor(const CursorFacts& f) {
   if (f.dragState) return kCursorDrag;
   if (f.shiftOrControl) return kCursorSelect;
   return UpdateCursor(f);
+}
+
+int StandardCursorShape(int id) {
+  constexpr int kArrow = 0, kCross = 2, kWait = 3, kIBeam = 4, kSizeVer = 5, kSizeHor = 6, kSizeAll = 9,
+                kBlank = 10, kPointingHand = 13, kWhatsThis = 15, kOpenHand = 17, kDragMove = 20;
+  switch (id) {
+    case kCursorNone:
+      return kBlank;
+    case kCursorArrow:
+    case kCursorSelect:
+      return kArrow;
+    case kCursorWait:
+      return kWait;
+    case kCursorSizeNS:
+      return kSizeVer;
+    case kCursorSizeWE:
+      return kSizeHor;
+    case kCursorSizeAll:
+      return kSizeAll;
+    case kCursorText:
+      return kIBeam;
+    case kCursorPan:
+      return kOpenHand;
+    case kCursorDrag:
+      return kDragMove;
+    case kCursorHelp:
+      return kWhatsThis;
+    case kCursorPointer:
+      return kPointingHand;
+    default:
+      return kCross;
+  }
 }
 
 }  // namespace orvx

@@ -78,9 +78,16 @@ struct CursorFacts {
   int printEdge = 0;  // SELECT over the printed area's right (1) or bottom (2) edge
   bool dragState = false;
   bool shiftOrControl = false;
+  bool panning = false;  // the right button pans the view
 };
 // The view's cursor for its tool (the document's tool, by view kind).
 int UpdateCursor(const CursorFacts& facts);
+// The standard shape a cursor is shown as: the program's own cursor
+// images are the nearest standard shapes. The values are the window
+// framework's shape numbers (arrow 0, cross 2, wait 3, I-beam 4, sizing
+// north-south 5, west-east 6, all 9, blank 10, pointing hand 13, what's
+// this 15, open hand 17, drag move 20).
+int StandardCursorShape(int id);
 // The schematic view's choice at a client point.
 int ChooseCursor(const CursorFacts& facts);
 

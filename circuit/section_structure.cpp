@@ -257,7 +257,7 @@ int CCirThread::InsertPage(int section, int position, int type, const char* name
   if (document) document->OnCircuitChanged();
   if (view && view->host) {
     view->host->LayoutPanes();
-    view->host->ScrollTabToVisible(GetCurrentPane(), position);
+    view->host->ScrollPageTabs(GetCurrentPane(), position);
     view->host->RefreshView(command ? 1064 : 40);
   }
   return position;
@@ -486,7 +486,7 @@ int CCirThread::SwapSnapshotSections() {
 void CCirThread::InvalidateTabBars() {
   if (!view || !view->host) return;
   for (int pane = 0; pane < kPaneCount; ++pane)
-    if (view->IsPaneVisible(pane)) view->host->RepaintTabBars(pane);
+    if (view->IsPaneVisible(pane)) view->host->InvalidatePaneTabBars(pane);
 }
 
 void CCirThread::FreeSections() {

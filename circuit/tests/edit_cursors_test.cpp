@@ -51,6 +51,8 @@ TEST(EditCursors, TheChoiceFollowsItsOrder) {
   EXPECT_EQ(ChooseCursor(f), 1903);
   f.dragState = true;
   EXPECT_EQ(ChooseCursor(f), kCursorDrag);
+  f.panning = true;  // a right-button pan shows the pan cursor
+  EXPECT_EQ(ChooseCursor(f), kCursorPan);
   f = {};
   f.tool = kToolComp;
   f.componentCursorOff = true;

@@ -71,4 +71,22 @@ std::string FormatDateTimeStamp(bool withPrefix, std::size_t size) {
   return FormatDateTimeStamp(Now(), withPrefix, size);
 }
 
+int TimeToSystemTime(SystemTime* out, std::int64_t stored) {
+  *out = SystemTime();
+  // The last second of the year 3000 (UTC).
+  constexpr std::int64_t kLastConvertible = 32535215999;
+  if (stored < 0 || stored > kLastConvertible) return 0;
+  const std::time_t t = static_cast<std::time_t>(stored);
+  std::tm local{};
+  if (!localtime_r(&t, &local)) return 0;
+  out->year = local.tm_year + 1900;
+  out->month = local.tm_mon + 1;
+  out->dayOfWeek = local.tm_wday;
+  out->day = local.tm_mday;
+  out->hour = local.tm_hour;
+  out->minute = local.tm_min;
+  out->second = local.tm_sec;
+  return 1;
+}
+
 }  // namespace orvx

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <locale>
 #include <string>
@@ -29,6 +30,18 @@ std::string ShortDateOf(const std::tm& when);
 std::string TimeOf(const std::tm& when);
 std::string CurrentShortDate();
 std::string CurrentTimeText();
+
+// The calendar fields of a stored time (seconds since 1970-01-01 UTC) as
+// the local time zone shows it: year, month 1-12, day of the week 0
+// (Sunday) to 6, day, hour, minute, second; milliseconds 0. Saved-file
+// dates and times are formatted from it. A time the breakdown cannot take
+// (negative, or beyond the year 3000) has no calendar fields: all zero and
+// the result 0; otherwise 1.
+struct SystemTime {
+  int year = 0, month = 0, dayOfWeek = 0, day = 0;
+  int hour = 0, minute = 0, second = 0, milliseconds = 0;
+};
+int TimeToSystemTime(SystemTime* out, std::int64_t stored);
 
 // "Date " (with prefix) and the short date when the date stamp is on; a blank
 // when both are on and the text still has room; "Time " (with prefix) and the

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "circuit/edit_cursors.h"
 #include "core/profile/font_faces.h"
 #include "core/services/services.h"
 #include "platform/gui/view_host.h"
@@ -345,6 +346,23 @@ int CANView::CursorShapeTool(unsigned keyFlags) const {
   if (!doc) return kToolSelect;
   if (rightDragging) return -1;
   return EffectiveTool(doc->tool, keyFlags | kMkLButton, InPlotDocument());
+}
+
+void CANView::UpdateCursor(int tool) {
+  if (tool < 0) return;
+  CursorFacts facts;
+  const QCursor* shown = QGuiApplication::overrideCursor();
+  facts.appBusy = shown && shown->shape() == Qt::WaitCursor;
+  facts.viewKind = kind;
+  facts.viewBusy = kind == kKindModelProgram && ViewHost().ModelProgramBusy();
+  facts.tool = tool;
+  // While the selection is dragged the drag cursor shows.
+  const CANDoc* doc = AnalysisDoc();
+  int id = doc && (doc->tracking & kTrackDragSelection) ? kCursorDrag : orvx::UpdateCursor(facts);
+  if (facts.appBusy && id != kCursorWait) id = kCursorKeep;
+  if (id == kCursorKeep) return;
+  const auto shape = static_cast<Qt::CursorShape>(StandardCursorShape(id));
+  if (cursor().shape() != shape) setCursor(shape);
 }
 
 void CANView::OnSetCursor(unsigned keyFlags) {

@@ -215,7 +215,12 @@ class CANView : public CMDIView {
   // The view's tooltip (de)activated around a tool change.
   virtual void ActivateToolTip(bool /*on*/) {}
   virtual void ShowPrompt(int /*promptId*/) {}
-  virtual void UpdateCursor(int /*tool*/) {}
+  // The cursor for the tool a press would act with (-1: keep it): by the
+  // view's kind, the arrow for kinds 3 and 14, the wait cursor while the
+  // model program is busy in kind 4, else the tool's; the drag cursor while
+  // the selection is dragged; only the wait cursor while the application
+  // shows it.
+  virtual void UpdateCursor(int tool);
   // An object's device rectangle (the objects' world coordinates mapped by
   // the plot; here taken as they are).
   virtual QRect ObjectDeviceRect(const PlotGraphicObject& object);

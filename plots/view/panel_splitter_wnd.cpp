@@ -43,18 +43,51 @@ void DrawBox(QPainter& painter, const QPalette& palette, const QRect& box) {
 
 }  // namespace
 
-CPlotSplitterWnd::CPlotSplitterWnd(CAPDoc* document, PaneFactory factory, QWidget* parent)
-    : QWidget(parent), document_(document), factory_(std::move(factory)), grid_(*this, document, false) {
+CPlotSplitterWnd::CPlotSplitterWnd(CAPDoc* document, PaneFactory factory, QWidget* parent,
+                                   TabBarFactory tabBars)
+    : QWidget(parent),
+      document_(document),
+      factory_(std::move(factory)),
+      tabBarFactory_(std::move(tabBars)),
+      grid_(*this, document, static_cast<bool>(tabBarFactory_)) {
   setMouseTracking(true);
   setFocusPolicy(Qt::ClickFocus);
 }
 
 CPlotSplitterWnd::~CPlotSplitterWnd() {
-  // The panes go first, while the grid still lists them.
+  // The bars and panes go first, while the grid still lists them.
   for (CPlotViewWnd* pane : PaneWindows()) {
+    if (QWidget* bar = PaneTabBar(pane)) delete bar;
     grid_.SetPane(pane, -1, -1);
     delete pane;
   }
+}
+
+QWidget* CPlotSplitterWnd::PaneTabBar(const CMDIView* pane) const {
+  const auto it = tabBars_.find(pane);
+  return it == tabBars_.end() ? nullptr : it->second.data();
+}
+
+void CPlotSplitterWnd::ShowPlotPage(CPlotViewWnd* pane, int page) {
+  if (!pane || page < 0 || !document_ || page >= std::max(1, document_->PageCount())) return;
+  const int old = pane->view.page;
+  pane->view.page = page;
+  for (CPlotViewWnd* other : PaneWindows()) {
+    if (other != pane && other->view.page != old && other->view.page != page) continue;
+    other->RedrawWhole();
+    if (QWidget* bar = PaneTabBar(other)) bar->update();
+  }
+}
+
+bool CPlotSplitterWnd::AddTabBar(CPlotViewWnd* pane, int row, int column) {
+  if (!tabBarFactory_) return true;
+  QWidget* bar = tabBarFactory_(this, pane, kSplitterTabBarId + row * 16 + column);
+  if (!bar) return false;
+  bar->setParent(this);
+  bar->setObjectName(QString::number(kSplitterTabBarId + row * 16 + column));
+  bar->show();
+  tabBars_[pane] = bar;
+  return true;
 }
 
 bool CPlotSplitterWnd::Create(CPlotViewWnd* first) {
@@ -64,6 +97,7 @@ bool CPlotSplitterWnd::Create(CPlotViewWnd* first) {
     first->show();
   }
   if (!grid_.Create(1, 1, first)) return false;
+  if (first && !AddTabBar(first, 0, 0)) return false;
   grid_.RecalcLayout();
   return true;
 }
@@ -90,25 +124,52 @@ CPlotViewWnd* CPlotSplitterWnd::PaneFromScreenPoint(QPoint global) const {
   return nullptr;
 }
 
-CMDIView* CPlotSplitterWnd::CreatePaneView(int /*row*/, int /*column*/, int width, int height,
-                                           CMDIView* from) {
+CMDIView* CPlotSplitterWnd::CreatePaneView(int row, int column, int width, int height, CMDIView* from) {
   CPlotViewWnd* pane = factory_ ? factory_(this, dynamic_cast<CPlotViewWnd*>(from)) : nullptr;
   if (!pane) return nullptr;
   pane->setParent(this);
   pane->resize(std::max(width, 1), std::max(height, 1));
   pane->installEventFilter(this);
+  // A pane whose tab bar cannot be made is not made either.
+  if (!AddTabBar(pane, row, column)) {
+    delete pane;
+    return nullptr;
+  }
   pane->show();
   return pane;
 }
 
 void CPlotSplitterWnd::DestroyPaneView(CMDIView* view) {
   if (active_ == view) active_ = nullptr;
+  // The bar may be the one whose menu removed the pane: it goes once its
+  // handler has returned.
+  if (QWidget* bar = PaneTabBar(view)) {
+    bar->hide();
+    bar->deleteLater();
+  }
+  tabBars_.erase(view);
   delete view;
 }
 
-void CPlotSplitterWnd::MovePane(CMDIView* view, const PageRect& rect, int /*strip*/) {
+void CPlotSplitterWnd::MovePane(CMDIView* view, const PageRect& rect, int strip) {
   const QRect wanted = ToQRect(rect);
   if (view->geometry() != wanted) view->setGeometry(wanted);
+  QWidget* bar = PaneTabBar(view);
+  int row = 0, column = 0;
+  if (!bar || !grid_.IsChildPane(view, &row, &column)) return;
+  // The bar fills the strip below its pane; in the last row it leaves room
+  // for the split boxes that share the bottom strip.
+  QRect place(rect.left, rect.bottom, rect.right - rect.left, strip);
+  if (row == grid_.Rows() - 1) {
+    if (column == 0 && grid_.HorizontalBoxShown()) place.adjust(kSplitterBar, 0, 0, 0);
+    if (column == grid_.Columns() - 1 && grid_.VerticalBoxShown()) place.adjust(0, 0, -ScrollBarWidth(), 0);
+  }
+  if (place.width() <= 0 || place.height() <= 0) {
+    bar->hide();
+    return;
+  }
+  if (bar->geometry() != place) bar->setGeometry(place);
+  bar->show();
 }
 
 void CPlotSplitterWnd::PaneMoved(CMDIView* view, int row, int column) {
@@ -118,6 +179,10 @@ void CPlotSplitterWnd::PaneMoved(CMDIView* view, int row, int column) {
   pane->panelIndex = row * 4 + column;
   pane->setObjectName(QString::number(kSplitterPaneId + row * 16 + column));
   pane->update();
+  if (QWidget* bar = PaneTabBar(pane)) {
+    bar->setObjectName(QString::number(kSplitterTabBarId + row * 16 + column));
+    bar->update();
+  }
 }
 
 CMDIView* CPlotSplitterWnd::ActiveView() const {
@@ -137,6 +202,10 @@ void CPlotSplitterWnd::ActivateView(CMDIView* view) {
 }
 
 bool CPlotSplitterWnd::eventFilter(QObject* watched, QEvent* event) {
+  // A pane's bar reads the pages as they are when it paints: what the pane
+  // paints afresh (a run adding its pages, say) the bar shows too.
+  if (event->type() == QEvent::Paint)
+    if (QWidget* bar = PaneTabBar(dynamic_cast<CMDIView*>(watched))) bar->update();
   if (event->type() == QEvent::FocusIn)
     if (auto* pane = dynamic_cast<CMDIView*>(watched)) {
       int r = 0, c = 0;

@@ -2,12 +2,14 @@
 // the split bars and the pane frames of its grid, turns the mouse and the
 // keys into the grid's drags, splits and joins (plots/plot2d/panel_splitter.h)
 // and owns the pane windows, each a plot view of the document showing its
-// panel. Only the user-interface thread uses it.
+// panel, and the page tab bar in the strip below each pane when it has pane
+// tabs. Only the user-interface thread uses it.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "plots/plot2d/panel_splitter.h"
@@ -21,7 +23,12 @@ class CPlotSplitterWnd : public QWidget, public SplitterHost {
   // Makes a pane window for the document (the grid places it); `from` is
   // the pane whose page it shows (null: the first pane).
   using PaneFactory = std::function<CPlotViewWnd*(QWidget* parent, CPlotViewWnd* from)>;
-  CPlotSplitterWnd(CAPDoc* document, PaneFactory factory, QWidget* parent = nullptr);
+  // Makes the page tab bar of a pane (a child of the splitter) with its
+  // control id; null on failure. Without one the panes have no tab strip.
+  using TabBarFactory =
+      std::function<QWidget*(CPlotSplitterWnd* splitter, CPlotViewWnd* pane, int controlId)>;
+  CPlotSplitterWnd(CAPDoc* document, PaneFactory factory, QWidget* parent = nullptr,
+                   TabBarFactory tabBars = {});
   ~CPlotSplitterWnd() override;
 
   // One pane: `first` (reparented here) or a new one. False on failure.
@@ -31,6 +38,12 @@ class CPlotSplitterWnd : public QWidget, public SplitterHost {
   // first pane).
   CPlotViewWnd* ActivePaneWindow() const;
   std::vector<CPlotViewWnd*> PaneWindows() const;
+  // The page tab bar under a pane (null: none).
+  QWidget* PaneTabBar(const CMDIView* pane) const;
+  // A pane shows plot page n (an index of the document's pages); the panes
+  // that showed the old or show the new page, and their bars, are painted
+  // again.
+  void ShowPlotPage(CPlotViewWnd* pane, int page);
   // The pane whose window holds a global point (null: none).
   CPlotViewWnd* PaneFromScreenPoint(QPoint global) const;
   // The status prompt over the splitter (string 17889), unless a run goes
@@ -64,8 +77,11 @@ class CPlotSplitterWnd : public QWidget, public SplitterHost {
 
  private:
   void SetSplitCursor(int hit);
+  bool AddTabBar(CPlotViewWnd* pane, int row, int column);
   CAPDoc* document_;
   PaneFactory factory_;
+  TabBarFactory tabBarFactory_;
+  std::map<const CMDIView*, QPointer<QWidget>> tabBars_;
   CSplitterWnd2 grid_;
   QPointer<QWidget> active_;
   QPoint trackPoint_;  // the mouse point of a drag (moved by the arrow keys)

@@ -17,6 +17,7 @@
 #include <map>
 #include <utility>
 
+#include "circuit/edit_cursors.h"
 #include "core/services/clipboard_text.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/run_threads.h"
@@ -478,6 +479,7 @@ CPlotViewWnd::RightButton CPlotViewWnd::OnRButtonDown(QPoint point, Qt::Keyboard
     panCurve_ = curve;
     panFrom_ = point;
     if (isVisible()) grabMouse();
+    UpdateCursor(0);
     return kRightPanning;
   }
   if (view.cursorMode) {
@@ -511,6 +513,18 @@ void CPlotViewWnd::OnRButtonUp() {
 void CPlotViewWnd::EndPanning() {
   panCurve_ = -1;
   if (QWidget::mouseGrabber() == this) releaseMouse();
+  UpdateCursor(
+      CursorShapeTool(KeyFlagsOf(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers())));
+}
+
+void CPlotViewWnd::UpdateCursor(int tool) {
+  if (!Panning()) {
+    CANView::UpdateCursor(tool);
+    return;
+  }
+  const QCursor* shown = QGuiApplication::overrideCursor();
+  const auto pan = static_cast<Qt::CursorShape>(StandardCursorShape(kCursorPan));
+  if (!(shown && shown->shape() == Qt::WaitCursor) && cursor().shape() != pan) setCursor(pan);
 }
 
 void CPlotViewWnd::keyPressEvent(QKeyEvent* event) {
@@ -626,6 +640,10 @@ int CPlotViewWnd::OnSetCursor(QPoint point) {
   else if (labelAt(point, false) >= 0)
     prompt = CurveLabelPrompt(viewKind, false);
   if (prompt && setPrompt) setPrompt(prompt);
+  // Over a curve's label a click picks the curve, whatever the tool: the
+  // arrow shows it.
+  const bool labelKind = viewKind == kKindPlot2D || viewKind == kKindPerformance || viewKind == kKindFFT;
+  if (labelKind && labelAt(point, false) >= 0) UpdateCursor(0);
   return prompt;
 }
 

@@ -144,6 +144,12 @@ class CPlotViewWnd : public CANView {
   void DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, unsigned mask) override;
   double ObjectLevelFromDevice(const PlotGraphicObject& object, int device) override;
 
+  // The whole view drawn again at the next paint (not only new segments).
+  void RedrawWhole() {
+    liveRepaint_ = false;
+    update();
+  }
+
   // How often the timer drains while the window exists.
   static constexpr int kLiveIntervalMs = 30;
 
@@ -166,6 +172,8 @@ class CPlotViewWnd : public CANView {
   void SelectCurveAtPoint(unsigned keyFlags, QPoint point) override;
   void TrackCursor(unsigned keyFlags, QPoint point) override;
   void ShowPrompt(int promptId) override;
+  // While a right-button pan drags the ranges, the pan cursor.
+  void UpdateCursor(int tool) override;
   // The window paints from its image of the stored points: a refresh asks
   // for a whole paint.
   std::unique_ptr<ViewDrawDC> RefreshContext() override;

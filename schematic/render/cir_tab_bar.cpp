@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QStyle>
+#include <QStyleOption>
 #include <algorithm>
 
 #include "circuit/cir_thread.h"
@@ -43,36 +45,55 @@ CCirTabBar::CCirTabBar(CCirWindowView* view, int controlId)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+CCirTabBar::CCirTabBar(std::unique_ptr<PlotPaneTabs> plot, int controlId, QWidget* parent)
+    : QWidget(parent), plot_(std::move(plot)), controlId_(controlId), pageBar_(true), buttonCount_(5) {
+  const int kinds[5] = {kTabButtonList, kTabButtonFirst, kTabButtonPrevious, kTabButtonNext, kTabButtonLast};
+  std::copy(kinds, kinds + 5, buttonKinds_);
+  setObjectName(QString::number(controlId));
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
 CCirTabBar::~CCirTabBar() = default;
 
 CCirThread& CCirTabBar::Circuit() const { return view_->Document()->circuit; }
 CCirView& CCirTabBar::Model() const { return view_->Model(); }
 
-bool CCirTabBar::CommandsAllowed() const { return PageCommandsAllowed(Circuit()) && Model().level == 1; }
+bool CCirTabBar::CommandsAllowed() const {
+  return !plot_ && PageCommandsAllowed(Circuit()) && Model().level == 1;
+}
 
-int CCirTabBar::GetSectionIndex() const { return Circuit().GetCurrentSectionOfView(Pane()); }
+int CCirTabBar::GetSectionIndex() const { return plot_ ? -1 : Circuit().GetCurrentSectionOfView(Pane()); }
 
 int CCirTabBar::GetTabCount() const {
+  // Without a page array a plot bar shows the one tab "XXX".
+  if (plot_) return std::max<int>(1, static_cast<int>(plot_->PageTitles().size()));
   const CCirThread& c = Circuit();
   if (c.sectionCount <= 0) return 0;
   return pageBar_ ? c.GetPageCount(GetSectionIndex()) : c.GetSectionCount();
 }
 
 std::string CCirTabBar::GetTabName(int tab) const {
-  const CCirThread& c = Circuit();
   if (tab < 0 || tab >= GetTabCount()) return {};
+  if (plot_) {
+    const std::vector<std::string> titles = plot_->PageTitles();
+    return titles.empty() ? kNoPlotPagesName : titles[static_cast<std::size_t>(tab)];
+  }
+  const CCirThread& c = Circuit();
   if (pageBar_) return c.GetPage(GetSectionIndex(), tab)->GetName();
   const char* name = c.GetSectionName(tab);
   return name ? name : "";
 }
 
 int CCirTabBar::GetCurrentTab() const {
+  if (plot_) return plot_->CurrentPage();
   const CCirThread& c = Circuit();
   if (c.sectionCount <= 0) return -1;
   return pageBar_ ? c.GetCurrentPageIndexOfView(Pane()) : GetSectionIndex();
 }
 
 int& CCirTabBar::FirstTabRef() const {
+  if (plot_) return plot_->FirstPageTab();
   CCirThread& c = Circuit();
   if (!pageBar_) return c.firstSectionTab[Pane()];
   CircuitSection* s = c.sectionCount > 0 ? c.GetSection(GetSectionIndex()) : nullptr;
@@ -80,6 +101,7 @@ int& CCirTabBar::FirstTabRef() const {
 }
 
 bool CCirTabBar::IsTabEnabled(int tab) const {
+  if (plot_) return true;
   const CCirThread& c = Circuit();
   if (pageBar_) {
     const CircuitSection* s = c.GetSection(GetSectionIndex());
@@ -95,9 +117,9 @@ TabBarFrame CCirTabBar::Frame() const {
   f.right = width();
   f.bottom = height();
   f.top = !pageBar_ && Circuit().HasMultipleSections() ? 2 : 0;
-  f.buttons = 4;
+  f.buttons = buttonCount_;
   f.grip = HasGrip();
-  f.circuit = true;
+  f.circuit = !plot_;
   return f;
 }
 
@@ -136,6 +158,12 @@ void CCirTabBar::SelectTab(int n, bool scroll) {
     ScrollToTab(n);
   }
   if (n < FirstTabRef()) FirstTabRef() = n;
+  if (plot_) {
+    plot_->ShowPage(n);
+    plot_->Activate();
+    update();
+    return;
+  }
   CCirThread& c = Circuit();
   const int pane = Pane();
   if (pageBar_) {
@@ -177,6 +205,14 @@ void CCirTabBar::DrawButton(QPainter& p, int button, int state) const {
     p.drawLine(x + h - 2, y + 1, x + h - 2, y + h - 2);
   }
   const int kind = buttonKinds_[button];
+  if (kind == kTabButtonList) {
+    // The system's drop-down arrow (flat when pressed).
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect = QRect(x + 2 + (pressed ? 1 : 0), y + 2 + (pressed ? 1 : 0), h - 5, h - 5);
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &p, this);
+    return;
+  }
   int b = h % 2 ? h + 1 : h;
   b -= 9;
   if (b < 0) return;
@@ -201,7 +237,6 @@ void CCirTabBar::DrawButton(QPainter& p, int button, int state) const {
 void CCirTabBar::paintEvent(QPaintEvent*) {
   // The Main section's name is not synced from the file title here: a
   // paint must not change what the next save writes.
-  CCirThread& c = Circuit();
   QPainter p(this);
   const QPalette& pal = palette();
   const QColor face = pal.color(QPalette::Button), shadow = pal.color(QPalette::Dark);
@@ -228,8 +263,10 @@ void CCirTabBar::paintEvent(QPaintEvent*) {
       const int x = tab.x, w = strip.widths[static_cast<std::size_t>(tab.tab)];
       const TabOutline o = TabShape(f, x, w);
       QColor fill = face;
-      if (current && pageBar_) {
-        if (const CircuitPage* page = c.GetPage(GetSectionIndex(), tab.tab))
+      if (current && plot_) {
+        fill = FromColourRef(plot_->CurrentTabColour());
+      } else if (current && pageBar_) {
+        if (const CircuitPage* page = Circuit().GetPage(GetSectionIndex(), tab.tab))
           fill = FromColourRef(page->display.background);
       }
       QPolygon outline;
@@ -302,47 +339,69 @@ void CCirTabBar::mousePressEvent(QMouseEvent* e) {
   const QPoint at = e->position().toPoint();
   const bool right = e->button() == Qt::RightButton;
   TabBarSharedState& shared = TabBarState();
-  Model().currentPane = Pane();
+  if (plot_)
+    plot_->Activate();
+  else
+    Model().currentPane = Pane();
   shared.pressedTab = -1;
-  const TabBarFrame f = Frame();
-  if (HitTabGrip(f, at.x(), at.y()) && !right) {
+  if (HitGrip(at) && !right) {
     resizing_ = true;
     lastX_ = at.x();
     return;
   }
-  const int button = HitTabButton(f, at.x(), at.y());
+  const int button = HitButton(at);
   if (button >= 0) {
     if (right && buttonKinds_[button] != kTabButtonList) {
-      OpenMenu(TabListItems(), QPoint(TabButtonRect(f, 0).right, 0));
+      ShowTabList();
       return;
     }
     pressedButton_ = button;
     buttonStates_[button] = 2;
     update();
+    // The drop-down opens the pane menu at once and stands up again.
+    if (buttonKinds_[button] == kTabButtonList && plot_) {
+      buttonStates_[button] = 1;
+      ShowPaneMenu();
+    }
     return;
   }
   bool cut = false;
-  const int tab = HitTab(Strip(), at.x(), at.y(), false, &cut);
+  const int tab = HitTab(at, &cut);
   shared.pressedTab = tab;
   if (tab >= 0) {
     SelectTab(tab, cut);
     if (!right) return;
   }
-  const std::vector<TabMenuItem> items = ContextMenuItems(at);
-  if (!items.empty()) OpenMenu(items, at + QPoint(4, -5));
+  ShowContextMenu(at);
 }
+
+int CCirTabBar::HitButtonKind(QPoint at) const {
+  const int button = HitButton(at);
+  return button >= 0 && button < buttonCount_ ? buttonKinds_[button] : 0;
+}
+
+void CCirTabBar::ShowContextMenu(QPoint at) {
+  const std::vector<TabMenuItem> items = ContextMenuItems(at);
+  if (!items.empty())
+    OpenMenu(items, at + QPoint(4, -5));
+  else
+    menu_.reset();
+}
+
+void CCirTabBar::ShowTabList() { OpenMenu(TabListItems(), QPoint(TabButtonRect(Frame(), 0).right, 0)); }
+
+void CCirTabBar::ShowPaneMenu() { OpenMenu(PaneMenuItems(), QPoint(TabButtonRect(Frame(), 0).right, 0)); }
 
 void CCirTabBar::mouseMoveEvent(QMouseEvent* e) {
   const QPoint at = e->position().toPoint();
   const TabBarFrame f = Frame();
-  if (!QApplication::overrideCursor())
-    setCursor(HitTabGrip(f, at.x(), at.y()) ? Qt::SizeHorCursor : Qt::ArrowCursor);
-  const int button = HitTabButton(f, at.x(), at.y());
+  if (!QApplication::overrideCursor()) setCursor(HitGrip(at) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+  const int button = HitButton(at);
   PromptPlace place;
-  place.control = controlId_;
-  place.controlPart = button >= 0 ? buttonKinds_[button] : 0;
+  place.control = plot_ ? kPageTabBarId : controlId_;
+  place.controlPart = HitButtonKind(at);
   const std::string prompt = Services::Strings().GetString(StatusPromptFor(place));
-  view_->SetPromptText(prompt);
+  if (view_) view_->SetPromptText(prompt);
   if (!prompt.empty()) Services::Status().SetPrompt(prompt);
   if (pressedButton_ >= 0) {
     const int state = button == pressedButton_ ? 2 : 1;
@@ -383,10 +442,10 @@ void CCirTabBar::mouseReleaseEvent(QMouseEvent* e) {
   if (pressedButton_ >= 0) {
     const int button = pressedButton_;
     pressedButton_ = -1;
-    if (HitTabButton(Frame(), at.x(), at.y()) == button)
-      FirstTabRef() = FirstTabAfterButton(Strip(), buttonKinds_[button]);
+    if (IsOverButton(at, button)) FirstTabRef() = FirstTabAfterButton(Strip(), buttonKinds_[button]);
     update();
   }
+  if (plot_) shared.pressedTab = -1;
   if (shared.pressedTab >= 0 && CommandsAllowed()) {
     const int from = shared.pressedTab, target = shared.dropTarget;
     shared.pressedTab = -1;
@@ -404,7 +463,7 @@ void CCirTabBar::mouseReleaseEvent(QMouseEvent* e) {
 void CCirTabBar::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   const QPoint at = e->position().toPoint();
-  const int tab = HitTab(Strip(), at.x(), at.y(), false);
+  const int tab = HitTab(at);
   if (tab >= 0) RenameTab(tab, true);
 }
 
@@ -415,10 +474,11 @@ std::vector<TabMenuItem> CCirTabBar::ContextMenuItems(QPoint at) {
   shared.addPagePosition = shared.addSectionPosition = -1;
   menuTab_ = -1;
   std::vector<TabMenuItem> items;
-  if (!CommandsAllowed()) return items;
+  // Nothing while the digital path-delay dialog holds a generated circuit.
+  if (!CommandsAllowed() || ViewHost().PathDelayDialogOpen()) return items;
   CCirThread& c = Circuit();
   const TabStrip strip = Strip();
-  const int tab = HitTab(strip, at.x(), at.y(), false);
+  const int tab = orvx::HitTab(strip, at.x(), at.y(), false);
   const int section = GetSectionIndex();
   const CircuitSection* current = c.GetSection(section);
   if (pageBar_) {
@@ -469,6 +529,17 @@ std::vector<TabMenuItem> CCirTabBar::TabListItems() const {
   return items;
 }
 
+std::vector<TabMenuItem> CCirTabBar::PaneMenuItems() const {
+  std::vector<TabMenuItem> items;
+  if (!plot_) return items;
+  const int rows = plot_->GridRows(), columns = plot_->GridColumns();
+  if (columns < 4) items.push_back({kCmdDuplicateColumn, "Duplicate Column"});
+  if (columns > 1) items.push_back({kCmdRemoveColumn, "Remove Column"});
+  if (rows < 4) items.push_back({kCmdDuplicateRow, "Duplicate Row"});
+  if (rows > 1) items.push_back({kCmdRemoveRow, "Remove Row"});
+  return items;
+}
+
 void CCirTabBar::OpenMenu(const std::vector<TabMenuItem>& items, QPoint at) {
   menu_ = std::make_unique<QMenu>(this);
   for (const TabMenuItem& item : items) {
@@ -509,12 +580,17 @@ void CCirTabBar::AfterStructureChange() {
 }
 
 bool CCirTabBar::OnCommand(int id) {
-  CCirThread& c = Circuit();
   if (id >= kCmdTabListFirst && id <= kCmdTabListLast) {
     SelectTab(id - kCmdTabListFirst, true);
     return true;
   }
+  if (plot_) {
+    if (id < kCmdDuplicateColumn || id > kCmdRemoveRow) return false;
+    plot_->PaneCommand(id);
+    return true;
+  }
   if (!CommandsAllowed()) return true;
+  CCirThread& c = Circuit();
   const TabBarSharedState& shared = TabBarState();
   const int section = GetSectionIndex();
   switch (id) {

@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
@@ -23,6 +24,7 @@
 #include "circuit/page_commands.h"
 #include "circuit/pane_geometry.h"
 #include "circuit/refresh_plan.h"
+#include "core/demo/demo_state.h"
 #include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/edit_command_ids.h"
@@ -77,7 +79,9 @@ MouseKeys KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   return keys;
 }
 
-GridPoint PointOf(const QPointF& p) { return {static_cast<std::int32_t>(p.x()), static_cast<std::int32_t>(p.y())}; }
+GridPoint PointOf(const QPointF& p) {
+  return {static_cast<std::int32_t>(p.x()), static_cast<std::int32_t>(p.y())};
+}
 
 void FillMenu(QMenu* menu, const std::vector<PopupEntry>& entries, CCirWindowView* view) {
   for (const PopupEntry& e : entries) {
@@ -134,8 +138,8 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   for (int p = 0; p < kPaneCount; ++p) {
-    tabs_[p] = new CCirTabBar(this, kPageTabBarId + p);
-    sectionTabs_[p] = new CCirTabBar(this, kSectionTabBarId + p);
+    tabs_[p] = CCirTabBar::CreateForPane(this, kPageTabBarId + p);
+    sectionTabs_[p] = CCirTabBar::CreateForPane(this, kSectionTabBarId + p);
     sectionTabs_[p]->setVisible(false);
     hbars_[p] = new QScrollBar(Qt::Horizontal, this);
     vbars_[p] = new QScrollBar(Qt::Vertical, this);
@@ -145,7 +149,8 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
       const bool horizontal = bar == hbars_[p];
       connect(bar, &QScrollBar::valueChanged, this, [this, p, horizontal](int value) {
         if (laying_) return;
-        CircuitPage* page = document_->circuit.sectionCount > 0 ? document_->circuit.GetCurrentPageOfView(p) : nullptr;
+        CircuitPage* page =
+            document_->circuit.sectionCount > 0 ? document_->circuit.GetCurrentPageOfView(p) : nullptr;
         if (!page) return;
         (horizontal ? page->scrollX : page->scrollY)[p] = value;
         update();
@@ -223,7 +228,8 @@ void CCirWindowView::LayoutPanes() {
     vbars_[p]->setGeometry(a.right, a.top, column, a.bottom - a.top);
     // The splitter boxes at the ends of the scroll bars take the presses
     // that start a split; the bars stop short of them.
-    const QRect hbox = BoxOf(HorizontalSplitterBox(Splitters())), vbox = BoxOf(VerticalSplitterBox(Splitters()));
+    const QRect hbox = BoxOf(HorizontalSplitterBox(Splitters())),
+                vbox = BoxOf(VerticalSplitterBox(Splitters()));
     if (vbars_[p]->geometry().intersects(hbox))
       vbars_[p]->setGeometry(a.right, a.top, column, std::max(0, hbox.top() - a.top));
     if (hbars_[p]->geometry().intersects(vbox)) {
@@ -238,13 +244,13 @@ void CCirWindowView::LayoutPanes() {
   update();
 }
 
-void CCirWindowView::RepaintTabBars(int pane) {
+void CCirWindowView::InvalidatePaneTabBars(int pane) {
   if (pane < 0 || pane >= kPaneCount) return;
   tabs_[pane]->update();
   sectionTabs_[pane]->update();
 }
 
-void CCirWindowView::ScrollTabToVisible(int pane, int page) {
+void CCirWindowView::ScrollPageTabs(int pane, int page) {
   if (pane < 0 || pane >= kPaneCount) return;
   tabs_[pane]->ScrollToTab(page);
 }
@@ -323,55 +329,23 @@ int CCirWindowView::CursorAt(QPoint at, Qt::KeyboardModifiers modifiers) const {
   f.splitterHit = SplitterHitTest(Splitters(), at.x(), at.y());
   f.noSplitterZones = SubcircuitShown();
   f.inPane = input_.PaneFromPoint({at.x(), at.y()}) >= 0;
-  f.componentCursorOff = chosenPart != nullptr;
+  f.componentCursorOff = chosenPart != nullptr && componentCursor();
   f.dragState = (document_->tracking & kMouseDragSelection) != 0;
   f.shiftOrControl = modifiers & (Qt::ShiftModifier | Qt::ControlModifier);
+  f.panning = panning_;
   return ChooseCursor(f);
 }
+
+// The cursor ids' standard shapes are numbered as the framework numbers them.
+static_assert(Qt::ArrowCursor == 0 && Qt::CrossCursor == 2 && Qt::WaitCursor == 3 && Qt::IBeamCursor == 4 &&
+              Qt::SizeVerCursor == 5 && Qt::SizeHorCursor == 6 && Qt::SizeAllCursor == 9 &&
+              Qt::BlankCursor == 10 && Qt::PointingHandCursor == 13 && Qt::WhatsThisCursor == 15 &&
+              Qt::OpenHandCursor == 17 && Qt::DragMoveCursor == 20);
 
 void CCirWindowView::ApplyCursor(QPoint at, Qt::KeyboardModifiers modifiers) {
   const int id = CursorAt(at, modifiers);
   if (id == kCursorKeep) return;
-  // The program's own cursor images are the nearest standard shapes.
-  Qt::CursorShape shape = Qt::CrossCursor;
-  switch (id) {
-    case kCursorNone:
-      shape = Qt::BlankCursor;
-      break;
-    case kCursorArrow:
-    case kCursorSelect:
-      shape = Qt::ArrowCursor;
-      break;
-    case kCursorWait:
-      shape = Qt::WaitCursor;
-      break;
-    case kCursorSizeNS:
-      shape = Qt::SizeVerCursor;
-      break;
-    case kCursorSizeWE:
-      shape = Qt::SizeHorCursor;
-      break;
-    case kCursorSizeAll:
-      shape = Qt::SizeAllCursor;
-      break;
-    case kCursorText:
-      shape = Qt::IBeamCursor;
-      break;
-    case kCursorPan:
-      shape = Qt::OpenHandCursor;
-      break;
-    case kCursorDrag:
-      shape = Qt::DragMoveCursor;
-      break;
-    case kCursorHelp:
-      shape = Qt::WhatsThisCursor;
-      break;
-    case kCursorPointer:
-      shape = Qt::PointingHandCursor;
-      break;
-    default:
-      break;
-  }
+  const auto shape = static_cast<Qt::CursorShape>(StandardCursorShape(id));
   if (cursor().shape() != shape) setCursor(shape);
 }
 
@@ -427,6 +401,9 @@ void CCirWindowView::ResumeCrossHair() {
 }
 
 void CCirWindowView::OnCrossHairTimer() {
+  // A playing demonstration moves the mouse itself: its pointer is not the
+  // real one.
+  if (DemoPlayer().running.load() != 0) return;
   if (!rect().contains(mapFromGlobal(QCursor::pos())) || lastMouse_.x() < 0) HideCrossHair();
 }
 
@@ -480,7 +457,8 @@ SplitterLayout CCirWindowView::Splitters() const {
   layout.sectionTabs = document_->circuit.HasMultipleSections();
   layout.client = input_.client;
   layout.scrollBar = kScrollBarWidth;
-  const int width = input_.client.right - input_.client.left, height = input_.client.bottom - input_.client.top;
+  const int width = input_.client.right - input_.client.left,
+            height = input_.client.bottom - input_.client.top;
   layout.splitX = EffectiveSplit(document_->splitterX, width, kScrollBarWidth);
   layout.splitY = EffectiveSplit(document_->splitterY, height, kScrollBarWidth);
   return layout;
@@ -488,7 +466,8 @@ SplitterLayout CCirWindowView::Splitters() const {
 
 void CCirWindowView::UpdatePaneScrollBars(int pane) {
   if (pane < 0 || pane >= kPaneCount) return;
-  CircuitPage* page = document_->circuit.sectionCount > 0 ? document_->circuit.GetCurrentPageOfView(pane) : nullptr;
+  CircuitPage* page =
+      document_->circuit.sectionCount > 0 ? document_->circuit.GetCurrentPageOfView(pane) : nullptr;
   const Rect& a = input_.paneRects[pane];
   if (!page || Empty(a)) return;
   const double zoom = input_.PaneScale(pane);
@@ -526,8 +505,8 @@ void CCirWindowView::StepRestored() {
 void CCirWindowView::RefreshView(int hints) {
   lastRefreshHints = hints;
   const RefreshPlan plan = PlanRefresh(hints, RefreshState{});
-  const bool paints = plan.fullPanePaint ||
-                      std::find(plan.steps.begin(), plan.steps.end(), RefreshStep::PaintPanes) != plan.steps.end();
+  const bool paints = plan.fullPanePaint || std::find(plan.steps.begin(), plan.steps.end(),
+                                                      RefreshStep::PaintPanes) != plan.steps.end();
   if (!paints) return;
   ++paintRequests;
   update();
@@ -561,7 +540,8 @@ bool CCirWindowView::OnCommand(int id) {
   }
   if (id != kCmdZoomInView && id != kCmdZoomOutView) return commandSink ? commandSink(id) : false;
   int pane = model_.currentPane;
-  if (pane < 0 || pane >= kPaneCount || Empty(input_.paneRects[pane])) pane = input_.PaneFromPoint({width() / 2, height() / 2});
+  if (pane < 0 || pane >= kPaneCount || Empty(input_.paneRects[pane]))
+    pane = input_.PaneFromPoint({width() / 2, height() / 2});
   if (pane < 0) return true;
   const Rect& a = input_.paneRects[pane];
   input_.Zoom(id, {(a.left + a.right) / 2, (a.top + a.bottom) / 2});
@@ -592,10 +572,12 @@ DrawingItem* CCirWindowView::PictureHandleAt(int pane, GridPoint drawing) {
   const int tolerance = static_cast<int>(kHandleTolerance * input_.PaneScale(pane));
   for (CNode* n = c.items.tail; n; n = n->prev) {
     auto* item = static_cast<DrawingItem*>(n);
-    if (item->kind != kItemGraphicObject || static_cast<GraphicObjectItem*>(item)->objectType != kObjectPicture)
+    if (item->kind != kItemGraphicObject ||
+        static_cast<GraphicObjectItem*>(item)->objectType != kObjectPicture)
       continue;
     if (!(item->style.flags & kStyleSelected) || item->place.macroInstance != model_.level ||
-        item->place.section != c.GetCurrentSectionOfView(pane) || item->place.page != c.GetCurrentPageIndexOfView(pane))
+        item->place.section != c.GetCurrentSectionOfView(pane) ||
+        item->place.page != c.GetCurrentPageIndexOfView(pane))
       continue;
     const int x = std::max(item->x, item->endX), y = std::max(item->y, item->endY);
     if (std::abs(drawing.x - x) > tolerance || std::abs(drawing.y - y) > tolerance) continue;
@@ -810,8 +792,11 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
   qp.resetTransform();
   // The splitter boxes of the axes not split yet.
   const SplitterLayout layout = Splitters();
-  for (const Rect& box : {layout.splitX == 0 || layout.splitX > input_.client.right ? VerticalSplitterBox(layout) : Rect{0, 0, 0, 0},
-                          layout.splitY == 0 || layout.splitY > input_.client.bottom ? HorizontalSplitterBox(layout) : Rect{0, 0, 0, 0}}) {
+  for (const Rect& box :
+       {layout.splitX == 0 || layout.splitX > input_.client.right ? VerticalSplitterBox(layout)
+                                                                  : Rect{0, 0, 0, 0},
+        layout.splitY == 0 || layout.splitY > input_.client.bottom ? HorizontalSplitterBox(layout)
+                                                                   : Rect{0, 0, 0, 0}}) {
     if (Empty(box)) continue;
     qp.fillRect(BoxOf(box), palette().color(QPalette::Dark));
   }
@@ -839,7 +824,8 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
       } else {
         qp.setPen(dashed);
         qp.setBrush(Qt::NoBrush);
-        const QRect box(QPoint(std::min(s.x, e.x), std::min(s.y, e.y)), QPoint(std::max(s.x, e.x), std::max(s.y, e.y)));
+        const QRect box(QPoint(std::min(s.x, e.x), std::min(s.y, e.y)),
+                        QPoint(std::max(s.x, e.x), std::max(s.y, e.y)));
         if (state == kMouseTracker && input_.shapeType == 1)
           qp.drawLine(s.x, s.y, e.x, e.y);
         else if (state == kMouseTracker && input_.shapeType == 2)
@@ -861,7 +847,8 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
             item->place.page != c.GetCurrentPageIndexOfView(p))
           continue;
         const Rect b = GetBoundingRect(item);
-        const GridPoint s = input_.DrawingToPane(p, {b.left, b.top}), e = input_.DrawingToPane(p, {b.right, b.bottom});
+        const GridPoint s = input_.DrawingToPane(p, {b.left, b.top}),
+                        e = input_.DrawingToPane(p, {b.right, b.bottom});
         qp.setClipRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top));
         qp.setPen(QPen(QColor(0, 160, 255), 1));
         qp.setBrush(Qt::NoBrush);
@@ -961,6 +948,8 @@ void CCirWindowView::mouseReleaseEvent(QMouseEvent* e) {
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   if (e->button() == Qt::LeftButton) input_.OnLButtonUp(keys, PointOf(e->position()));
   if (e->button() == Qt::RightButton) input_.OnRButtonUp(keys, PointOf(e->position()));
+  if (e->button() == Qt::RightButton && std::exchange(panning_, false))
+    ApplyCursor(lastMouse_, e->modifiers());
   if (!input_.tracker.active && document_->tracking == 0) StopDragAutoScroll();
   update();
 }
@@ -978,11 +967,13 @@ void CCirWindowView::mouseMoveEvent(QMouseEvent* e) {
   const int before = input_.previewPane;
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   input_.OnMouseMove(keys, PointOf(e->position()));
+  panning_ = input_.panLatch && keys.right && !keys.left;
   ApplyCursor(lastMouse_, e->modifiers());
   TrackCrossHair(lastMouse_);
   // A drag keeps going while the mouse rests outside the pane.
   if (keys.left && (input_.tracker.active || document_->tracking)) StartDragAutoScroll();
-  if (!keys.left && !keys.right) hover_.UpdateHoverStatus(input_, PointOf(e->position()), hoverValues, *this, {});
+  if (!keys.left && !keys.right)
+    hover_.UpdateHoverStatus(input_, PointOf(e->position()), hoverValues, *this, {});
   if (document_->tracking || input_.tracker.active || before != input_.previewPane || input_.previewPane >= 0)
     update();
 }

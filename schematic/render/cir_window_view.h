@@ -14,8 +14,8 @@
 #include "circuit/cir_view.h"
 #include "circuit/pane_geometry.h"
 #include "schematic/circuit_input.h"
-#include "schematic/model_dialogs/attribute_edit_session.h"
 #include "schematic/hover_info.h"
+#include "schematic/model_dialogs/attribute_edit_session.h"
 #include "schematic/render/cir_draw_view.h"
 #include "schematic/render/cir_tab_bar.h"
 
@@ -41,6 +41,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
 
   // The part COMP places (null: none).
   const ComponentDef* chosenPart = nullptr;
+  // The "Component Cursor" preference: while a part is ready to place, its
+  // outline follows the mouse instead of the component cursor.
+  std::function<bool()> componentCursor = [] { return true; };
   // The hints of the last refresh, and how many refreshes asked for a paint.
   int lastRefreshHints = 0;
   int paintRequests = 0;
@@ -79,7 +82,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   std::function<std::string(bool flag)> askText;
   // The new value of a double-clicked attribute text (name, current value);
   // false when the user cancels. By default the user is asked.
-  std::function<bool(const std::string& name, const std::string& current, std::string* value)> askAttributeValue;
+  std::function<bool(const std::string& name, const std::string& current, std::string* value)>
+      askAttributeValue;
   // Edits a part in the attribute dialog: one undo step "Attribute Change"
   // for the whole opening, dropped again (and the circuit restored) on any
   // result but OK. The dialog's result (1 OK).
@@ -186,8 +190,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
 
   // ---- what the headless view asks
   void InvalidatePane(int) override { update(); }
-  void RepaintTabBars(int pane) override;
-  void ScrollTabToVisible(int pane, int page) override;
+  void InvalidatePaneTabBars(int pane) override;
+  void ScrollPageTabs(int pane, int page) override;
   void UpdatePaneScrollBars(int pane) override;
   void RefreshView(int hints) override;
   void CancelTracking() override;
@@ -222,6 +226,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   CCirTabBar* sectionTabs_[kPaneCount] = {};
   void ApplyCursor(QPoint at, Qt::KeyboardModifiers modifiers);
   bool CrossHairOn() const;
+  bool panning_ = false;  // a right-button pan shows the pan cursor
   QPoint crossPoint_{-1, -1};
   int crossPane_ = -1;
   int crossSuspended_ = 0;

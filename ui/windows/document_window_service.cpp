@@ -318,6 +318,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->attributeDialogClosed = [] { ValidatePlacementComponent(); };
   // The model type's link searches the web by the preferences' pattern.
   window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
+  window_->componentCursor = [] { return Preferences().componentCursor != 0; };
   window_->openLink = [](const std::string& link) { ShellOpen(link); };
   window_->digitalTraceSink = [this](DrawingItem* first, DrawingItem* second) {
     // Only digital parts start or end a path, and only while no run is on.

@@ -57,6 +57,7 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/watch_window.h"
+#include "ui/windows/plot_pane_tabs.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/op_methods_dlg.h"
@@ -418,8 +419,10 @@ CPlotViewWnd* CPlotHostView::Window() const { return splitter_ ? splitter_->Acti
 bool CPlotHostView::EnsurePanels() {
   if (splitter_) return true;
   if (!plot_ || !window_) return false;
+  // Every pane has its page tab bar below it.
   splitter_ = new CPlotSplitterWnd(
-      plot_, [this](QWidget* parent, CPlotViewWnd* from) { return MakeWindow(parent, from); }, this);
+      plot_, [this](QWidget* parent, CPlotViewWnd* from) { return MakeWindow(parent, from); }, this,
+      MakePlotPaneTabBar);
   splitter_->setGeometry(rect());
   splitter_->setPrompt = [](int id) {
     if (CMainFrame* frame = MainFrame(); frame && frame->Status()) frame->Status()->SetPrompt(id);

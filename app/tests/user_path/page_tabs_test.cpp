@@ -7,7 +7,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
+#include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
 #include "schematic/render/cir_tab_bar.h"
@@ -17,40 +20,39 @@ namespace {
 
 class PageTabsPath : public UserPathFixture {
  protected:
-  // The page tab bar: what lies at the bottom left of the drawing window,
-  // right of its four navigation buttons.
-  static CCirTabBar* PageBarOf(QMdiSubWindow* window) {
-    QWidget* content = window->widget();
-    if (!content) return nullptr;
-    QWidget* drawing = content->childAt(content->rect().center());
-    if (!drawing) return nullptr;
-    return dynamic_cast<CCirTabBar*>(drawing->childAt(QPoint(80, drawing->height() - 6)));
+  // The example schematic's window once it is up (null: it did not come).
+  static QMdiSubWindow* SchematicWindow(UserPath& user) {
+    QWidget* window = nullptr;
+    if (!user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }))
+      return nullptr;
+    user.Pump(200);
+    return qobject_cast<QMdiSubWindow*>(window);
   }
-  // The middle of the tab of that name, as the bar draws it.
-  static QPoint TabCentre(CCirTabBar* bar, const std::string& name) {
-    const TabStrip strip = bar->Strip();
-    for (const PlacedTab& t : PlaceTabs(strip, strip.first))
-      if (bar->GetTabName(t.tab) == name)
-        return {t.x + strip.frame.Slant() + strip.widths[static_cast<std::size_t>(t.tab)] / 2,
-                strip.frame.top + strip.frame.TabHeight() / 2};
-    return {-1, -1};
+  // The shown page or section tab bar of the window.
+  static CCirTabBar* ShownBar(QMdiSubWindow* window, bool pageBar) {
+    for (QWidget* w : window->findChildren<QWidget*>())
+      if (auto* bar = dynamic_cast<CCirTabBar*>(w); bar && bar->isVisible() && bar->IsPageBar() == pageBar)
+        return bar;
+    return nullptr;
   }
-  // A right click at the point, then a click on the menu item.
-  static bool ChooseFromContextMenu(UserPath& user, QWidget* widget, QPoint at, const QString& item) {
-    QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at);
-    QMenu* menu = nullptr;
-    if (!user.WaitUntil(
-            [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
-            3000))
-      return false;
-    for (QAction* a : menu->actions()) {
-      if (a->text() != item) continue;
-      QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
-      user.Pump();
-      return true;
+  // The visible button of the window's own tool bar whose tip starts so.
+  static QToolButton* WindowButton(QMdiSubWindow* window, const QString& tip) {
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+      if (bar->isVisible())
+        for (QToolButton* button : bar->findChildren<QToolButton*>())
+          if (button->isVisible() && button->toolTip().startsWith(tip)) return button;
+    return nullptr;
+  }
+  // The text of the [Section] record of that name in a saved circuit.
+  static std::string SavedSection(const std::string& path, const std::string& name) {
+    const std::string text = ReadWholeFile(path);
+    for (std::size_t at = text.find("[Section]"); at != std::string::npos;
+         at = text.find("[Section]", at + 1)) {
+      const std::size_t end = text.find("\n[", at + 1);
+      const std::string record = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      if (record.find("Name=\"" + name + "\"") != std::string::npos) return record;
     }
-    menu->close();
-    return false;
+    return {};
   }
   // The names of the [Page] sections of a saved circuit.
   static std::vector<std::string> SavedPageNames(const std::string& path) {
@@ -73,18 +75,14 @@ TEST_F(PageTabsPath, AddRenameAndDeleteAPageByItsTabs) {
   const std::vector<std::string> before = SavedPageNames(file);
   ASSERT_FALSE(before.empty());
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    QWidget* window = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
-    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    QMdiSubWindow* frame = SchematicWindow(user);
     ASSERT_NE(frame, nullptr);
-    user.Pump(200);
-    CCirTabBar* bar = PageBarOf(frame);
+    CCirTabBar* bar = ShownBar(frame, true);
     ASSERT_NE(bar, nullptr);
     const int tabs = bar->GetTabCount();
 
     // Beside the last tab: a schematic page goes after it and is shown.
-    ASSERT_TRUE(ChooseFromContextMenu(user, bar, QPoint(bar->width() - 10, 6), "Add Schematic Page"));
+    ASSERT_TRUE(ChooseFromPopup(user, bar, QPoint(bar->width() - 10, 6), "Add Schematic Page"));
     ASSERT_EQ(bar->GetTabCount(), tabs + 1);
     EXPECT_EQ(bar->GetTabName(tabs), "Page 1");
     EXPECT_EQ(bar->GetCurrentTab(), tabs);
@@ -102,7 +100,7 @@ TEST_F(PageTabsPath, AddRenameAndDeleteAPageByItsTabs) {
     EXPECT_NE(std::find(saved.begin(), saved.end(), "Output"), saved.end());
 
     // Its tab's menu deletes it (nothing on it: no question).
-    ASSERT_TRUE(ChooseFromContextMenu(user, bar, TabCentre(bar, "Output"), "Delete 'Output'"));
+    ASSERT_TRUE(ChooseFromPopup(user, bar, TabCentre(bar, "Output"), "Delete 'Output'"));
     EXPECT_EQ(bar->GetTabCount(), tabs);
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     EXPECT_EQ(SavedPageNames(file), before);
@@ -114,6 +112,81 @@ TEST_F(PageTabsPath, AddRenameAndDeleteAPageByItsTabs) {
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     saved = SavedPageNames(file);
     EXPECT_NE(std::find(saved.begin(), saved.end(), "Output"), saved.end());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A Macro section as a user makes it: added from the page bar's menu, the
+// section bar appears; a double click renames it, its menu disables it; the
+// window's tool bar adds a Text page to it and its Delete Page list takes
+// the page away again. Each step shows in the saved file.
+TEST_F(PageTabsPath, AddRenameAndDisableASectionThenAddAndDeleteItsPage) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QMdiSubWindow* frame = SchematicWindow(user);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(ShownBar(frame, false), nullptr);  // one section: no section bar
+    CCirTabBar* pages = ShownBar(frame, true);
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(ChooseFromPopup(user, pages, QPoint(pages->width() - 10, 6), "Add Macro Section"));
+    CCirTabBar* sections = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (sections = ShownBar(frame, false)) != nullptr; }, 2000));
+    ASSERT_EQ(sections->GetTabCount(), 2);
+    EXPECT_EQ(sections->GetTabName(1), "Macro 1");
+    EXPECT_EQ(sections->GetCurrentTab(), 1);
+    pages = ShownBar(frame, true);
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->GetTabName(0), "Main");
+
+    // A double click renames it; its menu disables it.
+    user.AnswerDialogWithText("Rename", "Amp", "OK");
+    user.DoubleClick(sections, TabCentre(sections, "Macro 1"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }, 5000));
+    EXPECT_EQ(sections->GetTabName(1), "Amp");
+    ASSERT_TRUE(ChooseFromPopup(user, sections, TabCentre(sections, "Amp"), "Disable Section"));
+    EXPECT_FALSE(sections->IsTabEnabled(1));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string amp = SavedSection(file, "Amp");
+    ASSERT_FALSE(amp.empty()) << ReadWholeFile(file);
+    EXPECT_NE(amp.find("Type=Macro"), std::string::npos) << amp;
+    EXPECT_NE(amp.find("Enable=False"), std::string::npos) << amp;
+
+    // The window's tool bar adds a Text page to the section shown (on a
+    // screen wide enough for the whole bar).
+    user.MainWindow()->resize(2400, user.MainWindow()->height());
+    QToolButton* addText = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (addText = WindowButton(frame, "Add Text Page")) != nullptr; }, 3000));
+    const int before = pages->GetTabCount();
+    addText->click();
+    ASSERT_TRUE(user.WaitUntil([&] { return pages->GetTabCount() == before + 1; }, 2000));
+    const std::string added = pages->GetTabName(before);
+    EXPECT_EQ(pages->GetCurrentTab(), before);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    std::vector<std::string> saved = SavedPageNames(file);
+    EXPECT_NE(std::find(saved.begin(), saved.end(), added), saved.end());
+
+    // Its tab dragged onto the first one: the page goes first, still shown,
+    // as one undo step.
+    const QPoint from = TabCentre(pages, added), to = TabCentre(pages, pages->GetTabName(0)) - QPoint(4, 0);
+    QTest::mousePress(pages, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(pages, from - QPoint(10, 0));
+    QTest::mouseMove(pages, to);
+    QTest::mouseRelease(pages, Qt::LeftButton, Qt::NoModifier, to);
+    ASSERT_TRUE(user.WaitUntil([&] { return pages->GetTabName(0) == added; }, 2000)) << pages->GetTabName(0);
+    EXPECT_EQ(pages->GetCurrentTab(), 0);
+    ASSERT_TRUE(user.FindMenuItem("Edit", "Undo Move Page").enabled);
+
+    // Delete Page lists it, selected as the page shown; OK deletes it.
+    QToolButton* remove = WindowButton(frame, "Delete Page");
+    ASSERT_NE(remove, nullptr);
+    user.AnswerDialog("Delete Page", "OK");
+    remove->click();
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }, 5000));
+    ASSERT_TRUE(user.WaitUntil([&] { return pages->GetTabCount() == before; }, 2000));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    saved = SavedPageNames(file);
+    EXPECT_EQ(std::find(saved.begin(), saved.end(), added), saved.end());
   });
   EXPECT_EQ(status, 0);
 }

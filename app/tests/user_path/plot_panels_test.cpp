@@ -10,6 +10,7 @@
 #include <QTest>
 #include <string>
 
+#include "app/tests/user_path/shown_plot_grid.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
 #include "plots/view/panel_splitter_wnd.h"
@@ -19,13 +20,6 @@ namespace orvx::testing {
 namespace {
 
 class PlotPanelsUserPathTest : public UserPathFixture {};
-
-CPlotSplitterWnd* ShownSplitter(UserPath& user) {
-  // (The window classes carry no meta-object of their own: cast each.)
-  for (QWidget* w : user.MainWindow()->findChildren<QWidget*>())
-    if (auto* s = dynamic_cast<CPlotSplitterWnd*>(w); s && s->isVisible()) return s;
-  return nullptr;
-}
 
 int ShownPanes(CPlotSplitterWnd* splitter) {
   int shown = 0;
@@ -59,10 +53,11 @@ TEST_F(PlotPanelsUserPathTest, SplitJoinAndDragPanelsThenReopenTheGrid) {
     ASSERT_TRUE(user.WaitUntil([&] { return grid.Columns() == 2; }, 2000));
     EXPECT_EQ(ShownPanes(splitter), 4);
 
-    // The row bar dragged down 40 pixels: the upper row grows by 40.
+    // The row bar (below the pane's tab strip) dragged down 40 pixels: the
+    // upper row grows by 40.
     const int upper = grid.RowInfo(0).current;
     const PageRect bar = grid.PaneRect(0, 0);
-    const QPoint on(bar.left + 20, bar.bottom + 3);
+    const QPoint on(bar.left + 20, bar.bottom + grid.Strip() + 3);
     QTest::mousePress(splitter, Qt::LeftButton, Qt::NoModifier, on);
     QTest::mouseMove(splitter, on + QPoint(0, 40));
     QTest::mouseRelease(splitter, Qt::LeftButton, Qt::NoModifier, on + QPoint(0, 40));

@@ -220,8 +220,10 @@ TEST_F(PlotViewWindowTest, TheRightButtonPansFromACurveOrAsksForTheMenu) {
     ComputeAxisMapping(c, 0, 1, 200, 0);
   }
   window->curveAt = [](QPoint p) { return p.x() >= 100 ? 0 : -1; };
+  doc.tool = kToolText;
   EXPECT_EQ(window->OnRButtonDown({200, 100}, Qt::NoModifier, false), CPlotViewWnd::kRightPanning);
   EXPECT_TRUE(window->Panning());
+  EXPECT_EQ(window->cursor().shape(), Qt::OpenHandCursor);  // the pan cursor while panning
   EXPECT_TRUE(window->OnPanMove({250, 100}));
   for (int i = 0; i < 2; ++i) {  // the whole plot moves with the pointer
     EXPECT_DOUBLE_EQ(doc.plotRecords[i].rangeLow[0], -1);
@@ -230,6 +232,7 @@ TEST_F(PlotViewWindowTest, TheRightButtonPansFromACurveOrAsksForTheMenu) {
   }
   window->OnRButtonUp();
   EXPECT_FALSE(window->Panning());
+  EXPECT_EQ(window->cursor().shape(), Qt::IBeamCursor);
   EXPECT_FALSE(window->OnPanMove({300, 100}));
 
   // Over a label: the menu; in cursor mode an alternate label's curve goes
@@ -446,6 +449,36 @@ TEST_F(PlotViewWindowTest, TheMouseFollowsTheAnalysisViewRules) {
   window->runPaused = [] { return true; };
   SendMouse(*window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
   EXPECT_EQ(tracked, 3);
+}
+
+// The cursor tells what a press would do: the tool's shape, the select
+// arrow while Shift or Ctrl is held, the arrow over a curve's label.
+TEST_F(PlotViewWindowTest, TheCursorFollowsTheToolTheKeysAndTheLabels) {
+  const QPoint plot(120, 40), label(10, 10);
+  doc.tool = kToolText;
+  SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(window->cursor().shape(), Qt::IBeamCursor);
+  SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
+  EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+  SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(window->cursor().shape(), Qt::IBeamCursor);
+  SendMouse(*window, QEvent::MouseMove, label, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+  doc.tool = kToolHelp;
+  SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(window->cursor().shape(), Qt::WhatsThisCursor);
+  doc.tracking = kTrackDragSelection;  // the selection is being dragged
+  window->OnSetCursor(0u);
+  EXPECT_EQ(window->cursor().shape(), Qt::DragMoveCursor);
+  doc.tracking = 0;
+  window->OnSetCursor(0u);
+  EXPECT_EQ(window->cursor().shape(), Qt::WhatsThisCursor);
+  // While the application waits, the tool's shape is not set.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  doc.tool = kToolText;
+  SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
+  QGuiApplication::restoreOverrideCursor();
+  EXPECT_EQ(window->cursor().shape(), Qt::WhatsThisCursor);
 }
 
 // At release the window maps what was tracked into the curve's values: a

@@ -17,6 +17,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "platform/gui/tests/golden_image.h"
+#include "platform/gui/tests/view_fakes.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/tests/app_scope.h"
 
@@ -134,6 +135,64 @@ TEST(CircuitTabBar, TheContextMenuOffersWhatCanBeDone) {
             (std::vector<std::string>{"Add Macro Section", "Delete 'Amp'", "Rename...", "Disable Section"}));
   f.Trigger(sections, kCmdDeletePage);
   EXPECT_EQ(f.c().GetSectionCount(), 1);
+  // While the digital path-delay dialog holds a generated circuit no menu
+  // opens.
+  testing_views::ScopedHost host;
+  host.host.pathDelay = true;
+  f.Click(bar, f.TabPoint(bar, 0), Qt::RightButton);
+  EXPECT_TRUE(f.MenuTexts(bar).empty());
+}
+
+// A plot pane's pages as a bar shows them, through a scripted source.
+struct FakePlotPanes : PlotPaneTabs {
+  std::vector<std::string> titles;
+  int current = 0, first = 0, rows = 1, columns = 1;
+  std::vector<int> commands;
+  int activated = 0;
+  std::vector<std::string> PageTitles() const override { return titles; }
+  int CurrentPage() const override { return current; }
+  int& FirstPageTab() override { return first; }
+  void ShowPage(int page) override { current = page; }
+  std::uint32_t CurrentTabColour() const override { return 0xFFFFFF; }
+  int GridRows() const override { return rows; }
+  int GridColumns() const override { return columns; }
+  void PaneCommand(int id) override { commands.push_back(id); }
+  void Activate() override { ++activated; }
+};
+
+TEST(CircuitTabBar, APlotPanesBarShowsItsPagesAndItsGridMenu) {
+  BarFixture f;
+  auto source = std::make_unique<FakePlotPanes>();
+  FakePlotPanes* panes = source.get();
+  QWidget parent;
+  CCirTabBar bar(std::move(source), kPageTabBarId + 16 + 2, &parent);
+  bar.resize(400, f.Pages()->height());
+  EXPECT_TRUE(bar.IsPlotBar());
+  EXPECT_FALSE(bar.HasGrip());
+  EXPECT_EQ(bar.Frame().buttons, 5);
+  // No page array: the one tab "XXX".
+  ASSERT_EQ(bar.GetTabCount(), 1);
+  EXPECT_EQ(bar.GetTabName(0), "XXX");
+  panes->titles = {"Main", "Gain", "Phase"};
+  ASSERT_EQ(bar.GetTabCount(), 3);
+  f.Click(&bar, f.TabPoint(&bar, 2));
+  EXPECT_EQ(panes->current, 2);
+  EXPECT_GT(panes->activated, 0);
+  // No page commands, no dragging: a right click on a tab opens nothing.
+  f.Click(&bar, f.TabPoint(&bar, 1), Qt::RightButton);
+  EXPECT_EQ(bar.LastMenu(), nullptr);
+  // The drop-down's menu follows the grid: a full grid can only shrink.
+  const TabRect drop = TabButtonRect(bar.Frame(), 0);
+  const QPoint dropPoint((drop.left + drop.right) / 2, (drop.top + drop.bottom) / 2);
+  panes->rows = panes->columns = 4;
+  f.Send(&bar, QEvent::MouseButtonPress, dropPoint, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(f.MenuTexts(&bar), (std::vector<std::string>{"Remove Column", "Remove Row"}));
+  f.Trigger(&bar, kCmdRemoveRow);
+  f.Send(&bar, QEvent::MouseButtonRelease, dropPoint, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(panes->commands, std::vector<int>{kCmdRemoveRow});
+  panes->rows = 2;
+  panes->columns = 1;
+  EXPECT_EQ(bar.PaneMenuItems().size(), 3u);  // Duplicate Column, Duplicate Row, Remove Row
 }
 
 TEST(CircuitTabBar, DraggingATabMovesThePage) {
@@ -219,6 +278,22 @@ TEST(CircuitTabBar, GoldenImage) {
   QImage image(bar->size(), QImage::Format_ARGB32);
   bar->render(&image);
   EXPECT_TRUE(MatchesGolden(image, "circuit_page_tab_bar.png"));
+}
+
+TEST(CircuitTabBar, PlotBarGoldenImage) {
+  AppScope app;
+  ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
+  GoldenStyleScope style;
+  BarFixture f;
+  auto source = std::make_unique<FakePlotPanes>();
+  source->titles = {"Main", "Gain", "Phase"};
+  source->current = 1;
+  QWidget parent;
+  CCirTabBar bar(std::move(source), kPageTabBarId, &parent);
+  bar.resize(300, f.Pages()->height());
+  QImage image(bar.size(), QImage::Format_ARGB32);
+  bar.render(&image);
+  EXPECT_TRUE(MatchesGolden(image, "plot_page_tab_bar.png"));
 }
 
 }  // namespace

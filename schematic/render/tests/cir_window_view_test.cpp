@@ -18,6 +18,7 @@
 #include "circuit/cir_view.h"
 #include "circuit/edit_cursors.h"
 #include "circuit/pane_geometry.h"
+#include "core/demo/demo_state.h"
 #include "core/source_names/source_names.h"
 #include "platform/gui/tests/golden_image.h"
 #include "schematic/render/tests/app_scope.h"
@@ -347,9 +348,14 @@ TEST(CircuitWindow, TheCrossHairFollowsTheGridAndLeavesWithTheMouse) {
   // Between grid lines: on the nearest ones (8 pixels apart at zoom 1).
   EXPECT_EQ(f.view->CrossHairPoint(), QPoint(a.left + 16, a.top + 8));
   EXPECT_TRUE(f.view->CrossHairWatched());
-  // The mouse leaves: the next watch tick takes the lines away.
+  // The mouse leaves: the next watch tick takes the lines away (not while
+  // a demonstration plays: it moves the mouse itself).
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(f.view.get(), &leave);
+  DemoPlayer().running = 1;
+  f.view->OnCrossHairTimer();
+  DemoPlayer().running = 0;
+  EXPECT_GE(f.view->CrossHairPoint().x(), 0);
   f.view->OnCrossHairTimer();
   EXPECT_LT(f.view->CrossHairPoint().x(), 0);
   EXPECT_FALSE(f.view->CrossHairWatched());
@@ -379,6 +385,22 @@ TEST(CircuitWindow, TheCursorFollowsTheToolAndShift) {
   EXPECT_EQ(f.view->CursorAt({a.left + 30, a.top + 30}, Qt::NoModifier), kCursorText);
   QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
   QApplication::sendEvent(f.view.get(), &up);
+  EXPECT_EQ(f.view->cursor().shape(), Qt::IBeamCursor);
+  // With a part ready to place its outline follows the mouse, not the
+  // cursor, unless the "Component Cursor" preference is off.
+  ComponentDef part;
+  f.view->chosenPart = &part;
+  f.doc->tool = kToolComp;
+  EXPECT_EQ(f.view->CursorAt({a.left + 30, a.top + 30}, Qt::NoModifier), kCursorNone);
+  f.view->componentCursor = [] { return false; };
+  EXPECT_EQ(f.view->CursorAt({a.left + 30, a.top + 30}, Qt::NoModifier), kCursorComponent);
+  f.view->chosenPart = nullptr;
+  f.doc->tool = kToolText;
+  // Dragging with the right button pans, with the pan cursor until release.
+  f.Send(QEvent::MouseButtonPress, {a.left + 30, a.top + 30}, Qt::RightButton, Qt::RightButton);
+  f.Send(QEvent::MouseMove, {a.left + 50, a.top + 40}, Qt::NoButton, Qt::RightButton);
+  EXPECT_EQ(f.view->cursor().shape(), Qt::OpenHandCursor);
+  f.Send(QEvent::MouseButtonRelease, {a.left + 50, a.top + 40}, Qt::RightButton, Qt::NoButton);
   EXPECT_EQ(f.view->cursor().shape(), Qt::IBeamCursor);
 }
 
