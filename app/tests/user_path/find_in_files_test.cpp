@@ -1,7 +1,9 @@
 // Find in Files as a user does: Edit > Find in Files, a text, a pattern and
 // a folder typed, Find lists the matching circuit with the totals, and
 // Open shows the file that was not open in its own window; the recent
-// lists reach the settings file.
+// lists reach the settings file. Clicking a line shows its file in a
+// temporary window, scrolled to the match, which a new search or the
+// dialog's closing takes away again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +16,10 @@
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/sections.h"
+#include "engine/context/documents.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
 
 namespace orvx::testing {
 namespace {
@@ -95,6 +101,89 @@ TEST_F(FilesSearchPath, FindListsTheMatchAndOpenShowsTheFile) {
   const std::string settings = ReadWholeFile(dir_.Path("orvx.dat"));
   EXPECT_NE(settings.find("Text_1=DRECT"), std::string::npos);
   EXPECT_NE(settings.find("Types_1=*.cir"), std::string::npos);
+}
+
+// The editor of a text window's text page.
+CTxtEdit* TextEditorOf(QWidget* window) {
+  auto* frame = dynamic_cast<CMDIFrame*>(window);
+  auto* doc = frame && frame->view ? dynamic_cast<CCTDoc*>(frame->view->Document()) : nullptr;
+  CircuitPage* page = doc ? doc->TextPage(0, 0) : nullptr;
+  return page ? page->textWindow : nullptr;
+}
+
+TEST_F(FilesSearchPath, ClickingALineShowsItsFileInATemporaryWindow) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  Example("diode_rectifier_schematic.cir");
+  std::string deck = "* a deck\r\n";
+  for (int line = 2; line < 40; ++line) deck += line == 20 ? "V1 1 0 NEEDLE\r\n" : "R1 1 0 1k\r\n";
+  dir_.Write("deck.ckt", deck);
+  std::string folder = dir_.Path("");
+  if (folder.back() == '/') folder.pop_back();
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    bool deckShown = false, deckGoneWithNewSearch = false, circuitShown = false;
+    int firstLine = -1;
+    std::int64_t selectionStart = -1, selectionEnd = -1;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* dialog = DialogTitled("Find in Files");
+      if (!dialog) return;
+      poll.stop();
+      QComboBox *text = nullptr, *patterns = nullptr, *folders = nullptr;
+      for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+        if (!box->isEditable()) continue;
+        (!text ? text : !patterns ? patterns : folders) = box;
+      }
+      ASSERT_TRUE(text && patterns && folders);
+      auto* results = dialog->findChild<QListWidget*>();
+      QPushButton* find = Named<QPushButton>(dialog, "Find");
+      ASSERT_TRUE(results && find);
+      auto clickLine = [&](int row) {
+        const QRect rect = results->visualItemRect(results->item(row));
+        user.Click(results->viewport(), rect.center());
+      };
+      Type(user, text, "needle");
+      Type(user, patterns, "*.ckt");
+      Type(user, folders, QString::fromStdString(folder));
+      user.Click(find, find->rect().center());
+      ASSERT_EQ(results->count(), 2);
+      clickLine(0);
+      QWidget* window = user.FindWindow("deck.ckt");
+      deckShown = window != nullptr;
+      if (CTxtEdit* editor = TextEditorOf(window)) {
+        firstLine = editor->FirstVisibleLine();
+        editor->GetSelection(&selectionStart, &selectionEnd);
+      }
+      // A new search takes the temporary window away.
+      Type(user, text, "DRECT");
+      Type(user, patterns, "*.cir");
+      user.Click(find, find->rect().center());
+      deckGoneWithNewSearch = user.WaitUntil([&] { return user.FindWindow("deck.ckt") == nullptr; }, 3000);
+      ASSERT_EQ(results->count(), 2);
+      clickLine(0);
+      circuitShown = user.FindWindow("diode_rectifier_schematic") != nullptr;
+      QPushButton* close = Named<QPushButton>(dialog, "Close");
+      ASSERT_NE(close, nullptr);
+      user.Click(close, close->rect().center());
+    });
+    poll.start();
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Find in Files"));
+    poll.stop();
+    EXPECT_TRUE(deckShown);
+    // The match's line (19 from 0) six lines below the top, the match selected.
+    EXPECT_EQ(firstLine, 13);
+    const std::int64_t at = static_cast<std::int64_t>(deck.find("NEEDLE"));
+    EXPECT_EQ(selectionStart, at);
+    EXPECT_EQ(selectionEnd, at + 6);
+    EXPECT_TRUE(deckGoneWithNewSearch);
+    EXPECT_TRUE(circuitShown);
+    // The circuit shown for a line goes with the dialog.
+    EXPECT_TRUE(
+        user.WaitUntil([&] { return user.FindWindow("diode_rectifier_schematic") == nullptr; }, 3000));
+    EXPECT_NE(user.FindWindow("rc_lowpass_schematic"), nullptr);
+  });
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace
