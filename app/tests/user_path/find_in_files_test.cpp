@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
@@ -184,6 +185,50 @@ TEST_F(FilesSearchPath, ClickingALineShowsItsFileInATemporaryWindow) {
     EXPECT_NE(user.FindWindow("rc_lowpass_schematic"), nullptr);
   });
   EXPECT_EQ(status, 0);
+}
+
+// A text only an analysis window holds (a curve's Y expression) gives the
+// Limits line of the file, which cannot be shown.
+TEST_F(FilesSearchPath, ALimitsRowGivesTheAnalysisLine) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::filesystem::create_directory(dir_.Path("lib"));
+  const std::string copy = dir_.Write("lib/copy.cir", ReadWholeFile(file));
+  std::vector<std::string> lines;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* dialog = DialogTitled("Find in Files");
+      if (!dialog) return;
+      poll.stop();
+      QComboBox *text = nullptr, *patterns = nullptr, *folders = nullptr;
+      for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+        if (!box->isEditable()) continue;
+        (!text ? text : !patterns ? patterns : folders) = box;
+      }
+      ASSERT_TRUE(text && patterns && folders);
+      Type(user, text, "v(in)");
+      Type(user, patterns, "*.cir");
+      Type(user, folders, QString::fromStdString(dir_.Path("lib")));
+      QPushButton* find = Named<QPushButton>(dialog, "Find");
+      ASSERT_NE(find, nullptr);
+      user.Click(find, find->rect().center());
+      auto* results = dialog->findChild<QListWidget*>();
+      for (int i = 0; results && i < results->count(); ++i)
+        lines.push_back(results->item(i)->text().toStdString());
+      QPushButton* close = Named<QPushButton>(dialog, "Close");
+      ASSERT_NE(close, nullptr);
+      user.Click(close, close->rect().center());
+    });
+    poll.start();
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Find in Files"));
+    poll.stop();
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(lines.size(), 2u) << lines.back();
+  EXPECT_EQ(lines[0], copy + "\tTransient Limits");
+  EXPECT_EQ(lines[1].rfind("Total files found=1 Total files searched=1", 0), 0u) << lines[1];
 }
 
 }  // namespace
