@@ -89,6 +89,7 @@ void CSchematicFindDlg::OnFindCommand(CCirHostView& view, bool showDialog) {
   g_open = dialog;
   dialog->Initialize();
   dialog->show();
+  ClearFindMarks(*doc);
   if (view.Window()) view.Window()->RefreshView(kHintRefreshAll);
 }
 
