@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -33,6 +32,7 @@
 #include "ui/settings/settings_file.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/find_in_files_sources.h"
+#include "ui/windows/paths_dlg.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx {
@@ -333,11 +333,11 @@ void CFindInFilesDlg::AddFolder() {
   std::string current = TextOf(folders_);
   std::string first;
   NextPathItem(first, current, 0);
-  const QString chosen =
-      QFileDialog::getExistingDirectory(this, "Search Path", QString::fromStdString(first));
-  if (chosen.isEmpty()) return;
+  // The folder browser the Paths dialog uses.
+  const std::string chosen = ChooseFolder(this, "Search Path", first);
+  if (chosen.empty()) return;
   if (!current.empty() && current.back() != ';') current += ';';
-  current += chosen.toStdString();
+  current += chosen;
   folders_->setEditText(QString::fromStdString(current));
 }
 

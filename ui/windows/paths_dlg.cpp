@@ -1,6 +1,7 @@
 #include "ui/windows/paths_dlg.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,9 +32,8 @@ constexpr const char* kKindLabels[4] = {"Data:", "Library:", "Picture:", "Docume
 PointI g_pathsPosition{-1, -1};
 
 std::string QtChooser(QWidget* parent, const std::string& title, const std::string& start) {
-  return QFileDialog::getExistingDirectory(parent, QString::fromStdString(title),
-                                           QString::fromStdString(start))
-      .toStdString();
+  FolderBrowser browser(parent, title, start);
+  return browser.exec() == QDialog::Accepted ? browser.Chosen() : std::string();
 }
 
 FolderChooser g_chooser = QtChooser;
@@ -61,6 +61,25 @@ void InsertChosen(QLineEdit* edit, const std::string& folder) {
 }
 
 }  // namespace
+
+FolderBrowser::FolderBrowser(QWidget* parent, const std::string& title, const std::string& start)
+    : QFileDialog(parent, QString::fromStdString(title), QString::fromStdString(start)) {
+  // Our own window, so that its name field can be read as typed.
+  setOption(QFileDialog::DontUseNativeDialog, true);
+  setOption(QFileDialog::ShowDirsOnly, true);
+  setFileMode(QFileDialog::Directory);
+  setAcceptMode(QFileDialog::AcceptOpen);
+}
+
+void FolderBrowser::accept() {
+  QString typed;
+  if (auto* name = findChild<QLineEdit*>("fileNameEdit")) typed = name->text().trimmed();
+  if (typed.isEmpty())
+    chosen_ = directory().absolutePath().toStdString();
+  else
+    chosen_ = QDir::cleanPath(directory().absoluteFilePath(typed)).toStdString();
+  QDialog::accept();
+}
 
 void SetFolderChooser(FolderChooser chooser) { g_chooser = chooser ? chooser : QtChooser; }
 

@@ -5,6 +5,7 @@
 // path set's title (326) and one user group (429).
 #pragma once
 
+#include <QFileDialog>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,20 @@ inline constexpr int kPathsFirstMode = 11115;  // 11115-11117
 inline constexpr int kPathsDotPath = 11111;
 inline constexpr int kDotPathTemplate = 11130;
 inline constexpr int kDotPathFirstBox = 11131;  // Data, Library, Picture, Document: 11131-11134
+
+// The folder browser: folders only, starting at the initial folder (none
+// preselected when it is empty); a folder typed into its name field is
+// taken as typed, whether it exists or not (relative to the folder shown),
+// an empty field takes the folder shown.
+class FolderBrowser : public QFileDialog {
+ public:
+  FolderBrowser(QWidget* parent, const std::string& title, const std::string& start);
+  const std::string& Chosen() const { return chosen_; }
+  void accept() override;
+
+ private:
+  std::string chosen_;
+};
 
 // Asks for a folder with the title, starting at the folder; "" when none
 // was chosen. A test may stand in for the window.
