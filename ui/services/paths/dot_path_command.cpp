@@ -25,6 +25,12 @@ int SlotOfKind(int kind) {
   return -1;
 }
 
+// The page's new text; an open editor shows it at once.
+void PutPageText(CircuitPage& page, const std::string& text) {
+  CCirThread::SetPageText(page, text);
+  if (page.textWindow) page.textWindow->Refresh();
+}
+
 // Line feeds become CR LF, the line break texts keep.
 std::string WithCrLf(const std::string& text) {
   std::string out;
@@ -133,7 +139,7 @@ int RemoveTextPageStatements(CircuitPage& page, const DotPathChoice& choice, boo
   std::string kept;
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (!drop[i]) kept += lines[i];
-  CCirThread::SetPageText(page, kept);
+  PutPageText(page, kept);
   return dropped;
 }
 
@@ -202,7 +208,7 @@ bool WriteDotPathStatements(CDoc& doc, CCirThread& circuit, const DotPathChoice&
   if (!appended.empty()) {
     std::string text = CCirThread::GetPageText(*target);
     if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
-    CCirThread::SetPageText(*target, text + appended);
+    PutPageText(*target, text + appended);
   }
   return true;
 }
