@@ -24,6 +24,7 @@
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
 #include "engine/context/documents.h"
+#include "engine/spice/model_text.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_frame.h"
@@ -85,17 +86,6 @@ void ShowInEditor(CTxtEdit* editor, std::int64_t start, std::int64_t length) {
   editor->SetSelection(start, start + length);
 }
 
-// The offset of the start of a line (from 1) of a text.
-std::int64_t LineStart(const std::string& text, int line) {
-  std::size_t at = 0;
-  for (int n = 1; n < line; ++n) {
-    const std::size_t next = text.find('\n', at);
-    if (next == std::string::npos) return static_cast<std::int64_t>(text.size());
-    at = next + 1;
-  }
-  return static_cast<std::int64_t>(at);
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   const bool same = std::filesystem::equivalent(a, b, error);
@@ -126,7 +116,10 @@ void ShowFindInFilesPlace(CMDIView* view, const FindInFilesPlace& place) {
     auto* doc = dynamic_cast<CCTDoc*>(view->Document());
     CircuitPage* page = doc ? doc->TextPage(0, 0) : nullptr;
     if (!page || !page->textWindow || !place.inText) return;
-    const std::int64_t start = LineStart(page->textWindow->GetText(), place.line) + place.offset;
+    const std::string text = page->textWindow->GetText();
+    const std::size_t line = LineStart(text, place.line - 1);
+    if (line == std::string::npos) return;  // the text is shorter now
+    const std::int64_t start = static_cast<std::int64_t>(line) + place.offset;
     ShowInEditor(page->textWindow, start, place.length);
     view->update();
     return;

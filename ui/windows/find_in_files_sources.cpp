@@ -1,7 +1,5 @@
 #include "ui/windows/find_in_files_sources.h"
 
-#include <filesystem>
-
 #include "circuit/cir_thread.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
@@ -13,12 +11,8 @@
 
 // The window headers last: Qt's keyword macros would rename members of the
 // headers above.
-#include <QMdiArea>
-#include <QMdiSubWindow>
-
-#include "platform/gui/mdi_frame.h"
-#include "platform/gui/view_host.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/find_in_files_dlg.h"
 
 namespace orvx {
 namespace {
@@ -27,22 +21,9 @@ bool Holds(const std::string& text, const std::string& search) {
   return !search.empty() && str_stristr(text.c_str(), search.c_str()) != nullptr;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  const bool same = std::filesystem::equivalent(a, b, error);
-  return !error && same;
-}
-
 CCirDoc* OpenCircuitOf(const std::string& path) {
-  QMdiArea* area = ViewHost().MdiClient();
-  if (!area) return nullptr;
-  for (QMdiSubWindow* window : area->subWindowList()) {
-    auto* frame = dynamic_cast<CMDIFrame*>(window);
-    auto* host = frame ? dynamic_cast<CCirHostView*>(frame->view) : nullptr;
-    CCirDoc* doc = host ? host->CircuitDocument() : nullptr;
-    if (doc && !doc->pathName.empty() && SameFile(doc->pathName, path)) return doc;
-  }
-  return nullptr;
+  auto* host = dynamic_cast<CCirHostView*>(OpenViewOfPath(path));
+  return host ? host->CircuitDocument() : nullptr;
 }
 
 std::vector<FindInFilesAnalysis> AnalysesOf(CCirDoc& doc) {

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
@@ -36,6 +37,40 @@ void Type(UserPath& user, QComboBox* box, const QString& text) {
   user.Pump();
 }
 
+// The dialog's editable boxes, in their order: search text, file
+// patterns, folders.
+struct SearchBoxes {
+  QComboBox* text = nullptr;
+  QComboBox* patterns = nullptr;
+  QComboBox* folders = nullptr;
+};
+SearchBoxes BoxesOf(QWidget* dialog) {
+  SearchBoxes boxes;
+  for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+    if (!box->isEditable()) continue;
+    (!boxes.text ? boxes.text : !boxes.patterns ? boxes.patterns : boxes.folders) = box;
+  }
+  return boxes;
+}
+
+// Edit > Find in Files; the modal dialog is worked from a timer once it is
+// up, with its boxes.
+void WithFindInFiles(UserPath& user, const std::function<void(QWidget*, const SearchBoxes&)>& steps) {
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* dialog = DialogTitled("Find in Files");
+    if (!dialog) return;
+    poll.stop();
+    const SearchBoxes boxes = BoxesOf(dialog);
+    ASSERT_TRUE(boxes.text && boxes.patterns && boxes.folders);
+    steps(dialog, boxes);
+  });
+  poll.start();
+  ASSERT_TRUE(user.ChooseMenu("Edit", "Find in Files"));
+  poll.stop();
+}
+
 TEST_F(FilesSearchPath, FindListsTheMatchAndOpenShowsTheFile) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string other = Example("diode_rectifier_schematic.cir");
@@ -46,25 +81,8 @@ TEST_F(FilesSearchPath, FindListsTheMatchAndOpenShowsTheFile) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     std::vector<std::string> lines;
     bool stopEnabledBefore = true;
-    // The dialog is modal: it is worked from a timer once it is up.
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* dialog = DialogTitled("Find in Files");
-      if (!dialog) return;
-      poll.stop();
-      const QList<QComboBox*> boxes = dialog->findChildren<QComboBox*>();
-      QComboBox *text = nullptr, *patterns = nullptr, *folders = nullptr;
-      for (QComboBox* box : boxes) {
-        if (!box->isEditable()) continue;
-        if (!text)
-          text = box;
-        else if (!patterns)
-          patterns = box;
-        else
-          folders = box;
-      }
-      ASSERT_TRUE(text && patterns && folders);
+    WithFindInFiles(user, [&](QWidget* dialog, const SearchBoxes& boxes) {
+      QComboBox *text = boxes.text, *patterns = boxes.patterns, *folders = boxes.folders;
       EXPECT_EQ(patterns->itemText(0), "*.cir");  // the default patterns, newest first
       Type(user, text, "DRECT");
       Type(user, patterns, "*.cir");
@@ -84,9 +102,6 @@ TEST_F(FilesSearchPath, FindListsTheMatchAndOpenShowsTheFile) {
       ASSERT_NE(open, nullptr);
       user.Click(open, open->rect().center());
     });
-    poll.start();
-    ASSERT_TRUE(user.ChooseMenu("Edit", "Find in Files"));
-    poll.stop();
     EXPECT_FALSE(stopEnabledBefore);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].substr(0, other.size()), other);
@@ -125,18 +140,8 @@ TEST_F(FilesSearchPath, ClickingALineShowsItsFileInATemporaryWindow) {
     bool deckShown = false, deckGoneWithNewSearch = false, circuitShown = false;
     int firstLine = -1;
     std::int64_t selectionStart = -1, selectionEnd = -1;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* dialog = DialogTitled("Find in Files");
-      if (!dialog) return;
-      poll.stop();
-      QComboBox *text = nullptr, *patterns = nullptr, *folders = nullptr;
-      for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
-        if (!box->isEditable()) continue;
-        (!text ? text : !patterns ? patterns : folders) = box;
-      }
-      ASSERT_TRUE(text && patterns && folders);
+    WithFindInFiles(user, [&](QWidget* dialog, const SearchBoxes& boxes) {
+      QComboBox *text = boxes.text, *patterns = boxes.patterns, *folders = boxes.folders;
       auto* results = dialog->findChild<QListWidget*>();
       QPushButton* find = Named<QPushButton>(dialog, "Find");
       ASSERT_TRUE(results && find);
@@ -168,9 +173,6 @@ TEST_F(FilesSearchPath, ClickingALineShowsItsFileInATemporaryWindow) {
       ASSERT_NE(close, nullptr);
       user.Click(close, close->rect().center());
     });
-    poll.start();
-    ASSERT_TRUE(user.ChooseMenu("Edit", "Find in Files"));
-    poll.stop();
     EXPECT_TRUE(deckShown);
     // The match's line (19 from 0) six lines below the top, the match selected.
     EXPECT_EQ(firstLine, 13);
@@ -196,18 +198,8 @@ TEST_F(FilesSearchPath, ALimitsRowGivesTheAnalysisLine) {
   std::vector<std::string> lines;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* dialog = DialogTitled("Find in Files");
-      if (!dialog) return;
-      poll.stop();
-      QComboBox *text = nullptr, *patterns = nullptr, *folders = nullptr;
-      for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
-        if (!box->isEditable()) continue;
-        (!text ? text : !patterns ? patterns : folders) = box;
-      }
-      ASSERT_TRUE(text && patterns && folders);
+    WithFindInFiles(user, [&](QWidget* dialog, const SearchBoxes& boxes) {
+      QComboBox *text = boxes.text, *patterns = boxes.patterns, *folders = boxes.folders;
       Type(user, text, "v(in)");
       Type(user, patterns, "*.cir");
       Type(user, folders, QString::fromStdString(dir_.Path("lib")));
@@ -221,9 +213,6 @@ TEST_F(FilesSearchPath, ALimitsRowGivesTheAnalysisLine) {
       ASSERT_NE(close, nullptr);
       user.Click(close, close->rect().center());
     });
-    poll.start();
-    ASSERT_TRUE(user.ChooseMenu("Edit", "Find in Files"));
-    poll.stop();
   });
   EXPECT_EQ(status, 0);
   ASSERT_EQ(lines.size(), 2u) << lines.back();

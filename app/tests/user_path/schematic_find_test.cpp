@@ -34,21 +34,37 @@ void TypeInto(UserPath& user, QWidget* field, const QString& text) {
   user.Pump();
 }
 
+// The circuit window of the example, its drawing focused and Ctrl+F
+// pressed: the find dialog (null when it did not come up).
+struct FindOpened {
+  QMdiSubWindow* frame = nullptr;
+  QWidget* drawing = nullptr;
+  QWidget* dialog = nullptr;
+};
+FindOpened PressCtrlF(UserPath& user) {
+  FindOpened opened;
+  QWidget* window = nullptr;
+  if (!user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }))
+    return opened;
+  opened.frame = qobject_cast<QMdiSubWindow*>(window);
+  if (!opened.frame) return opened;
+  QWidget* content = opened.frame->widget();
+  opened.drawing = content->childAt(content->rect().center());
+  if (!opened.drawing) return opened;
+  opened.drawing->setFocus();
+  user.Key(Qt::Key_F, Qt::ControlModifier);
+  user.WaitUntil([&] { return (opened.dialog = DialogTitled("Find")) != nullptr; }, 3000);
+  return opened;
+}
+
 TEST_F(SchematicSearchPath, CtrlFFindsCountsAndReplacesAllAndTheFileKeepsIt) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    QWidget* window = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
-    auto* frame = qobject_cast<QMdiSubWindow*>(window);
-    ASSERT_NE(frame, nullptr);
-    QWidget* content = frame->widget();
-    QWidget* drawing = content->childAt(content->rect().center());
-    ASSERT_NE(drawing, nullptr);
-    drawing->setFocus();
-    user.Key(Qt::Key_F, Qt::ControlModifier);
-    QWidget* dialog = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (dialog = DialogTitled("Find")) != nullptr; }, 3000));
+    const FindOpened opened = PressCtrlF(user);
+    ASSERT_NE(opened.dialog, nullptr);
+    QMdiSubWindow* frame = opened.frame;
+    QWidget* drawing = opened.drawing;
+    QWidget* dialog = opened.dialog;
 
     const QList<QComboBox*> boxes = dialog->findChildren<QComboBox*>();
     ASSERT_EQ(boxes.size(), 2);
@@ -117,21 +133,12 @@ TEST_F(SchematicSearchPath, CtrlFFindsCountsAndReplacesAllAndTheFileKeepsIt) {
 TEST_F(SchematicSearchPath, NodeNamesFindTheNodesByNumber) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    QWidget* window = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
-    auto* frame = qobject_cast<QMdiSubWindow*>(window);
-    ASSERT_NE(frame, nullptr);
-    auto* mdi = dynamic_cast<CMDIFrame*>(window);
+    const FindOpened opened = PressCtrlF(user);
+    ASSERT_NE(opened.dialog, nullptr);
+    QWidget* dialog = opened.dialog;
+    auto* mdi = dynamic_cast<CMDIFrame*>(opened.frame);
     auto* host = mdi ? dynamic_cast<CCirHostView*>(mdi->view) : nullptr;
     ASSERT_TRUE(host && host->CircuitDocument());
-    QWidget* content = frame->widget();
-    QWidget* drawing = content->childAt(content->rect().center());
-    ASSERT_NE(drawing, nullptr);
-    drawing->setFocus();
-    user.Key(Qt::Key_F, Qt::ControlModifier);
-    QWidget* dialog = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (dialog = DialogTitled("Find")) != nullptr; }, 3000));
     QRadioButton* nodes = Named<QRadioButton>(dialog, "Node names");
     QCheckBox* whole = dialog->findChild<QCheckBox*>();
     ASSERT_TRUE(nodes && whole);
