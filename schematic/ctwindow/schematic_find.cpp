@@ -165,7 +165,8 @@ void ShowHit(CCirDoc& doc, const FindHit& hit) {
     place = &hit.text->place;
     shown = hit.text;
   } else if (hit.node) {
-    // The node's found mark, its section and page made current.
+    // The node's found mark, its section and page made current, the pane
+    // scrolled to it.
     SchematicNode* node = hit.node;
     node->flags |= kStyleFindMark;
     CCirView* view = c.view;
@@ -173,6 +174,7 @@ void ShowHit(CCirDoc& doc, const FindHit& hit) {
     const int pane = view->GetFocusPane();
     view->ShowSectionPage(pane, hit.section,
                           node->page >= 0 ? node->page : c.GetCurrentSchematicPage(hit.section), true);
+    view->ScrollToItem(pane, node);
     view->Repaint();
     return;
   }
