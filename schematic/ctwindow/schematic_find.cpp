@@ -459,7 +459,7 @@ std::vector<std::string> FindListNames(CCirDoc& doc, int kind) {
         names.insert(attribute->value);
     }
   }
-  if (all || kind == kFindNodeNames) {
+  if ((all || kind == kFindNodeNames) && NodesUpToDate(c)) {
     // The node numbers of the active section.
     const int active = c.GetActiveSectionIndex();
     ForEachShownNode(c, [&](int section, int, SchematicNode& node) {
