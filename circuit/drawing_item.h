@@ -40,6 +40,9 @@ inline constexpr std::int32_t kDialectNone = kSpiceTypeNotStated;
 inline constexpr std::uint16_t kStyleSelected = 0x1;
 inline constexpr std::uint16_t kStyleGenerated = 0x100;
 inline constexpr std::uint16_t kStyleExcluded = 0x200;
+// A match of the schematic find (drawn highlighted); the same bit marks
+// attributes (their state) and nodes (their flags).
+inline constexpr std::uint16_t kStyleFindMark = 0x400;
 
 // The program's largest position: the origin of an empty selection.
 inline constexpr std::int32_t kNoSelectionOrigin = 30000;

@@ -15,6 +15,7 @@
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
 #include "core/files/search_paths.h"
+#include "core/profile/profile_names.h"
 #include "core/str/str.h"
 
 namespace orvx {
@@ -75,7 +76,13 @@ class Search {
     const std::string extension = Lower(Extension(path));
     if (extension == "cir" || extension == "mac")
       CircuitFile(path);
-    else if (TextKind())
+    else if (!TextKind())
+      return;
+    else if (extension == "lbr" && request_.sources.modelLibrary)
+      EntryFile(path, request_.sources.modelLibrary);
+    else if (extension == "mdl" && request_.sources.modelProgram)
+      EntryFile(path, request_.sources.modelProgram);
+    else
       TextFile(path);
   }
 
@@ -92,16 +99,16 @@ class Search {
     Add(text, static_cast<std::int64_t>(result_.places.size() - 1), true);
   }
 
-  // The first bytes of the file tell whether it is kept protected.
-  static bool ProtectedFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char head[64] = {};
-    in.read(head, sizeof head);
-    return IsProtectedFileHeader(head, static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  // A model library or model-program document: its first matching entry.
+  void EntryFile(const std::string& path, const FindInFilesEntrySearch& search) {
+    FindInFilesEntryHit hit;
+    if (!search(path, request_.text, &hit)) return;
+    ++result_.filesSearched;
+    if (hit.index >= 0) Add(path + "\t" + hit.name, hit.index, true);
   }
 
   void TextFile(const std::string& path) {
-    if (ProtectedFile(path)) {
+    if (IsProtectedSearchFile(path)) {
       Add(path + "\t" + kProtectedText, kFindFilesProtected, false);
       return;
     }
@@ -122,6 +129,7 @@ class Search {
       place.inText = true;
       place.line = line;
       place.offset = column + (at - piece.c_str());
+      place.length = static_cast<std::int64_t>(request_.text.size());
       AddPlace(path, place);
       return true;
     };
@@ -164,7 +172,8 @@ class Search {
     AddPlace(path + "\tPage=" + PageName(c, where.section, where.page), place);
   }
 
-  void SearchText(const std::string& path, const CCirThread& c) {
+  void SearchText(const std::string& path, CCirDoc& doc) {
+    const CCirThread& c = doc.circuit;
     for (int s = 0; s < c.sectionCount; ++s) {
       const CircuitSection& section = c.sections[s];
       for (int p = 0; p < section.pageCount; ++p) {
@@ -179,6 +188,7 @@ class Search {
         place.section = s;
         place.page = p;
         place.offset = at - text.c_str();
+        place.length = static_cast<std::int64_t>(request_.text.size());
         AddPlace(path + "\tSection=" + (section.Name ? section.Name : "") +
                      " Page=" + (page.Name ? page.Name : ""),
                  place);
@@ -190,6 +200,21 @@ class Search {
       if (!Contains(grid->block.text, request_.text)) continue;
       ObjectPlace(path, c, grid->place, grid->x, grid->y);
       return;
+    }
+    if (!request_.sources.analyses) return;
+    // Then the analysis windows: a limits row, else a text object.
+    for (const FindInFilesAnalysis& analysis : request_.sources.analyses(doc)) {
+      const char* name = LocalizedItemText(analysis.kind);
+      for (const std::string& text : analysis.limitTexts)
+        if (Contains(text.c_str(), request_.text)) {
+          Add(path + "\t" + name + " Limits", kFindFilesNoPlace, true);
+          return;
+        }
+      for (const std::string& text : analysis.objectTexts)
+        if (Contains(text.c_str(), request_.text)) {
+          Add(path + "\t" + name + " Analysis Text", kFindFilesNoPlace, true);
+          return;
+        }
     }
   }
 
@@ -229,7 +254,7 @@ class Search {
   void CircuitFile(const std::string& path) {
     int protectedFile = 0;
     const bool circuit = IsCircuitFile(path.c_str(), &protectedFile);
-    if (protectedFile || (!circuit && ProtectedFile(path))) {
+    if (protectedFile || (!circuit && IsProtectedSearchFile(path))) {
       Add(path + "\t" + kProtectedText, kFindFilesProtected, false);
       return;
     }
@@ -241,19 +266,23 @@ class Search {
     // the user's import libraries.
     const std::uint32_t flags =
         (request_.kind == kFindFilesText ? kOpenForTextSearch : kOpenForOtherSearch) | kOpenNoImport;
+    // An open window's document is searched as it stands, its unsaved
+    // edits with it; it stays open.
+    CCirDoc* open = request_.sources.openCircuit ? request_.sources.openCircuit(path) : nullptr;
     int code = 0;
-    std::unique_ptr<CCirDoc> doc(OpenCircuitDocument(path.c_str(), flags, &code));
-    if (doc && doc->circuit.documentKind != kDocSchematic) {
-      doc.reset();
+    std::unique_ptr<CCirDoc> read(open ? nullptr : OpenCircuitDocument(path.c_str(), flags, &code));
+    if (read && read->circuit.documentKind != kDocSchematic) {
+      read.reset();
       if (TextKind()) TextFile(path);
       return;
     }
     ++result_.filesSearched;
+    CCirDoc* doc = open ? open : read.get();
     if (!doc) return;
     const CCirThread& c = doc->circuit;
     switch (request_.kind) {
       case kFindFilesText:
-        SearchText(path, c);
+        SearchText(path, *doc);
         break;
       case kFindFilesShape:
         SearchShape(path, c);
@@ -270,7 +299,7 @@ class Search {
         SearchAttribute(path, c);
         break;
       case kFindFilesAll:
-        SearchText(path, c);
+        SearchText(path, *doc);
         SearchShape(path, c);
         SearchComponent(path, c);
         SearchAttribute(path, c);
@@ -346,6 +375,14 @@ std::string FindInFilesTotals(const FindInFilesResult& result, double seconds) {
   std::snprintf(text, sizeof text, "Total files found=%d Total files searched=%d Time=%g seconds",
                 result.filesFound, result.filesSearched, seconds);
   return text;
+}
+
+bool IsProtectedSearchFile(const std::string& path) {
+  // The first bytes of the file tell.
+  std::ifstream in(path, std::ios::binary);
+  char head[64] = {};
+  in.read(head, sizeof head);
+  return IsProtectedFileHeader(head, static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
 }
 
 std::string FindInFilesLinePath(const std::string& line) {

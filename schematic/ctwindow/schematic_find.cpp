@@ -1,5 +1,6 @@
 #include "schematic/ctwindow/schematic_find.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <set>
@@ -7,6 +8,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
+#include "circuit/circuit_services.h"
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
 #include "core/report/report_message.h"
@@ -70,6 +72,50 @@ bool SearchedGridText(const CCirThread& c, const GridTextItem* text, bool labels
 
 const char* Text(const char* text) { return text ? text : ""; }
 
+// The shown sections' node tables, numbered first when they are out of
+// date (not while a run holds them). False when numbering failed.
+bool NodesUpToDate(CCirThread& c) {
+  if (CircuitServices::Environment().analysisRunning) return true;
+  // Without shown node numbers the window keeps no node table: one is made.
+  const CircuitSection* active = c.GetActiveSectionRecord();
+  if (active && !active->nodeTable) c.renumberFlag = 1;
+  return c.UpDateTheNodes(true, false, c.ShownInstance(), -1) == 0;
+}
+
+template <class Visit>
+void ForEachShownNode(CCirThread& c, const Visit& visit) {
+  int count = 0;
+  CircuitSection* sections = c.GetSections(&count);
+  for (int s = 0; sections && s < count; ++s) {
+    CircuitSection& section = sections[s];
+    if (!section.nodeTable) continue;
+    const int nodes = std::min(section.nodeCount, section.nodeCapacity);
+    for (int n = 1; n < nodes; ++n)
+      if (section.nodeTable[n].kind != kNodeNotMade) visit(s, n, section.nodeTable[n]);
+  }
+}
+
+std::string NodeText(const SchematicNode& node) {
+  std::string number;
+  node.FormatName(&number, nullptr, true, false, nullptr);
+  return number;
+}
+
+void CollectNodes(CCirThread& c, const char* text, bool wholeWord, std::vector<FindHit>* hits, int* count) {
+  if (!NodesUpToDate(c)) return;  // the node kind is skipped
+  ForEachShownNode(c, [&](int s, int n, SchematicNode& node) {
+    if (!TextMatches(NodeText(node).c_str(), text, wholeWord)) return;
+    ++*count;
+    if (!hits) return;
+    FindHit hit;
+    hit.kind = kFindNodeNames;
+    hit.section = s;
+    hit.nodeIndex = n;
+    hit.node = &node;
+    hits->push_back(hit);
+  });
+}
+
 void ReplaceGridText(GridTextItem* text, const char* search, const char* replacement, bool wholeWord) {
   const std::string before = Text(text->block.text);
   const std::size_t first = FindMatch(before, search, wholeWord, 0);
@@ -118,6 +164,19 @@ void ShowHit(CCirDoc& doc, const FindHit& hit) {
     hit.text->style.flags |= kStyleSelected;
     place = &hit.text->place;
     shown = hit.text;
+  } else if (hit.node) {
+    // The node's found mark, its section and page made current, the pane
+    // scrolled to it.
+    SchematicNode* node = hit.node;
+    node->flags |= kStyleFindMark;
+    CCirView* view = c.view;
+    if (!view) return;
+    const int pane = view->GetFocusPane();
+    view->ShowSectionPage(pane, hit.section,
+                          node->page >= 0 ? node->page : c.GetCurrentSchematicPage(hit.section), true);
+    view->ScrollToItem(pane, node);
+    view->Repaint();
+    return;
   }
   CCirView* view = c.view;
   if (!view || !place) return;
@@ -171,6 +230,7 @@ bool ReplacementEmpties(const char* text, const char* search, const char* replac
 }
 
 const void* FindHit::Object() const {
+  if (node) return node;
   if (attribute) return attribute;
   if (item) return item;
   return text;
@@ -213,6 +273,8 @@ int CollectMatches(CCirDoc& doc, int kind, const char* text, bool wholeWord, std
       }
       break;
     case kFindNodeNames:
+      CollectNodes(c, text, wholeWord, hits, &count);
+      [[fallthrough]];
     case kFindGridText:
       for (CNode* n = c.gridTexts.head; n; n = n->next) {
         auto* grid = static_cast<GridTextItem*>(n);
@@ -227,12 +289,53 @@ int CollectMatches(CCirDoc& doc, int kind, const char* text, bool wholeWord, std
   return count;
 }
 
+void ClearFindMarks(CCirDoc& doc) {
+  CCirThread& c = doc.circuit;
+  const int shown = c.ShownInstance();
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->place.macroInstance != shown) continue;
+    item->style.flags &= static_cast<std::uint16_t>(~kStyleFindMark);
+    for (CNode* a = item->attributes.head; a; a = a->next)
+      static_cast<AttributeNode*>(a)->state &= static_cast<std::uint16_t>(~kStyleFindMark);
+  }
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    auto* grid = static_cast<GridTextItem*>(n);
+    if (grid->place.macroInstance == shown) grid->style.flags &= static_cast<std::uint16_t>(~kStyleFindMark);
+  }
+  ForEachShownNode(
+      c, [](int, int, SchematicNode& node) { node.flags &= static_cast<std::uint16_t>(~kStyleFindMark); });
+}
+
+namespace {
+
+void Mark(const FindHit& hit) {
+  if (hit.attribute) hit.attribute->state |= kStyleFindMark;
+  if (hit.item) hit.item->style.flags |= kStyleFindMark;
+  if (hit.text) hit.text->style.flags |= kStyleFindMark;
+  if (hit.node) hit.node->flags |= kStyleFindMark;
+}
+
+}  // namespace
+
 int CountMatches(CCirDoc& doc, const char* text, int kind, bool wholeWord) {
-  if (kind != kFindAll) return CollectMatches(doc, kind, text, wholeWord, nullptr);
-  int total = 0;
-  for (int each : {kFindGridText, kFindComponentNames, kFindAttributeText})
-    total += CollectMatches(doc, each, text, wholeWord, nullptr);
-  return total;
+  ClearFindMarks(doc);
+  if (!text || !*text) return 0;
+  std::vector<FindHit> hits;
+  if (kind == kFindNodeNames) {
+    int count = 0;
+    CollectNodes(doc.circuit, text, wholeWord, &hits, &count);
+  } else if (kind != kFindAll) {
+    CollectMatches(doc, kind, text, wholeWord, &hits);
+  } else {
+    for (int each : {kFindGridText, kFindComponentNames, kFindAttributeText})
+      CollectMatches(doc, each, text, wholeWord, &hits);
+    int count = 0;
+    CollectNodes(doc.circuit, text, wholeWord, &hits, &count);
+  }
+  for (const FindHit& hit : hits) Mark(hit);
+  if (doc.circuit.view) doc.circuit.view->Repaint();
+  return static_cast<int>(hits.size());
 }
 
 namespace {
@@ -242,7 +345,12 @@ namespace {
 bool NextInKind(CCirDoc& doc, SchematicFindState& state, int kind, const char* text, bool wholeWord,
                 bool wrap, FindHit* hit) {
   std::vector<FindHit> hits;
-  CollectMatches(doc, kind, text, wholeWord, &hits);
+  if (kind == kFindNodeNames && !wrap) {
+    int count = 0;  // a search of all kinds meets the labels among the grid texts
+    CollectNodes(doc.circuit, text, wholeWord, &hits, &count);
+  } else {
+    CollectMatches(doc, kind, text, wholeWord, &hits);
+  }
   std::size_t start = 0;
   if (state.cursor[kind]) {
     // The cursor is the object found last; the one after it comes next.
@@ -271,6 +379,7 @@ int ReplaceAll(CCirDoc& doc, const char* text, int kind, bool wholeWord, const c
                    &attributes);
   if (kind == kFindGridText || kind == kFindNodeNames || kind == kFindAll)
     CollectMatches(doc, kind == kFindNodeNames ? kFindNodeNames : kFindGridText, text, wholeWord, &texts);
+  std::erase_if(texts, [](const FindHit& hit) { return !hit.text; });  // node numbers are never replaced
   if (attributes.empty() && texts.empty()) return 0;
   doc.SaveUndo("Replace All");
   doc.DocumentChanged();
@@ -293,6 +402,10 @@ int ReplaceAll(CCirDoc& doc, const char* text, int kind, bool wholeWord, const c
 int FindInSchematic(CCirDoc& doc, const char* text, int kind, bool restart, bool quiet, bool wholeWord,
                     const char* replacement, FindHit* found) {
   SchematicFindState& state = FindState();
+  // The found mark of the node found last goes.
+  ForEachShownNode(doc.circuit, [](int, int, SchematicNode& node) {
+    node.flags &= static_cast<std::uint16_t>(~kStyleFindMark);
+  });
   if (restart || replacement) state.ResetCursors();
   if (!text || !*text) return 0;
   state.lastText = text;
@@ -345,6 +458,13 @@ std::vector<std::string> FindListNames(CCirDoc& doc, int kind) {
       if (all || kind == kFindAttributeText || (kind == kFindPartNames && attribute->identity == kAttrIdPart))
         names.insert(attribute->value);
     }
+  }
+  if ((all || kind == kFindNodeNames) && NodesUpToDate(c)) {
+    // The node numbers of the active section.
+    const int active = c.GetActiveSectionIndex();
+    ForEachShownNode(c, [&](int section, int, SchematicNode& node) {
+      if (section == active) names.insert(NodeText(node));
+    });
   }
   for (CNode* n = c.gridTexts.head; n; n = n->next) {
     auto* grid = static_cast<GridTextItem*>(n);

@@ -13,6 +13,7 @@ class CCirDoc;
 struct AttributeNode;
 struct DrawingItem;
 struct GridTextItem;
+struct SchematicNode;
 
 // Search kinds, in the order of the dialog's option buttons.
 enum SchematicFindKind : int {
@@ -52,6 +53,8 @@ struct FindHit {
   DrawingItem* item = nullptr;         // part and component names, attribute owners
   AttributeNode* attribute = nullptr;  // part names and attribute texts
   GridTextItem* text = nullptr;        // grid texts and node labels
+  SchematicNode* node = nullptr;       // node numbers
+  int section = -1, nodeIndex = -1;    // the node's section and entry
   const void* Object() const;
 };
 
@@ -69,11 +72,17 @@ struct SchematicFindState {
 SchematicFindState& FindState();
 
 // The matches of the text in the circuit's shown instance, in search order
-// of one kind (not kind all).
+// of one kind (not kind all). Node names are the nodes of the shown
+// sections by their number text (renumbered first when out of date), then
+// the grid texts that label nodes.
 int CollectMatches(CCirDoc& doc, int kind, const char* text, bool wholeWord, std::vector<FindHit>* hits);
-// The number of matches in the kind (all: grid texts, component names and
-// attribute texts together).
+// The number of matches in the kind (all: grid texts, component names,
+// attribute texts and node numbers together; node names: the nodes), each
+// given the find mark after every earlier mark was cleared.
 int CountMatches(CCirDoc& doc, const char* text, int kind, bool wholeWord);
+// Clears the find marks of the shown instance: items, their attributes,
+// grid texts, nodes.
+void ClearFindMarks(CCirDoc& doc);
 
 // The next match after the cursors, selected and shown in the circuit's
 // window; with a replacement every match is replaced instead (one undo step
@@ -90,8 +99,9 @@ int FindInSchematic(CCirDoc& doc, const char* text, int kind, bool restart, bool
 int ReplaceSelected(CCirDoc& doc, const char* text, int kind, bool wholeWord, const char* replacement);
 
 // The names the dialog lists for a kind, each once, in no order: component
-// definition names, PART texts, attribute texts, grid texts and node
-// labels (kind all: all of them but the PART texts on their own).
+// definition names, PART texts, attribute texts, grid texts, the node
+// numbers of the active section and node labels (kind all: all of them but
+// the PART texts on their own).
 std::vector<std::string> FindListNames(CCirDoc& doc, int kind);
 
 // Whether the kind's matches may be replaced (component names may not).

@@ -255,6 +255,55 @@ void CCirWindowView::ScrollPageTabs(int pane, int page) {
   tabs_[pane]->ScrollToTab(page);
 }
 
+namespace {
+
+// The drawing position of a drawing item, grid text or node entry of the
+// circuit; false for anything else.
+bool PositionOf(const CCirThread& c, const void* object, std::int32_t* x, std::int32_t* y) {
+  for (CNode* n = c.items.head; n; n = n->next)
+    if (n == object) {
+      *x = static_cast<const DrawingItem*>(object)->x;
+      *y = static_cast<const DrawingItem*>(object)->y;
+      return true;
+    }
+  for (CNode* n = c.gridTexts.head; n; n = n->next)
+    if (n == object) {
+      *x = static_cast<const GridTextItem*>(object)->x;
+      *y = static_cast<const GridTextItem*>(object)->y;
+      return true;
+    }
+  for (int s = 0; s < c.sectionCount; ++s) {
+    const CircuitSection& section = c.sections[s];
+    const int count = std::min(section.nodeCount, section.nodeCapacity);
+    if (!section.nodeTable || count <= 0) continue;
+    const SchematicNode* node = static_cast<const SchematicNode*>(object);
+    if (node < section.nodeTable || node >= section.nodeTable + count) continue;
+    *x = node->referenceX;
+    *y = node->referenceY;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CCirWindowView::ScrollToItem(int pane, const void* item) {
+  if (pane < 0 || pane >= kPaneCount || !item) return;
+  CCirThread& c = document_->circuit;
+  CircuitPage* page = c.sectionCount > 0 ? c.GetCurrentPageOfView(pane) : nullptr;
+  const Rect& a = input_.paneRects[pane];
+  std::int32_t x = 0, y = 0;
+  if (!page || Empty(a) || !PositionOf(c, item, &x, &y)) return;
+  const double zoom = input_.PaneScale(pane);
+  const int width = a.right - a.left, height = a.bottom - a.top;
+  const int px = DrawingToPixel(x, page->scrollX[pane], zoom), py = DrawingToPixel(y, page->scrollY[pane], zoom);
+  if (px >= 0 && px < width && py >= 0 && py < height) return;  // in view already
+  page->scrollX[pane] = std::max(0, static_cast<std::int32_t>(x - width * zoom / 2));
+  page->scrollY[pane] = std::max(0, static_cast<std::int32_t>(y - height * zoom / 2));
+  UpdatePaneScrollBars(pane);
+  update();
+}
+
 bool CCirWindowView::FitPageTabAreas() {
   CCirThread& c = document_->circuit;
   bool widened = false;

@@ -192,6 +192,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void InvalidatePane(int) override { update(); }
   void InvalidatePaneTabBars(int pane) override;
   void ScrollPageTabs(int pane, int page) override;
+  // A drawing item, grid text or node entry of the circuit that lies
+  // outside the pane is brought to its middle.
+  void ScrollToItem(int pane, const void* item) override;
   void UpdatePaneScrollBars(int pane) override;
   void RefreshView(int hints) override;
   void CancelTracking() override;

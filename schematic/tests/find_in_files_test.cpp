@@ -139,3 +139,59 @@ TEST_F(FindInFilesTest, MissingInputsAndStopping) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// What the layers above give the search: an open document searched as it
+// stands, the analysis windows' lines after the grid texts, and the
+// readers of model files (counted only when they could read the file).
+TEST_F(FindInFilesTest, SourcesOfTheProgramAreSearchedInTheirPlaces) {
+  testing_support::DocPtr open = NewCircuit();
+  CircuitPage* page = open->circuit.GetPage(0, 1);
+  ASSERT_NE(page, nullptr);
+  CCirThread::SetPageText(*page, "* not saved yet: UNSAVEDWORD\r\n");
+  folder_.Write("models.lbr", "x");
+  folder_.Write("broken.mdl", "x");
+  FindInFilesRequest request;
+  request.kind = kFindFilesText;
+  request.patterns = "*.cir;*.lbr;*.mdl";
+  request.folders = folder_.Dir().string();
+  request.sources.openCircuit = [&](const std::string& path) { return path == circuit_ ? open.get() : nullptr; };
+  request.sources.analyses = [](CCirDoc&) {
+    FindInFilesAnalysis ac;
+    ac.kind = 1;
+    ac.limitTexts = {"F", "db(v(out))", "1e6,1", "0,-60"};
+    ac.objectTexts = {"Corner at LIMITWORD"};
+    return std::vector<FindInFilesAnalysis>{ac};
+  };
+  request.sources.modelLibrary = [](const std::string&, const std::string& text, FindInFilesEntryHit* hit) {
+    if (text == "db(v(out))") *hit = {"Q2N2222", 3};
+    return true;
+  };
+  request.sources.modelProgram = [](const std::string&, const std::string&, FindInFilesEntryHit*) {
+    return false;  // could not be read
+  };
+
+  request.text = "unsavedword";
+  FindInFilesResult result = FindInFiles(request, nullptr);
+  EXPECT_EQ(Texts(result), (std::vector<std::string>{circuit_ + "\tSection=Main Page=Text"}));
+  ASSERT_EQ(result.places.size(), 1u);
+  EXPECT_EQ(result.places[0].length, 11);
+  EXPECT_EQ(result.filesSearched, 2);  // the circuit and the library
+
+  request.text = "db(v(out))";
+  result = FindInFiles(request, nullptr);
+  EXPECT_EQ(Texts(result), (std::vector<std::string>{circuit_ + "\tAC Limits",
+                                                     folder_.Dir().string() + "/models.lbr\tQ2N2222"}));
+  EXPECT_EQ(result.lines[0].data, kFindFilesNoPlace);
+  EXPECT_EQ(result.lines[1].data, 3);
+  EXPECT_EQ(result.filesFound, 2);
+
+  request.text = "limitword";
+  result = FindInFiles(request, nullptr);
+  EXPECT_EQ(Texts(result), (std::vector<std::string>{circuit_ + "\tAC Analysis Text"}));
+}
+
+}  // namespace
+}  // namespace orvx

@@ -163,3 +163,69 @@ TEST_F(SchematicFindTest, ReplaceActsOnTheOneSelectedMatch) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// Nodes are searched by their number (numbered first when out of date),
+// counted with the other kinds, marked, and never replaced.
+class SchematicFindNodesTest : public testing_support::CircuitTest {
+ protected:
+  SchematicFindNodesTest() : doc_(NewCircuit()), c_(doc_->circuit), b_(c_) {
+    reports_.mainWindow = true;
+    Services::SetReportHost(&reports_);
+    FindState() = SchematicFindState();
+    b_.Divider(2, "1", "1k", "1k");  // leaves the nodes out of date
+    source_ = static_cast<DrawingItem*>(c_.items.head);
+    label_ = b_.Label("N1", 30, 30);
+  }
+  // The entries of the first section whose number text is the text.
+  std::vector<SchematicNode*> NodesNumbered(int number) {
+    std::vector<SchematicNode*> nodes;
+    CircuitSection* s = c_.GetSection(0);
+    for (int n = 1; s && s->nodeTable && n < s->nodeCount; ++n)
+      if (s->nodeTable[n].kind != kNodeNotMade && s->nodeTable[n].number == number)
+        nodes.push_back(&s->nodeTable[n]);
+    return nodes;
+  }
+
+  testing_support::DocPtr doc_;
+  CCirThread& c_;
+  SchematicBuilder b_;
+  doubles::RecordingReportHost reports_;
+  DrawingItem* source_;
+  GridTextItem* label_;
+};
+
+TEST_F(SchematicFindNodesTest, NodesAreFoundByNumberMarkedAndNeverReplaced) {
+  EXPECT_EQ(CountMatches(*doc_, "1", kFindNodeNames, true), 1);
+  const std::vector<SchematicNode*> one = NodesNumbered(1);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_TRUE(one[0]->flags & kStyleFindMark);
+  // Kind all adds the nodes to the other kinds: V1's value "1" and node 1.
+  EXPECT_EQ(CountMatches(*doc_, "zz", kFindAll, true), 0);
+  EXPECT_FALSE(one[0]->flags & kStyleFindMark);  // the earlier marks went
+  EXPECT_EQ(CountMatches(*doc_, "1", kFindAll, true), 2);
+  EXPECT_TRUE(one[0]->flags & kStyleFindMark);
+  EXPECT_TRUE(FindAttribute(source_, kAttrIdValue)->state & kStyleFindMark);
+  ClearFindMarks(*doc_);
+  EXPECT_FALSE(one[0]->flags & kStyleFindMark);
+
+  // The node first, then the grid text labelling a node.
+  FindHit hit;
+  ASSERT_EQ(FindInSchematic(*doc_, "1", kFindNodeNames, true, true, false, nullptr, &hit), 1);
+  EXPECT_EQ(hit.node, one[0]);
+  EXPECT_EQ(hit.section, 0);
+  EXPECT_TRUE(one[0]->flags & kStyleFindMark);
+  ASSERT_EQ(FindInSchematic(*doc_, "1", kFindNodeNames, false, true, false, nullptr, &hit), 1);
+  EXPECT_EQ(hit.text, label_);
+  EXPECT_FALSE(one[0]->flags & kStyleFindMark);  // found no more
+
+  // Only the label is replaced.
+  EXPECT_EQ(FindInSchematic(*doc_, "1", kFindNodeNames, true, true, false, "7"), 1);
+  EXPECT_STREQ(label_->block.text, "N7");
+  EXPECT_EQ(NodesNumbered(1).size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvx

@@ -441,7 +441,7 @@ int CLBRDoc::ReadLibraryFile(const std::string& path, bool report) {
   }
   // An old file is moved aside and written again as 6.11, holding only the
   // models read from it; without a free backup name it is left as it was.
-  if (version != LibraryVersion::V611) {
+  if (version != LibraryVersion::V611 && convertOldFiles) {
     const std::string backup = BackupPath(path);
     std::error_code ec;
     if (backup.empty()) {

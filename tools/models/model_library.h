@@ -94,6 +94,9 @@ class CLBRDoc {
   int ReadCurrentVersion(CBinFile& file);
 
   bool modified = false;
+  // Cleared by readers that only look (a search): an old file is then read
+  // but neither moved aside nor written again.
+  bool convertOldFiles = true;
   // Byte offset of the record (or dictionary) a reader refused as damaged;
   // -1 when none.
   std::int64_t damagedRecordAt = -1;

@@ -3,31 +3,45 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
+#include <filesystem>
 
 #include "catalog/component_type.h"
 #include "catalog/program_globals.h"
 #include "catalog/program_globals_records.h"
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
+#include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
+#include "circuit/sections.h"
 #include "core/files/document_files.h"
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
+#include "engine/context/documents.h"
+#include "engine/spice/model_text.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/view_host.h"
 #include "ui/documents/document_windows.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/find_in_files_sources.h"
+#include "ui/windows/paths_dlg.h"
+#include "ui/windows/text_view.h"
 
 namespace orvx {
 namespace {
 
 PointI g_position{-1, -1};
+// The panels repainted when the dialog closes (all of them).
+constexpr int kFindInFilesPanels = 23;
 constexpr int kFirstKind = kFindFilesText;
 
 CRecentList& List(int index) { return GetProgramGlobals().RecentList(index); }
@@ -61,14 +75,66 @@ Object* ObjectAt(const CNodeList& list, const FindInFilesPlace& place) {
   return nullptr;
 }
 
-void ShowPlace(CMDIView* view, const FindInFilesPlace& place) {
+// The match selected in a text editor, its line six lines below the top.
+void ShowInEditor(CTxtEdit* editor, std::int64_t start, std::int64_t length) {
+  if (!editor) return;
+  const std::string text = editor->GetText();
+  int line = 0;
+  for (std::int64_t i = 0; i < start && i < static_cast<std::int64_t>(text.size()); ++i)
+    if (text[static_cast<std::size_t>(i)] == '\n') ++line;
+  editor->ScrollToLine(std::max(line - 6, 0));
+  editor->SetSelection(start, start + length);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  const bool same = std::filesystem::equivalent(a, b, error);
+  return !error && same;
+}
+
+// Closes the view's window, its changes dropped (a window shown for a line
+// changed nothing the user wants kept).
+void CloseWithoutAsking(CMDIView* view) {
+  QWidget* window = view;
+  while (window && !qobject_cast<QMdiSubWindow*>(window)) window = window->parentWidget();
+  if (!window) return;
+  if (auto* host = dynamic_cast<CCirHostView*>(view); host && host->CircuitDocument())
+    host->CircuitDocument()->modified = false;
+  else if (auto* text = view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr)
+    text->modified = false;
+  if (auto* text = dynamic_cast<CTxtFrame*>(window)) text->closedByDialog = true;
+  window->close();
+}
+
+}  // namespace
+
+void ShowFindInFilesPlace(CMDIView* view, const FindInFilesPlace& place) {
+  if (!view) return;
   auto* host = dynamic_cast<CCirHostView*>(view);
-  CCirDoc* doc = host ? host->CircuitDocument() : nullptr;
+  if (!host) {
+    // A text document: the line and the offset in it.
+    auto* doc = dynamic_cast<CCTDoc*>(view->Document());
+    CircuitPage* page = doc ? doc->TextPage(0, 0) : nullptr;
+    if (!page || !page->textWindow || !place.inText) return;
+    const std::string text = page->textWindow->GetText();
+    const std::size_t line = LineStart(text, place.line - 1);
+    if (line == std::string::npos) return;  // the text is shorter now
+    const std::int64_t start = static_cast<std::int64_t>(line) + place.offset;
+    ShowInEditor(page->textWindow, start, place.length);
+    view->update();
+    return;
+  }
+  CCirDoc* doc = host->CircuitDocument();
   CCirView* cir = doc ? doc->circuit.view : nullptr;
   if (!cir) return;
   cir->SelectPage(place.section, place.page);
-  if (place.inText) return;
   CCirThread& c = doc->circuit;
+  if (place.inText) {
+    const CircuitPage* page = c.GetPage(place.section, place.page);
+    if (page) ShowInEditor(page->textWindow, place.offset, place.length);
+    cir->Repaint();
+    return;
+  }
   GridTextItem* text = ObjectAt<GridTextItem>(c.gridTexts, place);
   DrawingItem* item = text ? nullptr : ObjectAt<DrawingItem>(c.items, place);
   if (!text && !item) return;
@@ -79,9 +145,83 @@ void ShowPlace(CMDIView* view, const FindInFilesPlace& place) {
   cir->Repaint();
 }
 
-}  // namespace
+CMDIView* OpenViewOfPath(const std::string& path) {
+  QMdiArea* area = ViewHost().MdiClient();
+  if (!area) return nullptr;
+  for (QMdiSubWindow* window : area->subWindowList()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(window);
+    CMDIView* view = frame ? frame->view : nullptr;
+    if (!view) continue;
+    auto* host = dynamic_cast<CCirHostView*>(view);
+    CDoc* doc = host ? host->CircuitDocument() : view->Document();
+    if (doc && !doc->pathName.empty() && SameFile(doc->pathName, path)) return view;
+  }
+  return nullptr;
+}
 
 CFindInFilesDlg::CFindInFilesDlg(QWidget* parent) : CDialog2(kFindInFilesTemplate, &g_position, parent) {}
+
+CFindInFilesDlg::~CFindInFilesDlg() {
+  // A circuit shown for a line goes with the dialog, unless Open keeps it.
+  if (temporary_ && temporaryCircuit_) {
+    bool kept = false;
+    for (const FindInFilesPlace& place : openList_) kept = kept || SameFile(place.path, temporaryPath_);
+    if (!kept) CloseWithoutAsking(temporary_);
+  }
+  // The circuits searched were read without importing their definitions,
+  // so the libraries are as they were: the panels only repaint.
+  Services::Windows().RefreshPanels(kFindInFilesPanels);
+}
+
+void CFindInFilesDlg::CloseTemporary() {
+  if (temporary_) CloseWithoutAsking(temporary_);
+  temporary_ = nullptr;
+  temporaryPath_.clear();
+}
+
+void CFindInFilesDlg::ShowSelected() {
+  if (showing_ || searching_) return;
+  QListWidgetItem* item = results_->currentItem();
+  if (!item || !item->isSelected()) return;
+  const std::string path = FindInFilesLinePath(item->text().toStdString());
+  if (path.empty() || FileAccessError(path) != 0) return;
+  const std::int64_t data = item->data(Qt::UserRole).toLongLong();
+  if (data == kFindFilesProtected) return;
+  FindInFilesPlace place;
+  if (data >= 0 && static_cast<std::size_t>(data) < last_.places.size()) place = last_.places[data];
+  const bool hasPlace = data >= 0 && static_cast<std::size_t>(data) < last_.places.size();
+  showing_ = true;
+  if (temporary_ && SameFile(temporaryPath_, path)) {
+    if (hasPlace) ShowFindInFilesPlace(temporary_, place);
+    showing_ = false;
+    return;
+  }
+  CloseTemporary();
+  if (CMDIView* open = OpenViewOfPath(path)) {
+    if (open->frame) {
+      if (open->frame->isMinimized()) open->frame->showNormal();
+      if (QMdiArea* area = open->frame->mdiArea()) area->setActiveSubWindow(open->frame);
+    }
+    if (hasPlace) ShowFindInFilesPlace(open, place);
+  } else if (!IsProtectedSearchFile(path)) {
+    int kind = DocumentKindOfFile(path);
+    int passwordFile = 0;
+    if (kind == kKindCircuit && !IsCircuitFile(path.c_str(), &passwordFile)) kind = kKindSpiceText;
+    if (!(kind == kKindCircuit && passwordFile)) {
+      CMDIView* view = OpenDocumentOfKind(path, kind);
+      if (view) {
+        temporary_ = view;
+        temporaryPath_ = path;
+        temporaryCircuit_ = kind == kKindCircuit;
+        if (hasPlace) ShowFindInFilesPlace(view, place);
+      }
+    }
+  }
+  // The focus stays in the list.
+  activateWindow();
+  results_->setFocus();
+  showing_ = false;
+}
 
 bool CFindInFilesDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
@@ -133,6 +273,7 @@ bool CFindInFilesDlg::OnInitDialog() {
   connect(close_, &QPushButton::clicked, this, [this] { reject(); });
   connect(pathButton_, &QPushButton::clicked, this, [this] { AddFolder(); });
   connect(results_, &QListWidget::itemDoubleClicked, this, [this] { OnCommand(kFindFilesOpen); });
+  connect(results_, &QListWidget::itemSelectionChanged, this, [this] { ShowSelected(); });
 
   const FindInFilesMemory& memory = FindInFilesSettings();
   for (int row = 0; row < kComponentTypeCount; ++row) {
@@ -185,11 +326,11 @@ void CFindInFilesDlg::AddFolder() {
   std::string current = TextOf(folders_);
   std::string first;
   NextPathItem(first, current, 0);
-  const QString chosen =
-      QFileDialog::getExistingDirectory(this, "Search Path", QString::fromStdString(first));
-  if (chosen.isEmpty()) return;
+  // The folder browser the Paths dialog uses.
+  const std::string chosen = ChooseFolder(this, "Search Path", first);
+  if (chosen.empty()) return;
   if (!current.empty() && current.back() != ';') current += ';';
-  current += chosen.toStdString();
+  current += chosen;
   folders_->setEditText(QString::fromStdString(current));
 }
 
@@ -197,6 +338,7 @@ void CFindInFilesDlg::RunSearch() {
   if (searching_) return;
   QElapsedTimer clock;
   clock.start();
+  CloseTemporary();
   searching_ = true;
   stopRequested_ = false;
   EnableControls(false);
@@ -205,6 +347,9 @@ void CFindInFilesDlg::RunSearch() {
   request.patterns = TextOf(patterns_);
   Remember(patterns_, kRecentFindInFilesTypes, request.patterns);
   results_->clear();
+  // One tab stop at two thirds of the list's width: the places line up.
+  const int baseUnitX = UnitsToPixelsX(4);
+  results_->SetTabStops({results_->viewport()->width() * 2 / 3 * 4 / std::max(baseUnitX, 1)}, baseUnitX);
   if (request.kind == kFindFilesDefinition) {
     request.definition = definition_->currentIndex() >= 0 ? definition_->currentData().toInt() : -1;
   } else {
@@ -214,6 +359,7 @@ void CFindInFilesDlg::RunSearch() {
   request.folders = TextOf(folders_);
   Remember(folders_, kRecentFindInFilesPaths, request.folders);
   request.subfolders = subfolders_->isChecked();
+  request.sources = DesktopFindInFilesSources();
   last_ = FindInFiles(request, [this](const std::string& path) {
     progress_->setText(QString::fromStdString("Searching " + path));
     // The Stop button and Esc work between files.
@@ -282,8 +428,9 @@ void OnFindInFilesCommand(QWidget* parent) {
   CFindInFilesDlg dialog(parent);
   if (dialog.DoModal() != kIdOk) return;
   for (const FindInFilesPlace& place : dialog.OpenList()) {
-    CMDIView* view = OpenDocumentOfKind(place.path, DocumentKindOfFile(place.path));
-    if (view) ShowPlace(view, place);
+    CMDIView* view = OpenViewOfPath(place.path);
+    if (!view) view = OpenDocumentOfKind(place.path, DocumentKindOfFile(place.path));
+    if (view) ShowFindInFilesPlace(view, place);
   }
 }
 

@@ -5,6 +5,7 @@
 // the files of the selected lines, each at its match.
 #pragma once
 
+#include <QPointer>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,9 +34,21 @@ inline constexpr int kFindFilesStop = 1816;
 inline constexpr int kFindFilesProgress = 1817;
 inline constexpr int kFindFilesPathButton = 1363;
 
+class CMDIView;
+
+// Shows a result's place in the document of a view: a circuit's text page
+// or a text document with the match selected and its line six lines below
+// the top, a circuit's object selected and scrolled to.
+void ShowFindInFilesPlace(CMDIView* view, const FindInFilesPlace& place);
+// The view of the document open from the path; null when none is.
+CMDIView* OpenViewOfPath(const std::string& path);
+
 class CFindInFilesDlg : public CDialog2 {
  public:
   explicit CFindInFilesDlg(QWidget* parent);
+  // A circuit the dialog opened to show a line is closed with it; the
+  // panels repaint.
+  ~CFindInFilesDlg() override;
 
   // After OK: the places of the selected lines, in list order.
   const std::vector<FindInFilesPlace>& OpenList() const { return openList_; }
@@ -53,6 +66,10 @@ class CFindInFilesDlg : public CDialog2 {
   void EnableControls(bool idle);
   void AddFolder();
   void Open();
+  // Selecting a line shows its place, in a temporary window when the file
+  // is not open.
+  void ShowSelected();
+  void CloseTemporary();
 
   QRadioButton* kinds_[6] = {};
   QComboBox* definition_ = nullptr;
@@ -69,6 +86,11 @@ class CFindInFilesDlg : public CDialog2 {
   QPushButton* close_ = nullptr;
   FindInFilesResult last_;
   std::vector<FindInFilesPlace> openList_;
+  // The window opened to show a line, its file, and whether it is a circuit.
+  QPointer<CMDIView> temporary_;
+  std::string temporaryPath_;
+  bool temporaryCircuit_ = false;
+  bool showing_ = false;
   bool searching_ = false;
   bool stopRequested_ = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/windows/paths_dlg.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,11 +10,17 @@
 #include <QRadioButton>
 
 #include "core/report/report_message.h"
+#include "engine/context/documents.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/document_frames.h"
+#include "platform/gui/mdi_view.h"
+#include "schematic/render/cir_window_view.h"
 #include "ui/documents/io_document.h"
+#include "ui/services/paths/dot_path_command.h"
 #include "ui/services/paths/path_lists.h"
 #include "ui/settings/settings_file.h"
+#include "ui/windows/document_window_service.h"
 
 namespace orvx {
 namespace {
@@ -25,9 +32,8 @@ constexpr const char* kKindLabels[4] = {"Data:", "Library:", "Picture:", "Docume
 PointI g_pathsPosition{-1, -1};
 
 std::string QtChooser(QWidget* parent, const std::string& title, const std::string& start) {
-  return QFileDialog::getExistingDirectory(parent, QString::fromStdString(title),
-                                           QString::fromStdString(start))
-      .toStdString();
+  FolderBrowser browser(parent, title, start);
+  return browser.exec() == QDialog::Accepted ? browser.Chosen() : std::string();
 }
 
 FolderChooser g_chooser = QtChooser;
@@ -55,6 +61,25 @@ void InsertChosen(QLineEdit* edit, const std::string& folder) {
 }
 
 }  // namespace
+
+FolderBrowser::FolderBrowser(QWidget* parent, const std::string& title, const std::string& start)
+    : QFileDialog(parent, QString::fromStdString(title), QString::fromStdString(start)) {
+  // Our own window, so that its name field can be read as typed.
+  setOption(QFileDialog::DontUseNativeDialog, true);
+  setOption(QFileDialog::ShowDirsOnly, true);
+  setFileMode(QFileDialog::Directory);
+  setAcceptMode(QFileDialog::AcceptOpen);
+}
+
+void FolderBrowser::accept() {
+  QString typed;
+  if (auto* name = findChild<QLineEdit*>("fileNameEdit")) typed = name->text().trimmed();
+  if (typed.isEmpty())
+    chosen_ = directory().absolutePath().toStdString();
+  else
+    chosen_ = QDir::cleanPath(directory().absoluteFilePath(typed)).toStdString();
+  QDialog::accept();
+}
 
 void SetFolderChooser(FolderChooser chooser) { g_chooser = chooser ? chooser : QtChooser; }
 
@@ -88,6 +113,36 @@ bool CPathNameDlg::OnInitDialog() {
 
 void CPathNameDlg::OnOK() {
   title_ = edit_->text().toStdString();
+  CDialog2::OnOK();
+}
+
+// ---- CPathDotPathDlg
+
+CPathDotPathDlg::CPathDotPathDlg(QWidget* parent, bool (&chosen)[4])
+    : CDialog2(kDotPathTemplate, parent), chosen_(chosen) {}
+
+bool CPathDotPathDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  setWindowTitle(".Path");
+  resize(UnitsToPixelsX(150), UnitsToPixelsY(92));
+  static constexpr const char* kTexts[4] = {"Data", "Library", "Picture", "Document"};
+  for (int i = 0; i < 4; ++i) {
+    boxes_[i] = new QCheckBox(kTexts[i], this);
+    PlaceControl(this, boxes_[i], kDotPathFirstBox + i, 7, 7 + 14 * i, 80, 10);
+    boxes_[i]->setChecked(true);
+  }
+  auto* ok = new QPushButton("OK", this);
+  auto* cancel = new QPushButton("Cancel", this);
+  ok->setDefault(true);
+  PlaceControl(this, ok, kIdOk, 37, 70, 50, 14);
+  PlaceControl(this, cancel, kIdCancel, 93, 70, 50, 14);
+  connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  return true;
+}
+
+void CPathDotPathDlg::OnOK() {
+  for (int i = 0; i < 4; ++i) chosen_[i] = boxes_[i]->isChecked();
   CDialog2::OnOK();
 }
 
@@ -187,8 +242,11 @@ bool CPathsDlg::OnInitDialog() {
   ok->setDefault(true);
   PlaceControl(this, ok, kIdOk, 216, 224, 50, 14);
   PlaceControl(this, cancel, kIdCancel, 272, 224, 50, 14);
+  dotPath_ = new QPushButton(".Path...", this);
+  PlaceControl(this, dotPath_, kPathsDotPath, 7, 224, 50, 14);
   connect(ok, &QPushButton::clicked, this, [this] { accept(); });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  connect(dotPath_, &QPushButton::clicked, this, [this] { WriteDotPaths(); });
   connect(sets_, &QListWidget::itemSelectionChanged, this, [this] { SetChosen(); });
   connect(addSet, &QPushButton::clicked, this, [this] { AddSet(); });
   connect(modify_, &QPushButton::clicked, this, [this] { ModifySet(); });
@@ -250,7 +308,29 @@ void CPathsDlg::FillGroups(int selected) {
   groups_->setCurrentRow(selected);
 }
 
-void CPathsDlg::UpdateButtons() { modify_->setEnabled(!sets_->selectedItems().isEmpty()); }
+void CPathsDlg::UpdateButtons() {
+  modify_->setEnabled(!sets_->selectedItems().isEmpty());
+  dotPath_->setEnabled(GetTopDocView() != nullptr);  // a circuit or text window is open
+}
+
+void CPathsDlg::WriteDotPaths() {
+  DotPathChoice choice;
+  CPathDotPathDlg kinds(this, choice.chosen);
+  if (kinds.DoModal() != kIdOk) return;
+  for (int i = 0; i < 4; ++i) choice.lists[i] = Trimmed(edits_[i]);
+  CMDIView* view = GetTopDocView();
+  CDoc* doc = view ? view->Document() : nullptr;
+  if (!doc) return;
+  if (auto* host = dynamic_cast<CCirHostView*>(view)) {
+    CCirDoc* circuit = host->CircuitDocument();
+    if (!circuit || !WriteDotPathStatements(*circuit, circuit->circuit, choice)) return;
+    circuit->DocumentChanged();
+    if (host->Window()) host->Window()->RefreshView(kHintRefreshAll);
+    return;
+  }
+  auto* text = dynamic_cast<CCTDoc*>(doc);
+  if (text && WriteDotPathStatements(*text, choice)) view->RefreshAll();
+}
 
 void CPathsDlg::SetChosen() {
   const int row = sets_->currentRow();

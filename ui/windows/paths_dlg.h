@@ -5,6 +5,7 @@
 // path set's title (326) and one user group (429).
 #pragma once
 
+#include <QFileDialog>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,23 @@ inline constexpr int kPathsEditGroup = 11118;
 inline constexpr int kPathsSubfolders = 1813;
 inline constexpr int kPathsAllowMissing = 11136;
 inline constexpr int kPathsFirstMode = 11115;  // 11115-11117
+inline constexpr int kPathsDotPath = 11111;
+inline constexpr int kDotPathTemplate = 11130;
+inline constexpr int kDotPathFirstBox = 11131;  // Data, Library, Picture, Document: 11131-11134
+
+// The folder browser: folders only, starting at the initial folder (none
+// preselected when it is empty); a folder typed into its name field is
+// taken as typed, whether it exists or not (relative to the folder shown),
+// an empty field takes the folder shown.
+class FolderBrowser : public QFileDialog {
+ public:
+  FolderBrowser(QWidget* parent, const std::string& title, const std::string& start);
+  const std::string& Chosen() const { return chosen_; }
+  void accept() override;
+
+ private:
+  std::string chosen_;
+};
 
 // Asks for a folder with the title, starting at the folder; "" when none
 // was chosen. A test may stand in for the window.
@@ -54,6 +72,20 @@ class CPathNameDlg : public CDialog2 {
  private:
   std::string& title_;
   QLineEdit* edit_ = nullptr;
+};
+
+// The kinds the .Path command writes; all checked when it opens.
+class CPathDotPathDlg : public CDialog2 {
+ public:
+  CPathDotPathDlg(QWidget* parent, bool (&chosen)[4]);
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  bool (&chosen_)[4];
+  QCheckBox* boxes_[4] = {};
 };
 
 // One user group: its name and folder list. After OK the name is questioned
@@ -94,6 +126,8 @@ class CPathsDlg : public CDialog2 {
   void AddSet();
   void ModifySet();
   void EditGroup(bool add);
+  // The .Path command over the top circuit or text window.
+  void WriteDotPaths();
 
   QListWidget* sets_ = nullptr;
   QListWidget* groups_ = nullptr;
@@ -102,6 +136,7 @@ class CPathsDlg : public CDialog2 {
   QCheckBox* allowMissing_ = nullptr;
   QRadioButton* modes_[3] = {};
   QPushButton* modify_ = nullptr;
+  QPushButton* dotPath_ = nullptr;
   // As the dialog opened, for Cancel.
   std::string savedLists_[4];
   std::vector<PathSet> savedSets_;

@@ -12,6 +12,7 @@
 #include "catalog/program_globals_records.h"
 #include "circuit/cir_thread.h"
 #include "platform/gui/dialog_helpers.h"
+#include "platform/gui/dialog_placement.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
@@ -23,7 +24,6 @@ namespace orvx {
 namespace {
 
 CSchematicFindDlg* g_open = nullptr;
-PointI g_position{-1, -1};
 // After Replace All, and after a Replace that deleted a grid text.
 constexpr int kReplaceAllHints = 66616;
 constexpr int kDeleteHints = 1049112;
@@ -57,7 +57,7 @@ void CFindListBox::keyPressEvent(QKeyEvent* event) {
 CSchematicFindDlg* CSchematicFindDlg::Current() { return g_open; }
 
 CSchematicFindDlg::CSchematicFindDlg(QWidget* parent)
-    : CDialog2(kSchematicFindTemplate, &g_position, parent) {}
+    : CDialog2(kSchematicFindTemplate, DialogPositionRecord("Find"), parent) {}
 
 CSchematicFindDlg::~CSchematicFindDlg() {
   if (g_open == this) g_open = nullptr;
@@ -89,6 +89,7 @@ void CSchematicFindDlg::OnFindCommand(CCirHostView& view, bool showDialog) {
   g_open = dialog;
   dialog->Initialize();
   dialog->show();
+  ClearFindMarks(*doc);
   if (view.Window()) view.Window()->RefreshView(kHintRefreshAll);
 }
 

@@ -453,7 +453,8 @@ CTxtFrame::CTxtFrame(QWidget* parent) : CMDIFrame(parent) { kind = kKindSpiceTex
 bool CTxtFrame::OnClose() {
   IViewHost& host = ViewHost();
   CMDIView* analysed = host.CurrentAnalysisView();
-  const int step = FrameCloseCommand(QApplication::activeModalWidget() != nullptr, analysed != nullptr,
+  const int step = FrameCloseCommand(QApplication::activeModalWidget() != nullptr && !closedByDialog,
+                                     analysed != nullptr,
                                      analysed && analysed->frame == this);
   if (step == -1) return false;
   if (step == kCmdUpLevel) {

@@ -127,6 +127,9 @@ class CTxtFrame : public CMDIFrame {
   // instead); a modified text is offered for saving first (Cancel keeps
   // the window).
   bool OnClose();
+  // Set when the program closes the window from inside a modal dialog of
+  // its own (a window the find-in-files dialog opened to show a line).
+  bool closedByDialog = false;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

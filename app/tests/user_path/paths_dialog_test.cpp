@@ -1,9 +1,11 @@
 // The Paths dialog as a user works it: File > Paths, folders typed and kept
 // with OK (the settings file holds them), then a path set deleted and
-// Cancel putting it back.
+// Cancel putting it back; the .Path button writing the lists into the
+// circuit as one undo step, saved with it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -82,6 +84,81 @@ TEST_F(FolderListsPath, OkKeepsTheTypedFoldersAndCancelPutsADeletedSetBack) {
       EXPECT_EQ(dialog->findChildren<QLineEdit*>().value(0)->text().toStdString(), mine);
       Click(user, dialog, "Cancel");
     });
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// File > Paths, the lists typed, .Path with Library unchecked, then Cancel:
+// what .Path wrote stays in the document.
+void RunDotPath(UserPath& user, bool* enabled) {
+  WithPathsDialog(user, [&user, enabled](QWidget* dialog) {
+    QPushButton* dotPath = Named<QPushButton>(dialog, ".Path...");
+    ASSERT_NE(dotPath, nullptr);
+    *enabled = dotPath->isEnabled();
+    const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+    ASSERT_EQ(edits.size(), 4);
+    edits[0]->setText("/data/one;/data/two");
+    edits[1]->setText("/lib/one");
+    // The kinds dialog: Library unchecked, the rest left checked.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* kinds = DialogTitled(".Path");
+      if (!kinds) return;
+      poll.stop();
+      QMetaObject::invokeMethod(
+          qApp,
+          [&, kinds] {
+            QCheckBox* library = Named<QCheckBox>(kinds, "Library");
+            ASSERT_NE(library, nullptr);
+            user.Click(library, QPoint(6, library->height() / 2));  // on its box
+            Click(user, kinds, "OK");
+          },
+          Qt::QueuedConnection);
+    });
+    poll.start();
+    user.Click(dotPath, dotPath->rect().center());
+    poll.stop();
+    Click(user, dialog, "Cancel");  // the document keeps what .Path wrote
+  });
+}
+
+TEST_F(FolderListsPath, DotPathWritesTheCheckedListsIntoTheCircuit) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    bool enabled = false;
+    RunDotPath(user, &enabled);
+    ASSERT_TRUE(enabled);
+    EXPECT_EQ(user.FindMenuItem("Edit", "Undo .Path").found, true);
+    user.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil(
+        [&] { return ReadWholeFile(file).find(".PATH DATA \"/data/two\"") != std::string::npos; }));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find(".PATH DATA \"/data/one\""), std::string::npos);
+    EXPECT_EQ(saved.find(".PATH LIBRARY"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// In a SPICE text window the old statement of a kind goes and the kind is
+// written at the end of the text.
+TEST_F(FolderListsPath, DotPathRewritesATextWindowsStatements) {
+  const std::string file = dir_.Write("deck.ckt", "* deck\r\n.PATH DATA \"/old\"\r\nR1 1 0 1k\r\n.END\r\n");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("deck.ckt") != nullptr; }));
+    bool enabled = false;
+    RunDotPath(user, &enabled);
+    ASSERT_TRUE(enabled);
+    user.Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return ReadWholeFile(file).find("/data/two") != std::string::npos; }));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_EQ(saved.find("/old"), std::string::npos);
+    EXPECT_EQ(saved.rfind("* deck\r\nR1 1 0 1k\r\n.END\r\n.PATH DATA \"/data/one\"\r\n"
+                          ".PATH DATA \"/data/two\"\r\n.PATH PICTURE",
+                          0),
+              0u)
+        << saved;
   });
   EXPECT_EQ(status, 0);
 }

@@ -1,7 +1,9 @@
 // Finding and replacing in a schematic as a user does: Ctrl+F over the
 // circuit window opens the find dialog, typing shows the match count,
 // Find selects the match, F3 finds again without the dialog, Replace All
-// changes the grid text (one undo step) and the saved file holds it.
+// changes the grid text (one undo step) and the saved file holds it; the
+// node names kind counts and finds the circuit's nodes by number, marking
+// them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +18,10 @@
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/cir_thread.h"
+#include "circuit/sections.h"
+#include "platform/gui/mdi_frame.h"
+#include "ui/windows/document_window_service.h"
 
 namespace orvx::testing {
 namespace {
@@ -28,21 +34,37 @@ void TypeInto(UserPath& user, QWidget* field, const QString& text) {
   user.Pump();
 }
 
+// The circuit window of the example, its drawing focused and Ctrl+F
+// pressed: the find dialog (null when it did not come up).
+struct FindOpened {
+  QMdiSubWindow* frame = nullptr;
+  QWidget* drawing = nullptr;
+  QWidget* dialog = nullptr;
+};
+FindOpened PressCtrlF(UserPath& user) {
+  FindOpened opened;
+  QWidget* window = nullptr;
+  if (!user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }))
+    return opened;
+  opened.frame = qobject_cast<QMdiSubWindow*>(window);
+  if (!opened.frame) return opened;
+  QWidget* content = opened.frame->widget();
+  opened.drawing = content->childAt(content->rect().center());
+  if (!opened.drawing) return opened;
+  opened.drawing->setFocus();
+  user.Key(Qt::Key_F, Qt::ControlModifier);
+  user.WaitUntil([&] { return (opened.dialog = DialogTitled("Find")) != nullptr; }, 3000);
+  return opened;
+}
+
 TEST_F(SchematicSearchPath, CtrlFFindsCountsAndReplacesAllAndTheFileKeepsIt) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    QWidget* window = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
-    auto* frame = qobject_cast<QMdiSubWindow*>(window);
-    ASSERT_NE(frame, nullptr);
-    QWidget* content = frame->widget();
-    QWidget* drawing = content->childAt(content->rect().center());
-    ASSERT_NE(drawing, nullptr);
-    drawing->setFocus();
-    user.Key(Qt::Key_F, Qt::ControlModifier);
-    QWidget* dialog = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (dialog = DialogTitled("Find")) != nullptr; }, 3000));
+    const FindOpened opened = PressCtrlF(user);
+    ASSERT_NE(opened.dialog, nullptr);
+    QMdiSubWindow* frame = opened.frame;
+    QWidget* drawing = opened.drawing;
+    QWidget* dialog = opened.dialog;
 
     const QList<QComboBox*> boxes = dialog->findChildren<QComboBox*>();
     ASSERT_EQ(boxes.size(), 2);
@@ -104,6 +126,51 @@ TEST_F(SchematicSearchPath, CtrlFFindsCountsAndReplacesAllAndTheFileKeepsIt) {
     const std::string saved = ReadWholeFile(file);
     EXPECT_NE(saved.find("Text=\"VOUT\""), std::string::npos);
     EXPECT_EQ(saved.find("Text=\"OUT\""), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(SchematicSearchPath, NodeNamesFindTheNodesByNumber) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    const FindOpened opened = PressCtrlF(user);
+    ASSERT_NE(opened.dialog, nullptr);
+    QWidget* dialog = opened.dialog;
+    auto* mdi = dynamic_cast<CMDIFrame*>(opened.frame);
+    auto* host = mdi ? dynamic_cast<CCirHostView*>(mdi->view) : nullptr;
+    ASSERT_TRUE(host && host->CircuitDocument());
+    QRadioButton* nodes = Named<QRadioButton>(dialog, "Node names");
+    QCheckBox* whole = dialog->findChild<QCheckBox*>();
+    ASSERT_TRUE(nodes && whole);
+    user.Click(nodes, nodes->rect().center());
+    if (!whole->isChecked()) user.Click(whole, whole->rect().center());
+    QLineEdit* findText = dialog->findChildren<QComboBox*>().value(0)->lineEdit();
+    ASSERT_NE(findText, nullptr);
+    findText->selectAll();
+    QTest::keyClick(findText, Qt::Key_Delete);  // the last search is offered first
+    TypeInto(user, findText, "1");
+    QLabel* count = nullptr;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+      if (label->text().contains("Match")) count = label;
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), "1 Match");
+    // The node numbered 1 carries the find mark the window draws.
+    const CircuitSection* section = host->CircuitDocument()->circuit.GetSection(0);
+    ASSERT_TRUE(section && section->nodeTable);
+    int marked = 0;
+    for (int n = 1; n < section->nodeCount; ++n)
+      if (section->nodeTable[n].flags & kStyleFindMark) {
+        ++marked;
+        EXPECT_EQ(section->nodeTable[n].number, 1);
+      }
+    EXPECT_EQ(marked, 1);
+    QPushButton* find = Named<QPushButton>(dialog, "Find");
+    ASSERT_NE(find, nullptr);
+    user.Click(find, find->rect().center());
+    EXPECT_TRUE(user.MessagesSeen().empty());  // found
+    QPushButton* close = Named<QPushButton>(dialog, "Close");
+    ASSERT_NE(close, nullptr);
+    user.Click(close, close->rect().center());
   });
   EXPECT_EQ(status, 0);
 }

@@ -455,3 +455,35 @@ TEST(CircuitWindow, LevelTitleNamesTheInstance) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A grid text far outside the pane comes to its middle; one in view leaves
+// the pane where it is; something that is not the circuit's moves nothing.
+TEST(CircuitWindow, ScrollToItemBringsAnObjectIntoView) {
+  WindowFixture f;
+  const int p = f.Pane();
+  CircuitPage* page = f.doc->circuit.GetCurrentPageOfView(p);
+  GridTextItem* text = f.doc->circuit.NewGridText();
+  ASSERT_NE(text, nullptr);
+  text->place.page = f.doc->circuit.GetCurrentPageIndexOfView(p);
+  text->x = 4000;
+  text->y = 3000;
+  f.doc->circuit.view->ScrollToItem(p, text);
+  const Rect a = f.view->PaneArea(p);
+  const double zoom = page->Scale[p];
+  const int px = DrawingToPixel(text->x, page->scrollX[p], zoom);
+  const int py = DrawingToPixel(text->y, page->scrollY[p], zoom);
+  EXPECT_NEAR(px, (a.right - a.left) / 2, 2);
+  EXPECT_NEAR(py, (a.bottom - a.top) / 2, 2);
+  const int x = page->scrollX[p], y = page->scrollY[p];
+  f.doc->circuit.view->ScrollToItem(p, text);  // in view: stays
+  EXPECT_EQ(page->scrollX[p], x);
+  int other = 0;
+  f.doc->circuit.view->ScrollToItem(p, &other);
+  EXPECT_EQ(page->scrollY[p], y);
+}
+
+}  // namespace
+}  // namespace orvx

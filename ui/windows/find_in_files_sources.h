@@ -1,0 +1,20 @@
+// What find in files takes from the running program: the open circuit
+// windows' documents (searched with their unsaved edits), a circuit's
+// analysis windows (limits rows and text objects), and the readers of
+// binary model libraries and model-program documents.
+#pragma once
+
+#include "schematic/find_in_files.h"
+
+namespace orvx {
+
+FindInFilesSources DesktopFindInFilesSources();
+
+// The searches of the two model file kinds on their own, read without a
+// window, quietly and without changing the file: a model whose name equals
+// the text or whose memo holds it; a part one of whose four texts (name,
+// source, memo, author) holds it.
+bool SearchModelLibraryFile(const std::string& path, const std::string& text, FindInFilesEntryHit* hit);
+bool SearchModelProgramFile(const std::string& path, const std::string& text, FindInFilesEntryHit* hit);
+
+}  // namespace orvx
