@@ -365,6 +365,12 @@ void CANView::UpdateCursor(int tool) {
   if (cursor().shape() != shape) setCursor(shape);
 }
 
+void CANView::SetDragCursor() {
+  const QCursor* shown = QGuiApplication::overrideCursor();
+  if (shown && shown->shape() == Qt::WaitCursor) return;
+  if (cursor().shape() != Qt::SizeVerCursor) setCursor(Qt::SizeVerCursor);
+}
+
 void CANView::OnSetCursor(unsigned keyFlags) {
   if (!MouseLocked() && !PromptLocked()) ShowPrompt(SetCursorPrompt());
   UpdateCursor(CursorShapeTool(keyFlags));

@@ -221,6 +221,10 @@ class CANView : public CMDIView {
   // the selection is dragged; only the wait cursor while the application
   // shows it.
   virtual void UpdateCursor(int tool);
+  // The size-north-south cursor a cursor drag shows (while a plot cursor
+  // is dragged, or the select tool rests over one); not while the
+  // application shows its wait cursor.
+  void SetDragCursor() override;
   // An object's device rectangle (the objects' world coordinates mapped by
   // the plot; here taken as they are).
   virtual QRect ObjectDeviceRect(const PlotGraphicObject& object);

@@ -473,6 +473,17 @@ TEST_F(PlotViewWindowTest, TheCursorFollowsTheToolTheKeysAndTheLabels) {
   doc.tracking = 0;
   window->OnSetCursor(0u);
   EXPECT_EQ(window->cursor().shape(), Qt::WhatsThisCursor);
+  // A plot cursor dragged with the select tool shows the north-south size
+  // cursor, and the tool's shape again once the drag is over.
+  doc.tool = kToolSelect;
+  doc.tracking = kTrackCursorDrag;
+  SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(window->cursor().shape(), Qt::SizeVerCursor);
+  doc.tracking = 0;
+  SendMouse(*window, QEvent::MouseMove, plot, Qt::NoButton, Qt::NoButton);
+  EXPECT_NE(window->cursor().shape(), Qt::SizeVerCursor);
+  doc.tool = kToolHelp;
+  window->OnSetCursor(0u);
   // While the application waits, the tool's shape is not set.
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   doc.tool = kToolText;
