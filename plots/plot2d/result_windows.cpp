@@ -6,6 +6,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "plots/fourier/fft_doc.h"
+#include "plots/performance/live_value_text.h"
 
 namespace orvx {
 
@@ -50,6 +51,8 @@ void FinalRedraw(ResultWindowsHost& host, CG2DDoc& doc) {
     return;
   host.DrawRunLabels(doc);
   host.RedrawAllCurves(doc);
+  // The performance tags show the finished run's values.
+  UpdateAllLiveValueTexts(doc, true, true);
 }
 
 void ResetRunStateOnClose(ResultWindowsHost& host, CG2DDoc& doc) {
