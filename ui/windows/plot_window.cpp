@@ -415,6 +415,21 @@ CPlotViewWnd* CPlotHostView::MakeWindow(QWidget* parent, CPlotViewWnd* from) {
 
 CPlotViewWnd* CPlotHostView::Window() const { return splitter_ ? splitter_->ActivePaneWindow() : window_; }
 
+bool CPlotHostView::OnCommand(int id) {
+  switch (id) {
+    case kToolScale:
+    case kToolCursor:
+    case kToolMeasureH:
+    case kToolMeasureV:
+    case kToolTag:
+    case kToolTag2:
+    case kToolPTag:
+      return Window() ? Window()->OnCommand(id) : false;
+    default:
+      return CMDIView::OnCommand(id);
+  }
+}
+
 bool CPlotHostView::EnsurePanels() {
   if (splitter_) return true;
   if (!plot_ || !window_) return false;
