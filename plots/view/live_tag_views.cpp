@@ -99,12 +99,16 @@ class PlotWindowLiveTags : public ILiveTagViews {
   }
 };
 
-// The analysis documents refresh a tag after an undo or an edit moved it.
+// The analysis documents refresh a tag after an undo or an edit moved it,
+// and all of them when a cursor moves.
 class LiveTagRefresh : public IAnalysisViewService {
  public:
   void UpdateLiveValueText(CDoc* document, PlotGraphicObject* object) override {
     auto* doc = dynamic_cast<CAPDoc*>(document);
     if (doc && object) orvx::UpdateLiveValueText(*doc, *object, false, true);
+  }
+  void UpdateAllLiveValueTexts(CDoc* document, bool drawNow) override {
+    if (auto* doc = dynamic_cast<CAPDoc*>(document)) orvx::UpdateAllLiveValueTexts(*doc, drawNow, true);
   }
 };
 
