@@ -114,6 +114,28 @@ class LiveTagRefresh : public IAnalysisViewService {
 
 }  // namespace
 
+PlotGraphicObject* PerformanceTagAt(CPlotViewWnd& window, QPoint point) {
+  CAPDoc* doc = window.view.doc;
+  std::unique_ptr<CDC> dc = doc ? CreateScreenDC() : nullptr;
+  if (!dc) return nullptr;
+  CDrawContext ctx(dc.get());
+  AnnotationContext c;
+  c.doc = doc;
+  c.panel = window.view.panel;
+  constexpr int kSlack = 2;
+  for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
+    auto* tag = static_cast<PlotGraphicObject*>(node);
+    if (tag->objectKind != kObjPointTag || tag->panel != c.panel || (tag->flags & kObjHidden)) continue;
+    std::vector<RectI> region;
+    DrawPlotAnnotation(window.view, ctx, c, *tag, AnnotationFormat{}, &region);
+    for (const RectI& r : region)
+      if (point.x() >= r.left - kSlack && point.x() <= r.right + kSlack && point.y() >= r.top - kSlack &&
+          point.y() <= r.bottom + kSlack)
+        return tag;
+  }
+  return nullptr;
+}
+
 void InstallLiveTagViews() {
   static PlotWindowLiveTags views;
   static LiveTagRefresh refresh;

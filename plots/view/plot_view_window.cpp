@@ -188,6 +188,12 @@ CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : CANView(document
   // segments passing near.
   view.curveHitTest = [this](int record, PointI point) { return StoredCurvePassesNear(view, record, point); };
   curveAt = [this](QPoint point) { return view.FindCurveAtPoint({point.x(), point.y()}, -1); };
+  // A double click on a performance tag edits it.
+  openGraphicObject = [this](QPoint point) {
+    PlotGraphicObject* tag = PerformanceTagAt(*this, point);
+    if (tag) EditPlotObject(tag);
+    return tag != nullptr;
+  };
   // The value tips show in inactive windows too.
   setAttribute(Qt::WA_AlwaysShowToolTips);
   const QScreen* screen = QGuiApplication::primaryScreen();

@@ -201,6 +201,9 @@ const std::vector<CPlotViewWnd*>& PlotViewWindows();
 // Performance tags reach the open plot windows' views; their refresh
 // after an undo or an edit runs through the analysis-view service.
 void InstallLiveTagViews();
+// The performance tag of the window's panel whose marker or text holds the
+// point (null: none).
+PlotGraphicObject* PerformanceTagAt(CPlotViewWnd& window, QPoint point);
 
 // The margin texts' panels over the open plot windows: a text is measured
 // in the font the window scales its labels with.

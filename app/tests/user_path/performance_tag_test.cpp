@@ -13,6 +13,8 @@
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
+#include "platform/gui/text_measure.h"
+#include "plots/view/plot_annotations.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_frame.h"
@@ -113,6 +115,27 @@ TEST_F(PerformanceTagUserPathTest, PlaceARiseTimeTagAndSeeItsValue) {
     user.Pump(300);
     const QImage after = pane->grab().toImage();
     EXPECT_GT(Changed(before, after), 100);  // the dimension and its text are on the plot
+
+    // A double click on its text opens it again (the expression selected);
+    // a new one shows as plain text with its value, one undo step away.
+    std::unique_ptr<CDC> dc = CreateScreenDC();
+    ASSERT_NE(dc, nullptr);
+    CDrawContext ctx(dc.get());
+    AnnotationContext where;
+    where.doc = doc;
+    where.panel = pane->view.panel;
+    RectI text{};
+    DrawPlotAnnotation(pane->view, ctx, where, *tag, AnnotationFormat{}, nullptr, &text);
+    const QPoint onText((text.left + text.right) / 2, (text.top + text.bottom) / 2);
+    user.AnswerDialogWithKeys("Change Object", expression + "*2", "OK");
+    user.DoubleClick(pane, onText);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(std::string(tag->expression), expression + "*2");
+    EXPECT_EQ(tag->subKind, 12) << tag->text;
+    EXPECT_EQ(std::string(tag->text).rfind(expression + "*2=", 0), 0u) << tag->text;
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Change Object"));
+    EXPECT_EQ(std::string(tag->expression), expression);
+    EXPECT_EQ(std::string(tag->text), shown);
 
     // The next new tag cancelled: nothing is kept.
     tool->trigger();
