@@ -416,18 +416,8 @@ CPlotViewWnd* CPlotHostView::MakeWindow(QWidget* parent, CPlotViewWnd* from) {
 CPlotViewWnd* CPlotHostView::Window() const { return splitter_ ? splitter_->ActivePaneWindow() : window_; }
 
 bool CPlotHostView::OnCommand(int id) {
-  switch (id) {
-    case kToolScale:
-    case kToolCursor:
-    case kToolMeasureH:
-    case kToolMeasureV:
-    case kToolTag:
-    case kToolTag2:
-    case kToolPTag:
-      return Window() ? Window()->OnCommand(id) : false;
-    default:
-      return CMDIView::OnCommand(id);
-  }
+  if (IsAnalysisViewTool(id)) return Window() && Window()->OnCommand(id);
+  return CMDIView::OnCommand(id);
 }
 
 bool CPlotHostView::EnsurePanels() {
