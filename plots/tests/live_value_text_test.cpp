@@ -14,21 +14,12 @@
 #include "engine/context/thread.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "plots/performance/performance_context.h"
+#include "plots/tests/column_plot.h"
 
 namespace orvx {
 namespace {
 
-class StorePlot : public CG2DDoc {
- public:
-  std::vector<std::vector<double>> columns;
-  const double* GetPointValue(CThread*, int column, int index) override {
-    static const double zero = 0;
-    if (column < 0 || static_cast<std::size_t>(column) >= columns.size() || index < 0 ||
-        static_cast<std::size_t>(index) >= columns[static_cast<std::size_t>(column)].size())
-      return &zero;
-    return &columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(index)];
-  }
-};
+using StorePlot = testing::ColumnPlot;
 
 // One view of panel 0 that shows every curve; device = 10 x world units
 // (Y downwards), the plot rectangle 0..100 x 0..100.

@@ -23,22 +23,12 @@
 #include "expr/compiler/rpn_header.h"
 #include "plots/performance/live_value_text.h"
 #include "plots/performance/performance_context.h"
+#include "plots/tests/column_plot.h"
 
 namespace orvx {
 namespace {
 
-// A plot document whose point store is plain columns.
-class StorePlot : public CG2DDoc {
- public:
-  std::vector<std::vector<double>> columns;
-  const double* GetPointValue(CThread*, int column, int index) override {
-    static const double zero = 0;
-    if (column < 0 || static_cast<std::size_t>(column) >= columns.size() || index < 0 ||
-        static_cast<std::size_t>(index) >= columns[static_cast<std::size_t>(column)].size())
-      return &zero;
-    return &columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(index)];
-  }
-};
+using StorePlot = testing::ColumnPlot;
 
 // Digital state words: level letters "0RF1XZ?" with a strength bit set.
 constexpr double k0 = 8 + 0, kR = 8 + 1, kF = 8 + 2, k1 = 8 + 3;
