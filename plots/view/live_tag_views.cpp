@@ -16,6 +16,12 @@ namespace {
 PageRect ToPage(const QRect& r) { return {r.left(), r.top(), r.right(), r.bottom()}; }
 PageRect ToPage(const RectI& r) { return {r.left, r.top, r.right, r.bottom}; }
 
+// A tag that could not be placed is refreshed before its place is used,
+// while the cursors are on.
+void RefreshIfInvalid(CAPDoc& doc, PlotGraphicObject& tag) {
+  if (tag.invalid && doc.tool == kToolCursor) UpdateLiveValueText(doc, tag, false, true);
+}
+
 class PlotWindowLiveTags : public ILiveTagViews {
  public:
   CMDIView* ViewOfPanel(CAPDoc& doc, int panel) override {
@@ -40,6 +46,7 @@ class PlotWindowLiveTags : public ILiveTagViews {
   PageRect MarkerBounds(CMDIView* view, PlotGraphicObject& tag) override {
     auto* w = dynamic_cast<CPlotViewWnd*>(view);
     if (!w || !w->view.doc) return {};
+    RefreshIfInvalid(*w->view.doc, tag);
     std::unique_ptr<CDC> dc = CreateScreenDC();
     if (!dc) return ObjectRect(view, tag);
     CDrawContext ctx(dc.get());
@@ -126,6 +133,7 @@ PlotGraphicObject* PerformanceTagAt(CPlotViewWnd& window, QPoint point) {
   for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
     auto* tag = static_cast<PlotGraphicObject*>(node);
     if (tag->objectKind != kObjPointTag || tag->panel != c.panel || (tag->flags & kObjHidden)) continue;
+    RefreshIfInvalid(*doc, *tag);
     std::vector<RectI> region;
     DrawPlotAnnotation(window.view, ctx, c, *tag, AnnotationFormat{}, &region);
     for (const RectI& r : region)
