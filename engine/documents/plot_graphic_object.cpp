@@ -56,6 +56,19 @@ void FreePlotGraphicObject(CNode* node) {
 }
 
 namespace {
+constexpr int kObjectKinds = 20;
+std::uint32_t g_defaultFlags[kObjectKinds] = {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+}  // namespace
+
+std::uint32_t DefaultObjectFlags(int kind) {
+  return kind >= 0 && kind < kObjectKinds ? g_defaultFlags[kind] : 0;
+}
+
+void SetDefaultObjectFlags(int kind, std::uint32_t flags) {
+  if (kind >= 0 && kind < kObjectKinds) g_defaultFlags[kind] = flags;
+}
+
+namespace {
 // A copy of a held text; true when it was made (or there was none).
 bool DuplicateText(char** dst, const char* src) {
   *dst = nullptr;

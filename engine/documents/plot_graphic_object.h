@@ -107,6 +107,11 @@ void FreePlotObjectPoints(PlotGraphicObject* object);
 // 0, or 15002 when memory runs out (dst then holds no owned data).
 int CopyGraphicObject(CDoc* document, PlotGraphicObject* dst, const PlotGraphicObject& src, int dx, int dy,
                       int record, int group, int panel, int flags);
+// The flags word new objects of a kind start with (kinds 7, 8, 9 and 17
+// start with line-end style 1); an object editor's OK stores the word it
+// ended with for its kind.
+std::uint32_t DefaultObjectFlags(int kind);
+void SetDefaultObjectFlags(int kind, std::uint32_t flags);
 // Moves the object's points by (dx, dy) through the view service, or in
 // world units when the view has no mapping.
 void OffsetGraphicObject(void* view, PlotGraphicObject* object, int dx, int dy, unsigned pointMask);

@@ -747,7 +747,7 @@ void CANView::PlacePointTag(QPoint point, int curve) {
   object->recordIndex = object->recordIndex2 = curve;
   object->panel = GetPanelIndex();
   object->plotGroup = plotGroup;
-  object->flags2 |= kObjBoundToCurve;
+  object->flags2 = DefaultObjectFlags(kObjPointTag) | kObjBoundToCurve;
   // Its values show in the plot's X and Y number formats.
   if (auto* plot = dynamic_cast<CAPDoc*>(doc); plot && plot->HasPointData())
     for (int i = 0; i < 2; ++i)

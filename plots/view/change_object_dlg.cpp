@@ -132,6 +132,8 @@ void CChangeObjectDlg::Apply(bool skip) {
 
 void CChangeObjectDlg::OnOK() {
   ReadControls();
+  // New tags start as this one ends.
+  SetDefaultObjectFlags(kObjPointTag, working_->flags2);
   if (doc_ && doc_->ownerDoc) doc_->ownerDoc->objectFont = working_->font;
   KeepPosition(pos());
   EndDialog(QDialog::Accepted);

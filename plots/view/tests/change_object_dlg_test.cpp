@@ -71,6 +71,7 @@ class ChangeObjectDlgTest : public QtAppTest {
     tag->y1 = tag->y2 = 0.5;
   }
   void TearDown() override {
+    SetDefaultObjectFlags(kObjPointTag, 1);
     doc.view = nullptr;
     window.reset();
     GetDocThread(circuit)->runPlotDocument = nullptr;
@@ -109,6 +110,7 @@ TEST_F(ChangeObjectDlgTest, OkWithAChangeIsOneUndoStepAndLetterCaseIsNone) {
   EXPECT_EQ(Shown(), "Rise_Time(V(OUT),1,1,0.1,0.9)=8 ");
   EXPECT_EQ(tag->subKind, 9);
   EXPECT_EQ(UndoSteps(), before + 1);
+  EXPECT_EQ(DefaultObjectFlags(kObjPointTag), tag->flags2);  // new tags start with its line ends
   ASSERT_NE(doc.CurrentUndoRecord(), nullptr);
   EXPECT_STREQ(doc.CurrentUndoRecord()->label, "Change Object");
   EXPECT_EQ(doc.CurrentUndoRecord()->recordKind, kUndoObject);
