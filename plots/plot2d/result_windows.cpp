@@ -41,6 +41,8 @@ int RefreshResultWindows(ResultWindowsHost& host, CG2DDoc& doc, int r, int m, in
     if (const int code = host.RefreshList(doc, kResultsFFT, 0, f)) result = code;
   }
   if (!host.AutoRunQuiet() && r == 0 && worstCase == 0) host.Rescale(doc, b);
+  // The performance tags show the finished run's values.
+  if (!host.AutoRunQuiet()) UpdateAllLiveValueTexts(doc, true, true);
   host.SetPrompt(0);
   return result;
 }
@@ -51,8 +53,6 @@ void FinalRedraw(ResultWindowsHost& host, CG2DDoc& doc) {
     return;
   host.DrawRunLabels(doc);
   host.RedrawAllCurves(doc);
-  // The performance tags show the finished run's values.
-  UpdateAllLiveValueTexts(doc, true, true);
 }
 
 void ResetRunStateOnClose(ResultWindowsHost& host, CG2DDoc& doc) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "core/str/str.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
@@ -136,6 +137,13 @@ TEST_F(PerformanceTagUserPathTest, PlaceARiseTimeTagAndSeeItsValue) {
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Change Object"));
     EXPECT_EQ(std::string(tag->expression), expression);
     EXPECT_EQ(std::string(tag->text), shown);
+
+    // The next run gives the tag its value again.
+    str_pcpy(&tag->text, "stale");
+    user.Key(Qt::Key_F2);
+    ASSERT_TRUE(user.WaitUntil([&] { return tag->text && std::string(tag->text) == shown; }))
+        << (tag->text ? tag->text : "<null>");
+    ASSERT_TRUE(user.WaitUntil([&] { return !RunFlags().runActive.load(); }));
 
     // The next new tag cancelled: nothing is kept.
     tool->trigger();
