@@ -87,19 +87,9 @@ class LiveValueText : public ::testing::Test {
     delete circuit;
   }
   void SetCurve(int i, std::vector<double> x, std::vector<double> y, const char* text) {
-    if (plot.columns.size() < static_cast<std::size_t>(2 * i + 2)) plot.columns.resize(2 * i + 2);
-    PlotWaveform& c = plot.plotRecords[i];
-    c.xColumn = 2 * i;
-    c.yColumn = 2 * i + 1;
-    c.firstPoint = {0};
-    c.lastPoint = {static_cast<std::int32_t>(x.size()) - 1};
-    c.currentPoint = static_cast<std::int32_t>(x.size()) - 1;
-    c.branchStarts = {0};
-    c.expressionText[0] = "T";
-    c.expressionText[1] = text;
-    plot.columns[2 * i] = std::move(x);
-    plot.columns[2 * i + 1] = std::move(y);
+    plot.SetCurve(i, std::move(x), std::move(y), text).branchStarts = {0};
   }
+
   int Update(const char* expression, bool drawNow = false, bool refit = true) {
     str_pcpy(&tag->expression, expression);
     return UpdateLiveValueText(plot, *tag, drawNow, refit);
