@@ -308,6 +308,8 @@ public:
   // Point tags: evaluates the value text; measurement and point tags: binds
   // the object to the curve under it again.
   virtual void UpdateLiveValueText(CDoc* /*document*/, PlotGraphicObject* /*object*/) {}
+  // Every point tag of the document evaluated again (drawNow: drawn at once).
+  virtual void UpdateAllLiveValueTexts(CDoc* /*document*/, bool /*drawNow*/) {}
   virtual void ReattachToCurve(CDoc* /*document*/, PlotGraphicObject* /*object*/) {}
 };
 

@@ -899,6 +899,8 @@ void CAPDoc::MoveCursor(int record, int cursor, int point, int moveFlags) {
   BeginViewDrawing();
   CANDoc::MoveCursor(record, cursor, point, moveFlags);
   EndViewDrawing();
+  // The point tags follow the cursors.
+  if (tool == kToolCursor) Services::AnalysisViews().UpdateAllLiveValueTexts(this, true);
 }
 
 namespace {

@@ -19,6 +19,9 @@ int InitPlotGraphicObject(PlotGraphicObject* object) {
   object->style[0] = 2;  // with style[1] the word 258
   object->style[1] = 1;
   object->recordIndex2 = -1;
+  object->curveId = object->curveId2 = -1;
+  object->performanceFunction = -1;
+  for (FormatSpec& format : object->formats) SetFormatSpec(&format, "4");
   std::memcpy(object->bracket, "[]", 3);
   bool ok = str_pcpy(&object->pageName, "Main") && str_pcpy(&object->valueTexts[0], "0") &&
             str_pcpy(&object->valueTexts[1], "0.2");
@@ -38,6 +41,7 @@ void FreePlotObjectPoints(PlotGraphicObject* object) {
 void FreePlotGraphicObject(CNode* node) {
   auto* object = static_cast<PlotGraphicObject*>(node);
   str_free(&object->text);
+  str_free(&object->expression);
   FreePlotObjectPoints(object);
   object->flags = 0;
   str_free(&object->pageName);
@@ -49,6 +53,19 @@ void FreePlotGraphicObject(CNode* node) {
   for (char*& text : object->valueTexts) str_free(&text);
   delete object->curveFit;
   object->curveFit = nullptr;
+}
+
+namespace {
+constexpr int kObjectKinds = 20;
+std::uint32_t g_defaultFlags[kObjectKinds] = {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0};
+}  // namespace
+
+std::uint32_t DefaultObjectFlags(int kind) {
+  return kind >= 0 && kind < kObjectKinds ? g_defaultFlags[kind] : 0;
+}
+
+void SetDefaultObjectFlags(int kind, std::uint32_t flags) {
+  if (kind >= 0 && kind < kObjectKinds) g_defaultFlags[kind] = flags;
 }
 
 namespace {
@@ -66,13 +83,14 @@ int CopyGraphicObject(CDoc* /*document*/, PlotGraphicObject* dst, const PlotGrap
   CNode links = *dst;
   std::memcpy(static_cast<void*>(dst), static_cast<const void*>(&src), sizeof(PlotGraphicObject));
   static_cast<CNode&>(*dst) = links;
-  dst->text = dst->pageName = nullptr;
+  dst->text = dst->pageName = dst->expression = nullptr;
   dst->points = nullptr;
   dst->pointEdges = nullptr;
   dst->picture = nullptr;
   dst->strings[0] = dst->strings[1] = dst->valueTexts[0] = dst->valueTexts[1] = nullptr;
   dst->curveFit = nullptr;
   bool ok = DuplicateText(&dst->text, src.text) && DuplicateText(&dst->pageName, src.pageName) &&
+            DuplicateText(&dst->expression, src.expression) &&
             DuplicateText(&dst->strings[0], src.strings[0]) &&
             DuplicateText(&dst->strings[1], src.strings[1]) &&
             DuplicateText(&dst->valueTexts[0], src.valueTexts[0]) &&

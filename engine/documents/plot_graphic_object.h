@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/lists/node_list.h"
+#include "core/profile/number_format.h"
 #include "core/utilities/small_dialogs.h"
 
 namespace orvx {
@@ -81,6 +82,16 @@ struct PlotGraphicObject : CNode {
   char* valueTexts[2];
   std::int32_t cursorData[2][2];  // the document's cursor data when made
   PlotCurveFit* curveFit;         // owned; null unless made by the curve-fit tool
+  // Performance tags (kind 17; `text` is what they show, `subKind` the
+  // marker they draw, `level` its line): the user's expression, the ids of
+  // the curves it follows (kept across runs), the performance function it
+  // ends in (-1 none), set while it cannot be placed, and the X and Y
+  // number formats of its value.
+  char* expression;
+  std::int32_t curveId, curveId2;
+  std::int32_t performanceFunction;
+  std::int32_t invalid;
+  FormatSpec formats[2];
 };
 
 // Creation defaults: type 3, default colours, width 10, style 2/1, no second
@@ -96,6 +107,11 @@ void FreePlotObjectPoints(PlotGraphicObject* object);
 // 0, or 15002 when memory runs out (dst then holds no owned data).
 int CopyGraphicObject(CDoc* document, PlotGraphicObject* dst, const PlotGraphicObject& src, int dx, int dy,
                       int record, int group, int panel, int flags);
+// The flags word new objects of a kind start with (kinds 7, 8, 9 and 17
+// start with line-end style 1); an object editor's OK stores the word it
+// ended with for its kind.
+std::uint32_t DefaultObjectFlags(int kind);
+void SetDefaultObjectFlags(int kind, std::uint32_t flags);
 // Moves the object's points by (dx, dy) through the view service, or in
 // world units when the view has no mapping.
 void OffsetGraphicObject(void* view, PlotGraphicObject* object, int dx, int dy, unsigned pointMask);

@@ -36,6 +36,27 @@ constexpr DialogControl kSpinEditPair[] = {
     {kIdCancel, K::Button, 200, 26, 50, 14, "Cancel"},
 };
 
+// A performance tag's expression and style, with Apply.
+constexpr DialogControl kChangeObject[] = {
+    {0, K::Static, 7, 6, 60, 8, "Expression:"},
+    {1798, K::Edit, 7, 16, 226, 12, ""},
+    {1797, K::Button, 237, 15, 50, 14, "Function..."},
+    {1767, K::Button, 7, 36, 60, 14, "Format..."},
+    {18022, K::Button, 72, 36, 60, 14, "Font..."},
+    {0, K::Static, 7, 58, 40, 8, "Pattern"},
+    {18810, K::ComboBox, 50, 56, 80, 60, ""},
+    {0, K::Static, 7, 76, 40, 8, "Width"},
+    {18811, K::ComboBox, 50, 74, 40, 80, ""},
+    {0, K::Static, 7, 94, 40, 8, "Line Ends"},
+    {18814, K::ComboBox, 50, 92, 80, 60, ""},
+    {19800, K::Button, 140, 56, 70, 14, "Text Color..."},
+    {19866, K::Button, 140, 74, 70, 14, "Line Color..."},
+    {19932, K::Button, 140, 92, 70, 14, "Fill Color..."},
+    {kIdOk, K::DefaultButton, 237, 56, 50, 14, "OK"},
+    {kIdCancel, K::Button, 237, 74, 50, 14, "Cancel"},
+    {12321, K::Button, 237, 92, 50, 14, "Apply"},
+};
+
 // The measurements bar's options: number format, text delimiter, the
 // outputs written at the end of a run and the two text files.
 constexpr DialogControl kMeasurementsOptions[] = {
@@ -511,6 +532,7 @@ constexpr DialogTemplate kTemplates[] = {
     {462, "Data Points", 230, 82, kReducePrompt},
     {18700, "Plot Every", 230, 114, kReduceSettings},
     {24161, "Number Formats", 258, 138, kSpinEditPair},
+    {24152, "Change Object", 294, 114, kChangeObject},
     {1123, "", 200, 180, kMessage},
     {12207, "Select", 251, 134, kListSelect},
     {12208, "Rename", 200, 58, kRename},

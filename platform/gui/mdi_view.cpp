@@ -47,6 +47,21 @@ bool IsShapeTool(int tool) {
          tool == kToolPolyClos;
 }
 
+bool IsAnalysisViewTool(int tool) {
+  switch (tool) {
+    case kToolScale:
+    case kToolCursor:
+    case kToolMeasureH:
+    case kToolMeasureV:
+    case kToolTag:
+    case kToolTag2:
+    case kToolPTag:
+      return true;
+    default:
+      return false;
+  }
+}
+
 namespace {
 bool windowClassRegistered = false;
 }
@@ -148,15 +163,8 @@ void CMDIView::SetToolMode(int tool) {
 
 void CMDIView::OnToolCommand(int tool) {
   if (IsCircuitView()) CommitInPlaceEdit();
+  if (IsAnalysisViewTool(tool)) return;  // the analysis views handle these
   switch (tool) {
-    case kToolScale:
-    case kToolCursor:
-    case kToolMeasureH:
-    case kToolMeasureV:
-    case kToolTag:
-    case kToolTag2:
-    case kToolPTag:
-      return;  // the analysis views handle these
     case kToolGraphic:
       ShowShapeMenu();
       return;

@@ -63,6 +63,8 @@ inline constexpr int kCmdPrintWindow = 18507;
 bool IsMacroLevelTool(int tool);
 // LINE .. BOTHBRK, PIE, META, POLYCLOS: the tools of the shape menu.
 bool IsShapeTool(int tool);
+// SCALE, CURSOR, the tags and the dimensions: the analysis views' own.
+bool IsAnalysisViewTool(int tool);
 
 // Refresh hints the base passes to RefreshView.
 inline constexpr std::uint32_t kHintRefreshAll = 0x102618;

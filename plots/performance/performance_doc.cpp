@@ -25,6 +25,7 @@
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/distortion/distortion_output_record.h"
 #include "plots/fourier/fft_doc.h"
+#include "plots/performance/analysis_curve_texts.h"
 #include "plots/plot2d/waveform_buffers.h"
 
 namespace orvx {
@@ -59,56 +60,20 @@ class CompiledRowEvaluator final : public PerformanceRowEvaluator {};
 
 // ---------------------------------------------------------------- evaluator
 
-namespace {
-
-// The analysis document's curves as a performance expression's compile sees
-// them: its curve arguments name these curves by their texts.
-class AnalysisCurves final : public IExprPlot {
- public:
-  explicit AnalysisCurves(CG2DDoc* analysis) : analysis_(analysis) {}
-  int DocumentKind() override { return kKindPerformance; }
-  int AnalysisKind() override { return analysis_ ? analysis_->analysisKind : -1; }
-  int CurveCount() override { return analysis_ ? analysis_->recordCount : 0; }
-  ExprCurveText Curve(int index) override {
-    ExprCurveText t;
-    if (!analysis_ || index < 0 || index >= analysis_->recordCount) return t;
-    const PlotWaveform& c = analysis_->plotRecords[index];
-    t.x = c.expressionText[0];
-    t.y = c.expressionText[1];
-    t.page = c.pageIndex;  // every curve of the analysis may be named
-    return t;
-  }
-
- private:
-  CG2DDoc* analysis_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 int PerformanceRowEvaluator::Compile(CPMDoc& document, CThread* context, PerformanceRow& row,
                                      PlotWaveform& curve, int branch, std::string* errors) {
   if (curve.branches.empty()) curve.branches.resize(1);
   auto header = std::make_unique<CRPNHeader>();
   CG2DDoc* analysis = document.AnalysisDocument();
-  AnalysisCurves plot(analysis);
-  int code = 0;
-  {
-    CExpr e(context);
-    const int type = std::clamp(document.analysisKind, 0, 7);
-    e.Init(0, document.ownerDoc, row.selection.expression, header.get(), (1 << type) | 0x40, 2112);
-    e.quiet = true;
-    e.plot = &plot;
-    e.acType = type == kAnalysisAC || type == kAnalysisStability;
-    code = e.setuprpn();
-    e.Reset();
-  }
+  std::string text;
+  const int code = CompileOnAnalysisCurves(context, document.ownerDoc, analysis, document.analysisKind,
+                                           row.selection.expression, *header, 0, &text);
   if (code) {
     if (errors) {
       if (!errors->empty()) *errors += "\r\n";
-      std::string text = header->errorText.empty() ? row.selection.expression : header->errorText;
-      // The compiler's mark of an error or warning text is not shown.
-      if (text.size() >= 2 && text[0] == '#' && (text[1] == 'E' || text[1] == 'W')) text.erase(0, 2);
-      *errors += text;
+      *errors += text.empty() ? row.selection.expression : text;
     }
     return code;
   }
@@ -654,5 +619,29 @@ void DropLastPoint(CANDoc& document) {
 }
 
 void InstallPerformanceDocuments() { LifecycleHooks().dropLastPoint = DropLastPoint; }
+
+int CompileOnAnalysisCurves(CThread* context, CCTDoc* circuit, CAPDoc* analysis, int analysisKind,
+                            std::string_view text, CRPNHeader& header, unsigned flags, std::string* error) {
+  AnalysisCurveTexts plot(analysis);
+  int code = 0;
+  {
+    CExpr e(context);
+    const int type = std::clamp(analysisKind, 0, 7);
+    e.Init(flags, circuit, text, &header, (1 << type) | 0x40, 2112);
+    e.quiet = true;
+    e.plot = &plot;
+    e.acType = type == kAnalysisAC || type == kAnalysisStability;
+    code = e.setuprpn();
+    e.Reset();
+  }
+  if (code && error) {
+    std::string message = header.errorText;
+    // The compiler's mark of an error or warning text is not shown.
+    if (message.size() >= 2 && message[0] == '#' && (message[1] == 'E' || message[1] == 'W'))
+      message.erase(0, 2);
+    *error = message;
+  }
+  return code;
+}
 
 }  // namespace orvx

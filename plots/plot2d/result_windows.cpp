@@ -6,6 +6,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "plots/fourier/fft_doc.h"
+#include "plots/performance/live_value_text.h"
 
 namespace orvx {
 
@@ -40,6 +41,8 @@ int RefreshResultWindows(ResultWindowsHost& host, CG2DDoc& doc, int r, int m, in
     if (const int code = host.RefreshList(doc, kResultsFFT, 0, f)) result = code;
   }
   if (!host.AutoRunQuiet() && r == 0 && worstCase == 0) host.Rescale(doc, b);
+  // The performance tags show the finished run's values.
+  if (!host.AutoRunQuiet()) UpdateAllLiveValueTexts(doc, true, true);
   host.SetPrompt(0);
   return result;
 }

@@ -24,24 +24,17 @@
 #include "plots/measurements/measurement_outputs.h"
 #include "plots/measurements/measurement_tables.h"
 #include "plots/measurements/measurements_section.h"
+#include "plots/tests/column_plot.h"
 #include "plots/tests/recording_workbook.h"
 #include "plots/workbook/excel_workbook.h"
 
 namespace orvx {
 namespace {
 
-class ColumnPlot : public CG2DDoc {
+class ColumnPlot : public testing::ColumnPlot {
  public:
-  explicit ColumnPlot(int kind) : CG2DDoc(kind) {
+  explicit ColumnPlot(int kind) : testing::ColumnPlot(kind) {
     EXPECT_EQ(AllocPlotRecords(&plotRecords, &recordTotal, 4), 0);
-  }
-  std::vector<std::vector<double>> columns;
-  const double* GetPointValue(CThread*, int column, int index) override {
-    static const double zero = 0;
-    if (column < 0 || static_cast<std::size_t>(column) >= columns.size() || index < 0 ||
-        static_cast<std::size_t>(index) >= columns[static_cast<std::size_t>(column)].size())
-      return &zero;
-    return &columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(index)];
   }
   // One branch per (x, y) pair of arrays, stored one after another.
   PlotWaveform& AddCurve(const char* text, std::vector<double> x, std::vector<double> y, int branchCount = 1) {

@@ -14,22 +14,15 @@
 #include "engine/context/documents.h"
 #include "engine/documents/plot_waveform.h"
 #include "engine/documents/run_lifecycle.h"
+#include "plots/tests/column_plot.h"
 
 namespace orvx {
 namespace {
 
-// A plot document whose point store is plain columns.
-class ColumnPlot : public CG2DDoc {
+// The column-store plot with its curves added one after another.
+class ColumnPlot : public testing::ColumnPlot {
  public:
-  explicit ColumnPlot(int kind) : CG2DDoc(kind) {}
-  std::vector<std::vector<double>> columns;
-  const double* GetPointValue(CThread*, int column, int index) override {
-    static const double zero = 0;
-    if (column < 0 || static_cast<std::size_t>(column) >= columns.size() || index < 0 ||
-        static_cast<std::size_t>(index) >= columns[static_cast<std::size_t>(column)].size())
-      return &zero;
-    return &columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(index)];
-  }
+  explicit ColumnPlot(int kind) : testing::ColumnPlot(kind) {}
   void AddCurve(const char* text, std::vector<double> x, std::vector<double> y) {
     const int i = recordCount;
     if (recordTotal <= i) ASSERT_EQ(AllocPlotRecords(&plotRecords, &recordTotal, i + 1), 0);

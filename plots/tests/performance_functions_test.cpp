@@ -23,22 +23,12 @@
 #include "expr/compiler/rpn_header.h"
 #include "plots/performance/live_value_text.h"
 #include "plots/performance/performance_context.h"
+#include "plots/tests/column_plot.h"
 
 namespace orvx {
 namespace {
 
-// A plot document whose point store is plain columns.
-class StorePlot : public CG2DDoc {
- public:
-  std::vector<std::vector<double>> columns;
-  const double* GetPointValue(CThread*, int column, int index) override {
-    static const double zero = 0;
-    if (column < 0 || static_cast<std::size_t>(column) >= columns.size() || index < 0 ||
-        static_cast<std::size_t>(index) >= columns[static_cast<std::size_t>(column)].size())
-      return &zero;
-    return &columns[static_cast<std::size_t>(column)][static_cast<std::size_t>(index)];
-  }
-};
+using StorePlot = testing::ColumnPlot;
 
 // Digital state words: level letters "0RF1XZ?" with a strength bit set.
 constexpr double k0 = 8 + 0, kR = 8 + 1, kF = 8 + 2, k1 = 8 + 3;
@@ -55,18 +45,7 @@ class PerformanceStore : public ::testing::Test {
   void TearDown() override { thread.FreeAllObjects(); }
   // Curve i gets columns 2i (X) and 2i+1 (Y), one branch over all points.
   PlotWaveform& SetCurve(int i, std::vector<double> x, std::vector<double> y, const char* text = "V(OUT)") {
-    if (plot.columns.size() < static_cast<std::size_t>(2 * i + 2)) plot.columns.resize(2 * i + 2);
-    PlotWaveform& c = plot.plotRecords[i];
-    c.xColumn = 2 * i;
-    c.yColumn = 2 * i + 1;
-    c.firstPoint = {0};
-    c.lastPoint = {static_cast<std::int32_t>(x.size()) - 1};
-    c.currentPoint = static_cast<std::int32_t>(x.size()) - 1;
-    c.expressionText[0] = "T";
-    c.expressionText[1] = text;
-    plot.columns[2 * i] = std::move(x);
-    plot.columns[2 * i + 1] = std::move(y);
-    return c;
+    return plot.SetCurve(i, std::move(x), std::move(y), text);
   }
   PerformanceContext Context(int curve = 0) {
     PerformanceContext c;

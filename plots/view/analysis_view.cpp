@@ -767,12 +767,19 @@ void CANView::PlacePointTag(QPoint point, int curve) {
   if (!doc) return;
   PlotGraphicObject* object = doc->NewGraphicObject();
   if (!object) return;
-  object->objectKind = 17;
-  object->recordIndex = curve;
+  object->objectKind = kObjPointTag;
+  object->recordIndex = object->recordIndex2 = curve;
   object->panel = GetPanelIndex();
   object->plotGroup = plotGroup;
+  object->flags2 = DefaultObjectFlags(kObjPointTag) | kObjBoundToCurve;
+  // Its values show in the plot's X and Y number formats.
+  if (auto* plot = dynamic_cast<CAPDoc*>(doc); plot && plot->HasPointData())
+    for (int i = 0; i < 2; ++i)
+      if (plot->plotStyle.numberFormats[i].text[0]) object->formats[i] = plot->plotStyle.numberFormats[i];
+  // Both points at the click, in the curve's values.
   object->x1 = object->x2 = point.x();
   object->y1 = object->y2 = point.y();
+  DeviceRectToObject(*object, QRect(point, point), 0xf00);
   if (EditElement(object, true))
     DrawObjectInViews(object);
   else

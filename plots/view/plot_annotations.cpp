@@ -304,8 +304,31 @@ void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContex
   const bool selected = (object.flags & kObjSelected) != 0 && c.paintMode != kPaintXor;
   const int kind = object.objectKind == kObjPointTag ? object.subKind : object.objectKind;
 
+  // A performance tag shows its live value text in the marker its
+  // function takes; plain text sits at the top left of its points.
+  const bool liveValue = object.objectKind == kObjPointTag;
+  if (liveValue && kind != kObjVerticalMeasure && kind != kObjHorizontalMeasure && kind != kObjTag) {
+    const std::string text = object.text ? object.text : kNoValueText;
+    const int left = std::min(p0.x, p1.x), top = std::min(p0.y, p1.y);
+    const RectI box{left, top, left + ctx.GetTextWidth(text), top + h};
+    if (textRect) {
+      *textRect = box;
+    } else if (region) {
+      region->push_back(box);
+    } else {
+      DrawText(ctx, text, box, ink);
+      if (selected) {
+        PenSpec pen;
+        pen.colour = colour;
+        const PenSpec old = ctx.dc->SelectPen(pen);
+        ctx.dc->Rectangle(HandleAt(left, top));
+        ctx.dc->SelectPen(old);
+      }
+    }
+    return;
+  }
   if (kind == kObjVerticalMeasure || kind == kObjHorizontalMeasure) {
-    const std::string value = DimensionValueText(object, format);
+    const std::string value = liveValue ? object.text : DimensionValueText(object, format);
     const int a = ctx.GetTextWidth(value);
     const DimensionLayout layout =
         kind == kObjVerticalMeasure
@@ -346,7 +369,7 @@ void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContex
   // The point tag: T is the tagged data point (the object's first end);
   // the underline hangs at the bottom of the object's rectangle, from its
   // right end towards T by the text's width.
-  const std::string text = PointTagText(c, object, format);
+  const std::string text = liveValue ? std::string(object.text) : PointTagText(c, object, format);
   const RectI box{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)};
   const PointI t = p0;
   const int width = std::min(ctx.GetTextWidth(text), std::max(0, box.right - box.left - 10));
@@ -378,6 +401,20 @@ void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContex
     ctx.dc->Rectangle(HandleAt(t.x, t.y));
     if (kind == kObjTag && !(object.flags2 & kObjNoEndHandles)) ctx.dc->Rectangle(HandleAt(ux1, uy));
     ctx.dc->SelectPen(old);
+  }
+}
+
+void CAPView::DrawObjectsOnTop(CDrawContext& ctx, int /*plot*/) {
+  if (!doc || !ctx.dc || thumbnail) return;
+  AnnotationContext c;
+  c.doc = doc;
+  c.panel = panel;
+  c.paper = backgroundColour;
+  for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
+    auto* object = static_cast<PlotGraphicObject*>(node);
+    if (object->objectKind != kObjPointTag || object->panel != panel || (object->flags & kObjHidden))
+      continue;
+    DrawPlotAnnotation(*this, ctx, c, *object, AnnotationFormat{});
   }
 }
 

@@ -180,9 +180,10 @@ class CAPView {
   void SetLabelTextColor(CDrawContext& ctx, int curve, int part);
 
   // The graphic objects drawn behind the curves of a plot (-1: all) and on
-  // top of everything; the object layer overrides them.
+  // top of everything; the object layer overrides them. On top: the
+  // performance tags of the view's panel with their live values.
   virtual void DrawObjectsBehindCurves(CDrawContext& /*ctx*/, int /*plot*/) {}
-  virtual void DrawObjectsOnTop(CDrawContext& /*ctx*/, int /*plot*/) {}
+  virtual void DrawObjectsOnTop(CDrawContext& ctx, int plot);
 
   // What a full paint asks of the layers around the view (each a no-op
   // until its layer overrides it): the thumbnail refresh (which does
@@ -364,5 +365,10 @@ class CAPView {
   std::vector<CurveGdiObjects> curveObjects_;  // by curve
   CDC* dc_ = nullptr;                          // the device of the grid pass under way
 };
+
+// Whether a stored segment of the record's shown points in the view's
+// panel passes within `tolerance` pixels of the point (the analog curve
+// hit test of the plot windows).
+bool StoredCurvePassesNear(CAPView& view, int record, PointI point, int tolerance = 4);
 
 }  // namespace orvx

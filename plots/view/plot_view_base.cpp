@@ -277,4 +277,48 @@ void CAPView::FixCurveColors(int record) {
   if (c.style.textColor == backgroundColour) c.style.textColor = Complement(c.style.textColor);
 }
 
+namespace {
+// The squared distance from p to the segment a-b, in pixels.
+double SegmentDistance2(PointI p, PointI a, PointI b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+  return ex * ex + ey * ey;
+}
+}  // namespace
+
+bool StoredCurvePassesNear(CAPView& view, int record, PointI point, int tolerance) {
+  CAPDoc* doc = view.doc;
+  if (!doc || record < 0 || record >= doc->recordCount || view.panel < 0 || view.panel >= kPlotPanels)
+    return false;
+  const PlotWaveform& c = doc->plotRecords[record];
+  if (c.currentPoint < 0) return false;
+  const double limit = static_cast<double>(tolerance) * tolerance;
+  // Branch by branch: no segment joins the end of one to the start of the next.
+  const std::size_t branches = std::max<std::size_t>(1, c.firstPoint.size());
+  for (std::size_t b = 0; b < branches; ++b) {
+    const int from = b < c.firstPoint.size() ? c.firstPoint[b] : 0;
+    const int to = b < c.lastPoint.size() ? c.lastPoint[b] : c.currentPoint;
+    bool havePrevious = false;
+    PointI previous{};
+    for (int i = std::max(from, 0); i <= to && i <= c.currentPoint; ++i) {
+      // (A read's value is taken before the next read reuses its cell.)
+      const double* x = doc->GetPointValue(nullptr, c.xColumn, i);
+      const int px = x ? ValueToPixel(c, view.panel, 0, *x) : 0;
+      const double* y = x ? doc->GetPointValue(nullptr, c.yColumn, i) : nullptr;
+      if (!x || !y) {
+        havePrevious = false;
+        continue;
+      }
+      const PointI p{px, ValueToPixel(c, view.panel, 1, *y)};
+      if (SegmentDistance2(point, havePrevious ? previous : p, p) <= limit) return true;
+      previous = p;
+      havePrevious = true;
+    }
+  }
+  return false;
+}
+
 }  // namespace orvx

@@ -34,6 +34,7 @@
 #include "plots/plot2d/live_plotting.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/plot2d/waveform_buffer_dialog.h"
+#include "plots/view/change_object_dlg.h"
 #include "plots/view/live_segments.h"
 #include "plots/view/stability_markers.h"
 #include "plots/view/view_layout_host.h"
@@ -106,6 +107,12 @@ std::vector<CPlotViewWnd*>& OpenPlotWindows() {
   return windows;
 }
 
+}  // namespace
+
+const std::vector<CPlotViewWnd*>& PlotViewWindows() { return OpenPlotWindows(); }
+
+namespace {
+
 void ReleaseViewLabels(CAPDoc& document) {
   for (CPlotViewWnd* window : OpenPlotWindows())
     if (window->view.doc == &document) window->view.FreeValueTags();
@@ -166,6 +173,7 @@ CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : CANView(document
   if (!LifecycleHooks().stabilityMarginTexts)
     LifecycleHooks().stabilityMarginTexts = [](CG2DDoc& d) { PlaceRunMarginTexts(d); };
   OpenPlotWindows().push_back(this);
+  InstallLiveTagViews();
   // The window draws its 2D plot's run as it goes, unless something else
   // already takes the document's points.
   auto* plot = dynamic_cast<CG2DDoc*>(document);
@@ -177,8 +185,15 @@ CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : CANView(document
   }
   QObject::connect(&liveTimer_, &QTimer::timeout, this, [this] { PumpLiveRun(); });
   liveTimer_.start(kLiveIntervalMs);
-  view.curveHitTest = [this](int record, PointI point) {
-    return curveAt(QPoint(point.x, point.y)) == record;
+  // The curve under a point: a digital row or an analog curve's stored
+  // segments passing near.
+  view.curveHitTest = [this](int record, PointI point) { return StoredCurvePassesNear(view, record, point); };
+  curveAt = [this](QPoint point) { return view.FindCurveAtPoint({point.x(), point.y()}, -1); };
+  // A double click on a performance tag edits it.
+  openGraphicObject = [this](QPoint point) {
+    PlotGraphicObject* tag = PerformanceTagAt(*this, point);
+    if (tag) EditPlotObject(tag);
+    return tag != nullptr;
   };
   // The value tips show in inactive windows too.
   setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -593,6 +608,11 @@ double CPlotViewWnd::ObjectLevelFromDevice(const PlotGraphicObject& object, int 
   // A vertical measurement's level runs along X, a horizontal one's along Y.
   const int kind = object.objectKind == kObjPointTag ? object.subKind : object.objectKind;
   return PixelToValue(*c, view.panel, kind == kObjVerticalMeasure ? 0 : 1, device);
+}
+
+bool CPlotViewWnd::EditElement(PlotGraphicObject* object, bool creating) {
+  if (!object || object->objectKind != kObjPointTag) return false;
+  return EditPerformanceTag(this, object, creating);
 }
 
 void CPlotViewWnd::PaintPlot(CDrawContext& ctx) { view.OnDraw(ctx, {0, 0, width() - 1, height() - 1}); }

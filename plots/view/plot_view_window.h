@@ -178,6 +178,8 @@ class CPlotViewWnd : public CANView {
   // for a whole paint.
   std::unique_ptr<ViewDrawDC> RefreshContext() override;
   void PaintPlot(CDrawContext& ctx) override;
+  // A performance tag is edited in the Change Object dialog.
+  bool EditElement(PlotGraphicObject* object, bool creating) override;
 
  private:
   // The whole view drawn afresh on the context, its page laid out first.
@@ -202,6 +204,14 @@ class CPlotViewWnd : public CANView {
 
 // The open plot window whose view shows the curve's page (null: none).
 CPlotViewWnd* WindowShowingCurve(CG2DDoc& doc, int curve);
+// The open plot windows (user-interface thread only).
+const std::vector<CPlotViewWnd*>& PlotViewWindows();
+// Performance tags reach the open plot windows' views; their refresh
+// after an undo or an edit runs through the analysis-view service.
+void InstallLiveTagViews();
+// The performance tag of the window's panel whose marker or text holds the
+// point (null: none).
+PlotGraphicObject* PerformanceTagAt(CPlotViewWnd& window, QPoint point);
 
 // The margin texts' panels over the open plot windows: a text is measured
 // in the font the window scales its labels with.

@@ -4,8 +4,10 @@
 #include <new>
 
 #include "core/errors/result_codes.h"
+#include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
 #include "core/services/services.h"
+#include "ui/bars/toolbar_sections.h"
 #include "ui/commands/command_table.h"
 
 namespace orvx {
@@ -59,7 +61,13 @@ void FillToolBarIds(int kind, std::span<const std::int32_t> ids) {
 
 void SetupToolBarIDS() {
   if (VerboseLevel() > 0) VerboseLog("SetupToolBarIDS\n");
-  for (int kind : {1, 2, 3, 5, 7, 6, 12, 9, 10, 11, 4, 13}) FillToolBarIds(kind, DefaultToolBarIds(kind));
+  for (int kind : {1, 2, 3, 5, 7, 6, 12, 9, 10, 11, 4, 13}) {
+    FillToolBarIds(kind, DefaultToolBarIds(kind));
+    // A document's tools are its kind's bar commands: the tool commands
+    // of its views are enabled by this list.
+    const std::span<const std::int32_t> ids = DefaultToolBarIds(kind);
+    SetKindCommandList(kind, KindCommandList{{ids.begin(), ids.end()}, ToolBarSideOf(kind)});
+  }
 }
 
 int ScreenWidthClass(int screenWidth) {

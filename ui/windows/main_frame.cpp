@@ -1013,6 +1013,11 @@ void CMainFrame::SpanAllMonitors() {
 
 bool CMainFrame::RunInProgress() { return RunFlags().runActive.load() != 0; }
 
+bool CMainFrame::HasPointData(const CDoc* doc) {
+  const auto* analysis = dynamic_cast<const CANDoc*>(doc);
+  return analysis && analysis->HasPointData();
+}
+
 bool CMainFrame::PathDelayDialogOpen() { return CPathDelayDlg::Current() != nullptr; }
 
 void CMainFrame::OnCircuitEdited(CMDIView*, int) { CloseStateVariablesEditor(); }

@@ -133,6 +133,8 @@ class CMainFrame : public QMainWindow, public IViewHost {
   QMdiArea* MdiClient() override { return mdi_; }
   void BringMainWindowToFront() override;
   bool RunInProgress() override;
+  // An analysis document's tools act once it holds points.
+  bool HasPointData(const CDoc* doc) override;
   // The digital path-delay dialog is open: the main menu is off meanwhile.
   bool PathDelayDialogOpen() override;
   // An edit of a circuit closes the state-variables editor: its values

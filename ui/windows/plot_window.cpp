@@ -416,6 +416,11 @@ CPlotViewWnd* CPlotHostView::MakeWindow(QWidget* parent, CPlotViewWnd* from) {
 
 CPlotViewWnd* CPlotHostView::Window() const { return splitter_ ? splitter_->ActivePaneWindow() : window_; }
 
+bool CPlotHostView::OnCommand(int id) {
+  if (IsAnalysisViewTool(id)) return Window() && Window()->OnCommand(id);
+  return CMDIView::OnCommand(id);
+}
+
 bool CPlotHostView::EnsurePanels() {
   if (splitter_) return true;
   if (!plot_ || !window_) return false;

@@ -36,6 +36,9 @@ class CPlotHostView : public CMDIView {
   ~CPlotHostView() override;
   // The window commands go to: the active panel while the grid is on.
   CPlotViewWnd* Window() const;
+  // The analysis tools (scale, cursor, the tags and dimensions) are the
+  // active panel's own.
+  bool OnCommand(int id) override;
   CG2DDoc* PlotDocument() const { return plot_; }
   CPlotSplitterWnd* Splitter() const { return splitter_; }
   // The document is about to go: the window that draws it goes first (a

@@ -69,6 +69,20 @@ TEST_F(PlotViewBaseTest, ToolTipOfADigitalCurveReadsTheStoredValue) {
   EXPECT_EQ(view.GetToolTipText({170, 70}), Expected(6, 1, "T=50", 1));
 }
 
+TEST_F(PlotViewBaseTest, AStoredCurvePassesNearWithinFourPixels) {
+  // Curve 0: X 0..10 to pixels 50..250, Y 0..5 to 120..20; the flat run
+  // at Y 1 from X 2 to 3 lies at pixel row 100 from 90 to 110.
+  EXPECT_TRUE(StoredCurvePassesNear(view, 0, {100, 100}));
+  EXPECT_TRUE(StoredCurvePassesNear(view, 0, {100, 104}));
+  EXPECT_FALSE(StoredCurvePassesNear(view, 0, {100, 105}));
+  // No segment joins the end of a run branch (X 5) to the next one's start
+  // (X 6).
+  EXPECT_FALSE(StoredCurvePassesNear(view, 0, {160, 110}));
+  EXPECT_TRUE(StoredCurvePassesNear(view, 0, {180, 100}));  // inside the second branch
+  f.doc.plotRecords[0].currentPoint = -1;                   // nothing stored
+  EXPECT_FALSE(StoredCurvePassesNear(view, 0, {100, 100}));
+}
+
 TEST_F(PlotViewBaseTest, ToolTipSuspensionsNest) {
   view.CreateToolTip(1600);
   EXPECT_TRUE(view.toolTip.active);

@@ -380,7 +380,7 @@ TEST_F(PlotViewWindowTest, ToolTipShowsTheValuesUnderTheMouse) {
   c.panelRects[0][0] = 0, c.panelRects[0][1] = 0, c.panelRects[0][2] = 80, c.panelRects[0][3] = 40;
   c.scale[0][0] = 10, c.offset[0][0] = 0;  // X = pixel / 10
   c.scale[0][1] = -10, c.offset[0][1] = 40;
-  window->curveAt = [](QPoint p) { return p.x() < 80 ? 0 : -1; };
+  window->view.curveHitTest = [](int record, PointI p) { return record == 0 && p.x < 80; };
   window->resize(200, 100);
   window->show();
   ASSERT_TRUE(window->view.toolTip.active);

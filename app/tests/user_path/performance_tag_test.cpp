@@ -1,0 +1,159 @@
+// A performance tag as a user places it: after a transient run the tag
+// tool is chosen (the plot window's tool-bar button), a click on the curve opens
+// the Change Object dialog, a rise-time call typed there is shown on the
+// plot with its value; Cancel on the next new tag leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QToolButton>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "core/str/str.h"
+#include "core/tests/file_test_util.h"
+#include "engine/context/documents.h"
+#include "engine/run/run_flags.h"
+#include "platform/gui/text_measure.h"
+#include "plots/view/plot_annotations.h"
+#include "plots/view/plot_view_window.h"
+#include "ui/windows/command_actions.h"
+#include "ui/windows/main_frame.h"
+#include "ui/windows/window_tool_bar.h"
+
+namespace orvx::testing {
+namespace {
+
+class PerformanceTagUserPathTest : public UserPathFixture {};
+
+CPlotViewWnd* ShownPane(UserPath& user) {
+  for (QWidget* w : user.MainWindow()->findChildren<QWidget*>())
+    if (auto* pane = dynamic_cast<CPlotViewWnd*>(w); pane && pane->isVisible() && pane->width() > 0)
+      return pane;
+  return nullptr;
+}
+
+constexpr int kTagTool = 17591;
+
+// The tag tool's button of the plot window's tool bar, else the command
+// action every button of that command shows (the window's bar may be off).
+QAction* TagTool(QWidget* pane) {
+  for (QWidget* w = pane; w; w = w->parentWidget())
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+      for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
+        if (QToolButton* button = bar->Button(kTagTool); button && button->defaultAction())
+          return button->defaultAction();
+      break;
+    }
+  return CommandAction(kTagTool);
+}
+
+// A client point on a curve: down the middle column, then across.
+QPoint PointOnCurve(CPlotViewWnd* pane) {
+  for (int x = pane->width() / 2; x < pane->width() - 10; x += 7)
+    for (int y = 0; y < pane->height(); ++y)
+      if (pane->curveAt(QPoint(x, y)) >= 0) return {x, y};
+  return {-1, -1};
+}
+
+std::vector<PlotGraphicObject*> Tags(CAPDoc* doc) {
+  std::vector<PlotGraphicObject*> tags;
+  for (CNode* n = doc->graphicObjects.head; n; n = n->next)
+    if (static_cast<PlotGraphicObject*>(n)->objectKind == kObjPointTag)
+      tags.push_back(static_cast<PlotGraphicObject*>(n));
+  return tags;
+}
+
+// Pixels that differ between two grabs of the same size.
+int Changed(const QImage& a, const QImage& b) {
+  int n = 0;
+  for (int y = 0; y < a.height() && y < b.height(); ++y)
+    for (int x = 0; x < a.width() && x < b.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+TEST_F(PerformanceTagUserPathTest, PlaceARiseTimeTagAndSeeItsValue) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(OpenSchematicTransientLimits(user), nullptr);
+    user.Key(Qt::Key_F2);
+    CPlotViewWnd* pane = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (pane = ShownPane(user)) != nullptr; }));
+    CAPDoc* doc = pane->view.doc;
+    ASSERT_TRUE(user.WaitUntil([&] { return doc->HasPointData() && !RunFlags().runActive.load(); }));
+    user.Pump(300);
+    QAction* tool = TagTool(pane);
+    ASSERT_NE(tool, nullptr);
+    // (The idle update asks the buttons in sight; without the window's bar
+    // the action is asked as a shown button would be.)
+    auto* frame = dynamic_cast<CMainFrame*>(user.MainWindow());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          UpdateCommandAction(*frame, kTagTool);
+          return tool->isEnabled();
+        },
+        3000));
+    tool->trigger();
+    const QPoint on = PointOnCurve(pane);
+    ASSERT_GE(on.x(), 0);
+    const QImage before = pane->grab().toImage();
+
+    // A new tag: the dialog opens ready for the expression.
+    const std::string expression = "Rise_Time(V(OUT),1,1,0.8,1.4)";
+    user.AnswerDialogWithKeys("Change Object", expression, "OK");
+    user.Click(pane, on);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    std::vector<PlotGraphicObject*> tags = Tags(doc);
+    ASSERT_EQ(tags.size(), 1u);
+    PlotGraphicObject* tag = tags[0];
+    ASSERT_NE(tag->text, nullptr);
+    const std::string shown = tag->text;
+    EXPECT_EQ(shown.rfind(expression + "=", 0), 0u) << shown;
+    EXPECT_EQ(shown.find("No Value"), std::string::npos) << shown;
+    EXPECT_EQ(tag->subKind, 9) << shown;   // the horizontal dimension of a rise time
+    EXPECT_LT(tag->x1, tag->x2) << shown;  // from the low crossing to the high one
+    user.Pump(300);
+    const QImage after = pane->grab().toImage();
+    EXPECT_GT(Changed(before, after), 100);  // the dimension and its text are on the plot
+
+    // A double click on its text opens it again (the expression selected);
+    // a new one shows as plain text with its value, one undo step away.
+    std::unique_ptr<CDC> dc = CreateScreenDC();
+    ASSERT_NE(dc, nullptr);
+    CDrawContext ctx(dc.get());
+    AnnotationContext where;
+    where.doc = doc;
+    where.panel = pane->view.panel;
+    RectI text{};
+    DrawPlotAnnotation(pane->view, ctx, where, *tag, AnnotationFormat{}, nullptr, &text);
+    const QPoint onText((text.left + text.right) / 2, (text.top + text.bottom) / 2);
+    user.AnswerDialogWithKeys("Change Object", expression + "*2", "OK");
+    user.DoubleClick(pane, onText);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(std::string(tag->expression), expression + "*2");
+    EXPECT_EQ(tag->subKind, 12) << tag->text;
+    EXPECT_EQ(std::string(tag->text).rfind(expression + "*2=", 0), 0u) << tag->text;
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Change Object"));
+    EXPECT_EQ(std::string(tag->expression), expression);
+    EXPECT_EQ(std::string(tag->text), shown);
+
+    // The next run gives the tag its value again.
+    str_pcpy(&tag->text, "stale");
+    user.Key(Qt::Key_F2);
+    ASSERT_TRUE(user.WaitUntil([&] { return tag->text && std::string(tag->text) == shown; }))
+        << (tag->text ? tag->text : "<null>");
+    ASSERT_TRUE(user.WaitUntil([&] { return !RunFlags().runActive.load(); }));
+
+    // The next new tag cancelled: nothing is kept.
+    tool->trigger();
+    user.AnswerDialog("Change Object", "Cancel");
+    user.Click(pane, on);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(Tags(doc).size(), 1u);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
