@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
+#include <cfenv>
 #include <cstring>
 #include <vector>
 
@@ -53,9 +54,23 @@ class CommandToolButton : public QToolButton {
   void KeepOwnLook() {
     setIcon(icon_);
     if (toolTip() != tip_) setToolTip(tip_);
+    if (greyed_ && isEnabled()) setEnabled(false);
+  }
+  void SetGreyed(bool greyed) {
+    greyed_ = greyed;
+    setEnabled(!greyed && (!defaultAction() || defaultAction()->isEnabled()));
   }
 
  protected:
+  // Painting a button raises the invalid-operation flag inside the style's
+  // drawing; a run's generation that lets the new window paint would take
+  // it for its own floating-point fault. The flags are kept as they were.
+  void paintEvent(QPaintEvent* event) override {
+    std::fexcept_t flags;
+    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    QToolButton::paintEvent(event);
+    std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+  }
   void actionEvent(QActionEvent* event) override {
     QToolButton::actionEvent(event);
     if (event->type() == QEvent::ActionChanged || event->type() == QEvent::ActionAdded) KeepOwnLook();
@@ -65,6 +80,7 @@ class CommandToolButton : public QToolButton {
   int id_;
   QIcon icon_;
   QString tip_;
+  bool greyed_ = false;  // greyed by its window, not by its command
 };
 
 struct BarItem {
@@ -237,7 +253,9 @@ void UpdateMainToolBars(CMainFrame& frame) {
     }
   }
   // The active document window's own bar.
-  if (CWindowToolBar* bar = WindowToolBarOf(frame.MdiArea()->activeSubWindow()); bar && bar->isVisible())
+  CWindowToolBar* bar = WindowToolBarOf(frame.MdiArea()->activeSubWindow());
+  if (bar) bar->RefreshState();
+  if (bar && bar->isVisible())
     for (QAction* item : bar->actions())
       if (auto* button = dynamic_cast<CommandToolButton*>(bar->widgetForAction(item));
           button && item->isVisible())
@@ -319,6 +337,10 @@ QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent) {
   button->SetTip(MainBarToolTip(commandId));
   button->KeepOwnLook();
   return button;
+}
+
+void SetCommandButtonEnabled(QToolButton* button, bool enable) {
+  if (auto* own = dynamic_cast<CommandToolButton*>(button)) own->SetGreyed(!enable);
 }
 
 }  // namespace orvx

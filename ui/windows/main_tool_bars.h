@@ -33,6 +33,9 @@ std::string MainBarToolTip(int commandId);
 // A bar button on the command's shared action that keeps its own picture
 // and tip (with the shortcut).
 QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent);
+// Greys such a button whatever its command's state (enable false), or gives
+// it back to its command's state.
+void SetCommandButtonEnabled(QToolButton* button, bool enable);
 
 // Fills bar with the buttons and separators of the main entries of group.
 void FillMainToolBar(QToolBar* bar, int group);

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/tests/golden_image.h"
@@ -125,6 +127,69 @@ TEST_F(ToolBarCustomiseTest, AWindowBarShowsNoLeadingDoubledOrTrailingSeparator)
   EXPECT_EQ(bar.Commands().size(), 1u);
   bar.SetCommandsFromTable(plot, 5);
   EXPECT_EQ(bar.Commands().size(), 3u);
+}
+
+// An analysis window's bar sits beside its view, which stays the frame's
+// widget; the probe plot's two commands follow its probe mode, a document
+// can hide a button and a window can grey one.
+TEST_F(ToolBarCustomiseTest, APlotWindowsBarFollowsTheProbeModeAndItsWindow) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  SetupToolBarIDS();
+  constexpr int kDeleteAllProbePlots = 16002, kClearAccumulated = 17177, kDataPoints = 18400;
+  auto* window = new CMDIFrame;
+  window->kind = 5;  // 2D plot
+  auto* view = new QWidget;
+  window->setWidget(view);
+  frame.MdiArea()->addSubWindow(window);
+  frame.show();
+  window->show();
+  window->resize(500, 300);
+  InstallWindowToolBars(frame.MdiArea());
+  CWindowToolBar* bar = WindowToolBarOf(window);
+  ASSERT_NE(bar, nullptr);
+  const std::int32_t ids[] = {kDeleteAllProbePlots, kClearAccumulated, 0, kDataPoints};
+  bar->SetCommands(ids);
+  bar->Build(window, true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->widget(), view);
+  EXPECT_LE(bar->geometry().bottom(), view->geometry().top());
+  EXPECT_TRUE(view->isVisible());
+  // No analysis: neither probe-plot command.
+  EXPECT_FALSE(bar->CommandShown(kDeleteAllProbePlots));
+  EXPECT_FALSE(bar->CommandShown(kClearAccumulated));
+  struct Plot : CG2DDoc {
+    Plot() : CG2DDoc(0) {}
+  } plot;
+  CurrentAnalysis().plotDocument = &plot;
+  for (int mode : {1, 0}) {
+    plot.probeMode = mode;
+    EXPECT_TRUE(bar->RefreshState());
+    EXPECT_EQ(bar->CommandShown(kDeleteAllProbePlots), mode == 1);
+    EXPECT_EQ(bar->CommandShown(kClearAccumulated), mode == 0);
+    EXPECT_EQ(bar->VisibleSeparators(), 1);
+  }
+  EXPECT_FALSE(bar->RefreshState());
+  CurrentAnalysis().plotDocument = nullptr;
+  bar->RefreshState();
+  // A document hides a button and shows it again; the separator goes with it.
+  bar->SetButtonHidden(kDataPoints, true);
+  EXPECT_FALSE(bar->CommandShown(kDataPoints));
+  EXPECT_TRUE(bar->isHidden());
+  bar->SetButtonHidden(kDataPoints, false);
+  EXPECT_TRUE(bar->CommandShown(kDataPoints));
+  // A greyed button stays grey through its command's updates.
+  QToolButton* button = bar->Button(kDataPoints);
+  ASSERT_NE(button, nullptr);
+  bar->EnableToolButton(kDataPoints, false);
+  EXPECT_FALSE(button->isEnabled());
+  if (QAction* action = CommandAction(kDataPoints)) {
+    action->setEnabled(false);
+    action->setEnabled(true);
+    EXPECT_FALSE(button->isEnabled());
+    bar->EnableToolButton(kDataPoints, true);
+    EXPECT_TRUE(button->isEnabled());
+  }
 }
 
 TEST_F(ToolBarCustomiseTest, ADoubleClickBesideTheButtonsMovesTheBarOn) {
