@@ -1,6 +1,7 @@
 #include "ui/windows/main_tool_bars.h"
 
 #include <QActionEvent>
+#include <QEnterEvent>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,6 +24,7 @@
 #include "ui/windows/command_actions.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/status_bar2.h"
 #include "ui/windows/window_tool_bar.h"
 
 namespace orvx {
@@ -31,6 +33,7 @@ namespace {
 // Component labels are cut where the bars' tips always cut them.
 constexpr std::size_t kComponentTipLength = 99;
 constexpr int kSeparatorItem = 0;
+constexpr int kPromptToolBar = 17892;
 
 // A button on a command's shared action. The action's own icon and tip
 // are the menu's; the button keeps its image and its fuller tip (with the
@@ -70,6 +73,10 @@ class CommandToolButton : public QToolButton {
     std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
     QToolButton::paintEvent(event);
     std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+  }
+  void enterEvent(QEnterEvent* event) override {
+    QToolButton::enterEvent(event);
+    ShowBarHoverPrompt(qobject_cast<QToolBar*>(parentWidget()), id_);
   }
   void actionEvent(QActionEvent* event) override {
     QToolButton::actionEvent(event);
@@ -196,6 +203,7 @@ std::string MainBarToolTip(int commandId) {
 void FillMainToolBar(QToolBar* bar, int group) {
   if (!bar) return;
   auto* contents = new MainBarContents(bar, group);
+  WatchBarHover(bar);
   // The bar's own menu item (the main window's context menu) is the user's
   // wish for the bar.
   QObject::connect(bar->toggleViewAction(), &QAction::triggered, contents,
@@ -337,6 +345,47 @@ QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent) {
   button->SetTip(MainBarToolTip(commandId));
   button->KeepOwnLook();
   return button;
+}
+
+namespace {
+
+// The bar's moves beside its buttons.
+class BarHoverWatch : public QObject {
+ public:
+  explicit BarHoverWatch(QToolBar* bar) : QObject(bar), bar_(bar) { setObjectName(kName); }
+  static constexpr const char* kName = "barHoverWatch";
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == bar_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove))
+      ShowBarHoverPrompt(bar_, 0);
+    return false;
+  }
+
+ private:
+  QToolBar* bar_;
+};
+
+}  // namespace
+
+void ShowBarHoverPrompt(QToolBar* bar, int commandId) {
+  CMainFrame* frame = MainFrame();
+  MainStatusBar* status = frame ? frame->Status() : nullptr;
+  if (!bar || !status || !status->Usable()) return;
+  char text[300];
+  if (IsComponentButton(commandId)) {
+    ComponentButtonText(commandId, text, sizeof text);
+    status->SetPromptText(text);
+  } else if (commandId != 0) {
+    status->SetPrompt(commandId);
+  } else {
+    LoadResString(text, sizeof text, kPromptToolBar);
+    status->SetPromptText(std::string(text) + ":" + bar->windowTitle().toStdString());
+  }
+}
+
+void WatchBarHover(QToolBar* bar) {
+  if (!bar || bar->findChild<QObject*>(BarHoverWatch::kName, Qt::FindDirectChildrenOnly)) return;
+  bar->setMouseTracking(true);
+  bar->installEventFilter(new BarHoverWatch(bar));
 }
 
 void SetCommandButtonEnabled(QToolButton* button, bool enable) {

@@ -33,6 +33,14 @@ std::string MainBarToolTip(int commandId);
 // A bar button on the command's shared action that keeps its own picture
 // and tip (with the shortcut).
 QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent);
+// The status prompt of the mouse over a bar: a component button's label
+// (14220 while its component is missing), a command's prompt, and over
+// no button "Tool Bar:" and the bar's title. The bar's own moves and
+// its buttons' entries call it.
+void ShowBarHoverPrompt(QToolBar* bar, int commandId);
+// Makes the bar tell its prompt while the mouse is over it beside its
+// buttons.
+void WatchBarHover(QToolBar* bar);
 // Greys such a button whatever its command's state (enable false), or gives
 // it back to its command's state.
 void SetCommandButtonEnabled(QToolButton* button, bool enable);

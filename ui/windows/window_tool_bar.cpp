@@ -55,6 +55,7 @@ CWindowToolBar::CWindowToolBar(QWidget* parent) : QToolBar(parent) {
   // paints around its view.
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
+  WatchBarHover(this);
 }
 
 bool CWindowToolBar::SetCommands(std::span<const std::int32_t> ids) {
@@ -205,6 +206,7 @@ void GiveToolBar(QMdiSubWindow* window) {
   const ToolBarIdInfo table = ToolBarIdTable(frame->kind);
   if (!table.entries || table.count <= 0) return;
   auto* bar = new CWindowToolBar(window);
+  bar->setWindowTitle(window->windowTitle());
   bar->side = ToolBarSideOf(frame->kind);
   bar->SetCommandsFromTable(
       std::span<const ToolButtonEntry>(table.entries, static_cast<std::size_t>(table.count)), frame->kind);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -28,6 +29,7 @@
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/desktop_dialog_host.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/status_bar2.h"
 #include "ui/windows/window_tool_bar.h"
 
 namespace orvx {
@@ -135,10 +137,12 @@ TEST_F(ToolBarCustomiseTest, AWindowBarShowsNoLeadingDoubledOrTrailingSeparator)
 TEST_F(ToolBarCustomiseTest, APlotWindowsBarFollowsTheProbeModeAndItsWindow) {
   CMainFrame frame(true);
   ASSERT_TRUE(frame.CreateToolBars());
+  ASSERT_TRUE(frame.CreateStatusBar(true));
   SetupToolBarIDS();
   constexpr int kDeleteAllProbePlots = 16002, kClearAccumulated = 17177, kDataPoints = 18400;
   auto* window = new CMDIFrame;
   window->kind = 5;  // 2D plot
+  window->setWindowTitle("Transient Analysis");
   auto* view = new QWidget;
   window->setWidget(view);
   frame.MdiArea()->addSubWindow(window);
@@ -178,6 +182,15 @@ TEST_F(ToolBarCustomiseTest, APlotWindowsBarFollowsTheProbeModeAndItsWindow) {
   EXPECT_TRUE(bar->isHidden());
   bar->SetButtonHidden(kDataPoints, false);
   EXPECT_TRUE(bar->CommandShown(kDataPoints));
+  // The mouse beside the buttons tells which bar it is over; over a button
+  // the command's prompt.
+  const QPointF beside(bar->width() - 2, 2);
+  QEnterEvent onBar(beside, beside, beside);
+  QCoreApplication::sendEvent(bar, &onBar);
+  EXPECT_EQ(frame.Status()->GetPromptText(), "Tool Bar:Transient Analysis");
+  QEnterEvent onButton(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+  QCoreApplication::sendEvent(bar->Button(kDataPoints), &onButton);
+  EXPECT_NE(frame.Status()->GetPromptText(), "Tool Bar:Transient Analysis");
   // A greyed button stays grey through its command's updates.
   QToolButton* button = bar->Button(kDataPoints);
   ASSERT_NE(button, nullptr);
