@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QLineEdit>
@@ -289,6 +290,9 @@ TEST_F(ToolBarCustomiseTest, ThePalettePageRenamesAndCancelPutsTheNameBack) {
   const std::string setting = Settings().paletteNames[0];
   // The palette's tip: its name and the shortcut that shows it.
   EXPECT_EQ(first->ListBox()->toolTip().toStdString(), name + " (Ctrl+1)");
+  // Its items are in the bold palette font, 12 pixels high.
+  EXPECT_TRUE(first->ListBox()->font().bold());
+  EXPECT_EQ(first->ComboBox()->font().pixelSize(), 12);
   CPropertySheet2 sheet("Preferences", nullptr, nullptr, nullptr);
   auto* page = new CPaletteNamesPage;
   sheet.AddPage(page);
