@@ -84,6 +84,12 @@ T* Labelled(QWidget* in, const QString& text) {
   return nullptr;
 }
 
+// The first of the nine component palettes.
+QToolBar* FirstPalette(UserPath& user) {
+  constexpr int kFirstPaletteBar = 14950;
+  return user.MainWindow()->findChild<QToolBar*>(QString::number(kFirstPaletteBar));
+}
+
 void ClickItem(UserPath& user, QListWidget* list, const QString& text) {
   const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchStartsWith);
   ASSERT_FALSE(found.isEmpty()) << text.toStdString();
@@ -136,6 +142,12 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
     EXPECT_TRUE(user.FindMenuItem("Options", "Main Tool Bars").enabled);
     ASSERT_TRUE(user.ChooseMenu("Options", "Main Tool Bars"));
     EXPECT_TRUE(user.WaitUntil([&] { return Button(user, "File", "Save") == nullptr; }, 2000));
+    // The first component palette shown with its key.
+    QToolBar* palette = FirstPalette(user);
+    ASSERT_NE(palette, nullptr);
+    EXPECT_FALSE(palette->isVisible());
+    user.Key(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_TRUE(user.WaitUntil([&] { return palette->isVisible(); }, 2000));
     user.AnswerDialog("", "Yes");
     ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
     EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
@@ -145,8 +157,11 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
   status = UserPath::Run(arguments, [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     user.Pump(200);
-    // The bars come back hidden; shown again, Edit still lacks Undo.
+    // The bars come back hidden and the palette shown; the bars shown
+    // again, Edit still lacks Undo.
     EXPECT_EQ(Button(user, "File", "Save"), nullptr);
+    ASSERT_NE(FirstPalette(user), nullptr);
+    EXPECT_TRUE(FirstPalette(user)->isVisible());
     ASSERT_TRUE(user.ChooseMenu("Options", "Main Tool Bars"));
     EXPECT_TRUE(user.WaitUntil([&] { return Button(user, "File", "Save") != nullptr; }, 2000));
     EXPECT_TRUE(Button(user, "Edit", "Redo"));
