@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <cfenv>
@@ -59,6 +62,10 @@ class CommandToolButton : public QToolButton {
     if (toolTip() != tip_) setToolTip(tip_);
     if (greyed_ && isEnabled()) setEnabled(false);
   }
+  void SetDropDown(std::function<void()> open) {
+    dropDown_ = std::move(open);
+    setPopupMode(dropDown_ ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+  }
   void SetGreyed(bool greyed) {
     greyed_ = greyed;
     setEnabled(!greyed && (!defaultAction() || defaultAction()->isEnabled()));
@@ -74,6 +81,22 @@ class CommandToolButton : public QToolButton {
     QToolButton::paintEvent(event);
     std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
   }
+  // A press on the arrow opens the drop-down; the button's own part issues
+  // its command as always.
+  void mousePressEvent(QMouseEvent* event) override {
+    if (dropDown_ && isEnabled() && event->button() == Qt::LeftButton) {
+      QStyleOptionToolButton option;
+      initStyleOption(&option);
+      const QRect arrow =
+          style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, this);
+      if (arrow.isValid() && arrow.contains(event->position().toPoint())) {
+        event->accept();
+        dropDown_();
+        return;
+      }
+    }
+    QToolButton::mousePressEvent(event);
+  }
   void enterEvent(QEnterEvent* event) override {
     QToolButton::enterEvent(event);
     ShowBarHoverPrompt(qobject_cast<QToolBar*>(parentWidget()), id_);
@@ -88,6 +111,7 @@ class CommandToolButton : public QToolButton {
   QIcon icon_;
   QString tip_;
   bool greyed_ = false;  // greyed by its window, not by its command
+  std::function<void()> dropDown_;
 };
 
 struct BarItem {
@@ -386,6 +410,10 @@ void WatchBarHover(QToolBar* bar) {
   if (!bar || bar->findChild<QObject*>(BarHoverWatch::kName, Qt::FindDirectChildrenOnly)) return;
   bar->setMouseTracking(true);
   bar->installEventFilter(new BarHoverWatch(bar));
+}
+
+void SetCommandButtonDropDown(QToolButton* button, std::function<void()> open) {
+  if (auto* own = dynamic_cast<CommandToolButton*>(button)) own->SetDropDown(std::move(open));
 }
 
 void SetCommandButtonEnabled(QToolButton* button, bool enable) {

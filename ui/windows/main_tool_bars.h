@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <array>
+#include <functional>
 #include <string>
 
 class QToolBar;
@@ -41,6 +42,9 @@ void ShowBarHoverPrompt(QToolBar* bar, int commandId);
 // Makes the bar tell its prompt while the mouse is over it beside its
 // buttons.
 void WatchBarHover(QToolBar* bar);
+// Gives such a button a drop-down arrow whose press calls open (the button
+// itself still issues its command); a null open takes the arrow away.
+void SetCommandButtonDropDown(QToolButton* button, std::function<void()> open);
 // Greys such a button whatever its command's state (enable false), or gives
 // it back to its command's state.
 void SetCommandButtonEnabled(QToolButton* button, bool enable);

@@ -31,6 +31,26 @@ bool IsCheckCommand(int id) {
   return (id >= 17561 && id <= 17594) || (id >= 18400 && id <= 18409) || (id >= 18670 && id <= 18678);
 }
 
+// The buttons with a drop-down arrow on a document window's bar: the grid,
+// the waveform buffer, the slider pop-down, the new part, the flags, the
+// measured value, the colour and the graphics tools. (The shape editor's
+// line and fill pickers are its own dialog's.)
+bool HasDropDown(int id) {
+  switch (id) {
+    case 14301:  // WAVEFORMBUFFER
+    case 14669:  // SLIDERPOPDOWN
+    case 15329:  // ADDMDL
+    case 17317:  // GOTOFLAG
+    case 17410:  // MEASURED
+    case 17420:  // GRID
+    case 17450:  // COLOR
+    case 17586:  // GRAPHIC
+      return true;
+    default:
+      return false;
+  }
+}
+
 ToolButtonEntry EntryOf(std::int32_t id) {
   ToolButtonEntry e;
   e.commandId = id;
@@ -87,6 +107,12 @@ int CWindowToolBar::Build(QMdiSubWindow* owner, bool force) {
       QToolButton* button = MakeCommandButton(e.commandId, e.row, this);
       button->setObjectName(QString::number(e.commandId));
       button->setCheckable(IsCheckCommand(e.commandId));
+      if (HasDropDown(e.commandId)) {
+        const int id = e.commandId;
+        SetCommandButtonDropDown(button, [this, id] {
+          if (auto* frame = dynamic_cast<CMDIFrame*>(owner_)) frame->OnNotify(kTbnDropDown, id);
+        });
+      }
       addWidget(button);
     }
   }

@@ -153,13 +153,18 @@ TEST_F(ToolBarCustomiseTest, APlotWindowsBarFollowsTheProbeModeAndItsWindow) {
   InstallWindowToolBars(frame.MdiArea());
   CWindowToolBar* bar = WindowToolBarOf(window);
   ASSERT_NE(bar, nullptr);
-  const std::int32_t ids[] = {kDeleteAllProbePlots, kClearAccumulated, 0, kDataPoints};
+  constexpr int kColour = 17450;
+  const std::int32_t ids[] = {kDeleteAllProbePlots, kClearAccumulated, 0, kDataPoints, kColour};
   bar->SetCommands(ids);
   bar->Build(window, true);
   QCoreApplication::processEvents();
   EXPECT_EQ(window->widget(), view);
   EXPECT_LE(bar->geometry().bottom(), view->geometry().top());
   EXPECT_TRUE(view->isVisible());
+  // COLOR has its drop-down arrow, a plot option none.
+  ASSERT_TRUE(bar->Button(kColour) && bar->Button(kDataPoints));
+  EXPECT_EQ(bar->Button(kColour)->popupMode(), QToolButton::MenuButtonPopup);
+  EXPECT_NE(bar->Button(kDataPoints)->popupMode(), QToolButton::MenuButtonPopup);
   // No analysis: neither probe-plot command.
   EXPECT_FALSE(bar->CommandShown(kDeleteAllProbePlots));
   EXPECT_FALSE(bar->CommandShown(kClearAccumulated));
@@ -177,10 +182,14 @@ TEST_F(ToolBarCustomiseTest, APlotWindowsBarFollowsTheProbeModeAndItsWindow) {
   EXPECT_FALSE(bar->RefreshState());
   CurrentAnalysis().plotDocument = nullptr;
   bar->RefreshState();
-  // A document hides a button and shows it again; the separator goes with it.
+  // A document hides buttons and shows them again; the separator goes with
+  // them.
   bar->SetButtonHidden(kDataPoints, true);
+  bar->SetButtonHidden(kColour, true);
   EXPECT_FALSE(bar->CommandShown(kDataPoints));
   EXPECT_TRUE(bar->isHidden());
+  bar->SetButtonHidden(kColour, false);
+  EXPECT_EQ(bar->VisibleSeparators(), 0);
   bar->SetButtonHidden(kDataPoints, false);
   EXPECT_TRUE(bar->CommandShown(kDataPoints));
   // The mouse beside the buttons tells which bar it is over; over a button
