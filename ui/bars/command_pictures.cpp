@@ -517,6 +517,134 @@ void DrawHelp(Cell& c) {
   c.Dot(7, 11, kPaper);
 }
 
+// ---- the window bars' editing tools and views
+
+// The mouse pointer.
+void DrawSelect(Cell& c) {
+  for (int y = 0; y <= 9; ++y) c.HLine(4, 4 + y * 2 / 3, 2 + y, kInk);
+  for (int y = 2; y <= 9; ++y) c.HLine(5, 4 + (y - 1) * 2 / 3, 2 + y, kPaper);
+  c.Line(7, 11, 9, 14, kInk), c.Line(8, 11, 10, 14, kInk);
+}
+// A resistor between two leads.
+void DrawComponent(Cell& c) {
+  c.HLine(0, 3, 7, kInk), c.HLine(12, 15, 7, kInk);
+  const int ys[] = {7, 4, 10, 4, 10, 4, 10, 7};
+  for (int i = 0; i + 1 < 8; ++i) c.Line(3 + i * 9 / 7, ys[i], 3 + (i + 1) * 9 / 7, ys[i + 1], kRed);
+}
+void DrawText(Cell& c) {
+  c.Line(3, 13, 7, 2, kInk), c.Line(8, 2, 12, 13, kInk), c.Line(4, 13, 8, 2, kInk);
+  c.HLine(5, 10, 9, kInk), c.HLine(2, 5, 13, kInk), c.HLine(10, 13, 13, kInk);
+}
+void DrawWire(Cell& c) {
+  c.HLine(1, 10, 4, kGreen), c.VLine(10, 4, 12, kGreen), c.HLine(10, 14, 12, kGreen);
+  c.Fill(0, 3, 1, 5, kInk), c.Fill(14, 11, 15, 13, kInk);
+}
+void DrawDiagonalWire(Cell& c) {
+  c.Line(1, 13, 13, 1, kGreen), c.Line(2, 13, 14, 1, kGreen);
+  c.Fill(0, 12, 1, 14, kInk), c.Fill(13, 0, 15, 2, kInk);
+}
+void DrawBus(Cell& c) {
+  c.Fill(1, 3, 11, 5, kBlue), c.Fill(9, 3, 11, 12, kBlue), c.Fill(9, 10, 14, 12, kBlue);
+}
+void DrawShapes(Cell& c) {
+  c.Box(1, 1, 8, 7, kInk), c.Line(1, 14, 7, 9, kBlue);
+  c.Line(12, 8, 15, 11, kRed), c.Line(15, 11, 12, 14, kRed), c.Line(12, 14, 9, 11, kRed),
+      c.Line(9, 11, 12, 8, kRed);
+}
+void DrawLine(Cell& c) { c.Line(2, 13, 13, 2, kInk), c.Line(3, 13, 14, 2, kInk); }
+void DrawEllipse(Cell& c) {
+  c.HLine(5, 10, 2, kInk), c.HLine(5, 10, 12, kInk), c.VLine(1, 5, 9, kInk), c.VLine(14, 5, 9, kInk);
+  c.Line(2, 4, 4, 3, kInk), c.Line(11, 3, 13, 4, kInk), c.Line(2, 10, 4, 11, kInk),
+      c.Line(11, 11, 13, 10, kInk);
+}
+void DrawRectangle(Cell& c) { c.Box(1, 3, 14, 12, kInk), c.Fill(2, 4, 13, 11, kPaper); }
+void DrawDiamond(Cell& c) {
+  c.Line(7, 1, 14, 7, kInk), c.Line(14, 7, 7, 13, kInk), c.Line(7, 13, 1, 7, kInk), c.Line(1, 7, 7, 1, kInk);
+}
+void DrawArc(Cell& c) {
+  c.HLine(5, 10, 3, kInk), c.Line(10, 3, 13, 6, kInk), c.VLine(13, 6, 12, kInk), c.Line(2, 6, 5, 3, kInk);
+}
+void DrawPie(Cell& c) {
+  DrawArc(c);
+  c.Line(2, 6, 7, 11, kInk), c.HLine(7, 13, 11, kInk);
+}
+void DrawFlag(Cell& c) { c.VLine(3, 1, 14, kInk), c.Fill(4, 1, 12, 7, kRed), c.HLine(2, 5, 14, kInk); }
+void DrawInfo(Cell& c) {
+  c.Fill(4, 1, 11, 13, kBlue), c.Fill(2, 3, 13, 11, kBlue), c.Fill(3, 2, 12, 12, kBlue);
+  c.Fill(7, 3, 8, 4, kPaper), c.Fill(7, 6, 8, 11, kPaper), c.HLine(6, 9, 11, kPaper);
+}
+void Magnifier(Cell& c) {
+  c.Box(1, 1, 9, 9, kInk), c.Fill(2, 2, 8, 8, kPaper);
+  c.Line(9, 9, 14, 14, kInk), c.Line(10, 9, 15, 14, kInk);
+}
+void DrawZoomIn(Cell& c) { Magnifier(c), c.HLine(3, 7, 5, kInk), c.VLine(5, 3, 7, kInk); }
+void DrawZoomOut(Cell& c) { Magnifier(c), c.HLine(3, 7, 5, kInk); }
+void DrawGrid(Cell& c) {
+  for (int y = 1; y <= 13; y += 4)
+    for (int x = 1; x <= 13; x += 4) c.Fill(x, y, x + 1, y + 1, kShade);
+}
+void DrawRotate(Cell& c) {
+  c.HLine(5, 10, 2, kBlue), c.Line(10, 2, 13, 5, kBlue), c.VLine(13, 5, 10, kBlue),
+      c.Line(13, 10, 10, 13, kBlue);
+  c.HLine(5, 10, 13, kBlue), c.Line(5, 13, 2, 10, kBlue), ArrowRight(c, 6, 2, kBlue);
+}
+void DrawFlipY(Cell& c) { c.VLine(7, 0, 14, kShade), c.Fill(2, 4, 5, 10, kBlue), c.Box(9, 4, 12, 10, kBlue); }
+void DrawFlipX(Cell& c) {
+  c.HLine(0, 15, 7, kShade), c.Fill(4, 1, 11, 4, kBlue), c.Box(4, 10, 11, 13, kBlue);
+}
+void DrawMirror(Cell& c) {
+  DrawFlipY(c);
+  c.Line(3, 13, 12, 13, kInk), ArrowLeft(c, 2, 13, kInk), ArrowRight(c, 13, 13, kInk);
+}
+void DrawProperty(Cell& c) {
+  Page(c, 2, 1, 13, 14);
+  for (int y = 4; y <= 11; y += 3) c.HLine(4, 5, y, kBlue), c.HLine(7, 11, y, kShade);
+}
+void DrawCursor(Cell& c) {
+  Plot(c);
+  c.VLine(8, 2, 12, kInk), c.VLine(5, 2, 12, kShade);
+}
+void DrawScale(Cell& c) {
+  Plot(c);
+  c.DottedBox(5, 4, 11, 10, kInk);
+}
+void DrawRun(Cell& c) {
+  for (int x = 0; x <= 8; ++x) c.VLine(4 + x, 2 + x * 6 / 9, 12 - x * 6 / 9, kGreen);
+}
+void DrawStop(Cell& c) { c.Fill(3, 3, 12, 12, kRed); }
+void DrawPause(Cell& c) { c.Fill(3, 2, 6, 12, kNavy), c.Fill(9, 2, 12, 12, kNavy); }
+void DrawResume(Cell& c) {
+  c.Fill(2, 2, 4, 12, kNavy);
+  for (int x = 0; x <= 7; ++x) c.VLine(7 + x, 2 + x * 5 / 7, 12 - x * 5 / 7, kGreen);
+}
+void DrawDataPoints(Cell& c) {
+  Plot(c);
+  for (int x : {4, 7, 10}) c.Fill(x - 1, 5, x, 6, kInk);
+}
+void DrawPeak(Cell& c) {
+  const int ys[] = {12, 9, 5, 3, 5, 9, 12};
+  for (int i = 0; i + 1 < 7; ++i) c.Line(1 + i * 2, ys[i], 3 + i * 2, ys[i + 1], kRed);
+  c.VLine(7, 0, 2, kInk), c.Dot(6, 1, kInk), c.Dot(8, 1, kInk);
+}
+void DrawValley(Cell& c) {
+  const int ys[] = {2, 5, 9, 11, 9, 5, 2};
+  for (int i = 0; i + 1 < 7; ++i) c.Line(1 + i * 2, ys[i], 3 + i * 2, ys[i + 1], kRed);
+  c.VLine(7, 12, 14, kInk), c.Dot(6, 13, kInk), c.Dot(8, 13, kInk);
+}
+void DrawColour(Cell& c) {
+  c.Fill(1, 1, 6, 6, kRed), c.Fill(9, 1, 14, 6, kGreen), c.Fill(1, 8, 6, 13, kBlue),
+      c.Fill(9, 8, 14, 13, kYellow);
+}
+void DrawFont(Cell& c) {
+  DrawText(c);
+  c.HLine(11, 15, 1, kRed), c.VLine(13, 1, 6, kRed);
+}
+void DrawNode(Cell& c) {
+  c.HLine(0, 15, 10, kGreen), c.Fill(6, 9, 8, 11, kInk);
+  c.Box(4, 1, 10, 7, kNavy), Letters(c, 6, 2, "1", kNavy);
+}
+void DrawPin(Cell& c) { c.HLine(1, 9, 7, kInk), c.Box(10, 5, 14, 9, kRed); }
+
 struct NamedPicture {
   const char* keyword;
   Drawer draw;
@@ -570,6 +698,43 @@ constexpr NamedPicture kPictures[] = {
     {"AGRAPH", DrawAnalysisPlot},
     {"VID", DrawStateVariables},
     {"HELP_CONTENTS", DrawHelp},
+    {"HELP", DrawHelp},
+    {"SELECT", DrawSelect},
+    {"COMP", DrawComponent},
+    {"TEXT", DrawText},
+    {"WIRE", DrawWire},
+    {"WIRED", DrawDiagonalWire},
+    {"BUS", DrawBus},
+    {"GRAPHIC", DrawShapes},
+    {"LINE", DrawLine},
+    {"ELLIPSE", DrawEllipse},
+    {"RECT", DrawRectangle},
+    {"DIAM", DrawDiamond},
+    {"ARC", DrawArc},
+    {"PIE", DrawPie},
+    {"FLAG", DrawFlag},
+    {"INFO", DrawInfo},
+    {"ZOOMIN", DrawZoomIn},
+    {"ZOOMOUT", DrawZoomOut},
+    {"GRID", DrawGrid},
+    {"ROTATE", DrawRotate},
+    {"FLIPY", DrawFlipY},
+    {"FLIPX", DrawFlipX},
+    {"MIRROR", DrawMirror},
+    {"PROPERTY", DrawProperty},
+    {"CURSOR", DrawCursor},
+    {"SCALE", DrawScale},
+    {"START", DrawRun},
+    {"STOP", DrawStop},
+    {"PAUSE", DrawPause},
+    {"RESUME", DrawResume},
+    {"DATAPTS", DrawDataPoints},
+    {"PEAK", DrawPeak},
+    {"VALLEY", DrawValley},
+    {"COLOR", DrawColour},
+    {"FONT", DrawFont},
+    {"NODE", DrawNode},
+    {"PIN", DrawPin},
 };
 
 // Colours of the label bar by group: the eight main bars, then the rest.

@@ -70,6 +70,25 @@ TEST_F(CommandPicturesTest, EveryBuiltInImageIsDrawnAndTheMainBarsDiffer) {
   }
 }
 
+// The window bars' editing tools, views and run controls have pictures of
+// their own, none like another.
+TEST_F(CommandPicturesTest, TheWindowBarsToolsAreToldApart) {
+  const std::set<std::string> tools = {
+      "SELECT", "COMP",   "TEXT",    "WIRE",   "WIRED",    "BUS",    "GRAPHIC", "LINE",    "ELLIPSE",
+      "RECT",   "DIAM",   "ARC",     "PIE",    "FLAG",     "INFO",   "ZOOMIN",  "ZOOMOUT", "GRID",
+      "ROTATE", "FLIPY",  "FLIPX",   "MIRROR", "PROPERTY", "CURSOR", "SCALE",   "START",   "STOP",
+      "PAUSE",  "RESUME", "DATAPTS", "PEAK",   "VALLEY",   "COLOR",  "FONT",    "NODE",    "PIN"};
+  std::map<std::vector<std::uint32_t>, std::string> seen;
+  for (const CommandDef& row : CommandTable()) {
+    if (!tools.count(row.keyword) || row.bitmapId == 0) continue;
+    ButtonBitmap bitmap;
+    MakeCommandBitmap(bitmap, row.id);
+    const auto [it, added] = seen.emplace(bitmap.pixels, row.keyword);
+    EXPECT_TRUE(added || it->second == row.keyword) << row.keyword << " looks like " << it->second;
+  }
+  EXPECT_EQ(seen.size(), tools.size());
+}
+
 TEST_F(CommandPicturesTest, NoStripForAnIdThatNoRowNames) {
   ButtonBitmap words;
   EXPECT_FALSE(ProgramStripWords(4711, words));
