@@ -6,6 +6,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -13,6 +16,8 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
 
@@ -169,6 +174,53 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
     user.AnswerDialog("", "Yes");
     ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
     EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A transient run's plot window carries its bar above the plot, beside
+// the view rather than over it: its Data Points button switches the
+// plot's data points as the command does, and the keyboard stays with
+// the plot.
+TEST_F(ToolBarsUserPathTest, ThePlotWindowsBarSitsAboveThePlotAndLeavesItTheKeys) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    QMdiSubWindow* plot = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+        if (w->isVisible() && w->windowTitle().contains("Transient", Qt::CaseInsensitive)) plot = w;
+      return plot != nullptr;
+    }));
+    QToolBar* bar = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      bar = plot->findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+      return bar && bar->isVisible();
+    }));
+    QWidget* view = plot->widget();
+    ASSERT_NE(view, nullptr);
+    EXPECT_LE(bar->geometry().bottom(), view->geometry().top());
+    constexpr int kDataPoints = 18400;
+    QToolButton* points = bar->findChild<QToolButton*>(QString::number(kDataPoints));
+    ASSERT_TRUE(points && points->isVisible());
+    EXPECT_FALSE(points->icon().isNull());
+    // The plot is the window in use (the window manager's part on a click).
+    view->activateWindow();
+    view->setFocus();
+    user.Pump();
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_TRUE(typing && view->isAncestorOf(typing));
+    const CG2DDoc* shown = CurrentAnalysis().plotDocument;
+    ASSERT_NE(shown, nullptr);
+    const int before = shown->displayOptions.dataPoints;
+    ASSERT_TRUE(user.WaitUntil([&] { return points->isEnabled(); }));
+    user.Click(points, points->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return shown->displayOptions.dataPoints != before; }, 3000));
+    EXPECT_EQ(QApplication::focusWidget(), typing);
   });
   EXPECT_EQ(status, 0);
 }
