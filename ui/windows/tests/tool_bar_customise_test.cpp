@@ -161,6 +161,16 @@ TEST_F(ToolBarCustomiseTest, APlotWindowsBarFollowsTheProbeModeAndItsWindow) {
   EXPECT_EQ(window->widget(), view);
   EXPECT_LE(bar->geometry().bottom(), view->geometry().top());
   EXPECT_TRUE(view->isVisible());
+  // Moved to the left side, the bar stands beside the view; back on top.
+  bar->side = 0;
+  bar->PlaceInOwner();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->orientation(), Qt::Vertical);
+  EXPECT_LE(bar->geometry().right(), view->geometry().left());
+  bar->side = 1;
+  bar->PlaceInOwner();
+  QCoreApplication::processEvents();
+  EXPECT_LE(bar->geometry().bottom(), view->geometry().top());
   // COLOR has its drop-down arrow, a plot option none.
   ASSERT_TRUE(bar->Button(kColour) && bar->Button(kDataPoints));
   EXPECT_EQ(bar->Button(kColour)->popupMode(), QToolButton::MenuButtonPopup);
