@@ -645,6 +645,85 @@ void DrawNode(Cell& c) {
 }
 void DrawPin(Cell& c) { c.HLine(1, 9, 7, kInk), c.Box(10, 5, 14, 9, kRed); }
 
+void DrawProbe(Cell& c) {
+  c.Line(2, 13, 7, 8, kInk), c.Fill(7, 3, 12, 8, kRed), c.Box(7, 3, 12, 8, kInk), c.Line(12, 3, 14, 1, kInk);
+}
+void Bracket(Cell& c, int x, bool left) {
+  c.VLine(x, 2, 12, kInk);
+  c.HLine(left ? x : x - 2, left ? x + 2 : x, 2, kInk), c.HLine(left ? x : x - 2, left ? x + 2 : x, 12, kInk);
+}
+void DrawLeftBracket(Cell& c) { Bracket(c, 5, true); }
+void DrawRightBracket(Cell& c) { Bracket(c, 10, false); }
+void DrawBothBrackets(Cell& c) { Bracket(c, 3, true), Bracket(c, 12, false); }
+void DrawPicture(Cell& c) {
+  c.Box(1, 2, 14, 12, kInk), c.Fill(2, 3, 13, 11, kPaper);
+  c.Line(2, 11, 6, 6, kGreen), c.Line(6, 6, 9, 9, kGreen), c.Line(9, 9, 11, 7, kGreen),
+      c.Line(11, 7, 13, 11, kGreen);
+  c.Fill(10, 4, 11, 5, kYellow);
+}
+void DrawLink(Cell& c) { c.Box(1, 5, 7, 9, kBlue), c.Box(8, 5, 14, 9, kBlue), c.HLine(5, 10, 7, kBlue); }
+void DrawTitleBlock(Cell& c) {
+  Page(c, 1, 1, 14, 14);
+  c.Box(7, 9, 14, 14, kInk), c.HLine(7, 14, 11, kInk);
+}
+void DrawBorder(Cell& c) {
+  c.Box(1, 1, 14, 13, kInk), c.Box(3, 3, 12, 11, kShade);
+  for (int x = 3; x <= 12; x += 3) c.Dot(x, 2, kInk);
+}
+void DrawStep(Cell& c) {
+  c.HLine(1, 4, 12, kBlue), c.VLine(4, 8, 12, kBlue), c.HLine(4, 8, 8, kBlue), c.VLine(8, 4, 8, kBlue);
+  c.HLine(8, 12, 4, kBlue), c.VLine(12, 1, 4, kBlue), c.HLine(12, 14, 1, kBlue);
+}
+void DrawCross(Cell& c) {
+  c.HLine(1, 14, 7, kGreen), c.VLine(7, 1, 13, kGreen);
+  c.Line(5, 7, 7, 5, kGreen), c.Line(7, 5, 9, 7, kGreen);
+}
+void DrawVoltage(Cell& c) {
+  DrawNode(c), c.Fill(4, 1, 10, 7, kFace), c.Box(4, 1, 10, 7, kRed), Letters(c, 6, 2, "V", kRed);
+}
+void DrawCurrent(Cell& c) {
+  c.HLine(0, 15, 10, kGreen);
+  c.HLine(3, 11, 5, kRed), ArrowRight(c, 13, 5, kRed);
+  Letters(c, 6, 0, "I", kRed);
+}
+void DrawPower(Cell& c) {
+  c.HLine(0, 15, 11, kGreen);
+  c.Line(9, 1, 5, 6, kYellow), c.HLine(5, 10, 6, kYellow), c.Line(10, 6, 6, 10, kYellow);
+  c.Line(8, 1, 4, 6, kInk);
+}
+void DrawRepeat(Cell& c) {
+  DrawFind(c);
+  c.Fill(10, 0, 15, 6, kFace), ArrowRight(c, 14, 3, kGreen), c.HLine(10, 12, 3, kGreen);
+}
+void DrawReplace(Cell& c) {
+  c.Box(1, 1, 6, 6, kInk), c.Fill(9, 8, 14, 13, kBlue);
+  c.Line(7, 3, 11, 3, kGreen), c.VLine(11, 3, 6, kGreen), c.Dot(10, 5, kGreen), c.Dot(12, 5, kGreen);
+}
+void DrawModel(Cell& c) {
+  Page(c, 2, 1, 13, 14);
+  Letters(c, 4, 5, "M", kNavy), c.HLine(4, 11, 11, kShade);
+}
+void DrawAutoScale(Cell& c) {
+  Plot(c);
+  c.Line(4, 10, 7, 7, kInk), ArrowRight(c, 13, 3, kInk), c.Line(7, 7, 11, 3, kInk);
+}
+void DrawRestoreScale(Cell& c) {
+  Plot(c);
+  c.Fill(8, 1, 15, 7, kFace), Turn(c, true, kGreen);
+}
+void DrawTokens(Cell& c) {
+  Plot(c);
+  c.Box(4, 4, 6, 6, kBlue), c.Box(9, 7, 11, 9, kBlue);
+}
+void DrawRuler(Cell& c) {
+  c.Fill(0, 5, 15, 10, kYellow), c.Box(0, 5, 15, 10, kInk);
+  for (int x = 2; x <= 14; x += 2) c.VLine(x, 6, x % 4 == 2 ? 8 : 7, kInk);
+}
+void DrawHorizontalCursor(Cell& c) {
+  Plot(c);
+  c.HLine(2, 13, 6, kInk), c.HLine(2, 13, 9, kShade);
+}
+
 struct NamedPicture {
   const char* keyword;
   Drawer draw;
@@ -735,6 +814,27 @@ constexpr NamedPicture kPictures[] = {
     {"FONT", DrawFont},
     {"NODE", DrawNode},
     {"PIN", DrawPin},
+    {"PROBE", DrawProbe},
+    {"LEFTBRK", DrawLeftBracket},
+    {"RIGHTBRK", DrawRightBracket},
+    {"BOTHBRK", DrawBothBrackets},
+    {"META", DrawPicture},
+    {"LINK", DrawLink},
+    {"TITLE_BLOCK", DrawTitleBlock},
+    {"BORDER", DrawBorder},
+    {"STEP", DrawStep},
+    {"CROSS", DrawCross},
+    {"NODEV", DrawVoltage},
+    {"CURRENT", DrawCurrent},
+    {"POWER", DrawPower},
+    {"REPEAT", DrawRepeat},
+    {"REPLACE", DrawReplace},
+    {"MODEL", DrawModel},
+    {"AUTOSCALE", DrawAutoScale},
+    {"RESTORESCALE", DrawRestoreScale},
+    {"TOKENS", DrawTokens},
+    {"RULER", DrawRuler},
+    {"HORIZCUR", DrawHorizontalCursor},
 };
 
 // Colours of the label bar by group: the eight main bars, then the rest.
