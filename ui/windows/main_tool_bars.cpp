@@ -18,6 +18,8 @@
 #include "circuit/component_def.h"
 #include "core/resources/resource_texts.h"
 #include "engine/documents/run_lifecycle.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/window_management.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/bars/toolbar_ids.h"
@@ -37,6 +39,14 @@ namespace {
 constexpr std::size_t kComponentTipLength = 99;
 constexpr int kSeparatorItem = 0;
 constexpr int kPromptToolBar = 17892;
+// The longest tip a bar shows.
+constexpr std::size_t kToolTipLength = 2000;
+
+// A press on any tool bar first ends an in-place edit of the active view,
+// as a click anywhere outside the edit would.
+void EndViewEdit() {
+  if (CMDIView* view = GetActiveView()) view->CommitInPlaceEdit();
+}
 
 // A button on a command's shared action. The action's own icon and tip
 // are the menu's; the button keeps its image and its fuller tip (with the
@@ -84,6 +94,7 @@ class CommandToolButton : public QToolButton {
   // A press on the arrow opens the drop-down; the button's own part issues
   // its command as always.
   void mousePressEvent(QMouseEvent* event) override {
+    EndViewEdit();
     if (dropDown_ && isEnabled() && event->button() == Qt::LeftButton) {
       QStyleOptionToolButton option;
       initStyleOption(&option);
@@ -221,6 +232,7 @@ std::string MainBarToolTip(int commandId) {
   if (text.empty()) return text;
   if (BritishSpelling()) ColourSpelling(text);
   AppendCommandShortcut(commandId, text);
+  if (text.size() > kToolTipLength) text.resize(kToolTipLength);
   return text;
 }
 
@@ -379,8 +391,9 @@ class BarHoverWatch : public QObject {
   explicit BarHoverWatch(QToolBar* bar) : QObject(bar), bar_(bar) { setObjectName(kName); }
   static constexpr const char* kName = "barHoverWatch";
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == bar_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove))
-      ShowBarHoverPrompt(bar_, 0);
+    if (watched != bar_) return false;
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) ShowBarHoverPrompt(bar_, 0);
+    if (event->type() == QEvent::MouseButtonPress) EndViewEdit();
     return false;
   }
 
