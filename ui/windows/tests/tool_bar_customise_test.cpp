@@ -19,6 +19,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/bars/component_button_pictures.h"
@@ -223,6 +224,41 @@ TEST_F(ToolBarCustomiseTest, APlotWindowsBarFollowsTheProbeModeAndItsWindow) {
     bar->EnableToolButton(kDataPoints, true);
     EXPECT_TRUE(button->isEnabled());
   }
+}
+
+// A circuit window in probe mode offers PROBE only once its analysis has
+// probe data.
+TEST_F(ToolBarCustomiseTest, ProbeShowsOnlyWithProbeDataInProbeMode) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  SetupToolBarIDS();
+  constexpr int kProbe = 17590;
+  CCTDoc circuit(1);
+  auto* window = new CMDIFrame;
+  window->kind = 1;
+  window->AttachView(new CMDIView(&circuit));
+  frame.MdiArea()->addSubWindow(window);
+  InstallWindowToolBars(frame.MdiArea());
+  CWindowToolBar* bar = WindowToolBarOf(window);
+  ASSERT_NE(bar, nullptr);
+  const std::int32_t ids[] = {kProbe, 0, 57603};
+  bar->SetCommands(ids);
+  bar->Build(window, true);
+  EXPECT_TRUE(bar->CommandShown(kProbe));
+  struct Plot : CG2DDoc {
+    Plot() : CG2DDoc(0) {}
+  } plot;
+  plot.probeMode = 1;
+  CurrentAnalysis().plotDocument = &plot;
+  CurrentAnalysis().circuitDocument = &circuit;
+  EXPECT_TRUE(bar->RefreshState());
+  EXPECT_FALSE(bar->CommandShown(kProbe));
+  plot.probeMode = 0;
+  EXPECT_TRUE(bar->RefreshState());
+  EXPECT_TRUE(bar->CommandShown(kProbe));
+  CurrentAnalysis().plotDocument = nullptr;
+  CurrentAnalysis().circuitDocument = nullptr;
+  delete window;  // before its circuit
 }
 
 TEST_F(ToolBarCustomiseTest, ADoubleClickBesideTheButtonsMovesTheBarOn) {
