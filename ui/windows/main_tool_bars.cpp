@@ -302,8 +302,11 @@ void UpdateMainToolBars(CMainFrame& frame) {
   if (bar && bar->isVisible())
     for (QAction* item : bar->actions())
       if (auto* button = dynamic_cast<CommandToolButton*>(bar->widgetForAction(item));
-          button && item->isVisible())
+          button && item->isVisible()) {
         UpdateCommandAction(frame, button->CommandId());
+        // A changed shortcut reaches the tip.
+        button->SetTip(MainBarToolTip(button->CommandId()));
+      }
 }
 
 std::array<int, 8> MainBarShownFlags(CMainFrame& frame) {
