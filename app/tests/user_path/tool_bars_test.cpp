@@ -180,8 +180,8 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
 
 // A transient run's plot window carries its bar above the plot, beside
 // the view rather than over it: its Data Points button switches the
-// plot's data points as the command does, and the keyboard stays with
-// the plot.
+// plot's data points as the command does and shows them on, and the
+// keyboard stays with the plot.
 TEST_F(ToolBarsUserPathTest, ThePlotWindowsBarSitsAboveThePlotAndLeavesItTheKeys) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -220,6 +220,10 @@ TEST_F(ToolBarsUserPathTest, ThePlotWindowsBarSitsAboveThePlotAndLeavesItTheKeys
     ASSERT_TRUE(user.WaitUntil([&] { return points->isEnabled(); }));
     user.Click(points, points->rect().center());
     EXPECT_TRUE(user.WaitUntil([&] { return shown->displayOptions.dataPoints != before; }, 3000));
+    // The button shows the option's state, pressed while it is on.
+    EXPECT_TRUE(
+        user.WaitUntil([&] { return points->isChecked() == (shown->displayOptions.dataPoints != 0); }));
+    EXPECT_EQ(points->isChecked(), before == 0);
     EXPECT_EQ(QApplication::focusWidget(), typing);
   });
   EXPECT_EQ(status, 0);
