@@ -724,6 +724,94 @@ void DrawHorizontalCursor(Cell& c) {
   c.HLine(2, 13, 6, kInk), c.HLine(2, 13, 9, kShade);
 }
 
+void DrawSaveOld(Cell& c) {
+  Disk(c);
+  c.Fill(9, 8, 15, 14, kFace), Letters(c, 10, 9, "4", kRed);
+}
+void DrawPartsList(Cell& c) {
+  Page(c, 2, 1, 13, 14);
+  for (int y = 4; y <= 11; y += 3) c.Fill(4, y, 5, y + 1, kRed), c.HLine(7, 11, y, kShade);
+}
+void DrawBoard(Cell& c) {
+  c.Fill(1, 2, 14, 12, kGreen), c.Box(1, 2, 14, 12, kInk);
+  c.Fill(3, 4, 7, 7, kInk), c.Fill(9, 8, 12, 10, kInk);
+  c.Line(7, 6, 9, 9, kYellow), c.HLine(3, 8, 10, kYellow);
+}
+void DrawSpiceHelp(Cell& c) {
+  DrawHelp(c);
+  c.Fill(10, 9, 15, 14, kFace), Letters(c, 11, 9, "S", kRed);
+}
+void DrawRegion(Cell& c) {
+  c.DottedBox(1, 1, 14, 13, kInk);
+  c.Line(4, 7, 6, 9, kGreen), c.Line(6, 9, 11, 4, kGreen);
+}
+void DigitalTrace(Cell& c, int y, std::uint32_t col) {
+  c.HLine(0, 3, y + 4, col), c.VLine(3, y, y + 4, col), c.HLine(3, 7, y, col), c.VLine(7, y, y + 4, col);
+  c.HLine(7, 10, y + 4, col), c.VLine(10, y, y + 4, col), c.HLine(10, 15, y, col);
+}
+void DrawDigitalTrace(Cell& c) { DigitalTrace(c, 5, kBlue); }
+void DrawDigitalTraces(Cell& c) { DigitalTrace(c, 1, kBlue), DigitalTrace(c, 9, kRed); }
+void DrawDigitalAll(Cell& c) {
+  DigitalTrace(c, 0, kBlue), DigitalTrace(c, 5, kRed), DigitalTrace(c, 10, kGreen);
+}
+void DrawBuild(Cell& c) {
+  Page(c, 1, 1, 11, 14);
+  TextLines(c, 3, 8, 5, 11);
+  c.Fill(10, 8, 15, 10, kShade), c.Fill(12, 10, 13, 14, kNavy);
+}
+void DrawGridText(Cell& c) {
+  DrawGrid(c);
+  Letters(c, 6, 5, "A", kBlue);
+}
+void DrawComponentText(Cell& c) {
+  c.HLine(0, 3, 11, kInk), c.HLine(12, 15, 11, kInk);
+  const int ys[] = {11, 9, 13, 9, 13, 11};
+  for (int i = 0; i + 1 < 6; ++i) c.Line(3 + i * 9 / 5, ys[i], 3 + (i + 1) * 9 / 5, ys[i + 1], kRed);
+  Letters(c, 4, 1, "R1", kBlue);
+}
+void DrawMeasured(Cell& c) {
+  c.Fill(1, 2, 14, 12, kPaper), c.Box(1, 2, 14, 12, kInk);
+  c.HLine(4, 11, 6, kShade), c.Line(7, 10, 11, 5, kRed), c.Fill(6, 9, 8, 11, kInk);
+}
+void DrawToFront(Cell& c) {
+  c.Fill(1, 1, 8, 8, kShade), c.Box(1, 1, 8, 8, kInk);
+  c.Fill(6, 6, 14, 14, kBlue), c.Box(6, 6, 14, 14, kInk);
+}
+void DrawToBack(Cell& c) {
+  c.Fill(6, 6, 14, 14, kShade), c.Box(6, 6, 14, 14, kInk);
+  c.Fill(1, 1, 8, 8, kBlue), c.Box(1, 1, 8, 8, kInk);
+}
+void DrawAddPage(Cell& c) {
+  Page(c, 1, 1, 11, 14);
+  c.HLine(9, 15, 10, kGreen), c.VLine(12, 7, 13, kGreen);
+}
+void DrawDeletePage(Cell& c) {
+  Page(c, 1, 1, 11, 14);
+  c.Line(9, 8, 15, 14, kRed), c.Line(15, 8, 9, 14, kRed);
+}
+void Align(Cell& c, bool vertical, bool far) {
+  const int edge = far ? 13 : 2;
+  if (vertical) {
+    c.VLine(edge, 0, 14, kInk);
+    c.Fill(far ? 6 : 3, 2, far ? 12 : 9, 5, kBlue), c.Fill(far ? 9 : 3, 8, far ? 12 : 6, 11, kBlue);
+  } else {
+    c.HLine(0, 15, edge, kInk);
+    c.Fill(2, far ? 5 : 3, 5, far ? 12 : 10, kBlue), c.Fill(8, far ? 8 : 3, 11, far ? 12 : 6, kBlue);
+  }
+}
+void DrawAlignLeft(Cell& c) { Align(c, true, false); }
+void DrawAlignRight(Cell& c) { Align(c, true, true); }
+void DrawAlignTop(Cell& c) { Align(c, false, false); }
+void DrawAlignBottom(Cell& c) { Align(c, false, true); }
+void DrawEnable(Cell& c) {
+  DrawComponent(c);
+  c.Line(9, 12, 11, 14, kGreen), c.Line(11, 14, 15, 9, kGreen);
+}
+void DrawDisable(Cell& c) {
+  DrawComponent(c);
+  c.Line(1, 1, 14, 13, kShade), c.Line(14, 1, 1, 13, kShade);
+}
+
 struct NamedPicture {
   const char* keyword;
   Drawer draw;
@@ -835,6 +923,28 @@ constexpr NamedPicture kPictures[] = {
     {"TOKENS", DrawTokens},
     {"RULER", DrawRuler},
     {"HORIZCUR", DrawHorizontalCursor},
+    {"FILESAVEASOLD", DrawSaveOld},
+    {"BOM", DrawPartsList},
+    {"FILEPCB", DrawBoard},
+    {"HELP_SPICE", DrawSpiceHelp},
+    {"REGION_ENABLE", DrawRegion},
+    {"DIGTRC", DrawDigitalTrace},
+    {"DIGTRC2", DrawDigitalTraces},
+    {"DIGALL", DrawDigitalAll},
+    {"BUILD_COMMAND", DrawBuild},
+    {"GRIDTEXT", DrawGridText},
+    {"COMPTEXT", DrawComponentText},
+    {"MEASURED", DrawMeasured},
+    {"TOFRONT", DrawToFront},
+    {"TOBACK", DrawToBack},
+    {"PAGEADD", DrawAddPage},
+    {"PAGEDEL", DrawDeletePage},
+    {"ALIGNLEFT", DrawAlignLeft},
+    {"ALIGNRIGHT", DrawAlignRight},
+    {"ALIGNTOP", DrawAlignTop},
+    {"ALIGNBOTTOM", DrawAlignBottom},
+    {"ENABLE", DrawEnable},
+    {"DISABLE", DrawDisable},
 };
 
 // Colours of the label bar by group: the eight main bars, then the rest.

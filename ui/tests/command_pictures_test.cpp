@@ -74,14 +74,20 @@ TEST_F(CommandPicturesTest, EveryBuiltInImageIsDrawnAndTheMainBarsDiffer) {
 // their own, none like another.
 TEST_F(CommandPicturesTest, TheWindowBarsToolsAreToldApart) {
   const std::set<std::string> tools = {
-      "SELECT",  "COMP",   "TEXT",    "WIRE",  "WIRED",     "BUS",          "GRAPHIC",  "LINE",
-      "ELLIPSE", "RECT",   "DIAM",    "ARC",   "PIE",       "FLAG",         "INFO",     "ZOOMIN",
-      "ZOOMOUT", "GRID",   "ROTATE",  "FLIPY", "FLIPX",     "MIRROR",       "PROPERTY", "CURSOR",
-      "SCALE",   "START",  "STOP",    "PAUSE", "RESUME",    "DATAPTS",      "PEAK",     "VALLEY",
-      "COLOR",   "FONT",   "NODE",    "PIN",   "PROBE",     "LEFTBRK",      "RIGHTBRK", "BOTHBRK",
-      "META",    "LINK",   "BORDER",  "STEP",  "CROSS",     "TITLE_BLOCK",  "NODEV",    "CURRENT",
-      "POWER",   "REPEAT", "REPLACE", "MODEL", "AUTOSCALE", "RESTORESCALE", "TOKENS",   "RULER",
-      "HORIZCUR"};
+      "SELECT",     "COMP",          "TEXT",       "WIRE",          "WIRED",       "BUS",
+      "GRAPHIC",    "LINE",          "ELLIPSE",    "RECT",          "DIAM",        "ARC",
+      "PIE",        "FLAG",          "INFO",       "ZOOMIN",        "ZOOMOUT",     "GRID",
+      "ROTATE",     "FLIPY",         "FLIPX",      "MIRROR",        "PROPERTY",    "CURSOR",
+      "SCALE",      "START",         "STOP",       "PAUSE",         "RESUME",      "DATAPTS",
+      "PEAK",       "VALLEY",        "COLOR",      "FONT",          "NODE",        "PIN",
+      "PROBE",      "LEFTBRK",       "RIGHTBRK",   "BOTHBRK",       "META",        "LINK",
+      "BORDER",     "STEP",          "CROSS",      "TITLE_BLOCK",   "NODEV",       "CURRENT",
+      "POWER",      "REPEAT",        "REPLACE",    "MODEL",         "AUTOSCALE",   "RESTORESCALE",
+      "TOKENS",     "RULER",         "HORIZCUR",   "FILESAVEASOLD", "BOM",         "FILEPCB",
+      "HELP_SPICE", "REGION_ENABLE", "DIGTRC",     "DIGTRC2",       "DIGALL",      "BUILD_COMMAND",
+      "GRIDTEXT",   "COMPTEXT",      "MEASURED",   "TOFRONT",       "TOBACK",      "PAGEADD",
+      "PAGEDEL",    "ALIGNLEFT",     "ALIGNRIGHT", "ALIGNTOP",      "ALIGNBOTTOM", "ENABLE",
+      "DISABLE"};
   std::map<std::vector<std::uint32_t>, std::string> seen;
   for (const CommandDef& row : CommandTable()) {
     if (!tools.count(row.keyword) || row.bitmapId == 0) continue;
