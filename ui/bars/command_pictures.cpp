@@ -812,6 +812,78 @@ void DrawDisable(Cell& c) {
   c.Line(1, 1, 14, 13, kShade), c.Line(14, 1, 1, 13, kShade);
 }
 
+void DrawPolygon(Cell& c) {
+  c.Line(2, 12, 4, 2, kInk), c.Line(4, 2, 12, 4, kInk), c.Line(12, 4, 13, 12, kInk), c.HLine(2, 13, 12, kInk);
+}
+void DrawMeasureHorizontal(Cell& c) {
+  c.VLine(1, 3, 11, kInk), c.VLine(14, 3, 11, kInk), c.HLine(2, 13, 7, kBlue);
+  ArrowLeft(c, 2, 7, kBlue), ArrowRight(c, 13, 7, kBlue);
+}
+void DrawMeasureVertical(Cell& c) {
+  c.HLine(3, 12, 1, kInk), c.HLine(3, 12, 13, kInk), c.VLine(7, 2, 12, kBlue);
+  c.HLine(6, 8, 3, kBlue), c.HLine(5, 9, 4, kBlue), c.HLine(6, 8, 11, kBlue), c.HLine(5, 9, 10, kBlue);
+}
+void DrawTag(Cell& c) {
+  Plot(c);
+  c.Line(6, 7, 10, 3, kInk), c.Fill(10, 2, 14, 4, kYellow);
+}
+void DrawPointTag(Cell& c) {
+  Plot(c);
+  c.Fill(6, 6, 7, 7, kInk), c.Line(7, 6, 11, 2, kInk), c.HLine(11, 14, 2, kInk);
+}
+void DrawPlus(Cell& c) {
+  Plot(c);
+  for (int x = 4; x <= 12; x += 4) c.HLine(x - 1, x + 1, 5, kInk), c.VLine(x, 4, 6, kInk);
+}
+void DrawXGrid(Cell& c) {
+  c.Fill(1, 1, 14, 13, kPaper), c.Box(1, 1, 14, 13, kInk);
+  for (int x = 4; x <= 12; x += 4) c.VLine(x, 2, 12, kShade);
+}
+void DrawYGrid(Cell& c) {
+  c.Fill(1, 1, 14, 13, kPaper), c.Box(1, 1, 14, 13, kInk);
+  for (int y = 4; y <= 10; y += 3) c.HLine(2, 13, y, kShade);
+}
+void DrawMinorLog(Cell& c) {
+  c.Fill(1, 1, 14, 13, kPaper), c.Box(1, 1, 14, 13, kInk);
+  for (int x : {2, 6, 9, 11, 12, 13}) c.VLine(x, 2, 12, kShade);
+}
+void DrawLog25(Cell& c) {
+  c.Fill(1, 1, 14, 13, kPaper), c.Box(1, 1, 14, 13, kInk);
+  for (int x : {5, 9}) c.VLine(x, 2, 12, kShade);
+  Letters(c, 3, 8, "25", kBlue);
+}
+void DrawBaseline(Cell& c) {
+  Plot(c);
+  c.HLine(2, 13, 8, kBlue);
+}
+void CurveWithMark(Cell& c, int markX, int markY) {
+  const int ys[] = {11, 8, 4, 6, 10, 12, 9, 5};
+  for (int i = 0; i + 1 < 8; ++i) c.Line(i * 2, ys[i], i * 2 + 2, ys[i + 1], kRed);
+  c.VLine(markX, 0, 14, kInk);
+  c.Fill(markX - 1, markY - 1, markX + 1, markY + 1, kInk);
+}
+void DrawHigh(Cell& c) { CurveWithMark(c, 4, 4); }
+void DrawLow(Cell& c) { CurveWithMark(c, 10, 12); }
+void DrawNextPoint(Cell& c) {
+  CurveWithMark(c, 6, 5);
+  ArrowRight(c, 14, 1, kBlue), c.HLine(8, 12, 1, kBlue);
+}
+void DrawInflection(Cell& c) { CurveWithMark(c, 2, 9); }
+void DrawGoToX(Cell& c) {
+  Plot(c);
+  c.VLine(9, 2, 12, kBlue), ArrowRight(c, 8, 12, kBlue), c.HLine(3, 6, 12, kBlue);
+}
+void DrawGoToY(Cell& c) {
+  Plot(c);
+  c.HLine(3, 13, 5, kBlue), c.VLine(3, 6, 10, kBlue), c.HLine(2, 4, 6, kBlue), c.Dot(3, 5, kBlue);
+}
+void DrawTop(Cell& c) {
+  c.HLine(1, 14, 1, kInk), c.VLine(7, 3, 13, kBlue), c.HLine(5, 9, 4, kBlue), c.HLine(6, 8, 3, kBlue);
+}
+void DrawBottom(Cell& c) {
+  c.HLine(1, 14, 13, kInk), c.VLine(7, 1, 11, kBlue), c.HLine(5, 9, 10, kBlue), c.HLine(6, 8, 11, kBlue);
+}
+
 struct NamedPicture {
   const char* keyword;
   Drawer draw;
@@ -945,6 +1017,25 @@ constexpr NamedPicture kPictures[] = {
     {"ALIGNBOTTOM", DrawAlignBottom},
     {"ENABLE", DrawEnable},
     {"DISABLE", DrawDisable},
+    {"POLYCLOS", DrawPolygon},
+    {"MEASUREH", DrawMeasureHorizontal},
+    {"MEASUREV", DrawMeasureVertical},
+    {"TAG", DrawTag},
+    {"PTAG", DrawPointTag},
+    {"PLUS", DrawPlus},
+    {"XAXIS", DrawXGrid},
+    {"YAXIS", DrawYGrid},
+    {"MINORLOG", DrawMinorLog},
+    {"LOG25", DrawLog25},
+    {"BASELINE", DrawBaseline},
+    {"HIGH", DrawHigh},
+    {"LOW", DrawLow},
+    {"NEXT", DrawNextPoint},
+    {"INFLECTN", DrawInflection},
+    {"GOTOX", DrawGoToX},
+    {"GOTOY", DrawGoToY},
+    {"TOP", DrawTop},
+    {"BOTTOM", DrawBottom},
 };
 
 // Colours of the label bar by group: the eight main bars, then the rest.
