@@ -884,6 +884,43 @@ void DrawBottom(Cell& c) {
   c.HLine(1, 14, 13, kInk), c.VLine(7, 1, 11, kBlue), c.HLine(5, 9, 10, kBlue), c.HLine(6, 8, 11, kBlue);
 }
 
+void DrawTouchstone(Cell& c) {
+  Page(c, 2, 1, 13, 14);
+  Letters(c, 4, 5, "S2", kBlue);
+}
+void DrawLibraryToText(Cell& c) {
+  c.Fill(1, 2, 5, 13, kNavy), c.Fill(6, 2, 9, 13, kRed);
+  c.HLine(10, 13, 7, kGreen), ArrowRight(c, 15, 7, kGreen);
+}
+void DrawGoToBrace(Cell& c) {
+  c.VLine(2, 3, 11, kInk), c.Dot(3, 2, kInk), c.Dot(3, 12, kInk);
+  c.VLine(13, 3, 11, kInk), c.Dot(12, 2, kInk), c.Dot(12, 12, kInk);
+  c.HLine(5, 9, 7, kBlue), ArrowRight(c, 11, 7, kBlue);
+}
+void DrawCutToLineEnd(Cell& c) {
+  TextLines(c, 1, 14, 3, 11);
+  c.Fill(7, 6, 14, 8, kRed), c.VLine(6, 5, 9, kInk);
+}
+void DrawLowerCase(Cell& c) {
+  c.Fill(3, 6, 6, 6, kInk), c.VLine(7, 6, 11, kInk), c.HLine(3, 6, 8, kInk), c.VLine(2, 8, 10, kInk);
+  c.HLine(3, 7, 11, kInk), c.VLine(10, 2, 11, kInk), c.HLine(11, 13, 6, kInk), c.VLine(14, 7, 10, kInk);
+  c.HLine(11, 13, 11, kInk);
+}
+void DrawUpperCase(Cell& c) {
+  c.Line(1, 12, 4, 2, kInk), c.Line(4, 2, 7, 12, kInk), c.HLine(3, 5, 8, kInk);
+  c.VLine(9, 2, 12, kInk), c.HLine(9, 12, 2, kInk), c.HLine(9, 12, 7, kInk), c.HLine(9, 12, 12, kInk);
+  c.VLine(13, 3, 6, kInk), c.VLine(13, 8, 11, kInk);
+}
+void DrawTolerance(Cell& c) {
+  DrawComponent(c);
+  c.Fill(0, 0, 15, 3, kFace), c.HLine(5, 9, 1, kBlue), c.VLine(7, 0, 2, kBlue);
+  c.Fill(0, 11, 15, 14, kFace), c.HLine(5, 9, 13, kBlue);
+}
+void DrawUpLevel(Cell& c) {
+  Folder(c);
+  c.VLine(7, 7, 12, kGreen), c.HLine(5, 9, 8, kGreen), c.HLine(6, 8, 7, kGreen);
+}
+
 struct NamedPicture {
   const char* keyword;
   Drawer draw;
@@ -1036,6 +1073,14 @@ constexpr NamedPicture kPictures[] = {
     {"GOTOY", DrawGoToY},
     {"TOP", DrawTop},
     {"BOTTOM", DrawBottom},
+    {"TOUCHSTONE", DrawTouchstone},
+    {"LIB2LBR", DrawLibraryToText},
+    {"GOTOBRACE", DrawGoToBrace},
+    {"CUTTOENDOFLINE", DrawCutToLineEnd},
+    {"LOWERCASE", DrawLowerCase},
+    {"UPPERCASE", DrawUpperCase},
+    {"TOLERANCE", DrawTolerance},
+    {"UPLEVEL", DrawUpLevel},
 };
 
 // Colours of the label bar by group: the eight main bars, then the rest.
