@@ -185,11 +185,7 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
 TEST_F(ToolBarsUserPathTest, ThePlotWindowsBarSitsAboveThePlotAndLeavesItTheKeys) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    QWidget* limits = OpenSchematicTransientLimits(user);
-    ASSERT_NE(limits, nullptr);
-    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
-    ASSERT_NE(run, nullptr);
-    user.Click(run, run->rect().center());
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
     QMdiSubWindow* plot = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] {
       for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
