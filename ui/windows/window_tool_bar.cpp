@@ -203,6 +203,7 @@ void CWindowToolBar::PlaceInOwner() {
   const bool vertical = side == kToolBarLeft || side == kToolBarRight;
   setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
   layout->removeWidget(this);
+  layout->setSpacing(0);  // no strip of the frame between the bar and the view
   layout->setDirection(vertical ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   const int content = std::max(0, layout->indexOf(frame->widget()));
   const bool first = side == kToolBarLeft || side == kToolBarTop;
