@@ -921,6 +921,132 @@ void DrawUpLevel(Cell& c) {
   c.VLine(7, 7, 12, kGreen), c.HLine(5, 9, 8, kGreen), c.HLine(6, 8, 7, kGreen);
 }
 
+void DrawGoToPerformance(Cell& c) {
+  CurveWithMark(c, 6, 5);
+  c.Fill(10, 0, 15, 5, kFace), Letters(c, 12, 0, "P", kBlue);
+}
+void DrawGoToBranch(Cell& c) {
+  CurveWithMark(c, 6, 5);
+  c.Fill(10, 0, 15, 5, kFace), Letters(c, 12, 0, "B", kBlue);
+}
+void DrawNextInterpolated(Cell& c) {
+  CurveWithMark(c, 8, 8);
+  c.HLine(10, 13, 1, kBlue), ArrowRight(c, 15, 1, kBlue), c.Fill(1, 0, 5, 3, kFace);
+}
+void DrawGlobalHigh(Cell& c) {
+  CurveWithMark(c, 4, 4);
+  c.HLine(0, 15, 0, kBlue);
+}
+void DrawGlobalLow(Cell& c) {
+  CurveWithMark(c, 10, 12);
+  c.HLine(0, 15, 14, kBlue);
+}
+void DrawEnableXScale(Cell& c) {
+  c.HLine(1, 14, 11, kInk);
+  for (int x = 2; x <= 14; x += 3) c.VLine(x, 11, 13, kInk);
+  c.HLine(4, 11, 5, kBlue), ArrowLeft(c, 3, 5, kBlue), ArrowRight(c, 12, 5, kBlue);
+}
+void DrawEnableYScale(Cell& c) {
+  c.VLine(3, 1, 13, kInk);
+  for (int y = 2; y <= 13; y += 3) c.HLine(1, 3, y, kInk);
+  c.VLine(10, 3, 11, kBlue), c.HLine(9, 11, 2, kBlue), c.HLine(8, 12, 3, kBlue), c.HLine(8, 12, 11, kBlue);
+  c.HLine(9, 11, 12, kBlue);
+}
+void DrawSelectNext(Cell& c) {
+  DrawSelect(c);
+  c.HLine(10, 13, 2, kGreen), ArrowRight(c, 15, 2, kGreen);
+}
+void DrawToggleMode(Cell& c) {
+  DrawSelect(c);
+  c.Fill(10, 9, 15, 14, kFace), c.Box(10, 9, 15, 14, kInk), c.Fill(11, 10, 12, 13, kBlue);
+}
+void DrawRemoveText(Cell& c) {
+  Letters(c, 2, 4, "AB", kInk);
+  c.Line(1, 13, 14, 1, kRed), c.Line(2, 13, 15, 1, kRed);
+}
+void DrawNormalize(Cell& c) {
+  Plot(c);
+  c.HLine(2, 13, 3, kBlue), Letters(c, 10, 5, "1", kBlue);
+}
+void DrawNormalizeMin(Cell& c) {
+  Plot(c);
+  c.HLine(2, 13, 11, kBlue), Letters(c, 10, 5, "0", kBlue);
+}
+void DrawNormalizeMax(Cell& c) {
+  Plot(c);
+  c.HLine(2, 13, 3, kBlue), c.VLine(6, 3, 11, kBlue);
+}
+void DrawTagLeft(Cell& c) {
+  c.VLine(4, 0, 14, kInk), c.Fill(6, 3, 13, 7, kYellow), c.Box(6, 3, 13, 7, kInk), c.Line(5, 5, 6, 5, kInk);
+}
+void DrawTagRight(Cell& c) {
+  c.VLine(11, 0, 14, kInk), c.Fill(2, 7, 9, 11, kYellow), c.Box(2, 7, 9, 11, kInk), c.Line(9, 9, 10, 9, kInk);
+}
+void DrawHorizontalTag(Cell& c) {
+  c.VLine(2, 2, 12, kInk), c.VLine(13, 2, 12, kInk), c.HLine(3, 12, 7, kRed), ArrowLeft(c, 3, 7, kRed),
+      ArrowRight(c, 12, 7, kRed);
+}
+void DrawVerticalTag(Cell& c) {
+  c.HLine(2, 13, 1, kInk), c.HLine(2, 13, 13, kInk), c.VLine(7, 2, 12, kRed);
+  c.HLine(6, 8, 3, kRed), c.HLine(6, 8, 11, kRed);
+}
+void DrawAlignCursors(Cell& c) {
+  Plot(c);
+  c.VLine(5, 2, 12, kInk), c.VLine(10, 2, 12, kShade), c.HLine(6, 9, 2, kGreen);
+}
+void DrawCursorToClipboard(Cell& c) {
+  DrawPaste(c);
+  c.VLine(13, 0, 14, kInk);
+}
+void DrawTracker(Cell& c) {
+  Plot(c);
+  c.Fill(8, 2, 14, 6, kYellow), c.Box(8, 2, 14, 6, kInk);
+}
+void DrawSplitHorizontal(Cell& c) { Window(c, 1, 1, 14, 13), c.HLine(1, 14, 8, kInk); }
+void DrawSplitVertical(Cell& c) { Window(c, 1, 1, 14, 13), c.VLine(8, 3, 13, kInk); }
+void DrawSplittersEven(Cell& c) {
+  Window(c, 1, 1, 14, 13), c.VLine(5, 3, 13, kInk), c.VLine(10, 3, 13, kInk);
+}
+void DrawNormalView(Cell& c) { Window(c, 1, 1, 14, 13); }
+void DrawLabelWaveform(Cell& c) {
+  Plot(c);
+  c.Fill(8, 2, 13, 6, kPaper), Letters(c, 9, 2, "V", kRed);
+}
+void DrawLabelPoints(Cell& c) {
+  DrawDataPoints(c);
+  c.Fill(9, 8, 13, 12, kPaper), Letters(c, 10, 8, "1", kBlue);
+}
+void DrawEnvelope(Cell& c) {
+  Plot(c);
+  c.HLine(2, 13, 3, kBlue), c.HLine(2, 13, 11, kBlue);
+}
+void DrawSameYScales(Cell& c) {
+  c.VLine(2, 1, 13, kInk), c.VLine(9, 1, 13, kInk);
+  for (int y = 2; y <= 13; y += 3) c.HLine(1, 3, y, kBlue), c.HLine(8, 10, y, kBlue);
+}
+void DrawSameXScales(Cell& c) {
+  c.HLine(1, 14, 5, kInk), c.HLine(1, 14, 12, kInk);
+  for (int x = 2; x <= 14; x += 3) c.VLine(x, 4, 6, kBlue), c.VLine(x, 11, 13, kBlue);
+}
+void DrawCurveFit(Cell& c) {
+  for (int x : {2, 5, 8, 11, 14}) c.Fill(x - 1, 12 - x * 2 / 3, x, 13 - x * 2 / 3, kInk);
+  c.Line(1, 13, 14, 3, kRed);
+}
+void DrawWatch(Cell& c) {
+  c.Fill(3, 2, 12, 12, kPaper), c.Box(3, 2, 12, 12, kInk), c.VLine(7, 4, 7, kInk), c.HLine(7, 10, 7, kInk);
+  c.HLine(5, 10, 0, kInk), c.HLine(5, 10, 14, kInk);
+}
+void DrawBreakpoint(Cell& c) { c.Fill(4, 2, 11, 12, kRed), c.Fill(2, 4, 13, 10, kRed); }
+void DrawAutoScaleX(Cell& c) {
+  Plot(c);
+  c.HLine(4, 11, 12, kInk), ArrowLeft(c, 3, 12, kInk), ArrowRight(c, 12, 12, kInk);
+}
+void DrawLabelMinor(Cell& c) {
+  c.HLine(1, 14, 6, kInk);
+  for (int x = 1; x <= 14; x += 2) c.VLine(x, 6, 8, kInk);
+  Letters(c, 1, 10, "123", kBlue);
+}
+
 struct NamedPicture {
   const char* keyword;
   Drawer draw;
@@ -1081,6 +1207,40 @@ constexpr NamedPicture kPictures[] = {
     {"UPPERCASE", DrawUpperCase},
     {"TOLERANCE", DrawTolerance},
     {"UPLEVEL", DrawUpLevel},
+    {"GOTOPERF", DrawGoToPerformance},
+    {"GOTOBRNC", DrawGoToBranch},
+    {"NEXTIN", DrawNextInterpolated},
+    {"GHIGH", DrawGlobalHigh},
+    {"GLOW", DrawGlobalLow},
+    {"ENXSCALE", DrawEnableXScale},
+    {"ENYSCALE", DrawEnableYScale},
+    {"SELNEXT", DrawSelectNext},
+    {"TOGGLEMODE", DrawToggleMode},
+    {"REMOVEALLTEXT", DrawRemoveText},
+    {"NORMALIZE", DrawNormalize},
+    {"NORMALIZE_MIN", DrawNormalizeMin},
+    {"NORMALIZE_MAX", DrawNormalizeMax},
+    {"ADD_TAG_LEFT", DrawTagLeft},
+    {"ADD_TAG_RIGHT", DrawTagRight},
+    {"ADD_HORZ_TAG", DrawHorizontalTag},
+    {"ADD_VERT_TAG", DrawVerticalTag},
+    {"ALIGN_CURSORS", DrawAlignCursors},
+    {"CURSORTOCLIPBOARD", DrawCursorToClipboard},
+    {"TRACKER_CURSOR", DrawTracker},
+    {"SPLITCIRTEXTH", DrawSplitHorizontal},
+    {"SPLITCIRTEXTV", DrawSplitVertical},
+    {"SPACE_SPLITTERS_EVENLY", DrawSplittersEven},
+    {"NORMALCIR", DrawNormalView},
+    {"LABEL_WAVEFORM", DrawLabelWaveform},
+    {"LABEL_DATA_POINTS", DrawLabelPoints},
+    {"ENVELOPE", DrawEnvelope},
+    {"SAMEYSCALES", DrawSameYScales},
+    {"KEEPXSCALESTHESAME", DrawSameXScales},
+    {"CURVEFIT", DrawCurveFit},
+    {"SHOWWATCH", DrawWatch},
+    {"BP", DrawBreakpoint},
+    {"AUTOSCALEX", DrawAutoScaleX},
+    {"LABELALLMINOR", DrawLabelMinor},
 };
 
 // Colours of the label bar by group: the eight main bars, then the rest.
