@@ -1047,6 +1047,154 @@ void DrawLabelMinor(Cell& c) {
   Letters(c, 1, 10, "123", kBlue);
 }
 
+void DrawCondition(Cell& c) {
+  Letters(c, 1, 1, "IF", kBlue);
+  c.HLine(1, 14, 9, kGreen), c.Fill(6, 8, 8, 10, kInk);
+}
+void DrawConnectionWarning(Cell& c) {
+  c.Line(7, 1, 1, 13, kInk), c.Line(8, 1, 14, 13, kInk), c.HLine(1, 14, 13, kInk);
+  c.Fill(7, 4, 8, 9, kRed), c.Fill(7, 11, 8, 12, kRed);
+}
+void DrawBorderOne(Cell& c) {
+  DrawBorder(c);
+  Letters(c, 6, 5, "1", kBlue);
+}
+void DrawTitle(Cell& c) {
+  c.Fill(1, 1, 14, 5, kBlue), Letters(c, 3, 1, "AB", kPaper);
+  TextLines(c, 2, 13, 8, 12);
+}
+void DrawRubber(Cell& c) {
+  c.Fill(1, 5, 5, 9, kInk), c.Fill(10, 5, 14, 9, kInk);
+  c.Line(5, 7, 7, 3, kGreen), c.Line(7, 3, 10, 7, kGreen);
+}
+void DrawMakeMacro(Cell& c) {
+  c.Box(1, 1, 14, 13, kNavy), DrawComponent(c);
+  c.Fill(2, 2, 13, 3, kNavy);
+}
+void DrawClearCutWire(Cell& c) {
+  c.HLine(0, 5, 7, kGreen), c.HLine(10, 15, 7, kGreen);
+  c.Line(6, 3, 9, 11, kRed), c.Line(9, 3, 6, 11, kRed);
+}
+void DrawPageToPicture(Cell& c) {
+  Page(c, 1, 1, 9, 12);
+  c.Fill(8, 7, 15, 14, kPaper), c.Box(8, 7, 15, 14, kInk), c.Line(9, 13, 12, 9, kGreen),
+      c.Line(12, 9, 14, 13, kGreen);
+}
+void DrawFindComponent(Cell& c) {
+  DrawFind(c);
+  c.Fill(3, 2, 8, 7, kPaper), c.Line(3, 5, 5, 3, kRed), c.Line(5, 3, 6, 6, kRed), c.Line(6, 6, 8, 3, kRed);
+}
+void DrawCircuitToDeck(Cell& c) {
+  c.Box(0, 1, 6, 7, kInk), c.Line(1, 6, 3, 3, kRed), c.Line(3, 3, 5, 6, kRed);
+  c.HLine(6, 8, 10, kGreen), ArrowRight(c, 9, 10, kGreen);
+  Page(c, 10, 3, 15, 14);
+}
+void DrawAttributeDisplay(Cell& c) {
+  DrawComponent(c);
+  c.Fill(0, 0, 15, 3, kFace), Letters(c, 3, 0, "10K", kBlue);
+}
+void DrawAddTextPage(Cell& c) {
+  DrawAddPage(c);
+  TextLines(c, 3, 8, 5, 11);
+}
+void DrawAddSection(Cell& c) {
+  c.Box(1, 2, 12, 12, kInk), c.HLine(1, 12, 5, kInk);
+  c.HLine(10, 15, 12, kGreen), c.VLine(12, 9, 15, kGreen);
+}
+void DrawFitCircuit(Cell& c) {
+  c.Box(0, 0, 15, 14, kShade), DrawComponent(c);
+  ArrowLeft(c, 1, 2, kBlue), ArrowRight(c, 14, 12, kBlue);
+}
+void DrawGoToFlag(Cell& c) {
+  DrawFlag(c);
+  c.HLine(9, 12, 11, kGreen), ArrowRight(c, 14, 11, kGreen);
+}
+void Meter(Cell& c, std::string_view name) {
+  c.Fill(1, 1, 14, 13, kPaper), c.Box(1, 1, 14, 13, kInk);
+  Letters(c, (16 - TextWidth(name)) / 2, 5, name, kNavy);
+}
+void DrawMeasureLast(Cell& c) { Meter(c, "L"); }
+void DrawMeasureRms(Cell& c) { Meter(c, "RMS"); }
+void DrawMeasureAverage(Cell& c) { Meter(c, "AVG"); }
+void DrawMeasurePeak(Cell& c) { Meter(c, "PK"); }
+void GridOf(Cell& c, int step, std::uint32_t col, int boldEvery) {
+  c.Fill(1, 1, 14, 13, kPaper), c.Box(1, 1, 14, 13, kInk);
+  for (int i = 0, x = 1 + step; x < 14; x += step, ++i)
+    c.VLine(x, 2, 12, boldEvery && (i + 1) % boldEvery == 0 ? kInk : col);
+  for (int i = 0, y = 1 + step; y < 13; y += step, ++i)
+    c.HLine(2, 13, y, boldEvery && (i + 1) % boldEvery == 0 ? kInk : col);
+}
+void DrawGridNone(Cell& c) { c.Fill(1, 1, 14, 13, kPaper), c.Box(1, 1, 14, 13, kInk); }
+void DrawGridNormal(Cell& c) { GridOf(c, 3, kShade, 0); }
+void DrawGridBold5(Cell& c) { GridOf(c, 2, kShade, 5); }
+void DrawGridBold6(Cell& c) { GridOf(c, 2, kShade, 3); }
+void DrawGridBoldUser(Cell& c) {
+  GridOf(c, 2, kShade, 4);
+  c.Fill(9, 8, 14, 13, kFace), Letters(c, 10, 9, "U", kBlue);
+}
+void DrawGraphPaper(Cell& c) { GridOf(c, 2, kGreen, 0); }
+void DrawRenameDefine(Cell& c) {
+  Letters(c, 1, 1, ".D", kBlue);
+  c.HLine(2, 13, 10, kInk), c.VLine(13, 8, 12, kInk);
+}
+void DrawRenameComponents(Cell& c) {
+  DrawComponent(c);
+  c.Fill(0, 0, 15, 4, kFace), Letters(c, 4, 0, "R2", kBlue);
+}
+void DrawAlignAttributes(Cell& c) {
+  c.VLine(2, 0, 14, kInk);
+  Letters(c, 3, 1, "R1", kBlue), Letters(c, 3, 8, "10K", kBlue);
+}
+void DrawResetNodes(Cell& c) {
+  DrawNode(c);
+  c.Fill(11, 0, 15, 5, kFace), Turn(c, true, kGreen), c.Fill(0, 6, 15, 8, kFace);
+}
+void DrawFitStandard(Cell& c) {
+  DrawComponent(c);
+  c.Fill(0, 0, 15, 4, kFace), Letters(c, 2, 0, "E12", kGreen);
+}
+void DrawNodeSnap(Cell& c) {
+  DrawGrid(c);
+  c.Fill(8, 8, 10, 10, kRed), c.Line(3, 3, 8, 8, kRed);
+}
+void DrawMoveText(Cell& c) {
+  Letters(c, 1, 1, "A", kInk);
+  c.HLine(5, 12, 10, kBlue), ArrowRight(c, 14, 10, kBlue), c.VLine(5, 6, 14, kBlue);
+}
+void DrawTextIncrement(Cell& c) {
+  Letters(c, 1, 4, "R1", kInk);
+  c.HLine(10, 14, 7, kGreen), c.VLine(12, 5, 9, kGreen);
+}
+void DrawToggleText(Cell& c) {
+  Letters(c, 1, 1, "A", kInk), Letters(c, 9, 8, "A", kShade);
+  c.Line(5, 12, 11, 2, kBlue);
+}
+void DrawG3dContour(Cell& c) {
+  c.Fill(1, 1, 14, 13, kPaper), c.Box(1, 1, 14, 13, kInk);
+  c.Box(4, 4, 11, 10, kBlue), c.Box(6, 6, 9, 8, kRed);
+}
+void DrawG3dView(Cell& c, std::string_view axis) {
+  c.VLine(3, 2, 12, kInk), c.HLine(3, 13, 12, kInk), c.Line(3, 12, 0, 14, kInk);
+  Letters(c, 8, 2, axis, kBlue);
+}
+void DrawG3dXView(Cell& c) { DrawG3dView(c, "X"); }
+void DrawG3dYView(Cell& c) { DrawG3dView(c, "Y"); }
+void DrawG3dZView(Cell& c) { DrawG3dView(c, "Z"); }
+void DrawG3dTurn(Cell& c, std::string_view axis, bool up) {
+  Letters(c, 2, 5, axis, kBlue);
+  c.VLine(11, 2, 12, kGreen);
+  if (up)
+    c.HLine(9, 13, 4, kGreen), c.HLine(10, 12, 3, kGreen);
+  else
+    c.HLine(9, 13, 10, kGreen), c.HLine(10, 12, 11, kGreen);
+}
+void DrawG3dXUp(Cell& c) { DrawG3dTurn(c, "X", true); }
+void DrawG3dYUp(Cell& c) { DrawG3dTurn(c, "Y", true); }
+void DrawG3dZUp(Cell& c) { DrawG3dTurn(c, "Z", true); }
+void DrawG3dXDown(Cell& c) { DrawG3dTurn(c, "X", false); }
+void DrawG3dYDown(Cell& c) { DrawG3dTurn(c, "Y", false); }
+void DrawG3dZDown(Cell& c) { DrawG3dTurn(c, "Z", false); }
+
 struct NamedPicture {
   const char* keyword;
   Drawer draw;
@@ -1241,6 +1389,50 @@ constexpr NamedPicture kPictures[] = {
     {"BP", DrawBreakpoint},
     {"AUTOSCALEX", DrawAutoScaleX},
     {"LABELALLMINOR", DrawLabelMinor},
+    {"CONDITIN", DrawCondition},
+    {"CONNWARN", DrawConnectionWarning},
+    {"BORDERONE", DrawBorderOne},
+    {"TITLE", DrawTitle},
+    {"RUBBER", DrawRubber},
+    {"CIR_MAKEMACRO", DrawMakeMacro},
+    {"CLEARCUTWIRE", DrawClearCutWire},
+    {"CLIPBOARDCIRPAGE2BMM", DrawPageToPicture},
+    {"FINDCOMP", DrawFindComponent},
+    {"CIR2CKT", DrawCircuitToDeck},
+    {"ATTDISP", DrawAttributeDisplay},
+    {"PAGEADDTEXT", DrawAddTextPage},
+    {"ADDSECTION", DrawAddSection},
+    {"AUTOSCALECIR", DrawFitCircuit},
+    {"GOTOFLAG", DrawGoToFlag},
+    {"DM_LAST", DrawMeasureLast},
+    {"DM_RMS", DrawMeasureRms},
+    {"DM_AVG", DrawMeasureAverage},
+    {"DM_PEAK", DrawMeasurePeak},
+    {"GRID_NONE", DrawGridNone},
+    {"GRID_NORMAL", DrawGridNormal},
+    {"GRID_BOLD_5", DrawGridBold5},
+    {"GRID_BOLD_6", DrawGridBold6},
+    {"GRID_BOLD_USER", DrawGridBoldUser},
+    {"GRAPH_PAPER", DrawGraphPaper},
+    {"RENAMEDEFINE", DrawRenameDefine},
+    {"RENAMECMP", DrawRenameComponents},
+    {"ATTALIGN", DrawAlignAttributes},
+    {"RESETNODEPOS", DrawResetNodes},
+    {"FIT2STANDARD", DrawFitStandard},
+    {"NODESNAP", DrawNodeSnap},
+    {"MOVETEXT", DrawMoveText},
+    {"TEXTINC", DrawTextIncrement},
+    {"TOGGLETEXT", DrawToggleText},
+    {"G3D_CONTOUR", DrawG3dContour},
+    {"G3D_XVIEW", DrawG3dXView},
+    {"G3D_YVIEW", DrawG3dYView},
+    {"G3D_ZVIEW", DrawG3dZView},
+    {"G3D_XUP", DrawG3dXUp},
+    {"G3D_YUP", DrawG3dYUp},
+    {"G3D_ZUP", DrawG3dZUp},
+    {"G3D_XDOWN", DrawG3dXDown},
+    {"G3D_YDOWN", DrawG3dYDown},
+    {"G3D_ZDOWN", DrawG3dZDown},
 };
 
 // Colours of the label bar by group: the eight main bars, then the rest.
