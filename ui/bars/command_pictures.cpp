@@ -1195,6 +1195,181 @@ void DrawG3dXDown(Cell& c) { DrawG3dTurn(c, "X", false); }
 void DrawG3dYDown(Cell& c) { DrawG3dTurn(c, "Y", false); }
 void DrawG3dZDown(Cell& c) { DrawG3dTurn(c, "Z", false); }
 
+void DrawNewModelPart(Cell& c) {
+  Page(c, 2, 1, 12, 14);
+  c.HLine(9, 15, 4, kGreen), c.VLine(12, 1, 7, kGreen), Letters(c, 4, 8, "M", kNavy);
+}
+void DrawAlignCursorsZ(Cell& c) {
+  DrawAlignCursors(c);
+  c.Fill(10, 9, 15, 14, kFace), Letters(c, 12, 9, "Z", kBlue);
+}
+void DrawAnalysisOutput(Cell& c) {
+  Page(c, 2, 1, 13, 14);
+  Letters(c, 4, 4, "1.5", kInk), TextLines(c, 4, 11, 10, 12);
+}
+void DrawClearAccumulated(Cell& c) {
+  Plot(c);
+  c.Line(3, 3, 12, 11, kRed), c.Line(12, 3, 3, 11, kRed);
+}
+void DrawLibraryFromText(Cell& c) {
+  Page(c, 1, 2, 6, 13);
+  c.HLine(7, 9, 7, kGreen), ArrowRight(c, 10, 7, kGreen);
+  c.Fill(11, 2, 15, 13, kNavy);
+}
+void DrawMarginArrow(Cell& c) {
+  Plot(c);
+  c.VLine(8, 3, 11, kBlue), c.HLine(7, 9, 4, kBlue), c.HLine(7, 9, 10, kBlue);
+}
+void DrawMarginLine(Cell& c) {
+  Plot(c);
+  c.HLine(2, 13, 7, kBlue), c.VLine(8, 2, 12, kBlue);
+}
+void DrawStatistics(Cell& c) {
+  c.HLine(0, 15, 13, kInk);
+  const int hs[] = {2, 5, 9, 11, 8, 4, 2};
+  for (int i = 0; i < 7; ++i) c.Fill(1 + i * 2, 13 - hs[i], 2 + i * 2, 12, kBlue);
+}
+void DrawDeleteProbePlots(Cell& c) {
+  DrawProbe(c);
+  c.Line(9, 9, 15, 14, kRed), c.Line(15, 9, 9, 14, kRed);
+}
+void DrawPrintValues(Cell& c) {
+  Plot(c);
+  c.Fill(7, 2, 13, 6, kPaper), Letters(c, 7, 2, "1.5", kBlue);
+}
+void DrawTrackerBranch(Cell& c) {
+  DrawTracker(c);
+  c.Fill(9, 3, 13, 5, kYellow), Letters(c, 10, 1, "B", kInk);
+}
+void DrawTrackerIntercept(Cell& c) {
+  Plot(c);
+  c.VLine(7, 2, 12, kInk), c.Fill(6, 5, 8, 7, kYellow);
+}
+void DrawTrackerMouse(Cell& c) {
+  Plot(c);
+  c.Fill(8, 6, 14, 13, kFace), DrawSelect(c);
+}
+void DrawWaveformBuffer(Cell& c) {
+  c.Fill(1, 2, 14, 12, kPaper), c.Box(1, 2, 14, 12, kInk), c.HLine(1, 14, 5, kInk);
+  c.Line(3, 10, 6, 7, kRed), c.Line(6, 7, 9, 10, kRed), c.Line(9, 10, 12, 7, kRed);
+}
+void DrawBufferToLimits(Cell& c) {
+  DrawWaveformBuffer(c);
+  c.Fill(10, 9, 15, 14, kFace), c.HLine(10, 13, 12, kGreen), ArrowRight(c, 15, 12, kGreen);
+}
+// The model program's commands: a part, a graph, navigation and devices.
+void ModelPart(Cell& c) {
+  c.Fill(2, 2, 10, 12, kPaper), c.Box(2, 2, 10, 12, kNavy), c.Fill(3, 3, 9, 4, kNavy);
+}
+void ModelGraph(Cell& c) {
+  c.Fill(2, 2, 10, 12, kPaper), c.Box(2, 2, 10, 12, kInk);
+  c.Line(3, 10, 6, 5, kRed), c.Line(6, 5, 9, 8, kRed);
+}
+void Navigate(Cell& c, int step, bool end) {
+  if (step < 0)
+    ArrowLeft(c, 11, 7, kGreen);
+  else
+    ArrowRight(c, 14, 7, kGreen);
+  if (end) c.VLine(step < 0 ? 10 : 15, 4, 10, kGreen);
+}
+void DrawMdlFirstPart(Cell& c) { ModelPart(c), Navigate(c, -1, true); }
+void DrawMdlPrevPart(Cell& c) { ModelPart(c), Navigate(c, -1, false); }
+void DrawMdlNextPart(Cell& c) { ModelPart(c), Navigate(c, 1, false); }
+void DrawMdlLastPart(Cell& c) { ModelPart(c), Navigate(c, 1, true); }
+void DrawMdlFirstGraph(Cell& c) { ModelGraph(c), Navigate(c, -1, true); }
+void DrawMdlPrevGraph(Cell& c) { ModelGraph(c), Navigate(c, -1, false); }
+void DrawMdlNextGraph(Cell& c) { ModelGraph(c), Navigate(c, 1, false); }
+void DrawMdlLastGraph(Cell& c) { ModelGraph(c), Navigate(c, 1, true); }
+void Added(Cell& c) { c.HLine(10, 15, 12, kGreen), c.VLine(12, 9, 15, kGreen); }
+void Deleted(Cell& c) { c.Line(10, 9, 15, 14, kRed), c.Line(15, 9, 10, 14, kRed); }
+void Marked(Cell& c, std::string_view text, std::uint32_t col) {
+  c.Fill(15 - TextWidth(text), 9, 15, 14, kFace), Letters(c, 16 - TextWidth(text), 10, text, col);
+}
+void DrawMdlAddGraph(Cell& c) { ModelGraph(c), Added(c); }
+void DrawMdlDeleteGraph(Cell& c) { ModelGraph(c), Deleted(c); }
+void DrawMdlEditGraph(Cell& c) { ModelGraph(c), c.Line(9, 14, 15, 8, kYellow), c.Line(10, 14, 15, 9, kInk); }
+void DrawMdlOrderGraph(Cell& c) { ModelGraph(c), Marked(c, "12", kBlue); }
+void DrawMdlAllGraphs(Cell& c) {
+  c.Box(1, 1, 7, 6, kInk), c.Box(8, 1, 14, 6, kInk), c.Box(1, 8, 7, 13, kInk), c.Box(8, 8, 14, 13, kInk);
+}
+void DrawMdlOneAtATime(Cell& c) { ModelGraph(c), Marked(c, "1", kBlue); }
+void DrawMdlDeletePart(Cell& c) { ModelPart(c), Deleted(c); }
+void DrawMdlCreatePart(Cell& c) { ModelPart(c), Added(c); }
+void DrawMdlCreateAllParts(Cell& c) { ModelPart(c), c.Box(4, 0, 12, 10, kNavy), Added(c); }
+void DrawMdlOptimizePart(Cell& c) { ModelPart(c), Marked(c, "OP", kRed); }
+void DrawMdlOptimizePartAllGraphs(Cell& c) { DrawMdlAllGraphs(c), Marked(c, "OP", kRed); }
+void DrawMdlOptimizeAll(Cell& c) { DrawMdlCreateAllParts(c), Marked(c, "OP", kRed); }
+void DrawMdlInitPart(Cell& c) { ModelPart(c), Marked(c, "IN", kGreen); }
+void DrawMdlInitPartAllGraphs(Cell& c) { DrawMdlAllGraphs(c), Marked(c, "IN", kGreen); }
+void DrawMdlInitOptimizeAll(Cell& c) { DrawMdlCreateAllParts(c), Marked(c, "IN", kGreen); }
+void DrawMdlSort(Cell& c) {
+  for (int y = 2, w = 12; y <= 12; y += 3, w -= 3) c.HLine(1, w, y, kNavy);
+  c.VLine(14, 1, 12, kGreen), c.HLine(13, 15, 11, kGreen);
+}
+void DrawMdlStep(Cell& c) { DrawStep(c), Marked(c, "M", kNavy); }
+void DrawMdlToSpice(Cell& c) { ModelPart(c), Marked(c, "S", kRed); }
+void DrawMdlPartsList(Cell& c) { DrawPartsList(c), Marked(c, "M", kNavy); }
+void DrawMdlSaveToTemplates(Cell& c) { Disk(c), Marked(c, "T", kYellow); }
+void DrawMdlEditTemplates(Cell& c) { ModelPart(c), Marked(c, "T", kYellow); }
+void DrawMdlTemplates(Cell& c) {
+  c.Fill(1, 2, 5, 13, kYellow), c.Fill(6, 2, 10, 13, kNavy), c.Fill(11, 2, 14, 13, kYellow);
+}
+void DrawMdlSpecialPaste(Cell& c) { DrawPaste(c), Marked(c, "S", kBlue); }
+void DrawMdlDeleteData(Cell& c) { DrawDataPoints(c), Deleted(c); }
+void DrawMdlFillData(Cell& c) { DrawDataPoints(c), Added(c); }
+void DrawMdlImport(Cell& c) { Folder(c), c.VLine(7, 6, 12, kGreen), c.HLine(5, 9, 11, kGreen); }
+void DrawMdlExport(Cell& c) { Folder(c), c.VLine(7, 6, 12, kRed), c.HLine(5, 9, 7, kRed); }
+void DrawMdlAutoScale(Cell& c) { ModelGraph(c), ArrowRight(c, 14, 2, kInk), c.Line(8, 8, 13, 3, kInk); }
+void DrawMdlManualScale(Cell& c) { ModelGraph(c), Marked(c, "M", kBlue); }
+void DrawMdlPolarity(Cell& c) {
+  c.HLine(1, 5, 3, kRed), c.VLine(3, 1, 5, kRed), c.HLine(10, 14, 11, kBlue);
+  c.Line(2, 13, 13, 2, kInk);
+}
+void DrawMdlGlobalSettings(Cell& c) { DrawGlobal(c), Marked(c, "M", kNavy); }
+void DrawMdlLocalSettings(Cell& c) { DrawPref(c), Marked(c, "M", kNavy); }
+void DrawMdlDefault(Cell& c) { ModelPart(c), Marked(c, "D", kGreen); }
+void DrawMdlLocalAll(Cell& c) { DrawMdlAllGraphs(c), Marked(c, "LN", kBlue); }
+void DrawMdlLocalSame(Cell& c) { ModelGraph(c), Marked(c, "LN", kBlue); }
+void DrawMdlLogAll(Cell& c) { DrawMdlAllGraphs(c), Marked(c, "LG", kBlue); }
+void DrawMdlLogSame(Cell& c) { ModelGraph(c), Marked(c, "LG", kBlue); }
+void DrawMdlUser(Cell& c) { ModelPart(c), Marked(c, "U", kRed); }
+void Transistor(Cell& c, bool pnp) {
+  c.VLine(6, 3, 11, kInk), c.HLine(1, 6, 7, kInk);
+  c.Line(6, 5, 11, 1, kInk), c.Line(6, 9, 11, 13, kInk);
+  if (pnp)
+    c.Dot(7, 9, kRed), c.Dot(8, 9, kRed), c.Dot(7, 10, kRed);
+  else
+    c.Dot(10, 12, kRed), c.Dot(9, 12, kRed), c.Dot(10, 11, kRed);
+}
+void Fet(Cell& c, bool pChannel, bool mos) {
+  c.VLine(mos ? 7 : 6, 3, 11, kInk), c.HLine(1, mos ? 5 : 6, 9, kInk);
+  if (mos) c.VLine(5, 5, 9, kInk);
+  c.HLine(7, 12, 4, kInk), c.HLine(7, 12, 10, kInk), c.VLine(12, 0, 4, kInk), c.VLine(12, 10, 14, kInk);
+  if (pChannel)
+    c.Dot(4, 8, kRed), c.Dot(4, 10, kRed);
+  else
+    c.Dot(8, 7, kRed), c.Dot(9, 7, kRed);
+}
+void DrawMdlDiode(Cell& c) {
+  c.HLine(0, 4, 7, kInk), c.HLine(11, 15, 7, kInk), c.VLine(11, 3, 11, kInk);
+  for (int x = 4; x <= 10; ++x) c.VLine(x, 3 + (x - 4) * 2 / 3, 11 - (x - 4) * 2 / 3, kRed);
+}
+void DrawMdlNpn(Cell& c) { Transistor(c, false); }
+void DrawMdlPnp(Cell& c) { Transistor(c, true); }
+void DrawMdlNmos(Cell& c) { Fet(c, false, true); }
+void DrawMdlPmos(Cell& c) { Fet(c, true, true); }
+void DrawMdlNjfet(Cell& c) { Fet(c, false, false); }
+void DrawMdlPjfet(Cell& c) { Fet(c, true, false); }
+void DrawMdlOpamp(Cell& c) {
+  c.Line(3, 1, 13, 7, kInk), c.Line(13, 7, 3, 13, kInk), c.VLine(3, 1, 13, kInk);
+  c.HLine(4, 6, 4, kInk), c.HLine(4, 6, 10, kInk), c.VLine(5, 9, 11, kInk);
+}
+void DrawMdlCore(Cell& c) {
+  c.Box(3, 1, 12, 13, kInk), c.Box(6, 4, 9, 10, kInk);
+  for (int y = 3; y <= 11; y += 2) c.HLine(0, 2, y, kRed), c.HLine(13, 15, y, kBlue);
+}
+void DrawMdlCoreUnits(Cell& c) { DrawMdlCore(c), Marked(c, "U", kBlue); }
+
 struct NamedPicture {
   const char* keyword;
   Drawer draw;
@@ -1433,6 +1608,77 @@ constexpr NamedPicture kPictures[] = {
     {"G3D_XDOWN", DrawG3dXDown},
     {"G3D_YDOWN", DrawG3dYDown},
     {"G3D_ZDOWN", DrawG3dZDown},
+    {"ADDMDL", DrawNewModelPart},
+    {"ALIGN_CURSORSZ", DrawAlignCursorsZ},
+    {"AOUTPUT", DrawAnalysisOutput},
+    {"CLEAR_ACCUMULATED", DrawClearAccumulated},
+    {"LBR2LIB", DrawLibraryFromText},
+    {"MARGINARROW", DrawMarginArrow},
+    {"MARGINLINE", DrawMarginLine},
+    {"MCSTATIS", DrawStatistics},
+    {"PDELETE_ALL_PLOTS", DrawDeleteProbePlots},
+    {"PKEY", DrawPrintValues},
+    {"TRACKER_CURSOR_BRANCHINFO", DrawTrackerBranch},
+    {"TRACKER_INTERCEPT", DrawTrackerIntercept},
+    {"TRACKER_MOUSE", DrawTrackerMouse},
+    {"WAVEFORMBUFFER", DrawWaveformBuffer},
+    {"WFB_ADD_TO_LIMITS", DrawBufferToLimits},
+    {"MDL_FIRSTPART", DrawMdlFirstPart},
+    {"MDL_PREVPART", DrawMdlPrevPart},
+    {"MDL_NEXTPART", DrawMdlNextPart},
+    {"MDL_LASTPART", DrawMdlLastPart},
+    {"MDL_FIRSTGRAPH", DrawMdlFirstGraph},
+    {"MDL_PREVGRAPH", DrawMdlPrevGraph},
+    {"MDL_NEXTGRAPH", DrawMdlNextGraph},
+    {"MDL_LASTGRAPH", DrawMdlLastGraph},
+    {"MDL_ADDGRAPH", DrawMdlAddGraph},
+    {"MDL_DELETEGRAPH", DrawMdlDeleteGraph},
+    {"MDL_EDITDGRAPH", DrawMdlEditGraph},
+    {"MDL_ORDERGRAPH", DrawMdlOrderGraph},
+    {"MDL_ALLGRAPHS", DrawMdlAllGraphs},
+    {"MDL_ONEATATIME", DrawMdlOneAtATime},
+    {"MDL_DELETEPART", DrawMdlDeletePart},
+    {"MDL_CREATE_PART", DrawMdlCreatePart},
+    {"MDL_CREATE_ALL_PARTS", DrawMdlCreateAllParts},
+    {"MDL_OPTIMIZEPART", DrawMdlOptimizePart},
+    {"MDL_OPTIMIZEPART_ALLGRAPH", DrawMdlOptimizePartAllGraphs},
+    {"MDL_OPTIMIZEALL", DrawMdlOptimizeAll},
+    {"MDL_INITPART", DrawMdlInitPart},
+    {"MDL_INITPART_ALLGRAPH", DrawMdlInitPartAllGraphs},
+    {"MDL_INITOPTALL", DrawMdlInitOptimizeAll},
+    {"MDL_SORT", DrawMdlSort},
+    {"MDL_STEP", DrawMdlStep},
+    {"MDL_TOSPICE", DrawMdlToSpice},
+    {"MDL_CHANGECOREUNITS", DrawMdlCoreUnits},
+    {"MDL_PARTSLIST", DrawMdlPartsList},
+    {"MDL_SAVEPARTTO_TEMPLATE_LIB", DrawMdlSaveToTemplates},
+    {"MDL_EDIT_TEMPLATE_LIB", DrawMdlEditTemplates},
+    {"MDL_TEMPLATE_LIB", DrawMdlTemplates},
+    {"MDL_SPECIAL_PASTE", DrawMdlSpecialPaste},
+    {"MDL_DELETEDATA", DrawMdlDeleteData},
+    {"MDL_FILLDATA", DrawMdlFillData},
+    {"MDL_IMPORT", DrawMdlImport},
+    {"MDL_EXPORT", DrawMdlExport},
+    {"MDL_AUTOSCALE", DrawMdlAutoScale},
+    {"MDL_MANUALSCALE", DrawMdlManualScale},
+    {"MDL_CHANGEPOLARITY", DrawMdlPolarity},
+    {"MDL_GS", DrawMdlGlobalSettings},
+    {"MDL_LS", DrawMdlLocalSettings},
+    {"MDL_DEFAULT", DrawMdlDefault},
+    {"MDL_LOCAL_ALL_GRAPHS", DrawMdlLocalAll},
+    {"MDL_LOCAL_SAME_GRAPH", DrawMdlLocalSame},
+    {"MDL_LOG_ALL_GRAPHS", DrawMdlLogAll},
+    {"MDL_LOG_SAME_GRAPHS", DrawMdlLogSame},
+    {"MDL_USER", DrawMdlUser},
+    {"MDL_DIODE", DrawMdlDiode},
+    {"MDL_NPN", DrawMdlNpn},
+    {"MDL_PNP", DrawMdlPnp},
+    {"MDL_NMOS", DrawMdlNmos},
+    {"MDL_PMOS", DrawMdlPmos},
+    {"MDL_NJFET", DrawMdlNjfet},
+    {"MDL_PJFET", DrawMdlPjfet},
+    {"MDL_OPAMP", DrawMdlOpamp},
+    {"MDL_CORE", DrawMdlCore},
 };
 
 // Colours of the label bar by group: the eight main bars, then the rest.
