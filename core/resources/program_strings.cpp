@@ -911,6 +911,7 @@ constexpr StringEntry kProgramStrings[] = {
     {17159, "Periodic Steady State"},
     {17323, "E&xit"},
     {17888, "Running"},
+    {17892, "Tool Bar"},
     {17898, "Paused at a breakpoint: Resume continues the run, Esc stops it."},
     {17902, "Expanding macros..."},
     {17903, "Expanding %1 (%2)..."},

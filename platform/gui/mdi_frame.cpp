@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMoveEvent>
 #include <QResizeEvent>
 
@@ -127,7 +128,11 @@ void CMDIFrame::RecalcLayout() {
   if (kind != kKindMonteCarlo && host.AnalysisPlotCurrent()) host.RepositionControlBars(this, kFramePaneId);
   {
     LayoutPause pause(kind);
-    if (widget()) widget()->setGeometry(contentsRect());
+    // The frame's layout places the view beside the window's tool bar.
+    if (layout())
+      layout()->setGeometry(contentsRect());
+    else if (widget())
+      widget()->setGeometry(contentsRect());
   }
   inLayout_ = false;
 }

@@ -10,6 +10,7 @@
 #include "core/resources/command_strings.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/window_management.h"
+#include "plots/plot2d/plot_commands.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/commands/command_table.h"
 #include "engine/documents/run_lifecycle.h"
@@ -134,6 +135,10 @@ CmdUIState QueryCommand(CMainFrame& frame, int id, bool fromMenu) {
     const CommandUpdate update = plot->Window()->UpdateWindowCommand(id);
     cmd.enabled = update.enabled;
     cmd.checked = update.checked;
+    // A plot option (data points, tokens, grids, ...) is checked while it
+    // is on, on its menu item and its window bar button alike.
+    if (CAPDoc* doc = plot->Window()->view.doc)
+      if (const std::int32_t* option = PlotOptionField(*doc, id)) cmd.checked = *option != 0;
     // The plot window's commands without an update rule of their own (the
     // limits, the axis and cursor commands) are there whenever it is.
     const int row = FindCommandRow(id);

@@ -1,6 +1,9 @@
 #include "ui/windows/component_palette_bar.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLocale>
+#include <cstdio>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -11,6 +14,7 @@
 #include "circuit/component_def.h"
 #include "core/resources/resource_texts.h"
 #include "platform/gui/mdi_view.h"
+#include "platform/gui/painter_dc.h"
 #include "platform/gui/window_management.h"
 #include "schematic/library/component_editor_data.h"
 #include "ui/prefs/shortcuts.h"
@@ -30,6 +34,21 @@ constexpr std::size_t kPaletteTipChars = 99;
 
 int ScrollBarWidth(const QWidget* w) { return w->style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
+// The palettes' bold font: the dialog face 12 pixels high, weight 700; a
+// system whose language writes with double-byte characters keeps its own
+// face (the dialog face has none of them).
+QFont PaletteFont() {
+  const QLocale::Language language = QLocale::system().language();
+  if (language == QLocale::Chinese || language == QLocale::Japanese || language == QLocale::Korean)
+    return QApplication::font();
+  LogFont font;
+  font.lfHeight = -12;
+  font.lfWeight = 700;
+  font.lfPitchAndFamily = 0x20 | 0x02;  // Swiss family, variable pitch
+  std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", "MS Shell Dlg");
+  return ToQFont(font, 96);
+}
+
 }  // namespace
 
 CComponentPaletteBar::CComponentPaletteBar(QMainWindow* frame, int index)
@@ -41,6 +60,8 @@ CComponentPaletteBar::CComponentPaletteBar(QMainWindow* frame, int index)
   listBox_->setObjectName(QString::number(kPaletteListId));
   comboBox_ = new QComboBox(this);
   comboBox_->setObjectName(QString::number(kPaletteComboId));
+  listBox_->setFont(PaletteFont());
+  comboBox_->setFont(PaletteFont());
   listAction_ = addWidget(listBox_);
   comboAction_ = addWidget(comboBox_);
   const std::array<std::string, 9>& names = Settings().paletteNames;

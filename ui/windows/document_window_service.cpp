@@ -65,6 +65,7 @@
 #include "ui/windows/state_variables_owner.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/tolerance_schematic.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx {
 namespace {
@@ -673,6 +674,11 @@ void DocumentWindowService::SetViewTitle(CMDIView* view, std::string_view text) 
   const QString title = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
   view->setWindowTitle(title);
   if (CMDIFrame* frame = FrameOf(view)) frame->setWindowTitle(title);
+}
+
+void DocumentWindowService::ShowToolButton(CDoc* document, int command, bool show) {
+  CMDIView* view = document ? document->view : nullptr;
+  if (CWindowToolBar* bar = view ? WindowToolBarOf(view->frame) : nullptr) bar->SetButtonHidden(command, !show);
 }
 
 void DocumentWindowService::RedrawView(CMDIView* view) {

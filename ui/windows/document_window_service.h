@@ -89,6 +89,7 @@ class DocumentWindowService : public IWindowService {
   CAnalysisDoc* CurrentAnalysisDocument() override { return nullptr; }
   void SetViewTitle(CMDIView* view, std::string_view text) override;
   void RedrawView(CMDIView* view) override;
+  void ShowToolButton(CDoc* document, int command, bool show) override;
 };
 
 // Opens a circuit file into a new circuit window (shown and active); its

@@ -106,6 +106,13 @@ void FrameDockState::SetDockState(const DockState& state) {
     if (found != records.end()) shown[i] = found->second->visible ? 1 : 0;
   }
   SetMainBarShownFlags(frame_, shown);
+  // A palette comes back shown or hidden as it was left.
+  for (CComponentPaletteBar* palette : ComponentPalettes()) {
+    auto found = palette ? records.find(BarIdOf(palette)) : records.end();
+    if (found == records.end()) continue;
+    palette->setVisible(found->second->visible);
+    palette->State().shownFlag = found->second->visible;
+  }
 }
 
 void FrameDockState::DockStateApplied() { UpdateMainToolBars(frame_); }

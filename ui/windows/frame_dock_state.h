@@ -16,7 +16,8 @@ class FrameDockState : public IToolDatFrame {
   explicit FrameDockState(CMainFrame& frame) : frame_(frame) {}
   DockState GetDockState() override;
   // Bars go to their recorded sides and rows in the recorded order; a bar
-  // recorded hidden stays hidden. A bar recorded floating is docked on its
+  // recorded hidden stays hidden, a palette recorded visible is shown. A
+  // bar recorded floating is docked on its
   // last side (its floating place is not restored).
   void SetDockState(const DockState& state) override;
   void DockStateApplied() override;

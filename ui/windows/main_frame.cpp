@@ -783,6 +783,11 @@ void CMainFrame::CopyBitmapToClipboard(CMDIView* view, int selectionOnly) {
   if (view) QApplication::clipboard()->setImage(WindowPicture(*view, selectionOnly != 0));
 }
 
+void CMainFrame::OpenDropDown(CMDIView* view, int command) {
+  QAction* action = view ? CommandAction(command) : nullptr;
+  if (action && action->isEnabled()) action->trigger();
+}
+
 void CMainFrame::ExportPicture(CMDIView* view, int command) {
   // The metafile commands are greyed: this platform has no metafiles.
   if (!view || command != kCmdPictureFile) return;

@@ -143,6 +143,9 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // Copy Window (or Selection) as Bitmap; Save Window as Picture File.
   void CopyBitmapToClipboard(CMDIView* view, int selectionOnly) override;
   void ExportPicture(CMDIView* view, int command) override;
+  // A window bar's drop-down arrow: the button's command, which its view
+  // handles knowing it came from the arrow.
+  void OpenDropDown(CMDIView* view, int command) override;
 
   // The program's shortcuts for a key pressed in the main window or the
   // current modeless tool dialog, before the focused control sees it: the

@@ -1,18 +1,25 @@
 #include "ui/windows/main_tool_bars.h"
 
 #include <QActionEvent>
+#include <QEnterEvent>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <cfenv>
 #include <cstring>
 #include <vector>
 
 #include "circuit/component_def.h"
 #include "core/resources/resource_texts.h"
 #include "engine/documents/run_lifecycle.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/window_management.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/bars/toolbar_ids.h"
@@ -22,6 +29,7 @@
 #include "ui/windows/command_actions.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/status_bar2.h"
 #include "ui/windows/window_tool_bar.h"
 
 namespace orvx {
@@ -30,6 +38,15 @@ namespace {
 // Component labels are cut where the bars' tips always cut them.
 constexpr std::size_t kComponentTipLength = 99;
 constexpr int kSeparatorItem = 0;
+constexpr int kPromptToolBar = 17892;
+// The longest tip a bar shows.
+constexpr std::size_t kToolTipLength = 2000;
+
+// A press on any tool bar first ends an in-place edit of the active view,
+// as a click anywhere outside the edit would.
+void EndViewEdit() {
+  if (CMDIView* view = GetActiveView()) view->CommitInPlaceEdit();
+}
 
 // A button on a command's shared action. The action's own icon and tip
 // are the menu's; the button keeps its image and its fuller tip (with the
@@ -53,9 +70,48 @@ class CommandToolButton : public QToolButton {
   void KeepOwnLook() {
     setIcon(icon_);
     if (toolTip() != tip_) setToolTip(tip_);
+    if (greyed_ && isEnabled()) setEnabled(false);
+  }
+  void SetDropDown(std::function<void()> open) {
+    dropDown_ = std::move(open);
+    setPopupMode(dropDown_ ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+  }
+  void SetGreyed(bool greyed) {
+    greyed_ = greyed;
+    setEnabled(!greyed && (!defaultAction() || defaultAction()->isEnabled()));
   }
 
  protected:
+  // Painting a button raises the invalid-operation flag inside the style's
+  // drawing; a run's generation that lets the new window paint would take
+  // it for its own floating-point fault. The flags are kept as they were.
+  void paintEvent(QPaintEvent* event) override {
+    std::fexcept_t flags;
+    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    QToolButton::paintEvent(event);
+    std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+  }
+  // A press on the arrow opens the drop-down; the button's own part issues
+  // its command as always.
+  void mousePressEvent(QMouseEvent* event) override {
+    EndViewEdit();
+    if (dropDown_ && isEnabled() && event->button() == Qt::LeftButton) {
+      QStyleOptionToolButton option;
+      initStyleOption(&option);
+      const QRect arrow =
+          style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, this);
+      if (arrow.isValid() && arrow.contains(event->position().toPoint())) {
+        event->accept();
+        dropDown_();
+        return;
+      }
+    }
+    QToolButton::mousePressEvent(event);
+  }
+  void enterEvent(QEnterEvent* event) override {
+    QToolButton::enterEvent(event);
+    ShowBarHoverPrompt(qobject_cast<QToolBar*>(parentWidget()), id_);
+  }
   void actionEvent(QActionEvent* event) override {
     QToolButton::actionEvent(event);
     if (event->type() == QEvent::ActionChanged || event->type() == QEvent::ActionAdded) KeepOwnLook();
@@ -65,6 +121,8 @@ class CommandToolButton : public QToolButton {
   int id_;
   QIcon icon_;
   QString tip_;
+  bool greyed_ = false;  // greyed by its window, not by its command
+  std::function<void()> dropDown_;
 };
 
 struct BarItem {
@@ -174,12 +232,14 @@ std::string MainBarToolTip(int commandId) {
   if (text.empty()) return text;
   if (BritishSpelling()) ColourSpelling(text);
   AppendCommandShortcut(commandId, text);
+  if (text.size() > kToolTipLength) text.resize(kToolTipLength);
   return text;
 }
 
 void FillMainToolBar(QToolBar* bar, int group) {
   if (!bar) return;
   auto* contents = new MainBarContents(bar, group);
+  WatchBarHover(bar);
   // The bar's own menu item (the main window's context menu) is the user's
   // wish for the bar.
   QObject::connect(bar->toggleViewAction(), &QAction::triggered, contents,
@@ -237,11 +297,16 @@ void UpdateMainToolBars(CMainFrame& frame) {
     }
   }
   // The active document window's own bar.
-  if (CWindowToolBar* bar = WindowToolBarOf(frame.MdiArea()->activeSubWindow()); bar && bar->isVisible())
+  CWindowToolBar* bar = WindowToolBarOf(frame.MdiArea()->activeSubWindow());
+  if (bar) bar->RefreshState();
+  if (bar && bar->isVisible())
     for (QAction* item : bar->actions())
       if (auto* button = dynamic_cast<CommandToolButton*>(bar->widgetForAction(item));
-          button && item->isVisible())
+          button && item->isVisible()) {
         UpdateCommandAction(frame, button->CommandId());
+        // A changed shortcut reaches the tip.
+        button->SetTip(MainBarToolTip(button->CommandId()));
+      }
 }
 
 std::array<int, 8> MainBarShownFlags(CMainFrame& frame) {
@@ -319,6 +384,56 @@ QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent) {
   button->SetTip(MainBarToolTip(commandId));
   button->KeepOwnLook();
   return button;
+}
+
+namespace {
+
+// The bar's moves beside its buttons.
+class BarHoverWatch : public QObject {
+ public:
+  explicit BarHoverWatch(QToolBar* bar) : QObject(bar), bar_(bar) { setObjectName(kName); }
+  static constexpr const char* kName = "barHoverWatch";
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != bar_) return false;
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) ShowBarHoverPrompt(bar_, 0);
+    if (event->type() == QEvent::MouseButtonPress) EndViewEdit();
+    return false;
+  }
+
+ private:
+  QToolBar* bar_;
+};
+
+}  // namespace
+
+void ShowBarHoverPrompt(QToolBar* bar, int commandId) {
+  CMainFrame* frame = MainFrame();
+  MainStatusBar* status = frame ? frame->Status() : nullptr;
+  if (!bar || !status || !status->Usable()) return;
+  char text[300];
+  if (IsComponentButton(commandId)) {
+    ComponentButtonText(commandId, text, sizeof text);
+    status->SetPromptText(text);
+  } else if (commandId != 0) {
+    status->SetPrompt(commandId);
+  } else {
+    LoadResString(text, sizeof text, kPromptToolBar);
+    status->SetPromptText(std::string(text) + ":" + bar->windowTitle().toStdString());
+  }
+}
+
+void WatchBarHover(QToolBar* bar) {
+  if (!bar || bar->findChild<QObject*>(BarHoverWatch::kName, Qt::FindDirectChildrenOnly)) return;
+  bar->setMouseTracking(true);
+  bar->installEventFilter(new BarHoverWatch(bar));
+}
+
+void SetCommandButtonDropDown(QToolButton* button, std::function<void()> open) {
+  if (auto* own = dynamic_cast<CommandToolButton*>(button)) own->SetDropDown(std::move(open));
+}
+
+void SetCommandButtonEnabled(QToolButton* button, bool enable) {
+  if (auto* own = dynamic_cast<CommandToolButton*>(button)) own->SetGreyed(!enable);
 }
 
 }  // namespace orvx

@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <array>
+#include <functional>
 #include <string>
 
 class QToolBar;
@@ -33,6 +34,20 @@ std::string MainBarToolTip(int commandId);
 // A bar button on the command's shared action that keeps its own picture
 // and tip (with the shortcut).
 QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent);
+// The status prompt of the mouse over a bar: a component button's label
+// (14220 while its component is missing), a command's prompt, and over
+// no button "Tool Bar:" and the bar's title. The bar's own moves and
+// its buttons' entries call it.
+void ShowBarHoverPrompt(QToolBar* bar, int commandId);
+// Makes the bar tell its prompt while the mouse is over it beside its
+// buttons.
+void WatchBarHover(QToolBar* bar);
+// Gives such a button a drop-down arrow whose press calls open (the button
+// itself still issues its command); a null open takes the arrow away.
+void SetCommandButtonDropDown(QToolButton* button, std::function<void()> open);
+// Greys such a button whatever its command's state (enable false), or gives
+// it back to its command's state.
+void SetCommandButtonEnabled(QToolButton* button, bool enable);
 
 // Fills bar with the buttons and separators of the main entries of group.
 void FillMainToolBar(QToolBar* bar, int group);

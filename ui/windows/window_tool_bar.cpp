@@ -1,14 +1,16 @@
 #include "ui/windows/window_tool_bar.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QToolButton>
+#include <algorithm>
 
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/bars/toolbar_sections.h"
 #include "ui/commands/command_table.h"
@@ -20,12 +22,33 @@ namespace orvx {
 namespace {
 
 constexpr int kKind2dPlot = 5;
+constexpr int kCmdDeleteAllProbePlots = 16002;  // PDELETE_ALL_PLOTS
+constexpr int kCmdClearAccumulated = 17177;     // CLEAR_ACCUMULATED
 constexpr const char* kBarName = "windowToolBar";
-constexpr const char* kHolderName = "windowToolBarHolder";
 
 // The check buttons: the editing modes, the plot options and the cursor moves.
 bool IsCheckCommand(int id) {
   return (id >= 17561 && id <= 17594) || (id >= 18400 && id <= 18409) || (id >= 18670 && id <= 18678);
+}
+
+// The buttons with a drop-down arrow on a document window's bar: the grid,
+// the waveform buffer, the slider pop-down, the new part, the flags, the
+// measured value, the colour and the graphics tools. (The shape editor's
+// line and fill pickers are its own dialog's.)
+bool HasDropDown(int id) {
+  switch (id) {
+    case 14301:  // WAVEFORMBUFFER
+    case 14669:  // SLIDERPOPDOWN
+    case 15329:  // ADDMDL
+    case 17317:  // GOTOFLAG
+    case 17410:  // MEASURED
+    case 17420:  // GRID
+    case 17450:  // COLOR
+    case 17586:  // GRAPHIC
+      return true;
+    default:
+      return false;
+  }
 }
 
 ToolButtonEntry EntryOf(std::int32_t id) {
@@ -48,6 +71,11 @@ CWindowToolBar::CWindowToolBar(QWidget* parent) : QToolBar(parent) {
   setMovable(false);
   setFloatable(false);
   setIconSize(QSize(kButtonImageWidth, kButtonImageHeight));
+  // The whole bar is erased in the button face colour, whatever the frame
+  // paints around its view.
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  WatchBarHover(this);
 }
 
 bool CWindowToolBar::SetCommands(std::span<const std::int32_t> ids) {
@@ -79,14 +107,47 @@ int CWindowToolBar::Build(QMdiSubWindow* owner, bool force) {
       QToolButton* button = MakeCommandButton(e.commandId, e.row, this);
       button->setObjectName(QString::number(e.commandId));
       button->setCheckable(IsCheckCommand(e.commandId));
+      if (HasDropDown(e.commandId)) {
+        const int id = e.commandId;
+        SetCommandButtonDropDown(button, [this, id] {
+          if (auto* frame = dynamic_cast<CMDIFrame*>(owner_)) frame->OnNotify(kTbnDropDown, id);
+        });
+      }
       addWidget(button);
     }
   }
+  ApplyShown();
+  PlaceInOwner();
+  return 1;
+}
+
+std::vector<bool> CWindowToolBar::StateHidden() const {
+  std::vector<bool> hidden(commands_.size(), false);
+  const CurrentAnalysisState& analysis = CurrentAnalysis();
+  const CG2DDoc* probePlot = analysis.plotDocument;
+  auto* frame = dynamic_cast<CMDIFrame*>(owner_);
+  // A circuit window in probe mode offers PROBE only once its analysis
+  // has probe data.
+  const bool probing = frame && frame->kind == kKindCircuit && probePlot && probePlot->probeMode != 0 &&
+                       frame->view && frame->view->Document() == analysis.circuitDocument;
+  for (std::size_t i = 0; i < commands_.size(); ++i) {
+    const int id = commands_[i].commandId;
+    bool off = std::find(hiddenByDocument_.begin(), hiddenByDocument_.end(), id) != hiddenByDocument_.end();
+    if (id == kCmdDeleteAllProbePlots) off = off || !probePlot || probePlot->probeMode == 0;
+    if (id == kCmdClearAccumulated) off = off || !probePlot || probePlot->probeMode == 1;
+    if (id == kCmdProbe && probing) off = off || !probePlot->HasPointData();
+    hidden[i] = off;
+  }
+  return hidden;
+}
+
+void CWindowToolBar::ApplyShown() {
+  stateHidden_ = StateHidden();
   std::vector<BarItemWant> wants(commands_.size());
   bool any = false;
   for (std::size_t i = 0; i < commands_.size(); ++i) {
     wants[i].separator = commands_[i].commandId == 0;
-    wants[i].wanted = !wants[i].separator && commands_[i].shown != 0;
+    wants[i].wanted = !wants[i].separator && commands_[i].shown != 0 && !stateHidden_[i];
     any = any || wants[i].wanted;
   }
   const std::vector<bool> shown = ShownBarItems(wants);
@@ -94,8 +155,26 @@ int CWindowToolBar::Build(QMdiSubWindow* owner, bool force) {
   for (int i = 0; i < items.size() && static_cast<std::size_t>(i) < shown.size(); ++i)
     items[i]->setVisible(shown[static_cast<std::size_t>(i)]);
   setVisible(any);
-  PlaceInOwner();
-  return 1;
+}
+
+bool CWindowToolBar::RefreshState() {
+  if (commands_.empty() || StateHidden() == stateHidden_) return false;
+  ApplyShown();
+  return true;
+}
+
+void CWindowToolBar::SetButtonHidden(int commandId, bool hidden) {
+  auto at = std::find(hiddenByDocument_.begin(), hiddenByDocument_.end(), commandId);
+  if (hidden == (at != hiddenByDocument_.end())) return;
+  if (hidden)
+    hiddenByDocument_.push_back(commandId);
+  else
+    hiddenByDocument_.erase(at);
+  if (!commands_.empty() && !actions().isEmpty()) ApplyShown();
+}
+
+void CWindowToolBar::EnableToolButton(int commandId, bool enable) {
+  if (QToolButton* button = Button(commandId)) SetCommandButtonEnabled(button, enable);
 }
 
 QToolButton* CWindowToolBar::Button(int commandId) const {
@@ -116,21 +195,19 @@ int CWindowToolBar::VisibleSeparators() const {
 }
 
 void CWindowToolBar::PlaceInOwner() {
-  QWidget* holder = parentWidget();
-  auto* layout = holder ? qobject_cast<QBoxLayout*>(holder->layout()) : nullptr;
-  if (!layout || holder->objectName() != kHolderName) return;
+  // The bar shares the frame's own layout with the view, which stays the
+  // frame's widget: nothing moves the view, so its focus and keys stay.
+  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  auto* layout = frame ? qobject_cast<QBoxLayout*>(frame->layout()) : nullptr;
+  if (!layout) return;
   const bool vertical = side == kToolBarLeft || side == kToolBarRight;
   setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
-  QWidget* content = nullptr;
-  for (int i = 0; i < layout->count(); ++i)
-    if (QWidget* w = layout->itemAt(i)->widget(); w && w != this) content = w;
   layout->removeWidget(this);
-  if (content) layout->removeWidget(content);
+  layout->setSpacing(0);  // no strip of the frame between the bar and the view
   layout->setDirection(vertical ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  const int content = std::max(0, layout->indexOf(frame->widget()));
   const bool first = side == kToolBarLeft || side == kToolBarTop;
-  if (first) layout->addWidget(this);
-  if (content) layout->addWidget(content, 1);
-  if (!first) layout->addWidget(this);
+  layout->insertWidget(first ? content : content + 1, this);
 }
 
 void CWindowToolBar::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -144,41 +221,23 @@ void CWindowToolBar::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 CWindowToolBar* WindowToolBarOf(QMdiSubWindow* window) {
-  QWidget* holder = window ? window->widget() : nullptr;
-  if (!holder || holder->objectName() != kHolderName) return nullptr;
-  return holder->findChild<CWindowToolBar*>(kBarName, Qt::FindDirectChildrenOnly);
+  return window ? window->findChild<CWindowToolBar*>(kBarName, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 namespace {
 
 void GiveToolBar(QMdiSubWindow* window) {
   auto* frame = dynamic_cast<CMDIFrame*>(window);
-  // The circuit and text windows; an analysis window's keys go astray when
-  // its content moves under a bar, so those keep their layout for now.
-  if (!frame || (frame->kind != 1 && frame->kind != 2) || WindowToolBarOf(window) || !window->widget())
+  if (!frame || WindowToolBarOf(window) || !window->widget() || !qobject_cast<QBoxLayout*>(window->layout()))
     return;
   const ToolBarIdInfo table = ToolBarIdTable(frame->kind);
   if (!table.entries || table.count <= 0) return;
-  // The window's content and its bar share a holder that the frame shows.
-  QWidget* content = window->widget();
-  // Moving the content takes the focus from it: whatever had it gets it back.
-  QPointer<QWidget> focused = QApplication::focusWidget();
-  auto* holder = new QWidget;
-  holder->setObjectName(kHolderName);
-  auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, holder);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto* bar = new CWindowToolBar(holder);
+  auto* bar = new CWindowToolBar(window);
+  bar->setWindowTitle(window->windowTitle());
   bar->side = ToolBarSideOf(frame->kind);
   bar->SetCommandsFromTable(
       std::span<const ToolButtonEntry>(table.entries, static_cast<std::size_t>(table.count)), frame->kind);
-  window->setWidget(nullptr);
-  layout->addWidget(bar);
-  layout->addWidget(content, 1);
-  window->setWidget(holder);
-  content->show();
   bar->Build(window, true);
-  if (focused) focused->setFocus();
 }
 
 }  // namespace
@@ -186,7 +245,9 @@ void GiveToolBar(QMdiSubWindow* window) {
 void InstallWindowToolBars(QMdiArea* area) {
   if (!area) return;
   QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* window) {
-    if (window) GiveToolBar(window);
+    if (!window) return;
+    GiveToolBar(window);
+    if (CWindowToolBar* bar = WindowToolBarOf(window)) bar->RefreshState();
   });
   for (QMdiSubWindow* window : area->subWindowList()) GiveToolBar(window);
 }

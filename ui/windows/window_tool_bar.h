@@ -34,6 +34,14 @@ class CWindowToolBar : public QToolBar {
   int Build(QMdiSubWindow* owner, bool force);
   // The button of a command, null when none.
   QToolButton* Button(int commandId) const;
+  // A document hides or shows a command's button besides its entry.
+  void SetButtonHidden(int commandId, bool hidden);
+  // Greys a button (its disabled picture) whatever its command's state,
+  // or gives it back to its command.
+  void EnableToolButton(int commandId, bool enable);
+  // The buttons the window's state hides again (the probe plot's commands,
+  // PROBE without probe data); true when one changed.
+  bool RefreshState();
   // Whether the item of a command (or the i-th separator) shows.
   bool CommandShown(int commandId) const;
   int VisibleSeparators() const;
@@ -41,21 +49,26 @@ class CWindowToolBar : public QToolBar {
   int side = 1;  // 0 left, 1 top, 2 right, 3 bottom
   bool sideLocked = false;
 
-  // The owner lays its view out around the bar on the bar's side.
+  // The bar takes its side in the frame's own layout, beside the view.
   void PlaceInOwner();
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  void ApplyShown();
+  std::vector<bool> StateHidden() const;
   std::vector<ToolButtonEntry> commands_;
+  std::vector<bool> stateHidden_;  // by entry, as last applied
+  std::vector<int> hiddenByDocument_;
   QMdiSubWindow* owner_ = nullptr;
 };
 
 // The bar of a document window, null when it has none.
 CWindowToolBar* WindowToolBarOf(QMdiSubWindow* window);
-// Gives every document window of the area a bar from its kind's default
-// bar: those open now, and each later one when it first becomes active.
+// Gives every document window of the area whose kind has a default bar
+// its own bar: those open now, and each later one when it first becomes
+// active.
 void InstallWindowToolBars(QMdiArea* area);
 // The bars of the area's windows of kind again from the kind's table (after
 // a window's bar page changed it).

@@ -6,6 +6,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -13,6 +16,8 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
 
@@ -84,6 +89,12 @@ T* Labelled(QWidget* in, const QString& text) {
   return nullptr;
 }
 
+// The first of the nine component palettes.
+QToolBar* FirstPalette(UserPath& user) {
+  constexpr int kFirstPaletteBar = 14950;
+  return user.MainWindow()->findChild<QToolBar*>(QString::number(kFirstPaletteBar));
+}
+
 void ClickItem(UserPath& user, QListWidget* list, const QString& text) {
   const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchStartsWith);
   ASSERT_FALSE(found.isEmpty()) << text.toStdString();
@@ -136,6 +147,12 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
     EXPECT_TRUE(user.FindMenuItem("Options", "Main Tool Bars").enabled);
     ASSERT_TRUE(user.ChooseMenu("Options", "Main Tool Bars"));
     EXPECT_TRUE(user.WaitUntil([&] { return Button(user, "File", "Save") == nullptr; }, 2000));
+    // The first component palette shown with its key.
+    QToolBar* palette = FirstPalette(user);
+    ASSERT_NE(palette, nullptr);
+    EXPECT_FALSE(palette->isVisible());
+    user.Key(Qt::Key_1, Qt::ControlModifier);
+    EXPECT_TRUE(user.WaitUntil([&] { return palette->isVisible(); }, 2000));
     user.AnswerDialog("", "Yes");
     ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
     EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
@@ -145,8 +162,11 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
   status = UserPath::Run(arguments, [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     user.Pump(200);
-    // The bars come back hidden; shown again, Edit still lacks Undo.
+    // The bars come back hidden and the palette shown; the bars shown
+    // again, Edit still lacks Undo.
     EXPECT_EQ(Button(user, "File", "Save"), nullptr);
+    ASSERT_NE(FirstPalette(user), nullptr);
+    EXPECT_TRUE(FirstPalette(user)->isVisible());
     ASSERT_TRUE(user.ChooseMenu("Options", "Main Tool Bars"));
     EXPECT_TRUE(user.WaitUntil([&] { return Button(user, "File", "Save") != nullptr; }, 2000));
     EXPECT_TRUE(Button(user, "Edit", "Redo"));
@@ -154,6 +174,53 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
     user.AnswerDialog("", "Yes");
     ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
     EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A transient run's plot window carries its bar above the plot, beside
+// the view rather than over it: its Data Points button switches the
+// plot's data points as the command does and shows them on, and the
+// keyboard stays with the plot.
+TEST_F(ToolBarsUserPathTest, ThePlotWindowsBarSitsAboveThePlotAndLeavesItTheKeys) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    QMdiSubWindow* plot = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+        if (w->isVisible() && w->windowTitle().contains("Transient", Qt::CaseInsensitive)) plot = w;
+      return plot != nullptr;
+    }));
+    QToolBar* bar = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      bar = plot->findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+      return bar && bar->isVisible();
+    }));
+    QWidget* view = plot->widget();
+    ASSERT_NE(view, nullptr);
+    EXPECT_LE(bar->geometry().bottom(), view->geometry().top());
+    constexpr int kDataPoints = 18400;
+    QToolButton* points = bar->findChild<QToolButton*>(QString::number(kDataPoints));
+    ASSERT_TRUE(points && points->isVisible());
+    EXPECT_FALSE(points->icon().isNull());
+    // The plot is the window in use (the window manager's part on a click).
+    view->activateWindow();
+    view->setFocus();
+    user.Pump();
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_TRUE(typing && view->isAncestorOf(typing));
+    const CG2DDoc* shown = CurrentAnalysis().plotDocument;
+    ASSERT_NE(shown, nullptr);
+    const int before = shown->displayOptions.dataPoints;
+    ASSERT_TRUE(user.WaitUntil([&] { return points->isEnabled(); }));
+    user.Click(points, points->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return shown->displayOptions.dataPoints != before; }, 3000));
+    // The button shows the option's state, pressed while it is on.
+    EXPECT_TRUE(
+        user.WaitUntil([&] { return points->isChecked() == (shown->displayOptions.dataPoints != 0); }));
+    EXPECT_EQ(points->isChecked(), before == 0);
+    EXPECT_EQ(QApplication::focusWidget(), typing);
   });
   EXPECT_EQ(status, 0);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ class UserPathFixture : public ::testing::Test {
         !user.ChooseMenu("Analysis", "Transient..."))
       return nullptr;
     user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; });
+    return limits;
+  }
+  // The same limits, then their Run button clicked: the limits dialog,
+  // null when it or its Run button did not come.
+  static QWidget* RunSchematicTransientFromLimits(UserPath& user) {
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    QPushButton* run = limits ? ControlWithText<QPushButton>(limits, "Run") : nullptr;
+    if (!run) return nullptr;
+    user.Click(run, run->rect().center());
     return limits;
   }
   // A child control of the kind showing the text (a button's or check

@@ -52,11 +52,7 @@ TEST_F(WatchWindowTest, AnExpressionTypedIntoTheEntryRowShowsItsValueAndIsSaved)
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string output = dir_.Path("rc_lowpass_schematic.TNO");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    QWidget* limits = OpenSchematicTransientLimits(user);
-    ASSERT_NE(limits, nullptr);
-    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
-    ASSERT_NE(run, nullptr);
-    user.Click(run, run->rect().center());
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
     ASSERT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(output).empty(); }));
     user.Pump(200);
 
@@ -157,7 +153,9 @@ TEST_F(WatchWindowTest, ABreakpointPausesTheRunUntilResume) {
     QObject::connect(&watcher, &QTimer::timeout, [&] {
       for (QLabel* label : user.MainWindow()->findChildren<QLabel*>())
         if (label->isVisible() && label->text().startsWith("Paused at a breakpoint")) {
-          if (!paused) EXPECT_TRUE(ReadWholeFile(output).empty()) << "the run has not ended";
+          if (!paused) {
+            EXPECT_TRUE(ReadWholeFile(output).empty()) << "the run has not ended";
+          }
           paused = true;
           user.ChooseMenu("Transient", "Resume");
           return;

@@ -209,8 +209,9 @@ TEST_F(MainToolBarsTest, ToggledTwiceTheBarsComeBackAndResetShowsTheWidthsDefaul
   EXPECT_TRUE(Shows(frame, 1, 57642));
   for (const ToolButtonEntry& e : MainEntries()) {
     const std::uint32_t bits = CommandTable()[static_cast<std::size_t>(e.row)].toolBits;
-    if ((bits & kToolWidthClasses) == kToolWidth1280)
+    if ((bits & kToolWidthClasses) == kToolWidth1280) {
       EXPECT_FALSE(Shows(frame, e.group, e.commandId)) << e.commandId;
+    }
   }
 }
 

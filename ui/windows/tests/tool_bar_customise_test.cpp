@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -13,8 +15,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/bars/component_button_pictures.h"
@@ -26,6 +31,7 @@
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/desktop_dialog_host.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/status_bar2.h"
 #include "ui/windows/window_tool_bar.h"
 
 namespace orvx {
@@ -127,6 +133,134 @@ TEST_F(ToolBarCustomiseTest, AWindowBarShowsNoLeadingDoubledOrTrailingSeparator)
   EXPECT_EQ(bar.Commands().size(), 3u);
 }
 
+// An analysis window's bar sits beside its view, which stays the frame's
+// widget; the probe plot's two commands follow its probe mode, a document
+// can hide a button and a window can grey one.
+TEST_F(ToolBarCustomiseTest, APlotWindowsBarFollowsTheProbeModeAndItsWindow) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  ASSERT_TRUE(frame.CreateStatusBar(true));
+  SetupToolBarIDS();
+  constexpr int kDeleteAllProbePlots = 16002, kClearAccumulated = 17177, kDataPoints = 18400;
+  auto* window = new CMDIFrame;
+  window->kind = 5;  // 2D plot
+  window->setWindowTitle("Transient Analysis");
+  auto* view = new QWidget;
+  window->setWidget(view);
+  frame.MdiArea()->addSubWindow(window);
+  frame.show();
+  window->show();
+  window->resize(500, 300);
+  InstallWindowToolBars(frame.MdiArea());
+  CWindowToolBar* bar = WindowToolBarOf(window);
+  ASSERT_NE(bar, nullptr);
+  constexpr int kColour = 17450;
+  const std::int32_t ids[] = {kDeleteAllProbePlots, kClearAccumulated, 0, kDataPoints, kColour};
+  bar->SetCommands(ids);
+  bar->Build(window, true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->widget(), view);
+  EXPECT_LE(bar->geometry().bottom(), view->geometry().top());
+  EXPECT_TRUE(view->isVisible());
+  // Moved to the left side, the bar stands beside the view; back on top.
+  bar->side = 0;
+  bar->PlaceInOwner();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->orientation(), Qt::Vertical);
+  EXPECT_LE(bar->geometry().right(), view->geometry().left());
+  bar->side = 1;
+  bar->PlaceInOwner();
+  QCoreApplication::processEvents();
+  EXPECT_LE(bar->geometry().bottom(), view->geometry().top());
+  // COLOR has its drop-down arrow, a plot option none.
+  ASSERT_TRUE(bar->Button(kColour) && bar->Button(kDataPoints));
+  EXPECT_EQ(bar->Button(kColour)->popupMode(), QToolButton::MenuButtonPopup);
+  EXPECT_NE(bar->Button(kDataPoints)->popupMode(), QToolButton::MenuButtonPopup);
+  // No analysis: neither probe-plot command.
+  EXPECT_FALSE(bar->CommandShown(kDeleteAllProbePlots));
+  EXPECT_FALSE(bar->CommandShown(kClearAccumulated));
+  struct Plot : CG2DDoc {
+    Plot() : CG2DDoc(0) {}
+  } plot;
+  CurrentAnalysis().plotDocument = &plot;
+  for (int mode : {1, 0}) {
+    plot.probeMode = mode;
+    EXPECT_TRUE(bar->RefreshState());
+    EXPECT_EQ(bar->CommandShown(kDeleteAllProbePlots), mode == 1);
+    EXPECT_EQ(bar->CommandShown(kClearAccumulated), mode == 0);
+    EXPECT_EQ(bar->VisibleSeparators(), 1);
+  }
+  EXPECT_FALSE(bar->RefreshState());
+  CurrentAnalysis().plotDocument = nullptr;
+  bar->RefreshState();
+  // A document hides buttons and shows them again; the separator goes with
+  // them.
+  bar->SetButtonHidden(kDataPoints, true);
+  bar->SetButtonHidden(kColour, true);
+  EXPECT_FALSE(bar->CommandShown(kDataPoints));
+  EXPECT_TRUE(bar->isHidden());
+  bar->SetButtonHidden(kColour, false);
+  EXPECT_EQ(bar->VisibleSeparators(), 0);
+  bar->SetButtonHidden(kDataPoints, false);
+  EXPECT_TRUE(bar->CommandShown(kDataPoints));
+  // The mouse beside the buttons tells which bar it is over; over a button
+  // the command's prompt.
+  const QPointF beside(bar->width() - 2, 2);
+  QEnterEvent onBar(beside, beside, beside);
+  QCoreApplication::sendEvent(bar, &onBar);
+  EXPECT_EQ(frame.Status()->GetPromptText(), "Tool Bar:Transient Analysis");
+  QEnterEvent onButton(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+  QCoreApplication::sendEvent(bar->Button(kDataPoints), &onButton);
+  EXPECT_NE(frame.Status()->GetPromptText(), "Tool Bar:Transient Analysis");
+  // A greyed button stays grey through its command's updates.
+  QToolButton* button = bar->Button(kDataPoints);
+  ASSERT_NE(button, nullptr);
+  bar->EnableToolButton(kDataPoints, false);
+  EXPECT_FALSE(button->isEnabled());
+  if (QAction* action = CommandAction(kDataPoints)) {
+    action->setEnabled(false);
+    action->setEnabled(true);
+    EXPECT_FALSE(button->isEnabled());
+    bar->EnableToolButton(kDataPoints, true);
+    EXPECT_TRUE(button->isEnabled());
+  }
+}
+
+// A circuit window in probe mode offers PROBE only once its analysis has
+// probe data.
+TEST_F(ToolBarCustomiseTest, ProbeShowsOnlyWithProbeDataInProbeMode) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  SetupToolBarIDS();
+  constexpr int kProbe = 17590;
+  CCTDoc circuit(1);
+  auto* window = new CMDIFrame;
+  window->kind = 1;
+  window->AttachView(new CMDIView(&circuit));
+  frame.MdiArea()->addSubWindow(window);
+  InstallWindowToolBars(frame.MdiArea());
+  CWindowToolBar* bar = WindowToolBarOf(window);
+  ASSERT_NE(bar, nullptr);
+  const std::int32_t ids[] = {kProbe, 0, 57603};
+  bar->SetCommands(ids);
+  bar->Build(window, true);
+  EXPECT_TRUE(bar->CommandShown(kProbe));
+  struct Plot : CG2DDoc {
+    Plot() : CG2DDoc(0) {}
+  } plot;
+  plot.probeMode = 1;
+  CurrentAnalysis().plotDocument = &plot;
+  CurrentAnalysis().circuitDocument = &circuit;
+  EXPECT_TRUE(bar->RefreshState());
+  EXPECT_FALSE(bar->CommandShown(kProbe));
+  plot.probeMode = 0;
+  EXPECT_TRUE(bar->RefreshState());
+  EXPECT_TRUE(bar->CommandShown(kProbe));
+  CurrentAnalysis().plotDocument = nullptr;
+  CurrentAnalysis().circuitDocument = nullptr;
+  delete window;  // before its circuit
+}
+
 TEST_F(ToolBarCustomiseTest, ADoubleClickBesideTheButtonsMovesTheBarOn) {
   CWindowToolBar bar;
   bar.resize(300, 30);
@@ -211,6 +345,9 @@ TEST_F(ToolBarCustomiseTest, ThePalettePageRenamesAndCancelPutsTheNameBack) {
   const std::string setting = Settings().paletteNames[0];
   // The palette's tip: its name and the shortcut that shows it.
   EXPECT_EQ(first->ListBox()->toolTip().toStdString(), name + " (Ctrl+1)");
+  // Its items are in the bold palette font, 12 pixels high.
+  EXPECT_TRUE(first->ListBox()->font().bold());
+  EXPECT_EQ(first->ComboBox()->font().pixelSize(), 12);
   CPropertySheet2 sheet("Preferences", nullptr, nullptr, nullptr);
   auto* page = new CPaletteNamesPage;
   sheet.AddPage(page);
