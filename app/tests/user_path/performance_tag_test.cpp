@@ -35,17 +35,17 @@ CPlotViewWnd* ShownPane(UserPath& user) {
 
 constexpr int kTagTool = 17591;
 
-// The tag tool's button of the plot window's tool bar, else the command
-// action every button of that command shows (the window's bar may be off).
+// The tag tool's button on the plot window's own tool bar.
 QAction* TagTool(QWidget* pane) {
   for (QWidget* w = pane; w; w = w->parentWidget())
     if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
       for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
-        if (QToolButton* button = bar->Button(kTagTool); button && button->defaultAction())
+        if (QToolButton* button = bar->Button(kTagTool);
+            button && button->isVisible() && button->defaultAction())
           return button->defaultAction();
       break;
     }
-  return CommandAction(kTagTool);
+  return nullptr;
 }
 
 // A client point on a curve: down the middle column, then across.
@@ -84,8 +84,7 @@ TEST_F(PerformanceTagUserPathTest, PlaceARiseTimeTagAndSeeItsValue) {
     user.Pump(300);
     QAction* tool = TagTool(pane);
     ASSERT_NE(tool, nullptr);
-    // (The idle update asks the buttons in sight; without the window's bar
-    // the action is asked as a shown button would be.)
+    // (The idle update asks the buttons in sight.)
     auto* frame = dynamic_cast<CMainFrame*>(user.MainWindow());
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(user.WaitUntil(
