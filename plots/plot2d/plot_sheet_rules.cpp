@@ -48,11 +48,11 @@ std::string FormatG(const char* format, double value) {
 bool SameRowSettings(const PlotRow& a, const PlotRow& b) {
   return std::string(a.plotNumber) == b.plotNumber && a.chartType == b.chartType && a.enable == b.enable &&
          a.slopeCalculation == b.slopeCalculation && a.smithScaleFactor == b.smithScaleFactor &&
-         a.xRng == b.xRng && a.yRng == b.yRng && a.rangeGridX == b.rangeGridX && a.rangeGridY == b.rangeGridY &&
-         a.rangeBoldX == b.rangeBoldX && a.rangeBoldY == b.rangeBoldY && a.options == b.options &&
-         a.style == b.style && a.formats == b.formats && a.scaleFactor[0] == b.scaleFactor[0] &&
-         a.scaleFactor[1] == b.scaleFactor[1] && a.scaleUnits[0] == b.scaleUnits[0] &&
-         a.scaleUnits[1] == b.scaleUnits[1];
+         a.xRng == b.xRng && a.yRng == b.yRng && a.rangeGridX == b.rangeGridX &&
+         a.rangeGridY == b.rangeGridY && a.rangeBoldX == b.rangeBoldX && a.rangeBoldY == b.rangeBoldY &&
+         a.options == b.options && a.style == b.style && a.formats == b.formats &&
+         a.scaleFactor[0] == b.scaleFactor[0] && a.scaleFactor[1] == b.scaleFactor[1] &&
+         a.scaleUnits[0] == b.scaleUnits[0] && a.scaleUnits[1] == b.scaleUnits[1];
 }
 
 }  // namespace
@@ -129,9 +129,9 @@ int MoveToPlotNumber(std::vector<PlotWaveform>& work, int listed, int curve, int
   for (int i = 0; i < listed; ++i) {
     const PlotWaveform& other = work[static_cast<std::size_t>(i)];
     if (i == curve || other.pageIndex != moved.pageIndex || other.plotNumber != n) continue;
-    const bool fits = (!plotTypeInUse || other.plotKind == moved.plotKind) &&
-                      other.axisLinear[0] == moved.axisLinear[0] && other.axisLinear[1] == moved.axisLinear[1] &&
-                      SameXExpression(moved, curve, other, i, doc);
+    const bool fits =
+        (!plotTypeInUse || other.plotKind == moved.plotKind) && other.axisLinear[0] == moved.axisLinear[0] &&
+        other.axisLinear[1] == moved.axisLinear[1] && SameXExpression(moved, curve, other, i, doc);
     if (!fits) return moved.plotNumber;
   }
   moved.plotNumber = n;
@@ -176,7 +176,8 @@ std::vector<int> CurvesSharing(const std::vector<PlotWaveform>& work, int listed
   if (!Valid(work, listed, curve)) return curves;
   if (axis == 1 && !options.sameYScales) return {curve};
   for (int i = 0; i < listed; ++i)
-    if (SamePlot(work[static_cast<std::size_t>(i)], work[static_cast<std::size_t>(curve)])) curves.push_back(i);
+    if (SamePlot(work[static_cast<std::size_t>(i)], work[static_cast<std::size_t>(curve)]))
+      curves.push_back(i);
   return curves;
 }
 
@@ -215,7 +216,8 @@ void SetGridSpacing(std::vector<PlotWaveform>& work, int listed, int curve, int 
   const double value =
       second ? std::fabs(typed) : StoredFirstSpacing(typed, c.rangeLow[axis], c.rangeHigh[axis]);
   for (int i : CurvesSharing(work, listed, curve, axis, options))
-    (second ? work[static_cast<std::size_t>(i)].boldStep : work[static_cast<std::size_t>(i)].gridStep)[axis] = value;
+    (second ? work[static_cast<std::size_t>(i)].boldStep : work[static_cast<std::size_t>(i)].gridStep)[axis] =
+        value;
 }
 
 bool SetLogScale(std::vector<PlotWaveform>& work, int listed, int curve, int axis, bool log) {
@@ -271,7 +273,8 @@ void ApplyFormatFields(CG2DDoc& doc, PlotSheetCopies& copies, bool apply) {
         if (to.rangeLow[a] != from.rangeLow[a] || to.rangeHigh[a] != from.rangeHigh[a] ||
             to.gridStep[a] != from.gridStep[a] || to.boldStep[a] != from.boldStep[a])
           copies.rangeChanged[static_cast<std::size_t>(i)][a] = 1;
-        if (to.axisLinear[a] != from.axisLinear[a]) copies.scaleTypeChanged[static_cast<std::size_t>(i)][a] = 1;
+        if (to.axisLinear[a] != from.axisLinear[a])
+          copies.scaleTypeChanged[static_cast<std::size_t>(i)][a] = 1;
       }
       if (from.rangeLow[a] != from.rangeHigh[a]) {
         to.rangeLow[a] = from.rangeLow[a];

@@ -122,15 +122,16 @@ TEST(PlotSheetRules, LogScaleForcesPositiveBoundsOnTheWholePlot) {
 TEST(PlotSheetRules, GridSpacingsAndDivisionCounts) {
   const struct {
     double typed, low, high, stored;
-  } spacings[] = {{0.001, 0, 1, 0.01}, {0, 0, 1, 0}, {-0.2, 0, 1, 0.2}, {0.5, 10, 0, 0.5}, {0.05, 10, 0, 0.1}};
+  } spacings[] = {
+      {0.001, 0, 1, 0.01}, {0, 0, 1, 0}, {-0.2, 0, 1, 0.2}, {0.5, 10, 0, 0.5}, {0.05, 10, 0, 0.1}};
   for (const auto& c : spacings)
     EXPECT_DOUBLE_EQ(StoredFirstSpacing(c.typed, c.low, c.high), c.stored) << c.typed;
   const struct {
     const char* text;
     bool ok;
     int value;
-  } counts[] = {{"2", true, 2}, {"100", true, 100}, {" 7 ", true, 7}, {"1", false, 0},
-                {"101", false, 0}, {"5x", false, 0}, {"", false, 0}, {"-3", false, 0}};
+  } counts[] = {{"2", true, 2},    {"100", true, 100}, {" 7 ", true, 7}, {"1", false, 0},
+                {"101", false, 0}, {"5x", false, 0},   {"", false, 0},   {"-3", false, 0}};
   for (const auto& c : counts) {
     std::int32_t value = -1;
     EXPECT_EQ(ReadDivisions(c.text, &value), c.ok) << c.text;
