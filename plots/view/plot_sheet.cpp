@@ -139,6 +139,8 @@ bool CG2DPlotPage::OnInitDialog() {
   connect(plotNumber_, &QComboBox::activated, this, [this] { OnPlotGroupChanged(); });
   connect(plotType_, &QComboBox::activated, this, [this] { OnPlotTypeChanged(); });
   ShowSelectedWaveform();
+  // Placed by hand: a page made while the sheet is up shows them itself.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();
   return true;
 }
 
@@ -647,6 +649,7 @@ bool CG2DColorPage::OnInitDialog() {
   auto* grid = new QGridLayout(this);
   list_ = new QListWidget(this);
   list_->setObjectName(Id(kColorItemList));
+  list_->setMinimumWidth(140);
   for (int i = 0; i < ItemCount(); ++i) {
     QString name;
     if (i < kFixedCount)

@@ -1,0 +1,250 @@
+// The 2D plot property sheet offscreen: its page set, the plot page's
+// plot-number rule and refresh interval, the format page's refusals, the
+// colour page's all-curves item and marker rule, the scope page's
+// exclusive pairs and end-of-run tool, and Cancel after Apply.
+// The documents come before any Qt header.
+// clang-format off
+#include "engine/context/documents.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/view/plot_sheet.h"
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "catalog/analysis_kinds.h"
+#include "core/lists/doc_list.h"
+#include "core/profile/palette.h"
+#include "platform/gui/tests/qt_test_app.h"
+
+namespace orvx {
+namespace {
+
+class PlotSheetTest : public QtAppTest {
+ protected:
+  // Three curves of a transient run against T, plot 1 of page 0, 0..1.
+  void MakeCurves(int analysisKind = kAnalysisTransient) {
+    doc.kind = kKindPlot2D;
+    doc.analysisKind = analysisKind;
+    ASSERT_EQ(doc.SetPlotRowCount(3), 0);
+    for (int i = 0; i < 3; ++i) InitPlotRow(&doc.rows[static_cast<std::size_t>(i)], i);
+    ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 3, doc.recordTotal, &doc.recordCapacity, 3), 0);
+    doc.recordTotal = doc.recordCount = 3;
+    for (int i = 0; i < 3; ++i) {
+      PlotWaveform& c = doc.plotRecords[i];
+      c.rowIndex = i;
+      c.plotNumber = 1;
+      c.expressionText[0] = "T";
+      c.expressionText[1] = "v(" + std::to_string(i + 1) + ")";
+      for (int a = 0; a < 2; ++a) c.rangeLow[a] = 0, c.rangeHigh[a] = 1, c.axisLinear[a] = 1;
+    }
+  }
+  static void ShowAllPages(CG2DPropSheet& sheet) {
+    sheet.Initialize();
+    for (int i = sheet.PageCount() - 1; i >= 0; --i) sheet.SetActivePage(i);
+  }
+  CAnalysisLimitsDoc doc;
+  int page = 0;
+};
+
+TEST_F(PlotSheetTest, APlotWithoutCurvesOrRunsGetsNoSheet) {
+  // No curves and no circuit to build them from: no curve pages.
+  CG2DPropSheet empty(nullptr, &doc, kKindPlot2D, kPlotSheetModeView, &page);
+  EXPECT_EQ(empty.PageCount(), 0);
+  MakeCurves();
+  // A thumbnail, a dialog's plot view or a run going on opens nothing.
+  bool changed = false;
+  EXPECT_EQ(OpenPlotPropertySheet(nullptr, &doc, kKindThumbnail, false, [&] { changed = true; }), 0);
+  EXPECT_EQ(OpenPlotPropertySheet(nullptr, &doc, kKindDialogPlotView, false, [&] { changed = true; }), 0);
+  EXPECT_EQ(OpenPlotPropertySheet(nullptr, &doc, kKindPlot2D, true, [&] { changed = true; }), 0);
+  EXPECT_FALSE(changed);
+  // Mode 2 starts on the first page and curve.
+  doc.selectedCurve = 2;
+  page = 3;
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  sheet.Initialize();
+  EXPECT_EQ(sheet.PageCount(), 4);
+  EXPECT_EQ(sheet.ActiveIndex(), 0);
+  EXPECT_EQ(sheet.PlotPage()->CurveList()->currentRow(), 0);
+  EXPECT_EQ(sheet.Result(), kSheetBuilt);
+}
+
+TEST_F(PlotSheetTest, PlotNumbersSnapBackAndTheIntervalIsKeptInRange) {
+  MakeCurves();
+  doc.plotRecords[2].plotNumber = 3;
+  doc.plotRecords[2].axisLinear[1] = 0;  // plot 3 is a log plot
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  CG2DPlotPage& plot = *sheet.PlotPage();
+  // A transient plot offers the rectangular plot type only.
+  EXPECT_EQ(plot.PlotTypeCombo()->count(), 1);
+  EXPECT_FALSE(plot.PlotTypeCombo()->isEnabled());
+  plot.CurveList()->setCurrentRow(0);
+  plot.PlotNumberCombo()->setCurrentIndex(2);  // plot 3
+  plot.OnPlotGroupChanged();
+  EXPECT_EQ(plot.PlotNumberCombo()->currentText(), "1");
+  plot.PlotNumberCombo()->setCurrentIndex(4);  // plot 5, empty
+  plot.OnPlotGroupChanged();
+  EXPECT_EQ(sheet.Copies().work[0].plotNumber, 5);
+  // An unticked item hides its curve once it is the selected one.
+  plot.CurveList()->item(1)->setCheckState(Qt::Unchecked);
+  plot.CurveList()->setCurrentRow(1);
+  EXPECT_EQ(sheet.Copies().work[1].hidden, 1);
+  plot.IntervalSpin()->setValue(0);
+  sheet.accept();
+  EXPECT_EQ(doc.refreshInterval, 1);
+  EXPECT_EQ(doc.plotRecords[0].plotNumber, 5);
+  EXPECT_EQ(doc.plotRecords[1].hidden, 1);
+  EXPECT_EQ(std::string(doc.rows[0].plotNumber), "5");
+  EXPECT_EQ(doc.rows[1].enable, 2);
+  EXPECT_TRUE(sheet.RowsWritten());
+  plot.IntervalSpin()->setValue(20000);
+  EXPECT_EQ(plot.IntervalSpin()->value(), kRefreshIntervalMax);
+}
+
+TEST_F(PlotSheetTest, ACPlotsOfferPolarAndSmithCharts) {
+  MakeCurves(kAnalysisAC);
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  QComboBox* type = sheet.PlotPage()->PlotTypeCombo();
+  ASSERT_EQ(type->count(), 3);
+  EXPECT_EQ(type->itemText(2), "Smith Chart");
+  type->setCurrentIndex(1);
+  sheet.PlotPage()->OnPlotTypeChanged();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(sheet.Copies().work[static_cast<std::size_t>(i)].plotKind, kPlotPolar);
+  sheet.accept();
+  EXPECT_EQ(doc.rows[2].chartType, kPlotPolar);
+}
+
+TEST_F(PlotSheetTest, TheFormatPageRefusesEmptyRangesAndBadDivisions) {
+  MakeCurves();
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  CG2DFormatPage& format = *sheet.FormatPage();
+  int beeps = 0;
+  format.beep = [&] { ++beeps; };
+  format.Edit(kFormatLowEdit[1])->setText("1");  // equal to the high bound
+  format.OnBoundEdited(1, false);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(format.Edit(kFormatLowEdit[1])->text(), "0");
+  // A Y bound is the curve's own unless the plot has one Y scale.
+  format.Edit(kFormatHighEdit[1])->setText("4");
+  format.OnBoundEdited(1, true);
+  EXPECT_EQ(sheet.Copies().work[0].rangeHigh[1], 4);
+  EXPECT_EQ(sheet.Copies().work[1].rangeHigh[1], 1);
+  format.Box(kFormatOptionBoxes[0])->setChecked(true);
+  format.OnOptionClicked(0);
+  format.Edit(kFormatHighEdit[1])->setText("6");
+  format.OnBoundEdited(1, true);
+  EXPECT_EQ(sheet.Copies().work[1].rangeHigh[1], 6);
+  // Divisions: 2 to 100 only.
+  format.Edit(kFormatDivisions[0])->setText("1");
+  format.OnDivisionsEdited(0);
+  EXPECT_EQ(format.Options().xDivisions, 2);
+  EXPECT_EQ(format.Edit(kFormatDivisions[0])->text(), "2");
+  format.Edit(kFormatDivisions[0])->setText("40");
+  format.OnDivisionsEdited(0);
+  EXPECT_EQ(format.Options().xDivisions, 40);
+  // The log box with bounds 0 and 0 forces a decade's bounds.
+  format.Edit(kFormatLowEdit[0])->setText("0");
+  format.Box(kFormatLogBox[0])->setChecked(true);
+  format.OnLogClicked(0);
+  EXPECT_EQ(sheet.Copies().work[0].rangeLow[0], 1e-6);
+  // A bad Smith text beeps.
+  format.Edit(kFormatSmithEdit)->setText("-2");
+  format.OnSmithEdited();
+  EXPECT_EQ(beeps, 2);
+  sheet.accept();
+  EXPECT_EQ(doc.axisOptions.xDivisions, 40);
+  EXPECT_EQ(doc.plotRecords[1].rangeHigh[1], 6);
+  EXPECT_EQ(doc.plotRecords[0].axisLinear[0], 0);
+}
+
+TEST_F(PlotSheetTest, TheAllCurvesItemSetsEveryCurveAndArrowsHaveNoMarkers) {
+  MakeCurves();
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  CG2DColorPage& colour = *sheet.ColorPage();
+  ASSERT_EQ(colour.ItemCount(), CG2DColorPage::kFixedCount + 1 + 3);
+  colour.SelectItem(colour.AllCurvesItem());
+  colour.OnWidthChosen(4);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(colour.Item(colour.FirstCurveItem() + k).width, 4);
+  // The graph background has no width.
+  colour.SelectItem(CG2DColorPage::kGraphBackground);
+  EXPECT_FALSE(colour.Combo(kColorWidthCombo)->isEnabled());
+  colour.OnWidthChosen(7);
+  EXPECT_EQ(colour.Item(CG2DColorPage::kGraphBackground).width, 1);
+  // A curve drawn as arrows takes no markers.
+  colour.SelectItem(colour.FirstCurveItem() + 1);
+  EXPECT_TRUE(colour.Combo(kColorMarkerCombo)->isEnabled());
+  colour.OnStyleChosen(3);
+  EXPECT_FALSE(colour.Combo(kColorMarkerCombo)->isEnabled());
+  colour.OnPaletteColour(5, false);
+  sheet.accept();
+  EXPECT_EQ(doc.plotRecords[2].style.lineWidth, 4);
+  EXPECT_EQ(doc.plotRecords[1].style.curveKind, 3);
+  EXPECT_EQ(doc.plotRecords[1].style.lineColor, ProgramPalette()[5]);
+  EXPECT_EQ(doc.rows[1].style.lineColor, ProgramPalette()[5]) << "the row keeps the colour for the next run";
+}
+
+TEST_F(PlotSheetTest, TheScopePageKeepsItsPairsExclusive) {
+  MakeCurves();
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  CG2DScopePage& scope = *sheet.ScopePage();
+  // Outside a stability run the margin switches are off limits.
+  for (int id = kScopeStabilityFirst; id <= kScopeStabilityLast; ++id)
+    EXPECT_FALSE(scope.Box(id)->isEnabled());
+  const struct {
+    int on, partner;
+  } pairs[] = {{18401, 18407}, {18407, 18401}, {18405, 18408}, {18408, 18405}};
+  for (const auto& p : pairs) {
+    scope.Box(p.partner)->setChecked(true);
+    scope.OnControlClicked(p.partner);
+    scope.Box(p.on)->setChecked(true);
+    scope.OnControlClicked(p.on);
+    EXPECT_FALSE(scope.Box(p.partner)->isChecked()) << p.on;
+  }
+  scope.findChild<QRadioButton*>(QString::number(kScopeNoTool))->setChecked(true);
+  scope.OnControlClicked(kScopeNoTool);
+  sheet.accept();
+  EXPECT_EQ(doc.displayOptions.startTool, -1);
+  EXPECT_EQ(doc.displayOptions.log25, 1);
+  EXPECT_EQ(doc.displayOptions.minorLog, 0);
+}
+
+TEST_F(PlotSheetTest, CancelAfterApplyRestoresTheDocumentAsItWasOpened) {
+  MakeCurves(kAnalysisStability);
+  const PlotDisplayOptions options = doc.displayOptions;
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  EXPECT_TRUE(sheet.ScopePage()->Box(kScopeStabilityFirst)->isEnabled());
+  sheet.ScopePage()->Box(18400)->setChecked(true);
+  sheet.ScopePage()->OnControlClicked(18400);
+  sheet.ColorPage()->SelectItem(sheet.ColorPage()->FirstCurveItem());
+  sheet.ColorPage()->OnWidthChosen(9);
+  CG2DFormatPage& format = *sheet.FormatPage();
+  format.Edit(kFormatHighEdit[0])->setText("5");
+  format.OnBoundEdited(0, true);
+  sheet.OnApplyNow();
+  EXPECT_EQ(sheet.Result(), kSheetApplied);
+  EXPECT_EQ(doc.displayOptions.dataPoints, 1);
+  EXPECT_EQ(doc.plotRecords[0].style.lineWidth, 9);
+  EXPECT_EQ(doc.plotRecords[2].rangeHigh[0], 5);
+  sheet.reject();
+  EXPECT_EQ(sheet.Result(), kSheetCancelled);
+  EXPECT_TRUE(doc.displayOptions == options);
+  EXPECT_EQ(doc.plotRecords[0].style.lineWidth, 1);
+  EXPECT_EQ(doc.plotRecords[2].rangeHigh[0], 1);
+  EXPECT_FALSE(sheet.RowsWritten());
+}
+
+}  // namespace
+}  // namespace orvx
