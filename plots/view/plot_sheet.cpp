@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
@@ -25,10 +27,12 @@
 #include "core/report/report_message.h"
 #include "engine/context/documents.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/spin_edit.h"
 #include "platform/gui/style_combos.h"
 #include "plots/distortion/distortion_output_page.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/plot_commands.h"
+#include "plots/view/stability_markers.h"
 
 namespace orvx {
 
@@ -168,6 +172,22 @@ void CG2DPlotPage::ShowSelectedWaveform() {
   if (plotTypeInUse_) plotType_->setCurrentIndex(std::clamp(c.plotKind, 0, 2));
 }
 
+void CG2DPlotPage::MakeAutoTitle() {
+  CG2DDoc* doc = sheet_->Document();
+  if (!TitleEdit() || !doc) return;
+  const int s = curves_ ? curves_->currentRow() : -1;
+  const int pageIndex = s >= 0 && s < sheet_->Copies().listedCount
+                            ? sheet_->Copies().work[static_cast<std::size_t>(s)].pageIndex
+                            : 0;
+  // Expanded as the page's flag says, the document's own flag kept.
+  const std::int32_t own = doc->autoTitle;
+  doc->autoTitle = 1;
+  const std::optional<std::string> text = doc->GetTitleText(1, pageIndex, 0);
+  doc->autoTitle = own;
+  TitleEdit()->setText(QString::fromLatin1(text.value_or(std::string()).c_str()));
+  TitleEdit()->setReadOnly(true);
+}
+
 void CG2DPlotPage::OnWaveformSelChanged() {
   PlotSheetCopies& copies = sheet_->Copies();
   const int s = curves_->currentRow();
@@ -180,6 +200,7 @@ void CG2DPlotPage::OnWaveformSelChanged() {
     SetModified();
   }
   ShowSelectedWaveform();
+  if (autoTitleOn_) MakeAutoTitle();
 }
 
 void CG2DPlotPage::OnPlotGroupChanged() {
@@ -238,7 +259,12 @@ void CG2DPlotPage::Refresh() {
 // ---------------------------------------------------------------- format page
 
 CG2DFormatPage::CG2DFormatPage(CG2DPropSheet* sheet, int templateId)
-    : CPropertyPage2(templateId, "Scales and Formats"), beep(SystemBeep), sheet_(sheet) {}
+    : CPropertyPage2(templateId, "Scales and Formats"), beep(SystemBeep), sheet_(sheet) {
+  editFormat = [this](FormatSpec& spec) {
+    CSpinEditDlg dialog(this, &spec);
+    return dialog.DoModal() == 1;
+  };
+}
 
 QLineEdit* CG2DFormatPage::Edit(int id) const {
   return Named<QLineEdit>(const_cast<CG2DFormatPage*>(this), id);
@@ -256,7 +282,7 @@ bool CG2DFormatPage::OnInitDialog() {
   auto* grid = new QGridLayout(this);
   curves_ = new QListWidget(this);
   curves_->setObjectName(Id(kFormatCurveList));
-  grid->addWidget(curves_, 0, 0, 9, 1);
+  grid->addWidget(curves_, 0, 0, 13, 1);
   const char* const rows[] = {"Low", "High", "Grid", "Bold Grid", "Log", "Prefix", "Unit", "Divisions"};
   for (int r = 0; r < 8; ++r) grid->addWidget(new QLabel(QString::fromLatin1(rows[r]), this), r + 1, 1);
   grid->addWidget(new QLabel(QStringLiteral("X"), this), 0, 2);
@@ -291,20 +317,32 @@ bool CG2DFormatPage::OnInitDialog() {
       });
     }
     edit(kFormatDivisions[a], 8, [this, a] { OnDivisionsEdited(a); });
+    for (int which = 0; which < 2; ++which) {
+      auto* row = new QHBoxLayout;
+      auto* button = new QPushButton(which ? QStringLiteral("Values...") : QStringLiteral("Scale..."), this);
+      button->setObjectName(Id(kFormatButtons[which][a]));
+      auto* label = new QLabel(this);
+      label->setObjectName(Id(kFormatLabels[which][a]));
+      row->addWidget(button);
+      row->addWidget(label, 1);
+      grid->addLayout(row, 9 + which, 2 + a);
+      connect(button, &QPushButton::clicked, this, [this, which, a] { OnFormatButton(which, a); });
+    }
   }
+  grid->addWidget(new QLabel(QStringLiteral("Format"), this), 9, 1);
   const bool plotLike = doc->kind == kKindPlot2D || doc->kind == 9 || doc->kind == 10;
   if (plotLike) {
-    grid->addWidget(new QLabel(QStringLiteral("Display"), this), 9, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Display"), this), 11, 1);
     auto* mode = new QComboBox(this);
     mode->setObjectName(Id(kFormatDisplayMode));
     for (const char* name : DisplayModeNames()) mode->addItem(QString::fromLatin1(name));
-    grid->addWidget(mode, 9, 2);
+    grid->addWidget(mode, 12, 1);
     connect(mode, &QComboBox::activated, this, [this] { OnDisplayModeChosen(); });
     if (!sheet_->Probe()) {
-      grid->addWidget(new QLabel(QStringLiteral("Smith Scale"), this), 10, 1);
+      grid->addWidget(new QLabel(QStringLiteral("Smith Scale"), this), 11, 2);
       auto* smith = new QLineEdit(this);
       smith->setObjectName(Id(kFormatSmithEdit));
-      grid->addWidget(smith, 10, 2);
+      grid->addWidget(smith, 12, 2);
       connect(smith, &QLineEdit::editingFinished, this, [this] {
         if (!showing_) OnSmithEdited();
       });
@@ -317,7 +355,7 @@ bool CG2DFormatPage::OnInitDialog() {
   for (int i = 0; i < 6; ++i) {
     auto* box = new QCheckBox(QString::fromLatin1(optionTexts[i]), this);
     box->setObjectName(Id(kFormatOptionBoxes[i]));
-    grid->addWidget(box, 11 + i / 2, (i % 2) * 2, 1, 2);
+    grid->addWidget(box, 13 + i / 2, (i % 2) * 2, 1, 2);
     connect(box, &QCheckBox::clicked, this, [this, i] { OnOptionClicked(i); });
   }
   // Writing scales back into the limits is offered for the analysis's own
@@ -325,11 +363,11 @@ bool CG2DFormatPage::OnInitDialog() {
   Box(kFormatOptionBoxes[5])->setVisible(doc->kind == kKindPlot2D && !sheet_->Probe());
   auto* copyFormats = new QPushButton(QStringLiteral("Copy Formats To All"), this);
   copyFormats->setObjectName(Id(kFormatCopyFormats));
-  grid->addWidget(copyFormats, 14, 0);
+  grid->addWidget(copyFormats, 16, 0);
   connect(copyFormats, &QPushButton::clicked, this, [this] { OnCopyFormats(); });
   auto* copyBounds = new QPushButton(QStringLiteral("Copy Scales To Plot"), this);
   copyBounds->setObjectName(Id(kFormatCopyBounds));
-  grid->addWidget(copyBounds, 14, 2, 1, 2);
+  grid->addWidget(copyBounds, 16, 2, 1, 2);
   connect(copyBounds, &QPushButton::clicked, this, [this] { OnCopyBounds(); });
   Refresh();
   connect(curves_, &QListWidget::currentRowChanged, this, [this] {
@@ -388,6 +426,10 @@ void CG2DFormatPage::ShowWaveformFormat() {
     Edit(kFormatDivisions[a])->setText(QString::number(a == 0 ? options_.xDivisions : options_.yDivisions));
     Edit(kFormatDivisions[a])->setEnabled(rectangular);
   }
+  for (int which = 0; which < 2; ++which)
+    for (int a = 0; a < 2; ++a)
+      if (auto* label = findChild<QLabel*>(Id(kFormatLabels[which][a])))
+        label->setText(QString::fromStdString(c.numberFormats[which][a].GetLabel()));
   if (QComboBox* mode = Combo(kFormatDisplayMode))
     mode->setCurrentIndex(std::clamp(c.slopeCalculation, 0, 2));
   if (QLineEdit* smith = Edit(kFormatSmithEdit)) smith->setText(QString::fromLatin1(c.smithText.c_str()));
@@ -540,6 +582,18 @@ void CG2DFormatPage::OnCopyBounds() {
     }
   }
   setWindowModified(true);
+}
+
+void CG2DFormatPage::OnFormatButton(int which, int axis) {
+  const int s = Selected();
+  if (s < 0 || !editFormat) return;
+  PlotSheetCopies& copies = sheet_->Copies();
+  FormatSpec edited = copies.work[static_cast<std::size_t>(s)].numberFormats[which][axis];
+  if (!editFormat(edited)) return;
+  for (int i : CurvesSharing(copies.work, copies.listedCount, s, axis, options_))
+    static_cast<FormatSpec&>(copies.work[static_cast<std::size_t>(i)].numberFormats[which][axis]) = edited;
+  setWindowModified(true);
+  ShowWaveformFormat();
 }
 
 void CG2DFormatPage::ApplyFormats(bool apply) {
@@ -1087,11 +1141,18 @@ void CG2DPropSheet::OnCancel() {
 int OpenPlotPropertySheet(QWidget* parent, CG2DDoc* document, int viewKind, bool runGoingOn,
                           const std::function<void()>& documentChanged) {
   if (!document || runGoingOn || viewKind == kKindThumbnail || viewKind == kKindDialogPlotView) return 0;
+  // The rows the sheet may write are not edited in the limits dialog meanwhile.
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(document); limits && limits->LimitsDialogOpen())
+    limits->CloseLimitsDialog();
   static int page = 0;
   CG2DPropSheet sheet(parent, document, viewKind, kPlotSheetModeView, &page);
   sheet.documentChanged = documentChanged;
-  const int result = sheet.DoModal();
-  return result == 1 ? 1 : 0;
+  if (sheet.DoModal() != 1) return 0;
+  // A stability plot's margin texts follow its new scales and switches.
+  if (document->analysisKind == kAnalysisStability && StabilityMarginsText(*document, true, nullptr) &&
+      documentChanged)
+    documentChanged();
+  return 1;
 }
 
 }  // namespace orvx

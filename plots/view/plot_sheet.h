@@ -47,6 +47,10 @@ inline constexpr int kFormatLogBox[2] = {20221, 20222};
 inline constexpr int kFormatDivisions[2] = {20229, 20230};
 inline constexpr int kFormatDisplayMode = 20223, kFormatSmithEdit = 1635;
 inline constexpr int kFormatCopyFormats = 20219, kFormatCopyBounds = 20231;
+// The number-format buttons and their labels: [which][axis], which 0 the
+// scale labels' format, 1 the values' (cursors and slopes).
+inline constexpr int kFormatButtons[2][2] = {{19781, 19782}, {19784, 19785}};
+inline constexpr int kFormatLabels[2][2] = {{19787, 19788}, {19791, 19792}};
 // The options record's check boxes, words 0 to 4 and 7.
 inline constexpr int kFormatOptionBoxes[6] = {20218, 1465, 1466, 1467, 20224, 20220};
 // Colour page controls.
@@ -82,6 +86,8 @@ class CG2DPlotPage : public CPlotPage {
   void OnOK() override;
   void OnCancel() override;
   void showEvent(QShowEvent* event) override;
+  // The automatic title of the selected curve's plot page, read only.
+  void MakeAutoTitle() override;
 
  private:
   void FillCurves();
@@ -113,6 +119,12 @@ class CG2DFormatPage : public CPropertyPage2 {
   void OnSmithEdited();
   void OnCopyFormats();
   void OnCopyBounds();
+  // A number-format button: the format of the selected curve's axis edited
+  // (X, or Y with one Y scale per plot, for the whole plot).
+  void OnFormatButton(int which, int axis);
+  // The dialog a format button opens (the spin-edit dialog by default):
+  // true when confirmed.
+  std::function<bool(FormatSpec&)> editFormat;
   const PlotAxisOptions& Options() const { return options_; }
   QLineEdit* Edit(int id) const;
   QCheckBox* Box(int id) const;

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -165,6 +166,31 @@ TEST_F(PlotSheetTest, TheFormatPageRefusesEmptyRangesAndBadDivisions) {
   EXPECT_EQ(doc.axisOptions.xDivisions, 40);
   EXPECT_EQ(doc.plotRecords[1].rangeHigh[1], 6);
   EXPECT_EQ(doc.plotRecords[0].axisLinear[0], 0);
+}
+
+TEST_F(PlotSheetTest, AnXNumberFormatIsThePlotsAYFormatTheCurves) {
+  MakeCurves();
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  CG2DFormatPage& format = *sheet.FormatPage();
+  format.editFormat = [](FormatSpec& spec) { return SetFormatSpec(&spec, "6F"), true; };
+  format.OnFormatButton(0, 0);
+  format.OnFormatButton(1, 1);
+  const auto text = [&](int curve, int which, int axis) {
+    return std::string(sheet.Copies().work[static_cast<std::size_t>(curve)].numberFormats[which][axis].text);
+  };
+  EXPECT_EQ(text(2, 0, 0), "6F");
+  EXPECT_EQ(text(0, 1, 1), "6F");
+  EXPECT_NE(text(2, 1, 1), "6F");
+  EXPECT_EQ(format.findChild<QLabel*>(QString::number(kFormatLabels[0][0]))->text().toStdString(),
+            sheet.Copies().work[0].numberFormats[0][0].GetLabel());
+  // A dialog cancelled changes nothing.
+  format.editFormat = [](FormatSpec& spec) { return SetFormatSpec(&spec, "2E"), false; };
+  format.OnFormatButton(0, 1);
+  EXPECT_NE(text(0, 0, 1), "2E");
+  sheet.accept();
+  EXPECT_EQ(std::string(doc.plotRecords[1].numberFormats[0][0].text), "6F");
+  EXPECT_EQ(std::string(doc.rows[0].formats.second[1].text), "6F");
 }
 
 TEST_F(PlotSheetTest, TheAllCurvesItemSetsEveryCurveAndArrowsHaveNoMarkers) {
