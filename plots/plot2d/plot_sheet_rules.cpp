@@ -79,6 +79,14 @@ bool BuildCurvesFromLimits(CAnalysisLimitsDoc& doc) {
   return doc.recordCount > 0;
 }
 
+bool HasFreeableRunData(const CG2DDoc& doc) {
+  return !doc.probeMode && doc.recordCount > 0 && doc.recordTotal > 0 && doc.plotRecords[0].currentPoint < 0;
+}
+
+void ReleaseRunDataIfIdle(CG2DDoc& doc) {
+  if (HasFreeableRunData(doc)) doc.FreeAnalysisData();
+}
+
 int PlotSheetCopies::Make(const CG2DDoc& doc) {
   restore.clear();
   work.clear();

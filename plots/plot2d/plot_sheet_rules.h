@@ -48,6 +48,11 @@ int ListedCurveCount(const CG2DDoc& doc);
 // probe mode); true when it then has curves.
 bool BuildCurvesFromLimits(CAnalysisLimitsDoc& doc);
 
+// A plot document whose curves hold no stored points yet (and that is not
+// in probe mode) may let its run data go; releasing it then.
+bool HasFreeableRunData(const CG2DDoc& doc);
+void ReleaseRunDataIfIdle(CG2DDoc& doc);
+
 // The two copies a sheet edits and restores from, and per curve and axis
 // what an accepted format page changed.
 struct PlotSheetCopies {

@@ -64,6 +64,22 @@ TEST(PlotSheetRules, ACurveJoinsOnlyAPlotWhoseCurvesMatchIt) {
   EXPECT_EQ(MoveToPlotNumber(w, 3, 0, 7, false, nullptr), 7);
 }
 
+TEST(PlotSheetRules, OnlyCurvesWithoutStoredPointsLetTheirRunDataGo) {
+  SheetDoc d(2);
+  d.doc.plotRecords[0].currentPoint = 4;
+  EXPECT_FALSE(HasFreeableRunData(d.doc));
+  ReleaseRunDataIfIdle(d.doc);
+  EXPECT_EQ(d.doc.recordCount, 2);
+  d.doc.plotRecords[0].currentPoint = -1;
+  d.doc.probeMode = 1;
+  EXPECT_FALSE(HasFreeableRunData(d.doc));
+  d.doc.probeMode = 0;
+  EXPECT_TRUE(HasFreeableRunData(d.doc));
+  ReleaseRunDataIfIdle(d.doc);
+  EXPECT_EQ(d.doc.recordCount, 0);
+  EXPECT_FALSE(HasFreeableRunData(d.doc));
+}
+
 TEST(PlotSheetRules, PlotTypesAreOfferedForACAndStabilityPlotsOnly) {
   EXPECT_TRUE(PlotTypeInUse(kKindPlot2D, 1, false));
   EXPECT_TRUE(PlotTypeInUse(kKindPlot2D, 5, false));
