@@ -25,10 +25,12 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
+#include "core/resources/resource_texts.h"
 #include "engine/context/documents.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/spin_edit.h"
 #include "platform/gui/style_combos.h"
+#include "platform/gui/toolbar_page.h"
 #include "plots/distortion/distortion_output_page.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/plot_commands.h"
@@ -63,6 +65,12 @@ bool ReadValue(CG2DDoc* doc, const QString& text, double* value) {
 }
 
 void SystemBeep() { QApplication::beep(); }
+
+std::string ResText(int id) {
+  char buffer[256];
+  LoadResText(buffer, sizeof buffer, id);
+  return buffer;
+}
 
 QIcon Swatch(ColorValue c) {
   QPixmap pixmap(14, 14);
@@ -170,6 +178,13 @@ void CG2DPlotPage::ShowSelectedWaveform() {
   const PlotWaveform& c = copies.work[static_cast<std::size_t>(s)];
   plotNumber_->setCurrentIndex(std::clamp(c.plotNumber, 1, kPlotPageNumbers) - 1);
   if (plotTypeInUse_) plotType_->setCurrentIndex(std::clamp(c.plotKind, 0, 2));
+}
+
+int CG2DPlotPage::HintOf(int controlId) const {
+  if (controlId == kPlotTypeCombo) return 19554;
+  if (controlId == kPlotAutoTitleBox && sheet_->Document() && sheet_->Document()->kind == kKindPerformance)
+    return 20210;
+  return PromptOf(controlId);
 }
 
 void CG2DPlotPage::MakeAutoTitle() {
@@ -285,8 +300,11 @@ bool CG2DFormatPage::OnInitDialog() {
   grid->addWidget(curves_, 0, 0, 13, 1);
   const char* const rows[] = {"Low", "High", "Grid", "Bold Grid", "Log", "Prefix", "Unit", "Divisions"};
   for (int r = 0; r < 8; ++r) grid->addWidget(new QLabel(QString::fromLatin1(rows[r]), this), r + 1, 1);
-  grid->addWidget(new QLabel(QStringLiteral("X"), this), 0, 2);
-  grid->addWidget(new QLabel(QStringLiteral("Y"), this), 0, 3);
+  for (int a = 0; a < 2; ++a) {
+    auto* axis = new QLabel(a ? QStringLiteral("Y") : QStringLiteral("X"), this);
+    axis->setObjectName(Id(kFormatAxisLabels[a]));
+    grid->addWidget(axis, 0, 2 + a);
+  }
   for (int a = 0; a < 2; ++a) {
     const auto edit = [&](int id, int row, auto handler) {
       auto* e = new QLineEdit(this);
@@ -408,6 +426,18 @@ void CG2DFormatPage::ShowWaveformFormat() {
   const bool rectangular = c.plotKind == kPlotRectangular;
   const bool polar = c.plotKind == kPlotPolar;
   const std::int32_t editable[2] = {options_.xZoomable, options_.yZoomable};
+  // An AC chart names its axes after what they show.
+  CG2DDoc* doc = sheet_->Document();
+  const bool ac = doc->analysisKind == kAnalysisAC || doc->analysisKind == kAnalysisStability;
+  if (doc->kind == kKindPlot2D && !sheet_->Probe() && ac) {
+    findChild<QLabel*>(Id(kFormatAxisLabels[0]))
+        ->setText(rectangular ? QStringLiteral("X") : QStringLiteral("F"));
+    findChild<QLabel*>(Id(kFormatAxisLabels[1]))
+        ->setText(rectangular ? QStringLiteral("Y")
+                              : QStringLiteral("%1 and %2")
+                                    .arg(QString::fromLatin1(ResText(polar ? 13598 : 13596).c_str()),
+                                         QString::fromLatin1(ResText(polar ? 13599 : 13597).c_str())));
+  }
   for (int a = 0; a < 2; ++a) {
     const bool lowOn = rectangular && editable[a];
     const bool highOn = (rectangular || (polar && a == 1)) && editable[a];
@@ -1068,6 +1098,13 @@ CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, int viewKind, i
     AddPage(colour_);
     AddPage(scope_);
   }
+  // The window's tool bar, except a performance plot's in a distortion run.
+  const bool distortion =
+      document->analysisKind == kAnalysisHmDistortion || document->analysisKind == kAnalysisImDistortion;
+  if (!(document->kind == kKindPerformance && distortion)) {
+    toolBar_ = new CToolBarPage(document->kind);
+    AddPage(toolBar_);
+  }
   std::string title = "Plot Properties";
   if (!document->pathName.empty()) {
     const std::size_t slash = document->pathName.find_last_of("/\\");
@@ -1089,7 +1126,34 @@ bool CG2DPropSheet::OnInitDialog() {
     }
   }
   if (initialSelection_ >= copies_.listedCount) initialSelection_ = selectedCurve = 0;
-  return CPropertySheet2::OnInitDialog();
+  CPropertySheet2::OnInitDialog();
+  hintBar_ = DialogHost().CreateHintBar(this);
+  if (hintBar_) {
+    // The pages and buttons keep their room above the line.
+    if (QLayout* column = layout()) {
+      QMargins margins = column->contentsMargins();
+      margins.setBottom(margins.bottom() + hintBar_->Height());
+      column->setContentsMargins(margins);
+    }
+    hintBar_->LayOut();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (hintBar_ && now && isAncestorOf(now)) hintBar_->ShowPrompt(HintFor(now));
+    });
+  }
+  return true;
+}
+
+void CG2DPropSheet::resizeEvent(QResizeEvent* event) {
+  CPropertySheet2::resizeEvent(event);
+  if (hintBar_) hintBar_->LayOut();
+}
+
+int CG2DPropSheet::HintFor(const QWidget* control) const {
+  const CPropertyPage2* page = Page(ActiveIndex());
+  if (!page || !control || !page->isAncestorOf(control)) return 0;
+  const int id = page->GetHintID(control);
+  if (page == plot_) return plot_->HintOf(id);
+  return page->PromptOf(id);
 }
 
 void CG2DPropSheet::UpdateDocument() {

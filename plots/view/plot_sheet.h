@@ -8,10 +8,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/documents/plot_settings.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/property_sheet2.h"
 #include "plots/plot2d/plot_sheet_rules.h"
 #include "plots/view/plot_pages.h"
@@ -28,6 +30,7 @@ namespace orvx {
 
 class CG2DDoc;
 class CG2DPropSheet;
+class CToolBarPage;
 
 inline constexpr int kPlotPageTemplate = 15683, kPlotPageProbeTemplate = 15721;
 inline constexpr int kFormatPageTemplate = 15681, kFormatPageProbeTemplate = 15722;
@@ -46,6 +49,9 @@ inline constexpr int kFormatPrefixCombo[2] = {1622, 1623}, kFormatNameCombo[2] =
 inline constexpr int kFormatLogBox[2] = {20221, 20222};
 inline constexpr int kFormatDivisions[2] = {20229, 20230};
 inline constexpr int kFormatDisplayMode = 20223, kFormatSmithEdit = 1635;
+// The axis names over the X and Y columns ("F" and "Y", "Magnitude and
+// Phase", ... in AC charts).
+inline constexpr int kFormatAxisLabels[2] = {20232, 20233};
 inline constexpr int kFormatCopyFormats = 20219, kFormatCopyBounds = 20231;
 // The number-format buttons and their labels: [which][axis], which 0 the
 // scale labels' format, 1 the values' (cursors and slopes).
@@ -80,6 +86,8 @@ class CG2DPlotPage : public CPlotPage {
   QSpinBox* IntervalSpin() const { return interval_; }
   // Re-shows the selected curve and refills the list (after an Apply).
   void Refresh();
+  // The status-bar hint of a control of the page.
+  int HintOf(int controlId) const;
 
  protected:
   bool OnInitDialog() override;
@@ -250,6 +258,11 @@ class CG2DPropSheet : public CPropertySheet2 {
   CG2DFormatPage* FormatPage() const { return format_; }
   CG2DColorPage* ColorPage() const { return colour_; }
   CG2DScopePage* ScopePage() const { return scope_; }
+  CToolBarPage* ToolBarPage() const { return toolBar_; }
+  // The hint line under the sheet (null while the program shows no
+  // control hints) and the hint it shows for a control.
+  CHintBar* HintBar() const { return hintBar_.get(); }
+  int HintFor(const QWidget* control) const;
   // The pages' initial selection.
   int InitialSelection() const { return initialSelection_; }
   // The limits rows were written (an accepted sheet on a 2D plot).
@@ -261,6 +274,7 @@ class CG2DPropSheet : public CPropertySheet2 {
 
  protected:
   bool OnInitDialog() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void UpdateDocument();
@@ -277,6 +291,8 @@ class CG2DPropSheet : public CPropertySheet2 {
   CG2DFormatPage* format_ = nullptr;
   CG2DColorPage* colour_ = nullptr;
   CG2DScopePage* scope_ = nullptr;
+  CToolBarPage* toolBar_ = nullptr;
+  std::unique_ptr<CHintBar> hintBar_;
 };
 
 // The view's properties command: nothing while a run goes on or waits

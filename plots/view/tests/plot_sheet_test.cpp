@@ -54,10 +54,12 @@ class PlotSheetTest : public QtAppTest {
   int page = 0;
 };
 
-TEST_F(PlotSheetTest, APlotWithoutCurvesOrRunsGetsNoSheet) {
+TEST_F(PlotSheetTest, APlotWithoutCurvesGetsOnlyItsToolBarPage) {
   // No curves and no circuit to build them from: no curve pages.
   CG2DPropSheet empty(nullptr, &doc, kKindPlot2D, kPlotSheetModeView, &page);
-  EXPECT_EQ(empty.PageCount(), 0);
+  EXPECT_EQ(empty.PageCount(), 1);
+  EXPECT_EQ(empty.PlotPage(), nullptr);
+  EXPECT_NE(empty.ToolBarPage(), nullptr);
   MakeCurves();
   // A thumbnail, a dialog's plot view or a run going on opens nothing.
   bool changed = false;
@@ -70,7 +72,8 @@ TEST_F(PlotSheetTest, APlotWithoutCurvesOrRunsGetsNoSheet) {
   page = 3;
   CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
   sheet.Initialize();
-  EXPECT_EQ(sheet.PageCount(), 4);
+  EXPECT_EQ(sheet.PageCount(), 5);
+  EXPECT_NE(sheet.ToolBarPage(), nullptr);
   EXPECT_EQ(sheet.ActiveIndex(), 0);
   EXPECT_EQ(sheet.PlotPage()->CurveList()->currentRow(), 0);
   EXPECT_EQ(sheet.Result(), kSheetBuilt);
@@ -83,6 +86,7 @@ TEST_F(PlotSheetTest, PlotNumbersSnapBackAndTheIntervalIsKeptInRange) {
   CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
   ShowAllPages(sheet);
   CG2DPlotPage& plot = *sheet.PlotPage();
+  EXPECT_EQ(sheet.HintFor(plot.PlotTypeCombo()), 19554);
   // A transient plot offers the rectangular plot type only.
   EXPECT_EQ(plot.PlotTypeCombo()->count(), 1);
   EXPECT_FALSE(plot.PlotTypeCombo()->isEnabled());
