@@ -1005,12 +1005,15 @@ const ToolChoice kTools[] = {{PlotDisplayOptions::kToolCursor, "Cursor"},
 }  // namespace
 
 CG2DScopePage::CG2DScopePage(CG2DPropSheet* sheet)
-    : CPropertyPage2(kScopePageTemplate, "Scope"), sheet_(sheet) {}
+    : CG2DScopePage(sheet->Document(), [sheet] { return sheet->Accepted(); }) {}
+
+CG2DScopePage::CG2DScopePage(CG2DDoc* document, std::function<bool()> accepted)
+    : CPropertyPage2(kScopePageTemplate, "Scope"), doc_(document), accepted_(std::move(accepted)) {}
 
 QCheckBox* CG2DScopePage::Box(int id) const { return Named<QCheckBox>(const_cast<CG2DScopePage*>(this), id); }
 
 bool CG2DScopePage::OnInitDialog() {
-  CG2DDoc* doc = sheet_->Document();
+  CG2DDoc* doc = doc_;
   block_ = saved_ = doc->displayOptions;
   auto* grid = new QGridLayout(this);
   const auto& keys = PlotDisplayOptions::Keys();
@@ -1064,11 +1067,11 @@ void CG2DScopePage::OnControlClicked(int id) {
 
 void CG2DScopePage::OnOK() {
   ReadControls();
-  sheet_->Document()->displayOptions = block_;
+  doc_->displayOptions = block_;
 }
 
 void CG2DScopePage::OnCancel() {
-  if (!sheet_->Accepted()) sheet_->Document()->displayOptions = saved_;
+  if (!accepted_ || !accepted_()) doc_->displayOptions = saved_;
 }
 
 // ---------------------------------------------------------------- sheet

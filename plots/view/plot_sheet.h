@@ -219,6 +219,9 @@ class CG2DColorPage : public CPropertyPage2 {
 class CG2DScopePage : public CPropertyPage2 {
  public:
   explicit CG2DScopePage(CG2DPropSheet* sheet);
+  // On another plot window's sheet: the document it edits and whether that
+  // sheet was accepted (Cancel then restores nothing).
+  CG2DScopePage(CG2DDoc* document, std::function<bool()> accepted);
   // One handler serves every box: the controls into the block, the
   // exclusive pairs enforced.
   void OnControlClicked(int id);
@@ -233,7 +236,8 @@ class CG2DScopePage : public CPropertyPage2 {
  private:
   void ReadControls();
   void WriteControls();
-  CG2DPropSheet* sheet_;
+  CG2DDoc* doc_;
+  std::function<bool()> accepted_;
   PlotDisplayOptions block_, saved_;
   QButtonGroup* tools_ = nullptr;
 };
