@@ -249,6 +249,80 @@ bool SetLogScale(std::vector<PlotWaveform>& work, int listed, int curve, int axi
   return forced;
 }
 
+bool AutoScaleAxis(CG2DDoc& doc, PlotSheetCopies& copies, int curve, int axis, PlotAxisOptions& options) {
+  const int n = std::min({copies.listedCount, doc.recordCount, static_cast<int>(copies.work.size())});
+  if (curve < 0 || curve >= n || axis < 0 || axis > 1) return false;
+  // What the pass may change of the document, kept to be put back.
+  struct Kept {
+    double low[2], high[2], step[2], span[2], previousLow[2], previousHigh[2], previousStep[2], unitFactor[2];
+    std::int32_t autoScale[2], ascending[2], zeroRange[2];
+  };
+  std::vector<Kept> kept(static_cast<std::size_t>(doc.recordCount));
+  for (int i = 0; i < doc.recordCount; ++i) {
+    const PlotWaveform& c = doc.plotRecords[i];
+    Kept& k = kept[static_cast<std::size_t>(i)];
+    for (int a = 0; a < 2; ++a) {
+      k.low[a] = c.rangeLow[a], k.high[a] = c.rangeHigh[a], k.step[a] = c.gridStep[a], k.span[a] = c.span[a];
+      k.previousLow[a] = c.previousLow[a], k.previousHigh[a] = c.previousHigh[a];
+      k.previousStep[a] = c.previousStep[a], k.unitFactor[a] = c.unitFactor[a];
+      k.autoScale[a] = c.autoScale[a], k.ascending[a] = c.ascending[a], k.zeroRange[a] = c.zeroRange[a];
+    }
+  }
+  const PlotAxisOptions keptOptions = doc.axisOptions;
+  doc.axisOptions.sameYScales = options.sameYScales;
+  doc.axisOptions.xDivisions = options.xDivisions;
+  doc.axisOptions.yDivisions = options.yDivisions;
+  const PlotWaveform& selected = copies.work[static_cast<std::size_t>(curve)];
+  for (int i = 0; i < n; ++i) {
+    PlotWaveform& c = doc.plotRecords[i];
+    const PlotWaveform& w = copies.work[static_cast<std::size_t>(i)];
+    for (int a = 0; a < 2; ++a) {
+      c.rangeLow[a] = w.rangeLow[a], c.rangeHigh[a] = w.rangeHigh[a], c.gridStep[a] = w.gridStep[a];
+      c.span[a] = c.rangeHigh[a] - c.rangeLow[a];
+    }
+    if (SamePlot(w, selected)) {
+      c.ascending[axis] = c.rangeLow[axis] <= c.rangeHigh[axis];
+      c.autoScale[axis] = kAxisAutomaticKeepDirection;
+    } else {
+      c.autoScale[0] = c.autoScale[1] = kAxisNotAutomatic;
+    }
+  }
+  const int yOnly = axis == 1 ? 1 : 0;
+  const bool found = doc.FindDataRanges(yOnly) != 0;
+  if (found) {
+    doc.UnifyGroupScalesFor(yOnly);
+    doc.MakeNiceScales(0, yOnly);
+    std::vector<int> targets{curve};
+    if (axis == 0 || options.sameYScales) {
+      targets.clear();
+      for (int i = 0; i < n; ++i)
+        if (SamePlot(copies.work[static_cast<std::size_t>(i)], selected)) targets.push_back(i);
+    }
+    for (int i : targets) {
+      const PlotWaveform& c = doc.plotRecords[i];
+      PlotWaveform& w = copies.work[static_cast<std::size_t>(i)];
+      double low = c.rangeLow[axis], high = c.rangeHigh[axis];
+      // The pass keeps the direction the bounds had.
+      if ((low < high) != (c.ascending[axis] != 0)) std::swap(low, high);
+      w.rangeLow[axis] = low, w.rangeHigh[axis] = high, w.gridStep[axis] = c.gridStep[axis];
+    }
+    options.xDivisions = doc.axisOptions.xDivisions;
+    options.yDivisions = doc.axisOptions.yDivisions;
+  }
+  for (int i = 0; i < doc.recordCount; ++i) {
+    PlotWaveform& c = doc.plotRecords[i];
+    const Kept& k = kept[static_cast<std::size_t>(i)];
+    for (int a = 0; a < 2; ++a) {
+      c.rangeLow[a] = k.low[a], c.rangeHigh[a] = k.high[a], c.gridStep[a] = k.step[a], c.span[a] = k.span[a];
+      c.previousLow[a] = k.previousLow[a], c.previousHigh[a] = k.previousHigh[a];
+      c.previousStep[a] = k.previousStep[a], c.unitFactor[a] = k.unitFactor[a];
+      c.autoScale[a] = k.autoScale[a], c.ascending[a] = k.ascending[a], c.zeroRange[a] = k.zeroRange[a];
+    }
+  }
+  doc.axisOptions = keptOptions;
+  return found;
+}
+
 bool ReadDivisions(const std::string& text, std::int32_t* value) {
   const char* begin = text.c_str();
   while (*begin == ' ') ++begin;

@@ -115,6 +115,14 @@ void SetGridSpacing(std::vector<PlotWaveform>& work, int listed, int curve, int 
 // bound of 0 or less becomes 1e-6 (low) or 1e-5 (high). True when a bound
 // was forced.
 bool SetLogScale(std::vector<PlotWaveform>& work, int listed, int curve, int axis, bool log);
+// The format page's automatic-scale button of an axis: the document's
+// scaling pass over the selected curve's plot, run on the work copy's
+// bounds. The work copy takes the new bounds and first grid spacing of the
+// axis (the selected curve's; with one Y scale per plot, or on X, the
+// whole plot's) and the options the division counts the pass chose; the
+// document's own ranges and options stay as they were. False when the
+// pass found no data.
+bool AutoScaleAxis(CG2DDoc& doc, PlotSheetCopies& copies, int curve, int axis, PlotAxisOptions& options);
 // A division count typed into 20229 or 20230: an integer 2 to 100, else
 // false (the old value stays).
 bool ReadDivisions(const std::string& text, std::int32_t* value);

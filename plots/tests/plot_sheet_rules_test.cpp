@@ -157,6 +157,32 @@ TEST(PlotSheetRules, GridSpacingsAndDivisionCounts) {
   }
 }
 
+TEST(PlotSheetRules, AutoScaleScalesTheWorkCopyAndLeavesTheDocument) {
+  SheetDoc d(3);
+  d.doc.plotRecords[2].plotNumber = 2;
+  for (int i = 0; i < 3; ++i) {
+    CurveExtents& e = d.doc.plotRecords[i].extents;
+    e.minX = 0, e.maxX = 4.3;
+    e.minY = -1, e.maxY = 1;
+  }
+  PlotSheetCopies copies;
+  ASSERT_EQ(copies.Make(d.doc), 0);
+  PlotAxisOptions options;
+  ASSERT_TRUE(AutoScaleAxis(d.doc, copies, 0, 0, options));
+  const PlotWaveform& w = copies.work[0];
+  EXPECT_LE(w.rangeLow[0], 0);
+  EXPECT_GE(w.rangeHigh[0], 4.3);
+  EXPECT_LE(w.rangeHigh[0], 10);
+  EXPECT_GT(w.gridStep[0], 0);
+  // X is the plot's: curve 1 follows, curve 2 (another plot) does not.
+  EXPECT_DOUBLE_EQ(copies.work[1].rangeHigh[0], w.rangeHigh[0]);
+  EXPECT_DOUBLE_EQ(copies.work[2].rangeHigh[0], 1);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(d.doc.plotRecords[i].rangeHigh[0], 1);
+    EXPECT_EQ(d.doc.plotRecords[i].autoScale[0], kAxisNotAutomatic);
+  }
+}
+
 TEST(PlotSheetRules, CancelAfterApplyReturnsTheDocumentToItsOpeningState) {
   SheetDoc d(2);
   PlotSheetCopies copies;

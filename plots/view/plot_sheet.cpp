@@ -387,6 +387,12 @@ bool CG2DFormatPage::OnInitDialog() {
   copyBounds->setObjectName(Id(kFormatCopyBounds));
   grid->addWidget(copyBounds, 16, 2, 1, 2);
   connect(copyBounds, &QPushButton::clicked, this, [this] { OnCopyBounds(); });
+  for (int a = 0; a < 2; ++a) {
+    auto* scale = new QPushButton(a ? QStringLiteral("Auto Scale Y") : QStringLiteral("Auto Scale X"), this);
+    scale->setObjectName(Id(kFormatAutoScale[a]));
+    grid->addWidget(scale, 17, 2 + a);
+    connect(scale, &QPushButton::clicked, this, [this, a] { OnAutoScale(a); });
+  }
   Refresh();
   connect(curves_, &QListWidget::currentRowChanged, this, [this] {
     if (!showing_) OnCurveSelected();
@@ -460,6 +466,8 @@ void CG2DFormatPage::ShowWaveformFormat() {
     for (int a = 0; a < 2; ++a)
       if (auto* label = findChild<QLabel*>(Id(kFormatLabels[which][a])))
         label->setText(QString::fromStdString(c.numberFormats[which][a].GetLabel()));
+  if (auto* scale = findChild<QPushButton*>(Id(kFormatAutoScale[0]))) scale->setEnabled(rectangular);
+  if (auto* scale = findChild<QPushButton*>(Id(kFormatAutoScale[1]))) scale->setEnabled(rectangular || polar);
   if (QComboBox* mode = Combo(kFormatDisplayMode))
     mode->setCurrentIndex(std::clamp(c.slopeCalculation, 0, 2));
   if (QLineEdit* smith = Edit(kFormatSmithEdit)) smith->setText(QString::fromLatin1(c.smithText.c_str()));
@@ -594,6 +602,13 @@ void CG2DFormatPage::OnCopyFormats() {
     to.smithText = from.smithText;
   }
   setWindowModified(true);
+}
+
+void CG2DFormatPage::OnAutoScale(int axis) {
+  const int s = Selected();
+  if (s < 0) return;
+  if (AutoScaleAxis(*sheet_->Document(), sheet_->Copies(), s, axis, options_)) setWindowModified(true);
+  ShowWaveformFormat();
 }
 
 void CG2DFormatPage::OnCopyBounds() {

@@ -53,6 +53,7 @@ inline constexpr int kFormatDisplayMode = 20223, kFormatSmithEdit = 1635;
 // Phase", ... in AC charts).
 inline constexpr int kFormatAxisLabels[2] = {20232, 20233};
 inline constexpr int kFormatCopyFormats = 20219, kFormatCopyBounds = 20231;
+inline constexpr int kFormatAutoScale[2] = {20216, 20217};
 // The number-format buttons and their labels: [which][axis], which 0 the
 // scale labels' format, 1 the values' (cursors and slopes).
 inline constexpr int kFormatButtons[2][2] = {{19781, 19782}, {19784, 19785}};
@@ -127,6 +128,9 @@ class CG2DFormatPage : public CPropertyPage2 {
   void OnSmithEdited();
   void OnCopyFormats();
   void OnCopyBounds();
+  // The automatic-scale button of an axis: the document's scaling pass on
+  // the edited bounds of the selected curve's plot.
+  void OnAutoScale(int axis);
   // A number-format button: the format of the selected curve's axis edited
   // (X, or Y with one Y scale per plot, for the whole plot).
   void OnFormatButton(int which, int axis);

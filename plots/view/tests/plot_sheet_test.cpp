@@ -162,6 +162,13 @@ TEST_F(PlotSheetTest, TheFormatPageRefusesEmptyRangesAndBadDivisions) {
   format.Box(kFormatLogBox[0])->setChecked(true);
   format.OnLogClicked(0);
   EXPECT_EQ(sheet.Copies().work[0].rangeLow[0], 1e-6);
+  // Automatic scaling of X from the curves' data, for the whole plot.
+  for (int i = 0; i < 3; ++i) doc.plotRecords[i].extents.minX = 0, doc.plotRecords[i].extents.maxX = 4.3;
+  format.Box(kFormatLogBox[0])->setChecked(false);
+  format.OnLogClicked(0);
+  format.OnAutoScale(0);
+  EXPECT_GE(sheet.Copies().work[2].rangeHigh[0], 4.3);
+  EXPECT_EQ(doc.plotRecords[2].rangeHigh[0], 1) << "the document waits for OK";
   // A bad Smith text beeps.
   format.Edit(kFormatSmithEdit)->setText("-2");
   format.OnSmithEdited();
@@ -169,7 +176,7 @@ TEST_F(PlotSheetTest, TheFormatPageRefusesEmptyRangesAndBadDivisions) {
   sheet.accept();
   EXPECT_EQ(doc.axisOptions.xDivisions, 40);
   EXPECT_EQ(doc.plotRecords[1].rangeHigh[1], 6);
-  EXPECT_EQ(doc.plotRecords[0].axisLinear[0], 0);
+  EXPECT_GE(doc.plotRecords[0].rangeHigh[0], 4.3);
 }
 
 TEST_F(PlotSheetTest, AnXNumberFormatIsThePlotsAYFormatTheCurves) {
