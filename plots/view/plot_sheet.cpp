@@ -82,6 +82,23 @@ QString CurveLabel(const PlotWaveform& c) { return QString::fromLatin1(c.express
 
 }  // namespace
 
+namespace {
+PlotSheetDefaults& Defaults2D() {
+  static PlotSheetDefaults defaults;
+  return defaults;
+}
+PlotDisplayOptions DefaultDisplayOptions() {
+  return Defaults2D().displayOptions ? Defaults2D().displayOptions() : PlotDisplayOptions{};
+}
+}  // namespace
+
+void SetPlotSheetDefaults(PlotSheetDefaults defaults) { Defaults2D() = std::move(defaults); }
+
+void SetStabilitySwitches(PlotDisplayOptions& block, int on) {
+  block.marginLine = block.marginArrow = on;
+  block.stabilityMarks[0] = block.stabilityMarks[1] = on;
+}
+
 void FillUnitPrefixCombo(QComboBox* combo) {
   for (const char* text : DistScaleFactorChoices()) combo->addItem(QString::fromLatin1(text));
 }
@@ -1029,7 +1046,7 @@ QCheckBox* CG2DScopePage::Box(int id) const { return Named<QCheckBox>(const_cast
 
 bool CG2DScopePage::OnInitDialog() {
   CG2DDoc* doc = doc_;
-  block_ = saved_ = doc->displayOptions;
+  block_ = saved_ = doc ? doc->displayOptions : DefaultDisplayOptions();
   auto* grid = new QGridLayout(this);
   const auto& keys = PlotDisplayOptions::Keys();
   for (int i = 0; i < PlotDisplayOptions::kFieldCount - 1; ++i) {
@@ -1040,9 +1057,19 @@ bool CG2DScopePage::OnInitDialog() {
     connect(box, &QCheckBox::clicked, this, [this, id] { OnControlClicked(id); });
   }
   // The branch information is offered by the 2D plot and FFT windows.
-  Box(keys[17].id)->setEnabled(doc->kind == kKindPlot2D || doc->kind == kKindFFT);
-  if (!(doc->kind == kKindPlot2D && doc->analysisKind == kAnalysisStability))
+  if (doc) Box(keys[17].id)->setEnabled(doc->kind == kKindPlot2D || doc->kind == kKindFFT);
+  if (doc && !(doc->kind == kKindPlot2D && doc->analysisKind == kAnalysisStability))
     for (int id = kScopeStabilityFirst; id <= kScopeStabilityLast; ++id) Box(id)->setEnabled(false);
+  auto* defaults = new QPushButton(QStringLiteral("Defaults"), this);
+  defaults->setObjectName(Id(1348));
+  grid->addWidget(defaults, 9, 2);
+  connect(defaults, &QPushButton::clicked, this, [this] { OnResetToDefaults(); });
+  auto* setDefault = new QPushButton(QStringLiteral("Set As Default"), this);
+  setDefault->setObjectName(Id(1349));
+  grid->addWidget(setDefault, 10, 2);
+  setDefault->setVisible(!DefaultsMode());
+  connect(setDefault, &QPushButton::clicked, this, [this] { OnSaveAsDefaults(); });
+  SetAltPrompt(DefaultsMode());
   tools_ = new QButtonGroup(this);
   auto* label = new QLabel(QStringLiteral("At the end of a run"), this);
   grid->addWidget(label, 0, 2);
@@ -1080,13 +1107,39 @@ void CG2DScopePage::OnControlClicked(int id) {
   setWindowModified(true);
 }
 
+void CG2DScopePage::OnResetToDefaults() {
+  if (DefaultsMode()) {
+    block_ = PlotDisplayOptions{};
+    SetStabilitySwitches(block_, 1);
+  } else {
+    block_ = DefaultDisplayOptions();
+    if (!(doc_->kind == kKindPlot2D && doc_->analysisKind == kAnalysisStability))
+      SetStabilitySwitches(block_, 0);
+  }
+  WriteControls();
+  setWindowModified(true);
+}
+
+void CG2DScopePage::OnSaveAsDefaults() {
+  ReadControls();
+  if (Defaults2D().storeDisplayOptions) Defaults2D().storeDisplayOptions(block_);
+}
+
 void CG2DScopePage::OnOK() {
   ReadControls();
-  doc_->displayOptions = block_;
+  if (DefaultsMode())
+    OnSaveAsDefaults();
+  else
+    doc_->displayOptions = block_;
 }
 
 void CG2DScopePage::OnCancel() {
-  if (!accepted_ || !accepted_()) doc_->displayOptions = saved_;
+  if (accepted_ && accepted_()) return;
+  if (DefaultsMode()) {
+    if (Defaults2D().storeDisplayOptions) Defaults2D().storeDisplayOptions(saved_);
+  } else {
+    doc_->displayOptions = saved_;
+  }
 }
 
 // ---------------------------------------------------------------- sheet

@@ -69,6 +69,17 @@ inline constexpr int kColorPreview = 1328;
 inline constexpr int kScopeNoTool = 17802;
 inline constexpr int kScopeStabilityFirst = 18415, kScopeStabilityLast = 18418;
 
+// The 2D plot defaults the scope page's Defaults and Set As Default
+// buttons and its page in the preferences use; the settings layer
+// registers them (headless: the built-in block, nothing kept).
+struct PlotSheetDefaults {
+  std::function<PlotDisplayOptions()> displayOptions;
+  std::function<void(const PlotDisplayOptions&)> storeDisplayOptions;
+};
+void SetPlotSheetDefaults(PlotSheetDefaults defaults);
+// The four stability switches (margin line, arrow, text, Nyquist text).
+void SetStabilitySwitches(PlotDisplayOptions& block, int on);
+
 // Fills a combo with the axes' unit prefixes or unit names (the first two
 // are "Auto" and "None").
 void FillUnitPrefixCombo(QComboBox* combo);
@@ -224,8 +235,16 @@ class CG2DScopePage : public CPropertyPage2 {
  public:
   explicit CG2DScopePage(CG2DPropSheet* sheet);
   // On another plot window's sheet: the document it edits and whether that
-  // sheet was accepted (Cancel then restores nothing).
+  // sheet was accepted (Cancel then restores nothing). Without a document
+  // the page edits the 2D plot defaults (the preferences' page).
   CG2DScopePage(CG2DDoc* document, std::function<bool()> accepted);
+  bool DefaultsMode() const { return doc_ == nullptr; }
+  // 1348: the defaults into the controls (in defaults mode the built-in
+  // block with the stability switches on; else the 2D plot defaults, the
+  // stability switches off outside a stability plot). 1349: the controls
+  // become the 2D plot defaults.
+  void OnResetToDefaults();
+  void OnSaveAsDefaults();
   // One handler serves every box: the controls into the block, the
   // exclusive pairs enforced.
   void OnControlClicked(int id);

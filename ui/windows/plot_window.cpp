@@ -57,6 +57,7 @@
 #include "ui/windows/fft_window.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/plot_sheet_defaults.h"
 #include "ui/windows/watch_window.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/status_bar2.h"
@@ -763,6 +764,7 @@ void InstallPlotWindows() {
   SetDistortionOutputWindows(&g_numericOutput);
   SetFrameAnalysisWindows(&g_analysisWindows);
   SetPlotDocumentDefaults(&ApplyUserPlotDefaults);
+  InstallPlotSheetDefaults();
   // Written reports and outputs show in text windows.
   // Asked off the window thread, the window opens at the event loop's turn.
   SetDocumentOpener([](std::string_view path, unsigned flags) {
@@ -793,6 +795,7 @@ void UninstallPlotWindows() {
   hooks.finalRedraw = g_previous.finalRedraw;
   hooks.invalidateView = g_previous.invalidateView;
   hooks.plotUpdateAfterRun = g_previous.plotUpdateAfterRun;
+  SetPlotSheetDefaults({});
   UninstallWatchWindows();
   SetDistortionOutputWindows(nullptr);
   SetFrameAnalysisWindows(nullptr);

@@ -257,6 +257,45 @@ TEST_F(PlotSheetTest, TheScopePageKeepsItsPairsExclusive) {
   EXPECT_EQ(doc.displayOptions.minorLog, 0);
 }
 
+TEST_F(PlotSheetTest, TheScopePagesDefaultsComeFromAndGoToThe2DPlotDefaults) {
+  PlotDisplayOptions defaults;
+  defaults.dataPoints = 1;
+  SetStabilitySwitches(defaults, 1);
+  SetPlotSheetDefaults({[&] { return defaults; }, [&](const PlotDisplayOptions& b) { defaults = b; }});
+  MakeCurves();
+  {
+    CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+    ShowAllPages(sheet);
+    CG2DScopePage& scope = *sheet.ScopePage();
+    // Outside a stability plot the defaults come without the margin switches.
+    scope.OnResetToDefaults();
+    EXPECT_TRUE(scope.Box(18400)->isChecked());
+    EXPECT_FALSE(scope.Box(kScopeStabilityFirst)->isChecked());
+    scope.Box(18402)->setChecked(true);
+    scope.OnControlClicked(18402);
+    scope.OnSaveAsDefaults();
+    EXPECT_EQ(defaults.tokens, 1);
+    EXPECT_EQ(defaults.marginLine, 0);
+    sheet.reject();
+    EXPECT_EQ(doc.displayOptions.dataPoints, 0) << "Cancel keeps the document's own";
+  }
+  // Without a document the page edits the defaults; its reset is the
+  // built-in block with the stability switches on.
+  CPropertySheet2 preferences("Preferences", nullptr, nullptr, nullptr);
+  auto* page2 = new CG2DScopePage(nullptr, nullptr);
+  preferences.AddPage(page2);
+  preferences.Initialize();
+  EXPECT_TRUE(page2->DefaultsMode());
+  EXPECT_TRUE(page2->Box(18402)->isChecked());
+  page2->OnResetToDefaults();
+  EXPECT_FALSE(page2->Box(18402)->isChecked());
+  EXPECT_TRUE(page2->Box(kScopeStabilityFirst)->isChecked());
+  preferences.accept();
+  EXPECT_EQ(defaults.tokens, 0);
+  EXPECT_EQ(defaults.marginArrow, 1);
+  SetPlotSheetDefaults({});
+}
+
 TEST_F(PlotSheetTest, CancelAfterApplyRestoresTheDocumentAsItWasOpened) {
   MakeCurves(kAnalysisStability);
   const PlotDisplayOptions options = doc.displayOptions;
