@@ -338,13 +338,16 @@ bool ReadDivisions(const std::string& text, std::int32_t* value) {
 void ApplyFormatFields(CG2DDoc& doc, PlotSheetCopies& copies, bool apply) {
   const std::vector<PlotWaveform>& source = apply ? copies.work : copies.restore;
   const int n = std::min({copies.listedCount, doc.recordCount, static_cast<int>(source.size())});
+  // The Smith text is evaluated in the circuit's context (its parameters).
+  auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&doc);
+  CThread* circuit = limits && limits->Context() ? limits->Context() : GetGlobalSettings();
   for (int i = 0; i < n; ++i) {
     const PlotWaveform& from = source[static_cast<std::size_t>(i)];
     PlotWaveform& to = doc.plotRecords[i];
     to.slopeCalculation = from.slopeCalculation;
     // A Smith text that does not give a positive value stands as "1".
     std::string error;
-    const double smith = EvaluateTextWithResult(from.smithText.c_str(), &error, nullptr, 0);
+    const double smith = EvaluateTextWithResult(from.smithText.c_str(), &error, circuit, 0);
     const bool smithOk = error.empty() && smith > 0;
     to.smithText = smithOk ? from.smithText : "1";
     to.smithValue = smithOk ? smith : 1.0;

@@ -60,7 +60,8 @@ bool ReadValue(CG2DDoc* doc, const QString& text, double* value) {
   std::string error;
   const std::string t = text.trimmed().toStdString();
   if (t.empty()) return false;
-  *value = EvaluateTextWithResult(t.c_str(), &error, limits ? limits->Context() : nullptr, 0);
+  CThread* circuit = limits && limits->Context() ? limits->Context() : GetGlobalSettings();
+  *value = EvaluateTextWithResult(t.c_str(), &error, circuit, 0);
   return error.empty();
 }
 

@@ -179,6 +179,20 @@ TEST_F(PlotSheetTest, TheFormatPageRefusesEmptyRangesAndBadDivisions) {
   EXPECT_GE(doc.plotRecords[0].rangeHigh[0], 4.3);
 }
 
+TEST_F(PlotSheetTest, ASmithScaleIsThePlotsAndAcceptedOnlyAboveZero) {
+  MakeCurves(kAnalysisAC);
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  CG2DFormatPage& format = *sheet.FormatPage();
+  EXPECT_TRUE(format.Edit(kFormatSmithEdit)->isEnabled());
+  format.Edit(kFormatSmithEdit)->setText("50m");
+  format.OnSmithEdited();
+  EXPECT_EQ(sheet.Copies().work[2].smithText, "50m");
+  sheet.accept();
+  EXPECT_DOUBLE_EQ(doc.plotRecords[1].smithValue, 0.05);
+  EXPECT_EQ(doc.rows[1].smithScaleFactor, "50m");
+}
+
 TEST_F(PlotSheetTest, AnXNumberFormatIsThePlotsAYFormatTheCurves) {
   MakeCurves();
   CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
