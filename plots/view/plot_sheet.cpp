@@ -824,8 +824,17 @@ bool CG2DColorPage::OnInitDialog() {
   preview_ = new ColorPreview(this, [this](QPainter& p, QRect r) {
     const int s = list_ ? list_->currentRow() : -1;
     p.fillRect(r, Qt::white);
-    const QRect area = r.adjusted(24, 10, -6, -16);
+    // The scale labels take the width of "-100" on the left.
+    const int labelWidth = p.fontMetrics().horizontalAdvance(QStringLiteral("-100")) + 4;
+    const int textHeight = p.fontMetrics().height();
+    const QRect area = r.adjusted(labelWidth, 10, -textHeight / 2, -textHeight);
     p.fillRect(area, ToQColor(Shown(items_[kGraphBackground].colour)));
+    p.setPen(Qt::black);
+    const char* const labels[] = {"100", "0", "-100"};
+    for (int k = 0; k < 3; ++k)
+      p.drawText(
+          QRect(r.left(), area.top() + area.height() * k / 2 - textHeight / 2, labelWidth - 4, textHeight),
+          Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(labels[k]));
     const PlotColorItem& g = items_[kGrid];
     QPen gridPen(ToQColor(Shown(g.colour)), g.width);
     p.setPen(gridPen);
@@ -999,6 +1008,15 @@ void CG2DColorPage::OnCancel() {
 }
 
 void CG2DColorPage::Refresh() { UpdateControls(); }
+
+void CG2DColorPage::showEvent(QShowEvent* event) {
+  CPropertyPage2::showEvent(event);
+  if (!list_ || curveCount_ == 0) return;
+  const int row = list_->currentRow();
+  // A fixed item chosen here stays; a curve item follows the other pages.
+  if (row < 0 || IsCurveItem(row))
+    SelectItem(FirstCurveItem() + std::clamp(sheet_->selectedCurve, 0, curveCount_ - 1));
+}
 
 // ---------------------------------------------------------------- scope page
 

@@ -213,6 +213,8 @@ class CG2DColorPage : public CPropertyPage2 {
   bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  // Shown again: the curve the other pages chose is the selected item.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void LoadItems(const std::vector<PlotWaveform>& curves);

@@ -18,10 +18,12 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <memory>
 
 #include "catalog/analysis_kinds.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/palette.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
@@ -238,6 +240,12 @@ TEST_F(PlotSheetTest, TheAllCurvesItemSetsEveryCurveAndArrowsHaveNoMarkers) {
   colour.OnStyleChosen(3);
   EXPECT_FALSE(colour.Combo(kColorMarkerCombo)->isEnabled());
   colour.OnPaletteColour(5, false);
+  // The curve chosen on the scales page is the colour page's when it shows again.
+  sheet.show();
+  sheet.SetActivePage(1);
+  sheet.FormatPage()->CurveList()->setCurrentRow(2);
+  sheet.SetActivePage(2);
+  EXPECT_EQ(colour.ItemList()->currentRow(), colour.FirstCurveItem() + 2);
   sheet.accept();
   EXPECT_EQ(doc.plotRecords[2].style.lineWidth, 4);
   EXPECT_EQ(doc.plotRecords[1].style.curveKind, 3);
@@ -334,6 +342,36 @@ TEST_F(PlotSheetTest, CancelAfterApplyRestoresTheDocumentAsItWasOpened) {
   EXPECT_EQ(doc.plotRecords[0].style.lineWidth, 1);
   EXPECT_EQ(doc.plotRecords[2].rangeHigh[0], 1);
   EXPECT_FALSE(sheet.RowsWritten());
+}
+
+// What the user sees of the scales and colour pages: a missing control,
+// label or curve sample exceeds the tolerance.
+class GoldenImagesPlotSheet : public PlotSheetTest {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
+    style_ = std::make_unique<GoldenStyleScope>();
+    MakeCurves();
+    doc.plotStyle.backgroundColour = 0xFFFFFF;
+    doc.plotStyle.frameColour = 0x808080;
+    doc.plotStyle.zeroLine.colour = 0x000000;
+    const ColorValue colours[3] = {0x0000FF, 0x00A000, 0xFF0000};
+    for (int i = 0; i < 3; ++i)
+      doc.plotRecords[i].style.lineColor = doc.plotRecords[i].style.textColor = colours[i];
+  }
+  std::unique_ptr<GoldenStyleScope> style_;
+};
+
+TEST_F(GoldenImagesPlotSheet, ScalesAndColourPages) {
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  sheet.resize(720, 560);
+  sheet.Initialize();
+  sheet.SetActivePage(1);
+  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_scales_page.png"));
+  sheet.SetActivePage(2);
+  sheet.ColorPage()->SelectItem(sheet.ColorPage()->FirstCurveItem() + 1);
+  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_colour_page.png"));
+  sheet.reject();
 }
 
 }  // namespace
