@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -231,6 +232,62 @@ TEST_F(PlotSheetTest, ARangeAndAColourChangedOnTheSheetShowInThePlotAndTheSavedF
   EXPECT_NE(row.find(std::string("Line Color=") + colour), std::string::npos) << row;
   // The other curve's row is as it was.
   EXPECT_NE(WaveformRow(ReadWholeFile(file), "V(IN)").find("YRng=\"2.5,0.5\""), std::string::npos);
+}
+
+// The plot page moves V(IN) into a plot of its own: the window shows two
+// plots, and the saved row has the new plot number.
+TEST_F(PlotSheetTest, ACurveMovedToAnotherPlotOnThePlotPageGetsAPlotOfItsOwn) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    QPushButton* run = ButtonOf(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    PlotWindow w;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      w = FindPlotWindow(user);
+      return w.doc && w.doc->recordCount >= 2 && w.doc->plotRecords[1].currentPoint > 10 &&
+             user.FindMenuItem("Transient", "Run").enabled;
+    }));
+    ASSERT_EQ(w.doc->plotRecords[1].expressionText[1], "V(IN)");
+    ASSERT_EQ(w.doc->plotRecords[0].compactPlot, w.doc->plotRecords[1].compactPlot);
+    SheetDriver driver({[](QWidget* sheet) { return ChooseTab(sheet, "Plot"); },
+                        [](QWidget* sheet) {
+                          auto* curves = sheet->findChild<QListWidget*>("20202");
+                          if (!curves) return false;
+                          const QList<QListWidgetItem*> found = curves->findItems("V(IN)", Qt::MatchExactly);
+                          if (found.isEmpty()) return false;
+                          QTest::mouseClick(curves->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                            curves->visualItemRect(found.front()).center());
+                          return curves->currentItem() == found.front();
+                        },
+                        [](QWidget* sheet) {
+                          auto* number = sheet->findChild<QComboBox*>("20204");
+                          if (!number) return false;
+                          number->setFocus();
+                          QTest::keyClick(number, Qt::Key_Down);  // plot 2
+                          return number->currentText() == "2";
+                        },
+                        [](QWidget* sheet) {
+                          QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "OK")->click(); });
+                          return true;
+                        }});
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return driver.Done(); }));
+    user.Pump(100);
+    EXPECT_EQ(w.doc->plotRecords[1].plotNumber, 2);
+    EXPECT_NE(w.doc->plotRecords[0].compactPlot, w.doc->plotRecords[1].compactPlot);
+    // Two plots: the curves' plot areas no longer overlap.
+    EXPECT_LE(w.doc->plotRecords[0].panelRects[0][3], w.doc->plotRecords[1].panelRects[0][1] + 1);
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Save").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(WaveformRow(ReadWholeFile(file), "V(IN)").find("Plt=2\r\n"), std::string::npos);
+  EXPECT_NE(WaveformRow(ReadWholeFile(file), "V(OUT)").find("Plt=1\r\n"), std::string::npos);
 }
 
 }  // namespace
