@@ -687,7 +687,7 @@ void CG2DFormatPage::showEvent(QShowEvent* event) {
 
 namespace {
 
-const char* const kFixedItemNames[] = {"Grid", "Graph Background", "Baseline", "Curve Fit"};
+const char* const kFixedItemNames[] = {"Analysis Text", "Grid", "Graph Background", "Baseline", "Curve Fit"};
 
 // A colour the page shows: no colour (0x0F000000) as white.
 ColorValue Shown(std::int32_t colour) {
@@ -729,6 +729,7 @@ void CG2DColorPage::LoadItems(const std::vector<PlotWaveform>& curves) {
   curveCount_ = sheet_->Copies().listedCount;
   items_.assign(static_cast<std::size_t>(kFixedCount + (curveCount_ > 0 ? 1 + curveCount_ : 0)),
                 PlotColorItem{});
+  items_[kAnalysisText].colour = static_cast<std::int32_t>(doc->documentFont.colour);
   items_[kGrid] = {
       0x0F000000, static_cast<std::int32_t>(s.frameColour), s.frameWidth, 0, 0, 0, s.minorGridStyle, true};
   items_[kGraphBackground].colour = static_cast<std::int32_t>(s.backgroundColour);
@@ -763,6 +764,8 @@ bool CG2DColorPage::OnInitDialog() {
     restore_ = items_;
     items_ = edited;
   }
+  font_ = restoreFont_ = sheet_->Document()->documentFont;
+  if (!editFont) editFont = [this](FontDesc& font) { return DialogHost().EditFont(this, &font); };
   auto* grid = new QGridLayout(this);
   list_ = new QListWidget(this);
   list_->setObjectName(Id(kColorItemList));
@@ -796,6 +799,10 @@ bool CG2DColorPage::OnInitDialog() {
   check_ = new QCheckBox(QStringLiteral("Color By Run"), this);
   check_->setObjectName(Id(kColorCheckBox));
   grid->addWidget(check_, 4, 1, 1, 2);
+  auto* font = new QPushButton(QStringLiteral("Font..."), this);
+  font->setObjectName(Id(kColorFontButton));
+  grid->addWidget(font, 5, 1);
+  connect(font, &QPushButton::clicked, this, [this] { OnFontButton(); });
   connect(width, &QComboBox::activated, this,
           [this, width](int i) { OnWidthChosen(width->itemData(i).toInt()); });
   connect(pattern, &QComboBox::activated, this,
@@ -821,6 +828,7 @@ bool CG2DColorPage::OnInitDialog() {
     }
     grid->addLayout(palette, 6 + which, 0, 1, 3);
   }
+  grid->setRowStretch(8, 1);
   preview_ = new ColorPreview(this, [this](QPainter& p, QRect r) {
     const int s = list_ ? list_->currentRow() : -1;
     p.fillRect(r, Qt::white);
@@ -898,6 +906,7 @@ void CG2DColorPage::UpdateControls() {
   // A curve drawn as arrows has no point markers.
   Combo(kColorMarkerCombo)->setEnabled(curve && shown.style != 3);
   Combo(kColorStyleCombo)->setEnabled(curve);
+  if (auto* font = findChild<QPushButton*>(Id(kColorFontButton))) font->setEnabled(s == kAnalysisText);
   showing_ = false;
   if (preview_) preview_->update();
 }
@@ -974,9 +983,23 @@ void CG2DColorPage::OnPaletteColour(int index, bool background) {
   UpdateControls();
 }
 
+void CG2DColorPage::OnFontButton() {
+  if (!editFont) return;
+  FontDesc edited = font_;
+  edited.colour = static_cast<ColorValue>(items_[kAnalysisText].colour);
+  if (!editFont(edited)) return;
+  font_ = edited;
+  items_[kAnalysisText].colour = static_cast<std::int32_t>(edited.colour);
+  setWindowModified(true);
+  UpdateControls();
+}
+
 void CG2DColorPage::ApplyColors(bool apply) {
   const std::vector<PlotColorItem>& from = apply ? items_ : restore_;
   CG2DDoc* doc = sheet_->Document();
+  FontDesc font = apply ? font_ : restoreFont_;
+  font.colour = static_cast<ColorValue>(from[kAnalysisText].colour);
+  doc->documentFont = font;
   PlotStyle& s = doc->plotStyle;
   s.frameColour = static_cast<std::uint32_t>(from[kGrid].colour);
   s.frameWidth = static_cast<std::uint8_t>(from[kGrid].width);

@@ -65,6 +65,7 @@ inline constexpr int kColorItemList = 20201, kColorWidthCombo = 20205, kColorPat
 inline constexpr int kColorMarkerCombo = 15685, kColorStyleCombo = 15688, kColorCheckBox = 20206;
 inline constexpr int kColorPaletteFirst = 19800, kColorBackPaletteFirst = 19866;
 inline constexpr int kColorPreview = 1328;
+inline constexpr int kColorFontButton = 15689;
 // Scope page: the radio button that keeps the window's tool at a run's end.
 inline constexpr int kScopeNoTool = 17802;
 inline constexpr int kScopeStabilityFirst = 18415, kScopeStabilityLast = 18418;
@@ -191,7 +192,7 @@ class CG2DColorPage : public CPropertyPage2 {
   explicit CG2DColorPage(CG2DPropSheet* sheet);
   // The fixed items the document keeps, then (with curves) the all-curves
   // item, then one item per curve.
-  enum Fixed { kGrid, kGraphBackground, kBaseline, kCurveFit, kFixedCount };
+  enum Fixed { kAnalysisText, kGrid, kGraphBackground, kBaseline, kCurveFit, kFixedCount };
   int AllCurvesItem() const { return curveCount_ > 0 ? kFixedCount : -1; }
   int FirstCurveItem() const { return kFixedCount + 1; }
   int ItemCount() const { return static_cast<int>(items_.size()); }
@@ -204,6 +205,12 @@ class CG2DColorPage : public CPropertyPage2 {
   void OnStyleChosen(int style);
   void OnCheckClicked(bool on);
   void OnPaletteColour(int index, bool background);
+  // The font button of the "Analysis Text" item: the plot's text font.
+  void OnFontButton();
+  // The font dialog the button opens (the program's by default): true
+  // when confirmed.
+  std::function<bool(FontDesc&)> editFont;
+  const FontDesc& EditedFont() const { return font_; }
   QComboBox* Combo(int id) const;
   QCheckBox* CheckBox() const { return check_; }
   QListWidget* ItemList() const { return list_; }
@@ -226,6 +233,7 @@ class CG2DColorPage : public CPropertyPage2 {
   std::vector<int> Targets() const;
   CG2DPropSheet* sheet_;
   std::vector<PlotColorItem> items_, restore_;
+  FontDesc font_, restoreFont_;
   int curveCount_ = 0;
   QListWidget* list_ = nullptr;
   QCheckBox* check_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <memory>
@@ -251,6 +252,26 @@ TEST_F(PlotSheetTest, TheAllCurvesItemSetsEveryCurveAndArrowsHaveNoMarkers) {
   EXPECT_EQ(doc.plotRecords[1].style.curveKind, 3);
   EXPECT_EQ(doc.plotRecords[1].style.lineColor, ProgramPalette()[5]);
   EXPECT_EQ(doc.rows[1].style.lineColor, ProgramPalette()[5]) << "the row keeps the colour for the next run";
+}
+
+TEST_F(PlotSheetTest, TheAnalysisTextItemEditsThePlotsFont) {
+  MakeCurves();
+  doc.documentFont.height = 12;
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  ShowAllPages(sheet);
+  CG2DColorPage& colour = *sheet.ColorPage();
+  colour.editFont = [](FontDesc& font) { return font.height = 20, true; };
+  colour.SelectItem(CG2DColorPage::kAnalysisText);
+  EXPECT_TRUE(colour.findChild<QPushButton*>(QString::number(kColorFontButton))->isEnabled());
+  EXPECT_FALSE(colour.Combo(kColorWidthCombo)->isEnabled());
+  colour.OnFontButton();
+  colour.OnPaletteColour(4, false);
+  sheet.OnApplyNow();
+  EXPECT_EQ(doc.documentFont.height, 20);
+  EXPECT_EQ(doc.documentFont.colour, ProgramPalette()[4]);
+  sheet.reject();
+  EXPECT_EQ(doc.documentFont.height, 12);
+  EXPECT_EQ(doc.documentFont.colour, 0u);
 }
 
 TEST_F(PlotSheetTest, TheScopePageKeepsItsPairsExclusive) {
