@@ -1240,25 +1240,8 @@ bool CG2DPropSheet::OnInitDialog() {
   }
   if (initialSelection_ >= copies_.listedCount) initialSelection_ = selectedCurve = 0;
   CPropertySheet2::OnInitDialog();
-  hintBar_ = DialogHost().CreateHintBar(this);
-  if (hintBar_) {
-    // The pages and buttons keep their room above the line.
-    if (QLayout* column = layout()) {
-      QMargins margins = column->contentsMargins();
-      margins.setBottom(margins.bottom() + hintBar_->Height());
-      column->setContentsMargins(margins);
-    }
-    hintBar_->LayOut();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-      if (hintBar_ && now && isAncestorOf(now)) hintBar_->ShowPrompt(HintFor(now));
-    });
-  }
+  CreateHintBar([this](const QWidget* control) { return HintFor(control); });
   return true;
-}
-
-void CG2DPropSheet::resizeEvent(QResizeEvent* event) {
-  CPropertySheet2::resizeEvent(event);
-  if (hintBar_) hintBar_->LayOut();
 }
 
 int CG2DPropSheet::HintFor(const QWidget* control) const {

@@ -296,9 +296,7 @@ class CG2DPropSheet : public CPropertySheet2 {
   CG2DColorPage* ColorPage() const { return colour_; }
   CG2DScopePage* ScopePage() const { return scope_; }
   CToolBarPage* ToolBarPage() const { return toolBar_; }
-  // The hint line under the sheet (null while the program shows no
-  // control hints) and the hint it shows for a control.
-  CHintBar* HintBar() const { return hintBar_.get(); }
+  // The hint the sheet's hint line shows for a control.
   int HintFor(const QWidget* control) const;
   // The pages' initial selection.
   int InitialSelection() const { return initialSelection_; }
@@ -311,7 +309,6 @@ class CG2DPropSheet : public CPropertySheet2 {
 
  protected:
   bool OnInitDialog() override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void UpdateDocument();
@@ -329,7 +326,6 @@ class CG2DPropSheet : public CPropertySheet2 {
   CG2DColorPage* colour_ = nullptr;
   CG2DScopePage* scope_ = nullptr;
   CToolBarPage* toolBar_ = nullptr;
-  std::unique_ptr<CHintBar> hintBar_;
 };
 
 // The view's properties command: nothing while a run goes on or waits
