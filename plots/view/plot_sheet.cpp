@@ -25,7 +25,6 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
-#include "core/resources/resource_texts.h"
 #include "engine/context/documents.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/spin_edit.h"
@@ -33,6 +32,7 @@
 #include "platform/gui/toolbar_page.h"
 #include "plots/distortion/distortion_output_page.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/numeric_output/resource_text.h"
 #include "plots/plot2d/plot_commands.h"
 #include "plots/view/stability_markers.h"
 
@@ -66,12 +66,6 @@ bool ReadValue(CG2DDoc* doc, const QString& text, double* value) {
 }
 
 void SystemBeep() { QApplication::beep(); }
-
-std::string ResText(int id) {
-  char buffer[256];
-  LoadResText(buffer, sizeof buffer, id);
-  return buffer;
-}
 
 QIcon Swatch(ColorValue c) {
   QPixmap pixmap(14, 14);
@@ -459,8 +453,8 @@ void CG2DFormatPage::ShowWaveformFormat() {
     findChild<QLabel*>(Id(kFormatAxisLabels[1]))
         ->setText(rectangular ? QStringLiteral("Y")
                               : QStringLiteral("%1 and %2")
-                                    .arg(QString::fromLatin1(ResText(polar ? 13598 : 13596).c_str()),
-                                         QString::fromLatin1(ResText(polar ? 13599 : 13597).c_str())));
+                                    .arg(QString::fromLatin1(ResourceText(polar ? 13598 : 13596).c_str()),
+                                         QString::fromLatin1(ResourceText(polar ? 13599 : 13597).c_str())));
   }
   for (int a = 0; a < 2; ++a) {
     const bool lowOn = rectangular && editable[a];

@@ -30,8 +30,6 @@
 namespace orvx::testing {
 namespace {
 
-class PlotSheetTest : public UserPathFixture {};
-
 QPushButton* ButtonOf(QWidget* dialog, const QString& text) {
   for (QPushButton* b : dialog->findChildren<QPushButton*>())
     if (b->text() == text) return b;
@@ -65,6 +63,26 @@ PlotWindow FindPlotWindow(UserPath& user) {
       return {frame, frame->view->focusProxy() ? frame->view->focusProxy() : frame->view, doc};
   }
   return {};
+}
+
+class PlotSheetTest : public UserPathFixture {
+ protected:
+  static void RunTransientOf(UserPath& user, PlotWindow& w);
+};
+
+// The example's transient run from its limits dialog, waited for: its
+// plot window with both curves drawn.
+void PlotSheetTest::RunTransientOf(UserPath& user, PlotWindow& w) {
+  QWidget* limits = OpenSchematicTransientLimits(user);
+  ASSERT_NE(limits, nullptr);
+  QPushButton* run = ButtonOf(limits, "Run");
+  ASSERT_NE(run, nullptr);
+  user.Click(run, run->rect().center());
+  ASSERT_TRUE(user.WaitUntil([&] {
+    w = FindPlotWindow(user);
+    return w.doc && w.doc->recordCount >= 2 && w.doc->plotRecords[0].currentPoint > 10 &&
+           w.doc->plotRecords[1].currentPoint > 10 && user.FindMenuItem("Transient", "Run").enabled;
+  }));
 }
 
 int PixelsOf(QWidget* widget, QRgb colour) {
@@ -128,17 +146,8 @@ TEST_F(PlotSheetTest, ARangeAndAColourChangedOnTheSheetShowInThePlotAndTheSavedF
   const std::string file = Example("rc_lowpass_schematic.cir");
   const ColorValue green = ProgramPalette()[2];
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    QWidget* limits = OpenSchematicTransientLimits(user);
-    ASSERT_NE(limits, nullptr);
-    QPushButton* run = ButtonOf(limits, "Run");
-    ASSERT_NE(run, nullptr);
-    user.Click(run, run->rect().center());
     PlotWindow w;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      w = FindPlotWindow(user);
-      return w.doc && w.doc->recordCount >= 2 && w.doc->plotRecords[0].currentPoint > 10 &&
-             user.FindMenuItem("Transient", "Run").enabled;
-    }));
+    ASSERT_NO_FATAL_FAILURE(RunTransientOf(user, w));
     user.Pump(200);
     const int greenBefore = PixelsOf(w.plot, ToQColor(green).rgb());
     // Apply a Y range, then Cancel: the plot is as before.
@@ -239,17 +248,8 @@ TEST_F(PlotSheetTest, ARangeAndAColourChangedOnTheSheetShowInThePlotAndTheSavedF
 TEST_F(PlotSheetTest, ACurveMovedToAnotherPlotOnThePlotPageGetsAPlotOfItsOwn) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    QWidget* limits = OpenSchematicTransientLimits(user);
-    ASSERT_NE(limits, nullptr);
-    QPushButton* run = ButtonOf(limits, "Run");
-    ASSERT_NE(run, nullptr);
-    user.Click(run, run->rect().center());
     PlotWindow w;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      w = FindPlotWindow(user);
-      return w.doc && w.doc->recordCount >= 2 && w.doc->plotRecords[1].currentPoint > 10 &&
-             user.FindMenuItem("Transient", "Run").enabled;
-    }));
+    ASSERT_NO_FATAL_FAILURE(RunTransientOf(user, w));
     ASSERT_EQ(w.doc->plotRecords[1].expressionText[1], "V(IN)");
     ASSERT_EQ(w.doc->plotRecords[0].compactPlot, w.doc->plotRecords[1].compactPlot);
     SheetDriver driver({[](QWidget* sheet) { return ChooseTab(sheet, "Plot"); },
