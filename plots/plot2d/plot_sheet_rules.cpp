@@ -21,7 +21,7 @@ namespace {
 const char* const kDisplayModes[] = {"Normal", "dB/Octave", "dB/Decade"};
 const char* const kPlotTypes[] = {"Rectangular", "Polar", "Smith Chart"};
 
-bool Valid(const std::vector<PlotWaveform>& work, int listed, int curve) {
+bool Valid(const PlotRecordCopy& work, int listed, int curve) {
   return curve >= 0 && curve < listed && curve < static_cast<int>(work.size());
 }
 
@@ -99,8 +99,10 @@ int PlotSheetCopies::Make(const CG2DDoc& doc) {
     rangeChanged.assign(records.size(), {0, 0});
     scaleTypeChanged.assign(records.size(), {0, 0});
   } catch (const std::bad_alloc&) {
+    // Without copies the pages have no curves to show.
     restore.clear();
     work.clear();
+    listedCount = recordCount = 0;
     return kErrOutOfMemory;
   }
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -129,7 +131,7 @@ bool SamePlot(const PlotWaveform& a, const PlotWaveform& b) {
   return a.pageIndex == b.pageIndex && a.plotNumber == b.plotNumber;
 }
 
-int MoveToPlotNumber(std::vector<PlotWaveform>& work, int listed, int curve, int n, bool plotTypeInUse,
+int MoveToPlotNumber(PlotRecordCopy& work, int listed, int curve, int n, bool plotTypeInUse,
                      const CG2DDoc* doc) {
   if (!Valid(work, listed, curve)) return 0;
   PlotWaveform& moved = work[static_cast<std::size_t>(curve)];
@@ -146,7 +148,7 @@ int MoveToPlotNumber(std::vector<PlotWaveform>& work, int listed, int curve, int
   return n;
 }
 
-void SetPlotType(std::vector<PlotWaveform>& work, int listed, int curve, int type) {
+void SetPlotType(PlotRecordCopy& work, int listed, int curve, int type) {
   if (!Valid(work, listed, curve) || type < kPlotRectangular || type > kPlotSmith) return;
   const int page = work[static_cast<std::size_t>(curve)].pageIndex;
   const int plot = work[static_cast<std::size_t>(curve)].plotNumber;
@@ -154,7 +156,7 @@ void SetPlotType(std::vector<PlotWaveform>& work, int listed, int curve, int typ
     if (c.pageIndex == page && c.plotNumber == plot) c.plotKind = type;
 }
 
-void ApplyPlotFields(CG2DDoc& doc, const std::vector<PlotWaveform>& source, int count, bool plotTypeInUse) {
+void ApplyPlotFields(CG2DDoc& doc, const PlotRecordCopy& source, int count, bool plotTypeInUse) {
   const int n = std::min({count, doc.recordCount, static_cast<int>(source.size())});
   for (int i = 0; i < n; ++i) {
     const PlotWaveform& from = source[static_cast<std::size_t>(i)];
@@ -178,7 +180,7 @@ int StoredRefreshInterval(int typed) { return std::clamp(typed, 1, kRefreshInter
 
 // ---- format page
 
-std::vector<int> CurvesSharing(const std::vector<PlotWaveform>& work, int listed, int curve, int axis,
+std::vector<int> CurvesSharing(const PlotRecordCopy& work, int listed, int curve, int axis,
                                const PlotAxisOptions& options) {
   std::vector<int> curves;
   if (!Valid(work, listed, curve)) return curves;
@@ -189,7 +191,7 @@ std::vector<int> CurvesSharing(const std::vector<PlotWaveform>& work, int listed
   return curves;
 }
 
-bool SetBound(std::vector<PlotWaveform>& work, int listed, int curve, int axis, bool high, double value,
+bool SetBound(PlotRecordCopy& work, int listed, int curve, int axis, bool high, double value,
               const PlotAxisOptions& options) {
   if (!Valid(work, listed, curve) || axis < 0 || axis > 1 || !std::isfinite(value)) return false;
   PlotWaveform& c = work[static_cast<std::size_t>(curve)];
@@ -217,8 +219,8 @@ double StoredFirstSpacing(double typed, double low, double high) {
   return spacing != 0 && spacing < least ? least : spacing;
 }
 
-void SetGridSpacing(std::vector<PlotWaveform>& work, int listed, int curve, int axis, bool second,
-                    double typed, const PlotAxisOptions& options) {
+void SetGridSpacing(PlotRecordCopy& work, int listed, int curve, int axis, bool second, double typed,
+                    const PlotAxisOptions& options) {
   if (!Valid(work, listed, curve) || axis < 0 || axis > 1 || !std::isfinite(typed)) return;
   const PlotWaveform& c = work[static_cast<std::size_t>(curve)];
   const double value =
@@ -228,7 +230,7 @@ void SetGridSpacing(std::vector<PlotWaveform>& work, int listed, int curve, int 
         value;
 }
 
-bool SetLogScale(std::vector<PlotWaveform>& work, int listed, int curve, int axis, bool log) {
+bool SetLogScale(PlotRecordCopy& work, int listed, int curve, int axis, bool log) {
   if (!Valid(work, listed, curve) || axis < 0 || axis > 1) return false;
   bool forced = false;
   PlotAxisOptions wholePlot;
@@ -336,7 +338,7 @@ bool ReadDivisions(const std::string& text, std::int32_t* value) {
 }
 
 void ApplyFormatFields(CG2DDoc& doc, PlotSheetCopies& copies, bool apply) {
-  const std::vector<PlotWaveform>& source = apply ? copies.work : copies.restore;
+  const PlotRecordCopy& source = apply ? copies.work : copies.restore;
   const int n = std::min({copies.listedCount, doc.recordCount, static_cast<int>(source.size())});
   // The Smith text is evaluated in the circuit's context (its parameters).
   auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&doc);

@@ -15,11 +15,13 @@
 
 #include "engine/documents/plot_settings.h"
 #include "engine/documents/plot_waveform.h"
+#include "plots/limits/limits_doc.h"
 
 namespace orvx {
 
-class CG2DDoc;
-class CAnalysisLimitsDoc;
+// A copy of a document's curve records, in the program's heap (a failed
+// growth is seen as std::bad_alloc).
+using PlotRecordCopy = std::vector<PlotWaveform, HeapArrayAllocator<PlotWaveform>>;
 
 // What the sheet's result field holds: built, after an Apply, accepted,
 // cancelled. Pages restore only when it is not kSheetAccepted and write
@@ -58,12 +60,12 @@ void ReleaseRunDataIfIdle(CG2DDoc& doc);
 struct PlotSheetCopies {
   int listedCount = 0;
   int recordCount = 0;
-  std::vector<PlotWaveform> restore;
-  std::vector<PlotWaveform> work;
+  PlotRecordCopy restore;
+  PlotRecordCopy work;
   std::vector<std::array<std::int32_t, 2>> rangeChanged;
   std::vector<std::array<std::int32_t, 2>> scaleTypeChanged;
   // Takes both copies of every record in use; 15002 when memory runs out
-  // (both copies then empty).
+  // (both copies then empty, and no curves counted).
   int Make(const CG2DDoc& doc);
   // Copies the work copy's plot numbers into the document, then the
   // document's records back into the work copy (after an Apply).
@@ -83,14 +85,14 @@ bool SamePlot(const PlotWaveform& a, const PlotWaveform& b);
 // curves compared node by node; texts without regard to case when a record
 // has none). Returns the curve's plot number afterwards (its old one when
 // refused).
-int MoveToPlotNumber(std::vector<PlotWaveform>& work, int listed, int curve, int n, bool plotTypeInUse,
+int MoveToPlotNumber(PlotRecordCopy& work, int listed, int curve, int n, bool plotTypeInUse,
                      const CG2DDoc* doc);
 // Every curve of the curve's plot takes the plot type.
-void SetPlotType(std::vector<PlotWaveform>& work, int listed, int curve, int type);
+void SetPlotType(PlotRecordCopy& work, int listed, int curve, int type);
 // The plot page's fields of `count` curves from `source` into the
 // document (display index, plot number, state, plot type when in use,
 // expression texts); the plots are numbered again.
-void ApplyPlotFields(CG2DDoc& doc, const std::vector<PlotWaveform>& source, int count, bool plotTypeInUse);
+void ApplyPlotFields(CG2DDoc& doc, const PlotRecordCopy& source, int count, bool plotTypeInUse);
 // A typed refresh interval as stored: at least 1, at most the spin's range.
 int StoredRefreshInterval(int typed);
 
@@ -98,23 +100,23 @@ int StoredRefreshInterval(int typed);
 
 // The sharing rule: X edits go to the curve's whole plot, Y edits only
 // with one Y scale per plot (options word 0).
-std::vector<int> CurvesSharing(const std::vector<PlotWaveform>& work, int listed, int curve, int axis,
+std::vector<int> CurvesSharing(const PlotRecordCopy& work, int listed, int curve, int axis,
                                const PlotAxisOptions& options);
 // Sets a bound of the curve's axis: refused (false: beep, nothing changes)
 // when equal to the other bound, not above 0 on a log axis, or for the Y
 // high bound of a polar plot not above 0. Shared as the rule says; with
 // options word 3 the X bounds go to every curve of the same X text.
-bool SetBound(std::vector<PlotWaveform>& work, int listed, int curve, int axis, bool high, double value,
+bool SetBound(PlotRecordCopy& work, int listed, int curve, int axis, bool high, double value,
               const PlotAxisOptions& options);
 // The first grid spacing as stored: its absolute value, raised to 1 % of
 // the range when smaller and not 0.
 double StoredFirstSpacing(double typed, double low, double high);
-void SetGridSpacing(std::vector<PlotWaveform>& work, int listed, int curve, int axis, bool second,
-                    double typed, const PlotAxisOptions& options);
+void SetGridSpacing(PlotRecordCopy& work, int listed, int curve, int axis, bool second, double typed,
+                    const PlotAxisOptions& options);
 // Log (true) or linear for every curve of the plot; switched to log, a
 // bound of 0 or less becomes 1e-6 (low) or 1e-5 (high). True when a bound
 // was forced.
-bool SetLogScale(std::vector<PlotWaveform>& work, int listed, int curve, int axis, bool log);
+bool SetLogScale(PlotRecordCopy& work, int listed, int curve, int axis, bool log);
 // The format page's automatic-scale button of an axis: the document's
 // scaling pass over the selected curve's plot, run on the work copy's
 // bounds. The work copy takes the new bounds and first grid spacing of the

@@ -717,7 +717,7 @@ QComboBox* CG2DColorPage::Combo(int id) const {
   return Named<QComboBox>(const_cast<CG2DColorPage*>(this), id);
 }
 
-void CG2DColorPage::LoadItems(const std::vector<PlotWaveform>& curves) {
+void CG2DColorPage::LoadItems(const PlotRecordCopy& curves) {
   CG2DDoc* doc = sheet_->Document();
   const PlotStyle& s = doc->plotStyle;
   curveCount_ = sheet_->Copies().listedCount;
@@ -943,7 +943,7 @@ void CG2DColorPage::OnMarkerChosen(int marker) {
 
 void CG2DColorPage::OnStyleChosen(int style) {
   if (style < 0 || showing_) return;
-  const std::vector<PlotWaveform>& work = sheet_->Copies().work;
+  const PlotRecordCopy& work = sheet_->Copies().work;
   for (int t : Targets()) {
     if (!IsCurveItem(t)) continue;
     // A digital curve keeps its own plot style (the FFT window's curves all take it).

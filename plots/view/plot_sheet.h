@@ -224,7 +224,7 @@ class CG2DColorPage : public CPropertyPage2 {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void LoadItems(const std::vector<PlotWaveform>& curves);
+  void LoadItems(const PlotRecordCopy& curves);
   void ApplyColors(bool apply);
   void UpdateControls();
   bool IsCurveItem(int i) const { return i >= FirstCurveItem() && i < ItemCount(); }

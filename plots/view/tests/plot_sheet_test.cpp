@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,7 +24,10 @@
 
 #include "catalog/analysis_kinds.h"
 #include "core/lists/doc_list.h"
+#include "core/mem/mem.h"
 #include "core/profile/palette.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
@@ -80,6 +84,23 @@ TEST_F(PlotSheetTest, APlotWithoutCurvesGetsOnlyItsToolBarPage) {
   EXPECT_EQ(sheet.ActiveIndex(), 0);
   EXPECT_EQ(sheet.PlotPage()->CurveList()->currentRow(), 0);
   EXPECT_EQ(sheet.Result(), kSheetBuilt);
+}
+
+TEST_F(PlotSheetTest, CopiesThatCannotBeMadeAreReportedAndCloseTheSheet) {
+  MakeCurves();
+  ScopedServicesReset reset;
+  doubles::RecordingReportHost host;
+  host.mainWindow = true;
+  Services::SetReportHost(&host);
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  FailNextHeapCalls(2);  // the request and its retry
+  sheet.Initialize();
+  FailNextHeapCalls(0);
+  EXPECT_TRUE(sheet.Copies().work.empty());
+  EXPECT_FALSE(host.dialogs.empty() && host.errorWindow.empty()) << "15002 is reported";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sheet.result(), 2);
+  EXPECT_EQ(doc.plotRecords[0].rangeHigh[1], 1) << "the document is as it was";
 }
 
 TEST_F(PlotSheetTest, PlotNumbersSnapBackAndTheIntervalIsKeptInRange) {
