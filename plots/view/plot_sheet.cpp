@@ -165,6 +165,7 @@ bool CG2DPlotPage::OnInitDialog() {
   ShowSelectedWaveform();
   // Placed by hand: a page made while the sheet is up shows them itself.
   for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();
+  setMinimumSize(sizeHint());
   return true;
 }
 
@@ -191,6 +192,8 @@ void CG2DPlotPage::ShowSelectedWaveform() {
   plotNumber_->setCurrentIndex(std::clamp(c.plotNumber, 1, kPlotPageNumbers) - 1);
   if (plotTypeInUse_) plotType_->setCurrentIndex(std::clamp(c.plotKind, 0, 2));
 }
+
+QSize CG2DPlotPage::sizeHint() const { return {470, 290}; }
 
 int CG2DPlotPage::HintOf(int controlId) const {
   if (controlId == kPlotTypeCombo) return 19554;
@@ -1235,6 +1238,9 @@ bool CG2DPropSheet::OnInitDialog() {
   if (initialSelection_ >= copies_.listedCount) initialSelection_ = selectedCurve = 0;
   CPropertySheet2::OnInitDialog();
   CreateHintBar([this](const QWidget* control) { return HintFor(control); });
+  // The pages are made as they are first shown: the sheet takes the room
+  // of its largest page (the scales page) from the start.
+  resize(sizeHint().expandedTo(QSize(720, 560)));
   return true;
 }
 

@@ -101,6 +101,8 @@ class CG2DPlotPage : public CPlotPage {
   void Refresh();
   // The status-bar hint of a control of the page.
   int HintOf(int controlId) const;
+  // Its controls are placed by hand: the room they take.
+  QSize sizeHint() const override;
 
  protected:
   bool OnInitDialog() override;

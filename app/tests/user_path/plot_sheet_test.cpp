@@ -178,6 +178,8 @@ TEST_F(PlotSheetTest, ARangeAndAColourChangedOnTheSheetShowInThePlotAndTheSavedF
     user.DoubleClick(w.plot, w.plot->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return cancelled.Done(); }));
     EXPECT_DOUBLE_EQ(w.doc->plotRecords[0].rangeHigh[1], 2.5);
+    user.Pump(100);
+    EXPECT_GT(PixelsOf(w.plot, qRgb(255, 0, 0)), 200) << "V(IN) is drawn as before";
     // Now a range with "Save Scales To Limits" and a green first curve, OK.
     SheetDriver accepted(
         {[](QWidget* sheet) { return ChooseTab(sheet, "Scales and Formats"); },
@@ -278,8 +280,11 @@ TEST_F(PlotSheetTest, ACurveMovedToAnotherPlotOnThePlotPageGetsAPlotOfItsOwn) {
     user.Pump(100);
     EXPECT_EQ(w.doc->plotRecords[1].plotNumber, 2);
     EXPECT_NE(w.doc->plotRecords[0].compactPlot, w.doc->plotRecords[1].compactPlot);
-    // Two plots: the curves' plot areas no longer overlap.
+    // Two plots: the curves' plot areas no longer overlap, and both curves
+    // are drawn again (V(IN) in red, V(OUT) in blue).
     EXPECT_LE(w.doc->plotRecords[0].panelRects[0][3], w.doc->plotRecords[1].panelRects[0][1] + 1);
+    EXPECT_GT(PixelsOf(w.plot, qRgb(255, 0, 0)), 200);
+    EXPECT_GT(PixelsOf(w.plot, qRgb(0, 0, 255)), 200);
     ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Save").enabled; }));
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));

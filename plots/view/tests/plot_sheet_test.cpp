@@ -86,6 +86,17 @@ TEST_F(PlotSheetTest, APlotWithoutCurvesGetsOnlyItsToolBarPage) {
   EXPECT_EQ(sheet.Result(), kSheetBuilt);
 }
 
+TEST_F(PlotSheetTest, TheSheetTakesTheRoomOfItsPages) {
+  MakeCurves();
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeView, &page);
+  sheet.show();
+  QCoreApplication::processEvents();
+  EXPECT_GE(sheet.width(), 700);
+  EXPECT_GE(sheet.height(), 540);
+  EXPECT_GE(sheet.PlotPage()->CurveList()->width(), 200);
+  sheet.reject();
+}
+
 TEST_F(PlotSheetTest, CopiesThatCannotBeMadeAreReportedAndCloseTheSheet) {
   MakeCurves();
   ScopedServicesReset reset;
