@@ -417,7 +417,6 @@ class GoldenImagesPlotSheet : public PlotSheetTest {
 
 TEST_F(GoldenImagesPlotSheet, ScalesAndColourPages) {
   CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
-  sheet.resize(720, 560);
   sheet.Initialize();
   sheet.SetActivePage(1);
   EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_scales_page.png"));
