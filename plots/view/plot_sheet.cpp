@@ -714,19 +714,30 @@ class ColorPreview : public QWidget {
 }  // namespace
 
 CG2DColorPage::CG2DColorPage(CG2DPropSheet* sheet)
-    : CPropertyPage2(kColorPageTemplate, "Colors"), sheet_(sheet) {}
+    : CPropertyPage2(kColorPageTemplate, sheet ? "Colors" : "Plot Colors"), sheet_(sheet) {}
+
+namespace {
+PlotStyle DefaultPlotStyle() { return Defaults2D().plotStyle ? Defaults2D().plotStyle() : PlotStyle{}; }
+std::vector<CurveStyle> DefaultCurveStyles() {
+  std::vector<CurveStyle> styles =
+      Defaults2D().curveStyles ? Defaults2D().curveStyles() : std::vector<CurveStyle>{};
+  styles.resize(kDefaultCurveStyles);
+  return styles;
+}
+}  // namespace
 
 QComboBox* CG2DColorPage::Combo(int id) const {
   return Named<QComboBox>(const_cast<CG2DColorPage*>(this), id);
 }
 
 void CG2DColorPage::LoadItems(const PlotRecordCopy& curves) {
-  CG2DDoc* doc = sheet_->Document();
-  const PlotStyle& s = doc->plotStyle;
-  curveCount_ = sheet_->Copies().listedCount;
+  CG2DDoc* doc = sheet_ ? sheet_->Document() : nullptr;
+  const PlotStyle s = doc ? doc->plotStyle : DefaultPlotStyle();
+  const std::vector<CurveStyle> defaults = doc ? std::vector<CurveStyle>{} : DefaultCurveStyles();
+  curveCount_ = doc ? sheet_->Copies().listedCount : kDefaultCurveStyles;
   items_.assign(static_cast<std::size_t>(kFixedCount + (curveCount_ > 0 ? 1 + curveCount_ : 0)),
                 PlotColorItem{});
-  items_[kAnalysisText].colour = static_cast<std::int32_t>(doc->documentFont.colour);
+  items_[kAnalysisText].colour = doc ? static_cast<std::int32_t>(doc->documentFont.colour) : 0;
   items_[kGrid] = {
       0x0F000000, static_cast<std::int32_t>(s.frameColour), s.frameWidth, 0, 0, 0, s.minorGridStyle, true};
   items_[kGraphBackground].colour = static_cast<std::int32_t>(s.backgroundColour);
@@ -739,7 +750,8 @@ void CG2DColorPage::LoadItems(const PlotRecordCopy& curves) {
   if (curveCount_ == 0) return;
   items_[static_cast<std::size_t>(AllCurvesItem())] = {0, 0, 1, 0, 0, 0, 0, true};
   for (int k = 0; k < curveCount_; ++k) {
-    const CurveStyle& c = curves[static_cast<std::size_t>(k)].style;
+    const CurveStyle& c =
+        doc ? curves[static_cast<std::size_t>(k)].style : defaults[static_cast<std::size_t>(k)];
     items_[static_cast<std::size_t>(FirstCurveItem() + k)] = {static_cast<std::int32_t>(c.textColor),
                                                               static_cast<std::int32_t>(c.lineColor),
                                                               c.lineWidth,
@@ -752,16 +764,17 @@ void CG2DColorPage::LoadItems(const PlotRecordCopy& curves) {
 }
 
 bool CG2DColorPage::OnInitDialog() {
-  LoadItems(sheet_->Copies().work);
+  static const PlotRecordCopy kNoCurves;
+  LoadItems(sheet_ ? sheet_->Copies().work : kNoCurves);
   restore_.clear();
   {
     // The restore copy is the curves as the sheet opened.
     std::vector<PlotColorItem> edited = items_;
-    LoadItems(sheet_->Copies().restore);
+    LoadItems(sheet_ ? sheet_->Copies().restore : kNoCurves);
     restore_ = items_;
     items_ = edited;
   }
-  font_ = restoreFont_ = sheet_->Document()->documentFont;
+  if (sheet_) font_ = restoreFont_ = sheet_->Document()->documentFont;
   if (!editFont) editFont = [this](FontDesc& font) { return DialogHost().EditFont(this, &font); };
   auto* grid = new QGridLayout(this);
   list_ = new QListWidget(this);
@@ -773,6 +786,8 @@ bool CG2DColorPage::OnInitDialog() {
       name = QString::fromLatin1(kFixedItemNames[i]);
     else if (i == AllCurvesItem())
       name = QStringLiteral("All Curves");
+    else if (DefaultsMode())
+      name = QStringLiteral("Curve %1").arg(i - FirstCurveItem() + 1);
     else
       name = CurveLabel(sheet_->Copies().work[static_cast<std::size_t>(i - FirstCurveItem())]);
     list_->addItem(name);
@@ -869,10 +884,11 @@ bool CG2DColorPage::OnInitDialog() {
   grid->addWidget(preview_, 0, 3, 6, 1);
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row < 0 || showing_) return;
-    if (IsCurveItem(row)) sheet_->selectedCurve = row - FirstCurveItem();
+    if (IsCurveItem(row) && sheet_) sheet_->selectedCurve = row - FirstCurveItem();
     UpdateControls();
   });
-  SelectItem(curveCount_ > 0 ? FirstCurveItem() + std::clamp(sheet_->selectedCurve, 0, curveCount_ - 1) : 0);
+  const int selected = sheet_ ? sheet_->selectedCurve : 0;
+  SelectItem(curveCount_ > 0 ? FirstCurveItem() + std::clamp(selected, 0, curveCount_ - 1) : 0);
   return true;
 }
 
@@ -903,7 +919,8 @@ void CG2DColorPage::UpdateControls() {
   // A curve drawn as arrows has no point markers.
   Combo(kColorMarkerCombo)->setEnabled(curve && shown.style != 3);
   Combo(kColorStyleCombo)->setEnabled(curve);
-  if (auto* font = findChild<QPushButton*>(Id(kColorFontButton))) font->setEnabled(s == kAnalysisText);
+  if (auto* font = findChild<QPushButton*>(Id(kColorFontButton)))
+    font->setEnabled(s == kAnalysisText && !DefaultsMode());
   showing_ = false;
   if (preview_) preview_->update();
 }
@@ -946,11 +963,11 @@ void CG2DColorPage::OnMarkerChosen(int marker) {
 
 void CG2DColorPage::OnStyleChosen(int style) {
   if (style < 0 || showing_) return;
-  const PlotRecordCopy& work = sheet_->Copies().work;
   for (int t : Targets()) {
     if (!IsCurveItem(t)) continue;
     // A digital curve keeps its own plot style (the FFT window's curves all take it).
-    if (work[static_cast<std::size_t>(t - FirstCurveItem())].digital && sheet_->Document()->kind != kKindFFT)
+    if (sheet_ && sheet_->Copies().work[static_cast<std::size_t>(t - FirstCurveItem())].digital &&
+        sheet_->Document()->kind != kKindFFT)
       continue;
     items_[static_cast<std::size_t>(t)].style = style;
   }
@@ -993,11 +1010,26 @@ void CG2DColorPage::OnFontButton() {
 
 void CG2DColorPage::ApplyColors(bool apply) {
   const std::vector<PlotColorItem>& from = apply ? items_ : restore_;
-  CG2DDoc* doc = sheet_->Document();
-  FontDesc font = apply ? font_ : restoreFont_;
-  font.colour = static_cast<ColorValue>(from[kAnalysisText].colour);
-  doc->documentFont = font;
-  PlotStyle& s = doc->plotStyle;
+  const auto curveStyle = [&](int k) {
+    const PlotColorItem& item = from[static_cast<std::size_t>(FirstCurveItem() + k)];
+    CurveStyle style;
+    style.textColor = static_cast<std::uint32_t>(item.background);
+    style.lineColor = static_cast<std::uint32_t>(item.colour);
+    style.lineWidth = item.width;
+    style.rainbow = item.check;
+    style.dataPointStyle = item.marker;
+    style.curveKind = item.style;
+    style.linePattern = item.pattern;
+    return style;
+  };
+  PlotStyle defaults = DefaultPlotStyle();
+  CG2DDoc* doc = sheet_ ? sheet_->Document() : nullptr;
+  if (doc) {
+    FontDesc font = apply ? font_ : restoreFont_;
+    font.colour = static_cast<ColorValue>(from[kAnalysisText].colour);
+    doc->documentFont = font;
+  }
+  PlotStyle& s = doc ? doc->plotStyle : defaults;
   s.frameColour = static_cast<std::uint32_t>(from[kGrid].colour);
   s.frameWidth = static_cast<std::uint8_t>(from[kGrid].width);
   s.minorGridStyle = from[kGrid].pattern;
@@ -1006,16 +1038,17 @@ void CG2DColorPage::ApplyColors(bool apply) {
                 static_cast<std::uint8_t>(from[kBaseline].width), from[kBaseline].pattern};
   s.extraPen = {static_cast<std::uint32_t>(from[kCurveFit].colour),
                 static_cast<std::uint8_t>(from[kCurveFit].width), from[kCurveFit].pattern};
+  if (!doc) {
+    // The defaults' page: the program-wide colours and curve styles.
+    std::vector<CurveStyle> styles;
+    for (int k = 0; k < curveCount_; ++k) styles.push_back(curveStyle(k));
+    if (Defaults2D().storePlotStyle) Defaults2D().storePlotStyle(s);
+    if (Defaults2D().storeCurveStyles) Defaults2D().storeCurveStyles(styles);
+    return;
+  }
   for (int k = 0; k < curveCount_ && k < doc->recordCount; ++k) {
-    const PlotColorItem& item = from[static_cast<std::size_t>(FirstCurveItem() + k)];
     CurveStyle& style = doc->plotRecords[k].style;
-    style.textColor = static_cast<std::uint32_t>(item.background);
-    style.lineColor = static_cast<std::uint32_t>(item.colour);
-    style.lineWidth = item.width;
-    style.rainbow = item.check;
-    style.dataPointStyle = item.marker;
-    style.curveKind = item.style;
-    style.linePattern = item.pattern;
+    style = curveStyle(k);
     sheet_->Copies().work[static_cast<std::size_t>(k)].style = style;
   }
   doc->FreeViewGdiObjects();
@@ -1024,7 +1057,7 @@ void CG2DColorPage::ApplyColors(bool apply) {
 void CG2DColorPage::OnOK() { ApplyColors(true); }
 
 void CG2DColorPage::OnCancel() {
-  if (!sheet_->Accepted()) ApplyColors(false);
+  if (!sheet_ || !sheet_->Accepted()) ApplyColors(false);
 }
 
 void CG2DColorPage::Refresh() { UpdateControls(); }
@@ -1034,7 +1067,7 @@ void CG2DColorPage::showEvent(QShowEvent* event) {
   if (!list_ || curveCount_ == 0) return;
   const int row = list_->currentRow();
   // A fixed item chosen here stays; a curve item follows the other pages.
-  if (row < 0 || IsCurveItem(row))
+  if (sheet_ && (row < 0 || IsCurveItem(row)))
     SelectItem(FirstCurveItem() + std::clamp(sheet_->selectedCurve, 0, curveCount_ - 1));
 }
 
@@ -1079,7 +1112,9 @@ CG2DScopePage::CG2DScopePage(CG2DPropSheet* sheet)
     : CG2DScopePage(sheet->Document(), [sheet] { return sheet->Accepted(); }) {}
 
 CG2DScopePage::CG2DScopePage(CG2DDoc* document, std::function<bool()> accepted)
-    : CPropertyPage2(kScopePageTemplate, "Scope"), doc_(document), accepted_(std::move(accepted)) {}
+    : CPropertyPage2(kScopePageTemplate, document ? "Scope" : "Plot Scope"),
+      doc_(document),
+      accepted_(std::move(accepted)) {}
 
 QCheckBox* CG2DScopePage::Box(int id) const { return Named<QCheckBox>(const_cast<CG2DScopePage*>(this), id); }
 

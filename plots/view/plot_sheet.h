@@ -76,7 +76,14 @@ inline constexpr int kScopeStabilityFirst = 18415, kScopeStabilityLast = 18418;
 struct PlotSheetDefaults {
   std::function<PlotDisplayOptions()> displayOptions;
   std::function<void(const PlotDisplayOptions&)> storeDisplayOptions;
+  // The colours and lines of a new plot (grid, graph background,
+  // baseline, curve fit) and the ten default curve styles.
+  std::function<PlotStyle()> plotStyle;
+  std::function<void(const PlotStyle&)> storePlotStyle;
+  std::function<std::vector<CurveStyle>()> curveStyles;
+  std::function<void(const std::vector<CurveStyle>&)> storeCurveStyles;
 };
+inline constexpr int kDefaultCurveStyles = 10;
 void SetPlotSheetDefaults(PlotSheetDefaults defaults);
 // The four stability switches (margin line, arrow, text, Nyquist text).
 void SetStabilitySwitches(PlotDisplayOptions& block, int on);
@@ -191,7 +198,10 @@ struct PlotColorItem {
 
 class CG2DColorPage : public CPropertyPage2 {
  public:
+  // Without a sheet the page edits the 2D plot defaults (the preferences'
+  // page): the fixed items and ten curve items "Curve 1" to "Curve 10".
   explicit CG2DColorPage(CG2DPropSheet* sheet);
+  bool DefaultsMode() const { return sheet_ == nullptr; }
   // The fixed items the document keeps, then (with curves) the all-curves
   // item, then one item per curve.
   enum Fixed { kAnalysisText, kGrid, kGraphBackground, kBaseline, kCurveFit, kFixedCount };

@@ -371,6 +371,33 @@ TEST_F(PlotSheetTest, TheScopePagesDefaultsComeFromAndGoToThe2DPlotDefaults) {
   SetPlotSheetDefaults({});
 }
 
+TEST_F(PlotSheetTest, TheColourPageWithoutADocumentEditsTheTenDefaultCurveStyles) {
+  PlotStyle style;
+  style.frameColour = 0x808080;
+  std::vector<CurveStyle> curves(kDefaultCurveStyles);
+  for (int k = 0; k < kDefaultCurveStyles; ++k) curves[static_cast<std::size_t>(k)].lineColor = 0x10 * k;
+  SetPlotSheetDefaults({nullptr, nullptr, [&] { return style; }, [&](const PlotStyle& s) { style = s; },
+                        [&] { return curves; }, [&](const std::vector<CurveStyle>& c) { curves = c; }});
+  CPropertySheet2 preferences("Preferences", nullptr, nullptr, nullptr);
+  auto* colour = new CG2DColorPage(nullptr);
+  preferences.AddPage(colour);
+  preferences.Initialize();
+  ASSERT_TRUE(colour->DefaultsMode());
+  ASSERT_EQ(colour->ItemCount(), CG2DColorPage::kFixedCount + 1 + kDefaultCurveStyles);
+  EXPECT_EQ(colour->ItemList()->item(colour->FirstCurveItem())->text(), "Curve 1");
+  EXPECT_EQ(colour->ItemList()->item(colour->ItemCount() - 1)->text(), "Curve 10");
+  EXPECT_EQ(colour->Item(colour->FirstCurveItem() + 3).colour, 0x30);
+  colour->SelectItem(colour->FirstCurveItem() + 9);
+  colour->OnWidthChosen(3);
+  colour->SelectItem(CG2DColorPage::kGrid);
+  colour->OnPaletteColour(1, false);
+  preferences.accept();
+  EXPECT_EQ(curves[9].lineWidth, 3);
+  EXPECT_EQ(curves[8].lineWidth, 1);
+  EXPECT_EQ(style.frameColour, ProgramPalette()[1]);
+  SetPlotSheetDefaults({});
+}
+
 TEST_F(PlotSheetTest, CancelAfterApplyRestoresTheDocumentAsItWasOpened) {
   MakeCurves(kAnalysisStability);
   const PlotDisplayOptions options = doc.displayOptions;
