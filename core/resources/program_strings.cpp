@@ -33,6 +33,8 @@ constexpr StringEntry kProgramStrings[] = {
     {916, "&Find Component..."},
     {1312, "%ELevenberg-Marquardt needs at least as many goals as parameters, and at least one of each."},
     {1313, "%ELevenberg-Marquardt needs every goal to be an Equates goal."},
+    // The plot property sheet's hints.
+    {1350, "Loads the program's defaults into the page."},
     // The attribute dialog's link over the model type's name.
     // Hints of the attribute dialog's controls.
     {1368, "The part's line colour."},
@@ -957,6 +959,7 @@ constexpr StringEntry kProgramStrings[] = {
     {19205, "Scrolls the section tabs back by one section"},
     {19206, "Scrolls the section tabs on by one section"},
     {19207, "Scrolls the section tabs to the last section"},
+    {19554, "Draws the curve's plot as a rectangular, polar or Smith chart (AC and stability runs)."},
     {19575, "The standard values the part's value combines."},
     {19577, "The shape group: which of the part's shapes is drawn."},
     {19891, "%EOnly a LOT tolerance can be given on a definition."},
@@ -966,6 +969,7 @@ constexpr StringEntry kProgramStrings[] = {
     // Labels of the DC sweep's source fields (the other limit-field labels
     // are control texts of the limits dialog templates).
     {20026, "Default Tool Bar"},
+    {20210, "Makes the plot's title from its performance functions."},
     {20615, "The level the rise starts from."},
     {20616, "The level the rise ends at."},
     {20617, "The level the fall ends at."},

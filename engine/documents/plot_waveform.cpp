@@ -56,8 +56,12 @@ void FreePlotCurveBuffers(PlotWaveform* record) {
       std::vector<double>().swap(entry.values);
       std::vector<std::int32_t>().swap(entry.pixels);
       std::vector<std::uint8_t>().swap(entry.marks);
+      std::vector<std::int32_t>().swap(entry.markerPixels);
+      std::vector<std::int32_t>().swap(entry.symbolPixels);
       entry.borrowed = nullptr;
       entry.counts[0] = entry.counts[1] = 0;
+      // An emptied entry keeps no key: drawn from, it would show nothing.
+      entry.keyed = false;
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "platform/gui/property_sheet2.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include "core/log/verbose_log.h"
 #include "core/services/services.h"
 #include "platform/gui/dialog2.h"
+#include "platform/gui/dialog_host.h"
 
 namespace orvx {
 namespace {
@@ -148,6 +150,26 @@ bool CPropertySheet2::OnInitDialog() {
   }
   if (VerboseLevel()) VerboseLog("Enter Property %s\n", CaptionOf(this).c_str());
   return true;
+}
+
+void CPropertySheet2::CreateHintBar(std::function<int(const QWidget*)> hintFor) {
+  hintBar_ = DialogHost().CreateHintBar(this);
+  if (!hintBar_) return;
+  // The pages and buttons keep their room above the line.
+  if (QLayout* column = layout()) {
+    QMargins margins = column->contentsMargins();
+    margins.setBottom(margins.bottom() + hintBar_->Height());
+    column->setContentsMargins(margins);
+  }
+  hintBar_->LayOut();
+  connect(qApp, &QApplication::focusChanged, this, [this, hintFor](QWidget*, QWidget* now) {
+    if (hintBar_ && now && isAncestorOf(now)) hintBar_->ShowPrompt(hintFor(now));
+  });
+}
+
+void CPropertySheet2::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (hintBar_) hintBar_->LayOut();
 }
 
 void CPropertySheet2::showEvent(QShowEvent* event) {

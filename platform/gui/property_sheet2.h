@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ class QPushButton;
 namespace orvx {
 
 class CPropertySheet2;
+class CHintBar;
 
 inline constexpr int kSheetApplyId = 12321;
 inline constexpr int kSheetHelpId = 9;
@@ -81,6 +84,10 @@ class CPropertySheet2 : public QDialog {
 
   // Prompts of the sheet's own buttons, 0 for other ids.
   static int ButtonPrompt(int id);
+  // While the program shows control hints: a one-pane hint line under the
+  // pages and buttons, showing `hintFor` of the control with the focus.
+  void CreateHintBar(std::function<int(const QWidget*)> hintFor);
+  CHintBar* HintBar() const { return hintBar_.get(); }
 
   virtual void OnOK();
   virtual void OnCancel();
@@ -93,6 +100,7 @@ class CPropertySheet2 : public QDialog {
  protected:
   virtual bool OnInitDialog();
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void OnTabChanged(int index);
@@ -103,6 +111,7 @@ class CPropertySheet2 : public QDialog {
   bool applied_ = false;
   bool abortClose_ = false;
   bool ended_ = false;
+  std::unique_ptr<CHintBar> hintBar_;
 };
 
 }  // namespace orvx

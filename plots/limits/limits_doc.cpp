@@ -37,6 +37,7 @@ void HeapArrayAllocator<T>::deallocate(T* p, std::size_t) noexcept {
 }
 
 template struct HeapArrayAllocator<PlotRow>;
+template struct HeapArrayAllocator<PlotWaveform>;
 
 bool HasFixedLeadingRows(int type) {
   return type == kAnalysisHmDistortion || type == kAnalysisImDistortion || type == kAnalysisStability;

@@ -411,24 +411,9 @@ bool CMCGetSheet::OnInitDialog() {
   if (waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
   CPropertySheet2::OnInitDialog();
   setWindowTitle(QString::fromStdString(SheetCaption(doc_)));
-  hintBar_ = DialogHost().CreateHintBar(this);
-  if (hintBar_) {
-    // The pages and buttons keep their room above the line.
-    if (QLayout* column = layout()) {
-      QMargins margins = column->contentsMargins();
-      margins.setBottom(margins.bottom() + hintBar_->Height());
-      column->setContentsMargins(margins);
-    }
-    hintBar_->LayOut();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { ShowHint(now); });
-  }
+  CreateHintBar([this](const QWidget* control) { return HintFor(control); });
   if (waitCursor) QApplication::restoreOverrideCursor();
   return true;
-}
-
-void CMCGetSheet::resizeEvent(QResizeEvent* event) {
-  CPropertySheet2::resizeEvent(event);
-  if (hintBar_) hintBar_->LayOut();
 }
 
 int CMCGetSheet::HintFor(const QWidget* control) const {
@@ -438,10 +423,6 @@ int CMCGetSheet::HintFor(const QWidget* control) const {
   if (page == plot_) return plot_->HintOf(id);
   if (page == colour_) return colour_->HintOf(id);
   return page->PromptOf(id);
-}
-
-void CMCGetSheet::ShowHint(QWidget* focused) {
-  if (hintBar_ && focused && isAncestorOf(focused)) hintBar_->ShowPrompt(HintFor(focused));
 }
 
 void CMCGetSheet::ApplyAxisRanges() {

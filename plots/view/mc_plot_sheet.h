@@ -124,8 +124,6 @@ class CMCGetSheet : public CPropertySheet2 {
   CMCColorPage* ColorPage() const { return colour_; }
   CMCFontPage* FontPage() const { return font_; }
   CToolBarPage* ToolBarPage() const { return toolBar_; }
-  // The line under the sheet that shows the hints; null while hints are off.
-  CHintBar* HintBar() const { return hintBar_.get(); }
   // The hint shown for a control of the current page.
   int HintFor(const QWidget* control) const;
 
@@ -135,17 +133,14 @@ class CMCGetSheet : public CPropertySheet2 {
 
  protected:
   bool OnInitDialog() override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ApplyAxisRanges();
-  void ShowHint(QWidget* focused);
   McHistogramDocument* doc_;
   CMCPlotPage* plot_;
   CMCColorPage* colour_;
   CMCFontPage* font_;
   CToolBarPage* toolBar_;
-  std::unique_ptr<CHintBar> hintBar_;
 };
 
 }  // namespace orvx

@@ -14,6 +14,7 @@
 #include "circuit/file/result_windows.h"
 #include "core/math/data_windows.h"
 #include "engine/run/run_flags.h"
+#include "plots/view/plot_sheet.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
@@ -394,8 +395,10 @@ CFFTPropSheet::CFFTPropSheet(QWidget* parent, CFFTDoc& document, int startPage)
       parameters_(document.fft) {
   plot_ = new CFFTPlotPage(doc_, rows_);
   parametersPage_ = new CFFTParametersPage(parameters_);
+  scope_ = new CG2DScopePage(&doc_, [this] { return accepted_; });
   AddPage(plot_);
   AddPage(parametersPage_);
+  AddPage(scope_);
   SetActivePage(startPage == kPlotSheetFftPage ? 1 : 0);
 }
 
@@ -409,8 +412,12 @@ void CFFTPropSheet::ApplyToDocument() {
 }
 
 void CFFTPropSheet::OnOK() {
+  accepted_ = true;
   CPropertySheet2::OnOK();
-  if (Ended() || result() == 1) ApplyToDocument();
+  if (Ended() || result() == 1)
+    ApplyToDocument();
+  else
+    accepted_ = false;
 }
 
 void CFFTPropSheet::OnApplyNow() {

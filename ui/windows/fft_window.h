@@ -134,11 +134,15 @@ class CFFTParametersPage : public CPropertyPage2 {
   QRadioButton *fft_ = nullptr, *integral_ = nullptr;
 };
 
+class CG2DScopePage;
+
 class CFFTPropSheet : public CPropertySheet2 {
  public:
   CFFTPropSheet(QWidget* parent, CFFTDoc& document, int startPage);
   CFFTPlotPage* PlotPage() const { return plot_; }
   CFFTParametersPage* ParametersPage() const { return parametersPage_; }
+  // The display switches the 2D plot's sheet shares.
+  CG2DScopePage* ScopePage() const { return scope_; }
   // The working copies into the document, the curves made again.
   void ApplyToDocument();
   void OnOK() override;
@@ -150,6 +154,8 @@ class CFFTPropSheet : public CPropertySheet2 {
   FFTParameters parameters_{kFftParametersFftWindow};
   CFFTPlotPage* plot_;
   CFFTParametersPage* parametersPage_;
+  CG2DScopePage* scope_;
+  bool accepted_ = false;
 };
 
 // Command 14650: a new FFT window on the current transient plot, its sheet

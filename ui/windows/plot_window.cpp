@@ -42,6 +42,7 @@
 #include "plots/numeric_output/printed_curves.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/view/panel_splitter_wnd.h"
+#include "plots/view/plot_sheet.h"
 #include "plots/view/plot_view_window.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
@@ -56,6 +57,7 @@
 #include "ui/windows/fft_window.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/plot_sheet_defaults.h"
 #include "ui/windows/watch_window.h"
 #include "ui/windows/plot_pane_tabs.h"
 #include "ui/windows/main_menu.h"
@@ -409,6 +411,7 @@ CPlotViewWnd* CPlotHostView::MakeWindow(QWidget* parent, CPlotViewWnd* from) {
     CMainFrame* frame = MainFrame();
     return frame && frame->OnCommand(id);
   };
+  window->openProperties = [this] { OnProperties(); };
   // A new panel shows the page of the one it was split from.
   if (from) window->view.page = from->view.page;
   return window;
@@ -446,6 +449,22 @@ bool CPlotHostView::EnsurePanels() {
   }
   setFocusProxy(splitter_->ActivePaneWindow());
   splitter_->show();
+  return true;
+}
+
+void CPlotHostView::OnProperties() {
+  const bool running = RunFlags().runActive.load() != 0 || RunFlags().runPaused.load() != 0;
+  OpenPlotPropertySheet(this, plot_, kind, running, [this] {
+    if (splitter_)
+      for (CPlotViewWnd* pane : splitter_->PaneWindows()) pane->update();
+    if (window_) window_->update();
+  });
+  if (CPlotViewWnd* window = Window()) window->setFocus();
+}
+
+bool CPlotHostView::UpdateCommand(CmdUIState& cmd) {
+  if (cmd.id != kCmdProperty) return CMDIView::UpdateCommand(cmd);
+  cmd.enabled = plot_ && RunFlags().runActive.load() == 0 && RunFlags().runPaused.load() == 0;
   return true;
 }
 
@@ -753,11 +772,13 @@ void InstallPlotWindows() {
   SetDistortionOutputWindows(&g_numericOutput);
   SetFrameAnalysisWindows(&g_analysisWindows);
   SetPlotDocumentDefaults(&ApplyUserPlotDefaults);
+  InstallPlotSheetDefaults();
   // Written reports and outputs show in text windows.
   // Asked off the window thread, the window opens at the event loop's turn.
   SetDocumentOpener([](std::string_view path, unsigned flags) {
     const std::string name(path);
-    if (QCoreApplication* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread()) {
+    if (QCoreApplication* app = QCoreApplication::instance();
+        app && QThread::currentThread() != app->thread()) {
       QMetaObject::invokeMethod(
           app, [name, flags] { ShowWrittenText(g_numericOutput, name, flags); }, Qt::QueuedConnection);
       return 0;
@@ -782,6 +803,7 @@ void UninstallPlotWindows() {
   hooks.finalRedraw = g_previous.finalRedraw;
   hooks.invalidateView = g_previous.invalidateView;
   hooks.plotUpdateAfterRun = g_previous.plotUpdateAfterRun;
+  SetPlotSheetDefaults({});
   UninstallWatchWindows();
   SetDistortionOutputWindows(nullptr);
   SetFrameAnalysisWindows(nullptr);

@@ -48,6 +48,10 @@ class CPlotHostView : public CMDIView {
   // the grid kept with the circuit (its window closes).
   void RestorePanels();
   void SavePanels();
+  // The properties command (and a double click on the plot): the plot's
+  // property sheet, not while a run goes on or waits paused.
+  void OnProperties() override;
+  bool UpdateCommand(CmdUIState& cmd) override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ui/windows/pref_combinations_page.h"
 
 #include "ui/windows/main_frame.h"
+#include "ui/windows/plot_sheet_defaults.h"
 #include "ui/windows/tool_bar_customise.h"
 
 #include <QApplication>
@@ -148,6 +149,7 @@ int OpenPreferences(QWidget* parent, bool onCombinations) {
   CPropertySheet2 sheet("Preferences", &g_preferencesPosition, parent, &g_preferencesPage);
   sheet.AddPage(new CPrefCombinationsPage);
   AddToolBarPages(sheet, MainFrame());
+  AddPlotDefaultsPages(sheet);
   return sheet.DoModal();
 }
 

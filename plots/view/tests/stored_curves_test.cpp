@@ -1,6 +1,8 @@
 // Drawing stored points: progress texts and Esc on long curves, the pixel
 // cache on a second paint, logarithmic axes, polyline chunks and the order
 // of the cursor branches.
+#include "plots/view/stored_curves.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
-#include "plots/view/stored_curves.h"
 #include "plots/view/tests/plot_fixture.h"
 
 namespace orvx {
@@ -66,7 +67,8 @@ TEST_F(StoredCurvesTest, LongCurveShowsProgressStopsOnEscAndIsCached) {
   EXPECT_EQ(PlotDrawingAborted().load(), 1);
   EXPECT_FALSE((*c.caches[0])[0].keyed);
   EXPECT_EQ(PlottingPrompts(status),
-            std::vector<std::string>{"Plotting data points for graph V(OUT) 0% complete. Press Esc to stop plotting."});
+            std::vector<std::string>{
+                "Plotting data points for graph V(OUT) 0% complete. Press Esc to stop plotting."});
 
   status.prompts.clear();
   f.view.DrawStoredCurves(f.ctx, -1);
@@ -88,7 +90,33 @@ TEST_F(StoredCurvesTest, LongCurveShowsProgressStopsOnEscAndIsCached) {
   EXPECT_EQ(f.doc.reads, 0);
   EXPECT_GT(PolylineCount(f.dc), 0);
   EXPECT_EQ(PlottingPrompts(status),
-            std::vector<std::string>{"Plotting data points for graph V(OUT) 100% complete. Press Esc to stop plotting."});
+            std::vector<std::string>{
+                "Plotting data points for graph V(OUT) 100% complete. Press Esc to stop plotting."});
+}
+
+// Freed buffers are drawn again from the stored points, even where
+// nothing else changed (mapping, rectangle and store as they were).
+TEST_F(StoredCurvesTest, AFreedCacheIsFilledAgainFromTheStoredPoints) {
+  PlotFixture f;
+  PlotWaveform& c = f.Place(0, 1, 0, {50, 20, 550, 320}, 0, 100, 10, -1, 1, 0.5);
+  std::vector<double> x(101), y(101);
+  for (int p = 0; p <= 100; ++p) x[p] = p, y[p] = p % 2 ? 0.5 : -0.5;
+  f.doc.columns = {x, y};
+  c.firstPoint = {0};
+  c.lastPoint = {100};
+  c.caches[0] = std::make_unique<std::vector<CurveCacheEntry>>(1);
+  f.doc.generation = 1;
+  f.view.DrawStoredCurves(f.ctx, -1);
+  ASSERT_TRUE((*c.caches[0])[0].keyed);
+  const int drawn = PolylineCount(f.dc);
+  ASSERT_GT(drawn, 0);
+  FreePlotCurveBuffers(&c);
+  EXPECT_FALSE((*c.caches[0])[0].keyed);
+  f.dc.calls.clear();
+  f.doc.reads = 0;
+  f.view.DrawStoredCurves(f.ctx, -1);
+  EXPECT_GT(f.doc.reads, 0);
+  EXPECT_EQ(PolylineCount(f.dc), drawn);
 }
 
 // On a logarithmic Y axis a stored 0 is left out (the line joins its
@@ -123,7 +151,8 @@ TEST_F(StoredCurvesTest, LogarithmicAxesSkipZerosAndBreakAtNegativeValues) {
   const CurveCacheEntry& entry = (*c.caches[0])[0];
   ASSERT_TRUE(entry.keyed);
   EXPECT_EQ(CachedPolylinePoints(entry),
-            (std::vector<PointI>{{px(1), py(1)}, {px(3), py(2)}, {px(4), kGapPixel}, {px(5), py(3)}, {px(6), py(4)}}));
+            (std::vector<PointI>{
+                {px(1), py(1)}, {px(3), py(2)}, {px(4), kGapPixel}, {px(5), py(3)}, {px(6), py(4)}}));
   EXPECT_EQ(entry.wide, 1);
   EXPECT_EQ(PolylineCount(f.dc), 0);
   EXPECT_EQ(f.Lines().size(), 2u);

@@ -8,9 +8,11 @@
 #include <QPushButton>
 
 #include "core/lists/doc_list.h"
+#include "engine/context/documents.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/view/mc_plot_sheet.h"
+#include "plots/view/plot_sheet.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/settings/settings_file.h"
@@ -74,6 +76,23 @@ TEST_F(DesktopDialogHostTest, NoHintBarWhileTheStatusBarIsOff) {
   dialog.Initialize();
   EXPECT_EQ(dialog.HintBar(), nullptr);
   EXPECT_EQ(dialog.GetDlgItem(kHintBarId), nullptr);
+}
+
+// The plot sheet's too, and it shows the prompt of the focused control.
+TEST_F(DesktopDialogHostTest, PlotSheetHintLineShowsTheFocusedControlsPrompt) {
+  Settings().statusBarShown = true;
+  CG2DDoc doc(0, 0);
+  doc.kind = kKindPlot2D;
+  int page = 0;
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
+  sheet.Initialize();
+  sheet.show();
+  QCoreApplication::processEvents();
+  CHintBar* hint = sheet.HintBar();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->Window()->geometry().bottom(), sheet.height() - 1);
+  EXPECT_EQ(sheet.HintFor(sheet.Button(1)), 0) << "the sheet's buttons are no page's";
+  sheet.reject();
 }
 
 // The Monte Carlo sheet's hint line sits below its pages and buttons.

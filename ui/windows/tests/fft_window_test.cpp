@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -14,6 +15,7 @@
 #include "core/math/data_windows.h"
 #include "engine/context/documents.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/view/plot_sheet.h"
 
 namespace orvx {
 namespace {
@@ -96,6 +98,32 @@ TEST_F(FFTPlotPageTest, APlotWithoutTimeCurvesKeepsTheRowsWaveform) {
   EXPECT_NE(rows[1].rowId, rows[0].rowId);
   page.OnDeleteCurve();
   EXPECT_EQ(rows.size(), 1u);
+}
+
+// The sheet carries the 2D plot's scope page: OK keeps its switches, Cancel
+// (also after an Apply) takes them back.
+TEST_F(FFTPlotPageTest, TheSheetsScopePageEditsTheWindowsDisplaySwitches) {
+  doc.kind = kKindFFT;
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept);
+    doc.displayOptions.SetDefaults();
+    CFFTPropSheet sheet(nullptr, doc, 0);
+    sheet.Initialize();
+    ASSERT_NE(sheet.ScopePage(), nullptr);
+    sheet.SetActivePage(sheet.PageCount() - 1);
+    QCheckBox* branchInfo = sheet.ScopePage()->Box(16503);
+    ASSERT_NE(branchInfo, nullptr);
+    EXPECT_TRUE(branchInfo->isEnabled());  // offered by FFT windows
+    branchInfo->setChecked(true);
+    sheet.ScopePage()->OnControlClicked(16503);
+    sheet.OnApplyNow();
+    EXPECT_EQ(doc.displayOptions.trackerBranchInfo, 1);
+    if (accept)
+      sheet.accept();
+    else
+      sheet.reject();
+    EXPECT_EQ(doc.displayOptions.trackerBranchInfo, accept ? 1 : 0);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,299 @@
+// The plot window's property sheet as a user works it: a transient run of
+// the example low-pass, a double click on the plot, a new Y range on the
+// scales page and a new colour for the first curve, OK; the plot shows
+// both, and the saved circuit keeps them in its curve's row. Cancel after
+// Apply takes the plot back to where it was.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "core/profile/palette.h"
+#include "engine/context/documents.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/painter_dc.h"
+
+namespace orvx::testing {
+namespace {
+
+QPushButton* ButtonOf(QWidget* dialog, const QString& text) {
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+// The tab of the sheet with the caption, chosen by a click on it.
+bool ChooseTab(QWidget* sheet, const QString& caption) {
+  auto* tabs = sheet->findChild<QTabWidget*>();
+  if (!tabs) return false;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == caption) {
+      QTabBar* bar = tabs->tabBar();
+      QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+      return tabs->currentIndex() == i;
+    }
+  return false;
+}
+
+// The plot window of the run: its frame and the document it shows.
+struct PlotWindow {
+  QWidget* frame = nullptr;
+  QWidget* plot = nullptr;
+  CG2DDoc* doc = nullptr;
+};
+PlotWindow FindPlotWindow(UserPath& user) {
+  for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(w);
+    if (!frame || !frame->isVisible() || !frame->view) continue;
+    if (auto* doc = dynamic_cast<CG2DDoc*>(frame->view->Document()); doc && doc->kind == 5)
+      return {frame, frame->view->focusProxy() ? frame->view->focusProxy() : frame->view, doc};
+  }
+  return {};
+}
+
+class PlotSheetTest : public UserPathFixture {
+ protected:
+  static void RunTransientOf(UserPath& user, PlotWindow& w);
+};
+
+// The example's transient run from its limits dialog, waited for: its
+// plot window with both curves drawn.
+void PlotSheetTest::RunTransientOf(UserPath& user, PlotWindow& w) {
+  QWidget* limits = OpenSchematicTransientLimits(user);
+  ASSERT_NE(limits, nullptr);
+  QPushButton* run = ButtonOf(limits, "Run");
+  ASSERT_NE(run, nullptr);
+  user.Click(run, run->rect().center());
+  ASSERT_TRUE(user.WaitUntil([&] {
+    w = FindPlotWindow(user);
+    return w.doc && w.doc->recordCount >= 2 && w.doc->plotRecords[0].currentPoint > 10 &&
+           w.doc->plotRecords[1].currentPoint > 10 && user.FindMenuItem("Transient", "Run").enabled;
+  }));
+}
+
+int PixelsOf(QWidget* widget, QRgb colour) {
+  const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+  return n;
+}
+
+// The lines of the [WaveForm] section whose Y expression is the text.
+std::string WaveformRow(const std::string& file, const std::string& yExp) {
+  for (std::size_t at = file.find("[WaveForm]"); at != std::string::npos;
+       at = file.find("[WaveForm]", at + 1)) {
+    const std::size_t end = file.find("\r\n[", at + 1);
+    const std::string text = file.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (text.find("YExp=" + yExp + "\r\n") != std::string::npos) return text;
+  }
+  return {};
+}
+
+// Runs `steps` on the sheet once it is up (each step returns true when
+// done with it); the test waits for the sheet to go.
+class SheetDriver {
+ public:
+  explicit SheetDriver(std::vector<std::function<bool(QWidget*)>> steps) : steps_(std::move(steps)) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (++ticks_ > 500) {
+        if (modal) modal->close();
+        return;
+      }
+      if (!modal || !modal->windowTitle().startsWith("Plot Properties") || next_ >= steps_.size() || busy_)
+        return;
+      busy_ = true;
+      if (steps_[next_](modal)) ++next_;
+      busy_ = false;
+    });
+    poll_.start(20);
+  }
+  bool Done() const { return next_ == steps_.size() && !QApplication::activeModalWidget(); }
+
+ private:
+  std::vector<std::function<bool(QWidget*)>> steps_;
+  std::size_t next_ = 0;
+  int ticks_ = 0;
+  bool busy_ = false;
+  QTimer poll_;
+};
+
+// Types a value into an edit as a user does: select all, type, Tab.
+void TypeInto(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+TEST_F(PlotSheetTest, ARangeAndAColourChangedOnTheSheetShowInThePlotAndTheSavedFile) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const ColorValue green = ProgramPalette()[2];
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientOf(user, w));
+    user.Pump(200);
+    const int greenBefore = PixelsOf(w.plot, ToQColor(green).rgb());
+    // Apply a Y range, then Cancel: the plot is as before.
+    SheetDriver cancelled(
+        {[](QWidget* sheet) { return ChooseTab(sheet, "Scales and Formats"); },
+         [](QWidget* sheet) {
+           QCheckBox* enableY = UserPathFixture::ControlWithText<QCheckBox>(sheet, "Enable Y Scaling");
+           if (!enableY) return false;
+           if (!enableY->isChecked())
+             QTest::mouseClick(enableY, Qt::LeftButton, Qt::NoModifier, QPoint(6, enableY->height() / 2));
+           return enableY->isChecked();
+         },
+         [](QWidget* sheet) {
+           auto* high = sheet->findChild<QLineEdit*>("20215");
+           if (!high || !high->isEnabled()) return false;
+           TypeInto(high, "10");
+           return high->text() == "10";
+         },
+         [](QWidget* sheet) {
+           ButtonOf(sheet, "Apply")->click();
+           return true;
+         },
+         [&](QWidget* sheet) {
+           EXPECT_DOUBLE_EQ(w.doc->plotRecords[0].rangeHigh[1], 10);
+           QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "Cancel")->click(); });
+           return true;
+         }});
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return cancelled.Done(); }));
+    EXPECT_DOUBLE_EQ(w.doc->plotRecords[0].rangeHigh[1], 2.5);
+    user.Pump(100);
+    EXPECT_GT(PixelsOf(w.plot, qRgb(255, 0, 0)), 200) << "V(IN) is drawn as before";
+    // Now a range with "Save Scales To Limits" and a green first curve, OK.
+    SheetDriver accepted(
+        {[](QWidget* sheet) { return ChooseTab(sheet, "Scales and Formats"); },
+         [](QWidget* sheet) {
+           for (const char* text : {"Enable Y Scaling", "Save Scales To Limits"}) {
+             QCheckBox* box = UserPathFixture::ControlWithText<QCheckBox>(sheet, text);
+             if (!box) return false;
+             if (!box->isChecked())
+               QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+           }
+           return true;
+         },
+         [](QWidget* sheet) {
+           auto* high = sheet->findChild<QLineEdit*>("20215");
+           auto* low = sheet->findChild<QLineEdit*>("20213");
+           if (!high || !low || !high->isEnabled()) return false;
+           TypeInto(high, "3");
+           TypeInto(low, "-0.5");
+           return true;
+         },
+         [](QWidget* sheet) { return ChooseTab(sheet, "Colors"); },
+         [](QWidget* sheet) {
+           auto* items = sheet->findChild<QListWidget*>("20201");
+           if (!items) return false;
+           const QList<QListWidgetItem*> found = items->findItems("V(OUT)", Qt::MatchExactly);
+           if (found.isEmpty()) return false;
+           QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
+                             items->visualItemRect(found.front()).center());
+           auto* swatch = sheet->findChild<QToolButton*>("19802");
+           if (!swatch) return false;
+           QTest::mouseClick(swatch, Qt::LeftButton);
+           return true;
+         },
+         [](QWidget* sheet) {
+           QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "OK")->click(); });
+           return true;
+         }});
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return accepted.Done(); }));
+    user.Pump(200);
+    const PlotWaveform& out = w.doc->plotRecords[0];
+    EXPECT_EQ(out.expressionText[1], "V(OUT)");
+    EXPECT_DOUBLE_EQ(out.rangeHigh[1], 3);
+    EXPECT_DOUBLE_EQ(out.rangeLow[1], -0.5);
+    EXPECT_EQ(out.style.lineColor, green);
+    // The plot draws the curve in its new colour.
+    EXPECT_GT(PixelsOf(w.plot, ToQColor(green).rgb()), greenBefore + 50);
+    // The circuit keeps it: back to its window, save.
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Save").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  EXPECT_EQ(status, 0);
+  const std::string row = WaveformRow(ReadWholeFile(file), "V(OUT)");
+  ASSERT_FALSE(row.empty());
+  EXPECT_NE(row.find("YRng=\"3,-0.5\""), std::string::npos) << row;
+  char colour[16];
+  std::snprintf(colour, sizeof colour, "#%02X%02X%02X", green & 0xFF, (green >> 8) & 0xFF,
+                (green >> 16) & 0xFF);
+  EXPECT_NE(row.find(std::string("Line Color=") + colour), std::string::npos) << row;
+  // The other curve's row is as it was.
+  EXPECT_NE(WaveformRow(ReadWholeFile(file), "V(IN)").find("YRng=\"2.5,0.5\""), std::string::npos);
+}
+
+// The plot page moves V(IN) into a plot of its own: the window shows two
+// plots, and the saved row has the new plot number.
+TEST_F(PlotSheetTest, ACurveMovedToAnotherPlotOnThePlotPageGetsAPlotOfItsOwn) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientOf(user, w));
+    ASSERT_EQ(w.doc->plotRecords[1].expressionText[1], "V(IN)");
+    ASSERT_EQ(w.doc->plotRecords[0].compactPlot, w.doc->plotRecords[1].compactPlot);
+    SheetDriver driver({[](QWidget* sheet) { return ChooseTab(sheet, "Plot"); },
+                        [](QWidget* sheet) {
+                          auto* curves = sheet->findChild<QListWidget*>("20202");
+                          if (!curves) return false;
+                          const QList<QListWidgetItem*> found = curves->findItems("V(IN)", Qt::MatchExactly);
+                          if (found.isEmpty()) return false;
+                          QTest::mouseClick(curves->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                            curves->visualItemRect(found.front()).center());
+                          return curves->currentItem() == found.front();
+                        },
+                        [](QWidget* sheet) {
+                          auto* number = sheet->findChild<QComboBox*>("20204");
+                          if (!number) return false;
+                          number->setFocus();
+                          QTest::keyClick(number, Qt::Key_Down);  // plot 2
+                          return number->currentText() == "2";
+                        },
+                        [](QWidget* sheet) {
+                          QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "OK")->click(); });
+                          return true;
+                        }});
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return driver.Done(); }));
+    user.Pump(100);
+    EXPECT_EQ(w.doc->plotRecords[1].plotNumber, 2);
+    EXPECT_NE(w.doc->plotRecords[0].compactPlot, w.doc->plotRecords[1].compactPlot);
+    // Two plots: the curves' plot areas no longer overlap, and both curves
+    // are drawn again (V(IN) in red, V(OUT) in blue).
+    EXPECT_LE(w.doc->plotRecords[0].panelRects[0][3], w.doc->plotRecords[1].panelRects[0][1] + 1);
+    EXPECT_GT(PixelsOf(w.plot, qRgb(255, 0, 0)), 200);
+    EXPECT_GT(PixelsOf(w.plot, qRgb(0, 0, 255)), 200);
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Save").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(WaveformRow(ReadWholeFile(file), "V(IN)").find("Plt=2\r\n"), std::string::npos);
+  EXPECT_NE(WaveformRow(ReadWholeFile(file), "V(OUT)").find("Plt=1\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvx::testing

@@ -1,0 +1,1353 @@
+#include "plots/view/plot_sheet.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "catalog/analysis_kinds.h"
+#include "core/errors/result_codes.h"
+#include "core/lists/doc_list.h"
+#include "core/numbers/evaluate_text.h"
+#include "core/profile/palette.h"
+#include "core/report/report_message.h"
+#include "engine/context/documents.h"
+#include "platform/gui/painter_dc.h"
+#include "platform/gui/spin_edit.h"
+#include "platform/gui/style_combos.h"
+#include "platform/gui/toolbar_page.h"
+#include "plots/distortion/distortion_output_page.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/numeric_output/resource_text.h"
+#include "plots/plot2d/plot_commands.h"
+#include "plots/view/stability_markers.h"
+
+namespace orvx {
+
+namespace {
+
+QString Id(int id) { return QString::number(id); }
+
+template <class W>
+W* Named(QWidget* page, int id) {
+  return page ? page->findChild<W*>(Id(id)) : nullptr;
+}
+
+std::string NumberText(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+// A typed value in the circuit's context: numbers with suffixes and the
+// circuit's symbols. False when it does not evaluate.
+bool ReadValue(CG2DDoc* doc, const QString& text, double* value) {
+  auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(doc);
+  std::string error;
+  const std::string t = text.trimmed().toStdString();
+  if (t.empty()) return false;
+  CThread* circuit = limits && limits->Context() ? limits->Context() : GetGlobalSettings();
+  *value = EvaluateTextWithResult(t.c_str(), &error, circuit, 0);
+  return error.empty();
+}
+
+void SystemBeep() { QApplication::beep(); }
+
+QIcon Swatch(ColorValue c) {
+  QPixmap pixmap(14, 14);
+  pixmap.fill(ToQColor(c & 0xFFFFFF));
+  return QIcon(pixmap);
+}
+
+QString CurveLabel(const PlotWaveform& c) { return QString::fromLatin1(c.expressionText[1].c_str()); }
+
+}  // namespace
+
+namespace {
+PlotSheetDefaults& Defaults2D() {
+  static PlotSheetDefaults defaults;
+  return defaults;
+}
+PlotDisplayOptions DefaultDisplayOptions() {
+  return Defaults2D().displayOptions ? Defaults2D().displayOptions() : PlotDisplayOptions{};
+}
+}  // namespace
+
+void SetPlotSheetDefaults(PlotSheetDefaults defaults) { Defaults2D() = std::move(defaults); }
+
+void SetStabilitySwitches(PlotDisplayOptions& block, int on) {
+  block.marginLine = block.marginArrow = on;
+  block.stabilityMarks[0] = block.stabilityMarks[1] = on;
+}
+
+void FillUnitPrefixCombo(QComboBox* combo) {
+  for (const char* text : DistScaleFactorChoices()) combo->addItem(QString::fromLatin1(text));
+}
+
+void FillUnitNameCombo(QComboBox* combo) {
+  for (const char* text : DistScaleUnitChoices()) combo->addItem(QString::fromLatin1(text));
+}
+
+// ---------------------------------------------------------------- plot page
+
+CG2DPlotPage::CG2DPlotPage(CG2DPropSheet* sheet, int templateId)
+    : CPlotPage(templateId, sheet->Document(), "Plot"), sheet_(sheet) {}
+
+bool CG2DPlotPage::OnInitDialog() {
+  CPlotPage::OnInitDialog();
+  CG2DDoc* doc = sheet_->Document();
+  PlotSheetCopies& copies = sheet_->Copies();
+  plotTypeInUse_ = PlotTypeInUse(doc->kind, doc->analysisKind, sheet_->Probe());
+  SetUpTitle();
+  auto* label = new QLabel(QStringLiteral("Curves"), this);
+  label->setGeometry(10, 72, 200, 18);
+  curves_ = new QListWidget(this);
+  curves_->setObjectName(Id(kPlotCurveList));
+  curves_->setGeometry(10, 92, 300, 170);
+  auto* numberLabel = new QLabel(QStringLiteral("Plot Number"), this);
+  numberLabel->setGeometry(320, 92, 100, 18);
+  plotNumber_ = new QComboBox(this);
+  plotNumber_->setObjectName(Id(kPlotNumberCombo));
+  plotNumber_->setGeometry(320, 112, 80, 24);
+  for (int n = 1; n <= kPlotPageNumbers; ++n) plotNumber_->addItem(QString::number(n));
+  auto* typeLabel = new QLabel(QStringLiteral("Plot Type"), this);
+  typeLabel->setGeometry(320, 142, 100, 18);
+  plotType_ = new QComboBox(this);
+  plotType_->setObjectName(Id(kPlotTypeCombo));
+  plotType_->setGeometry(320, 162, 120, 24);
+  if (plotTypeInUse_) {
+    for (const char* name : PlotTypeNames()) plotType_->addItem(QString::fromLatin1(name));
+  } else {
+    plotType_->addItem(QString::fromLatin1(PlotTypeNames()[0]));
+    plotType_->setEnabled(false);
+  }
+  if (!sheet_->Probe()) {
+    auto* intervalLabel = new QLabel(QStringLiteral("Refresh Every"), this);
+    intervalLabel->setGeometry(320, 192, 100, 18);
+    interval_ = new QSpinBox(this);
+    interval_->setObjectName(Id(kPlotIntervalSpin));
+    interval_->setGeometry(320, 212, 80, 24);
+    // A typed 0 is taken (and stored as 1); the spin stops at its range.
+    interval_->setRange(0, kRefreshIntervalMax);
+    savedInterval_ = doc->refreshInterval;
+    interval_->setValue(doc->refreshInterval);
+    connect(interval_, &QSpinBox::valueChanged, this, [this] { SetModified(); });
+  }
+  if (copies.listedCount == 0) {
+    plotNumber_->setEnabled(false);
+    curves_->setEnabled(false);
+    plotType_->setEnabled(false);
+  }
+  FillCurves();
+  connect(curves_, &QListWidget::currentRowChanged, this, [this] {
+    if (!filling_) OnWaveformSelChanged();
+  });
+  connect(curves_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    if (filling_ || item != curves_->currentItem()) return;
+    OnWaveformSelChanged();
+  });
+  connect(plotNumber_, &QComboBox::activated, this, [this] { OnPlotGroupChanged(); });
+  connect(plotType_, &QComboBox::activated, this, [this] { OnPlotTypeChanged(); });
+  ShowSelectedWaveform();
+  // Placed by hand: a page made while the sheet is up shows them itself.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();
+  setMinimumSize(sizeHint());
+  return true;
+}
+
+void CG2DPlotPage::FillCurves() {
+  PlotSheetCopies& copies = sheet_->Copies();
+  filling_ = true;
+  curves_->clear();
+  for (int i = 0; i < copies.listedCount; ++i) {
+    const PlotWaveform& c = copies.work[static_cast<std::size_t>(i)];
+    auto* item = new QListWidgetItem(CurveLabel(c), curves_);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(c.hidden == 0 || c.hidden == 99 ? Qt::Checked : Qt::Unchecked);
+  }
+  if (copies.listedCount > 0)
+    curves_->setCurrentRow(std::clamp(sheet_->selectedCurve, 0, copies.listedCount - 1));
+  filling_ = false;
+}
+
+void CG2DPlotPage::ShowSelectedWaveform() {
+  PlotSheetCopies& copies = sheet_->Copies();
+  const int s = curves_ ? curves_->currentRow() : -1;
+  if (s < 0 || s >= copies.listedCount) return;
+  const PlotWaveform& c = copies.work[static_cast<std::size_t>(s)];
+  plotNumber_->setCurrentIndex(std::clamp(c.plotNumber, 1, kPlotPageNumbers) - 1);
+  if (plotTypeInUse_) plotType_->setCurrentIndex(std::clamp(c.plotKind, 0, 2));
+}
+
+QSize CG2DPlotPage::sizeHint() const { return {470, 290}; }
+
+int CG2DPlotPage::HintOf(int controlId) const {
+  if (controlId == kPlotTypeCombo) return 19554;
+  if (controlId == kPlotAutoTitleBox && sheet_->Document() && sheet_->Document()->kind == kKindPerformance)
+    return 20210;
+  return PromptOf(controlId);
+}
+
+void CG2DPlotPage::MakeAutoTitle() {
+  CG2DDoc* doc = sheet_->Document();
+  if (!TitleEdit() || !doc) return;
+  const int s = curves_ ? curves_->currentRow() : -1;
+  const int pageIndex = s >= 0 && s < sheet_->Copies().listedCount
+                            ? sheet_->Copies().work[static_cast<std::size_t>(s)].pageIndex
+                            : 0;
+  // Expanded as the page's flag says, the document's own flag kept.
+  const std::int32_t own = doc->autoTitle;
+  doc->autoTitle = 1;
+  const std::optional<std::string> text = doc->GetTitleText(1, pageIndex, 0);
+  doc->autoTitle = own;
+  TitleEdit()->setText(QString::fromLatin1(text.value_or(std::string()).c_str()));
+  TitleEdit()->setReadOnly(true);
+}
+
+void CG2DPlotPage::OnWaveformSelChanged() {
+  PlotSheetCopies& copies = sheet_->Copies();
+  const int s = curves_->currentRow();
+  if (s < 0 || s >= copies.listedCount) return;
+  sheet_->selectedCurve = s;
+  PlotWaveform& c = copies.work[static_cast<std::size_t>(s)];
+  const int state = curves_->item(s)->checkState() == Qt::Checked ? 0 : 1;
+  if ((c.hidden == 0 || c.hidden == 99 ? 0 : 1) != state) {
+    c.hidden = state;
+    SetModified();
+  }
+  ShowSelectedWaveform();
+  if (autoTitleOn_) MakeAutoTitle();
+}
+
+void CG2DPlotPage::OnPlotGroupChanged() {
+  PlotSheetCopies& copies = sheet_->Copies();
+  const int s = curves_->currentRow();
+  const int n = plotNumber_->currentIndex() + 1;
+  if (s < 0 || s >= copies.listedCount || n < 1) return;
+  const int before = copies.work[static_cast<std::size_t>(s)].plotNumber;
+  const int now = MoveToPlotNumber(copies.work, copies.listedCount, s, n, plotTypeInUse_, sheet_->Document());
+  if (now != before) SetModified();
+  plotNumber_->setCurrentIndex(std::clamp(now, 1, kPlotPageNumbers) - 1);
+}
+
+void CG2DPlotPage::OnPlotTypeChanged() {
+  if (!plotTypeInUse_) return;
+  PlotSheetCopies& copies = sheet_->Copies();
+  SetPlotType(copies.work, copies.listedCount, curves_->currentRow(), plotType_->currentIndex());
+  SetModified();
+}
+
+void CG2DPlotPage::ApplyWaveforms(bool apply) {
+  PlotSheetCopies& copies = sheet_->Copies();
+  ApplyPlotFields(*sheet_->Document(), apply ? copies.work : copies.restore, copies.listedCount,
+                  plotTypeInUse_);
+}
+
+void CG2DPlotPage::OnOK() {
+  ApplyWaveforms(true);
+  CPlotPage::OnOK();
+  if (interval_) sheet_->Document()->SetRefreshInterval(StoredRefreshInterval(interval_->value()));
+}
+
+void CG2DPlotPage::OnCancel() {
+  if (sheet_->Accepted()) return;
+  ApplyWaveforms(false);
+  CPlotPage::OnCancel();
+  if (interval_) sheet_->Document()->refreshInterval = savedInterval_;
+}
+
+void CG2DPlotPage::showEvent(QShowEvent* event) {
+  CPlotPage::showEvent(event);
+  if (curves_ && sheet_->selectedCurve < curves_->count()) {
+    filling_ = true;
+    curves_->setCurrentRow(sheet_->selectedCurve);
+    filling_ = false;
+    OnWaveformSelChanged();
+  }
+}
+
+void CG2DPlotPage::Refresh() {
+  if (!curves_) return;
+  FillCurves();
+  ShowSelectedWaveform();
+}
+
+// ---------------------------------------------------------------- format page
+
+CG2DFormatPage::CG2DFormatPage(CG2DPropSheet* sheet, int templateId)
+    : CPropertyPage2(templateId, "Scales and Formats"), beep(SystemBeep), sheet_(sheet) {
+  editFormat = [this](FormatSpec& spec) {
+    CSpinEditDlg dialog(this, &spec);
+    return dialog.DoModal() == 1;
+  };
+}
+
+QLineEdit* CG2DFormatPage::Edit(int id) const {
+  return Named<QLineEdit>(const_cast<CG2DFormatPage*>(this), id);
+}
+QCheckBox* CG2DFormatPage::Box(int id) const {
+  return Named<QCheckBox>(const_cast<CG2DFormatPage*>(this), id);
+}
+QComboBox* CG2DFormatPage::Combo(int id) const {
+  return Named<QComboBox>(const_cast<CG2DFormatPage*>(this), id);
+}
+
+bool CG2DFormatPage::OnInitDialog() {
+  CG2DDoc* doc = sheet_->Document();
+  options_ = openingOptions_ = doc->axisOptions;
+  auto* grid = new QGridLayout(this);
+  curves_ = new QListWidget(this);
+  curves_->setObjectName(Id(kFormatCurveList));
+  grid->addWidget(curves_, 0, 0, 13, 1);
+  const char* const rows[] = {"Low", "High", "Grid", "Bold Grid", "Log", "Prefix", "Unit", "Divisions"};
+  for (int r = 0; r < 8; ++r) grid->addWidget(new QLabel(QString::fromLatin1(rows[r]), this), r + 1, 1);
+  for (int a = 0; a < 2; ++a) {
+    auto* axis = new QLabel(a ? QStringLiteral("Y") : QStringLiteral("X"), this);
+    axis->setObjectName(Id(kFormatAxisLabels[a]));
+    grid->addWidget(axis, 0, 2 + a);
+  }
+  for (int a = 0; a < 2; ++a) {
+    const auto edit = [&](int id, int row, auto handler) {
+      auto* e = new QLineEdit(this);
+      e->setObjectName(Id(id));
+      grid->addWidget(e, row, 2 + a);
+      connect(e, &QLineEdit::editingFinished, this, [this, handler] {
+        if (!showing_) handler();
+      });
+      connect(e, &QLineEdit::textEdited, this, [this] { setWindowModified(true); });
+    };
+    edit(kFormatLowEdit[a], 1, [this, a] { OnBoundEdited(a, false); });
+    edit(kFormatHighEdit[a], 2, [this, a] { OnBoundEdited(a, true); });
+    edit(kFormatFirstGrid[a], 3, [this, a] { OnGridEdited(a, false); });
+    edit(kFormatSecondGrid[a], 4, [this, a] { OnGridEdited(a, true); });
+    auto* log = new QCheckBox(this);
+    log->setObjectName(Id(kFormatLogBox[a]));
+    grid->addWidget(log, 5, 2 + a);
+    connect(log, &QCheckBox::clicked, this, [this, a] { OnLogClicked(a); });
+    for (int which = 0; which < 2; ++which) {
+      auto* combo = new QComboBox(this);
+      combo->setObjectName(Id(which ? kFormatNameCombo[a] : kFormatPrefixCombo[a]));
+      combo->setEditable(true);
+      which ? FillUnitNameCombo(combo) : FillUnitPrefixCombo(combo);
+      grid->addWidget(combo, 6 + which, 2 + a);
+      connect(combo, &QComboBox::activated, this, [this, a, which] { OnUnitChosen(a, which != 0); });
+      connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, a, which] {
+        if (!showing_) OnUnitChosen(a, which != 0);
+      });
+    }
+    edit(kFormatDivisions[a], 8, [this, a] { OnDivisionsEdited(a); });
+    for (int which = 0; which < 2; ++which) {
+      auto* row = new QHBoxLayout;
+      auto* button = new QPushButton(which ? QStringLiteral("Values...") : QStringLiteral("Scale..."), this);
+      button->setObjectName(Id(kFormatButtons[which][a]));
+      auto* label = new QLabel(this);
+      label->setObjectName(Id(kFormatLabels[which][a]));
+      row->addWidget(button);
+      row->addWidget(label, 1);
+      grid->addLayout(row, 9 + which, 2 + a);
+      connect(button, &QPushButton::clicked, this, [this, which, a] { OnFormatButton(which, a); });
+    }
+  }
+  grid->addWidget(new QLabel(QStringLiteral("Format"), this), 9, 1);
+  const bool plotLike = doc->kind == kKindPlot2D || doc->kind == 9 || doc->kind == 10;
+  if (plotLike) {
+    grid->addWidget(new QLabel(QStringLiteral("Display"), this), 11, 1);
+    auto* mode = new QComboBox(this);
+    mode->setObjectName(Id(kFormatDisplayMode));
+    for (const char* name : DisplayModeNames()) mode->addItem(QString::fromLatin1(name));
+    grid->addWidget(mode, 12, 1);
+    connect(mode, &QComboBox::activated, this, [this] { OnDisplayModeChosen(); });
+    if (!sheet_->Probe()) {
+      grid->addWidget(new QLabel(QStringLiteral("Smith Scale"), this), 11, 2);
+      auto* smith = new QLineEdit(this);
+      smith->setObjectName(Id(kFormatSmithEdit));
+      grid->addWidget(smith, 12, 2);
+      connect(smith, &QLineEdit::editingFinished, this, [this] {
+        if (!showing_) OnSmithEdited();
+      });
+      const bool ac = doc->analysisKind == kAnalysisAC || doc->analysisKind == kAnalysisStability;
+      smith->setEnabled(doc->kind == kKindPlot2D && ac);
+    }
+  }
+  const char* const optionTexts[] = {"Same Y Scales",          "Enable X Scaling", "Enable Y Scaling",
+                                     "Keep X Scales The Same", "Static Grids",     "Save Scales To Limits"};
+  for (int i = 0; i < 6; ++i) {
+    auto* box = new QCheckBox(QString::fromLatin1(optionTexts[i]), this);
+    box->setObjectName(Id(kFormatOptionBoxes[i]));
+    grid->addWidget(box, 13 + i / 2, (i % 2) * 2, 1, 2);
+    connect(box, &QCheckBox::clicked, this, [this, i] { OnOptionClicked(i); });
+  }
+  // Writing scales back into the limits is offered for the analysis's own
+  // plot outside probe mode.
+  Box(kFormatOptionBoxes[5])->setVisible(doc->kind == kKindPlot2D && !sheet_->Probe());
+  auto* copyFormats = new QPushButton(QStringLiteral("Copy Formats To All"), this);
+  copyFormats->setObjectName(Id(kFormatCopyFormats));
+  grid->addWidget(copyFormats, 16, 0);
+  connect(copyFormats, &QPushButton::clicked, this, [this] { OnCopyFormats(); });
+  auto* copyBounds = new QPushButton(QStringLiteral("Copy Scales To Plot"), this);
+  copyBounds->setObjectName(Id(kFormatCopyBounds));
+  grid->addWidget(copyBounds, 16, 2, 1, 2);
+  connect(copyBounds, &QPushButton::clicked, this, [this] { OnCopyBounds(); });
+  for (int a = 0; a < 2; ++a) {
+    auto* scale = new QPushButton(a ? QStringLiteral("Auto Scale Y") : QStringLiteral("Auto Scale X"), this);
+    scale->setObjectName(Id(kFormatAutoScale[a]));
+    grid->addWidget(scale, 17, 2 + a);
+    connect(scale, &QPushButton::clicked, this, [this, a] { OnAutoScale(a); });
+  }
+  Refresh();
+  connect(curves_, &QListWidget::currentRowChanged, this, [this] {
+    if (!showing_) OnCurveSelected();
+  });
+  return true;
+}
+
+int CG2DFormatPage::Selected() const {
+  const int s = curves_ ? curves_->currentRow() : -1;
+  return s >= 0 && s < sheet_->Copies().listedCount ? s : -1;
+}
+
+void CG2DFormatPage::Refresh() {
+  if (!curves_) return;
+  showing_ = true;
+  curves_->clear();
+  PlotSheetCopies& copies = sheet_->Copies();
+  for (int i = 0; i < copies.listedCount; ++i)
+    curves_->addItem(CurveLabel(copies.work[static_cast<std::size_t>(i)]));
+  if (copies.listedCount > 0)
+    curves_->setCurrentRow(std::clamp(sheet_->selectedCurve, 0, copies.listedCount - 1));
+  showing_ = false;
+  ShowWaveformFormat();
+}
+
+void CG2DFormatPage::OnCurveSelected() {
+  const int s = Selected();
+  if (s >= 0) sheet_->selectedCurve = s;
+  ShowWaveformFormat();
+}
+
+void CG2DFormatPage::ShowWaveformFormat() {
+  const int s = Selected();
+  if (s < 0) return;
+  showing_ = true;
+  const PlotWaveform& c = sheet_->Copies().work[static_cast<std::size_t>(s)];
+  const bool rectangular = c.plotKind == kPlotRectangular;
+  const bool polar = c.plotKind == kPlotPolar;
+  const std::int32_t editable[2] = {options_.xZoomable, options_.yZoomable};
+  // An AC chart names its axes after what they show.
+  CG2DDoc* doc = sheet_->Document();
+  const bool ac = doc->analysisKind == kAnalysisAC || doc->analysisKind == kAnalysisStability;
+  if (doc->kind == kKindPlot2D && !sheet_->Probe() && ac) {
+    findChild<QLabel*>(Id(kFormatAxisLabels[0]))
+        ->setText(rectangular ? QStringLiteral("X") : QStringLiteral("F"));
+    findChild<QLabel*>(Id(kFormatAxisLabels[1]))
+        ->setText(rectangular ? QStringLiteral("Y")
+                              : QStringLiteral("%1 and %2")
+                                    .arg(QString::fromLatin1(ResourceText(polar ? 13598 : 13596).c_str()),
+                                         QString::fromLatin1(ResourceText(polar ? 13599 : 13597).c_str())));
+  }
+  for (int a = 0; a < 2; ++a) {
+    const bool lowOn = rectangular && editable[a];
+    const bool highOn = (rectangular || (polar && a == 1)) && editable[a];
+    Edit(kFormatLowEdit[a])->setText(QString::fromStdString(NumberText(c.rangeLow[a])));
+    Edit(kFormatHighEdit[a])->setText(QString::fromStdString(NumberText(c.rangeHigh[a])));
+    Edit(kFormatLowEdit[a])->setEnabled(lowOn);
+    Edit(kFormatHighEdit[a])->setEnabled(highOn);
+    Edit(kFormatFirstGrid[a])->setText(QString::fromStdString(NumberText(c.gridStep[a])));
+    Edit(kFormatFirstGrid[a])->setEnabled(rectangular && c.axisLinear[a] && !options_.useDivisions && lowOn);
+    Edit(kFormatSecondGrid[a])->setText(QString::fromStdString(NumberText(c.boldStep[a])));
+    Edit(kFormatSecondGrid[a])->setEnabled(c.gridStep[a] != 0 && rectangular && !options_.useDivisions);
+    Box(kFormatLogBox[a])->setChecked(!c.axisLinear[a]);
+    Box(kFormatLogBox[a])->setEnabled(rectangular);
+    Combo(kFormatPrefixCombo[a])->setCurrentText(QString::fromLatin1(c.unitText[a].c_str()));
+    Combo(kFormatNameCombo[a])->setCurrentText(QString::fromLatin1(c.scaleUnit[a].c_str()));
+    Edit(kFormatDivisions[a])->setText(QString::number(a == 0 ? options_.xDivisions : options_.yDivisions));
+    Edit(kFormatDivisions[a])->setEnabled(rectangular);
+  }
+  for (int which = 0; which < 2; ++which)
+    for (int a = 0; a < 2; ++a)
+      if (auto* label = findChild<QLabel*>(Id(kFormatLabels[which][a])))
+        label->setText(QString::fromStdString(c.numberFormats[which][a].GetLabel()));
+  if (auto* scale = findChild<QPushButton*>(Id(kFormatAutoScale[0]))) scale->setEnabled(rectangular);
+  if (auto* scale = findChild<QPushButton*>(Id(kFormatAutoScale[1]))) scale->setEnabled(rectangular || polar);
+  if (QComboBox* mode = Combo(kFormatDisplayMode))
+    mode->setCurrentIndex(std::clamp(c.slopeCalculation, 0, 2));
+  if (QLineEdit* smith = Edit(kFormatSmithEdit)) smith->setText(QString::fromLatin1(c.smithText.c_str()));
+  const std::int32_t words[6] = {options_.sameYScales, options_.xZoomable,    options_.yZoomable,
+                                 options_.linkXRanges, options_.useDivisions, options_.reserved};
+  for (int i = 0; i < 6; ++i) Box(kFormatOptionBoxes[i])->setChecked(words[i] != 0);
+  showing_ = false;
+}
+
+void CG2DFormatPage::OnBoundEdited(int axis, bool high) {
+  const int s = Selected();
+  if (s < 0) return;
+  PlotSheetCopies& copies = sheet_->Copies();
+  const PlotWaveform& c = copies.work[static_cast<std::size_t>(s)];
+  const double old = high ? c.rangeHigh[axis] : c.rangeLow[axis];
+  double value = 0;
+  const QString text = Edit(high ? kFormatHighEdit[axis] : kFormatLowEdit[axis])->text();
+  if (!ReadValue(sheet_->Document(), text, &value)) value = old;
+  if (value != old) {
+    if (SetBound(copies.work, copies.listedCount, s, axis, high, value, options_))
+      setWindowModified(true);
+    else if (beep)
+      beep();
+  }
+  ShowWaveformFormat();
+}
+
+void CG2DFormatPage::OnGridEdited(int axis, bool second) {
+  const int s = Selected();
+  if (s < 0) return;
+  PlotSheetCopies& copies = sheet_->Copies();
+  double value = 0;
+  if (ReadValue(sheet_->Document(), Edit(second ? kFormatSecondGrid[axis] : kFormatFirstGrid[axis])->text(),
+                &value)) {
+    const PlotWaveform& c = copies.work[static_cast<std::size_t>(s)];
+    const double old = second ? c.boldStep[axis] : c.gridStep[axis];
+    SetGridSpacing(copies.work, copies.listedCount, s, axis, second, value, options_);
+    if ((second ? c.boldStep[axis] : c.gridStep[axis]) != old) setWindowModified(true);
+  }
+  ShowWaveformFormat();
+}
+
+void CG2DFormatPage::OnLogClicked(int axis) {
+  const int s = Selected();
+  if (s < 0) return;
+  PlotSheetCopies& copies = sheet_->Copies();
+  SetLogScale(copies.work, copies.listedCount, s, axis, Box(kFormatLogBox[axis])->isChecked());
+  setWindowModified(true);
+  ShowWaveformFormat();
+}
+
+void CG2DFormatPage::OnUnitChosen(int axis, bool name) {
+  const int s = Selected();
+  if (s < 0) return;
+  PlotSheetCopies& copies = sheet_->Copies();
+  const std::string text =
+      Combo(name ? kFormatNameCombo[axis] : kFormatPrefixCombo[axis])->currentText().toStdString();
+  PlotWaveform& c = copies.work[static_cast<std::size_t>(s)];
+  if ((name ? c.scaleUnit : c.unitText)[axis] == text) return;
+  // X units are the plot's; Y units stay per curve.
+  std::vector<int> targets{s};
+  if (axis == 0) {
+    PlotAxisOptions wholePlot;
+    wholePlot.sameYScales = 1;
+    targets = CurvesSharing(copies.work, copies.listedCount, s, 0, wholePlot);
+  }
+  for (int i : targets)
+    (name ? copies.work[static_cast<std::size_t>(i)].scaleUnit
+          : copies.work[static_cast<std::size_t>(i)].unitText)[axis] = text;
+  setWindowModified(true);
+}
+
+void CG2DFormatPage::OnOptionClicked(int index) {
+  std::int32_t* words[6] = {&options_.sameYScales, &options_.xZoomable,    &options_.yZoomable,
+                            &options_.linkXRanges, &options_.useDivisions, &options_.reserved};
+  *words[index] = Box(kFormatOptionBoxes[index])->isChecked() ? 1 : 0;
+  setWindowModified(true);
+  ShowWaveformFormat();
+}
+
+void CG2DFormatPage::OnDivisionsEdited(int axis) {
+  std::int32_t& word = axis == 0 ? options_.xDivisions : options_.yDivisions;
+  std::int32_t value = word;
+  if (ReadDivisions(Edit(kFormatDivisions[axis])->text().toStdString(), &value) && value != word) {
+    word = value;
+    setWindowModified(true);
+  }
+  ShowWaveformFormat();
+}
+
+void CG2DFormatPage::OnDisplayModeChosen() {
+  const int s = Selected();
+  if (s < 0) return;
+  sheet_->Copies().work[static_cast<std::size_t>(s)].slopeCalculation =
+      Combo(kFormatDisplayMode)->currentIndex();
+  setWindowModified(true);
+}
+
+void CG2DFormatPage::OnSmithEdited() {
+  const int s = Selected();
+  if (s < 0) return;
+  PlotSheetCopies& copies = sheet_->Copies();
+  double value = 0;
+  const QString text = Edit(kFormatSmithEdit)->text().trimmed();
+  if (!ReadValue(sheet_->Document(), text, &value) || !(value > 0)) {
+    if (beep) beep();
+  } else {
+    const std::string smith = text.toStdString();
+    PlotAxisOptions wholePlot;
+    wholePlot.sameYScales = 1;
+    for (int i : CurvesSharing(copies.work, copies.listedCount, s, 1, wholePlot))
+      copies.work[static_cast<std::size_t>(i)].smithText = smith;
+    setWindowModified(true);
+  }
+  ShowWaveformFormat();
+}
+
+void CG2DFormatPage::OnCopyFormats() {
+  const int s = Selected();
+  if (s < 0) return;
+  PlotSheetCopies& copies = sheet_->Copies();
+  const PlotWaveform& from = copies.work[static_cast<std::size_t>(s)];
+  for (int i = 0; i < copies.listedCount; ++i) {
+    if (i == s) continue;
+    PlotWaveform& to = copies.work[static_cast<std::size_t>(i)];
+    for (int t = 0; t < kPlotFormatTypes; ++t)
+      for (int a = 0; a < 2; ++a) to.numberFormats[t][a] = from.numberFormats[t][a];
+    for (int a = 0; a < 2; ++a) {
+      to.unitText[a] = from.unitText[a];
+      to.scaleUnit[a] = from.scaleUnit[a];
+    }
+    to.smithText = from.smithText;
+  }
+  setWindowModified(true);
+}
+
+void CG2DFormatPage::OnAutoScale(int axis) {
+  const int s = Selected();
+  if (s < 0) return;
+  if (AutoScaleAxis(*sheet_->Document(), sheet_->Copies(), s, axis, options_)) setWindowModified(true);
+  ShowWaveformFormat();
+}
+
+void CG2DFormatPage::OnCopyBounds() {
+  const int s = Selected();
+  if (s < 0) return;
+  PlotSheetCopies& copies = sheet_->Copies();
+  const PlotWaveform& from = copies.work[static_cast<std::size_t>(s)];
+  for (int i = 0; i < copies.listedCount; ++i) {
+    PlotWaveform& to = copies.work[static_cast<std::size_t>(i)];
+    if (i == s || !SamePlot(to, from)) continue;
+    for (int a = 0; a < 2; ++a) {
+      to.rangeLow[a] = from.rangeLow[a];
+      to.rangeHigh[a] = from.rangeHigh[a];
+      to.gridStep[a] = from.gridStep[a];
+      to.boldStep[a] = from.boldStep[a];
+    }
+  }
+  setWindowModified(true);
+}
+
+void CG2DFormatPage::OnFormatButton(int which, int axis) {
+  const int s = Selected();
+  if (s < 0 || !editFormat) return;
+  PlotSheetCopies& copies = sheet_->Copies();
+  FormatSpec edited = copies.work[static_cast<std::size_t>(s)].numberFormats[which][axis];
+  if (!editFormat(edited)) return;
+  for (int i : CurvesSharing(copies.work, copies.listedCount, s, axis, options_))
+    static_cast<FormatSpec&>(copies.work[static_cast<std::size_t>(i)].numberFormats[which][axis]) = edited;
+  setWindowModified(true);
+  ShowWaveformFormat();
+}
+
+void CG2DFormatPage::ApplyFormats(bool apply) {
+  CG2DDoc* doc = sheet_->Document();
+  PlotAxisOptions options = apply ? options_ : openingOptions_;
+  if (doc->kind != kKindPlot2D || sheet_->Probe()) options.reserved = doc->axisOptions.reserved;
+  doc->axisOptions = options;
+  ApplyFormatFields(*doc, sheet_->Copies(), apply);
+}
+
+void CG2DFormatPage::OnOK() { ApplyFormats(true); }
+
+void CG2DFormatPage::OnCancel() {
+  if (!sheet_->Accepted()) ApplyFormats(false);
+}
+
+void CG2DFormatPage::showEvent(QShowEvent* event) {
+  CPropertyPage2::showEvent(event);
+  if (curves_ && sheet_->selectedCurve < curves_->count()) {
+    showing_ = true;
+    curves_->setCurrentRow(sheet_->selectedCurve);
+    showing_ = false;
+    ShowWaveformFormat();
+  }
+}
+
+// ---------------------------------------------------------------- colour page
+
+namespace {
+
+const char* const kFixedItemNames[] = {"Analysis Text", "Grid", "Graph Background", "Baseline", "Curve Fit"};
+
+// A colour the page shows: no colour (0x0F000000) as white.
+ColorValue Shown(std::int32_t colour) {
+  return static_cast<std::uint32_t>(colour) == 0x0F000000u ? 0xFFFFFF : static_cast<ColorValue>(colour);
+}
+
+// The sample of the page: the plot area in the graph background with the
+// grid, the baseline and one curve in the selected item's style.
+class ColorPreview : public QWidget {
+ public:
+  ColorPreview(QWidget* parent, std::function<void(QPainter&, QRect)> draw)
+      : QWidget(parent), draw_(std::move(draw)) {
+    setObjectName(Id(kColorPreview));
+    setMinimumSize(180, 110);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    draw_(painter, rect());
+  }
+
+ private:
+  std::function<void(QPainter&, QRect)> draw_;
+};
+
+}  // namespace
+
+CG2DColorPage::CG2DColorPage(CG2DPropSheet* sheet)
+    : CPropertyPage2(kColorPageTemplate, sheet ? "Colors" : "Plot Colors"), sheet_(sheet) {}
+
+namespace {
+PlotStyle DefaultPlotStyle() { return Defaults2D().plotStyle ? Defaults2D().plotStyle() : PlotStyle{}; }
+std::vector<CurveStyle> DefaultCurveStyles() {
+  std::vector<CurveStyle> styles =
+      Defaults2D().curveStyles ? Defaults2D().curveStyles() : std::vector<CurveStyle>{};
+  styles.resize(kDefaultCurveStyles);
+  return styles;
+}
+}  // namespace
+
+QComboBox* CG2DColorPage::Combo(int id) const {
+  return Named<QComboBox>(const_cast<CG2DColorPage*>(this), id);
+}
+
+void CG2DColorPage::LoadItems(const PlotRecordCopy& curves) {
+  CG2DDoc* doc = sheet_ ? sheet_->Document() : nullptr;
+  const PlotStyle s = doc ? doc->plotStyle : DefaultPlotStyle();
+  const std::vector<CurveStyle> defaults = doc ? std::vector<CurveStyle>{} : DefaultCurveStyles();
+  curveCount_ = doc ? sheet_->Copies().listedCount : kDefaultCurveStyles;
+  items_.assign(static_cast<std::size_t>(kFixedCount + (curveCount_ > 0 ? 1 + curveCount_ : 0)),
+                PlotColorItem{});
+  items_[kAnalysisText].colour = doc ? static_cast<std::int32_t>(doc->documentFont.colour) : 0;
+  items_[kGrid] = {
+      0x0F000000, static_cast<std::int32_t>(s.frameColour), s.frameWidth, 0, 0, 0, s.minorGridStyle, true};
+  items_[kGraphBackground].colour = static_cast<std::int32_t>(s.backgroundColour);
+  items_[kBaseline] = {
+      0x0F000000, static_cast<std::int32_t>(s.zeroLine.colour), s.zeroLine.width, 0, 0, 0, s.zeroLine.style,
+      true};
+  items_[kCurveFit] = {
+      0x0F000000, static_cast<std::int32_t>(s.extraPen.colour), s.extraPen.width, 0, 0, 0, s.extraPen.style,
+      true};
+  if (curveCount_ == 0) return;
+  items_[static_cast<std::size_t>(AllCurvesItem())] = {0, 0, 1, 0, 0, 0, 0, true};
+  for (int k = 0; k < curveCount_; ++k) {
+    const CurveStyle& c =
+        doc ? curves[static_cast<std::size_t>(k)].style : defaults[static_cast<std::size_t>(k)];
+    items_[static_cast<std::size_t>(FirstCurveItem() + k)] = {static_cast<std::int32_t>(c.textColor),
+                                                              static_cast<std::int32_t>(c.lineColor),
+                                                              c.lineWidth,
+                                                              c.rainbow,
+                                                              c.dataPointStyle,
+                                                              c.curveKind < 0 ? 0 : c.curveKind,
+                                                              c.linePattern,
+                                                              true};
+  }
+}
+
+bool CG2DColorPage::OnInitDialog() {
+  static const PlotRecordCopy kNoCurves;
+  LoadItems(sheet_ ? sheet_->Copies().work : kNoCurves);
+  restore_.clear();
+  {
+    // The restore copy is the curves as the sheet opened.
+    std::vector<PlotColorItem> edited = items_;
+    LoadItems(sheet_ ? sheet_->Copies().restore : kNoCurves);
+    restore_ = items_;
+    items_ = edited;
+  }
+  if (sheet_) font_ = restoreFont_ = sheet_->Document()->documentFont;
+  if (!editFont) editFont = [this](FontDesc& font) { return DialogHost().EditFont(this, &font); };
+  auto* grid = new QGridLayout(this);
+  list_ = new QListWidget(this);
+  list_->setObjectName(Id(kColorItemList));
+  list_->setMinimumWidth(140);
+  for (int i = 0; i < ItemCount(); ++i) {
+    QString name;
+    if (i < kFixedCount)
+      name = QString::fromLatin1(kFixedItemNames[i]);
+    else if (i == AllCurvesItem())
+      name = QStringLiteral("All Curves");
+    else if (DefaultsMode())
+      name = QStringLiteral("Curve %1").arg(i - FirstCurveItem() + 1);
+    else
+      name = CurveLabel(sheet_->Copies().work[static_cast<std::size_t>(i - FirstCurveItem())]);
+    list_->addItem(name);
+  }
+  grid->addWidget(list_, 0, 0, 6, 1);
+  const auto combo = [&](int id, const char* label, int row) {
+    grid->addWidget(new QLabel(QString::fromLatin1(label), this), row, 1);
+    QComboBox* c = id == kColorPatternCombo ? new CPenStyleCombo(this) : new QComboBox(this);
+    c->setObjectName(Id(id));
+    grid->addWidget(c, row, 2);
+    return c;
+  };
+  QComboBox* width = combo(kColorWidthCombo, "Width", 0);
+  for (int w = 1; w <= 10; ++w) width->addItem(QString::number(w), w);
+  QComboBox* pattern = combo(kColorPatternCombo, "Pattern", 1);
+  FillStyleCombo(static_cast<CPenStyleCombo*>(pattern), 0);
+  QComboBox* marker = combo(kColorMarkerCombo, "Marker", 2);
+  FillMarkerStyleCombo(marker);
+  QComboBox* style = combo(kColorStyleCombo, "Plot Style", 3);
+  FillPlotStyleCombo(style);
+  check_ = new QCheckBox(QStringLiteral("Color By Run"), this);
+  check_->setObjectName(Id(kColorCheckBox));
+  grid->addWidget(check_, 4, 1, 1, 2);
+  auto* font = new QPushButton(QStringLiteral("Font..."), this);
+  font->setObjectName(Id(kColorFontButton));
+  grid->addWidget(font, 5, 1);
+  connect(font, &QPushButton::clicked, this, [this] { OnFontButton(); });
+  connect(width, &QComboBox::activated, this,
+          [this, width](int i) { OnWidthChosen(width->itemData(i).toInt()); });
+  connect(pattern, &QComboBox::activated, this,
+          [this, pattern](int i) { OnPatternChosen(pattern->itemData(i).toInt()); });
+  connect(marker, &QComboBox::activated, this,
+          [this, marker](int i) { OnMarkerChosen(marker->itemData(i).toInt()); });
+  connect(style, &QComboBox::activated, this,
+          [this, style](int i) { OnStyleChosen(style->itemData(i).toInt()); });
+  connect(check_, &QCheckBox::clicked, this, [this](bool on) { OnCheckClicked(on); });
+  const Palette colours = ProgramPalette();
+  for (int which = 0; which < 2; ++which) {
+    auto* palette = new QGridLayout;
+    palette->setSpacing(1);
+    palette->addWidget(new QLabel(which ? QStringLiteral("Text") : QStringLiteral("Color"), this), 0, 0, 1,
+                       8);
+    for (int i = 0; i < kPaletteSize; ++i) {
+      auto* button = new QToolButton(this);
+      button->setObjectName(Id((which ? kColorBackPaletteFirst : kColorPaletteFirst) + i));
+      button->setIcon(Swatch(colours[static_cast<std::size_t>(i)]));
+      button->setFixedSize(16, 16);
+      palette->addWidget(button, 1 + i / 16, i % 16);
+      connect(button, &QToolButton::clicked, this, [this, i, which] { OnPaletteColour(i, which != 0); });
+    }
+    grid->addLayout(palette, 6 + which, 0, 1, 3);
+  }
+  grid->setRowStretch(8, 1);
+  preview_ = new ColorPreview(this, [this](QPainter& p, QRect r) {
+    const int s = list_ ? list_->currentRow() : -1;
+    p.fillRect(r, Qt::white);
+    // The scale labels take the width of "-100" on the left.
+    const int labelWidth = p.fontMetrics().horizontalAdvance(QStringLiteral("-100")) + 4;
+    const int textHeight = p.fontMetrics().height();
+    const QRect area = r.adjusted(labelWidth, 10, -textHeight / 2, -textHeight);
+    p.fillRect(area, ToQColor(Shown(items_[kGraphBackground].colour)));
+    p.setPen(Qt::black);
+    const char* const labels[] = {"100", "0", "-100"};
+    for (int k = 0; k < 3; ++k)
+      p.drawText(
+          QRect(r.left(), area.top() + area.height() * k / 2 - textHeight / 2, labelWidth - 4, textHeight),
+          Qt::AlignRight | Qt::AlignVCenter, QString::fromLatin1(labels[k]));
+    const PlotColorItem& g = items_[kGrid];
+    QPen gridPen(ToQColor(Shown(g.colour)), g.width);
+    p.setPen(gridPen);
+    p.drawRect(area);
+    for (int k = 1; k < 5; ++k) {
+      p.drawLine(area.left() + area.width() * k / 5, area.top(), area.left() + area.width() * k / 5,
+                 area.bottom());
+      p.drawLine(area.left(), area.top() + area.height() * k / 5, area.right(),
+                 area.top() + area.height() * k / 5);
+    }
+    const PlotColorItem& b = items_[kBaseline];
+    p.setPen(QPen(ToQColor(Shown(b.colour)), b.width));
+    p.drawLine(area.left(), area.center().y(), area.right(), area.center().y());
+    const PlotColorItem& c = IsCurveItem(s) || s == AllCurvesItem() ? items_[static_cast<std::size_t>(s)]
+                             : curveCount_ > 0 ? items_[static_cast<std::size_t>(FirstCurveItem())]
+                                               : items_[kGrid];
+    p.setPen(QPen(ToQColor(Shown(c.colour)), c.width));
+    QPolygon curve;
+    for (int x = 0; x <= 20; ++x)
+      curve << QPoint(area.left() + area.width() * x / 20,
+                      area.center().y() - static_cast<int>(area.height() * 0.4 * ((x % 10) - 5) / 5.0));
+    p.drawPolyline(curve);
+    p.setPen(Qt::black);
+    p.drawText(QRect(r.left(), r.bottom() - 14, r.width(), 14), Qt::AlignCenter,
+               s >= 0 ? list_->item(s)->text() : QString());
+  });
+  grid->addWidget(preview_, 0, 3, 6, 1);
+  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row < 0 || showing_) return;
+    if (IsCurveItem(row) && sheet_) sheet_->selectedCurve = row - FirstCurveItem();
+    UpdateControls();
+  });
+  const int selected = sheet_ ? sheet_->selectedCurve : 0;
+  SelectItem(curveCount_ > 0 ? FirstCurveItem() + std::clamp(selected, 0, curveCount_ - 1) : 0);
+  return true;
+}
+
+void CG2DColorPage::SelectItem(int i) {
+  if (list_ && i >= 0 && i < ItemCount()) list_->setCurrentRow(i);
+  UpdateControls();
+}
+
+void CG2DColorPage::UpdateControls() {
+  if (!list_) return;
+  const int s = list_->currentRow();
+  if (s < 0) return;
+  showing_ = true;
+  const bool all = s == AllCurvesItem();
+  const PlotColorItem& shown = all && curveCount_ > 0 ? items_[static_cast<std::size_t>(FirstCurveItem())]
+                                                      : items_[static_cast<std::size_t>(s)];
+  const bool curve = IsCurveItem(s) || all;
+  const bool line = items_[static_cast<std::size_t>(s)].line;
+  const auto select = [](QComboBox* c, int data) { c->setCurrentIndex(c->findData(data)); };
+  select(Combo(kColorWidthCombo), line ? shown.width : -1);
+  select(Combo(kColorPatternCombo), line ? shown.pattern : -1);
+  select(Combo(kColorMarkerCombo), curve ? shown.marker : -1);
+  select(Combo(kColorStyleCombo), curve ? shown.style : -1);
+  check_->setChecked(curve && shown.check);
+  Combo(kColorWidthCombo)->setEnabled(line);
+  Combo(kColorPatternCombo)->setEnabled(line);
+  check_->setEnabled(curve);
+  // A curve drawn as arrows has no point markers.
+  Combo(kColorMarkerCombo)->setEnabled(curve && shown.style != 3);
+  Combo(kColorStyleCombo)->setEnabled(curve);
+  if (auto* font = findChild<QPushButton*>(Id(kColorFontButton)))
+    font->setEnabled(s == kAnalysisText && !DefaultsMode());
+  showing_ = false;
+  if (preview_) preview_->update();
+}
+
+std::vector<int> CG2DColorPage::Targets() const {
+  const int s = list_ ? list_->currentRow() : -1;
+  std::vector<int> targets;
+  if (s == AllCurvesItem() && curveCount_ > 0) {
+    for (int k = 0; k < curveCount_; ++k) targets.push_back(FirstCurveItem() + k);
+  } else if (s >= 0) {
+    targets.push_back(s);
+  }
+  return targets;
+}
+
+void CG2DColorPage::OnWidthChosen(int width) {
+  if (width < 1 || showing_) return;
+  for (int t : Targets())
+    if (items_[static_cast<std::size_t>(t)].line) items_[static_cast<std::size_t>(t)].width = width;
+  setWindowModified(true);
+  UpdateControls();
+}
+
+void CG2DColorPage::OnPatternChosen(int pattern) {
+  if (pattern < 0 || showing_) return;
+  for (int t : Targets())
+    if (items_[static_cast<std::size_t>(t)].line)
+      items_[static_cast<std::size_t>(t)].pattern = static_cast<std::uint8_t>(pattern);
+  setWindowModified(true);
+  UpdateControls();
+}
+
+void CG2DColorPage::OnMarkerChosen(int marker) {
+  if (marker < 0 || showing_) return;
+  for (int t : Targets())
+    if (IsCurveItem(t)) items_[static_cast<std::size_t>(t)].marker = marker;
+  setWindowModified(true);
+  UpdateControls();
+}
+
+void CG2DColorPage::OnStyleChosen(int style) {
+  if (style < 0 || showing_) return;
+  for (int t : Targets()) {
+    if (!IsCurveItem(t)) continue;
+    // A digital curve keeps its own plot style (the FFT window's curves all take it).
+    if (sheet_ && sheet_->Copies().work[static_cast<std::size_t>(t - FirstCurveItem())].digital &&
+        sheet_->Document()->kind != kKindFFT)
+      continue;
+    items_[static_cast<std::size_t>(t)].style = style;
+  }
+  setWindowModified(true);
+  UpdateControls();
+}
+
+void CG2DColorPage::OnCheckClicked(bool on) {
+  if (showing_) return;
+  for (int t : Targets())
+    if (IsCurveItem(t)) items_[static_cast<std::size_t>(t)].check = on ? 1 : 0;
+  setWindowModified(true);
+  UpdateControls();
+}
+
+void CG2DColorPage::OnPaletteColour(int index, bool background) {
+  if (index < 0 || index >= kPaletteSize) return;
+  const auto colour = static_cast<std::int32_t>(ProgramPalette()[static_cast<std::size_t>(index)]);
+  const int s = list_ ? list_->currentRow() : -1;
+  if (s < 0) return;
+  std::vector<int> targets = Targets();
+  if (s == AllCurvesItem()) targets.push_back(s);
+  for (int t : targets)
+    (background ? items_[static_cast<std::size_t>(t)].background
+                : items_[static_cast<std::size_t>(t)].colour) = colour;
+  setWindowModified(true);
+  UpdateControls();
+}
+
+void CG2DColorPage::OnFontButton() {
+  if (!editFont) return;
+  FontDesc edited = font_;
+  edited.colour = static_cast<ColorValue>(items_[kAnalysisText].colour);
+  if (!editFont(edited)) return;
+  font_ = edited;
+  items_[kAnalysisText].colour = static_cast<std::int32_t>(edited.colour);
+  setWindowModified(true);
+  UpdateControls();
+}
+
+void CG2DColorPage::ApplyColors(bool apply) {
+  const std::vector<PlotColorItem>& from = apply ? items_ : restore_;
+  const auto curveStyle = [&](int k) {
+    const PlotColorItem& item = from[static_cast<std::size_t>(FirstCurveItem() + k)];
+    CurveStyle style;
+    style.textColor = static_cast<std::uint32_t>(item.background);
+    style.lineColor = static_cast<std::uint32_t>(item.colour);
+    style.lineWidth = item.width;
+    style.rainbow = item.check;
+    style.dataPointStyle = item.marker;
+    style.curveKind = item.style;
+    style.linePattern = item.pattern;
+    return style;
+  };
+  PlotStyle defaults = DefaultPlotStyle();
+  CG2DDoc* doc = sheet_ ? sheet_->Document() : nullptr;
+  if (doc) {
+    FontDesc font = apply ? font_ : restoreFont_;
+    font.colour = static_cast<ColorValue>(from[kAnalysisText].colour);
+    doc->documentFont = font;
+  }
+  PlotStyle& s = doc ? doc->plotStyle : defaults;
+  s.frameColour = static_cast<std::uint32_t>(from[kGrid].colour);
+  s.frameWidth = static_cast<std::uint8_t>(from[kGrid].width);
+  s.minorGridStyle = from[kGrid].pattern;
+  s.backgroundColour = static_cast<std::uint32_t>(from[kGraphBackground].colour);
+  s.zeroLine = {static_cast<std::uint32_t>(from[kBaseline].colour),
+                static_cast<std::uint8_t>(from[kBaseline].width), from[kBaseline].pattern};
+  s.extraPen = {static_cast<std::uint32_t>(from[kCurveFit].colour),
+                static_cast<std::uint8_t>(from[kCurveFit].width), from[kCurveFit].pattern};
+  if (!doc) {
+    // The defaults' page: the program-wide colours and curve styles.
+    std::vector<CurveStyle> styles;
+    for (int k = 0; k < curveCount_; ++k) styles.push_back(curveStyle(k));
+    if (Defaults2D().storePlotStyle) Defaults2D().storePlotStyle(s);
+    if (Defaults2D().storeCurveStyles) Defaults2D().storeCurveStyles(styles);
+    return;
+  }
+  for (int k = 0; k < curveCount_ && k < doc->recordCount; ++k) {
+    CurveStyle& style = doc->plotRecords[k].style;
+    style = curveStyle(k);
+    sheet_->Copies().work[static_cast<std::size_t>(k)].style = style;
+  }
+  doc->FreeViewGdiObjects();
+}
+
+void CG2DColorPage::OnOK() { ApplyColors(true); }
+
+void CG2DColorPage::OnCancel() {
+  if (!sheet_ || !sheet_->Accepted()) ApplyColors(false);
+}
+
+void CG2DColorPage::Refresh() { UpdateControls(); }
+
+void CG2DColorPage::showEvent(QShowEvent* event) {
+  CPropertyPage2::showEvent(event);
+  if (!list_ || curveCount_ == 0) return;
+  const int row = list_->currentRow();
+  // A fixed item chosen here stays; a curve item follows the other pages.
+  if (sheet_ && (row < 0 || IsCurveItem(row)))
+    SelectItem(FirstCurveItem() + std::clamp(sheet_->selectedCurve, 0, curveCount_ - 1));
+}
+
+// ---------------------------------------------------------------- scope page
+
+namespace {
+
+const char* const kScopeTexts[PlotDisplayOptions::kFieldCount - 1] = {"Data Points",
+                                                                      "Tokens",
+                                                                      "Ruler",
+                                                                      "Plus Marks",
+                                                                      "X Axis Grids",
+                                                                      "Y Axis Grids",
+                                                                      "Minor Log Grids",
+                                                                      "Minor Log 2,5",
+                                                                      "Label All Minors",
+                                                                      "Baseline",
+                                                                      "Margin Line",
+                                                                      "Margin Arrow",
+                                                                      "Margin Text",
+                                                                      "Nyquist Text",
+                                                                      "Horizontal Cursor",
+                                                                      "Tracker Cursor",
+                                                                      "Tracker Intercept",
+                                                                      "Tracker Branch Info",
+                                                                      "Tracker Mouse",
+                                                                      "Align Cursor Size",
+                                                                      "Align Cursors"};
+
+struct ToolChoice {
+  int id;
+  const char* text;
+};
+const ToolChoice kTools[] = {{PlotDisplayOptions::kToolCursor, "Cursor"},
+                             {PlotDisplayOptions::kToolSelect, "Select"},
+                             {PlotDisplayOptions::kToolScale, "Scale"},
+                             {kScopeNoTool, "Keep Current Tool"}};
+
+}  // namespace
+
+CG2DScopePage::CG2DScopePage(CG2DPropSheet* sheet)
+    : CG2DScopePage(sheet->Document(), [sheet] { return sheet->Accepted(); }) {}
+
+CG2DScopePage::CG2DScopePage(CG2DDoc* document, std::function<bool()> accepted)
+    : CPropertyPage2(kScopePageTemplate, document ? "Scope" : "Plot Scope"),
+      doc_(document),
+      accepted_(std::move(accepted)) {}
+
+QCheckBox* CG2DScopePage::Box(int id) const { return Named<QCheckBox>(const_cast<CG2DScopePage*>(this), id); }
+
+bool CG2DScopePage::OnInitDialog() {
+  CG2DDoc* doc = doc_;
+  block_ = saved_ = doc ? doc->displayOptions : DefaultDisplayOptions();
+  auto* grid = new QGridLayout(this);
+  const auto& keys = PlotDisplayOptions::Keys();
+  for (int i = 0; i < PlotDisplayOptions::kFieldCount - 1; ++i) {
+    auto* box = new QCheckBox(QString::fromLatin1(kScopeTexts[i]), this);
+    box->setObjectName(Id(keys[static_cast<std::size_t>(i)].id));
+    grid->addWidget(box, i % 11, i / 11);
+    const int id = keys[static_cast<std::size_t>(i)].id;
+    connect(box, &QCheckBox::clicked, this, [this, id] { OnControlClicked(id); });
+  }
+  // The branch information is offered by the 2D plot and FFT windows.
+  if (doc) Box(keys[17].id)->setEnabled(doc->kind == kKindPlot2D || doc->kind == kKindFFT);
+  if (doc && !(doc->kind == kKindPlot2D && doc->analysisKind == kAnalysisStability))
+    for (int id = kScopeStabilityFirst; id <= kScopeStabilityLast; ++id) Box(id)->setEnabled(false);
+  auto* defaults = new QPushButton(QStringLiteral("Defaults"), this);
+  defaults->setObjectName(Id(1348));
+  grid->addWidget(defaults, 9, 2);
+  connect(defaults, &QPushButton::clicked, this, [this] { OnResetToDefaults(); });
+  auto* setDefault = new QPushButton(QStringLiteral("Set As Default"), this);
+  setDefault->setObjectName(Id(1349));
+  grid->addWidget(setDefault, 10, 2);
+  setDefault->setVisible(!DefaultsMode());
+  connect(setDefault, &QPushButton::clicked, this, [this] { OnSaveAsDefaults(); });
+  SetAltPrompt(DefaultsMode());
+  tools_ = new QButtonGroup(this);
+  auto* label = new QLabel(QStringLiteral("At the end of a run"), this);
+  grid->addWidget(label, 0, 2);
+  int row = 1;
+  for (const ToolChoice& tool : kTools) {
+    auto* radio = new QRadioButton(QString::fromLatin1(tool.text), this);
+    radio->setObjectName(Id(tool.id));
+    tools_->addButton(radio, tool.id);
+    grid->addWidget(radio, row++, 2);
+    connect(radio, &QRadioButton::clicked, this, [this, tool] { OnControlClicked(tool.id); });
+  }
+  WriteControls();
+  return true;
+}
+
+void CG2DScopePage::ReadControls() {
+  const auto& keys = PlotDisplayOptions::Keys();
+  for (int i = 0; i < PlotDisplayOptions::kFieldCount - 1; ++i)
+    *block_.Field(i) = Box(keys[static_cast<std::size_t>(i)].id)->isChecked() ? 1 : 0;
+  const int tool = tools_->checkedId();
+  block_.startTool = tool == kScopeNoTool || tool < 0 ? -1 : tool;
+}
+
+void CG2DScopePage::WriteControls() {
+  const auto& keys = PlotDisplayOptions::Keys();
+  for (int i = 0; i < PlotDisplayOptions::kFieldCount - 1; ++i)
+    Box(keys[static_cast<std::size_t>(i)].id)->setChecked(*block_.Field(i) != 0);
+  if (QAbstractButton* b = tools_->button(block_.startTool == -1 ? kScopeNoTool : block_.startTool))
+    b->setChecked(true);
+}
+
+void CG2DScopePage::OnControlClicked(int id) {
+  ReadControls();
+  if (ClearOppositeOption(block_, id)) WriteControls();
+  setWindowModified(true);
+}
+
+void CG2DScopePage::OnResetToDefaults() {
+  if (DefaultsMode()) {
+    block_ = PlotDisplayOptions{};
+    SetStabilitySwitches(block_, 1);
+  } else {
+    block_ = DefaultDisplayOptions();
+    if (!(doc_->kind == kKindPlot2D && doc_->analysisKind == kAnalysisStability))
+      SetStabilitySwitches(block_, 0);
+  }
+  WriteControls();
+  setWindowModified(true);
+}
+
+void CG2DScopePage::OnSaveAsDefaults() {
+  ReadControls();
+  if (Defaults2D().storeDisplayOptions) Defaults2D().storeDisplayOptions(block_);
+}
+
+void CG2DScopePage::OnOK() {
+  ReadControls();
+  if (DefaultsMode())
+    OnSaveAsDefaults();
+  else
+    doc_->displayOptions = block_;
+}
+
+void CG2DScopePage::OnCancel() {
+  if (accepted_ && accepted_()) return;
+  if (DefaultsMode()) {
+    if (Defaults2D().storeDisplayOptions) Defaults2D().storeDisplayOptions(saved_);
+  } else {
+    doc_->displayOptions = saved_;
+  }
+}
+
+// ---------------------------------------------------------------- sheet
+
+CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, int viewKind, int mode, int* pageStore)
+    : CPropertySheet2("Plot Properties", nullptr, parent, mode == kPlotSheetModeFirst ? nullptr : pageStore),
+      doc_(document),
+      viewKind_(viewKind),
+      mode_(mode) {
+  probe_ = document && document->probeMode != 0;
+  initialSelection_ = mode == kPlotSheetModeFirst || !document ? 0 : document->selectedCurve;
+  selectedCurve = initialSelection_;
+  if (!document) return;
+  auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(document);
+  // A window without curves has them built from its limits first.
+  if (ListedCurveCount(*document) == 0 && !probe_ && limits && document->recordCount == 0)
+    BuildCurvesFromLimits(*limits);
+  copies_.listedCount = ListedCurveCount(*document);
+  if (copies_.listedCount > 0) {
+    plot_ = new CG2DPlotPage(this, probe_ ? kPlotPageProbeTemplate : kPlotPageTemplate);
+    format_ = new CG2DFormatPage(
+        this, probe_ && viewKind == kKindPlot2D ? kFormatPageProbeTemplate : kFormatPageTemplate);
+    colour_ = new CG2DColorPage(this);
+    scope_ = new CG2DScopePage(this);
+    AddPage(plot_);
+    AddPage(format_);
+    AddPage(colour_);
+    AddPage(scope_);
+  }
+  // The window's tool bar, except a performance plot's in a distortion run.
+  const bool distortion =
+      document->analysisKind == kAnalysisHmDistortion || document->analysisKind == kAnalysisImDistortion;
+  if (!(document->kind == kKindPerformance && distortion)) {
+    toolBar_ = new CToolBarPage(document->kind);
+    AddPage(toolBar_);
+  }
+  std::string title = "Plot Properties";
+  if (!document->pathName.empty()) {
+    const std::size_t slash = document->pathName.find_last_of("/\\");
+    title += " - " + document->pathName.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
+  setWindowTitle(QString::fromLatin1(title.c_str()));
+}
+
+CG2DPropSheet::~CG2DPropSheet() = default;
+
+bool CG2DPropSheet::OnInitDialog() {
+  if (doc_) {
+    if (copies_.Make(*doc_) != 0) {
+      ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(nullptr), kErrOutOfMemory);
+      CPropertySheet2::OnInitDialog();
+      QMetaObject::invokeMethod(
+          this, [this] { done(2); }, Qt::QueuedConnection);
+      return true;
+    }
+  }
+  if (initialSelection_ >= copies_.listedCount) initialSelection_ = selectedCurve = 0;
+  CPropertySheet2::OnInitDialog();
+  CreateHintBar([this](const QWidget* control) { return HintFor(control); });
+  // The pages are made as they are first shown: the sheet takes the room
+  // of its largest page (the scales page) from the start.
+  resize(sizeHint().expandedTo(QSize(720, 560)));
+  return true;
+}
+
+int CG2DPropSheet::HintFor(const QWidget* control) const {
+  const CPropertyPage2* page = Page(ActiveIndex());
+  if (!page || !control || !page->isAncestorOf(control)) return 0;
+  const int id = page->GetHintID(control);
+  if (page == plot_) return plot_->HintOf(id);
+  return page->PromptOf(id);
+}
+
+void CG2DPropSheet::UpdateDocument() {
+  if (!doc_) return;
+  doc_->FreeCurveCaches();
+  doc_->FreeViewGdiObjects();
+  if (documentChanged) documentChanged();
+}
+
+void CG2DPropSheet::RefreshPages() {
+  if (plot_ && plot_->Initialised()) plot_->Refresh();
+  if (colour_ && colour_->Initialised()) colour_->Refresh();
+  if (format_ && format_->Initialised()) format_->Refresh();
+}
+
+void CG2DPropSheet::OnApplyNow() {
+  result_ = kSheetApplied;
+  CPropertySheet2::OnApplyNow();
+  UpdateDocument();
+  if (doc_) copies_.Commit(*doc_);
+  RefreshPages();
+}
+
+void CG2DPropSheet::OnOK() {
+  result_ = kSheetAccepted;
+  CPropertySheet2::OnOK();
+  if (result() != 1) {
+    // A page kept the sheet open.
+    result_ = kSheetApplied;
+    return;
+  }
+  // The next run keeps what the sheet changed: its rows take it.
+  auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(doc_);
+  if (limits && limits->kind == kKindPlot2D && !probe_ &&
+      WriteSheetToRows(*limits, copies_, PlotTypeInUse(limits->kind, limits->analysisKind, probe_))) {
+    limits->MarkCircuitModified();
+    rowsWritten_ = true;
+  }
+  UpdateDocument();
+}
+
+void CG2DPropSheet::OnCancel() {
+  if (Ended()) return;
+  if (result_ != kSheetAccepted) result_ = kSheetCancelled;
+  CPropertySheet2::OnCancel();
+  UpdateDocument();
+}
+
+int OpenPlotPropertySheet(QWidget* parent, CG2DDoc* document, int viewKind, bool runGoingOn,
+                          const std::function<void()>& documentChanged) {
+  if (!document || runGoingOn || viewKind == kKindThumbnail || viewKind == kKindDialogPlotView) return 0;
+  // The rows the sheet may write are not edited in the limits dialog meanwhile.
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(document); limits && limits->LimitsDialogOpen())
+    limits->CloseLimitsDialog();
+  static int page = 0;
+  CG2DPropSheet sheet(parent, document, viewKind, kPlotSheetModeView, &page);
+  sheet.documentChanged = documentChanged;
+  if (sheet.DoModal() != 1) return 0;
+  // A stability plot's margin texts follow its new scales and switches.
+  if (document->analysisKind == kAnalysisStability && StabilityMarginsText(*document, true, nullptr) &&
+      documentChanged)
+    documentChanged();
+  return 1;
+}
+
+}  // namespace orvx

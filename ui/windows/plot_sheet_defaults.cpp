@@ -1,0 +1,75 @@
+#include "ui/windows/plot_sheet_defaults.h"
+
+#include <vector>
+
+#include "plots/view/plot_sheet.h"
+#include "ui/prefs/default_records.h"
+
+namespace orvx {
+
+namespace {
+
+// The switches are kept in the same order in both records.
+static_assert(PlotDisplayOptions::kFieldCount == kPlotFlagCount + 1);
+
+PlotDisplayOptions FromDefaults() {
+  const PlotOptionFlags& flags = Defaults().g2d.format.options;
+  PlotDisplayOptions block;
+  for (int i = 0; i < kPlotFlagCount; ++i) *block.Field(i) = flags.flags[static_cast<std::size_t>(i)];
+  block.startTool = flags.endMode;
+  return block;
+}
+
+void ToDefaults(const PlotDisplayOptions& block) {
+  PlotOptionFlags& flags = Defaults().g2d.format.options;
+  PlotDisplayOptions copy = block;
+  for (int i = 0; i < kPlotFlagCount; ++i) flags.flags[static_cast<std::size_t>(i)] = *copy.Field(i);
+  flags.endMode = block.startTool;
+}
+
+// The new plot's colours and lines as a new document takes them.
+PlotStyle StyleFromDefaults() {
+  const PlotFormat& d = Defaults().g2d.format;
+  PlotStyle style;
+  style.frameColour = d.grid.color;
+  style.frameWidth = d.grid.weight;
+  style.minorGridStyle = d.grid.pattern;
+  style.backgroundColour = d.graphBackground.colour;
+  style.zeroLine = {d.baseline.color, d.baseline.weight, d.baseline.pattern};
+  style.extraPen = {d.curveFit.color, d.curveFit.weight, d.curveFit.pattern};
+  return style;
+}
+
+void StyleToDefaults(const PlotStyle& style) {
+  PlotFormat& d = Defaults().g2d.format;
+  d.grid = {style.frameColour, style.frameWidth, style.minorGridStyle};
+  d.graphBackground.colour = style.backgroundColour;
+  d.baseline = {style.zeroLine.colour, style.zeroLine.width, style.zeroLine.style};
+  d.curveFit = {style.extraPen.colour, style.extraPen.width, style.extraPen.style};
+}
+
+std::vector<CurveStyle> CurvesFromDefaults() {
+  const auto& curves = Defaults().g2d.format.curves;
+  return {curves.begin(), curves.end()};
+}
+
+void CurvesToDefaults(const std::vector<CurveStyle>& styles) {
+  auto& curves = Defaults().g2d.format.curves;
+  for (std::size_t k = 0; k < curves.size() && k < styles.size(); ++k) curves[k] = styles[k];
+  // New rows take their styles from the published defaults.
+  PublishPlotRowDefaults();
+}
+
+}  // namespace
+
+void InstallPlotSheetDefaults() {
+  SetPlotSheetDefaults({&FromDefaults, &ToDefaults, &StyleFromDefaults, &StyleToDefaults, &CurvesFromDefaults,
+                        &CurvesToDefaults});
+}
+
+void AddPlotDefaultsPages(CPropertySheet2& sheet) {
+  sheet.AddPage(new CG2DColorPage(nullptr));
+  sheet.AddPage(new CG2DScopePage(nullptr, nullptr));
+}
+
+}  // namespace orvx

@@ -1,0 +1,18 @@
+// The 2D plot defaults as the plot property sheet's pages use them: the
+// display switches, the plot's colours and lines and the ten curve styles
+// of the user's 2D plot defaults, read and stored for the scope page's
+// Defaults and Set As Default buttons, its page in the preferences and the
+// colour page without a document.
+#pragma once
+
+namespace orvx {
+
+class CPropertySheet2;
+
+// Registers the user's defaults with the plot sheet's pages.
+void InstallPlotSheetDefaults();
+// The preferences' pages of the 2D plot colours and display switches (the
+// colour and scope pages without a document).
+void AddPlotDefaultsPages(CPropertySheet2& sheet);
+
+}  // namespace orvx
