@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QAbstractButton>
 #include <algorithm>
@@ -179,7 +180,20 @@ bool CPMPlotPage::OnInitDialog() {
   filling_ = false;
   ShowSelectedWaveform();
   UpdateControlStates();
-  if (auto* edit = Item<QLineEdit>(kPMExpressionEdit)) edit->setFocus();
+  // Controls made while the sheet is being shown are shown with it (the
+  // selector's own choices of what it shows stand).
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+  // The expression is what a user edits first: it has the focus once the
+  // page is up, its text selected.
+  if (auto* edit = Item<QLineEdit>(kPMExpressionEdit)) {
+    edit->setFocus();
+    edit->selectAll();
+    QTimer::singleShot(0, edit, [edit] {
+      edit->setFocus();
+      edit->selectAll();
+    });
+  }
   return true;
 }
 

@@ -257,9 +257,9 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdAddHarmonicPlot, "Add &Harmonic Distortion Plot");
     AppendMenuItem(mainMenu, 0, kCmdAddIntermodPlot, "Add &Intermodulation Distortion Plot");
     AppendMenuItem(mainMenu, 0, kCmdAddPerformancePlot, "Add &Performance Plot");
-    AppendMenuItem(mainMenu, 0, kCmdPerformancePlots, "Performance P&lots...");
-    AppendMenuItem(mainMenu, 0, kCmdHarmonicPlots, "Harmonic Distortion P&lots...");
-    AppendMenuItem(mainMenu, 0, kCmdIntermodPlots, "Intermodulation Distortion P&lots...");
+    AppendMenuItem(mainMenu, 0, kCmdPerformancePlots, "Performance Plot W&indows...");
+    AppendMenuItem(mainMenu, 0, kCmdHarmonicPlots, "Harmonic Distortion Plot Win&dows...");
+    AppendMenuItem(mainMenu, 0, kCmdIntermodPlots, "Intermodulation Distortion Plot Windo&ws...");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdShowWatch, "&Watch");
     AppendMenuItem(mainMenu, 0, kCmdBreakpoints, "&Breakpoints...");
