@@ -36,7 +36,9 @@ void CheckIn(CheckedControls& checked, const std::vector<int>& group, int contro
 
 bool Has(const CheckedControls& checked, int id) { return checked.count(id) != 0; }
 
-std::uint32_t XQuantity(const PerformanceRow& row) { return Word(row.selection.distortionXFlags) & ~kDistQuantityMask; }
+std::uint32_t XQuantity(const PerformanceRow& row) {
+  return Word(row.selection.distortionXFlags) & ~kDistQuantityMask;
+}
 
 }  // namespace
 
@@ -170,8 +172,8 @@ DistortionControlStates DistortionEnableRules(int analysis, CheckedControls chec
   DistortionControlStates out;
   const bool harmonic = Harmonic(analysis);
   auto& on = out.enabled;
-  for (int id : {2352, 2353, 2355, 2354, 2406, 2356, 2357, 2383, 2384, 2385, 2386, 2387, 2388, 2389, 2402, 2380,
-                 2381, 2400, 2401, 2390, 2391})
+  for (int id : {2352, 2353, 2355, 2354, 2406, 2356, 2357, 2383, 2384, 2385, 2386,
+                 2387, 2388, 2389, 2402, 2380, 2381, 2400, 2401, 2390, 2391})
     on[id] = free;
   if (harmonic) on[kDistXFrequency] = free;
   if (!harmonic) {
@@ -311,7 +313,8 @@ bool SplitPlotsByXQuantity(std::vector<PerformanceRow>& rows) {
 
 bool PlotGroupChangeRefused(const std::vector<PerformanceRow>& rows, int selected, int plot) {
   if (selected < 0 || static_cast<std::size_t>(selected) >= rows.size()) return false;
-  const std::uint32_t mine = Word(rows[static_cast<std::size_t>(selected)].selection.xVariable) & ~kDistQuantityMask;
+  const std::uint32_t mine =
+      Word(rows[static_cast<std::size_t>(selected)].selection.xVariable) & ~kDistQuantityMask;
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (static_cast<int>(i) != selected && rows[i].plotGroup == plot &&
         (Word(rows[i].selection.xVariable) & ~kDistQuantityMask) != mine)

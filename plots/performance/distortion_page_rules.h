@@ -83,7 +83,8 @@ struct DistortionControlStates {
   bool moved = false;
   bool branchSelectorEnabled = false;
 };
-DistortionControlStates DistortionEnableRules(int analysis, CheckedControls checked, bool free, bool flPresent);
+DistortionControlStates DistortionEnableRules(int analysis, CheckedControls checked, bool free,
+                                              bool flPresent);
 
 // The axis a change of a word switches (-1 unchanged, 0 logarithmic,
 // 1 linear).

@@ -87,8 +87,9 @@ TEST(DistortionRules, DbmOnXOnlyForPowerAxes) {
     int xRadio;
     bool dbm, db;
   };
-  for (const Case c : {Case{kDistXVin, false, true}, Case{kDistXVout, false, true}, Case{kDistXPout, true, true},
-                       Case{kDistXPin, true, true}, Case{kDistXFrequency, false, false}}) {
+  for (const Case c :
+       {Case{kDistXVin, false, true}, Case{kDistXVout, false, true}, Case{kDistXPout, true, true},
+        Case{kDistXPin, true, true}, Case{kDistXFrequency, false, false}}) {
     SCOPED_TRACE(c.xRadio);
     const DistortionControlStates s =
         DistortionEnableRules(kHD, {c.xRadio, kDistXDbm, kDistVoltage, kDistYPercent}, true, false);
@@ -148,7 +149,8 @@ TEST(DistortionLabels, ProductFrequencies) {
   EXPECT_EQ(FormatNumber(2100.0, 3, 0, 0).substr(0, 3), "2.1");
   const auto shifted = ProductLabels(1000, 1100, 50, true, true);
   EXPECT_EQ(text(shifted, 2315), "F1+F2-FL=" + FormatNumber(2050.0, 3, 0, 0));
-  EXPECT_EQ(text(ProductLabels(1000, 1100, 50, true, false), 2315), "F1+F2+FL=" + FormatNumber(2150.0, 3, 0, 0));
+  EXPECT_EQ(text(ProductLabels(1000, 1100, 50, true, false), 2315),
+            "F1+F2+FL=" + FormatNumber(2150.0, 3, 0, 0));
 }
 
 TEST(DistortionRules, HarmonicNumberLimits) {

@@ -5,6 +5,7 @@
 // clang-format on
 #include "ui/windows/performance_sheet.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QAbstractButton>
 #include <algorithm>
 #include <cctype>
 #include <new>
@@ -170,11 +170,12 @@ bool CPMPlotPage::OnInitDialog() {
   // The run selector: one combo per quantity the analysis varies, with its
   // every-value entry.
   gridLeft = 10;
-  gridTop = distortion_ ? 560 : 300;
+  gridTop = distortion_ ? 560 : 250;
   Init(this, 5, 5);
   Attach(true, this, false);
   for (std::size_t i = 0; i < Rows().size(); ++i) RefreshAxisTexts(static_cast<int>(i));
-  const int first = sheet_.Mode() == kSheetNewPlot ? static_cast<int>(Rows().size()) - 1 : sheet_.CurrentCurve();
+  const int first =
+      sheet_.Mode() == kSheetNewPlot ? static_cast<int>(Rows().size()) - 1 : sheet_.CurrentCurve();
   filling_ = true;
   FillCurveList(list_, Rows(), first);
   filling_ = false;
@@ -184,6 +185,9 @@ bool CPMPlotPage::OnInitDialog() {
   // selector's own choices of what it shows stand).
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+  // The page is as large as its placed controls.
+  const QRect used = childrenRect();
+  setMinimumSize(used.right() + 10, used.bottom() + 10);
   // The expression is what a user edits first: it has the focus once the
   // page is up, its text selected.
   if (auto* edit = Item<QLineEdit>(kPMExpressionEdit)) {
@@ -219,7 +223,8 @@ void CPMPlotPage::BuildControls(int top) {
   yLabel->setReadOnly(true);
   FillXQuantityCombo();
   QObject::connect(x, &QComboBox::activated, this, [this](int) { OnSelectionControl(kPMXQuantityCombo); });
-  QObject::connect(expression, &QLineEdit::textEdited, this, [this](const QString&) { OnExpressionEdited(); });
+  QObject::connect(expression, &QLineEdit::textEdited, this,
+                   [this](const QString&) { OnExpressionEdited(); });
 }
 
 void CPMPlotPage::FillXQuantityCombo() {
@@ -312,7 +317,8 @@ void CPMPlotPage::OnSelectionControl(int control) {
   PerformanceRow* row = Row();
   if (!row || !analysis) return;
   if (!distortion_)
-    if (auto* edit = Item<QLineEdit>(kPMExpressionEdit)) row->selection.expression = edit->text().toStdString();
+    if (auto* edit = Item<QLineEdit>(kPMExpressionEdit))
+      row->selection.expression = edit->text().toStdString();
   ReadSelection(row->selection);
   if (control == kPMXQuantityCombo) {
     auto* x = Item<QComboBox>(kPMXQuantityCombo);
@@ -395,8 +401,7 @@ void CPMPlotPage::OnAddCurve() {
     row.alias.clear();
     row.hidden = 0;
     CG2DDoc* analysis = Analysis();
-    if (distortion_ && analysis)
-      row.style.rainbow = VariedQuantityCount(*analysis) > 1 ? 1 : 0;
+    if (distortion_ && analysis) row.style.rainbow = VariedQuantityCount(*analysis) > 1 ? 1 : 0;
     rows.push_back(std::move(row));
   } catch (const std::bad_alloc&) {
     ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
@@ -428,7 +433,8 @@ void CPMPlotPage::OnDeleteCurve() {
 void CPMPlotPage::OnOK() {
   if (!distortion_)
     if (PerformanceRow* row = Row())
-      if (auto* edit = Item<QLineEdit>(kPMExpressionEdit)) row->selection.expression = edit->text().toStdString();
+      if (auto* edit = Item<QLineEdit>(kPMExpressionEdit))
+        row->selection.expression = edit->text().toStdString();
 }
 
 // ---------------------------------------------------------------- distortion page
@@ -462,11 +468,17 @@ void CDistPlotPage::BuildControls(int top) {
     QObject::connect(b, &QRadioButton::clicked, this, [this, id] {
       // One button of its group: the others go out.
       CheckedControls checked = Checked();
-      static const std::vector<std::vector<int>> groups = {
-          {2351, 2352, 2353, 2354, 2355}, {2383, 2384, 2385}, {2356, 2357},       {2380, 2381},
-          {2386, 2387, 2388, 2389},       {2370, 2371, 2372, 2373, 2374, 2375, 2376},
-          {2311, 2312, 2313},             {2326, 2327},       {2315, 2316},       {2317, 2318, 2319, 2320},
-          {2390, 2391}};
+      static const std::vector<std::vector<int>> groups = {{2351, 2352, 2353, 2354, 2355},
+                                                           {2383, 2384, 2385},
+                                                           {2356, 2357},
+                                                           {2380, 2381},
+                                                           {2386, 2387, 2388, 2389},
+                                                           {2370, 2371, 2372, 2373, 2374, 2375, 2376},
+                                                           {2311, 2312, 2313},
+                                                           {2326, 2327},
+                                                           {2315, 2316},
+                                                           {2317, 2318, 2319, 2320},
+                                                           {2390, 2391}};
       for (const std::vector<int>& g : groups)
         if (std::find(g.begin(), g.end(), id) != g.end())
           for (int other : g) checked.erase(other);
@@ -542,7 +554,8 @@ void CDistPlotPage::BuildControls(int top) {
   m->addWidget(radio(kDistPower, "Power"));
   m->addWidget(radio(kDistPeak, "Peak"));
   m->addWidget(radio(kDistRms, "RMS"));
-  auto* measureAll = static_cast<QPushButton*>(Add(kDistApplyMeasure, new QPushButton("Measure to All", area)));
+  auto* measureAll =
+      static_cast<QPushButton*>(Add(kDistApplyMeasure, new QPushButton("Measure to All", area)));
   m->addWidget(measureAll);
   QVBoxLayout* names = box("Label", 0, 3);
   names->addWidget(radio(kDistValueName, "Value"));
@@ -638,7 +651,8 @@ void CDistPlotPage::ReadFlags(int control, bool fromEdit) {
   if (!row) return;
   const CheckedControls checked = Checked();
   PerformanceSelection& s = row->selection;
-  const std::uint32_t x = DistortionXFlagsOf(analysis_, checked, static_cast<std::uint32_t>(s.distortionXFlags));
+  const std::uint32_t x =
+      DistortionXFlagsOf(analysis_, checked, static_cast<std::uint32_t>(s.distortionXFlags));
   if (x != static_cast<std::uint32_t>(s.distortionXFlags)) {
     const int linear = XAxisLinearAfterChange(static_cast<std::uint32_t>(s.distortionXFlags), x);
     if (linear >= 0)
@@ -747,9 +761,9 @@ void CDistPlotPage::OnApplyToAll(int control) {
   std::vector<int> changed;
   switch (control) {
     case kDistApplyScale: {
-      const std::uint32_t scale = checked.count(kDistYPercent) ? 0x20
-                                  : checked.count(kDistYDb)    ? 0x40
-                                  : checked.count(kDistYDbm)   ? 0x80
+      const std::uint32_t scale = checked.count(kDistYPercent)    ? 0x20
+                                  : checked.count(kDistYDb)       ? 0x40
+                                  : checked.count(kDistYDbm)      ? 0x80
                                   : checked.count(kDistYAbsolute) ? 0x100
                                                                   : 0;
       changed = ApplyYScaleToAll(Rows(), scale, analysis_ == kAnalysisHmDistortion);
@@ -815,7 +829,8 @@ void CDistPlotPage::OnOK() {
 
 // ---------------------------------------------------------------- format page
 
-CPMFormatPage::CPMFormatPage(CPMPropSheet& sheet) : CPropertyPage2(kPMFormatTemplate, "Format"), sheet_(sheet) {}
+CPMFormatPage::CPMFormatPage(CPMPropSheet& sheet)
+    : CPropertyPage2(kPMFormatTemplate, "Format"), sheet_(sheet) {}
 
 QWidget* CPMFormatPage::Control(int id) const {
   const auto it = controls_.find(id);
@@ -1013,22 +1028,24 @@ CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int star
     CG2DDoc* analysis = document.AnalysisDocument();
     const std::string circuit = analysis && analysis->ownerDoc ? analysis->ownerDoc->pathName : std::string();
     numericPage_ = kPMNumericPageIndex;
-    AddPage(new CDistortionNumericOutputPage(&document.distortionOutput, &savedOutput_, type, curves_, &document,
-                                             circuit));
+    AddPage(new CDistortionNumericOutputPage(&document.distortionOutput, &savedOutput_, type, curves_,
+                                             &document, circuit));
   }
-  SetActivePage(std::clamp(startPage, 0, PageCount() - 1));
+  // The sheet opens on the page asked for, else on the one last shown.
+  if (startPage >= 0) g_sheetPage = startPage;
+  g_sheetPage = std::clamp(g_sheetPage, 0, PageCount() - 1);
 }
 
-CPMPropSheet::CPMPropSheet(QWidget* parent, CPDDoc& plot, int analysisKind, std::vector<std::uint32_t> curveCodes,
-                           std::string circuitPath)
+CPMPropSheet::CPMPropSheet(QWidget* parent, CPDDoc& plot, int analysisKind,
+                           std::vector<std::uint32_t> curveCodes, std::string circuitPath)
     : CPropertySheet2("Plot Properties", &g_sheetPosition, parent, &g_sheetPage),
       plot_(plot),
       curves_(std::move(curveCodes)),
       savedOutput_(plot.distortionOutput) {
   if (IsDistortionType(analysisKind)) {
     numericPage_ = PageCount();
-    AddPage(new CDistortionNumericOutputPage(&plot.distortionOutput, &savedOutput_, analysisKind, curves_, &plot,
-                                             std::move(circuitPath)));
+    AddPage(new CDistortionNumericOutputPage(&plot.distortionOutput, &savedOutput_, analysisKind, curves_,
+                                             &plot, std::move(circuitPath)));
   }
 }
 
@@ -1064,7 +1081,8 @@ void CPMPropSheet::ApplyToDocument() {
       if (r.showValueText != old.showValueText) changed = 1;
       const PerformanceSelection &a = r.selection, &b = old.selection;
       if (a.distortionXFlags != b.distortionXFlags || a.distortionYFlags != b.distortionYFlags ||
-          a.harmonic != b.harmonic || a.namedQuantity != b.namedQuantity || !SameNoCase(a.bufferName, b.bufferName))
+          a.harmonic != b.harmonic || a.namedQuantity != b.namedQuantity ||
+          !SameNoCase(a.bufferName, b.bufferName))
         changed = 1;
     } else if (!SameNoCase(r.selection.expression, old.selection.expression) ||
                !SameNoCase(r.selection.extraText, old.selection.extraText) ||
@@ -1079,8 +1097,9 @@ void CPMPropSheet::ApplyToDocument() {
     if (!(r.style == old.style)) changed = 1;
     for (int k = 0; k < kCaseStepRows; ++k)
       if (r.selection.steps[k] != old.selection.steps[k]) rescale = 1;
-    if (r.selection.temperature != old.selection.temperature || r.selection.monteCarlo != old.selection.monteCarlo ||
-        r.selection.run != old.selection.run || r.selection.secondSweep != old.selection.secondSweep)
+    if (r.selection.temperature != old.selection.temperature ||
+        r.selection.monteCarlo != old.selection.monteCarlo || r.selection.run != old.selection.run ||
+        r.selection.secondSweep != old.selection.secondSweep)
       rescale = 1;
   }
   if (distortion)
@@ -1146,6 +1165,7 @@ int ShowPerformanceProperties(QWidget* parent, CPMDoc& document, int mode, int s
 int ShowDistortionPlotProperties(QWidget* parent, CPDDoc& plot, int startPage) {
   if (auto* performance = dynamic_cast<CPMDoc*>(&plot)) {
     // The numeric output's page follows the plot, format and colour pages.
+    performance->sheetStartPage = 0;
     const CG2DDoc* analysis = performance->AnalysisDocument();
     const int type = analysis ? analysis->analysisKind : performance->analysisKind;
     return ShowPerformanceProperties(parent, *performance, kSheetEditPlot,
@@ -1157,7 +1177,8 @@ int ShowDistortionPlotProperties(QWidget* parent, CPDDoc& plot, int startPage) {
   CPMPropSheet sheet(parent, plot, kind, DistortionCurveCodes(plot), circuit);
   g_sheetPage = startPage >= 0 && startPage < sheet.PageCount() ? startPage : 0;
   const int result = sheet.DoModal();
-  if (sheet.closingCommand == kIdOk || sheet.closingCommand == kSheetApplyId) StoreDistortionOutputInCircuit(plot);
+  if (sheet.closingCommand == kIdOk || sheet.closingCommand == kSheetApplyId)
+    StoreDistortionOutputInCircuit(plot);
   return result;
 }
 

@@ -180,8 +180,9 @@ class CPMColorPage : public CPropertyPage2 {
 
 class CPMPropSheet : public CPropertySheet2 {
  public:
-  // mode 1 an existing plot, 2 a new one; the first page to show.
-  CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int startPage = 0);
+  // mode 1 an existing plot, 2 a new one; the first page to show (-1 the
+  // one shown last).
+  CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int startPage = -1);
   // The distortion numeric-output page's sheet over a plot document (also
   // the sheet of a distortion plot that has only that page).
   CPMPropSheet(QWidget* parent, CPDDoc& plot, int analysisKind, std::vector<std::uint32_t> curveCodes,

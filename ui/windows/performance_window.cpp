@@ -29,7 +29,8 @@ int ListOfType(int analysisType) {
 }
 
 std::string TitleOf(CPMDoc& doc) {
-  const std::string prefix = doc.titlePrefix.empty() ? PerformanceTitlePrefix(doc.analysisKind) : doc.titlePrefix;
+  const std::string prefix =
+      doc.titlePrefix.empty() ? PerformanceTitlePrefix(doc.analysisKind) : doc.titlePrefix;
   return prefix + doc.GetTitleText(0, 0, 0).value_or("");
 }
 
@@ -96,7 +97,8 @@ void CPMView::OnProperties() {
   if (doc_->recordCount <= 0) doc_->BuildCurves(1, nullptr);
   if (doc_->recordCount <= 0) return;
   CountCommandUse(kCmdPMProperties);
-  RunPropertySheet(kSheetEditPlot, doc_->sheetStartPage);
+  // The numeric output of a distortion plot asks for its own page.
+  RunPropertySheet(kSheetEditPlot, doc_->sheetStartPage > 0 ? doc_->sheetStartPage : -1);
   doc_->sheetStartPage = 0;
 }
 
@@ -144,7 +146,8 @@ CPMFrame::CPMFrame() {
 // ---------------------------------------------------------------- commands
 
 bool NewPerformancePlotEnabled(CG2DDoc* analysis, int list) {
-  return analysis && !RunGoingOn() && analysis->analysisKind >= 0 && ListOfType(analysis->analysisKind) == list;
+  return analysis && !RunGoingOn() && analysis->analysisKind >= 0 &&
+         ListOfType(analysis->analysisKind) == list;
 }
 
 CPMDoc* NewPerformancePlot(CG2DDoc& analysis) {
@@ -166,7 +169,7 @@ CPMDoc* NewPerformancePlot(CG2DDoc& analysis) {
   view->ShowAndLayoutFrame(1, 1);
   view->SetToolMode(kPMSelectTool);
   view->RefreshView(0);
-  if (!view->RunPropertySheet(kSheetNewPlot)) {
+  if (!view->RunPropertySheet(kSheetNewPlot, 0)) {
     closeAgain();
     return nullptr;
   }
@@ -205,7 +208,8 @@ class PerformanceListSource : public IWindowListSource {
   void Activate(const WindowRow& row) override { Show(row); }
   void Save(WindowRow&) override {}
   void Close(const WindowRow& row) override {
-    if (CPMView* view = ViewOf(dynamic_cast<CPMDoc*>(row.document)); view && view->frame) view->frame->close();
+    if (CPMView* view = ViewOf(dynamic_cast<CPMDoc*>(row.document)); view && view->frame)
+      view->frame->close();
   }
   void Delete(const WindowRow& row) override { Close(row); }
   void Show(const WindowRow& row) override {

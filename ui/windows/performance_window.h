@@ -36,7 +36,7 @@ class CPMView : public CMDIView {
   // The sheet: nothing while a run goes on or waits; a plot without curves
   // builds them first. 1 when the sheet ended with OK.
   void OnProperties() override;
-  int RunPropertySheet(int mode, int startPage = 0);
+  int RunPropertySheet(int mode, int startPage = -1);
   // The window title from the document, the plot drawn again.
   void RefreshView(std::uint32_t hints) override;
   bool UpdateCommand(CmdUIState& cmd) override;

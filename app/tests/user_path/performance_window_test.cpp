@@ -47,7 +47,8 @@ TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
     QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
     ASSERT_NE(run, nullptr);
     user.Click(run, run->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }));
     // Only the performance plot's commands of this analysis are offered.
     for (std::string item : user.MenuItems("Transient")) {
       std::erase(item, '&');
@@ -86,6 +87,16 @@ TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
       EXPECT_NEAR(points[i].second, expected[i][1], 1e-6);
     }
     EXPECT_TRUE(user.FindMenuItem("Transient", "Performance Plot Windows...").enabled);
+
+    // Numeric Output with the plot's window on top writes its points to the
+    // file named in the dialog and shows it.
+    const std::string output = doc->NumericOutputName();
+    user.AnswerDialog("", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Numeric Output"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const std::string written = ReadWholeFile(output);
+    EXPECT_NE(written.find("127"), std::string::npos) << output;
+    EXPECT_NE(written.find("High_Y"), std::string::npos) << written;
 
     // A double click opens its sheet again; Cancel keeps the plot as it was.
     QWidget* window = user.FindWindow("Performance:");
