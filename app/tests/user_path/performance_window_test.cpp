@@ -112,5 +112,53 @@ TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
   EXPECT_EQ(status, 0);
 }
 
+// A harmonic distortion analysis of the example rectifier makes its plot
+// when it starts; a double click opens the sheet on the distortion page,
+// where PHASE takes voltage and absolute, and OK gives the plot its new
+// quantity. Add Harmonic Distortion Plot makes another; Cancel takes it
+// away again.
+TEST_F(PerformanceWindowTest, TheDistortionPageChoosesThePlottedQuantity) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Harmonic Distortion...").enabled; }));
+    user.AnswerDialog("Did you know?", "OK");
+    // Errors are closed as they come: the plot has nothing to plot against
+    // before the analysis has run (5552), and the analysis's own plot may
+    // report that its curves mix axis kinds when it starts (13802).
+    for (int i = 0; i < 4; ++i) user.AnswerDialog("OV11 Error", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Harmonic Distortion..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Harmonic Distortion Limits") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownPerformanceDocument(user) != nullptr; }));
+    CPMDoc* doc = ShownPerformanceDocument(user);
+    ASSERT_FALSE(doc->rows.empty());
+    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Harmonic Distortion Plot:"));
+    ASSERT_TRUE(frame && frame->view);
+    user.AnswerDialogStep("Plot Properties", "", "PHASE");
+    user.AnswerDialog("Plot Properties", "OK");
+    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    user.DoubleClick(plot, plot->rect().center());
+    const auto sheetGone = [&] { return user.FindWindow("Plot Properties") == nullptr; };
+    ASSERT_TRUE(user.WaitUntil(sheetGone));
+    const auto y = static_cast<std::uint32_t>(doc->rows[0].selection.distortionYFlags);
+    EXPECT_EQ(y & 0x202100u, 0x202100u) << std::hex << y;  // PHASE, voltage, absolute
+    EXPECT_NE(user.FindWindow("PHASE"), nullptr);
+
+    // Only this analysis type's add command is offered.
+    ASSERT_TRUE(user.WaitUntil(
+        [&] { return user.FindMenuItem("Distortion", "Add Harmonic Distortion Plot").enabled; }));
+    EXPECT_FALSE(user.FindMenuItem("Distortion", "Add Performance Plot").enabled);
+    user.AnswerDialog("Plot Properties", "Cancel");
+    ASSERT_TRUE(user.ChooseMenu("Distortion", "Add Harmonic Distortion Plot"));
+    ASSERT_TRUE(user.WaitUntil(sheetGone));
+    user.Pump(100);
+    int shown = 0;
+    for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+      if (w->isVisible() && w->windowTitle().contains("Harmonic Distortion Plot:")) ++shown;
+    EXPECT_EQ(shown, 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
