@@ -190,42 +190,18 @@ void ShowPerformanceWindow(CCTDoc* circuit, int analysisType, int n) {
   if (CPMView* view = ViewOf(list[static_cast<std::size_t>(n)])) view->ShowAndLayoutFrame(1, 0);
 }
 
-namespace {
-
-class PerformanceListSource : public IWindowListSource {
- public:
-  PerformanceListSource(CCTDoc* circuit, int type) : circuit_(circuit), type_(type) {}
-  std::vector<WindowRow> Rows() override {
+void OpenPerformanceWindowList(CCTDoc* circuit, int analysisType, QWidget* owner) {
+  const std::unique_ptr<IWindowListSource> source = ResultWindowListSource([circuit, analysisType] {
     std::vector<WindowRow> rows;
-    for (CPMDoc* doc : PerformanceWindowsOf(circuit_, type_)) {
+    for (CPMDoc* doc : PerformanceWindowsOf(circuit, analysisType)) {
       WindowRow row;
       row.name = TitleOf(*doc);
       row.document = doc;
       rows.push_back(row);
     }
     return rows;
-  }
-  void Activate(const WindowRow& row) override { Show(row); }
-  void Save(WindowRow&) override {}
-  void Close(const WindowRow& row) override {
-    if (CPMView* view = ViewOf(dynamic_cast<CPMDoc*>(row.document)); view && view->frame)
-      view->frame->close();
-  }
-  void Delete(const WindowRow& row) override { Close(row); }
-  void Show(const WindowRow& row) override {
-    if (CPMView* view = ViewOf(dynamic_cast<CPMDoc*>(row.document))) view->ShowAndLayoutFrame(1, 0);
-  }
-
- private:
-  CCTDoc* circuit_;
-  int type_;
-};
-
-}  // namespace
-
-void OpenPerformanceWindowList(CCTDoc* circuit, int analysisType, QWidget* owner) {
-  PerformanceListSource source(circuit, analysisType);
-  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, source, owner);
+  });
+  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, *source, owner);
   dialog.DoModal();
 }
 

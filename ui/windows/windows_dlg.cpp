@@ -75,7 +75,8 @@ class MdiSource : public IWindowListSource {
 
 class AnalysisSource : public IWindowListSource {
  public:
-  AnalysisSource(AnalysisDocList* list, CDoc* current, CDoc* plot) : list_(list), current_(current), plot_(plot) {}
+  AnalysisSource(AnalysisDocList* list, CDoc* current, CDoc* plot)
+      : list_(list), current_(current), plot_(plot) {}
   std::vector<WindowRow> Rows() override {
     std::vector<WindowRow> rows;
     if (!list_) return rows;
@@ -109,16 +110,45 @@ std::unique_ptr<IWindowListSource> AnalysisWindowListSource(AnalysisDocList* lis
   return std::make_unique<AnalysisSource>(list, current, currentPlot);
 }
 
-std::unique_ptr<IWindowListSource> MdiWindowListSource(QMdiArea* area) { return std::make_unique<MdiSource>(area); }
+namespace {
+
+class ResultSource : public IWindowListSource {
+ public:
+  explicit ResultSource(std::function<std::vector<WindowRow>()> rows) : rows_(std::move(rows)) {}
+  std::vector<WindowRow> Rows() override { return rows_ ? rows_() : std::vector<WindowRow>{}; }
+  void Activate(const WindowRow& row) override { Show(row); }
+  void Save(WindowRow&) override {}
+  void Close(const WindowRow& row) override {
+    if (CMDIView* view = row.document ? row.document->view : nullptr; view && view->frame)
+      view->frame->close();
+  }
+  void Delete(const WindowRow& row) override { Close(row); }
+  void Show(const WindowRow& row) override {
+    if (CMDIView* view = row.document ? row.document->view : nullptr) view->ShowAndLayoutFrame(1, 0);
+  }
+
+ private:
+  std::function<std::vector<WindowRow>()> rows_;
+};
+
+}  // namespace
+
+std::unique_ptr<IWindowListSource> ResultWindowListSource(std::function<std::vector<WindowRow>()> rows) {
+  return std::make_unique<ResultSource>(std::move(rows));
+}
+
+std::unique_ptr<IWindowListSource> MdiWindowListSource(QMdiArea* area) {
+  return std::make_unique<MdiSource>(area);
+}
 
 CWindowsDlg::CWindowsDlg(WindowListMode mode, IWindowListSource& source, QWidget* owner)
     : CDialog2(DialogPositionRecord(mode == WindowListMode::kAllWindows ? kWindowListStore
-                                                                          : kWindowListAnalysisStore)),
+                                                                        : kWindowListAnalysisStore)),
       mode_(mode),
       source_(source) {
   if (owner) setParent(owner, windowFlags() | Qt::Dialog);
   setWindowTitle(mode == WindowListMode::kSliders ? "Sliders" : "Windows");
-  SetHelpContext(mode == WindowListMode::kSliders    ? kWindowListSlidersTemplate
+  SetHelpContext(mode == WindowListMode::kSliders      ? kWindowListSlidersTemplate
                  : mode == WindowListMode::kAllWindows ? kWindowListAllTemplate
                                                        : kWindowListAnalysisTemplate);
   auto* layout = new QHBoxLayout(this);
@@ -225,7 +255,8 @@ bool CWindowsDlg::OnCommand(int id) {
         if (!row.fileBacked) continue;
         source_.Save(row);
         list_->topLevelItem(i)->setText(0, QString::fromStdString(row.name));
-        if (mode_ == WindowListMode::kAllWindows) list_->topLevelItem(i)->setText(1, QString::fromStdString(row.folder));
+        if (mode_ == WindowListMode::kAllWindows)
+          list_->topLevelItem(i)->setText(1, QString::fromStdString(row.folder));
       }
       break;
     case kWindowListClose:
@@ -234,7 +265,8 @@ bool CWindowsDlg::OnCommand(int id) {
       break;
     case kWindowListDelete:
       if (mode_ == WindowListMode::kAllWindows) break;
-      for (auto it = selected.rbegin(); it != selected.rend(); ++it) source_.Delete(rows_[static_cast<std::size_t>(*it)]);
+      for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        source_.Delete(rows_[static_cast<std::size_t>(*it)]);
       Fill();
       break;
     case kWindowListShow:
@@ -263,7 +295,8 @@ void CWindowsDlg::LayoutColumns(bool fromDrag) {
     list_->setColumnWidth(0, width - 2);
     return;
   }
-  if (fromDrag && width > 0) WindowListColumnRatio() = ClampColumnRatio(double(list_->columnWidth(0)) / width);
+  if (fromDrag && width > 0)
+    WindowListColumnRatio() = ClampColumnRatio(double(list_->columnWidth(0)) / width);
   const ColumnWidths c = WindowListColumns(width, ClampColumnRatio(WindowListColumnRatio()), true);
   const QSignalBlocker block(list_->header());
   list_->setColumnWidth(0, c.first);
