@@ -40,11 +40,11 @@ class PerformanceRowEvaluator {
  public:
   virtual ~PerformanceRowEvaluator() = default;
   // 0, or a code with the compiler's text in *errors.
-  virtual int Compile(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve, int branch,
-                      std::string* errors);
+  virtual int Compile(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve,
+                      int branch, std::string* errors);
   // 0 with the value, or the evaluation's code.
-  virtual int Evaluate(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve, int branch,
-                       double* value);
+  virtual int Evaluate(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve,
+                       int branch, double* value);
 };
 PerformanceRowEvaluator& StandardRowEvaluator();
 
@@ -138,6 +138,10 @@ class CPMDoc : public CPDDoc {
   // The result window's rebuild: a window just made (mode 1) rescales.
   int Recalculate(int mode, int /*option*/) override { return GetDocData(mode == 1 ? 1 : 0, 0); }
   std::optional<std::string> GetTitleText(int all, int b, int c) override;
+  // The axes whose rows scale automatically take the extent of the built
+  // points (the others keep their rows' ranges); redraw: the views are
+  // drawn again when a scale changed.
+  void FitAutomaticAxes(int redraw);
   // The full label of a curve.
   std::string CurveLabel(const PerformanceSelection& selection, int all);
   // AOUTPUT: the plotted points of every curve, branch by branch, to a text
@@ -172,8 +176,8 @@ void InstallPerformanceDocuments();
 
 // The run-selection label: the fixed values of the varied quantities of the
 // selection (branch -1: the document's current one), or an empty text.
-std::string SelectionLabel(CG2DDoc& document, CG2DDoc& analysis, const PerformanceSelection& selection, int all,
-                           int branch, bool localized, bool skipSingleSteps);
+std::string SelectionLabel(CG2DDoc& document, CG2DDoc& analysis, const PerformanceSelection& selection,
+                           int all, int branch, bool localized, bool skipSingleSteps);
 // "Harmonic Distortion Plot:" (3), "Intermodulation Distortion Plot:" (4),
 // otherwise "Performance:".
 const char* PerformanceTitlePrefix(int analysisType);

@@ -7,6 +7,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "plots/fourier/fft_doc.h"
+#include "plots/performance/performance_doc.h"
 
 namespace orvx {
 
@@ -21,6 +22,8 @@ int ResultWindowsHost::RefreshList(CG2DDoc& doc, ResultList list, int /*mode*/, 
   for (CANDoc* plot : plots) {
     if (!plot) continue;
     plot->Recalculate(0, 0);
+    // Automatic axes take the run's extent.
+    if (auto* performance = dynamic_cast<CPMDoc*>(plot)) performance->FitAutomaticAxes(0);
     if (plot->view) Services::Windows().FillBackground(plot->view);
   }
   return 0;

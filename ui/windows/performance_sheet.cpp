@@ -1125,7 +1125,10 @@ void CPMPropSheet::ApplyToDocument() {
   // The curves are made from the rows again; a changed quantity or colour
   // needs the whole build, not only the branches a run added.
   if (d.rescaleFlag || d.changedFlag) d.FreeAnalysisData();
-  d.GetDocData(d.rescaleFlag, 0);
+  const int rescaleAxes = d.rescaleFlag;
+  d.GetDocData(rescaleAxes, 0);
+  // Automatic axes take the new curves' extent.
+  if (rescaleAxes) d.FitAutomaticAxes(1);
   if (CMDIView* view = d.view) view->RefreshView(0);
 }
 

@@ -166,6 +166,7 @@ CPMDoc* NewPerformancePlot(CG2DDoc& analysis) {
     return nullptr;
   }
   doc->GetDocData(0, 1);
+  doc->FitAutomaticAxes(0);
   view->ShowAndLayoutFrame(1, 1);
   view->SetToolMode(kPMSelectTool);
   view->RefreshView(0);

@@ -81,6 +81,10 @@ TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
       points.emplace_back(x, *doc->GetPointValue(nullptr, c.yColumn, p));
     }
     ASSERT_EQ(points.size(), 3u);
+    // The automatic axes take the points' extent.
+    EXPECT_LE(c.rangeLow[0], 27);
+    EXPECT_GE(c.rangeHigh[0], 127);
+    EXPECT_LT(c.rangeHigh[1], 2);
     const double expected[3][2] = {{27, 0.5}, {77, 0.4}, {127, 1.0 / 3}};
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(points[i].first, expected[i][0], 1e-9);

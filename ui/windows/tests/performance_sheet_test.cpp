@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,8 +19,11 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/stepping/plot_stepping.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/performance/performance_context.h"
+#include "ui/windows/performance_window.h"
 
 namespace orvx {
 namespace {
@@ -243,6 +247,90 @@ TEST_F(DistortionSheetTest, ProductLabelsShowTheFrequencies) {
   Button(page, kDistMinusFL)->click();
   EXPECT_EQ(Button(page, 2315)->text().toStdString(), "F1+F2-FL=" + FormatNumber(2050.0, 3, 0, 0));
   EXPECT_EQ(sheet.Rows()[0].selection.distortionYFlags & 0x6000000, 0x4000000);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// An analysis whose curve 0, V(OUT), rises in each temperature's branch to
+// the branch's slope.
+class RampAnalysis : public CG2DDoc {
+ public:
+  RampAnalysis() : CG2DDoc(kAnalysisTransient, kPlotNoPerformanceTexts) {
+    EXPECT_EQ(AllocPlotRecords(&plotRecords, &recordTotal, 1), 0);
+    recordCount = recordCapacity = recordTotal;
+    plotRecords[0].expressionText[0] = "T";
+    plotRecords[0].expressionText[1] = "V(OUT)";
+    plotRecords[0].xColumn = 0;
+    plotRecords[0].yColumn = 1;
+  }
+  void AddBranch(double temperature, double slope) {
+    PlotWaveform& c = plotRecords[0];
+    const int first = static_cast<int>(columns[0].size());
+    for (int i = 0; i <= 10; ++i) {
+      columns[0].push_back(i);
+      columns[1].push_back(slope * i / 10);
+    }
+    c.firstPoint.push_back(first);
+    c.lastPoint.push_back(first + 10);
+    c.currentPoint = first + 10;
+    BranchRecord& r = branches.emplace_back();
+    r.temperature = temperature;
+    r.temperatureIndex = static_cast<int>(branches.size()) - 1;
+    r.caseNumber = r.temperatureIndex;
+  }
+  const double* GetPointValue(CThread*, int column, int index) override {
+    static const double zero = 0;
+    const auto& v = columns[column & 1];
+    return index >= 0 && static_cast<std::size_t>(index) < v.size() ? &v[static_cast<std::size_t>(index)]
+                                                                    : &zero;
+  }
+  std::vector<double> columns[2];
+};
+
+TEST_F(PerformanceSheetTest, GoldenImagesOfThePlotPageAndTheWindow) {
+  GoldenStyleScope style;
+  TwoRows();
+  {
+    CPMPropSheet sheet(nullptr, doc, kSheetEditPlot, 0);
+    sheet.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "performance_plot_page.png"));
+  }
+  // The window of a plot of the ramps' peaks against the temperature.
+  InstallPerformanceFunctions();
+  RampAnalysis ramps;
+  const double slopes[] = {1, 2, 1.5, 3};
+  ramps.temperatures.values = {0, 25, 50, 75};
+  for (int i = 0; i < 4; ++i) ramps.AddBranch(25.0 * i, slopes[i]);
+  CPMDoc plot;
+  plot.parentPlot = &ramps;
+  plot.analysisKind = kAnalysisTransient;
+  ASSERT_EQ(plot.AddRow(kAnalysisTransient), 0);
+  plot.rows[0].selection.expression = "Peak_Y(V(OUT),1,1)";
+  ASSERT_EQ(plot.GetDocData(1, 1), 0) << plot.messageText;
+  ASSERT_EQ(plot.recordCount, 1);
+  plot.FitAutomaticAxes(0);
+  EXPECT_EQ(plot.plotRecords[0].rangeHigh[0], 75);
+  CPMView view(&plot);
+  view.resize(420, 300);
+  view.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(view.grab().toImage(), "performance_window.png"));
+}
+
+TEST_F(DistortionSheetTest, GoldenImageOfTheIntermodulationPage) {
+  GoldenStyleScope style;
+  Make(kAnalysisImDistortion);
+  analysis->F1 = 1000;
+  analysis->F2 = 1100;
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot, 0);
+  sheet.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "performance_intermodulation_page.png"));
 }
 
 }  // namespace
