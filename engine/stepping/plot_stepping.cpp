@@ -49,8 +49,9 @@ int SlotOf(const CThread& context) { return std::max(0, context.threadIndex); }
 // row in use with no kind and no name steps the temperature.
 void RowToRecord(const ParamRef& row, CStepping& record) {
   record = CStepping{};
-  record.flags = row.flags & (kStepLog | kStepLinear | kStepModel | kStepComponent | kStepOn | kStepSymbolic |
-                              kStepList | kSteppingLoopGain | kSteppingFundamental);
+  record.flags = row.flags & (kStepLog | kStepLinear | kStepModel | kStepComponent |
+                              kStepOn | kStepSymbolic | kStepList | kSteppingLoopGain |
+                              kSteppingFundamental);
   constexpr std::uint32_t kKinds = kStepModel | kStepComponent | kStepSymbolic;
   record.name = row.name;
   record.param = row.parameter;
@@ -480,8 +481,7 @@ std::vector<CStepping> SteppingDialogRecords(CG2DDoc& document) {
 void StoreSteppingDialogRecords(CG2DDoc& document, const std::vector<CStepping>& loaded,
                                 const std::vector<CStepping>& records) {
   if (!document.stepping) document.stepping = std::make_shared<PlotStepping>();
-  const std::size_t rows =
-      std::min({records.size(), loaded.size(), static_cast<std::size_t>(kMaxSteppingCases)});
+  const std::size_t rows = std::min({records.size(), loaded.size(), static_cast<std::size_t>(kMaxSteppingCases)});
   for (std::size_t i = 0; i < rows; ++i) {
     // A row the dialog left as it found it keeps every bit it had.
     if (SameRowTexts(loaded[i], records[i])) continue;

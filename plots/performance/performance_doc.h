@@ -40,11 +40,11 @@ class PerformanceRowEvaluator {
  public:
   virtual ~PerformanceRowEvaluator() = default;
   // 0, or a code with the compiler's text in *errors.
-  virtual int Compile(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve,
-                      int branch, std::string* errors);
+  virtual int Compile(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve, int branch,
+                      std::string* errors);
   // 0 with the value, or the evaluation's code.
-  virtual int Evaluate(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve,
-                       int branch, double* value);
+  virtual int Evaluate(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve, int branch,
+                       double* value);
 };
 PerformanceRowEvaluator& StandardRowEvaluator();
 
@@ -176,8 +176,8 @@ void InstallPerformanceDocuments();
 
 // The run-selection label: the fixed values of the varied quantities of the
 // selection (branch -1: the document's current one), or an empty text.
-std::string SelectionLabel(CG2DDoc& document, CG2DDoc& analysis, const PerformanceSelection& selection,
-                           int all, int branch, bool localized, bool skipSingleSteps);
+std::string SelectionLabel(CG2DDoc& document, CG2DDoc& analysis, const PerformanceSelection& selection, int all,
+                           int branch, bool localized, bool skipSingleSteps);
 // "Harmonic Distortion Plot:" (3), "Intermodulation Distortion Plot:" (4),
 // otherwise "Performance:".
 const char* PerformanceTitlePrefix(int analysisType);

@@ -75,8 +75,7 @@ class MdiSource : public IWindowListSource {
 
 class AnalysisSource : public IWindowListSource {
  public:
-  AnalysisSource(AnalysisDocList* list, CDoc* current, CDoc* plot)
-      : list_(list), current_(current), plot_(plot) {}
+  AnalysisSource(AnalysisDocList* list, CDoc* current, CDoc* plot) : list_(list), current_(current), plot_(plot) {}
   std::vector<WindowRow> Rows() override {
     std::vector<WindowRow> rows;
     if (!list_) return rows;
@@ -137,18 +136,16 @@ std::unique_ptr<IWindowListSource> ResultWindowListSource(std::function<std::vec
   return std::make_unique<ResultSource>(std::move(rows));
 }
 
-std::unique_ptr<IWindowListSource> MdiWindowListSource(QMdiArea* area) {
-  return std::make_unique<MdiSource>(area);
-}
+std::unique_ptr<IWindowListSource> MdiWindowListSource(QMdiArea* area) { return std::make_unique<MdiSource>(area); }
 
 CWindowsDlg::CWindowsDlg(WindowListMode mode, IWindowListSource& source, QWidget* owner)
     : CDialog2(DialogPositionRecord(mode == WindowListMode::kAllWindows ? kWindowListStore
-                                                                        : kWindowListAnalysisStore)),
+                                                                          : kWindowListAnalysisStore)),
       mode_(mode),
       source_(source) {
   if (owner) setParent(owner, windowFlags() | Qt::Dialog);
   setWindowTitle(mode == WindowListMode::kSliders ? "Sliders" : "Windows");
-  SetHelpContext(mode == WindowListMode::kSliders      ? kWindowListSlidersTemplate
+  SetHelpContext(mode == WindowListMode::kSliders    ? kWindowListSlidersTemplate
                  : mode == WindowListMode::kAllWindows ? kWindowListAllTemplate
                                                        : kWindowListAnalysisTemplate);
   auto* layout = new QHBoxLayout(this);
@@ -255,8 +252,7 @@ bool CWindowsDlg::OnCommand(int id) {
         if (!row.fileBacked) continue;
         source_.Save(row);
         list_->topLevelItem(i)->setText(0, QString::fromStdString(row.name));
-        if (mode_ == WindowListMode::kAllWindows)
-          list_->topLevelItem(i)->setText(1, QString::fromStdString(row.folder));
+        if (mode_ == WindowListMode::kAllWindows) list_->topLevelItem(i)->setText(1, QString::fromStdString(row.folder));
       }
       break;
     case kWindowListClose:
@@ -265,8 +261,7 @@ bool CWindowsDlg::OnCommand(int id) {
       break;
     case kWindowListDelete:
       if (mode_ == WindowListMode::kAllWindows) break;
-      for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-        source_.Delete(rows_[static_cast<std::size_t>(*it)]);
+      for (auto it = selected.rbegin(); it != selected.rend(); ++it) source_.Delete(rows_[static_cast<std::size_t>(*it)]);
       Fill();
       break;
     case kWindowListShow:
@@ -295,8 +290,7 @@ void CWindowsDlg::LayoutColumns(bool fromDrag) {
     list_->setColumnWidth(0, width - 2);
     return;
   }
-  if (fromDrag && width > 0)
-    WindowListColumnRatio() = ClampColumnRatio(double(list_->columnWidth(0)) / width);
+  if (fromDrag && width > 0) WindowListColumnRatio() = ClampColumnRatio(double(list_->columnWidth(0)) / width);
   const ColumnWidths c = WindowListColumns(width, ClampColumnRatio(WindowListColumnRatio()), true);
   const QSignalBlocker block(list_->header());
   list_->setColumnWidth(0, c.first);
