@@ -28,6 +28,7 @@
 #include "core/report/report_message.h"
 #include "engine/run/run_flags.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/font_page.h"
 #include "platform/gui/mdi_view.h"
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/distortion/distortion_output_record.h"
@@ -580,6 +581,17 @@ void CDistPlotPage::BuildControls(int top) {
       });
     }
   }
+  auto* font = static_cast<QPushButton*>(Add(kDistValueFont, new QPushButton("Value Font...", area)));
+  other->addWidget(font);
+  QObject::connect(font, &QPushButton::clicked, this, [this] {
+    PerformanceRow* row = Row();
+    if (!row) return;
+    FontDesc edited = row->valueFont;
+    CFontProp dialog(this, &edited, 0, nullptr);
+    if (dialog.DoModal() != kIdOk) return;
+    row->valueFont = edited;
+    SetModified();
+  });
   auto* buffer = static_cast<QLineEdit*>(Add(kDistBufferEdit, new QLineEdit(area)));
   buffer->setPlaceholderText("Buffer");
   other->addWidget(buffer);
