@@ -308,6 +308,7 @@ void CPMPlotPage::OnExpressionEdited() {
   row->selection.expression = edit->text().toStdString();
   SetModified();
   RefreshAxisTexts(Selected());
+  if (auto* y = Item<QLineEdit>(kPMYLabelEdit)) y->setText(QString::fromStdString(row->axisTexts[1]));
   RefreshList();
   ShowSummaryText();
 }
@@ -1140,7 +1141,7 @@ void CPMPropSheet::ApplyToDocument() {
   const int rescaleAxes = d.rescaleFlag;
   d.GetDocData(rescaleAxes, 0);
   // Automatic axes take the new curves' extent.
-  if (rescaleAxes) d.FitAutomaticAxes(1);
+  if (rescaleAxes) d.FitAutomaticAxes(0);
   if (CMDIView* view = d.view) view->RefreshView(0);
 }
 

@@ -1,7 +1,9 @@
 #include "ui/windows/performance_window.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <new>
 
 #include "catalog/analysis_kinds.h"
@@ -20,6 +22,9 @@ namespace {
 bool RunActive() { return RunFlags().runActive.load() != 0; }
 bool RunPaused() { return RunFlags().runPaused.load() != 0; }
 bool RunGoingOn() { return RunActive() || RunPaused(); }
+
+// How long after its sheet has closed the plot is drawn again.
+constexpr int kRedrawAfterSheetMs = 100;
 
 CPMView* ViewOf(CPMDoc* doc) { return doc ? dynamic_cast<CPMView*>(doc->view) : nullptr; }
 
@@ -79,10 +84,14 @@ void CPMView::focusInEvent(QFocusEvent* event) {
 }
 
 bool CPMView::eventFilter(QObject* watched, QEvent* event) {
-  // The title follows the rows the document was last built from.
+  // The title follows the rows the document was last built from; it is
+  // set after the paint, not inside it.
   if (watched == window_ && event->type() == QEvent::Paint && doc_ && frame) {
     const QString title = QString::fromStdString(TitleOf(*doc_));
-    if (frame->windowTitle() != title) frame->setWindowTitle(title);
+    if (frame->windowTitle() != title)
+      QTimer::singleShot(0, frame, [f = QPointer<QWidget>(frame), title] {
+        if (f) f->setWindowTitle(title);
+      });
   }
   return CMDIView::eventFilter(watched, event);
 }
@@ -107,6 +116,9 @@ int CPMView::RunPropertySheet(int mode, int startPage) {
   if (window_) window_->view.FreeCachedPens();
   const int accepted = ShowPerformanceProperties(this, *doc_, mode, startPage);
   RefreshView(0);
+  // Drawn again once the sheet has gone from over it: under X a repaint
+  // asked for while the sheet's window is still being taken down is lost.
+  if (window_) QTimer::singleShot(kRedrawAfterSheetMs, window_, [window = window_] { window->update(); });
   return accepted;
 }
 
