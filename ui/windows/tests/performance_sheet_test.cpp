@@ -23,6 +23,7 @@
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/performance/performance_context.h"
+#include "plots/tests/ramp_analysis.h"
 #include "ui/windows/performance_window.h"
 
 namespace orvx {
@@ -255,42 +256,6 @@ TEST_F(DistortionSheetTest, ProductLabelsShowTheFrequencies) {
 namespace orvx {
 namespace {
 
-// An analysis whose curve 0, V(OUT), rises in each temperature's branch to
-// the branch's slope.
-class RampAnalysis : public CG2DDoc {
- public:
-  RampAnalysis() : CG2DDoc(kAnalysisTransient, kPlotNoPerformanceTexts) {
-    EXPECT_EQ(AllocPlotRecords(&plotRecords, &recordTotal, 1), 0);
-    recordCount = recordCapacity = recordTotal;
-    plotRecords[0].expressionText[0] = "T";
-    plotRecords[0].expressionText[1] = "V(OUT)";
-    plotRecords[0].xColumn = 0;
-    plotRecords[0].yColumn = 1;
-  }
-  void AddBranch(double temperature, double slope) {
-    PlotWaveform& c = plotRecords[0];
-    const int first = static_cast<int>(columns[0].size());
-    for (int i = 0; i <= 10; ++i) {
-      columns[0].push_back(i);
-      columns[1].push_back(slope * i / 10);
-    }
-    c.firstPoint.push_back(first);
-    c.lastPoint.push_back(first + 10);
-    c.currentPoint = first + 10;
-    BranchRecord& r = branches.emplace_back();
-    r.temperature = temperature;
-    r.temperatureIndex = static_cast<int>(branches.size()) - 1;
-    r.caseNumber = r.temperatureIndex;
-  }
-  const double* GetPointValue(CThread*, int column, int index) override {
-    static const double zero = 0;
-    const auto& v = columns[column & 1];
-    return index >= 0 && static_cast<std::size_t>(index) < v.size() ? &v[static_cast<std::size_t>(index)]
-                                                                    : &zero;
-  }
-  std::vector<double> columns[2];
-};
-
 TEST_F(PerformanceSheetTest, GoldenImagesOfThePlotPageAndTheWindow) {
   GoldenStyleScope style;
   TwoRows();
@@ -302,10 +267,15 @@ TEST_F(PerformanceSheetTest, GoldenImagesOfThePlotPageAndTheWindow) {
   }
   // The window of a plot of the ramps' peaks against the temperature.
   InstallPerformanceFunctions();
-  RampAnalysis ramps;
+  AnalysisPlot ramps;
   const double slopes[] = {1, 2, 1.5, 3};
   ramps.temperatures.values = {0, 25, 50, 75};
-  for (int i = 0; i < 4; ++i) ramps.AddBranch(25.0 * i, slopes[i]);
+  for (int i = 0; i < 4; ++i) {
+    BranchRecord record;
+    record.temperature = 25.0 * i;
+    record.temperatureIndex = i;
+    ramps.AddBranch(slopes[i], record);
+  }
   CPMDoc plot;
   plot.parentPlot = &ramps;
   plot.analysisKind = kAnalysisTransient;
