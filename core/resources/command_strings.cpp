@@ -173,6 +173,8 @@ constexpr CommandStringEntry kCommandStrings[] = {
      "Copies the window to the clipboard as an enhanced metafile\nCopy Window as EMF"},
     {17230, "Transfer &Function...",
      "Starts a transfer-function analysis of the active circuit\nTransfer Function"},
+    {17291, "&Numeric Output",
+     "Writes the plotted values of the analysis to a text window\nNumeric Output"},
     {17292, "Analysis &Plot", "Brings the analysis plot window to the front\nAnalysis Plot"},
     {17293, "E&xit Analysis", "Leaves the running analysis, or closes its plot window\nExit Analysis"},
     {17302, "&Default Main Tool Bars",

@@ -510,8 +510,10 @@ std::string GetStepValueText(CG2DDoc& document, int row, int index) {
   PlotStepping* s = document.stepping.get();
   if (!s || row < 0 || row >= static_cast<int>(s->records.size())) return {};
   const CStepping& record = s->records[static_cast<std::size_t>(row)];
-  return index >= 0 && index < record.ListCount() ? record.listTexts[static_cast<std::size_t>(index)]
-                                                  : std::string();
+  // The texts may be fewer than the values (a record made without them).
+  return index >= 0 && index < record.ListCount() && static_cast<std::size_t>(index) < record.listTexts.size()
+             ? record.listTexts[static_cast<std::size_t>(index)]
+             : std::string();
 }
 
 // ---- ParamIterator

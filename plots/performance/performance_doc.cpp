@@ -599,6 +599,17 @@ int CPMDoc::GetDocData(int rescale, int skipCheck) {
   return result;
 }
 
+void CPMDoc::FitAutomaticAxes(int redraw) {
+  bool any = false;
+  for (int i = 0; i < recordCount && static_cast<std::size_t>(i) < rows.size(); ++i)
+    for (int a = 0; a < 2; ++a)
+      if (rows[static_cast<std::size_t>(i)].autoScale[a]) {
+        plotRecords[i].autoScale[a] = kAxisAutomatic;
+        any = true;
+      }
+  if (any) RescaleAll(1, redraw);
+}
+
 void SetDistortionLabelsHook(void (*labels)(CPMDoc& document)) { g_distortionLabels = labels; }
 
 void DropLastPoint(CANDoc& document) {

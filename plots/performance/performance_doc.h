@@ -138,6 +138,10 @@ class CPMDoc : public CPDDoc {
   // The result window's rebuild: a window just made (mode 1) rescales.
   int Recalculate(int mode, int /*option*/) override { return GetDocData(mode == 1 ? 1 : 0, 0); }
   std::optional<std::string> GetTitleText(int all, int b, int c) override;
+  // The axes whose rows scale automatically take the extent of the built
+  // points (the others keep their rows' ranges); redraw: the views are
+  // drawn again when a scale changed.
+  void FitAutomaticAxes(int redraw);
   // The full label of a curve.
   std::string CurveLabel(const PerformanceSelection& selection, int all);
   // AOUTPUT: the plotted points of every curve, branch by branch, to a text

@@ -1,18 +1,33 @@
 #include "plots/plot2d/result_windows.h"
 
 #include "catalog/analysis_kinds.h"
+#include "core/services/services.h"
 #include "engine/analysis/line_histories.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "plots/fourier/fft_doc.h"
 #include "plots/performance/live_value_text.h"
+#include "plots/performance/performance_doc.h"
 
 namespace orvx {
 
 int ResultWindowsHost::RefreshList(CG2DDoc& doc, ResultList list, int /*mode*/, int force) {
-  if (list != kResultsFFT || !doc.ownerDoc) return 0;
-  return UpdateFFTWindows(*doc.ownerDoc, doc.analysisKind, force);
+  if (!doc.ownerDoc) return 0;
+  if (list == kResultsFFT) return UpdateFFTWindows(*doc.ownerDoc, doc.analysisKind, force);
+  if (list != kResultsPerformance || doc.analysisKind < 0 || doc.analysisKind >= 6) return 0;
+  // The performance plots take the run's branches (a row that fails shows
+  // its message in its plot, not as the run's); a copy of the list, as a
+  // build may take a plot out of it.
+  const std::vector<CANDoc*> plots = doc.ownerDoc->resultDocs[doc.analysisKind][list];
+  for (CANDoc* plot : plots) {
+    if (!plot) continue;
+    plot->Recalculate(0, 0);
+    // Automatic axes take the run's extent.
+    if (auto* performance = dynamic_cast<CPMDoc*>(plot)) performance->FitAutomaticAxes(0);
+    if (plot->view) Services::Windows().FillBackground(plot->view);
+  }
+  return 0;
 }
 
 int RefreshResultWindows(ResultWindowsHost& host, CG2DDoc& doc, int r, int m, int b, int f) {

@@ -12,7 +12,8 @@ namespace orvx {
 inline constexpr int kPromptUpdatingResults = 17921;
 
 // The lists of dependent result documents of an analysis type.
-enum ResultList { kResults3D = 0, kResultsPerformance = 1, kResultsMonteCarlo = 2, kResultsFFT = 3 };
+// Their places in a circuit's result documents (CCTDoc::AddResultDocument).
+enum ResultList { kResults3D = 0, kResultsMonteCarlo = 1, kResultsPerformance = 2, kResultsFFT = 3 };
 
 class ResultWindowsHost {
  public:

@@ -46,7 +46,8 @@ TEST(ResultWindowsTest, ListsAreRefreshedInOrderAndOnlyASuccessRescales) {
   Plotted doc;
   FakeResults host;
   EXPECT_EQ(RefreshResultWindows(host, doc, 0, 2, 1, 0), 0);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"prompt 17921", "list 0 20", "list 1 00", "list 2 00",
+  // 3D plots, performance plots, Monte Carlo histograms, FFT windows.
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"prompt 17921", "list 0 20", "list 2 00", "list 1 00",
                                                   "list 3 00", "rescale 1", "prompt 0"}));
   // A failed run refreshes the lists but leaves the plot's scales alone;
   // the later lists' codes win.
@@ -63,7 +64,7 @@ TEST(ResultWindowsTest, ListsAreRefreshedInOrderAndOnlyASuccessRescales) {
   host = FakeResults{};
   doc.probeMode = 1;
   RefreshResultWindows(host, doc, 0, 0, 0, 0);
-  EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "list 2 00"), 0);
+  EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "list 1 00"), 0);
   doc.probeMode = 0;
   host = FakeResults{};
   host.worstCase = 2;

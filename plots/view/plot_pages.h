@@ -101,6 +101,8 @@ class BranchSelector {
   bool alwaysRead = true;
   bool usesMonteCarlo = true;
   bool noAll = false;
+  // The combos offer every value as a performance document's do.
+  bool everyValueEntries = false;
   // The axis-kind combos and the distortion-axis check box of derived pages.
   QComboBox* firstAxisCombo = nullptr;
   QComboBox* curveKindCombo = nullptr;  // the second combo: which curve
@@ -129,7 +131,7 @@ class BranchSelector {
   const Pair* PairOf(int kind) const;
   void MovePair(const Pair& pair);
   bool PerformanceDocument() const;
-  bool AddAll() const { return PerformanceDocument() && !noAll; }
+  bool AddAll() const { return (PerformanceDocument() || everyValueEntries) && !noAll; }
   void SelectIndex(QComboBox* combo, int index, bool withAll);
 
   CaseDimensions dims_;

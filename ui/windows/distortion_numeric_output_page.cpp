@@ -16,6 +16,7 @@
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/distortion/distortion_output_record.h"
 #include "plots/performance/performance_doc.h"
+#include "ui/windows/performance_sheet.h"
 
 namespace orvx {
 
@@ -296,52 +297,6 @@ void CDistortionNumericOutputPage::OnOK() { TakeData(); }
 void CDistortionNumericOutputPage::OnCancel() {
   auto* sheet = dynamic_cast<CPMPropSheet*>(GetParentSheet());
   if (saved_ && sheet && sheet->closingCommand != kIdOk) state_.Settings() = *saved_;
-}
-
-namespace {
-
-PointI g_sheetPosition{-1, -1};
-int g_sheetPage = 0;
-
-}  // namespace
-
-CPMPropSheet::CPMPropSheet(QWidget* parent, CPDDoc& plot, int analysisKind, std::vector<std::uint32_t> curveCodes,
-                           std::string circuitPath)
-    : CPropertySheet2("Plot Properties", &g_sheetPosition, parent, &g_sheetPage),
-      plot_(plot),
-      curves_(std::move(curveCodes)),
-      saved_(plot.distortionOutput) {
-  if (IsDistortionAnalysis(analysisKind))
-    AddPage(new CDistortionNumericOutputPage(&plot.distortionOutput, &saved_, analysisKind, curves_, &plot,
-                                             std::move(circuitPath)));
-}
-
-void CPMPropSheet::OnOK() {
-  closingCommand = kIdOk;
-  CPropertySheet2::OnOK();
-}
-
-void CPMPropSheet::OnCancel() {
-  closingCommand = kIdCancel;
-  CPropertySheet2::OnCancel();
-}
-
-void CPMPropSheet::OnApplyNow() {
-  closingCommand = kSheetApplyId;
-  CPropertySheet2::OnApplyNow();
-}
-
-int ShowDistortionPlotProperties(QWidget* parent, CPDDoc& plot, int startPage) {
-  CG2DDoc* analysis = plot.AnalysisDocument();
-  const int kind = analysis ? analysis->analysisKind : plot.analysisKind;
-  const std::string circuit = analysis && analysis->ownerDoc ? analysis->ownerDoc->pathName : std::string();
-  CPMPropSheet sheet(parent, plot, kind, DistortionCurveCodes(plot), circuit);
-  // The numeric-output page is this sheet's only page.
-  g_sheetPage = startPage >= 0 && startPage < sheet.PageCount() ? startPage : 0;
-  const int result = sheet.DoModal();
-  // What OK or Apply kept goes into the circuit's record, saved with it.
-  if (sheet.closingCommand == kIdOk || sheet.closingCommand == kSheetApplyId) StoreDistortionOutputInCircuit(plot);
-  return result;
 }
 
 }  // namespace orvx

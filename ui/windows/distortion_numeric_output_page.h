@@ -88,31 +88,4 @@ class CDistortionNumericOutputPage : public CPropertyPage2 {
   bool controlsReady_ = false;
 };
 
-// The distortion plot's property sheet: the numeric-output page for a
-// harmonic or intermodulation plot over the plot's own settings, with the
-// copy taken when the sheet opened; the closing command (1 OK, 2 Cancel,
-// 12321 Apply) tells a page's Cancel whether to put the copy back.
-class CPMPropSheet : public CPropertySheet2 {
- public:
-  CPMPropSheet(QWidget* parent, CPDDoc& plot, int analysisKind, std::vector<std::uint32_t> curveCodes,
-               std::string circuitPath);
-  CPDDoc& Plot() const { return plot_; }
-  const std::vector<std::uint32_t>& CurveCodes() const { return curves_; }
-  int CurveCount() const { return static_cast<int>(curves_.size()); }
-  const DistortionOutputSettings& SavedSettings() const { return saved_; }
-  int closingCommand = 0;
-
-  void OnOK() override;
-  void OnCancel() override;
-  void OnApplyNow() override;
-
- private:
-  CPDDoc& plot_;
-  std::vector<std::uint32_t> curves_;
-  DistortionOutputSettings saved_;
-};
-
-// The plot's properties, modal; the sheet's result (1 OK).
-int ShowDistortionPlotProperties(QWidget* parent, CPDDoc& plot, int startPage);
-
 }  // namespace orvx

@@ -56,6 +56,8 @@
 #include "ui/documents/schematic_run.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/distortion_numeric_output_page.h"
+#include "ui/windows/performance_sheet.h"
+#include "ui/windows/performance_window.h"
 #include "ui/windows/fft_window.h"
 #include "ui/windows/fit_standard_values_dlg.h"
 #include "ui/windows/library_shape_renderer.h"
@@ -595,6 +597,9 @@ CMDIView* DocumentWindowService::CreateFrameWindow(CDoc* document, const char* t
   } else if (auto* fft = dynamic_cast<CFFTDoc*>(document)) {
     frame = new (std::nothrow) CFFTFrame;
     if (frame) view = new (std::nothrow) CFFTView(fft);
+  } else if (auto* performance = dynamic_cast<CPMDoc*>(document)) {
+    frame = new (std::nothrow) CPMFrame;
+    if (frame) view = new (std::nothrow) CPMView(performance);
   } else {
     frame = new (std::nothrow) CMDIFrame;
     if (frame) view = new (std::nothrow) CMDIView(document);

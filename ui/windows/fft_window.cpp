@@ -471,41 +471,18 @@ void ShowFFTWindow(CCTDoc* circuit, int n) {
   if (CFFTView* view = ViewOf(list[static_cast<std::size_t>(n)])) view->ShowAndLayoutFrame(1, 0);
 }
 
-namespace {
-
-class FFTListSource : public IWindowListSource {
- public:
-  explicit FFTListSource(CCTDoc* circuit) : circuit_(circuit) {}
-  std::vector<WindowRow> Rows() override {
+void OpenFFTWindowList(CCTDoc* circuit, QWidget* owner) {
+  const std::unique_ptr<IWindowListSource> source = ResultWindowListSource([circuit] {
     std::vector<WindowRow> rows;
-    for (CFFTDoc* doc : FFTWindowsOf(circuit_)) {
+    for (CFFTDoc* doc : FFTWindowsOf(circuit)) {
       WindowRow row;
       row.name = doc->WindowTitle();
       row.document = doc;
       rows.push_back(row);
     }
     return rows;
-  }
-  void Activate(const WindowRow& row) override { Show(row); }
-  void Save(WindowRow&) override {}
-  void Close(const WindowRow& row) override {
-    if (CFFTView* view = ViewOf(dynamic_cast<CFFTDoc*>(row.document)); view && view->frame)
-      view->frame->close();
-  }
-  void Delete(const WindowRow& row) override { Close(row); }
-  void Show(const WindowRow& row) override {
-    if (CFFTView* view = ViewOf(dynamic_cast<CFFTDoc*>(row.document))) view->ShowAndLayoutFrame(1, 0);
-  }
-
- private:
-  CCTDoc* circuit_;
-};
-
-}  // namespace
-
-void OpenFFTWindowList(CCTDoc* circuit, QWidget* owner) {
-  FFTListSource source(circuit);
-  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, source, owner);
+  });
+  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, *source, owner);
   dialog.DoModal();
 }
 

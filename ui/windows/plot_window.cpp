@@ -47,6 +47,7 @@
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/textwindow/open_text_document.h"
+#include "ui/bars/tool_bar_rules.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/schematic_run.h"
@@ -55,6 +56,7 @@
 #include "ui/shell/menu_builders.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/windows/fft_window.h"
+#include "ui/windows/performance_window.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/plot_sheet_defaults.h"
@@ -124,24 +126,35 @@ class DesktopAnalysisWindows : public FrameAnalysisWindows {
     watch->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
     return true;
   }
-  // The FFT windows (list 1) of the transient plot.
+  // The FFT windows (list 1) of the transient plot; the performance and
+  // distortion plots (lists 2 to 4) of the analysis shown.
   int WindowsInList(int list) override {
-    return list == kFFTList ? static_cast<int>(FFTWindowsOf(Circuit()).size()) : 0;
+    if (list == kFFTList) return static_cast<int>(FFTWindowsOf(Circuit()).size());
+    if (PerformanceList(list)) return static_cast<int>(PerformanceWindowsOf(Circuit(), Type()).size());
+    return 0;
   }
   void ShowListWindow(int list, int n) override {
     if (list == kFFTList) ShowFFTWindow(Circuit(), n);
+    if (PerformanceList(list)) ShowPerformanceWindow(Circuit(), Type(), n);
   }
   void OpenWindowList(int list) override {
     if (list == kFFTList) OpenFFTWindowList(Circuit(), MainFrame());
+    if (PerformanceList(list)) OpenPerformanceWindowList(Circuit(), Type(), MainFrame());
   }
-  bool HandlesAddCommand(int list) override { return list == kFFTList; }
-  bool AddListWindowEnabled(int list) override { return list == kFFTList && NewFFTWindowEnabled(Plot()); }
+  bool HandlesAddCommand(int list) override { return list == kFFTList || PerformanceList(list); }
+  bool AddListWindowEnabled(int list) override {
+    if (list == kFFTList) return NewFFTWindowEnabled(Plot());
+    return PerformanceList(list) && NewPerformancePlotEnabled(Plot(), list);
+  }
   void AddListWindow(int list) override {
     if (list == kFFTList && Plot()) OnNewFFTWindow(*Plot());
+    if (PerformanceList(list) && Plot()) NewPerformancePlot(*Plot());
   }
 
  private:
   static constexpr int kFFTList = 1;
+  static bool PerformanceList(int list) { return list >= 2 && list <= 4; }
+  static int Type() { return Plot() ? Plot()->analysisKind : -1; }
   static CCTDoc* Circuit() {
     CG2DDoc* plot = Plot();
     return plot ? plot->ownerDoc : nullptr;
@@ -242,6 +255,14 @@ MenuModel* AnalysisMenuModel(int id) {
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdAddFFTWindow, "Add &FFT Window");
     AppendMenuItem(mainMenu, 0, kCmdFFTWindowList, "FFT Wi&ndows...");
+    mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+    // Items 10 to 12: the set-up keeps the one of the analysis type.
+    AppendMenuItem(mainMenu, 0, kCmdAddHarmonicPlot, "Add &Harmonic Distortion Plot");
+    AppendMenuItem(mainMenu, 0, kCmdAddIntermodPlot, "Add &Intermodulation Distortion Plot");
+    AppendMenuItem(mainMenu, 0, kCmdAddPerformancePlot, "Add &Performance Plot");
+    AppendMenuItem(mainMenu, 0, kCmdPerformancePlots, "Performance Plot W&indows...");
+    AppendMenuItem(mainMenu, 0, kCmdHarmonicPlots, "Harmonic Distortion Plot Win&dows...");
+    AppendMenuItem(mainMenu, 0, kCmdIntermodPlots, "Intermodulation Distortion Plot Windo&ws...");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdShowWatch, "&Watch");
     AppendMenuItem(mainMenu, 0, kCmdBreakpoints, "&Breakpoints...");
@@ -584,9 +605,18 @@ MenuPopupHandle QtAnalysisMenuBar::LoadMenu(int id) {
   CMainFrame* frame = MainFrame();
   if (!bar_ || !model || !frame) return nullptr;
   auto* menu = new QMenu(bar_);
-  // Built on opening, so each item's enabling is that of the moment.
-  QObject::connect(menu, &QMenu::aboutToShow, menu,
-                   [menu, model, frame] { RenderMenu(menu, *model, *frame); });
+  // Built on opening, so each item's enabling is that of the moment; the
+  // window commands of other analysis types are left out.
+  const auto render = [menu, model, frame] {
+    MenuModel shown;
+    const int type = CurrentAnalysis().currentKind;
+    for (const MenuItem& item : model->items)
+      if ((item.flags & kMenuSeparator) || AnalysisAllowsCommand(item.id, type)) shown.items.push_back(item);
+    RenderMenu(menu, shown, *frame);
+  };
+  QObject::connect(menu, &QMenu::aboutToShow, menu, render);
+  // The first build has the model's positions, which the set-up's removal
+  // of the other types' items counts on.
   RenderMenu(menu, *model, *frame);
   return HandleOf(menu);
 }

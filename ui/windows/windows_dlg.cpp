@@ -109,6 +109,33 @@ std::unique_ptr<IWindowListSource> AnalysisWindowListSource(AnalysisDocList* lis
   return std::make_unique<AnalysisSource>(list, current, currentPlot);
 }
 
+namespace {
+
+class ResultSource : public IWindowListSource {
+ public:
+  explicit ResultSource(std::function<std::vector<WindowRow>()> rows) : rows_(std::move(rows)) {}
+  std::vector<WindowRow> Rows() override { return rows_ ? rows_() : std::vector<WindowRow>{}; }
+  void Activate(const WindowRow& row) override { Show(row); }
+  void Save(WindowRow&) override {}
+  void Close(const WindowRow& row) override {
+    if (CMDIView* view = row.document ? row.document->view : nullptr; view && view->frame)
+      view->frame->close();
+  }
+  void Delete(const WindowRow& row) override { Close(row); }
+  void Show(const WindowRow& row) override {
+    if (CMDIView* view = row.document ? row.document->view : nullptr) view->ShowAndLayoutFrame(1, 0);
+  }
+
+ private:
+  std::function<std::vector<WindowRow>()> rows_;
+};
+
+}  // namespace
+
+std::unique_ptr<IWindowListSource> ResultWindowListSource(std::function<std::vector<WindowRow>()> rows) {
+  return std::make_unique<ResultSource>(std::move(rows));
+}
+
 std::unique_ptr<IWindowListSource> MdiWindowListSource(QMdiArea* area) { return std::make_unique<MdiSource>(area); }
 
 CWindowsDlg::CWindowsDlg(WindowListMode mode, IWindowListSource& source, QWidget* owner)

@@ -5,6 +5,7 @@
 // dialog keeps the sorting, the enabling and the column layout.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,10 @@ std::unique_ptr<IWindowListSource> MdiWindowListSource(QMdiArea* area);
 // order; `current` and `currentPlot` are never closed from the dialog.
 std::unique_ptr<IWindowListSource> AnalysisWindowListSource(AnalysisDocList* list, CDoc* current,
                                                             CDoc* currentPlot);
+// The windows of a circuit's result documents (FFT windows, performance
+// plots): the rows as the list gives them; Show and Activate bring a
+// document's window up, Close and Delete close it.
+std::unique_ptr<IWindowListSource> ResultWindowListSource(std::function<std::vector<WindowRow>()> rows);
 
 class CWindowsDlg : public CDialog2 {
  public:

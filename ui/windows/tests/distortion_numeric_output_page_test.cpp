@@ -2,6 +2,7 @@
 // and ticks, the scale combos, Apply To All, Reset, the automatic name,
 // Cancel, and how the page looks.
 #include "ui/windows/distortion_numeric_output_page.h"
+#include "ui/windows/performance_sheet.h"
 
 #include <gtest/gtest.h>
 

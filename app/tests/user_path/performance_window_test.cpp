@@ -1,0 +1,168 @@
+// The performance plot as a user makes it: a transient run stepped over
+// three temperatures, Add Performance Plot from the analysis menu, the
+// property sheet (Cancel closes the new window, OK keeps it with the
+// expression typed), the window showing the peak of V(OUT) per temperature,
+// the numeric output of its points and the sheet opened again by a double
+// click.
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <string>
+#include <vector>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "plots/performance/performance_doc.h"
+
+namespace orvx::testing {
+namespace {
+
+class PerformanceWindowTest : public UserPathFixture {};
+
+CPMDoc* ShownPerformanceDocument(UserPath& user) {
+  for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(w);
+    if (!frame || !frame->isVisible() || !frame->view) continue;
+    if (auto* doc = dynamic_cast<CPMDoc*>(frame->view->Document())) return doc;
+  }
+  return nullptr;
+}
+
+// R1 rises by 1 % a degree: V(OUT) is 1/2, 1/2.5 and 1/3 V at 27, 77 and
+// 127 degrees.
+constexpr char kDeck[] =
+    "Stepped divider\nV1 IN 0 DC 1\nR1 IN OUT 1k TC1=0.01\nR2 OUT 0 1k\n.OPTIONS TNOM=27\n"
+    ".TRAN 1u 10u\n.STEP TEMP LIST 27 77 127\n.PLOT TRAN V(OUT)\n.END\n";
+
+TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
+  const std::string file = dir_.Write("divider.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("divider") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }));
+    // Only the performance plot's commands of this analysis are offered.
+    for (std::string item : user.MenuItems("Transient")) {
+      std::erase(item, '&');
+      EXPECT_EQ(item.find("Distortion"), std::string::npos) << item;
+    }
+    EXPECT_FALSE(user.FindMenuItem("Transient", "Performance Plot Windows...").enabled);
+
+    // Cancel on the new plot's first sheet takes the window away again.
+    user.AnswerDialog("Plot Properties", "Cancel");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.Pump(100);
+    EXPECT_EQ(ShownPerformanceDocument(user), nullptr);
+
+    // OK keeps it, with the expression typed into its edit.
+    user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return user.DialogsAnswered() && ShownPerformanceDocument(user) != nullptr; }));
+    CPMDoc* doc = ShownPerformanceDocument(user);
+    ASSERT_EQ(doc->rows.size(), 1u);
+    EXPECT_EQ(doc->rows[0].selection.expression, "High_Y(V(OUT),1)");
+    EXPECT_NE(user.FindWindow("Performance:"), nullptr);
+    ASSERT_GE(doc->recordCount, 1) << doc->messageText;
+    const PlotWaveform& c = doc->plotRecords[0];
+    ASSERT_FALSE(c.firstPoint.empty());
+    std::vector<std::pair<double, double>> points;
+    for (int p = c.firstPoint[0]; p <= c.lastPoint[0]; ++p) {
+      const double x = *doc->GetPointValue(nullptr, c.xColumn, p);
+      points.emplace_back(x, *doc->GetPointValue(nullptr, c.yColumn, p));
+    }
+    ASSERT_EQ(points.size(), 3u);
+    // The automatic axes take the points' extent.
+    EXPECT_LE(c.rangeLow[0], 27);
+    EXPECT_GE(c.rangeHigh[0], 127);
+    EXPECT_LT(c.rangeHigh[1], 2);
+    const double expected[3][2] = {{27, 0.5}, {77, 0.4}, {127, 1.0 / 3}};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(points[i].first, expected[i][0], 1e-9);
+      EXPECT_NEAR(points[i].second, expected[i][1], 1e-6);
+    }
+    EXPECT_TRUE(user.FindMenuItem("Transient", "Performance Plot Windows...").enabled);
+
+    // Numeric Output with the plot's window on top writes its points to the
+    // file named in the dialog and shows it.
+    const std::string output = doc->NumericOutputName();
+    user.AnswerDialog("", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Numeric Output"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const std::string written = ReadWholeFile(output);
+    EXPECT_NE(written.find("127"), std::string::npos) << output;
+    EXPECT_NE(written.find("High_Y"), std::string::npos) << written;
+
+    // A double click opens its sheet again; Cancel keeps the plot as it was.
+    QWidget* window = user.FindWindow("Performance:");
+    auto* frame = dynamic_cast<CMDIFrame*>(window);
+    ASSERT_TRUE(frame && frame->view);
+    user.AnswerDialog("Plot Properties", "Cancel");
+    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    user.DoubleClick(plot, plot->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(ShownPerformanceDocument(user), doc);
+    EXPECT_EQ(doc->rows[0].selection.expression, "High_Y(V(OUT),1)");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A harmonic distortion analysis of the example rectifier makes its plot
+// when it starts; a double click opens the sheet on the distortion page,
+// where PHASE takes voltage and absolute, and OK gives the plot its new
+// quantity. Add Harmonic Distortion Plot makes another; Cancel takes it
+// away again.
+TEST_F(PerformanceWindowTest, TheDistortionPageChoosesThePlottedQuantity) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Harmonic Distortion...").enabled; }));
+    user.AnswerDialog("Did you know?", "OK");
+    // Errors are closed as they come: the plot has nothing to plot against
+    // before the analysis has run (5552), and the analysis's own plot may
+    // report that its curves mix axis kinds when it starts (13802).
+    for (int i = 0; i < 4; ++i) user.AnswerDialog("OV11 Error", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Harmonic Distortion..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Harmonic Distortion Limits") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownPerformanceDocument(user) != nullptr; }));
+    CPMDoc* doc = ShownPerformanceDocument(user);
+    ASSERT_FALSE(doc->rows.empty());
+    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Harmonic Distortion Plot:"));
+    ASSERT_TRUE(frame && frame->view);
+    user.AnswerDialogStep("Plot Properties", "", "PHASE");
+    user.AnswerDialog("Plot Properties", "OK");
+    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    user.DoubleClick(plot, plot->rect().center());
+    const auto sheetGone = [&] { return user.FindWindow("Plot Properties") == nullptr; };
+    ASSERT_TRUE(user.WaitUntil(sheetGone));
+    const auto y = static_cast<std::uint32_t>(doc->rows[0].selection.distortionYFlags);
+    EXPECT_EQ(y & 0x202100u, 0x202100u) << std::hex << y;  // PHASE, voltage, absolute
+    EXPECT_NE(user.FindWindow("PHASE"), nullptr);
+
+    // Only this analysis type's add command is offered.
+    ASSERT_TRUE(user.WaitUntil(
+        [&] { return user.FindMenuItem("Distortion", "Add Harmonic Distortion Plot").enabled; }));
+    EXPECT_FALSE(user.FindMenuItem("Distortion", "Add Performance Plot").enabled);
+    user.AnswerDialog("Plot Properties", "Cancel");
+    ASSERT_TRUE(user.ChooseMenu("Distortion", "Add Harmonic Distortion Plot"));
+    ASSERT_TRUE(user.WaitUntil(sheetGone));
+    user.Pump(100);
+    int shown = 0;
+    for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+      if (w->isVisible() && w->windowTitle().contains("Harmonic Distortion Plot:")) ++shown;
+    EXPECT_EQ(shown, 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing

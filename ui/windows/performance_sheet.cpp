@@ -1,0 +1,1201 @@
+// The run context comes first: its records use a name the Qt headers
+// define as a macro.
+// clang-format off
+#include "engine/context/thread.h"
+// clang-format on
+#include "ui/windows/performance_sheet.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
+#include <new>
+
+#include "catalog/analysis_kinds.h"
+#include "core/errors/result_codes.h"
+#include "core/numbers/engineering_numbers.h"
+#include "core/report/report_message.h"
+#include "engine/run/run_flags.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/font_page.h"
+#include "platform/gui/mdi_view.h"
+#include "plots/distortion/distortion_output_doc.h"
+#include "plots/distortion/distortion_output_record.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/plot2d/waveform_buffers.h"
+#include "ui/windows/distortion_numeric_output_page.h"
+#include "ui/windows/waveform_buffer_dlg.h"
+
+namespace orvx {
+
+namespace {
+
+PointI g_sheetPosition{-1, -1};
+int g_sheetPage = 0;
+
+bool IsDistortionType(int type) { return type == kAnalysisHmDistortion || type == kAnalysisImDistortion; }
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+QColor ColourOf(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+std::uint32_t ColourValue(const QColor& c) {
+  return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
+         (static_cast<std::uint32_t>(c.blue()) << 16);
+}
+
+// The varied quantity a value combo selects (0 for other controls).
+int QuantityOfCombo(const CG2DDoc& analysis, int control) {
+  const bool distortion = IsDistortionType(analysis.analysisKind);
+  switch (control) {
+    case 20501:
+      return kQuantityTemperature;
+    case 20492:
+      return kQuantityMonteCarlo;
+    case 20497:
+      return distortion ? kQuantityStep + 50 : kQuantitySecondSweep;
+    case 20499:
+      return kQuantityRun;
+    case 20495:
+      return kQuantityStep + 51;
+    default:
+      break;
+  }
+  if (control >= 20552 && control < 20552 + 50) return kQuantityStep + control - 20552;
+  return 0;
+}
+
+bool IsValueCombo(int control) {
+  return control == 20492 || control == 20495 || control == 20497 || control == 20499 || control == 20501 ||
+         (control >= 20552 && control < 20552 + 50);
+}
+
+// The text of a row in the curve lists.
+std::string RowText(const PerformanceRow& row, int index) {
+  if (!row.axisTexts[1].empty()) return row.axisTexts[1];
+  if (!row.selection.expression.empty()) return row.selection.expression;
+  return "Curve " + std::to_string(index + 1);
+}
+
+void FillCurveList(QListWidget* list, const std::vector<PerformanceRow>& rows, int select) {
+  if (!list) return;
+  const QSignalBlocker block(list);
+  list->clear();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    list->addItem(QString::fromStdString(RowText(rows[i], static_cast<int>(i))));
+  if (!rows.empty()) list->setCurrentRow(std::clamp(select, 0, static_cast<int>(rows.size()) - 1));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- plot page
+
+CPMPlotPage::CPMPlotPage(CPMPropSheet& sheet, int templateId)
+    : CPlotPage(templateId, sheet.Document() ? sheet.Document()->AnalysisDocument() : nullptr, "Plot"),
+      sheet_(sheet),
+      doc_(*sheet.Document()) {
+  everyValueEntries = true;
+  distortion_ = IsDistortionType(sheet.AnalysisType());
+  // Distortion runs keep their case and second-sweep choices in use.
+  alwaysRead = distortion_;
+}
+
+QWidget* CPMPlotPage::Control(int id) const {
+  const auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+QWidget* CPMPlotPage::Add(int id, QWidget* control) {
+  control->setObjectName(QString::number(id));
+  controls_[id] = control;
+  return control;
+}
+
+std::vector<PerformanceRow>& CPMPlotPage::Rows() { return sheet_.Rows(); }
+
+PerformanceRow* CPMPlotPage::Row() {
+  const int i = Selected();
+  std::vector<PerformanceRow>& rows = Rows();
+  return i >= 0 && static_cast<std::size_t>(i) < rows.size() ? &rows[static_cast<std::size_t>(i)] : nullptr;
+}
+
+CG2DDoc* CPMPlotPage::Analysis() const { return doc_.AnalysisDocument(); }
+
+bool CPMPlotPage::OnInitDialog() {
+  if (list_) return true;
+  for (int i = 0; i < 3; ++i) sheet_.intermodDisplay[i] = doc_.intermodDisplay[i];
+  auto* label = new QLabel("Curves", this);
+  label->setGeometry(10, 8, 200, 16);
+  list_ = static_cast<QListWidget*>(Add(kPMCurveList, new QListWidget(this)));
+  list_->setGeometry(10, 26, 220, 130);
+  auto* add = static_cast<QPushButton*>(Add(kPMAddCurve, new QPushButton("Add", this)));
+  auto* remove = static_cast<QPushButton*>(Add(kPMDeleteCurve, new QPushButton("Delete", this)));
+  add->setGeometry(10, 160, 105, 24);
+  remove->setGeometry(125, 160, 105, 24);
+  (new QLabel("Plot", this))->setGeometry(240, 8, 60, 16);
+  auto* plot = static_cast<QComboBox*>(Add(kPMPlotNumberCombo, new QComboBox(this)));
+  plot->setGeometry(240, 26, 60, 22);
+  for (int p = 1; p <= 9; ++p) plot->addItem(QString::number(p), p);
+  auto* summary = static_cast<QPlainTextEdit*>(Add(kPMSummaryEdit, new QPlainTextEdit(this)));
+  summary->setReadOnly(true);
+  summary->setGeometry(10, 190, 540, 44);
+  BuildControls(240);
+
+  QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int) {
+    if (!filling_) ShowSelectedWaveform();
+  });
+  QObject::connect(add, &QPushButton::clicked, this, [this] { OnAddCurve(); });
+  QObject::connect(remove, &QPushButton::clicked, this, [this] { OnDeleteCurve(); });
+  QObject::connect(plot, &QComboBox::activated, this, [this](int) { OnPlotGroupChanged(); });
+
+  // The run selector: one combo per quantity the analysis varies, with its
+  // every-value entry.
+  gridLeft = 10;
+  gridTop = distortion_ ? 560 : 250;
+  Init(this, 5, 5);
+  Attach(true, this, false);
+  for (std::size_t i = 0; i < Rows().size(); ++i) RefreshAxisTexts(static_cast<int>(i));
+  const int first =
+      sheet_.Mode() == kSheetNewPlot ? static_cast<int>(Rows().size()) - 1 : sheet_.CurrentCurve();
+  filling_ = true;
+  FillCurveList(list_, Rows(), first);
+  filling_ = false;
+  ShowSelectedWaveform();
+  UpdateControlStates();
+  // Controls made while the sheet is being shown are shown with it (the
+  // selector's own choices of what it shows stand).
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+  // The page is as large as its placed controls.
+  const QRect used = childrenRect();
+  setMinimumSize(used.right() + 10, used.bottom() + 10);
+  // The expression is what a user edits first: it has the focus once the
+  // page is up, its text selected.
+  if (auto* edit = Item<QLineEdit>(kPMExpressionEdit)) {
+    edit->setFocus();
+    edit->selectAll();
+    QTimer::singleShot(0, edit, [edit] {
+      edit->setFocus();
+      edit->selectAll();
+    });
+  }
+  return true;
+}
+
+void CPMPlotPage::BuildControls(int top) {
+  (void)top;
+  (new QLabel("X Axis", this))->setGeometry(310, 8, 150, 16);
+  auto* x = static_cast<QComboBox*>(Add(kPMXQuantityCombo, new QComboBox(this)));
+  x->setGeometry(310, 26, 150, 22);
+  firstAxisCombo = x;
+  auto* function = static_cast<QComboBox*>(Add(kPMFunctionCombo, new QComboBox(this)));
+  function->setGeometry(470, 26, 100, 22);
+  function->addItem("Performance");
+  (new QLabel("Performance Function", this))->setGeometry(240, 56, 300, 16);
+  auto* expression = static_cast<QLineEdit*>(Add(kPMExpressionEdit, new QLineEdit(this)));
+  expression->setGeometry(240, 74, 330, 22);
+  (new QLabel("X Label", this))->setGeometry(240, 102, 150, 16);
+  auto* xLabel = static_cast<QLineEdit*>(Add(kPMXLabelEdit, new QLineEdit(this)));
+  xLabel->setGeometry(240, 120, 160, 22);
+  xLabel->setReadOnly(true);
+  (new QLabel("Y Label", this))->setGeometry(410, 102, 150, 16);
+  auto* yLabel = static_cast<QLineEdit*>(Add(kPMYLabelEdit, new QLineEdit(this)));
+  yLabel->setGeometry(410, 120, 160, 22);
+  yLabel->setReadOnly(true);
+  FillXQuantityCombo();
+  QObject::connect(x, &QComboBox::activated, this, [this](int) { OnSelectionControl(kPMXQuantityCombo); });
+  QObject::connect(expression, &QLineEdit::textEdited, this,
+                   [this](const QString&) { OnExpressionEdited(); });
+}
+
+void CPMPlotPage::FillXQuantityCombo() {
+  auto* combo = Item<QComboBox>(kPMXQuantityCombo);
+  CG2DDoc* analysis = Analysis();
+  if (!combo || !analysis) return;
+  const QSignalBlocker block(combo);
+  combo->clear();
+  const CaseDimensions d = DocumentCaseDimensions(*analysis);
+  std::vector<int> codes;
+  if (d.temperatureList) codes.push_back(kQuantityTemperature);
+  if (d.monteCarlo) codes.push_back(kQuantityMonteCarlo);
+  if (d.runsKept > 1) codes.push_back(kQuantityRun);
+  if (d.secondSweep) codes.push_back(kQuantitySecondSweep);
+  for (int k = 0; k < kCaseStepRows; ++k)
+    if (d.StepPresent(k)) codes.push_back(kQuantityStep + k);
+  for (int code : codes) {
+    std::string name = VariedQuantityName(*analysis, code);
+    if (name.empty()) name = std::to_string(code);
+    combo->addItem(QString::fromStdString(name), code);
+  }
+}
+
+void CPMPlotPage::RefreshAxisTexts(int index) {
+  std::vector<PerformanceRow>& rows = Rows();
+  if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return;
+  PerformanceRow& row = rows[static_cast<std::size_t>(index)];
+  row.selection.AxisTexts(Analysis(), &row.axisTexts[0], row.axisTexts[1]);
+}
+
+void CPMPlotPage::RefreshList() {
+  if (!list_) return;
+  const std::vector<PerformanceRow>& rows = Rows();
+  for (int i = 0; i < list_->count() && static_cast<std::size_t>(i) < rows.size(); ++i)
+    list_->item(i)->setText(QString::fromStdString(RowText(rows[static_cast<std::size_t>(i)], i)));
+}
+
+void CPMPlotPage::ShowSelectedWaveform() {
+  PerformanceRow* row = Row();
+  if (!row) {
+    UpdateControlStates();
+    return;
+  }
+  sheet_.SetCurrentCurve(Selected());
+  filling_ = true;
+  if (auto* plot = Item<QComboBox>(kPMPlotNumberCombo)) plot->setCurrentIndex(plot->findData(row->plotGroup));
+  if (distortion_) {
+    for (PerformanceRow& r : Rows())
+      r.selection.xVariable = (r.selection.distortionXFlags & 0x1) ? kQuantityStep + 50 : kQuantityStep + 51;
+    ShowDistortionSelection();
+  } else if (auto* edit = Item<QLineEdit>(kPMExpressionEdit)) {
+    if (edit->text().toStdString() != row->selection.expression)
+      edit->setText(QString::fromStdString(row->selection.expression));
+  }
+  if (auto* x = Item<QLineEdit>(kPMXLabelEdit)) x->setText(QString::fromStdString(row->axisTexts[0]));
+  if (auto* y = Item<QLineEdit>(kPMYLabelEdit)) y->setText(QString::fromStdString(row->axisTexts[1]));
+  FillCombos(row->selection);
+  if (auto* x = Item<QComboBox>(kPMXQuantityCombo)) x->setCurrentIndex(x->findData(row->selection.xVariable));
+  UpdateControls(false, !distortion_, false);
+  filling_ = false;
+  UpdateControlStates();
+  ShowSummaryText();
+}
+
+void CPMPlotPage::ShowSummaryText() {
+  auto* summary = Item<QPlainTextEdit>(kPMSummaryEdit);
+  if (!summary) return;
+  // The title over the working rows: the document's own are swapped in for
+  // the call.
+  std::swap(doc_.rows, Rows());
+  const std::string text = doc_.GetTitleText(1, 0, 0).value_or("");
+  std::swap(doc_.rows, Rows());
+  if (summary->toPlainText().toStdString() != text) summary->setPlainText(QString::fromStdString(text));
+}
+
+void CPMPlotPage::OnExpressionEdited() {
+  PerformanceRow* row = Row();
+  auto* edit = Item<QLineEdit>(kPMExpressionEdit);
+  if (!row || !edit || filling_) return;
+  row->selection.expression = edit->text().toStdString();
+  SetModified();
+  RefreshAxisTexts(Selected());
+  if (auto* y = Item<QLineEdit>(kPMYLabelEdit)) y->setText(QString::fromStdString(row->axisTexts[1]));
+  RefreshList();
+  ShowSummaryText();
+}
+
+void CPMPlotPage::OnSelectionControl(int control) {
+  CG2DDoc* analysis = Analysis();
+  SetModified();
+  PerformanceRow* row = Row();
+  if (!row || !analysis) return;
+  if (!distortion_)
+    if (auto* edit = Item<QLineEdit>(kPMExpressionEdit))
+      row->selection.expression = edit->text().toStdString();
+  ReadSelection(row->selection);
+  if (control == kPMXQuantityCombo) {
+    auto* x = Item<QComboBox>(kPMXQuantityCombo);
+    if (x && x->currentIndex() >= 0) row->selection.xVariable = x->currentData().toInt();
+    // The curves of one plot share their X quantity.
+    for (PerformanceRow& r : Rows())
+      if (r.plotGroup == row->plotGroup) r.selection.xVariable = row->selection.xVariable;
+  }
+  bool every = false;
+  if (IsValueCombo(control))
+    if (QComboBox* combo = findChild<QComboBox*>(QString::number(control)))
+      every = combo->currentIndex() >= 0 && combo->currentData().toInt() == kSelectEvery;
+  EnforceSplitQuantity(*analysis, Rows(), control, Selected(), every);
+  for (std::size_t i = 0; i < Rows().size(); ++i) RefreshAxisTexts(static_cast<int>(i));
+  filling_ = true;
+  FillCombos(row->selection);
+  UpdateControls(false, !distortion_, false);
+  filling_ = false;
+  UpdateControlStates();
+  if (auto* x = Item<QLineEdit>(kPMXLabelEdit)) x->setText(QString::fromStdString(row->axisTexts[0]));
+  if (auto* y = Item<QLineEdit>(kPMYLabelEdit)) y->setText(QString::fromStdString(row->axisTexts[1]));
+  RefreshList();
+  ShowSummaryText();
+}
+
+void CPMPlotPage::OnValueComboChanged(int control) {
+  PerformanceRow* row = Row();
+  CG2DDoc* analysis = Analysis();
+  if (!row || !analysis || filling_) return;
+  QComboBox* combo = findChild<QComboBox*>(QString::number(control));
+  const bool every = combo && combo->currentIndex() >= 0 && combo->currentData().toInt() == kSelectEvery;
+  if (every) {
+    const int quantity = QuantityOfCombo(*analysis, control);
+    const bool linked = DocumentCaseDimensions(*analysis).linkedSteps;
+    const auto onX = [&](const PerformanceRow& r) {
+      const int x = r.selection.xVariable;
+      return x == quantity || (linked && quantity >= kQuantityStep && x >= kQuantityStep);
+    };
+    // A quantity on some curve's X axis cannot also split the curves.
+    if (std::any_of(Rows().begin(), Rows().end(), onX)) {
+      filling_ = true;
+      FillCombos(row->selection);
+      filling_ = false;
+      return;
+    }
+  }
+  doc_.rescaleFlag = 1;
+  OnSelectionControl(control);
+}
+
+void CPMPlotPage::OnPlotGroupChanged() {
+  PerformanceRow* row = Row();
+  auto* combo = Item<QComboBox>(kPMPlotNumberCombo);
+  if (!row || !combo || combo->currentIndex() < 0) return;
+  const int plot = combo->currentData().toInt();
+  if (!distortion_ && PlotGroupChangeRefused(Rows(), Selected(), plot)) {
+    combo->setCurrentIndex(combo->findData(row->plotGroup));
+    return;
+  }
+  SetModified();
+  row->plotGroup = plot;
+  ShareAutoScale(Rows(), Selected(), doc_.axisOptions.sameYScales != 0);
+  if (distortion_) {
+    bool changed = doc_.analysisKind == kAnalysisImDistortion && PropagateFLSign(Rows(), Selected());
+    changed = PropagatePeakRms(Rows(), Selected()) || changed;
+    if (changed) {
+      for (std::size_t i = 0; i < Rows().size(); ++i) RefreshAxisTexts(static_cast<int>(i));
+      sheet_.RefreshPageLists();
+    }
+  }
+}
+
+void CPMPlotPage::OnAddCurve() {
+  PerformanceRow* selected = Row();
+  std::vector<PerformanceRow>& rows = Rows();
+  try {
+    PerformanceRow row;
+    if (selected) CopyRow(row, *selected);
+    row.rowId = NewRowId(rows, sheet_.SavedRows());
+    row.alias.clear();
+    row.hidden = 0;
+    CG2DDoc* analysis = Analysis();
+    if (distortion_ && analysis) row.style.rainbow = VariedQuantityCount(*analysis) > 1 ? 1 : 0;
+    rows.push_back(std::move(row));
+  } catch (const std::bad_alloc&) {
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    return;
+  }
+  SetModified();
+  sheet_.SetCurrentCurve(static_cast<int>(rows.size()) - 1);
+  sheet_.RefreshPageLists();
+  if (!distortion_)
+    if (auto* edit = Item<QLineEdit>(kPMExpressionEdit)) {
+      edit->setFocus();
+      edit->selectAll();
+    }
+  // An added curve is a copy: the plot need not be rescaled for it.
+  doc_.rescaleFlag = 0;
+}
+
+void CPMPlotPage::OnDeleteCurve() {
+  std::vector<PerformanceRow>& rows = Rows();
+  const int i = Selected();
+  // The last curve stays.
+  if (!list_ || list_->count() < 2 || i < 0 || static_cast<std::size_t>(i) >= rows.size()) return;
+  rows.erase(rows.begin() + i);
+  sheet_.SetCurrentCurve(std::min(i, static_cast<int>(rows.size()) - 1));
+  SetModified();
+  sheet_.RefreshPageLists();
+}
+
+void CPMPlotPage::OnOK() {
+  if (!distortion_)
+    if (PerformanceRow* row = Row())
+      if (auto* edit = Item<QLineEdit>(kPMExpressionEdit))
+        row->selection.expression = edit->text().toStdString();
+}
+
+// ---------------------------------------------------------------- distortion page
+
+CDistPlotPage::CDistPlotPage(CPMPropSheet& sheet, int templateId)
+    : CPMPlotPage(sheet, templateId), analysis_(sheet.AnalysisType()) {}
+
+double CDistPlotPage::FLFrequency() const {
+  const CG2DDoc* analysis = Analysis();
+  return analysis && !analysis->branches.empty() ? analysis->branches.front().loFrequency : 0;
+}
+
+bool CDistPlotPage::FLPresent() const {
+  const auto* limits = dynamic_cast<const CAnalysisLimitsDoc*>(Analysis());
+  if (!limits) return false;
+  const std::string text = Trimmed(limits->limitStrings[2]);
+  return !text.empty() && !SameNoCase(text, "none");
+}
+
+void CDistPlotPage::BuildControls(int top) {
+  (void)top;
+  const bool harmonic = analysis_ == kAnalysisHmDistortion;
+  auto* area = new QWidget(this);
+  area->setGeometry(10, 240, 560, 316);
+  auto* grid = new QGridLayout(area);
+  grid->setContentsMargins(0, 0, 0, 0);
+  const auto radio = [&](int id, const char* text) {
+    auto* b = new QRadioButton(text, area);
+    b->setAutoExclusive(false);
+    Add(id, b);
+    QObject::connect(b, &QRadioButton::clicked, this, [this, id] {
+      // One button of its group: the others go out.
+      CheckedControls checked = Checked();
+      static const std::vector<std::vector<int>> groups = {{2351, 2352, 2353, 2354, 2355},
+                                                           {2383, 2384, 2385},
+                                                           {2356, 2357},
+                                                           {2380, 2381},
+                                                           {2386, 2387, 2388, 2389},
+                                                           {2370, 2371, 2372, 2373, 2374, 2375, 2376},
+                                                           {2311, 2312, 2313},
+                                                           {2326, 2327},
+                                                           {2315, 2316},
+                                                           {2317, 2318, 2319, 2320},
+                                                           {2390, 2391}};
+      for (const std::vector<int>& g : groups)
+        if (std::find(g.begin(), g.end(), id) != g.end())
+          for (int other : g) checked.erase(other);
+      checked.insert(id);
+      SetChecked(checked);
+      if (id == kDistValueName || id == kDistNamed) {
+        OnNamedQuantity(id);
+        return;
+      }
+      if (id == kDistPlusFL || id == kDistMinusFL) SetProductLabels();
+      OnQuantityChanged(id);
+    });
+    return b;
+  };
+  const auto check = [&](int id, const char* text) {
+    auto* b = new QCheckBox(text, area);
+    Add(id, b);
+    return b;
+  };
+  const auto box = [&](const char* title, int row, int column, int rowSpan = 1) {
+    auto* g = new QGroupBox(title, area);
+    auto* l = new QVBoxLayout(g);
+    l->setContentsMargins(4, 4, 4, 4);
+    l->setSpacing(1);
+    grid->addWidget(g, row, column, rowSpan, 1);
+    return l;
+  };
+  QVBoxLayout* x = box("X Axis", 0, 0);
+  if (harmonic) x->addWidget(radio(kDistXFrequency, "F"));
+  x->addWidget(radio(kDistXVin, "VIN"));
+  x->addWidget(radio(kDistXVout, "VOUT"));
+  x->addWidget(radio(kDistXPin, "PIN"));
+  x->addWidget(radio(kDistXPout, "POUT"));
+  QVBoxLayout* xs = box("X Scale", 1, 0);
+  xs->addWidget(radio(kDistXDb, "dB"));
+  xs->addWidget(radio(kDistXDbm, "dBm"));
+  xs->addWidget(radio(kDistXAbsolute, "Absolute"));
+  QVBoxLayout* y = box("Y Axis", 0, 1, 2);
+  if (harmonic) {
+    const char* names[] = {"THD", "THDN", "SINAD", "SNR", "Harmonic", "GAIN", "PHASE"};
+    for (int i = 0; i < 7; ++i) y->addWidget(radio(kDistThdRadio + i, names[i]));
+    auto* n = static_cast<QLineEdit*>(Add(kDistHarmonicEdit, new QLineEdit(area)));
+    y->addWidget(n);
+    QObject::connect(n, &QLineEdit::textEdited, this, [this](const QString&) { OnHarmonicEdit(); });
+    QObject::connect(n, &QLineEdit::editingFinished, this, [this] {
+      OnHarmonicEdit();
+      if (PerformanceRow* row = Row())
+        Item<QLineEdit>(kDistHarmonicEdit)->setText(QString::number(row->selection.harmonic));
+    });
+  } else {
+    y->addWidget(radio(kDistFirstHarmonic, "First Harmonic"));
+    y->addWidget(radio(kDistIm2, "IM2"));
+    y->addWidget(radio(kDistIm3, "IM3"));
+    y->addWidget(Add(kDistF2Label, new QLabel(area)));
+    for (int id = 2315; id <= 2320; ++id) y->addWidget(radio(id, ""));
+    y->addWidget(radio(kDistPlusFL, "+FL"));
+    y->addWidget(radio(kDistMinusFL, "-FL"));
+    y->addWidget(check(kDistNormalised, "Normalised"));
+    y->addWidget(check(kDistDivideF2, ""));
+    y->addWidget(check(kDistDivideOne, "Divide by 1"));
+    for (int id : {kDistNormalised, kDistDivideF2, kDistDivideOne})
+      QObject::connect(Item<QCheckBox>(id), &QCheckBox::clicked, this, [this, id] { OnQuantityChanged(id); });
+  }
+  QVBoxLayout* ys = box("Y Scale", 0, 2);
+  ys->addWidget(radio(kDistYPercent, "%"));
+  ys->addWidget(radio(kDistYDb, "dB"));
+  ys->addWidget(radio(kDistYDbm, "dBm"));
+  ys->addWidget(radio(kDistYAbsolute, "Absolute"));
+  auto* scaleAll = static_cast<QPushButton*>(Add(kDistApplyScale, new QPushButton("Scale to All", area)));
+  ys->addWidget(scaleAll);
+  QVBoxLayout* m = box("Measure", 1, 2);
+  m->addWidget(radio(kDistVoltage, "Voltage"));
+  m->addWidget(radio(kDistPower, "Power"));
+  m->addWidget(radio(kDistPeak, "Peak"));
+  m->addWidget(radio(kDistRms, "RMS"));
+  auto* measureAll =
+      static_cast<QPushButton*>(Add(kDistApplyMeasure, new QPushButton("Measure to All", area)));
+  m->addWidget(measureAll);
+  QVBoxLayout* names = box("Label", 0, 3);
+  names->addWidget(radio(kDistValueName, "Value"));
+  names->addWidget(radio(kDistNamed, "Name"));
+  auto* namedAll = static_cast<QPushButton*>(Add(kDistApplyNamed, new QPushButton("Label to All", area)));
+  names->addWidget(namedAll);
+  auto* xAll = static_cast<QPushButton*>(Add(kDistApplyXFlags, new QPushButton("X Axis to All", area)));
+  names->addWidget(xAll);
+  QVBoxLayout* other = box("Curve", 1, 3);
+  auto* value = check(kDistShowValueText, "Show Values");
+  other->addWidget(value);
+  if (!harmonic) {
+    other->addWidget(check(kDistShowIP2, "Show IM2 Intercept"));
+    other->addWidget(check(kDistShowIP3, "Show IM3 Intercept"));
+    other->addWidget(check(kDistShowP1dB, "Show 1dB Compression"));
+    for (int i = 0; i < 3; ++i) {
+      auto* b = Item<QCheckBox>(i == 0 ? kDistShowIP2 : i == 1 ? kDistShowIP3 : kDistShowP1dB);
+      b->setChecked(sheet_.intermodDisplay[i] != 0);
+      QObject::connect(b, &QCheckBox::clicked, this, [this, i](bool on) {
+        sheet_.intermodDisplay[i] = on ? 1 : 0;
+        SetModified();
+      });
+    }
+  }
+  auto* font = static_cast<QPushButton*>(Add(kDistValueFont, new QPushButton("Value Font...", area)));
+  other->addWidget(font);
+  QObject::connect(font, &QPushButton::clicked, this, [this] {
+    PerformanceRow* row = Row();
+    if (!row) return;
+    FontDesc edited = row->valueFont;
+    CFontProp dialog(this, &edited, 0, nullptr);
+    if (dialog.DoModal() != kIdOk) return;
+    row->valueFont = edited;
+    SetModified();
+  });
+  auto* buffer = static_cast<QLineEdit*>(Add(kDistBufferEdit, new QLineEdit(area)));
+  buffer->setPlaceholderText("Buffer");
+  other->addWidget(buffer);
+  auto* pick = static_cast<QPushButton*>(Add(kDistBufferButton, new QPushButton("Buffers...", area)));
+  other->addWidget(pick);
+  QObject::connect(scaleAll, &QPushButton::clicked, this, [this] { OnApplyToAll(kDistApplyScale); });
+  QObject::connect(measureAll, &QPushButton::clicked, this, [this] { OnApplyToAll(kDistApplyMeasure); });
+  QObject::connect(namedAll, &QPushButton::clicked, this, [this] { OnApplyToAll(kDistApplyNamed); });
+  QObject::connect(xAll, &QPushButton::clicked, this, [this] { OnApplyToAll(kDistApplyXFlags); });
+  QObject::connect(value, &QCheckBox::clicked, this, [this](bool on) {
+    if (PerformanceRow* row = Row()) {
+      row->showValueText = on ? 1 : 0;
+      SetModified();
+    }
+  });
+  QObject::connect(buffer, &QLineEdit::textChanged, this, [this](const QString&) {
+    if (!filling_) OnBufferNameChanged();
+  });
+  QObject::connect(pick, &QPushButton::clicked, this, [this] { PickBuffer(); });
+}
+
+CheckedControls CDistPlotPage::Checked() const {
+  CheckedControls checked;
+  for (const auto& [id, control] : controls_)
+    if (auto* b = dynamic_cast<QAbstractButton*>(control); b && b->isCheckable() && b->isChecked())
+      checked.insert(id);
+  return checked;
+}
+
+void CDistPlotPage::SetChecked(const CheckedControls& checked) {
+  for (const auto& [id, control] : controls_) {
+    if (id == kDistShowValueText || id == kDistShowIP2 || id == kDistShowIP3 || id == kDistShowP1dB) continue;
+    if (auto* b = dynamic_cast<QAbstractButton*>(control); b && b->isCheckable()) {
+      const QSignalBlocker block(b);
+      b->setChecked(checked.count(id) != 0);
+    }
+  }
+}
+
+void CDistPlotPage::ShowDistortionSelection() {
+  PerformanceRow* row = Row();
+  if (!row) return;
+  SetChecked(DistortionControlsOf(analysis_, row->selection));
+  if (auto* n = Item<QLineEdit>(kDistHarmonicEdit))
+    if (!n->hasFocus()) n->setText(QString::number(row->selection.harmonic));
+  if (analysis_ == kAnalysisImDistortion) SetProductLabels();
+  if (auto* value = Item<QCheckBox>(kDistShowValueText)) value->setChecked(row->showValueText != 0);
+  if (auto* buffer = Item<QLineEdit>(kDistBufferEdit))
+    if (buffer->text().toStdString() != row->selection.bufferName)
+      buffer->setText(QString::fromStdString(row->selection.bufferName));
+}
+
+void CDistPlotPage::SetProductLabels() {
+  if (analysis_ != kAnalysisImDistortion) return;
+  const CG2DDoc* analysis = Analysis();
+  const double f1 = analysis ? analysis->F1 : 0, f2 = analysis ? analysis->F2 : 0;
+  const bool minus = Item<QAbstractButton>(kDistMinusFL) && Item<QAbstractButton>(kDistMinusFL)->isChecked();
+  for (const auto& [id, text] : ProductLabels(f1, f2, FLFrequency(), FLPresent(), minus)) {
+    const QString shown = QString::fromStdString(text);
+    if (auto* b = Item<QAbstractButton>(id))
+      b->setText(shown);
+    else if (auto* l = Item<QLabel>(id))
+      l->setText(shown);
+  }
+}
+
+void CDistPlotPage::ReadFlags(int control, bool fromEdit) {
+  PerformanceRow* row = Row();
+  if (!row) return;
+  const CheckedControls checked = Checked();
+  PerformanceSelection& s = row->selection;
+  const std::uint32_t x =
+      DistortionXFlagsOf(analysis_, checked, static_cast<std::uint32_t>(s.distortionXFlags));
+  if (x != static_cast<std::uint32_t>(s.distortionXFlags)) {
+    const int linear = XAxisLinearAfterChange(static_cast<std::uint32_t>(s.distortionXFlags), x);
+    if (linear >= 0)
+      for (PerformanceRow& r : Rows())
+        if (r.plotGroup == row->plotGroup) r.xLinear = linear;
+    s.distortionXFlags = static_cast<std::int32_t>(x);
+  }
+  const std::uint32_t y = DistortionYFlagsOf(analysis_, checked);
+  if (y != static_cast<std::uint32_t>(s.distortionYFlags) || fromEdit) {
+    const int linear = YAxisLinearAfterChange(static_cast<std::uint32_t>(s.distortionYFlags), y,
+                                              analysis_ == kAnalysisHmDistortion);
+    if (linear >= 0)
+      for (PerformanceRow& r : Rows())
+        if (r.plotGroup == row->plotGroup) r.yLinear = linear;
+    s.distortionYFlags = static_cast<std::int32_t>(y);
+  }
+  (void)control;
+}
+
+void CDistPlotPage::OnQuantityChanged(int control) {
+  PerformanceRow* row = Row();
+  if (!row || filling_) return;
+  const PerformanceSelection before = row->selection;
+  if (const std::uint32_t bit = DistortionXQuantityOfRadio(control);
+      bit && bit != (static_cast<std::uint32_t>(row->selection.distortionXFlags) & 0x1F)) {
+    doc_.changedFlag = 1;
+    row->selection.xVariable = bit == 0x1 ? kQuantityStep + 50 : kQuantityStep + 51;
+  }
+  ReadFlags(control, control == kDistHarmonicEdit);
+  bool others = false;
+  if (control == kDistPlusFL || control == kDistMinusFL) others = PropagateFLSign(Rows(), Selected());
+  if (control == kDistPeak || control == kDistRms) others = PropagatePeakRms(Rows(), Selected());
+  if (others)
+    for (std::size_t i = 0; i < Rows().size(); ++i) RefreshAxisTexts(static_cast<int>(i));
+  const bool changed = others || control == kDistHarmonicEdit ||
+                       before.distortionXFlags != row->selection.distortionXFlags ||
+                       before.distortionYFlags != row->selection.distortionYFlags;
+  if (changed) {
+    doc_.changedFlag = 1;
+    SetModified();
+    RefreshAxisTexts(Selected());
+    ShowSelectedWaveform();
+    RefreshList();
+  }
+  UpdateControlStates();
+}
+
+void CDistPlotPage::UpdateControlStates() {
+  PerformanceRow* row = Row();
+  if (!row) return;
+  const bool free = row->selection.bufferName.empty();
+  const DistortionControlStates states = DistortionEnableRules(analysis_, Checked(), free, FLPresent());
+  for (const auto& [id, on] : states.enabled)
+    if (QWidget* w = Control(id)) w->setEnabled(on);
+  if (states.moved) {
+    // The choice that became invalid is replaced, and that is applied.
+    SetChecked(states.checked);
+    ReadFlags(0, false);
+    RefreshAxisTexts(Selected());
+    RefreshList();
+  }
+  for (int kind : CasePairKinds(Dimensions(), usesMonteCarlo))
+    if (QComboBox* c = CaseCombo(kind)) c->setEnabled(states.branchSelectorEnabled && c->isEnabled());
+}
+
+void CDistPlotPage::OnNamedQuantity(int control) {
+  PerformanceRow* row = Row();
+  if (!row) return;
+  const int named = control == kDistNamed ? 1 : 0;
+  if (row->selection.namedQuantity == named) return;
+  row->selection.namedQuantity = named;
+  SetModified();
+  RefreshAxisTexts(Selected());
+  RefreshList();
+}
+
+void CDistPlotPage::OnHarmonicEdit() {
+  PerformanceRow* row = Row();
+  auto* edit = Item<QLineEdit>(kDistHarmonicEdit);
+  if (!row || !edit || filling_) return;
+  int error = 0;
+  const std::string text = edit->text().toStdString();
+  const double value = ParseNumber(text.c_str(), &error);
+  if (error) return;
+  // The last point of the analysis's spectrum is the highest harmonic.
+  int last = -1;
+  if (const CG2DDoc* analysis = Analysis();
+      analysis && analysis->spectrumCurve >= 0 && analysis->spectrumCurve < analysis->recordCount) {
+    const PlotWaveform& c = analysis->plotRecords[analysis->spectrumCurve];
+    if (!c.firstPoint.empty() && !c.lastPoint.empty()) last = c.lastPoint[0] - c.firstPoint[0];
+  }
+  const int n = ClampHarmonicNumber(value, last);
+  if (n == row->selection.harmonic) return;
+  const int caret = edit->cursorPosition();
+  row->selection.harmonic = n;
+  doc_.changedFlag = 1;
+  OnQuantityChanged(kDistHarmonicEdit);
+  SetModified();
+  edit->setCursorPosition(std::min(caret, static_cast<int>(edit->text().size())));
+}
+
+void CDistPlotPage::OnApplyToAll(int control) {
+  PerformanceRow* row = Row();
+  if (!row) return;
+  const CheckedControls checked = Checked();
+  std::vector<int> changed;
+  switch (control) {
+    case kDistApplyScale: {
+      const std::uint32_t scale = checked.count(kDistYPercent)    ? 0x20
+                                  : checked.count(kDistYDb)       ? 0x40
+                                  : checked.count(kDistYDbm)      ? 0x80
+                                  : checked.count(kDistYAbsolute) ? 0x100
+                                                                  : 0;
+      changed = ApplyYScaleToAll(Rows(), scale, analysis_ == kAnalysisHmDistortion);
+      doc_.changedFlag = 1;
+      break;
+    }
+    case kDistApplyMeasure:
+      changed = ApplyMeasureToAll(Rows(), checked.count(kDistVoltage) ? 0x2000 : 0x4000);
+      break;
+    case kDistApplyNamed:
+      changed = ApplyNamedQuantityToAll(Rows(), checked.count(kDistNamed) ? 1 : 0);
+      break;
+    case kDistApplyXFlags:
+      changed = ApplyXFlagsToAll(Rows(), Selected());
+      break;
+    default:
+      return;
+  }
+  for (int i : changed) RefreshAxisTexts(i);
+  if (!changed.empty()) {
+    SetModified();
+    RefreshList();
+  }
+}
+
+void CDistPlotPage::OnBufferNameChanged() {
+  PerformanceRow* row = Row();
+  auto* edit = Item<QLineEdit>(kDistBufferEdit);
+  if (!row || !edit) return;
+  const std::string name = Trimmed(edit->text().toStdString());
+  if (SameNoCase(name, row->selection.bufferName)) return;
+  row->selection.bufferName = name;
+  RefreshAxisTexts(Selected());
+  WaveformBufferStore& store = GetWaveformBuffers();
+  if (const int found = store.FindBufferByName(name); found >= 0)
+    row->style = store.buffers[static_cast<std::size_t>(found)].style;
+  UpdateControlStates();
+  SetModified();
+  doc_.changedFlag = 1;
+  RefreshList();
+}
+
+void CDistPlotPage::PickBuffer() {
+  PerformanceRow* row = Row();
+  if (!row) return;
+  std::optional<std::string> name;
+  if (pickBuffer) {
+    name = pickBuffer(this, row->selection.bufferName);
+  } else {
+    GetWaveformBuffers().currentName = row->selection.bufferName;
+    CWaveformBufferDlg dialog(this, nullptr, 0, 0x12);
+    if (dialog.DoModal() != kIdCancel) name = dialog.ChosenName();
+  }
+  if (!name || *name == row->selection.bufferName) return;
+  auto* edit = Item<QLineEdit>(kDistBufferEdit);
+  if (edit && edit->text().toStdString() != *name) edit->setText(QString::fromStdString(*name));
+}
+
+void CDistPlotPage::OnOK() {
+  if (SplitPlotsByXQuantity(Rows())) sheet_.RefreshPageLists();
+  CPMPlotPage::OnOK();
+}
+
+// ---------------------------------------------------------------- format page
+
+CPMFormatPage::CPMFormatPage(CPMPropSheet& sheet)
+    : CPropertyPage2(kPMFormatTemplate, "Format"), sheet_(sheet) {}
+
+QWidget* CPMFormatPage::Control(int id) const {
+  const auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+bool CPMFormatPage::OnInitDialog() {
+  if (list_) return true;
+  auto* layout = new QGridLayout(this);
+  list_ = new QListWidget(this);
+  list_->setObjectName(QString::number(kPMCurveList));
+  layout->addWidget(new QLabel("Curves", this), 0, 0);
+  layout->addWidget(list_, 1, 0, 8, 1);
+  const auto add = [&](int id, QWidget* w) {
+    w->setObjectName(QString::number(id));
+    controls_[id] = w;
+    return w;
+  };
+  auto* autoX = static_cast<QCheckBox*>(add(kPMAutoScaleX, new QCheckBox("Auto Scale X", this)));
+  auto* autoY = static_cast<QCheckBox*>(add(kPMAutoScaleY, new QCheckBox("Auto Scale Y", this)));
+  layout->addWidget(autoX, 1, 1);
+  layout->addWidget(autoY, 1, 2);
+  const char* labels[] = {"X From", "Y From", "X To", "Y To"};
+  for (int i = 0; i < 4; ++i) {
+    layout->addWidget(new QLabel(labels[i], this), 2 + (i / 2) * 2, 1 + i % 2);
+    auto* edit = static_cast<QLineEdit*>(add(kPMRangeFirst + i, new QLineEdit(this)));
+    layout->addWidget(edit, 3 + (i / 2) * 2, 1 + i % 2);
+    QObject::connect(edit, &QLineEdit::editingFinished, this, [this] { TakeRanges(); });
+  }
+  auto* linearX = static_cast<QCheckBox*>(add(kPMLinearX, new QCheckBox("Linear X", this)));
+  auto* linearY = static_cast<QCheckBox*>(add(kPMLinearY, new QCheckBox("Linear Y", this)));
+  layout->addWidget(linearX, 6, 1);
+  layout->addWidget(linearY, 6, 2);
+  layout->setRowStretch(8, 1);
+  FillCurveList(list_, sheet_.Rows(), sheet_.CurrentCurve());
+  QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (filling_ || row < 0) return;
+    sheet_.SetCurrentCurve(row);
+    ShowWaveformFormat();
+  });
+  QObject::connect(autoX, &QCheckBox::clicked, this, [this] { OnAutoScale(kPMAutoScaleX); });
+  QObject::connect(autoY, &QCheckBox::clicked, this, [this] { OnAutoScale(kPMAutoScaleY); });
+  for (int id : {kPMLinearX, kPMLinearY})
+    QObject::connect(static_cast<QCheckBox*>(Control(id)), &QCheckBox::clicked, this, [this, id](bool on) {
+      const int i = list_->currentRow();
+      if (i < 0 || static_cast<std::size_t>(i) >= sheet_.Rows().size()) return;
+      PerformanceRow& row = sheet_.Rows()[static_cast<std::size_t>(i)];
+      (id == kPMLinearX ? row.xLinear : row.yLinear) = on ? 1 : 0;
+      setWindowModified(true);
+    });
+  ShowWaveformFormat();
+  return true;
+}
+
+void CPMFormatPage::ShowWaveformFormat() {
+  const int i = list_ ? list_->currentRow() : -1;
+  if (i < 0 || static_cast<std::size_t>(i) >= sheet_.Rows().size()) return;
+  const PerformanceRow& row = sheet_.Rows()[static_cast<std::size_t>(i)];
+  filling_ = true;
+  Item<QCheckBox>(kPMAutoScaleX)->setChecked(row.autoScale[0] != 0);
+  Item<QCheckBox>(kPMAutoScaleY)->setChecked(row.autoScale[1] != 0);
+  for (int k = 0; k < 4; ++k) {
+    auto* edit = Item<QLineEdit>(kPMRangeFirst + k);
+    edit->setText(QString::fromStdString(FormatNumber(row.ranges[k], 4, 0, 0)));
+    // A range is given only while its axis is not scaled automatically.
+    edit->setEnabled(!row.autoScale[k % 2]);
+  }
+  Item<QCheckBox>(kPMLinearX)->setChecked(row.xLinear != 0);
+  Item<QCheckBox>(kPMLinearY)->setChecked(row.yLinear != 0);
+  filling_ = false;
+}
+
+void CPMFormatPage::OnAutoScale(int control) {
+  const int i = list_ ? list_->currentRow() : -1;
+  std::vector<PerformanceRow>& rows = sheet_.Rows();
+  if (i < 0 || static_cast<std::size_t>(i) >= rows.size()) return;
+  const int axis = control == kPMAutoScaleX ? 0 : 1;
+  const int on = Item<QCheckBox>(control)->isChecked() ? 1 : 0;
+  PerformanceRow& row = rows[static_cast<std::size_t>(i)];
+  row.autoScale[axis] = on;
+  setWindowModified(true);
+  // One plot has one X scale; its Y scale is shared only when asked.
+  const bool shareY = sheet_.Document() && sheet_.Document()->axisOptions.sameYScales != 0;
+  if (axis == 0 || shareY)
+    for (PerformanceRow& r : rows)
+      if (r.plotGroup == row.plotGroup) r.autoScale[axis] = on;
+  ShowWaveformFormat();
+}
+
+void CPMFormatPage::TakeRanges() {
+  const int i = list_ ? list_->currentRow() : -1;
+  if (i < 0 || static_cast<std::size_t>(i) >= sheet_.Rows().size() || filling_) return;
+  PerformanceRow& row = sheet_.Rows()[static_cast<std::size_t>(i)];
+  for (int k = 0; k < 4; ++k) {
+    auto* edit = Item<QLineEdit>(kPMRangeFirst + k);
+    if (!edit->isEnabled()) continue;
+    int error = 0;
+    const double value = ParseNumber(edit->text().toStdString().c_str(), &error);
+    if (!error) row.ranges[k] = value;
+  }
+}
+
+// ---------------------------------------------------------------- colour page
+
+CPMColorPage::CPMColorPage(CPMPropSheet& sheet) : CPropertyPage2(0, "Colors"), sheet_(sheet) {}
+
+bool CPMColorPage::OnInitDialog() {
+  if (list_) return true;
+  auto* layout = new QGridLayout(this);
+  list_ = new QListWidget(this);
+  list_->setObjectName(QString::number(kPMCurveList));
+  layout->addWidget(new QLabel("Curves", this), 0, 0);
+  layout->addWidget(list_, 1, 0, 3, 1);
+  auto* swatch = new QPushButton("Line Color...", this);
+  swatch->setObjectName(QString::number(kPMColourSwatch));
+  swatch_ = swatch;
+  layout->addWidget(swatch, 1, 1);
+  layout->setRowStretch(3, 1);
+  FillCurveList(list_, sheet_.Rows(), sheet_.CurrentCurve());
+  QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0) sheet_.SetCurrentCurve(row);
+    ShowSwatch();
+  });
+  QObject::connect(swatch, &QPushButton::clicked, this, [this] { ChooseColour(); });
+  ShowSwatch();
+  return true;
+}
+
+void CPMColorPage::ShowSwatch() {
+  const int i = list_ ? list_->currentRow() : -1;
+  if (!swatch_ || i < 0 || static_cast<std::size_t>(i) >= sheet_.Rows().size()) return;
+  const QColor c = ColourOf(sheet_.Rows()[static_cast<std::size_t>(i)].style.lineColor);
+  swatch_->setStyleSheet(QString("QPushButton { border: 2px solid %1; }").arg(c.name()));
+}
+
+void CPMColorPage::ChooseColour() {
+  const int i = list_ ? list_->currentRow() : -1;
+  if (i < 0 || static_cast<std::size_t>(i) >= sheet_.Rows().size()) return;
+  PerformanceRow& row = sheet_.Rows()[static_cast<std::size_t>(i)];
+  std::optional<std::uint32_t> chosen;
+  if (chooser) {
+    chosen = chooser(row.style.lineColor);
+  } else {
+    const QColor c = QColorDialog::getColor(ColourOf(row.style.lineColor), this);
+    if (c.isValid()) chosen = ColourValue(c);
+  }
+  if (!chosen) return;
+  row.style.lineColor = row.style.textColor = *chosen;
+  setWindowModified(true);
+  ShowSwatch();
+}
+
+// ---------------------------------------------------------------- sheet
+
+CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int startPage)
+    : CPropertySheet2("Plot Properties", &g_sheetPosition, parent, &g_sheetPage),
+      plot_(document),
+      doc_(&document),
+      mode_(mode),
+      savedOutput_(document.distortionOutput) {
+  document.rescaleFlag = 0;
+  document.changedFlag = 0;
+  try {
+    rows_.resize(document.rows.size());
+    saved_.resize(document.rows.size());
+    for (std::size_t i = 0; i < document.rows.size(); ++i) {
+      CopyRow(rows_[i], document.rows[i]);
+      CopyRow(saved_[i], document.rows[i]);
+    }
+  } catch (const std::bad_alloc&) {
+    // Without its working copy the sheet cannot open.
+    failed_ = true;
+    rows_.clear();
+    saved_.clear();
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    return;
+  }
+  current_ = mode == kSheetNewPlot ? std::max(0, static_cast<int>(rows_.size()) - 1) : 0;
+  const int type = AnalysisType();
+  if (type == kAnalysisHmDistortion)
+    plotPage_ = new CDistPlotPage(*this, kHarmonicPlotTemplate);
+  else if (type == kAnalysisImDistortion)
+    plotPage_ = new CDistPlotPage(*this, kIntermodPlotTemplate);
+  else
+    plotPage_ = new CPMPlotPage(*this);
+  formatPage_ = new CPMFormatPage(*this);
+  colorPage_ = new CPMColorPage(*this);
+  AddPage(plotPage_);
+  AddPage(formatPage_);
+  AddPage(colorPage_);
+  if (IsDistortionType(type)) {
+    curves_.clear();
+    for (const PerformanceRow& r : document.rows)
+      curves_.push_back(static_cast<std::uint32_t>(r.selection.distortionYFlags));
+    CG2DDoc* analysis = document.AnalysisDocument();
+    const std::string circuit = analysis && analysis->ownerDoc ? analysis->ownerDoc->pathName : std::string();
+    numericPage_ = kPMNumericPageIndex;
+    AddPage(new CDistortionNumericOutputPage(&document.distortionOutput, &savedOutput_, type, curves_,
+                                             &document, circuit));
+  }
+  // The sheet opens on the page asked for, else on the one last shown.
+  if (startPage >= 0) g_sheetPage = startPage;
+  g_sheetPage = std::clamp(g_sheetPage, 0, PageCount() - 1);
+}
+
+CPMPropSheet::CPMPropSheet(QWidget* parent, CPDDoc& plot, int analysisKind,
+                           std::vector<std::uint32_t> curveCodes, std::string circuitPath)
+    : CPropertySheet2("Plot Properties", &g_sheetPosition, parent, &g_sheetPage),
+      plot_(plot),
+      curves_(std::move(curveCodes)),
+      savedOutput_(plot.distortionOutput) {
+  if (IsDistortionType(analysisKind)) {
+    numericPage_ = PageCount();
+    AddPage(new CDistortionNumericOutputPage(&plot.distortionOutput, &savedOutput_, analysisKind, curves_,
+                                             &plot, std::move(circuitPath)));
+  }
+}
+
+int CPMPropSheet::AnalysisType() const {
+  const CG2DDoc* analysis = plot_.AnalysisDocument();
+  return analysis ? analysis->analysisKind : plot_.analysisKind;
+}
+
+void CPMPropSheet::RefreshPageLists() {
+  if (plotPage_ && plotPage_->CurveList()) {
+    FillCurveList(plotPage_->CurveList(), rows_, current_);
+    plotPage_->ShowSelectedWaveform();
+  }
+  if (formatPage_ && formatPage_->CurveList()) {
+    FillCurveList(formatPage_->CurveList(), rows_, current_);
+    formatPage_->ShowWaveformFormat();
+  }
+  if (colorPage_ && colorPage_->CurveList()) FillCurveList(colorPage_->CurveList(), rows_, current_);
+}
+
+void CPMPropSheet::ApplyToDocument() {
+  if (!doc_ || failed_) return;
+  CPMDoc& d = *doc_;
+  const int type = AnalysisType();
+  const bool distortion = IsDistortionType(type);
+  int rescale = rows_.size() != d.rows.size() ? 1 : 0;
+  int changed = 0;
+  for (std::size_t i = 0; i < rows_.size() && i < d.rows.size(); ++i) {
+    const PerformanceRow& r = rows_[i];
+    const PerformanceRow& old = d.rows[i];
+    if (r.hidden != old.hidden) rescale = 1;
+    if (distortion) {
+      if (r.showValueText != old.showValueText) changed = 1;
+      const PerformanceSelection &a = r.selection, &b = old.selection;
+      if (a.distortionXFlags != b.distortionXFlags || a.distortionYFlags != b.distortionYFlags ||
+          a.harmonic != b.harmonic || a.namedQuantity != b.namedQuantity ||
+          !SameNoCase(a.bufferName, b.bufferName))
+        changed = 1;
+    } else if (!SameNoCase(r.selection.expression, old.selection.expression) ||
+               !SameNoCase(r.selection.extraText, old.selection.extraText) ||
+               r.selection.xVariable != old.selection.xVariable ||
+               r.selection.fftFunction != old.selection.fftFunction) {
+      rescale = 1;
+    }
+    for (int axis = 0; axis < 2; ++axis)
+      if (!old.autoScale[axis] && r.autoScale[axis]) rescale = 1;
+    if (r.xLinear != old.xLinear || r.yLinear != old.yLinear) rescale = 1;
+    if (r.plotGroup != old.plotGroup) rescale = 1;
+    if (!(r.style == old.style)) changed = 1;
+    for (int k = 0; k < kCaseStepRows; ++k)
+      if (r.selection.steps[k] != old.selection.steps[k]) rescale = 1;
+    if (r.selection.temperature != old.selection.temperature ||
+        r.selection.monteCarlo != old.selection.monteCarlo || r.selection.run != old.selection.run ||
+        r.selection.secondSweep != old.selection.secondSweep)
+      rescale = 1;
+  }
+  if (distortion)
+    for (int i = 0; i < 3; ++i)
+      if (intermodDisplay[i] != d.intermodDisplay[i]) changed = 1;
+  if (type == kAnalysisImDistortion) {
+    for (int i = 0; i < 3; ++i) d.intermodDisplay[i] = intermodDisplay[i];
+    // The checks only inform: the rows are applied as they are.
+    for (const PerformanceRow& r : rows_)
+      for (int message : IntermodCheckMessages(static_cast<std::uint32_t>(r.selection.distortionYFlags)))
+        ReportMessage(nullptr, 0, "E", message);
+  }
+  try {
+    std::vector<PerformanceRow> rows(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) CopyRow(rows[i], rows_[i]);
+    d.rows = std::move(rows);
+  } catch (const std::bad_alloc&) {
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    return;
+  }
+  d.rescaleFlag = d.rescaleFlag || rescale;
+  d.changedFlag = d.changedFlag || changed;
+  // The curves are made from the rows again; a changed quantity or colour
+  // needs the whole build, not only the branches a run added.
+  if (d.rescaleFlag || d.changedFlag) d.FreeAnalysisData();
+  const int rescaleAxes = d.rescaleFlag;
+  d.GetDocData(rescaleAxes, 0);
+  // Automatic axes take the new curves' extent.
+  if (rescaleAxes) d.FitAutomaticAxes(0);
+  if (CMDIView* view = d.view) view->RefreshView(0);
+}
+
+void CPMPropSheet::OnOK() {
+  closingCommand = kIdOk;
+  CPropertySheet2::OnOK();
+  if (result() == kIdOk || Ended()) ApplyToDocument();
+}
+
+void CPMPropSheet::OnCancel() {
+  closingCommand = kIdCancel;
+  CPropertySheet2::OnCancel();
+  // An edited plot shows its own rows again.
+  if (doc_ && mode_ == kSheetEditPlot && doc_->view) {
+    doc_->GetDocData();
+    doc_->view->RefreshView(0);
+  }
+}
+
+void CPMPropSheet::OnApplyNow() {
+  closingCommand = kSheetApplyId;
+  CPropertySheet2::OnApplyNow();
+  ApplyToDocument();
+  if (doc_)
+    for (std::size_t i = 0; i < rows_.size() && i < doc_->rows.size(); ++i) CopyRow(rows_[i], doc_->rows[i]);
+}
+
+int ShowPerformanceProperties(QWidget* parent, CPMDoc& document, int mode, int startPage) {
+  CPMPropSheet sheet(parent, document, mode, startPage);
+  if (sheet.Failed()) return 0;
+  const int result = sheet.DoModal();
+  if (sheet.closingCommand == kIdOk || sheet.closingCommand == kSheetApplyId)
+    StoreDistortionOutputInCircuit(document);
+  return result == kIdOk ? 1 : 0;
+}
+
+int ShowDistortionPlotProperties(QWidget* parent, CPDDoc& plot, int startPage) {
+  if (auto* performance = dynamic_cast<CPMDoc*>(&plot)) {
+    // The numeric output's page follows the plot, format and colour pages.
+    performance->sheetStartPage = 0;
+    const CG2DDoc* analysis = performance->AnalysisDocument();
+    const int type = analysis ? analysis->analysisKind : performance->analysisKind;
+    return ShowPerformanceProperties(parent, *performance, kSheetEditPlot,
+                                     IsDistortionType(type) ? kPMNumericPageIndex : startPage);
+  }
+  CG2DDoc* analysis = plot.AnalysisDocument();
+  const int kind = analysis ? analysis->analysisKind : plot.analysisKind;
+  const std::string circuit = analysis && analysis->ownerDoc ? analysis->ownerDoc->pathName : std::string();
+  CPMPropSheet sheet(parent, plot, kind, DistortionCurveCodes(plot), circuit);
+  g_sheetPage = startPage >= 0 && startPage < sheet.PageCount() ? startPage : 0;
+  const int result = sheet.DoModal();
+  if (sheet.closingCommand == kIdOk || sheet.closingCommand == kSheetApplyId)
+    StoreDistortionOutputInCircuit(plot);
+  return result;
+}
+
+}  // namespace orvx

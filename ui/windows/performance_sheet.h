@@ -1,0 +1,241 @@
+// The property sheet of a performance plot and of the harmonic and
+// intermodulation distortion plots: the plot page (the curves, each with
+// its performance expression, X quantity, plot number and run selection),
+// the distortion page in its place for distortion plots (the quantity and
+// scale buttons that make the row's flag words, the product frequencies,
+// the buffer name), the format page (automatic scaling and ranges), the
+// colour page, and for distortion plots their numeric-output page. The
+// sheet edits a working copy of the rows; OK and Apply put it into the
+// document, which builds its curves again when the curves must change.
+#pragma once
+
+#include <QListWidget>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/property_sheet2.h"
+#include "plots/performance/distortion_page_rules.h"
+#include "plots/performance/performance_doc.h"
+#include "plots/view/plot_pages.h"
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace orvx {
+
+class CPMPropSheet;
+
+// Templates of the pages.
+inline constexpr int kPMPlotTemplate = 15723, kPMFormatTemplate = 15725, kPMNumericTemplate = 1969;
+inline constexpr int kHarmonicPlotTemplate = 2350, kIntermodPlotTemplate = 400;
+// Controls of the plot page.
+inline constexpr int kPMCurveList = 20202, kPMPlotNumberCombo = 20204;
+inline constexpr int kPMXQuantityCombo = 20603, kPMFunctionCombo = 20604, kPMCurveCombo = 20605;
+inline constexpr int kPMExpressionEdit = 20614, kPMXLabelEdit = 20207, kPMYLabelEdit = 20208;
+inline constexpr int kPMAddCurve = 15726, kPMDeleteCurve = 15727;
+inline constexpr int kPMSummaryEdit = 20615;
+// Controls of the format page.
+inline constexpr int kPMAutoScaleX = 20216, kPMAutoScaleY = 20217;
+inline constexpr int kPMRangeFirst = 20220;  // X from, Y from, X to, Y to
+inline constexpr int kPMLinearX = 20230, kPMLinearY = 20231;
+// The colour page's swatch.
+inline constexpr int kPMColourSwatch = 20240;
+// Where a distortion plot's numeric-output page stands in its sheet.
+inline constexpr int kPMNumericPageIndex = 3;
+// Sheet modes: 1 an existing plot, 2 a new one.
+inline constexpr int kSheetEditPlot = 1, kSheetNewPlot = 2;
+
+// The plot page of performance plots (template 15723) and the base of the
+// distortion page.
+class CPMPlotPage : public CPlotPage {
+ public:
+  CPMPlotPage(CPMPropSheet& sheet, int templateId = kPMPlotTemplate);
+  QWidget* Control(int id) const;
+  template <class T>
+  T* Item(int id) const {
+    return dynamic_cast<T*>(Control(id));
+  }
+  QListWidget* CurveList() const { return list_; }
+  int Selected() const { return list_ ? list_->currentRow() : -1; }
+  bool DistortionMode() const { return distortion_; }
+
+  // The handlers (tests call them).
+  void ShowSelectedWaveform();
+  void OnSelectionControl(int control);
+  void OnValueComboChanged(int control);
+  void OnPlotGroupChanged();
+  void OnAddCurve();
+  void OnDeleteCurve();
+  void OnExpressionEdited();
+  void ShowSummaryText();
+  void RefreshList();
+  // The X and Y texts of a row derived again from its selection.
+  void RefreshAxisTexts(int row);
+  // The rows into the document before the sheet applies them.
+  void OnOK() override;
+  std::string* TitleStore() override { return nullptr; }
+  std::int32_t* AutoTitleStore() override { return nullptr; }
+
+ protected:
+  bool OnInitDialog() override;
+  void CaseComboSelected(int comboId) override { OnValueComboChanged(comboId); }
+  // The distortion page's controls, shown and enabled (nothing here).
+  virtual void BuildControls(int top);
+  virtual void ShowDistortionSelection() {}
+  virtual void UpdateControlStates() {}
+  std::vector<PerformanceRow>& Rows();
+  PerformanceRow* Row();
+  CG2DDoc* Analysis() const;
+  QWidget* Add(int id, QWidget* control);
+  CPMPropSheet& sheet_;
+  CPMDoc& doc_;
+  bool distortion_ = false;
+  bool filling_ = false;
+  std::map<int, QWidget*> controls_;
+
+ private:
+  void FillXQuantityCombo();
+  QListWidget* list_ = nullptr;
+};
+
+// The distortion page (template 2350 harmonic, 400 intermodulation).
+class CDistPlotPage : public CPMPlotPage {
+ public:
+  CDistPlotPage(CPMPropSheet& sheet, int templateId);
+  // The page's buttons that are checked.
+  CheckedControls Checked() const;
+  void OnQuantityChanged(int control);
+  void OnNamedQuantity(int control);
+  void OnHarmonicEdit();
+  void OnApplyToAll(int control);
+  void OnBufferNameChanged();
+  void PickBuffer();
+  void SetProductLabels();
+  void UpdateControlStates() override;
+  void OnOK() override;
+  // The third frequency of the run and whether it is there.
+  double FLFrequency() const;
+  bool FLPresent() const;
+  // The buffer picker (the waveform-buffer manager by default): the name
+  // chosen, or nothing when cancelled.
+  std::function<std::optional<std::string>(QWidget* owner, const std::string& current)> pickBuffer;
+
+ protected:
+  void BuildControls(int top) override;
+  void ShowDistortionSelection() override;
+
+ private:
+  void SetChecked(const CheckedControls& checked);
+  void ReadFlags(int control, bool fromEdit);
+  int analysis_;
+};
+
+class CPMFormatPage : public CPropertyPage2 {
+ public:
+  explicit CPMFormatPage(CPMPropSheet& sheet);
+  QWidget* Control(int id) const;
+  template <class T>
+  T* Item(int id) const {
+    return dynamic_cast<T*>(Control(id));
+  }
+  QListWidget* CurveList() const { return list_; }
+  void ShowWaveformFormat();
+  void OnAutoScale(int control);
+  void TakeRanges();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override { TakeRanges(); }
+
+ private:
+  CPMPropSheet& sheet_;
+  std::map<int, QWidget*> controls_;
+  QListWidget* list_ = nullptr;
+  bool filling_ = false;
+};
+
+class CPMColorPage : public CPropertyPage2 {
+ public:
+  explicit CPMColorPage(CPMPropSheet& sheet);
+  QListWidget* CurveList() const { return list_; }
+  QWidget* Swatch() const { return swatch_; }
+  void ChooseColour();
+  // The chooser the swatch opens (the platform colour dialog by default).
+  std::function<std::optional<std::uint32_t>(std::uint32_t)> chooser;
+
+ protected:
+  bool OnInitDialog() override;
+
+ private:
+  void ShowSwatch();
+  CPMPropSheet& sheet_;
+  QListWidget* list_ = nullptr;
+  QWidget* swatch_ = nullptr;
+};
+
+class CPMPropSheet : public CPropertySheet2 {
+ public:
+  // mode 1 an existing plot, 2 a new one; the first page to show (-1 the
+  // one shown last).
+  CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int startPage = -1);
+  // The distortion numeric-output page's sheet over a plot document (also
+  // the sheet of a distortion plot that has only that page).
+  CPMPropSheet(QWidget* parent, CPDDoc& plot, int analysisKind, std::vector<std::uint32_t> curveCodes,
+               std::string circuitPath);
+  CPDDoc& Plot() const { return plot_; }
+  CPMDoc* Document() const { return doc_; }
+  int Mode() const { return mode_; }
+  int AnalysisType() const;
+  bool Failed() const { return failed_; }
+  const std::vector<std::uint32_t>& CurveCodes() const { return curves_; }
+  int CurveCount() const { return static_cast<int>(curves_.size()); }
+  const DistortionOutputSettings& SavedSettings() const { return savedOutput_; }
+  int closingCommand = 0;
+
+  std::vector<PerformanceRow>& Rows() { return rows_; }
+  const std::vector<PerformanceRow>& SavedRows() const { return saved_; }
+  CPMPlotPage* PlotPage() const { return plotPage_; }
+  CPMFormatPage* FormatPage() const { return formatPage_; }
+  CPMColorPage* ColorPage() const { return colorPage_; }
+  int NumericPageIndex() const { return numericPage_; }
+  int CurrentCurve() const { return current_; }
+  void SetCurrentCurve(int curve) { current_ = curve; }
+  // The intermodulation display switches of the page.
+  std::int32_t intermodDisplay[3] = {1, 1, 1};
+  // The page lists shown again after a change of the rows.
+  void RefreshPageLists();
+  // The working rows into the document, its curves built again when they
+  // must change; the flags the apply set (rescale, changed).
+  void ApplyToDocument();
+
+  void OnOK() override;
+  void OnCancel() override;
+  void OnApplyNow() override;
+
+ private:
+  CPDDoc& plot_;
+  CPMDoc* doc_ = nullptr;
+  int mode_ = kSheetEditPlot;
+  bool failed_ = false;
+  int current_ = 0;
+  std::vector<PerformanceRow> rows_, saved_;
+  std::vector<std::uint32_t> curves_;
+  DistortionOutputSettings savedOutput_;
+  CPMPlotPage* plotPage_ = nullptr;
+  CPMFormatPage* formatPage_ = nullptr;
+  CPMColorPage* colorPage_ = nullptr;
+  int numericPage_ = -1;
+};
+
+// The plot's properties, modal, opened on the page asked for (the
+// numeric-output page of a distortion plot when the numeric output is
+// asked for); the sheet's result (1 OK).
+int ShowPerformanceProperties(QWidget* parent, CPMDoc& document, int mode, int startPage);
+int ShowDistortionPlotProperties(QWidget* parent, CPDDoc& plot, int startPage);
+
+}  // namespace orvx

@@ -1,0 +1,221 @@
+#include "ui/windows/performance_window.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
+#include <new>
+
+#include "catalog/analysis_kinds.h"
+#include "engine/run/run_flags.h"
+#include "plots/plot2d/result_windows.h"
+#include "plots/view/plot_view_window.h"
+#include "ui/documents/document_factory.h"
+#include "ui/services/autorun/usage_file.h"
+#include "ui/windows/performance_sheet.h"
+#include "ui/windows/windows_dlg.h"
+
+namespace orvx {
+
+namespace {
+
+bool RunActive() { return RunFlags().runActive.load() != 0; }
+bool RunPaused() { return RunFlags().runPaused.load() != 0; }
+bool RunGoingOn() { return RunActive() || RunPaused(); }
+
+// How long after its sheet has closed the plot is drawn again.
+constexpr int kRedrawAfterSheetMs = 100;
+
+CPMView* ViewOf(CPMDoc* doc) { return doc ? dynamic_cast<CPMView*>(doc->view) : nullptr; }
+
+// The list of the add command: 2 performance, 3 harmonic, 4 intermodulation.
+int ListOfType(int analysisType) {
+  return analysisType == kAnalysisHmDistortion ? 3 : analysisType == kAnalysisImDistortion ? 4 : 2;
+}
+
+std::string TitleOf(CPMDoc& doc) {
+  const std::string prefix =
+      doc.titlePrefix.empty() ? PerformanceTitlePrefix(doc.analysisKind) : doc.titlePrefix;
+  return prefix + doc.GetTitleText(0, 0, 0).value_or("");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- view
+
+CPMView::CPMView(CPMDoc* document, QWidget* parent) : CMDIView(document, parent), doc_(document) {
+  kind = kKindPerformance;
+  window_ = new CPlotViewWnd(document, this);
+  window_->viewKind = kKindPerformance;
+  window_->runInProgress = [] { return RunActive(); };
+  window_->runPaused = [] { return RunPaused(); };
+  window_->openProperties = [this] { OnProperties(); };
+  window_->openPlotElement = [this](QPoint) { OnProperties(); };
+  // A double click edits the graphic object under it, except in a plot
+  // whose run varies nothing (there it always opens the sheet); nothing
+  // while a run goes on unpaused.
+  const auto objects = window_->openGraphicObject;
+  window_->openGraphicObject = [this, objects](QPoint point) {
+    if (RunActive() && !RunPaused()) return false;
+    CG2DDoc* analysis = doc_ ? doc_->AnalysisDocument() : nullptr;
+    if (doc_ && doc_->analysisKind != kAnalysisHmDistortion && doc_->analysisKind != kAnalysisImDistortion &&
+        analysis && VariedQuantityCount(*analysis) == 0)
+      return false;
+    return objects && objects(point);
+  };
+  window_->installEventFilter(this);
+  setFocusProxy(window_);
+}
+
+CPMView::~CPMView() {
+  delete window_;
+  window_ = nullptr;
+  if (doc_ && doc_->view == this) doc_->view = nullptr;
+}
+
+void CPMView::resizeEvent(QResizeEvent* event) {
+  CMDIView::resizeEvent(event);
+  if (window_) window_->setGeometry(rect());
+}
+
+void CPMView::focusInEvent(QFocusEvent* event) {
+  CMDIView::focusInEvent(event);
+  if (window_) window_->setFocus();
+}
+
+bool CPMView::eventFilter(QObject* watched, QEvent* event) {
+  // The title follows the rows the document was last built from; it is
+  // set after the paint, not inside it.
+  if (watched == window_ && event->type() == QEvent::Paint && doc_ && frame) {
+    const QString title = QString::fromStdString(TitleOf(*doc_));
+    if (frame->windowTitle() != title)
+      QTimer::singleShot(0, frame, [f = QPointer<QWidget>(frame), title] {
+        if (f) f->setWindowTitle(title);
+      });
+  }
+  return CMDIView::eventFilter(watched, event);
+}
+
+void CPMView::RefreshView(std::uint32_t) {
+  if (doc_ && frame) frame->setWindowTitle(QString::fromStdString(TitleOf(*doc_)));
+  if (window_) window_->update();
+}
+
+void CPMView::OnProperties() {
+  if (!doc_ || RunGoingOn() || kind == kKindThumbnail) return;
+  if (doc_->recordCount <= 0) doc_->BuildCurves(1, nullptr);
+  if (doc_->recordCount <= 0) return;
+  CountCommandUse(kCmdPMProperties);
+  // The numeric output of a distortion plot asks for its own page.
+  RunPropertySheet(kSheetEditPlot, doc_->sheetStartPage > 0 ? doc_->sheetStartPage : -1);
+  doc_->sheetStartPage = 0;
+}
+
+int CPMView::RunPropertySheet(int mode, int startPage) {
+  if (!doc_) return 0;
+  if (window_) window_->view.FreeCachedPens();
+  const int accepted = ShowPerformanceProperties(this, *doc_, mode, startPage);
+  RefreshView(0);
+  // Drawn again once the sheet has gone from over it: under X a repaint
+  // asked for while the sheet's window is still being taken down is lost.
+  if (window_) QTimer::singleShot(kRedrawAfterSheetMs, window_, [window = window_] { window->update(); });
+  return accepted;
+}
+
+bool CPMView::UpdateCommand(CmdUIState& cmd) {
+  if (cmd.id == kCmdPMNumericOutput) {
+    cmd.enabled = doc_ && !RunGoingOn() && doc_->recordCount > 0;
+    return true;
+  }
+  if (cmd.id == kCmdPMProperties) {
+    cmd.enabled = doc_ && !RunGoingOn();
+    return true;
+  }
+  return CMDIView::UpdateCommand(cmd);
+}
+
+bool CPMView::OnCommand(int id) {
+  if (id == kCmdPMNumericOutput) {
+    if (doc_ && !RunGoingOn() && doc_->recordCount > 0) doc_->WriteNumericOutput();
+    return true;
+  }
+  if (id == kCmdPMProperties) {
+    OnProperties();
+    return true;
+  }
+  if (window_ && window_->OnCommand(id)) return true;
+  return CMDIView::OnCommand(id);
+}
+
+// ---------------------------------------------------------------- frame
+
+CPMFrame::CPMFrame() {
+  kind = kKindPerformance;
+  // A closed plot is gone with its document; the command makes a new one.
+  setAttribute(Qt::WA_DeleteOnClose, true);
+}
+
+// ---------------------------------------------------------------- commands
+
+bool NewPerformancePlotEnabled(CG2DDoc* analysis, int list) {
+  return analysis && !RunGoingOn() && analysis->analysisKind >= 0 &&
+         ListOfType(analysis->analysisKind) == list;
+}
+
+CPMDoc* NewPerformancePlot(CG2DDoc& analysis) {
+  if (!NewPerformancePlotEnabled(&analysis, ListOfType(analysis.analysisKind))) return nullptr;
+  auto* doc = dynamic_cast<CPMDoc*>(CreateAnalysisChildDocument(&analysis, kKindPerformance, nullptr));
+  CPMView* view = ViewOf(doc);
+  if (!doc || !view) return nullptr;
+  const auto closeAgain = [doc, view] {
+    // Out of the circuit's lists at once; the window and the document go
+    // when the frame is deleted.
+    if (doc->ownerDoc) doc->ownerDoc->RemoveResultDocument(doc);
+    if (CMDIFrame* frame = view->frame) frame->close();
+  };
+  if (doc->SetUp() != 0) {
+    closeAgain();
+    return nullptr;
+  }
+  doc->GetDocData(0, 1);
+  doc->FitAutomaticAxes(0);
+  view->ShowAndLayoutFrame(1, 1);
+  view->SetToolMode(kPMSelectTool);
+  view->RefreshView(0);
+  if (!view->RunPropertySheet(kSheetNewPlot, 0)) {
+    closeAgain();
+    return nullptr;
+  }
+  return doc;
+}
+
+std::vector<CPMDoc*> PerformanceWindowsOf(CCTDoc* circuit, int analysisType) {
+  std::vector<CPMDoc*> out;
+  if (!circuit || analysisType < 0 || analysisType >= 6) return out;
+  for (CANDoc* d : circuit->resultDocs[analysisType][kResultsPerformance])
+    if (auto* plot = dynamic_cast<CPMDoc*>(d)) out.push_back(plot);
+  return out;
+}
+
+void ShowPerformanceWindow(CCTDoc* circuit, int analysisType, int n) {
+  const std::vector<CPMDoc*> list = PerformanceWindowsOf(circuit, analysisType);
+  if (n < 0 || static_cast<std::size_t>(n) >= list.size()) return;
+  if (CPMView* view = ViewOf(list[static_cast<std::size_t>(n)])) view->ShowAndLayoutFrame(1, 0);
+}
+
+void OpenPerformanceWindowList(CCTDoc* circuit, int analysisType, QWidget* owner) {
+  const std::unique_ptr<IWindowListSource> source = ResultWindowListSource([circuit, analysisType] {
+    std::vector<WindowRow> rows;
+    for (CPMDoc* doc : PerformanceWindowsOf(circuit, analysisType)) {
+      WindowRow row;
+      row.name = TitleOf(*doc);
+      row.document = doc;
+      rows.push_back(row);
+    }
+    return rows;
+  });
+  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, *source, owner);
+  dialog.DoModal();
+}
+
+}  // namespace orvx

@@ -1,0 +1,73 @@
+// The performance plot window on the desktop (also the window of the
+// harmonic and intermodulation distortion plots): its view, the plot view
+// of the performance document with the properties it opens on a double
+// click and the numeric output it writes; its frame; the main window's
+// commands that add such a plot to the current analysis, show one of them
+// and list them.
+#pragma once
+
+#include <vector>
+
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "plots/performance/performance_doc.h"
+
+namespace orvx {
+
+class CCTDoc;
+class CPlotViewWnd;
+
+// The select tool the view starts with; the properties command it counts;
+// the numeric output.
+inline constexpr int kPMSelectTool = 17561;
+inline constexpr int kCmdPMProperties = 15678;
+inline constexpr int kCmdPMNumericOutput = 17291;
+// The main window's commands: a new plot (by analysis type), the list.
+inline constexpr int kCmdAddPerformancePlot = 14570, kCmdPerformancePlots = 14583;
+inline constexpr int kCmdAddHarmonicPlot = 14930, kCmdHarmonicPlots = 14942;
+inline constexpr int kCmdAddIntermodPlot = 14960, kCmdIntermodPlots = 14972;
+
+class CPMView : public CMDIView {
+ public:
+  explicit CPMView(CPMDoc* document, QWidget* parent = nullptr);
+  ~CPMView() override;
+  CPMDoc* PerformanceDocument() const { return doc_; }
+  CPlotViewWnd* Window() const { return window_; }
+  // The sheet: nothing while a run goes on or waits; a plot without curves
+  // builds them first. 1 when the sheet ended with OK.
+  void OnProperties() override;
+  int RunPropertySheet(int mode, int startPage = -1);
+  // The window title from the document, the plot drawn again.
+  void RefreshView(std::uint32_t hints) override;
+  bool UpdateCommand(CmdUIState& cmd) override;
+  bool OnCommand(int id) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  CPMDoc* doc_;
+  CPlotViewWnd* window_;
+};
+
+class CPMFrame : public CMDIFrame {
+ public:
+  CPMFrame();
+};
+
+// Commands 14570, 14930 and 14960: a new plot of the kind the analysis
+// type asks for (3 harmonic, 4 intermodulation, else performance) over the
+// analysis plot, its sheet opened; Cancel closes the new plot again. The
+// new document, or null.
+CPMDoc* NewPerformancePlot(CG2DDoc& analysis);
+// The add command of a list (2 performance, 3 harmonic, 4 intermodulation)
+// can act: the analysis is of the list's kind and no run goes on.
+bool NewPerformancePlotEnabled(CG2DDoc* analysis, int list);
+// The performance and distortion plots of the circuit for an analysis.
+std::vector<CPMDoc*> PerformanceWindowsOf(CCTDoc* circuit, int analysisType);
+void ShowPerformanceWindow(CCTDoc* circuit, int analysisType, int n);
+void OpenPerformanceWindowList(CCTDoc* circuit, int analysisType, QWidget* owner);
+
+}  // namespace orvx

@@ -1,0 +1,307 @@
+// The performance plot's property sheet on screen, over an analysis that
+// steps a resistor at two temperatures: adding and deleting curves, the
+// refused every-value and plot choices, and the distortion page's buttons
+// (PHASE, dBm on X, the plot split on OK, the product frequencies and the
+// harmonic number's limits).
+#include "ui/windows/performance_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <memory>
+
+#include "catalog/analysis_kinds.h"
+#include "core/numbers/engineering_numbers.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/stepping/plot_stepping.h"
+#include "platform/gui/tests/golden_image.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/performance/performance_context.h"
+#include "plots/tests/ramp_analysis.h"
+#include "ui/windows/performance_window.h"
+
+namespace orvx {
+namespace {
+
+class PerformanceSheetTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    Services::SetReportHost(&host);
+    analysis.temperatures.values = {0, 100};
+    analysis.stepping = std::make_shared<PlotStepping>();
+    CStepping& step = analysis.stepping->records.emplace_back();
+    step.flags |= kStepOn;
+    step.bound = 1;
+    step.listValues = {1e3, 2e3, 3e3};
+    step.listTexts = {"1k", "2k", "3k"};
+    for (int t = 0; t < 2; ++t)
+      for (int r = 0; r < 3; ++r) {
+        BranchRecord& b = analysis.branches.emplace_back();
+        b.temperatureIndex = t;
+        b.temperature = t * 100;
+        b.steppedIndices[0] = r;
+        b.steppedValues[0] = step.listValues[static_cast<std::size_t>(r)];
+      }
+    doc.parentPlot = &analysis;
+    doc.analysisKind = kAnalysisTransient;
+  }
+  // Two rows: temperature on X in plot 1, the step record on X in plot 2.
+  void TwoRows() {
+    ASSERT_EQ(doc.AddRow(kAnalysisTransient), 0);
+    ASSERT_EQ(doc.AddRow(kAnalysisTransient), 0);
+    doc.rows[0].selection.expression = "Peak_Y(V(OUT),1,1)";
+    doc.rows[0].selection.xVariable = kQuantityTemperature;
+    doc.rows[1].selection.xVariable = kQuantityStep;
+    doc.rows[1].plotGroup = 2;
+  }
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  CG2DDoc analysis{kAnalysisTransient, 0};
+  CPMDoc doc;
+};
+
+TEST_F(PerformanceSheetTest, AddCopiesTheSelectedRowAndDeleteKeepsTheLast) {
+  ASSERT_EQ(doc.AddRow(kAnalysisTransient), 0);
+  doc.rows[0].selection.expression = "Peak_Y(V(OUT),1,1)";
+  doc.rows[0].rowId = 1;
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+  sheet.Initialize();
+  CPMPlotPage* page = sheet.PlotPage();
+  ASSERT_NE(page->CurveList(), nullptr);
+  // With one curve Delete does nothing.
+  page->Item<QPushButton>(kPMDeleteCurve)->click();
+  EXPECT_EQ(sheet.Rows().size(), 1u);
+  doc.rescaleFlag = 1;
+  page->Item<QPushButton>(kPMAddCurve)->click();
+  ASSERT_EQ(sheet.Rows().size(), 2u);
+  EXPECT_EQ(sheet.Rows()[1].selection.expression, "Peak_Y(V(OUT),1,1)");
+  EXPECT_EQ(sheet.Rows()[1].rowId, 2);
+  EXPECT_EQ(doc.rescaleFlag, 0);  // a copy needs no rescale
+  EXPECT_EQ(page->CurveList()->count(), 2);
+  EXPECT_EQ(page->CurveList()->currentRow(), 1);
+  // The document keeps its row until the sheet applies.
+  EXPECT_EQ(doc.rows.size(), 1u);
+  page->Item<QPushButton>(kPMDeleteCurve)->click();
+  EXPECT_EQ(sheet.Rows().size(), 1u);
+  EXPECT_EQ(page->CurveList()->currentRow(), 0);
+}
+
+TEST_F(PerformanceSheetTest, EveryValueOfAnotherCurvesXQuantityIsRefused) {
+  TwoRows();
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+  sheet.Initialize();
+  CPMPlotPage* page = sheet.PlotPage();
+  page->CurveList()->setCurrentRow(1);
+  auto* temperature = page->CaseCombo(kCaseKindTemperature);
+  ASSERT_NE(temperature, nullptr);
+  ASSERT_GE(temperature->count(), 3);
+  EXPECT_EQ(temperature->itemData(0).toInt(), kSelectEvery);
+  const int before = temperature->currentIndex();
+  ASSERT_NE(before, 0);
+  temperature->setCurrentIndex(0);  // every value: curve 0 has it on X
+  EXPECT_EQ(temperature->currentIndex(), before);
+  EXPECT_NE(sheet.Rows()[1].selection.temperature, kSelectEvery);
+  // Another value is taken.
+  temperature->setCurrentIndex(before == 1 ? 2 : 1);
+  EXPECT_EQ(sheet.Rows()[1].selection.temperature, before == 1 ? 1 : 0);
+}
+
+TEST_F(PerformanceSheetTest, ACurveStaysOutOfAPlotWithAnotherXQuantity) {
+  TwoRows();
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+  sheet.Initialize();
+  CPMPlotPage* page = sheet.PlotPage();
+  page->CurveList()->setCurrentRow(1);
+  auto* plot = page->Item<QComboBox>(kPMPlotNumberCombo);
+  EXPECT_EQ(plot->currentData().toInt(), 2);
+  plot->setCurrentIndex(plot->findData(1));
+  page->OnPlotGroupChanged();
+  EXPECT_EQ(plot->currentData().toInt(), 2);
+  EXPECT_EQ(sheet.Rows()[1].plotGroup, 2);
+  plot->setCurrentIndex(plot->findData(3));
+  page->OnPlotGroupChanged();
+  EXPECT_EQ(sheet.Rows()[1].plotGroup, 3);
+}
+
+TEST_F(PerformanceSheetTest, OKPutsTheRowsIntoTheDocumentAndCancelDoesNot) {
+  TwoRows();
+  {
+    CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+    sheet.Initialize();
+    auto* edit = sheet.PlotPage()->Item<QLineEdit>(kPMExpressionEdit);
+    edit->setText("Peak_Y(V(OUT),1,2)");
+    sheet.OnCancel();
+  }
+  EXPECT_EQ(doc.rows[0].selection.expression, "Peak_Y(V(OUT),1,1)");
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+  sheet.Initialize();
+  auto* edit = sheet.PlotPage()->Item<QLineEdit>(kPMExpressionEdit);
+  edit->setText("Peak_Y(V(OUT),1,2)");
+  sheet.OnOK();
+  EXPECT_EQ(doc.rows[0].selection.expression, "Peak_Y(V(OUT),1,2)");
+}
+
+class DistortionSheetTest : public QtAppTest {
+ protected:
+  void Make(int type) {
+    Services::SetReportHost(&host);
+    analysis = std::make_unique<CAnalysisLimitsDoc>(type);
+    doc.parentPlot = analysis.get();
+    doc.analysisKind = type;
+    ASSERT_EQ(doc.AddRow(type), 0);
+  }
+  QAbstractButton* Button(CPMPlotPage* page, int id) { return page->Item<QAbstractButton>(id); }
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  std::unique_ptr<CAnalysisLimitsDoc> analysis;
+  CPMDoc doc;
+};
+
+TEST_F(DistortionSheetTest, PhaseForcesVoltageAndAbsoluteAndDbmNeedsAPowerAxis) {
+  Make(kAnalysisHmDistortion);
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+  sheet.Initialize();
+  CPMPlotPage* page = sheet.PlotPage();
+  ASSERT_NE(dynamic_cast<CDistPlotPage*>(page), nullptr);
+  ASSERT_NE(Button(page, kDistPhaseRadio), nullptr);
+  Button(page, kDistPower)->click();
+  Button(page, kDistYDb)->click();
+  EXPECT_TRUE(Button(page, kDistPower)->isChecked());
+  Button(page, kDistPhaseRadio)->click();
+  EXPECT_TRUE(Button(page, kDistVoltage)->isChecked());
+  EXPECT_FALSE(Button(page, kDistPower)->isChecked());
+  EXPECT_TRUE(Button(page, kDistYAbsolute)->isChecked());
+  EXPECT_FALSE(Button(page, kDistPower)->isEnabled());
+  EXPECT_FALSE(Button(page, kDistYDb)->isEnabled());
+  const auto y = static_cast<std::uint32_t>(sheet.Rows()[0].selection.distortionYFlags);
+  EXPECT_EQ(y & 0x206100u, 0x202100u);  // PHASE, voltage, absolute
+  // dBm on the X axis only for POUT and PIN.
+  Button(page, kDistXVin)->click();
+  EXPECT_FALSE(Button(page, kDistXDbm)->isEnabled());
+  Button(page, kDistXPout)->click();
+  EXPECT_TRUE(Button(page, kDistXDbm)->isEnabled());
+  Button(page, kDistXDbm)->click();
+  EXPECT_EQ(sheet.Rows()[0].selection.distortionXFlags & 0x1F, 0x8);
+  EXPECT_EQ(sheet.Rows()[0].selection.distortionXFlags & 0x80, 0x80);
+  // Back on VIN the dBm choice becomes absolute.
+  Button(page, kDistXVin)->click();
+  EXPECT_TRUE(Button(page, kDistXAbsolute)->isChecked());
+  EXPECT_EQ(sheet.Rows()[0].selection.distortionXFlags & 0x180, 0x100);
+}
+
+TEST_F(DistortionSheetTest, OKSplitsPlotsByXQuantity) {
+  Make(kAnalysisHmDistortion);
+  ASSERT_EQ(doc.AddRow(kAnalysisHmDistortion), 0);
+  doc.rows[0].selection.distortionXFlags = 0x242;  // VIN
+  doc.rows[1].selection.distortionXFlags = 0x241;  // F
+  doc.rows[0].plotGroup = doc.rows[1].plotGroup = 1;
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+  sheet.Initialize();
+  sheet.OnOK();
+  EXPECT_EQ(doc.rows[0].plotGroup, 1);
+  EXPECT_EQ(doc.rows[1].plotGroup, 2);
+}
+
+TEST_F(DistortionSheetTest, HarmonicNumberIsAtLeastOne) {
+  Make(kAnalysisHmDistortion);
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+  sheet.Initialize();
+  CPMPlotPage* page = sheet.PlotPage();
+  Button(page, kDistHarmonicRadio)->click();
+  auto* edit = page->Item<QLineEdit>(kDistHarmonicEdit);
+  ASSERT_TRUE(edit->isEnabled());
+  edit->setText("3");
+  static_cast<CDistPlotPage*>(page)->OnHarmonicEdit();
+  EXPECT_EQ(sheet.Rows()[0].selection.harmonic, 3);
+  edit->setText("0");
+  static_cast<CDistPlotPage*>(page)->OnHarmonicEdit();
+  EXPECT_EQ(sheet.Rows()[0].selection.harmonic, 1);
+}
+
+TEST_F(DistortionSheetTest, ProductLabelsShowTheFrequencies) {
+  Make(kAnalysisImDistortion);
+  analysis->F1 = 1000;
+  analysis->F2 = 1100;
+  doc.rows[0].selection.distortionYFlags = 0x24324240;  // IM2
+  {
+    CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+    sheet.Initialize();
+    CPMPlotPage* page = sheet.PlotPage();
+    EXPECT_EQ(Button(page, 2315)->text().toStdString(), "F1+F2=" + FormatNumber(2100.0, 3, 0, 0));
+    EXPECT_EQ(Button(page, 2316)->text().toStdString(), "F2-F1=" + FormatNumber(100.0, 3, 0, 0));
+    EXPECT_EQ(Button(page, 2319)->text().toStdString(), "2F1-F2=" + FormatNumber(900.0, 3, 0, 0));
+    EXPECT_FALSE(Button(page, kDistMinusFL)->isEnabled());  // no third frequency
+  }
+  // A third frequency of 50 Hz, taken away.
+  analysis->limitStrings[2] = "VLO";
+  analysis->branches.emplace_back().loFrequency = 50;
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+  sheet.Initialize();
+  CPMPlotPage* page = sheet.PlotPage();
+  ASSERT_TRUE(Button(page, kDistMinusFL)->isEnabled());
+  Button(page, kDistMinusFL)->click();
+  EXPECT_EQ(Button(page, 2315)->text().toStdString(), "F1+F2-FL=" + FormatNumber(2050.0, 3, 0, 0));
+  EXPECT_EQ(sheet.Rows()[0].selection.distortionYFlags & 0x6000000, 0x4000000);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(PerformanceSheetTest, GoldenImagesOfThePlotPageAndTheWindow) {
+  GoldenStyleScope style;
+  TwoRows();
+  {
+    CPMPropSheet sheet(nullptr, doc, kSheetEditPlot, 0);
+    sheet.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "performance_plot_page.png"));
+  }
+  // The window of a plot of the ramps' peaks against the temperature.
+  InstallPerformanceFunctions();
+  AnalysisPlot ramps;
+  const double slopes[] = {1, 2, 1.5, 3};
+  ramps.temperatures.values = {0, 25, 50, 75};
+  for (int i = 0; i < 4; ++i) {
+    BranchRecord record;
+    record.temperature = 25.0 * i;
+    record.temperatureIndex = i;
+    ramps.AddBranch(slopes[i], record);
+  }
+  CPMDoc plot;
+  plot.parentPlot = &ramps;
+  plot.analysisKind = kAnalysisTransient;
+  ASSERT_EQ(plot.AddRow(kAnalysisTransient), 0);
+  plot.rows[0].selection.expression = "Peak_Y(V(OUT),1,1)";
+  ASSERT_EQ(plot.GetDocData(1, 1), 0) << plot.messageText;
+  ASSERT_EQ(plot.recordCount, 1);
+  plot.FitAutomaticAxes(0);
+  EXPECT_EQ(plot.plotRecords[0].rangeHigh[0], 75);
+  CPMView view(&plot);
+  view.resize(420, 300);
+  view.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(view.grab().toImage(), "performance_window.png"));
+}
+
+TEST_F(DistortionSheetTest, GoldenImageOfTheIntermodulationPage) {
+  GoldenStyleScope style;
+  Make(kAnalysisImDistortion);
+  analysis->F1 = 1000;
+  analysis->F2 = 1100;
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot, 0);
+  sheet.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "performance_intermodulation_page.png"));
+}
+
+}  // namespace
+}  // namespace orvx
