@@ -1,0 +1,198 @@
+#include "schematic/library/component_editor_session.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "circuit/component_def.h"
+#include "core/errors/message_reporter.h"
+#include "core/folders/folders.h"
+#include "core/report/report_message.h"
+#include "core/str/str.h"
+#include "schematic/library/component_merge.h"
+#include "schematic/library/shape_library.h"
+
+namespace orvx {
+
+namespace {
+
+bool IsRoot(const ComponentGroup* group) { return group && !group->parent; }
+
+bool Writable(const ComponentLibrary* library) { return library && library->header.writable; }
+
+ComponentEditorRunner& Runner() {
+  static ComponentEditorRunner runner = nullptr;
+  return runner;
+}
+
+}  // namespace
+
+bool CompEditorCommandEnabled(const ComponentEditorData& editor, int command) {
+  const ComponentLibrary* library = editor.GetCurrentLibrary();
+  const bool writable = Writable(library);
+  const bool comp = editor.currentComp != nullptr;
+  const bool group = editor.currentGroup != nullptr;
+  const bool any = comp || group;
+  const bool root = IsRoot(editor.currentGroup);
+  const bool clip = CompClipboard().held;
+  switch (command) {
+    case kCmdRemoveLibraryFile:
+      return any;
+    case kCmdSaveLibrary:
+    case kCmdCompSort:
+      return writable;
+    case kCmdCompDelete:
+      return any && (writable || root);
+    case kCmdMoveParts:
+      return any && !root && writable;
+    case kCmdCompCopy:
+    case kCmdPreviewZoomIn:
+    case kCmdPreviewZoomOut:
+      return comp;
+    case kCmdCompPaste:
+      return clip && (comp || (group && !root)) && writable;
+    case kCmdCompReplace:
+      return comp && clip && writable;
+    case kCmdCompUndo:
+      return editor.CanUndo();
+    case kCmdCompRedo:
+      return editor.CanRedo();
+    case kCmdAddPartWizard:
+    case kCmdAddPart:
+      return editor.CanEditSelection();
+    case kCmdSetCostPower:
+      return comp && writable;
+    case kCmdAddGroup:
+      return group && editor.currentGroup->depth < kMaxGroupDepth && writable;
+    case kCmdClearPalettes:
+    case kCmdMerge:
+      return any && writable;
+    case kCmdImportWizard:
+      return (comp || (group && !root)) && writable;
+    case kCmdCompFind:
+    case kCmdTranslateLibrary:
+    case kCmdPartsList:
+    case kCmdComponentInfo:
+      return CountAllComponents() > 0;
+    default:
+      // New, Load, Save As, Revert and Help are always there.
+      return true;
+  }
+}
+
+std::string LibraryTreeItemLabel(const ComponentGroup* group, const ComponentDef* def) {
+  if (group) {
+    int count = group->componentCount;
+    for (const auto& child : group->children) count += child->TotalCount();
+    const char* readOnly = "";
+    if (IsRoot(group)) {
+      const ComponentLibrary* library = FindLibraryOfGroup(group);
+      if (library && !library->header.writable) readOnly = " (Read Only)";
+    }
+    return group->text + " (" + std::to_string(count) + ")" + readOnly;
+  }
+  if (!def) return {};
+  if (def->shape == &PlaceholderShape()) return def->name + " [Needs Work]";
+  if (str_equal_nocase(def->memo, kCheckShapeMemo)) return def->name + " [" + def->memo + "]";
+  return def->name;
+}
+
+std::string EditorStartLibraryFileName() {
+  // The user's data root, where a file can be made; the program's folder
+  // only when no root is set.
+  const std::string data = RootFolderPath(kStandardLibraryName);
+  return data.empty() ? StandardLibraryFileName() : data;
+}
+
+void BeginComponentEditorSession(ComponentEditorData& editor) {
+  if (ComponentLibraryCount() == 0) {
+    const std::string path = EditorStartLibraryFileName();
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) {
+      editor.OpenOrNewLibrary(path.c_str(), kCmdOpenComponentLibrary);
+    } else if (!path.empty()) {
+      // Made empty; it is written when the user saves what is added to it.
+      AddComponentLibrary(path.c_str());
+    }
+  }
+  for (int i = 0; i < ComponentLibraryCount(); ++i) {
+    ComponentLibrary* library = GetComponentLibrary(i);
+    library->root.text = library->header.fileName;
+    library->header.secondFileName = library->header.fileName;
+    library->header.changed = 0;
+  }
+  if (ComponentLibrary* first = GetComponentLibrary(0)) first->root.depth = 0;
+  editor.modified = false;
+  ValidatePlacementComponent();
+  editor.currentComp = nullptr;
+  editor.currentGroup = nullptr;
+  ComponentDef* placement = CurrentPlacementComp();
+  if (placement && FindLibraryOfComponent(placement)) {
+    editor.currentComp = placement;
+  } else {
+    for (int i = 0; i < ComponentLibraryCount() && !editor.currentGroup; ++i)
+      if (!GetComponentLibrary(i)->header.fileName.empty())
+        editor.currentGroup = &GetComponentLibrary(i)->root;
+  }
+  editor.RebuildTree(true);
+}
+
+std::vector<EditorSaveEntry> ChangedLibraries() {
+  std::vector<EditorSaveEntry> list;
+  for (int i = 0; i < ComponentLibraryCount(); ++i) {
+    ComponentLibrary* library = GetComponentLibrary(i);
+    if (library->header.fileName.empty() || !library->header.changed || !library->header.writable) continue;
+    list.push_back({library, library->header.fileName, true});
+  }
+  return list;
+}
+
+int FinishComponentEditorSession(ComponentEditorData& editor, const std::vector<EditorSaveEntry>& entries) {
+  int result = 0;
+  editor.currentComp = nullptr;
+  editor.currentGroup = nullptr;
+  editor.DropUndo();
+  for (int i = ComponentLibraryCount() - 1; i >= 0; --i) {
+    ComponentLibrary* library = GetComponentLibrary(i);
+    library->root.text = "Component";
+    const EditorSaveEntry* entry = nullptr;
+    for (const EditorSaveEntry& e : entries)
+      if (e.library == library) entry = &e;
+    if (entry && entry->save) {
+      // The file keeps the name the user gave it in the tree.
+      if (const int rc = ComponentLibraryFiles().Save(*library, kComponentLibraryTextVersion)) {
+        ReportMessage(nullptr, 0, "fE", library->header.fileName.c_str(), rc);
+        if (!result) result = rc;
+      }
+      library->header.changed = 0;
+    } else if (entry && !library->header.secondFileName.empty()) {
+      // Not kept: the file as it was, under the name it opened with.
+      CurrentPlacementComp() = nullptr;
+      library->FreeContents();
+      library->header.fileName = library->header.secondFileName;
+      library->header.changed = 0;
+      LoadComponentFileCommand(i);  // a failure is reported and drops the record
+    } else if (library->header.fileName.empty()) {
+      CurrentPlacementComp() = nullptr;
+      RemoveLibrary(i);
+    }
+  }
+  for (int i = 0; i < ComponentLibraryCount(); ++i) {
+    ComponentLibrary* library = GetComponentLibrary(i);
+    for (auto& def : library->definitions) def->flags &= ~kMaskUsedInCircuit;
+    library->BuildNameIndex(-1, true);
+  }
+  ValidatePlacementComponent();
+  editor.modified = false;
+  return result;
+}
+
+void SetComponentEditorRunner(ComponentEditorRunner runner) { Runner() = runner; }
+bool HasComponentEditorRunner() { return Runner() != nullptr; }
+
+void RunComponentEditor() {
+  if (Runner() && !IsComponentEditorOpen()) Runner()();
+}
+
+bool IsComponentEditorOpen() { return TheCompEditor() != nullptr; }
+
+}  // namespace orvx
