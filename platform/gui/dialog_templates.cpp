@@ -340,8 +340,8 @@ constexpr DialogControl kComponentEditor[] = {
     {12344, K::Edit, 212, 144, 105, 12, ""},
     {12345, K::Static, 327, 134, 60, 8, "Power"},
     {12346, K::Edit, 327, 144, 105, 12, ""},
-    {12294, K::Static, 7, 292, 200, 8, "Total Components "},
-    {kIdCancel, K::Button, 382, 288, 50, 14, "Close"},
+    {12294, K::Static, 7, 226, 200, 8, "Total Components "},
+    {kIdCancel, K::Button, 382, 222, 50, 14, "Close"},
 };
 
 // The editor's Add Group: the new group's name.
@@ -437,7 +437,7 @@ constexpr DialogTemplate kTemplates[] = {
     {13059, "Sort", 221, 124, kComponentSort},
     {12401, "Info", 314, 183, kComponentInfo},
     {12431, "Merge Components", 321, 244, kComponentMerge},
-    {12289, "Component Editor", 440, 308, kComponentEditor},
+    {12289, "Component Editor", 440, 242, kComponentEditor},
     {12391, "Add Group", 187, 47, kAddGroup},
     {1180, "", 260, 124, kSaveChanges},
     {12144, "Polygon Points", 137, 49, kPolygonPoints},

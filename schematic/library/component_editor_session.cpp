@@ -91,7 +91,8 @@ std::string LibraryTreeItemLabel(const ComponentGroup* group, const ComponentDef
     return group->text + " (" + std::to_string(count) + ")" + readOnly;
   }
   if (!def) return {};
-  if (def->shape == &PlaceholderShape()) return def->name + " [Needs Work]";
+  // A shape the libraries do not hold stands as the placeholder.
+  if (!def->shape || def->shape == &PlaceholderShape()) return def->name + " [Needs Work]";
   if (str_equal_nocase(def->memo, kCheckShapeMemo)) return def->name + " [" + def->memo + "]";
   return def->name;
 }

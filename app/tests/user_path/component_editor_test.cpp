@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -74,6 +75,59 @@ class ComponentEditorPath : public UserPathFixture {
     for (int command : commands) states[command] = editor.ToolButton(command)->isEnabled();
     return states;
   }
+
+  // The tree item showing the text; null when none.
+  static QTreeWidgetItem* TreeItem(const QTreeWidget* tree, const std::string& text) {
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+      if ((*it)->text(0).toStdString() == text) return *it;
+    return nullptr;
+  }
+
+  static void ClickItem(UserPath& user, QTreeWidget* tree, QTreeWidgetItem* item) {
+    ASSERT_NE(item, nullptr);
+    tree->scrollToItem(item);
+    user.Pump();
+    user.Click(tree->viewport(), tree->visualItemRect(item).center());
+  }
+
+  // A right click on the item, then the menu's entry with the text; the
+  // entries as the menu showed them ("-" a greyed one).
+  static std::vector<std::string> ChooseFromTreeMenu(UserPath& user, QTreeWidget* tree, QTreeWidgetItem* item,
+                                                     const QString& entry) {
+    std::vector<std::string> shown;
+    if (!item) {
+      ADD_FAILURE() << "no item for " << entry.toStdString();
+      return shown;
+    }
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || !menu->isVisible()) return;
+      poll.stop();
+      QAction* chosen = nullptr;
+      for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        shown.push_back((action->isEnabled() ? "" : "-") + action->text().toStdString());
+        if (action->text() == entry) chosen = action;
+      }
+      if (chosen && chosen->isEnabled()) {
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+      } else {
+        menu->close();
+      }
+    });
+    poll.start();
+    tree->scrollToItem(item);
+    user.Pump();
+    const QPoint at = tree->visualItemRect(item).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+    poll.stop();
+    user.Pump();
+    return shown;
+  }
 };
 
 TEST_F(ComponentEditorPath, OpensWithStandardLibraryAddsGroupAndPartAndSavesOnClose) {
@@ -118,7 +172,7 @@ TEST_F(ComponentEditorPath, OpensWithStandardLibraryAddsGroupAndPartAndSavesOnCl
     EXPECT_FALSE(IsComponentEditorOpen());
     EXPECT_EQ(opened, (std::vector<std::string>{standard + " (0)"}));
     EXPECT_EQ(afterGroup, (std::vector<std::string>{standard + " (0)", "Passive (0)"}));
-    EXPECT_EQ(afterPart, (std::vector<std::string>{standard + " (1)", "Passive (1)", "new_1"}));
+    EXPECT_EQ(afterPart, (std::vector<std::string>{standard + " (1)", "Passive (1)", "new_1 [Needs Work]"}));
     const std::map<int, bool> rootStates = {
         {kCmdAddGroup, true},   {kCmdAddPart, false}, {kCmdMerge, true},      {kCmdCompCopy, false},
         {kCmdCompDelete, true}, {kCmdCompSort, true}, {kCmdSaveLibrary, true}};
@@ -132,7 +186,7 @@ TEST_F(ComponentEditorPath, OpensWithStandardLibraryAddsGroupAndPartAndSavesOnCl
         {kCmdCompDelete, true}, {kCmdCompSort, true}, {kCmdSaveLibrary, true}};
     EXPECT_EQ(onPart, partStates);
     EXPECT_EQ(costShown, "1500");
-    EXPECT_EQ(nameShown, "R7");
+    EXPECT_EQ(nameShown, "R7 [Needs Work]");
 
     // On disk: the group and the renamed part with its cost.
     const std::string saved = ReadWholeFile(standard);
@@ -145,6 +199,102 @@ TEST_F(ComponentEditorPath, OpensWithStandardLibraryAddsGroupAndPartAndSavesOnCl
     EXPECT_EQ(kept->cost, 1500);
     EXPECT_TRUE(user.MessagesSeen().empty());
     // The program's library list outlives this run: as it was.
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ComponentEditorPath, MergesByItsButtonAndWorksTheTreeMenu) {
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string standard = dir_.Write("standard.cmp",
+                                          "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=2\r\n"
+                                          "[group]\r\nName=\"Parts\"\r\n"
+                                          "[compdef]\r\nName=R1\r\nDefinition=Resistor\r\nShape=Gone\r\n"
+                                          "[compdef]\r\nName=C1\r\nDefinition=Capacitor\r\nShape=Resistor\r\n"
+                                          "Memo=Should check for right shape\r\n"
+                                          "[group]\r\nEnd=\"Parts\"\r\n");
+  const std::string before = ReadWholeFile(standard);
+  dir_.Write("merged.shp",
+             "[Main]\r\nFileType=shp\r\nVersion=11.00\r\n[shapedef]\r\nName=Res\r\nLine=0,0,8,0\r\n");
+  const std::string merged = dir_.Write("merged.cmp",
+                                        "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=1\r\n"
+                                        "[compdef]\r\nName=LMerged\r\nDefinition=Inductor\r\nShape=Res\r\n");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    std::vector<std::string> opened, afterMerge, menuOnR1, afterPaste, afterDelete;
+    std::string nameAfterClash;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      QTreeWidget* tree = editor.Tree();
+      opened = TreeTexts(tree);
+
+      // Merge from the tool bar into the selected library.
+      ClickItem(user, tree, TreeItem(tree, standard + " (2)"));
+      user.AnswerDialogWithText("Open Component", merged, "Open");
+      QTimer poll;
+      poll.setInterval(20);
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = DialogTitled("Merge Components");
+        if (!dialog) return;
+        poll.stop();
+        QMetaObject::invokeMethod(
+            qApp,
+            [&user, dialog] {
+              for (const char* text : {"Browse...", "Select All", "Merge", "Close"}) {
+                QPushButton* button = Named<QPushButton>(dialog, text);
+                ASSERT_NE(button, nullptr) << text;
+                user.Click(button, button->rect().center());
+              }
+            },
+            Qt::QueuedConnection);
+      });
+      poll.start();
+      Press(user, editor, kCmdMerge);
+      poll.stop();
+      afterMerge = TreeTexts(tree);
+
+      // Copy and Paste from the tree's menu make "R1_1".
+      menuOnR1 = ChooseFromTreeMenu(user, tree, TreeItem(tree, "R1 [Needs Work]"), "Copy");
+      ChooseFromTreeMenu(user, tree, TreeItem(tree, "R1 [Needs Work]"), "Paste");
+      afterPaste = TreeTexts(tree);
+
+      // A name another definition has (case ignored) is refused.
+      user.AnswerDialog("OV11 Error", "OK");
+      TypeInto(user, editor.Item<QLineEdit>(kCompNameEdit), "c1");
+      nameAfterClash = editor.Item<QLineEdit>(kCompNameEdit)->text().toStdString();
+
+      ChooseFromTreeMenu(user, tree, TreeItem(tree, "R1_1 [Needs Work]"), "Delete");
+      afterDelete = TreeTexts(tree);
+
+      // Closed with the file's tick cleared: the file is read again.
+      user.AnswerDialogWithKeys("Component Editor", " ", "OK");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const std::string root = standard + " (2)";
+    EXPECT_EQ(opened, (std::vector<std::string>{root, "Parts (2)", "R1 [Needs Work]",
+                                                "C1 [Should check for right shape]"}));
+    EXPECT_EQ(afterMerge,
+              (std::vector<std::string>{standard + " (3)", "Parts (2)", "R1 [Needs Work]",
+                                        "C1 [Should check for right shape]", "Merge Group (1)", "LMerged"}));
+    EXPECT_EQ(menuOnR1, (std::vector<std::string>{"-Add Part Wizard...", "Add Part", "-Add Group", "Info...",
+                                                  "Copy", "-Paste", "-Replace", "Delete"}));
+    EXPECT_EQ(afterPaste, (std::vector<std::string>{standard + " (4)", "Parts (3)", "R1_1 [Needs Work]",
+                                                    "R1 [Needs Work]", "C1 [Should check for right shape]",
+                                                    "Merge Group (1)", "LMerged"}));
+    ASSERT_EQ(user.MessagesSeen().size(), 1u);
+    EXPECT_EQ(user.MessagesSeen()[0], "OV11 Error: The name c1 is already used by another component.\n");
+    EXPECT_EQ(nameAfterClash, "R1_1");
+    EXPECT_EQ(afterDelete, afterMerge);
+    // Not saved: the file as it was, the library read from it again.
+    EXPECT_EQ(ReadWholeFile(standard), before);
+    EXPECT_NE(FindComponentDef("R1"), nullptr);
+    EXPECT_EQ(FindComponentDef("LMerged"), nullptr);
     RemoveAllLibraries();
     CurrentPlacementComp() = nullptr;
     LoadAllLibraries();

@@ -8,8 +8,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdio>
 
 #include "core/files/file_system.h"
@@ -40,11 +42,18 @@ constexpr int kRootNameLimit = 260;
 constexpr int kBarTop = 4;
 constexpr int kBarGap = 6;
 
-// The editor remembers where it was within a run of the program.
+// The editor remembers where it was within a run of the program; a corner
+// of -1 is not shown yet.
 RectI& CompEditorRect() {
-  static RectI rect{};
+  static RectI rect{-1, -1, -1, -1};
   return rect;
 }
+// The editor's size as designed, taken at its first opening.
+QSize& CompEditorDesignSize() {
+  static QSize size;
+  return size;
+}
+constexpr int kMaxFirstGrowth = 500;
 
 QString ToQt(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -183,7 +192,10 @@ bool CSaveChangesDlg::OnInitDialog() {
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(entry.save ? Qt::Checked : Qt::Unchecked);
   }
-  return true;
+  // Space ticks or clears the first file at once.
+  list->setCurrentRow(0);
+  list->setFocus();
+  return false;
 }
 
 void CSaveChangesDlg::OnOK() {
@@ -244,6 +256,17 @@ void CCompEditorDlg::LayoutToolBar() {
     rowHeight = std::max(rowHeight, size.height());
   }
   bar_->setGeometry(kBarTop, kBarTop, width, y + rowHeight);
+  // The panel keeps its distance to the right edge, the count and the Close
+  // button theirs to the bottom; the tree takes what is left.
+  const QSize design = CompEditorDesignSize();
+  const int dx = design.isEmpty() ? 0 : this->width() - design.width();
+  const int dy = design.isEmpty() ? 0 : height() - design.height();
+  for (const auto& [child, rect] : designGeometry_) {
+    if (child == bar_ || child == tree_) continue;
+    const bool bottom = child == GetDlgItem(kCompTotalLabel) || child == GetDlgItem(kIdCancel);
+    const bool right = child != GetDlgItem(kCompTotalLabel);
+    child->move(rect.x() + (right ? dx : 0), rect.y() + (bottom ? dy : 0));
+  }
   if (tree_) {
     const QWidget* name = GetDlgItem(kCompNameLabel);
     const QWidget* total = GetDlgItem(kCompTotalLabel);
@@ -256,7 +279,27 @@ void CCompEditorDlg::LayoutToolBar() {
 }
 
 bool CCompEditorDlg::OnInitDialog() {
+  const bool firstOpening = CompEditorRect().left == -1 && CompEditorRect().top == -1;
+  const QSize designed = size();
   CDialog2::OnInitDialog();
+  if (CompEditorDesignSize().isEmpty()) CompEditorDesignSize() = designed;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    designGeometry_[child] = child->geometry();
+  setMinimumSize(CompEditorDesignSize());
+  if (firstOpening) {
+    // The first opening takes what the work area has to spare, at most 500
+    // pixels each way, centred.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    const QSize frame = frameGeometry().size() - size();
+    const int dx = std::clamp(area.width() - width() - frame.width(), 0, kMaxFirstGrowth);
+    const int dy = std::clamp(area.height() - height() - frame.height(), 0, kMaxFirstGrowth);
+    resize(width() + dx, height() + dy);
+    if (area.isValid()) {
+      QPoint corner = area.center() - QPoint((width() + frame.width()) / 2, (height() + frame.height()) / 2);
+      if (corner.y() + height() + frame.height() > area.bottom()) corner.setY(1);
+      move(corner);
+    }
+  }
   if (CurrentPlacementComp()) placementName_ = CurrentPlacementComp()->name;
   BuildToolBar();
   tree_ = new QTreeWidget(this);
@@ -277,6 +320,9 @@ bool CCompEditorDlg::OnInitDialog() {
   // Enter commits the field being edited; it never closes the editor.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   LayoutToolBar();
+  // Made while the editor shows for the first time: shown by hand.
+  bar_->show();
+  tree_->show();
   TheCompEditor() = &editor_;
   BeginComponentEditorSession(editor_);
   UpdatePanel();

@@ -6,6 +6,7 @@
 // user's choices. It runs modally from the main window's command.
 #pragma once
 
+#include <QRect>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,6 +109,7 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   bool treeGuard_ = false;
   bool closing_ = false;
   std::string placementName_;
+  std::map<QWidget*, QRect> designGeometry_;  // the template's places
 };
 
 // The main window's command: the editor over the active window, modally.
