@@ -650,6 +650,8 @@ constexpr StringEntry kProgramStrings[] = {
     {13613, "Right"},
     {13614, "Delta"},
     {13615, "Slope"},
+    {13618, "%EThe file %s is open as another library: choose another name."},
+    {13619, "Remove the library file %s from the editor?"},
     {13621, "%EThe name %s is already used by another component."},
     {13622, "%EThe component or group is used by an open circuit."},
     {13623, "Delete the group %s and everything in it?"},

@@ -302,5 +302,70 @@ TEST_F(ComponentEditorPath, MergesByItsButtonAndWorksTheTreeMenu) {
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(ComponentEditorPath, RevertsSavesAsAndRemovesTheLibraryFile) {
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string standard = dir_.Write("standard.cmp",
+                                          "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=1\r\n"
+                                          "[group]\r\nName=\"Parts\"\r\n"
+                                          "[compdef]\r\nName=C1\r\nDefinition=Capacitor\r\nShape=Resistor\r\n"
+                                          "[group]\r\nEnd=\"Parts\"\r\n");
+  const std::string copy = dir_.Path("copy.cmp");
+  const std::string other = dir_.Write("other.cmp", "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=0\r\n");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    std::vector<std::string> renamed, reverted, savedAs, removed;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      QTreeWidget* tree = editor.Tree();
+      ClickItem(user, tree, TreeItem(tree, "C1"));
+      TypeInto(user, editor.Item<QLineEdit>(kCompNameEdit), "C9");
+      renamed = TreeTexts(tree);
+      user.AnswerDialog("", "Yes");
+      Press(user, editor, kCmdRevertLibrary);
+      reverted = TreeTexts(tree);
+      // Not over the file of another open library.
+      ASSERT_EQ(editor.Editor().OpenOrNewLibrary(other.c_str(), kCmdLoadComponents), 0);
+      ClickItem(user, tree, TreeItem(tree, "C1"));
+      user.AnswerDialogWithText("Save Component as", other, "Save");
+      user.AnswerDialog("", "Yes");  // the file dialog's own overwrite question
+      user.AnswerDialog("OV11 Error", "OK");
+      Press(user, editor, kCmdSaveLibraryAs);
+      RemoveLibrary(FindLibraryByFileName(other.c_str()));
+      editor.RebuildTree(false);
+      ClickItem(user, tree, TreeItem(tree, "C1"));
+      user.AnswerDialogWithText("Save Component as", copy, "Save");
+      Press(user, editor, kCmdSaveLibraryAs);
+      savedAs = TreeTexts(tree);
+      user.AnswerDialog("", "Yes");
+      Press(user, editor, kCmdRemoveLibraryFile);
+      removed = TreeTexts(tree);
+      // Nothing left to save: the editor closes without its list.
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_FALSE(IsComponentEditorOpen());
+    EXPECT_EQ(renamed, (std::vector<std::string>{standard + " (1)", "Parts (1)", "C9"}));
+    EXPECT_EQ(reverted, (std::vector<std::string>{standard + " (1)", "Parts (1)", "C1"}));
+    EXPECT_EQ(savedAs, (std::vector<std::string>{copy + " (1)", "Parts (1)", "C1"}));
+    EXPECT_TRUE(removed.empty());
+    EXPECT_NE(ReadWholeFile(copy).find("Name=C1"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(other).find("Name=C1"), std::string::npos);
+    EXPECT_EQ(ComponentLibraryCount(), 0);  // the removed file went at the close
+    // The questions asked and the refusal, nothing else.
+    EXPECT_EQ(user.MessagesSeen(),
+              (std::vector<std::string>{
+                  ": Revert to the saved file and lose the changes made since?",
+                  "Save Component as: other.cmp already exists.\nDo you want to replace it?",
+                  "OV11 Error: The file " + other + " is open as another library: choose another name.\n",
+                  ": Remove the library file " + copy + " from the editor?"}));
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing

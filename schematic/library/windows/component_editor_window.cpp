@@ -13,7 +13,11 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
+#include "core/errors/error_texts.h"
+#include "core/errors/result_codes.h"
 #include "core/files/file_system.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
@@ -23,7 +27,9 @@
 #include "platform/gui/file_dialogs.h"
 #include "schematic/library/component_merge.h"
 #include "schematic/library/component_tree_operations.h"
+#include "schematic/library/shape_library.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
+#include "ui/prefs/preference_options.h"
 
 namespace orvx {
 
@@ -34,6 +40,9 @@ constexpr int kRoleComponent = Qt::UserRole + 1;
 constexpr int kMsgNameUsed = 13621;
 constexpr int kMsgUsedInCircuit = 13622;
 constexpr int kMsgDeleteGroup = 13623;
+constexpr int kMsgRevert = 13511;
+constexpr int kMsgRemoveFile = 13619;
+constexpr int kMsgFileOfOtherLibrary = 13618;
 constexpr unsigned kYesNoQuestion = 4 | 32;
 constexpr int kAnswerYes = 6;
 constexpr int kNameLimit = 64;
@@ -127,9 +136,6 @@ const char* CommandLabel(int command) {
 // Commands whose windows this program does not have yet: shown, never enabled.
 bool HasHandler(int command) {
   switch (command) {
-    case kCmdRevertLibrary:
-    case kCmdSaveLibraryAs:
-    case kCmdRemoveLibraryFile:
     case kCmdImportWizard:
     case kCmdTranslateLibrary:
     case kCmdPartsList:
@@ -608,6 +614,16 @@ bool CCompEditorDlg::OnCommand(int id) {
     case kCmdSaveLibrary:
       SaveLibrary();
       return true;
+    case kCmdSaveLibraryAs:
+      SaveLibraryAs();
+      return true;
+    case kCmdRevertLibrary:
+      RevertLibrary();
+      return true;
+    case kCmdRemoveLibraryFile:
+      editor_.DropUndo();
+      RemoveLibraryFile();
+      return true;
     case kCmdMerge:
       if (OnMergeLibrary(editor_)) RebuildTree(true);
       UpdatePanel();
@@ -726,7 +742,11 @@ void CCompEditorDlg::DeleteSelection() {
     return;
   }
   ComponentGroup* group = editor_.currentGroup;
-  if (!group || IsRootGroup(group) || !library->header.writable) return;
+  if (IsRootGroup(group)) {
+    RemoveLibraryFile();
+    return;
+  }
+  if (!group || !library->header.writable) return;
   if (library->HasUsedComponent(group)) {
     ReportMessage(nullptr, 0, "E", kMsgUsedInCircuit);
     return;
@@ -786,6 +806,97 @@ void CCompEditorDlg::SaveLibrary() {
   }
   library->header.changed = 0;
   library->header.secondFileName = library->header.fileName;
+  UpdatePanel();
+}
+
+bool CCompEditorDlg::AskYesNo(int message, const std::string& argument) {
+  const ReportArg args[] = {ReportArg(argument)};
+  const std::string question = FormatReportText(Services::Strings().GetString(message).c_str(), args);
+  return Services::Questions().Ask({}, question, kYesNoQuestion) == kAnswerYes;
+}
+
+void CCompEditorDlg::SaveLibraryAs() {
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (!library) return;
+  std::string path = library->header.fileName;
+  if (SaveFileDialog(this, nullptr, path, kNewComponentFilter, "Save Component as", 1) != 1 || path.empty())
+    return;
+  const std::string file = MakeComponentFileName(path.c_str());
+  const int index = FindLibraryByFileName(library->header.fileName.c_str());
+  if (IsLibraryNameLoaded(file.c_str(), index)) {
+    // Saving over another open library would lose one of the two: refused, and said so.
+    ReportMessage(nullptr, 0, "E", kMsgFileOfOtherLibrary, file.c_str());
+  } else if (CheckWritablePath(this, file) == 0) {
+    library->header.fileName = file;
+    library->root.text = file;
+    if (const int rc = ComponentLibraryFiles().Save(*library, kComponentLibraryTextVersion))
+      ReportMessage(nullptr, 0, "fE", file.c_str(), rc);
+    else
+      library->header.changed = 0;
+  }
+  UpdateWritableFlag(library->header, library->header.fileName.c_str());
+  RefreshLabels();
+  UpdatePanel();
+}
+
+void CCompEditorDlg::RevertLibrary() {
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (!library) return;
+  const std::string path = library->header.fileName;
+  std::error_code error;
+  if (path.empty() || !std::filesystem::exists(path, error)) {
+    ReportMessage(nullptr, 0, "fE", path.c_str(), kErrNoSuchFile);
+    return;
+  }
+  if (Preferences().warnings[kWarnRevert] && !AskYesNo(kMsgRevert, path)) return;
+  SetWaitCursor(true);
+  editor_.DropUndo();
+  editor_.currentComp = nullptr;
+  editor_.currentGroup = nullptr;
+  CurrentPlacementComp() = nullptr;
+  treeGuard_ = true;
+  tree_->clear();
+  treeGuard_ = false;
+  const int index = FindLibraryByFileName(path.c_str());
+  library->FreeContents();
+  library->header.changed = 0;
+  if (LoadComponentFileCommand(index) == 0) {  // a failure is reported and drops the record
+    library->root.depth = 0;
+    library->root.text = path;
+    UpdateWritableFlag(library->header, path.c_str());
+    editor_.currentGroup = &library->root;
+    ResolveComponentShapes();
+  } else {
+    editor_.SelectFirstLibrary();
+  }
+  ValidatePlacementComponent();
+  editor_.RebuildTree(true);
+  UpdatePanel();
+  SetWaitCursor(false);
+}
+
+void CCompEditorDlg::RemoveLibraryFile() {
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (!library || !AskYesNo(kMsgRemoveFile, library->header.fileName)) return;
+  for (const auto& def : library->definitions)
+    if (def->flags & kMaskUsedInCircuit) {
+      ReportMessage(nullptr, 0, "E", kMsgUsedInCircuit);
+      return;
+    }
+  if (CurrentPlacementComp() && library->Holds(CurrentPlacementComp())) CurrentPlacementComp() = nullptr;
+  treeGuard_ = true;
+  tree_->clear();
+  treeGuard_ = false;
+  // The record goes at the close; without a file name nothing saves it.
+  library->FreeContents();
+  library->header.fileName.clear();
+  library->root.text.clear();
+  library->header.changed = 1;
+  editor_.modified = true;
+  editor_.currentComp = nullptr;
+  editor_.SelectFirstLibrary();
+  editor_.RebuildTree(true);
+  ValidatePlacementComponent();
   UpdatePanel();
 }
 

@@ -100,6 +100,10 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   void NewLibraryFile();
   void LoadLibraryFile();
   void SaveLibrary();
+  void SaveLibraryAs();
+  void RevertLibrary();
+  void RemoveLibraryFile();
+  bool AskYesNo(int message, const std::string& argument);
 
   ComponentEditorData editor_;
   QWidget* bar_ = nullptr;
