@@ -1,5 +1,7 @@
 #include "schematic/library/component_editor_session.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +20,12 @@ namespace {
 bool IsRoot(const ComponentGroup* group) { return group && !group->parent; }
 
 bool Writable(const ComponentLibrary* library) { return library && library->header.writable; }
+
+bool LessNoCase(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+  });
+}
 
 ComponentEditorRunner& Runner() {
   static ComponentEditorRunner runner = nullptr;
@@ -135,6 +143,39 @@ void BeginComponentEditorSession(ComponentEditorData& editor) {
         editor.currentGroup = &GetComponentLibrary(i)->root;
   }
   editor.RebuildTree(true);
+}
+
+std::vector<std::string> DuplicateComponentLines() {
+  std::vector<std::string> lines;
+  int count = 0;
+  const auto add = [&](std::string line) {
+    if (++count <= kMaxDuplicateLines) lines.push_back(std::move(line));
+  };
+  for (int i = 0; i < ComponentLibraryCount(); ++i) {
+    ComponentLibrary* library = GetComponentLibrary(i);
+    library->BuildNameIndex(-1, true);
+    std::vector<const std::string*> names;
+    for (const auto& def : library->definitions) names.push_back(&def->name);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string* a, const std::string* b) { return LessNoCase(*a, *b); });
+    for (std::size_t k = 1; k < names.size(); ++k)
+      if (str_equal_nocase(*names[k - 1], *names[k]))
+        add("Found " + *names[k] + " in file " + library->root.text + " more then once");
+  }
+  for (int i = 0; i < ComponentLibraryCount(); ++i) {
+    const ComponentLibrary* library = GetComponentLibrary(i);
+    for (const auto& def : library->definitions)
+      for (int j = i + 1; j < ComponentLibraryCount(); ++j) {
+        const ComponentLibrary* later = GetComponentLibrary(j);
+        if (later->FindDef(def->name.c_str(), nullptr, true, false))
+          add(def->name + " found in files " + library->root.text + " and " + later->root.text);
+      }
+  }
+  if (count > kMaxDuplicateLines) {
+    lines.push_back("...");
+    lines.push_back(std::to_string(count) + " total");
+  }
+  return lines;
 }
 
 std::vector<EditorSaveEntry> ChangedLibraries() {

@@ -70,6 +70,13 @@ std::string EditorStartLibraryFileName();
 // first library is selected.
 void BeginComponentEditorSession(ComponentEditorData& editor);
 
+// The duplicate names the close warns of: a name twice in one library
+// (case ignored), a name of one library also in a later one; ten lines at
+// most, then "..." and the total.
+std::vector<std::string> DuplicateComponentLines();
+inline constexpr const char* kDuplicateCaption = "Warning found duplicate components";
+inline constexpr int kMaxDuplicateLines = 10;
+
 // One line of the save list at close.
 struct EditorSaveEntry {
   ComponentLibrary* library = nullptr;

@@ -221,5 +221,27 @@ TEST_F(ComponentEditorSessionTest, CloseSavesTickedRestoresUntickedAndDropsUnnam
   EXPECT_TRUE(GetComponentLibrary(0)->HasIndex());
 }
 
+TEST_F(ComponentEditorSessionTest, DuplicateNamesAreListedWithinAndAcrossLibraries) {
+  ComponentLibrary* a = Load("a.cmp");
+  ComponentLibrary* b = Load("b.cmp");
+  a->root.text = "a.cmp";
+  b->root.text = "b.cmp";
+  // Both hold C1, C2 and L1; a holds "l1" twice more, in other letter case.
+  a->AddDef()->name = "l1";
+  EXPECT_EQ(
+      DuplicateComponentLines(),
+      (std::vector<std::string>{"Found l1 in file a.cmp more then once", "C1 found in files a.cmp and b.cmp",
+                                "L1 found in files a.cmp and b.cmp", "C2 found in files a.cmp and b.cmp",
+                                "l1 found in files a.cmp and b.cmp"}));
+  // Beyond ten the list is cut and the total told.
+  for (int i = 0; i < 8; ++i) a->AddDef()->name = "X";  // seven more
+  const std::vector<std::string> lines = DuplicateComponentLines();
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[10], "...");
+  EXPECT_EQ(lines[11], "12 total");
+  RemoveAllLibraries();
+  EXPECT_TRUE(DuplicateComponentLines().empty());
+}
+
 }  // namespace
 }  // namespace orvx

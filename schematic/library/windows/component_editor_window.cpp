@@ -45,6 +45,8 @@ constexpr int kMsgRemoveFile = 13619;
 constexpr int kMsgFileOfOtherLibrary = 13618;
 constexpr unsigned kYesNoQuestion = 4 | 32;
 constexpr int kAnswerYes = 6;
+constexpr unsigned kOkCancelWarning = 1 | 48;
+constexpr int kAnswerOk = 1;
 constexpr int kNameLimit = 64;
 constexpr int kRootNameLimit = 260;
 // Pixels of the tool bar's rows; the panel of the template starts below them.
@@ -904,6 +906,14 @@ void CCompEditorDlg::CloseEditor() {
   if (closing_) return;
   // A field being edited is committed first.
   if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) setFocus();
+  if (Preferences().warnings[kWarnDupComponent] && !Services::ReportHost().DemoRunning()) {
+    const std::vector<std::string> lines = DuplicateComponentLines();
+    if (!lines.empty()) {
+      std::string text = std::string(kDuplicateCaption) + "\n";
+      for (const std::string& line : lines) text += "\n" + line;
+      if (Services::Questions().Ask({}, text, kOkCancelWarning) != kAnswerOk) return;
+    }
+  }
   std::vector<EditorSaveEntry> entries = ChangedLibraries();
   if (!entries.empty()) {
     CSaveChangesDlg list("Component Editor", entries, this);
