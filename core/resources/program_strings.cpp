@@ -500,6 +500,7 @@ constexpr StringEntry kProgramStrings[] = {
     {12530, "%E%s is open as a document that is not a text document; close it or choose another file."},
     {12531, "%EThe numeric output file name %s is not allowed (a circuit, library, program or picture name); the default name is used."},
     {12532, "%EThe measurement file name %s is not allowed (outside the circuit's folder, or a file the program reads); the default name is used."},
+    {13090, "Clear the palette number of every component of the libraries that can be written?"},
     {13181, "%EThe format's width does not match the number of output pins."},
     {13182, "%EA GOTO cannot jump to its own label."},
     {13183, "%EThe GOTO label %s is not defined before the GOTO."},

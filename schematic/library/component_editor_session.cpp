@@ -1,7 +1,10 @@
 #include "schematic/library/component_editor_session.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -176,6 +179,43 @@ std::vector<std::string> DuplicateComponentLines() {
     lines.push_back(std::to_string(count) + " total");
   }
   return lines;
+}
+
+std::string GroupInfoText(const ComponentGroup& group) {
+  if (group.parent)
+    return "Group: " + group.text + "\r\nComponent count:" + std::to_string(group.TotalCount());
+  const ComponentLibrary* library = FindLibraryOfGroup(&group);
+  const std::string file = library ? library->header.fileName : group.text;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  const std::int64_t bytes = error ? 0 : static_cast<std::int64_t>(size);
+  struct stat st {};
+  std::string when;
+  if (::stat(file.c_str(), &st) == 0) {
+    char text[64] = {};
+    const std::time_t time = st.st_mtime;
+    if (ctime_r(&time, text)) when = text;
+    while (!when.empty() && (when.back() == '\n' || when.back() == '\r')) when.pop_back();
+  }
+  return "File: " + file + "\r\nComponent count:" + std::to_string(library ? library->Count() : 0) +
+         "\r\nFile Size=" + std::to_string(bytes) + "\r\nTime modified=" + when;
+}
+
+bool ClearPalettes() {
+  bool any = false;
+  for (int i = 0; i < ComponentLibraryCount(); ++i) {
+    ComponentLibrary* library = GetComponentLibrary(i);
+    // A library that cannot be written keeps its palettes: nothing could
+    // save the change.
+    if (!library->header.writable) continue;
+    for (auto& def : library->definitions)
+      if (def->flags & 0xfu) {
+        def->flags &= ~0xfu;
+        library->header.changed = 1;
+        any = true;
+      }
+  }
+  return any;
 }
 
 std::vector<EditorSaveEntry> ChangedLibraries() {

@@ -77,6 +77,17 @@ std::vector<std::string> DuplicateComponentLines();
 inline constexpr const char* kDuplicateCaption = "Warning found duplicate components";
 inline constexpr int kMaxDuplicateLines = 10;
 
+// The information window's text for a group: a library's root tells its
+// file (size in bytes, modification time as ctime gives it, without the line
+// end), another group its name; both the number of definitions.
+std::string GroupInfoText(const ComponentGroup& group);
+
+// Clears the palette numbers (flags bits 0 to 3) of the definitions of the
+// libraries that can be written; each library changed is marked. Whether
+// any changed.
+bool ClearPalettes();
+inline constexpr int kMsgClearPalettes = 13090;
+
 // One line of the save list at close.
 struct EditorSaveEntry {
   ComponentLibrary* library = nullptr;

@@ -243,5 +243,28 @@ TEST_F(ComponentEditorSessionTest, DuplicateNamesAreListedWithinAndAcrossLibrari
   EXPECT_TRUE(DuplicateComponentLines().empty());
 }
 
+TEST_F(ComponentEditorSessionTest, InfoOfGroupsAndClearPalettesOfWritableLibraries) {
+  ComponentLibrary* a = Load("a.cmp");
+  ComponentLibrary* b = Load("b.cmp");
+  CountComponentsPerGroup(true);
+  EXPECT_EQ(GroupInfoText(*a->root.FindByName("Passive")), "Group: Passive\r\nComponent count:3");
+  const std::string info = GroupInfoText(a->root);
+  const std::string head = "File: " + a->header.fileName + "\r\nComponent count:3\r\nFile Size=" +
+                           std::to_string(FileText(a->header.fileName).size()) + "\r\nTime modified=";
+  ASSERT_EQ(info.substr(0, head.size()), head);
+  EXPECT_EQ(info.size(), head.size() + 24);  // "Fri Jan  1 01:02:03 2027", no line end
+
+  a->definitions[0]->flags |= 3;
+  b->definitions[1]->flags |= 9;
+  b->header.writable = 0;
+  EXPECT_TRUE(ClearPalettes());
+  EXPECT_EQ(a->definitions[0]->flags & 0xf, 0u);
+  EXPECT_EQ(a->header.changed, 1);
+  // A read-only library keeps its palettes and is not marked.
+  EXPECT_EQ(b->definitions[1]->flags & 0xf, 9u);
+  EXPECT_EQ(b->header.changed, 0);
+  EXPECT_FALSE(ClearPalettes());
+}
+
 }  // namespace
 }  // namespace orvx

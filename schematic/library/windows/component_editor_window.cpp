@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -145,7 +146,6 @@ bool HasHandler(int command) {
     case kCmdSetCostPower:
     case kCmdMoveParts:
     case kCmdCompFind:
-    case kCmdClearPalettes:
     case kCmdEditorHelp:
       return false;
     default:
@@ -435,8 +435,7 @@ void CCompEditorDlg::OnTreeSelection() {
     if (editor_.currentComp) CurrentPlacementComp() = editor_.currentComp;
   }
   UpdatePanel();
-  if (CCompInfoDlg* info = TheCompInfoWnd(); info && editor_.currentComp)
-    ShowComponentInfo(info, editor_.currentComp);
+  if (CCompInfoDlg* info = TheCompInfoWnd()) ShowInfo(info);
 }
 
 void CCompEditorDlg::ShowContextMenu(const QPoint& at) {
@@ -671,11 +670,13 @@ bool CCompEditorDlg::OnCommand(int id) {
     case kCmdPreviewZoomOut:
       if (editor_.previewZoom <= 1) editor_.previewZoom *= 2;
       return true;
-    case kCmdComponentInfo: {
-      CCompInfoDlg* info = OpenComponentInfoWindow(this);
-      if (info && editor_.currentComp) ShowComponentInfo(info, editor_.currentComp);
+    case kCmdComponentInfo:
+      ShowInfo(OpenComponentInfoWindow(this));
       return true;
-    }
+    case kCmdClearPalettes:
+      if (AskYesNo(kMsgClearPalettes, "") && ClearPalettes()) editor_.modified = true;
+      UpdatePanel();
+      return true;
     case kCmdCompSort:
       if (SortComponents(editor_, editor_.currentComp)) editor_.modified = true;
       RebuildTree(true);
@@ -809,6 +810,20 @@ void CCompEditorDlg::SaveLibrary() {
   library->header.changed = 0;
   library->header.secondFileName = library->header.fileName;
   UpdatePanel();
+}
+
+void CCompEditorDlg::ShowInfo(CCompInfoDlg* info) {
+  if (!info) return;
+  if (editor_.currentComp) {
+    ShowComponentInfo(info, editor_.currentComp);
+  } else if (editor_.currentGroup) {
+    std::string text = GroupInfoText(*editor_.currentGroup);
+    // The edit shows line feeds.
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    info->Edit()->setPlainText(ToQt(text));
+    info->setWindowTitle(QStringLiteral("Info"));
+  }
+  info->show();
 }
 
 bool CCompEditorDlg::AskYesNo(int message, const std::string& argument) {

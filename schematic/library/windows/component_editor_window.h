@@ -23,6 +23,8 @@ class QWidget;
 
 namespace orvx {
 
+class CCompInfoDlg;
+
 inline constexpr int kCompEditorTemplate = 12289;
 inline constexpr int kCompEditorTree = 12299;
 inline constexpr int kCompNameEdit = 12291;
@@ -104,6 +106,7 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   void RevertLibrary();
   void RemoveLibraryFile();
   bool AskYesNo(int message, const std::string& argument);
+  void ShowInfo(CCompInfoDlg* info);
 
   ComponentEditorData editor_;
   QWidget* bar_ = nullptr;
