@@ -7,12 +7,17 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
+#include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
+#include "circuit/component_rebind.h"
 #include "core/errors/message_reporter.h"
 #include "core/folders/folders.h"
+#include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "platform/sys/global_locks.h"
 #include "schematic/library/component_merge.h"
 #include "schematic/library/shape_library.h"
 
@@ -134,6 +139,10 @@ void BeginComponentEditorSession(ComponentEditorData& editor) {
   }
   if (ComponentLibrary* first = GetComponentLibrary(0)) first->root.depth = 0;
   editor.modified = false;
+  MarkComponentsInUse();
+  // Placed parts note their definitions' names: a library read again or
+  // dropped leaves none of them pointing at a freed definition.
+  RefreshPlacedComponents(kRebindRememberNames);
   ValidatePlacementComponent();
   editor.currentComp = nullptr;
   editor.currentGroup = nullptr;
@@ -146,6 +155,30 @@ void BeginComponentEditorSession(ComponentEditorData& editor) {
         editor.currentGroup = &GetComponentLibrary(i)->root;
   }
   editor.RebuildTree(true);
+}
+
+void MarkComponentsInUse() {
+  ClearComponentsInUse();
+  std::unordered_set<const ComponentDef*> used;
+  {
+    sys::GlobalLockGuard guard(sys::GlobalLock::DocumentList);
+    for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc) {
+      auto* circuit = dynamic_cast<CCirDoc*>(doc);
+      if (!circuit) continue;
+      for (CNode* n = circuit->circuit.items.head; n; n = n->next) {
+        auto* item = static_cast<DrawingItem*>(n);
+        if (item->kind == kItemComponent) used.insert(static_cast<ComponentItem*>(item)->definition);
+      }
+    }
+  }
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    for (auto& def : GetComponentLibrary(i)->definitions)
+      if (used.count(def.get())) def->flags |= kMaskUsedInCircuit;
+}
+
+void ClearComponentsInUse() {
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    for (auto& def : GetComponentLibrary(i)->definitions) def->flags &= ~kMaskUsedInCircuit;
 }
 
 std::vector<std::string> DuplicateComponentLines() {
@@ -258,11 +291,10 @@ int FinishComponentEditorSession(ComponentEditorData& editor, const std::vector<
       RemoveLibrary(i);
     }
   }
-  for (int i = 0; i < ComponentLibraryCount(); ++i) {
-    ComponentLibrary* library = GetComponentLibrary(i);
-    for (auto& def : library->definitions) def->flags &= ~kMaskUsedInCircuit;
-    library->BuildNameIndex(-1, true);
-  }
+  RefreshPlacedComponents(kRebindLookUpNames);
+  ClearComponentsInUse();
+  for (int i = 0; i < ComponentLibraryCount(); ++i) GetComponentLibrary(i)->BuildNameIndex(-1, true);
+  RefreshPlacedComponents(kRebindDropNames);
   ValidatePlacementComponent();
   editor.modified = false;
   return result;

@@ -88,6 +88,11 @@ std::string GroupInfoText(const ComponentGroup& group);
 bool ClearPalettes();
 inline constexpr int kMsgClearPalettes = 13090;
 
+// Marks (flags bit 15) the definitions of the parts placed in open
+// circuits, which the editor may then neither delete nor drop; clears it.
+void MarkComponentsInUse();
+void ClearComponentsInUse();
+
 // One line of the save list at close.
 struct EditorSaveEntry {
   ComponentLibrary* library = nullptr;

@@ -19,7 +19,9 @@
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/cir_thread.h"
 #include "circuit/component_library.h"
+#include "core/lists/doc_list.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/component_merge.h"
 #include "schematic/library/windows/component_editor_window.h"
@@ -363,6 +365,54 @@ TEST_F(ComponentEditorPath, RevertsSavesAsAndRemovesTheLibraryFile) {
                   ": Remove the library file " + copy + " from the editor?"}));
     CurrentPlacementComp() = nullptr;
     LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ComponentEditorPath, PartsPlacedInAnOpenCircuitAreKeptAndFollowARevert) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ComponentDef* resistor = FindComponentDef("Resistor");
+    ASSERT_NE(resistor, nullptr);
+    std::vector<std::string> afterDelete, before;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      QTreeWidget* tree = editor.Tree();
+      before = TreeTexts(tree);
+      // The circuit places a resistor: its definition cannot go.
+      user.AnswerDialog("OV11 Error", "OK");
+      ChooseFromTreeMenu(user, tree, TreeItem(tree, "Resistor"), "Delete");
+      afterDelete = TreeTexts(tree);
+      // Read again from its file while the circuit shows behind.
+      ClickItem(user, tree, tree->topLevelItem(0));
+      user.AnswerDialog("", "Yes");
+      Press(user, editor, kCmdRevertLibrary);
+      user.Pump(100);
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(afterDelete, before);
+    ASSERT_FALSE(user.MessagesSeen().empty());
+    EXPECT_EQ(user.MessagesSeen()[0], "OV11 Error: The component or group is used by an open circuit.\n");
+    // The window draws its parts from the definitions read again.
+    QWidget* window = user.FindWindow("rc_lowpass_schematic");
+    ASSERT_NE(window, nullptr);
+    window->repaint();
+    user.Pump(100);
+    EXPECT_NE(FindComponentDef("Resistor"), nullptr);
+    EXPECT_EQ(FindComponentDef("Resistor")->flags & kMaskUsedInCircuit, 0u);
+    int parts = 0;
+    for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+      if (auto* circuit = dynamic_cast<CCirDoc*>(doc))
+        for (CNode* n = circuit->circuit.items.head; n; n = n->next)
+          if (static_cast<DrawingItem*>(n)->kind == kItemComponent) {
+            ++parts;
+            const ComponentDef* def = static_cast<ComponentItem*>(n)->definition;
+            EXPECT_TRUE(FindLibraryOfComponent(def) != nullptr) << "a part lost its definition";
+          }
+    EXPECT_GT(parts, 0);
   });
   EXPECT_EQ(status, 0);
 }

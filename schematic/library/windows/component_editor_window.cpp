@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "circuit/component_rebind.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_system.h"
@@ -886,6 +887,9 @@ void CCompEditorDlg::RevertLibrary() {
   } else {
     editor_.SelectFirstLibrary();
   }
+  // Placed parts find their definitions again in what was read.
+  RefreshPlacedComponents(kRebindLookUpNames);
+  MarkComponentsInUse();
   ValidatePlacementComponent();
   editor_.RebuildTree(true);
   UpdatePanel();
