@@ -236,26 +236,16 @@ TEST_F(ComponentEditorPath, MergesByItsButtonAndWorksTheTreeMenu) {
       // Merge from the tool bar into the selected library.
       ClickItem(user, tree, TreeItem(tree, standard + " (2)"));
       user.AnswerDialogWithText("Open Component", merged, "Open");
-      QTimer poll;
-      poll.setInterval(20);
-      QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* dialog = DialogTitled("Merge Components");
-        if (!dialog) return;
-        poll.stop();
-        QMetaObject::invokeMethod(
-            qApp,
-            [&user, dialog] {
-              for (const char* text : {"Browse...", "Select All", "Merge", "Close"}) {
-                QPushButton* button = Named<QPushButton>(dialog, text);
-                ASSERT_NE(button, nullptr) << text;
-                user.Click(button, button->rect().center());
-              }
-            },
-            Qt::QueuedConnection);
-      });
-      poll.start();
-      Press(user, editor, kCmdMerge);
-      poll.stop();
+      {
+        WhenShown merging("Merge Components", [&user](QWidget* dialog) {
+          for (const char* text : {"Browse...", "Select All", "Merge", "Close"}) {
+            QPushButton* button = Named<QPushButton>(dialog, text);
+            ASSERT_NE(button, nullptr) << text;
+            user.Click(button, button->rect().center());
+          }
+        });
+        Press(user, editor, kCmdMerge);
+      }
       afterMerge = TreeTexts(tree);
 
       // Copy and Paste from the tree's menu make "R1_1".
