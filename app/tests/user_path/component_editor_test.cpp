@@ -369,9 +369,11 @@ TEST_F(ComponentEditorPath, PartsPlacedInAnOpenCircuitAreKeptAndFollowARevert) {
     const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
       QTreeWidget* tree = editor.Tree();
       before = TreeTexts(tree);
-      // The circuit places a resistor: its definition cannot go.
+      // The circuit places a resistor: its definition cannot go (the Delete key).
+      ClickItem(user, tree, TreeItem(tree, "Resistor"));
       user.AnswerDialog("OV11 Error", "OK");
-      ChooseFromTreeMenu(user, tree, TreeItem(tree, "Resistor"), "Delete");
+      QTest::keyClick(tree, Qt::Key_Delete);
+      user.Pump();
       afterDelete = TreeTexts(tree);
       // Read again from its file while the circuit shows behind.
       ClickItem(user, tree, tree->topLevelItem(0));

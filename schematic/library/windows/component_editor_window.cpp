@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -318,6 +319,9 @@ bool CCompEditorDlg::OnInitDialog() {
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelection(); });
   connect(tree_, &QTreeWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { ShowContextMenu(at); });
+  // Delete in the tree is the Delete command.
+  auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), tree_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(remove, &QShortcut::activated, this, [this] { OnCommand(kCmdCompDelete); });
   if (auto* name = Item<QLineEdit>(kCompNameEdit))
     connect(name, &QLineEdit::editingFinished, this, [this] { CommitName(); });
   for (int id : {kCompMemoEdit, kCompLinkEdit})
