@@ -340,6 +340,10 @@ constexpr DialogControl kComponentEditor[] = {
     {12344, K::Edit, 212, 144, 105, 12, ""},
     {12345, K::Static, 327, 134, 60, 8, "Power"},
     {12346, K::Edit, 327, 144, 105, 12, ""},
+    {12306, K::Static, 212, 162, 60, 8, "Palette"},
+    {12305, K::ComboBox, 212, 172, 105, 12, ""},
+    {12308, K::CheckBox, 212, 190, 105, 10, "Show Part Name"},
+    {12331, K::CheckBox, 327, 190, 105, 10, "Show Pin Names"},
     {12294, K::Static, 7, 226, 200, 8, "Total Components "},
     {kIdCancel, K::Button, 382, 222, 50, 14, "Close"},
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,6 +166,12 @@ TEST_F(ComponentEditorPath, OpensWithStandardLibraryAddsGroupAndPartAndSavesOnCl
       TypeInto(user, editor.Item<QLineEdit>(kCompNameEdit), "R7");
       TypeInto(user, editor.Item<QLineEdit>(kCompCostEdit), "1.5k");
       costShown = editor.Item<QLineEdit>(kCompCostEdit)->text().toStdString();
+      // Palette 3 typed into its list, pin names ticked.
+      auto* palette = editor.Item<QComboBox>(kCompPaletteList);
+      palette->setFocus();
+      QTest::keyClick(palette, Qt::Key_3);
+      auto* pins = editor.Item<QCheckBox>(kCompShowPinsBox);
+      user.Click(pins, pins->rect().center());
       nameShown = TreeTexts(editor.Tree()).back();
       user.AnswerDialog("Component Editor", "OK");  // the save list, its file ticked
       QPushButton* close = Named<QPushButton>(&editor, "Close");
@@ -196,6 +204,8 @@ TEST_F(ComponentEditorPath, OpensWithStandardLibraryAddsGroupAndPartAndSavesOnCl
     EXPECT_NE(saved.find("Name=\"Passive\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("Name=R7"), std::string::npos) << saved;
     EXPECT_NE(saved.find("1500"), std::string::npos) << saved;
+    // 0x1000 of a new part, palette 3, pin names 0x4000.
+    EXPECT_NE(saved.find("Mask=20483"), std::string::npos) << saved;
     ComponentDef* kept = FindComponentDef("R7");
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->cost, 1500);

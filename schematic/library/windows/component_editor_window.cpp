@@ -1,7 +1,9 @@
 #include "schematic/library/windows/component_editor_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "catalog/component_type.h"
 #include "circuit/component_rebind.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/result_codes.h"
@@ -51,6 +54,9 @@ constexpr int kAnswerYes = 6;
 constexpr unsigned kOkCancelWarning = 1 | 48;
 constexpr int kAnswerOk = 1;
 constexpr int kNameLimit = 64;
+constexpr std::uint32_t kPaletteBits = 0xf;
+constexpr std::uint32_t kShowPinNamesFlag = 0x4000;
+constexpr int kDefinitionShort = 14;
 constexpr int kRootNameLimit = 260;
 // Pixels of the tool bar's rows; the panel of the template starts below them.
 constexpr int kBarTop = 4;
@@ -322,6 +328,12 @@ bool CCompEditorDlg::OnInitDialog() {
   // Delete in the tree is the Delete command.
   auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), tree_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(remove, &QShortcut::activated, this, [this] { OnCommand(kCmdCompDelete); });
+  if (auto* palette = Item<QComboBox>(kCompPaletteList)) {
+    palette->setEditable(false);
+    palette->addItem(QStringLiteral("None"));
+    for (int n = 1; n <= 9; ++n) palette->addItem(QString::number(n));
+    connect(palette, &QComboBox::activated, this, [this](int index) { OnPalette(index); });
+  }
   if (auto* name = Item<QLineEdit>(kCompNameEdit))
     connect(name, &QLineEdit::editingFinished, this, [this] { CommitName(); });
   for (int id : {kCompMemoEdit, kCompLinkEdit})
@@ -493,7 +505,8 @@ void CCompEditorDlg::UpdatePanel() {
   name->setVisible(any);
   name->setEnabled(writable || root);
   const bool comp = editor_.currentComp != nullptr;
-  for (int id : {12326, kCompMemoEdit, 12361, kCompLinkEdit, 12343, kCompCostEdit, 12345, kCompPowerEdit})
+  for (int id : {12326, kCompMemoEdit, 12361, kCompLinkEdit, 12343, kCompCostEdit, 12345, kCompPowerEdit,
+                 12306, kCompPaletteList, kCompShowPartBox, kCompShowPinsBox})
     if (QWidget* w = GetDlgItem(id)) {
       w->setVisible(comp);
       w->setEnabled(writable);
@@ -514,6 +527,15 @@ void CCompEditorDlg::UpdatePanel() {
   Item<QLineEdit>(kCompLinkEdit)->setText(ToQt(def.link));
   Item<QLineEdit>(kCompCostEdit)->setText(ToQt(FormatValue(def.cost)));
   Item<QLineEdit>(kCompPowerEdit)->setText(ToQt(FormatValue(def.power)));
+  auto* palette = Item<QComboBox>(kCompPaletteList);
+  palette->setCurrentIndex(static_cast<int>(def.flags & kPaletteBits));
+  palette->setEnabled(writable && def.type != kDefinitionShort);
+  // The part name means nothing for a short, a ground or a jumper.
+  const bool partName = def.type != kDefinitionShort && def.type != kRowGround && def.type != kRowJumper;
+  if (!partName) editor_.currentComp->flags &= ~kNewComponentFlags;
+  Item<QCheckBox>(kCompShowPartBox)->setEnabled(writable && partName);
+  Item<QCheckBox>(kCompShowPartBox)->setChecked(def.flags & kNewComponentFlags);
+  Item<QCheckBox>(kCompShowPinsBox)->setChecked(def.flags & kShowPinNamesFlag);
 }
 
 void CCompEditorDlg::CommitName() {
@@ -565,6 +587,17 @@ void CCompEditorDlg::CommitName() {
   }
   RefreshLabels();
   UpdatePanel();
+}
+
+void CCompEditorDlg::OnPalette(int index) {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (!def || !library || !library->header.writable || index < 0 || index > 9) return;
+  if (static_cast<std::uint32_t>(index) == (def->flags & kPaletteBits)) return;
+  editor_.PushUndo();
+  library->header.changed = 1;
+  editor_.modified = true;
+  def->flags = (def->flags & ~kPaletteBits) | static_cast<std::uint32_t>(index);
 }
 
 void CCompEditorDlg::CommitText(int id) {
@@ -680,6 +713,20 @@ bool CCompEditorDlg::OnCommand(int id) {
       return true;
     case kCmdClearPalettes:
       if (AskYesNo(kMsgClearPalettes, "") && ClearPalettes()) editor_.modified = true;
+      UpdatePanel();
+      return true;
+    case kCompShowPartBox:
+    case kCompShowPinsBox:
+      if (ComponentDef* def = editor_.currentComp; def && editor_.GetCurrentLibrary()->header.writable) {
+        editor_.PushUndo();
+        const std::uint32_t bit = id == kCompShowPartBox ? kNewComponentFlags : kShowPinNamesFlag;
+        if (Item<QCheckBox>(id)->isChecked())
+          def->flags |= bit;
+        else
+          def->flags &= ~bit;
+        editor_.GetCurrentLibrary()->header.changed = 1;
+        editor_.modified = true;
+      }
       UpdatePanel();
       return true;
     case kCmdCompSort:

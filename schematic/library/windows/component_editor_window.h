@@ -34,6 +34,9 @@ inline constexpr int kCompLinkEdit = 12360;
 inline constexpr int kCompCostEdit = 12344;
 inline constexpr int kCompPowerEdit = 12346;
 inline constexpr int kCompTotalLabel = 12294;
+inline constexpr int kCompPaletteList = 12305;
+inline constexpr int kCompShowPartBox = 12308;
+inline constexpr int kCompShowPinsBox = 12331;
 inline constexpr int kAddGroupTemplate = 12391;
 inline constexpr int kAddGroupEdit = 12392;
 inline constexpr int kSaveChangesTemplate = 1180;
@@ -95,6 +98,7 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   void RefreshLabels();
   void CommitName();
   void CommitText(int id);
+  void OnPalette(int index);
   void CommitNumber(int id);
   void AddGroup();
   void PasteAsNew();
