@@ -348,6 +348,43 @@ constexpr DialogControl kComponentMerge[] = {
     {12439, K::ListBox, 7, 179, 307, 58, ""},
 };
 
+// The component editor: the tool bar's rows and the library tree (12299)
+// are laid out by the editor above and left of the panel.
+constexpr DialogControl kComponentEditor[] = {
+    {12290, K::Static, 212, 50, 120, 8, "Name"},
+    {12291, K::Edit, 212, 60, 220, 12, ""},
+    {12326, K::Static, 212, 78, 60, 8, "Memo"},
+    {12327, K::Edit, 212, 88, 220, 12, ""},
+    {12361, K::Static, 212, 106, 60, 8, "Link"},
+    {12360, K::Edit, 212, 116, 220, 12, ""},
+    {12343, K::Static, 212, 134, 60, 8, "Cost"},
+    {12344, K::Edit, 212, 144, 105, 12, ""},
+    {12345, K::Static, 327, 134, 60, 8, "Power"},
+    {12346, K::Edit, 327, 144, 105, 12, ""},
+    {12306, K::Static, 212, 162, 60, 8, "Palette"},
+    {12305, K::ComboBox, 212, 172, 105, 12, ""},
+    {12308, K::CheckBox, 212, 190, 105, 10, "Show Part Name"},
+    {12331, K::CheckBox, 327, 190, 105, 10, "Show Pin Names"},
+    {12294, K::Static, 7, 226, 200, 8, "Total Components "},
+    {kIdCancel, K::Button, 382, 222, 50, 14, "Close"},
+};
+
+// The editor's Add Group: the new group's name.
+constexpr DialogControl kAddGroup[] = {
+    {0, K::Static, 7, 9, 40, 8, "Name:"},
+    {12392, K::Edit, 50, 7, 130, 12, ""},
+    {kIdOk, K::DefaultButton, 76, 26, 50, 14, "OK"},
+    {kIdCancel, K::Button, 130, 26, 50, 14, "Cancel"},
+};
+
+// The changed files at a close, each ticked to be saved.
+constexpr DialogControl kSaveChanges[] = {
+    {0, K::Static, 7, 7, 200, 8, "Save the changes of the ticked files:"},
+    {1181, K::ListBox, 7, 18, 246, 80, ""},
+    {kIdOk, K::DefaultButton, 149, 104, 50, 14, "OK"},
+    {kIdCancel, K::Button, 203, 104, 50, 14, "Cancel"},
+};
+
 // The shape editor's polygon tools ask for the number of points.
 constexpr DialogControl kPolygonPoints[] = {
     {0, K::Static, 7, 9, 70, 8, "Number of points:"},
@@ -521,6 +558,9 @@ constexpr DialogTemplate kTemplates[] = {
     {13059, "Sort", 221, 124, kComponentSort},
     {12401, "Info", 314, 183, kComponentInfo},
     {12431, "Merge Components", 321, 244, kComponentMerge},
+    {12289, "Component Editor", 440, 242, kComponentEditor},
+    {12391, "Add Group", 187, 47, kAddGroup},
+    {1180, "", 260, 124, kSaveChanges},
     {12144, "Polygon Points", 137, 49, kPolygonPoints},
     {12140, "Insert Shape", 191, 132, kInsertShape},
     {19600, "SPICE / Subckt Export", 298, 156, kSpiceExport},

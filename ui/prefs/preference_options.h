@@ -95,6 +95,7 @@ enum PreferenceWarning : int {
   kWarnExcessiveDataPoints,
   kWarnRevert,
   kWarnAcSignal,
+  kWarnDupComponent = 18,
 };
 
 // The data-sheet search the "DefaulFileLink" row starts with ("%s" is the part).

@@ -54,6 +54,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "plots/plot2d/thin_plot_data.h"
 #include "plots/plot2d/waveform_buffers.h"
+#include "schematic/library/component_editor_session.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/command_pictures.h"
 #include "ui/bars/prompt_text.h"
@@ -681,6 +682,9 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCalcCommand:
       if (CommandEnabled(id)) CCalcDlg::Open(nullptr);
       return true;
+    case kCmdComponentEditor:
+      if (CommandEnabled(id)) RunComponentEditor();
+      return true;
     case kCmdWindows: {
       std::unique_ptr<IWindowListSource> source = MdiWindowListSource(mdi_);
       CWindowsDlg dialog(WindowListMode::kAllWindows, *source, this);
@@ -727,6 +731,8 @@ bool CMainFrame::HasCommandHandler(int id) const {
     return help->kind == HelpCommand::kDocument || help->kind == HelpCommand::kContext;
   const WindowListCommand list = FindWindowListCommand(id);
   if (list.list >= 0) return !list.addCommand || g_analysisWindows->HandlesAddCommand(list.list);
+  // The editor's window is installed by the library windows above this layer.
+  if (id == kCmdComponentEditor) return HasComponentEditorRunner();
   switch (id) {
     case kCmdStateVariablesEditor:
     case kCmdOpenLimits:
@@ -847,6 +853,8 @@ bool CMainFrame::CommandEnabled(int id) {
     case kCalcCommand:
     case kFindInFilesTemplate:
       return ModalDialogCount() == 0;
+    case kCmdComponentEditor:
+      return !ViewHost().ModelProgramBusy() && !analysis.AnalysisShown() && !IsComponentEditorOpen();
     case kCmdShowWatch:
       return analysis.PlotDocumentCurrent() && analysis.AnalysisShown();
     case kCmdBreakpoints:

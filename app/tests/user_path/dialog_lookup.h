@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 
 namespace orvx::testing {
 
@@ -21,5 +23,27 @@ W* Named(QWidget* dialog, const QString& text) {
     if (w->text().remove('&') == text) return w;
   return nullptr;
 }
+
+// Runs the step once a window of the title shows (opened by a modal call
+// made next), queued so that it runs inside that window's own loop; the
+// polling ends with this object.
+class WhenShown {
+ public:
+  WhenShown(const QString& title, std::function<void(QWidget*)> step) : step_(std::move(step)) {
+    poll_.setInterval(20);
+    QObject::connect(&poll_, &QTimer::timeout, [this, title] {
+      QWidget* window = DialogTitled(title);
+      if (!window) return;
+      poll_.stop();
+      QMetaObject::invokeMethod(
+          qApp, [this, window] { step_(window); }, Qt::QueuedConnection);
+    });
+    poll_.start();
+  }
+
+ private:
+  std::function<void(QWidget*)> step_;
+  QTimer poll_;
+};
 
 }  // namespace orvx::testing

@@ -53,32 +53,22 @@ TEST_F(LibraryDialogsPath, MergeTakesThreeComponentsFromAnOpenedFile) {
     std::string shownStatus;
     std::vector<std::string> shownAdded;
     user.AnswerDialogWithText("Open Component", merged, "Open");
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      QWidget* dialog = DialogTitled("Merge Components");
-      if (!dialog) return;
-      poll.stop();
-      QMetaObject::invokeMethod(
-          qApp,
-          [&, dialog] {
-            EXPECT_FALSE(Named<QPushButton>(dialog, "Merge")->isEnabled());  // nothing listed yet
-            Click(user, dialog, "Browse...");
-            EXPECT_TRUE(Named<QPushButton>(dialog, "Merge")->isEnabled());
-            Click(user, dialog, "Select All");
-            Click(user, dialog, "Merge");
-            for (QLabel* label : dialog->findChildren<QLabel*>())
-              if (label->text().contains("added.")) shownStatus = label->text().toStdString();
-            auto* added = dialog->findChildren<QListWidget*>().value(0);
-            for (int i = 0; added && i < added->count(); ++i)
-              shownAdded.push_back(added->item(i)->text().toStdString());
-            Click(user, dialog, "Close");
-          },
-          Qt::QueuedConnection);
-    });
-    poll.start();
-    EXPECT_TRUE(OnMergeLibrary(editor));  // the editor's Merge (12304)
-    poll.stop();
+    {
+      WhenShown merging("Merge Components", [&](QWidget* dialog) {
+        EXPECT_FALSE(Named<QPushButton>(dialog, "Merge")->isEnabled());  // nothing listed yet
+        Click(user, dialog, "Browse...");
+        EXPECT_TRUE(Named<QPushButton>(dialog, "Merge")->isEnabled());
+        Click(user, dialog, "Select All");
+        Click(user, dialog, "Merge");
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+          if (label->text().contains("added.")) shownStatus = label->text().toStdString();
+        auto* added = dialog->findChildren<QListWidget*>().value(0);
+        for (int i = 0; added && i < added->count(); ++i)
+          shownAdded.push_back(added->item(i)->text().toStdString());
+        Click(user, dialog, "Close");
+      });
+      EXPECT_TRUE(OnMergeLibrary(editor));  // the editor's Merge (12304)
+    }
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_EQ(shownStatus, "3 Components added.");
     EXPECT_EQ(shownAdded,

@@ -19,6 +19,7 @@
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/list_controls.h"
 #include "platform/gui/list_ctrl2.h"
+#include "schematic/library/windows/component_editor_window.h"
 
 namespace orvx {
 
@@ -300,6 +301,7 @@ void ShowComponentInfo(CCompInfoDlg* window, const ComponentDef* def) {
 void InstallComponentEditorDialogs() {
   SetSortDialogRunner(RunSortDialog);
   SetMergeDialogRunner(RunMergeLibraryDialog);
+  SetComponentEditorRunner(RunComponentEditorWindow);
   SetComponentInfoSources(DefaultComponentInfoSources());
 }
 

@@ -1,0 +1,423 @@
+// The component editor in the running program: opened from the Windows
+// menu, worked with its tool bar, its library tree and its panel fields as
+// a user works them, and closed through its save list; what it saved is
+// read back from disk.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <functional>
+
+#include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/cir_thread.h"
+#include "circuit/component_library.h"
+#include "core/lists/doc_list.h"
+#include "schematic/library/component_editor_session.h"
+#include "schematic/library/component_merge.h"
+#include "schematic/library/windows/component_editor_window.h"
+
+namespace orvx::testing {
+namespace {
+
+class ComponentEditorPath : public UserPathFixture {
+ protected:
+  // Chooses Windows > Component Editor... and runs the script once the
+  // editor is up; returns when the editor has closed.
+  static bool OpenEditor(UserPath& user, const std::function<void(CCompEditorDlg&)>& script) {
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* editor = dynamic_cast<CCompEditorDlg*>(DialogTitled("Component Editor"));
+      if (!editor) return;
+      poll.stop();
+      QMetaObject::invokeMethod(
+          qApp, [&script, editor] { script(*editor); }, Qt::QueuedConnection);
+    });
+    poll.start();
+    const bool chosen = user.ChooseMenu("Windows", "Component Editor...");
+    poll.stop();
+    return chosen;
+  }
+
+  static void Press(UserPath& user, CCompEditorDlg& editor, int command) {
+    QToolButton* button = editor.ToolButton(command);
+    ASSERT_NE(button, nullptr) << command;
+    user.Click(button, button->rect().center());
+  }
+
+  // Types into a panel field as a user does, then commits it with Enter.
+  static void TypeInto(UserPath& user, QLineEdit* field, const QString& text) {
+    ASSERT_NE(field, nullptr);
+    user.Click(field, field->rect().center());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    user.Pump();
+  }
+
+  static std::vector<std::string> TreeTexts(const QTreeWidget* tree) {
+    std::vector<std::string> texts;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+      texts.push_back((*it)->text(0).toStdString());
+    return texts;
+  }
+
+  static std::map<int, bool> Enabled(const CCompEditorDlg& editor, std::initializer_list<int> commands) {
+    std::map<int, bool> states;
+    for (int command : commands) states[command] = editor.ToolButton(command)->isEnabled();
+    return states;
+  }
+
+  // The tree item showing the text; null when none.
+  static QTreeWidgetItem* TreeItem(const QTreeWidget* tree, const std::string& text) {
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+      if ((*it)->text(0).toStdString() == text) return *it;
+    return nullptr;
+  }
+
+  static void ClickItem(UserPath& user, QTreeWidget* tree, QTreeWidgetItem* item) {
+    ASSERT_NE(item, nullptr);
+    tree->scrollToItem(item);
+    user.Pump();
+    user.Click(tree->viewport(), tree->visualItemRect(item).center());
+  }
+
+  // A right click on the item, then the menu's entry with the text; the
+  // entries as the menu showed them ("-" a greyed one).
+  static std::vector<std::string> ChooseFromTreeMenu(UserPath& user, QTreeWidget* tree, QTreeWidgetItem* item,
+                                                     const QString& entry) {
+    std::vector<std::string> shown;
+    if (!item) {
+      ADD_FAILURE() << "no item for " << entry.toStdString();
+      return shown;
+    }
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || !menu->isVisible()) return;
+      poll.stop();
+      QAction* chosen = nullptr;
+      for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        shown.push_back((action->isEnabled() ? "" : "-") + action->text().toStdString());
+        if (action->text() == entry) chosen = action;
+      }
+      if (chosen && chosen->isEnabled()) {
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+      } else {
+        menu->close();
+      }
+    });
+    poll.start();
+    tree->scrollToItem(item);
+    user.Pump();
+    const QPoint at = tree->visualItemRect(item).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+    poll.stop();
+    user.Pump();
+    return shown;
+  }
+};
+
+TEST_F(ComponentEditorPath, OpensWithStandardLibraryAddsGroupAndPartAndSavesOnClose) {
+  // A SPICE text: no open circuit holds a component of a library.
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    // No library loaded: the editor makes "standard.cmp" in the scratch root.
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    ASSERT_TRUE(user.FindMenuItem("Windows", "Component Editor...").enabled);
+    const std::string standard = dir_.Path("standard.cmp");
+    EXPECT_EQ(EditorStartLibraryFileName(), standard);
+    std::vector<std::string> opened, afterGroup, afterPart;
+    std::map<int, bool> atRoot, onGroup, onPart;
+    std::string costShown, nameShown;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      EXPECT_TRUE(IsComponentEditorOpen());
+      EXPECT_FALSE(user.FindMenuItem("Windows", "Component Editor...").found &&
+                   user.FindMenuItem("Windows", "Component Editor...").enabled);
+      opened = TreeTexts(editor.Tree());
+      const std::initializer_list<int> commands = {kCmdAddGroup,   kCmdAddPart,  kCmdMerge,      kCmdCompCopy,
+                                                   kCmdCompDelete, kCmdCompSort, kCmdSaveLibrary};
+      atRoot = Enabled(editor, commands);
+      user.AnswerDialogWithKeys("Add Group", "Passive", "OK");
+      Press(user, editor, kCmdAddGroup);
+      afterGroup = TreeTexts(editor.Tree());
+      onGroup = Enabled(editor, commands);
+      Press(user, editor, kCmdAddPart);
+      afterPart = TreeTexts(editor.Tree());
+      onPart = Enabled(editor, commands);
+      TypeInto(user, editor.Item<QLineEdit>(kCompNameEdit), "R7");
+      TypeInto(user, editor.Item<QLineEdit>(kCompCostEdit), "1.5k");
+      costShown = editor.Item<QLineEdit>(kCompCostEdit)->text().toStdString();
+      // Palette 3 typed into its list, pin names ticked.
+      auto* palette = editor.Item<QComboBox>(kCompPaletteList);
+      palette->setFocus();
+      QTest::keyClick(palette, Qt::Key_3);
+      auto* pins = editor.Item<QCheckBox>(kCompShowPinsBox);
+      user.Click(pins, pins->rect().center());
+      nameShown = TreeTexts(editor.Tree()).back();
+      user.AnswerDialog("Component Editor", "OK");  // the save list, its file ticked
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_FALSE(IsComponentEditorOpen());
+    EXPECT_EQ(opened, (std::vector<std::string>{standard + " (0)"}));
+    EXPECT_EQ(afterGroup, (std::vector<std::string>{standard + " (0)", "Passive (0)"}));
+    EXPECT_EQ(afterPart, (std::vector<std::string>{standard + " (1)", "Passive (1)", "new_1 [Needs Work]"}));
+    const std::map<int, bool> rootStates = {
+        {kCmdAddGroup, true},   {kCmdAddPart, false}, {kCmdMerge, true},      {kCmdCompCopy, false},
+        {kCmdCompDelete, true}, {kCmdCompSort, true}, {kCmdSaveLibrary, true}};
+    EXPECT_EQ(atRoot, rootStates);
+    const std::map<int, bool> groupStates = {
+        {kCmdAddGroup, true},   {kCmdAddPart, true},  {kCmdMerge, true},      {kCmdCompCopy, false},
+        {kCmdCompDelete, true}, {kCmdCompSort, true}, {kCmdSaveLibrary, true}};
+    EXPECT_EQ(onGroup, groupStates);
+    const std::map<int, bool> partStates = {
+        {kCmdAddGroup, false},  {kCmdAddPart, true},  {kCmdMerge, true},      {kCmdCompCopy, true},
+        {kCmdCompDelete, true}, {kCmdCompSort, true}, {kCmdSaveLibrary, true}};
+    EXPECT_EQ(onPart, partStates);
+    EXPECT_EQ(costShown, "1500");
+    EXPECT_EQ(nameShown, "R7 [Needs Work]");
+
+    // On disk: the group and the renamed part with its cost.
+    const std::string saved = ReadWholeFile(standard);
+    EXPECT_NE(saved.find("Version=10.00"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Name=\"Passive\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Name=R7"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("1500"), std::string::npos) << saved;
+    // 0x1000 of a new part, palette 3, pin names 0x4000.
+    EXPECT_NE(saved.find("Mask=20483"), std::string::npos) << saved;
+    ComponentDef* kept = FindComponentDef("R7");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->cost, 1500);
+    EXPECT_TRUE(user.MessagesSeen().empty());
+    // The program's library list outlives this run: as it was.
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ComponentEditorPath, MergesByItsButtonAndWorksTheTreeMenu) {
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string standard = dir_.Write("standard.cmp",
+                                          "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=2\r\n"
+                                          "[group]\r\nName=\"Parts\"\r\n"
+                                          "[compdef]\r\nName=R1\r\nDefinition=Resistor\r\nShape=Gone\r\n"
+                                          "[compdef]\r\nName=C1\r\nDefinition=Capacitor\r\nShape=Resistor\r\n"
+                                          "Memo=Should check for right shape\r\n"
+                                          "[group]\r\nEnd=\"Parts\"\r\n");
+  const std::string before = ReadWholeFile(standard);
+  dir_.Write("merged.shp",
+             "[Main]\r\nFileType=shp\r\nVersion=11.00\r\n[shapedef]\r\nName=Res\r\nLine=0,0,8,0\r\n");
+  const std::string merged = dir_.Write("merged.cmp",
+                                        "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=1\r\n"
+                                        "[compdef]\r\nName=LMerged\r\nDefinition=Inductor\r\nShape=Res\r\n");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    std::vector<std::string> opened, afterMerge, menuOnR1, afterPaste, afterDelete;
+    std::string nameAfterClash;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      QTreeWidget* tree = editor.Tree();
+      opened = TreeTexts(tree);
+
+      // Merge from the tool bar into the selected library.
+      ClickItem(user, tree, TreeItem(tree, standard + " (2)"));
+      user.AnswerDialogWithText("Open Component", merged, "Open");
+      {
+        WhenShown merging("Merge Components", [&user](QWidget* dialog) {
+          for (const char* text : {"Browse...", "Select All", "Merge", "Close"}) {
+            QPushButton* button = Named<QPushButton>(dialog, text);
+            ASSERT_NE(button, nullptr) << text;
+            user.Click(button, button->rect().center());
+          }
+        });
+        Press(user, editor, kCmdMerge);
+      }
+      afterMerge = TreeTexts(tree);
+
+      // Copy and Paste from the tree's menu make "R1_1".
+      menuOnR1 = ChooseFromTreeMenu(user, tree, TreeItem(tree, "R1 [Needs Work]"), "Copy");
+      ChooseFromTreeMenu(user, tree, TreeItem(tree, "R1 [Needs Work]"), "Paste");
+      afterPaste = TreeTexts(tree);
+
+      // A name another definition has (case ignored) is refused.
+      user.AnswerDialog("OV11 Error", "OK");
+      TypeInto(user, editor.Item<QLineEdit>(kCompNameEdit), "c1");
+      nameAfterClash = editor.Item<QLineEdit>(kCompNameEdit)->text().toStdString();
+
+      ChooseFromTreeMenu(user, tree, TreeItem(tree, "R1_1 [Needs Work]"), "Delete");
+      afterDelete = TreeTexts(tree);
+
+      // Closed with the file's tick cleared: the file is read again.
+      user.AnswerDialogWithKeys("Component Editor", " ", "OK");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const std::string root = standard + " (2)";
+    EXPECT_EQ(opened, (std::vector<std::string>{root, "Parts (2)", "R1 [Needs Work]",
+                                                "C1 [Should check for right shape]"}));
+    EXPECT_EQ(afterMerge,
+              (std::vector<std::string>{standard + " (3)", "Parts (2)", "R1 [Needs Work]",
+                                        "C1 [Should check for right shape]", "Merge Group (1)", "LMerged"}));
+    EXPECT_EQ(menuOnR1, (std::vector<std::string>{"-Add Part Wizard...", "Add Part", "-Add Group", "Info...",
+                                                  "Copy", "-Paste", "-Replace", "Delete"}));
+    EXPECT_EQ(afterPaste, (std::vector<std::string>{standard + " (4)", "Parts (3)", "R1_1 [Needs Work]",
+                                                    "R1 [Needs Work]", "C1 [Should check for right shape]",
+                                                    "Merge Group (1)", "LMerged"}));
+    ASSERT_EQ(user.MessagesSeen().size(), 1u);
+    EXPECT_EQ(user.MessagesSeen()[0], "OV11 Error: The name c1 is already used by another component.\n");
+    EXPECT_EQ(nameAfterClash, "R1_1");
+    EXPECT_EQ(afterDelete, afterMerge);
+    // Not saved: the file as it was, the library read from it again.
+    EXPECT_EQ(ReadWholeFile(standard), before);
+    EXPECT_NE(FindComponentDef("R1"), nullptr);
+    EXPECT_EQ(FindComponentDef("LMerged"), nullptr);
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ComponentEditorPath, RevertsSavesAsAndRemovesTheLibraryFile) {
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string standard = dir_.Write("standard.cmp",
+                                          "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=1\r\n"
+                                          "[group]\r\nName=\"Parts\"\r\n"
+                                          "[compdef]\r\nName=C1\r\nDefinition=Capacitor\r\nShape=Resistor\r\n"
+                                          "[group]\r\nEnd=\"Parts\"\r\n");
+  const std::string copy = dir_.Path("copy.cmp");
+  const std::string other = dir_.Write("other.cmp", "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=0\r\n");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    std::vector<std::string> renamed, reverted, savedAs, removed;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      QTreeWidget* tree = editor.Tree();
+      ClickItem(user, tree, TreeItem(tree, "C1"));
+      TypeInto(user, editor.Item<QLineEdit>(kCompNameEdit), "C9");
+      renamed = TreeTexts(tree);
+      user.AnswerDialog("", "Yes");
+      Press(user, editor, kCmdRevertLibrary);
+      reverted = TreeTexts(tree);
+      // Not over the file of another open library.
+      ASSERT_EQ(editor.Editor().OpenOrNewLibrary(other.c_str(), kCmdLoadComponents), 0);
+      ClickItem(user, tree, TreeItem(tree, "C1"));
+      user.AnswerDialogWithText("Save Component as", other, "Save");
+      user.AnswerDialog("", "Yes");  // the file dialog's own overwrite question
+      user.AnswerDialog("OV11 Error", "OK");
+      Press(user, editor, kCmdSaveLibraryAs);
+      RemoveLibrary(FindLibraryByFileName(other.c_str()));
+      editor.RebuildTree(false);
+      ClickItem(user, tree, TreeItem(tree, "C1"));
+      user.AnswerDialogWithText("Save Component as", copy, "Save");
+      Press(user, editor, kCmdSaveLibraryAs);
+      savedAs = TreeTexts(tree);
+      user.AnswerDialog("", "Yes");
+      Press(user, editor, kCmdRemoveLibraryFile);
+      removed = TreeTexts(tree);
+      // Nothing left to save: the editor closes without its list.
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_FALSE(IsComponentEditorOpen());
+    EXPECT_EQ(renamed, (std::vector<std::string>{standard + " (1)", "Parts (1)", "C9"}));
+    EXPECT_EQ(reverted, (std::vector<std::string>{standard + " (1)", "Parts (1)", "C1"}));
+    EXPECT_EQ(savedAs, (std::vector<std::string>{copy + " (1)", "Parts (1)", "C1"}));
+    EXPECT_TRUE(removed.empty());
+    EXPECT_NE(ReadWholeFile(copy).find("Name=C1"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(other).find("Name=C1"), std::string::npos);
+    EXPECT_EQ(ComponentLibraryCount(), 0);  // the removed file went at the close
+    // The questions asked and the refusal, nothing else.
+    EXPECT_EQ(user.MessagesSeen(),
+              (std::vector<std::string>{
+                  ": Revert to the saved file and lose the changes made since?",
+                  "Save Component as: other.cmp already exists.\nDo you want to replace it?",
+                  "OV11 Error: The file " + other + " is open as another library: choose another name.\n",
+                  ": Remove the library file " + copy + " from the editor?"}));
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ComponentEditorPath, PartsPlacedInAnOpenCircuitAreKeptAndFollowARevert) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ComponentDef* resistor = FindComponentDef("Resistor");
+    ASSERT_NE(resistor, nullptr);
+    std::vector<std::string> afterDelete, before;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      QTreeWidget* tree = editor.Tree();
+      before = TreeTexts(tree);
+      // The circuit places a resistor: its definition cannot go (the Delete key).
+      ClickItem(user, tree, TreeItem(tree, "Resistor"));
+      user.AnswerDialog("OV11 Error", "OK");
+      QTest::keyClick(tree, Qt::Key_Delete);
+      user.Pump();
+      afterDelete = TreeTexts(tree);
+      // Read again from its file while the circuit shows behind.
+      ClickItem(user, tree, tree->topLevelItem(0));
+      user.AnswerDialog("", "Yes");
+      Press(user, editor, kCmdRevertLibrary);
+      user.Pump(100);
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(afterDelete, before);
+    ASSERT_FALSE(user.MessagesSeen().empty());
+    EXPECT_EQ(user.MessagesSeen()[0], "OV11 Error: The component or group is used by an open circuit.\n");
+    // The window draws its parts from the definitions read again.
+    QWidget* window = user.FindWindow("rc_lowpass_schematic");
+    ASSERT_NE(window, nullptr);
+    window->repaint();
+    user.Pump(100);
+    EXPECT_NE(FindComponentDef("Resistor"), nullptr);
+    EXPECT_EQ(FindComponentDef("Resistor")->flags & kMaskUsedInCircuit, 0u);
+    int parts = 0;
+    for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+      if (auto* circuit = dynamic_cast<CCirDoc*>(doc))
+        for (CNode* n = circuit->circuit.items.head; n; n = n->next)
+          if (static_cast<DrawingItem*>(n)->kind == kItemComponent) {
+            ++parts;
+            const ComponentDef* def = static_cast<ComponentItem*>(n)->definition;
+            EXPECT_TRUE(FindLibraryOfComponent(def) != nullptr) << "a part lost its definition";
+          }
+    EXPECT_GT(parts, 0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing

@@ -1,0 +1,118 @@
+// The component editor's life cycle and command rules without its window:
+// the libraries it opens with, the enable rule of every command of its tool
+// bar, the texts of its library tree, and the close sequence that saves,
+// restores or drops each changed library. The window (the library windows
+// layer) installs itself as the runner of the main window's command.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "schematic/library/component_editor_data.h"
+
+namespace orvx {
+
+inline constexpr int kCmdComponentEditor = 12289;
+inline constexpr int kCmdNewLibraryFile = 12341;
+inline constexpr int kCmdLoadComponents = 12340;
+inline constexpr int kCmdSaveLibrary = 12338;
+inline constexpr int kCmdSaveLibraryAs = 12350;
+inline constexpr int kCmdRevertLibrary = 12339;
+inline constexpr int kCmdRemoveLibraryFile = 12313;
+inline constexpr int kCmdImportWizard = 12347;
+inline constexpr int kCmdTranslateLibrary = 12348;
+inline constexpr int kCmdPartsList = 12355;
+inline constexpr int kCmdAddPartWizard = 12300;
+inline constexpr int kCmdAddPart = 12301;
+inline constexpr int kCmdAddGroup = 12302;
+inline constexpr int kCmdSetCostPower = 12335;
+inline constexpr int kCmdCompCopy = 12314;
+inline constexpr int kCmdCompPaste = 12315;
+inline constexpr int kCmdCompReplace = 12351;
+inline constexpr int kCmdCompDelete = 12303;
+inline constexpr int kCmdMoveParts = 12374;
+inline constexpr int kCmdCompFind = 12411;
+inline constexpr int kCmdPreviewZoomIn = 12334;
+inline constexpr int kCmdPreviewZoomOut = 12333;
+inline constexpr int kCmdComponentInfo = 12349;
+inline constexpr int kCmdCompSort = 12354;
+inline constexpr int kCmdClearPalettes = 12342;
+inline constexpr int kCmdEditorHelp = 9;
+inline constexpr int kNewComponentFilter = 10127;
+inline constexpr int kLoadComponentFilter = 10128;
+inline constexpr const char* kNewComponentBase = "new_";
+
+// The editor's tool bar, 0 a separator.
+inline constexpr std::array<int, 40> kCompEditorToolBar = {
+    12341, 12340, 12338, 12350, 12339, 12304, 12313, 0,     12347, 12348, 12355, 0,     12300, 12301,
+    12302, 0,     12335, 0,     12314, 12315, 12351, 12303, 0,     12374, 0,     12352, 12353, 0,
+    12411, 0,     12334, 12333, 0,     12349, 0,     12354, 0,     12342, 0,     9};
+
+// Whether the editor's command can act on the editor's selection now.
+bool CompEditorCommandEnabled(const ComponentEditorData& editor, int command);
+
+// The text of a tree row: a group "<name> (<count>)" with " (Read Only)"
+// for the root of a library that cannot be written; a definition its name,
+// "<name> [Needs Work]" without its shape, "<name> [<memo>]" for the memo
+// that asks to check the shape.
+std::string LibraryTreeItemLabel(const ComponentGroup* group, const ComponentDef* def);
+inline constexpr const char* kCheckShapeMemo = "Should check for right shape";
+
+// The library the editor opens when none is loaded: "standard.cmp" of the
+// data root.
+inline constexpr const char* kStandardLibraryName = "standard.cmp";
+std::string EditorStartLibraryFileName();
+
+// As the editor opens: with no library loaded, "standard.cmp" of the data
+// root is opened (made when missing); every root is named by its file,
+// the file name as it opened is kept, nothing counts as changed, and the
+// first library is selected.
+void BeginComponentEditorSession(ComponentEditorData& editor);
+
+// The duplicate names the close warns of: a name twice in one library
+// (case ignored), a name of one library also in a later one; ten lines at
+// most, then "..." and the total.
+std::vector<std::string> DuplicateComponentLines();
+inline constexpr const char* kDuplicateCaption = "Warning found duplicate components";
+inline constexpr int kMaxDuplicateLines = 10;
+
+// The information window's text for a group: a library's root tells its
+// file (size in bytes, modification time as ctime gives it, without the line
+// end), another group its name; both the number of definitions.
+std::string GroupInfoText(const ComponentGroup& group);
+
+// Clears the palette numbers (flags bits 0 to 3) of the definitions of the
+// libraries that can be written; each library changed is marked. Whether
+// any changed.
+bool ClearPalettes();
+inline constexpr int kMsgClearPalettes = 13090;
+
+// Marks (flags bit 15) the definitions of the parts placed in open
+// circuits, which the editor may then neither delete nor drop; clears it.
+void MarkComponentsInUse();
+void ClearComponentsInUse();
+
+// One line of the save list at close.
+struct EditorSaveEntry {
+  ComponentLibrary* library = nullptr;
+  std::string fileName;
+  bool save = true;
+};
+// The libraries with a file name that changed and can be written, in order.
+std::vector<EditorSaveEntry> ChangedLibraries();
+// The close after the save list was answered: a ticked library is saved in
+// the current version, an unticked one read again from the file it opened
+// with, and a library without a file name (new, or removed) is dropped.
+// 0, or the first save error (reported).
+int FinishComponentEditorSession(ComponentEditorData& editor, const std::vector<EditorSaveEntry>& entries);
+
+// The main window's Component Editor command: the installed window runs
+// modally; without one nothing opens.
+using ComponentEditorRunner = void (*)();
+void SetComponentEditorRunner(ComponentEditorRunner runner);  // null: none
+bool HasComponentEditorRunner();
+void RunComponentEditor();
+bool IsComponentEditorOpen();
+
+}  // namespace orvx

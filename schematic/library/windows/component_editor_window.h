@@ -1,0 +1,129 @@
+// The component editor window: the tool bar of the editor's commands, the
+// tree of the loaded libraries with its context menu, and the panel fields
+// of the selected definition or group. What the commands do to the
+// libraries is the headless half's (component_editor_data.h,
+// component_editor_session.h); this window shows it and sends it the
+// user's choices. It runs modally from the main window's command.
+#pragma once
+
+#include <QRect>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/gui/dialog2.h"
+#include "schematic/library/component_editor_session.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class QToolButton;
+class QLineEdit;
+class QLabel;
+class QWidget;
+
+namespace orvx {
+
+class CCompInfoDlg;
+
+inline constexpr int kCompEditorTemplate = 12289;
+inline constexpr int kCompEditorTree = 12299;
+inline constexpr int kCompNameEdit = 12291;
+inline constexpr int kCompNameLabel = 12290;
+inline constexpr int kCompMemoEdit = 12327;
+inline constexpr int kCompLinkEdit = 12360;
+inline constexpr int kCompCostEdit = 12344;
+inline constexpr int kCompPowerEdit = 12346;
+inline constexpr int kCompTotalLabel = 12294;
+inline constexpr int kCompPaletteList = 12305;
+inline constexpr int kCompShowPartBox = 12308;
+inline constexpr int kCompShowPinsBox = 12331;
+inline constexpr int kAddGroupTemplate = 12391;
+inline constexpr int kAddGroupEdit = 12392;
+inline constexpr int kSaveChangesTemplate = 1180;
+inline constexpr int kSaveChangesList = 1181;
+
+// The changed files with a tick each: false for Cancel, else the ticks as
+// the user left them.
+class CSaveChangesDlg : public CDialog2 {
+ public:
+  CSaveChangesDlg(const std::string& caption, std::vector<EditorSaveEntry>& entries, QWidget* parent);
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  std::string caption_;
+  std::vector<EditorSaveEntry>& entries_;
+};
+
+class CCompEditorDlg : public CDialog2, public IComponentEditorView {
+ public:
+  explicit CCompEditorDlg(QWidget* parent);
+  ~CCompEditorDlg() override;
+  CCompEditorDlg(const CCompEditorDlg&) = delete;
+  CCompEditorDlg& operator=(const CCompEditorDlg&) = delete;
+
+  bool OnCommand(int id) override;
+  ComponentEditorData& Editor() { return editor_; }
+  QTreeWidget* Tree() const { return tree_; }
+  QToolButton* ToolButton(int command) const;
+  // The enable states of the commands and the fields of the selection.
+  void UpdatePanel();
+  // The commands of the tree's context menu, as a user sees them there.
+  void ShowContextMenu(const QPoint& at);
+
+  // IComponentEditorView
+  void RebuildTree(bool reselect) override;
+  void RefreshGrid() override { UpdatePanel(); }
+  void EnableCommand(int command, bool enabled) override;
+  void Close() override;
+  void ShowTotalCount(int count) override;
+  void SetWaitCursor(bool on) override;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override { CloseEditor(); }
+  void OnCancel() override { CloseEditor(); }
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildToolBar();
+  void LayoutToolBar();
+  void CloseEditor();
+  void FillGroup(QTreeWidgetItem* item, ComponentGroup* group, const ComponentLibrary& library);
+  void ShowSelection();
+  void OnTreeSelection();
+  void RefreshLabels();
+  void CommitName();
+  void CommitText(int id);
+  void OnPalette(int index);
+  void CommitNumber(int id);
+  void AddGroup();
+  void PasteAsNew();
+  void DeleteSelection();
+  void NewLibraryFile();
+  void LoadLibraryFile();
+  void SaveLibrary();
+  void SaveLibraryAs();
+  void RevertLibrary();
+  void RemoveLibraryFile();
+  bool AskYesNo(int message, const std::string& argument);
+  void ShowInfo(CCompInfoDlg* info);
+
+  ComponentEditorData editor_;
+  QWidget* bar_ = nullptr;
+  std::map<int, QToolButton*> buttons_;
+  std::vector<QWidget*> barOrder_;  // buttons, null for a separator
+  QTreeWidget* tree_ = nullptr;
+  bool treeGuard_ = false;
+  bool closing_ = false;
+  std::string placementName_;
+  std::map<QWidget*, QRect> designGeometry_;  // the template's places
+};
+
+// The main window's command: the editor over the active window, modally.
+void RunComponentEditorWindow();
+
+}  // namespace orvx
