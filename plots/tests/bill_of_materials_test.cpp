@@ -28,6 +28,9 @@ class BillOfMaterialsTest : public ::testing::Test {
     list.outputPath = DefaultBomPath(list.circuitPath);
     hooks.openTextWindow = [this](const std::string& path, bool) { opened.push_back(path); };
   }
+  // A context without an owning document leaves its items to their owner:
+  // here, the test.
+  void TearDown() override { context.FreeAllObjects(); }
   ComponentItem* Part(const ComponentDef& def, const char* name, const char* value) {
     ComponentItem* part = context.NewComponent();
     part->definition = &def;

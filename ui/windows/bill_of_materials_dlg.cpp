@@ -511,8 +511,11 @@ void CBillOfMaterialsDlg::MoveMarker(int x) {
 }
 
 bool CBillOfMaterialsDlg::DragEvent(QLabel* label, int slot, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    return false;
   auto* mouse = static_cast<QMouseEvent*>(event);
-  switch (event->type()) {
+  switch (type) {
     case QEvent::MouseButtonPress: {
       if (mouse->button() != Qt::LeftButton || slot >= kBomParts) return false;
       dragSlot_ = slot;

@@ -61,6 +61,9 @@ class BillOfMaterialsDlgTest : public QtAppTest {
   }
   void TearDown() override {
     dialog_.reset();
+    // A context without an owning document leaves its items to their owner:
+    // here, the test.
+    context_.FreeAllObjects();
     SetWorkbookBackendFactory(nullptr);
     Services::SetReportHost(nullptr);
   }
