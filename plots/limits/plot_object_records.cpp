@@ -10,7 +10,6 @@
 #include "core/str/str.h"
 #include "engine/documents/analysis_doc.h"
 #include "engine/documents/plot_graphic_object.h"
-#include "plots/view/text_tags.h"
 
 namespace orvx {
 
