@@ -57,8 +57,13 @@ PlotObject FileRecordOf(const PlotGraphicObject& object) {
     }
     o.vertices.push_back(v);
   }
-  // A performance tag keeps its expression; what it shows is derived.
+  // A performance tag keeps its expression; what it shows is derived. One
+  // drawn as a dimension keeps where its line is (the file keeps that of
+  // tags made from a dimension).
   o.text = TextOrEmpty(object.objectKind == kObjPointTag ? object.expression : object.text);
+  if (object.objectKind == kObjPointTag &&
+      (object.subKind == kObjVerticalMeasure || object.subKind == kObjHorizontalMeasure))
+    o.createdByObject = object.subKind;
   o.formula = (object.flags2 & kObjEvaluateFormulas) ? 1 : 0;
   o.delimiters[0] = object.bracket[0];
   o.delimiters[1] = object.bracket[1];

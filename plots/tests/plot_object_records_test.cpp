@@ -47,8 +47,10 @@ class PlotObjectRecords : public ::testing::Test {
 };
 
 TEST_F(PlotObjectRecords, APerformanceTagKeepsWhatIsTheUsersAndNotWhatItShowed) {
-  const PlotGraphicObject& tag = *Tag();
+  PlotGraphicObject& tag = *Tag();
+  tag.subKind = kObjHorizontalMeasure;
   const PlotObject record = FileRecordOf(tag);
+  EXPECT_EQ(record.createdByObject, kObjHorizontalMeasure);  // its line's place is written
   EXPECT_EQ(record.type, kObjPointTag);
   EXPECT_EQ(record.text, "Rise_Time(V(OUT),1,1,0.8,1.4)");  // the expression
   EXPECT_EQ(record.curve, 1);

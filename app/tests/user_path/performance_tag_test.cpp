@@ -219,6 +219,7 @@ TEST_F(PerformanceTagUserPathTest, ATagIsSavedWithTheCircuitAndShowsItsValueWhen
     EXPECT_EQ(std::string(tags[0]->expression), expression);
     EXPECT_EQ(tags[0]->subKind, 9);
     EXPECT_LT(tags[0]->x1, tags[0]->x2);
+    EXPECT_NEAR(tags[0]->level, (tags[0]->y1 + tags[0]->y2) / 2, 1e-9);  // its line in the middle
   });
   EXPECT_EQ(status, 0);
 }
