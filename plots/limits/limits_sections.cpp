@@ -361,13 +361,14 @@ void GiveLimitsDocumentsBack(CircuitFileContext& file) {
   CCirDoc* doc = file.cirDoc;
   if (!doc) return;
   for (int kind = 0; kind <= kAnalysisStability; ++kind) {
+    // (A plot window that was shown has its analysis's settings.)
     AnalysisSettings* s = doc->Analysis(kind);
-    const CAnalysisLimitsDoc* limits = LimitsDocOf(doc, kind);
-    // Objects placed on a plot whose analysis kept no settings yet.
-    if (!s && limits && limits->graphicObjects.head) s = doc->EnsureAnalysis(kind);
-    if (!s || !limits) continue;
+    const CAnalysisLimitsDoc* limits = s ? LimitsDocOf(doc, kind) : nullptr;
+    if (!limits) continue;
     GiveLimitsOptions(*limits, kind, *s);
     GiveGraphicObjectsToFile(*limits, s->objects);
+    // The objects are written with the analysis's settings.
+    if (!s->objects.empty()) s->settingsPresent = 1;
   }
 }
 
