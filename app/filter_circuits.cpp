@@ -17,6 +17,7 @@
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_sections.h"
+#include "plots/limits/plot_object_records.h"
 #include "plots/limits/plot_row.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/untitled_documents.h"
@@ -107,31 +108,8 @@ int AddMask(CAnalysisLimitsDoc& ac, const std::vector<CFilter::MaskPoint>& mask)
   object->lineColour = kMaskLineColour;
   object->fillColour = kMaskFillColour;
   object->width = kMaskWeight;
-  object->style[0] = kMaskPattern;
+  object->style[1] = kMaskPattern;  // its pen style
   return 0;
-}
-
-// A polygon of the plot document as the file keeps it.
-PlotObject FilePolygon(const PlotGraphicObject& object) {
-  PlotObject o;
-  o.type = kObjPolygon;
-  o.style.borderColour = object.lineColour;
-  o.style.fillColour = object.fillColour;
-  o.style.weight = static_cast<std::uint8_t>(object.width);
-  o.style.pattern = object.style[0];
-  o.style.flags = static_cast<std::uint16_t>(object.flags & kMaskFlag);
-  if (object.pageName) o.page = object.pageName;
-  for (int i = 0; i < object.pointCount && object.points; ++i) {
-    PlotVertex v;
-    v.x = object.points[2 * i];
-    v.y = object.points[2 * i + 1];
-    if (object.pointEdges) {
-      v.kind[0] = static_cast<std::int8_t>(object.pointEdges[2 * i]);
-      v.kind[1] = static_cast<std::int8_t>(object.pointEdges[2 * i + 1]);
-    }
-    o.vertices.push_back(v);
-  }
-  return o;
 }
 
 }  // namespace
@@ -184,10 +162,13 @@ int CopyFilterAnalysesToFile(CCTDoc& circuit, CCirDoc& file) {
       s->window.display.yAxisGrids = from->displayOptions.yGrid;
       s->window.display.minorLogGrids = from->displayOptions.minorLog;
       s->window.sameYScales = from->axisOptions.sameYScales;
+      // The file's plot document keeps the mask; a save writes it.
       s->objects.clear();
+      to->graphicObjects.FreeAll();
       for (CNode* n = from->graphicObjects.head; n; n = n->next) {
         const auto* object = static_cast<const PlotGraphicObject*>(n);
-        if (object->objectKind == kObjPolygon) s->objects.push_back(FilePolygon(*object));
+        if (object->objectKind != kObjPolygon) continue;
+        if (const int rc = AddGraphicObjectFromRecord(*to, FileRecordOf(*object))) return rc;
       }
       to->limitStrings = from->limitStrings;
       // The file's plot documents hold the options too: a save writes

@@ -27,6 +27,8 @@ inline constexpr int kObjPointTag = 17;
 inline constexpr std::uint32_t kObjSelected = 0x1;
 inline constexpr std::uint32_t kObjHidden = 0x2;
 inline constexpr std::uint32_t kObjBoundToCurve = 0x10;  // in flags2
+// In flags2 of a text object: its bracketed formulas are evaluated.
+inline constexpr std::uint32_t kObjEvaluateFormulas = 0x40;
 inline constexpr std::uint32_t kDefaultFill = 0xf000000;
 inline constexpr int kPlotObjectType = 3;  // object type (and node tag) of plot objects
 

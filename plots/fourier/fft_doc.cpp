@@ -17,6 +17,7 @@
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_flags.h"
+#include "plots/limits/plot_object_records.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/plot2d/result_windows.h"
 
@@ -545,6 +546,8 @@ void FFTDocumentFromRecord(CFFTDoc& doc, const FFTWindow& w) {
     if (c.linearX >= 0) row.xLinear = c.linearX;
     if (c.linearY >= 0) row.yLinear = c.linearY;
   }
+  // The objects on its plots.
+  TakeGraphicObjectsFromFile(w.objects, doc);
 }
 
 void FFTRecordFromDocument(FFTWindow& w, const CFFTDoc& doc) {
@@ -583,6 +586,7 @@ void FFTRecordFromDocument(FFTWindow& w, const CFFTDoc& doc) {
     c->linearX = row.xLinear;
     c->linearY = row.yLinear;
   }
+  GiveGraphicObjectsToFile(doc, w.objects);
 }
 
 int UpdateFFTWindows(CCTDoc& circuit, int analysisKind, int /*force*/) {

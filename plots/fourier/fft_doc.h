@@ -133,8 +133,9 @@ class CFFTDoc : public CPDDoc {
   int TransformRun(int b, CG2DDoc& source, CThread* context, std::vector<double> work[4]);
 };
 
-// A circuit file's saved FFT window into a document (its FFT parameters
-// and one row per saved curve) and a document back into the record.
+// A circuit file's saved FFT window into a document (its FFT parameters,
+// one row per saved curve and the objects on its plots) and a document back
+// into the record.
 struct FFTWindow;
 void FFTDocumentFromRecord(CFFTDoc& document, const FFTWindow& saved);
 void FFTRecordFromDocument(FFTWindow& saved, const CFFTDoc& document);

@@ -22,6 +22,7 @@
 #include "core/str/str.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/limits/plot_object_records.h"
 #include "plots/limits/plot_row.h"
 #include "plots/numeric_output/numeric_output_file.h"
 
@@ -360,9 +361,14 @@ void GiveLimitsDocumentsBack(CircuitFileContext& file) {
   CCirDoc* doc = file.cirDoc;
   if (!doc) return;
   for (int kind = 0; kind <= kAnalysisStability; ++kind) {
+    // (A plot window that was shown has its analysis's settings.)
     AnalysisSettings* s = doc->Analysis(kind);
-    if (const CAnalysisLimitsDoc* limits = s ? LimitsDocOf(doc, kind) : nullptr)
-      GiveLimitsOptions(*limits, kind, *s);
+    const CAnalysisLimitsDoc* limits = s ? LimitsDocOf(doc, kind) : nullptr;
+    if (!limits) continue;
+    GiveLimitsOptions(*limits, kind, *s);
+    GiveGraphicObjectsToFile(*limits, s->objects);
+    // The objects are written with the analysis's settings.
+    if (!s->objects.empty()) s->settingsPresent = 1;
   }
 }
 
@@ -765,9 +771,22 @@ void ConvertLoadedWindowData(CircuitFileContext& file) {
   }
 }
 
+// The objects read for each analysis window go to its plot document.
+void TakeGraphicObjects(CircuitFileContext& file) {
+  CCirDoc* doc = file.cirDoc;
+  if (!doc || file.Has(kOpenNoAnalysisWindows)) return;
+  for (int kind = 0; kind <= kAnalysisStability; ++kind) {
+    const AnalysisSettings* s = doc->Analysis(kind);
+    CAnalysisLimitsDoc* target = s ? LimitsDocOf(doc, kind) : nullptr;
+    if (!target) continue;
+    if (const int rc = TakeGraphicObjectsFromFile(s->objects, *target); rc && !file.status) file.status = rc;
+  }
+}
+
 void FinishLoadedCircuit(CircuitFileContext& file) {
   ConvertLoadedWindowData(file);
   TakeSteppingRecords(file);
+  TakeGraphicObjects(file);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/run/run_flags.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/rpn_header.h"
+#include "plots/curvefit/curve_fit.h"
 #include "plots/performance/analysis_curve_texts.h"
 #include "plots/performance/performance_call.h"
 
@@ -274,7 +275,8 @@ int UpdateLiveValueText(CAPDoc& doc, PlotGraphicObject& tag, bool drawNow, bool 
     str_pcpy(&tag.text, text.c_str());
     result = 1;
   }
-  if (doc.analysisKind == 5 || doc.analysisKind == 12) {
+  // Analysis plots and performance windows follow their curves by id.
+  if (doc.kind == kKindPlot2D || doc.kind == kKindPerformance) {
     if (c) tag.curveId = c->aliasId;
     if (const PlotWaveform* second = CurveOf(doc, tag.recordIndex2)) tag.curveId2 = second->aliasId;
   }
@@ -284,6 +286,21 @@ int UpdateLiveValueText(CAPDoc& doc, PlotGraphicObject& tag, bool drawNow, bool 
   if (drawNow && (result || moved)) views.DrawObject(doc, tag);
   tag.subKind = kind;
   return result;
+}
+
+int MarkOrphanedTags(CAPDoc& doc) {
+  int changed = 0;
+  for (CNode* node = doc.graphicObjects.head; node; node = node->next) {
+    auto* tag = static_cast<PlotGraphicObject*>(node);
+    if (tag->objectKind != kObjPointTag || tag->curveId == -1) continue;
+    const int curve = FindCurveById(doc, tag->curveId);
+    const std::uint32_t flags = curve < 0 ? tag->flags | kObjHidden : tag->flags & ~kObjHidden;
+    // The curve may have moved in the list: the tag goes with it.
+    if (curve >= 0) tag->recordIndex = curve;
+    if (flags != tag->flags) changed = 1;
+    tag->flags = flags;
+  }
+  return changed;
 }
 
 int UpdateAllLiveValueTexts(CAPDoc& doc, bool drawNow, bool refit) {

@@ -92,6 +92,11 @@ ILiveTagViews& LiveTagViews();
 // that cannot be placed (no view shows its panel, no data) keeps its text
 // and points and is marked invalid.
 int UpdateLiveValueText(CAPDoc& doc, PlotGraphicObject& tag, bool drawNow, bool refit);
+// After a run matched the document's curves again: a tag whose curve (by
+// its id) is no longer among them is marked orphaned, keeping its last text
+// without refreshes; one whose curve is back loses the mark and follows the
+// curve to its place in the list. 1 when any mark changed.
+int MarkOrphanedTags(CAPDoc& doc);
 // Every performance tag of the document in list order; 1 when any changed
 // (with drawNow the document's views are then painted at once).
 int UpdateAllLiveValueTexts(CAPDoc& doc, bool drawNow, bool refit);

@@ -56,8 +56,12 @@ int RefreshResultWindows(ResultWindowsHost& host, CG2DDoc& doc, int r, int m, in
     if (const int code = host.RefreshList(doc, kResultsFFT, 0, f)) result = code;
   }
   if (!host.AutoRunQuiet() && r == 0 && worstCase == 0) host.Rescale(doc, b);
-  // The performance tags show the finished run's values.
-  if (!host.AutoRunQuiet()) UpdateAllLiveValueTexts(doc, true, true);
+  // The performance tags show the finished run's values; those whose curve
+  // the run no longer has keep what they showed.
+  if (!host.AutoRunQuiet()) {
+    MarkOrphanedTags(doc);
+    UpdateAllLiveValueTexts(doc, true, true);
+  }
   host.SetPrompt(0);
   return result;
 }

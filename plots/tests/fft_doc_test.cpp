@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
+#include "circuit/file/result_windows.h"
 #include "core/math/data_windows.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "engine/documents/plot_graphic_object.h"
 
 namespace orvx {
 namespace {
@@ -327,6 +330,24 @@ TEST_F(FFTDoc, TitleIsTheFirstRowsLabelOrBlank) {
   doc.listSwitch = 0;
   doc.extraText = "Mine";
   EXPECT_EQ(doc.GetTitleText(0, 0, 0).value(), "Mine");
+}
+
+TEST_F(FFTDoc, TheObjectsOnItsPlotsAreKeptInItsRecord) {
+  PlotGraphicObject* text = doc.NewGraphicObject();
+  ASSERT_NE(text, nullptr);
+  text->objectKind = kObjText;
+  str_pcpy(&text->text, "third harmonic");
+  FFTWindow saved;
+  FFTRecordFromDocument(saved, doc);
+  ASSERT_EQ(saved.objects.size(), 1u);
+  EXPECT_EQ(saved.objects[0].text, "third harmonic");
+  CFFTDoc opened;
+  FFTDocumentFromRecord(opened, saved);
+  const auto* back = static_cast<const PlotGraphicObject*>(opened.graphicObjects.head);
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(back->text, "third harmonic");
+  doc.graphicObjects.FreeAll();
+  opened.graphicObjects.FreeAll();
 }
 
 }  // namespace

@@ -190,6 +190,35 @@ TEST_F(LiveValueText, ATagThatCannotBePlacedKeepsItsTextAndIsMarked) {
   EXPECT_EQ(Shown(), before);
 }
 
+TEST_F(LiveValueText, ATagWhoseCurveARunDroppedIsOrphanedUntilTheCurveIsBack) {
+  plot.kind = kKindPlot2D;
+  plot.plotRecords[0].aliasId = 7;
+  plot.plotRecords[1].aliasId = 8;
+  Update("High_Y(V(IN),1)");
+  EXPECT_EQ(tag->curveId, 8);  // followed by id
+  const std::string before = Shown();
+  // The next run has V(IN) first: the tag goes with it, not orphaned.
+  plot.plotRecords[0].aliasId = 8;
+  plot.plotRecords[1].aliasId = 9;
+  EXPECT_EQ(MarkOrphanedTags(plot), 0);
+  EXPECT_EQ(tag->recordIndex, 0);
+  EXPECT_EQ(tag->flags & kObjHidden, 0u);
+  // A run without it: orphaned, its text kept through the refresh.
+  plot.plotRecords[0].aliasId = 7;
+  EXPECT_EQ(MarkOrphanedTags(plot), 1);
+  EXPECT_NE(tag->flags & kObjHidden, 0u);
+  EXPECT_EQ(UpdateAllLiveValueTexts(plot, false, true), 0);
+  EXPECT_EQ(Shown(), before);
+  // Back again: refreshed as before.
+  plot.plotRecords[1].aliasId = 8;
+  EXPECT_EQ(MarkOrphanedTags(plot), 1);
+  EXPECT_EQ(tag->flags & kObjHidden, 0u);
+  EXPECT_EQ(tag->recordIndex, 1);
+  // A tag that follows no curve by id is left as it is.
+  tag->curveId = -1;
+  EXPECT_EQ(MarkOrphanedTags(plot), 0);
+}
+
 TEST_F(LiveValueText, APlainTextTagOutsideItsPlotIsMovedBackIntoIt) {
   tag->x1 = tag->x2 = 50;  // far right of the plot
   tag->y1 = tag->y2 = 5;

@@ -9,9 +9,6 @@
 
 namespace orvx {
 
-// Second flag word of a text object: its bracketed formulas are evaluated.
-inline constexpr std::uint32_t kObjEvaluateFormulas = 0x40;
-
 // A text object on a plot at (x, y) in the curve's values (curve -1: no
 // curve, the position in text-tag units), bound to a plot group, with the
 // object font of the document's owner. Null when memory runs out.

@@ -91,6 +91,8 @@ void CSchematicRunDoc::MarkCircuitModified() {
   schematic_.modified = true;
 }
 
+void CSchematicRunDoc::NotifyChanged() { schematic_.modified = true; }
+
 void CSchematicRunDoc::OnCloseDocument() {
   CurrentAnalysisState& analysis = CurrentAnalysis();
   if (analysis.circuitDocument == this) {

@@ -43,6 +43,9 @@ class CSchematicRunDoc : public CCTDoc {
   void ForgetBorrowedLists();
   // The analyses' settings are saved with the schematic.
   void MarkCircuitModified() override;
+  // An edit of what its analysis windows show (their graphic objects): the
+  // schematic's file keeps it; the circuit needs no new generation.
+  void NotifyChanged() override;
 
  private:
   CCirDoc& schematic_;

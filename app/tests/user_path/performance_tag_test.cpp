@@ -72,37 +72,61 @@ int Changed(const QImage& a, const QImage& b) {
   return n;
 }
 
+// After a transient run started with F2: the shown panel, its plot
+// document, the tag tool's button and a point on the curve, once the run is
+// over and the tool can act.
+struct TagPlace {
+  CPlotViewWnd* pane = nullptr;
+  CAPDoc* doc = nullptr;
+  QAction* tool = nullptr;
+  QPoint on{-1, -1};
+};
+
+void RunAndFindTheTagTool(UserPath& user, TagPlace& place) {
+  user.Key(Qt::Key_F2);
+  ASSERT_TRUE(user.WaitUntil([&] { return (place.pane = ShownPane(user)) != nullptr; }));
+  place.doc = place.pane->view.doc;
+  ASSERT_TRUE(user.WaitUntil([&] { return place.doc->HasPointData() && !RunFlags().runActive.load(); }));
+  user.Pump(300);
+  place.tool = TagTool(place.pane);
+  ASSERT_NE(place.tool, nullptr);
+  // (The idle update asks the buttons in sight.)
+  auto* frame = dynamic_cast<CMainFrame*>(user.MainWindow());
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(user.WaitUntil(
+      [&] {
+        UpdateCommandAction(*frame, kTagTool);
+        return place.tool->isEnabled();
+      },
+      3000));
+  place.on = PointOnCurve(place.pane);
+  ASSERT_GE(place.on.x(), 0);
+}
+
+// The tag tool, a click on the curve, the expression typed into the
+// Change Object dialog and OK.
+void PlaceTag(UserPath& user, const TagPlace& place, const std::string& expression) {
+  place.tool->trigger();
+  user.AnswerDialogWithKeys("Change Object", expression, "OK");
+  user.Click(place.pane, place.on);
+  ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+}
+
 TEST_F(PerformanceTagUserPathTest, PlaceARiseTimeTagAndSeeItsValue) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NE(OpenSchematicTransientLimits(user), nullptr);
-    user.Key(Qt::Key_F2);
-    CPlotViewWnd* pane = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (pane = ShownPane(user)) != nullptr; }));
-    CAPDoc* doc = pane->view.doc;
-    ASSERT_TRUE(user.WaitUntil([&] { return doc->HasPointData() && !RunFlags().runActive.load(); }));
-    user.Pump(300);
-    QAction* tool = TagTool(pane);
-    ASSERT_NE(tool, nullptr);
-    // (The idle update asks the buttons in sight.)
-    auto* frame = dynamic_cast<CMainFrame*>(user.MainWindow());
-    ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(user.WaitUntil(
-        [&] {
-          UpdateCommandAction(*frame, kTagTool);
-          return tool->isEnabled();
-        },
-        3000));
-    tool->trigger();
-    const QPoint on = PointOnCurve(pane);
-    ASSERT_GE(on.x(), 0);
+    TagPlace place;
+    ASSERT_NO_FATAL_FAILURE(RunAndFindTheTagTool(user, place));
+    CPlotViewWnd* pane = place.pane;
+    CAPDoc* doc = place.doc;
+    QAction* tool = place.tool;
+    const QPoint on = place.on;
     const QImage before = pane->grab().toImage();
 
     // A new tag: the dialog opens ready for the expression.
     const std::string expression = "Rise_Time(V(OUT),1,1,0.8,1.4)";
-    user.AnswerDialogWithKeys("Change Object", expression, "OK");
-    user.Click(pane, on);
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_NO_FATAL_FAILURE(PlaceTag(user, place, expression));
     std::vector<PlotGraphicObject*> tags = Tags(doc);
     ASSERT_EQ(tags.size(), 1u);
     PlotGraphicObject* tag = tags[0];
@@ -150,6 +174,52 @@ TEST_F(PerformanceTagUserPathTest, PlaceARiseTimeTagAndSeeItsValue) {
     user.Click(pane, on);
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_EQ(Tags(doc).size(), 1u);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(PerformanceTagUserPathTest, ATagIsSavedWithTheCircuitAndShowsItsValueWhenReopened) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string expression = "Rise_Time(V(OUT),1,1,0.8,1.4)";
+  std::string shown;
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(OpenSchematicTransientLimits(user), nullptr);
+    TagPlace place;
+    ASSERT_NO_FATAL_FAILURE(RunAndFindTheTagTool(user, place));
+    ASSERT_NO_FATAL_FAILURE(PlaceTag(user, place, expression));
+    const std::vector<PlotGraphicObject*> tags = Tags(place.doc);
+    ASSERT_EQ(tags.size(), 1u);
+    ASSERT_NE(tags[0]->text, nullptr);
+    shown = tags[0]->text;
+    // Saved from the schematic's window (the plot window is the active one);
+    // the tag marked the circuit changed.
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    EXPECT_TRUE(user.FindMenuItem("File", "Revert").enabled);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_FALSE(user.FindMenuItem("File", "Revert").enabled);
+  });
+  ASSERT_EQ(status, 0);
+  // On disk: the tag's expression, not what it showed.
+  const std::string saved = ReadWholeFile(file);
+  ASSERT_NE(saved.find("[AObject]"), std::string::npos);
+  EXPECT_NE(saved.find("Object=PTag"), std::string::npos) << saved.substr(saved.find("[AObject]"));
+  EXPECT_NE(saved.find("Text=\"" + expression + "\""), std::string::npos);
+  EXPECT_EQ(saved.find(shown), std::string::npos);
+
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(OpenSchematicTransientLimits(user), nullptr);
+    TagPlace place;
+    ASSERT_NO_FATAL_FAILURE(RunAndFindTheTagTool(user, place));
+    // The tag came back with the circuit and shows the run's value.
+    std::vector<PlotGraphicObject*> tags;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      tags = Tags(place.doc);
+      return tags.size() == 1 && tags[0]->text && shown == tags[0]->text;
+    })) << (tags.size() == 1 && tags[0]->text ? tags[0]->text : "<no tag>");
+    EXPECT_EQ(std::string(tags[0]->expression), expression);
+    EXPECT_EQ(tags[0]->subKind, 9);
+    EXPECT_LT(tags[0]->x1, tags[0]->x2);
+    EXPECT_NEAR(tags[0]->level, (tags[0]->y1 + tags[0]->y2) / 2, 1e-9);  // its line in the middle
   });
   EXPECT_EQ(status, 0);
 }
