@@ -1,0 +1,85 @@
+#include "ui/windows/optimize_command.h"
+
+#include <vector>
+
+#include "circuit/cir_thread.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/stepping/plot_stepping.h"
+#include "tools/optimizer/optimize_documents.h"
+#include "tools/optimizer/plot_optimizer_host.h"
+#include "ui/documents/schematic_run.h"
+// The dialogs come last: the window headers define words the run's headers
+// use as names.
+#include "platform/gui/dialog_template.h"
+#include "ui/windows/optimize_dlg.h"
+
+namespace orvx {
+
+bool OptimizeCommandEnabled(const OptimizeCommandState& s) {
+  if (s.analysisKind == 3 || s.analysisKind == 4) return false;
+  if (!(s.analysisKind >= 0 && s.plotShown) && !s.dynamicCircuit) return false;
+  return !s.runBusy;
+}
+
+int OnOptimizeCommand(QWidget* parent) {
+  CurrentAnalysisState& current = CurrentAnalysis();
+  CG2DDoc* plot = current.plotDocument;
+  if (current.currentKind < 0 || !plot) return 0;
+  // A schematic's problems live in its circuit file's analysis settings.
+  CCirDoc* circuit = dynamic_cast<CCirDoc*>(plot->ownerDoc);
+  if (auto* run = dynamic_cast<CSchematicRunDoc*>(plot->ownerDoc)) circuit = &run->Schematic();
+  OptimizeDocument* document = circuit ? OptimizeDocumentOf(circuit->Analysis(plot->analysisKind)) : nullptr;
+  if (!document) return 0;
+
+  // One pass with the present values and the stepping off; a failure was
+  // reported and opens nothing.
+  std::vector<std::uint32_t> savedFlags;
+  PlotStepping* stepping = plot->stepping.get();
+  if (stepping)
+    for (CStepping& record : stepping->records) {
+      savedFlags.push_back(record.flags);
+      record.flags = 0;
+    }
+  const auto restoreStepping = [&] {
+    if (!stepping) return;
+    for (std::size_t i = 0; i < savedFlags.size() && i < stepping->records.size(); ++i)
+      stepping->records[i].flags = savedFlags[i];
+  };
+  plot->singlePass = 1;
+  const int first = plot->RunAnalysis(plot->analysisKind);
+  plot->singlePass = 0;
+  if (first != 0) {
+    restoreStepping();
+    return 0;
+  }
+
+  PlotOptimizerHost host(*plot);
+  OptimizeDialogHooks hooks;
+  hooks.settingsDialog = [parent](OptimizerSettings& settings, bool allowLM) {
+    COptimizerSettingsDlg dialog(parent, settings, {}, allowLM, true);
+    return dialog.DoModal() == kIdOk;
+  };
+  hooks.constraintsDialog = [parent](OptimizationProblem& problem) {
+    COptimizeConstraintsDlg dialog(parent, problem);
+    return dialog.DoModal() == kIdOk;
+  };
+  COptimizeDlg* shown = nullptr;
+  hooks.apply = [&]() {
+    CCTDoc* owner = plot->ownerDoc;
+    owner->SaveUndo("Optimize");
+    shown->Session().Apply();
+    owner->NotifyChanged();
+    // The analysis is made again from the changed circuit.
+    CThread* context = GetDocThread(owner);
+    return context && plot->ReRunGenerate(context, 0) == 0;
+  };
+  COptimizeDlg dialog(parent, *document, host, hooks);
+  shown = &dialog;
+  const int end = dialog.DoModal();
+  restoreStepping();
+  return end;
+}
+
+}  // namespace orvx
