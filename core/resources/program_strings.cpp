@@ -112,6 +112,7 @@ constexpr StringEntry kProgramStrings[] = {
     {6804, "The calculator evaluates any expression of the program, with the definitions and functions of the "
            "current circuit. Type a formula with x to plot it, with x and y to see its surface."},
     {7420, "%EThe graph has no parameters to fit: give it at least one parameter marked for fitting."},
+    {7450, "%E\"%s\" is not in the list. Choose one of its entries."},
     {7500, "%ENo spreadsheet program could be started; the workbook was not written."},
     {10099, "Wave Files (*.wav)|*.wav|"},
     {10102, "Harmonic Distortion Numeric Output (*.HWNO)|*.HWNO|"},

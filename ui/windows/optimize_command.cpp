@@ -1,12 +1,15 @@
 #include "ui/windows/optimize_command.h"
 
+#include <string>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "circuit/cir_thread.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/stepping/plot_stepping.h"
+#include "engine/stepping/stepping_names.h"
 #include "tools/optimizer/optimize_documents.h"
 #include "tools/optimizer/plot_optimizer_host.h"
 #include "ui/documents/schematic_run.h"
@@ -14,6 +17,7 @@
 // use as names.
 #include "platform/gui/dialog_template.h"
 #include "ui/windows/optimize_dlg.h"
+#include "ui/windows/optimize_options_dlg.h"
 
 namespace orvx {
 
@@ -65,6 +69,24 @@ int OnOptimizeCommand(QWidget* parent) {
     COptimizeConstraintsDlg dialog(parent, problem);
     return dialog.DoModal() == kIdOk;
   };
+  CThread* context = GetDocThread(plot->ownerDoc);
+  PickerSource source;
+  source.hasSymbols = SteppingSymbolicCount(*plot) > 0;
+  if (context) {
+    const bool ac = plot->analysisKind == kAnalysisAC;
+    source.names = [context](std::uint32_t kind) { return SteppingNameChoices(*context, kind); };
+    source.parameters = [context, ac](std::uint32_t kind, const std::string& name, const std::string& current,
+                                      int* selected) {
+      return SteppingParameterChoices(*context, kind, name, current, ac, selected);
+    };
+  }
+  hooks.pickParameter = [parent, &source](std::string& text) {
+    PickedReference reference = PickedFromText(text);
+    COptimizeOptionsDlg picker(parent, reference, source, false, false);
+    if (picker.DoModal() != kIdOk) return false;
+    text = PickedDescription(reference);
+    return true;
+  };
   COptimizeDlg* shown = nullptr;
   hooks.apply = [&]() {
     CCTDoc* owner = plot->ownerDoc;
@@ -72,7 +94,6 @@ int OnOptimizeCommand(QWidget* parent) {
     shown->Session().Apply();
     owner->NotifyChanged();
     // The analysis is made again from the changed circuit.
-    CThread* context = GetDocThread(owner);
     return context && plot->ReRunGenerate(context, 0) == 0;
   };
   COptimizeDlg dialog(parent, *document, host, hooks);

@@ -439,6 +439,26 @@ void COptimizeDlg::NameEdited(int slot) {
   UpdateButtons();
 }
 
+void COptimizeDlg::PickParameter(int slot) {
+  const int row = paramTop_ + slot;
+  if (row >= problem_.ParamCount() || !hooks_.pickParameter) return;
+  ValueChange& p = problem_.params[static_cast<std::size_t>(row)];
+  std::string text = (p.Enabled ? "" : "*") + p.Target;
+  succeeded_ = false;
+  if (hooks_.pickParameter(text)) {
+    const bool enabled = text.empty() || text.front() != '*';
+    p.Enabled = enabled ? 1 : 0;
+    const std::string name = enabled ? text : text.substr(1);
+    filling_ = true;
+    SetText(kOptNameEdit + slot, name);
+    filling_ = false;
+    NameEdited(slot);
+    FillDefaults(row);
+    ShowParamRows();
+  }
+  UpdateButtons();
+}
+
 void COptimizeDlg::BoundEdited(int slot, int column) {
   if (filling_) return;
   const int row = paramTop_ + slot;
@@ -523,6 +543,10 @@ bool COptimizeDlg::OnCommand(int id) {
     succeeded_ = false;
     ShowParamRows();
     UpdateButtons();
+    return true;
+  }
+  if (int r = slotOf(kOptPickerButton); r >= 0) {
+    PickParameter(r);
     return true;
   }
   if (int r = slotOf(kOptInsertParam); r >= 0) {

@@ -63,6 +63,9 @@ struct OptimizeDialogHooks {
   // Apply: the undo record, the best values written, the analysis
   // regenerated; false when the regeneration failed (the dialog closes).
   std::function<bool()> apply;
+  // The parameter picker on a row's reference (name with "*" when not
+  // enabled; true on OK, the text then the new reference).
+  std::function<bool(std::string& text)> pickParameter;
   bool dynamicAc = false;  // title "Dynamic AC Optimize"
   bool dynamicMode = false;
 };
@@ -110,6 +113,7 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   void SetGoalKinds(int kind);
   void GoalKindChosen(int slot);
   void NameEdited(int slot);
+  void PickParameter(int slot);
   void BoundEdited(int slot, int column);
   void FunctionEdited(int slot);
   void ToEdited(int slot);

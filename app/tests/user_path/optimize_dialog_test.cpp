@@ -21,6 +21,7 @@
 #include "core/numbers/evaluate_text.h"
 #include "platform/gui/dialog_template.h"
 #include "ui/windows/optimize_dlg.h"
+#include "ui/windows/optimize_options_dlg.h"
 
 namespace orvx::testing {
 namespace {
@@ -224,6 +225,63 @@ TEST_F(OptimizeDialogTest, TheSettingsDialogEditsTheMethodListAndWritesBackOnOkO
   EXPECT_EQ(countAfterCancel, countAtStart);
   EXPECT_FALSE(deleteAtOne);
   EXPECT_EQ(countAfterOk, 1);
+}
+
+// The "..." button's picker: a typed beginning of a name is refused with
+// message 7450 and the picker stays; a whole name from the list becomes the
+// row's reference, with the row's Low, Initial and High from its value.
+TEST_F(OptimizeDialogTest, ThePickerRefusesAPartialNameAndFillsTheRow) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  bool stayed = false;
+  QStringList offered;
+  QString name, low, initial, high;
+  std::vector<std::string> messages;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    int stage = 0;
+    RunOptimizeScenario(user, [&](QWidget* modal) {
+      if (auto* dialog = dynamic_cast<COptimizeDlg*>(modal)) {
+        if (stage == 0) {
+          stage = 1;
+          QTimer::singleShot(0, dialog, [&user, dialog] { Press(user, dialog, kOptPickerButton + 1); });
+        } else if (stage == 3) {
+          name = dialog->Item<QLineEdit>(kOptNameEdit + 1)->text();
+          low = dialog->Item<QLineEdit>(kOptLowEdit + 1)->text();
+          initial = dialog->Item<QLineEdit>(kOptInitialEdit + 1)->text();
+          high = dialog->Item<QLineEdit>(kOptHighEdit + 1)->text();
+          Press(user, dialog, kOptClose);
+          return true;
+        }
+        return false;
+      }
+      auto* picker = dynamic_cast<COptimizeOptionsDlg*>(modal);
+      if (!picker) return false;
+      if (stage == 1) {
+        stage = 2;
+        QComboBox* names = picker->Names();
+        for (int i = 0; i < names->count(); ++i) offered << names->itemText(i);
+        names->lineEdit()->selectAll();
+        QTest::keyClicks(names->lineEdit(), "R");
+        user.AnswerDialog("OV11 Error", "OK");
+        Press(user, picker, kIdOk);
+        stayed = picker->isVisible();
+        messages = user.MessagesSeen();
+        names->setCurrentIndex(names->findText("RL"));
+        stage = 3;
+        Press(user, picker, kIdOk);
+      }
+      return false;
+    });
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(offered.contains("RL")) << offered.join(",").toStdString();
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("\"R\" is not in the list"), std::string::npos) << messages[0];
+  EXPECT_EQ(name, "RL");
+  // The range factor of the default settings around the present 3k.
+  EXPECT_NEAR(Number(initial), 3000, 1e-6);
+  EXPECT_LT(Number(low), 3000);
+  EXPECT_GT(Number(high), 3000);
 }
 
 }  // namespace
