@@ -1,5 +1,6 @@
 #include "ui/windows/optimize_command.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,12 @@
 #include "tools/optimizer/optimize_documents.h"
 #include "tools/optimizer/plot_optimizer_host.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/prefs/default_records.h"
 // The dialogs come last: the window headers define words the run's headers
 // use as names.
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/spin_edit.h"
+#include "plots/view/plot_pages.h"
 #include "ui/windows/optimize_dlg.h"
 #include "ui/windows/optimize_options_dlg.h"
 
@@ -36,6 +40,9 @@ int OnOptimizeCommand(QWidget* parent) {
   if (auto* run = dynamic_cast<CSchematicRunDoc*>(plot->ownerDoc)) circuit = &run->Schematic();
   OptimizeDocument* document = circuit ? OptimizeDocumentOf(circuit->Analysis(plot->analysisKind)) : nullptr;
   if (!document) return 0;
+  // Values show in the user's optimizer format until the dialog's Format
+  // button gives the problem its own.
+  if (document->numberFormat.empty()) document->numberFormat = Defaults().optimize.text;
 
   // One pass with the present values and the stepping off; a failure was
   // reported and opens nothing.
@@ -87,6 +94,21 @@ int OnOptimizeCommand(QWidget* parent) {
     text = PickedDescription(reference);
     return true;
   };
+  hooks.formatDialog = [parent](std::string& format) {
+    FormatSpec spec;
+    std::snprintf(spec.text, sizeof spec.text, "%s", format.c_str());
+    spec.Parse();
+    CSpinEditDlg dialog(parent, &spec);
+    if (dialog.DoModal() != kIdOk) return false;
+    format = spec.text;
+    return true;
+  };
+  hooks.branchDialog = [parent, plot](PlotRowExtra& selection) {
+    CBranchSelDlg dialog(parent, plot, &selection);
+    return dialog.DoModal() == kIdOk;
+  };
+  hooks.dynamicMode = current.dynamicMode >= 0;
+  hooks.dynamicAc = current.dynamicMode == 6;
   COptimizeDlg* shown = nullptr;
   hooks.apply = [&]() {
     CCTDoc* owner = plot->ownerDoc;

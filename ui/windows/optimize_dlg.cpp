@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <algorithm>
@@ -109,6 +110,8 @@ COptimizeDlg::COptimizeDlg(QWidget* parent, OptimizeDocument& document, Optimize
       hooks_(std::move(hooks)),
       session_(document, host, this) {
   SetHelpContext(kOptimizeDialog);
+  // The Run shortcut runs the optimization.
+  SetExtraAccelerators(1);
 }
 
 void COptimizeDlg::SetText(int id, const std::string& text) {
@@ -158,14 +161,17 @@ void COptimizeDlg::BuildControls() {
     return e;
   };
   // The parameter table.
-  label("Parameters", 6, 4, 60, 18856);
+  label("Parameters", 6, 4, 60);
   const struct {
     const char* text;
-    int x, width;
-  } paramHeads[] = {{"Name", 48, 90},  {"Low", 140, 50},     {"Initial", 192, 50},
-                    {"High", 244, 50}, {"Current", 296, 56}, {"Best", 354, 56}};
-  int headId = 18857;
-  for (const auto& h : paramHeads) label(h.text, h.x, 14, h.width, headId++);
+    int id, x, width;
+  } paramHeads[] = {{"Name", 18857, 48, 90},
+                    {"Low", 18858, 140, 50},
+                    {"Initial", 18859, 192, 50},
+                    {"High", 18860, 244, 50},
+                    {"Current", kOptCurrentLabel, 296, 56},
+                    {"Best", 18862, 354, 56}};
+  for (const auto& h : paramHeads) label(h.text, h.x, 14, h.width, h.id);
   for (int r = 0; r < kOptimizeVisibleRows; ++r) {
     const int y = 24 + r * 14;
     auto* enable = new QPushButton(this);
@@ -206,11 +212,10 @@ void COptimizeDlg::BuildControls() {
   label("Goals", 6, 84, 60, 18864);
   const struct {
     const char* text;
-    int x, width;
-  } goalHeads[] = {{"Kind", 6, 56},      {"Expression", 64, 132}, {"To", 234, 44},
-                   {"Current", 280, 46}, {"Best", 328, 46},       {"Error", 376, 46}};
-  headId = 18865;
-  for (const auto& h : goalHeads) label(h.text, h.x, 94, h.width, headId++);
+    int id, x, width;
+  } goalHeads[] = {{"Kind", 18865, 6, 56},      {"Expression", 18866, 64, 132}, {"To", 18867, 234, 44},
+                   {"Current", 18868, 280, 46}, {"Best", 18869, 328, 46},       {"Error", 18937, 376, 46}};
+  for (const auto& h : goalHeads) label(h.text, h.x, 94, h.width, h.id);
   for (int r = 0; r < kOptimizeVisibleRows; ++r) {
     const int y = 104 + r * 14;
     auto* kind = new QComboBox(this);
@@ -237,12 +242,11 @@ void COptimizeDlg::BuildControls() {
   // Results, switches and buttons.
   label("RMS Error", 6, 166, 40, 18870);
   edit(kOptRmsCell, 48, 164, 56, true);
-  label("% Error", 110, 166, 30, 18937);
+  label("% Error", 110, 166, 30, 18856);
   edit(kOptPercentCell, 142, 164, 56, true);
   label("Time", 204, 166, 22, 18939);
   edit(kOptElapsedCell, 228, 164, 56, true);
   label("", 290, 166, 200, kOptProgressLabel);
-  label("Current", 296, 4, 56, kOptCurrentLabel);
   for (const auto& [id, text, y] : {std::tuple{kOptUseInitial, "Start from the Initial values", 180},
                                     {kOptUsePresent, "Start from the present values", 190}}) {
     auto* radio = new QRadioButton(text, this);
@@ -289,8 +293,16 @@ bool COptimizeDlg::OnInitDialog() {
   Item<QCheckBox>(kOptMinimizePlot)->setChecked(problem_.minimizePlot != 0);
   UpdateButtons();
   GetDlgItem(kOptStop)->setEnabled(false);
-  // Without stepping there are no branches to choose.
-  for (int r = 0; r < kOptimizeVisibleRows; ++r) GetDlgItem(kOptGoalBranch + r)->hide();
+  // Without stepping there are no branches to choose: the expressions
+  // take the branch buttons' room.
+  hasBranches_ = host_.HasBranches() && !hooks_.dynamicMode;
+  if (!hasBranches_)
+    for (int r = 0; r < kOptimizeVisibleRows; ++r) {
+      GetDlgItem(kOptGoalBranch + r)->hide();
+      QWidget* function = GetDlgItem(kOptGoalFunction + r);
+      const QRect branch = GetDlgItem(kOptGoalBranch + r)->geometry();
+      function->resize(branch.right() - function->x() + 1, function->height());
+    }
   if (QWidget* optimize = GetDlgItem(kOptOptimize); optimize->isEnabled()) {
     optimize->setFocus();
     return false;
@@ -402,7 +414,77 @@ void COptimizeDlg::EnableControls(bool on) {
       Item<QLineEdit>(id + r)->setReadOnly(!on);
   }
   GetDlgItem(kOptStop)->setEnabled(!on);
-  if (on) UpdateButtons();
+  if (on) {
+    UpdateButtons();
+    SetCompactLayout(false);
+  } else if (problem_.minimizePlot) {
+    SetCompactLayout(true);
+  }
+}
+
+void COptimizeDlg::SetCompactLayout(bool compact) {
+  if (compact == compact_) return;
+  compact_ = compact;
+  if (!compact) {
+    for (auto& [widget, rect] : fullLayout_) {
+      widget->setGeometry(rect);
+      widget->setVisible(true);
+    }
+    // What the full layout hides on its own stays hidden.
+    if (!hasBranches_)
+      for (int r = 0; r < kOptimizeVisibleRows; ++r) GetDlgItem(kOptGoalBranch + r)->hide();
+    resize(fullSize_);
+    fullLayout_.clear();
+    return;
+  }
+  fullSize_ = size();
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isHidden()) fullLayout_.emplace_back(child, child->geometry());
+  std::vector<int> hidden = {18858,     18859,          18860,          18865,
+                             18867,     kOptUseInitial, kOptUsePresent, kOptOptimize,
+                             kOptApply, kOptFormat,     kOptSettings,   kOptConstraints,
+                             kOptClose, kOptHelp,       kOptImport,     kOptClearGoals};
+  for (int r = 0; r < kOptimizeVisibleRows; ++r)
+    for (int id : {kOptEnableButton, kOptPickerButton, kOptInsertParam, kOptDeleteParam, kOptLowEdit,
+                   kOptInitialEdit, kOptHighEdit, kOptGoalKind, kOptInsertGoal, kOptDeleteGoal, kOptGoalTo,
+                   kOptGoalPerformance, kOptGoalBranch})
+      hidden.push_back(id + r);
+  for (int id : hidden)
+    if (QWidget* w = GetDlgItem(id)) w->hide();
+  // Names and expressions at the left edge, their values beside them.
+  const auto moveBy = [this](int id, int dx) {
+    if (QWidget* w = GetDlgItem(id)) w->move(w->x() + UnitsToPixelsX(dx), w->y());
+  };
+  for (int r = 0; r < kOptimizeVisibleRows; ++r) {
+    moveBy(kOptNameEdit + r, -42);
+    for (int id : {kOptTrialCell, kOptValueCell}) moveBy(id + r, -196);
+    if (QWidget* f = GetDlgItem(kOptGoalFunction + r)) {
+      f->move(UnitsToPixelsX(6), f->y());
+      f->resize(UnitsToPixelsX(90), f->height());
+    }
+    for (int id : {kOptGoalCurrent, kOptGoalBest, kOptGoalError}) moveBy(id + r, -180);
+  }
+  moveBy(18857, -42);
+  for (int id : {kOptCurrentLabel, 18862}) moveBy(id, -196);
+  moveBy(18866, -58);
+  for (int id : {18868, 18869, 18937}) moveBy(id, -180);
+  for (int id : {kOptParamScroll, kOptGoalScroll}) moveBy(id, -234);
+  // The results, switches and Stop in rows under the tables.
+  const struct {
+    int id, x, y;
+  } bottom[] = {{18870, 6, 166},
+                {kOptRmsCell, 48, 164},
+                {18856, 110, 166},
+                {kOptPercentCell, 142, 164},
+                {18939, 6, 180},
+                {kOptElapsedCell, 48, 178},
+                {kOptProgressLabel, 110, 180},
+                {kOptUpdatePlot, 6, 194},
+                {kOptMinimizePlot, 90, 194},
+                {kOptStop, 6, 208}};
+  for (const auto& b : bottom)
+    if (QWidget* w = GetDlgItem(b.id)) w->move(UnitsToPixelsX(b.x), UnitsToPixelsY(b.y));
+  resize(UnitsToPixelsX(262), height());
 }
 
 void COptimizeDlg::ClearShowTargets() {
@@ -549,6 +631,16 @@ bool COptimizeDlg::OnCommand(int id) {
     PickParameter(r);
     return true;
   }
+  if (int r = slotOf(kOptGoalBranch); r >= 0) {
+    const int row = goalTop_ + r;
+    if (row < problem_.GoalCount() && hooks_.branchDialog)
+      hooks_.branchDialog(problem_.goals[static_cast<std::size_t>(row)].branch);
+    ShowGoalRows();
+    ClearShowTargets();
+    succeeded_ = false;
+    UpdateButtons();
+    return true;
+  }
   if (int r = slotOf(kOptInsertParam); r >= 0) {
     succeeded_ = false;
     const int row = paramTop_ + r;
@@ -616,6 +708,7 @@ bool COptimizeDlg::OnCommand(int id) {
       return true;
     case kOptMinimizePlot:
       problem_.minimizePlot = Item<QCheckBox>(kOptMinimizePlot)->isChecked() ? 1 : 0;
+      if (running_) SetCompactLayout(problem_.minimizePlot != 0);
       return true;
     case kOptUseInitial:
     case kOptUsePresent:
@@ -632,6 +725,15 @@ bool COptimizeDlg::OnCommand(int id) {
       return true;
     case kOptConstraints:
       if (hooks_.constraintsDialog) hooks_.constraintsDialog(problem_);
+      return true;
+    case kOptFormat:
+      if (hooks_.formatDialog && hooks_.formatDialog(document_.numberFormat)) {
+        // The values shown again in the new format.
+        for (ValueChange& p : problem_.params)
+          if (p.Active) p.NewValue = Format(p.Value);
+        ShowParamRows();
+        ShowGoalResults();
+      }
       return true;
     case kOptClearGoals:
       problem_.goals.assign(kMinTableRows, GoalRow());

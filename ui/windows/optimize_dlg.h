@@ -11,6 +11,8 @@
 #include <QImage>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/dialog2.h"
 #include "tools/optimizer/optimizer_session.h"
@@ -66,6 +68,10 @@ struct OptimizeDialogHooks {
   // The parameter picker on a row's reference (name with "*" when not
   // enabled; true on OK, the text then the new reference).
   std::function<bool(std::string& text)> pickParameter;
+  // The number format dialog on the document's format text (true on OK).
+  std::function<bool(std::string& format)> formatDialog;
+  // The branch chooser on a goal's branch selection (true on OK).
+  std::function<bool(PlotRowExtra& selection)> branchDialog;
   bool dynamicAc = false;  // title "Dynamic AC Optimize"
   bool dynamicMode = false;
 };
@@ -77,6 +83,7 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   bool OnCommand(int id) override;
 
   bool Running() const { return running_; }
+  bool Compact() const { return compact_; }
   bool Succeeded() const { return succeeded_; }
   int ParamTop() const { return paramTop_; }
   int GoalTop() const { return goalTop_; }
@@ -107,6 +114,9 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   void UpdateButtons();
   void EnableControls(bool on);
   void SetScrollRanges();
+  // The narrow arrangement a run with Minimize_Plot shows: names, values
+  // and results only.
+  void SetCompactLayout(bool compact);
   void Optimize();
   void Stop();
   void Apply();
@@ -131,7 +141,11 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   int paramTop_ = 0, goalTop_ = 0;
   bool running_ = false;
   bool succeeded_ = false;
-  bool filling_ = false;  // the tables are being shown: edits are not user edits
+  bool filling_ = false;
+  bool compact_ = false;
+  bool hasBranches_ = false;
+  std::vector<std::pair<QWidget*, QRect>> fullLayout_;
+  QSize fullSize_;  // the tables are being shown: edits are not user edits
 };
 
 // The settings dialog (19900): the method sequence (at most 20 entries) and
