@@ -31,6 +31,7 @@ constexpr StringEntry kProgramStrings[] = {
     {902, "&Edit"},
     // The Component menu's last item.
     {916, "&Find Component..."},
+    {1310, "%EChoose the plotted curve the file's points are for."},
     {1312, "%ELevenberg-Marquardt needs at least as many goals as parameters, and at least one of each."},
     {1313, "%ELevenberg-Marquardt needs every goal to be an Equates goal."},
     // The attribute dialog's link over the model type's name.

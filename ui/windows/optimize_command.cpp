@@ -18,9 +18,12 @@
 // The dialogs come last: the window headers define words the run's headers
 // use as names.
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
 #include "platform/gui/spin_edit.h"
 #include "plots/view/plot_pages.h"
 #include "ui/windows/optimize_dlg.h"
+#include "ui/windows/optimize_import_dlg.h"
 #include "ui/windows/optimize_options_dlg.h"
 
 namespace orvx {
@@ -107,21 +110,29 @@ int OnOptimizeCommand(QWidget* parent) {
     CBranchSelDlg dialog(parent, plot, &selection);
     return dialog.DoModal() == kIdOk;
   };
+  hooks.importDialog = [parent, plot, context](OptimizationProblem& problem) {
+    COptimizeImportDlg dialog(parent, problem, plot, context);
+    return dialog.DoModal() == kIdOk;
+  };
   hooks.dynamicMode = current.dynamicMode >= 0;
   hooks.dynamicAc = current.dynamicMode == 6;
   COptimizeDlg* shown = nullptr;
+  bool regenerationFailed = false;
   hooks.apply = [&]() {
     CCTDoc* owner = plot->ownerDoc;
     owner->SaveUndo("Optimize");
     shown->Session().Apply();
     owner->NotifyChanged();
     // The analysis is made again from the changed circuit.
-    return context && plot->ReRunGenerate(context, 0) == 0;
+    regenerationFailed = !context || plot->ReRunGenerate(context, 0) != 0;
+    return !regenerationFailed;
   };
   COptimizeDlg dialog(parent, *document, host, hooks);
   shown = &dialog;
   const int end = dialog.DoModal();
   restoreStepping();
+  // The analysis cannot be made from the changed circuit: its window goes.
+  if (regenerationFailed && plot->view && plot->view->frame) plot->view->frame->close();
   return end;
 }
 

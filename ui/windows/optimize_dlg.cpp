@@ -735,6 +735,16 @@ bool COptimizeDlg::OnCommand(int id) {
         ShowGoalResults();
       }
       return true;
+    case kOptImport:
+      if (hooks_.importDialog && hooks_.importDialog(problem_)) {
+        goalTop_ = 0;
+        SetScrollRanges();
+        ShowGoalRows();
+        ClearShowTargets();
+      }
+      succeeded_ = false;
+      UpdateButtons();
+      return true;
     case kOptClearGoals:
       problem_.goals.assign(kMinTableRows, GoalRow());
       goalTop_ = 0;

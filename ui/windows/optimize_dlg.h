@@ -72,6 +72,8 @@ struct OptimizeDialogHooks {
   std::function<bool(std::string& format)> formatDialog;
   // The branch chooser on a goal's branch selection (true on OK).
   std::function<bool(PlotRowExtra& selection)> branchDialog;
+  // The curve-fit import on the problem (true on OK).
+  std::function<bool(OptimizationProblem&)> importDialog;
   bool dynamicAc = false;  // title "Dynamic AC Optimize"
   bool dynamicMode = false;
 };

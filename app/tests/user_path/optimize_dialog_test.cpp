@@ -152,7 +152,11 @@ TEST_F(OptimizeDialogTest, StopEndsTheRunWithoutAResultAndTheCircuitKeepsItsValu
         // ignored, Stop ends the run.
         QTimer during;
         QObject::connect(&during, &QTimer::timeout, [&] {
-          if (!dialog->Running() || stopped) return;
+          // Once the methods evaluate (the trial cell shows a value): a stop
+          // during the first run with the present values is cleared with
+          // the start of the methods.
+          if (!dialog->Running() || stopped || dialog->Item<QLineEdit>(kOptTrialCell)->text().isEmpty())
+            return;
           dialog->close();
           closeIgnored = dialog->isVisible();
           stopped = true;

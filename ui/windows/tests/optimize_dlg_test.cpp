@@ -20,10 +20,12 @@
 #include <functional>
 
 #include "core/numbers/evaluate_text.h"
+#include "core/tests/file_test_util.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "tools/optimizer/methods/optimizer_methods.h"
+#include "ui/windows/optimize_import_dlg.h"
 
 namespace orvx {
 namespace {
@@ -272,6 +274,26 @@ TEST_F(OptimizeDlgTest, TheConstraintsDialogStoresOnOk) {
   dialog.accept();
   EXPECT_EQ(document.problem.constraints[3], "RL<5k");
   EXPECT_EQ(document.problem.constraints[1], "RL>10");
+}
+
+// A measured curve in a CSV file: its header lists the curves, OK makes
+// one Equates goal per point with the point's texts as written.
+TEST_F(OptimizeDlgTest, TheImportMakesOneEquatesGoalPerPoint) {
+  testing::ScratchFolder dir;
+  const std::string file = dir.Write("measured.csv", "F,DB(V(OUT))\n100,-0.04\n1k,-3.01\n10k,-20.04\n");
+  COptimizeImportDlg dialog(nullptr, document.problem, nullptr, nullptr);
+  dialog.Initialize();
+  dialog.Item<QLineEdit>(kImportFileEdit)->setText(QString::fromStdString(file));
+  ASSERT_EQ(dialog.Curves()->count(), 2);
+  EXPECT_EQ(dialog.Curves()->itemText(1).toStdString(), "DB(V(OUT))");
+  dialog.Curves()->setCurrentIndex(1);
+  dialog.accept();
+  ASSERT_EQ(document.problem.GoalCount(), 4);
+  const GoalRow& second = document.problem.goals[1];
+  EXPECT_EQ(second.kind, kGoalEquates);
+  EXPECT_EQ(second.function, "Y_Level(DB(V(OUT)),1,1,1k)");
+  EXPECT_EQ(second.to, "-3.01");
+  EXPECT_EQ(document.problem.goals[3].kind, kGoalNone);  // filled up to four rows
 }
 
 TEST(OptimizeCommand, EnableRule) {
