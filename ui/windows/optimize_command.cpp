@@ -25,6 +25,7 @@
 #include "ui/windows/optimize_dlg.h"
 #include "ui/windows/optimize_import_dlg.h"
 #include "ui/windows/optimize_options_dlg.h"
+#include "ui/windows/performance_function_sheet.h"
 
 namespace orvx {
 
@@ -113,6 +114,11 @@ int OnOptimizeCommand(QWidget* parent) {
   hooks.importDialog = [parent, plot, context](OptimizationProblem& problem) {
     COptimizeImportDlg dialog(parent, problem, plot, context);
     return dialog.DoModal() == kIdOk;
+  };
+  hooks.performanceFunction = [parent, plot] {
+    std::vector<std::string> curves;
+    for (const auto& record : plot->InUseRecords()) curves.push_back(record.expressionText[1]);
+    return RunPerformanceFunctionSheet(parent, plot->analysisKind, curves);
   };
   hooks.dynamicMode = current.dynamicMode >= 0;
   hooks.dynamicAc = current.dynamicMode == 6;

@@ -631,6 +631,17 @@ bool COptimizeDlg::OnCommand(int id) {
     PickParameter(r);
     return true;
   }
+  if (int r = slotOf(kOptGoalPerformance); r >= 0) {
+    const std::string text = hooks_.performanceFunction ? hooks_.performanceFunction() : std::string();
+    auto* edit = Item<QLineEdit>(kOptGoalFunction + r);
+    if (!text.empty() && goalTop_ + r < problem_.GoalCount()) {
+      edit->setFocus();
+      edit->insert(Q(text));
+      FunctionEdited(r);
+    }
+    UpdateButtons();
+    return true;
+  }
   if (int r = slotOf(kOptGoalBranch); r >= 0) {
     const int row = goalTop_ + r;
     if (row < problem_.GoalCount() && hooks_.branchDialog)

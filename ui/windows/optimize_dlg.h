@@ -74,6 +74,8 @@ struct OptimizeDialogHooks {
   std::function<bool(PlotRowExtra& selection)> branchDialog;
   // The curve-fit import on the problem (true on OK).
   std::function<bool(OptimizationProblem&)> importDialog;
+  // The performance-function chooser: the call text, empty when cancelled.
+  std::function<std::string()> performanceFunction;
   bool dynamicAc = false;  // title "Dynamic AC Optimize"
   bool dynamicMode = false;
 };

@@ -26,6 +26,7 @@
 #include "platform/gui/tests/qt_test_app.h"
 #include "tools/optimizer/methods/optimizer_methods.h"
 #include "ui/windows/optimize_import_dlg.h"
+#include "ui/windows/performance_function_sheet.h"
 
 namespace orvx {
 namespace {
@@ -294,6 +295,24 @@ TEST_F(OptimizeDlgTest, TheImportMakesOneEquatesGoalPerPoint) {
   EXPECT_EQ(second.function, "Y_Level(DB(V(OUT)),1,1,1k)");
   EXPECT_EQ(second.to, "-3.01");
   EXPECT_EQ(document.problem.goals[3].kind, kGoalNone);  // filled up to four rows
+}
+
+// f(x): the chooser composes the call, the goal's expression takes it.
+TEST_F(OptimizeDlgTest, APerformanceFunctionGoesIntoTheExpression) {
+  CPerformanceFunctionSheet sheet(nullptr, 1, {"DB(V(OUT))", "PH(V(OUT))"});
+  sheet.Initialize();
+  EXPECT_EQ(sheet.Functions()->currentItem()->text().toStdString(), "Y_Level");
+  sheet.Item<QLineEdit>(kPerfParameterEdit + 1)->setText("1k");
+  sheet.accept();
+  EXPECT_EQ(sheet.Text(), "Y_Level(DB(V(OUT)),1,1,1000)");
+
+  OptimizeDialogHooks hooks;
+  hooks.performanceFunction = [] { return std::string("Peak_Y(V(OUT),1,1)"); };
+  COptimizeDlg dialog(nullptr, document, host, hooks);
+  dialog.Initialize();
+  ChooseKind(dialog, 0, kGoalMaximizes);
+  Click(dialog, kOptGoalPerformance);
+  EXPECT_EQ(document.problem.goals[0].function, "Peak_Y(V(OUT),1,1)");
 }
 
 TEST(OptimizeCommand, EnableRule) {
