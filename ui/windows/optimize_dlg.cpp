@@ -300,8 +300,11 @@ bool COptimizeDlg::OnInitDialog() {
     for (int r = 0; r < kOptimizeVisibleRows; ++r) {
       GetDlgItem(kOptGoalBranch + r)->hide();
       QWidget* function = GetDlgItem(kOptGoalFunction + r);
+      QWidget* performance = GetDlgItem(kOptGoalPerformance + r);
       const QRect branch = GetDlgItem(kOptGoalBranch + r)->geometry();
-      function->resize(branch.right() - function->x() + 1, function->height());
+      const int gap = branch.x() - performance->geometry().right();
+      performance->move(branch.right() + 1 - performance->width(), performance->y());
+      function->resize(performance->x() - gap - function->x(), function->height());
     }
   if (QWidget* optimize = GetDlgItem(kOptOptimize); optimize->isEnabled()) {
     optimize->setFocus();
