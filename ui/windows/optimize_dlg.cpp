@@ -20,6 +20,7 @@
 
 #include "core/str/str.h"
 #include "engine/run/run_utilities.h"
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "ui/windows/message_pump.h"
 
@@ -129,10 +130,7 @@ void COptimizeDlg::BuildControls() {
   setWindowTitle(hooks_.dynamicAc ? "Dynamic AC Optimize" : "Optimize");
   resize(UnitsToPixelsX(520), UnitsToPixelsY(232));
   const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
-    return w;
+    return PlaceControl(this, w, id, x, y, width, height);
   };
   const auto label = [&](const char* text, int x, int y, int width, int id = 0) {
     place(new QLabel(text, this), id, x, y, width, 9);
@@ -162,15 +160,24 @@ void COptimizeDlg::BuildControls() {
   };
   // The parameter table.
   label("Parameters", 6, 4, 60);
-  const struct {
+  // The column heads of a table.
+  struct Head {
     const char* text;
     int id, x, width;
-  } paramHeads[] = {{"Name", 18857, 48, 90},
-                    {"Low", 18858, 140, 50},
-                    {"Initial", 18859, 192, 50},
-                    {"High", 18860, 244, 50},
-                    {"Current", kOptCurrentLabel, 296, 56},
-                    {"Best", 18862, 354, 56}};
+  };
+  // A table's scroll bar: four rows a page.
+  const auto scrollBar = [&](int id, int y) {
+    auto* bar = new QScrollBar(Qt::Vertical, this);
+    place(bar, id, 480, y, 10, 54);
+    bar->setPageStep(kOptimizeVisibleRows);
+    connect(bar, &QScrollBar::valueChanged, this, [this, id](int v) { ScrollTo(id, v); });
+  };
+  const Head paramHeads[] = {{"Name", 18857, 48, 90},
+                             {"Low", 18858, 140, 50},
+                             {"Initial", 18859, 192, 50},
+                             {"High", 18860, 244, 50},
+                             {"Current", kOptCurrentLabel, 296, 56},
+                             {"Best", 18862, 354, 56}};
   for (const auto& h : paramHeads) label(h.text, h.x, 14, h.width, h.id);
   for (int r = 0; r < kOptimizeVisibleRows; ++r) {
     const int y = 24 + r * 14;
@@ -203,18 +210,13 @@ void COptimizeDlg::BuildControls() {
     button(kOptInsertParam + r, "Insert", 412, y, 32);
     button(kOptDeleteParam + r, "Delete", 446, y, 32);
   }
-  auto* paramBar = new QScrollBar(Qt::Vertical, this);
-  place(paramBar, kOptParamScroll, 480, 24, 10, 54);
-  paramBar->setPageStep(kOptimizeVisibleRows);
-  connect(paramBar, &QScrollBar::valueChanged, this, [this](int v) { ScrollTo(kOptParamScroll, v); });
+  scrollBar(kOptParamScroll, 24);
 
   // The goal table.
   label("Goals", 6, 84, 60, 18864);
-  const struct {
-    const char* text;
-    int id, x, width;
-  } goalHeads[] = {{"Kind", 18865, 6, 56},      {"Expression", 18866, 64, 132}, {"To", 18867, 234, 44},
-                   {"Current", 18868, 280, 46}, {"Best", 18869, 328, 46},       {"Error", 18937, 376, 46}};
+  const Head goalHeads[] = {{"Kind", 18865, 6, 56},   {"Expression", 18866, 64, 132},
+                            {"To", 18867, 234, 44},   {"Current", 18868, 280, 46},
+                            {"Best", 18869, 328, 46}, {"Error", 18937, 376, 46}};
   for (const auto& h : goalHeads) label(h.text, h.x, 94, h.width, h.id);
   for (int r = 0; r < kOptimizeVisibleRows; ++r) {
     const int y = 104 + r * 14;
@@ -234,10 +236,7 @@ void COptimizeDlg::BuildControls() {
     button(kOptInsertGoal + r, "Insert", 424, y, 26);
     button(kOptDeleteGoal + r, "Delete", 452, y, 26);
   }
-  auto* goalBar = new QScrollBar(Qt::Vertical, this);
-  place(goalBar, kOptGoalScroll, 480, 104, 10, 54);
-  goalBar->setPageStep(kOptimizeVisibleRows);
-  connect(goalBar, &QScrollBar::valueChanged, this, [this](int v) { ScrollTo(kOptGoalScroll, v); });
+  scrollBar(kOptGoalScroll, 104);
 
   // Results, switches and buttons.
   label("RMS Error", 6, 166, 40, 18870);
@@ -560,30 +559,25 @@ void COptimizeDlg::BoundEdited(int slot, int column) {
   UpdateButtons();
 }
 
-void COptimizeDlg::FunctionEdited(int slot) {
-  if (filling_) return;
-  const int row = goalTop_ + slot;
-  if (row >= problem_.GoalCount()) return;
-  GoalRow& g = problem_.goals[static_cast<std::size_t>(row)];
-  const std::string text = Trimmed(Item<QLineEdit>(kOptGoalFunction + slot)->text());
-  if (text != g.function) {
-    g.function = text;
-    g.best = g.current = g.error = 0;
-    g.valid = 0;
-    ClearShowTargets();
-    succeeded_ = false;
-  }
-  UpdateButtons();
-}
+void COptimizeDlg::FunctionEdited(int slot) { GoalTextEdited(slot, true); }
 
-void COptimizeDlg::ToEdited(int slot) {
+void COptimizeDlg::ToEdited(int slot) { GoalTextEdited(slot, false); }
+
+void COptimizeDlg::GoalTextEdited(int slot, bool function) {
   if (filling_) return;
   const int row = goalTop_ + slot;
   if (row >= problem_.GoalCount()) return;
   GoalRow& g = problem_.goals[static_cast<std::size_t>(row)];
-  const std::string text = Trimmed(Item<QLineEdit>(kOptGoalTo + slot)->text());
-  if (text != g.to) {
-    g.to = text;
+  std::string& field = function ? g.function : g.to;
+  const std::string text =
+      Trimmed(Item<QLineEdit>((function ? kOptGoalFunction : kOptGoalTo) + slot)->text());
+  if (text != field) {
+    field = text;
+    // A new expression makes the results stale; a new target does not.
+    if (function) {
+      g.best = g.current = g.error = 0;
+      g.valid = 0;
+    }
     ClearShowTargets();
     succeeded_ = false;
   }
@@ -821,23 +815,17 @@ void COptimizeDlg::ShowProgressText(const std::string& text) {
 
 void COptimizeDlg::ShowElapsed(const std::string& text) { SetText(kOptElapsedCell, text); }
 
-void COptimizeDlg::ShowTrials() {
+void COptimizeDlg::ShowParamColumn(int base, std::string ValueChange::*text) {
   for (int r = 0; r < kOptimizeVisibleRows; ++r) {
     const int row = paramTop_ + r;
-    if (row < problem_.ParamCount())
-      SetText(kOptTrialCell + r, problem_.params[static_cast<std::size_t>(row)].TrialText);
+    if (row < problem_.ParamCount()) SetText(base + r, problem_.params[static_cast<std::size_t>(row)].*text);
   }
   ShowGoalResults();
 }
 
-void COptimizeDlg::ShowValues() {
-  for (int r = 0; r < kOptimizeVisibleRows; ++r) {
-    const int row = paramTop_ + r;
-    if (row < problem_.ParamCount())
-      SetText(kOptValueCell + r, problem_.params[static_cast<std::size_t>(row)].NewValue);
-  }
-  ShowGoalResults();
-}
+void COptimizeDlg::ShowTrials() { ShowParamColumn(kOptTrialCell, &ValueChange::TrialText); }
+
+void COptimizeDlg::ShowValues() { ShowParamColumn(kOptValueCell, &ValueChange::NewValue); }
 
 void COptimizeDlg::ShowErrors(const std::string& percentText) {
   SetText(kOptPercentCell, percentText);
@@ -983,9 +971,7 @@ void COptimizerSettingsDlg::BuildControls() {
   setWindowTitle(title_.empty() ? "Optimizer Settings" : Q("Optimizer Settings: " + title_));
   resize(UnitsToPixelsX(300), UnitsToPixelsY(196));
   const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
+    return PlaceControl(this, w, id, x, y, width, height);
   };
   place(new QLabel("Methods", this), 0, 6, 4, 90, 9);
   place(new QLabel("Sequence", this), 0, 128, 4, 90, 9);
@@ -1044,14 +1030,7 @@ void COptimizerSettingsDlg::BuildControls() {
     place(button, b.id, b.x, 178, 50, 14);
     const int id = b.id;
     if (id == kIdOk) button->setDefault(true);
-    connect(button, &QPushButton::clicked, this, [this, id] {
-      if (id == kIdOk)
-        OnOK();
-      else if (id == kIdCancel)
-        OnCancel();
-      else
-        OnCommand(id);
-    });
+    ConnectCommandButton(this, button, id);
   }
 }
 
@@ -1212,12 +1191,7 @@ bool COptimizeConstraintsDlg::OnInitDialog() {
     button->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(74), UnitsToPixelsX(50), UnitsToPixelsY(14));
     const int command = id;
     if (command == kIdOk) button->setDefault(true);
-    connect(button, &QPushButton::clicked, this, [this, command] {
-      if (command == kIdOk)
-        OnOK();
-      else
-        OnCancel();
-    });
+    ConnectCommandButton(this, button, command);
   }
   return CDialog2::OnInitDialog();
 }

@@ -115,6 +115,8 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   void ShowParamRows();
   void ShowGoalRows();
   void ShowGoalResults();
+  // One result column of the visible parameter rows, then the goals'.
+  void ShowParamColumn(int base, std::string ValueChange::*text);
   void UpdateButtons();
   void EnableControls(bool on);
   void SetScrollRanges();
@@ -131,6 +133,7 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   void BoundEdited(int slot, int column);
   void FunctionEdited(int slot);
   void ToEdited(int slot);
+  void GoalTextEdited(int slot, bool function);
   void FillDefaults(int row);
   void Navigate(QLineEdit* edit, int step);
   std::string Format(double value) const;

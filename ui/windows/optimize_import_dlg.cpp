@@ -9,6 +9,7 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
 #include "tools/optimizer/curve_import.h"
@@ -41,8 +42,7 @@ bool COptimizeImportDlg::OnInitDialog() {
   setWindowTitle("Import Curve Fit");
   resize(UnitsToPixelsX(250), UnitsToPixelsY(86));
   const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
+    return PlaceControl(this, w, id, x, y, width, height);
   };
   const ImportChoice& kept = Remembered();
   place(new QLabel("File", this), 0, 6, 8, 30, 9);
@@ -65,12 +65,7 @@ bool COptimizeImportDlg::OnInitDialog() {
     place(button, id, x, 66, 50, 14);
     const int command = id;
     if (command == kIdOk) button->setDefault(true);
-    connect(button, &QPushButton::clicked, this, [this, command] {
-      if (command == kIdOk)
-        OnOK();
-      else
-        OnCancel();
-    });
+    ConnectCommandButton(this, button, command);
   }
   CDialog2::OnInitDialog();
   ScanFile();

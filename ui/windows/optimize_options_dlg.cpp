@@ -10,6 +10,7 @@
 #include "circuit/file/stepping_flags.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 
 namespace orvx {
@@ -60,9 +61,7 @@ void COptimizeOptionsDlg::BuildControls() {
   setWindowTitle("Choose Parameter");
   resize(UnitsToPixelsX(236), UnitsToPixelsY(112));
   const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
-    w->show();
+    return PlaceControl(this, w, id, x, y, width, height);
   };
   const struct {
     int id;
@@ -106,12 +105,7 @@ void COptimizeOptionsDlg::BuildControls() {
     place(button, id, x, 94, 50, 14);
     const int command = id;
     if (command == kIdOk) button->setDefault(true);
-    connect(button, &QPushButton::clicked, this, [this, command] {
-      if (command == kIdOk)
-        OnOK();
-      else
-        OnCancel();
-    });
+    ConnectCommandButton(this, button, command);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "circuit/file/performance_functions.h"
 #include "core/numbers/evaluate_text.h"
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 
 namespace orvx {
@@ -23,8 +24,7 @@ bool CPerformanceFunctionSheet::OnInitDialog() {
   setWindowTitle("Performance Functions");
   resize(UnitsToPixelsX(250), UnitsToPixelsY(140));
   const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
-    if (id) w->setObjectName(QString::number(id));
-    w->setGeometry(UnitsToPixelsX(x), UnitsToPixelsY(y), UnitsToPixelsX(width), UnitsToPixelsY(height));
+    return PlaceControl(this, w, id, x, y, width, height);
   };
   auto* list = new QListWidget(this);
   place(list, kPerfFunctionList, 6, 6, 80, 108);
@@ -51,12 +51,7 @@ bool CPerformanceFunctionSheet::OnInitDialog() {
     place(button, id, x, 120, 50, 14);
     const int command = id;
     if (command == kIdOk) button->setDefault(true);
-    connect(button, &QPushButton::clicked, this, [this, command] {
-      if (command == kIdOk)
-        OnOK();
-      else
-        OnCancel();
-    });
+    ConnectCommandButton(this, button, command);
   }
   CDialog2::OnInitDialog();
   const int yLevel = PerformanceFunctionRowIndex("Y_Level");
