@@ -126,7 +126,9 @@ int OnOptimizeCommand(QWidget* parent) {
   bool regenerationFailed = false;
   hooks.apply = [&]() {
     CCTDoc* owner = plot->ownerDoc;
-    owner->SaveUndo("Optimize");
+    // The undo record goes where the user undoes: the schematic's own
+    // document when the circuit is one.
+    circuit->SaveUndo("Optimize");
     shown->Session().Apply();
     owner->NotifyChanged();
     // The analysis is made again from the changed circuit.

@@ -2,7 +2,7 @@
 // transient run, then Analysis > Optimize...; the load resistor RL is
 // varied until the settled output is 1 V (by hand: 2 V * RL / (1k + RL) = 1 V
 // gives RL = 1k), Apply writes the value into the schematic and the saved
-// file keeps it with the problem. Stop during a run ends it without a
+// file keeps it with the problem; Edit > Undo Optimize puts 3k back. Stop during a run ends it without a
 // result, and the circuit keeps its value.
 #include <gtest/gtest.h>
 
@@ -94,6 +94,7 @@ TEST_F(OptimizeDialogTest, OptimizingTheLoadGivesTheHandValueAndApplySavesIt) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   QString best, current, trial;
   bool applyBefore = true, applyAfter = false, optimizeWithoutGoal = true;
+  std::string undo, saved;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     int stage = 0;
     RunOptimizeScenario(user, [&](QWidget* modal) {
@@ -116,16 +117,24 @@ TEST_F(OptimizeDialogTest, OptimizingTheLoadGivesTheHandValueAndApplySavesIt) {
       return false;
     });
     ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    // Apply can be undone from the circuit's window.
+    undo = user.MenuItems("Edit").front();
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+    saved = ReadWholeFile(file);
+    // Undone, the circuit has its own value again.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Optimize"));
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     user.Pump(100);
   });
   EXPECT_EQ(status, 0);
+  EXPECT_NE(ReadWholeFile(file).find("RESISTANCE\r\nV=3k"), std::string::npos);
   EXPECT_FALSE(optimizeWithoutGoal);  // every goal None: nothing to optimize
+  EXPECT_EQ(undo.substr(0, undo.find('\t')), "&Undo Optimize");
   EXPECT_FALSE(applyBefore);
   ASSERT_TRUE(applyAfter);
   EXPECT_NEAR(Number(best), 1000, 5) << best.toStdString();
   EXPECT_NEAR(Number(current), 1, 0.005) << current.toStdString();
-  const std::string saved = ReadWholeFile(file);
   const std::size_t rl = saved.find("V=RL\r\n");
   ASSERT_NE(rl, std::string::npos);
   const std::size_t value = saved.find("RESISTANCE\r\nV=", rl);
