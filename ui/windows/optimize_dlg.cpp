@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +22,7 @@
 #include "core/str/str.h"
 #include "engine/run/run_utilities.h"
 #include "platform/gui/dialog_helpers.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
 #include "ui/windows/message_pump.h"
 
@@ -91,6 +93,18 @@ QImage OptimizerBitmap(int id) {
   return image;
 }
 
+int OptimizerColumnHintId(int id) {
+  static constexpr int kFirstRows[] = {
+      kOptEnableButton,   kOptPickerButton, kOptNameEdit,    kOptLowEdit,     kOptInitialEdit,
+      kOptHighEdit,       kOptTrialCell,    kOptValueCell,   kOptInsertParam, kOptDeleteParam,
+      kOptGoalKind,       kOptGoalFunction, kOptGoalCurrent, kOptGoalBest,    kOptGoalPerformance,
+      kOptDeleteGoal,     kOptInsertGoal,   kOptGoalTo,      kOptGoalError,   kOptGoalBranch,
+      kOptGoalBranchLabel};
+  for (int first : kFirstRows)
+    if (id >= first && id < first + kOptimizeVisibleRows) return first;
+  return id;
+}
+
 bool OptimizerBlueCell(int id) {
   if (id == kOptElapsedCell) return true;
   if (id < 18921 || id > 18974) return false;
@@ -130,6 +144,8 @@ void COptimizeDlg::BuildControls() {
   setWindowTitle(hooks_.dynamicAc ? "Dynamic AC Optimize" : "Optimize");
   resize(UnitsToPixelsX(520), UnitsToPixelsY(232));
   const auto place = [this](QWidget* w, int id, int x, int y, int width, int height) {
+    // Every control shows its column's hint.
+    w->installEventFilter(this);
     return PlaceControl(this, w, id, x, y, width, height);
   };
   const auto label = [&](const char* text, int x, int y, int width, int id = 0) {
@@ -148,8 +164,6 @@ void COptimizeDlg::BuildControls() {
     if (result) {
       e->setReadOnly(true);
       e->setFocusPolicy(Qt::ClickFocus);
-    } else {
-      e->installEventFilter(this);
     }
     if (OptimizerBlueCell(id)) {
       QPalette palette = e->palette();
@@ -281,6 +295,16 @@ bool COptimizeDlg::OnInitDialog() {
   problem_.EnsureGoalRows(kMinTableRows - 1);
   BuildControls();
   CDialog2::OnInitDialog();
+  setMouseTracking(true);
+  // With the main window's status bar on, a hint line under the tables.
+  if (DialogHost().StatusBarShown()) {
+    CreateHintBar();
+    if (CHintBar* bar = HintBar(); bar && bar->Window()) {
+      resize(width(), height() + bar->Height());
+      bar->Window()->show();
+      bar->LayOut();
+    }
+  }
   problem_.settings.ParseValues();
   problem_.settings.ClearResults();
   for (int i = 0; i < problem_.ParamCount(); ++i) FillDefaults(i);
@@ -871,7 +895,7 @@ bool COptimizeDlg::EditConstraints(OptimizationProblem& problem) {
   return true;
 }
 
-void COptimizeDlg::Navigate(QLineEdit* edit, int step) {
+bool COptimizeDlg::Navigate(QLineEdit* edit, int step) {
   const int id = edit->objectName().toInt();
   for (int base : {kOptNameEdit, kOptLowEdit, kOptInitialEdit, kOptHighEdit, kOptGoalFunction, kOptGoalTo}) {
     if (id < base || id >= base + kOptimizeVisibleRows) continue;
@@ -887,18 +911,35 @@ void COptimizeDlg::Navigate(QLineEdit* edit, int step) {
     auto* to = Item<QLineEdit>(base + target - top);
     to->setFocus();
     to->selectAll();
-    return;
+    return true;
   }
+  return false;
+}
+
+void COptimizeDlg::ShowColumnHint(QWidget* control) {
+  CHintBar* bar = HintBar();
+  if (!bar) return;
+  bool number = false;
+  const int id = control ? control->objectName().toInt(&number) : 0;
+  bar->ShowPrompt(number ? OptimizerColumnHintId(id) : 0);
+}
+
+void COptimizeDlg::mouseMoveEvent(QMouseEvent* event) {
+  QWidget* under = nullptr;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isHidden() && child->geometry().contains(event->position().toPoint())) under = child;
+  ShowColumnHint(under);
+  CDialog2::mouseMoveEvent(event);
 }
 
 bool COptimizeDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter) ShowColumnHint(qobject_cast<QWidget*>(watched));
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (edit && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
         key->modifiers() == Qt::NoModifier) {
-      Navigate(edit, key->key() == Qt::Key_Down ? 1 : -1);
-      return true;
+      if (Navigate(edit, key->key() == Qt::Key_Down ? 1 : -1)) return true;
     }
   }
   return CDialog2::eventFilter(watched, event);

@@ -52,6 +52,9 @@ inline constexpr int kOptOptimize = 18850, kOptApply = 18975, kOptStop = 18969, 
 inline constexpr int kBmpRowEnabled = 628, kBmpRowDisabled = 629, kBmpUp = 622, kBmpDown = 623, kBmpAdd = 625,
                      kBmpDelete = 627;
 QImage OptimizerBitmap(int id);
+// The id whose prompt the hint bar shows over a control: a row column's
+// first-row id (18845, 18901, ... 18991), any other id itself.
+int OptimizerColumnHintId(int id);
 // Result cells drawn in blue: 18921..18974 without the kind lists, the
 // expression edits, 18937, 18939 and 18948..18969; and the elapsed time.
 bool OptimizerBlueCell(int id);
@@ -109,6 +112,9 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   void OnCancel() override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Over a disabled control the dialog itself sees the mouse: its column's
+  // hint all the same.
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   void BuildControls();
@@ -135,10 +141,12 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   void ToEdited(int slot);
   void GoalTextEdited(int slot, bool function);
   void FillDefaults(int row);
-  void Navigate(QLineEdit* edit, int step);
+  // Up or Down in a table column's edit; false for other controls.
+  bool Navigate(QLineEdit* edit, int step);
   std::string Format(double value) const;
   void ClearShowTargets();
   void SetText(int id, const std::string& text);
+  void ShowColumnHint(QWidget* control);
 
   OptimizeDocument& document_;
   OptimizationProblem& problem_;

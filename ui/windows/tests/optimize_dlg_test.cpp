@@ -229,6 +229,17 @@ TEST_F(OptimizeDlgTest, TheBlueCellsAreTheResultCells) {
     EXPECT_FALSE(OptimizerBlueCell(id)) << id;
 }
 
+TEST_F(OptimizeDlgTest, EveryRowOfAColumnHintsAsItsFirstRow) {
+  const struct {
+    int id, hint;
+  } cases[] = {{18845, 18845}, {18848, 18845}, {18903, 18901}, {18908, 18905}, {18912, 18909},
+               {18916, 18913}, {18920, 18917}, {18924, 18921}, {18943, 18940}, {18980, 18977},
+               {18984, 18981}, {18928, 18925}, {18932, 18929}, {18936, 18933}, {18947, 18944},
+               {18951, 18948}, {18959, 18956}, {18963, 18960}, {18967, 18964}, {18973, 18970},
+               {18990, 18987}, {18994, 18991}, {18974, 18974}, {18850, 18850}};
+  for (const auto& c : cases) EXPECT_EQ(OptimizerColumnHintId(c.id), c.hint) << c.id;
+}
+
 TEST_F(OptimizeDlgTest, SettingsDefaultsAndWriteBackOnOkOnly) {
   OptimizerSettings settings(0);
   settings.SetDefaults(1, 1);
