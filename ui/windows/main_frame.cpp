@@ -65,6 +65,8 @@
 #include "ui/prefs/preferences_section.h"
 #include "ui/windows/top_circuit_document.h"
 #include "ui/windows/transfer_function_dlg.h"
+#include "ui/windows/optimize_command.h"
+#include "ui/windows/optimize_dlg.h"
 #include "ui/windows/worst_case_command.h"
 #include "ui/windows/worst_case_dlg.h"
 #include "ui/services/autorun/batch_state.h"
@@ -657,6 +659,9 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdWorstCaseOfAnalysis:
       if (CommandEnabled(id)) OnWorstCaseCommand(this, id);
       return true;
+    case kCmdOptimize:
+      if (CommandEnabled(id)) OnOptimizeCommand(this);
+      return true;
     case kCmdSteppingDialog:
       // Also posted by a run whose stepping rows failed their checks.
       if (CurrentAnalysis().currentKind >= 0 || CurrentAnalysis().dynamicMode >= 0)
@@ -751,6 +756,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kCmdTransferFunction:
     case kCmdWorstCaseAnalysis:
     case kCmdWorstCaseOfAnalysis:
+    case kCmdOptimize:
     case kCmdSteppingDialog:
     case kCmdLoadMonteCarloFile:
     case kMonteCarloOptionsDialog:
@@ -902,6 +908,15 @@ bool CMainFrame::CommandEnabled(int id) {
       }
       state.dynamicRunFlag = FrameRunState().dynamicRun != 0;
       return WorstCaseCommandEnabled(id, state);
+    }
+    case kCmdOptimize: {
+      OptimizeCommandState state;
+      const CMDIView* view = GetActiveView();
+      state.analysisKind = CurrentAnalysis().currentKind;
+      state.plotShown = analysis.AnalysisShown() && analysis.CurrentPlotDocument() != nullptr;
+      state.dynamicCircuit = CurrentAnalysis().dynamicMode >= 0 && view && view->IsCircuitView();
+      state.runBusy = ViewHost().RunInProgress() || ViewHost().RunPaused();
+      return OptimizeCommandEnabled(state);
     }
     case kCmdSteppingDialog: {
       // As the analysis limits: an analysis shown, or dynamic mode over a circuit window.

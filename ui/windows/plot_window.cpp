@@ -3,6 +3,7 @@
 // clang-format off
 #include "engine/context/thread.h"
 // clang-format on
+#include "ui/windows/optimize_command.h"
 #include "ui/windows/plot_window.h"
 // clang-format on
 
@@ -266,6 +267,8 @@ MenuModel* AnalysisMenuModel(int id) {
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdShowWatch, "&Watch");
     AppendMenuItem(mainMenu, 0, kCmdBreakpoints, "&Breakpoints...");
+    mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+    AppendMenuItem(mainMenu, 0, kCmdOptimize, "&Optimize...");
     AppendMenuItem(editMenu, 0, kCmdAddEnvelope, "Add &Envelope");
     AppendMenuItem(editMenu, 0, kCmdClearAccumulated, "&Clear Accumulated Plots");
     AppendMenuItem(viewMenu, 0, kCmdCurveLabels, "Curve &Labels");

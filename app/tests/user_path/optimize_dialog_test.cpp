@@ -1,0 +1,301 @@
+// The Optimize dialog as a user meets it: the example RC circuit's
+// transient run, then Analysis > Optimize...; the load resistor RL is
+// varied until the settled output is 1 V (by hand: 2 V * RL / (1k + RL) = 1 V
+// gives RL = 1k), Apply writes the value into the schematic and the saved
+// file keeps it with the problem; Edit > Undo Optimize puts 3k back. Stop during a run ends it without a
+// result, and the circuit keeps its value.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "core/numbers/evaluate_text.h"
+#include "platform/gui/dialog_template.h"
+#include "ui/windows/optimize_dlg.h"
+#include "ui/windows/optimize_options_dlg.h"
+
+namespace orvx::testing {
+namespace {
+
+class OptimizeDialogTest : public UserPathFixture {
+ protected:
+  // The example's transient run, then the Optimize command chosen with a
+  // timer that works the modal dialogs through step(modal) until it
+  // answers true.
+  void RunOptimizeScenario(UserPath& user, const std::function<bool(QWidget*)>& step) {
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Optimize...").enabled; }))
+        << [&] {
+             std::string all;
+             for (const std::string& item : user.MenuItems("Transient")) all += item + "|";
+             return all;
+           }();
+    bool finished = false;
+    int ticks = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (finished) return;
+      if (++ticks > 1500) {  // thirty seconds: give up, close what is up
+        finished = true;
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        return;
+      }
+      if (QWidget* modal = QApplication::activeModalWidget()) finished = step(modal);
+    });
+    poll.start(20);
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Optimize..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return finished && !QApplication::activeModalWidget(); }, 30000));
+    poll.stop();
+    ASSERT_LT(ticks, 1500);
+  }
+
+  static void Type(UserPath& user, COptimizeDlg* dialog, int id, const char* text) {
+    auto* edit = dialog->Item<QLineEdit>(id);
+    user.Click(edit, edit->rect().center());
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+  }
+  static void Press(UserPath& user, QWidget* dialog, int id) {
+    auto* button = qobject_cast<QPushButton*>(static_cast<CDialog2*>(dialog)->GetDlgItem(id));
+    ASSERT_NE(button, nullptr);
+    user.Click(button, button->rect().center());
+  }
+  // RL between 100 and 10k; the output at 4.9 ms (ten time constants after
+  // the step) equal to 1 V.
+  static void FillProblem(UserPath& user, COptimizeDlg* dialog) {
+    Type(user, dialog, kOptNameEdit, "RL");
+    Type(user, dialog, kOptLowEdit, "100");
+    Type(user, dialog, kOptHighEdit, "10k");
+    auto* kind = dialog->Item<QComboBox>(kOptGoalKind);
+    kind->setFocus();
+    QTest::keyClick(kind, Qt::Key_Up);  // None -> Equates
+    Type(user, dialog, kOptGoalFunction, "Y_Level(V(OUT),1,1,4.9m)");
+    Type(user, dialog, kOptGoalTo, "1");
+  }
+  static double Number(const QString& text) {
+    return EvaluateTextDefault(text.toStdString().c_str(), nullptr);
+  }
+};
+
+TEST_F(OptimizeDialogTest, OptimizingTheLoadGivesTheHandValueAndApplySavesIt) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  QString best, current, trial;
+  bool applyBefore = true, applyAfter = false, optimizeWithoutGoal = true;
+  std::string undo, saved;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    int stage = 0;
+    RunOptimizeScenario(user, [&](QWidget* modal) {
+      auto* dialog = dynamic_cast<COptimizeDlg*>(modal);
+      if (!dialog) return false;
+      if (stage == 0) {
+        stage = 1;
+        optimizeWithoutGoal = dialog->GetDlgItem(kOptOptimize)->isEnabled();
+        applyBefore = dialog->GetDlgItem(kOptApply)->isEnabled();
+        FillProblem(user, dialog);
+        Press(user, dialog, kOptOptimize);  // returns when the run ends
+        best = dialog->Item<QLineEdit>(kOptValueCell)->text();
+        trial = dialog->Item<QLineEdit>(kOptTrialCell)->text();
+        current = dialog->Item<QLineEdit>(kOptGoalBest)->text();
+        applyAfter = dialog->GetDlgItem(kOptApply)->isEnabled();
+        if (applyAfter) Press(user, dialog, kOptApply);
+        Press(user, dialog, kOptClose);
+        return true;
+      }
+      return false;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    // Apply can be undone from the circuit's window.
+    undo = user.MenuItems("Edit").front();
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+    saved = ReadWholeFile(file);
+    // Undone, the circuit has its own value again.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Optimize"));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(ReadWholeFile(file).find("RESISTANCE\r\nV=3k"), std::string::npos);
+  EXPECT_FALSE(optimizeWithoutGoal);  // every goal None: nothing to optimize
+  EXPECT_EQ(undo.substr(0, undo.find('\t')), "&Undo Optimize");
+  EXPECT_FALSE(applyBefore);
+  ASSERT_TRUE(applyAfter);
+  EXPECT_NEAR(Number(best), 1000, 5) << best.toStdString();
+  EXPECT_NEAR(Number(current), 1, 0.005) << current.toStdString();
+  const std::size_t rl = saved.find("V=RL\r\n");
+  ASSERT_NE(rl, std::string::npos);
+  const std::size_t value = saved.find("RESISTANCE\r\nV=", rl);
+  ASSERT_NE(value, std::string::npos);
+  const std::string text = saved.substr(value + 14, saved.find("\r\n", value + 14) - value - 14);
+  EXPECT_NEAR(Number(QString::fromStdString(text)), 1000, 5) << text;
+  EXPECT_NE(saved.find("[Optimize]"), std::string::npos);
+  EXPECT_NE(saved.find("Y_Level(V(OUT),1,1,4.9m)"), std::string::npos);
+}
+
+TEST_F(OptimizeDialogTest, StopEndsTheRunWithoutAResultAndTheCircuitKeepsItsValue) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  bool stopped = false, applyAfter = true, closeIgnored = false;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    int stage = 0;
+    RunOptimizeScenario(user, [&](QWidget* modal) {
+      auto* dialog = dynamic_cast<COptimizeDlg*>(modal);
+      if (!dialog) return false;
+      if (stage == 0) {
+        stage = 1;
+        FillProblem(user, dialog);
+        // A second timer works the dialog while the run is under way (a
+        // timer is not called again while its own call runs): Close is
+        // ignored, Stop ends the run.
+        QTimer during;
+        QObject::connect(&during, &QTimer::timeout, [&] {
+          // Once the methods evaluate (the trial cell shows a value): a stop
+          // during the first run with the present values is cleared with
+          // the start of the methods.
+          if (!dialog->Running() || stopped || dialog->Item<QLineEdit>(kOptTrialCell)->text().isEmpty())
+            return;
+          dialog->close();
+          closeIgnored = dialog->isVisible();
+          stopped = true;
+          Press(user, dialog, kOptStop);
+        });
+        during.start(5);
+        Press(user, dialog, kOptOptimize);
+        during.stop();
+        applyAfter = dialog->GetDlgItem(kOptApply)->isEnabled();
+        Press(user, dialog, kOptClose);
+        return true;
+      }
+      return false;
+    });
+    // Saved after the stopped run: the schematic holds its own value.
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(closeIgnored);
+  EXPECT_FALSE(applyAfter);
+  const std::string saved = ReadWholeFile(file);
+  EXPECT_NE(saved.find("RESISTANCE\r\nV=3k"), std::string::npos);
+}
+
+TEST_F(OptimizeDialogTest, TheSettingsDialogEditsTheMethodListAndWritesBackOnOkOnly) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  int countAfterCancel = -1, countAfterOk = -1, countAtStart = -1;
+  bool addAtTwenty = true, deleteAtOne = true;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    int stage = 0;
+    RunOptimizeScenario(user, [&](QWidget* modal) {
+      if (auto* dialog = dynamic_cast<COptimizeDlg*>(modal)) {
+        if (stage == 0 || stage == 2) {
+          countAtStart = stage == 0 ? dialog->Session().problem.settings.methods.Count() : countAtStart;
+          if (stage == 2) countAfterCancel = dialog->Session().problem.settings.methods.Count();
+          ++stage;
+          QTimer::singleShot(0, dialog, [&user, dialog] { Press(user, dialog, kOptSettings); });
+        } else if (stage == 4) {
+          countAfterOk = dialog->Session().problem.settings.methods.Count();
+          Press(user, dialog, kOptClose);
+          return true;
+        }
+        return false;
+      }
+      auto* settings = dynamic_cast<COptimizerSettingsDlg*>(modal);
+      if (!settings) return false;
+      QListWidget* sequence = settings->Sequence();
+      if (stage == 1) {
+        // Up to 20 entries, then Add is disabled; Cancel keeps nothing.
+        for (int i = 0; i < 25; ++i) Press(user, settings, 19922);
+        addAtTwenty = settings->GetDlgItem(19922)->isEnabled() || sequence->count() != 20;
+        stage = 2;
+        Press(user, settings, kIdCancel);
+      } else if (stage == 3) {
+        // Down to one entry, then Delete is disabled; OK keeps it.
+        for (int i = 0; i < 25; ++i) Press(user, settings, 19925);
+        deleteAtOne = settings->GetDlgItem(19925)->isEnabled() || sequence->count() != 1;
+        stage = 4;
+        Press(user, settings, kIdOk);
+      }
+      return false;
+    });
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_GT(countAtStart, 1);
+  EXPECT_FALSE(addAtTwenty);
+  EXPECT_EQ(countAfterCancel, countAtStart);
+  EXPECT_FALSE(deleteAtOne);
+  EXPECT_EQ(countAfterOk, 1);
+}
+
+// The "..." button's picker: a typed beginning of a name is refused with
+// message 7450 and the picker stays; a whole name from the list becomes the
+// row's reference, with the row's Low, Initial and High from its value.
+TEST_F(OptimizeDialogTest, ThePickerRefusesAPartialNameAndFillsTheRow) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  bool stayed = false;
+  QStringList offered;
+  QString name, low, initial, high;
+  std::vector<std::string> messages;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    int stage = 0;
+    RunOptimizeScenario(user, [&](QWidget* modal) {
+      if (auto* dialog = dynamic_cast<COptimizeDlg*>(modal)) {
+        if (stage == 0) {
+          stage = 1;
+          QTimer::singleShot(0, dialog, [&user, dialog] { Press(user, dialog, kOptPickerButton + 1); });
+        } else if (stage == 3) {
+          name = dialog->Item<QLineEdit>(kOptNameEdit + 1)->text();
+          low = dialog->Item<QLineEdit>(kOptLowEdit + 1)->text();
+          initial = dialog->Item<QLineEdit>(kOptInitialEdit + 1)->text();
+          high = dialog->Item<QLineEdit>(kOptHighEdit + 1)->text();
+          Press(user, dialog, kOptClose);
+          return true;
+        }
+        return false;
+      }
+      auto* picker = dynamic_cast<COptimizeOptionsDlg*>(modal);
+      if (!picker) return false;
+      if (stage == 1) {
+        stage = 2;
+        QComboBox* names = picker->Names();
+        for (int i = 0; i < names->count(); ++i) offered << names->itemText(i);
+        names->lineEdit()->selectAll();
+        QTest::keyClicks(names->lineEdit(), "R");
+        user.AnswerDialog("OV11 Error", "OK");
+        Press(user, picker, kIdOk);
+        stayed = picker->isVisible();
+        messages = user.MessagesSeen();
+        names->setCurrentIndex(names->findText("RL"));
+        stage = 3;
+        Press(user, picker, kIdOk);
+      }
+      return false;
+    });
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(offered.contains("RL")) << offered.join(",").toStdString();
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("\"R\" is not in the list"), std::string::npos) << messages[0];
+  EXPECT_EQ(name, "RL");
+  // The range factor of the default settings around the present 3k.
+  EXPECT_NEAR(Number(initial), 3000, 1e-6);
+  EXPECT_LT(Number(low), 3000);
+  EXPECT_GT(Number(high), 3000);
+}
+
+}  // namespace
+}  // namespace orvx::testing

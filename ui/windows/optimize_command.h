@@ -1,0 +1,27 @@
+// The main window's Optimize command (18899): the Optimize dialog on the
+// current analysis's optimization problem. The analysis first runs once
+// without its stepping; when that run fails nothing opens and the stepping
+// is given back.
+#pragma once
+
+class QWidget;
+
+namespace orvx {
+
+inline constexpr int kCmdOptimize = 18899;
+
+// What the command's enable rule looks at.
+struct OptimizeCommandState {
+  int analysisKind = -1;        // the current analysis, -1 none
+  bool plotShown = false;       // an analysis window of the current circuit is up
+  bool dynamicCircuit = false;  // dynamic mode over a circuit window
+  bool runBusy = false;         // an analysis runs or is paused
+};
+// Not for the distortion analyses (3, 4); an analysis shown (or dynamic
+// mode over a circuit); no run in progress or paused.
+bool OptimizeCommandEnabled(const OptimizeCommandState& state);
+
+// Runs the command; the dialog's end code, 0 when nothing opened.
+int OnOptimizeCommand(QWidget* parent);
+
+}  // namespace orvx
