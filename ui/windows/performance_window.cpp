@@ -23,9 +23,6 @@ bool RunActive() { return RunFlags().runActive.load() != 0; }
 bool RunPaused() { return RunFlags().runPaused.load() != 0; }
 bool RunGoingOn() { return RunActive() || RunPaused(); }
 
-// How long after its sheet has closed the plot is drawn again.
-constexpr int kRedrawAfterSheetMs = 100;
-
 CPMView* ViewOf(CPMDoc* doc) { return doc ? dynamic_cast<CPMView*>(doc->view) : nullptr; }
 
 // The list of the add command: 2 performance, 3 harmonic, 4 intermodulation.
@@ -116,9 +113,6 @@ int CPMView::RunPropertySheet(int mode, int startPage) {
   if (window_) window_->view.FreeCachedPens();
   const int accepted = ShowPerformanceProperties(this, *doc_, mode, startPage);
   RefreshView(0);
-  // Drawn again once the sheet has gone from over it: under X a repaint
-  // asked for while the sheet's window is still being taken down is lost.
-  if (window_) QTimer::singleShot(kRedrawAfterSheetMs, window_, [window = window_] { window->update(); });
   return accepted;
 }
 
