@@ -400,6 +400,7 @@ void CPMPlotPage::OnAddCurve() {
     if (distortion_ && analysis) row.style.rainbow = VariedQuantityCount(*analysis) > 1 ? 1 : 0;
     rows.push_back(std::move(row));
     sheet_.CurveAdded(Selected());
+    sheet_.IntermodCurvesChanged(-1, static_cast<int>(rows.size()) - 1);
   } catch (const std::bad_alloc&) {
     if (rows.size() > sheet_.Copies().work.size()) rows.pop_back();
     ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
@@ -424,6 +425,7 @@ void CPMPlotPage::OnDeleteCurve() {
   if (!list_ || list_->count() < 2 || i < 0 || static_cast<std::size_t>(i) >= rows.size()) return;
   rows.erase(rows.begin() + i);
   sheet_.CurveDeleted(i);
+  sheet_.IntermodCurvesChanged(i, static_cast<int>(rows.size()) + 1);
   sheet_.SetCurrentCurve(std::min(i, static_cast<int>(rows.size()) - 1));
   SetModified();
   sheet_.RefreshPageLists();
@@ -991,8 +993,9 @@ CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int star
     CG2DDoc* analysis = document.AnalysisDocument();
     const std::string circuit = analysis && analysis->ownerDoc ? analysis->ownerDoc->pathName : std::string();
     numericPage_ = kPMNumericPageIndex;
-    AddPage(new CDistortionNumericOutputPage(&document.distortionOutput, &savedOutput_, type, curves_,
-                                             &document, circuit));
+    distortionPage_ = new CDistortionNumericOutputPage(&document.distortionOutput, &savedOutput_, type,
+                                                       curves_, &document, circuit);
+    AddPage(distortionPage_);
   }
   // The sheet opens on the page asked for, else on the one last shown.
   if (startPage >= 0) g_sheetPage = startPage;
@@ -1055,6 +1058,18 @@ void CPMPropSheet::CurveDeleted(int curve) {
   copies.work.erase(copies.work.begin() + curve);
   copies.listedCount = static_cast<int>(copies.work.size());
   if (colorPage_ && colorPage_->Initialised()) colorPage_->CurveDeleted(curve);
+}
+
+void CPMPropSheet::IntermodCurvesChanged(int deleted, int before) {
+  if (!doc_ || AnalysisType() != kAnalysisImDistortion) return;
+  if (deleted >= 0)
+    DropIntermodOutputCurve(doc_->distortionOutput, deleted, before);
+  else
+    SetIntermodOutputCurves(doc_->distortionOutput, static_cast<int>(rows_.size()));
+  curves_.clear();
+  for (const PerformanceRow& r : rows_)
+    curves_.push_back(static_cast<std::uint32_t>(r.selection.distortionYFlags));
+  if (distortionPage_) distortionPage_->SetCurveCodes(curves_);
 }
 
 void CPMPropSheet::SyncWorkCurves() {
@@ -1171,6 +1186,9 @@ void CPMPropSheet::OnOK() {
 void CPMPropSheet::OnCancel() {
   closingCommand = kIdCancel;
   CG2DPropSheet::OnCancel();
+  // The numeric output's list followed added and deleted curves; the
+  // document keeps its curves, and the list as it was.
+  if (doc_ && !Accepted() && IsDistortionType(AnalysisType())) doc_->distortionOutput = savedOutput_;
   // An edited plot shows its own rows again.
   if (doc_ && mode_ == kSheetEditPlot && doc_->view) {
     doc_->GetDocData();
@@ -1185,6 +1203,8 @@ void CPMPropSheet::OnApplyNow() {
   CPropertySheet2::OnApplyNow();
   ApplyToDocument();
   if (doc_) {
+    // Applied rows stay on Cancel; so does the numeric output that follows them.
+    savedOutput_ = doc_->distortionOutput;
     for (std::size_t i = 0; i < rows_.size() && i < doc_->rows.size(); ++i) CopyRow(rows_[i], doc_->rows[i]);
     PlotSheetCopies& copies = Copies();
     for (int i = 0; i < doc_->recordCount && static_cast<std::size_t>(i) < copies.work.size(); ++i)

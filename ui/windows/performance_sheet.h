@@ -31,6 +31,7 @@ class QPushButton;
 namespace orvx {
 
 class CPMPropSheet;
+class CDistortionNumericOutputPage;
 
 // Templates of the pages.
 inline constexpr int kPMPlotTemplate = 15723, kPMFormatTemplate = 15725, kPMNumericTemplate = 1969;
@@ -198,6 +199,9 @@ class CPMPropSheet : public CG2DPropSheet {
   void CurveAdded(int from);
   void CurveDeleted(int curve);
   void SyncWorkCurves();
+  // An intermodulation plot's numeric output follows its curves: a curve
+  // added (deleted -1) or the curve deleted, of `before` curves.
+  void IntermodCurvesChanged(int deleted, int before);
   // The intermodulation display switches of the page.
   std::int32_t intermodDisplay[3] = {1, 1, 1};
   // The page lists shown again after a change of the rows.
@@ -224,6 +228,7 @@ class CPMPropSheet : public CG2DPropSheet {
   CPMPlotPage* plotPage_ = nullptr;
   CPMFormatPage* formatPage_ = nullptr;
   CPMColorPage* colorPage_ = nullptr;
+  CDistortionNumericOutputPage* distortionPage_ = nullptr;
   int numericPage_ = -1;
 };
 

@@ -23,9 +23,11 @@
 #include "engine/stepping/plot_stepping.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/distortion/distortion_output.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/performance/performance_context.h"
 #include "plots/tests/ramp_analysis.h"
+#include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/performance_window.h"
 
 namespace orvx {
@@ -394,6 +396,34 @@ TEST_F(PerformancePagesTest, CancelLeavesTheRowsAndCurvesAsTheyWere) {
   EXPECT_TRUE(plot.rows[0].style == before);
   EXPECT_EQ(plot.recordCount, 1);
   EXPECT_EQ(plot.plotRecords[0].style.lineColor, before.lineColor);
+}
+
+// The numeric output of an intermodulation plot lists four measures per
+// curve: a curve added on the plot page adds them, a deleted one takes its
+// own away; Cancel leaves the plot's list as it was.
+TEST_F(DistortionSheetTest, TheNumericOutputFollowsAddedAndDeletedCurves) {
+  Make(kAnalysisImDistortion);
+  SetDefaultDistortionOutput(doc.distortionOutput, kAnalysisImDistortion);
+  NormalizeDistortionOutputOrder(doc.distortionOutput, kAnalysisImDistortion, 1);
+  const DistortionOutputSettings before = doc.distortionOutput;
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot, kPMNumericPageIndex);
+  sheet.show();
+  QApplication::processEvents();
+  auto* numeric = dynamic_cast<CDistortionNumericOutputPage*>(sheet.Page(kPMNumericPageIndex));
+  ASSERT_NE(numeric, nullptr);
+  ASSERT_TRUE(numeric->Initialised());
+  const int lines = numeric->List()->count();
+  sheet.SetActivePage(0);
+  sheet.PlotPage()->OnAddCurve();
+  EXPECT_EQ(sheet.CurveCodes().size(), 2u);
+  EXPECT_EQ(numeric->List()->count(), lines + 4);
+  sheet.PlotPage()->CurveList()->setCurrentRow(0);
+  sheet.PlotPage()->OnDeleteCurve();
+  EXPECT_EQ(numeric->List()->count(), lines);
+  sheet.OnCancel();
+  EXPECT_EQ(doc.distortionOutput.items, before.items);
+  EXPECT_EQ(doc.distortionOutput.order, before.order);
+  EXPECT_EQ(doc.rows.size(), 1u);
 }
 
 TEST_F(DistortionSheetTest, GoldenImageOfTheIntermodulationPage) {
