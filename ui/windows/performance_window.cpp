@@ -8,6 +8,9 @@
 
 #include "catalog/analysis_kinds.h"
 #include "engine/run/run_flags.h"
+#include "core/services/services.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/plot2d/plot_sheet_rules.h"
 #include "plots/plot2d/result_windows.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
@@ -111,8 +114,16 @@ void CPMView::OnProperties() {
 int CPMView::RunPropertySheet(int mode, int startPage) {
   if (!doc_) return 0;
   if (window_) window_->view.FreeCachedPens();
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(doc_->AnalysisDocument())) {
+    // The rows the sheet reads are not edited in the limits dialog meanwhile,
+    // and the analysis's curves the performance functions read exist.
+    if (limits->LimitsDialogOpen()) limits->CloseLimitsDialog();
+    BuildCurvesFromLimits(*limits);
+  }
   const int accepted = ShowPerformanceProperties(this, *doc_, mode, startPage);
   RefreshView(0);
+  // The side panels' document tabs show the window's new title.
+  Services::Windows().RefreshPanels(32);
   return accepted;
 }
 

@@ -63,11 +63,14 @@ TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
     EXPECT_FALSE(user.FindMenuItem("Transient", "Performance Plot Windows...").enabled);
 
     // Cancel on the new plot's first sheet takes the window away again.
+    // The limits dialog, open until then, is closed for the sheet.
+    EXPECT_NE(user.FindWindow("Transient Analysis Limits"), nullptr);
     user.AnswerDialog("Plot Properties", "Cancel");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     user.Pump(100);
     EXPECT_EQ(ShownPerformanceDocument(user), nullptr);
+    EXPECT_EQ(user.FindWindow("Transient Analysis Limits"), nullptr);
 
     // OK keeps it, with the expression typed into its edit.
     user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
