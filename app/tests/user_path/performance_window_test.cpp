@@ -25,7 +25,10 @@
 namespace orvx::testing {
 namespace {
 
-class PerformanceWindowTest : public UserPathFixture {};
+class PerformanceWindowTest : public UserPathFixture {
+ protected:
+  static void RunDivider(UserPath& user);
+};
 
 CPMDoc* ShownPerformanceDocument(UserPath& user) {
   for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
@@ -42,19 +45,24 @@ constexpr char kDeck[] =
     "Stepped divider\nV1 IN 0 DC 1\nR1 IN OUT 1k TC1=0.01\nR2 OUT 0 1k\n.OPTIONS TNOM=27\n"
     ".TRAN 1u 10u\n.STEP TEMP LIST 27 77 127\n.PLOT TRAN V(OUT)\n.END\n";
 
+// The divider's stepped transient run from its limits dialog (left open),
+// waited for until a performance plot can be added.
+void PerformanceWindowTest::RunDivider(UserPath& user) {
+  ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("divider") != nullptr; }));
+  ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+  QWidget* limits = nullptr;
+  ASSERT_TRUE(
+      user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+  QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+  ASSERT_NE(run, nullptr);
+  user.Click(run, run->rect().center());
+  ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }));
+}
+
 TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
   const std::string file = dir_.Write("divider.cir", kDeck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("divider") != nullptr; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
-    ASSERT_NE(run, nullptr);
-    user.Click(run, run->rect().center());
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }));
+    ASSERT_NO_FATAL_FAILURE(RunDivider(user));
     // Only the performance plot's commands of this analysis are offered.
     for (std::string item : user.MenuItems("Transient")) {
       std::erase(item, '&');
@@ -132,16 +140,7 @@ TEST_F(PerformanceWindowTest, TheColourAndScalesPagesChangeThePlotOnScreen) {
   const std::string file = dir_.Write("divider.cir", kDeck);
   const ColorValue green = ProgramPalette()[2];
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("divider") != nullptr; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
-    ASSERT_NE(run, nullptr);
-    user.Click(run, run->rect().center());
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }));
+    ASSERT_NO_FATAL_FAILURE(RunDivider(user));
     user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
     ASSERT_TRUE(

@@ -260,7 +260,7 @@ TEST_F(DistortionSheetTest, ProductLabelsShowTheFrequencies) {
 namespace orvx {
 namespace {
 
-TEST_F(PerformanceSheetTest, GoldenImagesOfThePlotPageAndTheWindow) {
+TEST_F(PerformanceSheetTest, GoldenImageOfThePlotPage) {
   GoldenStyleScope style;
   TwoRows();
   {
@@ -269,31 +269,6 @@ TEST_F(PerformanceSheetTest, GoldenImagesOfThePlotPageAndTheWindow) {
     QApplication::processEvents();
     EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "performance_plot_page.png"));
   }
-  // The window of a plot of the ramps' peaks against the temperature.
-  InstallPerformanceFunctions();
-  AnalysisPlot ramps;
-  const double slopes[] = {1, 2, 1.5, 3};
-  ramps.temperatures.values = {0, 25, 50, 75};
-  for (int i = 0; i < 4; ++i) {
-    BranchRecord record;
-    record.temperature = 25.0 * i;
-    record.temperatureIndex = i;
-    ramps.AddBranch(slopes[i], record);
-  }
-  CPMDoc plot;
-  plot.parentPlot = &ramps;
-  plot.analysisKind = kAnalysisTransient;
-  ASSERT_EQ(plot.AddRow(kAnalysisTransient), 0);
-  plot.rows[0].selection.expression = "Peak_Y(V(OUT),1,1)";
-  ASSERT_EQ(plot.GetDocData(1, 1), 0) << plot.messageText;
-  ASSERT_EQ(plot.recordCount, 1);
-  plot.FitAutomaticAxes(0);
-  EXPECT_EQ(plot.plotRecords[0].rangeHigh[0], 75);
-  CPMView view(&plot);
-  view.resize(420, 300);
-  view.show();
-  QApplication::processEvents();
-  EXPECT_TRUE(MatchesGolden(view.grab().toImage(), "performance_window.png"));
 }
 
 // A plot of the ramps' peaks against the temperature, built as after a run.
@@ -322,6 +297,19 @@ class PerformancePagesTest : public QtAppTest {
   AnalysisPlot ramps;
   CPMDoc plot;
 };
+
+// The window of a plot of the ramps' peaks against the temperature.
+TEST_F(PerformancePagesTest, GoldenImageOfTheWindow) {
+  GoldenStyleScope style;
+  ASSERT_EQ(plot.recordCount, 1);
+  EXPECT_EQ(plot.plotRecords[0].rangeHigh[0], 75);
+  CPMView view(&plot);
+  view.resize(420, 300);
+  view.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(view.grab().toImage(), "performance_window.png"));
+}
+
 
 TEST_F(PerformancePagesTest, TheScalesPageSwitchesAutoScalingAndItsRangeReachesThePlot) {
   CPMPropSheet sheet(nullptr, plot, kSheetEditPlot, 1);
