@@ -206,6 +206,80 @@ int DistortionOutputLength(int analysisKind, int curves) {
   return std::clamp(4 * std::max(curves, 0) + 25, 0, kIntermodOutputMax);
 }
 
+namespace {
+
+// Slot i of the record takes slot j's item with its tick, format and scaling.
+void MoveSlot(DistortionOutputSettings& s, int to, int from) {
+  s.items[to] = s.items[from];
+  s.shown[to] = s.shown[from];
+  s.format[to] = s.format[from];
+  s.scaleFactor[to] = s.scaleFactor[from];
+  s.scaleUnits[to] = s.scaleUnits[from];
+}
+
+void ClearSlot(DistortionOutputSettings& s, int slot) {
+  s.items[slot] = DistOutputItem{};
+  s.shown[slot] = 0;
+  s.format[slot] = FormatSpec{};
+  s.scaleFactor[slot].clear();
+  s.scaleUnits[slot].clear();
+}
+
+bool FollowsCurve(const DistOutputItem& item) { return (item.code & kDistFollowsCurve) != 0; }
+
+}  // namespace
+
+void DropIntermodOutputCurve(DistortionOutputSettings& settings, int curve, int curves) {
+  if (curve < 0 || curve >= curves) return;
+  std::array<std::int32_t, kDistOutputSlots> newIndex{};
+  int kept = 0;
+  for (int i = 0; i < kDistOutputSlots; ++i) {
+    const DistOutputItem item = settings.items[i];
+    if (FollowsCurve(item) && item.argument == curve) {
+      newIndex[i] = -1;
+      continue;
+    }
+    newIndex[i] = kept;
+    if (kept != i) MoveSlot(settings, kept, i);
+    if (FollowsCurve(item) && item.argument > curve) --settings.items[kept].argument;
+    ++kept;
+  }
+  for (int i = kept; i < kDistOutputSlots; ++i) ClearSlot(settings, i);
+  // The order names the items by their new slots; a dropped item's place
+  // goes to the ones after it.
+  const int length = DistortionOutputLength(kAnalysisImDistortion, curves);
+  std::vector<std::int32_t> order;
+  for (int i = 0; i < length; ++i) {
+    const std::int32_t item = settings.order[i];
+    if (item >= 0 && item < kDistOutputSlots && newIndex[item] >= 0) order.push_back(newIndex[item]);
+  }
+  for (int i = 0; i < kDistOutputSlots; ++i)
+    settings.order[i] = i < static_cast<int>(order.size()) ? order[static_cast<std::size_t>(i)] : -1;
+  SetIntermodOutputCurves(settings, curves - 1);
+}
+
+void SetIntermodOutputCurves(DistortionOutputSettings& settings, int curves) {
+  const int length = DistortionOutputLength(kAnalysisImDistortion, curves);
+  int used = 0;
+  for (int i = 0; i < kDistOutputSlots; ++i)
+    if (settings.items[i].code != 0) used = i + 1;
+  for (int k = 0; k < curves; ++k)
+    for (const std::uint32_t code : kCurveItems) {
+      bool present = false;
+      for (int i = 0; i < used && !present; ++i)
+        present = settings.items[i].code == code && settings.items[i].argument == k;
+      if (present || used >= length) continue;
+      ClearSlot(settings, used);
+      settings.items[used] = {code, k};
+      settings.shown[used] = DefaultTick(kAnalysisImDistortion, code) ? 1 : 0;
+      SetFormatSpec(&settings.format[used], "3");
+      settings.scaleFactor[used] = "None";
+      settings.scaleUnits[used] = "Auto";
+      ++used;
+    }
+  NormalizeDistortionOutputOrder(settings, kAnalysisImDistortion, curves);
+}
+
 void NormalizeDistortionOutputOrder(DistortionOutputSettings& settings, int analysisKind, int curves) {
   const int length = DistortionOutputLength(analysisKind, curves);
   std::vector<bool> seen(static_cast<std::size_t>(length), false);

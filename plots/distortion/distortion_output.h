@@ -66,6 +66,15 @@ void InitDistortionOutputSettings(DistortionOutputSettings& settings);
 void SetDefaultDistortionOutput(DistortionOutputSettings& settings, int analysisKind);
 // 189 for harmonic, min(4 curves + 25, 100) for intermodulation.
 int DistortionOutputLength(int analysisKind, int curves);
+// An intermodulation plot lost its curve `curve` (of `curves` before): the
+// items that follow it go (their ticks, formats and scaling with them), the
+// items of later curves follow their curve's new number, and the order
+// keeps the remaining items in their places.
+void DropIntermodOutputCurve(DistortionOutputSettings& settings, int curve, int curves);
+// An intermodulation plot has `curves` curves now: each gets the items that
+// follow it where it has none (ticked and formatted as new ones), and the
+// order covers the list's new length.
+void SetIntermodOutputCurves(DistortionOutputSettings& settings, int curves);
 // The first length entries of the order made a permutation of 0..length-1:
 // out-of-range and repeated entries dropped, the rest moved forward, the
 // missing items appended in ascending order.

@@ -156,4 +156,9 @@ void DistortionOutputPageState::Reset() {
   modified_ = true;
 }
 
+void DistortionOutputPageState::SetCurveCodes(std::vector<std::uint32_t> curveCodes) {
+  curves_ = std::move(curveCodes);
+  Fill();
+}
+
 }  // namespace orvx

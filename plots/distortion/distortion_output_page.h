@@ -103,6 +103,9 @@ class DistortionOutputPageState {
   bool ApplyToAll();
   // The defaults of the analysis kind (name and automatic name kept).
   void Reset();
+  // The plot's curves changed (added or deleted in its sheet): the list
+  // is made again over them.
+  void SetCurveCodes(std::vector<std::uint32_t> curveCodes);
 
  private:
   std::string ItemName(int item) const;

@@ -65,6 +65,62 @@ TEST(plots_distortion_output, DefaultListsTicksAndTexts) {
   EXPECT_EQ(Ticks(s, kDistOutputSlots), Ticks(s, kIntermodOutputMax));
 }
 
+// An intermodulation plot of three curves loses its middle one: the items
+// that follow it go, those of later curves follow them one lower, and the
+// order keeps the other items where they were. A curve added again gets
+// its four items back.
+TEST(plots_distortion_output, IntermodItemsFollowDeletedAndAddedCurves) {
+  DistortionOutputSettings s;
+  InitDistortionOutputSettings(s);
+  SetDefaultDistortionOutput(s, kAnalysisImDistortion);
+  const int length = DistortionOutputLength(kAnalysisImDistortion, 3);
+  NormalizeDistortionOutputOrder(s, kAnalysisImDistortion, 3);
+  // The order reversed, and a tick, format and scaling that mark curve 2's
+  // first item.
+  std::reverse(s.order.begin(), s.order.begin() + length);
+  const auto slotOf = [&](std::uint32_t code, int curve) {
+    for (int i = 0; i < kDistOutputSlots; ++i)
+      if (s.items[i].code == code && s.items[i].argument == curve) return i;
+    return -1;
+  };
+  const int marked = slotOf(0x8020, 2);
+  ASSERT_GE(marked, 0);
+  s.shown[marked] = 1;
+  s.scaleFactor[marked] = "m";
+  const int fixedItems = slotOf(0x8020, 0);  // the items before the curves'
+  ASSERT_GT(fixedItems, 0);
+  std::vector<DistOutputItem> orderedBefore;
+  for (int i = 0; i < length; ++i) {
+    const DistOutputItem item = s.items[s.order[i]];
+    if ((item.code & kDistFollowsCurve) && item.argument == 1) continue;
+    orderedBefore.push_back({item.code, (item.code & kDistFollowsCurve) && item.argument == 2 ? 1 : item.argument});
+  }
+
+  DropIntermodOutputCurve(s, 1, 3);
+  const int moved = slotOf(0x8020, 1);
+  ASSERT_GE(moved, 0);
+  EXPECT_EQ(s.scaleFactor[moved], "m");
+  EXPECT_EQ(s.shown[moved], 1);
+  const int shorter = DistortionOutputLength(kAnalysisImDistortion, 2);
+  ASSERT_EQ(shorter, length - 4);
+  std::vector<DistOutputItem> orderedAfter;
+  for (int i = 0; i < shorter; ++i) orderedAfter.push_back(s.items[s.order[i]]);
+  EXPECT_EQ(orderedAfter, orderedBefore);
+  std::set<int> inOrder(s.order.begin(), s.order.begin() + shorter);
+  EXPECT_EQ(static_cast<int>(inOrder.size()), shorter);
+
+  SetIntermodOutputCurves(s, 3);
+  for (const std::uint32_t code : {0x8020u, 0x8080u, 0x8040u, 0x8100u}) EXPECT_GE(slotOf(code, 2), 0) << code;
+  std::set<int> grown(s.order.begin(), s.order.begin() + length);
+  EXPECT_EQ(static_cast<int>(grown.size()), length);
+  EXPECT_EQ(*grown.rbegin(), length - 1);
+  // A delete of a curve the plot does not have changes nothing.
+  const DistortionOutputSettings copy = s;
+  DropIntermodOutputCurve(s, 5, 3);
+  EXPECT_EQ(s.items, copy.items);
+  EXPECT_EQ(s.order, copy.order);
+}
+
 TEST(plots_distortion_output, OrderIsMadeAPermutation) {
   DistortionOutputSettings s;
   InitDistortionOutputSettings(s);

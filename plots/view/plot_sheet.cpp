@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
@@ -446,7 +447,6 @@ void CG2DFormatPage::ShowWaveformFormat() {
   const PlotWaveform& c = sheet_->Copies().work[static_cast<std::size_t>(s)];
   const bool rectangular = c.plotKind == kPlotRectangular;
   const bool polar = c.plotKind == kPlotPolar;
-  const std::int32_t editable[2] = {options_.xZoomable, options_.yZoomable};
   // An AC chart names its axes after what they show.
   CG2DDoc* doc = sheet_->Document();
   const bool ac = doc->analysisKind == kAnalysisAC || doc->analysisKind == kAnalysisStability;
@@ -460,8 +460,7 @@ void CG2DFormatPage::ShowWaveformFormat() {
                                          QString::fromLatin1(ResourceText(polar ? 13599 : 13597).c_str())));
   }
   for (int a = 0; a < 2; ++a) {
-    const bool lowOn = rectangular && editable[a];
-    const bool highOn = (rectangular || (polar && a == 1)) && editable[a];
+    const auto [lowOn, highOn] = GetRangeEnable(c, a);
     Edit(kFormatLowEdit[a])->setText(QString::fromStdString(NumberText(c.rangeLow[a])));
     Edit(kFormatHighEdit[a])->setText(QString::fromStdString(NumberText(c.rangeHigh[a])));
     Edit(kFormatLowEdit[a])->setEnabled(lowOn);
@@ -490,6 +489,13 @@ void CG2DFormatPage::ShowWaveformFormat() {
                                  options_.linkXRanges, options_.useDivisions, options_.reserved};
   for (int i = 0; i < 6; ++i) Box(kFormatOptionBoxes[i])->setChecked(words[i] != 0);
   showing_ = false;
+}
+
+std::array<bool, 2> CG2DFormatPage::GetRangeEnable(const PlotWaveform& c, int axis) const {
+  const bool rectangular = c.plotKind == kPlotRectangular;
+  const bool polar = c.plotKind == kPlotPolar;
+  const bool editable = (axis == 0 ? options_.xZoomable : options_.yZoomable) != 0;
+  return {rectangular && editable, (rectangular || (polar && axis == 1)) && editable};
 }
 
 void CG2DFormatPage::OnBoundEdited(int axis, bool high) {
@@ -763,6 +769,57 @@ void CG2DColorPage::LoadItems(const PlotRecordCopy& curves) {
   }
 }
 
+void CG2DColorPage::RefreshNames() {
+  if (!list_) return;
+  const int row = list_->currentRow();
+  const QSignalBlocker quiet(list_);
+  list_->clear();
+  for (int i = 0; i < ItemCount(); ++i) {
+    QString name;
+    if (i < kFixedCount)
+      name = QString::fromLatin1(kFixedItemNames[i]);
+    else if (i == AllCurvesItem())
+      name = QStringLiteral("All Curves");
+    else if (DefaultsMode())
+      name = QStringLiteral("Curve %1").arg(i - FirstCurveItem() + 1);
+    else
+      name = CurveLabel(sheet_->Copies().work[static_cast<std::size_t>(i - FirstCurveItem())]);
+    list_->addItem(name);
+  }
+  if (row >= 0) list_->setCurrentRow(std::min(row, ItemCount() - 1));
+}
+
+void CG2DColorPage::CurveAdded(int from) {
+  if (curveCount_ == 0) return;
+  const int k = std::clamp(from, 0, curveCount_ - 1);
+  items_.push_back(items_[static_cast<std::size_t>(FirstCurveItem() + k)]);
+  ++curveCount_;
+  RefreshNames();
+}
+
+void CG2DColorPage::CurveDeleted(int curve) {
+  if (curve < 0 || curve >= curveCount_ || curveCount_ < 2) return;
+  items_.erase(items_.begin() + FirstCurveItem() + curve);
+  --curveCount_;
+  RefreshNames();
+}
+
+CurveStyle CG2DColorPage::CurveItemStyle(int curve, bool edited) const {
+  const std::vector<PlotColorItem>& from = edited ? items_ : restore_;
+  const std::size_t i = static_cast<std::size_t>(FirstCurveItem() + curve);
+  CurveStyle style;
+  if (curve < 0 || i >= from.size()) return style;
+  const PlotColorItem& item = from[i];
+  style.textColor = static_cast<std::uint32_t>(item.background);
+  style.lineColor = static_cast<std::uint32_t>(item.colour);
+  style.lineWidth = item.width;
+  style.rainbow = item.check;
+  style.dataPointStyle = item.marker;
+  style.curveKind = item.style;
+  style.linePattern = item.pattern;
+  return style;
+}
+
 bool CG2DColorPage::OnInitDialog() {
   static const PlotRecordCopy kNoCurves;
   LoadItems(sheet_ ? sheet_->Copies().work : kNoCurves);
@@ -780,18 +837,7 @@ bool CG2DColorPage::OnInitDialog() {
   list_ = new QListWidget(this);
   list_->setObjectName(Id(kColorItemList));
   list_->setMinimumWidth(140);
-  for (int i = 0; i < ItemCount(); ++i) {
-    QString name;
-    if (i < kFixedCount)
-      name = QString::fromLatin1(kFixedItemNames[i]);
-    else if (i == AllCurvesItem())
-      name = QStringLiteral("All Curves");
-    else if (DefaultsMode())
-      name = QStringLiteral("Curve %1").arg(i - FirstCurveItem() + 1);
-    else
-      name = CurveLabel(sheet_->Copies().work[static_cast<std::size_t>(i - FirstCurveItem())]);
-    list_->addItem(name);
-  }
+  RefreshNames();
   grid->addWidget(list_, 0, 0, 6, 1);
   const auto combo = [&](int id, const char* label, int row) {
     grid->addWidget(new QLabel(QString::fromLatin1(label), this), row, 1);
@@ -1010,18 +1056,7 @@ void CG2DColorPage::OnFontButton() {
 
 void CG2DColorPage::ApplyColors(bool apply) {
   const std::vector<PlotColorItem>& from = apply ? items_ : restore_;
-  const auto curveStyle = [&](int k) {
-    const PlotColorItem& item = from[static_cast<std::size_t>(FirstCurveItem() + k)];
-    CurveStyle style;
-    style.textColor = static_cast<std::uint32_t>(item.background);
-    style.lineColor = static_cast<std::uint32_t>(item.colour);
-    style.lineWidth = item.width;
-    style.rainbow = item.check;
-    style.dataPointStyle = item.marker;
-    style.curveKind = item.style;
-    style.linePattern = item.pattern;
-    return style;
-  };
+  const auto curveStyle = [&](int k) { return CurveItemStyle(k, apply); };
   PlotStyle defaults = DefaultPlotStyle();
   CG2DDoc* doc = sheet_ ? sheet_->Document() : nullptr;
   if (doc) {
@@ -1046,7 +1081,9 @@ void CG2DColorPage::ApplyColors(bool apply) {
     if (Defaults2D().storeCurveStyles) Defaults2D().storeCurveStyles(styles);
     return;
   }
-  for (int k = 0; k < curveCount_ && k < doc->recordCount; ++k) {
+  // Curves the sheet added have no record of the opening to go back to.
+  const int itemCurves = static_cast<int>(from.size()) - FirstCurveItem();
+  for (int k = 0; k < curveCount_ && k < itemCurves && k < doc->recordCount; ++k) {
     CurveStyle& style = doc->plotRecords[k].style;
     style = curveStyle(k);
     sheet_->Copies().work[static_cast<std::size_t>(k)].style = style;
@@ -1258,6 +1295,14 @@ CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, int viewKind, i
   setWindowTitle(QString::fromLatin1(title.c_str()));
 }
 
+CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, int mode, PointI* positionStore,
+                             int* pageStore, OwnPages)
+    : CPropertySheet2("Plot Properties", positionStore, parent, pageStore),
+      doc_(document),
+      viewKind_(document ? document->kind : 0),
+      mode_(mode),
+      allCurvesListed_(true) {}
+
 CG2DPropSheet::~CG2DPropSheet() = default;
 
 bool CG2DPropSheet::OnInitDialog() {
@@ -1270,6 +1315,8 @@ bool CG2DPropSheet::OnInitDialog() {
       return true;
     }
   }
+  if (allCurvesListed_) copies_.listedCount = copies_.recordCount;
+  CopiesMade();
   if (initialSelection_ >= copies_.listedCount) initialSelection_ = selectedCurve = 0;
   CPropertySheet2::OnInitDialog();
   CreateHintBar([this](const QWidget* control) { return HintFor(control); });

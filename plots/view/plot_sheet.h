@@ -151,7 +151,7 @@ class CG2DFormatPage : public CPropertyPage2 {
   void OnCopyBounds();
   // The automatic-scale button of an axis: the document's scaling pass on
   // the edited bounds of the selected curve's plot.
-  void OnAutoScale(int axis);
+  virtual void OnAutoScale(int axis);
   // A number-format button: the format of the selected curve's axis edited
   // (X, or Y with one Y scale per plot, for the whole plot).
   void OnFormatButton(int which, int axis);
@@ -166,17 +166,18 @@ class CG2DFormatPage : public CPropertyPage2 {
   // The beep of a refused value (the system's by default).
   std::function<void()> beep;
   void Refresh();
+  int Selected() const;
 
  protected:
   bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
   void showEvent(QShowEvent* event) override;
-
- private:
-  void ShowWaveformFormat();
-  void ApplyFormats(bool apply);
-  int Selected() const;
+  virtual void ShowWaveformFormat();
+  // Whether the axis's low and high bounds of the curve can be typed.
+  virtual std::array<bool, 2> GetRangeEnable(const PlotWaveform& curve, int axis) const;
+  // The edited formats into the document (apply) or the opening ones back.
+  virtual void ApplyFormats(bool apply);
   CG2DPropSheet* sheet_;
   QListWidget* curves_ = nullptr;
   PlotAxisOptions options_, openingOptions_;
@@ -227,6 +228,15 @@ class CG2DColorPage : public CPropertyPage2 {
   QCheckBox* CheckBox() const { return check_; }
   QListWidget* ItemList() const { return list_; }
   void Refresh();
+  // The sheet's working curves grew by a copy of curve `from` or lost
+  // curve `curve`: the curve items follow (their names are the curves').
+  void CurveAdded(int from);
+  void CurveDeleted(int curve);
+  void RefreshNames();
+  // The style a curve item gives its curve (the edited one, or the one
+  // of the sheet's opening).
+  CurveStyle CurveItemStyle(int curve, bool edited) const;
+  int CurveItemCount() const { return curveCount_; }
 
  protected:
   bool OnInitDialog() override;
@@ -234,16 +244,16 @@ class CG2DColorPage : public CPropertyPage2 {
   void OnCancel() override;
   // Shown again: the curve the other pages chose is the selected item.
   void showEvent(QShowEvent* event) override;
+  virtual void ApplyColors(bool apply);
+  CG2DPropSheet* sheet_;
 
  private:
   void LoadItems(const PlotRecordCopy& curves);
-  void ApplyColors(bool apply);
   void UpdateControls();
   bool IsCurveItem(int i) const { return i >= FirstCurveItem() && i < ItemCount(); }
   // Curve items a change of the selected item goes to (all of them for
   // the all-curves item).
   std::vector<int> Targets() const;
-  CG2DPropSheet* sheet_;
   std::vector<PlotColorItem> items_, restore_;
   FontDesc font_, restoreFont_;
   int curveCount_ = 0;
@@ -320,7 +330,18 @@ class CG2DPropSheet : public CPropertySheet2 {
   void OnApplyNow() override;
 
  protected:
+  // A sheet that makes its own pages (the performance plots'): every curve
+  // of the document is on its pages, and it opens on the first curve.
+  struct OwnPages {};
+  CG2DPropSheet(QWidget* parent, CG2DDoc* document, int mode, PointI* positionStore, int* pageStore,
+                OwnPages);
   bool OnInitDialog() override;
+  // After the copies are taken, before the first page opens.
+  virtual void CopiesMade() {}
+  void SetPages(CG2DFormatPage* format, CG2DColorPage* colour) {
+    format_ = format;
+    colour_ = colour;
+  }
 
  private:
   void UpdateDocument();
@@ -332,6 +353,7 @@ class CG2DPropSheet : public CPropertySheet2 {
   bool probe_ = false;
   int initialSelection_ = 0;
   bool rowsWritten_ = false;
+  bool allCurvesListed_ = false;
   PlotSheetCopies copies_;
   CG2DPlotPage* plot_ = nullptr;
   CG2DFormatPage* format_ = nullptr;

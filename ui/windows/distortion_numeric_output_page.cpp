@@ -299,4 +299,10 @@ void CDistortionNumericOutputPage::OnCancel() {
   if (saved_ && sheet && sheet->closingCommand != kIdOk) state_.Settings() = *saved_;
 }
 
+void CDistortionNumericOutputPage::SetCurveCodes(const std::vector<std::uint32_t>& curveCodes) {
+  curves_ = curveCodes;
+  state_.SetCurveCodes(curveCodes);
+  if (controlsReady_) FillList();
+}
+
 }  // namespace orvx

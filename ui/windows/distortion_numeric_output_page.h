@@ -64,6 +64,8 @@ class CDistortionNumericOutputPage : public CPropertyPage2 {
   void TakeData();
   // The defaults of the analysis kind, shown.
   void ResetPage();
+  // The plot's curves changed: the measure list follows them.
+  void SetCurveCodes(const std::vector<std::uint32_t>& curveCodes);
   bool Initialize() { return OnInitDialog(); }
 
  protected:

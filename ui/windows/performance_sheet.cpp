@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -56,12 +56,6 @@ std::string Trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-QColor ColourOf(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-std::uint32_t ColourValue(const QColor& c) {
-  return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
-         (static_cast<std::uint32_t>(c.blue()) << 16);
 }
 
 // The varied quantity a value combo selects (0 for other controls).
@@ -405,7 +399,10 @@ void CPMPlotPage::OnAddCurve() {
     CG2DDoc* analysis = Analysis();
     if (distortion_ && analysis) row.style.rainbow = VariedQuantityCount(*analysis) > 1 ? 1 : 0;
     rows.push_back(std::move(row));
+    sheet_.CurveAdded(Selected());
+    sheet_.IntermodCurvesChanged(-1, static_cast<int>(rows.size()) - 1);
   } catch (const std::bad_alloc&) {
+    if (rows.size() > sheet_.Copies().work.size()) rows.pop_back();
     ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
     return;
   }
@@ -427,6 +424,8 @@ void CPMPlotPage::OnDeleteCurve() {
   // The last curve stays.
   if (!list_ || list_->count() < 2 || i < 0 || static_cast<std::size_t>(i) >= rows.size()) return;
   rows.erase(rows.begin() + i);
+  sheet_.CurveDeleted(i);
+  sheet_.IntermodCurvesChanged(i, static_cast<int>(rows.size()) + 1);
   sheet_.SetCurrentCurve(std::min(i, static_cast<int>(rows.size()) - 1));
   SetModified();
   sheet_.RefreshPageLists();
@@ -842,164 +841,116 @@ void CDistPlotPage::OnOK() {
 
 // ---------------------------------------------------------------- format page
 
-CPMFormatPage::CPMFormatPage(CPMPropSheet& sheet)
-    : CPropertyPage2(kPMFormatTemplate, "Format"), sheet_(sheet) {}
+CPMFormatPage::CPMFormatPage(CPMPropSheet& sheet) : CG2DFormatPage(&sheet, kPMFormatTemplate), pm_(sheet) {}
 
-QWidget* CPMFormatPage::Control(int id) const {
-  const auto it = controls_.find(id);
-  return it == controls_.end() ? nullptr : it->second;
+QPushButton* CPMFormatPage::AutoScaleSwitch(int axis) const {
+  return findChild<QPushButton*>(QString::number(kFormatAutoScale[axis]));
 }
 
 bool CPMFormatPage::OnInitDialog() {
-  if (list_) return true;
-  auto* layout = new QGridLayout(this);
-  list_ = new QListWidget(this);
-  list_->setObjectName(QString::number(kPMCurveList));
-  layout->addWidget(new QLabel("Curves", this), 0, 0);
-  layout->addWidget(list_, 1, 0, 8, 1);
-  const auto add = [&](int id, QWidget* w) {
-    w->setObjectName(QString::number(id));
-    controls_[id] = w;
-    return w;
-  };
-  auto* autoX = static_cast<QCheckBox*>(add(kPMAutoScaleX, new QCheckBox("Auto Scale X", this)));
-  auto* autoY = static_cast<QCheckBox*>(add(kPMAutoScaleY, new QCheckBox("Auto Scale Y", this)));
-  layout->addWidget(autoX, 1, 1);
-  layout->addWidget(autoY, 1, 2);
-  const char* labels[] = {"X From", "Y From", "X To", "Y To"};
-  for (int i = 0; i < 4; ++i) {
-    layout->addWidget(new QLabel(labels[i], this), 2 + (i / 2) * 2, 1 + i % 2);
-    auto* edit = static_cast<QLineEdit*>(add(kPMRangeFirst + i, new QLineEdit(this)));
-    layout->addWidget(edit, 3 + (i / 2) * 2, 1 + i % 2);
-    QObject::connect(edit, &QLineEdit::editingFinished, this, [this] { TakeRanges(); });
-  }
-  auto* linearX = static_cast<QCheckBox*>(add(kPMLinearX, new QCheckBox("Linear X", this)));
-  auto* linearY = static_cast<QCheckBox*>(add(kPMLinearY, new QCheckBox("Linear Y", this)));
-  layout->addWidget(linearX, 6, 1);
-  layout->addWidget(linearY, 6, 2);
-  layout->setRowStretch(8, 1);
-  FillCurveList(list_, sheet_.Rows(), sheet_.CurrentCurve());
-  QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (filling_ || row < 0) return;
-    sheet_.SetCurrentCurve(row);
-    ShowWaveformFormat();
-  });
-  QObject::connect(autoX, &QCheckBox::clicked, this, [this] { OnAutoScale(kPMAutoScaleX); });
-  QObject::connect(autoY, &QCheckBox::clicked, this, [this] { OnAutoScale(kPMAutoScaleY); });
-  for (int id : {kPMLinearX, kPMLinearY})
-    QObject::connect(static_cast<QCheckBox*>(Control(id)), &QCheckBox::clicked, this, [this, id](bool on) {
-      const int i = list_->currentRow();
-      if (i < 0 || static_cast<std::size_t>(i) >= sheet_.Rows().size()) return;
-      PerformanceRow& row = sheet_.Rows()[static_cast<std::size_t>(i)];
-      (id == kPMLinearX ? row.xLinear : row.yLinear) = on ? 1 : 0;
-      setWindowModified(true);
-    });
+  CG2DFormatPage::OnInitDialog();
+  // On a performance plot the two buttons switch the rows' automatic
+  // scaling on and off.
+  for (int a = 0; a < 2; ++a)
+    if (QPushButton* b = AutoScaleSwitch(a)) b->setCheckable(true);
   ShowWaveformFormat();
   return true;
 }
 
 void CPMFormatPage::ShowWaveformFormat() {
-  const int i = list_ ? list_->currentRow() : -1;
-  if (i < 0 || static_cast<std::size_t>(i) >= sheet_.Rows().size()) return;
-  const PerformanceRow& row = sheet_.Rows()[static_cast<std::size_t>(i)];
-  filling_ = true;
-  Item<QCheckBox>(kPMAutoScaleX)->setChecked(row.autoScale[0] != 0);
-  Item<QCheckBox>(kPMAutoScaleY)->setChecked(row.autoScale[1] != 0);
-  for (int k = 0; k < 4; ++k) {
-    auto* edit = Item<QLineEdit>(kPMRangeFirst + k);
-    edit->setText(QString::fromStdString(FormatNumber(row.ranges[k], 4, 0, 0)));
-    // A range is given only while its axis is not scaled automatically.
-    edit->setEnabled(!row.autoScale[k % 2]);
-  }
-  Item<QCheckBox>(kPMLinearX)->setChecked(row.xLinear != 0);
-  Item<QCheckBox>(kPMLinearY)->setChecked(row.yLinear != 0);
-  filling_ = false;
+  CG2DFormatPage::ShowWaveformFormat();
+  const int i = Selected();
+  if (i < 0 || static_cast<std::size_t>(i) >= pm_.Rows().size()) return;
+  const PerformanceRow& row = pm_.Rows()[static_cast<std::size_t>(i)];
+  for (int a = 0; a < 2; ++a)
+    if (QPushButton* b = AutoScaleSwitch(a)) {
+      const QSignalBlocker quiet(b);
+      b->setChecked(row.autoScale[a] != 0);
+      b->setEnabled(true);
+    }
 }
 
-void CPMFormatPage::OnAutoScale(int control) {
-  const int i = list_ ? list_->currentRow() : -1;
-  std::vector<PerformanceRow>& rows = sheet_.Rows();
-  if (i < 0 || static_cast<std::size_t>(i) >= rows.size()) return;
-  const int axis = control == kPMAutoScaleX ? 0 : 1;
-  const int on = Item<QCheckBox>(control)->isChecked() ? 1 : 0;
+std::array<bool, 2> CPMFormatPage::GetRangeEnable(const PlotWaveform& curve, int axis) const {
+  std::array<bool, 2> on = CG2DFormatPage::GetRangeEnable(curve, axis);
+  const int i = Selected();
+  if (i >= 0 && static_cast<std::size_t>(i) < pm_.Rows().size() &&
+      pm_.Rows()[static_cast<std::size_t>(i)].autoScale[axis])
+    on = {false, false};
+  return on;
+}
+
+void CPMFormatPage::OnAutoScale(int axis) {
+  const int i = Selected();
+  std::vector<PerformanceRow>& rows = pm_.Rows();
+  QPushButton* b = AutoScaleSwitch(axis);
+  if (i < 0 || static_cast<std::size_t>(i) >= rows.size() || !b) return;
+  const int on = b->isChecked() ? 1 : 0;
   PerformanceRow& row = rows[static_cast<std::size_t>(i)];
   row.autoScale[axis] = on;
   setWindowModified(true);
   // One plot has one X scale; its Y scale is shared only when asked.
-  const bool shareY = sheet_.Document() && sheet_.Document()->axisOptions.sameYScales != 0;
-  if (axis == 0 || shareY)
+  if (axis == 0 || Options().sameYScales)
     for (PerformanceRow& r : rows)
       if (r.plotGroup == row.plotGroup) r.autoScale[axis] = on;
   ShowWaveformFormat();
 }
 
-void CPMFormatPage::TakeRanges() {
-  const int i = list_ ? list_->currentRow() : -1;
-  if (i < 0 || static_cast<std::size_t>(i) >= sheet_.Rows().size() || filling_) return;
-  PerformanceRow& row = sheet_.Rows()[static_cast<std::size_t>(i)];
-  for (int k = 0; k < 4; ++k) {
-    auto* edit = Item<QLineEdit>(kPMRangeFirst + k);
-    if (!edit->isEnabled()) continue;
-    int error = 0;
-    const double value = ParseNumber(edit->text().toStdString().c_str(), &error);
-    if (!error) row.ranges[k] = value;
+void CPMFormatPage::ApplyFormats(bool apply) {
+  CPMDoc* doc = pm_.Document();
+  if (!doc) return;
+  if (apply) {
+    const PlotAxisOptions& o = Options();
+    const PlotAxisOptions& d = doc->axisOptions;
+    if (o.sameYScales != d.sameYScales || o.xZoomable != d.xZoomable || o.yZoomable != d.yZoomable ||
+        o.linkXRanges != d.linkXRanges || o.xDivisions != d.xDivisions || o.yDivisions != d.yDivisions)
+      doc->rescaleFlag = 1;
+  }
+  CG2DFormatPage::ApplyFormats(apply);
+  if (!apply) return;
+  // The rows keep what the page set: the curves are made from them again.
+  PlotSheetCopies& copies = pm_.Copies();
+  std::vector<PerformanceRow>& rows = pm_.Rows();
+  for (std::size_t i = 0; i < rows.size() && i < copies.work.size(); ++i) {
+    const PlotWaveform& c = copies.work[i];
+    PerformanceRow& row = rows[i];
+    for (int a = 0; a < 2; ++a) {
+      row.ranges[a] = c.rangeLow[a];
+      row.ranges[a + 2] = c.rangeHigh[a];
+    }
+    for (int t = 0; t < kPlotFormatTypes; ++t)
+      for (int a = 0; a < 2; ++a) row.formats[t][a] = c.numberFormats[t][a];
+    // A row keeps its default axis kinds until the page changed them.
+    const bool opened = i < copies.restore.size();
+    if (!opened || c.axisLinear[0] != copies.restore[i].axisLinear[0]) row.xLinear = c.axisLinear[0];
+    if (!opened || c.axisLinear[1] != copies.restore[i].axisLinear[1]) row.yLinear = c.axisLinear[1];
   }
 }
 
 // ---------------------------------------------------------------- colour page
 
-CPMColorPage::CPMColorPage(CPMPropSheet& sheet) : CPropertyPage2(0, "Colors"), sheet_(sheet) {}
+CPMColorPage::CPMColorPage(CPMPropSheet& sheet) : CG2DColorPage(&sheet), pm_(sheet) {}
 
-bool CPMColorPage::OnInitDialog() {
-  if (list_) return true;
-  auto* layout = new QGridLayout(this);
-  list_ = new QListWidget(this);
-  list_->setObjectName(QString::number(kPMCurveList));
-  layout->addWidget(new QLabel("Curves", this), 0, 0);
-  layout->addWidget(list_, 1, 0, 3, 1);
-  auto* swatch = new QPushButton("Line Color...", this);
-  swatch->setObjectName(QString::number(kPMColourSwatch));
-  swatch_ = swatch;
-  layout->addWidget(swatch, 1, 1);
-  layout->setRowStretch(3, 1);
-  FillCurveList(list_, sheet_.Rows(), sheet_.CurrentCurve());
-  QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0) sheet_.SetCurrentCurve(row);
-    ShowSwatch();
-  });
-  QObject::connect(swatch, &QPushButton::clicked, this, [this] { ChooseColour(); });
-  ShowSwatch();
-  return true;
-}
-
-void CPMColorPage::ShowSwatch() {
-  const int i = list_ ? list_->currentRow() : -1;
-  if (!swatch_ || i < 0 || static_cast<std::size_t>(i) >= sheet_.Rows().size()) return;
-  const QColor c = ColourOf(sheet_.Rows()[static_cast<std::size_t>(i)].style.lineColor);
-  swatch_->setStyleSheet(QString("QPushButton { border: 2px solid %1; }").arg(c.name()));
-}
-
-void CPMColorPage::ChooseColour() {
-  const int i = list_ ? list_->currentRow() : -1;
-  if (i < 0 || static_cast<std::size_t>(i) >= sheet_.Rows().size()) return;
-  PerformanceRow& row = sheet_.Rows()[static_cast<std::size_t>(i)];
-  std::optional<std::uint32_t> chosen;
-  if (chooser) {
-    chosen = chooser(row.style.lineColor);
-  } else {
-    const QColor c = QColorDialog::getColor(ColourOf(row.style.lineColor), this);
-    if (c.isValid()) chosen = ColourValue(c);
+void CPMColorPage::ApplyColors(bool apply) {
+  CG2DColorPage::ApplyColors(apply);
+  if (!apply) return;
+  std::vector<PerformanceRow>& rows = pm_.Rows();
+  for (int k = 0; k < CurveItemCount() && static_cast<std::size_t>(k) < rows.size(); ++k) {
+    const CurveStyle s = CurveItemStyle(k, true);
+    CurveStyle& style = rows[static_cast<std::size_t>(k)].style;
+    style.textColor = s.textColor;
+    style.lineColor = s.lineColor;
+    style.lineWidth = s.lineWidth;
+    style.rainbow = s.rainbow;
+    style.dataPointStyle = s.dataPointStyle;
+    style.curveKind = s.curveKind;
+    style.linePattern = s.linePattern;
   }
-  if (!chosen) return;
-  row.style.lineColor = row.style.textColor = *chosen;
-  setWindowModified(true);
-  ShowSwatch();
 }
 
 // ---------------------------------------------------------------- sheet
 
 CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int startPage)
-    : CPropertySheet2("Plot Properties", &g_sheetPosition, parent, &g_sheetPage),
+    : CG2DPropSheet(parent, &document, mode, &g_sheetPosition, &g_sheetPage, OwnPages{}),
       plot_(document),
       doc_(&document),
       mode_(mode),
@@ -1021,7 +972,7 @@ CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int star
     ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
     return;
   }
-  current_ = mode == kSheetNewPlot ? std::max(0, static_cast<int>(rows_.size()) - 1) : 0;
+  selectedCurve = mode == kSheetNewPlot ? std::max(0, static_cast<int>(rows_.size()) - 1) : 0;
   const int type = AnalysisType();
   if (type == kAnalysisHmDistortion)
     plotPage_ = new CDistPlotPage(*this, kHarmonicPlotTemplate);
@@ -1034,6 +985,7 @@ CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int star
   AddPage(plotPage_);
   AddPage(formatPage_);
   AddPage(colorPage_);
+  SetPages(formatPage_, colorPage_);
   if (IsDistortionType(type)) {
     curves_.clear();
     for (const PerformanceRow& r : document.rows)
@@ -1041,8 +993,9 @@ CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int star
     CG2DDoc* analysis = document.AnalysisDocument();
     const std::string circuit = analysis && analysis->ownerDoc ? analysis->ownerDoc->pathName : std::string();
     numericPage_ = kPMNumericPageIndex;
-    AddPage(new CDistortionNumericOutputPage(&document.distortionOutput, &savedOutput_, type, curves_,
-                                             &document, circuit));
+    distortionPage_ = new CDistortionNumericOutputPage(&document.distortionOutput, &savedOutput_, type,
+                                                       curves_, &document, circuit);
+    AddPage(distortionPage_);
   }
   // The sheet opens on the page asked for, else on the one last shown.
   if (startPage >= 0) g_sheetPage = startPage;
@@ -1051,7 +1004,7 @@ CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int star
 
 CPMPropSheet::CPMPropSheet(QWidget* parent, CPDDoc& plot, int analysisKind,
                            std::vector<std::uint32_t> curveCodes, std::string circuitPath)
-    : CPropertySheet2("Plot Properties", &g_sheetPosition, parent, &g_sheetPage),
+    : CG2DPropSheet(parent, nullptr, kSheetEditPlot, &g_sheetPosition, &g_sheetPage, OwnPages{}),
       plot_(plot),
       curves_(std::move(curveCodes)),
       savedOutput_(plot.distortionOutput) {
@@ -1068,15 +1021,66 @@ int CPMPropSheet::AnalysisType() const {
 }
 
 void CPMPropSheet::RefreshPageLists() {
+  SyncWorkCurves();
   if (plotPage_ && plotPage_->CurveList()) {
-    FillCurveList(plotPage_->CurveList(), rows_, current_);
+    FillCurveList(plotPage_->CurveList(), rows_, selectedCurve);
     plotPage_->ShowSelectedWaveform();
   }
-  if (formatPage_ && formatPage_->CurveList()) {
-    FillCurveList(formatPage_->CurveList(), rows_, current_);
-    formatPage_->ShowWaveformFormat();
+  if (formatPage_ && formatPage_->Initialised()) formatPage_->Refresh();
+  if (colorPage_ && colorPage_->Initialised()) colorPage_->RefreshNames();
+}
+
+void CPMPropSheet::CopiesMade() {
+  // A plot whose curves are not built yet (or fewer than its rows) gets a
+  // working curve per row: the pages edit one curve per row.
+  PlotSheetCopies& copies = Copies();
+  while (copies.work.size() > rows_.size() && !copies.work.empty()) copies.work.pop_back();
+  while (copies.work.size() < rows_.size()) CurveAdded(-1);
+  copies.listedCount = static_cast<int>(copies.work.size());
+  SyncWorkCurves();
+}
+
+void CPMPropSheet::CurveAdded(int from) {
+  PlotSheetCopies& copies = Copies();
+  PlotWaveform curve;
+  if (from >= 0 && static_cast<std::size_t>(from) < copies.work.size())
+    CopyPlotRecord(&curve, copies.work[static_cast<std::size_t>(from)]);
+  copies.work.push_back(std::move(curve));
+  copies.rangeChanged.resize(copies.work.size(), {0, 0});
+  copies.scaleTypeChanged.resize(copies.work.size(), {0, 0});
+  copies.listedCount = static_cast<int>(copies.work.size());
+  if (colorPage_ && colorPage_->Initialised()) colorPage_->CurveAdded(from);
+}
+
+void CPMPropSheet::CurveDeleted(int curve) {
+  PlotSheetCopies& copies = Copies();
+  if (curve < 0 || static_cast<std::size_t>(curve) >= copies.work.size()) return;
+  copies.work.erase(copies.work.begin() + curve);
+  copies.listedCount = static_cast<int>(copies.work.size());
+  if (colorPage_ && colorPage_->Initialised()) colorPage_->CurveDeleted(curve);
+}
+
+void CPMPropSheet::IntermodCurvesChanged(int deleted, int before) {
+  if (!doc_ || AnalysisType() != kAnalysisImDistortion) return;
+  if (deleted >= 0)
+    DropIntermodOutputCurve(doc_->distortionOutput, deleted, before);
+  else
+    SetIntermodOutputCurves(doc_->distortionOutput, static_cast<int>(rows_.size()));
+  curves_.clear();
+  for (const PerformanceRow& r : rows_)
+    curves_.push_back(static_cast<std::uint32_t>(r.selection.distortionYFlags));
+  if (distortionPage_) distortionPage_->SetCurveCodes(curves_);
+}
+
+void CPMPropSheet::SyncWorkCurves() {
+  PlotSheetCopies& copies = Copies();
+  for (std::size_t i = 0; i < rows_.size() && i < copies.work.size(); ++i) {
+    PlotWaveform& c = copies.work[i];
+    const PerformanceRow& r = rows_[i];
+    c.plotNumber = c.plotGroup = r.plotGroup;
+    if (!r.axisTexts[1].empty()) c.expressionText[1] = r.axisTexts[1];
+    if (!r.axisTexts[0].empty()) c.expressionText[0] = r.axisTexts[0];
   }
-  if (colorPage_ && colorPage_->CurveList()) FillCurveList(colorPage_->CurveList(), rows_, current_);
 }
 
 void CPMPropSheet::ApplyToDocument() {
@@ -1140,6 +1144,34 @@ void CPMPropSheet::ApplyToDocument() {
   if (d.rescaleFlag || d.changedFlag) d.FreeAnalysisData();
   const int rescaleAxes = d.rescaleFlag;
   d.GetDocData(rescaleAxes, 0);
+  // An axis the rows do not scale automatically keeps the range they give
+  // (a rebuild scales every axis); what the rows do not carry of the
+  // format page (grid spacings of such an axis, unit prefix and name,
+  // display mode) stays on the curves.
+  const bool formats = formatPage_ && formatPage_->Initialised();
+  const PlotSheetCopies& copies = Copies();
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max(d.recordCount, 0)), rows_.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    PlotWaveform& to = d.plotRecords[static_cast<int>(i)];
+    const PlotWaveform* from = formats && i < copies.work.size() ? &copies.work[i] : nullptr;
+    if (from) to.slopeCalculation = from->slopeCalculation;
+    for (int a = 0; a < 2; ++a) {
+      if (from) {
+        to.unitText[a] = from->unitText[a];
+        to.scaleUnit[a] = from->scaleUnit[a];
+      }
+      const PerformanceRow& row = rows_[i];
+      if (row.autoScale[a] || row.ranges[a] == row.ranges[a + 2]) continue;
+      to.autoScale[a] = kAxisNotAutomatic;
+      to.rangeLow[a] = row.ranges[a];
+      to.rangeHigh[a] = row.ranges[a + 2];
+      to.span[a] = to.rangeHigh[a] - to.rangeLow[a];
+      if (from) {
+        to.gridStep[a] = from->gridStep[a];
+        to.boldStep[a] = from->boldStep[a];
+      }
+    }
+  }
   // Automatic axes take the new curves' extent.
   if (rescaleAxes) d.FitAutomaticAxes(0);
   if (CMDIView* view = d.view) view->RefreshView(0);
@@ -1147,13 +1179,16 @@ void CPMPropSheet::ApplyToDocument() {
 
 void CPMPropSheet::OnOK() {
   closingCommand = kIdOk;
-  CPropertySheet2::OnOK();
+  CG2DPropSheet::OnOK();
   if (result() == kIdOk || Ended()) ApplyToDocument();
 }
 
 void CPMPropSheet::OnCancel() {
   closingCommand = kIdCancel;
-  CPropertySheet2::OnCancel();
+  CG2DPropSheet::OnCancel();
+  // The numeric output's list followed added and deleted curves; the
+  // document keeps its curves, and the list as it was.
+  if (doc_ && !Accepted() && IsDistortionType(AnalysisType())) doc_->distortionOutput = savedOutput_;
   // An edited plot shows its own rows again.
   if (doc_ && mode_ == kSheetEditPlot && doc_->view) {
     doc_->GetDocData();
@@ -1163,10 +1198,19 @@ void CPMPropSheet::OnCancel() {
 
 void CPMPropSheet::OnApplyNow() {
   closingCommand = kSheetApplyId;
+  // The pages write the rows; the document's curves are then made again
+  // from them (the 2D sheet's own apply would take the old curves back).
   CPropertySheet2::OnApplyNow();
   ApplyToDocument();
-  if (doc_)
+  if (doc_) {
+    // Applied rows stay on Cancel; so does the numeric output that follows them.
+    savedOutput_ = doc_->distortionOutput;
     for (std::size_t i = 0; i < rows_.size() && i < doc_->rows.size(); ++i) CopyRow(rows_[i], doc_->rows[i]);
+    PlotSheetCopies& copies = Copies();
+    for (int i = 0; i < doc_->recordCount && static_cast<std::size_t>(i) < copies.work.size(); ++i)
+      CopyPlotRecord(&copies.work[static_cast<std::size_t>(i)], doc_->plotRecords[i]);
+    RefreshPageLists();
+  }
 }
 
 int ShowPerformanceProperties(QWidget* parent, CPMDoc& document, int mode, int startPage) {

@@ -21,14 +21,17 @@
 #include "plots/performance/distortion_page_rules.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/view/plot_pages.h"
+#include "plots/view/plot_sheet.h"
 
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace orvx {
 
 class CPMPropSheet;
+class CDistortionNumericOutputPage;
 
 // Templates of the pages.
 inline constexpr int kPMPlotTemplate = 15723, kPMFormatTemplate = 15725, kPMNumericTemplate = 1969;
@@ -41,10 +44,6 @@ inline constexpr int kPMAddCurve = 15726, kPMDeleteCurve = 15727;
 inline constexpr int kPMSummaryEdit = 20615;
 // Controls of the format page.
 inline constexpr int kPMAutoScaleX = 20216, kPMAutoScaleY = 20217;
-inline constexpr int kPMRangeFirst = 20220;  // X from, Y from, X to, Y to
-inline constexpr int kPMLinearX = 20230, kPMLinearY = 20231;
-// The colour page's swatch.
-inline constexpr int kPMColourSwatch = 20240;
 // Where a distortion plot's numeric-output page stands in its sheet.
 inline constexpr int kPMNumericPageIndex = 3;
 // Sheet modes: 1 an existing plot, 2 a new one.
@@ -135,50 +134,39 @@ class CDistPlotPage : public CPMPlotPage {
   int analysis_;
 };
 
-class CPMFormatPage : public CPropertyPage2 {
+// The 2D format page over the performance rows: its automatic-scale
+// controls are the rows' switches (a range is typed only while its axis is
+// not scaled automatically), and what it applies goes into the rows too.
+class CPMFormatPage : public CG2DFormatPage {
  public:
   explicit CPMFormatPage(CPMPropSheet& sheet);
-  QWidget* Control(int id) const;
-  template <class T>
-  T* Item(int id) const {
-    return dynamic_cast<T*>(Control(id));
-  }
-  QListWidget* CurveList() const { return list_; }
-  void ShowWaveformFormat();
-  void OnAutoScale(int control);
-  void TakeRanges();
+  QPushButton* AutoScaleSwitch(int axis) const;
+  // The selected row's automatic scale of the axis takes its switch.
+  void OnAutoScale(int axis) override;
 
  protected:
   bool OnInitDialog() override;
-  void OnOK() override { TakeRanges(); }
+  void ShowWaveformFormat() override;
+  std::array<bool, 2> GetRangeEnable(const PlotWaveform& curve, int axis) const override;
+  void ApplyFormats(bool apply) override;
 
  private:
-  CPMPropSheet& sheet_;
-  std::map<int, QWidget*> controls_;
-  QListWidget* list_ = nullptr;
-  bool filling_ = false;
+  CPMPropSheet& pm_;
 };
 
-class CPMColorPage : public CPropertyPage2 {
+// The 2D colour page; what it applies goes into the rows' curve styles.
+class CPMColorPage : public CG2DColorPage {
  public:
   explicit CPMColorPage(CPMPropSheet& sheet);
-  QListWidget* CurveList() const { return list_; }
-  QWidget* Swatch() const { return swatch_; }
-  void ChooseColour();
-  // The chooser the swatch opens (the platform colour dialog by default).
-  std::function<std::optional<std::uint32_t>(std::uint32_t)> chooser;
 
  protected:
-  bool OnInitDialog() override;
+  void ApplyColors(bool apply) override;
 
  private:
-  void ShowSwatch();
-  CPMPropSheet& sheet_;
-  QListWidget* list_ = nullptr;
-  QWidget* swatch_ = nullptr;
+  CPMPropSheet& pm_;
 };
 
-class CPMPropSheet : public CPropertySheet2 {
+class CPMPropSheet : public CG2DPropSheet {
  public:
   // mode 1 an existing plot, 2 a new one; the first page to show (-1 the
   // one shown last).
@@ -203,8 +191,17 @@ class CPMPropSheet : public CPropertySheet2 {
   CPMFormatPage* FormatPage() const { return formatPage_; }
   CPMColorPage* ColorPage() const { return colorPage_; }
   int NumericPageIndex() const { return numericPage_; }
-  int CurrentCurve() const { return current_; }
-  void SetCurrentCurve(int curve) { current_ = curve; }
+  int CurrentCurve() const { return selectedCurve; }
+  void SetCurrentCurve(int curve) { selectedCurve = curve; }
+  // The working curves (the format and colour pages' copy) follow the
+  // working rows: a curve added as a copy of curve `from`, one deleted, or
+  // the plot numbers and names of the rows taken again.
+  void CurveAdded(int from);
+  void CurveDeleted(int curve);
+  void SyncWorkCurves();
+  // An intermodulation plot's numeric output follows its curves: a curve
+  // added (deleted -1) or the curve deleted, of `before` curves.
+  void IntermodCurvesChanged(int deleted, int before);
   // The intermodulation display switches of the page.
   std::int32_t intermodDisplay[3] = {1, 1, 1};
   // The page lists shown again after a change of the rows.
@@ -217,18 +214,21 @@ class CPMPropSheet : public CPropertySheet2 {
   void OnCancel() override;
   void OnApplyNow() override;
 
+ protected:
+  void CopiesMade() override;
+
  private:
   CPDDoc& plot_;
   CPMDoc* doc_ = nullptr;
   int mode_ = kSheetEditPlot;
   bool failed_ = false;
-  int current_ = 0;
   std::vector<PerformanceRow> rows_, saved_;
   std::vector<std::uint32_t> curves_;
   DistortionOutputSettings savedOutput_;
   CPMPlotPage* plotPage_ = nullptr;
   CPMFormatPage* formatPage_ = nullptr;
   CPMColorPage* colorPage_ = nullptr;
+  CDistortionNumericOutputPage* distortionPage_ = nullptr;
   int numericPage_ = -1;
 };
 

@@ -8,6 +8,9 @@
 
 #include "catalog/analysis_kinds.h"
 #include "engine/run/run_flags.h"
+#include "core/services/services.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/plot2d/plot_sheet_rules.h"
 #include "plots/plot2d/result_windows.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
@@ -22,9 +25,6 @@ namespace {
 bool RunActive() { return RunFlags().runActive.load() != 0; }
 bool RunPaused() { return RunFlags().runPaused.load() != 0; }
 bool RunGoingOn() { return RunActive() || RunPaused(); }
-
-// How long after its sheet has closed the plot is drawn again.
-constexpr int kRedrawAfterSheetMs = 100;
 
 CPMView* ViewOf(CPMDoc* doc) { return doc ? dynamic_cast<CPMView*>(doc->view) : nullptr; }
 
@@ -114,11 +114,16 @@ void CPMView::OnProperties() {
 int CPMView::RunPropertySheet(int mode, int startPage) {
   if (!doc_) return 0;
   if (window_) window_->view.FreeCachedPens();
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(doc_->AnalysisDocument())) {
+    // The rows the sheet reads are not edited in the limits dialog meanwhile,
+    // and the analysis's curves the performance functions read exist.
+    if (limits->LimitsDialogOpen()) limits->CloseLimitsDialog();
+    BuildCurvesFromLimits(*limits);
+  }
   const int accepted = ShowPerformanceProperties(this, *doc_, mode, startPage);
   RefreshView(0);
-  // Drawn again once the sheet has gone from over it: under X a repaint
-  // asked for while the sheet's window is still being taken down is lost.
-  if (window_) QTimer::singleShot(kRedrawAfterSheetMs, window_, [window = window_] { window->update(); });
+  // The side panels' document tabs show the window's new title.
+  Services::Windows().RefreshPanels(32);
   return accepted;
 }
 

@@ -3,8 +3,6 @@
 // a click that drops the part, which then shows its name and value.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -12,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QToolBar>
+#include <algorithm>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
@@ -34,11 +33,13 @@ TEST_F(ComponentPlacementPath, GroupsPaletteAndAPartsKeyPlaceAPartThatShowsItsTe
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     QWidget* window = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
     // The file stores no place: its window fills the document area.
     auto* frame = qobject_cast<QMdiSubWindow*>(window);
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(user.WaitUntil([&] { return frame->geometry() == frame->mdiArea()->viewport()->rect(); }, 3000))
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return frame->geometry() == frame->mdiArea()->viewport()->rect(); }, 3000))
         << frame->geometry().width() << "x" << frame->geometry().height();
 
     // One popup per group of the standard library, then Find Component.
@@ -80,7 +81,8 @@ TEST_F(ComponentPlacementPath, GroupsPaletteAndAPartsKeyPlaceAPartThatShowsItsTe
         if (before.pixel(x, y) != preview.pixel(x, y)) changed |= QRect(x, y, 1, 1);
     int inside = 0;
     for (int y = changed.top() + 1; y < changed.bottom(); ++y)
-      for (int x = changed.left() + 1; x < changed.right(); ++x) inside += before.pixel(x, y) != preview.pixel(x, y);
+      for (int x = changed.left() + 1; x < changed.right(); ++x)
+        inside += before.pixel(x, y) != preview.pixel(x, y);
     EXPECT_GT(changed.width(), 10);
     EXPECT_GT(inside, 10);
     user.Click(drawing, at);

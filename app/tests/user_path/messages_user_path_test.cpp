@@ -20,7 +20,8 @@ class MessagesUserPathTest : public UserPathFixture {};
 // A transient of 2e7 steps asks first; No leaves the deck's earlier
 // numeric output byte for byte.
 TEST_F(MessagesUserPathTest, ARunRefusedAtItsQuestionLeavesTheEarlierOutput) {
-  dir_.Write("huge.cir", "huge\nV1 1 0 SIN(0 1 1k)\nR1 1 2 1k\nC1 2 0 1u\n.TRAN 1u 20 0 1u\n.PLOT TRAN V(2)\n.END\n");
+  dir_.Write("huge.cir",
+             "huge\nV1 1 0 SIN(0 1 1k)\nR1 1 2 1k\nC1 2 0 1u\n.TRAN 1u 20 0 1u\n.PLOT TRAN V(2)\n.END\n");
   const std::string earlier = "earlier results\r\n";
   dir_.Write("huge.TNO", earlier);
   const int status = UserPath::Run(Arguments(dir_.Path("huge.cir")), [&](UserPath& user) {

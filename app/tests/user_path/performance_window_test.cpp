@@ -6,20 +6,29 @@
 // click.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolButton>
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "core/profile/palette.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
+#include "platform/gui/painter_dc.h"
 #include "plots/performance/performance_doc.h"
 
 namespace orvx::testing {
 namespace {
 
-class PerformanceWindowTest : public UserPathFixture {};
+class PerformanceWindowTest : public UserPathFixture {
+ protected:
+  static void RunDivider(UserPath& user);
+};
 
 CPMDoc* ShownPerformanceDocument(UserPath& user) {
   for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
@@ -36,19 +45,24 @@ constexpr char kDeck[] =
     "Stepped divider\nV1 IN 0 DC 1\nR1 IN OUT 1k TC1=0.01\nR2 OUT 0 1k\n.OPTIONS TNOM=27\n"
     ".TRAN 1u 10u\n.STEP TEMP LIST 27 77 127\n.PLOT TRAN V(OUT)\n.END\n";
 
+// The divider's stepped transient run from its limits dialog (left open),
+// waited for until a performance plot can be added.
+void PerformanceWindowTest::RunDivider(UserPath& user) {
+  ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("divider") != nullptr; }));
+  ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+  QWidget* limits = nullptr;
+  ASSERT_TRUE(
+      user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+  QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+  ASSERT_NE(run, nullptr);
+  user.Click(run, run->rect().center());
+  ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }));
+}
+
 TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
   const std::string file = dir_.Write("divider.cir", kDeck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("divider") != nullptr; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
-    ASSERT_NE(run, nullptr);
-    user.Click(run, run->rect().center());
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }));
+    ASSERT_NO_FATAL_FAILURE(RunDivider(user));
     // Only the performance plot's commands of this analysis are offered.
     for (std::string item : user.MenuItems("Transient")) {
       std::erase(item, '&');
@@ -57,11 +71,14 @@ TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
     EXPECT_FALSE(user.FindMenuItem("Transient", "Performance Plot Windows...").enabled);
 
     // Cancel on the new plot's first sheet takes the window away again.
+    // The limits dialog, open until then, is closed for the sheet.
+    EXPECT_NE(user.FindWindow("Transient Analysis Limits"), nullptr);
     user.AnswerDialog("Plot Properties", "Cancel");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     user.Pump(100);
     EXPECT_EQ(ShownPerformanceDocument(user), nullptr);
+    EXPECT_EQ(user.FindWindow("Transient Analysis Limits"), nullptr);
 
     // OK keeps it, with the expression typed into its edit.
     user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
@@ -112,6 +129,84 @@ TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_EQ(ShownPerformanceDocument(user), doc);
     EXPECT_EQ(doc->rows[0].selection.expression, "High_Y(V(OUT),1)");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The plot is drawn once its sheet has gone, and again after the sheet's
+// colour and scales pages changed it: the curve in its new colour, the Y
+// axis over the range typed.
+TEST_F(PerformanceWindowTest, TheColourAndScalesPagesChangeThePlotOnScreen) {
+  const std::string file = dir_.Write("divider.cir", kDeck);
+  const ColorValue green = ProgramPalette()[2];
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(RunDivider(user));
+    user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return user.DialogsAnswered() && ShownPerformanceDocument(user) != nullptr; }));
+    CPMDoc* doc = ShownPerformanceDocument(user);
+    ASSERT_GE(doc->recordCount, 1) << doc->messageText;
+    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Performance:"));
+    ASSERT_TRUE(frame && frame->view);
+    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    user.Pump(100);
+    const QRgb first = ToQColor(doc->plotRecords[0].style.lineColor).rgb();
+    ASSERT_NE(first & 0xFFFFFF, ToQColor(green).rgb() & 0xFFFFFF);
+    const int firstPixels = PixelsOf(plot, first);
+    EXPECT_GT(firstPixels, 100) << "the curve is drawn after OK";
+
+    SheetDriver sheet(
+        {[](QWidget* s) { return ChooseTab(s, "Colors"); },
+         [](QWidget* s) {
+           auto* items = s->findChild<QListWidget*>("20201");
+           if (!items) return false;
+           const QList<QListWidgetItem*> found = items->findItems("High_Y(V(OUT),1)", Qt::MatchExactly);
+           if (found.isEmpty()) return false;
+           QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
+                             items->visualItemRect(found.front()).center());
+           auto* swatch = s->findChild<QToolButton*>("19802");
+           if (!swatch) return false;
+           QTest::mouseClick(swatch, Qt::LeftButton);
+           return true;
+         },
+         [](QWidget* s) { return ChooseTab(s, "Scales and Formats"); },
+         [](QWidget* s) {
+           // The Y axis is no longer scaled automatically: its range opens.
+           auto* autoY = ControlWithText<QPushButton>(s, "Auto Scale Y");
+           QCheckBox* enableY = ControlWithText<QCheckBox>(s, "Enable Y Scaling");
+           if (!autoY || !enableY) return false;
+           if (autoY->isChecked()) QTest::mouseClick(autoY, Qt::LeftButton);
+           if (!enableY->isChecked())
+             QTest::mouseClick(enableY, Qt::LeftButton, Qt::NoModifier, QPoint(6, enableY->height() / 2));
+           return !autoY->isChecked() && enableY->isChecked();
+         },
+         [](QWidget* s) {
+           auto* high = s->findChild<QLineEdit*>("20215");
+           auto* low = s->findChild<QLineEdit*>("20213");
+           if (!high || !low || !high->isEnabled()) return false;
+           TypeInto(high, "0.6");
+           TypeInto(low, "0.3");
+           return true;
+         },
+         // Back to the plot page: the next sheet opens on the page last shown.
+         [](QWidget* s) { return ChooseTab(s, "Plot"); },
+         [](QWidget* s) {
+           QTimer::singleShot(0, s, [s] { ControlWithText<QPushButton>(s, "OK")->click(); });
+           return true;
+         }});
+    user.DoubleClick(plot, plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
+    user.Pump(200);
+    ASSERT_EQ(doc->rows.size(), 1u);
+    EXPECT_EQ(doc->rows[0].style.lineColor, green);
+    EXPECT_EQ(doc->rows[0].autoScale[1], 0);
+    ASSERT_GE(doc->recordCount, 1);
+    EXPECT_DOUBLE_EQ(doc->plotRecords[0].rangeLow[1], 0.3);
+    EXPECT_DOUBLE_EQ(doc->plotRecords[0].rangeHigh[1], 0.6);
+    // On screen: the curve in green, none of it left in its old colour.
+    EXPECT_GT(PixelsOf(plot, ToQColor(green).rgb()), 100);
+    EXPECT_LT(PixelsOf(plot, first), firstPixels / 4);
   });
   EXPECT_EQ(status, 0);
 }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/profile/palette.h"
 #include "engine/context/documents.h"
@@ -34,19 +35,6 @@ QPushButton* ButtonOf(QWidget* dialog, const QString& text) {
   for (QPushButton* b : dialog->findChildren<QPushButton*>())
     if (b->text() == text) return b;
   return nullptr;
-}
-
-// The tab of the sheet with the caption, chosen by a click on it.
-bool ChooseTab(QWidget* sheet, const QString& caption) {
-  auto* tabs = sheet->findChild<QTabWidget*>();
-  if (!tabs) return false;
-  for (int i = 0; i < tabs->count(); ++i)
-    if (tabs->tabText(i) == caption) {
-      QTabBar* bar = tabs->tabBar();
-      QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
-      return tabs->currentIndex() == i;
-    }
-  return false;
 }
 
 // The plot window of the run: its frame and the document it shows.
@@ -85,15 +73,6 @@ void PlotSheetTest::RunTransientOf(UserPath& user, PlotWindow& w) {
   }));
 }
 
-int PixelsOf(QWidget* widget, QRgb colour) {
-  const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
-  return n;
-}
-
 // The lines of the [WaveForm] section whose Y expression is the text.
 std::string WaveformRow(const std::string& file, const std::string& yExp) {
   for (std::size_t at = file.find("[WaveForm]"); at != std::string::npos;
@@ -103,43 +82,6 @@ std::string WaveformRow(const std::string& file, const std::string& yExp) {
     if (text.find("YExp=" + yExp + "\r\n") != std::string::npos) return text;
   }
   return {};
-}
-
-// Runs `steps` on the sheet once it is up (each step returns true when
-// done with it); the test waits for the sheet to go.
-class SheetDriver {
- public:
-  explicit SheetDriver(std::vector<std::function<bool(QWidget*)>> steps) : steps_(std::move(steps)) {
-    QObject::connect(&poll_, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (++ticks_ > 500) {
-        if (modal) modal->close();
-        return;
-      }
-      if (!modal || !modal->windowTitle().startsWith("Plot Properties") || next_ >= steps_.size() || busy_)
-        return;
-      busy_ = true;
-      if (steps_[next_](modal)) ++next_;
-      busy_ = false;
-    });
-    poll_.start(20);
-  }
-  bool Done() const { return next_ == steps_.size() && !QApplication::activeModalWidget(); }
-
- private:
-  std::vector<std::function<bool(QWidget*)>> steps_;
-  std::size_t next_ = 0;
-  int ticks_ = 0;
-  bool busy_ = false;
-  QTimer poll_;
-};
-
-// Types a value into an edit as a user does: select all, type, Tab.
-void TypeInto(QLineEdit* edit, const QString& text) {
-  edit->setFocus();
-  edit->selectAll();
-  QTest::keyClicks(edit, text);
-  QTest::keyClick(edit, Qt::Key_Tab);
 }
 
 TEST_F(PlotSheetTest, ARangeAndAColourChangedOnTheSheetShowInThePlotAndTheSavedFile) {

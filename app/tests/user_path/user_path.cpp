@@ -1,18 +1,19 @@
 #include "app/tests/user_path/user_path.h"
 
 #include <gtest/gtest.h>
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
-#include <QAbstractItemView>
-#include <QPointer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -187,7 +188,8 @@ void UserPath::AnswerDialog(const std::string& title, const std::string& button)
   AnswerDialogWithText(title, "", button);
 }
 
-void UserPath::AnswerDialogWithText(const std::string& title, const std::string& text, const std::string& button) {
+void UserPath::AnswerDialogWithText(const std::string& title, const std::string& text,
+                                    const std::string& button) {
   Answer answer;
   answer.title = title;
   answer.button = button;
@@ -195,7 +197,8 @@ void UserPath::AnswerDialogWithText(const std::string& title, const std::string&
   answers_.push_back(answer);
 }
 
-void UserPath::AnswerDialogWithKeys(const std::string& title, const std::string& keys, const std::string& button) {
+void UserPath::AnswerDialogWithKeys(const std::string& title, const std::string& keys,
+                                    const std::string& button) {
   Answer answer;
   answer.title = title;
   answer.button = button;
@@ -203,7 +206,8 @@ void UserPath::AnswerDialogWithKeys(const std::string& title, const std::string&
   answers_.push_back(answer);
 }
 
-void UserPath::AnswerDialogStep(const std::string& title, const std::string& keys, const std::string& button) {
+void UserPath::AnswerDialogStep(const std::string& title, const std::string& keys,
+                                const std::string& button) {
   AnswerDialogWithKeys(title, keys, button);
   answers_.back().step = true;
 }
@@ -290,25 +294,28 @@ void UserPath::AnswerVisibleDialogs() {
         // text goes in just before, as a dialog still filling its lists
         // may put its own name back into the edit.
         ++clicksRunning_;
-        QTimer::singleShot(0, qApp, [this, index, typed = QString::fromStdString(a.typed), edit = QPointer<QLineEdit>(typedInto),
-                                     keys = QString::fromStdString(a.keys), focus = QPointer<QWidget>(top->focusWidget()),
-                                     button = QPointer<QAbstractButton>(b)] {
-          if (focus && !keys.isEmpty()) QTest::keyClicks(focus, keys);
-          if (edit) {
-            edit->setFocus();
-            edit->setText(typed);
-            if (QCompleter* completer = edit->completer(); completer && completer->popup())
-              completer->popup()->hide();
-          }
-          // A radio button or check box takes clicks on its mark and text
-          // only, which a wide one's middle may miss: its mark is clicked.
-          if (button && button->isCheckable() && !qobject_cast<QPushButton*>(button.data()))
-            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(std::min(8, button->width() / 2), button->height() / 2));
-          else if (button)
-            QTest::mouseClick(button, Qt::LeftButton);
-          if (answers_[index].step) answers_[index].done = true;
-          --clicksRunning_;
-        });
+        QTimer::singleShot(
+            0, qApp,
+            [this, index, typed = QString::fromStdString(a.typed), edit = QPointer<QLineEdit>(typedInto),
+             keys = QString::fromStdString(a.keys), focus = QPointer<QWidget>(top->focusWidget()),
+             button = QPointer<QAbstractButton>(b)] {
+              if (focus && !keys.isEmpty()) QTest::keyClicks(focus, keys);
+              if (edit) {
+                edit->setFocus();
+                edit->setText(typed);
+                if (QCompleter* completer = edit->completer(); completer && completer->popup())
+                  completer->popup()->hide();
+              }
+              // A radio button or check box takes clicks on its mark and text
+              // only, which a wide one's middle may miss: its mark is clicked.
+              if (button && button->isCheckable() && !qobject_cast<QPushButton*>(button.data()))
+                QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(std::min(8, button->width() / 2), button->height() / 2));
+              else if (button)
+                QTest::mouseClick(button, Qt::LeftButton);
+              if (answers_[index].step) answers_[index].done = true;
+              --clicksRunning_;
+            });
         return;
       }
     }
@@ -321,7 +328,8 @@ QWidget* UserPath::FindWindow(const std::string& titlePart) const {
     if (top->isVisible() && top != MainWindow() && top->windowTitle().contains(part)) return top;
   if (auto* frame = orvx::MainFrame())
     for (QWidget* w : frame->findChildren<QWidget*>())
-      if (w->isVisible() && w->isWindow() == false && w->inherits("QMdiSubWindow") && w->windowTitle().contains(part))
+      if (w->isVisible() && w->isWindow() == false && w->inherits("QMdiSubWindow") &&
+          w->windowTitle().contains(part))
         return w;
   return nullptr;
 }

@@ -44,11 +44,13 @@ TEST_F(UserPathTest, DeleteUndoRedoSaveAndQuitWithTheirKeys) {
   EXPECT_EQ(status, 0);
   // The saved circuit reads back and is saved again byte for byte.
   const std::string saved = ReadWholeFile(file);
-  EXPECT_EQ(UserPath::Run(Arguments(file), [&](UserPath& user) {
-              ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
-              EXPECT_TRUE(user.FindMenuItem("Edit", "Can't Undo").found);
-              ASSERT_TRUE(user.ChooseMenu("File", "Save"));
-            }),
+  EXPECT_EQ(UserPath::Run(Arguments(file),
+                          [&](UserPath& user) {
+                            ASSERT_TRUE(user.WaitUntil(
+                                [&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+                            EXPECT_TRUE(user.FindMenuItem("Edit", "Can't Undo").found);
+                            ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+                          }),
             0);
   EXPECT_EQ(ReadWholeFile(file), saved);
 }

@@ -135,10 +135,10 @@ TEST_F(WindowRunsTest, ADecksACAndDCRunFromTheAnalysisMenuAsTheBatchRunsThem) {
     const char* extension;
   };
   const Case cases[] = {
-      {"AC...", "AC Analysis Limits", "RC\nV1 IN 0 DC 1 AC 1\nR1 IN OUT 1k\nC1 OUT 0 1u\n.AC DEC 5 10 100k\n.END\n", "/A",
-       ".ANO"},
-      {"DC...", "DC Analysis Limits", "Divider\nV1 IN 0 DC 1\nR1 IN OUT 1k\nR2 OUT 0 3k\n.DC V1 0 4 1\n.END\n", "/D",
-       ".DNO"},
+      {"AC...", "AC Analysis Limits",
+       "RC\nV1 IN 0 DC 1 AC 1\nR1 IN OUT 1k\nC1 OUT 0 1u\n.AC DEC 5 10 100k\n.END\n", "/A", ".ANO"},
+      {"DC...", "DC Analysis Limits",
+       "Divider\nV1 IN 0 DC 1\nR1 IN OUT 1k\nR2 OUT 0 3k\n.DC V1 0 4 1\n.END\n", "/D", ".DNO"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);

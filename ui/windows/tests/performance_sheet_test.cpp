@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <memory>
@@ -21,9 +23,11 @@
 #include "engine/stepping/plot_stepping.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/distortion/distortion_output.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/performance/performance_context.h"
 #include "plots/tests/ramp_analysis.h"
+#include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/performance_window.h"
 
 namespace orvx {
@@ -256,7 +260,7 @@ TEST_F(DistortionSheetTest, ProductLabelsShowTheFrequencies) {
 namespace orvx {
 namespace {
 
-TEST_F(PerformanceSheetTest, GoldenImagesOfThePlotPageAndTheWindow) {
+TEST_F(PerformanceSheetTest, GoldenImageOfThePlotPage) {
   GoldenStyleScope style;
   TwoRows();
   {
@@ -265,31 +269,149 @@ TEST_F(PerformanceSheetTest, GoldenImagesOfThePlotPageAndTheWindow) {
     QApplication::processEvents();
     EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "performance_plot_page.png"));
   }
-  // The window of a plot of the ramps' peaks against the temperature.
-  InstallPerformanceFunctions();
-  AnalysisPlot ramps;
-  const double slopes[] = {1, 2, 1.5, 3};
-  ramps.temperatures.values = {0, 25, 50, 75};
-  for (int i = 0; i < 4; ++i) {
-    BranchRecord record;
-    record.temperature = 25.0 * i;
-    record.temperatureIndex = i;
-    ramps.AddBranch(slopes[i], record);
+}
+
+// A plot of the ramps' peaks against the temperature, built as after a run.
+class PerformancePagesTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    Services::SetReportHost(&host);
+    InstallPerformanceFunctions();
+    const double slopes[] = {1, 2, 1.5, 3};
+    ramps.temperatures.values = {0, 25, 50, 75};
+    for (int i = 0; i < 4; ++i) {
+      BranchRecord record;
+      record.temperature = 25.0 * i;
+      record.temperatureIndex = i;
+      ramps.AddBranch(slopes[i], record);
+    }
+    plot.parentPlot = &ramps;
+    plot.analysisKind = kAnalysisTransient;
+    ASSERT_EQ(plot.AddRow(kAnalysisTransient), 0);
+    plot.rows[0].selection.expression = "Peak_Y(V(OUT),1,1)";
+    ASSERT_EQ(plot.GetDocData(1, 1), 0) << plot.messageText;
+    plot.FitAutomaticAxes(0);
   }
+  ScopedServicesReset services;
+  doubles::RecordingReportHost host;
+  AnalysisPlot ramps;
   CPMDoc plot;
-  plot.parentPlot = &ramps;
-  plot.analysisKind = kAnalysisTransient;
-  ASSERT_EQ(plot.AddRow(kAnalysisTransient), 0);
-  plot.rows[0].selection.expression = "Peak_Y(V(OUT),1,1)";
-  ASSERT_EQ(plot.GetDocData(1, 1), 0) << plot.messageText;
+};
+
+// The window of a plot of the ramps' peaks against the temperature.
+TEST_F(PerformancePagesTest, GoldenImageOfTheWindow) {
+  GoldenStyleScope style;
   ASSERT_EQ(plot.recordCount, 1);
-  plot.FitAutomaticAxes(0);
   EXPECT_EQ(plot.plotRecords[0].rangeHigh[0], 75);
   CPMView view(&plot);
   view.resize(420, 300);
   view.show();
   QApplication::processEvents();
   EXPECT_TRUE(MatchesGolden(view.grab().toImage(), "performance_window.png"));
+}
+
+
+TEST_F(PerformancePagesTest, TheScalesPageSwitchesAutoScalingAndItsRangeReachesThePlot) {
+  CPMPropSheet sheet(nullptr, plot, kSheetEditPlot, 1);
+  sheet.show();
+  QApplication::processEvents();
+  CPMFormatPage* page = sheet.FormatPage();
+  ASSERT_TRUE(page->Initialised());
+  QPushButton* autoY = page->AutoScaleSwitch(1);
+  ASSERT_NE(autoY, nullptr);
+  EXPECT_TRUE(autoY->isChecked());
+  // A range is typed only while its axis is not scaled automatically.
+  EXPECT_FALSE(page->Edit(kFormatHighEdit[1])->isEnabled());
+  autoY->click();
+  EXPECT_EQ(sheet.Rows()[0].autoScale[1], 0);
+  // ... and while the plot lets its Y scale be set.
+  if (!page->Box(kFormatOptionBoxes[2])->isChecked()) page->Box(kFormatOptionBoxes[2])->click();
+  ASSERT_TRUE(page->Edit(kFormatHighEdit[1])->isEnabled());
+  page->Edit(kFormatHighEdit[1])->setText("5");
+  page->OnBoundEdited(1, true);
+  // Switched on again, the range is closed; off once more for OK.
+  autoY->click();
+  EXPECT_FALSE(page->Edit(kFormatHighEdit[1])->isEnabled());
+  autoY->click();
+  sheet.OnOK();
+  ASSERT_EQ(plot.rows.size(), 1u);
+  EXPECT_EQ(plot.rows[0].autoScale[1], 0);
+  EXPECT_EQ(plot.rows[0].ranges[3], 5);
+  ASSERT_EQ(plot.recordCount, 1);
+  EXPECT_EQ(plot.plotRecords[0].rangeHigh[1], 5);
+  // X kept its automatic scale over 0 .. 75 degrees.
+  EXPECT_EQ(plot.plotRecords[0].rangeHigh[0], 75);
+}
+
+TEST_F(PerformancePagesTest, TheColourPageFollowsAddedCurvesAndColoursTheRows) {
+  CPMPropSheet sheet(nullptr, plot, kSheetEditPlot, 2);
+  sheet.show();
+  QApplication::processEvents();
+  CPMColorPage* colour = sheet.ColorPage();
+  ASSERT_TRUE(colour->Initialised());
+  EXPECT_EQ(colour->CurveItemCount(), 1);
+  sheet.SetActivePage(0);
+  sheet.PlotPage()->OnAddCurve();
+  ASSERT_EQ(sheet.Rows().size(), 2u);
+  EXPECT_EQ(colour->CurveItemCount(), 2);
+  EXPECT_EQ(colour->ItemList()->count(), colour->FirstCurveItem() + 2);
+  sheet.SetActivePage(2);
+  colour->SelectItem(colour->FirstCurveItem() + 1);
+  colour->OnPaletteColour(5, false);
+  const std::uint32_t chosen = colour->CurveItemStyle(1, true).lineColor;
+  EXPECT_NE(chosen, sheet.Rows()[0].style.lineColor);
+  sheet.OnOK();
+  ASSERT_EQ(plot.rows.size(), 2u);
+  EXPECT_EQ(plot.rows[1].style.lineColor, chosen);
+  EXPECT_NE(plot.rows[0].style.lineColor, chosen);
+  ASSERT_EQ(plot.recordCount, 2);
+  EXPECT_EQ(plot.plotRecords[1].style.lineColor, chosen);
+}
+
+TEST_F(PerformancePagesTest, CancelLeavesTheRowsAndCurvesAsTheyWere) {
+  const CurveStyle before = plot.rows[0].style;
+  {
+    CPMPropSheet sheet(nullptr, plot, kSheetEditPlot, 2);
+    sheet.show();
+    QApplication::processEvents();
+    sheet.ColorPage()->SelectItem(sheet.ColorPage()->FirstCurveItem());
+    sheet.ColorPage()->OnPaletteColour(5, false);
+    sheet.SetActivePage(0);
+    sheet.PlotPage()->OnAddCurve();
+    sheet.OnCancel();
+  }
+  ASSERT_EQ(plot.rows.size(), 1u);
+  EXPECT_TRUE(plot.rows[0].style == before);
+  EXPECT_EQ(plot.recordCount, 1);
+  EXPECT_EQ(plot.plotRecords[0].style.lineColor, before.lineColor);
+}
+
+// The numeric output of an intermodulation plot lists four measures per
+// curve: a curve added on the plot page adds them, a deleted one takes its
+// own away; Cancel leaves the plot's list as it was.
+TEST_F(DistortionSheetTest, TheNumericOutputFollowsAddedAndDeletedCurves) {
+  Make(kAnalysisImDistortion);
+  SetDefaultDistortionOutput(doc.distortionOutput, kAnalysisImDistortion);
+  NormalizeDistortionOutputOrder(doc.distortionOutput, kAnalysisImDistortion, 1);
+  const DistortionOutputSettings before = doc.distortionOutput;
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot, kPMNumericPageIndex);
+  sheet.show();
+  QApplication::processEvents();
+  auto* numeric = dynamic_cast<CDistortionNumericOutputPage*>(sheet.Page(kPMNumericPageIndex));
+  ASSERT_NE(numeric, nullptr);
+  ASSERT_TRUE(numeric->Initialised());
+  const int lines = numeric->List()->count();
+  sheet.SetActivePage(0);
+  sheet.PlotPage()->OnAddCurve();
+  EXPECT_EQ(sheet.CurveCodes().size(), 2u);
+  EXPECT_EQ(numeric->List()->count(), lines + 4);
+  sheet.PlotPage()->CurveList()->setCurrentRow(0);
+  sheet.PlotPage()->OnDeleteCurve();
+  EXPECT_EQ(numeric->List()->count(), lines);
+  sheet.OnCancel();
+  EXPECT_EQ(doc.distortionOutput.items, before.items);
+  EXPECT_EQ(doc.distortionOutput.order, before.order);
+  EXPECT_EQ(doc.rows.size(), 1u);
 }
 
 TEST_F(DistortionSheetTest, GoldenImageOfTheIntermodulationPage) {

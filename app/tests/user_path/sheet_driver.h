@@ -1,0 +1,78 @@
+// Working a modal property sheet from a user-path test as a user does:
+// steps run on the sheet once it is up (tab clicks, typing into an edit),
+// and the pixels of a colour in what a window shows.
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+namespace orvx::testing {
+
+// The tab of the sheet with the caption, chosen by a click on it.
+inline bool ChooseTab(QWidget* sheet, const QString& caption) {
+  auto* tabs = sheet->findChild<QTabWidget*>();
+  if (!tabs) return false;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == caption) {
+      QTabBar* bar = tabs->tabBar();
+      QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+      return tabs->currentIndex() == i;
+    }
+  return false;
+}
+
+// The pixels of the colour in what the widget shows.
+inline int PixelsOf(QWidget* widget, QRgb colour) {
+  const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+  return n;
+}
+
+// Runs `steps` on the sheet once it is up (each step returns true when
+// done with it); the test waits for the sheet to go.
+class SheetDriver {
+ public:
+  explicit SheetDriver(std::vector<std::function<bool(QWidget*)>> steps) : steps_(std::move(steps)) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (++ticks_ > 500) {
+        if (modal) modal->close();
+        return;
+      }
+      if (!modal || !modal->windowTitle().startsWith("Plot Properties") || next_ >= steps_.size() || busy_)
+        return;
+      busy_ = true;
+      if (steps_[next_](modal)) ++next_;
+      busy_ = false;
+    });
+    poll_.start(20);
+  }
+  bool Done() const { return next_ == steps_.size() && !QApplication::activeModalWidget(); }
+
+ private:
+  std::vector<std::function<bool(QWidget*)>> steps_;
+  std::size_t next_ = 0;
+  int ticks_ = 0;
+  bool busy_ = false;
+  QTimer poll_;
+};
+
+// Types a value into an edit as a user does: select all, type, Tab.
+inline void TypeInto(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+}  // namespace orvx::testing
