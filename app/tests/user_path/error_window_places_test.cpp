@@ -1,15 +1,18 @@
 // A line of the error window leads to the place its message names: a run
 // that stopped at a limit field brings the limits dialog back with that
-// field focused when the line is double-clicked.
+// field focused when the line is double-clicked. The message of such a
+// run stands over the limits dialog with the main window disabled.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -126,6 +129,53 @@ TEST_F(ErrorWindowPlacesTest, APartsErrorLineSelectsThePartInTheSchematic) {
     })) << errors->toPlainText().toStdString();
     EXPECT_EQ(selected, std::vector<std::string>{"R1"});
     EXPECT_EQ(frame->mdiArea()->activeSubWindow(), frame);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
+
+namespace orvx::testing {
+namespace {
+
+// A message the modeless limits dialog owns keeps the main window's bars
+// and documents from input while it is up; the dialog under it stays
+// enabled, and everything is enabled again once it is answered.
+TEST_F(ErrorWindowPlacesTest, AMessageOverTheLimitsDialogDisablesTheMainWindowUntilAnswered) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    auto* main = qobject_cast<QMainWindow*>(user.MainWindow());
+    ASSERT_NE(main, nullptr);
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    QLineEdit* range = EditShowing(limits, "5m");
+    ASSERT_NE(range, nullptr);
+    user.Click(range, range->rect().center());
+    range->selectAll();
+    QTest::keyClicks(range, "5m+nosuch");
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    bool seen = false, menusOn = true, documentsOn = true, limitsOn = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->windowTitle().contains("OV11 Error")) return;
+      seen = true;
+      menusOn = main->menuWidget()->isEnabled();
+      documentsOn = main->centralWidget()->isEnabled();
+      limitsOn = limits->isEnabled();
+      user.AnswerDialog("OV11 Error", "OK");
+      look.stop();
+    });
+    look.start(10);
+    user.Click(run, run->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return seen && user.DialogsAnswered(); }));
+    EXPECT_FALSE(menusOn);
+    EXPECT_FALSE(documentsOn);
+    EXPECT_TRUE(limitsOn);
+    EXPECT_TRUE(user.WaitUntil(
+        [&] { return main->menuWidget()->isEnabled() && main->centralWidget()->isEnabled(); }));
   });
   EXPECT_EQ(status, 0);
 }
