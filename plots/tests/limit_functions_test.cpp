@@ -3,7 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
 #include "catalog/component_type.h"
+#include "engine/context/thread.h"
+#include "expr/analysis_type.h"
+#include "expr/compiler/expr_circuit.h"
+#include "expr/compiler/expr_devices.h"
+#include "expr/compiler/expr_opcodes.h"
 #include "expr/variable_lister.h"
 
 namespace orvx {
@@ -118,6 +127,72 @@ TEST_F(LimitFunctionsTest, NoCircuitGivesEmptyLists) {
   s.FillVariableList();
   EXPECT_TRUE(s.families.empty() && s.parts.empty() && s.variables.empty());
   EXPECT_EQ(s.BuildInsertText(), "");
+}
+
+// The generated circuit's parts as the walk reads them: two bipolar
+// transistors, a MOSFET and an inactive transistor.
+class TransistorCircuit final : public IExprCircuit {
+ public:
+  TransistorCircuit() {
+    Add("Q2", kPartNpn, 0x10, ExprFamily::kBipolar);
+    Add("M1", kPartNmos, 0x20, ExprFamily::kMosfet);
+    Add("Q1", kPartNpn, 0x10, ExprFamily::kBipolar);
+    Add("Q9", kPartNpn, 0x10, ExprFamily::kBipolar).active = false;
+  }
+  bool TopLevelPart(int index, ExprPartEntry* entry) override {
+    if (index >= static_cast<int>(parts.size())) return false;
+    *entry = parts[static_cast<std::size_t>(index)];
+    return true;
+  }
+  void* DeviceValue(const ExprDevice&, ExprValue, std::string_view, bool) override { return &value; }
+
+ private:
+  ExprPartEntry& Add(const char* name, int type, std::uint32_t classes, ExprFamily family) {
+    ExprPartEntry& e = parts.emplace_back();
+    e.name = name;
+    e.active = true;
+    e.device.handle = this;
+    e.device.partName = name;
+    e.device.componentType = type;
+    e.device.classBits = classes;
+    e.device.family = family;
+    e.device.familyName = family == ExprFamily::kBipolar ? "Bipolar" : "MOSFET";
+    for (int i = 0; i < 4; ++i) e.device.nodes[i] = i + 1;
+    return e;
+  }
+  std::vector<ExprPartEntry> parts;
+  double value = 0;
+};
+
+// Without a registered lister or source: the walk of the context's circuit
+// and the variable menus' own answers.
+TEST(LimitFunctionsOfACircuit, TheContextsPartsAndTheirVariablesAreListed) {
+  InitComponentTypeTable();
+  CThread context;
+  context.exprCircuit = std::make_unique<TransistorCircuit>();
+  SetLimitCircuitSource([&context] { return LimitCircuitOf(&context); });
+  SetCurrentAnalysisType(0);
+  LastLimitFamily.clear(), LastLimitPart.clear(), LastLimitVariable.clear();
+  LimitFunctionsState s(kOpVoltage, "Device Voltages...");
+  s.FillFamilyList();
+  s.FillPartList();
+  s.FillVariableList();
+  EXPECT_EQ(s.families, (Texts{"Bipolar", "MOSFET"}));
+  EXPECT_EQ(s.parts, (Texts{"Q1", "Q2"}));  // sorted; the inactive one left out
+  const auto has = [&](const std::string& text) {
+    return std::find(s.variables.begin(), s.variables.end(), text) != s.variables.end();
+  };
+  EXPECT_TRUE(has("VBE(Q1)\t(Voltage Base Emitter)"));
+  for (const std::string& v : s.variables) EXPECT_NE(v.find("(Q1)"), std::string::npos) << v;
+  s.SelectVariable(
+      static_cast<int>(std::find(s.variables.begin(), s.variables.end(), "VBE(Q1)\t(Voltage Base Emitter)") -
+                       s.variables.begin()));
+  EXPECT_EQ(s.BuildInsertText(), "VBE(Q1)");
+  s.SelectFamily(1);
+  EXPECT_EQ(s.parts, (Texts{"M1"}));
+  EXPECT_TRUE(has("VGS(M1)\t(Voltage Gate Source)"));
+  SetLimitCircuitSource(nullptr);
+  SetCurrentAnalysisType(-1);
 }
 
 }  // namespace
