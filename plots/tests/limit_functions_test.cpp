@@ -8,12 +8,15 @@
 #include <memory>
 
 #include "catalog/component_type.h"
+#include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/expr_circuit.h"
 #include "expr/compiler/expr_devices.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/variable_lister.h"
+#include "plots/limits/limits_doc.h"
 
 namespace orvx {
 namespace {
@@ -164,13 +167,16 @@ class TransistorCircuit final : public IExprCircuit {
   double value = 0;
 };
 
-// Without a registered lister or source: the walk of the context's circuit
-// and the variable menus' own answers.
-TEST(LimitFunctionsOfACircuit, TheContextsPartsAndTheirVariablesAreListed) {
+// Without a registered lister or source: the walk of the current
+// analysis's circuit and the variable menus' own answers.
+TEST(LimitFunctionsOfACircuit, PartsAndVariablesOfTheCurrentAnalysisAreListed) {
   InitComponentTypeTable();
-  CThread context;
-  context.exprCircuit = std::make_unique<TransistorCircuit>();
-  SetLimitCircuitSource([&context] { return LimitCircuitOf(&context); });
+  CCTDoc* circuit = NewCTDocument(2);
+  ASSERT_NE(circuit, nullptr);
+  GetDocThread(circuit)->exprCircuit = std::make_unique<TransistorCircuit>();
+  CAnalysisLimitsDoc plot{0};
+  plot.ownerDoc = circuit;
+  CurrentAnalysis().plotDocument = &plot;
   SetCurrentAnalysisType(0);
   LastLimitFamily.clear(), LastLimitPart.clear(), LastLimitVariable.clear();
   LimitFunctionsState s(kOpVoltage, "Device Voltages...");
@@ -191,8 +197,10 @@ TEST(LimitFunctionsOfACircuit, TheContextsPartsAndTheirVariablesAreListed) {
   s.SelectFamily(1);
   EXPECT_EQ(s.parts, (Texts{"M1"}));
   EXPECT_TRUE(has("VGS(M1)\t(Voltage Gate Source)"));
-  SetLimitCircuitSource(nullptr);
+  CurrentAnalysis().plotDocument = nullptr;
   SetCurrentAnalysisType(-1);
+  plot.ownerDoc = nullptr;
+  delete circuit;
 }
 
 }  // namespace
