@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "catalog/component_type.h"
 #include "engine/context/documents.h"
@@ -15,6 +15,7 @@
 #include "expr/compiler/expr_circuit.h"
 #include "expr/compiler/expr_devices.h"
 #include "expr/compiler/expr_opcodes.h"
+#include "expr/tests/parts_circuit.h"
 #include "expr/variable_lister.h"
 #include "plots/limits/limits_doc.h"
 
@@ -134,38 +135,17 @@ TEST_F(LimitFunctionsTest, NoCircuitGivesEmptyLists) {
 
 // The generated circuit's parts as the walk reads them: two bipolar
 // transistors, a MOSFET and an inactive transistor.
-class TransistorCircuit final : public IExprCircuit {
- public:
-  TransistorCircuit() {
-    Add("Q2", kPartNpn, 0x10, ExprFamily::kBipolar);
-    Add("M1", kPartNmos, 0x20, ExprFamily::kMosfet);
-    Add("Q1", kPartNpn, 0x10, ExprFamily::kBipolar);
-    Add("Q9", kPartNpn, 0x10, ExprFamily::kBipolar).active = false;
+std::unique_ptr<IExprCircuit> TransistorCircuit() {
+  auto circuit = std::make_unique<test::PartsCircuit>();
+  for (const char* name : {"Q2", "M1", "Q1", "Q9"}) {
+    const bool mos = name[0] == 'M';
+    ExprPartEntry& e = circuit->Add(name, mos ? kPartNmos : kPartNpn, mos ? 0x20 : 0x10,
+                                    mos ? ExprFamily::kMosfet : ExprFamily::kBipolar);
+    e.device.familyName = mos ? "MOSFET" : "Bipolar";
+    e.active = std::string_view(name) != "Q9";
   }
-  bool TopLevelPart(int index, ExprPartEntry* entry) override {
-    if (index >= static_cast<int>(parts.size())) return false;
-    *entry = parts[static_cast<std::size_t>(index)];
-    return true;
-  }
-  void* DeviceValue(const ExprDevice&, ExprValue, std::string_view, bool) override { return &value; }
-
- private:
-  ExprPartEntry& Add(const char* name, int type, std::uint32_t classes, ExprFamily family) {
-    ExprPartEntry& e = parts.emplace_back();
-    e.name = name;
-    e.active = true;
-    e.device.handle = this;
-    e.device.partName = name;
-    e.device.componentType = type;
-    e.device.classBits = classes;
-    e.device.family = family;
-    e.device.familyName = family == ExprFamily::kBipolar ? "Bipolar" : "MOSFET";
-    for (int i = 0; i < 4; ++i) e.device.nodes[i] = i + 1;
-    return e;
-  }
-  std::vector<ExprPartEntry> parts;
-  double value = 0;
-};
+  return circuit;
+}
 
 // Without a registered lister or source: the walk of the current
 // analysis's circuit and the variable menus' own answers.
@@ -173,7 +153,7 @@ TEST(LimitFunctionsOfACircuit, PartsAndVariablesOfTheCurrentAnalysisAreListed) {
   InitComponentTypeTable();
   CCTDoc* circuit = NewCTDocument(2);
   ASSERT_NE(circuit, nullptr);
-  GetDocThread(circuit)->exprCircuit = std::make_unique<TransistorCircuit>();
+  GetDocThread(circuit)->exprCircuit = TransistorCircuit();
   CAnalysisLimitsDoc plot{0};
   plot.ownerDoc = circuit;
   CurrentAnalysis().plotDocument = &plot;

@@ -26,13 +26,26 @@
 namespace orvx::testing {
 namespace {
 
-class ErrorWindowPlacesTest : public UserPathFixture {};
-
 QLineEdit* EditShowing(QWidget* dialog, const QString& text) {
   for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
     if (edit->isVisible() && edit->text() == text) return edit;
   return nullptr;
 }
+
+class ErrorWindowPlacesTest : public UserPathFixture {
+ protected:
+  // The limits' time range given a name the circuit does not know; the
+  // Run button that starts the run which stops at it (null when either is
+  // not there).
+  static QPushButton* RunWithAnUnknownName(UserPath& user, QWidget* limits) {
+    QLineEdit* range = EditShowing(limits, "5m");
+    if (!range) return nullptr;
+    user.Click(range, range->rect().center());
+    range->selectAll();
+    QTest::keyClicks(range, "5m+nosuch");
+    return ControlWithText<QPushButton>(limits, "Run");
+  }
+};
 
 // The error window: the read-only text of the main window's docked bar.
 QPlainTextEdit* ErrorText(QWidget* main) {
@@ -59,12 +72,7 @@ TEST_F(ErrorWindowPlacesTest, ALimitFieldsErrorLineOpensTheLimitsAtTheField) {
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     QWidget* limits = OpenSchematicTransientLimits(user);
     ASSERT_NE(limits, nullptr);
-    QLineEdit* range = EditShowing(limits, "5m");
-    ASSERT_NE(range, nullptr);
-    user.Click(range, range->rect().center());
-    range->selectAll();
-    QTest::keyClicks(range, "5m+nosuch");
-    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    QPushButton* run = RunWithAnUnknownName(user, limits);
     ASSERT_NE(run, nullptr);
     // The run stops at the field and says so in a message box too.
     user.AnswerDialog("OV11 Error", "OK");
@@ -149,12 +157,7 @@ TEST_F(ErrorWindowPlacesTest, AMessageOverTheLimitsDialogDisablesTheMainWindowUn
     ASSERT_NE(main, nullptr);
     QWidget* limits = OpenSchematicTransientLimits(user);
     ASSERT_NE(limits, nullptr);
-    QLineEdit* range = EditShowing(limits, "5m");
-    ASSERT_NE(range, nullptr);
-    user.Click(range, range->rect().center());
-    range->selectAll();
-    QTest::keyClicks(range, "5m+nosuch");
-    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    QPushButton* run = RunWithAnUnknownName(user, limits);
     ASSERT_NE(run, nullptr);
     bool seen = false, menusOn = true, documentsOn = true, limitsOn = false;
     QTimer look;

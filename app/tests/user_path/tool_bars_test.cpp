@@ -180,6 +180,17 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
   EXPECT_EQ(status, 0);
 }
 
+// The transient run's plot window once it shows; null when it does not.
+QMdiSubWindow* WaitForTransientWindow(UserPath& user) {
+  QMdiSubWindow* plot = nullptr;
+  user.WaitUntil([&] {
+    for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+      if (w->isVisible() && w->windowTitle().contains("Transient", Qt::CaseInsensitive)) plot = w;
+    return plot != nullptr;
+  });
+  return plot;
+}
+
 // A transient run's plot window carries its bar above the plot, beside
 // the view rather than over it: its Data Points button switches the
 // plot's data points as the command does and shows them on, and the
@@ -188,12 +199,8 @@ TEST_F(ToolBarsUserPathTest, ThePlotWindowsBarSitsAboveThePlotAndLeavesItTheKeys
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
-    QMdiSubWindow* plot = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
-        if (w->isVisible() && w->windowTitle().contains("Transient", Qt::CaseInsensitive)) plot = w;
-      return plot != nullptr;
-    }));
+    QMdiSubWindow* plot = WaitForTransientWindow(user);
+    ASSERT_NE(plot, nullptr);
     QToolBar* bar = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] {
       bar = plot->findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
@@ -306,12 +313,8 @@ TEST_F(ToolBarsUserPathTest, ARunPutsThePalettesAwayUntilItsWindowCloses) {
     const auto away = [&] { return !palette->isVisible() || !choice->isEnabled(); };
     ASSERT_FALSE(away());
     ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
-    QMdiSubWindow* plot = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
-        if (w->isVisible() && w->windowTitle().contains("Transient", Qt::CaseInsensitive)) plot = w;
-      return plot != nullptr;
-    }));
+    QMdiSubWindow* plot = WaitForTransientWindow(user);
+    ASSERT_NE(plot, nullptr);
     EXPECT_TRUE(user.WaitUntil(away));
     plot->close();
     EXPECT_TRUE(user.WaitUntil([&] { return !away(); }));
