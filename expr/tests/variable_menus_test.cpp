@@ -11,33 +11,12 @@
 #include "expr/compiler/device_tables.h"
 #include "expr/compiler/expr_circuit.h"
 #include "expr/expr_symbol.h"
+#include "expr/tests/parts_circuit.h"
 
 namespace orvx {
 namespace {
 
-class PartsCircuit final : public IExprCircuit {
- public:
-  ExprPartEntry& Add(const std::string& name, int type, uint32_t classes, ExprFamily family) {
-    ExprPartEntry& e = parts.emplace_back();
-    e.name = name;
-    e.active = true;
-    e.device.handle = this;
-    e.device.partName = name;
-    e.device.componentType = type;
-    e.device.classBits = classes;
-    e.device.family = family;
-    for (int i = 0; i < 4; ++i) e.device.nodes[i] = i + 1;
-    return e;
-  }
-  bool TopLevelPart(int index, ExprPartEntry* entry) override {
-    if (index >= static_cast<int>(parts.size())) return false;
-    *entry = parts[static_cast<size_t>(index)];
-    return true;
-  }
-  void* DeviceValue(const ExprDevice&, ExprValue, std::string_view, bool) override { return &value; }
-  std::vector<ExprPartEntry> parts;
-  double value = 0;
-};
+using test::PartsCircuit;
 
 const ExprSymbol& Symbol(std::string_view name) {
   for (const ExprSymbol& s : ExprSymbols())

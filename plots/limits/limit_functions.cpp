@@ -5,7 +5,11 @@
 
 #include "catalog/component_type.h"
 #include "core/str/str.h"
+#include "engine/documents/run_lifecycle.h"
+#include "expr/compiler/expr_circuit.h"
+#include "expr/compiler/expr_devices.h"
 #include "expr/variable_lister.h"
+#include "plots/limits/limits_doc.h"
 
 namespace orvx {
 
@@ -34,6 +38,31 @@ bool ListedType(int type) {
 
 }  // namespace
 
+LimitCircuit LimitCircuitOf(CThread* context) {
+  LimitCircuit circuit;
+  circuit.context = context;
+  if (!context) return circuit;
+  IExprCircuit& parts = CircuitOfContext(context);
+  auto records = std::make_shared<std::vector<ExprPartEntry>>();
+  ExprPartEntry entry;
+  for (int i = 0; parts.TopLevelPart(i, &entry); ++i) records->push_back(entry);
+  for (const ExprPartEntry& e : *records) {
+    LimitPart p;
+    p.name = e.name;
+    p.componentType = e.device.componentType;
+    p.skipped = !e.active;  // top-level parts: no macro instance around them
+    if (e.device.handle) {
+      p.family = VariableFamilyKey(e.device.family);
+      p.familyName =
+          e.device.familyName.empty() ? std::string(DeviceFamilyName(e.device.family)) : e.device.familyName;
+    }
+    p.record = &e;
+    circuit.parts.push_back(std::move(p));
+  }
+  circuit.records = std::move(records);
+  return circuit;
+}
+
 void SetLimitCircuitSource(LimitCircuitSource source) {
   std::lock_guard hold(g_lock);
   g_source = std::move(source);
@@ -46,7 +75,11 @@ LimitFunctionsState::LimitFunctionsState(int category, const std::string& menuTe
     std::lock_guard hold(g_lock);
     source = g_source;
   }
-  if (source) circuit_ = source();
+  if (source) {
+    circuit_ = source();
+  } else if (const auto* limits = dynamic_cast<const CAnalysisLimitsDoc*>(CurrentAnalysis().plotDocument)) {
+    circuit_ = LimitCircuitOf(limits->Context());
+  }
 }
 
 std::string LimitFunctionsState::Title() const {

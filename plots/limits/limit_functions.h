@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,20 +29,27 @@ struct LimitPart {
   int componentType = 0;           // row of the component-type table; 0 without a component
   bool skipped = false;            // marked skipped by generation
   bool macroChainFlagged = false;  // its macro instance (or one around it) is flagged
-  const void* family = nullptr;    // the family (CDeviceHeader) of its device record; null: none
+  const void* family = nullptr;    // the family of its device (a lister's key); null: none
   std::string familyName;
   const void* record = nullptr;  // the part's record, handed to the variable lister
 };
 
+struct ExprPartEntry;
+
 // The generated circuit of the current analysis: its main context and its
-// parts in list order. Netlist generation registers the real walk; the
-// headless default has no circuit.
+// parts in list order.
 struct LimitCircuit {
   CThread* context = nullptr;
   std::vector<LimitPart> parts;
+  // The records the parts point to (the walk's own copies).
+  std::shared_ptr<const std::vector<ExprPartEntry>> records;
 };
+// The top-level parts of the context's generated circuit, each with its
+// device's family and its record for the variable lister.
+LimitCircuit LimitCircuitOf(CThread* context);
 using LimitCircuitSource = std::function<LimitCircuit()>;
-void SetLimitCircuitSource(LimitCircuitSource source);  // null: no circuit
+// null: the circuit of the current analysis's limits (none without one).
+void SetLimitCircuitSource(LimitCircuitSource source);
 
 // The texts chosen last in each list; they outlive the dialog.
 extern std::string LastLimitFamily, LastLimitPart, LastLimitVariable;

@@ -1,7 +1,7 @@
 #include "plots/limits/limits_expression_menus.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <iterator>
 #include <set>
 
 #include "core/services/services.h"
@@ -31,18 +31,17 @@ std::string Label(int id, const char* fallback) {
   return text.empty() ? std::string(fallback) : text;
 }
 
+// The chooser items' labels where the language library has none: what
+// the group's variables are.
 std::string ChooserLabel(int chooserId) {
-  switch (chooserId) {
-    case kChooserAnalogNodes:
-      return Label(chooserId, "Node Voltages");
-    case kChooserDigitalNodes:
-      return Label(chooserId, "Digital States");
-    default: {
-      char text[32];
-      std::snprintf(text, sizeof text, "Group %d", ChooserGroup(chooserId));
-      return Label(chooserId, text);
-    }
-  }
+  static constexpr const char* kLabels[] = {
+      "Device Voltages", "Device Currents", "Resistances",      "Energies",      "Power",
+      "Charges",         "Capacitances",    "Fluxes",           "Inductances",   "B Fields",
+      "H Fields",        "Input Noise",     "Output Noise",     "Node Voltages", "Digital States",
+      "Conductances",    "Impedances",      "Device Quantities"};
+  static_assert(std::size(kLabels) == kExprChooserLast - kExprChooserFirst + 1);
+  if (chooserId < kExprChooserFirst || chooserId > kExprChooserLast) return Label(chooserId, "");
+  return Label(chooserId, kLabels[chooserId - kExprChooserFirst]);
 }
 
 ExprMenuNode Popup(std::string text) {

@@ -3,8 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
 #include "catalog/component_type.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
+#include "expr/analysis_type.h"
+#include "expr/compiler/expr_circuit.h"
+#include "expr/compiler/expr_devices.h"
+#include "expr/compiler/expr_opcodes.h"
+#include "expr/tests/parts_circuit.h"
 #include "expr/variable_lister.h"
+#include "plots/limits/limits_doc.h"
 
 namespace orvx {
 namespace {
@@ -118,6 +131,56 @@ TEST_F(LimitFunctionsTest, NoCircuitGivesEmptyLists) {
   s.FillVariableList();
   EXPECT_TRUE(s.families.empty() && s.parts.empty() && s.variables.empty());
   EXPECT_EQ(s.BuildInsertText(), "");
+}
+
+// The generated circuit's parts as the walk reads them: two bipolar
+// transistors, a MOSFET and an inactive transistor.
+std::unique_ptr<IExprCircuit> TransistorCircuit() {
+  auto circuit = std::make_unique<test::PartsCircuit>();
+  for (const char* name : {"Q2", "M1", "Q1", "Q9"}) {
+    const bool mos = name[0] == 'M';
+    ExprPartEntry& e = circuit->Add(name, mos ? kPartNmos : kPartNpn, mos ? 0x20 : 0x10,
+                                    mos ? ExprFamily::kMosfet : ExprFamily::kBipolar);
+    e.device.familyName = mos ? "MOSFET" : "Bipolar";
+    e.active = std::string_view(name) != "Q9";
+  }
+  return circuit;
+}
+
+// Without a registered lister or source: the walk of the current
+// analysis's circuit and the variable menus' own answers.
+TEST(LimitFunctionsOfACircuit, PartsAndVariablesOfTheCurrentAnalysisAreListed) {
+  InitComponentTypeTable();
+  CCTDoc* circuit = NewCTDocument(2);
+  ASSERT_NE(circuit, nullptr);
+  GetDocThread(circuit)->exprCircuit = TransistorCircuit();
+  CAnalysisLimitsDoc plot{0};
+  plot.ownerDoc = circuit;
+  CurrentAnalysis().plotDocument = &plot;
+  SetCurrentAnalysisType(0);
+  LastLimitFamily.clear(), LastLimitPart.clear(), LastLimitVariable.clear();
+  LimitFunctionsState s(kOpVoltage, "Device Voltages...");
+  s.FillFamilyList();
+  s.FillPartList();
+  s.FillVariableList();
+  EXPECT_EQ(s.families, (Texts{"Bipolar", "MOSFET"}));
+  EXPECT_EQ(s.parts, (Texts{"Q1", "Q2"}));  // sorted; the inactive one left out
+  const auto has = [&](const std::string& text) {
+    return std::find(s.variables.begin(), s.variables.end(), text) != s.variables.end();
+  };
+  EXPECT_TRUE(has("VBE(Q1)\t(Voltage Base Emitter)"));
+  for (const std::string& v : s.variables) EXPECT_NE(v.find("(Q1)"), std::string::npos) << v;
+  s.SelectVariable(
+      static_cast<int>(std::find(s.variables.begin(), s.variables.end(), "VBE(Q1)\t(Voltage Base Emitter)") -
+                       s.variables.begin()));
+  EXPECT_EQ(s.BuildInsertText(), "VBE(Q1)");
+  s.SelectFamily(1);
+  EXPECT_EQ(s.parts, (Texts{"M1"}));
+  EXPECT_TRUE(has("VGS(M1)\t(Voltage Gate Source)"));
+  CurrentAnalysis().plotDocument = nullptr;
+  SetCurrentAnalysisType(-1);
+  plot.ownerDoc = nullptr;
+  delete circuit;
 }
 
 }  // namespace

@@ -104,8 +104,11 @@ TEST(ExpressionMenus, TransientMenuAndLongLists) {
   EXPECT_EQ(d->children.size(), 10u);
   // Long groups are chooser items, short ones submenus, empty ones absent;
   // the transient adds groups 17 (233) but AC's noise entries are absent.
-  EXPECT_NE(menu.Find(224), nullptr);
-  EXPECT_NE(menu.Find(241), nullptr);
+  ASSERT_NE(menu.Find(224), nullptr);
+  ASSERT_NE(menu.Find(241), nullptr);
+  // Without the language library's texts the chooser items say what they list.
+  EXPECT_EQ(menu.Find(224)->text, "Device Voltages...");
+  EXPECT_EQ(menu.Find(241)->text, "Device Quantities...");
   EXPECT_EQ(menu.Find(225), nullptr);
   EXPECT_EQ(menu.Find(227), nullptr);
   EXPECT_EQ(vars.Child("NOISE"), nullptr);

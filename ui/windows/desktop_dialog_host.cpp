@@ -1,8 +1,12 @@
 #include "ui/windows/desktop_dialog_host.h"
 
+#include <QColorDialog>
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/font_page.h"
+#include "platform/gui/painter_dc.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/bars/status_panes.h"
 #include "ui/bars/toolbar_ids.h"
@@ -74,6 +78,23 @@ void DesktopDialogHost::StoreToolBarButtons(int kind, const std::vector<ToolBarB
       }
   // The open windows of the kind show the change at once.
   if (CMainFrame* frame = MainFrame()) RebuildWindowToolBars(frame->MdiArea(), kind);
+}
+
+bool DesktopDialogHost::EditFont(QWidget* parent, FontDesc* font) {
+  if (!font) return false;
+  FontDesc edited = *font;
+  CFontProp sheet(parent, &edited, kFaceFilterAll, &edited.colour);
+  if (sheet.DoModal() != kIdOk) return false;
+  *font = edited;
+  return true;
+}
+
+bool DesktopDialogHost::ChooseColour(QWidget* parent, ColorValue* colour) {
+  if (!colour) return false;
+  const QColor chosen = QColorDialog::getColor(ToQColor(*colour), parent);
+  if (!chosen.isValid()) return false;
+  *colour = FromQColor(chosen);
+  return true;
 }
 
 }  // namespace orvx

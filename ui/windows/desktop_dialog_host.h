@@ -21,6 +21,11 @@ class DesktopDialogHost : public IDialogHost {
   // settings file keeps.
   std::vector<ToolBarButtonChoice> ToolBarButtons(int kind) override;
   void StoreToolBarButtons(int kind, const std::vector<ToolBarButtonChoice>& buttons) override;
+  // The font-and-colour sheet on the descriptor (its colour on the colour
+  // page), modal; the descriptor takes the choice on OK only.
+  bool EditFont(QWidget* parent, FontDesc* font) override;
+  // The colour chooser on the colour; unchanged when cancelled.
+  bool ChooseColour(QWidget* parent, ColorValue* colour) override;
 };
 
 }  // namespace orvx

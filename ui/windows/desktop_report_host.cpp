@@ -1,15 +1,21 @@
 #include "ui/windows/desktop_report_host.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QThread>
 #include <functional>
+#include <vector>
 
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/message_host.h"
 #include "platform/gui/ui_thread.h"
 #include "ui/bars/error_lines.h"
+#include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/error_bar.h"
+#include "ui/windows/main_frame.h"
 #include "ui/windows/splash_wnd.h"
 
 namespace orvx {
@@ -48,7 +54,55 @@ void KeepForErrorWindow(const std::string& text, const std::string& caption) {
   HoldErrorWindowMessage(caption.substr(kCaptionStart.size()) + ": " + text);
 }
 
+// The main window's parts disabled by EnableMainWindow(false), and how
+// deep the pairs nest. Window thread only.
+struct MainWindowLock {
+  int depth = 0;
+  std::vector<QPointer<QWidget>> disabled;
+};
+MainWindowLock& MainLock() {
+  static MainWindowLock lock;
+  return lock;
+}
+
+void LockMainWindow(bool enable) {
+  MainWindowLock& lock = MainLock();
+  if (!enable) {
+    if (lock.depth++ > 0) return;
+    CMainFrame* frame = MainFrame();
+    if (!frame) return;
+    // Disabling the frame itself would disable every window it owns too,
+    // the dialog a message stands over among them.
+    for (QWidget* part : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (!part->isWindow() && part->isEnabled()) {
+        part->setEnabled(false);
+        lock.disabled.emplace_back(part);
+      }
+    return;
+  }
+  if (lock.depth == 0 || --lock.depth > 0) return;
+  for (const QPointer<QWidget>& part : lock.disabled)
+    if (part) part->setEnabled(true);
+  lock.disabled.clear();
+}
+
 }  // namespace
+
+// A worker does not wait for the window thread to answer (the window
+// thread may be waiting for it): it sees no limits dialog.
+CWnd* DesktopReportHost::CurrentLimitsDialog() {
+  if (!WindowLayerUp() || !OnUiThread()) return inner_->CurrentLimitsDialog();
+  CAnalysisLimitsDlg* open = OpenLimitsDialog();
+  return open ? WindowOf(open) : nullptr;
+}
+
+// A worker's pair is queued, so it keeps its order.
+void DesktopReportHost::EnableMainWindow(bool enable) {
+  if (!WindowLayerUp()) return inner_->EnableMainWindow(enable);
+  if (OnUiThread()) return LockMainWindow(enable);
+  QMetaObject::invokeMethod(
+      qApp, [enable] { LockMainWindow(enable); }, Qt::QueuedConnection);
+}
 
 // The program's question and message services: without them a question
 // asked in the desktop would get the batch's silent default answer.

@@ -57,8 +57,13 @@ class DesktopReportHost : public IReportHost {
   CWnd* WindowFromHandle(WindowHandle a0) override { return inner_->WindowFromHandle(a0); }
   std::string WindowText(CWnd* a0) override { return inner_->WindowText(a0); }
   CWnd* SplashWindow() override { return inner_->SplashWindow(); }
-  CWnd* CurrentLimitsDialog() override { return inner_->CurrentLimitsDialog(); }
-  void EnableMainWindow(bool a0) override { inner_->EnableMainWindow(a0); }
+  // The open analysis-limits dialog, which is modeless: a message or a
+  // chooser it owns disables the main window while it is up.
+  CWnd* CurrentLimitsDialog() override;
+  // Off and on in pairs (they nest): the main window's own bars and
+  // documents take no input in between; the windows it owns (the limits
+  // dialog, the message over it) stay enabled.
+  void EnableMainWindow(bool enable) override;
   std::string CommandShortcutText(int a0) override { return inner_->CommandShortcutText(a0); }
   ReportViewInfo DescribeView(CMDIView* a0) override { return inner_->DescribeView(a0); }
   ReportFrameInfo DescribeFrame(CMDIFrame* a0) override { return inner_->DescribeFrame(a0); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "catalog/analysis_kinds.h"
 #include "core/files/document_files.h"
 #include "core/files/file_search.h"
 #include "core/lists/doc_list.h"
@@ -32,6 +33,7 @@ ModePaneFacts CurrentModePaneFacts() {
   IViewHost& host = ViewHost();
   ModePaneFacts facts;
   facts.dynamicDisplay = host.DynamicAnalysisMode();
+  facts.dynamicDc = CurrentAnalysis().dynamicMode == kAnalysisDynamicDC;
   facts.runActive = host.RunInProgress() && !host.RunPaused();
   facts.probeMode = host.ProbeMode();
   if (const CDoc* doc = GetActiveDoc()) {

@@ -5,6 +5,8 @@
 // clang-format on
 #include "ui/windows/optimize_command.h"
 #include "ui/windows/plot_window.h"
+
+#include "ui/windows/component_palette_bar.h"
 // clang-format on
 
 #include <QAction>
@@ -54,19 +56,19 @@
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/default_records.h"
 #include "ui/services/autorun/batch_state.h"
-#include "ui/shell/menu_builders.h"
 #include "ui/shell/frame_commands.h"
-#include "ui/windows/fft_window.h"
-#include "ui/windows/performance_window.h"
+#include "ui/shell/menu_builders.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/fft_window.h"
 #include "ui/windows/main_frame.h"
-#include "ui/windows/plot_sheet_defaults.h"
-#include "ui/windows/watch_window.h"
-#include "ui/windows/plot_pane_tabs.h"
 #include "ui/windows/main_menu.h"
-#include "ui/windows/status_bar2.h"
 #include "ui/windows/op_methods_dlg.h"
+#include "ui/windows/performance_window.h"
+#include "ui/windows/plot_pane_tabs.h"
+#include "ui/windows/plot_sheet_defaults.h"
+#include "ui/windows/status_bar2.h"
 #include "ui/windows/text_view.h"
+#include "ui/windows/watch_window.h"
 
 namespace orvx {
 namespace {
@@ -802,6 +804,10 @@ void InstallPlotWindows() {
   hooks.finalRedraw = &RepaintPlot;
   hooks.invalidateView = &RepaintPlot;
   hooks.plotUpdateAfterRun = [](CG2DDoc& doc, int, int) { RepaintPlot(doc); };
+  // The component palettes are put away while an interactive run has the
+  // screen (from its generation to the close of its analysis windows).
+  hooks.hideOtherWindows = [](CG2DDoc&) { HidePaletteBars(kHideForRun); };
+  hooks.showOtherWindows = [](CG2DDoc&) { RestorePaletteBars(kHideForRun); };
   SetDistortionOutputWindows(&g_numericOutput);
   SetFrameAnalysisWindows(&g_analysisWindows);
   SetPlotDocumentDefaults(&ApplyUserPlotDefaults);
@@ -836,6 +842,8 @@ void UninstallPlotWindows() {
   hooks.finalRedraw = g_previous.finalRedraw;
   hooks.invalidateView = g_previous.invalidateView;
   hooks.plotUpdateAfterRun = g_previous.plotUpdateAfterRun;
+  hooks.hideOtherWindows = g_previous.hideOtherWindows;
+  hooks.showOtherWindows = g_previous.showOtherWindows;
   SetPlotSheetDefaults({});
   UninstallWatchWindows();
   SetDistortionOutputWindows(nullptr);

@@ -1,15 +1,18 @@
 // A line of the error window leads to the place its message names: a run
 // that stopped at a limit field brings the limits dialog back with that
-// field focused when the line is double-clicked.
+// field focused when the line is double-clicked. The message of such a
+// run stands over the limits dialog with the main window disabled.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,13 +26,26 @@
 namespace orvx::testing {
 namespace {
 
-class ErrorWindowPlacesTest : public UserPathFixture {};
-
 QLineEdit* EditShowing(QWidget* dialog, const QString& text) {
   for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
     if (edit->isVisible() && edit->text() == text) return edit;
   return nullptr;
 }
+
+class ErrorWindowPlacesTest : public UserPathFixture {
+ protected:
+  // The limits' time range given a name the circuit does not know; the
+  // Run button that starts the run which stops at it (null when either is
+  // not there).
+  static QPushButton* RunWithAnUnknownName(UserPath& user, QWidget* limits) {
+    QLineEdit* range = EditShowing(limits, "5m");
+    if (!range) return nullptr;
+    user.Click(range, range->rect().center());
+    range->selectAll();
+    QTest::keyClicks(range, "5m+nosuch");
+    return ControlWithText<QPushButton>(limits, "Run");
+  }
+};
 
 // The error window: the read-only text of the main window's docked bar.
 QPlainTextEdit* ErrorText(QWidget* main) {
@@ -56,12 +72,7 @@ TEST_F(ErrorWindowPlacesTest, ALimitFieldsErrorLineOpensTheLimitsAtTheField) {
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     QWidget* limits = OpenSchematicTransientLimits(user);
     ASSERT_NE(limits, nullptr);
-    QLineEdit* range = EditShowing(limits, "5m");
-    ASSERT_NE(range, nullptr);
-    user.Click(range, range->rect().center());
-    range->selectAll();
-    QTest::keyClicks(range, "5m+nosuch");
-    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    QPushButton* run = RunWithAnUnknownName(user, limits);
     ASSERT_NE(run, nullptr);
     // The run stops at the field and says so in a message box too.
     user.AnswerDialog("OV11 Error", "OK");
@@ -126,6 +137,48 @@ TEST_F(ErrorWindowPlacesTest, APartsErrorLineSelectsThePartInTheSchematic) {
     })) << errors->toPlainText().toStdString();
     EXPECT_EQ(selected, std::vector<std::string>{"R1"});
     EXPECT_EQ(frame->mdiArea()->activeSubWindow(), frame);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
+
+namespace orvx::testing {
+namespace {
+
+// A message the modeless limits dialog owns keeps the main window's bars
+// and documents from input while it is up; the dialog under it stays
+// enabled, and everything is enabled again once it is answered.
+TEST_F(ErrorWindowPlacesTest, AMessageOverTheLimitsDialogDisablesTheMainWindowUntilAnswered) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    auto* main = qobject_cast<QMainWindow*>(user.MainWindow());
+    ASSERT_NE(main, nullptr);
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    QPushButton* run = RunWithAnUnknownName(user, limits);
+    ASSERT_NE(run, nullptr);
+    bool seen = false, menusOn = true, documentsOn = true, limitsOn = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->windowTitle().contains("OV11 Error")) return;
+      seen = true;
+      menusOn = main->menuWidget()->isEnabled();
+      documentsOn = main->centralWidget()->isEnabled();
+      limitsOn = limits->isEnabled();
+      user.AnswerDialog("OV11 Error", "OK");
+      look.stop();
+    });
+    look.start(10);
+    user.Click(run, run->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return seen && user.DialogsAnswered(); }));
+    EXPECT_FALSE(menusOn);
+    EXPECT_FALSE(documentsOn);
+    EXPECT_TRUE(limitsOn);
+    EXPECT_TRUE(user.WaitUntil(
+        [&] { return main->menuWidget()->isEnabled() && main->centralWidget()->isEnabled(); }));
   });
   EXPECT_EQ(status, 0);
 }

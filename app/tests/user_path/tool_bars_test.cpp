@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
+#include "ui/windows/component_palette_bar.h"
 
 namespace orvx::testing {
 namespace {
@@ -178,6 +180,17 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
   EXPECT_EQ(status, 0);
 }
 
+// The transient run's plot window once it shows; null when it does not.
+QMdiSubWindow* WaitForTransientWindow(UserPath& user) {
+  QMdiSubWindow* plot = nullptr;
+  user.WaitUntil([&] {
+    for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+      if (w->isVisible() && w->windowTitle().contains("Transient", Qt::CaseInsensitive)) plot = w;
+    return plot != nullptr;
+  });
+  return plot;
+}
+
 // A transient run's plot window carries its bar above the plot, beside
 // the view rather than over it: its Data Points button switches the
 // plot's data points as the command does and shows them on, and the
@@ -186,12 +199,8 @@ TEST_F(ToolBarsUserPathTest, ThePlotWindowsBarSitsAboveThePlotAndLeavesItTheKeys
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
-    QMdiSubWindow* plot = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
-        if (w->isVisible() && w->windowTitle().contains("Transient", Qt::CaseInsensitive)) plot = w;
-      return plot != nullptr;
-    }));
+    QMdiSubWindow* plot = WaitForTransientWindow(user);
+    ASSERT_NE(plot, nullptr);
     QToolBar* bar = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] {
       bar = plot->findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
@@ -275,6 +284,40 @@ TEST_F(ToolBarsUserPathTest, AnImageDrawnInTheButtonEditorIsTheButtonsAfterARest
     user.AnswerDialog("", "Yes");
     ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
     EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
+
+namespace orvx::testing {
+namespace {
+
+// An interactive run puts the component palettes away (a floating one
+// hidden, a docked one greyed) and closing its analysis window brings them
+// back as they were.
+TEST_F(ToolBarsUserPathTest, ARunPutsThePalettesAwayUntilItsWindowCloses) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    QToolBar* palette = FirstPalette(user);
+    ASSERT_NE(palette, nullptr);
+    user.Key(Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return palette->isVisible(); }, 2000));
+    auto* bar = dynamic_cast<CComponentPaletteBar*>(palette);
+    ASSERT_NE(bar, nullptr);
+    // The list or, docked along the top, the combo box the palette shows.
+    QWidget* choice = bar->ListBox()->isVisible() ? static_cast<QWidget*>(bar->ListBox())
+                                                  : static_cast<QWidget*>(bar->ComboBox());
+    const auto away = [&] { return !palette->isVisible() || !choice->isEnabled(); };
+    ASSERT_FALSE(away());
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    QMdiSubWindow* plot = WaitForTransientWindow(user);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_TRUE(user.WaitUntil(away));
+    plot->close();
+    EXPECT_TRUE(user.WaitUntil([&] { return !away(); }));
   });
   EXPECT_EQ(status, 0);
 }

@@ -8,12 +8,14 @@
 #include <QMdiArea>
 #include <string>
 
+#include "catalog/analysis_kinds.h"
 #include "circuit/circuit_services.h"
 #include "core/files/document_files.h"
 #include "core/lists/doc_list.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/source_names/source_names.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
@@ -102,6 +104,14 @@ TEST_F(DesktopWindowFactsTest, ModePaneFollowsTheActiveWindowAndTheRun) {
   facts = CurrentModePaneFacts();
   EXPECT_TRUE(facts.dynamicDisplay);
   EXPECT_TRUE(facts.probeMode);
+  // The dynamic display names a dynamic DC analysis (an operating point
+  // run of a dialog) as such.
+  EXPECT_FALSE(facts.dynamicDc);
+  CurrentAnalysis().dynamicMode = kAnalysisDynamicDC;
+  EXPECT_EQ(ChooseModePane(CurrentModePaneFacts()).text, "DC Operating point");
+  CurrentAnalysis().dynamicMode = kAnalysisDynamicAC;
+  EXPECT_FALSE(CurrentModePaneFacts().dynamicDc);
+  CurrentAnalysis().dynamicMode = -1;
   // No current circuit or run: no thread count.
   EXPECT_EQ(CountRunningThreads(), -1);
 }

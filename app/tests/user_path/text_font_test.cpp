@@ -1,0 +1,112 @@
+// The font and colour buttons of a text window's own tool bar open their
+// choosers, and what is chosen there is one undo step of the text.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "engine/context/documents.h"
+#include "ui/windows/text_view.h"
+
+namespace orvx::testing {
+namespace {
+
+constexpr int kColorButton = 17450;
+constexpr int kFontButton = 17452;
+
+class TextFontTest : public UserPathFixture {};
+
+QToolButton* BarButton(UserPath& user, QWidget* window, int command) {
+  QToolButton* button = nullptr;
+  user.WaitUntil([&] {
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+      if ((button = bar->findChild<QToolButton*>(QString::number(command))) && button->isVisible() &&
+          button->isEnabled())
+        return true;
+    return false;
+  });
+  return button;
+}
+
+// Once a modal dialog with the title is up and the step has done its part
+// (false: not ready yet), the dialog is answered with OK.
+void WhenModalShows(UserPath& user, const QString& title, std::function<bool(QWidget*)> step) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [&user, timer, title, step] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->windowTitle().contains(title) || !step(modal)) return;
+    user.AnswerDialog(title.toStdString(), "OK");
+    timer->deleteLater();
+    timer->stop();
+  });
+  timer->start(10);
+}
+
+FontDesc Font(CTxtView* view) {
+  CircuitPage* page = view->TextDocument()->TextPage(0, view->currentPage);
+  return page ? page->display.textFont : FontDesc{};
+}
+
+TEST_F(TextFontTest, TheTextBarsFontAndColourButtonsChangeThePageAsUndoSteps) {
+  const std::string text = dir_.Write("notes.txt", "R1 1 0 1k\r\n");
+  const int status = UserPath::Run(Arguments(text), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("notes.txt")) != nullptr; }));
+    CTxtView* view = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>())
+      if (auto* v = dynamic_cast<CTxtView*>(w)) view = v;
+    ASSERT_NE(view, nullptr);
+    CTxtDoc* doc = view->TextDocument();
+    ASSERT_NE(doc, nullptr);
+    const FontDesc before = Font(view);
+    ASSERT_EQ(before.style & kFontUnderline, 0);
+    QToolButton* font = BarButton(user, window, kFontButton);
+    ASSERT_NE(font, nullptr);
+    // Cancelled: nothing to undo.
+    user.AnswerDialog("Font And Color", "Cancel");
+    user.Click(font, font->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_FALSE(doc->CanUndo());
+    // Underlined and confirmed: the font change is the step to undo.
+    WhenModalShows(user, "Font And Color", [&](QWidget* sheet) {
+      QCheckBox* underline = nullptr;
+      for (QCheckBox* box : sheet->findChildren<QCheckBox*>())
+        if (box->isVisible() && box->text() == "Underline") underline = box;
+      if (!underline) return false;
+      user.Click(underline, underline->rect().center());
+      return true;
+    });
+    user.Click(font, font->rect().center());
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (Font(view).style & kFontUnderline) && user.DialogsAnswered(); }));
+    EXPECT_EQ(doc->UndoMenuText(), "&Undo Font Change");
+    QToolButton* colour = BarButton(user, window, kColorButton);
+    ASSERT_NE(colour, nullptr);
+    // The chooser's colour is set as its own fields set it.
+    WhenModalShows(user, "Select Color", [&](QWidget* dialog) {
+      auto* chooser = qobject_cast<QColorDialog*>(dialog);
+      if (!chooser) return false;
+      chooser->setCurrentColor(QColor(255, 0, 0));
+      return true;
+    });
+    user.Click(colour, colour->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return Font(view).colour == 0x0000FFu && user.DialogsAnswered(); }));
+    EXPECT_EQ(doc->UndoMenuText(), "&Undo Color Change");
+    // Undo takes both back, as two steps.
+    doc->Undo();
+    doc->Undo();
+    EXPECT_EQ(Font(view).style & kFontUnderline, 0);
+    EXPECT_EQ(Font(view).colour, before.colour);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
