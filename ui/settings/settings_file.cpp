@@ -1,4 +1,5 @@
 #include "ui/settings/settings_file.h"
+#include "ui/shell/tip_file.h"
 
 #include <strings.h>
 
@@ -421,6 +422,7 @@ void RegisterOwnSections() {
       "Rainbow", [](SettingsFileContext& file) { return RainbowSectionHandler(file); }, ResetRainbowColors);
   RegisterToolBarSettings();
   RegisterErrorBarSettings();
+  RegisterTipSettings();
   RegisterGlobalSettings();
 }
 

@@ -18,18 +18,12 @@
 namespace orvx {
 namespace {
 
-constexpr std::size_t kLinkLimit = 260;
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 std::string_view TrimView(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-bool StartsNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
 std::string Unquoted(std::string_view text) {
@@ -113,84 +107,6 @@ const std::string& LookupHelpText(const HelpTextList& list, std::string_view nam
         strncasecmp(list.names[i].data(), name.data(), name.size()) == 0)
       return list.texts[i];
   return kEmpty;
-}
-
-std::string FormatWebSearch(std::string_view pattern, std::string_view text) {
-  std::string out;
-  bool inserted = false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size()) {
-      if (pattern[i + 1] == '%') {
-        out += '%';
-        ++i;
-        continue;
-      }
-      if (pattern[i + 1] == 's' && !inserted) {
-        out += text;
-        inserted = true;
-        ++i;
-        continue;
-      }
-    }
-    out += pattern[i];
-  }
-  return out;
-}
-
-std::string EscapeUrlText(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    }
-  }
-  return out;
-}
-
-std::string BuildWebSearchUrl(std::string_view pattern, std::string_view text) {
-  return FormatWebSearch(pattern, EscapeUrlText(text));
-}
-
-bool IsWebAddress(std::string_view text) {
-  return StartsNoCase(text, "http:") || StartsNoCase(text, "https:") || StartsNoCase(text, "www.");
-}
-
-std::string ResolveLinkTarget(std::string_view text) {
-  std::string link(TrimView(text.substr(0, std::min(text.size(), kLinkLimit))));
-  if (link.empty() || IsWebAddress(link)) return link;
-  std::string found = link;
-  if (FindFileInPaths(found, kPathDocument) == 0) return found;
-  return link;
-}
-
-bool LinkMayBeOpened(const std::string& link, std::string* reason) {
-  auto refuse = [&](const char* why) {
-    if (reason) *reason = why;
-    return false;
-  };
-  if (link.empty()) return refuse("the link is empty");
-  if (StartsNoCase(link, "http:") || StartsNoCase(link, "https:")) return true;
-  if (StartsNoCase(link, "www.")) return true;
-  // Any other scheme (file:, javascript:, a handler of some program) is
-  // not a document of the folders.
-  const std::size_t colon = link.find(':');
-  if (colon != std::string::npos && colon > 1 && link.find('/') > colon)
-    return refuse("it is not a web address");
-  if (!FileExists(link)) return refuse("the file does not exist");
-  if (access(link.c_str(), X_OK) == 0) return refuse("the file is a program");
-  static constexpr const char* kRunsCode[] = {
-      "sh",  "bash", "csh", "zsh",     "ksh", "py",  "pl",  "rb",       "php", "exe", "com", "bat",
-      "cmd", "js",   "vbs", "desktop", "jar", "run", "bin", "appimage", "so",  "msi", "ps1", "scr"};
-  const std::string ext = Extension(link);
-  for (const char* bad : kRunsCode)
-    if (ext == bad) return refuse("the file runs code");
-  return true;
 }
 
 std::string ExtractSubcircuitName(std::string_view line) {

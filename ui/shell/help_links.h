@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files/document_links.h"
+
 namespace orvx {
 
 // The help file's name in the program folder.
-inline constexpr const char* kHelpFileName = "ov11.chm";
+inline constexpr const char* kHelpFileName = "ov11.html";
 // Help viewer commands.
 inline constexpr int kHelpDisplayTopic = 0;
 inline constexpr int kHelpKeywordLookup = 13;
@@ -41,30 +43,6 @@ bool ParseHelpCommand(HelpTextList& list, std::string_view line, int commentFlag
 // The text of the first name equal to the name without regard to case,
 // else the empty string.
 const std::string& LookupHelpText(const HelpTextList& list, std::string_view name);
-
-// The web search pattern's one "%s" replaced by the text ("%%" gives "%";
-// every other character is taken as it is, so a pattern from the settings
-// can never read missing arguments).
-std::string FormatWebSearch(std::string_view pattern, std::string_view text);
-// Percent-encodes everything but the unreserved characters (letters,
-// digits, "-", ".", "_", "~"): "%" -> "%25", "+" -> "%2B", "," -> "%2C",
-// " " -> "%20" and any other reserved or non-ASCII byte likewise.
-std::string EscapeUrlText(std::string_view text);
-// The link of a part without its own: the pattern with the escaped text.
-std::string BuildWebSearchUrl(std::string_view pattern, std::string_view text);
-
-// True for a text that names a web address ("http:", "https:", "www.",
-// any case).
-bool IsWebAddress(std::string_view text);
-// The link of a text: trimmed (at most 260 characters); a web address as it
-// stands, otherwise the file found in the document folders (the name as
-// given when none is found).
-std::string ResolveLinkTarget(std::string_view text);
-// Whether a resolved link may be handed to the desktop opener: web
-// addresses, and local files that are documents, never programs or
-// scripts (an executable file, or one whose extension runs code). reason
-// receives why not.
-bool LinkMayBeOpened(const std::string& link, std::string* reason = nullptr);
 
 // An X line reduced to the called subcircuit's name: upper-cased, tabs as
 // blanks, cut at ";", " TEXT:" and " PARAMS:", the last word.

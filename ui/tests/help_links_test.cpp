@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/document_links.h"
 #include "core/files/search_paths.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -53,8 +54,8 @@ TEST(HelpLinks, WebSearchLinksEscapeTheNameAndNeverReadMissingArguments) {
       {"https://find.example/?q=%s", "x-y_z.~", "https://find.example/?q=x-y_z.~"},
       // A pattern from the settings is no format: "%%" is one "%", a second
       // "%s" and "%n" stay text.
-      {"https://find.example/%%/%s/%s%n", "LM741", "https://find.example/%/LM741/%s%n"},
-      {"no placeholder", "LM741", "no placeholder"},
+      {"https://find.example/%%/%s/%s%n", "LM741", "https://find.example/%25/LM741/%25s%25n"},
+      {"no placeholder", "LM741", "no%20placeholder"},
   };
   for (const auto& c : cases) EXPECT_EQ(BuildWebSearchUrl(c.pattern, c.name), c.url) << c.name;
 }
