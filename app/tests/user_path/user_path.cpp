@@ -1,18 +1,19 @@
 #include "app/tests/user_path/user_path.h"
 
 #include <gtest/gtest.h>
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
-#include <QAbstractItemView>
-#include <QPointer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "platform/gui/message_dlg.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
+#include "ui/windows/window_hosts.h"
 
 namespace orvx::testing {
 namespace {
@@ -65,14 +67,48 @@ int RunScenarioDesktop(CommandArgs& args) { return RunDesktop(g_argc, g_argv, ar
 }  // namespace
 
 int UserPath::Run(const std::vector<std::string>& arguments, const std::function<void(UserPath&)>& scenario) {
+  return Run(arguments, Start{}, scenario);
+}
+
+namespace {
+
+std::vector<std::string>& OpenedDuringRun() {
+  static std::vector<std::string> opened;
+  return opened;
+}
+
+// What a first start leaves behind, as far as the start-up's dialogs go:
+// no [SHOW] flags, and the tip of the day turned off.
+void SeedSecondStartSettings(const std::vector<std::string>& arguments) {
+  for (const std::string& a : arguments) {
+    if (a.rfind("/ROOT:", 0) != 0) continue;
+    const std::string path = a.substr(6) + "/orvx.dat";
+    if (std::ifstream(path).good()) return;
+    std::ofstream(path, std::ios::binary)
+        << "[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\n[Tip]\r\nShow=No\r\n";
+    return;
+  }
+}
+
+}  // namespace
+
+int UserPath::Run(const std::vector<std::string>& arguments, const Start& start,
+                  const std::function<void(UserPath&)>& scenario) {
+  if (!start.firstStart) SeedSecondStartSettings(arguments);
   std::vector<std::string> words = {"ov11"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   int argc = static_cast<int>(words.size());
+  OpenedDuringRun().clear();
+  SetDesktopUrlOpener([](const std::string& url) {
+    OpenedDuringRun().push_back(url);
+    return true;
+  });
   const std::function<int(COrvaneApp&)> loop = [&](COrvaneApp&) {
     UserPath user;
+    if (start.answers) start.answers(user);
     QTimer answers;
     QObject::connect(&answers, &QTimer::timeout, [&user] { user.AnswerVisibleDialogs(); });
     answers.start(50);
@@ -95,8 +131,11 @@ int UserPath::Run(const std::vector<std::string>& arguments, const std::function
   g_loop = &loop;
   const int status = RunProgram(argc, argv.data(), RunScenarioDesktop);
   g_loop = nullptr;
+  SetDesktopUrlOpener(nullptr);
   return status;
 }
+
+const std::vector<std::string>& UserPath::OpenedUrls() const { return OpenedDuringRun(); }
 
 QWidget* UserPath::MainWindow() const { return orvx::MainFrame(); }
 
@@ -187,7 +226,8 @@ void UserPath::AnswerDialog(const std::string& title, const std::string& button)
   AnswerDialogWithText(title, "", button);
 }
 
-void UserPath::AnswerDialogWithText(const std::string& title, const std::string& text, const std::string& button) {
+void UserPath::AnswerDialogWithText(const std::string& title, const std::string& text,
+                                    const std::string& button) {
   Answer answer;
   answer.title = title;
   answer.button = button;
@@ -195,7 +235,8 @@ void UserPath::AnswerDialogWithText(const std::string& title, const std::string&
   answers_.push_back(answer);
 }
 
-void UserPath::AnswerDialogWithKeys(const std::string& title, const std::string& keys, const std::string& button) {
+void UserPath::AnswerDialogWithKeys(const std::string& title, const std::string& keys,
+                                    const std::string& button) {
   Answer answer;
   answer.title = title;
   answer.button = button;
@@ -203,7 +244,8 @@ void UserPath::AnswerDialogWithKeys(const std::string& title, const std::string&
   answers_.push_back(answer);
 }
 
-void UserPath::AnswerDialogStep(const std::string& title, const std::string& keys, const std::string& button) {
+void UserPath::AnswerDialogStep(const std::string& title, const std::string& keys,
+                                const std::string& button) {
   AnswerDialogWithKeys(title, keys, button);
   answers_.back().step = true;
 }
@@ -290,25 +332,28 @@ void UserPath::AnswerVisibleDialogs() {
         // text goes in just before, as a dialog still filling its lists
         // may put its own name back into the edit.
         ++clicksRunning_;
-        QTimer::singleShot(0, qApp, [this, index, typed = QString::fromStdString(a.typed), edit = QPointer<QLineEdit>(typedInto),
-                                     keys = QString::fromStdString(a.keys), focus = QPointer<QWidget>(top->focusWidget()),
-                                     button = QPointer<QAbstractButton>(b)] {
-          if (focus && !keys.isEmpty()) QTest::keyClicks(focus, keys);
-          if (edit) {
-            edit->setFocus();
-            edit->setText(typed);
-            if (QCompleter* completer = edit->completer(); completer && completer->popup())
-              completer->popup()->hide();
-          }
-          // A radio button or check box takes clicks on its mark and text
-          // only, which a wide one's middle may miss: its mark is clicked.
-          if (button && button->isCheckable() && !qobject_cast<QPushButton*>(button.data()))
-            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(std::min(8, button->width() / 2), button->height() / 2));
-          else if (button)
-            QTest::mouseClick(button, Qt::LeftButton);
-          if (answers_[index].step) answers_[index].done = true;
-          --clicksRunning_;
-        });
+        QTimer::singleShot(
+            0, qApp,
+            [this, index, typed = QString::fromStdString(a.typed), edit = QPointer<QLineEdit>(typedInto),
+             keys = QString::fromStdString(a.keys), focus = QPointer<QWidget>(top->focusWidget()),
+             button = QPointer<QAbstractButton>(b)] {
+              if (focus && !keys.isEmpty()) QTest::keyClicks(focus, keys);
+              if (edit) {
+                edit->setFocus();
+                edit->setText(typed);
+                if (QCompleter* completer = edit->completer(); completer && completer->popup())
+                  completer->popup()->hide();
+              }
+              // A radio button or check box takes clicks on its mark and text
+              // only, which a wide one's middle may miss: its mark is clicked.
+              if (button && button->isCheckable() && !qobject_cast<QPushButton*>(button.data()))
+                QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier,
+                                  QPoint(std::min(8, button->width() / 2), button->height() / 2));
+              else if (button)
+                QTest::mouseClick(button, Qt::LeftButton);
+              if (answers_[index].step) answers_[index].done = true;
+              --clicksRunning_;
+            });
         return;
       }
     }
@@ -321,7 +366,8 @@ QWidget* UserPath::FindWindow(const std::string& titlePart) const {
     if (top->isVisible() && top != MainWindow() && top->windowTitle().contains(part)) return top;
   if (auto* frame = orvx::MainFrame())
     for (QWidget* w : frame->findChildren<QWidget*>())
-      if (w->isVisible() && w->isWindow() == false && w->inherits("QMdiSubWindow") && w->windowTitle().contains(part))
+      if (w->isVisible() && w->isWindow() == false && w->inherits("QMdiSubWindow") &&
+          w->windowTitle().contains(part))
         return w;
   return nullptr;
 }
