@@ -186,7 +186,7 @@ std::string FindLibraryFile(std::string_view name) {
 
 namespace {
 
-// The line (1-based) of ".SUBCKT name" in the text, 0 when none.
+// The line (1-based) of ".SUBCKT name" or ".MODEL name" in the text, 0 when none.
 int SubcircuitLine(std::string_view text, std::string_view name) {
   int line = 0;
   std::size_t start = 0;
@@ -195,8 +195,9 @@ int SubcircuitLine(std::string_view text, std::string_view name) {
     if (end == std::string_view::npos) end = text.size();
     ++line;
     const std::vector<std::string> words = Words(text.substr(start, end - start));
-    if (words.size() >= 2 && strcasecmp(words[0].c_str(), ".SUBCKT") == 0 && words[1].size() == name.size() &&
-        strncasecmp(words[1].data(), name.data(), name.size()) == 0)
+    if (words.size() >= 2 &&
+        (strcasecmp(words[0].c_str(), ".SUBCKT") == 0 || strcasecmp(words[0].c_str(), ".MODEL") == 0) &&
+        words[1].size() == name.size() && strncasecmp(words[1].data(), name.data(), name.size()) == 0)
       return line;
     start = end + 1;
   }

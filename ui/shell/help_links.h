@@ -76,7 +76,7 @@ std::string FindMacroFile(std::string_view name, std::string* tried = nullptr);
 // The file of a library or include statement found in the library folders
 // (empty when not found).
 std::string FindLibraryFile(std::string_view name);
-// The ".SUBCKT name" of the text (the statements of a text window), then
+// The ".SUBCKT name" (or ".MODEL name") of the text (the statements of a text window), then
 // of the model libraries its ".LIB" lines and the default library name.
 // ownFile is the text's own path (for a definition found in it).
 bool FindSubcircuitDefinition(std::string_view text, const std::string& ownFile, std::string_view name,
