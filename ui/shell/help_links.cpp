@@ -49,15 +49,6 @@ std::vector<std::string> Words(std::string_view text) {
   return words;
 }
 
-std::string Extension(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
-
 bool FileExists(const std::string& path) {
   struct stat st {};
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -163,10 +154,10 @@ std::string FindMacroFile(std::string_view name, std::string* tried) {
   const std::string given(TrimView(name));
   if (given.empty()) return {};
   std::vector<std::string> candidates;
-  if (!Extension(given).empty()) candidates.push_back(given);
   const std::size_t dot = given.find_last_of('.');
-  const std::string stem =
-      dot != std::string::npos && given.find('/', dot) == std::string::npos ? given.substr(0, dot) : given;
+  const bool hasExtension = dot != std::string::npos && given.find('/', dot) == std::string::npos;
+  if (hasExtension) candidates.push_back(given);
+  const std::string stem = hasExtension ? given.substr(0, dot) : given;
   candidates.push_back(stem + ".MAC");
   candidates.push_back(stem + ".CIR");
   if (tried) *tried = stem + ".MAC";
