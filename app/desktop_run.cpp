@@ -1,7 +1,6 @@
 #include "app/desktop_run.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QUrl>
 #include <optional>
 
@@ -9,6 +8,7 @@
 #include "plots/workbook/excel_workbook.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
 #include "ui/windows/orvane_app.h"
+#include "ui/windows/window_hosts.h"
 
 namespace orvx {
 
@@ -18,7 +18,8 @@ int RunDesktop(int& argc, char** argv, CommandArgs& args, const std::function<in
   InstallComponentEditorDialogs();
   // A written workbook opens in the desktop's spreadsheet program.
   SetWorkbookOpener([](const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    OpenDesktopUrl(
+        QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString());
   });
   int code = 0;  // a start handed over to a running program ends at once, as a success
   {

@@ -120,6 +120,11 @@ def main(source, build):
             os.makedirs(os.path.join(scratch, "home"))
             env = dict(os.environ, HOME=os.path.join(scratch, "home"),
                        XDG_DATA_HOME=os.path.join(scratch, "home", "data"))
+            # A returning user's settings: no first start's welcome, no tip.
+            settings = os.path.join(scratch, "home", "data", "orvx")
+            os.makedirs(settings)
+            with open(os.path.join(settings, "orvx.dat"), "w", newline="") as f:
+                f.write("[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\n[Tip]\r\nShow=No\r\n")
             if len(commands) == 1 and DESKTOP.match(commands[0].strip()):
                 code, output = run_desktop(commands[0].strip(), scratch, env)
                 if code == 77:

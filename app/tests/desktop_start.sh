@@ -13,6 +13,8 @@ trap 'kill $pid 2>/dev/null; rm -rf "$d"' EXIT
 mkdir -m 700 "$d/run"
 export QT_QPA_PLATFORM=offscreen HOME="$d" XDG_RUNTIME_DIR="$d/run"
 printf 'hand-over\nV1 1 0 1\nR1 1 0 1k\n.TRAN 1u 10u\n.END\n' > "$d/file.cir"
+# Not the installation's first start: no welcome, no tip of the day.
+printf '[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\n[Tip]\r\nShow=No\r\n' > "$d/orvx.dat"
 "$orvx" /NOLOGO /DEBUG "/ROOT:$d" > "$d/first.out" 2>&1 &
 pid=$!
 i=0

@@ -925,6 +925,7 @@ constexpr StringEntry kProgramStrings[] = {
     {17158, "Fixed Time Step"},
     {17159, "Periodic Steady State"},
     {17323, "E&xit"},
+    {17759, "The help file %s was not found. Do you want to fetch it now?"},
     {17888, "Running"},
     {17892, "Tool Bar"},
     {17898, "Paused at a breakpoint: Resume continues the run, Esc stops it."},
@@ -1062,6 +1063,7 @@ constexpr StringEntry kProgramStrings[] = {
     {20989, "State"},
     {61440, "Open"},
     {61441, "Save As"},
+    {61703, "%EThe help could not be started."},
 };
 
 constexpr bool SortedById() {

@@ -552,7 +552,30 @@ constexpr DialogControl kBomFormat[] = {
     {1348, K::Button, 162, 44, 50, 14, "Defaults"},
 };
 
+// The tip of the day: the tip's text, Next and Previous, whether it opens
+// at start-up, and Close (which moves on to the next tip).
+constexpr DialogControl kTipOfTheDay[] = {
+    {2021, K::RichEdit, 7, 7, 226, 100, ""},
+    {6502, K::CheckBox, 7, 114, 120, 10, "Show tips at start-up"},
+    {6503, K::Button, 130, 112, 50, 14, "< &Previous"},
+    {6501, K::Button, 183, 112, 50, 14, "&Next >"},
+    {8, K::DefaultButton, 183, 130, 50, 14, "Close"},
+};
+
+// The welcome of a first start: four ways forward, then OK.
+constexpr DialogControl kWelcome[] = {
+    {0, K::Static, 7, 7, 246, 10, "Welcome to ORVX 11."},
+    {0, K::Static, 7, 18, 246, 10, "Take over an older installation, see what is new, or look for updates."},
+    {2573, K::Button, 7, 32, 120, 14, "&Migrate Settings..."},
+    {2576, K::Button, 133, 32, 120, 14, "Migration &Notes"},
+    {2574, K::Button, 7, 50, 120, 14, "What's &New"},
+    {2575, K::Button, 133, 50, 120, 14, "Check for &Updates"},
+    {kIdOk, K::DefaultButton, 203, 72, 50, 14, "OK"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
+    {6500, "Tip of the Day", 240, 151, kTipOfTheDay},
+    {16480, "Welcome", 260, 93, kWelcome},
     {1554, "Save in an Older Version", 271, 68, kSaveAsOld},
     {262, "Password", 197, 66, kFilePassword},
     {13059, "Sort", 221, 124, kComponentSort},

@@ -10,6 +10,7 @@
 #include "catalog/model_types.h"
 #include "circuit/cir_thread.h"
 #include "core/errors/error_texts.h"
+#include "core/files/document_links.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/numbers/evaluate_text.h"
@@ -557,29 +558,14 @@ std::vector<std::string> AttributeEditSession::ValueChoices(int row) const {
 }
 
 std::string AttributeEditSession::WebLink(const std::string& searchPattern) const {
-  if (copy_.definition && !Trimmed(copy_.definition->link).empty()) {
-    std::string link = Trimmed(copy_.definition->link.substr(0, 260));
-    const bool web = str_starts_nocase(link, "http:") || str_starts_nocase(link, "https:") ||
-                     str_starts_nocase(link, "www.");
-    if (!web)
-      (void)FindFileInPaths(link, kPathDocument);
-    return link;
-  }
+  if (copy_.definition && !Trimmed(copy_.definition->link).empty())
+    return ResolveLinkTarget(copy_.definition->link);
   const AttributeId source = componentType_ == kRowSubckt  ? kAttrIdName
                              : componentType_ == kRowMacro ? kAttrIdFile
                                                            : modelAttr_;
   std::string name = GetAttributeText(&copy_, source);
   if (name.empty()) name = ComponentTypeRow(componentType_).name;
-  std::string formatted;
-  const std::size_t at = searchPattern.find("%s");
-  formatted = at == std::string::npos ? searchPattern
-                                      : searchPattern.substr(0, at) + name + searchPattern.substr(at + 2);
-  for (const auto& [from, to] : {std::pair{'%', "%25"}, {'+', "%2B"}, {',', "%2C"}, {' ', "%20"}}) {
-    std::string out;
-    for (char ch : formatted) out += ch == from ? std::string(to) : std::string(1, ch);
-    formatted = std::move(out);
-  }
-  return formatted;
+  return BuildWebSearchUrl(searchPattern, name);
 }
 
 std::vector<std::string> StandardValueFiles(int componentType) {

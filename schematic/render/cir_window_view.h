@@ -102,6 +102,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // attribute dialog's link.
   std::function<std::string()> webSearchPattern;
   std::function<void(const std::string& link)> openLink;
+  // HELP, INFO and LINK on the object clicked in those modes.
+  std::function<void(int tool, const ViewHit& hit)> objectAction;
   // Plays a WAV file source's file for the attribute dialog's Play.
   std::function<void(const std::string& file)> playWavFile;
   // Run as the attribute dialog opens on a part (the part's definition is
@@ -173,6 +175,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   bool PlacementPreviewOn() override { return true; }
   void StartGraphicObject(int tool, GridPoint drawing, int pane) override;
   void PlaceText(int tool, GridPoint grid) override;
+  void ObjectAction(int tool, const ViewHit& hit) override {
+    if (objectAction) objectAction(tool, hit);
+  }
   // A double click on an attribute text of a part edits its value; one on
   // the part itself opens the attribute dialog.
   bool DoubleClickObject(GridPoint client) override;

@@ -155,7 +155,11 @@ void OpenHelpDocument(const std::string& file, int folderKind) {
     return;
   }
   std::string path = file;
-  FindFileInPaths(path, folderKind);
+  // A name found nowhere is no address for the desktop to guess at.
+  if (FindFileInPaths(path, folderKind) != 0) {
+    ReportMessage(nullptr, 0, "E", 14860, path.c_str());
+    return;
+  }
   const int result = host.DesktopOpen(GetFileName(path), GetFolder(path));
   if (result > 32) return;
   if (result == 2 || result == 3)

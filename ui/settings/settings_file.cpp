@@ -15,13 +15,13 @@
 #include "core/files/file_codes.h"
 #include "core/files/replace_file.h"
 #include "core/files/search_paths.h"
-#include "core/version/program_version.h"
 #include "core/folders/folders.h"
 #include "core/profile/palette.h"
 #include "core/profile/value_encodings.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "core/version/program_version.h"
 #include "expr/ui/calculator.h"
 #include "ui/bars/error_lines.h"
 #include "ui/bars/toolbar_sections.h"
@@ -32,6 +32,7 @@
 #include "ui/prefs/text_styles.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/shell/global_settings.h"
+#include "ui/shell/tip_file.h"
 
 namespace orvx {
 namespace {
@@ -421,6 +422,7 @@ void RegisterOwnSections() {
       "Rainbow", [](SettingsFileContext& file) { return RainbowSectionHandler(file); }, ResetRainbowColors);
   RegisterToolBarSettings();
   RegisterErrorBarSettings();
+  RegisterTipSettings();
   RegisterGlobalSettings();
 }
 
@@ -642,6 +644,8 @@ int LoadSettingsFile(CurrentFilesList* currentFiles) {
   RegisterDocumentFilesService();
   SetDefaultSettings(true);
   ReadUserProfile();
+  // What the start-up shows once comes from this file alone.
+  s.showWelcome = s.showReadme = s.calledFromInstaller = false;
   s.path = RootFolderPath(kSettingsFileName);
   SettingsFileContext file;
   file.currentFiles = currentFiles;

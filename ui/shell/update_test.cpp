@@ -32,4 +32,9 @@ bool TestForUpdate(const std::function<void(int command)>& post) {
   return true;
 }
 
+bool& UpdateReadyFlag() {
+  static bool ready = false;
+  return ready;
+}
+
 }  // namespace orvx

@@ -19,4 +19,8 @@ void SetUpdatePageSource(UpdatePageSource source);
 // names a version other than the program's. True when it posted.
 bool TestForUpdate(const std::function<void(int command)>& post);
 
+// Set by the update check when it has prepared an installation; the
+// welcome dialog then closes so the installation can go on.
+bool& UpdateReadyFlag();
+
 }  // namespace orvx

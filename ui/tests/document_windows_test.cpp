@@ -144,8 +144,13 @@ TEST_F(DocumentWindowsTest, DesktopOpenFailures) {
   reports.dialogs.clear();
   windows.desktopResult = 2;
   OpenHelpDocument("/nowhere/manual.pdf", kPathDocument);
-  EXPECT_EQ(windows.desktopTarget, "manual.pdf");
-  EXPECT_NE(Shown().find("manual.pdf"), std::string::npos) << Shown();
+  EXPECT_NE(Shown().find("/nowhere/manual.pdf could not be found"), std::string::npos) << Shown();
+  // A document found nowhere never reaches the desktop, which would take
+  // a bare name for a web address.
+  reports.dialogs.clear();
+  OpenHelpDocument("Migrate.pdf", kPathDocument);
+  EXPECT_EQ(windows.desktopTarget, "doc.pdf");
+  EXPECT_NE(Shown().find("Migrate.pdf could not be found"), std::string::npos) << Shown();
 }
 
 TEST(ScreenGeometryTest, RectanglesOnMonitorsAndInTheClient) {

@@ -121,8 +121,11 @@ TEST(SettingsFile, ReadsEverySectionAndWritesBackWhatItHasNoOwnerFor) {
   EXPECT_EQ(SectionBody(written, "Last Loaded Files"),
             (std::vector<std::string>{"Max=4", "FILE_1=/x/a.cir", "FILE_2=/x/b.cir"}));
 
-  // Reading what was written gives the same file again.
+  // Reading what was written gives the same file again (as a run started
+  // from the installer writes it: that flag itself is never stored).
   ASSERT_EQ(LoadSettings(nullptr), 0);
+  EXPECT_FALSE(Settings().calledFromInstaller);
+  Settings().calledFromInstaller = true;
   ASSERT_EQ(SaveSettings(), 0);
   EXPECT_EQ(root.Read(), written);
 }

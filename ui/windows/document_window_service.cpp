@@ -16,51 +16,52 @@
 #include "circuit/file/circuit_file.h"
 #include "circuit/node_numbering.h"
 #include "circuit/page_commands.h"
-#include "ui/windows/bill_of_materials_dlg.h"
-#include "ui/windows/old_file_dialogs.h"
 #include "core/errors/result_codes.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
-#include "platform/gui/dialog_template.h"
 #include "engine/context/documents.h"
+#include "engine/gen/display_parts.h"
+#include "engine/gen/generate.h"
+#include "engine/spice/model_library_services.h"
 #include "platform/gui/dialog2.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/input_dialogs.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/virtual_keys.h"
+#include "plots/limits/limits_dialog.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/view/distortion_labels.h"
 #include "plots/view/performance_output_dlg.h"
+#include "plots/waveforms/user_file_writer.h"
+#include "plots/waveforms/wav_writer.h"
 #include "schematic/ctwindow/text_document.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/package_library.h"
 #include "schematic/library/shape_def.h"
 #include "schematic/library/shape_object.h"
-#include "schematic/standard_values/fit_command.h"
-#include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_window_view.h"
+#include "schematic/standard_values/fit_command.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/document_windows.h"
-#include "ui/prefs/preference_options.h"
-#include "engine/gen/display_parts.h"
-#include "engine/gen/generate.h"
-#include "engine/spice/model_library_services.h"
-#include "plots/limits/limits_dialog.h"
-#include "plots/waveforms/user_file_writer.h"
-#include "plots/waveforms/wav_writer.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/shell/menu_builders.h"
+#include "ui/windows/bill_of_materials_dlg.h"
 #include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/performance_sheet.h"
 #include "ui/windows/performance_window.h"
 #include "ui/windows/fft_window.h"
 #include "ui/windows/fit_standard_values_dlg.h"
+#include "ui/windows/item_navigation.h"
 #include "ui/windows/library_shape_renderer.h"
+#include "ui/windows/old_file_dialogs.h"
 #include "ui/windows/path_delay_open.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/schematic_find_dlg.h"
@@ -322,7 +323,15 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   // The model type's link searches the web by the preferences' pattern.
   window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
   window_->componentCursor = [] { return Preferences().componentCursor != 0; };
-  window_->openLink = [](const std::string& link) { ShellOpen(link); };
+  window_->openLink = [](const std::string& link) { OpenCheckedLink(link); };
+  window_->objectAction = [this](int tool, const ViewHit& hit) {
+    if (tool == kToolHelp)
+      ShowItemHelp(hit);
+    else if (tool == kToolInfo)
+      OpenItemDefinition(circuit_, hit);
+    else if (tool == kToolLink)
+      OpenItemLink(hit);
+  };
   window_->digitalTraceSink = [this](DrawingItem* first, DrawingItem* second) {
     // Only digital parts start or end a path, and only while no run is on.
     if (RunUnderWay() || ViewHost().RunInProgress() || !IsDigitalComponent(first) ||
@@ -375,8 +384,9 @@ bool CCirHostView::OnWindowCommand(int id) {
 namespace {
 
 bool IsSchematicWindowCommand(int id) {
-  return id == kCmdPathDelayAll || id == kTolerancesCommandId || id == kCmdFileOldSave || id == kCmdFilePassword ||
-         id == kFitCommandId || id == kSchematicFindTemplate || id == kSchematicRepeatCommand;
+  return id == kCmdPathDelayAll || id == kTolerancesCommandId || id == kCmdFileOldSave ||
+         id == kCmdFilePassword || id == kFitCommandId || id == kSchematicFindTemplate ||
+         id == kSchematicRepeatCommand;
 }
 
 bool IsPageCommand(int id) {
@@ -502,7 +512,8 @@ CCirHostView::~CCirHostView() {
   window_ = nullptr;
   // The run document stays with the schematic: it must not keep pointing
   // at this window once it is gone.
-  if (CSchematicRunDoc* run = circuit_ ? ExistingSchematicRunDocument(*circuit_) : nullptr; run && run->view == this)
+  if (CSchematicRunDoc* run = circuit_ ? ExistingSchematicRunDocument(*circuit_) : nullptr;
+      run && run->view == this)
     run->view = nullptr;
   // The view's detaching reads the document, so it runs while the document
   // is still there; the base destructor's second call then has nothing left.

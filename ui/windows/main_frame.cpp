@@ -61,6 +61,7 @@
 #include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
+#include "ui/windows/help_dialogs.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
 #include "ui/windows/top_circuit_document.h"
@@ -570,6 +571,15 @@ bool CMainFrame::OnCommand(int id, int code) {
       Services::Help().ShowHelpContext(id);
       return true;
     }
+    if (help->kind == HelpCommand::kContents || help->kind == HelpCommand::kSearch) {
+      // The help's start, with its contents and index.
+      Services::Help().ShowKeywordHelp({});
+      return true;
+    }
+    if (help->kind == HelpCommand::kTip) {
+      RunTipOfTheDay(this);
+      return true;
+    }
   }
   const WindowListCommand list = FindWindowListCommand(id);
   if (list.list >= 0) {
@@ -733,7 +743,9 @@ bool CMainFrame::HasCommandHandler(int id) const {
   if (FixedMainWindowSize(id, &rect) || AnalysisStartCommand(id, &kind, &probe) || RecentFileIndex(id) >= 0)
     return true;
   if (const HelpCommand* help = FindHelpCommand(id))
-    return help->kind == HelpCommand::kDocument || help->kind == HelpCommand::kContext;
+    return help->kind == HelpCommand::kDocument || help->kind == HelpCommand::kContext ||
+           help->kind == HelpCommand::kContents || help->kind == HelpCommand::kSearch ||
+           help->kind == HelpCommand::kTip;
   const WindowListCommand list = FindWindowListCommand(id);
   if (list.list >= 0) return !list.addCommand || g_analysisWindows->HandlesAddCommand(list.list);
   // The editor's window is installed by the library windows above this layer.

@@ -15,6 +15,8 @@
 
 #include "catalog/program_globals.h"
 #include "core/files/document_files.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
@@ -37,9 +39,11 @@
 #include "ui/services/autorun/usage_file.h"
 #include "ui/services/startup_load.h"
 #include "ui/settings/settings_file.h"
+#include "ui/shell/help_access.h"
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/sanity_limits.h"
 #include "ui/shell/system_info.h"
+#include "ui/shell/tip_file.h"
 #include "ui/shell/update_test.h"
 #include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/desktop_dialog_host.h"
@@ -47,6 +51,7 @@
 #include "ui/windows/desktop_window_facts.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/frame_dock_state.h"
+#include "ui/windows/help_dialogs.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/message_pump.h"
@@ -263,7 +268,9 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   frame_->CommandLine().analysis = loaded.analysisSwitch;
   CountCommandUse(13400);
   VerboseLog("SetMenuBitmaps\n");
-  VerboseLog("SetHelpPath\n");
+  help_ = std::make_unique<ProgramHelp>(OpenDesktopUrl);
+  help_->SetHelpPath();
+  Services::SetHelp(help_.get());
   VerboseLog("CreateStatusBar\n");
   if (!frame_->CreateStatusBar(Settings().statusBarShown)) {
     VerboseLog("Could not create Status Bar.\n");
@@ -320,11 +327,21 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   }
   if (frame_->CommandLine().analysis != kAnalysisSwitchNone) {
     frame_->CommandLine().RunCommandLineAnalysis();
-  } else if (Settings().calledFromInstaller) {
-    if (ReportMessage(nullptr, 0, "SE", 36, 14862) == kAnswerYes) {
-      SaveSettings();
-      return 0;
+  } else if (!loaded.demo && !GetRunHost().QuietBatch()) {
+    if (Settings().calledFromInstaller) {
+      if (ReportMessage(nullptr, 0, "SE", 36, 14862) == kAnswerYes) {
+        SaveSettings();
+        return 0;
+      }
+    } else if (Settings().showReadme) {
+      // The read-me is an optional document of the installation: one that
+      // is not there is no error of the first start.
+      std::string readMe = "Read_Me.pdf";
+      if (FindFileInPaths(readMe, kPathProgram) == 0) OpenHelpDocument("Read_Me.pdf", kPathProgram);
     }
+    // The welcome and the tip are modal: they come up once the event loop
+    // runs, so the start-up itself is over when the user answers them.
+    QTimer::singleShot(0, frame_.get(), [this] { ShowStartupDialogs(); });
   }
   if (MainWindowSettings().autoCheckForUpdates)
     TestForUpdate([this](int command) {
@@ -335,6 +352,16 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   VerboseLog("Finished InitInstance\n");
   VerboseLog("------------------\n");
   return 1;
+}
+
+void COrvaneApp::ShowStartupDialogs() {
+  if (Settings().showWelcome && !Settings().calledFromInstaller && frame_) {
+    CWelcomeDlg welcome(frame_.get());
+    welcome.DoModal();
+    // A migration may have ended the program.
+    if (!MainFrame() || !frame_->isVisible()) return;
+  }
+  if (TipOfTheDaySettings().show && frame_) RunTipOfTheDay(frame_.get());
 }
 
 bool COrvaneApp::OpenEmptyCircuitWindow() {
@@ -356,6 +383,10 @@ int COrvaneApp::ExitInstance() {
   UninstallPlotWindows();
   UninstallFileDocumentWindowHosts();
   RemoveHosts();
+  if (help_) {
+    Services::SetHelp(nullptr);
+    help_.reset();
+  }
   FreeEmergencyReserve();
   FreeSanityLimits();
   return 0;

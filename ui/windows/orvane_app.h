@@ -16,6 +16,7 @@ class DesktopDialogHost;
 class DesktopReportHost;
 class IDialogHost;
 class IReportHost;
+class ProgramHelp;
 class SingleInstance;
 
 class COrvaneApp {
@@ -36,6 +37,8 @@ class COrvaneApp {
 
  private:
   bool OpenEmptyCircuitWindow();
+  // The welcome of a first start, then the tip of the day when it is on.
+  void ShowStartupDialogs();
 
   bool noLogo_ = false;
   std::uint16_t libraryLang_ = 0;
@@ -48,6 +51,7 @@ class COrvaneApp {
   std::unique_ptr<DesktopDialogHost> dialogs_;
   IDialogHost* previousDialogs_ = nullptr;
   void RemoveHosts();
+  std::unique_ptr<ProgramHelp> help_;
 };
 
 }  // namespace orvx

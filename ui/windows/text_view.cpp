@@ -30,6 +30,7 @@
 #include "ui/documents/io_document.h"
 #include "ui/services/autorun/autorun.h"
 #include "ui/windows/bill_of_materials_dlg.h"
+#include "ui/windows/item_navigation.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/text_edit_view.h"
 #include "ui/windows/text_find_dlg.h"
@@ -100,6 +101,12 @@ CTxtView::CTxtView(CTxtDoc* document, QWidget* parent) : CMDIView(document, pare
     editorWindow_->canUndo = [document] { return document->CanUndo(); };
     editorWindow_->canRedo = [document] { return document->CanRedo(); };
     editorWindow_->setGeometry(GetPaneRect(0));
+    editorWindow_->toolMode = [document] { return document ? document->tool : 0; };
+    // INFO on a statement opens what it names.
+    editorWindow_->lineInfo = [this, editor](int line) {
+      const CTxtDoc* doc = TextDocument();
+      InfoFromTextLine(editor->buffer, line, doc ? doc->pathName : std::string());
+    };
     editorWindow_->painted = [this] { SyncScrollBars(); };
     // A text document is no circuit: only an analysis running on this
     // view hears of its edits.
@@ -119,14 +126,29 @@ CTxtView::CTxtView(CTxtDoc* document, QWidget* parent) : CMDIView(document, pare
     connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, vertical](int action) {
       int code = -1;
       switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: code = kSbLineUp; break;
-        case QAbstractSlider::SliderSingleStepAdd: code = kSbLineDown; break;
-        case QAbstractSlider::SliderPageStepSub: code = kSbPageUp; break;
-        case QAbstractSlider::SliderPageStepAdd: code = kSbPageDown; break;
-        case QAbstractSlider::SliderToMinimum: code = kSbTop; break;
-        case QAbstractSlider::SliderToMaximum: code = kSbBottom; break;
-        case QAbstractSlider::SliderMove: code = kSbThumbTrack; break;
-        default: return;
+        case QAbstractSlider::SliderSingleStepSub:
+          code = kSbLineUp;
+          break;
+        case QAbstractSlider::SliderSingleStepAdd:
+          code = kSbLineDown;
+          break;
+        case QAbstractSlider::SliderPageStepSub:
+          code = kSbPageUp;
+          break;
+        case QAbstractSlider::SliderPageStepAdd:
+          code = kSbPageDown;
+          break;
+        case QAbstractSlider::SliderToMinimum:
+          code = kSbTop;
+          break;
+        case QAbstractSlider::SliderToMaximum:
+          code = kSbBottom;
+          break;
+        case QAbstractSlider::SliderMove:
+          code = kSbThumbTrack;
+          break;
+        default:
+          return;
       }
       OnScroll(vertical, code, bar->sliderPosition());
     });
@@ -260,8 +282,8 @@ namespace {
 
 // The edit commands the page's editor carries out itself.
 bool IsEditorCommand(int id) {
-  return id == kCmdUndo || id == kCmdRedo || id == kCmdCut || id == kCmdCopy || id == kCmdPaste || id == kCmdClear ||
-         id == kCmdSelectAll;
+  return id == kCmdUndo || id == kCmdRedo || id == kCmdCut || id == kCmdCopy || id == kCmdPaste ||
+         id == kCmdClear || id == kCmdSelectAll;
 }
 
 }  // namespace
@@ -317,7 +339,8 @@ bool CTxtView::OnCommand(int id) {
     }
     case kCmdFileSave: {
       CTxtDoc* doc = TextDocument();
-      if (doc) SaveTextAs(doc->pathName.empty() || !IsExistingFile(doc->pathName) ? std::string() : doc->pathName);
+      if (doc)
+        SaveTextAs(doc->pathName.empty() || !IsExistingFile(doc->pathName) ? std::string() : doc->pathName);
       return true;
     }
     case kCmdFileSaveAs:
@@ -387,7 +410,8 @@ void CTxtView::ChooseTextFont() {
   FontDesc font = page->display.textFont;
   if (!DialogHost().EditFont(this, &font)) return;
   const FontDesc& old = page->display.textFont;
-  if (font.colour == old.colour && font.height == old.height && font.face == old.face && font.style == old.style)
+  if (font.colour == old.colour && font.height == old.height && font.face == old.face &&
+      font.style == old.style)
     return;
   if (doc->ChangeFont(0, currentPage, font, "Font Change") && editorWindow_) editorWindow_->update();
 }
@@ -454,8 +478,7 @@ bool CTxtFrame::OnClose() {
   IViewHost& host = ViewHost();
   CMDIView* analysed = host.CurrentAnalysisView();
   const int step = FrameCloseCommand(QApplication::activeModalWidget() != nullptr && !closedByDialog,
-                                     analysed != nullptr,
-                                     analysed && analysed->frame == this);
+                                     analysed != nullptr, analysed && analysed->frame == this);
   if (step == -1) return false;
   if (step == kCmdUpLevel) {
     if (view) view->OnViewCommand(kCmdUpLevel);

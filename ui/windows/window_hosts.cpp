@@ -8,22 +8,22 @@
 #include <QUrl>
 
 #include "circuit/cir_thread.h"
+#include "core/errors/result_codes.h"
 #include "core/files/document_files.h"
 #include "core/folders/folders.h"
+#include "core/lists/doc_list.h"
+#include "core/report/report_message.h"
 #include "engine/context/documents.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/window_management.h"
-#include "schematic/textwindow/open_text_document.h"
-#include "core/errors/result_codes.h"
-#include "core/lists/doc_list.h"
-#include "core/report/report_message.h"
 #include "schematic/ctwindow/text_document.h"
+#include "schematic/textwindow/open_text_document.h"
 #include "ui/documents/untitled_documents.h"
-#include "ui/windows/document_window_service.h"
 #include "ui/settings/settings_file.h"
+#include "ui/windows/document_window_service.h"
 
 namespace orvx {
 namespace {
@@ -110,7 +110,21 @@ int WindowDocumentWindowHost::DesktopOpen(const std::string& target, const std::
                                        QUrl::AssumeLocalFile);
   if (!url.isValid()) return kDesktopFailed;
   if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return kDesktopFileNotFound;
-  return QDesktopServices::openUrl(url) ? kDesktopOpened : kDesktopFailed;
+  return OpenDesktopUrl(url.toString(QUrl::FullyEncoded).toStdString()) ? kDesktopOpened : kDesktopFailed;
+}
+
+namespace {
+DesktopUrlOpener& UrlOpener() {
+  static DesktopUrlOpener opener;
+  return opener;
+}
+}  // namespace
+
+void SetDesktopUrlOpener(DesktopUrlOpener opener) { UrlOpener() = std::move(opener); }
+
+bool OpenDesktopUrl(const std::string& url) {
+  if (UrlOpener()) return UrlOpener()(url);
+  return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
 bool WindowDocumentWindowHost::CalledFromInstaller() { return Settings().calledFromInstaller; }

@@ -5,6 +5,7 @@
 // window shell installs them once the application object exists.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -44,6 +45,14 @@ class WindowDocumentWindowHost : public IDocumentWindowHost {
   bool CalledFromInstaller() override;
 };
 
+// The desktop's "open" of a URL (a file:// URL for a local file) that
+// documents, links, help topics and written workbooks go through: the
+// desktop services unless another opener is set (tests record instead of
+// opening). Setting an empty function restores the desktop's.
+using DesktopUrlOpener = std::function<bool(const std::string& url)>;
+void SetDesktopUrlOpener(DesktopUrlOpener opener);
+bool OpenDesktopUrl(const std::string& url);
+
 // The File Open command (OPENFILE): the dialog of the kind (-1/-2 all
 // kinds), then every chosen name opened in a window of its kind (refused
 // ones reported and skipped) and the document tab strip refreshed. The
@@ -56,8 +65,8 @@ int RunOpenDocumentsCommand(QWidget* parent, int kind);
 // "" for the filter designer, the attribute plot and without a window.
 std::string ActiveDocumentFolder();
 
-// Registers both (with the document windows, and ActiveDocumentFolder) for the program's life (null pointers restore the defaults
-// on UninstallFileDocumentWindowHosts).
+// Registers both (with the document windows, and ActiveDocumentFolder) for the program's life (null pointers
+// restore the defaults on UninstallFileDocumentWindowHosts).
 void InstallFileDocumentWindowHosts();
 void UninstallFileDocumentWindowHosts();
 

@@ -17,15 +17,15 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QLabel>
 #include <QListWidget>
-#include <QTextBlock>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QPointer>
+#include <QTextBlock>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -40,6 +40,10 @@
 
 #include "app/program_batch_host.h"
 #include "app/program_startup.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/drawing_item.h"
+#include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
@@ -47,40 +51,36 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "engine/analysis/operating_point_client.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/limits/limits_dialog.h"
+#include "plots/limits/limits_doc.h"
 #include "plots/plot2d/run_controls.h"
 #include "plots/view/plot_view_window.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "schematic/render/cir_window_view.h"
 #include "ui/prefs/preference_options.h"
+#include "ui/services/autorun/autorun.h"
 #include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/document_window_service.h"
-#include "circuit/attributes.h"
-#include "circuit/cir_thread.h"
-#include "circuit/drawing_item.h"
-#include "circuit/file/circuit_file.h"
-#include "platform/gui/dialog_template.h"
-#include "schematic/render/cir_window_view.h"
-#include "plots/limits/limits_dialog.h"
-#include "plots/limits/limits_doc.h"
-#include "ui/services/autorun/autorun.h"
-#include "ui/windows/worst_case_dlg.h"
-#include "engine/analysis/operating_point_client.h"
 #include "ui/windows/error_bar.h"
 #include "ui/windows/ibis_dlg.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/mc_case_circuits_dlg.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
-#include "ui/windows/stepping_dlg.h"
 #include "ui/windows/orvane_app.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/single_instance.h"
+#include "ui/windows/stepping_dlg.h"
 #include "ui/windows/text_view.h"
+#include "ui/windows/worst_case_dlg.h"
 
 namespace orvx {
 namespace {
@@ -194,9 +194,13 @@ class DesktopRunTest : public QtAppTest {
     std::string root = dir_.Path("");
     if (root.back() == '/') root.pop_back();
     CommandArgs args = {"/ROOT:" + root, "/NOLOGO", dir_.Path(file)};
+    // A start after the first: no welcome, no tip of the day.
+    if (!std::ifstream(dir_.Path("orvx.dat")).good())
+      dir_.Write("orvx.dat", "[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\n[Tip]\r\nShow=No\r\n");
     ASSERT_EQ(SetProgramFolders(&args), 0);
     app_ = std::make_unique<COrvaneApp>();
-    ASSERT_EQ(app_->InitInstance(args, InstanceSocketPath("orvx-desktop-run-" + std::to_string(::getpid()))), 1);
+    ASSERT_EQ(app_->InitInstance(args, InstanceSocketPath("orvx-desktop-run-" + std::to_string(::getpid()))),
+              1);
     Pump();
   }
   // An example deck with a .PLOT line of its output added, so that the
@@ -260,7 +264,8 @@ class DesktopRunTest : public QtAppTest {
     Start(name);
     CCirHostView* circuit = nullptr;
     for (QMdiSubWindow* window : Frame().MdiArea()->subWindowList())
-      if (auto* host = dynamic_cast<CCirHostView*>(ViewOf(window)); host && window->isVisible()) circuit = host;
+      if (auto* host = dynamic_cast<CCirHostView*>(ViewOf(window)); host && window->isVisible())
+        circuit = host;
     ASSERT_NE(circuit, nullptr);
     ASSERT_NE(circuit->Window(), nullptr);
     if (c.circuitGolden) {
@@ -430,7 +435,8 @@ TEST_F(DesktopRunTest, ADeckRunsFromItsWindowIntoThePlotWindowAsTheBatchRunsIt) 
   const std::string batch = BatchNumericOutput("half_wave_rectifier.cir", ".TNO");
   ASSERT_FALSE(batch.empty());
   const std::string shown = WithoutCarriageReturns(output->CurrentEditor()->GetText());
-  EXPECT_TRUE(shown == WithoutCarriageReturns(batch)) << shown.size() << " bytes shown, the batch's " << batch.size();
+  EXPECT_TRUE(shown == WithoutCarriageReturns(batch))
+      << shown.size() << " bytes shown, the batch's " << batch.size();
   EXPECT_TRUE(ReadFile(dir_.Path("half_wave_rectifier.TNO")) == batch);
 
   // After another run the window shows the file anew (what it showed is
@@ -886,7 +892,8 @@ TEST_F(DesktopRunTest, TheIbisTranslatorPreSimulatesAndOpensItsLibrary) {
   StartOnExample("half_wave_rectifier.cir");
   CTxtFrame* deck = VisibleWindow<CTxtFrame>();
   ASSERT_NE(deck, nullptr);
-  dir_.Write("switching.ibs", ReadFile(std::string(ORVX_EXAMPLES) + "/../tools/tests/data/ibis/switching.ibs"));
+  dir_.Write("switching.ibs",
+             ReadFile(std::string(ORVX_EXAMPLES) + "/../tools/tests/data/ibis/switching.ibs"));
   IbisRemembered() = IbisSettings();
   IbisRemembered().inputFile = dir_.Path("switching.ibs");
   {
@@ -929,7 +936,8 @@ namespace {
 // A transient whose step count passes 1e7 asks before it runs; answered
 // No, it runs nothing and the earlier numeric output stays byte for byte.
 TEST_F(DesktopRunTest, ARunRefusedAtItsQuestionLeavesTheEarlierOutput) {
-  dir_.Write("huge.cir", "huge\nV1 1 0 SIN(0 1 1k)\nR1 1 2 1k\nC1 2 0 1u\n.TRAN 1u 20 0 1u\n.PLOT TRAN V(2)\n.END\n");
+  dir_.Write("huge.cir",
+             "huge\nV1 1 0 SIN(0 1 1k)\nR1 1 2 1k\nC1 2 0 1u\n.TRAN 1u 20 0 1u\n.PLOT TRAN V(2)\n.END\n");
   const std::string earlier = "earlier results\r\n\x01 kept as they were\n";
   dir_.Write("huge.TNO", earlier);
   Start("huge.cir");
@@ -940,7 +948,8 @@ TEST_F(DesktopRunTest, ARunRefusedAtItsQuestionLeavesTheEarlierOutput) {
   Frame().OnCommand(kCmdRunPlot);
   Pump();
   ASSERT_EQ(no.texts.size(), 1u);
-  EXPECT_NE(no.texts[0].find("maximum steps, which can take very long. Continue?"), std::string::npos) << no.texts[0];
+  EXPECT_NE(no.texts[0].find("maximum steps, which can take very long. Continue?"), std::string::npos)
+      << no.texts[0];
   EXPECT_EQ(RunFlags().runActive.load(), 0);
   EXPECT_EQ(ReadFile(dir_.Path("huge.TNO")), earlier);
   for (const auto& entry : std::filesystem::directory_iterator(dir_.Path("")))

@@ -27,6 +27,7 @@
 #include "platform/gui/message_dlg.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
+#include "ui/windows/window_hosts.h"
 
 namespace orvx::testing {
 namespace {
@@ -66,14 +67,48 @@ int RunScenarioDesktop(CommandArgs& args) { return RunDesktop(g_argc, g_argv, ar
 }  // namespace
 
 int UserPath::Run(const std::vector<std::string>& arguments, const std::function<void(UserPath&)>& scenario) {
+  return Run(arguments, Start{}, scenario);
+}
+
+namespace {
+
+std::vector<std::string>& OpenedDuringRun() {
+  static std::vector<std::string> opened;
+  return opened;
+}
+
+// What a first start leaves behind, as far as the start-up's dialogs go:
+// no [SHOW] flags, and the tip of the day turned off.
+void SeedSecondStartSettings(const std::vector<std::string>& arguments) {
+  for (const std::string& a : arguments) {
+    if (a.rfind("/ROOT:", 0) != 0) continue;
+    const std::string path = a.substr(6) + "/orvx.dat";
+    if (std::ifstream(path).good()) return;
+    std::ofstream(path, std::ios::binary)
+        << "[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\n[Tip]\r\nShow=No\r\n";
+    return;
+  }
+}
+
+}  // namespace
+
+int UserPath::Run(const std::vector<std::string>& arguments, const Start& start,
+                  const std::function<void(UserPath&)>& scenario) {
+  if (!start.firstStart) SeedSecondStartSettings(arguments);
   std::vector<std::string> words = {"ov11"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   int argc = static_cast<int>(words.size());
+  OpenedDuringRun().clear();
+  SetDesktopUrlOpener([](const std::string& url) {
+    OpenedDuringRun().push_back(url);
+    return true;
+  });
   const std::function<int(COrvaneApp&)> loop = [&](COrvaneApp&) {
     UserPath user;
+    if (start.answers) start.answers(user);
     QTimer answers;
     QObject::connect(&answers, &QTimer::timeout, [&user] { user.AnswerVisibleDialogs(); });
     answers.start(50);
@@ -96,8 +131,11 @@ int UserPath::Run(const std::vector<std::string>& arguments, const std::function
   g_loop = &loop;
   const int status = RunProgram(argc, argv.data(), RunScenarioDesktop);
   g_loop = nullptr;
+  SetDesktopUrlOpener(nullptr);
   return status;
 }
+
+const std::vector<std::string>& UserPath::OpenedUrls() const { return OpenedDuringRun(); }
 
 QWidget* UserPath::MainWindow() const { return orvx::MainFrame(); }
 

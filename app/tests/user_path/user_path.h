@@ -22,7 +22,23 @@ class UserPath {
  public:
   // Runs the program on the arguments (the program name is added) with
   // the scenario as its event loop; the program's exit status.
+  //
+  // The program starts as it does on a second start: unless the root
+  // folder ("/ROOT:") holds a settings file already, one is written there
+  // that asks for no welcome and no tip of the day.
   static int Run(const std::vector<std::string>& arguments, const std::function<void(UserPath&)>& scenario);
+  // How a run starts: as the first start of an installation (no settings
+  // file is written beforehand), and the dialog answers arranged before
+  // the program shows anything (for the dialogs of the start-up).
+  struct Start {
+    bool firstStart = false;
+    std::function<void(UserPath&)> answers;
+  };
+  static int Run(const std::vector<std::string>& arguments, const Start& start,
+                 const std::function<void(UserPath&)>& scenario);
+  // The URLs handed to the desktop's opener during the run (documents,
+  // links, help topics); nothing is opened.
+  const std::vector<std::string>& OpenedUrls() const;
 
   QWidget* MainWindow() const;
   // The main window is gone (closed as the user closed it).

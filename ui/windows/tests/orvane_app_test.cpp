@@ -32,6 +32,11 @@
 namespace orvx {
 namespace {
 
+// A start after the first: no welcome, no tip of the day at start-up.
+void SecondStartSettings(const testing::ScratchFolder& dir) {
+  dir.Write("orvx.dat", "[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\n[Tip]\r\nShow=No\r\n");
+}
+
 // The exit question is answered Yes unless a test says otherwise.
 class OrvaneAppTest : public QtAppTest {
  protected:
@@ -65,6 +70,7 @@ std::vector<std::string> LogLines(const std::string& path) {
 
 TEST_F(OrvaneAppTest, StartsWithAnEmptyCircuitAndClosesWithItsLabelLines) {
   testing::ScratchFolder dir;
+  SecondStartSettings(dir);
   std::string root = dir.Path("");
   if (root.back() == '/') root.pop_back();
   CommandArgs args = {"/NOLOGO", "/DEBUG", "/ROOT:" + root};
@@ -174,6 +180,7 @@ TEST_F(OrvaneAppTest, StartsWithAnEmptyCircuitAndClosesWithItsLabelLines) {
 
 TEST_F(OrvaneAppTest, ASecondStartIsAMinionThatLeavesTheSettingsAlone) {
   testing::ScratchFolder dir;
+  SecondStartSettings(dir);
   std::string root = dir.Path("");
   if (root.back() == '/') root.pop_back();
   const std::string socket = InstanceSocketPath("orvx-minion-test-" + std::to_string(::getpid()));
@@ -226,6 +233,7 @@ TEST_F(OrvaneAppTest, ClosingAsksToConfirmTheExitWhileTheQuitWarningIsOn) {
 // empty circuit; the program ends cleanly with it open.
 TEST_F(OrvaneAppTest, AFileOnTheCommandLineOpensInItsWindow) {
   testing::ScratchFolder dir;
+  SecondStartSettings(dir);
   std::string root = dir.Path("");
   if (root.back() == '/') root.pop_back();
   const std::string deck = dir.Write("filter.ckt", "* filter\nR1 1 0 1k\n.END\n");

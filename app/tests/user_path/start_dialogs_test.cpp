@@ -1,0 +1,106 @@
+// The start-up's own dialogs as a user meets them: the welcome of a first
+// start, the tip of the day (at start-up while it is on, and from the Help
+// menu), and the help topics they lead to, opened by the desktop.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+
+namespace orvx::testing {
+namespace {
+
+class StartDialogsTest : public UserPathFixture {
+ protected:
+  std::string SettingsText() { return ReadWholeFile(dir_.Path("orvx.dat")); }
+  bool SettingsHold(const std::string& line) {
+    return SettingsText().find(line + "\r\n") != std::string::npos;
+  }
+  bool Opened(const UserPath& user, const std::string& part) {
+    for (const std::string& url : user.OpenedUrls())
+      if (url.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// A first start: the welcome, whose buttons leave it up, then the tip;
+// Close moves on to the next tip. The next start shows no welcome, only
+// the tip; unticking its box there keeps it away from the start after.
+TEST_F(StartDialogsTest, FirstStartWelcomesThenTheTipFollowsItsBox) {
+  const std::string circuit = Example("rc_lowpass_schematic.cir");
+  UserPath::Start first;
+  first.firstStart = true;
+  first.answers = [](UserPath& user) {
+    user.AnswerDialogStep("Welcome", "", "What's New");
+    user.AnswerDialogStep("Welcome", "", "Migration Notes");
+    user.AnswerDialog("", "OK");  // the migration notes are not installed
+    user.AnswerDialog("Welcome", "OK");
+    user.AnswerDialog("Tip of the Day", "Close");
+  };
+  ASSERT_EQ(UserPath::Run(
+                Arguments(circuit), first,
+                [&](UserPath& user) {
+                  ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+                  EXPECT_TRUE(Opened(user, "ov11.html#topic-17755"));
+                  ASSERT_EQ(user.MessagesSeen().size(), 1u);
+                  EXPECT_NE(user.MessagesSeen()[0].find("Migrate.pdf could not be found"), std::string::npos)
+                      << user.MessagesSeen()[0];
+                }),
+            0);
+  EXPECT_TRUE(SettingsHold("Show=Yes")) << SettingsText();
+  EXPECT_TRUE(SettingsHold("Index=1")) << SettingsText();
+  EXPECT_EQ(SettingsText().find("WELCOME"), std::string::npos);
+
+  UserPath::Start second;
+  second.answers = [](UserPath& user) {
+    user.AnswerDialogStep("Tip of the Day", "", "Show tips at start-up");
+    user.AnswerDialog("Tip of the Day", "Close");
+  };
+  ASSERT_EQ(UserPath::Run(Arguments(circuit), second,
+                          [&](UserPath& user) {
+                            ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+                            EXPECT_TRUE(user.MessagesSeen().empty());
+                          }),
+            0);
+  EXPECT_TRUE(SettingsHold("Show=No")) << SettingsText();
+  EXPECT_TRUE(SettingsHold("Index=2")) << SettingsText();
+
+  ASSERT_EQ(
+      UserPath::Run(Arguments(circuit),
+                    [&](UserPath& user) {
+                      ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+                      user.Pump(300);
+                      EXPECT_EQ(user.FindWindow("Tip of the Day"), nullptr);
+                      EXPECT_EQ(user.FindWindow("Welcome"), nullptr);
+                    }),
+      0);
+}
+
+// The Help menu: the tip at any time (Next and Previous step through the
+// tips, Close moves on), the new features' topic in the help.
+TEST_F(StartDialogsTest, HelpMenuShowsTheTipAndTheNewFeatures) {
+  const std::string circuit = Example("rc_lowpass_schematic.cir");
+  ASSERT_EQ(
+      UserPath::Run(Arguments(circuit),
+                    [&](UserPath& user) {
+                      ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+                      ASSERT_TRUE(user.FindMenuItem("Help", "Tip of the Day").enabled);
+                      user.AnswerDialogStep("Tip of the Day", "", "< Previous");  // the last tip
+                      user.AnswerDialogStep("Tip of the Day", "", "< Previous");
+                      user.AnswerDialogStep("Tip of the Day", "", "Next >");
+                      user.AnswerDialog("Tip of the Day", "Close");
+                      ASSERT_TRUE(user.ChooseMenu("Help", "Tip of the Day"));
+                      ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+                      ASSERT_TRUE(user.ChooseMenu("Help", "New Features"));
+                      EXPECT_TRUE(user.WaitUntil([&] { return Opened(user, "ov11.html#topic-17755"); }));
+                      EXPECT_TRUE(user.MessagesSeen().empty());
+                    }),
+      0);
+  // 0, back to 9 and 8, forward to 9, then on to the next one (the next
+  // reading wraps it to 0).
+  EXPECT_TRUE(SettingsHold("Index=10")) << SettingsText();
+  EXPECT_TRUE(SettingsHold("Show=No")) << SettingsText();
+}
+
+}  // namespace
+}  // namespace orvx::testing

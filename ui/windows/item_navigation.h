@@ -1,0 +1,36 @@
+// Help, Info and Link on what a user clicks: a part or grid text of a
+// circuit window (its HELP, INFO and LINK modes) and the statement at the
+// caret of a text window (Info).
+#pragma once
+
+#include <string>
+
+namespace orvx {
+
+class CCirDoc;
+class TextBuffer;
+struct ViewHit;
+struct InfoTarget;
+
+// HELP: the help topic of a part's component type, or of the dot command a
+// grid text begins with.
+void ShowItemHelp(const ViewHit& hit);
+// LINK: a part's own link or its web search address, a grid text's web
+// address or document; a link that would start a program is refused.
+void OpenItemLink(const ViewHit& hit);
+// INFO: what defines the part (data file, macro, subcircuit, digital
+// definition, WAV file, model) or the statement of a grid text.
+void OpenItemDefinition(CCirDoc* document, const ViewHit& hit);
+// Info on the statement at a line of a text window (continuation lines
+// joined); ownFile is the text's path, text its whole contents.
+void InfoFromTextLine(TextBuffer& buffer, int line, const std::string& ownFile);
+// Opens what Info found for a statement; text is the circuit's own text
+// (searched first for a subcircuit's definition).
+void OpenInfoTarget(const InfoTarget& target, const std::string& text, const std::string& ownFile);
+// Opens a file found in the library folders (a circuit file as a circuit,
+// anything else as text) and selects the line (1-based) of a text.
+void OpenFileAtDefinition(const std::string& file, int line);
+// Opens a resolved link unless it would start a program (then says why).
+void OpenCheckedLink(const std::string& link);
+
+}  // namespace orvx
