@@ -167,6 +167,9 @@ CCirDoc::CCirDoc(int documentKind) {
   undoList.freeCallback = FreeCircuitUndoRecord;
   shapeGroups = CircuitServices::Environment().defaultShapeGroups;
   if (documentKind == kDocSchematic) tool = kCmdComponent;
+  // The document's tools are its window kind's bar commands: the view
+  // enables a tool only when the list holds it.
+  LoadKindToolbar(-1);
 }
 
 void CCirDoc::DocumentChanged() {

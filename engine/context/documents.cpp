@@ -47,6 +47,7 @@ CCTDoc::CCTDoc(int documentKind) {
   InitUndoList();
   flags |= kDocCircuitOrText;
   createThreadsCode = CreateThreads();
+  LoadKindToolbar(-1);
 }
 
 CCTDoc::~CCTDoc() {
