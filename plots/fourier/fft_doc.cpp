@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <span>
 
 #include "catalog/analysis_kinds.h"
 #include "catalog/program_globals.h"
@@ -206,6 +207,28 @@ void CFFTDoc::DropLastRun() {
   if (transformedRuns > 0) --transformedRuns;
   if (!branches.empty()) branches.pop_back();
   if (branches.empty()) BeginBranch(nullptr);
+}
+
+void CFFTDoc::StoreCurvesIntoRows(std::vector<PerformanceRow>& into,
+                                  const std::vector<std::array<std::int32_t, 2>>& rangeEdited) const {
+  const std::span<PlotWaveform> curves = InUseRecords();
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    const PlotWaveform& c = curves[i];
+    auto row =
+        std::find_if(into.begin(), into.end(), [&c](const PerformanceRow& r) { return r.rowId == c.rowId; });
+    if (row == into.end()) continue;
+    row->style = c.style;
+    for (int t = 0; t < kPlotFormatTypes; ++t)
+      for (int a = 0; a < 2; ++a) row->formats[t][a] = c.numberFormats[t][a];
+    row->xLinear = c.axisLinear[0] ? 1 : 0;
+    row->yLinear = c.axisLinear[1] ? 1 : 0;
+    for (int a = 0; a < 2; ++a) {
+      if (i >= rangeEdited.size() || !rangeEdited[i][static_cast<std::size_t>(a)]) continue;
+      row->ranges[a] = c.rangeLow[a];
+      row->ranges[a + 2] = c.rangeHigh[a];
+      row->autoScale[a] = 0;
+    }
+  }
 }
 
 void CFFTDoc::SetupCurveFromRow(PlotWaveform& c, PerformanceRow& row, bool rescale) {

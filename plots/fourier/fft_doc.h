@@ -8,6 +8,7 @@
 // per source run. Headless: the window shows it through the plot view.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -101,6 +102,13 @@ class CFFTDoc : public CPDDoc {
   // Recomputes the curves from the source's stored runs; 0, 15055
   // (reported), 15002 or the first row's error.
   int UpdateFFT(int redraw);
+  // What the sheet's format and colour pages changed in the curves into the
+  // rows the curves were made from (matched by row id), so that rebuilding
+  // the curves keeps it: line and text style, number formats, axis kinds
+  // and, for the axes whose range was edited (rangeEdited[curve][axis]),
+  // the range with automatic scaling off.
+  void StoreCurvesIntoRows(std::vector<PerformanceRow>& into,
+                           const std::vector<std::array<std::int32_t, 2>>& rangeEdited) const;
   // The source dropped its last run.
   void DropLastRun();
   // The source freed its run data.

@@ -13,6 +13,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "core/math/data_windows.h"
+#include "core/profile/palette.h"
 #include "engine/context/documents.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/view/plot_sheet.h"
@@ -124,6 +125,59 @@ TEST_F(FFTPlotPageTest, TheSheetsScopePageEditsTheWindowsDisplaySwitches) {
       sheet.reject();
     EXPECT_EQ(doc.displayOptions.trackerBranchInfo, accept ? 1 : 0);
   }
+}
+
+// The format and colour pages edit the window's curves; Apply and OK make
+// the curves again from the rows, which keep what the pages changed.
+TEST_F(FFTPlotPageTest, TheFormatAndColourPagesOutlastTheCurvesRebuild) {
+  doc.kind = kKindFFT;
+  doc.assumeView = true;
+  doc.AddFFTRow("V(IN)");
+  doc.UpdateFFT(0);
+  ASSERT_EQ(doc.InUseRecords().size(), 1u);
+  {
+    CFFTPropSheet sheet(nullptr, doc, kPlotSheetFftPage);
+    sheet.Initialize();
+    ASSERT_NE(sheet.FormatPage(), nullptr);
+    ASSERT_NE(sheet.ColorPage(), nullptr);
+    ASSERT_EQ(sheet.PageCount(), 5);
+    EXPECT_EQ(sheet.Page(sheet.ActiveIndex()), sheet.ParametersPage())
+        << "the FFT page is the start page asked";
+    for (int i = sheet.PageCount() - 1; i >= 0; --i) sheet.SetActivePage(i);
+    CG2DFormatPage& format = *sheet.FormatPage();
+    format.Edit(kFormatLowEdit[1])->setText("-100");
+    format.OnBoundEdited(1, false);
+    format.Edit(kFormatHighEdit[1])->setText("10");
+    format.OnBoundEdited(1, true);
+    CG2DColorPage& colour = *sheet.ColorPage();
+    colour.SelectItem(colour.FirstCurveItem());
+    colour.OnPaletteColour(5, false);
+    sheet.OnApplyNow();
+    const PlotWaveform& c = doc.plotRecords[0];
+    EXPECT_EQ(c.style.lineColor, ProgramPalette()[5]);
+    EXPECT_EQ(c.rangeLow[1], -100);
+    EXPECT_EQ(c.rangeHigh[1], 10);
+    EXPECT_EQ(doc.rows[0].autoScale[1], 0) << "a typed range is not scaled away";
+    EXPECT_EQ(doc.rows[0].autoScale[0], 1);
+    // The pages go on over the new curves: a second change and OK.
+    colour.SelectItem(colour.FirstCurveItem());
+    colour.OnWidthChosen(3);
+    sheet.accept();
+  }
+  EXPECT_EQ(doc.plotRecords[0].style.lineWidth, 3);
+  EXPECT_EQ(doc.plotRecords[0].style.lineColor, ProgramPalette()[5]);
+  EXPECT_EQ(doc.rows[0].style.lineWidth, 3);
+  // Cancel leaves the curves as they were.
+  {
+    CFFTPropSheet sheet(nullptr, doc, 0);
+    sheet.Initialize();
+    for (int i = sheet.PageCount() - 1; i >= 0; --i) sheet.SetActivePage(i);
+    sheet.ColorPage()->SelectItem(sheet.ColorPage()->FirstCurveItem());
+    sheet.ColorPage()->OnWidthChosen(7);
+    sheet.reject();
+  }
+  EXPECT_EQ(doc.plotRecords[0].style.lineWidth, 3);
+  EXPECT_EQ(doc.rows[0].style.lineWidth, 3);
 }
 
 }  // namespace
