@@ -253,6 +253,9 @@ void CFFTDoc::SetupCurveFromRow(PlotWaveform& c, PerformanceRow& row, bool resca
   c.axisMark[0] = static_cast<char>(kXKindFrequency);
   c.alias = row.alias;
   c.rowId = row.rowId;
+  c.numOutOrder = row.numOutOrder;
+  c.numOutPrintY = row.numOutSwitch;
+  c.words[2] = row.numOutSwitch;  // the X column's switch
   c.curveFlags = kFFTBranchFlag | 1;
   c.performanceKind = row.fft.function == kFFTFunctionThd || row.fft.function == kFFTFunctionIhd
                           ? kFFTModeDistortion

@@ -119,10 +119,17 @@ int CFFTView::ShowProperties(int startPage) {
   return result == 1 ? 1 : 0;
 }
 
+bool CFFTView::NumericOutputEnabled() const {
+  // An analysis of the window's circuit is shown, no run goes on or waits,
+  // and there are curves to write.
+  return doc_ && doc_->ownerDoc && doc_->parentPlot && !RunGoingOn() && doc_->recordCount > 0;
+}
+
 bool CFFTView::UpdateCommand(CmdUIState& cmd) {
-  // The numeric output (17291) stays the plot window's: the window has no
-  // numeric output of its own yet.
-  if (cmd.id == kCmdFFTNumericOutput) return false;
+  if (cmd.id == kCmdFFTNumericOutput) {
+    cmd.enabled = NumericOutputEnabled();
+    return true;
+  }
   if (cmd.id == kCmdFFTProperties) {
     cmd.enabled = !RunGoingOn();
     return true;
@@ -135,7 +142,11 @@ bool CFFTView::OnCommand(int id) {
     OpenProperties();
     return true;
   }
-  if (id != kCmdFFTNumericOutput && window_ && window_->OnCommand(id)) return true;
+  if (id == kCmdFFTNumericOutput) {
+    if (NumericOutputEnabled()) doc_->WriteNumericOutput();
+    return true;
+  }
+  if (window_ && window_->OnCommand(id)) return true;
   return CMDIView::OnCommand(id);
 }
 

@@ -56,6 +56,8 @@ class CFFTView : public CMDIView {
   // The window title and the message over the plot, from the document.
   void RefreshFromDocument();
   QLabel* MessageLabel() const { return message_; }
+  // Command 17291: the window's curves, run by run, to a text file.
+  bool NumericOutputEnabled() const;
   bool UpdateCommand(CmdUIState& cmd) override;
   bool OnCommand(int id) override;
 

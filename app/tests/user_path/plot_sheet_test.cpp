@@ -30,25 +30,6 @@
 namespace orvx::testing {
 namespace {
 
-QPushButton* ButtonOf(QWidget* dialog, const QString& text) {
-  for (QPushButton* b : dialog->findChildren<QPushButton*>())
-    if (b->text() == text) return b;
-  return nullptr;
-}
-
-// The tab of the sheet with the caption, chosen by a click on it.
-bool ChooseTab(QWidget* sheet, const QString& caption) {
-  auto* tabs = sheet->findChild<QTabWidget*>();
-  if (!tabs) return false;
-  for (int i = 0; i < tabs->count(); ++i)
-    if (tabs->tabText(i) == caption) {
-      QTabBar* bar = tabs->tabBar();
-      QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
-      return tabs->currentIndex() == i;
-    }
-  return false;
-}
-
 // The plot window of the run: its frame and the document it shows.
 struct PlotWindow {
   QWidget* frame = nullptr;
@@ -104,35 +85,6 @@ std::string WaveformRow(const std::string& file, const std::string& yExp) {
   }
   return {};
 }
-
-// Runs `steps` on the sheet once it is up (each step returns true when
-// done with it); the test waits for the sheet to go.
-class SheetDriver {
- public:
-  explicit SheetDriver(std::vector<std::function<bool(QWidget*)>> steps) : steps_(std::move(steps)) {
-    QObject::connect(&poll_, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (++ticks_ > 500) {
-        if (modal) modal->close();
-        return;
-      }
-      if (!modal || !modal->windowTitle().startsWith("Plot Properties") || next_ >= steps_.size() || busy_)
-        return;
-      busy_ = true;
-      if (steps_[next_](modal)) ++next_;
-      busy_ = false;
-    });
-    poll_.start(20);
-  }
-  bool Done() const { return next_ == steps_.size() && !QApplication::activeModalWidget(); }
-
- private:
-  std::vector<std::function<bool(QWidget*)>> steps_;
-  std::size_t next_ = 0;
-  int ticks_ = 0;
-  bool busy_ = false;
-  QTimer poll_;
-};
 
 // Types a value into an edit as a user does: select all, type, Tab.
 void TypeInto(QLineEdit* edit, const QString& text) {

@@ -7,6 +7,11 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +72,56 @@ class UserPathFixture : public ::testing::Test {
   static inline char name_[] = "ov11_user_path_tests";
   static inline char* argv_[] = {name_, nullptr};
   static inline QApplication* app_ = nullptr;
+};
+
+inline QPushButton* ButtonOf(QWidget* dialog, const QString& text) {
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+// The tab of the sheet with the caption, chosen by a click on it.
+inline bool ChooseTab(QWidget* sheet, const QString& caption) {
+  auto* tabs = sheet->findChild<QTabWidget*>();
+  if (!tabs) return false;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == caption) {
+      QTabBar* bar = tabs->tabBar();
+      QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+      return tabs->currentIndex() == i;
+    }
+  return false;
+}
+
+// Runs `steps` on the sheet (the modal dialog whose title starts with
+// `title`) once it is up (each step returns true when
+// done with it); the test waits for the sheet to go.
+class SheetDriver {
+ public:
+  explicit SheetDriver(std::vector<std::function<bool(QWidget*)>> steps, QString title = "Plot Properties")
+      : steps_(std::move(steps)), title_(std::move(title)) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (++ticks_ > 500) {
+        if (modal) modal->close();
+        return;
+      }
+      if (!modal || !modal->windowTitle().startsWith(title_) || next_ >= steps_.size() || busy_) return;
+      busy_ = true;
+      if (steps_[next_](modal)) ++next_;
+      busy_ = false;
+    });
+    poll_.start(20);
+  }
+  bool Done() const { return next_ == steps_.size() && !QApplication::activeModalWidget(); }
+
+ private:
+  std::vector<std::function<bool(QWidget*)>> steps_;
+  QString title_;
+  std::size_t next_ = 0;
+  int ticks_ = 0;
+  bool busy_ = false;
+  QTimer poll_;
 };
 
 }  // namespace orvx::testing
