@@ -17,6 +17,7 @@
 #include "core/services/services.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_branches.h"
 #include "engine/run/run_flags.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/plot2d/result_windows.h"
@@ -455,8 +456,22 @@ int CFFTDoc::UpdateFFT(int redraw) {
     FreeAnalysisData();
     transformedRuns = 0;
   }
+  // The first update gives the window its "Main" page.
+  if (!firstUpdateDone && pages.empty() && AddPage() != 0) return kErrOutOfMemory;
   firstUpdateDone = true;
   BeginViewDrawing();
+  if (waitCursor) waitCursor(true);
+  // Each run is transformed with its own TSTART and TMAX in the context;
+  // the context's own values come back at the end. A run going on keeps
+  // its values.
+  const bool selectRuns = !runInProgress || RunFlags().runPaused.load() != 0;
+  SavedRunValues savedRunValues;
+  if (selectRuns) SaveRunValues(*context, savedRunValues);
+  const auto finish = [&] {
+    RestoreRunValues(*context, savedRunValues);
+    if (waitCursor) waitCursor(false);
+    EndViewDrawing();
+  };
   int result = 0;
   if (!incremental) {
     if (rows.empty()) {
@@ -464,13 +479,12 @@ int CFFTDoc::UpdateFFT(int redraw) {
       recordCount = recordTotal = 0;
     } else if ((result = AllocPlotRecords(&plotRecords, &recordTotal,
                                           static_cast<std::int32_t>(rows.size()))) != 0) {
-      EndViewDrawing();
+      finish();
       return result;
     } else {
       recordCapacity = recordCount = recordTotal;
     }
-    if (pages.empty()) AddPage();
-    pages.resize(1);
+    if (!pages.empty()) pages.resize(1);
   }
   // Evaluated once per update: the settings' switches decide the leading
   // point of every curve.
@@ -498,7 +512,7 @@ int CFFTDoc::UpdateFFT(int redraw) {
   }
   if (!incremental && recordCount > 0) {
     if ((result = PrepareRunStorage(0, -1)) != 0) {
-      EndViewDrawing();
+      finish();
       return result;
     }
     for (PlotWaveform& c : Records()) c.currentPoint = -1;
@@ -515,9 +529,12 @@ int CFFTDoc::UpdateFFT(int redraw) {
       branches[static_cast<std::size_t>(b)].caseNumber = caseNumber;
       branches[static_cast<std::size_t>(b)].code = 0;
     }
+    if (selectRuns) SelectRunValues(*context, source->branches[static_cast<std::size_t>(b)]);
     if ((result = TransformRun(b, *source, context, work)) != 0) break;
   }
   if (!result && transformedRuns < sourceRuns) transformedRuns = sourceRuns;
+  RestoreRunValues(*context, savedRunValues);
+  if (waitCursor) waitCursor(false);
   for (PlotWaveform& c : InUseRecords())
     if (!c.hidden && c.currentPoint < 0) c.hidden = kCurveNoPoints;
   RenumberPlots();
@@ -611,14 +628,26 @@ void FFTRecordFromDocument(FFTWindow& w, const CFFTDoc& doc) {
   }
 }
 
-int UpdateFFTWindows(CCTDoc& circuit, int analysisKind, int /*force*/) {
+bool RepaintThrottle::Due(std::chrono::steady_clock::time_point now, bool force) {
+  if (!force && painted_ && now - last_ < kInterval) return false;
+  painted_ = true;
+  last_ = now;
+  return true;
+}
+
+int UpdateFFTWindows(CCTDoc& circuit, int analysisKind, int force) {
   if (analysisKind < 0 || analysisKind >= 6) return 0;
   int result = 0;
+  // While a run goes on the windows are drawn again at most every 100 ms;
+  // the run's last update (none going on) and a forced one always draw.
+  const bool always = force != 0 || RunFlags().runActive.load() == 0;
+  const auto now = std::chrono::steady_clock::now();
   // A copy: an update may report, and a report may close a window.
   const std::vector<CANDoc*> list = circuit.resultDocs[analysisKind][kResultsFFT];
   for (CANDoc* doc : list)
     if (auto* fftDoc = dynamic_cast<CFFTDoc*>(doc))
-      if (const int code = fftDoc->UpdateFFT(1); code && !result) result = code;
+      if (const int code = fftDoc->UpdateFFT(fftDoc->repaints.Due(now, always) ? 1 : 0); code && !result)
+        result = code;
   return result;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -75,6 +76,18 @@ void NormaliseToBin(int count, double values[], int reference);
 // 1e-4 of f; 1 when none is or f is not positive.
 int GetBinIndex(double f, double step, int n);
 
+// Whether a window is drawn again now: forced, its first time, or at least
+// 100 ms after its last drawing.
+class RepaintThrottle {
+ public:
+  static constexpr std::chrono::milliseconds kInterval{100};
+  bool Due(std::chrono::steady_clock::time_point now, bool force);
+
+ private:
+  bool painted_ = false;
+  std::chrono::steady_clock::time_point last_{};
+};
+
 class CFFTDoc : public CPDDoc {
  public:
   CFFTDoc();
@@ -132,6 +145,10 @@ class CFFTDoc : public CPDDoc {
   // Called at the end of every update (the window shows the title and the
   // messages again).
   std::function<void()> onUpdated;
+  // The drawing of the updates that follow the source's runs.
+  RepaintThrottle repaints;
+  // The wait cursor on and off around an update (the window sets it).
+  std::function<void(bool on)> waitCursor;
   // Curves transformed by the updates so far (the incremental update's test).
   int transforms = 0;
 

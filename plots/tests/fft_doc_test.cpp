@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -14,9 +15,11 @@
 
 #include "catalog/analysis_kinds.h"
 #include "core/math/data_windows.h"
+#include "core/services/expression_service.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
+#include "engine/context/thread.h"
 
 namespace orvx {
 namespace {
@@ -261,12 +264,17 @@ TEST_F(FFTDoc, PointCountMustBeAPowerOfTwoInRange) {
   source.AddCurves({"V(1)"});
   source.AddRun({Waveform});
   doc.AddFFTRow("V(1)", kFFTFunctionMag);
+  // The wait cursor goes off again however the update ends.
+  int waiting = 0, shown = 0;
+  doc.waitCursor = [&](bool on) { waiting += on ? 1 : -1, shown += on ? 1 : 0; };
   for (const char* bad : {"100", "4", "2097152"}) {
     doc.fft.numberOfPoints = bad;
     host.dialogs.clear();
     EXPECT_EQ(doc.UpdateFFT(0), kFFTUpdateFailed) << bad;
     EXPECT_FALSE(host.dialogs.empty()) << bad;
+    EXPECT_EQ(waiting, 0) << bad;
   }
+  EXPECT_EQ(shown, 3);
   doc.fft.numberOfPoints = "64";
   doc.fft.upperLimit = "0";
   EXPECT_EQ(doc.UpdateFFT(0), kFFTUpdateFailed);  // an empty span
@@ -318,6 +326,50 @@ TEST_F(FFTDoc, AWindowWhoseCircuitClosedUpdatesToNothing) {
   EXPECT_EQ(window.UpdateFFT(0), 0);
   EXPECT_EQ(window.recordCount, 1);
   EXPECT_EQ(window.plotRecords[0].hidden, kCurveNoPoints);
+}
+
+// Each run is transformed over its own TSTART .. TMAX: a run of half the
+// length has twice the line spacing. The first update gives the window its
+// "Main" page.
+TEST_F(FFTDoc, EachRunIsTransformedOverItsOwnTimeRange) {
+  // TMAX reads the context's end time, as the expression language does.
+  struct StopTime : IExpressionService {
+    ExpressionOutcome Evaluate(CThread* context, std::string_view text, unsigned, unsigned, int) override {
+      ExpressionOutcome out;
+      if (text == "TMAX" && context)
+        out.value[0] = context->stopTime;
+      else
+        out.code = 1, out.error = "unknown";
+      return out;
+    }
+  } stopTime;
+  Services::SetExpressions(&stopTime);
+  source.AddCurves({"V(1)"});
+  source.AddRun({Sine});
+  source.AddRun({Sine});
+  source.branches[1].runRange[1] = 0.5e-3;
+  source.runFinished = 1;
+  doc.fft.upperLimit = "TMAX";
+  doc.AddFFTRow("V(1)", kFFTFunctionMag);
+  ASSERT_EQ(doc.UpdateFFT(0), 0) << Messages();
+  ASSERT_EQ(doc.pages.size(), 1u);
+  EXPECT_EQ(doc.pages[0].name, "Main");
+  EXPECT_NEAR(PointsOf(0, 0)[1].first, 1000, 1e-6);
+  EXPECT_NEAR(PointsOf(0, 0)[1].second, 1, 1e-3);
+  EXPECT_NEAR(PointsOf(0, 1)[1].first, 2000, 1e-6);
+  // Half a period of the 1 kHz sine at 2 kHz spacing: the bin is not at 1.
+  EXPECT_GT(std::abs(PointsOf(0, 1)[1].second - 1), 0.1);
+}
+
+TEST(FFTRepaints, AtMostEvery100msUnlessForced) {
+  RepaintThrottle throttle;
+  const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  using std::chrono::milliseconds;
+  EXPECT_TRUE(throttle.Due(t0, false)) << "the first update draws";
+  EXPECT_FALSE(throttle.Due(t0 + milliseconds(60), false));
+  EXPECT_TRUE(throttle.Due(t0 + milliseconds(60), true)) << "forced";
+  EXPECT_FALSE(throttle.Due(t0 + milliseconds(159), false));
+  EXPECT_TRUE(throttle.Due(t0 + milliseconds(160), false));
 }
 
 TEST_F(FFTDoc, TitleIsTheFirstRowsLabelOrBlank) {

@@ -1,5 +1,6 @@
 #include "ui/windows/fft_window.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMdiArea>
@@ -73,13 +74,21 @@ CFFTView::CFFTView(CFFTDoc* document, QWidget* parent) : CMDIView(document, pare
   message_->setAttribute(Qt::WA_TransparentForMouseEvents);
   message_->hide();
   setFocusProxy(window_);
-  if (doc_) doc_->onUpdated = [this] { RefreshFromDocument(); };
+  if (doc_) {
+    doc_->onUpdated = [this] { RefreshFromDocument(); };
+    doc_->waitCursor = [](bool on) {
+      if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+      else
+        QApplication::restoreOverrideCursor();
+    };
+  }
 }
 
 CFFTView::~CFFTView() {
   delete window_;
   window_ = nullptr;
-  if (doc_) doc_->onUpdated = nullptr;
+  if (doc_) doc_->onUpdated = nullptr, doc_->waitCursor = nullptr;
   if (doc_ && doc_->view == this) doc_->view = nullptr;
 }
 
