@@ -254,6 +254,8 @@ void CFFTDoc::SetupCurveFromRow(PlotWaveform& c, PerformanceRow& row, bool resca
   c.axisMark[0] = static_cast<char>(kXKindFrequency);
   c.alias = row.alias;
   c.rowId = row.rowId;
+  // Plot objects follow the curve by its row's id across rebuilds.
+  c.aliasId = row.rowId;
   c.numOutOrder = row.numOutOrder;
   c.numOutPrintY = row.numOutSwitch;
   c.words[2] = row.numOutSwitch;  // the X column's switch
@@ -538,6 +540,7 @@ int CFFTDoc::UpdateFFT(int redraw) {
   for (PlotWaveform& c : InUseRecords())
     if (!c.hidden && c.currentPoint < 0) c.hidden = kCurveNoPoints;
   RenumberPlots();
+  RelinkCurveObjects();
   ComputeAutomaticRanges();
   if (redraw) InvalidateViews(-1, true);
   if (!runInProgress)

@@ -114,6 +114,13 @@ class CPDDoc : public CG2DDoc {
   virtual std::string NumericBranchTitle(int /*branch*/, int /*firstCurve*/) { return {}; }
   // The curves written, in output order: those whose row has no error.
   std::vector<int> OutputCurves() const;
+  // After the curves were made again: every plot object that follows
+  // curves by id finds its first curve again (deleted when it is gone); a
+  // second curve that is gone becomes the first.
+  void RelinkCurveObjects();
+  // The window's closing: the undo records and the plot objects go, then
+  // the curves' data.
+  void ReleaseForClose();
 };
 
 // What the numeric output asks of the user and of the window layer: the

@@ -361,6 +361,37 @@ TEST_F(FFTDoc, EachRunIsTransformedOverItsOwnTimeRange) {
   EXPECT_GT(std::abs(PointsOf(0, 1)[1].second - 1), 0.1);
 }
 
+// Plot objects follow their curves by id when the curves are made again:
+// one whose curve went is deleted, a second curve that went becomes the
+// first. The window's closing takes every object and the undo records.
+TEST_F(FFTDoc, PlotObjectsFollowTheirCurvesThroughARebuild) {
+  source.AddCurves({"V(1)", "V(2)"});
+  source.AddRun({Sine, Sine});
+  const int first = doc.AddFFTRow("V(1)", kFFTFunctionMag).rowId;
+  const int second = doc.AddFFTRow("V(2)", kFFTFunctionMag).rowId;
+  ASSERT_EQ(doc.UpdateFFT(0), 0);
+  PlotGraphicObject* onSecond = doc.NewGraphicObject();
+  PlotGraphicObject* onFirst = doc.NewGraphicObject();
+  ASSERT_TRUE(onSecond && onFirst);
+  onSecond->curveId = second;
+  onSecond->curveId2 = first;
+  onSecond->recordIndex = 1;
+  onFirst->curveId = first;
+  onFirst->recordIndex = 0;
+  doc.rows.erase(doc.rows.begin());  // V(1) goes
+  ASSERT_EQ(doc.UpdateFFT(0), 0);
+  ASSERT_EQ(doc.graphicObjects.head, onSecond);
+  EXPECT_EQ(onSecond->next, nullptr) << "the object on V(1) is deleted";
+  EXPECT_EQ(onSecond->recordIndex, 0);
+  EXPECT_EQ(onSecond->curveId2, second);
+  EXPECT_EQ(onSecond->recordIndex2, 0);
+  doc.SaveUndo("test");
+  doc.ReleaseForClose();
+  EXPECT_EQ(doc.graphicObjects.head, nullptr);
+  EXPECT_EQ(doc.undoList.head, nullptr);
+  EXPECT_EQ(doc.recordCount, 0);
+}
+
 TEST(FFTRepaints, AtMostEvery100msUnlessForced) {
   RepaintThrottle throttle;
   const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);

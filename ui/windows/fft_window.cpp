@@ -169,9 +169,10 @@ CFFTFrame::CFFTFrame() {
 }
 
 CFFTFrame::~CFFTFrame() {
-  // The window's curves go with it; the document is closed by its view.
+  // The window's undo records, plot objects and curves go with it; the
+  // document is closed by its view.
   if (view)
-    if (auto* doc = dynamic_cast<CFFTDoc*>(view->Document())) doc->FreeAnalysisData();
+    if (auto* doc = dynamic_cast<CFFTDoc*>(view->Document())) doc->ReleaseForClose();
 }
 
 // ---------------------------------------------------------------- plot page
