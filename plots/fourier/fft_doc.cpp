@@ -15,10 +15,13 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_branches.h"
 #include "engine/run/run_flags.h"
+#include "plots/curves/branch_titles.h"
+#include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/plot2d/result_windows.h"
 
@@ -179,11 +182,30 @@ void CFFTDoc::OnCloseDocument() {
   CPDDoc::OnCloseDocument();
 }
 
-std::optional<std::string> CFFTDoc::GetTitleText(int /*run*/, int /*b*/, int /*c*/) {
-  if (!listSwitch) return extraText;
+std::string CFFTDoc::GetRunLabel(int run, const std::string* text) {
+  auto* source = dynamic_cast<CG2DDoc*>(parentPlot);
+  if (!source) return text ? *text : std::string();
+  // The source's titles of its own runs, with this window's run in place
+  // of the source's current one.
+  BranchTitleState state;
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(source)) state = limits->titleState;
+  FillTitleStateFromRun(*source, state, nullptr);
+  state.currentBranch = run;
+  TitleExpansion options;
+  options.branch = run;
+  const std::optional<std::string> label = text ? ExpandTitleMacros(*source, state, nullptr, *text, options)
+                                                : OutputBranchTitle(*source, state, nullptr, 0, options);
+  return label.value_or(text ? *text : std::string());
+}
+
+std::optional<std::string> CFFTDoc::GetTitleText(int run, int /*b*/, int /*c*/) {
+  if (!listSwitch) return GetRunLabel(run, &extraText);
   if (rows.empty()) return std::string("Blank");
   const PerformanceRow& r = rows.front();
-  return FFTCurveLabel(r.fft.function, r.fft.window, r.fft.waveform);
+  std::string title = FFTCurveLabel(r.fft.function, r.fft.window, r.fft.waveform);
+  const std::string label(str_trim_blanks(GetRunLabel(run)));
+  if (!label.empty()) title += " " + label;
+  return title;
 }
 
 std::string CFFTDoc::WindowTitle() { return std::string(kTitlePrefix) + GetTitleText(0, 0, 0).value_or(""); }

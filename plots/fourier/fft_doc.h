@@ -128,8 +128,11 @@ class CFFTDoc : public CPDDoc {
   void ResetFFT();
   // Every release of the curves' data starts the transformed runs again.
   void FreeAnalysisData() override;
-  // The first row's Y label (or the stored text when the title is not
-  // generated); "Blank" without rows.
+  // The source plot's label of a run (its stepped values, temperature,
+  // case); with a text, the text's run macros expanded for that run.
+  std::string GetRunLabel(int run, const std::string* text = nullptr);
+  // The first row's Y label and the run's label (or the stored text made
+  // a run label when the title is not generated); "Blank" without rows.
   std::optional<std::string> GetTitleText(int run, int b, int c) override;
   // "Fourier:" and the title.
   std::string WindowTitle();

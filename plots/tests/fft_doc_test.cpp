@@ -412,5 +412,22 @@ TEST_F(FFTDoc, TitleIsTheFirstRowsLabelOrBlank) {
   EXPECT_EQ(doc.GetTitleText(0, 0, 0).value(), "Mine");
 }
 
+// A run of a temperature-stepped source is titled with its temperature.
+TEST_F(FFTDoc, SteppedRunsAreTitledWithTheirRunLabel) {
+  source.AddCurves({"V(1)"});
+  source.AddRun({Sine});
+  source.AddRun({Sine});
+  source.temperatures.values = {27, 50};
+  source.branches[1].temperature = 50;
+  doc.AddFFTRow("V(1)", kFFTFunctionMag);
+  const std::string title = doc.GetTitleText(1, 0, 0).value();
+  EXPECT_EQ(title.rfind("Harm(V(1)) ", 0), 0u) << title;
+  EXPECT_NE(title.find("50"), std::string::npos) << title;
+  EXPECT_EQ(doc.GetTitleText(0, 0, 0).value().find("50"), std::string::npos);
+  doc.listSwitch = 0;
+  doc.extraText = "Spectrum $Temperature";
+  EXPECT_NE(doc.GetTitleText(1, 0, 0).value().find("50"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orvx
