@@ -97,18 +97,9 @@ TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
                             [](QWidget* sheet) {
                               auto* items = sheet->findChild<QListWidget*>("20201");
                               if (!items || items->count() < 7) return false;
-                              QListWidgetItem* curve = items->item(items->count() - 1);
-                              QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                                items->visualItemRect(curve).center());
-                              auto* swatch = sheet->findChild<QToolButton*>("19802");
-                              if (!swatch) return false;
-                              QTest::mouseClick(swatch, Qt::LeftButton);
-                              return true;
+                              return ClickGreenFor(sheet, items, items->item(items->count() - 1));
                             },
-                            [](QWidget* sheet) {
-                              QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "OK")->click(); });
-                              return true;
-                            }},
+                            ClickOKLater},
                            "FFT Window Properties");
     user.DoubleClick(plot, plot->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return recoloured.Done(); }));

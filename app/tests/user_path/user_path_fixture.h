@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <string>
 #include <vector>
@@ -91,6 +93,22 @@ inline bool ChooseTab(QWidget* sheet, const QString& caption) {
       return tabs->currentIndex() == i;
     }
   return false;
+}
+
+// On a plot sheet's colour page: the item chosen in its list, then the
+// palette's third colour (green) clicked.
+inline bool ClickGreenFor(QWidget* sheet, QListWidget* items, QListWidgetItem* item) {
+  QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier, items->visualItemRect(item).center());
+  auto* swatch = sheet->findChild<QToolButton*>("19802");
+  if (!swatch) return false;
+  QTest::mouseClick(swatch, Qt::LeftButton);
+  return true;
+}
+
+// The sheet's OK, clicked once the step that asks for it has returned.
+inline bool ClickOKLater(QWidget* sheet) {
+  QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "OK")->click(); });
+  return true;
 }
 
 // Runs `steps` on the sheet (the modal dialog whose title starts with
