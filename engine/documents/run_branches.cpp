@@ -189,6 +189,29 @@ int CG2DDoc::BeginBranch(CThread* context) {
   return 0;
 }
 
+void SaveRunValues(const CThread& context, SavedRunValues& saved) {
+  saved.startTime = context.startTime;
+  saved.stopTime = context.stopTime;
+  saved.runSpan = context.runSpan;
+  saved.saved = true;
+}
+
+void SelectRunValues(CThread& context, const BranchRecord& run) {
+  // A branch opened before its run had a range recorded none.
+  if (!(run.runRange[1] > run.runRange[0])) return;
+  context.startTime = run.runRange[0];
+  context.stopTime = run.runRange[1];
+  context.runSpan = run.runRange[2];
+}
+
+void RestoreRunValues(CThread& context, SavedRunValues& saved) {
+  if (!saved.saved) return;
+  context.startTime = saved.startTime;
+  context.stopTime = saved.stopTime;
+  context.runSpan = saved.runSpan;
+  saved.saved = false;
+}
+
 void RecordBranchSteps(CG2DDoc& doc, int branch) {
   if (branch < 0 || branch >= static_cast<int>(doc.branches.size())) return;
   if (!doc.stepping || doc.SlidersActive() || doc.optimizerRun) return;

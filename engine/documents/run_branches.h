@@ -16,6 +16,7 @@ namespace orvx {
 
 class CG2DDoc;
 class CThread;
+struct BranchRecord;
 struct PlotWaveform;
 struct PlotRowExtra;
 
@@ -68,6 +69,16 @@ int OpenBranchWindows(CG2DDoc& document, CThread* context, int branch);
 // opening does it again.
 void RecordBranchSteps(CG2DDoc& document, int branch);
 int FindBranchOfPoint(const PlotWaveform& curve, int point);
+// A context's run range (TSTART, TMAX and the run's span) kept while the
+// runs of a finished analysis are looked at one by one, then put back.
+struct SavedRunValues {
+  double startTime = 0, stopTime = 0, runSpan = 0;
+  bool saved = false;
+};
+void SaveRunValues(const CThread& context, SavedRunValues& saved);
+// The run range the branch recorded when it was opened into the context.
+void SelectRunValues(CThread& context, const BranchRecord& run);
+void RestoreRunValues(CThread& context, SavedRunValues& saved);
 // The first point of the branch that holds the point; when none holds it,
 // that of the last branch (0 without branches).
 int FirstPointOfBranchAt(const CG2DDoc& document, int curve, int point);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <span>
 
 #include "catalog/analysis_kinds.h"
 #include "catalog/program_globals.h"
@@ -14,10 +15,14 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_branches.h"
 #include "engine/run/run_flags.h"
 #include "plots/limits/plot_object_records.h"
+#include "plots/curves/branch_titles.h"
+#include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/plot2d/result_windows.h"
 
@@ -178,11 +183,30 @@ void CFFTDoc::OnCloseDocument() {
   CPDDoc::OnCloseDocument();
 }
 
-std::optional<std::string> CFFTDoc::GetTitleText(int /*run*/, int /*b*/, int /*c*/) {
-  if (!listSwitch) return extraText;
+std::string CFFTDoc::GetRunLabel(int run, const std::string* text) {
+  auto* source = dynamic_cast<CG2DDoc*>(parentPlot);
+  if (!source) return text ? *text : std::string();
+  // The source's titles of its own runs, with this window's run in place
+  // of the source's current one.
+  BranchTitleState state;
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(source)) state = limits->titleState;
+  FillTitleStateFromRun(*source, state, nullptr);
+  state.currentBranch = run;
+  TitleExpansion options;
+  options.branch = run;
+  const std::optional<std::string> label = text ? ExpandTitleMacros(*source, state, nullptr, *text, options)
+                                                : OutputBranchTitle(*source, state, nullptr, 0, options);
+  return label.value_or(text ? *text : std::string());
+}
+
+std::optional<std::string> CFFTDoc::GetTitleText(int run, int /*b*/, int /*c*/) {
+  if (!listSwitch) return GetRunLabel(run, &extraText);
   if (rows.empty()) return std::string("Blank");
   const PerformanceRow& r = rows.front();
-  return FFTCurveLabel(r.fft.function, r.fft.window, r.fft.waveform);
+  std::string title = FFTCurveLabel(r.fft.function, r.fft.window, r.fft.waveform);
+  const std::string label(str_trim_blanks(GetRunLabel(run)));
+  if (!label.empty()) title += " " + label;
+  return title;
 }
 
 std::string CFFTDoc::WindowTitle() { return std::string(kTitlePrefix) + GetTitleText(0, 0, 0).value_or(""); }
@@ -209,6 +233,28 @@ void CFFTDoc::DropLastRun() {
   if (branches.empty()) BeginBranch(nullptr);
 }
 
+void CFFTDoc::StoreCurvesIntoRows(std::vector<PerformanceRow>& into,
+                                  const std::vector<std::array<std::int32_t, 2>>& rangeEdited) const {
+  const std::span<PlotWaveform> curves = InUseRecords();
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    const PlotWaveform& c = curves[i];
+    auto row =
+        std::find_if(into.begin(), into.end(), [&c](const PerformanceRow& r) { return r.rowId == c.rowId; });
+    if (row == into.end()) continue;
+    row->style = c.style;
+    for (int t = 0; t < kPlotFormatTypes; ++t)
+      for (int a = 0; a < 2; ++a) row->formats[t][a] = c.numberFormats[t][a];
+    row->xLinear = c.axisLinear[0] ? 1 : 0;
+    row->yLinear = c.axisLinear[1] ? 1 : 0;
+    for (int a = 0; a < 2; ++a) {
+      if (i >= rangeEdited.size() || !rangeEdited[i][static_cast<std::size_t>(a)]) continue;
+      row->ranges[a] = c.rangeLow[a];
+      row->ranges[a + 2] = c.rangeHigh[a];
+      row->autoScale[a] = 0;
+    }
+  }
+}
+
 void CFFTDoc::SetupCurveFromRow(PlotWaveform& c, PerformanceRow& row, bool rescale) {
   c.hidden = row.hidden;
   c.plotGroup = row.plotGroup;
@@ -231,6 +277,11 @@ void CFFTDoc::SetupCurveFromRow(PlotWaveform& c, PerformanceRow& row, bool resca
   c.axisMark[0] = static_cast<char>(kXKindFrequency);
   c.alias = row.alias;
   c.rowId = row.rowId;
+  // Plot objects follow the curve by its row's id across rebuilds.
+  c.aliasId = row.rowId;
+  c.numOutOrder = row.numOutOrder;
+  c.numOutPrintY = row.numOutSwitch;
+  c.words[2] = row.numOutSwitch;  // the X column's switch
   c.curveFlags = kFFTBranchFlag | 1;
   c.performanceKind = row.fft.function == kFFTFunctionThd || row.fft.function == kFFTFunctionIhd
                           ? kFFTModeDistortion
@@ -430,8 +481,22 @@ int CFFTDoc::UpdateFFT(int redraw) {
     FreeAnalysisData();
     transformedRuns = 0;
   }
+  // The first update gives the window its "Main" page.
+  if (!firstUpdateDone && pages.empty() && AddPage() != 0) return kErrOutOfMemory;
   firstUpdateDone = true;
   BeginViewDrawing();
+  if (waitCursor) waitCursor(true);
+  // Each run is transformed with its own TSTART and TMAX in the context;
+  // the context's own values come back at the end. A run going on keeps
+  // its values.
+  const bool selectRuns = !runInProgress || RunFlags().runPaused.load() != 0;
+  SavedRunValues savedRunValues;
+  if (selectRuns) SaveRunValues(*context, savedRunValues);
+  const auto finish = [&] {
+    RestoreRunValues(*context, savedRunValues);
+    if (waitCursor) waitCursor(false);
+    EndViewDrawing();
+  };
   int result = 0;
   if (!incremental) {
     if (rows.empty()) {
@@ -439,13 +504,12 @@ int CFFTDoc::UpdateFFT(int redraw) {
       recordCount = recordTotal = 0;
     } else if ((result = AllocPlotRecords(&plotRecords, &recordTotal,
                                           static_cast<std::int32_t>(rows.size()))) != 0) {
-      EndViewDrawing();
+      finish();
       return result;
     } else {
       recordCapacity = recordCount = recordTotal;
     }
-    if (pages.empty()) AddPage();
-    pages.resize(1);
+    if (!pages.empty()) pages.resize(1);
   }
   // Evaluated once per update: the settings' switches decide the leading
   // point of every curve.
@@ -473,7 +537,7 @@ int CFFTDoc::UpdateFFT(int redraw) {
   }
   if (!incremental && recordCount > 0) {
     if ((result = PrepareRunStorage(0, -1)) != 0) {
-      EndViewDrawing();
+      finish();
       return result;
     }
     for (PlotWaveform& c : Records()) c.currentPoint = -1;
@@ -490,12 +554,16 @@ int CFFTDoc::UpdateFFT(int redraw) {
       branches[static_cast<std::size_t>(b)].caseNumber = caseNumber;
       branches[static_cast<std::size_t>(b)].code = 0;
     }
+    if (selectRuns) SelectRunValues(*context, source->branches[static_cast<std::size_t>(b)]);
     if ((result = TransformRun(b, *source, context, work)) != 0) break;
   }
   if (!result && transformedRuns < sourceRuns) transformedRuns = sourceRuns;
+  RestoreRunValues(*context, savedRunValues);
+  if (waitCursor) waitCursor(false);
   for (PlotWaveform& c : InUseRecords())
     if (!c.hidden && c.currentPoint < 0) c.hidden = kCurveNoPoints;
   RenumberPlots();
+  RelinkCurveObjects();
   ComputeAutomaticRanges();
   if (redraw) InvalidateViews(-1, true);
   if (!runInProgress)
@@ -589,14 +657,26 @@ void FFTRecordFromDocument(FFTWindow& w, const CFFTDoc& doc) {
   GiveGraphicObjectsToFile(doc, w.objects);
 }
 
-int UpdateFFTWindows(CCTDoc& circuit, int analysisKind, int /*force*/) {
+bool RepaintThrottle::Due(std::chrono::steady_clock::time_point now, bool force) {
+  if (!force && painted_ && now - last_ < kInterval) return false;
+  painted_ = true;
+  last_ = now;
+  return true;
+}
+
+int UpdateFFTWindows(CCTDoc& circuit, int analysisKind, int force) {
   if (analysisKind < 0 || analysisKind >= 6) return 0;
   int result = 0;
+  // While a run goes on the windows are drawn again at most every 100 ms;
+  // the run's last update (none going on) and a forced one always draw.
+  const bool always = force != 0 || RunFlags().runActive.load() == 0;
+  const auto now = std::chrono::steady_clock::now();
   // A copy: an update may report, and a report may close a window.
   const std::vector<CANDoc*> list = circuit.resultDocs[analysisKind][kResultsFFT];
   for (CANDoc* doc : list)
     if (auto* fftDoc = dynamic_cast<CFFTDoc*>(doc))
-      if (const int code = fftDoc->UpdateFFT(1); code && !result) result = code;
+      if (const int code = fftDoc->UpdateFFT(fftDoc->repaints.Due(now, always) ? 1 : 0); code && !result)
+        result = code;
   return result;
 }
 

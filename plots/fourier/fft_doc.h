@@ -8,6 +8,8 @@
 // per source run. Headless: the window shows it through the plot view.
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -74,6 +76,18 @@ void NormaliseToBin(int count, double values[], int reference);
 // 1e-4 of f; 1 when none is or f is not positive.
 int GetBinIndex(double f, double step, int n);
 
+// Whether a window is drawn again now: forced, its first time, or at least
+// 100 ms after its last drawing.
+class RepaintThrottle {
+ public:
+  static constexpr std::chrono::milliseconds kInterval{100};
+  bool Due(std::chrono::steady_clock::time_point now, bool force);
+
+ private:
+  bool painted_ = false;
+  std::chrono::steady_clock::time_point last_{};
+};
+
 class CFFTDoc : public CPDDoc {
  public:
   CFFTDoc();
@@ -101,14 +115,24 @@ class CFFTDoc : public CPDDoc {
   // Recomputes the curves from the source's stored runs; 0, 15055
   // (reported), 15002 or the first row's error.
   int UpdateFFT(int redraw);
+  // What the sheet's format and colour pages changed in the curves into the
+  // rows the curves were made from (matched by row id), so that rebuilding
+  // the curves keeps it: line and text style, number formats, axis kinds
+  // and, for the axes whose range was edited (rangeEdited[curve][axis]),
+  // the range with automatic scaling off.
+  void StoreCurvesIntoRows(std::vector<PerformanceRow>& into,
+                           const std::vector<std::array<std::int32_t, 2>>& rangeEdited) const;
   // The source dropped its last run.
   void DropLastRun();
   // The source freed its run data.
   void ResetFFT();
   // Every release of the curves' data starts the transformed runs again.
   void FreeAnalysisData() override;
-  // The first row's Y label (or the stored text when the title is not
-  // generated); "Blank" without rows.
+  // The source plot's label of a run (its stepped values, temperature,
+  // case); with a text, the text's run macros expanded for that run.
+  std::string GetRunLabel(int run, const std::string* text = nullptr);
+  // The first row's Y label and the run's label (or the stored text made
+  // a run label when the title is not generated); "Blank" without rows.
   std::optional<std::string> GetTitleText(int run, int b, int c) override;
   // "Fourier:" and the title.
   std::string WindowTitle();
@@ -124,6 +148,10 @@ class CFFTDoc : public CPDDoc {
   // Called at the end of every update (the window shows the title and the
   // messages again).
   std::function<void()> onUpdated;
+  // The drawing of the updates that follow the source's runs.
+  RepaintThrottle repaints;
+  // The wait cursor on and off around an update (the window sets it).
+  std::function<void(bool on)> waitCursor;
   // Curves transformed by the updates so far (the incremental update's test).
   int transforms = 0;
 

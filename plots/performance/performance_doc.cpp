@@ -143,6 +143,42 @@ void CPDDoc::ClearDistortionValues() {
   FreeAnalysisData();
 }
 
+void CPDDoc::RelinkCurveObjects() {
+  const auto byId = [this](int id) {
+    for (int i = 0; i < recordCount; ++i)
+      if (plotRecords[i].aliasId == id) return i;
+    return -1;
+  };
+  for (CNode* node = graphicObjects.head; node;) {
+    auto* object = static_cast<PlotGraphicObject*>(node);
+    if (object->curveId < 0) {
+      node = node->next;
+      continue;
+    }
+    const int first = byId(object->curveId);
+    if (first < 0) {
+      node = graphicObjects.RemoveAndFree(node);
+      continue;
+    }
+    object->recordIndex = first;
+    const int second = object->curveId2 >= 0 ? byId(object->curveId2) : -1;
+    if (second < 0) {
+      object->curveId2 = object->curveId;
+      object->recordIndex2 = first;
+    } else {
+      object->recordIndex2 = second;
+    }
+    node = node->next;
+  }
+}
+
+void CPDDoc::ReleaseForClose() {
+  ClearUndo();
+  // No plot object is kept beyond its window.
+  graphicObjects.FreeAll();
+  FreeAnalysisData();
+}
+
 void CPDDoc::CopyRangesToRows() {
   const auto records = InUseRecords();
   for (std::size_t i = 0; i < records.size() && i < rows.size(); ++i) {

@@ -40,11 +40,11 @@ class PerformanceRowEvaluator {
  public:
   virtual ~PerformanceRowEvaluator() = default;
   // 0, or a code with the compiler's text in *errors.
-  virtual int Compile(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve, int branch,
-                      std::string* errors);
+  virtual int Compile(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve,
+                      int branch, std::string* errors);
   // 0 with the value, or the evaluation's code.
-  virtual int Evaluate(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve, int branch,
-                       double* value);
+  virtual int Evaluate(CPMDoc& document, CThread* context, PerformanceRow& row, PlotWaveform& curve,
+                       int branch, double* value);
 };
 PerformanceRowEvaluator& StandardRowEvaluator();
 
@@ -92,13 +92,42 @@ class CPDDoc : public CG2DDoc {
   // The build of the document's own kind (the FFT window's or CPMDoc's).
   virtual int GetDocData(int /*rescale*/, int /*skipCheck*/) { return 0; }
   using CANDoc::GetDocData;
+
+  // The numeric-output settings the numeric page sets.
+  std::int32_t outputPageHeader = 0;
+  std::int32_t outputLimits = 0;
+  std::int32_t outputBranchTitles = 1;
+  std::int32_t outputHeadings = 1;
+  std::int32_t outputLayout = 0;  // 0 side by side, 3 one block per curve, else per column
+  // AOUTPUT: the plotted points of every curve, branch by branch, to a text
+  // file opened afterwards as a text document.
+  virtual void WriteNumericOutput();
+  // The proposed file name of the numeric output.
+  std::string NumericOutputName();
+  // The tables of the numeric output into the stream.
+  void WriteOutputTables(std::FILE* stream);
+  // One block of columns (curve -1 all, column -1 both), written or only
+  // measured.
+  void WriteCurveColumns(std::FILE* stream, int branch, bool measureOnly, int curve, int column);
+  // The title over a plot branch's table (firstCurve: the first curve
+  // written); empty: none.
+  virtual std::string NumericBranchTitle(int /*branch*/, int /*firstCurve*/) { return {}; }
+  // The curves written, in output order: those whose row has no error.
+  std::vector<int> OutputCurves() const;
+  // After the curves were made again: every plot object that follows
+  // curves by id finds its first curve again (deleted when it is gone); a
+  // second curve that is gone becomes the first.
+  void RelinkCurveObjects();
+  // The window's closing: the undo records and the plot objects go, then
+  // the curves' data.
+  void ReleaseForClose();
 };
 
 // What the numeric output asks of the user and of the window layer: the
 // file-name dialog (false: cancelled) and the properties of the plot
 // (distortion plots show their numeric-output page instead of writing).
 struct PerformanceOutputHooks {
-  std::function<bool(CPMDoc& document, std::string& name)> confirmName;
+  std::function<bool(CPDDoc& document, std::string& name)> confirmName;
   std::function<void(CPMDoc& document, int startPage)> showProperties;
   // Opens the written file as a text document whose context gets the value
   // and the document the flags; unset: the document files' open.
@@ -115,12 +144,6 @@ class CPMDoc : public CPDDoc {
   CPMDoc();
   ~CPMDoc() override;
 
-  // The numeric-output settings the numeric page sets.
-  std::int32_t outputPageHeader = 0;
-  std::int32_t outputLimits = 0;
-  std::int32_t outputBranchTitles = 1;
-  std::int32_t outputHeadings = 1;
-  std::int32_t outputLayout = 0;  // 0 side by side, 3 one block per curve, else per column
   // The start page of the property sheet.
   std::int32_t sheetStartPage = 0;
   // Messages of the last build (shown in the plot's message object).
@@ -144,16 +167,10 @@ class CPMDoc : public CPDDoc {
   void FitAutomaticAxes(int redraw);
   // The full label of a curve.
   std::string CurveLabel(const PerformanceSelection& selection, int all);
-  // AOUTPUT: the plotted points of every curve, branch by branch, to a text
-  // file opened afterwards as a text document.
-  void WriteNumericOutput();
-  // The proposed file name of the numeric output.
-  std::string NumericOutputName();
-  // The tables of the numeric output into the stream.
-  void WriteOutputTables(std::FILE* stream);
-  // One block of columns (curve -1 all, column -1 both), written or only
-  // measured.
-  void WriteCurveColumns(std::FILE* stream, int branch, bool measureOnly, int curve, int column);
+  // AOUTPUT; a distortion plot opens its sheet's numeric-output page instead.
+  void WriteNumericOutput() override;
+  // The run-selection label of the plot branch.
+  std::string NumericBranchTitle(int branch, int firstCurve) override;
   // The window title's prefix, set when the data are built.
   std::string titlePrefix;
 
@@ -164,7 +181,6 @@ class CPMDoc : public CPDDoc {
   void RowToCurve(PlotWaveform& curve, PerformanceRow& row, bool autoscale, bool rescale);
   bool StorePoint(int curve, int branch, double x, double y, bool valid);
   int BuildBranchPoints(int curveIndex, int plotBranch, int quantity, CThread* context, bool showProgress);
-  std::vector<int> OutputCurves() const;
 };
 
 // The periodic steady-state search's step back: every curve whose current
@@ -176,8 +192,8 @@ void InstallPerformanceDocuments();
 
 // The run-selection label: the fixed values of the varied quantities of the
 // selection (branch -1: the document's current one), or an empty text.
-std::string SelectionLabel(CG2DDoc& document, CG2DDoc& analysis, const PerformanceSelection& selection, int all,
-                           int branch, bool localized, bool skipSingleSteps);
+std::string SelectionLabel(CG2DDoc& document, CG2DDoc& analysis, const PerformanceSelection& selection,
+                           int all, int branch, bool localized, bool skipSingleSteps);
 // "Harmonic Distortion Plot:" (3), "Intermodulation Distortion Plot:" (4),
 // otherwise "Performance:".
 const char* PerformanceTitlePrefix(int analysisType);

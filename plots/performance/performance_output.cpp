@@ -55,18 +55,19 @@ bool YColumnOn(const PlotWaveform& c) { return c.numOutPrintY != 0; }
 void SetPerformanceOutputHooks(const PerformanceOutputHooks& hooks) { Hooks() = hooks; }
 const PerformanceOutputHooks& GetPerformanceOutputHooks() { return Hooks(); }
 
-std::vector<int> CPMDoc::OutputCurves() const {
+std::vector<int> CPDDoc::OutputCurves() const {
   std::vector<int> order;
   for (int i = 0; i < recordCount; ++i) order.push_back(i);
   std::stable_sort(order.begin(), order.end(),
                    [&](int a, int b) { return plotRecords[a].numOutOrder < plotRecords[b].numOutOrder; });
   std::vector<int> usable;
   for (const int i : order)
-    if (static_cast<std::size_t>(i) < rows.size() && !rows[static_cast<std::size_t>(i)].error) usable.push_back(i);
+    if (static_cast<std::size_t>(i) < rows.size() && !rows[static_cast<std::size_t>(i)].error)
+      usable.push_back(i);
   return usable;
 }
 
-std::string CPMDoc::NumericOutputName() {
+std::string CPDDoc::NumericOutputName() {
   std::string path = ownerDoc ? ownerDoc->pathName : std::string();
   SplitExtension(path, nullptr);
   std::string list = GetTitleText(0, 0, 0).value_or(std::string());
@@ -79,7 +80,7 @@ std::string CPMDoc::NumericOutputName() {
   return name;
 }
 
-void CPMDoc::WriteCurveColumns(std::FILE* stream, int branch, bool measureOnly, int curve, int column) {
+void CPDDoc::WriteCurveColumns(std::FILE* stream, int branch, bool measureOnly, int curve, int column) {
   const std::vector<int> curves = OutputCurves();
   auto matches = [&](int i) { return curve == -1 || curve == i; };
   auto columnOn = [&](const PlotWaveform& c, int axis) {
@@ -112,7 +113,8 @@ void CPMDoc::WriteCurveColumns(std::FILE* stream, int branch, bool measureOnly, 
       if (!matches(i)) continue;
       PlotWaveform& c = plotRecords[i];
       for (int axis = 0; axis < 2; ++axis)
-        if (columnOn(c, axis)) cell(c, axis, axis == 1 && !c.alias.empty() ? c.alias : c.expressionText[axis]);
+        if (columnOn(c, axis))
+          cell(c, axis, axis == 1 && !c.alias.empty() ? c.alias : c.expressionText[axis]);
     }
     if (!measureOnly && stream) std::fputs("\n", stream);
   }
@@ -137,7 +139,7 @@ void CPMDoc::WriteCurveColumns(std::FILE* stream, int branch, bool measureOnly, 
   if (!measureOnly && stream) std::fputs("\n", stream);
 }
 
-void CPMDoc::WriteOutputTables(std::FILE* stream) {
+void CPDDoc::WriteOutputTables(std::FILE* stream) {
   CG2DDoc* analysis = AnalysisDocument();
   for (PlotWaveform& c : InUseRecords()) c.numOutWidth[0] = c.numOutWidth[1] = 0;
   if (outputPageHeader && analysis) {
@@ -161,15 +163,7 @@ void CPMDoc::WriteOutputTables(std::FILE* stream) {
   }
   for (int b = 0; b < branchCount; ++b) {
     if (outputBranchTitles && analysis && !curves.empty()) {
-      const PerformanceSelection& s = rows[static_cast<std::size_t>(curves.front())].selection;
-      // The analysis branch of this plot branch: the split quantity at the
-      // branch's value.
-      PerformanceSelection probe = s;
-      int quantity = kQuantityNone;
-      CountPlotBranches(*analysis, probe, false, &quantity);
-      if (quantity != kQuantityNone) SelectBranch(*analysis, nullptr, probe, b, quantity);
-      const int analysisBranch = std::max(0, analysis->FindBranch(probe));
-      std::string title = SelectionLabel(*this, *analysis, s, 0, analysisBranch, true, false);
+      std::string title = NumericBranchTitle(b, curves.front());
       const auto first = title.find_first_not_of(' ');
       title = first == std::string::npos ? std::string() : title.substr(first);
       while (!title.empty() && title.back() == ' ') title.pop_back();
@@ -189,12 +183,30 @@ void CPMDoc::WriteOutputTables(std::FILE* stream) {
   }
 }
 
+std::string CPMDoc::NumericBranchTitle(int b, int firstCurve) {
+  CG2DDoc* analysis = AnalysisDocument();
+  if (!analysis) return {};
+  const PerformanceSelection& s = rows[static_cast<std::size_t>(firstCurve)].selection;
+  // The analysis branch of this plot branch: the split quantity at the
+  // branch's value.
+  PerformanceSelection probe = s;
+  int quantity = kQuantityNone;
+  CountPlotBranches(*analysis, probe, false, &quantity);
+  if (quantity != kQuantityNone) SelectBranch(*analysis, nullptr, probe, b, quantity);
+  const int analysisBranch = std::max(0, analysis->FindBranch(probe));
+  return SelectionLabel(*this, *analysis, s, 0, analysisBranch, true, false);
+}
+
 void CPMDoc::WriteNumericOutput() {
   if (analysisKind == kAnalysisHmDistortion || analysisKind == kAnalysisImDistortion) {
     sheetStartPage = 5;
     if (Hooks().showProperties) Hooks().showProperties(*this, sheetStartPage);
     return;
   }
+  CPDDoc::WriteNumericOutput();
+}
+
+void CPDDoc::WriteNumericOutput() {
   if (recordCount <= 0) return;
   std::string name = NumericOutputName();
   if (Hooks().confirmName && !Hooks().confirmName(*this, name)) return;

@@ -61,6 +61,8 @@ std::span<const char* const> DisplayModeNames() { return kDisplayModes; }
 std::span<const char* const> PlotTypeNames() { return kPlotTypes; }
 
 int ListedCurveCount(const CG2DDoc& doc) {
+  // An FFT window's curves come from its own rows, not from limits rows.
+  if (doc.kind == kKindFFT) return static_cast<int>(doc.InUseRecords().size());
   int n = 0;
   for (const PlotWaveform& c : doc.InUseRecords()) {
     if (c.rowIndex < 0) break;

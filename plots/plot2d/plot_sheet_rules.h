@@ -44,7 +44,7 @@ inline constexpr int kDivisionsMin = 2, kDivisionsMax = 100;
 
 // The curves that come from the analysis limits (the leading records with a
 // row); the records after them are the program's own (loop-gain curves).
-int ListedCurveCount(const CG2DDoc& doc);
+int ListedCurveCount(const CG2DDoc& doc);  // an FFT window: every curve in use
 
 // A plot document without curves builds them from its limits rows (not in
 // probe mode); true when it then has curves.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -15,11 +16,13 @@
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/result_windows.h"
 #include "core/math/data_windows.h"
+#include "core/services/expression_service.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/documents/plot_graphic_object.h"
+#include "engine/context/thread.h"
 
 namespace orvx {
 namespace {
@@ -264,12 +267,17 @@ TEST_F(FFTDoc, PointCountMustBeAPowerOfTwoInRange) {
   source.AddCurves({"V(1)"});
   source.AddRun({Waveform});
   doc.AddFFTRow("V(1)", kFFTFunctionMag);
+  // The wait cursor goes off again however the update ends.
+  int waiting = 0, shown = 0;
+  doc.waitCursor = [&](bool on) { waiting += on ? 1 : -1, shown += on ? 1 : 0; };
   for (const char* bad : {"100", "4", "2097152"}) {
     doc.fft.numberOfPoints = bad;
     host.dialogs.clear();
     EXPECT_EQ(doc.UpdateFFT(0), kFFTUpdateFailed) << bad;
     EXPECT_FALSE(host.dialogs.empty()) << bad;
+    EXPECT_EQ(waiting, 0) << bad;
   }
+  EXPECT_EQ(shown, 3);
   doc.fft.numberOfPoints = "64";
   doc.fft.upperLimit = "0";
   EXPECT_EQ(doc.UpdateFFT(0), kFFTUpdateFailed);  // an empty span
@@ -323,6 +331,81 @@ TEST_F(FFTDoc, AWindowWhoseCircuitClosedUpdatesToNothing) {
   EXPECT_EQ(window.plotRecords[0].hidden, kCurveNoPoints);
 }
 
+// Each run is transformed over its own TSTART .. TMAX: a run of half the
+// length has twice the line spacing. The first update gives the window its
+// "Main" page.
+TEST_F(FFTDoc, EachRunIsTransformedOverItsOwnTimeRange) {
+  // TMAX reads the context's end time, as the expression language does.
+  struct StopTime : IExpressionService {
+    ExpressionOutcome Evaluate(CThread* context, std::string_view text, unsigned, unsigned, int) override {
+      ExpressionOutcome out;
+      if (text == "TMAX" && context)
+        out.value[0] = context->stopTime;
+      else
+        out.code = 1, out.error = "unknown";
+      return out;
+    }
+  } stopTime;
+  Services::SetExpressions(&stopTime);
+  source.AddCurves({"V(1)"});
+  source.AddRun({Sine});
+  source.AddRun({Sine});
+  source.branches[1].runRange[1] = 0.5e-3;
+  source.runFinished = 1;
+  doc.fft.upperLimit = "TMAX";
+  doc.AddFFTRow("V(1)", kFFTFunctionMag);
+  ASSERT_EQ(doc.UpdateFFT(0), 0) << Messages();
+  ASSERT_EQ(doc.pages.size(), 1u);
+  EXPECT_EQ(doc.pages[0].name, "Main");
+  EXPECT_NEAR(PointsOf(0, 0)[1].first, 1000, 1e-6);
+  EXPECT_NEAR(PointsOf(0, 0)[1].second, 1, 1e-3);
+  EXPECT_NEAR(PointsOf(0, 1)[1].first, 2000, 1e-6);
+  // Half a period of the 1 kHz sine at 2 kHz spacing: the bin is not at 1.
+  EXPECT_GT(std::abs(PointsOf(0, 1)[1].second - 1), 0.1);
+}
+
+// Plot objects follow their curves by id when the curves are made again:
+// one whose curve went is deleted, a second curve that went becomes the
+// first. The window's closing takes every object and the undo records.
+TEST_F(FFTDoc, PlotObjectsFollowTheirCurvesThroughARebuild) {
+  source.AddCurves({"V(1)", "V(2)"});
+  source.AddRun({Sine, Sine});
+  const int first = doc.AddFFTRow("V(1)", kFFTFunctionMag).rowId;
+  const int second = doc.AddFFTRow("V(2)", kFFTFunctionMag).rowId;
+  ASSERT_EQ(doc.UpdateFFT(0), 0);
+  PlotGraphicObject* onSecond = doc.NewGraphicObject();
+  PlotGraphicObject* onFirst = doc.NewGraphicObject();
+  ASSERT_TRUE(onSecond && onFirst);
+  onSecond->curveId = second;
+  onSecond->curveId2 = first;
+  onSecond->recordIndex = 1;
+  onFirst->curveId = first;
+  onFirst->recordIndex = 0;
+  doc.rows.erase(doc.rows.begin());  // V(1) goes
+  ASSERT_EQ(doc.UpdateFFT(0), 0);
+  ASSERT_EQ(doc.graphicObjects.head, onSecond);
+  EXPECT_EQ(onSecond->next, nullptr) << "the object on V(1) is deleted";
+  EXPECT_EQ(onSecond->recordIndex, 0);
+  EXPECT_EQ(onSecond->curveId2, second);
+  EXPECT_EQ(onSecond->recordIndex2, 0);
+  doc.SaveUndo("test");
+  doc.ReleaseForClose();
+  EXPECT_EQ(doc.graphicObjects.head, nullptr);
+  EXPECT_EQ(doc.undoList.head, nullptr);
+  EXPECT_EQ(doc.recordCount, 0);
+}
+
+TEST(FFTRepaints, AtMostEvery100msUnlessForced) {
+  RepaintThrottle throttle;
+  const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  using std::chrono::milliseconds;
+  EXPECT_TRUE(throttle.Due(t0, false)) << "the first update draws";
+  EXPECT_FALSE(throttle.Due(t0 + milliseconds(60), false));
+  EXPECT_TRUE(throttle.Due(t0 + milliseconds(60), true)) << "forced";
+  EXPECT_FALSE(throttle.Due(t0 + milliseconds(159), false));
+  EXPECT_TRUE(throttle.Due(t0 + milliseconds(160), false));
+}
+
 TEST_F(FFTDoc, TitleIsTheFirstRowsLabelOrBlank) {
   EXPECT_EQ(doc.GetTitleText(0, 0, 0).value(), "Blank");
   doc.AddFFTRow("V(2)", kFFTFunctionDbHarmn);
@@ -348,6 +431,23 @@ TEST_F(FFTDoc, TheObjectsOnItsPlotsAreKeptInItsRecord) {
   EXPECT_STREQ(back->text, "third harmonic");
   doc.graphicObjects.FreeAll();
   opened.graphicObjects.FreeAll();
+}
+
+// A run of a temperature-stepped source is titled with its temperature.
+TEST_F(FFTDoc, SteppedRunsAreTitledWithTheirRunLabel) {
+  source.AddCurves({"V(1)"});
+  source.AddRun({Sine});
+  source.AddRun({Sine});
+  source.temperatures.values = {27, 50};
+  source.branches[1].temperature = 50;
+  doc.AddFFTRow("V(1)", kFFTFunctionMag);
+  const std::string title = doc.GetTitleText(1, 0, 0).value();
+  EXPECT_EQ(title.rfind("Harm(V(1)) ", 0), 0u) << title;
+  EXPECT_NE(title.find("50"), std::string::npos) << title;
+  EXPECT_EQ(doc.GetTitleText(0, 0, 0).value().find("50"), std::string::npos);
+  doc.listSwitch = 0;
+  doc.extraText = "Spectrum $Temperature";
+  EXPECT_NE(doc.GetTitleText(1, 0, 0).value().find("50"), std::string::npos);
 }
 
 }  // namespace

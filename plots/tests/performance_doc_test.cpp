@@ -505,8 +505,9 @@ TEST_F(PerformanceDoc, TitlesAndLabels) {
   // The curve list of the visible rows.
   row.selection.temperature = 0;
   Row("Rise_Time(V(OUT),1,1,0.1,0.9)").selection.xVariable = kQuantityRun;
-  EXPECT_EQ(doc.GetTitleText(1, 0, 0), "Peak_Y(V(OUT),1,1) vs Run : Temperature = 0,"
-                                       "Rise_Time(V(OUT),1,1,0.1,0.9) vs Run : Temperature = 0");
+  EXPECT_EQ(doc.GetTitleText(1, 0, 0),
+            "Peak_Y(V(OUT),1,1) vs Run : Temperature = 0,"
+            "Rise_Time(V(OUT),1,1,0.1,0.9) vs Run : Temperature = 0");
   doc.rows[0].hidden = 1;
   doc.recordCount = 0;
   EXPECT_EQ(doc.GetTitleText(1, 0, 0), "Rise_Time(V(OUT),1,1,0.1,0.9) vs Run : Temperature = 0");
@@ -521,8 +522,11 @@ TEST(PerformanceTexts, FFTRowsWrapTheirCurveInTheFunction) {
   s.expression = "V(OUT)";
   std::string x, y;
   const std::pair<int, const char*> cases[] = {
-      {1656, "Harm(V(OUT))"},       {1657, "dB(Harm(V(OUT)))"}, {1659, "THD(Harm(V(OUT)))"},
-      {1664, "PH(FFTS(V(OUT)))"},   {1655, ""},
+      {1656, "Harm(V(OUT))"},
+      {1657, "dB(Harm(V(OUT)))"},
+      {1659, "THD(Harm(V(OUT)))"},
+      {1664, "PH(FFTS(V(OUT)))"},
+      {1655, ""},
   };
   for (const auto& [function, text] : cases) {
     s.fftFunction = function;
@@ -601,7 +605,7 @@ TEST_F(PerformanceOutput, TheCommandWritesTheConfirmedFileAndOpensIt) {
   int context = 0;
   unsigned flags = 0;
   PerformanceOutputHooks hooks;
-  hooks.confirmName = [&](CPMDoc&, std::string& name) {
+  hooks.confirmName = [&](CPDDoc&, std::string& name) {
     proposed = name;
     name = (folder / "out.TNO").string();
     return true;
@@ -632,7 +636,7 @@ TEST_F(PerformanceOutput, TheCommandWritesTheConfirmedFileAndOpensIt) {
   // Cancelled: nothing is written.
   std::filesystem::remove(opened);
   opened.clear();
-  hooks.confirmName = [](CPMDoc&, std::string&) { return false; };
+  hooks.confirmName = [](CPDDoc&, std::string&) { return false; };
   SetPerformanceOutputHooks(hooks);
   doc.WriteNumericOutput();
   EXPECT_TRUE(opened.empty());
@@ -640,7 +644,7 @@ TEST_F(PerformanceOutput, TheCommandWritesTheConfirmedFileAndOpensIt) {
 
   // A file that cannot be made is reported with its name.
   const std::string bad = (folder / "missing" / "out.TNO").string();
-  hooks.confirmName = [&](CPMDoc&, std::string& name) {
+  hooks.confirmName = [&](CPDDoc&, std::string& name) {
     name = bad;
     return true;
   };
@@ -663,7 +667,7 @@ TEST_F(PerformanceOutput, ADistortionPlotShowsItsNumericPageInstead) {
   int page = 0;
   PerformanceOutputHooks hooks;
   hooks.showProperties = [&](CPMDoc&, int start) { page = start; };
-  hooks.confirmName = [](CPMDoc&, std::string&) {
+  hooks.confirmName = [](CPDDoc&, std::string&) {
     ADD_FAILURE() << "no file for a distortion plot";
     return false;
   };

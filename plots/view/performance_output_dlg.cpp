@@ -1,6 +1,5 @@
 // The documents come before any Qt header (whose "slots" macro they would
 // meet).
-#include "plots/performance/performance_doc.h"
 #include "plots/view/performance_output_dlg.h"
 
 #include <QLineEdit>
@@ -10,6 +9,7 @@
 #include "core/resources/resource_texts.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
+#include "plots/performance/performance_doc.h"
 
 namespace orvx {
 
@@ -54,8 +54,8 @@ void CPFMNumOutDlg::OnBrowse() {
   char caption[51];
   LoadResText(caption, sizeof caption, kCaptionId);
   const std::string folder = GetFolder(name);
-  if (!SaveFileDialog(this, folder.empty() ? nullptr : folder.c_str(), name, PerformanceOutputFilter(analysisType_),
-                      caption, 1) ||
+  if (!SaveFileDialog(this, folder.empty() ? nullptr : folder.c_str(), name,
+                      PerformanceOutputFilter(analysisType_), caption, 1) ||
       name.empty())
     return;
   if (auto* edit = Item<QLineEdit>(kPerformanceOutputNameEdit)) edit->setText(QString::fromStdString(name));
@@ -68,7 +68,7 @@ void CPFMNumOutDlg::OnOK() {
 
 void InstallPerformanceOutputDialog() {
   PerformanceOutputHooks hooks;
-  hooks.confirmName = [](CPMDoc& document, std::string& name) {
+  hooks.confirmName = [](CPDDoc& document, std::string& name) {
     CPFMNumOutDlg dialog(nullptr, &name, document.analysisKind);
     return dialog.DoModal() == kIdOk;
   };

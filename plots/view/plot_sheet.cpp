@@ -1303,6 +1303,23 @@ CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, int mode, Point
       mode_(mode),
       allCurvesListed_(true) {}
 
+CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, const char* title, PointI* position,
+                             int* pageStore)
+    : CPropertySheet2(title, position, parent, pageStore),
+      doc_(document),
+      viewKind_(document ? document->kind : 0),
+      mode_(kPlotSheetModeView) {
+  initialSelection_ = document ? std::max(0, document->selectedCurve) : 0;
+  selectedCurve = initialSelection_;
+  if (document) copies_.listedCount = ListedCurveCount(*document);
+}
+
+void CG2DPropSheet::UseSharedPages(CG2DFormatPage* format, CG2DColorPage* colour, CG2DScopePage* scope) {
+  format_ = format;
+  colour_ = colour;
+  scope_ = scope;
+}
+
 CG2DPropSheet::~CG2DPropSheet() = default;
 
 bool CG2DPropSheet::OnInitDialog() {

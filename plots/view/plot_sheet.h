@@ -335,17 +335,19 @@ class CG2DPropSheet : public CPropertySheet2 {
   struct OwnPages {};
   CG2DPropSheet(QWidget* parent, CG2DDoc* document, int mode, PointI* positionStore, int* pageStore,
                 OwnPages);
+  // For a window kind whose sheet places its own pages among the shared
+  // format, colour and scope pages: no page is made here; the derived sheet
+  // makes them and names the shared ones with UseSharedPages.
+  CG2DPropSheet(QWidget* parent, CG2DDoc* document, const char* title, PointI* position, int* pageStore);
+  void UseSharedPages(CG2DFormatPage* format, CG2DColorPage* colour, CG2DScopePage* scope);
   bool OnInitDialog() override;
   // After the copies are taken, before the first page opens.
   virtual void CopiesMade() {}
-  void SetPages(CG2DFormatPage* format, CG2DColorPage* colour) {
-    format_ = format;
-    colour_ = colour;
-  }
+  // The pages shown again from the document's curves (after an Apply).
+  void RefreshPages();
 
  private:
   void UpdateDocument();
-  void RefreshPages();
   CG2DDoc* doc_;
   int viewKind_;
   int mode_;

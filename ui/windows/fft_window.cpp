@@ -1,5 +1,6 @@
 #include "ui/windows/fft_window.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMdiArea>
@@ -12,7 +13,9 @@
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/result_windows.h"
+#include "core/errors/result_codes.h"
 #include "core/math/data_windows.h"
+#include "core/report/report_message.h"
 #include "engine/run/run_flags.h"
 #include "plots/view/plot_sheet.h"
 #include "plots/view/plot_view_window.h"
@@ -71,13 +74,21 @@ CFFTView::CFFTView(CFFTDoc* document, QWidget* parent) : CMDIView(document, pare
   message_->setAttribute(Qt::WA_TransparentForMouseEvents);
   message_->hide();
   setFocusProxy(window_);
-  if (doc_) doc_->onUpdated = [this] { RefreshFromDocument(); };
+  if (doc_) {
+    doc_->onUpdated = [this] { RefreshFromDocument(); };
+    doc_->waitCursor = [](bool on) {
+      if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+      else
+        QApplication::restoreOverrideCursor();
+    };
+  }
 }
 
 CFFTView::~CFFTView() {
   delete window_;
   window_ = nullptr;
-  if (doc_) doc_->onUpdated = nullptr;
+  if (doc_) doc_->onUpdated = nullptr, doc_->waitCursor = nullptr;
   if (doc_ && doc_->view == this) doc_->view = nullptr;
 }
 
@@ -117,10 +128,17 @@ int CFFTView::ShowProperties(int startPage) {
   return result == 1 ? 1 : 0;
 }
 
+bool CFFTView::NumericOutputEnabled() const {
+  // An analysis of the window's circuit is shown, no run goes on or waits,
+  // and there are curves to write.
+  return doc_ && doc_->ownerDoc && doc_->parentPlot && !RunGoingOn() && doc_->recordCount > 0;
+}
+
 bool CFFTView::UpdateCommand(CmdUIState& cmd) {
-  // The numeric output (17291) stays the plot window's: the window has no
-  // numeric output of its own yet.
-  if (cmd.id == kCmdFFTNumericOutput) return false;
+  if (cmd.id == kCmdFFTNumericOutput) {
+    cmd.enabled = NumericOutputEnabled();
+    return true;
+  }
   if (cmd.id == kCmdFFTProperties) {
     cmd.enabled = !RunGoingOn();
     return true;
@@ -133,7 +151,11 @@ bool CFFTView::OnCommand(int id) {
     OpenProperties();
     return true;
   }
-  if (id != kCmdFFTNumericOutput && window_ && window_->OnCommand(id)) return true;
+  if (id == kCmdFFTNumericOutput) {
+    if (NumericOutputEnabled()) doc_->WriteNumericOutput();
+    return true;
+  }
+  if (window_ && window_->OnCommand(id)) return true;
   return CMDIView::OnCommand(id);
 }
 
@@ -147,9 +169,10 @@ CFFTFrame::CFFTFrame() {
 }
 
 CFFTFrame::~CFFTFrame() {
-  // The window's curves go with it; the document is closed by its view.
+  // The window's undo records, plot objects and curves go with it; the
+  // document is closed by its view.
   if (view)
-    if (auto* doc = dynamic_cast<CFFTDoc*>(view->Document())) doc->FreeAnalysisData();
+    if (auto* doc = dynamic_cast<CFFTDoc*>(view->Document())) doc->ReleaseForClose();
 }
 
 // ---------------------------------------------------------------- plot page
@@ -389,40 +412,57 @@ void CFFTParametersPage::TakeData() {
 // ---------------------------------------------------------------- sheet
 
 CFFTPropSheet::CFFTPropSheet(QWidget* parent, CFFTDoc& document, int startPage)
-    : CPropertySheet2("FFT Window Properties", &g_sheetPosition, parent, &g_sheetPage),
-      doc_(document),
+    : CG2DPropSheet(parent, &document, "FFT Window Properties", &g_sheetPosition, &g_sheetPage),
+      fftDoc_(document),
       rows_(document.rows),
       parameters_(document.fft) {
-  plot_ = new CFFTPlotPage(doc_, rows_);
+  plot_ = new CFFTPlotPage(fftDoc_, rows_);
   parametersPage_ = new CFFTParametersPage(parameters_);
-  scope_ = new CG2DScopePage(&doc_, [this] { return accepted_; });
   AddPage(plot_);
+  // The format and colour pages show the curves the sheet opened with.
+  CG2DFormatPage* format = nullptr;
+  CG2DColorPage* colour = nullptr;
+  if (Copies().listedCount > 0) {
+    format = new CG2DFormatPage(this, kFormatPageTemplate);
+    colour = new CG2DColorPage(this);
+    AddPage(format);
+    AddPage(colour);
+  }
   AddPage(parametersPage_);
-  AddPage(scope_);
-  SetActivePage(startPage == kPlotSheetFftPage ? 1 : 0);
+  auto* scope = new CG2DScopePage(this);
+  AddPage(scope);
+  UseSharedPages(format, colour, scope);
+  // The FFT page when the parameters were refused, the plot page for a new
+  // window; else the page last shown.
+  if (startPage == kPlotSheetFftPage)
+    g_sheetPage = PageCount() - 2;
+  else if (startPage == 2)
+    g_sheetPage = 0;
+  SetActivePage(g_sheetPage);
 }
 
 void CFFTPropSheet::ApplyToDocument() {
   parametersPage_->TakeData();
-  doc_.rows = rows_;
-  doc_.fft = parameters_;
-  doc_.ResetFFT();
-  doc_.UpdateFFT(1);
-  if (CFFTView* view = ViewOf(&doc_)) view->RefreshFromDocument();
+  fftDoc_.StoreCurvesIntoRows(rows_, Copies().rangeChanged);
+  fftDoc_.rows = rows_;
+  fftDoc_.fft = parameters_;
+  fftDoc_.ResetFFT();
+  fftDoc_.UpdateFFT(1);
+  if (CFFTView* view = ViewOf(&fftDoc_)) view->RefreshFromDocument();
 }
 
 void CFFTPropSheet::OnOK() {
-  accepted_ = true;
-  CPropertySheet2::OnOK();
-  if (Ended() || result() == 1)
-    ApplyToDocument();
-  else
-    accepted_ = false;
+  CG2DPropSheet::OnOK();
+  if (Accepted()) ApplyToDocument();
 }
 
 void CFFTPropSheet::OnApplyNow() {
-  CPropertySheet2::OnApplyNow();
+  CG2DPropSheet::OnApplyNow();
   ApplyToDocument();
+  // The pages go on over the curves just made.
+  if (Copies().Make(fftDoc_) != 0)
+    ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(nullptr), kErrOutOfMemory);
+  RefreshPages();
 }
 
 // ---------------------------------------------------------------- commands

@@ -21,6 +21,7 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/property_sheet2.h"
 #include "plots/fourier/fft_doc.h"
+#include "plots/view/plot_sheet.h"
 
 namespace orvx {
 
@@ -55,6 +56,8 @@ class CFFTView : public CMDIView {
   // The window title and the message over the plot, from the document.
   void RefreshFromDocument();
   QLabel* MessageLabel() const { return message_; }
+  // Command 17291: the window's curves, run by run, to a text file.
+  bool NumericOutputEnabled() const;
   bool UpdateCommand(CmdUIState& cmd) override;
   bool OnCommand(int id) override;
 
@@ -134,28 +137,27 @@ class CFFTParametersPage : public CPropertyPage2 {
   QRadioButton *fft_ = nullptr, *integral_ = nullptr;
 };
 
-class CG2DScopePage;
-
-class CFFTPropSheet : public CPropertySheet2 {
+// The FFT window's sheet: the FFT plot page, the shared format and colour
+// pages over the window's curves, the FFT parameters page and the shared
+// scope page. Apply and OK hand the rows to the document, whose curves are
+// made again; what the format and colour pages changed goes into the rows
+// first, so the rebuilt curves keep it.
+class CFFTPropSheet : public CG2DPropSheet {
  public:
   CFFTPropSheet(QWidget* parent, CFFTDoc& document, int startPage);
   CFFTPlotPage* PlotPage() const { return plot_; }
   CFFTParametersPage* ParametersPage() const { return parametersPage_; }
-  // The display switches the 2D plot's sheet shares.
-  CG2DScopePage* ScopePage() const { return scope_; }
   // The working copies into the document, the curves made again.
   void ApplyToDocument();
   void OnOK() override;
   void OnApplyNow() override;
 
  private:
-  CFFTDoc& doc_;
+  CFFTDoc& fftDoc_;
   std::vector<PerformanceRow> rows_;
   FFTParameters parameters_{kFftParametersFftWindow};
   CFFTPlotPage* plot_;
   CFFTParametersPage* parametersPage_;
-  CG2DScopePage* scope_;
-  bool accepted_ = false;
 };
 
 // Command 14650: a new FFT window on the current transient plot, its sheet

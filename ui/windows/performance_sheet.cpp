@@ -985,7 +985,7 @@ CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int star
   AddPage(plotPage_);
   AddPage(formatPage_);
   AddPage(colorPage_);
-  SetPages(formatPage_, colorPage_);
+  UseSharedPages(formatPage_, colorPage_, nullptr);
   if (IsDistortionType(type)) {
     curves_.clear();
     for (const PerformanceRow& r : document.rows)

@@ -1,15 +1,22 @@
 // The FFT window as a user opens it: a transient run of a sine, Add FFT
 // Window from the Analysis menu, the property sheet (Cancel closes the new
 // window, OK keeps it), the window titled "Fourier:" with its curve and the
-// spectrum's peak at the sine's frequency.
+// spectrum's peak at the sine's frequency; a colour chosen on its sheet and
+// its numeric output on disk.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "core/profile/palette.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "plots/fourier/fft_doc.h"
@@ -82,6 +89,33 @@ TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
     user.DoubleClick(plot, plot->rect().center());
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_EQ(ShownFFTDocument(user), doc);
+
+    // The sheet's Colors page gives the curve another colour; OK makes the
+    // curves again and they keep it.
+    const ColorValue green = ProgramPalette()[2];
+    SheetDriver recoloured({[](QWidget* sheet) { return ChooseTab(sheet, "Colors"); },
+                            [](QWidget* sheet) {
+                              auto* items = sheet->findChild<QListWidget*>("20201");
+                              if (!items || items->count() < 7) return false;
+                              return ClickGreenFor(sheet, items, items->item(items->count() - 1));
+                            },
+                            ClickOKLater},
+                           "FFT Window Properties");
+    user.DoubleClick(plot, plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return recoloured.Done(); }));
+    ASSERT_GE(doc->recordCount, 1);
+    EXPECT_EQ(doc->plotRecords[0].style.lineColor, green);
+    EXPECT_EQ(doc->rows[0].style.lineColor, green);
+
+    // Numeric Output with the FFT window on top writes its spectrum.
+    const std::string output = doc->NumericOutputName();
+    EXPECT_TRUE(user.FindMenuItem("Transient", "Numeric Output").enabled);
+    user.AnswerDialog("", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Numeric Output"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const std::string written = ReadWholeFile(output);
+    EXPECT_NE(written.find("dB(Harm("), std::string::npos) << output;
+    EXPECT_GT(std::count(written.begin(), written.end(), '\n'), 8192) << "one line per bin";
   });
   EXPECT_EQ(status, 0);
 }

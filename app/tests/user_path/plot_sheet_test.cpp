@@ -31,12 +31,6 @@
 namespace orvx::testing {
 namespace {
 
-QPushButton* ButtonOf(QWidget* dialog, const QString& text) {
-  for (QPushButton* b : dialog->findChildren<QPushButton*>())
-    if (b->text() == text) return b;
-  return nullptr;
-}
-
 // The plot window of the run: its frame and the document it shows.
 struct PlotWindow {
   QWidget* frame = nullptr;
@@ -147,18 +141,9 @@ TEST_F(PlotSheetTest, ARangeAndAColourChangedOnTheSheetShowInThePlotAndTheSavedF
            auto* items = sheet->findChild<QListWidget*>("20201");
            if (!items) return false;
            const QList<QListWidgetItem*> found = items->findItems("V(OUT)", Qt::MatchExactly);
-           if (found.isEmpty()) return false;
-           QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
-                             items->visualItemRect(found.front()).center());
-           auto* swatch = sheet->findChild<QToolButton*>("19802");
-           if (!swatch) return false;
-           QTest::mouseClick(swatch, Qt::LeftButton);
-           return true;
+           return !found.isEmpty() && ClickGreenFor(sheet, items, found.front());
          },
-         [](QWidget* sheet) {
-           QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "OK")->click(); });
-           return true;
-         }});
+         ClickOKLater});
     user.DoubleClick(w.plot, w.plot->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return accepted.Done(); }));
     user.Pump(200);
@@ -213,10 +198,7 @@ TEST_F(PlotSheetTest, ACurveMovedToAnotherPlotOnThePlotPageGetsAPlotOfItsOwn) {
                           QTest::keyClick(number, Qt::Key_Down);  // plot 2
                           return number->currentText() == "2";
                         },
-                        [](QWidget* sheet) {
-                          QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "OK")->click(); });
-                          return true;
-                        }});
+                        ClickOKLater});
     user.DoubleClick(w.plot, w.plot->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return driver.Done(); }));
     user.Pump(100);

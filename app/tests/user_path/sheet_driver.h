@@ -6,14 +6,33 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <vector>
 
 namespace orvx::testing {
+
+// The pixels of the colour in what the widget shows.
+inline int PixelsOf(QWidget* widget, QRgb colour) {
+  const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+  return n;
+}
+
+inline QPushButton* ButtonOf(QWidget* dialog, const QString& text) {
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
 
 // The tab of the sheet with the caption, chosen by a click on it.
 inline bool ChooseTab(QWidget* sheet, const QString& caption) {
@@ -28,29 +47,36 @@ inline bool ChooseTab(QWidget* sheet, const QString& caption) {
   return false;
 }
 
-// The pixels of the colour in what the widget shows.
-inline int PixelsOf(QWidget* widget, QRgb colour) {
-  const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
-  return n;
+// On a plot sheet's colour page: the item chosen in its list, then the
+// palette's third colour (green) clicked.
+inline bool ClickGreenFor(QWidget* sheet, QListWidget* items, QListWidgetItem* item) {
+  QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier, items->visualItemRect(item).center());
+  auto* swatch = sheet->findChild<QToolButton*>("19802");
+  if (!swatch) return false;
+  QTest::mouseClick(swatch, Qt::LeftButton);
+  return true;
 }
 
-// Runs `steps` on the sheet once it is up (each step returns true when
+// The sheet's OK, clicked once the step that asks for it has returned.
+inline bool ClickOKLater(QWidget* sheet) {
+  QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "OK")->click(); });
+  return true;
+}
+
+// Runs `steps` on the sheet (the modal dialog whose title starts with
+// `title`) once it is up (each step returns true when
 // done with it); the test waits for the sheet to go.
 class SheetDriver {
  public:
-  explicit SheetDriver(std::vector<std::function<bool(QWidget*)>> steps) : steps_(std::move(steps)) {
+  explicit SheetDriver(std::vector<std::function<bool(QWidget*)>> steps, QString title = "Plot Properties")
+      : steps_(std::move(steps)), title_(std::move(title)) {
     QObject::connect(&poll_, &QTimer::timeout, [this] {
       QWidget* modal = QApplication::activeModalWidget();
       if (++ticks_ > 500) {
         if (modal) modal->close();
         return;
       }
-      if (!modal || !modal->windowTitle().startsWith("Plot Properties") || next_ >= steps_.size() || busy_)
-        return;
+      if (!modal || !modal->windowTitle().startsWith(title_) || next_ >= steps_.size() || busy_) return;
       busy_ = true;
       if (steps_[next_](modal)) ++next_;
       busy_ = false;
@@ -61,6 +87,7 @@ class SheetDriver {
 
  private:
   std::vector<std::function<bool(QWidget*)>> steps_;
+  QString title_;
   std::size_t next_ = 0;
   int ticks_ = 0;
   bool busy_ = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path.h"
 #include "core/tests/file_test_util.h"
 

@@ -10,12 +10,17 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <cmath>
+#include <memory>
 
 #include "catalog/analysis_kinds.h"
 #include "core/math/data_windows.h"
+#include "core/profile/palette.h"
 #include "engine/context/documents.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/view/plot_sheet.h"
+#include "plots/view/plot_view_window.h"
 
 namespace orvx {
 namespace {
@@ -124,6 +129,120 @@ TEST_F(FFTPlotPageTest, TheSheetsScopePageEditsTheWindowsDisplaySwitches) {
       sheet.reject();
     EXPECT_EQ(doc.displayOptions.trackerBranchInfo, accept ? 1 : 0);
   }
+}
+
+// The format and colour pages edit the window's curves; Apply and OK make
+// the curves again from the rows, which keep what the pages changed.
+TEST_F(FFTPlotPageTest, TheFormatAndColourPagesOutlastTheCurvesRebuild) {
+  doc.kind = kKindFFT;
+  doc.assumeView = true;
+  doc.AddFFTRow("V(IN)");
+  doc.UpdateFFT(0);
+  ASSERT_EQ(doc.InUseRecords().size(), 1u);
+  {
+    CFFTPropSheet sheet(nullptr, doc, kPlotSheetFftPage);
+    sheet.Initialize();
+    ASSERT_NE(sheet.FormatPage(), nullptr);
+    ASSERT_NE(sheet.ColorPage(), nullptr);
+    ASSERT_EQ(sheet.PageCount(), 5);
+    EXPECT_EQ(sheet.Page(sheet.ActiveIndex()), sheet.ParametersPage())
+        << "the FFT page is the start page asked";
+    for (int i = sheet.PageCount() - 1; i >= 0; --i) sheet.SetActivePage(i);
+    CG2DFormatPage& format = *sheet.FormatPage();
+    format.Edit(kFormatLowEdit[1])->setText("-100");
+    format.OnBoundEdited(1, false);
+    format.Edit(kFormatHighEdit[1])->setText("10");
+    format.OnBoundEdited(1, true);
+    CG2DColorPage& colour = *sheet.ColorPage();
+    colour.SelectItem(colour.FirstCurveItem());
+    colour.OnPaletteColour(5, false);
+    sheet.OnApplyNow();
+    const PlotWaveform& c = doc.plotRecords[0];
+    EXPECT_EQ(c.style.lineColor, ProgramPalette()[5]);
+    EXPECT_EQ(c.rangeLow[1], -100);
+    EXPECT_EQ(c.rangeHigh[1], 10);
+    EXPECT_EQ(doc.rows[0].autoScale[1], 0) << "a typed range is not scaled away";
+    EXPECT_EQ(doc.rows[0].autoScale[0], 1);
+    // The pages go on over the new curves: a second change and OK.
+    colour.SelectItem(colour.FirstCurveItem());
+    colour.OnWidthChosen(3);
+    sheet.accept();
+  }
+  EXPECT_EQ(doc.plotRecords[0].style.lineWidth, 3);
+  EXPECT_EQ(doc.plotRecords[0].style.lineColor, ProgramPalette()[5]);
+  EXPECT_EQ(doc.rows[0].style.lineWidth, 3);
+  // Cancel leaves the curves as they were.
+  {
+    CFFTPropSheet sheet(nullptr, doc, 0);
+    sheet.Initialize();
+    for (int i = sheet.PageCount() - 1; i >= 0; --i) sheet.SetActivePage(i);
+    sheet.ColorPage()->SelectItem(sheet.ColorPage()->FirstCurveItem());
+    sheet.ColorPage()->OnWidthChosen(7);
+    sheet.reject();
+  }
+  EXPECT_EQ(doc.plotRecords[0].style.lineWidth, 3);
+  EXPECT_EQ(doc.rows[0].style.lineWidth, 3);
+}
+
+// What a user sees of a new FFT window: the spectrum of a 1 kHz sine with
+// a 3 kHz overtone as its dB curve, and the message of a row whose
+// waveform the plot does not have. A missing curve, label or message
+// exceeds the tolerance.
+class SineRun : public CG2DDoc {
+ public:
+  SineRun() : CG2DDoc(kAnalysisTransient, 0) {
+    EXPECT_EQ(AllocPlotRecords(&plotRecords, &recordTotal, 1), 0);
+    recordCount = recordCapacity = recordTotal;
+    plotRecords[0].expressionText[0] = "T";
+    plotRecords[0].expressionText[1] = "V(IN)";
+    plotRecords[0].xColumn = 0;
+    plotRecords[0].yColumn = 1;
+    for (int k = 0; k < 401; ++k) {
+      const double t = k * 1e-3 / 400, w = 2 * M_PI * 1e3;
+      time_.push_back(t);
+      value_.push_back(std::sin(w * t) + 0.1 * std::sin(3 * w * t));
+    }
+    plotRecords[0].firstPoint = {0};
+    plotRecords[0].lastPoint = {400};
+    plotRecords[0].currentPoint = 400;
+    BranchRecord r;
+    r.runRange[1] = 1e-3;
+    branches.push_back(r);
+    runFinished = 1;
+  }
+  const double* GetPointValue(CThread*, int column, int index) override {
+    const std::vector<double>& v = column == 0 ? time_ : value_;
+    return index >= 0 && static_cast<std::size_t>(index) < v.size() ? &v[static_cast<std::size_t>(index)]
+                                                                    : &zero_;
+  }
+
+ private:
+  std::vector<double> time_, value_;
+  double zero_ = 0;
+};
+
+class GoldenImagesFFTWindow : public QtAppTest {};
+
+TEST_F(GoldenImagesFFTWindow, ASinesSpectrumAndAMissingWaveform) {
+  ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
+  GoldenStyleScope style;
+  SineRun run;
+  CFFTDoc doc;
+  doc.kind = kKindFFT;
+  doc.assumeView = true;
+  doc.BindToSource(run);
+  doc.fft.lowerLimit = "0";
+  doc.fft.upperLimit = "1m";
+  doc.fft.numberOfPoints = "64";
+  doc.plotStyle.backgroundColour = 0xFFFFFF;
+  doc.AddFFTRow("V(IN)").style.lineColor = 0x0000FF;
+  doc.AddFFTRow("V(9)");
+  auto view = std::make_unique<CFFTView>(&doc);
+  view->resize(480, 320);
+  ASSERT_EQ(doc.UpdateFFT(1), 0);
+  view->RefreshFromDocument();
+  EXPECT_TRUE(view->MessageLabel()->text().contains("Can't find waveform V(9)."));
+  EXPECT_TRUE(MatchesGolden(view->grab().toImage(), "fft_window.png"));
 }
 
 }  // namespace
