@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
-#include "circuit/item_bounds.h"
 #include "schematic/render/cir_window_view.h"
 
 namespace orvx::testing {
@@ -20,26 +20,7 @@ class AttributeDialogPath : public UserPathFixture {
   // Where R1's body lies on screen in the circuit window, found as the
   // user finds it: by looking at the drawing.
   static bool FindR1(UserPath& user, CCirWindowView** view, QPoint* at) {
-    QWidget* window = nullptr;
-    if (!user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }))
-      return false;
-    *view = nullptr;
-    for (QWidget* w : window->findChildren<QWidget*>())
-      if (auto* v = dynamic_cast<CCirWindowView*>(w); v && v->isVisible()) *view = v;
-    if (!*view) return false;
-    CCirDoc* doc = (*view)->Document();
-    for (CNode* n = doc->circuit.items.head; n; n = n->next) {
-      auto* item = static_cast<DrawingItem*>(n);
-      if (item->kind != kItemComponent || std::string(GetAttributeText(item, kAttrIdPart)) != "R1") continue;
-      const Rect box = ComputeBoundingRect(item);
-      const int pane = (*view)->Model().currentPane;
-      const CircuitPage* page = doc->circuit.GetCurrentPageOfView(pane);
-      const Rect area = (*view)->PaneArea(pane);
-      *at = QPoint(area.left + (box.left + box.right) / 2 - page->scrollX[pane],
-                   area.top + (box.top + box.bottom) / 2 - page->scrollY[pane]);
-      return true;
-    }
-    return false;
+    return FindPartOnScreen(user, "rc_lowpass_schematic", "R1", view, at);
   }
 };
 

@@ -3,16 +3,11 @@
 // help topic or its web search, and the desktop is handed the address.
 #include <gtest/gtest.h>
 
-#include <QMdiSubWindow>
 #include <QToolButton>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
-#include "circuit/attributes.h"
-#include "circuit/cir_thread.h"
-#include "circuit/item_bounds.h"
-#include "schematic/render/cir_window_view.h"
-#include "ui/windows/window_tool_bar.h"
+#include "app/tests/user_path/window_points.h"
 
 namespace orvx::testing {
 namespace {
@@ -21,42 +16,14 @@ constexpr int kHelpTool = 17567, kLinkTool = 17592;
 
 class ItemHelpPath : public UserPathFixture {
  protected:
-  // The circuit window's view and where R1's body lies on screen in it.
-  static bool FindR1(UserPath& user, CCirWindowView** view, QPoint* at) {
-    QWidget* window = nullptr;
-    if (!user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }))
-      return false;
-    *view = nullptr;
-    for (QWidget* w : window->findChildren<QWidget*>())
-      if (auto* v = dynamic_cast<CCirWindowView*>(w); v && v->isVisible()) *view = v;
-    if (!*view) return false;
-    CCirDoc* doc = (*view)->Document();
-    for (CNode* n = doc->circuit.items.head; n; n = n->next) {
-      auto* item = static_cast<DrawingItem*>(n);
-      if (item->kind != kItemComponent || std::string(GetAttributeText(item, kAttrIdPart)) != "R1") continue;
-      const Rect box = ComputeBoundingRect(item);
-      const int pane = (*view)->Model().currentPane;
-      const CircuitPage* page = doc->circuit.GetCurrentPageOfView(pane);
-      const Rect area = (*view)->PaneArea(pane);
-      *at = QPoint(area.left + (box.left + box.right) / 2 - page->scrollX[pane],
-                   area.top + (box.top + box.bottom) / 2 - page->scrollY[pane]);
-      return true;
-    }
-    return false;
-  }
   // The tool's button on the circuit window's own bar, once it is enabled.
   static QToolButton* ToolButton(UserPath& user, QWidget* view, int command) {
     QToolButton* found = nullptr;
     user.WaitUntil([&] {
-      for (QWidget* w = view; w; w = w->parentWidget())
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
-          for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
-            if (QToolButton* b = bar->Button(command); b && b->isVisible() && b->isEnabled()) found = b;
-          break;
-        }
-      return found != nullptr;
+      found = WindowBarButton(view, command);
+      return found && found->isEnabled();
     });
-    return found;
+    return found && found->isEnabled() ? found : nullptr;
   }
   static bool Opened(const UserPath& user, const std::string& part) {
     for (const std::string& url : user.OpenedUrls())
@@ -70,7 +37,7 @@ TEST_F(ItemHelpPath, HelpAndLinkModesOpenWhatAPartNames) {
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CCirWindowView* view = nullptr;
     QPoint at;
-    ASSERT_TRUE(FindR1(user, &view, &at));
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
 
     QToolButton* help = ToolButton(user, view, kHelpTool);
     ASSERT_NE(help, nullptr) << "the Help tool is on the circuit window's bar and enabled";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
 #include "core/str/str.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
@@ -37,15 +38,8 @@ constexpr int kTagTool = 17591;
 
 // The tag tool's button on the plot window's own tool bar.
 QAction* TagTool(QWidget* pane) {
-  for (QWidget* w = pane; w; w = w->parentWidget())
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
-      for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
-        if (QToolButton* button = bar->Button(kTagTool);
-            button && button->isVisible() && button->defaultAction())
-          return button->defaultAction();
-      break;
-    }
-  return nullptr;
+  QToolButton* button = WindowBarButton(pane, kTagTool);
+  return button ? button->defaultAction() : nullptr;
 }
 
 // A client point on a curve: down the middle column, then across.

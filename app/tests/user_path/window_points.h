@@ -1,0 +1,57 @@
+// Finding on screen what a user looks for in the program's windows: a part
+// of a schematic shown in its circuit window, and a command's button on the
+// tool bar of the document window that holds a widget.
+#pragma once
+
+#include <QMdiSubWindow>
+#include <QPoint>
+#include <QToolButton>
+#include <string>
+
+#include "app/tests/user_path/user_path.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/item_bounds.h"
+#include "schematic/render/cir_window_view.h"
+#include "ui/windows/window_tool_bar.h"
+
+namespace orvx::testing {
+
+// The circuit view of the window whose title holds `window`, and the
+// middle of the part named `part` on screen in its current pane.
+inline bool FindPartOnScreen(UserPath& user, const char* window, const char* part, CCirWindowView** view,
+                             QPoint* at) {
+  QWidget* frame = nullptr;
+  if (!user.WaitUntil([&] { return (frame = user.FindWindow(window)) != nullptr; })) return false;
+  *view = nullptr;
+  for (QWidget* w : frame->findChildren<QWidget*>())
+    if (auto* v = dynamic_cast<CCirWindowView*>(w); v && v->isVisible()) *view = v;
+  if (!*view) return false;
+  CCirDoc* doc = (*view)->Document();
+  for (CNode* n = doc->circuit.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || std::string(GetAttributeText(item, kAttrIdPart)) != part) continue;
+    const Rect box = ComputeBoundingRect(item);
+    const int pane = (*view)->Model().currentPane;
+    const CircuitPage* page = doc->circuit.GetCurrentPageOfView(pane);
+    const Rect area = (*view)->PaneArea(pane);
+    *at = QPoint(area.left + (box.left + box.right) / 2 - page->scrollX[pane],
+                 area.top + (box.top + box.bottom) / 2 - page->scrollY[pane]);
+    return true;
+  }
+  return false;
+}
+
+// The command's shown button on the own tool bar of the document window
+// that holds `inside`; null when that bar has none.
+inline QToolButton* WindowBarButton(QWidget* inside, int command) {
+  for (QWidget* w = inside; w; w = w->parentWidget())
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+      for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
+        if (QToolButton* button = bar->Button(command); button && button->isVisible()) return button;
+      break;
+    }
+  return nullptr;
+}
+
+}  // namespace orvx::testing
