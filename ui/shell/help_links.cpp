@@ -144,10 +144,7 @@ std::string FindLibraryFile(std::string_view name) {
   return found;
 }
 
-namespace {
-
-// The line (1-based) of ".SUBCKT name" or ".MODEL name" in the text, 0 when none.
-int SubcircuitLine(std::string_view text, std::string_view name) {
+int DefinitionLineInText(std::string_view text, std::string_view name) {
   int line = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -164,6 +161,8 @@ int SubcircuitLine(std::string_view text, std::string_view name) {
   return 0;
 }
 
+namespace {
+
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -176,7 +175,7 @@ std::string ReadText(const std::string& path) {
 bool FindSubcircuitDefinition(std::string_view text, const std::string& ownFile, std::string_view name,
                               DefinitionPlace& out) {
   if (name.empty()) return false;
-  if (const int line = SubcircuitLine(text, name)) {
+  if (const int line = DefinitionLineInText(text, name)) {
     out = {ownFile, line};
     return true;
   }
@@ -197,7 +196,7 @@ bool FindSubcircuitDefinition(std::string_view text, const std::string& ownFile,
     const std::string path = FindLibraryFile(library);
     if (path.empty() || std::find(seen.begin(), seen.end(), path) != seen.end()) continue;
     seen.push_back(path);
-    if (const int line = SubcircuitLine(ReadText(path), name)) {
+    if (const int line = DefinitionLineInText(ReadText(path), name)) {
       out = {path, line};
       return true;
     }

@@ -63,6 +63,9 @@ std::string FindMacroFile(std::string_view name, std::string* tried = nullptr);
 // The file of a library or include statement found in the library folders
 // (empty when not found).
 std::string FindLibraryFile(std::string_view name);
+// The line (1-based) of ".SUBCKT name" or ".MODEL name" in the text (name
+// without regard to case), 0 when there is none.
+int DefinitionLineInText(std::string_view text, std::string_view name);
 // The ".SUBCKT name" (or ".MODEL name") of the text (the statements of a text window), then
 // of the model libraries its ".LIB" lines and the default library name.
 // ownFile is the text's own path (for a definition found in it).
