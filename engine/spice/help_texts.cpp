@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "core/str/str.h"
 #include "core/text/spice_field.h"
 #include "engine/spice/dot_keywords.h"
 
@@ -9,12 +10,6 @@ namespace orvx {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string_view TrimView(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 }  // namespace
 
@@ -28,7 +23,7 @@ bool ParseHelpCommand(HelpTextList& list, std::string_view line, int commentFlag
   while (*p && !IsBlank(*p)) ++p;
   const std::string name(nameStart, p);
   SkipBlanksAndComments(&p, commentFlag);
-  const std::string_view value = TrimView(p);
+  const std::string_view value = str_trim_blanks(p);
   std::string text;
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
     text = std::string(value.substr(1, value.size() - 2));
