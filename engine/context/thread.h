@@ -99,6 +99,8 @@ class CCaseWorkspace {
   Part parts[4];
 };
 
+struct HelpTextList;
+
 // The reader of SPICE text: its stack of nested include files (entry 0 the
 // text being processed, borrowed from the caller; entries above it the files
 // the reader opened and owns) and the state the statement readers share.
@@ -117,6 +119,9 @@ class CTextSource {
 
   std::int32_t macroInstanceIndex = 1;  // 1 the top level, above 1 an expanded macro
   std::int32_t measureBlockRow = -1;    // -1 when no measurement block is open
+  // Where the reader collects the circuit's ".HELP" texts; null when the
+  // owner of the context does not ask for them.
+  HelpTextList* helpTexts = nullptr;
   // Set while a window compiles expressions for display: only then are
   // measurements parsed during an active analysis.
   std::int32_t measureFormulaFlag = 0;

@@ -22,6 +22,7 @@
 #include "engine/run/run_flags.h"
 #include "engine/spice/array_statement.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/help_texts.h"
 #include "engine/spice/include_stack.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/model_library_services.h"
@@ -77,7 +78,8 @@ void IGenerationServices::FreeLibraryList(CThread& context, int list) {
 
 // A .MODEL line of a grid text or text page goes into the list of the
 // circuit's definitions row.
-int IGenerationServices::ReadModelStatement(CThread& context, std::string_view text, const PlaceRecord& place) {
+int IGenerationServices::ReadModelStatement(CThread& context, std::string_view text,
+                                            const PlaceRecord& place) {
   SourcePos pos;
   static_cast<PlaceRecord&>(pos) = place;
   int entry = -1;
@@ -162,6 +164,10 @@ int IGenerationServices::ReadDotCommand(CThread& context, SetUpReader reader, st
     const int rc = ParseMeasureBlockHeader(context, std::string(line), AsSourcePos(place), &block);
     context.measureBlockRow = block;
     return rc;
+  }
+  if (reader == SetUpReader::kHelp) {
+    if (context.helpTexts) ParseHelpCommand(*context.helpTexts, line, 1);
+    return 0;
   }
   return 0;
 }

@@ -119,8 +119,14 @@ void FinishLine(std::string& text, unsigned flags) {
     text.resize(kept);
   }
   if (upper) {
-    // A .WARNING keeps the case of its message: only the keyword is raised.
-    const std::size_t limit = KeywordLength(text, ".WARNING") != 0 ? 8 : text.size();
+    // A .WARNING keeps the case of its message and a .HELP that of the text
+    // it shows: only the keyword is raised (.HELP names are looked up
+    // without regard to case).
+    std::size_t limit = text.size();
+    if (KeywordLength(text, ".WARNING") != 0)
+      limit = 8;
+    else if (KeywordLength(text, ".HELP") != 0)
+      limit = 5;
     for (std::size_t i = 0; i < limit; ++i) text[i] = ToUpperChar(text[i]);
   }
 }

@@ -27,9 +27,10 @@
 #include "engine/gen/generation_services.h"
 #include "engine/gen/regenerate_sections.h"
 #include "engine/run/run_utilities.h"
-#include "engine/spice/dot_commands.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/dot_commands.h"
 #include "engine/spice/dot_keywords.h"
+#include "engine/spice/help_texts.h"
 #include "engine/spice/if_block_state.h"
 #include "platform/sys/global_locks.h"
 
@@ -773,6 +774,32 @@ TEST_F(GenFixture, ArbitraryTextIsReadToItsEnd) {
     source.Close();
   }
   context->generation.includeOnly = 0;
+}
+
+// The reader hands every .HELP line of a text to the context's help list,
+// and only when the context has one.
+TEST_F(GenFixture, HelpLinesReachTheContextsHelpList) {
+  IGenerationServices plain;
+  SetGenerationServices(&plain);
+  const std::string text =
+      "* gain stage\n.HELP R1 \"The load resistor\"\n.help  Q1 \"Output transistor\" ; fitted\n"
+      ".HELP VCC \"Supply\n";
+  auto read = [&] {
+    CTextFile source;
+    ASSERT_EQ(source.OpenMemoryText(text), 0);
+    source.document = context.get();
+    ReadTextSource(*context, source, 1, 0);
+  };
+  read();  // no list: nothing is kept, nothing fails
+  HelpTextList list;
+  context->helpTexts = &list;
+  read();
+  context->helpTexts = nullptr;
+  SetGenerationServices(&services);
+  ASSERT_EQ(list.names.size(), 3u);
+  EXPECT_EQ(LookupHelpText(list, "r1"), "The load resistor");
+  EXPECT_EQ(LookupHelpText(list, "Q1"), "Output transistor");
+  EXPECT_EQ(LookupHelpText(list, "VCC"), "Warning Missing Quotes on .help command for 'VCC'.");
 }
 
 TEST_F(GenFixture, DotDispatchModes) {

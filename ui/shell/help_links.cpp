@@ -69,37 +69,6 @@ int MapHelpContext(int dialogId) {
   }
 }
 
-bool ParseHelpCommand(HelpTextList& list, std::string_view line, int commentFlag) {
-  const std::size_t keyword = MatchDotKeyword(line, kDotHelp);
-  if (keyword == 0) return false;
-  std::string buffer(line.substr(keyword));
-  const char* p = buffer.c_str();
-  SkipBlanksAndComments(&p, commentFlag);
-  const char* nameStart = p;
-  while (*p && !IsBlank(*p)) ++p;
-  const std::string name(nameStart, p);
-  SkipBlanksAndComments(&p, commentFlag);
-  const std::string_view value = TrimView(p);
-  std::string text;
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-    text = std::string(value.substr(1, value.size() - 2));
-  } else {
-    text = "Warning Missing Quotes on .help command for '" + name + "'.";
-  }
-  list.names.push_back(name);
-  list.texts.push_back(std::move(text));
-  return true;
-}
-
-const std::string& LookupHelpText(const HelpTextList& list, std::string_view name) {
-  static const std::string kEmpty;
-  for (std::size_t i = 0; i < list.names.size() && i < list.texts.size(); ++i)
-    if (list.names[i].size() == name.size() &&
-        strncasecmp(list.names[i].data(), name.data(), name.size()) == 0)
-      return list.texts[i];
-  return kEmpty;
-}
-
 std::string ExtractSubcircuitName(std::string_view line) {
   std::string text(line);
   for (char& c : text) {
@@ -175,10 +144,7 @@ std::string FindLibraryFile(std::string_view name) {
   return found;
 }
 
-namespace {
-
-// The line (1-based) of ".SUBCKT name" or ".MODEL name" in the text, 0 when none.
-int SubcircuitLine(std::string_view text, std::string_view name) {
+int DefinitionLineInText(std::string_view text, std::string_view name) {
   int line = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -195,6 +161,8 @@ int SubcircuitLine(std::string_view text, std::string_view name) {
   return 0;
 }
 
+namespace {
+
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -207,7 +175,7 @@ std::string ReadText(const std::string& path) {
 bool FindSubcircuitDefinition(std::string_view text, const std::string& ownFile, std::string_view name,
                               DefinitionPlace& out) {
   if (name.empty()) return false;
-  if (const int line = SubcircuitLine(text, name)) {
+  if (const int line = DefinitionLineInText(text, name)) {
     out = {ownFile, line};
     return true;
   }
@@ -228,7 +196,7 @@ bool FindSubcircuitDefinition(std::string_view text, const std::string& ownFile,
     const std::string path = FindLibraryFile(library);
     if (path.empty() || std::find(seen.begin(), seen.end(), path) != seen.end()) continue;
     seen.push_back(path);
-    if (const int line = SubcircuitLine(ReadText(path), name)) {
+    if (const int line = DefinitionLineInText(ReadText(path), name)) {
       out = {path, line};
       return true;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/files/document_links.h"
+#include "engine/spice/help_texts.h"
 
 namespace orvx {
 
@@ -29,20 +30,6 @@ inline constexpr int kDisplayKindNoTextInfo = 19607;
 
 // The help topic of a dialog whose own id has none in the help: 0 for most.
 int MapHelpContext(int dialogId);
-
-// The names and texts of a circuit's ".HELP" lines; index i of one belongs
-// to index i of the other.
-struct HelpTextList {
-  std::vector<std::string> names;
-  std::vector<std::string> texts;
-};
-// Appends the name and text when the line is a ".HELP" statement (a text
-// without its two quotes stores a warning in its place); other lines
-// change nothing. True when the line was one.
-bool ParseHelpCommand(HelpTextList& list, std::string_view line, int commentFlag);
-// The text of the first name equal to the name without regard to case,
-// else the empty string.
-const std::string& LookupHelpText(const HelpTextList& list, std::string_view name);
 
 // An X line reduced to the called subcircuit's name: upper-cased, tabs as
 // blanks, cut at ";", " TEXT:" and " PARAMS:", the last word.
@@ -76,6 +63,9 @@ std::string FindMacroFile(std::string_view name, std::string* tried = nullptr);
 // The file of a library or include statement found in the library folders
 // (empty when not found).
 std::string FindLibraryFile(std::string_view name);
+// The line (1-based) of ".SUBCKT name" or ".MODEL name" in the text (name
+// without regard to case), 0 when there is none.
+int DefinitionLineInText(std::string_view text, std::string_view name);
 // The ".SUBCKT name" (or ".MODEL name") of the text (the statements of a text window), then
 // of the model libraries its ".LIB" lines and the default library name.
 // ownFile is the text's own path (for a definition found in it).

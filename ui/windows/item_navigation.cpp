@@ -6,8 +6,12 @@
 
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/cir_view.h"
+#include "circuit/circuit_services.h"
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
+#include "circuit/sections.h"
 #include "core/files/document_links.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
@@ -199,7 +203,48 @@ void InfoFromTextLine(TextBuffer& buffer, int line, const std::string& ownFile) 
   OpenInfoTarget(target, std::string(buffer.Text()), ownFile);
 }
 
-void OpenItemDefinition(CCirDoc* /*document*/, const ViewHit& hit) {
+bool FindCircuitTextDefinition(const CCirThread& circuit, const std::string& name,
+                               CircuitTextDefinition& out) {
+  if (name.empty()) return false;
+  for (int s = 0; s < circuit.GetSectionCount(); ++s)
+    for (int p = 0; p < circuit.GetPageCount(s); ++p) {
+      const CircuitPage* page = circuit.GetPage(s, p);
+      if (!page || !IsTextPageType(page->Type) || !page->textWindow) continue;
+      if (const int line = DefinitionLineInText(page->textWindow->GetText(), name)) {
+        out = {s, p, line};
+        return true;
+      }
+    }
+  return false;
+}
+
+namespace {
+
+// Shows a definition found in the circuit's own pages: the page selected in
+// the circuit window and the definition's line selected in its editor.
+void ShowCircuitTextDefinition(CCirDoc& document, const CircuitTextDefinition& place) {
+  CCirThread& circuit = document.circuit;
+  if (circuit.view) circuit.view->SelectPage(place.section, place.page);
+  CircuitPage* page = circuit.GetPage(place.section, place.page);
+  if (!page || !page->textWindow) return;
+  CTxtEdit& editor = *page->textWindow;
+  const std::string text = editor.GetText();
+  std::size_t start = 0;
+  for (int line = 1; line < place.line && start != std::string::npos; ++line) {
+    start = text.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (start == std::string::npos) return;
+  std::size_t end = text.find('\n', start);
+  if (end == std::string::npos) end = text.size();
+  if (end > start && text[end - 1] == '\r') --end;
+  editor.Focus();
+  editor.SetSelection(static_cast<std::int64_t>(start), static_cast<std::int64_t>(end));
+}
+
+}  // namespace
+
+void OpenItemDefinition(CCirDoc* document, const ViewHit& hit) {
   if (const GridTextItem* text = GridTextOf(hit)) {
     OpenInfoTarget(InfoStatementTarget(TextOf(*text), false, ViewHost().RunInProgress()), {}, {});
     return;
@@ -237,10 +282,16 @@ void OpenItemDefinition(CCirDoc* /*document*/, const ViewHit& hit) {
         OpenTextFile(Attribute(part, "FILE"), kPathData);
         return;
       }
-      // A model, or a digital definition, is found as a subcircuit or
-      // model of the libraries is: by its name.
+      // A digital definition is looked for in the circuit's own texts
+      // first; a model, or a definition they lack, as a subcircuit or model
+      // of the libraries is: by its name.
       const std::string name = attribute ? Attribute(part, attribute) : PartSearchText(*part);
       if (name.empty()) return;
+      CircuitTextDefinition own;
+      if (attribute && document && FindCircuitTextDefinition(document->circuit, name, own)) {
+        ShowCircuitTextDefinition(*document, own);
+        return;
+      }
       target = {InfoTarget::kSubcircuit, name};
       break;
     }

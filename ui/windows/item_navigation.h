@@ -8,6 +8,7 @@
 namespace orvx {
 
 class CCirDoc;
+class CCirThread;
 class TextBuffer;
 struct ViewHit;
 struct InfoTarget;
@@ -30,6 +31,17 @@ void OpenInfoTarget(const InfoTarget& target, const std::string& text, const std
 // Opens a file found in the library folders (a circuit file as a circuit,
 // anything else as text) and selects the line (1-based) of a text.
 void OpenFileAtDefinition(const std::string& file, int line);
+// A definition in a circuit's own Text and Info pages: the page and its
+// line (1-based).
+struct CircuitTextDefinition {
+  int section = -1;
+  int page = -1;
+  int line = 0;
+};
+// The first ".SUBCKT name" or ".MODEL name" of the circuit's Text and Info
+// pages, in section and page order; false when none has it.
+bool FindCircuitTextDefinition(const CCirThread& circuit, const std::string& name,
+                               CircuitTextDefinition& out);
 // Opens a resolved link unless it would start a program (then says why).
 void OpenCheckedLink(const std::string& link);
 
