@@ -212,13 +212,22 @@ void UserPath::Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
   Pump();
 }
 
+// The window a click of the test itself is in, until the click returns: a
+// dialog whose button started a long run is not one the test left
+// unanswered (any other dialog that comes up meanwhile still is).
 void UserPath::Click(QWidget* widget, QPoint point, Qt::KeyboardModifiers modifiers) {
+  const QPointer<QWidget> before = actingOn_;
+  actingOn_ = widget->window();
   QTest::mouseClick(widget, Qt::LeftButton, modifiers, point);
+  actingOn_ = before;
   Pump();
 }
 
 void UserPath::DoubleClick(QWidget* widget, QPoint point) {
+  const QPointer<QWidget> before = actingOn_;
+  actingOn_ = widget->window();
   QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+  actingOn_ = before;
   Pump();
 }
 
@@ -284,7 +293,7 @@ void UserPath::AnswerVisibleDialogs() {
     if (unanswered_ != top) {
       unanswered_ = top;
       unansweredSince_.start();
-    } else if (clicksRunning_ == 0 && unansweredSince_.elapsed() > 10000) {
+    } else if (clicksRunning_ == 0 && top != actingOn_ && unansweredSince_.elapsed() > 10000) {
       const auto* box = qobject_cast<QMessageBox*>(top);
       std::string buttons;
       for (QAbstractButton* b : top->findChildren<QAbstractButton*>())

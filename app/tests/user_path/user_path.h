@@ -104,6 +104,7 @@ class UserPath {
   };
   std::vector<Answer> answers_;
   int clicksRunning_ = 0;
+  QPointer<QWidget> actingOn_;    // the window of a test click that has not returned yet
   QPointer<QWidget> unanswered_;  // the modal dialog seen last, since when
   QElapsedTimer unansweredSince_;
   bool answering_ = false;
