@@ -1,6 +1,7 @@
 #include "ui/windows/item_navigation.h"
 
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,18 +13,28 @@
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
+#include "core/errors/fp_guard.h"
+#include "core/errors/math_error.h"
 #include "core/files/document_links.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "core/source_names/source_names.h"
+#include "core/str/str.h"
+#include "engine/gen/generate.h"
 #include "engine/spice/dot_commands.h"
+#include "engine/spice/model_library_services.h"
+#include "engine/spice/model_statement.h"
+#include "engine/spice/subckt_source.h"
 #include "plots/waveforms/wav_writer.h"
 #include "schematic/circuit_input.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "tools/models/model_library.h"
 #include "ui/documents/document_windows.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/help_links.h"
 #include "ui/windows/text_view.h"
@@ -80,6 +91,16 @@ void OpenTextFile(const std::string& name, int folderKind) {
     return;
   }
   OpenDocumentOfKind(path, kKindSpiceText);
+}
+
+// A model library: a binary one in its library window, any other as text.
+void OpenModelLibrary(const std::string& name) {
+  std::string path = name;
+  if (FindFileInPaths(path, kPathLibrary) != 0) {
+    ReportMessage(nullptr, 0, "PE", kMsgSubcircuitNotFound, name.c_str());
+    return;
+  }
+  OpenDocumentOfKind(path, IsBinaryModelLibrary(path) ? kKindModelLibrary : kKindSpiceText);
 }
 
 void SelectLine(CMDIView* view, int line) {
@@ -164,6 +185,8 @@ void OpenFileAtDefinition(const std::string& file, int line) {
 void OpenInfoTarget(const InfoTarget& target, const std::string& text, const std::string& ownFile) {
   switch (target.kind) {
     case InfoTarget::kLibrary:
+      OpenModelLibrary(target.name);
+      return;
     case InfoTarget::kInclude:
       OpenTextFile(target.name, kPathLibrary);
       return;
@@ -197,10 +220,30 @@ void OpenInfoTarget(const InfoTarget& target, const std::string& text, const std
   }
 }
 
+namespace {
+
+// Info on one statement: inside the floating-point guard; a failure is
+// shown in an error box, never passed on.
+void InfoOnStatement(CMDIView* view, std::string_view statement, bool xcall, const std::string& text,
+                     const std::string& ownFile) {
+  MathGuardScope guard;
+  try {
+    OpenInfoTarget(InfoStatementTarget(statement, xcall, ViewHost().RunInProgress()), text, ownFile);
+  } catch (std::exception& e) {
+    AppendErrorStack(e, "CThread::InfoTextStr");
+    std::string message, format;
+    GetExceptionText(message, e);
+    // The text is shown as it is: a '%' in it is no format directive.
+    for (char c : message) format += c == '%' ? std::string("%%") : std::string(1, c);
+    ReportMessage(nullptr, 0, "dBF", view, "Error", format.c_str());
+  }
+}
+
+}  // namespace
+
 void InfoFromTextLine(TextBuffer& buffer, int line, const std::string& ownFile) {
   if (line < 0 || line >= buffer.GetLineCount()) return;
-  const InfoTarget target = InfoStatementTarget(StatementAt(buffer, line), true, ViewHost().RunInProgress());
-  OpenInfoTarget(target, std::string(buffer.Text()), ownFile);
+  InfoOnStatement(nullptr, StatementAt(buffer, line), true, std::string(buffer.Text()), ownFile);
 }
 
 bool FindCircuitTextDefinition(const CCirThread& circuit, const std::string& name,
@@ -244,14 +287,146 @@ void ShowCircuitTextDefinition(CCirDoc& document, const CircuitTextDefinition& p
 
 }  // namespace
 
+namespace {
+
+// The section of a schematic Info is on made ready as a run would make it,
+// so the definitions it reaches are known: the run document's context
+// reads the schematic as it is now. What that generation made goes again
+// at the end. Nothing is generated while a run is on.
+class InfoGeneration {
+ public:
+  InfoGeneration(CCirDoc* document, DrawingItem* part, int mode) {
+    if (!document || ViewHost().RunInProgress()) return;
+    run_ = SchematicRunDocumentOf(*document);
+    CThread* context = run_ ? GetDocThread(run_) : nullptr;
+    if (!context || run_->Busy()) {
+      run_ = nullptr;
+      return;
+    }
+    context_ = context;
+    if (run_->TakeSchematic() != 0) return;
+    const int section = std::max(document->circuit.GetActiveSectionIndex(), 0);
+    generated_ = GenerateSection(*context, section, part, mode) == 0;
+  }
+  ~InfoGeneration() {
+    if (!run_) return;
+    ResetGenerated(*context_, 0);
+    run_->ForgetBorrowedLists();
+  }
+  InfoGeneration(const InfoGeneration&) = delete;
+  InfoGeneration& operator=(const InfoGeneration&) = delete;
+  // The generated context; null when there is none.
+  CThread* Context() const { return generated_ ? context_ : nullptr; }
+
+ private:
+  CSchematicRunDoc* run_ = nullptr;
+  CThread* context_ = nullptr;
+  bool generated_ = false;
+};
+
+// A section of the circuit named like the macro: its schematic page shown.
+bool ShowNamedSection(CCirDoc& document, const std::string& name) {
+  CCirThread& circuit = document.circuit;
+  for (int s = 0; s < circuit.GetSectionCount(); ++s) {
+    const CircuitSection* section = circuit.GetSection(s);
+    if (!section || !section->Name || !str_equal_nocase(section->Name, name)) continue;
+    if (circuit.view) {
+      const int page = section->schematicPage >= 0 && section->schematicPage < section->pageCount
+                           ? section->schematicPage
+                           : 0;
+      circuit.view->SelectPage(s, page);
+    }
+    return true;
+  }
+  return false;
+}
+
+// Brings the part into view on its page.
+void ShowItemInView(CCirDoc* document, const DrawingItem* item) {
+  CCirView* view = document ? document->circuit.view : nullptr;
+  if (!view || !item) return;
+  view->ScrollToItem(view->GetFocusPane(), item);
+  view->Repaint();
+}
+
+// The model a part names, among the generated definitions (the circuit's
+// own, then its libraries').
+ModelPlaceShown FindGeneratedModel(CThread& context, const ComponentItem& part) {
+  ModelPlaceShown found;
+  const ComponentTypeEntry& row = ComponentTypeRow(part.definition->type);
+  if (row.modelType < 0) return found;
+  const std::string name = row.digitalKind == 1 && row.modelType != 18 && row.modelType != 19
+                               ? Attribute(&part, "TIMING MODEL")
+                               : Attribute(&part, "MODEL");
+  const int index = FindModelEntry(context, row.modelType, 1, name, nullptr);
+  const ModelList& list = CurrentModelList(context);
+  if (index < 0 || index >= list.Count()) return found;
+  return ModelPlaceOf(list.entries[static_cast<std::size_t>(index)].place);
+}
+
+}  // namespace
+
+ModelPlaceShown ModelPlaceOf(const PlaceRecord& place) {
+  ModelPlaceShown shown;
+  shown.section = place.section;
+  shown.page = place.page;
+  const char* source = place.fileIndex >= 0 ? GetSourceName(place.fileIndex) : nullptr;
+  if (source) shown.file = source;
+  switch (place.placeKind) {
+    case kPlaceTextLine:
+      shown.kind = ModelPlaceShown::kTextLine;
+      shown.line = static_cast<int>(PlaceItemNumber(place));
+      break;
+    case kModelPlaceLibrary:
+      shown.kind = ModelPlaceShown::kLibrary;
+      break;
+    case kPlaceGridText:
+      shown.kind = ModelPlaceShown::kGridText;
+      shown.item = place.object;
+      break;
+    default:  // a part's own attribute
+      shown.kind = ModelPlaceShown::kNone;
+      break;
+  }
+  return shown;
+}
+
+void ShowModelPlace(CCirDoc* document, const ModelPlaceShown& place) {
+  switch (place.kind) {
+    case ModelPlaceShown::kTextLine:
+      // A line of the circuit's own Text pages is shown in its window, a
+      // line of a library or included file in that file's.
+      if (document && (place.file.empty() || place.file == document->pathName)) {
+        ShowCircuitTextDefinition(*document, {place.section, place.page, place.line});
+        return;
+      }
+      OpenFileAtDefinition(place.file, place.line);
+      return;
+    case ModelPlaceShown::kLibrary:
+      OpenModelLibrary(place.file);
+      return;
+    case ModelPlaceShown::kGridText:
+      if (document && document->circuit.view) {
+        document->circuit.view->SelectPage(place.section, place.page);
+        ShowItemInView(document, static_cast<const DrawingItem*>(place.item));
+      }
+      return;
+    default:
+      return;
+  }
+}
+
 void OpenItemDefinition(CCirDoc* document, const ViewHit& hit) {
   if (const GridTextItem* text = GridTextOf(hit)) {
-    OpenInfoTarget(InfoStatementTarget(TextOf(*text), false, ViewHost().RunInProgress()), {}, {});
+    InfoOnStatement(document ? document->view : nullptr, TextOf(*text), false, {}, {});
     return;
   }
   const ComponentItem* part = PartOf(hit);
   if (!part) return;
   const int type = part->definition->type;
+  // The definitions the part may name are known once its section is made
+  // ready (with its subcircuit calls read for a subcircuit).
+  InfoGeneration generation(document, const_cast<ComponentItem*>(part), type == kRowSubckt ? 5 : 1);
   InfoTarget target;
   switch (type) {
     case 16:
@@ -262,12 +437,31 @@ void OpenItemDefinition(CCirDoc* document, const ViewHit& hit) {
       OpenTextFile(type == 16 ? WithExtension(file, "USR") : file, kPathData);
       return;
     }
-    case kRowMacro:
-      target = {InfoTarget::kMacro, Attribute(part, "FILE")};
+    case kRowMacro: {
+      const std::string file = Attribute(part, "FILE");
+      if (document && !file.empty() && ShowNamedSection(*document, file)) return;
+      target = {InfoTarget::kMacro, file};
       break;
-    case kRowSubckt:
-      target = {InfoTarget::kSubcircuit, Attribute(part, "NAME")};
+    }
+    case kRowSubckt: {
+      const std::string name = Attribute(part, "NAME");
+      if (CThread* context = generation.Context(); context && !name.empty()) {
+        // The definition the generated call reads: the circuit's own Text
+        // pages first, then the libraries the section registered.
+        CircuitTextDefinition own;
+        if (document && FindCircuitTextDefinition(document->circuit, name, own)) {
+          ShowCircuitTextDefinition(*document, own);
+          return;
+        }
+        SubcktPlace place;
+        if (FindSubcktSource(ContextLibraries(*context), {}, name, place) == 0 && !place.path.empty()) {
+          OpenFileAtDefinition(place.path, place.line);
+          return;
+        }
+      }
+      target = {InfoTarget::kSubcircuit, name};
       break;
+    }
     case 154:
       PlayWavFile(nullptr, Attribute(part, "FILE"));
       return;
@@ -282,17 +476,31 @@ void OpenItemDefinition(CCirDoc* document, const ViewHit& hit) {
         OpenTextFile(Attribute(part, "FILE"), kPathData);
         return;
       }
-      // A digital definition is looked for in the circuit's own texts
-      // first; a model, or a definition they lack, as a subcircuit or model
-      // of the libraries is: by its name.
-      const std::string name = attribute ? Attribute(part, attribute) : PartSearchText(*part);
-      if (name.empty()) return;
-      CircuitTextDefinition own;
-      if (attribute && document && FindCircuitTextDefinition(document->circuit, name, own)) {
-        ShowCircuitTextDefinition(*document, own);
+      if (attribute) {
+        // A digital definition: the circuit's own texts first, then the
+        // libraries, by its name.
+        const std::string name = Attribute(part, attribute);
+        if (name.empty()) return;
+        CircuitTextDefinition own;
+        if (document && FindCircuitTextDefinition(document->circuit, name, own)) {
+          ShowCircuitTextDefinition(*document, own);
+          return;
+        }
+        target = {InfoTarget::kSubcircuit, name};
+        break;
+      }
+      // A model: among the generated definitions, or, while a run is on,
+      // by its name in the libraries. Without one the part is shown.
+      if (CThread* context = generation.Context()) {
+        const ModelPlaceShown place = FindGeneratedModel(*context, *part);
+        if (place.kind != ModelPlaceShown::kNone) {
+          ShowModelPlace(document, place);
+          return;
+        }
+        if (type != 20) ShowItemInView(document, part);
         return;
       }
-      target = {InfoTarget::kSubcircuit, name};
+      target = {InfoTarget::kSubcircuit, PartSearchText(*part)};
       break;
     }
   }

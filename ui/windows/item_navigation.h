@@ -11,6 +11,7 @@ class CCirDoc;
 class CCirThread;
 class TextBuffer;
 struct ViewHit;
+struct PlaceRecord;
 struct InfoTarget;
 
 // HELP: the help topic of a part's component type, or of the dot command a
@@ -42,6 +43,21 @@ struct CircuitTextDefinition {
 // pages, in section and page order; false when none has it.
 bool FindCircuitTextDefinition(const CCirThread& circuit, const std::string& name,
                                CircuitTextDefinition& out);
+// Where a model found for Info stands: a line of a text (the circuit's own
+// Text page, or a library or included file), a binary model library, or a
+// grid text of the schematic.
+struct ModelPlaceShown {
+  enum Kind { kNone, kTextLine, kLibrary, kGridText } kind = kNone;
+  std::string file;  // the source file; empty when none is named
+  int section = 0, page = 0;
+  int line = 0;                // kTextLine: 1-based
+  const void* item = nullptr;  // kGridText: the grid text
+};
+// The place of a generated model statement (its source position).
+ModelPlaceShown ModelPlaceOf(const PlaceRecord& place);
+// Shows it: the line selected in the circuit's page or in the file opened,
+// the library in its library window, the grid text brought into view.
+void ShowModelPlace(CCirDoc* document, const ModelPlaceShown& place);
 // Opens a resolved link unless it would start a program (then says why).
 void OpenCheckedLink(const std::string& link);
 

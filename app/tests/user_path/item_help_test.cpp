@@ -1,6 +1,7 @@
-// Help and Link on a part as a user reaches them: the circuit window's own
-// tool-bar button puts the window in the mode, a click on R1 asks for its
-// help topic or its web search, and the desktop is handed the address.
+// Help, Link and Info on a part as a user reaches them: the circuit
+// window's own tool-bar button puts the window in the mode, a click on R1
+// asks for its help topic or its web search, and the desktop is handed the
+// address; Info on a diode shows its .MODEL in the circuit's Text page.
 #include <gtest/gtest.h>
 
 #include <QToolButton>
@@ -12,7 +13,7 @@
 namespace orvx::testing {
 namespace {
 
-constexpr int kHelpTool = 17567, kLinkTool = 17592;
+constexpr int kHelpTool = 17567, kInfoTool = 17580, kLinkTool = 17592;
 
 class ItemHelpPath : public UserPathFixture {
  protected:
@@ -53,6 +54,36 @@ TEST_F(ItemHelpPath, HelpAndLinkModesOpenWhatAPartNames) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.OpenedUrls().size() > before; }));
     const std::string& url = user.OpenedUrls().back();
     EXPECT_EQ(url.rfind("http", 0), 0u) << url;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ItemHelpPath, InfoOnAPartShowsItsModelInTheTextPage) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    CCirThread& circuit = view->Document()->circuit;
+    ASSERT_EQ(circuit.GetCurrentPageOfView(view->Model().currentPane), circuit.GetPage(0, 0));
+
+    QToolButton* info = ToolButton(user, view, kInfoTool);
+    ASSERT_NE(info, nullptr) << "the Info tool is on the circuit window's bar and enabled";
+    user.Click(info, info->rect().center());
+    user.Click(view, at);
+
+    // The model's page comes up with its statement selected; nothing of the
+    // circuit changed.
+    const CircuitPage* text = circuit.GetPage(0, 1);
+    ASSERT_TRUE(text && text->textWindow);
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return circuit.GetCurrentPageOfView(view->Model().currentPane) == text; }));
+    std::int64_t start = 0, end = 0;
+    text->textWindow->GetSelection(&start, &end);
+    const std::string all = text->textWindow->GetText();
+    ASSERT_LT(start, end);
+    EXPECT_EQ(all.substr(static_cast<std::size_t>(start), 13), ".MODEL DRECT ");
+    EXPECT_FALSE(view->Document()->modified);
   });
   EXPECT_EQ(status, 0);
 }
