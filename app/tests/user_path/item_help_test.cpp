@@ -88,5 +88,40 @@ TEST_F(ItemHelpPath, InfoOnAPartShowsItsModelInTheTextPage) {
   EXPECT_EQ(status, 0);
 }
 
+// A macro part whose FILE names a section of its own circuit: Info shows
+// that section's page rather than looking for a macro file.
+TEST_F(ItemHelpPath, InfoOnAMacroNamedLikeASectionShowsThatSection) {
+  std::string text = ReadWholeFile(Example("diode_rectifier_schematic.cir"));
+  const std::string macro =
+      "[Comp]\nName=Macro\nPx=320,200\n\n[Attr]\nON=4,-26,PART\nV=X1\nStyle=8192\n\n"
+      "[Attr]\nON=4,-14,FILE\nV=BLOCK\nStyle=8192\n\n";
+  const std::string section = "[Section]\nIndex=1\nName=\"BLOCK\"\nType=Macro\nEnable=True\n\n";
+  const std::string page = "[Page]\nIndex=0\nSection=1\nPrint=True\nEnable=True\nName=\"Main\"\n\n";
+  // Each record goes in before a later one, so the earlier places hold.
+  const std::size_t comp = text.find("[Comp]"), firstPage = text.find("[Page]"),
+                    area = text.find("[Text Area]");
+  ASSERT_TRUE(comp < firstPage && firstPage < area && area != std::string::npos);
+  text.insert(area, page);
+  text.insert(firstPage, section);
+  text.insert(comp, macro);
+  dir_.Write("macro_section.cir", text);
+  const int status = UserPath::Run(Arguments(dir_.Path("macro_section.cir")), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "macro_section", "X1", &view, &at));
+    CCirThread& circuit = view->Document()->circuit;
+    ASSERT_EQ(circuit.GetSectionCount(), 2);
+    const int pane = view->Model().currentPane;
+    ASSERT_EQ(circuit.GetCurrentPageOfView(pane), circuit.GetPage(0, 0));
+
+    QToolButton* info = ToolButton(user, view, kInfoTool);
+    ASSERT_NE(info, nullptr);
+    user.Click(info, info->rect().center());
+    user.Click(view, at);
+    EXPECT_TRUE(user.WaitUntil([&] { return circuit.GetCurrentPageOfView(pane) == circuit.GetPage(1, 0); }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
