@@ -100,7 +100,13 @@ void OpenModelLibrary(const std::string& name) {
     ReportMessage(nullptr, 0, "PE", kMsgSubcircuitNotFound, name.c_str());
     return;
   }
-  OpenDocumentOfKind(path, IsBinaryModelLibrary(path) ? kKindModelLibrary : kKindSpiceText);
+  if (!IsBinaryModelLibrary(path)) {
+    OpenDocumentOfKind(path, kKindSpiceText);
+    return;
+  }
+  // Its records are no text: without a library window it is not shown.
+  if (!OpenDocumentOfKind(path, kKindModelLibrary))
+    ReportText(nullptr, 0, "No library window could be opened for the model library \"%s\".", path.c_str());
 }
 
 void SelectLine(CMDIView* view, int line) {

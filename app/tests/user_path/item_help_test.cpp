@@ -9,6 +9,7 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "ui/windows/text_edit_view.h"
 
 namespace orvx::testing {
 namespace {
@@ -119,6 +120,38 @@ TEST_F(ItemHelpPath, InfoOnAMacroNamedLikeASectionShowsThatSection) {
     user.Click(info, info->rect().center());
     user.Click(view, at);
     EXPECT_TRUE(user.WaitUntil([&] { return circuit.GetCurrentPageOfView(pane) == circuit.GetPage(1, 0); }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Info on a .LIB line of a text window that names a binary model library
+// opens the library in its library window, never as text; while the
+// program has no library window it says so.
+TEST_F(ItemHelpPath, InfoOnALibLineNeverShowsABinaryLibraryAsText) {
+  dir_.Write("models.lbr",
+             ReadWholeFile(std::string(ORVX_EXAMPLES) + "/../fuzz/corpus/model_library/v61.lbr"));
+  dir_.Write("lib_info.txt", "* binary library\n.LIB \"" + dir_.Path("models.lbr") + "\"\nR1 1 0 1k\n.END\n");
+  const int status = UserPath::Run(Arguments(dir_.Path("lib_info.txt")), [&](UserPath& user) {
+    QWidget* frame = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (frame = user.FindWindow("lib_info")) != nullptr; }));
+    TextEditView* editor = nullptr;
+    for (QWidget* w : frame->findChildren<QWidget*>())
+      if (auto* e = dynamic_cast<TextEditView*>(w); e && e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    QToolButton* info = ToolButton(user, editor, kInfoTool);
+    ASSERT_NE(info, nullptr) << "the Info tool is on the text window's bar and enabled";
+    user.Click(info, info->rect().center());
+    user.AnswerDialog("Orvane", "OK");
+    user.DoubleClick(editor, QPoint(editor->charWidth * 2, editor->lineHeight + editor->lineHeight / 2));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && !user.MessagesSeen().empty(); }));
+    EXPECT_NE(user.MessagesSeen().back().find("library window"), std::string::npos)
+        << user.MessagesSeen().back();
+    EXPECT_NE(user.MessagesSeen().back().find("models.lbr"), std::string::npos);
+    QWidget* library = user.FindWindow("models");
+    bool asText = false;
+    for (QWidget* w : library ? library->findChildren<QWidget*>() : QList<QWidget*>())
+      asText = asText || (dynamic_cast<TextEditView*>(w) && w->isVisible());
+    EXPECT_FALSE(asText) << "a binary library is never shown as text";
   });
   EXPECT_EQ(status, 0);
 }

@@ -1,5 +1,5 @@
-// Info on a digital part looks for its definition in the circuit's own Text
-// and Info pages before the libraries.
+// Info on a part: a digital definition looked for in the circuit's own Text
+// and Info pages before the libraries, and where a model found is shown.
 #include "ui/windows/item_navigation.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,11 @@
 
 #include "circuit/circuit_services.h"
 #include "circuit/sections.h"
+#include "core/source_names/source_names.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/run/run_messages.h"
+#include "engine/spice/model_statement.h"
 
 namespace orvx {
 namespace {
@@ -52,6 +55,37 @@ TEST(CircuitTextDefinitionTest, FirstTextPageWithTheNameGivesPageAndLine) {
     EXPECT_EQ(place.page, k.page) << k.name;
     EXPECT_EQ(place.line, k.line) << k.name;
   }
+}
+
+// Where a generated model statement is shown follows its source place: a
+// text line (with its file and 1-based line), a binary library, a grid text;
+// a part's own attribute has no place to show.
+TEST(ModelPlaceTest, SourcePlaceKindsGiveWhatIsShown) {
+  const int library = AddSourceName("/libs/models.lbr");
+  GridTextItem* text = reinterpret_cast<GridTextItem*>(0x1000);
+  struct Case {
+    PlaceRecord place;
+    ModelPlaceShown::Kind kind;
+    const char* file;
+    int line;
+  } cases[] = {
+      {{kPlaceTextLine, 1, PlaceItemWord(7), 0, 1, 0, library},
+       ModelPlaceShown::kTextLine,
+       "/libs/models.lbr",
+       7},
+      {{kPlaceTextLine, 1, PlaceItemWord(3), 0, 1, 0, -1}, ModelPlaceShown::kTextLine, "", 3},
+      {{kModelPlaceLibrary, 1, nullptr, 0, 0, 0, library}, ModelPlaceShown::kLibrary, "/libs/models.lbr", 0},
+      {{kPlaceGridText, 1, text, 0, 2, 0, -1}, ModelPlaceShown::kGridText, "", 0},
+      {{kPlaceDrawingItem, 1, nullptr, 0, 0, 0, -1}, ModelPlaceShown::kNone, "", 0},
+  };
+  for (const Case& k : cases) {
+    const ModelPlaceShown shown = ModelPlaceOf(k.place);
+    EXPECT_EQ(shown.kind, k.kind) << k.place.placeKind;
+    EXPECT_EQ(shown.file, k.file) << k.place.placeKind;
+    EXPECT_EQ(shown.line, k.line) << k.place.placeKind;
+    EXPECT_EQ(shown.page, k.place.page) << k.place.placeKind;
+  }
+  EXPECT_EQ(ModelPlaceOf(cases[3].place).item, text);
 }
 
 }  // namespace
