@@ -1,6 +1,5 @@
 #include "ui/windows/item_navigation.h"
 
-#include <QMdiSubWindow>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -23,7 +22,9 @@
 #include "core/services/services.h"
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
+#include "engine/context/thread.h"
 #include "engine/gen/generate.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
@@ -228,13 +229,65 @@ void OpenInfoTarget(const InfoTarget& target, const std::string& text, const std
 
 namespace {
 
-// Info on one statement: inside the floating-point guard; a failure is
-// shown in an error box, never passed on.
-void InfoOnStatement(CMDIView* view, std::string_view statement, bool xcall, const std::string& text,
-                     const std::string& ownFile) {
+// The section Info is on made ready as a run would make it, so the
+// definitions it reaches are known. A schematic is read by its run
+// document's context as it is now; a text by its own context. What that
+// generation made goes again at the end. Nothing is generated while a run
+// is on.
+class InfoGeneration {
+ public:
+  InfoGeneration(CCirDoc* document, DrawingItem* part, int mode) {
+    if (!document || ViewHost().RunInProgress()) return;
+    run_ = SchematicRunDocumentOf(*document);
+    CThread* context = run_ ? GetDocThread(run_) : nullptr;
+    if (!context || run_->Busy()) {
+      run_ = nullptr;
+      return;
+    }
+    context_ = context;
+    if (run_->TakeSchematic() != 0) return;
+    const int section = std::max(document->circuit.GetActiveSectionIndex(), 0);
+    generated_ = GenerateSection(*context, section, part, mode) == 0;
+  }
+  explicit InfoGeneration(CThread* text) {
+    if (!text || ViewHost().RunInProgress()) return;
+    context_ = text;
+    generated_ = GenerateSection(*text, std::max(text->GetActiveSectionIndex(), 0), nullptr, 1) == 0;
+  }
+  ~InfoGeneration() {
+    if (!context_) return;
+    ResetGenerated(*context_, 0);
+    if (run_) run_->ForgetBorrowedLists();
+  }
+  InfoGeneration(const InfoGeneration&) = delete;
+  InfoGeneration& operator=(const InfoGeneration&) = delete;
+  // The generated context; null when there is none.
+  CThread* Context() const { return generated_ ? context_ : nullptr; }
+  // Generation was tried and failed (it reported why).
+  bool Failed() const { return context_ && !generated_; }
+
+ private:
+  CSchematicRunDoc* run_ = nullptr;
+  CThread* context_ = nullptr;
+  bool generated_ = false;
+};
+
+// Info on one statement: inside the floating-point guard, with the
+// statement's section generated first (a failure ends it there) and its
+// defined names expanded; a failure is shown in an error box, never passed
+// on.
+void InfoOnStatement(CMDIView* view, const InfoGeneration& generation, std::string_view statement, bool xcall,
+                     const std::string& text, const std::string& ownFile) {
   MathGuardScope guard;
   try {
-    OpenInfoTarget(InfoStatementTarget(statement, xcall, ViewHost().RunInProgress()), text, ownFile);
+    if (generation.Failed()) return;
+    std::string expanded(statement);
+    if (CThread* context = generation.Context(); context && context->definitions) {
+      std::string out;
+      if (context->definitions->Substitute(out, 1, statement, 0, 18, 0, nullptr, -1) == 0 && !out.empty())
+        expanded = std::move(out);
+    }
+    OpenInfoTarget(InfoStatementTarget(expanded, xcall, ViewHost().RunInProgress()), text, ownFile);
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::InfoTextStr");
     std::string message, format;
@@ -247,9 +300,11 @@ void InfoOnStatement(CMDIView* view, std::string_view statement, bool xcall, con
 
 }  // namespace
 
-void InfoFromTextLine(TextBuffer& buffer, int line, const std::string& ownFile) {
+void InfoFromTextLine(CThread* context, TextBuffer& buffer, int line, const std::string& ownFile) {
   if (line < 0 || line >= buffer.GetLineCount()) return;
-  InfoOnStatement(nullptr, StatementAt(buffer, line), true, std::string(buffer.Text()), ownFile);
+  const std::string statement = StatementAt(buffer, line);
+  InfoGeneration generation(context);
+  InfoOnStatement(nullptr, generation, statement, true, std::string(buffer.Text()), ownFile);
 }
 
 bool FindCircuitTextDefinition(const CCirThread& circuit, const std::string& name,
@@ -294,41 +349,6 @@ void ShowCircuitTextDefinition(CCirDoc& document, const CircuitTextDefinition& p
 }  // namespace
 
 namespace {
-
-// The section of a schematic Info is on made ready as a run would make it,
-// so the definitions it reaches are known: the run document's context
-// reads the schematic as it is now. What that generation made goes again
-// at the end. Nothing is generated while a run is on.
-class InfoGeneration {
- public:
-  InfoGeneration(CCirDoc* document, DrawingItem* part, int mode) {
-    if (!document || ViewHost().RunInProgress()) return;
-    run_ = SchematicRunDocumentOf(*document);
-    CThread* context = run_ ? GetDocThread(run_) : nullptr;
-    if (!context || run_->Busy()) {
-      run_ = nullptr;
-      return;
-    }
-    context_ = context;
-    if (run_->TakeSchematic() != 0) return;
-    const int section = std::max(document->circuit.GetActiveSectionIndex(), 0);
-    generated_ = GenerateSection(*context, section, part, mode) == 0;
-  }
-  ~InfoGeneration() {
-    if (!run_) return;
-    ResetGenerated(*context_, 0);
-    run_->ForgetBorrowedLists();
-  }
-  InfoGeneration(const InfoGeneration&) = delete;
-  InfoGeneration& operator=(const InfoGeneration&) = delete;
-  // The generated context; null when there is none.
-  CThread* Context() const { return generated_ ? context_ : nullptr; }
-
- private:
-  CSchematicRunDoc* run_ = nullptr;
-  CThread* context_ = nullptr;
-  bool generated_ = false;
-};
 
 // A section of the circuit named like the macro: its schematic page shown.
 bool ShowNamedSection(CCirDoc& document, const std::string& name) {
@@ -424,7 +444,8 @@ void ShowModelPlace(CCirDoc* document, const ModelPlaceShown& place) {
 
 void OpenItemDefinition(CCirDoc* document, const ViewHit& hit) {
   if (const GridTextItem* text = GridTextOf(hit)) {
-    InfoOnStatement(document ? document->view : nullptr, TextOf(*text), false, {}, {});
+    InfoGeneration generation(document, nullptr, 1);
+    InfoOnStatement(document ? document->view : nullptr, generation, TextOf(*text), false, {}, {});
     return;
   }
   const ComponentItem* part = PartOf(hit);

@@ -9,6 +9,7 @@ namespace orvx {
 
 class CCirDoc;
 class CCirThread;
+class CThread;
 class TextBuffer;
 struct ViewHit;
 struct PlaceRecord;
@@ -24,8 +25,9 @@ void OpenItemLink(const ViewHit& hit);
 // definition, WAV file, model) or the statement of a grid text.
 void OpenItemDefinition(CCirDoc* document, const ViewHit& hit);
 // Info on the statement at a line of a text window (continuation lines
-// joined); ownFile is the text's path, text its whole contents.
-void InfoFromTextLine(TextBuffer& buffer, int line, const std::string& ownFile);
+// joined) whose document's context is `context` (null: none); ownFile is
+// the text's path.
+void InfoFromTextLine(CThread* context, TextBuffer& buffer, int line, const std::string& ownFile);
 // Opens what Info found for a statement; text is the circuit's own text
 // (searched first for a subcircuit's definition).
 void OpenInfoTarget(const InfoTarget& target, const std::string& text, const std::string& ownFile);

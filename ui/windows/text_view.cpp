@@ -104,8 +104,9 @@ CTxtView::CTxtView(CTxtDoc* document, QWidget* parent) : CMDIView(document, pare
     editorWindow_->toolMode = [document] { return document ? document->tool : 0; };
     // INFO on a statement opens what it names.
     editorWindow_->lineInfo = [this, editor](int line) {
-      const CTxtDoc* doc = TextDocument();
-      InfoFromTextLine(editor->buffer, line, doc ? doc->pathName : std::string());
+      CTxtDoc* doc = TextDocument();
+      InfoFromTextLine(doc ? GetDocThread(doc) : nullptr, editor->buffer, line,
+                       doc ? doc->pathName : std::string());
     };
     editorWindow_->painted = [this] { SyncScrollBars(); };
     // A text document is no circuit: only an analysis running on this

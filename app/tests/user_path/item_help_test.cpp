@@ -9,6 +9,7 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "schematic/ctwindow/txtedit/text_buffer.h"
 #include "ui/windows/text_edit_view.h"
 
 namespace orvx::testing {
@@ -26,6 +27,22 @@ class ItemHelpPath : public UserPathFixture {
       return found && found->isEnabled();
     });
     return found && found->isEnabled() ? found : nullptr;
+  }
+  // The text window whose title holds `window` in Info mode, and a double
+  // click on the line `row` (from 0) of its editor; false when the window
+  // or its Info tool did not come.
+  static bool InfoOnTextLine(UserPath& user, const char* window, int row) {
+    QWidget* frame = nullptr;
+    if (!user.WaitUntil([&] { return (frame = user.FindWindow(window)) != nullptr; })) return false;
+    TextEditView* editor = nullptr;
+    for (QWidget* w : frame->findChildren<QWidget*>())
+      if (auto* e = dynamic_cast<TextEditView*>(w); e && e->isVisible()) editor = e;
+    QToolButton* info = editor ? ToolButton(user, editor, kInfoTool) : nullptr;
+    if (!info) return false;
+    user.Click(info, info->rect().center());
+    user.DoubleClick(editor,
+                     QPoint(editor->charWidth * 2, editor->lineHeight * row + editor->lineHeight / 2));
+    return true;
   }
   static bool Opened(const UserPath& user, const std::string& part) {
     for (const std::string& url : user.OpenedUrls())
@@ -132,17 +149,8 @@ TEST_F(ItemHelpPath, InfoOnALibLineNeverShowsABinaryLibraryAsText) {
              ReadWholeFile(std::string(ORVX_EXAMPLES) + "/../fuzz/corpus/model_library/v61.lbr"));
   dir_.Write("lib_info.txt", "* binary library\n.LIB \"" + dir_.Path("models.lbr") + "\"\nR1 1 0 1k\n.END\n");
   const int status = UserPath::Run(Arguments(dir_.Path("lib_info.txt")), [&](UserPath& user) {
-    QWidget* frame = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (frame = user.FindWindow("lib_info")) != nullptr; }));
-    TextEditView* editor = nullptr;
-    for (QWidget* w : frame->findChildren<QWidget*>())
-      if (auto* e = dynamic_cast<TextEditView*>(w); e && e->isVisible()) editor = e;
-    ASSERT_NE(editor, nullptr);
-    QToolButton* info = ToolButton(user, editor, kInfoTool);
-    ASSERT_NE(info, nullptr) << "the Info tool is on the text window's bar and enabled";
-    user.Click(info, info->rect().center());
     user.AnswerDialog("Orvane", "OK");
-    user.DoubleClick(editor, QPoint(editor->charWidth * 2, editor->lineHeight + editor->lineHeight / 2));
+    ASSERT_TRUE(InfoOnTextLine(user, "lib_info", 1));
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && !user.MessagesSeen().empty(); }));
     EXPECT_NE(user.MessagesSeen().back().find("library window"), std::string::npos)
         << user.MessagesSeen().back();
@@ -152,6 +160,31 @@ TEST_F(ItemHelpPath, InfoOnALibLineNeverShowsABinaryLibraryAsText) {
     for (QWidget* w : library ? library->findChildren<QWidget*>() : QList<QWidget*>())
       asText = asText || (dynamic_cast<TextEditView*>(w) && w->isVisible());
     EXPECT_FALSE(asText) << "a binary library is never shown as text";
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A defined name in an X line stands for its value: Info selects the
+// definition of the subcircuit the definition names.
+TEST_F(ItemHelpPath, InfoOnAnXLineExpandsItsDefinedNames) {
+  dir_.Write("x_info.txt",
+             "* defined call\n.DEFINE WHICH DIVIDER\nX1 1 2 WHICH\nV1 1 0 1\nR2 2 0 1k\n"
+             ".SUBCKT WHICH A B\nR1 A B 1k\n.ENDS\n.SUBCKT DIVIDER A B\nR1 A B 2k\n.ENDS\n.END\n");
+  const int status = UserPath::Run(Arguments(dir_.Path("x_info.txt")), [&](UserPath& user) {
+    ASSERT_TRUE(InfoOnTextLine(user, "x_info", 2));
+    QWidget* frame = user.FindWindow("x_info");
+    TextEditView* editor = nullptr;
+    for (QWidget* w : frame->findChildren<QWidget*>())
+      if (auto* e = dynamic_cast<TextEditView*>(w); e && e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    TextBuffer& buffer = editor->Buffer();
+    // The statement selected is the .SUBCKT DIVIDER line (line 9 from 1).
+    EXPECT_TRUE(user.WaitUntil([&] {
+      std::int64_t start = 0, end = 0;
+      buffer.GetSel(&start, &end);
+      return buffer.LineFromChar(start) == 8 && end > start;
+    }));
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
   });
   EXPECT_EQ(status, 0);
 }
