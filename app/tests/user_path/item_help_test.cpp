@@ -28,15 +28,20 @@ class ItemHelpPath : public UserPathFixture {
     });
     return found && found->isEnabled() ? found : nullptr;
   }
+  // The editor a text window shows; null when none.
+  static TextEditView* ShownEditor(QWidget* frame) {
+    TextEditView* editor = nullptr;
+    for (QWidget* w : frame ? frame->findChildren<QWidget*>() : QList<QWidget*>())
+      if (auto* e = dynamic_cast<TextEditView*>(w); e && e->isVisible()) editor = e;
+    return editor;
+  }
   // The text window whose title holds `window` in Info mode, and a double
   // click on the line `row` (from 0) of its editor; false when the window
   // or its Info tool did not come.
   static bool InfoOnTextLine(UserPath& user, const char* window, int row) {
     QWidget* frame = nullptr;
     if (!user.WaitUntil([&] { return (frame = user.FindWindow(window)) != nullptr; })) return false;
-    TextEditView* editor = nullptr;
-    for (QWidget* w : frame->findChildren<QWidget*>())
-      if (auto* e = dynamic_cast<TextEditView*>(w); e && e->isVisible()) editor = e;
+    TextEditView* editor = ShownEditor(frame);
     QToolButton* info = editor ? ToolButton(user, editor, kInfoTool) : nullptr;
     if (!info) return false;
     user.Click(info, info->rect().center());
@@ -155,11 +160,7 @@ TEST_F(ItemHelpPath, InfoOnALibLineNeverShowsABinaryLibraryAsText) {
     EXPECT_NE(user.MessagesSeen().back().find("library window"), std::string::npos)
         << user.MessagesSeen().back();
     EXPECT_NE(user.MessagesSeen().back().find("models.lbr"), std::string::npos);
-    QWidget* library = user.FindWindow("models");
-    bool asText = false;
-    for (QWidget* w : library ? library->findChildren<QWidget*>() : QList<QWidget*>())
-      asText = asText || (dynamic_cast<TextEditView*>(w) && w->isVisible());
-    EXPECT_FALSE(asText) << "a binary library is never shown as text";
+    EXPECT_EQ(ShownEditor(user.FindWindow("models")), nullptr) << "a binary library is never shown as text";
   });
   EXPECT_EQ(status, 0);
 }
@@ -172,10 +173,7 @@ TEST_F(ItemHelpPath, InfoOnAnXLineExpandsItsDefinedNames) {
              ".SUBCKT WHICH A B\nR1 A B 1k\n.ENDS\n.SUBCKT DIVIDER A B\nR1 A B 2k\n.ENDS\n.END\n");
   const int status = UserPath::Run(Arguments(dir_.Path("x_info.txt")), [&](UserPath& user) {
     ASSERT_TRUE(InfoOnTextLine(user, "x_info", 2));
-    QWidget* frame = user.FindWindow("x_info");
-    TextEditView* editor = nullptr;
-    for (QWidget* w : frame->findChildren<QWidget*>())
-      if (auto* e = dynamic_cast<TextEditView*>(w); e && e->isVisible()) editor = e;
+    TextEditView* editor = ShownEditor(user.FindWindow("x_info"));
     ASSERT_NE(editor, nullptr);
     TextBuffer& buffer = editor->Buffer();
     // The statement selected is the .SUBCKT DIVIDER line (line 9 from 1).
