@@ -259,9 +259,9 @@ void RenameRefsInComponentAttributes(CCirThread& c, int section, const NamePairs
     const int valueIndex = GetValueAttributeIndex(static_cast<ComponentItem*>(item));
     for (CNode* a = item->attributes.head; a; a = a->next) {
       auto* node = static_cast<AttributeNode*>(a);
-      const bool expression =
-          (valueIndex > 0 && node->identity == static_cast<AttributeId>(valueIndex)) ||
-          std::find(std::begin(kExpressions), std::end(kExpressions), node->identity) != std::end(kExpressions);
+      const bool expression = (valueIndex > 0 && node->identity == static_cast<AttributeId>(valueIndex)) ||
+                              std::find(std::begin(kExpressions), std::end(kExpressions), node->identity) !=
+                                  std::end(kExpressions);
       if (!expression || !node->value || !*node->value) continue;
       std::string value = node->value;
       if (ApplyNameMap(&value, pairs, false)) SetValue(node, value.c_str());

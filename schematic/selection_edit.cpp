@@ -27,7 +27,8 @@ const std::vector<AttributeId>& MapAttributes() {
   static const std::vector<AttributeId> ids = [] {
     std::vector<AttributeId> out{kAttrIdValue, kAttrIdInductors, kAttrIdResistance, kAttrIdInductance,
                                  kAttrIdCapacitance};
-    for (const char* name : {"FREQ", "INPUT EXPR", "SAMPLE EXPR", "NOISE_EXPRESSION", "INPUTEXPR", "CHARGE", "FLUX"})
+    for (const char* name :
+         {"FREQ", "INPUT EXPR", "SAMPLE EXPR", "NOISE_EXPRESSION", "INPUTEXPR", "CHARGE", "FLUX"})
       out.push_back(LookupAttributeIndex(name));
     return out;
   }();
@@ -108,7 +109,8 @@ void ForEachNewItem(CCirThread& c, CNode* itemTail, F&& f) {
 }
 template <class F>
 void ForEachNewText(CCirThread& c, CNode* textTail, F&& f) {
-  for (CNode* n = textTail ? textTail->next : c.gridTexts.head; n; n = n->next) f(static_cast<GridTextItem*>(n));
+  for (CNode* n = textTail ? textTail->next : c.gridTexts.head; n; n = n->next)
+    f(static_cast<GridTextItem*>(n));
 }
 
 // The page's objects move right and down by whole grid steps until none
@@ -131,7 +133,8 @@ void ShiftIntoPositive(CCirDoc& document) {
   const int gx = minX < 0 ? (-minX + kUnitsPerGrid - 1) / kUnitsPerGrid : 0;
   const int gy = minY < 0 ? (-minY + kUnitsPerGrid - 1) / kUnitsPerGrid : 0;
   int result = 0;
-  document.ApplyToObjects(nullptr, gx, gy, gx * kUnitsPerGrid, gy * kUnitsPerGrid, 0, kOpMovePage, 0, &result);
+  document.ApplyToObjects(nullptr, gx, gy, gx * kUnitsPerGrid, gy * kUnitsPerGrid, 0, kOpMovePage, 0,
+                          &result);
   DocRect& box = document.selectionRect;
   if (box.left != -1 && HasSelectionRectHere(document)) {
     box.left += gx * kUnitsPerGrid, box.right += gx * kUnitsPerGrid;
@@ -149,13 +152,15 @@ void ApplyRenamesToCopies(CCirDoc& document, const std::vector<DrawingItem*>& it
     for (CNode* a = item->attributes.head; a; a = a->next) {
       auto* node = static_cast<AttributeNode*>(a);
       const auto& ids = MapAttributes();
-      if (!node->value || !*node->value || std::find(ids.begin(), ids.end(), node->identity) == ids.end()) continue;
+      if (!node->value || !*node->value || std::find(ids.begin(), ids.end(), node->identity) == ids.end())
+        continue;
       std::string value = node->value;
       if (ApplyNameMap(&value, pairs, false)) SetValue(node, value.c_str());
     }
   }
   for (GridTextItem* text : texts) {
-    if (IsSwitchedOff(text->style) || (text->flags & kGridTextFlagMarker) || !IsRenameCommandText(text->block.text))
+    if (IsSwitchedOff(text->style) || (text->flags & kGridTextFlagMarker) ||
+        !IsRenameCommandText(text->block.text))
       continue;
     std::string value = text->block.text;
     if (!ApplyNameMap(&value, pairs, true)) continue;
@@ -191,7 +196,9 @@ void TakeBackStep(CCirDoc& document, int code) {
 
 }  // namespace
 
-bool HasOrientation(int objectType) { return objectType >= 0 && objectType < 32 && ((0x8E400u >> objectType) & 1u); }
+bool HasOrientation(int objectType) {
+  return objectType >= 0 && objectType < 32 && ((0x8E400u >> objectType) & 1u);
+}
 
 bool IsRectangleLike(int objectType) {
   switch (objectType) {
@@ -634,7 +641,8 @@ bool IntersectWireWithEdge(GridPoint* out, GridPoint a, GridPoint b, GridPoint e
   return true;
 }
 
-int ClipWireAtSelection(const CCirDoc& document, const DrawingItem& wire, GridPoint starts[3], GridPoint ends[3]) {
+int ClipWireAtSelection(const CCirDoc& document, const DrawingItem& wire, GridPoint starts[3],
+                        GridPoint ends[3]) {
   const DocRect& box = document.selectionRect;
   const std::int32_t L = CoordinateToGrid(box.left) * 8, T = CoordinateToGrid(box.top) * 8;
   const std::int32_t R = CoordinateToGrid(box.right) * 8, B = CoordinateToGrid(box.bottom) * 8;
@@ -656,10 +664,10 @@ int ClipWireAtSelection(const CCirDoc& document, const DrawingItem& wire, GridPo
   if (count == 0) return -1;
   if (count == 2) {
     // The crossing nearer to f comes first.
-    const bool swap = vertical ? (hits[1].y < hits[0].y || (hits[1].y == hits[0].y && hits[1].x < hits[0].x))
-                               : (hits[1].x < hits[0].x ||
-                                  (hits[1].x == hits[0].x && (g.y >= f.y ? hits[1].y < hits[0].y
-                                                                         : hits[1].y > hits[0].y)));
+    const bool swap =
+        vertical ? (hits[1].y < hits[0].y || (hits[1].y == hits[0].y && hits[1].x < hits[0].x))
+                 : (hits[1].x < hits[0].x ||
+                    (hits[1].x == hits[0].x && (g.y >= f.y ? hits[1].y < hits[0].y : hits[1].y > hits[0].y)));
     if (swap) std::swap(hits[0], hits[1]);
   }
   starts[0] = f, ends[0] = hits[0];

@@ -100,7 +100,8 @@ void GetRectHandlePoints(std::int32_t out[6], const Rect& rect, int margin);
 // sides taken to whole grid steps): 0 when both ends lie inside, -1 when it
 // crosses no edge, else the crossings (1 or 2) with crossings + 1 segments
 // written; segment 0 starts at the outside end.
-int ClipWireAtSelection(const CCirDoc& document, const DrawingItem& wire, GridPoint starts[3], GridPoint ends[3]);
+int ClipWireAtSelection(const CCirDoc& document, const DrawingItem& wire, GridPoint starts[3],
+                        GridPoint ends[3]);
 // The crossing of the wire (a)-(b) with a vertical or horizontal edge, at
 // whole grid steps; false when none, or when it falls on a wire end.
 bool IntersectWireWithEdge(GridPoint* out, GridPoint a, GridPoint b, GridPoint edgeFrom, GridPoint edgeTo);
