@@ -9,22 +9,22 @@
 #include <algorithm>
 
 #include "catalog/program_globals.h"
+#include "engine/stepping/mc_case_circuits.h"
 #include "circuit/component_def.h"
 #include "engine/documents/run_lifecycle.h"
-#include "engine/stepping/mc_case_circuits.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/window_management.h"
 #include "schematic/library/component_editor_data.h"
-#include "ui/commands/command_table.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/component_palettes.h"
 #include "ui/shell/file_commands.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/bill_of_materials_dlg.h"
-#include "ui/windows/command_actions.h"
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/commands/command_table.h"
+#include "ui/windows/command_actions.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
 #include "ui/windows/stepping_dlg.h"
@@ -155,8 +155,7 @@ void InstallMainMenu(CMainFrame& frame) {
   layout->addWidget(bar);
   frame.setMenuWidget(container);
   g_bar = bar;
-  const char* titles[] = {"&File",    "&Edit",     "&Component", "&Windows",
-                          "&Options", "&Analysis", "&Design",    "&Help"};
+  const char* titles[] = {"&File", "&Edit", "&Component", "&Windows", "&Options", "&Analysis", "&Design", "&Help"};
   static MenuModel groups[8];
   for (int i = 0; i < 8; ++i) groups[i] = GroupMenu(i);
   m.file = groups[0];
@@ -164,10 +163,8 @@ void InstallMainMenu(CMainFrame& frame) {
   // (greyed unless a circuit window can list its parts).
   {
     auto& items = m.file.items;
-    const auto print =
-        std::find_if(items.begin(), items.end(), [](const MenuItem& item) { return item.id == 57609; });
-    auto at =
-        items.insert(print, MenuItem{CommandMenuText(kCmdBillOfMaterials), kCmdBillOfMaterials, nullptr, 0});
+    const auto print = std::find_if(items.begin(), items.end(), [](const MenuItem& item) { return item.id == 57609; });
+    auto at = items.insert(print, MenuItem{CommandMenuText(kCmdBillOfMaterials), kCmdBillOfMaterials, nullptr, 0});
     items.insert(at + 1, MenuItem{"", 0, nullptr, kMenuSeparator});
   }
   // The schematic's selection commands follow Select All in the Edit menu
@@ -216,8 +213,7 @@ void InstallMainMenu(CMainFrame& frame) {
         RenderMenu(popup, Menus().windows, frame);
       });
     } else {
-      QObject::connect(popup, &QMenu::aboutToShow, &frame,
-                       [&frame, popup, i] { RenderMenu(popup, groups[i], frame); });
+      QObject::connect(popup, &QMenu::aboutToShow, &frame, [&frame, popup, i] { RenderMenu(popup, groups[i], frame); });
     }
   }
 }
