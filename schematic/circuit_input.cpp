@@ -8,11 +8,13 @@
 #include "circuit/cir_view.h"
 #include "circuit/item_bounds.h"
 #include "circuit/item_copy.h"
+#include "circuit/node_numbering.h"
 #include "circuit/pane_geometry.h"
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "schematic/rect_handles.h"
+#include "schematic/selection_edit.h"
 #include "schematic/shape_hit.h"
 #include "schematic/wire_cleanup.h"
 
@@ -28,11 +30,6 @@ bool RectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 Rect Normalised(GridPoint a, GridPoint b) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
-bool Contains(const Rect& outer, const Rect& inner) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
 }
 
 // Grid point of a drawing position: divided by 8, remainder 4 or more up.
@@ -174,6 +171,8 @@ void CircuitViewInput::FollowDrag(int pane, GridPoint point) {
   const GridPoint snapped{ToGrid(d.x) * 8, ToGrid(d.y) * 8};
   const int dx = snapped.x - dragAnchor.x, dy = snapped.y - dragAnchor.y;
   if (!dx && !dy) return;
+  // A selection drag is one undo step, saved when it first moves.
+  if (!dragMoved_ && document->tracking == kMouseDragSelection) document->SaveUndo("Move");
   for (CNode* n = Circuit().items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
     if (!Selected(item->style.flags) && item != placing) continue;
@@ -208,7 +207,11 @@ int CircuitViewInput::EndDrag() {
   return result;
 }
 
-void CircuitViewInput::MakeWire(int pane, GridPoint from, GridPoint to, bool diagonal) {
+GridPoint WireBendCorner(const InputTracker& t) {
+  return t.bend == 0 ? GridPoint{t.start.x, t.end.y} : GridPoint{t.end.x, t.start.y};
+}
+
+void CircuitViewInput::MakeWire(int pane, GridPoint from, GridPoint to, bool diagonal, int bend) {
   if (from.x == to.x && from.y == to.y) return;
   auto add = [&](GridPoint a, GridPoint b) {
     if (a.x == b.x && a.y == b.y) return;
@@ -223,7 +226,9 @@ void CircuitViewInput::MakeWire(int pane, GridPoint from, GridPoint to, bool dia
   if (diagonal || from.x == to.x || from.y == to.y) {
     add(from, to);
   } else {
-    const GridPoint corner{to.x, from.y};
+    InputTracker t;
+    t.start = from, t.end = to, t.bend = bend;
+    const GridPoint corner = WireBendCorner(t);
     add(from, corner);
     add(corner, to);
   }
@@ -233,26 +238,55 @@ void CircuitViewInput::MakeWire(int pane, GridPoint from, GridPoint to, bool dia
 
 int CircuitViewInput::SelectInRect(int section, int page, const Rect& rect, bool add) {
   int cleared = 0;
-  if (!add) cleared = Circuit().CountSelected(3, nullptr) > 0;
+  if (!add) {
+    cleared = Circuit().CountSelected(3, nullptr) > 0;
+    DeselectAll();
+  }
+  // The band is inclusive of its right and bottom edges; a toggle (Shift)
+  // turns what it touches, a plain band selects it.
+  const Rect band{rect.left, rect.top, rect.right + 1, rect.bottom + 1};
+  const int mode = add ? kBandToggle : kBandSelect;
   const int level = view ? view->level : 1;
   for (CNode* n = Circuit().items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
-    if (item->place.macroInstance != level) continue;
-    const bool inside = item->place.section == section && item->place.page == page &&
-                        Contains(rect, GetBoundingRect(item));
-    if (inside)
-      item->style.flags |= kStyleSelected;
-    else if (!add)
-      item->style.flags &= ~kStyleSelected;
+    if (item->place.macroInstance != level || item->place.section != section || item->place.page != page)
+      continue;
+    const Rect box = GetBoundingRect(item);
+    if (item->kind == kItemWire) {
+      // A wire that only touches the band with an end is not hit.
+      const int minX = std::min(item->x, item->endX), maxX = std::max(item->x, item->endX);
+      const int minY = std::min(item->y, item->endY), maxY = std::max(item->y, item->endY);
+      if (item->y == item->endY ? (maxX == rect.left || minX == rect.right)
+                                : (maxY == rect.top || minY == rect.bottom))
+        continue;
+    }
+    if (item->kind == kItemComponent) {
+      const ComponentDef* def = static_cast<ComponentItem*>(item)->definition;
+      const int pins = def ? static_cast<int>(def->pins.size()) : 0;
+      if (pins >= 2) {
+        // A part with two or more pins is hit only by a pin inside the band.
+        bool inside = false;
+        for (int i = 0; i < pins && !inside; ++i)
+          inside = InRect(band, GetPinPos(item, i).x, GetPinPos(item, i).y);
+        if (inside) MarkIfHit(&item->style.flags, band, band, mode, 0, 0, ColorNone);
+        continue;
+      }
+    }
+    const int type = item->kind == kItemGraphicObject ? static_cast<GraphicObjectItem*>(item)->objectType : 0;
+    MarkIfHit(&item->style.flags, band, box, mode, type, item->style.weight, item->style.fillColour);
   }
   for (CNode* n = Circuit().gridTexts.head; n; n = n->next) {
     auto* text = static_cast<GridTextItem*>(n);
-    const bool inside = text->place.section == section && text->place.page == page &&
-                        InRect({rect.left, rect.top, rect.right + 1, rect.bottom + 1}, text->x, text->y);
-    if (inside)
-      text->style.flags |= kStyleSelected;
-    else if (!add)
-      text->style.flags &= ~kStyleSelected;
+    if (text->place.section != section || text->place.page != page) continue;
+    const Rect box =
+        RectEmpty(text->textRect) ? Rect{text->x, text->y, text->x + 1, text->y + 1} : text->textRect;
+    MarkIfHit(&text->style.flags, band, box, mode, 0, 0, ColorNone);
+  }
+  // The band is the document's selection rectangle now.
+  if (rect.right > rect.left || rect.bottom > rect.top) {
+    document->selectionRect = {rect.left, rect.top, rect.right, rect.bottom};
+    document->selectionSection = section;
+    document->selectionPage = page;
   }
   return cleared;
 }
@@ -313,6 +347,7 @@ void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
 
 void CircuitViewInput::SelectionClick(const MouseKeys& keys, GridPoint point) {
   ViewHit hit = HitTest(point, kHitAttributes, false);
+  if (!keys.shift) document->ClearSelectionArea();
   rubberPending_ = hit.object == nullptr;
   if (!hit.object) {
     if (!keys.shift) DeselectAll();
@@ -501,7 +536,12 @@ void CircuitViewInput::OnMouseMove(const MouseKeys& keys, GridPoint point) {
           if (code & 0x800) tracker.end.y = d.y;
         } else {
           GridPoint d = PaneToDrawing(pane, point);
-          if (now == kMouseWire) d = {ToGrid(d.x) * 8, ToGrid(d.y) * 8};
+          if (now == kMouseWire) {
+            d = {ToGrid(d.x) * 8, ToGrid(d.y) * 8};
+            // The first real move decides the bend; later moves keep it.
+            const int h = std::abs(d.x - tracker.start.x), v = std::abs(d.y - tracker.start.y);
+            if (tracker.bend == -1 && h + v != 0) tracker.bend = h > v ? 1 : 0;
+          }
           tracker.end = d;
         }
         Host().Refresh(kHintRepaintWhileTracking);
@@ -545,7 +585,9 @@ void CircuitViewInput::FinishTracker(int state) {
       break;
     }
     case kMouseWire:
-      MakeWire(t.pane, t.start, t.end, t.mode == kTrackerWireDiagonal);
+      // One undo step per wire drag, even one that adds nothing.
+      document->SaveUndo("Wire");
+      MakeWire(t.pane, t.start, t.end, t.mode == kTrackerWireDiagonal, t.bend);
       Host().Refresh(kHintRepaintEdit);
       break;
     case kMouseSplitHorizontal:
@@ -885,6 +927,12 @@ void CircuitViewInput::SetToolMode(int tool) {
 void CircuitViewInput::OnToggleMode() {
   if (document->tracking == kMousePlacing || document->tracking == kMouseDragSelection) {
     TurnDrag();
+    return;
+  }
+  if (document->tracking == kMouseWire && tracker.active) {
+    // The L of a wire being drawn bends the other way.
+    if (tracker.bend != -1) tracker.bend = 1 - tracker.bend;
+    Host().Refresh(kHintRepaintWhileTracking);
     return;
   }
   const int previous = document->previousTool ? document->previousTool : kToolSelect;

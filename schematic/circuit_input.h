@@ -108,7 +108,12 @@ struct InputTracker {
   int pane = -1;
   GridPoint start{0, 0};
   GridPoint end{0, 0};
+  // An orthogonal wire's bend: -1 until the first move decides it, 1 the
+  // horizontal segment first, 0 the vertical one (also for equal distances).
+  int bend = -1;
 };
+// The corner of an L-shaped wire from start to end with that bend.
+GridPoint WireBendCorner(const InputTracker& tracker);
 
 // What a hit test found: the object, its kind (1 drawing item, 2 grid
 // text, 10 attribute text) and its selection flags.
@@ -314,7 +319,7 @@ class CircuitViewInput {
   int dragPane_ = -1;
   void FinishTracker(int state);
   // The wire of a finished wire drag on the page the drag's pane shows.
-  void MakeWire(int pane, GridPoint from, GridPoint to, bool diagonal);
+  void MakeWire(int pane, GridPoint from, GridPoint to, bool diagonal, int bend);
   void SelectionClick(const MouseKeys& keys, GridPoint point);
   void MakeShape(const InputTracker& t);
 };

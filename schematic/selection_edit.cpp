@@ -17,6 +17,7 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "schematic/shape_hit.h"
 
 namespace orvx {
 
@@ -605,6 +606,36 @@ bool SelectionCommandEnabled(const CCirDoc& document, int command, int shownLeve
   if (!analysisMode && hasRect) return any != 0;
   if (command == kCmdMakeMacro) return false;
   return hasRect ? any != 0 : c.CountSelected(1, nullptr) >= 1;
+}
+
+int MarkIfHit(std::uint16_t* flags, const Rect& band, const Rect& object, int mode, int objectType,
+              std::uint8_t penWidth, std::uint32_t fill) {
+  const auto colour = static_cast<ColorValue>(fill);
+  int hit = 0;
+  switch (objectType) {
+    case 2:
+      hit = RectTouchesEllipse(band, object, penWidth, colour);
+      break;
+    case 3:
+      hit = RectTouchesRectangle(band, object, penWidth, colour);
+      break;
+    case 4:
+      hit = RectTouchesDiamond(band, object, penWidth, colour);
+      break;
+    case 6:
+      hit = RectTouchesPie(band, object, penWidth, colour);
+      break;
+    default:
+      hit = std::max(band.left, object.left) < std::min(band.right, object.right) &&
+            std::max(band.top, object.top) < std::min(band.bottom, object.bottom);
+      break;
+  }
+  if (!hit || !flags) return 0;
+  const std::uint16_t before = *flags;
+  if (mode & kBandMark) *flags |= kStyleCopyMark;
+  if (mode & kBandSelect) *flags |= kStyleSelected;
+  if (mode & kBandToggle) *flags ^= kStyleSelected;
+  return *flags != before;
 }
 
 void GetRectHandlePoints(std::int32_t out[6], const Rect& rect, int margin) {

@@ -92,6 +92,16 @@ void FlipSelection(CCirDoc& document, int which);
 // anything is selected, without one when an item is.
 bool SelectionCommandEnabled(const CCirDoc& document, int command, int shownLevel, bool analysisMode);
 
+// Rubber-band modes: also set the copy mark, set the selection, toggle it,
+// refresh afterwards.
+inline constexpr int kBandMark = 0x01, kBandSelect = 0x02, kBandToggle = 0x04, kBandRefresh = 0x08;
+// Whether a finished band (inclusive edges) touches an object's rectangle,
+// by the drawn shape for ellipses (2), rectangles (3), diamonds (4) and pies
+// (6): an unfilled shape only near its outline. On a hit the flags change
+// as the mode says; 1 when they changed.
+int MarkIfHit(std::uint16_t* flags, const Rect& band, const Rect& object, int mode, int objectType,
+              std::uint8_t penWidth, std::uint32_t fill);
+
 // The handle points of a rectangle: left, right, top, bottom, middle x,
 // middle y; a margin moves the four sides outward.
 void GetRectHandlePoints(std::int32_t out[6], const Rect& rect, int margin);

@@ -934,8 +934,9 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
         if (t.mode == kTrackerWireDiagonal) {
           qp.drawLine(s.x, s.y, e.x, e.y);
         } else {
-          qp.drawLine(s.x, s.y, e.x, s.y);
-          qp.drawLine(e.x, s.y, e.x, e.y);
+          const GridPoint c = input_.DrawingToPane(t.pane, WireBendCorner(t));
+          qp.drawLine(s.x, s.y, c.x, c.y);
+          qp.drawLine(c.x, c.y, e.x, e.y);
         }
       } else {
         qp.setPen(dashed);

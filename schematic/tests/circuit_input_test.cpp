@@ -182,6 +182,48 @@ TEST(CircuitInput, WireDragMakesAnOrthogonalWire) {
   EXPECT_EQ(f.ItemCount(), 3);
 }
 
+TEST(CircuitInput, WireBendFollowsTheFirstMoveAndTurnsWithToggleMode) {
+  InputFixture f;
+  f.doc->undoEnabled = 1;
+  f.doc->tool = kToolWire;
+  MouseKeys left;
+  left.left = true;
+  auto corner = [&] { return std::vector<int>{f.Item(0)->endX, f.Item(0)->endY}; };
+  // Equal distances on the first move: the vertical segment first.
+  f.input.OnLButtonDown(left, {16, 16});
+  f.input.OnMouseMove(left, {24, 24});
+  EXPECT_EQ(f.input.tracker.bend, 0);
+  f.input.OnMouseMove(left, {80, 40});  // later moves keep the bend
+  f.input.OnLButtonUp({}, {80, 40});
+  ASSERT_EQ(f.ItemCount(), 2);
+  EXPECT_EQ(corner(), (std::vector<int>{16, 40}));
+  EXPECT_NE(f.doc->UndoMenuText().find("Wire"), std::string::npos);
+  // TOGGLEMODE while drawing bends the L the other way.
+  f.doc->Undo();
+  EXPECT_EQ(f.ItemCount(), 0);
+  f.input.OnLButtonDown(left, {16, 16});
+  f.input.OnMouseMove(left, {24, 24});
+  f.input.OnToggleMode();
+  EXPECT_EQ(f.doc->tool, kToolWire);
+  f.input.OnMouseMove(left, {80, 40});
+  f.input.OnLButtonUp({}, {80, 40});
+  EXPECT_EQ(corner(), (std::vector<int>{80, 16}));
+}
+
+TEST(CircuitInput, MovingTheSelectionIsOneUndoStep) {
+  InputFixture f;
+  f.doc->undoEnabled = 1;
+  DrawingItem* w = f.AddWire(20, 20, 60, 20);
+  f.Click({40, 20});
+  EXPECT_FALSE(f.doc->CanUndo());  // a click moves nothing and records nothing
+  f.Drag({40, 20}, {56, 36});
+  EXPECT_NE(f.doc->UndoMenuText().find("Move"), std::string::npos);
+  f.doc->Undo();
+  EXPECT_EQ(f.Item(0)->x, 20);
+  EXPECT_EQ(f.Item(0)->y, 20);
+  (void)w;
+}
+
 TEST(CircuitInput, RubberBandSelectsAndShiftAdds) {
   InputFixture f;
   DrawingItem* w1 = f.AddWire(20, 20, 60, 20);
@@ -194,10 +236,24 @@ TEST(CircuitInput, RubberBandSelectsAndShiftAdds) {
   f.Drag({190, 190}, {260, 230}, shift);
   EXPECT_TRUE(w1->style.flags & kStyleSelected);
   EXPECT_TRUE(w2->style.flags & kStyleSelected);
+  // The band stays as the selection rectangle; a press on its corner
+  // resizes it instead of starting a band.
+  EXPECT_EQ(f.doc->selectionRect, (DocRect{190, 190, 260, 230}));
+  f.input.OnLButtonDown({true}, {190, 190});
+  EXPECT_EQ(f.input.tracker.mode, kTrackerHandle + 0x500);
+  f.input.OnLButtonUp({}, {190, 190});
   // Without Shift a new band replaces the selection.
-  f.Drag({190, 190}, {260, 230});
+  f.Drag({180, 180}, {260, 230});
   EXPECT_FALSE(w1->style.flags & kStyleSelected);
   EXPECT_TRUE(w2->style.flags & kStyleSelected);
+  // Shift toggles what the band touches.
+  f.Drag({10, 10}, {100, 50}, shift);
+  f.Drag({4, 4}, {100, 50}, shift);  // (10, 10) is the new rectangle's handle now
+  EXPECT_FALSE(w1->style.flags & kStyleSelected);
+  EXPECT_TRUE(w2->style.flags & kStyleSelected);
+  // A wire whose end only touches the band's edge is not hit.
+  f.Drag({60, 0}, {100, 50});
+  EXPECT_FALSE(w1->style.flags & kStyleSelected);
 
   // A click on an item selects it alone; dragging it moves it on the grid.
   f.Click({40, 20});
