@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
@@ -814,9 +815,43 @@ void CircuitViewInput::StartShape(int objectType, int trackerFlags, int pane, Gr
   StartTracker(trackerFlags, pane, drawing);
 }
 
+// The name the undo step of a new drawn object gives its type.
+const char* DrawnObjectName(int type) {
+  static const char* const kNames[] = {"",
+                                       "Line",
+                                       "Ellipse",
+                                       "Rectangle",
+                                       "Diamond",
+                                       "Arc",
+                                       "Pie",
+                                       "Horizontal Tag",
+                                       "Vertical Tag",
+                                       "Point Tag",
+                                       "Picture",
+                                       "Polygon",
+                                       "Text",
+                                       "Left Bracket",
+                                       "Right Bracket",
+                                       "Brackets",
+                                       "",
+                                       "Performance Tag",
+                                       "Region Enable",
+                                       "Title Block"};
+  return type >= 0 && type < static_cast<int>(std::size(kNames)) ? kNames[type] : "";
+}
+
+bool DrawnObjectAccepted(int type, const Rect& r) {
+  const bool noWidth = r.right == r.left, noHeight = r.bottom == r.top;
+  if (type == 11 || type == kObjectPicture || type == kObjectTitleBlock) return true;
+  if (type == 1) return !(noWidth && noHeight);
+  return !noWidth && !noHeight;
+}
+
 void CircuitViewInput::MakeShape(const InputTracker& t) {
-  if (t.start.x == t.end.x && t.start.y == t.end.y) return;
-  document->SaveUndo("Draw Object");
+  // A shape that needs an area is refused without one: nothing is made and
+  // no undo step is saved.
+  if (!DrawnObjectAccepted(shapeType, Rect{t.start.x, t.start.y, t.end.x, t.end.y})) return;
+  document->SaveUndo(("Add " + std::string(DrawnObjectName(shapeType))).c_str());
   GraphicObjectItem* object = Circuit().NewGraphicObject();
   if (!object) {
     ReportMessage(nullptr, 0, "dE", document->view, kErrOutOfMemory);

@@ -224,6 +224,21 @@ TEST(CircuitInput, MovingTheSelectionIsOneUndoStep) {
   (void)w;
 }
 
+TEST(CircuitInput, DrawnObjectsNeedTheAreaTheirTypeNeeds) {
+  struct Case {
+    int type;
+    Rect rect;
+    bool accepted;
+  } cases[] = {
+      {11, {5, 5, 5, 5}, true},  {10, {5, 5, 5, 5}, true},  {19, {5, 5, 5, 5}, true},
+      {1, {5, 5, 5, 5}, false},  {1, {5, 5, 20, 5}, true},  {2, {5, 5, 20, 5}, false},
+      {3, {5, 5, 20, 30}, true}, {3, {5, 5, 5, 30}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DrawnObjectAccepted(c.type, c.rect), c.accepted) << c.type;
+  EXPECT_STREQ(DrawnObjectName(2), "Ellipse");
+  EXPECT_STREQ(DrawnObjectName(40), "");
+}
+
 TEST(CircuitInput, RubberBandSelectsAndShiftAdds) {
   InputFixture f;
   DrawingItem* w1 = f.AddWire(20, 20, 60, 20);
