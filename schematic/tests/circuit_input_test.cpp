@@ -224,6 +224,28 @@ TEST(CircuitInput, MovingTheSelectionIsOneUndoStep) {
   (void)w;
 }
 
+TEST(CircuitInput, ShiftSnapsLinesAndWires) {
+  const GridPoint a{100, 100};
+  struct Case {
+    int type;
+    GridPoint point, expected;
+  } cases[] = {
+      {1, {160, 110}, {160, 100}},  // nearly level: horizontal
+      {1, {150, 160}, {160, 160}},  // nearly diagonal: 45 degrees
+      {1, {105, 40}, {100, 40}},    // nearly upright: vertical
+      {3, {130, 180}, {130, 130}},  // a rectangle becomes a square
+      {3, {20, 90}, {90, 90}},      // the shorter side sets the square's size
+  };
+  for (const Case& c : cases) {
+    const GridPoint got = ShiftConstrainedShape(c.type, a, c.point);
+    EXPECT_EQ(got.x, c.expected.x) << c.type << " " << c.point.x << "," << c.point.y;
+    EXPECT_EQ(got.y, c.expected.y) << c.type << " " << c.point.x << "," << c.point.y;
+  }
+  // A wire goes the longer way; equal distances make it vertical.
+  EXPECT_EQ(ShiftConstrainedWire(a, {180, 120}).y, 100);
+  EXPECT_EQ(ShiftConstrainedWire(a, {140, 140}).x, 100);
+}
+
 TEST(CircuitInput, DrawnObjectsNeedTheAreaTheirTypeNeeds) {
   struct Case {
     int type;
