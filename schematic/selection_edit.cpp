@@ -53,6 +53,16 @@ bool OnPage(const PlaceRecord& place, const Here& here) {
 
 bool Selected(std::uint16_t flags) { return (flags & kStyleSelected) != 0; }
 
+// An item or grid text of the current section and page (any level) that
+// carries the flag.
+template <class T>
+bool FlaggedHere(const T* object, const Here& here, std::uint16_t flag) {
+  return (object->style.flags & flag) && object->place.section == here.section &&
+         object->place.page == here.page;
+}
+
+bool BeyondCopyLimit(GridPoint at) { return at.x > kLargestCopyPosition || at.y > kLargestCopyPosition; }
+
 int ObjectType(const DrawingItem* item) {
   return item->kind == kItemGraphicObject ? static_cast<const GraphicObjectItem*>(item)->objectType : -1;
 }
@@ -236,8 +246,7 @@ bool GetSelectionBounds(CCirDoc& document, SelectionBounds* bounds) {
   }
   for (CNode* n = c.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
-    if (!Selected(item->style.flags) || item->place.section != here.section || item->place.page != here.page)
-      continue;
+    if (!FlaggedHere(item, here, kStyleSelected)) continue;
     if (item->kind != kItemGraphicObject) snaps = true;
     if (hasRect) continue;
     const Rect r = EvenedBounds(item);
@@ -250,9 +259,7 @@ bool GetSelectionBounds(CCirDoc& document, SelectionBounds* bounds) {
   }
   for (CNode* n = c.gridTexts.head; n; n = n->next) {
     auto* text = static_cast<GridTextItem*>(n);
-    if (Selected(text->style.flags) && text->gridSnap && text->place.section == here.section &&
-        text->place.page == here.page)
-      snaps = true;
+    if (text->gridSnap && FlaggedHere(text, here, kStyleSelected)) snaps = true;
   }
   if (snaps) {
     b.left = b.left / 8 * 8, b.top = b.top / 8 * 8;
@@ -318,12 +325,11 @@ int CopyMarkedItems(CCirDoc& document, GridPoint origin, const Rect& bounds, boo
     for (CNode* n = c.items.head; n; n = n->next) {
       auto* item = static_cast<DrawingItem*>(n);
       const bool isLast = n == last;
-      if ((item->style.flags & kStyleCopyMark) && item->place.section == here.section &&
-          item->place.page == here.page) {
+      if (FlaggedHere(item, here, kStyleCopyMark)) {
         const GridPoint at = place(item->x, item->y);
         std::int16_t rotation = item->rotation;
         if (mirror && Turns(item)) rotation = static_cast<std::int16_t>(rotation ^ (leftRight ? 6 : 4));
-        if (at.x > kLargestCopyPosition || at.y > kLargestCopyPosition) {
+        if (BeyondCopyLimit(at)) {
           ReportMessage(nullptr, 0, "dNE", document.view, item, kMsgCopyTooFar);
           return finish(kErrAlreadyReported);
         }
@@ -366,11 +372,10 @@ int CopyMarkedItems(CCirDoc& document, GridPoint origin, const Rect& bounds, boo
       for (CNode* n = c.gridTexts.head; n; n = n->next) {
         auto* text = static_cast<GridTextItem*>(n);
         const bool isLast = n == lastText;
-        if ((text->style.flags & kStyleCopyMark) && text->place.section == here.section &&
-            text->place.page == here.page) {
+        if (FlaggedHere(text, here, kStyleCopyMark)) {
           const GridPoint at = place(text->x, text->y);
           const int angle = mirror ? (720 - text->block.angle) % 360 : text->block.angle;
-          if (at.x > kLargestCopyPosition || at.y > kLargestCopyPosition) {
+          if (BeyondCopyLimit(at)) {
             ReportMessage(nullptr, 0, "dTE", document.view, text, kMsgCopyTooFar);
             return finish(kErrAlreadyReported);
           }
@@ -520,8 +525,7 @@ void RotateSelection(CCirDoc& document, bool interactive) {
   };
   for (CNode* n = c.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
-    if (!Selected(item->style.flags) || item->place.section != here.section || item->place.page != here.page)
-      continue;
+    if (!FlaggedHere(item, here, kStyleSelected)) continue;
     if (Turns(item)) {
       const int r = item->rotation & 7;
       item->rotation = static_cast<std::int16_t>(r & 4 ? 4 + ((r + 1) & 3) : (r + 3) & 3);
@@ -533,8 +537,7 @@ void RotateSelection(CCirDoc& document, bool interactive) {
   }
   for (CNode* n = c.gridTexts.head; n; n = n->next) {
     auto* text = static_cast<GridTextItem*>(n);
-    if (!Selected(text->style.flags) || text->place.section != here.section || text->place.page != here.page)
-      continue;
+    if (!FlaggedHere(text, here, kStyleSelected)) continue;
     map(&text->x, &text->y);
     text->block.angle = (text->block.angle + 90) % 360;
   }
@@ -563,8 +566,7 @@ void FlipSelection(CCirDoc& document, int which) {
   }
   for (CNode* n = c.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
-    if (!Selected(item->style.flags) || item->place.section != here.section || item->place.page != here.page)
-      continue;
+    if (!FlaggedHere(item, here, kStyleSelected)) continue;
     if (Turns(item)) {
       item->rotation = static_cast<std::int16_t>(item->rotation ^ (flipX ? 4 : 6));
       MirrorAttributeOffsets(item, flipX ? 1 : 0);
@@ -581,8 +583,7 @@ void FlipSelection(CCirDoc& document, int which) {
   }
   for (CNode* n = c.gridTexts.head; n; n = n->next) {
     auto* text = static_cast<GridTextItem*>(n);
-    if (!Selected(text->style.flags) || text->place.section != here.section || text->place.page != here.page)
-      continue;
+    if (!FlaggedHere(text, here, kStyleSelected)) continue;
     if (flipX) {
       text->y = s - text->y;
       text->block.justifyV = text->block.justifyV == 1 ? 2 : 1;
