@@ -44,6 +44,10 @@ std::string ResourceText(int id, const char* fallback) {
   return text && *text ? std::string(text) : std::string(fallback);
 }
 
+int ObjectTypeOf(const DrawingItem* item) {
+  return item->kind == kItemGraphicObject ? static_cast<const GraphicObjectItem*>(item)->objectType : -1;
+}
+
 bool IsGraphicTool(int tool) {
   return (tool >= kToolLine && tool <= kToolBothBrk) || tool == kToolPie || tool == kToolGraphic ||
          tool == kToolMeta || tool == kToolRegionEnable || tool == kToolTitleBlock;
@@ -405,6 +409,7 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
         document->tracking = kMousePictureResize;
         return;
       }
+      if (StartItemResize(keys, point, p)) return;
       if ((draggedLabel = NodeLabelAt(point)) != 0) {
         document->tracking = kMouseNodeLabel;
         return;
@@ -549,13 +554,16 @@ void CircuitViewInput::OnMouseMove(const MouseKeys& keys, GridPoint point) {
       } else if (tracker.active && (now & kMouseTrackerStates)) {
         if (now == kMouseSplitHorizontal || now == kMouseSplitVertical || now == kMouseSplitBoth) {
           tracker.end = point;
-        } else if (now == kMouseBand && tracker.mode >= kTrackerHandle) {
-          const GridPoint d = PaneToDrawing(pane, point);
+        } else if ((now == kMouseBand || now == kMouseResize) && tracker.mode >= kTrackerHandle) {
+          GridPoint d = PaneToDrawing(pane, point);
+          if (now == kMouseResize && resizedItem && resizedItem->kind == kItemWire)
+            d = {ToGrid(d.x) * 8, ToGrid(d.y) * 8};
           const int code = tracker.mode - kTrackerHandle;
           if (code & 0x100) tracker.start.x = d.x;
           if (code & 0x200) tracker.end.x = d.x;
           if (code & 0x400) tracker.start.y = d.y;
           if (code & 0x800) tracker.end.y = d.y;
+          if (now == kMouseResize) FollowItemResize(tracker);
         } else {
           GridPoint d = PaneToDrawing(pane, point);
           if (now == kMouseTracker && keys.shift) d = ShiftConstrainedShape(shapeType, tracker.start, d);
@@ -624,6 +632,20 @@ void CircuitViewInput::FinishTracker(int state) {
       if (view) view->currentPane = view->GetFocusPane();
       break;
     }
+    case kMouseResize:
+      if (resizedItem) {
+        FollowItemResize(t);
+        if (resizedItem->kind == kItemGraphicObject && IsRectangleLike(ObjectTypeOf(resizedItem))) {
+          if (resizedItem->x > resizedItem->endX) std::swap(resizedItem->x, resizedItem->endX);
+          if (resizedItem->y > resizedItem->endY) std::swap(resizedItem->y, resizedItem->endY);
+        }
+        if (resizedItem->kind == kItemWire) Circuit().RequestWireCleanUp();
+        resizedItem->boundsDirty = resizedItem->attributesDirty = 1;
+        document->DocumentChanged();
+      }
+      resizedItem = nullptr;
+      Host().Refresh(kHintRepaintEdit);
+      break;
     case kMouseTracker:
       if (shapeType) MakeShape(t);
       shapeType = 0;
@@ -868,6 +890,27 @@ bool DrawnObjectAccepted(int type, const Rect& r) {
   if (type == 11 || type == kObjectPicture || type == kObjectTitleBlock) return true;
   if (type == 1) return !(noWidth && noHeight);
   return !noWidth && !noHeight;
+}
+
+bool CircuitViewInput::StartItemResize(const MouseKeys& keys, GridPoint point, int pane) {
+  if (keys.shift || RunActive()) return false;
+  const ViewHit hit = HitTest(point, 0, true);
+  if (!hit.object || hit.kind != 1 || hit.part < 0x100) return false;
+  auto* item = static_cast<DrawingItem*>(hit.object);
+  document->SaveUndo("Resize Object");
+  resizedItem = item;
+  document->tracking = kMouseResize;
+  StartTracker(kTrackerHandle + hit.part, pane, {item->x, item->y});
+  tracker.end = {item->endX, item->endY};
+  leftDownFlag = false;
+  return true;
+}
+
+void CircuitViewInput::FollowItemResize(const InputTracker& t) {
+  if (!resizedItem) return;
+  resizedItem->x = t.start.x, resizedItem->y = t.start.y;
+  resizedItem->endX = t.end.x, resizedItem->endY = t.end.y;
+  resizedItem->boundsDirty = 1;
 }
 
 void CircuitViewInput::MakeShape(const InputTracker& t) {

@@ -245,6 +245,7 @@ class CircuitViewInput {
   DrawingItem* placing = nullptr;
   DrawingItem* digitalFirst = nullptr;
   DrawingItem* resizing = nullptr;  // the picture being resized
+  DrawingItem* resizedItem = nullptr;  // the wire or drawn object whose handle is dragged
   const void* busStep = nullptr;    // the undo step of the bus being placed
   int shapeType = 0;                // the graphic object being drawn (0 none)
   GridPoint dragAnchor{0, 0};
@@ -328,6 +329,10 @@ class CircuitViewInput {
   void MakeWire(int pane, GridPoint from, GridPoint to, bool diagonal, int bend);
   void SelectionClick(const MouseKeys& keys, GridPoint point);
   void MakeShape(const InputTracker& t);
+  // A press on a handle of a selected wire or drawn object: its corner
+  // follows the mouse until the release, one undo step.
+  bool StartItemResize(const MouseKeys& keys, GridPoint point, int pane);
+  void FollowItemResize(const InputTracker& t);
 };
 
 // A drawn graphic object of a type is made only with an area: a polygon

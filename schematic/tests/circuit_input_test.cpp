@@ -210,6 +210,30 @@ TEST(CircuitInput, WireBendFollowsTheFirstMoveAndTurnsWithToggleMode) {
   EXPECT_EQ(corner(), (std::vector<int>{80, 16}));
 }
 
+TEST(CircuitInput, AHandleOfASelectedWireOrShapeResizesIt) {
+  InputFixture f;
+  f.doc->undoEnabled = 1;
+  DrawingItem* w = f.AddWire(16, 16, 80, 16);
+  w->style.flags |= kStyleSelected;
+  // The wire's far end follows the mouse on the grid; its near end stays.
+  f.Drag({80, 16}, {99, 45});
+  EXPECT_EQ((std::vector<int>{w->x, w->y, w->endX, w->endY}), (std::vector<int>{16, 16, 96, 48}));
+  EXPECT_NE(f.doc->UndoMenuText().find("Resize Object"), std::string::npos);
+  EXPECT_EQ(f.doc->tracking, 0);
+  f.doc->Undo();
+  EXPECT_EQ(f.Item(0)->endX, 80);
+  // A rectangle's top-left handle dragged past its other corner: the
+  // corners stay in order.
+  GraphicObjectItem* box = f.doc->circuit.NewGraphicObject();
+  box->objectType = 3;
+  box->x = 200, box->y = 100, box->endX = 260, box->endY = 150;
+  box->style.weight = 1;
+  box->style.flags |= kStyleSelected;
+  box->boundsDirty = 1;
+  f.Drag({200, 100}, {300, 120});
+  EXPECT_EQ((std::vector<int>{box->x, box->y, box->endX, box->endY}), (std::vector<int>{260, 120, 300, 150}));
+}
+
 TEST(CircuitInput, MovingTheSelectionIsOneUndoStep) {
   InputFixture f;
   f.doc->undoEnabled = 1;
