@@ -115,5 +115,47 @@ TEST_F(SelectionEditPath, BandRotateUndoMoveStepAndRename) {
   EXPECT_EQ(status, 0);
 }
 
+// A wire drawn with the Wire tool is one undo step; a rectangle drawn with
+// its tool is resized by dragging its corner handle.
+TEST_F(SelectionEditPath, WireAndRectangleDrawnAndResizedWithTheMouse) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    auto tool = [&](int command) {
+      QToolButton* button = nullptr;
+      const bool found = user.WaitUntil([&] {
+        button = WindowBarButton(view, command);
+        return button && button->isEnabled();
+      });
+      if (found) user.Click(button, button->rect().center());
+      return found && view->Document()->tool == command;
+    };
+    CNodeList& items = view->Document()->circuit.items;
+    const int before = items.count;
+    ASSERT_TRUE(tool(kToolWire));
+    const QPoint from(300, 300);
+    Drag(user, view, from, from + QPoint(80, 40));
+    EXPECT_EQ(items.count, before + 2);  // an L of two wires
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Wire"));
+    EXPECT_EQ(view->Document()->circuit.items.count, before);
+
+    constexpr int kRectangleTool = 17570;
+    ASSERT_TRUE(tool(kRectangleTool));
+    Drag(user, view, from, from + QPoint(60, 40));
+    auto* box = static_cast<DrawingItem*>(view->Document()->circuit.items.tail);
+    ASSERT_EQ(box->kind, kItemGraphicObject);
+    const int width = box->endX - box->x;
+    EXPECT_GT(width, 0);
+    ASSERT_TRUE(tool(kToolSelect));
+    // The new rectangle is selected: its bottom-right handle widens it.
+    Drag(user, view, from + QPoint(60, 40), from + QPoint(100, 40));
+    EXPECT_EQ(box->endX - box->x, width + 40);
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Resize Object").found);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
