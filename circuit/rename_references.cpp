@@ -1,10 +1,15 @@
 #include "circuit/rename_references.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <new>
 #include <string>
 
+#include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "circuit/node_numbering.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
@@ -63,17 +68,25 @@ bool MatchesAt(const std::string& text, std::size_t p, const char* name, std::si
   return true;
 }
 
-// The rewrite of one command text with the pair; true when it changed.
-bool RewriteCommand(std::string* text, const char* old, const char* renamed) {
-  const std::string before = *text;
-  ReplaceNameInText(text, nullptr, old, renamed, true);
-  return *text != before;
+// A rewrite of one text; true when it changed.
+using Rewrite = std::function<bool(std::string*)>;
+
+Rewrite PairRewrite(const char* old, const char* renamed, bool comments) {
+  return [old, renamed, comments](std::string* text) {
+    const std::string before = *text;
+    ReplaceNameInText(text, nullptr, old, renamed, comments);
+    return *text != before;
+  };
 }
 
-bool RewriteHeldText(char** holder, const char* old, const char* renamed) {
+Rewrite MapRewrite(const NamePairs& pairs, bool comments) {
+  return [&pairs, comments](std::string* text) { return ApplyNameMap(text, pairs, comments); };
+}
+
+bool RewriteHeldText(char** holder, const Rewrite& rewrite) {
   if (!*holder) return false;
   std::string text = *holder;
-  if (!RewriteCommand(&text, old, renamed)) return false;
+  if (!rewrite(&text)) return false;
   char* copy = str_dup(text.c_str());
   if (!copy) return false;
   str_free(holder);
@@ -152,19 +165,19 @@ void RenameRefsInComponentAttributes(CCirThread& c, int section, const char* old
   }
 }
 
-void RenameRefsInGridTexts(CCirThread& c, int section, const char* old, const char* renamed) {
-  if (!old || !renamed) return;
+namespace {
+
+void RewriteGridTexts(CCirThread& c, int section, const Rewrite& rewrite) {
   for (CNode* n = c.gridTexts.head; n; n = n->next) {
     auto* text = static_cast<GridTextItem*>(n);
     if (IsSwitchedOff(text->style) || (text->flags & kGridTextFlagMarker) ||
         !OnSchematicPage(c, text->place, section, kPlaceGridText) || !IsRenameCommandText(text->block.text))
       continue;
-    if (RewriteHeldText(&text->block.text, old, renamed)) text->UpdateFlags();
+    if (RewriteHeldText(&text->block.text, rewrite)) text->UpdateFlags();
   }
 }
 
-int RenameRefsInTextPages(CCirThread& c, int section, const char* old, const char* renamed) {
-  if (!old || !renamed) return 0;
+int RewriteTextPages(CCirThread& c, int section, const Rewrite& rewrite) {
   int result = 0;
   int count = 0;
   CircuitSection* sections = c.GetSectionsOf(1, &count);
@@ -188,7 +201,7 @@ int RenameRefsInTextPages(CCirThread& c, int section, const char* old, const cha
           std::string line = text.substr(start, end - start);
           std::size_t first = 0;
           while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
-          if (IsRenameCommandText(line.c_str() + first) && RewriteCommand(&line, old, renamed)) {
+          if (IsRenameCommandText(line.c_str() + first) && rewrite(&line)) {
             if (end == text.size() && !IsLineEnd(line.back())) line += "\r\n";
             changed = true;
           }
@@ -202,6 +215,58 @@ int RenameRefsInTextPages(CCirThread& c, int section, const char* old, const cha
     }
   }
   return result;
+}
+
+}  // namespace
+
+bool TakesPartInRename(const CCirThread& c, const DrawingItem* item, int section) {
+  return item->kind == kItemComponent && !IsSwitchedOff(item->style) && HasNodeArray(item) &&
+         OnSchematicPage(c, item->place, section, kPlaceDrawingItem);
+}
+
+bool ApplyNameMap(std::string* text, const NamePairs& pairs, bool comments) {
+  if (!text) return false;
+  const std::string before = *text;
+  std::string shadow = *text;
+  for (const auto& [old, renamed] : pairs)
+    if (!old.empty() && HasClass(old[0], CC_IDENT_START) && !renamed.empty())
+      ReplaceNameInText(text, &shadow, old.c_str(), renamed.c_str(), comments);
+  return *text != before;
+}
+
+void RenameRefsInGridTexts(CCirThread& c, int section, const char* old, const char* renamed) {
+  if (old && renamed) RewriteGridTexts(c, section, PairRewrite(old, renamed, true));
+}
+
+int RenameRefsInTextPages(CCirThread& c, int section, const char* old, const char* renamed) {
+  return old && renamed ? RewriteTextPages(c, section, PairRewrite(old, renamed, true)) : 0;
+}
+
+void RenameRefsInGridTexts(CCirThread& c, int section, const NamePairs& pairs) {
+  RewriteGridTexts(c, section, MapRewrite(pairs, true));
+}
+
+int RenameRefsInTextPages(CCirThread& c, int section, const NamePairs& pairs) {
+  return RewriteTextPages(c, section, MapRewrite(pairs, true));
+}
+
+void RenameRefsInComponentAttributes(CCirThread& c, int section, const NamePairs& pairs) {
+  static const AttributeId kExpressions[] = {LookupAttributeIndex("FREQ"), LookupAttributeIndex("LAPLACE"),
+                                             kAttrIdInductors};
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (!TakesPartInRename(c, item, section)) continue;
+    const int valueIndex = GetValueAttributeIndex(static_cast<ComponentItem*>(item));
+    for (CNode* a = item->attributes.head; a; a = a->next) {
+      auto* node = static_cast<AttributeNode*>(a);
+      const bool expression = (valueIndex > 0 && node->identity == static_cast<AttributeId>(valueIndex)) ||
+                              std::find(std::begin(kExpressions), std::end(kExpressions), node->identity) !=
+                                  std::end(kExpressions);
+      if (!expression || !node->value || !*node->value) continue;
+      std::string value = node->value;
+      if (ApplyNameMap(&value, pairs, false)) SetValue(node, value.c_str());
+    }
+  }
 }
 
 }  // namespace orvx

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orvx {
 
@@ -34,5 +36,26 @@ bool IsRenameCommandText(const char* text);
 void RenameRefsInComponentAttributes(CCirThread& circuit, int section, const char* old, const char* renamed);
 void RenameRefsInGridTexts(CCirThread& circuit, int section, const char* old, const char* renamed);
 int RenameRefsInTextPages(CCirThread& circuit, int section, const char* old, const char* renamed);
+
+// Pairs of (old, new) names applied to one text in turn through a shadow,
+// so that a name one pair produced is never replaced by a later pair (R1 to
+// R2 and R2 to R1 swap). Pairs whose old name does not begin with a name
+// start character, or whose new name is empty, are passed over. True when
+// the text changed.
+using NamePairs = std::vector<std::pair<std::string, std::string>>;
+bool ApplyNameMap(std::string* text, const NamePairs& pairs, bool comments);
+
+// The passes over several pairs at once: the expressions of the parts that
+// take part (their value, FREQ, LAPLACE and INDUCTORS attributes), the
+// command grid texts and the command lines of the Text pages of a section
+// (-1 all). The text-page pass returns 0 or 15002 as above.
+void RenameRefsInComponentAttributes(CCirThread& circuit, int section, const NamePairs& pairs);
+void RenameRefsInGridTexts(CCirThread& circuit, int section, const NamePairs& pairs);
+int RenameRefsInTextPages(CCirThread& circuit, int section, const NamePairs& pairs);
+
+// A part takes part in renaming: a top-level component of a type with a
+// node array (not blank), switched on, on an existing schematic page of the
+// section (-1 any).
+bool TakesPartInRename(const CCirThread& circuit, const struct DrawingItem* item, int section);
 
 }  // namespace orvx

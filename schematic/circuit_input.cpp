@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
 #include "circuit/item_bounds.h"
 #include "circuit/item_copy.h"
+#include "circuit/node_numbering.h"
 #include "circuit/pane_geometry.h"
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "schematic/rect_handles.h"
+#include "schematic/selection_edit.h"
 #include "schematic/shape_hit.h"
 #include "schematic/wire_cleanup.h"
 
@@ -30,11 +33,6 @@ Rect Normalised(GridPoint a, GridPoint b) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-bool Contains(const Rect& outer, const Rect& inner) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
-}
-
 // Grid point of a drawing position: divided by 8, remainder 4 or more up.
 std::int32_t ToGrid(std::int32_t v) {
   return static_cast<std::int32_t>(std::floor((static_cast<double>(v) + 4) / 8));
@@ -44,6 +42,10 @@ std::string ResourceText(int id, const char* fallback) {
   char buffer[256] = {};
   const char* text = LoadResString(buffer, sizeof buffer, id);
   return text && *text ? std::string(text) : std::string(fallback);
+}
+
+int ObjectTypeOf(const DrawingItem* item) {
+  return item->kind == kItemGraphicObject ? static_cast<const GraphicObjectItem*>(item)->objectType : -1;
 }
 
 bool IsGraphicTool(int tool) {
@@ -174,6 +176,8 @@ void CircuitViewInput::FollowDrag(int pane, GridPoint point) {
   const GridPoint snapped{ToGrid(d.x) * 8, ToGrid(d.y) * 8};
   const int dx = snapped.x - dragAnchor.x, dy = snapped.y - dragAnchor.y;
   if (!dx && !dy) return;
+  // A selection drag is one undo step, saved when it first moves.
+  if (!dragMoved_ && document->tracking == kMouseDragSelection) document->SaveUndo("Move");
   for (CNode* n = Circuit().items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
     if (!Selected(item->style.flags) && item != placing) continue;
@@ -208,7 +212,32 @@ int CircuitViewInput::EndDrag() {
   return result;
 }
 
-void CircuitViewInput::MakeWire(int pane, GridPoint from, GridPoint to, bool diagonal) {
+GridPoint ShiftConstrainedWire(GridPoint a, GridPoint p) {
+  return std::abs(a.x - p.x) > std::abs(a.y - p.y) ? GridPoint{p.x, a.y} : GridPoint{a.x, p.y};
+}
+
+GridPoint ShiftConstrainedShape(int objectType, GridPoint a, GridPoint p) {
+  const int dx = std::abs(a.x - p.x), dy = std::abs(a.y - p.y);
+  if (objectType == 1) {
+    // The nearest of anchor - m, anchor, anchor + m; ties to the earlier.
+    const int m = std::max(dx, dy);
+    auto nearest = [m](int anchor, int v) {
+      int best = anchor - m;
+      for (int c : {anchor, anchor + m})
+        if (std::abs(c - v) < std::abs(best - v)) best = c;
+      return best;
+    };
+    return {nearest(a.x, p.x), nearest(a.y, p.y)};
+  }
+  if (dx < dy) return {p.x, p.y > a.y ? a.y + dx : a.y - dx};
+  return {p.x > a.x ? a.x + dy : a.x - dy, p.y};
+}
+
+GridPoint WireBendCorner(const InputTracker& t) {
+  return t.bend == 0 ? GridPoint{t.start.x, t.end.y} : GridPoint{t.end.x, t.start.y};
+}
+
+void CircuitViewInput::MakeWire(int pane, GridPoint from, GridPoint to, bool diagonal, int bend) {
   if (from.x == to.x && from.y == to.y) return;
   auto add = [&](GridPoint a, GridPoint b) {
     if (a.x == b.x && a.y == b.y) return;
@@ -223,7 +252,9 @@ void CircuitViewInput::MakeWire(int pane, GridPoint from, GridPoint to, bool dia
   if (diagonal || from.x == to.x || from.y == to.y) {
     add(from, to);
   } else {
-    const GridPoint corner{to.x, from.y};
+    InputTracker t;
+    t.start = from, t.end = to, t.bend = bend;
+    const GridPoint corner = WireBendCorner(t);
     add(from, corner);
     add(corner, to);
   }
@@ -233,26 +264,55 @@ void CircuitViewInput::MakeWire(int pane, GridPoint from, GridPoint to, bool dia
 
 int CircuitViewInput::SelectInRect(int section, int page, const Rect& rect, bool add) {
   int cleared = 0;
-  if (!add) cleared = Circuit().CountSelected(3, nullptr) > 0;
+  if (!add) {
+    cleared = Circuit().CountSelected(3, nullptr) > 0;
+    DeselectAll();
+  }
+  // The band is inclusive of its right and bottom edges; a toggle (Shift)
+  // turns what it touches, a plain band selects it.
+  const Rect band{rect.left, rect.top, rect.right + 1, rect.bottom + 1};
+  const int mode = add ? kBandToggle : kBandSelect;
   const int level = view ? view->level : 1;
   for (CNode* n = Circuit().items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
-    if (item->place.macroInstance != level) continue;
-    const bool inside = item->place.section == section && item->place.page == page &&
-                        Contains(rect, GetBoundingRect(item));
-    if (inside)
-      item->style.flags |= kStyleSelected;
-    else if (!add)
-      item->style.flags &= ~kStyleSelected;
+    if (item->place.macroInstance != level || item->place.section != section || item->place.page != page)
+      continue;
+    const Rect box = GetBoundingRect(item);
+    if (item->kind == kItemWire) {
+      // A wire that only touches the band with an end is not hit.
+      const int minX = std::min(item->x, item->endX), maxX = std::max(item->x, item->endX);
+      const int minY = std::min(item->y, item->endY), maxY = std::max(item->y, item->endY);
+      if (item->y == item->endY ? (maxX == rect.left || minX == rect.right)
+                                : (maxY == rect.top || minY == rect.bottom))
+        continue;
+    }
+    if (item->kind == kItemComponent) {
+      const ComponentDef* def = static_cast<ComponentItem*>(item)->definition;
+      const int pins = def ? static_cast<int>(def->pins.size()) : 0;
+      if (pins >= 2) {
+        // A part with two or more pins is hit only by a pin inside the band.
+        bool inside = false;
+        for (int i = 0; i < pins && !inside; ++i)
+          inside = InRect(band, GetPinPos(item, i).x, GetPinPos(item, i).y);
+        if (inside) MarkIfHit(&item->style.flags, band, band, mode, 0, 0, ColorNone);
+        continue;
+      }
+    }
+    const int type = item->kind == kItemGraphicObject ? static_cast<GraphicObjectItem*>(item)->objectType : 0;
+    MarkIfHit(&item->style.flags, band, box, mode, type, item->style.weight, item->style.fillColour);
   }
   for (CNode* n = Circuit().gridTexts.head; n; n = n->next) {
     auto* text = static_cast<GridTextItem*>(n);
-    const bool inside = text->place.section == section && text->place.page == page &&
-                        InRect({rect.left, rect.top, rect.right + 1, rect.bottom + 1}, text->x, text->y);
-    if (inside)
-      text->style.flags |= kStyleSelected;
-    else if (!add)
-      text->style.flags &= ~kStyleSelected;
+    if (text->place.section != section || text->place.page != page) continue;
+    const Rect box =
+        RectEmpty(text->textRect) ? Rect{text->x, text->y, text->x + 1, text->y + 1} : text->textRect;
+    MarkIfHit(&text->style.flags, band, box, mode, 0, 0, ColorNone);
+  }
+  // The band is the document's selection rectangle now.
+  if (rect.right > rect.left || rect.bottom > rect.top) {
+    document->selectionRect = {rect.left, rect.top, rect.right, rect.bottom};
+    document->selectionSection = section;
+    document->selectionPage = page;
   }
   return cleared;
 }
@@ -313,6 +373,7 @@ void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
 
 void CircuitViewInput::SelectionClick(const MouseKeys& keys, GridPoint point) {
   ViewHit hit = HitTest(point, kHitAttributes, false);
+  if (!keys.shift) document->ClearSelectionArea();
   rubberPending_ = hit.object == nullptr;
   if (!hit.object) {
     if (!keys.shift) DeselectAll();
@@ -348,6 +409,7 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
         document->tracking = kMousePictureResize;
         return;
       }
+      if (StartItemResize(keys, point, p)) return;
       if ((draggedLabel = NodeLabelAt(point)) != 0) {
         document->tracking = kMouseNodeLabel;
         return;
@@ -492,16 +554,26 @@ void CircuitViewInput::OnMouseMove(const MouseKeys& keys, GridPoint point) {
       } else if (tracker.active && (now & kMouseTrackerStates)) {
         if (now == kMouseSplitHorizontal || now == kMouseSplitVertical || now == kMouseSplitBoth) {
           tracker.end = point;
-        } else if (now == kMouseBand && tracker.mode >= kTrackerHandle) {
-          const GridPoint d = PaneToDrawing(pane, point);
+        } else if ((now == kMouseBand || now == kMouseResize) && tracker.mode >= kTrackerHandle) {
+          GridPoint d = PaneToDrawing(pane, point);
+          if (now == kMouseResize && resizedItem && resizedItem->kind == kItemWire)
+            d = {ToGrid(d.x) * 8, ToGrid(d.y) * 8};
           const int code = tracker.mode - kTrackerHandle;
           if (code & 0x100) tracker.start.x = d.x;
           if (code & 0x200) tracker.end.x = d.x;
           if (code & 0x400) tracker.start.y = d.y;
           if (code & 0x800) tracker.end.y = d.y;
+          if (now == kMouseResize) FollowItemResize(tracker);
         } else {
           GridPoint d = PaneToDrawing(pane, point);
-          if (now == kMouseWire) d = {ToGrid(d.x) * 8, ToGrid(d.y) * 8};
+          if (now == kMouseTracker && keys.shift) d = ShiftConstrainedShape(shapeType, tracker.start, d);
+          if (now == kMouseWire) {
+            d = {ToGrid(d.x) * 8, ToGrid(d.y) * 8};
+            if (keys.shift) d = ShiftConstrainedWire(tracker.start, d);
+            // The first real move decides the bend; later moves keep it.
+            const int h = std::abs(d.x - tracker.start.x), v = std::abs(d.y - tracker.start.y);
+            if (tracker.bend == -1 && h + v != 0) tracker.bend = h > v ? 1 : 0;
+          }
           tracker.end = d;
         }
         Host().Refresh(kHintRepaintWhileTracking);
@@ -545,7 +617,9 @@ void CircuitViewInput::FinishTracker(int state) {
       break;
     }
     case kMouseWire:
-      MakeWire(t.pane, t.start, t.end, t.mode == kTrackerWireDiagonal);
+      // One undo step per wire drag, even one that adds nothing.
+      document->SaveUndo("Wire");
+      MakeWire(t.pane, t.start, t.end, t.mode == kTrackerWireDiagonal, t.bend);
       Host().Refresh(kHintRepaintEdit);
       break;
     case kMouseSplitHorizontal:
@@ -558,6 +632,20 @@ void CircuitViewInput::FinishTracker(int state) {
       if (view) view->currentPane = view->GetFocusPane();
       break;
     }
+    case kMouseResize:
+      if (resizedItem) {
+        FollowItemResize(t);
+        if (resizedItem->kind == kItemGraphicObject && IsRectangleLike(ObjectTypeOf(resizedItem))) {
+          if (resizedItem->x > resizedItem->endX) std::swap(resizedItem->x, resizedItem->endX);
+          if (resizedItem->y > resizedItem->endY) std::swap(resizedItem->y, resizedItem->endY);
+        }
+        if (resizedItem->kind == kItemWire) Circuit().RequestWireCleanUp();
+        resizedItem->boundsDirty = resizedItem->attributesDirty = 1;
+        document->DocumentChanged();
+      }
+      resizedItem = nullptr;
+      Host().Refresh(kHintRepaintEdit);
+      break;
     case kMouseTracker:
       if (shapeType) MakeShape(t);
       shapeType = 0;
@@ -772,9 +860,64 @@ void CircuitViewInput::StartShape(int objectType, int trackerFlags, int pane, Gr
   StartTracker(trackerFlags, pane, drawing);
 }
 
+// The name the undo step of a new drawn object gives its type.
+const char* DrawnObjectName(int type) {
+  static const char* const kNames[] = {"",
+                                       "Line",
+                                       "Ellipse",
+                                       "Rectangle",
+                                       "Diamond",
+                                       "Arc",
+                                       "Pie",
+                                       "Horizontal Tag",
+                                       "Vertical Tag",
+                                       "Point Tag",
+                                       "Picture",
+                                       "Polygon",
+                                       "Text",
+                                       "Left Bracket",
+                                       "Right Bracket",
+                                       "Brackets",
+                                       "",
+                                       "Performance Tag",
+                                       "Region Enable",
+                                       "Title Block"};
+  return type >= 0 && type < static_cast<int>(std::size(kNames)) ? kNames[type] : "";
+}
+
+bool DrawnObjectAccepted(int type, const Rect& r) {
+  const bool noWidth = r.right == r.left, noHeight = r.bottom == r.top;
+  if (type == 11 || type == kObjectPicture || type == kObjectTitleBlock) return true;
+  if (type == 1) return !(noWidth && noHeight);
+  return !noWidth && !noHeight;
+}
+
+bool CircuitViewInput::StartItemResize(const MouseKeys& keys, GridPoint point, int pane) {
+  if (keys.shift || RunActive()) return false;
+  const ViewHit hit = HitTest(point, 0, true);
+  if (!hit.object || hit.kind != 1 || hit.part < 0x100) return false;
+  auto* item = static_cast<DrawingItem*>(hit.object);
+  document->SaveUndo("Resize Object");
+  resizedItem = item;
+  document->tracking = kMouseResize;
+  StartTracker(kTrackerHandle + hit.part, pane, {item->x, item->y});
+  tracker.end = {item->endX, item->endY};
+  leftDownFlag = false;
+  return true;
+}
+
+void CircuitViewInput::FollowItemResize(const InputTracker& t) {
+  if (!resizedItem) return;
+  resizedItem->x = t.start.x, resizedItem->y = t.start.y;
+  resizedItem->endX = t.end.x, resizedItem->endY = t.end.y;
+  resizedItem->boundsDirty = 1;
+}
+
 void CircuitViewInput::MakeShape(const InputTracker& t) {
-  if (t.start.x == t.end.x && t.start.y == t.end.y) return;
-  document->SaveUndo("Draw Object");
+  // A shape that needs an area is refused without one: nothing is made and
+  // no undo step is saved.
+  if (!DrawnObjectAccepted(shapeType, Rect{t.start.x, t.start.y, t.end.x, t.end.y})) return;
+  document->SaveUndo(("Add " + std::string(DrawnObjectName(shapeType))).c_str());
   GraphicObjectItem* object = Circuit().NewGraphicObject();
   if (!object) {
     ReportMessage(nullptr, 0, "dE", document->view, kErrOutOfMemory);
@@ -885,6 +1028,12 @@ void CircuitViewInput::SetToolMode(int tool) {
 void CircuitViewInput::OnToggleMode() {
   if (document->tracking == kMousePlacing || document->tracking == kMouseDragSelection) {
     TurnDrag();
+    return;
+  }
+  if (document->tracking == kMouseWire && tracker.active) {
+    // The L of a wire being drawn bends the other way.
+    if (tracker.bend != -1) tracker.bend = 1 - tracker.bend;
+    Host().Refresh(kHintRepaintWhileTracking);
     return;
   }
   const int previous = document->previousTool ? document->previousTool : kToolSelect;

@@ -108,7 +108,18 @@ struct InputTracker {
   int pane = -1;
   GridPoint start{0, 0};
   GridPoint end{0, 0};
+  // An orthogonal wire's bend: -1 until the first move decides it, 1 the
+  // horizontal segment first, 0 the vertical one (also for equal distances).
+  int bend = -1;
 };
+// The corner of an L-shaped wire from start to end with that bend.
+GridPoint WireBendCorner(const InputTracker& tracker);
+// What Shift does to the moving corner of a drag from anchor: a wire goes
+// horizontal when it is farther across than down, else vertical; a line
+// (object type 1) goes horizontal, vertical or diagonal at 45 degrees;
+// any other drawn shape becomes a square.
+GridPoint ShiftConstrainedWire(GridPoint anchor, GridPoint point);
+GridPoint ShiftConstrainedShape(int objectType, GridPoint anchor, GridPoint point);
 
 // What a hit test found: the object, its kind (1 drawing item, 2 grid
 // text, 10 attribute text) and its selection flags.
@@ -234,6 +245,7 @@ class CircuitViewInput {
   DrawingItem* placing = nullptr;
   DrawingItem* digitalFirst = nullptr;
   DrawingItem* resizing = nullptr;  // the picture being resized
+  DrawingItem* resizedItem = nullptr;  // the wire or drawn object whose handle is dragged
   const void* busStep = nullptr;    // the undo step of the bus being placed
   int shapeType = 0;                // the graphic object being drawn (0 none)
   GridPoint dragAnchor{0, 0};
@@ -314,10 +326,20 @@ class CircuitViewInput {
   int dragPane_ = -1;
   void FinishTracker(int state);
   // The wire of a finished wire drag on the page the drag's pane shows.
-  void MakeWire(int pane, GridPoint from, GridPoint to, bool diagonal);
+  void MakeWire(int pane, GridPoint from, GridPoint to, bool diagonal, int bend);
   void SelectionClick(const MouseKeys& keys, GridPoint point);
   void MakeShape(const InputTracker& t);
+  // A press on a handle of a selected wire or drawn object: its corner
+  // follows the mouse until the release, one undo step.
+  bool StartItemResize(const MouseKeys& keys, GridPoint point, int pane);
+  void FollowItemResize(const InputTracker& t);
 };
+
+// A drawn graphic object of a type is made only with an area: a polygon
+// always, a picture or title block also from a single click, a line unless
+// both sides are 0. The undo step is "Add " and the type's name.
+bool DrawnObjectAccepted(int type, const Rect& rect);
+const char* DrawnObjectName(int type);
 
 // The "Add Bus" placement of a new bus at a drawing point: 8 lines with
 // pin names shown, or the settings of the circuit's last bus; selected.

@@ -631,6 +631,7 @@ constexpr StringEntry kProgramStrings[] = {
     {13556, "Save the changes to %s?"},
     {13558, "The section %s holds parts, wires or texts. Delete it with everything in it?"},
     {13561, "%EThe noise output %s is not a node of the circuit."},
+    {13570, "%EThe copies would lie beyond the largest drawing position (256000); nothing was copied."},
     {13575, "%ENoise functions (ONOISE, INOISE) cannot be plotted together with quantities a noise run does not compute."},
     {13576, "%EThe frequency list is empty."},
     {13577, "%EA logarithmic frequency sweep cannot start or end at 0."},

@@ -573,6 +573,39 @@ constexpr DialogControl kWelcome[] = {
     {kIdOk, K::DefaultButton, 203, 72, 50, 14, "OK"},
 };
 
+// The schematic's Step: copies across and down, and whether grid texts
+// are copied too.
+constexpr DialogControl kStepSelection[] = {
+    {0, K::Static, 7, 9, 70, 8, "Copies across (X):"},
+    {11303, K::Edit, 80, 7, 34, 12, "1"},
+    {11305, K::SpinButton, 114, 7, 10, 12, ""},
+    {0, K::Static, 7, 27, 70, 8, "Copies down (Y):"},
+    {11304, K::Edit, 80, 25, 34, 12, "0"},
+    {11306, K::SpinButton, 114, 25, 10, 12, ""},
+    {11302, K::CheckBox, 7, 45, 120, 10, "Copy grid text"},
+    {kIdOk, K::DefaultButton, 140, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 140, 25, 50, 14, "Cancel"},
+};
+
+// The schematic's Mirror: the side the mirrored copy goes to.
+constexpr DialogControl kMirrorSelection[] = {
+    {0, K::GroupBox, 7, 4, 126, 40, "Mirror"},
+    {11300, K::Radio, 14, 16, 110, 10, "Left to right"},
+    {11301, K::Radio, 14, 29, 110, 10, "Top to bottom"},
+    {11302, K::CheckBox, 7, 50, 126, 10, "Copy grid text"},
+    {kIdOk, K::DefaultButton, 140, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 140, 25, 50, 14, "Cancel"},
+};
+
+// Rename Components: the order the new names follow.
+constexpr DialogControl kRenameComponents[] = {
+    {0, K::GroupBox, 7, 4, 166, 40, "Order"},
+    {1570, K::Radio, 14, 16, 150, 10, "Top to bottom, then left to right"},
+    {1571, K::Radio, 14, 29, 150, 10, "Left to right, then top to bottom"},
+    {kIdOk, K::DefaultButton, 180, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 180, 25, 50, 14, "Cancel"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {6500, "Tip of the Day", 240, 151, kTipOfTheDay},
     {16480, "Welcome", 260, 93, kWelcome},
@@ -613,6 +646,9 @@ constexpr DialogTemplate kTemplates[] = {
     {2691, "Standard Value", 264, 138, kCombinationAsk},
     {276, "Bill of Materials", 549, 182, kBillOfMaterials},
     {291, "Format", 219, 82, kBomFormat},
+    {17207, "Step", 197, 62, kStepSelection},
+    {17208, "Mirror", 197, 66, kMirrorSelection},
+    {295, "Rename Components", 237, 50, kRenameComponents},
 };
 
 }  // namespace

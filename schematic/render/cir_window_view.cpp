@@ -36,7 +36,10 @@
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/view_gestures.h"
 #include "platform/gui/view_host.h"
+#include "schematic/rename_components.h"
 #include "schematic/render/attribute_dlg.h"
+#include "schematic/render/selection_edit_dlgs.h"
+#include "schematic/selection_edit.h"
 
 namespace orvx {
 namespace {
@@ -296,7 +299,8 @@ void CCirWindowView::ScrollToItem(int pane, const void* item) {
   if (!page || Empty(a) || !PositionOf(c, item, &x, &y)) return;
   const double zoom = input_.PaneScale(pane);
   const int width = a.right - a.left, height = a.bottom - a.top;
-  const int px = DrawingToPixel(x, page->scrollX[pane], zoom), py = DrawingToPixel(y, page->scrollY[pane], zoom);
+  const int px = DrawingToPixel(x, page->scrollX[pane], zoom),
+            py = DrawingToPixel(y, page->scrollY[pane], zoom);
   if (px >= 0 && px < width && py >= 0 && py < height) return;  // in view already
   page->scrollX[pane] = std::max(0, static_cast<std::int32_t>(x - width * zoom / 2));
   page->scrollY[pane] = std::max(0, static_cast<std::int32_t>(y - height * zoom / 2));
@@ -541,6 +545,68 @@ void CCirWindowView::SplitChanged() {
   model_.currentPane = model_.GetFocusPane();
 }
 
+bool CCirWindowView::IsSelectionCommand(int id) {
+  return (id >= kCmdStep && id <= kCmdFlipY) || id == kCmdRenameComponents;
+}
+
+bool CCirWindowView::SelectionCommandEnabled(int id) const {
+  if (ViewHost().RunInProgress() || document_->circuit.sectionCount <= 0) return false;
+  if (id == kCmdRenameComponents) return model_.level <= 1;
+  return orvx::SelectionCommandEnabled(*document_, id, model_.level, false);
+}
+
+bool CCirWindowView::RunSelectionCommand(int id) {
+  if (!IsSelectionCommand(id)) return false;
+  if (!SelectionCommandEnabled(id)) return true;
+  CCirDoc& doc = *document_;
+  int hints = kHintSelectionEdited;
+  switch (id) {
+    case kCmdStep: {
+      SelectionBounds bounds;
+      if (!GetSelectionBounds(doc, &bounds)) return true;
+      CStepBox box(this);
+      if (box.DoModal() != kIdOk) return true;
+      const StepSettings& s = StepRemembered();
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      StepSelection(doc, s.nx, s.ny, s.copyTexts,
+                    [this](const std::string& prompt) { SetPromptText(prompt); });
+      QApplication::restoreOverrideCursor();
+      break;
+    }
+    case kCmdMirror: {
+      SelectionBounds bounds;
+      if (!GetSelectionBounds(doc, &bounds)) return true;
+      CMirrorBox box(this);
+      if (box.DoModal() != kIdOk) return true;
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      MirrorSelection(doc, MirrorRemembered().direction, MirrorRemembered().copyTexts);
+      QApplication::restoreOverrideCursor();
+      break;
+    }
+    case kCmdRotate:
+      RotateSelection(doc, true);
+      break;
+    case kCmdFlipX:
+    case kCmdFlipY:
+      FlipSelection(doc, id == kCmdFlipX ? 0 : 1);
+      break;
+    case kCmdRenameComponents: {
+      CRenameComponentDlg dialog(this);
+      if (dialog.DoModal() != kIdOk) return true;
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      RenameComponents(doc, RenameOrderRemembered() == kRenameByRows);
+      QApplication::restoreOverrideCursor();
+      hints = 0x438;
+      break;
+    }
+    default:
+      return false;
+  }
+  RefreshView(hints);
+  update();
+  return true;
+}
+
 void CCirWindowView::StepRestored() {
   // The pages shown and the split came back with the step: the panes, their
   // tab bars and scroll bars follow them; a part the step brought back
@@ -577,6 +643,7 @@ bool CCirWindowView::OnCommand(int id) {
     return true;
   }
   if (RunPageCommand(id)) return true;
+  if (RunSelectionCommand(id)) return true;
   if (id == kCmdEditItem) {
     // Edit Item: the one selected part, when nothing else is selected.
     void* last = nullptr;
@@ -867,8 +934,9 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
         if (t.mode == kTrackerWireDiagonal) {
           qp.drawLine(s.x, s.y, e.x, e.y);
         } else {
-          qp.drawLine(s.x, s.y, e.x, s.y);
-          qp.drawLine(e.x, s.y, e.x, e.y);
+          const GridPoint c = input_.DrawingToPane(t.pane, WireBendCorner(t));
+          qp.drawLine(s.x, s.y, c.x, c.y);
+          qp.drawLine(c.x, c.y, e.x, e.y);
         }
       } else {
         qp.setPen(dashed);

@@ -139,6 +139,11 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // it (false for other ids).
   bool PageCommandEnabled(int id) const;
   bool RunPageCommand(int id);
+  // Step, Mirror, Rotate, Flip X, Flip Y and Rename Components: whether one
+  // can act now, and running it through its dialog (false for other ids).
+  static bool IsSelectionCommand(int id);
+  bool SelectionCommandEnabled(int id) const;
+  bool RunSelectionCommand(int id);
   // The cursor the window shows at a client point (an id of edit_cursors.h).
   int CursorAt(QPoint at, Qt::KeyboardModifiers modifiers) const;
 

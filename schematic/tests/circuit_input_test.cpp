@@ -182,6 +182,109 @@ TEST(CircuitInput, WireDragMakesAnOrthogonalWire) {
   EXPECT_EQ(f.ItemCount(), 3);
 }
 
+TEST(CircuitInput, WireBendFollowsTheFirstMoveAndTurnsWithToggleMode) {
+  InputFixture f;
+  f.doc->undoEnabled = 1;
+  f.doc->tool = kToolWire;
+  MouseKeys left;
+  left.left = true;
+  auto corner = [&] { return std::vector<int>{f.Item(0)->endX, f.Item(0)->endY}; };
+  // Equal distances on the first move: the vertical segment first.
+  f.input.OnLButtonDown(left, {16, 16});
+  f.input.OnMouseMove(left, {24, 24});
+  EXPECT_EQ(f.input.tracker.bend, 0);
+  f.input.OnMouseMove(left, {80, 40});  // later moves keep the bend
+  f.input.OnLButtonUp({}, {80, 40});
+  ASSERT_EQ(f.ItemCount(), 2);
+  EXPECT_EQ(corner(), (std::vector<int>{16, 40}));
+  EXPECT_NE(f.doc->UndoMenuText().find("Wire"), std::string::npos);
+  // TOGGLEMODE while drawing bends the L the other way.
+  f.doc->Undo();
+  EXPECT_EQ(f.ItemCount(), 0);
+  f.input.OnLButtonDown(left, {16, 16});
+  f.input.OnMouseMove(left, {24, 24});
+  f.input.OnToggleMode();
+  EXPECT_EQ(f.doc->tool, kToolWire);
+  f.input.OnMouseMove(left, {80, 40});
+  f.input.OnLButtonUp({}, {80, 40});
+  EXPECT_EQ(corner(), (std::vector<int>{80, 16}));
+}
+
+TEST(CircuitInput, AHandleOfASelectedWireOrShapeResizesIt) {
+  InputFixture f;
+  f.doc->undoEnabled = 1;
+  DrawingItem* w = f.AddWire(16, 16, 80, 16);
+  w->style.flags |= kStyleSelected;
+  // The wire's far end follows the mouse on the grid; its near end stays.
+  f.Drag({80, 16}, {99, 45});
+  EXPECT_EQ((std::vector<int>{w->x, w->y, w->endX, w->endY}), (std::vector<int>{16, 16, 96, 48}));
+  EXPECT_NE(f.doc->UndoMenuText().find("Resize Object"), std::string::npos);
+  EXPECT_EQ(f.doc->tracking, 0);
+  f.doc->Undo();
+  EXPECT_EQ(f.Item(0)->endX, 80);
+  // A rectangle's top-left handle dragged past its other corner: the
+  // corners stay in order.
+  GraphicObjectItem* box = f.doc->circuit.NewGraphicObject();
+  box->objectType = 3;
+  box->x = 200, box->y = 100, box->endX = 260, box->endY = 150;
+  box->style.weight = 1;
+  box->style.flags |= kStyleSelected;
+  box->boundsDirty = 1;
+  f.Drag({200, 100}, {300, 120});
+  EXPECT_EQ((std::vector<int>{box->x, box->y, box->endX, box->endY}), (std::vector<int>{260, 120, 300, 150}));
+}
+
+TEST(CircuitInput, MovingTheSelectionIsOneUndoStep) {
+  InputFixture f;
+  f.doc->undoEnabled = 1;
+  DrawingItem* w = f.AddWire(20, 20, 60, 20);
+  f.Click({40, 20});
+  EXPECT_FALSE(f.doc->CanUndo());  // a click moves nothing and records nothing
+  f.Drag({40, 20}, {56, 36});
+  EXPECT_NE(f.doc->UndoMenuText().find("Move"), std::string::npos);
+  f.doc->Undo();
+  EXPECT_EQ(f.Item(0)->x, 20);
+  EXPECT_EQ(f.Item(0)->y, 20);
+  (void)w;
+}
+
+TEST(CircuitInput, ShiftSnapsLinesAndWires) {
+  const GridPoint a{100, 100};
+  struct Case {
+    int type;
+    GridPoint point, expected;
+  } cases[] = {
+      {1, {160, 110}, {160, 100}},  // nearly level: horizontal
+      {1, {150, 160}, {160, 160}},  // nearly diagonal: 45 degrees
+      {1, {105, 40}, {100, 40}},    // nearly upright: vertical
+      {3, {130, 180}, {130, 130}},  // a rectangle becomes a square
+      {3, {20, 90}, {90, 90}},      // the shorter side sets the square's size
+  };
+  for (const Case& c : cases) {
+    const GridPoint got = ShiftConstrainedShape(c.type, a, c.point);
+    EXPECT_EQ(got.x, c.expected.x) << c.type << " " << c.point.x << "," << c.point.y;
+    EXPECT_EQ(got.y, c.expected.y) << c.type << " " << c.point.x << "," << c.point.y;
+  }
+  // A wire goes the longer way; equal distances make it vertical.
+  EXPECT_EQ(ShiftConstrainedWire(a, {180, 120}).y, 100);
+  EXPECT_EQ(ShiftConstrainedWire(a, {140, 140}).x, 100);
+}
+
+TEST(CircuitInput, DrawnObjectsNeedTheAreaTheirTypeNeeds) {
+  struct Case {
+    int type;
+    Rect rect;
+    bool accepted;
+  } cases[] = {
+      {11, {5, 5, 5, 5}, true},  {10, {5, 5, 5, 5}, true},  {19, {5, 5, 5, 5}, true},
+      {1, {5, 5, 5, 5}, false},  {1, {5, 5, 20, 5}, true},  {2, {5, 5, 20, 5}, false},
+      {3, {5, 5, 20, 30}, true}, {3, {5, 5, 5, 30}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DrawnObjectAccepted(c.type, c.rect), c.accepted) << c.type;
+  EXPECT_STREQ(DrawnObjectName(2), "Ellipse");
+  EXPECT_STREQ(DrawnObjectName(40), "");
+}
+
 TEST(CircuitInput, RubberBandSelectsAndShiftAdds) {
   InputFixture f;
   DrawingItem* w1 = f.AddWire(20, 20, 60, 20);
@@ -194,10 +297,24 @@ TEST(CircuitInput, RubberBandSelectsAndShiftAdds) {
   f.Drag({190, 190}, {260, 230}, shift);
   EXPECT_TRUE(w1->style.flags & kStyleSelected);
   EXPECT_TRUE(w2->style.flags & kStyleSelected);
+  // The band stays as the selection rectangle; a press on its corner
+  // resizes it instead of starting a band.
+  EXPECT_EQ(f.doc->selectionRect, (DocRect{190, 190, 260, 230}));
+  f.input.OnLButtonDown({true}, {190, 190});
+  EXPECT_EQ(f.input.tracker.mode, kTrackerHandle + 0x500);
+  f.input.OnLButtonUp({}, {190, 190});
   // Without Shift a new band replaces the selection.
-  f.Drag({190, 190}, {260, 230});
+  f.Drag({180, 180}, {260, 230});
   EXPECT_FALSE(w1->style.flags & kStyleSelected);
   EXPECT_TRUE(w2->style.flags & kStyleSelected);
+  // Shift toggles what the band touches.
+  f.Drag({10, 10}, {100, 50}, shift);
+  f.Drag({4, 4}, {100, 50}, shift);  // (10, 10) is the new rectangle's handle now
+  EXPECT_FALSE(w1->style.flags & kStyleSelected);
+  EXPECT_TRUE(w2->style.flags & kStyleSelected);
+  // A wire whose end only touches the band's edge is not hit.
+  f.Drag({60, 0}, {100, 50});
+  EXPECT_FALSE(w1->style.flags & kStyleSelected);
 
   // A click on an item selects it alone; dragging it moves it on the grid.
   f.Click({40, 20});

@@ -491,6 +491,10 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     cmd.enabled = open && !ViewHost().InMacroLevel(this) && window_->PageCommandEnabled(cmd.id);
     return true;
   }
+  if (CCirWindowView::IsSelectionCommand(cmd.id)) {
+    cmd.enabled = editable && window_->SelectionCommandEnabled(cmd.id);
+    return true;
+  }
   return UpdateViewCommand(cmd);
 }
 

@@ -167,6 +167,16 @@ void InstallMainMenu(CMainFrame& frame) {
     auto at = items.insert(print, MenuItem{CommandMenuText(kCmdBillOfMaterials), kCmdBillOfMaterials, nullptr, 0});
     items.insert(at + 1, MenuItem{"", 0, nullptr, kMenuSeparator});
   }
+  // The schematic's selection commands follow Select All in the Edit menu
+  // (greyed unless a circuit window can act on its selection).
+  {
+    auto& items = groups[1].items;
+    auto at = std::find_if(items.begin(), items.end(), [](const MenuItem& item) { return item.id == 57642; });
+    if (at != items.end()) ++at;
+    at = items.insert(at, MenuItem{"", 0, nullptr, kMenuSeparator}) + 1;
+    for (const int id : {17207, 17208, 17209, 17210, 17211, 17454})
+      at = items.insert(at, MenuItem{CommandMenuText(id), id, nullptr, 0}) + 1;
+  }
   m.windows = groups[3];
   for (int i = 0; i < 8; ++i) {
     QMenu* popup = bar->addMenu(titles[i]);

@@ -1,0 +1,161 @@
+// The schematic's editing tools as a user reaches them: a rubber band
+// dragged over a part selects it, Rotate from the Edit menu turns it and
+// Undo takes the turn back; a part dragged by the mouse moves on the grid
+// as one undo step; Step copies the selection through its dialog and Rename
+// Components renames every part, both written by a save.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "core/lists/doc_list.h"
+#include "schematic/render/cir_window_view.h"
+
+namespace orvx::testing {
+namespace {
+
+class SelectionEditPath : public UserPathFixture {
+ protected:
+  static DrawingItem* Part(CCirWindowView* view, const char* name) {
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemComponent && std::string(GetAttributeText(item, kAttrIdPart)) == name)
+        return item;
+    }
+    return nullptr;
+  }
+  static int Parts(CCirWindowView* view) {
+    int count = 0;
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next)
+      count += static_cast<DrawingItem*>(n)->kind == kItemComponent;
+    return count;
+  }
+  // A left-button drag as the mouse makes it: press, a few moves with the
+  // button held, release.
+  static void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+      QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+      send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    user.Pump();
+  }
+};
+
+TEST_F(SelectionEditPath, BandRotateUndoMoveStepAndRename) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    QToolButton* select = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      select = WindowBarButton(view, kToolSelect);
+      return select && select->isEnabled();
+    }));
+    user.Click(select, select->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000));
+    // Nothing selected: the selection commands are greyed.
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Rotate").enabled);
+
+    // A band around R1 selects it and stays as the selection rectangle.
+    Drag(user, view, at - QPoint(30, 15), at + QPoint(30, 15));
+    ASSERT_NE(Part(view, "R1"), nullptr);
+    EXPECT_TRUE(Part(view, "R1")->style.flags & kStyleSelected);
+    EXPECT_NE(view->Document()->selectionRect.left, -1);
+    EXPECT_FALSE(Part(view, "RL")->style.flags & kStyleSelected);
+
+    // Rotate from the Edit menu turns it a quarter; Undo turns it back.
+    ASSERT_TRUE(user.FindMenuItem("Edit", "Rotate").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Rotate"));
+    EXPECT_EQ(Part(view, "R1")->rotation, 3);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Rotate"));
+    EXPECT_EQ(Part(view, "R1")->rotation, 0);
+
+    // Dragging the selected part moves it on the grid, one undo step.
+    const int x = Part(view, "R1")->x, y = Part(view, "R1")->y;
+    user.Click(view, at);
+    Drag(user, view, at, at + QPoint(40, 40));
+    EXPECT_EQ(Part(view, "R1")->x, x + 40);
+    EXPECT_EQ(Part(view, "R1")->y, y + 40);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Move"));
+    EXPECT_EQ(Part(view, "R1")->x, x);
+
+    // Step with its dialog's first counts (one copy across) copies R1 as R2.
+    user.Click(view, at);
+    const int before = Parts(view);
+    user.AnswerDialog("Step", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Step"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(Parts(view), before + 1);
+    ASSERT_NE(Part(view, "R2"), nullptr);
+    EXPECT_GT(Part(view, "R2")->x, x);
+    EXPECT_EQ(Part(view, "R2")->y, y);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_NE(ReadWholeFile(file).find("\nV=R2\r\n"), std::string::npos);
+
+    // Rename Components numbers every resistor: RL goes.
+    user.AnswerDialog("Rename Components", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Rename Components"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(Part(view, "RL"), nullptr);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_EQ(saved.find("\nV=RL\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\nV=R3\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A wire drawn with the Wire tool is one undo step; a rectangle drawn with
+// its tool is resized by dragging its corner handle.
+TEST_F(SelectionEditPath, WireAndRectangleDrawnAndResizedWithTheMouse) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    auto tool = [&](int command) {
+      QToolButton* button = nullptr;
+      const bool found = user.WaitUntil([&] {
+        button = WindowBarButton(view, command);
+        return button && button->isEnabled();
+      });
+      if (found) user.Click(button, button->rect().center());
+      return found && view->Document()->tool == command;
+    };
+    CNodeList& items = view->Document()->circuit.items;
+    const int before = items.count;
+    ASSERT_TRUE(tool(kToolWire));
+    const QPoint from(300, 300);
+    Drag(user, view, from, from + QPoint(80, 40));
+    EXPECT_EQ(items.count, before + 2);  // an L of two wires
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Wire"));
+    EXPECT_EQ(view->Document()->circuit.items.count, before);
+
+    constexpr int kRectangleTool = 17570;
+    ASSERT_TRUE(tool(kRectangleTool));
+    Drag(user, view, from, from + QPoint(60, 40));
+    auto* box = static_cast<DrawingItem*>(view->Document()->circuit.items.tail);
+    ASSERT_EQ(box->kind, kItemGraphicObject);
+    const int width = box->endX - box->x;
+    EXPECT_GT(width, 0);
+    ASSERT_TRUE(tool(kToolSelect));
+    // The new rectangle is selected: its bottom-right handle widens it.
+    Drag(user, view, from + QPoint(60, 40), from + QPoint(100, 40));
+    EXPECT_EQ(box->endX - box->x, width + 40);
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Resize Object").found);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
