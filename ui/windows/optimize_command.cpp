@@ -11,6 +11,8 @@
 #include "engine/documents/run_lifecycle.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/stepping_names.h"
+#include "plots/curves/branch_titles.h"
+#include "plots/limits/limits_doc.h"
 #include "tools/optimizer/optimize_documents.h"
 #include "tools/optimizer/plot_optimizer_host.h"
 #include "ui/documents/schematic_run.h"
@@ -110,6 +112,16 @@ int OnOptimizeCommand(QWidget* parent) {
   hooks.branchDialog = [parent, plot](PlotRowExtra& selection) {
     CBranchSelDlg dialog(parent, plot, &selection);
     return dialog.DoModal() == kIdOk;
+  };
+  hooks.branchName = [plot](int branch) {
+    // The run's own titles of its branches ("R1=2k").
+    BranchTitleState state;
+    if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot)) state = limits->titleState;
+    FillTitleStateFromRun(*plot, state, nullptr);
+    state.currentBranch = branch;
+    TitleExpansion options;
+    options.branch = branch;
+    return OutputBranchTitle(*plot, state, nullptr, 0, options).value_or(std::string());
   };
   hooks.importDialog = [parent, plot, context](OptimizationProblem& problem) {
     COptimizeImportDlg dialog(parent, problem, plot, context);

@@ -75,6 +75,8 @@ struct OptimizeDialogHooks {
   std::function<bool(std::string& format)> formatDialog;
   // The branch chooser on a goal's branch selection (true on OK).
   std::function<bool(PlotRowExtra& selection)> branchDialog;
+  // The description of a branch of the analysis ("R1=2k"), empty when none.
+  std::function<std::string(int branch)> branchName;
   // The curve-fit import on the problem (true on OK).
   std::function<bool(OptimizationProblem&)> importDialog;
   // The performance-function chooser: the call text, empty when cancelled.
@@ -97,6 +99,11 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   OptimizerSession& Session() { return session_; }
   // Scrolls a table (goal bar or parameter bar) to a position, clamped.
   void ScrollTo(int bar, int position);
+  // The tool tip of a visible goal's branch button or label (18987+r,
+  // 18991+r): the name of the branch its selection matches, at most 79
+  // characters; empty when no branch matches.
+  std::string BranchToolTip(int id) const;
+  bool HasBranches() const { return hasBranches_; }
 
   // OptimizerObserver: what the session reports while it runs.
   void ShowProgressText(const std::string& text) override;
@@ -121,6 +128,10 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   void ShowParamRows();
   void ShowGoalRows();
   void ShowGoalResults();
+  // A visible goal's branch label, then its expression text.
+  void ShowGoalCurveLabel(int slot);
+  // The name of the branch a goal's selection matches; empty when none.
+  std::string GoalBranchName(int row) const;
   // One result column of the visible parameter rows, then the goals'.
   void ShowParamColumn(int base, std::string ValueChange::*text);
   void UpdateButtons();
