@@ -18,7 +18,11 @@
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/stepping/plot_stepping.h"
 #include "platform/gui/dialog_template.h"
 #include "ui/windows/optimize_dlg.h"
 #include "ui/windows/optimize_options_dlg.h"
@@ -238,6 +242,87 @@ TEST_F(OptimizeDialogTest, TheSettingsDialogEditsTheMethodListAndWritesBackOnOkO
   EXPECT_EQ(countAfterCancel, countAtStart);
   EXPECT_FALSE(deleteAtOne);
   EXPECT_EQ(countAfterOk, 1);
+}
+
+// A first run that fails opens no dialog: the error is the run's, and the
+// stepping the command switched off for that run is on again.
+TEST_F(OptimizeDialogTest, AFailingFirstRunOpensNothingAndGivesTheSteppingBack) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  bool dialogSeen = false, commandReturned = false;
+  std::uint32_t flagsBefore = 0, flagsAfter = 0;
+  std::string errorText;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* limits = RunSchematicTransientFromLimits(user);
+    ASSERT_NE(limits, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Optimize...").enabled; }));
+    // The run range made one the analysis cannot evaluate.
+    QLineEdit* range = ControlWithText<QLineEdit>(limits, "5m");
+    ASSERT_NE(range, nullptr);
+    user.Click(range, range->rect().center());
+    range->selectAll();
+    QTest::keyClicks(range, "5m*nosuch");
+    // A stepped row, as the stepping dialog leaves it.
+    CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    ASSERT_NE(plot, nullptr);
+    if (!plot->stepping) plot->stepping = std::make_unique<PlotStepping>();
+    if (plot->stepping->records.empty()) plot->stepping->records.resize(1);
+    plot->stepping->records[0].flags = flagsBefore = 0x13;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (dynamic_cast<COptimizeDlg*>(modal)) {
+        dialogSeen = true;
+        modal->close();
+      }
+    });
+    watch.start(20);
+    user.AnswerDialog("OV11 Error", "OK");
+    user.ChooseMenu("Transient", "Optimize...");
+    commandReturned = true;
+    user.Pump(200);
+    watch.stop();
+    flagsAfter = plot->stepping->records[0].flags;
+    for (const std::string& m : user.MessagesSeen()) errorText += m + "|";
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(commandReturned);
+  EXPECT_FALSE(dialogSeen);
+  EXPECT_EQ(flagsAfter, flagsBefore);
+  EXPECT_NE(errorText.find("NOSUCH"), std::string::npos) << errorText;
+}
+
+// Apply whose regeneration of the analysis fails closes the dialog and the
+// analysis window (the analysis cannot be made from the changed circuit);
+// the circuit window stays with the applied value.
+TEST_F(OptimizeDialogTest, AFailedRegenerationAfterApplyClosesTheDialogAndThePlot) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  bool applied = false, plotBefore = false, plotAfter = true, circuitAfter = false;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    RunOptimizeScenario(user, [&](QWidget* modal) {
+      auto* dialog = dynamic_cast<COptimizeDlg*>(modal);
+      if (!dialog) return false;
+      FillProblem(user, dialog);
+      Press(user, dialog, kOptOptimize);
+      applied = dialog->GetDlgItem(kOptApply)->isEnabled();
+      plotBefore = CurrentAnalysis().plotDocument && CurrentAnalysis().plotDocument->view;
+      // The generation of the changed circuit fails.
+      RunLifecycleHooks& hooks = LifecycleHooks();
+      const auto saved = hooks.checkOptimizerExpressions;
+      hooks.checkOptimizerExpressions = [] { return kErrAlreadyReported; };
+      Press(user, dialog, kOptApply);
+      hooks.checkOptimizerExpressions = saved;
+      return true;
+    });
+    user.Pump(200);
+    CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    plotAfter = plot && plot->view;
+    circuitAfter = user.FindWindow("rc_lowpass_schematic") != nullptr;
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(applied);
+  EXPECT_TRUE(plotBefore);
+  EXPECT_FALSE(plotAfter);
+  EXPECT_TRUE(circuitAfter);
 }
 
 // The "..." button's picker: a typed beginning of a name is refused with
