@@ -168,11 +168,13 @@ int PlotOptimizerHost::CompileOverCurves(const std::string& text, CRPNHeader& co
     e.Init(0, plot_.ownerDoc, expanded, &compiled, (1 << kind) | 0x40, 2112);
     e.quiet = true;
     e.acType = plot_.analysisKind == kAnalysisAC || plot_.analysisKind == kAnalysisStability;
-    e.plot = &curves;
+    // In a dynamic mode the expressions are the analysis's own: they read
+    // the circuit's live values the run leaves, not plotted curves.
+    if (dynamicKind == 0) e.plot = &curves;
     rc = e.setuprpn();
     e.Reset();
   }
-  if (rc == 0)
+  if (rc == 0 && dynamicKind == 0)
     if (const RPNNode* n = FindRunTimeOperand(compiled)) {
       // A circuit quantity outside a curve function reads the solution
       // that no longer exists after the run.

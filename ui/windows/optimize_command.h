@@ -7,6 +7,11 @@
 class QWidget;
 
 namespace orvx {
+class CG2DDoc;
+struct CurrentAnalysisState;
+}  // namespace orvx
+
+namespace orvx {
 
 inline constexpr int kCmdOptimize = 18899;
 
@@ -20,6 +25,11 @@ struct OptimizeCommandState {
 // Not for the distortion analyses (3, 4); an analysis shown (or dynamic
 // mode over a circuit); no run in progress or paused.
 bool OptimizeCommandEnabled(const OptimizeCommandState& state);
+
+// The plot document the command works on: the current analysis's, or in a
+// dynamic mode the current circuit's live document of the mode; null when
+// there is none.
+CG2DDoc* OptimizeTargetDocument(const CurrentAnalysisState& current);
 
 // Runs the command; the dialog's end code, 0 when nothing opened.
 int OnOptimizeCommand(QWidget* parent);

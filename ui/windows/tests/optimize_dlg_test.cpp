@@ -289,6 +289,15 @@ TEST_F(OptimizeDlgTest, BranchLabelsAndToolTipsNameTheGoalsBranch) {
   EXPECT_TRUE(plain.GetDlgItem(kOptGoalBranch)->isHidden());
   EXPECT_TRUE(plain.GetDlgItem(18851)->isHidden());
   EXPECT_EQ(plain.BranchToolTip(kOptGoalBranch), "");
+  // Dynamic AC: its own template and title, and no branches to choose.
+  host.branches = true;
+  hooks.dynamicMode = hooks.dynamicAc = true;
+  COptimizeDlg dynamic(nullptr, document, host, hooks);
+  dynamic.Initialize();
+  EXPECT_EQ(dynamic.TemplateId(), kOptimizeDynamicDialog);
+  EXPECT_EQ(dynamic.windowTitle().toStdString(), "Dynamic AC Optimize");
+  EXPECT_FALSE(dynamic.HasBranches());
+  EXPECT_TRUE(dynamic.GetDlgItem(kOptGoalBranchLabel)->isHidden());
 }
 
 // With the main window's status bar on, the hint line runs along the
