@@ -215,4 +215,12 @@ int OnOptimizeCommand(QWidget* parent) {
   return end;
 }
 
+int RunOptimizeDialogAtOnce(QWidget* parent, OptimizeDocument& document, OptimizerHost& host) {
+  OptimizeDialogHooks hooks;
+  hooks.runAtOnce = true;
+  COptimizeDlg dialog(parent, document, host, hooks);
+  dialog.DoModal();
+  return dialog.LastCode();
+}
+
 }  // namespace orvx

@@ -8,7 +8,9 @@ class QWidget;
 
 namespace orvx {
 class CG2DDoc;
+class OptimizerHost;
 struct CurrentAnalysisState;
+struct OptimizeDocument;
 }  // namespace orvx
 
 namespace orvx {
@@ -33,5 +35,10 @@ CG2DDoc* OptimizeTargetDocument(const CurrentAnalysisState& current);
 
 // Runs the command; the dialog's end code, 0 when nothing opened.
 int OnOptimizeCommand(QWidget* parent);
+
+// The worst-case dialog's refinement of an extreme value: the Optimize
+// dialog opens on the problem over the host, runs it at once and closes;
+// 0 or the run's code.
+int RunOptimizeDialogAtOnce(QWidget* parent, OptimizeDocument& document, OptimizerHost& host);
 
 }  // namespace orvx

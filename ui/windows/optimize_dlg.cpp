@@ -16,10 +16,12 @@
 #include <QRect>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <utility>
 
+#include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/run/run_utilities.h"
 #include "platform/gui/dialog_helpers.h"
@@ -124,7 +126,8 @@ COptimizeDlg::COptimizeDlg(QWidget* parent, OptimizeDocument& document, Optimize
       problem_(document.problem),
       host_(host),
       hooks_(std::move(hooks)),
-      session_(document, host, this) {
+      session_(document, host, this),
+      lastCode_(kErrAlreadyReported) {
   SetHelpContext(kOptimizeDialog);
   // The Run shortcut runs the optimization.
   SetExtraAccelerators(1);
@@ -330,6 +333,12 @@ bool COptimizeDlg::OnInitDialog() {
       function->resize(performance->x() - gap - function->x(), function->height());
     }
   }
+  // Opened to run: Optimize once the dialog shows, then Close.
+  if (hooks_.runAtOnce)
+    QTimer::singleShot(0, this, [this] {
+      OnCommand(kOptOptimize);
+      OnCommand(kOptClose);
+    });
   if (QWidget* optimize = GetDlgItem(kOptOptimize); optimize->isEnabled()) {
     optimize->setFocus();
     return false;
@@ -835,7 +844,7 @@ void COptimizeDlg::Optimize() {
   for (int r = 0; r < kOptimizeVisibleRows; ++r)
     for (int id : {kOptGoalCurrent, kOptGoalBest, kOptGoalError, kOptTrialCell, kOptValueCell})
       SetText(id + r, "");
-  const int code = session_.Optimize();
+  lastCode_ = session_.Optimize();
   succeeded_ = session_.succeeded != 0;
   running_ = false;
   EnableControls(true);
@@ -847,7 +856,6 @@ void COptimizeDlg::Optimize() {
     else
       setFocus();
   }
-  (void)code;
 }
 
 void COptimizeDlg::Stop() {

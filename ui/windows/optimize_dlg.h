@@ -81,6 +81,9 @@ struct OptimizeDialogHooks {
   std::function<bool(OptimizationProblem&)> importDialog;
   // The performance-function chooser: the call text, empty when cancelled.
   std::function<std::string()> performanceFunction;
+  // The problem runs as soon as the dialog is up, and the dialog closes
+  // when the run ends (the worst-case dialog's refinement).
+  bool runAtOnce = false;
   bool dynamicAc = false;  // title "Dynamic AC Optimize"
   bool dynamicMode = false;
 };
@@ -94,6 +97,8 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   bool Running() const { return running_; }
   bool Compact() const { return compact_; }
   bool Succeeded() const { return succeeded_; }
+  // The code of the last Optimize: 0, or why it failed (also when none ran).
+  int LastCode() const { return lastCode_; }
   int ParamTop() const { return paramTop_; }
   int GoalTop() const { return goalTop_; }
   OptimizerSession& Session() { return session_; }
@@ -170,6 +175,7 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   bool filling_ = false;
   bool compact_ = false;
   bool hasBranches_ = false;
+  int lastCode_;
   std::vector<std::pair<QWidget*, QRect>> fullLayout_;
   QSize fullSize_;  // the tables are being shown: edits are not user edits
 };
