@@ -27,6 +27,7 @@
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/document_frames.h"
 #include "ui/windows/message_pump.h"
 
 namespace orvx {
@@ -497,14 +498,12 @@ void COptimizeDlg::SetCompactLayout(bool compact) {
       widget->setGeometry(rect);
       widget->setVisible(true);
     }
-    // What the full layout hides on its own stays hidden.
-    if (!hasBranches_)
-      for (int r = 0; r < kOptimizeVisibleRows; ++r) GetDlgItem(kOptGoalBranch + r)->hide();
-    resize(fullSize_);
+    setGeometry(fullGeometry_);
+    if (CHintBar* bar = HintBar()) bar->LayOut();
     fullLayout_.clear();
     return;
   }
-  fullSize_ = size();
+  fullGeometry_ = geometry();
   for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (!child->isHidden()) fullLayout_.emplace_back(child, child->geometry());
   std::vector<int> hidden = {18858,      18859,          18860,           18865,        18867,
@@ -543,15 +542,28 @@ void COptimizeDlg::SetCompactLayout(bool compact) {
                 {kOptRmsCell, 48, 164},
                 {18856, 110, 166},
                 {kOptPercentCell, 142, 164},
-                {18939, 6, 180},
-                {kOptElapsedCell, 48, 178},
-                {kOptProgressLabel, 110, 180},
-                {kOptUpdatePlot, 6, 194},
-                {kOptMinimizePlot, 90, 194},
-                {kOptStop, 6, 208}};
+                {18939, 6, 178},
+                {kOptElapsedCell, 48, 176},
+                {kOptProgressLabel, 110, 178},
+                {kOptUpdatePlot, 6, 190},
+                {kOptMinimizePlot, 90, 190},
+                {kOptStop, 206, 188}};
   for (const auto& b : bottom)
     if (QWidget* w = GetDlgItem(b.id)) w->move(UnitsToPixelsX(b.x), UnitsToPixelsY(b.y));
-  resize(UnitsToPixelsX(262), height());
+  // Narrower and lower; the edge with less free room in the work area
+  // above or below it stays where it was (the hint line goes with the
+  // bottom).
+  const int hint = HintBar() && HintBar()->Window() ? HintBar()->Height() : 0;
+  const int lower = UnitsToPixelsY(206) + hint;
+  QRect compactRect(geometry().topLeft(), QSize(UnitsToPixelsX(262), lower));
+  ScreenRect area;
+  if (GetWorkArea(this, &area)) {
+    const QRect frame = frameGeometry();
+    if (frame.top() - area.top >= area.bottom - (frame.bottom() + 1))
+      compactRect.moveBottom(geometry().bottom());
+  }
+  setGeometry(compactRect);
+  if (CHintBar* bar = HintBar()) bar->LayOut();
 }
 
 void COptimizeDlg::ClearShowTargets() {

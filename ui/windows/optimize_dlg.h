@@ -172,12 +172,14 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   int paramTop_ = 0, goalTop_ = 0;
   bool running_ = false;
   bool succeeded_ = false;
-  bool filling_ = false;
+  bool filling_ = false;  // the tables are being shown: edits are not user edits
   bool compact_ = false;
   bool hasBranches_ = false;
   int lastCode_;
+  // The full layout's control rectangles and the dialog's own, while the
+  // compact layout is shown.
   std::vector<std::pair<QWidget*, QRect>> fullLayout_;
-  QSize fullSize_;  // the tables are being shown: edits are not user edits
+  QRect fullGeometry_;
 };
 
 // The settings dialog (19900): the method sequence (at most 20 entries) and

@@ -25,6 +25,7 @@
 #include "core/tests/file_test_util.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/document_frames.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "tools/optimizer/methods/optimizer_methods.h"
@@ -232,6 +233,29 @@ TEST_F(OptimizeDlgTest, LooksAsBeforeAndCompactWhileRunningWithMinimizePlot) {
   EXPECT_FALSE(dialog.Compact());
   EXPECT_EQ(dialog.width(), fullWidth);
   EXPECT_FALSE(dialog.GetDlgItem(kOptLowEdit)->isHidden());
+  // Lower as well, and the edge with less room in the work area beside it
+  // stays: the bottom with more room above, the top with more below.
+  ScreenRect area;
+  ASSERT_TRUE(GetWorkArea(&dialog, &area));
+  for (const bool nearBottom : {true, false}) {
+    dialog.move(area.left, nearBottom ? area.bottom - dialog.frameGeometry().height() : area.top);
+    const QRect full = dialog.geometry();
+    QRect during;
+    compactSeen = false;
+    host.onRun = [&] {
+      if (compactSeen) return;
+      compactSeen = dialog.Compact();
+      during = dialog.geometry();
+    };
+    Click(dialog, kOptOptimize);
+    ASSERT_TRUE(compactSeen);
+    EXPECT_LT(during.height(), full.height());
+    if (nearBottom)
+      EXPECT_EQ(during.bottom(), full.bottom());
+    else
+      EXPECT_EQ(during.top(), full.top());
+    EXPECT_EQ(dialog.geometry(), full);  // and back when the run ends
+  }
 }
 
 TEST_F(OptimizeDlgTest, TheBlueCellsAreTheResultCells) {
