@@ -79,17 +79,18 @@ class OptimizeDialogTest : public UserPathFixture {
     ASSERT_NE(button, nullptr);
     user.Click(button, button->rect().center());
   }
-  // RL between 100 and 10k; the output at 4.9 ms (ten time constants after
-  // the step) equal to 1 V.
-  static void FillProblem(UserPath& user, COptimizeDlg* dialog) {
+  // RL between 100 and 10k; by default the output at 4.9 ms (ten time
+  // constants after the step) equal to 1 V.
+  static void FillProblem(UserPath& user, COptimizeDlg* dialog, const char* goal = "Y_Level(V(OUT),1,1,4.9m)",
+                          const char* target = "1") {
     Type(user, dialog, kOptNameEdit, "RL");
     Type(user, dialog, kOptLowEdit, "100");
     Type(user, dialog, kOptHighEdit, "10k");
     auto* kind = dialog->Item<QComboBox>(kOptGoalKind);
     kind->setFocus();
     QTest::keyClick(kind, Qt::Key_Up);  // None -> Equates
-    Type(user, dialog, kOptGoalFunction, "Y_Level(V(OUT),1,1,4.9m)");
-    Type(user, dialog, kOptGoalTo, "1");
+    Type(user, dialog, kOptGoalFunction, goal);
+    Type(user, dialog, kOptGoalTo, target);
   }
   static double Number(const QString& text) {
     return EvaluateTextDefault(text.toStdString().c_str(), nullptr);
@@ -365,14 +366,7 @@ TEST_F(OptimizeDialogTest, DynamicDcOptimizesTheLiveOperatingPointWithTheTimerSt
       done = true;
       templateId = dialog->TemplateId();
       calls.push_back("dialog");
-      Type(user, dialog, kOptNameEdit, "RL");
-      Type(user, dialog, kOptLowEdit, "100");
-      Type(user, dialog, kOptHighEdit, "10k");
-      auto* kind = dialog->Item<QComboBox>(kOptGoalKind);
-      kind->setFocus();
-      QTest::keyClick(kind, Qt::Key_Up);  // None -> Equates
-      Type(user, dialog, kOptGoalFunction, "V(OUT)");
-      Type(user, dialog, kOptGoalTo, "0.5");
+      FillProblem(user, dialog, "V(OUT)", "0.5");
       Press(user, dialog, kOptOptimize);
       best = dialog->Item<QLineEdit>(kOptValueCell)->text();
       Press(user, dialog, kOptApply);

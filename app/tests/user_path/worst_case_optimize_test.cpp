@@ -44,16 +44,8 @@ TEST_F(WorstCaseOptimizeTest, EvaoRunsTheOptimizeDialogWhichClosesByItself) {
   OptimizeDialogWatch watch;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     qApp->installEventFilter(&watch);
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("wc") != nullptr; }));
     // The transient run first; the worst case then works on its plot.
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
-    ASSERT_NE(run, nullptr);
-    user.Click(run, run->rect().center());
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "wc"), nullptr);
     int step = 0, ticks = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
