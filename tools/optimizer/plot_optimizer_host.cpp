@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "catalog/analysis_kinds.h"
 #include "circuit/file/performance_functions.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
@@ -16,7 +17,6 @@
 #include "engine/context/thread.h"
 #include "engine/stepping/back_annotation.h"
 #include "engine/stepping/stepping_run.h"
-#include "catalog/analysis_kinds.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/expr_plot.h"
@@ -62,7 +62,9 @@ PlotOptimizerHost::PlotOptimizerHost(CG2DDoc& plot) : plot_(plot) {
 
 PlotOptimizerHost::~PlotOptimizerHost() { SteppingLists().optimizer = previousList_; }
 
-CThread* PlotOptimizerHost::Context() const { return plot_.ownerDoc ? GetDocThread(plot_.ownerDoc) : nullptr; }
+CThread* PlotOptimizerHost::Context() const {
+  return plot_.ownerDoc ? GetDocThread(plot_.ownerDoc) : nullptr;
+}
 
 PlotOptimizerHost::Row* PlotOptimizerHost::RowAt(int row) {
   if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
@@ -149,7 +151,8 @@ int PlotOptimizerHost::EvaluateText(const std::string& text, double& value, std:
   return errorText.empty() ? 0 : kErrMessageReady;
 }
 
-int PlotOptimizerHost::CompileOverCurves(const std::string& text, CRPNHeader& compiled, std::string& errorText) {
+int PlotOptimizerHost::CompileOverCurves(const std::string& text, CRPNHeader& compiled,
+                                         std::string& errorText) {
   errorText.clear();
   CThread* context = Context();
   if (!context) return kErrInvalidArgument;
@@ -232,7 +235,8 @@ int PlotOptimizerHost::EvaluateGoal(int goal, int branch, std::complex<double>& 
 }
 
 bool PlotOptimizerHost::GoalLevelPoint(int goal, double& x) {
-  if (goal < 0 || goal >= static_cast<int>(goals_.size()) || !goals_[static_cast<std::size_t>(goal)]) return false;
+  if (goal < 0 || goal >= static_cast<int>(goals_.size()) || !goals_[static_cast<std::size_t>(goal)])
+    return false;
   const CRPNHeader& h = *goals_[static_cast<std::size_t>(goal)];
   // One Y_Level call whose arguments are one node each: the nodes are the
   // arguments and the call, the last argument a number.
@@ -246,7 +250,8 @@ bool PlotOptimizerHost::GoalLevelPoint(int goal, double& x) {
 }
 
 int PlotOptimizerHost::GoalCurve(int goal) {
-  if (goal < 0 || goal >= static_cast<int>(goals_.size()) || !goals_[static_cast<std::size_t>(goal)]) return -1;
+  if (goal < 0 || goal >= static_cast<int>(goals_.size()) || !goals_[static_cast<std::size_t>(goal)])
+    return -1;
   int curve = -1;
   for (const RPNNode* n = goals_[static_cast<std::size_t>(goal)]->first; n; n = n->next) {
     if (n->op != kOpWaveformRef && n->op != kOpCurveRef) continue;
