@@ -1,6 +1,7 @@
 // The context's walks over all 67 families: naming, node links, noise
 // totals, device marks and the freeing of records.
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/context/thread.h"
 
@@ -121,10 +122,11 @@ void CThread::DeleteItemDevices() {
 
 void CThread::FreeDevices(int keepComponents) {
   ++netlistSerial;
+  std::unordered_set<const CDevice*> kept;
   // Items are visited before the lists are emptied, so no item pointer is
   // read after its record is gone.
   if (BindingReady()) {
-    ForEachComponent(*this, [keepComponents](ComponentItem* item) {
+    ForEachComponent(*this, [keepComponents, &kept](ComponentItem* item) {
       CDevice* record = g_binding.get(item);
       if (!record) return;
       if (keepComponents && item->place.macroInstance == 1) {
@@ -133,6 +135,7 @@ void CThread::FreeDevices(int keepComponents) {
           record->detached = 1;
           record->model = nullptr;  // the models are freed with the run
         }
+        kept.insert(record);
         return;
       }
       // A detached record belongs to its item: once the item lets go of it,
@@ -143,6 +146,13 @@ void CThread::FreeDevices(int keepComponents) {
   }
   for (int i = 0; i < allFamilyCount; ++i) allFamilies[i]->DeleteAllDevices();
   breakpoints.Clear();
+  // The parts' bindings to the records just deleted go with them: a lookup
+  // before the next generation finds no device rather than a freed one.
+  for (auto it = generation.partBindings.begin(); it != generation.partBindings.end();)
+    if (it->second.device && !kept.count(it->second.device))
+      it = generation.partBindings.erase(it);
+    else
+      ++it;
 }
 
 }  // namespace orvx

@@ -158,6 +158,11 @@ struct RunLifecycleHooks {
   // A circuit generated again for a stepped case: the running optimizer
   // compiles its goals for it; non-zero (the optimizer stops) ends the case.
   int (*checkOptimizerExpressions)() = nullptr;
+  // The main window's timer of the dynamic modes, stopped and started again
+  // around work during which it must not redraw the live values (the
+  // Optimize dialog); without a timer nothing happens.
+  void (*stopDynamicTimer)() = nullptr;
+  void (*startDynamicTimer)() = nullptr;
   // Evaluates the document's Monte Carlo seed text in context 0; 0 or the
   // error text's code (text in *error).
   int (*evaluateSeed)(CThread& context, const std::string& text, double* value, std::string* error) = nullptr;

@@ -5,9 +5,9 @@
 #include "core/files/search_paths.h"
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
-#include "engine/context/thread.h"
 #include "engine/analysis/measure/measure_run.h"
 #include "engine/context/documents.h"
+#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
@@ -149,13 +149,16 @@ void RemoveGeneratedGridTexts(CThread& context) {
 
 void FreeGeneratedCircuit(CThread& context) {
   bool generated = false;
-  for (int i = 0; i < context.allFamilyCount && !generated; ++i) generated = context.allFamilies[i]->count != 0;
+  for (int i = 0; i < context.allFamilyCount && !generated; ++i)
+    generated = context.allFamilies[i]->count != 0;
   if (!generated) return;
   context.FreeDevices(0);
   for (CNodeList& list : context.modelLists) list.FreeAll();
   context.FreeAnalysisMatrices();
   ClearGenerated(context, kClearReading | kClearDefinitions | kClearMacros | kClearItems | kClearModels |
                               kClearRecords | kClearPaths);
+  // The parts' bindings pointed into the devices and models just freed.
+  context.generation.partBindings.clear();
 }
 
 }  // namespace orvx

@@ -102,6 +102,16 @@ TEST_F(PartExpansion, SwitchControlText) {
   }
 }
 
+// Freeing the devices takes the parts' bindings to them along: a lookup
+// until the next generation finds none (it read a freed record before).
+TEST_F(PartExpansion, FreedDevicesLeaveNoBindings) {
+  ComponentItem* part = Part("SW1", kTypeSwitch, {{kAttrIdValue, "V,1"}});
+  ASSERT_EQ(GenerateSwitch(context, *part), 0) << LastError();
+  ASSERT_NE(FindPartBinding(context, part), nullptr);
+  context.FreeDevices(0);
+  EXPECT_EQ(FindPartBinding(context, part), nullptr);
+}
+
 TEST_F(PartExpansion, SampleAndHoldAndTimer) {
   EXPECT_EQ(GenerateSampleAndHold(context, *Part("S1", kTypeSampleAndHold, {{kAttrIdInputExpr, "V(1)"}})),
             kErrAlreadyReported);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "catalog/analysis_kinds.h"
 #include "circuit/file/performance_functions.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
@@ -16,7 +17,6 @@
 #include "engine/context/thread.h"
 #include "engine/stepping/back_annotation.h"
 #include "engine/stepping/stepping_run.h"
-#include "catalog/analysis_kinds.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/expr_plot.h"
@@ -62,7 +62,9 @@ PlotOptimizerHost::PlotOptimizerHost(CG2DDoc& plot) : plot_(plot) {
 
 PlotOptimizerHost::~PlotOptimizerHost() { SteppingLists().optimizer = previousList_; }
 
-CThread* PlotOptimizerHost::Context() const { return plot_.ownerDoc ? GetDocThread(plot_.ownerDoc) : nullptr; }
+CThread* PlotOptimizerHost::Context() const {
+  return plot_.ownerDoc ? GetDocThread(plot_.ownerDoc) : nullptr;
+}
 
 PlotOptimizerHost::Row* PlotOptimizerHost::RowAt(int row) {
   if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
@@ -149,7 +151,8 @@ int PlotOptimizerHost::EvaluateText(const std::string& text, double& value, std:
   return errorText.empty() ? 0 : kErrMessageReady;
 }
 
-int PlotOptimizerHost::CompileOverCurves(const std::string& text, CRPNHeader& compiled, std::string& errorText) {
+int PlotOptimizerHost::CompileOverCurves(const std::string& text, CRPNHeader& compiled,
+                                         std::string& errorText) {
   errorText.clear();
   CThread* context = Context();
   if (!context) return kErrInvalidArgument;
@@ -168,11 +171,13 @@ int PlotOptimizerHost::CompileOverCurves(const std::string& text, CRPNHeader& co
     e.Init(0, plot_.ownerDoc, expanded, &compiled, (1 << kind) | 0x40, 2112);
     e.quiet = true;
     e.acType = plot_.analysisKind == kAnalysisAC || plot_.analysisKind == kAnalysisStability;
-    e.plot = &curves;
+    // In a dynamic mode the expressions are the analysis's own: they read
+    // the circuit's live values the run leaves, not plotted curves.
+    if (dynamicKind == 0) e.plot = &curves;
     rc = e.setuprpn();
     e.Reset();
   }
-  if (rc == 0)
+  if (rc == 0 && dynamicKind == 0)
     if (const RPNNode* n = FindRunTimeOperand(compiled)) {
       // A circuit quantity outside a curve function reads the solution
       // that no longer exists after the run.
@@ -230,7 +235,8 @@ int PlotOptimizerHost::EvaluateGoal(int goal, int branch, std::complex<double>& 
 }
 
 bool PlotOptimizerHost::GoalLevelPoint(int goal, double& x) {
-  if (goal < 0 || goal >= static_cast<int>(goals_.size()) || !goals_[static_cast<std::size_t>(goal)]) return false;
+  if (goal < 0 || goal >= static_cast<int>(goals_.size()) || !goals_[static_cast<std::size_t>(goal)])
+    return false;
   const CRPNHeader& h = *goals_[static_cast<std::size_t>(goal)];
   // One Y_Level call whose arguments are one node each: the nodes are the
   // arguments and the call, the last argument a number.
@@ -244,7 +250,8 @@ bool PlotOptimizerHost::GoalLevelPoint(int goal, double& x) {
 }
 
 int PlotOptimizerHost::GoalCurve(int goal) {
-  if (goal < 0 || goal >= static_cast<int>(goals_.size()) || !goals_[static_cast<std::size_t>(goal)]) return -1;
+  if (goal < 0 || goal >= static_cast<int>(goals_.size()) || !goals_[static_cast<std::size_t>(goal)])
+    return -1;
   int curve = -1;
   for (const RPNNode* n = goals_[static_cast<std::size_t>(goal)]->first; n; n = n->next) {
     if (n->op != kOpWaveformRef && n->op != kOpCurveRef) continue;

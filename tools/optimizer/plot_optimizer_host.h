@@ -36,10 +36,18 @@ class PlotOptimizerHost : public OptimizerHost {
   // How the document's limit field 0 (the AC frequency range) is written;
   // the engine's documents read it but keep no setter of their own.
   std::function<void(CG2DDoc&, const std::string&)> setFrequencyField;
+  // The main window's dynamic mode (0, 6 dynamic AC, 7 dynamic DC) and, in
+  // dynamic AC, the document's frequency text.
+  int dynamicKind = 0;
+  std::function<std::string()> dynamicAcFrequency;
   // Messages and evaluator errors, as they were reported (for a batch log).
   std::vector<std::string> reports;
 
   int AnalysisKind() override;
+  int DynamicKind() override { return dynamicKind; }
+  std::string DynamicAcFrequency() override {
+    return dynamicAcFrequency ? dynamicAcFrequency() : std::string();
+  }
   int RunAnalysis() override;
   int PrepareAnalysis() override;
 
@@ -71,7 +79,8 @@ class PlotOptimizerHost : public OptimizerHost {
   void SetStopFlag(bool on) override { stop_ = on; }
   std::uint64_t TickCount() override;
   void Report(int message, const std::string& argument) override;
-  void ReportContext(const std::string& label, const std::string& text, const std::string& errorText) override;
+  void ReportContext(const std::string& label, const std::string& text,
+                     const std::string& errorText) override;
   void BackAnnotate(std::vector<ValueChange>& rows) override;
 
   // Compiles text over the document's curves into compiled (0, or the

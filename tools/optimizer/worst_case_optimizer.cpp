@@ -5,9 +5,7 @@
 
 namespace orvx {
 
-int SessionWorstCaseOptimizer::Optimize(WorstCaseOptimizerSetup& setup) {
-  document_ = OptimizeDocument{};
-  OptimizationProblem& problem = document_.problem;
+void MakeWorstCaseProblem(const WorstCaseOptimizerSetup& setup, OptimizationProblem& problem) {
   problem.params.assign(
       static_cast<std::size_t>(std::max<int>(setup.slots, static_cast<int>(setup.variables.size()))),
       ValueChange{});
@@ -28,15 +26,25 @@ int SessionWorstCaseOptimizer::Optimize(WorstCaseOptimizerSetup& setup) {
   // Equates goals would refuse the problem, so the list keeps the others.
   MethodList kept;
   for (int i = 0; i < problem.settings.methods.Count(); ++i)
-    if (problem.settings.methods[i].method != kMethodLevenbergMarquardt) kept.Append(problem.settings.methods[i].method);
+    if (problem.settings.methods[i].method != kMethodLevenbergMarquardt)
+      kept.Append(problem.settings.methods[i].method);
   if (kept.Count() == 0) kept.Append(kMethodPowell);
   problem.settings.methods = kept;
+}
+
+void TakeWorstCaseResults(const OptimizationProblem& problem, WorstCaseOptimizerSetup& setup) {
+  for (std::size_t k = 0; k < setup.variables.size() && k < problem.params.size(); ++k)
+    if (setup.variables[k].enabled) setup.variables[k].finalValue = problem.params[k].Value;
+  if (!problem.goals.empty()) setup.goalFinal = problem.goals[0].best;
+}
+
+int SessionWorstCaseOptimizer::Optimize(WorstCaseOptimizerSetup& setup) {
+  document_ = OptimizeDocument{};
+  MakeWorstCaseProblem(setup, document_.problem);
   OptimizerSession session(document_, host_, observer_);
   const int code = session.Optimize();
   if (code) return code;
-  for (std::size_t k = 0; k < setup.variables.size(); ++k)
-    if (setup.variables[k].enabled) setup.variables[k].finalValue = problem.params[k].Value;
-  setup.goalFinal = problem.goals[0].best;
+  TakeWorstCaseResults(document_.problem, setup);
   return 0;
 }
 

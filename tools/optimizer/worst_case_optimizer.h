@@ -9,6 +9,14 @@
 
 namespace orvx {
 
+// The problem a refinement runs: the set-up's variables (as many rows as
+// its slots), its one Minimizes or Maximizes goal, its two tolerances and
+// the default method list without the method that takes Equates goals only.
+void MakeWorstCaseProblem(const WorstCaseOptimizerSetup& setup, OptimizationProblem& problem);
+// The best values of a finished run back into the set-up: every enabled
+// variable's final value and the goal's.
+void TakeWorstCaseResults(const OptimizationProblem& problem, WorstCaseOptimizerSetup& setup);
+
 class SessionWorstCaseOptimizer : public WorstCaseOptimizer {
  public:
   explicit SessionWorstCaseOptimizer(OptimizerHost& host, OptimizerObserver* observer = nullptr)

@@ -10,8 +10,8 @@
 #include "engine/analysis/transfer_function.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/stepping/stepping_run.h"
 #include "expr/compiler/rpn_header.h"
 #include "tools/optimizer/plot_optimizer_host.h"
@@ -33,7 +33,9 @@ PlotWorstCaseAnalysis::~PlotWorstCaseAnalysis() {
   SteppingLists().worstCaseRun = previousRunning_;
 }
 
-CThread* PlotWorstCaseAnalysis::Context() const { return plot_.ownerDoc ? GetDocThread(plot_.ownerDoc) : nullptr; }
+CThread* PlotWorstCaseAnalysis::Context() const {
+  return plot_.ownerDoc ? GetDocThread(plot_.ownerDoc) : nullptr;
+}
 
 int PlotWorstCaseAnalysis::BindRow(int row, const WorstCaseRow& data, double* nominal, double* ownTolerance) {
   CThread* context = Context();
@@ -206,8 +208,15 @@ int PlotWorstCaseOptimizer::Optimize(WorstCaseOptimizerSetup& setup) {
   int code = 0;
   {
     PlotOptimizerHost host(plot_);
-    SessionWorstCaseOptimizer session(host);
-    code = session.Optimize(setup);
+    if (run) {
+      OptimizeDocument document;
+      MakeWorstCaseProblem(setup, document.problem);
+      code = run(host, document);
+      if (!code) TakeWorstCaseResults(document.problem, setup);
+    } else {
+      SessionWorstCaseOptimizer session(host);
+      code = session.Optimize(setup);
+    }
   }
   for (std::size_t k = 0; k < names.size(); ++k) setup.variables[k].name = names[k];
   return code;
@@ -260,7 +269,8 @@ int OperatingPointWorstCaseAnalysis::SolveCase(int caseIndex) {
   std::vector<WorstCaseStep> one = all_;
   for (WorstCaseStep& step : one)
     if (step.flags && !step.values.empty())
-      step.values = {step.values[std::min<std::size_t>(static_cast<std::size_t>(caseIndex), step.values.size() - 1)]};
+      step.values = {
+          step.values[std::min<std::size_t>(static_cast<std::size_t>(caseIndex), step.values.size() - 1)]};
   solvedCase_ = -1;
   if (const int code = PlotWorstCaseAnalysis::Run(status_, one, method_, -1)) return code;
   solvedCase_ = caseIndex;

@@ -17,6 +17,8 @@ namespace orvx {
 
 class CG2DDoc;
 class CThread;
+class OptimizerHost;
+struct OptimizeDocument;
 
 class PlotWorstCaseAnalysis : public WorstCaseAnalysis {
  public:
@@ -78,6 +80,11 @@ class PlotWorstCaseOptimizer : public WorstCaseOptimizer {
  public:
   explicit PlotWorstCaseOptimizer(CG2DDoc& plot) : plot_(plot) {}
   int Optimize(WorstCaseOptimizerSetup& setup) override;
+
+  // How the problem of one search is run on the document's host (the
+  // Optimize dialog on the desktop); 0 or the run's code. Empty: a session
+  // of its own, with nothing shown.
+  std::function<int(OptimizerHost& host, OptimizeDocument& document)> run;
 
  private:
   CG2DDoc& plot_;

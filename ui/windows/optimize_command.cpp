@@ -7,10 +7,14 @@
 #include "catalog/analysis_kinds.h"
 #include "circuit/cir_thread.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/stepping_names.h"
+#include "plots/curves/branch_titles.h"
+#include "plots/limits/limits_dialog.h"
+#include "plots/limits/limits_doc.h"
 #include "tools/optimizer/optimize_documents.h"
 #include "tools/optimizer/plot_optimizer_host.h"
 #include "ui/documents/schematic_run.h"
@@ -35,14 +39,58 @@ bool OptimizeCommandEnabled(const OptimizeCommandState& s) {
   return !s.runBusy;
 }
 
+namespace {
+
+// Dynamic mode's timer is stopped while the command runs and started again
+// however it ends.
+class DynamicTimerPause {
+ public:
+  explicit DynamicTimerPause(bool dynamic) : dynamic_(dynamic) {
+    if (dynamic_ && LifecycleHooks().stopDynamicTimer) LifecycleHooks().stopDynamicTimer();
+  }
+  ~DynamicTimerPause() {
+    if (dynamic_ && LifecycleHooks().startDynamicTimer) LifecycleHooks().startDynamicTimer();
+  }
+  DynamicTimerPause(const DynamicTimerPause&) = delete;
+  DynamicTimerPause& operator=(const DynamicTimerPause&) = delete;
+
+ private:
+  bool dynamic_;
+};
+
+}  // namespace
+
+CG2DDoc* OptimizeTargetDocument(const CurrentAnalysisState& current) {
+  const bool dynamic = current.dynamicMode == kAnalysisDynamicAC || current.dynamicMode == kAnalysisDynamicDC;
+  if (!dynamic) return current.currentKind >= 0 ? current.plotDocument : nullptr;
+  // The live analysis of the dynamic mode on the current circuit.
+  CCTDoc* circuit = current.circuitDocument ? current.circuitDocument : GetCurrentCircuitDocument();
+  return circuit ? circuit->analysisDocs[current.dynamicMode] : nullptr;
+}
+
 int OnOptimizeCommand(QWidget* parent) {
   CurrentAnalysisState& current = CurrentAnalysis();
-  CG2DDoc* plot = current.plotDocument;
-  if (current.currentKind < 0 || !plot) return 0;
+  const bool dynamic = current.dynamicMode == kAnalysisDynamicAC || current.dynamicMode == kAnalysisDynamicDC;
+  if (current.currentKind < 0 && !dynamic) return 0;
+  const DynamicTimerPause timer(dynamic);
+  // The limits dialog would run the analysis under the optimizer.
+  CloseAnalysisLimitsDlg();
+  CG2DDoc* plot = OptimizeTargetDocument(current);
+  if (!plot) return 0;
+  // The live document runs the kind its mode runs (AC, or the operating
+  // point of a transient) until a run set its own.
+  int kind = plot->analysisKind;
+  if (kind < kAnalysisTransient || kind > kAnalysisStability)
+    kind = current.dynamicMode == kAnalysisDynamicAC ? kAnalysisAC : kAnalysisTransient;
   // A schematic's problems live in its circuit file's analysis settings.
   CCirDoc* circuit = dynamic_cast<CCirDoc*>(plot->ownerDoc);
   if (auto* run = dynamic_cast<CSchematicRunDoc*>(plot->ownerDoc)) circuit = &run->Schematic();
-  OptimizeDocument* document = circuit ? OptimizeDocumentOf(circuit->Analysis(plot->analysisKind)) : nullptr;
+  // The live document of a dynamic mode keeps the mode's own problem (the
+  // mode's settings are made for it when the circuit has none yet).
+  OptimizeDocument* document = nullptr;
+  if (circuit)
+    document = OptimizeDocumentOf(dynamic ? circuit->EnsureAnalysis(current.dynamicMode)
+                                          : circuit->Analysis(plot->analysisKind));
   if (!document) return 0;
   // Values show in the user's optimizer format until the dialog's Format
   // button gives the problem its own.
@@ -63,7 +111,7 @@ int OnOptimizeCommand(QWidget* parent) {
       stepping->records[i].flags = savedFlags[i];
   };
   plot->singlePass = 1;
-  const int first = plot->RunAnalysis(plot->analysisKind);
+  const int first = plot->RunAnalysis(kind);
   plot->singlePass = 0;
   if (first != 0) {
     restoreStepping();
@@ -71,6 +119,13 @@ int OnOptimizeCommand(QWidget* parent) {
   }
 
   PlotOptimizerHost host(*plot);
+  if (dynamic) {
+    host.dynamicKind = current.dynamicMode;
+    host.dynamicAcFrequency = [plot] {
+      auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot);
+      return limits ? limits->dynamicFrequency : std::string();
+    };
+  }
   OptimizeDialogHooks hooks;
   hooks.settingsDialog = [parent](OptimizerSettings& settings, bool allowLM) {
     COptimizerSettingsDlg dialog(parent, settings, {}, allowLM, true);
@@ -111,6 +166,16 @@ int OnOptimizeCommand(QWidget* parent) {
     CBranchSelDlg dialog(parent, plot, &selection);
     return dialog.DoModal() == kIdOk;
   };
+  hooks.branchName = [plot](int branch) {
+    // The run's own titles of its branches ("R1=2k").
+    BranchTitleState state;
+    if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot)) state = limits->titleState;
+    FillTitleStateFromRun(*plot, state, nullptr);
+    state.currentBranch = branch;
+    TitleExpansion options;
+    options.branch = branch;
+    return OutputBranchTitle(*plot, state, nullptr, 0, options).value_or(std::string());
+  };
   hooks.importDialog = [parent, plot, context](OptimizationProblem& problem) {
     COptimizeImportDlg dialog(parent, problem, plot, context);
     return dialog.DoModal() == kIdOk;
@@ -131,7 +196,13 @@ int OnOptimizeCommand(QWidget* parent) {
     circuit->SaveUndo("Optimize");
     shown->Session().Apply();
     owner->NotifyChanged();
-    // The analysis is made again from the changed circuit.
+    // The live analysis of a dynamic mode runs again on the changed circuit
+    // (a failure there is the run's to report); otherwise the analysis is
+    // made again from it.
+    if (dynamic) {
+      plot->RunAnalysis(kind);
+      return true;
+    }
     regenerationFailed = !context || plot->ReRunGenerate(context, 0) != 0;
     return !regenerationFailed;
   };
@@ -142,6 +213,14 @@ int OnOptimizeCommand(QWidget* parent) {
   // The analysis cannot be made from the changed circuit: its window goes.
   if (regenerationFailed && plot->view && plot->view->frame) plot->view->frame->close();
   return end;
+}
+
+int RunOptimizeDialogAtOnce(QWidget* parent, OptimizeDocument& document, OptimizerHost& host) {
+  OptimizeDialogHooks hooks;
+  hooks.runAtOnce = true;
+  COptimizeDlg dialog(parent, document, host, hooks);
+  dialog.DoModal();
+  return dialog.LastCode();
 }
 
 }  // namespace orvx

@@ -7,6 +7,13 @@
 class QWidget;
 
 namespace orvx {
+class CG2DDoc;
+class OptimizerHost;
+struct CurrentAnalysisState;
+struct OptimizeDocument;
+}  // namespace orvx
+
+namespace orvx {
 
 inline constexpr int kCmdOptimize = 18899;
 
@@ -21,7 +28,17 @@ struct OptimizeCommandState {
 // mode over a circuit); no run in progress or paused.
 bool OptimizeCommandEnabled(const OptimizeCommandState& state);
 
+// The plot document the command works on: the current analysis's, or in a
+// dynamic mode the current circuit's live document of the mode; null when
+// there is none.
+CG2DDoc* OptimizeTargetDocument(const CurrentAnalysisState& current);
+
 // Runs the command; the dialog's end code, 0 when nothing opened.
 int OnOptimizeCommand(QWidget* parent);
+
+// The worst-case dialog's refinement of an extreme value: the Optimize
+// dialog opens on the problem over the host, runs it at once and closes;
+// 0 or the run's code.
+int RunOptimizeDialogAtOnce(QWidget* parent, OptimizeDocument& document, OptimizerHost& host);
 
 }  // namespace orvx

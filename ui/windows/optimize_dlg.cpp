@@ -16,14 +16,18 @@
 #include <QRect>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <utility>
 
+#include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/run/run_utilities.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/document_frames.h"
 #include "ui/windows/message_pump.h"
 
 namespace orvx {
@@ -123,7 +127,8 @@ COptimizeDlg::COptimizeDlg(QWidget* parent, OptimizeDocument& document, Optimize
       problem_(document.problem),
       host_(host),
       hooks_(std::move(hooks)),
-      session_(document, host, this) {
+      session_(document, host, this),
+      lastCode_(kErrAlreadyReported) {
   SetHelpContext(kOptimizeDialog);
   // The Run shortcut runs the optimization.
   SetExtraAccelerators(1);
@@ -228,9 +233,10 @@ void COptimizeDlg::BuildControls() {
 
   // The goal table.
   label("Goals", 6, 84, 60, 18864);
-  const Head goalHeads[] = {{"Kind", 18865, 6, 56},   {"Expression", 18866, 64, 132},
-                            {"To", 18867, 234, 44},   {"Current", 18868, 280, 46},
-                            {"Best", 18869, 328, 46}, {"Error", 18937, 376, 46}};
+  const Head goalHeads[] = {{"Kind", 18865, 6, 56},      {"Expression", 18866, 64, 84},
+                            {"Branch", 18851, 168, 64},  {"To", 18867, 234, 44},
+                            {"Current", 18868, 280, 46}, {"Best", 18869, 328, 46},
+                            {"Error", 18937, 376, 46}};
   for (const auto& h : goalHeads) label(h.text, h.x, 94, h.width, h.id);
   for (int r = 0; r < kOptimizeVisibleRows; ++r) {
     const int y = 104 + r * 14;
@@ -238,10 +244,12 @@ void COptimizeDlg::BuildControls() {
     place(kind, kOptGoalKind + r, 6, y, 56, 12);
     for (const char* name : kGoalKindNames) kind->addItem(name);
     connect(kind, &QComboBox::activated, this, [this, r] { GoalKindChosen(r); });
-    QLineEdit* function = edit(kOptGoalFunction + r, 64, y, 132, false);
+    QLineEdit* function = edit(kOptGoalFunction + r, 64, y, 84, false);
     connect(function, &QLineEdit::textEdited, this, [this, r] { FunctionEdited(r); });
-    button(kOptGoalPerformance + r, "f(x)", 198, y, 16);
-    button(kOptGoalBranch + r, "B", 216, y, 16);
+    connect(function, &QLineEdit::editingFinished, this, [this, r] { ShowGoalCurveLabel(r); });
+    button(kOptGoalPerformance + r, "f(x)", 150, y, 16);
+    button(kOptGoalBranch + r, "B", 168, y, 16);
+    place(new QLabel(this), kOptGoalBranchLabel + r, 186, y + 2, 46, 9);
     QLineEdit* to = edit(kOptGoalTo + r, 234, y, 44, false);
     connect(to, &QLineEdit::textEdited, this, [this, r] { ToEdited(r); });
     edit(kOptGoalCurrent + r, 280, y, 46, true);
@@ -297,19 +305,14 @@ bool COptimizeDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setMouseTracking(true);
   // With the main window's status bar on, a hint line under the tables.
-  if (DialogHost().StatusBarShown()) {
-    CreateHintBar();
-    if (CHintBar* bar = HintBar(); bar && bar->Window()) {
-      resize(width(), height() + bar->Height());
-      bar->Window()->show();
-      bar->LayOut();
-    }
-  }
+  // (The bar grows the dialog by its own height and sits along its bottom.)
+  if (DialogHost().StatusBarShown()) CreateHintBar();
   problem_.settings.ParseValues();
   problem_.settings.ClearResults();
   for (int i = 0; i < problem_.ParamCount(); ++i) FillDefaults(i);
   SetScrollRanges();
   ShowParamRows();
+  hasBranches_ = host_.HasBranches() && !hooks_.dynamicMode;
   ShowGoalRows();
   Item<QRadioButton>(problem_.useInitialValue ? kOptUseInitial : kOptUsePresent)->setChecked(true);
   Item<QCheckBox>(kOptUpdatePlot)->setChecked(problem_.updatePlot != 0);
@@ -318,17 +321,25 @@ bool COptimizeDlg::OnInitDialog() {
   GetDlgItem(kOptStop)->setEnabled(false);
   // Without stepping there are no branches to choose: the expressions
   // take the branch buttons' room.
-  hasBranches_ = host_.HasBranches() && !hooks_.dynamicMode;
-  if (!hasBranches_)
+  if (!hasBranches_) {
+    GetDlgItem(18851)->hide();
     for (int r = 0; r < kOptimizeVisibleRows; ++r) {
       GetDlgItem(kOptGoalBranch + r)->hide();
+      GetDlgItem(kOptGoalBranchLabel + r)->hide();
       QWidget* function = GetDlgItem(kOptGoalFunction + r);
       QWidget* performance = GetDlgItem(kOptGoalPerformance + r);
-      const QRect branch = GetDlgItem(kOptGoalBranch + r)->geometry();
-      const int gap = branch.x() - performance->geometry().right();
-      performance->move(branch.right() + 1 - performance->width(), performance->y());
+      const QRect label = GetDlgItem(kOptGoalBranchLabel + r)->geometry();
+      const int gap = performance->x() - function->geometry().right();
+      performance->move(label.right() + 1 - performance->width(), performance->y());
       function->resize(performance->x() - gap - function->x(), function->height());
     }
+  }
+  // Opened to run: Optimize once the dialog shows, then Close.
+  if (hooks_.runAtOnce)
+    QTimer::singleShot(0, this, [this] {
+      OnCommand(kOptOptimize);
+      OnCommand(kOptClose);
+    });
   if (QWidget* optimize = GetDlgItem(kOptOptimize); optimize->isEnabled()) {
     optimize->setFocus();
     return false;
@@ -390,12 +401,43 @@ void COptimizeDlg::ShowGoalRows() {
     const GoalRow empty;
     const GoalRow& g = row < problem_.GoalCount() ? problem_.goals[static_cast<std::size_t>(row)] : empty;
     Item<QComboBox>(kOptGoalKind + r)->setCurrentIndex(std::clamp(g.kind, 0, 3));
-    SetText(kOptGoalFunction + r, g.function);
+    ShowGoalCurveLabel(r);
     SetText(kOptGoalTo + r, g.to);
   }
   filling_ = false;
   ShowGoalResults();
   if (!running_) UpdateButtons();
+}
+
+std::string COptimizeDlg::GoalBranchName(int row) const {
+  if (row < 0 || row >= problem_.GoalCount() || !hooks_.branchName) return {};
+  const GoalRow& g = problem_.goals[static_cast<std::size_t>(row)];
+  if (g.kind == kGoalNone || g.function.empty()) return {};
+  const int branch = host_.FindBranch(g.branch);
+  return branch >= 0 ? hooks_.branchName(branch) : std::string();
+}
+
+void COptimizeDlg::ShowGoalCurveLabel(int slot) {
+  if (slot < 0 || slot >= kOptimizeVisibleRows) return;
+  const int row = goalTop_ + slot;
+  if (hasBranches_) SetText(kOptGoalBranchLabel + slot, GoalBranchName(row));
+  const bool filling = filling_;
+  filling_ = true;
+  SetText(kOptGoalFunction + slot, row < problem_.GoalCount()
+                                       ? problem_.goals[static_cast<std::size_t>(row)].function
+                                       : std::string());
+  filling_ = filling;
+}
+
+std::string COptimizeDlg::BranchToolTip(int id) const {
+  int slot = -1;
+  for (int base : {kOptGoalBranch, kOptGoalBranchLabel})
+    if (id >= base && id < base + kOptimizeVisibleRows) slot = id - base;
+  if (slot < 0 || !hasBranches_) return {};
+  // The tool tip's text buffer holds 80 characters with the terminator.
+  std::string text = GoalBranchName(goalTop_ + slot);
+  if (text.size() > 79) text.resize(79);
+  return text;
 }
 
 void COptimizeDlg::ShowGoalResults() {
@@ -456,24 +498,22 @@ void COptimizeDlg::SetCompactLayout(bool compact) {
       widget->setGeometry(rect);
       widget->setVisible(true);
     }
-    // What the full layout hides on its own stays hidden.
-    if (!hasBranches_)
-      for (int r = 0; r < kOptimizeVisibleRows; ++r) GetDlgItem(kOptGoalBranch + r)->hide();
-    resize(fullSize_);
+    setGeometry(fullGeometry_);
+    if (CHintBar* bar = HintBar()) bar->LayOut();
     fullLayout_.clear();
     return;
   }
-  fullSize_ = size();
+  fullGeometry_ = geometry();
   for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (!child->isHidden()) fullLayout_.emplace_back(child, child->geometry());
-  std::vector<int> hidden = {18858,     18859,          18860,          18865,
-                             18867,     kOptUseInitial, kOptUsePresent, kOptOptimize,
-                             kOptApply, kOptFormat,     kOptSettings,   kOptConstraints,
-                             kOptClose, kOptHelp,       kOptImport,     kOptClearGoals};
+  std::vector<int> hidden = {18858,      18859,          18860,           18865,        18867,
+                             18851,      kOptUseInitial, kOptUsePresent,  kOptOptimize, kOptApply,
+                             kOptFormat, kOptSettings,   kOptConstraints, kOptClose,    kOptHelp,
+                             kOptImport, kOptClearGoals};
   for (int r = 0; r < kOptimizeVisibleRows; ++r)
     for (int id : {kOptEnableButton, kOptPickerButton, kOptInsertParam, kOptDeleteParam, kOptLowEdit,
                    kOptInitialEdit, kOptHighEdit, kOptGoalKind, kOptInsertGoal, kOptDeleteGoal, kOptGoalTo,
-                   kOptGoalPerformance, kOptGoalBranch})
+                   kOptGoalPerformance, kOptGoalBranch, kOptGoalBranchLabel})
       hidden.push_back(id + r);
   for (int id : hidden)
     if (QWidget* w = GetDlgItem(id)) w->hide();
@@ -502,15 +542,28 @@ void COptimizeDlg::SetCompactLayout(bool compact) {
                 {kOptRmsCell, 48, 164},
                 {18856, 110, 166},
                 {kOptPercentCell, 142, 164},
-                {18939, 6, 180},
-                {kOptElapsedCell, 48, 178},
-                {kOptProgressLabel, 110, 180},
-                {kOptUpdatePlot, 6, 194},
-                {kOptMinimizePlot, 90, 194},
-                {kOptStop, 6, 208}};
+                {18939, 6, 178},
+                {kOptElapsedCell, 48, 176},
+                {kOptProgressLabel, 110, 178},
+                {kOptUpdatePlot, 6, 190},
+                {kOptMinimizePlot, 90, 190},
+                {kOptStop, 206, 188}};
   for (const auto& b : bottom)
     if (QWidget* w = GetDlgItem(b.id)) w->move(UnitsToPixelsX(b.x), UnitsToPixelsY(b.y));
-  resize(UnitsToPixelsX(262), height());
+  // Narrower and lower; the edge with less free room in the work area
+  // above or below it stays where it was (the hint line goes with the
+  // bottom).
+  const int hint = HintBar() && HintBar()->Window() ? HintBar()->Height() : 0;
+  const int lower = UnitsToPixelsY(206) + hint;
+  QRect compactRect(geometry().topLeft(), QSize(UnitsToPixelsX(262), lower));
+  ScreenRect area;
+  if (GetWorkArea(this, &area)) {
+    const QRect frame = frameGeometry();
+    if (frame.top() - area.top >= area.bottom - (frame.bottom() + 1))
+      compactRect.moveBottom(geometry().bottom());
+  }
+  setGeometry(compactRect);
+  if (CHintBar* bar = HintBar()) bar->LayOut();
 }
 
 void COptimizeDlg::ClearShowTargets() {
@@ -659,6 +712,7 @@ bool COptimizeDlg::OnCommand(int id) {
       edit->setFocus();
       edit->insert(Q(text));
       FunctionEdited(r);
+      ShowGoalCurveLabel(r);
     }
     UpdateButtons();
     return true;
@@ -802,7 +856,7 @@ void COptimizeDlg::Optimize() {
   for (int r = 0; r < kOptimizeVisibleRows; ++r)
     for (int id : {kOptGoalCurrent, kOptGoalBest, kOptGoalError, kOptTrialCell, kOptValueCell})
       SetText(id + r, "");
-  const int code = session_.Optimize();
+  lastCode_ = session_.Optimize();
   succeeded_ = session_.succeeded != 0;
   running_ = false;
   EnableControls(true);
@@ -814,7 +868,6 @@ void COptimizeDlg::Optimize() {
     else
       setFocus();
   }
-  (void)code;
 }
 
 void COptimizeDlg::Stop() {
@@ -934,6 +987,19 @@ void COptimizeDlg::mouseMoveEvent(QMouseEvent* event) {
 
 bool COptimizeDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Enter) ShowColumnHint(qobject_cast<QWidget*>(watched));
+  if (event->type() == QEvent::ToolTip) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const int id = widget ? widget->objectName().toInt() : 0;
+    if ((id >= kOptGoalBranch && id < kOptGoalBranch + kOptimizeVisibleRows) ||
+        (id >= kOptGoalBranchLabel && id < kOptGoalBranchLabel + kOptimizeVisibleRows)) {
+      const std::string text = BranchToolTip(id);
+      if (text.empty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), Q(text), widget);
+      return true;
+    }
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     auto* edit = qobject_cast<QLineEdit*>(watched);

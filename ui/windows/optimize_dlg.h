@@ -75,10 +75,15 @@ struct OptimizeDialogHooks {
   std::function<bool(std::string& format)> formatDialog;
   // The branch chooser on a goal's branch selection (true on OK).
   std::function<bool(PlotRowExtra& selection)> branchDialog;
+  // The description of a branch of the analysis ("R1=2k"), empty when none.
+  std::function<std::string(int branch)> branchName;
   // The curve-fit import on the problem (true on OK).
   std::function<bool(OptimizationProblem&)> importDialog;
   // The performance-function chooser: the call text, empty when cancelled.
   std::function<std::string()> performanceFunction;
+  // The problem runs as soon as the dialog is up, and the dialog closes
+  // when the run ends (the worst-case dialog's refinement).
+  bool runAtOnce = false;
   bool dynamicAc = false;  // title "Dynamic AC Optimize"
   bool dynamicMode = false;
 };
@@ -92,11 +97,18 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   bool Running() const { return running_; }
   bool Compact() const { return compact_; }
   bool Succeeded() const { return succeeded_; }
+  // The code of the last Optimize: 0, or why it failed (also when none ran).
+  int LastCode() const { return lastCode_; }
   int ParamTop() const { return paramTop_; }
   int GoalTop() const { return goalTop_; }
   OptimizerSession& Session() { return session_; }
   // Scrolls a table (goal bar or parameter bar) to a position, clamped.
   void ScrollTo(int bar, int position);
+  // The tool tip of a visible goal's branch button or label (18987+r,
+  // 18991+r): the name of the branch its selection matches, at most 79
+  // characters; empty when no branch matches.
+  std::string BranchToolTip(int id) const;
+  bool HasBranches() const { return hasBranches_; }
 
   // OptimizerObserver: what the session reports while it runs.
   void ShowProgressText(const std::string& text) override;
@@ -121,6 +133,10 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   void ShowParamRows();
   void ShowGoalRows();
   void ShowGoalResults();
+  // A visible goal's branch label, then its expression text.
+  void ShowGoalCurveLabel(int slot);
+  // The name of the branch a goal's selection matches; empty when none.
+  std::string GoalBranchName(int row) const;
   // One result column of the visible parameter rows, then the goals'.
   void ShowParamColumn(int base, std::string ValueChange::*text);
   void UpdateButtons();
@@ -156,11 +172,14 @@ class COptimizeDlg : public CDialog2, public OptimizerObserver {
   int paramTop_ = 0, goalTop_ = 0;
   bool running_ = false;
   bool succeeded_ = false;
-  bool filling_ = false;
+  bool filling_ = false;  // the tables are being shown: edits are not user edits
   bool compact_ = false;
   bool hasBranches_ = false;
+  int lastCode_;
+  // The full layout's control rectangles and the dialog's own, while the
+  // compact layout is shown.
   std::vector<std::pair<QWidget*, QRect>> fullLayout_;
-  QSize fullSize_;  // the tables are being shown: edits are not user edits
+  QRect fullGeometry_;
 };
 
 // The settings dialog (19900): the method sequence (at most 20 entries) and

@@ -9,10 +9,10 @@
 #include "engine/analysis/transfer_function.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
+#include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/spice/netlist_command_writer.h"
 #include "engine/stepping/parameter_chooser.h"
-#include "engine/context/thread.h"
 #include "engine/stepping/stepping_run.h"
 #include "engine/stepping/worst_case_driver.h"
 #include "engine/stepping/worst_case_steps.h"
@@ -22,18 +22,19 @@
 #include "ui/services/autorun/batch_state.h"
 // The dialogs come last: the window headers define words the calculation's
 // headers use as names.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "ui/documents/document_windows.h"
+#include "ui/windows/optimize_command.h"
 #include "ui/windows/top_circuit_document.h"
 #include "ui/windows/worst_case_dlg.h"
 #include "ui/windows/worst_case_small_dlgs.h"
-
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
 namespace orvx {
 
@@ -137,7 +138,12 @@ int OnWorstCaseCommand(QWidget* parent, int command) {
       operatingPoint ? std::make_unique<OperatingPointWorstCaseAnalysis>(client, *plot)
                      : std::make_unique<PlotWorstCaseAnalysis>(*plot);
   PlotWorstCaseOptimizer optimizer(*plot);
-  MonteCarloHistogramList* windows = MonteCarloHistograms(context, operatingPoint ? kAnalysisTransient : kind);
+  // The refinement shows its run in the Optimize dialog.
+  optimizer.run = [parent](OptimizerHost& host, OptimizeDocument& problem) {
+    return RunOptimizeDialogAtOnce(parent, problem, host);
+  };
+  MonteCarloHistogramList* windows =
+      MonteCarloHistograms(context, operatingPoint ? kAnalysisTransient : kind);
   windows->SetSource(PlotHistogramSource(*analysis));
   WorstCaseCalculation calc(inputs, settings, *analysis);
   calc.histograms = windows;

@@ -18,7 +18,13 @@
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "catalog/analysis_kinds.h"
+#include "core/errors/result_codes.h"
 #include "core/numbers/evaluate_text.h"
+#include "engine/analysis/operating_point_client.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/stepping/plot_stepping.h"
 #include "platform/gui/dialog_template.h"
 #include "ui/windows/optimize_dlg.h"
 #include "ui/windows/optimize_options_dlg.h"
@@ -73,20 +79,28 @@ class OptimizeDialogTest : public UserPathFixture {
     ASSERT_NE(button, nullptr);
     user.Click(button, button->rect().center());
   }
-  // RL between 100 and 10k; the output at 4.9 ms (ten time constants after
-  // the step) equal to 1 V.
-  static void FillProblem(UserPath& user, COptimizeDlg* dialog) {
+  // RL between 100 and 10k; by default the output at 4.9 ms (ten time
+  // constants after the step) equal to 1 V.
+  static void FillProblem(UserPath& user, COptimizeDlg* dialog, const char* goal = "Y_Level(V(OUT),1,1,4.9m)",
+                          const char* target = "1") {
     Type(user, dialog, kOptNameEdit, "RL");
     Type(user, dialog, kOptLowEdit, "100");
     Type(user, dialog, kOptHighEdit, "10k");
     auto* kind = dialog->Item<QComboBox>(kOptGoalKind);
     kind->setFocus();
     QTest::keyClick(kind, Qt::Key_Up);  // None -> Equates
-    Type(user, dialog, kOptGoalFunction, "Y_Level(V(OUT),1,1,4.9m)");
-    Type(user, dialog, kOptGoalTo, "1");
+    Type(user, dialog, kOptGoalFunction, goal);
+    Type(user, dialog, kOptGoalTo, target);
   }
   static double Number(const QString& text) {
     return EvaluateTextDefault(text.toStdString().c_str(), nullptr);
+  }
+  // The load resistor's value in a saved circuit file; empty when missing.
+  static std::string SavedLoadValue(const std::string& saved) {
+    const std::size_t rl = saved.find("V=RL\r\n");
+    const std::size_t value = rl == std::string::npos ? rl : saved.find("RESISTANCE\r\nV=", rl);
+    if (value == std::string::npos) return {};
+    return saved.substr(value + 14, saved.find("\r\n", value + 14) - value - 14);
   }
 };
 
@@ -135,11 +149,8 @@ TEST_F(OptimizeDialogTest, OptimizingTheLoadGivesTheHandValueAndApplySavesIt) {
   ASSERT_TRUE(applyAfter);
   EXPECT_NEAR(Number(best), 1000, 5) << best.toStdString();
   EXPECT_NEAR(Number(current), 1, 0.005) << current.toStdString();
-  const std::size_t rl = saved.find("V=RL\r\n");
-  ASSERT_NE(rl, std::string::npos);
-  const std::size_t value = saved.find("RESISTANCE\r\nV=", rl);
-  ASSERT_NE(value, std::string::npos);
-  const std::string text = saved.substr(value + 14, saved.find("\r\n", value + 14) - value - 14);
+  const std::string text = SavedLoadValue(saved);
+  ASSERT_FALSE(text.empty());
   EXPECT_NEAR(Number(QString::fromStdString(text)), 1000, 5) << text;
   EXPECT_NE(saved.find("[Optimize]"), std::string::npos);
   EXPECT_NE(saved.find("Y_Level(V(OUT),1,1,4.9m)"), std::string::npos);
@@ -238,6 +249,151 @@ TEST_F(OptimizeDialogTest, TheSettingsDialogEditsTheMethodListAndWritesBackOnOkO
   EXPECT_EQ(countAfterCancel, countAtStart);
   EXPECT_FALSE(deleteAtOne);
   EXPECT_EQ(countAfterOk, 1);
+}
+
+// A first run that fails opens no dialog: the error is the run's, and the
+// stepping the command switched off for that run is on again.
+TEST_F(OptimizeDialogTest, AFailingFirstRunOpensNothingAndGivesTheSteppingBack) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  bool dialogSeen = false, commandReturned = false;
+  std::uint32_t flagsBefore = 0, flagsAfter = 0;
+  std::string errorText;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* limits = RunSchematicTransientFromLimits(user);
+    ASSERT_NE(limits, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Optimize...").enabled; }));
+    // The run range made one the analysis cannot evaluate.
+    QLineEdit* range = ControlWithText<QLineEdit>(limits, "5m");
+    ASSERT_NE(range, nullptr);
+    user.Click(range, range->rect().center());
+    range->selectAll();
+    QTest::keyClicks(range, "5m*nosuch");
+    // A stepped row, as the stepping dialog leaves it.
+    CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    ASSERT_NE(plot, nullptr);
+    if (!plot->stepping) plot->stepping = std::make_unique<PlotStepping>();
+    if (plot->stepping->records.empty()) plot->stepping->records.resize(1);
+    plot->stepping->records[0].flags = flagsBefore = 0x13;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (dynamic_cast<COptimizeDlg*>(modal)) {
+        dialogSeen = true;
+        modal->close();
+      }
+    });
+    watch.start(20);
+    user.AnswerDialog("OV11 Error", "OK");
+    user.ChooseMenu("Transient", "Optimize...");
+    commandReturned = true;
+    user.Pump(200);
+    watch.stop();
+    flagsAfter = plot->stepping->records[0].flags;
+    for (const std::string& m : user.MessagesSeen()) errorText += m + "|";
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(commandReturned);
+  EXPECT_FALSE(dialogSeen);
+  EXPECT_EQ(flagsAfter, flagsBefore);
+  EXPECT_NE(errorText.find("NOSUCH"), std::string::npos) << errorText;
+}
+
+// Apply whose regeneration of the analysis fails closes the dialog and the
+// analysis window (the analysis cannot be made from the changed circuit);
+// the circuit window stays with the applied value.
+TEST_F(OptimizeDialogTest, AFailedRegenerationAfterApplyClosesTheDialogAndThePlot) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  bool applied = false, plotBefore = false, plotAfter = true, circuitAfter = false;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    RunOptimizeScenario(user, [&](QWidget* modal) {
+      auto* dialog = dynamic_cast<COptimizeDlg*>(modal);
+      if (!dialog) return false;
+      FillProblem(user, dialog);
+      Press(user, dialog, kOptOptimize);
+      applied = dialog->GetDlgItem(kOptApply)->isEnabled();
+      plotBefore = CurrentAnalysis().plotDocument && CurrentAnalysis().plotDocument->view;
+      // The generation of the changed circuit fails.
+      RunLifecycleHooks& hooks = LifecycleHooks();
+      const auto saved = hooks.checkOptimizerExpressions;
+      hooks.checkOptimizerExpressions = [] { return kErrAlreadyReported; };
+      Press(user, dialog, kOptApply);
+      hooks.checkOptimizerExpressions = saved;
+      return true;
+    });
+    user.Pump(200);
+    CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    plotAfter = plot && plot->view;
+    circuitAfter = user.FindWindow("rc_lowpass_schematic") != nullptr;
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(applied);
+  EXPECT_TRUE(plotBefore);
+  EXPECT_FALSE(plotAfter);
+  EXPECT_TRUE(circuitAfter);
+}
+
+// In dynamic DC the command works on the circuit's live document of the
+// mode (template 269): the goal reads the operating point's V(OUT) on the
+// circuit itself; with the source at its initial 1 V, RL / (1k + RL) = 0.5
+// gives RL = 1k by hand. The mode's timer is stopped while the dialog is up
+// and runs again after it.
+std::vector<std::string>* g_timerCalls = nullptr;
+TEST_F(OptimizeDialogTest, DynamicDcOptimizesTheLiveOperatingPointWithTheTimerStopped) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::vector<std::string> calls;
+  g_timerCalls = &calls;
+  int templateId = 0;
+  QString best;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* limits = RunSchematicTransientFromLimits(user);
+    ASSERT_NE(limits, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Optimize...").enabled; }));
+    RunLifecycleHooks& hooks = LifecycleHooks();
+    hooks.stopDynamicTimer = [] { g_timerCalls->push_back("stop"); };
+    hooks.startDynamicTimer = [] { g_timerCalls->push_back("start"); };
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    // The circuit's live analysis started as dynamic DC starts it.
+    CurrentAnalysisState& current = CurrentAnalysis();
+    OperatingPointClient client;
+    client.document = current.circuitDocument;
+    ASSERT_EQ(client.RunOperatingPoint(1), 0);
+    ASSERT_EQ(current.dynamicMode, kAnalysisDynamicDC);
+    QTimer watch;
+    bool done = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<COptimizeDlg*>(QApplication::activeModalWidget());
+      if (!dialog || done) return;
+      done = true;
+      templateId = dialog->TemplateId();
+      calls.push_back("dialog");
+      FillProblem(user, dialog, "V(OUT)", "0.5");
+      Press(user, dialog, kOptOptimize);
+      best = dialog->Item<QLineEdit>(kOptValueCell)->text();
+      Press(user, dialog, kOptApply);
+      Press(user, dialog, kOptClose);
+    });
+    watch.start(20);
+    // Ctrl+F11 over the circuit window.
+    user.Key(Qt::Key_F11, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !QApplication::activeModalWidget(); }, 30000));
+    watch.stop();
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;  // none expected
+    client.Restore();
+    hooks.stopDynamicTimer = nullptr;
+    hooks.startDynamicTimer = nullptr;
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  // Applied to the circuit the mode shows.
+  const std::string saved = ReadWholeFile(file);
+  const std::string text = SavedLoadValue(saved);
+  ASSERT_FALSE(text.empty());
+  EXPECT_NEAR(Number(QString::fromStdString(text)), 1000, 5) << text;
+  g_timerCalls = nullptr;
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"stop", "dialog", "start"}));
+  EXPECT_EQ(templateId, kOptimizeDynamicDialog);
+  EXPECT_NEAR(Number(best), 1000, 5) << best.toStdString();
 }
 
 // The "..." button's picker: a typed beginning of a name is refused with

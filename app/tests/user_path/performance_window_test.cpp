@@ -48,14 +48,7 @@ constexpr char kDeck[] =
 // The divider's stepped transient run from its limits dialog (left open),
 // waited for until a performance plot can be added.
 void PerformanceWindowTest::RunDivider(UserPath& user) {
-  ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("divider") != nullptr; }));
-  ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-  QWidget* limits = nullptr;
-  ASSERT_TRUE(
-      user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-  QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
-  ASSERT_NE(run, nullptr);
-  user.Click(run, run->rect().center());
+  ASSERT_NE(RunSchematicTransientFromLimits(user, "divider"), nullptr);
   ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }));
 }
 

@@ -33,11 +33,12 @@ class UserPathFixture : public ::testing::Test {
     if (root.back() == '/') root.pop_back();
     return {"/ROOT:" + root, "/NOLOGO", file};
   }
-  // The example schematic's window up, then its Transient limits chosen
-  // from the Analysis menu: the limits dialog, null when it did not come.
-  static QWidget* OpenSchematicTransientLimits(UserPath& user) {
+  // The example schematic's window (or the circuit window with the title)
+  // up, then its Transient limits chosen from the Analysis menu: the limits
+  // dialog, null when it did not come.
+  static QWidget* OpenSchematicTransientLimits(UserPath& user, const char* window = "rc_lowpass_schematic") {
     QWidget* limits = nullptr;
-    if (!user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }) ||
+    if (!user.WaitUntil([&] { return user.FindWindow(window) != nullptr; }) ||
         !user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }) ||
         !user.ChooseMenu("Analysis", "Transient..."))
       return nullptr;
@@ -46,8 +47,9 @@ class UserPathFixture : public ::testing::Test {
   }
   // The same limits, then their Run button clicked: the limits dialog,
   // null when it or its Run button did not come.
-  static QWidget* RunSchematicTransientFromLimits(UserPath& user) {
-    QWidget* limits = OpenSchematicTransientLimits(user);
+  static QWidget* RunSchematicTransientFromLimits(UserPath& user,
+                                                  const char* window = "rc_lowpass_schematic") {
+    QWidget* limits = OpenSchematicTransientLimits(user, window);
     QPushButton* run = limits ? ControlWithText<QPushButton>(limits, "Run") : nullptr;
     if (!run) return nullptr;
     user.Click(run, run->rect().center());

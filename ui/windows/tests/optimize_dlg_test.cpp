@@ -13,20 +13,27 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <cstdlib>
 #include <functional>
 
 #include "core/numbers/evaluate_text.h"
 #include "core/tests/file_test_util.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/document_frames.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "tools/optimizer/methods/optimizer_methods.h"
+#include "ui/settings/settings_file.h"
+#include "ui/windows/desktop_dialog_host.h"
 #include "ui/windows/optimize_import_dlg.h"
 #include "ui/windows/performance_function_sheet.h"
+#include "ui/windows/status_bar2.h"
 
 namespace orvx {
 namespace {
@@ -68,7 +75,13 @@ class DividerHost : public OptimizerHost {
   }
   bool StopFlag() override { return stop; }
   void SetStopFlag(bool on) override { stop = on; }
+  // Branches by temperature index; index 9 matches none.
+  bool HasBranches() override { return branches; }
+  int FindBranch(const PlotRowExtra& selection) override {
+    return selection.temperature == 9 ? -1 : selection.temperature;
+  }
 
+  bool branches = false;
   double x = 3000, output = 0;
   int runs = 0;
   bool stop = false;
@@ -220,6 +233,29 @@ TEST_F(OptimizeDlgTest, LooksAsBeforeAndCompactWhileRunningWithMinimizePlot) {
   EXPECT_FALSE(dialog.Compact());
   EXPECT_EQ(dialog.width(), fullWidth);
   EXPECT_FALSE(dialog.GetDlgItem(kOptLowEdit)->isHidden());
+  // Lower as well, and the edge with less room in the work area beside it
+  // stays: the bottom with more room above, the top with more below.
+  ScreenRect area;
+  ASSERT_TRUE(GetWorkArea(&dialog, &area));
+  for (const bool nearBottom : {true, false}) {
+    dialog.move(area.left, nearBottom ? area.bottom - dialog.frameGeometry().height() : area.top);
+    const QRect full = dialog.geometry();
+    QRect during;
+    compactSeen = false;
+    host.onRun = [&] {
+      if (compactSeen) return;
+      compactSeen = dialog.Compact();
+      during = dialog.geometry();
+    };
+    Click(dialog, kOptOptimize);
+    ASSERT_TRUE(compactSeen);
+    EXPECT_LT(during.height(), full.height());
+    if (nearBottom)
+      EXPECT_EQ(during.bottom(), full.bottom());
+    else
+      EXPECT_EQ(during.top(), full.top());
+    EXPECT_EQ(dialog.geometry(), full);  // and back when the run ends
+  }
 }
 
 TEST_F(OptimizeDlgTest, TheBlueCellsAreTheResultCells) {
@@ -227,6 +263,105 @@ TEST_F(OptimizeDlgTest, TheBlueCellsAreTheResultCells) {
     EXPECT_TRUE(OptimizerBlueCell(id)) << id;
   for (int id : {18925, 18929, 18932, 18937, 18939, 18948, 18956, 18964, 18969, 18920, 18975})
     EXPECT_FALSE(OptimizerBlueCell(id)) << id;
+}
+
+// With stepping, each goal's label names the branch its selection
+// matches; the tool tips of its button and label say the same, cut to 79
+// characters. An expression edit shows the label when it loses the focus.
+TEST_F(OptimizeDlgTest, BranchLabelsAndToolTipsNameTheGoalsBranch) {
+  host.branches = true;
+  SetDividerProblem();
+  document.problem.goals[1].kind = kGoalEquates;  // no expression yet
+  document.problem.goals[2].kind = kGoalEquates;
+  document.problem.goals[2].function = "V(IN)";
+  document.problem.goals[2].branch.temperature = 9;  // matches no branch
+  document.problem.goals[0].branch.temperature = 1;
+  OptimizeDialogHooks hooks;
+  hooks.branchName = [](int branch) {
+    return branch == 1 ? std::string(100, 'T') : "Temperature=" + std::to_string(27 + branch);
+  };
+  COptimizeDlg dialog(nullptr, document, host, hooks);
+  dialog.Initialize();
+  const auto label = [&](int slot) {
+    return dialog.Item<QLabel>(kOptGoalBranchLabel + slot)->text().toStdString();
+  };
+  EXPECT_TRUE(dialog.HasBranches());
+  EXPECT_FALSE(dialog.GetDlgItem(kOptGoalBranchLabel)->isHidden());
+  EXPECT_EQ(label(0), std::string(100, 'T'));
+  EXPECT_EQ(dialog.BranchToolTip(kOptGoalBranch), std::string(79, 'T'));
+  EXPECT_EQ(dialog.BranchToolTip(kOptGoalBranchLabel), std::string(79, 'T'));
+  EXPECT_EQ(label(1), "");  // no expression
+  EXPECT_EQ(label(2), "");  // no branch matches
+  EXPECT_EQ(dialog.BranchToolTip(kOptGoalBranchLabel + 2), "");
+  EXPECT_EQ(label(3), "");  // None
+  // An expression typed into goal 2, then the focus leaves it.
+  dialog.show();
+  QLineEdit* function = dialog.Item<QLineEdit>(kOptGoalFunction + 1);
+  function->setFocus();
+  function->setText("V(OUT)*2");
+  emit function->textEdited(function->text());
+  EXPECT_EQ(label(1), "");
+  dialog.Item<QLineEdit>(kOptGoalTo + 1)->setFocus();
+  emit function->editingFinished();
+  EXPECT_EQ(label(1), "Temperature=27");
+  EXPECT_EQ(dialog.BranchToolTip(kOptGoalBranch + 1), "Temperature=27");
+  // Without stepping the labels and buttons go and have no tips.
+  host.branches = false;
+  COptimizeDlg plain(nullptr, document, host, hooks);
+  plain.Initialize();
+  EXPECT_TRUE(plain.GetDlgItem(kOptGoalBranchLabel)->isHidden());
+  EXPECT_TRUE(plain.GetDlgItem(kOptGoalBranch)->isHidden());
+  EXPECT_TRUE(plain.GetDlgItem(18851)->isHidden());
+  EXPECT_EQ(plain.BranchToolTip(kOptGoalBranch), "");
+  // Dynamic AC: its own template and title, and no branches to choose.
+  host.branches = true;
+  hooks.dynamicMode = hooks.dynamicAc = true;
+  COptimizeDlg dynamic(nullptr, document, host, hooks);
+  dynamic.Initialize();
+  EXPECT_EQ(dynamic.TemplateId(), kOptimizeDynamicDialog);
+  EXPECT_EQ(dynamic.windowTitle().toStdString(), "Dynamic AC Optimize");
+  EXPECT_FALSE(dynamic.HasBranches());
+  EXPECT_TRUE(dynamic.GetDlgItem(kOptGoalBranchLabel)->isHidden());
+}
+
+// With the main window's status bar on, the hint line runs along the
+// dialog's bottom right under the buttons, and the mouse over a cell of any
+// row shows its column's prompt.
+TEST_F(OptimizeDlgTest, TheHintLineShowsTheColumnsPrompt) {
+  struct StatusBarOn {
+    bool saved = Settings().statusBarShown;
+    StatusBarOn() { Settings().statusBarShown = true; }
+    ~StatusBarOn() { Settings().statusBarShown = saved; }
+  } statusBarOn;
+  COptimizeDlg without(nullptr, document, host);
+  without.Initialize();
+  DesktopDialogHost dialogHost;
+  SetDialogHost(&dialogHost);
+  COptimizeDlg dialog(nullptr, document, host);
+  dialog.Initialize();
+  dialog.show();
+  QApplication::processEvents();
+  ASSERT_NE(dialog.HintBar(), nullptr);
+  auto* bar = dynamic_cast<CStatusBar2*>(dialog.HintBar()->Window());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->geometry().bottom(), dialog.height() - 1);
+  // The dialog grew by the line's height once, not twice.
+  EXPECT_EQ(bar->geometry().top(), without.height());
+  EXPECT_GT(bar->geometry().top(), dialog.GetDlgItem(kOptClose)->geometry().bottom());
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(dialog.GetDlgItem(kOptTrialCell + 2), &enter);
+  EXPECT_EQ(bar->PaneText(0), "The value being tried.");
+  // A disabled expression edit (a None goal) answers through the dialog.
+  QWidget* disabled = dialog.GetDlgItem(kOptGoalFunction + 3);
+  ASSERT_FALSE(disabled->isEnabled());
+  QMouseEvent move(QEvent::MouseMove, QPointF(disabled->geometry().center()),
+                   QPointF(dialog.mapToGlobal(disabled->geometry().center())), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&dialog, &move);
+  EXPECT_EQ(bar->PaneText(0), "The expression the goal measures on the analysis results.");
+  dialog.close();
+  SetDialogHost(nullptr);
 }
 
 TEST_F(OptimizeDlgTest, EveryRowOfAColumnHintsAsItsFirstRow) {

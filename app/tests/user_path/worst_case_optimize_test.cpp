@@ -1,0 +1,102 @@
+// The worst-case dialog's extreme values refined by the optimizer (EVAO),
+// as a user runs it: Calc opens the Optimize dialog on each search, which
+// runs at once and closes by itself; the report then holds the refined
+// extremes of the divider's output, 10 V * 990 / 2000 and 10 V * 1010 / 2000
+// for its two 1 % resistors (the divider is monotonic in both, so the
+// search ends in the corners).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "ui/windows/optimize_dlg.h"
+#include "ui/windows/worst_case_dlg.h"
+
+namespace orvx::testing {
+namespace {
+
+class WorstCaseOptimizeTest : public UserPathFixture {};
+
+// Every Optimize dialog shown, with its last run's code when it hides.
+struct OptimizeDialogWatch : QObject {
+  std::vector<int> codes;
+  int shown = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (auto* dialog = dynamic_cast<COptimizeDlg*>(watched)) {
+      if (event->type() == QEvent::Show) ++shown;
+      if (event->type() == QEvent::Hide) codes.push_back(dialog->LastCode());
+    }
+    return false;
+  }
+};
+
+TEST_F(WorstCaseOptimizeTest, EvaoRunsTheOptimizeDialogWhichClosesByItself) {
+  const std::string file = dir_.Write("wc.cir",
+                                      "divider\nV1 1 0 DC 10\nR1 1 2 1k LOT=1%\nR2 2 0 1k LOT=1%\n"
+                                      ".TRAN 1u 2u\n.PRINT TRAN V(2)\n.END\n");
+  int closedByTest = 0;
+  bool calcDone = false;
+  OptimizeDialogWatch watch;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    qApp->installEventFilter(&watch);
+    // The transient run first; the worst case then works on its plot.
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "wc"), nullptr);
+    int step = 0, ticks = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (++ticks > 1500) {  // thirty seconds: give up, close what is up
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+          ++closedByTest;
+          modal->close();
+        }
+        return;
+      }
+      QWidget* modal = QApplication::activeModalWidget();
+      if (dynamic_cast<COptimizeDlg*>(modal)) return;  // it runs and closes by itself
+      auto* wc = dynamic_cast<CWorstCaseAnalysisDlg*>(modal);
+      if (!wc) return;
+      if (step == 0) {
+        step = 1;
+        QListWidget* outputs = wc->Outputs();
+        outputs->item(0)->setText("Y_Level(V(2),1,1,2u)");
+        for (int box : {kWcDoMcaBox, kWcDoEvaoBox}) {
+          auto* b = wc->Item<QAbstractButton>(box);
+          if (b->isChecked() != (box == kWcDoEvaoBox)) b->click();
+        }
+        auto* calc = wc->Item<QPushButton>(kWcCalcButton);
+        QTimer::singleShot(0, calc, [calc, &step, &calcDone] {
+          calc->click();  // returns when the calculation ends
+          calcDone = true;
+          step = 2;
+        });
+      } else if (step == 2) {
+        step = 3;
+        QTimer::singleShot(0, wc, [wc] { wc->reject(); });
+      }
+    });
+    poll.start(20);
+    // Alt+6, the worst case of the analysis shown.
+    user.Key(Qt::Key_6, Qt::AltModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return step == 3 && !QApplication::activeModalWidget(); }, 30000));
+    poll.stop();
+    qApp->removeEventFilter(&watch);
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;  // none expected
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(calcDone);
+  EXPECT_EQ(closedByTest, 0);
+  EXPECT_EQ(watch.shown, 2);  // the low and the high search
+  EXPECT_EQ(watch.codes, (std::vector<int>{0, 0}));
+  const std::string report = ReadWholeFile(std::filesystem::path(file).replace_extension(".TWC").string());
+  EXPECT_NE(report.find("Optimized EVA Table"), std::string::npos) << report;
+  EXPECT_NE(report.find("EVA Low  +4.950"), std::string::npos) << report;
+  EXPECT_NE(report.find("EVA High +5.050"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace orvx::testing
