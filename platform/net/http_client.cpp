@@ -247,14 +247,18 @@ std::unique_ptr<IInternetRequest> HttpClient::OpenUrl(const std::string& url, co
     return nullptr;
   }
   notify(InternetStatus::kResolving, parts.host);
-  std::string address = parts.host;
-  const QHostInfo info = QHostInfo::fromName(QString::fromStdString(parts.host));
-  if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
-    failure = InternetFailure::kConnect;
-    errorText = info.errorString().toStdString();
-    return nullptr;
+  // An address needs no lookup.
+  QHostAddress target(QString::fromStdString(parts.host));
+  if (target.isNull()) {
+    const QHostInfo info = QHostInfo::fromName(QString::fromStdString(parts.host));
+    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+      failure = InternetFailure::kConnect;
+      errorText = info.errorString().toStdString();
+      return nullptr;
+    }
+    target = info.addresses().front();
   }
-  address = info.addresses().front().toString().toStdString();
+  const std::string address = target.toString().toStdString();
   notify(InternetStatus::kResolved, address);
   notify(InternetStatus::kConnecting, address);
   std::unique_ptr<QTcpSocket> socket;
@@ -271,7 +275,7 @@ std::unique_ptr<IInternetRequest> HttpClient::OpenUrl(const std::string& url, co
     }
   } else {
     socket = std::make_unique<QTcpSocket>();
-    socket->connectToHost(info.addresses().front(), static_cast<quint16>(parts.port));
+    socket->connectToHost(target, static_cast<quint16>(parts.port));
     QTcpSocket* raw = socket.get();
     if (!WaitFor(
             *socket, options, [raw] { return raw->state() == QAbstractSocket::ConnectedState; }, errorText)) {
