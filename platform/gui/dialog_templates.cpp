@@ -665,7 +665,7 @@ constexpr DialogTemplate kTemplates[] = {
     {291, "Format", 219, 82, kBomFormat},
     {2070, "Check for Updates", 330, 224, kUpdates},
     {15220, "Download", 249, 93, kHttpDownload},
-    {296, "Cleanup", 421, 213, kCleanup},
+    {296, "Clean Up", 421, 213, kCleanup},
 };
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
 #include "core/folders/folders.h"
 #include "core/lists/doc_list.h"
 #include "core/log/verbose_log.h"
@@ -164,9 +166,13 @@ bool CHttpDownloadDlg::OnInitDialog() {
     });
   };
   events.rate = [this, post](const std::string& t) { post([this, t] { SetText(kDownloadRate, t); }); };
-  events.timeLeft = [this, post](const std::string& t) { post([this, t] { SetText(kDownloadTimeLeft, t); }); };
+  events.timeLeft = [this, post](const std::string& t) {
+    post([this, t] { SetText(kDownloadTimeLeft, t); });
+  };
   events.startAnimation = [this, post] { post([this] { animation_.start(kAnimationMs); }); };
-  events.complete = [this, post](int code, const std::string& t) { post([this, code, t] { OnComplete(code, t); }); };
+  events.complete = [this, post](int code, const std::string& t) {
+    post([this, code, t] { OnComplete(code, t); });
+  };
   worker_ = std::thread([job, events] { RunTransfer(job, events); });
   return true;
 }
@@ -205,7 +211,8 @@ bool CUpdatesDlg::OnInitDialog() {
   }
   if (auto* picture = Item<QLabel>(kUpdatesPicture))
     picture->setPixmap(QApplication::windowIcon().pixmap(picture->size()));
-  if (auto* box = Item<QCheckBox>(kUpdatesAutoCheck)) box->setChecked(MainWindowSettings().autoCheckForUpdates != 0);
+  if (auto* box = Item<QCheckBox>(kUpdatesAutoCheck))
+    box->setChecked(MainWindowSettings().autoCheckForUpdates != 0);
   for (int id : {kUpdatesLatestVersion, kUpdatesErrors, kUpdatesLatestCaption}) SetRedText(GetDlgItem(id));
   if (auto* button = Item<QPushButton>(kUpdatesDownload)) downloadCaption_ = button->text().toStdString();
   if (QListWidget* groups = Groups()) {
@@ -307,7 +314,8 @@ void CUpdatesDlg::UpdateDownloadButton() {
   QListWidget* groups = Groups();
   bool anyChecked = false;
   if (groups)
-    for (int i = 0; i < groups->count(); ++i) anyChecked = anyChecked || groups->item(i)->checkState() == Qt::Checked;
+    for (int i = 0; i < groups->count(); ++i)
+      anyChecked = anyChecked || groups->item(i)->checkState() == Qt::Checked;
   if (auto* button = Item<QPushButton>(kUpdatesDownload)) {
     button->setText(connected_ ? Text(downloadCaption_) : QStringLiteral("Retry"));
     button->setEnabled(anyChecked || !connected_);
@@ -324,7 +332,8 @@ void CUpdatesDlg::OnDownload() {
   std::vector<UpdateInstaller::Group> list;
   for (int i = 0; i < groups->count(); ++i) {
     QListWidgetItem* item = groups->item(i);
-    list.push_back({item->data(kGroupDataRole).toInt(), item->text().toStdString(), item->checkState() == Qt::Checked});
+    list.push_back(
+        {item->data(kGroupDataRole).toInt(), item->text().toStdString(), item->checkState() == Qt::Checked});
   }
   UpdateEnvironment env;
   env.programFolder = ProgramFolder();
@@ -343,6 +352,12 @@ void CUpdatesDlg::OnDownload() {
     if (frame && !frame->SaveChangesOfAll(false)) return false;
     reopen = ReopenList();
     return true;
+  };
+  env.manualPath = [](const std::string& name) {
+    std::string path = name;
+    if (FindFileInPaths(path, kPathDocument) == 0) return path;
+    const std::string folder = FirstExistingFolder(kPathDocument);
+    return folder.empty() ? std::string() : folder + "/" + name;
   };
   env.closeMainWindow = [] {
     if (CMainFrame* frame = MainFrame()) QTimer::singleShot(0, frame, [frame] { frame->close(); });
@@ -382,7 +397,8 @@ bool CUpdatesDlg::OnCommand(int id) {
 }
 
 void CUpdatesDlg::End() {
-  if (auto* box = Item<QCheckBox>(kUpdatesAutoCheck)) MainWindowSettings().autoCheckForUpdates = box->isChecked() ? 1 : 0;
+  if (auto* box = Item<QCheckBox>(kUpdatesAutoCheck))
+    MainWindowSettings().autoCheckForUpdates = box->isChecked() ? 1 : 0;
   EndDialog(kUpdatesClose);
 }
 
@@ -505,7 +521,8 @@ void CCleanupDlg::UpdateTotal() {
       ++count;
       bytes += row->data(1, Qt::UserRole).toLongLong();
     }
-  if (auto* total = Item<QLabel>(kCleanupTotal)) total->setText(Text(CleanupTotalText(totalFormat_, count, bytes)));
+  if (auto* total = Item<QLabel>(kCleanupTotal))
+    total->setText(Text(CleanupTotalText(totalFormat_, count, bytes)));
 }
 
 bool CCleanupDlg::OnCommand(int id) {
@@ -515,7 +532,8 @@ bool CCleanupDlg::OnCommand(int id) {
         const std::string path = row->text(0).toStdString().substr(0, 260);
         // Only what the scan listed, and never through a link.
         std::error_code error;
-        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) std::remove(path.c_str());
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)))
+          std::remove(path.c_str());
       }
     RefreshFileList();
     return true;

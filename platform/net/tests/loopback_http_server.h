@@ -95,7 +95,8 @@ class LoopbackHttpServer {
       }
       out += "0\r\n\r\n";
     } else {
-      const long long length = answer.announced == -2 ? static_cast<long long>(answer.body.size()) : answer.announced;
+      const long long length =
+          answer.announced == -2 ? static_cast<long long>(answer.body.size()) : answer.announced;
       if (length >= 0) out += "Content-Length: " + std::to_string(length) + "\r\n";
       out += "\r\n" + answer.body;
     }
