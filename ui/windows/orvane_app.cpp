@@ -56,6 +56,7 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/frame_dock_state.h"
 #include "ui/windows/help_dialogs.h"
+#include "ui/windows/update_dialogs.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/message_pump.h"
@@ -276,6 +277,11 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   help_ = std::make_unique<ProgramHelp>(OpenDesktopUrl);
   static HttpClient internet;
   SetInternet(&internet);
+  // A missing help file is offered from the update server (help only).
+  help_->SetHelpFileFetcher([this] {
+    CUpdatesDlg fetch(frame_.get(), 1);
+    fetch.DoModal();
+  });
   help_->SetHelpPath();
   Services::SetHelp(help_.get());
   VerboseLog("CreateStatusBar\n");

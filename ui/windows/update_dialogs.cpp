@@ -223,7 +223,15 @@ bool CUpdatesDlg::OnInitDialog() {
   for (int id : {kUpdatesProgress, kUpdatesErrors})
     if (auto* list = Item<QListWidget>(id)) list->setSelectionMode(QAbstractItemView::NoSelection);
   FillUpdateList(false);
-  if (mode_ == 1) QTimer::singleShot(0, this, [this] { OnCommand(kUpdatesDownload); });
+  // Help only: the download starts at once. Without a connection there is
+  // nothing to fetch (the user was told), and the dialog goes.
+  if (mode_ == 1)
+    QTimer::singleShot(0, this, [this] {
+      if (connected_)
+        OnCommand(kUpdatesDownload);
+      else
+        End();
+    });
   return true;
 }
 

@@ -1,0 +1,92 @@
+#include "ui/windows/update_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/tests/golden_image.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "platform/net/http_client.h"
+#include "platform/net/tests/loopback_http_server.h"
+#include "ui/prefs/preferences_section.h"
+#include "ui/tests/update_fixtures.h"
+
+namespace orvx {
+namespace {
+
+using namespace update_fixtures;
+using testing::LoopbackHttpServer;
+
+class UpdateDialogsTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    SetInternet(&client_);
+    Services::SetMessages(&messages_);
+    MainWindowSettings().updateServer = server_.Base();
+  }
+  void TearDown() override {
+    SetInternet(nullptr);
+    Services::SetMessages(nullptr);
+    MainWindowSettings().updateServer.clear();
+  }
+  HttpClient client_;
+  LoopbackHttpServer server_;
+  doubles::RecordingMessages messages_;
+  ScratchFolder dir_;
+};
+
+TEST_F(UpdateDialogsTest, DownloadDialogFetchesUnscrambledOrReportsTheStatus) {
+  const std::string content(3000, 'd');
+  server_.Set("/update/ov11/help.tmp", {200, Scramble(content)});
+  CHttpDownloadDlg download(nullptr);
+  download.url = UpdateUrl("/update/ov11/help.tmp");
+  download.localPath = dir_ / "Temp.xxx";
+  download.label = "Help (Update Available)";
+  EXPECT_EQ(download.DoModal(), kIdOk);
+  EXPECT_EQ(dir_.Read("Temp.xxx"), content);
+  EXPECT_EQ(download.windowTitle().toStdString(), "100% download");
+  EXPECT_TRUE(messages_.messages.empty());
+
+  CHttpDownloadDlg missing(nullptr);
+  missing.url = UpdateUrl("/update/ov11/manuals.tmp");
+  missing.localPath = dir_ / "Temp2.xxx";
+  missing.label = "Manuals";
+  EXPECT_EQ(missing.DoModal(), kIdCancel);
+  EXPECT_FALSE(dir_.Has("Temp2.xxx"));
+  ASSERT_EQ(messages_.messages.size(), 1u);
+  EXPECT_NE(messages_.messages[0].text.find("The update server answered with status 404"), std::string::npos)
+      << messages_.messages[0].text;
+}
+
+TEST_F(UpdateDialogsTest, UpdatesDialogShowsTheGroupsAsTheUserSeesThem) {
+  server_.Set("/version.html", {200,
+                                "<body>\nLatest=12.0.0.1\nOV11=11.2.0.4\nOV11MANUAL=1/1/2090\n"
+                                "OV11HELP=1/1/2090\n</body>"});
+  const GoldenStyleScope style;
+  CUpdatesDlg dialog(nullptr, 0);
+  dialog.Initialize();
+  EXPECT_TRUE(dialog.Connected());
+  auto* groups = dialog.Item<QListWidget>(kUpdatesGroups);
+  ASSERT_EQ(groups->count(), 4);
+  EXPECT_EQ(groups->item(0)->text().toStdString(), "Orvane Executable (Update Available)");
+  EXPECT_EQ(groups->item(0)->checkState(), Qt::Checked);
+  EXPECT_EQ(dialog.Item<QLabel>(kUpdatesLatestVersion)->text().toStdString(), "12.0.0.1");
+  EXPECT_EQ(dialog.Item<QLabel>(kUpdatesProductVersion)->text().toStdString(), "11.2.0.4");
+  EXPECT_EQ(dialog.Item<QPushButton>(kUpdatesDownload)->text().toStdString(), "&Download");
+  // Nothing ticked: nothing to download.
+  for (int i = 0; i < groups->count(); ++i) groups->item(i)->setCheckState(Qt::Unchecked);
+  EXPECT_FALSE(dialog.Item<QPushButton>(kUpdatesDownload)->isEnabled());
+  groups->item(3)->setCheckState(Qt::Checked);
+  groups->setCurrentRow(2);
+  dialog.show();
+  EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "updates_dialog.png"));
+}
+
+}  // namespace
+}  // namespace orvx
