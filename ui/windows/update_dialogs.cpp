@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
@@ -173,7 +174,13 @@ bool CHttpDownloadDlg::OnInitDialog() {
   events.complete = [this, post](int code, const std::string& t) {
     post([this, code, t] { OnComplete(code, t); });
   };
-  worker_ = std::thread([job, events] { RunTransfer(job, events); });
+  try {
+    worker_ = std::thread([job, events] { RunTransfer(job, events); });
+  } catch (const std::system_error&) {
+    std::fclose(file);
+    std::remove(localPath.c_str());
+    QTimer::singleShot(0, this, [this] { EndDialog(kIdCancel); });
+  }
   return true;
 }
 
@@ -313,7 +320,17 @@ void CUpdatesDlg::ShowGroupDescription() {
   if (!groups || !edit) return;
   QListWidgetItem* item = groups->currentItem();
   const int data = item ? item->data(kGroupDataRole).toInt() : 0;
+  // The executable's backup, then on lines of their own the catalogues'.
   std::string backups = std::filesystem::path(executableBackup_).filename().string();
+  UpdateEnvironment env;
+  env.programFolder = ProgramFolder();
+  const UpdateInstaller names(env, {}, info_);
+  for (const char* code : {"jpn", "eng"}) {
+    if (std::string(code) == "jpn" && !japanese_) continue;
+    const std::string backup = names.LibraryBackupName(code);
+    if (!backup.empty()) backups += "\n\t" + std::filesystem::path(backup).filename().string();
+  }
+  backups += ".";
   std::string text = Description(data, backups);
   edit->setPlainText(Text(text));
 }

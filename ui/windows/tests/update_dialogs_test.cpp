@@ -16,6 +16,7 @@
 #include "platform/net/tests/loopback_http_server.h"
 #include "ui/prefs/preferences_section.h"
 #include "ui/tests/update_fixtures.h"
+#include "ui/update/download_transfer.h"
 
 namespace orvx {
 namespace {
@@ -40,6 +41,59 @@ class UpdateDialogsTest : public QtAppTest {
   doubles::RecordingMessages messages_;
   ScratchFolder dir_;
 };
+
+// Without any window: the page read over HTTP, then the help archive
+// fetched by the transfer, verified and extracted into a program folder.
+TEST_F(UpdateDialogsTest, HeadlessCheckAndHelpDownloadOverHttp) {
+  SigningKey key;
+  const std::string help = Archive({{"ov11.chm", "chm"}, {"help.ov11", "help"}, {"tip.ov11", "tips"}});
+  server_.Set("/version.html", {200,
+                                "<HTML><BODY>\nLatest=11.2.0.3\nOV11=11.2.0.3\nOV11MANUAL=1/1/2000\n"
+                                "OV11HELP=2/3/2004\nSIG help.tmp=" +
+                                    key.Sign("help.tmp", help) + "\n</BODY></HTML>",
+                                -1, true});
+  server_.Set("/update/ov11/help.tmp", {200, Scramble(Gzip(help))});
+  UpdateInfo info;
+  GetWebInfo(info);
+  EXPECT_EQ(info.connected, 1);
+  EXPECT_EQ(info.product.text, "11.2.0.3");
+  EXPECT_EQ(info.latest.text, "11.2.0.3");
+  EXPECT_EQ(info.helpCurrent, 0);  // no help file here
+  EXPECT_EQ(info.signatures.size(), 1u);
+  EXPECT_NE(server_.Requests().front().find("User-Agent: VersionRequest\r\n"), std::string::npos);
+
+  std::vector<std::string> progress, errors;
+  UpdateLines lines;
+  lines.progress = [&](const std::string& t) { progress.push_back(t); };
+  lines.error = [&](const std::string& t) { errors.push_back(t); };
+  UpdateEnvironment env;
+  env.programFolder = dir_.path();
+  env.publicKey = key.PublicHex();
+  env.download = [](const std::string& url, const std::string& local, const std::string& label) {
+    TransferJob job;
+    job.url = url;
+    job.localPath = local;
+    job.label = label;
+    job.file = std::fopen(local.c_str(), "wb");
+    int result = -1;
+    TransferEvents events;
+    events.complete = [&](int code, const std::string&) { result = code; };
+    RunTransfer(job, events);
+    return result == 0;
+  };
+  UpdateInstaller installer(env, lines, info);
+  std::vector<UpdateInstaller::Group> groups = {{kGroupHelp, "Help (Update Available)", true},
+                                                {kGroupManuals, "Manuals (Update Available)", true}};
+  installer.OnDownload(groups, 0);
+  EXPECT_EQ(dir_.Read("ov11.chm"), "chm");
+  EXPECT_EQ(dir_.Read("help.ov11"), "help");
+  EXPECT_EQ(dir_.Read("tip.ov11"), "tips");
+  // The manuals are not on the server (404): that group fails.
+  EXPECT_EQ(errors, std::vector<std::string>{"Download aborted."});
+  EXPECT_EQ(progress.back(), "Download Failed.");
+  EXPECT_FALSE(groups[0].checked);
+  EXPECT_TRUE(groups[1].checked);
+}
 
 TEST_F(UpdateDialogsTest, DownloadDialogFetchesUnscrambledOrReportsTheStatus) {
   const std::string content(3000, 'd');
