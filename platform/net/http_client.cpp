@@ -3,8 +3,10 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QNetworkProxyFactory>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QUrl>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -246,24 +248,35 @@ std::unique_ptr<IInternetRequest> HttpClient::OpenUrl(const std::string& url, co
     errorText = "Cancelled.";
     return nullptr;
   }
+  // The system's proxy settings (http_proxy, https_proxy, no_proxy), never
+  // for this machine's own server.
+  QNetworkProxy proxy(QNetworkProxy::NoProxy);
+  if (!IsLoopbackHost(parts.host)) {
+    const QList<QNetworkProxy> proxies =
+        QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(QUrl(QString::fromStdString(url))));
+    if (!proxies.isEmpty()) proxy = proxies.front();
+  }
   notify(InternetStatus::kResolving, parts.host);
   // An address needs no lookup.
   QHostAddress target(QString::fromStdString(parts.host));
   if (target.isNull()) {
     const QHostInfo info = QHostInfo::fromName(QString::fromStdString(parts.host));
-    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+    if (info.error() == QHostInfo::NoError && !info.addresses().isEmpty()) {
+      target = info.addresses().front();
+    } else if (proxy.type() == QNetworkProxy::NoProxy) {
       failure = InternetFailure::kConnect;
       errorText = info.errorString().toStdString();
       return nullptr;
     }
-    target = info.addresses().front();
   }
-  const std::string address = target.toString().toStdString();
+  // Through a proxy the name may only be known to the proxy.
+  const std::string address = target.isNull() ? parts.host : target.toString().toStdString();
   notify(InternetStatus::kResolved, address);
   notify(InternetStatus::kConnecting, address);
   std::unique_ptr<QTcpSocket> socket;
   if (parts.secure) {
     auto ssl = std::make_unique<QSslSocket>();
+    ssl->setProxy(proxy);
     ssl->setPeerVerifyMode(QSslSocket::VerifyPeer);
     ssl->connectToHostEncrypted(QString::fromStdString(parts.host), static_cast<quint16>(parts.port));
     QSslSocket* raw = ssl.get();
@@ -275,7 +288,11 @@ std::unique_ptr<IInternetRequest> HttpClient::OpenUrl(const std::string& url, co
     }
   } else {
     socket = std::make_unique<QTcpSocket>();
-    socket->connectToHost(target, static_cast<quint16>(parts.port));
+    socket->setProxy(proxy);
+    if (target.isNull())
+      socket->connectToHost(QString::fromStdString(parts.host), static_cast<quint16>(parts.port));
+    else
+      socket->connectToHost(target, static_cast<quint16>(parts.port));
     QTcpSocket* raw = socket.get();
     if (!WaitFor(
             *socket, options, [raw] { return raw->state() == QAbstractSocket::ConnectedState; }, errorText)) {

@@ -2,7 +2,8 @@
 // GET per connection, over TLS with the system's certificate checks for
 // https. Plain http is refused except to this machine's loopback interface
 // (local servers and tests), so nothing the program fetches from elsewhere
-// travels unauthenticated. Redirects are not followed: the answer's status
+// travels unauthenticated. The system's proxy settings are used, except for
+// loopback hosts. Redirects are not followed: the answer's status
 // is what the caller sees. Every wait is bounded by the request's timeout
 // and polls its abort flag; the socket is made, used and closed on the
 // calling thread, which may be any thread.

@@ -23,6 +23,13 @@ std::string ReadAll(IInternetRequest& request, long long* last = nullptr) {
 
 class HttpClientTest : public ::testing::Test {
  protected:
+  // Qt's sockets want an application object, as the program has one.
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "orvx_net_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) static QCoreApplication app(argc, argv);
+  }
   std::unique_ptr<IInternetRequest> Open(const std::string& url) {
     InternetOptions options;
     options.agent = "VersionRequest";
@@ -73,6 +80,17 @@ TEST_F(HttpClientTest, StatusShortBodiesAndRefusedAddresses) {
     EXPECT_EQ(Open(url), nullptr) << url;
     EXPECT_EQ(failure, InternetFailure::kOpen) << url;
   }
+}
+
+// https means a verified TLS handshake: a server that does not speak TLS is
+// no connection.
+TEST_F(HttpClientTest, HttpsNeedsAHandshake) {
+  server.Set("/a", {200, "plain"});
+  InternetOptions options;
+  options.timeoutMs = 500;
+  const std::string url = "https" + server.Base().substr(4) + "/a";
+  EXPECT_EQ(client.OpenUrl(url, options, failure, error), nullptr);
+  EXPECT_EQ(failure, InternetFailure::kConnect) << error;
 }
 
 TEST_F(HttpClientTest, AbortStopsTheRequest) {
