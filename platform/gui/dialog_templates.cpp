@@ -611,16 +611,16 @@ constexpr DialogControl kHttpDownload[] = {
 // The clean-up of generated files: the kinds (checked: deleted at exit),
 // the files of the selected kinds with their total, Select All and Delete.
 constexpr DialogControl kCleanup[] = {
-    {0, K::Static, 7, 7, 150, 9, "Kinds of files (checked: deleted at exit):"},
-    {297, K::ListBox, 7, 17, 170, 150, ""},
-    {0, K::Static, 184, 7, 200, 9, "Files of the selected kinds:"},
-    {1589, K::ListControl, 184, 17, 230, 136, ""},
-    {1558, K::Static, 184, 157, 230, 9, "%1 files selected, %2 bytes"},
+    {0, K::Static, 7, 7, 200, 9, "Kinds of files (checked: deleted at exit):"},
+    {297, K::ListBox, 7, 17, 210, 150, ""},
+    {0, K::Static, 224, 7, 200, 9, "Files of the selected kinds:"},
+    {1589, K::ListControl, 224, 17, 230, 136, ""},
+    {1558, K::Static, 224, 157, 230, 9, "%1 files selected, %2 bytes"},
     {2310, K::CheckBox, 7, 172, 170, 10, "Show all kinds"},
-    {1560, K::Button, 184, 172, 60, 14, "Select &All"},
-    {1561, K::Button, 250, 172, 60, 14, "&Delete"},
-    {kIdOk, K::DefaultButton, 308, 192, 50, 14, "OK"},
-    {kIdCancel, K::Button, 364, 192, 50, 14, "Cancel"},
+    {1560, K::Button, 224, 172, 60, 14, "Select &All"},
+    {1561, K::Button, 290, 172, 60, 14, "&Delete"},
+    {kIdOk, K::DefaultButton, 348, 192, 50, 14, "OK"},
+    {kIdCancel, K::Button, 404, 192, 50, 14, "Cancel"},
 };
 
 constexpr DialogTemplate kTemplates[] = {
@@ -665,7 +665,7 @@ constexpr DialogTemplate kTemplates[] = {
     {291, "Format", 219, 82, kBomFormat},
     {2070, "Check for Updates", 330, 224, kUpdates},
     {15220, "Download", 249, 93, kHttpDownload},
-    {296, "Clean Up", 421, 213, kCleanup},
+    {296, "Clean Up", 461, 213, kCleanup},
 };
 
 }  // namespace

@@ -142,5 +142,27 @@ TEST_F(UpdateDialogsTest, UpdatesDialogShowsTheGroupsAsTheUserSeesThem) {
   EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "updates_dialog.png"));
 }
 
+// With "ShowAll" every kind is listed, its tick from the flags; an empty
+// selection totals 0 files and 0 bytes.
+TEST_F(UpdateDialogsTest, CleanupDialogShowsEveryKindAsTheUserSeesIt) {
+  const CleanupFolders folders{dir_.path(), dir_.path(), dir_.path()};
+  SetCleanupFoldersForTest(&folders);
+  CleanupFlags().showAll = 1;
+  CleanupFlags().deleteAtExit[1] = 1;
+  {
+    const GoldenStyleScope style;
+    CCleanupDlg dialog(nullptr);
+    dialog.Initialize();
+    auto* kinds = dialog.Item<QListWidget>(kCleanupKinds);
+    ASSERT_EQ(kinds->count(), kGeneratedFileKindCount);
+    EXPECT_EQ(kinds->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(dialog.Item<QLabel>(kCleanupTotal)->text().toStdString(), "0 files selected, 0 bytes");
+    dialog.show();
+    EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "cleanup_dialog.png"));
+  }
+  SetCleanupFoldersForTest(nullptr);
+  CleanupFlags() = CleanupFlagSet{};
+}
+
 }  // namespace
 }  // namespace orvx
