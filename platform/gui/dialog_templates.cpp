@@ -606,6 +606,56 @@ constexpr DialogControl kRenameComponents[] = {
     {kIdCancel, K::Button, 180, 25, 50, 14, "Cancel"},
 };
 
+// The updates dialog: the versions, the file groups to bring up to date
+// with their description, the progress and error lists, Download and Close.
+constexpr DialogControl kUpdates[] = {
+    {2080, K::Static, 7, 7, 32, 32, ""},
+    {0, K::Static, 46, 7, 110, 9, "Newest version:"},
+    {2072, K::Static, 160, 7, 80, 9, ""},
+    {2079, K::Static, 46, 18, 110, 9, "Newest release:"},
+    {2073, K::Static, 160, 18, 80, 9, ""},
+    {0, K::Static, 46, 29, 110, 9, "Version running:"},
+    {2074, K::Static, 160, 29, 80, 9, ""},
+    {0, K::Static, 7, 44, 150, 9, "Files to update:"},
+    {2075, K::ListBox, 7, 54, 150, 56, ""},
+    {2076, K::MultiLineEdit, 163, 54, 160, 56, ""},
+    {0, K::Static, 7, 115, 150, 9, "Progress:"},
+    {115, K::ListBox, 7, 125, 150, 60, ""},
+    {0, K::Static, 163, 115, 150, 9, "Errors:"},
+    {2078, K::ListBox, 163, 125, 160, 60, ""},
+    {2077, K::Static, 7, 190, 316, 9, ""},
+    {2082, K::CheckBox, 7, 206, 150, 10, "Check for updates at start-up"},
+    {2071, K::DefaultButton, 217, 203, 50, 14, "&Download"},
+    {8, K::Button, 273, 203, 50, 14, "Close"},
+};
+
+// One file's download: the animation, the status texts, the progress bar
+// (15231), the time left and rate, and Cancel.
+constexpr DialogControl kHttpDownload[] = {
+    {15228, K::Static, 7, 7, 40, 20, ""},
+    {15229, K::Static, 52, 7, 190, 9, ""},
+    {15230, K::Static, 52, 18, 190, 9, ""},
+    {15231, K::Static, 7, 32, 235, 10, ""},
+    {15232, K::Static, 7, 47, 235, 9, ""},
+    {15233, K::Static, 7, 58, 235, 9, ""},
+    {kIdCancel, K::Button, 192, 72, 50, 14, "Cancel"},
+};
+
+// The clean-up of generated files: the kinds (checked: deleted at exit),
+// the files of the selected kinds with their total, Select All and Delete.
+constexpr DialogControl kCleanup[] = {
+    {0, K::Static, 7, 7, 200, 9, "Kinds of files (checked: deleted at exit):"},
+    {297, K::ListBox, 7, 17, 210, 150, ""},
+    {0, K::Static, 224, 7, 200, 9, "Files of the selected kinds:"},
+    {1589, K::ListControl, 224, 17, 230, 136, ""},
+    {1558, K::Static, 224, 157, 230, 9, "%1 files selected, %2 bytes"},
+    {2310, K::CheckBox, 7, 172, 170, 10, "Show all kinds"},
+    {1560, K::Button, 224, 172, 60, 14, "Select &All"},
+    {1561, K::Button, 290, 172, 60, 14, "&Delete"},
+    {kIdOk, K::DefaultButton, 348, 192, 50, 14, "OK"},
+    {kIdCancel, K::Button, 404, 192, 50, 14, "Cancel"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {6500, "Tip of the Day", 240, 151, kTipOfTheDay},
     {16480, "Welcome", 260, 93, kWelcome},
@@ -649,6 +699,9 @@ constexpr DialogTemplate kTemplates[] = {
     {17207, "Step", 197, 62, kStepSelection},
     {17208, "Mirror", 197, 66, kMirrorSelection},
     {295, "Rename Components", 237, 50, kRenameComponents},
+    {2070, "Check for Updates", 330, 224, kUpdates},
+    {15220, "Download", 249, 93, kHttpDownload},
+    {296, "Clean Up", 461, 213, kCleanup},
 };
 
 }  // namespace

@@ -328,6 +328,8 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
   t.Add("UseThreads", &threads.useThreads, PV_YES_NO);
   t.Add("UseExtraForPlotting", &threads.useExtraForPlotting, PV_YES_NO);
   t.Add("AutoCheckForUpdates", &m.autoCheckForUpdates, PV_YES_NO);
+  t.Add("UpdateServer", &m.updateServer, PV_CSTRING);
+  t.Add("UpdatePublicKey", &m.updatePublicKey, PV_CSTRING);
   t.Add("AutoSave", &m.autoSave, PV_YES_NO);
   t.Add("AutoSaveEvery", &m.autoSaveEvery, PV_YES_NO);
   t.Add("AutoSaveMin", &m.autoSaveMinutes, PV_INT);

@@ -27,6 +27,10 @@ struct MainWindowPreferences {
   std::int32_t autoCheckForUpdates = 1, autoSave = 0, autoSaveEvery = 0, autoSaveMinutes = 10;
   std::int32_t statusBarShowTime = 1, statusBarTrack = 1, attStatusBar = 1, statusBarThreads = 1;
   std::int32_t findModelParameters = 0;
+  // The update server ("https://host[:port]", "" contacts none) and the
+  // maker's Ed25519 public key (64 hex digits) that downloads must be
+  // signed with ("" installs nothing).
+  std::string updateServer, updatePublicKey;
   std::array<std::int32_t, 4> fileDialogPlacement{};
   std::int32_t fileDialogView = 0;
 };

@@ -26,6 +26,7 @@
 #include "ui/bars/error_lines.h"
 #include "ui/bars/toolbar_sections.h"
 #include "ui/prefs/default_records.h"
+#include "ui/prefs/generated_files.h"
 #include "ui/prefs/preferences_section.h"
 #include "ui/prefs/rainbow_colors.h"
 #include "ui/prefs/shortcuts.h"
@@ -422,6 +423,7 @@ void RegisterOwnSections() {
       "Rainbow", [](SettingsFileContext& file) { return RainbowSectionHandler(file); }, ResetRainbowColors);
   RegisterToolBarSettings();
   RegisterErrorBarSettings();
+  RegisterCleanupSettings();
   RegisterTipSettings();
   RegisterGlobalSettings();
 }

@@ -2,6 +2,8 @@
 
 #include "core/log/verbose_log.h"
 #include "ui/shell/language_catalogue.h"
+#include "ui/update/update_check.h"
+#include "ui/update/update_install.h"
 
 namespace orvx {
 
@@ -18,7 +20,14 @@ void SetUpdatePageSource(UpdatePageSource source) { Source() = std::move(source)
 
 bool TestForUpdate(const std::function<void(int command)>& post) {
   VerboseLog("Test For Update\n");
-  const std::string item = Source() ? Source()() : std::string();
+  std::string item;
+  if (Source()) {
+    item = Source()();
+  } else {
+    UpdateInfo info;
+    GetWebInfo(info);
+    item = info.product.text;
+  }
   VerboseLog("Test For Update:b\n");
   VersionNumber program, page;
   ParseVersionNumber(program, kProgramVersionText);
@@ -32,9 +41,6 @@ bool TestForUpdate(const std::function<void(int command)>& post) {
   return true;
 }
 
-bool& UpdateReadyFlag() {
-  static bool ready = false;
-  return ready;
-}
+bool& UpdateReadyFlag() { return PendingUpdate().pending; }
 
 }  // namespace orvx

@@ -1,7 +1,7 @@
 // The start-up test for a newer program version: the update server's
-// version page is read through a source the update service installs (none
-// until then: an empty page), compared with the program's version, and the
-// update check command is posted when the page names another version.
+// version page is read (GetWebInfo, unless a test installs a source of its
+// own), compared with the program's version, and the update check command
+// is posted when the page names another version.
 #pragma once
 
 #include <functional>
@@ -11,7 +11,8 @@ namespace orvx {
 
 inline constexpr int kCmdCheckForUpdates = 17850;
 
-// The program item of the update server's version page ("" when unknown).
+// The program item of the update server's version page ("" when unknown);
+// null reads the page itself.
 using UpdatePageSource = std::function<std::string()>;
 void SetUpdatePageSource(UpdatePageSource source);
 
@@ -19,8 +20,9 @@ void SetUpdatePageSource(UpdatePageSource source);
 // names a version other than the program's. True when it posted.
 bool TestForUpdate(const std::function<void(int command)>& post);
 
-// Set by the update check when it has prepared an installation; the
-// welcome dialog then closes so the installation can go on.
+// The pending update of the update check (set when it has prepared an
+// installation); the welcome dialog then closes so the installation can go
+// on.
 bool& UpdateReadyFlag();
 
 }  // namespace orvx

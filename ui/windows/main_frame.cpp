@@ -75,6 +75,7 @@
 #include "ui/settings/settings_file.h"
 #include "ui/shell/dropped_files.h"
 #include "ui/shell/file_commands.h"
+#include "ui/shell/update_test.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/new_document_dialog.h"
 #include "ui/documents/untitled_documents.h"
@@ -113,6 +114,7 @@
 #include "plots/limits/limits_dialog.h"
 #include "plots/limits/op_methods_dialog.h"
 #include "ui/windows/status_bar2.h"
+#include "ui/windows/update_dialogs.h"
 #include "ui/windows/windows_dlg.h"
 
 namespace orvx {
@@ -580,6 +582,14 @@ bool CMainFrame::OnCommand(int id, int code) {
       RunTipOfTheDay(this);
       return true;
     }
+    if (help->kind == HelpCommand::kUpdates) {
+      CheckForUpdates(this);
+      return true;
+    }
+  }
+  if (id == kCmdFileCleanup) {
+    OnFileCleanup(this);
+    return true;
   }
   const WindowListCommand list = FindWindowListCommand(id);
   if (list.list >= 0) {
@@ -745,7 +755,8 @@ bool CMainFrame::HasCommandHandler(int id) const {
   if (const HelpCommand* help = FindHelpCommand(id))
     return help->kind == HelpCommand::kDocument || help->kind == HelpCommand::kContext ||
            help->kind == HelpCommand::kContents || help->kind == HelpCommand::kSearch ||
-           help->kind == HelpCommand::kTip;
+           help->kind == HelpCommand::kTip || help->kind == HelpCommand::kUpdates;
+  if (id == kCmdFileCleanup) return true;
   const WindowListCommand list = FindWindowListCommand(id);
   if (list.list >= 0) return !list.addCommand || g_analysisWindows->HandlesAddCommand(list.list);
   // The editor's window is installed by the library windows above this layer.
@@ -868,6 +879,8 @@ bool CMainFrame::CommandEnabled(int id) {
   if (AnalysisStartCommand(id, &kind, &probe)) return AnalysisCommandEnabled(id, AnalysisCommandState());
   if (RecentFileIndex(id) >= 0) return CurrentAnalysis().currentKind < 0 && !ViewHost().PathDelayDialogOpen();
   switch (id) {
+    case kCmdCheckForUpdates:
+      return CheckForUpdatesEnabled();
     case kCalcCommand:
     case kFindInFilesTemplate:
       return ModalDialogCount() == 0;

@@ -22,16 +22,19 @@
 #include "core/log/verbose_log.h"
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
+#include "core/services/internet.h"
 #include "core/services/services.h"
 #include "engine/context/run_host.h"
 #include "platform/gui/font_page.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
+#include "platform/net/http_client.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "schematic/library/library_startup.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/untitled_documents.h"
+#include "ui/prefs/generated_files.h"
 #include "ui/prefs/preferences_section.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/prefs/text_styles.h"
@@ -45,6 +48,7 @@
 #include "ui/shell/system_info.h"
 #include "ui/shell/tip_file.h"
 #include "ui/shell/update_test.h"
+#include "ui/update/update_install.h"
 #include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/desktop_dialog_host.h"
 #include "ui/windows/desktop_report_host.h"
@@ -52,6 +56,7 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/frame_dock_state.h"
 #include "ui/windows/help_dialogs.h"
+#include "ui/windows/update_dialogs.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/message_pump.h"
@@ -169,6 +174,7 @@ COrvaneApp::~COrvaneApp() {
   VerboseLog("~COrvaneApp\n");
   RemoveHosts();
   frame_.reset();
+  if (PendingUpdate().pending) RunPendingUpdate(stdout);
   VerboseLog("end ~COrvaneApp\n");
 }
 
@@ -269,6 +275,13 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   CountCommandUse(13400);
   VerboseLog("SetMenuBitmaps\n");
   help_ = std::make_unique<ProgramHelp>(OpenDesktopUrl);
+  static HttpClient internet;
+  SetInternet(&internet);
+  // A missing help file is offered from the update server (help only).
+  help_->SetHelpFileFetcher([this] {
+    CUpdatesDlg fetch(frame_.get(), 1);
+    fetch.DoModal();
+  });
   help_->SetHelpPath();
   Services::SetHelp(help_.get());
   VerboseLog("CreateStatusBar\n");
@@ -389,6 +402,10 @@ int COrvaneApp::ExitInstance() {
   }
   FreeEmergencyReserve();
   FreeSanityLimits();
+  // The generated files marked for it go, unless an update is to be put
+  // in place.
+  CleanupAtExit(PendingUpdate().pending);
+  SetInternet(nullptr);
   return 0;
 }
 

@@ -1,0 +1,105 @@
+#include "platform/net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "platform/net/tests/loopback_http_server.h"
+
+namespace orvx {
+namespace {
+
+using testing::HttpAnswer;
+using testing::LoopbackHttpServer;
+
+std::string ReadAll(IInternetRequest& request, long long* last = nullptr) {
+  std::string body;
+  char buffer[300];
+  long long got = 0;
+  while ((got = request.Read(buffer, sizeof buffer)) > 0) body.append(buffer, static_cast<std::size_t>(got));
+  if (last) *last = got;
+  return body;
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  // Qt's sockets want an application object, as the program has one.
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "orvx_net_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) static QCoreApplication app(argc, argv);
+  }
+  std::unique_ptr<IInternetRequest> Open(const std::string& url) {
+    InternetOptions options;
+    options.agent = "VersionRequest";
+    options.timeoutMs = 5000;
+    options.status = [this](InternetStatus s, const std::string&) { statuses.push_back(s); };
+    return client.OpenUrl(url, options, failure, error);
+  }
+  HttpClient client;
+  LoopbackHttpServer server;
+  InternetFailure failure = InternetFailure::kNone;
+  std::string error;
+  std::vector<InternetStatus> statuses;
+};
+
+TEST_F(HttpClientTest, ReadsBodiesByLengthChunksAndClose) {
+  const std::string page(5000, 'p');
+  server.Set("/a", {200, page});
+  server.Set("/b", {200, page, -1, true});
+  server.Set("/c", {200, page, -1});
+  for (const char* path : {"/a", "/b", "/c"}) {
+    auto request = Open(server.Base() + path);
+    ASSERT_TRUE(request) << error;
+    EXPECT_EQ(request->StatusCode(), 200);
+    EXPECT_EQ(request->ContentLength(), std::string(path) == "/a" ? 5000 : -1);
+    EXPECT_EQ(ReadAll(*request), page) << path;
+  }
+  EXPECT_EQ(statuses.front(), InternetStatus::kResolving);
+  EXPECT_EQ(statuses.back(), InternetStatus::kConnected);
+  const std::string head = server.Requests().front();
+  EXPECT_EQ(head.rfind("GET /a HTTP/1.1\r\n", 0), 0u);
+  EXPECT_NE(head.find("User-Agent: VersionRequest\r\n"), std::string::npos);
+  EXPECT_NE(head.find("Cache-Control: no-cache\r\n"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, StatusShortBodiesAndRefusedAddresses) {
+  auto missing = Open(server.Base() + "/nothing");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->StatusCode(), 404);
+
+  // The announced length is never reached: the caller sees the shortfall.
+  server.Set("/short", {200, "abc", 10});
+  auto shortAnswer = Open(server.Base() + "/short");
+  ASSERT_TRUE(shortAnswer);
+  EXPECT_EQ(ReadAll(*shortAnswer), "abc");
+
+  for (const char* url : {"http://example.com/version.html", "ftp://127.0.0.1/x", "https://user:pw@host/x",
+                          "http://127.0.0.1:99999/x", "nonsense"}) {
+    EXPECT_EQ(Open(url), nullptr) << url;
+    EXPECT_EQ(failure, InternetFailure::kOpen) << url;
+  }
+}
+
+// https means a verified TLS handshake: a server that does not speak TLS is
+// no connection.
+TEST_F(HttpClientTest, HttpsNeedsAHandshake) {
+  server.Set("/a", {200, "plain"});
+  InternetOptions options;
+  options.timeoutMs = 500;
+  const std::string url = "https" + server.Base().substr(4) + "/a";
+  EXPECT_EQ(client.OpenUrl(url, options, failure, error), nullptr);
+  EXPECT_EQ(failure, InternetFailure::kConnect) << error;
+}
+
+TEST_F(HttpClientTest, AbortStopsTheRequest) {
+  std::atomic<int> abort{1};
+  InternetOptions options;
+  options.abort = &abort;
+  EXPECT_EQ(client.OpenUrl(server.Base() + "/a", options, failure, error), nullptr);
+  EXPECT_EQ(error, "Cancelled.");
+}
+
+}  // namespace
+}  // namespace orvx
