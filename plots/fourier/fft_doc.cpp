@@ -20,9 +20,9 @@
 #include "engine/context/thread.h"
 #include "engine/documents/run_branches.h"
 #include "engine/run/run_flags.h"
-#include "plots/limits/plot_object_records.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/limits/plot_object_records.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/plot2d/result_windows.h"
 
@@ -486,9 +486,9 @@ int CFFTDoc::UpdateFFT(int redraw) {
   firstUpdateDone = true;
   BeginViewDrawing();
   if (waitCursor) waitCursor(true);
-  // Each run is transformed with its own TSTART and TMAX in the context;
-  // the context's own values come back at the end. A run going on keeps
-  // its values.
+  // Each run is transformed with its own TSTART, TMAX and stepped .define
+  // values in the context; the context's own values come back at the end.
+  // A run going on keeps its values.
   const bool selectRuns = !runInProgress || RunFlags().runPaused.load() != 0;
   SavedRunValues savedRunValues;
   if (selectRuns) SaveRunValues(*context, savedRunValues);
@@ -554,7 +554,7 @@ int CFFTDoc::UpdateFFT(int redraw) {
       branches[static_cast<std::size_t>(b)].caseNumber = caseNumber;
       branches[static_cast<std::size_t>(b)].code = 0;
     }
-    if (selectRuns) SelectRunValues(*context, source->branches[static_cast<std::size_t>(b)]);
+    if (selectRuns) SelectRunValues(*context, savedRunValues, *source, b);
     if ((result = TransformRun(b, *source, context, work)) != 0) break;
   }
   if (!result && transformedRuns < sourceRuns) transformedRuns = sourceRuns;
