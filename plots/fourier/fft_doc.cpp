@@ -233,9 +233,8 @@ void CFFTDoc::DropLastRun() {
   if (branches.empty()) BeginBranch(nullptr);
 }
 
-void CFFTDoc::StoreCurvesIntoRows(std::vector<PerformanceRow>& into,
-                                  const std::vector<std::array<std::int32_t, 2>>& rangeEdited) const {
-  const std::span<PlotWaveform> curves = InUseRecords();
+void CFFTDoc::StoreCurvesIntoRows(std::vector<PerformanceRow>& into, std::span<const PlotWaveform> curves,
+                                  const std::vector<std::array<std::int32_t, 2>>& rangeEdited) {
   for (std::size_t i = 0; i < curves.size(); ++i) {
     const PlotWaveform& c = curves[i];
     auto row =
@@ -247,15 +246,19 @@ void CFFTDoc::StoreCurvesIntoRows(std::vector<PerformanceRow>& into,
     row->xLinear = c.axisLinear[0] ? 1 : 0;
     row->yLinear = c.axisLinear[1] ? 1 : 0;
     for (int a = 0; a < 2; ++a) {
+      row->unitPrefix[a] = c.unitText[a];
+      row->unitName[a] = c.scaleUnit[a];
       if (i >= rangeEdited.size() || !rangeEdited[i][static_cast<std::size_t>(a)]) continue;
       row->ranges[a] = c.rangeLow[a];
       row->ranges[a + 2] = c.rangeHigh[a];
+      row->gridSteps[a] = c.gridStep[a];
+      row->boldSteps[a] = c.boldStep[a];
       row->autoScale[a] = 0;
     }
   }
 }
 
-void CFFTDoc::SetupCurveFromRow(PlotWaveform& c, PerformanceRow& row, bool rescale) {
+void CFFTDoc::SetupCurveFromRow(PlotWaveform& c, const PerformanceRow& row, bool rescale) const {
   c.hidden = row.hidden;
   c.plotGroup = row.plotGroup;
   c.plotNumber = row.plotGroup;
@@ -267,6 +270,10 @@ void CFFTDoc::SetupCurveFromRow(PlotWaveform& c, PerformanceRow& row, bool resca
   for (int a = 0; a < 2; ++a) {
     c.rangeLow[a] = row.ranges[a];
     c.rangeHigh[a] = row.ranges[a + 2];
+    c.gridStep[a] = row.gridSteps[a];
+    c.boldStep[a] = row.boldSteps[a];
+    c.unitText[a] = row.unitPrefix[a];
+    c.scaleUnit[a] = row.unitName[a];
     c.autoScale[a] = row.autoScale[a] || rescale ? kAxisAutomatic : kAxisNotAutomatic;
   }
   ResetExtents(c.extents);
@@ -610,6 +617,14 @@ void FFTDocumentFromRecord(CFFTDoc& doc, const FFTWindow& w) {
     for (int a = 0; a < 2; ++a) {
       row.ranges[a] = c.rangeMin[a];
       row.ranges[a + 2] = c.rangeMax[a];
+      row.gridSteps[a] = c.rangeGrid[a];
+      row.boldSteps[a] = c.rangeBold[a];
+      row.unitPrefix[a] = c.formats.scaleFactor[a];
+      row.unitName[a] = c.formats.scaleUnits[a];
+      const FormatSpec* written[kPlotFormatTypes] = {&c.formats.scale[a], &c.formats.value[a],
+                                                     &c.formats.numOut[a]};
+      for (int t = 0; t < kPlotFormatTypes; ++t)
+        if (written[t]->text[0]) SetFormatSpec(&row.formats[t][a], written[t]->text);
     }
     if (c.linearX >= 0) row.xLinear = c.linearX;
     if (c.linearY >= 0) row.yLinear = c.linearY;
@@ -650,6 +665,13 @@ void FFTRecordFromDocument(FFTWindow& w, const CFFTDoc& doc) {
     for (int a = 0; a < 2; ++a) {
       c->rangeMin[a] = row.ranges[a];
       c->rangeMax[a] = row.ranges[a + 2];
+      c->rangeGrid[a] = row.gridSteps[a];
+      c->rangeBold[a] = row.boldSteps[a];
+      c->formats.scaleFactor[a] = row.unitPrefix[a];
+      c->formats.scaleUnits[a] = row.unitName[a];
+      FormatSpec* written[kPlotFormatTypes] = {&c->formats.scale[a], &c->formats.value[a],
+                                               &c->formats.numOut[a]};
+      for (int t = 0; t < kPlotFormatTypes; ++t) *written[t] = row.formats[t][a];
     }
     c->linearX = row.xLinear;
     c->linearY = row.yLinear;
