@@ -336,7 +336,7 @@ int CFFTDoc::TransformRun(int b, CG2DDoc& source, CThread* context, std::vector<
   } catch (const std::bad_alloc&) {
     for (int a = 0; a < 4; ++a) std::vector<double>().swap(work[a]);
     ReportMessage(nullptr, 0x02, "E", kErrOutOfMemory);
-    return kErrOutOfMemory;
+    return kFFTUpdateFailed;
   }
   double* re = work[0].data();
   double* im = work[1].data();
@@ -499,11 +499,8 @@ int CFFTDoc::UpdateFFT(int redraw) {
   const bool selectRuns = !runInProgress || RunFlags().runPaused.load() != 0;
   SavedRunValues savedRunValues;
   if (selectRuns) SaveRunValues(*context, savedRunValues);
-  const auto finish = [&] {
-    RestoreRunValues(*context, savedRunValues);
-    if (waitCursor) waitCursor(false);
-    EndViewDrawing();
-  };
+  // A failure from here on goes through the end of the update (values put
+  // back, views drawn) and is reported there.
   int result = 0;
   if (!incremental) {
     if (rows.empty()) {
@@ -511,8 +508,8 @@ int CFFTDoc::UpdateFFT(int redraw) {
       recordCount = recordTotal = 0;
     } else if ((result = AllocPlotRecords(&plotRecords, &recordTotal,
                                           static_cast<std::int32_t>(rows.size()))) != 0) {
-      finish();
-      return result;
+      DestroyPlotRecords();
+      recordCount = recordTotal = recordCapacity = 0;
     } else {
       recordCapacity = recordCount = recordTotal;
     }
@@ -520,7 +517,7 @@ int CFFTDoc::UpdateFFT(int redraw) {
   }
   // Evaluated once per update: the settings' switches decide the leading
   // point of every curve.
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  for (std::size_t i = 0; !result && i < rows.size(); ++i) {
     PerformanceRow& row = rows[i];
     row.fft.sourceKind = 2;
     row.error = 0;
@@ -542,18 +539,20 @@ int CFFTDoc::UpdateFFT(int redraw) {
       }
     }
   }
-  if (!incremental && recordCount > 0) {
-    if ((result = PrepareRunStorage(0, -1)) != 0) {
-      finish();
-      return result;
+  if (!result && !incremental && recordCount > 0) {
+    if (PrepareRunStorage(0, -1) != 0) {
+      // The store reported its shortage.
+      result = kFFTUpdateFailed;
+    } else {
+      for (PlotWaveform& c : Records()) c.currentPoint = -1;
+      branches.clear();
+      BeginBranch(nullptr);
     }
-    for (PlotWaveform& c : Records()) c.currentPoint = -1;
-    branches.clear();
-    BeginBranch(nullptr);
   }
   std::vector<double> work[4];
   const int firstRun = incremental ? transformedRuns : 0;
-  for (int b = firstRun; source && b < sourceRuns && source->recordCount > 0 && recordCount > 0; ++b) {
+  for (int b = firstRun; !result && source && b < sourceRuns && source->recordCount > 0 && recordCount > 0;
+       ++b) {
     if (b > 0 && branches.size() <= static_cast<std::size_t>(b)) BeginBranch(nullptr);
     if (static_cast<std::size_t>(b) < branches.size()) {
       const int caseNumber = branches[static_cast<std::size_t>(b)].caseNumber;

@@ -21,8 +21,8 @@
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
-#include "engine/documents/plot_graphic_object.h"
 #include "engine/context/thread.h"
+#include "engine/documents/plot_graphic_object.h"
 
 namespace orvx {
 namespace {
@@ -281,6 +281,24 @@ TEST_F(FFTDoc, PointCountMustBeAPowerOfTwoInRange) {
   doc.fft.numberOfPoints = "64";
   doc.fft.upperLimit = "0";
   EXPECT_EQ(doc.UpdateFFT(0), kFFTUpdateFailed);  // an empty span
+}
+
+// Memory that runs out while the curves' store is sized ends the update as
+// failed, reported, with the wait cursor off and the context's run values
+// back; the next update makes the curves.
+TEST_F(FFTDoc, OutOfMemoryForTheStoreEndsTheUpdateAndTheNextOneWorks) {
+  source.AddCurves({"V(1)"});
+  source.AddRun({Sine});
+  doc.AddFFTRow("V(1)", kFFTFunctionMag);
+  int waiting = 0;
+  doc.waitCursor = [&](bool on) { waiting += on ? 1 : -1; };
+  doc.runStorage.failNextSizing = 1;
+  EXPECT_EQ(doc.UpdateFFT(0), kFFTUpdateFailed);
+  EXPECT_EQ(waiting, 0);
+  EXPECT_EQ(Messages(), "Out of memory.\n|") << "reported once";
+  host.dialogs.clear();
+  ASSERT_EQ(doc.UpdateFFT(0), 0) << Messages();
+  EXPECT_NEAR(PointsOf(0)[1].second, 1, 1e-3);
 }
 
 TEST_F(FFTDoc, SteppedRunsBecomeBranchesAndANewRunIsTransformedAlone) {
