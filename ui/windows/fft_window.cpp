@@ -18,7 +18,11 @@
 #include "core/errors/result_codes.h"
 #include "core/math/data_windows.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "engine/run/run_flags.h"
+#include "plots/curvefit/curve_fit.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/plot2d/plot_sheet_rules.h"
 #include "plots/view/plot_sheet.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
@@ -124,9 +128,25 @@ void CFFTView::OpenProperties() {
 
 int CFFTView::ShowProperties(int startPage) {
   if (!doc_) return 0;
+  // The pens are made again for the new styles; the source's rows are not
+  // edited in its limits dialog meanwhile, and its curves exist for the
+  // waveform list.
+  if (window_) window_->view.FreeCachedPens();
+  doc_->FreeViewGdiObjects();
+  auto* source = dynamic_cast<CAnalysisLimitsDoc*>(doc_->parentPlot);
+  if (source) {
+    if (source->LimitsDialogOpen()) source->CloseLimitsDialog();
+    BuildCurvesFromLimits(*source);
+  }
   CFFTPropSheet sheet(this, *doc_, startPage);
   const int result = sheet.DoModal();
+  // Curves the source made only for the list hold no run: they go again.
+  if (source) ReleaseRunDataIfIdle(*source);
+  // The fits over the window's curves follow the new curves.
+  if (result == 1 && ComputeCurveFits(*doc_, 0) && window_) window_->update();
   RefreshFromDocument();
+  // The side panels' document tabs show the window's new title.
+  Services::Windows().RefreshPanels(0x20);
   return result == 1 ? 1 : 0;
 }
 
