@@ -3,28 +3,76 @@
 // window, OK keeps it), the window titled "Fourier:" with its curve and the
 // spectrum's peak at the sine's frequency; a colour chosen on its sheet and
 // its numeric output on disk.
+#include "ui/windows/fft_window.h"
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "catalog/analysis_kinds.h"
 #include "core/profile/palette.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "plots/fourier/fft_doc.h"
+#include "plots/view/plot_view_window.h"
 
 namespace orvx::testing {
 namespace {
 
 class FFTWindowTest : public UserPathFixture {};
+
+// The plot window of the transient analysis, or null.
+CPlotViewWnd* TransientPlotWindow(UserPath& user) {
+  for (QWidget* child : user.MainWindow()->findChildren<QWidget*>())
+    if (auto* w = dynamic_cast<CPlotViewWnd*>(child))
+      if (w->viewKind == kKindPlot2D && w->view.doc && w->view.doc->analysisKind == kAnalysisTransient)
+        return w;
+  return nullptr;
+}
+
+// A right click at the point of the plot window, then the curve menu's
+// entry with the text (compared without '&'); the entries the menu showed.
+std::vector<std::string> ChooseFromCurveMenu(UserPath& user, QWidget* window, QPoint point,
+                                             const std::string& entry) {
+  std::vector<std::string> shown;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return;
+    poll.stop();
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      const std::string text = action->text().remove('&').toStdString();
+      shown.push_back(text);
+      if (text == entry) chosen = action;
+    }
+    if (chosen && chosen->isEnabled()) {
+      menu->setActiveAction(chosen);
+      QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+      menu->close();
+    }
+  });
+  poll.start();
+  QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, point);
+  QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, point);
+  user.Pump();
+  return shown;
+}
 
 // The FFT document of the first visible FFT window, or null.
 CFFTDoc* ShownFFTDocument(UserPath& user) {
@@ -116,6 +164,24 @@ TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
     const std::string written = ReadWholeFile(output);
     EXPECT_NE(written.find("dB(Harm("), std::string::npos) << output;
     EXPECT_GT(std::count(written.begin(), written.end(), '\n'), 8192) << "one line per bin";
+
+    // The transient plot's curve menu (a right click on the curve's label)
+    // offers Add FFT Window and Show for the window that transforms it; the
+    // command opens a second window.
+    CPlotViewWnd* transient = TransientPlotWindow(user);
+    ASSERT_NE(transient, nullptr);
+    const PlotWaveform& curve = transient->view.doc->plotRecords[0];
+    const PlotWaveform::PanelLayout& at = curve.layout[transient->view.panel];
+    ASSERT_GT(at.labelWidth[1], 2);
+    user.AnswerDialog("FFT Window Properties", "OK");
+    const std::vector<std::string> shown = ChooseFromCurveMenu(
+        user, transient, QPoint(at.labelX + 2, at.labelY + transient->view.lineHeight / 2), "Add FFT Window");
+    std::string listed;
+    for (const std::string& e : shown) listed += e + "|";
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Show " + title), shown.end()) << listed;
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Add FFT Window"), shown.end()) << listed;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return user.DialogsAnswered() && FFTWindowsOf(doc->ownerDoc).size() == 2; }));
   });
   EXPECT_EQ(status, 0);
 }
