@@ -289,11 +289,16 @@ void CFFTDoc::SetupCurveFromRow(PlotWaveform& c, const PerformanceRow& row, bool
   c.numOutOrder = row.numOutOrder;
   c.numOutPrintY = row.numOutSwitch;
   c.words[2] = row.numOutSwitch;  // the X column's switch
-  c.curveFlags = kFFTBranchFlag | 1;
-  c.performanceKind = row.fft.function == kFFTFunctionThd || row.fft.function == kFFTFunctionIhd
-                          ? kFFTModeDistortion
-                      : row.fft.function == kFFTFunctionPhase ? kFFTModePhase
-                                                              : 0;
+  c.curveFlags = 1;
+  // The curve's branch record tells what the transform made.
+  if (c.branches.empty()) c.branches.emplace_back();
+  PlotBranchRecord& record = c.branches.front();
+  record.displayFlags |= kFFTBranchFlag;
+  record.transformSize = kFFTBranchSize;
+  record.transformMode = row.fft.function == kFFTFunctionThd || row.fft.function == kFFTFunctionIhd
+                             ? kFFTModeDistortion
+                         : row.fft.function == kFFTFunctionPhase ? kFFTModePhase
+                                                                 : 0;
 }
 
 bool CFFTDoc::AppendPoint(int curve, int branch, double x, double y) {

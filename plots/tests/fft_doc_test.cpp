@@ -192,6 +192,16 @@ TEST_F(FFTDoc, SpectrumAgreesWithNumpyForEveryFunction) {
   EXPECT_EQ(doc.plotRecords[0].label[0], "F");
   EXPECT_EQ(doc.plotRecords[5].label[1], "IHD(Harm(v(1)))");
   EXPECT_EQ(doc.plotRecords[0].axisMark[0], kXKindFrequency);
+  // Each curve's branch record: the transform's flag and size, and the
+  // display mode of percent figures and phases.
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(doc.plotRecords[i].branches.empty());
+    const PlotBranchRecord& r = doc.plotRecords[i].branches[0];
+    EXPECT_TRUE(r.displayFlags & 0x80000);
+    EXPECT_EQ(r.transformSize, 8192);
+    EXPECT_EQ(r.transformMode, i == 4 ? 128 : i == 5 || i == 6 ? 0x4000 : 0);
+  }
 }
 
 TEST_F(FFTDoc, OneKilohertzSineOver1msWith8192PointsPeaksAtOne) {
