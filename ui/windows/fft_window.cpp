@@ -27,6 +27,7 @@
 #include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/services/autorun/usage_file.h"
 #include "ui/windows/windows_dlg.h"
 
 namespace orvx {
@@ -123,6 +124,7 @@ void CFFTView::RefreshFromDocument() {
 
 void CFFTView::OpenProperties() {
   if (RunGoingOn()) return;
+  CountCommandUse(kCmdFFTProperties);
   ShowProperties(1);
 }
 
@@ -668,6 +670,7 @@ void OpenSavedFFTWindows(CG2DDoc& plot) {
     doc->BindToSource(plot);
     FFTDocumentFromRecord(*doc, *w);
     view->ShowAndLayoutFrame(0, 1);
+    view->SetToolMode(kFFTSelectTool);
     view->RefreshFromDocument();
   }
 }
