@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -32,6 +34,22 @@ namespace orvx::testing {
 namespace {
 
 class FFTWindowTest : public UserPathFixture {};
+
+// Analysis ▸ Transient..., then Run in the limits dialog; done once the
+// run is over (Add FFT Window is enabled).
+void RunTransientAnalysis(UserPath& user) {
+  ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+  ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+  QWidget* limits = nullptr;
+  ASSERT_TRUE(
+      user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+  QPushButton* run = nullptr;
+  for (QPushButton* button : limits->findChildren<QPushButton*>())
+    if (button->text() == "Run") run = button;
+  ASSERT_NE(run, nullptr);
+  user.Click(run, run->rect().center());
+  ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add FFT Window").enabled; }));
+}
 
 // The plot window of the transient analysis, or null.
 CPlotViewWnd* TransientPlotWindow(UserPath& user) {
@@ -89,16 +107,7 @@ TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
   const std::string file = dir_.Write("sine.cir", deck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("sine") != nullptr; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-    QPushButton* run = nullptr;
-    for (QPushButton* button : limits->findChildren<QPushButton*>())
-      if (button->text() == "Run") run = button;
-    ASSERT_NE(run, nullptr);
-    user.Click(run, run->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add FFT Window").enabled; }));
+    ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
     // Cancel on the new window's first sheet takes the window away again.
     user.AnswerDialog("FFT Window Properties", "Cancel");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
@@ -186,22 +195,64 @@ TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
   EXPECT_EQ(status, 0);
 }
 
+// A stepped run's spectra: each run is transformed with its own value of
+// the stepped parameter that the window's upper time limit names, so the
+// runs of a 1 kHz and a 2 kHz sine are taken over two periods each.
+TEST_F(FFTWindowTest, EachSteppedRunIsTransformedWithItsOwnParameterValue) {
+  const std::string deck =
+      "Stepped\n.PARAM F0=1k\nV1 IN 0 SIN(0 1 {F0})\nR1 IN 0 1k\n.TRAN 1u 2m\n"
+      ".STEP PARAM F0 LIST 1k 2k\n.END\n";
+  const std::string file = dir_.Write("stepped.cir", deck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("stepped") != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
+    // The FFT page's upper time limit: two periods of the run's sine (the
+    // parameter in braces, as limit fields name parameters).
+    SheetDriver limited({[](QWidget* sheet) { return ChooseTab(sheet, "FFT"); },
+                         [](QWidget* sheet) {
+                           auto* tabs = sheet->findChild<QTabWidget*>();
+                           const QList<QLineEdit*> edits =
+                               tabs ? tabs->currentWidget()->findChildren<QLineEdit*>() : QList<QLineEdit*>();
+                           if (edits.isEmpty()) return false;
+                           edits.front()->selectAll();
+                           QTest::keyClicks(edits.front(), "2/{F0}");
+                           return true;
+                         },
+                         ClickOKLater},
+                        "FFT Window Properties");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
+    ASSERT_TRUE(user.WaitUntil([&] { return limited.Done() && ShownFFTDocument(user) != nullptr; }));
+    CFFTDoc* doc = ShownFFTDocument(user);
+    ASSERT_EQ(doc->fft.upperLimit, "2/{F0}");
+    std::string seen;
+    for (const std::string& m : user.MessagesSeen()) seen += m + "|";
+    ASSERT_EQ(doc->branches.size(), 2u) << seen;
+    ASSERT_GE(doc->recordCount, 1);
+    const PlotWaveform& c = doc->plotRecords[0];
+    for (int b = 0; b < 2; ++b) {
+      SCOPED_TRACE(b);
+      ASSERT_GT(c.lastPoint[b], c.firstPoint[b] + 4);
+      const double step = 1 / (2 / (1e3 * (b + 1)));  // 1 / (2 / F0)
+      EXPECT_NEAR(*doc->GetPointValue(nullptr, c.xColumn, c.firstPoint[b] + 1), step, 1e-6);
+      double peakX = -1, peakY = -1e300;
+      for (int p = c.firstPoint[b]; p <= c.lastPoint[b]; ++p) {
+        const double y = *doc->GetPointValue(nullptr, c.yColumn, p);
+        if (y > peakY) peakY = y, peakX = *doc->GetPointValue(nullptr, c.xColumn, p);
+      }
+      EXPECT_NEAR(peakX, 1e3 * (b + 1), 1e-6);
+      EXPECT_NEAR(peakY, 0, 0.1);
+    }
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // The schematic keeps its FFT window: saved with the file after the
 // analysis ends, it is there again with the next transient run.
 TEST_F(FFTWindowTest, ASchematicsFFTWindowComesBackFromItsFile) {
   const std::string file = Example("diode_rectifier_schematic.cir");
-  const auto runTransient = [](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-    for (QPushButton* button : limits->findChildren<QPushButton*>())
-      if (button->text() == "Run") user.Click(button, button->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add FFT Window").enabled; }));
-  };
+
   int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    runTransient(user);
+    ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
     user.AnswerDialog("FFT Window Properties", "OK");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
     ASSERT_TRUE(user.WaitUntil([&] { return ShownFFTDocument(user) != nullptr; }));
@@ -233,7 +284,7 @@ TEST_F(FFTWindowTest, ASchematicsFFTWindowComesBackFromItsFile) {
   ASSERT_NE(saved.find("[FFT WaveForm]"), std::string::npos);
   EXPECT_NE(saved.find("What=dB"), std::string::npos);
   status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    runTransient(user);
+    ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
     ASSERT_TRUE(user.WaitUntil([&] { return ShownFFTDocument(user) != nullptr; }));
     CFFTDoc* doc = ShownFFTDocument(user);
     ASSERT_EQ(doc->rows.size(), 1u);
