@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/analysis_kinds.h"
 #include "core/profile/palette.h"
@@ -61,33 +62,15 @@ CPlotViewWnd* TransientPlotWindow(UserPath& user) {
 }
 
 // A right click at the point of the plot window, then the curve menu's
-// entry with the text (compared without '&'); the entries the menu showed.
+// entry with the text; the entries the menu showed.
 std::vector<std::string> ChooseFromCurveMenu(UserPath& user, QWidget* window, QPoint point,
-                                             const std::string& entry) {
-  std::vector<std::string> shown;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return;
-    poll.stop();
-    QAction* chosen = nullptr;
-    for (QAction* action : menu->actions()) {
-      if (action->isSeparator()) continue;
-      const std::string text = action->text().remove('&').toStdString();
-      shown.push_back(text);
-      if (text == entry) chosen = action;
-    }
-    if (chosen && chosen->isEnabled()) {
-      menu->setActiveAction(chosen);
-      QTest::keyClick(menu, Qt::Key_Return);
-    } else {
-      menu->close();
-    }
-  });
-  poll.start();
-  QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, point);
-  QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, point);
+                                             const QString& entry) {
+  const std::vector<std::string> shown = ChooseFromPopupMenu(
+      [&] {
+        QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, point);
+        QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, point);
+      },
+      entry);
   user.Pump();
   return shown;
 }
@@ -184,11 +167,12 @@ TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
     ASSERT_GT(at.labelWidth[1], 2);
     user.AnswerDialog("FFT Window Properties", "OK");
     const std::vector<std::string> shown = ChooseFromCurveMenu(
-        user, transient, QPoint(at.labelX + 2, at.labelY + transient->view.lineHeight / 2), "Add FFT Window");
+        user, transient, QPoint(at.labelX + 2, at.labelY + transient->view.lineHeight / 2),
+        "Add &FFT Window");
     std::string listed;
     for (const std::string& e : shown) listed += e + "|";
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Show " + title), shown.end()) << listed;
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "Add FFT Window"), shown.end()) << listed;
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Add &FFT Window"), shown.end()) << listed;
     ASSERT_TRUE(
         user.WaitUntil([&] { return user.DialogsAnswered() && FFTWindowsOf(doc->ownerDoc).size() == 2; }));
   });
