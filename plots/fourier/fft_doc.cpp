@@ -137,6 +137,15 @@ CFFTDoc::CFFTDoc() {
   settings.method = kFourierMethodFft;
   extraText.clear();
   listSwitch = 1;
+  // The numeric output starts with the FFT windows' choices of the
+  // preferences (all zero until the preferences set them: kept as made).
+  const NumericOutputOptions& output = globals.numericOutputDefaults[kNumOutFft];
+  if (std::any_of(output.flags.begin(), output.flags.end(), [](std::int32_t f) { return f != 0; })) {
+    outputPageHeader = output.flags[kNumOutMainHeader];
+    outputLimits = output.flags[kNumOutLimits];
+    outputBranchTitles = output.flags[kNumOutBranchHeader];
+    outputHeadings = output.flags[kNumOutWaveformHeader];
+  }
 }
 
 CFFTDoc::~CFFTDoc() { FreeAnalysisData(); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
+#include "catalog/program_globals.h"
 #include "circuit/file/result_windows.h"
 #include "core/math/data_windows.h"
 #include "core/services/expression_service.h"
@@ -309,6 +310,20 @@ TEST_F(FFTDoc, OutOfMemoryForTheStoreEndsTheUpdateAndTheNextOneWorks) {
   host.dialogs.clear();
   ASSERT_EQ(doc.UpdateFFT(0), 0) << Messages();
   EXPECT_NEAR(PointsOf(0)[1].second, 1, 1e-3);
+}
+
+// A new window's numeric output takes the FFT windows' choices of the
+// preferences.
+TEST(FFTDocDefaults, TheNumericOutputStartsWithThePreferencesChoices) {
+  NumericOutputOptions& fft = GetProgramGlobals().numericOutputDefaults[kNumOutFft];
+  const NumericOutputOptions saved = fft;
+  fft.flags.fill(0);
+  fft.flags[kNumOutMainHeader] = fft.flags[kNumOutWaveformHeader] = 1;
+  CFFTDoc doc;
+  fft = saved;
+  EXPECT_EQ(
+      (std::vector<int>{doc.outputPageHeader, doc.outputLimits, doc.outputBranchTitles, doc.outputHeadings}),
+      (std::vector<int>{1, 0, 0, 1}));
 }
 
 TEST_F(FFTDoc, SteppedRunsBecomeBranchesAndANewRunIsTransformedAlone) {
