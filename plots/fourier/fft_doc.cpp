@@ -14,6 +14,7 @@
 #include "core/math/data_windows.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
+#include "core/services/saved_prompt.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/option_table.h"
@@ -563,6 +564,11 @@ int CFFTDoc::UpdateFFT(int redraw) {
       BeginBranch(nullptr);
     }
   }
+  // The runs' labels in the views; the status prompt a transform's steps
+  // may change comes back at the end.
+  DrawRunLabelsInViews();
+  SavedPrompt prompt;
+  prompt.Save();
   std::vector<double> work[4];
   const int firstRun = incremental ? transformedRuns : 0;
   for (int b = firstRun; !result && source && b < sourceRuns && source->recordCount > 0 && recordCount > 0;
@@ -579,6 +585,7 @@ int CFFTDoc::UpdateFFT(int redraw) {
   }
   if (!result && transformedRuns < sourceRuns) transformedRuns = sourceRuns;
   RestoreRunValues(*context, savedRunValues);
+  prompt.Restore();
   if (waitCursor) waitCursor(false);
   for (PlotWaveform& c : InUseRecords())
     if (!c.hidden && c.currentPoint < 0) c.hidden = kCurveNoPoints;
