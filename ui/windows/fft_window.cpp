@@ -511,6 +511,8 @@ void CFFTPropSheet::CopiesMade() {
   copies.scaleTypeChanged.assign(copies.work.size(), {0, 0});
   madeScales_.clear();
   for (const PlotWaveform& c : copies.work) madeScales_.push_back(ScaleOf(c));
+  rowAxes_.clear();
+  for (const PerformanceRow& row : rows_) rowAxes_.push_back(row.yLinear);
 }
 
 void CFFTPropSheet::RowAdded(int from) {
@@ -519,6 +521,7 @@ void CFFTPropSheet::RowAdded(int from) {
   copies.work.emplace_back();
   fftDoc_.SetupCurveFromRow(copies.work.back(), rows_.back(), false);
   madeScales_.push_back(ScaleOf(copies.work.back()));
+  rowAxes_.push_back(rows_.back().yLinear);
   copies.listedCount = copies.recordCount = static_cast<int>(copies.work.size());
   copies.rangeChanged.resize(copies.work.size(), {0, 0});
   copies.scaleTypeChanged.resize(copies.work.size(), {0, 0});
@@ -531,6 +534,7 @@ void CFFTPropSheet::RowDeleted(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= copies.work.size()) return;
   copies.work.erase(copies.work.begin() + row);
   madeScales_.erase(madeScales_.begin() + row);
+  if (static_cast<std::size_t>(row) < rowAxes_.size()) rowAxes_.erase(rowAxes_.begin() + row);
   copies.listedCount = copies.recordCount = static_cast<int>(copies.work.size());
   copies.rangeChanged.resize(copies.work.size());
   copies.scaleTypeChanged.resize(copies.work.size());
@@ -546,7 +550,10 @@ void CFFTPropSheet::RowsChanged() {
     const PerformanceRow& row = rows_[i];
     work[i].expressionText[1] = work[i].label[1] =
         FFTCurveLabel(row.fft.function, row.fft.window, row.fft.waveform);
-    if (row.yLinear >= 0) work[i].axisLinear[1] = row.yLinear;
+    if (i < rowAxes_.size() && row.yLinear != rowAxes_[i]) {
+      rowAxes_[i] = row.yLinear;
+      if (row.yLinear >= 0) work[i].axisLinear[1] = row.yLinear;
+    }
   }
   if (ColorPage() && ColorPage()->Initialised()) ColorPage()->RefreshNames();
   if (FormatPage() && FormatPage()->Initialised()) FormatPage()->Refresh();

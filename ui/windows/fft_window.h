@@ -178,6 +178,10 @@ class CFFTPropSheet : public CG2DPropSheet {
   // Each working curve's scale as made (range low and high, grid and bold
   // step, X then Y): a scale that differs at OK was edited.
   std::vector<std::array<double, 8>> madeScales_;
+  // Each row's Y axis kind as the working curves last took it: a function
+  // click that changes it reaches the curve, an edit on the format page is
+  // not undone by other rows' changes.
+  std::vector<std::int32_t> rowAxes_;
 };
 
 // Command 14650: a new FFT window on the current transient plot, its sheet

@@ -207,17 +207,17 @@ TEST_F(FFTPlotPageTest, RowsAddedOnThePlotPageAreEditedOnTheOtherPagesBeforeOK) 
     ASSERT_EQ(plot.CurveList()->count(), 3);
     ASSERT_EQ(format.CurveList()->count(), 3);
     ASSERT_EQ(colour.CurveItemCount(), 3);
-    // The first row goes; the pages follow.
-    plot.CurveList()->setCurrentRow(0);
+    // The first added row goes; the pages follow.
+    plot.CurveList()->setCurrentRow(1);
     plot.OnDeleteCurve();
     ASSERT_EQ(format.CurveList()->count(), 2);
     ASSERT_EQ(colour.CurveItemCount(), 2);
-    // The second row left (the first added one) changes to Phase: its Y axis
-    // becomes linear; the last one is edited on the other pages.
+    // The first row changes from Mag to dB: its logarithmic Y axis becomes
+    // linear; the last row is edited on the other pages.
     plot.CurveList()->setCurrentRow(0);
-    plot.Item<QRadioButton>(kFFTFunctionPhase)->setChecked(true);
-    plot.OnFunctionClicked(kFFTFunctionPhase);
-    EXPECT_EQ(format.CurveList()->item(0)->text().toStdString().rfind("PH(FFTS(", 0), 0u);
+    plot.Item<QRadioButton>(kFFTFunctionDb)->setChecked(true);
+    plot.OnFunctionClicked(kFFTFunctionDb);
+    EXPECT_EQ(format.CurveList()->item(0)->text().toStdString().rfind("dB(Harm(", 0), 0u);
     format.CurveList()->setCurrentRow(1);
     format.OnCurveSelected();
     format.Edit(kFormatFirstGrid[1])->setText("5");
@@ -232,8 +232,8 @@ TEST_F(FFTPlotPageTest, RowsAddedOnThePlotPageAreEditedOnTheOtherPagesBeforeOK) 
     sheet.accept();
   }
   ASSERT_EQ(doc.rows.size(), 2u);
-  EXPECT_NE(doc.rows[0].rowId, first);
-  EXPECT_EQ(doc.rows[0].fft.function, kFFTFunctionPhase);
+  EXPECT_EQ(doc.rows[0].rowId, first);
+  EXPECT_EQ(doc.rows[0].fft.function, kFFTFunctionDb);
   EXPECT_EQ(doc.rows[0].yLinear, 1);
   ASSERT_EQ(doc.recordCount, 2);
   EXPECT_EQ(doc.plotRecords[0].axisLinear[1], 1);
