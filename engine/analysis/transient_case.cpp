@@ -606,6 +606,9 @@ int TransientThread(CThread& t) {
         s.timeSetupFailed = 1;
         return t.resultCode = code;
       }
+      // The case's branch was opened before its times were known: the
+      // range its spectrum and numeric output are taken over goes in now.
+      if (doc) doc->RecordBranchRange(t.currentBranch, t);
       if (h.convertDigitalTiming && (code = h.convertDigitalTiming(t)) != 0) {
         s.timeSetupFailed = 1;
         return t.resultCode = code;

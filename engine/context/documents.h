@@ -917,6 +917,10 @@ class CG2DDoc : public CAPDoc,
   // Opens the next branch of every curve for the context and fills its
   // branch record (engine/documents/run_branches.cpp); 0.
   virtual int BeginBranch(CThread* context);
+  // The context's run range (TSTART, TMAX, span) into the record of the
+  // branch: a case whose range is set after its branch was opened records
+  // it again (engine/documents/run_branches.cpp).
+  void RecordBranchRange(int branch, const CThread& context);
   // Generates a context's circuit again for a case and applies the stepped
   // values; the default runs the generation body.
   virtual int ReRunGenerate(CThread* context, int flags);

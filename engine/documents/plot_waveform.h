@@ -43,6 +43,10 @@ inline constexpr int kAxisAutomaticKeepDirection = -3;  // scaled, with low and 
 struct PlotBranchRecord {
   std::unique_ptr<CRPNHeader> compiled[2];
   std::uint32_t displayFlags = 0;
+  // A curve made by a transform (an FFT window's): the size of its
+  // transform and its display mode (0x4000 percent figures, 128 phases).
+  std::int32_t transformSize = 0;
+  std::int32_t transformMode = 0;
   std::vector<std::string> valueItems[2];
   double lastValue[2] = {0, 0};
   std::int32_t lastPixels[kPlotPanels][2] = {};

@@ -4,17 +4,20 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <new>
 
 #include "core/errors/result_codes.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/saved_prompt.h"
+#include "core/str/str.h"
 #include "engine/analysis/dc_sweep.h"
 #include "engine/analysis/dc_sweep_state.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
+#include "engine/spice/define_table.h"
 #include "engine/stepping/plot_stepping.h"
 
 namespace orvx {
@@ -180,9 +183,7 @@ int CG2DDoc::BeginBranch(CThread* context) {
       r.dcIndex2 = s.index[1];
       r.dcValue2 = s.value[1];
     }
-    r.runRange[0] = context->startTime;
-    r.runRange[1] = context->stopTime;
-    r.runRange[2] = context->runSpan;
+    RecordBranchRange(n, *context);
     RecordBranchSteps(*this, n);
   }
   if (context) context->currentBranch = n;
@@ -196,7 +197,24 @@ void SaveRunValues(const CThread& context, SavedRunValues& saved) {
   saved.saved = true;
 }
 
-void SelectRunValues(CThread& context, const BranchRecord& run) {
+void SelectRunValues(CThread& context, SavedRunValues& saved, CG2DDoc& doc, int branch) {
+  if (branch < 0 || static_cast<std::size_t>(branch) >= doc.branches.size()) return;
+  const BranchRecord& run = doc.branches[static_cast<std::size_t>(branch)];
+  if (doc.stepping && context.definitions)
+    for (ParamIterator it(doc, false); it.Current() && it.Index() < kCaseStepRows; it.Next()) {
+      const CStepping& s = *it.Current();
+      if (!(s.flags & kStepOn) || !(s.flags & kStepSymbolic) || s.name.empty()) continue;
+      // The top level's definition, as the run bound it.
+      int index = -1;
+      DefineEntry* entry = context.definitions->Lookup(str_upper_copy(s.name), 1, 1, 0, &index);
+      if (!entry || entry->IsFunction()) continue;
+      const bool kept = std::any_of(saved.definitions.begin(), saved.definitions.end(),
+                                    [&entry](const auto& d) { return d.first == entry->name; });
+      if (!kept) saved.definitions.emplace_back(entry->name, entry->value);
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", run.steppedValues[it.Index()]);
+      entry->value = text;
+    }
   // A branch opened before its run had a range recorded none.
   if (!(run.runRange[1] > run.runRange[0])) return;
   context.startTime = run.runRange[0];
@@ -205,11 +223,25 @@ void SelectRunValues(CThread& context, const BranchRecord& run) {
 }
 
 void RestoreRunValues(CThread& context, SavedRunValues& saved) {
+  if (context.definitions)
+    for (const auto& [name, text] : saved.definitions) {
+      int index = -1;
+      if (DefineEntry* entry = context.definitions->Lookup(name, 1, 1, 0, &index)) entry->value = text;
+    }
+  saved.definitions.clear();
   if (!saved.saved) return;
   context.startTime = saved.startTime;
   context.stopTime = saved.stopTime;
   context.runSpan = saved.runSpan;
   saved.saved = false;
+}
+
+void CG2DDoc::RecordBranchRange(int branch, const CThread& context) {
+  if (branch < 0 || static_cast<std::size_t>(branch) >= branches.size()) return;
+  BranchRecord& r = branches[static_cast<std::size_t>(branch)];
+  r.runRange[0] = context.startTime;
+  r.runRange[1] = context.stopTime;
+  r.runRange[2] = context.runSpan;
 }
 
 void RecordBranchSteps(CG2DDoc& doc, int branch) {

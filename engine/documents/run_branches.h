@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvx {
@@ -69,15 +70,22 @@ int OpenBranchWindows(CG2DDoc& document, CThread* context, int branch);
 // opening does it again.
 void RecordBranchSteps(CG2DDoc& document, int branch);
 int FindBranchOfPoint(const PlotWaveform& curve, int point);
-// A context's run range (TSTART, TMAX and the run's span) kept while the
-// runs of a finished analysis are looked at one by one, then put back.
+// A context's run values (TSTART, TMAX and the run's span, and the texts
+// of the .define values stepped runs vary) kept while the runs of a
+// finished analysis are looked at one by one, then put back.
 struct SavedRunValues {
   double startTime = 0, stopTime = 0, runSpan = 0;
   bool saved = false;
+  // Each definition a run's stepped value was written into, by name, with
+  // the text it had before the first such write.
+  std::vector<std::pair<std::string, std::string>> definitions;
 };
 void SaveRunValues(const CThread& context, SavedRunValues& saved);
-// The run range the branch recorded when it was opened into the context.
-void SelectRunValues(CThread& context, const BranchRecord& run);
+// Branch b of the document into the context: the value of every enabled
+// stepped .define of the document in that branch written into its
+// definition ("%.17g"; the definition's own text kept in saved), and the
+// run range the branch recorded (none recorded: the range stays).
+void SelectRunValues(CThread& context, SavedRunValues& saved, CG2DDoc& document, int branch);
 void RestoreRunValues(CThread& context, SavedRunValues& saved);
 // The first point of the branch that holds the point; when none holds it,
 // that of the last branch (0 without branches).

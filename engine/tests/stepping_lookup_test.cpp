@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/documents/run_branches.h"
 #include "engine/gen/expansion.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/dot_commands.h"
@@ -229,6 +231,44 @@ TEST_F(SteppingLookup, PlotRowsGiveTheCasesOfARun) {
   doc.RestoreSteps(&context);
   EXPECT_DOUBLE_EQ(resistor->value, r0);
   EXPECT_DOUBLE_EQ(v1->description.dc, v0);
+}
+
+// A finished run looked at branch by branch: a branch's stepped .define
+// value goes into the definition and its range into the context; a branch
+// without a recorded range leaves the range; restoring brings the
+// definition's own text and the context's range back.
+TEST_F(SteppingLookup, ABranchsSteppedDefinitionAndRangeAreSelectedThenRestored) {
+  testing::TextLimitsDoc doc;
+  doc.stepping = std::make_shared<PlotStepping>();
+  doc.stepping->records.push_back(ListRecord(kStepComponent, "R1", "Value", "1,2"));  // no definition
+  doc.stepping->records.push_back(ListRecord(kStepSymbolic, "rv", "", "1k,3k"));
+  doc.branches.resize(2);
+  doc.branches[0].steppedValues[1] = 1000;
+  doc.branches[1].steppedValues[1] = 0.1;  // written so that it reads back exactly
+  doc.branches[1].runRange[0] = 1e-3;
+  doc.branches[1].runRange[1] = 4e-3;
+  doc.branches[1].runRange[2] = 3e-3;
+  context.startTime = 0;
+  context.stopTime = context.runSpan = 1e-3;
+  const auto definition = [&] {
+    int index = -1;
+    const DefineEntry* entry = table.Lookup("RV", 1, 1, 0, &index);
+    return entry ? entry->value : std::string("(none)");
+  };
+  SavedRunValues saved;
+  SaveRunValues(context, saved);
+  SelectRunValues(context, saved, doc, 1);
+  EXPECT_EQ(definition(), "0.10000000000000001");
+  EXPECT_EQ((std::vector<double>{context.startTime, context.stopTime, context.runSpan}),
+            (std::vector<double>{1e-3, 4e-3, 3e-3}));
+  SelectRunValues(context, saved, doc, 0);
+  EXPECT_EQ(definition(), "1000");
+  EXPECT_DOUBLE_EQ(context.stopTime, 4e-3);
+  RestoreRunValues(context, saved);
+  EXPECT_EQ(definition(), "2K");
+  EXPECT_EQ((std::vector<double>{context.startTime, context.stopTime, context.runSpan}),
+            (std::vector<double>{0, 1e-3, 1e-3}));
+  EXPECT_DOUBLE_EQ(R1()->value, 2000);
 }
 
 // While a stepped case is generated, a model bound anew takes the stepped
@@ -499,11 +539,8 @@ TEST_F(SteppingLookup, ParamRefBindsAndReadsThePresentValue) {
     double value;
   };
   const Case cases[] = {
-      {"R1", 0, 0x08, 2000},
-      {"D1(IS)", 0, 0x08, 1e-14},
-      {"D DM(RS)", 0, 0x04, 2},
-      {"PARAM RV", 0, 0x20, 2000},
-      {"RX", kErrAlreadyReported, 0, 0},
+      {"R1", 0, 0x08, 2000},       {"D1(IS)", 0, 0x08, 1e-14},        {"D DM(RS)", 0, 0x04, 2},
+      {"PARAM RV", 0, 0x20, 2000}, {"RX", kErrAlreadyReported, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -492,6 +492,11 @@ TEST_F(TransientTest, FourContextsRunTenCasesInBatchesOfFourFourAndTwo) {
     EXPECT_EQ(p.front().time, 0);
     EXPECT_DOUBLE_EQ(p.back().time, 1e-3);
     EXPECT_EQ(p.front().context, contexts[static_cast<std::size_t>(branch % 4)]);
+    // The branch keeps the range its case ran over (its spectrum is taken
+    // over that range).
+    const double* range = doc.branches[static_cast<std::size_t>(branch)].runRange;
+    EXPECT_EQ((std::vector<double>{range[0], range[1], range[2]}), (std::vector<double>{0, 1e-3, 1e-3}))
+        << branch;
   }
 }
 
@@ -525,8 +530,7 @@ void WriteCaseLine(CG2DDoc& plot, CThread& c, int, int) {
 }
 
 TEST_F(TransientTest, ThreadedStepCasesLeaveOneNumericOutputInCaseOrder) {
-  g_numericFolder =
-      orvx::testing::MakePrivateFolder("orvx_tran_numout");
+  g_numericFolder = orvx::testing::MakePrivateFolder("orvx_tran_numout");
   std::filesystem::create_directories(g_numericFolder);
   SpreadCases(3, 3);
   NumericOutputHooks hooks;

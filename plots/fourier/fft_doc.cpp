@@ -14,15 +14,16 @@
 #include "core/math/data_windows.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
+#include "core/services/saved_prompt.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_branches.h"
 #include "engine/run/run_flags.h"
-#include "plots/limits/plot_object_records.h"
 #include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/limits/plot_object_records.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/plot2d/result_windows.h"
 
@@ -137,6 +138,15 @@ CFFTDoc::CFFTDoc() {
   settings.method = kFourierMethodFft;
   extraText.clear();
   listSwitch = 1;
+  // The numeric output starts with the FFT windows' choices of the
+  // preferences (all zero until the preferences set them: kept as made).
+  const NumericOutputOptions& output = globals.numericOutputDefaults[kNumOutFft];
+  if (std::any_of(output.flags.begin(), output.flags.end(), [](std::int32_t f) { return f != 0; })) {
+    outputPageHeader = output.flags[kNumOutMainHeader];
+    outputLimits = output.flags[kNumOutLimits];
+    outputBranchTitles = output.flags[kNumOutBranchHeader];
+    outputHeadings = output.flags[kNumOutWaveformHeader];
+  }
 }
 
 CFFTDoc::~CFFTDoc() { FreeAnalysisData(); }
@@ -233,9 +243,8 @@ void CFFTDoc::DropLastRun() {
   if (branches.empty()) BeginBranch(nullptr);
 }
 
-void CFFTDoc::StoreCurvesIntoRows(std::vector<PerformanceRow>& into,
-                                  const std::vector<std::array<std::int32_t, 2>>& rangeEdited) const {
-  const std::span<PlotWaveform> curves = InUseRecords();
+void CFFTDoc::StoreCurvesIntoRows(std::vector<PerformanceRow>& into, std::span<const PlotWaveform> curves,
+                                  const std::vector<std::array<std::int32_t, 2>>& rangeEdited) {
   for (std::size_t i = 0; i < curves.size(); ++i) {
     const PlotWaveform& c = curves[i];
     auto row =
@@ -247,15 +256,19 @@ void CFFTDoc::StoreCurvesIntoRows(std::vector<PerformanceRow>& into,
     row->xLinear = c.axisLinear[0] ? 1 : 0;
     row->yLinear = c.axisLinear[1] ? 1 : 0;
     for (int a = 0; a < 2; ++a) {
+      row->unitPrefix[a] = c.unitText[a];
+      row->unitName[a] = c.scaleUnit[a];
       if (i >= rangeEdited.size() || !rangeEdited[i][static_cast<std::size_t>(a)]) continue;
       row->ranges[a] = c.rangeLow[a];
       row->ranges[a + 2] = c.rangeHigh[a];
+      row->gridSteps[a] = c.gridStep[a];
+      row->boldSteps[a] = c.boldStep[a];
       row->autoScale[a] = 0;
     }
   }
 }
 
-void CFFTDoc::SetupCurveFromRow(PlotWaveform& c, PerformanceRow& row, bool rescale) {
+void CFFTDoc::SetupCurveFromRow(PlotWaveform& c, const PerformanceRow& row, bool rescale) const {
   c.hidden = row.hidden;
   c.plotGroup = row.plotGroup;
   c.plotNumber = row.plotGroup;
@@ -267,6 +280,10 @@ void CFFTDoc::SetupCurveFromRow(PlotWaveform& c, PerformanceRow& row, bool resca
   for (int a = 0; a < 2; ++a) {
     c.rangeLow[a] = row.ranges[a];
     c.rangeHigh[a] = row.ranges[a + 2];
+    c.gridStep[a] = row.gridSteps[a];
+    c.boldStep[a] = row.boldSteps[a];
+    c.unitText[a] = row.unitPrefix[a];
+    c.scaleUnit[a] = row.unitName[a];
     c.autoScale[a] = row.autoScale[a] || rescale ? kAxisAutomatic : kAxisNotAutomatic;
   }
   ResetExtents(c.extents);
@@ -282,11 +299,16 @@ void CFFTDoc::SetupCurveFromRow(PlotWaveform& c, PerformanceRow& row, bool resca
   c.numOutOrder = row.numOutOrder;
   c.numOutPrintY = row.numOutSwitch;
   c.words[2] = row.numOutSwitch;  // the X column's switch
-  c.curveFlags = kFFTBranchFlag | 1;
-  c.performanceKind = row.fft.function == kFFTFunctionThd || row.fft.function == kFFTFunctionIhd
-                          ? kFFTModeDistortion
-                      : row.fft.function == kFFTFunctionPhase ? kFFTModePhase
-                                                              : 0;
+  c.curveFlags = 1;
+  // The curve's branch record tells what the transform made.
+  if (c.branches.empty()) c.branches.emplace_back();
+  PlotBranchRecord& record = c.branches.front();
+  record.displayFlags |= kFFTBranchFlag;
+  record.transformSize = kFFTBranchSize;
+  record.transformMode = row.fft.function == kFFTFunctionThd || row.fft.function == kFFTFunctionIhd
+                             ? kFFTModeDistortion
+                         : row.fft.function == kFFTFunctionPhase ? kFFTModePhase
+                                                                 : 0;
 }
 
 bool CFFTDoc::AppendPoint(int curve, int branch, double x, double y) {
@@ -329,7 +351,7 @@ int CFFTDoc::TransformRun(int b, CG2DDoc& source, CThread* context, std::vector<
   } catch (const std::bad_alloc&) {
     for (int a = 0; a < 4; ++a) std::vector<double>().swap(work[a]);
     ReportMessage(nullptr, 0x02, "E", kErrOutOfMemory);
-    return kErrOutOfMemory;
+    return kFFTUpdateFailed;
   }
   double* re = work[0].data();
   double* im = work[1].data();
@@ -486,17 +508,14 @@ int CFFTDoc::UpdateFFT(int redraw) {
   firstUpdateDone = true;
   BeginViewDrawing();
   if (waitCursor) waitCursor(true);
-  // Each run is transformed with its own TSTART and TMAX in the context;
-  // the context's own values come back at the end. A run going on keeps
-  // its values.
+  // Each run is transformed with its own TSTART, TMAX and stepped .define
+  // values in the context; the context's own values come back at the end.
+  // A run going on keeps its values.
   const bool selectRuns = !runInProgress || RunFlags().runPaused.load() != 0;
   SavedRunValues savedRunValues;
   if (selectRuns) SaveRunValues(*context, savedRunValues);
-  const auto finish = [&] {
-    RestoreRunValues(*context, savedRunValues);
-    if (waitCursor) waitCursor(false);
-    EndViewDrawing();
-  };
+  // A failure from here on goes through the end of the update (values put
+  // back, views drawn) and is reported there.
   int result = 0;
   if (!incremental) {
     if (rows.empty()) {
@@ -504,8 +523,8 @@ int CFFTDoc::UpdateFFT(int redraw) {
       recordCount = recordTotal = 0;
     } else if ((result = AllocPlotRecords(&plotRecords, &recordTotal,
                                           static_cast<std::int32_t>(rows.size()))) != 0) {
-      finish();
-      return result;
+      DestroyPlotRecords();
+      recordCount = recordTotal = recordCapacity = 0;
     } else {
       recordCapacity = recordCount = recordTotal;
     }
@@ -513,7 +532,7 @@ int CFFTDoc::UpdateFFT(int redraw) {
   }
   // Evaluated once per update: the settings' switches decide the leading
   // point of every curve.
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  for (std::size_t i = 0; !result && i < rows.size(); ++i) {
     PerformanceRow& row = rows[i];
     row.fft.sourceKind = 2;
     row.error = 0;
@@ -535,18 +554,25 @@ int CFFTDoc::UpdateFFT(int redraw) {
       }
     }
   }
-  if (!incremental && recordCount > 0) {
-    if ((result = PrepareRunStorage(0, -1)) != 0) {
-      finish();
-      return result;
+  if (!result && !incremental && recordCount > 0) {
+    if (PrepareRunStorage(0, -1) != 0) {
+      // The store reported its shortage.
+      result = kFFTUpdateFailed;
+    } else {
+      for (PlotWaveform& c : Records()) c.currentPoint = -1;
+      branches.clear();
+      BeginBranch(nullptr);
     }
-    for (PlotWaveform& c : Records()) c.currentPoint = -1;
-    branches.clear();
-    BeginBranch(nullptr);
   }
+  // The runs' labels in the views; the status prompt a transform's steps
+  // may change comes back at the end.
+  DrawRunLabelsInViews();
+  SavedPrompt prompt;
+  prompt.Save();
   std::vector<double> work[4];
   const int firstRun = incremental ? transformedRuns : 0;
-  for (int b = firstRun; source && b < sourceRuns && source->recordCount > 0 && recordCount > 0; ++b) {
+  for (int b = firstRun; !result && source && b < sourceRuns && source->recordCount > 0 && recordCount > 0;
+       ++b) {
     if (b > 0 && branches.size() <= static_cast<std::size_t>(b)) BeginBranch(nullptr);
     if (static_cast<std::size_t>(b) < branches.size()) {
       const int caseNumber = branches[static_cast<std::size_t>(b)].caseNumber;
@@ -554,11 +580,12 @@ int CFFTDoc::UpdateFFT(int redraw) {
       branches[static_cast<std::size_t>(b)].caseNumber = caseNumber;
       branches[static_cast<std::size_t>(b)].code = 0;
     }
-    if (selectRuns) SelectRunValues(*context, source->branches[static_cast<std::size_t>(b)]);
+    if (selectRuns) SelectRunValues(*context, savedRunValues, *source, b);
     if ((result = TransformRun(b, *source, context, work)) != 0) break;
   }
   if (!result && transformedRuns < sourceRuns) transformedRuns = sourceRuns;
   RestoreRunValues(*context, savedRunValues);
+  prompt.Restore();
   if (waitCursor) waitCursor(false);
   for (PlotWaveform& c : InUseRecords())
     if (!c.hidden && c.currentPoint < 0) c.hidden = kCurveNoPoints;
@@ -610,6 +637,14 @@ void FFTDocumentFromRecord(CFFTDoc& doc, const FFTWindow& w) {
     for (int a = 0; a < 2; ++a) {
       row.ranges[a] = c.rangeMin[a];
       row.ranges[a + 2] = c.rangeMax[a];
+      row.gridSteps[a] = c.rangeGrid[a];
+      row.boldSteps[a] = c.rangeBold[a];
+      row.unitPrefix[a] = c.formats.scaleFactor[a];
+      row.unitName[a] = c.formats.scaleUnits[a];
+      const FormatSpec* written[kPlotFormatTypes] = {&c.formats.scale[a], &c.formats.value[a],
+                                                     &c.formats.numOut[a]};
+      for (int t = 0; t < kPlotFormatTypes; ++t)
+        if (written[t]->text[0]) SetFormatSpec(&row.formats[t][a], written[t]->text);
     }
     if (c.linearX >= 0) row.xLinear = c.linearX;
     if (c.linearY >= 0) row.yLinear = c.linearY;
@@ -650,6 +685,13 @@ void FFTRecordFromDocument(FFTWindow& w, const CFFTDoc& doc) {
     for (int a = 0; a < 2; ++a) {
       c->rangeMin[a] = row.ranges[a];
       c->rangeMax[a] = row.ranges[a + 2];
+      c->rangeGrid[a] = row.gridSteps[a];
+      c->rangeBold[a] = row.boldSteps[a];
+      c->formats.scaleFactor[a] = row.unitPrefix[a];
+      c->formats.scaleUnits[a] = row.unitName[a];
+      FormatSpec* written[kPlotFormatTypes] = {&c->formats.scale[a], &c->formats.value[a],
+                                               &c->formats.numOut[a]};
+      for (int t = 0; t < kPlotFormatTypes; ++t) *written[t] = row.formats[t][a];
     }
     c->linearX = row.xLinear;
     c->linearY = row.yLinear;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -115,13 +116,16 @@ class CFFTDoc : public CPDDoc {
   // Recomputes the curves from the source's stored runs; 0, 15055
   // (reported), 15002 or the first row's error.
   int UpdateFFT(int redraw);
-  // What the sheet's format and colour pages changed in the curves into the
-  // rows the curves were made from (matched by row id), so that rebuilding
-  // the curves keeps it: line and text style, number formats, axis kinds
-  // and, for the axes whose range was edited (rangeEdited[curve][axis]),
-  // the range with automatic scaling off.
-  void StoreCurvesIntoRows(std::vector<PerformanceRow>& into,
-                           const std::vector<std::array<std::int32_t, 2>>& rangeEdited) const;
+  // What the sheet's format and colour pages changed in its working curves
+  // into the rows the curves stand for (matched by row id), so that
+  // rebuilding the curves keeps it: line and text style, number formats,
+  // axis kinds, unit prefixes and names and, for the axes whose scale was
+  // edited (rangeEdited[curve][axis]), the range and grid spacings with
+  // automatic scaling off.
+  static void StoreCurvesIntoRows(std::vector<PerformanceRow>& into, std::span<const PlotWaveform> curves,
+                                  const std::vector<std::array<std::int32_t, 2>>& rangeEdited);
+  // A curve made from its row as an update makes it (no points yet).
+  void SetupCurveFromRow(PlotWaveform& curve, const PerformanceRow& row, bool rescale) const;
   // The source dropped its last run.
   void DropLastRun();
   // The source freed its run data.
@@ -156,7 +160,6 @@ class CFFTDoc : public CPDDoc {
   int transforms = 0;
 
  private:
-  void SetupCurveFromRow(PlotWaveform& curve, PerformanceRow& row, bool rescale);
   bool AppendPoint(int curve, int branch, double x, double y);
   int TransformRun(int b, CG2DDoc& source, CThread* context, std::vector<double> work[4]);
 };

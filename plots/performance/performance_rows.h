@@ -99,6 +99,10 @@ struct PerformanceRow {
   PerformanceSelection selection;
   // X from, Y from, X to, Y to of the first scale, then of the second.
   double ranges[8] = {};
+  // An FFT row's axes: grid and bold grid spacing (0 automatic), unit
+  // prefix ("Auto", "None" or a letter) and unit name, X then Y.
+  double gridSteps[2] = {}, boldSteps[2] = {};
+  std::string unitPrefix[2], unitName[2];
   std::int32_t autoScale[2] = {1, 1};
   std::int32_t plotGroup = 1;
   std::int32_t hidden = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
+#include "catalog/program_globals.h"
 #include "circuit/file/result_windows.h"
 #include "core/math/data_windows.h"
 #include "core/services/expression_service.h"
@@ -21,8 +22,8 @@
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
-#include "engine/documents/plot_graphic_object.h"
 #include "engine/context/thread.h"
+#include "engine/documents/plot_graphic_object.h"
 
 namespace orvx {
 namespace {
@@ -192,6 +193,16 @@ TEST_F(FFTDoc, SpectrumAgreesWithNumpyForEveryFunction) {
   EXPECT_EQ(doc.plotRecords[0].label[0], "F");
   EXPECT_EQ(doc.plotRecords[5].label[1], "IHD(Harm(v(1)))");
   EXPECT_EQ(doc.plotRecords[0].axisMark[0], kXKindFrequency);
+  // Each curve's branch record: the transform's flag and size, and the
+  // display mode of percent figures and phases.
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(doc.plotRecords[i].branches.empty());
+    const PlotBranchRecord& r = doc.plotRecords[i].branches[0];
+    EXPECT_TRUE(r.displayFlags & 0x80000);
+    EXPECT_EQ(r.transformSize, 8192);
+    EXPECT_EQ(r.transformMode, i == 4 ? 128 : i == 5 || i == 6 ? 0x4000 : 0);
+  }
 }
 
 TEST_F(FFTDoc, OneKilohertzSineOver1msWith8192PointsPeaksAtOne) {
@@ -281,6 +292,38 @@ TEST_F(FFTDoc, PointCountMustBeAPowerOfTwoInRange) {
   doc.fft.numberOfPoints = "64";
   doc.fft.upperLimit = "0";
   EXPECT_EQ(doc.UpdateFFT(0), kFFTUpdateFailed);  // an empty span
+}
+
+// Memory that runs out while the curves' store is sized ends the update as
+// failed, reported, with the wait cursor off and the context's run values
+// back; the next update makes the curves.
+TEST_F(FFTDoc, OutOfMemoryForTheStoreEndsTheUpdateAndTheNextOneWorks) {
+  source.AddCurves({"V(1)"});
+  source.AddRun({Sine});
+  doc.AddFFTRow("V(1)", kFFTFunctionMag);
+  int waiting = 0;
+  doc.waitCursor = [&](bool on) { waiting += on ? 1 : -1; };
+  doc.runStorage.failNextSizing = 1;
+  EXPECT_EQ(doc.UpdateFFT(0), kFFTUpdateFailed);
+  EXPECT_EQ(waiting, 0);
+  EXPECT_EQ(Messages(), "Out of memory.\n|") << "reported once";
+  host.dialogs.clear();
+  ASSERT_EQ(doc.UpdateFFT(0), 0) << Messages();
+  EXPECT_NEAR(PointsOf(0)[1].second, 1, 1e-3);
+}
+
+// A new window's numeric output takes the FFT windows' choices of the
+// preferences.
+TEST(FFTDocDefaults, TheNumericOutputStartsWithThePreferencesChoices) {
+  NumericOutputOptions& fft = GetProgramGlobals().numericOutputDefaults[kNumOutFft];
+  const NumericOutputOptions saved = fft;
+  fft.flags.fill(0);
+  fft.flags[kNumOutMainHeader] = fft.flags[kNumOutWaveformHeader] = 1;
+  CFFTDoc doc;
+  fft = saved;
+  EXPECT_EQ(
+      (std::vector<int>{doc.outputPageHeader, doc.outputLimits, doc.outputBranchTitles, doc.outputHeadings}),
+      (std::vector<int>{1, 0, 0, 1}));
 }
 
 TEST_F(FFTDoc, SteppedRunsBecomeBranchesAndANewRunIsTransformedAlone) {

@@ -736,6 +736,22 @@ QComboBox* CG2DColorPage::Combo(int id) const {
   return Named<QComboBox>(const_cast<CG2DColorPage*>(this), id);
 }
 
+namespace {
+
+// The item of a curve drawn in the style.
+PlotColorItem CurveItemOf(const CurveStyle& c) {
+  return {static_cast<std::int32_t>(c.textColor),
+          static_cast<std::int32_t>(c.lineColor),
+          c.lineWidth,
+          c.rainbow,
+          c.dataPointStyle,
+          c.curveKind < 0 ? 0 : c.curveKind,
+          c.linePattern,
+          true};
+}
+
+}  // namespace
+
 void CG2DColorPage::LoadItems(const PlotRecordCopy& curves) {
   CG2DDoc* doc = sheet_ ? sheet_->Document() : nullptr;
   const PlotStyle s = doc ? doc->plotStyle : DefaultPlotStyle();
@@ -755,18 +771,9 @@ void CG2DColorPage::LoadItems(const PlotRecordCopy& curves) {
       true};
   if (curveCount_ == 0) return;
   items_[static_cast<std::size_t>(AllCurvesItem())] = {0, 0, 1, 0, 0, 0, 0, true};
-  for (int k = 0; k < curveCount_; ++k) {
-    const CurveStyle& c =
-        doc ? curves[static_cast<std::size_t>(k)].style : defaults[static_cast<std::size_t>(k)];
-    items_[static_cast<std::size_t>(FirstCurveItem() + k)] = {static_cast<std::int32_t>(c.textColor),
-                                                              static_cast<std::int32_t>(c.lineColor),
-                                                              c.lineWidth,
-                                                              c.rainbow,
-                                                              c.dataPointStyle,
-                                                              c.curveKind < 0 ? 0 : c.curveKind,
-                                                              c.linePattern,
-                                                              true};
-  }
+  for (int k = 0; k < curveCount_; ++k)
+    items_[static_cast<std::size_t>(FirstCurveItem() + k)] =
+        CurveItemOf(doc ? curves[static_cast<std::size_t>(k)].style : defaults[static_cast<std::size_t>(k)]);
 }
 
 void CG2DColorPage::RefreshNames() {
@@ -789,10 +796,10 @@ void CG2DColorPage::RefreshNames() {
   if (row >= 0) list_->setCurrentRow(std::min(row, ItemCount() - 1));
 }
 
-void CG2DColorPage::CurveAdded(int from) {
+void CG2DColorPage::CurveAdded(int from, const CurveStyle* style) {
   if (curveCount_ == 0) return;
   const int k = std::clamp(from, 0, curveCount_ - 1);
-  items_.push_back(items_[static_cast<std::size_t>(FirstCurveItem() + k)]);
+  items_.push_back(style ? CurveItemOf(*style) : items_[static_cast<std::size_t>(FirstCurveItem() + k)]);
   ++curveCount_;
   RefreshNames();
 }

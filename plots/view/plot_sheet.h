@@ -228,9 +228,10 @@ class CG2DColorPage : public CPropertyPage2 {
   QCheckBox* CheckBox() const { return check_; }
   QListWidget* ItemList() const { return list_; }
   void Refresh();
-  // The sheet's working curves grew by a copy of curve `from` or lost
-  // curve `curve`: the curve items follow (their names are the curves').
-  void CurveAdded(int from);
+  // The sheet's working curves grew by a copy of curve `from` (or by a
+  // curve of the style given) or lost curve `curve`: the curve items
+  // follow (their names are the curves').
+  void CurveAdded(int from, const CurveStyle* style = nullptr);
   void CurveDeleted(int curve);
   void RefreshNames();
   // The style a curve item gives its curve (the edited one, or the one

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "circuit/edit_cursors.h"
+#include "core/resources/command_strings.h"
 #include "core/services/clipboard_text.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/run_threads.h"
@@ -165,6 +166,27 @@ int PlaceRunMarginTexts(CG2DDoc& doc) {
   return removed || placed ? 1 : 0;
 }
 
+namespace {
+
+// The shown curve whose Y label holds the point (in cursor mode, alternate:
+// whose cursor letter box does), as the page's layout placed them; -1 none.
+int CurveLabelAt(const CAPView& view, QPoint point, bool alternate) {
+  const CAPDoc* doc = view.doc;
+  if (!doc || view.panel < 0 || view.panel >= kPlotPanels) return -1;
+  for (int i = 0; i < doc->recordCount; ++i) {
+    const PlotWaveform& c = doc->plotRecords[i];
+    if (c.hidden || c.compactPlot <= 0 || c.pageIndex != view.page) continue;
+    const PlotWaveform::PanelLayout& lay = c.layout[view.panel];
+    const QRect box = alternate ? QRect(QPoint(lay.cursorBox[0], lay.cursorBox[1]),
+                                        QPoint(lay.cursorBox[2] - 1, lay.cursorBox[3] - 1))
+                                : QRect(lay.labelX, lay.labelY, lay.labelWidth[1], view.lineHeight);
+    if (box.isValid() && box.contains(point)) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
 CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : CANView(document, parent), view(document) {
   kind = kKindPlot2D;
   setMouseTracking(true);
@@ -189,6 +211,7 @@ CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : CANView(document
   // segments passing near.
   view.curveHitTest = [this](int record, PointI point) { return StoredCurvePassesNear(view, record, point); };
   curveAt = [this](QPoint point) { return view.FindCurveAtPoint({point.x(), point.y()}, -1); };
+  labelAt = [this](QPoint point, bool alternate) { return CurveLabelAt(view, point, alternate); };
   // A double click on a performance tag edits it.
   openGraphicObject = [this](QPoint point) {
     PlotGraphicObject* tag = PerformanceTagAt(*this, point);
@@ -627,7 +650,14 @@ std::unique_ptr<QMenu> CPlotViewWnd::BuildContextMenu(QPoint point) {
   in.analysisKind = view.doc->analysisKind;
   in.curve = curve;
   in.xIsTime = view.doc->plotRecords[curve].axisMark[0] == 'T';
-  in.mainMenuText = stringText;
+  // The commands of the main menu go by their menu texts.
+  in.mainMenuText = [this](int id) {
+    const std::string_view menuText = CommandMenuString(id);
+    if (!menuText.empty()) return std::string(menuText);
+    const std::string prompt = stringText(id);
+    const std::size_t tip = prompt.rfind('\n');
+    return tip == std::string::npos ? prompt : prompt.substr(tip + 1);
+  };
   if (fillMenuInput) fillMenuInput(in);
   auto menu = std::make_unique<QMenu>(this);
   for (const PlotMenuItem& item : BuildCurveContextMenu(in)) {

@@ -8,19 +8,26 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <new>
+#include <span>
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/result_windows.h"
 #include "core/errors/result_codes.h"
 #include "core/math/data_windows.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "engine/run/run_flags.h"
+#include "plots/curvefit/curve_fit.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/plot2d/plot_sheet_rules.h"
 #include "plots/view/plot_sheet.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/services/autorun/usage_file.h"
 #include "ui/windows/windows_dlg.h"
 
 namespace orvx {
@@ -117,14 +124,31 @@ void CFFTView::RefreshFromDocument() {
 
 void CFFTView::OpenProperties() {
   if (RunGoingOn()) return;
+  CountCommandUse(kCmdFFTProperties);
   ShowProperties(1);
 }
 
 int CFFTView::ShowProperties(int startPage) {
   if (!doc_) return 0;
+  // The pens are made again for the new styles; the source's rows are not
+  // edited in its limits dialog meanwhile, and its curves exist for the
+  // waveform list.
+  if (window_) window_->view.FreeCachedPens();
+  doc_->FreeViewGdiObjects();
+  auto* source = dynamic_cast<CAnalysisLimitsDoc*>(doc_->parentPlot);
+  if (source) {
+    if (source->LimitsDialogOpen()) source->CloseLimitsDialog();
+    BuildCurvesFromLimits(*source);
+  }
   CFFTPropSheet sheet(this, *doc_, startPage);
   const int result = sheet.DoModal();
+  // Curves the source made only for the list hold no run: they go again.
+  if (source) ReleaseRunDataIfIdle(*source);
+  // The fits over the window's curves follow the new curves.
+  if (result == 1 && ComputeCurveFits(*doc_, 0) && window_) window_->update();
   RefreshFromDocument();
+  // The side panels' document tabs show the window's new title.
+  Services::Windows().RefreshPanels(0x20);
   return result == 1 ? 1 : 0;
 }
 
@@ -256,6 +280,7 @@ void CFFTPlotPage::RefreshLabels() {
     if (QListWidgetItem* item = curves_->item(i))
       item->setText(
           QString::fromStdString(FFTCurveLabel(row->fft.function, row->fft.window, row->fft.waveform)));
+  if (rowsChanged) rowsChanged();
 }
 
 void CFFTPlotPage::ShowSelectedWaveform() {
@@ -287,8 +312,8 @@ void CFFTPlotPage::UpdateControls() {
   const int f = functions_ ? functions_->checkedId() : -1;
   const FFTFunctionInfo* info = FindFFTFunction(f);
   Item<QLineEdit>(kFFTReferenceEdit)->setEnabled(info && info->needsReference);
-  const bool any = Selected() != nullptr;
-  Control(kFFTDeleteCurve)->setEnabled(any);
+  // The last row stays.
+  Control(kFFTDeleteCurve)->setEnabled(Selected() != nullptr && rows_.size() > 1);
 }
 
 void CFFTPlotPage::OnWaveformChange() {
@@ -353,17 +378,20 @@ void CFFTPlotPage::OnAddCurve() {
   while (std::any_of(rows_.begin(), rows_.end(), [id](const PerformanceRow& r) { return r.rowId == id; }))
     ++id;
   row.rowId = id;
+  const int from = curves_->currentRow();
   rows_.push_back(row);
   modified_ = true;
+  if (rowAdded) rowAdded(from);
   curves_->addItem(QString::fromStdString(FFTCurveLabel(row.fft.function, row.fft.window, row.fft.waveform)));
   curves_->setCurrentRow(curves_->count() - 1);
 }
 
 void CFFTPlotPage::OnDeleteCurve() {
   const int i = curves_->currentRow();
-  if (i < 0 || static_cast<std::size_t>(i) >= rows_.size()) return;
+  if (i < 0 || static_cast<std::size_t>(i) >= rows_.size() || rows_.size() < 2) return;
   rows_.erase(rows_.begin() + i);
   modified_ = true;
+  if (rowDeleted) rowDeleted(i);
   delete curves_->takeItem(i);
   UpdateControls();
 }
@@ -417,9 +445,13 @@ CFFTPropSheet::CFFTPropSheet(QWidget* parent, CFFTDoc& document, int startPage)
       rows_(document.rows),
       parameters_(document.fft) {
   plot_ = new CFFTPlotPage(fftDoc_, rows_);
+  plot_->rowAdded = [this](int from) { RowAdded(from); };
+  plot_->rowDeleted = [this](int row) { RowDeleted(row); };
+  plot_->rowsChanged = [this] { RowsChanged(); };
   parametersPage_ = new CFFTParametersPage(parameters_);
   AddPage(plot_);
-  // The format and colour pages show the curves the sheet opened with.
+  // The format and colour pages show one working curve per row (rows the
+  // plot page adds or deletes too).
   CG2DFormatPage* format = nullptr;
   CG2DColorPage* colour = nullptr;
   if (Copies().listedCount > 0) {
@@ -441,9 +473,110 @@ CFFTPropSheet::CFFTPropSheet(QWidget* parent, CFFTDoc& document, int startPage)
   SetActivePage(g_sheetPage);
 }
 
+namespace {
+
+std::array<double, 8> ScaleOf(const PlotWaveform& c) {
+  return {c.rangeLow[0], c.rangeLow[1], c.rangeHigh[0], c.rangeHigh[1],
+          c.gridStep[0], c.gridStep[1], c.boldStep[0],  c.boldStep[1]};
+}
+
+}  // namespace
+
+void CFFTPropSheet::CopiesMade() {
+  PlotSheetCopies& copies = Copies();
+  // A copy leaves out the row id and the bold step: the document's curves
+  // (in row order) have them.
+  const std::size_t made = std::min(copies.work.size(), static_cast<std::size_t>(fftDoc_.recordCount));
+  for (std::size_t i = 0; i < made; ++i) {
+    const PlotWaveform& c = fftDoc_.plotRecords[i];
+    copies.work[i].rowId = c.rowId;
+    for (int a = 0; a < 2; ++a) copies.work[i].boldStep[a] = c.boldStep[a];
+  }
+  // One working curve per row, in row order: the document's curve of the
+  // row, else one made from the row.
+  PlotRecordCopy work;
+  work.reserve(rows_.size());
+  for (const PerformanceRow& row : rows_) {
+    work.emplace_back();
+    const auto it = std::find_if(copies.work.begin(), copies.work.end(),
+                                 [&row](const PlotWaveform& c) { return c.rowId == row.rowId; });
+    if (it != copies.work.end())
+      work.back() = std::move(*it);
+    else
+      fftDoc_.SetupCurveFromRow(work.back(), row, false);
+  }
+  copies.work = std::move(work);
+  copies.listedCount = copies.recordCount = static_cast<int>(copies.work.size());
+  copies.rangeChanged.assign(copies.work.size(), {0, 0});
+  copies.scaleTypeChanged.assign(copies.work.size(), {0, 0});
+  madeScales_.clear();
+  for (const PlotWaveform& c : copies.work) madeScales_.push_back(ScaleOf(c));
+  rowAxes_.clear();
+  for (const PerformanceRow& row : rows_) rowAxes_.push_back(row.yLinear);
+}
+
+void CFFTPropSheet::RowAdded(int from) {
+  PlotSheetCopies& copies = Copies();
+  if (rows_.empty()) return;
+  copies.work.emplace_back();
+  fftDoc_.SetupCurveFromRow(copies.work.back(), rows_.back(), false);
+  madeScales_.push_back(ScaleOf(copies.work.back()));
+  rowAxes_.push_back(rows_.back().yLinear);
+  copies.listedCount = copies.recordCount = static_cast<int>(copies.work.size());
+  copies.rangeChanged.resize(copies.work.size(), {0, 0});
+  copies.scaleTypeChanged.resize(copies.work.size(), {0, 0});
+  if (ColorPage() && ColorPage()->Initialised()) ColorPage()->CurveAdded(from, &rows_.back().style);
+  if (FormatPage() && FormatPage()->Initialised()) FormatPage()->Refresh();
+}
+
+void CFFTPropSheet::RowDeleted(int row) {
+  PlotSheetCopies& copies = Copies();
+  if (row < 0 || static_cast<std::size_t>(row) >= copies.work.size()) return;
+  copies.work.erase(copies.work.begin() + row);
+  madeScales_.erase(madeScales_.begin() + row);
+  if (static_cast<std::size_t>(row) < rowAxes_.size()) rowAxes_.erase(rowAxes_.begin() + row);
+  copies.listedCount = copies.recordCount = static_cast<int>(copies.work.size());
+  copies.rangeChanged.resize(copies.work.size());
+  copies.scaleTypeChanged.resize(copies.work.size());
+  selectedCurve = std::clamp(selectedCurve, 0, std::max(0, copies.listedCount - 1));
+  if (ColorPage() && ColorPage()->Initialised()) ColorPage()->CurveDeleted(row);
+  if (FormatPage() && FormatPage()->Initialised()) FormatPage()->Refresh();
+}
+
+void CFFTPropSheet::RowsChanged() {
+  // The names the pages list and the axis kinds the functions chose.
+  PlotRecordCopy& work = Copies().work;
+  for (std::size_t i = 0; i < work.size() && i < rows_.size(); ++i) {
+    const PerformanceRow& row = rows_[i];
+    work[i].expressionText[1] = work[i].label[1] =
+        FFTCurveLabel(row.fft.function, row.fft.window, row.fft.waveform);
+    if (i < rowAxes_.size() && row.yLinear != rowAxes_[i]) {
+      rowAxes_[i] = row.yLinear;
+      if (row.yLinear >= 0) work[i].axisLinear[1] = row.yLinear;
+    }
+  }
+  if (ColorPage() && ColorPage()->Initialised()) ColorPage()->RefreshNames();
+  if (FormatPage() && FormatPage()->Initialised()) FormatPage()->Refresh();
+}
+
+void CFFTPropSheet::StoreEditsIntoRows() {
+  PlotRecordCopy& work = Copies().work;
+  // The colour page keeps its edits in its items until it applies them.
+  if (CG2DColorPage* colour = ColorPage(); colour && colour->Initialised())
+    for (int k = 0; k < colour->CurveItemCount() && static_cast<std::size_t>(k) < work.size(); ++k)
+      work[static_cast<std::size_t>(k)].style = colour->CurveItemStyle(k, true);
+  std::vector<std::array<std::int32_t, 2>> edited(work.size(), {0, 0});
+  for (std::size_t i = 0; i < work.size() && i < madeScales_.size(); ++i) {
+    const std::array<double, 8> now = ScaleOf(work[i]);
+    for (int a = 0; a < 2; ++a)
+      for (int k = a; k < 8; k += 2)
+        if (now[static_cast<std::size_t>(k)] != madeScales_[i][static_cast<std::size_t>(k)]) edited[i][a] = 1;
+  }
+  CFFTDoc::StoreCurvesIntoRows(rows_, std::span<const PlotWaveform>(work.data(), work.size()), edited);
+}
+
 void CFFTPropSheet::ApplyToDocument() {
   parametersPage_->TakeData();
-  fftDoc_.StoreCurvesIntoRows(rows_, Copies().rangeChanged);
   fftDoc_.rows = rows_;
   fftDoc_.fft = parameters_;
   fftDoc_.ResetFFT();
@@ -452,16 +585,21 @@ void CFFTPropSheet::ApplyToDocument() {
 }
 
 void CFFTPropSheet::OnOK() {
+  StoreEditsIntoRows();
   CG2DPropSheet::OnOK();
   if (Accepted()) ApplyToDocument();
 }
 
 void CFFTPropSheet::OnApplyNow() {
+  // The pages' edits go into the rows before the plot sheet's apply copies
+  // the document's curves back over the working ones.
+  StoreEditsIntoRows();
   CG2DPropSheet::OnApplyNow();
   ApplyToDocument();
   // The pages go on over the curves just made.
   if (Copies().Make(fftDoc_) != 0)
     ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(nullptr), kErrOutOfMemory);
+  CopiesMade();
   RefreshPages();
 }
 
@@ -539,6 +677,7 @@ void OpenSavedFFTWindows(CG2DDoc& plot) {
     doc->BindToSource(plot);
     FFTDocumentFromRecord(*doc, *w);
     view->ShowAndLayoutFrame(0, 1);
+    view->SetToolMode(kFFTSelectTool);
     view->RefreshFromDocument();
   }
 }

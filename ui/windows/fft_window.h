@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,6 +100,11 @@ class CFFTPlotPage : public CPropertyPage2 {
   void OnAddCurve();
   void OnDeleteCurve();
   bool Modified() const { return modified_; }
+  // What the sheet's other pages hear of the rows: a row added after row
+  // `from` (-1 none), row i deleted, a row's label or axis kinds changed.
+  std::function<void(int from)> rowAdded;
+  std::function<void(int row)> rowDeleted;
+  std::function<void()> rowsChanged;
 
  protected:
   bool OnInitDialog() override;
@@ -152,12 +159,29 @@ class CFFTPropSheet : public CG2DPropSheet {
   void OnOK() override;
   void OnApplyNow() override;
 
+ protected:
+  // The working curves follow the rows: one per row, in row order.
+  void CopiesMade() override;
+
  private:
+  // The plot page's row changes into the working curves and the pages.
+  void RowAdded(int from);
+  void RowDeleted(int row);
+  void RowsChanged();
+  // The format and colour pages' edits of the working curves into the rows.
+  void StoreEditsIntoRows();
   CFFTDoc& fftDoc_;
   std::vector<PerformanceRow> rows_;
   FFTParameters parameters_{kFftParametersFftWindow};
   CFFTPlotPage* plot_;
   CFFTParametersPage* parametersPage_;
+  // Each working curve's scale as made (range low and high, grid and bold
+  // step, X then Y): a scale that differs at OK was edited.
+  std::vector<std::array<double, 8>> madeScales_;
+  // Each row's Y axis kind as the working curves last took it: a function
+  // click that changes it reaches the curve, an edit on the format page is
+  // not undone by other rows' changes.
+  std::vector<std::int32_t> rowAxes_;
 };
 
 // Command 14650: a new FFT window on the current transient plot, its sheet

@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/cir_thread.h"
 #include "circuit/component_library.h"
@@ -103,32 +104,15 @@ class ComponentEditorPath : public UserPathFixture {
       ADD_FAILURE() << "no item for " << entry.toStdString();
       return shown;
     }
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu || !menu->isVisible()) return;
-      poll.stop();
-      QAction* chosen = nullptr;
-      for (QAction* action : menu->actions()) {
-        if (action->isSeparator()) continue;
-        shown.push_back((action->isEnabled() ? "" : "-") + action->text().toStdString());
-        if (action->text() == entry) chosen = action;
-      }
-      if (chosen && chosen->isEnabled()) {
-        menu->setActiveAction(chosen);
-        QTest::keyClick(menu, Qt::Key_Return);
-      } else {
-        menu->close();
-      }
-    });
-    poll.start();
     tree->scrollToItem(item);
     user.Pump();
-    const QPoint at = tree->visualItemRect(item).center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(tree->viewport(), &event);
-    poll.stop();
+    shown = ChooseFromPopupMenu(
+        [&] {
+          const QPoint at = tree->visualItemRect(item).center();
+          QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+          QApplication::sendEvent(tree->viewport(), &event);
+        },
+        entry);
     user.Pump();
     return shown;
   }

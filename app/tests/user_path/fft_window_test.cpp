@@ -3,28 +3,77 @@
 // window, OK keeps it), the window titled "Fourier:" with its curve and the
 // spectrum's peak at the sine's frequency; a colour chosen on its sheet and
 // its numeric output on disk.
+#include "ui/windows/fft_window.h"
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "catalog/analysis_kinds.h"
 #include "core/profile/palette.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "plots/fourier/fft_doc.h"
+#include "plots/view/plot_view_window.h"
 
 namespace orvx::testing {
 namespace {
 
 class FFTWindowTest : public UserPathFixture {};
+
+// Analysis ▸ Transient..., then Run in the limits dialog; done once the
+// run is over (Add FFT Window is enabled).
+void RunTransientAnalysis(UserPath& user) {
+  ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+  ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+  QWidget* limits = nullptr;
+  ASSERT_TRUE(
+      user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+  QPushButton* run = nullptr;
+  for (QPushButton* button : limits->findChildren<QPushButton*>())
+    if (button->text() == "Run") run = button;
+  ASSERT_NE(run, nullptr);
+  user.Click(run, run->rect().center());
+  ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add FFT Window").enabled; }));
+}
+
+// The plot window of the transient analysis, or null.
+CPlotViewWnd* TransientPlotWindow(UserPath& user) {
+  for (QWidget* child : user.MainWindow()->findChildren<QWidget*>())
+    if (auto* w = dynamic_cast<CPlotViewWnd*>(child))
+      if (w->viewKind == kKindPlot2D && w->view.doc && w->view.doc->analysisKind == kAnalysisTransient)
+        return w;
+  return nullptr;
+}
+
+// A right click at the point of the plot window, then the curve menu's
+// entry with the text; the entries the menu showed.
+std::vector<std::string> ChooseFromCurveMenu(UserPath& user, QWidget* window, QPoint point,
+                                             const QString& entry) {
+  const std::vector<std::string> shown = ChooseFromPopupMenu(
+      [&] {
+        QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, point);
+        QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, point);
+      },
+      entry);
+  user.Pump();
+  return shown;
+}
 
 // The FFT document of the first visible FFT window, or null.
 CFFTDoc* ShownFFTDocument(UserPath& user) {
@@ -41,16 +90,7 @@ TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
   const std::string file = dir_.Write("sine.cir", deck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("sine") != nullptr; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-    QPushButton* run = nullptr;
-    for (QPushButton* button : limits->findChildren<QPushButton*>())
-      if (button->text() == "Run") run = button;
-    ASSERT_NE(run, nullptr);
-    user.Click(run, run->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add FFT Window").enabled; }));
+    ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
     // Cancel on the new window's first sheet takes the window away again.
     user.AnswerDialog("FFT Window Properties", "Cancel");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
@@ -116,6 +156,76 @@ TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
     const std::string written = ReadWholeFile(output);
     EXPECT_NE(written.find("dB(Harm("), std::string::npos) << output;
     EXPECT_GT(std::count(written.begin(), written.end(), '\n'), 8192) << "one line per bin";
+
+    // The transient plot's curve menu (a right click on the curve's label)
+    // offers Add FFT Window and Show for the window that transforms it; the
+    // command opens a second window.
+    CPlotViewWnd* transient = TransientPlotWindow(user);
+    ASSERT_NE(transient, nullptr);
+    const PlotWaveform& curve = transient->view.doc->plotRecords[0];
+    const PlotWaveform::PanelLayout& at = curve.layout[transient->view.panel];
+    ASSERT_GT(at.labelWidth[1], 2);
+    user.AnswerDialog("FFT Window Properties", "OK");
+    const std::vector<std::string> shown = ChooseFromCurveMenu(
+        user, transient, QPoint(at.labelX + 2, at.labelY + transient->view.lineHeight / 2),
+        "Add &FFT Window");
+    std::string listed;
+    for (const std::string& e : shown) listed += e + "|";
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Show " + title), shown.end()) << listed;
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Add &FFT Window"), shown.end()) << listed;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return user.DialogsAnswered() && FFTWindowsOf(doc->ownerDoc).size() == 2; }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A stepped run's spectra: each run is transformed with its own value of
+// the stepped parameter that the window's upper time limit names, so the
+// runs of a 1 kHz and a 2 kHz sine are taken over two periods each.
+TEST_F(FFTWindowTest, EachSteppedRunIsTransformedWithItsOwnParameterValue) {
+  const std::string deck =
+      "Stepped\n.PARAM F0=1k\nV1 IN 0 SIN(0 1 {F0})\nR1 IN 0 1k\n.TRAN 1u 2m\n"
+      ".STEP PARAM F0 LIST 1k 2k\n.END\n";
+  const std::string file = dir_.Write("stepped.cir", deck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("stepped") != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
+    // The FFT page's upper time limit: two periods of the run's sine (the
+    // parameter in braces, as limit fields name parameters).
+    SheetDriver limited({[](QWidget* sheet) { return ChooseTab(sheet, "FFT"); },
+                         [](QWidget* sheet) {
+                           auto* tabs = sheet->findChild<QTabWidget*>();
+                           const QList<QLineEdit*> edits =
+                               tabs ? tabs->currentWidget()->findChildren<QLineEdit*>() : QList<QLineEdit*>();
+                           if (edits.isEmpty()) return false;
+                           edits.front()->selectAll();
+                           QTest::keyClicks(edits.front(), "2/{F0}");
+                           return true;
+                         },
+                         ClickOKLater},
+                        "FFT Window Properties");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
+    ASSERT_TRUE(user.WaitUntil([&] { return limited.Done() && ShownFFTDocument(user) != nullptr; }));
+    CFFTDoc* doc = ShownFFTDocument(user);
+    ASSERT_EQ(doc->fft.upperLimit, "2/{F0}");
+    std::string seen;
+    for (const std::string& m : user.MessagesSeen()) seen += m + "|";
+    ASSERT_EQ(doc->branches.size(), 2u) << seen;
+    ASSERT_GE(doc->recordCount, 1);
+    const PlotWaveform& c = doc->plotRecords[0];
+    for (int b = 0; b < 2; ++b) {
+      SCOPED_TRACE(b);
+      ASSERT_GT(c.lastPoint[b], c.firstPoint[b] + 4);
+      const double step = 1 / (2 / (1e3 * (b + 1)));  // 1 / (2 / F0)
+      EXPECT_NEAR(*doc->GetPointValue(nullptr, c.xColumn, c.firstPoint[b] + 1), step, 1e-6);
+      double peakX = -1, peakY = -1e300;
+      for (int p = c.firstPoint[b]; p <= c.lastPoint[b]; ++p) {
+        const double y = *doc->GetPointValue(nullptr, c.yColumn, p);
+        if (y > peakY) peakY = y, peakX = *doc->GetPointValue(nullptr, c.xColumn, p);
+      }
+      EXPECT_NEAR(peakX, 1e3 * (b + 1), 1e-6);
+      EXPECT_NEAR(peakY, 0, 0.1);
+    }
   });
   EXPECT_EQ(status, 0);
 }
@@ -124,18 +234,9 @@ TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
 // analysis ends, it is there again with the next transient run.
 TEST_F(FFTWindowTest, ASchematicsFFTWindowComesBackFromItsFile) {
   const std::string file = Example("diode_rectifier_schematic.cir");
-  const auto runTransient = [](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-    for (QPushButton* button : limits->findChildren<QPushButton*>())
-      if (button->text() == "Run") user.Click(button, button->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add FFT Window").enabled; }));
-  };
+
   int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    runTransient(user);
+    ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
     user.AnswerDialog("FFT Window Properties", "OK");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
     ASSERT_TRUE(user.WaitUntil([&] { return ShownFFTDocument(user) != nullptr; }));
@@ -167,7 +268,7 @@ TEST_F(FFTWindowTest, ASchematicsFFTWindowComesBackFromItsFile) {
   ASSERT_NE(saved.find("[FFT WaveForm]"), std::string::npos);
   EXPECT_NE(saved.find("What=dB"), std::string::npos);
   status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    runTransient(user);
+    ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
     ASSERT_TRUE(user.WaitUntil([&] { return ShownFFTDocument(user) != nullptr; }));
     CFFTDoc* doc = ShownFFTDocument(user);
     ASSERT_EQ(doc->rows.size(), 1u);

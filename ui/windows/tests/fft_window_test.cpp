@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "catalog/analysis_kinds.h"
+#include "circuit/file/result_windows.h"
 #include "core/math/data_windows.h"
 #include "core/profile/palette.h"
 #include "engine/context/documents.h"
@@ -182,6 +183,76 @@ TEST_F(FFTPlotPageTest, TheFormatAndColourPagesOutlastTheCurvesRebuild) {
   }
   EXPECT_EQ(doc.plotRecords[0].style.lineWidth, 3);
   EXPECT_EQ(doc.rows[0].style.lineWidth, 3);
+}
+
+// Rows the plot page adds or deletes are on the format and colour pages at
+// once; what those pages give a new row (colour, grid spacing, unit
+// prefix) and the axis kind a function chose outlast OK's rebuild and the
+// window's saved record.
+TEST_F(FFTPlotPageTest, RowsAddedOnThePlotPageAreEditedOnTheOtherPagesBeforeOK) {
+  doc.kind = kKindFFT;
+  doc.assumeView = true;
+  const int first = doc.AddFFTRow("V(IN)", kFFTFunctionMag).rowId;
+  doc.UpdateFFT(0);
+  std::string prefix;
+  {
+    CFFTPropSheet sheet(nullptr, doc, 0);
+    sheet.Initialize();
+    for (int i = sheet.PageCount() - 1; i >= 0; --i) sheet.SetActivePage(i);
+    CFFTPlotPage& plot = *sheet.PlotPage();
+    CG2DFormatPage& format = *sheet.FormatPage();
+    CG2DColorPage& colour = *sheet.ColorPage();
+    plot.OnAddCurve();
+    plot.OnAddCurve();
+    ASSERT_EQ(plot.CurveList()->count(), 3);
+    ASSERT_EQ(format.CurveList()->count(), 3);
+    ASSERT_EQ(colour.CurveItemCount(), 3);
+    // The first added row goes; the pages follow.
+    plot.CurveList()->setCurrentRow(1);
+    plot.OnDeleteCurve();
+    ASSERT_EQ(format.CurveList()->count(), 2);
+    ASSERT_EQ(colour.CurveItemCount(), 2);
+    // The first row changes from Mag to dB: its logarithmic Y axis becomes
+    // linear; the last row is edited on the other pages.
+    plot.CurveList()->setCurrentRow(0);
+    plot.Item<QRadioButton>(kFFTFunctionDb)->setChecked(true);
+    plot.OnFunctionClicked(kFFTFunctionDb);
+    EXPECT_EQ(format.CurveList()->item(0)->text().toStdString().rfind("dB(Harm(", 0), 0u);
+    format.CurveList()->setCurrentRow(1);
+    format.OnCurveSelected();
+    format.Edit(kFormatFirstGrid[1])->setText("5");
+    format.OnGridEdited(1, false);
+    QComboBox* prefixes = format.Combo(kFormatPrefixCombo[1]);
+    ASSERT_GT(prefixes->count(), 2);
+    prefixes->setCurrentIndex(2);
+    prefix = prefixes->currentText().toStdString();
+    format.OnUnitChosen(1, false);
+    colour.SelectItem(colour.FirstCurveItem() + 1);
+    colour.OnPaletteColour(4, false);
+    sheet.accept();
+  }
+  ASSERT_EQ(doc.rows.size(), 2u);
+  EXPECT_EQ(doc.rows[0].rowId, first);
+  EXPECT_EQ(doc.rows[0].fft.function, kFFTFunctionDb);
+  EXPECT_EQ(doc.rows[0].yLinear, 1);
+  ASSERT_EQ(doc.recordCount, 2);
+  EXPECT_EQ(doc.plotRecords[0].axisLinear[1], 1);
+  const PerformanceRow& edited = doc.rows[1];
+  EXPECT_EQ(edited.style.lineColor, ProgramPalette()[4]);
+  EXPECT_EQ(edited.gridSteps[1], 5);
+  EXPECT_EQ(edited.unitPrefix[1], prefix);
+  EXPECT_EQ(doc.plotRecords[1].style.lineColor, ProgramPalette()[4]);
+  EXPECT_EQ(doc.plotRecords[1].unitText[1], prefix);
+  EXPECT_NE(doc.rows[0].style.lineColor, ProgramPalette()[4]) << "the other row keeps its colour";
+  // The circuit file's record keeps them.
+  FFTWindow saved;
+  FFTRecordFromDocument(saved, doc);
+  CFFTDoc again;
+  FFTDocumentFromRecord(again, saved);
+  ASSERT_EQ(again.rows.size(), 2u);
+  EXPECT_EQ(again.rows[1].gridSteps[1], 5);
+  EXPECT_EQ(again.rows[1].unitPrefix[1], prefix);
+  EXPECT_EQ(again.rows[1].autoScale[1], 0);
 }
 
 // What a user sees of a new FFT window: the spectrum of a 1 kHz sine with
