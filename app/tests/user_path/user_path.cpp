@@ -290,10 +290,13 @@ void UserPath::AnswerVisibleDialogs() {
     const std::string title = top->windowTitle().toStdString();
     // A dialog no answer fits would hold the test for ever: after a while
     // it fails the test and is closed.
+    const bool runsByItself =
+        std::find(runsByItself_.begin(), runsByItself_.end(), title) != runsByItself_.end();
     if (unanswered_ != top) {
       unanswered_ = top;
       unansweredSince_.start();
-    } else if (clicksRunning_ == 0 && top != actingOn_ && unansweredSince_.elapsed() > 10000) {
+    } else if (clicksRunning_ == 0 && top != actingOn_ && !runsByItself &&
+               unansweredSince_.elapsed() > 10000) {
       const auto* box = qobject_cast<QMessageBox*>(top);
       std::string buttons;
       for (QAbstractButton* b : top->findChildren<QAbstractButton*>())

@@ -78,6 +78,10 @@ class UserPath {
   // answer is given once its click has returned, and the next answer goes
   // to the same dialog.
   void AnswerDialogStep(const std::string& title, const std::string& keys, const std::string& button);
+  // A dialog with the title runs by itself and closes when its work ends
+  // (a search the program starts in a dialog): it is never taken for one
+  // the test left unanswered, however long it stays up.
+  void LetRun(const std::string& title) { runsByItself_.push_back(title); }
   // Every dialog answer arranged so far was given.
   bool DialogsAnswered() const;
   // The texts of message boxes and of the program's message dialogs shown
@@ -107,6 +111,7 @@ class UserPath {
   QPointer<QWidget> actingOn_;    // the window of a test click that has not returned yet
   QPointer<QWidget> unanswered_;  // the modal dialog seen last, since when
   QElapsedTimer unansweredSince_;
+  std::vector<std::string> runsByItself_;  // titles LetRun was given
   bool answering_ = false;
   std::vector<std::string> messages_;
   void AnswerVisibleDialogs();

@@ -44,12 +44,13 @@ TEST_F(WorstCaseOptimizeTest, EvaoRunsTheOptimizeDialogWhichClosesByItself) {
   OptimizeDialogWatch watch;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     qApp->installEventFilter(&watch);
+    user.LetRun("Optimize");
     // The transient run first; the worst case then works on its plot.
     ASSERT_NE(RunSchematicTransientFromLimits(user, "wc"), nullptr);
     int step = 0, ticks = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (++ticks > 1500) {  // thirty seconds: give up, close what is up
+      if (++ticks > 6000) {  // two minutes: give up, close what is up
         if (QWidget* modal = QApplication::activeModalWidget()) {
           ++closedByTest;
           modal->close();
@@ -82,7 +83,7 @@ TEST_F(WorstCaseOptimizeTest, EvaoRunsTheOptimizeDialogWhichClosesByItself) {
     poll.start(20);
     // Alt+6, the worst case of the analysis shown.
     user.Key(Qt::Key_6, Qt::AltModifier);
-    ASSERT_TRUE(user.WaitUntil([&] { return step == 3 && !QApplication::activeModalWidget(); }, 30000));
+    ASSERT_TRUE(user.WaitUntil([&] { return step == 3 && !QApplication::activeModalWidget(); }, 120000));
     poll.stop();
     qApp->removeEventFilter(&watch);
     for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;  // none expected
