@@ -209,6 +209,7 @@ void UserPath::Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
   if (!target) target = MainWindow();
   if (!target) return;
   QTest::keyClick(target, key, modifiers);
+  unansweredSince_.start();
   Pump();
 }
 
@@ -220,6 +221,7 @@ void UserPath::Click(QWidget* widget, QPoint point, Qt::KeyboardModifiers modifi
   actingOn_ = widget->window();
   QTest::mouseClick(widget, Qt::LeftButton, modifiers, point);
   actingOn_ = before;
+  unansweredSince_.start();  // the test is still at work in its dialogs
   Pump();
 }
 
@@ -228,6 +230,7 @@ void UserPath::DoubleClick(QWidget* widget, QPoint point) {
   actingOn_ = widget->window();
   QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, point);
   actingOn_ = before;
+  unansweredSince_.start();  // the test is still at work in its dialogs
   Pump();
 }
 
@@ -289,7 +292,7 @@ void UserPath::AnswerVisibleDialogs() {
     if (QWidget* active = QApplication::activeModalWidget(); active && active != top) continue;
     const std::string title = top->windowTitle().toStdString();
     // A dialog no answer fits would hold the test for ever: after a while
-    // it fails the test and is closed.
+    // with nothing done by the test it fails the test and is closed.
     const bool runsByItself =
         std::find(runsByItself_.begin(), runsByItself_.end(), title) != runsByItself_.end();
     if (unanswered_ != top) {
