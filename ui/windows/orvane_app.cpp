@@ -55,6 +55,7 @@
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/message_pump.h"
+#include "ui/windows/performance_function_sheet.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/pref_combinations_page.h"
 #include "ui/windows/single_instance.h"
@@ -238,6 +239,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   InstallCombinationsPageOpener();
   InstallWindowKeyPoller();  // long operations keep the windows live and read Esc
   InstallPlotWindows();
+  InstallPerformanceFunctionChooser();
   instance_->SetHandOverHandler([this](const std::vector<std::string>& a) {
     if (frame_) frame_->OnHandOver(a);
   });
