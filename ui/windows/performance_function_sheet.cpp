@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -14,8 +13,8 @@
 
 #include "circuit/file/performance_functions.h"
 #include "core/numbers/evaluate_text.h"
-#include "core/services/services.h"
 #include "core/resources/string_table.h"
+#include "core/services/services.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
 #include "engine/documents/plot_waveform.h"
@@ -39,7 +38,9 @@ int OfferedKind(const CG2DDoc* document) {
 
 bool IsMargin(int code) { return code == kPerfPhaseMargin || code == kPerfGainMargin; }
 
-CG2DDoc* PlotDocument(CG2DDoc* document) { return CurrentAnalysis().plotDocument ? CurrentAnalysis().plotDocument : document; }
+CG2DDoc* PlotDocument(CG2DDoc* document) {
+  return CurrentAnalysis().plotDocument ? CurrentAnalysis().plotDocument : document;
+}
 
 std::string Text(const QLineEdit* edit) { return edit ? edit->text().toStdString() : std::string(); }
 
@@ -52,8 +53,10 @@ PointI TopRightOfMainWindow(const QWidget& sheet) {
   if (!main) return {-1, -1};
   const QRect frame = main->frameGeometry();
   const int caption = main->geometry().top() - frame.top();
+  // The menu widget as it is (menuBar() would make an empty bar in its place).
   const auto* window = qobject_cast<QMainWindow*>(main);
-  const int menu = window && window->menuBar() ? window->menuBar()->height() : 0;
+  const QWidget* bar = window ? window->menuWidget() : nullptr;
+  const int menu = bar ? bar->height() : 0;
   return {frame.right() + 1 - sheet.frameGeometry().width(), frame.top() + caption + menu};
 }
 
@@ -85,7 +88,8 @@ bool CPerformancePage::OnInitDialog() {
     connect(parameters_[i], &QLineEdit::editingFinished, this, [this] { OnParameterKillFocus(); });
   }
   connect(condition_, &QLineEdit::editingFinished, this, [this] { OnParameterKillFocus(); });
-  defaults_ = static_cast<QPushButton*>(place(new QPushButton("Default", this), kPerfDefaultButton, 10, 164, 80, 26));
+  defaults_ =
+      static_cast<QPushButton*>(place(new QPushButton("Default", this), kPerfDefaultButton, 10, 164, 80, 26));
   picture_ = static_cast<CPerformancePicture*>(place(new CPerformancePicture(this), 0, 260, 70, 260, 150));
   picture_->selectedFunction = [this] { return sheet_.selectedFunction; };
   picture_->describe = [this](const std::string& text) {
@@ -119,7 +123,8 @@ void CPerformancePage::FillControls(const PerformanceFunctionCall& call) {
     const QSignalBlocker block(functions_);
     functions_->clear();
     for (int code = 0; code < kPerformanceFunctionCount; ++code)
-      if (PerformanceFunctionAllowed(kind, code)) functions_->addItem(PerformanceFunctionAt(code)->name, code);
+      if (PerformanceFunctionAllowed(kind, code))
+        functions_->addItem(PerformanceFunctionAt(code)->name, code);
     if (sheet_.MeasurementResults() && plot) {
       const auto& statements = plot->measures.statements;
       for (std::size_t i = 0; i < statements.size(); ++i)
@@ -142,14 +147,16 @@ void CPerformancePage::FillControls(const PerformanceFunctionCall& call) {
     for (const PlotWaveform& w : curves)
       if (!w.expressionText[1].empty()) names.push_back(w.expressionText[1]);
     if (names.empty())
-      if (const auto* limits = dynamic_cast<const CAnalysisLimitsDoc*>(document)) names = limits->CurveNameRows();
+      if (const auto* limits = dynamic_cast<const CAnalysisLimitsDoc*>(document))
+        names = limits->CurveNameRows();
   }
   CPlotPage::FillCurveNameCombo(curves_, names, call.curveName, call.curve);
   condition_->setMaxLength(kPerfConditionLimit);
   condition_->setText(QString::fromStdString(call.condition));
   if (plot && PerformanceFunctionAt(sheet_.selectedFunction))
     for (int i = 0; i < 3; ++i)
-      parameters_[i]->setText(QString::fromStdString(plot->performanceTexts[3 * sheet_.selectedFunction + i]));
+      parameters_[i]->setText(
+          QString::fromStdString(plot->performanceTexts[3 * sheet_.selectedFunction + i]));
   ShowFunctionControls(sheet_.selectedFunction);
   filling_ = false;
 }
@@ -193,7 +200,8 @@ void CPerformancePage::OnFunctionChanged() {
   ShowFunctionControls(sheet_.selectedFunction);
   if (CG2DDoc* plot = PlotDocument(sheet_.Document()); plot && PerformanceFunctionAt(sheet_.selectedFunction))
     for (int i = 0; i < 3; ++i)
-      parameters_[i]->setText(QString::fromStdString(plot->performanceTexts[3 * sheet_.selectedFunction + i]));
+      parameters_[i]->setText(
+          QString::fromStdString(plot->performanceTexts[3 * sheet_.selectedFunction + i]));
   result_->clear();
   update();
   picture_->update();
@@ -250,10 +258,11 @@ int CPerformancePage::ShowControlHint(const QWidget* control) const {
 
 // ---------------------------------------------------------------- the sheet
 
-CPerformanceFunctionSheet::CPerformanceFunctionSheet(QWidget* parent, CG2DDoc* document, const std::string& text,
-                                                     bool parametersOnly, bool measurementResults)
-    : CPropertySheet2(std::string(ProgramString(kStrPerformancePickerCaption)), DialogPositionRecord("GotoPerf"),
-                      parent, nullptr),
+CPerformanceFunctionSheet::CPerformanceFunctionSheet(QWidget* parent, CG2DDoc* document,
+                                                     const std::string& text, bool parametersOnly,
+                                                     bool measurementResults)
+    : CPropertySheet2(std::string(ProgramString(kStrPerformancePickerCaption)),
+                      DialogPositionRecord("GotoPerf"), parent, nullptr),
       document_(document),
       page_(new CPerformancePage(*this)),
       parametersOnly_(parametersOnly),
@@ -272,7 +281,8 @@ CPerformanceFunctionSheet::CPerformanceFunctionSheet(QWidget* parent, CG2DDoc* d
 
 bool CPerformanceFunctionSheet::OnInitDialog() {
   PerformanceFunctionCall& call = CurrentPerformanceCall();
-  if (call.code < kPerformanceMeasurementBase && !PerformanceFunctionAllowed(OfferedKind(document_), call.code))
+  if (call.code < kPerformanceMeasurementBase &&
+      !PerformanceFunctionAllowed(OfferedKind(document_), call.code))
     call.code = kPerfPeakY;
   if (call.condition.empty()) call.condition.assign(1, '1');
   selectedFunction = call.code;

@@ -13,17 +13,17 @@
 namespace orvx {
 
 const double kTransientSampleX[kTransientSamplePoints] = {
-    0,        20e-9,    40e-9,    60e-9,     80e-9,    100e-9,   120e-9,   140e-9,   160e-9,   180e-9,   200e-9,
-    220e-9,   240e-9,   260e-9,   280e-9,    300e-9,   320e-9,   340e-9,   360e-9,   380e-9,   400e-9,   420e-9,
-    440e-9,   460e-9,   480e-9,   500e-9,    520e-9,   529e-9,   540e-9,   541.41e-9, 560e-9,  580e-9,   600e-9,
-    620e-9,   640e-9,   660e-9,   680e-9,    700e-9,   720e-9,   740e-9,   760e-9,   780e-9,   800e-9,   820e-9,
-    840e-9,   860e-9,   880e-9,   900e-9,    920e-9,   940e-9,   960e-9,   980e-9,   1000e-9};
+    0,      20e-9,  40e-9,  60e-9,  80e-9,  100e-9, 120e-9, 140e-9,    160e-9, 180e-9, 200e-9,
+    220e-9, 240e-9, 260e-9, 280e-9, 300e-9, 320e-9, 340e-9, 360e-9,    380e-9, 400e-9, 420e-9,
+    440e-9, 460e-9, 480e-9, 500e-9, 520e-9, 529e-9, 540e-9, 541.41e-9, 560e-9, 580e-9, 600e-9,
+    620e-9, 640e-9, 660e-9, 680e-9, 700e-9, 720e-9, 740e-9, 760e-9,    780e-9, 800e-9, 820e-9,
+    840e-9, 860e-9, 880e-9, 900e-9, 920e-9, 940e-9, 960e-9, 980e-9,    1000e-9};
 const double kTransientSampleY[kTransientSamplePoints] = {
-    0,       0,       0,        0,       0,       0,       0.8509,  2.744,  4.732,    6.15,     6.734,
-    6.573,   5.963,   5.247,    4.689,   4.413,   4.416,   4.604,   4.856,  5.071,    5.193,    5.213,
-    5.158,   5.071,   4.99,     4.939,   4.073,   3.275,   2.194,   1.996,  0.2352,   -1.153,   -1.716,
-    -1.546,  -0.9396, -0.2332,  0.3147,  0.5817,  0.5752,  0.3875,  0.1381, -0.07314, -0.1914,  -0.2097,
-    -0.1551, -0.06901, 0.01068, 0.06069, 0.07487, 0.0605,  0.03158, 0.002123, -0.01831};
+    0,       0,        0,       0,       0,       0,      0.8509,  2.744,    4.732,    6.15,    6.734,
+    6.573,   5.963,    5.247,   4.689,   4.413,   4.416,  4.604,   4.856,    5.071,    5.193,   5.213,
+    5.158,   5.071,    4.99,    4.939,   4.073,   3.275,  2.194,   1.996,    0.2352,   -1.153,  -1.716,
+    -1.546,  -0.9396,  -0.2332, 0.3147,  0.5817,  0.5752, 0.3875,  0.1381,   -0.07314, -0.1914, -0.2097,
+    -0.1551, -0.06901, 0.01068, 0.06069, 0.07487, 0.0605, 0.03158, 0.002123, -0.01831};
 const double kBodeSampleGain[kBodeSamplePoints] = {
     0.002743, 0.003617, 0.004768, 0.006285, 0.008286, 0.01092, 0.0144, 0.01899, 0.02503, 0.03301, 0.04352,
     0.0574,   0.0757,   0.09985,  0.1317,   0.1738,   0.2294,  0.303,  0.4003,  0.5291,  0.6998,  0.9263,
@@ -41,13 +41,13 @@ namespace {
 constexpr ColorValue kBlue = 0xFF0000, kGreen = 0x008000, kRed = 0x0000FF, kBlack = 0, kWhite = 0xFFFFFF;
 
 // Label flags: what the label draws and in which colours.
-constexpr unsigned kV = 0x001;     // dotted line from the text line up to the point
-constexpr unsigned kH = 0x002;     // dotted line from the left to the point
-constexpr unsigned kHF = 0x004;    // dotted line right across
-constexpr unsigned kVF = 0x008;    // dotted line from the text line to the top
-constexpr unsigned kDX = 0x010;    // horizontal dimension, arrows pointing out
-constexpr unsigned kDY = 0x020;    // vertical dimension
-constexpr unsigned kT = 0x040;     // text alone
+constexpr unsigned kV = 0x001;      // dotted line from the text line up to the point
+constexpr unsigned kH = 0x002;      // dotted line from the left to the point
+constexpr unsigned kHF = 0x004;     // dotted line right across
+constexpr unsigned kVF = 0x008;     // dotted line from the text line to the top
+constexpr unsigned kDX = 0x010;     // horizontal dimension, arrows pointing out
+constexpr unsigned kDY = 0x020;     // vertical dimension
+constexpr unsigned kT = 0x040;      // text alone
 constexpr unsigned kDXOut = 0x100;  // horizontal dimension, arrows coming in from outside
 constexpr unsigned kTextBlue = 0x200;
 constexpr unsigned kBlueMark = 0x400;
@@ -89,16 +89,29 @@ const Picture kPictures[kPerformanceFunctionCount] = {
       {24, kBetween, "DX", kDXOut, 0}}},
     {"Finds X at the N'th local Y peak",
      0,
-     {{10, 1, "N=1", kV | kTextBlue, 0}, {21, 1, "N=2", kV | kTextBlue, 0}, {37, 1, "N=3", kV | kTextBlue, 0}}},
+     {{10, 1, "N=1", kV | kTextBlue, 0},
+      {21, 1, "N=2", kV | kTextBlue, 0},
+      {37, 1, "N=3", kV | kTextBlue, 0}}},
     {"Finds Y at the N'th local Y peak",
      0,
-     {{10, 1, "N=1", kH | kTextBlue, 0}, {21, 1, "N=2", kH | kTextBlue, 0}, {37, 1, "N=3", kH | kTextBlue, 0}}},
-    {"Finds X at the N'th local Y valley", 0, {{15, 1, "N=1", kV | kTextBlue, 0}, {32, 1, "N=2", kV | kTextBlue, 0}}},
-    {"Finds Y at the N'th local Y valley", 0, {{15, 1, "N=1", kH | kTextBlue, 0}, {32, 1, "N=2", kH | kTextBlue, 0}}},
-    {"Finds DY from peak to valley", 7, {{10, 0, "", kH, 0}, {15, 0, "", kH, 0}, {10, 0, "DY", kDY | kBlueMark, 0}}},
+     {{10, 1, "N=1", kH | kTextBlue, 0},
+      {21, 1, "N=2", kH | kTextBlue, 0},
+      {37, 1, "N=3", kH | kTextBlue, 0}}},
+    {"Finds X at the N'th local Y valley",
+     0,
+     {{15, 1, "N=1", kV | kTextBlue, 0}, {32, 1, "N=2", kV | kTextBlue, 0}}},
+    {"Finds Y at the N'th local Y valley",
+     0,
+     {{15, 1, "N=1", kH | kTextBlue, 0}, {32, 1, "N=2", kH | kTextBlue, 0}}},
+    {"Finds DY from peak to valley",
+     7,
+     {{10, 0, "", kH, 0}, {15, 0, "", kH, 0}, {10, 0, "DY", kDY | kBlueMark, 0}}},
     {"Finds Period between n'th and n+2'th midpoints",
      6,
-     {{7, 0, "", kV, 0}, {60, 0, "", kV, 0}, {7, kBetween, "Period", kDX, 0}, {7, 0, "N", kHF | kBlueMark, 0}}},
+     {{7, 0, "", kV, 0},
+      {60, 0, "", kV, 0},
+      {7, kBetween, "Period", kDX, 0},
+      {7, 0, "N", kHF | kBlueMark, 0}}},
     {"Finds F=1/period at pulse midpoint",
      6,
      {{7, 0, "", kV | kGreenMark, 1},
@@ -108,7 +121,10 @@ const Picture kPictures[kPerformanceFunctionCount] = {
       {7, 0, "N", kHF | kBlueMark, 0}}},
     {"Finds Width at specified level",
      0,
-     {{7, 0, "", kV, 0}, {27, 0, "", kV, 0}, {7, kBetween, "Width", kDX, 0}, {7, 0, "Level", kHF | kBlueMark, 0}}},
+     {{7, 0, "", kV, 0},
+      {27, 0, "", kV, 0},
+      {7, kBetween, "Width", kDX, 0},
+      {7, 0, "Level", kHF | kBlueMark, 0}}},
     {"Finds X at maximum Y", 0, {{10, 1, "X Value", kV, 0}}},
     {"Finds maximum Y", 2, {{10, 1, "Y Value", kH, 0}}},
     {"Finds X at minimum Y", 0, {{32, 1, "X Value", kV, 0}}},
@@ -166,7 +182,9 @@ const Picture kPictures[kPerformanceFunctionCount] = {
       {0, 0, "RMS=SQRT(Area/(2*(XMax-XMin)))", kT, 0}}},
     {"Finds Average Value",
      8,
-     {{8, 2, "XMin", kT | kBlueMark, 1}, {28, 0, "XMax", kT | kBlueMark, 1}, {0, 0, "Avg=Area/(XMax-XMin)", kT, 0}}},
+     {{8, 2, "XMin", kT | kBlueMark, 1},
+      {28, 0, "XMax", kT | kBlueMark, 1},
+      {0, 0, "Avg=Area/(XMax-XMin)", kT, 0}}},
     {"Finds DB(Y) Where PH(Y)=-180", 0, {}},
     {"Finds Integral Value",
      8,
@@ -246,14 +264,17 @@ struct Sample {
   }
 };
 
-bool ChangesSample(int code) { return code == kPerfXRange || code == kPerfPhaseMargin || code == kPerfGainMargin; }
+bool ChangesSample(int code) {
+  return code == kPerfXRange || code == kPerfPhaseMargin || code == kPerfGainMargin;
+}
 
 // Kept between paints: the samples are scanned again only when the picture
 // switches into, out of or between the codes that change the sample.
 Extents& CachedExtents(int code, const Sample& sample) {
   static Extents extents;
   static int last = -2;
-  if (last == -2 || (code != last && (ChangesSample(code) || ChangesSample(last)))) extents = sample.Measure();
+  if (last == -2 || (code != last && (ChangesSample(code) || ChangesSample(last))))
+    extents = sample.Measure();
   last = code;
   return extents;
 }
@@ -279,8 +300,9 @@ class PictureDrawer {
     sample_.count = sample_.bode ? kBodeSamplePoints : kTransientSamplePoints;
     e_ = CachedExtents(code_, sample_);
     h_ = std::max(1, ctx_.GetLineHeight());
-    inner_ = {rect_.left + h_ + (sample_.exchanged ? 4 * h_ : 0), rect_.top + h_ + (sample_.exchanged ? 3 : 0),
-              rect_.right - 3, rect_.bottom - 2 * h_ - (sample_.bode ? h_ : 0)};
+    inner_ = {rect_.left + h_ + (sample_.exchanged ? 4 * h_ : 0),
+              rect_.top + h_ + (sample_.exchanged ? 3 : 0), rect_.right - 3,
+              rect_.bottom - 2 * h_ - (sample_.bode ? h_ : 0)};
     const Picture* picture = code_ >= 0 && code_ < kPerformanceFunctionCount ? &kPictures[code_] : nullptr;
     ApplyView(picture ? picture->view : 0);
     DrawCurve(false);
@@ -300,23 +322,40 @@ class PictureDrawer {
     first_ = 0;
     last_ = n - 1;
     switch (view) {
-      case 1: last_ = n / 3 - 1, scaleX_ = 3; break;
-      case 2: last_ = n / 2 - 1, scaleX_ = 2; break;
-      case 3: last_ = 2 * n / 3 - 1, scaleX_ = 1.5; break;
-      case 4: first_ = n / 2, scaleX_ = 2, rightAnchored_ = true; break;
-      case 5: first_ = n / 3, scaleX_ = 1.5, rightAnchored_ = true; break;
-      case 6: last_ = 2 * n - 1, scaleX_ = 0.5; break;
-      case 7: scaleY_ = 1.5; break;
-      case 8: scaleY_ = 0.75; break;
-      default: break;
+      case 1:
+        last_ = n / 3 - 1, scaleX_ = 3;
+        break;
+      case 2:
+        last_ = n / 2 - 1, scaleX_ = 2;
+        break;
+      case 3:
+        last_ = 2 * n / 3 - 1, scaleX_ = 1.5;
+        break;
+      case 4:
+        first_ = n / 2, scaleX_ = 2, rightAnchored_ = true;
+        break;
+      case 5:
+        first_ = n / 3, scaleX_ = 1.5, rightAnchored_ = true;
+        break;
+      case 6:
+        last_ = 2 * n - 1, scaleX_ = 0.5;
+        break;
+      case 7:
+        scaleY_ = 1.5;
+        break;
+      case 8:
+        scaleY_ = 0.75;
+        break;
+      default:
+        break;
     }
   }
 
   int DevX(double x) const {
     const double span = e_.xmax - e_.xmin;
     const double sx = span > 0 ? (inner_.right - inner_.left) / span * scaleX_ : 0;
-    return static_cast<int>(std::lround(rightAnchored_ ? inner_.right - (e_.xmax - x) * sx
-                                                       : inner_.left + (x - e_.xmin) * sx));
+    return static_cast<int>(
+        std::lround(rightAnchored_ ? inner_.right - (e_.xmax - x) * sx : inner_.left + (x - e_.xmin) * sx));
   }
   int DevY(double y) const {
     const double span = e_.ymax - e_.ymin;
@@ -497,11 +536,14 @@ std::string DrawPerformancePicture(CDC& dc, const RectI& rect, int code) {
   return PictureDrawer(dc, rect, code).Draw();
 }
 
-void DrawSampleWaveform(CDC& dc, PointI* a, PointI* b, PointI* c, const RectI& rect, const SampleCurveStyle& style) {
+void DrawSampleWaveform(CDC& dc, PointI* a, PointI* b, PointI* c, const RectI& rect,
+                        const SampleCurveStyle& style) {
   static const Extents extents = Sample{}.Measure();
   const auto at = [&](int i) {
-    const double sx = extents.xmax > extents.xmin ? (rect.right - rect.left) / (extents.xmax - extents.xmin) : 0;
-    const double sy = extents.ymax > extents.ymin ? (rect.bottom - rect.top) / (extents.ymax - extents.ymin) : 0;
+    const double sx =
+        extents.xmax > extents.xmin ? (rect.right - rect.left) / (extents.xmax - extents.xmin) : 0;
+    const double sy =
+        extents.ymax > extents.ymin ? (rect.bottom - rect.top) / (extents.ymax - extents.ymin) : 0;
     return PointI{static_cast<int>(std::lround(rect.left + (kTransientSampleX[i] - extents.xmin) * sx)),
                   static_cast<int>(std::lround(rect.top + (extents.ymax - kTransientSampleY[i]) * sy))};
   };
@@ -540,8 +582,8 @@ void CPerformancePicture::paintEvent(QPaintEvent*) {
   CPainterDC dc(&painter);
   dc.SelectPen(CreateSolidPen(0));
   dc.SelectBrush(BrushSpec{BrushSpec::Solid, kWhite});
-  const std::string description =
-      DrawPerformancePicture(dc, {0, 0, width() - 1, height() - 1}, selectedFunction ? selectedFunction() : -1);
+  const std::string description = DrawPerformancePicture(dc, {0, 0, width() - 1, height() - 1},
+                                                         selectedFunction ? selectedFunction() : -1);
   if (describe) describe(description);
 }
 

@@ -41,7 +41,8 @@ struct SampleCurveStyle {
 };
 // Draws the sample pulse into rect in the style; the device positions of
 // sample points 20, 36 and 16 go to a, b and c.
-void DrawSampleWaveform(CDC& dc, PointI* a, PointI* b, PointI* c, const RectI& rect, const SampleCurveStyle& style);
+void DrawSampleWaveform(CDC& dc, PointI* a, PointI* b, PointI* c, const RectI& rect,
+                        const SampleCurveStyle& style);
 
 // The owner-drawn picture control: asks for the function code each time it
 // paints and hands the description to `describe`.

@@ -163,7 +163,8 @@ class ShapeDC : public CRecordingDC {
   void Log(const char* what, const PointI* points, int count) {
     std::string line = what;
     line += ' ';
-    for (int i = 0; i < count; ++i) line += "(" + std::to_string(points[i].x) + "," + std::to_string(points[i].y) + ")";
+    for (int i = 0; i < count; ++i)
+      line += "(" + std::to_string(points[i].x) + "," + std::to_string(points[i].y) + ")";
     calls.push_back(line);
   }
 };
@@ -174,7 +175,8 @@ std::vector<std::string> Drawn(int code) {
   return dc.Take();
 }
 bool Contains(const std::vector<std::string>& calls, const std::string& piece) {
-  return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.find(piece) != std::string::npos; });
+  return std::any_of(calls.begin(), calls.end(),
+                     [&](const std::string& c) { return c.find(piece) != std::string::npos; });
 }
 std::size_t PolylinePoints(const std::vector<std::string>& calls) {
   for (const std::string& c : calls)
@@ -188,7 +190,7 @@ TEST(PerformancePicture, LabelsViewsAndDescriptionsFollowTheFunction) {
   const auto rise = Drawn(kPerfRiseTime);
   EXPECT_TRUE(Contains(rise, "Low"));
   EXPECT_TRUE(Contains(rise, "DX"));
-  EXPECT_EQ(PolylinePoints(rise), 26u);             // the first half of 53 points
+  EXPECT_EQ(PolylinePoints(rise), 26u);                 // the first half of 53 points
   EXPECT_EQ(PolylinePoints(Drawn(kPerfPeriod)), 106u);  // two periods
   const auto rms = Drawn(kPerfRms);
   EXPECT_TRUE(Contains(rms, "RMS=SQRT("));  // the split text's first piece
@@ -196,7 +198,8 @@ TEST(PerformancePicture, LabelsViewsAndDescriptionsFollowTheFunction) {
   EXPECT_TRUE(Contains(rms, "Polygon"));
   const auto gain = Drawn(kPerfGainMargin);
   EXPECT_TRUE(Contains(gain, "Gain Margin ="));
-  EXPECT_EQ(std::count_if(gain.begin(), gain.end(), [](const std::string& c) { return c.rfind("Polyline", 0) == 0; }),
+  EXPECT_EQ(std::count_if(gain.begin(), gain.end(),
+                          [](const std::string& c) { return c.rfind("Polyline", 0) == 0; }),
             2);  // gain and phase
   // A measurement result draws the whole sample without labels.
   const auto none = Drawn(1000);
