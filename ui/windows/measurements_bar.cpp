@@ -31,6 +31,7 @@
 #include "plots/numeric_output/measure_values.h"
 #include "plots/performance/performance_call.h"
 #include "plots/view/measurements_options_dlg.h"
+#include "ui/windows/measurements_settings_dlg.h"
 #include "ui/windows/performance_function_sheet.h"
 
 namespace orvx {
@@ -40,6 +41,8 @@ constexpr int kErrorRole = kMeasurementErrorRole;
 static_assert(kErrorRole == Qt::UserRole + 1);
 constexpr int kHelpTopic = 24211;
 constexpr int kCellTextLimit = 99;
+// A tip is cut to what the tool-tip buffer of 80 characters holds.
+constexpr std::size_t kTipLimit = 79;
 
 // The branch the tables show.
 int ShownBranch(const CG2DDoc&) { return 0; }
@@ -112,7 +115,8 @@ CMeasurementsBar::CMeasurementsBar(QMainWindow* frame, CG2DDoc& document)
   const struct {
     int id;
     const char* text;
-  } kTools[] = {{kCmdMeasurementOptions, "Options..."},
+  } kTools[] = {{kCmdMeasurementSettings, "Settings..."},
+                {kCmdMeasurementOptions, "Options..."},
                 {kCmdMeasurementFit, "Fit"},
                 {kCmdMeasurementWorkbook, "Workbook"},
                 {kCmdMeasurementText, "Text File"},
@@ -145,6 +149,10 @@ bool CMeasurementsBar::CreateBar(QMainWindow* parent) {
                                   : set.placement.mruDockId == 59421 ? Qt::RightDockWidgetArea
                                                                      : Qt::BottomDockWidgetArea;
   if (!Create("Measurements", parent, kMeasurementsBarId, area)) return false;
+  if (set.placement.floating) {
+    setFloating(true);
+    move(set.placement.rect[0], set.placement.rect[1]);
+  }
   minHorz = {kMeasurementsBarMinWidth, minHorz.cy};
   minVert = {kMeasurementsBarMinWidth, minVert.cy};
   minFloat = {kMeasurementsBarMinWidth, minFloat.cy};
@@ -241,8 +249,11 @@ void CMeasurementsBar::RefreshCell(int row, int column, int table) {
   const int branch = ShownBranch(document_);
   if (table == 0) {
     MeasurementCell& cell = Set().cells.At(row, column);
-    const bool cached = cell.HasCache() && branch < static_cast<int>(cell.states.size()) &&
-                        cell.states[static_cast<std::size_t>(branch)] == kCellCached;
+    // Cached, failed and empty cells are only shown again; others are evaluated.
+    const std::uint8_t before = cell.HasCache() && branch < static_cast<int>(cell.states.size())
+                                    ? cell.states[static_cast<std::size_t>(branch)]
+                                    : static_cast<std::uint8_t>(kCellStale);
+    const bool cached = before == kCellCached || before == kCellFailed || before == kCellNoCall;
     GetPerformanceCellText(document_, text, branch, row, column, &flag);
     if (!cached) ++evaluations;
     if (cell.HasCache() && branch < static_cast<int>(cell.states.size())) {
@@ -258,6 +269,19 @@ void CMeasurementsBar::RefreshCell(int row, int column, int table) {
   item->setText(QString::fromStdString(text));
   item->setData(kErrorRole, error);
   item->setData(Qt::UserRole, table);
+  item->setToolTip(QString::fromStdString(CellTip(row, column, table)));
+}
+
+std::string CMeasurementsBar::CellTip(int row, int column, int table) const {
+  std::string tip;
+  if (table == 0) {
+    // A commented-out or empty cell has no call, so no tip.
+    if (!BuildCellExpression(document_, tip, row, column, false, false)) tip.clear();
+  } else if (const MeasureStatement* m = GetListedMeasure(document_, row)) {
+    tip = m->text;
+  }
+  if (tip.size() > kTipLimit) tip.resize(kTipLimit);
+  return tip;
 }
 
 void CMeasurementsBar::SaveColumnWidths() {
@@ -367,6 +391,13 @@ bool CMeasurementsBar::OnCommand(int id) {
   const bool performance = ShownTab() == 0;
   const int r = clickedRow;
   switch (id) {
+    case kCmdMeasurementSettings:
+      SaveColumnWidths();
+      if (RunMeasurementSettings(this, document_)) {
+        RebuildGrids();
+        Refresh(true);
+      }
+      return true;
     case kCmdMeasurementOptions: {
       FormatSpec format = set.numberFormat;
       CMeasurementsOptionsDlg dialog(this, &format, &document_);

@@ -1,7 +1,7 @@
 // The measurements bar of a plot document: a docking bar with two tabs,
 // "Performance" (performance functions down the side, one column per
 // curve) and ".Measure" (the .MEASURE results), refreshed after every run,
-// with a tool bar (options, fit, workbook, text file, help) and a cell menu
+// with a tool bar (settings, options, fit, workbook, text file, help) and a cell menu
 // (delete or edit a row, comment a cell out or in, edit a cell with the
 // performance-function picker, copy a cell's text).
 #pragma once
@@ -51,6 +51,9 @@ class CMeasurementsBar : public CSizingTabCtrlBar {
   bool OnCommand(int id);
   // The cell menu for (row, column) of the shown grid: command id and text.
   std::vector<std::pair<int, std::string>> CellMenu(int row, int column) const;
+  // The tool tip of a cell: the performance cell's call, or the .MEASURE
+  // statement, at most 79 characters.
+  std::string CellTip(int row, int column, int table) const;
   void OnFit();
 
   QTableWidget* Grid(int table) const { return grids_[table]; }
