@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -153,9 +155,7 @@ bool CMeasurementsBar::CreateBar(QMainWindow* parent) {
     setFloating(true);
     move(set.placement.rect[0], set.placement.rect[1]);
   }
-  minHorz = {kMeasurementsBarMinWidth, minHorz.cy};
-  minVert = {kMeasurementsBarMinWidth, minVert.cy};
-  minFloat = {kMeasurementsBarMinWidth, minFloat.cy};
+  minHorz = minVert = minFloat = {kMeasurementsBarMinWidth, MinimumHeight()};
   if (set.horizontalSize[0] > 0) sizeHorz = {set.horizontalSize[0], set.horizontalSize[1]};
   if (set.verticalSize[0] > 0) sizeVert = {set.verticalSize[0], set.verticalSize[1]};
   if (set.floatingSize[0] > 0) sizeFloat = {set.floatingSize[0], set.floatingSize[1]};
@@ -480,23 +480,44 @@ bool CMeasurementsBar::OnCommand(int id) {
 
 void CMeasurementsBar::OnFit() {
   QTableWidget* grid = grids_[std::clamp(ShownTab(), 0, 1)];
-  int width = tools_->sizeHint().width() + 2 * grid->frameWidth() + 16;
+  // What the bar needs beyond the grid's cells now (frame, caption, tool
+  // bar, tabs, header, borders), without scroll bars the fitted size no
+  // longer needs.
+  int width = this->width() - grid->viewport()->width();
+  int height = this->height() - grid->viewport()->height();
+  if (grid->verticalScrollBar()->isVisible()) width -= grid->verticalScrollBar()->width();
+  if (grid->horizontalScrollBar()->isVisible()) height -= grid->horizontalScrollBar()->height();
   for (int c = 0; c < grid->columnCount(); ++c) width += grid->columnWidth(c);
-  int height = grid->horizontalHeader()->height() + 2 * grid->frameWidth() + Tabs()->sizeHint().height() + 16;
   for (int r = 0; r < grid->rowCount(); ++r) height += grid->rowHeight(r);
-  width = std::max(width, kMeasurementsBarMinWidth);
+  height += 4;
   if (isFloating()) {
-    resize(width, height);
-    Set().floatingSize[0] = width, Set().floatingSize[1] = height;
+    if (const QScreen* screen = this->screen()) {
+      const QRect area = screen->availableGeometry();
+      width = std::min(width, area.right() - x());
+      height = std::min(height, area.bottom() - y());
+    }
+  } else if (frame_) {
+    width = std::min(width, std::max(this->width(), frame_->width()));
+    height = std::min(height, std::max(this->height(), frame_->height() / 2));
+  }
+  width = std::max(width, kMeasurementsBarMinWidth);
+  height = std::max(height, MinimumHeight());
+  if (isFloating()) {
     sizeFloat = {width, height};
+    Set().floatingSize[0] = width, Set().floatingSize[1] = height;
+    resize(width, height);
   } else if (IsVertDocked()) {
-    sizeVert = {width, sizeVert.cy};
     ResizeFromEdge(kHitRight, width);
   } else {
-    sizeHorz = {sizeHorz.cx, height};
     ResizeFromEdge(kHitTop, height);
   }
   MarkModified();
+}
+
+int CMeasurementsBar::MinimumHeight() const {
+  const QTableWidget* grid = grids_[0];
+  return grid->horizontalScrollBar()->sizeHint().height() + 2 + 9 + grid->horizontalHeader()->height() * 8 +
+         Tabs()->sizeHint().height();
 }
 
 // ---------------------------------------------------------------- the set's bar

@@ -55,6 +55,8 @@ class CMeasurementsBar : public CSizingTabCtrlBar {
   // statement, at most 79 characters.
   std::string CellTip(int row, int column, int table) const;
   void OnFit();
+  // The smallest height: a scroll bar, the header and seven rows of its height.
+  int MinimumHeight() const;
 
   QTableWidget* Grid(int table) const { return grids_[table]; }
   QToolBar* ToolBar() const { return tools_; }
