@@ -21,6 +21,7 @@
 #include "core/services/test_doubles.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/documents/run_lifecycle.h"
+#include "platform/gui/dialog_placement.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/qt_test_app.h"
@@ -149,6 +150,21 @@ TEST_F(PerformanceFunctionSheetTest, ParametersOnlyHidesBothCombos) {
   EXPECT_TRUE(sheet.Page().Functions()->isHidden());
   EXPECT_TRUE(sheet.Page().Curves()->isHidden());
   EXPECT_FALSE(sheet.Page().Parameter(0)->isHidden());
+}
+
+TEST_F(PerformanceFunctionSheetTest, ASecondSheetOpensWhereTheFirstWasClosed) {
+  PointI* store = DialogPositionRecord("GotoPerf");
+  ASSERT_NE(store, nullptr);
+  *store = {-1, -1};
+  {
+    CPerformanceFunctionSheet sheet(nullptr, &plot, "", false, true);
+    sheet.Initialize();
+    sheet.move(40, 50);
+    sheet.OnOK();
+  }
+  EXPECT_EQ(store->x, 40);
+  EXPECT_EQ(store->y, 50);
+  *store = {-1, -1};
 }
 
 // ---------------------------------------------------------------- pictures
