@@ -12,15 +12,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <cmath>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/tests/file_test_util.h"
 #include "ui/windows/command_actions.h"
+#include "ui/windows/measurements_settings_dlg.h"
 
 namespace orvx::testing {
 namespace {
@@ -100,6 +106,13 @@ TEST_F(MeasurementsBarTest, TheMenuOpensTheDefaultTableAndItsCellMenuActs) {
     // PULSE(1 2 ...): the source sits at 1 V, then at 2 V from 0.1 ms on.
     EXPECT_NEAR(Value(grid, high, in), 2.0, 1e-9);
     EXPECT_NEAR(Value(grid, low, in), 1.0, 1e-9);
+    // 1 V for 0.1 ms, then 2 V for 4.9 ms (the 1 us edges aside): the mean
+    // (0.1 + 9.8) / 5 = 1.98 V, the RMS sqrt((0.1 + 19.6) / 5) = 1.985 V.
+    const int average = RowOf(grid, "Average"), rms = RowOf(grid, "RMS");
+    ASSERT_GE(average, 0);
+    ASSERT_GE(rms, 0);
+    EXPECT_NEAR(Value(grid, average, in), 1.98, 0.005);
+    EXPECT_NEAR(Value(grid, rms, in), std::sqrt(19.7 / 5), 0.005);
     // Its 20 ms period does not fit into the 5 ms run: a failed cell.
     EXPECT_TRUE(grid->item(period, in)->data(kMeasurementErrorRole).toBool())
         << grid->item(period, in)->text().toStdString();
@@ -123,6 +136,37 @@ TEST_F(MeasurementsBarTest, TheMenuOpensTheDefaultTableAndItsCellMenuActs) {
     user.DoubleClick(grid->viewport(), cell);
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }, 5000));
     EXPECT_EQ(grid->item(high, in)->text(), before);
+
+    // Settings... on the bar's tool bar: High_Y removed with its button,
+    // then OK; the row goes from the table, the others keep their values.
+    QToolButton* settings = nullptr;
+    for (QToolButton* b : bar->findChildren<QToolButton*>())
+      if (b->defaultAction() && b->defaultAction()->objectName() == QString::number(kCmdMeasurementSettings))
+        settings = b;
+    ASSERT_NE(settings, nullptr);
+    const int rows = grid->rowCount();
+    const QString lowText = grid->item(low, in)->text();
+    QTimer remover;
+    bool removed = false;
+    QObject::connect(&remover, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Measurement Settings");
+      auto* chosen =
+          dialog ? dialog->findChild<QListWidget*>(QString::number(kChosenFunctionsList)) : nullptr;
+      auto* remove =
+          dialog ? dialog->findChild<QPushButton*>(QString::number(kRemoveFunctionButton)) : nullptr;
+      if (!chosen || !remove || removed) return;
+      removed = true;
+      chosen->setCurrentRow(high);
+      QTest::mouseClick(remove, Qt::LeftButton);
+      if (QPushButton* ok = ControlWithText<QPushButton>(dialog, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    remover.start(20);
+    user.Click(settings, settings->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return removed && !user.FindWindow("Measurement Settings"); }, 5000));
+    remover.stop();
+    EXPECT_EQ(grid->rowCount(), rows - 1);
+    EXPECT_EQ(RowOf(grid, "High_Y"), -1);
+    EXPECT_EQ(grid->item(RowOf(grid, "Low_Y"), in)->text(), lowText);
 
     // The menu item hides the bar again, and is checked only while it shows.
     const UserPath::MenuEntry again = user.FindMenuItem("Transient", "Measurements");
