@@ -402,8 +402,8 @@ bool CMeasurementsBar::OnCommand(int id) {
       FormatSpec format = set.numberFormat;
       CMeasurementsOptionsDlg dialog(this, &format, &document_);
       if (dialog.DoModal() == kIdOk) {
+        // Cached values are formatted afresh; nothing is evaluated again.
         set.numberFormat = format;
-        set.InvalidateCells();
         Refresh(true);
       }
       return true;
