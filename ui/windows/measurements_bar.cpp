@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,6 +34,7 @@
 #include "plots/numeric_output/measure_values.h"
 #include "plots/performance/performance_call.h"
 #include "plots/view/measurements_options_dlg.h"
+#include "ui/windows/main_frame.h"
 #include "ui/windows/measurements_settings_dlg.h"
 #include "ui/windows/performance_function_sheet.h"
 
@@ -524,7 +526,9 @@ int CMeasurementsBar::MinimumHeight() const {
 
 namespace {
 
+// The program's main window; without one (tests) a shown main window.
 QMainWindow* MainWindowOf() {
+  if (CMainFrame* frame = MainFrame()) return frame;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* main = qobject_cast<QMainWindow*>(w); main && main->isVisible()) return main;
   return nullptr;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -23,6 +24,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/performance/performance_call.h"
 #include "plots/view/plot_pages.h"
+#include "ui/windows/main_frame.h"
 #include "ui/windows/performance_picture.h"
 
 namespace orvx {
@@ -47,9 +49,10 @@ std::string Text(const QLineEdit* edit) { return edit ? edit->text().toStdString
 // Where a picker opens the first time: the main window's top right, below
 // its caption and menu.
 PointI TopRightOfMainWindow(const QWidget& sheet) {
-  QWidget* main = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (qobject_cast<QMainWindow*>(w) && w->isVisible()) main = w;
+  QWidget* main = MainFrame();
+  if (!main)
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QMainWindow*>(w) && w->isVisible()) main = w;
   if (!main) return {-1, -1};
   const QRect frame = main->frameGeometry();
   const int caption = main->geometry().top() - frame.top();
