@@ -144,6 +144,11 @@ CMeasurementsBar::CMeasurementsBar(QMainWindow* frame, CG2DDoc& document)
   });
 }
 
+CMeasurementsBar::~CMeasurementsBar() {
+  // Gone with the main window, or through the set: the set forgets it.
+  if (document_.measurementSet.bar == this) document_.measurementSet.bar = nullptr;
+}
+
 MeasurementSet& CMeasurementsBar::Set() const { return document_.measurementSet; }
 
 bool CMeasurementsBar::CreateBar(QMainWindow* parent) {
@@ -602,6 +607,10 @@ void RefreshShownBar(CG2DDoc& document) {
 }  // namespace
 
 void InstallMeasurementsBar() {
+  SetMeasurementBarDestroyer([](CMeasurementsBar* bar) {
+    bar->stop = true;
+    delete bar;
+  });
   RunLifecycleHooks& hooks = LifecycleHooks();
   if (hooks.closeRunDialogs != &CloseBarWithTheRun) {
     g_previousCloseRunDialogs = hooks.closeRunDialogs;

@@ -37,6 +37,7 @@ inline constexpr int kMeasurementErrorRole = 0x0101;  // Qt::UserRole + 1
 class CMeasurementsBar : public CSizingTabCtrlBar {
  public:
   CMeasurementsBar(QMainWindow* frame, CG2DDoc& document);
+  ~CMeasurementsBar() override;
 
   bool CreateBar(QMainWindow* parent);
   // Refreshes the shown table; markOther marks the other one stale.

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -206,6 +207,25 @@ TEST_F(MeasurementsBarTest, NothingWhileAnAutoRunBatchRunsAndNoValuesWithoutCurv
   // No curves: no columns, and no cell is evaluated.
   EXPECT_EQ(bar->Grid(0)->columnCount(), 1);
   EXPECT_EQ(bar->evaluations, 0);
+}
+
+TEST_F(MeasurementsBarTest, ADocumentClosedUnderItsBarTakesTheBarWithIt) {
+  const RunLifecycleHooks hooks = LifecycleHooks();
+  InstallMeasurementsBar();
+  auto other = std::make_unique<Plot>();
+  CurrentAnalysis().plotDocument = other.get();
+  ToggleMeasurementsBar(*other);
+  QPointer<CMeasurementsBar> bar = other->measurementSet.bar;
+  ASSERT_FALSE(bar.isNull());
+  other.reset();
+  EXPECT_TRUE(bar.isNull());
+  // And a bar that goes first (with the main window) is forgotten by its set.
+  CurrentAnalysis().plotDocument = &plot;
+  ToggleMeasurementsBar(plot);
+  delete plot.measurementSet.bar;
+  EXPECT_EQ(plot.measurementSet.bar, nullptr);
+  SetMeasurementBarDestroyer(nullptr);
+  LifecycleHooks() = hooks;
 }
 
 // ---------------------------------------------------------------- settings
