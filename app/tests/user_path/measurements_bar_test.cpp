@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -178,6 +179,48 @@ TEST_F(MeasurementsBarTest, TheMenuOpensTheDefaultTableAndItsCellMenuActs) {
     EXPECT_TRUE(user.WaitUntil([&] { return !bar->isVisible(); }));
     user.FindMenuItem("Transient", "Measurements");
     EXPECT_FALSE(command->isChecked());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The .Measure tab of a deck with .MEASURE statements: an RC of 1 ms
+// charged by a 1 V step at 0.1 ms rises from 10 % to 90 % in
+// RC ln 9 = 2.197 ms and reaches half way at 0.1 ms + RC ln 2.
+TEST_F(MeasurementsBarTest, TheMeasureTabShowsTheDecksMeasurements) {
+  const std::string deck =
+      "RC step\nV1 IN 0 PULSE(0 1 0.1m 1n 1n 10 20)\nR1 IN OUT 1k\nC1 OUT 0 1u\n.TRAN 1u 6m 0 1u\n"
+      ".MEAS TRAN RISE_RC TRIG V(OUT) VAL=0.1 RISE=1 TARG V(OUT) VAL=0.9 RISE=1\n"
+      ".MEAS TRAN HALF_RC WHEN V(OUT)=0.5 RISE=1\n.END\n";
+  const std::string file = dir_.Write("rc_step.cir", deck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_step") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; }));
+    user.Pump(200);
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Measurements"));
+    QDockWidget* bar = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      bar = user.MainWindow()->findChild<QDockWidget*>(QString::number(kMeasurementsBarId));
+      return bar && bar->isVisible();
+    }));
+    // The user picks the .Measure tab; its stale values are computed then.
+    auto* tabs = bar->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    user.Click(tabs, tabs->tabRect(1).center());
+    auto* grid = bar->findChild<QTableWidget*>(QString::number(kMeasureGridId));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return grid->isVisible() && grid->rowCount() == 2; }));
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Name");
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Value");
+    EXPECT_EQ(grid->item(0, 0)->text(), "RISE_RC");
+    EXPECT_NEAR(Value(grid, 0, 1), 1e-3 * std::log(9.0), 5e-6);
+    EXPECT_NEAR(Value(grid, 1, 1), 0.1e-3 + 1e-3 * std::log(2.0), 5e-6);
   });
   EXPECT_EQ(status, 0);
 }
