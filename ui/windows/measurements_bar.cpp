@@ -547,6 +547,9 @@ void ToggleMeasurementsBar(CG2DDoc& document) {
   const bool had = set.bar != nullptr;
   if (set.bar) {
     CMeasurementsBar* bar = set.bar;
+    // Hiding it gives the focus back to the main window.
+    if (bar->isVisible())
+      if (QMainWindow* frame = MainWindowOf()) frame->setFocus();
     bar->setVisible(!bar->isVisible());
   } else {
     QMainWindow* frame = MainWindowOf();
