@@ -26,6 +26,7 @@ constexpr StringEntry kProgramStrings[] = {
     {259, "%W%s subcircuit block(s) were protected."},
     {263, "%EThe two passwords differ."},
     {264, "%EPlease enter a file name."},
+    {799, "Go To Performance"},
     // The popups of an analysis window in the main menu.
     {901, "&View"},
     {902, "&Edit"},
@@ -688,6 +689,8 @@ constexpr StringEntry kProgramStrings[] = {
     {13690, "Warning: model %s: %s\n"},
     {13691, "Results near these conditions may be less accurate.\n"},
     {13781, "%E%s only exists during a run and cannot be used in %s."},
+    // The performance-function sheets' captions: the picker, the cursor tool.
+    {13782, "Performance Functions"},
     {13801, "%ENothing is plotted: give at least one curve a plot number."},
     {13802, "%EThe curves of one plot must have the same axis kinds (linear or logarithmic)."},
     {13803, "%EThe range is empty, or not above 0 on a logarithmic axis."},
@@ -1088,6 +1091,13 @@ constexpr StringEntry kProgramStrings[] = {
     {20987, "Branch"},
     {20988, "Current"},
     {20989, "State"},
+    // The measurements bar's cell menu: the function name, then the curve.
+    {24220, "&Delete %s"},
+    {24221, "&Edit %s on Every Curve..."},
+    {24222, "Comment %s(%s) &Out"},
+    {24223, "Comment %s(%s) &In"},
+    {24224, "&Edit %s(%s)..."},
+    {24225, "&Copy"},
     {61440, "Open"},
     {61441, "Save As"},
     {61703, "%EThe help could not be started."},

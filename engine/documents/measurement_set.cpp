@@ -27,7 +27,8 @@ void MeasurementCellGrid::RemoveRow(int r) {
 }
 
 MeasurementCell& MeasurementCellGrid::At(int row, int column) {
-  if (row < 0 || row >= rowCount || column < 0 || column >= columnCount) throw std::out_of_range("measurement cell");
+  if (row < 0 || row >= rowCount || column < 0 || column >= columnCount)
+    throw std::out_of_range("measurement cell");
   return rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
@@ -35,7 +36,16 @@ const MeasurementCell& MeasurementCellGrid::At(int row, int column) const {
   return const_cast<MeasurementCellGrid*>(this)->At(row, column);
 }
 
-MeasurementSet::~MeasurementSet() { bar = nullptr; }
+namespace {
+void (*g_destroyBar)(CMeasurementsBar*) = nullptr;
+}  // namespace
+
+void SetMeasurementBarDestroyer(void (*destroy)(CMeasurementsBar* bar)) { g_destroyBar = destroy; }
+
+MeasurementSet::~MeasurementSet() {
+  if (bar && g_destroyBar) g_destroyBar(bar);
+  bar = nullptr;
+}
 
 void MeasurementSet::ClearTables() {
   functionNames.clear();

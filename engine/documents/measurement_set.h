@@ -43,8 +43,8 @@ struct MeasurementCell {
   // The condition followed by the function's parameter texts, separated by
   // commas; a leading ";" comments the cell out.
   std::string parameters;
-  std::vector<double> values;         // per branch; empty: no cache
-  std::vector<std::uint8_t> states;   // per branch
+  std::vector<double> values;        // per branch; empty: no cache
+  std::vector<std::uint8_t> states;  // per branch
   std::int32_t branchCount = 0;
   bool HasCache() const { return !values.empty() && !states.empty(); }
   void FreeCache() {
@@ -69,6 +69,10 @@ class MeasurementCellGrid {
   int columnCount = 0;
   std::vector<std::vector<MeasurementCell>> rows;
 };
+
+// How the window layer destroys a bar whose set goes before it (its
+// document closed while the bar is up); none: the pointer is only dropped.
+void SetMeasurementBarDestroyer(void (*destroy)(CMeasurementsBar* bar));
 
 struct MeasurementSet {
   MeasurementSet() = default;

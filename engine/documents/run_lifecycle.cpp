@@ -1099,6 +1099,8 @@ int CG2DDoc::FinishRun(int code) {
     AllocMeasurementCaches();
     InvalidatePerformanceCells();
     if (g_hooks.writeMeasurementOutputs) g_hooks.writeMeasurementOutputs(*this);
+    // A shown measurements bar shows the new run's values.
+    if (g_hooks.refreshMeasurements) g_hooks.refreshMeasurements(*this);
   }
   if (code == 0 && finalFunctionsCode) {
     // Reported as the run's error text, from context 0.

@@ -77,7 +77,7 @@ void COLEDragAndDropListBox::ActivateParent() {
 
 bool COLEDragAndDropListBox::Refused(const QMimeData* data) const {
   if (IsDragging() && !reorderAllowed) return true;
-  return !data || !data->hasFormat(kFormatName);
+  return !data || !data->hasFormat(format);
 }
 
 // ---- the insertion line
@@ -177,12 +177,12 @@ bool COLEDragAndDropListBox::Drop(const QMimeData* data, Qt::DropAction effect, 
   StopTimers();
   scrollInterval_ = 0;
   if (Refused(data)) {
-    if (!data || !data->hasFormat(kFormatName)) MoveMarker(-1);
+    if (!data || !data->hasFormat(format)) MoveMarker(-1);
     over_ = false;
     return false;
   }
   const int target = ItemFromPoint(point);
-  const QByteArray block = data->data(kFormatName);
+  const QByteArray block = data->data(format);
   dropSource_ = sourceIndex_;
   bool result = false;
   if (!IsDragging() || effect != Qt::MoveAction) {
@@ -229,7 +229,7 @@ void COLEDragAndDropListBox::mouseMoveEvent(QMouseEvent* event) {
     const QByteArray block = GetDragData(sourceIndex_);
     if (!block.isEmpty()) {
       auto* data = new QMimeData;
-      data->setData(kFormatName, block);
+      data->setData(format, block);
       auto* drag = new QDrag(this);
       drag->setMimeData(data);
       const Qt::DropAction done = drag->exec(GetAllowedEffects(sourceIndex_), Qt::MoveAction);

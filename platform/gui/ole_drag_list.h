@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QTimer>
 #include <functional>
 
@@ -28,6 +29,9 @@ class COLEDragAndDropListBox : public CListBox2 {
 
   // Non-zero lets the list take a drag that began in itself.
   int reorderAllowed = 1;
+  // The format this list offers and takes; lists of one dialog that must
+  // not mix register formats of their own.
+  QString format = QString::fromLatin1(kFormatName);
   // The parent is told of a change (the list's selection-change
   // notification): after a drag from it ends and after a drop into it.
   std::function<void()> notifyParent;

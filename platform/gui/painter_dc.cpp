@@ -349,6 +349,13 @@ void CPainterDC::PreparePenAndBrush() {
   if (brush_.kind == BrushSpec::Hatch) {
     painter_->setBrush(HatchBrush(brush_));
     painter_->setBrushOrigin(brush_.originX, brush_.originY);
+  } else if (brush_.kind == BrushSpec::Pattern) {
+    // As a rectangle takes it: the cells in the background and text colours.
+    const FillRecord* fill =
+        brush_.fillIndex == kHalftoneBrushIndex ? nullptr : GetFillPattern(brush_.fillIndex);
+    painter_->setBrush(fill ? QBrush(PatternImage(fill->pattern, bkColor_, textColor_))
+                            : QBrush(PatternImageOf(kHalftonePattern, 0xFFFFFF, 0)));
+    painter_->setBrushOrigin(brush_.originX, brush_.originY);
   } else {
     painter_->setBrush(brush_.kind == BrushSpec::Solid ? QBrush(ToQColor(brush_.colour))
                                                        : QBrush(Qt::NoBrush));

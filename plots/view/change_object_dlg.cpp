@@ -13,6 +13,7 @@
 #include "plots/performance/live_value_text.h"
 #include "plots/performance/performance_call.h"
 #include "plots/view/analysis_view.h"
+#include "plots/view/plot_pages.h"
 
 namespace orvx {
 namespace {
@@ -169,6 +170,15 @@ void CChangeObjectDlg::OnInsertFunction() {
   auto* edit = Item<QLineEdit>(kIdTagExpression);
   auto* button = Item<QPushButton>(kIdTagInsertFunction);
   if (!edit || !button) return;
+  // The desktop's performance-function sheet when it is there: the call
+  // it returns replaces the selection.
+  if (auto* plot = dynamic_cast<CG2DDoc*>(doc_); plot && CPlotPage::DefaultFunctionChooser()) {
+    const std::string text = CPlotPage::DefaultFunctionChooser()(plot, edit->selectedText().toStdString());
+    if (text.empty()) return;
+    edit->insert(QString::fromStdString(text));
+    edit->setFocus();
+    return;
+  }
   QMenu menu(this);
   for (int f = 0; f < kPerformanceFunctionCount; ++f)
     menu.addAction(QString::fromLatin1(PerformanceFunctionTable[f].name))->setData(f);

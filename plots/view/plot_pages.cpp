@@ -413,6 +413,12 @@ CPlotPage::CPlotPage(int templateId, CG2DDoc* doc, const std::string& caption)
     : CPropertyPage2(templateId, caption) {
   document = doc;
   alwaysRead = false;
+  chooseFunction = DefaultFunctionChooser();
+}
+
+std::function<std::string(CG2DDoc*, const std::string&)>& CPlotPage::DefaultFunctionChooser() {
+  static std::function<std::string(CG2DDoc*, const std::string&)> chooser;
+  return chooser;
 }
 
 std::string* CPlotPage::TitleStore() { return document ? &document->titleText : nullptr; }

@@ -181,6 +181,9 @@ class CPlotPage : public CPropertyPage2, public BranchSelector {
   // document with the function text: a text to insert, or "" (the button
   // is disabled without one).
   std::function<std::string(CG2DDoc*, const std::string&)> chooseFunction;
+  // What chooseFunction is on a page made from now on (the window layer's
+  // performance-function sheet, once the desktop has registered it).
+  static std::function<std::string(CG2DDoc*, const std::string&)>& DefaultFunctionChooser();
 
   // The handlers, callable by tests.
   void OnAutoTitleClicked();

@@ -94,6 +94,7 @@
 #include "ui/shell/system_info.h"
 #include "ui/windows/calc_dlg.h"
 #include "engine/stepping/mc_case_circuits.h"
+#include "ui/windows/measurements_bar.h"
 #include "ui/windows/mc_case_circuits_dlg.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
 #include "ui/windows/stepping_dlg.h"
@@ -619,6 +620,9 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdShowWatch:
       ToggleWatchWindow();
       return true;
+    case kCmdMeasurements:  // the measurements bar of the current plot
+      if (CommandEnabled(id)) MeasurementsCommand(CurrentAnalysis().plotDocument);
+      return true;
     case kCmdBreakpoints:
       if (CommandEnabled(id)) RunBreakpointDialog(this);
       return true;
@@ -765,6 +769,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kCmdStateVariablesEditor:
     case kCmdOpenLimits:
     case kCmdShowWatch:
+    case kCmdMeasurements:
     case kCmdBreakpoints:
     case kCmdIbisTranslator:
     case kCmdFileCloseAll:
@@ -859,6 +864,7 @@ bool CMainFrame::CommandChecked(int id) {
   if (id == kCmdToggleStatusBar) return status_ && status_->Usable();
   if (id == kCmdToggleErrorBar) return errors_ && errors_->IsShown();
   if (id == kCmdMainToolBars) return AnyMainToolBarVisible(*this);
+  if (id == kCmdMeasurements) return MeasurementsBarShown(CurrentAnalysis().plotDocument);
   return id == kCalcCommand && CCalcDlg::Current() != nullptr;
 }
 
@@ -888,6 +894,8 @@ bool CMainFrame::CommandEnabled(int id) {
       return !ViewHost().ModelProgramBusy() && !analysis.AnalysisShown() && !IsComponentEditorOpen();
     case kCmdShowWatch:
       return analysis.PlotDocumentCurrent() && analysis.AnalysisShown();
+    case kCmdMeasurements:
+      return CurrentAnalysis().plotDocument != nullptr;
     case kCmdBreakpoints:
       return analysis.PlotDocumentCurrent();
     case kCmdMakeMax:

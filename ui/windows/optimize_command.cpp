@@ -180,11 +180,7 @@ int OnOptimizeCommand(QWidget* parent) {
     COptimizeImportDlg dialog(parent, problem, plot, context);
     return dialog.DoModal() == kIdOk;
   };
-  hooks.performanceFunction = [parent, plot] {
-    std::vector<std::string> curves;
-    for (const auto& record : plot->InUseRecords()) curves.push_back(record.expressionText[1]);
-    return RunPerformanceFunctionSheet(parent, plot->analysisKind, curves);
-  };
+  hooks.performanceFunction = [parent, plot] { return RunPerformanceFunctionSheet(parent, plot, {}); };
   hooks.dynamicMode = current.dynamicMode >= 0;
   hooks.dynamicAc = current.dynamicMode == 6;
   COptimizeDlg* shown = nullptr;

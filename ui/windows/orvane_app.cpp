@@ -25,6 +25,7 @@
 #include "core/services/internet.h"
 #include "core/services/services.h"
 #include "engine/context/run_host.h"
+#include "platform/gui/clipboard_text_qt.h"
 #include "platform/gui/font_page.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
@@ -60,6 +61,8 @@
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/message_pump.h"
+#include "ui/windows/measurements_bar.h"
+#include "ui/windows/performance_function_sheet.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/pref_combinations_page.h"
 #include "ui/windows/single_instance.h"
@@ -244,6 +247,11 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   InstallCombinationsPageOpener();
   InstallWindowKeyPoller();  // long operations keep the windows live and read Esc
   InstallPlotWindows();
+  InstallPerformanceFunctionChooser();
+  InstallMeasurementsBar();
+  // Copy commands of headless code reach the system clipboard.
+  static QtClipboardText clipboard;
+  SetClipboardText(&clipboard);
   instance_->SetHandOverHandler([this](const std::vector<std::string>& a) {
     if (frame_) frame_->OnHandOver(a);
   });

@@ -1,46 +1,124 @@
-// The performance-function chooser: a function of the table that means
-// something in the analysis, the curve it measures, its condition and its
-// numeric parameters, composed into the call text ("Y_Level(V(OUT),1,1,1k)").
+// The performance-function page and its picker sheet: the user chooses a
+// function of the table that means something in the current analysis (or
+// one of the plot's named measurement results), the curve it measures, its
+// condition and its parameter texts, with a help picture of the function.
+// The page edits the program-wide current call; the picker returns it as
+// text ("Y_Level(V(OUT),1,1,1k)"), or, in parameters-only mode, lets the
+// measurements bar edit one cell's condition and parameters.
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "platform/gui/dialog2.h"
+#include "platform/gui/property_sheet2.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QPushButton;
 
 namespace orvx {
 
-inline constexpr int kPerformanceSheet = 5500;
-inline constexpr int kPerfFunctionList = 5501, kPerfCurveList = 5502, kPerfConditionEdit = 5503,
-                     kPerfParameterEdit = 5504;  // + parameter 0..2
+class CG2DDoc;
+class CPerformancePicture;
+struct PerformanceFunctionCall;
 
-class CPerformanceFunctionSheet : public CDialog2 {
+inline constexpr int kPerformancePageTemplate = 17191;
+inline constexpr int kPerfFunctionCombo = 20604, kPerfCurveCombo = 20605, kPerfConditionEdit = 20606,
+                     kPerfParameterEdit = 20607,  // + parameter 0..2
+    kPerfCurveLabel = 20610, kPerfConditionLabel = 17197,
+                     kPerfParameterLabel = 101,  // + parameter 0..2
+    kPerfResultText = 20612, kPerfDefaultButton = 2270;
+inline constexpr int kPerfConditionLimit = 50;
+// Captions: the picker's, and the cursor tool's.
+inline constexpr int kStrPerformancePickerCaption = 13782, kStrGoToPerformanceCaption = 799;
+
+class CPerformanceFunctionSheet;
+
+class CPerformancePage : public CPropertyPage2 {
  public:
-  CPerformanceFunctionSheet(QWidget* parent, int analysisKind, std::vector<std::string> curves);
-  // After OK: the composed call.
-  const std::string& Text() const { return text_; }
-  QListWidget* Functions() const;
+  explicit CPerformancePage(CPerformanceFunctionSheet& sheet);
+
+  // Reads the page into the call: the chosen function's code (-1 when
+  // none), and for a table function its parameter texts with their values
+  // and, when a curve is chosen, the curve, condition and curve name.
+  // Returns 0.
+  static int ReadCall(CPerformancePage* page, PerformanceFunctionCall& call, int branch);
+
+  void FillControls(const PerformanceFunctionCall& call);
+  void ShowFunctionControls(int code);
+  // The handlers, callable by tests.
+  void OnFunctionChanged();
+  void OnParameterKillFocus();
+  void OnDefaultParameters();
+  // The status prompt of a control of the page.
+  int ShowControlHint(const QWidget* control) const;
+
+  QComboBox* Functions() const { return functions_; }
+  QComboBox* Curves() const { return curves_; }
+  QLineEdit* Condition() const { return condition_; }
+  QLineEdit* Parameter(int i) const { return parameters_[i]; }
+  QLabel* ParameterLabel(int i) const { return parameterLabels_[i]; }
+  CPerformancePicture* Picture() const { return picture_; }
+  QLabel* Description() const { return description_; }
+  // The parameter edits' texts, as the plot document remembers them.
+  void SaveParameterTexts();
 
  protected:
   bool OnInitDialog() override;
-  void OnOK() override;
 
  private:
-  void ShowParameters();
-
-  int analysisKind_;
-  std::vector<std::string> curves_;
-  std::string text_;
-  QLabel* labels_[3] = {};
+  CPerformanceFunctionSheet& sheet_;
+  QComboBox* functions_ = nullptr;
+  QComboBox* curves_ = nullptr;
+  QLabel* curveLabel_ = nullptr;
+  QLineEdit* condition_ = nullptr;
+  QLabel* conditionLabel_ = nullptr;
+  QLineEdit* parameters_[3] = {};
+  QLabel* parameterLabels_[3] = {};
+  CPerformancePicture* picture_ = nullptr;
+  QLabel* description_ = nullptr;
+  QLabel* result_ = nullptr;
+  QPushButton* defaults_ = nullptr;
+  bool filling_ = false;
 };
 
-// Runs the chooser; the call text, empty when cancelled.
-std::string RunPerformanceFunctionSheet(QWidget* parent, int analysisKind,
-                                        const std::vector<std::string>& curves);
+// The picker: OK reads the page into the current call and keeps the
+// parameter texts; Cancel keeps only the texts.
+class CPerformanceFunctionSheet : public CPropertySheet2 {
+ public:
+  // text: the call the picker opens on ("" keeps the current call).
+  CPerformanceFunctionSheet(QWidget* parent, CG2DDoc* document, const std::string& text, bool parametersOnly,
+                            bool measurementResults);
+
+  CG2DDoc* Document() const { return document_; }
+  CPerformancePage& Page() { return *page_; }
+  bool ParametersOnly() const { return parametersOnly_; }
+  bool MeasurementResults() const { return measurementResults_; }
+  // 1 after OK, 2 otherwise.
+  int Accepted() const { return accepted_; }
+  int selectedFunction = 0;
+  // 1: every curve of the document's array; 0: those in use.
+  int curveListBound = 1;
+
+  void OnOK() override;
+  void OnCancel() override;
+
+ protected:
+  bool OnInitDialog() override;
+
+ private:
+  CG2DDoc* document_;
+  CPerformancePage* page_;
+  bool parametersOnly_;
+  bool measurementResults_;
+  int accepted_ = 2;
+};
+
+// Runs the picker over the plot document with the text of the field being
+// edited; the chosen call's text (parameters as typed), "" when cancelled.
+std::string RunPerformanceFunctionSheet(QWidget* parent, CG2DDoc* document, const std::string& text);
+
+// Makes the picker the chooser every plot page's function builder opens.
+void InstallPerformanceFunctionChooser();
 
 }  // namespace orvx

@@ -35,6 +35,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "ui/windows/distortion_numeric_output_page.h"
+#include "ui/windows/performance_function_sheet.h"
 #include "ui/windows/waveform_buffer_dlg.h"
 
 namespace orvx {
@@ -207,7 +208,12 @@ void CPMPlotPage::BuildControls(int top) {
   function->addItem("Performance");
   (new QLabel("Performance Function", this))->setGeometry(240, 56, 300, 16);
   auto* expression = static_cast<QLineEdit*>(Add(kPMExpressionEdit, new QLineEdit(this)));
-  expression->setGeometry(240, 74, 330, 22);
+  expression->setGeometry(240, 74, 300, 22);
+  // The function builder: the performance-function sheet on the edit's text.
+  auto* builder = static_cast<QPushButton*>(Add(kPlotFunctionBuilder, new QPushButton("...", this)));
+  builder->setGeometry(545, 74, 25, 22);
+  builder->setEnabled(!distortion_);
+  QObject::connect(builder, &QPushButton::clicked, this, [this] { OnFunctionBuilder(); });
   (new QLabel("X Label", this))->setGeometry(240, 102, 150, 16);
   auto* xLabel = static_cast<QLineEdit*>(Add(kPMXLabelEdit, new QLineEdit(this)));
   xLabel->setGeometry(240, 120, 160, 22);
@@ -293,6 +299,16 @@ void CPMPlotPage::ShowSummaryText() {
   const std::string text = doc_.GetTitleText(1, 0, 0).value_or("");
   std::swap(doc_.rows, Rows());
   if (summary->toPlainText().toStdString() != text) summary->setPlainText(QString::fromStdString(text));
+}
+
+void CPMPlotPage::OnFunctionBuilder() {
+  auto* edit = Item<QLineEdit>(kPMExpressionEdit);
+  if (!edit || distortion_) return;
+  const std::string text = RunPerformanceFunctionSheet(window(), Analysis(), edit->text().toStdString());
+  if (text.empty()) return;
+  edit->insert(QString::fromStdString(text));
+  edit->setFocus();
+  OnExpressionEdited();
 }
 
 void CPMPlotPage::OnExpressionEdited() {

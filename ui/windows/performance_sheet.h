@@ -71,6 +71,9 @@ class CPMPlotPage : public CPlotPage {
   void OnAddCurve();
   void OnDeleteCurve();
   void OnExpressionEdited();
+  // 20613: the performance-function sheet on the expression; its call
+  // replaces the selection.
+  void OnFunctionBuilder();
   void ShowSummaryText();
   void RefreshList();
   // The X and Y texts of a row derived again from its selection.

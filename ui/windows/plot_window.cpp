@@ -268,6 +268,7 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdIntermodPlots, "Intermodulation Distortion Plot Windo&ws...");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdShowWatch, "&Watch");
+    AppendMenuItem(mainMenu, 0, kCmdMeasurements, "&Measurements");
     AppendMenuItem(mainMenu, 0, kCmdBreakpoints, "&Breakpoints...");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdOptimize, "&Optimize...");

@@ -204,8 +204,11 @@ void CSizingControlBar::LayoutClient() {
   closeY = nc.closeY;
   if (client_) {
     const QPoint origin = body_->mapFrom(this, QPoint(0, 0));
-    client_->setGeometry(nc.client.left + origin.x(), nc.client.top + origin.y(), std::max(nc.client.Width(), 0),
-                         std::max(nc.client.Height(), 0));
+    // A floating bar's own caption lies above the body: the client stays
+    // inside the body rather than under the caption.
+    const QRect placed(nc.client.left + origin.x(), nc.client.top + origin.y(), std::max(nc.client.Width(), 0),
+                       std::max(nc.client.Height(), 0));
+    client_->setGeometry(placed.intersected(body_->rect()));
   }
   body_->update();
 }

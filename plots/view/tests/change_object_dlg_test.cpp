@@ -23,6 +23,7 @@
 #include "core/str/str.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/performance/performance_context.h"
+#include "plots/view/plot_pages.h"
 #include "plots/view/plot_view_window.h"
 
 namespace orvx {
@@ -133,6 +134,26 @@ TEST_F(ChangeObjectDlgTest, ApplyThenCancelLeavesTheTagAsItWas) {
   }));
   EXPECT_EQ(std::string(tag->expression), "High_Y(V(OUT),1)");
   EXPECT_EQ(tag->objectKind, kObjPointTag);
+}
+
+// Function... opens the registered performance-function sheet with the
+// selected text; its call replaces the selection.
+TEST_F(ChangeObjectDlgTest, FunctionButtonInsertsTheChosenCall) {
+  std::string given;
+  CPlotPage::DefaultFunctionChooser() = [&](CG2DDoc* plot, const std::string& text) {
+    EXPECT_EQ(plot, &doc);
+    given = text;
+    return std::string("Peak_Y(V(OUT),1,2)");
+  };
+  EXPECT_FALSE(Edit(false, [](CChangeObjectDlg& d) {
+    Type(d, "old+1");
+    d.Item<QLineEdit>(kIdTagExpression)->setSelection(0, 3);
+    d.OnCommand(kIdTagInsertFunction);
+    EXPECT_EQ(d.Item<QLineEdit>(kIdTagExpression)->text().toStdString(), "Peak_Y(V(OUT),1,2)+1");
+    d.reject();
+  }));
+  CPlotPage::DefaultFunctionChooser() = nullptr;
+  EXPECT_EQ(given, "old");
 }
 
 TEST_F(ChangeObjectDlgTest, CancelOnANewTagTakesItAway) {

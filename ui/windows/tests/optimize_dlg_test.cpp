@@ -443,15 +443,8 @@ TEST_F(OptimizeDlgTest, TheImportMakesOneEquatesGoalPerPoint) {
   EXPECT_EQ(document.problem.goals[3].kind, kGoalNone);  // filled up to four rows
 }
 
-// f(x): the chooser composes the call, the goal's expression takes it.
+// f(x): the goal's expression takes the chooser's call.
 TEST_F(OptimizeDlgTest, APerformanceFunctionGoesIntoTheExpression) {
-  CPerformanceFunctionSheet sheet(nullptr, 1, {"DB(V(OUT))", "PH(V(OUT))"});
-  sheet.Initialize();
-  EXPECT_EQ(sheet.Functions()->currentItem()->text().toStdString(), "Y_Level");
-  sheet.Item<QLineEdit>(kPerfParameterEdit + 1)->setText("1k");
-  sheet.accept();
-  EXPECT_EQ(sheet.Text(), "Y_Level(DB(V(OUT)),1,1,1000)");
-
   OptimizeDialogHooks hooks;
   hooks.performanceFunction = [] { return std::string("Peak_Y(V(OUT),1,1)"); };
   COptimizeDlg dialog(nullptr, document, host, hooks);

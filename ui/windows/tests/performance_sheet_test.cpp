@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <memory>
 
 #include "catalog/analysis_kinds.h"
@@ -28,6 +29,7 @@
 #include "plots/performance/performance_context.h"
 #include "plots/tests/ramp_analysis.h"
 #include "ui/windows/distortion_numeric_output_page.h"
+#include "ui/windows/performance_function_sheet.h"
 #include "ui/windows/performance_window.h"
 
 namespace orvx {
@@ -94,6 +96,29 @@ TEST_F(PerformanceSheetTest, AddCopiesTheSelectedRowAndDeleteKeepsTheLast) {
   page->Item<QPushButton>(kPMDeleteCurve)->click();
   EXPECT_EQ(sheet.Rows().size(), 1u);
   EXPECT_EQ(page->CurveList()->currentRow(), 0);
+}
+
+// The function builder opens the performance-function sheet on the
+// expression; the call chosen there replaces the selected text.
+TEST_F(PerformanceSheetTest, TheFunctionBuilderPutsTheChosenCallIntoTheExpression) {
+  ASSERT_EQ(doc.AddRow(kAnalysisTransient), 0);
+  doc.rows[0].selection.expression = "Peak_Y(V(OUT),1,1)";
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+  sheet.Initialize();
+  CPMPlotPage* page = sheet.PlotPage();
+  auto* edit = page->Item<QLineEdit>(kPMExpressionEdit);
+  ASSERT_NE(edit, nullptr);
+  edit->selectAll();
+  QTimer::singleShot(0, [] {
+    auto* picker = dynamic_cast<CPerformanceFunctionSheet*>(QApplication::activeModalWidget());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->Page().Functions()->currentText().toStdString(), "Peak_Y");
+    picker->Page().Parameter(0)->setText("2");
+    picker->OnOK();
+  });
+  page->Item<QPushButton>(kPlotFunctionBuilder)->click();
+  EXPECT_EQ(edit->text().toStdString(), "Peak_Y(V(OUT),1,2)");
+  EXPECT_EQ(sheet.Rows()[0].selection.expression, "Peak_Y(V(OUT),1,2)");
 }
 
 TEST_F(PerformanceSheetTest, EveryValueOfAnotherCurvesXQuantityIsRefused) {
@@ -309,7 +334,6 @@ TEST_F(PerformancePagesTest, GoldenImageOfTheWindow) {
   QApplication::processEvents();
   EXPECT_TRUE(MatchesGolden(view.grab().toImage(), "performance_window.png"));
 }
-
 
 TEST_F(PerformancePagesTest, TheScalesPageSwitchesAutoScalingAndItsRangeReachesThePlot) {
   CPMPropSheet sheet(nullptr, plot, kSheetEditPlot, 1);
