@@ -292,14 +292,16 @@ void UserPath::AnswerVisibleDialogs() {
     if (QWidget* active = QApplication::activeModalWidget(); active && active != top) continue;
     const std::string title = top->windowTitle().toStdString();
     // A dialog no answer fits would hold the test for ever: after a while
-    // with nothing done by the test it fails the test and is closed.
+    // with nothing done by the test it fails the test and is closed (a
+    // question raised inside a running answer's click gets longer, as the
+    // click may have started a run).
     const bool runsByItself =
         std::find(runsByItself_.begin(), runsByItself_.end(), title) != runsByItself_.end();
     if (unanswered_ != top) {
       unanswered_ = top;
       unansweredSince_.start();
-    } else if (clicksRunning_ == 0 && top != actingOn_ && !runsByItself &&
-               unansweredSince_.elapsed() > 10000) {
+    } else if (top != actingOn_ && !runsByItself &&
+               unansweredSince_.elapsed() > (clicksRunning_ == 0 ? 10000 : 60000)) {
       const auto* box = qobject_cast<QMessageBox*>(top);
       std::string buttons;
       for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
@@ -314,6 +316,13 @@ void UserPath::AnswerVisibleDialogs() {
     if (auto* box = qobject_cast<QMessageBox*>(top)) seen = title + ": " + box->text().toStdString();
     if (auto* message = dynamic_cast<CMessageDlg*>(top)) seen = title + ": " + message->Record().text;
     if (!seen.empty() && (messages_.empty() || messages_.back() != seen)) messages_.push_back(seen);
+    // A dialog whose answer's click is still running waits for that click:
+    // only a question the click raised takes the next answer, however
+    // loosely that answer names its dialog.
+    bool clickRunsHere = false;
+    for (const Answer& a : answers_)
+      if (a.clicked && !a.done && a.dialog == top && clicksRunning_ > 0) clickRunsHere = true;
+    if (clickRunsHere) continue;
     for (std::size_t index = 0; index < answers_.size(); ++index) {
       Answer& a = answers_[index];
       if (a.done || (!a.title.empty() && title.find(a.title) == std::string::npos)) continue;
