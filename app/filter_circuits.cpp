@@ -57,8 +57,8 @@ void FillDefaultFields(CAnalysisLimitsDoc& limits, int kind) {
 }
 
 // The rows of the set-up, in order: rows added take the default style of
-// their index, every row its texts, plot group and option bits (AC: the
-// word itself, transient: the bits added).
+// their index, every row its texts, plot group, curve kind 0 and option
+// bits (AC: the word itself, transient: the bits added).
 int WriteRows(CAnalysisLimitsDoc& limits, const std::vector<CFilter::PlotRow>& rows, std::uint16_t options,
               bool addBits) {
   limits.TruncateDependentRows();
@@ -70,6 +70,7 @@ int WriteRows(CAnalysisLimitsDoc& limits, const std::vector<CFilter::PlotRow>& r
     row.xRng = rows[i].xRange;
     row.yRng = rows[i].yRange;
     SetPlotRowGroup(&row, rows[i].group);
+    row.style.curveKind = 0;  // a plain line, written as the row's "CS"
     row.options = addBits ? static_cast<std::uint16_t>(row.options | options) : options;
     row.defined = 1;
     if (row.aliasId < 0) row.aliasId = limits.NextAliasID(0);

@@ -54,13 +54,14 @@ using Generated = std::unique_ptr<CCTDoc, GeneratedRelease>;
 struct RowTexts {
   std::string x, y, xRange, yRange, group;
   unsigned options;
+  int curveKind;
 };
 
 std::vector<RowTexts> Rows(const CAnalysisLimitsDoc& limits) {
   std::vector<RowTexts> out;
   for (int i = 0; i < limits.PrimaryRowCount(); ++i) {
     const PlotRow& r = limits.rows[static_cast<std::size_t>(i)];
-    out.push_back({r.xExp, r.yExp, r.xRng, r.yRng, r.plotNumber, r.options});
+    out.push_back({r.xExp, r.yExp, r.xRng, r.yRng, r.plotNumber, r.options, r.style.curveKind});
   }
   return out;
 }
@@ -171,6 +172,7 @@ TEST_F(FilterCircuitFiles, SavedLowPassCarriesItsAnalysesAndRunsThem) {
     EXPECT_EQ(r.yRange, "Auto");
     EXPECT_EQ(r.group, "1");
     EXPECT_EQ(r.options, 0x80u);
+    EXPECT_EQ(r.curveKind, 0);
   }
   EXPECT_EQ(tranRead->limitStrings[0], "0.01");
   EXPECT_EQ(tranRead->limitStrings[1], "1e-05");
@@ -182,6 +184,7 @@ TEST_F(FilterCircuitFiles, SavedLowPassCarriesItsAnalysesAndRunsThem) {
     EXPECT_EQ(r.x, "T");
     EXPECT_EQ(r.xRange, "Auto");
     EXPECT_EQ(r.options & 0xC0u, 0xC0u);
+    EXPECT_EQ(r.curveKind, 0);
   }
   CloseAndDeleteDocument(read);
 

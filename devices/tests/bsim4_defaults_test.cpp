@@ -1,7 +1,8 @@
 // BSIM4 layout geometry (junction perimeters and areas, series
 // resistances), the defaults of model cards and devices with their
 // internal nodes, and the run services (time-step limit, initial
-// conditions). Expected numbers are worked by hand from the rules.
+// conditions). Expected numbers are worked by hand from the rules; the
+// model-card defaults are also those the reference simulator reports.
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -200,6 +201,37 @@ TEST_F(Bsim4Defaults, AnEmptyCardAndDeviceTakeTheListedDefaults) {
                               d->bNodePrime, d->sbNode, d->qNode}),
             (std::vector<int>{1, 2, 3, 2, 4, 4, 4, 0}));
   EXPECT_EQ(Said(), "");
+}
+
+// The same rules on a card that gives some of the parameters the others
+// default from: every value is the one the reference simulator's level-14
+// model (version 4.7) reports for the same card ("showmod"), as are the
+// empty card's values above.
+TEST_F(Bsim4Defaults, GivenValuesCarryIntoTheParametersThatDefaultFromThem) {
+  ModelRecord* m = Card({{TOXE, 2e-9},
+                         {NGATE, 5e20},
+                         {DMCG, 1e-7},
+                         {LINT, 1e-8},
+                         {AIGS, 0.02},
+                         {NDEP, 2e18},
+                         {NSD, 5e19},
+                         {CJSWS, 4e-10},
+                         {MJSWS, 0.4},
+                         {AGIDL, 1e-9},
+                         {BGIDL, 2e9},
+                         {NJTS, 15},
+                         {EOT, 1.2e-9},
+                         {VTH0, 0.5}});
+  Device(m, "M1");
+  const std::pair<int, double> expected[] = {
+      {TOXE, 2e-9},  {TOXP, 2e-9},    {TOXM, 2e-9},    {NGATE, 5e20},  {DMCI, 1e-7},
+      {DLCIG, 1e-8}, {DLCIGD, 1e-8},  {AIGSD, 0.0136}, {AIGS, 0.02},   {NDEP, 2e18},
+      {NSD, 5e19},   {CJSWGD, 4e-10}, {MJSWGD, 0.4},   {AGISL, 1e-9},  {BGISL, 2e9},
+      {NJTSD, 15},   {EOT, 1.2e-9},   {VTH0, 0.5},     {TOXREF, 3e-9}, {DLC, 1e-8},
+  };
+  for (auto [row, value] : expected) EXPECT_NEAR(V(m, row), value, std::fabs(value) * 1e-12) << row;
+  // CF from the given TOXE, to the five digits the reference prints.
+  EXPECT_NEAR(V(m, CF), 1.16584e-10, 1e-15);
 }
 
 TEST_F(Bsim4Defaults, TheChannelTypeAndTheCheckPassNormalisation) {
@@ -409,8 +441,12 @@ TEST_F(Bsim4Defaults, SeriesResistanceNodesOnlyWhereTheRulesNeedThem) {
     EXPECT_EQ(d->dNodePrime != d->dNode(), c.drain) << name;
     EXPECT_EQ(d->sNodePrime != d->sNode(), c.source) << name;
     EXPECT_EQ(t.nodeCount - before, int{c.drain} + int{c.source}) << name;
-    if (c.drain) EXPECT_EQ(t.nameTries.FindNode(name + "_DRAIN_INT"), d->dNodePrime) << name;
-    if (c.source) EXPECT_EQ(t.nameTries.FindNode(name + "_SOURCE_INT"), d->sNodePrime) << name;
+    if (c.drain) {
+      EXPECT_EQ(t.nameTries.FindNode(name + "_DRAIN_INT"), d->dNodePrime) << name;
+    }
+    if (c.source) {
+      EXPECT_EQ(t.nameTries.FindNode(name + "_SOURCE_INT"), d->sNodePrime) << name;
+    }
   }
   t.ac.noise = 0;
 }
