@@ -35,13 +35,14 @@ void InstallDeviceServices() {
   // hooks chain after these).
   TransientHooks& run = TranHooks();
   if (!run.acceptHistories)
-    run.acceptHistories = [](CThread& c) {
+    run.acceptHistories = [](TransientContext& c) {
       AcceptFamilyHistories(c.loadContext);
       return 0;
     };
   if (!run.stepBackHistories)
-    run.stepBackHistories = [](CThread& c) { StepBackFamilyHistories(c.loadContext); };
-  if (!run.resetHistories) run.resetHistories = [](CThread& c) { ResetFamilyHistories(c.loadContext); };
+    run.stepBackHistories = [](TransientContext& c) { StepBackFamilyHistories(c.loadContext); };
+  if (!run.resetHistories)
+    run.resetHistories = [](TransientContext& c) { ResetFamilyHistories(c.loadContext); };
   InstallConvolutionRunHooks();
 
   RegisterDevicePreparation({ModelCheck, TemperatureUpdate});

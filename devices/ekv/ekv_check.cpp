@@ -11,9 +11,9 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/ekv/ekv.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/mosfets.h"
 
@@ -60,13 +60,14 @@ int PrepareEkvDevice(CThread& context, CEkvRecord& device, bool createNodes, dou
   ModelRecord* model = device.model;
   if (!model || model->ModelValues.size() < kEkvSlotCount) return 0;
   ModelValues v(*model);
-  const SimulatorOptions& o = context.options;
+  const SimulatorOptions& o = LoadContextOf(context).options;
   const bool nChannel = model->modelType == 41;
 
   // 1-2: reference temperature and polarity.
   v.Default(kEkvTMeasured, o.TNOM);
   v.Default(kEkvTnom, o.TNOM);
-  if (!createNodes) ResolveReferenceTemperature(context, *model, kEkvTnom, kEkvTMeasured, device.part);
+  if (!createNodes)
+    ResolveReferenceTemperature(LoadContextOf(context), *model, kEkvTnom, kEkvTMeasured, device.part);
   v[kEkvPolarity] = nChannel ? 1 : -1;
   model->ModelGiven[kEkvPolarity] = 1;
 
@@ -160,7 +161,7 @@ int PrepareEkvDevice(CThread& context, CEkvRecord& device, bool createNodes, dou
 
   // 12-13: surface potential smoothed at the device temperature, threshold.
   device.deviceTemperature =
-      GuardedDeviceTemperature(context, *model, T, kEkvTAbs, kEkvTRelGlobal, kEkvTRelLocal) +
+      GuardedDeviceTemperature(LoadContextOf(context), *model, T, kEkvTAbs, kEkvTRelGlobal, kEkvTRelLocal) +
       kCelsiusToKelvin;
   const double vt = kBoltzmannOverCharge * device.deviceTemperature;
   double phi = v.Given(kEkvPhi) && v.Read(kEkvPhi) > 0 ? v.Read(kEkvPhi) : 0.7;
@@ -225,13 +226,13 @@ int PrepareEkvDevice(CThread& context, CEkvRecord& device, bool createNodes, dou
 }
 
 void PrepareEkvDevices(CThread& context, double T) {
-  for (CDevice* d = context.families[kFamEkv].First(); d; d = CDeviceHeader::Next(d))
+  for (CDevice* d = LoadContextOf(context).families[kFamEkv].First(); d; d = CDeviceHeader::Next(d))
     PrepareEkvDevice(context, *static_cast<CEkvRecord*>(d), false, T);
 }
 
 int PrepareNewEkvDevice(CThread& context, CDevice* device) {
   return PrepareEkvDevice(context, *static_cast<CEkvRecord*>(device), true,
-                          context.temperature - kCelsiusToKelvin);
+                          LoadContextOf(context).temperature - kCelsiusToKelvin);
 }
 
 }  // namespace orvx

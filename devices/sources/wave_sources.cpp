@@ -130,7 +130,7 @@ bool Changes(double a, double b) {
   return std::fabs(b - a) > kChangeFraction * std::max(ma, mb);
 }
 
-int AddTime(CThread& t, double time) {
+int AddTime(TransientContext& t, double time) {
   std::uint32_t units = 0;
   if (!t.TimeToUnits(time, &units)) return 0;
   return t.AddBreakpoint(units, 0, 0, kBreakAnalog, 0, 0, 0);
@@ -267,7 +267,7 @@ void HoldSegment(CDeviceHeader& header) {
     if (auto* s = dynamic_cast<CWaveUserSource*>(d)) s->searchIndex = s->segmentIndex;
 }
 
-int AddUserBreakpoints(CThread& t) {
+int AddUserBreakpoints(TransientContext& t) {
   for (CDevice* d = t.families[kFamUserSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = dynamic_cast<CUserFileSource*>(d);
     if (!s) continue;
@@ -287,7 +287,7 @@ int AddUserBreakpoints(CThread& t) {
   return 0;
 }
 
-int AddWavBreakpoints(CThread& t) {
+int AddWavBreakpoints(TransientContext& t) {
   const double end = t.stopTime;
   for (CDevice* d = t.families[kFamWavSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = dynamic_cast<CWavFileSource*>(d);
@@ -374,23 +374,25 @@ void ListWavDataFiles(CThread& t, InfoDataFiles& files) {
   }
 }
 
-int LoadWaveSourceFiles(CThread& t) {
+int LoadWaveSourceFiles(TransientContext& run) {
+  CThread& t = *run.loadContext.owner;
   ResetUserSources(t);
   ResetWavSources(t);
-  if (const int code = LoadUserSources(t.runPlotDocument, t)) return code;
-  return LoadWavSources(t.runPlotDocument, t);
+  if (const int code = LoadUserSources(run.runPlotDocument, t)) return code;
+  return LoadWavSources(run.runPlotDocument, t);
 }
 
-void RewindWaveSources(CThread& t) {
+void RewindWaveSources(TransientContext& run) {
+  CThread& t = *run.loadContext.owner;
   ResetUserSources(t);
   ResetWavSources(t);
 }
 
-void HoldWaveSources(CThread& t) {
-  HoldSegment(t.families[kFamUserSource]);
-  HoldSegment(t.families[kFamWavSource]);
-  UpdateUserSourceEnables(t);
-  UpdateWavSourceEnables(t);
+void HoldWaveSources(TransientContext& run) {
+  HoldSegment(run.families[kFamUserSource]);
+  HoldSegment(run.families[kFamWavSource]);
+  UpdateUserSourceEnables(*run.loadContext.owner);
+  UpdateWavSourceEnables(*run.loadContext.owner);
 }
 
 }  // namespace orvx

@@ -15,6 +15,7 @@ struct SmallSignalContext;
 class CDeviceHeader;
 class CG2DDoc;
 class CThread;
+struct TransientContext;
 class CUserFileSource;
 class CWavFileSource;
 class CWaveUserSource;
@@ -49,8 +50,8 @@ void HoldSegment(CDeviceHeader& header);
 
 // Transient breakpoints: at a user source's first and last point and where
 // its waveform changes; at every WAV sample of the first REPEAT periods.
-int AddUserBreakpoints(CThread& context);
-int AddWavBreakpoints(CThread& context);
+int AddUserBreakpoints(TransientContext& context);
+int AddWavBreakpoints(TransientContext& context);
 
 // The value field of every source (only those whose enable expression reads
 // the circuit with onlyIterationDependent), for the load.
@@ -68,8 +69,8 @@ int WavSourcesAC(SmallSignalContext& context, int flag);
 void ListWavDataFiles(CThread& context, InfoDataFiles& files);
 // The user and WAV sources' waveforms: loaded for a run (0 or the first
 // failure), rewound, and held at an accepted point.
-int LoadWaveSourceFiles(CThread& context);
-void RewindWaveSources(CThread& context);
-void HoldWaveSources(CThread& context);
+int LoadWaveSourceFiles(TransientContext& context);
+void RewindWaveSources(TransientContext& context);
+void HoldWaveSources(TransientContext& context);
 
 }  // namespace orvx
