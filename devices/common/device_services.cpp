@@ -11,10 +11,11 @@
 #include "devices/sources/independent_sources.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/analysis/transient.h"
+#include "engine/context/context_expr_circuit.h"
 #include "engine/context/device_preparation.h"
-#include "engine/context/expr_binding.h"
-#include "engine/context/thread.h"
+#include "engine/context/owned_context.h"
 #include "engine/devices/family_descriptor.h"
+#include "engine/devices/transient_context.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/solve/solve_types.h"
 #include "expr/compiler/cexpr.h"
@@ -56,10 +57,10 @@ void InstallDeviceServices() {
   // or, without one, in a context of its own.
   SetCalculatorDerivative([](CThread* context, std::string_view text, std::string_view variable, int mode,
                              ExprNameTable* names, std::string* out) {
-    std::unique_ptr<CThread> own;
+    std::unique_ptr<OwnedContext> own;
     if (!context) {
-      own = std::make_unique<CThread>();
-      context = own.get();
+      own = std::make_unique<OwnedContext>();
+      context = &own->Context();
     }
     std::string name(variable);
     return DifferentiateExpression(*context, text, name, *out, mode, names);

@@ -172,7 +172,7 @@ int UpdateSourceValues(TransientContext& run, bool onlyIterationDependent) {
     if (onlyIterationDependent && s->description.trigger.empty()) continue;
     code = EvaluateSpiceSource(run, *s);
   }
-  if (!code) code = UpdateWaveSourceValues(*run.loadContext.owner, onlyIterationDependent);
+  if (!code) code = UpdateWaveSourceValues(run, onlyIterationDependent);
   // The lines take their delayed waves.
   if (!code && !onlyIterationDependent)
     TransmissionLineInterpolateDelayed(run.families[kFamTransmissionLine]);

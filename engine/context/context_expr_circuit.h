@@ -13,6 +13,13 @@ namespace orvx {
 
 class CThread;
 
+// The symbolic derivative the device layer registers: out becomes the
+// derivative of expression with respect to the variable at that address;
+// 0 or its result code (870, 10591, 15002).
+using SymbolicDerivativeRoutine = int (*)(CThread* context, const CRPNHeader& expression, CRPNHeader& out,
+                                          const void* variable);
+void RegisterSymbolicDerivative(SymbolicDerivativeRoutine routine);
+
 // What a compile bound to a context learns from the context itself: the
 // addresses of its stored variables. Names of the circuit (nodes, parts,
 // definitions) are the generated circuit's, which derives from this.

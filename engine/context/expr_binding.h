@@ -51,18 +51,10 @@ void InstallExprContextLookup();
 // no such value.
 void* ContextVariableAddress(CThread& thread, StoredVariable variable, bool integer);
 
-// The symbolic derivative the device layer registers: out becomes the
-// derivative of expression with respect to the variable at that address;
-// 0 or its result code (870, 10591, 15002).
-using SymbolicDerivativeRoutine = int (*)(CThread* context, const CRPNHeader& expression, CRPNHeader& out,
-                                          const void* variable);
-void RegisterSymbolicDerivative(SymbolicDerivativeRoutine routine);
-
 // The digital engine registers where a digital node's present state word
 // lives (null when the context has no digital network or no such node), so
 // D(name) reads the state the run drives.
 using DigitalStateAddressRoutine = std::int16_t* (*)(CThread& context, int node);
 void RegisterDigitalStateAddress(DigitalStateAddressRoutine routine);
-
 
 }  // namespace orvx

@@ -29,6 +29,7 @@
 #include "engine/analysis/stability_probe.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/analysis/transient_state.h"
+#include "engine/context/device_preparation.h"
 #include "engine/context/modes.h"
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
@@ -927,6 +928,9 @@ class CThread : public CPointStore,
                           .equationCount = equationCount,
                           .smoothingFraction = generation.smoothingFraction,
                           .loadStepLimit = loadStepLimit,
+                          .kitContext = kitContext,
+                          .kitLoadFlag = loadFlag,
+                          .netlistSerial = netlistSerial,
                           .ag = ag,
                           .ag0 = ag0,
                           .ag1 = ag1,
@@ -952,6 +956,8 @@ class CThread : public CPointStore,
   // asks for that.
   operator LoadContext&() { return loadContext; }
   operator const LoadContext&() const { return loadContext; }
+  // What the device layer's model check and temperature update work on.
+  operator PreparationContext() { return {loadContext, thermalVoltage, temperature, maxConductance}; }
 
   // What the families' small-signal routines see of the context.
   SmallSignalContext smallSignalContext{loadContext, ac,         matrixHolder, groundSinks, acRun,

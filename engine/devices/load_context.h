@@ -170,6 +170,12 @@ struct LoadContext {
   const double& smoothingFraction;
   // The step the loads allow (lowered by a load that needs a shorter one).
   double (&loadStepLimit)[2];
+  // The compact-model kit's view of the analysis, the kit families' pass
+  // (1 while they load, 0 while they are set up) and the count of netlist
+  // frees (a refused kit parameter is reported once per netlist).
+  KitAnalysisContext& kitContext;
+  const std::int32_t& kitLoadFlag;
+  const std::uint32_t& netlistSerial;
 
   // ---- integration
   const double (&ag)[7];
