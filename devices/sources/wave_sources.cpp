@@ -55,7 +55,7 @@ ComplexValue Lookup(TransientContext& t, CWaveUserSource& s, const double* x, in
   if (n <= 0) return {};
   const int last = n - 1;
   const double sweepStart = SweepStartValue(t);
-  if (s.enable.CheckInIteration(*t.loadContext.owner, kVoltageTolerance) == 0) {
+  if (s.enable.CheckInIteration(t.loadContext, kVoltageTolerance) == 0) {
     // Disabled: the waveform will start again from its beginning.
     s.repetitions = 0;
     s.triggered = 0;
