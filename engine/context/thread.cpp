@@ -173,6 +173,9 @@ CSchematicThread::~CSchematicThread() {
 
 CThread* ConstructSchematicThread() { return new (std::nothrow) CSchematicThread(); }
 
+int CThread::NumberBranchEquations() { return NumberBranchUnknowns(loadContext); }
+int CThread::EquationCount() { return CountEquations(loadContext); }
+
 OwnedContext::OwnedContext() : context_(std::make_unique<CThread>()) {}
 OwnedContext::~OwnedContext() = default;
 

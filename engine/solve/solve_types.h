@@ -25,6 +25,14 @@ struct SparseMatrix;
 // Result codes of the Newton loop.
 inline constexpr int kErrIterationLimit = 14190;
 
+// The branch-current unknowns, numbered after the node voltages (each
+// record that owns branches gets its rows, in a fixed family order); the
+// number of the last unknown.
+int NumberBranchUnknowns(LoadContext& load);
+// The equations of the system: the unknowns, twice over for the complex
+// systems of AC and stability runs.
+int CountEquations(LoadContext& load);
+
 // Services of the digital engine, the analysis drivers, the expression
 // evaluator and the display that the solve calls. Empty members do nothing
 // (codes 0); the owning layers register theirs at start-up, before any run:
