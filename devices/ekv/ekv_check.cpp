@@ -4,7 +4,6 @@
 // instance defaults and geometry, and, for a device generation has just
 // made, the internal nodes behind its series resistances.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -22,11 +21,6 @@ namespace {
 
 constexpr double kSiliconPermittivityEkv = 1.03594314e-10;
 constexpr double kDefaultCox = 7e-4;
-
-double DefaultSeriesResistance(const CEkvRecord& device, const double*, bool drain) {
-  return drain ? device.drainTotal : device.sourceTotal;
-}
-std::atomic<EkvSeriesResistance> g_seriesResistance{DefaultSeriesResistance};
 
 class ModelValues {
  public:
@@ -51,10 +45,6 @@ class ModelValues {
 };
 
 }  // namespace
-
-void SetEkvSeriesResistance(EkvSeriesResistance resistance) {
-  g_seriesResistance = resistance ? resistance : DefaultSeriesResistance;
-}
 
 int PrepareEkvDevice(CThread& context, CEkvRecord& device, bool createNodes, double T) {
   ModelRecord* model = device.model;
@@ -208,20 +198,22 @@ int PrepareEkvDevice(CThread& context, CEkvRecord& device, bool createNodes, dou
   // 19: series totals and internal nodes.
   device.drainTotal = v[kEkvRd] + v[kEkvRdc];
   device.sourceTotal = v[kEkvRs] + v[kEkvRsc];
-  const EkvSeriesResistance series = g_seriesResistance.load();
   int code = 0;
   auto node = [&](bool needed, const char* suffix, int pin) {
     if (code || !needed) return pin;
     const int n = NewInternalNode(context, device.part, suffix, &code);
     return code ? pin : n;
   };
-  const double* m = model->ModelValues.data();
-  device.drainPrime = node(series(device, m, true) != 0, "_DRAIN_INT", device.pins[0]);
+  // The internal drain and source nodes exist where the area method gives
+  // a series resistance.
+  device.drainPrime =
+      node(AcmDrainResistance(*model, device, device.deviceTemperature) != 0, "_DRAIN_INT", device.pins[0]);
   device.gatePrime =
       node(v[kEkvRg] != 0 || (v[kEkvRgsh] != 0 && values[kEkvNRG] != 0), "_GATE_INT", device.pins[1]);
   device.bulkPrime =
       node(v[kEkvRb] != 0 || (v[kEkvRbsh] != 0 && values[kEkvNRB] != 0), "_BODY_INT", device.pins[3]);
-  device.sourcePrime = node(series(device, m, false) != 0, "_SOURCE_INT", device.pins[2]);
+  device.sourcePrime =
+      node(AcmSourceResistance(*model, device, device.deviceTemperature) != 0, "_SOURCE_INT", device.pins[2]);
   return code;
 }
 

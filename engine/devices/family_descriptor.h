@@ -222,10 +222,6 @@ struct FamilyDescriptor {
   // How the small-signal system reads the coupling coefficient of one of
   // the family's records into *k; 0 or a code.
   int (*coupling)(LoadContext& context, CDevice* record, double* k) = nullptr;
-  // What the family installs that no slot covers (a wiring inside its own
-  // folder, an entry of a listing hook). Runs once per install, in the
-  // order of the install list, after the family's slots.
-  void (*installHooks)() = nullptr;
   // The run statistics follow every record's first two value blocks (a
   // current and a power); these families' records follow their third too.
   bool followsThirdBlock = false;
