@@ -263,17 +263,17 @@ struct LoadContext {
     if (std::fabs(value) < rmin) value = value < 0 ? -rmin : rmin;
   }
 
+  // 1, counted as not converged, when a current (a node voltage) moved by
+  // more than its tolerance; else 0.
   int TestCurrentConvergence(double newValue, double oldValue) {
-    if (std::fabs(newValue - oldValue) >
-        ConvergenceTolerance(newValue, oldValue, tolerances.RELTOL, tolerances.ABSTOL)) {
-      ++nonConverged;
-      return 1;
-    }
-    return 0;
+    return CountIfApart(newValue, oldValue, tolerances.ABSTOL);
   }
   int TestNodeConvergence(double newValue, double oldValue) {
+    return CountIfApart(newValue, oldValue, tolerances.VNTOL);
+  }
+  int CountIfApart(double newValue, double oldValue, double absolute) {
     if (std::fabs(newValue - oldValue) >
-        ConvergenceTolerance(newValue, oldValue, tolerances.RELTOL, tolerances.VNTOL)) {
+        ConvergenceTolerance(newValue, oldValue, tolerances.RELTOL, absolute)) {
       ++nonConverged;
       return 1;
     }
