@@ -17,6 +17,12 @@ already allowed. A listed pair that no longer points up (or no longer
 exists) must leave the list, and a count above what is left may be lowered,
 so the list only shrinks.
 
+The list cannot grow either: CEILING below holds every pair the list may
+name and the most includes each may keep, as they stood when the list was
+closed. A line for a pair not in it, or a count above its ceiling, fails:
+an upward include is not made acceptable by writing it down. Lower a
+ceiling (or drop its pair) as the list shrinks.
+
 The solver's folders (the set-up, load, Newton loop and operating-point
 strategies) also include neither `circuit/` nor a document header: what they
 report goes through the seams in `engine/solve/solve_types.h`.
@@ -48,6 +54,29 @@ for number, line in enumerate(block.group(1).splitlines()):
             sys.exit(f"{name} stands on two lines of the engine's order")
         level[name] = number
 
+# The pairs the allow list may name, with the most includes each may keep.
+CEILING = {
+    ("analysis", "documents"): 16,
+    ("analysis", "stepping"): 10,
+    ("context", "analysis"): 13,
+    ("context", "devices"): 14,
+    ("context", "documents"): 7,
+    ("context", "gen"): 4,
+    ("context", "op"): 1,
+    ("context", "run"): 5,
+    ("context", "solve"): 3,
+    ("context", "spice"): 14,
+    ("context", "state"): 1,
+    ("context", "stepping"): 2,
+    ("devices", "solve"): 1,
+    ("devices", "spice"): 5,
+    ("devices", "state"): 1,
+    ("gen", "analysis"): 4,
+    ("run", "solve"): 1,
+    ("run", "spice"): 1,
+    ("waveform_files", "analysis"): 1,
+}
+
 allowed = {}  # (from, to) -> (line number, count)
 allow_file = engine / "layering_allow.txt"
 faults = []
@@ -64,6 +93,12 @@ for number, line in enumerate(allow_file.read_text().splitlines(), 1):
         faults.append(f"{allow_file.name}:{number}: {pair[0]} -> {pair[1]} is listed twice")
         continue
     allowed[pair] = (number, int(m.group(3)))
+    if pair not in CEILING:
+        faults.append(f"{allow_file.name}:{number}: {pair[0]} -> {pair[1]} is a new upward pair; "
+                      f"the list only shrinks")
+    elif int(m.group(3)) > CEILING[pair]:
+        faults.append(f"{allow_file.name}:{number}: {pair[0]} -> {pair[1]} allows {m.group(3)} includes, "
+                      f"more than the {CEILING[pair]} it had when the list was closed")
 
 # (from, to) -> {file: includes}
 edges = collections.defaultdict(collections.Counter)

@@ -10,6 +10,11 @@ only one under which an included header's code is sure to be linked. Every
 include form is read and resolved to the file it names ("a/b.h", <a/b.h>,
 "../b.h", "b.h"). Tests, benchmarks and fuzz harnesses are left out: they
 may include what they test.
+
+A few headers are closed to a library even though it links their owner:
+the device layer reaches the simulation context only through the narrow
+contexts of engine/devices, so no file of devices/ may include
+engine/context/thread.h, directly or through the headers it includes.
 """
 import collections
 import pathlib
@@ -43,6 +48,31 @@ def reachable(folder, seen=()):
     return reach[folder]
 
 
+# folder -> [(header it may not reach, what it uses instead)]
+CLOSED = {
+    "devices": [("engine/context/thread.h",
+                 "the device layer sees the run through the load, small-signal and transient contexts")],
+}
+reached = {}  # file -> {header it reaches: the first header on the way (or itself)}
+
+
+def reaches(rel, seen=()):
+    """The tree's headers a file reaches through its includes, each with the
+    header it includes directly on the way there."""
+    if rel not in reached:
+        found = {}
+        reached[rel] = found  # an include cycle ends here
+        path = root / rel
+        if path.is_file():
+            for _, _, target in layering.includes(path, root):
+                if target is None or target in seen:
+                    continue
+                found.setdefault(target, target)
+                for further in reaches(target, seen + (rel,)):
+                    found.setdefault(further, target)
+    return reached[rel]
+
+
 faults = []
 checked = 0
 for folder in sorted(folders):
@@ -61,6 +91,12 @@ for folder in sorted(folders):
             if used is None or used == folder or used in reachable(folder):
                 continue
             faults.append(f"{rel}:{line} includes {written} of {used}, which {folder} does not link")
+        for header, instead in CLOSED.get(folder, []):
+            way = reaches(rel).get(header)
+            if way == header:
+                faults.append(f"{rel} includes {header}: {instead}")
+            elif way:
+                faults.append(f"{rel} reaches {header} through {way}: {instead}")
 
 if faults:
     print("\n".join(faults))

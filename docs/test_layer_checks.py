@@ -7,6 +7,7 @@ Usage: test_layer_checks.py SOURCE_ROOT
 """
 import contextlib
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -129,6 +130,20 @@ class LayerChecks(unittest.TestCase):
                     self.add_line(self.first("engine/fourier", ".cpp"), f"#include <engine/analysis/{header}>"):
                 self.assert_fails("check_engine_layers.py", "expected 'from -> to  count  reason'")
 
+    def test_engine_new_allow_line_does_not_admit_an_upward_include(self):
+        allow = self.root / "engine/layering_allow.txt"
+        header = self.first("engine/analysis", ".h").name
+        with self.add_line(allow, "fourier -> analysis  1  the buffers read the analysis"), \
+                self.add_line(self.first("engine/fourier", ".cpp"), f"#include <engine/analysis/{header}>"):
+            self.assert_fails("check_engine_layers.py", "fourier -> analysis is a new upward pair")
+
+    def test_engine_raised_count_does_not_admit_more_includes(self):
+        header = self.first("engine/spice", ".h")
+        raise_count = lambda text: re.sub(r"(context -> spice\s+)(\d+)", lambda m: m.group(1) + str(int(m.group(2)) + 1), text)
+        with self.planted(self.root / "engine/layering_allow.txt", raise_count), \
+                self.add_line(self.root / "engine/context/thread.cpp", f'#include "engine/spice/{header.name}"'):
+            self.assert_fails("check_engine_layers.py", "context -> spice allows", "more than the")
+
     def test_engine_allow_line_whose_includes_have_gone(self):
         with self.add_line(self.root / "engine/layering_allow.txt", "snap -> analysis  1  a reason"):
             self.assert_fails("check_engine_layers.py", "snap -> analysis no longer points up")
@@ -145,6 +160,16 @@ class LayerChecks(unittest.TestCase):
         }
         for case, (folder, line, needle) in cases.items():
             with self.subTest(case=case), self.add_line(self.first(folder, ".cpp"), line) as name:
+                self.assert_fails("check_library_includes.py", name, needle)
+
+    def test_device_layer_reaching_the_whole_context(self):
+        cases = {
+            "directly": ('#include "engine/context/thread.h"', "includes engine/context/thread.h"),
+            "through a header": ('#include "engine/context/expr_binding.h"',
+                                 "reaches engine/context/thread.h through engine/context/expr_binding.h"),
+        }
+        for case, (line, needle) in cases.items():
+            with self.subTest(case=case), self.add_line(self.first("devices/poly", ".cpp"), line) as name:
                 self.assert_fails("check_library_includes.py", name, needle)
 
     def test_qt_linked_from_a_headless_library(self):

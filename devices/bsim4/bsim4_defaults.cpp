@@ -12,10 +12,11 @@
 #include "devices/bsim4/bsim4.h"
 #include "devices/common/family_load.h"
 #include "devices/common/temperature_functions.h"
+#include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/quiet_warnings.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 #include "engine/spice/model_binding.h"
 
@@ -336,7 +337,7 @@ void InstanceDefaults(CThread& context, CBSim4Device& d, Card& m, char** warning
   d.min = given(kB4MIN) ? WholeSelector(d.values[kB4MIN]) : 0;
   for (int i = 0; i < 3; ++i)
     if (!(d.initialGiven >> i & 1)) d.initial[i] = 0.0;
-  const SimulatorOptions& o = context.options;
+  const SimulatorOptions& o = LoadContextOf(context).options;
   for (auto [index, value] : {std::pair{kB4AD, o.DEFAD},
                               {kB4AS, o.DEFAS},
                               {kB4NRD, o.DEFNRD},
@@ -390,12 +391,12 @@ void InstanceDefaults(CThread& context, CBSim4Device& d, Card& m, char** warning
 // Whether one side's series resistance needs a node of its own.
 bool NeedsSeriesNode(CThread& context, CBSim4Device& d, Card& m, int squaresIndex, int side) {
   if (m[RDSMOD] != 0) return true;
-  if (m[TNOIMOD] == 1 && context.ac.noise) return true;
+  if (m[TNOIMOD] == 1 && SmallSignalContextOf(context).ac.noise) return true;
   if (!(m[RSH] > 0)) return false;
   if (d.given >> squaresIndex & 1) return d.values[squaresIndex] > 0;
   if (d.rgeoMod == 0) return false;
   double r = 0;
-  RdseffGeo(context, &d, d.values[kB4NF], d.geoMod, d.rgeoMod, d.min, d.values[kB4W], m[RSH],
+  RdseffGeo(LoadContextOf(context), &d, d.values[kB4NF], d.geoMod, d.rgeoMod, d.min, d.values[kB4W], m[RSH],
             m[DMCG] - m[DMCGT], m[DMCI], m[DMDG] - m[DMCGT], side, &r);
   return r > 0;
 }
@@ -447,7 +448,7 @@ void BSIM4NormaliseModel(CThread& context, CBSim4Device& d, ModelRecord& model) 
   };
   for (int row : {NDEP, LNDEP, WNDEP, PNDEP}) perCubicMetre(row, 1e20);
   for (int row : {NSD, NGATE, LNSD, LNGATE, WNSD, WNGATE, PNSD, PNGATE}) perCubicMetre(row, 1e23);
-  ResolveReferenceTemperature(context, model, TNOM, T_MEASURED, d.part);
+  ResolveReferenceTemperature(LoadContextOf(context), model, TNOM, T_MEASURED, d.part);
   if (model.ModelValues.size() > kB4ModelChannelType) {
     model.ModelValues[kB4ModelChannelType] = model.modelType == kBsim4NType ? 1.0 : -1.0;
     if (model.ModelGiven.size() > kB4ModelChannelType) model.ModelGiven[kB4ModelChannelType] = 1;
@@ -500,7 +501,8 @@ int BSIM4defaultsAll(CThread& context) {
   // second pass would take a doping far above its limit for per cubic
   // centimetre again.
   std::vector<const ModelRecord*> normalised;
-  for (CDevice* device = context.families[kFamBsim4].First(); device; device = CDeviceHeader::Next(device)) {
+  for (CDevice* device = LoadContextOf(context).families[kFamBsim4].First(); device;
+       device = CDeviceHeader::Next(device)) {
     auto* d = static_cast<CBSim4Device*>(device);
     if (!d->model) continue;
     const bool first = std::find(normalised.begin(), normalised.end(), d->model) == normalised.end();

@@ -11,10 +11,11 @@
 #include "devices/sources/independent_sources.h"
 #include "engine/analysis/ac/noise.h"
 #include "engine/analysis/transient.h"
+#include "engine/context/context_expr_circuit.h"
 #include "engine/context/device_preparation.h"
-#include "engine/context/expr_binding.h"
-#include "engine/context/thread.h"
+#include "engine/context/owned_context.h"
 #include "engine/devices/family_descriptor.h"
+#include "engine/devices/transient_context.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/solve/solve_types.h"
 #include "expr/compiler/cexpr.h"
@@ -35,13 +36,14 @@ void InstallDeviceServices() {
   // hooks chain after these).
   TransientHooks& run = TranHooks();
   if (!run.acceptHistories)
-    run.acceptHistories = [](CThread& c) {
+    run.acceptHistories = [](TransientContext& c) {
       AcceptFamilyHistories(c.loadContext);
       return 0;
     };
   if (!run.stepBackHistories)
-    run.stepBackHistories = [](CThread& c) { StepBackFamilyHistories(c.loadContext); };
-  if (!run.resetHistories) run.resetHistories = [](CThread& c) { ResetFamilyHistories(c.loadContext); };
+    run.stepBackHistories = [](TransientContext& c) { StepBackFamilyHistories(c.loadContext); };
+  if (!run.resetHistories)
+    run.resetHistories = [](TransientContext& c) { ResetFamilyHistories(c.loadContext); };
   InstallConvolutionRunHooks();
 
   RegisterDevicePreparation({ModelCheck, TemperatureUpdate});
@@ -55,10 +57,10 @@ void InstallDeviceServices() {
   // or, without one, in a context of its own.
   SetCalculatorDerivative([](CThread* context, std::string_view text, std::string_view variable, int mode,
                              ExprNameTable* names, std::string* out) {
-    std::unique_ptr<CThread> own;
+    std::unique_ptr<OwnedContext> own;
     if (!context) {
-      own = std::make_unique<CThread>();
-      context = own.get();
+      own = std::make_unique<OwnedContext>();
+      context = &own->Context();
     }
     std::string name(variable);
     return DifferentiateExpression(*context, text, name, *out, mode, names);

@@ -11,6 +11,7 @@
 #include "core/math/complex_value.h"
 #include "engine/context/documents.h"
 #include "engine/devices/core_records.h"
+#include "engine/devices/transient_context.h"
 #include "engine/solve/solve_types.h"
 #include "expr/compiler/rpn_header.h"
 
@@ -25,7 +26,8 @@ std::string DeviceSource(const CDevice* device) {
 
 }  // namespace
 
-int EvaluateRecordExpression(LoadContext& t, CDevice* device, const RecordExpression& expression, double* value) {
+int EvaluateRecordExpression(LoadContext& t, CDevice* device, const RecordExpression& expression,
+                             double* value) {
   ComplexValue result;
   if (const int code = EvaluateRecordExpressionComplex(t, device, expression, &result)) return code;
   if (expression.compiled) *value = result.re;
@@ -47,7 +49,8 @@ int EvaluateRecordExpressionComplex(LoadContext& t, CDevice* device, const Recor
   return 0;
 }
 
-int RefreshValue(LoadContext& t, CDevice* record, ValuedDevice& valued, void (*clamp)(const LoadContext&, double&)) {
+int RefreshValue(LoadContext& t, CDevice* record, ValuedDevice& valued,
+                 void (*clamp)(const LoadContext&, double&)) {
   CPassiveValue* passive = PassiveOf(record);
   if (!passive) return 0;
   if (!valued.hold) {
@@ -125,6 +128,11 @@ int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(Loa
 
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*)) {
   return GuardedFamilyLoadWith(header, method, body);
+}
+
+int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(TransientContext&, CDevice*)) {
+  return GuardedFamilyLoadWith(
+      header, method, [body](LoadContext& load, CDevice* device) { return body(*load.transient, device); });
 }
 
 MosBias InitialConditionBias(const double (&initial)[3], double polarity, bool useStart, MosBias start) {

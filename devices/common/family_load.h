@@ -18,6 +18,7 @@
 namespace orvx {
 
 class CThread;
+struct TransientContext;
 
 // V(n1) - V(n2); a non-zero difference below 1e-50 in magnitude becomes
 // +-1e-50 so that divisions by it stay finite.
@@ -175,5 +176,6 @@ inline void TestPredictedCurrents(LoadContext& t, const CDevice* device, bool li
 // record's load is reported against that record with the method's name.
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(LoadContext&, CDevice*));
 int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(CThread&, CDevice*));
+int GuardedFamilyLoad(CDeviceHeader& header, const char* method, int (*body)(TransientContext&, CDevice*));
 
 }  // namespace orvx

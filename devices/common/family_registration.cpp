@@ -68,13 +68,15 @@ void AddDataFileEntries(void (*entries)(CThread&, InfoDataFiles&)) {
 void RegisterFamily(const FamilyDescriptor& family) {
   RegisterFamilyOperations(family.family, family.header);
   for (const FamilyCheckStep& step : family.modelChecks) RegisterCheckStep(step.step, step.run);
-  for (const FamilyTemperatureStep& step : family.temperatureUpdates) RegisterTemperatureStep(step.step, step.run);
+  for (const FamilyTemperatureStep& step : family.temperatureUpdates)
+    RegisterTemperatureStep(step.step, step.run);
   if (family.acStamp) RegisterACRoutine(family.family, family.acStamp);
   if (family.noise) RegisterNoiseRoutine(family.family, family.noise);
   if (family.truncation) SolveHooks().familyTruncation[family.family] = family.truncation;
   if (family.historyShift) SolveHooks().familyHistoryShift[family.family] = family.historyShift;
   if (family.failureValues.values)
-    AddFailureValues(family.failureValues.firstKind, family.failureValues.lastKind, family.failureValues.values);
+    AddFailureValues(family.failureValues.firstKind, family.failureValues.lastKind,
+                     family.failureValues.values);
   for (BreakpointSource source : family.breakpointSources) RegisterBreakpointSource(source);
   if (family.generation.generate) RegisterGenerateHandler(family.generation.op, family.generation.generate);
   RegisterRunServices(family.run);
@@ -82,7 +84,6 @@ void RegisterFamily(const FamilyDescriptor& family) {
   if (family.coupling) RegisterCouplingRoutine(family.coupling);
   if (family.listDataFiles) AddDataFileEntries(family.listDataFiles);
   RecordFamilyDescriptor(family);
-  if (family.installHooks) family.installHooks();
 }
 
 }  // namespace orvx

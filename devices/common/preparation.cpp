@@ -9,7 +9,7 @@
 #include "devices/common/device_constants.h"
 #include "devices/common/temperature_functions.h"
 #include "engine/context/device_preparation.h"
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {
@@ -19,13 +19,13 @@ std::array<PreparationStep, static_cast<int>(CheckStep::Count)> g_checkSteps{};
 std::array<PreparationStep, static_cast<int>(TemperatureStep::Count)> g_temperatureSteps{};
 
 template <class Body>
-int Guarded(CThread& context, const char* method, Body body) {
+int Guarded(LoadContext& context, const char* method, Body body) {
   try {
     MathGuardScope guard;
     return body();
   } catch (std::exception& e) {
     AppendErrorStack(e, method);
-    ReportText(&context, 0, "%s", e.what());
+    ReportText(context.owner, 0, "%s", e.what());
     return kErrAlreadyReported;
   }
 }
@@ -33,7 +33,8 @@ int Guarded(CThread& context, const char* method, Body body) {
 // Runs every registered step in order; a step that may fail and does ends
 // the walk with its code.
 template <class Step, std::size_t N>
-int RunSteps(CThread& context, double T, const std::array<PreparationStep, N>& steps, bool (*mayFail)(Step)) {
+int RunSteps(LoadContext& context, double T, const std::array<PreparationStep, N>& steps,
+             bool (*mayFail)(Step)) {
   for (std::size_t i = 0; i < N; ++i) {
     if (!steps[i]) continue;
     const int code = steps[i](context, T);
@@ -70,30 +71,30 @@ bool TemperatureStepMayFail(TemperatureStep step) {
          (step >= TemperatureStep::Bsim1 && step <= TemperatureStep::Ekv);
 }
 
-int ModelCheck(CThread& context, double T) {
-  return Guarded(context, "CThread::modchk", [&] {
+int ModelCheck(PreparationContext context, double T) {
+  return Guarded(context.load, "CThread::modchk", [&] {
     // The check converts units and fills derived values in place: it starts
     // from the values as given, whichever check ran before (a case's check
     // after generation's converted NSUB, NSS and UO a second time).
-    RestoreModelReferenceValues(context);
+    RestoreModelReferenceValues(*context.load.owner);
     ClearWarnedModelNames();
     context.thermalVoltage = kBoltzmann * (T + kCelsiusToKelvin) * kInverseCharge;
-    return RunSteps(context, T, g_checkSteps, CheckStepMayFail);
+    return RunSteps(context.load, T, g_checkSteps, CheckStepMayFail);
   });
 }
 
-int TemperatureUpdate(CThread& context, double* T) {
-  return Guarded(context, "CThread::tmpupd", [&] {
+int TemperatureUpdate(PreparationContext context, double* T) {
+  return Guarded(context.load, "CThread::tmpupd", [&] {
     // The computations below divide by kelvin values and take their
     // logarithms: a run temperature at or below absolute zero is replaced.
     if (!(*T > kLowestTemperature)) {
-      ReportMessage(&context, 0, "E", 13588);
+      ReportMessage(context.load.owner, 0, "E", 13588);
       *T = kReplacementTemperature;
     }
     const double t = *T;
     context.temperature = t + kCelsiusToKelvin;
-    context.maxConductance = context.options.RMIN > 0 ? 1 / context.options.RMIN : 1e50;
-    return RunSteps(context, t, g_temperatureSteps, TemperatureStepMayFail);
+    context.maxConductance = context.load.options.RMIN > 0 ? 1 / context.load.options.RMIN : 1e50;
+    return RunSteps(context.load, t, g_temperatureSteps, TemperatureStepMayFail);
   });
 }
 

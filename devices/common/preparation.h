@@ -5,6 +5,7 @@
 // slots (an empty slot does nothing).
 #pragma once
 
+#include "engine/context/device_preparation.h"
 #include "engine/devices/family_descriptor.h"
 
 namespace orvx {
@@ -17,8 +18,8 @@ bool CheckStepMayFail(CheckStep step);
 bool TemperatureStepMayFail(TemperatureStep step);
 
 // The two drivers (CThread::modchk and CThread::tmpupd once installed).
-int ModelCheck(CThread& context, double T);
-int TemperatureUpdate(CThread& context, double* T);
+int ModelCheck(PreparationContext context, double T);
+int TemperatureUpdate(PreparationContext context, double* T);
 
 // Registers this layer's families with the engine's family table, in the
 // order of the install list, then the layer's services.

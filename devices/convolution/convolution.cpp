@@ -10,10 +10,11 @@
 #include "devices/common/family_load.h"
 #include "devices/nport/nport.h"
 #include "engine/analysis/transient.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/transient_context.h"
 #include "engine/gen/expansion.h"
+#include "expr/eval/eval_context.h"
 
 namespace orvx {
 namespace {
@@ -31,12 +32,12 @@ void EachNPortChannel(Context& t, Visit visit) {
   });
 }
 
-double Solution(const CThread& t, int index) {
+double Solution(const LoadContext& t, int index) {
   const std::size_t i = static_cast<std::size_t>(index);
   return i < t.solution.size() ? t.solution[i] : 0;
 }
 
-bool Exceeds(const CThread& t, double a, double b, double tolerance) {
+bool Exceeds(const LoadContext& t, double a, double b, double tolerance) {
   return std::fabs(a - b) > t.tolerances.RELTOL * std::max(std::fabs(a), std::fabs(b)) + tolerance;
 }
 
@@ -47,10 +48,10 @@ void ReleaseArrays(ConvolutionChannel& c) {
 
 // The previous holders of the hooks (another family may have registered
 // first); they run before ours.
-int (*g_previousAccept)(CThread&) = nullptr;
-void (*g_previousStepBack)(CThread&) = nullptr;
+int (*g_previousAccept)(TransientContext&) = nullptr;
+void (*g_previousStepBack)(TransientContext&) = nullptr;
 
-int AcceptConvolutionStates(CThread& t) {
+int AcceptConvolutionStates(TransientContext& t) {
   if (g_previousAccept)
     if (const int code = g_previousAccept(t)) return code;
   LaplaceSyncStates(t.loadContext, 1);
@@ -59,7 +60,7 @@ int AcceptConvolutionStates(CThread& t) {
   return 0;
 }
 
-void StepBackConvolutionStates(CThread& t) {
+void StepBackConvolutionStates(TransientContext& t) {
   if (g_previousStepBack) g_previousStepBack(t);
   LaplaceSyncStates(t.loadContext, 2);
   NPortSyncStates(t.loadContext, 2);
@@ -84,12 +85,12 @@ int SampleArrays::AllocateForFamily(const CDeviceHeader& family, int (*pointsOf)
   return Allocate(largest);
 }
 
-double ControlledInputValue(const CThread& t, const ControlledPins& p) {
+double ControlledInputValue(const LoadContext& t, const ControlledPins& p) {
   return p.kind == 1 || p.kind == 3 ? Solution(t, p.branch)
                                     : Solution(t, p.controlPlus) - Solution(t, p.controlMinus);
 }
 
-double ControlledOutputValue(const CThread& t, const ControlledPins& p) {
+double ControlledOutputValue(const LoadContext& t, const ControlledPins& p) {
   return p.kind >= 2 ? Solution(t, p.outputPlus) - Solution(t, p.outputMinus) : Solution(t, p.branch);
 }
 
@@ -104,14 +105,14 @@ void DeclareControlledFamily(CDeviceHeader& header, int pass, ControlledPins (*p
 int ReserveControlledFamily(CDeviceHeader& header, ControlledPins (*pinsOf)(CDevice*)) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const ControlledPins p = pinsOf(d);
-    if (const int code = header.owner->AllocDependentSourceElements(
+    if (const int code = header.load->AllocDependentSourceElements(
             p.kind, p.branch, p.controlPlus, p.controlMinus, p.outputPlus, p.outputMinus))
       return code;
   }
   return 0;
 }
 
-void StampControlledOutput(CThread& t, const ControlledPins& p, double w, double a, double u,
+void StampControlledOutput(LoadContext& t, const ControlledPins& p, double w, double a, double u,
                            ControlledSourceReport& report) {
   switch (p.kind) {
     case 2:
@@ -128,24 +129,27 @@ void StampControlledOutput(CThread& t, const ControlledPins& p, double w, double
   t.StampDependentSource(p.kind, w);
   if (report.keepCurrents || report.keepPower) {
     report.current = p.kind == 2 ? Solution(t, p.branch) : p.kind == 3 ? Solution(t, p.branch + 1) : u;
-    report.power = -VoltageAcross(t.loadContext, p.outputPlus, p.outputMinus) * report.current;
+    report.power = -VoltageAcross(t, p.outputPlus, p.outputMinus) * report.current;
     t.powerTotals[kTotalGenerated] += report.power;
   }
 }
 
-double ConvolutionSourceStep(CThread& t, ConvolutionChannel& c, const ConvolutionSampling& s,
+double ConvolutionSourceStep(TransientContext& t, ConvolutionChannel& c, const ConvolutionSampling& s,
                              const ControlledPins& pins, double x, double* w, double* a) {
-  if (t.transient.noOperatingPoint && t.time == t.caseStartTime)
-    c.output0 = pins.kind >= 2 ? ControlledOutputValue(t, pins) : 0;
+  if (t.noOperatingPoint && t.time == t.caseStartTime)
+    c.output0 = pins.kind >= 2 ? ControlledOutputValue(t.loadContext, pins) : 0;
   const double u =
       t.analysisKind == kAnalysisTransient ? ConvolutionOutput(c, s, PositionAt(t.time, s.dt), x) : 0;
   Linearise(c, u, x, w, a);
   return u;
 }
 
-int PrepareFamilyResponses(CThread& t, CDeviceHeader& header, int readyIndex, int (*determine)(CThread&),
-                           ConvolutionChannel& (*channelOf)(CDevice*), int (*pointsOf)(CDevice*)) {
-  if (!t.matrixReady || t.impulseResponsesReady[readyIndex] || t.analysisKind != kAnalysisTransient) return 0;
+int PrepareFamilyResponses(TransientContext& t, CDeviceHeader& header, int readyIndex,
+                           int (*determine)(TransientContext&), ConvolutionChannel& (*channelOf)(CDevice*),
+                           int (*pointsOf)(CDevice*)) {
+  if (!t.loadContext.matrixReady || t.impulseResponsesReady[readyIndex] ||
+      t.analysisKind != kAnalysisTransient)
+    return 0;
   if (const int code = determine(t)) return code;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     try {
@@ -165,9 +169,9 @@ int ConvolutionPoints(int requested, int plan) {
   return static_cast<int>(n);
 }
 
-double ConvolutionStopTime(const CThread& t) { return t.stopTime != 0 ? t.stopTime : 1e-6; }
+double ConvolutionStopTime(const TransientContext& t) { return t.stopTime != 0 ? t.stopTime : 1e-6; }
 
-int ImpulseResponse(CThread& t, double* re, double* im, const ConvolutionSampling& sampling,
+int ImpulseResponse(TransientContext& t, double* re, double* im, const ConvolutionSampling& sampling,
                     std::vector<double>& h, bool forbidDamping) {
   const int N = sampling.points;
   if (N < 2) return kErrOutOfMemory;
@@ -233,7 +237,7 @@ void Linearise(const ConvolutionChannel& c, double u, double x, double* w, doubl
   }
 }
 
-int SourceAndInputChanged(CThread& t, int kind, double newOutput, double& storedOutput, double newInput,
+int SourceAndInputChanged(LoadContext& t, int kind, double newOutput, double& storedOutput, double newInput,
                           double& storedInput) {
   const WorkingTolerances& tol = t.tolerances;
   const bool output = Exceeds(t, newOutput, storedOutput, kind < 2 ? tol.ABSTOL : tol.VNTOL);
@@ -245,7 +249,7 @@ int SourceAndInputChanged(CThread& t, int kind, double newOutput, double& stored
   return 1;
 }
 
-int SourceChanged(CThread& t, int kindCode, double newValue, double& storedValue) {
+int SourceChanged(LoadContext& t, int kindCode, double newValue, double& storedValue) {
   const double tolerance = kindCode < 2 || kindCode == 35 ? t.tolerances.ABSTOL : t.tolerances.VNTOL;
   const bool changed = Exceeds(t, newValue, storedValue, tolerance);
   storedValue = newValue;
@@ -282,13 +286,13 @@ void NPortSyncStates(LoadContext& t, int mode) {
   EachNPortChannel(t, [mode](ConvolutionChannel& c) { SyncChannel(c, mode); });
 }
 
-void FreeImpulseResponses(CThread& t) {
+void FreeImpulseResponses(TransientContext& t) {
   EachRecord<CLaplaceSourceRecord>(t, kFamLaplaceSource, [](auto& r) { ReleaseArrays(r.channel); });
   EachRecord<CTable3SourceRecord>(t, kFamTable3Source, [](auto& r) { ReleaseArrays(r.channel); });
   for (std::int32_t& flag : t.impulseResponsesReady) flag = 0;
 }
 
-int ResetConvolutionStates(CThread& t, int keep) {
+int ResetConvolutionStates(TransientContext& t, int keep) {
   if (keep) return 0;
   auto zero = [](ConvolutionChannel& c) { c.inputArea0 = c.output0 = 0; };
   EachRecord<CLaplaceSourceRecord>(t, kFamLaplaceSource, [&](auto& r) { zero(r.channel); });
@@ -297,7 +301,7 @@ int ResetConvolutionStates(CThread& t, int keep) {
   return 0;
 }
 
-double PlanConvolutionSampling(CThread& t, int plan, double df) {
+double PlanConvolutionSampling(TransientContext& t, int plan, double df) {
   FreeImpulseResponses(t);
   double smallest = 0;
   auto set = [&](ConvolutionSampling& s) {
@@ -318,7 +322,7 @@ double PlanConvolutionSampling(CThread& t, int plan, double df) {
   return smallest;
 }
 
-double StartConvolutionRun(CThread& t, int plan, double df) {
+double StartConvolutionRun(TransientContext& t, int plan, double df) {
   const double smallest = PlanConvolutionSampling(t, plan, df);
   // A later case that carries the states of the last one keeps its
   // operating-point values.
@@ -329,9 +333,9 @@ double StartConvolutionRun(CThread& t, int plan, double df) {
   return smallest;
 }
 
-bool KeepsRunStates(const CThread& t) {
+bool KeepsRunStates(const TransientContext& t) {
   const int mode = t.stateVariablesMode;
-  return (mode == kStatesLeave || mode == kStatesRetrace) && ContinuesPreviousCase(t);
+  return (mode == kStatesLeave || mode == kStatesRetrace) && t.ContinuesPreviousCase();
 }
 
 void InstallConvolutionRunHooks() {

@@ -15,13 +15,13 @@ namespace orvx {
 
 struct SmallSignalContext;
 
-class CThread;
+struct TransientContext;
 struct LoadContext;
 class CDeviceHeader;
 class CDevice;
 class CGeneratedFields;
 
-// Indices of CThread::impulseResponsesReady.
+// Indices of the transient context's impulseResponsesReady.
 inline constexpr int kReadyLaplace = 0, kReadyTable3 = 1, kReadyNPort = 2;
 
 // Limits of a device's impulse-response length: the transform needs a power
@@ -39,7 +39,7 @@ int ConvolutionPoints(int requested, int plan);
 
 // The run's stop time as the plan uses it (a run without one plans as if
 // it lasted 1 us).
-double ConvolutionStopTime(const CThread& t);
+double ConvolutionStopTime(const TransientContext& t);
 
 // Builds h (resized to N + 2) from the caller's samples re[0..N/2],
 // im[0..N/2] (already multiplied by N/2; both arrays hold at least N
@@ -47,7 +47,7 @@ double ConvolutionStopTime(const CThread& t);
 // transform scaled 1/N, h[n] = 2 df re[n], times limited_exp(sigma n dt)
 // unless damping is forbidden or the run's sigma is 0. 0, or 15002 when
 // the transform fails or memory runs out.
-int ImpulseResponse(CThread& t, double* re, double* im, const ConvolutionSampling& sampling,
+int ImpulseResponse(TransientContext& t, double* re, double* im, const ConvolutionSampling& sampling,
                     std::vector<double>& h, bool forbidDamping);
 
 // Position of time T on the impulse response's grid.
@@ -74,11 +74,11 @@ void Linearise(const ConvolutionChannel& channel, double u, double x, double* w,
 // when a change exceeds its tolerance. kind: the controlled-source kind
 // 0..3 (current or voltage output, voltage or current input). Both stored
 // values are always updated.
-int SourceAndInputChanged(CThread& t, int kind, double newOutput, double& storedOutput, double newInput,
+int SourceAndInputChanged(LoadContext& t, int kind, double newOutput, double& storedOutput, double newInput,
                           double& storedInput);
 // kindCode: 0..3 as above, or the function sources' component kinds 35
 // (current output) and 37.
-int SourceChanged(CThread& t, int kindCode, double newValue, double& storedValue);
+int SourceChanged(LoadContext& t, int kindCode, double newValue, double& storedValue);
 
 // The real and imaginary sample arrays of one family's sampling pass,
 // sized for its largest N.
@@ -98,15 +98,15 @@ struct ControlledPins {
 // The input of the present solution: the control voltage (kinds 0, 2) or
 // the sensed current (1, 3); the output: the output voltage (kinds 2, 3) or
 // the branch unknown (0, 1).
-double ControlledInputValue(const CThread& t, const ControlledPins& pins);
-double ControlledOutputValue(const CThread& t, const ControlledPins& pins);
+double ControlledInputValue(const LoadContext& t, const ControlledPins& pins);
+double ControlledOutputValue(const LoadContext& t, const ControlledPins& pins);
 // Node pairs and element reservations of a family of controlled sources.
 void DeclareControlledFamily(CDeviceHeader& header, int pass, ControlledPins (*pinsOf)(CDevice*));
 int ReserveControlledFamily(CDeviceHeader& header, ControlledPins (*pinsOf)(CDevice*));
 // Output = w input + a: the constant to the right-hand side, the gain
 // through the reserved elements; then the current and power when asked
 // (u is the output current of the current-output kinds).
-void StampControlledOutput(CThread& t, const ControlledPins& pins, double w, double a, double u,
+void StampControlledOutput(LoadContext& t, const ControlledPins& pins, double w, double a, double u,
                            ControlledSourceReport& report);
 
 // The load of a Laplace or frequency-table source after the operating
@@ -114,16 +114,18 @@ void StampControlledOutput(CThread& t, const ControlledPins& pins, double w, dou
 // the output voltage (0 for the current-output kinds, which have no such
 // value); the convolution output u (0 outside transient runs) and its
 // linearisation against the accepted point. Returns u.
-double ConvolutionSourceStep(CThread& t, ConvolutionChannel& channel, const ConvolutionSampling& sampling,
-                             const ControlledPins& pins, double x, double* w, double* a);
+double ConvolutionSourceStep(TransientContext& t, ConvolutionChannel& channel,
+                             const ConvolutionSampling& sampling, const ControlledPins& pins, double x,
+                             double* w, double* a);
 
 // The first transient load of a run: determine builds the family's impulse
 // responses, then every device gets an empty input history of N + 2 points
 // and the family's computed flag is set. Nothing outside transient runs,
 // in the structure pass or once the flag is set. 0, 15002 or determine's
 // code.
-int PrepareFamilyResponses(CThread& t, CDeviceHeader& header, int readyIndex, int (*determine)(CThread&),
-                           ConvolutionChannel& (*channelOf)(CDevice*), int (*pointsOf)(CDevice*));
+int PrepareFamilyResponses(TransientContext& t, CDeviceHeader& header, int readyIndex,
+                           int (*determine)(TransientContext&), ConvolutionChannel& (*channelOf)(CDevice*),
+                           int (*pointsOf)(CDevice*));
 
 // The three families' states: mode 0 clears the last and accepted values,
 // 1 accepts the last values (point accepted), 2 restores them (point
@@ -135,21 +137,21 @@ void NPortSyncStates(LoadContext& t, int mode);
 
 // Frees the Laplace and frequency-table arrays and clears the three
 // families' computed flags.
-void FreeImpulseResponses(CThread& t);
+void FreeImpulseResponses(TransientContext& t);
 // Zeroes every channel's operating-point input area and output unless
 // keep is set. 0.
-int ResetConvolutionStates(CThread& t, int keep);
+int ResetConvolutionStates(TransientContext& t, int keep);
 // The sampling of every device for a run: frees the arrays, sets df, N and
 // dt from the plan; the smallest dt (0 when there is no such device).
-double PlanConvolutionSampling(CThread& t, int plan, double df);
+double PlanConvolutionSampling(TransientContext& t, int plan, double df);
 
 // The start of a transient case: the plan, the operating-point values reset
 // (unless the case keeps the last one's states) and the states cleared;
 // the smallest dt.
-double StartConvolutionRun(CThread& t, int plan, double df);
+double StartConvolutionRun(TransientContext& t, int plan, double df);
 // A later case that carries the states of the last one ("Leave",
 // "Retrace").
-bool KeepsRunStates(const CThread& t);
+bool KeepsRunStates(const TransientContext& t);
 // Registers the accept and reject synchronisation with the transient run
 // (after the hooks already there).
 void InstallConvolutionRunHooks();

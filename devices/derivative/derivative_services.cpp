@@ -2,8 +2,7 @@
 
 #include "core/errors/result_codes.h"
 #include "devices/derivative/symbolic_derivative.h"
-#include "engine/context/expr_binding.h"
-#include "engine/context/thread.h"
+#include "engine/context/context_expr_circuit.h"
 #include "engine/gen/expression_compile.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/rpn_header.h"

@@ -10,8 +10,8 @@
 #include "core/errors/result_codes.h"
 #include "core/math/complex_value.h"
 #include "core/str/str.h"
-#include "engine/context/expr_binding.h"
-#include "engine/context/thread.h"
+#include "engine/context/context_expr_circuit.h"
+#include "engine/devices/load_context.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/rpn_header.h"
@@ -451,7 +451,7 @@ class Differentiator {
   std::deque<DerivNode> pool_;
 };
 
-double Threshold(const CThread* context) { return context ? context->options.LTHRESH : 0; }
+double Threshold(CThread* context) { return context ? LoadContextOf(*context).options.LTHRESH : 0; }
 
 // Copies the nodes of a list, replacing sub-expression references.
 int AppendFlat(const CRPNHeader& from, CRPNHeader& flat, int depth) {

@@ -109,11 +109,6 @@ enum EkvSlot : int {
   kEkvSlotCount
 };
 
-// The series resistance of the drain (or source) at the device
-// temperature. The EKV equations replace the default (RD + RDC, RS + RSC).
-using EkvSeriesResistance = double (*)(const CEkvRecord& device, const double* model, bool drain);
-void SetEkvSeriesResistance(EkvSeriesResistance resistance);
-
 // ---- model evaluation (normal-mode frame, vds >= 0)
 
 // The interpolation of the normalised current: i = y(1 + y) (EKVINT 0) or

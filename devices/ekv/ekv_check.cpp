@@ -4,16 +4,15 @@
 // instance defaults and geometry, and, for a device generation has just
 // made, the internal nodes behind its series resistances.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <utility>
 
 #include "devices/common/device_constants.h"
 #include "devices/common/temperature_functions.h"
 #include "devices/ekv/ekv.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/mosfets.h"
 
@@ -22,11 +21,6 @@ namespace {
 
 constexpr double kSiliconPermittivityEkv = 1.03594314e-10;
 constexpr double kDefaultCox = 7e-4;
-
-double DefaultSeriesResistance(const CEkvRecord& device, const double*, bool drain) {
-  return drain ? device.drainTotal : device.sourceTotal;
-}
-std::atomic<EkvSeriesResistance> g_seriesResistance{DefaultSeriesResistance};
 
 class ModelValues {
  public:
@@ -52,21 +46,18 @@ class ModelValues {
 
 }  // namespace
 
-void SetEkvSeriesResistance(EkvSeriesResistance resistance) {
-  g_seriesResistance = resistance ? resistance : DefaultSeriesResistance;
-}
-
 int PrepareEkvDevice(CThread& context, CEkvRecord& device, bool createNodes, double T) {
   ModelRecord* model = device.model;
   if (!model || model->ModelValues.size() < kEkvSlotCount) return 0;
   ModelValues v(*model);
-  const SimulatorOptions& o = context.options;
+  const SimulatorOptions& o = LoadContextOf(context).options;
   const bool nChannel = model->modelType == 41;
 
   // 1-2: reference temperature and polarity.
   v.Default(kEkvTMeasured, o.TNOM);
   v.Default(kEkvTnom, o.TNOM);
-  if (!createNodes) ResolveReferenceTemperature(context, *model, kEkvTnom, kEkvTMeasured, device.part);
+  if (!createNodes)
+    ResolveReferenceTemperature(LoadContextOf(context), *model, kEkvTnom, kEkvTMeasured, device.part);
   v[kEkvPolarity] = nChannel ? 1 : -1;
   model->ModelGiven[kEkvPolarity] = 1;
 
@@ -160,7 +151,7 @@ int PrepareEkvDevice(CThread& context, CEkvRecord& device, bool createNodes, dou
 
   // 12-13: surface potential smoothed at the device temperature, threshold.
   device.deviceTemperature =
-      GuardedDeviceTemperature(context, *model, T, kEkvTAbs, kEkvTRelGlobal, kEkvTRelLocal) +
+      GuardedDeviceTemperature(LoadContextOf(context), *model, T, kEkvTAbs, kEkvTRelGlobal, kEkvTRelLocal) +
       kCelsiusToKelvin;
   const double vt = kBoltzmannOverCharge * device.deviceTemperature;
   double phi = v.Given(kEkvPhi) && v.Read(kEkvPhi) > 0 ? v.Read(kEkvPhi) : 0.7;
@@ -207,31 +198,33 @@ int PrepareEkvDevice(CThread& context, CEkvRecord& device, bool createNodes, dou
   // 19: series totals and internal nodes.
   device.drainTotal = v[kEkvRd] + v[kEkvRdc];
   device.sourceTotal = v[kEkvRs] + v[kEkvRsc];
-  const EkvSeriesResistance series = g_seriesResistance.load();
   int code = 0;
   auto node = [&](bool needed, const char* suffix, int pin) {
     if (code || !needed) return pin;
     const int n = NewInternalNode(context, device.part, suffix, &code);
     return code ? pin : n;
   };
-  const double* m = model->ModelValues.data();
-  device.drainPrime = node(series(device, m, true) != 0, "_DRAIN_INT", device.pins[0]);
+  // The internal drain and source nodes exist where the area method gives
+  // a series resistance.
+  device.drainPrime =
+      node(AcmDrainResistance(*model, device, device.deviceTemperature) != 0, "_DRAIN_INT", device.pins[0]);
   device.gatePrime =
       node(v[kEkvRg] != 0 || (v[kEkvRgsh] != 0 && values[kEkvNRG] != 0), "_GATE_INT", device.pins[1]);
   device.bulkPrime =
       node(v[kEkvRb] != 0 || (v[kEkvRbsh] != 0 && values[kEkvNRB] != 0), "_BODY_INT", device.pins[3]);
-  device.sourcePrime = node(series(device, m, false) != 0, "_SOURCE_INT", device.pins[2]);
+  device.sourcePrime =
+      node(AcmSourceResistance(*model, device, device.deviceTemperature) != 0, "_SOURCE_INT", device.pins[2]);
   return code;
 }
 
 void PrepareEkvDevices(CThread& context, double T) {
-  for (CDevice* d = context.families[kFamEkv].First(); d; d = CDeviceHeader::Next(d))
+  for (CDevice* d = LoadContextOf(context).families[kFamEkv].First(); d; d = CDeviceHeader::Next(d))
     PrepareEkvDevice(context, *static_cast<CEkvRecord*>(d), false, T);
 }
 
 int PrepareNewEkvDevice(CThread& context, CDevice* device) {
   return PrepareEkvDevice(context, *static_cast<CEkvRecord*>(device), true,
-                          context.temperature - kCelsiusToKelvin);
+                          LoadContextOf(context).temperature - kCelsiusToKelvin);
 }
 
 }  // namespace orvx

@@ -34,17 +34,6 @@ const FamilyDescriptor& EkvFamily() {
             for (int type : listing::ListedTypes(out, {41, 42})) ListEkvs(c, out, type);
           },
       .prepareNewDevice = PrepareNewEkvDevice,
-      .installHooks =
-          [] {
-            // The internal drain and source nodes exist where the area method
-            // gives a series resistance (the record passed is the one being
-            // prepared).
-            SetEkvSeriesResistance([](const CEkvRecord& device, const double*, bool drain) {
-              auto& d = const_cast<CEkvRecord&>(device);
-              return drain ? AcmDrainResistance(*d.model, d, d.deviceTemperature)
-                           : AcmSourceResistance(*d.model, d, d.deviceTemperature);
-            });
-          },
   };
   return family;
 }

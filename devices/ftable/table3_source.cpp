@@ -9,9 +9,9 @@
 #include "core/math/guarded_math.h"
 #include "devices/common/family_load.h"
 #include "devices/convolution/convolution.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/transient_context.h"
 
 namespace orvx {
 namespace {
@@ -54,32 +54,33 @@ double Unwrapped(double a, double b, double turn) {
 
 // A table with no rows cannot describe a response: reported once per load
 // that meets it.
-int ReportEmptyTable(CThread& t, CTable3SourceRecord& s) {
-  return ReportRunError(t, nullptr, "#EThe frequency table has no rows.", DevicePartName(&s), s.part);
+int ReportEmptyTable(TransientContext& t, CTable3SourceRecord& s) {
+  return ReportRunError(t.loadContext.errors, nullptr, "#EThe frequency table has no rows.",
+                        DevicePartName(&s), s.part);
 }
 
-int LoadTable3Device(CThread& t, CDevice* device) {
+int LoadTable3Device(TransientContext& t, CDevice* device) {
   CTable3SourceRecord& s = Record(device);
   ConvolutionChannel& c = s.channel;
   const ControlledPins pins = Pins(s);
-  if (!t.matrixReady) {
-    t.StampDependentSource(pins.kind, 0);
+  if (!t.loadContext.matrixReady) {
+    t.loadContext.StampDependentSource(pins.kind, 0);
     return 0;
   }
   if (Rows(s) < 1) return ReportEmptyTable(t, s);
-  const double x = ControlledInputValue(t, pins);
+  const double x = ControlledInputValue(t.loadContext, pins);
   double w = 0, a = 0, u = 0;
-  if (t.operatingPoint) {
+  if (t.loadContext.operatingPoint) {
     w = Table3ResponseAt(s, 1, kDcFrequency).re;
     c.inputArea0 = x * s.sampling.dt;
     c.output0 = w * x;
   } else {
     u = ConvolutionSourceStep(t, c, s.sampling, pins, x, &w, &a);
   }
-  if (SourceAndInputChanged(t, pins.kind, u, c.lastOutput, x, c.lastInput))
-    t.RecordDeviceFailure(&s, kReasonTable3, 0);
+  if (SourceAndInputChanged(t.loadContext, pins.kind, u, c.lastOutput, x, c.lastInput))
+    t.loadContext.RecordDeviceFailure(&s, kReasonTable3, 0);
   // At the operating point the output is the DC gain times the input.
-  StampControlledOutput(t, pins, w, a, t.operatingPoint ? w * x : u, s.reported);
+  StampControlledOutput(t.loadContext, pins, w, a, t.loadContext.operatingPoint ? w * x : u, s.reported);
   return 0;
 }
 
@@ -121,7 +122,7 @@ ComplexValue Table3ResponseAt(const CTable3SourceRecord& s, int j, double f) {
   return {magnitude * std::cos(phase), magnitude * std::sin(phase)};
 }
 
-int Table3DetermineImpulseResponse(CThread& t) {
+int Table3DetermineImpulseResponse(TransientContext& t) {
   CDeviceHeader& family = t.families[kFamTable3Source];
   SampleArrays work;
   if (work.AllocateForFamily(family, PointsOf)) return kErrOutOfMemory;
@@ -150,7 +151,7 @@ void Table3DeclareNodeLinks(CDeviceHeader& header, int pass) {
 int Table3Setup(CDeviceHeader& header) { return ReserveControlledFamily(header, PinsOf); }
 
 int Table3Load(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  TransientContext& t = *header.load->transient;
   if (header.count < 1) return 0;
   if (const int code = PrepareFamilyResponses(
           t, header, kReadyTable3, Table3DetermineImpulseResponse,

@@ -9,7 +9,7 @@
 
 namespace orvx {
 
-class CThread;
+struct TransientContext;
 struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
@@ -32,12 +32,12 @@ double InterpolateFrequencyTable(const CTable3SourceRecord& s, int j, int column
 // The complex response at f over the segment ending at row j.
 ComplexValue Table3ResponseAt(const CTable3SourceRecord& s, int j, double f);
 
-double Table3InputValue(const CThread& t, const CTable3SourceRecord& s);
-double Table3OutputValue(const CThread& t, const CTable3SourceRecord& s);
+double Table3InputValue(const TransientContext& t, const CTable3SourceRecord& s);
+double Table3OutputValue(const TransientContext& t, const CTable3SourceRecord& s);
 
 // Samples every device's table at 1e-9 + k df (k = 0..N/2), undamped, and
 // builds its impulse response. 0 or 15002.
-int Table3DetermineImpulseResponse(CThread& t);
+int Table3DetermineImpulseResponse(TransientContext& t);
 
 void Table3DeclareNodeLinks(CDeviceHeader& header, int pass);
 int Table3Setup(CDeviceHeader& header);

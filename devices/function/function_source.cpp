@@ -9,9 +9,9 @@
 #include "core/report/report_message.h"
 #include "devices/common/family_load.h"
 #include "devices/convolution/convolution.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "expr/compiler/rpn_header.h"
@@ -28,32 +28,32 @@ std::atomic<const ComponentItem*> g_transferFunctionInput{nullptr};
 
 CFunctionSourceRecord& Record(CDevice* d) { return *static_cast<CFunctionSourceRecord*>(d); }
 
-bool IsNode(const CThread& t, int c) { return c <= t.nodeCount; }
+bool IsNode(const LoadContext& t, int c) { return c <= t.nodeCount; }
 
-double& Unknown(CThread& t, int c) { return t.solution[static_cast<std::size_t>(c)]; }
+double& Unknown(LoadContext& t, int c) { return t.solution[static_cast<std::size_t>(c)]; }
 
-double PreviousIterate(const CThread& t, int c) {
+double PreviousIterate(const LoadContext& t, int c) {
   const std::size_t i = static_cast<std::size_t>(c);
   return i < t.previousSolution.size() ? t.previousSolution[i] : 0;
 }
 
-int Evaluate(CThread& t, CFunctionSourceRecord& s, double* value) {
-  return EvaluateRecordExpression(t.loadContext, &s, s.expression, value);
+int Evaluate(LoadContext& t, CFunctionSourceRecord& s, double* value) {
+  return EvaluateRecordExpression(t, &s, s.expression, value);
 }
 
-void SetSmoothing(const CThread& t, CFunctionSourceRecord& s) {
+void SetSmoothing(const LoadContext& t, CFunctionSourceRecord& s) {
   CRPNHeader* h = s.expression.compiled;
   if (!h) return;
   if (s.smoothing.mode == 2) {
     h->smoothLimit = GenerationServices().SmoothingOn() ? 1 : 0;
-    h->smoothFraction = t.generation.smoothingFraction;
+    h->smoothFraction = t.smoothingFraction;
   } else {
     h->smoothLimit = s.smoothing.mode;
     h->smoothFraction = s.smoothing.fraction;
   }
 }
 
-int LoadFunctionDevice(CThread& t, CDevice* device) {
+int LoadFunctionDevice(LoadContext& t, CDevice* device) {
   CFunctionSourceRecord& s = Record(device);
   const int kind = s.typeNumber;
   double a = 0;
@@ -64,7 +64,7 @@ int LoadFunctionDevice(CThread& t, CDevice* device) {
       if (t.analysisKind == kAnalysisDC) return code;
       if (code != kErrMessageReady) return code;
       const std::string text = s.expression.compiled->errorText + "\n" + s.expression.text;
-      ReportViewPartText(&t, 0, nullptr, s.part, "%s", text.c_str());
+      ReportViewPartText(t.owner, 0, nullptr, s.part, "%s", text.c_str());
       return kErrAlreadyReported;
     }
     a = value.re;
@@ -82,7 +82,7 @@ int LoadFunctionDevice(CThread& t, CDevice* device) {
       const int c = partial->equation;
       double h = 0;
       if (s.derivativeMode == kDerivativeAlgebraic) {
-        if (const int code = EvaluateRecordExpression(t.loadContext, &s, partial->compiled, &h)) return code;
+        if (const int code = EvaluateRecordExpression(t, &s, partial->compiled, &h)) return code;
         h = LimitAlgebraicDerivative(h);
       } else if (const int code = NumericDerivative(t, s, c, a, &h)) {
         return code;
@@ -116,7 +116,7 @@ int LoadFunctionDevice(CThread& t, CDevice* device) {
     r.current = kind == kKindVoltage ? Unknown(t, s.branch) : a;
     // Sources made inside other components are counted by their owners.
     if (!s.owner) {
-      r.power = -VoltageAcross(t.loadContext, s.plus, s.minus) * r.current;
+      r.power = -VoltageAcross(t, s.plus, s.minus) * r.current;
       t.powerTotals[kTotalGenerated] += r.power;
     }
   }
@@ -132,7 +132,7 @@ double LimitAlgebraicDerivative(double h) {
   return h;
 }
 
-int NumericDerivative(CThread& t, CFunctionSourceRecord& s, int c, double a, double* h) {
+int NumericDerivative(LoadContext& t, CFunctionSourceRecord& s, int c, double a, double* h) {
   double& x = Unknown(t, c);
   const double original = x;
   double o = original;
@@ -174,7 +174,7 @@ void FunctionDeclareNodeLinks(CDeviceHeader& header, int pass) {
 }
 
 int FunctionSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     CFunctionSourceRecord& s = Record(d);
     SetSmoothing(t, s);

@@ -28,7 +28,7 @@ double LimitAlgebraicDerivative(double h);
 // not lost in rounding; the result's magnitude is held within 1e-20 ..
 // 1e30. The unknown keeps its value. 0 or the evaluation's code (15060
 // reported).
-int NumericDerivative(CThread& t, CFunctionSourceRecord& s, int c, double a, double* h);
+int NumericDerivative(LoadContext& t, CFunctionSourceRecord& s, int c, double a, double* h);
 
 // The component whose transfer function a window is computing (null when
 // none): its function source adds 1e-6 to its value. The window sets and

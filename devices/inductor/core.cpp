@@ -8,8 +8,9 @@
 
 #include "devices/common/family_load.h"
 #include "devices/inductor/inductor.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/couplings.h"
 #include "engine/spice/model_binding.h"
 
@@ -28,13 +29,13 @@ CCoreRecord* CoreOf(CDevice* winding) {
   return w ? static_cast<CCoreRecord*>(w->core) : nullptr;
 }
 
-double BranchCurrent(const CThread& t, const CInductorRecord& w) {
+double BranchCurrent(const LoadContext& t, const CInductorRecord& w) {
   const std::size_t b = static_cast<std::size_t>(w.branch);
   return w.branch > 0 && b < t.solution.size() ? t.solution[b] : 0;
 }
 
 // Solves a winding's core once per load and tests its field for change.
-void SolveOnce(CThread& t, CCoreRecord* core) {
+void SolveOnce(LoadContext& t, CCoreRecord* core) {
   if (!core || core->solved) return;
   SolveCore(t, *core);
   core->solved = 1;
@@ -42,7 +43,7 @@ void SolveOnce(CThread& t, CCoreRecord* core) {
   core->memoryH = core->H;
 }
 
-int UpdateCoreMutual(CThread& t, CDevice* d) {
+int UpdateCoreMutual(LoadContext& t, CDevice* d) {
   auto& m = *static_cast<CMutualInductorRecord*>(d);
   SolveOnce(t, CoreOf(m.primary));
   // A core reached only through second windings is solved as well.
@@ -67,7 +68,7 @@ void PrepareCore(CCoreRecord& core) {
   core.muAreaPerPath = core.muArea / core.pathLength;
 }
 
-int CoreValueChanged(CThread& t, double a, double b) {
+int CoreValueChanged(LoadContext& t, double a, double b) {
   const double tolerance = t.options.RELTOL * 0.001;
   if (std::fabs(a - b) > std::max(std::fabs(a), std::fabs(b)) * tolerance + 1e-20) {
     ++t.nonConverged;
@@ -76,7 +77,7 @@ int CoreValueChanged(CThread& t, double a, double b) {
   return 0;
 }
 
-void SolveCore(CThread& t, CCoreRecord& core) {
+void SolveCore(LoadContext& t, CCoreRecord& core) {
   if (!t.matrixReady) return;
   const double tolerance = t.options.RELTOL * 0.001;
   const double gap = CoreParam(core, kCoreGap), path = CoreParam(core, kCorePath);
@@ -141,7 +142,7 @@ void SolveCore(CThread& t, CCoreRecord& core) {
   core.memoryM = M;
 }
 
-void CoreWindingUpdate(CThread& t, CInductorRecord* w, double K) {
+void CoreWindingUpdate(LoadContext& t, CInductorRecord* w, double K) {
   if (!w || !w->core || w->windingUpdated) return;
   w->windingUpdated = 1;
   auto& core = *static_cast<CCoreRecord*>(w->core);
@@ -159,7 +160,7 @@ void CoreWindingUpdate(CThread& t, CInductorRecord* w, double K) {
   if (h < t.state.size()) t.state[h] = w->flux;
 }
 
-int UpdateCoreMutuals(CThread& t) {
+int UpdateCoreMutuals(LoadContext& t) {
   CDeviceHeader& mutuals = t.families[kFamMutualInductor];
   // Every core reached by any winding starts its sum afresh, so that a core
   // met only through second windings does not keep adding up.
@@ -217,9 +218,9 @@ void ShiftCoreStates(LoadContext& t, int kind) {
   }
 }
 
-int CoreHistoryCount(CThread& t) { return PackCoreStates(t, nullptr, 2) / 6; }
+int CoreHistoryCount(LoadContext& t) { return PackCoreStates(t, nullptr, 2) / 6; }
 
-void TransferCoreHistory(CThread& t, int index, double values[6], int direction) {
+void TransferCoreHistory(LoadContext& t, int index, double values[6], int direction) {
   int at = 0;
   for (CDevice* d = t.families[kFamMutualInductor].First(); d; d = CDeviceHeader::Next(d)) {
     CCoreRecord* core = CoreOf(static_cast<CMutualInductorRecord*>(d)->primary);
@@ -234,7 +235,7 @@ void TransferCoreHistory(CThread& t, int index, double values[6], int direction)
   }
 }
 
-int PackCoreStates(CThread& t, double* array, int direction) {
+int PackCoreStates(LoadContext& t, double* array, int direction) {
   int count = 0;
   double* at = array ? array + 3 * static_cast<std::ptrdiff_t>(t.equationCount) + 10 : nullptr;
   for (CDevice* d = t.families[kFamMutualInductor].First(); d; d = CDeviceHeader::Next(d)) {

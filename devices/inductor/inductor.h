@@ -84,20 +84,20 @@ int LoadTheMutuals(LoadContext& context);
 double MutualFluxTerm(const LoadContext& context, const CInductorRecord& winding, double x);
 
 // Magnetic cores.
-int UpdateCoreMutuals(CThread& context);
-void SolveCore(CThread& context, CCoreRecord& core);
-void CoreWindingUpdate(CThread& context, CInductorRecord* winding, double K);
-int CoreValueChanged(CThread& context, double a, double b);
+int UpdateCoreMutuals(LoadContext& context);
+void SolveCore(LoadContext& context, CCoreRecord& core);
+void CoreWindingUpdate(LoadContext& context, CInductorRecord* winding, double K);
+int CoreValueChanged(LoadContext& context, double a, double b);
 // kind 0 clears, 1 saves at an accepted point, 2 restores after a rejected step.
 void ShiftCoreStates(LoadContext& context, int kind);
 // direction 0 cores to array, 1 array to cores, 2 only counts; the values
 // start after the first 3 * equations + 10 entries. The number of values.
-int PackCoreStates(CThread& context, double* array, int direction);
+int PackCoreStates(LoadContext& context, double* array, int direction);
 // The six history values of the cores PackCoreStates packs, one core (of
 // the couplings that have one, in their order) at a time: the number of
 // such cores, and core `index`'s values copied out (direction 0) or in (1).
-int CoreHistoryCount(CThread& context);
-void TransferCoreHistory(CThread& context, int index, double values[6], int direction);
+int CoreHistoryCount(LoadContext& context);
+void TransferCoreHistory(LoadContext& context, int index, double values[6], int direction);
 // Derived constants of a core from its CORE model.
 void PrepareCore(CCoreRecord& core);
 

@@ -184,7 +184,7 @@ int InductorLoad(CDeviceHeader& header) {
   const bool mutuals = t.families[kFamMutualInductor].First() != nullptr;
   if (mutuals) {
     if (const int code = UpdateLinearMutuals(t)) return code;
-    if (const int code = UpdateCoreMutuals(*header.owner)) return code;
+    if (const int code = UpdateCoreMutuals(*header.load)) return code;
   }
   if (const int code = LoadTheInductors(t)) return code;
   return mutuals ? LoadTheMutuals(t) : 0;

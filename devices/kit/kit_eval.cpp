@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/context/thread.h"
+#include "engine/devices/device.h"
+#include "engine/devices/load_context.h"
 #include "engine/solve/solve_types.h"
 #include "engine/solve/state_integration.h"
 
@@ -92,7 +93,11 @@ unsigned ModeFlags(int mode) {
 // pass and the load passes always agree on the cursor.
 class Loader {
  public:
-  Loader(KitInstance& instance, KitLoadTarget& target) : k_(instance), t_(target), c_(*target.context) {}
+  Loader(KitInstance& instance, KitLoadTarget& target)
+      : k_(instance),
+        t_(target),
+        c_(LoadContextOf(*target.context)),
+        ac_(SmallSignalContextOf(*target.context)) {}
 
   int Run() {
     KitInstanceObject* object = ObjectOf(&k_);
@@ -241,21 +246,22 @@ class Loader {
     const int rows[2] = {p, n}, columns[2] = {a, b};
     for (int r = 0; r < 2; ++r)
       for (int k = 0; k < 2; ++k)
-        if (rows[r] > 0 && columns[k] > 0) add(c_, rows[r], columns[k], r == k ? cap : -cap);
+        if (rows[r] > 0 && columns[k] > 0)
+          c_.services.AddAuxiliaryElement(rows[r], columns[k], r == k ? cap : -cap);
   }
 
   int AcFour(int p, int n, int a, int b, double x, bool imaginary) {
     auto stamp = imaginary ? StampImag : StampReal;
-    int code = stamp(c_, p, a, x);
-    if (!code) code = stamp(c_, p, b, -x);
-    if (!code) code = stamp(c_, n, a, -x);
-    if (!code) code = stamp(c_, n, b, x);
+    int code = stamp(ac_, p, a, x);
+    if (!code) code = stamp(ac_, p, b, -x);
+    if (!code) code = stamp(ac_, n, a, -x);
+    if (!code) code = stamp(ac_, n, b, x);
     return code;
   }
 
   int RunAc(const KitInstanceObject& object) {
     const bool finite = Finite(object);
-    const double omega = c_.ac.omega;
+    const double omega = ac_.ac.omega;
     int code = 0;
     auto value = [&](const kitlib::KitOutputEntry& e, int branch) {
       if (!finite || e.output < 0 || static_cast<std::size_t>(e.output) >= object.outputs.size()) return 0.0;
@@ -292,7 +298,8 @@ class Loader {
 
   KitInstance& k_;
   KitLoadTarget& t_;
-  CThread& c_;
+  LoadContext& c_;
+  SmallSignalContext& ac_;
 };
 
 }  // namespace
@@ -346,8 +353,9 @@ int KitEvaluate(KitInstance* instance, KitAnalysisContext* context) {
     limiting->raisedConductance = instance->raisedConductance;
   }
   unsigned flags = ModeFlags(context->mode);
-  CThread* owner = instance->owner && instance->owner->header ? instance->owner->header->owner : nullptr;
-  const bool setUp = owner && owner->loadFlag == 0;
+  const LoadContext* owner =
+      instance->owner && instance->owner->header ? instance->owner->header->load : nullptr;
+  const bool setUp = owner && owner->kitLoadFlag == 0;
   if ((instance->operatingPointValues && !instance->raisedConductance) || setUp)
     flags |= kitlib::kKitEvalOperatingPoint;
   flags |= 0x0C;

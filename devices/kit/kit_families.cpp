@@ -20,10 +20,10 @@
 #include "devices/kit/kit_power.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/transient.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/kit_binding.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/operating_point_listing.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/mosfets.h"
@@ -105,7 +105,7 @@ int NewNode(CThread& context, DrawingItem* part, const char* suffix, int* code) 
 
 template <class Record>
 Record* MakeRecord(CThread& context, int family, ModelRecord* model) {
-  auto* record = NewDeviceRecord<Record>(context.families[family]);
+  auto* record = NewDeviceRecord<Record>(LoadContextOf(context).families[family]);
   if (record) {
     record->model = model;
     record->modelKind = model ? model->modelType : 0;
@@ -478,7 +478,8 @@ void DeclarePspNodePairs(CDeviceHeader& family, int pass) {
 
 // ---- family operations
 
-void ResetKitAnalysisContext(CThread& context) {
+void ResetKitAnalysisContext(CThread& owner) {
+  const LoadContext& context = LoadContextOf(owner);
   KitAnalysisContext& k = context.kitContext;
   k.mode = 3;
   k.flag = 1;
@@ -494,7 +495,7 @@ namespace {
 
 // Whether a refused value of the model's parameter is to be told now: once
 // per model, parameter and netlist of the context.
-bool FirstRefusal(CThread& context, const ModelRecord* model, int index) {
+bool FirstRefusal(const LoadContext& context, const ModelRecord* model, int index) {
   KitAnalysisContext& k = context.kitContext;
   if (k.refusedSerial != context.netlistSerial) {
     k.refusedParameters.clear();
@@ -518,7 +519,7 @@ int UpdateKitDeviceParameter(CDevice* device, int index) {
   const int count = ListedParamCount(d->model->modelType);
   if (refused && context && index >= 0 && index < count &&
       static_cast<std::size_t>(index) < d->model->ModelValues.size() &&
-      FirstRefusal(*context, d->model, index)) {
+      FirstRefusal(LoadContextOf(*context), d->model, index)) {
     // A stepped or varied value the kit does not take would otherwise leave
     // the results unchanged without a word.
     char value[64];
@@ -546,7 +547,7 @@ int RefreshKitDeviceParameters(CDevice* device) {
     if (const int code = UpdateKitDeviceParameter(d, i)) return code;
     changed = true;
   }
-  if (changed) MIN_scale_device_parameters(d->kit, &d->header->owner->kitContext);
+  if (changed) MIN_scale_device_parameters(d->kit, &d->header->load->kitContext);
   d->handedValues = values;
   return 0;
 }
@@ -554,13 +555,13 @@ int RefreshKitDeviceParameters(CDevice* device) {
 void ReadBackKitModels(CThread& context) {
   const int* order = KitUpdateOrder();
   for (int i = 0; i < 10; ++i)
-    for (CDevice* r = context.families[order[i]].First(); r; r = CDeviceHeader::Next(r))
+    for (CDevice* r = LoadContextOf(context).families[order[i]].First(); r; r = CDeviceHeader::Next(r))
       if (CKitDevice* d = AsKitDevice(r);
           d && d->kit && d->model && (ModelTypeRow(d->model->modelType).TypeFlags & kTypeKit))
         ReadBackKitModelValues(d->kit, d->model);
   // What the kit now holds counts as handed over.
   for (int i = 0; i < 10; ++i)
-    for (CDevice* r = context.families[order[i]].First(); r; r = CDeviceHeader::Next(r))
+    for (CDevice* r = LoadContextOf(context).families[order[i]].First(); r; r = CDeviceHeader::Next(r))
       if (CKitDevice* d = AsKitDevice(r); d && d->kit && d->model) d->handedValues = d->model->ModelValues;
 }
 
@@ -575,7 +576,7 @@ int StartKitDeviceCase(CDevice* device) {
 
 int UpdateKitControllingVoltages(CDeviceHeader& family) {
   if (!family.owner) return 0;
-  const std::vector<double>& x = family.owner->solution;
+  const std::vector<double>& x = family.load->solution;
   const KitOperations& ops = KitOperationsTable();
   if (!ops.updateControllingVoltages) return 0;
   for (CDevice* r = family.First(); r; r = CDeviceHeader::Next(r)) {
@@ -598,25 +599,25 @@ void ScaleKitFamily(CDeviceHeader& family) {
   for (CDevice* r = family.First(); r; r = CDeviceHeader::Next(r)) {
     CKitDevice* d = AsKitDevice(r);
     if (!d || !d->kit) continue;
-    if (MIN_scale_device_parameters(d->kit, &family.owner->kitContext) != kKitOk) return;
+    if (MIN_scale_device_parameters(d->kit, &family.load->kitContext) != kKitOk) return;
   }
 }
 
 void LoadKitRecord(CDevice& record, bool acPass) {
   CKitDevice* d = AsKitDevice(&record);
   if (!d || !d->kit || !record.header || !record.header->owner) return;
-  CThread& t = *record.header->owner;
+  LoadContext& t = *record.header->load;
   if (record.valueMark || record.variableMark) d->currentsRequested = d->powerRequested = 1;
   KitLoadTarget target;
-  target.context = &t;
+  target.context = record.header->owner;
   target.firstState = record.firstState;
   target.chargeSlots = record.header->statesPerDevice;
   if (acPass) {
     target.mode = kKitLoadAc;
-    target.structurePass = t.ac.setupPass != 0;
+    target.structurePass = SmallSignalContextOf(*record.header->owner).ac.setupPass != 0;
   } else {
     target.mode = t.analysisMode == kModeTransient ? kKitLoadTransient : kKitLoadDc;
-    target.structurePass = t.loadFlag == 0;
+    target.structurePass = t.kitLoadFlag == 0;
   }
   KitEvalAndLoad(d->kit, &t.kitContext, target, acPass);
 }
@@ -637,7 +638,10 @@ class KitFamilyBinding final : public IKitBinding {
     if (r && r->powerHook) r->powerHook(static_cast<CDevice*>(d));
   }
   void LoadRecord(CDevice& record, KitSimulatorInterface& sim) override {
-    if (sim.context && sim.context->loadFlag) sim.context->kitContext.iteration = sim.iteration;
+    if (sim.context) {
+      LoadContext& load = LoadContextOf(*sim.context);
+      if (load.kitLoadFlag) load.kitContext.iteration = sim.iteration;
+    }
     LoadKitRecord(record, false);
   }
   void* RecordValue(CDevice& record, int what, const std::string& name, bool complex) override {
@@ -673,7 +677,7 @@ class KitFamilyBinding final : public IKitBinding {
     if (!d) return false;
     *power = 0;
     if (!d->kit || !record.header || !record.header->owner) return true;
-    CThread& t = *record.header->owner;
+    LoadContext& t = *record.header->load;
     double real[kKitMaxNodePositions] = {}, imag[kKitMaxNodePositions] = {};
     const int count = std::min(d->kit->nodePositionCount, kKitMaxNodePositions);
     for (int i = 0; i < count; ++i) {
@@ -808,9 +812,8 @@ int AcRoutine(SmallSignalContext& context, int flag) {
 
 template <int Family>
 int TemperatureRoutine(LoadContext& load, double T) {
-  CThread& context = *load.owner;
-  context.kitContext.temperature = T;
-  ScaleKitFamily(context.families[Family]);
+  load.kitContext.temperature = T;
+  ScaleKitFamily(load.families[Family]);
   return 0;
 }
 

@@ -7,21 +7,25 @@
 #include <utility>
 
 #include "devices/common/family_load.h"
-#include "engine/context/thread.h"
+#include "engine/analysis/ac/ac_system.h"
+#include "engine/devices/load_context.h"
 
 namespace orvx::kit {
 namespace {
 
 using Complex = std::complex<double>;
 
-CThread* ContextOf(const CDevice* device) {
-  return device && device->header ? device->header->owner : nullptr;
+LoadContext* LoadOf(const CDevice* device) { return device && device->header ? device->header->load : nullptr; }
+
+SmallSignalContext* SmallSignalOf(const CDevice* device) {
+  return device && device->header && device->header->owner ? &SmallSignalContextOf(*device->header->owner)
+                                                            : nullptr;
 }
 
 // The present node voltages and charge-slot currents of one device.
 class DeviceView {
  public:
-  explicit DeviceView(CKitDevice* device) : d_(*device), t_(ContextOf(device)) {}
+  explicit DeviceView(CKitDevice* device) : d_(*device), t_(LoadOf(device)) {}
   bool valid() const { return t_ != nullptr; }
   double V(int node) const {
     return t_ && node > 0 && static_cast<std::size_t>(node) < t_->solution.size()
@@ -52,7 +56,7 @@ class DeviceView {
 
  private:
   CKitDevice& d_;
-  CThread* t_;
+  LoadContext* t_;
 };
 
 double Sq(double x) { return x * x; }
@@ -320,13 +324,13 @@ const std::array<KitPowerHook, kPlanCount> kHooks = MakeHooks(std::make_index_se
 
 // AC: the power of one contribution to one of the three accumulators and
 // the context's complex totals.
-void AddAcPower(CThread& t, Complex& accumulator, ComplexValue& total, Complex power) {
+void AddAcPower(Complex& accumulator, ComplexValue& total, Complex power) {
   accumulator += power;
   total.re += power.real();
   total.im += power.imag();
 }
 
-Complex NodeValue(const CThread& t, int equation) {
+Complex NodeValue(const SmallSignalContext& t, int equation) {
   const std::size_t k = 2 * static_cast<std::size_t>(equation);
   if (equation <= 0 || k + 1 >= t.smallSignal.size()) return {};
   return {t.smallSignal[k], t.smallSignal[k + 1]};
@@ -368,7 +372,7 @@ void AccumulateMosAcCurrent(CKitDevice* device, int first, int second, Complex c
 }
 
 int ComputeKitAcCurrents(CKitDevice* device, KitAcAccumulator accumulate) {
-  CThread* t = ContextOf(device);
+  SmallSignalContext* t = SmallSignalOf(device);
   device->acPowerDissipated = device->acPowerStored = device->acPowerGenerated = {};
   KitInstance* k = device->kit;
   if (!t || !k || !k->handles || !k->handles->instance) return 0;
@@ -399,7 +403,7 @@ int ComputeKitAcCurrents(CKitDevice* device, KitAcAccumulator accumulate) {
                   ComplexValue& total, double sign) {
     if (!std::isfinite(current.real()) || !std::isfinite(current.imag())) return;
     const Complex v = H(nodes.posNode) - H(nodes.negNode);
-    AddAcPower(*t, accumulator, total, sign * 0.5 * std::conj(current) * v);
+    AddAcPower(accumulator, total, sign * 0.5 * std::conj(current) * v);
     accumulate(device, position(nodes.posNode), position(nodes.negNode), current);
   };
   for (const kitlib::KitOutputEntry& e : object.currents)

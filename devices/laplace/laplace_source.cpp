@@ -7,12 +7,13 @@
 #include "core/errors/result_codes.h"
 #include "devices/common/family_load.h"
 #include "devices/convolution/convolution.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/transient_context.h"
 #include "engine/gen/expansion.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/rpn_header.h"
+#include "expr/eval/eval_context.h"
 
 namespace orvx {
 namespace {
@@ -33,19 +34,19 @@ ControlledPins Pins(const CLaplaceSourceRecord& s) {
 ControlledPins PinsOf(CDevice* d) { return Pins(Record(d)); }
 int PointsOf(CDevice* d) { return Record(d).sampling.points; }
 
-int LoadLaplaceDevice(CThread& t, CDevice* device) {
+int LoadLaplaceDevice(TransientContext& t, CDevice* device) {
   CLaplaceSourceRecord& s = Record(device);
   ConvolutionChannel& c = s.channel;
   const ControlledPins pins = Pins(s);
   const int kind = pins.kind;
-  if (!t.matrixReady) {
+  if (!t.loadContext.matrixReady) {
     // The structure pass: every reserved element is consumed.
-    t.StampDependentSource(kind, 0);
+    t.loadContext.StampDependentSource(kind, 0);
     return 0;
   }
-  const double x = ControlledInputValue(t, pins);
+  const double x = ControlledInputValue(t.loadContext, pins);
   double w = 0, a = 0, u = 0;
-  if (t.operatingPoint) {
+  if (t.loadContext.operatingPoint) {
     double& sigma = t.expression.transientS;
     const double savedSigma = sigma;
     sigma = 0;
@@ -55,7 +56,7 @@ int LoadLaplaceDevice(CThread& t, CDevice* device) {
       const double savedF = t.expression.F;
       t.expression.F = kFirstSampleFrequency;
       ComplexValue H;
-      const int code = LaplaceTransferAt(t, s, &H);
+      const int code = LaplaceTransferAt(t.loadContext, s, &H);
       t.expression.F = savedF;
       sigma = savedSigma;
       if (code) return code;
@@ -67,10 +68,10 @@ int LoadLaplaceDevice(CThread& t, CDevice* device) {
   } else {
     u = ConvolutionSourceStep(t, c, s.sampling, pins, x, &w, &a);
   }
-  if (SourceAndInputChanged(t, kind, u, c.lastOutput, x, c.lastInput))
-    t.RecordDeviceFailure(&s, kReasonLaplace, 0);
+  if (SourceAndInputChanged(t.loadContext, kind, u, c.lastOutput, x, c.lastInput))
+    t.loadContext.RecordDeviceFailure(&s, kReasonLaplace, 0);
   // At the operating point the output is the DC gain times the input.
-  StampControlledOutput(t, pins, w, a, t.operatingPoint ? w * x : u, s.reported);
+  StampControlledOutput(t.loadContext, pins, w, a, t.loadContext.operatingPoint ? w * x : u, s.reported);
   return 0;
 }
 
@@ -88,7 +89,7 @@ int LaplaceTransferAt(LoadContext& t, CLaplaceSourceRecord& s, ComplexValue* H) 
   return EvaluateRecordExpressionComplex(t, &s, s.expression, H);
 }
 
-int LaplaceDetermineImpulseResponse(CThread& t) {
+int LaplaceDetermineImpulseResponse(TransientContext& t) {
   CDeviceHeader& family = t.families[kFamLaplaceSource];
   SampleArrays work;
   if (work.AllocateForFamily(family, PointsOf)) return kErrOutOfMemory;
@@ -104,7 +105,7 @@ int LaplaceDetermineImpulseResponse(CThread& t) {
     t.expression.F = kFirstSampleFrequency;
     for (int i = 0; i <= half && !code; ++i) {
       ComplexValue H;
-      code = LaplaceTransferAt(t, s, &H);
+      code = LaplaceTransferAt(t.loadContext, s, &H);
       work.re[static_cast<std::size_t>(i)] = half * H.re;
       work.im[static_cast<std::size_t>(i)] = half * H.im;
       t.expression.F += sampling.df;
@@ -126,7 +127,7 @@ void LaplaceDeclareNodeLinks(CDeviceHeader& header, int pass) {
 int LaplaceSetup(CDeviceHeader& header) { return ReserveControlledFamily(header, PinsOf); }
 
 int LaplaceLoad(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  TransientContext& t = *header.load->transient;
   if (header.count < 1) return 0;
   if (const int code = PrepareFamilyResponses(
           t, header, kReadyLaplace, LaplaceDetermineImpulseResponse,

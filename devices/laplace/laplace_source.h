@@ -8,7 +8,7 @@
 
 namespace orvx {
 
-class CThread;
+struct TransientContext;
 struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
@@ -26,7 +26,7 @@ int LaplaceTransferAt(LoadContext& t, CLaplaceSourceRecord& s, ComplexValue* H);
 // Samples every device's H at 1e-9 + k df (k = 0..N/2) with S damped by
 // sigma = 6.5 / tstop and builds its impulse response. 0, 15002 or the
 // evaluation's code.
-int LaplaceDetermineImpulseResponse(CThread& t);
+int LaplaceDetermineImpulseResponse(TransientContext& t);
 
 void LaplaceDeclareNodeLinks(CDeviceHeader& header, int pass);
 int LaplaceSetup(CDeviceHeader& header);

@@ -19,6 +19,7 @@ class CDeviceHeader;
 class CLossyLineRecord;
 class CThread;
 struct LoadContext;
+struct TransientContext;
 class OperatingPointListing;
 struct ModelRecord;
 
@@ -122,14 +123,14 @@ int LtraRCCoefficients(double first[3], std::vector<double>* arrays[3], int capa
                        double rclsq, double time, const double* timePoints, int n, double chop);
 
 // ---- model check, preparation and device values
-int LtraCheck(CThread& t);
-int LtraPrepare(CThread& t);
+int LtraCheck(LoadContext& t);
+int LtraPrepare(LoadContext& t);
 void LtraRGCoefficients(double* model);
 int LtraCalcRPN(CDeviceHeader& header);
 // The devices' own R, L, G, C into their models before the check reads
 // them; lines of one model whose own values differ are refused (14186 is
 // reported, 15055 returned).
-int LtraDeviceValues(CThread& t);
+int LtraDeviceValues(LoadContext& t);
 void LtraDeclareNodeLinks(CDeviceHeader& header, int pass);
 // Whether the model is one of this family's (its lossless marker is not 1);
 // its working values are grown to the family's 52 slots.
@@ -158,15 +159,15 @@ LtraRun& LtraRunOf(const LoadContext& t);
 // After an accepted time point (the first right after the operating point,
 // in iteration mode 5): grows and fills the coefficient arrays and the
 // histories, compacts three points on a straight line. 0 or 15002.
-int LtraStore(CThread& t);
+int LtraStore(TransientContext& t);
 // The transient driver's part for the lines: t[0] = the start time at the
 // first point, then each accepted time appended; then LtraStore.
-int LtraAcceptTimePoint(CThread& t);
-void LtraFree(CThread& t);
+int LtraAcceptTimePoint(TransientContext& t);
+void LtraFree(TransientContext& t);
 // Bounds the proposed step *step by delay, slope changes, the maximum safe
 // step and the convolution's truncation error.
-int LtraTruncate(CThread& t, double* step);
-int LtraTruncError(CThread& t, const CLossyLineRecord& line, double time, double* error);
+int LtraTruncate(TransientContext& t, double* step);
+int LtraTruncError(TransientContext& t, const CLossyLineRecord& line, double time, double* error);
 
 // The small-signal stamps (flag 0) and the ports' power (flag 1); 0,
 // the coefficient expressions' code or 14181.

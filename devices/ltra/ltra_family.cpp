@@ -13,7 +13,7 @@ const FamilyDescriptor& LossyLineFamily() {
       .name = "Lossy Transmission Line",
       .header = {LossyLineExchangeStates, LtraDeclareNodeLinks, LtraLoad, LtraSetup},
       .temperatureUpdates = {{TemperatureStep::LossyLines,
-                              [](LoadContext& c, double) { return LtraPrepare(*c.owner); }}},
+                              [](LoadContext& c, double) { return LtraPrepare(c); }}},
       .acStamp = LtraAC,
       .opListing = ListLossyLines,
       .run = kLossyLineRunServices,

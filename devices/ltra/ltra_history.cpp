@@ -16,9 +16,9 @@
 #include "devices/ltra/ltra.h"
 #include "engine/analysis/ac/ac_system.h"
 #include "engine/analysis/transient.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/devices/transient_context.h"
 #include "engine/solve/guarded_load.h"
 #include "engine/spice/model_statement.h"
 
@@ -34,8 +34,8 @@ std::map<const CThread*, std::unique_ptr<LtraRun>>& Runs() {
 }
 
 template <class F>
-void ForEachLossyModel(CThread& t, F f) {
-  for (CNode* node = t.modelLists[kModelTrn].head; node; node = node->next) {
+void ForEachLossyModel(TransientContext& t, F f) {
+  for (CNode* node = t.loadContext.modelLists[kModelTrn].head; node; node = node->next) {
     ModelRecord& model = *static_cast<ModelRecord*>(node);
     if (IsLossyModel(model)) f(model);
   }
@@ -109,10 +109,10 @@ LtraRun& LtraRunOf(const LoadContext& t) {
   return *run;
 }
 
-void LtraFree(CThread& t) {
+void LtraFree(TransientContext& t) {
   ForEachLossyModel(t, [](ModelRecord& model) { model.ModelValues[kLtraCapacity] = 0; });
   std::lock_guard<std::mutex> lock(g_runsLock);
-  Runs().erase(&t);
+  Runs().erase(t.loadContext.owner);
 }
 
 namespace {
@@ -128,10 +128,16 @@ std::size_t PlannedEntries(double time, double step) {
 
 }  // namespace
 
-int LtraAcceptTimePoint(CThread& t) {
-  LtraRun& run = LtraRunOf(t);
+namespace {
+
+// The accepted point and its store in the initialisation mode given (the
+// driver's, which may differ from the load's).
+int StoreIn(TransientContext& t, int initMode);
+
+int AcceptTimePointIn(TransientContext& t, int initMode) {
+  LtraRun& run = LtraRunOf(t.loadContext);
   try {
-    if (t.initMode == kInitTransientStart) {
+    if (initMode == kInitTransientStart) {
       // A fresh array for the run: room for the whole run at its largest
       // step, the index before the first entry.
       run.growthIncrement = 10;
@@ -143,8 +149,8 @@ int LtraAcceptTimePoint(CThread& t) {
     if (index >= run.timePoints.size()) {
       // The rest of the run at the largest step, at least the increment,
       // which grows by 1.4 each time.
-      const std::size_t more =
-          std::max(PlannedEntries(t.stopTime - t.time, t.TMAX), static_cast<std::size_t>(run.growthIncrement));
+      const std::size_t more = std::max(PlannedEntries(t.stopTime - t.time, t.TMAX),
+                                        static_cast<std::size_t>(run.growthIncrement));
       run.timePoints.resize(run.timePoints.size() + more, 0.0);
       run.growthIncrement *= 1.4;
     }
@@ -152,11 +158,12 @@ int LtraAcceptTimePoint(CThread& t) {
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }
-  return LtraStore(t);
+  return StoreIn(t, initMode);
 }
 
-int LtraStore(CThread& t) {
-  LtraRun& run = LtraRunOf(t);
+int StoreIn(TransientContext& t, int initMode) {
+  const LoadContext& load = t.loadContext;
+  LtraRun& run = LtraRunOf(load);
   const int n = run.timeIndex;
   const auto x = [&t](int k) { return t.solution[static_cast<std::size_t>(k)]; };
   const double* tp = run.timePoints.data();
@@ -166,7 +173,7 @@ int LtraStore(CThread& t) {
     if (failure) return;
     double* m = model.ModelValues.data();
     LtraModelArrays& arrays = run.ArraysOf(&model);
-    if (t.initMode == kInitTransientStart) {
+    if (initMode == kInitTransientStart) {
       m[kLtraCapacity] = 100;
       for (std::vector<double>* h : {&arrays.h1, &arrays.h2, &arrays.h3})
         if (!Fresh(*h, 101)) failure = kErrOutOfMemory;
@@ -181,7 +188,7 @@ int LtraStore(CThread& t) {
     for (CDevice* d = t.families[kFamLossyLine].First(); d && !failure; d = CDeviceHeader::Next(d)) {
       if (d->model != &model) continue;
       auto& l = *static_cast<CLossyLineRecord*>(d);
-      if (t.initMode == kInitTransientStart) {
+      if (initMode == kInitTransientStart) {
         l.historyCapacity = 100;
         for (std::vector<double>* h : {&l.v1, &l.i1, &l.v2, &l.i2})
           if (!Fresh(*h, 101)) failure = kErrOutOfMemory;
@@ -189,7 +196,7 @@ int LtraStore(CThread& t) {
       if (static_cast<std::size_t>(n) >= l.historyCapacity) {
         l.historyCapacity = static_cast<std::size_t>(n) + static_cast<std::size_t>(run.growthIncrement);
         if (!Grow(l.v1, l.historyCapacity + 1)) {
-          ReportText(&t, 0, "Ltraccct...Adding a breakpoint.");
+          ReportText(load.owner, 0, "Ltraccct...Adding a breakpoint.");
           failure = kErrOutOfMemory;
           return;
         }
@@ -205,14 +212,15 @@ int LtraStore(CThread& t) {
       // The run's first point is the line's start, also when the driver's
       // first step has no first-step iteration of its own (a run that
       // continues from read state variables).
-      if (t.initMode == kInitTransientStart && !t.useInitialConditions) {
+      if (initMode == kInitTransientStart && !load.useInitialConditions) {
         l.initialV1 = l.v1[k], l.initialV2 = l.v2[k];
         l.initialI1 = l.i1[k], l.initialI2 = l.i2[k];
       }
       if (t.options.TRYTOCOMPACT && n >= 2 && allStraight) {
         const double rel = m[kLtraCompactRel] / 10, abs = m[kLtraCompactAbs] / 10;
         for (const std::vector<double>* h : {&l.v1, &l.v2, &l.i1, &l.i2}) {
-          if (!LtraStraightLine(tp[n - 2], At(*h, n - 2), tp[n - 1], At(*h, n - 1), tp[n], At(*h, n), rel, abs)) {
+          if (!LtraStraightLine(tp[n - 2], At(*h, n - 2), tp[n - 1], At(*h, n - 1), tp[n], At(*h, n), rel,
+                                abs)) {
             allStraight = false;
             break;
           }
@@ -225,7 +233,8 @@ int LtraStore(CThread& t) {
     for (CDevice* d = t.families[kFamLossyLine].First(); d; d = CDeviceHeader::Next(d)) {
       auto& l = *static_cast<CLossyLineRecord*>(d);
       for (std::vector<double>* h : {&l.v1, &l.v2, &l.i1, &l.i2})
-        if (static_cast<std::size_t>(n) < h->size()) (*h)[static_cast<std::size_t>(n) - 1] = (*h)[static_cast<std::size_t>(n)];
+        if (static_cast<std::size_t>(n) < h->size())
+          (*h)[static_cast<std::size_t>(n) - 1] = (*h)[static_cast<std::size_t>(n)];
     }
     run.timePoints[static_cast<std::size_t>(n) - 1] = run.timePoints[static_cast<std::size_t>(n)];
     --run.timeIndex;
@@ -233,8 +242,13 @@ int LtraStore(CThread& t) {
   return 0;
 }
 
-int LtraTruncError(CThread& t, const CLossyLineRecord& l, double time, double* error) {
-  LtraRun& run = LtraRunOf(t);
+}  // namespace
+
+int LtraAcceptTimePoint(TransientContext& t) { return AcceptTimePointIn(t, t.loadContext.initMode); }
+int LtraStore(TransientContext& t) { return StoreIn(t, t.loadContext.initMode); }
+
+int LtraTruncError(TransientContext& t, const CLossyLineRecord& l, double time, double* error) {
+  LtraRun& run = LtraRunOf(t.loadContext);
   const double* m = l.model->ModelValues.data();
   const int kind = static_cast<int>(m[kLtraKind]);
   const int n = run.timeIndex;
@@ -288,8 +302,8 @@ int LtraTruncError(CThread& t, const CLossyLineRecord& l, double time, double* e
   return 0;
 }
 
-int LtraTruncate(CThread& t, double* step) {
-  LtraRun& run = LtraRunOf(t);
+int LtraTruncate(TransientContext& t, double* step) {
+  LtraRun& run = LtraRunOf(t.loadContext);
   const int n = run.timeIndex;
   const double T = t.time;
   const auto x = [&t](int k) { return t.solution[static_cast<std::size_t>(k)]; };
@@ -297,7 +311,7 @@ int LtraTruncate(CThread& t, double* step) {
   int newtonSteps = 0;
   CDevice* device = nullptr;
   try {
-    for (CNode* node = t.modelLists[kModelTrn].head; node; node = node->next) {
+    for (CNode* node = t.loadContext.modelLists[kModelTrn].head; node; node = node->next) {
       ModelRecord& model = *static_cast<ModelRecord*>(node);
       if (!IsLossyModel(model)) continue;
       const double* m = model.ModelValues.data();
@@ -334,7 +348,8 @@ int LtraTruncate(CThread& t, double* step) {
         if (m[kLtraControlKind] == kLtraControlOff) continue;
         if (kind == kLtraRg || kind == kLtraLc) continue;
         const double tolerance =
-            t.options.TRTOL * (t.options.RELTOL * (std::fabs(l.input2) + std::fabs(l.input1)) + t.options.ABSTOL);
+            t.options.TRTOL *
+            (t.options.RELTOL * (std::fabs(l.input2) + std::fabs(l.input1)) + t.options.ABSTOL);
         double e = 0;
         if (const int code = LtraTruncError(t, l, T, &e)) return code;
         if (e < tolerance) continue;
@@ -369,7 +384,8 @@ int LtraTruncate(CThread& t, double* step) {
     return 0;
   } catch (CMathErrorStr& e) {
     AppendErrorStack(e, "CThread::LTRAtrunc");
-    return ReportRunException(t, nullptr, e, LoadPartSource(device), device ? device->part : nullptr);
+    return ReportRunException(t.loadContext.errors, nullptr, e, LoadPartSource(device),
+                              device ? device->part : nullptr);
   } catch (...) {
     return kErrStructuredOther;
   }
@@ -377,29 +393,27 @@ int LtraTruncate(CThread& t, double* step) {
 
 namespace {
 
-bool RunsLossyLines(const CThread& t) { return t.families[kFamLossyLine].count > 0 && !t.pseudoTransient; }
+bool RunsLossyLines(const TransientContext& t) {
+  return t.families[kFamLossyLine].count > 0 && !t.loadContext.pseudoTransient;
+}
 
 // The driver's accepted point: the first one of a run (nothing stored yet,
 // the previous run freed at the set-up) starts the time points and the
 // histories, whatever initialisation mode the driver is still in.
 // Whether the context's run has stored a time point (the operating point's
 // loads make the record, but store nothing).
-bool RunStarted(const CThread& t) {
+bool RunStarted(const TransientContext& t) {
   std::lock_guard<std::mutex> lock(g_runsLock);
-  const auto it = Runs().find(&t);
+  const auto it = Runs().find(t.loadContext.owner);
   return it != Runs().end() && !it->second->timePoints.empty();
 }
 
-int DriverAcceptTimePoint(CThread& t) {
+int DriverAcceptTimePoint(TransientContext& t) {
   if (!RunsLossyLines(t)) return 0;
-  const int mode = t.initMode;
-  t.initMode = RunStarted(t) ? kInitPredict : kInitTransientStart;
-  const int code = LtraAcceptTimePoint(t);
-  t.initMode = mode;
-  return code;
+  return AcceptTimePointIn(t, RunStarted(t) ? kInitPredict : kInitTransientStart);
 }
 
-int DriverTruncate(CThread& t, double* step) {
+int DriverTruncate(TransientContext& t, double* step) {
   if (!RunsLossyLines(t)) return 0;
   if (!RunStarted(t)) return 0;  // no accepted point yet
   return LtraTruncate(t, step);

@@ -8,8 +8,8 @@
 #include "devices/common/family_load.h"
 #include "devices/common/model_walk.h"
 #include "devices/ltra/ltra.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/expression_compile.h"
@@ -25,7 +25,7 @@ constexpr double kNotGivenValue = 1.232343e18;
 // not-given value.
 bool Given(const double* m, int slot) { return m[slot] != 0 && m[slot] != kNotGivenValue; }
 
-CLossyLineRecord* FirstDeviceOf(CThread& t, const ModelRecord& model) {
+CLossyLineRecord* FirstDeviceOf(LoadContext& t, const ModelRecord& model) {
   for (CDevice* d = t.families[kFamLossyLine].First(); d; d = CDeviceHeader::Next(d))
     if (d->model == &model) return static_cast<CLossyLineRecord*>(d);
   return nullptr;
@@ -77,25 +77,24 @@ double MaximumSafeStep(const double* m) {
 // The report of a model the check refuses: the message names the model's
 // first device (the line the user wrote) and the model; a model no device
 // uses has neither to show.
-int ReportRefusedModel(CThread& t, const ModelRecord& model, int code) {
+int ReportRefusedModel(LoadContext& t, const ModelRecord& model, int code) {
   CLossyLineRecord* first = FirstDeviceOf(t, model);
   DrawingItem* part = first ? static_cast<DrawingItem*>(first->part) : nullptr;
   if (!model.scopedName.empty())
-    ReportMessage(&t, 0, "NME", part, "Model:", model.scopedName.c_str(), code);
+    ReportMessage(t.owner, 0, "NME", part, "Model:", model.scopedName.c_str(), code);
   else
-    ReportMessage(&t, 0, "NE", part, code);
+    ReportMessage(t.owner, 0, "NE", part, code);
   return kErrAlreadyReported;
 }
 
 // One of R (4), L (5), C (7), G (6) of a device: an expression on the device
 // sets the model's value for every device of the model.
-int EvalValue(CThread& t, CLossyLineRecord& line, int index, int slot) {
+int EvalValue(LoadContext& t, CLossyLineRecord& line, int index, int slot) {
   ModelRecord& model = *line.model;
   LineParameterRecord& parameter = line.parameters[index];
   if (parameter.values[kLineStateSlot] == kLineExpression && parameter.expression.compiled) {
     double value = 0;
-    if (const int code = EvaluateRecordExpression(t.loadContext, &line, parameter.expression, &value))
-      return code;
+    if (const int code = EvaluateRecordExpression(t, &line, parameter.expression, &value)) return code;
     model.ModelValues[static_cast<std::size_t>(slot)] = value;
     line.values[index] = value;
   } else if (model.Given(slot)) {
@@ -111,7 +110,7 @@ bool IsLossyModel(ModelRecord& model) {
   return model.ModelValues[kLtraLosslessMarker] != 1;
 }
 
-int LtraCheck(CThread& t) {
+int LtraCheck(LoadContext& t) {
   int result = 0;
   for (CNode* node = t.modelLists[kModelTrn].head; node && !result; node = node->next) {
     ModelRecord& model = *static_cast<ModelRecord*>(node);
@@ -144,18 +143,18 @@ int LtraCheck(CThread& t) {
       // Reported at the model's statement when it stands on a line of the
       // circuit's text, else for the model's first device; a model with
       // neither gets the message alone.
-      ModelList& list = CurrentModelList(t);
+      ModelList& list = t.services.CurrentModels();
       const ModelListEntry* entry = model.entryIndex >= 0 && model.entryIndex < list.Count()
                                         ? &list.entries[static_cast<std::size_t>(model.entryIndex)]
                                         : nullptr;
       CLossyLineRecord* first = FirstDeviceOf(t, model);
       if (entry && entry->place.placeKind == kModelPlaceText)
-        ReportMessage(&t, 0, "dWE", static_cast<CMDIView*>(nullptr), &entry->place, kLtraNoLength);
+        ReportMessage(t.owner, 0, "dWE", static_cast<CMDIView*>(nullptr), &entry->place, kLtraNoLength);
       else if (first && first->part)
-        ReportMessage(&t, 0, "dNE", static_cast<CMDIView*>(nullptr), static_cast<DrawingItem*>(first->part),
-                      kLtraNoLength);
+        ReportMessage(t.owner, 0, "dNE", static_cast<CMDIView*>(nullptr),
+                      static_cast<DrawingItem*>(first->part), kLtraNoLength);
       else
-        ReportMessage(&t, 0, "dE", static_cast<CMDIView*>(nullptr), kLtraNoLength);
+        ReportMessage(t.owner, 0, "dE", static_cast<CMDIView*>(nullptr), kLtraNoLength);
       return kErrAlreadyReported;
     }
     if (const int code = Classify(m)) return ReportRefusedModel(t, model, code);
@@ -163,7 +162,7 @@ int LtraCheck(CThread& t) {
   return result;
 }
 
-int LtraDeviceValues(CThread& t) {
+int LtraDeviceValues(LoadContext& t) {
   CDeviceHeader& header = t.families[kFamLossyLine];
   if (const int code = LtraCalcRPN(header)) return code;
   // Lines that share a model share its R, L, G and C: a quantity that one
@@ -182,7 +181,8 @@ int LtraDeviceValues(CThread& t) {
       };
       if (!own(line) && !own(*first)) continue;
       if (own(line) && own(*first) && line.values[i] == first->values[i]) continue;
-      ReportMessage(&t, 0, "NE", static_cast<DrawingItem*>(line.part), kLtraSharedModelValues, kNames[i]);
+      ReportMessage(t.owner, 0, "NE", static_cast<DrawingItem*>(line.part), kLtraSharedModelValues,
+                    kNames[i]);
       return kErrAlreadyReported;
     }
   }
@@ -198,7 +198,7 @@ void LtraRGCoefficients(double* m) {
   m[kLtraRgG] = R > 1e-10 ? std::sqrt(G / R) * (ep - em) / 2 : G * len;
 }
 
-int LtraPrepare(CThread& t) {
+int LtraPrepare(LoadContext& t) {
   for (CNode* node = t.modelLists[kModelTrn].head; node; node = node->next) {
     ModelRecord& model = *static_cast<ModelRecord*>(node);
     if (!IsLossyModel(model)) continue;
@@ -253,7 +253,7 @@ int LtraPrepare(CThread& t) {
 }
 
 int LtraCalcRPN(CDeviceHeader& header) {
-  return GuardedFamilyLoadWith(header, "CltraHeader::CalcRPN", [](CThread& t, CDevice* device) {
+  return GuardedFamilyLoadWith(header, "CltraHeader::CalcRPN", [](LoadContext& t, CDevice* device) {
     auto& line = *static_cast<CLossyLineRecord*>(device);
     if (!line.model) return 0;
     IsLossyModel(*line.model);

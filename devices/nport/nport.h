@@ -23,6 +23,7 @@ namespace orvx {
 struct SmallSignalContext;
 
 class CThread;
+struct TransientContext;
 struct ComponentItem;
 struct DrawingItem;
 
@@ -171,7 +172,7 @@ int NPortToAdmittance(CNPortDevice& device);
 
 // Every device's Y elements sampled at 1e-9 + q df (q = 0..N/2), undamped,
 // and their impulse responses. 0, 15002 or the conversion's code.
-int NPortDetermineImpulseResponse(CThread& t);
+int NPortDetermineImpulseResponse(TransientContext& t);
 
 int NPortSetup(CDeviceHeader& header);
 int NPortLoad(CDeviceHeader& header);

@@ -10,8 +10,8 @@
 #include "core/files/search_paths.h"
 #include "core/report/report_message.h"
 #include "devices/nport/nport.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/part_values.h"
 
@@ -51,7 +51,7 @@ int BindNPortFile(CThread& context, CNPortDevice& device, ComponentItem& part) {
 }
 
 int GenerateNPortDevice(CThread& context, ComponentItem& part) {
-  auto* device = NewDeviceRecord<CNPortDevice>(context.families[kFamNPort]);
+  auto* device = NewDeviceRecord<CNPortDevice>(LoadContextOf(context).families[kFamNPort]);
   if (!device) return kErrOutOfMemory;
   if (const int code = BindNPortFile(context, *device, part)) return code;
   if (const int code = ReadTouchstoneFile(&context, *device, &part)) return code;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "circuit/drawing_item.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
 #include "core/math/network_params.h"
@@ -10,8 +11,8 @@
 #include "devices/convolution/convolution.h"
 #include "devices/nport/nport.h"
 #include "engine/analysis/ac/ac_helpers.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/transient_context.h"
 
 namespace orvx {
 namespace {
@@ -24,22 +25,22 @@ constexpr double kDcFrequency = 1e-20;
 CNPortDevice& Record(CDevice* d) { return *static_cast<CNPortDevice*>(d); }
 int PointsOf(CDevice* d) { return Record(d).sampling.points; }
 
-int ReportNoData(CThread& t, CNPortDevice& device) {
-  return ReportRunError(t, nullptr, "#EThe N-port's file holds no data points.", DevicePartName(&device),
-                        device.part);
+int ReportNoData(TransientContext& t, CNPortDevice& device) {
+  return ReportRunError(t.loadContext.errors, nullptr, "#EThe N-port's file holds no data points.",
+                        DevicePartName(&device), device.part);
 }
 
-int LoadNPortDevice(CThread& t, CDevice* record) {
+int LoadNPortDevice(TransientContext& t, CDevice* record) {
   CNPortDevice& device = Record(record);
-  if (!t.matrixReady) {
-    for (std::size_t e = 0; e < device.elements.size(); ++e) t.StampDependentSource(0, 0);
+  if (!t.loadContext.matrixReady) {
+    for (std::size_t e = 0; e < device.elements.size(); ++e) t.loadContext.StampDependentSource(0, 0);
     return 0;
   }
   if (device.points.empty()) return ReportNoData(t, device);
   const int P = device.portCount;
   const ConvolutionSampling& sampling = device.sampling;
   const ConvolutionPosition position = PositionAt(t.time, sampling.dt);
-  if (t.operatingPoint) {
+  if (t.loadContext.operatingPoint) {
     for (int e = 0; e < P * P; ++e)
       device.workPoints[0].matrix[static_cast<std::size_t>(e)] = NPortParameterAt(device, 1, e, kDcFrequency);
     if (const int code = NPortToAdmittance(device)) return code;
@@ -54,36 +55,36 @@ int LoadNPortDevice(CThread& t, CDevice* record) {
       ConvolutionChannel& c = element.convolution;
       const double v = VoltageAcross(t.loadContext, element.plusJ, element.minusJ);
       double m = 0, u = 0;
-      if (t.operatingPoint) {
+      if (t.loadContext.operatingPoint) {
         m = device.workPoints[1].matrix[e].re;
         c.inputArea0 = v * sampling.dt;
         c.output0 = v * m;
       } else {
         // A run without an operating point starts every element current
         // from 0 (the initial conditions give port voltages, not currents).
-        if (t.transient.noOperatingPoint && t.time == t.caseStartTime) c.output0 = 0;
+        if (t.noOperatingPoint && t.time == t.caseStartTime) c.output0 = 0;
         if (t.analysisKind == kAnalysisTransient) u = ConvolutionOutput(c, sampling, position, v);
       }
-      if (SourceAndInputChanged(t, 0, u, c.lastOutput, v, c.lastInput))
-        t.RecordDeviceFailure(&device, kReasonNPort, 0);
-      t.rhs[static_cast<std::size_t>(element.plusI)] -= u;
-      t.rhs[static_cast<std::size_t>(element.minusI)] += u;
-      t.StampDependentSource(0, m);
-      if (t.nonConverged == 0 && (device.reported.keepCurrents || device.reported.keepPower)) {
+      if (SourceAndInputChanged(t.loadContext, 0, u, c.lastOutput, v, c.lastInput))
+        t.loadContext.RecordDeviceFailure(&device, kReasonNPort, 0);
+      t.loadContext.rhs[static_cast<std::size_t>(element.plusI)] -= u;
+      t.loadContext.rhs[static_cast<std::size_t>(element.minusI)] += u;
+      t.loadContext.StampDependentSource(0, m);
+      if (t.loadContext.nonConverged == 0 && (device.reported.keepCurrents || device.reported.keepPower)) {
         device.portCurrents[static_cast<std::size_t>(i)].re += u;
         power -= VoltageAcross(t.loadContext, element.plusI, element.minusI) * u;
       }
     }
   }
   device.reported.power = power;
-  t.powerTotals[kTotalGenerated] += power;
+  t.loadContext.powerTotals[kTotalGenerated] += power;
   return 0;
 }
 
 // One device's elements: the Y samples gathered in each element's own
 // arrays (h the real parts, X the imaginary ones), then transformed one
 // element at a time through the shared work arrays.
-int DeviceImpulseResponses(CThread& t, CNPortDevice& device, SampleArrays& work) {
+int DeviceImpulseResponses(TransientContext& t, CNPortDevice& device, SampleArrays& work) {
   const ConvolutionSampling& sampling = device.sampling;
   const int N = sampling.points, half = N / 2, P = device.portCount;
   if (N < 2 || P < 1) return 0;
@@ -139,7 +140,7 @@ int NPortToAdmittance(CNPortDevice& device) {
                           device.workPoints[1], device.workPoints[0]);
 }
 
-int NPortDetermineImpulseResponse(CThread& t) {
+int NPortDetermineImpulseResponse(TransientContext& t) {
   CDeviceHeader& family = t.families[kFamNPort];
   SampleArrays work;
   if (work.AllocateForFamily(family, PointsOf)) return kErrOutOfMemory;
@@ -150,16 +151,18 @@ int NPortDetermineImpulseResponse(CThread& t) {
     return 0;
   } catch (CMathErrorStr& e) {
     AppendErrorStack(e, "CThread::NPortDetermineImpulseResponse");
-    return ReportRunException(t, nullptr, e, DevicePartName(device), device ? device->part : nullptr);
+    return ReportRunException(t.loadContext.errors, nullptr, e, DevicePartName(device),
+                              device ? device->part : nullptr);
   } catch (...) {
     return kErrStructuredOther;
   }
 }
 
 int NPortLoad(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  TransientContext& t = *header.load->transient;
   if (header.count < 1) return 0;
-  if (t.matrixReady && !t.impulseResponsesReady[kReadyNPort] && t.analysisKind == kAnalysisTransient) {
+  if (t.loadContext.matrixReady && !t.impulseResponsesReady[kReadyNPort] &&
+      t.analysisKind == kAnalysisTransient) {
     if (const int code = NPortDetermineImpulseResponse(t)) return code;
     t.impulseResponsesReady[kReadyNPort] = 1;
   }

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "devices/common/family_load.h"
-#include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
+#include "engine/devices/load_context.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/gen/expansion.h"
 
@@ -59,7 +59,7 @@ double ClampPolyResult(double r) {
   return r;
 }
 
-int LoadPolySource(CThread& t, CDevice* device) {
+int LoadPolySource(LoadContext& t, CDevice* device) {
   auto& s = *static_cast<CSpicePolyRecord*>(device);
   int limited = 0;
   for (PolyInput& in : s.inputs) {
@@ -115,7 +115,7 @@ int LoadPolySource(CThread& t, CDevice* device) {
   if (s.keepPower || s.keepCurrents) {
     const double i = currentOutput ? y : t.solution[static_cast<std::size_t>(s.branch)];
     s.current = i;
-    s.powerGenerated = -i * VoltageAcross(t.loadContext, s.outPlus, s.outMinus);
+    s.powerGenerated = -i * VoltageAcross(t, s.outPlus, s.outMinus);
     t.powerTotals[kTotalGenerated] += s.powerGenerated;
   }
   return 0;
@@ -172,7 +172,7 @@ double PolyValue(const CSpicePolyRecord& s, int which) {
   return ClampPolyResult(result);
 }
 
-double ControllingValue(const CThread& t, double initialValue, int a, int b, int* limited) {
+double ControllingValue(const LoadContext& t, double initialValue, int a, int b, int* limited) {
   const auto present = [&t, a, b] {
     const std::vector<double>& x = t.solution;
     const std::size_t i = static_cast<std::size_t>(a), k = static_cast<std::size_t>(b);
@@ -187,12 +187,11 @@ double ControllingValue(const CThread& t, double initialValue, int a, int b, int
       return present();
     case kInitTransientStart:
       *limited = 1;
-      return AcceptedVoltage(t.loadContext, 0, a, b);
+      return AcceptedVoltage(t, 0, a, b);
     case kInitPredict: {
       const double d = present();
       const double r = t.stepRatio;
-      double p =
-          (1 + r) * AcceptedVoltage(t.loadContext, 0, a, b) - r * AcceptedVoltage(t.loadContext, 1, a, b);
+      double p = (1 + r) * AcceptedVoltage(t, 0, a, b) - r * AcceptedVoltage(t, 1, a, b);
       if (std::fabs(p) > 1 && std::fabs(p - d) > 0.1) {
         // A predictor far from the present value is pulled back to it.
         const double reach = std::max(0.1, 0.1 * std::fabs(d));
@@ -206,7 +205,7 @@ double ControllingValue(const CThread& t, double initialValue, int a, int b, int
   }
 }
 
-int PolyCurrentChanged(CThread& t, double newValue, double oldValue) {
+int PolyCurrentChanged(LoadContext& t, double newValue, double oldValue) {
   const double larger = std::max(std::fabs(newValue), std::fabs(oldValue));
   if (larger < t.tolerances.VNTOL) return 0;
   if (std::fabs(newValue - oldValue) <= t.tolerances.RELTOL * larger + t.tolerances.ABSTOL) return 0;
@@ -222,7 +221,7 @@ void PolyDeclareNodeLinks(CDeviceHeader& header, int pass) {
 }
 
 int PolySetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto& s = *static_cast<CSpicePolyRecord*>(d);
     if (!CurrentOutput(s))

@@ -28,12 +28,12 @@ double PolyValue(const CSpicePolyRecord& source, int which);
 
 // The controlling value V(a) - V(b) the iteration mode asks for; *limited
 // is set where the value is not the present solution's (or was moved).
-double ControllingValue(const CThread& t, double initialValue, int a, int b, int* limited);
+double ControllingValue(const LoadContext& t, double initialValue, int a, int b, int* limited);
 
 // 1 (counting one non-converged quantity) when an output current changed
 // by more than the tolerances, else 0; currents below VNTOL on both sides
 // never count.
-int PolyCurrentChanged(CThread& t, double newValue, double oldValue);
+int PolyCurrentChanged(LoadContext& t, double newValue, double oldValue);
 
 void PolyDeclareNodeLinks(CDeviceHeader& header, int pass);
 int PolySetup(CDeviceHeader& header);

@@ -7,9 +7,9 @@
 #include "devices/common/family_load.h"
 #include "devices/convolution/convolution.h"
 #include "engine/analysis/time_breakpoints.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/devices/transient_context.h"
 #include "engine/gen/expansion.h"
 #include "expr/compiler/rpn_header.h"
 
@@ -32,29 +32,29 @@ void Each(Context& t, Visit visit) {
 
 bool Empty(const RecordExpression& e) { return !e.compiled; }
 
-int SampleInput(CThread& t, CSampleHoldRecord& s) {
+int SampleInput(TransientContext& t, CSampleHoldRecord& s) {
   if (Empty(s.expressions[0])) return 0;
   return EvaluateRecordExpression(t.loadContext, &s, s.expressions[0], &s.held);
 }
 
-bool AtStart(const CThread& t) {
+bool AtStart(const TransientContext& t) {
   const double T = t.time, start = t.startTime;
   if (std::fabs(T - start) <= 1e-14 * std::max({T, start, 1e-15})) return true;
-  return t.transient.noOperatingPoint && t.time == t.caseStartTime;
+  return t.noOperatingPoint && t.time == t.caseStartTime;
 }
 
-int LoadSampleHold(CThread& t, CDevice* device) {
+int LoadSampleHold(TransientContext& t, CDevice* device) {
   CSampleHoldRecord& s = Record(device);
   if (!Empty(s.expressions[1])) {
     double sample = 0;
     if (const int code = EvaluateRecordExpression(t.loadContext, &s, s.expressions[1], &sample)) return code;
     if (sample != 0)
       if (const int code = SampleInput(t, s)) return code;
-  } else if (t.matrixReady) {
+  } else if (t.loadContext.matrixReady) {
     const double period = SampleHoldPeriod(t, s);
     const double k = std::floor(t.time / period + 0.001);
     if (std::fabs(t.time - k * period) < SampleHoldWindow(t, s)) s.sampleNow = 1;
-    if (s.sampleNow || t.operatingPoint || AtStart(t)) {
+    if (s.sampleNow || t.loadContext.operatingPoint || AtStart(t)) {
       if (const int code = SampleInput(t, s)) return code;
     } else if (!Empty(s.expressions[0]) && (s.expressions[0].compiled->featureFlags & kEveryLoadBit)) {
       // Its running state advances; the held value stays.
@@ -63,25 +63,25 @@ int LoadSampleHold(CThread& t, CDevice* device) {
         return code;
     }
   }
-  t.StampVoltageSource(s.branch, s.held * t.sourceFactor);
+  t.loadContext.StampVoltageSource(s.branch, s.held * t.loadContext.sourceFactor);
   ControlledSourceReport& r = s.reported;
   if (r.keepCurrents || r.keepPower) {
     r.current = t.solution[static_cast<std::size_t>(s.branch)];
     r.power = -VoltageAcross(t.loadContext, s.node1, s.node2) * r.current;
-    t.powerTotals[kTotalGenerated] += r.power;
+    t.loadContext.powerTotals[kTotalGenerated] += r.power;
   }
   return 0;
 }
 
 }  // namespace
 
-double SampleHoldPeriod(const CThread& t, const CSampleHoldRecord& s) {
+double SampleHoldPeriod(const TransientContext& t, const CSampleHoldRecord& s) {
   if (s.period > 0) return s.period;
   const double stop = t.stopTime > 0 ? t.stopTime : 1e-6;
   return stop * 0.001;
 }
 
-double SampleHoldWindow(const CThread& t, const CSampleHoldRecord& s) {
+double SampleHoldWindow(const TransientContext& t, const CSampleHoldRecord& s) {
   return kWindowFactor * s.precision * t.stopTime;
 }
 
@@ -96,7 +96,7 @@ void SampleHoldDeclareNodeLinks(CDeviceHeader& header, int pass) {
 int SampleHoldSetup(CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     const CSampleHoldRecord& s = Record(d);
-    if (const int code = header.owner->AllocBranchElements(s.branch, s.node1, s.node2)) return code;
+    if (const int code = header.load->AllocBranchElements(s.branch, s.node1, s.node2)) return code;
   }
   return 0;
 }
@@ -105,7 +105,7 @@ int SampleHoldLoad(CDeviceHeader& header) {
   return GuardedFamilyLoad(header, "CSAndHHeader::LoadDevices", LoadSampleHold);
 }
 
-int SampleAndHoldBreakpoints(CThread& t) {
+int SampleAndHoldBreakpoints(TransientContext& t) {
   const double unit = t.stopTime * 1e-9;
   if (!(unit > 0)) return 0;
   const double limit = (1 + t.options.RELTOL) * t.stopTime;
@@ -132,12 +132,12 @@ int SampleAndHoldBreakpoints(CThread& t) {
   return 0;
 }
 
-void InitSampleAndHold(CThread& t, int start) {
+void InitSampleAndHold(TransientContext& t, int start) {
   if (!start) return;
   Each(t, [](CSampleHoldRecord& s) { s.held = s.acceptedHeld = 0; });
 }
 
-void RestartSampleHolds(CThread& t) { InitSampleAndHold(t, KeepsRunStates(t) ? 0 : 1); }
+void RestartSampleHolds(TransientContext& t) { InitSampleAndHold(t, KeepsRunStates(t) ? 0 : 1); }
 
 void AcceptSampleAndHold(LoadContext& t) {
   Each(t, [](CSampleHoldRecord& s) { s.acceptedHeld = s.held; });

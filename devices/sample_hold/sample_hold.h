@@ -6,7 +6,7 @@
 
 namespace orvx {
 
-class CThread;
+struct TransientContext;
 struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
@@ -14,9 +14,9 @@ class CSampleHoldRecord;
 
 // The period a device samples with: its own, or 0.001 of the stop time when
 // that is not positive (so no instant is ever divided by 0).
-double SampleHoldPeriod(const CThread& t, const CSampleHoldRecord& s);
+double SampleHoldPeriod(const TransientContext& t, const CSampleHoldRecord& s);
 // Half the sampling window: 1.11 precision tstop.
-double SampleHoldWindow(const CThread& t, const CSampleHoldRecord& s);
+double SampleHoldWindow(const TransientContext& t, const CSampleHoldRecord& s);
 
 void SampleHoldDeclareNodeLinks(CDeviceHeader& header, int pass);
 int SampleHoldSetup(CDeviceHeader& header);
@@ -25,13 +25,13 @@ int SampleHoldLoad(CDeviceHeader& header);
 // The breakpoints 1.3 precision tstop before and 1.1 after every periodic
 // instant tstart + j period up to (1 + RELTOL) tstop. 0 or the first
 // AddBreakpoint failure.
-int SampleAndHoldBreakpoints(CThread& t);
+int SampleAndHoldBreakpoints(TransientContext& t);
 // Held values cleared at the start of a transient run; accepted and
 // restored with the time loop's points; the per-pass sample flags cleared.
-void InitSampleAndHold(CThread& t, int start);
+void InitSampleAndHold(TransientContext& t, int start);
 // The held values at a transient run's start: cleared unless the case goes
 // on from the last one's states.
-void RestartSampleHolds(CThread& t);
+void RestartSampleHolds(TransientContext& t);
 void AcceptSampleAndHold(LoadContext& t);
 void RestoreSampleAndHold(LoadContext& t);
 void ClearSampleNowFlags(LoadContext& t);

@@ -13,6 +13,7 @@ namespace orvx {
 struct SmallSignalContext;
 
 class CThread;
+struct TransientContext;
 struct LoadContext;
 class OperatingPointListing;
 class CDeviceHeader;
@@ -34,25 +35,25 @@ double PulseShape(double t, double low, double high, double delay, double riseEn
 double ExpShape(double t, double V1, double V2, double TD1, double TAU1, double TD2, double TAU2);
 // kind 5 adds the frequency modulation (modulationIndex, modulationFrequency).
 // In an intermodulation run the distortion input adds the run's second tone
-// (CThread::distortionSecondFrequency, first tone scaled by
-// CThread::distortionFirstToneFactor).
-double SineShape(const CThread& run, int kind, double offset, double frequency, double amplitude,
-                 double envelopeTau, double envelopePeriod, double delay, double phase,
+// (the run's distortionSecondFrequency, first tone scaled by its
+// distortionFirstToneFactor). t: the time the shape is taken at.
+double SineShape(const TransientContext& run, double t, int kind, double offset, double frequency,
+                 double amplitude, double envelopeTau, double envelopePeriod, double delay, double phase,
                  double modulationIndex, double modulationFrequency, bool isDistortionInput);
 double GaussianShape(double t, double amplitude, double centre, double width, double period);
 
 // ---- values
 // Stores the source's value for the run's present time and analysis kind; 0
 // or the table lookup's failure.
-int EvaluateSpiceSource(CThread& run, CIndependentSourceRecord& source);
+int EvaluateSpiceSource(TransientContext& run, CIndependentSourceRecord& source);
 // Refreshes every source (or, with onlyIterationDependent, only those whose
 // value reads the circuit); 0 or the first SPICE-style failure.
-int UpdateSourceValues(CThread& run, bool onlyIterationDependent);
+int UpdateSourceValues(TransientContext& run, bool onlyIterationDependent);
 // The largest time step the sources allow (1e30 when none limits it).
-double MaxSourceStep(const CThread& run);
+double MaxSourceStep(const TransientContext& run);
 // A PULSE with a negative PER, PW, TF or TR (tested in that order) is
 // reported; 0 or 15055.
-int CheckPulseParameters(CThread& run, const CIndependentSourceRecord& source);
+int CheckPulseParameters(TransientContext& run, const CIndependentSourceRecord& source);
 // Two levels and five absolute pulse times (VZERO, VONE, P1..P5) as PULSE
 // parameters V1 V2 TD TR TF PW PER.
 void PulseTimesToSpicePulse(const double* pulseTimes, double* spicePulse);
@@ -61,28 +62,29 @@ void PulseTimesToSpicePulse(const double* pulseTimes, double* spicePulse);
 // Trigger state of a PWL source: 3 no trigger (or not evaluated in this
 // analysis kind, or its evaluation failed), 1 true, 0 false. The
 // expression side installs the evaluator; without one every trigger is 3.
-using SourceTriggerEvaluator = int (*)(CThread& run, CIndependentSourceRecord& source, double* value);
+using SourceTriggerEvaluator = int (*)(TransientContext& run, CIndependentSourceRecord& source,
+                                       double* value);
 void SetSourceTriggerEvaluator(SourceTriggerEvaluator evaluator);
 // The evaluator the program installs: the trigger expression compiled at
 // generation, in the source's scope; true when not 0.
-int EvaluatePwlTrigger(CThread& run, CIndependentSourceRecord& source, double* value);
-int SourceTriggerState(CThread& run, CIndependentSourceRecord& source);
+int EvaluatePwlTrigger(TransientContext& run, CIndependentSourceRecord& source, double* value);
+int SourceTriggerState(TransientContext& run, CIndependentSourceRecord& source);
 // 0, 15055 (refused) or 15002.
-int BuildSourceTable(CThread& run, CIndependentSourceRecord& source, bool previewOnly);
-int BuildSourceTables(CThread& run);
+int BuildSourceTable(TransientContext& run, CIndependentSourceRecord& source, bool previewOnly);
+int BuildSourceTables(TransientContext& run);
 // 0 or 15055 (a table out of time order, reported).
-int LookupSourceTable(CThread& run, CIndependentSourceRecord& source, double time, double* result);
-void ResetSourceTriggers(CThread& run);
-void LatchSourceTriggers(CThread& run);
+int LookupSourceTable(TransientContext& run, CIndependentSourceRecord& source, double time, double* result);
+void ResetSourceTriggers(TransientContext& run);
+void LatchSourceTriggers(TransientContext& run);
 
 // ---- defaults and breakpoints
 // The print step of the run: its length over (points - 1), over 1 below 3 points.
-double SourcePrintStep(const CThread& run, int points);
-void ApplySourceDefaults(const CThread& run, CIndependentSourceRecord& source, double printStep);
+double SourcePrintStep(const TransientContext& run, int points);
+void ApplySourceDefaults(const TransientContext& run, CIndependentSourceRecord& source, double printStep);
 // Both families' breakpoints; the question about too many breakpoints is
 // asked at most once (*asked). 0 or a failure code.
-int PulseSourceBreakpoints(CThread& run, int* asked);
-int SpiceSourceBreakpoints(CThread& run, int* asked);
+int PulseSourceBreakpoints(TransientContext& run, int* asked);
+int SpiceSourceBreakpoints(TransientContext& run, int* asked);
 
 // ---- families
 int PulseSourceSetup(CDeviceHeader& header);
@@ -114,7 +116,7 @@ int PulseSourcesAC(SmallSignalContext& context, int flag);
 // The breakpoint source and transient-run hooks of the waveform sources.
 // The pulse and SPICE sources' breakpoints, with one question about too
 // many breakpoints per run; 0 or a failure code.
-int SourceBreakpoints(CThread& run);
+int SourceBreakpoints(TransientContext& run);
 extern const FamilyRunServices kIndependentSourceRunServices;
 
 // The operating-point listings of the sources' families.

@@ -7,9 +7,10 @@
 #include "core/errors/result_codes.h"
 #include "devices/sources/independent_sources.h"
 #include "devices/sources/pulse_edges.h"
-#include "engine/context/thread.h"
+#include "engine/analysis/time_breakpoints.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/devices/transient_context.h"
 #include "engine/run/run_utilities.h"
 #include "engine/run/source_value_text.h"
 
@@ -19,7 +20,7 @@ namespace {
 constexpr std::uint32_t kBreakpointCountLimit = 1000000000u;
 
 // Adds t when it converts to a valid breakpoint; *valid tells which.
-int AddTime(CThread& run, double t, bool* valid = nullptr) {
+int AddTime(TransientContext& run, double t, bool* valid = nullptr) {
   std::uint32_t units = 0;
   const bool ok = run.TimeToUnits(t, &units);
   if (valid) *valid = ok;
@@ -36,7 +37,7 @@ std::string NameOf(const CDevice* d) {
 // The corners of every period: corners[2..5] are offsets from the period
 // start *base, corners[6] the period. A period that is not positive gives
 // its first corners only (stepping by it would never end).
-int AddPeriods(CThread& run, double* corners, double base, int* asked, const std::string& name) {
+int AddPeriods(TransientContext& run, double* corners, double base, int* asked, const std::string& name) {
   if (int code = run.WarnSourcePoints(corners[6], asked, name.c_str())) return code;
   const bool periodic = corners[6] > 0;
   for (;;) {
@@ -50,12 +51,12 @@ int AddPeriods(CThread& run, double* corners, double base, int* asked, const std
 
 }  // namespace
 
-double SourcePrintStep(const CThread& run, int points) {
+double SourcePrintStep(const TransientContext& run, int points) {
   const double length = run.stopTime - run.caseStartTime;
   return points < 3 ? length : length / (points - 1);
 }
 
-void ApplySourceDefaults(const CThread& run, CIndependentSourceRecord& source, double printStep) {
+void ApplySourceDefaults(const TransientContext& run, CIndependentSourceRecord& source, double printStep) {
   SourceDescription& d = source.description;
   double* p = d.parameters;
   const double tmax = run.stopTime;
@@ -92,7 +93,7 @@ void ApplySourceDefaults(const CThread& run, CIndependentSourceRecord& source, d
   }
 }
 
-int PulseSourceBreakpoints(CThread& run, int* asked) {
+int PulseSourceBreakpoints(TransientContext& run, int* asked) {
   for (CDevice* d = run.families[kFamPulseSource].First(); d; d = CDeviceHeader::Next(d)) {
     const ModelRecord* m = d->model;
     if (!m || m->ModelValues.size() <= kPulP5 || m->ModelValues[kPulP5] == 0) continue;
@@ -104,7 +105,7 @@ int PulseSourceBreakpoints(CThread& run, int* asked) {
   return 0;
 }
 
-int SpiceSourceBreakpoints(CThread& run, int* asked) {
+int SpiceSourceBreakpoints(TransientContext& run, int* asked) {
   if (int code = BuildSourceTables(run)) return code;
   const double printStep = SourcePrintStep(run, run.outputPoints);
   for (CDevice* d = run.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {

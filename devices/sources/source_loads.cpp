@@ -6,16 +6,16 @@
 #include "devices/sources/independent_sources.h"
 #include "engine/analysis/file_source_hooks.h"
 #include "engine/analysis/transient.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/devices/transient_context.h"
 #include "engine/gen/expansion.h"
 #include "engine/solve/guarded_load.h"
 
 namespace orvx {
 namespace {
 
-double V(const CThread& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
+double V(const LoadContext& t, int node) { return t.solution[static_cast<std::size_t>(node)]; }
 
 DacCodeRefresh& CodeRefresh() {
   static DacCodeRefresh refresh = nullptr;
@@ -24,7 +24,7 @@ DacCodeRefresh& CodeRefresh() {
 
 // The generated power and the run's total, from the unscaled value.
 template <class Record>
-void BranchSourcePower(CThread& t, Record& s) {
+void BranchSourcePower(LoadContext& t, Record& s) {
   if (!s.variableMark) return;
   s.power = -(V(t, s.branch) * s.value);
   t.powerTotals[0] += s.power;
@@ -58,13 +58,13 @@ double DacHalfSteps(const std::int32_t* states, int bitCount) {
 int PulseSourceSetup(CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = static_cast<CPulseSourceRecord*>(d);
-    if (int code = header.owner->AllocBranchElements(s->branch, s->node1, s->node2)) return code;
+    if (int code = header.load->AllocBranchElements(s->branch, s->node1, s->node2)) return code;
   }
   return 0;
 }
 
 int PulseSourceLoad(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   return GuardedLoad(header, "CPulseSourceHeader::LoadDevices", [&t](CDevice* d) {
     auto* s = static_cast<CPulseSourceRecord*>(d);
     t.StampVoltageSource(s->branch, t.sourceFactor * s->value);
@@ -76,7 +76,7 @@ int PulseSourceLoad(CDeviceHeader& header) {
 int SineSourceSetup(CDeviceHeader& header) { return PulseSourceSetup(header); }
 
 int SineSourceLoad(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   return GuardedLoad(header, "CSineSourceHeader::LoadDevices", [&t](CDevice* d) {
     auto* s = static_cast<CSineSourceRecord*>(d);
     t.StampVoltageSource(s->branch, t.sourceFactor * s->value);
@@ -97,7 +97,7 @@ void SineSourceNodeLinks(CDeviceHeader& header, int pass) {
 }
 
 int SpiceSourceSetup(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = static_cast<CSpiceSourceRecord*>(d);
     int code = 0;
@@ -111,7 +111,7 @@ int SpiceSourceSetup(CDeviceHeader& header) {
 }
 
 int SpiceSourceLoad(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   return GuardedLoad(header, "CSpiceSourceHead::LoadDevices", [&t](CDevice* d) {
     auto* s = static_cast<CSpiceSourceRecord*>(d);
     const double a = t.sourceFactor * s->value;
@@ -142,18 +142,18 @@ void SpiceSourceNodeLinks(CDeviceHeader& header, int pass) {
 int DacSetup(CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = static_cast<CDacRecord*>(d);
-    if (int code = header.owner->AllocBranchElements(s->branch, s->output, s->ground)) return code;
+    if (int code = header.load->AllocBranchElements(s->branch, s->output, s->ground)) return code;
   }
   return 0;
 }
 
 int DacLoad(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  LoadContext& t = *header.load;
   if (t.dcSolve == 1 && CodeRefresh()) {
     for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
       auto* s = static_cast<CDacRecord*>(d);
       const double before = s->newCode;
-      CodeRefresh()(t, *s);
+      CodeRefresh()(*t.owner, *s);
       if (s->newCode != before) ++t.nonConverged;
     }
   }
@@ -182,7 +182,7 @@ void PulseSourceNodeLinks(CDeviceHeader& header, int pass) {
 }
 
 // One question about too many breakpoints per run, shared by both families.
-int SourceBreakpoints(CThread& run) {
+int SourceBreakpoints(TransientContext& run) {
   int asked = 0;
   if (int code = PulseSourceBreakpoints(run, &asked)) return code;
   return SpiceSourceBreakpoints(run, &asked);
@@ -191,9 +191,9 @@ int SourceBreakpoints(CThread& run) {
 // The transient run: values at each time, the step the waveforms allow,
 // and the triggers rewound at the start time.
 const FamilyRunServices kIndependentSourceRunServices{
-    .updateSourceValues = [](CThread& run) { return UpdateSourceValues(run, false); },
+    .updateSourceValues = [](TransientContext& run) { return UpdateSourceValues(run, false); },
     .prepareSources =
-        [](CThread& run) {
+        [](TransientContext& run) {
           if (FileSources().reset) FileSources().reset(run);
           ResetSourceTriggers(run);
           LatchSourceTriggers(run);
@@ -201,7 +201,7 @@ const FamilyRunServices kIndependentSourceRunServices{
         },
     .maxSourceStep = MaxSourceStep,
     // Sources whose value reads the circuit (a PWL trigger).
-    .reevaluateSources = [](CThread& run) { return UpdateSourceValues(run, true); },
+    .reevaluateSources = [](TransientContext& run) { return UpdateSourceValues(run, true); },
 };
 
 }  // namespace orvx

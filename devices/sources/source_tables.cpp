@@ -13,9 +13,10 @@
 #include "core/utilities/random.h"
 #include "devices/common/family_load.h"
 #include "devices/sources/independent_sources.h"
-#include "engine/context/thread.h"
+#include "engine/analysis/time_breakpoints.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/devices/transient_context.h"
 #include "engine/run/source_value_text.h"
 
 namespace orvx {
@@ -41,19 +42,20 @@ bool PlaysTime(int kind) {
 
 // The question asked once per build when a table passes a million points;
 // beyond the hard limit a table is refused whatever the answer. 0 or 15055.
-int CheckTableSize(CThread& run, const CIndependentSourceRecord& source, double points, bool* asked) {
+int CheckTableSize(TransientContext& run, const CIndependentSourceRecord& source, double points,
+                   bool* asked) {
   if (points > static_cast<double>(kTableHardLimit)) return kErrOutOfMemory;
   if (!(points > kMillionPoints) || *asked) return 0;
   *asked = true;
   int& preference = BreakpointPreferences().excessiveSourcePointsWarning;
   if (!preference) return 0;
-  if (run.pseudoTransient) return kErrAlreadyReported;
-  const int answer =
-      ReportMessage(&run, 0, "ASCNE", kStyleYesNoQuestion, &preference, PartOf(source), kMsgManyPoints);
+  if (run.loadContext.pseudoTransient) return kErrAlreadyReported;
+  const int answer = ReportMessage(run.loadContext.owner, 0, "ASCNE", kStyleYesNoQuestion, &preference,
+                                   PartOf(source), kMsgManyPoints);
   return answer == kAnswerYes ? 0 : kErrAlreadyReported;
 }
 
-int BuildNoiseTable(CThread& run, CIndependentSourceRecord& source) {
+int BuildNoiseTable(TransientContext& run, CIndependentSourceRecord& source) {
   SourceDescription& d = source.description;
   double* p = d.parameters;
   const double start0 = run.caseStartTime;
@@ -98,7 +100,7 @@ struct RepeatLevel {
   double lastEnd;      // stored time at the end of the previous pass
 };
 
-int BuildPwlTable(CThread& run, CIndependentSourceRecord& source, bool previewOnly) {
+int BuildPwlTable(TransientContext& run, CIndependentSourceRecord& source, bool previewOnly) {
   SourceDescription& d = source.description;
   std::vector<double>& times = source.table.times;
   std::vector<double>& values = source.tableValues;
@@ -141,11 +143,11 @@ int BuildPwlTable(CThread& run, CIndependentSourceRecord& source, bool previewOn
     const double stored = a * d.timeScale;
     lastPoint = a;
     times.push_back(stored);
-    values.push_back(EvaluateTextValue(e.valueText.c_str(), &run) * d.valueScale);
+    values.push_back(EvaluateTextValue(e.valueText.c_str(), run.loadContext.owner) * d.valueScale);
     if (int code = CheckTableSize(run, source, static_cast<double>(times.size()), &asked)) return code;
     if (!previewOnly && stored > run.stopTime) break;
     if (!timeBased) break;
-    if (run.pseudoTransient && stored > run.caseStartTime) break;
+    if (run.loadContext.pseudoTransient && stored > run.caseStartTime) break;
     if (previewOnly && times.size() > static_cast<std::size_t>(kPreviewPoints)) break;
   }
   return 0;
@@ -155,26 +157,28 @@ int BuildPwlTable(CThread& run, CIndependentSourceRecord& source, bool previewOn
 
 void SetSourceTriggerEvaluator(SourceTriggerEvaluator evaluator) { TriggerEvaluator() = evaluator; }
 
-int EvaluatePwlTrigger(CThread& run, CIndependentSourceRecord& source, double* value) {
+int EvaluatePwlTrigger(TransientContext& run, CIndependentSourceRecord& source, double* value) {
   if (!source.triggerExpression.compiled) return 3;
   if (EvaluateRecordExpression(run.loadContext, &source, source.triggerExpression, value) != 0) return 3;
   return *value != 0 ? 1 : 0;
 }
 
-int SourceTriggerState(CThread& run, CIndependentSourceRecord& source) {
+int SourceTriggerState(TransientContext& run, CIndependentSourceRecord& source) {
   if (!PlaysTime(run.analysisKind) || source.description.trigger.empty() || !TriggerEvaluator()) return 3;
   double value = 0;
   const int state = TriggerEvaluator()(run, source, &value);
   if (state != 0 && state != 1) return 3;
   // The trigger reads the circuit: a change keeps the iteration going.
-  const double tolerance = run.tolerances.RELTOL * std::max(std::fabs(value), std::fabs(source.triggerLast)) +
-                           run.tolerances.VNTOL;
-  if (run.iteration == 0 || std::fabs(value - source.triggerLast) > tolerance) ++run.nonConverged;
+  const WorkingTolerances& tolerances = run.loadContext.tolerances;
+  const double tolerance =
+      tolerances.RELTOL * std::max(std::fabs(value), std::fabs(source.triggerLast)) + tolerances.VNTOL;
+  if (run.loadContext.iteration == 0 || std::fabs(value - source.triggerLast) > tolerance)
+    ++run.loadContext.nonConverged;
   source.triggerLast = value;
   return state;
 }
 
-int BuildSourceTable(CThread& run, CIndependentSourceRecord& source, bool previewOnly) {
+int BuildSourceTable(TransientContext& run, CIndependentSourceRecord& source, bool previewOnly) {
   source.cursor = 0;
   const int kind = source.description.transientType;
   if (kind == kSourceFunctionNoise) return BuildNoiseTable(run, source);
@@ -182,14 +186,14 @@ int BuildSourceTable(CThread& run, CIndependentSourceRecord& source, bool previe
   return 0;
 }
 
-int BuildSourceTables(CThread& run) {
+int BuildSourceTables(TransientContext& run) {
   for (CDevice* d = run.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d))
     if (auto* s = dynamic_cast<CIndependentSourceRecord*>(d))
       if (int code = BuildSourceTable(run, *s, false)) return code;
   return 0;
 }
 
-int LookupSourceTable(CThread& run, CIndependentSourceRecord& source, double x, double* result) {
+int LookupSourceTable(TransientContext& run, CIndependentSourceRecord& source, double x, double* result) {
   const std::vector<double>& times = source.table.times;
   const std::vector<double>& values = source.tableValues;
   const int s = SourceTriggerState(run, source);
@@ -220,7 +224,8 @@ int LookupSourceTable(CThread& run, CIndependentSourceRecord& source, double x, 
   }
   for (int j = i + 1; j < n; ++j) {
     if (times[j] < times[j - 1]) {
-      ReportMessage(&run, 0, "dNE", static_cast<CMDIView*>(nullptr), PartOf(source), kMsgTableOrder);
+      ReportMessage(run.loadContext.owner, 0, "dNE", static_cast<CMDIView*>(nullptr), PartOf(source),
+                    kMsgTableOrder);
       *result = 0;
       source.cursor = j;
       return kErrAlreadyReported;
@@ -243,7 +248,7 @@ int LookupSourceTable(CThread& run, CIndependentSourceRecord& source, double x, 
   return 0;
 }
 
-void ResetSourceTriggers(CThread& run) {
+void ResetSourceTriggers(TransientContext& run) {
   for (CDevice* d = run.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d))
     if (auto* s = dynamic_cast<CIndependentSourceRecord*>(d))
       if (s->description.transientType == kSourceFunctionPwl) {
@@ -252,7 +257,7 @@ void ResetSourceTriggers(CThread& run) {
       }
 }
 
-void LatchSourceTriggers(CThread& run) {
+void LatchSourceTriggers(TransientContext& run) {
   for (CDevice* d = run.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = dynamic_cast<CIndependentSourceRecord*>(d);
     if (!s || s->description.transientType != kSourceFunctionPwl) continue;

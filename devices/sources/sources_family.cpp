@@ -67,7 +67,7 @@ const FamilyDescriptor& SpiceSourceFamily() {
       // A PWL trigger that holds from this point on starts its source here.
       // The trigger is an expression of the run; it is evaluated on the
       // context that owns the sources.
-      .acceptPoint = [](LoadContext& c) { LatchSourceTriggers(*c.families[kFamSpiceSource].owner); },
+      .acceptPoint = [](LoadContext& c) { LatchSourceTriggers(*c.transient); },
       .opListing = ListSpiceSources,
       .followsThirdBlock = true,
       .powerScaledBlock = 2,

@@ -10,9 +10,9 @@
 #include "engine/analysis/file_source_hooks.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/context/documents.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/devices/transient_context.h"
 #include "engine/gen/expansion.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/guarded_load.h"
@@ -31,17 +31,17 @@ constexpr int kVoltageTolerance = 30;
 constexpr double kChangeFraction = 1e-5;
 constexpr double kMagnitudeFloor = 1e-50;
 
-bool TransientType(const CThread& t) {
+bool TransientType(const TransientContext& t) {
   return t.analysisKind == kAnalysisTransient || t.analysisKind == kAnalysisHmDistortion ||
          t.analysisKind == kAnalysisImDistortion;
 }
-bool AcType(const CThread& t) {
+bool AcType(const TransientContext& t) {
   return t.analysisKind == kAnalysisAC || t.analysisKind == kAnalysisStability;
 }
 bool UserStopped() { return RunKeyboard().stopFlag.load() != 0; }
 
 template <class Visit>
-void EachSource(CThread& t, int family, Visit visit) {
+void EachSource(TransientContext& t, int family, Visit visit) {
   for (CDevice* d = t.families[family].First(); d; d = CDeviceHeader::Next(d))
     if (auto* s = dynamic_cast<CWaveUserSource*>(d)) visit(*s);
 }
@@ -50,11 +50,12 @@ void EachSource(CThread& t, int family, Visit visit) {
 // y(i). startFollowsTime: a source not yet triggered starts at the present
 // sweep value (transient runs).
 template <class Y>
-ComplexValue Lookup(CThread& t, CWaveUserSource& s, const double* x, int n, Y y, bool startFollowsTime) {
+ComplexValue Lookup(TransientContext& t, CWaveUserSource& s, const double* x, int n, Y y,
+                    bool startFollowsTime) {
   if (n <= 0) return {};
   const int last = n - 1;
   const double sweepStart = SweepStartValue(t);
-  if (s.enable.CheckInIteration(t, kVoltageTolerance) == 0) {
+  if (s.enable.CheckInIteration(t.loadContext, kVoltageTolerance) == 0) {
     // Disabled: the waveform will start again from its beginning.
     s.repetitions = 0;
     s.triggered = 0;
@@ -104,13 +105,13 @@ ComplexValue Lookup(CThread& t, CWaveUserSource& s, const double* x, int n, Y y,
 }
 
 // A DC sweep that writes the source's value owns it.
-bool Swept(CThread& t, const CWaveUserSource& s) {
+bool Swept(TransientContext& t, const CWaveUserSource& s) {
   if (t.analysisKind != kAnalysisDC || !t.runPlotDocument) return false;
-  const DCSweepState& state = SweepStateOf(*t.runPlotDocument, t);
+  const DCSweepState& state = SweepStateOf(*t.runPlotDocument, *t.loadContext.owner);
   return state.cell[0] == &s.value || state.cell[1] == &s.value;
 }
 
-void RefreshValue(CThread& t, CWaveUserSource& s) {
+void RefreshValue(TransientContext& t, CWaveUserSource& s) {
   if (Swept(t, s)) return;
   if (auto* user = dynamic_cast<CUserFileSource*>(&s)) {
     ComplexValue v;
@@ -130,13 +131,14 @@ bool Changes(double a, double b) {
   return std::fabs(b - a) > kChangeFraction * std::max(ma, mb);
 }
 
-int AddTime(CThread& t, double time) {
+int AddTime(TransientContext& t, double time) {
   std::uint32_t units = 0;
   if (!t.TimeToUnits(time, &units)) return 0;
   return t.AddBreakpoint(units, 0, 0, kBreakAnalog, 0, 0, 0);
 }
 
-int WaveSourcesStamp(CThread& t, int family, bool user, int flag) {
+int WaveSourcesStamp(SmallSignalContext& t, int family, bool user, int flag) {
+  TransientContext& run = *t.loadContext.transient;
   for (CDevice* d = t.families[family].First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = dynamic_cast<CWaveUserSource*>(d);
     if (!s) continue;
@@ -153,10 +155,10 @@ int WaveSourcesStamp(CThread& t, int family, bool user, int flag) {
         if (u->singleValue)
           v = {1, 0};
         else
-          UserSourceValue(t, &v, *u);
+          UserSourceValue(run, &v, *u);
       } else {
         double w = 0;
-        WavSourceValue(t, &w, *static_cast<CWavFileSource*>(s));
+        WavSourceValue(run, &w, *static_cast<CWavFileSource*>(s));
         v = {w, 0};
       }
     }
@@ -174,21 +176,21 @@ int WaveSourcesStamp(CThread& t, int family, bool user, int flag) {
 
 }  // namespace
 
-double CurrentSweepValue(const CThread& t) {
+double CurrentSweepValue(const TransientContext& t) {
   if (TransientType(t)) return t.time;
   if (t.analysisKind == kAnalysisDC) return t.expression.dcSweep;
-  if (AcType(t)) return t.ac.frequency;
+  if (AcType(t)) return SmallSignalContextOf(*t.loadContext.owner).ac.frequency;
   return 0;
 }
 
-double SweepStartValue(const CThread& t) {
+double SweepStartValue(const TransientContext& t) {
   if (TransientType(t)) return t.caseStartTime;
   if (t.analysisKind == kAnalysisDC) return t.expression.dcStart;
   if (AcType(t)) return t.runPlotDocument ? t.runPlotDocument->lower : 0;
   return 0;
 }
 
-void ResetWaveSource(CThread& t, CWaveUserSource& s) {
+void ResetWaveSource(TransientContext& t, CWaveUserSource& s) {
   s.searchIndex = s.segmentIndex = 0;
   s.periodOffset = 0;
   s.repetitions = 0;
@@ -197,7 +199,7 @@ void ResetWaveSource(CThread& t, CWaveUserSource& s) {
   s.enable.lastValue = 0;
 }
 
-void UpdateWaveSourceEnable(CThread& t, CWaveUserSource& s) {
+void UpdateWaveSourceEnable(TransientContext& t, CWaveUserSource& s) {
   double v = 0;
   if (s.enable.Evaluate(&v) != 0) {
     if (!s.triggered) s.startValue = t.time;
@@ -207,7 +209,7 @@ void UpdateWaveSourceEnable(CThread& t, CWaveUserSource& s) {
   }
 }
 
-void UserSourceValue(CThread& t, ComplexValue* value, CUserFileSource& s) {
+void UserSourceValue(TransientContext& t, ComplexValue* value, CUserFileSource& s) {
   const int n = std::min<int>(s.pointCount, static_cast<int>(std::min(s.mainX.size(), s.y.size() / 2)));
   *value = Lookup(
       t, s, s.mainX.data(), n,
@@ -217,7 +219,7 @@ void UserSourceValue(CThread& t, ComplexValue* value, CUserFileSource& s) {
       TransientType(t));
 }
 
-void WavSourceValue(CThread& t, double* value, CWavFileSource& s) {
+void WavSourceValue(TransientContext& t, double* value, CWavFileSource& s) {
   *value = 0;
   if (AcType(t)) {
     *value = 1;
@@ -234,31 +236,32 @@ void WavSourceValue(CThread& t, double* value, CWavFileSource& s) {
                .re;
 }
 
-int LoadUserSources(CG2DDoc* document, CThread& t) {
-  const std::string mainX = GetMainXName(t);
+int LoadUserSources(CG2DDoc* document, TransientContext& t) {
+  CThread& owner = *t.loadContext.owner;
+  const std::string mainX = GetMainXName(owner);
   for (CDevice* d = t.families[kFamUserSource].First(); d; d = CDeviceHeader::Next(d))
     if (auto* s = dynamic_cast<CUserFileSource*>(d))
-      if (const int code = LoadUserWaveforms(document, t, mainX.c_str(), *s)) return code;
+      if (const int code = LoadUserWaveforms(document, owner, mainX.c_str(), *s)) return code;
   return 0;
 }
 
-int LoadWavSources(CG2DDoc* document, CThread& t) {
+int LoadWavSources(CG2DDoc* document, TransientContext& t) {
   for (CDevice* d = t.families[kFamWavSource].First(); d; d = CDeviceHeader::Next(d))
     if (auto* s = dynamic_cast<CWavFileSource*>(d))
-      if (const int code = LoadWavFile(document, t, *s, s->channel)) return code;
+      if (const int code = LoadWavFile(document, *t.loadContext.owner, *s, s->channel)) return code;
   return 0;
 }
 
-void ResetUserSources(CThread& t) {
+void ResetUserSources(TransientContext& t) {
   EachSource(t, kFamUserSource, [&t](CWaveUserSource& s) { ResetWaveSource(t, s); });
 }
-void ResetWavSources(CThread& t) {
+void ResetWavSources(TransientContext& t) {
   EachSource(t, kFamWavSource, [&t](CWaveUserSource& s) { ResetWaveSource(t, s); });
 }
-void UpdateUserSourceEnables(CThread& t) {
+void UpdateUserSourceEnables(TransientContext& t) {
   EachSource(t, kFamUserSource, [&t](CWaveUserSource& s) { UpdateWaveSourceEnable(t, s); });
 }
-void UpdateWavSourceEnables(CThread& t) {
+void UpdateWavSourceEnables(TransientContext& t) {
   EachSource(t, kFamWavSource, [&t](CWaveUserSource& s) { UpdateWaveSourceEnable(t, s); });
 }
 
@@ -267,7 +270,7 @@ void HoldSegment(CDeviceHeader& header) {
     if (auto* s = dynamic_cast<CWaveUserSource*>(d)) s->searchIndex = s->segmentIndex;
 }
 
-int AddUserBreakpoints(CThread& t) {
+int AddUserBreakpoints(TransientContext& t) {
   for (CDevice* d = t.families[kFamUserSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = dynamic_cast<CUserFileSource*>(d);
     if (!s) continue;
@@ -287,7 +290,7 @@ int AddUserBreakpoints(CThread& t) {
   return 0;
 }
 
-int AddWavBreakpoints(CThread& t) {
+int AddWavBreakpoints(TransientContext& t) {
   const double end = t.stopTime;
   for (CDevice* d = t.families[kFamWavSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = dynamic_cast<CWavFileSource*>(d);
@@ -311,7 +314,7 @@ int AddWavBreakpoints(CThread& t) {
   return 0;
 }
 
-int UpdateWaveSourceValues(CThread& t, bool onlyIterationDependent) {
+int UpdateWaveSourceValues(TransientContext& t, bool onlyIterationDependent) {
   for (int family : {static_cast<int>(kFamUserSource), static_cast<int>(kFamWavSource)})
     EachSource(t, family, [&](CWaveUserSource& s) {
       if (!onlyIterationDependent || s.enable.refresh) RefreshValue(t, s);
@@ -328,69 +331,66 @@ int WaveSourceSetup(CDeviceHeader& header) {
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = dynamic_cast<CWaveUserSource*>(d);
     if (!s) continue;
-    if (int code = header.owner->AllocBranchElements(s->branch, s->node1, s->node2)) return code;
+    if (int code = header.load->AllocBranchElements(s->branch, s->node1, s->node2)) return code;
   }
   return 0;
 }
 
 int WaveSourceLoad(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  TransientContext& t = *header.load->transient;
   return GuardedLoad(header, "CWaveUserSource::LoadDevice", [&t](CDevice* d) {
     auto* s = dynamic_cast<CWaveUserSource*>(d);
     if (!s) return 0;
     // A source whose enable expression reads the circuit follows every
     // Newton iteration of a time point.
     if (s->enable.refresh && TransientType(t)) RefreshValue(t, *s);
-    t.StampVoltageSource(s->branch, t.sourceFactor * s->value);
+    t.loadContext.StampVoltageSource(s->branch, t.loadContext.sourceFactor * s->value);
     const double i = t.solution[static_cast<std::size_t>(s->branch)];
     if (s->variableMark) {
       s->power =
           -(t.solution[static_cast<std::size_t>(s->node1)] - t.solution[static_cast<std::size_t>(s->node2)]) *
           i;
-      t.powerTotals[0] += s->power;
+      t.loadContext.powerTotals[0] += s->power;
     }
     if (s->valueMark) s->current = i;
     return 0;
   });
 }
 
-// A file source's AC value is looked up at the sweep's present value, which
-// only the whole context knows.
-int UserSourcesAC(SmallSignalContext& t, int flag) {
-  return WaveSourcesStamp(*t.loadContext.owner, kFamUserSource, true, flag);
-}
-int WavSourcesAC(SmallSignalContext& t, int flag) {
-  return WaveSourcesStamp(*t.loadContext.owner, kFamWavSource, false, flag);
-}
+// A file source's AC value is looked up at the sweep's present value (the
+// run's transient view knows it).
+int UserSourcesAC(SmallSignalContext& t, int flag) { return WaveSourcesStamp(t, kFamUserSource, true, flag); }
+int WavSourcesAC(SmallSignalContext& t, int flag) { return WaveSourcesStamp(t, kFamWavSource, false, flag); }
 
-void ListWavDataFiles(CThread& t, InfoDataFiles& files) {
+void ListWavDataFiles(CThread& context, InfoDataFiles& files) {
+  LoadContext& t = LoadContextOf(context);
   for (CDevice* d = t.families[kFamWavSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* s = dynamic_cast<CWavFileSource*>(d);
     if (!s) continue;
     InfoDataFiles::WavSource entry;
-    DescribeWavFile(t, *s, entry.description);
-    FindWavSourceFile(t, *s, entry.file, nullptr);
+    DescribeWavFile(context, *s, entry.description);
+    FindWavSourceFile(context, *s, entry.file, nullptr);
     files.wavSources.push_back(std::move(entry));
   }
 }
 
-int LoadWaveSourceFiles(CThread& t) {
-  ResetUserSources(t);
-  ResetWavSources(t);
-  if (const int code = LoadUserSources(t.runPlotDocument, t)) return code;
-  return LoadWavSources(t.runPlotDocument, t);
+int LoadWaveSourceFiles(TransientContext& run) {
+  ResetUserSources(run);
+  ResetWavSources(run);
+  if (const int code = LoadUserSources(run.runPlotDocument, run)) return code;
+  return LoadWavSources(run.runPlotDocument, run);
 }
 
-void RewindWaveSources(CThread& t) {
-  ResetUserSources(t);
-  ResetWavSources(t);
+void RewindWaveSources(TransientContext& run) {
+  ResetUserSources(run);
+  ResetWavSources(run);
 }
 
-void HoldWaveSources(CThread& t) {
-  HoldSegment(t.families[kFamUserSource]);
-  HoldSegment(t.families[kFamWavSource]);
-  UpdateUserSourceEnables(t);
-  UpdateWavSourceEnables(t);
+void HoldWaveSources(TransientContext& run) {
+  HoldSegment(run.families[kFamUserSource]);
+  HoldSegment(run.families[kFamWavSource]);
+  UpdateUserSourceEnables(run);
+  UpdateWavSourceEnables(run);
 }
 
 }  // namespace orvx

@@ -15,6 +15,7 @@ struct SmallSignalContext;
 class CDeviceHeader;
 class CG2DDoc;
 class CThread;
+struct TransientContext;
 class CUserFileSource;
 class CWavFileSource;
 class CWaveUserSource;
@@ -22,39 +23,39 @@ struct InfoDataFiles;
 
 // The run's present sweep value (time, DC sweep value or frequency) and
 // the value it starts from (0 when there is none).
-double CurrentSweepValue(const CThread& context);
-double SweepStartValue(const CThread& context);
+double CurrentSweepValue(const TransientContext& context);
+double SweepStartValue(const TransientContext& context);
 
 // Lookup position, repetitions, trigger and start value back to the start.
-void ResetWaveSource(CThread& context, CWaveUserSource& source);
+void ResetWaveSource(TransientContext& context, CWaveUserSource& source);
 // After an accepted time step: an enabled source starts (if it had not) at
 // the present time; a disabled one loses its trigger.
-void UpdateWaveSourceEnable(CThread& context, CWaveUserSource& source);
+void UpdateWaveSourceEnable(TransientContext& context, CWaveUserSource& source);
 
 // The value at the present sweep value: the complex Y of a user source,
 // the sample of a WAV source (1 in AC and stability runs, 0 in DC runs).
-void UserSourceValue(CThread& context, ComplexValue* value, CUserFileSource& source);
-void WavSourceValue(CThread& context, double* value, CWavFileSource& source);
+void UserSourceValue(TransientContext& context, ComplexValue* value, CUserFileSource& source);
+void WavSourceValue(TransientContext& context, double* value, CWavFileSource& source);
 
 // Per run case: every source of the family loaded from its file; 0 or the
 // first failure (15055 once reported).
-int LoadUserSources(CG2DDoc* document, CThread& context);
-int LoadWavSources(CG2DDoc* document, CThread& context);
-void ResetUserSources(CThread& context);
-void ResetWavSources(CThread& context);
-void UpdateUserSourceEnables(CThread& context);
-void UpdateWavSourceEnables(CThread& context);
+int LoadUserSources(CG2DDoc* document, TransientContext& context);
+int LoadWavSources(CG2DDoc* document, TransientContext& context);
+void ResetUserSources(TransientContext& context);
+void ResetWavSources(TransientContext& context);
+void UpdateUserSourceEnables(TransientContext& context);
+void UpdateWavSourceEnables(TransientContext& context);
 // The next lookup starts from the segment of the last accepted point.
 void HoldSegment(CDeviceHeader& header);
 
 // Transient breakpoints: at a user source's first and last point and where
 // its waveform changes; at every WAV sample of the first REPEAT periods.
-int AddUserBreakpoints(CThread& context);
-int AddWavBreakpoints(CThread& context);
+int AddUserBreakpoints(TransientContext& context);
+int AddWavBreakpoints(TransientContext& context);
 
 // The value field of every source (only those whose enable expression reads
 // the circuit with onlyIterationDependent), for the load.
-int UpdateWaveSourceValues(CThread& context, bool onlyIterationDependent);
+int UpdateWaveSourceValues(TransientContext& context, bool onlyIterationDependent);
 
 // The families: node pairs, set-up (four branch entries) and load.
 void WaveSourceNodeLinks(CDeviceHeader& header, int pass);
@@ -68,8 +69,8 @@ int WavSourcesAC(SmallSignalContext& context, int flag);
 void ListWavDataFiles(CThread& context, InfoDataFiles& files);
 // The user and WAV sources' waveforms: loaded for a run (0 or the first
 // failure), rewound, and held at an accepted point.
-int LoadWaveSourceFiles(CThread& context);
-void RewindWaveSources(CThread& context);
-void HoldWaveSources(CThread& context);
+int LoadWaveSourceFiles(TransientContext& context);
+void RewindWaveSources(TransientContext& context);
+void HoldWaveSources(TransientContext& context);
 
 }  // namespace orvx

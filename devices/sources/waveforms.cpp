@@ -11,9 +11,9 @@
 #include "devices/sources/pulse_edges.h"
 #include "devices/sources/wave_sources.h"
 #include "devices/tline/tline.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/devices/transient_context.h"
 #include "engine/gen/independent_sources.h"
 #include "engine/run/source_value_text.h"
 
@@ -30,14 +30,14 @@ bool TakesStaticValue(int kind) {
          kind == kAnalysisDynamicAC;
 }
 
-double SpiceSine(const CThread& run, const double* p, bool distortionInput) {
+double SpiceSine(const TransientContext& run, double t, const double* p, bool distortionInput) {
   const double tau = p[4] != 0 ? 1.0 / p[4] : 0.0;
-  return SineShape(run, kSourceFunctionSin, p[0], p[2], p[1], tau, kNoEnvelopePeriod, p[3],
+  return SineShape(run, t, kSourceFunctionSin, p[0], p[2], p[1], tau, kNoEnvelopePeriod, p[3],
                    p[5] * kDegreesToRadians, 0, 0, distortionInput);
 }
 
-double SpiceSffm(const CThread& run, const double* p, bool distortionInput) {
-  return SineShape(run, kSourceFunctionSffm, p[0], p[2], p[1], 0, kNoEnvelopePeriod, 0, 0, p[3], p[4],
+double SpiceSffm(const TransientContext& run, double t, const double* p, bool distortionInput) {
+  return SineShape(run, t, kSourceFunctionSffm, p[0], p[2], p[1], 0, kNoEnvelopePeriod, 0, 0, p[3], p[4],
                    distortionInput);
 }
 
@@ -72,10 +72,9 @@ double ExpShape(double t, double V1, double V2, double TD1, double TAU1, double 
   return TAU2 <= 0 ? rise + (V1 - V2) : rise + (V1 - V2) * (1 - limited_exp((TD2 - t) / TAU2));
 }
 
-double SineShape(const CThread& run, int kind, double offset, double frequency, double amplitude,
-                 double envelopeTau, double envelopePeriod, double delay, double phase,
+double SineShape(const TransientContext& run, double t, int kind, double offset, double frequency,
+                 double amplitude, double envelopeTau, double envelopePeriod, double delay, double phase,
                  double modulationIndex, double modulationFrequency, bool isDistortionInput) {
-  const double t = run.time;
   double e = 1;
   if (envelopeTau != 0 && envelopePeriod != 0) {
     const double n = std::floor(t / envelopePeriod);
@@ -99,7 +98,7 @@ double GaussianShape(double t, double amplitude, double centre, double width, do
   return amplitude * limited_exp(-guarded_pow(x, 2.0));
 }
 
-int EvaluateSpiceSource(CThread& run, CIndependentSourceRecord& source) {
+int EvaluateSpiceSource(TransientContext& run, CIndependentSourceRecord& source) {
   SourceDescription& d = source.description;
   const double* p = d.parameters;
   const int kind = run.analysisKind;
@@ -117,7 +116,6 @@ int EvaluateSpiceSource(CThread& run, CIndependentSourceRecord& source) {
         source.value = d.dc;
         return 0;
       }
-      const double saved = run.time;
       const double t = atZero ? 0.0 : run.time;
       switch (d.transientType) {
         case kSourceFunctionPulse:
@@ -127,11 +125,8 @@ int EvaluateSpiceSource(CThread& run, CIndependentSourceRecord& source) {
           source.value = ExpShape(t, p[0], p[1], p[2], p[3], p[4], p[5]);
           break;
         default:
-          // The sine shapes read the run's time: 0 for the call, then restored.
-          run.time = t;
-          source.value =
-              d.transientType == kSourceFunctionSin ? SpiceSine(run, p, input) : SpiceSffm(run, p, input);
-          run.time = saved;
+          source.value = d.transientType == kSourceFunctionSin ? SpiceSine(run, t, p, input)
+                                                               : SpiceSffm(run, t, p, input);
       }
       return 0;
     }
@@ -155,12 +150,12 @@ int EvaluateSpiceSource(CThread& run, CIndependentSourceRecord& source) {
   }
 }
 
-int UpdateSourceValues(CThread& run, bool onlyIterationDependent) {
+int UpdateSourceValues(TransientContext& run, bool onlyIterationDependent) {
   if (!onlyIterationDependent) {
     for (CDevice* d = run.families[kFamSineSource].First(); d; d = CDeviceHeader::Next(d)) {
       auto* s = static_cast<CSineSourceRecord*>(d);
       s->value =
-          SineShape(run, kSourceFunctionSin, ModelValue(d, 2), ModelValue(d, 0), ModelValue(d, 1),
+          SineShape(run, run.time, kSourceFunctionSin, ModelValue(d, 2), ModelValue(d, 0), ModelValue(d, 1),
                     ModelValue(d, 6), ModelValue(d, 5), 0, ModelValue(d, 3), 0, 0, run.distortionInput == d);
     }
     for (CDevice* d = run.families[kFamPulseSource].First(); d; d = CDeviceHeader::Next(d)) {
@@ -184,7 +179,7 @@ int UpdateSourceValues(CThread& run, bool onlyIterationDependent) {
   return code;
 }
 
-double MaxSourceStep(const CThread& run) {
+double MaxSourceStep(const TransientContext& run) {
   double step = 1e30;
   auto limit = [&step](double f) {
     if (f != 0) step = std::min(step, 0.1 / std::fabs(f));
@@ -206,13 +201,13 @@ double MaxSourceStep(const CThread& run) {
   return step;
 }
 
-int CheckPulseParameters(CThread& run, const CIndependentSourceRecord& source) {
+int CheckPulseParameters(TransientContext& run, const CIndependentSourceRecord& source) {
   const SourceDescription& d = source.description;
   if (d.transientType != kSourceFunctionPulse) return 0;
   for (int slot : {6, 5, 4, 3})
     if (d.parameters[slot] < 0) {
-      ReportMessage(&run, 0, "dNE", static_cast<CMDIView*>(nullptr), static_cast<DrawingItem*>(source.part),
-                    kMsgNegativePulseTime, d.parameters[slot]);
+      ReportMessage(run.loadContext.owner, 0, "dNE", static_cast<CMDIView*>(nullptr),
+                    static_cast<DrawingItem*>(source.part), kMsgNegativePulseTime, d.parameters[slot]);
       return kErrAlreadyReported;
     }
   return 0;

@@ -5,9 +5,9 @@
 
 #include "devices/common/family_load.h"
 #include "devices/convolution/convolution.h"
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/generation_services.h"
 
 namespace orvx {
@@ -38,21 +38,21 @@ double Slope(const CTableSourceRecord& s, int i) {
 
 // Smoothing on and its fraction: the device's, or the preferences' when
 // its mode says so.
-void SmoothingOf(const CThread& t, const CTableSourceRecord& s, bool* on, double* fraction) {
+void SmoothingOf(const LoadContext& t, const CTableSourceRecord& s, bool* on, double* fraction) {
   if (s.smoothing.mode == 2) {
     *on = GenerationServices().SmoothingOn();
-    *fraction = t.generation.smoothingFraction;
+    *fraction = t.smoothingFraction;
   } else {
     *on = s.smoothing.mode != 0;
     *fraction = s.smoothing.fraction;
   }
 }
 
-int LoadTableDevice(CThread& t, CDevice* device) {
+int LoadTableDevice(LoadContext& t, CDevice* device) {
   CTableSourceRecord& s = Record(device);
   const ControlledPins pins = Pins(s);
   if (Points(s) < 1)
-    return ReportRunError(t, nullptr, "#EThe table has no points.", DevicePartName(&s), s.part);
+    return ReportRunError(t.errors, nullptr, "#EThe table has no points.", DevicePartName(&s), s.part);
   bool smoothing = false;
   double fraction = 0;
   SmoothingOf(t, s, &smoothing, &fraction);

@@ -194,7 +194,7 @@ TEST_F(Sources, PwlTablesLookups) {
 }
 
 int triggerState = 0;
-int FixedTrigger(CThread&, CIndependentSourceRecord&, double* value) {
+int FixedTrigger(TransientContext&, CIndependentSourceRecord&, double* value) {
   *value = triggerState;
   return triggerState;
 }

@@ -18,8 +18,8 @@
 #include "engine/devices/source_records.h"
 #include "engine/gen/lines.h"
 #include "engine/tests/reference_simulator.h"
-#include "engine/tests/text_limits_doc.h"
 #include "engine/tests/solve_fixtures.h"
+#include "engine/tests/text_limits_doc.h"
 
 namespace orvx::testing {
 namespace {
@@ -278,7 +278,7 @@ TEST_F(TransmissionLine, TransientRunCarriesTheWaveAndBoundsTheStep) {
   TranHooks().runContext = [](CG2DDoc&, int index) { return index == 0 ? g_lineContext : nullptr; };
   TranHooks().plotDataPoint = [](CThread& c) { g_linePoints.push_back({c.time, c.solution[3]}); };
   // A 1 V step rising in 1 ns; the lines take their delayed waves at T.
-  TranHooks().updateSourceValues = [](CThread& c) {
+  TranHooks().updateSourceValues = [](TransientContext& c) {
     g_lineSource->value = std::min(c.time / 1e-9, 1.0);
     TransmissionLineInterpolateDelayed(c.families[kFamTransmissionLine]);
     return 0;

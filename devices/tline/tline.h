@@ -13,6 +13,7 @@ struct SmallSignalContext;
 class CDeviceHeader;
 class CIdealLineRecord;
 class CThread;
+struct TransientContext;
 struct LoadContext;
 class OperatingPointListing;
 struct WavePoint;
@@ -45,11 +46,11 @@ void InterpolateWaves(const WavePoint& a, const WavePoint& b, double time, doubl
 // Between the periods of a periodic run: every history time less the stop time.
 void TransmissionLineShiftHistory(CDeviceHeader& header);
 // Records one history point at time x (the bend test uses the present step).
-int RecordLineHistoryPoint(CThread& context, CIdealLineRecord& line, double x);
+int RecordLineHistoryPoint(TransientContext& context, CIdealLineRecord& line, double x);
 
 // The model-check step: a line whose delay is not positive is refused
 // (10892, reported for its part) with 15055; 0 otherwise.
-int CheckTransmissionLineDelays(CThread& context);
+int CheckTransmissionLineDelays(LoadContext& context);
 
 // The operating-point listing of the family's devices.
 void ListTransmissionLines(LoadContext& context, OperatingPointListing& listing);

@@ -16,9 +16,7 @@ const FamilyDescriptor& TransmissionLineFamily() {
                  TransmissionLineSetup},
       // The lossless and the lossy lines' check is one step, the last.
       .modelChecks = {{CheckStep::TransmissionLines,
-                       [](LoadContext& load, double) {
-                         // the lines' checks read their history arrays: the whole context
-                         CThread& c = *load.owner;
+                       [](LoadContext& c, double) {
                          if (const int code = CheckTransmissionLineDelays(c)) return code;
                          if (const int code = LtraDeviceValues(c)) return code;
                          return LtraCheck(c);

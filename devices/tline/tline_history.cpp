@@ -7,9 +7,9 @@
 #include "core/report/report_message.h"
 #include "devices/tline/tline.h"
 #include "engine/analysis/time_breakpoints.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
+#include "engine/devices/transient_context.h"
 #include "engine/gen/lines.h"
 
 namespace orvx {
@@ -25,7 +25,8 @@ double Floored(double w) {
 // Whether the wave of one port bends at the present point: it moved by
 // more than VNTOL and both its relative slope change and its bend exceed
 // the bound. Updates the port's last wave and slope.
-bool Bends(const CThread& t, double wave, double h, double bound, double* lastWave, double* lastSlope) {
+bool Bends(const TransientContext& t, double wave, double h, double bound, double* lastWave,
+           double* lastSlope) {
   bool bend = false;
   if (h > 0) {
     const double slope = (wave - *lastWave) / h;
@@ -45,7 +46,7 @@ bool Bends(const CThread& t, double wave, double h, double bound, double* lastWa
 
 }  // namespace
 
-int RecordLineHistoryPoint(CThread& t, CIdealLineRecord& line, double x) {
+int RecordLineHistoryPoint(TransientContext& t, CIdealLineRecord& line, double x) {
   const double start = t.caseStartTime;
   if (x != start) {
     if (x < start) return 0;
@@ -62,7 +63,7 @@ int RecordLineHistoryPoint(CThread& t, CIdealLineRecord& line, double x) {
   }
   // The bound of a relative bend: RELTOL * 100000 per stop time. A run
   // without a stop time (or a start point) has no step to bend over.
-  const double h = x == start ? 0 : t.dt;
+  const double h = x == start ? 0 : t.loadContext.dt;
   const double bound = t.stopTime > 0 ? t.options.RELTOL * 100000 / t.stopTime : HUGE_VAL;
   const bool bend1 = Bends(t, w1, h, bound, &line.lastWave1, &line.lastSlope1);
   const bool bend2 = Bends(t, w2, h, bound, &line.lastWave2, &line.lastSlope2);
@@ -89,7 +90,7 @@ void InterpolateWaves(const WavePoint& a, const WavePoint& b, double time, doubl
 }
 
 int TransmissionLineStartTransient(CDeviceHeader& header, double* maxStep) {
-  CThread& t = *header.owner;
+  TransientContext& t = *header.load->transient;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* l = static_cast<CIdealLineRecord*>(d);
     *maxStep = std::min(*maxStep, l->td / 2);
@@ -101,7 +102,7 @@ int TransmissionLineStartTransient(CDeviceHeader& header, double* maxStep) {
 }
 
 int TransmissionLineAcceptTimePoint(CDeviceHeader& header) {
-  CThread& t = *header.owner;
+  TransientContext& t = *header.load->transient;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* l = static_cast<CIdealLineRecord*>(d);
     if (l->history.size() >= 3 && l->history[2].time < t.time) l->history.pop_front();
@@ -111,7 +112,7 @@ int TransmissionLineAcceptTimePoint(CDeviceHeader& header) {
 }
 
 void TransmissionLineInterpolateDelayed(CDeviceHeader& header) {
-  const double time = header.owner->time;
+  const double time = header.load->time;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d)) {
     auto* l = static_cast<CIdealLineRecord*>(d);
     const auto& h = l->history;
@@ -123,18 +124,18 @@ void TransmissionLineInterpolateDelayed(CDeviceHeader& header) {
 }
 
 void TransmissionLineShiftHistory(CDeviceHeader& header) {
-  const double stop = header.owner->stopTime;
+  const double stop = header.load->transient->stopTime;
   for (CDevice* d = header.First(); d; d = CDeviceHeader::Next(d))
     for (WavePoint& p : static_cast<CIdealLineRecord*>(d)->history) p.time -= stop;
 }
 
-int CheckTransmissionLineDelays(CThread& context) {
+int CheckTransmissionLineDelays(LoadContext& context) {
   int result = 0;
   for (CDevice* d = context.families[kFamTransmissionLine].First(); d; d = CDeviceHeader::Next(d)) {
     auto* l = static_cast<CIdealLineRecord*>(d);
     // A delay of 0 would hold the time step at 0: the run could not advance.
     if (l->td > 0) continue;
-    ReportMessage(&context, 0, "NE", static_cast<DrawingItem*>(l->part), kMsgLineDelayTooSmall);
+    ReportMessage(context.owner, 0, "NE", static_cast<DrawingItem*>(l->part), kMsgLineDelayTooSmall);
     result = kErrAlreadyReported;
   }
   return result;

@@ -8,11 +8,12 @@
 namespace orvx {
 
 class CThread;
+struct TransientContext;
 
 struct FileSourceHooks {
-  int (*load)(CThread&) = nullptr;     // every file source of the context: 0 or the first failure
-  void (*reset)(CThread&) = nullptr;   // lookup positions, repetitions and triggers
-  void (*accept)(CThread&) = nullptr;  // after an accepted time point
+  int (*load)(TransientContext&) = nullptr;     // every file source of the context: 0 or the first failure
+  void (*reset)(TransientContext&) = nullptr;   // lookup positions, repetitions and triggers
+  void (*accept)(TransientContext&) = nullptr;  // after an accepted time point
 };
 FileSourceHooks& FileSources();
 

@@ -14,6 +14,7 @@
 namespace orvx {
 
 class CThread;
+struct TransientContext;
 
 // Unit counts of the run's time base.
 inline constexpr std::uint32_t kUnitsAtEnd = 1000000000u;     // the end time of the run
@@ -82,7 +83,7 @@ struct TimeValuePair {
 
 // Adds the breakpoints of a family of sources or of another service of the
 // run; 0 or a result code. The families register theirs.
-using BreakpointSource = int (*)(CThread& context);
+using BreakpointSource = int (*)(TransientContext& context);
 void RegisterBreakpointSource(BreakpointSource source);
 // Frees what sources keep beside the list (the convolution buffers of the
 // Laplace and Table3 sources); called with the list's release.

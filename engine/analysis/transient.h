@@ -17,6 +17,7 @@ namespace orvx {
 
 class CThread;
 struct LoadContext;
+struct TransientContext;
 class CG2DDoc;
 class CCTDoc;
 struct DeferredCase;
@@ -81,30 +82,30 @@ struct TransientHooks {
   // context for a case of state mode "Read"; 0 or a code
   int (*readStateVariables)(CThread&) = nullptr;
   // ---- device families
-  int (*updateSourceValues)(CThread&) = nullptr;  // source values at T
-  int (*prepareSources)(CThread&) = nullptr;      // sources for the run (rewound)
-  double (*maxSourceStep)(const CThread&) = nullptr;
+  int (*updateSourceValues)(TransientContext&) = nullptr;  // source values at T
+  int (*prepareSources)(TransientContext&) = nullptr;      // sources for the run (rewound)
+  double (*maxSourceStep)(const TransientContext&) = nullptr;
   // BSIM4 vds, vgs, vbs from the solution where not given.
   void (*bsim4InitialConditions)(LoadContext&) = nullptr;
-  int (*acceptHistories)(CThread&) = nullptr;     // cores, Table3, Laplace, N-port accept a point
-  void (*stepBackHistories)(CThread&) = nullptr;  // ... and step back on a rejected point
-  void (*resetHistories)(CThread&) = nullptr;     // ... and start afresh (a case that keeps no states)
-  int (*lineAccept)(CThread&) = nullptr;          // lossy lines accept their states
-  double (*lineStepLimit)(CThread&) = nullptr;    // half the smallest line delay (0: no lines)
+  int (*acceptHistories)(TransientContext&) = nullptr;     // cores, Table3, Laplace, N-port accept a point
+  void (*stepBackHistories)(TransientContext&) = nullptr;  // ... and step back on a rejected point
+  void (*resetHistories)(TransientContext&) = nullptr;  // ... and start afresh (a case that keeps no states)
+  int (*lineAccept)(TransientContext&) = nullptr;       // lossy lines accept their states
+  double (*lineStepLimit)(CThread&) = nullptr;          // half the smallest line delay (0: no lines)
   // The step that keeps switches from passing far beyond their next change
   // (0: none limits it).
   double (*switchStepLimit)(LoadContext&) = nullptr;
   // Whether a switch closed or opened at the point just kept.
   bool (*switchesChanged)(LoadContext&) = nullptr;
   // Lossy lines bound the proposed next step (in/out); 0 or a code.
-  int (*lineTruncate)(CThread&, double* step) = nullptr;
-  void (*lineFree)(CThread&) = nullptr;  // lossy lines drop the run's time points and arrays
+  int (*lineTruncate)(TransientContext&, double* step) = nullptr;
+  void (*lineFree)(TransientContext&) = nullptr;  // lossy lines drop the run's time points and arrays
   // Convolution devices (Laplace, Table3, N-port): set their sample count,
   // and give the smallest sample interval (0: none).
-  double (*setConvolutionSamples)(CThread&, int count, double halfRate) = nullptr;
+  double (*setConvolutionSamples)(TransientContext&, int count, double halfRate) = nullptr;
   // Sample-and-holds start the run's held values, just before the
   // convolution devices set their samples (with them only).
-  void (*restartSampleHolds)(CThread&) = nullptr;
+  void (*restartSampleHolds)(TransientContext&) = nullptr;
   // ---- distortion analyses (harmonic and intermodulation); without them
   // the time range is read from limit field 0 and nothing else happens.
   // The times (T0, TMAX, TSTART) and the fundamental of the run's first

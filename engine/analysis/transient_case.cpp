@@ -111,17 +111,15 @@ void SpreadOperatingPointStates(CThread& t) {
 
 // The digital stimuli play their events into the breakpoint list of each
 // case, after the other sources (registered at start-up) added theirs.
-int DigitalStimulusBreakpoints(CThread& t) { return g_hooks.doStim ? g_hooks.doStim(t) : 0; }
+int DigitalStimulusBreakpoints(TransientContext& t) {
+  return g_hooks.doStim ? g_hooks.doStim(*t.loadContext.owner) : 0;
+}
 
 }  // namespace
 
 TransientPreferences& TransientPrefs() { return g_prefs; }
 
-bool ContinuesPreviousCase(const CThread& t) {
-  const int mode = t.stateVariablesMode;
-  return (mode == kStatesLeave || mode == kStatesRetrace) && t.runPlotDocument &&
-         t.runPlotDocument->casesFinished > 0;
-}
+bool ContinuesPreviousCase(const CThread& t) { return t.transientServices.ContinuesPreviousCase(); }
 TransientHooks& TranHooks() { return g_hooks; }
 
 int ConvolutionBaseCount(double reltol) {

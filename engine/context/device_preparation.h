@@ -5,11 +5,22 @@
 
 namespace orvx {
 
-class CThread;
+struct LoadContext;
+
+// What the device layer's model check and temperature update work on: the
+// load context their steps read, and the three run values they set (the
+// thermal voltage at the check's temperature, the temperature in kelvin
+// and 1/RMIN).
+struct PreparationContext {
+  LoadContext& load;
+  double& thermalVoltage;
+  double& temperature;
+  double& maxConductance;
+};
 
 struct DevicePreparation {
-  int (*modelCheck)(CThread& context, double T) = nullptr;
-  int (*temperatureUpdate)(CThread& context, double* T) = nullptr;
+  int (*modelCheck)(PreparationContext context, double T) = nullptr;
+  int (*temperatureUpdate)(PreparationContext context, double* T) = nullptr;
 };
 void RegisterDevicePreparation(const DevicePreparation& preparation);
 

@@ -1,7 +1,9 @@
 #include "engine/context/documents.h"
 
 #include <atomic>
+#include <cstdio>
 #include <new>
+#include <string>
 #include <thread>
 
 #include "core/errors/fp_guard.h"
@@ -175,8 +177,19 @@ void CG2DDoc::ResetOwnerContexts() {
 void CG2DDoc::ReportNonConvergence() {
   CCTDoc* owner = ownerDoc;
   if (!owner || !owner->threads) return;
-  for (int index = 0; index < owner->threadCapacity; ++index)
-    if (CThread* t = owner->threads[index]) ReportContextNonConvergence(*t);
+  for (int index = 0; index < owner->threadCapacity; ++index) {
+    CThread* t = owner->threads[index];
+    // Only a context that keeps its report and recorded failures writes
+    // one: into the run's numeric-output file when it is open, else into
+    // its own output text.
+    if (!t || !t->reportFlag || t->failureCount == 0) continue;
+    std::FILE* file = t->outputFile;
+    const std::string text = NonConvergenceText(t->loadContext, !file);
+    if (file)
+      std::fwrite(text.data(), 1, text.size(), file);
+    else
+      t->textOutput += text;
+  }
 }
 
 OPMethodList* GetCurrentOPMethodList(CThread* context) {

@@ -239,6 +239,12 @@ void* ContextVariableAddress(CThread& t, StoredVariable variable, bool integer) 
   return integer ? whole : real;
 }
 
+RandomContext& CThreadExprCircuit::Random() { return thread_.random; }
+
+int CThreadExprCircuit::NodeCount(bool digital) { return digital ? thread_.digitalNodeCount : thread_.nodeCount; }
+
+bool CThreadExprCircuit::HasSolution() { return !thread_.solution.empty(); }
+
 void* CThreadExprCircuit::VariableAddress(int record, bool complex) {
   if (record < 0 || static_cast<std::size_t>(record) >= ExprSymbols().size()) return nullptr;
   const ExprSymbol& symbol = ExprSymbolAt(record);

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 
+#include "engine/context/context_expr_circuit.h"
 #include "engine/context/thread.h"
 #include "expr/compiler/expr_circuit.h"
 #include "expr/expr_symbol.h"
@@ -50,56 +51,10 @@ void InstallExprContextLookup();
 // no such value.
 void* ContextVariableAddress(CThread& thread, StoredVariable variable, bool integer);
 
-// The symbolic derivative the device layer registers: out becomes the
-// derivative of expression with respect to the variable at that address;
-// 0 or its result code (870, 10591, 15002).
-using SymbolicDerivativeRoutine = int (*)(CThread* context, const CRPNHeader& expression, CRPNHeader& out,
-                                          const void* variable);
-void RegisterSymbolicDerivative(SymbolicDerivativeRoutine routine);
-
 // The digital engine registers where a digital node's present state word
 // lives (null when the context has no digital network or no such node), so
 // D(name) reads the state the run drives.
 using DigitalStateAddressRoutine = std::int16_t* (*)(CThread& context, int node);
 void RegisterDigitalStateAddress(DigitalStateAddressRoutine routine);
-
-// What a compile bound to a context learns from the context itself: the
-// addresses of its stored variables. Names of the circuit (nodes, parts,
-// definitions) are the generated circuit's, which derives from this.
-class CThreadExprCircuit : public IExprCircuit {
- public:
-  explicit CThreadExprCircuit(CThread& thread) : thread_(thread) {}
-  void* VariableAddress(int record) override { return VariableAddress(record, false); }
-  void* VariableAddress(int record, bool complex) override;
-  RandomContext& Random() override { return thread_.random; }
-  // Node names of the generated circuit (analog or digital) and the node
-  // counts, so curve expressions such as V(OUT) find their nodes.
-  int FindNodeNumber(std::string_view name, bool digital, int macroIndex) override;
-  int NodeCount(bool digital) override { return digital ? thread_.digitalNodeCount : thread_.nodeCount; }
-  int InsertCurrentProbe(DrawingItem* part, void* device, int pin, bool fromOldNode, std::string_view suffix,
-                         bool insert) override;
-  // Parts and their devices as the generated circuit holds them: the main
-  // device of the part (not an auxiliary one), its terminals, branch, state
-  // block and the value fields its record keeps.
-  double* NodeValueAddress(int node) override;
-  void* NodeStateAddress(int node) override;
-  bool HasSolution() override { return !thread_.solution.empty(); }
-  bool FindPart(std::string_view name, int macroIndex, ExprDevice* device) override;
-  bool PartOnSchematicPage(const DrawingItem* item) override;
-  bool SchematicNodeNumber(int node, int* number) override;
-  bool TopLevelPart(int index, ExprPartEntry* entry) override;
-  bool ParasiticDevice(const ExprDevice& owner, int componentType, int which, ExprDevice* device) override;
-  bool DeviceOfClass(uint32_t classBit, int index, ExprDevice* device) override;
-  void* DeviceValue(const ExprDevice& device, ExprValue kind, std::string_view name, bool complex) override;
-  void MarkNeeds(const ExprDevice& device, uint64_t mask) override;
-  // The .ARRAY and .VAR records of the current section.
-  ExprDefinition FindDefinition(std::string_view name, int macroIndex) override;
-  ExprDefinition DefinitionAt(int index) override;
-  int Differentiate(CRPNHeader& branch, const void* variable, std::string* error) override;
-  CThread& Thread() { return thread_; }
-
- private:
-  CThread& thread_;
-};
 
 }  // namespace orvx

@@ -5,6 +5,10 @@
 
 namespace orvx {
 
+LoadContext& LoadContextOf(CThread& context) { return context.loadContext; }
+SmallSignalContext& SmallSignalContextOf(CThread& context) { return context.smallSignalContext; }
+TransientContext& TransientContextOf(CThread& context) { return context.transientContext; }
+
 double ContextLoadServices::LeadingStatesStep(const CDeviceHeader& header, int count, double running) const {
   return context_.LeadingStatesStep(header, count, running);
 }
@@ -43,6 +47,45 @@ int ContextLoadServices::AllocPairElements(int a, int b) { return context_.Alloc
 
 int ContextLoadServices::AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) {
   return context_.AllocDependentSourceElements(kind, a, b, c, d, e);
+}
+
+int ContextLoadServices::AllocShuntElements(int a, int b) { return context_.AllocShuntElements(a, b); }
+
+int ContextLoadServices::AllocCrossElements(int a, int b, int c, int d) {
+  return context_.AllocCrossElements(a, b, c, d);
+}
+
+int ContextLoadServices::AllocBranchElements(int a, int b, int c) {
+  return context_.AllocBranchElements(a, b, c);
+}
+
+bool ContextTransientServices::TimeToUnits(double t, std::uint32_t* units) const {
+  return context_.TimeToUnits(t, units);
+}
+
+int ContextTransientServices::AddBreakpoint(std::uint32_t t, std::uint8_t b1, std::uint8_t b2,
+                                            std::uint8_t kind, std::int32_t id1, std::int32_t id2,
+                                            std::int32_t value) {
+  return context_.AddBreakpoint(t, b1, b2, kind, id1, id2, value);
+}
+
+int ContextTransientServices::AddPulseCorners(const double* period, double* base, std::uint8_t b1,
+                                              std::uint8_t b2, std::uint32_t* outUnits) {
+  return context_.AddPulseCorners(period, base, b1, b2, outUnits);
+}
+
+int ContextTransientServices::AddSourceTimePoints(const SourcePointTable& source) {
+  return context_.AddSourceTimePoints(source);
+}
+
+int ContextTransientServices::WarnSourcePoints(double period, int* warned, const char* sourceName) {
+  return context_.WarnSourcePoints(period, warned, sourceName);
+}
+
+bool ContextTransientServices::ContinuesPreviousCase() const {
+  const int mode = context_.stateVariablesMode;
+  return (mode == kStatesLeave || mode == kStatesRetrace) && context_.runPlotDocument &&
+         context_.runPlotDocument->casesFinished > 0;
 }
 
 }  // namespace orvx

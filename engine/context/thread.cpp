@@ -9,6 +9,7 @@
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
 #include "engine/context/expr_binding.h"
+#include "engine/context/owned_context.h"
 #include "engine/spice/define_table.h"
 #include "engine/stepping/worst_case_rows.h"
 #include "expr/analysis_type.h"
@@ -171,6 +172,12 @@ CSchematicThread::~CSchematicThread() {
 }
 
 CThread* ConstructSchematicThread() { return new (std::nothrow) CSchematicThread(); }
+
+int CThread::NumberBranchEquations() { return NumberBranchUnknowns(loadContext); }
+int CThread::EquationCount() { return CountEquations(loadContext); }
+
+OwnedContext::OwnedContext() : context_(std::make_unique<CThread>()) {}
+OwnedContext::~OwnedContext() = default;
 
 CThread* ConstructTextThread() {
   CThread* context = new (std::nothrow) CThread();

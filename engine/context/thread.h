@@ -29,6 +29,7 @@
 #include "engine/analysis/stability_probe.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/analysis/transient_state.h"
+#include "engine/context/device_preparation.h"
 #include "engine/context/modes.h"
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
@@ -37,7 +38,7 @@
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/kit_binding.h"
-#include "engine/devices/load_context.h"
+#include "engine/devices/transient_context.h"
 #include "engine/fourier/fft_setup.h"
 #include "engine/fourier/fourier_transform.h"
 #include "engine/fourier/work_buffers.h"
@@ -164,7 +165,6 @@ struct PositionRecord {
 };
 void ClearPositionRecord(PositionRecord* record);
 
-
 // Frees a compiled expression a record owns.
 struct CompiledExpressionDeleter {
   void operator()(CRPNHeader* header) const;
@@ -198,7 +198,6 @@ struct PendingDigitalEvent {
 };
 inline constexpr std::uint8_t kEventAwaitingBreakpoints = 4;  // cleared by the breakpoint pass
 
-
 // The services a context's families reach through their load context,
 // answered by that context (load_services.cpp).
 class ContextLoadServices final : public LoadServices {
@@ -213,8 +212,29 @@ class ContextLoadServices final : public LoadServices {
   int AllocMatrixElement(int row, int column) override;
   int AllocPairElements(int a, int b) override;
   int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) override;
+  int AllocShuntElements(int a, int b) override;
+  int AllocCrossElements(int a, int b, int c, int d) override;
+  int AllocBranchElements(int a, int b, int c) override;
   ModelList& CurrentModels() override;
   void RunMessageText(unsigned flags, const std::string& text) override;
+
+ private:
+  CThread& context_;
+};
+
+// The breakpoint services of a context's transient context, answered by
+// that context (load_services.cpp).
+class ContextTransientServices final : public TransientServices {
+ public:
+  explicit ContextTransientServices(CThread& context) : context_(context) {}
+  bool TimeToUnits(double t, std::uint32_t* units) const override;
+  int AddBreakpoint(std::uint32_t t, std::uint8_t b1, std::uint8_t b2, std::uint8_t kind, std::int32_t id1,
+                    std::int32_t id2, std::int32_t value) override;
+  int AddPulseCorners(const double* period, double* base, std::uint8_t b1, std::uint8_t b2,
+                      std::uint32_t* outUnits) override;
+  int AddSourceTimePoints(const SourcePointTable& source) override;
+  int WarnSourcePoints(double period, int* warned, const char* sourceName) override;
+  bool ContinuesPreviousCase() const override;
 
  private:
   CThread& context_;
@@ -592,7 +612,8 @@ class CThread : public CPointStore,
   // loads call it for every junction at every iteration.
   void JunctionCharge(const double* table, int thresholdIndex, int extensionIndex, int slot, double v,
                       double PB, double M, double TT, double Id, double CJ, double gd, double* capacitance) {
-    loadContext.JunctionCharge(table, thresholdIndex, extensionIndex, slot, v, PB, M, TT, Id, CJ, gd, capacitance);
+    loadContext.JunctionCharge(table, thresholdIndex, extensionIndex, slot, v, PB, M, TT, Id, CJ, gd,
+                               capacitance);
   }
 
   // Numbering and set-up (numbering.cpp, setup.cpp).
@@ -869,71 +890,102 @@ class CThread : public CPointStore,
   // ---- what the families' loads, truncation checks, acceptance steps and
   // noise evaluations see of the context (handed to every family header)
   ContextLoadServices loadServices{*this};
-  LoadContext loadContext{
-      .solution = solution,
-      .previousSolution = previousSolution,
-      .rhs = rhs,
-      .state = state,
-      .stateDerivative = stateDerivative,
-      .smallSignal = smallSignal,
-      .acceptedSolution = acceptedSolution,
-      .handleList = handleList,
-      .elementCursor = elementCursor,
-      .options = options,
-      .loadFlags = loadFlags,
-      .tolerances = tolerances,
-      .initMode = initMode,
-      .analysisMode = analysisMode,
-      .analysisKind = analysisKind,
-      .useInitialConditions = useInitialConditions,
-      .collectAuxMatrix = collectAuxMatrix,
-      .bypassAllowed = bypassAllowed,
-      .operatingPoint = operatingPoint,
-      .pseudoTransient = pseudoTransient,
-      .iteration = iteration,
-      .loadPasses = loadPasses,
-      .newtonLoop = newtonLoop,
-      .periodicSteadyState = periodicSteadyState,
-      .dcForm = dcForm,
-      .dcSolve = dcSolve,
-      .matrixReady = matrixReady,
-      .shuntsAllocated = shuntsAllocated,
-      .pointCounter = pointCounter,
-      .temperature = temperature,
-      .sourceFactor = sourceFactor,
-      .thermalVoltage = thermalVoltage,
-      .maxConductance = maxConductance,
-      .reGenerating = reGenerating,
-      .ag = ag,
-      .ag0 = ag0,
-      .ag1 = ag1,
-      .integrationOrder = integrationOrder,
-      .time = time,
-      .dt = dt,
-      .stepRatio = stepRatio,
-      .stepRatioPlusOne = stepRatioPlusOne,
-      .caseStartTime = caseStartTime,
-      .nonConverged = nonConverged,
-      .failures = failures,
-      .failureCount = failureCount,
-      .failureTime = failureTime,
-      .powerTotals = powerTotals,
-      .families = FamilyHeaders{allFamilies},
-      .modelLists = modelLists,
-      .errors = *this,
-      .services = loadServices,
-      .owner = this};
+  LoadContext loadContext{.solution = solution,
+                          .previousSolution = previousSolution,
+                          .rhs = rhs,
+                          .state = state,
+                          .stateDerivative = stateDerivative,
+                          .smallSignal = smallSignal,
+                          .acceptedSolution = acceptedSolution,
+                          .handleList = handleList,
+                          .elementCursor = elementCursor,
+                          .options = options,
+                          .loadFlags = loadFlags,
+                          .tolerances = tolerances,
+                          .initMode = initMode,
+                          .analysisMode = analysisMode,
+                          .analysisKind = analysisKind,
+                          .useInitialConditions = useInitialConditions,
+                          .collectAuxMatrix = collectAuxMatrix,
+                          .bypassAllowed = bypassAllowed,
+                          .operatingPoint = operatingPoint,
+                          .pseudoTransient = pseudoTransient,
+                          .iteration = iteration,
+                          .loadPasses = loadPasses,
+                          .newtonLoop = newtonLoop,
+                          .periodicSteadyState = periodicSteadyState,
+                          .dcForm = dcForm,
+                          .dcSolve = dcSolve,
+                          .matrixReady = matrixReady,
+                          .shuntsAllocated = shuntsAllocated,
+                          .pointCounter = pointCounter,
+                          .temperature = temperature,
+                          .sourceFactor = sourceFactor,
+                          .thermalVoltage = thermalVoltage,
+                          .maxConductance = maxConductance,
+                          .reGenerating = reGenerating,
+                          .nodeCount = nodeCount,
+                          .equationCount = equationCount,
+                          .smoothingFraction = generation.smoothingFraction,
+                          .loadStepLimit = loadStepLimit,
+                          .kitContext = kitContext,
+                          .kitLoadFlag = loadFlag,
+                          .netlistSerial = netlistSerial,
+                          .ag = ag,
+                          .ag0 = ag0,
+                          .ag1 = ag1,
+                          .integrationOrder = integrationOrder,
+                          .time = time,
+                          .dt = dt,
+                          .stepRatio = stepRatio,
+                          .stepRatioPlusOne = stepRatioPlusOne,
+                          .caseStartTime = caseStartTime,
+                          .nonConverged = nonConverged,
+                          .failures = failures,
+                          .failureCount = failureCount,
+                          .failureTime = failureTime,
+                          .powerTotals = powerTotals,
+                          .families = FamilyHeaders{allFamilies},
+                          .modelLists = modelLists,
+                          .errors = *this,
+                          .services = loadServices,
+                          .owner = this,
+                          .transient = &transientContext};
 
   // The context stands for its load context wherever a family's function
   // asks for that.
   operator LoadContext&() { return loadContext; }
   operator const LoadContext&() const { return loadContext; }
+  // What the device layer's model check and temperature update work on.
+  operator PreparationContext() { return {loadContext, thermalVoltage, temperature, maxConductance}; }
 
   // What the families' small-signal routines see of the context.
   SmallSignalContext smallSignalContext{loadContext, ac,         matrixHolder, groundSinks, acRun,
                                         loopGain,    expression, nodeCount,    kitContext};
   operator SmallSignalContext&() { return smallSignalContext; }
   operator const SmallSignalContext&() const { return smallSignalContext; }
+
+  // What the families' transient-run services see of the context.
+  ContextTransientServices transientServices{*this};
+  TransientContext transientContext{loadContext,
+                                    transientServices,
+                                    stopTime,
+                                    startTime,
+                                    runSpan,
+                                    TMAX,
+                                    outputPoints,
+                                    stateVariablesMode,
+                                    transient.noOperatingPoint,
+                                    distortionInput,
+                                    distortionSecondFrequency,
+                                    distortionFirstToneFactor,
+                                    runPlotDocument,
+                                    impulseResponsesReady,
+                                    fourierTwiddles,
+                                    expression,
+                                    random};
+  operator TransientContext&() { return transientContext; }
+  operator const TransientContext&() const { return transientContext; }
 
   CThread(const CThread&) = delete;
   CThread& operator=(const CThread&) = delete;

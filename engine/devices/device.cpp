@@ -1,9 +1,10 @@
 #include "engine/devices/device.h"
 
 #include "circuit/attributes.h"
+#include "core/errors/math_error.h"
 #include "core/report/report_message.h"
-#include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/spice/model_binding.h"
 
 namespace orvx {
@@ -34,9 +35,9 @@ int RefuseWithoutKit(CDeviceHeader& header) {
   const CDevice* first = header.First();
   ComponentItem* part = first ? first->part : nullptr;
   if (!part) {
-    if (header.owner) {
-      header.owner->ErrorText = std::string("#EThe compact-model kit needed by the \"") + header.displayName +
-                                "\" devices is not available.";
+    if (header.load) {
+      header.load->errors.ErrorText = std::string("#EThe compact-model kit needed by the \"") +
+                                      header.displayName + "\" devices is not available.";
     }
     return kErrMessageReady;
   }

@@ -16,6 +16,7 @@ namespace orvx {
 class CThread;
 struct LoadContext;
 struct SmallSignalContext;
+struct TransientContext;
 class OperatingPointListing;
 struct InfoDataFiles;
 
@@ -136,13 +137,13 @@ struct FamilyGeneration {
 // hook of the same name (each has one provider; empty members leave the
 // hook as it is).
 struct FamilyRunServices {
-  int (*updateSourceValues)(CThread&) = nullptr;  // source values at T
-  int (*prepareSources)(CThread&) = nullptr;      // sources for the run (rewound)
-  double (*maxSourceStep)(const CThread&) = nullptr;
+  int (*updateSourceValues)(TransientContext&) = nullptr;  // source values at T
+  int (*prepareSources)(TransientContext&) = nullptr;      // sources for the run (rewound)
+  double (*maxSourceStep)(const TransientContext&) = nullptr;
   void (*bsim4InitialConditions)(LoadContext&) = nullptr;
-  int (*lineAccept)(CThread&) = nullptr;
-  int (*lineTruncate)(CThread&, double* step) = nullptr;
-  void (*lineFree)(CThread&) = nullptr;
+  int (*lineAccept)(TransientContext&) = nullptr;
+  int (*lineTruncate)(TransientContext&, double* step) = nullptr;
+  void (*lineFree)(TransientContext&) = nullptr;
   double (*switchStepLimit)(LoadContext&) = nullptr;
   bool (*switchesChanged)(LoadContext&) = nullptr;
   void (*acceptTimers)(LoadContext&) = nullptr;
@@ -154,20 +155,20 @@ struct FamilyRunServices {
   // The sources that play stored waveforms: load their files, rewind them
   // and follow an accepted point (the file-source hooks' load, reset and
   // accept).
-  int (*loadFileSources)(CThread&) = nullptr;
-  void (*resetFileSources)(CThread&) = nullptr;
-  void (*acceptFileSources)(CThread&) = nullptr;
+  int (*loadFileSources)(TransientContext&) = nullptr;
+  void (*resetFileSources)(TransientContext&) = nullptr;
+  void (*acceptFileSources)(TransientContext&) = nullptr;
   // The solve's hooks of the same names: the load's per-pass flags,
   // cleared before each pass of a family with records, and the sources
   // whose value reads the circuit, following every Newton iteration of a
   // static solution.
   void (*clearSampleHoldFlags)(LoadContext&) = nullptr;
-  int (*reevaluateSources)(CThread&) = nullptr;
+  int (*reevaluateSources)(TransientContext&) = nullptr;
   // The transient run's hooks of the same names: the convolution devices'
   // sample count and smallest interval, and the sample-and-holds' held
   // values started just before them.
-  double (*setConvolutionSamples)(CThread&, int count, double halfRate) = nullptr;
-  void (*restartSampleHolds)(CThread&) = nullptr;
+  double (*setConvolutionSamples)(TransientContext&, int count, double halfRate) = nullptr;
+  void (*restartSampleHolds)(TransientContext&) = nullptr;
 };
 
 struct FamilyDescriptor {
@@ -211,7 +212,7 @@ struct FamilyDescriptor {
   FamilyFailureValues failureValues{};
   // The sources of the transient run's breakpoints the family adds, in
   // order (a source already registered keeps its place).
-  std::vector<int (*)(CThread& context)> breakpointSources{};
+  std::vector<int (*)(TransientContext& context)> breakpointSources{};
   FamilyGeneration generation{};
   FamilyRunServices run{};
   // What generation does to a new record of the family (geometry, internal
@@ -221,10 +222,6 @@ struct FamilyDescriptor {
   // How the small-signal system reads the coupling coefficient of one of
   // the family's records into *k; 0 or a code.
   int (*coupling)(LoadContext& context, CDevice* record, double* k) = nullptr;
-  // What the family installs that no slot covers (a wiring inside its own
-  // folder, an entry of a listing hook). Runs once per install, in the
-  // order of the install list, after the family's slots.
-  void (*installHooks)() = nullptr;
   // The run statistics follow every record's first two value blocks (a
   // current and a power); these families' records follow their third too.
   bool followsThirdBlock = false;

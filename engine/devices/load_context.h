@@ -26,6 +26,7 @@ namespace orvx {
 class CDevice;
 class CDeviceHeader;
 class CThread;
+struct TransientContext;
 struct CNodeList;
 struct ErrorContext;
 struct ModelList;
@@ -98,6 +99,12 @@ class LoadServices {
   virtual int AllocMatrixElement(int row, int column) = 0;
   virtual int AllocPairElements(int a, int b) = 0;
   virtual int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) = 0;
+  // The pair's four elements when shunts are wanted, the four a
+  // transconductance from (a, b) into rows c and d needs, and the four of a
+  // branch row a between nodes b and c.
+  virtual int AllocShuntElements(int a, int b) = 0;
+  virtual int AllocCrossElements(int a, int b, int c, int d) = 0;
+  virtual int AllocBranchElements(int a, int b, int c) = 0;
   // The model list of the netlist being prepared (the one the context's
   // definitions row reads), as the model checks and temperature updates
   // find a model's name and its AKO parent there.
@@ -157,6 +164,18 @@ struct LoadContext {
   const double& thermalVoltage;
   const double& maxConductance;      // 1/RMIN (1e50 for RMIN 0)
   const std::int32_t& reGenerating;  // a further step or case is being generated again
+  const std::int32_t& nodeCount;     // unknowns 1..nodeCount are node voltages, the rest branches
+  const std::int32_t& equationCount;
+  // The smoothing fraction generation gave the table and function sources.
+  const double& smoothingFraction;
+  // The step the loads allow (lowered by a load that needs a shorter one).
+  double (&loadStepLimit)[2];
+  // The compact-model kit's view of the analysis, the kit families' pass
+  // (1 while they load, 0 while they are set up) and the count of netlist
+  // frees (a refused kit parameter is reported once per netlist).
+  KitAnalysisContext& kitContext;
+  const std::int32_t& kitLoadFlag;
+  const std::uint32_t& netlistSerial;
 
   // ---- integration
   const double (&ag)[7];
@@ -188,6 +207,9 @@ struct LoadContext {
   // The context this view belongs to, opaque here: handed back to what
   // takes the whole context (the listing's writer, a coupling's report).
   CThread* owner = nullptr;
+  // What the transient run's services see of the same run (the loads of
+  // the sources that keep histories or impulse responses read it).
+  TransientContext* transient = nullptr;
 
   // Adds to the element at the cursor and advances it.
   void Stamp(double value) { *(*handleList)[elementCursor++] += value; }
@@ -229,6 +251,9 @@ struct LoadContext {
   int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) {
     return services.AllocDependentSourceElements(kind, a, b, c, d, e);
   }
+  int AllocShuntElements(int a, int b) { return services.AllocShuntElements(a, b); }
+  int AllocCrossElements(int a, int b, int c, int d) { return services.AllocCrossElements(a, b, c, d); }
+  int AllocBranchElements(int a, int b, int c) { return services.AllocBranchElements(a, b, c); }
 
   // A run message formatted as printf formats it.
   void RunMessage(unsigned flags, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -238,9 +263,17 @@ struct LoadContext {
     if (std::fabs(value) < rmin) value = value < 0 ? -rmin : rmin;
   }
 
+  // 1, counted as not converged, when a current (a node voltage) moved by
+  // more than its tolerance; else 0.
   int TestCurrentConvergence(double newValue, double oldValue) {
+    return CountIfApart(newValue, oldValue, tolerances.ABSTOL);
+  }
+  int TestNodeConvergence(double newValue, double oldValue) {
+    return CountIfApart(newValue, oldValue, tolerances.VNTOL);
+  }
+  int CountIfApart(double newValue, double oldValue, double absolute) {
     if (std::fabs(newValue - oldValue) >
-        ConvergenceTolerance(newValue, oldValue, tolerances.RELTOL, tolerances.ABSTOL)) {
+        ConvergenceTolerance(newValue, oldValue, tolerances.RELTOL, absolute)) {
       ++nonConverged;
       return 1;
     }
@@ -301,6 +334,11 @@ struct LoadContext {
     *capacitance = c;
   }
 };
+
+// The load context of a context passed on whole (generation's services take
+// the whole context, and a family's generation step hands it on to them):
+// what the family's own code reads of it.
+LoadContext& LoadContextOf(CThread& context);
 
 // The slots ground stamps are sent to (a stamp into row or column 0 lands
 // in one of them and is dropped).
@@ -365,5 +403,8 @@ struct SmallSignalContext {
 
   void ClampToRmin(double& value) const { loadContext.ClampToRmin(value); }
 };
+
+// The small-signal context of a context passed on whole (see LoadContextOf).
+SmallSignalContext& SmallSignalContextOf(CThread& context);
 
 }  // namespace orvx

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "core/errors/result_codes.h"
-#include "engine/context/thread.h"
 #include "engine/devices/device_cast.h"
+#include "engine/devices/load_context.h"
 #include "expr/compiler/rpn_header.h"
 
 namespace orvx {
@@ -21,7 +21,7 @@ int SourceEnableExpr::Evaluate(double* value) const {
   return result.re != 0 ? 1 : 0;
 }
 
-int SourceEnableExpr::CheckInIteration(CThread& context, int toleranceKind) {
+int SourceEnableExpr::CheckInIteration(LoadContext& context, int toleranceKind) {
   const int kind = context.analysisKind;
   const bool transientType =
       kind == kAnalysisTransient || kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion;

@@ -18,7 +18,7 @@
 
 namespace orvx {
 
-class CThread;
+struct LoadContext;
 
 // Field indexes of a source value: the transient parameters 0 to 6 (for a
 // piece-wise linear function 0 is its keyword), then DC, AC magnitude and
@@ -139,7 +139,7 @@ struct SourceEnableExpr {
   // Newton iteration, and when the value moved by more than RELTOL times
   // the larger magnitude plus VNTOL (tolerance kind 30; other kinds ABSTOL),
   // one more device of the context has not converged.
-  int CheckInIteration(CThread& context, int toleranceKind);
+  int CheckInIteration(LoadContext& context, int toleranceKind);
 };
 
 // A source that plays a file: a user file of points or a WAV file.

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/gen/passives.h"
 
 namespace orvx {
@@ -34,7 +35,7 @@ double ModelParameterValue(const ModelRecord* model, int index);
 // runs out.
 template <class Record>
 Record* NewTwoPinRecord(CThread& context, int family, DrawingItem& part) {
-  auto* record = NewDeviceRecord<Record>(context.families[family]);
+  auto* record = NewDeviceRecord<Record>(LoadContextOf(context).families[family]);
   if (!record) return nullptr;
   record->node1 = PartPinNode(part, 0);
   record->node2 = PartPinNode(part, 1);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/context/thread.h"
+#include "engine/devices/load_context.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
@@ -114,13 +114,13 @@ std::string Format(const char* format, ...) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-std::string FailureText(CThread& t, const FailureRecord& r) {
+std::string FailureText(LoadContext& t, const FailureRecord& r) {
   const AnalogSolveHooks& hooks = SolveHooks();
   const FailureLine line = LineOf(r.kind);
   const bool node = line.format == LineOf(kFailNode).format;
   std::string name;
   if (node)
-    name = hooks.nodeName ? hooks.nodeName(t, r.node) : std::to_string(r.node);
+    name = hooks.nodeName ? hooks.nodeName(*t.owner, r.node) : std::to_string(r.node);
   else if (r.device && hooks.partName)
     name = hooks.partName(r.device);
   double d[4] = {0, 0, 0, 0};
@@ -146,19 +146,12 @@ std::string FailureText(CThread& t, const FailureRecord& r) {
 
 }  // namespace
 
-void ReportContextNonConvergence(CThread& context) {
-  CThread* t = &context;
-  if (!t->reportFlag || t->failureCount == 0) return;
-  // The run's numeric-output file when it is open, else the context's
-  // own output text.
-  std::FILE* file = t->outputFile;
+std::string NonConvergenceText(LoadContext& load, bool heading) {
   std::string text;
-  if (!file) text += Format("At Time= %g the following devices failed to converge.\n", t->failureTime);
-  for (int i = 0; i < t->failureCount && i < kFailureListSize; ++i) text += FailureText(*t, t->failures[i]);
-  if (file)
-    std::fwrite(text.data(), 1, text.size(), file);
-  else
-    t->textOutput += text;
+  if (heading) text += Format("At Time= %g the following devices failed to converge.\n", load.failureTime);
+  for (int i = 0; i < load.failureCount && i < kFailureListSize; ++i)
+    text += FailureText(load, load.failures[i]);
+  return text;
 }
 
 }  // namespace orvx

@@ -2,13 +2,14 @@
 // failed operating point.
 #pragma once
 
+#include <string>
+
 namespace orvx {
 
-class CThread;
+struct LoadContext;
 
-// Writes the failure lines of a context that keeps its report and recorded
-// failures: into the run's numeric-output file when it is open, else into
-// the context's own output text. Nothing for a context without failures.
-void ReportContextNonConvergence(CThread& context);
+// The failure lines of the failures the loads recorded, one a line; with
+// heading, the "At Time=" line of the failure's time first.
+std::string NonConvergenceText(LoadContext& load, bool heading);
 
 }  // namespace orvx

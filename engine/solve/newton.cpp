@@ -2,9 +2,9 @@
 // the convergence tests the devices share and the list of devices and
 // nodes that failed to converge.
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
-#include <cfenv>
 #include <exception>
 
 #include "core/errors/fp_guard.h"
@@ -64,12 +64,7 @@ bool CThread::StopRequested() const {
 }
 
 int CThread::TestNodeConvergence(double newValue, double oldValue) {
-  if (std::fabs(newValue - oldValue) >
-      ConvergenceTolerance(newValue, oldValue, tolerances.RELTOL, tolerances.VNTOL)) {
-    ++nonConverged;
-    return 1;
-  }
-  return 0;
+  return loadContext.TestNodeConvergence(newValue, oldValue);
 }
 
 int CThread::VoltageConverged(double a, double b) const { return loadContext.VoltageConverged(a, b); }

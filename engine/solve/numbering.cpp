@@ -1,7 +1,8 @@
 // Numbering of the branch-current unknowns that follow the node voltages.
-#include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
+#include "engine/solve/solve_types.h"
 
 namespace orvx {
 namespace {
@@ -20,16 +21,16 @@ int CountByKindOffset(int kind, int first) {
 
 }  // namespace
 
-int CThread::NumberBranchEquations() {
-  int next = nodeCount;
+int NumberBranchUnknowns(LoadContext& load) {
+  int next = load.nodeCount;
   auto give = [&next](CDevice* d, int count) {
     CBranchRecord* b = BranchOf(d);
     if (count >= 1 && b) b->branch = next + 1;
     if (count >= 2 && b) b->branch2 = next + 2;
     next += count;
   };
-  auto each = [this](int family, auto visit) {
-    for (CDevice* d = families[family].First(); d; d = CDeviceHeader::Next(d)) visit(d);
+  auto each = [&load](int family, auto visit) {
+    for (CDevice* d = load.families[family].First(); d; d = CDeviceHeader::Next(d)) visit(d);
   };
   auto kindOf = [](CDevice* d) {
     CBranchRecord* b = BranchOf(d);
@@ -76,9 +77,9 @@ int CThread::NumberBranchEquations() {
   return next;
 }
 
-int CThread::EquationCount() {
-  const int count = NumberBranchEquations();
-  return analysisKind == kAnalysisAC || analysisKind == kAnalysisStability ? 2 * count : count;
+int CountEquations(LoadContext& load) {
+  const int count = NumberBranchUnknowns(load);
+  return load.analysisKind == kAnalysisAC || load.analysisKind == kAnalysisStability ? 2 * count : count;
 }
 
 }  // namespace orvx

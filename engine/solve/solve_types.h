@@ -17,6 +17,7 @@
 namespace orvx {
 
 class CThread;
+struct TransientContext;
 class CDevice;
 class CDeviceHeader;
 struct SparseMatrix;
@@ -24,20 +25,28 @@ struct SparseMatrix;
 // Result codes of the Newton loop.
 inline constexpr int kErrIterationLimit = 14190;
 
+// The branch-current unknowns, numbered after the node voltages (each
+// record that owns branches gets its rows, in a fixed family order); the
+// number of the last unknown.
+int NumberBranchUnknowns(LoadContext& load);
+// The equations of the system: the unknowns, twice over for the complex
+// systems of AC and stability runs.
+int CountEquations(LoadContext& load);
+
 // Services of the digital engine, the analysis drivers, the expression
 // evaluator and the display that the solve calls. Empty members do nothing
 // (codes 0); the owning layers register theirs at start-up, before any run:
 // runs in several threads only read them.
 struct AnalogSolveHooks {
-  int (*prepareStartingPoint)(CThread&) = nullptr;    // set-up with cleared states
-  void (*renewRandomValues)(CThread&) = nullptr;      // random values due at the present time
-  void (*setDacOutputs)(CThread&) = nullptr;          // ramped D to A outputs
-  void (*clearSampleHoldFlags)(LoadContext&) = nullptr;  // the per-pass flag of each sample-and-hold
-  int (*digitalLoad)(CThread&) = nullptr;             // digital part of a load pass
-  int (*interfaceLoads)(CThread&) = nullptr;          // A/D and D/A loads during the operating point
-  int (*applyInitialConditions)(CThread&) = nullptr;  // stamps initial conditions and nodesets
-  void (*newtonStarts)(CThread&) = nullptr;           // the evaluator's "Newton solve starts" event
-  int (*reevaluateSources)(CThread&) = nullptr;       // sources whose values read the circuit
+  int (*prepareStartingPoint)(CThread&) = nullptr;        // set-up with cleared states
+  void (*renewRandomValues)(CThread&) = nullptr;          // random values due at the present time
+  void (*setDacOutputs)(CThread&) = nullptr;              // ramped D to A outputs
+  void (*clearSampleHoldFlags)(LoadContext&) = nullptr;   // the per-pass flag of each sample-and-hold
+  int (*digitalLoad)(CThread&) = nullptr;                 // digital part of a load pass
+  int (*interfaceLoads)(CThread&) = nullptr;              // A/D and D/A loads during the operating point
+  int (*applyInitialConditions)(CThread&) = nullptr;      // stamps initial conditions and nodesets
+  void (*newtonStarts)(CThread&) = nullptr;               // the evaluator's "Newton solve starts" event
+  int (*reevaluateSources)(TransientContext&) = nullptr;  // sources whose values read the circuit
   void (*resetPeriodicSteady)(CThread&) = nullptr;
   int (*digitalStep)(CThread&) = nullptr;    // digital engine at the present time
   int (*firstRunError)(CThread&) = nullptr;  // first error recorded by the plot document

@@ -14,14 +14,14 @@ namespace orvx::testing {
 inline std::vector<double> g_caseTemperatures;
 inline int g_modelChecks = 0;
 
-inline int CountModelCheck(CThread&, double) {
+inline int CountModelCheck(PreparationContext, double) {
   ++g_modelChecks;
   return 0;
 }
 
-inline int ScaleFirstResistor(CThread& c, double* T) {
+inline int ScaleFirstResistor(PreparationContext c, double* T) {
   g_caseTemperatures.push_back(*T);
-  auto* r = static_cast<TestConductance*>(c.families[kFamResistor].First());
+  auto* r = static_cast<TestConductance*>(c.load.families[kFamResistor].First());
   r->value = r->nominalValue * (1 + 0.01 * (*T - 27));
   return 0;
 }

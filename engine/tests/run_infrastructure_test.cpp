@@ -203,8 +203,8 @@ TEST_F(engine_analysis_breakpoints, DistortionRunsBreakAtEachPeriod) {
 // Registered hooks stay for the whole test program: inert unless armed.
 CThread* g_armed = nullptr;
 int g_released = 0;
-int ArmedSource(CThread& context) {
-  if (&context != g_armed) return 0;
+int ArmedSource(TransientContext& context) {
+  if (context.loadContext.owner != g_armed) return 0;
   const double pulse[7] = {0, 1, 1e-4, 2e-4, 3e-4, 4e-4, 5e-4};
   double base = 0;
   std::uint32_t last = 0;
