@@ -44,6 +44,7 @@
 #include "platform/gui/tests/view_fakes.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_sections.h"
+#include "plots/plot2d/dynamic_mode.h"
 #include "schematic/circuit_input.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/library_startup.h"
@@ -606,24 +607,31 @@ TEST_F(CircuitWindowEdit, AValueGoesToOtherPartsOfTheType) {
   EXPECT_EQ(PartsOf(doc), before);
 }
 
-// Edit Item opens the dialog on the one selected part; with a wire
-// selected too nothing opens.
+// Edit Item opens the dialog on the one selected part, a live analysis
+// held meanwhile; with a wire selected too nothing opens.
 TEST_F(CircuitWindowEdit, EditItemOpensTheDialogOnTheOneSelectedPart) {
   CCirHostView* host = OpenCopy("rc_lowpass_schematic.cir");
   ASSERT_NE(host, nullptr);
   CCirWindowView& view = *host->Window();
   CCirDoc& doc = *host->CircuitDocument();
   std::vector<std::string> opened;
+  int dynamicWhileOpen = 0;
   view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
     dialog.Initialize();
     opened.push_back(dialog.Item<QListWidget>(kAttrList)->item(0)->text().toStdString());
+    dynamicWhileOpen = CurrentDynamicMode();
     dialog.reject();
     return dialog.result();
   };
   ComponentItem* rl = PartNamed(doc, "RL");
   rl->style.flags |= kStyleSelected;
   CurrentPlacementComp() = nullptr;
+  // A live AC display waits while the dialog is open and goes on after.
+  SetCurrentDynamicMode(kDynamicAC);
   EXPECT_TRUE(view.OnCommand(kCmdEditItem));
+  EXPECT_EQ(dynamicWhileOpen, kNoDynamicMode);
+  EXPECT_EQ(CurrentDynamicMode(), kDynamicAC);
+  SetCurrentDynamicMode(kNoDynamicMode);
   EXPECT_EQ(opened, (std::vector<std::string>{"PART=RL"}));
   // The edited part's kind is what the schematic places next.
   ASSERT_NE(CurrentPlacementComp(), nullptr);
