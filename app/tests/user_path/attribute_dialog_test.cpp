@@ -141,5 +141,34 @@ TEST_F(AttributeDialogPath, CancelLeavesTheSchematicAsItWas) {
   EXPECT_EQ(ReadWholeFile(file), original);
 }
 
+// Two go-to steps write R1 and RL back as the dialog moves on; Cancel
+// then takes both back: the window is as it was, and so is what it saves.
+TEST_F(AttributeDialogPath, CancelAfterTwoGoToStepsLeavesBothResistors) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string original = ReadWholeFile(file);
+  const std::string copy = dir_.Path("copy.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindR1(user, &view, &at));
+    user.AnswerDialogStep("Resistor", "10k", ">");
+    user.AnswerDialogStep("Resistor", "20k", ">");
+    user.AnswerDialogWithKeys("Resistor", "30k", "Cancel");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_FALSE(view->Document()->modified);
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Undo Attribute Change").found);
+    user.AnswerDialogWithText("", copy, "Save");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save As"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+  });
+  EXPECT_EQ(status, 0);
+  const std::string written = ReadWholeFile(copy);
+  EXPECT_NE(written.find("RESISTANCE\r\nV=1k\r\n"), std::string::npos);
+  EXPECT_NE(written.find("RESISTANCE\r\nV=3k\r\n"), std::string::npos);
+  for (const char* typed : {"10k", "20k", "30k"}) EXPECT_EQ(written.find(typed), std::string::npos) << typed;
+  EXPECT_EQ(ReadWholeFile(file), original);
+}
+
 }  // namespace
 }  // namespace orvx::testing
