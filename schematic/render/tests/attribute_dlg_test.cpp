@@ -93,6 +93,27 @@ TEST_F(AttributeDialogTest, ControlsEditTheCopyUntilOk) {
   EXPECT_EQ(part->showCurrent, 0);
 }
 
+// A go-to step onto a part without visible rows (the next type is
+// ground's) leaves nothing of the last part in the name and value boxes.
+TEST_F(AttributeDialogTest, GoToAPartWithoutRowsClearsTheBoxes) {
+  ComponentDef ground;
+  ground.type = kRowGround;
+  ground.name = "Ground";
+  ComponentItem* g = doc->circuit.NewComponent();
+  g->definition = &ground;
+  g->place.macroInstance = 1;
+  CGetParametersDlg dialog(doc.get(), part);
+  dialog.Initialize();
+  EXPECT_EQ(dialog.Item<QLineEdit>(kAttrNameEdit)->text().toStdString(), "MODEL");
+  dialog.OnGoTo(kGoToNextType);
+  ASSERT_EQ(dialog.Session().Item(), g);
+  EXPECT_EQ(dialog.Item<QListWidget>(kAttrList)->count(), 0);
+  EXPECT_EQ(dialog.Item<QLineEdit>(kAttrNameEdit)->text().toStdString(), "");
+  EXPECT_TRUE(dialog.Item<QLineEdit>(kAttrNameEdit)->isReadOnly());
+  EXPECT_EQ(dialog.Item<QComboBox>(kAttrValueBox)->currentText().toStdString(), "");
+  dialog.reject();
+}
+
 // The model list shows the libraries' names sorted, the part's own model
 // selected; picking one on the model row makes it the part's model.
 TEST_F(AttributeDialogTest, ModelListOffersTheLibrariesModels) {
