@@ -35,17 +35,22 @@ class AttributeDialogTest : public QtAppTest {
   void SetUp() override {
     doc.reset(NewCircuitDocument());
     ASSERT_TRUE(doc);
-    def.type = 5;  // a diode: its model's parameters fill the grid
-    def.name = "Diode";
-    part = doc->circuit.NewComponent();
-    part->definition = &def;
-    part->place.macroInstance = 1;
+    part = AddPart(def, 5, "Diode");  // a diode: its model's parameters fill the grid
     for (auto [name, value] : {std::pair{"PART", "D1"}, {"MODEL", "D1N4148"}, {"COST", ""}}) {
       AttributeNode* a = AddAttribute(part);
       ASSERT_EQ(Set(a, LookupAttributeIndex(name), value), 0);
       a->displayFlags = kAttrShowValue;
     }
     part->style.borderColour = 0x0000FF;  // red
+  }
+  // A part of the top-level circuit with the definition made of that type.
+  ComponentItem* AddPart(ComponentDef& definition, int type, const char* name) {
+    definition.type = type;
+    definition.name = name;
+    ComponentItem* item = doc->circuit.NewComponent();
+    item->definition = &definition;
+    item->place.macroInstance = 1;
+    return item;
   }
   testing_support::DocPtr doc;
   ComponentDef def;
@@ -97,11 +102,7 @@ TEST_F(AttributeDialogTest, ControlsEditTheCopyUntilOk) {
 // ground's) leaves nothing of the last part in the name and value boxes.
 TEST_F(AttributeDialogTest, GoToAPartWithoutRowsClearsTheBoxes) {
   ComponentDef ground;
-  ground.type = kRowGround;
-  ground.name = "Ground";
-  ComponentItem* g = doc->circuit.NewComponent();
-  g->definition = &ground;
-  g->place.macroInstance = 1;
+  ComponentItem* g = AddPart(ground, kRowGround, "Ground");
   CGetParametersDlg dialog(doc.get(), part);
   dialog.Initialize();
   EXPECT_EQ(dialog.Item<QLineEdit>(kAttrNameEdit)->text().toStdString(), "MODEL");
@@ -191,11 +192,7 @@ TEST_F(AttributeDialogTest, WavSourcePlaysItsFile) {
     diode.reject();
   }
   ComponentDef wavDef;
-  wavDef.type = kTypeWavSource;
-  wavDef.name = "WAV File Source";
-  ComponentItem* wav = doc->circuit.NewComponent();
-  wav->definition = &wavDef;
-  wav->place.macroInstance = 1;
+  ComponentItem* wav = AddPart(wavDef, kTypeWavSource, "WAV File Source");
   for (auto [name, value] : {std::pair{"PART", "V1"}, {"FILE", "old.wav"}, {"CHANNEL", "0"}}) {
     ASSERT_EQ(Set(AddAttribute(wav), LookupAttributeIndex(name), value), 0);
   }
