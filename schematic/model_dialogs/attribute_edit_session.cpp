@@ -863,7 +863,9 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
   item_->definition = copy_.definition;
   item_->attributesDirty = 1;
   if (componentType_ == kTypeAnimatedMeter && meterWrittenBack) meterWrittenBack(*item_);
-  item_->style.flags = copy_.style.flags;
+  // Selection is the schematic's (a go-to step moves it), not the dialog's.
+  item_->style.flags = static_cast<std::uint16_t>((copy_.style.flags & ~kStyleSelected) |
+                                                  (item_->style.flags & kStyleSelected));
   item_->displayFlags = copy_.displayFlags;
   item_->showCurrent = copy_.showCurrent, item_->showPower = copy_.showPower;
   item_->showCondition = copy_.showCondition, item_->showPackagePins = copy_.showPackagePins;

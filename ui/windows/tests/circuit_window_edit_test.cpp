@@ -656,7 +656,7 @@ TEST_F(CircuitWindowEdit, CancelAfterGoToStepsRestoresEveryPart) {
   CCirDoc& doc = *host->CircuitDocument();
   const std::string before = PartsOf(doc);
   const std::string undoBefore = doc.UndoMenuText();
-  std::vector<std::string> edited;
+  std::vector<std::string> edited, selected;
   view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
     dialog.Initialize();
     auto* box = dialog.Item<QComboBox>(kAttrValueBox);
@@ -666,7 +666,14 @@ TEST_F(CircuitWindowEdit, CancelAfterGoToStepsRestoresEveryPart) {
       box->lineEdit()->selectAll();
       TypeInto(box->lineEdit(), value);
       dialog.Item<QCheckBox>(kCheckShowPower)->click();
-      if (edited.size() < 3) dialog.OnGoTo(kGoToNextSame);
+      if (edited.size() == 3) break;
+      dialog.OnGoTo(kGoToNextSame);
+      // The part the dialog went on to is the one selected.
+      std::string shown;
+      for (CNode* n = doc.circuit.items.head; n; n = n->next)
+        if (static_cast<DrawingItem*>(n)->style.flags & kStyleSelected)
+          shown += GetAttributeText(static_cast<DrawingItem*>(n), kAttrIdPart);
+      selected.push_back(shown);
     }
     dialog.reject();
     return dialog.result();
@@ -682,6 +689,7 @@ TEST_F(CircuitWindowEdit, CancelAfterGoToStepsRestoresEveryPart) {
   EXPECT_EQ(listings, 1);
   // R1, then RL, then R1 again: same-type steps wrap.
   EXPECT_EQ(edited, (std::vector<std::string>{"PART=R1", "PART=RL", "PART=R1"}));
+  EXPECT_EQ(selected, (std::vector<std::string>{"RL", "R1"}));
   EXPECT_EQ(PartsOf(doc), before);
   EXPECT_FALSE(doc.modified);
   EXPECT_EQ(doc.UndoMenuText(), undoBefore);
