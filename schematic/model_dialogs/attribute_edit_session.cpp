@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "catalog/component_type.h"
 #include "catalog/model_types.h"
@@ -280,9 +281,11 @@ void AttributeEditSession::FillCopy(ComponentItem* item) {
   copy_.nodeCount = item->nodeCount;
   copy_.spiceDialect = item->spiceDialect;
   copy_.chosenShape = item->chosenShape;
-  // A copy cut short by memory keeps what it has: the user still sees and
-  // edits those attributes; the message says what happened.
-  if (CopyAttributes(&copy_, item) != 0) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+  // A copy cut short by memory keeps what it has: the user still sees
+  // those attributes; the message says what happened. Such a copy is never
+  // written back (it would drop the attributes it lacks from the part).
+  copyShort_ = CopyAttributes(&copy_, item) != 0;
+  if (copyShort_) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
   copy_.definition = item->definition;
 }
 
@@ -824,6 +827,10 @@ bool AttributeEditSession::FitToStandardValues(int mode,
 AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool runInProgress) {
   if (!item_) return Applied::Closed;
   if (goTo != kGoToNone && runInProgress) return Applied::Refused;
+  if (copyShort_) {
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    return Applied::Blocked;
+  }
   CCirThread* circuit = document_ ? &document_->circuit : nullptr;
   if (circuit) circuit->NotePartNumber(&copy_);
   // A part that cannot do without a model keeps the dialog open.
@@ -842,9 +849,23 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
   for (AttributeId id : {SliderOrigin(), kAttrIdSliderValueFormat}) {
     while (AttributeNode* node = FindAttribute(&copy_, id)) copy_.attributes.RemoveAndFree(node);
   }
-  if (CopyAttributes(item_, &copy_) != 0) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+  // The part's attributes are replaced only by a whole copy: one cut short
+  // by memory leaves the part as it was and the dialog open.
+  ComponentItem whole{};
+  whole.kind = kItemComponent;
+  if (CopyAttributes(&whole, &copy_) != 0) {
+    whole.attributes.FreeAll();
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    return Applied::Blocked;
+  }
+  std::swap(item_->attributes, whole.attributes);
+  whole.attributes.FreeAll();
+  item_->definition = copy_.definition;
+  item_->attributesDirty = 1;
   if (componentType_ == kTypeAnimatedMeter && meterWrittenBack) meterWrittenBack(*item_);
-  item_->style.flags = copy_.style.flags;
+  // Selection is the schematic's (a go-to step moves it), not the dialog's.
+  item_->style.flags = static_cast<std::uint16_t>((copy_.style.flags & ~kStyleSelected) |
+                                                  (item_->style.flags & kStyleSelected));
   item_->displayFlags = copy_.displayFlags;
   item_->showCurrent = copy_.showCurrent, item_->showPower = copy_.showPower;
   item_->showCondition = copy_.showCondition, item_->showPackagePins = copy_.showPackagePins;

@@ -280,6 +280,8 @@ class AttributeEditSession {
   AttributeId modelAttr_ = 3;
   bool hasModel_ = false;
   int attrToSelect_ = -1;
+  // Memory ran out while the part's attributes were copied.
+  bool copyShort_ = false;
   bool attrsChanged_ = false;
   int written_ = 0;
 };

@@ -731,7 +731,18 @@ void CGetParametersDlg::FillAttributeList(bool keepSelection) {
 void CGetParametersDlg::ShowSelectedAttribute() {
   const int row = SelectedRow();
   AttributeNode* node = session_->RowToNode(row);
-  if (!node) return;
+  if (!node) {
+    // A part with no row to show (a ground after a go-to step) must not
+    // show the last part's attribute as if it were its own.
+    if (session_->RowCount() == 0) {
+      nameEdit_->clear();
+      nameEdit_->setReadOnly(true);
+      valueBox_->setEditText(QString());
+      showName_->setChecked(false);
+      showValue_->setChecked(false);
+    }
+    return;
+  }
   const QString name = Q(session_->RowName(row));
   if (nameEdit_->text() != name) nameEdit_->setText(name);
   valueBox_->setEditText(Q(session_->RowValue(row)));

@@ -836,6 +836,11 @@ void CCirWindowView::ShowItemInView(ComponentItem* item) {
     input_.ScrollPane(pane, at.x, at.y);
     UpdatePaneScrollBars(pane);
   }
+  // The part the dialog edits now is the one drawn highlighted.
+  for (CNode* n = c.items.head; n; n = n->next) static_cast<DrawingItem*>(n)->style.flags &= ~kStyleSelected;
+  for (CNode* n = c.gridTexts.head; n; n = n->next)
+    static_cast<GridTextItem*>(n)->style.flags &= ~kStyleSelected;
+  item->style.flags |= kStyleSelected;
   update();
 }
 

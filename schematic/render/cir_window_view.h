@@ -121,7 +121,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   std::function<int(CGetParametersDlg& dialog)> runAttributeDialog;
   bool AttributeDialogOpen() override { return attributeDialogOpen_; }
   // Brings a part into the middle of the current pane when the pane shows
-  // its page.
+  // its page, selected alone.
   void ShowItemInView(ComponentItem* item);
   // Shows a hierarchy level (1 the circuit itself) through the view's
   // ShowLevel: the window title names the instance; a subcircuit shows a

@@ -11,6 +11,7 @@
 
 #include "catalog/component_type.h"
 #include "circuit/cir_thread.h"
+#include "core/mem/mem.h"
 #include "core/profile/profile_file.h"
 #include "core/services/services.h"
 #include "core/tests/file_test_util.h"
@@ -332,6 +333,43 @@ TEST(AttributeEditSession, OkWritesTheCopyBackAndCancelLeavesThePart) {
   EXPECT_EQ(r->style.disabled, 1);
   EXPECT_EQ(r->style.borderColour, 0x0000FFu);
   EXPECT_EQ(s.WrittenBack(), 1);
+}
+
+// Memory running out while the part's attributes are copied never costs
+// the part attributes: a copy cut short at opening is not written back,
+// and a write-back cut short leaves the part as it was; either way OK
+// keeps the dialog open.
+TEST(AttributeEditSession, ACopyCutShortByMemoryIsNeverWrittenBack) {
+  const std::string whole = "PART=R1 RESISTANCE=1k FREQ=";
+  {
+    Circuit c;
+    ComponentItem* r = c.Add(kRowResistor, {{"PART", "R1"}, {"RESISTANCE", "1k"}, {"FREQ", ""}});
+    FailNextHeapCalls(2, 1);  // the second node, tried twice
+    AttributeEditSession s(c.doc.get(), r);
+    FailNextHeapCalls(0);
+    EXPECT_EQ(Listed(&s.Work()), "PART=R1");
+    EXPECT_EQ(s.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Blocked);
+    EXPECT_EQ(Listed(r), whole);
+  }
+  int blocked = 0;
+  for (int skip = 0; skip < 12; ++skip) {
+    Circuit c;
+    ComponentItem* r = c.Add(kRowResistor, {{"PART", "R1"}, {"RESISTANCE", "1k"}, {"FREQ", ""}});
+    AttributeEditSession s(c.doc.get(), r);
+    s.CheckValueChoice(1, "4k7", false);
+    FailNextHeapCalls(2, skip);
+    const AttributeEditSession::Applied result = s.ApplyChanges(kGoToNone, false);
+    FailNextHeapCalls(0);
+    if (result == AttributeEditSession::Applied::Blocked) {
+      ++blocked;
+      EXPECT_EQ(Listed(r), whole) << skip;
+      EXPECT_EQ(Listed(&s.Work()), "PART=R1 RESISTANCE=4k7 FREQ=") << skip;
+    } else {
+      EXPECT_EQ(result, AttributeEditSession::Applied::Closed) << skip;
+      EXPECT_EQ(Listed(r), "PART=R1 RESISTANCE=4k7 FREQ=") << skip;
+    }
+  }
+  EXPECT_GT(blocked, 0);
 }
 
 // A meter written back takes its display values from the part as OK

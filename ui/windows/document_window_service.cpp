@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "circuit/cir_thread.h"
@@ -33,6 +34,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "plots/limits/limits_dialog.h"
 #include "plots/performance/performance_doc.h"
+#include "plots/plot2d/dynamic_mode.h"
 #include "plots/view/distortion_labels.h"
 #include "plots/view/performance_output_dlg.h"
 #include "plots/waveforms/user_file_writer.h"
@@ -313,13 +315,22 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   // A WAV file source's Play sounds its file as the waveform player does.
   window_->playWavFile = [runContext](const std::string& file) { PlayWavFile(runContext(), file); };
   // The part the attribute dialog edits is what the schematic places next;
-  // the dialog never shares the screen with the limits dialog.
-  window_->attributeDialogOpening = [](ComponentItem* item) {
+  // the dialog never shares the screen with the limits dialog, and a live
+  // (dynamic) analysis waits while it is open: the dialog's edits would
+  // otherwise start runs of a circuit half written back.
+  auto suspendedDynamicMode = std::make_shared<int>(kNoDynamicMode);
+  window_->attributeDialogOpening = [suspendedDynamicMode](ComponentItem* item) {
     ComponentDef* def = item && item->definition ? FindComponentDef(item->definition->name.c_str()) : nullptr;
     if (def) CurrentPlacementComp() = def;
     CloseAnalysisLimitsDlg();
+    *suspendedDynamicMode = CurrentDynamicMode();
+    SetCurrentDynamicMode(kNoDynamicMode);
   };
-  window_->attributeDialogClosed = [] { ValidatePlacementComponent(); };
+  window_->attributeDialogClosed = [suspendedDynamicMode] {
+    SetCurrentDynamicMode(*suspendedDynamicMode);
+    *suspendedDynamicMode = kNoDynamicMode;
+    ValidatePlacementComponent();
+  };
   // The model type's link searches the web by the preferences' pattern.
   window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
   window_->componentCursor = [] { return Preferences().componentCursor != 0; };
@@ -698,7 +709,8 @@ void DocumentWindowService::SetViewTitle(CMDIView* view, std::string_view text) 
 
 void DocumentWindowService::ShowToolButton(CDoc* document, int command, bool show) {
   CMDIView* view = document ? document->view : nullptr;
-  if (CWindowToolBar* bar = view ? WindowToolBarOf(view->frame) : nullptr) bar->SetButtonHidden(command, !show);
+  if (CWindowToolBar* bar = view ? WindowToolBarOf(view->frame) : nullptr)
+    bar->SetButtonHidden(command, !show);
 }
 
 void DocumentWindowService::RedrawView(CMDIView* view) {

@@ -1,10 +1,12 @@
 // The attribute dialog as a user reaches it: a double click on a part of
 // an open schematic, a new value typed over the selected one, OK and a
-// save that writes it; Cancel after typing leaves the file as it was.
+// save that writes it; Cancel, also after go-to steps, leaves the file as it was.
 #include <gtest/gtest.h>
 
 #include <QMdiSubWindow>
 #include <QTest>
+#include <string>
+#include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
@@ -117,28 +119,46 @@ TEST_F(AttributeDialogPath, FitStandardValueAsksThenWritesTheFit) {
   EXPECT_EQ(status, 0);
 }
 
+// Cancel after typing, and Cancel after two go-to steps that wrote R1 and
+// RL back as the dialog moved on (">" to RL, ">" back to R1): the window
+// is as it was (unmodified, no undo step), and so is what Save As writes.
 TEST_F(AttributeDialogPath, CancelLeavesTheSchematicAsItWas) {
-  const std::string file = Example("rc_lowpass_schematic.cir");
-  const std::string original = ReadWholeFile(file);
-  const std::string copy = dir_.Path("copy.cir");
-  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    CCirWindowView* view = nullptr;
-    QPoint at;
-    ASSERT_TRUE(FindR1(user, &view, &at));
-    user.AnswerDialogWithKeys("Resistor", "99k", "Cancel");
-    user.DoubleClick(view, at);
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
-    EXPECT_FALSE(view->Document()->modified);
-    // Save As writes what the window holds: the part's value as it was.
-    user.AnswerDialogWithText("", copy, "Save");
-    ASSERT_TRUE(user.ChooseMenu("File", "Save As"));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
-  });
-  EXPECT_EQ(status, 0);
-  const std::string written = ReadWholeFile(copy);
-  EXPECT_NE(written.find("ON=4,-14,RESISTANCE\r\nV=1k\r\n"), std::string::npos);
-  EXPECT_EQ(written.find("99k"), std::string::npos);
-  EXPECT_EQ(ReadWholeFile(file), original);
+  struct Step {
+    const char* keys;
+    const char* button;
+  };
+  const std::vector<std::vector<Step>> cases = {{{"99k", "Cancel"}},
+                                                {{"10k", ">"}, {"20k", ">"}, {"30k", "Cancel"}}};
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const std::vector<Step>& steps = cases[c];
+    const std::string file = Example("rc_lowpass_schematic.cir");
+    const std::string original = ReadWholeFile(file);
+    const std::string copy = dir_.Path("copy" + std::to_string(c) + ".cir");
+    const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+      CCirWindowView* view = nullptr;
+      QPoint at;
+      ASSERT_TRUE(FindR1(user, &view, &at));
+      for (const Step& step : steps) {
+        if (std::string(step.button) == "Cancel")
+          user.AnswerDialogWithKeys("Resistor", step.keys, step.button);
+        else
+          user.AnswerDialogStep("Resistor", step.keys, step.button);
+      }
+      user.DoubleClick(view, at);
+      ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+      EXPECT_FALSE(view->Document()->modified);
+      EXPECT_FALSE(user.FindMenuItem("Edit", "Undo Attribute Change").found);
+      user.AnswerDialogWithText("", copy, "Save");
+      ASSERT_TRUE(user.ChooseMenu("File", "Save As"));
+      ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    });
+    EXPECT_EQ(status, 0);
+    const std::string written = ReadWholeFile(copy);
+    EXPECT_NE(written.find("ON=4,-14,RESISTANCE\r\nV=1k\r\n"), std::string::npos);
+    EXPECT_NE(written.find("RESISTANCE\r\nV=3k\r\n"), std::string::npos);
+    for (const Step& step : steps) EXPECT_EQ(written.find(step.keys), std::string::npos) << step.keys;
+    EXPECT_EQ(ReadWholeFile(file), original);
+  }
 }
 
 }  // namespace

@@ -35,17 +35,22 @@ class AttributeDialogTest : public QtAppTest {
   void SetUp() override {
     doc.reset(NewCircuitDocument());
     ASSERT_TRUE(doc);
-    def.type = 5;  // a diode: its model's parameters fill the grid
-    def.name = "Diode";
-    part = doc->circuit.NewComponent();
-    part->definition = &def;
-    part->place.macroInstance = 1;
+    part = AddPart(def, 5, "Diode");  // a diode: its model's parameters fill the grid
     for (auto [name, value] : {std::pair{"PART", "D1"}, {"MODEL", "D1N4148"}, {"COST", ""}}) {
       AttributeNode* a = AddAttribute(part);
       ASSERT_EQ(Set(a, LookupAttributeIndex(name), value), 0);
       a->displayFlags = kAttrShowValue;
     }
     part->style.borderColour = 0x0000FF;  // red
+  }
+  // A part of the top-level circuit with the definition made of that type.
+  ComponentItem* AddPart(ComponentDef& definition, int type, const char* name) {
+    definition.type = type;
+    definition.name = name;
+    ComponentItem* item = doc->circuit.NewComponent();
+    item->definition = &definition;
+    item->place.macroInstance = 1;
+    return item;
   }
   testing_support::DocPtr doc;
   ComponentDef def;
@@ -91,6 +96,23 @@ TEST_F(AttributeDialogTest, ControlsEditTheCopyUntilOk) {
   EXPECT_NE(FindAttribute(part, AttrName("USER1")), nullptr);
   EXPECT_STREQ(GetAttributeText(part, kAttrIdCost), "12");
   EXPECT_EQ(part->showCurrent, 0);
+}
+
+// A go-to step onto a part without visible rows (the next type is
+// ground's) leaves nothing of the last part in the name and value boxes.
+TEST_F(AttributeDialogTest, GoToAPartWithoutRowsClearsTheBoxes) {
+  ComponentDef ground;
+  ComponentItem* g = AddPart(ground, kRowGround, "Ground");
+  CGetParametersDlg dialog(doc.get(), part);
+  dialog.Initialize();
+  EXPECT_EQ(dialog.Item<QLineEdit>(kAttrNameEdit)->text().toStdString(), "MODEL");
+  dialog.OnGoTo(kGoToNextType);
+  ASSERT_EQ(dialog.Session().Item(), g);
+  EXPECT_EQ(dialog.Item<QListWidget>(kAttrList)->count(), 0);
+  EXPECT_EQ(dialog.Item<QLineEdit>(kAttrNameEdit)->text().toStdString(), "");
+  EXPECT_TRUE(dialog.Item<QLineEdit>(kAttrNameEdit)->isReadOnly());
+  EXPECT_EQ(dialog.Item<QComboBox>(kAttrValueBox)->currentText().toStdString(), "");
+  dialog.reject();
 }
 
 // The model list shows the libraries' names sorted, the part's own model
@@ -170,11 +192,7 @@ TEST_F(AttributeDialogTest, WavSourcePlaysItsFile) {
     diode.reject();
   }
   ComponentDef wavDef;
-  wavDef.type = kTypeWavSource;
-  wavDef.name = "WAV File Source";
-  ComponentItem* wav = doc->circuit.NewComponent();
-  wav->definition = &wavDef;
-  wav->place.macroInstance = 1;
+  ComponentItem* wav = AddPart(wavDef, kTypeWavSource, "WAV File Source");
   for (auto [name, value] : {std::pair{"PART", "V1"}, {"FILE", "old.wav"}, {"CHANNEL", "0"}}) {
     ASSERT_EQ(Set(AddAttribute(wav), LookupAttributeIndex(name), value), 0);
   }

@@ -44,6 +44,7 @@
 #include "platform/gui/tests/view_fakes.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_sections.h"
+#include "plots/plot2d/dynamic_mode.h"
 #include "schematic/circuit_input.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/library_startup.h"
@@ -606,24 +607,31 @@ TEST_F(CircuitWindowEdit, AValueGoesToOtherPartsOfTheType) {
   EXPECT_EQ(PartsOf(doc), before);
 }
 
-// Edit Item opens the dialog on the one selected part; with a wire
-// selected too nothing opens.
+// Edit Item opens the dialog on the one selected part, a live analysis
+// held meanwhile; with a wire selected too nothing opens.
 TEST_F(CircuitWindowEdit, EditItemOpensTheDialogOnTheOneSelectedPart) {
   CCirHostView* host = OpenCopy("rc_lowpass_schematic.cir");
   ASSERT_NE(host, nullptr);
   CCirWindowView& view = *host->Window();
   CCirDoc& doc = *host->CircuitDocument();
   std::vector<std::string> opened;
+  int dynamicWhileOpen = 0;
   view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
     dialog.Initialize();
     opened.push_back(dialog.Item<QListWidget>(kAttrList)->item(0)->text().toStdString());
+    dynamicWhileOpen = CurrentDynamicMode();
     dialog.reject();
     return dialog.result();
   };
   ComponentItem* rl = PartNamed(doc, "RL");
   rl->style.flags |= kStyleSelected;
   CurrentPlacementComp() = nullptr;
+  // A live AC display waits while the dialog is open and goes on after.
+  SetCurrentDynamicMode(kDynamicAC);
   EXPECT_TRUE(view.OnCommand(kCmdEditItem));
+  EXPECT_EQ(dynamicWhileOpen, kNoDynamicMode);
+  EXPECT_EQ(CurrentDynamicMode(), kDynamicAC);
+  SetCurrentDynamicMode(kNoDynamicMode);
   EXPECT_EQ(opened, (std::vector<std::string>{"PART=RL"}));
   // The edited part's kind is what the schematic places next.
   ASSERT_NE(CurrentPlacementComp(), nullptr);
@@ -648,7 +656,7 @@ TEST_F(CircuitWindowEdit, CancelAfterGoToStepsRestoresEveryPart) {
   CCirDoc& doc = *host->CircuitDocument();
   const std::string before = PartsOf(doc);
   const std::string undoBefore = doc.UndoMenuText();
-  std::vector<std::string> edited;
+  std::vector<std::string> edited, selected;
   view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
     dialog.Initialize();
     auto* box = dialog.Item<QComboBox>(kAttrValueBox);
@@ -658,7 +666,14 @@ TEST_F(CircuitWindowEdit, CancelAfterGoToStepsRestoresEveryPart) {
       box->lineEdit()->selectAll();
       TypeInto(box->lineEdit(), value);
       dialog.Item<QCheckBox>(kCheckShowPower)->click();
-      if (edited.size() < 3) dialog.OnGoTo(kGoToNextSame);
+      if (edited.size() == 3) break;
+      dialog.OnGoTo(kGoToNextSame);
+      // The part the dialog went on to is the one selected.
+      std::string shown;
+      for (CNode* n = doc.circuit.items.head; n; n = n->next)
+        if (static_cast<DrawingItem*>(n)->style.flags & kStyleSelected)
+          shown += GetAttributeText(static_cast<DrawingItem*>(n), kAttrIdPart);
+      selected.push_back(shown);
     }
     dialog.reject();
     return dialog.result();
@@ -674,6 +689,7 @@ TEST_F(CircuitWindowEdit, CancelAfterGoToStepsRestoresEveryPart) {
   EXPECT_EQ(listings, 1);
   // R1, then RL, then R1 again: same-type steps wrap.
   EXPECT_EQ(edited, (std::vector<std::string>{"PART=R1", "PART=RL", "PART=R1"}));
+  EXPECT_EQ(selected, (std::vector<std::string>{"RL", "R1"}));
   EXPECT_EQ(PartsOf(doc), before);
   EXPECT_FALSE(doc.modified);
   EXPECT_EQ(doc.UndoMenuText(), undoBefore);
