@@ -32,6 +32,7 @@
 #include "core/services/clipboard_text.h"
 #include "core/str/str.h"
 #include "engine/gen/generation_services.h"
+#include "engine/snap/pin_snap.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/view_gestures.h"
@@ -930,6 +931,12 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
       qp.setClipRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top));
       const GridPoint s = input_.DrawingToPane(t.pane, t.start), e = input_.DrawingToPane(t.pane, t.end);
       if (state == kMouseWire) {
+        // The connections the wire would make: the node highlight colour.
+        qp.setPen(QPen(QColor(0xFF, 0xFF, 0x00), 2));
+        for (GridPoint m : wireMarks) {
+          const GridPoint q = input_.DrawingToPane(t.pane, m);
+          qp.drawRect(q.x - 3, q.y - 3, 6, 6);
+        }
         qp.setPen(QPen(Qt::blue, 1));
         if (t.mode == kTrackerWireDiagonal) {
           qp.drawLine(s.x, s.y, e.x, e.y);
@@ -1169,6 +1176,18 @@ void CCirWindowView::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QWidget::keyPressEvent(e);
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+void CCirWindowView::MarkWireConnections(int /*pane*/, GridPoint a, GridPoint b) {
+  wireMarks.clear();
+  for (GridPoint end : {a, b}) {
+    GridPoint p = end;
+    if (SnapPointToPin(document_->circuit, &p) && p.x == end.x && p.y == end.y) wireMarks.push_back(end);
+  }
 }
 
 }  // namespace orvx

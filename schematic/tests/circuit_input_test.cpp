@@ -48,14 +48,15 @@ struct RecordingHost : ICircuitInputHost {
   bool ProbeRunActive() override { return probeRun; }
   bool ProbeDisplayBusy() override { return probeBusy; }
   void ForwardProbeClick(const MouseKeys& keys, GridPoint d, int pane) override {
-    actions.push_back("probe " + std::to_string(d.x) + "," + std::to_string(d.y) + " pane " + std::to_string(pane) +
-                      (keys.shift ? " shift" : ""));
+    actions.push_back("probe " + std::to_string(d.x) + "," + std::to_string(d.y) + " pane " +
+                      std::to_string(pane) + (keys.shift ? " shift" : ""));
   }
   void ToggleProbeMode() override { actions.push_back("probe toggle"); }
   Rect sliderArea{0, 0, 0, 0};
   DrawingItem* picture = nullptr;
   bool ValueSliderAt(GridPoint c) override {
-    return c.x >= sliderArea.left && c.x < sliderArea.right && c.y >= sliderArea.top && c.y < sliderArea.bottom;
+    return c.x >= sliderArea.left && c.x < sliderArea.right && c.y >= sliderArea.top &&
+           c.y < sliderArea.bottom;
   }
   void MoveValueSlider(GridPoint c) override { actions.push_back("slider " + std::to_string(c.x)); }
   void EndValueSlider() override { actions.push_back("slider end"); }
@@ -63,6 +64,11 @@ struct RecordingHost : ICircuitInputHost {
     return picture && d.x == picture->endX && d.y == picture->endY ? picture : nullptr;
   }
   void ResizePicture(DrawingItem* p, int, GridPoint d) override { p->endX = d.x, p->endY = d.y; }
+  std::vector<int> refreshes;
+  void Refresh(int hints) override { refreshes.push_back(hints); }
+  bool Refreshed(int hints) const {
+    return std::find(refreshes.begin(), refreshes.end(), hints) != refreshes.end();
+  }
   bool acceptBus = true;
   int busDialogs = 0;
   bool DefineNewBus(BusItem*) override {
@@ -325,6 +331,39 @@ TEST(CircuitInput, RubberBandSelectsAndShiftAdds) {
   EXPECT_EQ(w1->y, 36);
 }
 
+TEST(CircuitInput, BandRefreshesByWhatChangedAndTheAreaDrags) {
+  InputFixture f;
+  DrawingItem* w1 = f.AddWire(20, 20, 60, 20);
+  GraphicObjectItem* line = f.doc->circuit.NewGraphicObject();
+  line->objectType = 1;
+  line->x = 200, line->y = 200, line->endX = 240, line->endY = 200;
+  line->boundsDirty = 1;
+  MouseKeys shift;
+  shift.shift = true;
+  f.Drag({190, 190}, {260, 230});
+  EXPECT_TRUE(line->style.flags & kStyleSelected);
+  EXPECT_TRUE(f.host.Refreshed(kHintBandChanged));
+  // A toggle that deselects a graphic object repaints more.
+  f.host.refreshes.clear();
+  f.Drag({180, 180}, {260, 230}, shift);
+  EXPECT_FALSE(line->style.flags & kStyleSelected);
+  EXPECT_TRUE(f.host.Refreshed(kHintBandDeselected));
+  // Nothing touched while a selection rectangle stands.
+  f.host.refreshes.clear();
+  f.Drag({300, 250}, {350, 280}, shift);
+  EXPECT_TRUE(f.host.Refreshed(kHintBandUnchanged));
+  EXPECT_FALSE(f.host.Refreshed(kHintBandChanged));
+
+  // A press inside the selection rectangle drags the area with the wire.
+  f.Drag({10, 10}, {100, 50});
+  ASSERT_TRUE(w1->style.flags & kStyleSelected);
+  f.Drag({50, 40}, {66, 48});
+  EXPECT_EQ(w1->x, 36);
+  EXPECT_EQ(w1->y, 28);
+  EXPECT_EQ(f.doc->selectionRect, (DocRect{26, 18, 116, 58}));
+  EXPECT_EQ(f.doc->tracking, 0);
+}
+
 TEST(CircuitInput, RightButtonZoomsPansAndOpensThePopup) {
   InputFixture f;
   MouseKeys right;
@@ -585,7 +624,8 @@ TEST(CircuitPopup, ClipboardListEntriesAsSubmenuOrDialog) {
   EXPECT_EQ(item.command, kCmdEditPasteFromList);
   EXPECT_TRUE(item.submenu.empty());
   // Not editable or empty: grayed.
-  EXPECT_FALSE(fromList(BuildEditPopupMenu(MakeEditMenuState(false, false, false, -1), names, false)).enabled);
+  EXPECT_FALSE(
+      fromList(BuildEditPopupMenu(MakeEditMenuState(false, false, false, -1), names, false)).enabled);
   EXPECT_FALSE(fromList(BuildEditPopupMenu(state, {}, false)).enabled);
   // The main menu's labels are used where it has them.
   const auto menu = BuildEditPopupMenu(state, {}, false, [](int id) {
