@@ -547,12 +547,17 @@ void CCirWindowView::SplitChanged() {
 }
 
 bool CCirWindowView::IsSelectionCommand(int id) {
-  return (id >= kCmdStep && id <= kCmdFlipY) || id == kCmdRenameComponents;
+  return (id >= kCmdStep && id <= kCmdFlipY) || id == kCmdRenameComponents || id == kCmdClearCutWires;
 }
 
 bool CCirWindowView::SelectionCommandEnabled(int id) const {
   if (ViewHost().RunInProgress() || document_->circuit.sectionCount <= 0) return false;
   if (id == kCmdRenameComponents) return model_.level <= 1;
+  if (id == kCmdClearCutWires) {
+    const CCirThread& c = document_->circuit;
+    return model_.level <= 1 && c.GetCurrentPageTypeOfView(c.GetCurrentPane()) == kPageSchematic &&
+           c.CountSelected(3, nullptr) > 0;
+  }
   return orvx::SelectionCommandEnabled(*document_, id, model_.level, false);
 }
 
@@ -600,6 +605,10 @@ bool CCirWindowView::RunSelectionCommand(int id) {
       hints = 0x438;
       break;
     }
+    case kCmdClearCutWires:
+      hints = ClearAndCutWires(doc);
+      if (!hints) return true;
+      break;
     default:
       return false;
   }
