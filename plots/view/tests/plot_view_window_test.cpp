@@ -499,9 +499,10 @@ TEST_F(PlotViewWindowTest, TheCursorFollowsTheToolTheKeysAndTheLabels) {
 TEST_F(PlotViewWindowTest, ReleaseMapsTrackedPointsIntoTheCurvesValues) {
   struct LevelHost : testing_views::FakeHost {
     bool answers = true;
-    void DragTrackerCommand(std::intptr_t argument, std::uint32_t opcode) override {
+    int DragTrackerCommand(std::intptr_t argument, std::uint32_t opcode) override {
       FakeHost::DragTrackerCommand(argument, opcode);
       if (opcode == kTrackOpLevel && answers) *reinterpret_cast<int*>(argument) = 30;
+      return 1;
     }
   } host;
   SetViewHost(&host);
