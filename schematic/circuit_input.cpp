@@ -237,6 +237,25 @@ double CircuitViewInput::PrintScale(int pane) const {
   return page ? page->PrinterScale : -1;
 }
 
+bool CircuitViewInput::QueryPrinter(TrackPrinterMetrics* metrics) { return Host().QueryPrinter(metrics); }
+
+int CircuitViewInput::HitTestPrintedAreaEdge(int pane, GridPoint d, GridPoint* size) {
+  const CircuitPage* page = PageOfPane(pane);
+  TrackPrinterMetrics m;
+  // The edge is there to grab only while the page borders are shown.
+  if (!page || page->PrinterScale <= 0 || document->fileSettings.titleBlockBorder == 0) return 0;
+  if (!QueryPrinter(&m) || m.printerDpiX <= 0 || m.printerDpiY <= 0) return 0;
+  const double screen = m.screenDpiX;
+  const int w = static_cast<int>(std::lround(m.printableWidth * screen * page->PrinterScale / m.printerDpiX));
+  const int h =
+      static_cast<int>(std::lround(m.printableHeight * screen * page->PrinterScale / m.printerDpiY));
+  if (w <= 0 || h <= 0) return 0;
+  if (size) *size = {w, h};
+  if (std::abs(d.x - w) <= 2 && d.y >= 0 && d.y <= h) return 1;
+  if (std::abs(d.y - h) <= 2 && d.x >= 0 && d.x <= w) return 2;
+  return 0;
+}
+
 void CircuitViewInput::SetPrintScale(int pane, double scale) {
   if (CircuitPage* page = PageOfPane(pane)) page->PrinterScale = scale;
 }
@@ -520,6 +539,20 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
         return;
       }
       if (StartItemResize(keys, point, p)) return;
+      {
+        // The right or bottom edge of the page's printed area sets the
+        // page's print scale as it is dragged.
+        GridPoint size{0, 0};
+        if (const int edge = keys.shift ? 0 : HitTestPrintedAreaEdge(p, d, &size)) {
+          leftDownFlag = false;
+          document->tracking = kMousePrintedEdge;
+          StartTracker(kTrackStart |
+                           static_cast<std::uint32_t>(edge == 1 ? kTrackPrintRight : kTrackPrintBottom) |
+                           (edge == 1 ? kTrackEdgeRight : kTrackEdgeBottom) | kTrackDegenerate,
+                       p, Rect{0, 0, size.x, size.y});
+          return;
+        }
+      }
       if (!keys.shift && PressInSelectionArea(p, d)) {
         // A press inside the selection rectangle drags the area with what
         // it selected; the first move starts the drag.
@@ -752,6 +785,12 @@ void CircuitViewInput::FinishTracker(int state) {
       EndTrack();
       shapeType = 0;
       Host().Refresh(kHintRepaintItems);
+      break;
+    case kMousePrintedEdge:
+      // The tracker set the page's print scale while it was dragged.
+      EndTrack();
+      document->DocumentChanged();
+      Host().Refresh(kHintRepaintSchematic);
       break;
     default:
       EndTrack();

@@ -41,6 +41,7 @@ inline constexpr int kMouseValueSlider = 4096;
 inline constexpr int kMouseNodeLabel = 8192;
 inline constexpr int kMousePictureResize = 16384;
 inline constexpr int kMousePaneTracker1 = 65536;
+inline constexpr int kMousePrintedEdge = kMousePaneTracker1;  // an edge of the printed area
 inline constexpr int kMousePaneTracker2 = 131072;
 inline constexpr int kMousePaneTracker3 = 524288;
 // The states a left release ends through the tracker.
@@ -235,6 +236,8 @@ class ICircuitInputHost {
   virtual bool HasWindow() { return false; }
   // Marks the nodes a wire being drawn from a to b would join.
   virtual void MarkWireConnections(int /*pane*/, GridPoint /*a*/, GridPoint /*b*/) {}
+  // The default printer's resolution and printable size; false: no printer.
+  virtual bool QueryPrinter(TrackPrinterMetrics* /*metrics*/) { return false; }
 };
 
 // Every drag of the window runs through the drag tracker: the input is the
@@ -258,6 +261,7 @@ class CircuitViewInput : public IDragTrackerView {
   void AddWireSegment(int pane, GridPoint a, GridPoint b, int segment) override;
   void WiresAdded(int pane) override;
   int AddDrawnObject(int style, int type, const Rect& rect, int plot) override;
+  bool QueryPrinter(TrackPrinterMetrics* metrics) override;
   double PrintScale(int pane) const override;
   void SetPrintScale(int pane, double scale) override;
 
@@ -384,6 +388,14 @@ class CircuitViewInput : public IDragTrackerView {
   bool dragMoved_ = false;
   bool areaDrag_ = false;  // the selection rectangle moves with the drag
   bool PressInSelectionArea(int pane, GridPoint drawing) const;
+
+ public:
+  // 1 within 2 drawing units of the right edge of the page's printed area,
+  // 2 of its bottom edge, else 0 (also without a printer or a print scale);
+  // size receives the printed area's size in drawing units.
+  int HitTestPrintedAreaEdge(int pane, GridPoint drawing, GridPoint* size);
+
+ private:
   bool rubberPending_ = false;  // a SELECT press on nothing: the first move starts the band
   int dragPane_ = -1;
   void FinishTracker(int state);

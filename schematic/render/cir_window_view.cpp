@@ -35,6 +35,7 @@
 #include "engine/snap/pin_snap.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/printing.h"
 #include "platform/gui/view_gestures.h"
 #include "platform/gui/view_host.h"
 #include "schematic/rename_components.h"
@@ -1197,6 +1198,31 @@ void CCirWindowView::MarkWireConnections(int /*pane*/, GridPoint a, GridPoint b)
     GridPoint p = end;
     if (SnapPointToPin(document_->circuit, &p) && p.x == end.x && p.y == end.y) wireMarks.push_back(end);
   }
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+bool CCirWindowView::QueryPrinter(TrackPrinterMetrics* metrics) {
+  // A drag asks on every move: the printer found at its press answers.
+  if (!(printerKnown_ && document_->tracking == kMousePrintedEdge)) {
+    printerKnown_ = true;
+    printerFound_ = false;
+    PrintDialogRequest request;
+    if (PrintHost().GetPrinterDeviceDefaults(request)) {
+      if (std::unique_ptr<CDC> dc = PrintHost().CreatePrinterDC(request)) {
+        printer_.printerDpiX = dc->DeviceCaps(kCapLogPixelsX);
+        printer_.printerDpiY = dc->DeviceCaps(kCapLogPixelsY);
+        printer_.printableWidth = dc->DeviceCaps(kCapHorzRes);
+        printer_.printableHeight = dc->DeviceCaps(kCapVertRes);
+        printer_.screenDpiX = Services::Display().LogPixelsY();
+        printerFound_ = printer_.printerDpiX > 0 && printer_.printerDpiY > 0;
+      }
+    }
+  }
+  if (printerFound_) *metrics = printer_;
+  return printerFound_;
 }
 
 }  // namespace orvx

@@ -172,6 +172,10 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The ends of a wire being drawn that land on a connection point are
   // marked until the next move.
   void MarkWireConnections(int pane, GridPoint a, GridPoint b) override;
+  // The default printer, asked once per drag of a printed-area edge.
+  bool QueryPrinter(TrackPrinterMetrics* metrics) override;
+  bool printerKnown_ = false, printerFound_ = false;
+  TrackPrinterMetrics printer_;
   std::vector<GridPoint> wireMarks;
   bool ModalDialogOpen() override;
   void TakeFocus() override { setFocus(); }

@@ -364,6 +364,35 @@ TEST(CircuitInput, BandRefreshesByWhatChangedAndTheAreaDrags) {
   EXPECT_EQ(f.doc->tracking, 0);
 }
 
+TEST(CircuitInput, PrintedAreaEdgeDragSetsThePrintScale) {
+  struct PrinterHost : RecordingHost {
+    bool printer = true;
+    bool HasWindow() override { return true; }
+    bool QueryPrinter(TrackPrinterMetrics* m) override {
+      m->printerDpiX = m->printerDpiY = 600;
+      m->screenDpiX = 96;
+      m->printableWidth = 4800, m->printableHeight = 6600;
+      return printer;
+    }
+  } host;
+  InputFixture f;
+  f.input.host = &host;
+  f.doc->fileSettings.titleBlockBorder = 1;  // the page borders are shown
+  f.Page()->PrinterScale = 0.5;              // a printed area of 384 x 528 drawing units
+  EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {385, 100}, nullptr), 1);
+  EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {100, 527}, nullptr), 2);
+  EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {300, 100}, nullptr), 0);
+  f.Drag({384, 100}, {300, 100});
+  EXPECT_DOUBLE_EQ(f.Page()->PrinterScale, 301.0 * 600 / 96 / 4800);
+  EXPECT_EQ(f.doc->tracking, 0);
+  // A drag to almost nothing stops at the floor of 1/6.
+  f.Drag({300, 100}, {10, 100});
+  EXPECT_DOUBLE_EQ(f.Page()->PrinterScale, 1.0 / 6);
+  // Without a printer the edge is not there: the press starts a band.
+  host.printer = false;
+  EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {64, 100}, nullptr), 0);
+}
+
 TEST(CircuitInput, RightButtonZoomsPansAndOpensThePopup) {
   InputFixture f;
   MouseKeys right;
