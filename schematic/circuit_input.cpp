@@ -539,6 +539,21 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
         return;
       }
       if (StartItemResize(keys, point, p)) return;
+      if (!keys.shift && !RunActive()) {
+        // The handle at a selected grid text's origin turns the text
+        // toward the mouse.
+        const ViewHit text = GridTextHit(p, d, true);
+        if (text.object && text.part == kPartTextHandle) {
+          document->SaveUndo("Rotate Text");
+          leftDownFlag = false;
+          document->tracking = kMouseRotateText;
+          StartTracker(
+              kTrackStart | kTrackRotateText | kTrackBottomRight | kTrackViewCoordinates | kTrackDegenerate,
+              p, Rect{d.x, d.y, d.x, d.y});
+          DragTrackerCommand(reinterpret_cast<std::intptr_t>(text.object), kTrackSetGridText);
+          return;
+        }
+      }
       {
         // The right or bottom edge of the page's printed area sets the
         // page's print scale as it is dragged.
@@ -785,6 +800,12 @@ void CircuitViewInput::FinishTracker(int state) {
       EndTrack();
       shapeType = 0;
       Host().Refresh(kHintRepaintItems);
+      break;
+    case kMouseRotateText:
+      // The tracker gave the text its angle.
+      EndTrack();
+      document->DocumentChanged();
+      Host().Refresh(kHintRepaintEdit);
       break;
     case kMousePrintedEdge:
       // The tracker set the page's print scale while it was dragged.

@@ -43,6 +43,7 @@ inline constexpr int kMousePictureResize = 16384;
 inline constexpr int kMousePaneTracker1 = 65536;
 inline constexpr int kMousePrintedEdge = kMousePaneTracker1;  // an edge of the printed area
 inline constexpr int kMousePaneTracker2 = 131072;
+inline constexpr int kMouseRotateText = kMousePaneTracker2;  // a grid text turns about its origin
 inline constexpr int kMousePaneTracker3 = 524288;
 // The states a left release ends through the tracker.
 inline constexpr int kMouseTrackerStates = 0xb0d98;

@@ -393,6 +393,25 @@ TEST(CircuitInput, PrintedAreaEdgeDragSetsThePrintScale) {
   EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {64, 100}, nullptr), 0);
 }
 
+TEST(CircuitInput, ASelectedTextTurnsAboutItsOrigin) {
+  InputFixture f;
+  f.doc->undoEnabled = 1;
+  GridTextItem* text = f.doc->circuit.NewGridText();
+  text->x = 100, text->y = 100;
+  text->style.flags |= kStyleSelected;
+  // Dragged from its origin handle straight up: 90 degrees.
+  f.Drag({100, 100}, {100, 40});
+  EXPECT_EQ(text->block.angle, 90);
+  EXPECT_EQ(text->x, 100);  // the origin stays
+  EXPECT_EQ(f.doc->tracking, 0);
+  EXPECT_TRUE(f.doc->CanUndo());
+  // To the left: 180; to the right: 0.
+  f.Drag({100, 100}, {30, 100});
+  EXPECT_EQ(text->block.angle, 180);
+  f.Drag({100, 100}, {170, 100});
+  EXPECT_EQ(text->block.angle, 0);
+}
+
 TEST(CircuitInput, RightButtonZoomsPansAndOpensThePopup) {
   InputFixture f;
   MouseKeys right;
