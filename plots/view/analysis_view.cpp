@@ -568,7 +568,12 @@ void CANView::FinishTrackedRect(std::int32_t state, const QRect& rect) {
       object->flags |= kObjSelected;
     changed = changed || object->flags != before;
   }
-  if (changed || doc->selectionRect.left != -1) RefreshView(0x18);
+  // What the band changed is redrawn; with nothing changed only the
+  // selection rectangle is.
+  if (changed)
+    RefreshView(0x418);
+  else if (doc->selectionRect.left != -1)
+    RefreshView(0x1808);
 }
 
 void CANView::CloseKeepingDocument() {
