@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "circuit/attributes.h"
+#include "circuit/auto_macro_pins.h"
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
 #include "circuit/edit_cursors.h"
@@ -157,14 +158,14 @@ void CircuitViewInput::Zoom(int command, GridPoint point) {
 
 // ---- the tracker and the drag --------------------------------------------
 
-void CircuitViewInput::StartTracker(std::uint32_t word, int pane, const Rect& from) {
+void CircuitViewInput::StartTracker(std::uint32_t word, int pane, const Rect& from, Rect* target) {
   trackRect_ = from;
   trackWord_ = word;
   // A splitter dragged straight down or across is in line with where it
   // was grabbed: it is tracked all the same.
   const std::uint32_t kind = word & kTrackKindMask;
   if (kind >= kTrackSplitHorizontal && kind <= kTrackSplitBoth) word |= kTrackDegenerate;
-  DragTrackerCommand(reinterpret_cast<std::intptr_t>(&trackRect_), word);
+  DragTrackerCommand(reinterpret_cast<std::intptr_t>(target ? target : &trackRect_), word);
   DragTrackerCommand(reinterpret_cast<std::intptr_t>(static_cast<IDragTrackerView*>(this)), kTrackAttachView);
   DragTrackerCommand(pane, kTrackSetPane);
   tracker.active = true;
@@ -311,6 +312,51 @@ void CircuitViewInput::TurnDrag() {
   }
   dragMoved_ = true;
   Host().Refresh(kHintRepaintWhileTracking);
+}
+
+bool CircuitViewInput::StartMacroPinTrack(int pane, GridPoint d) {
+  const int section = Circuit().GetCurrentSectionOfView(pane),
+            page = Circuit().GetCurrentPageIndexOfView(pane);
+  const int tolerance = static_cast<int>(kHandleTolerance * PaneScale(pane));
+  const int level = view ? view->level : 1;
+  for (CNode* n = Circuit().items.tail; n; n = n->prev) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || !Selected(item->style.flags) || item->place.macroInstance != level ||
+        item->place.section != section || item->place.page != page)
+      continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    AutoMacroPinBlock* block = part->autoMacroPins;
+    if (!block) continue;
+    int pin = -1;
+    GridPoint at{0, 0};
+    for (int i = 0; i < block->pinCount && pin < 0; ++i) {
+      std::int32_t ox = 0, oy = 0;
+      RotateOffset(part->rotation, &ox, &oy, block->pins[i].x1 * 8, block->pins[i].y1 * 8);
+      at = {part->x + ox, part->y + oy};
+      if (std::abs(d.x - at.x) <= tolerance && std::abs(d.y - at.y) <= tolerance) pin = i;
+    }
+    const Rect frame = GetAutoMacroRect(part);
+    const int handle = pin >= 0 ? 0 : HitTestRectHandles(frame, d.x, d.y, tolerance, 0xFF);
+    if (pin < 0 && !handle) continue;
+    document->SaveUndo("Resize");
+    document->tracking = kMouseMacroPins;
+    macroPart_ = part;
+    if (pin >= 0) {
+      StartTracker(kTrackStart | kTrackMacroPins | kTrackCallerResult | kTrackWholeCorner | kTrackGridSnap |
+                       kTrackDegenerate,
+                   pane, Rect{at.x, at.y, at.x, at.y});
+      DragTrackerCommand(reinterpret_cast<std::intptr_t>(part), kTrackSetObject);
+      DragTrackerCommand(pin, kTrackSetPin);
+    } else {
+      // The tracker writes the frame back in the part's own coordinates.
+      StartTracker(kTrackStart | kTrackMacroPins | kTrackCallerResult | kTrackGridSnap | kTrackDegenerate |
+                       static_cast<std::uint32_t>(handle),
+                   pane, block->frame, &block->frame);
+      DragTrackerCommand(reinterpret_cast<std::intptr_t>(part), kTrackSetObject);
+    }
+    return true;
+  }
+  return false;
 }
 
 bool CircuitViewInput::PressInSelectionArea(int pane, GridPoint drawing) const {
@@ -539,6 +585,10 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
         return;
       }
       if (StartItemResize(keys, point, p)) return;
+      if (!keys.shift && !RunActive() && StartMacroPinTrack(p, d)) {
+        leftDownFlag = false;
+        return;
+      }
       if (!keys.shift && !RunActive()) {
         // The handle at a selected grid text's origin turns the text
         // toward the mouse.
@@ -805,6 +855,16 @@ void CircuitViewInput::FinishTracker(int state) {
       // The tracker gave the text its angle.
       EndTrack();
       document->DocumentChanged();
+      Host().Refresh(kHintRepaintEdit);
+      break;
+    case kMouseMacroPins:
+      // The tracker moved the frame or the pin and re-anchored the part.
+      EndTrack();
+      if (macroPart_) {
+        macroPart_->boundsDirty = macroPart_->attributesDirty = 1;
+        document->DocumentChanged();
+      }
+      macroPart_ = nullptr;
       Host().Refresh(kHintRepaintEdit);
       break;
     case kMousePrintedEdge:

@@ -45,6 +45,7 @@ inline constexpr int kMousePrintedEdge = kMousePaneTracker1;  // an edge of the 
 inline constexpr int kMousePaneTracker2 = 131072;
 inline constexpr int kMouseRotateText = kMousePaneTracker2;  // a grid text turns about its origin
 inline constexpr int kMousePaneTracker3 = 524288;
+inline constexpr int kMouseMacroPins = kMousePaneTracker3;  // a macro symbol's pin frame or one pin
 // The states a left release ends through the tracker.
 inline constexpr int kMouseTrackerStates = 0xb0d98;
 
@@ -369,8 +370,9 @@ class CircuitViewInput : public IDragTrackerView {
   CCirThread& Circuit() const;
   CircuitPage* PageOfPane(int pane) const;
   bool RunActive() const;
-  // Starts a track with a start word on a pane from a rectangle.
-  void StartTracker(std::uint32_t word, int pane, const Rect& from);
+  // Starts a track with a start word on a pane from a rectangle; the
+  // tracker writes into target when one is given, else into trackRect_.
+  void StartTracker(std::uint32_t word, int pane, const Rect& from, Rect* target = nullptr);
   void StartTracker(int mode, int pane, GridPoint start) {
     StartTracker(static_cast<std::uint32_t>(mode), pane, Rect{start.x, start.y, start.x, start.y});
   }
@@ -389,6 +391,10 @@ class CircuitViewInput : public IDragTrackerView {
   bool dragMoved_ = false;
   bool areaDrag_ = false;  // the selection rectangle moves with the drag
   bool PressInSelectionArea(int pane, GridPoint drawing) const;
+  // A press on a pin or a frame handle of a selected part drawn as a macro
+  // box: the pin or the frame follows the mouse, one undo step.
+  bool StartMacroPinTrack(int pane, GridPoint drawing);
+  ComponentItem* macroPart_ = nullptr;
 
  public:
   // 1 within 2 drawing units of the right edge of the page's printed area,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "circuit/attributes.h"
+#include "circuit/auto_macro_pins.h"
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
 #include "circuit/item_bounds.h"
@@ -410,6 +411,32 @@ TEST(CircuitInput, ASelectedTextTurnsAboutItsOrigin) {
   EXPECT_EQ(text->block.angle, 180);
   f.Drag({100, 100}, {170, 100});
   EXPECT_EQ(text->block.angle, 0);
+}
+
+TEST(CircuitInput, AMacroBoxFrameAndPinFollowTheMouse) {
+  InputFixture f;
+  f.doc->undoEnabled = 1;
+  ComponentDef def;
+  def.autoRect = {0, 0, 4, 4};
+  def.SetPinCount(2);
+  def.pins[0].x = -2, def.pins[0].y = 1;
+  def.pins[1].x = 6, def.pins[1].y = 1;
+  ComponentItem* part = f.doc->circuit.NewComponent();
+  part->definition = &def;
+  part->x = 80, part->y = 80;
+  CreateAutoMacroPins(part);
+  ASSERT_NE(part->autoMacroPins, nullptr);
+  part->style.flags |= kStyleSelected;
+  // The frame's bottom-right corner (112, 112) dragged down by two steps.
+  f.Drag({112, 112}, {112, 128});
+  EXPECT_EQ(f.doc->tracking, 0);
+  EXPECT_EQ(part->autoMacroPins->frame.bottom - part->autoMacroPins->frame.top, 48);
+  EXPECT_TRUE(f.doc->CanUndo());
+  // The right pin, at (80 + 48, 80 + 8) on the page, dragged one step down.
+  const GridPoint pin{part->x + part->autoMacroPins->pins[1].x1 * 8,
+                      part->y + part->autoMacroPins->pins[1].y1 * 8};
+  f.Drag(pin, {pin.x, pin.y + 8});
+  EXPECT_EQ(part->y + part->autoMacroPins->pins[1].y1 * 8, pin.y + 8);
 }
 
 TEST(CircuitInput, RightButtonZoomsPansAndOpensThePopup) {
