@@ -377,27 +377,6 @@ int CircuitViewInput::EndDrag() {
   return result;
 }
 
-GridPoint ShiftConstrainedWire(GridPoint a, GridPoint p) {
-  return std::abs(a.x - p.x) > std::abs(a.y - p.y) ? GridPoint{p.x, a.y} : GridPoint{a.x, p.y};
-}
-
-GridPoint ShiftConstrainedShape(int objectType, GridPoint a, GridPoint p) {
-  const int dx = std::abs(a.x - p.x), dy = std::abs(a.y - p.y);
-  if (objectType == 1) {
-    // The nearest of anchor - m, anchor, anchor + m; ties to the earlier.
-    const int m = std::max(dx, dy);
-    auto nearest = [m](int anchor, int v) {
-      int best = anchor - m;
-      for (int c : {anchor, anchor + m})
-        if (std::abs(c - v) < std::abs(best - v)) best = c;
-      return best;
-    };
-    return {nearest(a.x, p.x), nearest(a.y, p.y)};
-  }
-  if (dx < dy) return {p.x, p.y > a.y ? a.y + dx : a.y - dx};
-  return {p.x > a.x ? a.x + dy : a.x - dy, p.y};
-}
-
 GridPoint WireBendCorner(const InputTracker& t) {
   return t.bend == 0 ? GridPoint{t.start.x, t.end.y} : GridPoint{t.end.x, t.start.y};
 }

@@ -136,12 +136,6 @@ struct InputTracker {
 };
 // The corner of an L-shaped wire from start to end with that bend.
 GridPoint WireBendCorner(const InputTracker& tracker);
-// What Shift does to the moving corner of a drag from anchor: a wire goes
-// horizontal when it is farther across than down, else vertical; a line
-// (object type 1) goes horizontal, vertical or diagonal at 45 degrees;
-// any other drawn shape becomes a square.
-GridPoint ShiftConstrainedWire(GridPoint anchor, GridPoint point);
-GridPoint ShiftConstrainedShape(int objectType, GridPoint anchor, GridPoint point);
 
 // What a hit test found: the object, its kind (1 drawing item, 2 grid
 // text, 10 attribute text) and its selection flags.

@@ -1,5 +1,6 @@
 #include "schematic/drag_tracker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -192,33 +193,13 @@ void MoveTo(DragTracker& t, GridPoint point, bool shift) {
   x -= t.grabX;
   y -= t.grabY;
   if (!(t.flags & kTrackDegenerate) && (x == t.anchorX || y == t.anchorY)) return;
-  bool shiftDone = false;
   if (shift) {
-    const std::int32_t dx = std::abs(t.anchorX - x), dy = std::abs(t.anchorY - y);
-    if (t.kind == kTrackObject && t.MovesX() && t.MovesY()) {
-      if (t.objectType == 1) {
-        const std::int32_t m = std::max(dx, dy);
-        auto nearest = [m](std::int32_t anchor, std::int32_t v) {
-          std::int32_t best = anchor - m;
-          for (std::int32_t c : {anchor, anchor + m})
-            if (std::abs(c - v) < std::abs(best - v)) best = c;
-          return best;
-        };
-        y = nearest(t.anchorY, y);
-        x = nearest(t.anchorX, x);
-        shiftDone = true;
-      } else if (dx < dy) {
-        y = y > t.anchorY ? t.anchorY + dx : t.anchorY - dx;
-      } else {
-        x = x > t.anchorX ? t.anchorX + dy : t.anchorX - dy;
-      }
-    }
-    if (!shiftDone && (t.kind == kTrackBentWire || t.kind == kTrackStraightWire)) {
-      if (dx > dy)
-        y = t.anchorY;
-      else
-        x = t.anchorX;
-    }
+    GridPoint p{x, y};
+    if (t.kind == kTrackObject && t.MovesX() && t.MovesY())
+      p = ShiftConstrainedShape(t.objectType, {t.anchorX, t.anchorY}, p);
+    else if (t.kind == kTrackBentWire || t.kind == kTrackStraightWire)
+      p = ShiftConstrainedWire({t.anchorX, t.anchorY}, p);
+    x = p.x, y = p.y;
   }
   // A title block stays inside the printed page.
   std::int32_t limX = -1, limY = -1;
@@ -500,6 +481,27 @@ int DragTrackerCommand(DragTracker& t, std::intptr_t argument, std::uint32_t wor
     default:
       return 1;
   }
+}
+
+GridPoint ShiftConstrainedWire(GridPoint a, GridPoint p) {
+  return std::abs(a.x - p.x) > std::abs(a.y - p.y) ? GridPoint{p.x, a.y} : GridPoint{a.x, p.y};
+}
+
+GridPoint ShiftConstrainedShape(int objectType, GridPoint a, GridPoint p) {
+  const int dx = std::abs(a.x - p.x), dy = std::abs(a.y - p.y);
+  if (objectType == 1) {
+    // The nearest of anchor - m, anchor, anchor + m; ties to the earlier.
+    const int m = std::max(dx, dy);
+    auto nearest = [m](int anchor, int v) {
+      int best = anchor - m;
+      for (int c : {anchor, anchor + m})
+        if (std::abs(c - v) < std::abs(best - v)) best = c;
+      return best;
+    };
+    return {nearest(a.x, p.x), nearest(a.y, p.y)};
+  }
+  if (dx < dy) return {p.x, p.y > a.y ? a.y + dx : a.y - dx};
+  return {p.x > a.x ? a.x + dy : a.x - dy, p.y};
 }
 
 int TrackedTextAngle(GridPoint anchor, GridPoint moving, int flip) {

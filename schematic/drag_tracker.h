@@ -217,6 +217,12 @@ int DragTrackerCommand(std::intptr_t argument, std::uint32_t word);
 // The same on a given record (tests and the process-wide one).
 int DragTrackerCommand(DragTracker& tracker, std::intptr_t argument, std::uint32_t word);
 
+// What Shift does to the moving corner of a drag from anchor: a wire goes
+// horizontal when it is farther across than down, else vertical; a line
+// (object type 1) goes horizontal, vertical or diagonal at 45 degrees;
+// any other drawn shape becomes a square.
+GridPoint ShiftConstrainedWire(GridPoint anchor, GridPoint point);
+GridPoint ShiftConstrainedShape(int objectType, GridPoint anchor, GridPoint point);
 // The angle a text rotation drag gives (degrees, counter-clockwise, 0..359).
 int TrackedTextAngle(GridPoint anchor, GridPoint moving, int flip);
 // The print scale of a printed-area edge drag to `extent` pixels for kind 11
