@@ -567,6 +567,14 @@ bool CCirWindowView::RunSelectionCommand(int id) {
   if (!SelectionCommandEnabled(id)) return true;
   CCirDoc& doc = *document_;
   int hints = kHintSelectionEdited;
+  // Copies of pictures read their picture files again (the window's
+  // picture seam).
+  bool pictureSelected = false;
+  for (CNode* n = doc.circuit.items.head; n && !pictureSelected; n = n->next) {
+    const auto* item = static_cast<const DrawingItem*>(n);
+    pictureSelected = item->kind == kItemGraphicObject && (item->style.flags & kStyleSelected) &&
+                      static_cast<const GraphicObjectItem*>(item)->objectType == kObjectPicture;
+  }
   switch (id) {
     case kCmdStep: {
       SelectionBounds bounds;
@@ -578,6 +586,7 @@ bool CCirWindowView::RunSelectionCommand(int id) {
       StepSelection(doc, s.nx, s.ny, s.copyTexts,
                     [this](const std::string& prompt) { SetPromptText(prompt); });
       QApplication::restoreOverrideCursor();
+      if (pictureSelected) ReloadPictures();
       break;
     }
     case kCmdMirror: {
@@ -588,6 +597,7 @@ bool CCirWindowView::RunSelectionCommand(int id) {
       QApplication::setOverrideCursor(Qt::WaitCursor);
       MirrorSelection(doc, MirrorRemembered().direction, MirrorRemembered().copyTexts);
       QApplication::restoreOverrideCursor();
+      if (pictureSelected) ReloadPictures();
       break;
     }
     case kCmdRotate:
