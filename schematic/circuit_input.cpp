@@ -240,18 +240,33 @@ double CircuitViewInput::PrintScale(int pane) const {
 
 bool CircuitViewInput::QueryPrinter(TrackPrinterMetrics* metrics) { return Host().QueryPrinter(metrics); }
 
-int CircuitViewInput::HitTestPrintedAreaEdge(int pane, GridPoint d, GridPoint* size) {
+bool CircuitViewInput::PrintedAreaSize(int pane, GridPoint* size) {
   const CircuitPage* page = PageOfPane(pane);
   TrackPrinterMetrics m;
-  // The edge is there to grab only while the page borders are shown.
-  if (!page || page->PrinterScale <= 0 || document->fileSettings.titleBlockBorder == 0) return 0;
-  if (!QueryPrinter(&m) || m.printerDpiX <= 0 || m.printerDpiY <= 0) return 0;
+  if (!page || page->PrinterScale <= 0) return false;
+  if (!QueryPrinter(&m) || m.printerDpiX <= 0 || m.printerDpiY <= 0) return false;
   const double screen = m.screenDpiX;
-  const int w = static_cast<int>(std::lround(m.printableWidth * screen * page->PrinterScale / m.printerDpiX));
-  const int h =
-      static_cast<int>(std::lround(m.printableHeight * screen * page->PrinterScale / m.printerDpiY));
-  if (w <= 0 || h <= 0) return 0;
-  if (size) *size = {w, h};
+  const double w = std::round(m.printableWidth * screen * page->PrinterScale / m.printerDpiX);
+  const double h = std::round(m.printableHeight * screen * page->PrinterScale / m.printerDpiY);
+  if (!(w > 0 && h > 0 && w < 1e9 && h < 1e9)) return false;
+  *size = {static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
+  return true;
+}
+
+void CircuitViewInput::TitleBlockLimits(int pane, std::int32_t* limX, std::int32_t* limY) {
+  // A title block may not grow beyond one printed page.
+  GridPoint size{-1, -1};
+  if (!PrintedAreaSize(pane, &size)) size = {-1, -1};
+  *limX = size.x, *limY = size.y;
+}
+
+int CircuitViewInput::HitTestPrintedAreaEdge(int pane, GridPoint d, GridPoint* size) {
+  // The edge is there to grab only while the page borders are shown.
+  if (document->fileSettings.titleBlockBorder == 0) return 0;
+  GridPoint area{0, 0};
+  if (!PrintedAreaSize(pane, &area)) return 0;
+  const int w = area.x, h = area.y;
+  if (size) *size = area;
   if (std::abs(d.x - w) <= 2 && d.y >= 0 && d.y <= h) return 1;
   if (std::abs(d.y - h) <= 2 && d.x >= 0 && d.x <= w) return 2;
   return 0;
@@ -1131,6 +1146,9 @@ bool CircuitViewInput::StartItemResize(const MouseKeys& keys, GridPoint point, i
   std::uint32_t word = static_cast<std::uint32_t>(kTrackerItemHandle + hit.part);
   if (item->kind == kItemWire) word |= kTrackGridSnap;
   StartTracker(word, pane, Rect{item->x, item->y, item->endX, item->endY});
+  // The tracker knows the object: a title block stays within a printed page.
+  DragTrackerCommand(reinterpret_cast<std::intptr_t>(item), kTrackSetObject);
+  if (item->kind == kItemGraphicObject) DragTrackerCommand(ObjectTypeOf(item), kTrackSetObjectType);
   leftDownFlag = false;
   return true;
 }

@@ -258,6 +258,7 @@ class CircuitViewInput : public IDragTrackerView {
   void WiresAdded(int pane) override;
   int AddDrawnObject(int style, int type, const Rect& rect, int plot) override;
   bool QueryPrinter(TrackPrinterMetrics* metrics) override;
+  void TitleBlockLimits(int pane, std::int32_t* limX, std::int32_t* limY) override;
   double PrintScale(int pane) const override;
   void SetPrintScale(int pane, double scale) override;
 
@@ -395,6 +396,9 @@ class CircuitViewInput : public IDragTrackerView {
   // 2 of its bottom edge, else 0 (also without a printer or a print scale);
   // size receives the printed area's size in drawing units.
   int HitTestPrintedAreaEdge(int pane, GridPoint drawing, GridPoint* size);
+  // The printed area of the pane's page in drawing units; false without a
+  // printer or a print scale.
+  bool PrintedAreaSize(int pane, GridPoint* size);
 
  private:
   bool rubberPending_ = false;  // a SELECT press on nothing: the first move starts the band

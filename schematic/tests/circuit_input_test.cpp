@@ -389,6 +389,16 @@ TEST(CircuitInput, PrintedAreaEdgeDragSetsThePrintScale) {
   // A drag to almost nothing stops at the floor of 1/6.
   f.Drag({300, 100}, {10, 100});
   EXPECT_DOUBLE_EQ(f.Page()->PrinterScale, 1.0 / 6);
+  // A title block resized by its corner stops at the printed page's size.
+  f.Page()->PrinterScale = 0.5;
+  GraphicObjectItem* title = f.doc->circuit.NewGraphicObject();
+  title->objectType = kObjectTitleBlock;
+  title->x = 0, title->y = 0, title->endX = 100, title->endY = 48;
+  title->style.flags |= kStyleSelected;
+  title->boundsDirty = 1;
+  f.Drag({100, 48}, {396, 200});
+  EXPECT_EQ(title->endX, 384);
+  EXPECT_EQ(title->endY, 200);
   // Without a printer the edge is not there: the press starts a band.
   host.printer = false;
   EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {64, 100}, nullptr), 0);
