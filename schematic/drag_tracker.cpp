@@ -145,6 +145,7 @@ void Start(DragTracker& t, Rect* target, std::uint32_t word) {
   t.kind = static_cast<int>(word & kTrackKindMask);
   t.edgeMode = word & kTrackEdgeModeMask;
   t.target = target;
+  t.active = true;
   if (t.edgeMode != kTrackOneValue && target) CornersFrom(t, *target);
   if (t.kind == kTrackBentWire || t.kind == kTrackStraightWire) t.flags |= kTrackDegenerate;
   if ((word & kTrackKeepAspect) && target) {
@@ -183,6 +184,7 @@ bool PinInsideFrame(const ComponentItem* part) {
 }
 
 void MoveTo(DragTracker& t, GridPoint point, bool shift) {
+  if (!t.active) return;
   std::int32_t x = point.x, y = point.y;
   if (t.flags & kTrackGridSnap) x = 8 * Steps(x), y = 8 * Steps(y);
   const GridPoint scrollPoint{x, y};
@@ -287,7 +289,7 @@ void MoveTo(DragTracker& t, GridPoint point, bool shift) {
   ToggleFeedback(t);
 }
 
-int Finish(DragTracker& t, Rect* result) {
+int FinishTrack(DragTracker& t, Rect* result) {
   const bool windowed = t.Windowed();
   if (windowed) t.view->EndTrack(t.objectType != 11);
   if (t.objectType != 11) ToggleFeedback(t);
@@ -360,6 +362,16 @@ int Finish(DragTracker& t, Rect* result) {
   return 1;
 }
 
+// The finish runs once; then the track is idle until a start (or the
+// second click of a polygon) and acts on nothing; the value and the flags
+// stay readable.
+int Finish(DragTracker& t, Rect* result) {
+  if (!t.active) return 1;
+  const int r = FinishTrack(t, result);
+  t.active = false;
+  return r;
+}
+
 }  // namespace
 
 bool DragTracker::Windowed() const { return view && view->HasWindow(); }
@@ -386,7 +398,7 @@ int DragTrackerCommand(DragTracker& t, std::intptr_t argument, std::uint32_t wor
     case kTrackFinish:
       return Finish(t, Ptr<Rect>(argument));
     case kTrackToggleBend:
-      if (t.bend != -1) {
+      if (t.active && t.bend != -1) {
         // Erase the L with its old shape, draw it with the new one.
         ToggleFeedback(t);
         t.bend = 1 - t.bend;
@@ -394,10 +406,10 @@ int DragTrackerCommand(DragTracker& t, std::intptr_t argument, std::uint32_t wor
       }
       return 1;
     case kTrackToggleFeedback:
-      ToggleFeedback(t);
+      if (t.active) ToggleFeedback(t);
       return 1;
     case kTrackCommit:
-      Commit(t);
+      if (t.active) Commit(t);
       return 1;
     case kTrackSetPane:
       t.pane = static_cast<std::int32_t>(argument);
@@ -432,6 +444,8 @@ int DragTrackerCommand(DragTracker& t, std::intptr_t argument, std::uint32_t wor
       t.fileName = argument ? Ptr<const char>(argument) : "";
       return 1;
     case kTrackSecondClick:
+      // The next click of a polygon goes on with the same track.
+      t.active = true;
       t.secondClick = 1;
       t.anchorX = t.movingX, t.anchorY = t.movingY;
       return 1;
@@ -445,7 +459,7 @@ int DragTrackerCommand(DragTracker& t, std::intptr_t argument, std::uint32_t wor
       t.singlePin = 1;
       return 1;
     case kTrackClickTest:
-      if (t.objectType != 11) return 0;
+      if (t.objectType != 11 || !t.active) return 0;
       Commit(t);
       return t.target && t.target->left == t.target->right && t.target->top == t.target->bottom ? 1 : 0;
     case kTrackSetPlot:

@@ -197,6 +197,9 @@ struct DragTracker {
   std::uint32_t singlePin = 0;
   std::int16_t orientation = 0;
   double aspect = 1;
+  // Between a start and its finish; a finished track neither moves nor
+  // finishes again (its view or target may be gone).
+  bool active = false;
 
   bool Windowed() const;
   bool MovesX() const { return (edgeMode & 0x300u) != 0; }

@@ -129,6 +129,12 @@ TEST_F(DragTrackerTest, BentWireBendByFirstMoveFlippedByCommand64) {
   EXPECT_EQ(view_.segments[0].b.y, 96);
   EXPECT_EQ(view_.segments[1].b.x, 24);
 
+  // A finished track is idle: a stray finish or move does nothing again.
+  EXPECT_EQ(Run(0, kTrackFinish), 1);
+  Move(200, 200);
+  EXPECT_EQ(view_.segments.size(), 2u);
+  EXPECT_EQ(view_.undo.size(), 1u);
+
   // A wire finished without moving adds nothing but keeps its undo step.
   view_.segments.clear();
   Begin(kTrackStart | kTrackBentWire | kTrackTopLeft | kTrackGridSnap, {16, 16, 16, 16});

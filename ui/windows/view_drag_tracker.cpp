@@ -1,5 +1,6 @@
 #include "ui/windows/view_drag_tracker.h"
 
+#include <QPointer>
 #include <QRect>
 #include <type_traits>
 
@@ -17,7 +18,8 @@ static_assert(sizeof(RectI) == sizeof(Rect) && std::is_standard_layout_v<RectI> 
 
 class ViewTrackerAdapter final : public IDragTrackerView {
  public:
-  CMDIView* view = nullptr;
+  // Cleared by Qt when the view goes, so a track never calls a freed view.
+  QPointer<CMDIView> view;
 
   bool HasWindow() const override { return view != nullptr; }
   void BeginTrack() override {
