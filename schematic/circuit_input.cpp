@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "circuit/attributes.h"
+#include "circuit/auto_macro_pins.h"
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
+#include "circuit/edit_cursors.h"
 #include "circuit/item_bounds.h"
 #include "circuit/item_copy.h"
 #include "circuit/node_numbering.h"
@@ -14,6 +17,9 @@
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
+#include "core/services/run_preferences.h"
+#include "core/services/services.h"
+#include "engine/snap/pin_snap.h"
 #include "schematic/rect_handles.h"
 #include "schematic/selection_edit.h"
 #include "schematic/shape_hit.h"
@@ -28,10 +34,6 @@ bool Selected(const std::uint16_t flags) { return (flags & kStyleSelected) != 0;
 
 bool InRect(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 bool RectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-Rect Normalised(GridPoint a, GridPoint b) {
-  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
 
 // Grid point of a drawing position: divided by 8, remainder 4 or more up.
 std::int32_t ToGrid(std::int32_t v) {
@@ -57,6 +59,11 @@ bool IsGraphicTool(int tool) {
 
 CircuitViewInput::CircuitViewInput(CCirDoc* d, CCirView* v, ICircuitInputHost* h)
     : document(d), view(v), host(h) {}
+
+CircuitViewInput::~CircuitViewInput() {
+  // The tracker outlives the views: it must not keep this one.
+  if (TheDragTracker().view == this) TheDragTracker().view = nullptr;
+}
 
 ICircuitInputHost& CircuitViewInput::Host() const { return host ? *host : g_defaultHost; }
 CCirThread& CircuitViewInput::Circuit() const { return document->circuit; }
@@ -118,7 +125,8 @@ GridPoint CircuitViewInput::ScrollPane(int pane, std::int32_t x, std::int32_t y)
   x = std::max(x, 0);
   y = std::max(y, 0);
   const double s = PaneScale(pane);
-  const GridPoint moved{RoundHalfAway((x - page->scrollX[pane]) / s), RoundHalfAway((y - page->scrollY[pane]) / s)};
+  const GridPoint moved{RoundHalfAway((x - page->scrollX[pane]) / s),
+                        RoundHalfAway((y - page->scrollY[pane]) / s)};
   page->scrollX[pane] = x;
   page->scrollY[pane] = y;
   Host().PaneMoved(pane);
@@ -150,15 +158,127 @@ void CircuitViewInput::Zoom(int command, GridPoint point) {
 
 // ---- the tracker and the drag --------------------------------------------
 
-void CircuitViewInput::StartTracker(int mode, int pane, GridPoint start) {
+void CircuitViewInput::StartTracker(std::uint32_t word, int pane, const Rect& from, Rect* target) {
+  trackRect_ = from;
+  trackWord_ = word;
+  // A splitter dragged straight down or across is in line with where it
+  // was grabbed: it is tracked all the same.
+  const std::uint32_t kind = word & kTrackKindMask;
+  if (kind >= kTrackSplitHorizontal && kind <= kTrackSplitBoth) word |= kTrackDegenerate;
+  DragTrackerCommand(reinterpret_cast<std::intptr_t>(target ? target : &trackRect_), word);
+  DragTrackerCommand(reinterpret_cast<std::intptr_t>(static_cast<IDragTrackerView*>(this)), kTrackAttachView);
+  DragTrackerCommand(pane, kTrackSetPane);
   tracker.active = true;
-  tracker.mode = mode;
+  tracker.mode = static_cast<int>(trackWord_);
   tracker.pane = pane;
-  tracker.start = tracker.end = start;
+  DrawFeedback(TheDragTracker(), trackRect_);
+}
+
+void CircuitViewInput::TrackTo(GridPoint point, bool shift) {
+  if (TheDragTracker().view != this) return;
+  DragTrackerCommand(reinterpret_cast<std::intptr_t>(&point), kTrackMoveTo | (shift ? kTrackShiftHeld : 0));
+  DrawFeedback(TheDragTracker(), trackRect_);
+}
+
+int CircuitViewInput::EndTrack() {
+  const int result = TheDragTracker().view == this ? DragTrackerCommand(0, kTrackFinish) : 0;
+  tracker = InputTracker{};
+  return result;
+}
+
+// The window repaints what a drag shows from this record.
+void CircuitViewInput::DrawFeedback(const DragTracker& t, const Rect& /*corners*/) {
+  if (t.view != this || !tracker.active) return;
+  tracker.start = {t.anchorX, t.anchorY};
+  tracker.end = {t.movingX, t.movingY};
+  tracker.bend = t.bend;
+}
+
+bool CircuitViewInput::HasWindow() const { return Host().HasWindow(); }
+
+void CircuitViewInput::MarkConnections(int pane, GridPoint a, GridPoint b) {
+  Host().MarkWireConnections(pane, a, b);
+}
+
+bool CircuitViewInput::NodeSnapOn() const { return Services::RunPreferences().NodeSnap() != 0; }
+
+bool CircuitViewInput::NodeHighlightOn() const { return Services::RunPreferences().NodeHighlight() != 0; }
+
+bool CircuitViewInput::SnapToConnectionPoint(int /*pane*/, GridPoint* point) {
+  return SnapPointToPin(Circuit(), point);
+}
+
+void CircuitViewInput::SaveWireUndo() { document->SaveUndo("Wire"); }
+
+void CircuitViewInput::AddWireSegment(int pane, GridPoint a, GridPoint b, int /*segment*/) {
+  DrawingItem* wire = Circuit().NewItem(kItemWire);
+  if (!wire) {
+    ReportMessage(nullptr, 0, "dE", document->view, kErrOutOfMemory);
+    return;
+  }
+  wire->x = a.x, wire->y = a.y, wire->endX = b.x, wire->endY = b.y;
+  wire->place.section = Circuit().GetCurrentSectionOfView(pane);
+  wire->place.page = Circuit().GetCurrentPageIndexOfView(pane);
+  wire->style.weight = 1;
+  wire->boundsDirty = 1;
+}
+
+void CircuitViewInput::WiresAdded(int /*pane*/) {
+  Circuit().RequestWireCleanUp();
+  document->DocumentChanged();
+  Host().Refresh(kHintRepaintEdit);
+}
+
+int CircuitViewInput::AddDrawnObject(int /*style*/, int type, const Rect& rect, int /*plot*/) {
+  return MakeShape(type, rect, tracker.pane);
+}
+
+double CircuitViewInput::PrintScale(int pane) const {
+  const CircuitPage* page = PageOfPane(pane);
+  return page ? page->PrinterScale : -1;
+}
+
+bool CircuitViewInput::QueryPrinter(TrackPrinterMetrics* metrics) { return Host().QueryPrinter(metrics); }
+
+bool CircuitViewInput::PrintedAreaSize(int pane, GridPoint* size) {
+  const CircuitPage* page = PageOfPane(pane);
+  TrackPrinterMetrics m;
+  if (!page || page->PrinterScale <= 0) return false;
+  if (!QueryPrinter(&m) || m.printerDpiX <= 0 || m.printerDpiY <= 0) return false;
+  const double screen = m.screenDpiX;
+  const double w = std::round(m.printableWidth * screen * page->PrinterScale / m.printerDpiX);
+  const double h = std::round(m.printableHeight * screen * page->PrinterScale / m.printerDpiY);
+  if (!(w > 0 && h > 0 && w < 1e9 && h < 1e9)) return false;
+  *size = {static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
+  return true;
+}
+
+void CircuitViewInput::TitleBlockLimits(int pane, std::int32_t* limX, std::int32_t* limY) {
+  // A title block may not grow beyond one printed page.
+  GridPoint size{-1, -1};
+  if (!PrintedAreaSize(pane, &size)) size = {-1, -1};
+  *limX = size.x, *limY = size.y;
+}
+
+int CircuitViewInput::HitTestPrintedAreaEdge(int pane, GridPoint d, GridPoint* size) {
+  // The edge is there to grab only while the page borders are shown.
+  if (document->fileSettings.titleBlockBorder == 0) return 0;
+  GridPoint area{0, 0};
+  if (!PrintedAreaSize(pane, &area)) return 0;
+  const int w = area.x, h = area.y;
+  if (size) *size = area;
+  if (std::abs(d.x - w) <= 2 && d.y >= 0 && d.y <= h) return 1;
+  if (std::abs(d.y - h) <= 2 && d.x >= 0 && d.x <= w) return 2;
+  return 0;
+}
+
+void CircuitViewInput::SetPrintScale(int pane, double scale) {
+  if (CircuitPage* page = PageOfPane(pane)) page->PrinterScale = scale;
 }
 
 void CircuitViewInput::DeselectAll() {
-  for (CNode* n = Circuit().items.head; n; n = n->next) static_cast<DrawingItem*>(n)->style.flags &= ~kStyleSelected;
+  for (CNode* n = Circuit().items.head; n; n = n->next)
+    static_cast<DrawingItem*>(n)->style.flags &= ~kStyleSelected;
   for (CNode* n = Circuit().gridTexts.head; n; n = n->next)
     static_cast<GridTextItem*>(n)->style.flags &= ~kStyleSelected;
 }
@@ -189,6 +309,10 @@ void CircuitViewInput::FollowDrag(int pane, GridPoint point) {
     if (!Selected(text->style.flags)) continue;
     text->x += dx, text->y += dy;
   }
+  if (areaDrag_ && document->selectionRect.left != -1) {
+    DocRect& box = document->selectionRect;
+    box.left += dx, box.right += dx, box.top += dy, box.bottom += dy;
+  }
   dragAnchor = snapped;
   dragMoved_ = true;
   Host().Refresh(kHintRepaintWhileTracking);
@@ -205,61 +329,71 @@ void CircuitViewInput::TurnDrag() {
   Host().Refresh(kHintRepaintWhileTracking);
 }
 
+bool CircuitViewInput::StartMacroPinTrack(int pane, GridPoint d) {
+  const int section = Circuit().GetCurrentSectionOfView(pane),
+            page = Circuit().GetCurrentPageIndexOfView(pane);
+  const int tolerance = static_cast<int>(kHandleTolerance * PaneScale(pane));
+  const int level = view ? view->level : 1;
+  for (CNode* n = Circuit().items.tail; n; n = n->prev) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || !Selected(item->style.flags) || item->place.macroInstance != level ||
+        item->place.section != section || item->place.page != page)
+      continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    AutoMacroPinBlock* block = part->autoMacroPins;
+    if (!block) continue;
+    int pin = -1;
+    GridPoint at{0, 0};
+    for (int i = 0; i < block->pinCount && pin < 0; ++i) {
+      std::int32_t ox = 0, oy = 0;
+      RotateOffset(part->rotation, &ox, &oy, block->pins[i].x1 * 8, block->pins[i].y1 * 8);
+      at = {part->x + ox, part->y + oy};
+      if (std::abs(d.x - at.x) <= tolerance && std::abs(d.y - at.y) <= tolerance) pin = i;
+    }
+    const Rect frame = GetAutoMacroRect(part);
+    const int handle = pin >= 0 ? 0 : HitTestRectHandles(frame, d.x, d.y, tolerance, 0xFF);
+    if (pin < 0 && !handle) continue;
+    document->SaveUndo("Resize");
+    document->tracking = kMouseMacroPins;
+    macroPart_ = part;
+    if (pin >= 0) {
+      StartTracker(kTrackStart | kTrackMacroPins | kTrackCallerResult | kTrackWholeCorner | kTrackGridSnap |
+                       kTrackDegenerate,
+                   pane, Rect{at.x, at.y, at.x, at.y});
+      DragTrackerCommand(reinterpret_cast<std::intptr_t>(part), kTrackSetObject);
+      DragTrackerCommand(pin, kTrackSetPin);
+    } else {
+      // The tracker writes the frame back in the part's own coordinates.
+      StartTracker(kTrackStart | kTrackMacroPins | kTrackCallerResult | kTrackGridSnap | kTrackDegenerate |
+                       static_cast<std::uint32_t>(handle),
+                   pane, block->frame, &block->frame);
+      DragTrackerCommand(reinterpret_cast<std::intptr_t>(part), kTrackSetObject);
+    }
+    return true;
+  }
+  return false;
+}
+
+bool CircuitViewInput::PressInSelectionArea(int pane, GridPoint drawing) const {
+  const DocRect& box = document->selectionRect;
+  if (box.left == -1 || document->selectionSection != Circuit().GetCurrentSectionOfView(pane) ||
+      document->selectionPage != Circuit().GetCurrentPageIndexOfView(pane))
+    return false;
+  const int left = std::min(box.left, box.right), right = std::max(box.left, box.right);
+  const int top = std::min(box.top, box.bottom), bottom = std::max(box.top, box.bottom);
+  return drawing.x >= left && drawing.x <= right && drawing.y >= top && drawing.y <= bottom;
+}
+
 int CircuitViewInput::EndDrag() {
+  areaDrag_ = false;
   const int result = dragMoved_ ? 1 : 0;
   dragMoved_ = false;
   dragPane_ = -1;
   return result;
 }
 
-GridPoint ShiftConstrainedWire(GridPoint a, GridPoint p) {
-  return std::abs(a.x - p.x) > std::abs(a.y - p.y) ? GridPoint{p.x, a.y} : GridPoint{a.x, p.y};
-}
-
-GridPoint ShiftConstrainedShape(int objectType, GridPoint a, GridPoint p) {
-  const int dx = std::abs(a.x - p.x), dy = std::abs(a.y - p.y);
-  if (objectType == 1) {
-    // The nearest of anchor - m, anchor, anchor + m; ties to the earlier.
-    const int m = std::max(dx, dy);
-    auto nearest = [m](int anchor, int v) {
-      int best = anchor - m;
-      for (int c : {anchor, anchor + m})
-        if (std::abs(c - v) < std::abs(best - v)) best = c;
-      return best;
-    };
-    return {nearest(a.x, p.x), nearest(a.y, p.y)};
-  }
-  if (dx < dy) return {p.x, p.y > a.y ? a.y + dx : a.y - dx};
-  return {p.x > a.x ? a.x + dy : a.x - dy, p.y};
-}
-
 GridPoint WireBendCorner(const InputTracker& t) {
   return t.bend == 0 ? GridPoint{t.start.x, t.end.y} : GridPoint{t.end.x, t.start.y};
-}
-
-void CircuitViewInput::MakeWire(int pane, GridPoint from, GridPoint to, bool diagonal, int bend) {
-  if (from.x == to.x && from.y == to.y) return;
-  auto add = [&](GridPoint a, GridPoint b) {
-    if (a.x == b.x && a.y == b.y) return;
-    DrawingItem* wire = Circuit().NewItem(kItemWire);
-    if (!wire) return;
-    wire->x = a.x, wire->y = a.y, wire->endX = b.x, wire->endY = b.y;
-    wire->place.section = Circuit().GetCurrentSectionOfView(pane);
-    wire->place.page = Circuit().GetCurrentPageIndexOfView(pane);
-    wire->style.weight = 1;
-    wire->boundsDirty = 1;
-  };
-  if (diagonal || from.x == to.x || from.y == to.y) {
-    add(from, to);
-  } else {
-    InputTracker t;
-    t.start = from, t.end = to, t.bend = bend;
-    const GridPoint corner = WireBendCorner(t);
-    add(from, corner);
-    add(corner, to);
-  }
-  Circuit().RequestWireCleanUp();
-  document->DocumentChanged();
 }
 
 int CircuitViewInput::SelectInRect(int section, int page, const Rect& rect, bool add) {
@@ -268,46 +402,9 @@ int CircuitViewInput::SelectInRect(int section, int page, const Rect& rect, bool
     cleared = Circuit().CountSelected(3, nullptr) > 0;
     DeselectAll();
   }
-  // The band is inclusive of its right and bottom edges; a toggle (Shift)
-  // turns what it touches, a plain band selects it.
-  const Rect band{rect.left, rect.top, rect.right + 1, rect.bottom + 1};
-  const int mode = add ? kBandToggle : kBandSelect;
-  const int level = view ? view->level : 1;
-  for (CNode* n = Circuit().items.head; n; n = n->next) {
-    auto* item = static_cast<DrawingItem*>(n);
-    if (item->place.macroInstance != level || item->place.section != section || item->place.page != page)
-      continue;
-    const Rect box = GetBoundingRect(item);
-    if (item->kind == kItemWire) {
-      // A wire that only touches the band with an end is not hit.
-      const int minX = std::min(item->x, item->endX), maxX = std::max(item->x, item->endX);
-      const int minY = std::min(item->y, item->endY), maxY = std::max(item->y, item->endY);
-      if (item->y == item->endY ? (maxX == rect.left || minX == rect.right)
-                                : (maxY == rect.top || minY == rect.bottom))
-        continue;
-    }
-    if (item->kind == kItemComponent) {
-      const ComponentDef* def = static_cast<ComponentItem*>(item)->definition;
-      const int pins = def ? static_cast<int>(def->pins.size()) : 0;
-      if (pins >= 2) {
-        // A part with two or more pins is hit only by a pin inside the band.
-        bool inside = false;
-        for (int i = 0; i < pins && !inside; ++i)
-          inside = InRect(band, GetPinPos(item, i).x, GetPinPos(item, i).y);
-        if (inside) MarkIfHit(&item->style.flags, band, band, mode, 0, 0, ColorNone);
-        continue;
-      }
-    }
-    const int type = item->kind == kItemGraphicObject ? static_cast<GraphicObjectItem*>(item)->objectType : 0;
-    MarkIfHit(&item->style.flags, band, box, mode, type, item->style.weight, item->style.fillColour);
-  }
-  for (CNode* n = Circuit().gridTexts.head; n; n = n->next) {
-    auto* text = static_cast<GridTextItem*>(n);
-    if (text->place.section != section || text->place.page != page) continue;
-    const Rect box =
-        RectEmpty(text->textRect) ? Rect{text->x, text->y, text->x + 1, text->y + 1} : text->textRect;
-    MarkIfHit(&text->style.flags, band, box, mode, 0, 0, ColorNone);
-  }
+  // A toggle (Shift) turns what the band touches, a plain band selects it;
+  // either refreshes the view by what changed.
+  SelectItemsInRect(section, page, rect, add ? kBandModeToggle : kBandModeSelect);
   // The band is the document's selection rectangle now.
   if (rect.right > rect.left || rect.bottom > rect.top) {
     document->selectionRect = {rect.left, rect.top, rect.right, rect.bottom};
@@ -315,6 +412,77 @@ int CircuitViewInput::SelectInRect(int section, int page, const Rect& rect, bool
     document->selectionPage = page;
   }
   return cleared;
+}
+
+int CircuitViewInput::SelectItemsInRect(int section, int page, const Rect& rect, int mode) {
+  // The band is inclusive of its right and bottom edges.
+  const Rect band{rect.left, rect.top, rect.right + 1, rect.bottom + 1};
+  const int level = view ? view->level : 1;
+  const bool attributeTexts = document->fileSettings.show[kShowAttributeTexts] != 0;
+  bool changed = false, deselectedObject = false;
+  auto mark = [&](std::uint16_t* flags, const Rect& box, int type, std::uint8_t pen, std::uint32_t fill,
+                  bool counts) {
+    const bool wasSelected = (*flags & kStyleSelected) != 0;
+    if (!MarkIfHit(flags, band, box, mode, type, pen, fill)) return;
+    changed = true;
+    if (counts && wasSelected && !(*flags & kStyleSelected)) deselectedObject = true;
+  };
+  for (CNode* n = Circuit().items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->place.macroInstance != level || item->place.section != section || item->place.page != page)
+      continue;
+    const Rect box = GetBoundingRect(item);
+    bool tested = false;
+    if (item->kind == kItemWire) {
+      // A wire that only touches the band with an end is not hit.
+      const int minX = std::min(item->x, item->endX), maxX = std::max(item->x, item->endX);
+      const int minY = std::min(item->y, item->endY), maxY = std::max(item->y, item->endY);
+      if (item->y == item->endY ? (maxX == rect.left || minX == rect.right)
+                                : (maxY == rect.top || minY == rect.bottom))
+        tested = true;
+    }
+    if (!tested && item->kind == kItemComponent) {
+      const ComponentDef* def = static_cast<ComponentItem*>(item)->definition;
+      const int pins = def ? static_cast<int>(def->pins.size()) : 0;
+      if (pins >= 2) {
+        // A part with two or more pins is hit only by a pin inside the band.
+        bool inside = false;
+        for (int i = 0; i < pins && !inside; ++i)
+          inside = InRect(band, GetPinPos(item, i).x, GetPinPos(item, i).y);
+        if (inside) mark(&item->style.flags, band, 0, 0, ColorNone, false);
+        tested = true;
+      }
+    }
+    if (!tested) {
+      const bool graphic = item->kind == kItemGraphicObject;
+      const int type = graphic ? static_cast<GraphicObjectItem*>(item)->objectType : 0;
+      mark(&item->style.flags, box, type, item->style.weight, item->style.fillColour, graphic);
+    }
+    // Shown attribute texts are selected on their own.
+    if (attributeTexts) {
+      for (CNode* a = item->attributes.head; a; a = a->next) {
+        auto* text = static_cast<AttributeNode*>(a);
+        if (!(text->displayFlags & 0x3000) || RectEmpty(text->textRect)) continue;
+        mark(&text->state, text->textRect, 0, 0, ColorNone, false);
+      }
+    }
+  }
+  for (CNode* n = Circuit().gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (text->place.section != section || text->place.page != page) continue;
+    const Rect box =
+        RectEmpty(text->textRect) ? Rect{text->x, text->y, text->x + 1, text->y + 1} : text->textRect;
+    mark(&text->style.flags, box, 0, 0, ColorNone, true);
+  }
+  if (mode & kBandRefresh) {
+    if ((mode & kBandToggle) && deselectedObject)
+      Host().Refresh(kHintBandDeselected);
+    else if (changed)
+      Host().Refresh(kHintBandChanged);
+    else if (document->selectionRect.left != -1)
+      Host().Refresh(kHintBandUnchanged);
+  }
+  return changed ? 1 : 0;
 }
 
 // ---- left button ---------------------------------------------------------
@@ -340,7 +508,9 @@ void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
                          : cursor == kCursorSplitHorizontal ? 1
                                                             : 0;
         if (code) {
-          document->tracking = code == 3 ? kMouseSplitBoth : code == 2 ? kMouseSplitVertical : kMouseSplitHorizontal;
+          document->tracking = code == 3   ? kMouseSplitBoth
+                               : code == 2 ? kMouseSplitVertical
+                                           : kMouseSplitHorizontal;
           StartTracker(kTrackerSplit + code, p, point);
           return;
         }
@@ -351,13 +521,12 @@ void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
           document->selectionPage == Circuit().GetCurrentPageIndexOfView(p)) {
         const GridPoint d = PaneToDrawing(p, point);
         const Rect r{box.left, box.top, box.right, box.bottom};
-        const int handle = HitTestRectHandles(r, d.x, d.y, static_cast<int>(kHandleTolerance * PaneScale(p)), 0xFF);
+        const int handle =
+            HitTestRectHandles(r, d.x, d.y, static_cast<int>(kHandleTolerance * PaneScale(p)), 0xFF);
         if (handle) {
           document->SaveUndo("Resize Object");
-          StartTracker(kTrackerHandle + handle, p, d);
-          tracker.start = {box.left, box.top};
-          tracker.end = {box.right, box.bottom};
           document->tracking = kMouseBand;
+          StartTracker(static_cast<std::uint32_t>(kTrackerHandle + handle), p, r);
           return;
         }
       }
@@ -410,6 +579,46 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
         return;
       }
       if (StartItemResize(keys, point, p)) return;
+      if (!keys.shift && !RunActive() && StartMacroPinTrack(p, d)) {
+        leftDownFlag = false;
+        return;
+      }
+      if (!keys.shift && !RunActive()) {
+        // The handle at a selected grid text's origin turns the text
+        // toward the mouse.
+        const ViewHit text = GridTextHit(p, d, true);
+        if (text.object && text.part == kPartTextHandle) {
+          document->SaveUndo("Rotate Text");
+          leftDownFlag = false;
+          document->tracking = kMouseRotateText;
+          StartTracker(
+              kTrackStart | kTrackRotateText | kTrackBottomRight | kTrackViewCoordinates | kTrackDegenerate,
+              p, Rect{d.x, d.y, d.x, d.y});
+          DragTrackerCommand(reinterpret_cast<std::intptr_t>(text.object), kTrackSetGridText);
+          return;
+        }
+      }
+      {
+        // The right or bottom edge of the page's printed area sets the
+        // page's print scale as it is dragged.
+        GridPoint size{0, 0};
+        if (const int edge = keys.shift ? 0 : HitTestPrintedAreaEdge(p, d, &size)) {
+          leftDownFlag = false;
+          document->tracking = kMousePrintedEdge;
+          StartTracker(kTrackStart |
+                           static_cast<std::uint32_t>(edge == 1 ? kTrackPrintRight : kTrackPrintBottom) |
+                           (edge == 1 ? kTrackEdgeRight : kTrackEdgeBottom) | kTrackDegenerate,
+                       p, Rect{0, 0, size.x, size.y});
+          return;
+        }
+      }
+      if (!keys.shift && PressInSelectionArea(p, d)) {
+        // A press inside the selection rectangle drags the area with what
+        // it selected; the first move starts the drag.
+        rubberPending_ = false;
+        areaDrag_ = true;
+        return;
+      }
       if ((draggedLabel = NodeLabelAt(point)) != 0) {
         document->tracking = kMouseNodeLabel;
         return;
@@ -469,7 +678,7 @@ void CircuitViewInput::DispatchToolClick(const MouseKeys& keys, GridPoint point)
       if (RunActive()) return;
       document->tracking = kMouseWire;
       DeselectAll();
-      StartTracker(mode == kToolWire ? kTrackerWire : kTrackerWireDiagonal, p, {g.x * 8, g.y * 8});
+      StartTracker(mode == kToolWire ? kTrackerWire : kTrackerWireDiagonal, p, GridPoint{g.x * 8, g.y * 8});
       return;
     case kToolHelp:
     case kToolInfo:
@@ -524,7 +733,7 @@ void CircuitViewInput::OnMouseMove(const MouseKeys& keys, GridPoint point) {
         if (p >= 0) {
           if (rubberPending_) {
             document->tracking = kMouseBand;
-            StartTracker(0, p, PaneToDrawing(p, lastMouse));
+            StartTracker(kTrackerBand, p, PaneToDrawing(p, lastMouse));
           } else {
             document->tracking = kMouseDragSelection;
             BeginDrag(p, PaneToDrawing(p, lastMouse));
@@ -553,28 +762,10 @@ void CircuitViewInput::OnMouseMove(const MouseKeys& keys, GridPoint point) {
         FollowDrag(dragPane_, point);
       } else if (tracker.active && (now & kMouseTrackerStates)) {
         if (now == kMouseSplitHorizontal || now == kMouseSplitVertical || now == kMouseSplitBoth) {
-          tracker.end = point;
-        } else if ((now == kMouseBand || now == kMouseResize) && tracker.mode >= kTrackerHandle) {
-          GridPoint d = PaneToDrawing(pane, point);
-          if (now == kMouseResize && resizedItem && resizedItem->kind == kItemWire)
-            d = {ToGrid(d.x) * 8, ToGrid(d.y) * 8};
-          const int code = tracker.mode - kTrackerHandle;
-          if (code & 0x100) tracker.start.x = d.x;
-          if (code & 0x200) tracker.end.x = d.x;
-          if (code & 0x400) tracker.start.y = d.y;
-          if (code & 0x800) tracker.end.y = d.y;
-          if (now == kMouseResize) FollowItemResize(tracker);
+          TrackTo(point, false);
         } else {
-          GridPoint d = PaneToDrawing(pane, point);
-          if (now == kMouseTracker && keys.shift) d = ShiftConstrainedShape(shapeType, tracker.start, d);
-          if (now == kMouseWire) {
-            d = {ToGrid(d.x) * 8, ToGrid(d.y) * 8};
-            if (keys.shift) d = ShiftConstrainedWire(tracker.start, d);
-            // The first real move decides the bend; later moves keep it.
-            const int h = std::abs(d.x - tracker.start.x), v = std::abs(d.y - tracker.start.y);
-            if (tracker.bend == -1 && h + v != 0) tracker.bend = h > v ? 1 : 0;
-          }
-          tracker.end = d;
+          TrackTo(PaneToDrawing(pane, point), keys.shift);
+          if (now == kMouseResize) FollowItemResize();
         }
         Host().Refresh(kHintRepaintWhileTracking);
       }
@@ -599,42 +790,44 @@ void CircuitViewInput::OnLButtonUp(const MouseKeys& keys, GridPoint point) {
 }
 
 void CircuitViewInput::FinishTracker(int state) {
-  const InputTracker t = tracker;
-  tracker = InputTracker{};
-  if (!t.active) return;
+  if (!tracker.active) return;
+  const std::uint32_t word = trackWord_;
+  const int pane = tracker.pane;
   switch (state) {
     case kMouseBand: {
-      if (t.mode >= kTrackerHandle) {
-        document->selectionRect = {t.start.x, t.start.y, t.end.x, t.end.y};
+      EndTrack();
+      const Rect r = trackRect_;  // normalised by the tracker
+      if (word >= static_cast<std::uint32_t>(kTrackerHandle)) {
+        document->selectionRect = {r.left, r.top, r.right, r.bottom};
         Host().Refresh(kHintRepaintSchematic);
         break;
       }
-      const Rect r = Normalised(t.start, t.end);
-      const int cleared = SelectInRect(Circuit().GetCurrentSectionOfView(t.pane),
-                                       Circuit().GetCurrentPageIndexOfView(t.pane), r, shiftAtClick);
+      const int cleared = SelectInRect(Circuit().GetCurrentSectionOfView(pane),
+                                       Circuit().GetCurrentPageIndexOfView(pane), r, shiftAtClick);
       if (!shiftAtClick && cleared) Host().Refresh(kHintRepaintSchematic);
       Host().Refresh(kHintRepaintSchematic);
       break;
     }
     case kMouseWire:
-      // One undo step per wire drag, even one that adds nothing.
-      document->SaveUndo("Wire");
-      MakeWire(t.pane, t.start, t.end, t.mode == kTrackerWireDiagonal, t.bend);
-      Host().Refresh(kHintRepaintEdit);
+      // The tracker saves one "Wire" undo step, even for a wire that adds
+      // nothing, and adds the segments.
+      EndTrack();
       break;
     case kMouseSplitHorizontal:
     case kMouseSplitVertical:
     case kMouseSplitBoth: {
+      EndTrack();
       const int width = client.right - client.left, height = client.bottom - client.top;
-      if (state & 2048) document->splitterX = StoredSplit(t.end.x - client.left, width, scrollBar);
-      if (state & 1024) document->splitterY = StoredSplit(t.end.y - client.top, height, scrollBar);
+      if (state & 2048) document->splitterX = StoredSplit(trackRect_.left - client.left, width, scrollBar);
+      if (state & 1024) document->splitterY = StoredSplit(trackRect_.top - client.top, height, scrollBar);
       Host().SplitChanged();
       if (view) view->currentPane = view->GetFocusPane();
       break;
     }
     case kMouseResize:
+      EndTrack();
       if (resizedItem) {
-        FollowItemResize(t);
+        FollowItemResize();
         if (resizedItem->kind == kItemGraphicObject && IsRectangleLike(ObjectTypeOf(resizedItem))) {
           if (resizedItem->x > resizedItem->endX) std::swap(resizedItem->x, resizedItem->endX);
           if (resizedItem->y > resizedItem->endY) std::swap(resizedItem->y, resizedItem->endY);
@@ -647,11 +840,35 @@ void CircuitViewInput::FinishTracker(int state) {
       Host().Refresh(kHintRepaintEdit);
       break;
     case kMouseTracker:
-      if (shapeType) MakeShape(t);
+      // The tracker's finish makes the object through AddDrawnObject.
+      EndTrack();
       shapeType = 0;
       Host().Refresh(kHintRepaintItems);
       break;
+    case kMouseRotateText:
+      // The tracker gave the text its angle.
+      EndTrack();
+      document->DocumentChanged();
+      Host().Refresh(kHintRepaintEdit);
+      break;
+    case kMouseMacroPins:
+      // The tracker moved the frame or the pin and re-anchored the part.
+      EndTrack();
+      if (macroPart_) {
+        macroPart_->boundsDirty = macroPart_->attributesDirty = 1;
+        document->DocumentChanged();
+      }
+      macroPart_ = nullptr;
+      Host().Refresh(kHintRepaintEdit);
+      break;
+    case kMousePrintedEdge:
+      // The tracker set the page's print scale while it was dragged.
+      EndTrack();
+      document->DocumentChanged();
+      Host().Refresh(kHintRepaintSchematic);
+      break;
     default:
+      EndTrack();
       Host().Refresh(kHintRepaintSchematic);
       break;
   }
@@ -691,6 +908,7 @@ void CircuitViewInput::FinishMouseOperation(const MouseKeys& /*keys*/, GridPoint
     FinishTracker(state);
   }
   rubberPending_ = false;
+  areaDrag_ = false;
   if (Host().ReturnToSelect() && document->tool != kToolProbe) SetToolMode(kToolSelect);
 }
 
@@ -700,11 +918,21 @@ void CircuitViewInput::OnLButtonDblClk(const MouseKeys& /*keys*/, GridPoint poin
   const int code = SplitterHitAt(point);
   const int width = client.right - client.left, height = client.bottom - client.top;
   switch (code) {
-    case kHitVerticalBox: document->splitterX = StoredSplit(width / 2, width, scrollBar); break;
-    case kHitHorizontalBox: document->splitterY = StoredSplit(height / 2, height, scrollBar); break;
-    case kHitVerticalBar: document->splitterX = 0; break;
-    case kHitHorizontalBar: document->splitterY = 0; break;
-    case kHitSplitCrossing: document->splitterX = document->splitterY = 0; break;
+    case kHitVerticalBox:
+      document->splitterX = StoredSplit(width / 2, width, scrollBar);
+      break;
+    case kHitHorizontalBox:
+      document->splitterY = StoredSplit(height / 2, height, scrollBar);
+      break;
+    case kHitVerticalBar:
+      document->splitterX = 0;
+      break;
+    case kHitHorizontalBar:
+      document->splitterY = 0;
+      break;
+    case kHitSplitCrossing:
+      document->splitterX = document->splitterY = 0;
+      break;
     default:
       Host().OpenPropertySheet();
       return;
@@ -771,8 +999,9 @@ EditMenuState MakeEditMenuState(bool editable, bool hasSelection, bool canUndo, 
   return s;
 }
 
-std::vector<PopupEntry> BuildEditPopupMenu(const EditMenuState& state, const std::vector<std::string>& listEntries,
-                                           bool canPaste, std::string (*label)(int)) {
+std::vector<PopupEntry> BuildEditPopupMenu(const EditMenuState& state,
+                                           const std::vector<std::string>& listEntries, bool canPaste,
+                                           std::string (*label)(int)) {
   auto text = [label](int id, const char* fallback) {
     std::string t = label ? label(id) : std::string();
     return t.empty() ? std::string(fallback) : t;
@@ -783,8 +1012,12 @@ std::vector<PopupEntry> BuildEditPopupMenu(const EditMenuState& state, const std
   menu.push_back({});
   menu.push_back({kCmdEditCut, text(kCmdEditCut, "Cu&t"), state.cut != 0, {}});
   menu.push_back({kCmdEditCopy, text(kCmdEditCopy, "&Copy"), state.copy != 0, {}});
-  menu.push_back({kCmdEditCopyToList, text(kCmdEditCopyToList, "Copy to Clipboard &List"), state.copyToList != 0, {}});
-  menu.push_back({kCmdEditPaste, text(kCmdEditPaste, "&Paste"), state.editable && (state.pasteCheck != 2 || canPaste), {}});
+  menu.push_back(
+      {kCmdEditCopyToList, text(kCmdEditCopyToList, "Copy to Clipboard &List"), state.copyToList != 0, {}});
+  menu.push_back({kCmdEditPaste,
+                  text(kCmdEditPaste, "&Paste"),
+                  state.editable && (state.pasteCheck != 2 || canPaste),
+                  {}});
   const bool listUsable = !listEntries.empty() && state.editable;
   std::string fromList = text(kCmdEditPasteFromList, "Paste from List...");
   if (static_cast<int>(listEntries.size()) > kPopupListEntries) {
@@ -827,12 +1060,17 @@ std::vector<PopupEntry> CircuitViewInput::BuildPopupMenu() const {
     int id;
     const char* name;
   };
-  static constexpr Tool kPlacing[] = {{kToolSelect, "Select"}, {kToolComp, "Component"}, {kToolText, "Text"},
-                                      {kToolWire, "Wire"},     {kToolWireDiagonal, "Diagonal Wire"},
-                                      {kToolBus, "Bus"},       {kToolFlag, "Flag"},    {kToolInfo, "Info"},
+  static constexpr Tool kPlacing[] = {{kToolSelect, "Select"},
+                                      {kToolComp, "Component"},
+                                      {kToolText, "Text"},
+                                      {kToolWire, "Wire"},
+                                      {kToolWireDiagonal, "Diagonal Wire"},
+                                      {kToolBus, "Bus"},
+                                      {kToolFlag, "Flag"},
+                                      {kToolInfo, "Info"},
                                       {kToolHelp, "Help"}};
-  static constexpr Tool kLooking[] = {{kToolSelect, "Select"}, {kToolInfo, "Info"}, {kToolHelp, "Help"},
-                                      {kToolLink, "Link"}};
+  static constexpr Tool kLooking[] = {
+      {kToolSelect, "Select"}, {kToolInfo, "Info"}, {kToolHelp, "Help"}, {kToolLink, "Link"}};
   menu.push_back({});
   auto addTool = [&](const Tool& t) {
     std::string name = menuLabel ? menuLabel(t.id) : std::string();
@@ -857,7 +1095,11 @@ void CircuitViewInput::StartShape(int objectType, int trackerFlags, int pane, Gr
   DeselectAll();
   shapeType = objectType;
   document->tracking = kMouseTracker;
-  StartTracker(trackerFlags, pane, drawing);
+  // The common view base's word: opcode, top-left corner following, view
+  // coordinates for the feedback.
+  StartTracker(static_cast<std::uint32_t>(trackerFlags) | 0x4510u, pane,
+               Rect{drawing.x, drawing.y, drawing.x, drawing.y});
+  DragTrackerCommand(objectType, kTrackSetObjectType);
 }
 
 // The name the undo step of a new drawn object gives its type.
@@ -900,36 +1142,42 @@ bool CircuitViewInput::StartItemResize(const MouseKeys& keys, GridPoint point, i
   document->SaveUndo("Resize Object");
   resizedItem = item;
   document->tracking = kMouseResize;
-  StartTracker(kTrackerHandle + hit.part, pane, {item->x, item->y});
-  tracker.end = {item->endX, item->endY};
+  // A wire's end stays on the grid.
+  std::uint32_t word = static_cast<std::uint32_t>(kTrackerItemHandle + hit.part);
+  if (item->kind == kItemWire) word |= kTrackGridSnap;
+  StartTracker(word, pane, Rect{item->x, item->y, item->endX, item->endY});
+  // The tracker knows the object: a title block stays within a printed page.
+  DragTrackerCommand(reinterpret_cast<std::intptr_t>(item), kTrackSetObject);
+  if (item->kind == kItemGraphicObject) DragTrackerCommand(ObjectTypeOf(item), kTrackSetObjectType);
   leftDownFlag = false;
   return true;
 }
 
-void CircuitViewInput::FollowItemResize(const InputTracker& t) {
+void CircuitViewInput::FollowItemResize() {
   if (!resizedItem) return;
-  resizedItem->x = t.start.x, resizedItem->y = t.start.y;
-  resizedItem->endX = t.end.x, resizedItem->endY = t.end.y;
+  resizedItem->x = trackRect_.left, resizedItem->y = trackRect_.top;
+  resizedItem->endX = trackRect_.right, resizedItem->endY = trackRect_.bottom;
   resizedItem->boundsDirty = 1;
 }
 
-void CircuitViewInput::MakeShape(const InputTracker& t) {
+int CircuitViewInput::MakeShape(int type, const Rect& rect, int pane) {
   // A shape that needs an area is refused without one: nothing is made and
   // no undo step is saved.
-  if (!DrawnObjectAccepted(shapeType, Rect{t.start.x, t.start.y, t.end.x, t.end.y})) return;
-  document->SaveUndo(("Add " + std::string(DrawnObjectName(shapeType))).c_str());
+  if (type <= 0 || !DrawnObjectAccepted(type, rect)) return 0;
+  document->SaveUndo(("Add " + std::string(DrawnObjectName(type))).c_str());
   GraphicObjectItem* object = Circuit().NewGraphicObject();
   if (!object) {
     ReportMessage(nullptr, 0, "dE", document->view, kErrOutOfMemory);
-    return;
+    return 0;
   }
-  object->objectType = static_cast<std::int16_t>(shapeType);
-  object->x = t.start.x, object->y = t.start.y, object->endX = t.end.x, object->endY = t.end.y;
-  object->place.section = Circuit().GetCurrentSectionOfView(t.pane);
-  object->place.page = Circuit().GetCurrentPageIndexOfView(t.pane);
+  object->objectType = static_cast<std::int16_t>(type);
+  object->x = rect.left, object->y = rect.top, object->endX = rect.right, object->endY = rect.bottom;
+  object->place.section = Circuit().GetCurrentSectionOfView(pane);
+  object->place.page = Circuit().GetCurrentPageIndexOfView(pane);
   object->style.flags |= kStyleSelected;
   object->boundsDirty = 1;
   document->DocumentChanged();
+  return 1;
 }
 
 BusItem* AddBus(CCirDoc& document, GridPoint drawing, const void** step) {
@@ -985,7 +1233,8 @@ bool FinishBusPlacement(CCirDoc& document, BusItem* bus, ICircuitInputHost& host
   if (keep) {
     c.renumberFlag = 0;
     char name[40] = {};
-    if (c.MakeBusName(bus->place.section, name, sizeof name) > 0) c.SetAttribute(bus, kAttrIdPart, name, true);
+    if (c.MakeBusName(bus->place.section, name, sizeof name) > 0)
+      c.SetAttribute(bus, kAttrIdPart, name, true);
     keep = host.DefineNewBus(bus);
   }
   if (!keep) {
@@ -1032,7 +1281,8 @@ void CircuitViewInput::OnToggleMode() {
   }
   if (document->tracking == kMouseWire && tracker.active) {
     // The L of a wire being drawn bends the other way.
-    if (tracker.bend != -1) tracker.bend = 1 - tracker.bend;
+    if (TheDragTracker().view == this) DragTrackerCommand(0, kTrackToggleBend);
+    DrawFeedback(TheDragTracker(), trackRect_);
     Host().Refresh(kHintRepaintWhileTracking);
     return;
   }
@@ -1062,11 +1312,13 @@ int CircuitViewInput::ItemHandleHit(DrawingItem* item, int pane, GridPoint point
 ViewHit CircuitViewInput::GridTextHit(int pane, GridPoint drawing, bool wantPart) const {
   ViewHit hit;
   const int level = view ? view->level : 1;
-  const int section = Circuit().GetCurrentSectionOfView(pane), page = Circuit().GetCurrentPageIndexOfView(pane);
+  const int section = Circuit().GetCurrentSectionOfView(pane),
+            page = Circuit().GetCurrentPageIndexOfView(pane);
   const int tolerance = static_cast<int>(kHandleTolerance * PaneScale(pane));
   for (CNode* n = Circuit().gridTexts.tail; n; n = n->prev) {
     auto* text = static_cast<GridTextItem*>(n);
-    if (text->place.macroInstance != level || text->place.section != section || text->place.page != page) continue;
+    if (text->place.macroInstance != level || text->place.section != section || text->place.page != page)
+      continue;
     const bool handle = Selected(text->style.flags) && std::abs(drawing.x - text->x) <= tolerance &&
                         std::abs(drawing.y - text->y) <= tolerance;
     if (wantPart) {
@@ -1091,7 +1343,8 @@ ViewHit CircuitViewInput::HitTest(GridPoint point, int flags, bool wantPart) {
   const int section = Circuit().GetCurrentSectionOfView(p), page = Circuit().GetCurrentPageIndexOfView(p);
   const GridPoint d = PaneToDrawing(p, point);
   const DocRect& box = document->selectionRect;
-  const bool outsideBox = box.left == -1 || !(d.x >= box.left && d.x < box.right && d.y >= box.top && d.y < box.bottom);
+  const bool outsideBox =
+      box.left == -1 || !(d.x >= box.left && d.x < box.right && d.y >= box.top && d.y < box.bottom);
   for (int pass = 0; pass < 2; ++pass) {
     if ((flags & kHitAttributes) && outsideBox) {
       for (CNode* n = Circuit().items.tail; n; n = n->prev) {

@@ -15,6 +15,7 @@
 
 #include "circuit/component_def.h"
 #include "circuit/sections.h"
+#include "schematic/drag_tracker.h"
 
 namespace orvx {
 
@@ -27,12 +28,12 @@ struct GridTextItem;
 struct BusItem;
 
 // Mouse-operation states (the document's tracking word; 0 idle).
-inline constexpr int kMousePlacing = 1;         // a new part or bus follows the mouse
-inline constexpr int kMouseDragSelection = 2;   // the selection is dragged
-inline constexpr int kMouseWire = 8;            // a wire is being drawn
-inline constexpr int kMouseBand = 16;           // a rubber band or the selection box's handle
-inline constexpr int kMouseTracker = 128;       // a tracker over the item list
-inline constexpr int kMouseResize = 256;        // a graphic object is resized
+inline constexpr int kMousePlacing = 1;        // a new part or bus follows the mouse
+inline constexpr int kMouseDragSelection = 2;  // the selection is dragged
+inline constexpr int kMouseWire = 8;           // a wire is being drawn
+inline constexpr int kMouseBand = 16;          // a rubber band or the selection box's handle
+inline constexpr int kMouseTracker = 128;      // a tracker over the item list
+inline constexpr int kMouseResize = 256;       // a graphic object is resized
 inline constexpr int kMouseSplitHorizontal = 1024;
 inline constexpr int kMouseSplitVertical = 2048;
 inline constexpr int kMouseSplitBoth = 3072;
@@ -40,8 +41,11 @@ inline constexpr int kMouseValueSlider = 4096;
 inline constexpr int kMouseNodeLabel = 8192;
 inline constexpr int kMousePictureResize = 16384;
 inline constexpr int kMousePaneTracker1 = 65536;
+inline constexpr int kMousePrintedEdge = kMousePaneTracker1;  // an edge of the printed area
 inline constexpr int kMousePaneTracker2 = 131072;
+inline constexpr int kMouseRotateText = kMousePaneTracker2;  // a grid text turns about its origin
 inline constexpr int kMousePaneTracker3 = 524288;
+inline constexpr int kMouseMacroPins = kMousePaneTracker3;  // a macro symbol's pin frame or one pin
 // The states a left release ends through the tracker.
 inline constexpr int kMouseTrackerStates = 0xb0d98;
 
@@ -51,6 +55,11 @@ inline constexpr int kTrackerSplit = 0x6510;
 inline constexpr int kTrackerWire = 0x20080515;
 inline constexpr int kTrackerWireDiagonal = 0x20080516;
 inline constexpr int kTrackerHandle = 0xc014;
+// The rubber band (a new rectangle, normalised at the finish) and the
+// handle of a selected wire or drawn object (plus its code; the caller
+// reads the corners back, a point in line with the anchor is tracked).
+inline constexpr int kTrackerBand = 0x8f14;
+inline constexpr int kTrackerItemHandle = 0x82014;
 
 // Hit-test flags.
 inline constexpr int kHitAttributes = 0x1;
@@ -87,6 +96,17 @@ inline constexpr int kPopupListEntries = 22;
 // The probe display's mode toggle.
 inline constexpr int kCmdProbeToggleMode = 17675;
 
+// The rubber band's modes: select and refresh, toggle and refresh.
+inline constexpr int kBandModeSelect = 0x0A;
+inline constexpr int kBandModeToggle = 0x0C;
+// Display switch of the attribute texts (COMPTEXT).
+inline constexpr int kShowAttributeTexts = 8;
+// The band's refreshes: a toggle deselected a graphic object or grid text;
+// anything else changed; nothing changed but a selection rectangle exists.
+inline constexpr int kHintBandDeselected = 0x438;
+inline constexpr int kHintBandChanged = 0x418;
+inline constexpr int kHintBandUnchanged = 0x1808;
+
 // Hints of the refreshes the mouse asks for.
 inline constexpr int kHintRepaintItems = 4104;
 inline constexpr int kHintRepaintDrag = 8216;
@@ -100,8 +120,10 @@ struct MouseKeys {
   bool control = false;
 };
 
-// The tracker the mouse runs: a rectangle from the press to the current
-// point, in drawing units of its pane (client pixels for a split).
+// What the window shows of the drag tracker's track: its start word, the
+// anchor (start) and the moving corner (end), in drawing units of its pane
+// (client pixels for a split). The tracker itself is `DragTracker`; this
+// is the feedback it last drew.
 struct InputTracker {
   bool active = false;
   int mode = 0;
@@ -114,12 +136,6 @@ struct InputTracker {
 };
 // The corner of an L-shaped wire from start to end with that bend.
 GridPoint WireBendCorner(const InputTracker& tracker);
-// What Shift does to the moving corner of a drag from anchor: a wire goes
-// horizontal when it is farther across than down, else vertical; a line
-// (object type 1) goes horizontal, vertical or diagonal at 45 degrees;
-// any other drawn shape becomes a square.
-GridPoint ShiftConstrainedWire(GridPoint anchor, GridPoint point);
-GridPoint ShiftConstrainedShape(int objectType, GridPoint anchor, GridPoint point);
 
 // What a hit test found: the object, its kind (1 drawing item, 2 grid
 // text, 10 attribute text) and its selection flags.
@@ -149,8 +165,9 @@ EditMenuState MakeEditMenuState(bool editable, bool hasSelection, bool canUndo, 
 // Paste from list (a submenu of the entry names, or the list's dialog when
 // they are more than 22), Delete, Select All. Labels come from label(id)
 // (the main menu's), paste is enabled when canPaste says so.
-std::vector<PopupEntry> BuildEditPopupMenu(const EditMenuState& state, const std::vector<std::string>& listEntries,
-                                           bool canPaste, std::string (*label)(int) = nullptr);
+std::vector<PopupEntry> BuildEditPopupMenu(const EditMenuState& state,
+                                           const std::vector<std::string>& listEntries, bool canPaste,
+                                           std::string (*label)(int) = nullptr);
 
 // What the window does for the mouse; the defaults stand for a window that
 // has nothing running and nothing open.
@@ -210,11 +227,40 @@ class ICircuitInputHost {
   virtual void ResizePicture(DrawingItem* /*picture*/, int /*pane*/, GridPoint /*drawing*/) {}
   // The bus definition dialog of a freshly placed bus; false: cancelled.
   virtual bool DefineNewBus(BusItem* /*bus*/) { return true; }
+  // ---- the drag tracker's screen side
+  // A window shows the view (negative drag points are clamped to 0).
+  virtual bool HasWindow() { return false; }
+  // Marks the nodes a wire being drawn from a to b would join.
+  virtual void MarkWireConnections(int /*pane*/, GridPoint /*a*/, GridPoint /*b*/) {}
+  // The default printer's resolution and printable size; false: no printer.
+  virtual bool QueryPrinter(TrackPrinterMetrics* /*metrics*/) { return false; }
 };
 
-class CircuitViewInput {
+// Every drag of the window runs through the drag tracker: the input is the
+// tracker's view (feedback, wires, drawn objects, node snapping).
+class CircuitViewInput : public IDragTrackerView {
  public:
   CircuitViewInput(CCirDoc* document, CCirView* view, ICircuitInputHost* host = nullptr);
+  ~CircuitViewInput() override;
+  CircuitViewInput(const CircuitViewInput&) = delete;
+  CircuitViewInput& operator=(const CircuitViewInput&) = delete;
+
+  // ---- the tracker's view
+  bool HasWindow() const override;
+  bool IsSchematicView() const override { return true; }
+  void DrawFeedback(const DragTracker& tracker, const Rect& corners) override;
+  void MarkConnections(int pane, GridPoint a, GridPoint b) override;
+  bool NodeSnapOn() const override;
+  bool NodeHighlightOn() const override;
+  bool SnapToConnectionPoint(int pane, GridPoint* point) override;
+  void SaveWireUndo() override;
+  void AddWireSegment(int pane, GridPoint a, GridPoint b, int segment) override;
+  void WiresAdded(int pane) override;
+  int AddDrawnObject(int style, int type, const Rect& rect, int plot) override;
+  bool QueryPrinter(TrackPrinterMetrics* metrics) override;
+  void TitleBlockLimits(int pane, std::int32_t* limX, std::int32_t* limY) override;
+  double PrintScale(int pane) const override;
+  void SetPrintScale(int pane, double scale) override;
 
   CCirDoc* document;
   CCirView* view;
@@ -244,10 +290,10 @@ class CircuitViewInput {
   // part of a two-part digital trace, the drawing point a drag started at.
   DrawingItem* placing = nullptr;
   DrawingItem* digitalFirst = nullptr;
-  DrawingItem* resizing = nullptr;  // the picture being resized
+  DrawingItem* resizing = nullptr;     // the picture being resized
   DrawingItem* resizedItem = nullptr;  // the wire or drawn object whose handle is dragged
-  const void* busStep = nullptr;    // the undo step of the bus being placed
-  int shapeType = 0;                // the graphic object being drawn (0 none)
+  const void* busStep = nullptr;       // the undo step of the bus being placed
+  int shapeType = 0;                   // the graphic object being drawn (0 none)
   GridPoint dragAnchor{0, 0};
   InputTracker tracker;
   // The main menu's label of a command (null or empty: the built-in text).
@@ -308,13 +354,29 @@ class CircuitViewInput {
   // (adding to the selection, or replacing it); 1 when the old selection
   // was cleared.
   int SelectInRect(int section, int page, const Rect& rect, bool add);
+  // What a band touches changes by the mode (kBandModeSelect 0x0A or
+  // kBandModeToggle 0x0C); with the refresh bit the view is refreshed by
+  // what changed. Attribute texts take part while they are shown. 1 when
+  // any flags changed.
+  int SelectItemsInRect(int section, int page, const Rect& rect, int mode);
 
  private:
   ICircuitInputHost& Host() const;
   CCirThread& Circuit() const;
   CircuitPage* PageOfPane(int pane) const;
   bool RunActive() const;
-  void StartTracker(int mode, int pane, GridPoint start);
+  // Starts a track with a start word on a pane from a rectangle; the
+  // tracker writes into target when one is given, else into trackRect_.
+  void StartTracker(std::uint32_t word, int pane, const Rect& from, Rect* target = nullptr);
+  void StartTracker(int mode, int pane, GridPoint start) {
+    StartTracker(static_cast<std::uint32_t>(mode), pane, Rect{start.x, start.y, start.x, start.y});
+  }
+  // Feeds a point of the pane (client pixels for a split) to the tracker.
+  void TrackTo(GridPoint point, bool shift);
+  // Finishes the track; the finish result (0: a zero-size area).
+  int EndTrack();
+  Rect trackRect_{0, 0, 0, 0};  // the track's target
+  std::uint32_t trackWord_ = 0;
   void DeselectAll();
   // The selection drag: start, follow (the drawing point), turn, end.
   void BeginDrag(int pane, GridPoint drawing);
@@ -322,17 +384,32 @@ class CircuitViewInput {
   void TurnDrag();
   int EndDrag();
   bool dragMoved_ = false;
+  bool areaDrag_ = false;  // the selection rectangle moves with the drag
+  bool PressInSelectionArea(int pane, GridPoint drawing) const;
+  // A press on a pin or a frame handle of a selected part drawn as a macro
+  // box: the pin or the frame follows the mouse, one undo step.
+  bool StartMacroPinTrack(int pane, GridPoint drawing);
+  ComponentItem* macroPart_ = nullptr;
+
+ public:
+  // 1 within 2 drawing units of the right edge of the page's printed area,
+  // 2 of its bottom edge, else 0 (also without a printer or a print scale);
+  // size receives the printed area's size in drawing units.
+  int HitTestPrintedAreaEdge(int pane, GridPoint drawing, GridPoint* size);
+  // The printed area of the pane's page in drawing units; false without a
+  // printer or a print scale.
+  bool PrintedAreaSize(int pane, GridPoint* size);
+
+ private:
   bool rubberPending_ = false;  // a SELECT press on nothing: the first move starts the band
   int dragPane_ = -1;
   void FinishTracker(int state);
-  // The wire of a finished wire drag on the page the drag's pane shows.
-  void MakeWire(int pane, GridPoint from, GridPoint to, bool diagonal, int bend);
   void SelectionClick(const MouseKeys& keys, GridPoint point);
-  void MakeShape(const InputTracker& t);
+  int MakeShape(int type, const Rect& rect, int pane);
   // A press on a handle of a selected wire or drawn object: its corner
   // follows the mouse until the release, one undo step.
   bool StartItemResize(const MouseKeys& keys, GridPoint point, int pane);
-  void FollowItemResize(const InputTracker& t);
+  void FollowItemResize();
 };
 
 // A drawn graphic object of a type is made only with an area: a polygon

@@ -714,3 +714,54 @@ int ClipWireAtSelection(const CCirDoc& document, const DrawingItem& wire, GridPo
 }
 
 }  // namespace orvx
+
+namespace orvx {
+
+int ClearAndCutWires(CCirDoc& document) {
+  CCirThread& c = document.circuit;
+  if (c.CountSelected(3, nullptr) == 0) return 0;
+  document.SaveUndo("Clear");
+  if (document.selectionRect.left != -1) {
+    const Here here = CurrentPlace(document);
+    std::vector<DrawingItem*> wires;
+    for (CNode* n = c.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemWire && (item->style.flags & kStyleSelected) &&
+          item->place.section == here.section && item->place.page == here.page &&
+          item->place.macroInstance == 1)
+        wires.push_back(item);
+    }
+    for (DrawingItem* wire : wires) {
+      GridPoint starts[3], ends[3];
+      const int crossings = ClipWireAtSelection(document, *wire, starts, ends);
+      if (crossings == 0) continue;  // wholly inside: deleted with the selection
+      auto keep = [](DrawingItem* w, GridPoint a, GridPoint b) {
+        w->x = a.x, w->y = a.y, w->endX = b.x, w->endY = b.y;
+        w->style.flags &= ~kStyleSelected;
+        w->boundsDirty = 1;
+      };
+      if (crossings < 0) {
+        wire->style.flags &= ~kStyleSelected;  // nothing of it lies inside
+        continue;
+      }
+      keep(wire, starts[0], ends[0]);
+      if (crossings == 2) {
+        DrawingItem* copy = c.NewItem(kItemWire);
+        if (!copy || CopyDrawingItemContent(copy, *wire) != 0) {
+          if (copy) c.DeleteItem(copy);
+          ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
+          continue;
+        }
+        keep(copy, starts[2], ends[2]);
+      }
+    }
+    c.RequestWireCleanUp();
+  }
+  int result = -1;
+  document.ApplyToObjects(nullptr, 0, 0, 0, 0, 0, kOpDelete, kStyleSelected, &result);
+  document.DocumentChanged();
+  c.ResetPartCounters(-1);
+  return kHintClearCutWires;
+}
+
+}  // namespace orvx

@@ -112,6 +112,14 @@ void GetRectHandlePoints(std::int32_t out[6], const Rect& rect, int margin);
 // written; segment 0 starts at the outside end.
 int ClipWireAtSelection(const CCirDoc& document, const DrawingItem& wire, GridPoint starts[3],
                         GridPoint ends[3]);
+
+// CLEARCUTWIRE: deletes the selection, but a selected wire of the current
+// page that leaves the selection box keeps its pieces outside it (shortened,
+// or split in two by a copy), deselected. One undo step "Clear". The
+// refresh hint, 0 when nothing was selected.
+inline constexpr int kCmdClearCutWires = 17215;
+inline constexpr int kHintClearCutWires = 197688;
+int ClearAndCutWires(CCirDoc& document);
 // The crossing of the wire (a)-(b) with a vertical or horizontal edge, at
 // whole grid steps; false when none, or when it falls on a wire end.
 bool IntersectWireWithEdge(GridPoint* out, GridPoint a, GridPoint b, GridPoint edgeFrom, GridPoint edgeTo);

@@ -165,6 +165,8 @@ constexpr CommandStringEntry kCommandStrings[] = {
     {17210, "Flip &X", "Mirrors the selection top to bottom in place\nFlip X"},
     {17211, "Flip &Y", "Mirrors the selection left to right in place\nFlip Y"},
     {17213, "&Find...", "Finds a text in the text page\nFind"},
+    {17215, "Delete and Cut &Wires",
+     "Deletes the selection; selected wires keep their pieces outside the selection box\nDelete and Cut Wires"},
     {17216, "Exit &Dynamic Analysis", "Leaves the dynamic analysis mode\nExit Dynamic Analysis"},
     {17217, "Find &Next", "Finds the next occurrence of the text\nFind Next"},
     {17218, "&Replace...", "Replaces a text in the text page\nReplace"},

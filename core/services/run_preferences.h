@@ -20,6 +20,11 @@ class IRunPreferences {
     SetFormatSpec(&format, "3");
     return format;
   }
+  // "CIR Node Snap": a finished wire's ends move onto the nearest
+  // connection point. "CIR Node Highlight Flag": the nodes a wire being
+  // drawn would join are marked. Both on by default.
+  virtual int NodeSnap() { return 1; }
+  virtual int NodeHighlight() { return 1; }
 };
 
 }  // namespace orvx

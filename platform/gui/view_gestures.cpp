@@ -8,7 +8,9 @@
 namespace orvx {
 namespace {
 
-void Track(std::intptr_t argument, std::uint32_t opcode) { ViewHost().DragTrackerCommand(argument, opcode); }
+void Track(std::intptr_t argument, std::uint32_t opcode) {
+  (void)ViewHost().DragTrackerCommand(argument, opcode);
+}
 
 template <class T>
 std::intptr_t Arg(T* pointer) {

@@ -39,6 +39,7 @@ inline constexpr std::uint32_t kTrackOpPicture = 208;      // a picture's file n
 inline constexpr std::uint32_t kTrackOpAngle = 144;        // an angle value
 inline constexpr std::uint32_t kTrackOpSecondPoint = 192;  // a plot object's second point
 inline constexpr std::uint32_t kTrackOpPolygonStart = 48;
+inline constexpr std::uint32_t kTrackOpFinish = 48;  // the finish into a result rectangle
 inline constexpr std::uint32_t kTrackOpPolygonList = 224;
 inline constexpr std::uint32_t kTrackOpPlotObject = 0x1000000;
 inline constexpr std::uint32_t kTrackOpGridText = 0x80000000;

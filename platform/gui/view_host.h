@@ -129,8 +129,9 @@ class IViewHost {
   virtual void ClearSliderMarks(CMDIView* /*view*/) {}
 
   // ---- gestures
-  // One command to the drag tracker: an argument and an opcode.
-  virtual void DragTrackerCommand(std::intptr_t /*argument*/, std::uint32_t /*opcode*/) {}
+  // One command to the drag tracker: an argument and an opcode; the
+  // command's answer (1 when nothing tracks).
+  virtual int DragTrackerCommand(std::intptr_t /*argument*/, std::uint32_t /*opcode*/) { return 1; }
   // Shows a "Did you know?" tip once, as the tip service allows.
   virtual void ShowTip(int /*stringId*/) {}
 };

@@ -230,7 +230,7 @@ void CANView::BeginMouseAction(unsigned keyFlags, QPoint point) {
       doc->tracking = kTrackNewShape;
       if (tool != kToolTag)
         host.DragTrackerCommand(tool == kToolMeasureH ? point.y() + 10 : point.x() + 10, 144);
-      host.DragTrackerCommand(DefaultShapeStyle(objectKind), kTrackOpSecondPoint);
+      host.DragTrackerCommand(DefaultShapeStyle(objectKind), kTrackOpStyle);
       return;
     }
     case kToolPTag:
@@ -315,9 +315,13 @@ void CANView::EndMouseAction(QPoint point) {
   }
   if (state & kTrackTrackerStates) {
     doc->tracking = 0;
+    // The tracker's finish leaves its target in the view's rectangle; a new
+    // shape the view could not add (finish 0) is not taken up.
+    const int finished =
+        ViewHost().DragTrackerCommand(reinterpret_cast<std::intptr_t>(&trackerRect), kTrackOpFinish);
     QRect rect;
     if (TrackerFinalRect(&rect)) {
-      FinishTrackedRect(state, rect);
+      if (finished || !(state & kTrackNewShape)) FinishTrackedRect(state, rect);
       if ((state & kTrackRotate) != 0) {
         doc->NotifyChanged();
         RefreshView(56);
@@ -564,7 +568,12 @@ void CANView::FinishTrackedRect(std::int32_t state, const QRect& rect) {
       object->flags |= kObjSelected;
     changed = changed || object->flags != before;
   }
-  if (changed || doc->selectionRect.left != -1) RefreshView(0x18);
+  // What the band changed is redrawn; with nothing changed only the
+  // selection rectangle is.
+  if (changed)
+    RefreshView(0x418);
+  else if (doc->selectionRect.left != -1)
+    RefreshView(0x1808);
 }
 
 void CANView::CloseKeepingDocument() {

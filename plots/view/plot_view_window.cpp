@@ -772,6 +772,26 @@ void CPlotViewWnd::paintEvent(QPaintEvent*) {
     CDrawContext ctx(&device);
     DrawWholeView(ctx);
   }
+  DrawTrackedRect(painter);
+}
+
+void CPlotViewWnd::DrawTrackedRect(QPainter& painter) {
+  // What a drag shows over the image: the band (the document's selection
+  // rectangle) or the rectangle being drawn, resized or scaled, as the
+  // drag tracker leaves it after each move.
+  const CDoc* d = AnalysisDoc();
+  if (!d || !(d->tracking & (kTrackRubberBand | kTrackScaleRect | kTrackNewShape | kTrackResize))) return;
+  const bool band = (d->tracking & kTrackRubberBand) && d->selectionRect.left != -1;
+  const int l = band ? d->selectionRect.left : trackerRect.left,
+            t = band ? d->selectionRect.top : trackerRect.top;
+  const int r = band ? d->selectionRect.right : trackerRect.right,
+            b = band ? d->selectionRect.bottom : trackerRect.bottom;
+  if (l == r && t == b) return;
+  // Inverted, so that it shows on any background.
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRect(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r), std::max(t, b))));
 }
 
 void CPlotViewWnd::wheelEvent(QWheelEvent* event) {

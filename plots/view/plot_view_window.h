@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QMenu>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -42,6 +43,8 @@ class CPlotViewWnd : public CANView {
  public:
   explicit CPlotViewWnd(CAPDoc* document, QWidget* parent = nullptr);
   ~CPlotViewWnd() override;
+  // Draws the rectangle a drag in progress tracks.
+  void DrawTrackedRect(QPainter& painter);
 
   CAPView view;
   // The view kind (the analysis view's kind).

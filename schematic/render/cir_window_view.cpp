@@ -32,8 +32,10 @@
 #include "core/services/clipboard_text.h"
 #include "core/str/str.h"
 #include "engine/gen/generation_services.h"
+#include "engine/snap/pin_snap.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/printing.h"
 #include "platform/gui/view_gestures.h"
 #include "platform/gui/view_host.h"
 #include "schematic/rename_components.h"
@@ -546,12 +548,17 @@ void CCirWindowView::SplitChanged() {
 }
 
 bool CCirWindowView::IsSelectionCommand(int id) {
-  return (id >= kCmdStep && id <= kCmdFlipY) || id == kCmdRenameComponents;
+  return (id >= kCmdStep && id <= kCmdFlipY) || id == kCmdRenameComponents || id == kCmdClearCutWires;
 }
 
 bool CCirWindowView::SelectionCommandEnabled(int id) const {
   if (ViewHost().RunInProgress() || document_->circuit.sectionCount <= 0) return false;
   if (id == kCmdRenameComponents) return model_.level <= 1;
+  if (id == kCmdClearCutWires) {
+    const CCirThread& c = document_->circuit;
+    return model_.level <= 1 && c.GetCurrentPageTypeOfView(c.GetCurrentPane()) == kPageSchematic &&
+           c.CountSelected(3, nullptr) > 0;
+  }
   return orvx::SelectionCommandEnabled(*document_, id, model_.level, false);
 }
 
@@ -560,6 +567,14 @@ bool CCirWindowView::RunSelectionCommand(int id) {
   if (!SelectionCommandEnabled(id)) return true;
   CCirDoc& doc = *document_;
   int hints = kHintSelectionEdited;
+  // Copies of pictures read their picture files again (the window's
+  // picture seam).
+  bool pictureSelected = false;
+  for (CNode* n = doc.circuit.items.head; n && !pictureSelected; n = n->next) {
+    const auto* item = static_cast<const DrawingItem*>(n);
+    pictureSelected = item->kind == kItemGraphicObject && (item->style.flags & kStyleSelected) &&
+                      static_cast<const GraphicObjectItem*>(item)->objectType == kObjectPicture;
+  }
   switch (id) {
     case kCmdStep: {
       SelectionBounds bounds;
@@ -571,6 +586,7 @@ bool CCirWindowView::RunSelectionCommand(int id) {
       StepSelection(doc, s.nx, s.ny, s.copyTexts,
                     [this](const std::string& prompt) { SetPromptText(prompt); });
       QApplication::restoreOverrideCursor();
+      if (pictureSelected) ReloadPictures();
       break;
     }
     case kCmdMirror: {
@@ -581,6 +597,7 @@ bool CCirWindowView::RunSelectionCommand(int id) {
       QApplication::setOverrideCursor(Qt::WaitCursor);
       MirrorSelection(doc, MirrorRemembered().direction, MirrorRemembered().copyTexts);
       QApplication::restoreOverrideCursor();
+      if (pictureSelected) ReloadPictures();
       break;
     }
     case kCmdRotate:
@@ -599,6 +616,10 @@ bool CCirWindowView::RunSelectionCommand(int id) {
       hints = 0x438;
       break;
     }
+    case kCmdClearCutWires:
+      hints = ClearAndCutWires(doc);
+      if (!hints) return true;
+      break;
     default:
       return false;
   }
@@ -935,6 +956,12 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
       qp.setClipRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top));
       const GridPoint s = input_.DrawingToPane(t.pane, t.start), e = input_.DrawingToPane(t.pane, t.end);
       if (state == kMouseWire) {
+        // The connections the wire would make: the node highlight colour.
+        qp.setPen(QPen(QColor(0xFF, 0xFF, 0x00), 2));
+        for (GridPoint m : wireMarks) {
+          const GridPoint q = input_.DrawingToPane(t.pane, m);
+          qp.drawRect(q.x - 3, q.y - 3, 6, 6);
+        }
         qp.setPen(QPen(Qt::blue, 1));
         if (t.mode == kTrackerWireDiagonal) {
           qp.drawLine(s.x, s.y, e.x, e.y);
@@ -1174,6 +1201,43 @@ void CCirWindowView::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QWidget::keyPressEvent(e);
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+void CCirWindowView::MarkWireConnections(int /*pane*/, GridPoint a, GridPoint b) {
+  wireMarks.clear();
+  for (GridPoint end : {a, b}) {
+    GridPoint p = end;
+    if (SnapPointToPin(document_->circuit, &p) && p.x == end.x && p.y == end.y) wireMarks.push_back(end);
+  }
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+bool CCirWindowView::QueryPrinter(TrackPrinterMetrics* metrics) {
+  // A drag asks on every move: the printer found at its press answers.
+  if (!(printerKnown_ && document_->tracking == kMousePrintedEdge)) {
+    printerKnown_ = true;
+    printerFound_ = false;
+    PrintDialogRequest request;
+    if (PrintHost().GetPrinterDeviceDefaults(request)) {
+      if (std::unique_ptr<CDC> dc = PrintHost().CreatePrinterDC(request)) {
+        printer_.printerDpiX = dc->DeviceCaps(kCapLogPixelsX);
+        printer_.printerDpiY = dc->DeviceCaps(kCapLogPixelsY);
+        printer_.printableWidth = dc->DeviceCaps(kCapHorzRes);
+        printer_.printableHeight = dc->DeviceCaps(kCapVertRes);
+        printer_.screenDpiX = Services::Display().LogPixelsY();
+        printerFound_ = printer_.printerDpiX > 0 && printer_.printerDpiY > 0;
+      }
+    }
+  }
+  if (printerFound_) *metrics = printer_;
+  return printerFound_;
 }
 
 }  // namespace orvx

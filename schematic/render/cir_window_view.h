@@ -168,6 +168,15 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
 
   // ---- what the mouse asks of the window
   bool RunInProgress() override;
+  bool HasWindow() override { return true; }
+  // The ends of a wire being drawn that land on a connection point are
+  // marked until the next move.
+  void MarkWireConnections(int pane, GridPoint a, GridPoint b) override;
+  // The default printer, asked once per drag of a printed-area edge.
+  bool QueryPrinter(TrackPrinterMetrics* metrics) override;
+  bool printerKnown_ = false, printerFound_ = false;
+  TrackPrinterMetrics printer_;
+  std::vector<GridPoint> wireMarks;
   bool ModalDialogOpen() override;
   void TakeFocus() override { setFocus(); }
   void Refresh(int hints) override { RefreshView(hints); }

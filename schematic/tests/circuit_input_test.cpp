@@ -7,6 +7,7 @@
 #include <string>
 
 #include "circuit/attributes.h"
+#include "circuit/auto_macro_pins.h"
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
 #include "circuit/item_bounds.h"
@@ -48,14 +49,15 @@ struct RecordingHost : ICircuitInputHost {
   bool ProbeRunActive() override { return probeRun; }
   bool ProbeDisplayBusy() override { return probeBusy; }
   void ForwardProbeClick(const MouseKeys& keys, GridPoint d, int pane) override {
-    actions.push_back("probe " + std::to_string(d.x) + "," + std::to_string(d.y) + " pane " + std::to_string(pane) +
-                      (keys.shift ? " shift" : ""));
+    actions.push_back("probe " + std::to_string(d.x) + "," + std::to_string(d.y) + " pane " +
+                      std::to_string(pane) + (keys.shift ? " shift" : ""));
   }
   void ToggleProbeMode() override { actions.push_back("probe toggle"); }
   Rect sliderArea{0, 0, 0, 0};
   DrawingItem* picture = nullptr;
   bool ValueSliderAt(GridPoint c) override {
-    return c.x >= sliderArea.left && c.x < sliderArea.right && c.y >= sliderArea.top && c.y < sliderArea.bottom;
+    return c.x >= sliderArea.left && c.x < sliderArea.right && c.y >= sliderArea.top &&
+           c.y < sliderArea.bottom;
   }
   void MoveValueSlider(GridPoint c) override { actions.push_back("slider " + std::to_string(c.x)); }
   void EndValueSlider() override { actions.push_back("slider end"); }
@@ -63,6 +65,11 @@ struct RecordingHost : ICircuitInputHost {
     return picture && d.x == picture->endX && d.y == picture->endY ? picture : nullptr;
   }
   void ResizePicture(DrawingItem* p, int, GridPoint d) override { p->endX = d.x, p->endY = d.y; }
+  std::vector<int> refreshes;
+  void Refresh(int hints) override { refreshes.push_back(hints); }
+  bool Refreshed(int hints) const {
+    return std::find(refreshes.begin(), refreshes.end(), hints) != refreshes.end();
+  }
   bool acceptBus = true;
   int busDialogs = 0;
   bool DefineNewBus(BusItem*) override {
@@ -325,6 +332,123 @@ TEST(CircuitInput, RubberBandSelectsAndShiftAdds) {
   EXPECT_EQ(w1->y, 36);
 }
 
+TEST(CircuitInput, BandRefreshesByWhatChangedAndTheAreaDrags) {
+  InputFixture f;
+  DrawingItem* w1 = f.AddWire(20, 20, 60, 20);
+  GraphicObjectItem* line = f.doc->circuit.NewGraphicObject();
+  line->objectType = 1;
+  line->x = 200, line->y = 200, line->endX = 240, line->endY = 200;
+  line->boundsDirty = 1;
+  MouseKeys shift;
+  shift.shift = true;
+  f.Drag({190, 190}, {260, 230});
+  EXPECT_TRUE(line->style.flags & kStyleSelected);
+  EXPECT_TRUE(f.host.Refreshed(kHintBandChanged));
+  // A toggle that deselects a graphic object repaints more.
+  f.host.refreshes.clear();
+  f.Drag({180, 180}, {260, 230}, shift);
+  EXPECT_FALSE(line->style.flags & kStyleSelected);
+  EXPECT_TRUE(f.host.Refreshed(kHintBandDeselected));
+  // Nothing touched while a selection rectangle stands.
+  f.host.refreshes.clear();
+  f.Drag({300, 250}, {350, 280}, shift);
+  EXPECT_TRUE(f.host.Refreshed(kHintBandUnchanged));
+  EXPECT_FALSE(f.host.Refreshed(kHintBandChanged));
+
+  // A press inside the selection rectangle drags the area with the wire.
+  f.Drag({10, 10}, {100, 50});
+  ASSERT_TRUE(w1->style.flags & kStyleSelected);
+  f.Drag({50, 40}, {66, 48});
+  EXPECT_EQ(w1->x, 36);
+  EXPECT_EQ(w1->y, 28);
+  EXPECT_EQ(f.doc->selectionRect, (DocRect{26, 18, 116, 58}));
+  EXPECT_EQ(f.doc->tracking, 0);
+}
+
+TEST(CircuitInput, PrintedAreaEdgeDragSetsThePrintScale) {
+  struct PrinterHost : RecordingHost {
+    bool printer = true;
+    bool HasWindow() override { return true; }
+    bool QueryPrinter(TrackPrinterMetrics* m) override {
+      m->printerDpiX = m->printerDpiY = 600;
+      m->screenDpiX = 96;
+      m->printableWidth = 4800, m->printableHeight = 6600;
+      return printer;
+    }
+  } host;
+  InputFixture f;
+  f.input.host = &host;
+  f.doc->fileSettings.titleBlockBorder = 1;  // the page borders are shown
+  f.Page()->PrinterScale = 0.5;              // a printed area of 384 x 528 drawing units
+  EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {385, 100}, nullptr), 1);
+  EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {100, 527}, nullptr), 2);
+  EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {300, 100}, nullptr), 0);
+  f.Drag({384, 100}, {300, 100});
+  EXPECT_DOUBLE_EQ(f.Page()->PrinterScale, 301.0 * 600 / 96 / 4800);
+  EXPECT_EQ(f.doc->tracking, 0);
+  // A drag to almost nothing stops at the floor of 1/6.
+  f.Drag({300, 100}, {10, 100});
+  EXPECT_DOUBLE_EQ(f.Page()->PrinterScale, 1.0 / 6);
+  // A title block resized by its corner stops at the printed page's size.
+  f.Page()->PrinterScale = 0.5;
+  GraphicObjectItem* title = f.doc->circuit.NewGraphicObject();
+  title->objectType = kObjectTitleBlock;
+  title->x = 0, title->y = 0, title->endX = 100, title->endY = 48;
+  title->style.flags |= kStyleSelected;
+  title->boundsDirty = 1;
+  f.Drag({100, 48}, {396, 200});
+  EXPECT_EQ(title->endX, 384);
+  EXPECT_EQ(title->endY, 200);
+  // Without a printer the edge is not there: the press starts a band.
+  host.printer = false;
+  EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {64, 100}, nullptr), 0);
+}
+
+TEST(CircuitInput, ASelectedTextTurnsAboutItsOrigin) {
+  InputFixture f;
+  f.doc->undoEnabled = 1;
+  GridTextItem* text = f.doc->circuit.NewGridText();
+  text->x = 100, text->y = 100;
+  text->style.flags |= kStyleSelected;
+  // Dragged from its origin handle straight up: 90 degrees.
+  f.Drag({100, 100}, {100, 40});
+  EXPECT_EQ(text->block.angle, 90);
+  EXPECT_EQ(text->x, 100);  // the origin stays
+  EXPECT_EQ(f.doc->tracking, 0);
+  EXPECT_TRUE(f.doc->CanUndo());
+  // To the left: 180; to the right: 0.
+  f.Drag({100, 100}, {30, 100});
+  EXPECT_EQ(text->block.angle, 180);
+  f.Drag({100, 100}, {170, 100});
+  EXPECT_EQ(text->block.angle, 0);
+}
+
+TEST(CircuitInput, AMacroBoxFrameAndPinFollowTheMouse) {
+  InputFixture f;
+  f.doc->undoEnabled = 1;
+  ComponentDef def;
+  def.autoRect = {0, 0, 4, 4};
+  def.SetPinCount(2);
+  def.pins[0].x = -2, def.pins[0].y = 1;
+  def.pins[1].x = 6, def.pins[1].y = 1;
+  ComponentItem* part = f.doc->circuit.NewComponent();
+  part->definition = &def;
+  part->x = 80, part->y = 80;
+  CreateAutoMacroPins(part);
+  ASSERT_NE(part->autoMacroPins, nullptr);
+  part->style.flags |= kStyleSelected;
+  // The frame's bottom-right corner (112, 112) dragged down by two steps.
+  f.Drag({112, 112}, {112, 128});
+  EXPECT_EQ(f.doc->tracking, 0);
+  EXPECT_EQ(part->autoMacroPins->frame.bottom - part->autoMacroPins->frame.top, 48);
+  EXPECT_TRUE(f.doc->CanUndo());
+  // The right pin, at (80 + 48, 80 + 8) on the page, dragged one step down.
+  const GridPoint pin{part->x + part->autoMacroPins->pins[1].x1 * 8,
+                      part->y + part->autoMacroPins->pins[1].y1 * 8};
+  f.Drag(pin, {pin.x, pin.y + 8});
+  EXPECT_EQ(part->y + part->autoMacroPins->pins[1].y1 * 8, pin.y + 8);
+}
+
 TEST(CircuitInput, RightButtonZoomsPansAndOpensThePopup) {
   InputFixture f;
   MouseKeys right;
@@ -585,7 +709,8 @@ TEST(CircuitPopup, ClipboardListEntriesAsSubmenuOrDialog) {
   EXPECT_EQ(item.command, kCmdEditPasteFromList);
   EXPECT_TRUE(item.submenu.empty());
   // Not editable or empty: grayed.
-  EXPECT_FALSE(fromList(BuildEditPopupMenu(MakeEditMenuState(false, false, false, -1), names, false)).enabled);
+  EXPECT_FALSE(
+      fromList(BuildEditPopupMenu(MakeEditMenuState(false, false, false, -1), names, false)).enabled);
   EXPECT_FALSE(fromList(BuildEditPopupMenu(state, {}, false)).enabled);
   // The main menu's labels are used where it has them.
   const auto menu = BuildEditPopupMenu(state, {}, false, [](int id) {

@@ -364,5 +364,36 @@ TEST_F(SelectionEditTest, WireClippingAtTheSelectionRectangle) {
   EXPECT_EQ(std::vector<int>(points, points + 6), (std::vector<int>{-3, 13, -3, 23, 5, 10}));
 }
 
+TEST_F(SelectionEditTest, ClearAndCutWiresKeepsThePiecesOutsideTheBox) {
+  SetRect(16, 16, 48, 48);
+  DrawingItem* through = b_.Wire(0, 4, 8, 4);  // (0,32)-(64,32): two pieces outside
+  DrawingItem* inward = b_.Wire(4, 3, 8, 3);   // (32,24)-(64,24): one piece outside
+  DrawingItem* inside = b_.Wire(3, 3, 5, 3);   // wholly inside: deleted
+  DrawingItem* away = b_.Wire(0, 9, 2, 9);     // never selected: untouched
+  for (DrawingItem* w : {through, inward, inside}) w->style.flags |= kStyleSelected;
+  (void)away;
+  EXPECT_EQ(ClearAndCutWires(*doc_), kHintClearCutWires);
+  std::vector<std::string> wires;
+  for (CNode* n = c_.items.head; n; n = n->next) {
+    const auto* w = static_cast<const DrawingItem*>(n);
+    if (w->kind != kItemWire) continue;
+    EXPECT_FALSE(w->style.flags & kStyleSelected);
+    wires.push_back(std::to_string(w->x) + "," + std::to_string(w->y) + "-" + std::to_string(w->endX) + "," +
+                    std::to_string(w->endY));
+  }
+  std::sort(wires.begin(), wires.end());
+  EXPECT_EQ(wires, (std::vector<std::string>{"0,32-16,32", "0,72-16,72", "48,32-64,32", "64,24-48,24"}));
+  // One undo step brings the three wires back as they were.
+  doc_->Undo();
+  int count = 0;
+  for (CNode* n = c_.items.head; n; n = n->next) ++count;
+  EXPECT_EQ(count, 4);
+  // Nothing selected: nothing happens, no undo step.
+  for (CNode* n = c_.items.head; n; n = n->next) static_cast<DrawingItem*>(n)->style.flags &= ~kStyleSelected;
+  const int steps = doc_->undoList.count;
+  EXPECT_EQ(ClearAndCutWires(*doc_), 0);
+  EXPECT_EQ(doc_->undoList.count, steps);
+}
+
 }  // namespace
 }  // namespace orvx

@@ -111,6 +111,7 @@
 #include "ui/windows/sanity_command.h"
 #include "ui/windows/sanity_limits_dlg.h"
 #include "ui/windows/statistics_dlg.h"
+#include "ui/windows/view_drag_tracker.h"
 #include "ui/windows/waveform_buffer_dlg.h"
 #include "plots/limits/limits_dialog.h"
 #include "plots/limits/op_methods_dialog.h"
@@ -826,6 +827,10 @@ void CMainFrame::CopyBitmapToClipboard(CMDIView* view, int selectionOnly) {
 void CMainFrame::OpenDropDown(CMDIView* view, int command) {
   QAction* action = view ? CommandAction(command) : nullptr;
   if (action && action->isEnabled()) action->trigger();
+}
+
+int CMainFrame::DragTrackerCommand(std::intptr_t argument, std::uint32_t opcode) {
+  return ForwardViewTrackerCommand(argument, opcode);
 }
 
 void CMainFrame::ExportPicture(CMDIView* view, int command) {

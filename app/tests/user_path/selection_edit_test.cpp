@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <algorithm>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
@@ -115,8 +116,9 @@ TEST_F(SelectionEditPath, BandRotateUndoMoveStepAndRename) {
   EXPECT_EQ(status, 0);
 }
 
-// A wire drawn with the Wire tool is one undo step; a rectangle drawn with
-// its tool is resized by dragging its corner handle.
+// A wire drawn with the Wire tool is one undo step; Delete and Cut Wires
+// keeps a selected wire's piece outside the selection box; a rectangle
+// drawn with its tool is resized by dragging its corner handle.
 TEST_F(SelectionEditPath, WireAndRectangleDrawnAndResizedWithTheMouse) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -140,6 +142,30 @@ TEST_F(SelectionEditPath, WireAndRectangleDrawnAndResizedWithTheMouse) {
     EXPECT_EQ(items.count, before + 2);  // an L of two wires
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Wire"));
     EXPECT_EQ(view->Document()->circuit.items.count, before);
+
+    // A straight wire, a band over its right half, then Delete and Cut
+    // Wires: the piece outside the band stays, shortened to the band's edge.
+    Drag(user, view, from, from + QPoint(80, 0));
+    ASSERT_EQ(items.count, before + 1);
+    auto* wire = static_cast<DrawingItem*>(items.tail);
+    ASSERT_EQ(wire->kind, kItemWire);
+    const int left = std::min(wire->x, wire->endX), right = std::max(wire->x, wire->endX);
+    ASSERT_TRUE(tool(kToolSelect));
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Delete and Cut Wires").enabled);
+    Drag(user, view, from + QPoint(40, -10), from + QPoint(120, 10));
+    ASSERT_TRUE(wire->style.flags & kStyleSelected);
+    ASSERT_TRUE(user.FindMenuItem("Edit", "Delete and Cut Wires").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Delete and Cut Wires"));
+    ASSERT_EQ(items.count, before + 1);
+    wire = static_cast<DrawingItem*>(items.tail);
+    EXPECT_EQ(std::min(wire->x, wire->endX), left);
+    EXPECT_LT(std::max(wire->x, wire->endX), right);
+    EXPECT_FALSE(wire->style.flags & kStyleSelected);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Clear"));
+    EXPECT_EQ(std::max(static_cast<DrawingItem*>(items.tail)->x, static_cast<DrawingItem*>(items.tail)->endX),
+              right);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Wire"));
+    EXPECT_EQ(items.count, before);
 
     constexpr int kRectangleTool = 17570;
     ASSERT_TRUE(tool(kRectangleTool));

@@ -59,8 +59,9 @@ struct FakeHost : IViewHost {
   bool HasPointData(const CDoc*) override { return pointData; }
   void OpenDropDown(CMDIView*, int command) override { dropDowns.push_back(command); }
   void CursorToolChanged(CMDIView*) override { ++cursorChanges; }
-  void DragTrackerCommand(std::intptr_t argument, std::uint32_t opcode) override {
+  int DragTrackerCommand(std::intptr_t argument, std::uint32_t opcode) override {
     tracker.emplace_back(argument, opcode);
+    return 1;
   }
   void ShowTip(int id) override { tips.push_back(id); }
   bool ShowsTextPage(const CMDIView*) override { return textPage; }

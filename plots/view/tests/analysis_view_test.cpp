@@ -247,7 +247,7 @@ TEST_F(AnalysisViewTest, MeasurementToolsStartTheTrackerOnACurve) {
   ASSERT_GE(ops.size(), 2u);
   EXPECT_EQ(ops[ops.size() - 2], kTrackOpAngle);  // the level: y + 10
   EXPECT_EQ(host.tracker[host.tracker.size() - 2].first, 50);
-  EXPECT_EQ(ops.back(), kTrackOpSecondPoint);
+  EXPECT_EQ(ops.back(), kTrackOpStyle);
 
   // A move updates the tracker (with Shift its constrained form); the
   // release ends the state.
@@ -361,7 +361,8 @@ TEST_F(AnalysisViewTest, ANewPolygonGoesOnTakingPoints) {
   polygon->objectKind = kObjHorizontalMeasure;
   view.OnLButtonUp(0, QPoint(25, 15));
   EXPECT_EQ(doc.tracking, 0);
-  EXPECT_EQ(host.Opcodes(), (std::vector<std::uint32_t>{kTrackOpLevel}));
+  // The release finishes the track, then reads the level.
+  EXPECT_EQ(host.Opcodes(), (std::vector<std::uint32_t>{kTrackOpFinish, kTrackOpLevel}));
 }
 
 TEST_F(AnalysisViewTest, ThumbnailPressStartsTheViewRectangle) {

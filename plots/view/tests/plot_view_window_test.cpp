@@ -492,6 +492,23 @@ TEST_F(PlotViewWindowTest, TheCursorFollowsTheToolTheKeysAndTheLabels) {
   EXPECT_EQ(window->cursor().shape(), Qt::WhatsThisCursor);
 }
 
+// While a band is dragged the window shows it over the plot image, dashed;
+// with no drag nothing is drawn there.
+TEST_F(PlotViewWindowTest, TheTrackedBandIsDrawnOverThePlot) {
+  window->resize(200, 150);
+  const QImage before = window->grab().toImage();
+  doc.tracking = kTrackRubberBand;
+  doc.selectionRect = {20, 30, 120, 90};
+  const QImage during = window->grab().toImage();
+  int changed = 0;
+  for (int x = 20; x <= 120; ++x) changed += before.pixel(x, 30) != during.pixel(x, 30);
+  EXPECT_GT(changed, 30);                                 // the dashed top edge
+  EXPECT_EQ(before.pixel(70, 60), during.pixel(70, 60));  // inside stays
+  doc.tracking = 0;
+  doc.selectionRect = {};
+  EXPECT_EQ(window->grab().toImage(), before);
+}
+
 // At release the window maps what was tracked into the curve's values: a
 // new measurement takes the tracker's level (kept when the tracker tells
 // none), an edited object its rectangle, and a tag bound to its curve only
@@ -499,9 +516,10 @@ TEST_F(PlotViewWindowTest, TheCursorFollowsTheToolTheKeysAndTheLabels) {
 TEST_F(PlotViewWindowTest, ReleaseMapsTrackedPointsIntoTheCurvesValues) {
   struct LevelHost : testing_views::FakeHost {
     bool answers = true;
-    void DragTrackerCommand(std::intptr_t argument, std::uint32_t opcode) override {
+    int DragTrackerCommand(std::intptr_t argument, std::uint32_t opcode) override {
       FakeHost::DragTrackerCommand(argument, opcode);
       if (opcode == kTrackOpLevel && answers) *reinterpret_cast<int*>(argument) = 30;
+      return 1;
     }
   } host;
   SetViewHost(&host);
