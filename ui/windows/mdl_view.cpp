@@ -1512,6 +1512,8 @@ bool MakeModelProgramFrame(CDoc* document, CMDIFrame** frame, CMDIView** view) {
 }
 
 CMDIView* OpenModelProgramWindow(const std::string& path) {
+  // The fits need the parameter limits.
+  EnsureLimitTables();
   if (CDoc* open = FindOpenDocByPath(path.c_str()); open && open->view) {
     IODocumentHost().ShowAndActivate(open);
     return open->view;
@@ -1534,6 +1536,7 @@ CMDIView* OpenModelProgramWindow(const std::string& path) {
 }
 
 CMDIView* NewModelProgramWindow(const std::string& path) {
+  EnsureLimitTables();
   auto* doc = new (std::nothrow) CMDLFileDoc;
   if (!doc) {
     ReportMessage(nullptr, 0, "E", kErrMdlOutOfMemory, path.c_str());

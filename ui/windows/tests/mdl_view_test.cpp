@@ -233,6 +233,12 @@ TEST_F(MdlViewTest, OptimizeGivesTheHeadlessEnginesFit) {
   EXPECT_FALSE(view->findChild<QLineEdit*>("7291")->text().isEmpty());
   EXPECT_EQ(view->Engine().runLock, 1);
   EXPECT_TRUE(doc->IsModified());
+  // The fitted curve runs through the forward points.
+  GoldenStyleScope style;
+  view->setFont(GoldenFont(12));
+  view->RefreshView(0);
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(view->grab().toImage(), "mdl_view_diode_fitted.png"));
 }
 
 }  // namespace
