@@ -115,7 +115,7 @@ TEST_F(MdlCommandsTest, EveryRuleIdleAndWithTheRunLockTaken) {
   window.runLock = 0;
   EXPECT_FALSE(Checked(kCmdMdlGraphEntry + 3));
   // Commands the window does not answer have no rule.
-  EXPECT_FALSE(MdlCommandRule(doc, window, kCmdMdlNew).has_value());
+  EXPECT_FALSE(MdlCommandRule(doc, window, 15317).has_value());  // the main window's MDL_NEW
   EXPECT_FALSE(MdlCommandRule(doc, window, 57634).has_value());
 
   // A fit in another window, or this one busy, holds the fitting commands.

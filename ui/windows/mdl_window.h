@@ -11,6 +11,9 @@ class CDoc;
 class CMDIFrame;
 class CMDIView;
 
+// The main window's model program commands of the File menu.
+inline constexpr int kCmdMdlNewDocument = 15317, kCmdMdlOpenDocuments = 15318;
+
 // Opens a .mdl file in a model program window (shown and active); its
 // view, or null after the reader's report.
 CMDIView* OpenModelProgramWindow(const std::string& path);

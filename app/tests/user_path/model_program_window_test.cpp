@@ -139,5 +139,26 @@ TEST_F(ModelProgramWindowTest, OpenFitAndSaveADiodeFromItsData) {
   EXPECT_EQ(saved.Part(0)->values, fitted);
 }
 
+// The File menu's own model program entry makes a new, empty document in
+// its window; its Open entry lists the model program files.
+TEST_F(ModelProgramWindowTest, FileMenuMakesANewModelProgramDocument) {
+  const std::string first = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(first), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    EXPECT_TRUE(user.FindMenuItem("File", "Open Model Library").enabled);
+    // The new document's tip comes with it.
+    user.AnswerDialog("Did you know?", "OK");
+    ASSERT_TRUE(user.ChooseMenu("File", "New Model Library"));
+    EXPECT_TRUE(user.DialogsAnswered());
+    ASSERT_TRUE(user.WaitUntil([&] { return ModelView(user) != nullptr; }));
+    CMDLView* view = ModelView(user);
+    EXPECT_EQ(view->Model().PartCount(), 0);
+    EXPECT_NE(view->FileDocument()->pathName.find("mdl1.mdl"), std::string::npos)
+        << view->FileDocument()->pathName;
+    EXPECT_TRUE(view->FileDocument()->IsModified());
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
