@@ -16,6 +16,10 @@ void MdlConditionFields(const MdlFitRunner& engine, std::string labels[3], std::
   static_cast<const MdlUserPartRunner&>(engine).ShowConditionFields(labels, fields);
 }
 
+void MdlChooseMeasuredCurve(MdlFitRunner& engine) {
+  static_cast<MdlUserPartRunner&>(engine).ChooseMeasuredCurve();
+}
+
 int MdlActiveSlotPosition(const MdlGraph& graph, int partType, int slot) {
   return ActiveSlotPosition(graph, partType, slot);
 }

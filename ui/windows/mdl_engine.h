@@ -17,6 +17,8 @@ std::unique_ptr<MdlFitRunner> MakeMdlEngine(CMDLDoc& document);
 std::string MdlSlotValueText(const MdlFitRunner& engine, int slot, int* position);
 // The measurement rows: labels and field texts of rows 0 to 2.
 void MdlConditionFields(const MdlFitRunner& engine, std::string labels[3], std::string fields[3]);
+// A user graph's measured curve chosen anew for its test circuit.
+void MdlChooseMeasuredCurve(MdlFitRunner& engine);
 // The slot's place in the work vector, -1 when it is not fitted.
 int MdlActiveSlotPosition(const MdlGraph& graph, int partType, int slot);
 // Parameter slot i of a graph, null beyond its slots (for files that see

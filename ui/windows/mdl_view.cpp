@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <new>
 
 #include "catalog/model_types.h"
@@ -26,8 +27,12 @@
 #include "core/lists/doc_list.h"
 #include "core/math/guarded_math.h"
 #include "core/numbers/engineering_numbers.h"
+#include "core/report/did_you_know.h"
 #include "core/report/report_message.h"
+#include "core/resources/resource_texts.h"
+#include "core/services/clipboard_text.h"
 #include "core/services/services.h"
+#include "platform/gui/edit2.h"
 #include "platform/gui/painter_dc.h"
 #include "tools/model/fit_runner.h"
 #include "tools/model/mdl_limits.h"
@@ -59,6 +64,11 @@ class ActingScope {
 
 CMDLView* ActingView() { return g_acting; }
 
+bool ClipboardHasText() {
+  std::string text;
+  return ClipboardText().ReadText(&text) && !text.empty();
+}
+
 // The desktop's answers to the fitting engine: the window's titles, cells,
 // fields and panes, the status bar and the error window.
 class DesktopMdlRunHost : public MdlRunHost {
@@ -84,6 +94,13 @@ class DesktopMdlRunHost : public MdlRunHost {
   }
   void SetControlsReadOnly(bool locked) override {
     if (CMDLView* v = ActingView()) v->SetControlsReadOnly(locked);
+  }
+  // The tips of a new part (6806) and of a fit (6807), each with its own
+  // show-again flag.
+  void ShowTip(int tip) override {
+    static std::map<int, int> shown;
+    shown.try_emplace(tip, 1);
+    ShowDidYouKnowTip(tip, &shown[tip]);
   }
   void AddErrorBarLine(const std::string& text) override {
     Services::ReportHost().AddErrorMessage(text, nullptr, nullptr, nullptr, nullptr, false, false);
@@ -138,7 +155,11 @@ CMDLFileDoc::CMDLFileDoc() { kind = kKindModelProgram; }
 
 int CMDLFileDoc::WriteToFile(const char* path) {
   const int code = model.WriteFile(path ? path : pathName);
-  if (code == 0) model.modified = false;
+  if (code == 0) {
+    model.modified = false;
+    SetModified(0, 0);
+    UpdateFileTime();
+  }
   return code;
 }
 
@@ -365,20 +386,20 @@ MdlWindowState CMDLView::WindowState() const {
   s.busy = busy_;
   s.anyModelRun = MdlProgramBusy();
   s.selectedRow = selectedRow_;
-  s.clipboardText = false;
+  s.clipboardText = false;  // read only for the rule that needs it
   s.templateCount = static_cast<int>(MdlTemplateList().size());
   return s;
 }
 
 void CMDLView::CreateControls() {
-  auto named = [](QWidget* w, int id) {
+  auto named = [this](QWidget* w, int id) {
     if (id) w->setObjectName(QString::number(id));
+    w->installEventFilter(this);
     return w;
   };
   auto edit = [&](int id) {
     auto* e = new QLineEdit(this);
     named(e, id);
-    e->installEventFilter(this);
     return e;
   };
   // Group boxes first, so that their rows lie above them.
@@ -414,6 +435,21 @@ void CMDLView::CreateControls() {
   analysis_ = new QComboBox(this);
   named(analysis_, kMdlAnalysisType);
   analysis_->addItems({"Transient", "AC", "DC"});
+  connect(analysis_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    MdlPart* part = Model().currentPart;
+    MdlGraph* g = CurrentGraph();
+    if (!part || !part->IsUser() || !g || !Accepting() || index < 0 || index == g->analysisIndex) return;
+    ActingScope acting(this);
+    g->analysisIndex = index;
+    Changed();
+    if (index == 2)
+      engine_->EvaluateCurrentGraph();
+    else
+      g->columnKind = 2;
+    LayoutControls(width(), height(), 1);
+    MdlChooseMeasuredCurve(*engine_);
+    ShowPart(true, true);
+  });
   circuit_ = edit(kMdlCircuitField);
   circuitButton_ = new QPushButton("...", this);
   named(circuitButton_, kMdlCircuitButton);
@@ -807,6 +843,25 @@ std::string CMDLView::TitleParameterText(int g) const {
   return Trim(text);
 }
 
+std::string CMDLView::StatusHelp(int id) const {
+  char text[512];
+  if (id >= kMdlParamField && id < kMdlParamField + kMdlParamRows) {
+    const CMDLDoc& doc = Model();
+    const MdlPart* part = doc.currentPart;
+    MdlGraph* graph = part ? const_cast<MdlPart*>(part)->GetGraph(doc.currentGraph[part->type]) : nullptr;
+    const int slot = paramScroll_ + id - kMdlParamField;
+    const MdlSlot* s = graph ? MdlSlotOf(*graph, slot) : nullptr;
+    if (!s) return {};
+    const int g = doc.currentGraph[part->type];
+    if (part->IsUser()) return part->GetParameterName(g, slot);
+    const ModelParameter* p = ModelParamRecord(ModelTypeOfPart(part->type, part->polarity), s->index);
+    return part->GetParameterName(g, slot) + ":" + (p && p->Description ? p->Description : "");
+  }
+  if (id >= kMdlTitle && id < kMdlTitle + kMdlMaxGraphs) return LoadResString(text, sizeof text, kMdlTitle);
+  if (id >= kMdlCell && id < kMdlCell + kCells) return LoadResString(text, sizeof text, kMdlCell);
+  return LoadResString(text, sizeof text, id);
+}
+
 std::string CMDLView::CursorCoordinates(QPoint point) const {
   if (busy_) return {};
   const MdlPart* part = Model().currentPart;
@@ -1041,6 +1096,14 @@ void CMDLView::MoveDataCellFocus(bool forward) {
 }
 
 bool CMDLView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter && !busy_)
+    if (auto* w = qobject_cast<QWidget*>(watched); w && !w->objectName().isEmpty()) {
+      const std::string help = StatusHelp(w->objectName().toInt());
+      if (help.empty())
+        Services::Status().ClearPrompt();
+      else
+        Services::Status().SetPrompt(help);
+    }
   auto* edit = qobject_cast<QLineEdit*>(watched);
   if (!edit) return CIOView::eventFilter(watched, event);
   const int id = edit->objectName().toInt();
@@ -1226,6 +1289,13 @@ void CMDLView::mouseReleaseEvent(QMouseEvent* event) {
   CIOView::mouseReleaseEvent(event);
 }
 
+void CMDLView::focusInEvent(QFocusEvent* event) {
+  CIOView::focusInEvent(event);
+  // A window made active with the focus on the view itself goes to the
+  // part's name.
+  if (QApplication::focusWidget() == this && header_[0]->isVisible()) header_[0]->setFocus();
+}
+
 void CMDLView::contextMenuEvent(QContextMenuEvent* event) {
   // The graph list with check marks, then the fitting commands.
   QMenu menu(this);
@@ -1292,12 +1362,45 @@ bool NotOnThisDesktop(int id) {
 
 }  // namespace
 
+bool CMDLView::EditCommand(int id, CmdUIState* update) {
+  constexpr int kUndo = 57643, kRedo = 57644, kSelectAll = 57642;
+  if (id != kUndo && id != kRedo && id != kCmdCut && id != kCmdCopy && id != kCmdPaste && id != kCmdClear &&
+      id != kSelectAll)
+    return false;
+  auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  if (edit && !isAncestorOf(edit)) edit = nullptr;
+  const bool input = Accepting() && edit;
+  const bool selection = edit && edit->hasSelectedText();
+  if (update) {
+    update->enabled = id == kRedo || (input && (id == kSelectAll || id == kCmdCut ||
+                                                (id == kUndo && edit->isUndoAvailable()) ||
+                                                ((id == kCmdCopy || id == kCmdClear) && selection) ||
+                                                (id == kCmdPaste && ClipboardHasText())));
+    return true;
+  }
+  if (!input) return true;
+  if (id == kUndo) edit->undo();
+  if (id == kCmdCut) edit->cut();
+  if (id == kCmdCopy) edit->copy();
+  if (id == kCmdPaste) edit->paste();
+  if (id == kCmdClear) edit->del();
+  if (id == kSelectAll) {
+    edit->selectAll();
+    edit->setCursorPosition(edit->text().size());
+    edit->selectAll();
+  }
+  return true;
+}
+
 bool CMDLView::UpdateCommand(CmdUIState& cmd) {
+  if (EditCommand(cmd.id, &cmd)) return true;
   if (cmd.id == kCmdMdlFocusUp || cmd.id == kCmdMdlFocusDown || cmd.id == kCmdMdlEnter) {
     cmd.enabled = true;
     return true;
   }
-  if (const auto rule = MdlCommandRule(Model(), WindowState(), cmd.id)) {
+  MdlWindowState state = WindowState();
+  if (cmd.id == kCmdMdlSpecialPaste) state.clipboardText = ClipboardHasText();
+  if (const auto rule = MdlCommandRule(Model(), state, cmd.id)) {
     cmd.enabled = rule->enabled && !NotOnThisDesktop(cmd.id);
     cmd.checked = rule->checked;
     return true;
@@ -1327,6 +1430,7 @@ void CMDLView::RunFit(int id) {
 }
 
 bool CMDLView::OnCommand(int id) {
+  if (EditCommand(id, nullptr)) return true;
   if (id == kCmdMdlFocusUp || id == kCmdMdlFocusDown || id == kCmdMdlEnter) {
     MoveDataCellFocus(id != kCmdMdlFocusUp);
     return true;

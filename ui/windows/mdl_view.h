@@ -124,6 +124,10 @@ class CMDLView : public CIOView {
   // ("%s=%g,%s=%g"), a title's parameters ("%s=%s "); empty when none.
   std::string CursorCoordinates(QPoint point) const;
   std::string TitleParameterText(int graph) const;
+  // The prompt of a control under the mouse: a parameter field's name (and
+  // for standard parts its description), the data cells' and titles' own
+  // prompts, else the prompt of the control's id.
+  std::string StatusHelp(int controlId) const;
   // Moves the focus through the data grid (Up backward; Down and Enter
   // forward), scrolling at its ends.
   void MoveDataCellFocus(bool forward);
@@ -144,6 +148,7 @@ class CMDLView : public CIOView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -155,6 +160,9 @@ class CMDLView : public CIOView {
   void ScrollData(int first);
   void FocusCell(int column, int row);
   void RunFit(int id);
+  // The edit commands on the focused edit field (Undo, Cut, Copy, Paste,
+  // Clear, Select All; Redo does nothing); false for other ids.
+  bool EditCommand(int id, CmdUIState* update);
   void Changed();
   MdlGraph* CurrentGraph() const;
   bool Accepting() const;

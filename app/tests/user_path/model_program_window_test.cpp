@@ -114,7 +114,10 @@ TEST_F(ModelProgramWindowTest, OpenFitAndSaveADiodeFromItsData) {
       if (b->objectName() == QString::number(kCmdMdlOptimizePart)) optimize = b;
     ASSERT_NE(optimize, nullptr);
     ASSERT_TRUE(user.WaitUntil([&] { return optimize->isEnabled(); }));
+    // The fitting tip comes first.
+    user.AnswerDialog("Did you know?", "OK");
     user.Click(optimize, optimize->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     ASSERT_TRUE(user.WaitUntil([&] { return view->Engine().runLock == 1 && !view->Busy(); }));
     user.Pump(100);
     fitted = view->Model().Part(0)->values;
@@ -126,8 +129,11 @@ TEST_F(ModelProgramWindowTest, OpenFitAndSaveADiodeFromItsData) {
     EXPECT_GT(CountColour(shown, view->PaneRect(0), qRgb(0, 0, 128)), 60);
     EXPECT_GT(CountColour(shown, view->PaneRect(0), qRgb(255, 0, 0)), 60);
     // File Save writes the fitted values.
-    user.Key(Qt::Key_S, Qt::ControlModifier);
-    user.Pump(50);
+    QWidget* name = view->findChild<QWidget*>("7202");
+    ASSERT_NE(name, nullptr);
+    user.Click(name, name->rect().center());
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_TRUE(user.WaitUntil([&] { return !view->FileDocument()->IsModified(); }));
   });
   EXPECT_EQ(status, 0);
   ASSERT_EQ(fitted.size(), expected.size());

@@ -143,6 +143,16 @@ TEST_F(MdlViewTest, ShowsThePartItsFourGraphsAndTheDataGrid) {
   EXPECT_FALSE(view->Cell(2, 0)->isVisible());  // two columns
   EXPECT_EQ(view->findChild<QLineEdit*>("7291")->isEnabled(), true);
   EXPECT_EQ(view->findChild<QLineEdit*>("7294")->isEnabled(), false);  // three parameters
+  // The status texts: a parameter field's name and description, the
+  // coordinates over a pane, a title's parameter values.
+  EXPECT_EQ(view->StatusHelp(7291).rfind("IS:", 0), 0u) << view->StatusHelp(7291);
+  EXPECT_GT(view->StatusHelp(7291).size(), 4u);
+  const MdlRect pane = view->PaneRect(0);
+  const std::string at =
+      view->CursorCoordinates({(pane.left + pane.right) / 2, (pane.top + pane.bottom) / 2});
+  EXPECT_EQ(at.rfind("Vf=", 0), 0u) << at;
+  EXPECT_NE(at.find(",If="), std::string::npos) << at;
+  EXPECT_EQ(view->TitleParameterText(0), "If vs. Vf: IS=10f N=1 RS=1m");
   GoldenStyleScope style;
   view->setFont(GoldenFont(12));
   view->RefreshView(0);
