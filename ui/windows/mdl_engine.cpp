@@ -20,6 +20,8 @@ void MdlChooseMeasuredCurve(MdlFitRunner& engine) {
   static_cast<MdlUserPartRunner&>(engine).ChooseMeasuredCurve();
 }
 
+int MdlLoadTemplatePart(CMDLDoc& document, int index) { return LoadTemplatePart(document, index); }
+
 int MdlActiveSlotPosition(const MdlGraph& graph, int partType, int slot) {
   return ActiveSlotPosition(graph, partType, slot);
 }

@@ -19,6 +19,9 @@ std::string MdlSlotValueText(const MdlFitRunner& engine, int slot, int* position
 void MdlConditionFields(const MdlFitRunner& engine, std::string labels[3], std::string fields[3]);
 // A user graph's measured curve chosen anew for its test circuit.
 void MdlChooseMeasuredCurve(MdlFitRunner& engine);
+// A new user part from template `index` of the template list: 0 or the
+// reported code.
+int MdlLoadTemplatePart(CMDLDoc& document, int index);
 // The slot's place in the work vector, -1 when it is not fitted.
 int MdlActiveSlotPosition(const MdlGraph& graph, int partType, int slot);
 // Parameter slot i of a graph, null beyond its slots (for files that see

@@ -10,7 +10,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -33,12 +36,16 @@
 #include "core/services/clipboard_text.h"
 #include "core/services/services.h"
 #include "platform/gui/edit2.h"
+#include "platform/gui/file_dialogs.h"
+#include "platform/gui/mdi_frame.h"
 #include "platform/gui/painter_dc.h"
 #include "tools/model/fit_runner.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/model/mdl_operations.h"
 #include "tools/model/mdl_run_host.h"
 #include "ui/documents/document_factory.h"
+#include "ui/windows/command_actions.h"
+#include "ui/windows/main_menu.h"
 #include "ui/windows/mdl_engine.h"
 
 namespace orvx {
@@ -356,6 +363,8 @@ CMDLView::CMDLView(CMDLFileDoc* document, QWidget* parent)
 }
 
 CMDLView::~CMDLView() {
+  ShowModelMenu(false);
+  delete modelMenu_;
   if (g_acting == this) g_acting = nullptr;
   if (RunningMdlEngine() == engine_.get()) SetRunningMdlEngine(nullptr);
   if (doc_ && doc_->view == this) doc_->view = nullptr;
@@ -1297,33 +1306,9 @@ void CMDLView::focusInEvent(QFocusEvent* event) {
 }
 
 void CMDLView::contextMenuEvent(QContextMenuEvent* event) {
-  // The graph list with check marks, then the fitting commands.
+  // The Model menu at the mouse.
   QMenu menu(this);
-  MdlPart* part = Model().currentPart;
-  auto add = [&](int id, const QString& text) {
-    CmdUIState state;
-    state.id = id;
-    UpdateCommand(state);
-    QAction* action = menu.addAction(text);
-    action->setEnabled(state.enabled);
-    action->setCheckable(state.checked ||
-                         (id >= kCmdMdlGraphEntry && id < kCmdMdlGraphEntry + kMdlMaxGraphs));
-    action->setChecked(state.checked);
-    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-  };
-  for (int g = 0; part && g < part->graphCount && g < kMdlMaxGraphs; ++g)
-    if (const MdlGraph* graph = part->GetGraph(g))
-      add(kCmdMdlGraphEntry + g, QString::fromStdString(GetGraphMenuName(*part, *graph)));
-  menu.addSeparator();
-  add(kCmdMdlAllGraphs, "All Graphs");
-  add(kCmdMdlOneAtATime, "One Graph at a Time");
-  menu.addSeparator();
-  add(kCmdMdlInitPart, "Initialize");
-  add(kCmdMdlOptimizePart, "Optimize");
-  add(kCmdMdlInitPartAllGraphs, "Initialize All Graphs");
-  add(kCmdMdlOptimizePartAllGraphs, "Optimize All Graphs");
-  add(kCmdMdlAutoScale, "Auto Scale");
-  add(kCmdMdlDeleteData, "Delete Data Point");
+  FillModelMenu(&menu);
   menu.exec(event->globalPos());
 }
 
@@ -1337,7 +1322,6 @@ bool NotOnThisDesktop(int id) {
   switch (id) {
     case kCmdMdlPartsList:
     case kCmdMdlFind:
-    case kCmdMdlMerge:
     case kCmdMdlAddMenu:
     case kCmdMdlUser:
     case kCmdMdlTemplateLib:
@@ -1353,10 +1337,9 @@ bool NotOnThisDesktop(int id) {
     case kCmdMdlLs:
     case kCmdMdlDefault:
     case kCmdMdlStep:
-    case kCmdMdlDeleteGraph:
       return true;
     default:
-      return id >= kCmdMdlTemplateEntry && id < kCmdMdlTemplateEntry + 10;
+      return false;
   }
 }
 
@@ -1484,6 +1467,32 @@ bool CMDLView::OnCommand(int id) {
       Services::Windows().RefreshPanels(32);
       return true;
     }
+    case kCmdMdlMerge: {
+      std::string file;
+      if (BrowseForFileOfType(this, 1, file, 10124, "Merge", nullptr) != 1 || file.empty()) return true;
+      const bool hadPart = doc.currentPart != nullptr;
+      if (MergeMdlFile(doc, file, doc_->pathName) == 0) {
+        Changed();
+        MdlPart* current = doc.currentPart;
+        if (!hadPart) doc.currentPart = nullptr;
+        SelectPart(current);
+        Services::Windows().RefreshPanels(32);
+      }
+      return true;
+    }
+    case kCmdMdlDeleteGraph: {
+      const int g = doc.currentGraph[part->type];
+      if (g < 0 || g >= part->graphCount) return true;
+      part->graphs.erase(part->graphs.begin() + g);
+      --part->graphCount;
+      if (!doc.SelectFirstShownGraph() && part->graphCount > 0) {
+        part->graphs[0].shown = 1;
+        doc.currentGraph[part->type] = 0;
+      }
+      part->BuildSharedParameterIndex();
+      relayout();
+      return true;
+    }
     case kCmdMdlSavePartToTemplateLib:
       if (AddMdlPartToTemplates(*part, doc_->pathName)) WriteLimitsFile();
       return true;
@@ -1572,6 +1581,16 @@ bool CMDLView::OnCommand(int id) {
     relayout();
     return true;
   }
+  if (id >= kCmdMdlTemplateEntry && id < kCmdMdlTemplateEntry + 10) {
+    if (MdlLoadTemplatePart(doc, id - kCmdMdlTemplateEntry) == 0) {
+      MdlPart* made = doc.Part(doc.PartCount() - 1);
+      doc.currentPart = nullptr;
+      SelectPart(made);
+      Changed();
+      Services::Windows().RefreshPanels(32);
+    }
+    return true;
+  }
   if (id >= kCmdMdlDiode && id <= kCmdMdlCore) {
     engine_->SetPartType(id);
     MdlPart* made = doc.currentPart;
@@ -1582,6 +1601,94 @@ bool CMDLView::OnCommand(int id) {
     return true;
   }
   return true;
+}
+
+// ------------------------------------------------------------------- menu
+
+void CMDLView::showEvent(QShowEvent* event) {
+  CIOView::showEvent(event);
+  QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+  if (!area || activationWatched_) return;
+  activationWatched_ = true;
+  connect(area, &QMdiArea::subWindowActivated, this,
+          [this](QMdiSubWindow* window) { ShowModelMenu(window && window == frame); });
+  ShowModelMenu(area->activeSubWindow() == frame);
+}
+
+void CMDLView::ShowModelMenu(bool shown) {
+  QMenuBar* bar = MainMenuBar();
+  if (!bar) return;
+  if (!shown) {
+    if (modelMenuAction_) bar->removeAction(modelMenuAction_);
+    modelMenuAction_ = nullptr;
+    return;
+  }
+  if (modelMenuAction_) return;
+  if (!modelMenu_) {
+    modelMenu_ = new QMenu("&Model");
+    connect(modelMenu_, &QMenu::aboutToShow, this, [this] { FillModelMenu(modelMenu_); });
+  }
+  // Before Help, the last title.
+  const QList<QAction*> titles = bar->actions();
+  modelMenuAction_ = titles.isEmpty() ? bar->addMenu(modelMenu_) : bar->insertMenu(titles.last(), modelMenu_);
+}
+
+void CMDLView::AddMenuCommand(QMenu* menu, int id, const std::string& text) {
+  CmdUIState state;
+  state.id = id;
+  state.fromMenu = true;
+  UpdateCommand(state);
+  const std::string label = text.empty() ? CommandMenuText(id) : text;
+  QAction* action = menu->addAction(QString::fromStdString(label));
+  action->setEnabled(state.enabled);
+  const bool graphEntry = id >= kCmdMdlGraphEntry && id < kCmdMdlGraphEntry + kMdlMaxGraphs;
+  action->setCheckable(graphEntry || id == kCmdMdlOneAtATime);
+  action->setChecked(state.checked);
+  connect(
+      action, &QAction::triggered, this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+}
+
+void CMDLView::FillModelMenu(QMenu* menu) {
+  menu->clear();
+  // The part types, then the templates (each, or the template dialog when
+  // there are more than ten).
+  QMenu* types = menu->addMenu("&Add Part");
+  connect(types, &QMenu::aboutToShow, this, [this, types] {
+    types->clear();
+    for (int id = kCmdMdlDiode; id <= kCmdMdlCore; ++id) AddMenuCommand(types, id);
+    AddMenuCommand(types, kCmdMdlUser);
+    const std::vector<MdlTemplate>& templates = MdlTemplateList();
+    if (templates.empty()) return;
+    types->addSeparator();
+    if (templates.size() > 10) {
+      AddMenuCommand(types, kCmdMdlTemplateLib);
+      return;
+    }
+    for (std::size_t i = 0; i < templates.size(); ++i)
+      AddMenuCommand(types, kCmdMdlTemplateEntry + static_cast<int>(i), templates[i].name);
+  });
+  for (int id : {kCmdMdlFirstPart, kCmdMdlPrevPart, kCmdMdlNextPart, kCmdMdlLastPart, kCmdMdlSort,
+                 kCmdMdlMerge, kCmdMdlDeletePart, kCmdMdlSavePartToTemplateLib})
+    AddMenuCommand(menu, id);
+  menu->addSeparator();
+  // The graph list: checked while shown.
+  if (const MdlPart* part = Model().currentPart)
+    for (int g = 0; g < part->graphCount && g < kMdlMaxGraphs; ++g)
+      AddMenuCommand(menu, kCmdMdlGraphEntry + g,
+                     GetGraphMenuName(*part, part->graphs[static_cast<std::size_t>(g)]));
+  for (int id : {kCmdMdlAllGraphs, kCmdMdlOneAtATime, kCmdMdlFirstGraph, kCmdMdlPrevGraph, kCmdMdlNextGraph,
+                 kCmdMdlLastGraph, kCmdMdlDeleteGraph})
+    AddMenuCommand(menu, id);
+  menu->addSeparator();
+  for (int id : {kCmdMdlInitPart, kCmdMdlOptimizePart, kCmdMdlInitPartAllGraphs, kCmdMdlOptimizePartAllGraphs,
+                 kCmdMdlInitAllParts, kCmdMdlOptimizeAll})
+    AddMenuCommand(menu, id);
+  menu->addSeparator();
+  for (int id : {kCmdMdlAutoScale, kCmdMdlDeleteData, kCmdMdlChangePolarity, kCmdMdlChangeCoreUnits})
+    AddMenuCommand(menu, id);
+  menu->addSeparator();
+  for (int id : {kCmdMdlLocalAllGraphs, kCmdMdlLocalSameGraph, kCmdMdlLogAllGraphs, kCmdMdlLogSameGraphs})
+    AddMenuCommand(menu, id);
 }
 
 // ------------------------------------------------------------------- frame

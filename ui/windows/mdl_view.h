@@ -29,6 +29,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollBar;
 
@@ -149,6 +150,7 @@ class CMDLView : public CIOView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -160,6 +162,11 @@ class CMDLView : public CIOView {
   void ScrollData(int first);
   void FocusCell(int column, int row);
   void RunFit(int id);
+  // The "Model" menu of the menu bar while this window is the active one;
+  // its entries are built each time it opens.
+  void ShowModelMenu(bool shown);
+  void FillModelMenu(QMenu* menu);
+  void AddMenuCommand(QMenu* menu, int id, const std::string& text = std::string());
   // The edit commands on the focused edit field (Undo, Cut, Copy, Paste,
   // Clear, Select All; Redo does nothing); false for other ids.
   bool EditCommand(int id, CmdUIState* update);
@@ -206,6 +213,9 @@ class CMDLView : public CIOView {
   QLineEdit* meas_[3] = {};
   QPushButton* measButtons_[3] = {};
   QLabel* titles_[kMdlMaxGraphs] = {};
+  QMenu* modelMenu_ = nullptr;
+  QAction* modelMenuAction_ = nullptr;
+  bool activationWatched_ = false;
 };
 
 class CMDLFrame : public CIOFrame {

@@ -108,6 +108,19 @@ TEST_F(ModelProgramWindowTest, OpenFitAndSaveADiodeFromItsData) {
     for (int g = 0; g < 4; ++g) EXPECT_FALSE(view->PaneRect(g).Empty()) << g;
     EXPECT_TRUE(view->Title(0)->font().underline());
     EXPECT_EQ(view->Title(0)->text().toStdString().rfind("If vs. Vf LM=", 0), 0u);
+    // The Model menu: its graph list hides a graph and shows it again.
+    EXPECT_TRUE(user.FindMenuItem("Model", "Sort Parts").enabled);
+    EXPECT_FALSE(user.FindMenuItem("Model", "Next Part").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Model", "Cj vs. Vr"));
+    ASSERT_TRUE(user.WaitUntil([&] { return view->PaneRect(1).Empty(); }));
+    EXPECT_FALSE(view->Title(1)->isVisible());
+    ASSERT_TRUE(user.ChooseMenu("Model", "Cj vs. Vr"));
+    ASSERT_TRUE(user.WaitUntil([&] { return !view->PaneRect(1).Empty(); }));
+    // The graph shown last became the current one; a click on the forward
+    // graph's title selects it again.
+    EXPECT_TRUE(view->Title(1)->font().underline());
+    user.Click(view->Title(0), view->Title(0)->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Title(0)->font().underline(); }));
     // Optimize from the window's tool bar.
     QToolButton* optimize = nullptr;
     for (QToolButton* b : view->frame->findChildren<QToolButton*>())
