@@ -35,6 +35,7 @@
 #include "core/resources/resource_texts.h"
 #include "core/services/clipboard_text.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_frame.h"
@@ -523,7 +524,12 @@ void CMDLView::CreateControls() {
   // buttons stay until then, disabled.
   for (QPushButton* b : paramButtons_) b->setEnabled(false);
   for (QPushButton* b : measButtons_) b->setEnabled(false);
-  circuitButton_->setEnabled(false);
+  connect(circuitButton_, &QPushButton::clicked, this, [this] {
+    std::string file = circuit_->text().toStdString();
+    if (CurrentGraph() && BrowseForFileOfType(this, 0, file, 10121, "Load Test Circuit", nullptr) == 1 &&
+        !file.empty())
+      SetTestCircuitFile(file);
+  });
   editGraph_->setEnabled(false);
 }
 
@@ -540,8 +546,8 @@ void CMDLView::SetControlsReadOnly(bool locked) {
   circuit_->setReadOnly(locked);
   analysis_->setEnabled(!locked);
   local_->setEnabled(!locked);
+  circuitButton_->setEnabled(!locked);
   logError_->setEnabled(!locked);
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 // ------------------------------------------------------------------- layout
@@ -1067,6 +1073,22 @@ void CMDLView::CommitHeader(int field) {
   if (field == 0) Services::Windows().RefreshPanels(32);
 }
 
+void CMDLView::SetTestCircuitFile(const std::string& path) {
+  MdlPart* part = Model().currentPart;
+  MdlGraph* graph = CurrentGraph();
+  if (!part || !part->IsUser() || !graph || busy_ || !Accepting()) return;
+  if (!str_equal_nocase(path, graph->circuitFile)) {
+    ActingScope acting(this);
+    graph->circuitFile = path;
+    part->BuildSharedParameterIndex();
+    MdlChooseMeasuredCurve(*engine_);
+    evaluateOnPaint_ = true;
+    Changed();
+    ShowPart(true, true);
+  }
+  SetTextIfChanged(circuit_, graph->circuitFile);
+}
+
 void CMDLView::MoveDataCellFocus(bool forward) {
   QWidget* focus = QApplication::focusWidget();
   int column = -1, row = -1;
@@ -1126,6 +1148,8 @@ bool CMDLView::eventFilter(QObject* watched, QEvent* event) {
       CommitCondition(id - kMdlMeasField);
     else if (id >= kMdlHeaderField && id < kMdlHeaderField + 4)
       CommitHeader(id - kMdlHeaderField);
+    else if (id == kMdlCircuitField)
+      SetTestCircuitFile(circuit_->text().left(260).toStdString());
   } else if (event->type() == QEvent::FocusIn && isCell) {
     selectedRow_ = firstRow_ + (id - kMdlCell) % kMdlRows;
     QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);

@@ -159,6 +159,9 @@ class CMDLView : public CIOView {
   void CommitParameter(int row);
   void CommitCondition(int row);
   void CommitHeader(int field);
+  // A user graph's test circuit: stored when it differs in more than case,
+  // then the shared parameters and the measured curve follow it.
+  void SetTestCircuitFile(const std::string& path);
   void ScrollData(int first);
   void FocusCell(int column, int row);
   void RunFit(int id);

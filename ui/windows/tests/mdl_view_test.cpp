@@ -253,3 +253,41 @@ TEST_F(MdlViewTest, OptimizeGivesTheHeadlessEnginesFit) {
 
 }  // namespace
 }  // namespace orvx
+namespace orvx {
+namespace {
+
+// A user part's panel: its analysis type and test circuit fields commit
+// into the current graph.
+TEST_F(MdlViewTest, UserGraphTakesItsCircuitAndAnalysisType) {
+  MdlPart* user = doc->model.AddPart();
+  user->type = kMdlUser;
+  user->name = "U1";
+  user->graphCount = 1;
+  user->graphs.resize(1);
+  user->graphs[0].InitSlots(true);
+  user->graphs[0].shown = 1;
+  view->SelectPart(user);
+  QApplication::processEvents();
+  auto* circuit = view->findChild<QLineEdit*>("7304");
+  ASSERT_NE(circuit, nullptr);
+  EXPECT_TRUE(circuit->isVisible());
+  circuit->setFocus();
+  circuit->setText("amp.cir");
+  view->Cell(0, 0)->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(user->graphs[0].circuitFile, "amp.cir");
+  EXPECT_TRUE(doc->IsModified());
+  // The same name in other case is no change.
+  doc->SetModified(0, 0);
+  doc->model.modified = false;
+  circuit->setFocus();
+  circuit->setText("AMP.CIR");
+  view->Cell(0, 0)->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(user->graphs[0].circuitFile, "amp.cir");
+  EXPECT_EQ(circuit->text().toStdString(), "amp.cir");
+  EXPECT_FALSE(doc->IsModified());
+}
+
+}  // namespace
+}  // namespace orvx
