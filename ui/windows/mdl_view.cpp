@@ -40,10 +40,12 @@
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/virtual_keys.h"
 #include "tools/model/fit_runner.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/model/mdl_operations.h"
 #include "tools/model/mdl_run_host.h"
+#include "ui/commands/command_table.h"
 #include "ui/documents/document_factory.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_menu.h"
@@ -790,6 +792,8 @@ void CMDLView::ShowPart(bool redraw, bool evaluate) {
   CMDLDoc& doc = Model();
   MdlPart* part = doc.currentPart;
   MdlGraph* graph = CurrentGraph();
+  // The fields show the current graph's parameters.
+  if (part) part->TransferParameters(engine_->GraphIndex(), false, doc.workValues, part->values.data());
   if (part && graph) {
     for (int c = 0; c < 3; ++c) SetTextIfChanged(headings_[c], GetColumnHeading(*part, *graph, c));
     FillDataCells();
@@ -812,7 +816,6 @@ void CMDLView::ShowPart(bool redraw, bool evaluate) {
     std::snprintf(caption, sizeof caption, "Part %d of %d", doc.IndexOfPart(part) + 1, doc.PartCount());
     SetTextIfChanged(partCaption_, caption);
     engine_->rebuildTables = true;
-    part->TransferParameters(engine_->GraphIndex(), false, doc.workValues, part->values.data());
     ShowConditionFields();
   } else {
     partCaption_->clear();
@@ -922,6 +925,9 @@ void CMDLView::paintEvent(QPaintEvent*) {
   if (!busy_ && !engine_->inDrawing && RunningMdlEngine() != engine_.get()) {
     engine_->DrawGraphs(-1, evaluateOnPaint_);
     evaluateOnPaint_ = false;
+    // A drawing may change what the parameter fields show (the fit's
+    // values, a graph's estimates).
+    ShowParameterValues();
   }
   painter.setFont(font());
   for (int g = 0; g < part->graphCount && g < kMdlMaxGraphs; ++g)
@@ -1155,6 +1161,7 @@ bool CMDLView::eventFilter(QObject* watched, QEvent* event) {
     QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
   } else if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    if (TranslateAccelerator(key)) return true;
     switch (key->key()) {
       case Qt::Key_Up:
         OnCommand(kCmdMdlFocusUp);
@@ -1320,6 +1327,26 @@ void CMDLView::mouseReleaseEvent(QMouseEvent* event) {
     if (point >= firstRow_ && point < firstRow_ + Model().visibleRows) FocusCell(0, point - firstRow_);
   }
   CIOView::mouseReleaseEvent(event);
+}
+
+bool CMDLView::TranslateAccelerator(QKeyEvent* event) {
+  const std::uint16_t code = HotKeyCodeFromQtKey(event->key(), event->modifiers());
+  if (code == 0) return false;
+  for (const CommandDef& row : CommandTable()) {
+    if (!(row.windowMask & 0x10u) || (row.key1 != code && row.key2 != code)) continue;
+    if (!MdlCommandRule(Model(), WindowState(), row.id)) continue;
+    OnCommand(row.id);
+    return true;
+  }
+  return false;
+}
+
+void CMDLView::keyPressEvent(QKeyEvent* event) {
+  if (TranslateAccelerator(event)) {
+    event->accept();
+    return;
+  }
+  CIOView::keyPressEvent(event);
 }
 
 void CMDLView::focusInEvent(QFocusEvent* event) {

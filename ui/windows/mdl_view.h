@@ -28,6 +28,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -150,6 +151,7 @@ class CMDLView : public CIOView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -169,6 +171,9 @@ class CMDLView : public CIOView {
   // its entries are built each time it opens.
   void ShowModelMenu(bool shown);
   void FillModelMenu(QMenu* menu);
+  // The window's accelerators before its controls see the key: a key bound
+  // to one of the model program's commands runs it. True when one did.
+  bool TranslateAccelerator(QKeyEvent* event);
   void AddMenuCommand(QMenu* menu, int id, const std::string& text = std::string());
   // The edit commands on the focused edit field (Undo, Cut, Copy, Paste,
   // Clear, Select All; Redo does nothing); false for other ids.

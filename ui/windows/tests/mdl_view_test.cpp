@@ -25,6 +25,7 @@
 #include "platform/gui/tests/qt_test_app.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/model/mdl_run_host.h"
+#include "ui/commands/command_table.h"
 
 namespace orvx {
 namespace {
@@ -221,6 +222,23 @@ TEST_F(MdlViewTest, TypingClickingAndDraggingEditTheData) {
   Mouse(QEvent::MouseButtonRelease, at + QPoint(30, 0), Qt::NoButton);
   QApplication::processEvents();
   EXPECT_GT(Forward().x[static_cast<std::size_t>(n)], before);
+}
+
+// The window's accelerators come before its fields: Ctrl+Right in the
+// Name field is Next Graph.
+TEST_F(MdlViewTest, AcceleratorsRunTheWindowsCommands) {
+  InstallCommandTable();
+  QLineEdit* name = view->findChild<QLineEdit*>("7202");
+  name->setFocus();
+  QKeyEvent next(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+  QApplication::sendEvent(name, &next);
+  EXPECT_EQ(doc->model.currentGraph[kMdlDiode], 1);
+  EXPECT_TRUE(view->Title(1)->font().underline());
+  // The parameter rows are the capacitance graph's, with its values.
+  const MdlPart& d = *doc->model.Part(0);
+  const int cjo = ModelParamIndex(ModelTypeOfPart(kMdlDiode, 1), "CJO");
+  EXPECT_EQ(doc->model.workValues[0], d.values[static_cast<std::size_t>(cjo)]);
+  EXPECT_EQ(view->StatusHelp(7291).rfind("CJO:", 0), 0u);
 }
 
 TEST_F(MdlViewTest, OptimizeGivesTheHeadlessEnginesFit) {
