@@ -22,6 +22,7 @@
 #include "catalog/model_types.h"
 #include "platform/gui/mdi_frame.h"
 #include "tools/model/mdl_limits.h"
+#include "tools/tests/mdl_test_util.h"
 
 namespace orvx::testing {
 namespace {
@@ -35,25 +36,7 @@ class ModelProgramWindowTest : public UserPathFixture {
   std::string WriteDiodeDocument() {
     CMDLDoc doc;
     MdlFitRunner maker(doc);
-    const int index = maker.SetPartType(kCmdMdlDiode);
-    EXPECT_GE(index, 0);
-    MdlPart& d = *doc.Part(index);
-    d.name = "D1N";
-    MdlGraph& g = d.graphs[0];
-    std::vector<std::pair<double, double>> rows;
-    for (double i = 1e-6; i < 0.2; i *= 2)
-      rows.emplace_back(kN * kMdlVt * std::log(i / kIs + 1) + i * kRs, i);
-    const int old = g.pointCount;
-    g.pointCount = static_cast<int>(rows.size());
-    g.ResizePoints(old);
-    for (std::size_t i = 0; i < rows.size(); ++i) g.x[i] = rows[i].first, g.y[i] = rows[i].second;
-    for (MdlGraph& graph : d.graphs) {
-      graph.localSettings = 1;
-      graph.settings.methods.Clear();
-      graph.settings.methods.Append(kMethodLevenbergMarquardt);
-      graph.settings.methods.Append(kMethodPowell);
-      graph.ResetMethodResults();
-    }
+    AddForwardDiode(maker, "D1N", kIs, kN, kRs, 2);
     for (int k = 0; k < 4; ++k) doc.shownFlags[kMdlDiode][k] = 1;
     ApplyFactoryAppearance(doc);
     const std::string path = dir_.Path("diode.mdl");

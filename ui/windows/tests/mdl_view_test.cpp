@@ -25,6 +25,7 @@
 #include "platform/gui/tests/qt_test_app.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/model/mdl_run_host.h"
+#include "tools/tests/mdl_test_util.h"
 #include "ui/commands/command_table.h"
 
 namespace orvx {
@@ -35,33 +36,10 @@ constexpr double kIs = 2e-14, kN = 1.6, kRs = 0.5;
 // A diode with a forward curve of IS, N, RS, a reverse-recovery table and
 // a leakage point; all four graphs shown.
 void MakeDiode(MdlFitRunner& engine, CMDLDoc& doc) {
-  const int index = engine.SetPartType(kCmdMdlDiode);
-  ASSERT_GE(index, 0);
-  MdlPart& d = *doc.Part(index);
-  d.name = "D1N";
+  MdlPart& d = AddForwardDiode(engine, "D1N", kIs, kN, kRs, 4);
   d.source = "bench";
-  auto set = [](MdlGraph& g, const std::vector<std::pair<double, double>>& rows) {
-    const int old = g.pointCount;
-    g.pointCount = static_cast<int>(rows.size());
-    g.ResizePoints(old);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      g.x[i] = rows[i].first;
-      g.y[i] = rows[i].second;
-    }
-  };
-  std::vector<std::pair<double, double>> forward;
-  for (double i = 1e-6; i < 0.2; i *= 4)
-    forward.emplace_back(kN * kMdlVt * std::log(i / kIs + 1) + i * kRs, i);
-  set(d.graphs[0], forward);
-  set(d.graphs[2], {{10, 1e-9}});
-  set(d.graphs[3], {{0.2, 5e-6}, {0.5, 3e-6}, {1, 2e-6}, {2, 1.2e-6}, {5, 6e-7}});
-  for (MdlGraph& g : d.graphs) {
-    g.localSettings = 1;
-    g.settings.methods.Clear();
-    g.settings.methods.Append(kMethodLevenbergMarquardt);
-    g.settings.methods.Append(kMethodPowell);
-    g.ResetMethodResults();
-  }
+  SetGraphData(d.graphs[2], {{10, 1e-9}});
+  SetGraphData(d.graphs[3], {{0.2, 5e-6}, {0.5, 3e-6}, {1, 2e-6}, {2, 1.2e-6}, {5, 6e-7}});
   for (int g = 0; g < 4; ++g) doc.shownFlags[kMdlDiode][g] = 1;
   doc.currentGraph[kMdlDiode] = 0;
 }
