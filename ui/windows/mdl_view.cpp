@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -706,7 +707,7 @@ void CMDLView::LayoutControls(int Wc, int Hc, int mode) {
   dataBar_->setVisible(bar);
   if (graph) {
     dataBar_->setRange(0, std::max(0, graph->pointCount));
-    dataBar_->setPageStep(std::max(1, dataRows));
+    dataBar_->setPageStep(std::max(1, dataRows - 1));
   }
   if (dataRows > oldRows) FillDataCells();
   update();
@@ -1373,7 +1374,6 @@ bool NotOnThisDesktop(int id) {
   switch (id) {
     case kCmdMdlPartsList:
     case kCmdMdlFind:
-    case kCmdMdlAddMenu:
     case kCmdMdlUser:
     case kCmdMdlTemplateLib:
     case kCmdMdlEditTemplateLib:
@@ -1516,6 +1516,14 @@ bool CMDLView::OnCommand(int id) {
       SelectPart(next);
       Changed();
       Services::Windows().RefreshPanels(32);
+      return true;
+    }
+    case kCmdMdlAddMenu: {
+      // The tool button's menu of the part types.
+      QMenu menu(this);
+      for (int type = kCmdMdlDiode; type <= kCmdMdlCore; ++type) AddMenuCommand(&menu, type);
+      AddMenuCommand(&menu, kCmdMdlUser);
+      menu.exec(QCursor::pos());
       return true;
     }
     case kCmdMdlMerge: {

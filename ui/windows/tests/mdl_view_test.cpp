@@ -287,3 +287,19 @@ TEST_F(MdlViewTest, UserGraphTakesItsCircuitAndAnalysisType) {
 
 }  // namespace
 }  // namespace orvx
+namespace orvx {
+namespace {
+
+// A file that is no model program document opens no window; the reader's
+// report names it.
+TEST_F(MdlViewTest, AnUnreadableFileOpensNoWindow) {
+  const std::string bad = dir.Write("broken.mdl", "not a model program document");
+  messages.messages.clear();
+  EXPECT_EQ(OpenModelProgramWindow(bad), nullptr);
+  ASSERT_FALSE(messages.messages.empty());
+  EXPECT_NE(messages.messages.back().text.find("broken.mdl"), std::string::npos)
+      << messages.messages.back().text;
+}
+
+}  // namespace
+}  // namespace orvx
