@@ -77,8 +77,10 @@ std::optional<MdlCommandState> MdlCommandRule(const CMDLDoc& doc, const MdlWindo
     case kCmdMdlSavePartToTemplateLib:
       return on(input && user && !part->name.empty());
     case kCmdMdlImport:
-    case kCmdMdlAddGraph:
       return on(input && user);
+    case kCmdMdlAddGraph:
+      // The window, its titles and its graph menu have room for ten.
+      return on(input && user && part->graphCount < kMdlMaxGraphs);
     case kCmdMdlEditGraph:
       return on(input && user && graph);
     case kCmdMdlOrderGraph:

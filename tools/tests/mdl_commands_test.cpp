@@ -155,6 +155,10 @@ TEST_F(MdlCommandsTest, EveryRuleIdleAndWithTheRunLockTaken) {
     EXPECT_TRUE(Enabled(id)) << id;
   for (int id : {kCmdMdlLocalSameGraph, kCmdMdlLogSameGraphs, kCmdMdlNextPart})
     EXPECT_FALSE(Enabled(id)) << id;
+  // No eleventh graph.
+  user->graphCount = kMdlMaxGraphs;
+  user->graphs.resize(kMdlMaxGraphs);
+  EXPECT_FALSE(Enabled(kCmdMdlAddGraph));
   user->name.clear();
   EXPECT_FALSE(Enabled(kCmdMdlSavePartToTemplateLib));
   doc.currentPart = doc.Part(1);
