@@ -523,8 +523,8 @@ void CMDLView::CreateControls() {
     headerLabels_[k]->setGeometry(3, R + 6 + k * (R + 2), S + 3, R - 2);
     header_[k]->setGeometry(S + 7, R + 5 + k * (R + 2), 25 * W, R);
   }
-  // The user-part controls and the unbuilt buttons' dialogs come with their own issues: the
-  // buttons stay until then, disabled.
+  // The parameter and condition editors these buttons open are not on this
+  // desktop yet: the buttons stay disabled until they are.
   for (QPushButton* b : paramButtons_) b->setEnabled(false);
   for (QPushButton* b : measButtons_) b->setEnabled(false);
   connect(circuitButton_, &QPushButton::clicked, this, [this] {
