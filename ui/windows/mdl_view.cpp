@@ -1463,6 +1463,14 @@ void CMDLView::RunFit(int id) {
   repaint();
 }
 
+void CMDLView::PartListChanged(MdlPart* current) {
+  // Shown as a newly selected part, whatever the document made current.
+  Model().currentPart = nullptr;
+  SelectPart(current);
+  Changed();
+  Services::Windows().RefreshPanels(32);
+}
+
 bool CMDLView::OnCommand(int id) {
   if (EditCommand(id, nullptr)) return true;
   if (id == kCmdMdlFocusUp || id == kCmdMdlFocusDown || id == kCmdMdlEnter) {
@@ -1511,11 +1519,7 @@ bool CMDLView::OnCommand(int id) {
       return true;
     case kCmdMdlDeletePart: {
       DeleteCurrentMdlPart(doc);
-      MdlPart* next = doc.currentPart;
-      doc.currentPart = nullptr;
-      SelectPart(next);
-      Changed();
-      Services::Windows().RefreshPanels(32);
+      PartListChanged(doc.currentPart);
       return true;
     }
     case kCmdMdlAddMenu: {
@@ -1641,22 +1645,13 @@ bool CMDLView::OnCommand(int id) {
     return true;
   }
   if (id >= kCmdMdlTemplateEntry && id < kCmdMdlTemplateEntry + 10) {
-    if (MdlLoadTemplatePart(doc, id - kCmdMdlTemplateEntry) == 0) {
-      MdlPart* made = doc.Part(doc.PartCount() - 1);
-      doc.currentPart = nullptr;
-      SelectPart(made);
-      Changed();
-      Services::Windows().RefreshPanels(32);
-    }
+    if (MdlLoadTemplatePart(doc, id - kCmdMdlTemplateEntry) == 0)
+      PartListChanged(doc.Part(doc.PartCount() - 1));
     return true;
   }
   if (id >= kCmdMdlDiode && id <= kCmdMdlCore) {
     engine_->SetPartType(id);
-    MdlPart* made = doc.currentPart;
-    doc.currentPart = nullptr;
-    SelectPart(made);
-    Changed();
-    Services::Windows().RefreshPanels(32);
+    PartListChanged(doc.currentPart);
     return true;
   }
   return true;

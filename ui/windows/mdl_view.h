@@ -167,6 +167,9 @@ class CMDLView : public CIOView {
   void ScrollData(int first);
   void FocusCell(int column, int row);
   void RunFit(int id);
+  // After parts were added or removed: the part becomes current and shown
+  // as newly selected, the document modified, the panels refreshed.
+  void PartListChanged(MdlPart* current);
   // The "Model" menu of the menu bar while this window is the active one;
   // its entries are built each time it opens.
   void ShowModelMenu(bool shown);

@@ -303,3 +303,30 @@ TEST_F(MdlViewTest, AnUnreadableFileOpensNoWindow) {
 
 }  // namespace
 }  // namespace orvx
+namespace orvx {
+namespace {
+
+// New NPN part from its command, then the part commands around it.
+TEST_F(MdlViewTest, PartCommandsAddSelectAndDeleteParts) {
+  ASSERT_TRUE(view->OnCommand(kCmdMdlNpn));
+  ASSERT_EQ(doc->model.PartCount(), 2);
+  EXPECT_EQ(doc->model.currentPart, doc->model.Part(1));
+  EXPECT_EQ(doc->model.currentPart->type, kMdlBipolar);
+  EXPECT_TRUE(doc->IsModified());
+  auto caption = [&] {
+    for (QLabel* l : view->findChildren<QLabel*>())
+      if (l->text().startsWith("Part ")) return l->text().toStdString();
+    return std::string();
+  };
+  EXPECT_EQ(caption(), "Part 2 of 2");
+  ASSERT_TRUE(view->OnCommand(kCmdMdlFirstPart));
+  EXPECT_EQ(doc->model.currentPart, doc->model.Part(0));
+  EXPECT_EQ(caption(), "Part 1 of 2");
+  ASSERT_TRUE(view->OnCommand(kCmdMdlDeletePart));
+  ASSERT_EQ(doc->model.PartCount(), 1);
+  EXPECT_EQ(doc->model.currentPart->type, kMdlBipolar);
+  EXPECT_EQ(caption(), "Part 1 of 1");
+}
+
+}  // namespace
+}  // namespace orvx
