@@ -1670,14 +1670,14 @@ void CMDLView::showEvent(QShowEvent* event) {
 }
 
 void CMDLView::ShowModelMenu(bool shown) {
-  QMenuBar* bar = MainMenuBar();
-  if (!bar) return;
   if (!shown) {
-    if (modelMenuAction_) bar->removeAction(modelMenuAction_);
+    if (modelMenuAction_ && menuBar_) menuBar_->removeAction(modelMenuAction_);
     modelMenuAction_ = nullptr;
     return;
   }
-  if (modelMenuAction_) return;
+  QMenuBar* bar = MainMenuBar();
+  if (!bar || (modelMenuAction_ && menuBar_)) return;
+  menuBar_ = bar;
   if (!modelMenu_) {
     modelMenu_ = new QMenu("&Model");
     connect(modelMenu_, &QMenu::aboutToShow, this, [this] { FillModelMenu(modelMenu_); });

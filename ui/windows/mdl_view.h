@@ -22,7 +22,9 @@
 #include "ui/windows/mdl_window.h"
 // clang-format on
 
+#include <QMenuBar>
 #include <QPoint>
+#include <QPointer>
 
 class QCheckBox;
 class QComboBox;
@@ -226,6 +228,8 @@ class CMDLView : public CIOView {
   QLabel* titles_[kMdlMaxGraphs] = {};
   QMenu* modelMenu_ = nullptr;
   QAction* modelMenuAction_ = nullptr;
+  // The bar the menu went into: it may go before this window does.
+  QPointer<QMenuBar> menuBar_;
   bool activationWatched_ = false;
 };
 
