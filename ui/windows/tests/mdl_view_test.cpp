@@ -316,7 +316,7 @@ TEST_F(MdlViewTest, PartCommandsAddSelectAndDeleteParts) {
   auto caption = [&] {
     for (QLabel* l : view->findChildren<QLabel*>())
       if (l->text().startsWith("Part ")) return l->text().toStdString();
-    return std::string();
+    return std::string();  // the caption is empty without a part
   };
   EXPECT_EQ(caption(), "Part 2 of 2");
   ASSERT_TRUE(view->OnCommand(kCmdMdlFirstPart));
@@ -326,6 +326,32 @@ TEST_F(MdlViewTest, PartCommandsAddSelectAndDeleteParts) {
   ASSERT_EQ(doc->model.PartCount(), 1);
   EXPECT_EQ(doc->model.currentPart->type, kMdlBipolar);
   EXPECT_EQ(caption(), "Part 1 of 1");
+  // The last part gone: no part, empty captions, a window that still paints.
+  ASSERT_TRUE(view->OnCommand(kCmdMdlDeletePart));
+  EXPECT_EQ(doc->model.PartCount(), 0);
+  EXPECT_EQ(doc->model.currentPart, nullptr);
+  EXPECT_EQ(caption(), "");
+  view->repaint();
+  CmdUIState state;
+  state.id = kCmdMdlOptimizePart;
+  view->UpdateCommand(state);
+  EXPECT_FALSE(state.enabled);
+}
+
+// Every part type shows, draws and lays out (single-row MOSFET graphs, a
+// core's loop, an op-amp that plots nothing).
+TEST_F(MdlViewTest, EveryPartTypeShowsAndDraws) {
+  for (int id = kCmdMdlDiode; id <= kCmdMdlCore; ++id) {
+    ASSERT_TRUE(view->OnCommand(id)) << id;
+    ASSERT_TRUE(view->OnCommand(kCmdMdlAllGraphs)) << id;
+    view->repaint();
+    QApplication::processEvents();
+    const MdlPart* part = doc->model.currentPart;
+    ASSERT_NE(part, nullptr);
+    for (int g = 0; g < part->graphCount; ++g)
+      EXPECT_FALSE(view->PaneRect(g).Empty()) << id << " graph " << g;
+  }
+  EXPECT_EQ(doc->model.PartCount(), 10);
 }
 
 }  // namespace
