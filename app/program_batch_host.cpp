@@ -259,7 +259,7 @@ BatchModelDocument* ProgramBatchHost::AsModelDocument(CDoc* doc) {
 CDoc* ProgramBatchHost::OpenModelProgramDocument(const std::string& path) {
   // The fit needs the parameter limits (MDL.DAT, with its defaults when
   // missing).
-  if (LimitsOf(ModelTypeOfPart(kMdlDiode, 1)).empty()) AllocateLimitTables();
+  EnsureLimitTables();
   std::unique_ptr<BatchModelDocument> model;
   try {
     model = std::make_unique<BatchModelDocument>();

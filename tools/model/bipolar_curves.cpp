@@ -386,7 +386,7 @@ double MdlFitEngine::BjtGraphError(double* p, int count, int gi) {
       }
     }
     modelY[gi][i] = m;
-    if (!bad) curveY[gi][i] = m;
+    if (!bad && curveMode) curveY[gi][i] = m;
     Invalid(gi, i) = bad ? 1 : 0;
     if (i < g.pointCount) {
       const double y = At(g.y, i);

@@ -198,7 +198,7 @@ double MdlFitEngine::diodeGraph(double* p, int gi) {
           m = p[1] * kMdlVt * SafeLog(cur / p[0] + 1) + cur * p[2];
         }
         modelX[gi][i] = m;
-        if (!bad) curveX[gi][i] = m;
+        if (!bad && curveMode) curveX[gi][i] = m;
         break;
       }
       case 1: {
@@ -238,7 +238,7 @@ double MdlFitEngine::diodeGraph(double* p, int gi) {
     }
     if (gi != 0) {
       modelY[gi][i] = m;
-      if (!bad) curveY[gi][i] = m;
+      if (!bad && curveMode) curveY[gi][i] = m;
     }
     const double e = PointError(part, gi != 0, i, gi);
     sum += e * e;
@@ -289,7 +289,7 @@ double MdlFitEngine::jfetGraph(double* p, int gi) {
         else
           m = -(p[1] + std::sqrt(id / k) + std::fabs(id) * p[2]);
         modelX[gi][i] = m;
-        if (!bad) curveX[gi][i] = m;
+        if (!bad && curveMode) curveX[gi][i] = m;
         break;
       }
       case 1: {
@@ -350,7 +350,7 @@ double MdlFitEngine::jfetGraph(double* p, int gi) {
     }
     if (gi != 0) {
       modelY[gi][i] = m;
-      if (!bad) curveY[gi][i] = m;
+      if (!bad && curveMode) curveY[gi][i] = m;
     }
     const double e = PointError(part, gi != 0, i, gi);
     sum += e * e;

@@ -171,6 +171,10 @@ int AllocateLimitTables(const std::string& path) {
   return ReadLimitsFile(path);
 }
 
+void EnsureLimitTables() {
+  if (Tables().limits[ModelTypeOfPart(kMdlDiode, 1)].empty()) AllocateLimitTables();
+}
+
 void FreeLimitTables() {
   for (int t = 0; t < kModelTypeCount; ++t) {
     Tables().limits[t].clear();

@@ -43,6 +43,9 @@ std::vector<MdlTemplate>& MdlTemplateList();
 // Allocation (then ReadLimitsFile) at start-up, release at shutdown.
 int AllocateLimitTables(const std::string& path = std::string());
 void FreeLimitTables();
+// The tables as the first model program document needs them: allocated
+// and read (with their defaults when MDL.DAT is missing) unless they are.
+void EnsureLimitTables();
 void ResetLimitsToDefaults();
 void SaveLimitsForDialog();
 void RestoreSavedLimits();

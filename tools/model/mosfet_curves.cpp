@@ -411,7 +411,7 @@ double MdlFitEngine::MosfetError(double* p) {
       }
     }
     modelY[gi][i] = m;
-    if (!bad) curveY[gi][i] = m;
+    if (!bad && curveMode) curveY[gi][i] = m;
     const double e = PointError(*part, true, i, gi);
     sum += e * e;
   }

@@ -180,23 +180,7 @@ TEST_F(MdlFittingTest, RecoversDiodeParametersFromASavedDocument) {
   {
     CMDLDoc source;
     auto maker = std::make_unique<MdlFitRunner>(source);
-    const int index = maker->SetPartType(kCmdMdlDiode);
-    ASSERT_GE(index, 0);
-    MdlPart& d = *source.Part(index);
-    d.name = "D1N";
-    std::vector<std::vector<double>> forward;
-    for (double i = 1e-6; i < 0.2; i *= 2)
-      forward.push_back({kN * kMdlVt * std::log(i / kIs + 1) + i * kRs, i});
-    SetData(d.graphs[0], forward);
-    for (MdlGraph& g : d.graphs) {
-      g.localSettings = 1;
-      g.settings.methods.Clear();
-      // Least squares first: Powell stops at the percent tolerance, which
-      // leaves IS and RS looser than 1 % on these points.
-      g.settings.methods.Append(kMethodLevenbergMarquardt);
-      g.settings.methods.Append(kMethodPowell);
-      g.ResetMethodResults();
-    }
+    AddForwardDiode(*maker, "D1N", kIs, kN, kRs, 2);
     ASSERT_EQ(source.WriteFile(dir.Path("diode.mdl")), 0);
   }
   ASSERT_EQ(doc.ReadFile(dir.Path("diode.mdl")), 0);

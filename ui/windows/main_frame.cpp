@@ -107,6 +107,7 @@
 #include "ui/documents/schematic_run.h"
 #include "ui/windows/sizing_tab_bar.h"
 #include "ui/windows/io_view.h"
+#include "ui/windows/mdl_window.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/sanity_command.h"
 #include "ui/windows/sanity_limits_dlg.h"
@@ -117,6 +118,7 @@
 #include "plots/limits/op_methods_dialog.h"
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/update_dialogs.h"
+#include "ui/windows/window_hosts.h"
 #include "ui/windows/windows_dlg.h"
 
 namespace orvx {
@@ -643,6 +645,13 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdFileOpen:
       if (CommandEnabled(id)) OpenDocuments();
       return true;
+    // The model program's own New and Open (File menu).
+    case kCmdMdlNewDocument:
+      if (CommandEnabled(id)) CreateUntitledDocument(kNewModelProgram, "mdl");
+      return true;
+    case kCmdMdlOpenDocuments:
+      if (CommandEnabled(id)) RunOpenDocumentsCommand(this, kKindModelProgram);
+      return true;
     case kCmdExitItem:
       // The same close as the window's close box: the run stops first, the
       // save question comes, Cancel keeps the program running.
@@ -776,6 +785,8 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kCmdFileCloseAll:
     case kCmdFileNew:
     case kCmdFileOpen:
+    case kCmdMdlNewDocument:
+    case kCmdMdlOpenDocuments:
     case kCmdExitItem:
     case kCmdMakeQuarter:
     case kCmdMakeMaxMultiple:
@@ -895,6 +906,9 @@ bool CMainFrame::CommandEnabled(int id) {
     case kCalcCommand:
     case kFindInFilesTemplate:
       return ModalDialogCount() == 0;
+    case kCmdMdlNewDocument:
+    case kCmdMdlOpenDocuments:
+      return !analysis.AnalysisShown();
     case kCmdComponentEditor:
       return !ViewHost().ModelProgramBusy() && !analysis.AnalysisShown() && !IsComponentEditorOpen();
     case kCmdShowWatch:

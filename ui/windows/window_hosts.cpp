@@ -24,6 +24,7 @@
 #include "ui/documents/untitled_documents.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/mdl_window.h"
 
 namespace orvx {
 namespace {
@@ -174,6 +175,7 @@ std::string AskCircuitSaveName(const std::string& proposed) {
 
 CMDIView* WindowDocumentWindowHost::Open(const std::string& path, int kind) {
   if (kind == kKindCircuit) return OpenCircuitWindow(path);
+  if (kind == kKindModelProgram) return OpenModelProgramWindow(path);
   if (kind == kKindSpiceText) {
     int code = 0;
     CTxtDoc* doc = OpenTextDocument(path.c_str(), kOpenTextShowFrame, &code, nullptr);
@@ -211,6 +213,7 @@ class WindowUntitledDocumentHost : public IUntitledDocumentHost {
     if (path.empty()) return nullptr;
     if (type == kNewCircuit) return NewCircuitWindow(path);
     if (type == kNewText) return NewTextWindow(path);
+    if (type == kNewModelProgram) return NewModelProgramWindow(path);
     return nullptr;
   }
   CThread* FirstContext(CMDIView* view) override {

@@ -1,0 +1,166 @@
+// The model program window as a user reaches it: File Open of a .mdl
+// document with a diode's forward curve, the window with its graph panes,
+// Optimize from the window's tool bar, the fitted curve drawn over the
+// data, the same parameters as the headless fitting engine gives, and the
+// fit saved with File Save.
+// The view's header before Qt's (its document has members named "slots").
+// clang-format off
+#include "ui/windows/mdl_view.h"
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QToolButton>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "catalog/model_types.h"
+#include "platform/gui/mdi_frame.h"
+#include "tools/model/mdl_limits.h"
+#include "tools/tests/mdl_test_util.h"
+
+namespace orvx::testing {
+namespace {
+
+constexpr double kIs = 2e-14, kN = 1.6, kRs = 0.5;
+
+class ModelProgramWindowTest : public UserPathFixture {
+ protected:
+  // A document of one diode with forward data, fitted by least squares,
+  // then Powell.
+  std::string WriteDiodeDocument() {
+    CMDLDoc doc;
+    MdlFitRunner maker(doc);
+    AddForwardDiode(maker, "D1N", kIs, kN, kRs, 2);
+    for (int k = 0; k < 4; ++k) doc.shownFlags[kMdlDiode][k] = 1;
+    ApplyFactoryAppearance(doc);
+    const std::string path = dir_.Path("diode.mdl");
+    EXPECT_EQ(doc.WriteFile(path), 0);
+    return path;
+  }
+  // The headless engine's fit of the file's current graph.
+  static std::vector<double> HeadlessFit(const std::string& path) {
+    CMDLDoc doc;
+    EXPECT_EQ(doc.LoadFile(path), 0);
+    MdlFitRunner engine(doc);
+    engine.SelectPart(doc.Part(0));
+    engine.SetRunLock(0);
+    engine.OptimizePart();
+    engine.SetRunLock(1);
+    return doc.Part(0)->values;
+  }
+  static CMDLView* ModelView(UserPath& user) {
+    for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
+      auto* frame = dynamic_cast<CMDIFrame*>(w);
+      if (frame && frame->isVisible())
+        if (auto* view = dynamic_cast<CMDLView*>(frame->view)) return view;
+    }
+    return nullptr;
+  }
+  // Pixels of the colour inside the pane.
+  static int CountColour(const QImage& image, const MdlRect& pane, QRgb colour) {
+    int n = 0;
+    for (int y = pane.top; y < pane.bottom; ++y)
+      for (int x = pane.left; x < pane.right; ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+  }
+};
+
+TEST_F(ModelProgramWindowTest, OpenFitAndSaveADiodeFromItsData) {
+  PrepareModelTables();
+  ASSERT_EQ(AllocateLimitTables(dir_.Path("MDL.DAT")), 0);
+  const std::string path = WriteDiodeDocument();
+  const std::vector<double> expected = HeadlessFit(path);
+  FreeLimitTables();
+  const std::string first = Example("rc_lowpass.cir");
+  std::vector<double> fitted;
+  const int status = UserPath::Run(Arguments(first), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    user.AnswerDialogWithText("Open", path, "Open");
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(user.DialogsAnswered());
+    ASSERT_TRUE(user.WaitUntil([&] { return ModelView(user) != nullptr; }));
+    CMDLView* view = ModelView(user);
+    user.Pump(100);
+    // Four panes with their titles, the forward graph's underlined.
+    for (int g = 0; g < 4; ++g) EXPECT_FALSE(view->PaneRect(g).Empty()) << g;
+    EXPECT_TRUE(view->Title(0)->font().underline());
+    EXPECT_EQ(view->Title(0)->text().toStdString().rfind("If vs. Vf LM=", 0), 0u);
+    // The Model menu: its graph list hides a graph and shows it again.
+    EXPECT_TRUE(user.FindMenuItem("Model", "Sort Parts").enabled);
+    EXPECT_FALSE(user.FindMenuItem("Model", "Next Part").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Model", "Cj vs. Vr"));
+    ASSERT_TRUE(user.WaitUntil([&] { return view->PaneRect(1).Empty(); }));
+    EXPECT_FALSE(view->Title(1)->isVisible());
+    ASSERT_TRUE(user.ChooseMenu("Model", "Cj vs. Vr"));
+    ASSERT_TRUE(user.WaitUntil([&] { return !view->PaneRect(1).Empty(); }));
+    // The graph shown last became the current one; a click on the forward
+    // graph's title selects it again.
+    EXPECT_TRUE(view->Title(1)->font().underline());
+    user.Click(view->Title(0), view->Title(0)->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Title(0)->font().underline(); }));
+    // Optimize from the window's tool bar.
+    QToolButton* optimize = nullptr;
+    for (QToolButton* b : view->frame->findChildren<QToolButton*>())
+      if (b->objectName() == QString::number(kCmdMdlOptimizePart)) optimize = b;
+    ASSERT_NE(optimize, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return optimize->isEnabled(); }));
+    // The fitting tip comes first.
+    user.AnswerDialog("Did you know?", "OK");
+    user.Click(optimize, optimize->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Engine().runLock == 1 && !view->Busy(); }));
+    user.Pump(100);
+    fitted = view->Model().Part(0)->values;
+    // The title carries the fit's error; the curve now runs through the
+    // points (navy curve and red squares inside the forward pane).
+    const std::string title = view->Title(0)->text().toStdString();
+    EXPECT_NE(title.find("LM="), std::string::npos) << title;
+    const QImage shown = view->grab().toImage();
+    EXPECT_GT(CountColour(shown, view->PaneRect(0), qRgb(0, 0, 128)), 60);
+    EXPECT_GT(CountColour(shown, view->PaneRect(0), qRgb(255, 0, 0)), 60);
+    // File Save writes the fitted values.
+    QWidget* name = view->findChild<QWidget*>("7202");
+    ASSERT_NE(name, nullptr);
+    user.Click(name, name->rect().center());
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_TRUE(user.WaitUntil([&] { return !view->FileDocument()->IsModified(); }));
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(fitted.size(), expected.size());
+  for (std::size_t i = 0; i < fitted.size(); ++i) EXPECT_EQ(fitted[i], expected[i]) << i;
+  const int is = ModelParamIndex(ModelTypeOfPart(kMdlDiode, 1), "IS");
+  EXPECT_NEAR(fitted[static_cast<std::size_t>(is)] / kIs, 1, 0.02);
+  CMDLDoc saved;
+  ASSERT_EQ(saved.ReadFile(path), 0);
+  EXPECT_EQ(saved.Part(0)->values, fitted);
+}
+
+// The File menu's own model program entry makes a new, empty document in
+// its window; its Open entry lists the model program files.
+TEST_F(ModelProgramWindowTest, FileMenuMakesANewModelProgramDocument) {
+  const std::string first = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(first), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    EXPECT_TRUE(user.FindMenuItem("File", "Open Model Library").enabled);
+    // The new document's tip comes with it.
+    user.AnswerDialog("Did you know?", "OK");
+    ASSERT_TRUE(user.ChooseMenu("File", "New Model Library"));
+    EXPECT_TRUE(user.DialogsAnswered());
+    ASSERT_TRUE(user.WaitUntil([&] { return ModelView(user) != nullptr; }));
+    CMDLView* view = ModelView(user);
+    EXPECT_EQ(view->Model().PartCount(), 0);
+    EXPECT_NE(view->FileDocument()->pathName.find("mdl1.mdl"), std::string::npos)
+        << view->FileDocument()->pathName;
+    EXPECT_TRUE(view->FileDocument()->IsModified());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing

@@ -1,0 +1,35 @@
+#include "ui/windows/mdl_engine.h"
+
+#include "tools/model/user_part_runner.h"
+
+namespace orvx {
+
+std::unique_ptr<MdlFitRunner> MakeMdlEngine(CMDLDoc& document) {
+  return std::make_unique<MdlUserPartRunner>(document);
+}
+
+std::string MdlSlotValueText(const MdlFitRunner& engine, int slot, int* position) {
+  return static_cast<const MdlUserPartRunner&>(engine).SlotValueText(slot, position);
+}
+
+void MdlConditionFields(const MdlFitRunner& engine, std::string labels[3], std::string fields[3]) {
+  static_cast<const MdlUserPartRunner&>(engine).ShowConditionFields(labels, fields);
+}
+
+void MdlChooseMeasuredCurve(MdlFitRunner& engine) {
+  static_cast<MdlUserPartRunner&>(engine).ChooseMeasuredCurve();
+}
+
+int MdlLoadTemplatePart(CMDLDoc& document, int index) { return LoadTemplatePart(document, index); }
+
+int MdlActiveSlotPosition(const MdlGraph& graph, int partType, int slot) {
+  return ActiveSlotPosition(graph, partType, slot);
+}
+
+MdlSlot* MdlSlotOf(MdlGraph& graph, int slot) {
+  return slot >= 0 && static_cast<std::size_t>(slot) < graph.slots.size()
+             ? &graph.slots[static_cast<std::size_t>(slot)]
+             : nullptr;
+}
+
+}  // namespace orvx
