@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/errors/fp_guard.h"
 #include "core/files/bin_file.h"
 #include "core/services/internet.h"
 #include "ui/prefs/preferences_section.h"
@@ -382,6 +383,30 @@ class CannedInternet : public IInternet {
     return request;
   }
 };
+
+// The page is read inside the calling thread's floating-point guard, and
+// the guard is left again however the query ends.
+TEST(GetWebInfo, ReadsThePageInsideTheFloatingPointGuard) {
+  struct GuardWatch : IInternet {
+    bool guarded = false;
+    std::unique_ptr<IInternetRequest> OpenUrl(const std::string&, const InternetOptions&,
+                                              InternetFailure& failure, std::string& error) override {
+      guarded = InMathGuard();
+      failure = InternetFailure::kConnect;
+      error = "refused";
+      return nullptr;
+    }
+  } internet;
+  SetInternet(&internet);
+  MainWindowSettings().updateServer = "https://updates.invalid";
+  UpdateInfo info;
+  GetWebInfo(info);
+  MainWindowSettings().updateServer.clear();
+  SetInternet(nullptr);
+  EXPECT_TRUE(internet.guarded);
+  EXPECT_FALSE(InMathGuard());
+  EXPECT_EQ(info.connected, 0);
+}
 
 struct TransferRecord {
   std::vector<std::string> status, captions, rates, timesLeft;

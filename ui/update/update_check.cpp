@@ -6,6 +6,8 @@
 #include <ctime>
 #include <exception>
 
+#include "core/errors/fp_guard.h"
+#include "core/errors/math_error.h"
 #include "core/files/file_search.h"
 #include "core/files/file_system.h"
 #include "core/files/search_paths.h"
@@ -151,6 +153,9 @@ void ReadVersionPage(UpdateInfo& info, std::string_view page) {
 void GetWebInfo(UpdateInfo& info) {
   info = UpdateInfo{};
   VerboseLog("GetWebInfo:a\n");
+  // The page is parsed into numbers: a floating-point fault there is the
+  // caller thread's guard's to catch, as in any other calculation.
+  MathGuardScope guard;
   try {
     const std::string url = UpdateUrl(kVersionPagePath);
     VerboseLog("GetWebInfo:b\n");
@@ -197,6 +202,12 @@ void GetWebInfo(UpdateInfo& info) {
     request.reset();
     VerboseLog("InternetCloseHandle:b\n");
     VerboseLog("GetWebInfo:g\n");
+    guard.Check();
+  } catch (CMathErrorStr& e) {
+    AppendErrorStack(e, "GetWebInfo");
+    std::string text;
+    GetExceptionText(text, e);
+    VerboseLog("GetWebInfo:a Failed err=%d %s\n", errno, text.c_str());
   } catch (const std::exception& e) {
     VerboseLog("GetWebInfo:b Failed err=%d %s\n", errno, e.what());
   }
