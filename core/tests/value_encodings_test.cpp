@@ -12,6 +12,7 @@
 #include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
+#include "core/services/test_doubles.h"
 
 using namespace orvx;
 
@@ -74,7 +75,8 @@ TEST(ValueEncodings, NearestPaletteIndex) {
 TEST(ValueEncodings, Fills) {
   CreateProgramPalette();
   InitColors();
-  ClearFillTable();
+  FreeFillPatterns();
+  doubles::AcceptingPictures decoder;  // the pictures' files need not exist
   const std::uint32_t pattern = DecodeFill("3, #FF0000, 5");
   ASSERT_TRUE(pattern & FillEffectFlag);
   const FillRecord* record = GetFillPattern(static_cast<int>(pattern & ~FillEffectFlag));
@@ -116,7 +118,7 @@ TEST(ValueEncodings, Fills) {
   FillRecord comma;
   comma.kind = kFillPicture;
   comma.pictureFile = "a,b.bmp";
-  const int index = AddFillPattern(comma);
+  const int index = FindOrAddFillPattern(comma);
   std::string text;
   CProfileFile f;
   f.OpenStringSink(&text);
@@ -335,16 +337,42 @@ TEST(ValueEncodings, WrittenValuesReadBackEqual) {
       const char* name;
       CurveStyle style;
     } cases[] = {
-        {"kind Normal", [] { CurveStyle c; c.curveKind = 0; return c; }()},
-        {"kind Arrow", [] { CurveStyle c; c.curveKind = 3; return c; }()},
-        {"no kind", [] { CurveStyle c; c.curveKind = -1; return c; }()},
-        {"width 0", [] { CurveStyle c; c.lineWidth = 0; return c; }()},
-        {"width 5", [] { CurveStyle c; c.lineWidth = 5; return c; }()},
+        {"kind Normal",
+         [] {
+           CurveStyle c;
+           c.curveKind = 0;
+           return c;
+         }()},
+        {"kind Arrow",
+         [] {
+           CurveStyle c;
+           c.curveKind = 3;
+           return c;
+         }()},
+        {"no kind",
+         [] {
+           CurveStyle c;
+           c.curveKind = -1;
+           return c;
+         }()},
+        {"width 0",
+         [] {
+           CurveStyle c;
+           c.lineWidth = 0;
+           return c;
+         }()},
+        {"width 5",
+         [] {
+           CurveStyle c;
+           c.lineWidth = 5;
+           return c;
+         }()},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       CurveStyle back;
-      ParseCurveStyle(ValueOf(Written([&](CProfileFile& f) { f.WriteCurveStyle("C", c.style); })).c_str(), &back);
+      ParseCurveStyle(ValueOf(Written([&](CProfileFile& f) { f.WriteCurveStyle("C", c.style); })).c_str(),
+                      &back);
       EXPECT_EQ(back, c.style);
     }
   }
@@ -354,7 +382,8 @@ TEST(ValueEncodings, WrittenValuesReadBackEqual) {
     ParseGraphicStyle("", &style);
     style.width = width;
     GraphicStyle back;
-    ParseGraphicStyle(ValueOf(Written([&](CProfileFile& f) { f.WriteGraphicStyle("G", style); })).c_str(), &back);
+    ParseGraphicStyle(ValueOf(Written([&](CProfileFile& f) { f.WriteGraphicStyle("G", style); })).c_str(),
+                      &back);
     EXPECT_EQ(back.width, width);
   }
   for (const char* face : {"Foo, Bar", " Lead", "Tail ", "Plain", "a=b"}) {
@@ -369,7 +398,10 @@ TEST(ValueEncodings, WrittenValuesReadBackEqual) {
 }
 
 TEST(ValueEncodings, FaceNamesNeverHoldALineBreak) {
-  for (const char* face : {"A\r\nB", "A\xFE" "B", "Quo\"te", "Tab\tbed"}) {
+  for (const char* face : {"A\r\nB",
+                           "A\xFE"
+                           "B",
+                           "Quo\"te", "Tab\tbed"}) {
     SCOPED_TRACE(face);
     EXPECT_EQ(FontFaceName(FontFaceIndex(face)), "Arial");
     FontDesc font;
@@ -397,17 +429,17 @@ TEST(ValueEncodingsDeathTest, FaceTableIsBoundedAndNeverWraps) {
 TEST(ValueEncodingsDeathTest, FillTableIsIndexedAndBounded) {
   EXPECT_EXIT(
       {
-        ClearFillTable();
+        FreeFillPatterns();
         FillRecord record;
         int last = -1;
         for (int i = 0; i < kMaxFills; ++i) {
           record.color1 = static_cast<std::uint32_t>(i);
-          last = AddFillPattern(record);
+          last = FindOrAddFillPattern(record);
         }
         record.color1 = 5;
-        const bool found = AddFillPattern(record) == 5;  // an equal record shares its entry
+        const bool found = FindOrAddFillPattern(record) == 5;  // an equal record shares its entry
         record.color1 = static_cast<std::uint32_t>(kMaxFills);
-        const bool refused = AddFillPattern(record) == -1;
+        const bool refused = FindOrAddFillPattern(record) == -1;
         std::exit(last == kMaxFills - 1 && found && refused && FillTableCount() == kMaxFills ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

@@ -14,6 +14,7 @@
 
 #include "core/profile/fill_table.h"
 #include "platform/gui/draw_support.h"
+#include "platform/gui/picture_image.h"
 #include "platform/gui/stock_objects.h"
 #include "platform/gui/text_measure.h"
 
@@ -21,10 +22,6 @@ namespace orvx {
 namespace {
 
 std::mutex g_fillLock;
-std::function<PatternBits(int)>& PatternSource() {
-  static std::function<PatternBits(int)> source;
-  return source;
-}
 std::map<int, QImage>& Pictures() {
   static std::map<int, QImage> pictures;
   return pictures;
@@ -98,18 +95,12 @@ LogFont FromQFont(const QFont& font, int dotsPerInch) {
   return lf;
 }
 
-void SetFillPatternBits(std::function<PatternBits(int)> bits) {
-  std::lock_guard<std::mutex> hold(g_fillLock);
-  PatternSource() = std::move(bits);
-}
-
 PatternBits FillPatternBits(int pattern) {
-  std::function<PatternBits(int)> source;
-  {
-    std::lock_guard<std::mutex> hold(g_fillLock);
-    source = PatternSource();
-  }
-  return source ? source(pattern) : kHalftonePattern;
+  PatternBits bits{};
+  const std::uint8_t* block = GetPatternBits(pattern);
+  // An unknown pattern fills with the background colour only.
+  for (std::size_t r = 0; r < bits.size(); ++r) bits[r] = block ? block[2 * r] : 0xFF;
+  return bits;
 }
 
 void SetFillPicture(int fillIndex, const QImage& picture) {
@@ -123,13 +114,10 @@ QImage FillPicture(int fillIndex) {
     auto it = Pictures().find(fillIndex);
     if (it != Pictures().end()) return it->second;
   }
-  const FillRecord* entry = GetFillPattern(fillIndex);
-  QImage picture;
-  if (entry && entry->kind == kFillPicture && !entry->pictureFile.empty())
-    picture.load(QString::fromLocal8Bit(entry->pictureFile.c_str()));
-  // A picture that does not load stays empty and is not read again.
-  std::lock_guard<std::mutex> hold(g_fillLock);
-  return Pictures().emplace(fillIndex, picture).first->second;
+  // The entry decoded its picture when it was made; a headless one has none.
+  const std::shared_ptr<DecodedPicture> decoded = GetFillPicture(fillIndex);
+  const QImage* image = PictureImage(decoded.get());
+  return image ? *image : QImage();
 }
 
 void ClearFillPictures() {

@@ -37,14 +37,13 @@ class CImageBitmap : public CBitmap {
 
 // The 8x8 cells of the fill table's patterns: one byte per row, the most
 // significant bit leftmost; a set bit shows the background colour, a clear
-// one the foreground. Until the pattern set is installed every pattern is
-// the halftone checkerboard.
+// one the foreground. The halftone checkerboard is the brush of disabled
+// faces.
 using PatternBits = std::array<std::uint8_t, 8>;
 inline constexpr PatternBits kHalftonePattern = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-void SetFillPatternBits(std::function<PatternBits(int pattern)> bits);
 PatternBits FillPatternBits(int pattern);
-// The picture of a fill-table entry, loaded from its file when first drawn
-// (or set here, as tests and pasted pictures do); a null image when none.
+// The picture of a fill-table entry, decoded when the entry was made (or
+// set here, as tests do); a null image when none.
 void SetFillPicture(int fillIndex, const QImage& picture);
 QImage FillPicture(int fillIndex);
 void ClearFillPictures();
