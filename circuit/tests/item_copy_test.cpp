@@ -27,7 +27,7 @@ TEST_F(ItemCopyTest, GraphicObjectsAndBusConnectorsAreCopiedWithWhatTheyOwn) {
   picture->object = new GraphicPrimitive();
   picture->object->mode = 7;
   const unsigned char bytes[] = {1, 2, 3};
-  picture->picture = new PictureRecord{"logo.png", true, AddImage(bytes, sizeof bytes, "logo.png")};
+  picture->picture = new PictureRecord{"logo.png", true, BindEmbeddedImage(bytes, sizeof bytes, "logo.png")};
   SetAttribute(picture, kAttrIdPart, "LOGO");
   BusItem* bus = c.NewBus();
   bus->nodeCount = 2;
