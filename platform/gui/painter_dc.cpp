@@ -544,6 +544,40 @@ void CPainterDC::StretchBitmap(const CBitmap& bitmap, const RectI& dest) {
   painter_->drawImage(QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top), *image);
 }
 
+void CPainterDC::DrawPictureOnto(const DecodedPicture& picture, const PointI* p, const RectI& source,
+                                 bool grey) {
+  const QImage* image = PictureImage(&picture);
+  const int sw = source.right - source.left, sh = source.bottom - source.top;
+  if (!painter_ || !painter_->isActive() || !image || sw <= 0 || sh <= 0) return;
+  QImage shown = *image;
+  if (grey) shown = GreyPicture(shown);
+  // The affine map that takes the source's corners to the three points.
+  const double m11 = double(p[1].x - p[0].x) / sw, m12 = double(p[1].y - p[0].y) / sw;
+  const double m21 = double(p[2].x - p[0].x) / sh, m22 = double(p[2].y - p[0].y) / sh;
+  const QTransform onto(m11, m12, m21, m22, p[0].x - m11 * source.left - m21 * source.top,
+                        p[0].y - m12 * source.left - m22 * source.top);
+  painter_->save();
+  painter_->setTransform(onto, true);
+  painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  const QRectF part(source.left, source.top, sw, sh);
+  painter_->drawImage(part, shown, part);
+  painter_->restore();
+}
+
+QImage GreyPicture(const QImage& image) {
+  QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < grey.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+    for (int x = 0; x < grey.width(); ++x) {
+      const QRgb c = line[x];
+      const int l =
+          std::clamp(static_cast<int>(0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c) + 0.5), 0, 255);
+      line[x] = qRgba(l, l, l, qAlpha(c));
+    }
+  }
+  return grey;
+}
+
 bool CPainterDC::PictureSize(int fillIndex, int* width, int* height) {
   const QImage picture = FillPicture(fillIndex);
   *width = picture.width();

@@ -46,6 +46,9 @@ PatternBits FillPatternBits(int pattern);
 // set here, as tests do); a null image when none.
 void SetFillPicture(int fillIndex, const QImage& picture);
 QImage FillPicture(int fillIndex);
+// The picture in grey: each pixel's luminance 0.299 R + 0.587 G + 0.114 B
+// in all three colours, alpha kept.
+QImage GreyPicture(const QImage& image);
 void ClearFillPictures();
 
 // Window fonts: a copy (bold when asked) of the window's font; the window
@@ -88,6 +91,8 @@ class CPainterDC : public CDC {
   void Draw3dRect(const RectI& rect, ColorValue topLeft, ColorValue bottomRight) override;
   void DrawBitmap(const CBitmap& bitmap, int srcX, int srcY, int width, int height, int x, int y) override;
   void StretchBitmap(const CBitmap& bitmap, const RectI& dest) override;
+  void DrawPictureOnto(const DecodedPicture& picture, const PointI* corners, const RectI& source,
+                       bool grey) override;
   bool PictureSize(int fillIndex, int* width, int* height) override;
   void DrawPicture(const RectI& box, int fillIndex, int srcX, int srcY, int srcWidth, int srcHeight) override;
   void TilePicture(const RectI& rect, int fillIndex, int srcX, int srcY) override;

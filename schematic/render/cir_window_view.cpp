@@ -296,7 +296,8 @@ void CCirWindowView::ScrollToItem(int pane, const void* item) {
   if (!page || Empty(a) || !PositionOf(c, item, &x, &y)) return;
   const double zoom = input_.PaneScale(pane);
   const int width = a.right - a.left, height = a.bottom - a.top;
-  const int px = DrawingToPixel(x, page->scrollX[pane], zoom), py = DrawingToPixel(y, page->scrollY[pane], zoom);
+  const int px = DrawingToPixel(x, page->scrollX[pane], zoom),
+            py = DrawingToPixel(y, page->scrollY[pane], zoom);
   if (px >= 0 && px < width && py >= 0 && py < height) return;  // in view already
   page->scrollX[pane] = std::max(0, static_cast<std::int32_t>(x - width * zoom / 2));
   page->scrollY[pane] = std::max(0, static_cast<std::int32_t>(y - height * zoom / 2));
@@ -815,6 +816,9 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
   painter_->paintLastItem = painter_->allLastItem = static_cast<DrawingItem*>(c.items.tail);
   painter_->paintFirstText = painter_->allFirstText = static_cast<GridTextItem*>(c.gridTexts.head);
   painter_->paintLastText = painter_->allLastText = static_cast<GridTextItem*>(c.gridTexts.tail);
+  const std::size_t slash = document_->pathName.find_last_of('/');
+  painter_->options.pictureFolder =
+      slash == std::string::npos ? std::string() : document_->pathName.substr(0, slash);
   {
     // The page painter sets its own mapping and clip; the overlays below
     // draw in client pixels again.

@@ -25,6 +25,7 @@
 #include "core/services/services.h"
 #include "engine/context/run_host.h"
 #include "platform/gui/font_page.h"
+#include "platform/gui/picture_image.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
 #include "plots/plot2d/waveform_buffers.h"
@@ -223,6 +224,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   dialogs_ = std::make_unique<DesktopDialogHost>();
   SetDialogHost(dialogs_.get());
   InstallDesktopWindowFacts();
+  InstallPictureDecoder();  // pictures decode through Qt's image readers
   // The font pages' style lists offer the settings' named text styles.
   SetNamedFontStyleSource([] {
     std::vector<NamedFontStyle> styles;
