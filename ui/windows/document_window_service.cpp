@@ -44,6 +44,7 @@
 #include "schematic/library/shape_def.h"
 #include "schematic/library/shape_object.h"
 #include "schematic/render/cir_window_view.h"
+#include "schematic/render/page_bitmap.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/bars/button_images.h"
@@ -55,14 +56,14 @@
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/bill_of_materials_dlg.h"
 #include "ui/windows/distortion_numeric_output_page.h"
-#include "ui/windows/performance_sheet.h"
-#include "ui/windows/performance_window.h"
 #include "ui/windows/fft_window.h"
 #include "ui/windows/fit_standard_values_dlg.h"
 #include "ui/windows/item_navigation.h"
 #include "ui/windows/library_shape_renderer.h"
 #include "ui/windows/old_file_dialogs.h"
 #include "ui/windows/path_delay_open.h"
+#include "ui/windows/performance_sheet.h"
+#include "ui/windows/performance_window.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/schematic_find_dlg.h"
 #include "ui/windows/state_variables_owner.h"
@@ -431,6 +432,9 @@ bool CCirHostView::OnCommand(int id) {
       circuit_->SetSelection(0, 0, 11, true);
       window_->RefreshView(kHintRefreshAll);
       return true;
+    case kCmdCopyPageAsBitmap:
+      CopyPageAsBitmap(*window_);
+      return true;
     default:
       break;
   }
@@ -469,6 +473,9 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
       return true;
     case kCmdSelectAll:
       cmd.enabled = editable;
+      return true;
+    case kCmdCopyPageAsBitmap:
+      cmd.enabled = open && CanRenderPageToBitmap(*window_);
       return true;
     case kCmdCut:
     case kCmdCopy:
@@ -694,7 +701,8 @@ void DocumentWindowService::SetViewTitle(CMDIView* view, std::string_view text) 
 
 void DocumentWindowService::ShowToolButton(CDoc* document, int command, bool show) {
   CMDIView* view = document ? document->view : nullptr;
-  if (CWindowToolBar* bar = view ? WindowToolBarOf(view->frame) : nullptr) bar->SetButtonHidden(command, !show);
+  if (CWindowToolBar* bar = view ? WindowToolBarOf(view->frame) : nullptr)
+    bar->SetButtonHidden(command, !show);
 }
 
 void DocumentWindowService::RedrawView(CMDIView* view) {

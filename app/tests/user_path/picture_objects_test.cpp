@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -112,6 +113,26 @@ TEST_F(PictureObjectsPath, APictureShowsIsPlacedSavedAndShowsAgain) {
     ASSERT_NE(drawing, nullptr);
     EXPECT_TRUE(
         user.WaitUntil([&] { return Count(drawing->grab().toImage(), qRgb(255, 0, 0)) > 1500; }, 3000));
+    // Copy Page as Bitmap from the window's tool bar (past its edge on a
+    // narrow window: the bar's overflow menu runs the same action): the
+    // used area, the picture in it, on the clipboard.
+    QToolButton* copyPage = nullptr;
+    for (QToolButton* b : window->findChildren<QToolButton*>())
+      if (b->objectName() == "17227") copyPage = b;
+    ASSERT_NE(copyPage, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return copyPage->isEnabled(); }, 3000));
+    QApplication::clipboard()->clear();
+    if (copyPage->isVisible())
+      user.Click(copyPage, copyPage->rect().center());
+    else if (copyPage->defaultAction())
+      copyPage->defaultAction()->trigger();
+    else
+      copyPage->click();
+    user.Pump();
+    const QImage page = QApplication::clipboard()->image();
+    EXPECT_FALSE(page.isNull());
+    EXPECT_GT(Count(page, qRgb(255, 0, 0)), 1500);
+    EXPECT_LT(page.width(), drawing->width());
   });
   EXPECT_EQ(again, 0);
 }

@@ -12,12 +12,16 @@
 #include <string>
 
 #include "app_scope.h"
+#include "circuit/cir_thread.h"
 #include "circuit/image_table.h"
+#include "circuit/sections.h"
 #include "paint_fixture.h"
 #include "platform/gui/draw_support.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/picture_image.h"
 #include "platform/gui/tests/golden_image.h"
+#include "schematic/render/cir_window_view.h"
+#include "schematic/render/page_bitmap.h"
 
 namespace orvx {
 namespace {
@@ -200,6 +204,56 @@ TEST(PictureObjects, PicturesAsAUserSeesThem) {
   EXPECT_EQ(rgb(shown, 10, 100), 0x000000u);  // the missing box's frame
   EXPECT_TRUE(MatchesGolden(shown, "picture_objects.png"));
   SetPictureDecoder(nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(PageBitmap, UsedAreaAtThePaneZoom) {
+  AppScope app;
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  auto view = std::make_unique<CCirWindowView>(doc.get());
+  view->resize(400, 300);
+  (void)view->grab();
+  CircuitPage* page = doc->circuit.GetCurrentPageOfView(0);
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(CanRenderPageToBitmap(*view));  // nothing used yet
+  // A rectangle over 1600 x 800 drawing units.
+  GraphicObjectItem* box = doc->circuit.NewGraphicObject();
+  ASSERT_NE(box, nullptr);
+  box->objectType = 3;
+  box->x = 100, box->y = 40, box->endX = 1699, box->endY = 839;
+  box->boundsDirty = 1;
+  page->Scale[0] = 2;  // two drawing units a pixel
+  EXPECT_TRUE(CanRenderPageToBitmap(*view));
+  QImage image;
+  ASSERT_EQ(RenderPageToBitmap(*view, &image), 0);
+  EXPECT_EQ(image.size(), QSize(800, 400));
+  page->Type = kPageText;
+  EXPECT_FALSE(CanRenderPageToBitmap(*view));
+  page->Type = kPageSchematic;
+  view.reset();
+}
+
+TEST(PageBitmap, DisabledImagesTurnGrey) {
+  QImage image(4, 1, QImage::Format_RGB32);
+  image.setPixel(0, 0, qRgb(255, 255, 255));
+  image.setPixel(1, 0, qRgb(0, 0, 0));
+  image.setPixel(2, 0, qRgb(255, 0, 0));         // l = 76: 255 - trunc(0.6 * 179) = 148
+  image.setPixel(3, 0, qRgb(0xF0, 0xF0, 0xF0));  // the key colour stays
+  MakeDisabledBitmap(&image, 0xF0F0F0);
+  EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(image.pixel(1, 0) & 0xFFFFFF, 0x666666u);  // 102
+  EXPECT_EQ(image.pixel(2, 0) & 0xFFFFFF, 0x949494u);
+  EXPECT_EQ(image.pixel(3, 0) & 0xFFFFFF, 0xF0F0F0u);
+  QImage mono(2, 2, QImage::Format_Mono);  // other depths are left alone
+  mono.fill(0);
+  const QImage before = mono;
+  MakeDisabledBitmap(&mono, 0);
+  EXPECT_EQ(mono, before);
 }
 
 }  // namespace
