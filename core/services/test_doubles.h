@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "core/lists/doc_list.h"
-#include "core/report/report_message.h"
-#include "core/services/picture_decoder.h"
 #include "core/services/services.h"
+#include "core/report/report_message.h"
 #include "core/utilities/small_dialogs.h"
 
 namespace orvx::doubles {
@@ -23,7 +22,7 @@ struct RecordedMessage {
 };
 
 class RecordingMessages final : public IMessageSink {
- public:
+public:
   int ShowMessage(std::string_view caption, std::string_view text, unsigned style) override {
     messages.push_back({std::string(caption), std::string(text), style});
     return answer;
@@ -33,7 +32,7 @@ class RecordingMessages final : public IMessageSink {
 };
 
 class RecordingStatus final : public IStatusSink {
- public:
+public:
   void SetPrompt(std::string_view text) override {
     prompts.emplace_back(text);
     current = text;
@@ -49,7 +48,7 @@ class RecordingStatus final : public IStatusSink {
 };
 
 class ScriptedKeys final : public IKeyPoller {
- public:
+public:
   int PollKey() override {
     if (next >= keys.size()) return 0;
     return keys[next++];
@@ -59,7 +58,7 @@ class ScriptedKeys final : public IKeyPoller {
 };
 
 class FixedAnswers final : public IQuestionAsker {
- public:
+public:
   int Ask(std::string_view, std::string_view text, unsigned) override {
     asked.emplace_back(text);
     return answer;
@@ -69,7 +68,7 @@ class FixedAnswers final : public IQuestionAsker {
 };
 
 class MapStrings final : public IStringTable {
- public:
+public:
   std::string GetString(int id) override {
     auto it = texts.find(id);
     return it == texts.end() ? std::string() : it->second;
@@ -83,7 +82,7 @@ class MapStrings final : public IStringTable {
 };
 
 class MapPages final : public IDocumentPageProvider {
- public:
+public:
   bool GetOpenPageText(std::string_view path, std::string& text) override {
     auto it = pages.find(std::string(path));
     if (it == pages.end()) return false;
@@ -96,7 +95,7 @@ class MapPages final : public IDocumentPageProvider {
 // Small dialogs answered by a script: `edit` fills the request as a user
 // would, then `answer` is returned.
 class ScriptedDialogs final : public ISmallDialogs {
- public:
+public:
   int RunEditText(InputRequest& request) override {
     ++runs;
     if (editText) editText(request);
@@ -119,7 +118,7 @@ class ScriptedDialogs final : public ISmallDialogs {
 // A host for message reporting that records every destination. The fields
 // above the line are the state a test sets; those below are what was delivered.
 class RecordingReportHost : public IReportHost {
- public:
+public:
   bool mainWindow = false;
   int quiet[2] = {0, 0};
   double timeout = 0;
@@ -246,7 +245,7 @@ class RecordingReportHost : public IReportHost {
 // and the section expansions. Substitutions replace "{NAME}" by their value;
 // a name without one fails with `substituteError`.
 class ScriptedExpressions : public IExpressionService {
- public:
+public:
   std::map<std::string, ExpressionOutcome> outcomes;
   std::map<std::string, std::string> definitions;
   int substituteError = 0;
@@ -292,7 +291,7 @@ class ScriptedExpressions : public IExpressionService {
 // "fill:NAME", "close:NAME", "repaint:NAME", "panels:32"; NAME is the
 // document's path name). Views are tokens that are never dereferenced.
 class RecordingWindows final : public IWindowService {
- public:
+public:
   bool createFails = false;
   std::set<const CDoc*> covered;  // documents wholly covered by the active view
   CAnalysisDoc* current = nullptr;
@@ -338,7 +337,7 @@ class RecordingWindows final : public IWindowService {
     events.push_back((show ? "show-tool:" : "hide-tool:") + std::to_string(command));
   }
 
- private:
+private:
   static std::string Name(const CDoc* doc) { return doc->pathName; }
   std::string NameOf(CMDIView* view) const {
     auto it = docs_.find(view);
@@ -350,7 +349,7 @@ class RecordingWindows final : public IWindowService {
 
 // Help requests recorded: topics shown and keywords asked for.
 class RecordingHelp final : public IHelpViewer {
- public:
+public:
   bool HelpAvailable() override { return available; }
   void ShowHelpContext(int topic) override { topics.push_back(topic); }
   bool ShowKeywordHelp(std::string_view keyword) override {
@@ -363,35 +362,6 @@ class RecordingHelp final : public IHelpViewer {
   std::set<std::string> knownKeywords;
   std::vector<int> topics;
   std::vector<std::string> keywords;
-};
-
-// Takes every name and every byte string as a picture (of the given size),
-// except those listed as undecodable; registered while it lives.
-class AcceptingPictures final : public IPictureDecoder {
- public:
-  AcceptingPictures() { SetPictureDecoder(this); }
-  ~AcceptingPictures() override { SetPictureDecoder(nullptr); }
-  PictureDecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, std::string_view) override {
-    if (!bytes || size == 0 || refused.count(std::string(reinterpret_cast<const char*>(bytes), size)))
-      return {};
-    return {true, Picture()};
-  }
-  PictureDecodeResult DecodeFile(const std::string& path) override {
-    ++fileDecodes;
-    if (refused.count(path)) return {};
-    return {true, Picture()};
-  }
-  std::set<std::string> refused;
-  int fileDecodes = 0;
-  int width = 20, height = 10;
-
- private:
-  std::shared_ptr<DecodedPicture> Picture() const {
-    auto p = std::make_shared<DecodedPicture>();
-    p->width = width;
-    p->height = height;
-    return p;
-  }
 };
 
 }  // namespace orvx::doubles

@@ -5,9 +5,6 @@
 #include <utility>
 
 #include "circuit/attributes.h"
-#include "circuit/picture_object.h"
-#include "core/services/picture_decoder.h"
-#include "platform/gui/draw_support.h"
 #include "schematic/render/cir_draw_view.h"
 #include "schematic/render/colour_rules.h"
 #include "schematic/render/page_layers.h"
@@ -61,8 +58,7 @@ void FontCache::Release(CDrawContext& ctx) {
 namespace render {
 
 PointI ArcCentre(const RectI& r) {
-  const long long dx = static_cast<long long>(r.right) - r.left,
-                  dy = static_cast<long long>(r.bottom) - r.top;
+  const long long dx = static_cast<long long>(r.right) - r.left, dy = static_cast<long long>(r.bottom) - r.top;
   if ((dx >= 0) == (dy >= 0)) return {r.left, r.bottom};
   return {r.right, r.top};
 }
@@ -89,16 +85,11 @@ long long TitlePageCount(int right, int bottom, int w, int h) {
 
 unsigned GetCornerHandleMask(int placement) {
   switch (placement) {
-    case 0:
-      return 0xD0;
-    case 1:
-      return 0x16;
-    case 2:
-      return 0x68;
-    case 3:
-      return 0x0B;
-    default:
-      return 0xFF;
+    case 0: return 0xD0;
+    case 1: return 0x16;
+    case 2: return 0x68;
+    case 3: return 0x0B;
+    default: return 0xFF;
   }
 }
 
@@ -207,42 +198,18 @@ void GraphicPrimitive::Draw(CDrawContext& context) {
   if (!ctx->dc) return;
   if (view) selectionColour = view->selectionColour;
   switch (type) {
-    case 1:
-      DrawLine();
-      break;
-    case 2:
-      DrawEllipse();
-      break;
-    case 3:
-      DrawRectangle();
-      break;
-    case 4:
-      DrawDiamond();
-      break;
+    case 1: DrawLine(); break;
+    case 2: DrawEllipse(); break;
+    case 3: DrawRectangle(); break;
+    case 4: DrawDiamond(); break;
     case 5:
-    case 6:
-      DrawArc();
-      break;
-    case 13:
-      DrawLeftBrace();
-      break;
-    case 14:
-      DrawRightBrace();
-      break;
-    case 15:
-      DrawBothBraces();
-      break;
-    case 10:
-      DrawPicturePrimitive();
-      break;
-    case 18:
-      DrawRegionEnable();
-      break;
-    case 19:
-      DrawTitleBlocks();
-      break;
-    default:
-      break;  // plot annotations are drawn elsewhere
+    case 6: DrawArc(); break;
+    case 13: DrawLeftBrace(); break;
+    case 14: DrawRightBrace(); break;
+    case 15: DrawBothBraces(); break;
+    case 18: DrawRegionEnable(); break;
+    case 19: DrawTitleBlocks(); break;
+    default: break;  // pictures and plot annotations are drawn elsewhere
   }
 }
 
@@ -260,9 +227,7 @@ void GraphicPrimitive::DrawLine() {
     const int s2 = lineEndAspect != 0 ? RoundHalfAway(s1 * lineEndAspect) : 0;
     PointI ha = a, hb = b;
     if (weight > 1 && lineEndAspect != 0) {
-      auto inward = [this](int from, int to) {
-        return from < to ? from + weight : from > to ? from - weight : from;
-      };
+      auto inward = [this](int from, int to) { return from < to ? from + weight : from > to ? from - weight : from; };
       ha = {inward(a.x, b.x), inward(a.y, b.y)};
       hb = {inward(b.x, a.x), inward(b.y, a.y)};
       auto half = [this](int from, int to) {
@@ -299,66 +264,6 @@ void GraphicPrimitive::DrawRectangle() {
   else
     ctx->dc->Rectangle(r);
   SelectTools(2, nullptr);
-  Handles(0xF0FF);
-}
-
-void GraphicPrimitive::DrawPicturePrimitive() {
-  const RectI n = Normalised(rect);
-  if (n.right <= n.left || n.bottom <= n.top) return;
-  // A plain rectangle drawn as part of the picture, without handles.
-  auto box = [this](const RectI& r, ColorValue line, ColorValue fill) {
-    GraphicPrimitive b = *this;
-    b.type = 3;
-    b.rect = r;
-    b.lineColour = line;
-    b.fillColour = fill;
-    b.hatch = 10;
-    b.penStyle = 0;
-    b.shapeFlags = 0;
-    b.selectionFlags = 0;
-    b.toolsSelected = false;
-    b.DrawRectangle();
-  };
-  if (paintMode == kPaintXor) {
-    box(n, 0, ColorNone);
-    return;
-  }
-  if (paintMode == kPaintErase) {
-    const int d = weight + 2;
-    box({n.left - d, n.top - d, n.right + d, n.bottom + d}, 0, 0);
-    return;
-  }
-  if (fillColour != ColorNone) box(n, ColorNone, fillColour);
-  PictureRecord* picture = item ? item->picture : nullptr;
-  if (picture) LoadPicture(*picture, view ? view->options.pictureFolder : std::string());
-  if (picture && picture->image) {
-    DrawPicture(*ctx, *picture->image, {n.left, n.top, n.right + 1, n.bottom + 1}, rotation,
-                view ? view->paperColour : 0xFFFFFF);
-    if (lineColour != ColorNone) box(n, lineColour, ColorNone);
-  } else {
-    box(n, 0, 0xFFFFFF);
-    const std::string name = picture ? picture->sourceName : std::string();
-    char message[300];
-    if (item && item->autoCreatePic) {
-      if (name.empty())
-        std::snprintf(message, sizeof message, "Missing window name.");
-      else
-        std::snprintf(message, sizeof message, "Must run analysis to generate %s picture.", name.c_str());
-    } else if (name.empty()) {
-      std::snprintf(message, sizeof message, "Missing file name.");
-    } else {
-      std::snprintf(message, sizeof message, "Missing Picture:for file %s.", name.c_str());
-    }
-    FontCache font;
-    font.Select(*ctx, CircuitServices::Environment().schematicPageDefaults.gridTextFont);
-    const int oldMode = ctx->dc->SetBkMode(kBkTransparent);
-    const ColorValue oldColour = ctx->dc->SetTextColor(ctx->MapColor(0, true));
-    ctx->DrawText(message, {n.left, n.top, n.right + 1, n.bottom + 1},
-                  kDtCenter | kDtVCenter | kDtSingleLine | kDtNoPrefix);
-    ctx->dc->SetTextColor(oldColour);
-    ctx->dc->SetBkMode(oldMode);
-    font.Release(*ctx);
-  }
   Handles(0xF0FF);
 }
 
@@ -484,20 +389,11 @@ void GraphicPrimitive::DrawTitleBlock(const RectI& pageRect, int number, int cou
   const int bw = r.right - r.left, bh = r.bottom - r.top;
   const int placement = item ? item->placement : kPlacementUser;
   switch (placement) {
-    case 0:
-      r = {pageRect.left, pageRect.top, pageRect.left + bw, pageRect.top + bh};
-      break;
-    case 1:
-      r = {pageRect.right - bw, pageRect.top, pageRect.right, pageRect.top + bh};
-      break;
-    case 2:
-      r = {pageRect.left, pageRect.bottom - bh, pageRect.left + bw, pageRect.bottom};
-      break;
-    case 3:
-      r = {pageRect.right - bw, pageRect.bottom - bh, pageRect.right, pageRect.bottom};
-      break;
-    default:
-      break;
+    case 0: r = {pageRect.left, pageRect.top, pageRect.left + bw, pageRect.top + bh}; break;
+    case 1: r = {pageRect.right - bw, pageRect.top, pageRect.right, pageRect.top + bh}; break;
+    case 2: r = {pageRect.left, pageRect.bottom - bh, pageRect.left + bw, pageRect.bottom}; break;
+    case 3: r = {pageRect.right - bw, pageRect.bottom - bh, pageRect.right, pageRect.bottom}; break;
+    default: break;
   }
   if (placement != kPlacementUser && view && page) view->TitleBlocksOf(page).Add({r, item});
   IShapeRenderer& shapes = view && view->shapes ? *view->shapes : DefaultShapeRenderer();
@@ -539,8 +435,7 @@ void CCirDrawView::DrawGraphicObjects(PanePainter& p) {
   CDrawContext& ctx = *p.ctx;
   const int level = CurrentLevel();
   for (int pass = 0; pass < 2; ++pass) {
-    for (DrawingItem* it = p.firstItem; it;
-         it = it == p.lastItem ? nullptr : static_cast<DrawingItem*>(it->next)) {
+    for (DrawingItem* it = p.firstItem; it; it = it == p.lastItem ? nullptr : static_cast<DrawingItem*>(it->next)) {
       if (it->kind != kItemGraphicObject) continue;
       auto& object = static_cast<GraphicObjectItem&>(*it);
       const bool selected = (it->style.flags & kItemSelected) != 0;
@@ -579,8 +474,7 @@ void CCirDrawView::DrawGraphicObjects(PanePainter& p) {
       g.live = live;
       g.rect = {it->x, it->y, it->endX, it->endY};
       if (paintMode == kPaintNormal && anchorObject == it) g.handleFlags |= 0x4;
-      if (paintMode == kPaintNormal && (flags & kItemSelected))
-        ctx.dc->SetTextColor(ctx.MapColor(selectionColour, true));
+      if (paintMode == kPaintNormal && (flags & kItemSelected)) ctx.dc->SetTextColor(ctx.MapColor(selectionColour, true));
       g.Draw(ctx);
       if (options.showCompText && object.objectType == kObjectFormulaBox && !object.checked) {
         FontCache cache;

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "ui/windows/about_dlg.h"
 
 namespace orvx::testing {
 namespace {
@@ -135,6 +136,31 @@ TEST_F(PictureObjectsPath, APictureShowsIsPlacedSavedAndShowsAgain) {
     EXPECT_LT(page.width(), drawing->width());
   });
   EXPECT_EQ(again, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
+
+namespace orvx::testing {
+namespace {
+
+// The About box from its menu item, showing the program's version.
+class AboutBoxPath : public UserPathFixture {};
+
+TEST_F(AboutBoxPath, AboutShowsTheVersion) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    std::string title;
+    for (const char* menu : {"Help", "File", "Windows", "Options"})
+      if (user.FindMenuItem(menu, "About").found) title = menu;
+    ASSERT_FALSE(title.empty());
+    user.AnswerDialog("About", "OK");
+    ASSERT_TRUE(user.ChooseMenu(title, "About"));
+    EXPECT_TRUE(user.DialogsAnswered());
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(AboutText(), "Orvane 11.2.0.3 (64 bit) ");
 }
 
 }  // namespace
