@@ -1,4 +1,5 @@
 #include "circuit/drawing_item.h"
+#include "circuit/image_table.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +8,6 @@
 
 #include "circuit/attributes.h"
 #include "circuit/auto_macro_pins.h"
-#include "circuit/image_table.h"
 #include "core/mem/mem.h"
 #include "core/str/str.h"
 

@@ -116,8 +116,7 @@ GridPoint CircuitViewInput::ScrollPane(int pane, std::int32_t x, std::int32_t y)
   x = std::max(x, 0);
   y = std::max(y, 0);
   const double s = PaneScale(pane);
-  const GridPoint moved{RoundHalfAway((x - page->scrollX[pane]) / s),
-                        RoundHalfAway((y - page->scrollY[pane]) / s)};
+  const GridPoint moved{RoundHalfAway((x - page->scrollX[pane]) / s), RoundHalfAway((y - page->scrollY[pane]) / s)};
   page->scrollX[pane] = x;
   page->scrollY[pane] = y;
   Host().PaneMoved(pane);
@@ -157,8 +156,7 @@ void CircuitViewInput::StartTracker(int mode, int pane, GridPoint start) {
 }
 
 void CircuitViewInput::DeselectAll() {
-  for (CNode* n = Circuit().items.head; n; n = n->next)
-    static_cast<DrawingItem*>(n)->style.flags &= ~kStyleSelected;
+  for (CNode* n = Circuit().items.head; n; n = n->next) static_cast<DrawingItem*>(n)->style.flags &= ~kStyleSelected;
   for (CNode* n = Circuit().gridTexts.head; n; n = n->next)
     static_cast<GridTextItem*>(n)->style.flags &= ~kStyleSelected;
 }
@@ -240,8 +238,8 @@ int CircuitViewInput::SelectInRect(int section, int page, const Rect& rect, bool
   for (CNode* n = Circuit().items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
     if (item->place.macroInstance != level) continue;
-    const bool inside =
-        item->place.section == section && item->place.page == page && Contains(rect, GetBoundingRect(item));
+    const bool inside = item->place.section == section && item->place.page == page &&
+                        Contains(rect, GetBoundingRect(item));
     if (inside)
       item->style.flags |= kStyleSelected;
     else if (!add)
@@ -282,9 +280,7 @@ void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
                          : cursor == kCursorSplitHorizontal ? 1
                                                             : 0;
         if (code) {
-          document->tracking = code == 3   ? kMouseSplitBoth
-                               : code == 2 ? kMouseSplitVertical
-                                           : kMouseSplitHorizontal;
+          document->tracking = code == 3 ? kMouseSplitBoth : code == 2 ? kMouseSplitVertical : kMouseSplitHorizontal;
           StartTracker(kTrackerSplit + code, p, point);
           return;
         }
@@ -295,8 +291,7 @@ void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
           document->selectionPage == Circuit().GetCurrentPageIndexOfView(p)) {
         const GridPoint d = PaneToDrawing(p, point);
         const Rect r{box.left, box.top, box.right, box.bottom};
-        const int handle =
-            HitTestRectHandles(r, d.x, d.y, static_cast<int>(kHandleTolerance * PaneScale(p)), 0xFF);
+        const int handle = HitTestRectHandles(r, d.x, d.y, static_cast<int>(kHandleTolerance * PaneScale(p)), 0xFF);
         if (handle) {
           document->SaveUndo("Resize Object");
           StartTracker(kTrackerHandle + handle, p, d);
@@ -617,21 +612,11 @@ void CircuitViewInput::OnLButtonDblClk(const MouseKeys& /*keys*/, GridPoint poin
   const int code = SplitterHitAt(point);
   const int width = client.right - client.left, height = client.bottom - client.top;
   switch (code) {
-    case kHitVerticalBox:
-      document->splitterX = StoredSplit(width / 2, width, scrollBar);
-      break;
-    case kHitHorizontalBox:
-      document->splitterY = StoredSplit(height / 2, height, scrollBar);
-      break;
-    case kHitVerticalBar:
-      document->splitterX = 0;
-      break;
-    case kHitHorizontalBar:
-      document->splitterY = 0;
-      break;
-    case kHitSplitCrossing:
-      document->splitterX = document->splitterY = 0;
-      break;
+    case kHitVerticalBox: document->splitterX = StoredSplit(width / 2, width, scrollBar); break;
+    case kHitHorizontalBox: document->splitterY = StoredSplit(height / 2, height, scrollBar); break;
+    case kHitVerticalBar: document->splitterX = 0; break;
+    case kHitHorizontalBar: document->splitterY = 0; break;
+    case kHitSplitCrossing: document->splitterX = document->splitterY = 0; break;
     default:
       Host().OpenPropertySheet();
       return;
@@ -698,9 +683,8 @@ EditMenuState MakeEditMenuState(bool editable, bool hasSelection, bool canUndo, 
   return s;
 }
 
-std::vector<PopupEntry> BuildEditPopupMenu(const EditMenuState& state,
-                                           const std::vector<std::string>& listEntries, bool canPaste,
-                                           std::string (*label)(int)) {
+std::vector<PopupEntry> BuildEditPopupMenu(const EditMenuState& state, const std::vector<std::string>& listEntries,
+                                           bool canPaste, std::string (*label)(int)) {
   auto text = [label](int id, const char* fallback) {
     std::string t = label ? label(id) : std::string();
     return t.empty() ? std::string(fallback) : t;
@@ -711,12 +695,8 @@ std::vector<PopupEntry> BuildEditPopupMenu(const EditMenuState& state,
   menu.push_back({});
   menu.push_back({kCmdEditCut, text(kCmdEditCut, "Cu&t"), state.cut != 0, {}});
   menu.push_back({kCmdEditCopy, text(kCmdEditCopy, "&Copy"), state.copy != 0, {}});
-  menu.push_back(
-      {kCmdEditCopyToList, text(kCmdEditCopyToList, "Copy to Clipboard &List"), state.copyToList != 0, {}});
-  menu.push_back({kCmdEditPaste,
-                  text(kCmdEditPaste, "&Paste"),
-                  state.editable && (state.pasteCheck != 2 || canPaste),
-                  {}});
+  menu.push_back({kCmdEditCopyToList, text(kCmdEditCopyToList, "Copy to Clipboard &List"), state.copyToList != 0, {}});
+  menu.push_back({kCmdEditPaste, text(kCmdEditPaste, "&Paste"), state.editable && (state.pasteCheck != 2 || canPaste), {}});
   const bool listUsable = !listEntries.empty() && state.editable;
   std::string fromList = text(kCmdEditPasteFromList, "Paste from List...");
   if (static_cast<int>(listEntries.size()) > kPopupListEntries) {
@@ -759,17 +739,12 @@ std::vector<PopupEntry> CircuitViewInput::BuildPopupMenu() const {
     int id;
     const char* name;
   };
-  static constexpr Tool kPlacing[] = {{kToolSelect, "Select"},
-                                      {kToolComp, "Component"},
-                                      {kToolText, "Text"},
-                                      {kToolWire, "Wire"},
-                                      {kToolWireDiagonal, "Diagonal Wire"},
-                                      {kToolBus, "Bus"},
-                                      {kToolFlag, "Flag"},
-                                      {kToolInfo, "Info"},
+  static constexpr Tool kPlacing[] = {{kToolSelect, "Select"}, {kToolComp, "Component"}, {kToolText, "Text"},
+                                      {kToolWire, "Wire"},     {kToolWireDiagonal, "Diagonal Wire"},
+                                      {kToolBus, "Bus"},       {kToolFlag, "Flag"},    {kToolInfo, "Info"},
                                       {kToolHelp, "Help"}};
-  static constexpr Tool kLooking[] = {
-      {kToolSelect, "Select"}, {kToolInfo, "Info"}, {kToolHelp, "Help"}, {kToolLink, "Link"}};
+  static constexpr Tool kLooking[] = {{kToolSelect, "Select"}, {kToolInfo, "Info"}, {kToolHelp, "Help"},
+                                      {kToolLink, "Link"}};
   menu.push_back({});
   auto addTool = [&](const Tool& t) {
     std::string name = menuLabel ? menuLabel(t.id) : std::string();
@@ -868,8 +843,7 @@ bool FinishBusPlacement(CCirDoc& document, BusItem* bus, ICircuitInputHost& host
   if (keep) {
     c.renumberFlag = 0;
     char name[40] = {};
-    if (c.MakeBusName(bus->place.section, name, sizeof name) > 0)
-      c.SetAttribute(bus, kAttrIdPart, name, true);
+    if (c.MakeBusName(bus->place.section, name, sizeof name) > 0) c.SetAttribute(bus, kAttrIdPart, name, true);
     keep = host.DefineNewBus(bus);
   }
   if (!keep) {
@@ -940,13 +914,11 @@ int CircuitViewInput::ItemHandleHit(DrawingItem* item, int pane, GridPoint point
 ViewHit CircuitViewInput::GridTextHit(int pane, GridPoint drawing, bool wantPart) const {
   ViewHit hit;
   const int level = view ? view->level : 1;
-  const int section = Circuit().GetCurrentSectionOfView(pane),
-            page = Circuit().GetCurrentPageIndexOfView(pane);
+  const int section = Circuit().GetCurrentSectionOfView(pane), page = Circuit().GetCurrentPageIndexOfView(pane);
   const int tolerance = static_cast<int>(kHandleTolerance * PaneScale(pane));
   for (CNode* n = Circuit().gridTexts.tail; n; n = n->prev) {
     auto* text = static_cast<GridTextItem*>(n);
-    if (text->place.macroInstance != level || text->place.section != section || text->place.page != page)
-      continue;
+    if (text->place.macroInstance != level || text->place.section != section || text->place.page != page) continue;
     const bool handle = Selected(text->style.flags) && std::abs(drawing.x - text->x) <= tolerance &&
                         std::abs(drawing.y - text->y) <= tolerance;
     if (wantPart) {
@@ -971,8 +943,7 @@ ViewHit CircuitViewInput::HitTest(GridPoint point, int flags, bool wantPart) {
   const int section = Circuit().GetCurrentSectionOfView(p), page = Circuit().GetCurrentPageIndexOfView(p);
   const GridPoint d = PaneToDrawing(p, point);
   const DocRect& box = document->selectionRect;
-  const bool outsideBox =
-      box.left == -1 || !(d.x >= box.left && d.x < box.right && d.y >= box.top && d.y < box.bottom);
+  const bool outsideBox = box.left == -1 || !(d.x >= box.left && d.x < box.right && d.y >= box.top && d.y < box.bottom);
   for (int pass = 0; pass < 2; ++pass) {
     if ((flags & kHitAttributes) && outsideBox) {
       for (CNode* n = Circuit().items.tail; n; n = n->prev) {

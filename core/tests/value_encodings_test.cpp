@@ -337,42 +337,16 @@ TEST(ValueEncodings, WrittenValuesReadBackEqual) {
       const char* name;
       CurveStyle style;
     } cases[] = {
-        {"kind Normal",
-         [] {
-           CurveStyle c;
-           c.curveKind = 0;
-           return c;
-         }()},
-        {"kind Arrow",
-         [] {
-           CurveStyle c;
-           c.curveKind = 3;
-           return c;
-         }()},
-        {"no kind",
-         [] {
-           CurveStyle c;
-           c.curveKind = -1;
-           return c;
-         }()},
-        {"width 0",
-         [] {
-           CurveStyle c;
-           c.lineWidth = 0;
-           return c;
-         }()},
-        {"width 5",
-         [] {
-           CurveStyle c;
-           c.lineWidth = 5;
-           return c;
-         }()},
+        {"kind Normal", [] { CurveStyle c; c.curveKind = 0; return c; }()},
+        {"kind Arrow", [] { CurveStyle c; c.curveKind = 3; return c; }()},
+        {"no kind", [] { CurveStyle c; c.curveKind = -1; return c; }()},
+        {"width 0", [] { CurveStyle c; c.lineWidth = 0; return c; }()},
+        {"width 5", [] { CurveStyle c; c.lineWidth = 5; return c; }()},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       CurveStyle back;
-      ParseCurveStyle(ValueOf(Written([&](CProfileFile& f) { f.WriteCurveStyle("C", c.style); })).c_str(),
-                      &back);
+      ParseCurveStyle(ValueOf(Written([&](CProfileFile& f) { f.WriteCurveStyle("C", c.style); })).c_str(), &back);
       EXPECT_EQ(back, c.style);
     }
   }
@@ -382,8 +356,7 @@ TEST(ValueEncodings, WrittenValuesReadBackEqual) {
     ParseGraphicStyle("", &style);
     style.width = width;
     GraphicStyle back;
-    ParseGraphicStyle(ValueOf(Written([&](CProfileFile& f) { f.WriteGraphicStyle("G", style); })).c_str(),
-                      &back);
+    ParseGraphicStyle(ValueOf(Written([&](CProfileFile& f) { f.WriteGraphicStyle("G", style); })).c_str(), &back);
     EXPECT_EQ(back.width, width);
   }
   for (const char* face : {"Foo, Bar", " Lead", "Tail ", "Plain", "a=b"}) {
@@ -398,10 +371,7 @@ TEST(ValueEncodings, WrittenValuesReadBackEqual) {
 }
 
 TEST(ValueEncodings, FaceNamesNeverHoldALineBreak) {
-  for (const char* face : {"A\r\nB",
-                           "A\xFE"
-                           "B",
-                           "Quo\"te", "Tab\tbed"}) {
+  for (const char* face : {"A\r\nB", "A\xFE" "B", "Quo\"te", "Tab\tbed"}) {
     SCOPED_TRACE(face);
     EXPECT_EQ(FontFaceName(FontFaceIndex(face)), "Arial");
     FontDesc font;

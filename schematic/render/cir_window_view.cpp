@@ -296,8 +296,7 @@ void CCirWindowView::ScrollToItem(int pane, const void* item) {
   if (!page || Empty(a) || !PositionOf(c, item, &x, &y)) return;
   const double zoom = input_.PaneScale(pane);
   const int width = a.right - a.left, height = a.bottom - a.top;
-  const int px = DrawingToPixel(x, page->scrollX[pane], zoom),
-            py = DrawingToPixel(y, page->scrollY[pane], zoom);
+  const int px = DrawingToPixel(x, page->scrollX[pane], zoom), py = DrawingToPixel(y, page->scrollY[pane], zoom);
   if (px >= 0 && px < width && py >= 0 && py < height) return;  // in view already
   page->scrollX[pane] = std::max(0, static_cast<std::int32_t>(x - width * zoom / 2));
   page->scrollY[pane] = std::max(0, static_cast<std::int32_t>(y - height * zoom / 2));

@@ -56,14 +56,14 @@
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/bill_of_materials_dlg.h"
 #include "ui/windows/distortion_numeric_output_page.h"
+#include "ui/windows/performance_sheet.h"
+#include "ui/windows/performance_window.h"
 #include "ui/windows/fft_window.h"
 #include "ui/windows/fit_standard_values_dlg.h"
 #include "ui/windows/item_navigation.h"
 #include "ui/windows/library_shape_renderer.h"
 #include "ui/windows/old_file_dialogs.h"
 #include "ui/windows/path_delay_open.h"
-#include "ui/windows/performance_sheet.h"
-#include "ui/windows/performance_window.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/schematic_find_dlg.h"
 #include "ui/windows/state_variables_owner.h"
@@ -701,8 +701,7 @@ void DocumentWindowService::SetViewTitle(CMDIView* view, std::string_view text) 
 
 void DocumentWindowService::ShowToolButton(CDoc* document, int command, bool show) {
   CMDIView* view = document ? document->view : nullptr;
-  if (CWindowToolBar* bar = view ? WindowToolBarOf(view->frame) : nullptr)
-    bar->SetButtonHidden(command, !show);
+  if (CWindowToolBar* bar = view ? WindowToolBarOf(view->frame) : nullptr) bar->SetButtonHidden(command, !show);
 }
 
 void DocumentWindowService::RedrawView(CMDIView* view) {
