@@ -161,6 +161,11 @@ struct PictureRecord {
   std::int32_t imageRow = -1;
   std::shared_ptr<DecodedPicture> image;
   bool loadTried = false;
+  // A picture of two or more frames (a GIF) that animates: the frame shown
+  // and the tick (milliseconds) it was selected at.
+  bool animated = false;
+  std::int32_t currentFrame = 0;
+  std::uint32_t lastFrameTick = 0;
 };
 
 // Title-block placements.

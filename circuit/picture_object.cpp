@@ -1,8 +1,10 @@
 #include "circuit/picture_object.h"
 
+#include <cctype>
 #include <cstdio>
 #include <vector>
 
+#include "circuit/cir_thread.h"
 #include "circuit/image_table.h"
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
@@ -33,6 +35,19 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes) {
   return ok;
 }
 
+int g_animated = 0;
+std::function<void(bool)>& TimerHook() {
+  static std::function<void(bool)> hook;
+  return hook;
+}
+
+bool EndsWithGif(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string ext = name.substr(name.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".gif";
+}
+
 std::string FileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -45,14 +60,20 @@ void LoadPicture(PictureRecord& picture, const std::string& folder) {
   picture.loadTried = true;
   if (picture.imageRow >= 0) {
     picture.image = EmbeddedImagePicture(picture.imageRow);
+    SetupAnimation(picture, EmbeddedImageName(picture.imageRow));
     return;
   }
   if (picture.sourceName.empty()) return;
-  PictureDecodeResult decoded = PictureDecoder().DecodeFile(FoundPicturePath(picture.sourceName, folder));
+  const std::string path = FoundPicturePath(picture.sourceName, folder);
+  PictureDecodeResult decoded = PictureDecoder().DecodeFile(path);
   if (decoded.ok) picture.image = std::move(decoded.picture);
+  SetupAnimation(picture, path);
 }
 
 void ReleasePicture(PictureRecord& picture) {
+  if (picture.animated && --g_animated == 0 && TimerHook()) TimerHook()(false);
+  picture.animated = false;
+  picture.currentFrame = 0;
   picture.image.reset();
   picture.loadTried = false;
   if (picture.imageRow >= 0) ReleaseEmbeddedImage(picture.imageRow);
@@ -80,6 +101,42 @@ bool SetPictureFile(PictureRecord& picture, const std::string& folder, const std
   LoadPicture(picture, folder);
   return true;
 }
+
+void SetupAnimation(PictureRecord& picture, const std::string& name) {
+  // Loaded again: the picture counts once.
+  if (picture.animated || !picture.image || picture.image->frameCount < 2 || !EndsWithGif(name)) return;
+  picture.animated = true;
+  picture.currentFrame = 0;
+  if (g_animated++ == 0 && TimerHook()) TimerHook()(true);
+}
+
+bool NextFrame(PictureRecord& picture, std::uint32_t now) {
+  if (!picture.animated || !picture.image || picture.image->frameCount < 2) return false;
+  const std::vector<int>& delays = picture.image->frameDelays;
+  const std::size_t frame = static_cast<std::size_t>(picture.currentFrame);
+  const std::uint32_t delay =
+      frame < delays.size() && delays[frame] > 0 ? static_cast<std::uint32_t>(delays[frame]) : 0;
+  if (picture.lastFrameTick + delay * 10 >= now) return false;
+  picture.currentFrame = (picture.currentFrame + 1) % picture.image->frameCount;
+  picture.lastFrameTick = now;
+  return true;
+}
+
+bool AdvanceAnimatedPictures(CCirThread& circuit, std::uint32_t now) {
+  bool changed = false;
+  for (CNode* n = circuit.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemGraphicObject) continue;
+    auto* object = static_cast<GraphicObjectItem*>(item);
+    if (object->objectType == kObjectPicture && object->picture && NextFrame(*object->picture, now))
+      changed = true;
+  }
+  return changed;
+}
+
+int AnimatedPictureCount() { return g_animated; }
+
+void SetAnimationTimerHook(std::function<void(bool)> hook) { TimerHook() = std::move(hook); }
 
 void GetPictureSize(const PictureRecord& picture, int* width, int* height) {
   *width = picture.image ? picture.image->width : kDefaultPictureWidth;

@@ -5,11 +5,15 @@
 // picture without an image is drawn as a box naming what is missing.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "circuit/drawing_item.h"
 
 namespace orvx {
+
+class CCirThread;
 
 // Size of a picture object without an image, in pixels.
 inline constexpr int kDefaultPictureWidth = 200, kDefaultPictureHeight = 100;
@@ -33,5 +37,19 @@ bool SetPictureFile(PictureRecord& picture, const std::string& folder, const std
                     bool nameOnly);
 // The image's pixel size, or 200 x 100 without one.
 void GetPictureSize(const PictureRecord& picture, int* width, int* height);
+
+// Animation. A picture loaded from a name ending in ".gif" (any case) whose
+// image has two or more frames animates; the animation timer runs exactly
+// while at least one picture animates (the window layer's hook is told to
+// start it with the first and to stop it when the last is released).
+void SetupAnimation(PictureRecord& picture, const std::string& name);
+// Moves on to the next frame once the current frame's delay (hundredths of
+// a second; a frame without one counts 0) has passed since it was selected;
+// true when the frame changed and the picture must be drawn again.
+bool NextFrame(PictureRecord& picture, std::uint32_t now);
+// The circuit's animated pictures one step on; true when any changed.
+bool AdvanceAnimatedPictures(CCirThread& circuit, std::uint32_t now);
+int AnimatedPictureCount();
+void SetAnimationTimerHook(std::function<void(bool run)> hook);
 
 }  // namespace orvx

@@ -225,9 +225,10 @@ class CDC {
   virtual void StretchBitmap(const CBitmap& /*bitmap*/, const RectI& /*dest*/) {}
   // The source rectangle (pixels) of a decoded picture drawn onto the
   // parallelogram whose upper-left, upper-right and lower-left corners are
-  // the three points; grey: in the luminance of each pixel.
+  // the three points; grey: in the luminance of each pixel; frame: the
+  // frame of an animated picture.
   virtual void DrawPictureOnto(const DecodedPicture& /*picture*/, const PointI* /*corners*/,
-                               const RectI& /*source*/, bool /*grey*/) {}
+                               const RectI& /*source*/, bool /*grey*/, int /*frame*/ = 0) {}
   // The picture of a fill-table entry: its size (false: none), and a part
   // of it drawn into a box.
   virtual bool PictureSize(int /*fillIndex*/, int* /*width*/, int* /*height*/) { return false; }

@@ -88,12 +88,12 @@ void PictureCorners(const RectI& dest, int rotation, PointI corners[3]) {
 }
 
 void DrawPicture(CDrawContext& ctx, const DecodedPicture& picture, const RectI& dest, int rotation,
-                 ColorValue /*background*/, const RectI* source) {
+                 ColorValue /*background*/, const RectI* source, int frame) {
   if (!ctx.dc) return;
   const RectI whole{0, 0, picture.width, picture.height};
   PointI corners[3];
   PictureCorners(dest, rotation, corners);
-  ctx.dc->DrawPictureOnto(picture, corners, source ? *source : whole, ctx.colorMapping != 0);
+  ctx.dc->DrawPictureOnto(picture, corners, source ? *source : whole, ctx.colorMapping != 0, frame);
 }
 
 int GetFillPatternKind(ColorValue colour) {

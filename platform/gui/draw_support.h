@@ -40,7 +40,7 @@ struct FillEffect {
 // colours. background: what shows under transparent parts where the device
 // needs one.
 void DrawPicture(CDrawContext& ctx, const DecodedPicture& picture, const RectI& dest, int rotation,
-                 ColorValue background, const RectI* source = nullptr);
+                 ColorValue background, const RectI* source = nullptr, int frame = 0);
 // The three corners (upper-left, upper-right, lower-left of the picture)
 // that the rotation code puts on the rectangle.
 void PictureCorners(const RectI& dest, int rotation, PointI corners[3]);

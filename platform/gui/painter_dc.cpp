@@ -545,8 +545,8 @@ void CPainterDC::StretchBitmap(const CBitmap& bitmap, const RectI& dest) {
 }
 
 void CPainterDC::DrawPictureOnto(const DecodedPicture& picture, const PointI* p, const RectI& source,
-                                 bool grey) {
-  const QImage* image = PictureImage(&picture);
+                                 bool grey, int frame) {
+  const QImage* image = PictureImage(&picture, frame);
   const int sw = source.right - source.left, sh = source.bottom - source.top;
   if (!painter_ || !painter_->isActive() || !image || sw <= 0 || sh <= 0) return;
   QImage shown = *image;

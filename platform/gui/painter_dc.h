@@ -91,8 +91,8 @@ class CPainterDC : public CDC {
   void Draw3dRect(const RectI& rect, ColorValue topLeft, ColorValue bottomRight) override;
   void DrawBitmap(const CBitmap& bitmap, int srcX, int srcY, int width, int height, int x, int y) override;
   void StretchBitmap(const CBitmap& bitmap, const RectI& dest) override;
-  void DrawPictureOnto(const DecodedPicture& picture, const PointI* corners, const RectI& source,
-                       bool grey) override;
+  void DrawPictureOnto(const DecodedPicture& picture, const PointI* corners, const RectI& source, bool grey,
+                       int frame) override;
   bool PictureSize(int fillIndex, int* width, int* height) override;
   void DrawPicture(const RectI& box, int fillIndex, int srcX, int srcY, int srcWidth, int srcHeight) override;
   void TilePicture(const RectI& rect, int fillIndex, int srcX, int srcY) override;

@@ -23,9 +23,10 @@ std::shared_ptr<QtPicture> ReadAll(QImageReader& reader) {
   long long pixels = 0;
   const int count = reader.supportsAnimation() ? reader.imageCount() : 1;
   for (int i = 0; count <= 0 || i < count; ++i) {
-    const int delay = reader.nextImageDelay();
     QImage frame;
     if (!reader.read(&frame) || frame.isNull()) break;
+    // The delay of the frame just read (Qt's time before the next one).
+    const int delay = reader.nextImageDelay();
     pixels += static_cast<long long>(frame.width()) * frame.height();
     if (pixels > kMaxPicturePixels) return nullptr;
     frames.push_back(frame.format() == QImage::Format_ARGB32_Premultiplied

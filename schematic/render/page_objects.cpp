@@ -302,7 +302,7 @@ void GraphicPrimitive::DrawPicturePrimitive() {
   if (picture) LoadPicture(*picture, view ? view->options.pictureFolder : std::string());
   if (picture && picture->image) {
     DrawPicture(*ctx, *picture->image, {n.left, n.top, n.right + 1, n.bottom + 1}, rotation,
-                view ? view->paperColour : 0xFFFFFF);
+                view ? view->paperColour : 0xFFFFFF, nullptr, picture->currentFrame);
     if (lineColour != ColorNone) box(n, lineColour, ColorNone);
   } else {
     box(n, 0, 0xFFFFFF);

@@ -30,6 +30,7 @@
 #include "platform/gui/window_management.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "schematic/library/library_startup.h"
+#include "schematic/render/picture_animation.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/untitled_documents.h"
@@ -225,6 +226,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   SetDialogHost(dialogs_.get());
   InstallDesktopWindowFacts();
   InstallPictureDecoder();  // pictures decode through Qt's image readers
+  InstallPictureAnimation();
   // The font pages' style lists offer the settings' named text styles.
   SetNamedFontStyleSource([] {
     std::vector<NamedFontStyle> styles;

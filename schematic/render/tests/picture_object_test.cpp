@@ -22,6 +22,7 @@
 #include "platform/gui/tests/golden_image.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/page_bitmap.h"
+#include "schematic/render/picture_animation.h"
 
 namespace orvx {
 namespace {
@@ -254,6 +255,58 @@ TEST(PageBitmap, DisabledImagesTurnGrey) {
   const QImage before = mono;
   MakeDisabledBitmap(&mono, 0);
   EXPECT_EQ(mono, before);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(PictureAnimation, AGifShowsItsFramesInTurn) {
+  AppScope app;
+  const auto decoded = DecodePictureFile(std::string(ORVX_TEST_DATA) + "/two_frames.gif");
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_EQ(decoded->frameCount, 2);
+  EXPECT_EQ(decoded->frameDelays, (std::vector<int>{10, 20}));  // hundredths
+
+  InstallPictureDecoder();
+  InstallPictureAnimation();
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  auto view = std::make_unique<CCirWindowView>(doc.get());
+  view->resize(300, 200);
+  GraphicObjectItem* item = doc->circuit.NewGraphicObject();
+  ASSERT_NE(item, nullptr);
+  item->objectType = kObjectPicture;
+  item->x = 20, item->y = 20, item->endX = 100, item->endY = 60;
+  item->style.borderColour = item->style.fillColour = ColorNone;
+  item->picture = new PictureRecord;
+  item->picture->sourceName = std::string(ORVX_TEST_DATA) + "/two_frames.gif";
+  auto redOf = [&] {
+    const QImage shown = view->grab().toImage();
+    int red = 0, blue = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        red += (shown.pixel(x, y) & 0xFFFFFF) == 0xFF0000u;
+        blue += (shown.pixel(x, y) & 0xFFFFFF) == 0x0000FFu;
+      }
+    return std::make_pair(red, blue);
+  };
+  const auto first = redOf();
+  EXPECT_GT(first.first, 1000);  // the first frame: red
+  EXPECT_EQ(first.second, 0);
+  EXPECT_TRUE(item->picture->animated);
+  EXPECT_TRUE(AnimationTimerRunning());
+  item->picture->lastFrameTick = 1000;
+  EXPECT_EQ(AnimationTick(1050), 0);  // 100 ms have not passed
+  EXPECT_EQ(AnimationTick(1101), 1);  // the window is drawn again
+  const auto second = redOf();
+  EXPECT_EQ(second.first, 0);
+  EXPECT_GT(second.second, 1000);  // the second frame: blue
+  view.reset();
+  doc->circuit.DeleteItem(item);  // the last animated picture gone: the timer stops
+  EXPECT_FALSE(AnimationTimerRunning());
+  SetPictureDecoder(nullptr);
 }
 
 }  // namespace
