@@ -28,6 +28,16 @@ class PictureObjectsPath : public UserPathFixture {
     QWidget* under = content->childAt(content->rect().center());
     return under ? under : content;
   }
+  // The window's tool-bar button of the command (shown or past the bar's edge).
+  static QToolButton* ButtonOf(QWidget* window, const char* command) {
+    for (QToolButton* b : window->findChildren<QToolButton*>())
+      if (b->objectName() == command) return b;
+    return nullptr;
+  }
+  // The picture's red pixels in the window's drawing, soon.
+  static bool ShowsThePicture(UserPath& user, QWidget* drawing) {
+    return user.WaitUntil([&] { return Count(drawing->grab().toImage(), qRgb(255, 0, 0)) > 1500; }, 3000);
+  }
   // Pixels of the colour in the image.
   static int Count(const QImage& image, QRgb colour) {
     int n = 0;
@@ -65,14 +75,11 @@ TEST_F(PictureObjectsPath, APictureShowsIsPlacedSavedAndShowsAgain) {
     QWidget* drawing = DrawingOf(window);
     ASSERT_NE(drawing, nullptr);
     // The picture stretched over 160 x 80 units: about a quarter red.
-    EXPECT_TRUE(
-        user.WaitUntil([&] { return Count(drawing->grab().toImage(), qRgb(255, 0, 0)) > 1500; }, 3000));
+    EXPECT_TRUE(ShowsThePicture(user, drawing));
 
     // The Picture tool, then a drag: a new picture object without a file.
-    QToolButton* tool = nullptr;
-    for (QToolButton* b : window->findChildren<QToolButton*>())
-      if (b->objectName() == "17587" && b->isVisible()) tool = b;
-    ASSERT_NE(tool, nullptr);
+    QToolButton* tool = ButtonOf(window, "17587");
+    ASSERT_TRUE(tool && tool->isVisible());
     ASSERT_TRUE(user.WaitUntil([&] { return tool->isEnabled(); }, 3000));
     user.Click(tool, tool->rect().center());
     const QImage before = drawing->grab().toImage();
@@ -112,14 +119,11 @@ TEST_F(PictureObjectsPath, APictureShowsIsPlacedSavedAndShowsAgain) {
     user.Pump();
     QWidget* drawing = DrawingOf(window);
     ASSERT_NE(drawing, nullptr);
-    EXPECT_TRUE(
-        user.WaitUntil([&] { return Count(drawing->grab().toImage(), qRgb(255, 0, 0)) > 1500; }, 3000));
+    EXPECT_TRUE(ShowsThePicture(user, drawing));
     // Copy Page as Bitmap from the window's tool bar (past its edge on a
     // narrow window: the bar's overflow menu runs the same action): the
     // used area, the picture in it, on the clipboard.
-    QToolButton* copyPage = nullptr;
-    for (QToolButton* b : window->findChildren<QToolButton*>())
-      if (b->objectName() == "17227") copyPage = b;
+    QToolButton* copyPage = ButtonOf(window, "17227");
     ASSERT_NE(copyPage, nullptr);
     ASSERT_TRUE(user.WaitUntil([&] { return copyPage->isEnabled(); }, 3000));
     QApplication::clipboard()->clear();
