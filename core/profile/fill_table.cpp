@@ -68,7 +68,7 @@ bool Matches(const FillRecord& entry, const FillRecord& t) {
 
 }  // namespace
 
-int FindOrAddFillPattern(const FillRecord& record) {
+int FindOrAddFillPattern(const FillRecord& record, bool keepMissingPicture) {
   if (record.kind != kFillPicture && record.kind != kFillPattern) return -1;
   if (record.kind == kFillPicture && record.pictureFile.empty()) return -1;
   if (record.kind == kFillPattern && (record.pattern < 0 || record.pattern >= kPatternCount)) return -1;
@@ -87,7 +87,7 @@ int FindOrAddFillPattern(const FillRecord& record) {
     std::string path = record.pictureFile;
     FindFileInPaths(path, kPathPicture);
     PictureDecodeResult decoded = PictureDecoder().DecodeFile(path);
-    if (!decoded.ok) return -1;
+    if (!decoded.ok && !keepMissingPicture) return -1;
     entry.picture = std::move(decoded.picture);
   }
   std::lock_guard<std::mutex> hold(g_lock);

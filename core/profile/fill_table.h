@@ -44,7 +44,10 @@ inline constexpr int kMaxFills = 1 << 18;
 // (the decoder of core/services). -1, with the table unchanged, for a
 // picture that cannot be found or decoded, a pattern number outside 0..47,
 // an unknown kind, or a new entry once the table is full.
-int FindOrAddFillPattern(const FillRecord& record);
+// keepMissingPicture: a picture that cannot be found or decoded still makes
+// an entry, without a picture (the readers of files keep a fill this way, so
+// that saving writes the fill back instead of a grey that loses its name).
+int FindOrAddFillPattern(const FillRecord& record, bool keepMissingPicture = false);
 // The entry, or null for an index outside the table.
 const FillRecord* GetFillPattern(int index);
 // The decoded picture of a picture entry (null for others, and when the

@@ -98,11 +98,17 @@ TEST_F(FillTable, DecodedFillTexts) {
   EXPECT_EQ(r->pattern, 47);
   EXPECT_EQ(r->color1, 0x0000FFu);
   EXPECT_EQ(r->color2, 0xFF0000u);
-  // Numbers from a file outside the 48 patterns, and undecodable pictures.
-  pictures_.refused.insert("gone.png");
-  for (const char* bad : {"48,#FF0000,#0000FF", "-1,#FF0000,#0000FF", "\"gone.png\",TILE"})
+  // Numbers from a file outside the 48 patterns give the grey.
+  for (const char* bad : {"48,#FF0000,#0000FF", "-1,#FF0000,#0000FF", "\"\",TILE"})
     EXPECT_EQ(DecodeFill(bad), 0xC0C0C0u) << bad;
   EXPECT_EQ(FillTableCount(), 4);
+  // A picture missing here is kept by name, without a picture, so that
+  // saving the file writes the fill back.
+  pictures_.refused.insert("gone.png");
+  const std::uint32_t gone = DecodeFill("\"gone.png\",TILE");
+  ASSERT_TRUE(gone & FillEffectFlag);
+  EXPECT_EQ(GetFillPattern(static_cast<int>(gone & ~FillEffectFlag))->pictureFile, "gone.png");
+  EXPECT_EQ(GetFillPicture(static_cast<int>(gone & ~FillEffectFlag)), nullptr);
 }
 
 TEST(PatternBits, RowsAndLayout) {
