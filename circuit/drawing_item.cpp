@@ -1,5 +1,4 @@
 #include "circuit/drawing_item.h"
-#include "circuit/image_table.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,6 +7,7 @@
 
 #include "circuit/attributes.h"
 #include "circuit/auto_macro_pins.h"
+#include "circuit/picture_object.h"
 #include "core/mem/mem.h"
 #include "core/str/str.h"
 
@@ -85,7 +85,7 @@ void FreeDrawingItem(CNode* node) {
       auto* object = static_cast<GraphicObjectItem*>(item);
       delete object->object;
       object->object = nullptr;
-      if (object->picture) ReleaseImage(object->picture->imageRow);
+      if (object->picture) ReleasePicture(*object->picture);
       delete object->picture;
       object->picture = nullptr;
       break;

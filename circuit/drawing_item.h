@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "circuit/circuit_services.h"
@@ -14,6 +15,8 @@
 #include "core/lists/node_list.h"
 
 namespace orvx {
+
+class DecodedPicture;
 
 // List tags of the circuit's nodes.
 inline constexpr int kTagDrawingItem = 1;
@@ -150,10 +153,19 @@ struct WireItem : DrawingItem {
 
 // The picture of a picture object: its source file, whether the file
 // embeds its bytes, and its row of the program's image table (-1 none).
+// The decoded image is loaded when first drawn (circuit/picture_object.h);
+// a load that failed is not tried again until the picture is released.
 struct PictureRecord {
   std::string sourceName;
   bool embedded = false;
   std::int32_t imageRow = -1;
+  std::shared_ptr<DecodedPicture> image;
+  bool loadTried = false;
+  // A picture of two or more frames (a GIF) that animates: the frame shown
+  // and the tick (milliseconds) it was selected at.
+  bool animated = false;
+  std::int32_t currentFrame = 0;
+  std::uint32_t lastFrameTick = 0;
 };
 
 // Title-block placements.

@@ -51,6 +51,9 @@ bool CopyGraphicObject(GraphicObjectItem& to, const GraphicObjectItem& from) {
     if (from.object) to.object = from.object->Clone();
     if (from.picture) {
       to.picture = new PictureRecord(*from.picture);
+      // The copy loads (and animates) its own image.
+      to.picture->image.reset();
+      to.picture->loadTried = to.picture->animated = false;
       // The copy is one more user of the shared image row.
       if (!AddImageUse(to.picture->imageRow)) to.picture->imageRow = -1;
     }

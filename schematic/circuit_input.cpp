@@ -1171,6 +1171,7 @@ int CircuitViewInput::MakeShape(int type, const Rect& rect, int pane) {
     return 0;
   }
   object->objectType = static_cast<std::int16_t>(type);
+  if (type == kObjectPicture) object->picture = new PictureRecord;  // no file yet
   object->x = rect.left, object->y = rect.top, object->endX = rect.right, object->endY = rect.bottom;
   object->place.section = Circuit().GetCurrentSectionOfView(pane);
   object->place.page = Circuit().GetCurrentPageIndexOfView(pane);

@@ -408,7 +408,8 @@ int BindEmbeddedImage(CircuitFileContext& file, const std::vector<unsigned char>
       if (id == useImageId) return AddImageUse(row) ? row : -1;
     return -1;
   }
-  const int row = AddImage(bytes.data(), bytes.size(), source);
+  // A picture this program cannot decode is kept, to be written back as it came.
+  const int row = orvx::BindEmbeddedImage(bytes.data(), bytes.size(), source, true);
   if (row >= 0 && imageId >= 0) file.imageIdMap.emplace_back(static_cast<std::int32_t>(imageId), row);
   return row;
 }

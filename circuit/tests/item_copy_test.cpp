@@ -27,7 +27,10 @@ TEST_F(ItemCopyTest, GraphicObjectsAndBusConnectorsAreCopiedWithWhatTheyOwn) {
   picture->object = new GraphicPrimitive();
   picture->object->mode = 7;
   const unsigned char bytes[] = {1, 2, 3};
-  picture->picture = new PictureRecord{"logo.png", true, AddImage(bytes, sizeof bytes, "logo.png")};
+  picture->picture = new PictureRecord;
+  picture->picture->sourceName = "logo.png";
+  picture->picture->embedded = true;
+  picture->picture->imageRow = BindEmbeddedImage(bytes, sizeof bytes, "logo.png");
   SetAttribute(picture, kAttrIdPart, "LOGO");
   BusItem* bus = c.NewBus();
   bus->nodeCount = 2;

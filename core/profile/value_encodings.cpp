@@ -137,7 +137,8 @@ std::uint32_t DecodeFill(const char* text) {
     if (parts.size() > 1) record.color1 = DecodeColor(parts[1].c_str());
     if (parts.size() > 2) record.color2 = DecodeColor(parts[2].c_str());
   }
-  const int index = AddFillPattern(record);
+  // A picture missing here is kept by name, so that it is written back.
+  const int index = FindOrAddFillPattern(record, true);
   if (index < 0) return 0xC0C0C0;
   return FillEffectFlag | static_cast<std::uint32_t>(index);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/lists/doc_list.h"
+#include "core/services/picture_decoder.h"
 #include "core/services/services.h"
 #include "core/report/report_message.h"
 #include "core/utilities/small_dialogs.h"
@@ -362,6 +363,35 @@ public:
   std::set<std::string> knownKeywords;
   std::vector<int> topics;
   std::vector<std::string> keywords;
+};
+
+// Takes every name and every byte string as a picture (of the given size),
+// except those listed as undecodable; registered while it lives.
+class AcceptingPictures final : public IPictureDecoder {
+ public:
+  AcceptingPictures() { SetPictureDecoder(this); }
+  ~AcceptingPictures() override { SetPictureDecoder(nullptr); }
+  PictureDecodeResult DecodeBytes(const unsigned char* bytes, std::size_t size, std::string_view) override {
+    if (!bytes || size == 0 || refused.count(std::string(reinterpret_cast<const char*>(bytes), size)))
+      return {};
+    return {true, Picture()};
+  }
+  PictureDecodeResult DecodeFile(const std::string& path) override {
+    ++fileDecodes;
+    if (refused.count(path)) return {};
+    return {true, Picture()};
+  }
+  std::set<std::string> refused;
+  int fileDecodes = 0;
+  int width = 20, height = 10;
+
+ private:
+  std::shared_ptr<DecodedPicture> Picture() const {
+    auto p = std::make_shared<DecodedPicture>();
+    p->width = width;
+    p->height = height;
+    return p;
+  }
 };
 
 }  // namespace orvx::doubles

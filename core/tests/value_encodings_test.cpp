@@ -12,6 +12,7 @@
 #include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
+#include "core/services/test_doubles.h"
 
 using namespace orvx;
 
@@ -74,7 +75,8 @@ TEST(ValueEncodings, NearestPaletteIndex) {
 TEST(ValueEncodings, Fills) {
   CreateProgramPalette();
   InitColors();
-  ClearFillTable();
+  FreeFillPatterns();
+  doubles::AcceptingPictures decoder;  // the pictures' files need not exist
   const std::uint32_t pattern = DecodeFill("3, #FF0000, 5");
   ASSERT_TRUE(pattern & FillEffectFlag);
   const FillRecord* record = GetFillPattern(static_cast<int>(pattern & ~FillEffectFlag));
@@ -116,7 +118,7 @@ TEST(ValueEncodings, Fills) {
   FillRecord comma;
   comma.kind = kFillPicture;
   comma.pictureFile = "a,b.bmp";
-  const int index = AddFillPattern(comma);
+  const int index = FindOrAddFillPattern(comma);
   std::string text;
   CProfileFile f;
   f.OpenStringSink(&text);
@@ -397,17 +399,17 @@ TEST(ValueEncodingsDeathTest, FaceTableIsBoundedAndNeverWraps) {
 TEST(ValueEncodingsDeathTest, FillTableIsIndexedAndBounded) {
   EXPECT_EXIT(
       {
-        ClearFillTable();
+        FreeFillPatterns();
         FillRecord record;
         int last = -1;
         for (int i = 0; i < kMaxFills; ++i) {
           record.color1 = static_cast<std::uint32_t>(i);
-          last = AddFillPattern(record);
+          last = FindOrAddFillPattern(record);
         }
         record.color1 = 5;
-        const bool found = AddFillPattern(record) == 5;  // an equal record shares its entry
+        const bool found = FindOrAddFillPattern(record) == 5;  // an equal record shares its entry
         record.color1 = static_cast<std::uint32_t>(kMaxFills);
-        const bool refused = AddFillPattern(record) == -1;
+        const bool refused = FindOrAddFillPattern(record) == -1;
         std::exit(last == kMaxFills - 1 && found && refused && FillTableCount() == kMaxFills ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

@@ -562,6 +562,12 @@ constexpr DialogControl kTipOfTheDay[] = {
     {8, K::DefaultButton, 183, 130, 50, 14, "Close"},
 };
 
+// The About box: the program's name and version, then OK.
+constexpr DialogControl kAbout[] = {
+    {101, K::Static, 7, 7, 186, 10, ""},
+    {kIdOk, K::DefaultButton, 143, 24, 50, 14, "OK"},
+};
+
 // The welcome of a first start: four ways forward, then OK.
 constexpr DialogControl kWelcome[] = {
     {0, K::Static, 7, 7, 246, 10, "Welcome to ORVX 11."},
@@ -659,6 +665,7 @@ constexpr DialogControl kCleanup[] = {
 constexpr DialogTemplate kTemplates[] = {
     {6500, "Tip of the Day", 240, 151, kTipOfTheDay},
     {16480, "Welcome", 260, 93, kWelcome},
+    {17756, "About", 200, 45, kAbout},
     {1554, "Save in an Older Version", 271, 68, kSaveAsOld},
     {262, "Password", 197, 66, kFilePassword},
     {13059, "Sort", 221, 124, kComponentSort},

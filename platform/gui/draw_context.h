@@ -17,6 +17,8 @@
 
 namespace orvx {
 
+class DecodedPicture;
+
 struct RectI {
   int left = 0, top = 0, right = 0, bottom = 0;
   bool Empty() const { return right <= left || bottom <= top; }
@@ -221,6 +223,12 @@ class CDC {
                           int /*height*/, int /*x*/, int /*y*/) {}
   // The whole bitmap stretched into the rectangle.
   virtual void StretchBitmap(const CBitmap& /*bitmap*/, const RectI& /*dest*/) {}
+  // The source rectangle (pixels) of a decoded picture drawn onto the
+  // parallelogram whose upper-left, upper-right and lower-left corners are
+  // the three points; grey: in the luminance of each pixel; frame: the
+  // frame of an animated picture.
+  virtual void DrawPictureOnto(const DecodedPicture& /*picture*/, const PointI* /*corners*/,
+                               const RectI& /*source*/, bool /*grey*/, int /*frame*/ = 0) {}
   // The picture of a fill-table entry: its size (false: none), and a part
   // of it drawn into a box.
   virtual bool PictureSize(int /*fillIndex*/, int* /*width*/, int* /*height*/) { return false; }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/profile/fill_table.h"
+#include "core/services/picture_decoder.h"
 
 namespace orvx {
 namespace {
@@ -64,6 +65,35 @@ bool FillEffect::GetPictureSize(CDC* dc, int fillIndex, int* width, int* height)
 int FillEffect::Placement(int fillIndex) {
   const FillRecord* entry = GetFillPattern(fillIndex);
   return entry && entry->kind == kFillPicture ? entry->pictureMode : 0;
+}
+
+void PictureCorners(const RectI& dest, int rotation, PointI corners[3]) {
+  const int L = dest.left, R = dest.right;
+  int T = dest.top, B = dest.bottom;
+  if (rotation & 4) std::swap(T, B);
+  switch (rotation & 3) {
+    case 0:
+      corners[0] = {L, T}, corners[1] = {R, T}, corners[2] = {L, B};
+      break;
+    case 1:
+      corners[0] = {R, T}, corners[1] = {R, B}, corners[2] = {L, T};
+      break;
+    case 2:
+      corners[0] = {R, B}, corners[1] = {L, B}, corners[2] = {R, T};
+      break;
+    default:
+      corners[0] = {L, B}, corners[1] = {L, T}, corners[2] = {R, B};
+      break;
+  }
+}
+
+void DrawPicture(CDrawContext& ctx, const DecodedPicture& picture, const RectI& dest, int rotation,
+                 ColorValue /*background*/, const RectI* source, int frame) {
+  if (!ctx.dc) return;
+  const RectI whole{0, 0, picture.width, picture.height};
+  PointI corners[3];
+  PictureCorners(dest, rotation, corners);
+  ctx.dc->DrawPictureOnto(picture, corners, source ? *source : whole, ctx.colorMapping != 0, frame);
 }
 
 int GetFillPatternKind(ColorValue colour) {

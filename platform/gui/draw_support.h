@@ -34,6 +34,17 @@ struct FillEffect {
   // 3700 fit, 3701 tile, 3702 centre; 0 for an entry that is no picture.
   static int Placement(int fillIndex);
 };
+// The picture primitive: the picture (or its source rectangle, in pixels)
+// drawn into dest turned by the rotation code (bits 0-1 quarter turns
+// clockwise, bit 2 mirrored top to bottom), in grey when the context maps
+// colours. background: what shows under transparent parts where the device
+// needs one.
+void DrawPicture(CDrawContext& ctx, const DecodedPicture& picture, const RectI& dest, int rotation,
+                 ColorValue background, const RectI* source = nullptr, int frame = 0);
+// The three corners (upper-left, upper-right, lower-left of the picture)
+// that the rotation code puts on the rectangle.
+void PictureCorners(const RectI& dest, int rotation, PointI corners[3]);
+
 // Kind of the fill entry a colour value names: 1 picture, 2 pattern, 0 none.
 int GetFillPatternKind(ColorValue colour);
 

@@ -14,6 +14,7 @@
 
 #include "core/profile/fill_table.h"
 #include "platform/gui/draw_support.h"
+#include "platform/gui/picture_image.h"
 #include "platform/gui/stock_objects.h"
 #include "platform/gui/text_measure.h"
 
@@ -21,10 +22,6 @@ namespace orvx {
 namespace {
 
 std::mutex g_fillLock;
-std::function<PatternBits(int)>& PatternSource() {
-  static std::function<PatternBits(int)> source;
-  return source;
-}
 std::map<int, QImage>& Pictures() {
   static std::map<int, QImage> pictures;
   return pictures;
@@ -98,18 +95,12 @@ LogFont FromQFont(const QFont& font, int dotsPerInch) {
   return lf;
 }
 
-void SetFillPatternBits(std::function<PatternBits(int)> bits) {
-  std::lock_guard<std::mutex> hold(g_fillLock);
-  PatternSource() = std::move(bits);
-}
-
 PatternBits FillPatternBits(int pattern) {
-  std::function<PatternBits(int)> source;
-  {
-    std::lock_guard<std::mutex> hold(g_fillLock);
-    source = PatternSource();
-  }
-  return source ? source(pattern) : kHalftonePattern;
+  PatternBits bits{};
+  const std::uint8_t* block = GetPatternBits(pattern);
+  // An unknown pattern fills with the background colour only.
+  for (std::size_t r = 0; r < bits.size(); ++r) bits[r] = block ? block[2 * r] : 0xFF;
+  return bits;
 }
 
 void SetFillPicture(int fillIndex, const QImage& picture) {
@@ -123,13 +114,10 @@ QImage FillPicture(int fillIndex) {
     auto it = Pictures().find(fillIndex);
     if (it != Pictures().end()) return it->second;
   }
-  const FillRecord* entry = GetFillPattern(fillIndex);
-  QImage picture;
-  if (entry && entry->kind == kFillPicture && !entry->pictureFile.empty())
-    picture.load(QString::fromLocal8Bit(entry->pictureFile.c_str()));
-  // A picture that does not load stays empty and is not read again.
-  std::lock_guard<std::mutex> hold(g_fillLock);
-  return Pictures().emplace(fillIndex, picture).first->second;
+  // The entry decoded its picture when it was made; a headless one has none.
+  const std::shared_ptr<DecodedPicture> decoded = GetFillPicture(fillIndex);
+  const QImage* image = PictureImage(decoded.get());
+  return image ? *image : QImage();
 }
 
 void ClearFillPictures() {
@@ -561,6 +549,40 @@ void CPainterDC::StretchBitmap(const CBitmap& bitmap, const RectI& dest) {
   const QImage* image = ImageOf(bitmap);
   if (!painter_ || !painter_->isActive() || !image || dest.Empty()) return;
   painter_->drawImage(QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top), *image);
+}
+
+void CPainterDC::DrawPictureOnto(const DecodedPicture& picture, const PointI* p, const RectI& source,
+                                 bool grey, int frame) {
+  const QImage* image = PictureImage(&picture, frame);
+  const int sw = source.right - source.left, sh = source.bottom - source.top;
+  if (!painter_ || !painter_->isActive() || !image || sw <= 0 || sh <= 0) return;
+  QImage shown = *image;
+  if (grey) shown = GreyPicture(shown);
+  // The affine map that takes the source's corners to the three points.
+  const double m11 = double(p[1].x - p[0].x) / sw, m12 = double(p[1].y - p[0].y) / sw;
+  const double m21 = double(p[2].x - p[0].x) / sh, m22 = double(p[2].y - p[0].y) / sh;
+  const QTransform onto(m11, m12, m21, m22, p[0].x - m11 * source.left - m21 * source.top,
+                        p[0].y - m12 * source.left - m22 * source.top);
+  painter_->save();
+  painter_->setTransform(onto, true);
+  painter_->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  const QRectF part(source.left, source.top, sw, sh);
+  painter_->drawImage(part, shown, part);
+  painter_->restore();
+}
+
+QImage GreyPicture(const QImage& image) {
+  QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < grey.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+    for (int x = 0; x < grey.width(); ++x) {
+      const QRgb c = line[x];
+      const int l =
+          std::clamp(static_cast<int>(0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c) + 0.5), 0, 255);
+      line[x] = qRgba(l, l, l, qAlpha(c));
+    }
+  }
+  return grey;
 }
 
 bool CPainterDC::PictureSize(int fillIndex, int* width, int* height) {

@@ -37,16 +37,18 @@ class CImageBitmap : public CBitmap {
 
 // The 8x8 cells of the fill table's patterns: one byte per row, the most
 // significant bit leftmost; a set bit shows the background colour, a clear
-// one the foreground. Until the pattern set is installed every pattern is
-// the halftone checkerboard.
+// one the foreground. The halftone checkerboard is the brush of disabled
+// faces.
 using PatternBits = std::array<std::uint8_t, 8>;
 inline constexpr PatternBits kHalftonePattern = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
-void SetFillPatternBits(std::function<PatternBits(int pattern)> bits);
 PatternBits FillPatternBits(int pattern);
-// The picture of a fill-table entry, loaded from its file when first drawn
-// (or set here, as tests and pasted pictures do); a null image when none.
+// The picture of a fill-table entry, decoded when the entry was made (or
+// set here, as tests do); a null image when none.
 void SetFillPicture(int fillIndex, const QImage& picture);
 QImage FillPicture(int fillIndex);
+// The picture in grey: each pixel's luminance 0.299 R + 0.587 G + 0.114 B
+// in all three colours, alpha kept.
+QImage GreyPicture(const QImage& image);
 void ClearFillPictures();
 
 // Window fonts: a copy (bold when asked) of the window's font; the window
@@ -89,6 +91,8 @@ class CPainterDC : public CDC {
   void Draw3dRect(const RectI& rect, ColorValue topLeft, ColorValue bottomRight) override;
   void DrawBitmap(const CBitmap& bitmap, int srcX, int srcY, int width, int height, int x, int y) override;
   void StretchBitmap(const CBitmap& bitmap, const RectI& dest) override;
+  void DrawPictureOnto(const DecodedPicture& picture, const PointI* corners, const RectI& source, bool grey,
+                       int frame) override;
   bool PictureSize(int fillIndex, int* width, int* height) override;
   void DrawPicture(const RectI& box, int fillIndex, int srcX, int srcY, int srcWidth, int srcHeight) override;
   void TilePicture(const RectI& rect, int fillIndex, int srcX, int srcY) override;

@@ -80,6 +80,10 @@ class CRecordingDC : public CDC {
     Log("DrawBitmap src " + Xy(sx, sy) + " " + Xy(w, h) + " to " + Xy(x, y));
   }
   void StretchBitmap(const CBitmap&, const RectI& r) override { Log("StretchBitmap " + Rect(r)); }
+  void DrawPictureOnto(const DecodedPicture&, const PointI* p, const RectI& src, bool grey, int) override {
+    Log("DrawPictureOnto " + Xy(p[0].x, p[0].y) + " " + Xy(p[1].x, p[1].y) + " " + Xy(p[2].x, p[2].y) +
+        " src " + Rect(src) + (grey ? " grey" : ""));
+  }
   bool PictureSize(int index, int* w, int* h) override {
     auto it = pictureSizes.find(index);
     if (it == pictureSizes.end()) return false;

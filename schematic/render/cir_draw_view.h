@@ -56,6 +56,8 @@ struct SchematicPaintOptions {
   bool selectionAsFilledBox = false;
   bool quiet = false;  // the batch option "/QUIET"
   bool dynamicACDisplay = false;
+  // The folder picture names are looked up in first: the document's.
+  std::string pictureFolder;
   // Zoom of printed output (the page's print scale) and the size of one
   // printed page in drawing units for display-like mappings; 0: unknown.
   double printScale = 1.0;

@@ -908,6 +908,9 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
   painter_->paintLastItem = painter_->allLastItem = static_cast<DrawingItem*>(c.items.tail);
   painter_->paintFirstText = painter_->allFirstText = static_cast<GridTextItem*>(c.gridTexts.head);
   painter_->paintLastText = painter_->allLastText = static_cast<GridTextItem*>(c.gridTexts.tail);
+  const std::size_t slash = document_->pathName.find_last_of('/');
+  painter_->options.pictureFolder =
+      slash == std::string::npos ? std::string() : document_->pathName.substr(0, slash);
   {
     // The page painter sets its own mapping and clip; the overlays below
     // draw in client pixels again.

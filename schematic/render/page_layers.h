@@ -108,6 +108,9 @@ struct GraphicPrimitive {
   void DrawRightBrace() { DrawBrace(rect, false); }
   void DrawBothBraces();
   void DrawRegionEnable();
+  // A picture object: its image turned by the rotation code, or a white
+  // framed box saying what is missing.
+  void DrawPicturePrimitive();
   void DrawTitleBlocks();
   void DrawTitleBlock(const RectI& pageRect, int pageNumber, int pageCount);
 

@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "circuit/attributes.h"
+#include "circuit/picture_object.h"
+#include "core/services/picture_decoder.h"
+#include "platform/gui/draw_support.h"
 #include "schematic/render/cir_draw_view.h"
 #include "schematic/render/colour_rules.h"
 #include "schematic/render/page_layers.h"
@@ -207,9 +210,10 @@ void GraphicPrimitive::Draw(CDrawContext& context) {
     case 13: DrawLeftBrace(); break;
     case 14: DrawRightBrace(); break;
     case 15: DrawBothBraces(); break;
+    case 10: DrawPicturePrimitive(); break;
     case 18: DrawRegionEnable(); break;
     case 19: DrawTitleBlocks(); break;
-    default: break;  // pictures and plot annotations are drawn elsewhere
+    default: break;  // plot annotations are drawn elsewhere
   }
 }
 
@@ -264,6 +268,66 @@ void GraphicPrimitive::DrawRectangle() {
   else
     ctx->dc->Rectangle(r);
   SelectTools(2, nullptr);
+  Handles(0xF0FF);
+}
+
+void GraphicPrimitive::DrawPicturePrimitive() {
+  const RectI n = Normalised(rect);
+  if (n.right <= n.left || n.bottom <= n.top) return;
+  // A plain rectangle drawn as part of the picture, without handles.
+  auto box = [this](const RectI& r, ColorValue line, ColorValue fill) {
+    GraphicPrimitive b = *this;
+    b.type = 3;
+    b.rect = r;
+    b.lineColour = line;
+    b.fillColour = fill;
+    b.hatch = 10;
+    b.penStyle = 0;
+    b.shapeFlags = 0;
+    b.selectionFlags = 0;
+    b.toolsSelected = false;
+    b.DrawRectangle();
+  };
+  if (paintMode == kPaintXor) {
+    box(n, 0, ColorNone);
+    return;
+  }
+  if (paintMode == kPaintErase) {
+    const int d = weight + 2;
+    box({n.left - d, n.top - d, n.right + d, n.bottom + d}, 0, 0);
+    return;
+  }
+  if (fillColour != ColorNone) box(n, ColorNone, fillColour);
+  PictureRecord* picture = item ? item->picture : nullptr;
+  if (picture) LoadPicture(*picture, view ? view->options.pictureFolder : std::string());
+  if (picture && picture->image) {
+    DrawPicture(*ctx, *picture->image, {n.left, n.top, n.right + 1, n.bottom + 1}, rotation,
+                view ? view->paperColour : 0xFFFFFF, nullptr, picture->currentFrame);
+    if (lineColour != ColorNone) box(n, lineColour, ColorNone);
+  } else {
+    box(n, 0, 0xFFFFFF);
+    const std::string name = picture ? picture->sourceName : std::string();
+    char message[300];
+    if (item && item->autoCreatePic) {
+      if (name.empty())
+        std::snprintf(message, sizeof message, "Missing window name.");
+      else
+        std::snprintf(message, sizeof message, "Must run analysis to generate %s picture.", name.c_str());
+    } else if (name.empty()) {
+      std::snprintf(message, sizeof message, "Missing file name.");
+    } else {
+      std::snprintf(message, sizeof message, "Missing Picture:for file %s.", name.c_str());
+    }
+    FontCache font;
+    font.Select(*ctx, CircuitServices::Environment().schematicPageDefaults.gridTextFont);
+    const int oldMode = ctx->dc->SetBkMode(kBkTransparent);
+    const ColorValue oldColour = ctx->dc->SetTextColor(ctx->MapColor(0, true));
+    ctx->DrawText(message, {n.left, n.top, n.right + 1, n.bottom + 1},
+                  kDtCenter | kDtVCenter | kDtSingleLine | kDtNoPrefix);
+    ctx->dc->SetTextColor(oldColour);
+    ctx->dc->SetBkMode(oldMode);
+    font.Release(*ctx);
+  }
   Handles(0xF0FF);
 }
 

@@ -46,6 +46,7 @@
 #include "schematic/library/shape_def.h"
 #include "schematic/library/shape_object.h"
 #include "schematic/render/cir_window_view.h"
+#include "schematic/render/page_bitmap.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/bars/button_images.h"
@@ -443,6 +444,9 @@ bool CCirHostView::OnCommand(int id) {
       circuit_->SetSelection(0, 0, 11, true);
       window_->RefreshView(kHintRefreshAll);
       return true;
+    case kCmdCopyPageAsBitmap:
+      CopyPageAsBitmap(*window_);
+      return true;
     default:
       break;
   }
@@ -481,6 +485,9 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
       return true;
     case kCmdSelectAll:
       cmd.enabled = editable;
+      return true;
+    case kCmdCopyPageAsBitmap:
+      cmd.enabled = open && CanRenderPageToBitmap(*window_);
       return true;
     case kCmdCut:
     case kCmdCopy:

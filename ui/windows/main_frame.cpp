@@ -61,6 +61,7 @@
 #include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
+#include "ui/windows/about_dlg.h"
 #include "ui/windows/help_dialogs.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
@@ -595,6 +596,10 @@ bool CMainFrame::OnCommand(int id, int code) {
     OnFileCleanup(this);
     return true;
   }
+  if (id == kCmdDemoAbout) {
+    RunAboutDialog(this);
+    return true;
+  }
   const WindowListCommand list = FindWindowListCommand(id);
   if (list.list >= 0) {
     // Other lists' add commands are their plot windows' own.
@@ -761,6 +766,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
   if (id == kCmdToggleStatusBar || id == kCmdToggleErrorBar || id == kCmdClearErrorBar) return true;
   if (id == kCmdMainToolBars || id == kCmdDefaultMainToolBars || id == kCmdPreferences) return true;
   if (id >= kCmdPaletteFirst && id <= kCmdPaletteLast) return true;
+  if (id == kCmdDemoAbout) return true;
   FrameRect rect;
   int kind = -1;
   bool probe = false;
@@ -885,6 +891,7 @@ bool CMainFrame::CommandChecked(int id) {
 }
 
 bool CMainFrame::CommandEnabled(int id) {
+  if (id == kCmdDemoAbout) return true;
   FrameAnalysisWindows& analysis = *g_analysisWindows;
   const WindowListCommand list = FindWindowListCommand(id);
   if (list.list >= 0) {

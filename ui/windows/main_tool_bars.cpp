@@ -20,6 +20,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/window_management.h"
+#include "schematic/render/page_bitmap.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/bars/toolbar_ids.h"
@@ -213,7 +214,13 @@ QIcon CommandButtonIcon(int row) {
                             static_cast<int>((p >> 16) & 0xFF)));
       marked = true;
     }
-  return marked ? QIcon(QPixmap::fromImage(picture)) : QIcon();
+  if (!marked) return QIcon();
+  QIcon icon(QPixmap::fromImage(picture));
+  // The greyed button shows the program's own grey of the image.
+  QImage grey = picture;
+  MakeDisabledBitmap(&grey, (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16 & 0xFF));
+  icon.addPixmap(QPixmap::fromImage(grey), QIcon::Disabled);
+  return icon;
 }
 
 std::string MainBarToolTip(int commandId) {

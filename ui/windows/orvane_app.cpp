@@ -27,11 +27,13 @@
 #include "engine/context/run_host.h"
 #include "platform/gui/clipboard_text_qt.h"
 #include "platform/gui/font_page.h"
+#include "platform/gui/picture_image.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
 #include "platform/net/http_client.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "schematic/library/library_startup.h"
+#include "schematic/render/picture_animation.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/untitled_documents.h"
@@ -232,6 +234,8 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   dialogs_ = std::make_unique<DesktopDialogHost>();
   SetDialogHost(dialogs_.get());
   InstallDesktopWindowFacts();
+  InstallPictureDecoder();  // pictures decode through Qt's image readers
+  InstallPictureAnimation();
   // The font pages' style lists offer the settings' named text styles.
   SetNamedFontStyleSource([] {
     std::vector<NamedFontStyle> styles;

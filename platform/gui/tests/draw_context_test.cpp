@@ -163,14 +163,14 @@ TEST(DrawContext, StylePensFollowTheDevice) {
 }
 
 TEST(DrawContext, ColourBrushesOfPlainColoursAndFills) {
-  ClearFillTable();
+  FreeFillPatterns();
   FillRecord pattern;
   pattern.pattern = 3;
-  const int patternIndex = AddFillPattern(pattern);
+  const int patternIndex = FindOrAddFillPattern(pattern);
   FillRecord picture;
   picture.kind = kFillPicture;
   picture.pictureFile = "logo.png";
-  const int pictureIndex = AddFillPattern(picture);
+  const int pictureIndex = FindOrAddFillPattern(picture);
 
   const BrushSpec plain = CreateColorBrush(0x00FF00);
   EXPECT_EQ(plain.kind, BrushSpec::Solid);
@@ -183,7 +183,7 @@ TEST(DrawContext, ColourBrushesOfPlainColoursAndFills) {
     EXPECT_EQ(brush.kind, BrushSpec::Solid);
     EXPECT_EQ(brush.colour, 0xFFFFFFu);
   }
-  ClearFillTable();
+  FreeFillPatterns();
 }
 
 TEST(DrawContext, DashedPolylineKeepsItsPhaseAtTheJoint) {

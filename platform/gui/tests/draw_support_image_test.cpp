@@ -8,6 +8,7 @@
 
 #include "core/profile/fill_table.h"
 #include "core/profile/palette.h"
+#include "core/services/test_doubles.h"
 #include "platform/gui/draw_support.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/tests/golden_image.h"
@@ -27,20 +28,21 @@ QImage Gradient() {
 class DrawSupportImage : public QtAppTest {
  protected:
   void SetUp() override {
-    ClearFillTable();
+    FreeFillPatterns();
     ClearFillPictures();
     InitColors();
   }
   void TearDown() override {
     ClearFillPictures();
-    ClearFillTable();
+    FreeFillPatterns();
   }
+  doubles::AcceptingPictures pictures_;  // the pictures are set below
   static ColorValue PictureFill(int mode) {
     FillRecord record;
     record.kind = kFillPicture;
     record.pictureFile = "gradient" + std::to_string(mode) + ".png";
     record.pictureMode = mode;
-    const int index = AddFillPattern(record);
+    const int index = FindOrAddFillPattern(record);
     SetFillPicture(index, Gradient());
     return FillEffectFlag | static_cast<ColorValue>(index);
   }
@@ -56,9 +58,10 @@ TEST_F(DrawSupportImage, ButtonsPatternsAndPictures) {
   ctx.DrawColorButton({0, 0, 20, 14}, false, 0x0000FF);
   ctx.DrawColorButton({24, 0, 44, 14}, true, 0xFF0000);
   FillRecord hatch;
+  hatch.pattern = 6;        // 55 aa 55 aa ...
   hatch.color1 = 0x00FFFF;  // yellow background pixels
   hatch.color2 = 0x008000;  // green foreground pixels
-  const ColorValue pattern = FillEffectFlag | static_cast<ColorValue>(AddFillPattern(hatch));
+  const ColorValue pattern = FillEffectFlag | static_cast<ColorValue>(FindOrAddFillPattern(hatch));
   ctx.FillColor({48, 0, 64, 14}, pattern);
   ctx.FillRectWithPicture({5, 20, 30, 28}, PictureFill(kPictureTile), ColorNone);
   ctx.FillRectWithPicture({40, 18, 70, 38}, PictureFill(kPictureCenter), 0xC0C0C0);
@@ -81,10 +84,11 @@ TEST_F(DrawSupportImage, ButtonsPatternsAndPictures) {
   EXPECT_EQ(at(25, 1), rgb(kColor3dDarkShadow));
   EXPECT_EQ(at(43, 13), rgb(ProgramColor(kColorSlotButtonHighlight)));
   EXPECT_EQ(at(30, 7), rgb(0xFF0000));
-  // The halftone cells from the origin: set bits show the background.
-  EXPECT_EQ(at(48, 0), rgb(0x00FFFF));
-  EXPECT_EQ(at(49, 0), rgb(0x008000));
-  EXPECT_EQ(at(49, 1), rgb(0x00FFFF));
+  // The pattern's cells from the origin: set bits show the background.
+  EXPECT_EQ(at(48, 0), rgb(0x008000));
+  EXPECT_EQ(at(49, 0), rgb(0x00FFFF));
+  EXPECT_EQ(at(49, 1), rgb(0x008000));
+  EXPECT_EQ(at(48, 1), rgb(0x00FFFF));
   // Tiles on multiples of the picture size: x = 5 shows column 5, y = 20
   // row 4; the next tiles start at x = 10 and y = 24.
   EXPECT_EQ(at(5, 20), pic(5, 4));
@@ -116,7 +120,7 @@ TEST_F(DrawSupportImage, ManySmallTilesKeepTheirEdges) {
   record.kind = kFillPicture;
   record.pictureFile = "dots.png";
   record.pictureMode = kPictureTile;
-  const int index = AddFillPattern(record);
+  const int index = FindOrAddFillPattern(record);
   QImage dots(2, 2, QImage::Format_RGB32);
   dots.fill(Qt::black);
   dots.setPixel(0, 0, qRgb(255, 0, 0));

@@ -8,6 +8,7 @@
 
 #include "core/profile/fill_table.h"
 #include "core/profile/palette.h"
+#include "core/services/test_doubles.h"
 #include "platform/gui/recording_dc.h"
 #include "platform/gui/text_measure.h"
 
@@ -19,23 +20,24 @@ using Calls = std::vector<std::string>;
 class FillTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearFillTable();
+    FreeFillPatterns();
     InitColors();
   }
-  void TearDown() override { ClearFillTable(); }
+  void TearDown() override { FreeFillPatterns(); }
+  doubles::AcceptingPictures pictures_;  // names that need no file
   static ColorValue Picture(int mode) {
     FillRecord record;
     record.kind = kFillPicture;
     record.pictureFile = "logo" + std::to_string(mode) + ".png";
     record.pictureMode = mode;
-    return FillEffectFlag | static_cast<ColorValue>(AddFillPattern(record));
+    return FillEffectFlag | static_cast<ColorValue>(FindOrAddFillPattern(record));
   }
   static ColorValue Pattern() {
     FillRecord record;
     record.pattern = 4;
     record.color1 = 0x00FFFF;
     record.color2 = 0x800000;
-    return FillEffectFlag | static_cast<ColorValue>(AddFillPattern(record));
+    return FillEffectFlag | static_cast<ColorValue>(FindOrAddFillPattern(record));
   }
 };
 

@@ -111,10 +111,10 @@ TEST(OffscreenDC, PaintsDirectlyWhereBufferingDoesNotApply) {
 }
 
 TEST(OffscreenDC, PatternBackgroundsKeepTheirCellsAtTheContentOrigin) {
-  ClearFillTable();
+  FreeFillPatterns();
   FillRecord hatch;
   hatch.pattern = 3;
-  const int index = AddFillPattern(hatch);
+  const int index = FindOrAddFillPattern(hatch);
   std::string log;
   LogDC screen("screen", &log);
   const CDrawContext target(&screen);
@@ -129,10 +129,10 @@ TEST(OffscreenDC, PatternBackgroundsKeepTheirCellsAtTheContentOrigin) {
   FillRecord picture;
   picture.kind = kFillPicture;
   picture.pictureFile = "logo.png";
-  buffer.background = FillEffectFlag | static_cast<ColorValue>(AddFillPattern(picture));
+  buffer.background = FillEffectFlag | static_cast<ColorValue>(FindOrAddFillPattern(picture));
   buffer.Begin(target, {0, 0, 4, 4}, 0, 0);
   EXPECT_NE(log.find("mem: fill 0,0-4,4 16777215\n"), std::string::npos) << log;
-  ClearFillTable();
+  FreeFillPatterns();
 }
 
 class View : public IOffscreenView {

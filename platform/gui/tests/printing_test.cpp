@@ -441,11 +441,12 @@ TEST_F(Printing, PageBackgrounds) {
   EXPECT_TRUE(screen.Take().empty());
 
   // A picture fill draws its picture, then the border hollow.
-  ClearFillTable();
+  FreeFillPatterns();
+  doubles::AcceptingPictures pictures;
   FillRecord picture;
   picture.kind = kFillPicture;
   picture.pictureFile = "paper.png";
-  const int index = AddFillPattern(picture);
+  const int index = FindOrAddFillPattern(picture);
   screen.pictureSizes[index] = {50, 40};
   view.useColor = true;
   ctx.greyScale = ctx.colorMapping = 1;  // grey mapping leaves fill effects alone
@@ -454,7 +455,7 @@ TEST_F(Printing, PageBackgrounds) {
       screen.Take(),
       (Calls{"SelectPen 0000FF", "DrawPicture 0,0-50,40 #" + std::to_string(index) + " src 0,0 50,40",
              "SelectBrush hollow", "Rectangle 0,0-50,40", "SelectPen 000000", "SelectBrush solid 000000"}));
-  ClearFillTable();
+  FreeFillPatterns();
 
   // Display pictures may be kept free of backgrounds.
   CRecordingDC picture2;

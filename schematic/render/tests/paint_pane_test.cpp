@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/profile/fill_table.h"
+#include "core/services/test_doubles.h"
 #include "paint_fixture.h"
 
 namespace orvx {
@@ -109,11 +110,12 @@ TEST(PaintPane, NestedPaintIsRefused) {
 }
 
 TEST(PaintPane, PictureBackgroundInEraseModePaintsNothing) {
-  ClearFillTable();
+  FreeFillPatterns();
+  doubles::AcceptingPictures pictures;  // no file behind the name
   FillRecord picture;
   picture.kind = kFillPicture;
   picture.pictureFile = "paper.png";
-  const int index = AddFillPattern(picture);
+  const int index = FindOrAddFillPattern(picture);
   ASSERT_GE(index, 0);
   test::PaintFixture f;
   f.page.display.background = FillEffectFlag | static_cast<ColorValue>(index);
@@ -134,7 +136,7 @@ TEST(PaintPane, PictureBackgroundInEraseModePaintsNothing) {
   f.view.PaintPane(p);
   EXPECT_EQ(p.firstItem, &first);
   EXPECT_EQ(f.view.filterMask, 0u);
-  ClearFillTable();
+  FreeFillPatterns();
 }
 
 TEST(PaintPane, BoxRegionOnlyInItsPaneAndNeverWhilePrinting) {

@@ -1,0 +1,89 @@
+#include "circuit/picture_object.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "circuit/image_table.h"
+#include "core/services/test_doubles.h"
+
+namespace orvx {
+namespace {
+
+std::shared_ptr<DecodedPicture> Frames(int count, std::vector<int> delays) {
+  auto p = std::make_shared<DecodedPicture>();
+  p->width = 20;
+  p->height = 10;
+  p->frameCount = count;
+  p->frameDelays = std::move(delays);
+  return p;
+}
+
+struct TimerLog {
+  std::vector<bool> calls;
+  TimerLog() {
+    SetAnimationTimerHook([this](bool run) { calls.push_back(run); });
+  }
+  ~TimerLog() { SetAnimationTimerHook(nullptr); }
+};
+
+TEST(PictureAnimation, TheTimerRunsWhileAnAnimatedPictureIsLoaded) {
+  TimerLog timer;
+  PictureRecord still, first, second, wrongName;
+  still.image = Frames(1, {0});
+  SetupAnimation(still, "still.gif");
+  EXPECT_FALSE(still.animated);  // one frame never starts the timer
+  EXPECT_TRUE(timer.calls.empty());
+  first.image = Frames(3, {5, 0, 2});
+  second.image = Frames(2, {1, 1});
+  wrongName.image = Frames(2, {1, 1});
+  SetupAnimation(first, "a.GIF");
+  SetupAnimation(first, "a.GIF");  // loaded again: counted once
+  SetupAnimation(second, "dir/b.gif");
+  SetupAnimation(wrongName, "b.png");
+  EXPECT_TRUE(first.animated && second.animated && !wrongName.animated);
+  EXPECT_EQ(AnimatedPictureCount(), 2);
+  EXPECT_EQ(timer.calls, std::vector<bool>{true});  // started once
+  ReleasePicture(first);
+  EXPECT_EQ(timer.calls.size(), 1u);
+  ReleasePicture(second);
+  EXPECT_EQ(timer.calls, (std::vector<bool>{true, false}));  // the last one kills it
+  EXPECT_EQ(AnimatedPictureCount(), 0);
+}
+
+TEST(PictureAnimation, FramesMoveOnAfterTheirDelays) {
+  TimerLog timer;
+  PictureRecord p;
+  // Delays in hundredths; the second frame has none, the third is missing.
+  p.image = Frames(3, {5, 0});
+  SetupAnimation(p, "anim.gif");
+  p.lastFrameTick = 1000;
+  EXPECT_FALSE(NextFrame(p, 1040));  // 50 ms not passed
+  EXPECT_FALSE(NextFrame(p, 1050));
+  EXPECT_TRUE(NextFrame(p, 1051));
+  EXPECT_EQ(p.currentFrame, 1);
+  EXPECT_TRUE(NextFrame(p, 1052));  // delay 0: on every later tick
+  EXPECT_EQ(p.currentFrame, 2);
+  EXPECT_TRUE(NextFrame(p, 1053));  // no delay recorded: 0
+  EXPECT_EQ(p.currentFrame, 0);     // and round again
+  ReleasePicture(p);
+  EXPECT_FALSE(NextFrame(p, 5000));  // released: still
+}
+
+TEST(PictureObjects, EmbeddingAFileKeepsItsBytes) {
+  doubles::AcceptingPictures decoder;
+  PictureRecord p;
+  EXPECT_FALSE(SetPictureFile(p, "", "", false));
+  EXPECT_FALSE(p.embedded);
+  int w = 0, h = 0;
+  GetPictureSize(p, &w, &h);
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(h, 100);
+  SetPictureName(p, "");
+  EXPECT_EQ(p.sourceName, "Image");
+  EXPECT_FALSE(SetPictureFile(p, "", "/no/such/picture.png", true));
+}
+
+}  // namespace
+}  // namespace orvx

@@ -1,0 +1,56 @@
+#include "schematic/render/picture_animation.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include "circuit/cir_thread.h"
+#include "circuit/picture_object.h"
+#include "platform/gui/view_host.h"
+#include "platform/sys/tick.h"
+#include "schematic/render/cir_window_view.h"
+
+namespace orvx {
+namespace {
+
+QTimer* Timer() {
+  static QTimer* timer = [] {
+    auto* t = new QTimer(QApplication::instance());
+    t->setInterval(kAnimationTimerMs);
+    QObject::connect(t, &QTimer::timeout,
+                     [] { AnimationTick(static_cast<std::uint32_t>(sys::TickMilliseconds())); });
+    return t;
+  }();
+  return timer;
+}
+
+}  // namespace
+
+int AnimationTick(std::uint32_t now) {
+  // The frames stand still while a run goes on, and move while it pauses.
+  if (ViewHost().RunInProgress() && !ViewHost().RunPaused()) return 0;
+  int redrawn = 0;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    auto* view = dynamic_cast<CCirWindowView*>(widget);
+    if (!view || !view->Document() || view->Document()->tracking != 0) continue;
+    if (AdvanceAnimatedPictures(view->Document()->circuit, now)) {
+      view->update();
+      ++redrawn;
+    }
+  }
+  return redrawn;
+}
+
+bool AnimationTimerRunning() { return QApplication::instance() && Timer()->isActive(); }
+
+void InstallPictureAnimation() {
+  SetAnimationTimerHook([](bool run) {
+    if (!QApplication::instance()) return;
+    if (run)
+      Timer()->start();
+    else
+      Timer()->stop();
+  });
+}
+
+}  // namespace orvx
