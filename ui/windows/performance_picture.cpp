@@ -476,7 +476,7 @@ class PictureDrawer {
     fill.pattern = 2;
     fill.color1 = kWhite;
     fill.color2 = kGreen;
-    BrushSpec brush{BrushSpec::Pattern, kGreen, AddFillPattern(fill)};
+    BrushSpec brush{BrushSpec::Pattern, kGreen, FindOrAddFillPattern(fill)};
     if (brush.fillIndex < 0) brush = BrushSpec{BrushSpec::Solid, kGreen};
     dc_.SetTextColor(kGreen);
     dc_.SetBkColor(kWhite);
