@@ -254,8 +254,16 @@ namespace {
 
 // Catalog rows whose attribute values the translation treats apart.
 enum : int {
-  kRowNfi = 35, kRowNfv = 37, kRowNTIofV = 39, kRowNTVofV = 41, kRowLTIofV = 43, kRowLTVofV = 45,
-  kRowGIofV = 50, kRowFIofI = 51, kRowEVofV = 52, kRowHVofI = 53,
+  kRowNfi = 35,
+  kRowNfv = 37,
+  kRowNTIofV = 39,
+  kRowNTVofV = 41,
+  kRowLTIofV = 43,
+  kRowLTVofV = 45,
+  kRowGIofV = 50,
+  kRowFIofI = 51,
+  kRowEVofV = 52,
+  kRowHVofI = 53,
 };
 
 bool IsTableType(int type) {

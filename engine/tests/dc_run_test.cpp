@@ -26,8 +26,8 @@
 #include "engine/documents/numeric_output.h"
 #include "engine/run/run_utilities.h"
 #include "engine/tests/run_error_codes.h"
-#include "expr/analysis_type.h"
 #include "engine/tests/solve_fixtures.h"
+#include "expr/analysis_type.h"
 
 namespace orvx::testing {
 namespace {
