@@ -24,6 +24,7 @@
 #include "ui/documents/untitled_documents.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/localize_dlg.h"
 
 namespace orvx {
 namespace {
@@ -236,9 +237,11 @@ void InstallFileDocumentWindowHosts() {
   SetDocumentWindowHost(&windowHost);
   SetUntitledDocumentHost(&untitledHost);
   SetActiveDocumentFolderSource(ActiveDocumentFolder);
+  InstallLocalizeDialog(true);
 }
 
 void UninstallFileDocumentWindowHosts() {
+  InstallLocalizeDialog(false);
   SetUntitledDocumentHost(nullptr);
   SetIODocumentHost(nullptr);
   SetDocumentWindowHost(nullptr);
