@@ -13,4 +13,12 @@ int CurrentAnalysisType();
 double CurrentAnalysisValue();
 void SetCurrentAnalysisType(int type);
 
+// DCMIN and DCMAX: the lower and upper end of the last DC run's first sweep,
+// program-wide values the expressions read by address. A DC run sets them
+// before its cases start; the optimizer makes equal ones 0 and 1.
+double& DcSweepMinimum();
+double& DcSweepMaximum();
+// Before a DC optimization: equal limits become 0 and 1.
+void EqualizeDcSweepLimits();
+
 }  // namespace orvx

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "expr/compiler/expression_list.h"
+#include "core/files/string_lists.h"
+#include "engine/names/bracket_lists.h"
 #include "fuzz/fuzz_root.h"
 #include "plots/curves/expression_text.h"
 
@@ -28,11 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IsAutomaticRangeText(line);
     std::string text = line;
     StripExpressionComment(text);
-    std::vector<std::string> items;
-    std::string error;
-    ExpandExpressionList(nullptr, text, items, &error);
-    if (items.size() > static_cast<std::size_t>(kMaxExpressionListItems)) __builtin_trap();
-    for (std::string& item : items) {
+    CachedStringList list;
+    ExpandBracketText(nullptr, text, list, true);
+    if (list.items.size() > static_cast<std::size_t>(kMaxBracketListItems)) __builtin_trap();
+    for (std::string& item : list.items) {
       SqueezeExpressionText(item);
       CompareExpressionText(item, previous);
       CompareExpressionText(previous, item);

@@ -27,6 +27,7 @@
 #include "engine/run/run_utilities.h"
 #include "engine/analysis/file_source_hooks.h"
 #include "engine/stepping/dynamic_step_wait.h"
+#include "expr/analysis_type.h"
 #include "platform/sys/tick.h"
 
 namespace orvx {
@@ -166,6 +167,11 @@ int CG2DDoc::DCAnalysis() {
   int code = SetupSweepVariable(*this, t0, 0, true);
   if (!code) code = SetupSweepVariable(*this, t0, 1, true);
   if (code == 1) code = kErrAlreadyReported;  // a log range through 0 was shown on its field
+  if (!code) {
+    // DCMIN and DCMAX read the first sweep's range while the cases run.
+    DcSweepMinimum() = std::min(sweepStart[0], sweepEnd[0]);
+    DcSweepMaximum() = std::max(sweepStart[0], sweepEnd[0]);
+  }
   if (!code && sweepMethod[1] != kSweepNone && (optimizerRun || SlidersActive())) {
     ReportMessage(&t0, 0, "E", kMsgDCSecondVariableRefused);
     code = kErrAlreadyReported;

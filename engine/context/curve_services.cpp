@@ -456,6 +456,7 @@ int CG2DDoc::CalcFinalFunctions() {
           LoopGainExpression(*t, stabilityBranches[b].loopGain);
         if (pass == 2) {
           // The branch's own values in the curves' texts.
+          ApplyBranchStepValues(*t, branch);
           for (int i : finals)
             if (PassTakesCurve(plotRecords[i], pass, stability))
               if ((result = RecompileCurveExpressions(t, i)) != 0) break;
@@ -522,6 +523,7 @@ int CG2DDoc::CalcFinalFunctions() {
       }
     }
     // The curves again as the context stands outside the branches.
+    ApplyBranchStepValues(*t, -1);
     t->currentBranch = savedBranch;
     t->options.TEMP = savedTemperature;
     t->caseValue = savedCase;
@@ -532,6 +534,7 @@ int CG2DDoc::CalcFinalFunctions() {
     if (!result && (evaluated || stability) && !t->warnings.empty()) result = ListWarnings(t);
   } catch (std::exception& e) {
     clearEvaluating();
+    ApplyBranchStepValues(*t, -1);
     postProcessing = 0;
     AppendErrorStack(e, "CG2DDoc::CalcFinalFunctions");
     result = GetExceptionText(t->ErrorText, e);

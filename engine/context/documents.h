@@ -46,6 +46,7 @@ class CWnd;
 class CG2DDoc;
 struct WatchBreakpointState;
 struct PlotStepping;
+struct SavedRunValues;
 struct MonteCarloRun;
 
 // Undo record of circuit and text documents: the section snapshot of a
@@ -921,6 +922,12 @@ class CG2DDoc : public CAPDoc,
   // branch: a case whose range is set after its branch was opened records
   // it again (engine/documents/run_branches.cpp).
   void RecordBranchRange(int branch, const CThread& context);
+  // The stepped .define values and run range of a branch into the context,
+  // or, with branch -1, what they were before the first branch was put in
+  // (engine/documents/run_branches.cpp). The end-of-run functions compile a
+  // branch's curves with that branch's values.
+  void ApplyBranchStepValues(CThread& context, int branch);
+  std::shared_ptr<SavedRunValues> branchStepValues;
   // Generates a context's circuit again for a case and applies the stepped
   // values; the default runs the generation body.
   virtual int ReRunGenerate(CThread* context, int flags);

@@ -27,6 +27,7 @@
 #include "engine/spice/array_statement.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/name_tries.h"
+#include "expr/analysis_type.h"
 #include "expr/compiler/rpn_header.h"
 
 namespace orvx {
@@ -258,6 +259,16 @@ void* CThreadExprCircuit::VariableAddress(int record, bool complex) {
         return &document->lower;
       case StoredVariable::kFMax:
         return &document->upper;
+      default:
+        return nullptr;
+    }
+  }
+  if (StorageHomeOf(symbol.flags) == StorageHome::kGlobal) {
+    switch (static_cast<StoredVariable>(symbol.storage)) {
+      case StoredVariable::kDcMin:
+        return &DcSweepMinimum();
+      case StoredVariable::kDcMax:
+        return &DcSweepMaximum();
       default:
         return nullptr;
     }

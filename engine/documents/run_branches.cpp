@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "core/errors/result_codes.h"
@@ -234,6 +235,19 @@ void RestoreRunValues(CThread& context, SavedRunValues& saved) {
   context.stopTime = saved.stopTime;
   context.runSpan = saved.runSpan;
   saved.saved = false;
+}
+
+void CG2DDoc::ApplyBranchStepValues(CThread& context, int branch) {
+  if (branch < 0) {
+    if (branchStepValues) RestoreRunValues(context, *branchStepValues);
+    branchStepValues.reset();
+    return;
+  }
+  if (!branchStepValues) {
+    branchStepValues = std::make_shared<SavedRunValues>();
+    SaveRunValues(context, *branchStepValues);
+  }
+  SelectRunValues(context, *branchStepValues, *this, branch);
 }
 
 void CG2DDoc::RecordBranchRange(int branch, const CThread& context) {

@@ -1,16 +1,17 @@
 #include "engine/gen/spice_names.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "circuit/attributes.h"
 #include "circuit/spice_part_names.h"
 #include "core/files/spice_dialect.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
 #include "core/text/spice_field.h"
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
@@ -125,9 +126,6 @@ bool EnclosedInBraces(std::string_view t, std::size_t start, std::size_t end) {
 }
 
 std::atomic<int> g_uniqueNodeCounter{0};
-
-std::mutex g_translatorLock;
-AttributeValueTranslator g_translator;
 
 bool NamesNoise(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
@@ -252,21 +250,123 @@ std::string ConvertExpressionForSpice(CThread& context, std::string_view text, i
                                    skipTolerance);
 }
 
-AttributeValueTranslator SetAttributeValueTranslator(AttributeValueTranslator translator) {
-  std::lock_guard<std::mutex> guard(g_translatorLock);
-  AttributeValueTranslator old = std::move(g_translator);
-  g_translator = std::move(translator);
-  return old;
+namespace {
+
+// Catalog rows whose attribute values the translation treats apart.
+enum : int {
+  kRowNfi = 35,
+  kRowNfv = 37,
+  kRowNTIofV = 39,
+  kRowNTVofV = 41,
+  kRowLTIofV = 43,
+  kRowLTVofV = 45,
+  kRowGIofV = 50,
+  kRowFIofI = 51,
+  kRowEVofV = 52,
+  kRowHVofI = 53,
+};
+
+bool IsTableType(int type) {
+  return type == kRowNTIofV || type == kRowNTVofV || type == kRowLTIofV || type == kRowLTVofV;
+}
+
+}  // namespace
+
+std::string ExportAttributeValue(CThread& context, const ComponentItem& part, std::uint64_t attribute,
+                                 int dialect, bool evaluate, int* error) {
+  if (error) *error = 0;
+  const char* stored = GetAttributeText(&part, attribute);
+  if (!stored || !*stored) return {};
+  const char* name = GetAttributeName(attribute);
+  const std::string_view attributeName = name ? name : "";
+  const bool modelName = attribute == kAttrIdModel || attribute == kAttrIdFile ||
+                         attributeName == "TIMING MODEL" || attributeName == "I/O MODEL";
+  const int type = context.GetEffectiveType(&part);
+  const bool table = IsTableType(type);
+  const bool namePrefix = !modelName && attributeName != "POWER NODE" && attributeName != "GROUND NODE" &&
+                          type != kRowNfi && type != kRowNfv && !table;
+  const bool braces = !modelName && !table && type != kRowGIofV && type != kRowFIofI && type != kRowEVofV &&
+                      type != kRowHVofI && type != kRowStim;
+  evaluate = evaluate && !modelName;
+  const int group = part.place.macroInstance;
+  // SPICE2G reads the field back through the part's definitions, as the
+  // part's own value would be read.
+  const auto readBack = [&](const std::string& field) {
+    if (!context.definitions) return field;
+    SourcePos place;
+    place.placeKind = 1;
+    place.macroInstance = group;
+    place.object = const_cast<ComponentItem*>(&part);
+    place.section = part.place.section;
+    place.page = part.place.page;
+    std::string out;
+    const int rc = context.definitions->Substitute(
+        out, group, field, 0, evaluate ? kSubstParentheses : kSubstDropMarks, 0, &place, -1);
+    if (rc && error && !*error) *error = rc;
+    if (rc) return field;
+    // No braces in that dialect: a wholly braced result is its content.
+    const std::string_view trimmed = str_trim_blanks(out);
+    if (trimmed.size() >= 2 && trimmed.front() == '{' && trimmed.back() == '}' &&
+        trimmed.find_first_of("{}", 1) == trimmed.size() - 1)
+      return std::string(trimmed.substr(1, trimmed.size() - 2));
+    return out;
+  };
+  const auto translate = [&](const std::string& value) -> std::string {
+    if (dialect == kSpice2G) return readBack(value);
+    if (!braces) return value;
+    return ConvertExpressionForSpice(value, true);
+  };
+  // A file name is one field, whatever blanks it holds.
+  if (attribute == kAttrIdFile) {
+    std::string text = stored;
+    std::erase(text, '"');
+    return std::string(str_trim_blanks(dialect == kSpice2G ? readBack(text) : text));
+  }
+  std::string out;
+  const char* p = stored;
+  while (*p) {
+    char field[1024];
+    const int n = GetNextField(&context, p, group, field, sizeof field, kFieldExpression);
+    if (n <= 0) {
+      out += *p++;  // the separator the field reader stopped at
+      continue;
+    }
+    p += n;
+    // A field's leading blanks stay as they are.
+    std::string text = field;
+    const std::size_t blanks = std::min(text.find_first_not_of(" \t"), text.size());
+    out.append(text, 0, blanks);
+    text.erase(0, blanks);
+    // The table types' fields keep their outer parentheses.
+    std::string open, close;
+    if (table) {
+      const std::size_t a = text.find_first_not_of(" \t");
+      const std::size_t b = text.find_last_not_of(" \t");
+      if (a != std::string::npos && text[a] == '(' && text[b] == ')') {
+        open = text.substr(0, a + 1);
+        close = text.substr(b);
+        text = text.substr(a + 1, b - a - 1);
+      }
+    }
+    std::size_t equals = std::string::npos;
+    if (namePrefix) {
+      const std::size_t a = text.find_first_not_of(" \t");
+      std::size_t i = a;
+      while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_')) ++i;
+      if (a != std::string::npos && i > a && i < text.size() && text[i] == '=') equals = i;
+    }
+    if (equals != std::string::npos) {
+      out += open + text.substr(0, equals + 1) + translate(text.substr(equals + 1)) + close;
+    } else {
+      out += open + translate(text) + close;
+    }
+  }
+  return out;
 }
 
 std::optional<std::string> ConvertAttributeValue(CThread& context, const ComponentItem& item,
                                                  std::uint64_t attribute, int dialect) {
-  AttributeValueTranslator translate;
-  {
-    std::lock_guard<std::mutex> guard(g_translatorLock);
-    translate = g_translator;
-  }
-  std::string value = translate ? translate(context, item, attribute, dialect) : GetAttributeText(&item, attribute);
+  std::string value = ExportAttributeValue(context, item, attribute, dialect, true);
   if (value.empty()) return std::nullopt;
   const int group = item.place.macroInstance;
   RewriteExpressionTokens(context, value, group, dialect);

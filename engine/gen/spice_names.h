@@ -50,11 +50,18 @@ DefinitionTest DefinitionsOfGroup(CThread& context, int group);
 std::string ConvertExpressionForSpice(CThread& context, std::string_view text, int group, bool numberCheck,
                                       const char* delimiters, bool braceDefinitions, bool skipTolerance);
 
-// An attribute's value as the dialect writes it; the export registers its
-// translation, without one the value stands as it is. Returns the previous.
-using AttributeValueTranslator =
-    std::function<std::string(CThread&, const ComponentItem&, std::uint64_t attribute, int dialect)>;
-AttributeValueTranslator SetAttributeValueTranslator(AttributeValueTranslator translator);
+// An attribute's value as the dialect writes it, field by field (the
+// separators between fields kept): a "name=value" field keeps its name and
+// translates the value (not for MODEL, FILE, TIMING MODEL, I/O MODEL, POWER
+// NODE, GROUND NODE, nor for the N-function and table types). SPICE2G, which
+// has no expressions, reads each field back through the part's definitions
+// (evaluated when asked; MODEL, FILE and the digital model names never are);
+// FILE loses its double quotes; other dialects brace expressions except in
+// MODEL, FILE and the digital model names and for the types that keep their
+// text. The table types' fields keep their outer parentheses. error gets the
+// definitions' code when a field cannot be read back.
+std::string ExportAttributeValue(CThread& context, const ComponentItem& part, std::uint64_t attribute,
+                                 int dialect, bool evaluate, int* error = nullptr);
 
 // The attribute's value ready for a SPICE line (translated, its tokens
 // rewritten in the item's group, braced with the number check and the

@@ -27,6 +27,7 @@
 #include "engine/run/run_utilities.h"
 #include "engine/tests/run_error_codes.h"
 #include "engine/tests/solve_fixtures.h"
+#include "expr/analysis_type.h"
 
 namespace orvx::testing {
 namespace {
@@ -227,6 +228,9 @@ TEST_F(DCRun, DownwardAndSingleValueSweeps) {
   plot.sweepMethod[1] = kSweepNone;
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(Inner(0), (std::vector<double>{2, 1.5, 1, 0.5, 0}));
+  // DCMIN and DCMAX read the run's range, whichever way it goes.
+  EXPECT_EQ(DcSweepMinimum(), 0);
+  EXPECT_EQ(DcSweepMaximum(), 2);
   // One value: start equals final.
   plot.fields[kDCFieldRange1] = "1,1";
   ASSERT_EQ(Run(), 0);

@@ -34,7 +34,8 @@ class NumberedNodes : public CThreadExprCircuit {
 };
 
 // Compiles a text for the context (AC form: node voltages by index).
-std::unique_ptr<CRPNHeader> Compile(CThread* thread, const std::string& text, bool ac = false) {
+// mode: the analysis bits the text is compiled for (0: transient, or AC).
+std::unique_ptr<CRPNHeader> Compile(CThread* thread, const std::string& text, bool ac = false, int mode = 0) {
   auto header = std::make_unique<CRPNHeader>();
   CExpr e(thread);
   std::unique_ptr<NumberedNodes> circuit;
@@ -42,7 +43,7 @@ std::unique_ptr<CRPNHeader> Compile(CThread* thread, const std::string& text, bo
     circuit = std::make_unique<NumberedNodes>(*thread);
     e.SetCircuit(circuit.get());
   }
-  e.Init(0, nullptr, text, header.get(), ac ? 0x2 : 0x1, 0x800);
+  e.Init(0, nullptr, text, header.get(), mode ? mode : ac ? 0x2 : 0x1, 0x800);
   e.quiet = true;
   e.acType = ac;
   int rc = e.setuprpn();
@@ -133,6 +134,27 @@ TEST(engine_expr_binding, RunVariablesAreReadFromTheContextAtEveryEvaluation) {
   auto step = Compile(&t, "STP(2m)");
   t.expression.T = 0;
   EXPECT_EQ(Evaluate(*step).re, 1);
+}
+
+// DCMIN and DCMAX are program-wide: every context reads the same values,
+// as the DC run or the optimizer left them.
+TEST(engine_expr_binding, DcLimitsAreTheProgramsSweepRange) {
+  AnalysisScope dc(2);
+  CThread t;
+  auto span = Compile(&t, "DCMAX-DCMIN", false, 0x4);
+  auto low = Compile(&t, "DCMIN", false, 0x4);
+  DcSweepMinimum() = -2;
+  DcSweepMaximum() = 3;
+  EXPECT_DOUBLE_EQ(Evaluate(*span).re, 5);
+  EXPECT_DOUBLE_EQ(Evaluate(*low).re, -2);
+  DcSweepMinimum() = DcSweepMaximum() = 4;
+  EqualizeDcSweepLimits();
+  EXPECT_DOUBLE_EQ(Evaluate(*span).re, 1);
+  EXPECT_DOUBLE_EQ(Evaluate(*low).re, 0);
+  DcSweepMaximum() = 2;
+  EqualizeDcSweepLimits();  // unequal: kept
+  EXPECT_DOUBLE_EQ(Evaluate(*span).re, 2);
+  DcSweepMinimum() = DcSweepMaximum() = 0;
 }
 
 TEST(engine_expr_binding, FrequencyOfSIsTheContextsF) {

@@ -17,6 +17,8 @@
 #include "engine/run/device_timing.h"
 #include "engine/run/run_statistics.h"
 #include "engine/solve/solve_types.h"
+#include "engine/spice/define_table.h"
+#include "engine/stepping/plot_stepping.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/compiler/final_pass.h"
@@ -66,10 +68,15 @@ class RecordingPlot : public CG2DDoc {
   // Each compile again as (context's branch, curve).
   int RecompileCurveExpressions(CThread* context, int curve) override {
     recompiled.emplace_back(context->currentBranch, curve);
+    int index = -1;
+    if (context->definitions)
+      if (const DefineEntry* k = context->definitions->Lookup("K", 1, 1, 0, &index))
+        definitionSeen.push_back(k->value);
     return 0;
   }
   std::vector<int> drawn;
   std::vector<std::pair<int, int>> recompiled;
+  std::vector<std::string> definitionSeen;  // K's text at each compile
 };
 
 class RunServicesTest : public testing::Test {
@@ -555,6 +562,31 @@ TEST_F(FinalPassTest, FinalCurvesAreComputedAgainAtEveryStoredPointOfEveryBranch
   // The context is back at its own branch and temperature.
   EXPECT_EQ(t->currentBranch, 1);
   EXPECT_EQ(t->options.TEMP, 80);
+}
+
+// A stepped .define is compiled into a branch's final curves with the
+// branch's own value, and the definition is as the run left it afterwards.
+TEST_F(FinalPassTest, EachBranchIsCompiledWithItsOwnSteppedValue) {
+  CDefineTable table;
+  table.context = t;
+  t->definitions = &table;
+  ASSERT_EQ(table.DefineFormatted("K", "%s", "5"), 0);
+  plot.stepping = std::make_shared<PlotStepping>();
+  CStepping k;
+  k.flags = kStepSymbolic | kStepOn | kStepList;
+  k.name = "k";
+  k.fromText = "1,2";
+  plot.stepping->records.push_back(k);
+  plot.branches[0].steppedValues[0] = 1;
+  plot.branches[1].steppedValues[0] = 2;
+  plot.branches[1].runRange[1] = 4e-3;
+  t->stopTime = 1e-3;
+  CurveOf(7, kEndOfRunFunctions & 0x80000000, 2);
+  EXPECT_EQ(plot.CalcFinalFunctions(), 1);
+  EXPECT_EQ(plot.definitionSeen, (std::vector<std::string>{"1", "2", "5"}));
+  EXPECT_EQ(t->stopTime, 1e-3);
+  EXPECT_FALSE(plot.branchStepValues);
+  t->definitions = nullptr;
 }
 
 // A stability run evaluates in three passes: the loop-gain curves in pass 0,

@@ -209,10 +209,19 @@ TEST(SpiceNamesTest, DefinitionsOfTheGroupAndNodesOfTheContext) {
   EXPECT_EQ(line, "R1 1 2 VALUE={topd*2}");
   SetAttribute(part, kAttrIdValue, "topd");
   EXPECT_EQ(ConvertAttributeValue(context, *part, kAttrIdValue, kPSpice), "{topd}");
-  AttributeValueTranslator old = SetAttributeValueTranslator(
-      [](CThread&, const ComponentItem&, std::uint64_t, int) { return std::string("5K"); });
-  EXPECT_EQ(ConvertAttributeValue(context, *part, kAttrIdValue, kPSpice), "5K");
-  SetAttributeValueTranslator(old);
+  // Field by field: a name=value field translates its value only; SPICE2G,
+  // without expressions, reads the definitions back; a file name loses its
+  // quotes; a model name is never braced.
+  SetAttribute(part, kAttrIdValue, "W=topd*2 L=1u, 3*4");
+  EXPECT_EQ(ExportAttributeValue(context, *part, kAttrIdValue, kPSpice, true), "W={topd*2} L=1u, {3*4}");
+  SetAttribute(part, kAttrIdValue, "topd*2");
+  EXPECT_EQ(ExportAttributeValue(context, *part, kAttrIdValue, kSpice2G, false), "2*2");
+  EXPECT_EQ(ExportAttributeValue(context, *part, kAttrIdValue, kSpice2G, true), "2*2");
+  SetAttribute(part, kAttrIdFile, "\"my data.txt\" ");
+  EXPECT_EQ(ExportAttributeValue(context, *part, kAttrIdFile, kPSpice, true), "my data.txt");
+  SetAttribute(part, kAttrIdModel, "M-1");
+  EXPECT_EQ(ExportAttributeValue(context, *part, kAttrIdModel, kPSpice, true), "M-1");
+  SetAttribute(part, kAttrIdModel, "");
   // Noise asked for by name, or through a definition outside SPICE2G.
   ASSERT_EQ(table.AddDefinition("NZ", nullptr, "ONOISE*2", at(1), kDefineKind, nullptr), 0);
   std::vector<std::string> curves = {"DB(V(OUT))"};

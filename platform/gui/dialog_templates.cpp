@@ -302,6 +302,21 @@ constexpr DialogControl kPcbNetlist[] = {
     {kIdCancel, K::Button, 197, 26, 50, 14, "Cancel"},
 };
 
+// Localize: what is copied into the circuit, what happens to a copy the
+// circuit already holds, and whether only the selected parts take part.
+constexpr DialogControl kLocalize[] = {
+    {0, K::GroupBox, 7, 4, 150, 52, "Copy into the circuit"},
+    {16601, K::CheckBox, 14, 16, 136, 10, "Models"},
+    {16602, K::CheckBox, 14, 29, 136, 10, "Subcircuits"},
+    {16606, K::CheckBox, 14, 42, 136, 10, "Macros"},
+    {0, K::GroupBox, 7, 60, 150, 40, "Copies already in the circuit"},
+    {16603, K::Radio, 14, 72, 136, 10, "Keep them"},
+    {16604, K::Radio, 14, 85, 136, 10, "Replace them"},
+    {16605, K::CheckBox, 7, 106, 150, 10, "Selected parts only"},
+    {kIdOk, K::DefaultButton, 163, 8, 50, 14, "OK"},
+    {kIdCancel, K::Button, 163, 26, 50, 14, "Cancel"},
+};
+
 // The component editor's sort command: order, scope and what is sorted.
 constexpr DialogControl kComponentSort[] = {
     {0, K::GroupBox, 7, 4, 150, 40, "Order"},
@@ -699,6 +714,7 @@ constexpr DialogTemplate kTemplates[] = {
     {2900, "File Name", 200, 76, kFileName},
     {304, "Numeric Output", 200, 60, kPerformanceOutput},
     {461, "PCB Netlist", 254, 156, kPcbNetlist},
+    {16600, "Localize", 220, 122, kLocalize},
     {350, "Fit To Standard Values", 201, 90, kFitStandardValues},
     {2691, "Standard Value", 264, 138, kCombinationAsk},
     {276, "Bill of Materials", 549, 182, kBillOfMaterials},

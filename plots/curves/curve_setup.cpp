@@ -13,8 +13,8 @@
 #include "core/services/saved_prompt.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/names/bracket_lists.h"
 #include "engine/run/run_utilities.h"
-#include "expr/compiler/expression_list.h"
 #include "plots/curves/expression_text.h"
 #include "plots/limits/limits_doc.h"
 
@@ -171,7 +171,8 @@ int CAnalysisLimitsDoc::SetupCurves(CThread* context, bool fullSetup, int settin
     for (PlotRow& row : rows) row.failedItems.fill(0);
     TruncateMeasurements(0);
   }
-  if (s.contextCurves.size() <= static_cast<std::size_t>(ci)) s.contextCurves.resize(static_cast<std::size_t>(ci) + 1);
+  if (s.contextCurves.size() <= static_cast<std::size_t>(ci))
+    s.contextCurves.resize(static_cast<std::size_t>(ci) + 1);
   s.contextCurves[static_cast<std::size_t>(ci)] = 0;
   s.xRowFlag = 0;
   SetRefreshInterval(refreshInterval);
@@ -213,20 +214,24 @@ int CAnalysisLimitsDoc::SetupCurves(CThread* context, bool fullSetup, int settin
         StripExpressionComment(y);
         const bool distortionX = distortion && (row().options & kRowDistortionX);
         if (!distortionX && row().enable == 2) continue;
-        if (ci != 0 && std::any_of(row().failedItems.begin(), row().failedItems.end(), [](auto b) { return b; }))
+        if (ci != 0 &&
+            std::any_of(row().failedItems.begin(), row().failedItems.end(), [](auto b) { return b; }))
           continue;
         const bool ownX = (row().options & kRowNumericOutput) || distortionX;
         if (!plotted && !ownX) continue;
 
+        // The same bracket lists and wildcards as the limits grid's own
+        // expansion: V([1:4]), I([R@]), V([@@]).
         std::vector<std::string> items;
         const bool list = y.find('[') != std::string::npos;
         if (list) {
-          std::string errorText;
-          if (const int code = ExpandExpressionList(context, y, items, &errorText)) {
+          CachedStringList expanded;
+          if (const int code = ExpandBracketText(context, y, expanded, true)) {
             ReportMessage(context, 0, "HE", kMessageListExpansion, code, y.c_str());
             result = kErrAlreadyReported;
             break;
           }
+          items = std::move(expanded.items);
         } else {
           items.push_back(y);
         }

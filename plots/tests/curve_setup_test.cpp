@@ -172,6 +172,32 @@ TEST_F(CurveSetup, RowsBecomeCurvesForEveryContext) {
 }
 
 // Laying out the plots lays out the pages of every view of the document.
+// A row's list takes the same grammar as the limits grid's expansion:
+// ranges and wildcards over the circuit's names, each item once.
+TEST_F(CurveSetup, ListRowsTakeRangesAndWildcards) {
+  for (CThread* t : {c0, c1}) {
+    t->nodeNames.entries.push_back(NodeNameEntry{"3", 3, 1, 0, kNodeClassAnalog});
+    t->nodeCount = 4;
+  }
+  struct Case {
+    const char* y;
+    std::vector<std::string> curves;
+  };
+  const Case cases[] = {
+      {"V([@@])", {"V(IN)", "V(OUT)", "V(3)"}},
+      {"V([3:3,OUT,out])", {"V(3)", "V(OUT)"}},
+      {"V([IN,OUT])-V([3:3])", {"V(IN)-V(3)", "V(OUT)-V(3)"}},
+  };
+  for (const Case& c : cases) {
+    CAnalysisLimitsDoc& d = Doc();
+    Row("", "1", "T", c.y);
+    ASSERT_EQ(d.SetupCurves(c0, true, 0, false), 0) << c.y;
+    ASSERT_EQ(d.recordCount, static_cast<int>(c.curves.size())) << c.y;
+    for (std::size_t i = 0; i < c.curves.size(); ++i)
+      EXPECT_EQ(Curve(static_cast<int>(i)).expressionText[1], c.curves[i]) << c.y;
+  }
+}
+
 TEST_F(CurveSetup, PlotLayoutReachesEveryView) {
   class Views : public IAnalysisViewService {
    public:
@@ -292,7 +318,14 @@ TEST_F(CurveSetup, NothingToPlotAndExpansionErrors) {
   Row("", "1", "T", "V([OUT,IN)");
   EXPECT_EQ(e.SetupCurves(c0, true, 0, false), kErrAlreadyReported);
   ASSERT_FALSE(host.errorWindow.empty());
-  EXPECT_NE(host.errorWindow.back().text.find("no closing bracket"), std::string::npos);
+  EXPECT_NE(host.errorWindow.back().text.find("no closing bracket in the list V([OUT,IN)"),
+            std::string::npos);
+  for (const char* bad : {"V([OUT,])", "V([OUT IN])"}) {
+    CAnalysisLimitsDoc& b = Doc();
+    Row("", "1", "T", bad);
+    EXPECT_EQ(b.SetupCurves(c0, true, 0, false), kErrAlreadyReported) << bad;
+    EXPECT_NE(host.errorWindow.back().text.find(bad), std::string::npos) << bad;
+  }
   // A definition that cannot be expanded ends a tolerant item silently.
   Errors().clear();
   CAnalysisLimitsDoc& t = Doc();

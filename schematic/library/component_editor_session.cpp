@@ -19,6 +19,7 @@
 #include "core/str/str.h"
 #include "platform/sys/global_locks.h"
 #include "schematic/library/component_merge.h"
+#include "schematic/library/package_library.h"
 #include "schematic/library/shape_library.h"
 
 namespace orvx {
@@ -304,7 +305,13 @@ void SetComponentEditorRunner(ComponentEditorRunner runner) { Runner() = runner;
 bool HasComponentEditorRunner() { return Runner() != nullptr; }
 
 void RunComponentEditor() {
-  if (Runner() && !IsComponentEditorOpen()) Runner()();
+  if (!Runner() || IsComponentEditorOpen()) return;
+  // Packages point at component definitions, which the editor may rename,
+  // replace or delete: they go while it runs and are read again after it
+  // (the library list and its file names stay).
+  FreeAllPackages();
+  Runner()();
+  LoadAllPackageLibraries();
 }
 
 bool IsComponentEditorOpen() { return TheCompEditor() != nullptr; }

@@ -9,6 +9,7 @@
 #include "core/errors/result_codes.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
+#include "expr/analysis_type.h"
 #include "tools/optimizer/methods/optimizer_methods.h"
 
 namespace orvx {
@@ -512,7 +513,7 @@ int OptimizerSession::Optimize() {
     if (code == 0) {
       host.SetStopFlag(false);
       if (!host.DynamicMode()) {
-        if (kind == 2) host.EqualizeDcLimits();
+        if (kind == 2) EqualizeDcSweepLimits();
         if (host.PrepareAnalysis() != 0) code = kErrAlreadyReported;
       }
     }

@@ -81,12 +81,11 @@ class OptimizerHost {
   virtual int FindBranch(const PlotRowExtra& /*selection*/) { return 0; }
 
   // The AC frequency range as text and its mode (3 a list), the document's
-  // dynamic-AC frequency text, DCMIN and DCMAX.
+  // dynamic-AC frequency text.
   virtual std::string FrequencyRange() { return {}; }
   virtual int FrequencyMode() { return 0; }
   virtual void SetFrequencyRange(const std::string& /*text*/, int /*mode*/) {}
   virtual std::string DynamicAcFrequency() { return {}; }
-  virtual void EqualizeDcLimits() {}
   // The three run switches and the accumulate-runs flag (saved and cleared
   // for a run; restored after it).
   virtual std::uint32_t RunSwitches() { return 0; }

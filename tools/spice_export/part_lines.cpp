@@ -458,8 +458,7 @@ void WritePartValue(CThread& context, std::string& line, const ComponentItem& pa
 }
 
 void WritePartModel(CThread& context, std::string& line, const ComponentItem& part, int dialect, bool endLine) {
-  (void)context;
-  const std::string model = Trimmed(GetAttributeText(&part, kAttrIdModel));
+  const std::string model = Trimmed(ExportAttributeValue(context, part, kAttrIdModel, dialect, false));
   if (model.empty()) return;
   const bool prefix = dialect == kSpice2G && std::isdigit(static_cast<unsigned char>(model[0]));
   AppendFormat(line, " %s%s%s", prefix ? "_" : "", model.c_str(), endLine ? "\n" : "");

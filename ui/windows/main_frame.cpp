@@ -55,6 +55,7 @@
 #include "plots/plot2d/thin_plot_data.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "schematic/library/component_editor_session.h"
+#include "schematic/library/package_library.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/command_pictures.h"
 #include "ui/bars/prompt_text.h"
@@ -456,6 +457,7 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
+  FreePackageLibraries();
   if (&Services::Monitors() == &g_monitors) Services::SetMonitors(nullptr);
   if (&ViewHost() == this) SetViewHost(nullptr);
   if (g_mainFrame == this) {

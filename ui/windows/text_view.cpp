@@ -16,6 +16,8 @@
 #include "core/errors/result_codes.h"
 #include "core/folders/folders.h"
 #include "core/services/services.h"
+#include "engine/context/documents.h"
+#include "engine/spice/localize.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/mdi_frame.h"
@@ -315,6 +317,11 @@ bool CTxtView::UpdateCommand(CmdUIState& cmd) {
     case kCmdBillOfMaterials:
       cmd.enabled = doc && IsBillOfMaterialsEnabled(ViewHost().RunInProgress(), doc->pathName);
       return true;
+    case kCmdLocalize: {
+      const TextPageEditor* editor = CurrentEditor();
+      cmd.enabled = doc && editor && !editor->ReadOnly() && !ViewHost().RunInProgress();
+      return true;
+    }
     case kCmdZoomIn:
     case kCmdZoomOut:
     case kCmdTextFont:
@@ -390,6 +397,14 @@ bool CTxtView::OnCommand(int id) {
         if (editorWindow_) editorWindow_->update();
       }
       return true;
+    case kCmdLocalize: {
+      CmdUIState state;
+      state.id = id;
+      UpdateCommand(state);
+      CThread* context = state.enabled ? GetDocThread(TextDocument()) : nullptr;
+      if (context && Localize(*context, false, true) == 0 && editorWindow_) editorWindow_->update();
+      return true;
+    }
     case kCmdLib2Lbr: {
       CTxtDoc* doc = TextDocument();
       if (!doc) return true;

@@ -21,6 +21,7 @@ class TextPageEditor;
 class TextEditView;
 
 inline constexpr int kCmdLib2Lbr = 18502;
+inline constexpr int kCmdLocalize = 12913;
 inline constexpr int kCmdTextFont = 17452;
 
 // The text view's pane rectangle: the client rectangle less the scroll-bar

@@ -24,6 +24,7 @@
 #include "ui/documents/untitled_documents.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/localize_dlg.h"
 #include "ui/windows/mdl_window.h"
 
 namespace orvx {
@@ -239,9 +240,11 @@ void InstallFileDocumentWindowHosts() {
   SetDocumentWindowHost(&windowHost);
   SetUntitledDocumentHost(&untitledHost);
   SetActiveDocumentFolderSource(ActiveDocumentFolder);
+  InstallLocalizeDialog(true);
 }
 
 void UninstallFileDocumentWindowHosts() {
+  InstallLocalizeDialog(false);
   SetUntitledDocumentHost(nullptr);
   SetIODocumentHost(nullptr);
   SetDocumentWindowHost(nullptr);

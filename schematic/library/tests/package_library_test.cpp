@@ -15,6 +15,7 @@
 #include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
 #include "engine/spice/model_library_services.h"
+#include "schematic/library/component_editor_session.h"
 #include "schematic/library/tests/library_test_util.h"
 
 namespace orvx {
@@ -205,6 +206,24 @@ TEST_F(PackageTest, FilesThatFailAreDroppedAndTheStandardFileIsTried) {
   if (present) {
     EXPECT_EQ(GetPackageLibrary(0)->header.fileName, standard);
   }
+}
+
+// While the component editor runs no package points at a definition it may
+// delete; its files are read again when it closes.
+TEST_F(PackageTest, TheComponentEditorRunsWithoutPackagesAndReadsThemAfter) {
+  const std::string file = dir_.Write("dip.pkg", Crlf(kDip14));
+  AddPackageLibrary(file.c_str());
+  ASSERT_EQ(LoadAllPackageLibraries(), 0);
+  ASSERT_EQ(GetPackageLibrary(0)->Count(), 2);
+  static int seen;
+  seen = -1;
+  SetComponentEditorRunner([] { seen = GetPackageLibrary(0)->Count(); });
+  RunComponentEditor();
+  SetComponentEditorRunner(nullptr);
+  EXPECT_EQ(seen, 0);
+  ASSERT_EQ(PackageLibraryCount(), 1);
+  ASSERT_EQ(GetPackageLibrary(0)->Count(), 2);
+  EXPECT_EQ(GetPackageLibrary(0)->packages[0]->Component, nand_);
 }
 
 TEST_F(PackageTest, OptionalNodesComeFromTheSubcircuitLine) {

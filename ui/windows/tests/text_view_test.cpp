@@ -22,6 +22,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "engine/spice/localize.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/mdi_frame.h"
@@ -187,6 +188,30 @@ TEST_F(TextViewTest, Lib2LbrWritesTheChosenLibrary) {
   CLBRDoc library;
   ASSERT_EQ(library.ReadLibraryFile(host.chosen, false), 0);
   EXPECT_EQ(library.ModelCount(), 1);
+}
+
+// Localize (12913) reaches the command through the window's options
+// dialog, with no selection to offer in a text.
+TEST_F(TextViewTest, LocalizeAsksForItsOptionsFromTheTextWindow) {
+  CmdUIState state;
+  state.id = kCmdLocalize;
+  ASSERT_TRUE(view->UpdateCommand(state));
+  EXPECT_TRUE(state.enabled);
+  static int asked;
+  static bool offeredSelection;
+  asked = 0;
+  offeredSelection = true;
+  const LocalizeDialog old = SetLocalizeDialog([](CThread&, LocalizeOptions&, bool haveSelection, bool&) {
+    ++asked;
+    offeredSelection = haveSelection;
+    return false;  // cancelled: nothing is copied
+  });
+  const std::string before = Editor()->GetText();
+  EXPECT_TRUE(view->OnCommand(kCmdLocalize));
+  SetLocalizeDialog(old);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(offeredSelection);
+  EXPECT_EQ(Editor()->GetText(), before);
 }
 
 // Alone in the client the text window comes up maximised.
