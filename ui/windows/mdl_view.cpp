@@ -158,6 +158,17 @@ ColorValue ColourOr(const MdlAppearance& a, ColorValue fallback) {
   return a.colour == kFontColorUnset ? fallback : a.colour;
 }
 
+// The window background: a fill effect's pattern with its cells on the
+// view's origin, so that the labels, group boxes and check boxes over it
+// (which paint no background of their own) continue it seamlessly.
+void FillWindowColour(CDC& dc, const RectI& rect, ColorValue colour) {
+  const BrushSpec brush = CreateColorBrush(colour);
+  if (brush.kind == BrushSpec::Pattern)
+    dc.FillPatternRect(rect, brush.fillIndex, 0, 0);
+  else
+    dc.FillRect(rect, brush.colour);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------- document
@@ -240,24 +251,34 @@ void DrawMdlAxis(CDC& dc, const CMDLDoc& doc, MdlGraph& graph, const MdlPart& pa
       labelled.push_back(true);
     }
   }
-  // Grid lines strictly inside the pane, dotted in the grid colour.
+  // Grid lines strictly inside the pane, one pixel in from its borders, in
+  // the two-colour halftone: the grid colour where x + y is odd, the
+  // pane's background (already there) where it is even, so that crossing
+  // lines share their pixels.
   PenSpec grid;
-  grid.dash = kPenDot;
+  grid.geometric = true;
+  grid.capsAndJoins = kPenCapFlat;
+  grid.dash = kPenUserDashes;
+  grid.dashes = {1, 1};
   grid.colour = colours.grid;
   dc.SelectPen(grid);
+  auto halftoneLine = [&](int x1, int y1, int x2, int y2) {
+    if (((x1 + y1) & 1) == 0) axis == 0 ? ++y1 : ++x1;
+    if (x1 < x2 || y1 < y2) {
+      dc.MoveTo(x1, y1);
+      dc.LineTo(x2, y2);
+    }
+  };
   auto pixelOf = [&](double position) {
     return axis == 0 ? static_cast<int>(std::lround(pane.left + (position - low) * pixelsPerUnit))
                      : static_cast<int>(std::lround(pane.bottom - (position - low) * pixelsPerUnit));
   };
   for (const auto& [position, value] : ticks) {
     const int p = pixelOf(position);
-    if (axis == 0 && p > pane.left && p < pane.right) {
-      dc.MoveTo(p, pane.top + 1);
-      dc.LineTo(p, pane.bottom - 1);
-    } else if (axis == 1 && p > pane.top && p < pane.bottom) {
-      dc.MoveTo(pane.left + 1, p);
-      dc.LineTo(pane.right - 1, p);
-    }
+    if (axis == 0 && p > pane.left && p < pane.right)
+      halftoneLine(p, pane.top + 1, p, pane.bottom - 1);
+    else if (axis == 1 && p > pane.top && p < pane.bottom)
+      halftoneLine(pane.left + 1, p, pane.right - 1, p);
   }
   // Labels.
   dc.SetBkMode(kBkTransparent);
@@ -303,8 +324,10 @@ void PaintMdlGraph(CDC& dc, MdlFitRunner& engine, int g, const MdlPaneColours& c
   if (pane.Empty()) return;
   const TextMetrics tm = dc.GetTextMetrics();
   // The strips that hold the labels, then the pane.
-  dc.FillRect({pane.left - labelWidth, pane.top - 20, pane.left, pane.bottom + labelHeight}, colours.window);
-  dc.FillRect(
+  FillWindowColour(dc, {pane.left - labelWidth, pane.top - 20, pane.left, pane.bottom + labelHeight},
+                   colours.window);
+  FillWindowColour(
+      dc,
       {pane.left, pane.bottom + 4, std::min(pane.right + labelWidth, measureLeft), pane.bottom + labelHeight},
       colours.window);
   dc.FillRect({pane.left, pane.top, pane.right + 1, pane.bottom + 1}, colours.background);
@@ -566,9 +589,11 @@ void CMDLView::LayoutControls(int Wc, int Hc, int mode) {
   for (char c = ' '; c <= '~'; ++c) M = std::max(M, fm.horizontalAdvance(QChar(c)));
   const int L = fm.height() + fm.leading();
   const int A = L + L / 2, B = A + 2, T = 2 * L;
+  // The axis margins fit the axis labels, drawn in the scale font.
+  const QFontMetrics scale(ToQFont(ScaleFont(), logicalDpiY()));
   int Nx = 0;
-  for (QChar c : QString("1234567890eE+-.fpnumKMGT")) Nx = std::max(Nx, fm.horizontalAdvance(c));
-  const int Ny = fm.height() + fm.leading();
+  for (QChar c : QString("1234567890eE+-.fpnumKMGT")) Nx = std::max(Nx, scale.horizontalAdvance(c));
+  const int Ny = scale.height() + scale.leading();
   labelWidth_ = 6 * Nx;
   labelHeight_ = Ny + Ny / 2;
   const int V = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -917,7 +942,7 @@ void CMDLView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   CPainterDC dc(&painter);
   const MdlPaneColours colours = PaneColoursOf(Model());
-  dc.FillRect({0, 0, width(), height()}, colours.window);
+  FillWindowColour(dc, {0, 0, width(), height()}, colours.window);
   MdlPart* part = Model().currentPart;
   if (!part) return;
   ActingScope acting(this);
@@ -930,10 +955,18 @@ void CMDLView::paintEvent(QPaintEvent*) {
     // values, a graph's estimates).
     ShowParameterValues();
   }
-  painter.setFont(font());
+  dc.SelectFont(ScaleFont());
   for (int g = 0; g < part->graphCount && g < kMdlMaxGraphs; ++g)
     if (!engine_->graphRects[g].Empty())
       PaintMdlGraph(dc, *engine_, g, colours, labelWidth_, labelHeight_, panelShown_ ? panelLeft_ : width());
+}
+
+LogFont CMDLView::ScaleFont() const {
+  const FontDesc& scale = Model().appearance[5].font;
+  if (scale.IsUnset()) return FromQFont(font(), logicalDpiY());
+  LogFont font;
+  scale.ToLogFont(&font);
+  return font;
 }
 
 void CMDLView::resizeEvent(QResizeEvent* event) {

@@ -137,6 +137,9 @@ class CMDLView : public CIOView {
   void MoveDataCellFocus(bool forward);
   // The XOR square around a dragged point, drawn twice to vanish.
   void DrawPointMarker(CDC& dc, QPoint at) const;
+  // The font of the axis labels: the document's scale record, the view's
+  // own font while that record is unset.
+  LogFont ScaleFont() const;
 
   QLineEdit* Cell(int column, int row) const;
   QLabel* Title(int graph) const;

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "catalog/model_types.h"
+#include "core/profile/fill_table.h"
+#include "core/profile/palette.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -162,6 +164,54 @@ TEST_F(MdlViewTest, PaneDrawsPointsCurveAndLabels) {
   view->DrawPointMarker(dc, {50, 60});
   const std::vector<std::string> marker = dc.Take();
   EXPECT_NE(std::find(marker.begin(), marker.end(), "Rectangle 47,57-54,64"), marker.end());
+}
+
+// A fill-effect window background is its pattern on the view's origin; the
+// grid lines are the two-colour halftone (every grid pixel on an odd x + y,
+// so crossing lines agree); the axis margins follow the scale font.
+TEST_F(MdlViewTest, WindowPatternHalftoneGridAndScaleFont) {
+  FillRecord hatch;
+  hatch.pattern = 3;
+  hatch.color1 = 0x00FF00;
+  const int index = AddFillPattern(hatch);
+  ASSERT_GE(index, 0);
+  MdlPaneColours colours = PaneColoursOf(doc->model);
+  colours.window = FillEffectFlag | static_cast<ColorValue>(index);
+  CRecordingDC dc;
+  PaintMdlGraph(dc, view->Engine(), 0, colours, 60, 20, 2000);
+  const std::vector<std::string> calls = dc.Take();
+  const std::string pattern = "#" + std::to_string(index) + " at 0,0";
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [&](const std::string& c) {
+                            return c.rfind("FillPatternRect ", 0) == 0 &&
+                                   c.find(pattern) != std::string::npos;
+                          }),
+            2);
+  // The grid: the pen selected in the grid colour until the labels.
+  const MdlRect pane = view->PaneRect(0);
+  char gridPen[32];
+  std::snprintf(gridPen, sizeof gridPen, "SelectPen %06X", colours.grid);
+  int gridLines = 0;
+  bool inGrid = false;
+  for (const std::string& c : calls) {
+    if (c.rfind("SelectPen ", 0) == 0) inGrid = c == gridPen;
+    if (c.rfind("TextOut ", 0) == 0) inGrid = false;
+    int x = 0, y = 0;
+    if (inGrid && std::sscanf(c.c_str(), "MoveTo %d,%d", &x, &y) == 2) {
+      ++gridLines;
+      EXPECT_EQ((x + y) % 2, 1) << c;
+      EXPECT_TRUE(x > pane.left && x < pane.right && y > pane.top && y < pane.bottom) << c;
+    }
+  }
+  EXPECT_GT(gridLines, 10);
+  // A larger scale font widens the axis margin left of the panes.
+  const int left = view->PaneRect(0).left;
+  doc->model.appearance[5].font.height = 40;
+  view->RefreshView(0);
+  view->resize(901, 640);
+  QApplication::processEvents();
+  EXPECT_GT(view->PaneRect(0).left, left + 20);
+  EXPECT_EQ(view->ScaleFont().lfHeight, 40);
 }
 
 TEST_F(MdlViewTest, TypingClickingAndDraggingEditTheData) {
