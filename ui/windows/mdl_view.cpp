@@ -5,9 +5,11 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 #include <new>
 
 #include "catalog/model_types.h"
+#include "circuit/edit_cursors.h"
 #include "core/files/file_system.h"
 #include "core/lists/doc_list.h"
 #include "core/math/guarded_math.h"
@@ -1320,8 +1323,31 @@ void CMDLView::mousePressEvent(QMouseEvent* event) {
   CIOView::mousePressEvent(event);
 }
 
+void CMDLView::UpdateModeCursor() {
+  if (!Services::Windows().CurrentAnalysisDocument()) {
+    unsetCursor();
+    return;
+  }
+  CursorFacts facts;
+  const QCursor* shown = QGuiApplication::overrideCursor();
+  facts.appBusy = shown && shown->shape() == Qt::WaitCursor;
+  facts.viewKind = kKindModelProgram;
+  facts.viewBusy = busy_;
+  facts.tool = doc_->tool;
+  const int id = UpdateCursor(facts);
+  if (id == kCursorKeep) return;
+  const auto shape = static_cast<Qt::CursorShape>(StandardCursorShape(id));
+  if (cursor().shape() != shape) setCursor(shape);
+}
+
+void CMDLView::enterEvent(QEnterEvent* event) {
+  CIOView::enterEvent(event);
+  UpdateModeCursor();
+}
+
 void CMDLView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
+  UpdateModeCursor();
   if (!busy_) {
     const std::string coordinates = CursorCoordinates(p);
     if (!coordinates.empty()) {
@@ -1479,6 +1505,7 @@ void CMDLView::RunFit(int id) {
   CMDLDoc& doc = Model();
   MdlRunHost& host = GetMdlRunHost();
   busy_ = true;
+  UpdateModeCursor();
   engine_->SetRunLock(0);
   host.SetStopFlag(false);
   if (id == kCmdMdlInitPart) engine_->InitPart();
@@ -1490,6 +1517,7 @@ void CMDLView::RunFit(int id) {
   engine_->SetRunLock(1);
   host.SetStopFlag(false);
   busy_ = false;
+  UpdateModeCursor();
   if (doc.modified) doc_->SetModified(1, 1);
   evaluateOnPaint_ = true;
   ShowPart(true, true);

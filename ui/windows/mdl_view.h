@@ -140,6 +140,9 @@ class CMDLView : public CIOView {
   // The font of the axis labels: the document's scale record, the view's
   // own font while that record is unset.
   LogFont ScaleFont() const;
+  // The cursor of the view's mode while the program has a current analysis
+  // document (the wait cursor while this window fits); else the default.
+  void UpdateModeCursor();
 
   QLineEdit* Cell(int column, int row) const;
   QLabel* Title(int graph) const;
@@ -153,6 +156,7 @@ class CMDLView : public CIOView {
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;

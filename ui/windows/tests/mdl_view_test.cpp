@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalog/model_types.h"
+#include "circuit/edit_cursors.h"
 #include "core/profile/fill_table.h"
 #include "core/profile/palette.h"
 #include "core/services/services.h"
@@ -212,6 +213,22 @@ TEST_F(MdlViewTest, WindowPatternHalftoneGridAndScaleFont) {
   QApplication::processEvents();
   EXPECT_GT(view->PaneRect(0).left, left + 20);
   EXPECT_EQ(view->ScaleFont().lfHeight, 40);
+}
+
+// The view's mode cursor is shown only while the program has a current
+// analysis document; otherwise the view keeps the default cursor.
+TEST_F(MdlViewTest, ModeCursorFollowsTheCurrentAnalysis) {
+  doubles::RecordingWindows windows;
+  Services::SetWindows(&windows);
+  CAnalysisDoc analysis;
+  windows.current = &analysis;
+  doc->tool = kToolText;
+  view->UpdateModeCursor();
+  EXPECT_EQ(view->cursor().shape(), StandardCursorShape(ToolCursor(kToolText)));
+  windows.current = nullptr;
+  view->UpdateModeCursor();
+  EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+  Services::SetWindows(nullptr);
 }
 
 TEST_F(MdlViewTest, TypingClickingAndDraggingEditTheData) {
