@@ -30,7 +30,9 @@
 
 #include "catalog/model_types.h"
 #include "circuit/edit_cursors.h"
+#include "core/files/file_search.h"
 #include "core/files/file_system.h"
+#include "core/files/path_groups.h"
 #include "core/lists/doc_list.h"
 #include "core/math/guarded_math.h"
 #include "core/numbers/engineering_numbers.h"
@@ -214,6 +216,17 @@ void ApplyFactoryAppearance(CMDLDoc& doc) {
   const ColorValue face = FromQColor(QApplication::palette().color(QPalette::Button));
   const ColorValue colours[6] = {face, 0x800000, 0x0000FF, 0xFFFFFF, 0xC0C0C0, 0x800000};
   for (int i = 0; i < 6; ++i) doc.appearance[i].colour = colours[i];
+}
+
+std::string CompleteCircuitFile(const std::string& typed) {
+  std::string found = Trim(typed);
+  if (found.empty() || FindFileInPaths(found, kPathData) != 0) return typed;
+  return found;
+}
+
+std::string RelativeCircuitFile(std::string chosen, const std::string& typed) {
+  MakeRelativePath(chosen, kPathData, PathGroupIndex(Trim(typed)), 0);
+  return chosen;
 }
 
 // ------------------------------------------------------------------- drawing
@@ -554,10 +567,11 @@ void CMDLView::CreateControls() {
   for (QPushButton* b : paramButtons_) b->setEnabled(false);
   for (QPushButton* b : measButtons_) b->setEnabled(false);
   connect(circuitButton_, &QPushButton::clicked, this, [this] {
-    std::string file = circuit_->text().toStdString();
-    if (CurrentGraph() && BrowseForFileOfType(this, 0, file, 10121, "Load Test Circuit", nullptr) == 1 &&
-        !file.empty())
-      SetTestCircuitFile(file);
+    if (!CurrentGraph()) return;
+    const std::string typed = circuit_->text().toStdString();
+    std::string file = CompleteCircuitFile(typed);
+    if (BrowseForFileOfType(this, kPathData, file, 10121, "Load Test Circuit", nullptr) == 1 && !file.empty())
+      SetTestCircuitFile(RelativeCircuitFile(file, typed));
   });
   editGraph_->setEnabled(false);
 }

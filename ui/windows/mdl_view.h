@@ -97,6 +97,14 @@ void DrawMdlAxis(CDC& dc, const CMDLDoc& doc, MdlGraph& graph, const MdlPart& pa
                  double low, double high, double pixelsPerUnit, int axis, int labelPosition,
                  const MdlRect& pane, const MdlPaneColours& colours);
 
+// A user graph's test circuit as the browse button takes it: the typed
+// name completed through the data search paths (left as typed when no
+// search finds it) is where the file dialog starts; the chosen file is
+// named again relative to the folders the typed name's "<Group>" prefix
+// (or the data paths) search, when that finds the same file.
+std::string CompleteCircuitFile(const std::string& typed);
+std::string RelativeCircuitFile(std::string chosen, const std::string& typed);
+
 class CMDLView : public CIOView {
  public:
   explicit CMDLView(CMDLFileDoc* document, QWidget* parent = nullptr);

@@ -18,6 +18,7 @@
 
 #include "catalog/model_types.h"
 #include "circuit/edit_cursors.h"
+#include "core/files/search_paths.h"
 #include "core/profile/fill_table.h"
 #include "core/profile/palette.h"
 #include "core/services/services.h"
@@ -213,6 +214,24 @@ TEST_F(MdlViewTest, WindowPatternHalftoneGridAndScaleFont) {
   QApplication::processEvents();
   EXPECT_GT(view->PaneRect(0).left, left + 20);
   EXPECT_EQ(view->ScaleFont().lfHeight, 40);
+}
+
+// The circuit browse button starts at the typed name found through the
+// data paths and names the chosen file as those paths find it again.
+TEST(MdlCircuitFile, CompletedThroughTheDataPathsAndMadeRelative) {
+  testing::ScratchFolder data;
+  const std::string full = data.Write("amp.cir", "* amp\n");
+  const std::string saved = PathSetting(kPathData);
+  SetPathSetting(kPathData, data.Path(""));
+  EXPECT_EQ(CompleteCircuitFile("amp.cir"), full);
+  EXPECT_EQ(CompleteCircuitFile("missing.cir"), "missing.cir");
+  EXPECT_EQ(CompleteCircuitFile(""), "");
+  EXPECT_EQ(RelativeCircuitFile(full, "amp.cir"), "amp.cir");
+  // A file the data paths do not find keeps its full name.
+  testing::ScratchFolder elsewhere;
+  const std::string other = elsewhere.Write("b.cir", "* b\n");
+  EXPECT_EQ(RelativeCircuitFile(other, "amp.cir"), other);
+  SetPathSetting(kPathData, saved);
 }
 
 // The view's mode cursor is shown only while the program has a current
