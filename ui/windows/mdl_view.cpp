@@ -759,10 +759,20 @@ void CMDLView::LayoutControls(int Wc, int Hc, int mode) {
 
 void CMDLView::UpdateTitleFonts() {
   const int current = Model().currentPart ? Model().currentGraph[Model().currentPart->type] : -1;
+  // Plain Arial at the height of the system font, the current graph's
+  // underlined.
+  const QFont system = QApplication::font();
+  QFont plain(QStringLiteral("Arial"));
+  if (system.pixelSize() > 0)
+    plain.setPixelSize(system.pixelSize());
+  else
+    plain.setPointSizeF(system.pointSizeF());
+  plain.setWeight(QFont::Normal);
+  plain.setItalic(false);
   for (int g = 0; g < kMdlMaxGraphs; ++g) {
-    QFont f = font();
+    QFont f = plain;
     f.setUnderline(g == current);
-    titles_[g]->setFont(f);
+    if (titles_[g]->font() != f) titles_[g]->setFont(f);
   }
 }
 

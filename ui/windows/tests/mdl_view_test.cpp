@@ -117,6 +117,7 @@ TEST_F(MdlViewTest, ShowsThePartItsFourGraphsAndTheDataGrid) {
   // The current graph's title is underlined and carries its methods' errors.
   EXPECT_TRUE(view->Title(0)->font().underline());
   EXPECT_FALSE(view->Title(1)->font().underline());
+  EXPECT_EQ(view->Title(1)->font().family().toStdString(), "Arial");
   EXPECT_EQ(view->Title(0)->text().toStdString().rfind("If vs. Vf LM=", 0), 0u)
       << view->Title(0)->text().toStdString();
   EXPECT_NE(view->Title(0)->text().indexOf("Powell="), -1);
