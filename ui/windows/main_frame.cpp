@@ -917,7 +917,9 @@ bool CMainFrame::CommandEnabled(int id) {
       return ModalDialogCount() == 0;
     case kCmdMdlNewDocument:
     case kCmdMdlOpenDocuments:
-      return !analysis.AnalysisShown();
+      // Not while a live analysis is shown or a modeless tool dialog is
+      // open; a still analysis window is no hindrance.
+      return !ViewHost().DynamicAnalysisMode() && !ViewHost().PathDelayDialogOpen() && !CurrentToolDialog();
     case kCmdComponentEditor:
       return !ViewHost().ModelProgramBusy() && !analysis.AnalysisShown() && !IsComponentEditorOpen();
     case kCmdShowWatch:

@@ -5,9 +5,11 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +29,10 @@
 #include <new>
 
 #include "catalog/model_types.h"
+#include "circuit/edit_cursors.h"
+#include "core/files/file_search.h"
 #include "core/files/file_system.h"
+#include "core/files/path_groups.h"
 #include "core/lists/doc_list.h"
 #include "core/math/guarded_math.h"
 #include "core/numbers/engineering_numbers.h"
@@ -158,6 +163,17 @@ ColorValue ColourOr(const MdlAppearance& a, ColorValue fallback) {
   return a.colour == kFontColorUnset ? fallback : a.colour;
 }
 
+// The window background: a fill effect's pattern with its cells on the
+// view's origin, so that the labels, group boxes and check boxes over it
+// (which paint no background of their own) continue it seamlessly.
+void FillWindowColour(CDC& dc, const RectI& rect, ColorValue colour) {
+  const BrushSpec brush = CreateColorBrush(colour);
+  if (brush.kind == BrushSpec::Pattern)
+    dc.FillPatternRect(rect, brush.fillIndex, 0, 0);
+  else
+    dc.FillRect(rect, brush.colour);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------- document
@@ -202,6 +218,17 @@ void ApplyFactoryAppearance(CMDLDoc& doc) {
   for (int i = 0; i < 6; ++i) doc.appearance[i].colour = colours[i];
 }
 
+std::string CompleteCircuitFile(const std::string& typed) {
+  std::string found = Trim(typed);
+  if (found.empty() || FindFileInPaths(found, kPathData) != 0) return typed;
+  return found;
+}
+
+std::string RelativeCircuitFile(std::string chosen, const std::string& typed) {
+  MakeRelativePath(chosen, kPathData, PathGroupIndex(Trim(typed)), 0);
+  return chosen;
+}
+
 // ------------------------------------------------------------------- drawing
 
 void DrawMdlAxis(CDC& dc, const CMDLDoc& doc, MdlGraph& graph, const MdlPart& part, bool logarithmic,
@@ -240,24 +267,34 @@ void DrawMdlAxis(CDC& dc, const CMDLDoc& doc, MdlGraph& graph, const MdlPart& pa
       labelled.push_back(true);
     }
   }
-  // Grid lines strictly inside the pane, dotted in the grid colour.
+  // Grid lines strictly inside the pane, one pixel in from its borders, in
+  // the two-colour halftone: the grid colour where x + y is odd, the
+  // pane's background (already there) where it is even, so that crossing
+  // lines share their pixels.
   PenSpec grid;
-  grid.dash = kPenDot;
+  grid.geometric = true;
+  grid.capsAndJoins = kPenCapFlat;
+  grid.dash = kPenUserDashes;
+  grid.dashes = {1, 1};
   grid.colour = colours.grid;
   dc.SelectPen(grid);
+  auto halftoneLine = [&](int x1, int y1, int x2, int y2) {
+    if (((x1 + y1) & 1) == 0) axis == 0 ? ++y1 : ++x1;
+    if (x1 < x2 || y1 < y2) {
+      dc.MoveTo(x1, y1);
+      dc.LineTo(x2, y2);
+    }
+  };
   auto pixelOf = [&](double position) {
     return axis == 0 ? static_cast<int>(std::lround(pane.left + (position - low) * pixelsPerUnit))
                      : static_cast<int>(std::lround(pane.bottom - (position - low) * pixelsPerUnit));
   };
   for (const auto& [position, value] : ticks) {
     const int p = pixelOf(position);
-    if (axis == 0 && p > pane.left && p < pane.right) {
-      dc.MoveTo(p, pane.top + 1);
-      dc.LineTo(p, pane.bottom - 1);
-    } else if (axis == 1 && p > pane.top && p < pane.bottom) {
-      dc.MoveTo(pane.left + 1, p);
-      dc.LineTo(pane.right - 1, p);
-    }
+    if (axis == 0 && p > pane.left && p < pane.right)
+      halftoneLine(p, pane.top + 1, p, pane.bottom - 1);
+    else if (axis == 1 && p > pane.top && p < pane.bottom)
+      halftoneLine(pane.left + 1, p, pane.right - 1, p);
   }
   // Labels.
   dc.SetBkMode(kBkTransparent);
@@ -303,8 +340,10 @@ void PaintMdlGraph(CDC& dc, MdlFitRunner& engine, int g, const MdlPaneColours& c
   if (pane.Empty()) return;
   const TextMetrics tm = dc.GetTextMetrics();
   // The strips that hold the labels, then the pane.
-  dc.FillRect({pane.left - labelWidth, pane.top - 20, pane.left, pane.bottom + labelHeight}, colours.window);
-  dc.FillRect(
+  FillWindowColour(dc, {pane.left - labelWidth, pane.top - 20, pane.left, pane.bottom + labelHeight},
+                   colours.window);
+  FillWindowColour(
+      dc,
       {pane.left, pane.bottom + 4, std::min(pane.right + labelWidth, measureLeft), pane.bottom + labelHeight},
       colours.window);
   dc.FillRect({pane.left, pane.top, pane.right + 1, pane.bottom + 1}, colours.background);
@@ -528,10 +567,11 @@ void CMDLView::CreateControls() {
   for (QPushButton* b : paramButtons_) b->setEnabled(false);
   for (QPushButton* b : measButtons_) b->setEnabled(false);
   connect(circuitButton_, &QPushButton::clicked, this, [this] {
-    std::string file = circuit_->text().toStdString();
-    if (CurrentGraph() && BrowseForFileOfType(this, 0, file, 10121, "Load Test Circuit", nullptr) == 1 &&
-        !file.empty())
-      SetTestCircuitFile(file);
+    if (!CurrentGraph()) return;
+    const std::string typed = circuit_->text().toStdString();
+    std::string file = CompleteCircuitFile(typed);
+    if (BrowseForFileOfType(this, kPathData, file, 10121, "Load Test Circuit", nullptr) == 1 && !file.empty())
+      SetTestCircuitFile(RelativeCircuitFile(file, typed));
   });
   editGraph_->setEnabled(false);
 }
@@ -566,9 +606,11 @@ void CMDLView::LayoutControls(int Wc, int Hc, int mode) {
   for (char c = ' '; c <= '~'; ++c) M = std::max(M, fm.horizontalAdvance(QChar(c)));
   const int L = fm.height() + fm.leading();
   const int A = L + L / 2, B = A + 2, T = 2 * L;
+  // The axis margins fit the axis labels, drawn in the scale font.
+  const QFontMetrics scale(ToQFont(ScaleFont(), logicalDpiY()));
   int Nx = 0;
-  for (QChar c : QString("1234567890eE+-.fpnumKMGT")) Nx = std::max(Nx, fm.horizontalAdvance(c));
-  const int Ny = fm.height() + fm.leading();
+  for (QChar c : QString("1234567890eE+-.fpnumKMGT")) Nx = std::max(Nx, scale.horizontalAdvance(c));
+  const int Ny = scale.height() + scale.leading();
   labelWidth_ = 6 * Nx;
   labelHeight_ = Ny + Ny / 2;
   const int V = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -717,10 +759,20 @@ void CMDLView::LayoutControls(int Wc, int Hc, int mode) {
 
 void CMDLView::UpdateTitleFonts() {
   const int current = Model().currentPart ? Model().currentGraph[Model().currentPart->type] : -1;
+  // Plain Arial at the height of the system font, the current graph's
+  // underlined.
+  const QFont system = QApplication::font();
+  QFont plain(QStringLiteral("Arial"));
+  if (system.pixelSize() > 0)
+    plain.setPixelSize(system.pixelSize());
+  else
+    plain.setPointSizeF(system.pointSizeF());
+  plain.setWeight(QFont::Normal);
+  plain.setItalic(false);
   for (int g = 0; g < kMdlMaxGraphs; ++g) {
-    QFont f = font();
+    QFont f = plain;
     f.setUnderline(g == current);
-    titles_[g]->setFont(f);
+    if (titles_[g]->font() != f) titles_[g]->setFont(f);
   }
 }
 
@@ -917,7 +969,7 @@ void CMDLView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   CPainterDC dc(&painter);
   const MdlPaneColours colours = PaneColoursOf(Model());
-  dc.FillRect({0, 0, width(), height()}, colours.window);
+  FillWindowColour(dc, {0, 0, width(), height()}, colours.window);
   MdlPart* part = Model().currentPart;
   if (!part) return;
   ActingScope acting(this);
@@ -930,10 +982,18 @@ void CMDLView::paintEvent(QPaintEvent*) {
     // values, a graph's estimates).
     ShowParameterValues();
   }
-  painter.setFont(font());
+  dc.SelectFont(ScaleFont());
   for (int g = 0; g < part->graphCount && g < kMdlMaxGraphs; ++g)
     if (!engine_->graphRects[g].Empty())
       PaintMdlGraph(dc, *engine_, g, colours, labelWidth_, labelHeight_, panelShown_ ? panelLeft_ : width());
+}
+
+LogFont CMDLView::ScaleFont() const {
+  const FontDesc& scale = Model().appearance[5].font;
+  if (scale.IsUnset()) return FromQFont(font(), logicalDpiY());
+  LogFont font;
+  scale.ToLogFont(&font);
+  return font;
 }
 
 void CMDLView::resizeEvent(QResizeEvent* event) {
@@ -1287,8 +1347,31 @@ void CMDLView::mousePressEvent(QMouseEvent* event) {
   CIOView::mousePressEvent(event);
 }
 
+void CMDLView::UpdateModeCursor() {
+  if (!Services::Windows().CurrentAnalysisDocument()) {
+    unsetCursor();
+    return;
+  }
+  CursorFacts facts;
+  const QCursor* shown = QGuiApplication::overrideCursor();
+  facts.appBusy = shown && shown->shape() == Qt::WaitCursor;
+  facts.viewKind = kKindModelProgram;
+  facts.viewBusy = busy_;
+  facts.tool = doc_->tool;
+  const int id = UpdateCursor(facts);
+  if (id == kCursorKeep) return;
+  const auto shape = static_cast<Qt::CursorShape>(StandardCursorShape(id));
+  if (cursor().shape() != shape) setCursor(shape);
+}
+
+void CMDLView::enterEvent(QEnterEvent* event) {
+  CIOView::enterEvent(event);
+  UpdateModeCursor();
+}
+
 void CMDLView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
+  UpdateModeCursor();
   if (!busy_) {
     const std::string coordinates = CursorCoordinates(p);
     if (!coordinates.empty()) {
@@ -1446,6 +1529,7 @@ void CMDLView::RunFit(int id) {
   CMDLDoc& doc = Model();
   MdlRunHost& host = GetMdlRunHost();
   busy_ = true;
+  UpdateModeCursor();
   engine_->SetRunLock(0);
   host.SetStopFlag(false);
   if (id == kCmdMdlInitPart) engine_->InitPart();
@@ -1457,6 +1541,7 @@ void CMDLView::RunFit(int id) {
   engine_->SetRunLock(1);
   host.SetStopFlag(false);
   busy_ = false;
+  UpdateModeCursor();
   if (doc.modified) doc_->SetModified(1, 1);
   evaluateOnPaint_ = true;
   ShowPart(true, true);

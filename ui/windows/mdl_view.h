@@ -97,6 +97,14 @@ void DrawMdlAxis(CDC& dc, const CMDLDoc& doc, MdlGraph& graph, const MdlPart& pa
                  double low, double high, double pixelsPerUnit, int axis, int labelPosition,
                  const MdlRect& pane, const MdlPaneColours& colours);
 
+// A user graph's test circuit as the browse button takes it: the typed
+// name completed through the data search paths (left as typed when no
+// search finds it) is where the file dialog starts; the chosen file is
+// named again relative to the folders the typed name's "<Group>" prefix
+// (or the data paths) search, when that finds the same file.
+std::string CompleteCircuitFile(const std::string& typed);
+std::string RelativeCircuitFile(std::string chosen, const std::string& typed);
+
 class CMDLView : public CIOView {
  public:
   explicit CMDLView(CMDLFileDoc* document, QWidget* parent = nullptr);
@@ -137,6 +145,12 @@ class CMDLView : public CIOView {
   void MoveDataCellFocus(bool forward);
   // The XOR square around a dragged point, drawn twice to vanish.
   void DrawPointMarker(CDC& dc, QPoint at) const;
+  // The font of the axis labels: the document's scale record, the view's
+  // own font while that record is unset.
+  LogFont ScaleFont() const;
+  // The cursor of the view's mode while the program has a current analysis
+  // document (the wait cursor while this window fits); else the default.
+  void UpdateModeCursor();
 
   QLineEdit* Cell(int column, int row) const;
   QLabel* Title(int graph) const;
@@ -150,6 +164,7 @@ class CMDLView : public CIOView {
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;

@@ -21,6 +21,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
+#include "platform/gui/dialog2.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
@@ -35,6 +36,7 @@
 #include "ui/shell/frame_commands.h"
 #include "ui/shell/idle_work.h"
 #include "ui/windows/io_view.h"
+#include "ui/windows/mdl_window.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
 #include "ui/windows/stepping_dlg.h"
 
@@ -115,6 +117,27 @@ TEST_F(MainFrameTest, IbisTranslatorWaitsForFittingLiveAnalysisAndToolDialogs) {
     host.*flag = true;
     EXPECT_FALSE(frame_.CommandEnabled(kCmdIbisTranslator));
     host.*flag = false;
+  }
+  SetViewHost(nullptr);
+}
+
+// New and Open of model program files: a still analysis window does not
+// hinder them; a live analysis or a modeless tool dialog does.
+TEST_F(MainFrameTest, ModelProgramNewAndOpenWaitForLiveAnalysisAndToolDialogs) {
+  testing_views::FakeHost host;
+  SetViewHost(&host);
+  for (int id : {kCmdMdlNewDocument, kCmdMdlOpenDocuments}) {
+    EXPECT_TRUE(frame_.CommandEnabled(id)) << id;
+    for (bool testing_views::FakeHost::*flag :
+         {&testing_views::FakeHost::dynamic, &testing_views::FakeHost::pathDelay}) {
+      host.*flag = true;
+      EXPECT_FALSE(frame_.CommandEnabled(id)) << id;
+      host.*flag = false;
+    }
+    QWidget tool;
+    SetCurrentToolDialog(&tool);
+    EXPECT_FALSE(frame_.CommandEnabled(id)) << id;
+    SetCurrentToolDialog(nullptr);
   }
   SetViewHost(nullptr);
 }

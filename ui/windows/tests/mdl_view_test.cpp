@@ -17,6 +17,10 @@
 #include <vector>
 
 #include "catalog/model_types.h"
+#include "circuit/edit_cursors.h"
+#include "core/files/search_paths.h"
+#include "core/profile/fill_table.h"
+#include "core/profile/palette.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -113,6 +117,7 @@ TEST_F(MdlViewTest, ShowsThePartItsFourGraphsAndTheDataGrid) {
   // The current graph's title is underlined and carries its methods' errors.
   EXPECT_TRUE(view->Title(0)->font().underline());
   EXPECT_FALSE(view->Title(1)->font().underline());
+  EXPECT_EQ(view->Title(1)->font().family().toStdString(), "Arial");
   EXPECT_EQ(view->Title(0)->text().toStdString().rfind("If vs. Vf LM=", 0), 0u)
       << view->Title(0)->text().toStdString();
   EXPECT_NE(view->Title(0)->text().indexOf("Powell="), -1);
@@ -162,6 +167,88 @@ TEST_F(MdlViewTest, PaneDrawsPointsCurveAndLabels) {
   view->DrawPointMarker(dc, {50, 60});
   const std::vector<std::string> marker = dc.Take();
   EXPECT_NE(std::find(marker.begin(), marker.end(), "Rectangle 47,57-54,64"), marker.end());
+}
+
+// A fill-effect window background is its pattern on the view's origin; the
+// grid lines are the two-colour halftone (every grid pixel on an odd x + y,
+// so crossing lines agree); the axis margins follow the scale font.
+TEST_F(MdlViewTest, WindowPatternHalftoneGridAndScaleFont) {
+  FillRecord hatch;
+  hatch.pattern = 3;
+  hatch.color1 = 0x00FF00;
+  const int index = AddFillPattern(hatch);
+  ASSERT_GE(index, 0);
+  MdlPaneColours colours = PaneColoursOf(doc->model);
+  colours.window = FillEffectFlag | static_cast<ColorValue>(index);
+  CRecordingDC dc;
+  PaintMdlGraph(dc, view->Engine(), 0, colours, 60, 20, 2000);
+  const std::vector<std::string> calls = dc.Take();
+  const std::string pattern = "#" + std::to_string(index) + " at 0,0";
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [&](const std::string& c) {
+                            return c.rfind("FillPatternRect ", 0) == 0 &&
+                                   c.find(pattern) != std::string::npos;
+                          }),
+            2);
+  // The grid: the pen selected in the grid colour until the labels.
+  const MdlRect pane = view->PaneRect(0);
+  char gridPen[32];
+  std::snprintf(gridPen, sizeof gridPen, "SelectPen %06X", colours.grid);
+  int gridLines = 0;
+  bool inGrid = false;
+  for (const std::string& c : calls) {
+    if (c.rfind("SelectPen ", 0) == 0) inGrid = c == gridPen;
+    if (c.rfind("TextOut ", 0) == 0) inGrid = false;
+    int x = 0, y = 0;
+    if (inGrid && std::sscanf(c.c_str(), "MoveTo %d,%d", &x, &y) == 2) {
+      ++gridLines;
+      EXPECT_EQ((x + y) % 2, 1) << c;
+      EXPECT_TRUE(x > pane.left && x < pane.right && y > pane.top && y < pane.bottom) << c;
+    }
+  }
+  EXPECT_GT(gridLines, 10);
+  // A larger scale font widens the axis margin left of the panes.
+  const int left = view->PaneRect(0).left;
+  doc->model.appearance[5].font.height = 40;
+  view->RefreshView(0);
+  view->resize(901, 640);
+  QApplication::processEvents();
+  EXPECT_GT(view->PaneRect(0).left, left + 20);
+  EXPECT_EQ(view->ScaleFont().lfHeight, 40);
+}
+
+// The circuit browse button starts at the typed name found through the
+// data paths and names the chosen file as those paths find it again.
+TEST(MdlCircuitFile, CompletedThroughTheDataPathsAndMadeRelative) {
+  testing::ScratchFolder data;
+  const std::string full = data.Write("amp.cir", "* amp\n");
+  const std::string saved = PathSetting(kPathData);
+  SetPathSetting(kPathData, data.Path(""));
+  EXPECT_EQ(CompleteCircuitFile("amp.cir"), full);
+  EXPECT_EQ(CompleteCircuitFile("missing.cir"), "missing.cir");
+  EXPECT_EQ(CompleteCircuitFile(""), "");
+  EXPECT_EQ(RelativeCircuitFile(full, "amp.cir"), "amp.cir");
+  // A file the data paths do not find keeps its full name.
+  testing::ScratchFolder elsewhere;
+  const std::string other = elsewhere.Write("b.cir", "* b\n");
+  EXPECT_EQ(RelativeCircuitFile(other, "amp.cir"), other);
+  SetPathSetting(kPathData, saved);
+}
+
+// The view's mode cursor is shown only while the program has a current
+// analysis document; otherwise the view keeps the default cursor.
+TEST_F(MdlViewTest, ModeCursorFollowsTheCurrentAnalysis) {
+  doubles::RecordingWindows windows;
+  Services::SetWindows(&windows);
+  CAnalysisDoc analysis;
+  windows.current = &analysis;
+  doc->tool = kToolText;
+  view->UpdateModeCursor();
+  EXPECT_EQ(view->cursor().shape(), StandardCursorShape(ToolCursor(kToolText)));
+  windows.current = nullptr;
+  view->UpdateModeCursor();
+  EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+  Services::SetWindows(nullptr);
 }
 
 TEST_F(MdlViewTest, TypingClickingAndDraggingEditTheData) {
