@@ -331,6 +331,13 @@ CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
   if (id == kCmdCursorBottom || id == kCmdCursorTop)
     return view.doc ? CursorModeCommandUpdate(*view.doc, id, runInProgress(), runPaused()) : CommandUpdate{};
   if (IsBufferCommand(id) && BufferCommandUpdate()) return BufferCommandUpdate()(*this, id);
+  // The cursor keys and the Go To commands follow the analysis view's rules.
+  if ((id >= kCmdCursorStepFirst - 4 && id <= kCmdCursorStepLast) || id == kCmdGotoX || id == kCmdGotoY ||
+      id == kCmdGotoBranch) {
+    CmdUIState cmd;
+    cmd.id = id;
+    if (UpdateAnalysisCommand(cmd)) return {cmd.enabled, cmd.checked};
+  }
   if (IsPanelGridCommand(id)) return gridCommandUpdate ? gridCommandUpdate(id) : CommandUpdate{};
   return PlotCommandUpdate(RunHost(), id);
 }

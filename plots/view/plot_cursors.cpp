@@ -1,0 +1,109 @@
+// The plot cursors of the 2D plot window: the cursor keys in each cursor
+// mode and the placement by value the Go To sheets use. Where a key takes a
+// cursor is the headless cursor model's; this reads the curve's stored
+// columns for it and moves the document's cursor.
+#include <algorithm>
+#include <cmath>
+
+#include "plots/plot2d/cursor_model.h"
+#include "plots/view/plot_view_window.h"
+
+namespace orvx {
+
+int CPlotViewWnd::CursorCurve(int cursor) const {
+  const CAPDoc* doc = view.doc;
+  if (!doc || doc->recordCount <= 0) return -1;
+  const int own = cursor == 0 ? doc->leftCursorCurve : doc->rightCursorCurve;
+  if (own >= 0 && own < doc->recordCount) return own;
+  return doc->selectedCurve >= 0 && doc->selectedCurve < doc->recordCount ? doc->selectedCurve : -1;
+}
+
+CursorCurveData CPlotViewWnd::CursorData(int curve) {
+  CursorCurveData data;
+  CAPDoc* doc = view.doc;
+  if (!doc || curve < 0 || curve >= doc->recordCount) return data;
+  const PlotWaveform& c = doc->plotRecords[curve];
+  const int branches = static_cast<int>(std::min(c.firstPoint.size(), c.lastPoint.size()));
+  int last = c.currentPoint;
+  for (int b = 0; b < branches; ++b) last = std::max(last, c.lastPoint[b]);
+  for (int i = 0; i <= last; ++i) {
+    data.x.push_back(*doc->GetPointValue(nullptr, c.xColumn, i));
+    data.y.push_back(*doc->GetPointValue(nullptr, c.yColumn, i));
+    if (i > 0 && data.x[i] < data.x[i - 1]) data.xNotMonotonic = true;
+  }
+  for (int b = 0; b < branches; ++b) {
+    data.branchStart.push_back(c.firstPoint[b]);
+    data.branchEnd.push_back(std::min(c.lastPoint[b], last));
+  }
+  return data;
+}
+
+bool CPlotViewWnd::SetCursorAtValue(int curve, double value, int cursor, int axis, int startOffset,
+                                    int branch) {
+  CAPDoc* doc = view.doc;
+  if (!doc || curve < 0 || curve >= doc->recordCount || cursor < 0 || cursor > 1) return false;
+  const CursorCurveData data = CursorData(curve);
+  const CursorCrossing hit = FindCursorValueCrossing(data, value, axis == 1 ? 1 : 0, startOffset, branch);
+  if (hit.point < 0) return false;
+  const CursorCrossing placed = ClampCursorToCurve(data, hit.point, hit.x, hit.y);
+  doc->MoveCursor(curve, cursor, placed.point, 0);
+  PlotWaveform& c = doc->plotRecords[curve];
+  c.cursorPoint[cursor] = placed.point;
+  double* values = cursor == 0 ? c.cursorLeft : c.cursorRight;
+  values[0] = placed.x;
+  values[1] = placed.y;
+  doc->lastCursor = cursor;
+  view.RefreshCursorReadOuts();
+  update();
+  return true;
+}
+
+int CPlotViewWnd::CursorBranchOf(int curve, int cursor) {
+  CAPDoc* doc = view.doc;
+  if (!doc || curve < 0 || curve >= doc->recordCount) return -1;
+  return CursorBranchOfPoint(CursorData(curve), doc->plotRecords[curve].cursorPoint[cursor]);
+}
+
+void CPlotViewWnd::StepCursor(int action, int cursor, int mode) {
+  CAPDoc* doc = view.doc;
+  if (!doc || doc->tool != kToolCursor || cursor < 0 || cursor > 1) return;
+  const int curve = CursorCurve(cursor);
+  if (curve < 0) return;
+  const CursorCurveData data = CursorData(curve);
+  PlotWaveform& c = doc->plotRecords[curve];
+  const int point = c.cursorPoint[cursor];
+  const double x = (cursor == 0 ? c.cursorLeft : c.cursorRight)[0];
+  int branch = CursorBranchOfPoint(data, point);
+  if (branch < 0) branch = data.branchStart.empty() ? -1 : 0;
+  if (branch < 0) return;
+  const int offset = std::max(0, point - data.branchStart[branch]);
+  if (mode == kCursorModeTop || mode == kCursorModeBottom) {
+    // The branch with the highest (lowest) Y at the cursor's X.
+    int best = -1, found = 0;
+    double bestY = 0;
+    for (int b = 0; b < static_cast<int>(data.branchStart.size()); ++b) {
+      const CursorCrossing hit = FindCursorValueCrossing(data, x, 0, 0, b);
+      if (hit.point < 0) continue;
+      if (best < 0 || (mode == kCursorModeTop ? hit.y > bestY : hit.y < bestY))
+        best = b, bestY = hit.y, found = hit.point;
+    }
+    if (best < 0) return;
+    const int from = std::max(found - 5, data.branchStart[best]) - data.branchStart[best];
+    SetCursorAtValue(curve, x, cursor, 0, from, best);
+    return;
+  }
+  if (mode == kCursorModeNextIn) {
+    if (action == kCursorKeyUp || action == kCursorKeyDown)
+      branch = NextCursorBranch(data, branch, action == kCursorKeyUp ? 1 : -1);
+    const double target = NextInCursorX(x, c.rangeLow[0], c.rangeHigh[0], c.axisLinear[0] == 0,
+                                        doc->displayOptions.minorLog != 0, action);
+    SetCursorAtValue(curve, target, cursor, 0, offset, branch);
+    return;
+  }
+  const int p = FindCursorTarget(data, point, action, mode);
+  const int to = CursorBranchOfPoint(data, p);
+  if (to < 0) return;
+  SetCursorAtValue(curve, data.x[p], cursor, 0, p - data.branchStart[to], to);
+}
+
+}  // namespace orvx
