@@ -74,8 +74,18 @@ void CPlotViewWnd::StepCursor(int action, int cursor, int mode) {
   const int point = c.cursorPoint[cursor];
   const double x = (cursor == 0 ? c.cursorLeft : c.cursorRight)[0];
   int branch = CursorBranchOfPoint(data, point);
-  if (branch < 0) branch = data.branchStart.empty() ? -1 : 0;
-  if (branch < 0) return;
+  if (branch < 0) {
+    // A cursor not placed since the run: the left one starts on the first
+    // branch's first usable point, the right one on its last point.
+    const int first = data.branchStart.empty()
+                          ? -1
+                          : NextCursorBranch(data, static_cast<int>(data.branchStart.size()) - 1, 1);
+    if (first < 0 || data.branchEnd[first] < data.branchStart[first]) return;
+    const int p = cursor == 0 ? std::min(data.branchStart[first] + data.leadingPoints, data.branchEnd[first])
+                              : data.branchEnd[first];
+    SetCursorAtValue(curve, data.x[p], cursor, 0, p - data.branchStart[first], first);
+    return;
+  }
   const int offset = std::max(0, point - data.branchStart[branch]);
   if (mode == kCursorModeTop || mode == kCursorModeBottom) {
     // The branch with the highest (lowest) Y at the cursor's X.

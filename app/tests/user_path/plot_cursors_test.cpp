@@ -2,7 +2,8 @@
 // Ctrl+Shift+X opens the Go To X sheet, whose Left button puts the left
 // cursor where the curve reaches the typed time (its Y read there as the
 // RC charge curve's hand value); the arrow keys then step the cursor point
-// by point, and the sheet remembers its text for the next opening.
+// by point; Go To Y puts the right cursor where the curve first reaches a
+// level, and the sheet remembers its text for the next opening.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -89,6 +90,30 @@ TEST_F(PlotCursorsTest, GoToXPlacesTheLeftCursorAndTheArrowKeysStepIt) {
     user.Key(Qt::Key_Left);
     EXPECT_EQ(c.cursorPoint[0], at - 1);
     EXPECT_NEAR(c.cursorLeft[0], *plot->view.doc->GetPointValue(nullptr, c.xColumn, at - 1), 1e-15);
+
+    // Go To Y: the right cursor, not placed yet, goes where V(OUT) first
+    // reaches 0.5 V: t = 0.1 ms + 1 ms ln 2.
+    user.LetRun("Go To Y");
+    bool reached = false;
+    QTimer yDriver;
+    QObject::connect(&yDriver, &QTimer::timeout, [&] {
+      QWidget* sheet = user.FindWindow("Go To Y");
+      if (!sheet || reached) return;
+      reached = true;
+      auto* edit = sheet->findChild<QLineEdit*>(QString::number(kGoToValueEdit));
+      auto* right = sheet->findChild<QPushButton*>(QString::number(kGoToRightButton));
+      auto* close = sheet->findChild<QPushButton*>(QString::number(kGoToCloseButton));
+      ASSERT_TRUE(edit && right && close);
+      edit->setText("0.5");
+      QTest::mouseClick(right, Qt::LeftButton);
+      EXPECT_NEAR(c.cursorRight[0], 0.1e-3 + 1e-3 * std::log(2.0), 1e-7);
+      EXPECT_NEAR(c.cursorRight[1], 0.5, 1e-12);
+      QTest::mouseClick(close, Qt::LeftButton);
+    });
+    yDriver.start(20);
+    user.Key(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return reached && user.FindWindow("Go To Y") == nullptr; }));
+    yDriver.stop();
 
     // Opened again, the sheet shows the text typed last.
     QString shown;
