@@ -53,6 +53,8 @@ bool CPlotViewWnd::SetCursorAtValue(int curve, double value, int cursor, int axi
   values[0] = placed.x;
   values[1] = placed.y;
   doc->lastCursor = cursor;
+  // The cursor read-outs show in the curve labels from now on.
+  view.cursorMode = doc->tool == kToolCursor;
   view.RefreshCursorReadOuts();
   update();
   return true;
