@@ -39,14 +39,7 @@ TEST_F(PlotCursorsTest, GoToXPlacesTheLeftCursorAndTheArrowKeysStepIt) {
       "RC step\nI1 0 OUT PULSE(0 1m 0.1m 1n 1n 10 20)\nR1 OUT 0 1k\nC1 OUT 0 1u\n.TRAN 10u 6m 0 10u\n.END\n";
   const std::string file = dir_.Write("rc_step.cir", deck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_step") != nullptr; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
-    ASSERT_NE(run, nullptr);
-    user.Click(run, run->rect().center());
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc_step"), nullptr);
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; }));
     user.Pump(200);
     CPlotViewWnd* plot = PlotView(user);
