@@ -138,7 +138,7 @@ bool CGoToValueSheet::GoTo(int cursor) {
 }
 
 void CGoToValueSheet::TagCursor(int cursor) {
-  if (GoTo(cursor)) view_.OnCommand(cursor == 0 ? kCmdAddTagLeft : kCmdAddTagRight);
+  if (GoTo(cursor)) view_.AddCursorTag(cursor);
 }
 
 bool CGoToValueSheet::OnCommand(int id) {

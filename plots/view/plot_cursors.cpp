@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/documents/plot_graphic_object.h"
+#include "engine/documents/plot_mapping.h"
 #include "plots/plot2d/cursor_model.h"
 #include "plots/view/plot_view_window.h"
 
@@ -116,6 +118,32 @@ void CPlotViewWnd::StepCursor(int action, int cursor, int mode) {
   const int to = CursorBranchOfPoint(data, p);
   if (to < 0) return;
   SetCursorAtValue(curve, data.x[p], cursor, 0, p - data.branchStart[to], to);
+}
+
+bool CPlotViewWnd::AddCursorTag(int cursor) {
+  CAPDoc* doc = view.doc;
+  const int curve = CursorCurve(cursor);
+  if (!doc || curve < 0 || cursor < 0 || cursor > 1) return false;
+  const PlotWaveform& c = doc->plotRecords[curve];
+  const double* values = cursor == 0 ? c.cursorLeft : c.cursorRight;
+  PlotGraphicObject* object = doc->NewGraphicObject();
+  if (!object) return false;
+  object->objectKind = kObjTag;
+  object->recordIndex = object->recordIndex2 = curve;
+  object->panel = GetPanelIndex();
+  object->plotGroup = c.plotGroup;
+  object->flags2 = DefaultObjectFlags(kObjTag) | kObjBoundToCurve;
+  // The text end sits up and to the right of the left cursor, up and to the
+  // left of the right one.
+  const QPoint q(ValueToPixel(c, view.panel, 0, values[0]), ValueToPixel(c, view.panel, 1, values[1]));
+  const QPoint end = q + (cursor == 0 ? QPoint(20, -40) : QPoint(-60, -40));
+  DeviceRectToObject(*object, QRect(q, end), 0xf00);
+  object->x1 = values[0];
+  if (!c.digital) object->y1 = values[1];
+  object->cursorData[cursor][0] = c.cursorPoint[cursor];
+  DrawObjectInViews(object);
+  update();
+  return true;
 }
 
 }  // namespace orvx

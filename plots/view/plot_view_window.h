@@ -145,6 +145,9 @@ class CPlotViewWnd : public CANView {
   CursorCurveData CursorData(int curve);
   // The cursor keys in the document's cursor mode (the CURSOR tool only).
   void StepCursor(int action, int cursor, int mode) override;
+  // ADD_TAG_LEFT / ADD_TAG_RIGHT: a tag object labelling the cursor's
+  // point; false when none could be made.
+  bool AddCursorTag(int cursor);
   // The Go To commands: a modal sheet that moves the cursors by value.
   void RunGoTo(int id) override;
 

@@ -2,8 +2,8 @@
 // Ctrl+Shift+X opens the Go To X sheet, whose Left button puts the left
 // cursor where the curve reaches the typed time (its Y read there as the
 // RC charge curve's hand value); the arrow keys then step the cursor point
-// by point; Go To Y puts the right cursor where the curve first reaches a
-// level, and the sheet remembers its text for the next opening.
+// by point, Ctrl+L tags the left cursor's point; Go To Y puts the right cursor where the curve first reaches
+// a level, and the sheet remembers its text for the next opening.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "plots/view/goto_sheets.h"
 #include "plots/view/plot_view_window.h"
 
@@ -83,6 +84,15 @@ TEST_F(PlotCursorsTest, GoToXPlacesTheLeftCursorAndTheArrowKeysStepIt) {
     user.Key(Qt::Key_Left);
     EXPECT_EQ(c.cursorPoint[0], at - 1);
     EXPECT_NEAR(c.cursorLeft[0], *plot->view.doc->GetPointValue(nullptr, c.xColumn, at - 1), 1e-15);
+
+    // Ctrl+L (ADD_TAG_LEFT): a tag object on the left cursor's point.
+    const int objects = plot->view.doc->graphicObjects.count;
+    user.Key(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(plot->view.doc->graphicObjects.count, objects + 1);
+    const auto* tag = static_cast<const PlotGraphicObject*>(plot->view.doc->graphicObjects.tail);
+    EXPECT_EQ(tag->objectKind, kObjTag);
+    EXPECT_DOUBLE_EQ(tag->x1, c.cursorLeft[0]);
+    EXPECT_DOUBLE_EQ(tag->y1, c.cursorLeft[1]);
 
     // Go To Y: the right cursor, not placed yet, goes where V(OUT) first
     // reaches 0.5 V: t = 0.1 ms + 1 ms ln 2.

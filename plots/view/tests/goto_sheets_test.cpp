@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <memory>
 
+#include "engine/documents/plot_graphic_object.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/plot2d/cursor_model.h"
 #include "plots/view/analysis_view.h"
@@ -88,6 +89,15 @@ TEST_F(GoToSheetTest, EmptyTextsBadLettersAndUnreachedValuesMoveNothing) {
   ASSERT_TRUE(y.GoTo(0));
   EXPECT_EQ(Curve().cursorPoint[0], 3);
   EXPECT_DOUBLE_EQ(Curve().cursorLeft[0], 3.25);
+  // Tag Left: the Go To, then a tag object on the cursor's exact values.
+  const int objects = doc.graphicObjects.count;
+  y.OnCommand(kGoToTagLeftButton);
+  ASSERT_EQ(doc.graphicObjects.count, objects + 1);
+  const auto* tag = static_cast<const PlotGraphicObject*>(doc.graphicObjects.tail);
+  EXPECT_EQ(tag->objectKind, kObjTag);
+  EXPECT_EQ(tag->recordIndex, 0);
+  EXPECT_DOUBLE_EQ(tag->x1, Curve().cursorLeft[0]);
+  EXPECT_DOUBLE_EQ(tag->y1, 3.5);
   y.OnCommand(kGoToCloseButton);
   EXPECT_EQ(CGoToValueSheet::RememberedText(kCmdGotoY), "3.5");
 }
