@@ -8,6 +8,7 @@
 #include "engine/documents/plot_graphic_object.h"
 #include "engine/documents/plot_mapping.h"
 #include "plots/plot2d/cursor_model.h"
+#include "plots/plot2d/plot_commands.h"
 #include "plots/view/plot_view_window.h"
 
 namespace orvx {
@@ -141,6 +142,31 @@ bool CPlotViewWnd::AddCursorTag(int cursor) {
   object->x1 = values[0];
   if (!c.digital) object->y1 = values[1];
   object->cursorData[cursor][0] = c.cursorPoint[cursor];
+  DrawObjectInViews(object);
+  update();
+  return true;
+}
+
+bool CPlotViewWnd::AddCursorDimensionTag(int command) {
+  CAPDoc* doc = view.doc;
+  const int left = CursorCurve(0), right = CursorCurve(1);
+  if (!doc || left < 0 || right < 0) return false;
+  const PlotWaveform& b = doc->plotRecords[left];
+  const PlotWaveform& c = doc->plotRecords[right];
+  const int kind = command == kCmdAddHorizontalTag ? kObjHorizontalMeasure : kObjVerticalMeasure;
+  PlotGraphicObject* object = doc->NewGraphicObject();
+  if (!object) return false;
+  object->objectKind = kind;
+  object->recordIndex = left;
+  object->recordIndex2 = right;
+  object->panel = GetPanelIndex();
+  object->plotGroup = b.plotGroup;
+  object->flags2 = DefaultObjectFlags(kind) | kObjBoundToCurve;
+  // From the left cursor on its curve to the right cursor on its own.
+  object->x1 = b.cursorLeft[0];
+  object->y1 = b.cursorLeft[1];
+  object->x2 = c.cursorRight[0];
+  object->y2 = c.cursorRight[1];
   DrawObjectInViews(object);
   update();
   return true;

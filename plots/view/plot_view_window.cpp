@@ -331,8 +331,9 @@ CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
   if (id == kCmdCursorBottom || id == kCmdCursorTop)
     return view.doc ? CursorModeCommandUpdate(*view.doc, id, runInProgress(), runPaused()) : CommandUpdate{};
   if (IsBufferCommand(id) && BufferCommandUpdate()) return BufferCommandUpdate()(*this, id);
-  // The cursor tags: with plot data and the CURSOR tool.
-  if ((id == kCmdAddTagLeft || id == kCmdAddTagRight) && view.doc) {
+  // The cursor tags and dimension tags: with plot data and the CURSOR tool.
+  if ((id == kCmdAddTagLeft || id == kCmdAddTagRight || id == kCmdAddHorizontalTag || id == kCmdAddVerticalTag) &&
+      view.doc) {
     PlotCommandContext context;
     context.runInProgress = runInProgress();
     context.paused = runPaused();
@@ -434,6 +435,10 @@ bool CPlotViewWnd::OnCommand(int id) {
     case kCmdAddTagLeft:
     case kCmdAddTagRight:
       if (UpdateWindowCommand(id).enabled) AddCursorTag(id == kCmdAddTagLeft ? 0 : 1);
+      break;
+    case kCmdAddHorizontalTag:
+    case kCmdAddVerticalTag:
+      if (UpdateWindowCommand(id).enabled) AddCursorDimensionTag(id);
       break;
     case kCmdPreviousCurve:
     case kCmdNextCurve: {

@@ -148,6 +148,9 @@ class CPlotViewWnd : public CANView {
   // ADD_TAG_LEFT / ADD_TAG_RIGHT: a tag object labelling the cursor's
   // point; false when none could be made.
   bool AddCursorTag(int cursor);
+  // ADD_HORZ_TAG / ADD_VERT_TAG: a horizontal (kind 9) or vertical (kind 7)
+  // dimension object from the left cursor to the right one.
+  bool AddCursorDimensionTag(int command);
   // The Go To commands: a modal sheet that moves the cursors by value.
   void RunGoTo(int id) override;
 

@@ -14,6 +14,7 @@
 #include "engine/documents/plot_graphic_object.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/plot2d/cursor_model.h"
+#include "plots/plot2d/plot_commands.h"
 #include "plots/view/analysis_view.h"
 #include "plots/view/plot_view_window.h"
 #include "plots/view/tests/plot_fixture.h"
@@ -100,6 +101,23 @@ TEST_F(GoToSheetTest, EmptyTextsBadLettersAndUnreachedValuesMoveNothing) {
   EXPECT_DOUBLE_EQ(tag->y1, 3.5);
   y.OnCommand(kGoToCloseButton);
   EXPECT_EQ(CGoToValueSheet::RememberedText(kCmdGotoY), "3.5");
+}
+
+TEST_F(GoToSheetTest, DimensionTagsRunFromTheLeftCursorToTheRightOne) {
+  ASSERT_TRUE(window->SetCursorAtValue(0, 1.5, 0, 0, 0, 0));
+  ASSERT_TRUE(window->SetCursorAtValue(0, 3.5, 1, 0, 0, 0));
+  for (int command : {kCmdAddHorizontalTag, kCmdAddVerticalTag}) {
+    ASSERT_TRUE(window->OnCommand(command));
+    const auto* tag = static_cast<const PlotGraphicObject*>(doc.graphicObjects.tail);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->objectKind, command == kCmdAddHorizontalTag ? kObjHorizontalMeasure : kObjVerticalMeasure);
+    // Interpolated: Y 3 -> 1 at X 1.5 gives 2, Y 4 -> 2 at X 3.5 gives 3.
+    EXPECT_DOUBLE_EQ(tag->x1, 1.5);
+    EXPECT_DOUBLE_EQ(tag->y1, 2);
+    EXPECT_DOUBLE_EQ(tag->x2, 3.5);
+    EXPECT_DOUBLE_EQ(tag->y2, 3);
+  }
+  EXPECT_EQ(doc.graphicObjects.count, 2);
 }
 
 TEST_F(GoToSheetTest, PeakKeyWrapsToTheFirstPeak) {
