@@ -78,7 +78,7 @@ void CANView::MoveCursorByCommand(int action, int cursor) {
   if (!doc) return;
   if (doc->GetAlignCursors() && (action == 762 || action == 763 || action == 0) &&
       doc->cursorMode != kCmdCursorBottom && doc->cursorMode != kCmdCursorTop)
-    StepCursor(kCmdCursorNext, cursor == 1 ? 0 : 1, doc->cursorMode);
+    StepCursor(action, cursor == 1 ? 0 : 1, kCmdCursorNext);
   StepCursor(action, cursor, doc->cursorMode);
   doc->lastCursor = cursor;
 }
@@ -634,6 +634,11 @@ void CANView::RefreshView(std::uint32_t hints) {
 bool CANView::OnAnalysisCommand(int id) {
   CANDoc* doc = AnalysisDoc();
   if (!doc) return false;
+  if (id >= kCmdCursorStepFirst - 4 && id < kCmdCursorStepFirst) {
+    doc->cursorStep = id;
+    MoveCursorByCommand(id, 0);
+    return true;
+  }
   if (id >= kCmdCursorStepFirst && id <= kCmdCursorStepLast) {
     doc->cursorStep = id - 4;
     MoveCursorByCommand(doc->cursorStep, 1);
@@ -715,6 +720,11 @@ bool CANView::UpdateAnalysisCommand(CmdUIState& cmd) {
       cmd.enabled = doc->HasPlottableCurves() && idle;
       cmd.checked = cmd.enabled && doc->cursorMode == id;
     }
+    return true;
+  }
+  // The cursor keys move the cursors of the CURSOR tool.
+  if (id >= kCmdCursorStepFirst - 4 && id <= kCmdCursorStepLast) {
+    cmd.enabled = doc->HasPlottableCurves() && idle && doc->tool == kToolCursor;
     return true;
   }
   if (id == kToolScale || id == kToolCursor) {

@@ -331,6 +331,23 @@ CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
   if (id == kCmdCursorBottom || id == kCmdCursorTop)
     return view.doc ? CursorModeCommandUpdate(*view.doc, id, runInProgress(), runPaused()) : CommandUpdate{};
   if (IsBufferCommand(id) && BufferCommandUpdate()) return BufferCommandUpdate()(*this, id);
+  // The cursor tags and dimension tags: with plot data and the CURSOR tool.
+  if ((id == kCmdAddTagLeft || id == kCmdAddTagRight || id == kCmdAddHorizontalTag || id == kCmdAddVerticalTag) &&
+      view.doc) {
+    PlotCommandContext context;
+    context.runInProgress = runInProgress();
+    context.paused = runPaused();
+    context.viewKind = viewKind;
+    const PlotCommandState state = GetPlotCommandState(*view.doc, id, context);
+    return {state.enabled, state.checked};
+  }
+  // The cursor keys and the Go To commands follow the analysis view's rules.
+  if ((id >= kCmdCursorStepFirst - 4 && id <= kCmdCursorStepLast) || id == kCmdGotoX || id == kCmdGotoY ||
+      id == kCmdGotoBranch) {
+    CmdUIState cmd;
+    cmd.id = id;
+    if (UpdateAnalysisCommand(cmd)) return {cmd.enabled, cmd.checked};
+  }
   if (IsPanelGridCommand(id)) return gridCommandUpdate ? gridCommandUpdate(id) : CommandUpdate{};
   return PlotCommandUpdate(RunHost(), id);
 }
@@ -415,6 +432,14 @@ bool CPlotViewWnd::OnCommand(int id) {
   // The tools, cursor steps and object commands of the analysis view.
   if (!FindPlotViewCommand(id)) return OnAnalysisCommand(id);
   switch (id) {
+    case kCmdAddTagLeft:
+    case kCmdAddTagRight:
+      if (UpdateWindowCommand(id).enabled) AddCursorTag(id == kCmdAddTagLeft ? 0 : 1);
+      break;
+    case kCmdAddHorizontalTag:
+    case kCmdAddVerticalTag:
+      if (UpdateWindowCommand(id).enabled) AddCursorDimensionTag(id);
+      break;
     case kCmdPreviousCurve:
     case kCmdNextCurve: {
       const int next = StepCurveSelection(*doc, view.page, id == kCmdNextCurve);

@@ -39,6 +39,8 @@ std::string CurveLabelsText(CAPView& view, const std::function<std::string(int p
 // moves, the tools and the cursor prompts follow the analysis view's rules;
 // the right button (panning, the curve menu), the wheel and the label
 // prompts are the window's own.
+struct CursorCurveData;
+
 class CPlotViewWnd : public CANView {
  public:
   explicit CPlotViewWnd(CAPDoc* document, QWidget* parent = nullptr);
@@ -133,6 +135,27 @@ class CPlotViewWnd : public CANView {
   std::unique_ptr<QMenu> BuildContextMenu(QPoint point);
   // The prompt over a label (0: none, the cursor stays as it is).
   int OnSetCursor(QPoint point);
+
+  // The plot cursors (0 left, 1 right): the curve a cursor acts on (its own
+  // once cursors are on, else the active curve; -1 none), the branch it sits
+  // in (-1 none), and its placement where the curve reaches a value on X
+  // (axis 0) or Y (axis 1), searched in a branch from an offset; false when
+  // the value is not reached there.
+  int CursorCurve(int cursor) const;
+  int CursorBranchOf(int curve, int cursor);
+  bool SetCursorAtValue(int curve, double value, int cursor, int axis, int startOffset, int branch);
+  // The stored points of a curve as the cursor model reads them.
+  CursorCurveData CursorData(int curve);
+  // The cursor keys in the document's cursor mode (the CURSOR tool only).
+  void StepCursor(int action, int cursor, int mode) override;
+  // ADD_TAG_LEFT / ADD_TAG_RIGHT: a tag object labelling the cursor's
+  // point; false when none could be made.
+  bool AddCursorTag(int cursor);
+  // ADD_HORZ_TAG / ADD_VERT_TAG: a horizontal (kind 9) or vertical (kind 7)
+  // dimension object from the left cursor to the right one.
+  bool AddCursorDimensionTag(int command);
+  // The Go To commands: a modal sheet that moves the cursors by value.
+  void RunGoTo(int id) override;
 
   // The live run (the timer's step): a threaded run's rings drained into
   // the sink and, when new segments wait, a repaint asked for. Returns the

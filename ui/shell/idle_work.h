@@ -16,6 +16,8 @@ inline constexpr int kShortcutMaskAnalysis = 8;
 inline constexpr int kShortcutMaskMain = 1;
 // The circuit window's own table (find, repeat and its other keys).
 inline constexpr int kShortcutMaskCircuit = 2;
+// The 2D plot views' table (cursor keys, Go To and cursor modes).
+inline constexpr int kShortcutMaskPlotView = 0x20;
 // Labels of the labelled cursor readout: form 1 and form 2.
 inline constexpr int kReadoutForm1Labels[2] = {13598, 13599};
 inline constexpr int kReadoutForm2Labels[2] = {13596, 13597};

@@ -1123,6 +1123,13 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
   const std::uint16_t code = HotKeyCodeFromQtKey(key, modifiers);
   const int command = MainShortcutCommand(code, ModalDialogCount() > 0, AnalysisPlotCurrent(), DynamicAnalysisMode(),
                                           [this](int id) { return QueryCommand(*this, id, false).enabled; });
+  // The analysis plot views' own keys (cursor keys, Go To, cursor modes)
+  // where the main tables leave the key free or greyed.
+  if (ModalDialogCount() == 0 && CurrentAnalysis().currentKind >= 0 && CurrentAnalysis().plotDocument &&
+      (command == 0 || !QueryCommand(*this, command, false).enabled)) {
+    const int own = TableShortcutCommand(code, kShortcutMaskPlotView);
+    if (own != 0 && QueryCommand(*this, own, false).enabled) return RunCommand(*this, own);
+  }
   const CMDIView* view = ModalDialogCount() == 0 ? GetActiveView() : nullptr;
   if (view && view->IsCircuitView()) {
     // A key the main tables leave free may be one of the circuit window's.

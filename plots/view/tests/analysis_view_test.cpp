@@ -25,6 +25,7 @@ struct TestView : CANView {
   bool acceptElement = false;
   bool fullRepaint = false;
   std::vector<std::pair<int, int>> steps;  // action, cursor
+  std::vector<int> modes;                  // the cursor mode of each step
   void TrackCursor(unsigned, QPoint) override { ++trackCursor; }
   void PaintPlot(CDrawContext&) override { ++paints; }
 
@@ -39,7 +40,10 @@ struct TestView : CANView {
   void Invalidate(bool) override { ++invalidates; }
   void DrawObjectRange(CDrawContext&) override { ++objectDraws; }
   bool ObjectNeedsFullRepaint() const override { return fullRepaint; }
-  void StepCursor(int action, int cursor, int) override { steps.emplace_back(action, cursor); }
+  void StepCursor(int action, int cursor, int mode) override {
+    steps.emplace_back(action, cursor);
+    modes.push_back(mode);
+  }
 };
 
 class AnalysisViewTest : public QtAppTest {
@@ -137,11 +141,20 @@ TEST_F(AnalysisViewTest, CursorCommandsStepAndSetTheMode) {
   ASSERT_EQ(view.steps.size(), 1u);
   EXPECT_EQ(view.steps[0], std::make_pair(761, 1));
 
-  // With align-cursors on, the other cursor goes first (step 762).
+  // With align-cursors on, the other cursor goes first: the same key
+  // (762) in the NEXT mode, then this one in the document's mode.
   view.steps.clear();
+  view.modes.clear();
   doc.SetAlignCursors(1);
   view.OnAnalysisCommand(766);
-  EXPECT_EQ(view.steps, (std::vector<std::pair<int, int>>{{kCmdCursorNext, 0}, {762, 1}}));
+  EXPECT_EQ(view.steps, (std::vector<std::pair<int, int>>{{762, 0}, {762, 1}}));
+  EXPECT_EQ(view.modes, (std::vector<int>{kCmdCursorNext, doc.cursorMode}));
+  // The left cursor's keys (760 to 763) step cursor 0.
+  view.steps.clear();
+  doc.SetAlignCursors(0);
+  view.OnAnalysisCommand(760);
+  EXPECT_EQ(doc.cursorStep, 760);
+  EXPECT_EQ(view.steps, (std::vector<std::pair<int, int>>{{760, 0}}));
 
   // BOTTOM switches to the cursor tool and moves without a step, alone.
   view.steps.clear();

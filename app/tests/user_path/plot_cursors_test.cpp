@@ -1,0 +1,141 @@
+// The plot cursors as a user moves them: after a deck's transient run,
+// Ctrl+Shift+X opens the Go To X sheet, whose Left button puts the left
+// cursor where the curve reaches the typed time (its Y read there as the
+// RC charge curve's hand value); the arrow keys then step the cursor point
+// by point, Ctrl+L tags the left cursor's point; Go To Y puts the right cursor where the curve first reaches
+// a level, and the sheet remembers its text for the next opening.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "engine/documents/plot_graphic_object.h"
+#include "plots/view/goto_sheets.h"
+#include "plots/view/plot_view_window.h"
+
+namespace orvx::testing {
+namespace {
+
+class PlotCursorsTest : public UserPathFixture {
+ protected:
+  static CPlotViewWnd* PlotView(UserPath& user) {
+    // (The window classes carry no meta-object of their own: cast each.)
+    for (QWidget* w : user.MainWindow()->findChildren<QWidget*>())
+      if (auto* v = dynamic_cast<CPlotViewWnd*>(w);
+          v && v->isVisible() && v->view.doc && v->view.doc->recordCount > 0)
+        return v;
+    return nullptr;
+  }
+};
+
+// An RC of 1 ms charged by a 1 mA step at 0.1 ms: V(OUT) = 1 - exp(-(t - 0.1 ms) / 1 ms).
+TEST_F(PlotCursorsTest, GoToXPlacesTheLeftCursorAndTheArrowKeysStepIt) {
+  const std::string deck =
+      "RC step\nI1 0 OUT PULSE(0 1m 0.1m 1n 1n 10 20)\nR1 OUT 0 1k\nC1 OUT 0 1u\n.TRAN 10u 6m 0 10u\n.END\n";
+  const std::string file = dir_.Write("rc_step.cir", deck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc_step"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; }));
+    user.Pump(200);
+    CPlotViewWnd* plot = PlotView(user);
+    ASSERT_NE(plot, nullptr);
+    const int curve = plot->CursorCurve(0);
+    ASSERT_GE(curve, 0);
+    const PlotWaveform& c = plot->view.doc->plotRecords[curve];
+
+    // The sheet (modal): type the time, press Left, close.
+    user.LetRun("Go To X");
+    bool done = false;
+    int at = -1;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* sheet = user.FindWindow("Go To X");
+      if (!sheet || done) return;
+      done = true;
+      auto* edit = sheet->findChild<QLineEdit*>(QString::number(kGoToValueEdit));
+      auto* left = sheet->findChild<QPushButton*>(QString::number(kGoToLeftButton));
+      auto* close = sheet->findChild<QPushButton*>(QString::number(kGoToCloseButton));
+      ASSERT_TRUE(edit && left && close);
+      edit->setText("2m");
+      QTest::mouseClick(left, Qt::LeftButton);
+      EXPECT_NEAR(c.cursorLeft[0], 2e-3, 1e-12);
+      EXPECT_NEAR(c.cursorLeft[1], 1 - std::exp(-1.9), 1e-4) << c.expressionText[1];
+      at = c.cursorPoint[0];
+      QTest::mouseClick(close, Qt::LeftButton);
+    });
+    driver.start(20);
+    user.Click(plot, plot->rect().center());
+    user.Key(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return done && user.FindWindow("Go To X") == nullptr; }));
+    driver.stop();
+    ASSERT_GT(at, 0);
+
+    // The arrow keys in NEXT mode: one stored point each.
+    plot->setFocus();
+    user.Key(Qt::Key_Right);
+    EXPECT_EQ(c.cursorPoint[0], at + 1);
+    user.Key(Qt::Key_Left);
+    user.Key(Qt::Key_Left);
+    EXPECT_EQ(c.cursorPoint[0], at - 1);
+    EXPECT_NEAR(c.cursorLeft[0], *plot->view.doc->GetPointValue(nullptr, c.xColumn, at - 1), 1e-15);
+
+    // Ctrl+L (ADD_TAG_LEFT): a tag object on the left cursor's point.
+    const int objects = plot->view.doc->graphicObjects.count;
+    user.Key(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(plot->view.doc->graphicObjects.count, objects + 1);
+    const auto* tag = static_cast<const PlotGraphicObject*>(plot->view.doc->graphicObjects.tail);
+    EXPECT_EQ(tag->objectKind, kObjTag);
+    EXPECT_DOUBLE_EQ(tag->x1, c.cursorLeft[0]);
+    EXPECT_DOUBLE_EQ(tag->y1, c.cursorLeft[1]);
+
+    // Go To Y: the right cursor, not placed yet, goes where V(OUT) first
+    // reaches 0.5 V: t = 0.1 ms + 1 ms ln 2.
+    user.LetRun("Go To Y");
+    bool reached = false;
+    QTimer yDriver;
+    QObject::connect(&yDriver, &QTimer::timeout, [&] {
+      QWidget* sheet = user.FindWindow("Go To Y");
+      if (!sheet || reached) return;
+      reached = true;
+      auto* edit = sheet->findChild<QLineEdit*>(QString::number(kGoToValueEdit));
+      auto* right = sheet->findChild<QPushButton*>(QString::number(kGoToRightButton));
+      auto* close = sheet->findChild<QPushButton*>(QString::number(kGoToCloseButton));
+      ASSERT_TRUE(edit && right && close);
+      edit->setText("0.5");
+      QTest::mouseClick(right, Qt::LeftButton);
+      EXPECT_NEAR(c.cursorRight[0], 0.1e-3 + 1e-3 * std::log(2.0), 1e-7);
+      EXPECT_NEAR(c.cursorRight[1], 0.5, 1e-12);
+      QTest::mouseClick(close, Qt::LeftButton);
+    });
+    yDriver.start(20);
+    user.Key(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return reached && user.FindWindow("Go To Y") == nullptr; }));
+    yDriver.stop();
+
+    // Opened again, the sheet shows the text typed last.
+    QString shown;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* sheet = user.FindWindow("Go To X");
+      if (!sheet) return;
+      if (auto* edit = sheet->findChild<QLineEdit*>(QString::number(kGoToValueEdit))) shown = edit->text();
+      if (auto* close = sheet->findChild<QPushButton*>(QString::number(kGoToCloseButton)))
+        QTest::mouseClick(close, Qt::LeftButton);
+    });
+    done = true;
+    driver.start(20);
+    user.Key(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return !shown.isEmpty() && user.FindWindow("Go To X") == nullptr; }));
+    driver.stop();
+    EXPECT_EQ(shown, "2m");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing

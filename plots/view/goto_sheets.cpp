@@ -1,0 +1,180 @@
+#include "plots/view/goto_sheets.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
+
+#include "core/numbers/evaluate_text.h"
+#include "core/report/report_message.h"
+#include "core/resources/resource_texts.h"
+#include "expr/eval/digital_expressions.h"
+#include "plots/plot2d/cursor_model.h"
+#include "plots/plot2d/plot_commands.h"
+#include "plots/view/analysis_view.h"
+#include "plots/view/plot_view_window.h"
+
+namespace orvx {
+
+namespace {
+
+PointI g_goToPosition{-1, -1};
+
+int CaptionOf(int command) {
+  return command == kCmdGotoX ? kCaptionGoToX : command == kCmdGotoY ? kCaptionGoToY : kCaptionGoToBranch;
+}
+
+}  // namespace
+
+QString& CGoToValueSheet::RememberedText(int command) {
+  static QString x, other;
+  return command == kCmdGotoX ? x : other;
+}
+
+CGoToValueSheet::CGoToValueSheet(CPlotViewWnd& view, int command)
+    : CDialog2(&g_goToPosition), view_(view), command_(command) {
+  setParent(view.window(), windowFlags() | Qt::Dialog);
+  char caption[64];
+  setWindowTitle(QString::fromLatin1(LoadResString(caption, sizeof caption, CaptionOf(command))));
+  SetHelpContext(command);
+  auto* box = new QVBoxLayout(this);
+  if (command != kCmdGotoBranch) {
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QString::number(kGoToValueEdit));
+    edit_->setMaxLength(kGoToTextLimit);
+    box->addWidget(edit_);
+  } else {
+    // The run branch to go to.
+    branches_ = new QComboBox(this);
+    branches_->setObjectName(QString::number(kGoToBranchCombo));
+    const int curve = view.CursorCurve(0);
+    const int count = curve >= 0 ? static_cast<int>(view.CursorData(curve).branchStart.size()) : 0;
+    for (int b = 0; b < count; ++b) branches_->addItem(QString::number(b + 1), b);
+    const int current = curve >= 0 ? view.CursorBranchOf(curve, 0) : -1;
+    if (current >= 0) branches_->setCurrentIndex(current);
+    box->addWidget(branches_);
+  }
+  auto* row = new QHBoxLayout;
+  const struct {
+    int id;
+    const char* text;
+  } buttons[] = {{kGoToLeftButton, "Left"},
+                 {kGoToRightButton, "Right"},
+                 {kGoToTagLeftButton, "Tag Left"},
+                 {kGoToTagRightButton, "Tag Right"},
+                 {kGoToCloseButton, "Close"}};
+  for (const auto& b : buttons) {
+    auto* button = new QPushButton(QString::fromUtf8(b.text), this);
+    button->setObjectName(QString::number(b.id));
+    button->setAutoDefault(false);
+    const int id = b.id;
+    connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+    row->addWidget(button);
+  }
+  box->addLayout(row);
+}
+
+bool CGoToValueSheet::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  if (edit_) edit_->setText(RememberedText(command_));
+  // First opening: at the top right corner of the main window.
+  if (g_goToPosition.x == -1 && g_goToPosition.y == -1) {
+    if (QWidget* main = view_.window()) {
+      adjustSize();
+      const QRect r = main->geometry();
+      move(r.right() - width(), r.top());
+    }
+  }
+  return true;
+}
+
+bool CGoToValueSheet::GoTo(int cursor) {
+  CAPDoc* doc = view_.view.doc;
+  const int curve = view_.CursorCurve(cursor);
+  if (!doc || curve < 0) return false;
+  const CursorCurveData data = view_.CursorData(curve);
+  const int point = doc->plotRecords[curve].cursorPoint[cursor];
+  // A cursor not yet placed searches the first branch from its start.
+  int own = CursorBranchOfPoint(data, point);
+  const bool placed = own >= 0;
+  if (!placed && !data.branchStart.empty())
+    own = NextCursorBranch(data, static_cast<int>(data.branchStart.size()) - 1, 1);
+  if (command_ == kCmdGotoBranch) {
+    const int b = branches_ ? branches_->currentData().toInt() : -1;
+    if (b < 0 || b >= static_cast<int>(data.branchStart.size()) || data.branchEnd[b] < data.branchStart[b]) {
+      BeepForMessage(0, 1);
+      return false;
+    }
+    const int offset = placed ? point - data.branchStart[own] : 0;
+    const int p = std::min(data.branchStart[b] + offset, data.branchEnd[b]);
+    const bool moved = view_.SetCursorAtValue(curve, data.x[p], cursor, 0, p - data.branchStart[b], b);
+    if (!moved) BeepForMessage(0, 1);
+    return moved;
+  }
+  const QString text = edit_ ? edit_->text().left(kGoToTextLimit).trimmed() : QString();
+  if (text.isEmpty()) return false;
+  double target = 0;
+  const bool digital = doc->plotRecords[curve].digital != 0;
+  if (digital && command_ == kCmdGotoY) {
+    const int state = text.size() == 1 ? DigitalStateFromChar(text.at(0).toLatin1()) : -1;
+    if (state < 0) {
+      ReportMessage(nullptr, 0, "E", kMsgBadDigitalState);
+      return false;
+    }
+    target = state | 8;
+  } else {
+    const QByteArray bytes = text.toUtf8();
+    target = EvaluateTextValue(bytes.constData(), nullptr);
+  }
+  const int axis = command_ == kCmdGotoY ? 1 : 0;
+  const int offset = placed ? point - data.branchStart[own] + 1 : 0;
+  const bool moved = own >= 0 && view_.SetCursorAtValue(curve, target, cursor, axis, offset, own);
+  if (!moved) BeepForMessage(0, 1);
+  return moved;
+}
+
+void CGoToValueSheet::TagCursor(int cursor) {
+  if (GoTo(cursor)) view_.AddCursorTag(cursor);
+}
+
+bool CGoToValueSheet::OnCommand(int id) {
+  switch (id) {
+    case kGoToLeftButton:
+      GoTo(0);
+      return true;
+    case kGoToRightButton:
+      GoTo(1);
+      return true;
+    case kGoToTagLeftButton:
+      TagCursor(0);
+      return true;
+    case kGoToTagRightButton:
+      TagCursor(1);
+      return true;
+    case kGoToCloseButton:
+      OnCancel();
+      return true;
+    default:
+      return CDialog2::OnCommand(id);
+  }
+}
+
+// Return in the edit closes the sheet as Close does.
+void CGoToValueSheet::OnOK() { OnCancel(); }
+
+void CGoToValueSheet::OnCancel() {
+  if (edit_) RememberedText(command_) = edit_->text().left(kGoToTextLimit);
+  CDialog2::OnCancel();
+}
+
+void CPlotViewWnd::RunGoTo(int id) {
+  if (id == kCmdGotoPerformance || !view.doc) return;
+  CGoToValueSheet sheet(*this, id);
+  sheet.DoModal();
+}
+
+}  // namespace orvx

@@ -1,0 +1,175 @@
+// The plot cursors of the 2D plot window: the cursor keys in each cursor
+// mode and the placement by value the Go To sheets use. Where a key takes a
+// cursor is the headless cursor model's; this reads the curve's stored
+// columns for it and moves the document's cursor.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/documents/plot_graphic_object.h"
+#include "engine/documents/plot_mapping.h"
+#include "plots/plot2d/cursor_model.h"
+#include "plots/plot2d/plot_commands.h"
+#include "plots/view/plot_view_window.h"
+
+namespace orvx {
+
+int CPlotViewWnd::CursorCurve(int cursor) const {
+  const CAPDoc* doc = view.doc;
+  if (!doc || doc->recordCount <= 0) return -1;
+  const int own = cursor == 0 ? doc->leftCursorCurve : doc->rightCursorCurve;
+  if (own >= 0 && own < doc->recordCount) return own;
+  return doc->selectedCurve >= 0 && doc->selectedCurve < doc->recordCount ? doc->selectedCurve : -1;
+}
+
+CursorCurveData CPlotViewWnd::CursorData(int curve) {
+  CursorCurveData data;
+  CAPDoc* doc = view.doc;
+  if (!doc || curve < 0 || curve >= doc->recordCount) return data;
+  const PlotWaveform& c = doc->plotRecords[curve];
+  const int branches = static_cast<int>(std::min(c.firstPoint.size(), c.lastPoint.size()));
+  int last = c.currentPoint;
+  for (int b = 0; b < branches; ++b) last = std::max(last, c.lastPoint[b]);
+  for (int i = 0; i <= last; ++i) {
+    data.x.push_back(*doc->GetPointValue(nullptr, c.xColumn, i));
+    data.y.push_back(*doc->GetPointValue(nullptr, c.yColumn, i));
+    if (i > 0 && data.x[i] < data.x[i - 1]) data.xNotMonotonic = true;
+  }
+  for (int b = 0; b < branches; ++b) {
+    data.branchStart.push_back(c.firstPoint[b]);
+    data.branchEnd.push_back(std::min(c.lastPoint[b], last));
+  }
+  return data;
+}
+
+bool CPlotViewWnd::SetCursorAtValue(int curve, double value, int cursor, int axis, int startOffset,
+                                    int branch) {
+  CAPDoc* doc = view.doc;
+  if (!doc || curve < 0 || curve >= doc->recordCount || cursor < 0 || cursor > 1) return false;
+  const CursorCurveData data = CursorData(curve);
+  const CursorCrossing hit = FindCursorValueCrossing(data, value, axis == 1 ? 1 : 0, startOffset, branch);
+  if (hit.point < 0) return false;
+  const CursorCrossing placed = ClampCursorToCurve(data, hit.point, hit.x, hit.y);
+  doc->MoveCursor(curve, cursor, placed.point, 0);
+  PlotWaveform& c = doc->plotRecords[curve];
+  c.cursorPoint[cursor] = placed.point;
+  double* values = cursor == 0 ? c.cursorLeft : c.cursorRight;
+  values[0] = placed.x;
+  values[1] = placed.y;
+  doc->lastCursor = cursor;
+  // The cursor read-outs show in the curve labels from now on.
+  view.cursorMode = doc->tool == kToolCursor;
+  view.RefreshCursorReadOuts();
+  update();
+  return true;
+}
+
+int CPlotViewWnd::CursorBranchOf(int curve, int cursor) {
+  CAPDoc* doc = view.doc;
+  if (!doc || curve < 0 || curve >= doc->recordCount) return -1;
+  return CursorBranchOfPoint(CursorData(curve), doc->plotRecords[curve].cursorPoint[cursor]);
+}
+
+void CPlotViewWnd::StepCursor(int action, int cursor, int mode) {
+  CAPDoc* doc = view.doc;
+  if (!doc || doc->tool != kToolCursor || cursor < 0 || cursor > 1) return;
+  const int curve = CursorCurve(cursor);
+  if (curve < 0) return;
+  const CursorCurveData data = CursorData(curve);
+  PlotWaveform& c = doc->plotRecords[curve];
+  const int point = c.cursorPoint[cursor];
+  const double x = (cursor == 0 ? c.cursorLeft : c.cursorRight)[0];
+  int branch = CursorBranchOfPoint(data, point);
+  if (branch < 0) {
+    // A cursor not placed since the run: the left one starts on the first
+    // branch's first usable point, the right one on its last point.
+    const int first = data.branchStart.empty()
+                          ? -1
+                          : NextCursorBranch(data, static_cast<int>(data.branchStart.size()) - 1, 1);
+    if (first < 0 || data.branchEnd[first] < data.branchStart[first]) return;
+    const int p = cursor == 0 ? std::min(data.branchStart[first] + data.leadingPoints, data.branchEnd[first])
+                              : data.branchEnd[first];
+    SetCursorAtValue(curve, data.x[p], cursor, 0, p - data.branchStart[first], first);
+    return;
+  }
+  const int offset = std::max(0, point - data.branchStart[branch]);
+  if (mode == kCursorModeTop || mode == kCursorModeBottom) {
+    // The branch with the highest (lowest) Y at the cursor's X.
+    int best = -1, found = 0;
+    double bestY = 0;
+    for (int b = 0; b < static_cast<int>(data.branchStart.size()); ++b) {
+      const CursorCrossing hit = FindCursorValueCrossing(data, x, 0, 0, b);
+      if (hit.point < 0) continue;
+      if (best < 0 || (mode == kCursorModeTop ? hit.y > bestY : hit.y < bestY))
+        best = b, bestY = hit.y, found = hit.point;
+    }
+    if (best < 0) return;
+    const int from = std::max(found - 5, data.branchStart[best]) - data.branchStart[best];
+    SetCursorAtValue(curve, x, cursor, 0, from, best);
+    return;
+  }
+  if (mode == kCursorModeNextIn) {
+    if (action == kCursorKeyUp || action == kCursorKeyDown)
+      branch = NextCursorBranch(data, branch, action == kCursorKeyUp ? 1 : -1);
+    const double target = NextInCursorX(x, c.rangeLow[0], c.rangeHigh[0], c.axisLinear[0] == 0,
+                                        doc->displayOptions.minorLog != 0, action);
+    SetCursorAtValue(curve, target, cursor, 0, offset, branch);
+    return;
+  }
+  const int p = FindCursorTarget(data, point, action, mode);
+  const int to = CursorBranchOfPoint(data, p);
+  if (to < 0) return;
+  SetCursorAtValue(curve, data.x[p], cursor, 0, p - data.branchStart[to], to);
+}
+
+bool CPlotViewWnd::AddCursorTag(int cursor) {
+  CAPDoc* doc = view.doc;
+  const int curve = CursorCurve(cursor);
+  if (!doc || curve < 0 || cursor < 0 || cursor > 1) return false;
+  const PlotWaveform& c = doc->plotRecords[curve];
+  const double* values = cursor == 0 ? c.cursorLeft : c.cursorRight;
+  PlotGraphicObject* object = doc->NewGraphicObject();
+  if (!object) return false;
+  object->objectKind = kObjTag;
+  object->recordIndex = object->recordIndex2 = curve;
+  object->panel = GetPanelIndex();
+  object->plotGroup = c.plotGroup;
+  object->flags2 = DefaultObjectFlags(kObjTag) | kObjBoundToCurve;
+  // The text end sits up and to the right of the left cursor, up and to the
+  // left of the right one.
+  const QPoint q(ValueToPixel(c, view.panel, 0, values[0]), ValueToPixel(c, view.panel, 1, values[1]));
+  const QPoint end = q + (cursor == 0 ? QPoint(20, -40) : QPoint(-60, -40));
+  DeviceRectToObject(*object, QRect(q, end), 0xf00);
+  object->x1 = values[0];
+  if (!c.digital) object->y1 = values[1];
+  object->cursorData[cursor][0] = c.cursorPoint[cursor];
+  DrawObjectInViews(object);
+  update();
+  return true;
+}
+
+bool CPlotViewWnd::AddCursorDimensionTag(int command) {
+  CAPDoc* doc = view.doc;
+  const int left = CursorCurve(0), right = CursorCurve(1);
+  if (!doc || left < 0 || right < 0) return false;
+  const PlotWaveform& b = doc->plotRecords[left];
+  const PlotWaveform& c = doc->plotRecords[right];
+  const int kind = command == kCmdAddHorizontalTag ? kObjHorizontalMeasure : kObjVerticalMeasure;
+  PlotGraphicObject* object = doc->NewGraphicObject();
+  if (!object) return false;
+  object->objectKind = kind;
+  object->recordIndex = left;
+  object->recordIndex2 = right;
+  object->panel = GetPanelIndex();
+  object->plotGroup = b.plotGroup;
+  object->flags2 = DefaultObjectFlags(kind) | kObjBoundToCurve;
+  // From the left cursor on its curve to the right cursor on its own.
+  object->x1 = b.cursorLeft[0];
+  object->y1 = b.cursorLeft[1];
+  object->x2 = c.cursorRight[0];
+  object->y2 = c.cursorRight[1];
+  DrawObjectInViews(object);
+  update();
+  return true;
+}
+
+}  // namespace orvx

@@ -1,0 +1,137 @@
+// The Go To value sheet and the cursor keys on a plot of two run branches
+// (the second shorter): GOTOBRNC keeps the offset and clamps it to the
+// shorter branch's last point, an empty text or a bad digital letter moves
+// nothing, a value never reached is refused, and PEAK from the last point
+// wraps to the first peak.
+#include "plots/view/goto_sheets.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <memory>
+
+#include "engine/documents/plot_graphic_object.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "plots/plot2d/cursor_model.h"
+#include "plots/plot2d/plot_commands.h"
+#include "plots/view/analysis_view.h"
+#include "plots/view/plot_view_window.h"
+#include "plots/view/tests/plot_fixture.h"
+
+namespace orvx {
+namespace {
+
+using testing::PointDoc;
+
+class GoToSheetTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 1, doc.recordTotal, &doc.recordCapacity, 4), 0);
+    doc.recordTotal = doc.recordCount = 1;
+    // Branch 0: points 0..5, branch 1: points 6..8.
+    doc.columns = {{0, 1, 2, 3, 4, 5, 0, 1, 2}, {0, 3, 1, 4, 2, 0, 5, 6, 7}};
+    PlotWaveform& c = doc.plotRecords[0];
+    c.xColumn = 0;
+    c.yColumn = 1;
+    c.firstPoint = {0, 6};
+    c.lastPoint = {5, 8};
+    c.branchStarts = {0, 6};
+    c.currentPoint = 8;
+    doc.tool = kToolCursor;
+    window = std::make_unique<CPlotViewWnd>(&doc);
+  }
+  PlotWaveform& Curve() { return doc.plotRecords[0]; }
+  PointDoc doc;
+  std::unique_ptr<CPlotViewWnd> window;
+};
+
+TEST_F(GoToSheetTest, BranchGoToKeepsTheOffsetClampedToTheShorterBranch) {
+  // X = 4 is the end of segment 3..4: the cursor sits on point 3 there.
+  ASSERT_TRUE(window->SetCursorAtValue(0, 4, 0, 0, 0, 0));
+  EXPECT_EQ(Curve().cursorPoint[0], 3);
+  EXPECT_DOUBLE_EQ(Curve().cursorLeft[0], 4);
+  CGoToValueSheet sheet(*window, kCmdGotoBranch);
+  sheet.Initialize();
+  auto* branches = sheet.findChild<QComboBox*>(QString::number(kGoToBranchCombo));
+  ASSERT_NE(branches, nullptr);
+  ASSERT_EQ(branches->count(), 2);
+  EXPECT_EQ(branches->currentIndex(), 0);  // the cursor's own branch
+  branches->setCurrentIndex(1);
+  ASSERT_TRUE(sheet.GoTo(0));
+  EXPECT_EQ(Curve().cursorPoint[0], 8);
+  EXPECT_DOUBLE_EQ(Curve().cursorLeft[0], 2);
+  EXPECT_DOUBLE_EQ(Curve().cursorLeft[1], 7);
+}
+
+TEST_F(GoToSheetTest, EmptyTextsBadLettersAndUnreachedValuesMoveNothing) {
+  ASSERT_TRUE(window->SetCursorAtValue(0, 2, 0, 0, 0, 0));  // on point 1 at X = 2
+  CGoToValueSheet y(*window, kCmdGotoY);
+  y.Initialize();
+  auto* edit = y.findChild<QLineEdit*>(QString::number(kGoToValueEdit));
+  ASSERT_NE(edit, nullptr);
+  edit->setText("");
+  EXPECT_FALSE(y.GoTo(0));
+  edit->setText("99");  // above every Y of the branch
+  EXPECT_FALSE(y.GoTo(0));
+  EXPECT_EQ(Curve().cursorPoint[0], 1);
+  Curve().digital = 1;
+  edit->setText("Q");
+  EXPECT_FALSE(y.GoTo(0));
+  EXPECT_EQ(Curve().cursorPoint[0], 1);
+  Curve().digital = 0;
+  // Y = 3.5 searched from point 2: the segment 2..3 (1 to 4) holds it at
+  // X = 2 + 2.5 / 3.
+  edit->setText("3.5");
+  ASSERT_TRUE(y.GoTo(0));
+  EXPECT_EQ(Curve().cursorPoint[0], 2);
+  EXPECT_DOUBLE_EQ(Curve().cursorLeft[0], 2 + 2.5 / 3);
+  // Pressed again it goes on to the next crossing (segment 3..4, X = 3.25).
+  ASSERT_TRUE(y.GoTo(0));
+  EXPECT_EQ(Curve().cursorPoint[0], 3);
+  EXPECT_DOUBLE_EQ(Curve().cursorLeft[0], 3.25);
+  // Tag Left: the Go To, then a tag object on the cursor's exact values.
+  const int objects = doc.graphicObjects.count;
+  y.OnCommand(kGoToTagLeftButton);
+  ASSERT_EQ(doc.graphicObjects.count, objects + 1);
+  const auto* tag = static_cast<const PlotGraphicObject*>(doc.graphicObjects.tail);
+  EXPECT_EQ(tag->objectKind, kObjTag);
+  EXPECT_EQ(tag->recordIndex, 0);
+  EXPECT_DOUBLE_EQ(tag->x1, Curve().cursorLeft[0]);
+  EXPECT_DOUBLE_EQ(tag->y1, 3.5);
+  y.OnCommand(kGoToCloseButton);
+  EXPECT_EQ(CGoToValueSheet::RememberedText(kCmdGotoY), "3.5");
+}
+
+TEST_F(GoToSheetTest, DimensionTagsRunFromTheLeftCursorToTheRightOne) {
+  ASSERT_TRUE(window->SetCursorAtValue(0, 1.5, 0, 0, 0, 0));
+  ASSERT_TRUE(window->SetCursorAtValue(0, 3.5, 1, 0, 0, 0));
+  for (int command : {kCmdAddHorizontalTag, kCmdAddVerticalTag}) {
+    ASSERT_TRUE(window->OnCommand(command));
+    const auto* tag = static_cast<const PlotGraphicObject*>(doc.graphicObjects.tail);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->objectKind, command == kCmdAddHorizontalTag ? kObjHorizontalMeasure : kObjVerticalMeasure);
+    // Interpolated: Y 3 -> 1 at X 1.5 gives 2, Y 4 -> 2 at X 3.5 gives 3.
+    EXPECT_DOUBLE_EQ(tag->x1, 1.5);
+    EXPECT_DOUBLE_EQ(tag->y1, 2);
+    EXPECT_DOUBLE_EQ(tag->x2, 3.5);
+    EXPECT_DOUBLE_EQ(tag->y2, 3);
+  }
+  EXPECT_EQ(doc.graphicObjects.count, 2);
+}
+
+TEST_F(GoToSheetTest, PeakKeyWrapsToTheFirstPeak) {
+  // Y of branch 0: 0 3 1 4 2 0, peaks at 1 and 3.
+  ASSERT_TRUE(window->SetCursorAtValue(0, 5, 0, 0, 0, 0));
+  window->StepCursor(kCursorKeyRight, 0, kCursorModePeak);
+  EXPECT_EQ(Curve().cursorPoint[0], 1);
+  window->StepCursor(kCursorKeyRight, 0, kCursorModePeak);
+  EXPECT_EQ(Curve().cursorPoint[0], 3);
+  EXPECT_DOUBLE_EQ(Curve().cursorLeft[1], 4);
+  // Up in NEXT mode: the nearest X in branch 1 (X = 3 -> its last point, X = 2).
+  window->StepCursor(kCursorKeyUp, 0, kCursorModeNext);
+  EXPECT_EQ(Curve().cursorPoint[0], 8);
+}
+
+}  // namespace
+}  // namespace orvx
