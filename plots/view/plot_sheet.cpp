@@ -35,6 +35,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/plot2d/plot_commands.h"
+#include "plots/view/numeric_output_page.h"
 #include "plots/view/stability_markers.h"
 
 namespace orvx {
@@ -1287,6 +1288,15 @@ CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, int viewKind, i
     AddPage(colour_);
     AddPage(scope_);
   }
+  // What the runs of a 2D-plot-like window write into the numeric output
+  // file (a probe plot writes none).
+  const bool plotLike = document->kind == kKindPlot2D || document->kind == kKindFilterDesigner ||
+                        document->kind == kKindAttributePlot;
+  if (plotLike && !probe_) {
+    numericOutput_ = new CG2DNumericOutputPage(this, kKindPlot2D);
+    numericOutput_->BindSettings(kNumericOutputTemplate, &document->numericOut.settings);
+    AddPage(numericOutput_);
+  }
   // The window's tool bar, except a performance plot's in a distortion run.
   const bool distortion =
       document->analysisKind == kAnalysisHmDistortion || document->analysisKind == kAnalysisImDistortion;
@@ -1369,6 +1379,7 @@ void CG2DPropSheet::RefreshPages() {
   if (plot_ && plot_->Initialised()) plot_->Refresh();
   if (colour_ && colour_->Initialised()) colour_->Refresh();
   if (format_ && format_->Initialised()) format_->Refresh();
+  if (numericOutput_ && numericOutput_->Initialised()) numericOutput_->RefreshList();
 }
 
 void CG2DPropSheet::OnApplyNow() {

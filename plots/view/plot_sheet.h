@@ -31,6 +31,7 @@ namespace orvx {
 class CG2DDoc;
 class CG2DPropSheet;
 class CToolBarPage;
+class CG2DNumericOutputPage;
 
 inline constexpr int kPlotPageTemplate = 15683, kPlotPageProbeTemplate = 15721;
 inline constexpr int kFormatPageTemplate = 15681, kFormatPageProbeTemplate = 15722;
@@ -319,6 +320,7 @@ class CG2DPropSheet : public CPropertySheet2 {
   CG2DColorPage* ColorPage() const { return colour_; }
   CG2DScopePage* ScopePage() const { return scope_; }
   CToolBarPage* ToolBarPage() const { return toolBar_; }
+  CG2DNumericOutputPage* NumericOutputPage() const { return numericOutput_; }
   // The hint the sheet's hint line shows for a control.
   int HintFor(const QWidget* control) const;
   // The pages' initial selection.
@@ -363,6 +365,7 @@ class CG2DPropSheet : public CPropertySheet2 {
   CG2DColorPage* colour_ = nullptr;
   CG2DScopePage* scope_ = nullptr;
   CToolBarPage* toolBar_ = nullptr;
+  CG2DNumericOutputPage* numericOutput_ = nullptr;
 };
 
 // The view's properties command: nothing while a run goes on or waits

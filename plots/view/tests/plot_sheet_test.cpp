@@ -61,11 +61,13 @@ class PlotSheetTest : public QtAppTest {
   int page = 0;
 };
 
-TEST_F(PlotSheetTest, APlotWithoutCurvesGetsOnlyItsToolBarPage) {
-  // No curves and no circuit to build them from: no curve pages.
+TEST_F(PlotSheetTest, APlotWithoutCurvesGetsNoCurvePages) {
+  // No curves and no circuit to build them from: no curve pages, only the
+  // numeric output and the tool bar.
   CG2DPropSheet empty(nullptr, &doc, kKindPlot2D, kPlotSheetModeView, &page);
-  EXPECT_EQ(empty.PageCount(), 1);
+  EXPECT_EQ(empty.PageCount(), 2);
   EXPECT_EQ(empty.PlotPage(), nullptr);
+  EXPECT_NE(empty.NumericOutputPage(), nullptr);
   EXPECT_NE(empty.ToolBarPage(), nullptr);
   MakeCurves();
   // A thumbnail, a dialog's plot view or a run going on opens nothing.
@@ -79,7 +81,7 @@ TEST_F(PlotSheetTest, APlotWithoutCurvesGetsOnlyItsToolBarPage) {
   page = 3;
   CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
   sheet.Initialize();
-  EXPECT_EQ(sheet.PageCount(), 5);
+  EXPECT_EQ(sheet.PageCount(), 6);
   EXPECT_NE(sheet.ToolBarPage(), nullptr);
   EXPECT_EQ(sheet.ActiveIndex(), 0);
   EXPECT_EQ(sheet.PlotPage()->CurveList()->currentRow(), 0);
