@@ -35,6 +35,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/plot2d/plot_commands.h"
+#include "plots/view/num_out_header_page.h"
 #include "plots/view/numeric_output_page.h"
 #include "plots/view/stability_markers.h"
 
@@ -1293,6 +1294,8 @@ CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, int viewKind, i
   const bool plotLike = document->kind == kKindPlot2D || document->kind == kKindFilterDesigner ||
                         document->kind == kKindAttributePlot;
   if (plotLike && !probe_) {
+    numericHeader_ = new CG2DNumOutHeaderPage(this);
+    AddPage(numericHeader_);
     numericOutput_ = new CG2DNumericOutputPage(this, kKindPlot2D);
     numericOutput_->BindSettings(kNumericOutputTemplate, &document->numericOut.settings);
     AddPage(numericOutput_);

@@ -32,6 +32,7 @@ class CG2DDoc;
 class CG2DPropSheet;
 class CToolBarPage;
 class CG2DNumericOutputPage;
+class CG2DNumOutHeaderPage;
 
 inline constexpr int kPlotPageTemplate = 15683, kPlotPageProbeTemplate = 15721;
 inline constexpr int kFormatPageTemplate = 15681, kFormatPageProbeTemplate = 15722;
@@ -321,6 +322,7 @@ class CG2DPropSheet : public CPropertySheet2 {
   CG2DScopePage* ScopePage() const { return scope_; }
   CToolBarPage* ToolBarPage() const { return toolBar_; }
   CG2DNumericOutputPage* NumericOutputPage() const { return numericOutput_; }
+  CG2DNumOutHeaderPage* NumericHeaderPage() const { return numericHeader_; }
   // The hint the sheet's hint line shows for a control.
   int HintFor(const QWidget* control) const;
   // The pages' initial selection.
@@ -366,6 +368,7 @@ class CG2DPropSheet : public CPropertySheet2 {
   CG2DScopePage* scope_ = nullptr;
   CToolBarPage* toolBar_ = nullptr;
   CG2DNumericOutputPage* numericOutput_ = nullptr;
+  CG2DNumOutHeaderPage* numericHeader_ = nullptr;
 };
 
 // The view's properties command: nothing while a run goes on or waits

@@ -63,9 +63,9 @@ class PlotSheetTest : public QtAppTest {
 
 TEST_F(PlotSheetTest, APlotWithoutCurvesGetsNoCurvePages) {
   // No curves and no circuit to build them from: no curve pages, only the
-  // numeric output and the tool bar.
+  // numeric-output pages and the tool bar.
   CG2DPropSheet empty(nullptr, &doc, kKindPlot2D, kPlotSheetModeView, &page);
-  EXPECT_EQ(empty.PageCount(), 2);
+  EXPECT_EQ(empty.PageCount(), 3);
   EXPECT_EQ(empty.PlotPage(), nullptr);
   EXPECT_NE(empty.NumericOutputPage(), nullptr);
   EXPECT_NE(empty.ToolBarPage(), nullptr);
@@ -81,7 +81,7 @@ TEST_F(PlotSheetTest, APlotWithoutCurvesGetsNoCurvePages) {
   page = 3;
   CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
   sheet.Initialize();
-  EXPECT_EQ(sheet.PageCount(), 6);
+  EXPECT_EQ(sheet.PageCount(), 7);
   EXPECT_NE(sheet.ToolBarPage(), nullptr);
   EXPECT_EQ(sheet.ActiveIndex(), 0);
   EXPECT_EQ(sheet.PlotPage()->CurveList()->currentRow(), 0);
@@ -452,6 +452,10 @@ TEST_F(GoldenImagesPlotSheet, ScalesAndColourPages) {
   sheet.SetActivePage(2);
   sheet.ColorPage()->SelectItem(sheet.ColorPage()->FirstCurveItem() + 1);
   EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_colour_page.png"));
+  sheet.SetActivePage(4);
+  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_numeric_header_page.png"));
+  sheet.SetActivePage(5);
+  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_numeric_output_page.png"));
   sheet.reject();
 }
 
