@@ -38,6 +38,7 @@
 #include "plots/view/num_out_header_page.h"
 #include "plots/view/numeric_output_page.h"
 #include "plots/view/stability_markers.h"
+#include "plots/view/waveform_page.h"
 
 namespace orvx {
 
@@ -1274,6 +1275,8 @@ CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, int viewKind, i
   selectedCurve = initialSelection_;
   if (!document) return;
   auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(document);
+  // The waveform page exports curves a run made, not ones built here.
+  const bool hadCurves = ListedCurveCount(*document) > 0;
   // A window without curves has them built from its limits first.
   if (ListedCurveCount(*document) == 0 && !probe_ && limits && document->recordCount == 0)
     BuildCurvesFromLimits(*limits);
@@ -1299,6 +1302,10 @@ CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, int viewKind, i
     numericOutput_ = new CG2DNumericOutputPage(this, kKindPlot2D);
     numericOutput_->BindSettings(kNumericOutputTemplate, &document->numericOut.settings);
     AddPage(numericOutput_);
+    if (hadCurves) {
+      waveform_ = new CG2DWaveformPage(this);
+      AddPage(waveform_);
+    }
   }
   // The window's tool bar, except a performance plot's in a distortion run.
   const bool distortion =

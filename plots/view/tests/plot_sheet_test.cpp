@@ -81,7 +81,7 @@ TEST_F(PlotSheetTest, APlotWithoutCurvesGetsNoCurvePages) {
   page = 3;
   CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
   sheet.Initialize();
-  EXPECT_EQ(sheet.PageCount(), 7);
+  EXPECT_EQ(sheet.PageCount(), 8);
   EXPECT_NE(sheet.ToolBarPage(), nullptr);
   EXPECT_EQ(sheet.ActiveIndex(), 0);
   EXPECT_EQ(sheet.PlotPage()->CurveList()->currentRow(), 0);
@@ -456,6 +456,8 @@ TEST_F(GoldenImagesPlotSheet, ScalesAndColourPages) {
   EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_numeric_header_page.png"));
   sheet.SetActivePage(5);
   EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_numeric_output_page.png"));
+  sheet.SetActivePage(6);
+  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_waveform_page.png"));
   sheet.reject();
 }
 
