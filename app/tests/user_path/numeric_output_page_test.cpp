@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
@@ -87,6 +89,72 @@ TEST_F(NumericOutputPageUserTest, ASwitchAndLayoutChangedOnThePageShapeTheNextRu
   EXPECT_EQ(second.find("Limits\n======"), std::string::npos) << second.substr(0, 400);
   // The header survives, as the other switches say.
   EXPECT_NE(second.find("V(OUT)"), std::string::npos) << second.substr(0, 800);
+}
+
+// The waveform page: V(OUT) alone ticked with all its stored points, a
+// file name typed without an extension, Save: the file beside the circuit holds the curve's section.
+TEST_F(NumericOutputPageUserTest, TheWaveformPageSavesTheTickedCurveIntoAUserFile) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    QPushButton* run = ButtonOf(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    PlotWindow w;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      w = FindPlotWindow(user);
+      return w.doc && w.doc->recordCount >= 2 && w.doc->plotRecords[0].currentPoint > 10 &&
+             user.FindMenuItem("Transient", "Run").enabled;
+    }));
+    user.Pump(100);
+    const std::string target = dir_.Path("curves");
+    SheetDriver sheet(
+        {[](QWidget* s) { return ChooseTab(s, "Waveforms"); },
+         [](QWidget* s) {
+           auto* list = s->findChild<QListWidget*>("15701");
+           if (!list || !list->isVisible() || list->count() < 2) return false;
+           for (int i = 0; i < list->count(); ++i)
+             list->item(i)->setCheckState(list->item(i)->text() == "V(OUT)" ? Qt::Checked : Qt::Unchecked);
+           return true;
+         },
+         [](QWidget* s) {
+           // V(OUT) selected, all its stored points.
+           auto* list = s->findChild<QListWidget*>("15701");
+           const QList<QListWidgetItem*> out = list->findItems("V(OUT)", Qt::MatchExactly);
+           if (out.isEmpty()) return false;
+           const QRect place = list->visualItemRect(out.front());
+           QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                             QPoint(place.right() - 4, place.center().y()));
+           auto* all = UserPathFixture::ControlWithText<QCheckBox>(s, "All Stored Points");
+           if (!all || !all->isEnabled() || list->currentItem() != out.front()) return false;
+           if (!all->isChecked())
+             QTest::mouseClick(all, Qt::LeftButton, Qt::NoModifier, QPoint(6, all->height() / 2));
+           return all->isChecked();
+         },
+         [&](QWidget* s) {
+           auto* name = s->findChild<QLineEdit*>("15707");
+           if (!name) return false;
+           name->setFocus();
+           name->selectAll();
+           QTest::keyClicks(name, QString::fromStdString(target));
+           return name->text().toStdString() == target;
+         },
+         [](QWidget* s) {
+           QPushButton* save = ButtonOf(s, "Save");
+           if (!save || !save->isEnabled()) return false;
+           QTest::mouseClick(save, Qt::LeftButton);
+           return true;
+         },
+         ClickOKLater});
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
+    user.Pump(100);
+  });
+  EXPECT_EQ(status, 0);
+  const std::string written = ReadWholeFile(dir_.Path("curves.USR"));
+  EXPECT_NE(written.find("V(OUT) vs T"), std::string::npos) << written.substr(0, 600);
+  EXPECT_EQ(written.find("V(IN) vs T"), std::string::npos) << written.substr(0, 600);
 }
 
 }  // namespace
