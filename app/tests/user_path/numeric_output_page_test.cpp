@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <string>
 
 #include "app/tests/user_path/sheet_driver.h"
@@ -38,25 +39,34 @@ PlotWindow FindPlotWindow(UserPath& user) {
   return {};
 }
 
-class NumericOutputPageUserTest : public UserPathFixture {};
+class NumericOutputPageUserTest : public UserPathFixture {
+ protected:
+  // The example's transient run from its limits dialog, waited for until
+  // it is done and done() holds.
+  static void RunTransient(UserPath& user, PlotWindow& w, const std::function<bool()>& done) {
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    QPushButton* run = ButtonOf(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] {
+      w = FindPlotWindow(user);
+      return w.doc && done() && user.FindMenuItem("Transient", "Run").enabled;
+    }));
+    user.Pump(100);
+  }
+};
 
 TEST_F(NumericOutputPageUserTest, ASwitchAndLayoutChangedOnThePageShapeTheNextRunsFile) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string output = dir_.Path("rc_lowpass_schematic.TNO");
   std::string first, second;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    QWidget* limits = OpenSchematicTransientLimits(user);
-    ASSERT_NE(limits, nullptr);
-    QPushButton* run = ButtonOf(limits, "Run");
-    ASSERT_NE(run, nullptr);
-    user.Click(run, run->rect().center());
     PlotWindow w;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      w = FindPlotWindow(user);
+    ASSERT_NO_FATAL_FAILURE(RunTransient(user, w, [&] {
       first = ReadWholeFile(output);
-      return w.doc && !first.empty() && user.FindMenuItem("Transient", "Run").enabled;
+      return !first.empty();
     }));
-    user.Pump(100);
     SheetDriver sheet({[](QWidget* s) { return ChooseTab(s, "Numeric Output"); },
                        [](QWidget* s) {
                          QCheckBox* box = UserPathFixture::ControlWithText<QCheckBox>(s, "Limits");
@@ -96,18 +106,10 @@ TEST_F(NumericOutputPageUserTest, ASwitchAndLayoutChangedOnThePageShapeTheNextRu
 TEST_F(NumericOutputPageUserTest, TheWaveformPageSavesTheTickedCurveIntoAUserFile) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    QWidget* limits = OpenSchematicTransientLimits(user);
-    ASSERT_NE(limits, nullptr);
-    QPushButton* run = ButtonOf(limits, "Run");
-    ASSERT_NE(run, nullptr);
-    user.Click(run, run->rect().center());
     PlotWindow w;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      w = FindPlotWindow(user);
-      return w.doc && w.doc->recordCount >= 2 && w.doc->plotRecords[0].currentPoint > 10 &&
-             user.FindMenuItem("Transient", "Run").enabled;
+    ASSERT_NO_FATAL_FAILURE(RunTransient(user, w, [&] {
+      return w.doc && w.doc->recordCount >= 2 && w.doc->plotRecords[0].currentPoint > 10;
     }));
-    user.Pump(100);
     const std::string target = dir_.Path("curves");
     SheetDriver sheet(
         {[](QWidget* s) { return ChooseTab(s, "Waveforms"); },

@@ -173,12 +173,10 @@ TEST_F(NumericOutputPageTest, TheDefaultNameCarriesTheAnalysisLettersAndLocksThe
 
 TEST_F(NumericOutputPageTest, OkStoresTheSettingsAndCancelPutsThemBack) {
   MakeCurves();
-  {
-    CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
-    CG2DNumericOutputPage* page = Open(sheet);
-    ASSERT_NE(page, nullptr);
+  // Limits off, the pairs layout, a chosen file name, the first curve ticked.
+  const auto edit = [](CG2DNumericOutputPage* page) {
     page->Box(kNumOutLimitsBox)->click();
-    page->LayoutCombo()->setCurrentIndex(2);  // pairs
+    page->LayoutCombo()->setCurrentIndex(2);
     page->Box(kNumOutDefaultNameBox)->click();
     page->chooseFile = [](std::string& name) {
       name = "/tmp/chosen.out";
@@ -186,6 +184,12 @@ TEST_F(NumericOutputPageTest, OkStoresTheSettingsAndCancelPutsThemBack) {
     };
     page->findChild<QPushButton*>(QString::number(kNumOutSaveAs))->click();
     page->CurveList()->item(0)->setCheckState(Qt::Checked);
+  };
+  {
+    CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
+    CG2DNumericOutputPage* page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    edit(page);
     sheet.reject();
   }
   EXPECT_EQ(doc.numericOut.settings.limits, 0);
@@ -194,15 +198,8 @@ TEST_F(NumericOutputPageTest, OkStoresTheSettingsAndCancelPutsThemBack) {
   EXPECT_EQ(doc.plotRecords[0].numOutPrintY, 0);
   CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
   CG2DNumericOutputPage* page = Open(sheet);
-  page->Box(kNumOutLimitsBox)->click();
-  page->LayoutCombo()->setCurrentIndex(2);
-  page->Box(kNumOutDefaultNameBox)->click();
-  page->chooseFile = [](std::string& name) {
-    name = "/tmp/chosen.out";
-    return true;
-  };
-  page->findChild<QPushButton*>(QString::number(kNumOutSaveAs))->click();
-  page->CurveList()->item(0)->setCheckState(Qt::Checked);
+  ASSERT_NE(page, nullptr);
+  edit(page);
   sheet.accept();
   EXPECT_EQ(doc.numericOut.settings.limits, 1);
   EXPECT_EQ(doc.numericOut.settings.columnFormat, 3);
