@@ -33,6 +33,9 @@ struct NumericOutputSettings {
                undefinedModels = 0, operatingPoint = 0, measurementValues = 0, noise = 0, values = 0,
                waveformHeader = 0;
   std::int32_t columnFormat = 0;
+  // The sheet lists only the curves that print ("Num Out HideNonSelected");
+  // a Y expression may print in more than one column.
+  std::int32_t hideNonSelected = 0, allowDuplicateY = 0;
   std::string low, high;  // "Num Out Low", "Num Out High": X limits of the sampled tables ("" none)
   FormatSpec format{0, "5E", 5, 'E'};  // "Num Out Format": digits and letter of every value
 };

@@ -171,6 +171,10 @@ void CopyPlotRecord(PlotWaveform* dst, const PlotWaveform& src) {
   dst->complexSource[0] = src.complexSource[0];
   dst->complexSource[1] = src.complexSource[1];
   dst->skipCount = src.skipCount;
+  // What the numeric output prints of the curve.
+  dst->numOutPrintY = src.numOutPrintY;
+  dst->numOutOrder = src.numOutOrder;
+  dst->alias = src.alias;
   // Handles, branches, context records, point tables and caches stay empty:
   // they belong to the source's run and drawing and are made again for the
   // copy.

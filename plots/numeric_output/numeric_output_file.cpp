@@ -128,6 +128,8 @@ void ResetCurveWidths(CG2DDoc& plot) {
 
 }  // namespace
 
+std::string DefaultNumericOutputPath(CG2DDoc& plot) { return DefaultPath(plot); }
+
 std::string NumericOutputExtension(int analysisKind, int dynamicMode) {
   if (dynamicMode == kDynamicAC) return "DANO";
   if (dynamicMode == kDynamicDC) return "DDNO";
@@ -481,6 +483,8 @@ void TakeNumericOutputSettings(const AnalysisSettings& file, NumericOutputSettin
   out.values = file.numOutWriteValues;
   out.waveformHeader = n.writeWaveformHeader;
   out.columnFormat = n.columnFormat;
+  out.hideNonSelected = n.hideNonSelected;
+  out.allowDuplicateY = n.allowDupYExpr;
   out.low = file.numOutLow;
   out.high = file.numOutHigh;
   // A file without the key keeps the document's format.

@@ -43,6 +43,9 @@ bool IsRefusedNumericOutputName(const std::string& path);
 // circuit has no folder.
 bool PlaceInCircuitFolder(std::string& path, const std::string& folder);
 
+// The name a run writes when no name is chosen: the circuit's path with
+// the extension replaced (or the "/NOF" path).
+std::string DefaultNumericOutputPath(CG2DDoc& plot);
 // The file name of the plot document's next run: the default name (the
 // circuit's path with the extension replaced, or the "/NOF" path) when
 // "Num Out File" is empty, else that name unless refused (message 12531,

@@ -35,7 +35,10 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/plot2d/plot_commands.h"
+#include "plots/view/num_out_header_page.h"
+#include "plots/view/numeric_output_page.h"
 #include "plots/view/stability_markers.h"
+#include "plots/view/waveform_page.h"
 
 namespace orvx {
 
@@ -1272,6 +1275,8 @@ CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, int viewKind, i
   selectedCurve = initialSelection_;
   if (!document) return;
   auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(document);
+  // The waveform page exports curves a run made, not ones built here.
+  const bool hadCurves = ListedCurveCount(*document) > 0;
   // A window without curves has them built from its limits first.
   if (ListedCurveCount(*document) == 0 && !probe_ && limits && document->recordCount == 0)
     BuildCurvesFromLimits(*limits);
@@ -1286,6 +1291,21 @@ CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, int viewKind, i
     AddPage(format_);
     AddPage(colour_);
     AddPage(scope_);
+  }
+  // What the runs of a 2D-plot-like window write into the numeric output
+  // file (a probe plot writes none).
+  const bool plotLike = document->kind == kKindPlot2D || document->kind == kKindFilterDesigner ||
+                        document->kind == kKindAttributePlot;
+  if (plotLike && !probe_) {
+    numericHeader_ = new CG2DNumOutHeaderPage(this);
+    AddPage(numericHeader_);
+    numericOutput_ = new CG2DNumericOutputPage(this, kKindPlot2D);
+    numericOutput_->BindSettings(kNumericOutputTemplate, &document->numericOut.settings);
+    AddPage(numericOutput_);
+    if (hadCurves) {
+      waveform_ = new CG2DWaveformPage(this);
+      AddPage(waveform_);
+    }
   }
   // The window's tool bar, except a performance plot's in a distortion run.
   const bool distortion =
@@ -1369,6 +1389,7 @@ void CG2DPropSheet::RefreshPages() {
   if (plot_ && plot_->Initialised()) plot_->Refresh();
   if (colour_ && colour_->Initialised()) colour_->Refresh();
   if (format_ && format_->Initialised()) format_->Refresh();
+  if (numericOutput_ && numericOutput_->Initialised()) numericOutput_->RefreshList();
 }
 
 void CG2DPropSheet::OnApplyNow() {

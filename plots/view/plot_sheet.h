@@ -31,6 +31,9 @@ namespace orvx {
 class CG2DDoc;
 class CG2DPropSheet;
 class CToolBarPage;
+class CG2DNumericOutputPage;
+class CG2DNumOutHeaderPage;
+class CG2DWaveformPage;
 
 inline constexpr int kPlotPageTemplate = 15683, kPlotPageProbeTemplate = 15721;
 inline constexpr int kFormatPageTemplate = 15681, kFormatPageProbeTemplate = 15722;
@@ -319,6 +322,9 @@ class CG2DPropSheet : public CPropertySheet2 {
   CG2DColorPage* ColorPage() const { return colour_; }
   CG2DScopePage* ScopePage() const { return scope_; }
   CToolBarPage* ToolBarPage() const { return toolBar_; }
+  CG2DNumericOutputPage* NumericOutputPage() const { return numericOutput_; }
+  CG2DNumOutHeaderPage* NumericHeaderPage() const { return numericHeader_; }
+  CG2DWaveformPage* WaveformPage() const { return waveform_; }
   // The hint the sheet's hint line shows for a control.
   int HintFor(const QWidget* control) const;
   // The pages' initial selection.
@@ -363,6 +369,9 @@ class CG2DPropSheet : public CPropertySheet2 {
   CG2DColorPage* colour_ = nullptr;
   CG2DScopePage* scope_ = nullptr;
   CToolBarPage* toolBar_ = nullptr;
+  CG2DNumericOutputPage* numericOutput_ = nullptr;
+  CG2DNumOutHeaderPage* numericHeader_ = nullptr;
+  CG2DWaveformPage* waveform_ = nullptr;
 };
 
 // The view's properties command: nothing while a run goes on or waits

@@ -61,11 +61,13 @@ class PlotSheetTest : public QtAppTest {
   int page = 0;
 };
 
-TEST_F(PlotSheetTest, APlotWithoutCurvesGetsOnlyItsToolBarPage) {
-  // No curves and no circuit to build them from: no curve pages.
+TEST_F(PlotSheetTest, APlotWithoutCurvesGetsNoCurvePages) {
+  // No curves and no circuit to build them from: no curve pages, only the
+  // numeric-output pages and the tool bar.
   CG2DPropSheet empty(nullptr, &doc, kKindPlot2D, kPlotSheetModeView, &page);
-  EXPECT_EQ(empty.PageCount(), 1);
+  EXPECT_EQ(empty.PageCount(), 3);
   EXPECT_EQ(empty.PlotPage(), nullptr);
+  EXPECT_NE(empty.NumericOutputPage(), nullptr);
   EXPECT_NE(empty.ToolBarPage(), nullptr);
   MakeCurves();
   // A thumbnail, a dialog's plot view or a run going on opens nothing.
@@ -79,7 +81,7 @@ TEST_F(PlotSheetTest, APlotWithoutCurvesGetsOnlyItsToolBarPage) {
   page = 3;
   CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
   sheet.Initialize();
-  EXPECT_EQ(sheet.PageCount(), 5);
+  EXPECT_EQ(sheet.PageCount(), 8);
   EXPECT_NE(sheet.ToolBarPage(), nullptr);
   EXPECT_EQ(sheet.ActiveIndex(), 0);
   EXPECT_EQ(sheet.PlotPage()->CurveList()->currentRow(), 0);
@@ -450,6 +452,12 @@ TEST_F(GoldenImagesPlotSheet, ScalesAndColourPages) {
   sheet.SetActivePage(2);
   sheet.ColorPage()->SelectItem(sheet.ColorPage()->FirstCurveItem() + 1);
   EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_colour_page.png"));
+  sheet.SetActivePage(4);
+  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_numeric_header_page.png"));
+  sheet.SetActivePage(5);
+  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_numeric_output_page.png"));
+  sheet.SetActivePage(6);
+  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_waveform_page.png"));
   sheet.reject();
 }
 

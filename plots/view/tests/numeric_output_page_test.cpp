@@ -1,0 +1,212 @@
+// The plot sheet's numeric-output page offscreen: which switches can act
+// in which run, the layout choices, the printed-curves filter and the
+// tick-all button, the default file name, and OK and Cancel.
+// The documents come before any Qt header.
+// clang-format off
+#include "engine/context/documents.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/view/numeric_output_page.h"
+#include "plots/view/plot_sheet.h"
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "catalog/analysis_kinds.h"
+#include "core/lists/doc_list.h"
+#include "core/mem/mem.h"
+#include "platform/gui/tests/qt_test_app.h"
+
+namespace orvx {
+namespace {
+
+class NumericOutputPageTest : public QtAppTest {
+ protected:
+  // Three curves against T; the second prints its values.
+  void MakeCurves(int analysisKind = kAnalysisTransient) { Fill(doc, analysisKind); }
+  static void Fill(CAnalysisLimitsDoc& doc, int analysisKind) {
+    doc.kind = kKindPlot2D;
+    doc.analysisKind = analysisKind;
+    ASSERT_EQ(doc.SetPlotRowCount(3), 0);
+    for (int i = 0; i < 3; ++i) InitPlotRow(&doc.rows[static_cast<std::size_t>(i)], i);
+    ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 3, doc.recordTotal, &doc.recordCapacity, 3), 0);
+    doc.recordTotal = doc.recordCount = 3;
+    for (int i = 0; i < 3; ++i) {
+      PlotWaveform& c = doc.plotRecords[i];
+      c.rowIndex = i;
+      c.plotNumber = 1;
+      c.expressionText[0] = "T";
+      c.expressionText[1] = "v(" + std::to_string(i + 1) + ")";
+      for (int a = 0; a < 2; ++a) c.rangeLow[a] = 0, c.rangeHigh[a] = 1, c.axisLinear[a] = 1;
+    }
+    doc.plotRecords[1].numOutPrintY = 1;
+    doc.numericOut.settings.write = doc.numericOut.settings.models = doc.numericOut.settings.values = 1;
+  }
+  // The sheet with every page shown once; its numeric-output page.
+  CG2DNumericOutputPage* Open(CG2DPropSheet& sheet) {
+    sheet.Initialize();
+    for (int i = sheet.PageCount() - 1; i >= 0; --i) sheet.SetActivePage(i);
+    return sheet.NumericOutputPage();
+  }
+  static QStringList Items(const CG2DNumericOutputPage& page) {
+    QStringList out;
+    for (int i = 0; i < page.CurveList()->count(); ++i) out << page.CurveList()->item(i)->text();
+    return out;
+  }
+  CAnalysisLimitsDoc doc;
+  int pageStore = 0;
+};
+
+TEST_F(NumericOutputPageTest, SwitchesActOnlyWhereTheRunHasWhatTheyWrite) {
+  struct Case {
+    int analysis;
+    int id;
+    bool enabled;
+  };
+  const Case cases[] = {{kAnalysisDC, kNumOutOperatingBox, false},
+                        {kAnalysisTransient, kNumOutOperatingBox, true},
+                        {kAnalysisTransient, kNumOutNoiseBox, false},
+                        {kAnalysisDC, kNumOutNoiseBox, false},
+                        {kAnalysisAC, kNumOutNoiseBox, true},
+                        {kAnalysisStability, kNumOutNoiseBox, true},
+                        {kAnalysisHmDistortion, kNumOutLowEdit, false},
+                        {kAnalysisAC, kNumOutLowEdit, true},
+                        {kAnalysisTransient, kNumOutZeroModelsBox, true}};
+  for (const Case& c : cases) {
+    CAnalysisLimitsDoc run;
+    Fill(run, c.analysis);
+    CG2DPropSheet sheet(nullptr, &run, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
+    CG2DNumericOutputPage* page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    QWidget* control = page->findChild<QWidget*>(QString::number(c.id));
+    ASSERT_NE(control, nullptr) << c.id;
+    EXPECT_EQ(control->isEnabled(), c.enabled) << "analysis " << c.analysis << ", control " << c.id;
+    sheet.reject();
+  }
+}
+
+TEST_F(NumericOutputPageTest, MasterSwitchesAndLayoutChoices) {
+  MakeCurves();
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
+  CG2DNumericOutputPage* page = Open(sheet);
+  ASSERT_NE(page, nullptr);
+  QComboBox* layout = page->LayoutCombo();
+  ASSERT_EQ(layout->count(), 4);
+  const char* texts[] = {"Horizontal", "Vertical", "Vertical X,Y Pairs", "Vertical X,Y Alternate"};
+  const int values[] = {0, 1, 3, 2};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(layout->itemText(i).toStdString(), texts[i]);
+    EXPECT_EQ(layout->itemData(i).toInt(), values[i]);
+  }
+  // Models off: its two detail switches go; values off: the layout goes;
+  // write off: everything but the master switch.
+  page->Box(kNumOutModelsBox)->click();
+  EXPECT_FALSE(page->Box(kNumOutZeroModelsBox)->isEnabled());
+  EXPECT_FALSE(page->Box(kNumOutUndefinedBox)->isEnabled());
+  page->Box(kNumOutValuesBox)->click();
+  EXPECT_FALSE(layout->isEnabled());
+  EXPECT_FALSE(page->Box(kNumOutWaveformHeaderBox)->isEnabled());
+  EXPECT_TRUE(page->Box(kNumOutLimitsBox)->isEnabled());
+  page->Box(kNumOutWriteBox)->click();
+  EXPECT_FALSE(page->Box(kNumOutLimitsBox)->isEnabled());
+  EXPECT_FALSE(page->Box(kNumOutValuesBox)->isEnabled());
+  EXPECT_TRUE(page->Box(kNumOutWriteBox)->isEnabled());
+  sheet.reject();
+}
+
+TEST_F(NumericOutputPageTest, TheFilterHidesUnprintedCurvesAndTickAllTakesThemAll) {
+  MakeCurves();
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
+  CG2DNumericOutputPage* page = Open(sheet);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Items(*page), (QStringList{"v(1)", "v(2)", "v(3)"}));
+  page->Box(kNumOutFilterBox)->click();
+  EXPECT_EQ(Items(*page), QStringList{"v(2)"});
+  // Unticking the one shown empties the list at its refill.
+  page->CurveList()->item(0)->setCheckState(Qt::Unchecked);
+  EXPECT_TRUE(Items(*page).isEmpty());
+  // Select All ticks every curve, those the filter hid too.
+  page->findChild<QPushButton*>(QString::number(kNumOutTickAll))->click();
+  EXPECT_EQ(Items(*page), (QStringList{"v(1)", "v(2)", "v(3)"}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(sheet.Copies().work[static_cast<std::size_t>(i)].numOutPrintY, 1);
+  page->findChild<QPushButton*>(QString::number(kNumOutUntickAll))->click();
+  EXPECT_TRUE(Items(*page).isEmpty());
+  // A column label shows beside the expression.
+  page->Box(kNumOutFilterBox)->click();
+  page->CurveList()->setCurrentRow(2);
+  page->Edit(kNumOutLabelEdit)->setText("Vout");
+  page->OnLabelEdited();
+  EXPECT_EQ(page->CurveList()->item(2)->text().toStdString(), "v(3) (Vout)");
+  sheet.reject();
+  EXPECT_EQ(doc.plotRecords[1].numOutPrintY, 1) << "Cancel leaves the document's curves";
+  EXPECT_TRUE(doc.plotRecords[2].alias.empty());
+}
+
+TEST_F(NumericOutputPageTest, TheDefaultNameCarriesTheAnalysisLettersAndLocksTheNameBox) {
+  for (const auto& [analysis, extension] : {std::pair{kAnalysisTransient, ".TNO"},
+                                            std::pair{kAnalysisAC, ".ANO"}, std::pair{kAnalysisDC, ".DNO"}}) {
+    CAnalysisLimitsDoc run;
+    Fill(run, analysis);
+    run.numericOut.settings.fileName = "/tmp/mine.txt";
+    CG2DPropSheet sheet(nullptr, &run, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
+    CG2DNumericOutputPage* page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    QLineEdit* name = page->Edit(kNumOutNameEdit);
+    QWidget* saveAs = page->findChild<QWidget*>(QString::number(kNumOutSaveAs));
+    EXPECT_EQ(name->text().toStdString(), "/tmp/mine.txt");
+    EXPECT_TRUE(name->isEnabled());
+    page->Box(kNumOutDefaultNameBox)->click();
+    const std::string shown = name->text().toStdString();
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.substr(shown.size() - 4), extension);
+    EXPECT_FALSE(name->isEnabled());
+    EXPECT_FALSE(saveAs->isEnabled());
+    sheet.accept();
+    EXPECT_TRUE(run.numericOut.settings.fileName.empty()) << "the default name is kept as no name";
+  }
+}
+
+TEST_F(NumericOutputPageTest, OkStoresTheSettingsAndCancelPutsThemBack) {
+  MakeCurves();
+  // Limits off, the pairs layout, a chosen file name, the first curve ticked.
+  const auto edit = [](CG2DNumericOutputPage* page) {
+    page->Box(kNumOutLimitsBox)->click();
+    page->LayoutCombo()->setCurrentIndex(2);
+    page->Box(kNumOutDefaultNameBox)->click();
+    page->chooseFile = [](std::string& name) {
+      name = "/tmp/chosen.out";
+      return true;
+    };
+    page->findChild<QPushButton*>(QString::number(kNumOutSaveAs))->click();
+    page->CurveList()->item(0)->setCheckState(Qt::Checked);
+  };
+  {
+    CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
+    CG2DNumericOutputPage* page = Open(sheet);
+    ASSERT_NE(page, nullptr);
+    edit(page);
+    sheet.reject();
+  }
+  EXPECT_EQ(doc.numericOut.settings.limits, 0);
+  EXPECT_EQ(doc.numericOut.settings.columnFormat, 0);
+  EXPECT_TRUE(doc.numericOut.settings.fileName.empty());
+  EXPECT_EQ(doc.plotRecords[0].numOutPrintY, 0);
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
+  CG2DNumericOutputPage* page = Open(sheet);
+  ASSERT_NE(page, nullptr);
+  edit(page);
+  sheet.accept();
+  EXPECT_EQ(doc.numericOut.settings.limits, 1);
+  EXPECT_EQ(doc.numericOut.settings.columnFormat, 3);
+  EXPECT_EQ(doc.numericOut.settings.fileName, "/tmp/chosen.out");
+  EXPECT_EQ(doc.plotRecords[0].numOutPrintY, 1);
+  EXPECT_EQ(doc.plotRecords[1].numOutPrintY, 1);
+}
+
+}  // namespace
+}  // namespace orvx
