@@ -183,5 +183,31 @@ TEST_F(SelectionEditPath, WireAndRectangleDrawnAndResizedWithTheMouse) {
   EXPECT_EQ(status, 0);
 }
 
+// Enter in the circuit window edits the one selected part: its attribute
+// dialog opens.
+TEST_F(SelectionEditPath, EnterEditsTheSelectedPart) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    QToolButton* select = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      select = WindowBarButton(view, kToolSelect);
+      return select && select->isEnabled();
+    }));
+    user.Click(select, select->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000));
+    user.Click(view, at);
+    ASSERT_NE(Part(view, "R1"), nullptr);
+    ASSERT_TRUE(Part(view, "R1")->style.flags & kStyleSelected);
+    view->setFocus();
+    user.AnswerDialog("Resistor", "OK");
+    user.Key(Qt::Key_Return);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }, 3000));
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
