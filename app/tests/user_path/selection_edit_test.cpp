@@ -36,6 +36,18 @@ class SelectionEditPath : public UserPathFixture {
       count += static_cast<DrawingItem*>(n)->kind == kItemComponent;
     return count;
   }
+  // Clicks the window bar's select button once it is enabled; true when
+  // the select tool is then on.
+  static bool ChooseSelectTool(UserPath& user, CCirWindowView* view) {
+    QToolButton* select = nullptr;
+    if (!user.WaitUntil([&] {
+          select = WindowBarButton(view, kToolSelect);
+          return select && select->isEnabled();
+        }))
+      return false;
+    user.Click(select, select->rect().center());
+    return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
+  }
   // A left-button drag as the mouse makes it: press, a few moves with the
   // button held, release.
   static void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
@@ -57,13 +69,7 @@ TEST_F(SelectionEditPath, BandRotateUndoMoveStepAndRename) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
-    QToolButton* select = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      select = WindowBarButton(view, kToolSelect);
-      return select && select->isEnabled();
-    }));
-    user.Click(select, select->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
     // Nothing selected: the selection commands are greyed.
     EXPECT_FALSE(user.FindMenuItem("Edit", "Rotate").enabled);
 
@@ -191,13 +197,7 @@ TEST_F(SelectionEditPath, EnterEditsTheSelectedPart) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
-    QToolButton* select = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      select = WindowBarButton(view, kToolSelect);
-      return select && select->isEnabled();
-    }));
-    user.Click(select, select->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
     user.Click(view, at);
     ASSERT_NE(Part(view, "R1"), nullptr);
     ASSERT_TRUE(Part(view, "R1")->style.flags & kStyleSelected);
