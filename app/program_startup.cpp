@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/filter_circuits.h"
+#include "app/run_text_names.h"
 #include "catalog/model_types.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/password_protection.h"
@@ -159,6 +160,7 @@ void InstallProgramServices() {
   InstallQuietStartLimits();
   InstallDistortionRuns();            // after the quiet start's limits, which it extends
   InstallTemporarySchematicCopies();  // the noise run's copy of a schematic
+  InstallRunTextNames();              // Rename Components reaches the analyses' texts
   InstallThinPlotData();
   InstallWaveformBuffers();
   InstallBufferCurveSources();

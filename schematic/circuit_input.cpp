@@ -525,6 +525,12 @@ void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
             HitTestRectHandles(r, d.x, d.y, static_cast<int>(kHandleTolerance * PaneScale(p)), 0xFF);
         if (handle) {
           document->SaveUndo("Resize Object");
+          // The frame goes while its handle is dragged: the track draws it.
+          Host().Refresh(kHintResizeStart);
+          const int left = document->selectionRect.left;
+          document->selectionRect.left = -1;
+          Host().Refresh(kHintResizeFrameHidden);
+          document->selectionRect.left = left;
           document->tracking = kMouseBand;
           StartTracker(static_cast<std::uint32_t>(kTrackerHandle + handle), p, r);
           return;

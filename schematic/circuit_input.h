@@ -106,6 +106,10 @@ inline constexpr int kShowAttributeTexts = 8;
 inline constexpr int kHintBandDeselected = 0x438;
 inline constexpr int kHintBandChanged = 0x418;
 inline constexpr int kHintBandUnchanged = 0x1808;
+// A press on a handle of the selection rectangle: the view, then the frame
+// alone (refreshed while the rectangle is marked absent).
+inline constexpr int kHintResizeStart = 0x403808;
+inline constexpr int kHintResizeFrameHidden = 0x100008;
 
 // Hints of the refreshes the mouse asks for.
 inline constexpr int kHintRepaintItems = 4104;

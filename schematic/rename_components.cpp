@@ -12,6 +12,7 @@
 #include "circuit/rename_references.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 
 namespace orvx {
 
@@ -86,6 +87,9 @@ int RenameComponents(CCirDoc& document, bool rows) {
     return 0;
   }
   int renamed = 0;
+  // The analyses' texts name the parts of the first main section.
+  const int mainSection = c.FindFirstMainSection();
+  NamePairs mainPairs;
   try {
     SortItemsByPosition(c, rows);
     int sectionCount = 0;
@@ -116,6 +120,7 @@ int RenameComponents(CCirDoc& document, bool rows) {
         }
       }
       if (pairs.empty()) continue;
+      if (s == mainSection) mainPairs = pairs;
       RenameRefsInComponentAttributes(c, s, pairs);
       RenameRefsInGridTexts(c, s, pairs);
       if (RenameRefsInTextPages(c, s, pairs) == kErrOutOfMemory)
@@ -123,6 +128,13 @@ int RenameComponents(CCirDoc& document, bool rows) {
     }
   } catch (const std::bad_alloc&) {
     ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
+  }
+  if (!mainPairs.empty()) {
+    try {
+      Services::RunTextNames().RenameInRunTexts(document, mainPairs);
+    } catch (const std::bad_alloc&) {
+      ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
+    }
   }
   c.RemoveAllTransientAttributes();
   document.DocumentChanged();

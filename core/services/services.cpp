@@ -101,6 +101,7 @@ IAnalysisViewService g_default_analysis_views;
 IPerformanceFunctions g_default_performance;
 ITransientTextRun g_default_text_run;
 IRunPreferences g_default_run_preferences;
+IRunTextNames g_default_run_text_names;
 
 // Atomic so a worker thread reading a service never sees a torn pointer while
 // the UI thread registers one at start-up.
@@ -123,6 +124,7 @@ std::atomic<IAnalysisViewService*> g_analysis_views{nullptr};
 std::atomic<IPerformanceFunctions*> g_performance{nullptr};
 std::atomic<ITransientTextRun*> g_text_run{nullptr};
 std::atomic<IRunPreferences*> g_run_preferences{nullptr};
+std::atomic<IRunTextNames*> g_run_text_names{nullptr};
 
 template <typename T>
 T& Current(const std::atomic<T*>& slot, T& fallback) {
@@ -177,6 +179,8 @@ IRunPreferences& Services::RunPreferences() { return Current(g_run_preferences, 
 void Services::SetRunPreferences(IRunPreferences* preferences) {
   g_run_preferences.store(preferences, std::memory_order_release);
 }
+IRunTextNames& Services::RunTextNames() { return Current(g_run_text_names, g_default_run_text_names); }
+void Services::SetRunTextNames(IRunTextNames* names) { g_run_text_names.store(names, std::memory_order_release); }
 
 IDisplayInfo& Services::Display() { return Current(g_display, g_default_display); }
 void Services::SetDisplay(IDisplayInfo* display) { g_display.store(display, std::memory_order_release); }
@@ -211,6 +215,7 @@ ScopedServicesReset::~ScopedServicesReset() {
   Services::SetPerformance(nullptr);
   Services::SetTransientTextRun(nullptr);
   Services::SetRunPreferences(nullptr);
+  Services::SetRunTextNames(nullptr);
 }
 
 bool IReportHost::DemoRunning() { return DemoPlayer().running != 0; }

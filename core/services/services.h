@@ -15,6 +15,7 @@
 #include "core/services/performance_service.h"
 #include "core/services/report_host.h"
 #include "core/services/run_preferences.h"
+#include "core/services/run_text_names.h"
 #include "core/services/text_run_service.h"
 
 namespace orvx {
@@ -351,6 +352,7 @@ public:
   static IPerformanceFunctions& Performance();
   static ITransientTextRun& TransientTextRun();
   static IRunPreferences& RunPreferences();
+  static IRunTextNames& RunTextNames();
 
   static void SetMessages(IMessageSink* sink);
   static void SetStatus(IStatusSink* sink);
@@ -371,6 +373,7 @@ public:
   static void SetPerformance(IPerformanceFunctions* functions);
   static void SetTransientTextRun(ITransientTextRun* run);
   static void SetRunPreferences(IRunPreferences* preferences);
+  static void SetRunTextNames(IRunTextNames* names);
 };
 
 // Restores every service to its headless default when the scope ends; tests

@@ -611,8 +611,11 @@ TEST(CircuitInput, SelectionBoxHandleResizesTheBox) {
   f.doc->selectionSection = f.doc->selectionPage = 0;
   MouseKeys left;
   left.left = true;
+  f.host.refreshes.clear();
   f.input.OnLButtonDown(left, {121, 99});  // the bottom-right handle, within 4 pixels
   EXPECT_EQ(f.doc->tracking, kMouseBand);
+  EXPECT_EQ(f.host.refreshes, (std::vector<int>{kHintResizeStart, kHintResizeFrameHidden}));
+  EXPECT_EQ(f.doc->selectionRect.left, 40);
   EXPECT_EQ(f.input.tracker.mode, kTrackerHandle + 2560);
   f.input.OnMouseMove(left, {160, 140});
   f.input.OnLButtonUp({}, {160, 140});

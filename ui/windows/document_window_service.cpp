@@ -484,6 +484,7 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
       cmd.enabled = editable && circuit_->CountSelected(11, nullptr) > 0;
       return true;
     case kCmdSelectAll:
+    case kCmdEditItem:  // Enter: the window edits the one selected object
       cmd.enabled = editable;
       return true;
     case kCmdCopyPageAsBitmap:

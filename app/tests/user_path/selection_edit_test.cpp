@@ -36,6 +36,18 @@ class SelectionEditPath : public UserPathFixture {
       count += static_cast<DrawingItem*>(n)->kind == kItemComponent;
     return count;
   }
+  // Clicks the window bar's select button once it is enabled; true when
+  // the select tool is then on.
+  static bool ChooseSelectTool(UserPath& user, CCirWindowView* view) {
+    QToolButton* select = nullptr;
+    if (!user.WaitUntil([&] {
+          select = WindowBarButton(view, kToolSelect);
+          return select && select->isEnabled();
+        }))
+      return false;
+    user.Click(select, select->rect().center());
+    return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
+  }
   // A left-button drag as the mouse makes it: press, a few moves with the
   // button held, release.
   static void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
@@ -57,13 +69,7 @@ TEST_F(SelectionEditPath, BandRotateUndoMoveStepAndRename) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
-    QToolButton* select = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      select = WindowBarButton(view, kToolSelect);
-      return select && select->isEnabled();
-    }));
-    user.Click(select, select->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
     // Nothing selected: the selection commands are greyed.
     EXPECT_FALSE(user.FindMenuItem("Edit", "Rotate").enabled);
 
@@ -179,6 +185,26 @@ TEST_F(SelectionEditPath, WireAndRectangleDrawnAndResizedWithTheMouse) {
     Drag(user, view, from + QPoint(60, 40), from + QPoint(100, 40));
     EXPECT_EQ(box->endX - box->x, width + 40);
     EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Resize Object").found);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Enter in the circuit window edits the one selected part: its attribute
+// dialog opens.
+TEST_F(SelectionEditPath, EnterEditsTheSelectedPart) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    user.Click(view, at);
+    ASSERT_NE(Part(view, "R1"), nullptr);
+    ASSERT_TRUE(Part(view, "R1")->style.flags & kStyleSelected);
+    view->setFocus();
+    user.AnswerDialog("Resistor", "OK");
+    user.Key(Qt::Key_Return);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }, 3000));
   });
   EXPECT_EQ(status, 0);
 }

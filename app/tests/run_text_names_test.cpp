@@ -1,0 +1,91 @@
+// Rename Components on a schematic read from a file: the part names in the
+// analysis limits' fields and plot rows follow the new names, as whole names
+// only, with the program's services installed as at start-up.
+#include "app/run_text_names.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/tests/program_services_for_tests.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/file/circuit_file.h"
+#include "circuit/rename_references.h"
+#include "core/services/services.h"
+#include "plots/limits/limits_doc.h"
+#include "schematic/library/library_startup.h"
+#include "schematic/rename_components.h"
+#include "ui/documents/document_factory.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/tests/settings_test_util.h"
+
+namespace orvx {
+namespace {
+
+std::string ExamplePath(const char* name) {
+  return (std::filesystem::path(ORVX_TEST_DATA).parent_path().parent_path().parent_path() / "examples" / name)
+      .string();
+}
+
+class RunTextNamesTest : public ::testing::Test {
+ protected:
+  // The settings root of the test resets the services when it ends.
+  void SetUp() override { testing::InstallProgramServicesForTests(); }
+  ProgramBatchHost batch_;  // its plot template makes the analyses' limits documents
+};
+
+TEST_F(RunTextNamesTest, RenameComponentsRewritesTheAnalysisLimitsTexts) {
+  testing::SettingsRoot root;
+  ASSERT_EQ(LoadStartupLibraries(), 0);
+  int code = 0;
+  CCirDoc* schematic = OpenCircuitDocument(ExamplePath("rc_lowpass_schematic.cir").c_str(), 0, &code);
+  ASSERT_NE(schematic, nullptr) << code;
+  CSchematicRunDoc* run = SchematicRunDocumentOf(*schematic);
+  ASSERT_NE(run, nullptr);
+  CAnalysisLimitsDoc* limits = nullptr;
+  for (CG2DDoc* plot : run->analysisDocs)
+    if (!limits) limits = dynamic_cast<CAnalysisLimitsDoc*>(plot);
+  ASSERT_NE(limits, nullptr);
+  ASSERT_FALSE(limits->rows.empty());
+
+  // Two parts of the drawing whose names the rename changes are swapped in
+  // the first run of the test: give them names that cannot be defaults.
+  std::vector<DrawingItem*> parts;
+  for (CNode* n = schematic->circuit.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind == kItemComponent && TakesPartInRename(schematic->circuit, item, 0)) parts.push_back(item);
+  }
+  ASSERT_GE(parts.size(), 2u);
+  schematic->circuit.SetAttribute(parts[0], kAttrIdPart, "ZQA", false);
+  schematic->circuit.SetAttribute(parts[1], kAttrIdPart, "ZQB", false);
+  limits->rows[0].yExp = "V(ZQA)*2+I(ZQB)";
+  limits->rows[0].xExp = "T+ZQAX";  // not a whole name: kept
+  limits->rows[0].yRng = "X.ZQB";   // after a full stop: kept
+  limits->limitStrings[0] = "ZQB";
+  limits->limitsChanged = 0;
+
+  RenameComponents(*schematic, true);
+  const std::string a = GetAttributeText(parts[0], kAttrIdPart);
+  const std::string b = GetAttributeText(parts[1], kAttrIdPart);
+  ASSERT_NE(a, "ZQA");
+  ASSERT_NE(b, "ZQB");
+  EXPECT_EQ(limits->rows[0].yExp, "V(" + a + ")*2+I(" + b + ")");
+  EXPECT_EQ(limits->rows[0].xExp, "T+ZQAX");
+  EXPECT_EQ(limits->rows[0].yRng, "X.ZQB");
+  EXPECT_EQ(limits->limitStrings[0], b);
+  EXPECT_EQ(limits->limitsChanged, 1);
+
+  // Swapped names in the drawing swap in the texts as well.
+  schematic->circuit.SetAttribute(parts[0], kAttrIdPart, b.c_str(), false);
+  schematic->circuit.SetAttribute(parts[1], kAttrIdPart, a.c_str(), false);
+  RenameComponents(*schematic, true);
+  EXPECT_EQ(limits->rows[0].yExp, "V(" + b + ")*2+I(" + a + ")");
+  EXPECT_EQ(limits->limitStrings[0], a);
+  CloseAndDeleteDocument(schematic);
+}
+
+}  // namespace
+}  // namespace orvx
