@@ -31,6 +31,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/font_page.h"
 #include "platform/gui/mdi_view.h"
+#include "platform/gui/toolbar_page.h"
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/distortion/distortion_output_record.h"
 #include "plots/limits/limits_doc.h"
@@ -1077,7 +1078,14 @@ CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int star
   AddPage(plotPage_);
   AddPage(formatPage_);
   AddPage(colorPage_);
-  UseSharedPages(formatPage_, colorPage_, nullptr);
+  // The window's tool bar, except in a distortion run (as on every 2D
+  // plot's sheet).
+  CToolBarPage* toolBar = nullptr;
+  if (!IsDistortionType(AnalysisType())) {
+    toolBar = new CToolBarPage(kKindPerformance);
+    AddPage(toolBar);
+  }
+  UseSharedPages(formatPage_, colorPage_, nullptr, toolBar);
   if (IsDistortionType(type)) {
     curves_.clear();
     for (const PerformanceRow& r : document.rows)

@@ -25,6 +25,7 @@
 #include "engine/stepping/plot_stepping.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "platform/gui/toolbar_page.h"
 #include "plots/distortion/distortion_output.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/performance/performance_context.h"
@@ -353,6 +354,26 @@ TEST_F(PerformancePagesTest, TheFunctionAndCurveCombosWriteTheCall) {
   page->OnExpressionEdited();
   EXPECT_EQ(function->currentIndex(), -1);
   EXPECT_EQ(curve->currentIndex(), -1);
+}
+
+// A performance plot's sheet ends with the window's tool-bar page; a
+// distortion plot's has none (its numeric output stays the fourth page).
+TEST_F(PerformancePagesTest, TheSheetEndsWithTheToolBarPageOutsideDistortion) {
+  {
+    CPMPropSheet sheet(nullptr, plot, kSheetEditPlot);
+    ASSERT_NE(sheet.ToolBarPage(), nullptr);
+    EXPECT_EQ(sheet.ToolBarPage()->Kind(), kKindPerformance);
+    EXPECT_EQ(sheet.Page(sheet.PageCount() - 1), sheet.ToolBarPage());
+  }
+  CAnalysisLimitsDoc harmonic(kAnalysisHmDistortion);
+  CPMDoc distortion;
+  distortion.parentPlot = &harmonic;
+  distortion.analysisKind = kAnalysisHmDistortion;
+  ASSERT_EQ(distortion.AddRow(kAnalysisHmDistortion), 0);
+  CPMPropSheet sheet(nullptr, distortion, kSheetEditPlot);
+  EXPECT_EQ(sheet.ToolBarPage(), nullptr);
+  EXPECT_EQ(sheet.NumericPageIndex(), 3);
+  EXPECT_EQ(sheet.PageCount(), 4);
 }
 
 // The window of a plot of the ramps' peaks against the temperature.
