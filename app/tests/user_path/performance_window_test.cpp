@@ -17,6 +17,7 @@
 #include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/profile/palette.h"
+#include "engine/run/run_flags.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
@@ -216,8 +217,7 @@ TEST_F(PerformanceWindowTest, TheDistortionPageChoosesThePlottedQuantity) {
         user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Harmonic Distortion...").enabled; }));
     user.AnswerDialog("Did you know?", "OK");
     // Errors are closed as they come: the plot has nothing to plot against
-    // before the analysis has run (5552), and the analysis's own plot may
-    // report that its curves mix axis kinds when it starts (13802).
+    // before the analysis has run (5552).
     for (int i = 0; i < 4; ++i) user.AnswerDialog("OV11 Error", "OK");
     ASSERT_TRUE(user.ChooseMenu("Analysis", "Harmonic Distortion..."));
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Harmonic Distortion Limits") != nullptr; }));
@@ -252,5 +252,31 @@ TEST_F(PerformanceWindowTest, TheDistortionPageChoosesThePlottedQuantity) {
   EXPECT_EQ(status, 0);
 }
 
+// A harmonic distortion run of the example amplifier goes through: the
+// analysis's total-distortion curves, which no plot shows, are not taken
+// for curves of the spectrum's plot with other axis kinds (13802), and the
+// distortion plot gets its points.
+TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
+  const std::string file = Example("bjt_amplifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Harmonic Distortion...").enabled; }));
+    user.AnswerDialog("Did you know?", "OK");
+    for (int i = 0; i < 4; ++i) user.AnswerDialog("OV11 Error", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Harmonic Distortion..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (limits = user.FindWindow("Harmonic Distortion Limits")) != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownPerformanceDocument(user) != nullptr; }));
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    CPMDoc* doc = ShownPerformanceDocument(user);
+    ASSERT_TRUE(user.WaitUntil([&] { return doc->recordCount > 0 && RunFlags().runActive.load() == 0; }));
+    for (const std::string& message : user.MessagesSeen())
+      EXPECT_EQ(message.find("must have the same axis kinds"), std::string::npos) << message;
+  });
+  EXPECT_EQ(status, 0);
+}
 }  // namespace
 }  // namespace orvx::testing
