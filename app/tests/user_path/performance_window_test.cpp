@@ -40,6 +40,23 @@ CPMDoc* ShownPerformanceDocument(UserPath& user) {
   return nullptr;
 }
 
+// Analysis > Harmonic Distortion... once it can be chosen: its limits
+// dialog, once its distortion plot is shown too (null when either did not
+// come). Errors are closed as they come: the plot has nothing to plot
+// against before the analysis has run (5552).
+QWidget* StartHarmonicDistortion(UserPath& user) {
+  if (!user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Harmonic Distortion...").enabled; }))
+    return nullptr;
+  user.AnswerDialog("Did you know?", "OK");
+  for (int i = 0; i < 4; ++i) user.AnswerDialog("OV11 Error", "OK");
+  if (!user.ChooseMenu("Analysis", "Harmonic Distortion...")) return nullptr;
+  QWidget* limits = nullptr;
+  if (!user.WaitUntil([&] { return (limits = user.FindWindow("Harmonic Distortion Limits")) != nullptr; }) ||
+      !user.WaitUntil([&] { return ShownPerformanceDocument(user) != nullptr; }))
+    return nullptr;
+  return limits;
+}
+
 // R1 rises by 1 % a degree: V(OUT) is 1/2, 1/2.5 and 1/3 V at 27, 77 and
 // 127 degrees.
 constexpr char kDeck[] =
@@ -213,15 +230,7 @@ TEST_F(PerformanceWindowTest, TheColourAndScalesPagesChangeThePlotOnScreen) {
 TEST_F(PerformanceWindowTest, TheDistortionPageChoosesThePlottedQuantity) {
   const std::string file = Example("diode_rectifier_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Harmonic Distortion...").enabled; }));
-    user.AnswerDialog("Did you know?", "OK");
-    // Errors are closed as they come: the plot has nothing to plot against
-    // before the analysis has run (5552).
-    for (int i = 0; i < 4; ++i) user.AnswerDialog("OV11 Error", "OK");
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Harmonic Distortion..."));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Harmonic Distortion Limits") != nullptr; }));
-    ASSERT_TRUE(user.WaitUntil([&] { return ShownPerformanceDocument(user) != nullptr; }));
+    ASSERT_NE(StartHarmonicDistortion(user), nullptr);
     CPMDoc* doc = ShownPerformanceDocument(user);
     ASSERT_FALSE(doc->rows.empty());
     auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Harmonic Distortion Plot:"));
@@ -259,15 +268,8 @@ TEST_F(PerformanceWindowTest, TheDistortionPageChoosesThePlottedQuantity) {
 TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
   const std::string file = Example("bjt_amplifier_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Harmonic Distortion...").enabled; }));
-    user.AnswerDialog("Did you know?", "OK");
-    for (int i = 0; i < 4; ++i) user.AnswerDialog("OV11 Error", "OK");
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Harmonic Distortion..."));
-    QWidget* limits = nullptr;
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return (limits = user.FindWindow("Harmonic Distortion Limits")) != nullptr; }));
-    ASSERT_TRUE(user.WaitUntil([&] { return ShownPerformanceDocument(user) != nullptr; }));
+    QWidget* limits = StartHarmonicDistortion(user);
+    ASSERT_NE(limits, nullptr);
     QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
     ASSERT_NE(run, nullptr);
     user.Click(run, run->rect().center());
