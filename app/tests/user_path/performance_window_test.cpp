@@ -274,7 +274,12 @@ TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
     ASSERT_NE(run, nullptr);
     user.Click(run, run->rect().center());
     CPMDoc* doc = ShownPerformanceDocument(user);
-    ASSERT_TRUE(user.WaitUntil([&] { return doc->recordCount > 0 && RunFlags().runActive.load() == 0; }));
+    CG2DDoc* analysis = doc->AnalysisDocument();
+    ASSERT_NE(analysis, nullptr);
+    // The run made its branch and ended; the plot was built from it.
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return !analysis->branches.empty() && RunFlags().runActive.load() == 0 && doc->recordCount > 0;
+    }));
     for (const std::string& message : user.MessagesSeen())
       EXPECT_EQ(message.find("must have the same axis kinds"), std::string::npos) << message;
   });
