@@ -326,6 +326,10 @@ int CAnalysisLimitsDoc::AddCurveOnContext(CThread* context, int rowIndex, std::u
     rec.expansionMode = expansionMode;
     rec.cursorPoint[0] = rec.cursorPoint[1] = -1;
     rec.hidden = row ? (row->enable == 2 ? 1 : 0) : 1;
+    // A row without a plot number is in no plot: its curve (numeric output
+    // only, or one a distortion run computes from) is neither drawn nor
+    // held to the axis kinds of plot 1.
+    if (row && !std::isdigit(static_cast<unsigned char>(row->plotNumber[0]))) rec.plotNumber = 0;
     rec.plotKind = row ? row->chartType : kPlotRectangular;
     rec.rowIndex = row ? rowIndex : -1;
     rec.curveFlags |= b;

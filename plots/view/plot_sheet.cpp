@@ -1341,10 +1341,12 @@ CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, const char* tit
   if (document) copies_.listedCount = ListedCurveCount(*document);
 }
 
-void CG2DPropSheet::UseSharedPages(CG2DFormatPage* format, CG2DColorPage* colour, CG2DScopePage* scope) {
+void CG2DPropSheet::UseSharedPages(CG2DFormatPage* format, CG2DColorPage* colour, CG2DScopePage* scope,
+                                   CToolBarPage* toolBar) {
   format_ = format;
   colour_ = colour;
   scope_ = scope;
+  toolBar_ = toolBar;
 }
 
 CG2DPropSheet::~CG2DPropSheet() = default;

@@ -346,7 +346,8 @@ class CG2DPropSheet : public CPropertySheet2 {
   // format, colour and scope pages: no page is made here; the derived sheet
   // makes them and names the shared ones with UseSharedPages.
   CG2DPropSheet(QWidget* parent, CG2DDoc* document, const char* title, PointI* position, int* pageStore);
-  void UseSharedPages(CG2DFormatPage* format, CG2DColorPage* colour, CG2DScopePage* scope);
+  void UseSharedPages(CG2DFormatPage* format, CG2DColorPage* colour, CG2DScopePage* scope,
+                      CToolBarPage* toolBar = nullptr);
   bool OnInitDialog() override;
   // After the copies are taken, before the first page opens.
   virtual void CopiesMade() {}

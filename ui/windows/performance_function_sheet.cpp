@@ -65,6 +65,37 @@ PointI TopRightOfMainWindow(const QWidget& sheet) {
 
 }  // namespace
 
+void FillPerformanceFunctionCombo(QComboBox* combo, int kind, const CG2DDoc* measurements, int code) {
+  combo->clear();
+  for (int c = 0; c < kPerformanceFunctionCount; ++c)
+    if (PerformanceFunctionAllowed(kind, c)) combo->addItem(PerformanceFunctionAt(c)->name, c);
+  if (measurements) {
+    const auto& statements = measurements->measures.statements;
+    for (std::size_t i = 0; i < statements.size(); ++i)
+      if (!statements[i].name.empty() && !statements[i].silent)
+        combo->addItem(QString::fromStdString(statements[i].DisplayName()),
+                       kPerformanceMeasurementBase + static_cast<int>(i));
+  }
+  if (IsMargin(code) && kind != kAnalysisAC && kind != kAnalysisStability) code = kPerfPeakY;
+  int at = combo->findData(code);
+  if (at < 0) at = combo->findData(kPerfPeakY);
+  combo->setCurrentIndex(std::max(at, 0));
+}
+
+std::vector<std::string> PerformanceCurveNames(const CG2DDoc* document, bool allCurves) {
+  // The curves of the document, or before a run the Y expressions of the
+  // plotted rows.
+  std::vector<std::string> names;
+  if (!document) return names;
+  const auto curves = allCurves ? document->Records() : document->InUseRecords();
+  for (const PlotWaveform& w : curves)
+    if (!w.expressionText[1].empty()) names.push_back(w.expressionText[1]);
+  if (names.empty())
+    if (const auto* limits = dynamic_cast<const CAnalysisLimitsDoc*>(document))
+      names = limits->CurveNameRows();
+  return names;
+}
+
 // ---------------------------------------------------------------- the page
 
 CPerformancePage::CPerformancePage(CPerformanceFunctionSheet& sheet)
@@ -124,36 +155,11 @@ void CPerformancePage::FillControls(const PerformanceFunctionCall& call) {
   const int kind = OfferedKind(document);
   {
     const QSignalBlocker block(functions_);
-    functions_->clear();
-    for (int code = 0; code < kPerformanceFunctionCount; ++code)
-      if (PerformanceFunctionAllowed(kind, code))
-        functions_->addItem(PerformanceFunctionAt(code)->name, code);
-    if (sheet_.MeasurementResults() && plot) {
-      const auto& statements = plot->measures.statements;
-      for (std::size_t i = 0; i < statements.size(); ++i)
-        if (!statements[i].name.empty() && !statements[i].silent)
-          functions_->addItem(QString::fromStdString(statements[i].DisplayName()),
-                              kPerformanceMeasurementBase + static_cast<int>(i));
-    }
-    int code = call.code;
-    if (IsMargin(code) && kind != kAnalysisAC && kind != kAnalysisStability) code = kPerfPeakY;
-    int at = functions_->findData(code);
-    if (at < 0) at = functions_->findData(kPerfPeakY);
-    functions_->setCurrentIndex(std::max(at, 0));
+    FillPerformanceFunctionCombo(functions_, kind, sheet_.MeasurementResults() ? plot : nullptr, call.code);
     sheet_.selectedFunction = functions_->currentData().toInt();
   }
-  // The curves: those of the document up to the sheet's bound, or before a
-  // run the Y expressions of the plotted rows.
-  std::vector<std::string> names;
-  if (document) {
-    const auto curves = sheet_.curveListBound ? document->Records() : document->InUseRecords();
-    for (const PlotWaveform& w : curves)
-      if (!w.expressionText[1].empty()) names.push_back(w.expressionText[1]);
-    if (names.empty())
-      if (const auto* limits = dynamic_cast<const CAnalysisLimitsDoc*>(document))
-        names = limits->CurveNameRows();
-  }
-  CPlotPage::FillCurveNameCombo(curves_, names, call.curveName, call.curve);
+  CPlotPage::FillCurveNameCombo(curves_, PerformanceCurveNames(document, sheet_.curveListBound != 0),
+                                call.curveName, call.curve);
   condition_->setMaxLength(kPerfConditionLimit);
   condition_->setText(QString::fromStdString(call.condition));
   if (plot && PerformanceFunctionAt(sheet_.selectedFunction))

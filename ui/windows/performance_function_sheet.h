@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/gui/property_sheet2.h"
 
@@ -113,6 +114,14 @@ class CPerformanceFunctionSheet : public CPropertySheet2 {
   bool measurementResults_;
   int accepted_ = 2;
 };
+
+// The functions the analysis kind allows (item data the code), then with a
+// document its named measurement results (1000 + i); code chosen, else
+// Peak_Y. The performance plot page lists them too.
+void FillPerformanceFunctionCombo(QComboBox* combo, int kind, const CG2DDoc* measurements, int code);
+// The names of the curves a function can measure: the document's curves
+// (every record, or those in use), else the limits' plotted rows.
+std::vector<std::string> PerformanceCurveNames(const CG2DDoc* document, bool allCurves);
 
 // Runs the picker over the plot document with the text of the field being
 // edited; the chosen call's text (parameters as typed), "" when cancelled.

@@ -23,6 +23,7 @@
 #include <new>
 
 #include "catalog/analysis_kinds.h"
+#include "circuit/file/performance_functions.h"
 #include "core/errors/result_codes.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
@@ -30,9 +31,11 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/font_page.h"
 #include "platform/gui/mdi_view.h"
+#include "platform/gui/toolbar_page.h"
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/distortion/distortion_output_record.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/performance/performance_call.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/performance_function_sheet.h"
@@ -203,9 +206,21 @@ void CPMPlotPage::BuildControls(int top) {
   auto* x = static_cast<QComboBox*>(Add(kPMXQuantityCombo, new QComboBox(this)));
   x->setGeometry(310, 26, 150, 22);
   firstAxisCombo = x;
+  // The function and the curve of the expression's call: choosing either
+  // writes the call again.
+  (new QLabel("Function", this))->setGeometry(470, 8, 100, 16);
   auto* function = static_cast<QComboBox*>(Add(kPMFunctionCombo, new QComboBox(this)));
   function->setGeometry(470, 26, 100, 22);
-  function->addItem("Performance");
+  function->setMaxVisibleItems(30);
+  (new QLabel("Curve", this))->setGeometry(240, 150, 40, 16);
+  auto* curve = static_cast<QComboBox*>(Add(kPMCurveCombo, new QComboBox(this)));
+  curve->setGeometry(280, 146, 290, 22);
+  if (CG2DDoc* analysis = Analysis()) {
+    FillPerformanceFunctionCombo(function, analysis->analysisKind, analysis, kPerfPeakY);
+    CPlotPage::FillCurveNameCombo(curve, PerformanceCurveNames(analysis, true), "", 0);
+  }
+  QObject::connect(function, &QComboBox::activated, this, [this](int) { OnCallControl(kPMFunctionCombo); });
+  QObject::connect(curve, &QComboBox::activated, this, [this](int) { OnCallControl(kPMCurveCombo); });
   (new QLabel("Performance Function", this))->setGeometry(240, 56, 300, 16);
   auto* expression = static_cast<QLineEdit*>(Add(kPMExpressionEdit, new QLineEdit(this)));
   expression->setGeometry(240, 74, 300, 22);
@@ -279,6 +294,7 @@ void CPMPlotPage::ShowSelectedWaveform() {
   } else if (auto* edit = Item<QLineEdit>(kPMExpressionEdit)) {
     if (edit->text().toStdString() != row->selection.expression)
       edit->setText(QString::fromStdString(row->selection.expression));
+    ShowCall(row->selection.expression);
   }
   if (auto* x = Item<QLineEdit>(kPMXLabelEdit)) x->setText(QString::fromStdString(row->axisTexts[0]));
   if (auto* y = Item<QLineEdit>(kPMYLabelEdit)) y->setText(QString::fromStdString(row->axisTexts[1]));
@@ -311,12 +327,73 @@ void CPMPlotPage::OnFunctionBuilder() {
   OnExpressionEdited();
 }
 
+void CPMPlotPage::ShowCall(const std::string& expression) {
+  auto* function = Item<QComboBox>(kPMFunctionCombo);
+  auto* curve = Item<QComboBox>(kPMCurveCombo);
+  if (!function || !curve) return;
+  PerformanceFunctionCall call;
+  call.code = -1;
+  PerformanceFunctionCall::Parse(call, expression, Analysis());
+  const QSignalBlocker blockFunction(function), blockCurve(curve);
+  // An expression that is no single call shows no function.
+  function->setCurrentIndex(function->findData(call.code));
+  int at = -1;
+  for (int i = 0; i < curve->count() && !call.curveName.empty(); ++i)
+    if (SameNoCase(curve->itemText(i).toStdString(), call.curveName)) at = i;
+  curve->setCurrentIndex(at);
+}
+
+void CPMPlotPage::OnCallControl(int control) {
+  PerformanceRow* row = Row();
+  auto* edit = Item<QLineEdit>(kPMExpressionEdit);
+  auto* function = Item<QComboBox>(kPMFunctionCombo);
+  auto* curve = Item<QComboBox>(kPMCurveCombo);
+  CG2DDoc* analysis = Analysis();
+  if (!row || !edit || !function || !curve || !analysis || filling_ || distortion_) return;
+  PerformanceFunctionCall call;
+  call.code = -1;
+  PerformanceFunctionCall::Parse(call, edit->text().toStdString(), analysis);
+  const int code = function->currentIndex() >= 0 ? function->currentData().toInt() : call.code;
+  if (curve->currentIndex() >= 0) {
+    call.curveName = curve->currentText().toStdString();
+    call.curve = curve->currentIndex();
+  }
+  if (call.curveName.empty() && curve->count() > 0) call.curveName = curve->itemText(0).toStdString();
+  // Another function takes the parameters remembered for it, else its
+  // defaults on the curve; another curve keeps the parameters.
+  if (code != call.code || control == kPMFunctionCombo) {
+    const bool fresh = code != call.code;
+    call.code = code;
+    if (fresh && PerformanceFunctionAt(code)) {
+      std::string texts[3];
+      DefaultPerformanceParameters(analysis, call.condition, texts[0], texts[1], texts[2], code, call.curve);
+      for (int i = 0; i < 3; ++i) {
+        const std::string& kept = analysis->performanceTexts[static_cast<std::size_t>(3 * code + i)];
+        call.text[i] = kept.empty() ? texts[i] : kept;
+      }
+    }
+  }
+  std::string text;
+  PerformanceFunctionCall::FormatTexts(call, text, analysis);
+  if (text.empty()) return;
+  filling_ = true;
+  edit->setText(QString::fromStdString(text));
+  filling_ = false;
+  row->selection.expression = text;
+  // A curve of another X quantity may be chosen: the X quantities are
+  // listed again.
+  if (control == kPMCurveCombo) FillXQuantityCombo();
+  OnSelectionControl(control);
+  ShowCall(text);
+}
+
 void CPMPlotPage::OnExpressionEdited() {
   PerformanceRow* row = Row();
   auto* edit = Item<QLineEdit>(kPMExpressionEdit);
   if (!row || !edit || filling_) return;
   row->selection.expression = edit->text().toStdString();
   SetModified();
+  ShowCall(row->selection.expression);
   RefreshAxisTexts(Selected());
   if (auto* y = Item<QLineEdit>(kPMYLabelEdit)) y->setText(QString::fromStdString(row->axisTexts[1]));
   RefreshList();
@@ -1001,7 +1078,14 @@ CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int star
   AddPage(plotPage_);
   AddPage(formatPage_);
   AddPage(colorPage_);
-  UseSharedPages(formatPage_, colorPage_, nullptr);
+  // The window's tool bar, except in a distortion run (as on every 2D
+  // plot's sheet).
+  CToolBarPage* toolBar = nullptr;
+  if (!IsDistortionType(AnalysisType())) {
+    toolBar = new CToolBarPage(kKindPerformance);
+    AddPage(toolBar);
+  }
+  UseSharedPages(formatPage_, colorPage_, nullptr, toolBar);
   if (IsDistortionType(type)) {
     curves_.clear();
     for (const PerformanceRow& r : document.rows)

@@ -74,6 +74,11 @@ class CPMPlotPage : public CPlotPage {
   // 20613: the performance-function sheet on the expression; its call
   // replaces the selection.
   void OnFunctionBuilder();
+  // 20604 / 20605: the function or the curve of the expression's call
+  // chosen; the expression is written again with it.
+  void OnCallControl(int control);
+  // The combos show the function and curve of an expression's call.
+  void ShowCall(const std::string& expression);
   void ShowSummaryText();
   void RefreshList();
   // The X and Y texts of a row derived again from its selection.

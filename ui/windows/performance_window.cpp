@@ -7,8 +7,9 @@
 #include <new>
 
 #include "catalog/analysis_kinds.h"
-#include "engine/run/run_flags.h"
 #include "core/services/services.h"
+#include "engine/run/run_flags.h"
+#include "plots/curvefit/curve_fit.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/plot_sheet_rules.h"
 #include "plots/plot2d/result_windows.h"
@@ -121,15 +122,23 @@ int CPMView::RunPropertySheet(int mode, int startPage) {
     BuildCurvesFromLimits(*limits);
   }
   const int accepted = ShowPerformanceProperties(this, *doc_, mode, startPage);
+  // The fits over the plot's curves and their labels follow the new curves.
+  if (accepted == 1 && ComputeCurveFits(*doc_, 0) && window_) window_->update();
   RefreshView(0);
   // The side panels' document tabs show the window's new title.
   Services::Windows().RefreshPanels(32);
   return accepted;
 }
 
+bool CPMView::NumericOutputEnabled() const {
+  // An analysis of the window's circuit is shown, no run goes on or waits,
+  // and there are curves to write.
+  return doc_ && doc_->ownerDoc && doc_->AnalysisDocument() && !RunGoingOn() && doc_->recordCount > 0;
+}
+
 bool CPMView::UpdateCommand(CmdUIState& cmd) {
   if (cmd.id == kCmdPMNumericOutput) {
-    cmd.enabled = doc_ && !RunGoingOn() && doc_->recordCount > 0;
+    cmd.enabled = NumericOutputEnabled();
     return true;
   }
   if (cmd.id == kCmdPMProperties) {
@@ -141,7 +150,7 @@ bool CPMView::UpdateCommand(CmdUIState& cmd) {
 
 bool CPMView::OnCommand(int id) {
   if (id == kCmdPMNumericOutput) {
-    if (doc_ && !RunGoingOn() && doc_->recordCount > 0) doc_->WriteNumericOutput();
+    if (NumericOutputEnabled()) doc_->WriteNumericOutput();
     return true;
   }
   if (id == kCmdPMProperties) {

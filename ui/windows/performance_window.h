@@ -39,6 +39,9 @@ class CPMView : public CMDIView {
   int RunPropertySheet(int mode, int startPage = -1);
   // The window title from the document, the plot drawn again.
   void RefreshView(std::uint32_t hints) override;
+  // 17291 can act: the window's analysis is shown, no run goes on or
+  // waits, and the plot has curves.
+  bool NumericOutputEnabled() const;
   bool UpdateCommand(CmdUIState& cmd) override;
   bool OnCommand(int id) override;
 

@@ -17,6 +17,7 @@
 #include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/profile/palette.h"
+#include "engine/run/run_flags.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
@@ -37,6 +38,23 @@ CPMDoc* ShownPerformanceDocument(UserPath& user) {
     if (auto* doc = dynamic_cast<CPMDoc*>(frame->view->Document())) return doc;
   }
   return nullptr;
+}
+
+// Analysis > Harmonic Distortion... once it can be chosen: its limits
+// dialog, once its distortion plot is shown too (null when either did not
+// come). Errors are closed as they come: the plot has nothing to plot
+// against before the analysis has run (5552).
+QWidget* StartHarmonicDistortion(UserPath& user) {
+  if (!user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Harmonic Distortion...").enabled; }))
+    return nullptr;
+  user.AnswerDialog("Did you know?", "OK");
+  for (int i = 0; i < 4; ++i) user.AnswerDialog("OV11 Error", "OK");
+  if (!user.ChooseMenu("Analysis", "Harmonic Distortion...")) return nullptr;
+  QWidget* limits = nullptr;
+  if (!user.WaitUntil([&] { return (limits = user.FindWindow("Harmonic Distortion Limits")) != nullptr; }) ||
+      !user.WaitUntil([&] { return ShownPerformanceDocument(user) != nullptr; }))
+    return nullptr;
+  return limits;
 }
 
 // R1 rises by 1 % a degree: V(OUT) is 1/2, 1/2.5 and 1/3 V at 27, 77 and
@@ -212,16 +230,7 @@ TEST_F(PerformanceWindowTest, TheColourAndScalesPagesChangeThePlotOnScreen) {
 TEST_F(PerformanceWindowTest, TheDistortionPageChoosesThePlottedQuantity) {
   const std::string file = Example("diode_rectifier_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Harmonic Distortion...").enabled; }));
-    user.AnswerDialog("Did you know?", "OK");
-    // Errors are closed as they come: the plot has nothing to plot against
-    // before the analysis has run (5552), and the analysis's own plot may
-    // report that its curves mix axis kinds when it starts (13802).
-    for (int i = 0; i < 4; ++i) user.AnswerDialog("OV11 Error", "OK");
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Harmonic Distortion..."));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Harmonic Distortion Limits") != nullptr; }));
-    ASSERT_TRUE(user.WaitUntil([&] { return ShownPerformanceDocument(user) != nullptr; }));
+    ASSERT_NE(StartHarmonicDistortion(user), nullptr);
     CPMDoc* doc = ShownPerformanceDocument(user);
     ASSERT_FALSE(doc->rows.empty());
     auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Harmonic Distortion Plot:"));
@@ -252,5 +261,29 @@ TEST_F(PerformanceWindowTest, TheDistortionPageChoosesThePlottedQuantity) {
   EXPECT_EQ(status, 0);
 }
 
+// A harmonic distortion run of the example amplifier goes through: the
+// analysis's total-distortion curves, which no plot shows, are not taken
+// for curves of the spectrum's plot with other axis kinds (13802), and the
+// distortion plot gets its points.
+TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
+  const std::string file = Example("bjt_amplifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* limits = StartHarmonicDistortion(user);
+    ASSERT_NE(limits, nullptr);
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    CPMDoc* doc = ShownPerformanceDocument(user);
+    CG2DDoc* analysis = doc->AnalysisDocument();
+    ASSERT_NE(analysis, nullptr);
+    // The run made its branch and ended; the plot was built from it.
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return !analysis->branches.empty() && RunFlags().runActive.load() == 0 && doc->recordCount > 0;
+    }));
+    for (const std::string& message : user.MessagesSeen())
+      EXPECT_EQ(message.find("must have the same axis kinds"), std::string::npos) << message;
+  });
+  EXPECT_EQ(status, 0);
+}
 }  // namespace
 }  // namespace orvx::testing

@@ -18,12 +18,14 @@
 #include <memory>
 
 #include "catalog/analysis_kinds.h"
+#include "circuit/file/performance_functions.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/stepping/plot_stepping.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "platform/gui/toolbar_page.h"
 #include "plots/distortion/distortion_output.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/performance/performance_context.h"
@@ -322,6 +324,57 @@ class PerformancePagesTest : public QtAppTest {
   AnalysisPlot ramps;
   CPMDoc plot;
 };
+
+// The function and curve combos show the expression's call; choosing a
+// function writes the call again with that function's defaults on the same
+// curve, and a typed call is shown in the combos.
+TEST_F(PerformancePagesTest, TheFunctionAndCurveCombosWriteTheCall) {
+  CPMPropSheet sheet(nullptr, plot, kSheetEditPlot);
+  sheet.Initialize();
+  CPMPlotPage* page = sheet.PlotPage();
+  auto* function = page->Item<QComboBox>(kPMFunctionCombo);
+  auto* curve = page->Item<QComboBox>(kPMCurveCombo);
+  auto* edit = page->Item<QLineEdit>(kPMExpressionEdit);
+  ASSERT_TRUE(function && curve && edit);
+  EXPECT_EQ(function->currentData().toInt(), kPerfPeakY);
+  ASSERT_EQ(curve->count(), 1);
+  EXPECT_EQ(curve->currentText().toStdString(), "V(OUT)");
+  // Transient: RMS over the run's whole time range, on every point.
+  function->setCurrentIndex(function->findData(kPerfRms));
+  page->OnCallControl(kPMFunctionCombo);
+  EXPECT_EQ(edit->text().toStdString(), "RMS(V(OUT),1,TSTART,TMAX)");
+  EXPECT_EQ(sheet.Rows()[0].selection.expression, "RMS(V(OUT),1,TSTART,TMAX)");
+  EXPECT_NE(sheet.Rows()[0].axisTexts[1].find("RMS"), std::string::npos);
+  // A typed call: the combos follow; a text that is no call shows none.
+  edit->setText("High_Y(V(OUT),1)");
+  page->OnExpressionEdited();
+  EXPECT_EQ(function->currentData().toInt(), kPerfHighY);
+  EXPECT_EQ(curve->currentIndex(), 0);
+  edit->setText("2*V(OUT)");
+  page->OnExpressionEdited();
+  EXPECT_EQ(function->currentIndex(), -1);
+  EXPECT_EQ(curve->currentIndex(), -1);
+}
+
+// A performance plot's sheet ends with the window's tool-bar page; a
+// distortion plot's has none (its numeric output stays the fourth page).
+TEST_F(PerformancePagesTest, TheSheetEndsWithTheToolBarPageOutsideDistortion) {
+  {
+    CPMPropSheet sheet(nullptr, plot, kSheetEditPlot);
+    ASSERT_NE(sheet.ToolBarPage(), nullptr);
+    EXPECT_EQ(sheet.ToolBarPage()->Kind(), kKindPerformance);
+    EXPECT_EQ(sheet.Page(sheet.PageCount() - 1), sheet.ToolBarPage());
+  }
+  CAnalysisLimitsDoc harmonic(kAnalysisHmDistortion);
+  CPMDoc distortion;
+  distortion.parentPlot = &harmonic;
+  distortion.analysisKind = kAnalysisHmDistortion;
+  ASSERT_EQ(distortion.AddRow(kAnalysisHmDistortion), 0);
+  CPMPropSheet sheet(nullptr, distortion, kSheetEditPlot);
+  EXPECT_EQ(sheet.ToolBarPage(), nullptr);
+  EXPECT_EQ(sheet.NumericPageIndex(), 3);
+  EXPECT_EQ(sheet.PageCount(), 4);
+}
 
 // The window of a plot of the ramps' peaks against the temperature.
 TEST_F(PerformancePagesTest, GoldenImageOfTheWindow) {
