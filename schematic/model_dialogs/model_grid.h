@@ -1,0 +1,62 @@
+// The model the attribute dialog's parameter grid shows: one text per
+// parameter of the model type, loaded from the statement the part's model
+// name finds (the circuit's own models, then the libraries) or from the
+// type's defaults, edited field by field, and written back as a .MODEL
+// statement of the circuit: over the circuit's own statement where it
+// stands, else as a new statement at the end of the section's Models page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvx {
+
+class CCirThread;
+class CThread;
+
+struct ModelGrid {
+  int modelType = -1;  // -1: nothing held
+  std::string modelName;
+  // What each field shows, one per parameter.
+  std::vector<std::string> texts;
+  // The parameter is written into the statement (given in it or edited).
+  std::vector<std::uint8_t> given;
+  // The statement was found; it is the circuit's own statement of a text
+  // page (then section, page and line name where it stands).
+  bool found = false;
+  bool circuitOwn = false;
+  bool isProtected = false;
+  int section = -1, page = -1, line = -1;
+  // The file a library model came from (for the comment above the copy).
+  std::string sourceFile;
+  // The statement stands in netlist text: continuation lines begin "+ ".
+  bool plusBreak = false;
+  bool modified = false;
+
+  int Count() const { return static_cast<int>(texts.size()); }
+  bool Held() const { return modelType >= 0; }
+  // A field left with a text: true when it changed the model. "undefined"
+  // (any case) or an empty text leaves the parameter out of the statement.
+  bool SetText(int index, std::string_view text);
+  void Clear() { *this = ModelGrid{}; }
+};
+
+// Loads the named model of the type as the context (generated for the
+// part's section) knows it. A name found nowhere gives the type's defaults
+// under that name, so that the first write makes a new statement.
+ModelGrid LoadModelGrid(CThread& context, int modelType, std::string_view modelName);
+
+// The statement the grid texts make, parameters not given left out; empty
+// when memory ran out.
+std::string ModelGridStatement(const ModelGrid& grid);
+
+// Writes the statement into the circuit's page text: over the circuit's own
+// statement (its "+" continuation lines included), else appended to the
+// section's Models page (the text page when there is none) after a comment
+// saying where the parameters came from. 0, or 15055 when the section has
+// no text page to take it, 15002 when memory ran out.
+int WriteModelGrid(CCirThread& circuit, int section, const ModelGrid& grid);
+
+}  // namespace orvx

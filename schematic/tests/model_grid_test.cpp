@@ -1,0 +1,118 @@
+#include "schematic/model_dialogs/model_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "catalog/model_types.h"
+#include "circuit/sections.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/source_names/source_names.h"
+#include "engine/context/thread.h"
+#include "engine/run/run_messages.h"
+#include "engine/spice/model_statement.h"
+#include "expr/tests/calculator_expressions.h"
+
+namespace orvx {
+namespace {
+
+// A circuit with one section, a schematic page and a "Models" text page,
+// whose model statements the context has read.
+class ModelGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Services::SetExpressions(&expressions);
+    Services::SetReportHost(&host);
+    InitModelTypeTable();
+    PrepareModelTables();
+    ASSERT_EQ(context.SetSectionCount(1), 0);
+    ASSERT_GE(context.AddPage(0, kPageSchematic, "Page 1", false), 0);
+    models = context.AddPage(0, kPageText, "Models", false);
+    ASSERT_GE(models, 0);
+  }
+  void TearDown() override {
+    context.FreeAllObjects();
+    Services::SetReportHost(nullptr);
+    Services::SetExpressions(nullptr);
+  }
+  void SetPage(const std::string& text) {
+    ASSERT_EQ(CCirThread::SetPageText(context.sections[0].pages[models], text), 0);
+  }
+  std::string Page() { return CCirThread::GetPageText(context.sections[0].pages[models]); }
+  // Reads a statement standing at a line of the Models page (kind 2) or
+  // in a library file (kind 3).
+  void Read(const char* statement, int kind, int line, int fileIndex) {
+    SourcePos place;
+    InitTextPlace(&place, kind, 1, line, 0, models, fileIndex);
+    int index = -1;
+    ASSERT_EQ(ReadModelStatement(context, context.definitionsRow, statement, place, 0, &index), 0);
+  }
+  int Param(int type, const char* name) { return ModelParamIndexExact(type, name); }
+
+  testing_doubles::CalculatorExpressions expressions;
+  doubles::RecordingReportHost host;
+  CThread context;
+  int models = -1;
+};
+
+TEST_F(ModelGridTest, TheCircuitsOwnStatementIsRewrittenWhereItStands) {
+  SetPage("* diodes\r\n.MODEL DRECT D(IS=2.5n N=1.75 RS=0.04)\r\nR1 1 0 1k\r\n");
+  Read(".MODEL DRECT D(IS=2.5n N=1.75 RS=0.04)", kModelPlaceText, 1, context.fileNameIndex);
+  ModelGrid grid = LoadModelGrid(context, kModelD, "drect");
+  ASSERT_TRUE(grid.found);
+  EXPECT_TRUE(grid.circuitOwn);
+  EXPECT_EQ(grid.modelName, "DRECT");
+  const int n = Param(kModelD, "N");
+  ASSERT_GE(n, 0);
+  EXPECT_EQ(grid.texts[static_cast<std::size_t>(n)], "1.75");
+  EXPECT_EQ(grid.texts[static_cast<std::size_t>(Param(kModelD, "RS"))], "0.04");
+  // Unchanged text is no change; a new value is.
+  EXPECT_FALSE(grid.SetText(n, "1.75"));
+  EXPECT_TRUE(grid.SetText(n, "1.9"));
+  // "undefined" leaves RS out of the statement; the texts come back as
+  // the reader keeps them (upper case), in the order of the type.
+  EXPECT_TRUE(grid.SetText(Param(kModelD, "RS"), "Undefined"));
+  EXPECT_TRUE(grid.modified);
+  ASSERT_EQ(WriteModelGrid(context, 0, grid), 0);
+  EXPECT_EQ(Page(), "* diodes\r\n.MODEL DRECT D (IS=2.5N N=1.9)\r\nR1 1 0 1k\r\n");
+}
+
+TEST_F(ModelGridTest, LibraryAndUnknownModelsBecomeNewStatementsOfTheModelsPage) {
+  SetPage(".MODEL OTHER D(IS=1n)");
+  const int library = AddSourceName("diodes.lib");
+  Read(".MODEL 1N4148 D(IS=2.52n RS=0.568 N=1.752)", kModelPlaceLibrary, 4, library);
+  ModelGrid grid = LoadModelGrid(context, kModelD, "1N4148");
+  ASSERT_TRUE(grid.found);
+  EXPECT_FALSE(grid.circuitOwn);
+  ASSERT_TRUE(grid.SetText(Param(kModelD, "BV"), "75"));
+  ASSERT_EQ(WriteModelGrid(context, 0, grid), 0);
+  EXPECT_EQ(Page(),
+            ".MODEL OTHER D(IS=1n)\r\n*** From file diodes.lib\r\n"
+            ".MODEL 1N4148 D (IS=2.52N N=1.752 BV=75 RS=0.568)\r\n");
+
+  // A name found nowhere: the type's defaults under that name.
+  ModelGrid fresh = LoadModelGrid(context, kModelD, "MYDIODE");
+  EXPECT_FALSE(fresh.found);
+  EXPECT_EQ(fresh.Count(), ListedParamCount(kModelD));
+  ASSERT_TRUE(fresh.SetText(Param(kModelD, "IS"), "1f"));
+  ASSERT_EQ(WriteModelGrid(context, 0, fresh), 0);
+  EXPECT_NE(Page().find("\r\n*** Using default model\r\n.MODEL MYDIODE D (IS=1f)\r\n"), std::string::npos)
+      << Page();
+}
+
+TEST_F(ModelGridTest, LongStatementsOfTextContinueWithPlus) {
+  SetPage(".MODEL Q1 NPN(BF=100)\r\n");
+  Read(".MODEL Q1 NPN(BF=100)", kModelPlaceText, 0, context.fileNameIndex);
+  ModelGrid grid = LoadModelGrid(context, kModelNpn, "Q1");
+  for (const char* name : {"IS", "VAF", "IKF", "ISE", "NE", "BR", "RB", "RC", "CJE", "CJC", "TF", "TR"})
+    ASSERT_TRUE(grid.SetText(Param(kModelNpn, name), "1.23456789e-12")) << name;
+  ASSERT_EQ(WriteModelGrid(context, 0, grid), 0);
+  const std::string page = Page();
+  EXPECT_EQ(page.rfind(".MODEL Q1 NPN (", 0), 0u) << page;
+  EXPECT_NE(page.find("\r\n+ "), std::string::npos) << page;
+  EXPECT_EQ(page.find(".MODEL", 1), std::string::npos) << page;
+}
+
+}  // namespace
+}  // namespace orvx
