@@ -309,6 +309,9 @@ void AttributeEditSession::SetupForItem() {
     modelType_ = kIoModelType;
   }
   attrsChanged_ = false;
+  grid_.Clear();
+  modelNameChanged_ = false;
+  LoadGrid();
 }
 
 AttributeNode* AttributeEditSession::NodeNamed(AttributeId identity) const {
@@ -458,9 +461,15 @@ std::string AttributeEditSession::CheckValueChoice(int row, std::string_view typ
       }
     }
   }
-  ApplyValue(row, text, true);
+  const bool renamed = ApplyValue(row, text, true);
   // Leaving a model row also fills an empty PACKAGE from the model.
   if (IsModelAttribute(id)) DerivePackage(true);
+  if (renamed && id == modelAttr_ && hasModel_) {
+    // The model shown so far is written first when it was edited.
+    if (WriteGrid() == 0) grid_.Clear();
+    modelNameChanged_ = true;
+    LoadGrid();
+  }
   attrsChanged_ = false;
   return ValueOf(node);
 }
@@ -840,6 +849,12 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
     ReportMessage(nullptr, 0, "E", kMsgModelNameMissing, GetAttributeText(&copy_, kAttrIdPart));
     return Applied::Blocked;
   }
+  // The edited model goes into the circuit's text first: a statement the
+  // circuit cannot take keeps the dialog open with the grid as typed.
+  if (const int rc = WriteGrid(); rc != 0) {
+    if (rc == kErrOutOfMemory) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    return Applied::Blocked;
+  }
   if (!packages.hasPinMap || !packages.hasPinMap(copy_)) {
     for (AttributeId id : {kAttrIdGate, kAttrIdCompName}) {
       AttributeNode* node = NodeNamed(id);
@@ -885,6 +900,32 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
   }
   LoadItemCopy(PickGoToItem(*circuit, item_, goTo));
   return Applied::Moved;
+}
+
+void AttributeEditSession::LoadGrid() {
+  if (!hasModel_ || !withModelContext) return;
+  const std::string name = Trimmed(GetAttributeText(&copy_, modelAttr_));
+  const int type = modelType_;
+  withModelContext(copy_.place.section,
+                   [&](CThread& context) { grid_ = LoadModelGrid(context, type, name); });
+  // A model found somewhere needs no statement until it is edited.
+  if (grid_.found) modelNameChanged_ = false;
+}
+
+bool AttributeEditSession::SetGridText(int index, std::string_view text) {
+  return GridEditable() && grid_.SetText(index, Trimmed(text));
+}
+
+int AttributeEditSession::WriteGrid() {
+  if (!GridEditable() || !document_ || grid_.modelName.empty()) return 0;
+  if (!grid_.modified && !(modelNameChanged_ && !grid_.found)) return 0;
+  const int rc = WriteModelGrid(document_->circuit, copy_.place.section, grid_);
+  if (rc != 0) return rc;
+  grid_.modified = false;
+  modelNameChanged_ = false;
+  document_->modified = true;
+  document_->OnCircuitChanged();
+  return 0;
 }
 
 void AttributeEditSession::Cancel() {

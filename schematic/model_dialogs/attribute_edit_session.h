@@ -22,6 +22,7 @@
 #include "engine/gen/independent_sources.h"
 #include "engine/gen/opamp_expansion.h"
 #include "engine/gen/sources.h"
+#include "schematic/model_dialogs/model_grid.h"
 
 namespace orvx {
 
@@ -255,6 +256,23 @@ class AttributeEditSession {
   // them); none without it.
   std::function<std::vector<std::string>(int modelType, int section)> libraryModelNames;
 
+  // ---- the model's parameter grid
+  // Runs a step with the model context of a section (generated for the
+  // dialog above this layer, so that the circuit's own models are known);
+  // empty headless: the grid then holds nothing.
+  std::function<void(int section, const std::function<void(CThread&)>& step)> withModelContext;
+  // Loads the model the model attribute names into the grid (the grid
+  // written first when its model was edited or newly named).
+  void LoadGrid();
+  const ModelGrid& Grid() const { return grid_; }
+  // The grid can be edited: it holds a model that is not protected.
+  bool GridEditable() const { return grid_.Held() && !grid_.isProtected; }
+  // A grid field left with a text; true when the model changed.
+  bool SetGridText(int index, std::string_view text);
+  // Writes an edited or newly named model into the circuit's text (0), or
+  // the error; the grid keeps its texts on failure.
+  int WriteGrid();
+
   // What the package libraries (kept above this layer) tell of a part.
   PackageLookup packages;
   // What the waveform files tell of a user or WAV file source.
@@ -282,6 +300,10 @@ class AttributeEditSession {
   int attrToSelect_ = -1;
   // Memory ran out while the part's attributes were copied.
   bool copyShort_ = false;
+  ModelGrid grid_;
+  // The model name was changed in this opening (a name found nowhere is
+  // then written as a new statement with the type's defaults).
+  bool modelNameChanged_ = false;
   bool attrsChanged_ = false;
   int written_ = 0;
 };

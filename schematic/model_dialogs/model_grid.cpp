@@ -127,7 +127,8 @@ int WriteModelGrid(CCirThread& circuit, int section, const ModelGrid& grid) {
         }
       }
     }
-    const int pageIndex = circuit.FindModelsPage(section);
+    int pageIndex = circuit.FindModelsPage(section);
+    if (pageIndex < 0) pageIndex = circuit.FindOrAddPage(section, kPageText, "Models");
     CircuitPage* page = pageIndex >= 0 ? circuit.GetPage(section, pageIndex) : nullptr;
     if (!page || !IsTextPageType(page->Type)) return kErrAlreadyReported;
     std::string text = CCirThread::GetPageText(*page);

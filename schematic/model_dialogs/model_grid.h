@@ -54,9 +54,10 @@ std::string ModelGridStatement(const ModelGrid& grid);
 
 // Writes the statement into the circuit's page text: over the circuit's own
 // statement (its "+" continuation lines included), else appended to the
-// section's Models page (the text page when there is none) after a comment
-// saying where the parameters came from. 0, or 15055 when the section has
-// no text page to take it, 15002 when memory ran out.
+// section's Models page (its text page when it has no Models page, a new
+// Models page when it has neither) after a comment saying where the
+// parameters came from. 0, 15055 when no page could take it, 15002 when
+// memory ran out.
 int WriteModelGrid(CCirThread& circuit, int section, const ModelGrid& grid);
 
 }  // namespace orvx

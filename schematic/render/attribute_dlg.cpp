@@ -436,9 +436,11 @@ void CGetParametersDlg::BuildControls() {
     gridValues_[i] = new QLineEdit(gridArea_);
     gridValues_[i]->setObjectName(QString::number(kAttrGridValue + i));
     gridValues_[i]->installEventFilter(this);
+    connect(gridValues_[i], &QLineEdit::editingFinished, this, [this, i] { OnGridFieldLeft(i); });
   }
   gridScroll_ = new QScrollBar(Qt::Vertical, this);
   place(gridScroll_, kAttrGridScroll, 353, 164, 10, 120);
+  connect(gridScroll_, &QScrollBar::valueChanged, this, [this] { FillGridValues(); });
 
   // Every control but the rows and the grid shows its hint.
   for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -477,6 +479,8 @@ void CGetParametersDlg::BuildControls() {
 bool CGetParametersDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   session_->libraryModelNames = libraryModelNames;
+  session_->withModelContext = withModelContext;
+  session_->LoadGrid();
   session_->packages = packages;
   session_->waveformFiles = waveformFiles;
   session_->meterWrittenBack = meterWrittenBack;
@@ -705,14 +709,35 @@ void CGetParametersDlg::LayoutGrid() {
                                fieldHeight);
     gridValues_[i]->setGeometry(columns.ValueLeft(i) - static_cast<int>(columns.nameLeftGap), top,
                                 std::max(10, columns.valueWidth), fieldHeight);
-    char name[64] = "";
-    if (i < parameters) GetModelParamName(name, sizeof name, s.ModelType(), i);
-    gridNames_[i]->setText(name);
-    // The parameters' values come with the model; until then the fields
-    // cannot be edited.
-    gridValues_[i]->setEnabled(false);
   }
   gridScroll_->setRange(0, std::max(0, (parameters - gridFields_ + 2) / 3));
+  FillGridValues();
+}
+
+void CGetParametersDlg::FillGridValues() {
+  const AttributeEditSession& s = *session_;
+  const ModelGrid& grid = s.Grid();
+  const int type = grid.Held() ? grid.modelType : s.HasModel() ? s.ModelType() : -1;
+  const int parameters = type >= 0 ? ListedParamCount(type) : 0;
+  const int first = 3 * std::max(0, gridScroll_->value());
+  for (int i = 0; i < gridFields_ && i < kAttrGridFields; ++i) {
+    const int index = first + i;
+    char name[64] = "";
+    if (index < parameters) GetModelParamName(name, sizeof name, type, index);
+    gridNames_[i]->setText(name);
+    const bool live = index < parameters && index < grid.Count();
+    gridValues_[i]->blockSignals(true);
+    gridValues_[i]->setText(live ? Q(grid.texts[static_cast<std::size_t>(index)]) : QString());
+    gridValues_[i]->blockSignals(false);
+    // A model from a protected source shows read-only.
+    gridValues_[i]->setEnabled(live && s.GridEditable());
+  }
+}
+
+void CGetParametersDlg::OnGridFieldLeft(int field) {
+  if (field < 0 || field >= gridFields_) return;
+  const int index = 3 * std::max(0, gridScroll_->value()) + field;
+  if (session_->SetGridText(index, gridValues_[field]->text().toStdString())) FillGridValues();
 }
 
 void CGetParametersDlg::FillAttributeList(bool keepSelection) {
@@ -845,6 +870,8 @@ void CGetParametersDlg::CommitValueBox() {
       session_->CheckValueChoice(row, valueBox_->currentText().toStdString(), Running());
   if (valueBox_->currentText().toStdString() != shown) valueBox_->setEditText(Q(shown));
   FillAttributeList(true);
+  // A new model name brings its parameters into the grid.
+  if (session_->HasModel()) LayoutGrid();
 }
 
 void CGetParametersDlg::OnAdd() {

@@ -88,6 +88,7 @@ class CBlueLabel : public QLabel {
 
  private:
   std::function<void()> clicked_;
+
  public:
 };
 
@@ -175,6 +176,8 @@ class CGetParametersDlg : public CDialog2 {
   std::function<bool(const ComponentItem&)> shapeTakesFill;
   // The model names of a model type in the libraries (model type, section).
   std::function<std::vector<std::string>(int, int)> libraryModelNames;
+  // The model context of a section, for the parameter grid.
+  std::function<void(int, const std::function<void(CThread&)>&)> withModelContext;
   // The colour chooser of the colour buttons; none keeps the colour.
   std::function<bool(ColorValue* colour, bool fill)> chooseColour;
 
@@ -216,6 +219,10 @@ class CGetParametersDlg : public CDialog2 {
   void CommitValueBox();
   void OnColour(bool fill);
   void LayoutGrid();
+  // Shows the grid's model texts in the fields from the scroll position.
+  void FillGridValues();
+  // A grid value field left: its text goes into the model.
+  void OnGridFieldLeft(int field);
   void KeepOnScreen();
   bool Running() const { return runInProgress && runInProgress(); }
 
