@@ -916,6 +916,24 @@ bool AttributeEditSession::SetGridText(int index, std::string_view text) {
   return GridEditable() && grid_.SetText(index, Trimmed(text));
 }
 
+std::string AttributeEditSession::ModelSourceLine() const {
+  const std::string circuitPath = document_ ? document_->pathName : std::string();
+  const CCirThread* circuit = document_ ? &document_->circuit : nullptr;
+  const auto pageName = [&](int section, int page) -> std::string {
+    const CircuitPage* record = circuit && page >= 0 ? circuit->GetPage(section, page) : nullptr;
+    return record && record->Name ? record->Name : "";
+  };
+  if (grid_.found && !(grid_.modified && !grid_.circuitOwn)) {
+    const std::string file = grid_.circuitOwn ? std::string() : grid_.sourceFile;
+    return SourceLineText(file, pageName(grid_.section, grid_.page), circuitPath, grid_.isProtected);
+  }
+  const int section = copy_.place.section;
+  std::string name = circuit && circuit->FindTextPageByName(section, "Models") >= 0
+                         ? std::string("Models")
+                         : pageName(section, circuit ? circuit->FindTextPage(section) : -1);
+  return SourceLineText("", name, circuitPath, false);
+}
+
 int AttributeEditSession::WriteGrid() {
   if (!GridEditable() || !document_ || grid_.modelName.empty()) return 0;
   if (!grid_.modified && !(modelNameChanged_ && !grid_.found)) return 0;

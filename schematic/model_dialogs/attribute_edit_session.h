@@ -269,6 +269,10 @@ class AttributeEditSession {
   bool GridEditable() const { return grid_.Held() && !grid_.isProtected; }
   // A grid field left with a text; true when the model changed.
   bool SetGridText(int index, std::string_view text);
+  // The source line of the model: where the grid's statement stands (its
+  // file or the circuit's page), else the section's Models page, where a
+  // write puts it.
+  std::string ModelSourceLine() const;
   // Writes an edited or newly named model into the circuit's text (0), or
   // the error; the grid keeps its texts on failure.
   int WriteGrid();

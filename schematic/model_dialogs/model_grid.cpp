@@ -144,4 +144,14 @@ int WriteModelGrid(CCirThread& circuit, int section, const ModelGrid& grid) {
   }
 }
 
+std::string SourceLineText(std::string_view file, std::string_view pageName, std::string_view circuitPath,
+                           bool isProtected) {
+  std::string line = !file.empty() && !str_equal_nocase(file, circuitPath)
+                         ? "Source: Global library located at " + std::string(file)
+                         : "Source: Local page '" + std::string(pageName) + "'";
+  if (isProtected) line += " is Protected";
+  if (line.size() > 360) line.resize(360);
+  return line;
+}
+
 }  // namespace orvx

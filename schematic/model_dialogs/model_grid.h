@@ -60,4 +60,11 @@ std::string ModelGridStatement(const ModelGrid& grid);
 // memory ran out.
 int WriteModelGrid(CCirThread& circuit, int section, const ModelGrid& grid);
 
+// The source line of the model area: "Source: Global library located at
+// %s" for a file other than the circuit's own (letter case ignored), else
+// "Source: Local page '%s'"; " is Protected" added for a protected source;
+// at most 360 characters.
+std::string SourceLineText(std::string_view file, std::string_view pageName, std::string_view circuitPath,
+                           bool isProtected);
+
 }  // namespace orvx

@@ -440,6 +440,8 @@ void CGetParametersDlg::BuildControls() {
   }
   gridScroll_ = new QScrollBar(Qt::Vertical, this);
   place(gridScroll_, kAttrGridScroll, 353, 164, 10, 120);
+  sourceLine_ = new QLabel(this);
+  place(sourceLine_, kAttrSourceLine, 7, 286, 356, 9);
   connect(gridScroll_, &QScrollBar::valueChanged, this, [this] { FillGridValues(); });
 
   // Every control but the rows and the grid shows its hint.
@@ -625,6 +627,7 @@ void CGetParametersDlg::SetupForItem() {
   modelTypeLabel_->setVisible(model);
   gridArea_->setVisible(model);
   gridScroll_->setVisible(model);
+  sourceLine_->setVisible(model);
   modelTypeLabel_->setText(model ? Q(GetModelTypeName(s.ModelType())) : QString());
   LayoutGrid();
   // The names are listed again only for another model type or section:
@@ -650,7 +653,8 @@ void CGetParametersDlg::SetupForItem() {
     const int rowHeight = UnitsToPixelsY(13);
     const int top = gridArea_->y();
     const int margin = UnitsToPixelsY(7);
-    const int needed = std::max(1, GridRowsNeeded(ListedParamCount(s.ModelType())));
+    const int needed =
+        std::max(1, GridRowsNeeded(ListedParamCount(s.Grid().Held() ? s.Grid().modelType : s.ModelType())));
     int rows = needed;
     if (needed > 20) {
       const QScreen* screen = this->screen();
@@ -664,7 +668,9 @@ void CGetParametersDlg::SetupForItem() {
     gridArea_->resize(gridArea_->width(), gridHeight);
     modelList_->resize(modelList_->width(), gridHeight);
     gridScroll_->resize(gridScroll_->width(), gridHeight);
-    wanted = top + gridHeight + margin + hint;
+    // The source line sits below the grid.
+    sourceLine_->move(sourceLine_->x(), top + gridHeight + UnitsToPixelsY(2));
+    wanted = top + gridHeight + UnitsToPixelsY(11) + margin + hint;
     LayoutGrid();
   }
   if (height() != wanted) {
@@ -687,7 +693,10 @@ void CGetParametersDlg::SetupForItem() {
 
 void CGetParametersDlg::LayoutGrid() {
   const AttributeEditSession& s = *session_;
-  const int parameters = s.HasModel() ? ListedParamCount(s.ModelType()) : 0;
+  // The grid's model can be of another type than the part's (a LEVEL
+  // that selects a sibling type).
+  const int type = s.Grid().Held() ? s.Grid().modelType : s.ModelType();
+  const int parameters = s.HasModel() ? ListedParamCount(type) : 0;
   const int rowHeight = UnitsToPixelsY(13);
   const int fieldHeight = UnitsToPixelsY(11);
   const int lowest = gridArea_->height();
@@ -732,6 +741,7 @@ void CGetParametersDlg::FillGridValues() {
     // A model from a protected source shows read-only.
     gridValues_[i]->setEnabled(live && s.GridEditable());
   }
+  if (sourceLine_) sourceLine_->setText(Q(s.ModelSourceLine()));
 }
 
 void CGetParametersDlg::OnGridFieldLeft(int field) {

@@ -241,6 +241,7 @@ class CGetParametersDlg : public CDialog2 {
   QListWidget* modelList_ = nullptr;
   CBlueLabel* modelTypeLabel_ = nullptr;
   QScrollBar* gridScroll_ = nullptr;
+  QLabel* sourceLine_ = nullptr;
   QLabel* hintLine_ = nullptr;
   bool ready_ = false;
   int initialHeight_ = 0;

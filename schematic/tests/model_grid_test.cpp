@@ -114,5 +114,22 @@ TEST_F(ModelGridTest, LongStatementsOfTextContinueWithPlus) {
   EXPECT_EQ(page.find(".MODEL", 1), std::string::npos) << page;
 }
 
+TEST(ModelSourceLine, NamesTheLibraryOrTheLocalPage) {
+  const struct {
+    const char* file;
+    const char* page;
+    bool isProtected;
+    const char* line;
+  } cases[] = {
+      {"/lib/diodes.lib", "", false, "Source: Global library located at /lib/diodes.lib"},
+      {"", "Models", false, "Source: Local page 'Models'"},
+      // The circuit's own path in another letter case is the circuit.
+      {"/c/AMP.CIR", "Text", false, "Source: Local page 'Text'"},
+      {"/lib/secret.lib", "", true, "Source: Global library located at /lib/secret.lib is Protected"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SourceLineText(c.file, c.page, "/c/amp.cir", c.isProtected), c.line);
+  EXPECT_EQ(SourceLineText(std::string(500, 'x'), "", "", true).size(), 360u);
+}
+
 }  // namespace
 }  // namespace orvx
