@@ -17,6 +17,7 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_reader.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/standard_values/standard_value_fitter.h"
@@ -914,6 +915,18 @@ void AttributeEditSession::LoadGrid() {
 
 bool AttributeEditSession::SetGridText(int index, std::string_view text) {
   return GridEditable() && grid_.SetText(index, Trimmed(text));
+}
+
+std::string AttributeEditSession::ProposeNewModelName() {
+  const int type = modelType_;
+  int n = 1;
+  if (withModelContext)
+    withModelContext(copy_.place.section, [&](CThread& context) {
+      std::string note;
+      // The libraries hold finitely many names: the count ends.
+      while (FindModelEntry(context, type, 1, "NEWMODEL" + std::to_string(n), &note) >= 0) ++n;
+    });
+  return "NewModel" + std::to_string(n);
 }
 
 std::string AttributeEditSession::ModelSourceLine() const {

@@ -269,6 +269,9 @@ class AttributeEditSession {
   bool GridEditable() const { return grid_.Held() && !grid_.isProtected; }
   // A grid field left with a text; true when the model changed.
   bool SetGridText(int index, std::string_view text);
+  // New model: the first n for which no model "NEWMODELn" of the part's
+  // model type is in the circuit or the libraries gives "NewModeln".
+  std::string ProposeNewModelName();
   // The source line of the model: where the grid's statement stands (its
   // file or the circuit's page), else the section's Models page, where a
   // write puts it.

@@ -440,6 +440,9 @@ void CGetParametersDlg::BuildControls() {
   }
   gridScroll_ = new QScrollBar(Qt::Vertical, this);
   place(gridScroll_, kAttrGridScroll, 353, 164, 10, 120);
+  auto* newModel = new QPushButton("New", this);
+  place(newModel, kAttrNewModel, 160, 151, 40, 12);
+  connect(newModel, &QPushButton::clicked, this, [this] { OnNewModel(); });
   sourceLine_ = new QLabel(this);
   place(sourceLine_, kAttrSourceLine, 7, 286, 356, 9);
   connect(gridScroll_, &QScrollBar::valueChanged, this, [this] { FillGridValues(); });
@@ -628,6 +631,7 @@ void CGetParametersDlg::SetupForItem() {
   gridArea_->setVisible(model);
   gridScroll_->setVisible(model);
   sourceLine_->setVisible(model);
+  GetDlgItem(kAttrNewModel)->setVisible(model);
   modelTypeLabel_->setText(model ? Q(GetModelTypeName(s.ModelType())) : QString());
   LayoutGrid();
   // The names are listed again only for another model type or section:
@@ -802,6 +806,17 @@ void CGetParametersDlg::UpdateRowButtons() {
                (node->identity == kAttrIdFsv && type >= kRowResistor && type <= kRowCapacitor));
   if (auto* b = GetDlgItem(kAttrBrowse)) b->setEnabled(browse);
   if (auto* b = GetDlgItem(kAttrChangeOthers)) b->setEnabled(node && node->identity != kAttrIdPart);
+  if (auto* b = GetDlgItem(kAttrNewModel))
+    b->setEnabled(session_->HasModel() && node && IsModelAttribute(node->identity));
+}
+
+void CGetParametersDlg::OnNewModel() {
+  const AttributeNode* node = session_->RowToNode(SelectedRow());
+  if (!session_->HasModel() || !node || !IsModelAttribute(node->identity)) return;
+  valueBox_->setEditText(Q(session_->ProposeNewModelName()));
+  CommitValueBox();
+  valueBox_->setFocus();
+  valueBox_->lineEdit()->selectAll();
 }
 
 std::string CGetParametersDlg::WebLink() const {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "catalog/component_type.h"
 #include "catalog/model_types.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/component_def.h"
 #include "circuit/sections.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -13,6 +18,7 @@
 #include "engine/run/run_messages.h"
 #include "engine/spice/model_statement.h"
 #include "expr/tests/calculator_expressions.h"
+#include "schematic/model_dialogs/attribute_edit_session.h"
 
 namespace orvx {
 namespace {
@@ -112,6 +118,56 @@ TEST_F(ModelGridTest, LongStatementsOfTextContinueWithPlus) {
   EXPECT_EQ(page.rfind(".MODEL Q1 NPN (", 0), 0u) << page;
   EXPECT_NE(page.find("\r\n+ "), std::string::npos) << page;
   EXPECT_EQ(page.find(".MODEL", 1), std::string::npos) << page;
+}
+
+// The dialog's session on a diode: New model skips the names taken, the
+// grid shows the type's defaults, and OK puts the new statement on the
+// schematic's Models page; Cancel after an edit writes nothing.
+TEST_F(ModelGridTest, NewModelIsWrittenOnOkOnly) {
+  Read(".MODEL NEWMODEL1 D(IS=1n)", kModelPlaceText, 0, context.fileNameIndex);
+  Read(".MODEL NEWMODEL2 D(IS=1n)", kModelPlaceText, 1, context.fileNameIndex);
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  CCirThread& schematic = doc->circuit;
+  const int page = schematic.FindModelsPage(0);
+  ASSERT_GE(page, 0);
+  const auto pageText = [&] { return CCirThread::GetPageText(*schematic.GetPage(0, page)); };
+  const std::string before = pageText();
+  ComponentDef def;
+  def.type = kTypeDiode;
+  def.name = ComponentTypeRow(kTypeDiode).name;
+  ComponentItem* d1 = schematic.NewComponent();
+  d1->definition = &def;
+  d1->place.macroInstance = 1;
+  SetAttribute(d1, kAttrIdPart, "D1");
+  SetAttribute(d1, kAttrIdModel, "NEWMODEL1");
+  const auto withContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+  for (const bool ok : {false, true}) {
+    AttributeEditSession s(doc.get(), d1);
+    s.withModelContext = withContext;
+    s.LoadGrid();
+    ASSERT_TRUE(s.Grid().found);
+    const std::string name = s.ProposeNewModelName();
+    EXPECT_EQ(name, "NewModel3");
+    int row = -1;
+    for (int r = 0; r < s.RowCount(); ++r)
+      if (s.RowName(r) == "MODEL") row = r;
+    ASSERT_GE(row, 0);
+    s.CheckValueChoice(row, name, false);
+    EXPECT_FALSE(s.Grid().found);
+    EXPECT_EQ(s.Grid().modelName, "NewModel3");
+    ASSERT_TRUE(s.SetGridText(Param(kModelD, "RS"), "2"));
+    if (!ok) {
+      s.Cancel();
+      EXPECT_EQ(pageText(), before);
+      continue;
+    }
+    ASSERT_EQ(s.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+    EXPECT_EQ(pageText(), before + (before.empty() || before.back() == '\n' ? "" : "\r\n") +
+                              "*** Using default model\r\n.MODEL NewModel3 D (RS=2)\r\n");
+    EXPECT_STREQ(GetAttributeText(d1, kAttrIdModel), "NewModel3");
+    EXPECT_TRUE(doc->modified);
+  }
+  schematic.FreeAllObjects();
 }
 
 TEST(ModelSourceLine, NamesTheLibraryOrTheLocalPage) {

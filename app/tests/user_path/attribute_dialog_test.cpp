@@ -71,6 +71,30 @@ TEST_F(AttributeDialogPath, ModelParameterEditedInTheGridRewritesTheStatement) {
   EXPECT_EQ(status, 0);
 }
 
+// "New" names D1's model NewModel1 (no such model anywhere); OK writes the
+// new statement with the type's defaults and the part names it.
+TEST_F(AttributeDialogPath, NewModelWritesADefaultStatement) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    user.AnswerDialogStep("Diode", "", "New");
+    user.AnswerDialog("Diode", "OK");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("ON=4,-14,MODEL\r\nV=NewModel1\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("Text=\"*** Using default model\"\r\nText=\".MODEL NewModel1 D ( )\""),
+              std::string::npos)
+        << saved.substr(saved.find("[Text Area]"), 300);
+    // The old model stays where it was.
+    EXPECT_NE(saved.find("Text=\".MODEL DRECT D(IS=2.5n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // "Change..." gives the typed value to the other resistor, whose part
 // takes it when the dialogs are closed with OK; the file has both.
 TEST_F(AttributeDialogPath, ChangeGivesTheValueToTheOtherResistor) {
