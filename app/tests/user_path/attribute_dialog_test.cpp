@@ -67,6 +67,10 @@ TEST_F(AttributeDialogPath, ModelParameterEditedInTheGridRewritesTheStatement) {
               std::string::npos)
         << saved.substr(saved.find("[Text Area]"), 300);
     EXPECT_EQ(saved.find("N=1.75"), std::string::npos);
+    // The model's statement belongs to the one undo step of the dialog.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Attribute Change"));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_NE(ReadWholeFile(file).find("Text=\".MODEL DRECT D(IS=2.5n N=1.75 RS=0.04"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }
