@@ -9,6 +9,7 @@
 
 #include "catalog/component_type.h"
 #include "catalog/model_types.h"
+#include "catalog/model_value_texts.h"
 #include "circuit/cir_thread.h"
 #include "core/errors/error_texts.h"
 #include "core/files/document_links.h"
@@ -913,8 +914,51 @@ void AttributeEditSession::LoadGrid() {
   if (grid_.found) modelNameChanged_ = false;
 }
 
+namespace {
+// The message routine's Yes/No question style and its Yes answer.
+constexpr unsigned kStyleYesNoQuestion = 36;
+constexpr int kAnswerYes = 6;
+}  // namespace
+
+int& AskBeforeModelTypeChange() {
+  static int ask = 1;
+  return ask;
+}
+
 bool AttributeEditSession::SetGridText(int index, std::string_view text) {
-  return GridEditable() && grid_.SetText(index, Trimmed(text));
+  if (!GridEditable()) return false;
+  const std::string before = grid_.Count() > 0 ? grid_.texts.front() : std::string();
+  if (!grid_.SetText(index, Trimmed(text))) return false;
+  if (index == 0) ChangeGridLevel(before);
+  return true;
+}
+
+void AttributeEditSession::ChangeGridLevel(const std::string& before) {
+  const int own = modelType_;
+  if (own != 1 && own != 2 && own != 3 && own != 9 && own != 15 && own != 16 && own != 38) return;
+  if (!ModelParamIsInteger(grid_.modelType, 0)) return;
+  const int level = GridLevel(grid_.texts.front());
+  const int type = ModelTypeForLevel(BaseModelType(grid_.modelType), level, true);
+  if (type < 0 || type == grid_.modelType) return;
+  const auto restore = [&] {
+    grid_.texts.front() = before;
+    grid_.given.front() = str_equal_nocase(before, "undefined") || before.empty() ? 0 : 1;
+  };
+  const bool thermalItem = componentType_ >= 148 && componentType_ <= 153;
+  const bool thermalType = (ModelTypeRow(type).TypeFlags & 2) != 0;
+  if (thermalType != thermalItem) {
+    const int flag = thermalItem ? 1 : 0;
+    if (own == 3 || own == 16) ReportMessage(nullptr, 0, "E", 14078 + flag);
+    if (own == 2 || own == 15 || own == 38) ReportMessage(nullptr, 0, "E", 14081 + flag);
+    restore();
+    return;
+  }
+  if (AskBeforeModelTypeChange() &&
+      ReportMessage(nullptr, 0, "SE", kStyleYesNoQuestion, kMsgModelTypeChange) != kAnswerYes) {
+    restore();
+    return;
+  }
+  grid_.ChangeType(type);
 }
 
 std::string AttributeEditSession::ProposeNewModelName() {

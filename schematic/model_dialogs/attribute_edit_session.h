@@ -150,6 +150,10 @@ struct WaveformFileLookup {
   std::function<std::vector<std::string>(const std::string& file)> wavChannels;
 };
 
+// The program setting: ask before a LEVEL changes the model type (14064).
+int& AskBeforeModelTypeChange();
+inline constexpr int kMsgModelTypeChange = 14064;
+
 class AttributeEditSession {
  public:
   // item: the part on the schematic; select: the attribute to show first
@@ -267,7 +271,12 @@ class AttributeEditSession {
   const ModelGrid& Grid() const { return grid_; }
   // The grid can be edited: it holds a model that is not protected.
   bool GridEditable() const { return grid_.Held() && !grid_.isProtected; }
-  // A grid field left with a text; true when the model changed.
+  // A grid field left with a text; true when the model changed. A new
+  // LEVEL of a diode, bipolar, MOS or GaAs FET model that selects another
+  // model type of the family makes the grid that type's (after the
+  // question 14064 while AskBeforeModelTypeChange is on); a type of the
+  // other thermal kind is refused (14078/14079 MOS, 14081/14082 bipolar)
+  // and the old LEVEL comes back.
   bool SetGridText(int index, std::string_view text);
   // New model: the first n for which no model "NEWMODELn" of the part's
   // model type is in the circuit or the libraries gives "NewModeln".
@@ -307,6 +316,7 @@ class AttributeEditSession {
   int attrToSelect_ = -1;
   // Memory ran out while the part's attributes were copied.
   bool copyShort_ = false;
+  void ChangeGridLevel(const std::string& before);
   ModelGrid grid_;
   // The model name was changed in this opening (a name found nowhere is
   // then written as a new statement with the type's defaults).

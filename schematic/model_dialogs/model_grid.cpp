@@ -1,6 +1,8 @@
 #include "schematic/model_dialogs/model_grid.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <new>
 
 #include "catalog/model_types.h"
@@ -48,6 +50,26 @@ bool ModelGrid::SetText(int index, std::string_view text) {
   given[static_cast<std::size_t>(index)] = leaveOut ? 0 : 1;
   modified = true;
   return true;
+}
+
+void ModelGrid::ChangeType(int type) {
+  const std::string level = texts.empty() ? std::string() : texts.front();
+  modelType = type;
+  FillDefaults(*this);
+  if (!texts.empty() && !IsUndefined(level)) {
+    texts.front() = level;
+    given.front() = 1;
+  }
+  modified = true;
+}
+
+int GridLevel(std::string_view text) {
+  if (str_equal_nocase(text, "undefined")) return 1;
+  const std::string copy(text);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (end == copy.c_str() || !std::isfinite(value) || std::fabs(value) > 1e9) return 1;
+  return static_cast<int>(value);
 }
 
 ModelGrid LoadModelGrid(CThread& context, int modelType, std::string_view modelName) {

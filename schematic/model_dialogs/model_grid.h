@@ -41,7 +41,14 @@ struct ModelGrid {
   // (any case) or an empty text leaves the parameter out of the statement.
   bool SetText(int index, std::string_view text);
   void Clear() { *this = ModelGrid{}; }
+  // The grid of another model type of the same model (a LEVEL that selects
+  // a sibling type): that type's defaults, the LEVEL text kept.
+  void ChangeType(int type);
 };
+
+// The LEVEL a grid text gives: its number's integer part, 1 for
+// "undefined" in any letter case (and for a text that is no number).
+int GridLevel(std::string_view text);
 
 // Loads the named model of the type as the context (generated for the
 // part's section) knows it. A name found nowhere gives the type's defaults

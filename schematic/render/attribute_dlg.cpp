@@ -751,7 +751,13 @@ void CGetParametersDlg::FillGridValues() {
 void CGetParametersDlg::OnGridFieldLeft(int field) {
   if (field < 0 || field >= gridFields_) return;
   const int index = 3 * std::max(0, gridScroll_->value()) + field;
-  if (session_->SetGridText(index, gridValues_[field]->text().toStdString())) FillGridValues();
+  const int type = session_->Grid().modelType;
+  const bool changed = session_->SetGridText(index, gridValues_[field]->text().toStdString());
+  // A LEVEL that chose another model type brings that type's parameters.
+  if (session_->Grid().modelType != type)
+    SetupForItem();
+  else if (changed || field == 0)
+    FillGridValues();
 }
 
 void CGetParametersDlg::FillAttributeList(bool keepSelection) {

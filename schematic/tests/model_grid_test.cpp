@@ -170,6 +170,53 @@ TEST_F(ModelGridTest, NewModelIsWrittenOnOkOnly) {
   schematic.FreeAllObjects();
 }
 
+// LEVEL 8 typed into an NMOS model's LEVEL field: No to the question keeps
+// LEVEL 1; without the question the grid becomes the BSIM3 NMOS type with
+// LEVEL 8, and OK writes the statement with it.
+TEST_F(ModelGridTest, LevelEightMakesAnNmosModelBsim3) {
+  Read(".MODEL MN NMOS(LEVEL=1 VTO=0.7)", kModelPlaceText, 0, context.fileNameIndex);
+  SetPage(".MODEL MN NMOS(LEVEL=1 VTO=0.7)\r\n");
+  int nmosPart = -1;
+  for (int t = 1; t < 200 && nmosPart < 0; ++t)
+    if (ComponentTypeRow(t).modelType == kModelNmos) nmosPart = t;
+  ASSERT_GT(nmosPart, 0);
+  ComponentDef def;
+  def.type = nmosPart;
+  def.name = ComponentTypeRow(nmosPart).name;
+  ComponentItem* m1 = context.NewComponent();
+  m1->definition = &def;
+  m1->place.macroInstance = 1;
+  SetAttribute(m1, kAttrIdPart, "M1");
+  SetAttribute(m1, kAttrIdModel, "MN");
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  host.mainWindow = true;
+  host.dialogAnswer = 7;  // No
+  const int saved = AskBeforeModelTypeChange();
+  for (const int ask : {1, 0}) {
+    AskBeforeModelTypeChange() = ask;
+    AttributeEditSession s(doc.get(), m1);
+    s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+    s.LoadGrid();
+    ASSERT_EQ(s.Grid().modelType, kModelNmos);
+    s.SetGridText(0, "8");
+    if (ask) {
+      EXPECT_EQ(s.Grid().modelType, kModelNmos);
+      EXPECT_EQ(s.Grid().texts[0], "1");
+      s.Cancel();
+      continue;
+    }
+    EXPECT_EQ(s.Grid().modelType, 36);
+    EXPECT_EQ(s.Grid().Count(), ListedParamCount(36));
+    EXPECT_EQ(s.Grid().texts[0], "8");
+    // The edit goes into the circuit's own statement: the context's pages
+    // stand for the schematic here.
+    ASSERT_EQ(WriteModelGrid(context, 0, s.Grid()), 0);
+    EXPECT_EQ(Page().rfind(".MODEL MN NMOS (LEVEL=8", 0), 0u) << Page();
+    s.Cancel();
+  }
+  AskBeforeModelTypeChange() = saved;
+}
+
 TEST(ModelSourceLine, NamesTheLibraryOrTheLocalPage) {
   const struct {
     const char* file;
