@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -959,6 +960,75 @@ void AttributeEditSession::ChangeGridLevel(const std::string& before) {
     return;
   }
   grid_.ChangeType(type);
+}
+
+namespace {
+// The device a model type models: the types one LEVEL switch reaches,
+// bipolar transistors of either polarity together.
+int DeviceOfModelType(int row) {
+  const int base = BaseModelType(row);
+  return base == 15 || base == 38 ? 2 : base;
+}
+}  // namespace
+
+std::vector<AttributeEditSession::LevelItem> AttributeEditSession::LevelMenu() const {
+  std::vector<LevelItem> items;
+  if (modelType_ < 0 || !ModelParamIsInteger(modelType_, 0)) return items;
+  const auto add = [&](const char* text, int level) {
+    if (items.size() < 40) items.push_back({text, level});
+  };
+  if (BaseModelType(modelType_) == 0) {
+    add("Level 1:Ideal model", 1);
+    add("Level 2:Three stage model", 2);
+    add("Level 3:Boyle model", 3);
+    return items;
+  }
+  const bool thermal = componentType_ >= 148 && componentType_ <= 153;
+  const int pins = copy_.definition ? copy_.definition->PinCount() : 0;
+  const int device = DeviceOfModelType(modelType_);
+  for (int i = 0; i <= 112; ++i) {
+    if (DeviceOfModelType(i) != device || !ModelTypeRow(i).Keyword) continue;
+    if (i == 1) {
+      add("Level 1:SPICE2G", 1);
+      add("Level 2:PSPICE", 2);
+      continue;
+    }
+    if ((i == 3 || i == 16) && !thermal) {
+      const char* n = i == 3 ? "NMOS" : "PMOS";
+      for (const auto& [level, text] : {std::pair{1, "Level 1:Schichman-Hodges "},
+                                        std::pair{2, "Level 2:MOS2 Grove-Frohman model (SPICE 3F5) "},
+                                        std::pair{3, "Level 3:MOS3 empirical model (SPICE 3F5) "}})
+        add((std::string(text) + n).c_str(), level);
+      continue;
+    }
+    if (i == 9) {
+      add("Level 1:Curtice model", 1);
+      add("Level 2:Raytheon or Statz model", 2);
+      add("Level 3:TriQuint model", 3);
+      continue;
+    }
+    if (i == 112) {
+      add("Level 4:Parker-Skellern model", 4);
+      continue;
+    }
+    if (i == 3 || i == 16) continue;
+    if (i == 15 && pins != 3) continue;
+    if ((i == 38 || i == 48) && pins != 4) continue;
+    if (i == 49 && pins != 5) continue;
+    const ModelTypeEntry& row = ModelTypeRow(i);
+    if (((row.TypeFlags & kTypeThermal) != 0) != thermal || !ModelParamIsInteger(i, 0)) continue;
+    const int level = static_cast<int>(NewModelValue(i, 0, true));
+    char text[300];
+    std::snprintf(text, sizeof text, "Level %d:%s", level, row.Description ? row.Description : "");
+    add(text, level);
+  }
+  return items;
+}
+
+bool AttributeEditSession::LevelButtonShown(int row) const {
+  const AttributeNode* node = RowToNode(row);
+  return hasModel_ && node && IsModelAttribute(node->identity) && *ValueOf(node) && grid_.Held() &&
+         ModelParamIsInteger(grid_.modelType, 0);
 }
 
 std::string AttributeEditSession::ProposeNewModelName() {

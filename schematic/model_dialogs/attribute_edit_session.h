@@ -278,6 +278,16 @@ class AttributeEditSession {
   // other thermal kind is refused (14078/14079 MOS, 14081/14082 bipolar)
   // and the old LEVEL comes back.
   bool SetGridText(int index, std::string_view text);
+  // The LEVEL menu of the part's model (commands 10000 + k, at most 40):
+  // each item's text and the LEVEL it puts into the grid's LEVEL field.
+  struct LevelItem {
+    std::string text;
+    int level = 0;
+  };
+  std::vector<LevelItem> LevelMenu() const;
+  // The LEVEL button shows: the grid's type has an integer LEVEL and the
+  // selected row is the model row with a value.
+  bool LevelButtonShown(int row) const;
   // New model: the first n for which no model "NEWMODELn" of the part's
   // model type is in the circuit or the libraries gives "NewModeln".
   std::string ProposeNewModelName();

@@ -1,12 +1,15 @@
 #include "schematic/render/attribute_dlg.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QResizeEvent>
@@ -440,6 +443,9 @@ void CGetParametersDlg::BuildControls() {
   }
   gridScroll_ = new QScrollBar(Qt::Vertical, this);
   place(gridScroll_, kAttrGridScroll, 353, 164, 10, 120);
+  auto* level = new QPushButton("LEVEL", this);
+  place(level, kAttrLevelButton, 116, 151, 40, 12);
+  connect(level, &QPushButton::clicked, this, [this] { OnLevelButton(); });
   auto* newModel = new QPushButton("New", this);
   place(newModel, kAttrNewModel, 160, 151, 40, 12);
   connect(newModel, &QPushButton::clicked, this, [this] { OnNewModel(); });
@@ -746,6 +752,7 @@ void CGetParametersDlg::FillGridValues() {
     gridValues_[i]->setEnabled(live && s.GridEditable());
   }
   if (sourceLine_) sourceLine_->setText(Q(s.ModelSourceLine()));
+  if (list_) UpdateRowButtons();
 }
 
 void CGetParametersDlg::OnGridFieldLeft(int field) {
@@ -814,6 +821,24 @@ void CGetParametersDlg::UpdateRowButtons() {
   if (auto* b = GetDlgItem(kAttrChangeOthers)) b->setEnabled(node && node->identity != kAttrIdPart);
   if (auto* b = GetDlgItem(kAttrNewModel))
     b->setEnabled(session_->HasModel() && node && IsModelAttribute(node->identity));
+  if (auto* b = GetDlgItem(kAttrLevelButton))
+    b->setVisible(session_->LevelButtonShown(row) && gridScroll_->value() == 0);
+}
+
+void CGetParametersDlg::OnLevelButton() {
+  const std::vector<AttributeEditSession::LevelItem> items = session_->LevelMenu();
+  if (items.empty() || gridFields_ == 0) return;
+  QMenu menu(this);
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    QAction* action = menu.addAction(Q(items[k].text));
+    action->setData(static_cast<int>(k));
+  }
+  QWidget* button = GetDlgItem(kAttrLevelButton);
+  QAction* chosen = menu.exec(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+  if (!chosen) return;
+  gridScroll_->setValue(0);
+  gridValues_[0]->setText(QString::number(items[static_cast<std::size_t>(chosen->data().toInt())].level));
+  OnGridFieldLeft(0);
 }
 
 void CGetParametersDlg::OnNewModel() {

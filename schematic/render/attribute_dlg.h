@@ -41,10 +41,10 @@ inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedCol
                      kAttrPrevSame = 3013, kAttrNextSame = 3014, kAttrSourceLine = 3015, kAttrAdd = 3016,
                      kAttrDelete = 3017, kAttrFont = 3018, kAttrExpand = 3019, kAttrGridScroll = 3020,
                      kAttrNextType = 3028, kAttrPrevType = 3029, kAttrHelp = 3030, kAttrHintBar = 3056,
-                     kAttrBrowse = 3059, kAttrNewModel = 1226, kAttrModelTypeLabel = 1790,
-                     kAttrModelFilter = 2999, kAttrFilterButton = 3000, kAttrGridName = 1000,
-                     kAttrGridValue = 2000, kAttrFitCombination = 1853, kAttrFitSingle = 1854,
-                     kAttrChangeOthers = 3040, kAttrPlay = 3027, kAttrPlayHint = 3037;
+                     kAttrBrowse = 3059, kAttrNewModel = 1226, kAttrLevelButton = 999,
+                     kAttrModelTypeLabel = 1790, kAttrModelFilter = 2999, kAttrFilterButton = 3000,
+                     kAttrGridName = 1000, kAttrGridValue = 2000, kAttrFitCombination = 1853,
+                     kAttrFitSingle = 1854, kAttrChangeOthers = 3040, kAttrPlay = 3027, kAttrPlayHint = 3037;
 // The hint line the hint bar shows (no id of the template).
 inline constexpr int kAttrHintLine = 3991;
 inline constexpr int kAttrGridFields = 60;
@@ -225,6 +225,9 @@ class CGetParametersDlg : public CDialog2 {
   void OnGridFieldLeft(int field);
   // New model (1226): a free "NewModeln" name into the model row.
   void OnNewModel();
+  // LEVEL (999): the menu of the model's levels; a choice goes into the
+  // grid's LEVEL field as if typed there.
+  void OnLevelButton();
   void KeepOnScreen();
   bool Running() const { return runInProgress && runInProgress(); }
 

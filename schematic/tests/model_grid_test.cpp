@@ -198,6 +198,21 @@ TEST_F(ModelGridTest, LevelEightMakesAnNmosModelBsim3) {
     s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
     s.LoadGrid();
     ASSERT_EQ(s.Grid().modelType, kModelNmos);
+    // The LEVEL menu: the three fixed NMOS levels first, then one item per
+    // further plain N-channel type (BSIM3 among them), never a PMOS one.
+    const std::vector<AttributeEditSession::LevelItem> menu = s.LevelMenu();
+    ASSERT_GT(menu.size(), 3u);
+    EXPECT_LE(menu.size(), 40u);
+    EXPECT_EQ(menu[0].text, "Level 1:Schichman-Hodges NMOS");
+    EXPECT_EQ(menu[1].text, "Level 2:MOS2 Grove-Frohman model (SPICE 3F5) NMOS");
+    EXPECT_EQ(menu[2].level, 3);
+    bool bsim3 = false;
+    for (const auto& item : menu) {
+      EXPECT_EQ(item.text.rfind("Level " + std::to_string(item.level) + ":", 0), 0u) << item.text;
+      EXPECT_EQ(item.text.find("PMOS"), std::string::npos) << item.text;
+      bsim3 = bsim3 || item.level == 8;
+    }
+    EXPECT_TRUE(bsim3);
     s.SetGridText(0, "8");
     if (ask) {
       EXPECT_EQ(s.Grid().modelType, kModelNmos);
