@@ -948,7 +948,8 @@ void AttributeEditSession::ChangeGridLevel(const std::string& before) {
   const bool thermalItem = componentType_ >= 148 && componentType_ <= 153;
   const bool thermalType = (ModelTypeRow(type).TypeFlags & 2) != 0;
   if (thermalType != thermalItem) {
-    const int flag = thermalItem ? 1 : 0;
+    // +0: a thermal part offered a plain model, +1: the other way round.
+    const int flag = thermalType ? 1 : 0;
     if (own == 3 || own == 16) ReportMessage(nullptr, 0, "E", 14078 + flag);
     if (own == 2 || own == 15 || own == 38) ReportMessage(nullptr, 0, "E", 14081 + flag);
     restore();
