@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,19 @@ class ModelGridTest : public ::testing::Test {
     ASSERT_EQ(ReadModelStatement(context, context.definitionsRow, statement, place, 0, &index), 0);
   }
   int Param(int type, const char* name) { return ModelParamIndexExact(type, name); }
+  // A part of the component type on a circuit, named and given a model.
+  ComponentItem* Part(CCirThread& circuit, int type, const char* name, const char* model) {
+    ComponentDef& def = definitions[type];
+    def.type = type;
+    def.name = ComponentTypeRow(type).name;
+    ComponentItem* part = circuit.NewComponent();
+    part->definition = &def;
+    part->place.macroInstance = 1;
+    SetAttribute(part, kAttrIdPart, name);
+    SetAttribute(part, kAttrIdModel, model);
+    return part;
+  }
+  std::map<int, ComponentDef> definitions;
 
   testing_doubles::CalculatorExpressions expressions;
   doubles::RecordingReportHost host;
@@ -132,14 +146,7 @@ TEST_F(ModelGridTest, NewModelIsWrittenOnOkOnly) {
   ASSERT_GE(page, 0);
   const auto pageText = [&] { return CCirThread::GetPageText(*schematic.GetPage(0, page)); };
   const std::string before = pageText();
-  ComponentDef def;
-  def.type = kTypeDiode;
-  def.name = ComponentTypeRow(kTypeDiode).name;
-  ComponentItem* d1 = schematic.NewComponent();
-  d1->definition = &def;
-  d1->place.macroInstance = 1;
-  SetAttribute(d1, kAttrIdPart, "D1");
-  SetAttribute(d1, kAttrIdModel, "NEWMODEL1");
+  ComponentItem* d1 = Part(schematic, kTypeDiode, "D1", "NEWMODEL1");
   const auto withContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
   for (const bool ok : {false, true}) {
     AttributeEditSession s(doc.get(), d1);
@@ -180,14 +187,7 @@ TEST_F(ModelGridTest, LevelEightMakesAnNmosModelBsim3) {
   for (int t = 1; t < 200 && nmosPart < 0; ++t)
     if (ComponentTypeRow(t).modelType == kModelNmos) nmosPart = t;
   ASSERT_GT(nmosPart, 0);
-  ComponentDef def;
-  def.type = nmosPart;
-  def.name = ComponentTypeRow(nmosPart).name;
-  ComponentItem* m1 = context.NewComponent();
-  m1->definition = &def;
-  m1->place.macroInstance = 1;
-  SetAttribute(m1, kAttrIdPart, "M1");
-  SetAttribute(m1, kAttrIdModel, "MN");
+  ComponentItem* m1 = Part(context, nmosPart, "M1", "MN");
   std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
   host.mainWindow = true;
   host.dialogAnswer = 7;  // No
