@@ -911,6 +911,12 @@ void AttributeEditSession::LoadGrid() {
   const int type = modelType_;
   withModelContext(copy_.place.section,
                    [&](CThread& context) { grid_ = LoadModelGrid(context, type, name); });
+  // A thermal transistor without a model shows the thermal type's defaults.
+  if (grid_.Held() && !grid_.found && componentType_ >= 148 && componentType_ <= 153 &&
+      ThermalModelType(type) != type) {
+    grid_.ChangeType(ThermalModelType(type));
+    grid_.modified = false;
+  }
   // A model found somewhere needs no statement until it is edited.
   if (grid_.found) modelNameChanged_ = false;
 }

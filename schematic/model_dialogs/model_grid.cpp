@@ -63,6 +63,21 @@ void ModelGrid::ChangeType(int type) {
   modified = true;
 }
 
+int ThermalModelType(int modelType) {
+  switch (modelType) {
+    case 2:
+      return 46;
+    case 15:
+      return 47;
+    case 3:
+      return 72;
+    case 16:
+      return 73;
+    default:
+      return modelType;
+  }
+}
+
 int GridLevel(std::string_view text) {
   if (str_equal_nocase(text, "undefined")) return 1;
   const std::string copy(text);

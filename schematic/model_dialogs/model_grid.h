@@ -50,6 +50,11 @@ struct ModelGrid {
 // "undefined" in any letter case (and for a text that is no number).
 int GridLevel(std::string_view text);
 
+// The model type a thermal transistor part (component types 148 to 153)
+// takes for a model found nowhere: NPN 2 → 46, PNP 15 → 47, NMOS 3 → 72,
+// PMOS 16 → 73; any other type stays.
+int ThermalModelType(int modelType);
+
 // Loads the named model of the type as the context (generated for the
 // part's section) knows it. A name found nowhere gives the type's defaults
 // under that name, so that the first write makes a new statement.

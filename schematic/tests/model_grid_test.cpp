@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "catalog/component_type.h"
 #include "catalog/model_types.h"
@@ -230,6 +231,15 @@ TEST_F(ModelGridTest, LevelEightMakesAnNmosModelBsim3) {
     s.Cancel();
   }
   AskBeforeModelTypeChange() = saved;
+}
+
+TEST(ModelGridLevel, LevelTextsAndThermalTypes) {
+  EXPECT_EQ(GridLevel("undefined"), 1);
+  EXPECT_EQ(GridLevel("UNDEFINED"), 1);
+  EXPECT_EQ(GridLevel("8"), 8);
+  EXPECT_EQ(GridLevel("3.9"), 3);
+  const std::pair<int, int> thermal[] = {{2, 46}, {15, 47}, {3, 72}, {16, 73}, {1, 1}, {38, 38}};
+  for (const auto& [type, mapped] : thermal) EXPECT_EQ(ThermalModelType(type), mapped) << type;
 }
 
 TEST(ModelSourceLine, NamesTheLibraryOrTheLocalPage) {
