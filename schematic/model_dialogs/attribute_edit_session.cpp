@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utility>
 
 #include "catalog/component_type.h"
 #include "catalog/model_types.h"
+#include "catalog/model_value_texts.h"
 #include "circuit/cir_thread.h"
 #include "core/errors/error_texts.h"
 #include "core/files/document_links.h"
@@ -17,6 +19,7 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_reader.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/standard_values/standard_value_fitter.h"
@@ -309,6 +312,9 @@ void AttributeEditSession::SetupForItem() {
     modelType_ = kIoModelType;
   }
   attrsChanged_ = false;
+  grid_.Clear();
+  modelNameChanged_ = false;
+  LoadGrid();
 }
 
 AttributeNode* AttributeEditSession::NodeNamed(AttributeId identity) const {
@@ -458,9 +464,15 @@ std::string AttributeEditSession::CheckValueChoice(int row, std::string_view typ
       }
     }
   }
-  ApplyValue(row, text, true);
+  const bool renamed = ApplyValue(row, text, true);
   // Leaving a model row also fills an empty PACKAGE from the model.
   if (IsModelAttribute(id)) DerivePackage(true);
+  if (renamed && id == modelAttr_ && hasModel_) {
+    // The model shown so far is written first when it was edited.
+    if (WriteGrid() == 0) grid_.Clear();
+    modelNameChanged_ = true;
+    LoadGrid();
+  }
   attrsChanged_ = false;
   return ValueOf(node);
 }
@@ -840,6 +852,12 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
     ReportMessage(nullptr, 0, "E", kMsgModelNameMissing, GetAttributeText(&copy_, kAttrIdPart));
     return Applied::Blocked;
   }
+  // The edited model goes into the circuit's text first: a statement the
+  // circuit cannot take keeps the dialog open with the grid as typed.
+  if (const int rc = WriteGrid(); rc != 0) {
+    if (rc == kErrOutOfMemory) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    return Applied::Blocked;
+  }
   if (!packages.hasPinMap || !packages.hasPinMap(copy_)) {
     for (AttributeId id : {kAttrIdGate, kAttrIdCompName}) {
       AttributeNode* node = NodeNamed(id);
@@ -885,6 +903,181 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
   }
   LoadItemCopy(PickGoToItem(*circuit, item_, goTo));
   return Applied::Moved;
+}
+
+void AttributeEditSession::LoadGrid() {
+  if (!hasModel_ || !withModelContext) return;
+  const std::string name = Trimmed(GetAttributeText(&copy_, modelAttr_));
+  const int type = modelType_;
+  withModelContext(copy_.place.section,
+                   [&](CThread& context) { grid_ = LoadModelGrid(context, type, name); });
+  // A thermal transistor without a model shows the thermal type's defaults.
+  if (grid_.Held() && !grid_.found && componentType_ >= 148 && componentType_ <= 153 &&
+      ThermalModelType(type) != type) {
+    grid_.ChangeType(ThermalModelType(type));
+    grid_.modified = false;
+  }
+  // A model found somewhere needs no statement until it is edited.
+  if (grid_.found) modelNameChanged_ = false;
+}
+
+namespace {
+// The message routine's Yes/No question style and its Yes answer.
+constexpr unsigned kStyleYesNoQuestion = 36;
+constexpr int kAnswerYes = 6;
+}  // namespace
+
+int& AskBeforeModelTypeChange() {
+  static int ask = 1;
+  return ask;
+}
+
+bool AttributeEditSession::SetGridText(int index, std::string_view text) {
+  if (!GridEditable()) return false;
+  const std::string before = grid_.Count() > 0 ? grid_.texts.front() : std::string();
+  if (!grid_.SetText(index, Trimmed(text))) return false;
+  if (index == 0) ChangeGridLevel(before);
+  return true;
+}
+
+void AttributeEditSession::ChangeGridLevel(const std::string& before) {
+  const int own = modelType_;
+  if (own != 1 && own != 2 && own != 3 && own != 9 && own != 15 && own != 16 && own != 38) return;
+  if (!ModelParamIsInteger(grid_.modelType, 0)) return;
+  const int level = GridLevel(grid_.texts.front());
+  const int type = ModelTypeForLevel(BaseModelType(grid_.modelType), level, true);
+  if (type < 0 || type == grid_.modelType) return;
+  const auto restore = [&] {
+    grid_.texts.front() = before;
+    grid_.given.front() = str_equal_nocase(before, "undefined") || before.empty() ? 0 : 1;
+  };
+  const bool thermalItem = componentType_ >= 148 && componentType_ <= 153;
+  const bool thermalType = (ModelTypeRow(type).TypeFlags & 2) != 0;
+  if (thermalType != thermalItem) {
+    // +0: a thermal part offered a plain model, +1: the other way round.
+    const int flag = thermalType ? 1 : 0;
+    if (own == 3 || own == 16) ReportMessage(nullptr, 0, "E", 14078 + flag);
+    if (own == 2 || own == 15 || own == 38) ReportMessage(nullptr, 0, "E", 14081 + flag);
+    restore();
+    return;
+  }
+  if (AskBeforeModelTypeChange() &&
+      ReportMessage(nullptr, 0, "SE", kStyleYesNoQuestion, kMsgModelTypeChange) != kAnswerYes) {
+    restore();
+    return;
+  }
+  grid_.ChangeType(type);
+}
+
+namespace {
+// The device a model type models: the types one LEVEL switch reaches,
+// bipolar transistors of either polarity together.
+int DeviceOfModelType(int row) {
+  const int base = BaseModelType(row);
+  return base == 15 || base == 38 ? 2 : base;
+}
+}  // namespace
+
+std::vector<AttributeEditSession::LevelItem> AttributeEditSession::LevelMenu() const {
+  std::vector<LevelItem> items;
+  if (modelType_ < 0 || !ModelParamIsInteger(modelType_, 0)) return items;
+  const auto add = [&](const char* text, int level) {
+    if (items.size() < 40) items.push_back({text, level});
+  };
+  if (BaseModelType(modelType_) == 0) {
+    add("Level 1:Ideal model", 1);
+    add("Level 2:Three stage model", 2);
+    add("Level 3:Boyle model", 3);
+    return items;
+  }
+  const bool thermal = componentType_ >= 148 && componentType_ <= 153;
+  const int pins = copy_.definition ? copy_.definition->PinCount() : 0;
+  const int device = DeviceOfModelType(modelType_);
+  for (int i = 0; i <= 112; ++i) {
+    if (DeviceOfModelType(i) != device || !ModelTypeRow(i).Keyword) continue;
+    if (i == 1) {
+      add("Level 1:SPICE2G", 1);
+      add("Level 2:PSPICE", 2);
+      continue;
+    }
+    if ((i == 3 || i == 16) && !thermal) {
+      const char* n = i == 3 ? "NMOS" : "PMOS";
+      for (const auto& [level, text] : {std::pair{1, "Level 1:Schichman-Hodges "},
+                                        std::pair{2, "Level 2:MOS2 Grove-Frohman model (SPICE 3F5) "},
+                                        std::pair{3, "Level 3:MOS3 empirical model (SPICE 3F5) "}})
+        add((std::string(text) + n).c_str(), level);
+      continue;
+    }
+    if (i == 9) {
+      add("Level 1:Curtice model", 1);
+      add("Level 2:Raytheon or Statz model", 2);
+      add("Level 3:TriQuint model", 3);
+      continue;
+    }
+    if (i == 112) {
+      add("Level 4:Parker-Skellern model", 4);
+      continue;
+    }
+    if (i == 3 || i == 16) continue;
+    if (i == 15 && pins != 3) continue;
+    if ((i == 38 || i == 48) && pins != 4) continue;
+    if (i == 49 && pins != 5) continue;
+    const ModelTypeEntry& row = ModelTypeRow(i);
+    if (((row.TypeFlags & kTypeThermal) != 0) != thermal || !ModelParamIsInteger(i, 0)) continue;
+    const int level = static_cast<int>(NewModelValue(i, 0, true));
+    char text[300];
+    std::snprintf(text, sizeof text, "Level %d:%s", level, row.Description ? row.Description : "");
+    add(text, level);
+  }
+  return items;
+}
+
+bool AttributeEditSession::LevelButtonShown(int row) const {
+  const AttributeNode* node = RowToNode(row);
+  return hasModel_ && node && IsModelAttribute(node->identity) && *ValueOf(node) && grid_.Held() &&
+         ModelParamIsInteger(grid_.modelType, 0);
+}
+
+std::string AttributeEditSession::ProposeNewModelName() {
+  const int type = modelType_;
+  int n = 1;
+  if (withModelContext)
+    withModelContext(copy_.place.section, [&](CThread& context) {
+      std::string note;
+      // The libraries hold finitely many names: the count ends.
+      while (FindModelEntry(context, type, 1, "NEWMODEL" + std::to_string(n), &note) >= 0) ++n;
+    });
+  return "NewModel" + std::to_string(n);
+}
+
+std::string AttributeEditSession::ModelSourceLine() const {
+  const std::string circuitPath = document_ ? document_->pathName : std::string();
+  const CCirThread* circuit = document_ ? &document_->circuit : nullptr;
+  const auto pageName = [&](int section, int page) -> std::string {
+    const CircuitPage* record = circuit && page >= 0 ? circuit->GetPage(section, page) : nullptr;
+    return record && record->Name ? record->Name : "";
+  };
+  if (grid_.found && !(grid_.modified && !grid_.circuitOwn)) {
+    const std::string file = grid_.circuitOwn ? std::string() : grid_.sourceFile;
+    return SourceLineText(file, pageName(grid_.section, grid_.page), circuitPath, grid_.isProtected);
+  }
+  const int section = copy_.place.section;
+  std::string name = circuit && circuit->FindTextPageByName(section, "Models") >= 0
+                         ? std::string("Models")
+                         : pageName(section, circuit ? circuit->FindTextPage(section) : -1);
+  return SourceLineText("", name, circuitPath, false);
+}
+
+int AttributeEditSession::WriteGrid() {
+  if (!GridEditable() || !document_ || grid_.modelName.empty()) return 0;
+  if (!grid_.modified && !(modelNameChanged_ && !grid_.found)) return 0;
+  const int rc = WriteModelGrid(document_->circuit, copy_.place.section, grid_);
+  if (rc != 0) return rc;
+  grid_.modified = false;
+  modelNameChanged_ = false;
+  document_->modified = true;
+  document_->OnCircuitChanged();
+  return 0;
 }
 
 void AttributeEditSession::Cancel() {

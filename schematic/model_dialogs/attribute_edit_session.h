@@ -22,6 +22,7 @@
 #include "engine/gen/independent_sources.h"
 #include "engine/gen/opamp_expansion.h"
 #include "engine/gen/sources.h"
+#include "schematic/model_dialogs/model_grid.h"
 
 namespace orvx {
 
@@ -149,6 +150,10 @@ struct WaveformFileLookup {
   std::function<std::vector<std::string>(const std::string& file)> wavChannels;
 };
 
+// The program setting: ask before a LEVEL changes the model type (14064).
+int& AskBeforeModelTypeChange();
+inline constexpr int kMsgModelTypeChange = 14064;
+
 class AttributeEditSession {
  public:
   // item: the part on the schematic; select: the attribute to show first
@@ -255,6 +260,45 @@ class AttributeEditSession {
   // them); none without it.
   std::function<std::vector<std::string>(int modelType, int section)> libraryModelNames;
 
+  // ---- the model's parameter grid
+  // Runs a step with the model context of a section (generated for the
+  // dialog above this layer, so that the circuit's own models are known);
+  // empty headless: the grid then holds nothing.
+  std::function<void(int section, const std::function<void(CThread&)>& step)> withModelContext;
+  // Loads the model the model attribute names into the grid (the grid
+  // written first when its model was edited or newly named).
+  void LoadGrid();
+  const ModelGrid& Grid() const { return grid_; }
+  // The grid can be edited: it holds a model that is not protected.
+  bool GridEditable() const { return grid_.Held() && !grid_.isProtected; }
+  // A grid field left with a text; true when the model changed. A new
+  // LEVEL of a diode, bipolar, MOS or GaAs FET model that selects another
+  // model type of the family makes the grid that type's (after the
+  // question 14064 while AskBeforeModelTypeChange is on); a type of the
+  // other thermal kind is refused (14078/14079 MOS, 14081/14082 bipolar)
+  // and the old LEVEL comes back.
+  bool SetGridText(int index, std::string_view text);
+  // The LEVEL menu of the part's model (commands 10000 + k, at most 40):
+  // each item's text and the LEVEL it puts into the grid's LEVEL field.
+  struct LevelItem {
+    std::string text;
+    int level = 0;
+  };
+  std::vector<LevelItem> LevelMenu() const;
+  // The LEVEL button shows: the grid's type has an integer LEVEL and the
+  // selected row is the model row with a value.
+  bool LevelButtonShown(int row) const;
+  // New model: the first n for which no model "NEWMODELn" of the part's
+  // model type is in the circuit or the libraries gives "NewModeln".
+  std::string ProposeNewModelName();
+  // The source line of the model: where the grid's statement stands (its
+  // file or the circuit's page), else the section's Models page, where a
+  // write puts it.
+  std::string ModelSourceLine() const;
+  // Writes an edited or newly named model into the circuit's text (0), or
+  // the error; the grid keeps its texts on failure.
+  int WriteGrid();
+
   // What the package libraries (kept above this layer) tell of a part.
   PackageLookup packages;
   // What the waveform files tell of a user or WAV file source.
@@ -282,6 +326,11 @@ class AttributeEditSession {
   int attrToSelect_ = -1;
   // Memory ran out while the part's attributes were copied.
   bool copyShort_ = false;
+  void ChangeGridLevel(const std::string& before);
+  ModelGrid grid_;
+  // The model name was changed in this opening (a name found nowhere is
+  // then written as a new statement with the type's defaults).
+  bool modelNameChanged_ = false;
   bool attrsChanged_ = false;
   int written_ = 0;
 };

@@ -1,12 +1,15 @@
 #include "schematic/render/attribute_dlg.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QResizeEvent>
@@ -436,9 +439,19 @@ void CGetParametersDlg::BuildControls() {
     gridValues_[i] = new QLineEdit(gridArea_);
     gridValues_[i]->setObjectName(QString::number(kAttrGridValue + i));
     gridValues_[i]->installEventFilter(this);
+    connect(gridValues_[i], &QLineEdit::editingFinished, this, [this, i] { OnGridFieldLeft(i); });
   }
   gridScroll_ = new QScrollBar(Qt::Vertical, this);
   place(gridScroll_, kAttrGridScroll, 353, 164, 10, 120);
+  auto* level = new QPushButton("LEVEL", this);
+  place(level, kAttrLevelButton, 116, 151, 40, 12);
+  connect(level, &QPushButton::clicked, this, [this] { OnLevelButton(); });
+  auto* newModel = new QPushButton("New", this);
+  place(newModel, kAttrNewModel, 160, 151, 40, 12);
+  connect(newModel, &QPushButton::clicked, this, [this] { OnNewModel(); });
+  sourceLine_ = new QLabel(this);
+  place(sourceLine_, kAttrSourceLine, 7, 286, 356, 9);
+  connect(gridScroll_, &QScrollBar::valueChanged, this, [this] { FillGridValues(); });
 
   // Every control but the rows and the grid shows its hint.
   for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -477,6 +490,8 @@ void CGetParametersDlg::BuildControls() {
 bool CGetParametersDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   session_->libraryModelNames = libraryModelNames;
+  session_->withModelContext = withModelContext;
+  session_->LoadGrid();
   session_->packages = packages;
   session_->waveformFiles = waveformFiles;
   session_->meterWrittenBack = meterWrittenBack;
@@ -621,6 +636,8 @@ void CGetParametersDlg::SetupForItem() {
   modelTypeLabel_->setVisible(model);
   gridArea_->setVisible(model);
   gridScroll_->setVisible(model);
+  sourceLine_->setVisible(model);
+  GetDlgItem(kAttrNewModel)->setVisible(model);
   modelTypeLabel_->setText(model ? Q(GetModelTypeName(s.ModelType())) : QString());
   LayoutGrid();
   // The names are listed again only for another model type or section:
@@ -646,7 +663,8 @@ void CGetParametersDlg::SetupForItem() {
     const int rowHeight = UnitsToPixelsY(13);
     const int top = gridArea_->y();
     const int margin = UnitsToPixelsY(7);
-    const int needed = std::max(1, GridRowsNeeded(ListedParamCount(s.ModelType())));
+    const int needed =
+        std::max(1, GridRowsNeeded(ListedParamCount(s.Grid().Held() ? s.Grid().modelType : s.ModelType())));
     int rows = needed;
     if (needed > 20) {
       const QScreen* screen = this->screen();
@@ -660,7 +678,9 @@ void CGetParametersDlg::SetupForItem() {
     gridArea_->resize(gridArea_->width(), gridHeight);
     modelList_->resize(modelList_->width(), gridHeight);
     gridScroll_->resize(gridScroll_->width(), gridHeight);
-    wanted = top + gridHeight + margin + hint;
+    // The source line sits below the grid.
+    sourceLine_->move(sourceLine_->x(), top + gridHeight + UnitsToPixelsY(2));
+    wanted = top + gridHeight + UnitsToPixelsY(11) + margin + hint;
     LayoutGrid();
   }
   if (height() != wanted) {
@@ -683,7 +703,10 @@ void CGetParametersDlg::SetupForItem() {
 
 void CGetParametersDlg::LayoutGrid() {
   const AttributeEditSession& s = *session_;
-  const int parameters = s.HasModel() ? ListedParamCount(s.ModelType()) : 0;
+  // The grid's model can be of another type than the part's (a LEVEL
+  // that selects a sibling type).
+  const int type = s.Grid().Held() ? s.Grid().modelType : s.ModelType();
+  const int parameters = s.HasModel() ? ListedParamCount(type) : 0;
   const int rowHeight = UnitsToPixelsY(13);
   const int fieldHeight = UnitsToPixelsY(11);
   const int lowest = gridArea_->height();
@@ -705,14 +728,43 @@ void CGetParametersDlg::LayoutGrid() {
                                fieldHeight);
     gridValues_[i]->setGeometry(columns.ValueLeft(i) - static_cast<int>(columns.nameLeftGap), top,
                                 std::max(10, columns.valueWidth), fieldHeight);
-    char name[64] = "";
-    if (i < parameters) GetModelParamName(name, sizeof name, s.ModelType(), i);
-    gridNames_[i]->setText(name);
-    // The parameters' values come with the model; until then the fields
-    // cannot be edited.
-    gridValues_[i]->setEnabled(false);
   }
   gridScroll_->setRange(0, std::max(0, (parameters - gridFields_ + 2) / 3));
+  FillGridValues();
+}
+
+void CGetParametersDlg::FillGridValues() {
+  const AttributeEditSession& s = *session_;
+  const ModelGrid& grid = s.Grid();
+  const int type = grid.Held() ? grid.modelType : s.HasModel() ? s.ModelType() : -1;
+  const int parameters = type >= 0 ? ListedParamCount(type) : 0;
+  const int first = 3 * std::max(0, gridScroll_->value());
+  for (int i = 0; i < gridFields_ && i < kAttrGridFields; ++i) {
+    const int index = first + i;
+    char name[64] = "";
+    if (index < parameters) GetModelParamName(name, sizeof name, type, index);
+    gridNames_[i]->setText(name);
+    const bool live = index < parameters && index < grid.Count();
+    gridValues_[i]->blockSignals(true);
+    gridValues_[i]->setText(live ? Q(grid.texts[static_cast<std::size_t>(index)]) : QString());
+    gridValues_[i]->blockSignals(false);
+    // A model from a protected source shows read-only.
+    gridValues_[i]->setEnabled(live && s.GridEditable());
+  }
+  if (sourceLine_) sourceLine_->setText(Q(s.ModelSourceLine()));
+  if (list_) UpdateRowButtons();
+}
+
+void CGetParametersDlg::OnGridFieldLeft(int field) {
+  if (field < 0 || field >= gridFields_) return;
+  const int index = 3 * std::max(0, gridScroll_->value()) + field;
+  const int type = session_->Grid().modelType;
+  const bool changed = session_->SetGridText(index, gridValues_[field]->text().toStdString());
+  // A LEVEL that chose another model type brings that type's parameters.
+  if (session_->Grid().modelType != type)
+    SetupForItem();
+  else if (changed || field == 0)
+    FillGridValues();
 }
 
 void CGetParametersDlg::FillAttributeList(bool keepSelection) {
@@ -767,6 +819,35 @@ void CGetParametersDlg::UpdateRowButtons() {
                (node->identity == kAttrIdFsv && type >= kRowResistor && type <= kRowCapacitor));
   if (auto* b = GetDlgItem(kAttrBrowse)) b->setEnabled(browse);
   if (auto* b = GetDlgItem(kAttrChangeOthers)) b->setEnabled(node && node->identity != kAttrIdPart);
+  if (auto* b = GetDlgItem(kAttrNewModel))
+    b->setEnabled(session_->HasModel() && node && IsModelAttribute(node->identity));
+  if (auto* b = GetDlgItem(kAttrLevelButton))
+    b->setVisible(session_->LevelButtonShown(row) && gridScroll_->value() == 0);
+}
+
+void CGetParametersDlg::OnLevelButton() {
+  const std::vector<AttributeEditSession::LevelItem> items = session_->LevelMenu();
+  if (items.empty() || gridFields_ == 0) return;
+  QMenu menu(this);
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    QAction* action = menu.addAction(Q(items[k].text));
+    action->setData(static_cast<int>(k));
+  }
+  QWidget* button = GetDlgItem(kAttrLevelButton);
+  QAction* chosen = menu.exec(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+  if (!chosen) return;
+  gridScroll_->setValue(0);
+  gridValues_[0]->setText(QString::number(items[static_cast<std::size_t>(chosen->data().toInt())].level));
+  OnGridFieldLeft(0);
+}
+
+void CGetParametersDlg::OnNewModel() {
+  const AttributeNode* node = session_->RowToNode(SelectedRow());
+  if (!session_->HasModel() || !node || !IsModelAttribute(node->identity)) return;
+  valueBox_->setEditText(Q(session_->ProposeNewModelName()));
+  CommitValueBox();
+  valueBox_->setFocus();
+  valueBox_->lineEdit()->selectAll();
 }
 
 std::string CGetParametersDlg::WebLink() const {
@@ -845,6 +926,8 @@ void CGetParametersDlg::CommitValueBox() {
       session_->CheckValueChoice(row, valueBox_->currentText().toStdString(), Running());
   if (valueBox_->currentText().toStdString() != shown) valueBox_->setEditText(Q(shown));
   FillAttributeList(true);
+  // A new model name brings its parameters into the grid.
+  if (session_->HasModel()) LayoutGrid();
 }
 
 void CGetParametersDlg::OnAdd() {

@@ -41,10 +41,10 @@ inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedCol
                      kAttrPrevSame = 3013, kAttrNextSame = 3014, kAttrSourceLine = 3015, kAttrAdd = 3016,
                      kAttrDelete = 3017, kAttrFont = 3018, kAttrExpand = 3019, kAttrGridScroll = 3020,
                      kAttrNextType = 3028, kAttrPrevType = 3029, kAttrHelp = 3030, kAttrHintBar = 3056,
-                     kAttrBrowse = 3059, kAttrModelTypeLabel = 1790, kAttrModelFilter = 2999,
-                     kAttrFilterButton = 3000, kAttrGridName = 1000, kAttrGridValue = 2000,
-                     kAttrFitCombination = 1853, kAttrFitSingle = 1854, kAttrChangeOthers = 3040,
-                     kAttrPlay = 3027, kAttrPlayHint = 3037;
+                     kAttrBrowse = 3059, kAttrNewModel = 1226, kAttrLevelButton = 999,
+                     kAttrModelTypeLabel = 1790, kAttrModelFilter = 2999, kAttrFilterButton = 3000,
+                     kAttrGridName = 1000, kAttrGridValue = 2000, kAttrFitCombination = 1853,
+                     kAttrFitSingle = 1854, kAttrChangeOthers = 3040, kAttrPlay = 3027, kAttrPlayHint = 3037;
 // The hint line the hint bar shows (no id of the template).
 inline constexpr int kAttrHintLine = 3991;
 inline constexpr int kAttrGridFields = 60;
@@ -88,6 +88,7 @@ class CBlueLabel : public QLabel {
 
  private:
   std::function<void()> clicked_;
+
  public:
 };
 
@@ -175,6 +176,8 @@ class CGetParametersDlg : public CDialog2 {
   std::function<bool(const ComponentItem&)> shapeTakesFill;
   // The model names of a model type in the libraries (model type, section).
   std::function<std::vector<std::string>(int, int)> libraryModelNames;
+  // The model context of a section, for the parameter grid.
+  std::function<void(int, const std::function<void(CThread&)>&)> withModelContext;
   // The colour chooser of the colour buttons; none keeps the colour.
   std::function<bool(ColorValue* colour, bool fill)> chooseColour;
 
@@ -216,6 +219,15 @@ class CGetParametersDlg : public CDialog2 {
   void CommitValueBox();
   void OnColour(bool fill);
   void LayoutGrid();
+  // Shows the grid's model texts in the fields from the scroll position.
+  void FillGridValues();
+  // A grid value field left: its text goes into the model.
+  void OnGridFieldLeft(int field);
+  // New model (1226): a free "NewModeln" name into the model row.
+  void OnNewModel();
+  // LEVEL (999): the menu of the model's levels; a choice goes into the
+  // grid's LEVEL field as if typed there.
+  void OnLevelButton();
   void KeepOnScreen();
   bool Running() const { return runInProgress && runInProgress(); }
 
@@ -234,6 +246,7 @@ class CGetParametersDlg : public CDialog2 {
   QListWidget* modelList_ = nullptr;
   CBlueLabel* modelTypeLabel_ = nullptr;
   QScrollBar* gridScroll_ = nullptr;
+  QLabel* sourceLine_ = nullptr;
   QLabel* hintLine_ = nullptr;
   bool ready_ = false;
   int initialHeight_ = 0;

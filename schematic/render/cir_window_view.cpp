@@ -806,6 +806,7 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
     CGetParametersDlg dialog(document_, item, nullptr, redrawMode, noUndo, this);
     dialog.runInProgress = [this] { return RunInProgress(); };
     dialog.libraryModelNames = libraryModelNames;
+    dialog.withModelContext = withModelContext;
     dialog.packages = packages;
     dialog.waveformFiles = waveformFiles;
     dialog.meterWrittenBack = meterWrittenBack;

@@ -94,6 +94,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The model names of a model type in the circuit's libraries (model type,
   // section), for the attribute dialog's model list.
   std::function<std::vector<std::string>(int, int)> libraryModelNames;
+  // Runs a step with the model context of a section (the attribute
+  // dialog's parameter grid).
+  std::function<void(int, const std::function<void(CThread&)>&)> withModelContext;
   // What the package libraries tell the attribute dialog of a part.
   PackageLookup packages;
   // What the waveform files of the data folders tell the dialog of a source.

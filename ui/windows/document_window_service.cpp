@@ -58,8 +58,6 @@
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/bill_of_materials_dlg.h"
 #include "ui/windows/distortion_numeric_output_page.h"
-#include "ui/windows/performance_sheet.h"
-#include "ui/windows/performance_window.h"
 #include "ui/windows/fft_window.h"
 #include "ui/windows/fit_standard_values_dlg.h"
 #include "ui/windows/item_navigation.h"
@@ -67,6 +65,8 @@
 #include "ui/windows/mdl_window.h"
 #include "ui/windows/old_file_dialogs.h"
 #include "ui/windows/path_delay_open.h"
+#include "ui/windows/performance_sheet.h"
+#include "ui/windows/performance_window.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/schematic_find_dlg.h"
 #include "ui/windows/state_variables_owner.h"
@@ -283,6 +283,17 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
           names.push_back(std::move(name));
     run->ForgetBorrowedLists();
     return names;
+  };
+  // The parameter grid finds the part's model the same way: in the
+  // circuit's own statements (its section generated for the dialog), then
+  // in the libraries.
+  window_->withModelContext = [this](int section, const std::function<void(CThread&)>& step) {
+    CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
+    CThread* context = run ? GetDocThread(run) : nullptr;
+    if (!context) return;
+    if (RunUnderWay() || ViewHost().RunInProgress() || run->Busy() || run->TakeSchematic() != 0) return;
+    if (SelectSectionForGenerate(*context, section) == 0) step(*context);
+    run->ForgetBorrowedLists();
   };
   // A user or WAV file source's choices come from the data folders' files.
   window_->waveformFiles.files = [](int componentType) {

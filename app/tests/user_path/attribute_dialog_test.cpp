@@ -12,6 +12,7 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "engine/spice/model_statement.h"
 #include "schematic/render/cir_window_view.h"
 
 namespace orvx::testing {
@@ -42,6 +43,58 @@ TEST_F(AttributeDialogPath, DoubleClickTypeOkAndSaveWritesTheValue) {
     EXPECT_EQ(saved.find("\nV=1k\r\n"), std::string::npos);
     // One undo step takes the edit back.
     EXPECT_EQ(user.FindMenuItem("Edit", "Undo Attribute Change").found, true);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// D1's model DRECT stands in the circuit's text area: its parameters show
+// in the grid, a new emission coefficient typed into the N field and OK
+// rewrite the statement where it stands, and the saved file has it.
+TEST_F(AttributeDialogPath, ModelParameterEditedInTheGridRewritesTheStatement) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int n = ModelParamIndexExact(kModelD, "N");
+  ASSERT_GE(n, 0);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    user.AnswerDialogInField("Diode", std::to_string(2000 + n), "1.9", "OK");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find(".MODEL DRECT D (IS=2.5N N=1.9 BV=100 IBV=10U RS=0.04 TT=5N CJO=50P VJ=0.7 M=0.4)"),
+              std::string::npos)
+        << saved.substr(saved.find("[Text Area]"), 300);
+    EXPECT_EQ(saved.find("N=1.75"), std::string::npos);
+    // The model's statement belongs to the one undo step of the dialog.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Attribute Change"));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_NE(ReadWholeFile(file).find("Text=\".MODEL DRECT D(IS=2.5n N=1.75 RS=0.04"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// "New" names D1's model NewModel1 (no such model anywhere); OK writes the
+// new statement with the type's defaults and the part names it.
+TEST_F(AttributeDialogPath, NewModelWritesADefaultStatement) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    user.AnswerDialogStep("Diode", "", "New");
+    user.AnswerDialog("Diode", "OK");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("ON=4,-14,MODEL\r\nV=NewModel1\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("Text=\"*** Using default model\"\r\nText=\".MODEL NewModel1 D ( )\""),
+              std::string::npos)
+        << saved.substr(saved.find("[Text Area]"), 300);
+    // The old model stays where it was.
+    EXPECT_NE(saved.find("Text=\".MODEL DRECT D(IS=2.5n"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }

@@ -262,6 +262,12 @@ void UserPath::AnswerDialogStep(const std::string& title, const std::string& key
   answers_.back().step = true;
 }
 
+void UserPath::AnswerDialogInField(const std::string& title, const std::string& field,
+                                   const std::string& keys, const std::string& button) {
+  AnswerDialogWithKeys(title, keys, button);
+  answers_.back().field = field;
+}
+
 bool UserPath::DialogsAnswered() const {
   for (const Answer& a : answers_)
     if (!a.done) return false;
@@ -360,8 +366,17 @@ void UserPath::AnswerVisibleDialogs() {
             0, qApp,
             [this, index, typed = QString::fromStdString(a.typed), edit = QPointer<QLineEdit>(typedInto),
              keys = QString::fromStdString(a.keys), focus = QPointer<QWidget>(top->focusWidget()),
+             field = QPointer<QLineEdit>(
+                 a.field.empty() ? nullptr : top->findChild<QLineEdit*>(QString::fromStdString(a.field))),
              button = QPointer<QAbstractButton>(b)] {
-              if (focus && !keys.isEmpty()) QTest::keyClicks(focus, keys);
+              if (field) {
+                QTest::mouseClick(field, Qt::LeftButton);
+                field->setFocus();
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(field, keys);
+              } else if (focus && !keys.isEmpty()) {
+                QTest::keyClicks(focus, keys);
+              }
               if (edit) {
                 edit->setFocus();
                 edit->setText(typed);

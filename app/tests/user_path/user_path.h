@@ -78,6 +78,11 @@ class UserPath {
   // answer is given once its click has returned, and the next answer goes
   // to the same dialog.
   void AnswerDialogStep(const std::string& title, const std::string& keys, const std::string& button);
+  // The same after clicking into the dialog's field with the object name,
+  // selecting its text and typing the keys over it (a field the dialog did
+  // not give the focus).
+  void AnswerDialogInField(const std::string& title, const std::string& field, const std::string& keys,
+                           const std::string& button);
   // A dialog with the title runs by itself and closes when its work ends
   // (a search the program starts in a dialog): it is never taken for one
   // the test left unanswered, however long it stays up.
@@ -99,7 +104,7 @@ class UserPath {
  private:
   UserPath() = default;
   struct Answer {
-    std::string title, button, typed, keys;
+    std::string title, button, typed, keys, field;
     bool done = false;
     bool clicked = false;
     bool step = false;                  // done when its click returns

@@ -1,0 +1,263 @@
+#include "schematic/model_dialogs/model_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "catalog/component_type.h"
+#include "catalog/model_types.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/component_def.h"
+#include "circuit/sections.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/source_names/source_names.h"
+#include "engine/context/thread.h"
+#include "engine/run/run_messages.h"
+#include "engine/spice/model_statement.h"
+#include "expr/tests/calculator_expressions.h"
+#include "schematic/model_dialogs/attribute_edit_session.h"
+
+namespace orvx {
+namespace {
+
+// A circuit with one section, a schematic page and a "Models" text page,
+// whose model statements the context has read.
+class ModelGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Services::SetExpressions(&expressions);
+    Services::SetReportHost(&host);
+    InitModelTypeTable();
+    PrepareModelTables();
+    ASSERT_EQ(context.SetSectionCount(1), 0);
+    ASSERT_GE(context.AddPage(0, kPageSchematic, "Page 1", false), 0);
+    models = context.AddPage(0, kPageText, "Models", false);
+    ASSERT_GE(models, 0);
+  }
+  void TearDown() override {
+    context.FreeAllObjects();
+    Services::SetReportHost(nullptr);
+    Services::SetExpressions(nullptr);
+  }
+  void SetPage(const std::string& text) {
+    ASSERT_EQ(CCirThread::SetPageText(context.sections[0].pages[models], text), 0);
+  }
+  std::string Page() { return CCirThread::GetPageText(context.sections[0].pages[models]); }
+  // Reads a statement standing at a line of the Models page (kind 2) or
+  // in a library file (kind 3).
+  void Read(const char* statement, int kind, int line, int fileIndex) {
+    SourcePos place;
+    InitTextPlace(&place, kind, 1, line, 0, models, fileIndex);
+    int index = -1;
+    ASSERT_EQ(ReadModelStatement(context, context.definitionsRow, statement, place, 0, &index), 0);
+  }
+  int Param(int type, const char* name) { return ModelParamIndexExact(type, name); }
+  // A part of the component type on a circuit, named and given a model.
+  ComponentItem* Part(CCirThread& circuit, int type, const char* name, const char* model) {
+    ComponentDef& def = definitions[type];
+    def.type = type;
+    def.name = ComponentTypeRow(type).name;
+    ComponentItem* part = circuit.NewComponent();
+    part->definition = &def;
+    part->place.macroInstance = 1;
+    SetAttribute(part, kAttrIdPart, name);
+    SetAttribute(part, kAttrIdModel, model);
+    return part;
+  }
+  std::map<int, ComponentDef> definitions;
+
+  testing_doubles::CalculatorExpressions expressions;
+  doubles::RecordingReportHost host;
+  CThread context;
+  int models = -1;
+};
+
+TEST_F(ModelGridTest, TheCircuitsOwnStatementIsRewrittenWhereItStands) {
+  SetPage("* diodes\r\n.MODEL DRECT D(IS=2.5n N=1.75 RS=0.04)\r\nR1 1 0 1k\r\n");
+  Read(".MODEL DRECT D(IS=2.5n N=1.75 RS=0.04)", kModelPlaceText, 1, context.fileNameIndex);
+  ModelGrid grid = LoadModelGrid(context, kModelD, "drect");
+  ASSERT_TRUE(grid.found);
+  EXPECT_TRUE(grid.circuitOwn);
+  EXPECT_EQ(grid.modelName, "DRECT");
+  const int n = Param(kModelD, "N");
+  ASSERT_GE(n, 0);
+  EXPECT_EQ(grid.texts[static_cast<std::size_t>(n)], "1.75");
+  EXPECT_EQ(grid.texts[static_cast<std::size_t>(Param(kModelD, "RS"))], "0.04");
+  // Unchanged text is no change; a new value is.
+  EXPECT_FALSE(grid.SetText(n, "1.75"));
+  EXPECT_TRUE(grid.SetText(n, "1.9"));
+  // "undefined" leaves RS out of the statement; the texts come back as
+  // the reader keeps them (upper case), in the order of the type.
+  EXPECT_TRUE(grid.SetText(Param(kModelD, "RS"), "Undefined"));
+  EXPECT_TRUE(grid.modified);
+  ASSERT_EQ(WriteModelGrid(context, 0, grid), 0);
+  EXPECT_EQ(Page(), "* diodes\r\n.MODEL DRECT D (IS=2.5N N=1.9)\r\nR1 1 0 1k\r\n");
+}
+
+TEST_F(ModelGridTest, LibraryAndUnknownModelsBecomeNewStatementsOfTheModelsPage) {
+  SetPage(".MODEL OTHER D(IS=1n)");
+  const int library = AddSourceName("diodes.lib");
+  Read(".MODEL 1N4148 D(IS=2.52n RS=0.568 N=1.752)", kModelPlaceLibrary, 4, library);
+  ModelGrid grid = LoadModelGrid(context, kModelD, "1N4148");
+  ASSERT_TRUE(grid.found);
+  EXPECT_FALSE(grid.circuitOwn);
+  ASSERT_TRUE(grid.SetText(Param(kModelD, "BV"), "75"));
+  ASSERT_EQ(WriteModelGrid(context, 0, grid), 0);
+  EXPECT_EQ(Page(),
+            ".MODEL OTHER D(IS=1n)\r\n*** From file diodes.lib\r\n"
+            ".MODEL 1N4148 D (IS=2.52N N=1.752 BV=75 RS=0.568)\r\n");
+
+  // A name found nowhere: the type's defaults under that name.
+  ModelGrid fresh = LoadModelGrid(context, kModelD, "MYDIODE");
+  EXPECT_FALSE(fresh.found);
+  EXPECT_EQ(fresh.Count(), ListedParamCount(kModelD));
+  ASSERT_TRUE(fresh.SetText(Param(kModelD, "IS"), "1f"));
+  ASSERT_EQ(WriteModelGrid(context, 0, fresh), 0);
+  EXPECT_NE(Page().find("\r\n*** Using default model\r\n.MODEL MYDIODE D (IS=1f)\r\n"), std::string::npos)
+      << Page();
+}
+
+TEST_F(ModelGridTest, LongStatementsOfTextContinueWithPlus) {
+  SetPage(".MODEL Q1 NPN(BF=100)\r\n");
+  Read(".MODEL Q1 NPN(BF=100)", kModelPlaceText, 0, context.fileNameIndex);
+  ModelGrid grid = LoadModelGrid(context, kModelNpn, "Q1");
+  for (const char* name : {"IS", "VAF", "IKF", "ISE", "NE", "BR", "RB", "RC", "CJE", "CJC", "TF", "TR"})
+    ASSERT_TRUE(grid.SetText(Param(kModelNpn, name), "1.23456789e-12")) << name;
+  ASSERT_EQ(WriteModelGrid(context, 0, grid), 0);
+  const std::string page = Page();
+  EXPECT_EQ(page.rfind(".MODEL Q1 NPN (", 0), 0u) << page;
+  EXPECT_NE(page.find("\r\n+ "), std::string::npos) << page;
+  EXPECT_EQ(page.find(".MODEL", 1), std::string::npos) << page;
+}
+
+// The dialog's session on a diode: New model skips the names taken, the
+// grid shows the type's defaults, and OK puts the new statement on the
+// schematic's Models page; Cancel after an edit writes nothing.
+TEST_F(ModelGridTest, NewModelIsWrittenOnOkOnly) {
+  Read(".MODEL NEWMODEL1 D(IS=1n)", kModelPlaceText, 0, context.fileNameIndex);
+  Read(".MODEL NEWMODEL2 D(IS=1n)", kModelPlaceText, 1, context.fileNameIndex);
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  CCirThread& schematic = doc->circuit;
+  const int page = schematic.FindModelsPage(0);
+  ASSERT_GE(page, 0);
+  const auto pageText = [&] { return CCirThread::GetPageText(*schematic.GetPage(0, page)); };
+  const std::string before = pageText();
+  ComponentItem* d1 = Part(schematic, kTypeDiode, "D1", "NEWMODEL1");
+  const auto withContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+  for (const bool ok : {false, true}) {
+    AttributeEditSession s(doc.get(), d1);
+    s.withModelContext = withContext;
+    s.LoadGrid();
+    ASSERT_TRUE(s.Grid().found);
+    const std::string name = s.ProposeNewModelName();
+    EXPECT_EQ(name, "NewModel3");
+    int row = -1;
+    for (int r = 0; r < s.RowCount(); ++r)
+      if (s.RowName(r) == "MODEL") row = r;
+    ASSERT_GE(row, 0);
+    s.CheckValueChoice(row, name, false);
+    EXPECT_FALSE(s.Grid().found);
+    EXPECT_EQ(s.Grid().modelName, "NewModel3");
+    ASSERT_TRUE(s.SetGridText(Param(kModelD, "RS"), "2"));
+    if (!ok) {
+      s.Cancel();
+      EXPECT_EQ(pageText(), before);
+      continue;
+    }
+    ASSERT_EQ(s.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+    EXPECT_EQ(pageText(), before + (before.empty() || before.back() == '\n' ? "" : "\r\n") +
+                              "*** Using default model\r\n.MODEL NewModel3 D (RS=2)\r\n");
+    EXPECT_STREQ(GetAttributeText(d1, kAttrIdModel), "NewModel3");
+    EXPECT_TRUE(doc->modified);
+  }
+  schematic.FreeAllObjects();
+}
+
+// LEVEL 8 typed into an NMOS model's LEVEL field: No to the question keeps
+// LEVEL 1; without the question the grid becomes the BSIM3 NMOS type with
+// LEVEL 8, and OK writes the statement with it.
+TEST_F(ModelGridTest, LevelEightMakesAnNmosModelBsim3) {
+  Read(".MODEL MN NMOS(LEVEL=1 VTO=0.7)", kModelPlaceText, 0, context.fileNameIndex);
+  SetPage(".MODEL MN NMOS(LEVEL=1 VTO=0.7)\r\n");
+  int nmosPart = -1;
+  for (int t = 1; t < 200 && nmosPart < 0; ++t)
+    if (ComponentTypeRow(t).modelType == kModelNmos) nmosPart = t;
+  ASSERT_GT(nmosPart, 0);
+  ComponentItem* m1 = Part(context, nmosPart, "M1", "MN");
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  host.mainWindow = true;
+  host.dialogAnswer = 7;  // No
+  const int saved = AskBeforeModelTypeChange();
+  for (const int ask : {1, 0}) {
+    AskBeforeModelTypeChange() = ask;
+    AttributeEditSession s(doc.get(), m1);
+    s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+    s.LoadGrid();
+    ASSERT_EQ(s.Grid().modelType, kModelNmos);
+    // The LEVEL menu: the three fixed NMOS levels first, then one item per
+    // further plain N-channel type (BSIM3 among them), never a PMOS one.
+    const std::vector<AttributeEditSession::LevelItem> menu = s.LevelMenu();
+    ASSERT_GT(menu.size(), 3u);
+    EXPECT_LE(menu.size(), 40u);
+    EXPECT_EQ(menu[0].text, "Level 1:Schichman-Hodges NMOS");
+    EXPECT_EQ(menu[1].text, "Level 2:MOS2 Grove-Frohman model (SPICE 3F5) NMOS");
+    EXPECT_EQ(menu[2].level, 3);
+    bool bsim3 = false;
+    for (const auto& item : menu) {
+      EXPECT_EQ(item.text.rfind("Level " + std::to_string(item.level) + ":", 0), 0u) << item.text;
+      EXPECT_EQ(item.text.find("PMOS"), std::string::npos) << item.text;
+      bsim3 = bsim3 || item.level == 8;
+    }
+    EXPECT_TRUE(bsim3);
+    s.SetGridText(0, "8");
+    if (ask) {
+      EXPECT_EQ(s.Grid().modelType, kModelNmos);
+      EXPECT_EQ(s.Grid().texts[0], "1");
+      s.Cancel();
+      continue;
+    }
+    EXPECT_EQ(s.Grid().modelType, 36);
+    EXPECT_EQ(s.Grid().Count(), ListedParamCount(36));
+    EXPECT_EQ(s.Grid().texts[0], "8");
+    // The edit goes into the circuit's own statement: the context's pages
+    // stand for the schematic here.
+    ASSERT_EQ(WriteModelGrid(context, 0, s.Grid()), 0);
+    EXPECT_EQ(Page().rfind(".MODEL MN NMOS (LEVEL=8", 0), 0u) << Page();
+    s.Cancel();
+  }
+  AskBeforeModelTypeChange() = saved;
+}
+
+TEST(ModelGridLevel, LevelTextsAndThermalTypes) {
+  EXPECT_EQ(GridLevel("undefined"), 1);
+  EXPECT_EQ(GridLevel("UNDEFINED"), 1);
+  EXPECT_EQ(GridLevel("8"), 8);
+  EXPECT_EQ(GridLevel("3.9"), 3);
+  const std::pair<int, int> thermal[] = {{2, 46}, {15, 47}, {3, 72}, {16, 73}, {1, 1}, {38, 38}};
+  for (const auto& [type, mapped] : thermal) EXPECT_EQ(ThermalModelType(type), mapped) << type;
+}
+
+TEST(ModelSourceLine, NamesTheLibraryOrTheLocalPage) {
+  const struct {
+    const char* file;
+    const char* page;
+    bool isProtected;
+    const char* line;
+  } cases[] = {
+      {"/lib/diodes.lib", "", false, "Source: Global library located at /lib/diodes.lib"},
+      {"", "Models", false, "Source: Local page 'Models'"},
+      // The circuit's own path in another letter case is the circuit.
+      {"/c/AMP.CIR", "Text", false, "Source: Local page 'Text'"},
+      {"/lib/secret.lib", "", true, "Source: Global library located at /lib/secret.lib is Protected"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SourceLineText(c.file, c.page, "/c/amp.cir", c.isProtected), c.line);
+  EXPECT_EQ(SourceLineText(std::string(500, 'x'), "", "", true).size(), 360u);
+}
+
+}  // namespace
+}  // namespace orvx
