@@ -1055,22 +1055,25 @@ std::string CMDLView::CursorCoordinates(QPoint point) const {
 // ------------------------------------------------------------------- painting
 
 void CMDLView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  CPainterDC dc(&painter);
-  const MdlPaneColours colours = PaneColoursOf(Model());
-  FillWindowColour(dc, {0, 0, width(), height()}, colours.window);
   MdlPart* part = Model().currentPart;
-  if (!part) return;
   ActingScope acting(this);
   // While a fit runs on this window its engine is mid-evaluation: the
-  // panes show what was drawn last instead of evaluating again.
-  if (!busy_ && !engine_->inDrawing && RunningMdlEngine() != engine_.get()) {
+  // panes show what was drawn last instead of evaluating again. The
+  // evaluation comes before the painter: a user graph's test circuit runs
+  // with events processed, and a paint of this window meanwhile must not
+  // find a painter already open on it.
+  if (part && !busy_ && !engine_->inDrawing && RunningMdlEngine() != engine_.get()) {
     engine_->DrawGraphs(-1, evaluateOnPaint_);
     evaluateOnPaint_ = false;
     // A drawing may change what the parameter fields show (the fit's
     // values, a graph's estimates).
     ShowParameterValues();
   }
+  QPainter painter(this);
+  CPainterDC dc(&painter);
+  const MdlPaneColours colours = PaneColoursOf(Model());
+  FillWindowColour(dc, {0, 0, width(), height()}, colours.window);
+  if (!part) return;
   dc.SelectFont(ScaleFont());
   for (int g = 0; g < part->graphCount && g < kMdlMaxGraphs; ++g)
     if (!engine_->graphRects[g].Empty())
