@@ -527,6 +527,7 @@ void CMDLView::CreateControls() {
   });
   for (int r = 0; r < kMdlParamRows; ++r) {
     paramLabels_[r] = new QLabel(this);
+    paramLabels_[r]->installEventFilter(this);  // a double click edits the row's slot
     params_[r] = edit(kMdlParamField + r);
     paramButtons_[r] = new QPushButton("...", this);
     named(paramButtons_[r], kMdlParamButton + r);
@@ -542,6 +543,7 @@ void CMDLView::CreateControls() {
   });
   for (int r = 0; r < 3; ++r) {
     measLabels_[r] = new QLabel(this);
+    measLabels_[r]->installEventFilter(this);
     meas_[r] = edit(kMdlMeasField + r);
     measButtons_[r] = new QPushButton("...", this);
     named(measButtons_[r], kMdlMeasButton + r);

@@ -162,6 +162,9 @@ class CMDLView : public CIOView {
 
   QLineEdit* Cell(int column, int row) const;
   QLabel* Title(int graph) const;
+  QLabel* ParameterLabel(int row) const {
+    return row >= 0 && row < kMdlParamRows ? paramLabels_[row] : nullptr;
+  }
   MdlRect PaneRect(int graph) const;
   int FirstVisibleRow() const { return firstRow_; }
   int SelectedRow() const { return selectedRow_; }
