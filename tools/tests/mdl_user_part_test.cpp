@@ -319,7 +319,6 @@ TEST_F(MdlUserPartTest, TestCircuitThatCannotBeUsedDeclinesTheRun) {
 
 TEST_F(MdlUserPartTest, ConditionsBindWithConflictsRefused) {
   MdlGraph& g = UserGraph("rc.cir", 0, "T", "V(OUT)");
-  g.paramCount = 0;  // R1 is free to be a condition
   g.conditionNames[0] = "TEMP";
   g.conditions[0] = 0.1;
   g.conditionNames[1] = "r1";  // the fitted parameter
