@@ -76,6 +76,7 @@ class ModelProgramCircuits final : public MdlTestCircuitHost, public MdlPartCirc
 
   // The generated context of a document opened here; null otherwise.
   CThread* Context(MdlCircuitDocument& document);
+  CThread* ReferenceContext(MdlCircuitDocument& document) override { return Context(document); }
 
  private:
   // A fitted model value for the subcircuit's lines.

@@ -4,21 +4,23 @@
 // points made from known values, which the fit must recover.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "app/tests/model_program_test.h"
 #include "app/model_program_circuits.h"
 #include "app/program_batch_host.h"
 #include "app/program_expressions.h"
 #include "app/program_report_host.h"
 #include "app/program_startup.h"
+#include "app/tests/model_program_test.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/fp_guard.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/tests/file_test_util.h"
+#include "engine/stepping/stepping_names.h"
 #include "tools/model/mdl_import.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/model/user_part_runner.h"
@@ -109,6 +111,31 @@ TEST_F(ModelPartFitTest, EveryCandidateRunsAsItsOwnBranch) {
 }
 
 // The whole fit: points of R2 = 3k (0.75 of V1) bring R2 from 1k to 3k.
+// The reference editor offers the bound deck's own parts; choosing R1 for
+// a new slot starts it from the deck's value.
+TEST_F(ModelPartFitTest, EditorOffersTheDecksPartsAndStartsFromTheirValues) {
+  const std::string deck = folder.Write("divider.cir", kDividerDeck);
+  MdlGraph& g = UserGraph(deck, 2, "R2", 500);
+  doc.workValues[0] = 500;
+  runner.SetRunLock(0);
+  ASSERT_EQ(runner.PrepareGraphRun(*doc.currentPart, 0, false), 0);
+  ASSERT_NE(runner.target, nullptr);
+  CThread* context = circuits.ReferenceContext(*runner.target);
+  ASSERT_NE(context, nullptr);
+  const std::vector<std::string> parts = SteppingNameChoices(*context, 8);
+  for (const char* name : {"R1", "R2", "V1"})
+    EXPECT_NE(std::find(parts.begin(), parts.end(), name), parts.end()) << name;
+  runner.EndUserRun(*doc.currentPart);
+  const double saved[kMdlMaxSlots] = {500};
+  ASSERT_TRUE(runner.ApplySlotEdit(1, "R1", kRefFitted, saved));
+  runner.SetRunLock(1);
+  EXPECT_EQ(g.paramCount, 2);
+  EXPECT_EQ(doc.workValues[0], 500);
+  EXPECT_DOUBLE_EQ(doc.workValues[1], 1000);
+  EXPECT_EQ(runner.runLock, 1);
+  EXPECT_EQ(runner.target, nullptr);
+}
+
 TEST_F(ModelPartFitTest, DcFitRecoversTheResistance) {
   const std::string deck = folder.Write("divider.cir", kDividerDeck);
   MdlGraph& g = UserGraph(deck, 2, "R2", 1000);

@@ -536,7 +536,8 @@ std::string MdlUserPartRunner::SlotValueText(int slot, int* position, double* va
   if (position) ++*position;
   const double v = doc.workValues[k];
   if (value) *value = v;
-  return Trimmed(FormatNumber(v, doc.valueFormat.digits, doc.valueFormat.letter, doc.valueFormat.formatFlags));
+  return Trimmed(
+      FormatNumber(v, doc.valueFormat.digits, doc.valueFormat.letter, doc.valueFormat.formatFlags));
 }
 
 void MdlUserPartRunner::DeleteParameterSlot(int slot) {
@@ -581,6 +582,68 @@ void MdlUserPartRunner::DeleteMeasurementCondition(int index) {
   g->conditions[2] = 0;
   doc.modified = true;
   GetMdlRunHost().ShowPart();
+}
+
+bool MdlUserPartRunner::ApplySlotEdit(int slot, const std::string& description, std::uint32_t flags,
+                                      const double* saved) {
+  MdlPart* part = Part();
+  const int gi = GraphIndex();
+  MdlGraph* g = part ? part->GetGraph(gi) : nullptr;
+  if (!g || slot < 0 || slot >= kMdlMaxSlots || slot >= static_cast<int>(g->slots.size())) return false;
+  MdlSlot& edited = g->slots[static_cast<std::size_t>(slot)];
+  const std::uint32_t kinds = kRefFitted | kRefFixed;
+  if (description == edited.name && (flags & kinds) == (edited.ref.flags & kinds)) return false;
+  for (int s = g->paramCount; s < slot; ++s) g->slots[static_cast<std::size_t>(s)].ref.flags &= ~kinds;
+  g->paramCount = std::max(g->paramCount, slot + 1);
+  edited.ref.flags = (edited.ref.flags & ~kinds) | (flags & kinds);
+  const bool fixed = (flags & kRefFixed) != 0;
+  if (fixed) edited.ref.flags |= kRefFitted;
+  g->fittedCount = g->paramCount;
+  edited.name = description;
+  part->BuildSharedParameterIndex();
+  PrepareGraphRun(*part, gi, false);
+  // Binding read the reference from its text, which does not say "fixed".
+  if (fixed) {
+    edited.ref.flags |= kRefFixed;
+    if (!edited.hasFixedText)
+      edited.fixedText = Trimmed(FormatNumber(edited.ref.value, doc.valueFormat.digits,
+                                              doc.valueFormat.letter, doc.valueFormat.formatFlags));
+    edited.hasFixedText = true;
+  } else {
+    edited.hasFixedText = false;
+    edited.fixedText.clear();
+  }
+  // The other slots keep the values they had; the edited one starts from
+  // the circuit's present value.
+  int k = 0;
+  for (int s = 0; s < std::min(g->paramCount, static_cast<int>(g->slots.size())) && k < kMdlMaxSlots; ++s) {
+    if (ActiveSlotPosition(*g, part->type, s) < 0) continue;
+    doc.workValues[k] = s == slot ? edited.ref.value : (saved ? saved[s] : doc.workValues[k]);
+    ++k;
+  }
+  EndUserRun(*part);
+  part->TransferParameters(gi, true, doc.workValues, part->values.data());
+  doc.modified = true;
+  GetMdlRunHost().ShowPart();
+  return true;
+}
+
+bool MdlUserPartRunner::ApplyConditionEdit(int index, const std::string& description) {
+  MdlPart* part = Part();
+  const int gi = GraphIndex();
+  MdlGraph* g = part ? part->GetGraph(gi) : nullptr;
+  if (!g || index < 0 || index > 2) return false;
+  const std::string old = g->conditionNames[index];
+  if (description == old) return false;
+  g->conditionNames[index] = description;
+  ClearBindingErrors(*g, doc.fieldCount);
+  PrepareGraphRun(*part, gi, true);
+  if (g->conditionRefs[index].errorCode) g->conditionNames[index] = old;
+  g->conditions[index] = g->conditionRefs[index].value;
+  EndUserRun(*part);
+  doc.modified = true;
+  GetMdlRunHost().ShowPart();
+  return true;
 }
 
 int MdlUserPartRunner::UserPartError(const double* rows, int count, double* results) {
@@ -688,7 +751,8 @@ int MdlUserPartRunner::UserPartError(const double* rows, int count, double* resu
       if (family) {
         run = j * perVector;
         double best = HUGE_VAL;
-        for (int c = j * perVector; c < (j + 1) * perVector && c < static_cast<int>(curve->cases.size()); ++c) {
+        for (int c = j * perVector; c < (j + 1) * perVector && c < static_cast<int>(curve->cases.size());
+             ++c) {
           const double d = std::fabs(curve->cases[static_cast<std::size_t>(c)].sweepValue - pz);
           if (d < best) {
             best = d;

@@ -97,7 +97,9 @@ class MdlTestCircuitHost {
   virtual int PrepareDCSweeps(MdlCircuitDocument& /*document*/) { return 0; }
   // Binds a reference against the circuit (its present value set): 0 or a
   // code.
-  virtual int BindReference(MdlCircuitDocument& /*document*/, ParamRef& /*ref*/, bool /*report*/) { return 15972; }
+  virtual int BindReference(MdlCircuitDocument& /*document*/, ParamRef& /*ref*/, bool /*report*/) {
+    return 15972;
+  }
   // Writes bound references' value texts into the circuit.
   virtual int ApplyReferences(MdlCircuitDocument& /*document*/, int /*analysis*/) { return 0; }
   // Runs the analysis with the slots' value texts; the plot's curves hold
@@ -127,6 +129,9 @@ class MdlTestCircuitHost {
   virtual bool DynamicModeRunning(int* /*mode*/) { return false; }
   virtual void StopDynamicMode() {}
   virtual void StartDynamicMode(int /*command*/) {}
+  // The simulation context of a bound test circuit: the parts, models and
+  // symbols the reference editor offers. Headless there is none.
+  virtual CThread* ReferenceContext(MdlCircuitDocument& /*document*/) { return nullptr; }
   // The main frame's counter raised while the model program drives a run.
   int modelProgramRuns = 0;
 };
@@ -183,6 +188,18 @@ class MdlUserPartRunner : public MdlFitRunner {
   void DeleteParameterSlot(int slot);
   // Removes condition i of the current graph (the later ones move up).
   void DeleteMeasurementCondition(int index);
+  // The reference editor's OK on slot i of the current graph, with the
+  // edited reference's description and flags (0x10 fitted, 0x200 fixed).
+  // `saved` holds the 20 slot values read before the editor opened (active
+  // slots in order). Nothing changes when neither the description nor the
+  // flags did: false. Otherwise the graph is bound again (its test circuit
+  // gives the slot's starting value) and released. Called after the
+  // editor's own binding was released.
+  bool ApplySlotEdit(int slot, const std::string& description, std::uint32_t flags, const double* saved);
+  // The editor's OK on condition i: a changed name is bound again with
+  // reports and put back when the circuit refuses it; the condition's
+  // value becomes the circuit's present value. False when nothing changed.
+  bool ApplyConditionEdit(int index, const std::string& description);
 
   // The current analysis target (set by a prepared analysis).
   MdlCircuitDocument* target = nullptr;

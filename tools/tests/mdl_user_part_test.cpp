@@ -166,7 +166,9 @@ class MdlUserPartTest : public ::testing::Test {
     doc.currentGraph[kMdlUser] = 0;
     return g;
   }
-  static void SetData(MdlGraph& g, const std::vector<std::vector<double>>& rows) { SetGraphData(g, rows, true); }
+  static void SetData(MdlGraph& g, const std::vector<std::vector<double>>& rows) {
+    SetGraphData(g, rows, true);
+  }
   // Golden-section search on R1 over [lo, hi] through the error function.
   double FitR(double lo, double hi) {
     int err = 0;
@@ -359,8 +361,8 @@ TEST_F(MdlUserPartTest, AnalysisLimitsWidenAndNestedSetUpsRestoreAtTheOutermost)
     int method;
     const char* range;
     const char* widened;
-  } cases[] = {{1, "5,0", "5,0,0.025"}, {1, "5", "5,0,0.025"}, {0, "3,1", "3,1,0.01"},
-               {2, "100,1", "100,1,1.02341"}};
+  } cases[] = {
+      {1, "5,0", "5,0,0.025"}, {1, "5", "5,0,0.025"}, {0, "3,1", "3,1,0.01"}, {2, "100,1", "100,1,1.02341"}};
   for (const Case& c : cases) {
     MdlCircuitDocument dc;
     dc.limits.dcFirstRange = c.range;
@@ -517,6 +519,57 @@ TEST_F(MdlUserPartTest, DeletingASlotClosesTheVectorGap) {
   EXPECT_EQ(doc.workValues[1], 3);
   EXPECT_EQ(doc.currentPart->valueCount, 2);
   EXPECT_DOUBLE_EQ(doc.currentPart->values[static_cast<std::size_t>(g.slots[1].index)], 3);
+}
+
+// The reference editor's OK: a new slot joins the fitted ones with the
+// circuit's present value as its start; held fixed it keeps that value as
+// its text and leaves the vector; an unchanged edit changes nothing.
+TEST_F(MdlUserPartTest, EditedSlotTakesTheCircuitsPresentValue) {
+  MdlGraph& g = UserGraph("rc.cir", 0, "T", "V(OUT)");
+  g.slots[0].name = "C9";
+  g.slots[0].ref.SetText("C9");
+  doc.currentPart->BuildSharedParameterIndex();
+  double saved[kMdlMaxSlots] = {7};
+  EXPECT_FALSE(runner->ApplySlotEdit(0, "C9", kRefFitted, saved));
+  EXPECT_FALSE(doc.modified);
+
+  // Slot 2 past the count: slot 1 between stays out of fitting.
+  EXPECT_TRUE(runner->ApplySlotEdit(2, "R1", kRefFitted, saved));
+  EXPECT_EQ(g.paramCount, 3);
+  EXPECT_EQ(g.fittedCount, 3);
+  EXPECT_EQ(g.slots[2].name, "R1");
+  EXPECT_EQ(g.slots[1].ref.flags & (kRefFitted | kRefFixed), 0u);
+  EXPECT_FALSE(g.slots[2].hasFixedText);
+  EXPECT_EQ(doc.workValues[0], 7);     // slot 0 kept its value
+  EXPECT_EQ(doc.workValues[1], 1000);  // R1 starts from the circuit
+  EXPECT_TRUE(doc.modified);
+  EXPECT_EQ(runner->runLock, 1);
+  EXPECT_EQ(circuits.opened, circuits.closed);
+
+  EXPECT_TRUE(runner->ApplySlotEdit(2, "R1", kRefFixed, saved));
+  EXPECT_TRUE(g.slots[2].hasFixedText);
+  EXPECT_EQ(g.slots[2].fixedText, "1K");
+  EXPECT_EQ(ActiveSlotPosition(g, kMdlUser, 2), -1);
+  // Fitted again: the fixed text goes.
+  EXPECT_TRUE(runner->ApplySlotEdit(2, "R1", kRefFitted, saved));
+  EXPECT_FALSE(g.slots[2].hasFixedText);
+}
+
+// A condition the circuit cannot bind keeps the old name; one it binds
+// takes the circuit's present value.
+TEST_F(MdlUserPartTest, EditedConditionIsBoundOrPutBack) {
+  MdlGraph& g = UserGraph("rc.cir", 0, "T", "V(OUT)");
+  g.paramCount = 0;  // R1 is free to be a condition
+  g.conditionNames[0] = "TEMP";
+  g.conditions[0] = 27;
+  EXPECT_FALSE(runner->ApplyConditionEdit(0, "TEMP"));
+  EXPECT_TRUE(runner->ApplyConditionEdit(0, "NOSUCH"));
+  EXPECT_EQ(g.conditionNames[0], "TEMP");
+  EXPECT_TRUE(runner->ApplyConditionEdit(1, "R1"));
+  EXPECT_EQ(g.conditionNames[1], "R1");
+  EXPECT_EQ(g.conditions[1], 1000);
+  EXPECT_EQ(runner->runLock, 1);
+  EXPECT_EQ(circuits.opened, circuits.closed);
 }
 
 TEST(MdlCurveValue, InterpolatesInsideTheRunOnly) {

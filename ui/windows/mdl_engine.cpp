@@ -32,4 +32,27 @@ MdlSlot* MdlSlotOf(MdlGraph& graph, int slot) {
              : nullptr;
 }
 
+CThread* MdlBoundCircuitContext(MdlFitRunner& engine, bool* ac) {
+  auto& runner = static_cast<MdlUserPartRunner&>(engine);
+  if (ac) *ac = runner.targetAnalysis == 1;
+  return runner.target ? GetMdlTestCircuitHost().ReferenceContext(*runner.target) : nullptr;
+}
+
+bool MdlApplySlotEdit(MdlFitRunner& engine, int slot, const std::string& description, std::uint32_t flags,
+                      const double* saved) {
+  return static_cast<MdlUserPartRunner&>(engine).ApplySlotEdit(slot, description, flags, saved);
+}
+
+bool MdlApplyConditionEdit(MdlFitRunner& engine, int index, const std::string& description) {
+  return static_cast<MdlUserPartRunner&>(engine).ApplyConditionEdit(index, description);
+}
+
+void MdlDeleteSlot(MdlFitRunner& engine, int slot) {
+  static_cast<MdlUserPartRunner&>(engine).DeleteParameterSlot(slot);
+}
+
+void MdlDeleteCondition(MdlFitRunner& engine, int index) {
+  static_cast<MdlUserPartRunner&>(engine).DeleteMeasurementCondition(index);
+}
+
 }  // namespace orvx

@@ -4,6 +4,7 @@
 // window's files, whose document layer names its open flags differently.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,5 +28,17 @@ int MdlActiveSlotPosition(const MdlGraph& graph, int partType, int slot);
 // Parameter slot i of a graph, null beyond its slots (for files that see
 // Qt's keyword macros).
 MdlSlot* MdlSlotOf(MdlGraph& graph, int slot);
+
+// The simulation context of the test circuit the engine has bound, whose
+// parts, models and symbols the reference editor offers; null while none
+// is. ac: the bound analysis is an AC one.
+CThread* MdlBoundCircuitContext(MdlFitRunner& engine, bool* ac);
+// The reference editor's OK, and its Delete, on a slot or a condition of
+// the current graph (MdlUserPartRunner's rules).
+bool MdlApplySlotEdit(MdlFitRunner& engine, int slot, const std::string& description, std::uint32_t flags,
+                      const double* saved);
+bool MdlApplyConditionEdit(MdlFitRunner& engine, int index, const std::string& description);
+void MdlDeleteSlot(MdlFitRunner& engine, int slot);
+void MdlDeleteCondition(MdlFitRunner& engine, int index);
 
 }  // namespace orvx

@@ -42,6 +42,8 @@
 #include "core/services/clipboard_text.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/stepping/stepping_names.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_frame.h"
@@ -56,6 +58,7 @@
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/mdl_engine.h"
+#include "ui/windows/optimize_options_dlg.h"
 
 namespace orvx {
 namespace {
@@ -524,6 +527,7 @@ void CMDLView::CreateControls() {
   });
   for (int r = 0; r < kMdlParamRows; ++r) {
     paramLabels_[r] = new QLabel(this);
+    paramLabels_[r]->installEventFilter(this);  // a double click edits the row's slot
     params_[r] = edit(kMdlParamField + r);
     paramButtons_[r] = new QPushButton("...", this);
     named(paramButtons_[r], kMdlParamButton + r);
@@ -539,6 +543,7 @@ void CMDLView::CreateControls() {
   });
   for (int r = 0; r < 3; ++r) {
     measLabels_[r] = new QLabel(this);
+    measLabels_[r]->installEventFilter(this);
     meas_[r] = edit(kMdlMeasField + r);
     measButtons_[r] = new QPushButton("...", this);
     named(measButtons_[r], kMdlMeasButton + r);
@@ -562,10 +567,11 @@ void CMDLView::CreateControls() {
     headerLabels_[k]->setGeometry(3, R + 6 + k * (R + 2), S + 3, R - 2);
     header_[k]->setGeometry(S + 7, R + 5 + k * (R + 2), 25 * W, R);
   }
-  // The parameter and condition editors these buttons open are not on this
-  // desktop yet: the buttons stay disabled until they are.
-  for (QPushButton* b : paramButtons_) b->setEnabled(false);
-  for (QPushButton* b : measButtons_) b->setEnabled(false);
+  for (int r = 0; r < kMdlParamRows; ++r)
+    connect(paramButtons_[r], &QPushButton::clicked, this,
+            [this, r] { EditParameterSlot(paramScroll_ + r); });
+  for (int r = 0; r < 3; ++r)
+    connect(measButtons_[r], &QPushButton::clicked, this, [this, r] { EditMeasurementCondition(r); });
   connect(circuitButton_, &QPushButton::clicked, this, [this] {
     if (!CurrentGraph()) return;
     const std::string typed = circuit_->text().toStdString();
@@ -587,6 +593,7 @@ void CMDLView::SetControlsReadOnly(bool locked) {
   for (QLineEdit* e : params_) e->setReadOnly(locked);
   for (QLineEdit* e : meas_) e->setReadOnly(locked);
   circuit_->setReadOnly(locked);
+  UpdateReferenceButtons();
   analysis_->setEnabled(!locked);
   local_->setEnabled(!locked);
   circuitButton_->setEnabled(!locked);
@@ -818,6 +825,89 @@ void CMDLView::ShowParameterLabels() {
   paramGroup_->setEnabled(doc.fieldCount > 0);
 }
 
+void CMDLView::UpdateReferenceButtons() {
+  const MdlPart* part = Model().currentPart;
+  const MdlGraph* graph = CurrentGraph();
+  const bool can = Accepting() && part && part->IsUser() && graph && !graph->circuitFile.empty();
+  for (QPushButton* b : paramButtons_) b->setEnabled(can);
+  for (QPushButton* b : measButtons_) b->setEnabled(can);
+}
+
+namespace {
+
+// The reference editor's choices over the bound test circuit.
+PickerSource CircuitChoices(MdlFitRunner& engine) {
+  PickerSource source;
+  bool ac = false;
+  CThread* context = MdlBoundCircuitContext(engine, &ac);
+  if (!context) return source;
+  source.hasSymbols = !SteppingNameChoices(*context, kPickSymbolic).empty();
+  source.names = [context](std::uint32_t kind) { return SteppingNameChoices(*context, kind); };
+  source.parameters = [context, ac](std::uint32_t kind, const std::string& name, const std::string& current,
+                                    int* selected) {
+    return SteppingParameterChoices(*context, kind, name, current, ac, selected);
+  };
+  return source;
+}
+
+}  // namespace
+
+void CMDLView::EditParameterSlot(int slot) {
+  MdlPart* part = Model().currentPart;
+  MdlGraph* graph = CurrentGraph();
+  if (!Accepting() || !part || !part->IsUser() || !graph || graph->circuitFile.empty()) return;
+  MdlSlot* edited = slot < kMdlMaxSlots ? MdlSlotOf(*graph, slot) : nullptr;
+  if (!edited) return;
+  if (RunningMdlEngine() && RunningMdlEngine() != engine_.get()) return;
+  const int gi = engine_->GraphIndex();
+  CMDLDoc& doc = Model();
+  double saved[kMdlMaxSlots] = {};
+  for (int s = 0; s < kMdlMaxSlots && MdlSlotOf(*graph, s); ++s)
+    if (const int k = MdlActiveSlotPosition(*graph, part->type, s); k >= 0) saved[s] = doc.workValues[k];
+  engine_->SetRunLock(0);
+  engine_->PrepareGraphRun(*part, gi, false);
+  PickedReference reference = PickedFromText(edited->name);
+  if (edited->name.empty()) reference.flags = kPickPart | kPickEnabled;
+  if (slot < graph->paramCount) {
+    reference.flags &= ~(kPickEnabled | kPickThird);
+    reference.flags |= edited->hasFixedText ? kPickThird : edited->ref.flags & kPickEnabled;
+  }
+  const PickerSource source = CircuitChoices(*engine_);
+  COptimizeOptionsDlg picker(this, reference, source, false, false, kPickerModelTemplate);
+  const int end = picker.DoModal();
+  engine_->EndUserRun(*part);
+  if (end == kPickerEndButton && slot < graph->paramCount)
+    MdlDeleteSlot(*engine_, slot);
+  else if (end == kIdOk)
+    MdlApplySlotEdit(*engine_, slot, PickedDescription(reference), reference.flags, saved);
+  engine_->SetRunLock(1);
+  if (doc.modified) Changed();
+  ShowPart(true, true);
+}
+
+void CMDLView::EditMeasurementCondition(int index) {
+  MdlPart* part = Model().currentPart;
+  MdlGraph* graph = CurrentGraph();
+  if (!Accepting() || !part || !part->IsUser() || !graph || graph->circuitFile.empty()) return;
+  if (index < 0 || index > 2) return;
+  if (RunningMdlEngine() && RunningMdlEngine() != engine_.get()) return;
+  engine_->SetRunLock(0);
+  engine_->PrepareGraphRun(*part, engine_->GraphIndex(), false);
+  PickedReference reference = PickedFromText(graph->conditionNames[index]);
+  reference.flags |= kPickEnabled;
+  const PickerSource source = CircuitChoices(*engine_);
+  COptimizeOptionsDlg picker(this, reference, source, false, true, kPickerModelTemplate);
+  const int end = picker.DoModal();
+  engine_->EndUserRun(*part);
+  if (end == kPickerEndButton && !graph->conditionNames[index].empty())
+    MdlDeleteCondition(*engine_, index);
+  else if (end == kIdOk)
+    MdlApplyConditionEdit(*engine_, index, PickedDescription(reference));
+  engine_->SetRunLock(1);
+  if (Model().modified) Changed();
+  ShowPart(true, true);
+}
+
 void CMDLView::ShowParameterValues() {
   CMDLDoc& doc = Model();
   fillingParameters_ = true;
@@ -845,6 +935,7 @@ void CMDLView::ShowPart(bool redraw, bool evaluate) {
   CMDLDoc& doc = Model();
   MdlPart* part = doc.currentPart;
   MdlGraph* graph = CurrentGraph();
+  UpdateReferenceButtons();
   // The fields show the current graph's parameters.
   if (part) part->TransferParameters(engine_->GraphIndex(), false, doc.workValues, part->values.data());
   if (part && graph) {
@@ -966,22 +1057,25 @@ std::string CMDLView::CursorCoordinates(QPoint point) const {
 // ------------------------------------------------------------------- painting
 
 void CMDLView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  CPainterDC dc(&painter);
-  const MdlPaneColours colours = PaneColoursOf(Model());
-  FillWindowColour(dc, {0, 0, width(), height()}, colours.window);
   MdlPart* part = Model().currentPart;
-  if (!part) return;
   ActingScope acting(this);
   // While a fit runs on this window its engine is mid-evaluation: the
-  // panes show what was drawn last instead of evaluating again.
-  if (!busy_ && !engine_->inDrawing && RunningMdlEngine() != engine_.get()) {
+  // panes show what was drawn last instead of evaluating again. The
+  // evaluation comes before the painter: a user graph's test circuit runs
+  // with events processed, and a paint of this window meanwhile must not
+  // find a painter already open on it.
+  if (part && !busy_ && !engine_->inDrawing && RunningMdlEngine() != engine_.get()) {
     engine_->DrawGraphs(-1, evaluateOnPaint_);
     evaluateOnPaint_ = false;
     // A drawing may change what the parameter fields show (the fit's
     // values, a graph's estimates).
     ShowParameterValues();
   }
+  QPainter painter(this);
+  CPainterDC dc(&painter);
+  const MdlPaneColours colours = PaneColoursOf(Model());
+  FillWindowColour(dc, {0, 0, width(), height()}, colours.window);
+  if (!part) return;
   dc.SelectFont(ScaleFont());
   for (int g = 0; g < part->graphCount && g < kMdlMaxGraphs; ++g)
     if (!engine_->graphRects[g].Empty())
@@ -1194,6 +1288,13 @@ void CMDLView::MoveDataCellFocus(bool forward) {
 }
 
 bool CMDLView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick && !busy_)
+    if (auto* label = qobject_cast<QLabel*>(watched)) {
+      for (int r = 0; r < kMdlParamRows; ++r)
+        if (label == paramLabels_[r] && CurrentGraph()) EditParameterSlot(paramScroll_ + r);
+      for (int r = 0; r < 3; ++r)
+        if (label == measLabels_[r]) EditMeasurementCondition(r);
+    }
   if (event->type() == QEvent::Enter && !busy_)
     if (auto* w = qobject_cast<QWidget*>(watched); w && !w->objectName().isEmpty()) {
       const std::string help = StatusHelp(w->objectName().toInt());

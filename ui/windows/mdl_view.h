@@ -129,6 +129,14 @@ class CMDLView : public CIOView {
   void ShowParameterLabels();
   void ShowParameterValues();
   void ShowConditionFields();
+  // The "..." buttons and the label double-clicks of a user part: the
+  // reference editor over the bound test circuit's parts, models and
+  // symbols for a parameter slot or a measurement condition.
+  void EditParameterSlot(int slot);
+  void EditMeasurementCondition(int index);
+  // The buttons act while the window accepts input on a user graph with a
+  // test circuit.
+  void UpdateReferenceButtons();
   void UpdateTitleFonts();
   void ShowGraphTitle(int graph, const std::string& text);
   void SetControlsReadOnly(bool locked);
@@ -154,6 +162,9 @@ class CMDLView : public CIOView {
 
   QLineEdit* Cell(int column, int row) const;
   QLabel* Title(int graph) const;
+  QLabel* ParameterLabel(int row) const {
+    return row >= 0 && row < kMdlParamRows ? paramLabels_[row] : nullptr;
+  }
   MdlRect PaneRect(int graph) const;
   int FirstVisibleRow() const { return firstRow_; }
   int SelectedRow() const { return selectedRow_; }

@@ -23,6 +23,7 @@
 #include "platform/gui/mdi_frame.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/tests/mdl_test_util.h"
+#include "ui/windows/mdl_engine.h"
 
 namespace orvx::testing {
 namespace {
@@ -139,6 +140,70 @@ TEST_F(ModelProgramWindowTest, OpenFitAndSaveADiodeFromItsData) {
   CMDLDoc saved;
   ASSERT_EQ(saved.ReadFile(path), 0);
   EXPECT_EQ(saved.Part(0)->values, fitted);
+}
+
+// A user part's parameter row: its "..." button opens the picker over the
+// test circuit's parts, OK puts the chosen part into the row, and Save
+// writes it.
+TEST_F(ModelProgramWindowTest, ParameterButtonPicksAPartOfTheTestCircuit) {
+  PrepareModelTables();
+  const std::string deck = dir_.Write("divider.cir",
+                                      "divider\nV1 1 0 DC 1\nR1 1 2 1k\nR2 2 0 1k\n.DC V1 0 5 0.5\n"
+                                      ".PRINT DC V(2)\n.END\n");
+  const std::string path = dir_.Path("user.mdl");
+  {
+    CMDLDoc doc;
+    MdlPart* p = doc.AddPart();
+    p->type = kMdlUser;
+    p->name = "DIV";
+    p->graphCount = 1;
+    p->graphs.resize(1);
+    MdlGraph& g = p->graphs[0];
+    g.InitSlots(true);
+    g.circuitFile = deck;
+    g.analysisIndex = 2;
+    g.xText = "DCINPUT1";
+    g.yText = "V(2)";
+    g.columnKind = 2;
+    g.paramCount = g.fittedCount = 1;
+    MdlSlotOf(g, 0)->name = "R2";
+    MdlSlotOf(g, 0)->ref.SetText("R2");
+    p->BuildSharedParameterIndex();
+    doc.shownFlags[kMdlUser][0] = 1;
+    ApplyFactoryAppearance(doc);
+    ASSERT_EQ(doc.WriteFile(path), 0);
+  }
+  std::string shown;
+  const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    user.AnswerDialogWithText("Open", path, "Open");
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return ModelView(user) != nullptr; }));
+    CMDLView* view = ModelView(user);
+    user.Pump(100);
+    auto* button = view->findChild<QWidget*>("7321");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return button->isEnabled() && button->isVisible(); }));
+    // The picker lists the deck's parts in order: R1 comes first.
+    user.AnswerDialog("Choose Parameter", "OK");
+    user.Click(button, button->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    QLabel* label = view->ParameterLabel(1);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return label->text().startsWith("R1"); }))
+        << label->text().toStdString();
+    shown = label->text().toStdString();
+    EXPECT_TRUE(view->FileDocument()->IsModified());
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_TRUE(user.WaitUntil([&] { return !view->FileDocument()->IsModified(); }));
+  });
+  EXPECT_EQ(status, 0);
+  CMDLDoc saved;
+  ASSERT_EQ(saved.ReadFile(path), 0);
+  MdlGraph* g = saved.Part(0)->GetGraph(0);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->paramCount, 2);
+  EXPECT_EQ(MdlSlotOf(*g, 1)->name, shown);
 }
 
 // The File menu's own model program entry makes a new, empty document in

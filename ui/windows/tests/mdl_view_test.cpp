@@ -354,12 +354,26 @@ TEST_F(MdlViewTest, UserGraphTakesItsCircuitAndAnalysisType) {
   auto* circuit = view->findChild<QLineEdit*>("7304");
   ASSERT_NE(circuit, nullptr);
   EXPECT_TRUE(circuit->isVisible());
+  // The slot and condition editors need the graph's test circuit.
+  auto* slotButton = view->findChild<QWidget*>("7320");
+  auto* conditionButton = view->findChild<QWidget*>("7412");
+  ASSERT_TRUE(slotButton && conditionButton);
+  EXPECT_FALSE(slotButton->isEnabled());
   circuit->setFocus();
   circuit->setText("amp.cir");
   view->Cell(0, 0)->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(user->graphs[0].circuitFile, "amp.cir");
   EXPECT_TRUE(doc->IsModified());
+  EXPECT_TRUE(slotButton->isEnabled());
+  EXPECT_TRUE(conditionButton->isEnabled());
+  // Not while the window's run lock is taken.
+  view->Engine().SetRunLock(0);
+  view->UpdateReferenceButtons();
+  EXPECT_FALSE(slotButton->isEnabled());
+  view->Engine().SetRunLock(1);
+  view->UpdateReferenceButtons();
+  EXPECT_TRUE(slotButton->isEnabled());
   // The same name in other case is no change.
   doc->SetModified(0, 0);
   doc->model.modified = false;
