@@ -835,6 +835,21 @@ void CMDLView::UpdateReferenceButtons() {
 
 namespace {
 
+// Only the reference's kind (part, model, symbol) is remembered.
+constexpr std::uint32_t kRememberedKinds = kPickPart | kPickModel | kPickSymbolic;
+
+// An empty record opens on what was entered last, enabled.
+PickedReference Prefilled(const MdlRememberedReference& last) {
+  PickedReference reference = PickedFromText(last.text);
+  reference.flags = (last.flags & kRememberedKinds) | kPickEnabled;
+  return reference;
+}
+
+void Remember(MdlRememberedReference& last, const PickedReference& reference) {
+  last.flags = reference.flags & kRememberedKinds;
+  last.text = PickedDescription(reference);
+}
+
 // The reference editor's choices over the bound test circuit.
 PickerSource CircuitChoices(MdlFitRunner& engine) {
   PickerSource source;
@@ -852,6 +867,16 @@ PickerSource CircuitChoices(MdlFitRunner& engine) {
 
 }  // namespace
 
+MdlRememberedReference& RememberedMdlParameter() {
+  static MdlRememberedReference last;
+  return last;
+}
+
+MdlRememberedReference& RememberedMdlCondition() {
+  static MdlRememberedReference last;
+  return last;
+}
+
 void CMDLView::EditParameterSlot(int slot) {
   MdlPart* part = Model().currentPart;
   MdlGraph* graph = CurrentGraph();
@@ -867,7 +892,9 @@ void CMDLView::EditParameterSlot(int slot) {
   engine_->SetRunLock(0);
   engine_->PrepareGraphRun(*part, gi, false);
   PickedReference reference = PickedFromText(edited->name);
-  if (edited->name.empty()) reference.flags = kPickPart | kPickEnabled;
+  if (edited->name.empty())
+    reference = RememberedMdlParameter().text.empty() ? PickedReference{{}, {}, kPickPart | kPickEnabled}
+                                                      : Prefilled(RememberedMdlParameter());
   if (slot < graph->paramCount) {
     reference.flags &= ~(kPickEnabled | kPickThird);
     reference.flags |= edited->hasFixedText ? kPickThird : edited->ref.flags & kPickEnabled;
@@ -878,8 +905,10 @@ void CMDLView::EditParameterSlot(int slot) {
   engine_->EndUserRun(*part);
   if (end == kPickerEndButton && slot < graph->paramCount)
     MdlDeleteSlot(*engine_, slot);
-  else if (end == kIdOk)
+  else if (end == kIdOk) {
+    Remember(RememberedMdlParameter(), reference);
     MdlApplySlotEdit(*engine_, slot, PickedDescription(reference), reference.flags, saved);
+  }
   engine_->SetRunLock(1);
   if (doc.modified) Changed();
   ShowPart(true, true);
@@ -893,7 +922,9 @@ void CMDLView::EditMeasurementCondition(int index) {
   if (RunningMdlEngine() && RunningMdlEngine() != engine_.get()) return;
   engine_->SetRunLock(0);
   engine_->PrepareGraphRun(*part, engine_->GraphIndex(), false);
-  PickedReference reference = PickedFromText(graph->conditionNames[index]);
+  PickedReference reference = graph->conditionNames[index].empty() && !RememberedMdlCondition().text.empty()
+                                  ? Prefilled(RememberedMdlCondition())
+                                  : PickedFromText(graph->conditionNames[index]);
   reference.flags |= kPickEnabled;
   const PickerSource source = CircuitChoices(*engine_);
   COptimizeOptionsDlg picker(this, reference, source, false, true, kPickerModelTemplate);
@@ -901,8 +932,10 @@ void CMDLView::EditMeasurementCondition(int index) {
   engine_->EndUserRun(*part);
   if (end == kPickerEndButton && !graph->conditionNames[index].empty())
     MdlDeleteCondition(*engine_, index);
-  else if (end == kIdOk)
+  else if (end == kIdOk) {
+    Remember(RememberedMdlCondition(), reference);
     MdlApplyConditionEdit(*engine_, index, PickedDescription(reference));
+  }
   engine_->SetRunLock(1);
   if (Model().modified) Changed();
   ShowPart(true, true);

@@ -8,6 +8,7 @@
 // fitting engine it owns (tools/model). Opened by File Open and File New.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,16 @@ class QPushButton;
 class QScrollBar;
 
 namespace orvx {
+
+// The last parameter reference and measurement condition a user entered in
+// any model program window while the program runs: they prefill the picker
+// when an empty slot or condition is edited. Flags are the picker's kind bits.
+struct MdlRememberedReference {
+  std::uint32_t flags = 0;
+  std::string text;  // empty: nothing entered yet
+};
+MdlRememberedReference& RememberedMdlParameter();
+MdlRememberedReference& RememberedMdlCondition();
 
 // Control ids of the window.
 inline constexpr int kMdlHeaderField = 7202;  // Name, Source, Memo, Author: 7202 to 7205

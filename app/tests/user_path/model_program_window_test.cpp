@@ -6,6 +6,7 @@
 // The view's header before Qt's (its document has members named "slots").
 // clang-format off
 #include "ui/windows/mdl_view.h"
+#include "ui/windows/optimize_options_dlg.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ constexpr double kIs = 2e-14, kN = 1.6, kRs = 0.5;
 
 class ModelProgramWindowTest : public UserPathFixture {
  protected:
+  void PickIntoSecondRow(const std::string& expected);
   // A document of one diode with forward data, fitted by least squares,
   // then Powell.
   std::string WriteDiodeDocument() {
@@ -144,8 +146,21 @@ TEST_F(ModelProgramWindowTest, OpenFitAndSaveADiodeFromItsData) {
 
 // A user part's parameter row: its "..." button opens the picker over the
 // test circuit's parts, OK puts the chosen part into the row, and Save
-// writes it.
+// writes it. An empty row opens on the reference entered last (none yet:
+// the first part, R1).
 TEST_F(ModelProgramWindowTest, ParameterButtonPicksAPartOfTheTestCircuit) {
+  struct Case {
+    const char* remembered;
+    const char* expected;
+  } cases[] = {{"", "R1"}, {"V1", "V1"}};
+  for (const Case& c : cases) {
+    RememberedMdlParameter() = {*c.remembered ? kPickPart : 0u, c.remembered};
+    PickIntoSecondRow(c.expected);
+    EXPECT_EQ(RememberedMdlParameter().text.substr(0, 2), c.expected);
+  }
+}
+
+void ModelProgramWindowTest::PickIntoSecondRow(const std::string& expected) {
   PrepareModelTables();
   const std::string deck = dir_.Write("divider.cir",
                                       "divider\nV1 1 0 DC 1\nR1 1 2 1k\nR2 2 0 1k\n.DC V1 0 5 0.5\n"
@@ -190,7 +205,7 @@ TEST_F(ModelProgramWindowTest, ParameterButtonPicksAPartOfTheTestCircuit) {
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     QLabel* label = view->ParameterLabel(1);
     ASSERT_NE(label, nullptr);
-    ASSERT_TRUE(user.WaitUntil([&] { return label->text().startsWith("R1"); }))
+    ASSERT_TRUE(user.WaitUntil([&] { return label->text().startsWith(QString::fromStdString(expected)); }))
         << label->text().toStdString();
     shown = label->text().toStdString();
     EXPECT_TRUE(view->FileDocument()->IsModified());
