@@ -36,6 +36,7 @@
 #include "catalog/program_globals.h"
 #include "core/files/document_files.h"
 #include "core/folders/folders.h"
+#include "core/profile/fill_table.h"
 #include "core/log/verbose_log.h"
 #include "core/report/did_you_know.h"
 #include "core/errors/error_texts.h"
@@ -50,6 +51,7 @@
 #include "core/services/services.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/mdi_view.h"
+#include "platform/gui/painter_dc.h"
 #include "platform/gui/window_management.h"
 #include "platform/gui/virtual_keys.h"
 #include "plots/plot2d/thin_plot_data.h"
@@ -464,6 +466,10 @@ CMainFrame::~CMainFrame() {
     g_mainFrame = nullptr;
     SteppingDocumentHooks().postCommand = nullptr;
     SteppingDocumentHooks().countUse = nullptr;
+    // The fills and their decoded pictures live as long as the program's
+    // window.
+    FreeFillPatterns();
+    ClearFillPictures();
   }
 }
 

@@ -176,7 +176,7 @@ TEST_F(MdlViewTest, WindowPatternHalftoneGridAndScaleFont) {
   FillRecord hatch;
   hatch.pattern = 3;
   hatch.color1 = 0x00FF00;
-  const int index = AddFillPattern(hatch);
+  const int index = FindOrAddFillPattern(hatch);
   ASSERT_GE(index, 0);
   MdlPaneColours colours = PaneColoursOf(doc->model);
   colours.window = FillEffectFlag | static_cast<ColorValue>(index);
