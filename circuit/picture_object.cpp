@@ -134,6 +134,58 @@ bool AdvanceAnimatedPictures(CCirThread& circuit, std::uint32_t now) {
   return changed;
 }
 
+std::string ResolvePictureName(const std::string& name, const std::string& folder) {
+  return FoundPicturePath(name, folder);
+}
+
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+template <typename F>
+void ForEachPictureObject(CCirThread& circuit, F&& f) {
+  for (CNode* n = circuit.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemGraphicObject) continue;
+    auto* object = static_cast<GraphicObjectItem*>(item);
+    if (object->objectType == kObjectPicture) f(*object);
+  }
+}
+
+}  // namespace
+
+bool ReleasePicturesOfFile(CCirThread& circuit, const std::string& folder, const std::string& path) {
+  const std::string target = ResolvePictureName(path, folder);
+  bool released = false;
+  ForEachPictureObject(circuit, [&](GraphicObjectItem& object) {
+    PictureRecord* picture = object.picture;
+    if (!picture || picture->embedded || picture->sourceName.empty()) return;
+    if (!SameIgnoringCase(ResolvePictureName(picture->sourceName, folder), target)) return;
+    ReleasePicture(*picture);
+    released = true;
+  });
+  return released;
+}
+
+bool ReloadMissingPictures(CCirThread& circuit, const std::string& folder) {
+  bool loaded = false;
+  ForEachPictureObject(circuit, [&](GraphicObjectItem& object) {
+    if (!object.picture) object.picture = new PictureRecord;
+    PictureRecord& picture = *object.picture;
+    if (picture.image) return;
+    picture.loadTried = false;
+    LoadPicture(picture, folder);
+    if (picture.image) loaded = true;
+  });
+  return loaded;
+}
+
 int AnimatedPictureCount() { return g_animated; }
 
 void SetAnimationTimerHook(std::function<void(bool)> hook) { TimerHook() = std::move(hook); }
