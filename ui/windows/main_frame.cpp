@@ -52,6 +52,7 @@
 #include "platform/gui/document_frames.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
+#include "schematic/render/picture_animation.h"
 #include "platform/gui/window_management.h"
 #include "platform/gui/virtual_keys.h"
 #include "plots/plot2d/thin_plot_data.h"
@@ -867,6 +868,9 @@ void CMainFrame::ExportPicture(CMDIView* view, int command) {
       path.empty())
     return;
   const QImage image = WindowPicture(*view, false);
+  // Pictures showing the file let go of it while it is written, and show
+  // the new one after.
+  const bool released = ReleaseOpenPicturesOfFile(path);
   // Written beside the target and renamed over it: a failed write leaves
   // an earlier picture of that name whole.
   QSaveFile file(QString::fromStdString(path));
@@ -876,6 +880,7 @@ void CMainFrame::ExportPicture(CMDIView* view, int command) {
     const int error = errno ? errno : EIO;
     ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), FileErrorCode(error), path.c_str());
   }
+  if (released) ReloadOpenMissingPictures();
 }
 
 void CMainFrame::NewDocument() {
