@@ -9,6 +9,7 @@
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/services/picture_decoder.h"
+#include "core/str/str.h"
 
 namespace orvx {
 namespace {
@@ -140,14 +141,6 @@ std::string ResolvePictureName(const std::string& name, const std::string& folde
 
 namespace {
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 template <typename F>
 void ForEachPictureObject(CCirThread& circuit, F&& f) {
   for (CNode* n = circuit.items.head; n; n = n->next) {
@@ -166,7 +159,7 @@ bool ReleasePicturesOfFile(CCirThread& circuit, const std::string& folder, const
   ForEachPictureObject(circuit, [&](GraphicObjectItem& object) {
     PictureRecord* picture = object.picture;
     if (!picture || picture->embedded || picture->sourceName.empty()) return;
-    if (!SameIgnoringCase(ResolvePictureName(picture->sourceName, folder), target)) return;
+    if (!str_equal_nocase(ResolvePictureName(picture->sourceName, folder), target)) return;
     ReleasePicture(*picture);
     released = true;
   });

@@ -154,20 +154,19 @@ void DrawPictureFill(CDrawContext& ctx, ColorValue fill, const RectI& area, int 
   if (entry->pictureMode == kPictureCenter) {
     int src[4] = {0, 0, w, h};
     RectI dest = rect;
-    if (width > sw) {
-      const int d = static_cast<int>((width - sw) / 2);
-      dest.left += d, dest.right -= d;
-    } else if (width < sw) {
-      const int c = Trunc((sw - width) / 2.0 / scale[0]);
-      src[map[0]] += c, src[map[2]] -= c;
-    }
-    if (height > sh) {
-      const int d = static_cast<int>((height - sh) / 2);
-      dest.top += d, dest.bottom -= d;
-    } else if (height < sh) {
-      const int c = Trunc((sh - height) / 2.0 / scale[1]);
-      src[map[1]] += c, src[map[3]] -= c;
-    }
+    // Along one axis: a wider span narrows the destination, a narrower one
+    // crops the source on both sides.
+    auto centre = [&](long long span, int scaled, double zoom, int& lo, int& hi, int first, int last) {
+      if (span > scaled) {
+        const int d = static_cast<int>((span - scaled) / 2);
+        lo += d, hi -= d;
+      } else if (span < scaled) {
+        const int c = Trunc((scaled - span) / 2.0 / zoom);
+        src[first] += c, src[last] -= c;
+      }
+    };
+    centre(width, sw, scale[0], dest.left, dest.right, map[0], map[2]);
+    centre(height, sh, scale[1], dest.top, dest.bottom, map[1], map[3]);
     draw(dest, src);
     return;
   }
