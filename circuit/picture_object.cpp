@@ -9,6 +9,7 @@
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/services/picture_decoder.h"
+#include "core/str/str.h"
 
 namespace orvx {
 namespace {
@@ -132,6 +133,50 @@ bool AdvanceAnimatedPictures(CCirThread& circuit, std::uint32_t now) {
       changed = true;
   }
   return changed;
+}
+
+std::string ResolvePictureName(const std::string& name, const std::string& folder) {
+  return FoundPicturePath(name, folder);
+}
+
+namespace {
+
+template <typename F>
+void ForEachPictureObject(CCirThread& circuit, F&& f) {
+  for (CNode* n = circuit.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemGraphicObject) continue;
+    auto* object = static_cast<GraphicObjectItem*>(item);
+    if (object->objectType == kObjectPicture) f(*object);
+  }
+}
+
+}  // namespace
+
+bool ReleasePicturesOfFile(CCirThread& circuit, const std::string& folder, const std::string& path) {
+  const std::string target = ResolvePictureName(path, folder);
+  bool released = false;
+  ForEachPictureObject(circuit, [&](GraphicObjectItem& object) {
+    PictureRecord* picture = object.picture;
+    if (!picture || picture->embedded || picture->sourceName.empty()) return;
+    if (!str_equal_nocase(ResolvePictureName(picture->sourceName, folder), target)) return;
+    ReleasePicture(*picture);
+    released = true;
+  });
+  return released;
+}
+
+bool ReloadMissingPictures(CCirThread& circuit, const std::string& folder) {
+  bool loaded = false;
+  ForEachPictureObject(circuit, [&](GraphicObjectItem& object) {
+    if (!object.picture) object.picture = new PictureRecord;
+    PictureRecord& picture = *object.picture;
+    if (picture.image) return;
+    picture.loadTried = false;
+    LoadPicture(picture, folder);
+    if (picture.image) loaded = true;
+  });
+  return loaded;
 }
 
 int AnimatedPictureCount() { return g_animated; }

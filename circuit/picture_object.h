@@ -38,6 +38,18 @@ bool SetPictureFile(PictureRecord& picture, const std::string& folder, const std
 // The image's pixel size, or 200 x 100 without one.
 void GetPictureSize(const PictureRecord& picture, int* width, int* height);
 
+// The file a picture name stands for: found in the picture folders, the
+// document's folder first (the name itself when no folder has it).
+std::string ResolvePictureName(const std::string& name, const std::string& folder);
+// Releases the circuit's pictures named by file (embedded ones keep their
+// bytes) that show the file at path, compared ignoring case, so that a
+// writer of that file does not write under a held picture. True when one
+// was released.
+bool ReleasePicturesOfFile(CCirThread& circuit, const std::string& folder, const std::string& path);
+// Loads each picture object of the circuit that has no image (a picture
+// record is made for an object without one); true when one was loaded.
+bool ReloadMissingPictures(CCirThread& circuit, const std::string& folder);
+
 // Animation. A picture loaded from a name ending in ".gif" (any case) whose
 // image has two or more frames animates; the animation timer runs exactly
 // while at least one picture animates (the window layer's hook is told to

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "circuit/image_table.h"
+#include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
 
 namespace orvx {
@@ -83,6 +84,52 @@ TEST(PictureObjects, EmbeddingAFileKeepsItsBytes) {
   SetPictureName(p, "");
   EXPECT_EQ(p.sourceName, "Image");
   EXPECT_FALSE(SetPictureFile(p, "", "/no/such/picture.png", true));
+}
+
+class PictureFiles : public testing_support::CircuitTest {};
+
+// A writer of a picture file first releases the pictures that show it
+// (matched by the file they resolve to, ignoring case; embedded ones keep
+// their bytes), then reloads what has no image.
+TEST_F(PictureFiles, ReleasedBeforeAFileIsWrittenAndReloadedAfter) {
+  doubles::AcceptingPictures decoder;
+  auto doc = NewCircuit();
+  CCirThread& c = doc->circuit;
+  auto add = [&](const char* name, bool embedded) {
+    GraphicObjectItem* object = c.NewGraphicObject();
+    object->objectType = kObjectPicture;
+    object->picture = new PictureRecord;
+    object->picture->sourceName = name;
+    object->picture->embedded = embedded;
+    LoadPicture(*object->picture, "");
+    return object;
+  };
+  GraphicObjectItem* shown = add("Plot.PNG", false);
+  GraphicObjectItem* other = add("other.png", false);
+  GraphicObjectItem* kept = add("plot.png", true);
+  GraphicObjectItem* bare = c.NewGraphicObject();  // no picture record yet
+  bare->objectType = kObjectPicture;
+  ASSERT_TRUE(shown->picture->image && other->picture->image && kept->picture->image);
+
+  EXPECT_TRUE(ReleasePicturesOfFile(c, "", "plot.png"));
+  EXPECT_EQ(shown->picture->image, nullptr);
+  EXPECT_EQ(shown->picture->sourceName, "Plot.PNG");
+  EXPECT_NE(other->picture->image, nullptr);
+  EXPECT_NE(kept->picture->image, nullptr);
+  EXPECT_FALSE(ReleasePicturesOfFile(c, "", "none.png"));
+
+  // Every picture without an image tries again on each reload: one whose
+  // file still fails, and then once it is written. The bare object gets a
+  // record but, without a name, nothing to load.
+  decoder.refused.insert("Plot.PNG");
+  const int decodes = decoder.fileDecodes;
+  EXPECT_FALSE(ReloadMissingPictures(c, ""));
+  EXPECT_EQ(decoder.fileDecodes, decodes + 1);
+  ASSERT_NE(bare->picture, nullptr);
+  EXPECT_EQ(bare->picture->image, nullptr);
+  decoder.refused.clear();
+  EXPECT_TRUE(ReloadMissingPictures(c, ""));
+  EXPECT_NE(shown->picture->image, nullptr);
 }
 
 }  // namespace

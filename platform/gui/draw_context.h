@@ -378,7 +378,7 @@ struct CDrawContext {
   // background (ColorNone: none). Returns 1.
   int FillRectWithPicture(const RectI& rect, ColorValue effect, ColorValue backgroundColour);
   // The entry's picture (source part) into a box.
-  void DrawFillPicture(int x, int y, int width, int height, ColorValue effect, int srcX, int srcY,
+  void DrawFillPicturePart(int x, int y, int width, int height, ColorValue effect, int srcX, int srcY,
                        int srcWidth, int srcHeight);
   void SetClipRect(int x1, int y1, int x2, int y2);
   void ResetClip();

@@ -33,6 +33,34 @@ constexpr long long kMaxPictureTiles = 4096;
 
 RectI Deflate(const RectI& r, int by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
 
+// Most tiles of one rotated picture fill; a larger tiling stops there.
+constexpr long long kMaxRotatedTiles = 1 << 16;
+
+// An offset turned by the rotation code as the drawing items turn theirs.
+PointI RotatePoint(int code, int x, int y) {
+  int rx = x, ry = y;
+  switch (code & 3) {
+    case 1:
+      rx = -y, ry = x;
+      break;
+    case 2:
+      rx = -x, ry = -y;
+      break;
+    case 3:
+      rx = y, ry = -x;
+      break;
+    default:
+      break;
+  }
+  if (code & 4) ry = -ry;
+  return {rx, ry};
+}
+
+int Trunc(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
 // Remainder that keeps the sign of the divisor, so tile edges fall on
 // multiples of the picture size on both sides of the origin.
 int FloorMod(int a, int b) {
@@ -94,6 +122,85 @@ void DrawPicture(CDrawContext& ctx, const DecodedPicture& picture, const RectI& 
   PointI corners[3];
   PictureCorners(dest, rotation, corners);
   ctx.dc->DrawPictureOnto(picture, corners, source ? *source : whole, ctx.colorMapping != 0, frame);
+}
+
+void DrawPictureFill(CDrawContext& ctx, ColorValue fill, const RectI& area, int rotation,
+                     const double scale[2]) {
+  const FillRecord* entry = FillEntryOf(fill);
+  if (!ctx.dc || !entry || entry->kind != kFillPicture) return;
+  const std::shared_ptr<DecodedPicture> picture = GetFillPicture(FillIndexOf(fill));
+  if (!picture || picture->width <= 0 || picture->height <= 0) return;
+  const RectI rect{std::min(area.left, area.right), std::min(area.top, area.bottom),
+                   std::max(area.left, area.right), std::max(area.top, area.bottom)};
+  const int w = picture->width, h = picture->height;
+  if (entry->pictureMode == kPictureFitToSize) {
+    DrawPicture(ctx, *picture, rect, rotation, 0xFFFFFF);
+    return;
+  }
+  if (entry->pictureMode != kPictureCenter && entry->pictureMode != kPictureTile) return;
+  // The picture's size as turned, on the device; and which side of the
+  // source each side of the destination shows (0 left, 1 top, 2 right,
+  // 3 bottom).
+  const bool quarter = (rotation & 1) != 0;
+  const int sw = Trunc((quarter ? h : w) * scale[0]), sh = Trunc((quarter ? w : h) * scale[1]);
+  const PointI p = RotatePoint(rotation, 0, 1), q = RotatePoint(rotation, 2, 3);
+  const int map[4] = {std::abs(p.x), std::abs(p.y), std::abs(q.x), std::abs(q.y)};
+  auto draw = [&](const RectI& dest, const int src[4]) {
+    const RectI source{src[0], src[1], src[2], src[3]};
+    DrawPicture(ctx, *picture, dest, rotation, 0xFFFFFF, &source);
+  };
+  const long long width = static_cast<long long>(rect.right) - rect.left;
+  const long long height = static_cast<long long>(rect.bottom) - rect.top;
+  if (entry->pictureMode == kPictureCenter) {
+    int src[4] = {0, 0, w, h};
+    RectI dest = rect;
+    // Along one axis: a wider span narrows the destination, a narrower one
+    // crops the source on both sides.
+    auto centre = [&](long long span, int scaled, double zoom, int& lo, int& hi, int first, int last) {
+      if (span > scaled) {
+        const int d = static_cast<int>((span - scaled) / 2);
+        lo += d, hi -= d;
+      } else if (span < scaled) {
+        const int c = Trunc((scaled - span) / 2.0 / zoom);
+        src[first] += c, src[last] -= c;
+      }
+    };
+    centre(width, sw, scale[0], dest.left, dest.right, map[0], map[2]);
+    centre(height, sh, scale[1], dest.top, dest.bottom, map[1], map[3]);
+    draw(dest, src);
+    return;
+  }
+  // A tile that scales to nothing would never move on.
+  if (sw <= 0 || sh <= 0) return;
+  const bool backX = p.x > q.x, backY = p.y > q.y;
+  long long tiles = 0;
+  for (long long x = backX ? static_cast<long long>(rect.right) - sw : rect.left;
+       backX ? x > static_cast<long long>(rect.left) - sw : x < rect.right; x += backX ? -sw : sw) {
+    for (long long y = backY ? static_cast<long long>(rect.bottom) - sh : rect.top;
+         backY ? y > static_cast<long long>(rect.top) - sh : y < rect.bottom; y += backY ? -sh : sh) {
+      if (++tiles > kMaxRotatedTiles) return;
+      int src[4] = {0, 0, w, h};
+      RectI dest{static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + sw),
+                 static_cast<int>(y + sh)};
+      if (x + sw > rect.right) {
+        dest.right = rect.right;
+        src[map[2]] = Trunc((rect.right - x) / scale[0]);
+      }
+      if (x < rect.left) {
+        dest.left = rect.left;
+        src[map[2]] -= Trunc((rect.left - x) / scale[0]);
+      }
+      if (y + sh > rect.bottom) {
+        dest.bottom = rect.bottom;
+        src[map[3]] = Trunc((rect.bottom - y) / scale[1]);
+      }
+      if (y < rect.top) {
+        dest.top = rect.top;
+        src[map[3]] -= Trunc((rect.top - y) / scale[1]);
+      }
+      draw(dest, src);
+    }
+  }
 }
 
 int GetFillPatternKind(ColorValue colour) {
@@ -253,8 +360,8 @@ void CDrawContext::DrawColorButton(const RectI& rect, bool pushed, ColorValue co
   }
 }
 
-void CDrawContext::DrawFillPicture(int x, int y, int width, int height, ColorValue effect, int srcX, int srcY,
-                                   int srcWidth, int srcHeight) {
+void CDrawContext::DrawFillPicturePart(int x, int y, int width, int height, ColorValue effect, int srcX,
+                                       int srcY, int srcWidth, int srcHeight) {
   if (!dc || !(effect & FillEffectFlag) || width <= 0 || height <= 0) return;
   dc->DrawPicture({x, y, x + width, y + height}, FillIndexOf(effect), srcX, srcY, srcWidth, srcHeight);
 }
@@ -269,13 +376,13 @@ int CDrawContext::FillRectWithPicture(const RectI& rect, ColorValue effect, Colo
   if (!(effect & FillEffectFlag) || !FillEffect::GetPictureSize(dc, index, &pw, &ph)) return 1;
   switch (FillEffect::Placement(index)) {
     case kPictureFitToSize:
-      DrawFillPicture(L, T, R - L, B - T, effect, 0, 0, pw, ph);
+      DrawFillPicturePart(L, T, R - L, B - T, effect, 0, 0, pw, ph);
       break;
     case kPictureCenter: {
       const int m = (R - L - pw) / 2, n = (B - T - ph) / 2;
       const int x = m >= 0 ? L + m : L, w = m >= 0 ? pw : R - L;
       const int y = n >= 0 ? T + n : T, h = n >= 0 ? ph : B - T;
-      DrawFillPicture(x, y, w, h, effect, 0, 0, pw, ph);
+      DrawFillPicturePart(x, y, w, h, effect, 0, 0, pw, ph);
       break;
     }
     case kPictureTile: {
@@ -293,8 +400,8 @@ int CDrawContext::FillRectWithPicture(const RectI& rect, ColorValue effect, Colo
           const int y = t == 0 ? 0 : static_cast<int>(t) - FloorMod(static_cast<int>(t) + T, ph);
           const int h = static_cast<long long>(T) + y + ph > B ? B - T - y : ph;
           if (x < 0 || y < 0 || x >= spanX || y >= spanY || w <= 0 || h <= 0) continue;
-          DrawFillPicture(L + x, T + y, w, h, effect, s == 0 ? FloorMod(L, pw) : 0,
-                          t == 0 ? FloorMod(T, ph) : 0, w, h);
+          DrawFillPicturePart(L + x, T + y, w, h, effect, s == 0 ? FloorMod(L, pw) : 0,
+                              t == 0 ? FloorMod(T, ph) : 0, w, h);
         }
       }
       break;

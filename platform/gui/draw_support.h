@@ -45,6 +45,16 @@ void DrawPicture(CDrawContext& ctx, const DecodedPicture& picture, const RectI& 
 // that the rotation code puts on the rectangle.
 void PictureCorners(const RectI& dest, int rotation, PointI corners[3]);
 
+// Fills the rectangle with the picture of a picture fill by its placement,
+// turned by the rotation code: stretched; centred (a larger picture cropped
+// equally on both sides, a smaller one drawn at its scaled size in the
+// middle); or tiled, from the corner the rotation puts the picture's
+// upper-left on (the bottom-right at a half turn), clipping the last tiles.
+// scale: device units per picture pixel across and down. Other values,
+// pictures not decoded and scales too small to give a tile draw nothing.
+void DrawPictureFill(CDrawContext& ctx, ColorValue fill, const RectI& rect, int rotation,
+                     const double scale[2]);
+
 // Kind of the fill entry a colour value names: 1 picture, 2 pattern, 0 none.
 int GetFillPatternKind(ColorValue colour);
 

@@ -41,6 +41,26 @@ int AnimationTick(std::uint32_t now) {
   return redrawn;
 }
 
+bool ReleaseOpenPicturesOfFile(const std::string& path) {
+  bool released = false;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    auto* view = dynamic_cast<CCirWindowView*>(widget);
+    if (view && view->Document() &&
+        ReleasePicturesOfFile(view->Document()->circuit, view->Painter().options.pictureFolder, path))
+      released = true;
+  }
+  return released;
+}
+
+void ReloadOpenMissingPictures() {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    auto* view = dynamic_cast<CCirWindowView*>(widget);
+    if (view && view->Document() &&
+        ReloadMissingPictures(view->Document()->circuit, view->Painter().options.pictureFolder))
+      view->repaint();
+  }
+}
+
 bool AnimationTimerRunning() { return QApplication::instance() && Timer()->isActive(); }
 
 void InstallPictureAnimation() {

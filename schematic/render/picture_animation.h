@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace orvx {
 
@@ -19,5 +20,11 @@ void InstallPictureAnimation();
 int AnimationTick(std::uint32_t now);
 // Whether the timer runs now.
 bool AnimationTimerRunning();
+
+// Around writing a picture file: the open circuit windows' pictures that
+// show the file are released first (true when one was), and afterwards
+// every picture without an image is loaded again, its window redrawn.
+bool ReleaseOpenPicturesOfFile(const std::string& path);
+void ReloadOpenMissingPictures();
 
 }  // namespace orvx

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "circuit/drawing_item.h"
+#include "core/profile/fill_table.h"
 #include "platform/gui/draw_context.h"
+#include "platform/gui/draw_support.h"
 #include "schematic/library/shape_def.h"
 #include "schematic/library/shape_object.h"
 
@@ -40,7 +42,8 @@ void Lines(CDC& dc, const std::vector<PointI>& points, bool closed) {
 // counter-clockwise as on the screen, as a polyline.
 std::vector<PointI> ArcPoints(const ShapeObject& o, const Placement& at) {
   const double cx = (o.rect.left + o.rect.right) / 2.0, cy = (o.rect.top + o.rect.bottom) / 2.0;
-  const double rx = std::abs(o.rect.right - o.rect.left) / 2.0, ry = std::abs(o.rect.bottom - o.rect.top) / 2.0;
+  const double rx = std::abs(o.rect.right - o.rect.left) / 2.0,
+               ry = std::abs(o.rect.bottom - o.rect.top) / 2.0;
   const double start = std::atan2(-(o.arcStart.y - cy), o.arcStart.x - cx);
   double end = std::atan2(-(o.arcEnd.y - cy), o.arcEnd.x - cx);
   if (end <= start) end += 2 * std::numbers::pi;
@@ -54,10 +57,23 @@ std::vector<PointI> ArcPoints(const ShapeObject& o, const Placement& at) {
   return points;
 }
 
-void DrawObjects(CDC& dc, const ShapeDef& shape, const Placement& at, int depth) {
+// A picture fill of a closed object, under its outline, turned with the
+// shape and by the object's own picture rotation.
+void FillWithPicture(CDrawContext& ctx, const ShapeObject& o, const Placement& at, const double scale[2]) {
+  const ColorValue fill = static_cast<ColorValue>(o.fColor);
+  if (!(fill & FillEffectFlag) || GetFillPatternKind(fill) != kFillPicture) return;
+  const int rotation = ((at.rotation ^ o.pictureRotation) & 4) | ((at.rotation + o.pictureRotation) & 3);
+  DrawPictureFill(ctx, fill, at.Box(o.rect), rotation, scale);
+}
+
+void DrawObjects(CDrawContext& ctx, const ShapeDef& shape, const Placement& at, int depth,
+                 const double scale[2]) {
+  CDC& dc = *ctx.dc;
   const BrushSpec hollow{BrushSpec::Hollow};
   for (const ShapeObject& o : shape.objects) {
     const Rect& r = o.rect;
+    if (o.kind == kKindRectangle || o.kind == kKindBlock || o.kind == kKindEllipse)
+      FillWithPicture(ctx, o, at, scale);
     switch (o.kind) {
       case kKindLine:
         Lines(dc, {at.Map(r.left, r.top), at.Map(r.right, r.bottom)}, false);
@@ -65,7 +81,8 @@ void DrawObjects(CDC& dc, const ShapeDef& shape, const Placement& at, int depth)
       case kKindRectangle:
       case kKindBlock:
         Lines(dc,
-              {at.Map(r.left, r.top), at.Map(r.right, r.top), at.Map(r.right, r.bottom), at.Map(r.left, r.bottom)},
+              {at.Map(r.left, r.top), at.Map(r.right, r.top), at.Map(r.right, r.bottom),
+               at.Map(r.left, r.bottom)},
               true);
         break;
       case kKindDiamond: {
@@ -102,7 +119,7 @@ void DrawObjects(CDC& dc, const ShapeDef& shape, const Placement& at, int depth)
           inner.x = origin.x;
           inner.y = origin.y;
           inner.rotation = (at.rotation & 4) | ((at.rotation + o.rootRotation) & 3);
-          DrawObjects(dc, *o.rootShape, inner, depth + 1);
+          DrawObjects(ctx, *o.rootShape, inner, depth + 1, scale);
         }
         break;
       default:
@@ -116,7 +133,8 @@ void DrawObjects(CDC& dc, const ShapeDef& shape, const Placement& at, int depth)
 bool LibraryShapeRenderer::DrawShape(CDrawContext& ctx, const ShapeDrawRequest& request) {
   const auto* shape = dynamic_cast<const ShapeDef*>(request.shape);
   if (!shape || !ctx.dc) return IShapeRenderer::DrawShape(ctx, request);
-  DrawObjects(*ctx.dc, *shape, Placement{request.x, request.y, request.rotation}, 0);
+  const double scale[2] = {request.scaleX, request.scaleY};
+  DrawObjects(ctx, *shape, Placement{request.x, request.y, request.rotation}, 0, scale);
   return true;
 }
 

@@ -36,6 +36,7 @@
 #include "catalog/program_globals.h"
 #include "core/files/document_files.h"
 #include "core/folders/folders.h"
+#include "core/profile/fill_table.h"
 #include "core/log/verbose_log.h"
 #include "core/report/did_you_know.h"
 #include "core/errors/error_texts.h"
@@ -50,6 +51,8 @@
 #include "core/services/services.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/mdi_view.h"
+#include "platform/gui/painter_dc.h"
+#include "schematic/render/picture_animation.h"
 #include "platform/gui/window_management.h"
 #include "platform/gui/virtual_keys.h"
 #include "plots/plot2d/thin_plot_data.h"
@@ -464,6 +467,10 @@ CMainFrame::~CMainFrame() {
     g_mainFrame = nullptr;
     SteppingDocumentHooks().postCommand = nullptr;
     SteppingDocumentHooks().countUse = nullptr;
+    // The fills and their decoded pictures live as long as the program's
+    // window.
+    FreeFillPatterns();
+    ClearFillPictures();
   }
 }
 
@@ -861,6 +868,9 @@ void CMainFrame::ExportPicture(CMDIView* view, int command) {
       path.empty())
     return;
   const QImage image = WindowPicture(*view, false);
+  // Pictures showing the file let go of it while it is written, and show
+  // the new one after.
+  const bool released = ReleaseOpenPicturesOfFile(path);
   // Written beside the target and renamed over it: a failed write leaves
   // an earlier picture of that name whole.
   QSaveFile file(QString::fromStdString(path));
@@ -870,6 +880,7 @@ void CMainFrame::ExportPicture(CMDIView* view, int command) {
     const int error = errno ? errno : EIO;
     ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), FileErrorCode(error), path.c_str());
   }
+  if (released) ReloadOpenMissingPictures();
 }
 
 void CMainFrame::NewDocument() {

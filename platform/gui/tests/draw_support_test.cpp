@@ -253,5 +253,56 @@ TEST(DrawSupport, ClipsAndClippedLines) {
   EXPECT_EQ(picture.Take(), (Calls{"MetafileClip 0,0-0,0"}));
 }
 
+// Pictures of 20 x 10 pixels (the accepting decoder's) placed by rotation and
+// zoom; each piece is the destination's three corners and the source part.
+TEST_F(FillTableTest, PictureFillsTurnCropAndTileByRotationAndScale) {
+  CRecordingDC dc;
+  CDrawContext ctx(&dc);
+  auto piece = [](const RectI& dest, int rotation, const RectI& src) {
+    PointI c[3];
+    PictureCorners(dest, rotation, c);
+    auto xy = [](PointI p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
+    return "DrawPictureOnto " + xy(c[0]) + " " + xy(c[1]) + " " + xy(c[2]) + " src " +
+           xy({src.left, src.top}) + "-" + xy({src.right, src.bottom});
+  };
+  const double one[2] = {1, 1}, two[2] = {2, 2};
+
+  // Stretched: a quarter turn puts the picture's top edge down the right side.
+  DrawPictureFill(ctx, Picture(kPictureFitToSize), {40, 20, 0, 0}, 1, one);
+  EXPECT_EQ(dc.Take(), (Calls{"DrawPictureOnto 40,0 40,20 0,0 src 0,0-20,10"}));
+
+  // Centred: too wide for the shape, equal columns cropped from both sides;
+  // short enough, drawn at its own height in the middle.
+  const ColorValue centre = Picture(kPictureCenter);
+  DrawPictureFill(ctx, centre, {0, 0, 10, 30}, 0, one);
+  // Turned a quarter at zoom 2 it is 20 wide: the crop falls on its top and
+  // bottom rows, 2 pixels each.
+  DrawPictureFill(ctx, centre, {0, 0, 10, 100}, 1, two);
+  EXPECT_EQ(dc.Take(),
+            (Calls{piece({0, 10, 10, 20}, 0, {5, 0, 15, 10}), piece({0, 30, 10, 70}, 1, {0, 2, 20, 8})}));
+
+  // Tiled at a half turn: from the bottom-right corner, the first column and
+  // row clipped, cropping the picture's right side and bottom (which the turn
+  // puts at the left and top).
+  const ColorValue tile = Picture(kPictureTile);
+  DrawPictureFill(ctx, tile, {0, 0, 50, 15}, 2, one);
+  EXPECT_EQ(dc.Take(),
+            (Calls{piece({30, 5, 50, 15}, 2, {0, 0, 20, 10}), piece({30, 0, 50, 5}, 2, {0, 0, 20, 5}),
+                   piece({10, 5, 30, 15}, 2, {0, 0, 20, 10}), piece({10, 0, 30, 5}, 2, {0, 0, 20, 5}),
+                   piece({0, 5, 10, 15}, 2, {0, 0, 10, 10}), piece({0, 0, 10, 5}, 2, {0, 0, 10, 5})}));
+  // Unturned: from the top-left, the last column clipped at the right.
+  DrawPictureFill(ctx, tile, {0, 0, 30, 10}, 0, one);
+  EXPECT_EQ(dc.Take(),
+            (Calls{piece({0, 0, 20, 10}, 0, {0, 0, 20, 10}), piece({20, 0, 30, 10}, 0, {0, 0, 10, 10})}));
+
+  // A zoom that makes a tile nothing wide, a plain colour and a pattern draw
+  // nothing (and end).
+  const double tiny[2] = {0.01, 1};
+  DrawPictureFill(ctx, tile, {0, 0, 30, 10}, 0, tiny);
+  DrawPictureFill(ctx, 0x123456, {0, 0, 30, 10}, 0, one);
+  DrawPictureFill(ctx, Pattern(), {0, 0, 30, 10}, 0, one);
+  EXPECT_TRUE(dc.Take().empty());
+}
+
 }  // namespace
 }  // namespace orvx

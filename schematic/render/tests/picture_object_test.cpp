@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -306,6 +307,50 @@ TEST(PictureAnimation, AGifShowsItsFramesInTurn) {
   view.reset();
   doc->circuit.DeleteItem(item);  // the last animated picture gone: the timer stops
   EXPECT_FALSE(AnimationTimerRunning());
+  SetPictureDecoder(nullptr);
+}
+
+// A picture file written over while a window shows it: the window lets go
+// of it first and shows the new picture after.
+TEST(PictureFiles, AWindowShowsAPictureFileWrittenOverIt) {
+  AppScope app;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = dir.filePath("shown.png").toStdString();
+  QImage red(40, 20, QImage::Format_RGB32), blue(40, 20, QImage::Format_RGB32);
+  red.fill(0xFF0000);
+  blue.fill(0x0000FF);
+  ASSERT_TRUE(red.save(QString::fromStdString(path)));
+  InstallPictureDecoder();
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  auto view = std::make_unique<CCirWindowView>(doc.get());
+  view->resize(300, 200);
+  GraphicObjectItem* item = doc->circuit.NewGraphicObject();
+  item->objectType = kObjectPicture;
+  item->x = 20, item->y = 20, item->endX = 100, item->endY = 60;
+  item->style.borderColour = item->style.fillColour = ColorNone;
+  item->picture = new PictureRecord;
+  item->picture->sourceName = path;
+  auto count = [&](unsigned colour) {
+    const QImage shown = view->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) n += (shown.pixel(x, y) & 0xFFFFFF) == colour;
+    return n;
+  };
+  EXPECT_GT(count(0xFF0000u), 1000);
+  // The name in other letters still names the file the picture shows.
+  std::string upper = path;
+  upper.replace(upper.size() - 9, 9, "SHOWN.PNG");
+  EXPECT_FALSE(ReleaseOpenPicturesOfFile(dir.filePath("other.png").toStdString()));
+  EXPECT_TRUE(ReleaseOpenPicturesOfFile(upper));
+  EXPECT_EQ(item->picture->image, nullptr);
+  ASSERT_TRUE(blue.save(QString::fromStdString(path)));
+  ReloadOpenMissingPictures();
+  EXPECT_NE(item->picture->image, nullptr);
+  EXPECT_EQ(count(0xFF0000u), 0);
+  EXPECT_GT(count(0x0000FFu), 1000);
+  view.reset();
   SetPictureDecoder(nullptr);
 }
 

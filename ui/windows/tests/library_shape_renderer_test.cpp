@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/profile/fill_table.h"
+#include "core/services/test_doubles.h"
 #include "platform/gui/recording_dc.h"
 #include "schematic/library/shape_def.h"
 #include "schematic/library/shape_object.h"
@@ -41,14 +43,39 @@ ShapeDef Source() {
   return shape;
 }
 
+// A rectangle filled with a picture shows it under its outline, turned by
+// the part's rotation and its own picture rotation together.
+TEST(LibraryShapeRenderer, PictureFillsTurnWithThePart) {
+  FreeFillPatterns();
+  doubles::AcceptingPictures pictures;  // 20 x 10
+  FillRecord record;
+  record.kind = kFillPicture;
+  record.pictureFile = "board.png";
+  ShapeDef shape("Board");
+  ShapeObject* box = AddShapeObject(shape, kKindRectangle);
+  box->rect = {0, 0, 40, 20};
+  box->fColor =
+      static_cast<std::int32_t>(FillEffectFlag | static_cast<ColorValue>(FindOrAddFillPattern(record)));
+  box->pictureRotation = 1;
+  const std::vector<std::string> flat = Draw(shape, 100, 50, 0);
+  ASSERT_FALSE(flat.empty());
+  EXPECT_EQ(flat[0], "DrawPictureOnto 140,50 140,70 100,50 src 0,0-20,10");
+  // A further quarter turn of the part: a half turn in all, in the box the
+  // part's turn makes.
+  const std::vector<std::string> turned = Draw(shape, 100, 50, 1);
+  ASSERT_FALSE(turned.empty());
+  EXPECT_EQ(turned[0], "DrawPictureOnto 100,90 80,90 100,50 src 0,0-20,10");
+  FreeFillPatterns();
+}
+
 TEST(LibraryShapeRenderer, DrawsTheObjectsWhereThePartStandsTurnedAsItIs) {
   const ShapeDef shape = Source();
   // Unturned at (100, 50): every point moved by the anchor; the ellipse
   // is not filled.
   EXPECT_EQ(Draw(shape, 100, 50, 0),
-            (std::vector<std::string>{"MoveTo 100,50", "LineTo 112,50", "SelectBrush hollow", "Ellipse 112,38-136,62",
-                                      "SelectBrush solid 000000", "TextOut 114,44 +", "MoveTo 140,50",
-                                      "LineTo 144,46", "LineTo 148,50"}));
+            (std::vector<std::string>{"MoveTo 100,50", "LineTo 112,50", "SelectBrush hollow",
+                                      "Ellipse 112,38-136,62", "SelectBrush solid 000000", "TextOut 114,44 +",
+                                      "MoveTo 140,50", "LineTo 144,46", "LineTo 148,50"}));
   // A quarter turn takes (x, y) to (-y, x); a mirrored one flips y too.
   const std::vector<std::string> turned = Draw(shape, 100, 50, 1);
   EXPECT_EQ(turned[0], "MoveTo 100,50");
