@@ -7,6 +7,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/view/numeric_output_page.h"
 #include "plots/view/plot_sheet.h"
+#include "plots/view/tests/limits_curves_fixture.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -30,20 +31,7 @@ class NumericOutputPageTest : public QtAppTest {
   // Three curves against T; the second prints its values.
   void MakeCurves(int analysisKind = kAnalysisTransient) { Fill(doc, analysisKind); }
   static void Fill(CAnalysisLimitsDoc& doc, int analysisKind) {
-    doc.kind = kKindPlot2D;
-    doc.analysisKind = analysisKind;
-    ASSERT_EQ(doc.SetPlotRowCount(3), 0);
-    for (int i = 0; i < 3; ++i) InitPlotRow(&doc.rows[static_cast<std::size_t>(i)], i);
-    ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 3, doc.recordTotal, &doc.recordCapacity, 3), 0);
-    doc.recordTotal = doc.recordCount = 3;
-    for (int i = 0; i < 3; ++i) {
-      PlotWaveform& c = doc.plotRecords[i];
-      c.rowIndex = i;
-      c.plotNumber = 1;
-      c.expressionText[0] = "T";
-      c.expressionText[1] = "v(" + std::to_string(i + 1) + ")";
-      for (int a = 0; a < 2; ++a) c.rangeLow[a] = 0, c.rangeHigh[a] = 1, c.axisLinear[a] = 1;
-    }
+    testing::FillThreeCurves(doc, analysisKind);
     doc.plotRecords[1].numOutPrintY = 1;
     doc.numericOut.settings.write = doc.numericOut.settings.models = doc.numericOut.settings.values = 1;
   }

@@ -7,6 +7,7 @@
 #include "engine/context/documents.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/view/plot_sheet.h"
+#include "plots/view/tests/limits_curves_fixture.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -37,22 +38,7 @@ namespace {
 class PlotSheetTest : public QtAppTest {
  protected:
   // Three curves of a transient run against T, plot 1 of page 0, 0..1.
-  void MakeCurves(int analysisKind = kAnalysisTransient) {
-    doc.kind = kKindPlot2D;
-    doc.analysisKind = analysisKind;
-    ASSERT_EQ(doc.SetPlotRowCount(3), 0);
-    for (int i = 0; i < 3; ++i) InitPlotRow(&doc.rows[static_cast<std::size_t>(i)], i);
-    ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 3, doc.recordTotal, &doc.recordCapacity, 3), 0);
-    doc.recordTotal = doc.recordCount = 3;
-    for (int i = 0; i < 3; ++i) {
-      PlotWaveform& c = doc.plotRecords[i];
-      c.rowIndex = i;
-      c.plotNumber = 1;
-      c.expressionText[0] = "T";
-      c.expressionText[1] = "v(" + std::to_string(i + 1) + ")";
-      for (int a = 0; a < 2; ++a) c.rangeLow[a] = 0, c.rangeHigh[a] = 1, c.axisLinear[a] = 1;
-    }
-  }
+  void MakeCurves(int analysisKind = kAnalysisTransient) { testing::FillThreeCurves(doc, analysisKind); }
   static void ShowAllPages(CG2DPropSheet& sheet) {
     sheet.Initialize();
     for (int i = sheet.PageCount() - 1; i >= 0; --i) sheet.SetActivePage(i);
