@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "engine/context/documents.h"
@@ -24,20 +25,6 @@
 
 namespace orvx::testing {
 namespace {
-
-struct PlotWindow {
-  QWidget* plot = nullptr;
-  CG2DDoc* doc = nullptr;
-};
-PlotWindow FindPlotWindow(UserPath& user) {
-  for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
-    auto* frame = dynamic_cast<CMDIFrame*>(w);
-    if (!frame || !frame->isVisible() || !frame->view) continue;
-    if (auto* doc = dynamic_cast<CG2DDoc*>(frame->view->Document()); doc && doc->kind == 5)
-      return {frame->view->focusProxy() ? frame->view->focusProxy() : frame->view, doc};
-  }
-  return {};
-}
 
 class NumericOutputPageUserTest : public UserPathFixture {
  protected:

@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/profile/palette.h"
@@ -30,22 +31,6 @@
 
 namespace orvx::testing {
 namespace {
-
-// The plot window of the run: its frame and the document it shows.
-struct PlotWindow {
-  QWidget* frame = nullptr;
-  QWidget* plot = nullptr;
-  CG2DDoc* doc = nullptr;
-};
-PlotWindow FindPlotWindow(UserPath& user) {
-  for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
-    auto* frame = dynamic_cast<CMDIFrame*>(w);
-    if (!frame || !frame->isVisible() || !frame->view) continue;
-    if (auto* doc = dynamic_cast<CG2DDoc*>(frame->view->Document()); doc && doc->kind == 5)
-      return {frame, frame->view->focusProxy() ? frame->view->focusProxy() : frame->view, doc};
-  }
-  return {};
-}
 
 class PlotSheetTest : public UserPathFixture {
  protected:
