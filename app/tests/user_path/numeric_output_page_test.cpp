@@ -26,23 +26,7 @@
 namespace orvx::testing {
 namespace {
 
-class NumericOutputPageUserTest : public UserPathFixture {
- protected:
-  // The example's transient run from its limits dialog, waited for until
-  // it is done and done() holds.
-  static void RunTransient(UserPath& user, PlotWindow& w, const std::function<bool()>& done) {
-    QWidget* limits = OpenSchematicTransientLimits(user);
-    ASSERT_NE(limits, nullptr);
-    QPushButton* run = ButtonOf(limits, "Run");
-    ASSERT_NE(run, nullptr);
-    user.Click(run, run->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] {
-      w = FindPlotWindow(user);
-      return w.doc && done() && user.FindMenuItem("Transient", "Run").enabled;
-    }));
-    user.Pump(100);
-  }
-};
+class NumericOutputPageUserTest : public PlotWindowFixture {};
 
 TEST_F(NumericOutputPageUserTest, ASwitchAndLayoutChangedOnThePageShapeTheNextRunsFile) {
   const std::string file = Example("rc_lowpass_schematic.cir");
@@ -50,7 +34,7 @@ TEST_F(NumericOutputPageUserTest, ASwitchAndLayoutChangedOnThePageShapeTheNextRu
   std::string first, second;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     PlotWindow w;
-    ASSERT_NO_FATAL_FAILURE(RunTransient(user, w, [&] {
+    ASSERT_NO_FATAL_FAILURE(RunTransientUntil(user, w, [&] {
       first = ReadWholeFile(output);
       return !first.empty();
     }));
@@ -94,7 +78,7 @@ TEST_F(NumericOutputPageUserTest, TheWaveformPageSavesTheTickedCurveIntoAUserFil
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     PlotWindow w;
-    ASSERT_NO_FATAL_FAILURE(RunTransient(user, w, [&] {
+    ASSERT_NO_FATAL_FAILURE(RunTransientUntil(user, w, [&] {
       return w.doc && w.doc->recordCount >= 2 && w.doc->plotRecords[0].currentPoint > 10;
     }));
     const std::string target = dir_.Path("curves");

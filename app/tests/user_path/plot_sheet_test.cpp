@@ -32,7 +32,7 @@
 namespace orvx::testing {
 namespace {
 
-class PlotSheetTest : public UserPathFixture {
+class PlotSheetTest : public PlotWindowFixture {
  protected:
   static void RunTransientOf(UserPath& user, PlotWindow& w);
 };
@@ -40,16 +40,10 @@ class PlotSheetTest : public UserPathFixture {
 // The example's transient run from its limits dialog, waited for: its
 // plot window with both curves drawn.
 void PlotSheetTest::RunTransientOf(UserPath& user, PlotWindow& w) {
-  QWidget* limits = OpenSchematicTransientLimits(user);
-  ASSERT_NE(limits, nullptr);
-  QPushButton* run = ButtonOf(limits, "Run");
-  ASSERT_NE(run, nullptr);
-  user.Click(run, run->rect().center());
-  ASSERT_TRUE(user.WaitUntil([&] {
-    w = FindPlotWindow(user);
-    return w.doc && w.doc->recordCount >= 2 && w.doc->plotRecords[0].currentPoint > 10 &&
-           w.doc->plotRecords[1].currentPoint > 10 && user.FindMenuItem("Transient", "Run").enabled;
-  }));
+  RunTransientUntil(user, w, [&] {
+    return w.doc->recordCount >= 2 && w.doc->plotRecords[0].currentPoint > 10 &&
+           w.doc->plotRecords[1].currentPoint > 10;
+  });
 }
 
 // The lines of the [WaveForm] section whose Y expression is the text.
