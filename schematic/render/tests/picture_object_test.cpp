@@ -56,6 +56,9 @@ struct PicturePage {
   }
   ~PicturePage() {
     for (GraphicObjectItem* it : items) {
+      // A stand-alone item's picture is its owner's to free.
+      if (it->picture) ReleasePicture(*it->picture);
+      delete it->picture;
       DestroyStandAloneItem(it);
       ::operator delete(it);
     }
