@@ -1,14 +1,15 @@
 #include "core/profile/fill_table.h"
 
 #include <array>
+#include <cctype>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/services/picture_decoder.h"
-#include "core/str/str.h"
 
 namespace orvx {
 namespace {
@@ -20,6 +21,9 @@ struct FillEntry {
 
 std::mutex g_lock;
 std::deque<FillEntry> g_fills;  // a deque keeps entries in place as it grows
+// The first entry of each match key, so a lookup in a full table is not a
+// walk over a quarter of a million entries.
+std::unordered_map<std::string, int> g_index;
 
 constexpr std::uint8_t kRows[kPatternCount][8] = {
     {0x7f, 0xff, 0xff, 0xff, 0xf7, 0xff, 0xff, 0xff}, {0x7f, 0xff, 0xf7, 0xff, 0x7f, 0xff, 0xf7, 0xff},
@@ -59,11 +63,20 @@ const std::array<std::array<std::uint8_t, 16>, kPatternCount>& Blocks() {
   return blocks;
 }
 
-bool Matches(const FillRecord& entry, const FillRecord& t) {
-  if (entry.kind != t.kind) return false;
-  if (t.kind == kFillPattern)
-    return entry.pattern == t.pattern && entry.color2 == t.color2 && entry.color1 == t.color1;
-  return entry.pictureMode == t.pictureMode && str_equal_nocase(entry.pictureFile, t.pictureFile);
+// Patterns match on pattern number and both colours; pictures on the file
+// name without regard to case and on the placement; kinds never match.
+std::string MatchKey(const FillRecord& r) {
+  std::string key = std::to_string(r.kind) + ':';
+  if (r.kind == kFillPattern)
+    return key + std::to_string(r.pattern) + ':' + std::to_string(r.color1) + ':' + std::to_string(r.color2);
+  key += std::to_string(r.pictureMode) + ':';
+  for (const char c : r.pictureFile) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+int FindEntry(const FillRecord& record) {
+  const auto found = g_index.find(MatchKey(record));
+  return found == g_index.end() ? -1 : found->second;
 }
 
 }  // namespace
@@ -74,8 +87,7 @@ int FindOrAddFillPattern(const FillRecord& record, bool keepMissingPicture) {
   if (record.kind == kFillPattern && (record.pattern < 0 || record.pattern >= kPatternCount)) return -1;
   {
     std::lock_guard<std::mutex> hold(g_lock);
-    for (std::size_t i = 0; i < g_fills.size(); ++i)
-      if (Matches(g_fills[i].record, record)) return static_cast<int>(i);
+    if (const int i = FindEntry(record); i >= 0) return i;
     // A full table takes nothing new: the caller falls back to its default fill.
     if (g_fills.size() >= static_cast<std::size_t>(kMaxFills)) return -1;
   }
@@ -92,9 +104,9 @@ int FindOrAddFillPattern(const FillRecord& record, bool keepMissingPicture) {
   }
   std::lock_guard<std::mutex> hold(g_lock);
   // Another thread may have added the same fill meanwhile.
-  for (std::size_t i = 0; i < g_fills.size(); ++i)
-    if (Matches(g_fills[i].record, record)) return static_cast<int>(i);
+  if (const int i = FindEntry(record); i >= 0) return i;
   if (g_fills.size() >= static_cast<std::size_t>(kMaxFills)) return -1;
+  g_index.emplace(MatchKey(record), static_cast<int>(g_fills.size()));
   g_fills.push_back(std::move(entry));
   return static_cast<int>(g_fills.size()) - 1;
 }
@@ -119,6 +131,7 @@ int FillTableCount() {
 void FreeFillPatterns() {
   std::lock_guard<std::mutex> hold(g_lock);
   g_fills.clear();
+  g_index.clear();
 }
 
 const std::uint8_t* GetPatternBits(int pattern) {
