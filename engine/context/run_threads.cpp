@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "catalog/model_types.h"
+#include "circuit/grid_text.h"
+#include "circuit/item_copy.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
 #include "core/log/verbose_log.h"
@@ -334,13 +336,13 @@ int CThread::CopyFromContext(CThread& source) {
   std::copy(std::begin(source.currentSection), std::end(source.currentSection), std::begin(currentSection));
   activeSection = source.activeSection;
   FreeDevices(0);
-  // A run context borrows context 0's drawing items and grid texts (the
-  // document marks them lent); it only forgets what it held before.
+  // A run context borrows context 0's drawing items (the document marks
+  // them lent); it only forgets what it held before. Its grid texts are its
+  // own copies (below), and go.
   if (ownerDocument && ownerDocument->listsBorrowed) {
     items.head = items.tail = nullptr;
     items.count = 0;
-    gridTexts.head = gridTexts.tail = nullptr;
-    gridTexts.count = 0;
+    gridTexts.FreeAll();
   } else {
     FreeAllObjects();
   }
@@ -352,7 +354,18 @@ int CThread::CopyFromContext(CThread& source) {
   if (documentKind == kKindSchematic && ownerDocument) {
     ownerDocument->listsBorrowed = 1;
     items = source.items;
-    gridTexts = source.gridTexts;
+    // Generation adds its statement records to the grid texts and drops
+    // the last reading's: in a list shared with context 0 that unlinked
+    // records context 0, and every context filled before, still held. The
+    // drawn texts are copied instead; the last reading's records are not,
+    // this context's generation makes its own.
+    for (CNode* node = source.gridTexts.head; node; node = node->next) {
+      const auto* text = static_cast<const GridTextItem*>(node);
+      if (text->place.placeKind == kPlaceTextLine) continue;
+      GridTextItem* copy = CopyGridText(*this, *text, text->place.macroInstance);
+      if (!copy) return kErrOutOfMemory;
+      copy->formulaBox = text->formulaBox;
+    }
   }
   return 0;
 }

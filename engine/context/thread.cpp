@@ -106,11 +106,16 @@ CThread::~CThread() {
   indexBuffers.clear();
   vectorBytes = 0;
   // Without an owning document (temporary and default contexts), or for a
-  // run context whose document lends it context 0's lists, the items belong
-  // to someone else.
-  if (!ownerDocument || (ownerDocument->listsBorrowed && threadIndex != 0)) {
+  // run context whose document lends it context 0's items, the items belong
+  // to someone else. Such a run context's grid texts are its own copies.
+  const bool runCopy = ownerDocument && ownerDocument->listsBorrowed && threadIndex != 0;
+  if (!ownerDocument || runCopy) {
     items.head = items.tail = nullptr;
     items.count = 0;
+  }
+  if (runCopy) {
+    gridTexts.FreeAll();
+  } else if (!ownerDocument) {
     gridTexts.head = gridTexts.tail = nullptr;
     gridTexts.count = 0;
   }

@@ -6,8 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "circuit/grid_text.h"
 #include "core/errors/fp_guard.h"
 #include "core/errors/result_codes.h"
+#include "core/str/str.h"
 #include "core/utilities/random.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
@@ -61,14 +63,33 @@ TEST(engine_context_documents, ItemListsFreedOnlyWhenOwned) {
   ASSERT_NE(zero->NewGridText(), nullptr);
   delete doc;  // context 0 frees its own grid texts (the leak check sees it)
 
-  CCTDoc* lender = NewCTDocument(2);
-  lender->listsBorrowed = 1;
+  // A run context of a schematic borrows context 0's items but copies its
+  // drawn grid texts: generation drops and adds statement records on the
+  // run context's own list, and context 0's list stays whole.
+  CCTDoc* lender = NewCTDocument(kKindSchematic);
+  ASSERT_NE(lender, nullptr);
+  CThread* first = GetDocThread(lender);
   CThread* one = CCTDoc::GetThread(lender, 1);
-  GridTextItem* shared = GetDocThread(lender)->NewGridText();
-  ASSERT_NE(shared, nullptr);
-  one->gridTexts.head = one->gridTexts.tail = shared;  // borrowed, as a run copy does
-  one->gridTexts.count = 1;
-  delete lender;  // context 1 only forgets the borrowed text; context 0 frees it once
+  ASSERT_NE(one, nullptr);
+  GridTextItem* drawn = first->NewGridText();
+  GridTextItem* record = first->NewGridText();
+  ASSERT_TRUE(drawn && record);
+  drawn->block.text = str_dup("Rload");
+  record->block.text = str_dup(".OPTIONS GMIN=1p");
+  record->place.placeKind = kPlaceTextLine;  // the last reading's statement record
+  ASSERT_EQ(one->CopyFromContext(*first), 0);
+  ASSERT_EQ(one->gridTexts.count, 1);
+  auto* copy = static_cast<GridTextItem*>(one->gridTexts.head);
+  EXPECT_NE(copy, drawn);
+  EXPECT_STREQ(copy->block.text, "Rload");
+  one->DeleteGridText(copy);
+  ASSERT_NE(one->NewGridText(), nullptr);
+  EXPECT_EQ(first->gridTexts.count, 2);
+  EXPECT_EQ(first->gridTexts.head, drawn);
+  EXPECT_EQ(first->gridTexts.tail, record);
+  EXPECT_EQ(record->next, nullptr);
+  ASSERT_EQ(one->CopyFromContext(*first), 0);  // a second fill frees the first one's copies
+  delete lender;  // each list is freed once, by its own context (the leak check sees it)
 }
 
 TEST(engine_context_documents, MatricesGoWithTheContext) {
