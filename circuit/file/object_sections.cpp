@@ -327,11 +327,13 @@ void DecodeImageData(std::vector<unsigned char>& out, std::size_t capacity, cons
   const char* p = text ? text : "";
   // A run past the capacity is dropped, but the bytes after it keep their places.
   std::size_t position = out.size();
+  // The room is compared before anything is multiplied: a count of twenty
+  // digits times the unit wrapped round to a small total and was expanded.
   auto put = [&](const unsigned char* unit, std::size_t size, unsigned long long repeat) {
-    const unsigned long long total = repeat * size;
-    if (position + total <= capacity) {
+    const std::size_t room = position <= capacity ? capacity - position : 0;
+    if (position <= capacity && repeat <= room / size) {
       for (unsigned long long r = 0; r < repeat; ++r) out.insert(out.end(), unit, unit + size);
-      position += static_cast<std::size_t>(total);
+      position += static_cast<std::size_t>(repeat) * size;
     } else {
       position = capacity + 1;
     }

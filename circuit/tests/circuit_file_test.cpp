@@ -326,6 +326,12 @@ TEST_F(CircuitFileTest, EmbeddedPictureEncoding) {
   std::vector<unsigned char> capped;
   DecodeImageData(capped, 4, "(ab300)01");
   EXPECT_TRUE(capped.empty());
+  // Counts whose product with the unit wraps round are past the capacity too.
+  for (const char* huge : {"(ff99999999999999999999)", "[01020304" "4611686018427387905]"}) {
+    std::vector<unsigned char> none;
+    DecodeImageData(none, 16, huge);
+    EXPECT_TRUE(none.empty()) << huge;
+  }
 }
 
 TEST_F(CircuitFileTest, OlderTargetsFoldAnglesAndDropTitleBlocks) {
@@ -720,7 +726,9 @@ TEST_F(CircuitFileTest, ThinLinePatternsOfFilesBefore8TakeTheirCurrentLook) {
     EXPECT_EQ(thin->style.pattern, version[0] == '7' ? 7 : 2) << version;
     EXPECT_EQ(wide->style.pattern, 2) << version;
     // Written for those releases it keeps its name.
-    if (version[0] == '7') EXPECT_NE(Save(doc.get(), FileVersion(7, 0)).find("Dot"), std::string::npos);
+    if (version[0] == '7') {
+      EXPECT_NE(Save(doc.get(), FileVersion(7, 0)).find("Dot"), std::string::npos);
+    }
   }
 }
 
