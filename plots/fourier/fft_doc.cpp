@@ -707,7 +707,7 @@ bool RepaintThrottle::Due(std::chrono::steady_clock::time_point now, bool force)
 }
 
 int UpdateFFTWindows(CCTDoc& circuit, int analysisKind, int force) {
-  if (analysisKind < 0 || analysisKind >= 6) return 0;
+  if (analysisKind < 0 || analysisKind > kAnalysisStability) return 0;
   int result = 0;
   // While a run goes on the windows are drawn again at most every 100 ms;
   // the run's last update (none going on) and a forced one always draw.

@@ -15,7 +15,7 @@ namespace orvx {
 int ResultWindowsHost::RefreshList(CG2DDoc& doc, ResultList list, int /*mode*/, int force) {
   if (!doc.ownerDoc) return 0;
   if (list == kResultsFFT) return UpdateFFTWindows(*doc.ownerDoc, doc.analysisKind, force);
-  if (list != kResultsPerformance || doc.analysisKind < 0 || doc.analysisKind >= 6) return 0;
+  if (list != kResultsPerformance || doc.analysisKind < 0 || doc.analysisKind > kAnalysisStability) return 0;
   // The performance plots take the run's branches (a row that fails shows
   // its message in its plot, not as the run's); a copy of the list, as a
   // build may take a plot out of it.

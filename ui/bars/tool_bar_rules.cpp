@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalog/analysis_kinds.h"
 #include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
 
@@ -37,16 +38,17 @@ bool AnalysisAllowsCommand(std::int32_t commandId, int analysisKind) {
   switch (commandId) {
     case 14570:  // PERFADD
     case 14583:  // PERFWINDOWS
-      return analysisKind != 3 && analysisKind != 4 && analysisKind != -1;
+      return analysisKind != kAnalysisHmDistortion && analysisKind != kAnalysisImDistortion &&
+             analysisKind != kAnalysisKindNone;
     case 14650:  // FTTADD
     case 14662:  // FTTWINDOWS
-      return analysisKind == 0;
+      return analysisKind == kAnalysisTransient;
     case 14930:  // HMDISTADD
     case 14942:  // HMDISTWINDOWS
-      return analysisKind == 3;
+      return analysisKind == kAnalysisHmDistortion;
     case 14960:  // IMDISTADD
     case 14972:  // IMDISTWINDOWS
-      return analysisKind == 4;
+      return analysisKind == kAnalysisImDistortion;
     default:
       return true;
   }

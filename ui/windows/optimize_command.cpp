@@ -34,7 +34,7 @@
 namespace orvx {
 
 bool OptimizeCommandEnabled(const OptimizeCommandState& s) {
-  if (s.analysisKind == 3 || s.analysisKind == 4) return false;
+  if (s.analysisKind == kAnalysisHmDistortion || s.analysisKind == kAnalysisImDistortion) return false;
   if (!(s.analysisKind >= 0 && s.plotShown) && !s.dynamicCircuit) return false;
   return !s.runBusy;
 }
