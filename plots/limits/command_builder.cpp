@@ -210,7 +210,8 @@ bool MeasureCommandBuilder::IsParam() const { return Same(side[0].keyword.text, 
 bool MeasureCommandBuilder::IsWhenLike() const {
   if (IsWhen()) return true;
   const std::string& k = side[0].keyword.text;
-  return (Same(k, "FIND") || Same(k, "DERIV") || Same(k, "DERIVATIVE")) && Same(side[0].conditionKeyword.text, "WHEN");
+  return (Same(k, "FIND") || Same(k, "DERIV") || Same(k, "DERIVATIVE")) &&
+         Same(side[0].conditionKeyword.text, "WHEN");
 }
 
 std::vector<std::string> MeasureCommandBuilder::SecondKeywordList() const {

@@ -80,8 +80,9 @@ class CommandBuilderPage {
   std::string ReadWord(const char*& cursor, bool nameOrGroup) const;
 
   static void AppendField(std::string& out, const CommandField& field);  // "<expr>" when empty
-  static void AppendName(std::string& out, const CommandField& field);   // "<name>"; '_' before a non-name start
-  static void AppendBlank(std::string& out, const CommandField& field);  // " " when empty
+  static void AppendName(std::string& out,
+                         const CommandField& field);  // "<name>"; '_' before a non-name start
+  static void AppendBlank(std::string& out, const CommandField& field);   // " " when empty
   static void AppendEquals(std::string& out, const CommandField& field);  // "=" unless it holds one
 
   bool helpPage_ = false;  // "<Parameter>" is this page's placeholder
@@ -162,11 +163,12 @@ class WarningCommandBuilder : public CommandBuilderPage {
 class DefineCommandBuilder : public CommandBuilderPage {
  public:
   DefineCommandBuilder();
-  CommandField groupBlank, openBrace, lotKeyword, lotSlash, lotNumber, distribution, toleranceEquals, tolerance,
-      percent, closeBrace, nameBlank, name, valueBlank, value;
+  CommandField groupBlank, openBrace, lotKeyword, lotSlash, lotNumber, distribution, toleranceEquals,
+      tolerance, percent, closeBrace, nameBlank, name, valueBlank, value;
   bool lotOn = false;
   bool percentOn = true;
-  static constexpr std::array<const char*, 4> kDistributions = {"Don't specify", "/GAUSS", "/UNIFORM", "/WCASE"};
+  static constexpr std::array<const char*, 4> kDistributions = {"Don't specify", "/GAUSS", "/UNIFORM",
+                                                                "/WCASE"};
   void Activate() override;
   int ParseCommand(const char* text) override;
   std::string BuildCommandText() const override;
@@ -234,7 +236,9 @@ class CommandBuilder {
   bool ParseInitialText(const std::string& text);
   // The user picked another command in a page's list (its keyword text).
   void Choose(int row, const std::string& keywordText);
-  std::string BuildCommandText() const { return pages_[static_cast<std::size_t>(current_)]->BuildCommandText(); }
+  std::string BuildCommandText() const {
+    return pages_[static_cast<std::size_t>(current_)]->BuildCommandText();
+  }
 
  private:
   std::array<std::unique_ptr<CommandBuilderPage>, kCommandBuilderCount> pages_;

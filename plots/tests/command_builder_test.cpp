@@ -64,7 +64,7 @@ TEST(CommandBuilder, CommandsReadBackAndRebuildToTheirText) {
 
 TEST(CommandBuilder, RefusedStartTextsCancel) {
   for (const char* text : {
-           ".MEASURE m1 TRIG v(1) VAL=1 TRIG v(2) VAL=2",                 // the second side repeats TRIG
+           ".MEASURE m1 TRIG v(1) VAL=1 TRIG v(2) VAL=2",                  // the second side repeats TRIG
            ".MEASURE m1 TRIG v(1) VAL=1 TARG v(2) VAL=2 TRIG v(3) VAL=3",  // a third side
            ".WARNING w1 \"m\" v(1)>1",                                     // a bare name first
            ".WARNING TRAN v(1)>1",                                         // no message
