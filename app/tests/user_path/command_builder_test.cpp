@@ -2,7 +2,8 @@
 // of a schematic opens it on the .MEASURE page; the user composes a 10-90 %
 // rise time with its lists and edits, OK puts it on the page as a grid text
 // under one undo step, a save writes the statement, and a transient run
-// measures it (tau ln 9 of the RC stage). Cancel leaves the schematic as it
+// measures it (tau ln 9 of the RC stage). A .WARNING built on its page fires
+// in the run and is listed on the schematic. Cancel leaves the schematic as it
 // was; another command chosen in the list writes that command.
 #include <gtest/gtest.h>
 #include <strings.h>
@@ -127,6 +128,7 @@ TEST_F(CommandBuilderPath, MeasureBuiltFromTheMenuRunsAndIsSaved) {
   const std::string output = dir_.Path("rc_lowpass_schematic.TNO");
   const std::string expected =
       ".MEASURE TRAN trise TRIG V(OUT) VAL=0.825 RISE=1 TARG V(OUT) VAL=1.425 RISE=1";
+  const std::string warning = ".WARNING TRAN \"hot\" \"OUT above 1.4\" V(OUT)>1.4";
   std::string previewAtOpen, previewBeforeOk, previewOther;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CCirWindowView* view = CircuitView(user);
@@ -183,6 +185,18 @@ TEST_F(CommandBuilderPath, MeasureBuiltFromTheMenuRunsAndIsSaved) {
     });
     EXPECT_EQ(std::string(LastGridText(view)->block.text), ".PARAMETERS(RV=1k)");
 
+    // A warning that fires once the output passes 1.4 V.
+    WithBuilder(user, "Edit", "Build Command", [&](CBuildCommandDlg& dialog) {
+      Pick(dialog.Page(0), kIdCommandList, ".WARNING");
+      CBCCommandDlg* page = dialog.Page(1);
+      Pick(page, 24404, "TRAN");
+      Type(page, 24471, "hot");
+      Type(page, 24472, "OUT above 1.4");
+      Type(page, 24473, "V(OUT)>1.4");
+      ClickButton(&dialog, "OK");
+    });
+    EXPECT_EQ(std::string(LastGridText(view)->block.text), warning);
+
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     // The run measures it: the stage's time constant is (1k || 3k) 1u.
     ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
@@ -192,6 +206,13 @@ TEST_F(CommandBuilderPath, MeasureBuiltFromTheMenuRunsAndIsSaved) {
     double rise = 0;
     ASSERT_TRUE(MeasuredValue(ReadWholeFile(output), "trise", &rise)) << ReadWholeFile(output);
     EXPECT_NEAR(rise, 0.75e-3 * std::log(9.0), 0.75e-3 * std::log(9.0) * 0.005);
+    // The fired warning is listed on the schematic.
+    bool listed = false;
+    for (CNode* node = view->Document()->circuit.gridTexts.head; node; node = node->next) {
+      const char* text = static_cast<const GridTextItem*>(node)->block.text;
+      listed = listed || (text && std::string(text).find("OUT above 1.4 at T=") != std::string::npos);
+    }
+    EXPECT_TRUE(listed);
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(previewAtOpen, ".MEASURE <name> <expr>");
@@ -200,6 +221,7 @@ TEST_F(CommandBuilderPath, MeasureBuiltFromTheMenuRunsAndIsSaved) {
   const std::string saved = ReadWholeFile(file);
   EXPECT_NE(saved.find(expected), std::string::npos);
   EXPECT_NE(saved.find(".PARAMETERS(RV=1k)"), std::string::npos);
+  EXPECT_NE(saved.find("OUT above 1.4"), std::string::npos);
 }
 
 }  // namespace
