@@ -215,7 +215,9 @@ void CBuildMeasureDlg::UpdateControls() {
                       24445, kEdge1, 24448, 24446},
                      !d.keyword.Empty());
   }
-  if (m.kind == 0) SelectEntry(kKeyword0, m.side[0].keyword.text);
+  // No measurement chosen yet: the list shows none.
+  if (m.kind == 0 && !SelectEntry(kKeyword0, m.side[0].keyword.text))
+    if (QComboBox* list = ComboOf(kKeyword0)) list->setCurrentIndex(-1);
   SetEditText(kWhenValue, m.whenValue.text);
   SetEditText(kFromValue, m.fromValue.text);
   SetEditText(kToValue, m.toValue.text);
