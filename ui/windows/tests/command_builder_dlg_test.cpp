@@ -2,17 +2,20 @@
 // page with the fields in the controls and only the controls the command
 // uses shown; OK hands the rebuilt text back; a start text that is no
 // command of the builder closes it as if cancelled, the caller's text kept.
+// Regenerate the screenshot: ORVX_UPDATE_GOLDEN=1 ctest --test-dir build -R CommandBuilderDlg
 #include "ui/windows/command_builder_dlg.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
@@ -62,6 +65,18 @@ TEST_F(CommandBuilderDlgTest, StartTextFillsItsPageAndOkRebuildsIt) {
   dialog.accept();
   EXPECT_EQ(dialog.result(), kIdOk);
   EXPECT_EQ(text, start);
+}
+
+TEST_F(CommandBuilderDlgTest, TheTriggerTargetPageOnScreen) {
+  GoldenStyleScope style;
+  std::string text = ".MEASURE TRAN m1 TRIG v(1) VAL=2.5 TD=1u RISE=1 TARG v(2) VAL=2.5 FALL=1";
+  CBuildCommandDlg dialog(nullptr, &text, nullptr, {});
+  dialog.Initialize();
+  QApplication::setCursorFlashTime(0);
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "command_builder_measure.png"));
+  dialog.close();
 }
 
 TEST_F(CommandBuilderDlgTest, WhenMovesItsConditionIntoTheExpressionsPlace) {
