@@ -1,6 +1,7 @@
 // The command builder as a user meets it: Build Command on the Edit menu
 // of a schematic opens it on the .MEASURE page; the user composes a 10-90 %
 // rise time with its lists and edits, OK puts it on the page as a grid text
+// (on the Text page, at the caret)
 // under one undo step, a save writes the statement, and a transient run
 // measures it (tau ln 9 of the RC stage). A .WARNING built on its page fires
 // in the run and is listed on the schematic. Cancel leaves the schematic as it
@@ -19,9 +20,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
+#include "circuit/sections.h"
 #include "core/numbers/engineering_numbers.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/command_builder_dlg.h"
@@ -143,6 +146,33 @@ TEST_F(CommandBuilderPath, MeasureBuiltFromTheMenuRunsAndIsSaved) {
     });
     EXPECT_EQ(GridTexts(view), textsBefore);
 
+    // On the Text page the command goes in at the caret, on its own line.
+    CCirTabBar* tabs = view->TabBar(0);
+    ASSERT_NE(tabs, nullptr);
+    const QPoint textTab = TabCentre(tabs, "Text");
+    ASSERT_NE(textTab.x(), -1);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, textTab);
+    CCirThread& circuit = view->Document()->circuit;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      const CircuitPage* page = circuit.GetCurrentPageOfView(0);
+      return page && page->Type == kPageText;
+    }));
+    CTxtEdit* textPage = circuit.GetCurrentPageOfView(0)->textWindow;
+    ASSERT_NE(textPage, nullptr);
+    const std::string pageBefore = textPage->GetText();
+    WithBuilder(user, "Edit", "Build Command", [&](CBuildCommandDlg& dialog) {
+      Pick(dialog.Page(0), kIdCommandList, ".DEFINE");
+      Type(dialog.Page(2), 24487, "RSPARE");
+      Type(dialog.Page(2), 24488, "2k");
+      ClickButton(&dialog, "OK");
+    });
+    EXPECT_NE(textPage->GetText().find("\r\n.DEFINE RSPARE 2k\r\n"), std::string::npos)
+        << textPage->GetText();
+    EXPECT_EQ(textPage->GetText().size(), pageBefore.size() + 21);
+    EXPECT_EQ(GridTexts(view), textsBefore);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, TabCentre(tabs, "Main"));
+    ASSERT_TRUE(user.WaitUntil([&] { return circuit.GetCurrentPageOfView(0)->Type == kPageSchematic; }));
+
     // The rise time composed on the .MEASURE page.
     WithBuilder(user, "Edit", "Build Command", [&](CBuildCommandDlg& dialog) {
       previewAtOpen = dialog.PreviewText();
@@ -222,6 +252,7 @@ TEST_F(CommandBuilderPath, MeasureBuiltFromTheMenuRunsAndIsSaved) {
   EXPECT_NE(saved.find(expected), std::string::npos);
   EXPECT_NE(saved.find(".PARAMETERS(RV=1k)"), std::string::npos);
   EXPECT_NE(saved.find("OUT above 1.4"), std::string::npos);
+  EXPECT_NE(saved.find(".DEFINE RSPARE 2k"), std::string::npos);
 }
 
 }  // namespace
