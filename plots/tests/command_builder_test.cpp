@@ -79,6 +79,9 @@ TEST(CommandBuilder, RefusedStartTextsCancel) {
 }
 
 TEST(CommandBuilder, EmptyStartOpensTheMeasurePageAndFieldsBuildTheShape) {
+  CommandBuilder named(nullptr);
+  ASSERT_TRUE(named.ParseInitialText("<NAME>"));  // a placeholder is an empty word
+  EXPECT_EQ(named.BuildCommandText(), ".MEASURE <name> <expr>");
   CommandBuilder b(nullptr);
   ASSERT_TRUE(b.ParseInitialText(""));
   EXPECT_EQ(b.CurrentRow(), 0);
