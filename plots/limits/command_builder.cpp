@@ -340,9 +340,13 @@ int MeasureCommandBuilder::ParseCommand(const char* text) {
   } else if (kind == 3) {
     c = remembered;
     while (*c) {
+      const char* before = c;
       ReadBlankRun(blank, c, false);
       const std::string w = ReadWord(c, true);
-      if (w.empty()) break;
+      if (w.empty()) {
+        if (!RestIsBlank(before)) tail.text = before;
+        break;
+      }
       Side& s = side[0];
       if (Same(w, "FIND") || Same(w, "DERIVATIVE") || Same(w, "DERIV")) {
         s.keywordBlank = blank;
@@ -359,17 +363,28 @@ int MeasureCommandBuilder::ParseCommand(const char* text) {
         ReadExpressionField(whenValue, c);
       } else if (Same(w, "TD") || Same(w, "CROSS") || Same(w, "RISE") || Same(w, "FALL") || Same(w, "AT")) {
         ReadClause(s, w, blank, c);
+      } else {
+        tail.text = before;  // kept as written, not passed over
+        break;
       }
     }
+  } else if (kind == 0) {
+    // No measurement this page knows: what follows its word stays as written.
+    side[0].keywordBlank = blank;
+    if (!RestIsBlank(c)) tail.text = c;
   } else {
     side[0].keywordBlank = blank;
     ReadEqualsSeparator(side[0].expressionBlank, c);
     ReadExpressionField(side[0].expression, c);
     if (!IsParam()) {
       while (*c) {
+        const char* before = c;
         ReadBlankRun(blank, c, false);
         const std::string w = ReadWord(c, true);
-        if (w.empty()) break;
+        if (w.empty() || (!Same(w, "FROM") && !Same(w, "TO"))) {
+          if (!RestIsBlank(before)) tail.text = before;
+          break;
+        }
         if (Same(w, "FROM")) {
           fromBlank = blank;
           fromKeyword.text = w;
@@ -380,6 +395,8 @@ int MeasureCommandBuilder::ParseCommand(const char* text) {
           ReadSeparatorAndValue(toEquals, toValue, c);
         }
       }
+    } else if (!RestIsBlank(c)) {
+      tail.text = c;
     }
   }
   Normalize();
@@ -463,7 +480,7 @@ std::string MeasureCommandBuilder::BuildCommandText() const {
     AppendField(out, s1.conditionValue);
     clauses(s1);
   }
-  if (kind == 2) out += tail.text;
+  out += tail.text;
   return out;
 }
 

@@ -31,8 +31,12 @@ TEST(CommandBuilder, CommandsReadBackAndRebuildToTheirText) {
       {".MEASURE m1 MAX = v(1)", ".MEASURE m1 MAX v(1)"},
       {".MEASURE m1 PARAM v(1)*2", ".MEASURE m1 PARAM=v(1)*2"},
       {".MEASURE m1 PARAM='m2*2'", ".MEASURE m1 PARAM={m2*2}"},
-      // Text a trigger/target reading cannot take is kept as written.
+      // Text a reading cannot take is kept as written.
       {".MEASURE m1 TRIG v(1) VAL=1 TARG v(2) VAL=2 FOO=3 bar", nullptr},
+      {".MEASURE m1 AVG v(out) FOO FROM=1u", nullptr},
+      {".MEASURE m1 FIND v(2) AT=1m FOO=2", nullptr},
+      {".MEASURE m1 PARAM=m2*2 extra", nullptr},
+      {".MEASURE m1 SLOPE v(1) 2", nullptr},  // a measurement the page does not know
       {".MEASURE", ".MEASURE <name> <expr>"},
       {".MEASURE <name> <expr>", nullptr},
       {".DEFINE {LOT/5/GAUSS=10%} R1 100", nullptr},
