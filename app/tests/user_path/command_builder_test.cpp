@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -28,6 +30,7 @@
 #include "core/numbers/engineering_numbers.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/command_builder_dlg.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {
@@ -145,6 +148,15 @@ TEST_F(CommandBuilderPath, MeasureBuiltFromTheMenuRunsAndIsSaved) {
       ClickButton(&dialog, "Cancel");
     });
     EXPECT_EQ(GridTexts(view), textsBefore);
+    // The window bar carries the same command (its button may lie past the
+    // bar's end, in the bar's extension), enabled as the menu item is.
+    QToolButton* button = nullptr;
+    for (QWidget* w = view; w && !button; w = w->parentWidget())
+      if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
+        for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
+          if (!button) button = bar->Button(kCmdBuildCommand);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
 
     // On the Text page the command goes in at the caret, on its own line.
     CCirTabBar* tabs = view->TabBar(0);
