@@ -677,6 +677,119 @@ constexpr DialogControl kCleanup[] = {
     {kIdCancel, K::Button, 404, 192, 50, 14, "Cancel"},
 };
 
+// The command builder: its pages are child dialogs placed at the top left;
+// below them the preview, the bold button, OK and Cancel.
+constexpr DialogControl kBuildCommand[] = {
+    {24402, K::RichEdit, 7, 160, 336, 30, ""},
+    {24403, K::Button, 7, 196, 50, 14, "&Bold"},
+    {kIdOk, K::DefaultButton, 237, 196, 50, 14, "OK"},
+    {kIdCancel, K::Button, 293, 196, 50, 14, "Cancel"},
+};
+
+#define ORVX_COMMAND_LIST \
+  {0, K::Static, 7, 9, 40, 8, "Command:"}, { 24401, K::ComboBox, 48, 7, 80, 12, "" }
+
+constexpr DialogControl kBuildMeasure[] = {
+    ORVX_COMMAND_LIST,
+    {0, K::Static, 7, 27, 40, 8, "Analysis:"},
+    {24404, K::ComboBox, 48, 25, 80, 12, ""},
+    {0, K::Static, 130, 27, 24, 8, "Name:"},
+    {24413, K::Edit, 156, 25, 70, 12, ""},
+    {0, K::Static, 7, 45, 40, 8, "Measure:"},
+    {24414, K::ComboBox, 48, 43, 60, 12, ""},
+    {24452, K::Static, 108, 45, 34, 8, "Of:"},
+    {24415, K::Edit, 145, 43, 90, 12, ""},
+    {24424, K::Static, 7, 63, 40, 8, "Condition:"},
+    {24416, K::ComboBox, 48, 61, 36, 12, ""},
+    {24432, K::Static, 86, 63, 4, 8, "="},
+    {24425, K::Static, 90, 63, 20, 8, "Value"},
+    {24417, K::Edit, 112, 61, 60, 12, ""},
+    {24433, K::Static, 174, 63, 6, 8, "="},
+    {24426, K::Static, 181, 63, 20, 8, "Value"},
+    {24421, K::Edit, 203, 61, 60, 12, ""},
+    {24422, K::Static, 7, 63, 40, 8, "From:"},
+    {24427, K::Edit, 48, 61, 60, 12, ""},
+    {24423, K::Static, 110, 63, 16, 8, "To:"},
+    {24428, K::Edit, 128, 61, 60, 12, ""},
+    {24429, K::Static, 7, 81, 16, 8, "TD"},
+    {24431, K::Static, 26, 81, 6, 8, "="},
+    {24420, K::Edit, 34, 79, 50, 12, ""},
+    {24412, K::Static, 90, 81, 20, 8, "Edge:"},
+    {24418, K::ComboBox, 112, 79, 50, 12, ""},
+    {24434, K::Static, 166, 81, 24, 8, "Count"},
+    {24430, K::Static, 192, 81, 6, 8, "="},
+    {24419, K::Edit, 200, 79, 40, 12, ""},
+    {24450, K::Static, 7, 103, 40, 8, "Then:"},
+    {24436, K::ComboBox, 48, 101, 60, 12, ""},
+    {24451, K::Static, 108, 103, 34, 8, "Of:"},
+    {24437, K::Edit, 145, 101, 90, 12, ""},
+    {24435, K::Static, 7, 121, 40, 8, "Condition:"},
+    {24438, K::ComboBox, 48, 119, 36, 12, ""},
+    {24449, K::Static, 86, 121, 4, 8, "="},
+    {24443, K::Static, 90, 121, 20, 8, "Value"},
+    {24439, K::Edit, 112, 119, 60, 12, ""},
+    {24444, K::Static, 7, 139, 16, 8, "TD"},
+    {24447, K::Static, 26, 139, 6, 8, "="},
+    {24440, K::Edit, 34, 137, 50, 12, ""},
+    {24445, K::Static, 90, 139, 20, 8, "Edge:"},
+    {24441, K::ComboBox, 112, 137, 50, 12, ""},
+    {24448, K::Static, 166, 139, 24, 8, "Count"},
+    {24446, K::Static, 192, 139, 6, 8, "="},
+    {24442, K::Edit, 200, 137, 40, 12, ""},
+};
+
+constexpr DialogControl kBuildWarning[] = {
+    ORVX_COMMAND_LIST,
+    {0, K::Static, 7, 27, 40, 8, "Analysis:"},
+    {24404, K::ComboBox, 48, 25, 80, 12, ""},
+    {0, K::Static, 7, 45, 40, 8, "Name:"},
+    {24471, K::Edit, 48, 43, 120, 12, ""},
+    {0, K::Static, 7, 63, 40, 8, "Message:"},
+    {24472, K::Edit, 48, 61, 290, 12, ""},
+    {0, K::Static, 7, 81, 40, 8, "Condition:"},
+    {24473, K::Edit, 48, 79, 290, 12, ""},
+    {0, K::Static, 7, 99, 40, 8, "Value:"},
+    {24474, K::Edit, 48, 97, 290, 12, ""},
+};
+
+constexpr DialogControl kBuildDefine[] = {
+    ORVX_COMMAND_LIST,
+    {24482, K::CheckBox, 7, 27, 30, 10, "LOT"},
+    {0, K::Static, 42, 27, 24, 8, "Number:"},
+    {24483, K::Edit, 68, 25, 30, 12, ""},
+    {0, K::Static, 104, 27, 30, 8, "Distribution:"},
+    {24481, K::ComboBox, 138, 25, 70, 12, ""},
+    {0, K::Static, 214, 27, 30, 8, "Tolerance:"},
+    {24484, K::Edit, 246, 25, 50, 12, ""},
+    {24485, K::CheckBox, 300, 27, 20, 10, "%"},
+    {0, K::Static, 7, 45, 40, 8, "Name:"},
+    {24487, K::Edit, 48, 43, 120, 12, ""},
+    {0, K::Static, 7, 63, 40, 8, "Value:"},
+    {24488, K::Edit, 48, 61, 290, 12, ""},
+};
+
+constexpr DialogControl kBuildHelp[] = {
+    ORVX_COMMAND_LIST,
+    {0, K::Static, 7, 27, 40, 8, "Parameter:"},
+    {24491, K::ComboBox, 48, 25, 100, 12, ""},
+    {0, K::Static, 7, 45, 40, 8, "Help:"},
+    {24492, K::Edit, 48, 43, 290, 12, ""},
+};
+
+#define ORVX_PARAMETER_ROW(k)                                                                               \
+  {24540 + (k), K::Static, 7, 27 + 16 * (k), 14, 8, "(" #k ")"},                                            \
+      {24502 + (k), K::Edit, 24, 25 + 16 * (k), 90, 12, ""}, {0, K::Static, 116, 27 + 16 * (k), 6, 8, "="}, \
+      {24510 + (k), K::Edit, 124, 25 + 16 * (k), 110, 12, ""},                                              \
+      {24520 + (k), K::Button, 248, 25 + 16 * (k), 34, 12, "Insert"}, {                                     \
+    24530 + (k), K::Button, 284, 25 + 16 * (k), 34, 12, "Delete"                                            \
+  }
+
+constexpr DialogControl kBuildParameters[] = {
+    ORVX_COMMAND_LIST,     ORVX_PARAMETER_ROW(0), ORVX_PARAMETER_ROW(1),
+    ORVX_PARAMETER_ROW(2), ORVX_PARAMETER_ROW(3), ORVX_PARAMETER_ROW(4),
+    ORVX_PARAMETER_ROW(5), ORVX_PARAMETER_ROW(6), {24551, K::Static, 236, 27, 8, 8, ")"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {6500, "Tip of the Day", 240, 151, kTipOfTheDay},
     {16480, "Welcome", 260, 93, kWelcome},
@@ -725,6 +838,12 @@ constexpr DialogTemplate kTemplates[] = {
     {2070, "Check for Updates", 330, 224, kUpdates},
     {15220, "Download", 249, 93, kHttpDownload},
     {296, "Clean Up", 461, 213, kCleanup},
+    {24400, "Build Command", 350, 216, kBuildCommand},
+    {24410, "", 350, 156, kBuildMeasure},
+    {24470, "", 350, 156, kBuildWarning},
+    {24480, "", 350, 156, kBuildDefine},
+    {24490, "", 350, 156, kBuildHelp},
+    {24500, "", 350, 156, kBuildParameters},
 };
 
 }  // namespace

@@ -57,6 +57,7 @@
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/bill_of_materials_dlg.h"
+#include "ui/windows/command_builder_dlg.h"
 #include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/fft_window.h"
 #include "ui/windows/fit_standard_values_dlg.h"
@@ -376,6 +377,10 @@ bool CCirHostView::OnWindowCommand(int id) {
     OnTolerances();
     return true;
   }
+  if (id == kCmdBuildCommand) {
+    if (!ViewHost().RunInProgress()) RunBuildCommand(*this);
+    return true;
+  }
   if (id == kCmdBillOfMaterials) {
     if (IsBillOfMaterialsEnabled(ViewHost().RunInProgress(), circuit_->pathName)) RunBillOfMaterials(*this);
     return true;
@@ -509,6 +514,10 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
       return true;
     default:
       break;
+  }
+  if (cmd.id == kCmdBuildCommand) {
+    cmd.enabled = editable;
+    return true;
   }
   if (cmd.id == kCmdBillOfMaterials) {
     cmd.enabled = open && IsBillOfMaterialsEnabled(ViewHost().RunInProgress(), circuit_->pathName);

@@ -25,6 +25,7 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/commands/command_table.h"
 #include "ui/windows/command_actions.h"
+#include "ui/windows/command_builder_dlg.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
 #include "ui/windows/stepping_dlg.h"
@@ -176,6 +177,9 @@ void InstallMainMenu(CMainFrame& frame) {
     at = items.insert(at, MenuItem{"", 0, nullptr, kMenuSeparator}) + 1;
     for (const int id : {17207, 17208, 17209, 17210, 17211, 17454, 17215})
       at = items.insert(at, MenuItem{CommandMenuText(id), id, nullptr, 0}) + 1;
+    // The command builder writes into the circuit window's current page.
+    at = items.insert(at, MenuItem{"", 0, nullptr, kMenuSeparator}) + 1;
+    items.insert(at, MenuItem{CommandMenuText(kCmdBuildCommand), kCmdBuildCommand, nullptr, 0});
   }
   m.windows = groups[3];
   for (int i = 0; i < 8; ++i) {
