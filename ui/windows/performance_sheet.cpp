@@ -37,6 +37,8 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/performance/performance_call.h"
 #include "plots/plot2d/waveform_buffers.h"
+#include "plots/view/num_out_header_page.h"
+#include "plots/view/waveform_page.h"
 #include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/performance_function_sheet.h"
 #include "ui/windows/waveform_buffer_dlg.h"
@@ -1040,6 +1042,45 @@ void CPMColorPage::ApplyColors(bool apply) {
   }
 }
 
+// ---------------------------------------------------------------- numeric-output page
+
+CPMNumericOutputPage::CPMNumericOutputPage(CPMPropSheet& sheet)
+    : CG2DNumericOutputPage(&sheet, kKindPerformance), pm_(sheet) {
+  if (CPMDoc* doc = sheet.Document())
+    BindSettings(kPerformanceNumericOutputTemplate, &doc->numericOut.settings);
+}
+
+bool CPMNumericOutputPage::OnInitDialog() {
+  // The page shows the switches the plot's numeric output reads.
+  if (CPMDoc* doc = pm_.Document(); doc && settings_) doc->OutputSettingsInto(*settings_);
+  if (!CG2DNumericOutputPage::OnInitDialog()) return false;
+  // The plot's output asks for its file name each time it writes, and it
+  // writes every point: the file name and the X limits are not its own.
+  for (int id : {kNumOutLowEdit, kNumOutHighEdit, kNumOutDefaultNameBox, kNumOutNameEdit, kNumOutSaveAs})
+    if (QWidget* w = findChild<QWidget*>(QString::number(id))) w->hide();
+  for (QLabel* label : findChildren<QLabel*>())
+    if (label->buddy() && label->buddy()->isHidden()) label->hide();
+  return true;
+}
+
+void CPMNumericOutputPage::OnOK() {
+  CG2DNumericOutputPage::OnOK();
+  CPMDoc* doc = pm_.Document();
+  if (!doc || !settings_) return;
+  doc->TakeOutputSettings(*settings_);
+  // The rows keep each curve's choices: the curves are made from them again.
+  const PlotRecordCopy& work = pm_.Copies().work;
+  std::vector<PerformanceRow>& rows = pm_.Rows();
+  for (std::size_t i = 0; i < rows.size() && i < work.size(); ++i) {
+    const PlotWaveform& c = work[i];
+    PerformanceRow& row = rows[i];
+    row.alias = c.alias;
+    row.numOutOrder = c.numOutOrder;
+    row.numOutSwitch = CurvePrintsValues(c) ? 1 : 0;
+    for (int axis = 0; axis < 2; ++axis) row.formats[2][axis] = c.numberFormats[2][axis];
+  }
+}
+
 // ---------------------------------------------------------------- sheet
 
 CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int startPage)
@@ -1078,10 +1119,12 @@ CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int star
   AddPage(plotPage_);
   AddPage(formatPage_);
   AddPage(colorPage_);
-  // The window's tool bar, except in a distortion run (as on every 2D
-  // plot's sheet).
+  // What the plot's numeric output writes, and the window's tool bar,
+  // outside distortion runs (as on every 2D plot's sheet).
   CToolBarPage* toolBar = nullptr;
-  if (!IsDistortionType(AnalysisType())) {
+  if (!IsDistortionType(type)) {
+    outputPage_ = new CPMNumericOutputPage(*this);
+    AddPage(outputPage_);
     toolBar = new CToolBarPage(kKindPerformance);
     AddPage(toolBar);
   }
@@ -1092,10 +1135,17 @@ CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int star
       curves_.push_back(static_cast<std::uint32_t>(r.selection.distortionYFlags));
     CG2DDoc* analysis = document.AnalysisDocument();
     const std::string circuit = analysis && analysis->ownerDoc ? analysis->ownerDoc->pathName : std::string();
+    headerPage_ = new CG2DNumOutHeaderPage(this);
+    AddPage(headerPage_);
     numericPage_ = kPMNumericPageIndex;
     distortionPage_ = new CDistortionNumericOutputPage(&document.distortionOutput, &savedOutput_, type,
                                                        curves_, &document, circuit);
     AddPage(distortionPage_);
+    // The curves a run made can be exported as waveforms.
+    if (document.recordCount > 0) {
+      exportPage_ = new CG2DWaveformPage(this);
+      AddPage(exportPage_);
+    }
   }
   // The sheet opens on the page asked for, else on the one last shown.
   if (startPage >= 0) g_sheetPage = startPage;
@@ -1128,6 +1178,7 @@ void CPMPropSheet::RefreshPageLists() {
   }
   if (formatPage_ && formatPage_->Initialised()) formatPage_->Refresh();
   if (colorPage_ && colorPage_->Initialised()) colorPage_->RefreshNames();
+  if (outputPage_ && outputPage_->Initialised()) outputPage_->RefreshList();
 }
 
 void CPMPropSheet::CopiesMade() {
@@ -1212,6 +1263,8 @@ void CPMPropSheet::ApplyToDocument() {
     if (r.xLinear != old.xLinear || r.yLinear != old.yLinear) rescale = 1;
     if (r.plotGroup != old.plotGroup) rescale = 1;
     if (!(r.style == old.style)) changed = 1;
+    if (r.alias != old.alias || r.numOutOrder != old.numOutOrder || r.numOutSwitch != old.numOutSwitch)
+      changed = 1;
     for (int k = 0; k < kCaseStepRows; ++k)
       if (r.selection.steps[k] != old.selection.steps[k]) rescale = 1;
     if (r.selection.temperature != old.selection.temperature ||
