@@ -28,6 +28,7 @@
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
 #include "engine/run/run_flags.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/font_page.h"
 #include "platform/gui/mdi_view.h"
@@ -1277,10 +1278,13 @@ void CPMPropSheet::ApplyToDocument() {
       if (intermodDisplay[i] != d.intermodDisplay[i]) changed = 1;
   if (type == kAnalysisImDistortion) {
     for (int i = 0; i < 3; ++i) d.intermodDisplay[i] = intermodDisplay[i];
-    // The checks only inform: the rows are applied as they are.
-    for (const PerformanceRow& r : rows_)
-      for (int message : IntermodCheckMessages(static_cast<std::uint32_t>(r.selection.distortionYFlags)))
-        ReportMessage(nullptr, 0, "E", message);
+    // The checks only inform: the rows are applied as they are. The
+    // message stands over the page and names the curve (from 1).
+    CWnd* owner = plotPage_ ? WindowOf(plotPage_) : nullptr;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+      for (int message :
+           IntermodCheckMessages(static_cast<std::uint32_t>(rows_[i].selection.distortionYFlags)))
+        ReportMessage(nullptr, 0, "PE", owner, message, static_cast<int>(i) + 1);
   }
   try {
     std::vector<PerformanceRow> rows(rows_.size());

@@ -23,11 +23,13 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/stepping/plot_stepping.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/toolbar_page.h"
 #include "plots/distortion/distortion_output.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/performance/distortion_page_rules.h"
 #include "plots/performance/performance_context.h"
 #include "plots/tests/ramp_analysis.h"
 #include "plots/view/num_out_header_page.h"
@@ -255,6 +257,31 @@ TEST_F(DistortionSheetTest, HarmonicNumberIsAtLeastOne) {
   edit->setText("0");
   static_cast<CDistPlotPage*>(page)->OnHarmonicEdit();
   EXPECT_EQ(sheet.Rows()[0].selection.harmonic, 1);
+}
+
+// The intermodulation checks only inform: each message stands over the
+// plot page and names its curve, and the rows are applied as they are.
+TEST_F(DistortionSheetTest, IntermodChecksNameTheCurveOverThePage) {
+  Make(kAnalysisImDistortion);
+  ASSERT_EQ(doc.AddRow(kAnalysisImDistortion), 0);
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+  sheet.Initialize();
+  ASSERT_TRUE(
+      IntermodCheckMessages(static_cast<std::uint32_t>(sheet.Rows()[0].selection.distortionYFlags)).empty());
+  sheet.Rows()[1].selection.distortionYFlags = 0x20000;  // IM2, no product, nothing to divide by
+  host.mainWindow = true;
+  host.dialogs.clear();
+  sheet.OnOK();
+  std::vector<std::string> checks;
+  for (const MessageRecord& m : host.dialogs)
+    if (m.text.find("Curve ") != std::string::npos) {
+      EXPECT_EQ(m.owner, WindowOf(sheet.PlotPage()));
+      checks.push_back(m.text);
+    }
+  ASSERT_EQ(checks.size(), 2u);
+  EXPECT_NE(checks[0].find("Curve 2: IM2"), std::string::npos) << checks[0];
+  EXPECT_NE(checks[1].find("Curve 2: neither"), std::string::npos) << checks[1];
+  EXPECT_TRUE(doc.rows[1].selection.distortionYFlags & 0x20000);
 }
 
 TEST_F(DistortionSheetTest, ProductLabelsShowTheFrequencies) {
