@@ -271,3 +271,45 @@ TEST(PlotFramesTest, CrowdedLinearYNumbersAreSkipped) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A page whose first layout changes its run-label lines draws nothing on
+// that pass; the view's paint lays it out again and draws it in the same
+// paint (a window uncovered by a closing dialog gets no other one).
+TEST(PlotFramesTest, APaintThatLaysThePageOutAgainStillDrawsIt) {
+  auto make = [](PlotFixture& f) {
+    PlotWaveform& c = f.doc.plotRecords[0];
+    c.plotNumber = 1;
+    c.expressionText[0] = "T";
+    c.expressionText[1] = "V(1)";
+    c.rangeLow[0] = 0, c.rangeHigh[0] = 10, c.gridStep[0] = 1;
+    c.rangeLow[1] = -1, c.rangeHigh[1] = 1, c.gridStep[1] = 0.5;
+    c.curveFlags = 0x4;
+    for (int a = 0; a < 2; ++a) {
+      std::snprintf(c.numberFormats[0][a].text, sizeof c.numberFormats[0][a].text, "3");
+      c.numberFormats[0][a].Parse();
+    }
+    f.doc.SetupScales();
+    f.view.layoutView.page = {0, 0, 600, 400};
+  };
+  auto drewNumbers = [](const PlotFixture& f) {
+    return std::any_of(f.dc.calls.begin(), f.dc.calls.end(),
+                       [](const std::string& call) { return call.rfind("DrawText -1.000 ", 0) == 0; });
+  };
+  PlotFixture once, painted;
+  make(once);
+  make(painted);
+  ViewLayoutHost onceHost(once.view, once.ctx), paintedHost(painted.view, painted.ctx);
+  onceHost.runLabel = paintedHost.runLabel = "Temperature = 27, RV = 1K";
+  once.view.layoutHost = &onceHost;
+  painted.view.layoutHost = &paintedHost;
+  ASSERT_EQ(once.view.DrawPlots(once.ctx, -1), 1);
+  EXPECT_FALSE(drewNumbers(once));
+  painted.view.Paint(painted.ctx);
+  EXPECT_TRUE(drewNumbers(painted));
+}
+
+}  // namespace
+}  // namespace orvx
