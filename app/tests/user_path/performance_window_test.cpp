@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <string>
 #include <vector>
@@ -222,6 +225,57 @@ TEST_F(PerformanceWindowTest, TheColourAndScalesPagesChangeThePlotOnScreen) {
   EXPECT_EQ(status, 0);
 }
 
+// The sheet's Numeric Output page names the curve's column and lays the
+// table out column by column; the window's Numeric Output then writes the
+// file so.
+TEST_F(PerformanceWindowTest, TheNumericOutputPageShapesTheWrittenFile) {
+  const std::string file = dir_.Write("divider.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(RunDivider(user));
+    user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return user.DialogsAnswered() && ShownPerformanceDocument(user) != nullptr; }));
+    CPMDoc* doc = ShownPerformanceDocument(user);
+    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Performance:"));
+    ASSERT_TRUE(doc && frame && frame->view);
+    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    SheetDriver sheet({[](QWidget* s) { return ChooseTab(s, "Numeric Output"); },
+                       [](QWidget* s) {
+                         auto* curves = s->findChild<QListWidget*>("1980");
+                         auto* label = s->findChild<QLineEdit*>("1979");
+                         auto* layout = s->findChild<QComboBox*>("1981");
+                         if (!curves || curves->count() != 1 || !label || !layout) return false;
+                         QTest::mouseClick(curves->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                           curves->visualItemRect(curves->item(0)).center());
+                         TypeInto(label, "Peak");
+                         // "Horizontal" to "Vertical": one block per column.
+                         layout->setFocus();
+                         QTest::keyClick(layout, Qt::Key_Down);
+                         return layout->currentText() == "Vertical";
+                       },
+                       [](QWidget* s) { return ChooseTab(s, "Plot"); }, ClickOKLater});
+    user.DoubleClick(plot, plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
+    ASSERT_EQ(doc->rows.size(), 1u);
+    EXPECT_EQ(doc->rows[0].alias, "Peak");
+
+    const std::string output = doc->NumericOutputName();
+    user.AnswerDialog("", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Numeric Output"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const std::string written = ReadWholeFile(output);
+    // The Y column is headed by its label, below the temperatures' column.
+    std::size_t peak = written.find("Peak");
+    while (peak != std::string::npos && written[peak + 4] != '\r' && written[peak + 4] != '\n')
+      peak = written.find("Peak", peak + 1);
+    ASSERT_NE(peak, std::string::npos) << written;
+    EXPECT_LT(written.find("127"), peak) << written;
+    EXPECT_GT(written.find("5E-01"), peak) << written;
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // A harmonic distortion analysis of the example rectifier makes its plot
 // when it starts; a double click opens the sheet on the distortion page,
 // where PHASE takes voltage and absolute, and OK gives the plot its new
@@ -282,6 +336,27 @@ TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
     }));
     for (const std::string& message : user.MessagesSeen())
       EXPECT_EQ(message.find("must have the same axis kinds"), std::string::npos) << message;
+
+    // Numeric Output on the plot opens its sheet on its numeric-output
+    // page, between the numeric-output header and the waveform export.
+    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Harmonic Distortion Plot:"));
+    ASSERT_TRUE(frame && frame->view);
+    frame->view->setFocus();
+    QStringList around;
+    SheetDriver output({[&](QWidget* s) {
+                          auto* tabs = s->findChild<QTabWidget*>();
+                          const int at = tabs ? tabs->currentIndex() : -1;
+                          if (at < 1 || at + 1 >= tabs->count()) return false;
+                          for (int i = at - 1; i <= at + 1; ++i) around << tabs->tabText(i);
+                          return true;
+                        },
+                        [](QWidget* s) {
+                          QTimer::singleShot(0, s, [s] { ButtonOf(s, "Cancel")->click(); });
+                          return true;
+                        }});
+    ASSERT_TRUE(user.ChooseMenu("Distortion", "Numeric Output"));
+    ASSERT_TRUE(user.WaitUntil([&] { return output.Done(); }));
+    EXPECT_EQ(around.join('|').toStdString(), "Numeric Output Header|Numeric Output|Waveforms");
   });
   EXPECT_EQ(status, 0);
 }
