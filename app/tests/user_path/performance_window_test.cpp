@@ -318,7 +318,8 @@ TEST_F(PerformanceWindowTest, TheDistortionPageChoosesThePlottedQuantity) {
 // A harmonic distortion run of the example amplifier goes through: the
 // analysis's total-distortion curves, which no plot shows, are not taken
 // for curves of the spectrum's plot with other axis kinds (13802), and the
-// distortion plot gets its points.
+// distortion plot gets its points, which its sheet's waveform export
+// writes into a user file.
 TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
   const std::string file = Example("bjt_amplifier_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -342,12 +343,43 @@ TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
     auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Harmonic Distortion Plot:"));
     ASSERT_TRUE(frame && frame->view);
     frame->view->setFocus();
+    const std::string exported = dir_.Path("spectrum");
     QStringList around;
     SheetDriver output({[&](QWidget* s) {
                           auto* tabs = s->findChild<QTabWidget*>();
                           const int at = tabs ? tabs->currentIndex() : -1;
                           if (at < 1 || at + 1 >= tabs->count()) return false;
                           for (int i = at - 1; i <= at + 1; ++i) around << tabs->tabText(i);
+                          return true;
+                        },
+                        // The plot's first curve exported into a user file.
+                        [](QWidget* s) { return ChooseTab(s, "Waveforms"); },
+                        [&](QWidget* s) {
+                          auto* list = s->findChild<QListWidget*>("15701");
+                          auto* name = s->findChild<QLineEdit*>("15707");
+                          if (!list || !list->isVisible() || list->count() < 1 || !name) return false;
+                          for (int i = 0; i < list->count(); ++i)
+                            list->item(i)->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
+                          TypeInto(name, QString::fromStdString(exported));
+                          return true;
+                        },
+                        [](QWidget* s) {
+                          // The curve selected, with all its stored points.
+                          auto* list = s->findChild<QListWidget*>("15701");
+                          const QRect place = list->visualItemRect(list->item(0));
+                          QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                            QPoint(place.right() - 4, place.center().y()));
+                          auto* all = UserPathFixture::ControlWithText<QCheckBox>(s, "All Stored Points");
+                          if (!all || !all->isEnabled() || list->currentRow() != 0) return false;
+                          if (!all->isChecked())
+                            QTest::mouseClick(all, Qt::LeftButton, Qt::NoModifier,
+                                              QPoint(6, all->height() / 2));
+                          return all->isChecked();
+                        },
+                        [](QWidget* s) {
+                          QPushButton* save = ButtonOf(s, "Save");
+                          if (!save || !save->isEnabled()) return false;
+                          QTest::mouseClick(save, Qt::LeftButton);
                           return true;
                         },
                         [](QWidget* s) {
@@ -357,6 +389,8 @@ TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
     ASSERT_TRUE(user.ChooseMenu("Distortion", "Numeric Output"));
     ASSERT_TRUE(user.WaitUntil([&] { return output.Done(); }));
     EXPECT_EQ(around.join('|').toStdString(), "Numeric Output Header|Numeric Output|Waveforms");
+    const std::string written = ReadWholeFile(exported + ".USR");
+    EXPECT_NE(written.find(" vs "), std::string::npos) << written.substr(0, 600);
   });
   EXPECT_EQ(status, 0);
 }
