@@ -32,6 +32,9 @@ namespace {
 class PerformanceWindowTest : public UserPathFixture {
  protected:
   static void RunDivider(UserPath& user);
+  // The divider run, then a performance plot of High_Y(V(OUT),1) added
+  // and accepted: its document and its plot's widget.
+  static void AddPeakPlot(UserPath& user, CPMDoc*& doc, QWidget*& plot);
 };
 
 CPMDoc* ShownPerformanceDocument(UserPath& user) {
@@ -71,6 +74,19 @@ constexpr char kDeck[] =
 void PerformanceWindowTest::RunDivider(UserPath& user) {
   ASSERT_NE(RunSchematicTransientFromLimits(user, "divider"), nullptr);
   ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }));
+}
+
+void PerformanceWindowTest::AddPeakPlot(UserPath& user, CPMDoc*& doc, QWidget*& plot) {
+  ASSERT_NO_FATAL_FAILURE(RunDivider(user));
+  user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
+  ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
+  ASSERT_TRUE(
+      user.WaitUntil([&] { return user.DialogsAnswered() && ShownPerformanceDocument(user) != nullptr; }));
+  doc = ShownPerformanceDocument(user);
+  ASSERT_GE(doc->recordCount, 1) << doc->messageText;
+  auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Performance:"));
+  ASSERT_TRUE(frame && frame->view);
+  plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
 }
 
 TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
@@ -154,16 +170,9 @@ TEST_F(PerformanceWindowTest, TheColourAndScalesPagesChangeThePlotOnScreen) {
   const std::string file = dir_.Write("divider.cir", kDeck);
   const ColorValue green = ProgramPalette()[2];
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_NO_FATAL_FAILURE(RunDivider(user));
-    user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return user.DialogsAnswered() && ShownPerformanceDocument(user) != nullptr; }));
-    CPMDoc* doc = ShownPerformanceDocument(user);
-    ASSERT_GE(doc->recordCount, 1) << doc->messageText;
-    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Performance:"));
-    ASSERT_TRUE(frame && frame->view);
-    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    CPMDoc* doc = nullptr;
+    QWidget* plot = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddPeakPlot(user, doc, plot));
     user.Pump(100);
     const QRgb first = ToQColor(doc->plotRecords[0].style.lineColor).rgb();
     ASSERT_NE(first & 0xFFFFFF, ToQColor(green).rgb() & 0xFFFFFF);
@@ -231,15 +240,9 @@ TEST_F(PerformanceWindowTest, TheColourAndScalesPagesChangeThePlotOnScreen) {
 TEST_F(PerformanceWindowTest, TheNumericOutputPageShapesTheWrittenFile) {
   const std::string file = dir_.Write("divider.cir", kDeck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_NO_FATAL_FAILURE(RunDivider(user));
-    user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return user.DialogsAnswered() && ShownPerformanceDocument(user) != nullptr; }));
-    CPMDoc* doc = ShownPerformanceDocument(user);
-    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Performance:"));
-    ASSERT_TRUE(doc && frame && frame->view);
-    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    CPMDoc* doc = nullptr;
+    QWidget* plot = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddPeakPlot(user, doc, plot));
     SheetDriver sheet({[](QWidget* s) { return ChooseTab(s, "Numeric Output"); },
                        [](QWidget* s) {
                          auto* curves = s->findChild<QListWidget*>("1980");
