@@ -1117,9 +1117,11 @@ CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int star
     plotPage_ = new CPMPlotPage(*this);
   formatPage_ = new CPMFormatPage(*this);
   colorPage_ = new CPMColorPage(*this);
+  scopePage_ = new CG2DScopePage(this);
   AddPage(plotPage_);
   AddPage(formatPage_);
   AddPage(colorPage_);
+  AddPage(scopePage_);
   // What the plot's numeric output writes, and the window's tool bar,
   // outside distortion runs (as on every 2D plot's sheet).
   CToolBarPage* toolBar = nullptr;
@@ -1129,7 +1131,7 @@ CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int star
     toolBar = new CToolBarPage(kKindPerformance);
     AddPage(toolBar);
   }
-  UseSharedPages(formatPage_, colorPage_, nullptr, toolBar);
+  UseSharedPages(formatPage_, colorPage_, scopePage_, toolBar);
   if (IsDistortionType(type)) {
     curves_.clear();
     for (const PerformanceRow& r : document.rows)

@@ -4,7 +4,9 @@
 // the distortion page in its place for distortion plots (the quantity and
 // scale buttons that make the row's flag words, the product frequencies,
 // the buffer name), the format page (automatic scaling and ranges), the
-// colour page, and for distortion plots their numeric-output page. The
+// colour and scope pages, then the numeric-output page and the tool bar,
+// or for distortion plots the numeric-output header, their own
+// numeric-output page and the waveform export. The
 // sheet edits a working copy of the rows; OK and Apply put it into the
 // document, which builds its curves again when the curves must change.
 #pragma once
@@ -46,8 +48,8 @@ inline constexpr int kPMSummaryEdit = 20615;
 // Controls of the format page.
 inline constexpr int kPMAutoScaleX = 20216, kPMAutoScaleY = 20217;
 // Where a distortion plot's numeric-output page stands in its sheet
-// (after the plot, format, colour and numeric-output header pages).
-inline constexpr int kPMNumericPageIndex = 4;
+// (after the plot, format, colour, scope and numeric-output header pages).
+inline constexpr int kPMNumericPageIndex = 5;
 // Sheet modes: 1 an existing plot, 2 a new one.
 inline constexpr int kSheetEditPlot = 1, kSheetNewPlot = 2;
 
@@ -261,6 +263,7 @@ class CPMPropSheet : public CG2DPropSheet {
   CPMFormatPage* formatPage_ = nullptr;
   CPMColorPage* colorPage_ = nullptr;
   CDistortionNumericOutputPage* distortionPage_ = nullptr;
+  CG2DScopePage* scopePage_ = nullptr;
   CPMNumericOutputPage* outputPage_ = nullptr;
   CG2DNumOutHeaderPage* headerPage_ = nullptr;
   CG2DWaveformPage* exportPage_ = nullptr;

@@ -385,18 +385,19 @@ TEST_F(PerformancePagesTest, TheFunctionAndCurveCombosWriteTheCall) {
   EXPECT_EQ(curve->currentIndex(), -1);
 }
 
-// A performance plot's sheet: plot, scales, colours, its numeric output
-// and the window's tool bar. A distortion plot's: no tool bar, but the
-// numeric-output header, its own numeric output (the fifth page) and, once
-// it has curves, the waveform export.
+// A performance plot's sheet: plot, scales, colours, scope, its numeric
+// output and the window's tool bar. A distortion plot's: no tool bar, but
+// the numeric-output header, its own numeric output (the sixth page) and,
+// once it has curves, the waveform export.
 TEST_F(PerformancePagesTest, ThePagesOfPerformanceAndDistortionSheets) {
   {
     CPMPropSheet sheet(nullptr, plot, kSheetEditPlot);
-    ASSERT_EQ(sheet.PageCount(), 5);
-    EXPECT_EQ(sheet.Page(3), sheet.PerformanceOutputPage());
+    ASSERT_EQ(sheet.PageCount(), 6);
+    EXPECT_EQ(sheet.Page(3), sheet.ScopePage());
+    EXPECT_EQ(sheet.Page(4), sheet.PerformanceOutputPage());
     ASSERT_NE(sheet.ToolBarPage(), nullptr);
     EXPECT_EQ(sheet.ToolBarPage()->Kind(), kKindPerformance);
-    EXPECT_EQ(sheet.Page(4), sheet.ToolBarPage());
+    EXPECT_EQ(sheet.Page(5), sheet.ToolBarPage());
     EXPECT_EQ(sheet.HeaderPage(), nullptr);
   }
   CAnalysisLimitsDoc harmonic(kAnalysisHmDistortion);
@@ -408,17 +409,18 @@ TEST_F(PerformancePagesTest, ThePagesOfPerformanceAndDistortionSheets) {
     CPMPropSheet sheet(nullptr, distortion, kSheetEditPlot);
     EXPECT_EQ(sheet.ToolBarPage(), nullptr);
     EXPECT_EQ(sheet.PerformanceOutputPage(), nullptr);
-    ASSERT_EQ(sheet.PageCount(), 5);
-    EXPECT_EQ(sheet.Page(3), sheet.HeaderPage());
-    EXPECT_EQ(sheet.NumericPageIndex(), 4);
-    EXPECT_NE(dynamic_cast<CDistortionNumericOutputPage*>(sheet.Page(4)), nullptr);
+    ASSERT_EQ(sheet.PageCount(), 6);
+    EXPECT_EQ(sheet.Page(3), sheet.ScopePage());
+    EXPECT_EQ(sheet.Page(4), sheet.HeaderPage());
+    EXPECT_EQ(sheet.NumericPageIndex(), 5);
+    EXPECT_NE(dynamic_cast<CDistortionNumericOutputPage*>(sheet.Page(5)), nullptr);
     EXPECT_EQ(sheet.ExportPage(), nullptr);
   }
   ASSERT_EQ(AllocPlotRecords(&distortion.plotRecords, &distortion.recordTotal, 1), 0);
   distortion.recordCount = 1;
   CPMPropSheet sheet(nullptr, distortion, kSheetEditPlot);
-  ASSERT_EQ(sheet.PageCount(), 6);
-  EXPECT_EQ(sheet.Page(5), sheet.ExportPage());
+  ASSERT_EQ(sheet.PageCount(), 7);
+  EXPECT_EQ(sheet.Page(6), sheet.ExportPage());
 }
 
 // The numeric-output page edits what the plot's output writes: the tick,
@@ -431,7 +433,7 @@ TEST_F(PerformancePagesTest, TheNumericOutputPageSetsTheRowsAndTheOutputSwitches
   ASSERT_EQ(plot.GetDocData(1, 1), 0) << plot.messageText;
   plot.outputBranchTitles = 1;
   for (const bool accept : {false, true}) {
-    CPMPropSheet sheet(nullptr, plot, kSheetEditPlot, 3);
+    CPMPropSheet sheet(nullptr, plot, kSheetEditPlot, 4);
     sheet.show();
     QApplication::processEvents();
     CPMNumericOutputPage* page = sheet.PerformanceOutputPage();
