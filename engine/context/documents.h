@@ -175,9 +175,12 @@ class CCTDoc : public CDoc {
   // Monte Carlo histograms, performance plots and FFT windows. Each carries
   // a plot number (windowNumber) unique within the circuit.
   std::vector<CANDoc*> resultDocs[6][4];
+  // The same lists for windows made while their analysis is in probe mode.
+  std::vector<CANDoc*> probeResultDocs[6][4];
   // Enters a result window (3D plot, Monte Carlo, performance or FFT
-  // window of analysis kinds 0-5) in its list, or takes it out.
-  void AddResultDocument(CANDoc* document);
+  // window of analysis kinds 0-5) in its list, the probe-mode list when
+  // asked (out of the other one), or takes it out of both.
+  void AddResultDocument(CANDoc* document, bool probeList = false);
   void RemoveResultDocument(CANDoc* document);
   // The performance plot that shows a harmonic (slot 0) or intermodulation
   // (slot 1) run, one set for normal runs [0] and one for probe runs [1];

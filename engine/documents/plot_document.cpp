@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/pss.h"
 #include "catalog/program_globals.h"
 #include "core/files/file_system.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/analysis/pss.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
@@ -288,17 +288,19 @@ int ResultListOf(int kind) {
 }
 }  // namespace
 
-void CCTDoc::AddResultDocument(CANDoc* document) {
+void CCTDoc::AddResultDocument(CANDoc* document, bool probeList) {
   const int list = document ? ResultListOf(document->kind) : -1;
   const int analysis = document ? document->analysisKind : -1;
   if (list < 0 || analysis < 0 || analysis >= 6) return;
-  std::vector<CANDoc*>& docs = resultDocs[analysis][list];
+  std::erase((probeList ? resultDocs : probeResultDocs)[analysis][list], document);
+  std::vector<CANDoc*>& docs = (probeList ? probeResultDocs : resultDocs)[analysis][list];
   if (std::find(docs.begin(), docs.end(), document) == docs.end()) docs.push_back(document);
 }
 
 void CCTDoc::RemoveResultDocument(CANDoc* document) {
-  for (auto& lists : resultDocs)
-    for (std::vector<CANDoc*>& docs : lists) std::erase(docs, document);
+  for (auto* table : {&resultDocs, &probeResultDocs})
+    for (auto& lists : *table)
+      for (std::vector<CANDoc*>& docs : lists) std::erase(docs, document);
   for (auto& set : distortionPlots)
     for (CANDoc*& shown : set)
       if (shown == document) shown = nullptr;
@@ -314,9 +316,10 @@ std::int32_t CCTDoc::NextFreeAnalysisNumber() const {
   CollectPlotPictureNumbers(used);
   for (int k = 0; k < 6; ++k) {
     if (analysisDocs[k]) used.push_back(analysisDocs[k]->windowNumber);
-    for (const std::vector<CANDoc*>& list : resultDocs[k])
-      for (const CANDoc* doc : list)
-        if (doc) used.push_back(doc->windowNumber);
+    for (const auto* table : {&resultDocs, &probeResultDocs})
+      for (const std::vector<CANDoc*>& list : (*table)[k])
+        for (const CANDoc* doc : list)
+          if (doc) used.push_back(doc->windowNumber);
   }
   std::sort(used.begin(), used.end());
   std::int32_t n = 1;

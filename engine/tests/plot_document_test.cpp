@@ -253,6 +253,29 @@ TEST_F(PlotDocumentTest, StabilityMarginsFollowACursorIntoAnotherBranch) {
   }
 }
 
+// A result window made in probe mode is in the probe-mode list alone; its
+// number stays taken; closing takes it out of either list.
+TEST_F(PlotDocumentTest, ProbeModeResultWindowsHaveTheirOwnList) {
+  CCTDoc* circuit = NewCTDocument(1);
+  ASSERT_NE(circuit, nullptr);
+  CG2DDoc window(0, kPlotNoPerformanceTexts);
+  window.kind = kKindPerformance;
+  window.windowNumber = 1;
+  window.ownerDoc = circuit;
+  std::vector<CANDoc*>& ordinary = circuit->resultDocs[0][2];
+  std::vector<CANDoc*>& probe = circuit->probeResultDocs[0][2];
+  circuit->AddResultDocument(&window);
+  EXPECT_EQ(ordinary, std::vector<CANDoc*>{&window});
+  circuit->AddResultDocument(&window, true);
+  EXPECT_TRUE(ordinary.empty());
+  EXPECT_EQ(probe, std::vector<CANDoc*>{&window});
+  EXPECT_EQ(circuit->NextFreeAnalysisNumber(), 2);
+  circuit->RemoveResultDocument(&window);
+  EXPECT_TRUE(probe.empty());
+  window.ownerDoc = nullptr;
+  delete circuit;
+}
+
 TEST_F(PlotDocumentTest, CircuitTableNumbersAndCloseRules) {
   CCTDoc* circuit = NewCTDocument(1);
   ASSERT_NE(circuit, nullptr);

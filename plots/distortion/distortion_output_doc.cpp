@@ -1,5 +1,4 @@
 #include "plots/distortion/distortion_output_doc.h"
-#include "plots/distortion/distortion_output_record.h"
 
 #include <cctype>
 #include <cstdio>
@@ -15,9 +14,10 @@
 #include "engine/run/run_flags.h"
 #include "plots/distortion/distortion_measures.h"
 #include "plots/distortion/distortion_noise.h"
+#include "plots/distortion/distortion_output_record.h"
 #include "plots/numeric_output/numeric_output_file.h"
-#include "plots/plot2d/analysis_menus.h"
 #include "plots/performance/performance_doc.h"
+#include "plots/plot2d/analysis_menus.h"
 
 namespace orvx {
 
@@ -27,7 +27,8 @@ constexpr int kHeaderWidth = 80;
 // The document files' open: activate, maximise like the active child.
 constexpr unsigned kOpenActivate = 0x10, kOpenMaximised = 0x2;
 // Placement show commands and the restore-to-maximised flag.
-constexpr std::uint32_t kShowMinimised = 2, kShowMaximisedCmd = 3, kShowNoActivate = 4, kShowMinNoActivate = 7;
+constexpr std::uint32_t kShowMinimised = 2, kShowMaximisedCmd = 3, kShowNoActivate = 4,
+                        kShowMinNoActivate = 7;
 constexpr std::uint32_t kRestoreToMaximised = 2;
 // Marks of an analysis numeric-output text window.
 constexpr std::uint32_t kNumericOutputWindowFlags = 0x34;
@@ -69,17 +70,21 @@ bool StepEnabled(const CG2DDoc& analysis, int row) {
 
 // The branches agree in every varied index but the x variable's.
 bool SameCase(const CG2DDoc& analysis, const BranchRecord& a, const BranchRecord& b, int xRow) {
-  if (a.temperatureIndex != b.temperatureIndex || a.monteCarloRun != b.monteCarloRun || a.runNumber != b.runNumber)
+  if (a.temperatureIndex != b.temperatureIndex || a.monteCarloRun != b.monteCarloRun ||
+      a.runNumber != b.runNumber)
     return false;
   for (int row = 0; row < kCaseStepRows; ++row)
-    if (row != xRow && (StepEnabled(analysis, row) || row == kDistortionFirstSweepRow ||
-                        row == kDistortionFirstSweepRow + 1) &&
+    if (row != xRow &&
+        (StepEnabled(analysis, row) || row == kDistortionFirstSweepRow ||
+         row == kDistortionFirstSweepRow + 1) &&
         a.steppedIndices[row] != b.steppedIndices[row])
       return false;
   return true;
 }
 
-std::string CircuitPath(CG2DDoc& analysis) { return analysis.ownerDoc ? analysis.ownerDoc->pathName : std::string(); }
+std::string CircuitPath(CG2DDoc& analysis) {
+  return analysis.ownerDoc ? analysis.ownerDoc->pathName : std::string();
+}
 
 }  // namespace
 
@@ -87,7 +92,8 @@ void SetDistortionOutputWindows(NumericOutputHost* host) { g_windows = host; }
 
 std::vector<std::uint32_t> DistortionCurveCodes(const CPDDoc& plot) {
   std::vector<std::uint32_t> codes;
-  for (const PerformanceRow& row : plot.rows) codes.push_back(static_cast<std::uint32_t>(row.selection.distortionYFlags));
+  for (const PerformanceRow& row : plot.rows)
+    codes.push_back(static_cast<std::uint32_t>(row.selection.distortionYFlags));
   return codes;
 }
 
@@ -100,7 +106,8 @@ std::vector<DistOutputCase> CollectDistortionCases(CG2DDoc& analysis, int xVaria
     if (branch.steppedIndices[xRow] != 0) continue;
     DistOutputCase c;
     for (int r = 0; r < n; ++r)
-      if (SameCase(analysis, branch, analysis.branches[static_cast<std::size_t>(r)], xRow)) c.runs.push_back(r);
+      if (SameCase(analysis, branch, analysis.branches[static_cast<std::size_t>(r)], xRow))
+        c.runs.push_back(r);
     char buffer[320];
     for (int row = 0; row < kCaseStepRows; ++row) {
       if (row == xRow || !StepEnabled(analysis, row)) continue;
@@ -110,7 +117,8 @@ std::vector<DistOutputCase> CollectDistortionCases(CG2DDoc& analysis, int xVaria
     }
     c.loadResistance = branch.loadResistance;
     c.loFrequency = branch.loFrequency;
-    if (b < static_cast<int>(analysis.noiseTable.size())) c.noiseRms = analysis.noiseTable[static_cast<std::size_t>(b)].second;
+    if (b < static_cast<int>(analysis.noiseTable.size()))
+      c.noiseRms = analysis.noiseTable[static_cast<std::size_t>(b)].second;
     cases.push_back(std::move(c));
   }
   return cases;
@@ -118,7 +126,8 @@ std::vector<DistOutputCase> CollectDistortionCases(CG2DDoc& analysis, int xVaria
 
 bool DistortionLoadStepped(const CG2DDoc& analysis) {
   for (int row = 0; row < kCaseStepRows; ++row)
-    if (StepEnabled(analysis, row) && str_equal_nocase(analysis.stepRecords[row].name, analysis.loadResistorName))
+    if (StepEnabled(analysis, row) &&
+        str_equal_nocase(analysis.stepRecords[row].name, analysis.loadResistorName))
       return true;
   return false;
 }
@@ -128,9 +137,12 @@ DistOutputSource MakeDistortionOutputSource(CPDDoc& plot, CG2DDoc& analysis,
   DistOutputSource src;
   src.analysisKind = analysis.analysisKind;
   src.curveCodes.assign(curveCodes.begin(), curveCodes.end());
-  const NumericOutputSettings& s = analysis.numericOut.settings;
-  src.titleHeaderText =
-      PageHeaderText(PageHeader{s.headerLeft, s.headerCenter, s.headerRight}, &analysis, false, kHeaderWidth, true);
+  // The header texts of the plot's own sheet, else the analysis's.
+  const NumericOutputSettings& own = plot.numericOut.settings;
+  const bool ownHeader = !own.headerLeft.empty() || !own.headerCenter.empty() || !own.headerRight.empty();
+  const NumericOutputSettings& s = ownHeader ? own : analysis.numericOut.settings;
+  src.titleHeaderText = PageHeaderText(PageHeader{s.headerLeft, s.headerCenter, s.headerRight}, &analysis,
+                                       false, kHeaderWidth, true);
   src.limitsText = ListLimitsText(analysis, false);
   src.f1 = analysis.F1;
   // The plot's own column separator (a blank by default).
@@ -155,8 +167,8 @@ DistOutputSource MakeDistortionOutputSource(CPDDoc& plot, CG2DDoc& analysis,
 std::string DistortionOutputPath(CPDDoc& plot, bool automatic) {
   CG2DDoc* analysis = plot.AnalysisDocument();
   const int kind = analysis ? analysis->analysisKind : plot.analysisKind;
-  return GetDistortionOutputPath(plot.distortionOutput, kind, analysis ? CircuitPath(*analysis) : std::string(),
-                                 automatic);
+  return GetDistortionOutputPath(plot.distortionOutput, kind,
+                                 analysis ? CircuitPath(*analysis) : std::string(), automatic);
 }
 
 int WriteDistortionNumericOutput(CPDDoc& plot, int automatic, std::span<const std::uint32_t> curveCodes,
@@ -217,7 +229,9 @@ void WriteDistortionOutputsAfterRun(CG2DDoc& analysis) {
 
 void InstallDistortionOutputs() {
   InstallDistortionOutputRecords();
-  LifecycleHooks().writeDistortionOutputs = [](CG2DDoc& analysis) { WriteDistortionOutputsAfterRun(analysis); };
+  LifecycleHooks().writeDistortionOutputs = [](CG2DDoc& analysis) {
+    WriteDistortionOutputsAfterRun(analysis);
+  };
 }
 
 int CompareDistortionOutput(CPDDoc& plot, const std::string& path, const std::string& referencePath,

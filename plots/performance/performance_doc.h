@@ -99,6 +99,10 @@ class CPDDoc : public CG2DDoc {
   std::int32_t outputBranchTitles = 1;
   std::int32_t outputHeadings = 1;
   std::int32_t outputLayout = 0;  // 0 side by side, 3 one block per curve, else per column
+  // The switches above as the numeric-output page shows them (main header,
+  // limits, branch header, waveform header, column layout), and taken back.
+  void OutputSettingsInto(NumericOutputSettings& settings) const;
+  void TakeOutputSettings(const NumericOutputSettings& settings);
   // AOUTPUT: the plotted points of every curve, branch by branch, to a text
   // file opened afterwards as a text document.
   virtual void WriteNumericOutput();

@@ -55,6 +55,22 @@ bool YColumnOn(const PlotWaveform& c) { return c.numOutPrintY != 0; }
 void SetPerformanceOutputHooks(const PerformanceOutputHooks& hooks) { Hooks() = hooks; }
 const PerformanceOutputHooks& GetPerformanceOutputHooks() { return Hooks(); }
 
+void CPDDoc::OutputSettingsInto(NumericOutputSettings& settings) const {
+  settings.mainHeader = outputPageHeader;
+  settings.limits = outputLimits;
+  settings.branchHeader = outputBranchTitles;
+  settings.waveformHeader = outputHeadings;
+  settings.columnFormat = outputLayout;
+}
+
+void CPDDoc::TakeOutputSettings(const NumericOutputSettings& settings) {
+  outputPageHeader = settings.mainHeader;
+  outputLimits = settings.limits;
+  outputBranchTitles = settings.branchHeader;
+  outputHeadings = settings.waveformHeader;
+  outputLayout = settings.columnFormat;
+}
+
 std::vector<int> CPDDoc::OutputCurves() const {
   std::vector<int> order;
   for (int i = 0; i < recordCount; ++i) order.push_back(i);

@@ -157,7 +157,9 @@ TEST(plots_distortion_output_doc, WrittenAfterARunWhenThePlotAsks) {
 // Text windows on record: opened, activated, placed, given a font.
 class RecordingWindows : public NumericOutputHost {
  public:
-  CDoc* FindTextDocument(const std::string& path) override { return open && text.pathName == path ? &text : nullptr; }
+  CDoc* FindTextDocument(const std::string& path) override {
+    return open && text.pathName == path ? &text : nullptr;
+  }
   void Activate(CDoc&) override { ++activated; }
   CDoc* OpenTextWindow(const std::string& path) override {
     text.pathName = path;
@@ -206,6 +208,29 @@ TEST(plots_distortion_output_doc, TheWrittenFileIsShownInATextWindow) {
   EXPECT_EQ(windows.activated, 1);
   EXPECT_EQ(windows.placements.size(), 1u);
   SetDistortionOutputWindows(nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// The header texts typed on the plot's own sheet head its output; without
+// them the analysis's do.
+TEST(plots_distortion_output_doc, ThePlotsOwnHeaderTextsHeadItsOutput) {
+  HarmonicAnalysis analysis;
+  analysis.numericOut.settings.headerLeft = "ANALYSIS HEADER";
+  CPMDoc plot;
+  plot.parentPlot = &analysis;
+  plot.analysisKind = kAnalysisHmDistortion;
+  const std::uint32_t codes[] = {0};
+  EXPECT_NE(MakeDistortionOutputSource(plot, analysis, codes).titleHeaderText.find("ANALYSIS HEADER"),
+            std::string::npos);
+  plot.numericOut.settings.headerCenter = "PLOT HEADER";
+  const std::string title = MakeDistortionOutputSource(plot, analysis, codes).titleHeaderText;
+  EXPECT_NE(title.find("PLOT HEADER"), std::string::npos) << title;
+  EXPECT_EQ(title.find("ANALYSIS HEADER"), std::string::npos) << title;
 }
 
 }  // namespace

@@ -50,10 +50,6 @@ const SwitchBox kSwitches[] = {
     {kNumOutDuplicateBox, "Allow Duplicate Y Expressions", &NumericOutputSettings::allowDuplicateY, false},
 };
 
-bool Prints(const PlotWaveform& curve) {
-  return curve.numOutPrintY || (curve.curveFlags & kCurvePrintsValues);
-}
-
 void SetPrints(PlotWaveform& curve, bool on) {
   curve.numOutPrintY = on ? 1 : 0;
   if (on)
@@ -63,6 +59,10 @@ void SetPrints(PlotWaveform& curve, bool on) {
 }
 
 }  // namespace
+
+bool CurvePrintsValues(const PlotWaveform& curve) {
+  return curve.numOutPrintY || (curve.curveFlags & kCurvePrintsValues);
+}
 
 bool NumericOutputEnables::Enabled(int id) const {
   const bool plot = viewKind == kKindPlot2D;
@@ -136,9 +136,11 @@ bool CG2DNumericOutputPage::OnInitDialog() {
   const int limitIds[2] = {kNumOutLowEdit, kNumOutHighEdit};
   const char* limitTexts[2] = {"From", "To"};
   for (int i = 0; i < 2; ++i) {
-    grid->addWidget(new QLabel(QString::fromLatin1(limitTexts[i]), this), 1 + i, 1);
+    auto* label = new QLabel(QString::fromLatin1(limitTexts[i]), this);
+    grid->addWidget(label, 1 + i, 1);
     auto* edit = new QLineEdit(this);
     edit->setObjectName(Id(limitIds[i]));
+    label->setBuddy(edit);
     grid->addWidget(edit, 1 + i, 2, 1, 2);
   }
   curves_ = new QListWidget(this);
@@ -298,7 +300,7 @@ void CG2DNumericOutputPage::FillCurveList() {
   for (int i = 0; i < n; ++i) {
     const PlotWaveform& c = work[static_cast<std::size_t>(i)];
     // A curve typed as a text expression has no row to keep its choice.
-    if (c.rowIndex < 0 || (onlyTicked && !Prints(c))) continue;
+    if (!ListsCurve(c) || (onlyTicked && !CurvePrintsValues(c))) continue;
     order.push_back(i);
   }
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -316,7 +318,7 @@ void CG2DNumericOutputPage::FillCurveList() {
       auto* item = new QListWidgetItem(QString::fromStdString(text), curves_);
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setData(Qt::UserRole, i);
-      item->setCheckState(Prints(c) ? Qt::Checked : Qt::Unchecked);
+      item->setCheckState(CurvePrintsValues(c) ? Qt::Checked : Qt::Unchecked);
       if (i == keep) select = curves_->count() - 1;
     }
     curves_->setCurrentRow(select);
@@ -373,7 +375,7 @@ void CG2DNumericOutputPage::OnTickAll(bool on) {
   const int n = std::min<int>(sheet_->Copies().listedCount, static_cast<int>(work.size()));
   // Ticking takes every listed curve, also those the filter hides.
   for (int i = 0; i < n; ++i)
-    if (work[static_cast<std::size_t>(i)].rowIndex >= 0) SetPrints(work[static_cast<std::size_t>(i)], on);
+    if (ListsCurve(work[static_cast<std::size_t>(i)])) SetPrints(work[static_cast<std::size_t>(i)], on);
   setWindowModified(true);
   FillCurveList();
 }
@@ -416,7 +418,7 @@ void CG2DNumericOutputPage::OnOK() {
   for (int i = 0; i < n; ++i) {
     const PlotWaveform& from = work[static_cast<std::size_t>(i)];
     PlotWaveform& to = doc_->plotRecords[i];
-    SetPrints(to, Prints(from));
+    SetPrints(to, CurvePrintsValues(from));
     to.numOutOrder = from.numOutOrder;
     to.alias = from.alias;
     for (int axis = 0; axis < 2; ++axis) to.numberFormats[2][axis] = from.numberFormats[2][axis];

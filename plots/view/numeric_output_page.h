@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/documents/numeric_output.h"
+#include "engine/documents/plot_waveform.h"
 #include "platform/gui/property_sheet2.h"
 
 class QCheckBox;
@@ -51,6 +52,10 @@ struct NumericOutputEnables {
   bool inSheet = true;
 };
 
+// Whether a curve prints its values into the numeric output (its tick on
+// the page).
+bool CurvePrintsValues(const PlotWaveform& curve);
+
 class CG2DNumericOutputPage : public CPropertyPage2 {
  public:
   CG2DNumericOutputPage(CG2DPropSheet* sheet, int viewKind);
@@ -80,10 +85,17 @@ class CG2DNumericOutputPage : public CPropertyPage2 {
   std::vector<int> ListedCurves() const;
 
  protected:
+  // Whether the page lists a curve of the work copy (a 2D plot: the
+  // curves its limits rows made, not those the program adds).
+  virtual bool ListsCurve(const PlotWaveform& curve) const { return curve.rowIndex >= 0; }
   bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
   void showEvent(QShowEvent* event) override;
+  CG2DPropSheet* sheet_;
+  CG2DDoc* doc_ = nullptr;
+  int viewKind_;
+  NumericOutputSettings* settings_ = nullptr;
 
  private:
   void ReadControls();
@@ -91,10 +103,6 @@ class CG2DNumericOutputPage : public CPropertyPage2 {
   void FillCurveList();
   void StoreSelectedTick();
   std::string DefaultName() const;
-  CG2DPropSheet* sheet_;
-  CG2DDoc* doc_ = nullptr;
-  int viewKind_;
-  NumericOutputSettings* settings_ = nullptr;
   NumericOutputSettings saved_;
   QListWidget* curves_ = nullptr;
   QComboBox* layout_ = nullptr;

@@ -404,6 +404,13 @@ class ViewBackground : public IOffscreenView {
 
 }  // namespace
 
+void CAPView::Paint(CDrawContext& ctx) {
+  // A page laid out again draws nothing: it is drawn on its new layout at
+  // once, as no other paint may follow (a window uncovered by a closing
+  // dialog is painted once).
+  if (DrawPlots(ctx, -1) == 1) DrawPlots(ctx, -1);
+}
+
 void CAPView::OnDraw(CDrawContext& ctx, const RectI& client) {
   if (!doc || doc->noDraw) return;
   // The thumbnail shows a copy of the main plot, taken afresh each paint.

@@ -267,7 +267,9 @@ class CAPView {
   // Framework paint: off-screen on the screen, directly on printers; only
   // the background when there is nothing to show.
   void OnDraw(CDrawContext& ctx, const RectI& client);
-  void Paint(CDrawContext& ctx) { DrawPlots(ctx, -1); }
+  void Paint(CDrawContext& ctx);
+  // 1 when the page had to be laid out again first (a changed run label or
+  // a font too large for the plots): nothing was drawn.
   int DrawPlots(CDrawContext& ctx, int index);
   // Erase handler: the client rectangle in the background colour. Returns 1.
   int OnEraseBkgnd(CDrawContext& ctx, const RectI& client);

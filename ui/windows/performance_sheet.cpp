@@ -28,6 +28,7 @@
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
 #include "engine/run/run_flags.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/font_page.h"
 #include "platform/gui/mdi_view.h"
@@ -37,6 +38,8 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/performance/performance_call.h"
 #include "plots/plot2d/waveform_buffers.h"
+#include "plots/view/num_out_header_page.h"
+#include "plots/view/waveform_page.h"
 #include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/performance_function_sheet.h"
 #include "ui/windows/waveform_buffer_dlg.h"
@@ -1040,6 +1043,45 @@ void CPMColorPage::ApplyColors(bool apply) {
   }
 }
 
+// ---------------------------------------------------------------- numeric-output page
+
+CPMNumericOutputPage::CPMNumericOutputPage(CPMPropSheet& sheet)
+    : CG2DNumericOutputPage(&sheet, kKindPerformance), pm_(sheet) {
+  if (CPMDoc* doc = sheet.Document())
+    BindSettings(kPerformanceNumericOutputTemplate, &doc->numericOut.settings);
+}
+
+bool CPMNumericOutputPage::OnInitDialog() {
+  // The page shows the switches the plot's numeric output reads.
+  if (CPMDoc* doc = pm_.Document(); doc && settings_) doc->OutputSettingsInto(*settings_);
+  if (!CG2DNumericOutputPage::OnInitDialog()) return false;
+  // The plot's output asks for its file name each time it writes, and it
+  // writes every point: the file name and the X limits are not its own.
+  for (int id : {kNumOutLowEdit, kNumOutHighEdit, kNumOutDefaultNameBox, kNumOutNameEdit, kNumOutSaveAs})
+    if (QWidget* w = findChild<QWidget*>(QString::number(id))) w->hide();
+  for (QLabel* label : findChildren<QLabel*>())
+    if (label->buddy() && label->buddy()->isHidden()) label->hide();
+  return true;
+}
+
+void CPMNumericOutputPage::OnOK() {
+  CG2DNumericOutputPage::OnOK();
+  CPMDoc* doc = pm_.Document();
+  if (!doc || !settings_) return;
+  doc->TakeOutputSettings(*settings_);
+  // The rows keep each curve's choices: the curves are made from them again.
+  const PlotRecordCopy& work = pm_.Copies().work;
+  std::vector<PerformanceRow>& rows = pm_.Rows();
+  for (std::size_t i = 0; i < rows.size() && i < work.size(); ++i) {
+    const PlotWaveform& c = work[i];
+    PerformanceRow& row = rows[i];
+    row.alias = c.alias;
+    row.numOutOrder = c.numOutOrder;
+    row.numOutSwitch = CurvePrintsValues(c) ? 1 : 0;
+    for (int axis = 0; axis < 2; ++axis) row.formats[2][axis] = c.numberFormats[2][axis];
+  }
+}
+
 // ---------------------------------------------------------------- sheet
 
 CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int startPage)
@@ -1075,27 +1117,38 @@ CPMPropSheet::CPMPropSheet(QWidget* parent, CPMDoc& document, int mode, int star
     plotPage_ = new CPMPlotPage(*this);
   formatPage_ = new CPMFormatPage(*this);
   colorPage_ = new CPMColorPage(*this);
+  scopePage_ = new CG2DScopePage(this);
   AddPage(plotPage_);
   AddPage(formatPage_);
   AddPage(colorPage_);
-  // The window's tool bar, except in a distortion run (as on every 2D
-  // plot's sheet).
+  AddPage(scopePage_);
+  // What the plot's numeric output writes, and the window's tool bar,
+  // outside distortion runs (as on every 2D plot's sheet).
   CToolBarPage* toolBar = nullptr;
-  if (!IsDistortionType(AnalysisType())) {
+  if (!IsDistortionType(type)) {
+    outputPage_ = new CPMNumericOutputPage(*this);
+    AddPage(outputPage_);
     toolBar = new CToolBarPage(kKindPerformance);
     AddPage(toolBar);
   }
-  UseSharedPages(formatPage_, colorPage_, nullptr, toolBar);
+  UseSharedPages(formatPage_, colorPage_, scopePage_, toolBar);
   if (IsDistortionType(type)) {
     curves_.clear();
     for (const PerformanceRow& r : document.rows)
       curves_.push_back(static_cast<std::uint32_t>(r.selection.distortionYFlags));
     CG2DDoc* analysis = document.AnalysisDocument();
     const std::string circuit = analysis && analysis->ownerDoc ? analysis->ownerDoc->pathName : std::string();
+    headerPage_ = new CG2DNumOutHeaderPage(this);
+    AddPage(headerPage_);
     numericPage_ = kPMNumericPageIndex;
     distortionPage_ = new CDistortionNumericOutputPage(&document.distortionOutput, &savedOutput_, type,
                                                        curves_, &document, circuit);
     AddPage(distortionPage_);
+    // The curves a run made can be exported as waveforms.
+    if (document.recordCount > 0) {
+      exportPage_ = new CG2DWaveformPage(this);
+      AddPage(exportPage_);
+    }
   }
   // The sheet opens on the page asked for, else on the one last shown.
   if (startPage >= 0) g_sheetPage = startPage;
@@ -1128,6 +1181,7 @@ void CPMPropSheet::RefreshPageLists() {
   }
   if (formatPage_ && formatPage_->Initialised()) formatPage_->Refresh();
   if (colorPage_ && colorPage_->Initialised()) colorPage_->RefreshNames();
+  if (outputPage_ && outputPage_->Initialised()) outputPage_->RefreshList();
 }
 
 void CPMPropSheet::CopiesMade() {
@@ -1212,6 +1266,8 @@ void CPMPropSheet::ApplyToDocument() {
     if (r.xLinear != old.xLinear || r.yLinear != old.yLinear) rescale = 1;
     if (r.plotGroup != old.plotGroup) rescale = 1;
     if (!(r.style == old.style)) changed = 1;
+    if (r.alias != old.alias || r.numOutOrder != old.numOutOrder || r.numOutSwitch != old.numOutSwitch)
+      changed = 1;
     for (int k = 0; k < kCaseStepRows; ++k)
       if (r.selection.steps[k] != old.selection.steps[k]) rescale = 1;
     if (r.selection.temperature != old.selection.temperature ||
@@ -1224,10 +1280,13 @@ void CPMPropSheet::ApplyToDocument() {
       if (intermodDisplay[i] != d.intermodDisplay[i]) changed = 1;
   if (type == kAnalysisImDistortion) {
     for (int i = 0; i < 3; ++i) d.intermodDisplay[i] = intermodDisplay[i];
-    // The checks only inform: the rows are applied as they are.
-    for (const PerformanceRow& r : rows_)
-      for (int message : IntermodCheckMessages(static_cast<std::uint32_t>(r.selection.distortionYFlags)))
-        ReportMessage(nullptr, 0, "E", message);
+    // The checks only inform: the rows are applied as they are. The
+    // message stands over the page and names the curve (from 1).
+    CWnd* owner = plotPage_ ? WindowOf(plotPage_) : nullptr;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+      for (int message :
+           IntermodCheckMessages(static_cast<std::uint32_t>(rows_[i].selection.distortionYFlags)))
+        ReportMessage(nullptr, 0, "PE", owner, message, static_cast<int>(i) + 1);
   }
   try {
     std::vector<PerformanceRow> rows(rows_.size());

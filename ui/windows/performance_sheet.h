@@ -4,7 +4,9 @@
 // the distortion page in its place for distortion plots (the quantity and
 // scale buttons that make the row's flag words, the product frequencies,
 // the buffer name), the format page (automatic scaling and ranges), the
-// colour page, and for distortion plots their numeric-output page. The
+// colour and scope pages, then the numeric-output page and the tool bar,
+// or for distortion plots the numeric-output header, their own
+// numeric-output page and the waveform export. The
 // sheet edits a working copy of the rows; OK and Apply put it into the
 // document, which builds its curves again when the curves must change.
 #pragma once
@@ -20,6 +22,7 @@
 #include "platform/gui/property_sheet2.h"
 #include "plots/performance/distortion_page_rules.h"
 #include "plots/performance/performance_doc.h"
+#include "plots/view/numeric_output_page.h"
 #include "plots/view/plot_pages.h"
 #include "plots/view/plot_sheet.h"
 
@@ -34,7 +37,7 @@ class CPMPropSheet;
 class CDistortionNumericOutputPage;
 
 // Templates of the pages.
-inline constexpr int kPMPlotTemplate = 15723, kPMFormatTemplate = 15725, kPMNumericTemplate = 1969;
+inline constexpr int kPMPlotTemplate = 15723, kPMFormatTemplate = 15725;
 inline constexpr int kHarmonicPlotTemplate = 2350, kIntermodPlotTemplate = 400;
 // Controls of the plot page.
 inline constexpr int kPMCurveList = 20202, kPMPlotNumberCombo = 20204;
@@ -44,8 +47,9 @@ inline constexpr int kPMAddCurve = 15726, kPMDeleteCurve = 15727;
 inline constexpr int kPMSummaryEdit = 20615;
 // Controls of the format page.
 inline constexpr int kPMAutoScaleX = 20216, kPMAutoScaleY = 20217;
-// Where a distortion plot's numeric-output page stands in its sheet.
-inline constexpr int kPMNumericPageIndex = 3;
+// Where a distortion plot's numeric-output page stands in its sheet
+// (after the plot, format, colour, scope and numeric-output header pages).
+inline constexpr int kPMNumericPageIndex = 5;
 // Sheet modes: 1 an existing plot, 2 a new one.
 inline constexpr int kSheetEditPlot = 1, kSheetNewPlot = 2;
 
@@ -174,6 +178,23 @@ class CPMColorPage : public CG2DColorPage {
   CPMPropSheet& pm_;
 };
 
+// The 2D numeric-output page over the performance rows (template 1969):
+// which curves the plot's numeric output writes, in which order and under
+// which column label, and the switches of what precedes the tables. The
+// rows keep the curves' choices (the curves are made from them again).
+class CPMNumericOutputPage : public CG2DNumericOutputPage {
+ public:
+  explicit CPMNumericOutputPage(CPMPropSheet& sheet);
+
+ protected:
+  bool ListsCurve(const PlotWaveform&) const override { return true; }
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  CPMPropSheet& pm_;
+};
+
 class CPMPropSheet : public CG2DPropSheet {
  public:
   // mode 1 an existing plot, 2 a new one; the first page to show (-1 the
@@ -198,6 +219,11 @@ class CPMPropSheet : public CG2DPropSheet {
   CPMPlotPage* PlotPage() const { return plotPage_; }
   CPMFormatPage* FormatPage() const { return formatPage_; }
   CPMColorPage* ColorPage() const { return colorPage_; }
+  // A performance plot's numeric-output page; a distortion plot's header
+  // and waveform export pages.
+  CPMNumericOutputPage* PerformanceOutputPage() const { return outputPage_; }
+  CG2DNumOutHeaderPage* HeaderPage() const { return headerPage_; }
+  CG2DWaveformPage* ExportPage() const { return exportPage_; }
   int NumericPageIndex() const { return numericPage_; }
   int CurrentCurve() const { return selectedCurve; }
   void SetCurrentCurve(int curve) { selectedCurve = curve; }
@@ -237,6 +263,10 @@ class CPMPropSheet : public CG2DPropSheet {
   CPMFormatPage* formatPage_ = nullptr;
   CPMColorPage* colorPage_ = nullptr;
   CDistortionNumericOutputPage* distortionPage_ = nullptr;
+  CG2DScopePage* scopePage_ = nullptr;
+  CPMNumericOutputPage* outputPage_ = nullptr;
+  CG2DNumOutHeaderPage* headerPage_ = nullptr;
+  CG2DWaveformPage* exportPage_ = nullptr;
   int numericPage_ = -1;
 };
 

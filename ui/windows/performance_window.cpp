@@ -181,6 +181,9 @@ CPMDoc* NewPerformancePlot(CG2DDoc& analysis) {
   auto* doc = dynamic_cast<CPMDoc*>(CreateAnalysisChildDocument(&analysis, kKindPerformance, nullptr));
   CPMView* view = ViewOf(doc);
   if (!doc || !view) return nullptr;
+  // A plot made while its analysis is in probe mode belongs to the probe
+  // run's windows.
+  if (analysis.probeMode && doc->ownerDoc) doc->ownerDoc->AddResultDocument(doc, true);
   const auto closeAgain = [doc, view] {
     // Out of the circuit's lists at once; the window and the document go
     // when the frame is deleted.

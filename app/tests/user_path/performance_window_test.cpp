@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <string>
 #include <vector>
@@ -29,6 +32,9 @@ namespace {
 class PerformanceWindowTest : public UserPathFixture {
  protected:
   static void RunDivider(UserPath& user);
+  // The divider run, then a performance plot of High_Y(V(OUT),1) added
+  // and accepted: its document and its plot's widget.
+  static void AddPeakPlot(UserPath& user, CPMDoc*& doc, QWidget*& plot);
 };
 
 CPMDoc* ShownPerformanceDocument(UserPath& user) {
@@ -68,6 +74,19 @@ constexpr char kDeck[] =
 void PerformanceWindowTest::RunDivider(UserPath& user) {
   ASSERT_NE(RunSchematicTransientFromLimits(user, "divider"), nullptr);
   ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }));
+}
+
+void PerformanceWindowTest::AddPeakPlot(UserPath& user, CPMDoc*& doc, QWidget*& plot) {
+  ASSERT_NO_FATAL_FAILURE(RunDivider(user));
+  user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
+  ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
+  ASSERT_TRUE(
+      user.WaitUntil([&] { return user.DialogsAnswered() && ShownPerformanceDocument(user) != nullptr; }));
+  doc = ShownPerformanceDocument(user);
+  ASSERT_GE(doc->recordCount, 1) << doc->messageText;
+  auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Performance:"));
+  ASSERT_TRUE(frame && frame->view);
+  plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
 }
 
 TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
@@ -151,16 +170,9 @@ TEST_F(PerformanceWindowTest, TheColourAndScalesPagesChangeThePlotOnScreen) {
   const std::string file = dir_.Write("divider.cir", kDeck);
   const ColorValue green = ProgramPalette()[2];
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_NO_FATAL_FAILURE(RunDivider(user));
-    user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Performance Plot"));
-    ASSERT_TRUE(
-        user.WaitUntil([&] { return user.DialogsAnswered() && ShownPerformanceDocument(user) != nullptr; }));
-    CPMDoc* doc = ShownPerformanceDocument(user);
-    ASSERT_GE(doc->recordCount, 1) << doc->messageText;
-    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Performance:"));
-    ASSERT_TRUE(frame && frame->view);
-    QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
+    CPMDoc* doc = nullptr;
+    QWidget* plot = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddPeakPlot(user, doc, plot));
     user.Pump(100);
     const QRgb first = ToQColor(doc->plotRecords[0].style.lineColor).rgb();
     ASSERT_NE(first & 0xFFFFFF, ToQColor(green).rgb() & 0xFFFFFF);
@@ -222,6 +234,51 @@ TEST_F(PerformanceWindowTest, TheColourAndScalesPagesChangeThePlotOnScreen) {
   EXPECT_EQ(status, 0);
 }
 
+// The sheet's Numeric Output page names the curve's column and lays the
+// table out column by column; the window's Numeric Output then writes the
+// file so.
+TEST_F(PerformanceWindowTest, TheNumericOutputPageShapesTheWrittenFile) {
+  const std::string file = dir_.Write("divider.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CPMDoc* doc = nullptr;
+    QWidget* plot = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddPeakPlot(user, doc, plot));
+    SheetDriver sheet({[](QWidget* s) { return ChooseTab(s, "Numeric Output"); },
+                       [](QWidget* s) {
+                         auto* curves = s->findChild<QListWidget*>("1980");
+                         auto* label = s->findChild<QLineEdit*>("1979");
+                         auto* layout = s->findChild<QComboBox*>("1981");
+                         if (!curves || curves->count() != 1 || !label || !layout) return false;
+                         QTest::mouseClick(curves->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                           curves->visualItemRect(curves->item(0)).center());
+                         TypeInto(label, "Peak");
+                         // "Horizontal" to "Vertical": one block per column.
+                         layout->setFocus();
+                         QTest::keyClick(layout, Qt::Key_Down);
+                         return layout->currentText() == "Vertical";
+                       },
+                       [](QWidget* s) { return ChooseTab(s, "Plot"); }, ClickOKLater});
+    user.DoubleClick(plot, plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
+    ASSERT_EQ(doc->rows.size(), 1u);
+    EXPECT_EQ(doc->rows[0].alias, "Peak");
+
+    const std::string output = doc->NumericOutputName();
+    user.AnswerDialog("", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Numeric Output"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const std::string written = ReadWholeFile(output);
+    // The Y column is headed by its label, below the temperatures' column.
+    std::size_t peak = written.find("Peak");
+    while (peak != std::string::npos && written[peak + 4] != '\r' && written[peak + 4] != '\n')
+      peak = written.find("Peak", peak + 1);
+    ASSERT_NE(peak, std::string::npos) << written;
+    EXPECT_LT(written.find("127"), peak) << written;
+    EXPECT_GT(written.find("5E-01"), peak) << written;
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // A harmonic distortion analysis of the example rectifier makes its plot
 // when it starts; a double click opens the sheet on the distortion page,
 // where PHASE takes voltage and absolute, and OK gives the plot its new
@@ -264,7 +321,8 @@ TEST_F(PerformanceWindowTest, TheDistortionPageChoosesThePlottedQuantity) {
 // A harmonic distortion run of the example amplifier goes through: the
 // analysis's total-distortion curves, which no plot shows, are not taken
 // for curves of the spectrum's plot with other axis kinds (13802), and the
-// distortion plot gets its points.
+// distortion plot gets its points, which its sheet's waveform export
+// writes into a user file.
 TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
   const std::string file = Example("bjt_amplifier_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -282,6 +340,60 @@ TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
     }));
     for (const std::string& message : user.MessagesSeen())
       EXPECT_EQ(message.find("must have the same axis kinds"), std::string::npos) << message;
+
+    // Numeric Output on the plot opens its sheet on its numeric-output
+    // page, between the numeric-output header and the waveform export.
+    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Harmonic Distortion Plot:"));
+    ASSERT_TRUE(frame && frame->view);
+    frame->view->setFocus();
+    const std::string exported = dir_.Path("spectrum");
+    QStringList around;
+    SheetDriver output({[&](QWidget* s) {
+                          auto* tabs = s->findChild<QTabWidget*>();
+                          const int at = tabs ? tabs->currentIndex() : -1;
+                          if (at < 1 || at + 1 >= tabs->count()) return false;
+                          for (int i = at - 1; i <= at + 1; ++i) around << tabs->tabText(i);
+                          return true;
+                        },
+                        // The plot's first curve exported into a user file.
+                        [](QWidget* s) { return ChooseTab(s, "Waveforms"); },
+                        [&](QWidget* s) {
+                          auto* list = s->findChild<QListWidget*>("15701");
+                          auto* name = s->findChild<QLineEdit*>("15707");
+                          if (!list || !list->isVisible() || list->count() < 1 || !name) return false;
+                          for (int i = 0; i < list->count(); ++i)
+                            list->item(i)->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
+                          TypeInto(name, QString::fromStdString(exported));
+                          return true;
+                        },
+                        [](QWidget* s) {
+                          // The curve selected, with all its stored points.
+                          auto* list = s->findChild<QListWidget*>("15701");
+                          const QRect place = list->visualItemRect(list->item(0));
+                          QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                            QPoint(place.right() - 4, place.center().y()));
+                          auto* all = UserPathFixture::ControlWithText<QCheckBox>(s, "All Stored Points");
+                          if (!all || !all->isEnabled() || list->currentRow() != 0) return false;
+                          if (!all->isChecked())
+                            QTest::mouseClick(all, Qt::LeftButton, Qt::NoModifier,
+                                              QPoint(6, all->height() / 2));
+                          return all->isChecked();
+                        },
+                        [](QWidget* s) {
+                          QPushButton* save = ButtonOf(s, "Save");
+                          if (!save || !save->isEnabled()) return false;
+                          QTest::mouseClick(save, Qt::LeftButton);
+                          return true;
+                        },
+                        [](QWidget* s) {
+                          QTimer::singleShot(0, s, [s] { ButtonOf(s, "Cancel")->click(); });
+                          return true;
+                        }});
+    ASSERT_TRUE(user.ChooseMenu("Distortion", "Numeric Output"));
+    ASSERT_TRUE(user.WaitUntil([&] { return output.Done(); }));
+    EXPECT_EQ(around.join('|').toStdString(), "Numeric Output Header|Numeric Output|Waveforms");
+    const std::string written = ReadWholeFile(exported + ".USR");
+    EXPECT_NE(written.find(" vs "), std::string::npos) << written.substr(0, 600);
   });
   EXPECT_EQ(status, 0);
 }

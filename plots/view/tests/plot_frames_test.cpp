@@ -221,11 +221,8 @@ TEST(PlotFramesTest, ScaleNumberPlaces) {
 namespace orvx {
 namespace {
 
-// The layout takes the Y-scale column from the scale measuring: the widest
-// Y number and its gap; the numbers then fill that column right-aligned,
-// ending 2 pixels left of the plot.
-TEST(PlotFramesTest, LayoutTakesTheMeasuredScaleColumn) {
-  testing::PlotFixture f;
+// One plot of V(1) against T, 0..10 by -1..1, on a 600 x 400 page.
+void PlaceOnePlot(testing::PlotFixture& f) {
   PlotWaveform& c = f.doc.plotRecords[0];
   c.plotNumber = 1;
   c.expressionText[0] = "T";
@@ -238,9 +235,18 @@ TEST(PlotFramesTest, LayoutTakesTheMeasuredScaleColumn) {
     c.numberFormats[0][a].Parse();
   }
   f.doc.SetupScales();
+  f.view.layoutView.page = {0, 0, 600, 400};
+}
+
+// The layout takes the Y-scale column from the scale measuring: the widest
+// Y number and its gap; the numbers then fill that column right-aligned,
+// ending 2 pixels left of the plot.
+TEST(PlotFramesTest, LayoutTakesTheMeasuredScaleColumn) {
+  testing::PlotFixture f;
+  PlaceOnePlot(f);
+  const PlotWaveform& c = f.doc.plotRecords[0];
   ViewLayoutHost host(f.view, f.ctx);
   f.view.layoutHost = &host;
-  f.view.layoutView.page = {0, 0, 600, 400};
   if (f.view.DrawPlots(f.ctx, -1) == 1) f.view.DrawPlots(f.ctx, -1);
   EXPECT_EQ(f.doc.scaleColumnWidth, 6 * 6 + 2);  // "-1.000"
   const int left = c.panelRects[0][0] - f.doc.scaleColumnWidth - 2;
@@ -267,6 +273,33 @@ TEST(PlotFramesTest, CrowdedLinearYNumbersAreSkipped) {
   f.Place(0, 1, 0, {50, 20, 550, 80}, 0, 10, 1, 0, 10, 1);
   f.view.DrawLinearScale(f.ctx, 0, 1, 1);
   EXPECT_EQ(f.Texts(), (std::vector<std::string>{"0.000", "3.000", "6.000", "10.000"}));
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A page whose first layout changes its run-label lines draws nothing on
+// that pass; the view's paint lays it out again and draws it in the same
+// paint (a window uncovered by a closing dialog gets no other one).
+TEST(PlotFramesTest, APaintThatLaysThePageOutAgainStillDrawsIt) {
+  auto drewNumbers = [](const PlotFixture& f) {
+    return std::any_of(f.dc.calls.begin(), f.dc.calls.end(),
+                       [](const std::string& call) { return call.rfind("DrawText -1.000 ", 0) == 0; });
+  };
+  PlotFixture once, painted;
+  PlaceOnePlot(once);
+  PlaceOnePlot(painted);
+  ViewLayoutHost onceHost(once.view, once.ctx), paintedHost(painted.view, painted.ctx);
+  onceHost.runLabel = paintedHost.runLabel = "Temperature = 27, RV = 1K";
+  once.view.layoutHost = &onceHost;
+  painted.view.layoutHost = &paintedHost;
+  ASSERT_EQ(once.view.DrawPlots(once.ctx, -1), 1);
+  EXPECT_FALSE(drewNumbers(once));
+  painted.view.Paint(painted.ctx);
+  EXPECT_TRUE(drewNumbers(painted));
 }
 
 }  // namespace

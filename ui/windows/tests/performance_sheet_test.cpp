@@ -23,13 +23,17 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/stepping/plot_stepping.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/toolbar_page.h"
 #include "plots/distortion/distortion_output.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/performance/distortion_page_rules.h"
 #include "plots/performance/performance_context.h"
 #include "plots/tests/ramp_analysis.h"
+#include "plots/view/num_out_header_page.h"
+#include "plots/view/waveform_page.h"
 #include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/performance_function_sheet.h"
 #include "ui/windows/performance_window.h"
@@ -255,6 +259,31 @@ TEST_F(DistortionSheetTest, HarmonicNumberIsAtLeastOne) {
   EXPECT_EQ(sheet.Rows()[0].selection.harmonic, 1);
 }
 
+// The intermodulation checks only inform: each message stands over the
+// plot page and names its curve, and the rows are applied as they are.
+TEST_F(DistortionSheetTest, IntermodChecksNameTheCurveOverThePage) {
+  Make(kAnalysisImDistortion);
+  ASSERT_EQ(doc.AddRow(kAnalysisImDistortion), 0);
+  CPMPropSheet sheet(nullptr, doc, kSheetEditPlot);
+  sheet.Initialize();
+  ASSERT_TRUE(
+      IntermodCheckMessages(static_cast<std::uint32_t>(sheet.Rows()[0].selection.distortionYFlags)).empty());
+  sheet.Rows()[1].selection.distortionYFlags = 0x20000;  // IM2, no product, nothing to divide by
+  host.mainWindow = true;
+  host.dialogs.clear();
+  sheet.OnOK();
+  std::vector<std::string> checks;
+  for (const MessageRecord& m : host.dialogs)
+    if (m.text.find("Curve ") != std::string::npos) {
+      EXPECT_EQ(m.owner, WindowOf(sheet.PlotPage()));
+      checks.push_back(m.text);
+    }
+  ASSERT_EQ(checks.size(), 2u);
+  EXPECT_NE(checks[0].find("Curve 2: IM2"), std::string::npos) << checks[0];
+  EXPECT_NE(checks[1].find("Curve 2: neither"), std::string::npos) << checks[1];
+  EXPECT_TRUE(doc.rows[1].selection.distortionYFlags & 0x20000);
+}
+
 TEST_F(DistortionSheetTest, ProductLabelsShowTheFrequencies) {
   Make(kAnalysisImDistortion);
   analysis->F1 = 1000;
@@ -356,24 +385,93 @@ TEST_F(PerformancePagesTest, TheFunctionAndCurveCombosWriteTheCall) {
   EXPECT_EQ(curve->currentIndex(), -1);
 }
 
-// A performance plot's sheet ends with the window's tool-bar page; a
-// distortion plot's has none (its numeric output stays the fourth page).
-TEST_F(PerformancePagesTest, TheSheetEndsWithTheToolBarPageOutsideDistortion) {
+// A performance plot's sheet: plot, scales, colours, scope, its numeric
+// output and the window's tool bar. A distortion plot's: no tool bar, but
+// the numeric-output header, its own numeric output (the sixth page) and,
+// once it has curves, the waveform export.
+TEST_F(PerformancePagesTest, ThePagesOfPerformanceAndDistortionSheets) {
   {
     CPMPropSheet sheet(nullptr, plot, kSheetEditPlot);
+    ASSERT_EQ(sheet.PageCount(), 6);
+    EXPECT_EQ(sheet.Page(3), sheet.ScopePage());
+    EXPECT_EQ(sheet.Page(4), sheet.PerformanceOutputPage());
     ASSERT_NE(sheet.ToolBarPage(), nullptr);
     EXPECT_EQ(sheet.ToolBarPage()->Kind(), kKindPerformance);
-    EXPECT_EQ(sheet.Page(sheet.PageCount() - 1), sheet.ToolBarPage());
+    EXPECT_EQ(sheet.Page(5), sheet.ToolBarPage());
+    EXPECT_EQ(sheet.HeaderPage(), nullptr);
   }
   CAnalysisLimitsDoc harmonic(kAnalysisHmDistortion);
   CPMDoc distortion;
   distortion.parentPlot = &harmonic;
   distortion.analysisKind = kAnalysisHmDistortion;
   ASSERT_EQ(distortion.AddRow(kAnalysisHmDistortion), 0);
+  {
+    CPMPropSheet sheet(nullptr, distortion, kSheetEditPlot);
+    EXPECT_EQ(sheet.ToolBarPage(), nullptr);
+    EXPECT_EQ(sheet.PerformanceOutputPage(), nullptr);
+    ASSERT_EQ(sheet.PageCount(), 6);
+    EXPECT_EQ(sheet.Page(3), sheet.ScopePage());
+    EXPECT_EQ(sheet.Page(4), sheet.HeaderPage());
+    EXPECT_EQ(sheet.NumericPageIndex(), 5);
+    EXPECT_NE(dynamic_cast<CDistortionNumericOutputPage*>(sheet.Page(5)), nullptr);
+    EXPECT_EQ(sheet.ExportPage(), nullptr);
+  }
+  ASSERT_EQ(AllocPlotRecords(&distortion.plotRecords, &distortion.recordTotal, 1), 0);
+  distortion.recordCount = 1;
   CPMPropSheet sheet(nullptr, distortion, kSheetEditPlot);
-  EXPECT_EQ(sheet.ToolBarPage(), nullptr);
-  EXPECT_EQ(sheet.NumericPageIndex(), 3);
-  EXPECT_EQ(sheet.PageCount(), 4);
+  ASSERT_EQ(sheet.PageCount(), 7);
+  EXPECT_EQ(sheet.Page(6), sheet.ExportPage());
+}
+
+// The numeric-output page edits what the plot's output writes: the tick,
+// column label and order of each curve go into its row (and survive the
+// curves being made again), the switches into the document; Cancel keeps
+// both as they were.
+TEST_F(PerformancePagesTest, TheNumericOutputPageSetsTheRowsAndTheOutputSwitches) {
+  ASSERT_EQ(plot.AddRowAndRebuild(0), 0);
+  plot.rows[1].selection.expression = "High_Y(V(OUT),1)";
+  ASSERT_EQ(plot.GetDocData(1, 1), 0) << plot.messageText;
+  plot.outputBranchTitles = 1;
+  for (const bool accept : {false, true}) {
+    CPMPropSheet sheet(nullptr, plot, kSheetEditPlot, 4);
+    sheet.show();
+    QApplication::processEvents();
+    CPMNumericOutputPage* page = sheet.PerformanceOutputPage();
+    ASSERT_TRUE(page && page->Initialised());
+    // Every curve of the plot is listed; the file name is asked at each write.
+    ASSERT_EQ(page->CurveList()->count(), 2);
+    EXPECT_TRUE(page->Edit(kNumOutNameEdit)->isHidden());
+    EXPECT_TRUE(page->Box(kNumOutBranchHeaderBox)->isChecked());
+    page->CurveList()->setCurrentRow(1);
+    page->OnMove(-1);
+    page->CurveList()->item(1)->setCheckState(Qt::Unchecked);
+    page->CurveList()->setCurrentRow(0);
+    page->Edit(kNumOutLabelEdit)->setText("Peak");
+    page->OnLabelEdited();
+    page->Box(kNumOutBranchHeaderBox)->click();
+    page->LayoutCombo()->setCurrentIndex(2);
+    if (accept) {
+      sheet.OnOK();
+    } else {
+      sheet.OnCancel();
+      EXPECT_TRUE(plot.rows[1].alias.empty());
+      EXPECT_EQ(plot.rows[0].numOutSwitch, 1);
+      EXPECT_EQ(plot.outputBranchTitles, 1);
+    }
+    sheet.close();
+  }
+  // The second curve moved first and took the label; the first prints nothing.
+  ASSERT_EQ(plot.rows.size(), 2u);
+  EXPECT_EQ(plot.rows[1].alias, "Peak");
+  EXPECT_LT(plot.rows[1].numOutOrder, plot.rows[0].numOutOrder);
+  EXPECT_EQ(plot.rows[0].numOutSwitch, 0);
+  EXPECT_EQ(plot.rows[1].numOutSwitch, 1);
+  EXPECT_EQ(plot.outputBranchTitles, 0);
+  EXPECT_EQ(plot.outputLayout, 3);
+  ASSERT_EQ(plot.recordCount, 2);
+  EXPECT_EQ(plot.plotRecords[1].alias, "Peak");
+  EXPECT_EQ(plot.OutputCurves().front(), 1);
+  EXPECT_EQ(plot.plotRecords[0].numOutPrintY, 0);
 }
 
 // The window of a plot of the ramps' peaks against the temperature.
