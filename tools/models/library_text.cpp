@@ -41,11 +41,6 @@ bool IsLibraryModelType(int type) {
   return type >= 0 && type < kModelTypeCount && (ModelTypeRow(type).TypeFlags & kTypeLibrary) != 0;
 }
 
-int& ShowBinningSetting() {
-  static int on = 0;
-  return on;
-}
-
 int ShownParameterCount(int type) {
   const int n = ListedParamCount(type);
   int shown = 0;

@@ -33,6 +33,7 @@
 #include "ui/services/autorun/autorun.h"
 #include "ui/windows/bill_of_materials_dlg.h"
 #include "ui/windows/item_navigation.h"
+#include "ui/windows/lbr_window.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/text_edit_view.h"
 #include "ui/windows/text_find_dlg.h"
@@ -411,7 +412,8 @@ bool CTxtView::OnCommand(int id) {
       std::string target = doc->pathName.empty() ? std::string("models.lbr") : doc->pathName;
       SetFileExtension(target, "LBR");
       IODocumentHost().SaveAsDialog(nullptr, target, "", kKindModelLibrary);
-      if (!target.empty()) ConvertToLibrary(target);
+      // The library made shows in its window.
+      if (!target.empty() && ConvertToLibrary(target) == 0) OpenLibraryDocument(target);
       return true;
     }
     default:
