@@ -26,6 +26,7 @@
 #include "ui/commands/command_table.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/mdl_limits_dlg.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
 #include "ui/windows/stepping_dlg.h"
 #include "ui/windows/text_view.h"
@@ -177,6 +178,10 @@ void InstallMainMenu(CMainFrame& frame) {
     for (const int id : {17207, 17208, 17209, 17210, 17211, 17454, 17215})
       at = items.insert(at, MenuItem{CommandMenuText(id), id, nullptr, 0}) + 1;
   }
+  // The model program's parameter limits, also without a model program
+  // window.
+  groups[4].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+  groups[4].items.push_back(MenuItem{CommandMenuText(kMdlLimitsDialog), kMdlLimitsDialog, nullptr, 0});
   m.windows = groups[3];
   for (int i = 0; i < 8; ++i) {
     QMenu* popup = bar->addMenu(titles[i]);
