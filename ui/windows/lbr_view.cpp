@@ -224,10 +224,12 @@ void CLBRView::CreateControls() {
 void CLBRView::Layout(int width) {
   const LibraryGridMetrics& m = metrics_;
   const int W = m.widest, H = m.lineHeight, E = m.EditHeight(), top = m.ButtonRowHeight();
-  const int nameX = 3 * W + 6;
-  nameLabel_->setGeometry(6, top + 3, 3 * W, H);
+  // The labels keep their words whole where the font is wider than the
+  // three characters they are given.
+  const int nameX = std::max(3 * W + 6, 6 + QFontMetrics(font()).horizontalAdvance("Memo") + 4);
+  nameLabel_->setGeometry(6, top + 3, nameX - 8, H);
   name_->setGeometry(nameX, top, 15 * W, E);
-  memoLabel_->setGeometry(6, top + E + 4 + 3, 3 * W, H);
+  memoLabel_->setGeometry(6, top + E + 4 + 3, nameX - 8, H);
   memo_->setGeometry(nameX, top + E + 4, std::max(W, std::min(41 * W, width - nameX - 6)), E);
   binning_->setGeometry(nameX + 15 * W + 5, top + 4, 10 * W, H);
   const int frameTop = E + 4 * H + 4;
@@ -531,7 +533,9 @@ void CLBRView::AddModel() {
 void CLBRView::DeleteModel() {
   LibraryModel* m = CurrentModel();
   if (!m) return;
-  if (ReportMessage(nullptr, 0, "SE", kAskOkCancelQuestion, kMsgDeleteLibraryModel, m->name) != kIdOk) return;
+  if (ReportMessage(nullptr, 0, "SE", kAskOkCancelQuestion, kMsgDeleteLibraryModel,
+                    m->name[0] ? m->name : "New") != kIdOk)
+    return;
   doc_->MarkChanged();
   const int before = model_;
   doc_->library.RemoveModel(m);
