@@ -26,6 +26,8 @@ bool IsLibraryModelType(int type);
 // positions follow the array's alphabetical index (the setting of the
 // .MODEL writer), else the array. The show-binning setting is the
 // program's (engine/spice/model_text.h).
+// The BSIM3 and BSIM4 types, whose binning parameters the setting hides.
+bool IsBinningModelType(int type);
 int ShownParameterCount(int type);
 // The parameter at a shown position; -1 past the end.
 int ParameterAtPosition(int position, int type);

@@ -48,16 +48,11 @@ namespace orvx {
 
 namespace {
 
-constexpr int kBsimTypes[] = {36, 37, 39, 40};
 constexpr int kButtonIds[6] = {kLbrAdd, kLbrDelete, kLbrPack, kLbrCopy, kLbrMerge, kLbrFind};
 constexpr const char* kButtonTexts[6] = {"Add", "Delete...", "Pack", "Copy...", "Merge...", "Find..."};
 constexpr int kAskOkCancelQuestion = 0x1021;  // OK/Cancel, question icon, system modal
 constexpr int kFilterBinaryLibraries = 10123;
 constexpr int kCopyModelDialog = 309;
-
-bool ShowsBinningBox(int type) {
-  return std::find(std::begin(kBsimTypes), std::end(kBsimTypes), type) != std::end(kBsimTypes);
-}
 
 // A refused value is told to the user as a message.
 class WindowCheckOwner final : public IModelCheckOwner {
@@ -367,7 +362,7 @@ void CLBRView::UpdateVisibility() {
         static_cast<QWidget*>(nameLabel_), static_cast<QWidget*>(memo_), static_cast<QWidget*>(memoLabel_),
         static_cast<QWidget*>(group_)})
     w->setVisible(any);
-  binning_->setVisible(any && ShowsBinningBox(type_));
+  binning_->setVisible(any && IsBinningModelType(type_));
   binning_->setChecked(ShowBinningSetting() != 0);
   buttons_[1]->setEnabled(any);                             // Delete...
   buttons_[3]->setEnabled(any);                             // Copy...

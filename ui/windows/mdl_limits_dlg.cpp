@@ -31,8 +31,6 @@ PointI g_position{-1, -1};
 // The type shown when the dialog was last used (at first the op-amp's).
 int g_lastType = 0;
 
-bool ShowsBinningBox(int type) { return type == 36 || type == 37 || type == 39 || type == 40; }
-
 }  // namespace
 
 CMDLLimitsDlg::CMDLLimitsDlg(QWidget* parent, int initialType)
@@ -132,7 +130,7 @@ void CMDLLimitsDlg::ChooseType(int type) {
 void CMDLLimitsDlg::ShowType(int type) {
   type_ = type;
   first_ = 0;
-  binning_->setVisible(ShowsBinningBox(type));
+  binning_->setVisible(IsBinningModelType(type));
   binning_->setChecked(ShowBinningSetting() != 0);
   const int shown = ShownParameterCount(type);
   filling_ = true;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <memory>
 
 #include "catalog/model_parameter.h"
@@ -179,6 +180,32 @@ TEST_F(LbrViewTest, TypedValuesAreStoredOrPutBack) {
   QKeyEvent page(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
   QApplication::sendEvent(view->ValueCell(4), &page);
   EXPECT_GT(view->ScrollRow(), 0) << view->VisibleCells() << " " << view->Columns();
+}
+
+// A BSIM3 model: its binning parameters hidden until Show Binning is
+// checked, which lengthens the scroll range; a hidden one asked for by
+// Find reports itself hidden.
+TEST_F(LbrViewTest, ShowBinningShowsTheBsimBinningParameters) {
+  constexpr int kBsim3N = 36;
+  Open(1000, 360);
+  view->SwitchToType(kBsim3N);
+  Control<QPushButton>(kLbrAdd)->click();
+  auto* box = Control<QCheckBox>(kLbrShowBinning);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_FALSE(box->isChecked());
+  int binning = -1;
+  for (int i = 0; i < ListedParamCount(kBsim3N) && binning < 0; ++i)
+    if (ModelParamRecord(kBsim3N, i)->Flags & kParamBinning) binning = i;
+  ASSERT_GE(binning, 0);
+  auto* bar = Control<QScrollBar>(kLbrScrollBar);
+  const int hiddenRange = bar->maximum();
+  EXPECT_TRUE(view->FocusParameter(binning));
+  box->click();
+  EXPECT_EQ(ShowBinningSetting(), 1);
+  EXPECT_GT(bar->maximum(), hiddenRange);
+  EXPECT_FALSE(view->FocusParameter(binning));
+  EXPECT_TRUE(QApplication::focusWidget() &&
+              QApplication::focusWidget()->objectName().toInt() >= kLbrCellValue);
 }
 
 TEST_F(LbrViewTest, AddDeleteCopyPackAndExport) {
