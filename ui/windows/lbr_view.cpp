@@ -863,13 +863,6 @@ CMDIView* OpenLibraryDocument(const std::string& path) {
   return ShowLibraryDocument(doc, doc->pathName);
 }
 
-CMDIView* OpenLibraryWindowForPath(const std::string& path) {
-  CLBRFileDoc* doc = NewLibraryDocument(path);
-  if (!doc) return nullptr;
-  doc->untitled = 0;
-  return ShowLibraryDocument(doc, doc->pathName);
-}
-
 CMDIView* NewLibraryWindow(const std::string& path) {
   CLBRFileDoc* doc = NewLibraryDocument(path);
   if (!doc) return nullptr;

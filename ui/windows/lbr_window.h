@@ -14,9 +14,6 @@ class CMDIView;
 // A .lbr file in its library window (an open one is activated); the view,
 // or null after the failure was reported once.
 CMDIView* OpenLibraryDocument(const std::string& path);
-// A library window for a path without reading anything (the text
-// window's conversion fills it).
-CMDIView* OpenLibraryWindowForPath(const std::string& path);
 // An empty library under the untitled name of File New.
 CMDIView* NewLibraryWindow(const std::string& path);
 // The frame and view of a library document; false for any other document.
