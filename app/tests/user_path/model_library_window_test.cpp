@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
@@ -110,6 +111,43 @@ TEST_F(ModelLibraryWindowTest, OpenEditAndSaveALibraryThenItsParameterLimits) {
   ASSERT_NE(at, std::string::npos) << limits.substr(0, 2000);
   const std::string entry = limits.substr(at + 1, limits.find('\n', at + 1) - at - 1);
   EXPECT_NE(entry.find(",7,"), std::string::npos) << entry;
+}
+
+// Merge with a file that is no library: one message naming it, the
+// library as it was; then a good library merged in, its models listed.
+TEST_F(ModelLibraryWindowTest, MergeReportsABadFileOnceAndTakesAGoodOne) {
+  const std::string path = WriteLibrary();
+  dir_.Write("broken.lbr", "not a library");
+  CLBRDoc other;
+  std::snprintf(other.AddNewModel(kNpn)->name, kLibraryNameSize, "QMERGED");
+  ASSERT_EQ(other.WriteLibraryFile(dir_.Path("other.lbr")), 0);
+  const std::string first = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(first), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    user.AnswerDialogWithText("Open", path, "Open");
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return LibraryView(user) != nullptr; }));
+    CLBRView* view = LibraryView(user);
+    auto* merge = view->findChild<QPushButton*>(QString::number(kLbrMerge));
+    ASSERT_NE(merge, nullptr);
+    const std::size_t seen = user.MessagesSeen().size();
+    user.AnswerDialogWithText("Merge", dir_.Path("broken.lbr"), "Open");
+    user.AnswerDialog("OV11 Error", "OK");
+    user.Click(merge, merge->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_EQ(user.MessagesSeen().size(), seen + 1);
+    EXPECT_NE(user.MessagesSeen().back().find("broken.lbr"), std::string::npos) << user.MessagesSeen().back();
+    EXPECT_EQ(view->FileDocument()->library.ModelCount(), 3);
+    EXPECT_FALSE(view->FileDocument()->IsModified());
+    user.AnswerDialogWithText("Merge", dir_.Path("other.lbr"), "Open");
+    user.Click(merge, merge->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    auto* list = view->findChild<QListWidget*>(QString::number(kLbrNameList));
+    ASSERT_TRUE(user.WaitUntil([&] { return list->count() == 3; }));
+    EXPECT_EQ(list->item(2)->text(), "QMERGED");
+    EXPECT_TRUE(view->FileDocument()->IsModified());
+  });
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -263,5 +263,21 @@ TEST_F(LbrViewTest, AddDeleteCopyPackAndExport) {
   EXPECT_EQ(saved.CountModelsOfType(kNpn), 3);
 }
 
+// Copy into a library that cannot be read: the reader's report, then
+// nothing; the file is left as it was.
+TEST_F(LbrViewTest, CopyIntoAnUnreadableLibraryStopsAfterTheReport) {
+  const std::string broken = dir.Path("broken.lbr");
+  dir.Write("broken.lbr", "not a library");
+  Open(1000, 560);
+  dialogs.editText = [&](InputRequest& r) { r.text2 = broken; };
+  Control<QPushButton>(kLbrCopy)->click();
+  EXPECT_EQ(messages.messages.size(), 1u);
+  EXPECT_NE(messages.messages.back().text.find("broken.lbr"), std::string::npos)
+      << messages.messages.back().text;
+  EXPECT_EQ(testing::ReadBytes(broken), "not a library");
+  EXPECT_EQ(doc->library.ModelCount(), 3);
+  EXPECT_FALSE(doc->IsModified());
+}
+
 }  // namespace
 }  // namespace orvx
