@@ -57,13 +57,13 @@ bool CMDLLimitsDlg::OnInitDialog() {
   }
   area_ = new QWidget(this);
   PlaceControl(this, area_, kMdlLimitsArea, 122, 7, 200, 136);
-  area_->installEventFilter(this);
   const char* headings[3] = {"Minimum", "Start", "Maximum"};
   for (int c = 0; c < 3; ++c) PlaceControl(this, new QLabel(headings[c], this), 0, 190 + 44 * c, 8, 42, 9);
   for (int r = 0; r < kMdlLimitsRows; ++r) {
     const int y = 20 + 15 * r;
     boxes_[r] = new QCheckBox(this);
     PlaceControl(this, boxes_[r], kMdlLimitsFixedBox + r, 124, y + 1, 64, 10);
+    boxes_[r]->installEventFilter(this);
     connect(boxes_[r], &QCheckBox::clicked, this, [this, r](bool on) {
       const int parameter = ParameterOfRow(r);
       if (parameter < 0) return;
@@ -206,9 +206,14 @@ void CMDLLimitsDlg::MoveTo(int position, int column) {
 }
 
 bool CMDLLimitsDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == area_ && event->type() == QEvent::Wheel) {
-    ScrollTo(first_ + (static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? -1 : 1));
-    return true;
+  // The wheel over a row's box or cell scrolls the table too.
+  if (event->type() == QEvent::Wheel) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->parentWidget() == this && area_->geometry().intersects(w->geometry())) {
+      const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
+      if (dy != 0) ScrollTo(first_ + (dy > 0 ? -1 : 1));
+      return true;
+    }
   }
   int row = -1, column = -1;
   for (int r = 0; r < kMdlLimitsRows; ++r)
@@ -244,6 +249,16 @@ bool CMDLLimitsDlg::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return CDialog2::eventFilter(watched, event);
+}
+
+void CMDLLimitsDlg::wheelEvent(QWheelEvent* event) {
+  // The rows' controls pass the wheel on: over the table it scrolls a row.
+  if (area_ && area_->geometry().contains(event->position().toPoint()) && event->angleDelta().y() != 0) {
+    ScrollTo(first_ + (event->angleDelta().y() > 0 ? -1 : 1));
+    event->accept();
+    return;
+  }
+  CDialog2::wheelEvent(event);
 }
 
 void CMDLLimitsDlg::OnOK() {

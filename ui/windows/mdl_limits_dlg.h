@@ -11,6 +11,7 @@ class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QScrollBar;
+class QWheelEvent;
 class QWidget;
 
 namespace orvx {
@@ -37,6 +38,7 @@ class CMDLLimitsDlg : public CDialog2 {
   void OnOK() override;
   void OnCancel() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void ShowType(int type);

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "catalog/model_types.h"
 #include "core/services/services.h"
@@ -119,6 +120,12 @@ TEST_F(MdlLimitsDlgTest, KeysMoveThroughTheParametersAndScrollTheRows) {
   Key(dialog->Cell(0, kLimitStart), Qt::Key_PageDown);
   EXPECT_EQ(dialog->FirstRow(), 1);
   EXPECT_TRUE(dialog->Cell(kMdlLimitsRows - 1, kLimitStart)->hasFocus());
+  // The wheel over a row's cell scrolls one row.
+  QLineEdit* cell = dialog->Cell(2, kLimitMaximum);
+  QWheelEvent wheel(QPointF(2, 2), cell->mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(cell, &wheel);
+  EXPECT_EQ(dialog->FirstRow(), 2);
 }
 
 }  // namespace
