@@ -24,8 +24,8 @@
 #include "ui/documents/untitled_documents.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/document_window_service.h"
-#include "ui/windows/localize_dlg.h"
 #include "ui/windows/lbr_window.h"
+#include "ui/windows/localize_dlg.h"
 #include "ui/windows/mdl_window.h"
 
 namespace orvx {
