@@ -50,6 +50,11 @@ int& SortModelParametersSetting() {
   return on;
 }
 
+int& ShowBinningSetting() {
+  static int on = 0;
+  return on;
+}
+
 int& ModelTextWidth() {
   static int width = 80;
   return width;

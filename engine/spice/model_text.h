@@ -37,6 +37,9 @@ std::string FormatModelStatement(int modelType, int lineWidth, int flags, std::s
 
 // The program settings the writer reads.
 int& SortModelParametersSetting();
+// Whether the model library grids show the binning parameters of the BSIM3
+// and BSIM4 types (the "Show Binning" setting).
+int& ShowBinningSetting();
 int& ModelTextWidth();
 
 // Where FormatModelText found its model.

@@ -142,6 +142,14 @@ constexpr DialogControl kInputDelayPair[] = {
     ORVX_INPUT_BUTTONS(92),
 };
 
+// Copy a library model: its name and the library it goes to.
+constexpr DialogControl kCopyLibraryModel[] = {
+    ORVX_INPUT_FIELD("Model name:"),
+    {0, K::Static, 7, 36, 186, 8, "Target library:"},
+    {118, K::Edit, 7, 47, 186, 12, ""},
+    ORVX_INPUT_BUTTONS(66),
+};
+
 constexpr DialogControl kRename[] = {
     ORVX_INPUT_FIELD("New name:"),
     ORVX_INPUT_BUTTONS(38),
@@ -817,6 +825,7 @@ constexpr DialogTemplate kTemplates[] = {
     {1123, "", 200, 180, kMessage},
     {12207, "Select", 251, 134, kListSelect},
     {12208, "Rename", 200, 58, kRename},
+    {309, "Copy", 200, 86, kCopyLibraryModel},
     {3110, "Constraint", 200, 58, kInputConstraint},
     {3111, "Pin", 200, 74, kInputLogicPin},
     {3112, "Pin", 200, 74, kInputDelayPin},

@@ -451,4 +451,47 @@ bool ClampUserGraphParameters(const MdlPart& part, int graph, double* values) {
   return changed;
 }
 
+std::string LimitCellText(int type, int index, int column) {
+  const ParameterLimit* e = LimitEntry(type, index);
+  if (!e) return {};
+  if (column != kLimitStart && e->relative) return "NA";
+  const double value = column == kLimitMinimum ? e->minimum : column == kLimitStart ? e->start : e->maximum;
+  return FormatLimitText(value, type, index);
+}
+
+std::string DefaultLimitCellText(int type, int index, int column) {
+  const ModelParameter* p = ModelParamRecord(type, index);
+  if (!p) return {};
+  if (column != kLimitStart && !(p->Flags & kParamFitted)) return "NA";
+  const int polarity = ModelTypeRow(type).Polarity;
+  const double value = column == kLimitMinimum ? p->Low(polarity)
+                       : column == kLimitStart ? p->Start(polarity)
+                                               : p->High(polarity);
+  return FormatLimitText(value, type, index);
+}
+
+bool LimitCellReadOnly(int type, int index, int column) {
+  return !IsNumeric(type, index) || IsLevel(type, index) || LimitCellText(type, index, column) == "NA";
+}
+
+bool LimitRowCheckable(int type, int index) { return IsNumeric(type, index) && !IsLevel(type, index); }
+
+void SetLimitFixed(int type, int index, bool fixed) {
+  if (ParameterLimit* e = LimitEntry(type, index))
+    e->relative = fixed && LimitRowCheckable(type, index) ? 0 : 1;
+}
+
+void StoreLimitCellText(int type, int index, int column, const std::string& text) {
+  ParameterLimit* e = LimitEntry(type, index);
+  if (!e) return;
+  const std::string t = Trimmed(text.c_str());
+  bool na = false;
+  if (column == kLimitStart)
+    e->start = StartValue(t, type, index);
+  else if (column == kLimitMinimum)
+    e->minimum = BoundValue(t, &na);
+  else
+    e->maximum = BoundValue(t, &na);
+}
+
 }  // namespace orvx

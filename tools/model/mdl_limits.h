@@ -79,4 +79,23 @@ bool ClampUserGraphParameters(const MdlPart& part, int graph, double* values);
 // First parameter of the type named exactly so; -1 for none or type -1.
 int FindParamByExactName(const char* name, int type);
 
+// The limits dialog's cells, one row per parameter and a column each for
+// the minimum, the start and the maximum.
+inline constexpr int kLimitMinimum = 0, kLimitStart = 1, kLimitMaximum = 2;
+// "NA" for the bounds of a relative entry, else FormatLimitText.
+std::string LimitCellText(int type, int index, int column);
+// The text a cell shows before anything is edited: the record's range
+// value for the start and for a parameter with fixed limits, else "NA".
+std::string DefaultLimitCellText(int type, int index, int column);
+// "NA", a parameter that is no number and LEVEL are not edited.
+bool LimitCellReadOnly(int type, int index, int column);
+// Whether the row's box can make the range fixed (numbers other than LEVEL).
+bool LimitRowCheckable(int type, int index);
+// The box: fixed when set, relative when clear (always relative for a row
+// that cannot be fixed).
+void SetLimitFixed(int type, int index, bool fixed);
+// A cell's text into the entry: "NA"/"N/A" 0, "undefined" in the start the
+// not-given value when the default is not given (else 0), else a number.
+void StoreLimitCellText(int type, int index, int column, const std::string& text);
+
 }  // namespace orvx

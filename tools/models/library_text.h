@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/version/program_version.h"
+#include "engine/spice/model_text.h"
 
 namespace orvx {
 
@@ -23,8 +24,10 @@ bool IsLibraryModelType(int type);
 // The grid's order: with show binning off the binning parameters of the
 // BSIM3 and BSIM4 types are passed over; with the alphabetical order on the
 // positions follow the array's alphabetical index (the setting of the
-// .MODEL writer), else the array.
-int& ShowBinningSetting();
+// .MODEL writer), else the array. The show-binning setting is the
+// program's (engine/spice/model_text.h).
+// The BSIM3 and BSIM4 types, whose binning parameters the setting hides.
+bool IsBinningModelType(int type);
 int ShownParameterCount(int type);
 // The parameter at a shown position; -1 past the end.
 int ParameterAtPosition(int position, int type);

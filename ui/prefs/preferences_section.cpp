@@ -15,6 +15,7 @@
 #include "core/profile/palette.h"
 #include "core/profile/profile_names.h"
 #include "engine/context/run_host.h"
+#include "engine/spice/model_text.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/slider_preferences.h"
@@ -321,7 +322,7 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
   t.Add("MDL ScaleFormatY", &d.mdlScaleY, PV_FORMAT_SPEC);
   t.Add("MDL ParamFormat", &d.mdlParam, PV_FORMAT_SPEC);
   t.Heading("Default Attributes");
-  t.Add("Show Binning", &m.showBinning, PV_TRUE_FALSE);
+  t.Add("Show Binning", &ShowBinningSetting(), PV_TRUE_FALSE);
   t.Add("ExpandFontScale", &m.expandFontScale, PV_DOUBLE);
   t.Add("EnglishShortCutKeys", &englishKeys, PV_YES_NO);
   t.Add("NumberOfProcessorsToUse", &threads.processorsToUse, PV_INT);
@@ -432,6 +433,9 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
     CompleteFftParameters(d.g2d.fft);
     CompleteFftParameters(d.fftWindow.fft);
     if (p.derivativeThreshold < 0) p.derivativeThreshold = 0;
+    // The model writers and the library grids list parameters in the order
+    // the preference asks for.
+    SortModelParametersSetting() = p.sortModelParameters;
     PublishPlotRowDefaults();
   }
   return file.status;

@@ -22,7 +22,6 @@ struct MainWindowPreferences {
   WindowPlacement placement;
   std::int32_t attWidth = 0;
   std::int32_t blackWhite = 0, grayScale = 0, ignoreDisabledItems = 0;
-  std::int32_t showBinning = 0;
   double expandFontScale = 1;
   std::int32_t autoCheckForUpdates = 1, autoSave = 0, autoSaveEvery = 0, autoSaveMinutes = 10;
   std::int32_t statusBarShowTime = 1, statusBarTrack = 1, attStatusBar = 1, statusBarThreads = 1;

@@ -62,6 +62,7 @@
 #include "ui/windows/fft_window.h"
 #include "ui/windows/fit_standard_values_dlg.h"
 #include "ui/windows/item_navigation.h"
+#include "ui/windows/lbr_window.h"
 #include "ui/windows/library_shape_renderer.h"
 #include "ui/windows/mdl_window.h"
 #include "ui/windows/old_file_dialogs.h"
@@ -653,6 +654,7 @@ CMDIView* DocumentWindowService::CreateFrameWindow(CDoc* document, const char* t
     frame = new (std::nothrow) CFFTFrame;
     if (frame) view = new (std::nothrow) CFFTView(fft);
   } else if (MakeModelProgramFrame(document, &frame, &view)) {
+  } else if (MakeLibraryFrame(document, &frame, &view)) {
   } else if (auto* performance = dynamic_cast<CPMDoc*>(document)) {
     frame = new (std::nothrow) CPMFrame;
     if (frame) view = new (std::nothrow) CPMView(performance);

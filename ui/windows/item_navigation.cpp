@@ -105,9 +105,9 @@ void OpenModelLibrary(const std::string& name) {
     OpenDocumentOfKind(path, kKindSpiceText);
     return;
   }
-  // Its records are no text: without a library window it is not shown.
-  if (!OpenDocumentOfKind(path, kKindModelLibrary))
-    ReportText(nullptr, 0, "No library window could be opened for the model library \"%s\".", path.c_str());
+  // Its records are no text: it shows in its library window (a file that
+  // cannot be read has been reported by the window's opening).
+  OpenDocumentOfKind(path, kKindModelLibrary);
 }
 
 void SelectLine(CMDIView* view, int line) {

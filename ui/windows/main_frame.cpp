@@ -112,6 +112,7 @@
 #include "ui/documents/schematic_run.h"
 #include "ui/windows/sizing_tab_bar.h"
 #include "ui/windows/io_view.h"
+#include "ui/windows/mdl_limits_dlg.h"
 #include "ui/windows/mdl_window.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/sanity_command.h"
@@ -666,6 +667,9 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdMdlOpenDocuments:
       if (CommandEnabled(id)) RunOpenDocumentsCommand(this, kKindModelProgram);
       return true;
+    case kMdlLimitsDialog:
+      if (CommandEnabled(id)) RunParameterLimitsDialog(this);
+      return true;
     case kCmdExitItem:
       // The same close as the window's close box: the run stops first, the
       // save question comes, Cancel keeps the program running.
@@ -802,6 +806,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kCmdFileOpen:
     case kCmdMdlNewDocument:
     case kCmdMdlOpenDocuments:
+    case kMdlLimitsDialog:
     case kCmdExitItem:
     case kCmdMakeQuarter:
     case kCmdMakeMaxMultiple:
@@ -933,6 +938,9 @@ bool CMainFrame::CommandEnabled(int id) {
       return !ViewHost().DynamicAnalysisMode() && !ViewHost().PathDelayDialogOpen() && !CurrentToolDialog();
     case kCmdComponentEditor:
       return !ViewHost().ModelProgramBusy() && !analysis.AnalysisShown() && !IsComponentEditorOpen();
+    case kMdlLimitsDialog:
+      // Not while a fit uses the limits.
+      return !ViewHost().ModelProgramBusy();
     case kCmdShowWatch:
       return analysis.PlotDocumentCurrent() && analysis.AnalysisShown();
     case kCmdMeasurements:

@@ -27,6 +27,7 @@
 #include "ui/windows/command_actions.h"
 #include "ui/windows/command_builder_dlg.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/mdl_limits_dlg.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
 #include "ui/windows/stepping_dlg.h"
 #include "ui/windows/text_view.h"
@@ -181,6 +182,10 @@ void InstallMainMenu(CMainFrame& frame) {
     at = items.insert(at, MenuItem{"", 0, nullptr, kMenuSeparator}) + 1;
     items.insert(at, MenuItem{CommandMenuText(kCmdBuildCommand), kCmdBuildCommand, nullptr, 0});
   }
+  // The model program's parameter limits, also without a model program
+  // window.
+  groups[4].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+  groups[4].items.push_back(MenuItem{CommandMenuText(kMdlLimitsDialog), kMdlLimitsDialog, nullptr, 0});
   m.windows = groups[3];
   for (int i = 0; i < 8; ++i) {
     QMenu* popup = bar->addMenu(titles[i]);

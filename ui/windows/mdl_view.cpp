@@ -58,6 +58,7 @@
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/mdl_engine.h"
+#include "ui/windows/mdl_limits_dlg.h"
 #include "ui/windows/optimize_options_dlg.h"
 
 namespace orvx {
@@ -1603,7 +1604,6 @@ bool NotOnThisDesktop(int id) {
     case kCmdMdlSpecialPaste:
     case kCmdMdlGs:
     case kCmdMdlLs:
-    case kCmdMdlDefault:
     case kCmdMdlStep:
       return true;
     default:
@@ -1749,6 +1749,9 @@ bool CMDLView::OnCommand(int id) {
       menu.exec(QCursor::pos());
       return true;
     }
+    case kCmdMdlDefault:
+      RunParameterLimitsDialog(this);
+      return true;
     case kCmdMdlMerge: {
       std::string file;
       if (BrowseForFileOfType(this, 1, file, 10124, "Merge", nullptr) != 1 || file.empty()) return true;

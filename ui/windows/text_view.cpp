@@ -14,6 +14,7 @@
 #include "circuit/file/password_protection.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
+#include "core/files/file_system.h"
 #include "core/folders/folders.h"
 #include "core/services/services.h"
 #include "engine/context/documents.h"
@@ -33,6 +34,7 @@
 #include "ui/services/autorun/autorun.h"
 #include "ui/windows/bill_of_materials_dlg.h"
 #include "ui/windows/item_navigation.h"
+#include "ui/windows/lbr_window.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/text_edit_view.h"
 #include "ui/windows/text_find_dlg.h"
@@ -411,7 +413,13 @@ bool CTxtView::OnCommand(int id) {
       std::string target = doc->pathName.empty() ? std::string("models.lbr") : doc->pathName;
       SetFileExtension(target, "LBR");
       IODocumentHost().SaveAsDialog(nullptr, target, "", kKindModelLibrary);
-      if (!target.empty()) ConvertToLibrary(target);
+      // The library made shows in its window (one already open on the file
+      // reads it again unless it holds edits of its own).
+      if (!target.empty() && ConvertToLibrary(target) == 0) {
+        auto* open = dynamic_cast<CIODoc*>(FindOpenDocByPath(target.c_str()));
+        if (open && !open->IsModified()) open->Reload();
+        OpenLibraryDocument(target);
+      }
       return true;
     }
     default:

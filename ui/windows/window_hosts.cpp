@@ -24,6 +24,7 @@
 #include "ui/documents/untitled_documents.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/lbr_window.h"
 #include "ui/windows/localize_dlg.h"
 #include "ui/windows/mdl_window.h"
 
@@ -177,6 +178,7 @@ std::string AskCircuitSaveName(const std::string& proposed) {
 CMDIView* WindowDocumentWindowHost::Open(const std::string& path, int kind) {
   if (kind == kKindCircuit) return OpenCircuitWindow(path);
   if (kind == kKindModelProgram) return OpenModelProgramWindow(path);
+  if (kind == kKindModelLibrary) return OpenLibraryDocument(path);
   if (kind == kKindSpiceText) {
     int code = 0;
     CTxtDoc* doc = OpenTextDocument(path.c_str(), kOpenTextShowFrame, &code, nullptr);
@@ -215,6 +217,7 @@ class WindowUntitledDocumentHost : public IUntitledDocumentHost {
     if (type == kNewCircuit) return NewCircuitWindow(path);
     if (type == kNewText) return NewTextWindow(path);
     if (type == kNewModelProgram) return NewModelProgramWindow(path);
+    if (type == kNewModelLibrary) return NewLibraryWindow(path);
     return nullptr;
   }
   CThread* FirstContext(CMDIView* view) override {
@@ -236,6 +239,7 @@ WindowUntitledDocumentHost untitledHost;
 
 void InstallFileDocumentWindowHosts() {
   InstallDocumentWindows();
+  InstallLibraryWindows();
   SetIODocumentHost(&ioHost);
   SetDocumentWindowHost(&windowHost);
   SetUntitledDocumentHost(&untitledHost);

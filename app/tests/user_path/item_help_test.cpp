@@ -9,7 +9,9 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "platform/gui/mdi_frame.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
+#include "ui/windows/lbr_view.h"
 #include "ui/windows/text_edit_view.h"
 
 namespace orvx::testing {
@@ -147,19 +149,21 @@ TEST_F(ItemHelpPath, InfoOnAMacroNamedLikeASectionShowsThatSection) {
 }
 
 // Info on a .LIB line of a text window that names a binary model library
-// opens the library in its library window, never as text; while the
-// program has no library window it says so.
-TEST_F(ItemHelpPath, InfoOnALibLineNeverShowsABinaryLibraryAsText) {
+// opens the library in its library window, never as text.
+TEST_F(ItemHelpPath, InfoOnALibLineOpensABinaryLibraryInItsLibraryWindow) {
   dir_.Write("models.lbr",
              ReadWholeFile(std::string(ORVX_EXAMPLES) + "/../fuzz/corpus/model_library/v61.lbr"));
   dir_.Write("lib_info.txt", "* binary library\n.LIB \"" + dir_.Path("models.lbr") + "\"\nR1 1 0 1k\n.END\n");
   const int status = UserPath::Run(Arguments(dir_.Path("lib_info.txt")), [&](UserPath& user) {
-    user.AnswerDialog("Orvane", "OK");
     ASSERT_TRUE(InfoOnTextLine(user, "lib_info", 1));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && !user.MessagesSeen().empty(); }));
-    EXPECT_NE(user.MessagesSeen().back().find("library window"), std::string::npos)
-        << user.MessagesSeen().back();
-    EXPECT_NE(user.MessagesSeen().back().find("models.lbr"), std::string::npos);
+    CLBRView* library = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      QWidget* window = user.FindWindow("models.lbr");
+      auto* frame = dynamic_cast<CMDIFrame*>(window);
+      library = frame ? dynamic_cast<CLBRView*>(frame->view) : nullptr;
+      return library != nullptr;
+    }));
+    EXPECT_GT(library->FileDocument()->library.ModelCount(), 0);
     EXPECT_EQ(ShownEditor(user.FindWindow("models")), nullptr) << "a binary library is never shown as text";
   });
   EXPECT_EQ(status, 0);

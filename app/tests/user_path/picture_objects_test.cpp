@@ -161,7 +161,7 @@ TEST_F(AboutBoxPath, AboutShowsTheVersion) {
     ASSERT_FALSE(title.empty());
     user.AnswerDialog("About", "OK");
     ASSERT_TRUE(user.ChooseMenu(title, "About"));
-    EXPECT_TRUE(user.DialogsAnswered());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(AboutText(), "Orvane 11.2.0.3 (64 bit) ");
