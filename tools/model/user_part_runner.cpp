@@ -14,6 +14,7 @@
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "tools/model/mdl_dialog_rules.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/model/mdl_run_host.h"
 
@@ -489,10 +490,16 @@ void MdlUserPartRunner::ChooseMeasuredCurve() {
       g->yText = shown[0]->yExpr;
       changed = true;
     } else if (!matched && shown.size() > 1) {
-      std::string x, y;
-      if (host.ChooseCurve(shown, &x, &y)) {
-        g->xText = x;
-        g->yText = y;
+      // The user picks among the plotted curves, each entry once.
+      std::vector<std::string> entries;
+      std::vector<const MdlPlotCurve*> curves;
+      for (const MdlPlotCurve* c : shown)
+        if (AddMdlCurveEntry(entries, c->xExpr, c->yExpr) >= 0) curves.push_back(c);
+      int chosen = -1;
+      if (GetMdlRunHost().ChooseCurve(entries, g->xText + " vs. " + g->yText, &chosen) && chosen >= 0 &&
+          chosen < static_cast<int>(curves.size())) {
+        g->xText = curves[static_cast<std::size_t>(chosen)]->xExpr;
+        g->yText = curves[static_cast<std::size_t>(chosen)]->yExpr;
         changed = true;
       }
     }

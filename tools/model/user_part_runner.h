@@ -113,11 +113,6 @@ class MdlTestCircuitHost {
   // and case ignored.
   virtual bool MatchesCurve(MdlCircuitDocument& document, const MdlPlotCurve& curve, const std::string& x,
                             const std::string& y);
-  // Picks one of several plotted curves: true with the chosen texts.
-  virtual bool ChooseCurve(const std::vector<const MdlPlotCurve*>& /*curves*/, std::string* /*x*/,
-                           std::string* /*y*/) {
-    return false;
-  }
   // Reads a file as the graph's data points against the analysis's plot
   // document (the curve's expression names the column): 0 or a code
   // (reported). Headless there is no plot document.

@@ -893,6 +893,37 @@ bool CTextImportDlg::OnCommand(int id) {
   return CDialog2::OnCommand(id);
 }
 
+// ================================================================ measured curve
+
+CMDLGetMeasureTextDlg::CMDLGetMeasureTextDlg(QWidget* parent, const std::vector<std::string>& entries,
+                                             const std::string& current)
+    : CDialog2(kMdlMeasureDialog, parent), entries_(entries), current_(current) {}
+
+bool CMDLGetMeasureTextDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  setWindowTitle("Measured Curve");
+  setFixedSize(UnitsToPixelsX(220), UnitsToPixelsY(100));
+  auto* list = new QListWidget(this);
+  PlaceControl(this, list, kMdlMeasureList, 8, 8, 150, 84);
+  AddOkCancel(this, 164, 8);
+  int selected = -1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    list->addItem(Q(entries_[i]));
+    if (entries_[i] == current_) selected = static_cast<int>(i);
+  }
+  for (std::size_t i = 0; i < entries_.size() && selected < 0; ++i)
+    if (entries_[i].rfind(current_, 0) == 0) selected = static_cast<int>(i);
+  list->setCurrentRow(selected >= 0 ? selected : 0);
+  connect(list, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+  return true;
+}
+
+void CMDLGetMeasureTextDlg::OnOK() {
+  auto* list = Item<QListWidget>(kMdlMeasureList);
+  chosen_ = list && list->currentItem() ? list->currentRow() : -1;
+  CDialog2::OnOK();
+}
+
 // ================================================================ new part
 
 namespace {

@@ -228,6 +228,25 @@ class CTextImportDlg : public CDialog2 {
   bool filling_ = false;
 };
 
+// The measured curve of a user graph among the entries its analysis
+// plots: the graph's own entry selected, else the first that begins with
+// it, else the first.
+inline constexpr int kMdlMeasureDialog = 15481, kMdlMeasureList = 15482;
+class CMDLGetMeasureTextDlg : public CDialog2 {
+ public:
+  CMDLGetMeasureTextDlg(QWidget* parent, const std::vector<std::string>& entries, const std::string& current);
+  int Chosen() const { return chosen_; }
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  std::vector<std::string> entries_;
+  std::string current_;
+  int chosen_ = -1;
+};
+
 // What the new-part dialog asks for and gives.
 struct NewPartRequest {
   int command = 0;

@@ -124,6 +124,13 @@ class DesktopMdlRunHost : public MdlRunHost {
     shown.try_emplace(tip, 1);
     ShowDidYouKnowTip(tip, &shown[tip]);
   }
+  bool ChooseCurve(const std::vector<std::string>& entries, const std::string& current,
+                   int* chosen) override {
+    CMDLGetMeasureTextDlg dialog(ActingView(), entries, current);
+    if (dialog.DoModal() != kIdOk || dialog.Chosen() < 0) return false;
+    *chosen = dialog.Chosen();
+    return true;
+  }
   void AddErrorBarLine(const std::string& text) override {
     Services::ReportHost().AddErrorMessage(text, nullptr, nullptr, nullptr, nullptr, false, false);
   }
@@ -582,7 +589,7 @@ void CMDLView::CreateControls() {
     if (BrowseForFileOfType(this, kPathData, file, 10121, "Load Test Circuit", nullptr) == 1 && !file.empty())
       SetTestCircuitFile(RelativeCircuitFile(file, typed));
   });
-  editGraph_->setEnabled(false);
+  connect(editGraph_, &QPushButton::clicked, this, [this] { OnCommand(kCmdMdlEditGraph); });
 }
 
 void CMDLView::Changed() {
@@ -1482,6 +1489,23 @@ void CMDLView::mousePressEvent(QMouseEvent* event) {
     update();
   }
   CIOView::mousePressEvent(event);
+}
+
+void CMDLView::mouseDoubleClickEvent(QMouseEvent* event) {
+  MdlPart* part = Model().currentPart;
+  if (event->button() != Qt::LeftButton || busy_ || !Accepting() || !part || !part->IsUser()) {
+    CIOView::mouseDoubleClickEvent(event);
+    return;
+  }
+  // A user graph's title, or the first two column headings, edit the graph.
+  const QPoint p = event->position().toPoint();
+  bool onGraph = headings_[0]->geometry().contains(p) || headings_[1]->geometry().contains(p);
+  for (int g = 0; g < part->graphCount && g < kMdlMaxGraphs && !onGraph; ++g)
+    onGraph = titles_[g]->isVisible() && titles_[g]->geometry().contains(p);
+  if (onGraph)
+    OnCommand(kCmdMdlEditGraph);
+  else
+    CIOView::mouseDoubleClickEvent(event);
 }
 
 void CMDLView::UpdateModeCursor() {
