@@ -232,7 +232,8 @@ void CMDLStepDlg::OnStepButton() {
 }
 
 void CMDLStepDlg::ShowValueAndRedraw(double value) {
-  if (auto* label = Item<QLabel>(kMdlStepValue)) label->setText(Q(FormatNumber(value, 10, 0, kNumTrim)));
+  if (auto* label = Item<QLabel>(kMdlStepValue))
+    label->setText(Q(FormatNumber(value, 10, 0, kNumTrim | kNumNoBlankSuffix)));
   view_->EvaluateAndRedraw();
 }
 
