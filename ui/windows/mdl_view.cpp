@@ -1654,6 +1654,10 @@ bool CMDLView::UpdateCommand(CmdUIState& cmd) {
     cmd.enabled = true;
     return true;
   }
+  if (cmd.id == kCmdProperty) {
+    cmd.enabled = Accepting();
+    return true;
+  }
   MdlWindowState state = WindowState();
   if (cmd.id == kCmdMdlSpecialPaste) state.clipboardText = ClipboardHasText();
   if (const auto rule = MdlCommandRule(Model(), state, cmd.id)) {
@@ -1912,7 +1916,9 @@ bool CMDLView::OnCommand(int id) {
     MoveDataCellFocus(id != kCmdMdlFocusUp);
     return true;
   }
-  const auto rule = MdlCommandRule(Model(), WindowState(), id);
+  MdlWindowState state = WindowState();
+  if (id == kCmdMdlSpecialPaste) state.clipboardText = ClipboardHasText();
+  const auto rule = MdlCommandRule(Model(), state, id);
   if (!rule) return CIOView::OnCommand(id);
   // A command that cannot act now (a fit holds the window) is ignored.
   if (!rule->enabled || NotOnThisDesktop(id)) return true;
