@@ -13,12 +13,15 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QToolButton>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/model_types.h"
 #include "platform/gui/mdi_frame.h"
@@ -221,20 +224,28 @@ void ModelProgramWindowTest::PickIntoSecondRow(const std::string& expected) {
   EXPECT_EQ(MdlSlotOf(*g, 1)->name, shown);
 }
 
-// The File menu's own model program entry makes a new, empty document in
-// its window; its Open entry lists the model program files.
+// The File menu's own model program entry makes a new document in its
+// window and asks for its first part; its Open entry lists the model
+// program files.
 TEST_F(ModelProgramWindowTest, FileMenuMakesANewModelProgramDocument) {
   const std::string first = Example("rc_lowpass.cir");
   const int status = UserPath::Run(Arguments(first), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
     EXPECT_TRUE(user.FindMenuItem("File", "Open Model Library").enabled);
-    // The new document's tip comes with it.
+    // The new document asks for its first part, then its tip comes.
+    WhenShown newPart("New Part", [](QWidget* dialog) {
+      auto* types = dialog->findChild<QListWidget*>("15495");
+      ASSERT_NE(types, nullptr);
+      types->setCurrentItem(types->findItems("NPN", Qt::MatchExactly).value(0));
+      if (auto* ok = Named<QPushButton>(dialog, "OK")) ok->click();
+    });
     user.AnswerDialog("Did you know?", "OK");
     ASSERT_TRUE(user.ChooseMenu("File", "New Model Library"));
-    EXPECT_TRUE(user.DialogsAnswered());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     ASSERT_TRUE(user.WaitUntil([&] { return ModelView(user) != nullptr; }));
     CMDLView* view = ModelView(user);
-    EXPECT_EQ(view->Model().PartCount(), 0);
+    ASSERT_EQ(view->Model().PartCount(), 1);
+    EXPECT_EQ(view->Model().Part(0)->type, kMdlBipolar);
     EXPECT_NE(view->FileDocument()->pathName.find("mdl1.mdl"), std::string::npos)
         << view->FileDocument()->pathName;
     EXPECT_TRUE(view->FileDocument()->IsModified());

@@ -1,0 +1,234 @@
+// The model program window's dialogs as a user reaches them from its Model
+// menu and keys: the parameter step moving the curve and Cancel putting
+// the value back, the manual scale refusing a logarithmic axis from 0 and
+// then keeping good ranges, the part search, the parts list deleting a
+// part, the property sheet's formats (F10), the special paste through the
+// text import, the data export, and File New asking for the first part.
+// Each change is checked on screen and, after File Save, on disk.
+// clang-format off
+#include "ui/windows/mdl_view.h"
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <string>
+
+#include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/user_path_fixture.h"
+#include "platform/gui/mdi_frame.h"
+#include "tools/model/mdl_limits.h"
+#include "tools/tests/mdl_test_util.h"
+
+namespace orvx::testing {
+namespace {
+
+class ModelProgramDialogsTest : public UserPathFixture {
+ protected:
+  // Two diodes: D1N with forward data, D2 with a memo.
+  std::string WriteDocument() {
+    CMDLDoc doc;
+    MdlFitRunner maker(doc);
+    AddForwardDiode(maker, "D1N", 2e-14, 1.6, 0.5, 2);
+    MdlPart& second = AddForwardDiode(maker, "D2", 1e-12, 1.9, 1, 2);
+    second.memo = "zener clamp";
+    doc.currentPart = doc.Part(0);
+    doc.shownFlags[kMdlDiode][0] = 1;
+    ApplyFactoryAppearance(doc);
+    const std::string path = dir_.Path("diode.mdl");
+    EXPECT_EQ(doc.WriteFile(path), 0);
+    return path;
+  }
+  static CMDLView* ModelView(UserPath& user) {
+    for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
+      auto* frame = dynamic_cast<CMDIFrame*>(w);
+      if (frame && frame->isVisible())
+        if (auto* view = dynamic_cast<CMDLView*>(frame->view)) return view;
+    }
+    return nullptr;
+  }
+  // The program up with the document's window open.
+  CMDLView* OpenDocument(UserPath& user, const std::string& path) {
+    if (!user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; })) return nullptr;
+    user.AnswerDialogWithText("Open", path, "Open");
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    if (!user.WaitUntil([&] { return ModelView(user) != nullptr; })) return nullptr;
+    user.Pump(100);
+    return ModelView(user);
+  }
+  static std::string FieldText(CMDLView* view, int id) {
+    auto* edit = view->findChild<QLineEdit*>(QString::number(id));
+    return edit ? edit->text().toStdString() : std::string();
+  }
+  static void ClickButton(QWidget* dialog, const char* text) {
+    if (auto* button = Named<QPushButton>(dialog, text)) QTest::mouseClick(button, Qt::LeftButton);
+  }
+  void SetUp() override {
+    PrepareModelTables();
+    ASSERT_EQ(AllocateLimitTables(dir_.Path("MDL.DAT")), 0);
+    path_ = WriteDocument();
+    FreeLimitTables();
+  }
+  std::string path_;
+};
+
+TEST_F(ModelProgramDialogsTest, StepMovesTheCurveAndCancelPutsTheValueBack) {
+  std::string before, stepped, after;
+  const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
+    CMDLView* view = OpenDocument(user, path_);
+    ASSERT_NE(view, nullptr);
+    before = FieldText(view, kMdlParamField);
+    bool done = false;
+    WhenShown step("Step Parameter", [&](QWidget* dialog) {
+      // Multiplying from half the value: the first step halves IS.
+      ClickButton(dialog, "Step");
+      stepped = FieldText(view, kMdlParamField);
+      EXPECT_TRUE(Named<QPushButton>(dialog, "Next") != nullptr);
+      ClickButton(dialog, "Cancel");
+      done = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Model", "Step Parameter"));
+    ASSERT_TRUE(user.WaitUntil([&] { return done; }));
+    user.Pump(50);
+    after = FieldText(view, kMdlParamField);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(stepped, before);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(ModelProgramDialogsTest, ManualScaleRefusesALogAxisFromZeroThenKeepsTheRanges) {
+  const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
+    CMDLView* view = OpenDocument(user, path_);
+    ASSERT_NE(view, nullptr);
+    // The forward graph's current axis is logarithmic: Y min 0 is refused
+    // and the dialog comes back.
+    user.AnswerDialogInField("Manual Scale", "15381", "0", "OK");
+    user.AnswerDialog("", "OK");
+    user.AnswerDialogInField("Manual Scale", "15381", "1p", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Model", "Manual Scale"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    bool refused = false;
+    for (const std::string& m : user.MessagesSeen())
+      refused = refused || m.find("bad ranges") != std::string::npos;
+    EXPECT_TRUE(refused);
+    MdlGraph& g = view->Model().Part(0)->graphs[0];
+    EXPECT_EQ(g.manualScale, 1);
+    EXPECT_EQ(g.rangeTexts[2], "1p");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_TRUE(user.WaitUntil([&] { return !view->FileDocument()->IsModified(); }));
+  });
+  EXPECT_EQ(status, 0);
+  CMDLDoc saved;
+  ASSERT_EQ(saved.ReadFile(path_), 0);
+  EXPECT_EQ(saved.Part(0)->graphs[0].manualScale, 1);
+  EXPECT_EQ(saved.Part(0)->graphs[0].rangeTexts[2], "1p");
+}
+
+TEST_F(ModelProgramDialogsTest, FindSelectsAPartAndThePartsListDeletesOne) {
+  const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
+    CMDLView* view = OpenDocument(user, path_);
+    ASSERT_NE(view, nullptr);
+    // The search types into its field; the first found part is chosen.
+    user.AnswerDialogWithKeys("Find Part", "D2", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Model", "Find"));
+    ASSERT_TRUE(user.WaitUntil([&] { return FieldText(view, kMdlHeaderField) == "D2"; }));
+    // The parts list deletes the selected part of its right side.
+    bool done = false;
+    WhenShown parts("Parts List", [&](QWidget* dialog) {
+      auto* list = dialog->findChild<QListWidget*>("15418");
+      ASSERT_NE(list, nullptr);
+      ASSERT_EQ(list->count(), 2);
+      EXPECT_FALSE(dialog->findChild<QWidget*>("1366")->isEnabled());
+      list->findItems("D1N", Qt::MatchExactly).first()->setSelected(true);
+      ClickButton(dialog, "Delete");
+      EXPECT_EQ(list->count(), 1);
+      ClickButton(dialog, "Close");
+      done = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Model", "Parts List"));
+    ASSERT_TRUE(user.WaitUntil([&] { return done; }));
+    EXPECT_EQ(view->Model().PartCount(), 1);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_TRUE(user.WaitUntil([&] { return !view->FileDocument()->IsModified(); }));
+  });
+  EXPECT_EQ(status, 0);
+  CMDLDoc saved;
+  ASSERT_EQ(saved.ReadFile(path_), 0);
+  ASSERT_EQ(saved.PartCount(), 1);
+  EXPECT_EQ(saved.Part(0)->name, "D2");
+}
+
+TEST_F(ModelProgramDialogsTest, PropertiesRestoreTheDefaultFormats) {
+  QImage before, after;
+  const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
+    CMDLView* view = OpenDocument(user, path_);
+    ASSERT_NE(view, nullptr);
+    before = view->grab().toImage();
+    bool done = false;
+    WhenShown sheet("Model Program Properties - diode.mdl", [&](QWidget* dialog) {
+      auto* tabs = dialog->findChild<QTabWidget*>();
+      ASSERT_NE(tabs, nullptr);
+      EXPECT_EQ(tabs->count(), 3);
+      tabs->setCurrentIndex(1);
+      QApplication::processEvents();
+      QWidget* restore = tabs->currentWidget()->findChild<QWidget*>("1348");
+      ASSERT_NE(restore, nullptr);
+      QTest::mouseClick(restore, Qt::LeftButton);
+      ClickButton(dialog, "OK");
+      done = true;
+    });
+    QWidget* name = view->findChild<QWidget*>("7202");
+    user.Click(name, name->rect().center());
+    user.Key(Qt::Key_F10);
+    ASSERT_TRUE(user.WaitUntil([&] { return done; }));
+    user.Pump(100);
+    after = view->grab().toImage();
+    EXPECT_TRUE(view->FileDocument()->IsModified());
+    // The parameter format is the program's and is not saved.
+    EXPECT_STREQ(view->Model().valueFormat.text, "3");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_TRUE(user.WaitUntil([&] { return !view->FileDocument()->IsModified(); }));
+  });
+  EXPECT_EQ(status, 0);
+  // The axis labels are written with two digits now.
+  EXPECT_NE(after, before);
+  CMDLDoc saved;
+  ASSERT_EQ(saved.ReadFile(path_), 0);
+  EXPECT_STREQ(saved.xFormat.text, "2");
+  EXPECT_STREQ(saved.yFormat.text, "2");
+}
+
+TEST_F(ModelProgramDialogsTest, SpecialPasteAndExportData) {
+  const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
+    CMDLView* view = OpenDocument(user, path_);
+    ASSERT_NE(view, nullptr);
+    QApplication::clipboard()->setText("0.5,1e-9\n0.6,2e-8\n0.7,4e-7\n");
+    // The comma splits the cells.
+    user.AnswerDialog("Text Import", ",");
+    user.AnswerDialog("Text Import", "OK");
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Model", "Special Paste").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Model", "Special Paste"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(view->Model().Part(0)->graphs[0].pointCount, 3);
+    EXPECT_EQ(FieldText(view, kMdlCell), "0.5");
+    user.AnswerDialog("Export Data", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Model", "Export Data"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+  });
+  EXPECT_EQ(status, 0);
+  const std::string exported = ReadWholeFile(dir_.Path("diode.txt"));
+  EXPECT_NE(exported.find("Name"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("0.6"), std::string::npos) << exported;
+}
+
+}  // namespace
+}  // namespace orvx::testing
