@@ -17,6 +17,7 @@
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/spin_edit.h"
 #include "platform/gui/toolbar_page.h"
+#include "ui/prefs/default_records.h"
 
 namespace orvx {
 
@@ -31,14 +32,14 @@ constexpr const char* kSampleText = "40.00";
 
 class ColorSample : public QWidget {
  public:
-  ColorSample(QWidget* parent, std::function<void(MdlAppearance[6])> records)
+  ColorSample(QWidget* parent, std::function<void(FontDesc[6])> records)
       : QWidget(parent), records_(std::move(records)) {
     setMinimumSize(160, 90);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    MdlAppearance shown[6];
+    FontDesc shown[6];
     records_(shown);
     QPainter painter(this);
     CPainterDC dc(&painter);
@@ -47,31 +48,43 @@ class ColorSample : public QWidget {
   }
 
  private:
-  std::function<void(MdlAppearance[6])> records_;
+  std::function<void(FontDesc[6])> records_;
 };
 
 }  // namespace
 
-MdlDefaults& MdlProgramDefaults() {
-  static MdlDefaults defaults = [] {
-    MdlDefaults d;
-    SetMdlFactoryDefaults(d);
-    return d;
-  }();
-  return defaults;
+FontDesc& MdlDefaultAppearance(int record) {
+  static const char* const kNames[6] = {"MDL Window Background", "MDL Curve", "MDL Data Points", "MDL Grid",
+                                        "MDL Graph Background",  "MDL Scale"};
+  const int index = NamedColorIndex(kNames[std::clamp(record, 0, 5)]);
+  return NamedColors().fonts[static_cast<std::size_t>(std::max(index, 0))];
 }
 
-void SetMdlFactoryDefaults(MdlDefaults& defaults) {
-  // A new document's records give the fonts; the colours are the factory's.
-  CMDLDoc fresh;
-  ApplyFactoryAppearance(fresh);
-  for (int i = 0; i < 6; ++i) defaults.appearance[i] = fresh.appearance[i];
-  SetFormatSpec(&defaults.formats[0], "2");
-  SetFormatSpec(&defaults.formats[1], "2");
-  SetFormatSpec(&defaults.formats[2], "3");
+FormatSpec& MdlDefaultFormat(int format) {
+  DefaultRecords& d = Defaults();
+  return format == 0 ? d.mdlScaleX : format == 1 ? d.mdlScaleY : d.mdlParam;
 }
 
-void DrawMdlColorSample(CDC& dc, const RectI& area, const MdlAppearance records[6], int labelWidth) {
+void ResetMdlDefaults() {
+  ResetModelProgramColors();
+  ResetModelProgramFormats();
+}
+
+void ApplyMdlDefaults(CMDLDoc& doc, bool appearance) {
+  doc.xFormat = MdlDefaultFormat(0);
+  doc.yFormat = MdlDefaultFormat(1);
+  doc.valueFormat = MdlDefaultFormat(2);
+  if (!appearance) return;
+  for (int r = 0; r < 6; ++r) {
+    const FontDesc& d = MdlDefaultAppearance(r);
+    doc.appearance[r].colour = d.colour;
+    const ColorValue kept = doc.appearance[r].font.colour;
+    doc.appearance[r].font = d;
+    doc.appearance[r].font.colour = kept;
+  }
+}
+
+void DrawMdlColorSample(CDC& dc, const RectI& area, const FontDesc records[6], int labelWidth) {
   const ColorValue window = records[0].colour, curve = records[1].colour, points = records[2].colour,
                    grid = records[3].colour, background = records[4].colour, scale = records[5].colour;
   dc.FillRect(area, window);
@@ -104,7 +117,7 @@ void DrawMdlColorSample(CDC& dc, const RectI& area, const MdlAppearance records[
   dc.SelectPen(oldPen);
   dc.SelectBrush(oldBrush);
   LogFont font;
-  records[5].font.ToLogFont(&font);
+  records[5].ToLogFont(&font);
   const LogFont oldFont = dc.SelectFont(font);
   const ColorValue oldText = dc.SetTextColor(scale);
   const int oldMode = dc.SetBkMode(kBkTransparent);
@@ -118,17 +131,35 @@ void DrawMdlColorSample(CDC& dc, const RectI& area, const MdlAppearance records[
 
 CMDLColorPage::CMDLColorPage(CMDLView* view) : CColorFontPage(kMdlColorPageTemplate), view_(view) {}
 
-MdlAppearance* CMDLColorPage::Record(int item) const {
+FontDesc CMDLColorPage::ReadTarget(int item) const {
   const int r = kMdlColorItems[item].record;
-  return view_ ? &view_->Model().appearance[r] : &MdlProgramDefaults().appearance[r];
+  if (!view_) return MdlDefaultAppearance(r);
+  const MdlAppearance& a = view_->Model().appearance[r];
+  FontDesc value = a.font;
+  value.colour = a.colour;
+  return value;
+}
+
+void CMDLColorPage::WriteTarget(int item, const FontDesc& value, bool withFont) {
+  const int r = kMdlColorItems[item].record;
+  if (!view_) {
+    FontDesc& d = MdlDefaultAppearance(r);
+    if (withFont) d = value;
+    d.colour = value.colour;
+    return;
+  }
+  MdlAppearance& a = view_->Model().appearance[r];
+  a.colour = value.colour;
+  if (!withFont) return;
+  const ColorValue kept = a.font.colour;
+  a.font = value;
+  a.font.colour = kept;
 }
 
 bool CMDLColorPage::OnInitDialog() {
   entries_.clear();
   for (int k = 0; k < 6; ++k) {
-    opened_[k] = *Record(k);
-    working_[k] = Record(k)->font;
-    working_[k].colour = Record(k)->colour;
+    opened_[k] = working_[k] = ReadTarget(k);
     AddEntry(kMdlColorItems[k].caption, &working_[k]);
   }
   select_ = std::clamp(g_colorItem, 0, 5);
@@ -138,12 +169,8 @@ bool CMDLColorPage::OnInitDialog() {
   auto* make = new QPushButton("Make Defaults", this);
   make->setObjectName(QString::number(kMdlMakeDefaults));
   connect(make, &QPushButton::clicked, this, [this] { MakeDefaults(); });
-  sample_ = new ColorSample(this, [this](MdlAppearance shown[6]) {
-    for (int k = 0; k < 6; ++k) {
-      const int r = kMdlColorItems[k].record;
-      shown[r].font = working_[k];
-      shown[r].colour = working_[k].colour;
-    }
+  sample_ = new ColorSample(this, [this](FontDesc shown[6]) {
+    for (int k = 0; k < 6; ++k) shown[kMdlColorItems[k].record] = working_[k];
   });
   if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
     grid->addWidget(make, 5, 3);
@@ -151,7 +178,7 @@ bool CMDLColorPage::OnInitDialog() {
   }
   if (DefaultsMode()) make->hide();
   if (auto* list = findChild<QListWidget*>(QString::number(kColorFontEntryList))) {
-    // The items edit what they are checked for nowhere else.
+    // The items are edited one at a time: no marks.
     for (int i = 0; i < list->count(); ++i)
       list->item(i)->setFlags(list->item(i)->flags() & ~Qt::ItemIsUserCheckable);
     connect(list, &QListWidget::currentRowChanged, this, [this] { ShowItemControls(); });
@@ -173,15 +200,7 @@ void CMDLColorPage::ShowItemControls() {
 
 void CMDLColorPage::OnOK() {
   CColorFontPage::OnOK();
-  for (int k = 0; k < 6; ++k) {
-    MdlAppearance* r = Record(k);
-    r->colour = working_[k].colour;
-    if (kMdlColorItems[k].font) {
-      const ColorValue kept = r->font.colour;
-      r->font = working_[k];
-      r->font.colour = kept;
-    }
-  }
+  for (int k = 0; k < 6; ++k) WriteTarget(k, working_[k], kMdlColorItems[k].font);
   g_colorItem = std::max(0, CurrentEntry());
   if (view_) view_->RefreshView(0);
 }
@@ -190,20 +209,16 @@ void CMDLColorPage::OnCancel() {
   // Every record as it was when the page opened: an earlier Apply and a
   // restore of defaults are undone.
   CColorFontPage::OnCancel();
-  for (int k = 0; k < 6; ++k) *Record(k) = opened_[k];
+  for (int k = 0; k < 6; ++k) WriteTarget(k, opened_[k], true);
 }
 
 void CMDLColorPage::OnPageDefault() {
-  MdlDefaults& defaults = MdlProgramDefaults();
   if (DefaultsMode()) {
-    SetMdlFactoryDefaults(defaults);
+    ResetMdlDefaults();
   } else {
-    for (int r = 0; r < 6; ++r) view_->Model().appearance[r] = defaults.appearance[r];
+    for (int k = 0; k < 6; ++k) WriteTarget(k, MdlDefaultAppearance(kMdlColorItems[k].record), true);
   }
-  for (int k = 0; k < 6; ++k) {
-    working_[k] = Record(k)->font;
-    working_[k].colour = Record(k)->colour;
-  }
+  for (int k = 0; k < 6; ++k) working_[k] = ReadTarget(k);
   if (CurrentEntry() >= 0) RefreshEntry(CurrentEntry());
   setWindowModified(true);
   if (sample_) sample_->update();
@@ -212,13 +227,9 @@ void CMDLColorPage::OnPageDefault() {
 void CMDLColorPage::MakeDefaults() {
   if (CurrentEntry() >= 0) StoreFont(working_[CurrentEntry()]);
   for (int k = 0; k < 6; ++k) {
-    MdlAppearance& d = MdlProgramDefaults().appearance[kMdlColorItems[k].record];
+    FontDesc& d = MdlDefaultAppearance(kMdlColorItems[k].record);
+    if (kMdlColorItems[k].font) d = working_[k];
     d.colour = working_[k].colour;
-    if (kMdlColorItems[k].font) {
-      const ColorValue kept = d.font.colour;
-      d.font = working_[k];
-      d.font.colour = kept;
-    }
   }
 }
 
@@ -233,7 +244,7 @@ CMDLFormatPage::CMDLFormatPage(CMDLView* view)
 }
 
 FormatSpec* CMDLFormatPage::Target(int i) const {
-  if (!view_) return &MdlProgramDefaults().formats[i];
+  if (!view_) return &MdlDefaultFormat(i);
   CMDLDoc& doc = view_->Model();
   return i == 0 ? &doc.xFormat : i == 1 ? &doc.yFormat : &doc.valueFormat;
 }
@@ -282,19 +293,14 @@ void CMDLFormatPage::EditFormat(int button) {
 }
 
 void CMDLFormatPage::RestoreDefaults() {
-  MdlDefaults& defaults = MdlProgramDefaults();
-  if (DefaultsMode()) {
-    SetFormatSpec(&defaults.formats[0], "2");
-    SetFormatSpec(&defaults.formats[1], "2");
-    SetFormatSpec(&defaults.formats[2], "3");
-  }
-  for (int i = 0; i < 3; ++i) working_[i] = defaults.formats[i];
+  if (DefaultsMode()) ResetModelProgramFormats();
+  for (int i = 0; i < 3; ++i) working_[i] = MdlDefaultFormat(i);
   ShowLabels();
   setWindowModified(true);
 }
 
 void CMDLFormatPage::MakeDefaults() {
-  for (int i = 0; i < 3; ++i) SetFormatSpec(&MdlProgramDefaults().formats[i], working_[i].text);
+  for (int i = 0; i < 3; ++i) SetFormatSpec(&MdlDefaultFormat(i), working_[i].text);
 }
 
 void CMDLFormatPage::OnOK() {

@@ -27,17 +27,20 @@ inline constexpr int kMdlRestoreDefaults = 1348, kMdlMakeDefaults = 1349;
 inline constexpr int kMdlFormatXButton = 19781, kMdlFormatYButton = 19782, kMdlFormatValueButton = 19779;
 inline constexpr int kMdlFormatXLabel = 19787, kMdlFormatYLabel = 19788, kMdlFormatValueLabel = 19780;
 
-// The program-wide defaults of the model program's appearance and formats
-// (the order of the document's records).
-struct MdlDefaults {
-  MdlAppearance appearance[6];
-  FormatSpec formats[3];  // x scale, y scale, parameter values
-};
-MdlDefaults& MdlProgramDefaults();
-// The factory values: window background the button face, curve navy,
-// points red, grid white, graph background silver, scale navy; formats
-// "2", "2" and "3".
-void SetMdlFactoryDefaults(MdlDefaults& defaults);
+// The program-wide defaults of the model program (the preferences'
+// records, saved with the settings): appearance record r (numbered as the
+// document's: window background, curve, data points, grid, graph
+// background, scale; its colour the descriptor's), and format i (x scale,
+// y scale, parameter values).
+FontDesc& MdlDefaultAppearance(int record);
+FormatSpec& MdlDefaultFormat(int format);
+// The factory defaults: window background the button face, curve navy,
+// points red, grid white, graph background silver, scale navy, Arial at
+// the program's default height; formats "2", "2" and "3".
+void ResetMdlDefaults();
+// A new document's appearance and formats (appearance false: the formats
+// only, as a document read from a file takes them before its own).
+void ApplyMdlDefaults(CMDLDoc& doc, bool appearance);
 
 // The colour page's items in list order: caption, identifier, record
 // (numbered as the document's, from 0) and whether its font is edited.
@@ -54,7 +57,7 @@ inline constexpr MdlColorItem kMdlColorItems[6] = {
 // The sample of the colour page: the window background, a plot with its
 // grid, an arc of the curve colour, three data points and "40.00" in the
 // scale font. labelWidth: the width of "40.00" in the dialog's font.
-void DrawMdlColorSample(CDC& dc, const RectI& area, const MdlAppearance records[6], int labelWidth);
+void DrawMdlColorSample(CDC& dc, const RectI& area, const FontDesc records[6], int labelWidth);
 
 class CMDLColorPage : public CColorFontPage {
  public:
@@ -64,7 +67,10 @@ class CMDLColorPage : public CColorFontPage {
   // Restore defaults (1348) and make defaults (1349).
   void OnPageDefault() override;
   void MakeDefaults();
-  MdlAppearance* Record(int item) const;
+  // Item k's colour and font as the target holds them, and written back
+  // (the font only for items that edit it).
+  FontDesc ReadTarget(int item) const;
+  void WriteTarget(int item, const FontDesc& value, bool withFont);
 
  protected:
   bool OnInitDialog() override;
@@ -75,7 +81,7 @@ class CMDLColorPage : public CColorFontPage {
   void ShowItemControls();
   CMDLView* view_;
   FontDesc working_[6];
-  MdlAppearance opened_[6];
+  FontDesc opened_[6];
   QWidget* sample_ = nullptr;
 };
 

@@ -2302,6 +2302,8 @@ CMDIView* OpenModelProgramWindow(const std::string& path) {
     delete doc;
     return nullptr;
   }
+  // The parameter format is not in the file: the program's.
+  doc->model.valueFormat = MdlDefaultFormat(2);
   doc->untitled = 0;
   doc->model.modified = false;
   doc->UpdateFileTime();
@@ -2317,6 +2319,7 @@ CMDIView* NewModelProgramWindow(const std::string& path) {
   }
   doc->pathName = path;
   ApplyFactoryAppearance(doc->model);
+  ApplyMdlDefaults(doc->model, true);
   doc->untitled = 1;
   doc->SetModified(1, 1);
   return ShowModelDocument(doc, path);

@@ -28,6 +28,7 @@
 
 #include "catalog/model_types.h"
 #include "core/lists/doc_list.h"
+#include "core/profile/palette.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
@@ -410,7 +411,8 @@ TEST_F(MdlDialogsTest, NewPartEnablesTheCircuitControlsForUserPartsOnly) {
 TEST_F(MdlDialogsTest, ColorPageRestoreThenCancelLeavesTheColours) {
   MdlAppearance before[6];
   std::copy(std::begin(Model().appearance), std::end(Model().appearance), before);
-  MdlProgramDefaults().appearance[1].colour = 0x00FF00;  // another curve default
+  ResetMdlDefaults();
+  MdlDefaultAppearance(1).colour = 0x00FF00;  // another curve default
   CMDLPropSheet sheet(view.get());
   sheet.Initialize();
   CMDLColorPage* page = sheet.ColorPage();
@@ -422,7 +424,7 @@ TEST_F(MdlDialogsTest, ColorPageRestoreThenCancelLeavesTheColours) {
   EXPECT_EQ(Model().appearance[1].colour, 0x00FF00u);  // written at once
   sheet.reject();
   for (int i = 0; i < 6; ++i) EXPECT_EQ(Model().appearance[i].colour, before[i].colour) << i;
-  SetMdlFactoryDefaults(MdlProgramDefaults());
+  ResetMdlDefaults();
 }
 
 TEST_F(MdlDialogsTest, FormatPageApplyThenCancelAndTheDefaultsMode) {
@@ -454,18 +456,38 @@ TEST_F(MdlDialogsTest, FormatPageApplyThenCancelAndTheDefaultsMode) {
     ASSERT_NE(make, nullptr);
     EXPECT_TRUE(make->isHidden());
   }
-  SetFormatSpec(&MdlProgramDefaults().formats[2], "7");
+  SetFormatSpec(&MdlDefaultFormat(2), "7");
   formats->RestoreDefaults();
   EXPECT_STREQ(formats->Working(0).text, "2");
   EXPECT_STREQ(formats->Working(2).text, "3");
   defaults.reject();
 }
 
+TEST_F(MdlDialogsTest, FactoryDefaultsAreThePinnedColoursAndFormats) {
+  ResetMdlDefaults();
+  const ColorValue expected[6] = {
+      ProgramColor(kColorSlotButtonFace), 0x800000, 0x0000FF, 0xFFFFFF, 0xC0C0C0, 0x800000};
+  for (int r = 0; r < 6; ++r) EXPECT_EQ(MdlDefaultAppearance(r).colour, expected[r]) << r;
+  EXPECT_STREQ(MdlDefaultFormat(0).text, "2");
+  EXPECT_STREQ(MdlDefaultFormat(1).text, "2");
+  EXPECT_STREQ(MdlDefaultFormat(2).text, "3");
+  // A new document takes them.
+  CMDLDoc fresh;
+  ApplyMdlDefaults(fresh, true);
+  EXPECT_EQ(fresh.appearance[1].colour, 0x800000u);
+  EXPECT_STREQ(fresh.valueFormat.text, "3");
+  // The items in list order with their identifiers.
+  const int ids[6] = {19300, 19301, 19156, 19302, 19303, 19304};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(kMdlColorItems[k].id, ids[k]);
+  EXPECT_STREQ(kMdlColorItems[2].caption, "Window Background");
+}
+
 TEST_F(MdlDialogsTest, ColourSampleDrawsThePlotArcPointsAndLabel) {
-  MdlDefaults factory;
-  SetMdlFactoryDefaults(factory);
+  ResetMdlDefaults();
+  FontDesc factory[6];
+  for (int r = 0; r < 6; ++r) factory[r] = MdlDefaultAppearance(r);
   CRecordingDC dc;
-  DrawMdlColorSample(dc, {0, 0, 200, 100}, factory.appearance, 30);
+  DrawMdlColorSample(dc, {0, 0, 200, 100}, factory, 30);
   const std::vector<std::string>& calls = dc.calls;
   auto has = [&](const std::string& call) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
