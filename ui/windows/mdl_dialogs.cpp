@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,10 +16,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTextOption>
 #include <algorithm>
 #include <climits>
 
@@ -95,6 +99,29 @@ void SetEditText(CDialog2* dialog, int id, const std::string& text) {
 }
 
 PointI g_stepPosition{-1, -1}, g_findPosition{-1, -1};
+
+// Draws an entry's text with its tab expanded to the list's tab stop.
+class TabStopDelegate : public QStyledItemDelegate {
+ public:
+  explicit TabStopDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+  int stop = 80;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QString text = item.text;
+    item.text.clear();
+    QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+    QTextOption layout(Qt::AlignLeft | Qt::AlignVCenter);
+    layout.setTabStopDistance(stop);
+    painter->save();
+    painter->setPen(
+        item.palette.color(item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(QRectF(item.rect.adjusted(3, 0, -3, 0)), text, layout);
+    painter->restore();
+  }
+};
 int g_findField = kMdlFindFirstField;
 
 }  // namespace
@@ -270,17 +297,19 @@ CMDLFindDlg::CMDLFindDlg(CMDLView* view) : CDialog2(kMdlFindDialog, &g_findPosit
 bool CMDLFindDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setWindowTitle("Find Part");
-  setFixedSize(UnitsToPixelsX(240), UnitsToPixelsY(160));
+  setFixedSize(UnitsToPixelsX(270), UnitsToPixelsY(160));
   AddLabel(this, "Find:", 8, 8, 30);
-  auto* text = AddEdit(this, kMdlFindText, 40, 8, 130);
+  auto* text = AddEdit(this, kMdlFindText, 40, 8, 160);
   const char* fields[5] = {"Name", "Source", "Memo", "Author", "All"};
+  const int at[5] = {8, 48, 92, 132, 174};
   auto* group = new QButtonGroup(this);
   for (int i = 0; i < 5; ++i)
-    group->addButton(AddChoice<QRadioButton>(this, kMdlFindFirstField + i, fields[i], 8 + 44 * i, 26, 42));
+    group->addButton(AddChoice<QRadioButton>(this, kMdlFindFirstField + i, fields[i], at[i], 26, 40));
   AddChoice<QCheckBox>(this, kMdlFindWildcard, "Wildcards", 8, 40, 80);
   auto* list = new QListWidget(this);
-  PlaceControl(this, list, kMdlFindList, 8, 54, 162, 98);
-  AddOkCancel(this, 180, 8);
+  list->setItemDelegate(new TabStopDelegate(list));
+  PlaceControl(this, list, kMdlFindList, 8, 54, 192, 98);
+  AddOkCancel(this, 210, 8);
   SetChecked(this, g_findField, true);
   SetEnabled(this, kIdOk, false);
   connect(text, &QLineEdit::textEdited, this, [this, text] {
@@ -309,11 +338,16 @@ void CMDLFindDlg::Search() {
       field >= kMdlFindFirstField ? field - kMdlFindFirstField : kFindName, Checked(this, kMdlFindWildcard));
   auto* list = Item<QListWidget>(kMdlFindList);
   list->clear();
+  // The names end at a tab stop past the widest of them.
+  int widest = 0;
   for (const MdlFoundPart& f : found) {
-    // The name column ends at a tab stop past the widest name.
     auto* item = new QListWidgetItem(Q(f.entry), list);
     item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(f.part)));
+    widest = std::max(widest, list->fontMetrics().horizontalAdvance(Q(f.part->name)));
   }
+  if (auto* delegate = dynamic_cast<TabStopDelegate*>(list->itemDelegate()))
+    delegate->stop = widest + UnitsToPixelsX(4);
+  list->viewport()->update();
   if (found.empty()) list->addItem("No items found.");
   list->setCurrentRow(0);
   SetEnabled(this, kIdOk, !found.empty());

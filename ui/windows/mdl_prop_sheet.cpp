@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "core/str/str.h"
 #include "platform/gui/painter_dc.h"
@@ -179,8 +180,11 @@ bool CMDLColorPage::OnInitDialog() {
   if (DefaultsMode()) make->hide();
   if (auto* list = findChild<QListWidget*>(QString::number(kColorFontEntryList))) {
     // The items are edited one at a time: no marks.
-    for (int i = 0; i < list->count(); ++i)
+    for (int i = 0; i < list->count(); ++i) {
       list->item(i)->setFlags(list->item(i)->flags() & ~Qt::ItemIsUserCheckable);
+      list->item(i)->setData(Qt::CheckStateRole, QVariant());
+    }
+    list->setMinimumWidth(list->fontMetrics().horizontalAdvance("Window Background") + 32);
     connect(list, &QListWidget::currentRowChanged, this, [this] { ShowItemControls(); });
   }
   if (auto* colour = findChild<QPushButton*>(QString::number(kColorFontColourButton)))
@@ -330,6 +334,8 @@ CMDLPropSheet::CMDLPropSheet(CMDLView* view)
   AddPage(color_);
   AddPage(format_);
   AddPage(new CToolBarPage(kKindModelProgram));
+  // The colour page's base is the font chooser, captioned after it.
+  if (auto* tabs = findChild<QTabWidget*>()) tabs->setTabText(0, "Colors");
 }
 
 void CMDLPropSheet::OnApplyNow() {
