@@ -469,6 +469,18 @@ const MdlPlotCurve* MdlUserPartRunner::FindMeasuredCurve(MdlPart& part, int gi) 
   return nullptr;
 }
 
+const std::vector<MdlPlotCurve>* MdlUserPartRunner::PlottedCurves(MdlCircuitDocument& document,
+                                                                  int analysis) {
+  if (analysis < 0 || analysis > 2 || !document.hasPlot[analysis]) return nullptr;
+  // The plot holds its curves once the analysis is prepared.
+  MdlTestCircuitHost& host = GetMdlTestCircuitHost();
+  ++host.modelProgramRuns;
+  const int failure = host.PrepareAnalysis(document, analysis);
+  --host.modelProgramRuns;
+  return failure == 0 || !document.plots[analysis].curves.empty() ? &document.plots[analysis].curves
+                                                                  : nullptr;
+}
+
 void MdlUserPartRunner::ChooseMeasuredCurve() {
   MdlPart* part = Part();
   MdlGraph* g = part ? part->GetGraph(GraphIndex()) : nullptr;
@@ -476,11 +488,11 @@ void MdlUserPartRunner::ChooseMeasuredCurve() {
   MdlCircuitDocument* document = OpenTestCircuit(g->circuitFile);
   if (!document) return;
   bool changed = false;
-  if (document->hasPlot[g->analysisIndex]) {
+  if (const std::vector<MdlPlotCurve>* plotted = PlottedCurves(*document, g->analysisIndex)) {
     MdlTestCircuitHost& host = GetMdlTestCircuitHost();
     std::vector<const MdlPlotCurve*> shown;
     bool matched = false;
-    for (const MdlPlotCurve& c : document->plots[g->analysisIndex].curves) {
+    for (const MdlPlotCurve& c : *plotted) {
       if (c.hidden) continue;
       shown.push_back(&c);
       matched = matched || host.MatchesCurve(*document, c, g->xText, g->yText);

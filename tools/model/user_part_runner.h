@@ -168,6 +168,9 @@ class MdlUserPartRunner : public MdlFitRunner {
   int BindGraphToCircuit(MdlCircuitDocument* document, MdlPart& part, int graph, bool report);
   int BindConditions(MdlCircuitDocument& document, MdlPart& part, bool report);
   const MdlPlotCurve* FindMeasuredCurve(MdlPart& part, int graph);
+  // The curves an analysis (0 to 2) of an opened test circuit plots, its
+  // run prepared first when it has a plot; null when it has none.
+  const std::vector<MdlPlotCurve>* PlottedCurves(MdlCircuitDocument& document, int analysis);
   void SetUpAnalysisLimits();
   void RestoreAnalysisLimits();
   void ChooseMeasuredCurve();

@@ -27,8 +27,8 @@ std::vector<std::string> MdlCurveEntries(MdlFitRunner& engine, const std::string
   auto& runner = static_cast<MdlUserPartRunner&>(engine);
   MdlCircuitDocument* document = runner.OpenTestCircuit(circuit);
   if (!document) return entries;
-  if (document->hasPlot[analysis])
-    for (const MdlPlotCurve& curve : document->plots[analysis].curves)
+  if (const std::vector<MdlPlotCurve>* curves = runner.PlottedCurves(*document, analysis))
+    for (const MdlPlotCurve& curve : *curves)
       if (!curve.hidden) AddMdlCurveEntry(entries, curve.xExpr, curve.yExpr);
   runner.ReleaseTestCircuit(document);
   return entries;

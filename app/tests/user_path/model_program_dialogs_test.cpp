@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <string>
+#include <vector>
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
@@ -228,6 +230,51 @@ TEST_F(ModelProgramDialogsTest, SpecialPasteAndExportData) {
   const std::string exported = ReadWholeFile(dir_.Path("diode.txt"));
   EXPECT_NE(exported.find("Name"), std::string::npos) << exported;
   EXPECT_NE(exported.find("0.6"), std::string::npos) << exported;
+}
+
+// File New asks for the first part: a user part whose curve is listed
+// from the test circuit's DC analysis, as the new-part dialog offers it.
+TEST_F(ModelProgramDialogsTest, NewUserPartTakesItsCurveFromTheTestCircuit) {
+  const std::string deck = dir_.Write("divider.cir",
+                                      "divider\nV1 1 0 DC 1\nR1 1 2 1k\nR2 2 0 1k\n.DC V1 0 5 0.5\n"
+                                      ".PRINT DC V(2)\n.END\n");
+  std::vector<std::string> offered;
+  const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    WhenShown newPart("New Part", [&](QWidget* dialog) {
+      auto* types = dialog->findChild<QListWidget*>("15495");
+      ASSERT_NE(types, nullptr);
+      EXPECT_EQ(types->currentItem()->text().toStdString(), "User");
+      auto* circuit = dialog->findChild<QLineEdit*>("7304");
+      circuit->setText(QString::fromStdString(deck));
+      auto* analysis = dialog->findChild<QComboBox*>("7303");
+      analysis->setCurrentIndex(2);
+      QApplication::processEvents();
+      auto* curves = dialog->findChild<QListWidget*>("15496");
+      for (int i = 0; i < curves->count(); ++i) offered.push_back(curves->item(i)->text().toStdString());
+      dialog->findChild<QLineEdit*>("15497")->setText("Divider");
+      ClickButton(dialog, "OK");
+    });
+    // The new user part's tip, then the new document's.
+    user.AnswerDialog("Did you know?", "OK");
+    user.AnswerDialog("Did you know?", "OK");
+    ASSERT_TRUE(user.ChooseMenu("File", "New Model Library"));
+    ASSERT_TRUE(user.WaitUntil([&] { return ModelView(user) != nullptr; }));
+    CMDLView* view = ModelView(user);
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Model().PartCount() == 1; }));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const MdlPart* part = view->Model().Part(0);
+    ASSERT_TRUE(part->IsUser());
+    ASSERT_EQ(part->graphCount, 1);
+    EXPECT_EQ(part->graphs[0].name, "Divider");
+    EXPECT_EQ(part->graphs[0].analysisIndex, 2);
+    EXPECT_EQ(part->graphs[0].yText, "V(2)");
+    user.Pump(100);
+    EXPECT_EQ(FieldText(view, kMdlCircuitField), deck);
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].rfind(" vs. V(2)"), offered[0].size() - 9) << offered[0];
 }
 
 }  // namespace
