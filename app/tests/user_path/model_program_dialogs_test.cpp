@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,45 @@ TEST_F(ModelProgramDialogsTest, SpecialPasteAndExportData) {
   const std::string exported = ReadWholeFile(dir_.Path("diode.txt"));
   EXPECT_NE(exported.find("Name"), std::string::npos) << exported;
   EXPECT_NE(exported.find("0.6"), std::string::npos) << exported;
+}
+
+// Fill Data sweeps the forward graph's voltages; the global optimizer
+// settings' OK writes the limits file that keeps them.
+TEST_F(ModelProgramDialogsTest, FillDataAndGlobalSettings) {
+  std::filesystem::file_time_type before{}, after{};
+  std::string limits;
+  const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
+    CMDLView* view = OpenDocument(user, path_);
+    ASSERT_NE(view, nullptr);
+    bool filled = false;
+    WhenShown fill("Fill Data", [&](QWidget* dialog) {
+      const char* texts[3] = {"0.1", "0.8", "0.1"};
+      for (int i = 0; i < 3; ++i) dialog->findChild<QLineEdit*>(QString::number(2604 + i))->setText(texts[i]);
+      ClickButton(dialog, "OK");
+      filled = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Model", "Fill Data"));
+    ASSERT_TRUE(user.WaitUntil([&] { return filled; }));
+    user.Pump(50);
+    EXPECT_EQ(view->Model().Part(0)->graphs[0].pointCount, 8);
+    EXPECT_EQ(FieldText(view, kMdlCell + 1), "0.2");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_TRUE(user.WaitUntil([&] { return !view->FileDocument()->IsModified(); }));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.Path("")))
+      if (entry.path().filename() == "MDL.DAT") limits = entry.path().string();
+    ASSERT_FALSE(limits.empty());
+    before = std::filesystem::last_write_time(limits);
+    user.AnswerDialog("Optimizer Settings: Global", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Model", "Global Optimizer Settings"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    after = std::filesystem::last_write_time(limits);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_GT(after, before);
+  CMDLDoc saved;
+  ASSERT_EQ(saved.ReadFile(path_), 0);
+  ASSERT_EQ(saved.Part(0)->graphs[0].pointCount, 8);
+  EXPECT_DOUBLE_EQ(saved.Part(0)->graphs[0].x[7], 0.8);
 }
 
 // File New asks for the first part: a user part whose curve is listed
