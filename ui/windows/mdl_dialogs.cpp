@@ -45,22 +45,8 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string S(const QString& text) { return text.toStdString(); }
 
-struct ButtonSpec {
-  int id;
-  int x, y, width;
-  const char* text;
-};
-void AddButtons(CDialog2* dialog, std::initializer_list<ButtonSpec> buttons) {
-  for (const ButtonSpec& b : buttons) {
-    auto* button = new QPushButton(b.text, dialog);
-    button->setDefault(b.id == kIdOk);
-    button->setAutoDefault(false);
-    PlaceControl(dialog, button, b.id, b.x, b.y, b.width, 14);
-    ConnectCommandButton(dialog, button, b.id);
-  }
-}
 void AddOkCancel(CDialog2* dialog, int x, int y) {
-  AddButtons(dialog, {{kIdOk, x, y, 50, "OK"}, {kIdCancel, x, y + 18, 50, "Cancel"}});
+  AddCommandButtons(dialog, {{kIdOk, x, y, 50, "OK"}, {kIdCancel, x, y + 18, 50, "Cancel"}});
 }
 QLabel* AddLabel(CDialog2* dialog, const char* text, int x, int y, int width) {
   auto* label = new QLabel(text, dialog);
@@ -148,7 +134,7 @@ bool CMDLStepDlg::OnInitDialog() {
   group->addButton(AddChoice<QRadioButton>(this, kMdlStepAdd, "Add step", 92, 78, 60));
   AddLabel(this, "Value:", 8, 96, 30);
   PlaceControl(this, new QLabel(this), kMdlStepValue, 40, 98, 110, 10);
-  AddButtons(
+  AddCommandButtons(
       this,
       {{kIdOk, 160, 8, 52, "OK"}, {kIdCancel, 160, 26, 52, "Cancel"}, {kMdlStepButton, 160, 56, 52, "Step"}});
   const MdlStepMemory& memory = RememberedMdlStep();
@@ -381,11 +367,11 @@ bool CMDLPartsListDlg::OnInitDialog() {
   partsB->setSortingEnabled(true);
   partsB->setSelectionMode(QAbstractItemView::ExtendedSelection);
   PlaceControl(this, partsB, kMdlPartsB, 170, 34, 150, 130);
-  AddButtons(this, {{kMdlPartsCopy, 8, 170, 50, "<< Copy"},
-                    {kMdlPartsMove, 62, 170, 50, "<< Move"},
-                    {kMdlPartsDelete, 116, 170, 50, "Delete"},
-                    {kMdlPartsShow, 170, 170, 50, "Show"},
-                    {kIdCancel, 270, 170, 50, "Close"}});
+  AddCommandButtons(this, {{kMdlPartsCopy, 8, 170, 50, "<< Copy"},
+                           {kMdlPartsMove, 62, 170, 50, "<< Move"},
+                           {kMdlPartsDelete, 116, 170, 50, "Delete"},
+                           {kMdlPartsShow, 170, 170, 50, "Show"},
+                           {kIdCancel, 270, 170, 50, "Close"}});
   // Every open model program document, in the program's list order.
   CDoc* active = GetActiveDoc();
   int activeIndex = 0;
@@ -580,7 +566,7 @@ bool CMDLChangeGraphOrderDlg::OnInitDialog() {
   list->setCurrentRow(0);
   connect(list->model(), &QAbstractItemModel::rowsMoved, this, [this] { RebuildMap(); });
   AddOkCancel(this, 144, 8);
-  AddButtons(this, {{kMdlGraphOrderUp, 144, 52, 50, "Up"}, {kMdlGraphOrderDown, 144, 70, 50, "Down"}});
+  AddCommandButtons(this, {{kMdlGraphOrderUp, 144, 52, 50, "Up"}, {kMdlGraphOrderDown, 144, 70, 50, "Down"}});
   return true;
 }
 
@@ -708,7 +694,7 @@ bool CMDLTemplateDlg::OnInitDialog() {
   table->setColumnWidth(0, UnitsToPixelsX(230) / 3);
   table->horizontalHeader()->setStretchLastSection(true);
   AddOkCancel(this, 244, 8);
-  AddButtons(this, {{kMdlTemplateDelete, 244, 52, 50, "Delete"}});
+  AddCommandButtons(this, {{kMdlTemplateDelete, 244, 52, 50, "Delete"}});
   Fill();
   connect(table, &QTableWidget::cellDoubleClicked, this, [this] { accept(); });
   return true;
@@ -762,7 +748,7 @@ bool CMDLExportDlg::OnInitDialog() {
   targets->addButton(AddChoice<QRadioButton>(this, kMdlExportText, "Text file", 70, 8, 60));
   AddLabel(this, "File:", 8, 24, 24);
   AddEdit(this, kMdlExportFile, 34, 24, 150);
-  AddButtons(this, {{kMdlExportBrowse, 188, 24, 14, "..."}});
+  AddCommandButtons(this, {{kMdlExportBrowse, 188, 24, 14, "..."}});
   const char* names[5] = {"Tab", ";", ",", "Blank", "Other:"};
   auto* separators = new QButtonGroup(this);
   for (int i = 0; i < 5; ++i)
@@ -1013,7 +999,7 @@ bool CMDLNewPartDlg::OnInitDialog() {
   AddLabel(this, "Circuit:", x, 26, 40);
   QLineEdit* circuit = AddEdit(this, kMdlNewPartCircuit, x + 42, 26, 100);
   circuit->setText(Q(request_.circuitFile));
-  AddButtons(this, {{kMdlNewPartBrowse, x + 146, 26, 14, "..."}});
+  AddCommandButtons(this, {{kMdlNewPartBrowse, x + 146, 26, 14, "..."}});
   auto* list = new QListWidget(this);
   PlaceControl(this, list, kMdlNewPartCurves, x, 44, 160, 96);
   AddLabel(this, "Graph name:", x, 146, 46);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/model_program_view.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "platform/gui/mdi_frame.h"
 #include "tools/model/mdl_limits.h"
@@ -50,14 +51,7 @@ class ModelProgramDialogsTest : public UserPathFixture {
     EXPECT_EQ(doc.WriteFile(path), 0);
     return path;
   }
-  static CMDLView* ModelView(UserPath& user) {
-    for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
-      auto* frame = dynamic_cast<CMDIFrame*>(w);
-      if (frame && frame->isVisible())
-        if (auto* view = dynamic_cast<CMDLView*>(frame->view)) return view;
-    }
-    return nullptr;
-  }
+  static CMDLView* ModelView(UserPath& user) { return ModelProgramView(user); }
   // The program up with the document's window open.
   CMDLView* OpenDocument(UserPath& user, const std::string& path) {
     if (!user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; })) return nullptr;

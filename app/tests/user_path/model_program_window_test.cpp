@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/model_program_view.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/model_types.h"
 #include "platform/gui/mdi_frame.h"
@@ -60,14 +61,7 @@ class ModelProgramWindowTest : public UserPathFixture {
     engine.SetRunLock(1);
     return doc.Part(0)->values;
   }
-  static CMDLView* ModelView(UserPath& user) {
-    for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
-      auto* frame = dynamic_cast<CMDIFrame*>(w);
-      if (frame && frame->isVisible())
-        if (auto* view = dynamic_cast<CMDLView*>(frame->view)) return view;
-    }
-    return nullptr;
-  }
+  static CMDLView* ModelView(UserPath& user) { return ModelProgramView(user); }
   // Pixels of the colour inside the pane.
   static int CountColour(const QImage& image, const MdlRect& pane, QRgb colour) {
     int n = 0;

@@ -8,6 +8,7 @@
 #include "ui/windows/mdl_view.h"
 #include "ui/windows/mdl_dialogs.h"
 #include "ui/windows/mdl_prop_sheet.h"
+#include "ui/windows/tests/mdl_window_fixture.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -45,32 +46,13 @@ namespace {
 
 constexpr double kIs = 2e-14, kN = 1.6, kRs = 0.5;
 
-class MdlDialogsTest : public QtAppTest {
+class MdlDialogsTest : public MdlWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    QtAppTest::SetUpTestSuite();
-    PrepareModelTables();
-  }
   void SetUp() override {
-    Services::SetMessages(&messages);
-    ASSERT_EQ(AllocateLimitTables(dir.Path("MDL.DAT")), 0);
-    doc = new CMDLFileDoc;
-    doc->pathName = dir.Path("diode.mdl");
-    ApplyFactoryAppearance(doc->model);
-    view = std::make_unique<CMDLView>(doc);
-    AddForwardDiode(view->Engine(), "D1N", kIs, kN, kRs, 4);
-    doc->model.shownFlags[kMdlDiode][0] = 1;
-    view->resize(900, 640);
-    view->show();
-    view->SelectPart(doc->model.Part(0));
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    view.reset();
-    delete doc;
-    SetMdlRunHost(nullptr);
-    FreeLimitTables();
-    Services::SetMessages(nullptr);
+    OpenWindow([](MdlFitRunner& engine, CMDLDoc& model) {
+      AddForwardDiode(engine, "D1N", kIs, kN, kRs, 4);
+      model.shownFlags[kMdlDiode][0] = 1;
+    });
   }
   CMDLDoc& Model() { return doc->model; }
   // The work vector's IS, the forward graph's first parameter.
@@ -86,11 +68,6 @@ class MdlDialogsTest : public QtAppTest {
     Control<QLineEdit>(dialog, id)->setText(text);
   }
   static void Click(QWidget* dialog, int id) { Control<QAbstractButton>(dialog, id)->click(); }
-
-  testing::ScratchFolder dir;
-  doubles::RecordingMessages messages;
-  CMDLFileDoc* doc = nullptr;
-  std::unique_ptr<CMDLView> view;
 };
 
 TEST_F(MdlDialogsTest, StepDialogRunsThroughTheRangeAndCancelRestores) {
