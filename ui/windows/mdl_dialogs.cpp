@@ -914,6 +914,19 @@ bool CTextImportDlg::OnCommand(int id) {
   return CDialog2::OnCommand(id);
 }
 
+// ================================================================ import
+
+CMDLImportDlg::CMDLImportDlg(QWidget* parent) : COptimizeImportDlg(parent, problem, nullptr, nullptr) {}
+
+void CMDLImportDlg::OnOK() {
+  auto* file = Item<QLineEdit>(kImportFileEdit);
+  file_ = file ? S(file->text().trimmed()) : std::string();
+  if (file_.empty()) return;
+  auto* append = Item<QCheckBox>(kImportAppendBox);
+  append_ = append && append->isChecked();
+  CDialog2::OnOK();
+}
+
 // ================================================================ measured curve
 
 CMDLGetMeasureTextDlg::CMDLGetMeasureTextDlg(QWidget* parent, const std::vector<std::string>& entries,

@@ -11,7 +11,9 @@
 // clang-format off
 #include "tools/model/mdl_dialog_rules.h"
 #include "tools/model/mdl_operations.h"
+#include "tools/optimizer/optimization_problem.h"
 #include "platform/gui/dialog2.h"
+#include "ui/windows/optimize_import_dlg.h"
 // clang-format on
 
 #include <functional>
@@ -245,6 +247,26 @@ class CMDLGetMeasureTextDlg : public CDialog2 {
   std::vector<std::string> entries_;
   std::string current_;
   int chosen_ = -1;
+};
+
+// MDL_IMPORT's dialog: the optimizer's curve import with its file, curve
+// and append choices, whose OK hands the file and the append switch to
+// the import into the current user graph instead of making goals.
+struct MdlImportProblem {
+  OptimizationProblem problem;
+};
+class CMDLImportDlg : private MdlImportProblem, public COptimizeImportDlg {
+ public:
+  explicit CMDLImportDlg(QWidget* parent);
+  const std::string& File() const { return file_; }
+  bool Append() const { return append_; }
+
+ protected:
+  void OnOK() override;
+
+ private:
+  std::string file_;
+  bool append_ = false;
 };
 
 // What the new-part dialog asks for and gives.

@@ -1,6 +1,7 @@
 #include "ui/windows/mdl_engine.h"
 
 #include "tools/model/mdl_dialog_rules.h"
+#include "tools/model/mdl_import.h"
 #include "tools/model/user_part_runner.h"
 
 namespace orvx {
@@ -32,6 +33,10 @@ std::vector<std::string> MdlCurveEntries(MdlFitRunner& engine, const std::string
       if (!curve.hidden) AddMdlCurveEntry(entries, curve.xExpr, curve.yExpr);
   runner.ReleaseTestCircuit(document);
   return entries;
+}
+
+int MdlRunImport(MdlFitRunner& engine, const std::function<bool(std::string* file, bool* append)>& dialog) {
+  return RunMdlImport(static_cast<MdlUserPartRunner&>(engine), dialog);
 }
 
 int MdlLoadTemplatePart(CMDLDoc& document, int index) { return LoadTemplatePart(document, index); }

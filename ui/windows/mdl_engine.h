@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ void MdlChooseMeasuredCurve(MdlFitRunner& engine);
 // The curve entries ("X vs. Y", each once) the analysis of a test circuit
 // plots; none when the circuit cannot be opened or has no such plot.
 std::vector<std::string> MdlCurveEntries(MdlFitRunner& engine, const std::string& circuit, int analysis);
+// MDL_IMPORT on the current user graph: the dialog gives the file and the
+// append switch; 0, 1 when the run could not be prepared, or the code.
+int MdlRunImport(MdlFitRunner& engine, const std::function<bool(std::string* file, bool* append)>& dialog);
 // A new user part from template `index` of the template list: 0 or the
 // reported code.
 int MdlLoadTemplatePart(CMDLDoc& document, int index);

@@ -1614,7 +1614,7 @@ namespace {
 
 // Commands whose dialogs or generators belong to other windows' work and
 // are not on this desktop yet: disabled, so nothing offers what cannot act.
-bool NotOnThisDesktop(int id) { return id == kCmdMdlDefault || id == kCmdMdlImport; }
+bool NotOnThisDesktop(int id) { return id == kCmdMdlDefault; }
 
 }  // namespace
 
@@ -2121,6 +2121,16 @@ bool CMDLView::OnCommand(int id) {
     case kCmdMdlExport:
       ExportData();
       return true;
+    case kCmdMdlImport:
+      MdlRunImport(*engine_, [this](std::string* file, bool* append) {
+        CMDLImportDlg dialog(this);
+        if (dialog.DoModal() != kIdOk) return false;
+        *file = dialog.File();
+        *append = dialog.Append();
+        return true;
+      });
+      if (doc.modified) doc_->SetModified(1, 1);
+      return true;
     case kCmdMdlSpecialPaste:
       SpecialPaste();
       return true;
@@ -2242,8 +2252,8 @@ void CMDLView::FillModelMenu(QMenu* menu) {
     AddMenuCommand(menu, id);
   menu->addSeparator();
   for (int id :
-       {kCmdMdlAutoScale, kCmdMdlManualScale, kCmdMdlFillData, kCmdMdlSpecialPaste, kCmdMdlDeleteData,
-        kCmdMdlStep, kCmdMdlChangePolarity, kCmdMdlChangeCoreUnits, kCmdMdlExport})
+       {kCmdMdlAutoScale, kCmdMdlManualScale, kCmdMdlFillData, kCmdMdlSpecialPaste, kCmdMdlImport,
+        kCmdMdlDeleteData, kCmdMdlStep, kCmdMdlChangePolarity, kCmdMdlChangeCoreUnits, kCmdMdlExport})
     AddMenuCommand(menu, id);
   menu->addSeparator();
   for (int id : {kCmdMdlGs, kCmdMdlLs}) AddMenuCommand(menu, id);

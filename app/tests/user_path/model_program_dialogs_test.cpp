@@ -266,6 +266,52 @@ TEST_F(ModelProgramDialogsTest, FillDataAndGlobalSettings) {
   EXPECT_DOUBLE_EQ(saved.Part(0)->graphs[0].x[7], 0.8);
 }
 
+// Import Curve reads measured points into a user graph from a ".csv" file
+// through the optimizer's import dialog; Save keeps them.
+TEST_F(ModelProgramDialogsTest, ImportCurveFillsTheUserGraph) {
+  const std::string deck = dir_.Write("divider.cir",
+                                      "divider\nV1 1 0 DC 1\nR1 1 2 1k\nR2 2 0 1k\n.DC V1 0 5 0.5\n"
+                                      ".PRINT DC V(2)\n.END\n");
+  const std::string points = dir_.Write("points.csv", "DCINPUT1,V(2)\n0,0\n1,0.5\n2,1\n");
+  const std::string path = dir_.Path("user.mdl");
+  {
+    CMDLDoc doc;
+    MdlPart* p = doc.AddPart();
+    p->type = kMdlUser;
+    p->name = "DIV";
+    p->graphCount = 1;
+    p->graphs.resize(1);
+    MdlGraph& g = p->graphs[0];
+    g.InitSlots(true);
+    g.circuitFile = deck;
+    g.analysisIndex = 2;
+    g.xText = "DCINPUT1";
+    g.yText = "V(2)";
+    g.columnKind = 2;
+    p->BuildSharedParameterIndex();
+    doc.shownFlags[kMdlUser][0] = 1;
+    ApplyFactoryAppearance(doc);
+    ASSERT_EQ(doc.WriteFile(path), 0);
+  }
+  const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
+    CMDLView* view = OpenDocument(user, path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Model", "Import Curve").enabled; }));
+    user.AnswerDialogWithText("Import Curve Fit", points, "OK");
+    ASSERT_TRUE(user.ChooseMenu("Model", "Import Curve"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Model().Part(0)->graphs[0].pointCount == 3; }));
+    EXPECT_TRUE(view->FileDocument()->IsModified());
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_TRUE(user.WaitUntil([&] { return !view->FileDocument()->IsModified(); }));
+  });
+  EXPECT_EQ(status, 0);
+  CMDLDoc saved;
+  ASSERT_EQ(saved.ReadFile(path), 0);
+  ASSERT_EQ(saved.Part(0)->graphs[0].pointCount, 3);
+  EXPECT_DOUBLE_EQ(saved.Part(0)->graphs[0].y[2], 1);
+}
+
 // File New asks for the first part: a user part whose curve is listed
 // from the test circuit's DC analysis, as the new-part dialog offers it.
 TEST_F(ModelProgramDialogsTest, NewUserPartTakesItsCurveFromTheTestCircuit) {
