@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -1969,7 +1970,12 @@ bool CMDLView::OnCommand(int id) {
       for (int type = kCmdMdlDiode; type <= kCmdMdlCore; ++type) AddMenuCommand(&menu, type);
       AddMenuCommand(&menu, kCmdMdlUser);
       AddMenuCommand(&menu, kCmdMdlTemplateLib);
-      menu.exec(QCursor::pos());
+      // It opens under the tool bar's button; without the button nothing.
+      QToolButton* button = nullptr;
+      if (frame)
+        for (QToolButton* b : frame->findChildren<QToolButton*>())
+          if (b->objectName() == QString::number(kCmdMdlAddMenu) && b->isVisible()) button = b;
+      if (button) menu.exec(button->mapToGlobal(button->rect().bottomLeft()));
       return true;
     }
     case kCmdMdlMerge: {
