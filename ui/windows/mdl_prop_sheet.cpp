@@ -15,6 +15,7 @@
 #include <QTabWidget>
 
 #include "core/str/str.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/spin_edit.h"
 #include "platform/gui/toolbar_page.h"
@@ -225,7 +226,7 @@ void CMDLColorPage::OnPageDefault() {
   for (int k = 0; k < 6; ++k) working_[k] = ReadTarget(k);
   if (CurrentEntry() >= 0) RefreshEntry(CurrentEntry());
   setWindowModified(true);
-  if (sample_) sample_->update();
+  ShowItemControls();
 }
 
 void CMDLColorPage::MakeDefaults() {
@@ -336,6 +337,18 @@ CMDLPropSheet::CMDLPropSheet(CMDLView* view)
   AddPage(new CToolBarPage(kKindModelProgram));
   // The colour page's base is the font chooser, captioned after it.
   if (auto* tabs = findChild<QTabWidget*>()) tabs->setTabText(0, "Colors");
+}
+
+bool CMDLPropSheet::OnInitDialog() {
+  CPropertySheet2::OnInitDialog();
+  if (DialogHost().StatusBarShown())
+    CreateHintBar([](const QWidget* focused) {
+      for (const QWidget* w = focused; w; w = w->parentWidget())
+        if (auto* page = dynamic_cast<const CPropertyPage2*>(w))
+          return page->PromptOf(page->GetHintID(focused));
+      return CPropertySheet2::ButtonPrompt(focused->objectName().toInt());
+    });
+  return true;
 }
 
 void CMDLPropSheet::OnApplyNow() {

@@ -121,6 +121,10 @@ class CMDLPropSheet : public CPropertySheet2 {
   void OnCancel() override;
   void OnApplyNow() override;
 
+ protected:
+  // With the status bar's control hints shown, a hint line under the sheet.
+  bool OnInitDialog() override;
+
  private:
   CMDLView* view_;
   CMDLColorPage* color_;
