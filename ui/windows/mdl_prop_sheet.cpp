@@ -1,6 +1,7 @@
 // clang-format off
 #include "ui/windows/mdl_prop_sheet.h"
 #include "ui/windows/mdl_view.h"
+#include "ui/windows/mdl_window.h"
 // clang-format on
 
 #include <QApplication>
@@ -317,6 +318,16 @@ void CMDLFormatPage::OnCancel() {
 }
 
 // ================================================================ sheet
+
+void AddMdlDefaultsPages(CPropertySheet2& sheet) {
+  const int first = sheet.PageCount();
+  sheet.AddPage(new CMDLColorPage(nullptr));
+  sheet.AddPage(new CMDLFormatPage(nullptr));
+  if (auto* tabs = sheet.findChild<QTabWidget*>()) {
+    tabs->setTabText(first, "Model Colors");
+    tabs->setTabText(first + 1, "Model Formats");
+  }
+}
 
 namespace {
 

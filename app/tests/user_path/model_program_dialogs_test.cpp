@@ -31,6 +31,7 @@
 #include "platform/gui/mdi_frame.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/tests/mdl_test_util.h"
+#include "ui/windows/mdl_prop_sheet.h"
 
 namespace orvx::testing {
 namespace {
@@ -310,6 +311,41 @@ TEST_F(ModelProgramDialogsTest, ImportCurveFillsTheUserGraph) {
   ASSERT_EQ(saved.ReadFile(path), 0);
   ASSERT_EQ(saved.Part(0)->graphs[0].pointCount, 3);
   EXPECT_DOUBLE_EQ(saved.Part(0)->graphs[0].y[2], 1);
+}
+
+// Options > Preferences carries the model program's defaults: its pages
+// hide Make Defaults, and Restore Defaults gives the factory formats,
+// which a new document then takes.
+TEST_F(ModelProgramDialogsTest, PreferencesRestoreTheModelProgramDefaults) {
+  std::string newFormat;
+  const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    SetFormatSpec(&MdlDefaultFormat(0), "5e");
+    bool done = false;
+    WhenShown prefs("Preferences", [&](QWidget* sheet) {
+      auto* tabs = sheet->findChild<QTabWidget*>();
+      ASSERT_NE(tabs, nullptr);
+      for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "Model Formats") tabs->setCurrentIndex(i);
+      QApplication::processEvents();
+      QWidget* page = tabs->currentWidget();
+      ASSERT_EQ(tabs->tabText(tabs->currentIndex()).toStdString(), "Model Formats");
+      EXPECT_TRUE(page->findChild<QWidget*>("1349")->isHidden());
+      QTest::mouseClick(page->findChild<QPushButton*>("1348"), Qt::LeftButton);
+      ClickButton(sheet, "OK");
+      done = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences"));
+    ASSERT_TRUE(user.WaitUntil([&] { return done; }));
+    EXPECT_STREQ(MdlDefaultFormat(0).text, "2");
+    WhenShown newPart("New Part", [&](QWidget* dialog) { ClickButton(dialog, "Cancel"); });
+    user.AnswerDialog("Did you know?", "OK");
+    ASSERT_TRUE(user.ChooseMenu("File", "New Model Library"));
+    ASSERT_TRUE(user.WaitUntil([&] { return ModelView(user) != nullptr; }));
+    newFormat = ModelView(user)->Model().xFormat.text;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(newFormat, "2");
 }
 
 // File New asks for the first part: a user part whose curve is listed
