@@ -36,6 +36,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/window_management.h"
+#include "plots/workbook/table_output.h"
 #include "ui/prefs/preference_options.h"
 
 namespace orvx {
@@ -811,6 +812,29 @@ void CMDLExportDlg::OnOK() {
   doc_.exportFile = EditText(this, kMdlExportFile);
   doc_.exportTarget = Checked(this, kMdlExportExcel) ? 2 : 1;
   CDialog2::OnOK();
+}
+
+void WriteMdlExportWorkbook(const std::string& sheetName, const std::vector<MdlExportRow>& rows,
+                            int columns) {
+  CTableOutput table(kTableOutputWorkbook, nullptr, '\t');
+  if (table.result) return;
+  table.SetSheetName(sheetName.c_str());
+  for (const MdlExportRow& row : rows) {
+    for (const MdlExportCell& cell : row) {
+      int error = 1;
+      const double value = cell.number ? cell.value : ParseNumber(cell.text.c_str(), &error);
+      if (cell.number || (error == 0 && value != 0)) {
+        table.workbook.SetText(table.column, table.row, kXlRight, nullptr, value);
+        ++table.column;
+      } else {
+        table.WriteCell(cell.text.c_str(), kXlLeft);
+      }
+    }
+    table.NewLine();
+  }
+  for (int c = 1; c <= columns; ++c) table.AutoFitColumn(c);
+  table.workbook.MakeVisible();
+  table.ReportErrors();
 }
 
 // ================================================================ text import

@@ -209,6 +209,13 @@ class CMDLExportDlg : public CDialog2 {
   std::string documentPath_;
 };
 
+// The export into a new workbook: a sheet named after the part, one item
+// per cell, labels left and data values right; a parameter value that is
+// a non-zero number goes in as a number. The data columns are fitted to
+// their contents and the workbook shown. Nothing is written when no
+// workbook can be started (that is reported).
+void WriteMdlExportWorkbook(const std::string& sheetName, const std::vector<MdlExportRow>& rows, int columns);
+
 // The import settings kept while the program runs.
 DelimitedTextSettings& RememberedTextImport();
 

@@ -1832,11 +1832,6 @@ void CMDLView::ExportData() {
   if (!part || !graph) return;
   CMDLExportDlg dialog(this, doc, doc_->pathName);
   if (dialog.DoModal() != kIdOk) return;
-  if (doc.exportTarget == 2) {
-    // No spreadsheet program is driven on this desktop.
-    ReportMessage(nullptr, 0, "E", 7500);
-    return;
-  }
   MdlExportTexts texts;
   texts.documentPath = doc_->pathName;
   texts.typeText = deviceCaption_->text().toStdString();
@@ -1861,7 +1856,10 @@ void CMDLView::ExportData() {
     texts.parameterNames.push_back(part->GetParameterName(g, j));
     texts.parameterTexts.push_back(MdlSlotValueText(*engine_, j, &position));
   }
-  ExportMdlGraphData(*part, *graph, texts, doc.exportFile, doc.exportSeparator);
+  if (doc.exportTarget == 2)
+    WriteMdlExportWorkbook(part->name, MdlExportRows(*part, *graph, texts), graph->columnKind == 3 ? 3 : 2);
+  else
+    ExportMdlGraphData(*part, *graph, texts, doc.exportFile, doc.exportSeparator);
 }
 
 void CMDLView::SpecialPaste() {

@@ -36,6 +36,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/tests/recording_workbook.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/model/mdl_run_host.h"
 #include "tools/tests/mdl_test_util.h"
@@ -327,6 +328,27 @@ TEST_F(MdlDialogsTest, ExportProposesCsvForCommasAndStoresTheChoice) {
   EXPECT_EQ(Model().exportSeparator, ' ');  // an empty other edit is a blank
   EXPECT_EQ(Model().exportTarget, 1);
   EXPECT_EQ(Model().exportFile, dir.Path("diode.txt"));
+}
+
+TEST_F(MdlDialogsTest, ExportToAWorkbookPutsNumbersAsNumbers) {
+  std::vector<std::string> log;
+  SetWorkbookBackendFactory([&] { return std::make_unique<testing::RecordingBook>(&log); });
+  const std::vector<MdlExportRow> rows = {{{"Name", false, 0}, {"D1N", false, 0}},
+                                          {},
+                                          {{"", true, 0.5}, {"", true, 1e-9}},
+                                          {{"IS", false, 0}, {"20f", false, 0}},
+                                          {{"BV", false, 0}, {"0", false, 0}}};
+  WriteMdlExportWorkbook("D1N", rows, 2);
+  SetWorkbookBackendFactory(nullptr);
+  auto has = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+  EXPECT_TRUE(has("Name D1N")) << ::testing::PrintToString(log);
+  EXPECT_TRUE(has("A1 text Name"));
+  EXPECT_TRUE(has("A1 align -4131"));
+  EXPECT_TRUE(has("A3 number 0.5"));
+  EXPECT_TRUE(has("B3 align -4152"));
+  EXPECT_TRUE(has("B4 number 2e-14"));
+  EXPECT_TRUE(has("B5 text 0"));  // zero stays a text
+  EXPECT_TRUE(has("AutoFit B1") || has("AutoFit B:B"));
 }
 
 TEST_F(MdlDialogsTest, TextImportPreviewFollowsTheSeparatorChoices) {
