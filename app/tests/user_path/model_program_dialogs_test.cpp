@@ -270,30 +270,10 @@ TEST_F(ModelProgramDialogsTest, FillDataAndGlobalSettings) {
 // Import Curve reads measured points into a user graph from a ".csv" file
 // through the optimizer's import dialog; Save keeps them.
 TEST_F(ModelProgramDialogsTest, ImportCurveFillsTheUserGraph) {
-  const std::string deck = dir_.Write("divider.cir",
-                                      "divider\nV1 1 0 DC 1\nR1 1 2 1k\nR2 2 0 1k\n.DC V1 0 5 0.5\n"
-                                      ".PRINT DC V(2)\n.END\n");
+  const std::string deck = dir_.Write("divider.cir", kDividerDeck);
   const std::string points = dir_.Write("points.csv", "DCINPUT1,V(2)\n0,0\n1,0.5\n2,1\n");
   const std::string path = dir_.Path("user.mdl");
-  {
-    CMDLDoc doc;
-    MdlPart* p = doc.AddPart();
-    p->type = kMdlUser;
-    p->name = "DIV";
-    p->graphCount = 1;
-    p->graphs.resize(1);
-    MdlGraph& g = p->graphs[0];
-    g.InitSlots(true);
-    g.circuitFile = deck;
-    g.analysisIndex = 2;
-    g.xText = "DCINPUT1";
-    g.yText = "V(2)";
-    g.columnKind = 2;
-    p->BuildSharedParameterIndex();
-    doc.shownFlags[kMdlUser][0] = 1;
-    ApplyFactoryAppearance(doc);
-    ASSERT_EQ(doc.WriteFile(path), 0);
-  }
+  ASSERT_EQ(WriteDividerUserDocument(path, deck, nullptr), 0);
   const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
     CMDLView* view = OpenDocument(user, path);
     ASSERT_NE(view, nullptr);
@@ -351,9 +331,7 @@ TEST_F(ModelProgramDialogsTest, PreferencesRestoreTheModelProgramDefaults) {
 // File New asks for the first part: a user part whose curve is listed
 // from the test circuit's DC analysis, as the new-part dialog offers it.
 TEST_F(ModelProgramDialogsTest, NewUserPartTakesItsCurveFromTheTestCircuit) {
-  const std::string deck = dir_.Write("divider.cir",
-                                      "divider\nV1 1 0 DC 1\nR1 1 2 1k\nR2 2 0 1k\n.DC V1 0 5 0.5\n"
-                                      ".PRINT DC V(2)\n.END\n");
+  const std::string deck = dir_.Write("divider.cir", kDividerDeck);
   std::vector<std::string> offered;
   const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));

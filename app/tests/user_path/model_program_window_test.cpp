@@ -159,32 +159,9 @@ TEST_F(ModelProgramWindowTest, ParameterButtonPicksAPartOfTheTestCircuit) {
 
 void ModelProgramWindowTest::PickIntoSecondRow(const std::string& expected) {
   PrepareModelTables();
-  const std::string deck = dir_.Write("divider.cir",
-                                      "divider\nV1 1 0 DC 1\nR1 1 2 1k\nR2 2 0 1k\n.DC V1 0 5 0.5\n"
-                                      ".PRINT DC V(2)\n.END\n");
+  const std::string deck = dir_.Write("divider.cir", kDividerDeck);
   const std::string path = dir_.Path("user.mdl");
-  {
-    CMDLDoc doc;
-    MdlPart* p = doc.AddPart();
-    p->type = kMdlUser;
-    p->name = "DIV";
-    p->graphCount = 1;
-    p->graphs.resize(1);
-    MdlGraph& g = p->graphs[0];
-    g.InitSlots(true);
-    g.circuitFile = deck;
-    g.analysisIndex = 2;
-    g.xText = "DCINPUT1";
-    g.yText = "V(2)";
-    g.columnKind = 2;
-    g.paramCount = g.fittedCount = 1;
-    MdlSlotOf(g, 0)->name = "R2";
-    MdlSlotOf(g, 0)->ref.SetText("R2");
-    p->BuildSharedParameterIndex();
-    doc.shownFlags[kMdlUser][0] = 1;
-    ApplyFactoryAppearance(doc);
-    ASSERT_EQ(doc.WriteFile(path), 0);
-  }
+  ASSERT_EQ(WriteDividerUserDocument(path, deck, "R2"), 0);
   std::string shown;
   const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
