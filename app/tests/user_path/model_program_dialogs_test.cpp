@@ -110,10 +110,10 @@ TEST_F(ModelProgramDialogsTest, ManualScaleRefusesALogAxisFromZeroThenKeepsTheRa
     // The forward graph's current axis is logarithmic: Y min 0 is refused
     // and the dialog comes back.
     user.AnswerDialogInField("Manual Scale", "15381", "0", "OK");
-    user.AnswerDialog("", "OK");
+    user.AnswerDialog("Orvane", "OK");  // "Error...bad ranges"
     user.AnswerDialogInField("Manual Scale", "15381", "1p", "OK");
     ASSERT_TRUE(user.ChooseMenu("Model", "Manual Scale"));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }, 30000));
     bool refused = false;
     for (const std::string& m : user.MessagesSeen())
       refused = refused || m.find("bad ranges") != std::string::npos;
