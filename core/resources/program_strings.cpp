@@ -120,7 +120,12 @@ constexpr StringEntry kProgramStrings[] = {
            "Carlo case, run, second sweep variable or stepped parameter."},
     {6804, "The calculator evaluates any expression of the program, with the definitions and functions of the "
            "current circuit. Type a formula with x to plot it, with x and y to see its surface."},
+    {7405, "%EThe test circuit plots no curve %s vs. %s."},
+    {7406, "%EThe fill gives more than 1000 data points."},
+    {7407, "%EThe template file %s cannot be read or holds no part named %s."},
+    {7408, "%E%s is not a circuit that can be a test circuit."},
     {7420, "%EThe graph has no parameters to fit: give it at least one parameter marked for fitting."},
+    {7421, "%EThe pasted table has more columns than the graph."},
     {7450, "%E\"%s\" is not in the list. Choose one of its entries."},
     {7500, "%ENo spreadsheet program could be started; the workbook was not written."},
     {10099, "Wave Files (*.wav)|*.wav|"},

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +131,16 @@ void ConnectCommandButton(CDialog2* dialog, QAbstractButton* button, int id) {
     else
       dialog->OnCommand(id);
   });
+}
+
+void AddCommandButtons(CDialog2* dialog, std::initializer_list<DialogButtonSpec> buttons) {
+  for (const DialogButtonSpec& b : buttons) {
+    auto* button = new QPushButton(b.text, dialog);
+    button->setDefault(b.id == kIdOk);
+    button->setAutoDefault(false);
+    PlaceControl(dialog, button, b.id, b.x, b.y, b.width, 14);
+    ConnectCommandButton(dialog, button, b.id);
+  }
 }
 
 }  // namespace orvx

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "platform/gui/draw_context.h"
@@ -54,6 +55,14 @@ QWidget* PlaceControl(CDialog2* dialog, QWidget* w, int id, int x, int y, int wi
 // A button's clicks as a dialog's own: OK accepts, Cancel rejects, any
 // other id is the dialog's command.
 void ConnectCommandButton(CDialog2* dialog, QAbstractButton* button, int id);
+// Push buttons placed in the dialog's units (14 high) and connected as
+// above; OK is the default button.
+struct DialogButtonSpec {
+  int id;
+  int x, y, width;
+  const char* text;
+};
+void AddCommandButtons(CDialog2* dialog, std::initializer_list<DialogButtonSpec> buttons);
 
 // Extra width and height of a window's frame over its client area.
 void NonClientSize(const QWidget* window, int out[2]);

@@ -62,8 +62,11 @@ std::optional<MdlCommandState> MdlCommandRule(const CMDLDoc& doc, const MdlWindo
     case kCmdMdlAutoScale:
     case kCmdMdlManualScale:
     case kCmdMdlStep:
-    case kCmdMdlPartsList:
       return on(input && part);
+    case kCmdMdlPartsList:
+      return on(input);
+    case kCmdMdlExport:
+      return on(input && part && part->graphCount > 0 && graph);
     case kCmdMdlMerge:
     case kCmdMdlAddMenu:
     case kCmdMdlUser:

@@ -47,44 +47,42 @@ std::string MdlExportFileName(const std::string& name, char separator) {
   return csv ? stem + ".txt" : name;
 }
 
-int ExportMdlGraphData(const MdlPart& part, const MdlGraph& graph, const MdlExportTexts& texts,
-                       const std::string& path, char separator) {
-  std::string out;
-  auto row = [&](const std::string& a) { out += Cell(a, separator) + "\n"; };
-  auto pair = [&](const std::string& a, const std::string& b) {
-    out += Cell(a, separator) + separator + Cell(b, separator) + "\n";
-  };
+std::vector<MdlExportRow> MdlExportRows(const MdlPart& part, const MdlGraph& graph,
+                                        const MdlExportTexts& texts) {
+  std::vector<MdlExportRow> rows;
+  auto text = [](const std::string& t) { return MdlExportCell{t, false, 0}; };
+  auto row = [&](const std::string& a) { rows.push_back({text(a)}); };
+  auto pair = [&](const std::string& a, const std::string& b) { rows.push_back({text(a), text(b)}); };
+  auto empty = [&] { rows.emplace_back(); };
   pair("File", texts.documentPath);
-  out += "\n";
+  empty();
   pair("Type", texts.typeText);
-  out += "\n";
+  empty();
   const std::string* fields[4] = {&part.name, &part.source, &part.memo, &part.author};
   for (int i = 0; i < 4; ++i) pair(texts.headerCaptions[i], *fields[i]);
-  out += "\n";
+  empty();
   row(graph.name);
-  out += "\n";
+  empty();
   const int columns = graph.columnKind == 3 ? 3 : 2;
-  for (int c = 0; c < columns; ++c) {
-    if (c) out += separator;
-    out += Cell(GetColumnHeading(part, graph, c), separator);
-  }
-  out += "\n";
+  MdlExportRow headings;
+  for (int c = 0; c < columns; ++c) headings.push_back(text(GetColumnHeading(part, graph, c)));
+  rows.push_back(headings);
   const std::vector<double>* data[3] = {&graph.x, &graph.y, &graph.z};
   for (int i = 0; i < graph.pointCount; ++i) {
+    MdlExportRow values;
     for (int c = 0; c < columns; ++c) {
-      if (c) out += separator;
       const std::vector<double>& v = *data[c];
       const std::size_t k = static_cast<std::size_t>(i);
       const int sign = c < 2 ? graph.signs[(part.polarity == 1 ? 0 : 2) + c] : 1;
-      out += Number(k < v.size() ? v[k] * sign : 0.0);
+      values.push_back({std::string(), true, k < v.size() ? v[k] * sign : 0.0});
     }
-    out += "\n";
+    rows.push_back(values);
   }
-  out += "\n";
+  empty();
   if (part.IsUser()) {
     pair(texts.analysisCaption, texts.analysisName);
     pair(texts.circuitCaption, graph.circuitFile);
-    out += "\n";
+    empty();
   }
   row(texts.parameterCaption);
   for (std::size_t i = 0; i < texts.parameterNames.size(); ++i)
@@ -93,11 +91,24 @@ int ExportMdlGraphData(const MdlPart& part, const MdlGraph& graph, const MdlExpo
   for (int i = 0; i < 3; ++i) {
     if (texts.conditionLabels[i].empty()) continue;
     if (!captioned) {
-      out += "\n";
+      empty();
       row(texts.conditionCaption);
       captioned = true;
     }
     pair(texts.conditionLabels[i], texts.conditionTexts[i]);
+  }
+  return rows;
+}
+
+int ExportMdlGraphData(const MdlPart& part, const MdlGraph& graph, const MdlExportTexts& texts,
+                       const std::string& path, char separator) {
+  std::string out;
+  for (const MdlExportRow& r : MdlExportRows(part, graph, texts)) {
+    for (std::size_t c = 0; c < r.size(); ++c) {
+      if (c) out += separator;
+      out += r[c].number ? Number(r[c].value) : Cell(r[c].text, separator);
+    }
+    out += "\n";
   }
   CTextFile file;
   const int rc = ReplaceFileWith(path, file, [&] { return file.WriteRaw(out.c_str()); });

@@ -134,6 +134,16 @@ struct MdlExportTexts {
   std::string conditionTexts[3];
   std::vector<std::string> parameterNames, parameterTexts;
 };
+// The export's rows in order (an empty row is a line end alone); a cell is
+// a text, or a data value as a number.
+struct MdlExportCell {
+  std::string text;
+  bool number = false;
+  double value = 0;
+};
+using MdlExportRow = std::vector<MdlExportCell>;
+std::vector<MdlExportRow> MdlExportRows(const MdlPart& part, const MdlGraph& graph,
+                                        const MdlExportTexts& texts);
 // The export file name a separator implies: ".csv" for ",", a ".csv" name
 // becomes ".txt" for any other.
 std::string MdlExportFileName(const std::string& name, char separator);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/optimizer/methods/optimizer_function.h"
 #include "tools/optimizer/methods/optimizer_settings.h"
@@ -58,6 +59,13 @@ class MdlRunHost {
   virtual void SetControlsReadOnly(bool /*locked*/) {}
   virtual void IdleProcessing() {}
   virtual void ShowTip(int /*tip*/) {}
+  // The measured curve of a user graph among the entries ("X vs. Y") its
+  // analysis plots, current being the graph's present "X vs. Y": true with
+  // the chosen entry's index. Headless nothing is chosen.
+  virtual bool ChooseCurve(const std::vector<std::string>& /*entries*/, const std::string& /*current*/,
+                           int* /*chosen*/) {
+    return false;
+  }
   virtual void AddErrorBarLine(const std::string& /*text*/) {}
   // The report is open in a program window: it is read there again, and
   // true comes back.

@@ -14,6 +14,7 @@
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "tools/model/mdl_dialog_rules.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/model/mdl_run_host.h"
 
@@ -468,6 +469,18 @@ const MdlPlotCurve* MdlUserPartRunner::FindMeasuredCurve(MdlPart& part, int gi) 
   return nullptr;
 }
 
+const std::vector<MdlPlotCurve>* MdlUserPartRunner::PlottedCurves(MdlCircuitDocument& document,
+                                                                  int analysis) {
+  if (analysis < 0 || analysis > 2 || !document.hasPlot[analysis]) return nullptr;
+  // The plot holds its curves once the analysis is prepared.
+  MdlTestCircuitHost& host = GetMdlTestCircuitHost();
+  ++host.modelProgramRuns;
+  const int failure = host.PrepareAnalysis(document, analysis);
+  --host.modelProgramRuns;
+  return failure == 0 || !document.plots[analysis].curves.empty() ? &document.plots[analysis].curves
+                                                                  : nullptr;
+}
+
 void MdlUserPartRunner::ChooseMeasuredCurve() {
   MdlPart* part = Part();
   MdlGraph* g = part ? part->GetGraph(GraphIndex()) : nullptr;
@@ -475,11 +488,11 @@ void MdlUserPartRunner::ChooseMeasuredCurve() {
   MdlCircuitDocument* document = OpenTestCircuit(g->circuitFile);
   if (!document) return;
   bool changed = false;
-  if (document->hasPlot[g->analysisIndex]) {
+  if (const std::vector<MdlPlotCurve>* plotted = PlottedCurves(*document, g->analysisIndex)) {
     MdlTestCircuitHost& host = GetMdlTestCircuitHost();
     std::vector<const MdlPlotCurve*> shown;
     bool matched = false;
-    for (const MdlPlotCurve& c : document->plots[g->analysisIndex].curves) {
+    for (const MdlPlotCurve& c : *plotted) {
       if (c.hidden) continue;
       shown.push_back(&c);
       matched = matched || host.MatchesCurve(*document, c, g->xText, g->yText);
@@ -489,10 +502,16 @@ void MdlUserPartRunner::ChooseMeasuredCurve() {
       g->yText = shown[0]->yExpr;
       changed = true;
     } else if (!matched && shown.size() > 1) {
-      std::string x, y;
-      if (host.ChooseCurve(shown, &x, &y)) {
-        g->xText = x;
-        g->yText = y;
+      // The user picks among the plotted curves, each entry once.
+      std::vector<std::string> entries;
+      std::vector<const MdlPlotCurve*> curves;
+      for (const MdlPlotCurve* c : shown)
+        if (AddMdlCurveEntry(entries, c->xExpr, c->yExpr) >= 0) curves.push_back(c);
+      int chosen = -1;
+      if (GetMdlRunHost().ChooseCurve(entries, g->xText + " vs. " + g->yText, &chosen) && chosen >= 0 &&
+          chosen < static_cast<int>(curves.size())) {
+        g->xText = curves[static_cast<std::size_t>(chosen)]->xExpr;
+        g->yText = curves[static_cast<std::size_t>(chosen)]->yExpr;
         changed = true;
       }
     }

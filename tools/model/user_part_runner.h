@@ -113,11 +113,6 @@ class MdlTestCircuitHost {
   // and case ignored.
   virtual bool MatchesCurve(MdlCircuitDocument& document, const MdlPlotCurve& curve, const std::string& x,
                             const std::string& y);
-  // Picks one of several plotted curves: true with the chosen texts.
-  virtual bool ChooseCurve(const std::vector<const MdlPlotCurve*>& /*curves*/, std::string* /*x*/,
-                           std::string* /*y*/) {
-    return false;
-  }
   // Reads a file as the graph's data points against the analysis's plot
   // document (the curve's expression names the column): 0 or a code
   // (reported). Headless there is no plot document.
@@ -173,6 +168,9 @@ class MdlUserPartRunner : public MdlFitRunner {
   int BindGraphToCircuit(MdlCircuitDocument* document, MdlPart& part, int graph, bool report);
   int BindConditions(MdlCircuitDocument& document, MdlPart& part, bool report);
   const MdlPlotCurve* FindMeasuredCurve(MdlPart& part, int graph);
+  // The curves an analysis (0 to 2) of an opened test circuit plots, its
+  // run prepared first when it has a plot; null when it has none.
+  const std::vector<MdlPlotCurve>* PlottedCurves(MdlCircuitDocument& document, int analysis);
   void SetUpAnalysisLimits();
   void RestoreAnalysisLimits();
   void ChooseMeasuredCurve();

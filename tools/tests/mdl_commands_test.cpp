@@ -101,6 +101,7 @@ TEST_F(MdlCommandsTest, EveryRuleIdleAndWithTheRunLockTaken) {
       {kCmdMdlDefault, true, false},
       {kCmdMdlStep, true, false},
       {kCmdMdlPartsList, true, false},
+      {kCmdMdlExport, true, false},
   };
   for (const Row& row : rows) {
     window.runLock = 1;

@@ -1,5 +1,7 @@
 #include "ui/windows/mdl_engine.h"
 
+#include "tools/model/mdl_dialog_rules.h"
+#include "tools/model/mdl_import.h"
 #include "tools/model/user_part_runner.h"
 
 namespace orvx {
@@ -18,6 +20,23 @@ void MdlConditionFields(const MdlFitRunner& engine, std::string labels[3], std::
 
 void MdlChooseMeasuredCurve(MdlFitRunner& engine) {
   static_cast<MdlUserPartRunner&>(engine).ChooseMeasuredCurve();
+}
+
+std::vector<std::string> MdlCurveEntries(MdlFitRunner& engine, const std::string& circuit, int analysis) {
+  std::vector<std::string> entries;
+  if (analysis < 0 || analysis > 2 || circuit.empty()) return entries;
+  auto& runner = static_cast<MdlUserPartRunner&>(engine);
+  MdlCircuitDocument* document = runner.OpenTestCircuit(circuit);
+  if (!document) return entries;
+  if (const std::vector<MdlPlotCurve>* curves = runner.PlottedCurves(*document, analysis))
+    for (const MdlPlotCurve& curve : *curves)
+      if (!curve.hidden) AddMdlCurveEntry(entries, curve.xExpr, curve.yExpr);
+  runner.ReleaseTestCircuit(document);
+  return entries;
+}
+
+int MdlRunImport(MdlFitRunner& engine, const std::function<bool(std::string* file, bool* append)>& dialog) {
+  return RunMdlImport(static_cast<MdlUserPartRunner&>(engine), dialog);
 }
 
 int MdlLoadTemplatePart(CMDLDoc& document, int index) { return LoadTemplatePart(document, index); }

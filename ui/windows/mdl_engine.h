@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/model/fit_runner.h"
 
@@ -20,6 +22,12 @@ std::string MdlSlotValueText(const MdlFitRunner& engine, int slot, int* position
 void MdlConditionFields(const MdlFitRunner& engine, std::string labels[3], std::string fields[3]);
 // A user graph's measured curve chosen anew for its test circuit.
 void MdlChooseMeasuredCurve(MdlFitRunner& engine);
+// The curve entries ("X vs. Y", each once) the analysis of a test circuit
+// plots; none when the circuit cannot be opened or has no such plot.
+std::vector<std::string> MdlCurveEntries(MdlFitRunner& engine, const std::string& circuit, int analysis);
+// MDL_IMPORT on the current user graph: the dialog gives the file and the
+// append switch; 0, 1 when the run could not be prepared, or the code.
+int MdlRunImport(MdlFitRunner& engine, const std::function<bool(std::string* file, bool* append)>& dialog);
 // A new user part from template `index` of the template list: 0 or the
 // reported code.
 int MdlLoadTemplatePart(CMDLDoc& document, int index);

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -57,8 +58,11 @@
 #include "ui/documents/document_factory.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_menu.h"
+#include "ui/windows/mdl_dialogs.h"
 #include "ui/windows/mdl_engine.h"
 #include "ui/windows/mdl_limits_dlg.h"
+#include "ui/windows/mdl_prop_sheet.h"
+#include "ui/windows/optimize_dlg.h"
 #include "ui/windows/optimize_options_dlg.h"
 
 namespace orvx {
@@ -121,6 +125,13 @@ class DesktopMdlRunHost : public MdlRunHost {
     static std::map<int, int> shown;
     shown.try_emplace(tip, 1);
     ShowDidYouKnowTip(tip, &shown[tip]);
+  }
+  bool ChooseCurve(const std::vector<std::string>& entries, const std::string& current,
+                   int* chosen) override {
+    CMDLGetMeasureTextDlg dialog(ActingView(), entries, current);
+    if (dialog.DoModal() != kIdOk || dialog.Chosen() < 0) return false;
+    *chosen = dialog.Chosen();
+    return true;
   }
   void AddErrorBarLine(const std::string& text) override {
     Services::ReportHost().AddErrorMessage(text, nullptr, nullptr, nullptr, nullptr, false, false);
@@ -580,7 +591,7 @@ void CMDLView::CreateControls() {
     if (BrowseForFileOfType(this, kPathData, file, 10121, "Load Test Circuit", nullptr) == 1 && !file.empty())
       SetTestCircuitFile(RelativeCircuitFile(file, typed));
   });
-  editGraph_->setEnabled(false);
+  connect(editGraph_, &QPushButton::clicked, this, [this] { OnCommand(kCmdMdlEditGraph); });
 }
 
 void CMDLView::Changed() {
@@ -1482,6 +1493,23 @@ void CMDLView::mousePressEvent(QMouseEvent* event) {
   CIOView::mousePressEvent(event);
 }
 
+void CMDLView::mouseDoubleClickEvent(QMouseEvent* event) {
+  MdlPart* part = Model().currentPart;
+  if (event->button() != Qt::LeftButton || busy_ || !Accepting() || !part || !part->IsUser()) {
+    CIOView::mouseDoubleClickEvent(event);
+    return;
+  }
+  // A user graph's title, or the first two column headings, edit the graph.
+  const QPoint p = event->position().toPoint();
+  bool onGraph = headings_[0]->geometry().contains(p) || headings_[1]->geometry().contains(p);
+  for (int g = 0; g < part->graphCount && g < kMdlMaxGraphs && !onGraph; ++g)
+    onGraph = titles_[g]->isVisible() && titles_[g]->geometry().contains(p);
+  if (onGraph)
+    OnCommand(kCmdMdlEditGraph);
+  else
+    CIOView::mouseDoubleClickEvent(event);
+}
+
 void CMDLView::UpdateModeCursor() {
   if (!Services::Windows().CurrentAnalysisDocument()) {
     unsetCursor();
@@ -1584,35 +1612,6 @@ void CMDLView::contextMenuEvent(QContextMenuEvent* event) {
 
 // ------------------------------------------------------------------- commands
 
-namespace {
-
-// Commands whose dialogs or generators belong to other windows' work and
-// are not on this desktop yet: disabled, so nothing offers what cannot act.
-bool NotOnThisDesktop(int id) {
-  switch (id) {
-    case kCmdMdlPartsList:
-    case kCmdMdlFind:
-    case kCmdMdlUser:
-    case kCmdMdlTemplateLib:
-    case kCmdMdlEditTemplateLib:
-    case kCmdMdlImport:
-    case kCmdMdlAddGraph:
-    case kCmdMdlEditGraph:
-    case kCmdMdlOrderGraph:
-    case kCmdMdlFillData:
-    case kCmdMdlManualScale:
-    case kCmdMdlSpecialPaste:
-    case kCmdMdlGs:
-    case kCmdMdlLs:
-    case kCmdMdlStep:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 bool CMDLView::EditCommand(int id, CmdUIState* update) {
   constexpr int kUndo = 57643, kRedo = 57644, kSelectAll = 57642;
   if (id != kUndo && id != kRedo && id != kCmdCut && id != kCmdCopy && id != kCmdPaste && id != kCmdClear &&
@@ -1649,10 +1648,14 @@ bool CMDLView::UpdateCommand(CmdUIState& cmd) {
     cmd.enabled = true;
     return true;
   }
+  if (cmd.id == kCmdProperty) {
+    cmd.enabled = Accepting();
+    return true;
+  }
   MdlWindowState state = WindowState();
   if (cmd.id == kCmdMdlSpecialPaste) state.clipboardText = ClipboardHasText();
   if (const auto rule = MdlCommandRule(Model(), state, cmd.id)) {
-    cmd.enabled = rule->enabled && !NotOnThisDesktop(cmd.id);
+    cmd.enabled = rule->enabled;
     cmd.checked = rule->checked;
     return true;
   }
@@ -1690,16 +1693,227 @@ void CMDLView::PartListChanged(MdlPart* current) {
   Services::Windows().RefreshPanels(32);
 }
 
+// ----------------------------------------------------------------- dialogs
+
+void CMDLView::EvaluateAndRedraw() {
+  ActingScope acting(this);
+  engine_->errorComputed = true;
+  engine_->EvaluateCurrentGraph();
+  evaluateOnPaint_ = true;
+  repaint();
+  ShowParameterValues();
+}
+
+void CMDLView::DataChanged() {
+  Changed();
+  firstRow_ = 0;
+  evaluateOnPaint_ = true;
+  LayoutControls(width(), height(), 3);
+  ShowPart(true, true);
+}
+
+void CMDLView::PartsChanged(bool deleted) {
+  Changed();
+  if (deleted) {
+    SelectPart(Model().currentPart);
+    return;
+  }
+  evaluateOnPaint_ = true;
+  LayoutControls(width(), height(), 1);
+  ShowPart(true, false);
+}
+
+void CMDLView::OnProperties() {
+  if (!Accepting()) return;
+  CMDLPropSheet sheet(this);
+  sheet.DoModal();
+}
+
+std::vector<std::string> CMDLView::CircuitCurves(const std::string& circuit, int analysis) {
+  ActingScope acting(this);
+  return MdlCurveEntries(*engine_, circuit, analysis);
+}
+
+void CMDLView::NewPartFromDialog() {
+  NewPartRequest request;
+  request.command = kCmdMdlUser;
+  CMDLNewPartDlg dialog(this, request, [this](const std::string& c, int a) { return CircuitCurves(c, a); });
+  if (dialog.DoModal() != kIdOk || request.command < 0) return;
+  CMDLDoc& doc = Model();
+  if (request.command >= kCmdMdlTemplateEntry && request.command < kCmdMdlTemplateEntry + 10) {
+    if (MdlLoadTemplatePart(doc, request.command - kCmdMdlTemplateEntry) == 0)
+      PartListChanged(doc.Part(doc.PartCount() - 1));
+    return;
+  }
+  ActingScope acting(this);
+  if (request.command == kCmdMdlUser) {
+    MdlGraph first;
+    first.InitSlots(true);
+    first.name = request.graphName;
+    first.circuitFile = request.circuitFile;
+    first.analysisIndex = request.analysis;
+    first.xText = request.xText;
+    first.yText = request.yText;
+    engine_->SetPartType(kCmdMdlUser, &first);
+    GetMdlRunHost().ShowTip(6806);
+  } else {
+    engine_->SetPartType(request.command);
+  }
+  PartListChanged(doc.currentPart);
+}
+
+void CMDLView::AddOrEditGraph(bool edit) {
+  CMDLDoc& doc = Model();
+  MdlPart* part = doc.currentPart;
+  MdlGraph* graph = CurrentGraph();
+  if (!part || (edit && !graph)) return;
+  NewPartRequest request;
+  request.addGraph = 1;
+  if (edit) {
+    request.graphName = graph->name;
+    request.circuitFile = graph->circuitFile;
+    request.analysis = graph->analysisIndex;
+    request.xText = graph->xText;
+    request.yText = graph->yText;
+  }
+  CMDLNewPartDlg dialog(this, request, [this](const std::string& c, int a) { return CircuitCurves(c, a); });
+  if (dialog.DoModal() != kIdOk) return;
+  if (!edit) {
+    if (part->graphCount >= kMdlMaxGraphs) return;
+    if (doc.oneAtATime)
+      for (MdlGraph& g : part->graphs) g.shown = 0;
+    part->graphs.emplace_back();
+    graph = &part->graphs.back();
+    graph->InitSlots(true);
+    ++part->graphCount;
+    graph->shown = 1;
+    doc.currentGraph[part->type] = part->graphCount - 1;
+  }
+  graph->name = request.graphName;
+  SetTestCircuitFile(request.circuitFile);
+  graph->circuitFile = request.circuitFile;
+  graph->analysisIndex = request.analysis;
+  graph->xText = request.xText;
+  graph->yText = request.yText;
+  if (graph->AllocateData() != 0) ReportMessage(nullptr, 0, "E", kErrMdlOutOfMemory);
+  part->BuildSharedParameterIndex();
+  Changed();
+  evaluateOnPaint_ = true;
+  LayoutControls(width(), height(), 1);
+  ShowPart(true, true);
+}
+
+void CMDLView::ManualScale() {
+  MdlGraph* graph = CurrentGraph();
+  if (!graph) return;
+  // Shown again with the stored texts until the ranges are good or the
+  // user cancels.
+  for (;;) {
+    CMDLManualScaleDlg dialog(this, *graph);
+    if (dialog.DoModal() != kIdOk) return;
+    if (MdlManualRangesGood(*graph, graph->rangeTexts)) break;
+    ReportText(nullptr, 0, "Error...bad ranges");
+  }
+  graph->manualScale = 1;
+  ShowPart(true, true);
+}
+
+void CMDLView::ExportData() {
+  CMDLDoc& doc = Model();
+  MdlPart* part = doc.currentPart;
+  MdlGraph* graph = CurrentGraph();
+  if (!part || !graph) return;
+  CMDLExportDlg dialog(this, doc, doc_->pathName);
+  if (dialog.DoModal() != kIdOk) return;
+  MdlExportTexts texts;
+  texts.documentPath = doc_->pathName;
+  texts.typeText = deviceCaption_->text().toStdString();
+  for (int i = 0; i < 4; ++i) texts.headerCaptions[i] = headerLabels_[i]->text().toStdString();
+  texts.analysisCaption = analysisGroup_->title().toStdString();
+  texts.circuitCaption = circuitGroup_->title().toStdString();
+  if (graph->analysisIndex >= 0 && graph->analysisIndex <= 2) {
+    char name[64];
+    texts.analysisName = LoadResString(name, sizeof name, 13980 + graph->analysisIndex);
+  }
+  texts.parameterCaption = paramGroup_->title().toStdString();
+  texts.conditionCaption = measGroup_->title().toStdString();
+  std::string labels[3], fields[3];
+  MdlConditionFields(*engine_, labels, fields);
+  for (int i = 0; i < 3; ++i) {
+    texts.conditionLabels[i] = labels[i];
+    texts.conditionTexts[i] = fields[i];
+  }
+  int position = 0;
+  const int g = doc.currentGraph[part->type];
+  for (int j = 0; j < doc.fieldCount && j < kMdlMaxSlots; ++j) {
+    texts.parameterNames.push_back(part->GetParameterName(g, j));
+    texts.parameterTexts.push_back(MdlSlotValueText(*engine_, j, &position));
+  }
+  if (doc.exportTarget == 2)
+    WriteMdlExportWorkbook(part->name, MdlExportRows(*part, *graph, texts), graph->columnKind == 3 ? 3 : 2);
+  else
+    ExportMdlGraphData(*part, *graph, texts, doc.exportFile, doc.exportSeparator);
+}
+
+void CMDLView::SpecialPaste() {
+  MdlGraph* graph = CurrentGraph();
+  if (!graph) return;
+  std::string text;
+  GetClipboardText(&text);
+  if (text.empty() || text.back() != '\n') text += "\r\n";
+  CTextImportDlg dialog(this, text);
+  if (dialog.DoModal() != kIdOk) return;
+  if (const int code = PasteMdlGraphText(Model(), *graph, text, RememberedTextImport()); code != 0) {
+    ReportMessage(nullptr, 0, "E", code);
+    return;
+  }
+  DataChanged();
+}
+
+void CMDLView::EditOptimizerSettings(bool global) {
+  CMDLDoc& doc = Model();
+  MdlPart* part = doc.currentPart;
+  MdlGraph* graph = CurrentGraph();
+  if (global) {
+    COptimizerSettingsDlg dialog(this, GlobalMdlSettings(), "Global", true, true);
+    if (dialog.DoModal() != kIdOk) return;
+    WriteLimitsFile();
+    std::vector<CMDLDoc*> documents;
+    std::vector<CMDLView*> views;
+    for (CDoc* open = GetOpenDocumentList().head; open; open = open->nextDoc)
+      if (auto* model = dynamic_cast<CMDLFileDoc*>(open)) {
+        documents.push_back(&model->model);
+        if (auto* view = dynamic_cast<CMDLView*>(model->view)) views.push_back(view);
+      }
+    if (documents.empty()) documents.push_back(&doc);
+    ApplyGlobalMdlSettings(documents);
+    for (CMDLView* view : views) view->ShowPart(true, false);
+    ShowPart(true, false);
+    return;
+  }
+  if (!part || !graph) return;
+  const int g = doc.currentGraph[part->type];
+  constexpr int kMethodLM = 2;
+  COptimizerSettingsDlg dialog(this, graph->settings, graph->name,
+                               graph->MethodApplies(kMethodLM, part->type, g), true);
+  if (dialog.DoModal() != kIdOk) return;
+  ApplyLocalMdlSettings(*graph);
+  Changed();
+  ShowPart(true, false);
+}
+
 bool CMDLView::OnCommand(int id) {
   if (EditCommand(id, nullptr)) return true;
   if (id == kCmdMdlFocusUp || id == kCmdMdlFocusDown || id == kCmdMdlEnter) {
     MoveDataCellFocus(id != kCmdMdlFocusUp);
     return true;
   }
-  const auto rule = MdlCommandRule(Model(), WindowState(), id);
+  MdlWindowState state = WindowState();
+  if (id == kCmdMdlSpecialPaste) state.clipboardText = ClipboardHasText();
+  const auto rule = MdlCommandRule(Model(), state, id);
   if (!rule) return CIOView::OnCommand(id);
   // A command that cannot act now (a fit holds the window) is ignored.
-  if (!rule->enabled || NotOnThisDesktop(id)) return true;
+  if (!rule->enabled) return true;
   ActingScope acting(this);
   CMDLDoc& doc = Model();
   MdlPart* part = doc.currentPart;
@@ -1746,7 +1960,13 @@ bool CMDLView::OnCommand(int id) {
       QMenu menu(this);
       for (int type = kCmdMdlDiode; type <= kCmdMdlCore; ++type) AddMenuCommand(&menu, type);
       AddMenuCommand(&menu, kCmdMdlUser);
-      menu.exec(QCursor::pos());
+      AddMenuCommand(&menu, kCmdMdlTemplateLib);
+      // It opens under the tool bar's button; without the button nothing.
+      QToolButton* button = nullptr;
+      if (frame)
+        for (QToolButton* b : frame->findChildren<QToolButton*>())
+          if (b->objectName() == QString::number(kCmdMdlAddMenu) && b->isVisible()) button = b;
+      if (button) menu.exec(button->mapToGlobal(button->rect().bottomLeft()));
       return true;
     }
     case kCmdMdlDefault:
@@ -1848,6 +2068,76 @@ bool CMDLView::OnCommand(int id) {
     case kCmdMdlOptimizeAll:
       RunFit(id);
       return true;
+    case kCmdMdlStep: {
+      CMDLStepDlg dialog(this);
+      dialog.DoModal();
+      return true;
+    }
+    case kCmdMdlFind: {
+      CMDLFindDlg dialog(this);
+      if (dialog.DoModal() == kIdOk && dialog.Result() && doc.IndexOfPart(dialog.Result()) >= 0)
+        SelectPart(dialog.Result());
+      return true;
+    }
+    case kCmdMdlPartsList: {
+      CMDLPartsListDlg dialog(this);
+      dialog.DoModal();
+      Services::Windows().RefreshPanels(32);
+      return true;
+    }
+    case kCmdMdlManualScale:
+      ManualScale();
+      return true;
+    case kCmdMdlOrderGraph: {
+      CMDLChangeGraphOrderDlg dialog(this, *part);
+      if (dialog.DoModal() == kIdOk) {
+        Changed();
+        relayout();
+      }
+      return true;
+    }
+    case kCmdMdlFillData:
+      if (graph) {
+        CMDLFillDlg dialog(this, *graph);
+        dialog.DoModal();
+      }
+      return true;
+    case kCmdMdlTemplateLib:
+    case kCmdMdlEditTemplateLib: {
+      const int parts = doc.PartCount();
+      CMDLTemplateDlg dialog(this, id == kCmdMdlEditTemplateLib ? 1 : 0);
+      if (dialog.DoModal() != kIdOk) return true;
+      if (id == kCmdMdlEditTemplateLib) WriteLimitsFile();
+      if (doc.PartCount() > parts) PartListChanged(doc.Part(doc.PartCount() - 1));
+      return true;
+    }
+    case kCmdMdlUser:
+      NewPartFromDialog();
+      return true;
+    case kCmdMdlAddGraph:
+    case kCmdMdlEditGraph:
+      AddOrEditGraph(id == kCmdMdlEditGraph);
+      return true;
+    case kCmdMdlExport:
+      ExportData();
+      return true;
+    case kCmdMdlImport:
+      MdlRunImport(*engine_, [this](std::string* file, bool* append) {
+        CMDLImportDlg dialog(this);
+        if (dialog.DoModal() != kIdOk) return false;
+        *file = dialog.File();
+        *append = dialog.Append();
+        return true;
+      });
+      if (doc.modified) doc_->SetModified(1, 1);
+      return true;
+    case kCmdMdlSpecialPaste:
+      SpecialPaste();
+      return true;
+    case kCmdMdlGs:
+    case kCmdMdlLs:
+      EditOptimizerSettings(id == kCmdMdlGs);
+      return true;
     case kCmdMdlLocalAllGraphs:
     case kCmdMdlLocalSameGraph:
     case kCmdMdlLogAllGraphs:
@@ -1943,8 +2233,9 @@ void CMDLView::FillModelMenu(QMenu* menu) {
     for (std::size_t i = 0; i < templates.size(); ++i)
       AddMenuCommand(types, kCmdMdlTemplateEntry + static_cast<int>(i), templates[i].name);
   });
-  for (int id : {kCmdMdlFirstPart, kCmdMdlPrevPart, kCmdMdlNextPart, kCmdMdlLastPart, kCmdMdlSort,
-                 kCmdMdlMerge, kCmdMdlDeletePart, kCmdMdlSavePartToTemplateLib})
+  for (int id : {kCmdMdlFirstPart, kCmdMdlPrevPart, kCmdMdlNextPart, kCmdMdlLastPart, kCmdMdlPartsList,
+                 kCmdMdlFind, kCmdMdlSort, kCmdMdlMerge, kCmdMdlDeletePart, kCmdMdlSavePartToTemplateLib,
+                 kCmdMdlTemplateLib, kCmdMdlEditTemplateLib})
     AddMenuCommand(menu, id);
   menu->addSeparator();
   // The graph list: checked while shown.
@@ -1953,15 +2244,20 @@ void CMDLView::FillModelMenu(QMenu* menu) {
       AddMenuCommand(menu, kCmdMdlGraphEntry + g,
                      GetGraphMenuName(*part, part->graphs[static_cast<std::size_t>(g)]));
   for (int id : {kCmdMdlAllGraphs, kCmdMdlOneAtATime, kCmdMdlFirstGraph, kCmdMdlPrevGraph, kCmdMdlNextGraph,
-                 kCmdMdlLastGraph, kCmdMdlDeleteGraph})
+                 kCmdMdlLastGraph, kCmdMdlAddGraph, kCmdMdlEditGraph, kCmdMdlOrderGraph, kCmdMdlDeleteGraph})
     AddMenuCommand(menu, id);
   menu->addSeparator();
   for (int id : {kCmdMdlInitPart, kCmdMdlOptimizePart, kCmdMdlInitPartAllGraphs, kCmdMdlOptimizePartAllGraphs,
                  kCmdMdlInitAllParts, kCmdMdlOptimizeAll})
     AddMenuCommand(menu, id);
   menu->addSeparator();
-  for (int id : {kCmdMdlAutoScale, kCmdMdlDeleteData, kCmdMdlChangePolarity, kCmdMdlChangeCoreUnits})
+  for (int id :
+       {kCmdMdlAutoScale, kCmdMdlManualScale, kCmdMdlFillData, kCmdMdlSpecialPaste, kCmdMdlImport,
+        kCmdMdlDeleteData, kCmdMdlStep, kCmdMdlChangePolarity, kCmdMdlChangeCoreUnits, kCmdMdlExport})
     AddMenuCommand(menu, id);
+  menu->addSeparator();
+  for (int id : {kCmdMdlGs, kCmdMdlLs}) AddMenuCommand(menu, id);
+  AddMenuCommand(menu, kCmdProperty, "&Properties...");
   menu->addSeparator();
   for (int id : {kCmdMdlLocalAllGraphs, kCmdMdlLocalSameGraph, kCmdMdlLogAllGraphs, kCmdMdlLogSameGraphs})
     AddMenuCommand(menu, id);
@@ -2016,6 +2312,8 @@ CMDIView* OpenModelProgramWindow(const std::string& path) {
     delete doc;
     return nullptr;
   }
+  // The parameter format is not in the file: the program's.
+  doc->model.valueFormat = MdlDefaultFormat(2);
   doc->untitled = 0;
   doc->model.modified = false;
   doc->UpdateFileTime();
@@ -2031,6 +2329,7 @@ CMDIView* NewModelProgramWindow(const std::string& path) {
   }
   doc->pathName = path;
   ApplyFactoryAppearance(doc->model);
+  ApplyMdlDefaults(doc->model, true);
   doc->untitled = 1;
   doc->SetModified(1, 1);
   return ShowModelDocument(doc, path);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The model program's headers come before any of Qt's, whose keyword
 // macros would take their "slots" members.
@@ -171,6 +172,27 @@ class CMDLView : public CIOView {
   // document (the wait cursor while this window fits); else the default.
   void UpdateModeCursor();
 
+  // The step dialog's redraw: the current graph evaluated with the work
+  // vector as it stands, the panes repainted and the parameter fields shown.
+  void EvaluateAndRedraw();
+  // After a fill or a paste: the document modified, the data grid at its
+  // top, the fields and graphs refreshed.
+  void DataChanged();
+  // After the parts list copied parts in (false) or deleted some (true).
+  void PartsChanged(bool deleted);
+  // The property sheet of the window.
+  void OnProperties() override;
+  // The curve entries ("X vs. Y") a test circuit's analysis plots, each
+  // once; none when the circuit cannot be opened.
+  std::vector<std::string> CircuitCurves(const std::string& circuit, int analysis);
+  // The new-part dialog's commands: MDL_USER, MDL_ADDGRAPH, MDL_EDITDGRAPH.
+  void NewPartFromDialog();
+  void AddOrEditGraph(bool edit);
+  void ManualScale();
+  void ExportData();
+  void SpecialPaste();
+  void EditOptimizerSettings(bool global);
+
   QLineEdit* Cell(int column, int row) const;
   QLabel* Title(int graph) const;
   QLabel* ParameterLabel(int row) const {
@@ -188,6 +210,7 @@ class CMDLView : public CIOView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

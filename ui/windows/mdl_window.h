@@ -10,6 +10,7 @@ namespace orvx {
 class CDoc;
 class CMDIFrame;
 class CMDIView;
+class CPropertySheet2;
 
 // The main window's model program commands of the File menu.
 inline constexpr int kCmdMdlNewDocument = 15317, kCmdMdlOpenDocuments = 15318;
@@ -22,5 +23,8 @@ CMDIView* NewModelProgramWindow(const std::string& path);
 // The frame and view of a model program document; false (nothing made)
 // for any other document.
 bool MakeModelProgramFrame(CDoc* document, CMDIFrame** frame, CMDIView** view);
+// The preferences' pages of the model program's program-wide colours and
+// formats (the property sheet's pages in their defaults mode).
+void AddMdlDefaultsPages(CPropertySheet2& sheet);
 
 }  // namespace orvx

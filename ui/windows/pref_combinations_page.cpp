@@ -1,6 +1,7 @@
 #include "ui/windows/pref_combinations_page.h"
 
 #include "ui/windows/main_frame.h"
+#include "ui/windows/mdl_window.h"
 #include "ui/windows/plot_sheet_defaults.h"
 #include "ui/windows/tool_bar_customise.h"
 
@@ -150,6 +151,7 @@ int OpenPreferences(QWidget* parent, bool onCombinations) {
   sheet.AddPage(new CPrefCombinationsPage);
   AddToolBarPages(sheet, MainFrame());
   AddPlotDefaultsPages(sheet);
+  AddMdlDefaultsPages(sheet);
   return sheet.DoModal();
 }
 

@@ -220,6 +220,10 @@ class WindowUntitledDocumentHost : public IUntitledDocumentHost {
     if (type == kNewModelLibrary) return NewLibraryWindow(path);
     return nullptr;
   }
+  // A new model program document asks for its first part (MDL_USER).
+  void RunViewCommand(CMDIView* view, int command) override {
+    if (view) view->OnCommand(command);
+  }
   CThread* FirstContext(CMDIView* view) override {
     auto* doc = view ? dynamic_cast<CCTDoc*>(view->Document()) : nullptr;
     return doc ? CCTDoc::GetThread(doc, 0) : nullptr;

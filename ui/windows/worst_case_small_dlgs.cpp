@@ -14,22 +14,6 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// OK and Cancel at the right-hand edge, and any further command buttons.
-struct ButtonSpec {
-  int id;
-  int x, y, width;
-  const char* text;
-};
-void AddButtons(CDialog2* dialog, std::initializer_list<ButtonSpec> buttons) {
-  for (const ButtonSpec& b : buttons) {
-    auto* button = new QPushButton(b.text, dialog);
-    button->setDefault(b.id == kIdOk);
-    button->setAutoDefault(false);
-    PlaceControl(dialog, button, b.id, b.x, b.y, b.width, 14);
-    ConnectCommandButton(dialog, button, b.id);
-  }
-}
-
 const char* const kFormatNames[kWorstCaseFormatCount] = {
     "Nominal", "Tolerances", "Parameter", "Variances", "Sensitivity", "Sensitivity %", "Output", "Percent"};
 
@@ -53,12 +37,12 @@ bool CWCFormatDlg::OnInitDialog() {
   for (int i = 0; i < kWorstCaseFormatCount; ++i) {
     const WorstCaseFormatRow& row = WorstCaseFormatRowAt(i);
     const int y = 8 + 16 * i;
-    AddButtons(this, {{row.button, 8, y, 70, kFormatNames[i]}});
+    AddCommandButtons(this, {{row.button, 8, y, 70, kFormatNames[i]}});
     PlaceControl(this, new QLabel(this), row.label, 84, y + 2, 130, 10);
   }
-  AddButtons(this, {{kIdOk, 218, 8, 44, "OK"},
-                    {kIdCancel, 218, 26, 44, "Cancel"},
-                    {kWcDefaultFormatsButton, 218, 44, 44, "Default"}});
+  AddCommandButtons(this, {{kIdOk, 218, 8, 44, "OK"},
+                           {kIdCancel, 218, 26, 44, "Cancel"},
+                           {kWcDefaultFormatsButton, 218, 44, 44, "Default"}});
   RefreshLabels();
   return true;
 }
@@ -103,10 +87,10 @@ bool CWCToleranceDlg::OnInitDialog() {
   PlaceControl(this, list, kWcToleranceColumnList, 8, 8, 130, 94);
   auto* name = new QLineEdit(this);
   PlaceControl(this, name, kWcToleranceColumnName, 8, 108, 130, 12);
-  AddButtons(this, {{kIdOk, 148, 8, 44, "OK"},
-                    {kIdCancel, 148, 26, 44, "Cancel"},
-                    {kWcToleranceAddColumn, 148, 52, 44, "Add"},
-                    {kWcToleranceRemoveColumn, 148, 70, 44, "Delete"}});
+  AddCommandButtons(this, {{kIdOk, 148, 8, 44, "OK"},
+                           {kIdCancel, 148, 26, 44, "Cancel"},
+                           {kWcToleranceAddColumn, 148, 52, 44, "Add"},
+                           {kWcToleranceRemoveColumn, 148, 70, 44, "Delete"}});
   connect(list, &QListWidget::currentRowChanged, this, [this](int) {
     if (!refilling_) OnCommand(kWcToleranceColumnList);
   });
@@ -191,7 +175,7 @@ bool CWCToleranceEditDlg::OnInitDialog() {
     auto* edit = new QLineEdit(Q(cell_.entries[i].text), this);
     PlaceControl(this, edit, ids[i], 32, y, 70, 12);
   }
-  AddButtons(this, {{kIdOk, 110, 8, 44, "OK"}, {kIdCancel, 110, 26, 44, "Cancel"}});
+  AddCommandButtons(this, {{kIdOk, 110, 8, 44, "OK"}, {kIdCancel, 110, 26, 44, "Cancel"}});
   return true;
 }
 

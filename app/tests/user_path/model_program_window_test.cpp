@@ -13,12 +13,16 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QToolButton>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/model_program_view.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/model_types.h"
 #include "platform/gui/mdi_frame.h"
@@ -57,14 +61,7 @@ class ModelProgramWindowTest : public UserPathFixture {
     engine.SetRunLock(1);
     return doc.Part(0)->values;
   }
-  static CMDLView* ModelView(UserPath& user) {
-    for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
-      auto* frame = dynamic_cast<CMDIFrame*>(w);
-      if (frame && frame->isVisible())
-        if (auto* view = dynamic_cast<CMDLView*>(frame->view)) return view;
-    }
-    return nullptr;
-  }
+  static CMDLView* ModelView(UserPath& user) { return ModelProgramView(user); }
   // Pixels of the colour inside the pane.
   static int CountColour(const QImage& image, const MdlRect& pane, QRgb colour) {
     int n = 0;
@@ -162,32 +159,9 @@ TEST_F(ModelProgramWindowTest, ParameterButtonPicksAPartOfTheTestCircuit) {
 
 void ModelProgramWindowTest::PickIntoSecondRow(const std::string& expected) {
   PrepareModelTables();
-  const std::string deck = dir_.Write("divider.cir",
-                                      "divider\nV1 1 0 DC 1\nR1 1 2 1k\nR2 2 0 1k\n.DC V1 0 5 0.5\n"
-                                      ".PRINT DC V(2)\n.END\n");
+  const std::string deck = dir_.Write("divider.cir", kDividerDeck);
   const std::string path = dir_.Path("user.mdl");
-  {
-    CMDLDoc doc;
-    MdlPart* p = doc.AddPart();
-    p->type = kMdlUser;
-    p->name = "DIV";
-    p->graphCount = 1;
-    p->graphs.resize(1);
-    MdlGraph& g = p->graphs[0];
-    g.InitSlots(true);
-    g.circuitFile = deck;
-    g.analysisIndex = 2;
-    g.xText = "DCINPUT1";
-    g.yText = "V(2)";
-    g.columnKind = 2;
-    g.paramCount = g.fittedCount = 1;
-    MdlSlotOf(g, 0)->name = "R2";
-    MdlSlotOf(g, 0)->ref.SetText("R2");
-    p->BuildSharedParameterIndex();
-    doc.shownFlags[kMdlUser][0] = 1;
-    ApplyFactoryAppearance(doc);
-    ASSERT_EQ(doc.WriteFile(path), 0);
-  }
+  ASSERT_EQ(WriteDividerUserDocument(path, deck, "R2"), 0);
   std::string shown;
   const int status = UserPath::Run(Arguments(Example("rc_lowpass.cir")), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
@@ -221,20 +195,28 @@ void ModelProgramWindowTest::PickIntoSecondRow(const std::string& expected) {
   EXPECT_EQ(MdlSlotOf(*g, 1)->name, shown);
 }
 
-// The File menu's own model program entry makes a new, empty document in
-// its window; its Open entry lists the model program files.
+// The File menu's own model program entry makes a new document in its
+// window and asks for its first part; its Open entry lists the model
+// program files.
 TEST_F(ModelProgramWindowTest, FileMenuMakesANewModelProgramDocument) {
   const std::string first = Example("rc_lowpass.cir");
   const int status = UserPath::Run(Arguments(first), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
     EXPECT_TRUE(user.FindMenuItem("File", "Open Model Library").enabled);
-    // The new document's tip comes with it.
+    // The new document asks for its first part, then its tip comes.
+    WhenShown newPart("New Part", [](QWidget* dialog) {
+      auto* types = dialog->findChild<QListWidget*>("15495");
+      ASSERT_NE(types, nullptr);
+      types->setCurrentItem(types->findItems("NPN", Qt::MatchExactly).value(0));
+      if (auto* ok = Named<QPushButton>(dialog, "OK")) ok->click();
+    });
     user.AnswerDialog("Did you know?", "OK");
     ASSERT_TRUE(user.ChooseMenu("File", "New Model Library"));
-    EXPECT_TRUE(user.DialogsAnswered());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     ASSERT_TRUE(user.WaitUntil([&] { return ModelView(user) != nullptr; }));
     CMDLView* view = ModelView(user);
-    EXPECT_EQ(view->Model().PartCount(), 0);
+    ASSERT_EQ(view->Model().PartCount(), 1);
+    EXPECT_EQ(view->Model().Part(0)->type, kMdlBipolar);
     EXPECT_NE(view->FileDocument()->pathName.find("mdl1.mdl"), std::string::npos)
         << view->FileDocument()->pathName;
     EXPECT_TRUE(view->FileDocument()->IsModified());

@@ -31,6 +31,7 @@
 #include "tools/model/mdl_run_host.h"
 #include "tools/tests/mdl_test_util.h"
 #include "ui/commands/command_table.h"
+#include "ui/windows/tests/mdl_window_fixture.h"
 
 namespace orvx {
 namespace {
@@ -48,32 +49,9 @@ void MakeDiode(MdlFitRunner& engine, CMDLDoc& doc) {
   doc.currentGraph[kMdlDiode] = 0;
 }
 
-class MdlViewTest : public QtAppTest {
+class MdlViewTest : public MdlWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    QtAppTest::SetUpTestSuite();
-    PrepareModelTables();
-  }
-  void SetUp() override {
-    Services::SetMessages(&messages);
-    ASSERT_EQ(AllocateLimitTables(dir.Path("MDL.DAT")), 0);
-    doc = new CMDLFileDoc;
-    doc->pathName = dir.Path("diode.mdl");
-    ApplyFactoryAppearance(doc->model);
-    view = std::make_unique<CMDLView>(doc);
-    MakeDiode(view->Engine(), doc->model);
-    view->resize(900, 640);
-    view->show();
-    view->SelectPart(doc->model.Part(0));
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    view.reset();
-    delete doc;
-    SetMdlRunHost(nullptr);
-    FreeLimitTables();
-    Services::SetMessages(nullptr);
-  }
+  void SetUp() override { OpenWindow(MakeDiode); }
   // The same diode fitted by an engine without a window, as the window's
   // command runs it: under the run lock, from the values shown.
   std::unique_ptr<MdlFitRunner> MakeHeadlessFit(CMDLDoc& headless) {
@@ -98,11 +76,6 @@ class MdlViewTest : public QtAppTest {
     EXPECT_TRUE(view->Engine().PointToPixel(graph, point, &x, &y));
     return {x, y};
   }
-
-  testing::ScratchFolder dir;
-  doubles::RecordingMessages messages;
-  CMDLFileDoc* doc = nullptr;
-  std::unique_ptr<CMDLView> view;
 };
 
 TEST_F(MdlViewTest, ShowsThePartItsFourGraphsAndTheDataGrid) {
