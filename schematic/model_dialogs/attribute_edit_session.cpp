@@ -21,6 +21,7 @@
 #include "core/str/str.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_reader.h"
+#include "schematic/model_dialogs/model_filter.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/standard_values/standard_value_fitter.h"
 
@@ -625,6 +626,21 @@ std::vector<std::string> AttributeEditSession::ModelListNames(int modelType) con
     });
   });
   return names;
+}
+
+bool AttributeEditSession::FilterModelList(int row, std::string_view text, std::vector<std::string>* names) {
+  if (modelType_ < 0 || !RowToNode(row)) return false;
+  const int type = RowModelType(row);
+  const std::string condition = Trimmed(std::string(text));
+  *names = ModelListNames(type);
+  if (condition.empty()) return true;
+  SetModelSearchFilter(type, condition);
+  std::vector<std::string> passed;
+  if (withModelContext)
+    withModelContext(copy_.place.section,
+                     [&](CThread& context) { passed = FilterModelNames(context, type, *names, condition); });
+  *names = std::move(passed);
+  return true;
 }
 
 bool AttributeEditSession::CanEditRow(int row, bool strict) const {

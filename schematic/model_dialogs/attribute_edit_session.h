@@ -259,6 +259,12 @@ class AttributeEditSession {
   // The model names of a model type in the libraries (a higher layer reads
   // them); none without it.
   std::function<std::vector<std::string>(int modelType, int section)> libraryModelNames;
+  // The model list the filter text gives for a row: an empty text (after
+  // trimming) gives the unfiltered list and keeps the type's stored search
+  // text; any other text is stored for the row's model type and lists the
+  // names whose models satisfy it. False (nothing to list) without a model
+  // type or a row.
+  bool FilterModelList(int row, std::string_view text, std::vector<std::string>* names);
 
   // ---- the model's parameter grid
   // Runs a step with the model context of a section (generated for the

@@ -1,6 +1,7 @@
 #include "schematic/render/attribute_dlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/zoom_edit_dlg.h"
+#include "schematic/model_dialogs/model_filter.h"
 #include "schematic/render/attribute_change_dlg.h"
 #include "schematic/render/color_font_page.h"
 #include "schematic/render/colour_rules.h"
@@ -430,7 +432,16 @@ void CGetParametersDlg::BuildControls() {
   modelTypeLabel_->setMouseTracking(true);
   modelTypeLabel_->installEventFilter(this);
   modelList_ = new QListWidget(this);
-  place(modelList_, kAttrModelList, 7, 164, 80, 120);
+  place(modelList_, kAttrModelList, 7, 164, 80, 106);
+  // The filter under the list: a condition over the parameters.
+  modelFilter_ = new QLineEdit(this);
+  place(modelFilter_, kAttrModelFilter, 7, 272, 58, 12);
+  modelFilter_->setToolTip("Condition over the model parameters, such as BF>100");
+  auto* filter = new QPushButton("Filter", this);
+  filter->setAutoDefault(false);
+  place(filter, kAttrFilterButton, 66, 272, 21, 12);
+  connect(filter, &QPushButton::clicked, this, [this] { OnFilterModels(); });
+  connect(modelFilter_, &QLineEdit::returnPressed, this, [this] { OnFilterModels(); });
   gridArea_ = new QWidget(this);
   place(gridArea_, 0, 90, 164, 262, 120);
   for (int i = 0; i < kAttrGridFields; ++i) {
@@ -633,6 +644,8 @@ void CGetParametersDlg::SetupForItem() {
   setWindowTitle(Q(s.Title()));
   const bool model = s.HasModel();
   modelList_->setVisible(model);
+  modelFilter_->setVisible(model);
+  GetDlgItem(kAttrFilterButton)->setVisible(model);
   modelTypeLabel_->setVisible(model);
   gridArea_->setVisible(model);
   gridScroll_->setVisible(model);
@@ -676,7 +689,11 @@ void CGetParametersDlg::SetupForItem() {
     }
     const int gridHeight = rows * rowHeight;
     gridArea_->resize(gridArea_->width(), gridHeight);
-    modelList_->resize(modelList_->width(), gridHeight);
+    const int filterHeight = modelFilter_->height();
+    modelList_->resize(modelList_->width(),
+                       std::max(filterHeight, gridHeight - filterHeight - UnitsToPixelsY(2)));
+    modelFilter_->move(modelFilter_->x(), top + gridHeight - filterHeight);
+    GetDlgItem(kAttrFilterButton)->move(GetDlgItem(kAttrFilterButton)->x(), top + gridHeight - filterHeight);
     gridScroll_->resize(gridScroll_->width(), gridHeight);
     // The source line sits below the grid.
     sourceLine_->move(sourceLine_->x(), top + gridHeight + UnitsToPixelsY(2));
@@ -890,6 +907,9 @@ void CGetParametersDlg::FillModelList(int modelType) {
     modelList_->clear();
     for (const std::string& name : session_->ModelListNames(modelType)) modelList_->addItem(Q(name));
     modelList_->setUpdatesEnabled(true);
+    // The condition typed last for the type comes back with its list.
+    const QString filter = Q(ModelSearchFilter(modelType));
+    if (modelFilter_->text() != filter) modelFilter_->setText(filter);
   }
   const QString current = Q(GetAttributeText(&session_->Work(), session_->ModelAttribute()));
   const QList<QListWidgetItem*> found = modelList_->findItems(current, Qt::MatchFixedString);
@@ -897,6 +917,21 @@ void CGetParametersDlg::FillModelList(int modelType) {
   modelList_->setCurrentItem(found.isEmpty() ? nullptr : found.front());
   if (!found.isEmpty()) modelList_->scrollToItem(found.front());
   modelList_->blockSignals(false);
+}
+
+void CGetParametersDlg::OnFilterModels() {
+  std::vector<std::string> names;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool listed = session_->FilterModelList(SelectedRow(), modelFilter_->text().toStdString(), &names);
+  QApplication::restoreOverrideCursor();
+  if (!listed) return;
+  modelList_->setUpdatesEnabled(false);
+  modelList_->clear();
+  for (const std::string& name : names) modelList_->addItem(Q(name));
+  modelList_->sortItems();
+  modelList_->setUpdatesEnabled(true);
+  // The next fill lists the type's whole list again.
+  listedModelType_ = -1;
 }
 
 void CGetParametersDlg::OnModelPicked() {
@@ -911,6 +946,8 @@ void CGetParametersDlg::OnRowSelected() {
   FillValueChoices();
   AttributeNode* node = session_->RowToNode(SelectedRow());
   modelList_->setEnabled(node && IsModelAttribute(node->identity));
+  modelFilter_->setEnabled(modelList_->isEnabled());
+  GetDlgItem(kAttrFilterButton)->setEnabled(modelList_->isEnabled());
   if (node && IsModelAttribute(node->identity) && session_->HasModel())
     FillModelList(session_->RowModelType(SelectedRow()));
   ShowSelectedAttribute();

@@ -216,6 +216,9 @@ class CGetParametersDlg : public CDialog2 {
   void OnRowSelected();
   void FillModelList(int modelType);
   void OnModelPicked();
+  // The filter button (3000): the list narrowed to the models that satisfy
+  // the filter box's condition.
+  void OnFilterModels();
   void CommitValueBox();
   void OnColour(bool fill);
   void LayoutGrid();
@@ -244,6 +247,7 @@ class CGetParametersDlg : public CDialog2 {
   CColorButton* lineColour_ = nullptr;
   CColorButton* fillColour_ = nullptr;
   QListWidget* modelList_ = nullptr;
+  QLineEdit* modelFilter_ = nullptr;
   CBlueLabel* modelTypeLabel_ = nullptr;
   QScrollBar* gridScroll_ = nullptr;
   QLabel* sourceLine_ = nullptr;

@@ -21,6 +21,7 @@
 #include "engine/spice/model_statement.h"
 #include "expr/tests/calculator_expressions.h"
 #include "schematic/model_dialogs/attribute_edit_session.h"
+#include "schematic/model_dialogs/model_filter.h"
 
 namespace orvx {
 namespace {
@@ -231,6 +232,33 @@ TEST_F(ModelGridTest, LevelEightMakesAnNmosModelBsim3) {
     s.Cancel();
   }
   AskBeforeModelTypeChange() = saved;
+}
+
+TEST_F(ModelGridTest, TheFilterListsTheModelsWhoseParametersSatisfyIt) {
+  const int library = AddSourceName("bipolar.lib");
+  Read(".MODEL Q50 NPN(BF=50 IS=1f)", kModelPlaceLibrary, 1, library);
+  Read(".MODEL Q150 NPN(BF=150)", kModelPlaceLibrary, 2, library);
+  Read(".MODEL Q400 NPN(BF=400 VAF=80)", kModelPlaceLibrary, 3, library);
+  const std::vector<std::string> names = {"Q50", "Q150", "Q400", "NOWHERE"};
+  using Names = std::vector<std::string>;
+  const struct {
+    const char* condition;
+    Names listed;
+  } cases[] = {
+      {"BF>100", {"Q150", "Q400"}},
+      {"bf>100 AND VAF>50", {"Q400"}},
+      // The type's defaults stand for parameters a model does not give.
+      {"BF<200 AND IS<1e-15", {"Q150"}},
+      {"BF>1000", {}},
+      // A condition that does not compile lists nothing, and says nothing.
+      {"BF>>", {}},
+      {"NOSUCHPARAM>1", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FilterModelNames(context, kModelNpn, names, c.condition), c.listed) << c.condition;
+  EXPECT_TRUE(host.dialogs.empty());
+  EXPECT_TRUE(host.errorWindow.empty());
+  EXPECT_TRUE(host.systemBoxes.empty());
 }
 
 TEST(ModelGridLevel, LevelTextsAndThermalTypes) {

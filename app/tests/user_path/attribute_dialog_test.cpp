@@ -3,11 +3,15 @@
 // save that writes it; Cancel, also after go-to steps, leaves the file as it was.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTest>
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
@@ -24,6 +28,19 @@ class AttributeDialogPath : public UserPathFixture {
   // user finds it: by looking at the drawing.
   static bool FindR1(UserPath& user, CCirWindowView** view, QPoint* at) {
     return FindPartOnScreen(user, "rc_lowpass_schematic", "R1", view, at);
+  }
+  // The diode rectifier with more diode models in its text area, so that
+  // D1's model list has models to choose among.
+  std::string DiodeModels() {
+    std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/diode_rectifier_schematic.cir");
+    const std::string own = "Text=\".MODEL DRECT D(";
+    const std::size_t at = text.find(own);
+    if (at == std::string::npos) return {};
+    text.insert(at,
+                "Text=\".MODEL DFAST D(IS=1n RS=0.01)\"\r\n"
+                "Text=\".MODEL DSLOW D(IS=1n RS=2)\"\r\n");
+    dir_.Write("diode_models.cir", text);
+    return dir_.Path("diode_models.cir");
   }
 };
 
@@ -95,6 +112,67 @@ TEST_F(AttributeDialogPath, NewModelWritesADefaultStatement) {
         << saved.substr(saved.find("[Text Area]"), 300);
     // The old model stays where it was.
     EXPECT_NE(saved.find("Text=\".MODEL DRECT D(IS=2.5n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The filter under D1's model list: "RS<0.05" typed into it and Filter
+// leave the models whose series resistance is below 0.05 (DRECT has 0.04,
+// DFAST 0.01, DSLOW 2); a click on one names it as D1's model, and the
+// condition is still there when the dialog lists diode models again.
+TEST_F(AttributeDialogPath, FilterListsTheModelsThatSatisfyTheCondition) {
+  const std::string file = DiodeModels();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_models", "D1", &view, &at));
+    QStringList before, after, again;
+    QString filterShown;
+    WhenShown first("Diode", [&](QWidget* dialog) {
+      auto* list = dialog->findChild<QListWidget*>("3007");
+      auto* filter = dialog->findChild<QLineEdit*>("2999");
+      auto* button = Named<QPushButton>(dialog, "Filter");
+      if (!list || !filter || !button) {
+        dialog->close();
+        return;
+      }
+      for (int i = 0; i < list->count(); ++i) before << list->item(i)->text();
+      QTest::mouseClick(filter, Qt::LeftButton);
+      filter->selectAll();
+      QTest::keyClicks(filter, "RS<0.05");
+      QTest::mouseClick(button, Qt::LeftButton);
+      for (int i = 0; i < list->count(); ++i) after << list->item(i)->text();
+      if (list->count() > 0) {
+        QListWidgetItem* item = list->findItems("DFAST", Qt::MatchExactly).value(0);
+        if (item)
+          QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+      }
+      QTest::mouseClick(Named<QPushButton>(dialog, "OK"), Qt::LeftButton);
+    });
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return !after.isEmpty() && !user.FindWindow("Diode"); }));
+    // The circuit's own models among the libraries' diode models; the
+    // filter keeps a part of them and drops DSLOW.
+    for (const char* name : {"DFAST", "DRECT", "DSLOW"}) EXPECT_TRUE(before.contains(name)) << name;
+    EXPECT_TRUE(after.contains("DFAST"));
+    EXPECT_TRUE(after.contains("DRECT"));
+    EXPECT_FALSE(after.contains("DSLOW"));
+    EXPECT_LT(after.size(), before.size());
+    for (const QString& name : after) EXPECT_TRUE(before.contains(name)) << name.toStdString();
+    // Opened again: the whole list, and the condition typed last.
+    WhenShown second("Diode", [&](QWidget* dialog) {
+      auto* list = dialog->findChild<QListWidget*>("3007");
+      for (int i = 0; list && i < list->count(); ++i) again << list->item(i)->text();
+      if (auto* filter = dialog->findChild<QLineEdit*>("2999")) filterShown = filter->text();
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    });
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return !again.isEmpty() && !user.FindWindow("Diode"); }));
+    EXPECT_EQ(again, before);
+    EXPECT_EQ(filterShown, "RS<0.05");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_NE(ReadWholeFile(file).find("ON=4,-14,MODEL\r\nV=DFAST\r\n"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }
