@@ -19,9 +19,14 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "core/text/spice_field.h"
+#include "engine/context/thread.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_reader.h"
+#include "schematic/model_dialogs/macro_source.h"
 #include "schematic/model_dialogs/model_filter.h"
+#include "schematic/model_dialogs/statement_text.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/standard_values/standard_value_fitter.h"
 
@@ -316,6 +321,16 @@ void AttributeEditSession::SetupForItem() {
   grid_.Clear();
   modelNameChanged_ = false;
   LoadGrid();
+  LoadDefinitions();
+}
+
+void AttributeEditSession::LoadDefinitions() {
+  statementText_.clear();
+  statementModified_ = false;
+  statementEnabled_ = true;
+  statementSource_.clear();
+  SyncMacroParameters();
+  RebuildStatementText(true);
 }
 
 AttributeNode* AttributeEditSession::NodeNamed(AttributeId identity) const {
@@ -474,6 +489,11 @@ std::string AttributeEditSession::CheckValueChoice(int row, std::string_view typ
     modelNameChanged_ = true;
     LoadGrid();
   }
+  // The statement text and the macro's parameters follow the attribute
+  // that names them.
+  if (id == kAttrIdName && componentType_ == kRowSubckt) RebuildSubcktText(false);
+  if (id == kAttrIdCommand && componentType_ == kRowStim) RebuildDefineText(false, false);
+  if (id == kAttrIdFile) SyncMacroParameters();
   attrsChanged_ = false;
   return ValueOf(node);
 }
@@ -1099,6 +1119,142 @@ int AttributeEditSession::WriteGrid() {
 void AttributeEditSession::Cancel() {
   RemoveTransientAttributes(&copy_);
   FreeCopy();
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+namespace {
+// A macro part: its FILE names the macro circuit.
+constexpr int kRowMacroPart = 22;
+}  // namespace
+
+std::string AttributeEditSession::PageNameFor(std::string_view wanted) const {
+  const CCirThread* circuit = document_ ? &document_->circuit : nullptr;
+  if (!circuit) return std::string(wanted);
+  const int section = copy_.place.section;
+  const std::string name(wanted);
+  if (circuit->FindTextPageByName(section, name.c_str()) >= 0) return name;
+  const CircuitPage* page = circuit->GetPage(section, circuit->FindTextPage(section));
+  return page && page->Name ? page->Name : "";
+}
+
+std::string AttributeEditSession::SourceLine() const {
+  if (hasModel_) return ModelSourceLine();
+  return statementSource_;
+}
+
+void AttributeEditSession::EditStatementText(std::string_view text) {
+  statementText_ = std::string(text);
+  statementModified_ = true;
+  if (componentType_ == kRowStim) {
+    // The stimulus is named by the .define the text holds, else the text
+    // itself is the stimulus.
+    const std::string name = DefineNameInText(statementText_);
+    SetAttribute(&copy_, kAttrIdCommand, name.empty() ? statementText_.c_str() : name.c_str());
+    return;
+  }
+  if (NodeNamed(kAttrIdFile) && *GetAttributeText(&copy_, kAttrIdFile)) SetAttribute(&copy_, kAttrIdFile, "");
+  const std::string circuitPath = document_ ? document_->pathName : std::string();
+  statementSource_ = SourceLineText("", PageNameFor("Models"), circuitPath, false);
+}
+
+void AttributeEditSession::RebuildStatementText(bool reset, bool store) {
+  if (componentType_ == kRowSubckt) RebuildSubcktText(reset);
+  if (componentType_ == kRowStim) RebuildDefineText(reset, store);
+}
+
+void AttributeEditSession::RebuildSubcktText(bool reset) {
+  if (reset) statementModified_ = false;
+  const std::string circuitPath = document_ ? document_->pathName : std::string();
+  std::optional<std::string> found;
+  bool isProtected = false, readOnly = false;
+  std::string file;
+  if (withModelContext)
+    withModelContext(copy_.place.section, [&](CThread& context) {
+      SubcktTextRequest request;
+      if (!GetSubcktText(context, copy_, 0, &request) || request.definition.empty()) return;
+      found = request.definition;
+      readOnly = request.enciphered;
+      isProtected = request.instance.protectedFlags[0] != 0 || request.instance.protectedFlags[1] != 0;
+      file = context.subcktReader.topLevelName;
+    });
+  statementEnabled_ = !isProtected && !readOnly;
+  const std::string page = PageNameFor("Models");
+  if (found) {
+    statementSource_ = SourceLineText(file, page, circuitPath, isProtected);
+    statementText_ = isProtected ? std::string("Protected") : *found;
+    return;
+  }
+  statementSource_ = SourceLineText("", page, circuitPath, false);
+  std::string name = Trimmed(GetAttributeText(&copy_, kAttrIdName));
+  if (name.empty()) name = "Name";
+  if (statementModified_ || (!statementText_.empty() && !reset)) {
+    RenameSubcktText(statementText_, name);
+    return;
+  }
+  std::vector<std::string> pins;
+  if (copy_.definition)
+    for (int i = 0; i < copy_.definition->PinCount(); ++i) pins.push_back(copy_.definition->GetPinName(i));
+  statementText_ = FreshSubcktText(name, pins);
+}
+
+bool AttributeEditSession::IsStimulusCommandUsable() {
+  const std::string command = Trimmed(GetAttributeText(&copy_, kAttrIdCommand));
+  if (command.empty()) return true;
+  bool expands = false;
+  if (withModelContext)
+    withModelContext(copy_.place.section, [&](CThread& context) {
+      int result = 0;
+      expands = GetPartAttribute(context, &copy_, kAttrIdCommand, &result).size() != command.size();
+    });
+  if (expands && command.find_first_of(" +-(){}*/\\") == std::string::npos) return true;
+  return !DefineNameInText(statementText_).empty();
+}
+
+void AttributeEditSession::RebuildDefineText(bool reset, bool store) {
+  if (reset) statementModified_ = false;
+  const bool usable = IsStimulusCommandUsable();
+  std::string name;
+  if (usable) {
+    bool prefixed = false;
+    name = StimulusDefineName(GetAttributeText(&copy_, kAttrIdCommand), &prefixed);
+    if (prefixed || store) SetAttribute(&copy_, kAttrIdCommand, name.c_str());
+  }
+  const std::string circuitPath = document_ ? document_->pathName : std::string();
+  statementEnabled_ = true;
+  if (!usable) {
+    // An inline stimulus: the text is COMMAND itself.
+    statementText_ = GetAttributeText(&copy_, kAttrIdCommand);
+    return;
+  }
+  if (statementModified_ || (!statementText_.empty() && !reset)) {
+    const char* p = statementText_.c_str();
+    SkipBlanksAndComments(&p, 1);
+    const auto at = static_cast<std::size_t>(p - statementText_.c_str());
+    if (statementText_.size() >= at + 7 &&
+        str_equal_nocase(std::string_view(statementText_).substr(at, 7), ".define"))
+      ReplaceNameAfterKeyword(statementText_, at + 7, name, 1);
+    return;
+  }
+  statementText_ = (".define " + name).substr(0, 200);
+  statementSource_ = SourceLineText("", PageNameFor("Models"), circuitPath, false);
+}
+
+void AttributeEditSession::SyncMacroParameters() {
+  if (componentType_ != kRowMacroPart) return;
+  std::string file = GetAttributeText(&copy_, kAttrIdFile);
+  if (withModelContext)
+    withModelContext(copy_.place.section, [&](CThread& context) {
+      int result = 0;
+      file = GetPartAttribute(context, &copy_, kAttrIdFile, &result);
+    });
+  if (Trimmed(file).empty() || !document_) return;
+  const MacroSource source = FindMacroSource(document_->circuit, document_->pathName, file);
+  statementSource_ = source.sourceLine;
+  const bool showNew = copy_.definition && (copy_.definition->flags & 0x20) != 0;
+  if (!orvx::SyncMacroParameters(copy_, source, showNew)) copyShort_ = true;
 }
 
 }  // namespace orvx

@@ -305,6 +305,36 @@ class AttributeEditSession {
   // the error; the grid keeps its texts on failure.
   int WriteGrid();
 
+  // ---- the statement text (the text area) of a subcircuit or stimulus
+  // Rebuilt from NAME (Subckt) or COMMAND (STIM) while the user has not
+  // edited it (or reset asks for it); once edited only the name in it
+  // follows the attribute. A STIM COMMAND that names a definition is kept
+  // in upper case without blanks, with "_" in front when it cannot start a
+  // name; store also stores a COMMAND that needed no change.
+  void RebuildStatementText(bool reset, bool store = false);
+  // The statement text and macro parameters of the part made afresh (after
+  // the hooks are set, and for every part the dialog moves to).
+  void LoadDefinitions();
+  // The text area shows a text for this part (a subcircuit, or a stimulus).
+  bool HasStatementText() const { return componentType_ == kRowSubckt || componentType_ == kRowStim; }
+  const std::string& StatementText() const { return statementText_; }
+  bool StatementTextEnabled() const { return statementEnabled_; }
+  bool StatementTextModified() const { return statementModified_; }
+  // The user typed into the text area.
+  void EditStatementText(std::string_view text);
+  // The source line of the part: its model's (ModelSourceLine) for a part
+  // with a model, else where its statement or macro comes from.
+  std::string SourceLine() const;
+  // The page name a new statement goes to: the section's text page of the
+  // wanted name, else its text page (the page named "Text", else the first).
+  std::string PageNameFor(std::string_view wanted) const;
+
+  // ---- macro parameters
+  // A macro part's "Param:" attributes follow the .PARAMETERS statement of
+  // its macro (FILE): new ones come with their defaults, ones the macro no
+  // longer declares go; a macro found nowhere keeps them all.
+  void SyncMacroParameters();
+
   // What the package libraries (kept above this layer) tell of a part.
   PackageLookup packages;
   // What the waveform files tell of a user or WAV file source.
@@ -339,6 +369,13 @@ class AttributeEditSession {
   bool modelNameChanged_ = false;
   bool attrsChanged_ = false;
   int written_ = 0;
+  std::string statementText_;
+  bool statementModified_ = false;
+  bool statementEnabled_ = true;
+  std::string statementSource_;
+  void RebuildSubcktText(bool reset);
+  void RebuildDefineText(bool reset, bool store);
+  bool IsStimulusCommandUsable();
 };
 
 }  // namespace orvx

@@ -503,6 +503,7 @@ bool CGetParametersDlg::OnInitDialog() {
   session_->libraryModelNames = libraryModelNames;
   session_->withModelContext = withModelContext;
   session_->LoadGrid();
+  session_->LoadDefinitions();
   session_->packages = packages;
   session_->waveformFiles = waveformFiles;
   session_->meterWrittenBack = meterWrittenBack;

@@ -261,6 +261,35 @@ TEST_F(ModelGridTest, TheFilterListsTheModelsWhoseParametersSatisfyIt) {
   EXPECT_TRUE(host.systemBoxes.empty());
 }
 
+// A stimulus whose text area holds a .define: COMMAND follows the name
+// typed there, and a COMMAND typed as "1abc" becomes "_1ABC" (a name
+// starts with a letter or "_"), the .define renamed with it. A new STIM
+// shows an empty .define, to go on the Models page.
+TEST_F(ModelGridTest, StimulusCommandBecomesADefinitionName) {
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  ComponentItem* stim = Part(doc->circuit, kRowStim, "U1", "");
+  SetAttribute(stim, kAttrIdCommand, "");
+  AttributeEditSession s(doc.get(), stim);
+  s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+  s.LoadDefinitions();
+  ASSERT_TRUE(s.HasStatementText());
+  EXPECT_EQ(s.StatementText(), ".define ");
+  EXPECT_EQ(s.SourceLine(), "Source: Local page 'Models'");
+  int row = -1;
+  for (int r = 0; r < s.RowCount(); ++r)
+    if (s.RowName(r) == "COMMAND") row = r;
+  ASSERT_GE(row, 0);
+  s.EditStatementText(".define Clk\r\n+0ns 1\r\n+10ns 0");
+  EXPECT_STREQ(GetAttributeText(&s.Work(), kAttrIdCommand), "Clk");
+  EXPECT_EQ(s.CheckValueChoice(row, "1abc", false), "_1ABC");
+  EXPECT_EQ(s.StatementText(), ".define _1ABC\r\n+0ns 1\r\n+10ns 0");
+  // Without a .define an expression is an inline stimulus, shown as it is.
+  s.EditStatementText("");
+  EXPECT_EQ(s.CheckValueChoice(row, "0ns (1)", false), "0ns (1)");
+  EXPECT_EQ(s.StatementText(), "0ns (1)");
+  doc->circuit.FreeAllObjects();
+}
+
 TEST(ModelGridLevel, LevelTextsAndThermalTypes) {
   EXPECT_EQ(GridLevel("undefined"), 1);
   EXPECT_EQ(GridLevel("UNDEFINED"), 1);
