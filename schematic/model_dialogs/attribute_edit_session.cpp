@@ -19,10 +19,12 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "core/text/char_class.h"
 #include "core/text/spice_field.h"
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
+#include "engine/spice/model_text.h"
 #include "engine/spice/subckt_reader.h"
 #include "schematic/model_dialogs/macro_source.h"
 #include "schematic/model_dialogs/model_filter.h"
@@ -894,6 +896,11 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
     if (rc == kErrOutOfMemory) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
     return Applied::Blocked;
   }
+  // So does an edited subcircuit or stimulus text.
+  if (const int rc = WriteStatementText(); rc != 0) {
+    if (rc == kErrOutOfMemory) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    return Applied::Blocked;
+  }
   if (!packages.hasPinMap || !packages.hasPinMap(copy_)) {
     for (AttributeId id : {kAttrIdGate, kAttrIdCompName}) {
       AttributeNode* node = NodeNamed(id);
@@ -1255,6 +1262,94 @@ void AttributeEditSession::SyncMacroParameters() {
   statementSource_ = source.sourceLine;
   const bool showNew = copy_.definition && (copy_.definition->flags & 0x20) != 0;
   if (!orvx::SyncMacroParameters(copy_, source, showNew)) copyShort_ = true;
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+namespace {
+
+// Where a statement of the keyword naming `name` starts in a page's text
+// (at the start of a line, after blanks), npos when none does.
+std::size_t FindNamedStatement(const std::string& text, std::string_view keyword, std::string_view name) {
+  for (std::size_t line = 0; line < text.size();) {
+    std::size_t p = line;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+    if (text.size() >= p + keyword.size() &&
+        str_equal_nocase(std::string_view(text).substr(p, keyword.size()), keyword)) {
+      std::size_t q = p + keyword.size();
+      const std::size_t blanks = q;
+      while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
+      std::size_t end = q;
+      while (end < text.size() && !HasClass(text[end], CC_BLANK) && text[end] != ';' && text[end] != '(')
+        ++end;
+      if (q > blanks && str_equal_nocase(std::string_view(text).substr(q, end - q), name)) return line;
+    }
+    const std::size_t next = text.find('\n', line);
+    if (next == std::string::npos) break;
+    line = next + 1;
+  }
+  return std::string::npos;
+}
+
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+int AttributeEditSession::WriteStatementText() {
+  if (!HasStatementText() || !statementModified_ || !statementEnabled_ || !document_) return 0;
+  try {
+    CCirThread& circuit = document_->circuit;
+    const int section = copy_.place.section;
+    const bool subckt = componentType_ == kRowSubckt;
+    const std::string text = WithCrLf(statementText_);
+    const std::string name =
+        subckt ? Trimmed(GetAttributeText(&copy_, kAttrIdName)) : DefineNameInText(statementText_);
+    const std::string_view keyword = subckt ? ".SUBCKT" : ".define";
+    // Over the statement of that name where it stands on a text page.
+    const CircuitSection* record = name.empty() ? nullptr : circuit.GetSection(section);
+    for (int p = 0; record && p < record->pageCount; ++p) {
+      CircuitPage& page = record->pages[p];
+      if (!IsTextPageType(page.Type)) continue;
+      std::string pageText = CCirThread::GetPageText(page);
+      const std::size_t start = FindNamedStatement(pageText, keyword, name);
+      if (start == std::string::npos) continue;
+      std::size_t end = 0;
+      if (subckt) {
+        end = start + SubcktDefinitionEnd(std::string_view(pageText).substr(start));
+        while (end > start && (pageText[end - 1] == '\n' || pageText[end - 1] == '\r')) --end;
+      } else {
+        int lines = 0;
+        end = StatementEnd(pageText, start, &lines);
+      }
+      pageText.replace(start, end - start, text);
+      return CCirThread::SetPageText(page, pageText) ? kErrOutOfMemory : 0;
+    }
+    // Else at the end of the Models page (a subcircuit) or the text page
+    // (a stimulus, after an empty line).
+    int pageIndex =
+        subckt ? circuit.FindOrAddPage(section, kPageText, "Models") : circuit.FindTextPage(section);
+    if (pageIndex < 0) pageIndex = circuit.FindOrAddPage(section, kPageText, "Text");
+    CircuitPage* page = pageIndex >= 0 ? circuit.GetPage(section, pageIndex) : nullptr;
+    if (!page || !IsTextPageType(page->Type)) return kErrAlreadyReported;
+    std::string pageText = CCirThread::GetPageText(*page);
+    if (!pageText.empty() && pageText.back() != '\n') pageText += "\r\n";
+    if (!subckt) pageText += "\r\n";
+    pageText += text;
+    if (!pageText.ends_with('\n')) pageText += "\r\n";
+    return CCirThread::SetPageText(*page, pageText) ? kErrOutOfMemory : 0;
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
 }
 
 }  // namespace orvx

@@ -374,6 +374,9 @@ class AttributeEditSession {
   bool statementEnabled_ = true;
   std::string statementSource_;
   void RebuildSubcktText(bool reset);
+  // An edited statement text written over the circuit's statement of its
+  // name, else at the end of its page; 0 or the error.
+  int WriteStatementText();
   void RebuildDefineText(bool reset, bool store);
   bool IsStimulusCommandUsable();
 };

@@ -462,6 +462,19 @@ void CGetParametersDlg::BuildControls() {
   connect(newModel, &QPushButton::clicked, this, [this] { OnNewModel(); });
   sourceLine_ = new QLabel(this);
   place(sourceLine_, kAttrSourceLine, 7, 286, 356, 9);
+  // The statement text of a subcircuit or stimulus, where the model area
+  // of a part with a model sits.
+  statementText_ = new QTextEdit(this);
+  statementText_->setAcceptRichText(false);
+  statementText_->setLineWrapMode(QTextEdit::NoWrap);
+  place(statementText_, kAttrStatementText, 7, 164, 356, 118);
+  connect(statementText_, &QTextEdit::textChanged, this, [this] {
+    if (textUpdating_) return;
+    session_->EditStatementText(statementText_->toPlainText().toStdString());
+    FillAttributeList(true);
+    ShowSelectedAttribute();
+    sourceLine_->setText(Q(session_->SourceLine()));
+  });
   connect(gridScroll_, &QScrollBar::valueChanged, this, [this] { FillGridValues(); });
 
   // Every control but the rows and the grid shows its hint.
@@ -650,7 +663,8 @@ void CGetParametersDlg::SetupForItem() {
   modelTypeLabel_->setVisible(model);
   gridArea_->setVisible(model);
   gridScroll_->setVisible(model);
-  sourceLine_->setVisible(model);
+  sourceLine_->setVisible(model || s.HasStatementText() || !s.SourceLine().empty());
+  ShowStatementText();
   GetDlgItem(kAttrNewModel)->setVisible(model);
   modelTypeLabel_->setText(model ? Q(GetModelTypeName(s.ModelType())) : QString());
   LayoutGrid();
@@ -670,6 +684,17 @@ void CGetParametersDlg::SetupForItem() {
   // attribute area and the row of the fit or Play buttons.
   const int hint = hintLine_ && hintLine_->isVisible() ? hintLine_->height() : 0;
   int wanted = UnitsToPixelsY(kAttrDialogHeightNoModel) + hint;
+  if (!model && s.HasStatementText()) {
+    // The text area and the source line below it.
+    const int text = UnitsToPixelsY(kAttrStatementTextHeight);
+    statementText_->resize(statementText_->width(), text);
+    sourceLine_->move(sourceLine_->x(), statementText_->y() + text + UnitsToPixelsY(2));
+    wanted = statementText_->y() + text + UnitsToPixelsY(18) + hint;
+  } else if (!model && sourceLine_->isVisible()) {
+    // A macro's source line below the buttons.
+    sourceLine_->move(sourceLine_->x(), UnitsToPixelsY(kAttrDialogHeightNoModel - 4));
+    wanted += UnitsToPixelsY(9);
+  }
   if (model) {
     // The grid shows the rows the model type needs; a type that needs more
     // than 20 takes what the screen's work area leaves below the dialog's
@@ -951,6 +976,7 @@ void CGetParametersDlg::OnRowSelected() {
   GetDlgItem(kAttrFilterButton)->setEnabled(modelList_->isEnabled());
   if (node && IsModelAttribute(node->identity) && session_->HasModel())
     FillModelList(session_->RowModelType(SelectedRow()));
+  ShowStatementText();
   ShowSelectedAttribute();
   valueBox_->setFocus();
   valueBox_->lineEdit()->selectAll();
@@ -966,6 +992,26 @@ void CGetParametersDlg::CommitValueBox() {
   FillAttributeList(true);
   // A new model name brings its parameters into the grid.
   if (session_->HasModel()) LayoutGrid();
+  // A new NAME, COMMAND or FILE changes the statement text and the source.
+  ShowStatementText();
+  sourceLine_->setText(Q(session_->SourceLine()));
+}
+
+void CGetParametersDlg::ShowStatementText() {
+  AttributeEditSession& s = *session_;
+  // A stimulus shows its text only while COMMAND is selected.
+  const AttributeNode* node = s.RowToNode(SelectedRow());
+  const bool shown =
+      s.HasStatementText() && (s.ComponentType() != kRowStim || !node || node->identity == kAttrIdCommand);
+  statementText_->setVisible(shown);
+  const QString text = Q(s.StatementText());
+  if (statementText_->toPlainText() != text) {
+    textUpdating_ = true;
+    statementText_->setPlainText(text);
+    textUpdating_ = false;
+  }
+  statementText_->setReadOnly(!s.StatementTextEnabled());
+  if (!s.HasModel()) sourceLine_->setText(Q(s.SourceLine()));
 }
 
 void CGetParametersDlg::OnAdd() {

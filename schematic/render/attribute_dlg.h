@@ -44,7 +44,10 @@ inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedCol
                      kAttrBrowse = 3059, kAttrNewModel = 1226, kAttrLevelButton = 999,
                      kAttrModelTypeLabel = 1790, kAttrModelFilter = 2999, kAttrFilterButton = 3000,
                      kAttrGridName = 1000, kAttrGridValue = 2000, kAttrFitCombination = 1853,
-                     kAttrFitSingle = 1854, kAttrChangeOthers = 3040, kAttrPlay = 3027, kAttrPlayHint = 3037;
+                     kAttrFitSingle = 1854, kAttrChangeOthers = 3040, kAttrPlay = 3027, kAttrPlayHint = 3037,
+                     kAttrStatementText = 3039;
+// The text area's height in dialog units.
+inline constexpr int kAttrStatementTextHeight = 118;
 // The hint line the hint bar shows (no id of the template).
 inline constexpr int kAttrHintLine = 3991;
 inline constexpr int kAttrGridFields = 60;
@@ -219,6 +222,9 @@ class CGetParametersDlg : public CDialog2 {
   // The filter button (3000): the list narrowed to the models that satisfy
   // the filter box's condition.
   void OnFilterModels();
+  // The text area (3039) shows the part's statement text, for a stimulus
+  // only while COMMAND is selected.
+  void ShowStatementText();
   void CommitValueBox();
   void OnColour(bool fill);
   void LayoutGrid();
@@ -251,6 +257,9 @@ class CGetParametersDlg : public CDialog2 {
   CBlueLabel* modelTypeLabel_ = nullptr;
   QScrollBar* gridScroll_ = nullptr;
   QLabel* sourceLine_ = nullptr;
+  QTextEdit* statementText_ = nullptr;
+  // Set while the dialog itself puts a text into the text area.
+  bool textUpdating_ = false;
   QLabel* hintLine_ = nullptr;
   bool ready_ = false;
   int initialHeight_ = 0;

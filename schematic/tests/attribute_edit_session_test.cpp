@@ -665,6 +665,20 @@ TEST(AttributeEditSession, SubcircuitTextFollowsItsName) {
   s.CheckValueChoice(RowNamed(s, "NAME"), "AMP2", false);
   EXPECT_EQ(s.StatementText(), ".SUBCKT AMP2 IN OUT\nR1 IN OUT 1k\n.ENDS AMP2");
   EXPECT_EQ(s.SourceLine(), "Source: Local page 'Models'");
+  // OK writes the text at the end of the Models page; edited again, it
+  // replaces the block of its name where it stands.
+  CCirThread& circuit = c.doc->circuit;
+  const int models = circuit.FindOrAddPage(0, kPageText, "Models");
+  ASSERT_GE(models, 0);
+  ASSERT_EQ(CCirThread::SetPageText(*circuit.GetPage(0, models), "* mine\r\n"), 0);
+  ASSERT_EQ(s.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+  const auto page = [&] { return CCirThread::GetPageText(*circuit.GetPage(0, models)); };
+  EXPECT_EQ(page(), "* mine\r\n.SUBCKT AMP2 IN OUT\r\nR1 IN OUT 1k\r\n.ENDS AMP2\r\n");
+  ASSERT_EQ(CCirThread::SetPageText(*circuit.GetPage(0, models), page() + "R9 1 0 1\r\n"), 0);
+  AttributeEditSession again(c.doc.get(), x);
+  again.EditStatementText(".SUBCKT AMP2 IN OUT\nR1 IN OUT 2k\n.ENDS AMP2");
+  ASSERT_EQ(again.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+  EXPECT_EQ(page(), "* mine\r\n.SUBCKT AMP2 IN OUT\r\nR1 IN OUT 2k\r\n.ENDS AMP2\r\nR9 1 0 1\r\n");
 }
 
 // The macro's .PARAMETERS statement decides the part's "Param:"
