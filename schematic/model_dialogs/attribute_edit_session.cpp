@@ -493,9 +493,9 @@ std::string AttributeEditSession::CheckValueChoice(int row, std::string_view typ
   }
   // The statement text and the macro's parameters follow the attribute
   // that names them.
-  if (id == kAttrIdName && componentType_ == kRowSubckt) RebuildSubcktText(false);
+  if (renamed && id == kAttrIdName && componentType_ == kRowSubckt) RebuildSubcktText(false);
   if (id == kAttrIdCommand && componentType_ == kRowStim) RebuildDefineText(false, false);
-  if (id == kAttrIdFile) SyncMacroParameters();
+  if (renamed && id == kAttrIdFile) SyncMacroParameters();
   attrsChanged_ = false;
   return ValueOf(node);
 }
@@ -1135,6 +1135,7 @@ namespace orvx {
 namespace {
 // A macro part: its FILE names the macro circuit.
 constexpr int kRowMacroPart = 22;
+std::size_t FindNamedStatement(const std::string& text, std::string_view keyword, std::string_view name);
 }  // namespace
 
 std::string AttributeEditSession::PageNameFor(std::string_view wanted) const {
@@ -1177,8 +1178,21 @@ void AttributeEditSession::RebuildSubcktText(bool reset) {
   const std::string circuitPath = document_ ? document_->pathName : std::string();
   std::optional<std::string> found;
   bool isProtected = false, readOnly = false;
-  std::string file;
-  if (withModelContext)
+  std::string file, pageName = PageNameFor("Models");
+  // The circuit's own definition on a text page of the part's section,
+  // else the one the netlist generator finds (the libraries).
+  const std::string subcktName = Trimmed(GetAttributeText(&copy_, kAttrIdName));
+  const CircuitSection* record =
+      document_ && !subcktName.empty() ? document_->circuit.GetSection(copy_.place.section) : nullptr;
+  for (int p = 0; record && p < record->pageCount && !found; ++p) {
+    if (!IsTextPageType(record->pages[p].Type)) continue;
+    const std::string pageText = CCirThread::GetPageText(record->pages[p]);
+    const std::size_t start = FindNamedStatement(pageText, ".SUBCKT", subcktName);
+    if (start == std::string::npos) continue;
+    found = CutSubcktDefinition(std::string_view(pageText).substr(start), readOnly);
+    pageName = record->pages[p].Name ? record->pages[p].Name : "";
+  }
+  if (withModelContext && !found)
     withModelContext(copy_.place.section, [&](CThread& context) {
       SubcktTextRequest request;
       if (!GetSubcktText(context, copy_, 0, &request) || request.definition.empty()) return;
@@ -1190,7 +1204,7 @@ void AttributeEditSession::RebuildSubcktText(bool reset) {
   statementEnabled_ = !isProtected && !readOnly;
   const std::string page = PageNameFor("Models");
   if (found) {
-    statementSource_ = SourceLineText(file, page, circuitPath, isProtected);
+    statementSource_ = SourceLineText(file, pageName, circuitPath, isProtected);
     statementText_ = isProtected ? std::string("Protected") : *found;
     return;
   }

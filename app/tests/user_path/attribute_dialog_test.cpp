@@ -3,11 +3,13 @@
 // save that writes it; Cancel, also after go-to steps, leaves the file as it was.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,22 @@ class AttributeDialogPath : public UserPathFixture {
                 "Text=\".MODEL DSLOW D(IS=1n RS=2)\"\r\n");
     dir_.Write("diode_models.cir", text);
     return dir_.Path("diode_models.cir");
+  }
+  // The RC low pass with a subcircuit part X1 calling AMP, whose
+  // definition stands in the circuit's text area.
+  std::string WithSubcircuit() {
+    std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+    const std::size_t comp = text.find("[Comp]");
+    const std::string areaHead = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
+    const std::size_t area = text.find(areaHead);
+    if (comp == std::string::npos || area == std::string::npos) return {};
+    text.insert(area + areaHead.size(),
+                "Text=\".SUBCKT AMP IN OUT\"\r\nText=\"R1 IN OUT 1k\"\r\nText=\".ENDS AMP\"\r\n");
+    text.insert(comp,
+                "[Comp]\r\nName=Subckt\r\nPx=320,240\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=X1\r\n"
+                "Style=8192\r\n\r\n[Attr]\r\nON=4,-18,NAME\r\nV=AMP\r\nStyle=8192\r\n\r\n");
+    dir_.Write("with_subckt.cir", text);
+    return dir_.Path("with_subckt.cir");
   }
 };
 
@@ -173,6 +191,50 @@ TEST_F(AttributeDialogPath, FilterListsTheModelsThatSatisfyTheCondition) {
     EXPECT_EQ(filterShown, "RS<0.05");
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     EXPECT_NE(ReadWholeFile(file).find("ON=4,-14,MODEL\r\nV=DFAST\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// X1's text area shows AMP's definition from the circuit's text area; the
+// user types a new resistor value into it, OK and Save write it there.
+TEST_F(AttributeDialogPath, SubcircuitTextEditedInTheDialogIsWrittenBack) {
+  const std::string file = WithSubcircuit();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_subckt", "X1", &view, &at));
+    QString shown, source;
+    bool done = false;
+    WhenShown dialog("Subckt", [&](QWidget* window) {
+      auto* text = window->findChild<QTextEdit*>("3039");
+      if (auto* line = window->findChild<QLabel*>("3015")) source = line->text();
+      if (!text || !text->isVisible()) {
+        window->close();
+        done = true;
+        return;
+      }
+      shown = text->toPlainText();
+      QTest::mouseClick(text->viewport(), Qt::LeftButton);
+      QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+      for (const char* line : {".SUBCKT AMP IN OUT", "R1 IN OUT 2k"}) {
+        QTest::keyClicks(text, line);
+        QTest::keyClick(text, Qt::Key_Return);
+      }
+      QTest::keyClicks(text, ".ENDS AMP");
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !user.FindWindow("Subckt"); }));
+    EXPECT_EQ(shown.toStdString(), ".SUBCKT AMP IN OUT\nR1 IN OUT 1k\n.ENDS AMP");
+    EXPECT_EQ(source.toStdString(), "Source: Local page 'Text'");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Text=\".SUBCKT AMP IN OUT\"\r\nText=\"R1 IN OUT 2k\"\r\nText=\".ENDS AMP\""),
+              std::string::npos)
+        << saved.substr(saved.find("[Text Area]"), 300);
+    EXPECT_EQ(saved.find("1k\"\r\nText=\".ENDS"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }
