@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "circuit/file/circuit_file.h"
+#include "circuit/grid_text.h"
+#include "core/str/str.h"
 #include "engine/spice/model_statement.h"
 #include "schematic/render/cir_window_view.h"
 
@@ -59,6 +63,29 @@ class AttributeDialogPath : public UserPathFixture {
                 "Style=8192\r\n\r\n[Attr]\r\nON=4,-18,NAME\r\nV=AMP\r\nStyle=8192\r\n\r\n");
     dir_.Write("with_subckt.cir", text);
     return dir_.Path("with_subckt.cir");
+  }
+  // The RC low pass with a macro part M1 whose macro file declares GAIN
+  // and RIN; M1 still carries a parameter OLD the macro has dropped.
+  std::string WithMacro() {
+    const std::string macroFile = dir_.Path("amp.cir");
+    std::unique_ptr<CCirDoc> macro{NewCircuitDocument()};
+    if (macro->circuit.AddPage(0, kPageSchematic, "Page 1", false) < 0) return {};
+    GridTextItem* statement = macro->circuit.NewGridText();
+    if (!statement) return {};
+    statement->block.text = str_dup(".PARAMETERS(GAIN=10, RIN=1k)");
+    const int saved = SaveCircuitFileCurrent(macro.get(), macroFile.c_str(), 0);
+    macro->circuit.FreeAllObjects();
+    if (saved != 0) return {};
+    std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+    const std::size_t comp = text.find("[Comp]");
+    if (comp == std::string::npos) return {};
+    text.insert(comp,
+                "[Comp]\r\nName=Macro\r\nPx=320,240\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=M1\r\n"
+                "Style=8192\r\n\r\n[Attr]\r\nON=4,-18,FILE\r\nV=" +
+                    macroFile +
+                    "\r\nStyle=8192\r\n\r\n[Attr]\r\nON=4,-6,Param:OLD\r\nV=1\r\nStyle=8192\r\n\r\n");
+    dir_.Write("with_macro.cir", text);
+    return dir_.Path("with_macro.cir");
   }
 };
 
@@ -235,6 +262,40 @@ TEST_F(AttributeDialogPath, SubcircuitTextEditedInTheDialogIsWrittenBack) {
               std::string::npos)
         << saved.substr(saved.find("[Text Area]"), 300);
     EXPECT_EQ(saved.find("1k\"\r\nText=\".ENDS"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// M1's rows follow its macro's .PARAMETERS statement: GAIN and RIN come
+// with their defaults, OLD goes; the source line names the macro file; OK
+// and Save write the new attributes.
+TEST_F(AttributeDialogPath, MacroPartTakesTheParametersOfItsMacro) {
+  const std::string file = WithMacro();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_macro", "M1", &view, &at));
+    QStringList rows;
+    QString source;
+    bool done = false;
+    WhenShown dialog("Macro", [&](QWidget* window) {
+      if (auto* list = window->findChild<QListWidget*>("3008"))
+        for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+      if (auto* line = window->findChild<QLabel*>("3015"); line && line->isVisible()) source = line->text();
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !user.FindWindow("Macro"); }));
+    EXPECT_TRUE(rows.contains("Param:GAIN=10")) << rows.join("|").toStdString();
+    EXPECT_TRUE(rows.contains("Param:RIN=1K")) << rows.join("|").toStdString();
+    EXPECT_FALSE(rows.join("|").contains("Param:OLD"));
+    EXPECT_EQ(source.toStdString(), "Source: Global library located at " + dir_.Path("amp.cir"));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Param:GAIN\r\nV=10\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("Param:OLD"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }
