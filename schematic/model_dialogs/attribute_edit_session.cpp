@@ -962,6 +962,17 @@ void AttributeEditSession::LoadGrid() {
   }
   // A model found somewhere needs no statement until it is edited.
   if (grid_.found) modelNameChanged_ = false;
+  grid_.ReadParameterSet();
+}
+
+void AttributeEditSession::ChooseParameterSet(bool second) {
+  if (!grid_.HasParameterSets() || !GridEditable()) return;
+  grid_.secondSet = second;
+  grid_.modified = true;
+}
+
+bool AttributeEditSession::GridFieldEnabled(int index) const {
+  return GridEditable() && index >= 0 && index < grid_.Count() && grid_.InParameterSetInUse(index);
 }
 
 namespace {
@@ -1114,6 +1125,7 @@ std::string AttributeEditSession::ModelSourceLine() const {
 int AttributeEditSession::WriteGrid() {
   if (!GridEditable() || !document_ || grid_.modelName.empty()) return 0;
   if (!grid_.modified && !(modelNameChanged_ && !grid_.found)) return 0;
+  if (grid_.modified) grid_.ClearUnusedParameterSet();
   const int rc = WriteModelGrid(document_->circuit, copy_.place.section, grid_);
   if (rc != 0) return rc;
   grid_.modified = false;

@@ -277,6 +277,13 @@ class AttributeEditSession {
   const ModelGrid& Grid() const { return grid_; }
   // The grid can be edited: it holds a model that is not protected.
   bool GridEditable() const { return grid_.Held() && !grid_.isProtected; }
+  // A grid field takes typing: the grid is editable and the field's
+  // parameter belongs to the parameter set in use (lines and switches).
+  bool GridFieldEnabled(int index) const;
+  // The radio buttons of a line's or switch's parameter sets: the second
+  // set (line 3011, switch 3171) or the first (3012, 3170); the set not in
+  // use is written "undefined".
+  void ChooseParameterSet(bool second);
   // A grid field left with a text; true when the model changed. A new
   // LEVEL of a diode, bipolar, MOS or GaAs FET model that selects another
   // model type of the family makes the grid that type's (after the

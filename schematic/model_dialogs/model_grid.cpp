@@ -63,6 +63,35 @@ void ModelGrid::ChangeType(int type) {
   modified = true;
 }
 
+bool ModelGrid::HasParameterSets() const { return modelType == 7 || modelType == 10 || modelType == 11; }
+
+void ModelGrid::ReadParameterSet() {
+  secondSet = false;
+  if (!HasParameterSets()) return;
+  const int from = 4, to = modelType == 7 ? Count() : std::min(6, Count());
+  for (int i = from; i < to; ++i)
+    if (!IsUndefined(texts[static_cast<std::size_t>(i)])) secondSet = true;
+}
+
+bool ModelGrid::InParameterSetInUse(int index) const {
+  if (!HasParameterSets()) return true;
+  if (modelType == 7) return (index >= 4) == secondSet;
+  if (index < 2) return true;
+  if (index < 4) return !secondSet;
+  if (index < 6) return secondSet;
+  return true;
+}
+
+void ModelGrid::ClearUnusedParameterSet() {
+  if (!HasParameterSets()) return;
+  const int last = modelType == 7 ? Count() : std::min(6, Count());
+  for (int i = modelType == 7 ? 0 : 2; i < last; ++i)
+    if (!InParameterSetInUse(i)) {
+      texts[static_cast<std::size_t>(i)] = "undefined";
+      given[static_cast<std::size_t>(i)] = 0;
+    }
+}
+
 int ThermalModelType(int modelType) {
   switch (modelType) {
     case 2:

@@ -44,6 +44,17 @@ struct ModelGrid {
   // The grid of another model type of the same model (a LEVEL that selects
   // a sibling type): that type's defaults, the LEVEL text kept.
   void ChangeType(int type);
+  // Transmission lines (model type 7) and switches (10, 11) take one of two
+  // parameter sets: a line parameters 0-3 or 4-8, a switch 2-3 or 4-5 (0
+  // and 1 always). The second set is in use when the grid gives any of
+  // its parameters (from parameter 4 on for a line, 4 or 5 for a switch).
+  bool HasParameterSets() const;
+  bool secondSet = false;
+  void ReadParameterSet();
+  // A field of the set not in use is greyed.
+  bool InParameterSetInUse(int index) const;
+  // Before a write: the set not in use becomes "undefined".
+  void ClearUnusedParameterSet();
 };
 
 // The LEVEL a grid text gives: its number's integer part, 1 for

@@ -8,11 +8,13 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -451,6 +453,7 @@ void CGetParametersDlg::BuildControls() {
     gridValues_[i]->setObjectName(QString::number(kAttrGridValue + i));
     gridValues_[i]->installEventFilter(this);
     connect(gridValues_[i], &QLineEdit::editingFinished, this, [this, i] { OnGridFieldLeft(i); });
+    connect(gridValues_[i], &QLineEdit::textEdited, this, [this, i] { editedField_ = i; });
   }
   gridScroll_ = new QScrollBar(Qt::Vertical, this);
   place(gridScroll_, kAttrGridScroll, 353, 164, 10, 120);
@@ -460,6 +463,18 @@ void CGetParametersDlg::BuildControls() {
   auto* newModel = new QPushButton("New", this);
   place(newModel, kAttrNewModel, 160, 151, 40, 12);
   connect(newModel, &QPushButton::clicked, this, [this] { OnNewModel(); });
+  auto* find = new QPushButton("Find...", this);
+  find->setAutoDefault(false);
+  find->setToolTip("Find a model parameter by its name or description");
+  place(find, kAttrFindParameter, 204, 151, 40, 12);
+  connect(find, &QPushButton::clicked, this, [this] { OnFindParameter(); });
+  // The two parameter sets of a transmission line or a switch.
+  for (const int id : {kAttrLineSetFirst, kAttrLineSetSecond, kAttrSwitchSetFirst, kAttrSwitchSetSecond}) {
+    auto* radio = new QRadioButton(this);
+    const bool second = id == kAttrLineSetSecond || id == kAttrSwitchSetSecond;
+    place(radio, id, second ? 306 : 250, 151, 56, 12);
+    connect(radio, &QRadioButton::clicked, this, [this, second] { OnParameterSet(second); });
+  }
   sourceLine_ = new QLabel(this);
   place(sourceLine_, kAttrSourceLine, 7, 286, 356, 9);
   // The statement text of a subcircuit or stimulus, where the model area
@@ -584,10 +599,15 @@ bool CGetParametersDlg::eventFilter(QObject* watched, QEvent* event) {
     LoadResString(text, sizeof text, kAttrModelTypeLabel);
     ShowHint(std::string(text) + "\n" + WebLink());
   }
+  if (event->type() == QEvent::KeyPress && session_->HasModel())
+    for (int i = 0; i < gridFields_ && i < kAttrGridFields; ++i)
+      if (watched == gridValues_[i] && GridKey(i, static_cast<QKeyEvent*>(event)->key())) return true;
   if (event->type() == QEvent::Enter && session_->HasModel()) {
     for (int i = 0; i < kAttrGridFields; ++i) {
       if (watched != gridValues_[i]) continue;
-      const ModelParameter* p = ModelParamRecord(session_->ModelType(), i);
+      // The field shows the grid's parameter from the scroll position on.
+      const int type = session_->Grid().Held() ? session_->Grid().modelType : session_->ModelType();
+      const ModelParameter* p = ModelParamRecord(type, 3 * std::max(0, gridScroll_->value()) + i);
       if (!p) {
         ShowHint("");
         break;
@@ -666,6 +686,7 @@ void CGetParametersDlg::SetupForItem() {
   sourceLine_->setVisible(model || s.HasStatementText() || !s.SourceLine().empty());
   ShowStatementText();
   GetDlgItem(kAttrNewModel)->setVisible(model);
+  GetDlgItem(kAttrFindParameter)->setVisible(model && findModelParameter != nullptr);
   modelTypeLabel_->setText(model ? Q(GetModelTypeName(s.ModelType())) : QString());
   LayoutGrid();
   // The names are listed again only for another model type or section:
@@ -792,13 +813,15 @@ void CGetParametersDlg::FillGridValues() {
     gridValues_[i]->setText(live ? Q(grid.texts[static_cast<std::size_t>(index)]) : QString());
     gridValues_[i]->blockSignals(false);
     // A model from a protected source shows read-only.
-    gridValues_[i]->setEnabled(live && s.GridEditable());
+    gridValues_[i]->setEnabled(live && s.GridFieldEnabled(index));
   }
   if (sourceLine_) sourceLine_->setText(Q(s.ModelSourceLine()));
+  ShowParameterSets();
   if (list_) UpdateRowButtons();
 }
 
 void CGetParametersDlg::OnGridFieldLeft(int field) {
+  if (field == editedField_) editedField_ = -1;
   if (field < 0 || field >= gridFields_) return;
   const int index = 3 * std::max(0, gridScroll_->value()) + field;
   const int type = session_->Grid().modelType;
@@ -960,6 +983,91 @@ void CGetParametersDlg::OnFilterModels() {
   listedModelType_ = -1;
 }
 
+void CGetParametersDlg::OnFindParameter() {
+  const ModelGrid& grid = session_->Grid();
+  if (!grid.Held() || !findModelParameter) return;
+  const int index = findModelParameter(this, grid.modelType);
+  if (index < 0 || index >= grid.Count()) return;
+  ShowGridParameter(index);
+}
+
+void CGetParametersDlg::ShowGridParameter(int index) {
+  // The parameter's row comes into the grid; its field takes the focus.
+  const int rows = std::max(1, gridFields_ / 3);
+  int top = gridScroll_->value();
+  if (index / 3 < top || index / 3 >= top + rows) top = std::min(gridScroll_->maximum(), index / 3);
+  gridScroll_->setValue(top);
+  FillGridValues();
+  const int field = index - 3 * gridScroll_->value();
+  if (field >= 0 && field < gridFields_) {
+    gridValues_[field]->setFocus();
+    gridValues_[field]->selectAll();
+  }
+  UpdateRowButtons();
+}
+
+void CGetParametersDlg::ShowParameterSets() {
+  const ModelGrid& grid = session_->Grid();
+  const bool line = session_->HasModel() && grid.Held() && grid.modelType == 7;
+  const bool switches = session_->HasModel() && grid.Held() && (grid.modelType == 10 || grid.modelType == 11);
+  // Each button names the parameters of its set.
+  const auto names = [&](int from, int to) {
+    QStringList list;
+    for (int i = from; i < to && i < grid.Count(); ++i) {
+      char name[64] = "";
+      GetModelParamName(name, sizeof name, grid.modelType, i);
+      list << name;
+    }
+    return list.join(", ");
+  };
+  const struct {
+    int id;
+    bool shown, second;
+    int from, to;
+  } radios[] = {{kAttrLineSetFirst, line, false, 0, 4},
+                {kAttrLineSetSecond, line, true, 4, 9},
+                {kAttrSwitchSetFirst, switches, false, 2, 4},
+                {kAttrSwitchSetSecond, switches, true, 4, 6}};
+  for (const auto& r : radios) {
+    auto* radio = static_cast<QRadioButton*>(GetDlgItem(r.id));
+    if (!radio) continue;
+    radio->setVisible(r.shown);
+    if (!r.shown) continue;
+    radio->setText(names(r.from, r.to));
+    radio->setChecked(grid.secondSet == r.second);
+    radio->setEnabled(session_->GridEditable());
+  }
+}
+
+void CGetParametersDlg::OnParameterSet(bool second) {
+  session_->ChooseParameterSet(second);
+  FillGridValues();
+}
+
+bool CGetParametersDlg::GridKey(int field, int key) {
+  // Paging and row moves of the grid; the field's text is stored first,
+  // as leaving it stores it.
+  const int rows = std::max(1, gridFields_ / 3);
+  const int index = 3 * gridScroll_->value() + field;
+  const int count = session_->Grid().Count();
+  int target = index;
+  if (key == Qt::Key_PageUp) target = index - 3 * rows;
+  if (key == Qt::Key_PageDown) target = index + 3 * rows;
+  if (key == Qt::Key_Up) target = index - 3;
+  if (key == Qt::Key_Down) target = index + 3;
+  if (target == index) return false;
+  if (target < 0 || target >= count) {
+    if (key == Qt::Key_Up || key == Qt::Key_Down) return true;
+    target = target < 0 ? index % 3 : std::max(0, count - 1 - (count - 1 - index % 3) % 3);
+  }
+  OnGridFieldLeft(field);
+  if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+    gridScroll_->setValue(
+        std::clamp(gridScroll_->value() + (key == Qt::Key_PageUp ? -rows : rows), 0, gridScroll_->maximum()));
+  ShowGridParameter(target);
+  return true;
+}
+
 void CGetParametersDlg::OnModelPicked() {
   AttributeNode* node = session_->RowToNode(SelectedRow());
   QListWidgetItem* item = modelList_->currentItem();
@@ -1108,7 +1216,9 @@ void CGetParametersDlg::OnGoTo(int goTo) {
 }
 
 void CGetParametersDlg::OnOK() {
-  // What the box holds counts as left: its check runs first.
+  // What the boxes hold counts as left: the grid field typed into first
+  // (the value box's check lays the grid out again), then the value box.
+  if (editedField_ >= 0) OnGridFieldLeft(editedField_);
   CommitValueBox();
   if (session_->ApplyChanges(kGoToNone, Running()) != AttributeEditSession::Applied::Closed) return;
   g_width = width();

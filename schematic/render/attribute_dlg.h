@@ -45,7 +45,8 @@ inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedCol
                      kAttrModelTypeLabel = 1790, kAttrModelFilter = 2999, kAttrFilterButton = 3000,
                      kAttrGridName = 1000, kAttrGridValue = 2000, kAttrFitCombination = 1853,
                      kAttrFitSingle = 1854, kAttrChangeOthers = 3040, kAttrPlay = 3027, kAttrPlayHint = 3037,
-                     kAttrStatementText = 3039;
+                     kAttrStatementText = 3039, kAttrFindParameter = 1378, kAttrLineSetSecond = 3011,
+                     kAttrLineSetFirst = 3012, kAttrSwitchSetFirst = 3170, kAttrSwitchSetSecond = 3171;
 // The text area's height in dialog units.
 inline constexpr int kAttrStatementTextHeight = 118;
 // The hint line the hint bar shows (no id of the template).
@@ -181,6 +182,9 @@ class CGetParametersDlg : public CDialog2 {
   std::function<std::vector<std::string>(int, int)> libraryModelNames;
   // The model context of a section, for the parameter grid.
   std::function<void(int, const std::function<void(CThread&)>&)> withModelContext;
+  // The find model parameter dialog over a model type: the parameter
+  // chosen, -1 none; without it there is no Find button.
+  std::function<int(QWidget* parent, int modelType)> findModelParameter;
   // The colour chooser of the colour buttons; none keeps the colour.
   std::function<bool(ColorValue* colour, bool fill)> chooseColour;
 
@@ -222,6 +226,16 @@ class CGetParametersDlg : public CDialog2 {
   // The filter button (3000): the list narrowed to the models that satisfy
   // the filter box's condition.
   void OnFilterModels();
+  // Find a model parameter (1378): the chosen parameter's field shown and
+  // focused.
+  void OnFindParameter();
+  void ShowGridParameter(int index);
+  // A parameter-set radio button of a line or switch.
+  void OnParameterSet(bool second);
+  // PgUp / PgDn page the grid, Up / Down move one row; true when taken.
+  bool GridKey(int field, int key);
+  // The radio buttons show the grid's parameter sets (lines, switches).
+  void ShowParameterSets();
   // The text area (3039) shows the part's statement text, for a stimulus
   // only while COMMAND is selected.
   void ShowStatementText();
@@ -260,6 +274,8 @@ class CGetParametersDlg : public CDialog2 {
   QTextEdit* statementText_ = nullptr;
   // Set while the dialog itself puts a text into the text area.
   bool textUpdating_ = false;
+  // The grid field typed into and not yet left (OK stores it), -1 none.
+  int editedField_ = -1;
   QLabel* hintLine_ = nullptr;
   bool ready_ = false;
   int initialHeight_ = 0;

@@ -290,6 +290,30 @@ TEST_F(ModelGridTest, StimulusCommandBecomesADefinitionName) {
   doc->circuit.FreeAllObjects();
 }
 
+// A switch model gives VT and VH: its second parameter set is in use, the
+// VON / VOFF fields greyed; choosing the first set writes VT and VH
+// "undefined" (left out) and takes VON and VOFF.
+TEST_F(ModelGridTest, SwitchesAndLinesWriteOnlyTheParameterSetInUse) {
+  Read(".MODEL S1 VSWITCH(RON=1 ROFF=1MEG VT=2 VH=0.5)", kModelPlaceText, 0, context.fileNameIndex);
+  ModelGrid grid = LoadModelGrid(context, 10, "S1");
+  ASSERT_TRUE(grid.found);
+  grid.ReadParameterSet();
+  EXPECT_TRUE(grid.secondSet);
+  const bool live[] = {true, true, false, false, true, true};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(grid.InParameterSetInUse(i), live[i]) << i;
+  grid.secondSet = false;
+  ASSERT_TRUE(grid.SetText(Param(10, "VON"), "3"));
+  grid.ClearUnusedParameterSet();
+  // (RON=1 is the default, which the statement leaves out.)
+  EXPECT_EQ(ModelGridStatement(grid), ".MODEL S1 VSWITCH (ROFF=1MEG VON=3)");
+  // A line without a second-set parameter uses Z0, TD, F and NL.
+  ModelGrid line = LoadModelGrid(context, 7, "T1");
+  line.ReadParameterSet();
+  EXPECT_FALSE(line.secondSet);
+  EXPECT_TRUE(line.InParameterSetInUse(1));
+  EXPECT_FALSE(line.InParameterSetInUse(Param(7, "R")));
+}
+
 TEST(ModelGridLevel, LevelTextsAndThermalTypes) {
   EXPECT_EQ(GridLevel("undefined"), 1);
   EXPECT_EQ(GridLevel("UNDEFINED"), 1);

@@ -59,6 +59,7 @@
 #include "ui/windows/bill_of_materials_dlg.h"
 #include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/fft_window.h"
+#include "ui/windows/find_model_parameter_dlg.h"
 #include "ui/windows/fit_standard_values_dlg.h"
 #include "ui/windows/item_navigation.h"
 #include "ui/windows/library_shape_renderer.h"
@@ -287,6 +288,10 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   // The parameter grid finds the part's model the same way: in the
   // circuit's own statements (its section generated for the dialog), then
   // in the libraries.
+  window_->findModelParameter = [](QWidget* parent, int modelType) {
+    CFindModelParameterDlg dialog(parent, modelType);
+    return dialog.DoModal() == kIdOk ? dialog.ChosenParameter() : -1;
+  };
   window_->withModelContext = [this](int section, const std::function<void(CThread&)>& step) {
     CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
     CThread* context = run ? GetDocThread(run) : nullptr;

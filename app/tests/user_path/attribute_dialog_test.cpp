@@ -3,6 +3,7 @@
 // save that writes it; Cancel, also after go-to steps, leaves the file as it was.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -296,6 +297,44 @@ TEST_F(AttributeDialogPath, MacroPartTakesTheParametersOfItsMacro) {
     const std::string saved = ReadWholeFile(file);
     EXPECT_NE(saved.find("Param:GAIN\r\nV=10\r\n"), std::string::npos);
     EXPECT_EQ(saved.find("Param:OLD"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Find... looks a parameter up by name: "BV" and OK bring D1's BV field
+// into focus; "120" typed there, Down to the field below (IBVL), "1m"
+// typed, OK and Save write both into DRECT's statement.
+TEST_F(AttributeDialogPath, FindParameterAndTheArrowKeysReachTheGridFields) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    QString first, second;
+    bool done = false;
+    WhenShown dialog("Diode", [&](QWidget* window) {
+      user.AnswerDialogWithKeys("Find Model Parameter", "BV", "OK");
+      QTest::mouseClick(Named<QPushButton>(window, "Find..."), Qt::LeftButton);
+      if (QWidget* focus = window->focusWidget()) {
+        first = focus->objectName();
+        QTest::keyClicks(focus, "120");
+        QTest::keyClick(focus, Qt::Key_Down);
+      }
+      if (QWidget* focus = window->focusWidget()) {
+        second = focus->objectName();
+        QTest::keyClicks(focus, "1m");
+      }
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !user.FindWindow("Diode"); }));
+    EXPECT_EQ(first.toStdString(), std::to_string(2000 + ModelParamIndexExact(kModelD, "BV")));
+    EXPECT_EQ(second.toStdString(), std::to_string(2000 + ModelParamIndexExact(kModelD, "IBVL")));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("BV=120 IBV=10U IBVL=1m"), std::string::npos)
+        << saved.substr(saved.find("[Text Area]"), 300);
   });
   EXPECT_EQ(status, 0);
 }
