@@ -29,6 +29,7 @@ constexpr StringEntry kProgramStrings[] = {
     {799, "Go To Performance"},
     {800, "Go To X"},
     {801, "Go To Y"},
+    {809, "Power supplies were added for the op-amp's supply pins: two batteries with the model's VCC and VEE on the \"Power Supplies\" page, and node labels on its supply pins."},
     // The popups of an analysis window in the main menu.
     {901, "&View"},
     {902, "&Edit"},

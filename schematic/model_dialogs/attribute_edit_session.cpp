@@ -939,6 +939,8 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
   item_->boundsDirty = 1;
   if (circuit) circuit->ApplyShapeGroup(item_, document_->shapeGroups);
   ++written_;
+  if (goTo == kGoToNone && circuit && componentType_ == kTypeOpamp && grid_.Held())
+    AddOpampSupplies(*circuit, *item_, grid_, opampSupplies);
   if (goTo == kGoToNone || !circuit) {
     RemoveTransientAttributes(&copy_);
     FreeCopy();

@@ -23,6 +23,7 @@
 #include "engine/gen/opamp_expansion.h"
 #include "engine/gen/sources.h"
 #include "schematic/model_dialogs/model_grid.h"
+#include "schematic/model_dialogs/opamp_supplies.h"
 
 namespace orvx {
 
@@ -341,6 +342,10 @@ class AttributeEditSession {
   // its macro (FILE): new ones come with their defaults, ones the macro no
   // longer declares go; a macro found nowhere keeps them all.
   void SyncMacroParameters();
+
+  // OK on an op-amp of LEVEL 3 adds its supplies (the preference and the
+  // message come from above this layer).
+  OpampSupplyServices opampSupplies;
 
   // What the package libraries (kept above this layer) tell of a part.
   PackageLookup packages;

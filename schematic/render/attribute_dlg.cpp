@@ -530,6 +530,7 @@ bool CGetParametersDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   session_->libraryModelNames = libraryModelNames;
   session_->withModelContext = withModelContext;
+  session_->opampSupplies = opampSupplies;
   session_->LoadGrid();
   session_->LoadDefinitions();
   session_->packages = packages;

@@ -185,6 +185,8 @@ class CGetParametersDlg : public CDialog2 {
   // The find model parameter dialog over a model type: the parameter
   // chosen, -1 none; without it there is no Find button.
   std::function<int(QWidget* parent, int modelType)> findModelParameter;
+  // The op-amp supplies OK adds (preference, message).
+  OpampSupplyServices opampSupplies;
   // The colour chooser of the colour buttons; none keeps the colour.
   std::function<bool(ColorValue* colour, bool fill)> chooseColour;
 

@@ -808,6 +808,7 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
     dialog.libraryModelNames = libraryModelNames;
     dialog.withModelContext = withModelContext;
     dialog.findModelParameter = findModelParameter;
+    dialog.opampSupplies = opampSupplies;
     dialog.packages = packages;
     dialog.waveformFiles = waveformFiles;
     dialog.meterWrittenBack = meterWrittenBack;

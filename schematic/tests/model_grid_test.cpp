@@ -12,6 +12,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
+#include "circuit/grid_text.h"
 #include "circuit/sections.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
@@ -22,6 +23,7 @@
 #include "expr/tests/calculator_expressions.h"
 #include "schematic/model_dialogs/attribute_edit_session.h"
 #include "schematic/model_dialogs/model_filter.h"
+#include "schematic/model_dialogs/opamp_supplies.h"
 
 namespace orvx {
 namespace {
@@ -312,6 +314,70 @@ TEST_F(ModelGridTest, SwitchesAndLinesWriteOnlyTheParameterSetInUse) {
   EXPECT_FALSE(line.secondSet);
   EXPECT_TRUE(line.InParameterSetInUse(1));
   EXPECT_FALSE(line.InParameterSetInUse(Param(7, "R")));
+}
+
+// OK on an op-amp of LEVEL 3 whose supply pins are open: two batteries
+// with the model's VCC and VEE, two grounds and "VC"/"VE" labels on the
+// "Power Supplies" page, and the same labels on the op-amp's supply pins.
+// Another part on a supply pin's node means the supplies are there.
+TEST_F(ModelGridTest, AnOpampOfLevelThreeGetsItsSupplies) {
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  CCirThread& circuit = doc->circuit;
+  ASSERT_GE(circuit.AddPage(0, kPageSchematic, "Page 1", false), 0);
+  // Numbered as a window would number it.
+  circuit.numbering.batchMode |= kNumberingBatchBits;
+  const auto define = [&](int type, int pins) {
+    ComponentDef& def = definitions[type];
+    def.type = type;
+    def.name = ComponentTypeRow(type).name;
+    def.pins.resize(static_cast<std::size_t>(pins));
+    for (int p = 0; p < pins; ++p) def.pins[static_cast<std::size_t>(p)].x = 2 * p;
+    return &def;
+  };
+  const ComponentDef* battery = define(1, 2);
+  const ComponentDef* ground = define(kRowGround, 1);
+  ComponentItem* opamp = Part(circuit, kTypeOpamp, "X1", "OA");
+  opamp->definition = define(kTypeOpamp, 5);
+  opamp->x = 400, opamp->y = 400;
+  ModelGrid grid = LoadModelGrid(context, 0, "OA");
+  ASSERT_GT(grid.Count(), kOpampVccText);
+  grid.texts[0] = "3";
+  grid.texts[kOpampVccText] = "12";
+  grid.texts[kOpampVeeText] = "-12";
+  int warned = 0;
+  OpampSupplyServices services;
+  services.findDefinition = [&](const char* name) {
+    return std::string(name) == "Battery" ? battery : ground;
+  };
+  services.warn = [&] { ++warned; };
+  EXPECT_EQ(AddOpampSupplies(circuit, *opamp, grid, services), 8);
+  EXPECT_EQ(warned, 1);
+  std::vector<std::string> parts, labels;
+  for (CNode* n = circuit.items.head; n; n = n->next) {
+    auto* item = static_cast<ComponentItem*>(n);
+    if (item == opamp) continue;
+    parts.push_back(std::to_string(item->definition->type) + "@" + std::to_string(item->x) + "," +
+                    std::to_string(item->y) + "r" + std::to_string(item->rotation) + " " +
+                    GetAttributeText(item, kAttrIdValue));
+  }
+  for (CNode* n = circuit.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    labels.push_back(std::string(text->block.text) + "@" + std::to_string(text->x) + "," +
+                     std::to_string(text->y) + (text->place.page == opamp->place.page ? " own" : ""));
+  }
+  EXPECT_EQ(parts,
+            (std::vector<std::string>{"1@48,80r3 12", "18@48,80r7 ", "1@112,80r3 -12", "18@112,80r7 "}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"VC@48,32", "VE@112,32", "VC@464,400 own", "VE@432,400 own"}));
+  // Not LEVEL 3: nothing.
+  grid.texts[0] = "1";
+  EXPECT_EQ(AddOpampSupplies(circuit, *opamp, grid, services), 0);
+  // A resistor on the VCC pin: nothing either.
+  grid.texts[0] = "3";
+  ComponentItem* r = Part(circuit, kRowResistor, "R1", "");
+  r->definition = define(kRowResistor, 2);
+  r->x = 464 - 16, r->y = 400;
+  EXPECT_EQ(AddOpampSupplies(circuit, *opamp, grid, services), 0);
+  circuit.FreeAllObjects();
 }
 
 TEST(ModelGridLevel, LevelTextsAndThermalTypes) {

@@ -288,6 +288,13 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   // The parameter grid finds the part's model the same way: in the
   // circuit's own statements (its section generated for the dialog), then
   // in the libraries.
+  // OK on a LEVEL 3 op-amp adds its supplies while the preference is on,
+  // and says so while its warning is.
+  window_->opampSupplies.enabled = [] { return Preferences().addOpampSupplies != 0; };
+  window_->opampSupplies.warn = [] {
+    int& warning = Preferences().warnings[kWarnOpampPower];
+    if (warning) ReportMessage(nullptr, 0, "SCE", 64, &warning, kMsgOpampPowerAdded);
+  };
   window_->findModelParameter = [](QWidget* parent, int modelType) {
     CFindModelParameterDlg dialog(parent, modelType);
     return dialog.DoModal() == kIdOk ? dialog.ChosenParameter() : -1;

@@ -88,6 +88,21 @@ class AttributeDialogPath : public UserPathFixture {
     dir_.Write("with_macro.cir", text);
     return dir_.Path("with_macro.cir");
   }
+  // The RC low pass with an op-amp U1 whose model OA3 is LEVEL 3 with
+  // supplies of 15 V and -15 V, its supply pins open.
+  std::string WithOpamp() {
+    std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+    const std::size_t comp = text.find("[Comp]");
+    const std::string areaHead = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
+    const std::size_t area = text.find(areaHead);
+    if (comp == std::string::npos || area == std::string::npos) return {};
+    text.insert(area + areaHead.size(), "Text=\".MODEL OA3 OPA (LEVEL=3 VCC=15 VEE=-15)\"\r\n");
+    text.insert(comp,
+                "[Comp]\r\nName=Opamp\r\nPx=400,240\r\n\r\n[Attr]\r\nON=4,-54,PART\r\nV=U1\r\n"
+                "Style=8192\r\n\r\n[Attr]\r\nON=4,-42,MODEL\r\nV=OA3\r\nStyle=8192\r\n\r\n");
+    dir_.Write("with_opamp.cir", text);
+    return dir_.Path("with_opamp.cir");
+  }
 };
 
 TEST_F(AttributeDialogPath, DoubleClickTypeOkAndSaveWritesTheValue) {
@@ -335,6 +350,44 @@ TEST_F(AttributeDialogPath, FindParameterAndTheArrowKeysReachTheGridFields) {
     const std::string saved = ReadWholeFile(file);
     EXPECT_NE(saved.find("BV=120 IBV=10U IBVL=1m"), std::string::npos)
         << saved.substr(saved.find("[Text Area]"), 300);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// OK on the LEVEL 3 op-amp U1 adds its supplies (after the message that
+// says so): the saved file has two batteries of 15 and -15, two grounds
+// and the VC / VE labels on a "Power Supplies" page and on U1's pins.
+TEST_F(AttributeDialogPath, OkOnALevelThreeOpampAddsItsSupplies) {
+  const std::string file = WithOpamp();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_opamp", "U1", &view, &at));
+    user.AnswerDialog("Opamp", "OK");
+    user.AnswerDialog("Orvane", "OK");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    const auto count = [&](const std::string& what) {
+      std::size_t n = 0;
+      for (std::size_t p = saved.find(what); p != std::string::npos; p = saved.find(what, p + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("[Comp]\r\nName=Battery\r\n"), 2u);
+    // Two grounds more than the low pass has.
+    const std::string original = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+    std::size_t grounds = 0;
+    for (std::size_t p = original.find("[Comp]\r\nName=Ground\r\n"); p != std::string::npos;
+         p = original.find("[Comp]\r\nName=Ground\r\n", p + 1))
+      ++grounds;
+    EXPECT_EQ(count("[Comp]\r\nName=Ground\r\n"), grounds + 2);
+    EXPECT_NE(saved.find("Name=\"Power Supplies\""), std::string::npos);
+    EXPECT_NE(saved.find("VALUE\r\nV=15\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("VALUE\r\nV=-15\r\n"), std::string::npos);
+    EXPECT_EQ(count("Text=\"VC\""), 2u);
+    EXPECT_EQ(count("Text=\"VE\""), 2u);
   });
   EXPECT_EQ(status, 0);
 }
