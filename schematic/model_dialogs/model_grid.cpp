@@ -107,6 +107,25 @@ int ThermalModelType(int modelType) {
   }
 }
 
+bool HasRarelySetParameters(int modelType) {
+  return modelType == 36 || modelType == 37 || modelType == 39 || modelType == 40;
+}
+
+int& ShowEveryModelParameter() {
+  static int every = 0;
+  return every;
+}
+
+std::vector<int> GridParameterLines(int modelType, bool every) {
+  std::vector<int> lines;
+  const int count = ListedParamCount(modelType);
+  for (int i = 0; i < count; ++i) {
+    const ModelParameter* p = ModelParamRecord(modelType, i);
+    if (every || !HasRarelySetParameters(modelType) || !p || (p->Flags & 0x40) == 0) lines.push_back(i);
+  }
+  return lines;
+}
+
 int GridLevel(std::string_view text) {
   if (str_equal_nocase(text, "undefined")) return 1;
   const std::string copy(text);

@@ -57,6 +57,14 @@ struct ModelGrid {
   void ClearUnusedParameterSet();
 };
 
+// BSIM3 and BSIM4 models (types 36, 37, 39, 40) mark their rarely set
+// parameters; the grid leaves those out unless every parameter is shown
+// (the program setting, off at start).
+bool HasRarelySetParameters(int modelType);
+int& ShowEveryModelParameter();
+// The parameters the grid lines show, in the type's order.
+std::vector<int> GridParameterLines(int modelType, bool every);
+
 // The LEVEL a grid text gives: its number's integer part, 1 for
 // "undefined" in any letter case (and for a text that is no number).
 int GridLevel(std::string_view text);

@@ -468,6 +468,11 @@ void CGetParametersDlg::BuildControls() {
   find->setToolTip("Find a model parameter by its name or description");
   place(find, kAttrFindParameter, 204, 151, 40, 12);
   connect(find, &QPushButton::clicked, this, [this] { OnFindParameter(); });
+  // BSIM3 and BSIM4 models leave their rarely set parameters out of the
+  // grid unless this is checked.
+  auto* every = new QCheckBox("Show all parameters", this);
+  place(every, kAttrShowEveryParameter, 250, 151, 110, 12);
+  connect(every, &QCheckBox::clicked, this, [this] { OnShowEveryParameter(); });
   // The two parameter sets of a transmission line or a switch.
   for (const int id : {kAttrLineSetFirst, kAttrLineSetSecond, kAttrSwitchSetFirst, kAttrSwitchSetSecond}) {
     auto* radio = new QRadioButton(this);
@@ -608,7 +613,7 @@ bool CGetParametersDlg::eventFilter(QObject* watched, QEvent* event) {
       if (watched != gridValues_[i]) continue;
       // The field shows the grid's parameter from the scroll position on.
       const int type = session_->Grid().Held() ? session_->Grid().modelType : session_->ModelType();
-      const ModelParameter* p = ModelParamRecord(type, 3 * std::max(0, gridScroll_->value()) + i);
+      const ModelParameter* p = ModelParamRecord(type, ParamAt(3 * std::max(0, gridScroll_->value()) + i));
       if (!p) {
         ShowHint("");
         break;
@@ -724,8 +729,11 @@ void CGetParametersDlg::SetupForItem() {
     const int rowHeight = UnitsToPixelsY(13);
     const int top = gridArea_->y();
     const int margin = UnitsToPixelsY(7);
-    const int needed =
-        std::max(1, GridRowsNeeded(ListedParamCount(s.Grid().Held() ? s.Grid().modelType : s.ModelType())));
+    const int needed = std::max(
+        1, GridRowsNeeded(
+               static_cast<int>(GridParameterLines(s.Grid().Held() ? s.Grid().modelType : s.ModelType(),
+                                                   ShowEveryModelParameter() != 0)
+                                    .size())));
     int rows = needed;
     if (needed > 20) {
       const QScreen* screen = this->screen();
@@ -771,7 +779,8 @@ void CGetParametersDlg::LayoutGrid() {
   // The grid's model can be of another type than the part's (a LEVEL
   // that selects a sibling type).
   const int type = s.Grid().Held() ? s.Grid().modelType : s.ModelType();
-  const int parameters = s.HasModel() ? ListedParamCount(type) : 0;
+  gridLines_ = s.HasModel() ? GridParameterLines(type, ShowEveryModelParameter() != 0) : std::vector<int>();
+  const int parameters = static_cast<int>(gridLines_.size());
   const int rowHeight = UnitsToPixelsY(13);
   const int fieldHeight = UnitsToPixelsY(11);
   const int lowest = gridArea_->height();
@@ -795,21 +804,30 @@ void CGetParametersDlg::LayoutGrid() {
                                 std::max(10, columns.valueWidth), fieldHeight);
   }
   gridScroll_->setRange(0, std::max(0, (parameters - gridFields_ + 2) / 3));
+  UpdateGridScrollBar();
   FillGridValues();
+}
+
+void CGetParametersDlg::UpdateGridScrollBar() {
+  // Shown with a model when no row is selected or the visible rows do not
+  // hold every parameter (three a row).
+  const AttributeEditSession& s = *session_;
+  const int parameters = static_cast<int>(gridLines_.size());
+  const bool some = gridFields_ / 3 < (parameters + 2) / 3;
+  gridScroll_->setVisible(s.HasModel() && (SelectedRow() < 0 || some));
 }
 
 void CGetParametersDlg::FillGridValues() {
   const AttributeEditSession& s = *session_;
   const ModelGrid& grid = s.Grid();
   const int type = grid.Held() ? grid.modelType : s.HasModel() ? s.ModelType() : -1;
-  const int parameters = type >= 0 ? ListedParamCount(type) : 0;
   const int first = 3 * std::max(0, gridScroll_->value());
   for (int i = 0; i < gridFields_ && i < kAttrGridFields; ++i) {
-    const int index = first + i;
+    const int index = type >= 0 ? ParamAt(first + i) : -1;
     char name[64] = "";
-    if (index < parameters) GetModelParamName(name, sizeof name, type, index);
+    if (index >= 0) GetModelParamName(name, sizeof name, type, index);
     gridNames_[i]->setText(name);
-    const bool live = index < parameters && index < grid.Count();
+    const bool live = index >= 0 && index < grid.Count();
     gridValues_[i]->blockSignals(true);
     gridValues_[i]->setText(live ? Q(grid.texts[static_cast<std::size_t>(index)]) : QString());
     gridValues_[i]->blockSignals(false);
@@ -824,7 +842,8 @@ void CGetParametersDlg::FillGridValues() {
 void CGetParametersDlg::OnGridFieldLeft(int field) {
   if (field == editedField_) editedField_ = -1;
   if (field < 0 || field >= gridFields_) return;
-  const int index = 3 * std::max(0, gridScroll_->value()) + field;
+  const int index = ParamAt(3 * std::max(0, gridScroll_->value()) + field);
+  if (index < 0) return;
   const int type = session_->Grid().modelType;
   const bool changed = session_->SetGridText(index, gridValues_[field]->text().toStdString());
   // A LEVEL that chose another model type brings that type's parameters.
@@ -989,11 +1008,14 @@ void CGetParametersDlg::OnFindParameter() {
   if (!grid.Held() || !findModelParameter) return;
   const int index = findModelParameter(this, grid.modelType);
   if (index < 0 || index >= grid.Count()) return;
-  ShowGridParameter(index);
+  // A parameter the grid leaves out brings every parameter in.
+  if (LineOf(index) < 0) OnShowEveryParameter();
+  ShowGridParameter(LineOf(index));
 }
 
 void CGetParametersDlg::ShowGridParameter(int index) {
-  // The parameter's row comes into the grid; its field takes the focus.
+  // The grid line's row comes into the grid; its field takes the focus.
+  if (index < 0) return;
   const int rows = std::max(1, gridFields_ / 3);
   int top = gridScroll_->value();
   if (index / 3 < top || index / 3 >= top + rows) top = std::min(gridScroll_->maximum(), index / 3);
@@ -1009,6 +1031,10 @@ void CGetParametersDlg::ShowGridParameter(int index) {
 
 void CGetParametersDlg::ShowParameterSets() {
   const ModelGrid& grid = session_->Grid();
+  if (auto* every = static_cast<QCheckBox*>(GetDlgItem(kAttrShowEveryParameter))) {
+    every->setVisible(session_->HasModel() && grid.Held() && HasRarelySetParameters(grid.modelType));
+    every->setChecked(ShowEveryModelParameter() != 0);
+  }
   const bool line = session_->HasModel() && grid.Held() && grid.modelType == 7;
   const bool switches = session_->HasModel() && grid.Held() && (grid.modelType == 10 || grid.modelType == 11);
   // Each button names the parameters of its set.
@@ -1040,6 +1066,24 @@ void CGetParametersDlg::ShowParameterSets() {
   }
 }
 
+int CGetParametersDlg::ParamAt(int line) const {
+  return line >= 0 && line < static_cast<int>(gridLines_.size()) ? gridLines_[static_cast<std::size_t>(line)]
+                                                                 : -1;
+}
+
+int CGetParametersDlg::LineOf(int parameter) const {
+  const auto at = std::find(gridLines_.begin(), gridLines_.end(), parameter);
+  return at == gridLines_.end() ? -1 : static_cast<int>(at - gridLines_.begin());
+}
+
+void CGetParametersDlg::OnShowEveryParameter() {
+  ShowEveryModelParameter() = ShowEveryModelParameter() ? 0 : 1;
+  if (auto* box = static_cast<QCheckBox*>(GetDlgItem(kAttrShowEveryParameter)))
+    box->setChecked(ShowEveryModelParameter() != 0);
+  gridScroll_->setValue(0);
+  SetupForItem();
+}
+
 void CGetParametersDlg::OnParameterSet(bool second) {
   session_->ChooseParameterSet(second);
   FillGridValues();
@@ -1050,7 +1094,7 @@ bool CGetParametersDlg::GridKey(int field, int key) {
   // as leaving it stores it.
   const int rows = std::max(1, gridFields_ / 3);
   const int index = 3 * gridScroll_->value() + field;
-  const int count = session_->Grid().Count();
+  const int count = static_cast<int>(gridLines_.size());
   int target = index;
   if (key == Qt::Key_PageUp) target = index - 3 * rows;
   if (key == Qt::Key_PageDown) target = index + 3 * rows;

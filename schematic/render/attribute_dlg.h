@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/profile/palette.h"
 #include "platform/gui/dialog2.h"
@@ -46,7 +47,8 @@ inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedCol
                      kAttrGridName = 1000, kAttrGridValue = 2000, kAttrFitCombination = 1853,
                      kAttrFitSingle = 1854, kAttrChangeOthers = 3040, kAttrPlay = 3027, kAttrPlayHint = 3037,
                      kAttrStatementText = 3039, kAttrFindParameter = 1378, kAttrLineSetSecond = 3011,
-                     kAttrLineSetFirst = 3012, kAttrSwitchSetFirst = 3170, kAttrSwitchSetSecond = 3171;
+                     kAttrLineSetFirst = 3012, kAttrSwitchSetFirst = 3170, kAttrSwitchSetSecond = 3171,
+                     kAttrShowEveryParameter = 3010;
 // The text area's height in dialog units.
 inline constexpr int kAttrStatementTextHeight = 118;
 // The hint line the hint bar shows (no id of the template).
@@ -238,6 +240,14 @@ class CGetParametersDlg : public CDialog2 {
   bool GridKey(int field, int key);
   // The radio buttons show the grid's parameter sets (lines, switches).
   void ShowParameterSets();
+  // The grid's scroll bar shows when the rows do not hold every parameter.
+  void UpdateGridScrollBar();
+  // The show-every-parameter box (3010).
+  void OnShowEveryParameter();
+  // The parameter a grid line shows (-1 none), and the line of a parameter
+  // (-1 when the grid leaves it out).
+  int ParamAt(int line) const;
+  int LineOf(int parameter) const;
   // The text area (3039) shows the part's statement text, for a stimulus
   // only while COMMAND is selected.
   void ShowStatementText();
@@ -278,6 +288,8 @@ class CGetParametersDlg : public CDialog2 {
   bool textUpdating_ = false;
   // The grid field typed into and not yet left (OK stores it), -1 none.
   int editedField_ = -1;
+  // The parameters the grid lines show, in order.
+  std::vector<int> gridLines_;
   QLabel* hintLine_ = nullptr;
   bool ready_ = false;
   int initialHeight_ = 0;

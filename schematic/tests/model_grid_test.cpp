@@ -380,6 +380,23 @@ TEST_F(ModelGridTest, AnOpampOfLevelThreeGetsItsSupplies) {
   circuit.FreeAllObjects();
 }
 
+// BSIM3 and BSIM4 grids leave the rarely set parameters out unless every
+// parameter is shown; other types always show all of theirs.
+TEST(ModelGridLines, RarelySetParametersAreLeftOutOfBsimGrids) {
+  InitModelTypeTable();
+  PrepareModelTables();
+  for (const int type : {36, 37, 39, 40}) {
+    const std::vector<int> some = GridParameterLines(type, false);
+    const std::vector<int> all = GridParameterLines(type, true);
+    EXPECT_EQ(static_cast<int>(all.size()), ListedParamCount(type));
+    EXPECT_LT(some.size(), all.size());
+    ASSERT_FALSE(some.empty());
+    EXPECT_EQ(some.front(), 0) << "LEVEL stays in the first field";
+    for (const int i : some) EXPECT_EQ(ModelParamRecord(type, i)->Flags & 0x40, 0u) << type << " " << i;
+  }
+  EXPECT_EQ(static_cast<int>(GridParameterLines(kModelD, false).size()), ListedParamCount(kModelD));
+}
+
 TEST(ModelGridLevel, LevelTextsAndThermalTypes) {
   EXPECT_EQ(GridLevel("undefined"), 1);
   EXPECT_EQ(GridLevel("UNDEFINED"), 1);
