@@ -22,6 +22,7 @@
 #include "core/text/char_class.h"
 #include "core/text/spice_field.h"
 #include "engine/context/thread.h"
+#include "engine/gen/mosfets.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
@@ -954,8 +955,18 @@ void AttributeEditSession::LoadGrid() {
   if (!hasModel_ || !withModelContext) return;
   const std::string name = Trimmed(GetAttributeText(&copy_, modelAttr_));
   const int type = modelType_;
-  withModelContext(copy_.place.section,
-                   [&](CThread& context) { grid_ = LoadModelGrid(context, type, name); });
+  withModelContext(copy_.place.section, [&](CThread& context) {
+    // A MOSFET's model is first the bin of its name that its L and W fall in.
+    int bin = -1;
+    if (BaseModelType(type) == kModelNmos || BaseModelType(type) == kModelPmos) {
+      double length = 0, width = 0;
+      int code = 0;
+      const std::string value = GetPartAttribute(context, &copy_, kAttrIdValue, &code);
+      if (MosfetGeometry(context, &copy_, value, &length, &width) == 3)
+        bin = FindBinnedModelForPart(context, &copy_, length, width, nullptr);
+    }
+    grid_ = bin >= 0 ? LoadModelGridEntry(context, type, bin, name) : LoadModelGrid(context, type, name);
+  });
   // A thermal transistor without a model shows the thermal type's defaults.
   if (grid_.Held() && !grid_.found && componentType_ >= 148 && componentType_ <= 153 &&
       ThermalModelType(type) != type) {

@@ -136,14 +136,18 @@ int GridLevel(std::string_view text) {
 }
 
 ModelGrid LoadModelGrid(CThread& context, int modelType, std::string_view modelName) {
-  ModelGrid grid;
-  grid.modelType = modelType;
-  grid.modelName = std::string(modelName.substr(0, 49));
   int index = -1;
   if (!modelName.empty()) {
     std::string note;
     index = FindModelEntry(context, modelType, 1, modelName, &note);
   }
+  return LoadModelGridEntry(context, modelType, index, modelName);
+}
+
+ModelGrid LoadModelGridEntry(CThread& context, int modelType, int index, std::string_view modelName) {
+  ModelGrid grid;
+  grid.modelType = modelType;
+  grid.modelName = std::string(modelName.substr(0, 49));
   ModelList& list = CurrentModelList(context);
   if (index < 0 || index >= list.Count()) {
     FillDefaults(grid);

@@ -78,6 +78,9 @@ int ThermalModelType(int modelType);
 // part's section) knows it. A name found nowhere gives the type's defaults
 // under that name, so that the first write makes a new statement.
 ModelGrid LoadModelGrid(CThread& context, int modelType, std::string_view modelName);
+// The same for a model list entry already found (index -1: the defaults
+// under the name).
+ModelGrid LoadModelGridEntry(CThread& context, int modelType, int index, std::string_view modelName);
 
 // The statement the grid texts make, parameters not given left out; empty
 // when memory ran out.

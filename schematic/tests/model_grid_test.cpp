@@ -382,6 +382,29 @@ TEST_F(ModelGridTest, AnOpampOfLevelThreeGetsItsSupplies) {
 
 // BSIM3 and BSIM4 grids leave the rarely set parameters out unless every
 // parameter is shown; other types always show all of theirs.
+// A MOSFET whose MODEL names a binned model shows the bin its L and W
+// fall in.
+TEST_F(ModelGridTest, AMosfetShowsTheBinOfItsLengthAndWidth) {
+  Read(".MODEL NCH.1 NMOS(LEVEL=8 LMIN=0.1u LMAX=1u WMIN=1u WMAX=100u VTH0=0.4)", kModelPlaceText, 0,
+       context.fileNameIndex);
+  Read(".MODEL NCH.2 NMOS(LEVEL=8 LMIN=1u LMAX=10u WMIN=1u WMAX=100u VTH0=0.6)", kModelPlaceText, 1,
+       context.fileNameIndex);
+  int nmosPart = -1;
+  for (int t = 1; t < 200 && nmosPart < 0; ++t)
+    if (ComponentTypeRow(t).modelType == kModelNmos) nmosPart = t;
+  ASSERT_GT(nmosPart, 0);
+  ComponentItem* m1 = Part(context, nmosPart, "M1", "NCH");
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  for (const auto& [value, bin] : {std::pair{"L=2u W=10u", "NCH.2"}, std::pair{"L=0.5u W=10u", "NCH.1"}}) {
+    SetAttribute(m1, kAttrIdValue, value);
+    AttributeEditSession s(doc.get(), m1);
+    s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+    s.LoadGrid();
+    ASSERT_TRUE(s.Grid().found) << value;
+    EXPECT_EQ(s.Grid().modelName, bin);
+  }
+}
+
 TEST(ModelGridLines, RarelySetParametersAreLeftOutOfBsimGrids) {
   InitModelTypeTable();
   PrepareModelTables();
