@@ -831,8 +831,27 @@ std::string AttributeEditSession::AttributeHelp(int row) const {
     text = FormatReportText(LoadStringAlloc(19013).c_str(), std::vector<ReportArg>{ReportArg(ValueOf(node))});
   if (text.empty())
     for (int slot = 0; slot < 9; ++slot)
-      if (type.defaultAttributes[slot] == static_cast<std::int64_t>(id) && type.attributeHelpIds[slot] > 0)
-        text = LoadStringAlloc(type.attributeHelpIds[slot]);
+      if (type.defaultAttributes[slot] == static_cast<std::int64_t>(id) && type.attributeHelpIds[slot] > 0) {
+        int help = type.attributeHelpIds[slot];
+        // The VALUE of a part whose model is known names that model's
+        // instance parameters.
+        if (id == kAttrIdValue && grid_.found) {
+          const int inUse = grid_.modelType;
+          if (ModelTypeRow(inUse).TypeFlags & 4) {
+            text = "Syntax: ";
+            for (int i = 0; i < ListedParamCount(inUse); ++i)
+              if (const ModelParameter* p = ModelParamRecord(inUse, i); p && (p->Flags & 0x800) && p->Name)
+                text += "[" + std::string(p->Name) + "=val] ";
+            break;
+          }
+          if (modelType_ == kModelNmos || modelType_ == kModelPmos) {
+            if (inUse == 36 || inUse == 37) help = 19077;
+            if (inUse == 39 || inUse == 40) help = 19072;
+            if (inUse == 41 || inUse == 42) help = 19073;
+          }
+        }
+        text = LoadStringAlloc(help);
+      }
   if (text.empty()) {
     int help = 0;
     if (id == kAttrIdPackage) help = 19053;

@@ -29,6 +29,7 @@
 #include "catalog/model_types.h"
 #include "circuit/cir_thread.h"
 #include "core/log/verbose_log.h"
+#include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
 #include "platform/gui/dialog_helpers.h"
@@ -597,7 +598,16 @@ bool CGetParametersDlg::eventFilter(QObject* watched, QEvent* event) {
       if (id == kAttrPlay && session_->ComponentType() == kTypeWavSource) id = kAttrPlayHint;
       char text[600];
       LoadResString(text, sizeof text, id);
-      ShowHint(text);
+      // The text area's hint names the kind of part twice.
+      if (id == kAttrStatementText) {
+        std::string name = ComponentTypeRow(session_->ComponentType()).name;
+        name = name.substr(0, 29);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        ShowHint(
+            FormatReportText(text, std::vector<ReportArg>{ReportArg(name.c_str()), ReportArg(name.c_str())}));
+      } else {
+        ShowHint(text);
+      }
     }
   }
   if (event->type() == QEvent::Enter && watched == modelTypeLabel_) {

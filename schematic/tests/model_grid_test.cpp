@@ -14,6 +14,7 @@
 #include "circuit/component_def.h"
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
+#include "core/errors/error_texts.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/source_names/source_names.h"
@@ -383,7 +384,7 @@ TEST_F(ModelGridTest, AnOpampOfLevelThreeGetsItsSupplies) {
 // BSIM3 and BSIM4 grids leave the rarely set parameters out unless every
 // parameter is shown; other types always show all of theirs.
 // A MOSFET whose MODEL names a binned model shows the bin its L and W
-// fall in.
+// fall in; its VALUE's hint is that of the model's kind.
 TEST_F(ModelGridTest, AMosfetShowsTheBinOfItsLengthAndWidth) {
   Read(".MODEL NCH.1 NMOS(LEVEL=8 LMIN=0.1u LMAX=1u WMIN=1u WMAX=100u VTH0=0.4)", kModelPlaceText, 0,
        context.fileNameIndex);
@@ -402,6 +403,11 @@ TEST_F(ModelGridTest, AMosfetShowsTheBinOfItsLengthAndWidth) {
     s.LoadGrid();
     ASSERT_TRUE(s.Grid().found) << value;
     EXPECT_EQ(s.Grid().modelName, bin);
+    int row = -1;
+    for (int r = 0; r < s.RowCount(); ++r)
+      if (s.RowName(r) == "VALUE") row = r;
+    // Its VALUE's hint names the BSIM3 instance parameters.
+    EXPECT_EQ(s.AttributeHelp(row), LoadStringAlloc(19077));
   }
 }
 
