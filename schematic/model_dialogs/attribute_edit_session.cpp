@@ -992,6 +992,8 @@ void AttributeEditSession::LoadGrid() {
     grid_.ChangeType(ThermalModelType(type));
     grid_.modified = false;
   }
+  // A four-pin LPNP part takes a PNP model as an LPNP one.
+  if (grid_.found && modelType_ == kModelLpnp && grid_.modelType == 15) grid_.ConvertTo(kModelLpnp);
   // A model found somewhere needs no statement until it is edited.
   if (grid_.found) modelNameChanged_ = false;
   grid_.ReadParameterSet();

@@ -92,6 +92,22 @@ void ModelGrid::ClearUnusedParameterSet() {
     }
 }
 
+void ModelGrid::ConvertTo(int type) {
+  const ModelGrid old = *this;
+  modelType = type;
+  FillDefaults(*this);
+  for (int i = 0; i < old.Count(); ++i) {
+    char name[64] = "";
+    GetModelParamName(name, sizeof name, old.modelType, i);
+    const int to = ModelParamIndexExact(type, name);
+    if (to < 0 || to >= Count() || !old.given[static_cast<std::size_t>(i)]) continue;
+    texts[static_cast<std::size_t>(to)] = old.texts[static_cast<std::size_t>(i)];
+    given[static_cast<std::size_t>(to)] = 1;
+  }
+  converted = true;
+  circuitOwn = false;
+}
+
 int ThermalModelType(int modelType) {
   switch (modelType) {
     case 2:

@@ -44,6 +44,12 @@ struct ModelGrid {
   // The grid of another model type of the same model (a LEVEL that selects
   // a sibling type): that type's defaults, the LEVEL text kept.
   void ChangeType(int type);
+  // The same model read as another type whose parameters share names (a
+  // PNP model named by a four-pin LPNP part): each text goes to the
+  // parameter of its name, the others take the type's defaults. The
+  // result is a new statement of the circuit when written.
+  void ConvertTo(int type);
+  bool converted = false;
   // Transmission lines (model type 7) and switches (10, 11) take one of two
   // parameter sets: a line parameters 0-3 or 4-8, a switch 2-3 or 4-5 (0
   // and 1 always). The second set is in use when the grid gives any of

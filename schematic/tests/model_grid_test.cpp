@@ -411,6 +411,20 @@ TEST_F(ModelGridTest, AMosfetShowsTheBinOfItsLengthAndWidth) {
   }
 }
 
+// A PNP model read for a four-pin LPNP part becomes an LPNP model with
+// the same parameters, written as a new statement.
+TEST_F(ModelGridTest, APnpModelReadAsLpnpKeepsItsParameters) {
+  Read(".MODEL QP PNP(BF=80 VAF=50)", kModelPlaceText, 0, context.fileNameIndex);
+  ModelGrid grid = LoadModelGrid(context, 15, "QP");
+  ASSERT_TRUE(grid.found);
+  ASSERT_TRUE(grid.circuitOwn);
+  grid.ConvertTo(kModelLpnp);
+  EXPECT_EQ(grid.modelType, kModelLpnp);
+  EXPECT_FALSE(grid.circuitOwn);
+  EXPECT_EQ(grid.texts[static_cast<std::size_t>(Param(kModelLpnp, "BF"))], "80");
+  EXPECT_EQ(ModelGridStatement(grid), ".MODEL QP LPNP (BF=80 VAF=50)");
+}
+
 TEST(ModelGridLines, RarelySetParametersAreLeftOutOfBsimGrids) {
   InitModelTypeTable();
   PrepareModelTables();
