@@ -1164,6 +1164,7 @@ int AttributeEditSession::WriteGrid() {
   if (rc != 0) return rc;
   grid_.modified = false;
   modelNameChanged_ = false;
+  ++gridWrites_;
   document_->modified = true;
   document_->OnCircuitChanged();
   return 0;

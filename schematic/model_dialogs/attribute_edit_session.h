@@ -312,6 +312,9 @@ class AttributeEditSession {
   // Writes an edited or newly named model into the circuit's text (0), or
   // the error; the grid keeps its texts on failure.
   int WriteGrid();
+  // Statements the grid wrote in this opening (the model list then lists
+  // the circuit's new model too).
+  int GridWrites() const { return gridWrites_; }
 
   // ---- the statement text (the text area) of a subcircuit or stimulus
   // Rebuilt from NAME (Subckt) or COMMAND (STIM) while the user has not
@@ -381,6 +384,7 @@ class AttributeEditSession {
   bool modelNameChanged_ = false;
   bool attrsChanged_ = false;
   int written_ = 0;
+  int gridWrites_ = 0;
   std::string statementText_;
   bool statementModified_ = false;
   bool statementEnabled_ = true;

@@ -1149,8 +1149,15 @@ void CGetParametersDlg::OnRowSelected() {
 void CGetParametersDlg::CommitValueBox() {
   const int row = SelectedRow();
   if (!session_->RowToNode(row)) return;
+  const int writes = session_->GridWrites();
   const std::string shown =
       session_->CheckValueChoice(row, valueBox_->currentText().toStdString(), Running());
+  // A model written before another was named is the circuit's now: the
+  // list names it too.
+  if (session_->GridWrites() != writes && session_->HasModel()) {
+    listedModelType_ = -1;
+    FillModelList(session_->RowModelType(row));
+  }
   if (valueBox_->currentText().toStdString() != shown) valueBox_->setEditText(Q(shown));
   FillAttributeList(true);
   // A new model name brings its parameters into the grid.
