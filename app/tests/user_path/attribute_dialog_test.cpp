@@ -88,6 +88,17 @@ class AttributeDialogPath : public UserPathFixture {
     dir_.Write("with_macro.cir", text);
     return dir_.Path("with_macro.cir");
   }
+  // The RC low pass with a digital stimulus U2 whose COMMAND is empty.
+  std::string WithStimulus() {
+    std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+    const std::size_t comp = text.find("[Comp]");
+    if (comp == std::string::npos) return {};
+    text.insert(comp,
+                "[Comp]\r\nName=STIM\r\nPx=400,240\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=U2\r\n"
+                "Style=8192\r\n\r\n[Attr]\r\nON=4,-18,COMMAND\r\nV=\r\nStyle=8192\r\n\r\n");
+    dir_.Write("with_stim.cir", text);
+    return dir_.Path("with_stim.cir");
+  }
   // The RC low pass with an op-amp U1 whose model OA3 is LEVEL 3 with
   // supplies of 15 V and -15 V, its supply pins open.
   std::string WithOpamp() {
@@ -388,6 +399,49 @@ TEST_F(AttributeDialogPath, OkOnALevelThreeOpampAddsItsSupplies) {
     EXPECT_NE(saved.find("VALUE\r\nV=-15\r\n"), std::string::npos);
     EXPECT_EQ(count("Text=\"VC\""), 2u);
     EXPECT_EQ(count("Text=\"VE\""), 2u);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// U2's COMMAND row shows its text area; a .define typed there names the
+// stimulus (COMMAND becomes CLK), and OK and Save write the .define into
+// the circuit's text area.
+TEST_F(AttributeDialogPath, StimulusDefinitionTypedInTheTextAreaIsWritten) {
+  const std::string file = WithStimulus();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_stim", "U2", &view, &at));
+    QString before;
+    bool done = false;
+    WhenShown dialog("STIM", [&](QWidget* window) {
+      auto* list = window->findChild<QListWidget*>("3008");
+      auto* text = window->findChild<QTextEdit*>("3039");
+      QListWidgetItem* command = list ? list->findItems("COMMAND=", Qt::MatchStartsWith).value(0) : nullptr;
+      if (command)
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(command).center());
+      if (text && text->isVisible()) {
+        before = text->toPlainText();
+        QTest::mouseClick(text->viewport(), Qt::LeftButton);
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        for (const char* line : {".define CLK", "+0ns 1"}) {
+          QTest::keyClicks(text, line);
+          QTest::keyClick(text, Qt::Key_Return);
+        }
+        QTest::keyClicks(text, "+10ns 0");
+      }
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !user.FindWindow("STIM"); }));
+    EXPECT_EQ(before.toStdString(), ".define ");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("ON=4,-18,COMMAND\r\nV=CLK\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("Text=\".define CLK\"\r\nText=\"+0ns 1\"\r\nText=\"+10ns 0\""), std::string::npos)
+        << saved.substr(saved.find("[Text Area]"), 300);
   });
   EXPECT_EQ(status, 0);
 }
