@@ -1180,8 +1180,6 @@ void AttributeEditSession::Cancel() {
 namespace orvx {
 
 namespace {
-// A macro part: its FILE names the macro circuit.
-constexpr int kRowMacroPart = 22;
 std::size_t FindNamedStatement(const std::string& text, std::string_view keyword, std::string_view name);
 }  // namespace
 
@@ -1311,7 +1309,7 @@ void AttributeEditSession::RebuildDefineText(bool reset, bool store) {
 }
 
 void AttributeEditSession::SyncMacroParameters() {
-  if (componentType_ != kRowMacroPart) return;
+  if (componentType_ != kRowMacro) return;
   std::string file = GetAttributeText(&copy_, kAttrIdFile);
   if (withModelContext)
     withModelContext(copy_.place.section, [&](CThread& context) {

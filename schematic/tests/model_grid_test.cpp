@@ -61,6 +61,12 @@ class ModelGridTest : public ::testing::Test {
     ASSERT_EQ(ReadModelStatement(context, context.definitionsRow, statement, place, 0, &index), 0);
   }
   int Param(int type, const char* name) { return ModelParamIndexExact(type, name); }
+  // The first component type whose model is an NMOS model.
+  static int NmosPartType() {
+    for (int t = 1; t < 200; ++t)
+      if (ComponentTypeRow(t).modelType == kModelNmos) return t;
+    return -1;
+  }
   // A part of the component type on a circuit, named and given a model.
   ComponentItem* Part(CCirThread& circuit, int type, const char* name, const char* model) {
     ComponentDef& def = definitions[type];
@@ -188,9 +194,7 @@ TEST_F(ModelGridTest, NewModelIsWrittenOnOkOnly) {
 TEST_F(ModelGridTest, LevelEightMakesAnNmosModelBsim3) {
   Read(".MODEL MN NMOS(LEVEL=1 VTO=0.7)", kModelPlaceText, 0, context.fileNameIndex);
   SetPage(".MODEL MN NMOS(LEVEL=1 VTO=0.7)\r\n");
-  int nmosPart = -1;
-  for (int t = 1; t < 200 && nmosPart < 0; ++t)
-    if (ComponentTypeRow(t).modelType == kModelNmos) nmosPart = t;
+  const int nmosPart = NmosPartType();
   ASSERT_GT(nmosPart, 0);
   ComponentItem* m1 = Part(context, nmosPart, "M1", "MN");
   std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
@@ -390,9 +394,7 @@ TEST_F(ModelGridTest, AMosfetShowsTheBinOfItsLengthAndWidth) {
        context.fileNameIndex);
   Read(".MODEL NCH.2 NMOS(LEVEL=8 LMIN=1u LMAX=10u WMIN=1u WMAX=100u VTH0=0.6)", kModelPlaceText, 1,
        context.fileNameIndex);
-  int nmosPart = -1;
-  for (int t = 1; t < 200 && nmosPart < 0; ++t)
-    if (ComponentTypeRow(t).modelType == kModelNmos) nmosPart = t;
+  const int nmosPart = NmosPartType();
   ASSERT_GT(nmosPart, 0);
   ComponentItem* m1 = Part(context, nmosPart, "M1", "NCH");
   std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};

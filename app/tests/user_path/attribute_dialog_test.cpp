@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/tests/user_path/dialog_lookup.h"
@@ -36,6 +37,31 @@ class AttributeDialogPath : public UserPathFixture {
   static bool FindR1(UserPath& user, CCirWindowView** view, QPoint* at) {
     return FindPartOnScreen(user, "rc_lowpass_schematic", "R1", view, at);
   }
+  // The RC low pass with one more part at (x, 240): its library name and
+  // attributes (values shown), and lines added to its text area; the copy
+  // is saved under the name.
+  std::string LowPassWith(const std::string& name, const std::string& component, int x,
+                          const std::vector<std::pair<std::string, std::string>>& attributes,
+                          const std::vector<std::string>& textLines = {}) {
+    std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+    const std::size_t comp = text.find("[Comp]");
+    const std::string areaHead = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
+    const std::size_t area = text.find(areaHead);
+    if (comp == std::string::npos || area == std::string::npos || area < comp) return {};
+    std::string lines;
+    for (const std::string& line : textLines) lines += "Text=\"" + line + "\"\r\n";
+    text.insert(area + areaHead.size(), lines);
+    std::string block = "[Comp]\r\nName=" + component + "\r\nPx=" + std::to_string(x) + ",240\r\n\r\n";
+    int y = -30;
+    for (const auto& [attribute, value] : attributes) {
+      block += "[Attr]\r\nON=4," + std::to_string(y) + "," + attribute + "\r\nV=" + value +
+               "\r\nStyle=8192\r\n\r\n";
+      y += 12;
+    }
+    text.insert(comp, block);
+    dir_.Write(name + ".cir", text);
+    return dir_.Path(name + ".cir");
+  }
   // The diode rectifier with more diode models in its text area, so that
   // D1's model list has models to choose among.
   std::string DiodeModels() {
@@ -52,19 +78,10 @@ class AttributeDialogPath : public UserPathFixture {
   // The RC low pass with a subcircuit part X1 calling AMP, whose
   // definition stands in the circuit's text area.
   std::string WithSubcircuit() {
-    std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
-    const std::size_t comp = text.find("[Comp]");
-    const std::string areaHead = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
-    const std::size_t area = text.find(areaHead);
-    if (comp == std::string::npos || area == std::string::npos) return {};
-    text.insert(area + areaHead.size(),
-                "Text=\".SUBCKT AMP IN OUT\"\r\nText=\"R1 IN OUT 1k\"\r\nText=\".ENDS AMP\"\r\n");
-    text.insert(comp,
-                "[Comp]\r\nName=Subckt\r\nPx=320,240\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=X1\r\n"
-                "Style=8192\r\n\r\n[Attr]\r\nON=4,-18,NAME\r\nV=AMP\r\nStyle=8192\r\n\r\n");
-    dir_.Write("with_subckt.cir", text);
-    return dir_.Path("with_subckt.cir");
+    return LowPassWith("with_subckt", "Subckt", 320, {{"PART", "X1"}, {"NAME", "AMP"}},
+                       {".SUBCKT AMP IN OUT", "R1 IN OUT 1k", ".ENDS AMP"});
   }
+
   // The RC low pass with a macro part M1 whose macro file declares GAIN
   // and RIN; M1 still carries a parameter OLD the macro has dropped.
   std::string WithMacro() {
@@ -77,42 +94,19 @@ class AttributeDialogPath : public UserPathFixture {
     const int saved = SaveCircuitFileCurrent(macro.get(), macroFile.c_str(), 0);
     macro->circuit.FreeAllObjects();
     if (saved != 0) return {};
-    std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
-    const std::size_t comp = text.find("[Comp]");
-    if (comp == std::string::npos) return {};
-    text.insert(comp,
-                "[Comp]\r\nName=Macro\r\nPx=320,240\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=M1\r\n"
-                "Style=8192\r\n\r\n[Attr]\r\nON=4,-18,FILE\r\nV=" +
-                    macroFile +
-                    "\r\nStyle=8192\r\n\r\n[Attr]\r\nON=4,-6,Param:OLD\r\nV=1\r\nStyle=8192\r\n\r\n");
-    dir_.Write("with_macro.cir", text);
-    return dir_.Path("with_macro.cir");
+    return LowPassWith("with_macro", "Macro", 320, {{"PART", "M1"}, {"FILE", macroFile}, {"Param:OLD", "1"}});
   }
+
   // The RC low pass with a digital stimulus U2 whose COMMAND is empty.
   std::string WithStimulus() {
-    std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
-    const std::size_t comp = text.find("[Comp]");
-    if (comp == std::string::npos) return {};
-    text.insert(comp,
-                "[Comp]\r\nName=STIM\r\nPx=400,240\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=U2\r\n"
-                "Style=8192\r\n\r\n[Attr]\r\nON=4,-18,COMMAND\r\nV=\r\nStyle=8192\r\n\r\n");
-    dir_.Write("with_stim.cir", text);
-    return dir_.Path("with_stim.cir");
+    return LowPassWith("with_stim", "STIM", 400, {{"PART", "U2"}, {"COMMAND", ""}});
   }
+
   // The RC low pass with an op-amp U1 whose model OA3 is LEVEL 3 with
   // supplies of 15 V and -15 V, its supply pins open.
   std::string WithOpamp() {
-    std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
-    const std::size_t comp = text.find("[Comp]");
-    const std::string areaHead = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
-    const std::size_t area = text.find(areaHead);
-    if (comp == std::string::npos || area == std::string::npos) return {};
-    text.insert(area + areaHead.size(), "Text=\".MODEL OA3 OPA (LEVEL=3 VCC=15 VEE=-15)\"\r\n");
-    text.insert(comp,
-                "[Comp]\r\nName=Opamp\r\nPx=400,240\r\n\r\n[Attr]\r\nON=4,-54,PART\r\nV=U1\r\n"
-                "Style=8192\r\n\r\n[Attr]\r\nON=4,-42,MODEL\r\nV=OA3\r\nStyle=8192\r\n\r\n");
-    dir_.Write("with_opamp.cir", text);
-    return dir_.Path("with_opamp.cir");
+    return LowPassWith("with_opamp", "Opamp", 400, {{"PART", "U1"}, {"MODEL", "OA3"}},
+                       {".MODEL OA3 OPA (LEVEL=3 VCC=15 VEE=-15)"});
   }
 };
 
