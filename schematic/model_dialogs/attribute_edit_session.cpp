@@ -1226,16 +1226,10 @@ void AttributeEditSession::RebuildSubcktText(bool reset) {
   std::string file, pageName = PageNameFor("Models");
   // The circuit's own definition on a text page of the part's section,
   // else the one the netlist generator finds (the libraries).
-  const std::string subcktName = Trimmed(GetAttributeText(&copy_, kAttrIdName));
-  const CircuitSection* record =
-      document_ && !subcktName.empty() ? document_->circuit.GetSection(copy_.place.section) : nullptr;
-  for (int p = 0; record && p < record->pageCount && !found; ++p) {
-    if (!IsTextPageType(record->pages[p].Type)) continue;
-    const std::string pageText = CCirThread::GetPageText(record->pages[p]);
-    const std::size_t start = FindNamedStatement(pageText, ".SUBCKT", subcktName);
-    if (start == std::string::npos) continue;
-    found = CutSubcktDefinition(std::string_view(pageText).substr(start), readOnly);
-    pageName = record->pages[p].Name ? record->pages[p].Name : "";
+  if (PageStatement own; FindPageStatement(true, Trimmed(GetAttributeText(&copy_, kAttrIdName)), &own)) {
+    found = own.text;
+    readOnly = own.enciphered;
+    pageName = own.pageName;
   }
   if (withModelContext && !found)
     withModelContext(copy_.place.section, [&](CThread& context) {
@@ -1290,6 +1284,13 @@ void AttributeEditSession::RebuildDefineText(bool reset, bool store) {
   }
   const std::string circuitPath = document_ ? document_->pathName : std::string();
   statementEnabled_ = true;
+  // The circuit's own .define of the name is shown as it stands (a text
+  // the user edited is kept).
+  if (PageStatement own; usable && !statementModified_ && FindPageStatement(false, name, &own)) {
+    statementText_ = own.text;
+    statementSource_ = SourceLineText("", own.pageName, circuitPath, false);
+    return;
+  }
   if (!usable) {
     // An inline stimulus: the text is COMMAND itself.
     statementText_ = GetAttributeText(&copy_, kAttrIdCommand);
@@ -1364,6 +1365,34 @@ std::string WithCrLf(std::string_view text) {
 
 }  // namespace
 
+bool AttributeEditSession::FindPageStatement(bool subckt, const std::string& name, PageStatement* out) const {
+  const CircuitSection* record =
+      document_ && !name.empty() ? document_->circuit.GetSection(copy_.place.section) : nullptr;
+  for (int p = 0; record && p < record->pageCount; ++p) {
+    if (!IsTextPageType(record->pages[p].Type)) continue;
+    const std::string pageText = CCirThread::GetPageText(record->pages[p]);
+    const std::size_t start = FindNamedStatement(pageText, subckt ? ".SUBCKT" : ".define", name);
+    if (start == std::string::npos) continue;
+    std::size_t end = 0;
+    if (subckt) {
+      end = start + SubcktDefinitionEnd(std::string_view(pageText).substr(start));
+      while (end > start && (pageText[end - 1] == '\n' || pageText[end - 1] == '\r')) --end;
+      CutSubcktDefinition(std::string_view(pageText).substr(start), out->enciphered);
+    } else {
+      int lines = 0;
+      end = StatementEnd(pageText, start, &lines);
+    }
+    out->page = p;
+    out->start = start;
+    out->end = end;
+    out->text = pageText.substr(start, end - start);
+    out->text.erase(std::remove(out->text.begin(), out->text.end(), '\r'), out->text.end());
+    out->pageName = record->pages[p].Name ? record->pages[p].Name : "";
+    return true;
+  }
+  return false;
+}
+
 int AttributeEditSession::WriteStatementText() {
   if (!HasStatementText() || !statementModified_ || !statementEnabled_ || !document_) return 0;
   try {
@@ -1373,24 +1402,11 @@ int AttributeEditSession::WriteStatementText() {
     const std::string text = WithCrLf(statementText_);
     const std::string name =
         subckt ? Trimmed(GetAttributeText(&copy_, kAttrIdName)) : DefineNameInText(statementText_);
-    const std::string_view keyword = subckt ? ".SUBCKT" : ".define";
     // Over the statement of that name where it stands on a text page.
-    const CircuitSection* record = name.empty() ? nullptr : circuit.GetSection(section);
-    for (int p = 0; record && p < record->pageCount; ++p) {
-      CircuitPage& page = record->pages[p];
-      if (!IsTextPageType(page.Type)) continue;
+    if (PageStatement own; FindPageStatement(subckt, name, &own)) {
+      CircuitPage& page = *circuit.GetPage(section, own.page);
       std::string pageText = CCirThread::GetPageText(page);
-      const std::size_t start = FindNamedStatement(pageText, keyword, name);
-      if (start == std::string::npos) continue;
-      std::size_t end = 0;
-      if (subckt) {
-        end = start + SubcktDefinitionEnd(std::string_view(pageText).substr(start));
-        while (end > start && (pageText[end - 1] == '\n' || pageText[end - 1] == '\r')) --end;
-      } else {
-        int lines = 0;
-        end = StatementEnd(pageText, start, &lines);
-      }
-      pageText.replace(start, end - start, text);
+      pageText.replace(own.start, own.end - own.start, text);
       return CCirThread::SetPageText(page, pageText) ? kErrOutOfMemory : 0;
     }
     // Else at the end of the Models page (a subcircuit) or the text page

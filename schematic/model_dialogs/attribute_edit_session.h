@@ -393,6 +393,16 @@ class AttributeEditSession {
   // An edited statement text written over the circuit's statement of its
   // name, else at the end of its page; 0 or the error.
   int WriteStatementText();
+  // The circuit's own statement of a subcircuit (.SUBCKT to its .ENDS) or
+  // a stimulus (.define with its "+" lines) of the name on a text page of
+  // the part's section.
+  struct PageStatement {
+    int page = -1;
+    std::size_t start = 0, end = 0;
+    std::string text, pageName;
+    bool enciphered = false;
+  };
+  bool FindPageStatement(bool subckt, const std::string& name, PageStatement* out) const;
   void RebuildDefineText(bool reset, bool store);
   bool IsStimulusCommandUsable();
 };

@@ -20,6 +20,7 @@
 #include "core/source_names/source_names.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_messages.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "expr/tests/calculator_expressions.h"
 #include "schematic/model_dialogs/attribute_edit_session.h"
@@ -290,6 +291,24 @@ TEST_F(ModelGridTest, StimulusCommandBecomesADefinitionName) {
   EXPECT_STREQ(GetAttributeText(&s.Work(), kAttrIdCommand), "Clk");
   EXPECT_EQ(s.CheckValueChoice(row, "1abc", false), "_1ABC");
   EXPECT_EQ(s.StatementText(), ".define _1ABC\r\n+0ns 1\r\n+10ns 0");
+  // A stimulus whose COMMAND names a .define of the circuit's pages shows
+  // that statement as it stands.
+  ASSERT_EQ(CCirThread::SetPageText(*doc->circuit.GetPage(0, doc->circuit.FindModelsPage(0)),
+                                    "* clocks\r\n.define CLK2 0ns 1\r\n+5ns 0\r\n"),
+            0);
+  CDefineTable table;
+  context.definitions = &table;
+  SourcePos place;
+  InitTextPlace(&place, kModelPlaceText, 1, 1, 0, models, context.fileNameIndex);
+  EXPECT_EQ(table.AddDefinition("CLK2", nullptr, "0ns 1 5ns 0", place, kDefineKind, nullptr), 0);
+  SetAttribute(stim, kAttrIdCommand, "CLK2");
+  AttributeEditSession shown(doc.get(), stim);
+  shown.withModelContext = s.withModelContext;
+  shown.LoadDefinitions();
+  EXPECT_EQ(shown.StatementText(), ".define CLK2 0ns 1\n+5ns 0");
+  EXPECT_EQ(shown.SourceLine(), "Source: Local page 'Models'");
+  context.definitions = nullptr;
+  context.definitions = nullptr;
   // Without a .define an expression is an inline stimulus, shown as it is.
   s.EditStatementText("");
   EXPECT_EQ(s.CheckValueChoice(row, "0ns (1)", false), "0ns (1)");
