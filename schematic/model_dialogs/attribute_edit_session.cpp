@@ -24,6 +24,8 @@
 #include "engine/context/thread.h"
 #include "engine/gen/mosfets.h"
 #include "engine/spice/define_table.h"
+#include "engine/spice/macro_expansion.h"
+#include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
 #include "engine/spice/subckt_reader.h"
@@ -1318,7 +1320,19 @@ void AttributeEditSession::SyncMacroParameters() {
       file = GetPartAttribute(context, &copy_, kAttrIdFile, &result);
     });
   if (Trimmed(file).empty() || !document_) return;
-  const MacroSource source = FindMacroSource(document_->circuit, document_->pathName, file);
+  // A macro of the model libraries: the file its ".MACRO" statement names.
+  const LibraryMacroLookup inLibraries = [&](const std::string& name) {
+    std::string found;
+    if (withModelContext)
+      withModelContext(copy_.place.section, [&](CThread& context) {
+        std::string text;
+        if (FindLibraryMacroText(context, name, copy_.place.section, text) != 0) return;
+        found = Trimmed(text.substr(0, text.find('(')));
+        ResolveMacroFileName(found);
+      });
+    return found;
+  };
+  const MacroSource source = FindMacroSource(document_->circuit, document_->pathName, file, inLibraries);
   statementSource_ = source.sourceLine;
   const bool showNew = copy_.definition && (copy_.definition->flags & 0x20) != 0;
   if (!orvx::SyncMacroParameters(copy_, source, showNew)) copyShort_ = true;

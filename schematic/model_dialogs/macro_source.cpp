@@ -93,8 +93,21 @@ std::vector<std::string> DeclaredMacroParameters(const CCirThread& macro, int se
   return declared;
 }
 
+namespace {
+
+// The parameters of a macro file (its active section), when it opens.
+bool ReadMacroFile(const std::string& path, std::vector<std::string>* declared) {
+  int result = 0;
+  std::unique_ptr<CCirDoc> macro(OpenCircuitDocument(path.c_str(), kOpenMacroFile, &result));
+  if (!macro) return false;
+  *declared = DeclaredMacroParameters(macro->circuit, macro->circuit.GetActiveSectionIndex());
+  return true;
+}
+
+}  // namespace
+
 MacroSource FindMacroSource(const CCirThread& circuit, const std::string& circuitPath,
-                            const std::string& file) {
+                            const std::string& file, const LibraryMacroLookup& inLibraries) {
   MacroSource source;
   std::string name(str_trim_blanks(file.substr(0, file.find('('))));
   if (name.empty()) return source;
@@ -111,18 +124,23 @@ MacroSource FindMacroSource(const CCirThread& circuit, const std::string& circui
   ResolveMacroFileName(name);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec) || SameFile(name, circuitPath)) {
-    source.sourceLine = HoldsMacroStatement(circuit, title) ? "Source: Local .Macro found in " + circuitPath
-                                                            : "Source: Macro File not found";
+    if (HoldsMacroStatement(circuit, title)) {
+      source.sourceLine = "Source: Local .Macro found in " + circuitPath;
+      return source;
+    }
+    const std::string library = inLibraries ? inLibraries(title) : std::string();
+    if (library.empty()) {
+      source.sourceLine = "Source: Macro File not found";
+      return source;
+    }
+    source.sourceLine = ("Source: Global .Macro located at " + library).substr(0, 360);
+    source.read = ReadMacroFile(library, &source.declared);
     return source;
   }
   const int index = GetSourceNameTable().Find(name.c_str());
   const bool isProtected = index >= 0 && GetSourceFlag(index) != 0;
   source.sourceLine = SourceLineText(name, "", circuitPath, isProtected);
-  int result = 0;
-  std::unique_ptr<CCirDoc> macro(OpenCircuitDocument(name.c_str(), kOpenMacroFile, &result));
-  if (!macro) return source;
-  source.declared = DeclaredMacroParameters(macro->circuit, macro->circuit.GetActiveSectionIndex());
-  source.read = true;
+  source.read = ReadMacroFile(name, &source.declared);
   return source;
 }
 

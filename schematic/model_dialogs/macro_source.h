@@ -4,6 +4,7 @@
 // attribute dialog keeps the part's "Param:" attributes in step with.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,16 @@ std::vector<std::string> DeclaredMacroParameters(const CCirThread& macro, int se
 // Finds the macro the FILE text names (".MAC", then ".CIR" when it has no
 // extension): a section of the circuit by that name, else the file; a
 // file that cannot be read is looked for as a ".MACRO" statement of the
-// circuit, else "Source: Macro File not found" (nothing read). Errors
-// while reading end the reading quietly.
+// circuit, else as a library's ".MACRO" statement ("Source: Global .Macro
+// located at %s", the parameters read from the file it names), else
+// "Source: Macro File not found" (nothing read). Errors while reading end
+// the reading quietly; a macro whose file cannot be read counts as not
+// read, so that the part keeps its parameters.
+// The file a ".MACRO name file" statement of the model libraries names for
+// the macro, "" when no library has it.
+using LibraryMacroLookup = std::function<std::string(const std::string& name)>;
 MacroSource FindMacroSource(const CCirThread& circuit, const std::string& circuitPath,
-                            const std::string& file);
+                            const std::string& file, const LibraryMacroLookup& inLibraries = {});
 
 // Keeps the part's "Param:" attributes in step with the declared
 // parameters: a parameter the part lacks gets its attribute with the

@@ -20,6 +20,7 @@
 #include "core/tests/file_test_util.h"
 #include "expr/tests/calculator_expressions.h"
 #include "schematic/model_dialogs/attribute_change.h"
+#include "schematic/model_dialogs/macro_source.h"
 #include "schematic/model_dialogs/statement_text.h"
 
 namespace orvx {
@@ -718,6 +719,17 @@ TEST(AttributeEditSession, MacroParametersFollowTheMacro) {
     EXPECT_EQ(s.SourceLine(), "Source: Global library located at " + file);
     EXPECT_EQ(Listed(&s.Work()), "PART=X1 FILE=" + file + " Param:GAIN=5 Param:RIN=1K PACKAGE=DIP8 COST=");
   }
+  // A macro only a library's .MACRO statement knows: the file it names is
+  // read; one whose file cannot be read keeps the part's parameters.
+  const auto library = [&](const std::string& path) {
+    return [path](const std::string& name) { return name == "LIBAMP" ? path : std::string(); };
+  };
+  const MacroSource listed = FindMacroSource(circuit, "", "LIBAMP", library(file));
+  EXPECT_TRUE(listed.read);
+  EXPECT_EQ(listed.sourceLine, "Source: Global .Macro located at " + file);
+  EXPECT_EQ(listed.declared, (std::vector<std::string>{"GAIN=10", "RIN=1K"}));
+  EXPECT_FALSE(FindMacroSource(circuit, "", "LIBAMP", library(folder.Path("gone.cir"))).read);
+  EXPECT_EQ(FindMacroSource(circuit, "", "OTHER", library(file)).sourceLine, "Source: Macro File not found");
 }
 
 }  // namespace
