@@ -489,10 +489,18 @@ std::string AttributeEditSession::CheckValueChoice(int row, std::string_view typ
   // Leaving a model row also fills an empty PACKAGE from the model.
   if (IsModelAttribute(id)) DerivePackage(true);
   if (renamed && id == modelAttr_ && hasModel_) {
+    // The LEVEL typed so far goes with the new name when that names a
+    // model found nowhere.
+    const std::string level =
+        grid_.Held() && grid_.Count() > 0 && grid_.given.front() ? grid_.texts.front() : "";
     // The model shown so far is written first when it was edited.
     if (WriteGrid() == 0) grid_.Clear();
     modelNameChanged_ = true;
     LoadGrid();
+    if (!grid_.found && !level.empty() && grid_.Count() > 0 && ModelParamIsInteger(grid_.modelType, 0)) {
+      grid_.texts.front() = level;
+      grid_.given.front() = 1;
+    }
   }
   // The statement text and the macro's parameters follow the attribute
   // that names them.

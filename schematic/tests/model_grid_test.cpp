@@ -446,6 +446,31 @@ TEST_F(ModelGridTest, APnpModelReadAsLpnpKeepsItsParameters) {
   EXPECT_EQ(ModelGridStatement(grid), ".MODEL QP LPNP (BF=80 VAF=50)");
 }
 
+// A LEVEL typed for one model goes with a new name that names a model
+// found nowhere: its statement starts from that LEVEL.
+TEST_F(ModelGridTest, ATypedLevelStaysWithANewModelName) {
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  ComponentItem* d1 = Part(doc->circuit, kTypeDiode, "D1", "FIRST");
+  AttributeEditSession s(doc.get(), d1);
+  s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+  s.LoadGrid();
+  ASSERT_FALSE(s.Grid().found);
+  AskBeforeModelTypeChange() = 0;
+  s.SetGridText(0, "2");
+  const std::string level = s.Grid().texts.front();
+  int row = -1;
+  for (int r = 0; r < s.RowCount(); ++r)
+    if (s.RowName(r) == "MODEL") row = r;
+  ASSERT_GE(row, 0);
+  s.CheckValueChoice(row, "SECOND", false);
+  AskBeforeModelTypeChange() = 1;
+  EXPECT_EQ(s.Grid().modelName, "SECOND");
+  EXPECT_EQ(s.Grid().texts.front(), level);
+  EXPECT_EQ(ModelGridStatement(s.Grid()).rfind(".MODEL SECOND D (LEVEL=2", 0), 0u)
+      << ModelGridStatement(s.Grid());
+  doc->circuit.FreeAllObjects();
+}
+
 TEST(ModelGridLines, RarelySetParametersAreLeftOutOfBsimGrids) {
   InitModelTypeTable();
   PrepareModelTables();
