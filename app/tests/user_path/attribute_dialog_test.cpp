@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,6 +37,19 @@ class AttributeDialogPath : public UserPathFixture {
   // user finds it: by looking at the drawing.
   static bool FindR1(UserPath& user, CCirWindowView** view, QPoint* at) {
     return FindPartOnScreen(user, "rc_lowpass_schematic", "R1", view, at);
+  }
+  // Double-clicks the part and, once its dialog (by title) is up, acts in
+  // it as a user does (the step ends by closing it); true when the step
+  // ran and the dialog is gone.
+  static bool InDialogOf(UserPath& user, CCirWindowView* view, QPoint at, const char* title,
+                         const std::function<void(QWidget*)>& step) {
+    bool done = false;
+    WhenShown shown(title, [&](QWidget* window) {
+      step(window);
+      done = true;
+    });
+    user.DoubleClick(view, at);
+    return user.WaitUntil([&] { return done && !user.FindWindow(title); });
   }
   // The RC low pass with one more part at (x, 240): its library name and
   // attributes (values shown), and lines added to its text area; the copy
@@ -195,7 +209,7 @@ TEST_F(AttributeDialogPath, FilterListsTheModelsThatSatisfyTheCondition) {
     ASSERT_TRUE(FindPartOnScreen(user, "diode_models", "D1", &view, &at));
     QStringList before, after, again;
     QString filterShown;
-    WhenShown first("Diode", [&](QWidget* dialog) {
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
       auto* list = dialog->findChild<QListWidget*>("3007");
       auto* filter = dialog->findChild<QLineEdit*>("2999");
       auto* button = Named<QPushButton>(dialog, "Filter");
@@ -215,9 +229,7 @@ TEST_F(AttributeDialogPath, FilterListsTheModelsThatSatisfyTheCondition) {
           QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
       }
       QTest::mouseClick(Named<QPushButton>(dialog, "OK"), Qt::LeftButton);
-    });
-    user.DoubleClick(view, at);
-    ASSERT_TRUE(user.WaitUntil([&] { return !after.isEmpty() && !user.FindWindow("Diode"); }));
+    }));
     // The circuit's own models among the libraries' diode models; the
     // filter keeps a part of them and drops DSLOW.
     for (const char* name : {"DFAST", "DRECT", "DSLOW"}) EXPECT_TRUE(before.contains(name)) << name;
@@ -227,14 +239,12 @@ TEST_F(AttributeDialogPath, FilterListsTheModelsThatSatisfyTheCondition) {
     EXPECT_LT(after.size(), before.size());
     for (const QString& name : after) EXPECT_TRUE(before.contains(name)) << name.toStdString();
     // Opened again: the whole list, and the condition typed last.
-    WhenShown second("Diode", [&](QWidget* dialog) {
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
       auto* list = dialog->findChild<QListWidget*>("3007");
       for (int i = 0; list && i < list->count(); ++i) again << list->item(i)->text();
       if (auto* filter = dialog->findChild<QLineEdit*>("2999")) filterShown = filter->text();
       QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
-    });
-    user.DoubleClick(view, at);
-    ASSERT_TRUE(user.WaitUntil([&] { return !again.isEmpty() && !user.FindWindow("Diode"); }));
+    }));
     EXPECT_EQ(again, before);
     EXPECT_EQ(filterShown, "RS<0.05");
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
@@ -253,13 +263,11 @@ TEST_F(AttributeDialogPath, SubcircuitTextEditedInTheDialogIsWrittenBack) {
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "with_subckt", "X1", &view, &at));
     QString shown, source;
-    bool done = false;
-    WhenShown dialog("Subckt", [&](QWidget* window) {
+    ASSERT_TRUE(InDialogOf(user, view, at, "Subckt", [&](QWidget* window) {
       auto* text = window->findChild<QTextEdit*>("3039");
       if (auto* line = window->findChild<QLabel*>("3015")) source = line->text();
       if (!text || !text->isVisible()) {
         window->close();
-        done = true;
         return;
       }
       shown = text->toPlainText();
@@ -271,10 +279,7 @@ TEST_F(AttributeDialogPath, SubcircuitTextEditedInTheDialogIsWrittenBack) {
       }
       QTest::keyClicks(text, ".ENDS AMP");
       QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
-      done = true;
-    });
-    user.DoubleClick(view, at);
-    ASSERT_TRUE(user.WaitUntil([&] { return done && !user.FindWindow("Subckt"); }));
+    }));
     EXPECT_EQ(shown.toStdString(), ".SUBCKT AMP IN OUT\nR1 IN OUT 1k\n.ENDS AMP");
     EXPECT_EQ(source.toStdString(), "Source: Local page 'Text'");
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
@@ -299,16 +304,12 @@ TEST_F(AttributeDialogPath, MacroPartTakesTheParametersOfItsMacro) {
     ASSERT_TRUE(FindPartOnScreen(user, "with_macro", "M1", &view, &at));
     QStringList rows;
     QString source;
-    bool done = false;
-    WhenShown dialog("Macro", [&](QWidget* window) {
+    ASSERT_TRUE(InDialogOf(user, view, at, "Macro", [&](QWidget* window) {
       if (auto* list = window->findChild<QListWidget*>("3008"))
         for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
       if (auto* line = window->findChild<QLabel*>("3015"); line && line->isVisible()) source = line->text();
       QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
-      done = true;
-    });
-    user.DoubleClick(view, at);
-    ASSERT_TRUE(user.WaitUntil([&] { return done && !user.FindWindow("Macro"); }));
+    }));
     EXPECT_TRUE(rows.contains("Param:GAIN=10")) << rows.join("|").toStdString();
     EXPECT_TRUE(rows.contains("Param:RIN=1K")) << rows.join("|").toStdString();
     EXPECT_FALSE(rows.join("|").contains("Param:OLD"));
@@ -331,8 +332,7 @@ TEST_F(AttributeDialogPath, FindParameterAndTheArrowKeysReachTheGridFields) {
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
     QString first, second;
-    bool done = false;
-    WhenShown dialog("Diode", [&](QWidget* window) {
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* window) {
       user.AnswerDialogWithKeys("Find Model Parameter", "BV", "OK");
       QTest::mouseClick(Named<QPushButton>(window, "Find..."), Qt::LeftButton);
       if (QWidget* focus = window->focusWidget()) {
@@ -345,10 +345,7 @@ TEST_F(AttributeDialogPath, FindParameterAndTheArrowKeysReachTheGridFields) {
         QTest::keyClicks(focus, "1m");
       }
       QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
-      done = true;
-    });
-    user.DoubleClick(view, at);
-    ASSERT_TRUE(user.WaitUntil([&] { return done && !user.FindWindow("Diode"); }));
+    }));
     EXPECT_EQ(first.toStdString(), std::to_string(2000 + ModelParamIndexExact(kModelD, "BV")));
     EXPECT_EQ(second.toStdString(), std::to_string(2000 + ModelParamIndexExact(kModelD, "IBVL")));
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
@@ -408,8 +405,7 @@ TEST_F(AttributeDialogPath, StimulusDefinitionTypedInTheTextAreaIsWritten) {
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "with_stim", "U2", &view, &at));
     QString before;
-    bool done = false;
-    WhenShown dialog("STIM", [&](QWidget* window) {
+    ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
       auto* list = window->findChild<QListWidget*>("3008");
       auto* text = window->findChild<QTextEdit*>("3039");
       QListWidgetItem* command = list ? list->findItems("COMMAND=", Qt::MatchStartsWith).value(0) : nullptr;
@@ -426,10 +422,7 @@ TEST_F(AttributeDialogPath, StimulusDefinitionTypedInTheTextAreaIsWritten) {
         QTest::keyClicks(text, "+10ns 0");
       }
       QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
-      done = true;
-    });
-    user.DoubleClick(view, at);
-    ASSERT_TRUE(user.WaitUntil([&] { return done && !user.FindWindow("STIM"); }));
+    }));
     EXPECT_EQ(before.toStdString(), ".define ");
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     const std::string saved = ReadWholeFile(file);
