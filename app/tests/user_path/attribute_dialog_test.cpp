@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
 #include <functional>
@@ -428,6 +429,46 @@ TEST_F(AttributeDialogPath, StimulusDefinitionTypedInTheTextAreaIsWritten) {
     const std::string saved = ReadWholeFile(file);
     EXPECT_NE(saved.find("ON=4,-18,COMMAND\r\nV=CLK\r\n"), std::string::npos);
     EXPECT_NE(saved.find("Text=\".define CLK\"\r\nText=\"+0ns 1\"\r\nText=\"+10ns 0\""), std::string::npos)
+        << saved.substr(saved.find("[Text Area]"), 300);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// S1's model gives VT and VH: the "VT, VH" set is checked and VON is
+// greyed; choosing "VON, VOFF" and typing VON 3 write a statement without
+// VT and VH.
+TEST_F(AttributeDialogPath, SwitchParameterSetChosenByItsRadioButton) {
+  const std::string file = LowPassWith("with_switch", "S", 400, {{"PART", "S1"}, {"MODEL", "SW1"}},
+                                       {".MODEL SW1 VSWITCH(RON=1 ROFF=1MEG VT=2 VH=0.5)"});
+  ASSERT_FALSE(file.empty());
+  const int von = ModelParamIndexExact(10, "VON");
+  ASSERT_GE(von, 0);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_switch", "S1", &view, &at));
+    bool secondChecked = false, vonGreyed = false, vonLive = false;
+    ASSERT_TRUE(InDialogOf(user, view, at, "S", [&](QWidget* window) {
+      auto* first = Named<QRadioButton>(window, "VON, VOFF");
+      auto* second = Named<QRadioButton>(window, "VT, VH");
+      auto* field = window->findChild<QLineEdit*>(QString::number(2000 + von));
+      if (first && second && field) {
+        secondChecked = second->isChecked();
+        vonGreyed = !field->isEnabled();
+        QTest::mouseClick(first, Qt::LeftButton);
+        vonLive = field->isEnabled();
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, "3");
+      }
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(secondChecked);
+    EXPECT_TRUE(vonGreyed);
+    EXPECT_TRUE(vonLive);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Text=\".MODEL SW1 VSWITCH (ROFF=1MEG VON=3)\""), std::string::npos)
         << saved.substr(saved.find("[Text Area]"), 300);
   });
   EXPECT_EQ(status, 0);
