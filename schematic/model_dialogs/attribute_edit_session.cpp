@@ -19,8 +19,19 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
+#include "core/text/char_class.h"
+#include "core/text/spice_field.h"
+#include "engine/context/thread.h"
+#include "engine/gen/mosfets.h"
+#include "engine/spice/define_table.h"
+#include "engine/spice/macro_expansion.h"
+#include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
+#include "engine/spice/model_text.h"
 #include "engine/spice/subckt_reader.h"
+#include "schematic/model_dialogs/macro_source.h"
+#include "schematic/model_dialogs/model_filter.h"
+#include "schematic/model_dialogs/statement_text.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/standard_values/standard_value_fitter.h"
 
@@ -315,6 +326,16 @@ void AttributeEditSession::SetupForItem() {
   grid_.Clear();
   modelNameChanged_ = false;
   LoadGrid();
+  LoadDefinitions();
+}
+
+void AttributeEditSession::LoadDefinitions() {
+  statementText_.clear();
+  statementModified_ = false;
+  statementEnabled_ = true;
+  statementSource_.clear();
+  SyncMacroParameters();
+  RebuildStatementText(true);
 }
 
 AttributeNode* AttributeEditSession::NodeNamed(AttributeId identity) const {
@@ -468,11 +489,24 @@ std::string AttributeEditSession::CheckValueChoice(int row, std::string_view typ
   // Leaving a model row also fills an empty PACKAGE from the model.
   if (IsModelAttribute(id)) DerivePackage(true);
   if (renamed && id == modelAttr_ && hasModel_) {
+    // The LEVEL typed so far goes with the new name when that names a
+    // model found nowhere.
+    const std::string level =
+        grid_.Held() && grid_.Count() > 0 && grid_.given.front() ? grid_.texts.front() : "";
     // The model shown so far is written first when it was edited.
     if (WriteGrid() == 0) grid_.Clear();
     modelNameChanged_ = true;
     LoadGrid();
+    if (!grid_.found && !level.empty() && grid_.Count() > 0 && ModelParamIsInteger(grid_.modelType, 0)) {
+      grid_.texts.front() = level;
+      grid_.given.front() = 1;
+    }
   }
+  // The statement text and the macro's parameters follow the attribute
+  // that names them.
+  if (renamed && id == kAttrIdName && componentType_ == kRowSubckt) RebuildSubcktText(false);
+  if (id == kAttrIdCommand && componentType_ == kRowStim) RebuildDefineText(false, false);
+  if (renamed && id == kAttrIdFile) SyncMacroParameters();
   attrsChanged_ = false;
   return ValueOf(node);
 }
@@ -625,6 +659,21 @@ std::vector<std::string> AttributeEditSession::ModelListNames(int modelType) con
     });
   });
   return names;
+}
+
+bool AttributeEditSession::FilterModelList(int row, std::string_view text, std::vector<std::string>* names) {
+  if (modelType_ < 0 || !RowToNode(row)) return false;
+  const int type = RowModelType(row);
+  const std::string condition = Trimmed(std::string(text));
+  *names = ModelListNames(type);
+  if (condition.empty()) return true;
+  SetModelSearchFilter(type, condition);
+  std::vector<std::string> passed;
+  if (withModelContext)
+    withModelContext(copy_.place.section,
+                     [&](CThread& context) { passed = FilterModelNames(context, type, *names, condition); });
+  *names = std::move(passed);
+  return true;
 }
 
 bool AttributeEditSession::CanEditRow(int row, bool strict) const {
@@ -792,8 +841,27 @@ std::string AttributeEditSession::AttributeHelp(int row) const {
     text = FormatReportText(LoadStringAlloc(19013).c_str(), std::vector<ReportArg>{ReportArg(ValueOf(node))});
   if (text.empty())
     for (int slot = 0; slot < 9; ++slot)
-      if (type.defaultAttributes[slot] == static_cast<std::int64_t>(id) && type.attributeHelpIds[slot] > 0)
-        text = LoadStringAlloc(type.attributeHelpIds[slot]);
+      if (type.defaultAttributes[slot] == static_cast<std::int64_t>(id) && type.attributeHelpIds[slot] > 0) {
+        int help = type.attributeHelpIds[slot];
+        // The VALUE of a part whose model is known names that model's
+        // instance parameters.
+        if (id == kAttrIdValue && grid_.found) {
+          const int inUse = grid_.modelType;
+          if (ModelTypeRow(inUse).TypeFlags & 4) {
+            text = "Syntax: ";
+            for (int i = 0; i < ListedParamCount(inUse); ++i)
+              if (const ModelParameter* p = ModelParamRecord(inUse, i); p && (p->Flags & 0x800) && p->Name)
+                text += "[" + std::string(p->Name) + "=val] ";
+            break;
+          }
+          if (modelType_ == kModelNmos || modelType_ == kModelPmos) {
+            if (inUse == 36 || inUse == 37) help = 19077;
+            if (inUse == 39 || inUse == 40) help = 19072;
+            if (inUse == 41 || inUse == 42) help = 19073;
+          }
+        }
+        text = LoadStringAlloc(help);
+      }
   if (text.empty()) {
     int help = 0;
     if (id == kAttrIdPackage) help = 19053;
@@ -858,6 +926,11 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
     if (rc == kErrOutOfMemory) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
     return Applied::Blocked;
   }
+  // So does an edited subcircuit or stimulus text.
+  if (const int rc = WriteStatementText(); rc != 0) {
+    if (rc == kErrOutOfMemory) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    return Applied::Blocked;
+  }
   if (!packages.hasPinMap || !packages.hasPinMap(copy_)) {
     for (AttributeId id : {kAttrIdGate, kAttrIdCompName}) {
       AttributeNode* node = NodeNamed(id);
@@ -896,6 +969,8 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
   item_->boundsDirty = 1;
   if (circuit) circuit->ApplyShapeGroup(item_, document_->shapeGroups);
   ++written_;
+  if (goTo == kGoToNone && circuit && componentType_ == kTypeOpamp && grid_.Held())
+    AddOpampSupplies(*circuit, *item_, grid_, opampSupplies);
   if (goTo == kGoToNone || !circuit) {
     RemoveTransientAttributes(&copy_);
     FreeCopy();
@@ -909,16 +984,39 @@ void AttributeEditSession::LoadGrid() {
   if (!hasModel_ || !withModelContext) return;
   const std::string name = Trimmed(GetAttributeText(&copy_, modelAttr_));
   const int type = modelType_;
-  withModelContext(copy_.place.section,
-                   [&](CThread& context) { grid_ = LoadModelGrid(context, type, name); });
+  withModelContext(copy_.place.section, [&](CThread& context) {
+    // A MOSFET's model is first the bin of its name that its L and W fall in.
+    int bin = -1;
+    if (BaseModelType(type) == kModelNmos || BaseModelType(type) == kModelPmos) {
+      double length = 0, width = 0;
+      int code = 0;
+      const std::string value = GetPartAttribute(context, &copy_, kAttrIdValue, &code);
+      if (MosfetGeometry(context, &copy_, value, &length, &width) == 3)
+        bin = FindBinnedModelForPart(context, &copy_, length, width, nullptr);
+    }
+    grid_ = bin >= 0 ? LoadModelGridEntry(context, type, bin, name) : LoadModelGrid(context, type, name);
+  });
   // A thermal transistor without a model shows the thermal type's defaults.
   if (grid_.Held() && !grid_.found && componentType_ >= 148 && componentType_ <= 153 &&
       ThermalModelType(type) != type) {
     grid_.ChangeType(ThermalModelType(type));
     grid_.modified = false;
   }
+  // A four-pin LPNP part takes a PNP model as an LPNP one.
+  if (grid_.found && modelType_ == kModelLpnp && grid_.modelType == 15) grid_.ConvertTo(kModelLpnp);
   // A model found somewhere needs no statement until it is edited.
   if (grid_.found) modelNameChanged_ = false;
+  grid_.ReadParameterSet();
+}
+
+void AttributeEditSession::ChooseParameterSet(bool second) {
+  if (!grid_.HasParameterSets() || !GridEditable()) return;
+  grid_.secondSet = second;
+  grid_.modified = true;
+}
+
+bool AttributeEditSession::GridFieldEnabled(int index) const {
+  return GridEditable() && index >= 0 && index < grid_.Count() && grid_.InParameterSetInUse(index);
 }
 
 namespace {
@@ -1071,10 +1169,12 @@ std::string AttributeEditSession::ModelSourceLine() const {
 int AttributeEditSession::WriteGrid() {
   if (!GridEditable() || !document_ || grid_.modelName.empty()) return 0;
   if (!grid_.modified && !(modelNameChanged_ && !grid_.found)) return 0;
+  if (grid_.modified) grid_.ClearUnusedParameterSet();
   const int rc = WriteModelGrid(document_->circuit, copy_.place.section, grid_);
   if (rc != 0) return rc;
   grid_.modified = false;
   modelNameChanged_ = false;
+  ++gridWrites_;
   document_->modified = true;
   document_->OnCircuitChanged();
   return 0;
@@ -1083,6 +1183,270 @@ int AttributeEditSession::WriteGrid() {
 void AttributeEditSession::Cancel() {
   RemoveTransientAttributes(&copy_);
   FreeCopy();
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+namespace {
+std::size_t FindNamedStatement(const std::string& text, std::string_view keyword, std::string_view name);
+}  // namespace
+
+std::string AttributeEditSession::PageNameFor(std::string_view wanted) const {
+  const CCirThread* circuit = document_ ? &document_->circuit : nullptr;
+  if (!circuit) return std::string(wanted);
+  const int section = copy_.place.section;
+  const std::string name(wanted);
+  if (circuit->FindTextPageByName(section, name.c_str()) >= 0) return name;
+  const CircuitPage* page = circuit->GetPage(section, circuit->FindTextPage(section));
+  return page && page->Name ? page->Name : "";
+}
+
+std::string AttributeEditSession::SourceLine() const {
+  if (hasModel_) return ModelSourceLine();
+  return statementSource_;
+}
+
+void AttributeEditSession::EditStatementText(std::string_view text) {
+  statementText_ = std::string(text);
+  statementModified_ = true;
+  if (componentType_ == kRowStim) {
+    // The stimulus is named by the .define the text holds, else the text
+    // itself is the stimulus.
+    const std::string name = DefineNameInText(statementText_);
+    SetAttribute(&copy_, kAttrIdCommand, name.empty() ? statementText_.c_str() : name.c_str());
+    return;
+  }
+  if (NodeNamed(kAttrIdFile) && *GetAttributeText(&copy_, kAttrIdFile)) SetAttribute(&copy_, kAttrIdFile, "");
+  const std::string circuitPath = document_ ? document_->pathName : std::string();
+  statementSource_ = SourceLineText("", PageNameFor("Models"), circuitPath, false);
+}
+
+void AttributeEditSession::RebuildStatementText(bool reset, bool store) {
+  if (componentType_ == kRowSubckt) RebuildSubcktText(reset);
+  if (componentType_ == kRowStim) RebuildDefineText(reset, store);
+}
+
+void AttributeEditSession::RebuildSubcktText(bool reset) {
+  if (reset) statementModified_ = false;
+  const std::string circuitPath = document_ ? document_->pathName : std::string();
+  std::optional<std::string> found;
+  bool isProtected = false, readOnly = false;
+  std::string file, pageName = PageNameFor("Models");
+  // The circuit's own definition on a text page of the part's section,
+  // else the one the netlist generator finds (the libraries).
+  if (PageStatement own; FindPageStatement(true, Trimmed(GetAttributeText(&copy_, kAttrIdName)), &own)) {
+    found = own.text;
+    readOnly = own.enciphered;
+    pageName = own.pageName;
+  }
+  if (withModelContext && !found)
+    withModelContext(copy_.place.section, [&](CThread& context) {
+      SubcktTextRequest request;
+      if (!GetSubcktText(context, copy_, 0, &request) || request.definition.empty()) return;
+      found = request.definition;
+      readOnly = request.enciphered;
+      isProtected = request.instance.protectedFlags[0] != 0 || request.instance.protectedFlags[1] != 0;
+      file = context.subcktReader.topLevelName;
+    });
+  statementEnabled_ = !isProtected && !readOnly;
+  const std::string page = PageNameFor("Models");
+  if (found) {
+    statementSource_ = SourceLineText(file, pageName, circuitPath, isProtected);
+    statementText_ = isProtected ? std::string("Protected") : *found;
+    return;
+  }
+  statementSource_ = SourceLineText("", page, circuitPath, false);
+  std::string name = Trimmed(GetAttributeText(&copy_, kAttrIdName));
+  if (name.empty()) name = "Name";
+  if (statementModified_ || (!statementText_.empty() && !reset)) {
+    RenameSubcktText(statementText_, name);
+    return;
+  }
+  std::vector<std::string> pins;
+  if (copy_.definition)
+    for (int i = 0; i < copy_.definition->PinCount(); ++i) pins.push_back(copy_.definition->GetPinName(i));
+  statementText_ = FreshSubcktText(name, pins);
+}
+
+bool AttributeEditSession::IsStimulusCommandUsable() {
+  const std::string command = Trimmed(GetAttributeText(&copy_, kAttrIdCommand));
+  if (command.empty()) return true;
+  bool expands = false;
+  if (withModelContext)
+    withModelContext(copy_.place.section, [&](CThread& context) {
+      int result = 0;
+      expands = GetPartAttribute(context, &copy_, kAttrIdCommand, &result).size() != command.size();
+    });
+  if (expands && command.find_first_of(" +-(){}*/\\") == std::string::npos) return true;
+  return !DefineNameInText(statementText_).empty();
+}
+
+void AttributeEditSession::RebuildDefineText(bool reset, bool store) {
+  if (reset) statementModified_ = false;
+  const bool usable = IsStimulusCommandUsable();
+  std::string name;
+  if (usable) {
+    bool prefixed = false;
+    name = StimulusDefineName(GetAttributeText(&copy_, kAttrIdCommand), &prefixed);
+    if (prefixed || store) SetAttribute(&copy_, kAttrIdCommand, name.c_str());
+  }
+  const std::string circuitPath = document_ ? document_->pathName : std::string();
+  statementEnabled_ = true;
+  // The circuit's own .define of the name is shown as it stands (a text
+  // the user edited is kept).
+  if (PageStatement own; usable && !statementModified_ && FindPageStatement(false, name, &own)) {
+    statementText_ = own.text;
+    statementSource_ = SourceLineText("", own.pageName, circuitPath, false);
+    return;
+  }
+  if (!usable) {
+    // An inline stimulus: the text is COMMAND itself.
+    statementText_ = GetAttributeText(&copy_, kAttrIdCommand);
+    return;
+  }
+  if (statementModified_ || (!statementText_.empty() && !reset)) {
+    const char* p = statementText_.c_str();
+    SkipBlanksAndComments(&p, 1);
+    const auto at = static_cast<std::size_t>(p - statementText_.c_str());
+    if (statementText_.size() >= at + 7 &&
+        str_equal_nocase(std::string_view(statementText_).substr(at, 7), ".define"))
+      ReplaceNameAfterKeyword(statementText_, at + 7, name, 1);
+    return;
+  }
+  statementText_ = (".define " + name).substr(0, 200);
+  statementSource_ = SourceLineText("", PageNameFor("Models"), circuitPath, false);
+}
+
+void AttributeEditSession::SyncMacroParameters() {
+  if (componentType_ != kRowMacro) return;
+  std::string file = GetAttributeText(&copy_, kAttrIdFile);
+  if (withModelContext)
+    withModelContext(copy_.place.section, [&](CThread& context) {
+      int result = 0;
+      file = GetPartAttribute(context, &copy_, kAttrIdFile, &result);
+    });
+  if (Trimmed(file).empty() || !document_) return;
+  // A macro of the model libraries: the file its ".MACRO" statement names.
+  const LibraryMacroLookup inLibraries = [&](const std::string& name) {
+    std::string found;
+    if (withModelContext)
+      withModelContext(copy_.place.section, [&](CThread& context) {
+        std::string text;
+        if (FindLibraryMacroText(context, name, copy_.place.section, text) != 0) return;
+        found = Trimmed(text.substr(0, text.find('(')));
+        ResolveMacroFileName(found);
+      });
+    return found;
+  };
+  const MacroSource source = FindMacroSource(document_->circuit, document_->pathName, file, inLibraries);
+  statementSource_ = source.sourceLine;
+  const bool showNew = copy_.definition && (copy_.definition->flags & 0x20) != 0;
+  if (!orvx::SyncMacroParameters(copy_, source, showNew)) copyShort_ = true;
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+namespace {
+
+// Where a statement of the keyword naming `name` starts in a page's text
+// (at the start of a line, after blanks), npos when none does.
+std::size_t FindNamedStatement(const std::string& text, std::string_view keyword, std::string_view name) {
+  for (std::size_t line = 0; line < text.size();) {
+    std::size_t p = line;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
+    if (text.size() >= p + keyword.size() &&
+        str_equal_nocase(std::string_view(text).substr(p, keyword.size()), keyword)) {
+      std::size_t q = p + keyword.size();
+      const std::size_t blanks = q;
+      while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
+      std::size_t end = q;
+      while (end < text.size() && !HasClass(text[end], CC_BLANK) && text[end] != ';' && text[end] != '(')
+        ++end;
+      if (q > blanks && str_equal_nocase(std::string_view(text).substr(q, end - q), name)) return line;
+    }
+    const std::size_t next = text.find('\n', line);
+    if (next == std::string::npos) break;
+    line = next + 1;
+  }
+  return std::string::npos;
+}
+
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool AttributeEditSession::FindPageStatement(bool subckt, const std::string& name, PageStatement* out) const {
+  const CircuitSection* record =
+      document_ && !name.empty() ? document_->circuit.GetSection(copy_.place.section) : nullptr;
+  for (int p = 0; record && p < record->pageCount; ++p) {
+    if (!IsTextPageType(record->pages[p].Type)) continue;
+    const std::string pageText = CCirThread::GetPageText(record->pages[p]);
+    const std::size_t start = FindNamedStatement(pageText, subckt ? ".SUBCKT" : ".define", name);
+    if (start == std::string::npos) continue;
+    std::size_t end = 0;
+    if (subckt) {
+      end = start + SubcktDefinitionEnd(std::string_view(pageText).substr(start));
+      while (end > start && (pageText[end - 1] == '\n' || pageText[end - 1] == '\r')) --end;
+      CutSubcktDefinition(std::string_view(pageText).substr(start), out->enciphered);
+    } else {
+      int lines = 0;
+      end = StatementEnd(pageText, start, &lines);
+    }
+    out->page = p;
+    out->start = start;
+    out->end = end;
+    out->text = pageText.substr(start, end - start);
+    out->text.erase(std::remove(out->text.begin(), out->text.end(), '\r'), out->text.end());
+    out->pageName = record->pages[p].Name ? record->pages[p].Name : "";
+    return true;
+  }
+  return false;
+}
+
+int AttributeEditSession::WriteStatementText() {
+  if (!HasStatementText() || !statementModified_ || !statementEnabled_ || !document_) return 0;
+  try {
+    CCirThread& circuit = document_->circuit;
+    const int section = copy_.place.section;
+    const bool subckt = componentType_ == kRowSubckt;
+    const std::string text = WithCrLf(statementText_);
+    const std::string name =
+        subckt ? Trimmed(GetAttributeText(&copy_, kAttrIdName)) : DefineNameInText(statementText_);
+    // Over the statement of that name where it stands on a text page.
+    if (PageStatement own; FindPageStatement(subckt, name, &own)) {
+      CircuitPage& page = *circuit.GetPage(section, own.page);
+      std::string pageText = CCirThread::GetPageText(page);
+      pageText.replace(own.start, own.end - own.start, text);
+      return CCirThread::SetPageText(page, pageText) ? kErrOutOfMemory : 0;
+    }
+    // Else at the end of the Models page (a subcircuit) or the text page
+    // (a stimulus, after an empty line).
+    int pageIndex =
+        subckt ? circuit.FindOrAddPage(section, kPageText, "Models") : circuit.FindTextPage(section);
+    if (pageIndex < 0) pageIndex = circuit.FindOrAddPage(section, kPageText, "Text");
+    CircuitPage* page = pageIndex >= 0 ? circuit.GetPage(section, pageIndex) : nullptr;
+    if (!page || !IsTextPageType(page->Type)) return kErrAlreadyReported;
+    std::string pageText = CCirThread::GetPageText(*page);
+    if (!pageText.empty() && pageText.back() != '\n') pageText += "\r\n";
+    if (!subckt) pageText += "\r\n";
+    pageText += text;
+    if (!pageText.ends_with('\n')) pageText += "\r\n";
+    return CCirThread::SetPageText(*page, pageText) ? kErrOutOfMemory : 0;
+  } catch (const std::bad_alloc&) {
+    return kErrOutOfMemory;
+  }
 }
 
 }  // namespace orvx

@@ -23,6 +23,7 @@
 #include "engine/gen/opamp_expansion.h"
 #include "engine/gen/sources.h"
 #include "schematic/model_dialogs/model_grid.h"
+#include "schematic/model_dialogs/opamp_supplies.h"
 
 namespace orvx {
 
@@ -259,6 +260,12 @@ class AttributeEditSession {
   // The model names of a model type in the libraries (a higher layer reads
   // them); none without it.
   std::function<std::vector<std::string>(int modelType, int section)> libraryModelNames;
+  // The model list the filter text gives for a row: an empty text (after
+  // trimming) gives the unfiltered list and keeps the type's stored search
+  // text; any other text is stored for the row's model type and lists the
+  // names whose models satisfy it. False (nothing to list) without a model
+  // type or a row.
+  bool FilterModelList(int row, std::string_view text, std::vector<std::string>* names);
 
   // ---- the model's parameter grid
   // Runs a step with the model context of a section (generated for the
@@ -271,6 +278,13 @@ class AttributeEditSession {
   const ModelGrid& Grid() const { return grid_; }
   // The grid can be edited: it holds a model that is not protected.
   bool GridEditable() const { return grid_.Held() && !grid_.isProtected; }
+  // A grid field takes typing: the grid is editable and the field's
+  // parameter belongs to the parameter set in use (lines and switches).
+  bool GridFieldEnabled(int index) const;
+  // The radio buttons of a line's or switch's parameter sets: the second
+  // set (line 3011, switch 3171) or the first (3012, 3170); the set not in
+  // use is written "undefined".
+  void ChooseParameterSet(bool second);
   // A grid field left with a text; true when the model changed. A new
   // LEVEL of a diode, bipolar, MOS or GaAs FET model that selects another
   // model type of the family makes the grid that type's (after the
@@ -298,6 +312,43 @@ class AttributeEditSession {
   // Writes an edited or newly named model into the circuit's text (0), or
   // the error; the grid keeps its texts on failure.
   int WriteGrid();
+  // Statements the grid wrote in this opening (the model list then lists
+  // the circuit's new model too).
+  int GridWrites() const { return gridWrites_; }
+
+  // ---- the statement text (the text area) of a subcircuit or stimulus
+  // Rebuilt from NAME (Subckt) or COMMAND (STIM) while the user has not
+  // edited it (or reset asks for it); once edited only the name in it
+  // follows the attribute. A STIM COMMAND that names a definition is kept
+  // in upper case without blanks, with "_" in front when it cannot start a
+  // name; store also stores a COMMAND that needed no change.
+  void RebuildStatementText(bool reset, bool store = false);
+  // The statement text and macro parameters of the part made afresh (after
+  // the hooks are set, and for every part the dialog moves to).
+  void LoadDefinitions();
+  // The text area shows a text for this part (a subcircuit, or a stimulus).
+  bool HasStatementText() const { return componentType_ == kRowSubckt || componentType_ == kRowStim; }
+  const std::string& StatementText() const { return statementText_; }
+  bool StatementTextEnabled() const { return statementEnabled_; }
+  bool StatementTextModified() const { return statementModified_; }
+  // The user typed into the text area.
+  void EditStatementText(std::string_view text);
+  // The source line of the part: its model's (ModelSourceLine) for a part
+  // with a model, else where its statement or macro comes from.
+  std::string SourceLine() const;
+  // The page name a new statement goes to: the section's text page of the
+  // wanted name, else its text page (the page named "Text", else the first).
+  std::string PageNameFor(std::string_view wanted) const;
+
+  // ---- macro parameters
+  // A macro part's "Param:" attributes follow the .PARAMETERS statement of
+  // its macro (FILE): new ones come with their defaults, ones the macro no
+  // longer declares go; a macro found nowhere keeps them all.
+  void SyncMacroParameters();
+
+  // OK on an op-amp of LEVEL 3 adds its supplies (the preference and the
+  // message come from above this layer).
+  OpampSupplyServices opampSupplies;
 
   // What the package libraries (kept above this layer) tell of a part.
   PackageLookup packages;
@@ -333,6 +384,27 @@ class AttributeEditSession {
   bool modelNameChanged_ = false;
   bool attrsChanged_ = false;
   int written_ = 0;
+  int gridWrites_ = 0;
+  std::string statementText_;
+  bool statementModified_ = false;
+  bool statementEnabled_ = true;
+  std::string statementSource_;
+  void RebuildSubcktText(bool reset);
+  // An edited statement text written over the circuit's statement of its
+  // name, else at the end of its page; 0 or the error.
+  int WriteStatementText();
+  // The circuit's own statement of a subcircuit (.SUBCKT to its .ENDS) or
+  // a stimulus (.define with its "+" lines) of the name on a text page of
+  // the part's section.
+  struct PageStatement {
+    int page = -1;
+    std::size_t start = 0, end = 0;
+    std::string text, pageName;
+    bool enciphered = false;
+  };
+  bool FindPageStatement(bool subckt, const std::string& name, PageStatement* out) const;
+  void RebuildDefineText(bool reset, bool store);
+  bool IsStimulusCommandUsable();
 };
 
 }  // namespace orvx

@@ -63,6 +63,51 @@ void ModelGrid::ChangeType(int type) {
   modified = true;
 }
 
+bool ModelGrid::HasParameterSets() const { return modelType == 7 || modelType == 10 || modelType == 11; }
+
+void ModelGrid::ReadParameterSet() {
+  secondSet = false;
+  if (!HasParameterSets()) return;
+  const int from = 4, to = modelType == 7 ? Count() : std::min(6, Count());
+  for (int i = from; i < to; ++i)
+    if (!IsUndefined(texts[static_cast<std::size_t>(i)])) secondSet = true;
+}
+
+bool ModelGrid::InParameterSetInUse(int index) const {
+  if (!HasParameterSets()) return true;
+  if (modelType == 7) return (index >= 4) == secondSet;
+  if (index < 2) return true;
+  if (index < 4) return !secondSet;
+  if (index < 6) return secondSet;
+  return true;
+}
+
+void ModelGrid::ClearUnusedParameterSet() {
+  if (!HasParameterSets()) return;
+  const int last = modelType == 7 ? Count() : std::min(6, Count());
+  for (int i = modelType == 7 ? 0 : 2; i < last; ++i)
+    if (!InParameterSetInUse(i)) {
+      texts[static_cast<std::size_t>(i)] = "undefined";
+      given[static_cast<std::size_t>(i)] = 0;
+    }
+}
+
+void ModelGrid::ConvertTo(int type) {
+  const ModelGrid old = *this;
+  modelType = type;
+  FillDefaults(*this);
+  for (int i = 0; i < old.Count(); ++i) {
+    char name[64] = "";
+    GetModelParamName(name, sizeof name, old.modelType, i);
+    const int to = ModelParamIndexExact(type, name);
+    if (to < 0 || to >= Count() || !old.given[static_cast<std::size_t>(i)]) continue;
+    texts[static_cast<std::size_t>(to)] = old.texts[static_cast<std::size_t>(i)];
+    given[static_cast<std::size_t>(to)] = 1;
+  }
+  converted = true;
+  circuitOwn = false;
+}
+
 int ThermalModelType(int modelType) {
   switch (modelType) {
     case 2:
@@ -78,6 +123,25 @@ int ThermalModelType(int modelType) {
   }
 }
 
+bool HasRarelySetParameters(int modelType) {
+  return modelType == 36 || modelType == 37 || modelType == 39 || modelType == 40;
+}
+
+int& ShowEveryModelParameter() {
+  static int every = 0;
+  return every;
+}
+
+std::vector<int> GridParameterLines(int modelType, bool every) {
+  std::vector<int> lines;
+  const int count = ListedParamCount(modelType);
+  for (int i = 0; i < count; ++i) {
+    const ModelParameter* p = ModelParamRecord(modelType, i);
+    if (every || !HasRarelySetParameters(modelType) || !p || (p->Flags & 0x40) == 0) lines.push_back(i);
+  }
+  return lines;
+}
+
 int GridLevel(std::string_view text) {
   if (str_equal_nocase(text, "undefined")) return 1;
   const std::string copy(text);
@@ -88,14 +152,18 @@ int GridLevel(std::string_view text) {
 }
 
 ModelGrid LoadModelGrid(CThread& context, int modelType, std::string_view modelName) {
-  ModelGrid grid;
-  grid.modelType = modelType;
-  grid.modelName = std::string(modelName.substr(0, 49));
   int index = -1;
   if (!modelName.empty()) {
     std::string note;
     index = FindModelEntry(context, modelType, 1, modelName, &note);
   }
+  return LoadModelGridEntry(context, modelType, index, modelName);
+}
+
+ModelGrid LoadModelGridEntry(CThread& context, int modelType, int index, std::string_view modelName) {
+  ModelGrid grid;
+  grid.modelType = modelType;
+  grid.modelName = std::string(modelName.substr(0, 49));
   ModelList& list = CurrentModelList(context);
   if (index < 0 || index >= list.Count()) {
     FillDefaults(grid);

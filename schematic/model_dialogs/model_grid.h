@@ -44,7 +44,32 @@ struct ModelGrid {
   // The grid of another model type of the same model (a LEVEL that selects
   // a sibling type): that type's defaults, the LEVEL text kept.
   void ChangeType(int type);
+  // The same model read as another type whose parameters share names (a
+  // PNP model named by a four-pin LPNP part): each text goes to the
+  // parameter of its name, the others take the type's defaults. The
+  // result is a new statement of the circuit when written.
+  void ConvertTo(int type);
+  bool converted = false;
+  // Transmission lines (model type 7) and switches (10, 11) take one of two
+  // parameter sets: a line parameters 0-3 or 4-8, a switch 2-3 or 4-5 (0
+  // and 1 always). The second set is in use when the grid gives any of
+  // its parameters (from parameter 4 on for a line, 4 or 5 for a switch).
+  bool HasParameterSets() const;
+  bool secondSet = false;
+  void ReadParameterSet();
+  // A field of the set not in use is greyed.
+  bool InParameterSetInUse(int index) const;
+  // Before a write: the set not in use becomes "undefined".
+  void ClearUnusedParameterSet();
 };
+
+// BSIM3 and BSIM4 models (types 36, 37, 39, 40) mark their rarely set
+// parameters; the grid leaves those out unless every parameter is shown
+// (the program setting, off at start).
+bool HasRarelySetParameters(int modelType);
+int& ShowEveryModelParameter();
+// The parameters the grid lines show, in the type's order.
+std::vector<int> GridParameterLines(int modelType, bool every);
 
 // The LEVEL a grid text gives: its number's integer part, 1 for
 // "undefined" in any letter case (and for a text that is no number).
@@ -59,6 +84,9 @@ int ThermalModelType(int modelType);
 // part's section) knows it. A name found nowhere gives the type's defaults
 // under that name, so that the first write makes a new statement.
 ModelGrid LoadModelGrid(CThread& context, int modelType, std::string_view modelName);
+// The same for a model list entry already found (index -1: the defaults
+// under the name).
+ModelGrid LoadModelGridEntry(CThread& context, int modelType, int index, std::string_view modelName);
 
 // The statement the grid texts make, parameters not given left out; empty
 // when memory ran out.

@@ -1,17 +1,20 @@
 #include "schematic/render/attribute_dlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -26,12 +29,14 @@
 #include "catalog/model_types.h"
 #include "circuit/cir_thread.h"
 #include "core/log/verbose_log.h"
+#include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/zoom_edit_dlg.h"
+#include "schematic/model_dialogs/model_filter.h"
 #include "schematic/render/attribute_change_dlg.h"
 #include "schematic/render/color_font_page.h"
 #include "schematic/render/colour_rules.h"
@@ -430,7 +435,16 @@ void CGetParametersDlg::BuildControls() {
   modelTypeLabel_->setMouseTracking(true);
   modelTypeLabel_->installEventFilter(this);
   modelList_ = new QListWidget(this);
-  place(modelList_, kAttrModelList, 7, 164, 80, 120);
+  place(modelList_, kAttrModelList, 7, 164, 80, 106);
+  // The filter under the list: a condition over the parameters.
+  modelFilter_ = new QLineEdit(this);
+  place(modelFilter_, kAttrModelFilter, 7, 272, 58, 12);
+  modelFilter_->setToolTip("Condition over the model parameters, such as BF>100");
+  auto* filter = new QPushButton("Filter", this);
+  filter->setAutoDefault(false);
+  place(filter, kAttrFilterButton, 66, 272, 21, 12);
+  connect(filter, &QPushButton::clicked, this, [this] { OnFilterModels(); });
+  connect(modelFilter_, &QLineEdit::returnPressed, this, [this] { OnFilterModels(); });
   gridArea_ = new QWidget(this);
   place(gridArea_, 0, 90, 164, 262, 120);
   for (int i = 0; i < kAttrGridFields; ++i) {
@@ -440,6 +454,7 @@ void CGetParametersDlg::BuildControls() {
     gridValues_[i]->setObjectName(QString::number(kAttrGridValue + i));
     gridValues_[i]->installEventFilter(this);
     connect(gridValues_[i], &QLineEdit::editingFinished, this, [this, i] { OnGridFieldLeft(i); });
+    connect(gridValues_[i], &QLineEdit::textEdited, this, [this, i] { editedField_ = i; });
   }
   gridScroll_ = new QScrollBar(Qt::Vertical, this);
   place(gridScroll_, kAttrGridScroll, 353, 164, 10, 120);
@@ -449,8 +464,38 @@ void CGetParametersDlg::BuildControls() {
   auto* newModel = new QPushButton("New", this);
   place(newModel, kAttrNewModel, 160, 151, 40, 12);
   connect(newModel, &QPushButton::clicked, this, [this] { OnNewModel(); });
+  auto* find = new QPushButton("Find...", this);
+  find->setAutoDefault(false);
+  find->setToolTip("Find a model parameter by its name or description");
+  place(find, kAttrFindParameter, 204, 151, 40, 12);
+  connect(find, &QPushButton::clicked, this, [this] { OnFindParameter(); });
+  // BSIM3 and BSIM4 models leave their rarely set parameters out of the
+  // grid unless this is checked.
+  auto* every = new QCheckBox("Show all parameters", this);
+  place(every, kAttrShowEveryParameter, 250, 151, 110, 12);
+  connect(every, &QCheckBox::clicked, this, [this] { OnShowEveryParameter(); });
+  // The two parameter sets of a transmission line or a switch.
+  for (const int id : {kAttrLineSetFirst, kAttrLineSetSecond, kAttrSwitchSetFirst, kAttrSwitchSetSecond}) {
+    auto* radio = new QRadioButton(this);
+    const bool second = id == kAttrLineSetSecond || id == kAttrSwitchSetSecond;
+    place(radio, id, second ? 306 : 250, 151, 56, 12);
+    connect(radio, &QRadioButton::clicked, this, [this, second] { OnParameterSet(second); });
+  }
   sourceLine_ = new QLabel(this);
   place(sourceLine_, kAttrSourceLine, 7, 286, 356, 9);
+  // The statement text of a subcircuit or stimulus, where the model area
+  // of a part with a model sits.
+  statementText_ = new QTextEdit(this);
+  statementText_->setAcceptRichText(false);
+  statementText_->setLineWrapMode(QTextEdit::NoWrap);
+  place(statementText_, kAttrStatementText, 7, 164, 356, 118);
+  connect(statementText_, &QTextEdit::textChanged, this, [this] {
+    if (textUpdating_) return;
+    session_->EditStatementText(statementText_->toPlainText().toStdString());
+    FillAttributeList(true);
+    ShowSelectedAttribute();
+    sourceLine_->setText(Q(session_->SourceLine()));
+  });
   connect(gridScroll_, &QScrollBar::valueChanged, this, [this] { FillGridValues(); });
 
   // Every control but the rows and the grid shows its hint.
@@ -491,7 +536,9 @@ bool CGetParametersDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   session_->libraryModelNames = libraryModelNames;
   session_->withModelContext = withModelContext;
+  session_->opampSupplies = opampSupplies;
   session_->LoadGrid();
+  session_->LoadDefinitions();
   session_->packages = packages;
   session_->waveformFiles = waveformFiles;
   session_->meterWrittenBack = meterWrittenBack;
@@ -551,7 +598,16 @@ bool CGetParametersDlg::eventFilter(QObject* watched, QEvent* event) {
       if (id == kAttrPlay && session_->ComponentType() == kTypeWavSource) id = kAttrPlayHint;
       char text[600];
       LoadResString(text, sizeof text, id);
-      ShowHint(text);
+      // The text area's hint names the kind of part twice.
+      if (id == kAttrStatementText) {
+        std::string name = ComponentTypeRow(session_->ComponentType()).name;
+        name = name.substr(0, 29);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        ShowHint(
+            FormatReportText(text, std::vector<ReportArg>{ReportArg(name.c_str()), ReportArg(name.c_str())}));
+      } else {
+        ShowHint(text);
+      }
     }
   }
   if (event->type() == QEvent::Enter && watched == modelTypeLabel_) {
@@ -559,10 +615,15 @@ bool CGetParametersDlg::eventFilter(QObject* watched, QEvent* event) {
     LoadResString(text, sizeof text, kAttrModelTypeLabel);
     ShowHint(std::string(text) + "\n" + WebLink());
   }
+  if (event->type() == QEvent::KeyPress && session_->HasModel())
+    for (int i = 0; i < gridFields_ && i < kAttrGridFields; ++i)
+      if (watched == gridValues_[i] && GridKey(i, static_cast<QKeyEvent*>(event)->key())) return true;
   if (event->type() == QEvent::Enter && session_->HasModel()) {
     for (int i = 0; i < kAttrGridFields; ++i) {
       if (watched != gridValues_[i]) continue;
-      const ModelParameter* p = ModelParamRecord(session_->ModelType(), i);
+      // The field shows the grid's parameter from the scroll position on.
+      const int type = session_->Grid().Held() ? session_->Grid().modelType : session_->ModelType();
+      const ModelParameter* p = ModelParamRecord(type, ParamAt(3 * std::max(0, gridScroll_->value()) + i));
       if (!p) {
         ShowHint("");
         break;
@@ -633,11 +694,15 @@ void CGetParametersDlg::SetupForItem() {
   setWindowTitle(Q(s.Title()));
   const bool model = s.HasModel();
   modelList_->setVisible(model);
+  modelFilter_->setVisible(model);
+  GetDlgItem(kAttrFilterButton)->setVisible(model);
   modelTypeLabel_->setVisible(model);
   gridArea_->setVisible(model);
   gridScroll_->setVisible(model);
-  sourceLine_->setVisible(model);
+  sourceLine_->setVisible(model || s.HasStatementText() || !s.SourceLine().empty());
+  ShowStatementText();
   GetDlgItem(kAttrNewModel)->setVisible(model);
+  GetDlgItem(kAttrFindParameter)->setVisible(model && findModelParameter != nullptr);
   modelTypeLabel_->setText(model ? Q(GetModelTypeName(s.ModelType())) : QString());
   LayoutGrid();
   // The names are listed again only for another model type or section:
@@ -656,6 +721,17 @@ void CGetParametersDlg::SetupForItem() {
   // attribute area and the row of the fit or Play buttons.
   const int hint = hintLine_ && hintLine_->isVisible() ? hintLine_->height() : 0;
   int wanted = UnitsToPixelsY(kAttrDialogHeightNoModel) + hint;
+  if (!model && s.HasStatementText()) {
+    // The text area and the source line below it.
+    const int text = UnitsToPixelsY(kAttrStatementTextHeight);
+    statementText_->resize(statementText_->width(), text);
+    sourceLine_->move(sourceLine_->x(), statementText_->y() + text + UnitsToPixelsY(2));
+    wanted = statementText_->y() + text + UnitsToPixelsY(18) + hint;
+  } else if (!model && sourceLine_->isVisible()) {
+    // A macro's source line below the buttons.
+    sourceLine_->move(sourceLine_->x(), UnitsToPixelsY(kAttrDialogHeightNoModel - 4));
+    wanted += UnitsToPixelsY(9);
+  }
   if (model) {
     // The grid shows the rows the model type needs; a type that needs more
     // than 20 takes what the screen's work area leaves below the dialog's
@@ -663,8 +739,11 @@ void CGetParametersDlg::SetupForItem() {
     const int rowHeight = UnitsToPixelsY(13);
     const int top = gridArea_->y();
     const int margin = UnitsToPixelsY(7);
-    const int needed =
-        std::max(1, GridRowsNeeded(ListedParamCount(s.Grid().Held() ? s.Grid().modelType : s.ModelType())));
+    const int needed = std::max(
+        1, GridRowsNeeded(
+               static_cast<int>(GridParameterLines(s.Grid().Held() ? s.Grid().modelType : s.ModelType(),
+                                                   ShowEveryModelParameter() != 0)
+                                    .size())));
     int rows = needed;
     if (needed > 20) {
       const QScreen* screen = this->screen();
@@ -676,7 +755,11 @@ void CGetParametersDlg::SetupForItem() {
     }
     const int gridHeight = rows * rowHeight;
     gridArea_->resize(gridArea_->width(), gridHeight);
-    modelList_->resize(modelList_->width(), gridHeight);
+    const int filterHeight = modelFilter_->height();
+    modelList_->resize(modelList_->width(),
+                       std::max(filterHeight, gridHeight - filterHeight - UnitsToPixelsY(2)));
+    modelFilter_->move(modelFilter_->x(), top + gridHeight - filterHeight);
+    GetDlgItem(kAttrFilterButton)->move(GetDlgItem(kAttrFilterButton)->x(), top + gridHeight - filterHeight);
     gridScroll_->resize(gridScroll_->width(), gridHeight);
     // The source line sits below the grid.
     sourceLine_->move(sourceLine_->x(), top + gridHeight + UnitsToPixelsY(2));
@@ -706,7 +789,8 @@ void CGetParametersDlg::LayoutGrid() {
   // The grid's model can be of another type than the part's (a LEVEL
   // that selects a sibling type).
   const int type = s.Grid().Held() ? s.Grid().modelType : s.ModelType();
-  const int parameters = s.HasModel() ? ListedParamCount(type) : 0;
+  gridLines_ = s.HasModel() ? GridParameterLines(type, ShowEveryModelParameter() != 0) : std::vector<int>();
+  const int parameters = static_cast<int>(gridLines_.size());
   const int rowHeight = UnitsToPixelsY(13);
   const int fieldHeight = UnitsToPixelsY(11);
   const int lowest = gridArea_->height();
@@ -730,34 +814,46 @@ void CGetParametersDlg::LayoutGrid() {
                                 std::max(10, columns.valueWidth), fieldHeight);
   }
   gridScroll_->setRange(0, std::max(0, (parameters - gridFields_ + 2) / 3));
+  UpdateGridScrollBar();
   FillGridValues();
+}
+
+void CGetParametersDlg::UpdateGridScrollBar() {
+  // Shown with a model when no row is selected or the visible rows do not
+  // hold every parameter (three a row).
+  const AttributeEditSession& s = *session_;
+  const int parameters = static_cast<int>(gridLines_.size());
+  const bool some = gridFields_ / 3 < (parameters + 2) / 3;
+  gridScroll_->setVisible(s.HasModel() && (SelectedRow() < 0 || some));
 }
 
 void CGetParametersDlg::FillGridValues() {
   const AttributeEditSession& s = *session_;
   const ModelGrid& grid = s.Grid();
   const int type = grid.Held() ? grid.modelType : s.HasModel() ? s.ModelType() : -1;
-  const int parameters = type >= 0 ? ListedParamCount(type) : 0;
   const int first = 3 * std::max(0, gridScroll_->value());
   for (int i = 0; i < gridFields_ && i < kAttrGridFields; ++i) {
-    const int index = first + i;
+    const int index = type >= 0 ? ParamAt(first + i) : -1;
     char name[64] = "";
-    if (index < parameters) GetModelParamName(name, sizeof name, type, index);
+    if (index >= 0) GetModelParamName(name, sizeof name, type, index);
     gridNames_[i]->setText(name);
-    const bool live = index < parameters && index < grid.Count();
+    const bool live = index >= 0 && index < grid.Count();
     gridValues_[i]->blockSignals(true);
     gridValues_[i]->setText(live ? Q(grid.texts[static_cast<std::size_t>(index)]) : QString());
     gridValues_[i]->blockSignals(false);
     // A model from a protected source shows read-only.
-    gridValues_[i]->setEnabled(live && s.GridEditable());
+    gridValues_[i]->setEnabled(live && s.GridFieldEnabled(index));
   }
   if (sourceLine_) sourceLine_->setText(Q(s.ModelSourceLine()));
+  ShowParameterSets();
   if (list_) UpdateRowButtons();
 }
 
 void CGetParametersDlg::OnGridFieldLeft(int field) {
+  if (field == editedField_) editedField_ = -1;
   if (field < 0 || field >= gridFields_) return;
-  const int index = 3 * std::max(0, gridScroll_->value()) + field;
+  const int index = ParamAt(3 * std::max(0, gridScroll_->value()) + field);
+  if (index < 0) return;
   const int type = session_->Grid().modelType;
   const bool changed = session_->SetGridText(index, gridValues_[field]->text().toStdString());
   // A LEVEL that chose another model type brings that type's parameters.
@@ -890,6 +986,9 @@ void CGetParametersDlg::FillModelList(int modelType) {
     modelList_->clear();
     for (const std::string& name : session_->ModelListNames(modelType)) modelList_->addItem(Q(name));
     modelList_->setUpdatesEnabled(true);
+    // The condition typed last for the type comes back with its list.
+    const QString filter = Q(ModelSearchFilter(modelType));
+    if (modelFilter_->text() != filter) modelFilter_->setText(filter);
   }
   const QString current = Q(GetAttributeText(&session_->Work(), session_->ModelAttribute()));
   const QList<QListWidgetItem*> found = modelList_->findItems(current, Qt::MatchFixedString);
@@ -897,6 +996,131 @@ void CGetParametersDlg::FillModelList(int modelType) {
   modelList_->setCurrentItem(found.isEmpty() ? nullptr : found.front());
   if (!found.isEmpty()) modelList_->scrollToItem(found.front());
   modelList_->blockSignals(false);
+}
+
+void CGetParametersDlg::OnFilterModels() {
+  std::vector<std::string> names;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool listed = session_->FilterModelList(SelectedRow(), modelFilter_->text().toStdString(), &names);
+  QApplication::restoreOverrideCursor();
+  if (!listed) return;
+  modelList_->setUpdatesEnabled(false);
+  modelList_->clear();
+  for (const std::string& name : names) modelList_->addItem(Q(name));
+  modelList_->sortItems();
+  modelList_->setUpdatesEnabled(true);
+  // The next fill lists the type's whole list again.
+  listedModelType_ = -1;
+}
+
+void CGetParametersDlg::OnFindParameter() {
+  const ModelGrid& grid = session_->Grid();
+  if (!grid.Held() || !findModelParameter) return;
+  const int index = findModelParameter(this, grid.modelType);
+  if (index < 0 || index >= grid.Count()) return;
+  // A parameter the grid leaves out brings every parameter in.
+  if (LineOf(index) < 0) OnShowEveryParameter();
+  ShowGridParameter(LineOf(index));
+}
+
+void CGetParametersDlg::ShowGridParameter(int index) {
+  // The grid line's row comes into the grid; its field takes the focus.
+  if (index < 0) return;
+  const int rows = std::max(1, gridFields_ / 3);
+  int top = gridScroll_->value();
+  if (index / 3 < top || index / 3 >= top + rows) top = std::min(gridScroll_->maximum(), index / 3);
+  gridScroll_->setValue(top);
+  FillGridValues();
+  const int field = index - 3 * gridScroll_->value();
+  if (field >= 0 && field < gridFields_) {
+    gridValues_[field]->setFocus();
+    gridValues_[field]->selectAll();
+  }
+  UpdateRowButtons();
+}
+
+void CGetParametersDlg::ShowParameterSets() {
+  const ModelGrid& grid = session_->Grid();
+  if (auto* every = static_cast<QCheckBox*>(GetDlgItem(kAttrShowEveryParameter))) {
+    every->setVisible(session_->HasModel() && grid.Held() && HasRarelySetParameters(grid.modelType));
+    every->setChecked(ShowEveryModelParameter() != 0);
+  }
+  const bool line = session_->HasModel() && grid.Held() && grid.modelType == 7;
+  const bool switches = session_->HasModel() && grid.Held() && (grid.modelType == 10 || grid.modelType == 11);
+  // Each button names the parameters of its set.
+  const auto names = [&](int from, int to) {
+    QStringList list;
+    for (int i = from; i < to && i < grid.Count(); ++i) {
+      char name[64] = "";
+      GetModelParamName(name, sizeof name, grid.modelType, i);
+      list << name;
+    }
+    return list.join(", ");
+  };
+  const struct {
+    int id;
+    bool shown, second;
+    int from, to;
+  } radios[] = {{kAttrLineSetFirst, line, false, 0, 4},
+                {kAttrLineSetSecond, line, true, 4, 9},
+                {kAttrSwitchSetFirst, switches, false, 2, 4},
+                {kAttrSwitchSetSecond, switches, true, 4, 6}};
+  for (const auto& r : radios) {
+    auto* radio = static_cast<QRadioButton*>(GetDlgItem(r.id));
+    if (!radio) continue;
+    radio->setVisible(r.shown);
+    if (!r.shown) continue;
+    radio->setText(names(r.from, r.to));
+    radio->setChecked(grid.secondSet == r.second);
+    radio->setEnabled(session_->GridEditable());
+  }
+}
+
+int CGetParametersDlg::ParamAt(int line) const {
+  return line >= 0 && line < static_cast<int>(gridLines_.size()) ? gridLines_[static_cast<std::size_t>(line)]
+                                                                 : -1;
+}
+
+int CGetParametersDlg::LineOf(int parameter) const {
+  const auto at = std::find(gridLines_.begin(), gridLines_.end(), parameter);
+  return at == gridLines_.end() ? -1 : static_cast<int>(at - gridLines_.begin());
+}
+
+void CGetParametersDlg::OnShowEveryParameter() {
+  ShowEveryModelParameter() = ShowEveryModelParameter() ? 0 : 1;
+  if (auto* box = static_cast<QCheckBox*>(GetDlgItem(kAttrShowEveryParameter)))
+    box->setChecked(ShowEveryModelParameter() != 0);
+  gridScroll_->setValue(0);
+  SetupForItem();
+}
+
+void CGetParametersDlg::OnParameterSet(bool second) {
+  session_->ChooseParameterSet(second);
+  FillGridValues();
+}
+
+bool CGetParametersDlg::GridKey(int field, int key) {
+  // Paging and row moves of the grid; the field's text is stored first,
+  // as leaving it stores it.
+  const int rows = std::max(1, gridFields_ / 3);
+  const int index = 3 * gridScroll_->value() + field;
+  const int count = static_cast<int>(gridLines_.size());
+  int target = index;
+  if (key == Qt::Key_PageUp) target = index - 3 * rows;
+  if (key == Qt::Key_PageDown) target = index + 3 * rows;
+  if (key == Qt::Key_Up) target = index - 3;
+  if (key == Qt::Key_Down) target = index + 3;
+  if (target == index) return false;
+  if (target < 0 || target >= count) {
+    if (key == Qt::Key_Up || key == Qt::Key_Down) return true;
+    target = target < 0 ? index % 3 : std::max(0, count - 1 - (count - 1 - index % 3) % 3);
+  }
+  OnGridFieldLeft(field);
+  if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+    gridScroll_->setValue(
+        std::clamp(gridScroll_->value() + (key == Qt::Key_PageUp ? -rows : rows), 0, gridScroll_->maximum()));
+  ShowGridParameter(target);
+  return true;
 }
 
 void CGetParametersDlg::OnModelPicked() {
@@ -911,8 +1135,11 @@ void CGetParametersDlg::OnRowSelected() {
   FillValueChoices();
   AttributeNode* node = session_->RowToNode(SelectedRow());
   modelList_->setEnabled(node && IsModelAttribute(node->identity));
+  modelFilter_->setEnabled(modelList_->isEnabled());
+  GetDlgItem(kAttrFilterButton)->setEnabled(modelList_->isEnabled());
   if (node && IsModelAttribute(node->identity) && session_->HasModel())
     FillModelList(session_->RowModelType(SelectedRow()));
+  ShowStatementText();
   ShowSelectedAttribute();
   valueBox_->setFocus();
   valueBox_->lineEdit()->selectAll();
@@ -922,12 +1149,39 @@ void CGetParametersDlg::OnRowSelected() {
 void CGetParametersDlg::CommitValueBox() {
   const int row = SelectedRow();
   if (!session_->RowToNode(row)) return;
+  const int writes = session_->GridWrites();
   const std::string shown =
       session_->CheckValueChoice(row, valueBox_->currentText().toStdString(), Running());
+  // A model written before another was named is the circuit's now: the
+  // list names it too.
+  if (session_->GridWrites() != writes && session_->HasModel()) {
+    listedModelType_ = -1;
+    FillModelList(session_->RowModelType(row));
+  }
   if (valueBox_->currentText().toStdString() != shown) valueBox_->setEditText(Q(shown));
   FillAttributeList(true);
   // A new model name brings its parameters into the grid.
   if (session_->HasModel()) LayoutGrid();
+  // A new NAME, COMMAND or FILE changes the statement text and the source.
+  ShowStatementText();
+  sourceLine_->setText(Q(session_->SourceLine()));
+}
+
+void CGetParametersDlg::ShowStatementText() {
+  AttributeEditSession& s = *session_;
+  // A stimulus shows its text only while COMMAND is selected.
+  const AttributeNode* node = s.RowToNode(SelectedRow());
+  const bool shown =
+      s.HasStatementText() && (s.ComponentType() != kRowStim || !node || node->identity == kAttrIdCommand);
+  statementText_->setVisible(shown);
+  const QString text = Q(s.StatementText());
+  if (statementText_->toPlainText() != text) {
+    textUpdating_ = true;
+    statementText_->setPlainText(text);
+    textUpdating_ = false;
+  }
+  statementText_->setReadOnly(!s.StatementTextEnabled());
+  if (!s.HasModel()) sourceLine_->setText(Q(s.SourceLine()));
 }
 
 void CGetParametersDlg::OnAdd() {
@@ -1024,7 +1278,9 @@ void CGetParametersDlg::OnGoTo(int goTo) {
 }
 
 void CGetParametersDlg::OnOK() {
-  // What the box holds counts as left: its check runs first.
+  // What the boxes hold counts as left: the grid field typed into first
+  // (the value box's check lays the grid out again), then the value box.
+  if (editedField_ >= 0) OnGridFieldLeft(editedField_);
   CommitValueBox();
   if (session_->ApplyChanges(kGoToNone, Running()) != AttributeEditSession::Applied::Closed) return;
   g_width = width();

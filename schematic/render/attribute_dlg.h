@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/profile/palette.h"
 #include "platform/gui/dialog2.h"
@@ -44,7 +45,12 @@ inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedCol
                      kAttrBrowse = 3059, kAttrNewModel = 1226, kAttrLevelButton = 999,
                      kAttrModelTypeLabel = 1790, kAttrModelFilter = 2999, kAttrFilterButton = 3000,
                      kAttrGridName = 1000, kAttrGridValue = 2000, kAttrFitCombination = 1853,
-                     kAttrFitSingle = 1854, kAttrChangeOthers = 3040, kAttrPlay = 3027, kAttrPlayHint = 3037;
+                     kAttrFitSingle = 1854, kAttrChangeOthers = 3040, kAttrPlay = 3027, kAttrPlayHint = 3037,
+                     kAttrStatementText = 3039, kAttrFindParameter = 1378, kAttrLineSetSecond = 3011,
+                     kAttrLineSetFirst = 3012, kAttrSwitchSetFirst = 3170, kAttrSwitchSetSecond = 3171,
+                     kAttrShowEveryParameter = 3010;
+// The text area's height in dialog units.
+inline constexpr int kAttrStatementTextHeight = 118;
 // The hint line the hint bar shows (no id of the template).
 inline constexpr int kAttrHintLine = 3991;
 inline constexpr int kAttrGridFields = 60;
@@ -178,6 +184,11 @@ class CGetParametersDlg : public CDialog2 {
   std::function<std::vector<std::string>(int, int)> libraryModelNames;
   // The model context of a section, for the parameter grid.
   std::function<void(int, const std::function<void(CThread&)>&)> withModelContext;
+  // The find model parameter dialog over a model type: the parameter
+  // chosen, -1 none; without it there is no Find button.
+  std::function<int(QWidget* parent, int modelType)> findModelParameter;
+  // The op-amp supplies OK adds (preference, message).
+  OpampSupplyServices opampSupplies;
   // The colour chooser of the colour buttons; none keeps the colour.
   std::function<bool(ColorValue* colour, bool fill)> chooseColour;
 
@@ -216,6 +227,30 @@ class CGetParametersDlg : public CDialog2 {
   void OnRowSelected();
   void FillModelList(int modelType);
   void OnModelPicked();
+  // The filter button (3000): the list narrowed to the models that satisfy
+  // the filter box's condition.
+  void OnFilterModels();
+  // Find a model parameter (1378): the chosen parameter's field shown and
+  // focused.
+  void OnFindParameter();
+  void ShowGridParameter(int index);
+  // A parameter-set radio button of a line or switch.
+  void OnParameterSet(bool second);
+  // PgUp / PgDn page the grid, Up / Down move one row; true when taken.
+  bool GridKey(int field, int key);
+  // The radio buttons show the grid's parameter sets (lines, switches).
+  void ShowParameterSets();
+  // The grid's scroll bar shows when the rows do not hold every parameter.
+  void UpdateGridScrollBar();
+  // The show-every-parameter box (3010).
+  void OnShowEveryParameter();
+  // The parameter a grid line shows (-1 none), and the line of a parameter
+  // (-1 when the grid leaves it out).
+  int ParamAt(int line) const;
+  int LineOf(int parameter) const;
+  // The text area (3039) shows the part's statement text, for a stimulus
+  // only while COMMAND is selected.
+  void ShowStatementText();
   void CommitValueBox();
   void OnColour(bool fill);
   void LayoutGrid();
@@ -244,9 +279,17 @@ class CGetParametersDlg : public CDialog2 {
   CColorButton* lineColour_ = nullptr;
   CColorButton* fillColour_ = nullptr;
   QListWidget* modelList_ = nullptr;
+  QLineEdit* modelFilter_ = nullptr;
   CBlueLabel* modelTypeLabel_ = nullptr;
   QScrollBar* gridScroll_ = nullptr;
   QLabel* sourceLine_ = nullptr;
+  QTextEdit* statementText_ = nullptr;
+  // Set while the dialog itself puts a text into the text area.
+  bool textUpdating_ = false;
+  // The grid field typed into and not yet left (OK stores it), -1 none.
+  int editedField_ = -1;
+  // The parameters the grid lines show, in order.
+  std::vector<int> gridLines_;
   QLabel* hintLine_ = nullptr;
   bool ready_ = false;
   int initialHeight_ = 0;

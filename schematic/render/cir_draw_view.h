@@ -9,8 +9,8 @@
 
 #include <cstdint>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "circuit/cir_view.h"
@@ -63,16 +63,16 @@ struct SchematicPaintOptions {
   double printScale = 1.0;
   int pageWidth = 0, pageHeight = 0;
   // What the document shows (its display switches and grid).
-  bool showNodes = false;       // NODE
-  bool showVoltages = false;    // NODEV
-  bool showPins = true;         // PIN
-  bool showConnWarn = true;     // CONNWARN
-  bool showCompText = true;     // COMPTEXT
-  bool showGridText = true;     // GRIDTEXT
-  int gridType = 17421;         // GRID_NONE .. GRAPH_PAPER
-  int gridUser = 10;            // the user bold step
+  bool showNodes = false;     // NODE
+  bool showVoltages = false;  // NODEV
+  bool showPins = true;       // PIN
+  bool showConnWarn = true;   // CONNWARN
+  bool showCompText = true;   // COMPTEXT
+  bool showGridText = true;   // GRIDTEXT
+  int gridType = 17421;       // GRID_NONE .. GRAPH_PAPER
+  int gridUser = 10;          // the user bold step
   int graphPaperStep = 10;
-  bool runValues = false;       // the circuit holds run values
+  bool runValues = false;  // the circuit holds run values
   bool analysisCurrent = false;
   // The display copy of the digital node states (first entry -1 until a
   // run's display step fills it) and whether the run shows them.

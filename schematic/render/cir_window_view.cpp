@@ -807,6 +807,8 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
     dialog.runInProgress = [this] { return RunInProgress(); };
     dialog.libraryModelNames = libraryModelNames;
     dialog.withModelContext = withModelContext;
+    dialog.findModelParameter = findModelParameter;
+    dialog.opampSupplies = opampSupplies;
     dialog.packages = packages;
     dialog.waveformFiles = waveformFiles;
     dialog.meterWrittenBack = meterWrittenBack;

@@ -97,6 +97,10 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // Runs a step with the model context of a section (the attribute
   // dialog's parameter grid).
   std::function<void(int, const std::function<void(CThread&)>&)> withModelContext;
+  // The op-amp supplies the attribute dialog's OK adds.
+  OpampSupplyServices opampSupplies;
+  // The find model parameter dialog the attribute dialog's Find... runs.
+  std::function<int(QWidget* parent, int modelType)> findModelParameter;
   // What the package libraries tell the attribute dialog of a part.
   PackageLookup packages;
   // What the waveform files of the data folders tell the dialog of a source.

@@ -11,7 +11,6 @@
 
 namespace orvx {
 
-
 inline constexpr unsigned kHandlesOutside = 0x100;  // 3 units outside the rectangle
 
 // Flags of DrawHandles and SelectHandleTools.

@@ -108,7 +108,10 @@ void CCirDrawView::DrawGrid(PanePainter& p) {
     dc.SelectPen(old);
     return;
   }
-  const int bold = style == kGridBold5 ? 5 : style == kGridBold6 ? 6 : style == kGridBoldUser ? options.gridUser : 0;
+  const int bold = style == kGridBold5      ? 5
+                   : style == kGridBold6    ? 6
+                   : style == kGridBoldUser ? options.gridUser
+                                            : 0;
   PenSpec oldPen;
   BrushSpec oldBrush;
   const bool tools = printer || bold > 0;
@@ -166,12 +169,14 @@ void CCirDrawView::DrawGridTexts(PanePainter& p) {
   CDrawContext& ctx = *p.ctx;
   const bool printing = ctx.preview || p.deviceKind == kDeviceRasterPrinter;
   const int level = CurrentLevel();
-  for (GridTextItem* t = p.firstText; t; t = t == p.lastText ? nullptr : static_cast<GridTextItem*>(t->next)) {
+  for (GridTextItem* t = p.firstText; t;
+       t = t == p.lastText ? nullptr : static_cast<GridTextItem*>(t->next)) {
     if (t->place.placeKind != kPlaceGridText || !t->block.text || !*t->block.text) continue;
     const bool sectionOff = t->place.macroInstance == 1 && p.sections && t->place.section >= 0 &&
                             t->place.section < p.sectionCount && !p.sections[t->place.section].Enable;
     const bool off = t->style.disabled || (t->style.flags & kItemHidden) || sectionOff;
-    if (printing && options.printLiveOnly && (off || !p.page->Enable || p.page->Type != kPageSchematic)) continue;
+    if (printing && options.printLiveOnly && (off || !p.page->Enable || p.page->Type != kPageSchematic))
+      continue;
     if (t->place.section != p.sectionIndex || t->place.page != p.pageIndex || t->place.macroInstance != level)
       continue;
     const std::uint16_t flags = ignoreItemFlags ? 0 : t->style.flags;
@@ -196,9 +201,8 @@ void CCirDrawView::DrawGridText(PanePainter& p, CDrawContext& ctx, GridTextItem&
   if ((flags & kItemSelected) && !anchorObject) anchorObject = &t;
   if (paintMode != kPaintNormal || (flags & kItemSelected)) flags &= ~kItemSearchHit;
   ColorValue text, border, fill;
-  const std::uint32_t mask =
-      GetTextColors(p, ctx, &text, &border, &fill, flags, textColour, t.style.borderColour, t.style.fillColour,
-                    false, t.labelNode);
+  const std::uint32_t mask = GetTextColors(p, ctx, &text, &border, &fill, flags, textColour,
+                                           t.style.borderColour, t.style.fillColour, false, t.labelNode);
   const bool rich = t.block.richText && richEdit && !dc.IsEnhancedMetafileDC();
   LogFont lf;
   t.font.ToLogFont(&lf);
@@ -219,9 +223,11 @@ void CCirDrawView::DrawGridText(PanePainter& p, CDrawContext& ctx, GridTextItem&
   const int weight = std::max<int>(1, t.style.weight);
   if (icon) {
     if (paintMode == kPaintErase) {
-      dc.FillRect({r.left - weight - 3, r.top - weight - 3, r.right + weight + 3, r.bottom + weight + 3}, paperColour);
+      dc.FillRect({r.left - weight - 3, r.top - weight - 3, r.right + weight + 3, r.bottom + weight + 3},
+                  paperColour);
     } else {
-      const bool filled = paintMode == kPaintNormal && (flags & kItemSelected) && options.selectionAsFilledBox;
+      const bool filled =
+          paintMode == kPaintNormal && (flags & kItemSelected) && options.selectionAsFilledBox;
       if (filled) dc.FillRect({t.x, t.y - 32, t.x + 32, t.y}, fill != ColorNone ? fill : text);
       DrawProgramIcon(ctx, 650, t.x, t.y - 32, paintMode == kPaintXor);
     }
@@ -279,7 +285,8 @@ void CCirDrawView::DrawProgramIcon(CDrawContext& ctx, int /*icon*/, int x, int y
   // The text icon: a page with a folded corner and three lines of text.
   const PenSpec op = ctx.dc->SelectPen(ThinPen(inverted ? 0xFFFFFF : 0x000000));
   const BrushSpec ob = ctx.dc->SelectBrush(inverted ? HollowBrush() : SolidBrush(0xFFFFFF));
-  const PointI page[6] = {{x + 6, y + 2}, {x + 20, y + 2}, {x + 26, y + 8}, {x + 26, y + 30}, {x + 6, y + 30}, {x + 6, y + 2}};
+  const PointI page[6] = {{x + 6, y + 2},   {x + 20, y + 2}, {x + 26, y + 8},
+                          {x + 26, y + 30}, {x + 6, y + 30}, {x + 6, y + 2}};
   ctx.dc->Polygon(page, 6);
   for (int i = 0; i < 3; ++i) {
     ctx.dc->MoveTo(x + 10, y + 12 + 5 * i);
@@ -289,8 +296,9 @@ void CCirDrawView::DrawProgramIcon(CDrawContext& ctx, int /*icon*/, int x, int y
   ctx.dc->SelectBrush(ob);
 }
 
-int CCirDrawView::DrawValueLabel(CDrawContext& ctx, CircuitPage* page, const char* text, PointI at, FontDesc& font,
-                                 const RectI& given, RectI* out, const PointI* hit, bool selected) {
+int CCirDrawView::DrawValueLabel(CDrawContext& ctx, CircuitPage* page, const char* text, PointI at,
+                                 FontDesc& font, const RectI& given, RectI* out, const PointI* hit,
+                                 bool selected) {
   std::string s = text ? text : "";
   const auto first = s.find_first_not_of(" \t\r\n"), last = s.find_last_not_of(" \t\r\n");
   s = first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
@@ -317,8 +325,9 @@ int CCirDrawView::DrawValueLabel(CDrawContext& ctx, CircuitPage* page, const cha
   if (paintMode != kPaintErase) {
     if (out) *out = r;
     if (IsRectVisible(r)) {
-      const ColorValue boxFill = options.dynamicACDisplay && page ? ctx.MapColor(page->display.dynamicACVoltageColor, false)
-                                                               : paperColour;
+      const ColorValue boxFill = options.dynamicACDisplay && page
+                                     ? ctx.MapColor(page->display.dynamicACVoltageColor, false)
+                                     : paperColour;
       const ColorValue edge = selected ? selectionColour : ctx.MapColor(font.colour, true);
       const PenSpec op = ctx.dc->SelectPen(ThinPen(edge));
       const BrushSpec ob = ctx.dc->SelectBrush(SolidBrush(boxFill));

@@ -53,7 +53,8 @@ void CCirDrawView::GetNodeLabelRects(CDrawContext& ctx, const PanePainter& p, co
   int f = options.showVoltages ? voltageHeight : numberHeight;
   if (both) f = std::max(f, voltageHeight);
   const int x = SaturateToInt(static_cast<double>(node.referenceX) + node.offsetX);
-  const int y = SaturateToInt(static_cast<double>(node.referenceY) + node.offsetY - (node.labelAbove ? f : f / 2));
+  const int y =
+      SaturateToInt(static_cast<double>(node.referenceY) + node.offsetY - (node.labelAbove ? f : f / 2));
   int right = x;
   if (!numberText->empty()) {
     *numberRect = {x, y, x + WidthIn(ctx, numberFont, *numberText), y + f};
@@ -103,11 +104,12 @@ void CCirDrawView::DrawNodeLabels(CDrawContext& ctx, PanePainter& p) {
   LogFont numberFont, voltageFont;
   d.nodeNumberFont.ToLogFont(&numberFont);
   d.nodeVoltageFont.ToLogFont(&voltageFont);
-  const bool separate = options.showNodes && options.showVoltages && !d.nodeNumberFont.Equals(d.nodeVoltageFont);
+  const bool separate =
+      options.showNodes && options.showVoltages && !d.nodeNumberFont.Equals(d.nodeVoltageFont);
   const LogFont oldFont = ctx.dc->SelectFont(options.showNodes ? numberFont : voltageFont);
   const ColorValue numberColour = ctx.MapColor(d.nodeNumberFont.colour, true);
-  const BrushSpec boxBrush = options.dynamicACDisplay ? SolidBrush(ctx.MapColor(d.dynamicACVoltageColor, false))
-                                                      : paperBrush;
+  const BrushSpec boxBrush =
+      options.dynamicACDisplay ? SolidBrush(ctx.MapColor(d.dynamicACVoltageColor, false)) : paperBrush;
   const PenSpec boxPen = ThinPen(numberColour);
   const PenSpec oldPen = ctx.dc->SelectPen(boxPen);
   const BrushSpec oldBrush = ctx.dc->SelectBrush(boxBrush);
@@ -172,7 +174,8 @@ void CCirDrawView::DrawGridTextNodeLabels(CDrawContext& ctx, PanePainter& p) {
   LogFont voltageFont;
   d.nodeVoltageFont.ToLogFont(&voltageFont);
   const int level = CurrentLevel();
-  for (GridTextItem* t = p.firstText; t; t = t == p.lastText ? nullptr : static_cast<GridTextItem*>(t->next)) {
+  for (GridTextItem* t = p.firstText; t;
+       t = t == p.lastText ? nullptr : static_cast<GridTextItem*>(t->next)) {
     if ((t->style.flags & kItemHidden) || !t->block.text || !*t->block.text) continue;
     if (!p.page->Enable || p.page->Type != kPageSchematic) continue;
     if (t->place.section != p.sectionIndex || t->place.page != p.pageIndex || t->place.macroInstance != level)
@@ -180,7 +183,8 @@ void CCirDrawView::DrawGridTextNodeLabels(CDrawContext& ctx, PanePainter& p) {
     const std::uint16_t flags = ignoreItemFlags ? 0 : t->style.flags;
     if ((flags & filterMask) != filterValue) continue;
     // Node numbers come from a file: only entries of the table count.
-    if (!(t->flags & kGridTextNodeLabel) || t->labelNode <= 0 || t->labelNode >= std::min(s.nodeCount, s.nodeCapacity))
+    if (!(t->flags & kGridTextNodeLabel) || t->labelNode <= 0 ||
+        t->labelNode >= std::min(s.nodeCount, s.nodeCapacity))
       continue;
     std::string number, value;
     s.nodeTable[t->labelNode].FormatName(&number, &value, false, true, nodeValues);

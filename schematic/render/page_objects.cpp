@@ -61,7 +61,8 @@ void FontCache::Release(CDrawContext& ctx) {
 namespace render {
 
 PointI ArcCentre(const RectI& r) {
-  const long long dx = static_cast<long long>(r.right) - r.left, dy = static_cast<long long>(r.bottom) - r.top;
+  const long long dx = static_cast<long long>(r.right) - r.left,
+                  dy = static_cast<long long>(r.bottom) - r.top;
   if ((dx >= 0) == (dy >= 0)) return {r.left, r.bottom};
   return {r.right, r.top};
 }
@@ -88,11 +89,16 @@ long long TitlePageCount(int right, int bottom, int w, int h) {
 
 unsigned GetCornerHandleMask(int placement) {
   switch (placement) {
-    case 0: return 0xD0;
-    case 1: return 0x16;
-    case 2: return 0x68;
-    case 3: return 0x0B;
-    default: return 0xFF;
+    case 0:
+      return 0xD0;
+    case 1:
+      return 0x16;
+    case 2:
+      return 0x68;
+    case 3:
+      return 0x0B;
+    default:
+      return 0xFF;
   }
 }
 
@@ -201,19 +207,42 @@ void GraphicPrimitive::Draw(CDrawContext& context) {
   if (!ctx->dc) return;
   if (view) selectionColour = view->selectionColour;
   switch (type) {
-    case 1: DrawLine(); break;
-    case 2: DrawEllipse(); break;
-    case 3: DrawRectangle(); break;
-    case 4: DrawDiamond(); break;
+    case 1:
+      DrawLine();
+      break;
+    case 2:
+      DrawEllipse();
+      break;
+    case 3:
+      DrawRectangle();
+      break;
+    case 4:
+      DrawDiamond();
+      break;
     case 5:
-    case 6: DrawArc(); break;
-    case 13: DrawLeftBrace(); break;
-    case 14: DrawRightBrace(); break;
-    case 15: DrawBothBraces(); break;
-    case 10: DrawPicturePrimitive(); break;
-    case 18: DrawRegionEnable(); break;
-    case 19: DrawTitleBlocks(); break;
-    default: break;  // plot annotations are drawn elsewhere
+    case 6:
+      DrawArc();
+      break;
+    case 13:
+      DrawLeftBrace();
+      break;
+    case 14:
+      DrawRightBrace();
+      break;
+    case 15:
+      DrawBothBraces();
+      break;
+    case 10:
+      DrawPicturePrimitive();
+      break;
+    case 18:
+      DrawRegionEnable();
+      break;
+    case 19:
+      DrawTitleBlocks();
+      break;
+    default:
+      break;  // plot annotations are drawn elsewhere
   }
 }
 
@@ -231,7 +260,9 @@ void GraphicPrimitive::DrawLine() {
     const int s2 = lineEndAspect != 0 ? RoundHalfAway(s1 * lineEndAspect) : 0;
     PointI ha = a, hb = b;
     if (weight > 1 && lineEndAspect != 0) {
-      auto inward = [this](int from, int to) { return from < to ? from + weight : from > to ? from - weight : from; };
+      auto inward = [this](int from, int to) {
+        return from < to ? from + weight : from > to ? from - weight : from;
+      };
       ha = {inward(a.x, b.x), inward(a.y, b.y)};
       hb = {inward(b.x, a.x), inward(b.y, a.y)};
       auto half = [this](int from, int to) {
@@ -453,11 +484,20 @@ void GraphicPrimitive::DrawTitleBlock(const RectI& pageRect, int number, int cou
   const int bw = r.right - r.left, bh = r.bottom - r.top;
   const int placement = item ? item->placement : kPlacementUser;
   switch (placement) {
-    case 0: r = {pageRect.left, pageRect.top, pageRect.left + bw, pageRect.top + bh}; break;
-    case 1: r = {pageRect.right - bw, pageRect.top, pageRect.right, pageRect.top + bh}; break;
-    case 2: r = {pageRect.left, pageRect.bottom - bh, pageRect.left + bw, pageRect.bottom}; break;
-    case 3: r = {pageRect.right - bw, pageRect.bottom - bh, pageRect.right, pageRect.bottom}; break;
-    default: break;
+    case 0:
+      r = {pageRect.left, pageRect.top, pageRect.left + bw, pageRect.top + bh};
+      break;
+    case 1:
+      r = {pageRect.right - bw, pageRect.top, pageRect.right, pageRect.top + bh};
+      break;
+    case 2:
+      r = {pageRect.left, pageRect.bottom - bh, pageRect.left + bw, pageRect.bottom};
+      break;
+    case 3:
+      r = {pageRect.right - bw, pageRect.bottom - bh, pageRect.right, pageRect.bottom};
+      break;
+    default:
+      break;
   }
   if (placement != kPlacementUser && view && page) view->TitleBlocksOf(page).Add({r, item});
   IShapeRenderer& shapes = view && view->shapes ? *view->shapes : DefaultShapeRenderer();
@@ -499,7 +539,8 @@ void CCirDrawView::DrawGraphicObjects(PanePainter& p) {
   CDrawContext& ctx = *p.ctx;
   const int level = CurrentLevel();
   for (int pass = 0; pass < 2; ++pass) {
-    for (DrawingItem* it = p.firstItem; it; it = it == p.lastItem ? nullptr : static_cast<DrawingItem*>(it->next)) {
+    for (DrawingItem* it = p.firstItem; it;
+         it = it == p.lastItem ? nullptr : static_cast<DrawingItem*>(it->next)) {
       if (it->kind != kItemGraphicObject) continue;
       auto& object = static_cast<GraphicObjectItem&>(*it);
       const bool selected = (it->style.flags & kItemSelected) != 0;
@@ -538,7 +579,8 @@ void CCirDrawView::DrawGraphicObjects(PanePainter& p) {
       g.live = live;
       g.rect = {it->x, it->y, it->endX, it->endY};
       if (paintMode == kPaintNormal && anchorObject == it) g.handleFlags |= 0x4;
-      if (paintMode == kPaintNormal && (flags & kItemSelected)) ctx.dc->SetTextColor(ctx.MapColor(selectionColour, true));
+      if (paintMode == kPaintNormal && (flags & kItemSelected))
+        ctx.dc->SetTextColor(ctx.MapColor(selectionColour, true));
       g.Draw(ctx);
       if (options.showCompText && object.objectType == kObjectFormulaBox && !object.checked) {
         FontCache cache;

@@ -264,7 +264,8 @@ void CCirDrawView::DrawComponents(PanePainter& p, int pass) {
   const bool printing = ctx.preview || p.deviceKind == kDeviceRasterPrinter;
   ItemToolCache tools;
   FontCache fonts;
-  for (DrawingItem* it = p.firstItem; it; it = it == p.lastItem ? nullptr : static_cast<DrawingItem*>(it->next)) {
+  for (DrawingItem* it = p.firstItem; it;
+       it = it == p.lastItem ? nullptr : static_cast<DrawingItem*>(it->next)) {
     if (it->kind != kItemComponent || !IsOnPaintedPage(*this, p, *it)) continue;
     if (printing && options.printLiveOnly && !IsLiveItem(*it, p.page)) continue;
     std::uint16_t flags = ignoreItemFlags ? 0 : it->style.flags;
@@ -351,7 +352,8 @@ void CCirDrawView::DrawBuses(PanePainter& p, int pass) {
   const bool printing = ctx.preview || p.deviceKind == kDeviceRasterPrinter;
   ItemToolCache tools;
   FontCache fonts;
-  for (DrawingItem* it = p.firstItem; it; it = it == p.lastItem ? nullptr : static_cast<DrawingItem*>(it->next)) {
+  for (DrawingItem* it = p.firstItem; it;
+       it = it == p.lastItem ? nullptr : static_cast<DrawingItem*>(it->next)) {
     if (it->kind != kItemBus || !IsOnPaintedPage(*this, p, *it)) continue;
     if (printing && options.printLiveOnly && !IsLiveItem(*it, p.page)) continue;
     std::uint16_t flags = ignoreItemFlags ? 0 : it->style.flags;

@@ -35,7 +35,8 @@ namespace {
 
 template <class F>
 void ForItems(const PanePainter& p, F f) {
-  for (DrawingItem* it = p.firstItem; it; it = it == p.lastItem ? nullptr : static_cast<DrawingItem*>(it->next))
+  for (DrawingItem* it = p.firstItem; it;
+       it = it == p.lastItem ? nullptr : static_cast<DrawingItem*>(it->next))
     f(*it);
 }
 
@@ -117,7 +118,8 @@ void CCirDrawView::DrawWires(PanePainter& p, int pass) {
       if (paintMode == kPaintErase && options.selectionAsFilledBox) w += 2;
     } else if (digital && live && wire.nodeKind == kNodeDigital && wire.node > 0 &&
                static_cast<std::size_t>(wire.node) < options.digitalStates.size()) {
-      colour = ctx.MapColor(d.digitalColors[render::DigitalStateColourIndex(options.digitalStates[wire.node])], true);
+      colour = ctx.MapColor(
+          d.digitalColors[render::DigitalStateColourIndex(options.digitalStates[wire.node])], true);
       stateColour = true;
     } else if (live && (flags & kItemDigitalPath)) {
       colour = ctx.MapColor(d.digitalPathColor, true);
@@ -211,7 +213,8 @@ void CCirDrawView::DrawPinMarkers(PanePainter& p) {
   const PenSpec oldPen = ctx.dc->SelectPen(ThinPen(c));
   const BrushSpec oldBrush = ctx.dc->SelectBrush(SolidBrush(c));
   ForItems(p, [&](DrawingItem& it) {
-    if ((it.kind != kItemComponent && it.kind != kItemBus) || !it.showPinMarkers || !IsOnPaintedPage(*this, p, it))
+    if ((it.kind != kItemComponent && it.kind != kItemBus) || !it.showPinMarkers ||
+        !IsOnPaintedPage(*this, p, it))
       return;
     const std::uint16_t flags = ignoreItemFlags ? 0 : it.style.flags;
     if ((flags & filterMask) != filterValue) return;
@@ -236,7 +239,8 @@ void CCirDrawView::DrawPinMarkers(PanePainter& p) {
       const AutoMacroPinBlock* block = part.autoMacroPins;
       for (int i = 0; i < block->pinCount; ++i) {
         std::int32_t ox, oy;
-        RotateOffset(it.rotation, &ox, &oy, ScaledToInt32(block->pins[i].x1, 8), ScaledToInt32(block->pins[i].y1, 8));
+        RotateOffset(it.rotation, &ox, &oy, ScaledToInt32(block->pins[i].x1, 8),
+                     ScaledToInt32(block->pins[i].y1, 8));
         DrawPinDot(ctx, SaturateToInt32(static_cast<std::int64_t>(ox) + it.x),
                    SaturateToInt32(static_cast<std::int64_t>(oy) + it.y), false);
       }
@@ -273,8 +277,9 @@ void CCirDrawView::DrawPinMarkers(PanePainter& p) {
   ctx.dc->SelectBrush(oldBrush);
 }
 
-void CCirDrawView::HighlightNode(CircuitSection* sections, int sectionCount, int section, int node, int nodeKey,
-                                 DrawingItem* picked, int busLine, DrawingItem* firstItem, GridTextItem* firstText) {
+void CCirDrawView::HighlightNode(CircuitSection* sections, int sectionCount, int section, int node,
+                                 int nodeKey, DrawingItem* picked, int busLine, DrawingItem* firstItem,
+                                 GridTextItem* firstText) {
   constexpr std::size_t kMaxKeys = 128;
   std::vector<std::pair<int, int>> keys;
   auto addKey = [&](int n, int k) {
@@ -299,7 +304,8 @@ void CCirDrawView::HighlightNode(CircuitSection* sections, int sectionCount, int
         auto* w = static_cast<DrawingItem*>(n);
         if (w->kind != kItemWire || !IsLiveItem(*w, nullptr)) continue;
         if (w->place.page != picked->place.page || w->place.section != picked->place.section) continue;
-        if (PointOnWire(*w, pt.x, pt.y)) addKey(static_cast<WireItem*>(w)->node, static_cast<WireItem*>(w)->nodeKind);
+        if (PointOnWire(*w, pt.x, pt.y))
+          addKey(static_cast<WireItem*>(w)->node, static_cast<WireItem*>(w)->nodeKind);
       }
     if (keys.empty()) keys.emplace_back(-1, -1);
   } else {

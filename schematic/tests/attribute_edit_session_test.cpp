@@ -11,12 +11,17 @@
 
 #include "catalog/component_type.h"
 #include "circuit/cir_thread.h"
+#include "circuit/file/circuit_file.h"
+#include "circuit/grid_text.h"
 #include "core/mem/mem.h"
 #include "core/profile/profile_file.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "core/tests/file_test_util.h"
 #include "expr/tests/calculator_expressions.h"
 #include "schematic/model_dialogs/attribute_change.h"
+#include "schematic/model_dialogs/macro_source.h"
+#include "schematic/model_dialogs/statement_text.h"
 
 namespace orvx {
 namespace {
@@ -376,8 +381,9 @@ TEST(AttributeEditSession, ACopyCutShortByMemoryIsNeverWrittenBack) {
 // left it; other parts do not ask.
 TEST(AttributeEditSession, MeterTakesItsScaleWhenWrittenBack) {
   Circuit c;
-  ComponentItem* meter = c.Add(kTypeAnimatedMeter, {{"PART", "M1"}, {"ANALOG OR DIGITAL", "Analog"},
-                                                    {"SCALE", "None"}, {"AUTOSCALE", "Off"}});
+  ComponentItem* meter =
+      c.Add(kTypeAnimatedMeter,
+            {{"PART", "M1"}, {"ANALOG OR DIGITAL", "Analog"}, {"SCALE", "None"}, {"AUTOSCALE", "Off"}});
   ComponentItem* r = c.Add(kRowResistor, {{"PART", "R1"}, {"RESISTANCE", "1k"}});
   std::vector<std::string> taken;
   const auto hook = [&](ComponentItem& part) {
@@ -459,11 +465,17 @@ TEST(AttributeEditSession, WebLinkOfAPart) {
     std::string expected;
   };
   const Case cases[] = {
-      {kTypeDiode, {{"PART", "D1"}, {"MODEL", "1N 4148,A"}}, "",
+      {kTypeDiode,
+       {{"PART", "D1"}, {"MODEL", "1N 4148,A"}},
+       "",
        "https://find.example/search?q=\"1N%204148%2CA\"%2B\"data%20sheet\""},
-      {kRowSubckt, {{"PART", "X1"}, {"NAME", "OPA1"}, {"MODEL", "M"}}, "",
+      {kRowSubckt,
+       {{"PART", "X1"}, {"NAME", "OPA1"}, {"MODEL", "M"}},
+       "",
        "https://find.example/search?q=\"OPA1\"%2B\"data%20sheet\""},
-      {kRowResistor, {{"PART", "R1"}, {"RESISTANCE", "1k"}}, " https://vendor.example/r ",
+      {kRowResistor,
+       {{"PART", "R1"}, {"RESISTANCE", "1k"}},
+       " https://vendor.example/r ",
        "https://vendor.example/r"},
   };
   for (const Case& k : cases) {
@@ -590,6 +602,134 @@ TEST(AttributeDialogLayout, GridAndWindowArithmetic) {
   EXPECT_EQ(at.x, 2000 - 500 - 600);
   EXPECT_EQ(at.y, 100);
   EXPECT_EQ(ScrollBesideDialog(pane, {500, 0, 300, 400}, 1.0, 10, 10).x, 0);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(StatementText, NamesFollowTheirKeywords) {
+  const struct {
+    const char* text;
+    std::size_t at;
+    const char* after;
+  } replaced[] = {
+      {".define OLD 1 0", 7, ".define NEW 1 0"},
+      {".define\tOLD;c", 7, ".define\tNEW;c"},
+      // Nothing after the keyword: the name goes in between two blanks.
+      {".SUBCKT", 7, ".SUBCKT NEW "},
+      {".SUBCKTA B", 7, ".SUBCKT NEW A B"},
+  };
+  for (const auto& c : replaced) {
+    std::string text = c.text;
+    ReplaceNameAfterKeyword(text, c.at, "NEW", 1);
+    EXPECT_EQ(text, c.after) << c.text;
+  }
+  EXPECT_EQ(DefineNameInText("  .DEFINE Pat1 0 1\r\n+ 1 0"), "Pat1");
+  EXPECT_EQ(DefineNameInText(".definePat"), "");
+  EXPECT_EQ(DefineNameInText("0ns 1"), "");
+  EXPECT_EQ(StimulusBody(".define P1  0ns 1\r\n+10ns 0", 1), "0ns 1\r\n+10ns 0");
+  EXPECT_EQ(StimulusBody("0ns 1", 1), "0ns 1");
+  bool prefixed = false;
+  EXPECT_EQ(StimulusDefineName("1a bc", &prefixed), "_1ABC");
+  EXPECT_TRUE(prefixed);
+  EXPECT_EQ(StimulusDefineName("clk", &prefixed), "CLK");
+  EXPECT_FALSE(prefixed);
+  EXPECT_EQ(FreshSubcktText("AMP", {"IN", "OUT", std::string(50, 'P')}),
+            ".SUBCKT AMP IN OUT " + std::string(40, 'P') + " \r\n.ENDS AMP");
+  // A text the user typed: only the two names change.
+  std::string typed = ".SUBCKT OLD A B\r\nR1 A B 1k\r\n.ENDS OLD\r\n";
+  RenameSubcktText(typed, "NEW");
+  EXPECT_EQ(typed, ".SUBCKT NEW A B\nR1 A B 1k\n.ENDS NEW\n");
+}
+
+// A subcircuit whose definition is found nowhere gets a fresh block from
+// its NAME and pins; once the user typed into it, a new NAME changes only
+// the names after .SUBCKT and .ENDS.
+TEST(AttributeEditSession, SubcircuitTextFollowsItsName) {
+  Circuit c;
+  ComponentItem* x = c.Add(kRowSubckt, {{"PART", "X1"}, {"NAME", ""}});
+  c.defs.back()->pins.resize(2);
+  c.defs.back()->pins[0].name = "IN";
+  c.defs.back()->pins[1].name = "OUT";
+  AttributeEditSession s(c.doc.get(), x);
+  ASSERT_TRUE(s.HasStatementText());
+  EXPECT_EQ(s.StatementText(), ".SUBCKT Name IN OUT \r\n.ENDS Name");
+  EXPECT_TRUE(s.StatementTextEnabled());
+  s.CheckValueChoice(RowNamed(s, "NAME"), "AMP", false);
+  // The text is renamed in place, its line ends plain.
+  EXPECT_EQ(s.StatementText(), ".SUBCKT AMP IN OUT \n.ENDS AMP");
+  s.EditStatementText(".SUBCKT AMP IN OUT\r\nR1 IN OUT 1k\r\n.ENDS AMP");
+  EXPECT_TRUE(s.StatementTextModified());
+  s.CheckValueChoice(RowNamed(s, "NAME"), "AMP2", false);
+  EXPECT_EQ(s.StatementText(), ".SUBCKT AMP2 IN OUT\nR1 IN OUT 1k\n.ENDS AMP2");
+  EXPECT_EQ(s.SourceLine(), "Source: Local page 'Models'");
+  // OK writes the text at the end of the Models page; edited again, it
+  // replaces the block of its name where it stands.
+  CCirThread& circuit = c.doc->circuit;
+  const int models = circuit.FindOrAddPage(0, kPageText, "Models");
+  ASSERT_GE(models, 0);
+  ASSERT_EQ(CCirThread::SetPageText(*circuit.GetPage(0, models), "* mine\r\n"), 0);
+  ASSERT_EQ(s.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+  const auto page = [&] { return CCirThread::GetPageText(*circuit.GetPage(0, models)); };
+  EXPECT_EQ(page(), "* mine\r\n.SUBCKT AMP2 IN OUT\r\nR1 IN OUT 1k\r\n.ENDS AMP2\r\n");
+  ASSERT_EQ(CCirThread::SetPageText(*circuit.GetPage(0, models), page() + "R9 1 0 1\r\n"), 0);
+  AttributeEditSession again(c.doc.get(), x);
+  again.EditStatementText(".SUBCKT AMP2 IN OUT\nR1 IN OUT 2k\n.ENDS AMP2");
+  ASSERT_EQ(again.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+  EXPECT_EQ(page(), "* mine\r\n.SUBCKT AMP2 IN OUT\r\nR1 IN OUT 2k\r\n.ENDS AMP2\r\nR9 1 0 1\r\n");
+}
+
+// The macro's .PARAMETERS statement decides the part's "Param:"
+// attributes: a section of the circuit, then a macro file; a macro found
+// nowhere keeps them all.
+TEST(AttributeEditSession, MacroParametersFollowTheMacro) {
+  testing::ScratchFolder folder;
+  Circuit c;
+  CCirThread& circuit = c.doc->circuit;
+  ASSERT_GE(circuit.AddPage(0, kPageSchematic, "Page 1", false), 0);
+  ComponentItem* m = c.Add(22, {{"PART", "X1"},
+                                {"FILE", "NOWHERE"},
+                                {"PACKAGE", "DIP8"},
+                                {"Param:GAIN", "5"},
+                                {"Param:OLD", "1"},
+                                {"COST", ""}});
+  {
+    AttributeEditSession s(c.doc.get(), m);
+    EXPECT_EQ(s.SourceLine(), "Source: Macro File not found");
+    EXPECT_EQ(Listed(&s.Work()), "PART=X1 FILE=NOWHERE PACKAGE=DIP8 Param:GAIN=5 Param:OLD=1 COST=");
+  }
+  // A macro file: its text declares GAIN (kept at the part's 5) and RIN
+  // (with its default as the list reads it, upper case); OLD goes.
+  const std::string file = folder.Path("amp.cir");
+  {
+    std::unique_ptr<CCirDoc> macro{NewCircuitDocument()};
+    ASSERT_GE(macro->circuit.AddPage(0, kPageSchematic, "Page 1", false), 0);
+    GridTextItem* text = macro->circuit.NewGridText();
+    ASSERT_NE(text, nullptr);
+    text->block.text = str_dup(".PARAMETERS(GAIN=10, RIN=1k)");
+    ASSERT_EQ(SaveCircuitFileCurrent(macro.get(), file.c_str(), 0), 0);
+    macro->circuit.FreeAllObjects();
+  }
+  SetAttribute(m, kAttrIdFile, file.c_str());
+  {
+    AttributeEditSession s(c.doc.get(), m);
+    EXPECT_EQ(s.SourceLine(), "Source: Global library located at " + file);
+    EXPECT_EQ(Listed(&s.Work()), "PART=X1 FILE=" + file + " Param:GAIN=5 Param:RIN=1K PACKAGE=DIP8 COST=");
+  }
+  // A macro only a library's .MACRO statement knows: the file it names is
+  // read; one whose file cannot be read keeps the part's parameters.
+  const auto library = [&](const std::string& path) {
+    return [path](const std::string& name) { return name == "LIBAMP" ? path : std::string(); };
+  };
+  const MacroSource listed = FindMacroSource(circuit, "", "LIBAMP", library(file));
+  EXPECT_TRUE(listed.read);
+  EXPECT_EQ(listed.sourceLine, "Source: Global .Macro located at " + file);
+  EXPECT_EQ(listed.declared, (std::vector<std::string>{"GAIN=10", "RIN=1K"}));
+  EXPECT_FALSE(FindMacroSource(circuit, "", "LIBAMP", library(folder.Path("gone.cir"))).read);
+  EXPECT_EQ(FindMacroSource(circuit, "", "OTHER", library(file)).sourceLine, "Source: Macro File not found");
 }
 
 }  // namespace

@@ -12,15 +12,20 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
+#include "circuit/grid_text.h"
 #include "circuit/sections.h"
+#include "core/errors/error_texts.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/source_names/source_names.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_messages.h"
+#include "engine/spice/define_table.h"
 #include "engine/spice/model_statement.h"
 #include "expr/tests/calculator_expressions.h"
 #include "schematic/model_dialogs/attribute_edit_session.h"
+#include "schematic/model_dialogs/model_filter.h"
+#include "schematic/model_dialogs/opamp_supplies.h"
 
 namespace orvx {
 namespace {
@@ -57,6 +62,12 @@ class ModelGridTest : public ::testing::Test {
     ASSERT_EQ(ReadModelStatement(context, context.definitionsRow, statement, place, 0, &index), 0);
   }
   int Param(int type, const char* name) { return ModelParamIndexExact(type, name); }
+  // The first component type whose model is an NMOS model.
+  static int NmosPartType() {
+    for (int t = 1; t < 200; ++t)
+      if (ComponentTypeRow(t).modelType == kModelNmos) return t;
+    return -1;
+  }
   // A part of the component type on a circuit, named and given a model.
   ComponentItem* Part(CCirThread& circuit, int type, const char* name, const char* model) {
     ComponentDef& def = definitions[type];
@@ -184,9 +195,7 @@ TEST_F(ModelGridTest, NewModelIsWrittenOnOkOnly) {
 TEST_F(ModelGridTest, LevelEightMakesAnNmosModelBsim3) {
   Read(".MODEL MN NMOS(LEVEL=1 VTO=0.7)", kModelPlaceText, 0, context.fileNameIndex);
   SetPage(".MODEL MN NMOS(LEVEL=1 VTO=0.7)\r\n");
-  int nmosPart = -1;
-  for (int t = 1; t < 200 && nmosPart < 0; ++t)
-    if (ComponentTypeRow(t).modelType == kModelNmos) nmosPart = t;
+  const int nmosPart = NmosPartType();
   ASSERT_GT(nmosPart, 0);
   ComponentItem* m1 = Part(context, nmosPart, "M1", "MN");
   std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
@@ -231,6 +240,250 @@ TEST_F(ModelGridTest, LevelEightMakesAnNmosModelBsim3) {
     s.Cancel();
   }
   AskBeforeModelTypeChange() = saved;
+}
+
+TEST_F(ModelGridTest, TheFilterListsTheModelsWhoseParametersSatisfyIt) {
+  const int library = AddSourceName("bipolar.lib");
+  Read(".MODEL Q50 NPN(BF=50 IS=1f)", kModelPlaceLibrary, 1, library);
+  Read(".MODEL Q150 NPN(BF=150)", kModelPlaceLibrary, 2, library);
+  Read(".MODEL Q400 NPN(BF=400 VAF=80)", kModelPlaceLibrary, 3, library);
+  const std::vector<std::string> names = {"Q50", "Q150", "Q400", "NOWHERE"};
+  using Names = std::vector<std::string>;
+  const struct {
+    const char* condition;
+    Names listed;
+  } cases[] = {
+      {"BF>100", {"Q150", "Q400"}},
+      {"bf>100 AND VAF>50", {"Q400"}},
+      // The type's defaults stand for parameters a model does not give.
+      {"BF<200 AND IS<1e-15", {"Q150"}},
+      {"BF>1000", {}},
+      // A condition that does not compile lists nothing, and says nothing.
+      {"BF>>", {}},
+      {"NOSUCHPARAM>1", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FilterModelNames(context, kModelNpn, names, c.condition), c.listed) << c.condition;
+  EXPECT_TRUE(host.dialogs.empty());
+  EXPECT_TRUE(host.errorWindow.empty());
+  EXPECT_TRUE(host.systemBoxes.empty());
+}
+
+// A stimulus whose text area holds a .define: COMMAND follows the name
+// typed there, and a COMMAND typed as "1abc" becomes "_1ABC" (a name
+// starts with a letter or "_"), the .define renamed with it. A new STIM
+// shows an empty .define, to go on the Models page.
+TEST_F(ModelGridTest, StimulusCommandBecomesADefinitionName) {
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  ComponentItem* stim = Part(doc->circuit, kRowStim, "U1", "");
+  SetAttribute(stim, kAttrIdCommand, "");
+  AttributeEditSession s(doc.get(), stim);
+  s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+  s.LoadDefinitions();
+  ASSERT_TRUE(s.HasStatementText());
+  EXPECT_EQ(s.StatementText(), ".define ");
+  EXPECT_EQ(s.SourceLine(), "Source: Local page 'Models'");
+  int row = -1;
+  for (int r = 0; r < s.RowCount(); ++r)
+    if (s.RowName(r) == "COMMAND") row = r;
+  ASSERT_GE(row, 0);
+  s.EditStatementText(".define Clk\r\n+0ns 1\r\n+10ns 0");
+  EXPECT_STREQ(GetAttributeText(&s.Work(), kAttrIdCommand), "Clk");
+  EXPECT_EQ(s.CheckValueChoice(row, "1abc", false), "_1ABC");
+  EXPECT_EQ(s.StatementText(), ".define _1ABC\r\n+0ns 1\r\n+10ns 0");
+  // A stimulus whose COMMAND names a .define of the circuit's pages shows
+  // that statement as it stands.
+  ASSERT_EQ(CCirThread::SetPageText(*doc->circuit.GetPage(0, doc->circuit.FindModelsPage(0)),
+                                    "* clocks\r\n.define CLK2 0ns 1\r\n+5ns 0\r\n"),
+            0);
+  CDefineTable table;
+  context.definitions = &table;
+  SourcePos place;
+  InitTextPlace(&place, kModelPlaceText, 1, 1, 0, models, context.fileNameIndex);
+  EXPECT_EQ(table.AddDefinition("CLK2", nullptr, "0ns 1 5ns 0", place, kDefineKind, nullptr), 0);
+  SetAttribute(stim, kAttrIdCommand, "CLK2");
+  AttributeEditSession shown(doc.get(), stim);
+  shown.withModelContext = s.withModelContext;
+  shown.LoadDefinitions();
+  EXPECT_EQ(shown.StatementText(), ".define CLK2 0ns 1\n+5ns 0");
+  EXPECT_EQ(shown.SourceLine(), "Source: Local page 'Models'");
+  context.definitions = nullptr;
+  context.definitions = nullptr;
+  // Without a .define an expression is an inline stimulus, shown as it is.
+  s.EditStatementText("");
+  EXPECT_EQ(s.CheckValueChoice(row, "0ns (1)", false), "0ns (1)");
+  EXPECT_EQ(s.StatementText(), "0ns (1)");
+  doc->circuit.FreeAllObjects();
+}
+
+// A switch model gives VT and VH: its second parameter set is in use, the
+// VON / VOFF fields greyed; choosing the first set writes VT and VH
+// "undefined" (left out) and takes VON and VOFF.
+TEST_F(ModelGridTest, SwitchesAndLinesWriteOnlyTheParameterSetInUse) {
+  Read(".MODEL S1 VSWITCH(RON=1 ROFF=1MEG VT=2 VH=0.5)", kModelPlaceText, 0, context.fileNameIndex);
+  ModelGrid grid = LoadModelGrid(context, 10, "S1");
+  ASSERT_TRUE(grid.found);
+  grid.ReadParameterSet();
+  EXPECT_TRUE(grid.secondSet);
+  const bool live[] = {true, true, false, false, true, true};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(grid.InParameterSetInUse(i), live[i]) << i;
+  grid.secondSet = false;
+  ASSERT_TRUE(grid.SetText(Param(10, "VON"), "3"));
+  grid.ClearUnusedParameterSet();
+  // (RON=1 is the default, which the statement leaves out.)
+  EXPECT_EQ(ModelGridStatement(grid), ".MODEL S1 VSWITCH (ROFF=1MEG VON=3)");
+  // A line without a second-set parameter uses Z0, TD, F and NL.
+  ModelGrid line = LoadModelGrid(context, 7, "T1");
+  line.ReadParameterSet();
+  EXPECT_FALSE(line.secondSet);
+  EXPECT_TRUE(line.InParameterSetInUse(1));
+  EXPECT_FALSE(line.InParameterSetInUse(Param(7, "R")));
+}
+
+// OK on an op-amp of LEVEL 3 whose supply pins are open: two batteries
+// with the model's VCC and VEE, two grounds and "VC"/"VE" labels on the
+// "Power Supplies" page, and the same labels on the op-amp's supply pins.
+// Another part on a supply pin's node means the supplies are there.
+TEST_F(ModelGridTest, AnOpampOfLevelThreeGetsItsSupplies) {
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  CCirThread& circuit = doc->circuit;
+  ASSERT_GE(circuit.AddPage(0, kPageSchematic, "Page 1", false), 0);
+  // Numbered as a window would number it.
+  circuit.numbering.batchMode |= kNumberingBatchBits;
+  const auto define = [&](int type, int pins) {
+    ComponentDef& def = definitions[type];
+    def.type = type;
+    def.name = ComponentTypeRow(type).name;
+    def.pins.resize(static_cast<std::size_t>(pins));
+    for (int p = 0; p < pins; ++p) def.pins[static_cast<std::size_t>(p)].x = 2 * p;
+    return &def;
+  };
+  const ComponentDef* battery = define(1, 2);
+  const ComponentDef* ground = define(kRowGround, 1);
+  ComponentItem* opamp = Part(circuit, kTypeOpamp, "X1", "OA");
+  opamp->definition = define(kTypeOpamp, 5);
+  opamp->x = 400, opamp->y = 400;
+  ModelGrid grid = LoadModelGrid(context, 0, "OA");
+  ASSERT_GT(grid.Count(), kOpampVccText);
+  grid.texts[0] = "3";
+  grid.texts[kOpampVccText] = "12";
+  grid.texts[kOpampVeeText] = "-12";
+  int warned = 0;
+  OpampSupplyServices services;
+  services.findDefinition = [&](const char* name) {
+    return std::string(name) == "Battery" ? battery : ground;
+  };
+  services.warn = [&] { ++warned; };
+  EXPECT_EQ(AddOpampSupplies(circuit, *opamp, grid, services), 8);
+  EXPECT_EQ(warned, 1);
+  std::vector<std::string> parts, labels;
+  for (CNode* n = circuit.items.head; n; n = n->next) {
+    auto* item = static_cast<ComponentItem*>(n);
+    if (item == opamp) continue;
+    parts.push_back(std::to_string(item->definition->type) + "@" + std::to_string(item->x) + "," +
+                    std::to_string(item->y) + "r" + std::to_string(item->rotation) + " " +
+                    GetAttributeText(item, kAttrIdValue));
+  }
+  for (CNode* n = circuit.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    labels.push_back(std::string(text->block.text) + "@" + std::to_string(text->x) + "," +
+                     std::to_string(text->y) + (text->place.page == opamp->place.page ? " own" : ""));
+  }
+  EXPECT_EQ(parts,
+            (std::vector<std::string>{"1@48,80r3 12", "18@48,80r7 ", "1@112,80r3 -12", "18@112,80r7 "}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"VC@48,32", "VE@112,32", "VC@464,400 own", "VE@432,400 own"}));
+  // Not LEVEL 3: nothing.
+  grid.texts[0] = "1";
+  EXPECT_EQ(AddOpampSupplies(circuit, *opamp, grid, services), 0);
+  // A resistor on the VCC pin: nothing either.
+  grid.texts[0] = "3";
+  ComponentItem* r = Part(circuit, kRowResistor, "R1", "");
+  r->definition = define(kRowResistor, 2);
+  r->x = 464 - 16, r->y = 400;
+  EXPECT_EQ(AddOpampSupplies(circuit, *opamp, grid, services), 0);
+  circuit.FreeAllObjects();
+}
+
+// BSIM3 and BSIM4 grids leave the rarely set parameters out unless every
+// parameter is shown; other types always show all of theirs.
+// A MOSFET whose MODEL names a binned model shows the bin its L and W
+// fall in; its VALUE's hint is that of the model's kind.
+TEST_F(ModelGridTest, AMosfetShowsTheBinOfItsLengthAndWidth) {
+  Read(".MODEL NCH.1 NMOS(LEVEL=8 LMIN=0.1u LMAX=1u WMIN=1u WMAX=100u VTH0=0.4)", kModelPlaceText, 0,
+       context.fileNameIndex);
+  Read(".MODEL NCH.2 NMOS(LEVEL=8 LMIN=1u LMAX=10u WMIN=1u WMAX=100u VTH0=0.6)", kModelPlaceText, 1,
+       context.fileNameIndex);
+  const int nmosPart = NmosPartType();
+  ASSERT_GT(nmosPart, 0);
+  ComponentItem* m1 = Part(context, nmosPart, "M1", "NCH");
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  for (const auto& [value, bin] : {std::pair{"L=2u W=10u", "NCH.2"}, std::pair{"L=0.5u W=10u", "NCH.1"}}) {
+    SetAttribute(m1, kAttrIdValue, value);
+    AttributeEditSession s(doc.get(), m1);
+    s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+    s.LoadGrid();
+    ASSERT_TRUE(s.Grid().found) << value;
+    EXPECT_EQ(s.Grid().modelName, bin);
+    int row = -1;
+    for (int r = 0; r < s.RowCount(); ++r)
+      if (s.RowName(r) == "VALUE") row = r;
+    // Its VALUE's hint names the BSIM3 instance parameters.
+    EXPECT_EQ(s.AttributeHelp(row), LoadStringAlloc(19077));
+  }
+}
+
+// A PNP model read for a four-pin LPNP part becomes an LPNP model with
+// the same parameters, written as a new statement.
+TEST_F(ModelGridTest, APnpModelReadAsLpnpKeepsItsParameters) {
+  Read(".MODEL QP PNP(BF=80 VAF=50)", kModelPlaceText, 0, context.fileNameIndex);
+  ModelGrid grid = LoadModelGrid(context, 15, "QP");
+  ASSERT_TRUE(grid.found);
+  ASSERT_TRUE(grid.circuitOwn);
+  grid.ConvertTo(kModelLpnp);
+  EXPECT_EQ(grid.modelType, kModelLpnp);
+  EXPECT_FALSE(grid.circuitOwn);
+  EXPECT_EQ(grid.texts[static_cast<std::size_t>(Param(kModelLpnp, "BF"))], "80");
+  EXPECT_EQ(ModelGridStatement(grid), ".MODEL QP LPNP (BF=80 VAF=50)");
+}
+
+// A LEVEL typed for one model goes with a new name that names a model
+// found nowhere: its statement starts from that LEVEL.
+TEST_F(ModelGridTest, ATypedLevelStaysWithANewModelName) {
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  ComponentItem* d1 = Part(doc->circuit, kTypeDiode, "D1", "FIRST");
+  AttributeEditSession s(doc.get(), d1);
+  s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+  s.LoadGrid();
+  ASSERT_FALSE(s.Grid().found);
+  AskBeforeModelTypeChange() = 0;
+  s.SetGridText(0, "2");
+  const std::string level = s.Grid().texts.front();
+  int row = -1;
+  for (int r = 0; r < s.RowCount(); ++r)
+    if (s.RowName(r) == "MODEL") row = r;
+  ASSERT_GE(row, 0);
+  s.CheckValueChoice(row, "SECOND", false);
+  AskBeforeModelTypeChange() = 1;
+  EXPECT_EQ(s.Grid().modelName, "SECOND");
+  EXPECT_EQ(s.Grid().texts.front(), level);
+  EXPECT_EQ(ModelGridStatement(s.Grid()).rfind(".MODEL SECOND D (LEVEL=2", 0), 0u)
+      << ModelGridStatement(s.Grid());
+  doc->circuit.FreeAllObjects();
+}
+
+TEST(ModelGridLines, RarelySetParametersAreLeftOutOfBsimGrids) {
+  InitModelTypeTable();
+  PrepareModelTables();
+  for (const int type : {36, 37, 39, 40}) {
+    const std::vector<int> some = GridParameterLines(type, false);
+    const std::vector<int> all = GridParameterLines(type, true);
+    EXPECT_EQ(static_cast<int>(all.size()), ListedParamCount(type));
+    EXPECT_LT(some.size(), all.size());
+    ASSERT_FALSE(some.empty());
+    EXPECT_EQ(some.front(), 0) << "LEVEL stays in the first field";
+    for (const int i : some) EXPECT_EQ(ModelParamRecord(type, i)->Flags & 0x40, 0u) << type << " " << i;
+  }
+  EXPECT_EQ(static_cast<int>(GridParameterLines(kModelD, false).size()), ListedParamCount(kModelD));
 }
 
 TEST(ModelGridLevel, LevelTextsAndThermalTypes) {

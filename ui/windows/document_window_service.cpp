@@ -60,6 +60,7 @@
 #include "ui/windows/command_builder_dlg.h"
 #include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/fft_window.h"
+#include "ui/windows/find_model_parameter_dlg.h"
 #include "ui/windows/fit_standard_values_dlg.h"
 #include "ui/windows/item_navigation.h"
 #include "ui/windows/lbr_window.h"
@@ -289,6 +290,17 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   // The parameter grid finds the part's model the same way: in the
   // circuit's own statements (its section generated for the dialog), then
   // in the libraries.
+  // OK on a LEVEL 3 op-amp adds its supplies while the preference is on,
+  // and says so while its warning is.
+  window_->opampSupplies.enabled = [] { return Preferences().addOpampSupplies != 0; };
+  window_->opampSupplies.warn = [] {
+    int& warning = Preferences().warnings[kWarnOpampPower];
+    if (warning) ReportMessage(nullptr, 0, "SCE", 64, &warning, kMsgOpampPowerAdded);
+  };
+  window_->findModelParameter = [](QWidget* parent, int modelType) {
+    CFindModelParameterDlg dialog(parent, modelType);
+    return dialog.DoModal() == kIdOk ? dialog.ChosenParameter() : -1;
+  };
   window_->withModelContext = [this](int section, const std::function<void(CThread&)>& step) {
     CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
     CThread* context = run ? GetDocThread(run) : nullptr;

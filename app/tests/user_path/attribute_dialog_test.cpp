@@ -3,15 +3,29 @@
 // save that writes it; Cancel, also after go-to steps, leaves the file as it was.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTextEdit>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "circuit/file/circuit_file.h"
+#include "circuit/grid_text.h"
+#include "core/str/str.h"
 #include "engine/spice/model_statement.h"
 #include "schematic/render/cir_window_view.h"
 
@@ -24,6 +38,90 @@ class AttributeDialogPath : public UserPathFixture {
   // user finds it: by looking at the drawing.
   static bool FindR1(UserPath& user, CCirWindowView** view, QPoint* at) {
     return FindPartOnScreen(user, "rc_lowpass_schematic", "R1", view, at);
+  }
+  // Double-clicks the part and, once its dialog (by title) is up, acts in
+  // it as a user does (the step ends by closing it); true when the step
+  // ran and the dialog is gone.
+  static bool InDialogOf(UserPath& user, CCirWindowView* view, QPoint at, const char* title,
+                         const std::function<void(QWidget*)>& step) {
+    bool done = false;
+    WhenShown shown(title, [&](QWidget* window) {
+      step(window);
+      done = true;
+    });
+    user.DoubleClick(view, at);
+    return user.WaitUntil([&] { return done && !user.FindWindow(title); });
+  }
+  // The RC low pass with one more part at (x, 240): its library name and
+  // attributes (values shown), and lines added to its text area; the copy
+  // is saved under the name.
+  std::string LowPassWith(const std::string& name, const std::string& component, int x,
+                          const std::vector<std::pair<std::string, std::string>>& attributes,
+                          const std::vector<std::string>& textLines = {}) {
+    std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+    const std::size_t comp = text.find("[Comp]");
+    const std::string areaHead = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
+    const std::size_t area = text.find(areaHead);
+    if (comp == std::string::npos || area == std::string::npos || area < comp) return {};
+    std::string lines;
+    for (const std::string& line : textLines) lines += "Text=\"" + line + "\"\r\n";
+    text.insert(area + areaHead.size(), lines);
+    std::string block = "[Comp]\r\nName=" + component + "\r\nPx=" + std::to_string(x) + ",240\r\n\r\n";
+    int y = -30;
+    for (const auto& [attribute, value] : attributes) {
+      block += "[Attr]\r\nON=4," + std::to_string(y) + "," + attribute + "\r\nV=" + value +
+               "\r\nStyle=8192\r\n\r\n";
+      y += 12;
+    }
+    text.insert(comp, block);
+    dir_.Write(name + ".cir", text);
+    return dir_.Path(name + ".cir");
+  }
+  // The diode rectifier with more diode models in its text area, so that
+  // D1's model list has models to choose among.
+  std::string DiodeModels() {
+    std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/diode_rectifier_schematic.cir");
+    const std::string own = "Text=\".MODEL DRECT D(";
+    const std::size_t at = text.find(own);
+    if (at == std::string::npos) return {};
+    text.insert(at,
+                "Text=\".MODEL DFAST D(IS=1n RS=0.01)\"\r\n"
+                "Text=\".MODEL DSLOW D(IS=1n RS=2)\"\r\n");
+    dir_.Write("diode_models.cir", text);
+    return dir_.Path("diode_models.cir");
+  }
+  // The RC low pass with a subcircuit part X1 calling AMP, whose
+  // definition stands in the circuit's text area.
+  std::string WithSubcircuit() {
+    return LowPassWith("with_subckt", "Subckt", 320, {{"PART", "X1"}, {"NAME", "AMP"}},
+                       {".SUBCKT AMP IN OUT", "R1 IN OUT 1k", ".ENDS AMP"});
+  }
+
+  // The RC low pass with a macro part M1 whose macro file declares GAIN
+  // and RIN; M1 still carries a parameter OLD the macro has dropped.
+  std::string WithMacro() {
+    const std::string macroFile = dir_.Path("amp.cir");
+    std::unique_ptr<CCirDoc> macro{NewCircuitDocument()};
+    if (macro->circuit.AddPage(0, kPageSchematic, "Page 1", false) < 0) return {};
+    GridTextItem* statement = macro->circuit.NewGridText();
+    if (!statement) return {};
+    statement->block.text = str_dup(".PARAMETERS(GAIN=10, RIN=1k)");
+    const int saved = SaveCircuitFileCurrent(macro.get(), macroFile.c_str(), 0);
+    macro->circuit.FreeAllObjects();
+    if (saved != 0) return {};
+    return LowPassWith("with_macro", "Macro", 320, {{"PART", "M1"}, {"FILE", macroFile}, {"Param:OLD", "1"}});
+  }
+
+  // The RC low pass with a digital stimulus U2 whose COMMAND is empty.
+  std::string WithStimulus() {
+    return LowPassWith("with_stim", "STIM", 400, {{"PART", "U2"}, {"COMMAND", ""}});
+  }
+
+  // The RC low pass with an op-amp U1 whose model OA3 is LEVEL 3 with
+  // supplies of 15 V and -15 V, its supply pins open.
+  std::string WithOpamp() {
+    return LowPassWith("with_opamp", "Opamp", 400, {{"PART", "U1"}, {"MODEL", "OA3"}},
+                       {".MODEL OA3 OPA (LEVEL=3 VCC=15 VEE=-15)"});
   }
 };
 
@@ -95,6 +193,283 @@ TEST_F(AttributeDialogPath, NewModelWritesADefaultStatement) {
         << saved.substr(saved.find("[Text Area]"), 300);
     // The old model stays where it was.
     EXPECT_NE(saved.find("Text=\".MODEL DRECT D(IS=2.5n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The filter under D1's model list: "RS<0.05" typed into it and Filter
+// leave the models whose series resistance is below 0.05 (DRECT has 0.04,
+// DFAST 0.01, DSLOW 2); a click on one names it as D1's model, and the
+// condition is still there when the dialog lists diode models again.
+TEST_F(AttributeDialogPath, FilterListsTheModelsThatSatisfyTheCondition) {
+  const std::string file = DiodeModels();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_models", "D1", &view, &at));
+    QStringList before, after, again;
+    QString filterShown;
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* list = dialog->findChild<QListWidget*>("3007");
+      auto* filter = dialog->findChild<QLineEdit*>("2999");
+      auto* button = Named<QPushButton>(dialog, "Filter");
+      if (!list || !filter || !button) {
+        dialog->close();
+        return;
+      }
+      for (int i = 0; i < list->count(); ++i) before << list->item(i)->text();
+      QTest::mouseClick(filter, Qt::LeftButton);
+      filter->selectAll();
+      QTest::keyClicks(filter, "RS<0.05");
+      QTest::mouseClick(button, Qt::LeftButton);
+      for (int i = 0; i < list->count(); ++i) after << list->item(i)->text();
+      if (list->count() > 0) {
+        QListWidgetItem* item = list->findItems("DFAST", Qt::MatchExactly).value(0);
+        if (item)
+          QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+      }
+      QTest::mouseClick(Named<QPushButton>(dialog, "OK"), Qt::LeftButton);
+    }));
+    // The circuit's own models among the libraries' diode models; the
+    // filter keeps a part of them and drops DSLOW.
+    for (const char* name : {"DFAST", "DRECT", "DSLOW"}) EXPECT_TRUE(before.contains(name)) << name;
+    EXPECT_TRUE(after.contains("DFAST"));
+    EXPECT_TRUE(after.contains("DRECT"));
+    EXPECT_FALSE(after.contains("DSLOW"));
+    EXPECT_LT(after.size(), before.size());
+    for (const QString& name : after) EXPECT_TRUE(before.contains(name)) << name.toStdString();
+    // Opened again: the whole list, and the condition typed last.
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* list = dialog->findChild<QListWidget*>("3007");
+      for (int i = 0; list && i < list->count(); ++i) again << list->item(i)->text();
+      if (auto* filter = dialog->findChild<QLineEdit*>("2999")) filterShown = filter->text();
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(again, before);
+    EXPECT_EQ(filterShown, "RS<0.05");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_NE(ReadWholeFile(file).find("ON=4,-14,MODEL\r\nV=DFAST\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// X1's text area shows AMP's definition from the circuit's text area; the
+// user types a new resistor value into it, OK and Save write it there.
+TEST_F(AttributeDialogPath, SubcircuitTextEditedInTheDialogIsWrittenBack) {
+  const std::string file = WithSubcircuit();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_subckt", "X1", &view, &at));
+    QString shown, source;
+    ASSERT_TRUE(InDialogOf(user, view, at, "Subckt", [&](QWidget* window) {
+      auto* text = window->findChild<QTextEdit*>("3039");
+      if (auto* line = window->findChild<QLabel*>("3015")) source = line->text();
+      if (!text || !text->isVisible()) {
+        window->close();
+        return;
+      }
+      shown = text->toPlainText();
+      QTest::mouseClick(text->viewport(), Qt::LeftButton);
+      QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+      for (const char* line : {".SUBCKT AMP IN OUT", "R1 IN OUT 2k"}) {
+        QTest::keyClicks(text, line);
+        QTest::keyClick(text, Qt::Key_Return);
+      }
+      QTest::keyClicks(text, ".ENDS AMP");
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(shown.toStdString(), ".SUBCKT AMP IN OUT\nR1 IN OUT 1k\n.ENDS AMP");
+    EXPECT_EQ(source.toStdString(), "Source: Local page 'Text'");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Text=\".SUBCKT AMP IN OUT\"\r\nText=\"R1 IN OUT 2k\"\r\nText=\".ENDS AMP\""),
+              std::string::npos)
+        << saved.substr(saved.find("[Text Area]"), 300);
+    EXPECT_EQ(saved.find("1k\"\r\nText=\".ENDS"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// M1's rows follow its macro's .PARAMETERS statement: GAIN and RIN come
+// with their defaults, OLD goes; the source line names the macro file; OK
+// and Save write the new attributes.
+TEST_F(AttributeDialogPath, MacroPartTakesTheParametersOfItsMacro) {
+  const std::string file = WithMacro();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_macro", "M1", &view, &at));
+    QStringList rows;
+    QString source;
+    ASSERT_TRUE(InDialogOf(user, view, at, "Macro", [&](QWidget* window) {
+      if (auto* list = window->findChild<QListWidget*>("3008"))
+        for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+      if (auto* line = window->findChild<QLabel*>("3015"); line && line->isVisible()) source = line->text();
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(rows.contains("Param:GAIN=10")) << rows.join("|").toStdString();
+    EXPECT_TRUE(rows.contains("Param:RIN=1K")) << rows.join("|").toStdString();
+    EXPECT_FALSE(rows.join("|").contains("Param:OLD"));
+    EXPECT_EQ(source.toStdString(), "Source: Global library located at " + dir_.Path("amp.cir"));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Param:GAIN\r\nV=10\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("Param:OLD"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Find... looks a parameter up by name: "BV" and OK bring D1's BV field
+// into focus; "120" typed there, Down to the field below (IBVL), "1m"
+// typed, OK and Save write both into DRECT's statement.
+TEST_F(AttributeDialogPath, FindParameterAndTheArrowKeysReachTheGridFields) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    QString first, second;
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* window) {
+      user.AnswerDialogWithKeys("Find Model Parameter", "BV", "OK");
+      QTest::mouseClick(Named<QPushButton>(window, "Find..."), Qt::LeftButton);
+      if (QWidget* focus = window->focusWidget()) {
+        first = focus->objectName();
+        QTest::keyClicks(focus, "120");
+        QTest::keyClick(focus, Qt::Key_Down);
+      }
+      if (QWidget* focus = window->focusWidget()) {
+        second = focus->objectName();
+        QTest::keyClicks(focus, "1m");
+      }
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(first.toStdString(), std::to_string(2000 + ModelParamIndexExact(kModelD, "BV")));
+    EXPECT_EQ(second.toStdString(), std::to_string(2000 + ModelParamIndexExact(kModelD, "IBVL")));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("BV=120 IBV=10U IBVL=1m"), std::string::npos)
+        << saved.substr(saved.find("[Text Area]"), 300);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// OK on the LEVEL 3 op-amp U1 adds its supplies (after the message that
+// says so): the saved file has two batteries of 15 and -15, two grounds
+// and the VC / VE labels on a "Power Supplies" page and on U1's pins.
+TEST_F(AttributeDialogPath, OkOnALevelThreeOpampAddsItsSupplies) {
+  const std::string file = WithOpamp();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_opamp", "U1", &view, &at));
+    user.AnswerDialog("Opamp", "OK");
+    user.AnswerDialog("Orvane", "OK");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    const auto count = [&](const std::string& what) {
+      std::size_t n = 0;
+      for (std::size_t p = saved.find(what); p != std::string::npos; p = saved.find(what, p + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("[Comp]\r\nName=Battery\r\n"), 2u);
+    // Two grounds more than the low pass has.
+    const std::string original = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+    std::size_t grounds = 0;
+    for (std::size_t p = original.find("[Comp]\r\nName=Ground\r\n"); p != std::string::npos;
+         p = original.find("[Comp]\r\nName=Ground\r\n", p + 1))
+      ++grounds;
+    EXPECT_EQ(count("[Comp]\r\nName=Ground\r\n"), grounds + 2);
+    EXPECT_NE(saved.find("Name=\"Power Supplies\""), std::string::npos);
+    EXPECT_NE(saved.find("VALUE\r\nV=15\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("VALUE\r\nV=-15\r\n"), std::string::npos);
+    EXPECT_EQ(count("Text=\"VC\""), 2u);
+    EXPECT_EQ(count("Text=\"VE\""), 2u);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// U2's COMMAND row shows its text area; a .define typed there names the
+// stimulus (COMMAND becomes CLK), and OK and Save write the .define into
+// the circuit's text area.
+TEST_F(AttributeDialogPath, StimulusDefinitionTypedInTheTextAreaIsWritten) {
+  const std::string file = WithStimulus();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_stim", "U2", &view, &at));
+    QString before;
+    ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
+      auto* list = window->findChild<QListWidget*>("3008");
+      auto* text = window->findChild<QTextEdit*>("3039");
+      QListWidgetItem* command = list ? list->findItems("COMMAND=", Qt::MatchStartsWith).value(0) : nullptr;
+      if (command)
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(command).center());
+      if (text && text->isVisible()) {
+        before = text->toPlainText();
+        QTest::mouseClick(text->viewport(), Qt::LeftButton);
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        for (const char* line : {".define CLK", "+0ns 1"}) {
+          QTest::keyClicks(text, line);
+          QTest::keyClick(text, Qt::Key_Return);
+        }
+        QTest::keyClicks(text, "+10ns 0");
+      }
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(before.toStdString(), ".define ");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("ON=4,-18,COMMAND\r\nV=CLK\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("Text=\".define CLK\"\r\nText=\"+0ns 1\"\r\nText=\"+10ns 0\""), std::string::npos)
+        << saved.substr(saved.find("[Text Area]"), 300);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// S1's model gives VT and VH: the "VT, VH" set is checked and VON is
+// greyed; choosing "VON, VOFF" and typing VON 3 write a statement without
+// VT and VH.
+TEST_F(AttributeDialogPath, SwitchParameterSetChosenByItsRadioButton) {
+  const std::string file = LowPassWith("with_switch", "S", 400, {{"PART", "S1"}, {"MODEL", "SW1"}},
+                                       {".MODEL SW1 VSWITCH(RON=1 ROFF=1MEG VT=2 VH=0.5)"});
+  ASSERT_FALSE(file.empty());
+  const int von = ModelParamIndexExact(10, "VON");
+  ASSERT_GE(von, 0);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_switch", "S1", &view, &at));
+    bool secondChecked = false, vonGreyed = false, vonLive = false;
+    ASSERT_TRUE(InDialogOf(user, view, at, "S", [&](QWidget* window) {
+      auto* first = Named<QRadioButton>(window, "VON, VOFF");
+      auto* second = Named<QRadioButton>(window, "VT, VH");
+      auto* field = window->findChild<QLineEdit*>(QString::number(2000 + von));
+      if (first && second && field) {
+        secondChecked = second->isChecked();
+        vonGreyed = !field->isEnabled();
+        QTest::mouseClick(first, Qt::LeftButton);
+        vonLive = field->isEnabled();
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, "3");
+      }
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(secondChecked);
+    EXPECT_TRUE(vonGreyed);
+    EXPECT_TRUE(vonLive);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Text=\".MODEL SW1 VSWITCH (ROFF=1MEG VON=3)\""), std::string::npos)
+        << saved.substr(saved.find("[Text Area]"), 300);
   });
   EXPECT_EQ(status, 0);
 }
