@@ -50,7 +50,9 @@ class AttributeDialogPath : public UserPathFixture {
       done = true;
     });
     user.DoubleClick(view, at);
-    return user.WaitUntil([&] { return done && !user.FindWindow(title); });
+    // By the exact title: a short one ("S") is part of many others, the
+    // circuit window's temporary path among them.
+    return user.WaitUntil([&] { return done && !DialogTitled(QString::fromUtf8(title)); });
   }
   // The RC low pass with one more part at (x, 240): its library name and
   // attributes (values shown), and lines added to its text area; the copy
