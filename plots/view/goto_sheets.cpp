@@ -41,6 +41,8 @@ CGoToValueSheet::CGoToValueSheet(CPlotViewWnd& view, int command)
   char caption[64];
   setWindowTitle(QString::fromLatin1(LoadResString(caption, sizeof caption, CaptionOf(command))));
   SetHelpContext(command);
+  // The plot's cursor keys still work while the sheet has the focus.
+  new CursorSheetKeys(this, &view);
   auto* box = new QVBoxLayout(this);
   if (command != kCmdGotoBranch) {
     edit_ = new QLineEdit(this);
@@ -171,8 +173,17 @@ void CGoToValueSheet::OnCancel() {
   CDialog2::OnCancel();
 }
 
+std::function<void(CPlotViewWnd& view)>& GoToPerformanceSheetRunner() {
+  static std::function<void(CPlotViewWnd&)> run;
+  return run;
+}
+
 void CPlotViewWnd::RunGoTo(int id) {
-  if (id == kCmdGotoPerformance || !view.doc) return;
+  if (!view.doc) return;
+  if (id == kCmdGotoPerformance) {
+    if (GoToPerformanceSheetRunner()) GoToPerformanceSheetRunner()(*this);
+    return;
+  }
   CGoToValueSheet sheet(*this, id);
   sheet.DoModal();
 }

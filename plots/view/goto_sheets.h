@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "platform/gui/dialog2.h"
+#include "plots/view/cursor_tool_sheet.h"
 
 class QComboBox;
 class QLineEdit;
@@ -15,12 +17,6 @@ namespace orvx {
 
 class CPlotViewWnd;
 
-// Button row of the cursor tool sheets.
-inline constexpr int kGoToLeftButton = 17242;
-inline constexpr int kGoToRightButton = 17243;
-inline constexpr int kGoToTagLeftButton = 17244;
-inline constexpr int kGoToTagRightButton = 17245;
-inline constexpr int kGoToCloseButton = 23;
 inline constexpr int kGoToValueEdit = 116;
 inline constexpr int kGoToBranchCombo = 117;
 inline constexpr int kGoToTextLimit = 19;
@@ -54,5 +50,10 @@ class CGoToValueSheet : public CDialog2 {
   QLineEdit* edit_ = nullptr;
   QComboBox* branches_ = nullptr;
 };
+
+// What GOTOPERF opens over a plot window: the performance-function cursor
+// sheet, which the window layer that owns the performance page registers
+// (none: the command does nothing).
+std::function<void(CPlotViewWnd& view)>& GoToPerformanceSheetRunner();
 
 }  // namespace orvx
