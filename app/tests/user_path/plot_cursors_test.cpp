@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -93,6 +94,21 @@ TEST_F(PlotCursorsTest, GoToXPlacesTheLeftCursorAndTheArrowKeysStepIt) {
     ASSERT_TRUE(user.WaitUntil([&] { return done && user.FindWindow("Go To X") == nullptr; }));
     driver.stop();
     ASSERT_GT(at, 0);
+    // On screen: the left cursor's dotted line down the plot at 2 ms, in a
+    // column that otherwise holds only the curve and the grid.
+    {
+      const QImage shown = plot->grab().toImage();
+      const PointI q = plot->view.CursorPixel(curve, 0);
+      const std::int32_t* r = c.panelRects[plot->view.panel];
+      const QColor paper = shown.pixelColor(q.x + 7, r[1] + 3);
+      int marked = 0, beside = 0;
+      for (int y = r[1] + 2; y < r[3] - 1; ++y) {
+        marked += shown.pixelColor(q.x, y) != paper;
+        beside += shown.pixelColor(q.x + 7, y) != paper;
+      }
+      EXPECT_GT(marked, (r[3] - r[1]) / 4) << "beside " << beside;
+      EXPECT_LT(beside, marked / 3);
+    }
 
     // The arrow keys in NEXT mode: one stored point each.
     plot->setFocus();
