@@ -150,11 +150,25 @@ void CCursorToolSheet::PlaceToolSheet(PointI* store) {
 }
 
 bool CCursorToolSheet::OnCommand(int id) {
-  if (id == kGoToCloseButton) {
-    OnCancel();
-    return true;
+  switch (id) {
+    case kGoToLeftButton:
+      GoTo(0);
+      return true;
+    case kGoToRightButton:
+      GoTo(1);
+      return true;
+    case kGoToTagLeftButton:
+      OnTagLeft();
+      return true;
+    case kGoToTagRightButton:
+      OnTagRight();
+      return true;
+    case kGoToCloseButton:
+      OnCancel();
+      return true;
+    default:
+      return false;
   }
-  return false;
 }
 
 }  // namespace orvx

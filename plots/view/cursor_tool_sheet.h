@@ -73,8 +73,13 @@ class CCursorToolSheet : public CPropertySheet2 {
   // below its caption and menu; the size stays.
   void PlaceToolSheet(PointI* store);
 
-  // A button of the row was pressed.
+  // A button of the row was pressed: Left and Right go to cursor 0 and 1,
+  // the tags and Close as their sheet does.
   virtual bool OnCommand(int id);
+  // What the buttons do; true from GoTo when a cursor moved.
+  virtual bool GoTo(int /*cursor*/) { return false; }
+  virtual void OnTagLeft() {}
+  virtual void OnTagRight() {}
 
  private:
   CPlotViewWnd* view_;

@@ -7,7 +7,6 @@
 #include <QString>
 #include <functional>
 
-#include "platform/gui/dialog2.h"
 #include "plots/view/cursor_tool_sheet.h"
 
 class QComboBox;
@@ -17,6 +16,7 @@ namespace orvx {
 
 class CPlotViewWnd;
 
+inline constexpr int kGoToValuePageTemplate = 17184;
 inline constexpr int kGoToValueEdit = 116;
 inline constexpr int kGoToBranchCombo = 117;
 inline constexpr int kGoToTextLimit = 19;
@@ -26,27 +26,27 @@ inline constexpr int kCaptionGoToY = 801;
 inline constexpr int kCaptionGoToBranch = 17196;
 inline constexpr int kMsgBadDigitalState = 13616;
 
-class CGoToValueSheet : public CDialog2 {
+class CGoToValueSheet : public CCursorToolSheet {
  public:
   CGoToValueSheet(CPlotViewWnd& view, int command);
 
   // The Go To of cursor 0 (left) or 1 (right): true when a cursor moved.
-  bool GoTo(int cursor);
-  // Go To, then the view's cursor tag for that cursor (cursors on only).
+  bool GoTo(int cursor) override;
+  // Go To, then the view's cursor tag for that cursor.
   void TagCursor(int cursor);
-  bool OnCommand(int id) override;
+  void OnTagLeft() override { TagCursor(0); }
+  void OnTagRight() override { TagCursor(1); }
 
   // The remembered texts: GOTOX's, and the one GOTOY and GOTOBRNC share.
   static QString& RememberedText(int command);
 
- protected:
-  bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
 
+ protected:
+  bool OnInitDialog() override;
+
  private:
-  CPlotViewWnd& view_;
-  int command_;
   QLineEdit* edit_ = nullptr;
   QComboBox* branches_ = nullptr;
 };

@@ -487,25 +487,6 @@ void CGoToPerformanceSheet::OnTagRight() {
   if (row && row->tagKind == kPerfTagPoint) view->AddCursorTag(1);
 }
 
-bool CGoToPerformanceSheet::OnCommand(int id) {
-  switch (id) {
-    case kGoToLeftButton:
-      GoTo(0);
-      return true;
-    case kGoToRightButton:
-      GoTo(1);
-      return true;
-    case kGoToTagLeftButton:
-      OnTagLeft();
-      return true;
-    case kGoToTagRightButton:
-      OnTagRight();
-      return true;
-    default:
-      return CCursorToolSheet::OnCommand(id);
-  }
-}
-
 // Return in a field of the cursor tool closes it as Close does.
 void CGoToPerformanceSheet::OnOK() { OnCancel(); }
 

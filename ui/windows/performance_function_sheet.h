@@ -119,11 +119,10 @@ class CGoToPerformanceSheet : public CCursorToolSheet {
   // in the cases page's branch, else in the cursor's branch, and the
   // cursors moved to what it found; the result shown in 20612. True when
   // the function gave a value.
-  bool GoTo(int cursor);
+  bool GoTo(int cursor) override;
   // Go To of cursor 0 (1), then the tag the function's result takes.
-  void OnTagLeft();
-  void OnTagRight();
-  bool OnCommand(int id) override;
+  void OnTagLeft() override;
+  void OnTagRight() override;
 
   void OnOK() override;
   void OnCancel() override;
