@@ -14,61 +14,40 @@
 #include <memory>
 #include <string>
 
-#include "catalog/analysis_kinds.h"
 #include "circuit/file/performance_functions.h"
-#include "core/services/services.h"
-#include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/documents/plot_graphic_object.h"
-#include "engine/documents/run_lifecycle.h"
-#include "platform/gui/tests/qt_test_app.h"
 #include "plots/performance/performance_call.h"
 #include "plots/plot2d/cursor_model.h"
+#include "plots/tests/column_plot.h"
 #include "plots/view/analysis_view.h"
 #include "plots/view/cursor_tool_sheet.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/windows/performance_function_sheet.h"
+#include "ui/windows/tests/current_plot_test.h"
 
 namespace orvx {
 namespace {
 
-class PeaksPlot : public CG2DDoc {
+// The plot of one branch: a rise, then two peaks.
+class PeaksPlot : public testing::ColumnPlot {
  public:
-  PeaksPlot() : CG2DDoc(kAnalysisTransient, kPlotNoPerformanceTexts) {
+  PeaksPlot() : testing::ColumnPlot(kAnalysisTransient, kPlotNoPerformanceTexts) {
     kind = kKindPlot2D;
     tool = kToolCursor;
     EXPECT_EQ(AllocPlotRecords(&plotRecords, &recordTotal, 1), 0);
     recordCount = recordCapacity = recordTotal;
-    PlotWaveform& c = plotRecords[0];
-    c.expressionText[0] = "T";
-    c.expressionText[1] = "V(OUT)";
-    c.xColumn = 0;
-    c.yColumn = 1;
-    c.firstPoint = {0};
-    c.lastPoint = {kPoints - 1};
-    c.branchStarts = {0};
-    c.currentPoint = kPoints - 1;
+    SetCurve(0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, {0, 0, 1, 3, 1, 0, 0, 2, 5, 2, 1, 0, 0, 0});
+    plotRecords[0].branchStarts = {0};
     branches.emplace_back();
   }
-  const double* GetPointValue(CThread*, int column, int index) override {
-    static const double zero = 0;
-    const auto& v = column == 0 ? x : y;
-    return index >= 0 && index < kPoints ? &v[index] : &zero;
-  }
   bool HasPointData() const override { return true; }
-  static constexpr int kPoints = 14;
-  const double x[kPoints] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-  const double y[kPoints] = {0, 0, 1, 3, 1, 0, 0, 2, 5, 2, 1, 0, 0, 0};
 };
 
-class GoToPerformanceSheetTest : public QtAppTest {
+class GoToPerformanceSheetTest : public CurrentPlotTest {
  protected:
   void SetUp() override {
-    Services::SetReportHost(&host);
-    saved = CurrentAnalysis();
-    CurrentAnalysis().currentKind = kAnalysisTransient;
-    CurrentAnalysis().plotDocument = &plot;
-    CurrentPerformanceCall().Init();
+    MakeCurrent(plot);
     window = std::make_unique<CPlotViewWnd>(&plot);
     sheet = std::make_unique<CGoToPerformanceSheet>(nullptr, window.get(), &plot, kCmdGotoPerformance, false,
                                                     0, false, false);
@@ -76,8 +55,7 @@ class GoToPerformanceSheetTest : public QtAppTest {
   }
   void TearDown() override {
     sheet.reset();
-    CurrentAnalysis() = saved;
-    CurrentPerformanceCall().Init();
+    CurrentPlotTest::TearDown();
   }
   void Choose(const char* name, const char* n = nullptr) {
     CPerformancePage& page = sheet->Page();
@@ -90,9 +68,6 @@ class GoToPerformanceSheetTest : public QtAppTest {
   std::string N() const { return sheet->Page().Parameter(0)->text().toStdString(); }
   const PlotWaveform& Curve() const { return plot.plotRecords[0]; }
 
-  ScopedServicesReset services;
-  doubles::RecordingReportHost host;
-  CurrentAnalysisState saved;
   PeaksPlot plot;
   std::unique_ptr<CPlotViewWnd> window;
   std::unique_ptr<CGoToPerformanceSheet> sheet;
