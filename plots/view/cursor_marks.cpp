@@ -1,12 +1,15 @@
 // The marks of the plot cursors in a view: through each cursor point a
-// line along X (a circle on polar charts) and, with the horizontal-cursor
-// option, one across Y, and a small square on the point: dotted for the
+// line along X (a circle on polar charts, the circle of constant resistance
+// on Smith charts) and, with the horizontal-cursor option, one across Y
+// (the radius; the arc of constant reactance), and a small square on the
+// point: dotted for the
 // left cursor, dashed for the right one, the left square one pixel larger.
 // On screens the marks are the pen colour XOR the plot, so that they stay
 // visible over any background; printers, metafiles and monochrome devices
 // get plain black marks.
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <set>
 #include <utility>
 
@@ -55,6 +58,12 @@ class MarkPen {
   int oldRop_ = 0;
 };
 
+// The normalised impedance of a reflection coefficient.
+std::complex<double> ImpedanceOf(std::complex<double> gamma) {
+  const double d = std::norm(1.0 - gamma);
+  return (1.0 + gamma) * std::conj(1.0 - gamma) / (d == 0 ? 1e-20 : d);
+}
+
 }  // namespace
 
 PointI CAPView::CursorPixel(int curve, int cursor) const {
@@ -76,6 +85,8 @@ void CAPView::DrawCursorMark(CDrawContext& ctx, int curve, int cursor, bool squa
   CDC& dc = *ctx.dc;
   const int cx = f.chartCentre[panel][0], cy = f.chartCentre[panel][1];
   const double radius = f.chartRadius[panel];
+  const double* values = cursor == 0 ? f.cursorLeft : f.cursorRight;
+  const std::complex<double> gamma(values[0], values[1]);
   {
     const MarkPen pen(ctx, dash);
     // Along X: the vertical line, or on a polar chart the circle through
@@ -87,6 +98,15 @@ void CAPView::DrawCursorMark(CDrawContext& ctx, int curve, int cursor, bool squa
       } else if (f.plotKind == kPlotPolar) {
         const int d = static_cast<int>(std::floor(std::hypot(q.x - cx, q.y - cy)));
         if (d <= radius) dc.Ellipse({cx - d, cy - d, cx + d, cy + d});
+      } else {
+        // Smith: the circle of the cursor's normalised resistance.
+        double r1 = 1 + ImpedanceOf(gamma).real();
+        if (r1 == 0) r1 = 1e-12;
+        const double centre = cx + radius * (1 - 1 / r1), half = radius / r1;
+        // Only a circle inside the chart (checked before it becomes pixels).
+        if (half > 0 && half <= radius)
+          dc.Ellipse({static_cast<int>(centre - half), static_cast<int>(cy - half),
+                      static_cast<int>(centre + half), static_cast<int>(cy + half)});
       }
     }
     // Across Y, with the option on: the horizontal line, or on a polar
@@ -106,6 +126,29 @@ void CAPView::DrawCursorMark(CDrawContext& ctx, int curve, int cursor, bool squa
         }
         dc.MoveTo(cx, cy);
         dc.LineTo(end.x, end.y);
+      } else if (const double x = ImpedanceOf(gamma).imag(); q.y != cy && std::fabs(x) * 1e6 > 1) {
+        // Smith: the arc of the cursor's normalised reactance, from the
+        // chart's rim to its right end (a reactance near 0 draws as the
+        // real axis below).
+        const double c = radius / std::fabs(x);
+        const int right = cx + static_cast<int>(std::lround(radius));
+        const double top = x > 0 ? cy - 2 * c : cy;
+        const RectI circle{static_cast<int>(right - c), static_cast<int>(top), static_cast<int>(right + c),
+                           static_cast<int>(top + 2 * c)};
+        const std::complex<double> z(0.003, x);
+        const std::complex<double> rim = (z - 1.0) / (z + 1.0);
+        const PointI a{cx + static_cast<int>(radius * rim.real()),
+                       cy - static_cast<int>(radius * rim.imag())};
+        const PointI b{right - 2, cy};
+        if (x < 0)
+          dc.Arc(circle, b.x, b.y, a.x, a.y);
+        else
+          dc.Arc(circle, a.x, a.y, b.x, b.y);
+      } else {
+        // Smith, on the real axis: the horizontal diameter.
+        const int r = static_cast<int>(radius);
+        dc.MoveTo(cx - r, q.y);
+        dc.LineTo(cx + r, q.y);
       }
     }
   }

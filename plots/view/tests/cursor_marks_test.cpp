@@ -33,6 +33,8 @@ class MarkDC : public CRecordingDC {
     marks.push_back("LineTo " + std::to_string(x) + "," + std::to_string(y) + Style());
     CRecordingDC::LineTo(x, y);
   }
+  void Ellipse(const RectI& r) override { marks.push_back("Ellipse " + Corners(r) + Style()); }
+  void Arc(const RectI& r, int, int, int, int) override { marks.push_back("Arc " + Corners(r) + Style()); }
   void Rectangle(const RectI& r) override {
     marks.push_back("Rectangle " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) +
                     Style());
@@ -40,6 +42,10 @@ class MarkDC : public CRecordingDC {
   std::vector<std::string> marks;
 
  private:
+  static std::string Corners(const RectI& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  }
   std::string Style() const {
     char text[40];
     std::snprintf(text, sizeof text, " dash %d %06X rop %d", dash_, colour_, rop_);
@@ -101,6 +107,27 @@ TEST_F(CursorMarksTest, ACursorOutsideTheXRangeKeepsOnlyItsHorizontalLine) {
   // Without the CURSOR tool nothing.
   doc.tool = kToolSelect;
   EXPECT_TRUE(Marks().empty());
+}
+
+// A Smith chart of radius 50 around (200, 150): the cursor at the centre
+// (z = 1) draws the resistance circle r = 1 and, on the real axis, the
+// horizontal diameter; at reflection j0.5 (z = 0.6 + j0.8) the circle r =
+// 0.6 and the arc of reactance 0.8, whose circle of radius 50 / 0.8 stands
+// on the chart's right end.
+TEST_F(CursorMarksTest, ASmithCursorDrawsItsResistanceCircleAndItsReactanceArc) {
+  PlotWaveform& c = Place(0, 1, 0, {150, 100, 250, 200}, -1, 1, 0.5, -1, 1, 0.5);
+  c.plotKind = kPlotSmith;
+  c.chartCentre[0][0] = 200, c.chartCentre[0][1] = 150;
+  c.chartRadius[0] = 50;
+  doc.displayOptions.horizontalCursor = 1;
+  c.cursorLeft[0] = c.cursorLeft[1] = 0;
+  c.cursorRight[0] = 0, c.cursorRight[1] = 0.5;
+  const std::vector<std::string> marks = Marks();
+  ASSERT_EQ(marks.size(), 6u);
+  EXPECT_EQ(marks[0], "Ellipse 200,125,250,175 dash 2 FFFFFF rop 7");
+  EXPECT_EQ(marks[1], "LineTo 250,150 dash 2 FFFFFF rop 7");  // from (150, 150)
+  EXPECT_EQ(marks[3], "Ellipse 187,118,250,181 dash 1 FFFFFF rop 7");
+  EXPECT_EQ(marks[4], "Arc 187,25,312,150 dash 1 FFFFFF rop 7");
 }
 
 }  // namespace
