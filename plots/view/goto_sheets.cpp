@@ -1,10 +1,8 @@
 #include "plots/view/goto_sheets.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
@@ -36,20 +34,23 @@ QString& CGoToValueSheet::RememberedText(int command) {
 }
 
 CGoToValueSheet::CGoToValueSheet(CPlotViewWnd& view, int command)
-    : CDialog2(&g_goToPosition), view_(view), command_(command) {
-  setParent(view.window(), windowFlags() | Qt::Dialog);
-  char caption[64];
-  setWindowTitle(QString::fromLatin1(LoadResString(caption, sizeof caption, CaptionOf(command))));
-  SetHelpContext(command);
-  auto* box = new QVBoxLayout(this);
+    : CCursorToolSheet(
+          [command] {
+            char caption[64];
+            return std::string(LoadResString(caption, sizeof caption, CaptionOf(command)));
+          }(),
+          &g_goToPosition, &view, view.view.doc, command, nullptr) {
+  // The value's page (none for GOTOBRNC, whose page is the branch to go to).
+  auto* page = new CPropertyPage2(kGoToValuePageTemplate);
+  auto* box = new QVBoxLayout(page);
   if (command != kCmdGotoBranch) {
-    edit_ = new QLineEdit(this);
+    edit_ = new QLineEdit(page);
     edit_->setObjectName(QString::number(kGoToValueEdit));
     edit_->setMaxLength(kGoToTextLimit);
     box->addWidget(edit_);
   } else {
     // The run branch to go to.
-    branches_ = new QComboBox(this);
+    branches_ = new QComboBox(page);
     branches_->setObjectName(QString::number(kGoToBranchCombo));
     const int curve = view.CursorCurve(0);
     const int count = curve >= 0 ? static_cast<int>(view.CursorData(curve).branchStart.size()) : 0;
@@ -58,52 +59,36 @@ CGoToValueSheet::CGoToValueSheet(CPlotViewWnd& view, int command)
     if (current >= 0) branches_->setCurrentIndex(current);
     box->addWidget(branches_);
   }
-  auto* row = new QHBoxLayout;
-  const struct {
-    int id;
-    const char* text;
-  } buttons[] = {{kGoToLeftButton, "Left"},
-                 {kGoToRightButton, "Right"},
-                 {kGoToTagLeftButton, "Tag Left"},
-                 {kGoToTagRightButton, "Tag Right"},
-                 {kGoToCloseButton, "Close"}};
-  for (const auto& b : buttons) {
-    auto* button = new QPushButton(QString::fromUtf8(b.text), this);
-    button->setObjectName(QString::number(b.id));
-    button->setAutoDefault(false);
-    const int id = b.id;
-    connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
-    row->addWidget(button);
-  }
-  box->addLayout(row);
+  AddPage(page);
 }
 
 bool CGoToValueSheet::OnInitDialog() {
-  CDialog2::OnInitDialog();
-  if (edit_) edit_->setText(RememberedText(command_));
-  // First opening: at the top right corner of the main window.
-  if (g_goToPosition.x == -1 && g_goToPosition.y == -1) {
-    if (QWidget* main = view_.window()) {
-      adjustSize();
-      const QRect r = main->geometry();
-      move(r.right() - width(), r.top());
-    }
+  CPropertySheet2::OnInitDialog();
+  if (edit_) {
+    edit_->setText(RememberedText(Command()));
+    edit_->selectAll();
+    // Once shown: the dialog's own choice of a first focus comes first.
+    QTimer::singleShot(0, edit_, [edit = edit_] { edit->setFocus(); });
   }
+  LayoutButtons();
+  PlaceToolSheet(&g_goToPosition);
   return true;
 }
 
 bool CGoToValueSheet::GoTo(int cursor) {
-  CAPDoc* doc = view_.view.doc;
-  const int curve = view_.CursorCurve(cursor);
+  CPlotViewWnd& view = *View();
+  const int command = Command();
+  CAPDoc* doc = view.view.doc;
+  const int curve = view.CursorCurve(cursor);
   if (!doc || curve < 0) return false;
-  const CursorCurveData data = view_.CursorData(curve);
+  const CursorCurveData data = view.CursorData(curve);
   const int point = doc->plotRecords[curve].cursorPoint[cursor];
   // A cursor not yet placed searches the first branch from its start.
   int own = CursorBranchOfPoint(data, point);
   const bool placed = own >= 0;
   if (!placed && !data.branchStart.empty())
     own = NextCursorBranch(data, static_cast<int>(data.branchStart.size()) - 1, 1);
-  if (command_ == kCmdGotoBranch) {
+  if (command == kCmdGotoBranch) {
     const int b = branches_ ? branches_->currentData().toInt() : -1;
     if (b < 0 || b >= static_cast<int>(data.branchStart.size()) || data.branchEnd[b] < data.branchStart[b]) {
       BeepForMessage(0, 1);
@@ -111,7 +96,7 @@ bool CGoToValueSheet::GoTo(int cursor) {
     }
     const int offset = placed ? point - data.branchStart[own] : 0;
     const int p = std::min(data.branchStart[b] + offset, data.branchEnd[b]);
-    const bool moved = view_.SetCursorAtValue(curve, data.x[p], cursor, 0, p - data.branchStart[b], b);
+    const bool moved = view.SetCursorAtValue(curve, data.x[p], cursor, 0, p - data.branchStart[b], b);
     if (!moved) BeepForMessage(0, 1);
     return moved;
   }
@@ -119,7 +104,7 @@ bool CGoToValueSheet::GoTo(int cursor) {
   if (text.isEmpty()) return false;
   double target = 0;
   const bool digital = doc->plotRecords[curve].digital != 0;
-  if (digital && command_ == kCmdGotoY) {
+  if (digital && command == kCmdGotoY) {
     const int state = text.size() == 1 ? DigitalStateFromChar(text.at(0).toLatin1()) : -1;
     if (state < 0) {
       ReportMessage(nullptr, 0, "E", kMsgBadDigitalState);
@@ -130,49 +115,37 @@ bool CGoToValueSheet::GoTo(int cursor) {
     const QByteArray bytes = text.toUtf8();
     target = EvaluateTextValue(bytes.constData(), nullptr);
   }
-  const int axis = command_ == kCmdGotoY ? 1 : 0;
+  const int axis = command == kCmdGotoY ? 1 : 0;
   const int offset = placed ? point - data.branchStart[own] + 1 : 0;
-  const bool moved = own >= 0 && view_.SetCursorAtValue(curve, target, cursor, axis, offset, own);
+  const bool moved = own >= 0 && view.SetCursorAtValue(curve, target, cursor, axis, offset, own);
   if (!moved) BeepForMessage(0, 1);
   return moved;
 }
 
 void CGoToValueSheet::TagCursor(int cursor) {
-  if (GoTo(cursor)) view_.AddCursorTag(cursor);
-}
-
-bool CGoToValueSheet::OnCommand(int id) {
-  switch (id) {
-    case kGoToLeftButton:
-      GoTo(0);
-      return true;
-    case kGoToRightButton:
-      GoTo(1);
-      return true;
-    case kGoToTagLeftButton:
-      TagCursor(0);
-      return true;
-    case kGoToTagRightButton:
-      TagCursor(1);
-      return true;
-    case kGoToCloseButton:
-      OnCancel();
-      return true;
-    default:
-      return CDialog2::OnCommand(id);
-  }
+  if (GoTo(cursor)) View()->AddCursorTag(cursor);
 }
 
 // Return in the edit closes the sheet as Close does.
 void CGoToValueSheet::OnOK() { OnCancel(); }
 
 void CGoToValueSheet::OnCancel() {
-  if (edit_) RememberedText(command_) = edit_->text().left(kGoToTextLimit);
-  CDialog2::OnCancel();
+  if (Ended()) return;
+  if (edit_) RememberedText(Command()) = edit_->text().left(kGoToTextLimit);
+  CPropertySheet2::OnCancel();
+}
+
+std::function<void(CPlotViewWnd& view)>& GoToPerformanceSheetRunner() {
+  static std::function<void(CPlotViewWnd&)> run;
+  return run;
 }
 
 void CPlotViewWnd::RunGoTo(int id) {
-  if (id == kCmdGotoPerformance || !view.doc) return;
+  if (!view.doc) return;
+  if (id == kCmdGotoPerformance) {
+    if (GoToPerformanceSheetRunner()) GoToPerformanceSheetRunner()(*this);
+    return;
+  }
   CGoToValueSheet sheet(*this, id);
   sheet.DoModal();
 }

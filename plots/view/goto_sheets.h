@@ -5,8 +5,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
-#include "platform/gui/dialog2.h"
+#include "plots/view/cursor_tool_sheet.h"
 
 class QComboBox;
 class QLineEdit;
@@ -15,12 +16,7 @@ namespace orvx {
 
 class CPlotViewWnd;
 
-// Button row of the cursor tool sheets.
-inline constexpr int kGoToLeftButton = 17242;
-inline constexpr int kGoToRightButton = 17243;
-inline constexpr int kGoToTagLeftButton = 17244;
-inline constexpr int kGoToTagRightButton = 17245;
-inline constexpr int kGoToCloseButton = 23;
+inline constexpr int kGoToValuePageTemplate = 17184;
 inline constexpr int kGoToValueEdit = 116;
 inline constexpr int kGoToBranchCombo = 117;
 inline constexpr int kGoToTextLimit = 19;
@@ -30,29 +26,34 @@ inline constexpr int kCaptionGoToY = 801;
 inline constexpr int kCaptionGoToBranch = 17196;
 inline constexpr int kMsgBadDigitalState = 13616;
 
-class CGoToValueSheet : public CDialog2 {
+class CGoToValueSheet : public CCursorToolSheet {
  public:
   CGoToValueSheet(CPlotViewWnd& view, int command);
 
   // The Go To of cursor 0 (left) or 1 (right): true when a cursor moved.
-  bool GoTo(int cursor);
-  // Go To, then the view's cursor tag for that cursor (cursors on only).
+  bool GoTo(int cursor) override;
+  // Go To, then the view's cursor tag for that cursor.
   void TagCursor(int cursor);
-  bool OnCommand(int id) override;
+  void OnTagLeft() override { TagCursor(0); }
+  void OnTagRight() override { TagCursor(1); }
 
   // The remembered texts: GOTOX's, and the one GOTOY and GOTOBRNC share.
   static QString& RememberedText(int command);
 
- protected:
-  bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
 
+ protected:
+  bool OnInitDialog() override;
+
  private:
-  CPlotViewWnd& view_;
-  int command_;
   QLineEdit* edit_ = nullptr;
   QComboBox* branches_ = nullptr;
 };
+
+// What GOTOPERF opens over a plot window: the performance-function cursor
+// sheet, which the window layer that owns the performance page registers
+// (none: the command does nothing).
+std::function<void(CPlotViewWnd& view)>& GoToPerformanceSheetRunner();
 
 }  // namespace orvx

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/str/str.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "engine/documents/plot_mapping.h"
+#include "plots/performance/live_value_text.h"
 #include "plots/plot2d/cursor_model.h"
 #include "plots/plot2d/plot_commands.h"
 #include "plots/view/plot_view_window.h"
@@ -167,6 +169,33 @@ bool CPlotViewWnd::AddCursorDimensionTag(int command) {
   object->y1 = b.cursorLeft[1];
   object->x2 = c.cursorRight[0];
   object->y2 = c.cursorRight[1];
+  DrawObjectInViews(object);
+  update();
+  return true;
+}
+
+bool CPlotViewWnd::AddPerformanceText(int curve, const std::string& expression) {
+  CAPDoc* doc = view.doc;
+  if (!doc || curve < 0 || curve >= doc->recordCount || expression.empty()) return false;
+  const PlotWaveform& c = doc->plotRecords[curve];
+  PlotGraphicObject* object = doc->NewGraphicObject();
+  if (!object) return false;
+  object->objectKind = kObjPointTag;
+  object->subKind = kMarkerText;
+  object->recordIndex = object->recordIndex2 = curve;
+  object->panel = GetPanelIndex();
+  object->plotGroup = c.plotGroup;
+  // A text the user places stays where it is put.
+  object->flags2 = DefaultObjectFlags(kObjPointTag) & ~kObjBoundToCurve;
+  if (doc->HasPointData())
+    for (int i = 0; i < 2; ++i)
+      if (doc->plotStyle.numberFormats[i].text[0]) object->formats[i] = doc->plotStyle.numberFormats[i];
+  str_pcpy(&object->expression, expression.c_str());
+  // Anchored at the left cursor.
+  object->x1 = object->x2 = c.cursorLeft[0];
+  object->y1 = object->y2 = c.cursorLeft[1];
+  UpdateLiveValueText(*doc, *object, false, false);
+  if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
   DrawObjectInViews(object);
   update();
   return true;

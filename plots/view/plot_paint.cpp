@@ -333,6 +333,8 @@ int CAPView::DrawPlots(CDrawContext& ctx, int index) {
     DrawObjectsOnTop(ctx, plot);
   }
   DrawCursors(ctx, plot);
+  // Last: the marks clip themselves to each plot.
+  DrawCursorMarks(ctx, plot);
   if (panelRect) ctx.ResetClip();
   return 0;
 }

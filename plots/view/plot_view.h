@@ -212,6 +212,13 @@ class CAPView {
   // read-outs in cursor mode.
   virtual void DrawCursors(CDrawContext& ctx, int plot);
   virtual void EraseCursors(CDrawContext& /*ctx*/, int /*plot*/) {}
+  // With the CURSOR tool, the marks of the active curve group's cursors in
+  // a plot (-1 every plot) of a complete paint; one mark: the lines through
+  // cursor k of a curve and, when asked, its point's square.
+  void DrawCursorMarks(CDrawContext& ctx, int plot);
+  void DrawCursorMark(CDrawContext& ctx, int curve, int cursor, bool square);
+  // The device point of cursor k of a curve in the view's panel.
+  PointI CursorPixel(int curve, int cursor) const;
   virtual void RefreshCursorReadOuts() {}
   // Redraws the stored points of a curve in every panel view for the
   // branches its cursors follow (cursor-branch highlighting).

@@ -36,6 +36,7 @@
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/plot2d/waveform_buffer_dialog.h"
 #include "plots/view/change_object_dlg.h"
+#include "plots/view/goto_sheets.h"
 #include "plots/view/live_segments.h"
 #include "plots/view/stability_markers.h"
 #include "plots/view/view_layout_host.h"
@@ -332,7 +333,8 @@ CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
     return view.doc ? CursorModeCommandUpdate(*view.doc, id, runInProgress(), runPaused()) : CommandUpdate{};
   if (IsBufferCommand(id) && BufferCommandUpdate()) return BufferCommandUpdate()(*this, id);
   // The cursor tags and dimension tags: with plot data and the CURSOR tool.
-  if ((id == kCmdAddTagLeft || id == kCmdAddTagRight || id == kCmdAddHorizontalTag || id == kCmdAddVerticalTag) &&
+  if ((id == kCmdAddTagLeft || id == kCmdAddTagRight || id == kCmdAddHorizontalTag ||
+       id == kCmdAddVerticalTag) &&
       view.doc) {
     PlotCommandContext context;
     context.runInProgress = runInProgress();
@@ -342,8 +344,9 @@ CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
     return {state.enabled, state.checked};
   }
   // The cursor keys and the Go To commands follow the analysis view's rules.
+  // GOTOPERF only once its sheet is there to open.
   if ((id >= kCmdCursorStepFirst - 4 && id <= kCmdCursorStepLast) || id == kCmdGotoX || id == kCmdGotoY ||
-      id == kCmdGotoBranch) {
+      id == kCmdGotoBranch || (id == kCmdGotoPerformance && GoToPerformanceSheetRunner())) {
     CmdUIState cmd;
     cmd.id = id;
     if (UpdateAnalysisCommand(cmd)) return {cmd.enabled, cmd.checked};

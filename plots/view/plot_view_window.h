@@ -154,6 +154,9 @@ class CPlotViewWnd : public CANView {
   // ADD_HORZ_TAG / ADD_VERT_TAG: a horizontal (kind 9) or vertical (kind 7)
   // dimension object from the left cursor to the right one.
   bool AddCursorDimensionTag(int command);
+  // A live text at the curve's left cursor showing the expression (a
+  // performance function's call) with its value; false when none was made.
+  bool AddPerformanceText(int curve, const std::string& expression);
   // The Go To commands: a modal sheet that moves the cursors by value.
   void RunGoTo(int id) override;
 

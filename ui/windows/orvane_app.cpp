@@ -29,9 +29,11 @@
 #include "platform/gui/font_page.h"
 #include "platform/gui/picture_image.h"
 #include "platform/gui/view_host.h"
+#include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_management.h"
 #include "platform/net/http_client.h"
 #include "plots/plot2d/waveform_buffers.h"
+#include "plots/view/cursor_tool_sheet.h"
 #include "schematic/library/library_startup.h"
 #include "schematic/render/picture_animation.h"
 #include "ui/bars/toolbar_ids.h"
@@ -46,6 +48,7 @@
 #include "ui/services/startup_load.h"
 #include "ui/settings/settings_file.h"
 #include "ui/shell/help_access.h"
+#include "ui/shell/idle_work.h"
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/sanity_limits.h"
 #include "ui/shell/system_info.h"
@@ -59,16 +62,16 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/frame_dock_state.h"
 #include "ui/windows/help_dialogs.h"
-#include "ui/windows/update_dialogs.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
-#include "ui/windows/message_pump.h"
 #include "ui/windows/measurements_bar.h"
+#include "ui/windows/message_pump.h"
 #include "ui/windows/performance_function_sheet.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/pref_combinations_page.h"
 #include "ui/windows/single_instance.h"
 #include "ui/windows/splash_wnd.h"
+#include "ui/windows/update_dialogs.h"
 #include "ui/windows/waveform_buffer_dlg.h"
 #include "ui/windows/window_hosts.h"
 #include "ui/windows/window_tool_bar.h"
@@ -252,6 +255,10 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   InstallWindowKeyPoller();  // long operations keep the windows live and read Esc
   InstallPlotWindows();
   InstallPerformanceFunctionChooser();
+  // The cursor tool sheets offer their keys to the plot views' table.
+  CursorSheetKeys::ViewKeyCommand() = [](int key, Qt::KeyboardModifiers modifiers) {
+    return TableShortcutCommand(HotKeyCodeFromQtKey(key, modifiers), kShortcutMaskPlotView);
+  };
   InstallMeasurementsBar();
   // Copy commands of headless code reach the system clipboard.
   static QtClipboardText clipboard;

@@ -13,17 +13,30 @@
 #include <algorithm>
 
 #include "circuit/file/performance_functions.h"
+#include "core/errors/fp_guard.h"
+#include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
+#include "core/profile/number_format.h"
+#include "core/report/report_message.h"
 #include "core/resources/string_table.h"
 #include "core/services/services.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
 #include "engine/documents/plot_waveform.h"
 #include "engine/documents/run_lifecycle.h"
+#include "expr/compiler/rpn_header.h"
+#include "expr/eval/digital_expressions.h"
 #include "platform/gui/dialog_placement.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/performance/performance_call.h"
+#include "plots/performance/performance_context.h"
+#include "plots/performance/performance_rows.h"
+#include "plots/plot2d/cursor_model.h"
+#include "plots/plot2d/plot_commands.h"
+#include "plots/view/analysis_view.h"
+#include "plots/view/goto_sheets.h"
 #include "plots/view/plot_pages.h"
+#include "plots/view/plot_view_window.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/performance_picture.h"
 
@@ -38,6 +51,13 @@ int OfferedKind(const CG2DDoc* document) {
   return kind >= 0 || !document ? kind : document->analysisKind;
 }
 
+// The cursor tool's result: six significant digits.
+FormatSpec ResultFormat() {
+  FormatSpec format;
+  SetFormatSpec(&format, "6g");
+  return format;
+}
+
 bool IsMargin(int code) { return code == kPerfPhaseMargin || code == kPerfGainMargin; }
 
 CG2DDoc* PlotDocument(CG2DDoc* document) {
@@ -45,23 +65,6 @@ CG2DDoc* PlotDocument(CG2DDoc* document) {
 }
 
 std::string Text(const QLineEdit* edit) { return edit ? edit->text().toStdString() : std::string(); }
-
-// Where a picker opens the first time: the main window's top right, below
-// its caption and menu.
-PointI TopRightOfMainWindow(const QWidget& sheet) {
-  QWidget* main = MainFrame();
-  if (!main)
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QMainWindow*>(w) && w->isVisible()) main = w;
-  if (!main) return {-1, -1};
-  const QRect frame = main->frameGeometry();
-  const int caption = main->geometry().top() - frame.top();
-  // The menu widget as it is (menuBar() would make an empty bar in its place).
-  const auto* window = qobject_cast<QMainWindow*>(main);
-  const QWidget* bar = window ? window->menuWidget() : nullptr;
-  const int menu = bar ? bar->height() : 0;
-  return {frame.right() + 1 - sheet.frameGeometry().width(), frame.top() + caption + menu};
-}
 
 }  // namespace
 
@@ -98,7 +101,7 @@ std::vector<std::string> PerformanceCurveNames(const CG2DDoc* document, bool all
 
 // ---------------------------------------------------------------- the page
 
-CPerformancePage::CPerformancePage(CPerformanceFunctionSheet& sheet)
+CPerformancePage::CPerformancePage(CGoToPerformanceSheet& sheet)
     : CPropertyPage2(kPerformancePageTemplate, "Performance"), sheet_(sheet) {}
 
 bool CPerformancePage::OnInitDialog() {
@@ -214,6 +217,7 @@ void CPerformancePage::OnFunctionChanged() {
   result_->clear();
   update();
   picture_->update();
+  if (!sheet_.Picker()) sheet_.UpdateButtons(sheet_.selectedFunction);
 }
 
 void CPerformancePage::OnParameterKillFocus() {
@@ -234,12 +238,15 @@ void CPerformancePage::OnDefaultParameters() {
     if (!texts[i].empty()) parameters_[i]->setText(QString::fromStdString(texts[i]));
 }
 
-int CPerformancePage::ReadCall(CPerformancePage* page, PerformanceFunctionCall& call, int /*branch*/) {
+int CPerformancePage::ReadCall(CPerformancePage* page, PerformanceFunctionCall& call, int branch) {
   call.code = page->functions_->currentIndex() >= 0 ? page->functions_->currentData().toInt() : -1;
   const PerformanceFunctionDef* row = PerformanceFunctionAt(call.code);
   if (!row) return 0;
   CCTDoc* circuit = CurrentAnalysis().circuitDocument;
   CThread* context = circuit ? GetDocThread(circuit) : nullptr;
+  // The texts read as in that branch: its stepped values for the moment.
+  CG2DDoc* stepped = branch >= 0 && context ? page->sheet_.Document() : nullptr;
+  if (stepped) stepped->ApplyBranchStepValues(*context, branch);
   const int count = PerformanceFunctionParameterCount(*row);
   double values[3] = {call.value[0], call.value[1], call.value[2]};
   for (int i = 0; i < count && i < 3; ++i) {
@@ -248,6 +255,7 @@ int CPerformancePage::ReadCall(CPerformancePage* page, PerformanceFunctionCall& 
     values[i] = context ? EvaluateTextInContext(call.text[i].c_str(), &error, context, -1, 0, kEvaluateFlags)
                         : EvaluateTextDefault(call.text[i].c_str(), &error);
   }
+  if (stepped) stepped->ApplyBranchStepValues(*context, -1);
   if (page->curves_->currentIndex() < 0) return 0;
   call.curve = page->curves_->currentIndex();
   call.condition = Text(page->condition_).substr(0, kPerfConditionLimit - 1);
@@ -265,20 +273,234 @@ int CPerformancePage::ShowControlHint(const QWidget* control) const {
   return control->objectName().toInt();
 }
 
-// ---------------------------------------------------------------- the sheet
+// ---------------------------------------------------------------- the sheets
+
+CGoToPerformanceSheet::CGoToPerformanceSheet(QWidget* parent, CPlotViewWnd* view, CG2DDoc* document,
+                                             int command, bool picker, int curves, bool parametersOnly,
+                                             bool measurementResults)
+    : CCursorToolSheet(
+          std::string(ProgramString(command == kStrPerformancePickerCaption ? kStrPerformancePickerCaption
+                                                                            : kStrGoToPerformanceCaption)),
+          DialogPositionRecord("GotoPerf"), view, document, command, parent),
+      curveListBound(curves),
+      document_(document),
+      page_(new CPerformancePage(*this)),
+      picker_(picker),
+      parametersOnly_(parametersOnly),
+      measurementResults_(measurementResults) {
+  AddPage(page_);
+  if (!picker && document && document->kind == kKindPlot2D) AddCasesPage();
+}
+
+bool CGoToPerformanceSheet::OnInitDialog() {
+  PerformanceFunctionCall& call = CurrentPerformanceCall();
+  if (call.code < kPerformanceMeasurementBase &&
+      !PerformanceFunctionAllowed(OfferedKind(document_), call.code))
+    call.code = kPerfPeakY;
+  if (call.condition.empty()) call.condition.assign(1, '1');
+  selectedFunction = call.code;
+  // The pages are made before the placement so that it knows the size.
+  CPropertySheet2::OnInitDialog();
+  if (!picker_) LayoutButtons();
+  PlaceToolSheet(DialogPositionRecord("GotoPerf"));
+  // The page has replaced a function its list lacks by Peak_Y.
+  if (!picker_) UpdateButtons(selectedFunction);
+  CreateHintBar([this](const QWidget* control) { return page_->ShowControlHint(control); });
+  return true;
+}
+
+void CGoToPerformanceSheet::UpdateButtons(int code) {
+  const PerformanceFunctionDef* row = PerformanceFunctionAt(code);
+  const bool interval = row && row->markedPoints == 2;
+  const bool point = row && !interval;
+  CAPDoc* doc = AnalysisDocument();
+  const bool cursorsOn = doc && doc->tool == kToolCursor;
+  if (QPushButton* left = Button(kGoToLeftButton)) left->setText(interval ? "Go To" : "Left");
+  if (QPushButton* tagLeft = Button(kGoToTagLeftButton)) tagLeft->setText(interval ? "Tag" : "Tag Left");
+  if (QPushButton* right = Button(kGoToRightButton)) right->setEnabled(point);
+  if (QPushButton* tagRight = Button(kGoToTagRightButton)) tagRight->setEnabled(point && cursorsOn);
+  if (QPushButton* defaults = page_->DefaultButton())
+    defaults->setEnabled(code != kPerfPhaseMargin && code != kPerfGainMargin &&
+                         code < kPerformanceMeasurementBase);
+}
+
+int CGoToPerformanceSheet::Evaluate(PerformanceContext& context, int curve, int branch) {
+  PerformanceFunctionCall& call = CurrentPerformanceCall();
+  const PerformanceFunctionDef* row = PerformanceFunctionAt(call.code);
+  const int count = row ? PerformanceFunctionParameterCount(*row) : 0;
+  context.Reset();
+  context.document = document_;
+  context.curve = &document_->plotRecords[curve];
+  CCTDoc* circuit = CurrentAnalysis().circuitDocument;
+  context.thread = circuit ? GetDocThread(circuit) : nullptr;
+  context.branch = branch;
+  try {
+    MathGuardScope guard;
+    const int rc = EvaluatePerformanceFunction(context, call.code, call.value, count);
+    guard.Check();
+    return rc;
+  } catch (const std::exception&) {
+    return kPerfNotFound;
+  }
+}
+
+bool CGoToPerformanceSheet::GoTo(int cursor) {
+  CPlotViewWnd* view = View();
+  if (!view || !document_) return false;
+  const int casesBranch = CasesBranch();
+  PerformanceFunctionCall& call = CurrentPerformanceCall();
+  CPerformancePage::ReadCall(page_, call, casesBranch);
+  const int code = call.code;
+  QLabel* result = page_->ResultText();
+  // A named measurement result: its stored value in the branch, no move.
+  if (code >= kPerformanceMeasurementBase) {
+    const auto& statements = document_->measures.statements;
+    const std::size_t i = static_cast<std::size_t>(code - kPerformanceMeasurementBase);
+    if (i >= statements.size()) return false;
+    PerformanceContext context;
+    context.document = document_;
+    context.branch = std::max(casesBranch, 0);
+    const bool has = EvaluatePerformanceFunction(context, code, nullptr, 0) == 0;
+    const std::string text =
+        has ? FormatPerformanceResult(context.value, nullptr, code, ResultFormat()) : "No Value";
+    result->setText(QString::fromStdString(statements[i].DisplayName() + "=" + text));
+    if (!has) BeepForMessage(0, 1);
+    return has;
+  }
+  const PerformanceFunctionDef* row = PerformanceFunctionAt(code);
+  if (!row) return false;
+  // The call's curve: by its name, else by its place in the list.
+  int curve = call.curveName.empty() ? -1 : FindCurveByName(*document_, call.curveName);
+  if (curve < 0) curve = call.curve;
+  if (curve < 0 || curve >= document_->recordCount || document_->plotRecords[curve].firstPoint.empty()) {
+    BeepForMessage(0, 1);
+    return false;
+  }
+  std::unique_ptr<CRPNHeader> condition;
+  if (PerformanceFunctionTakesCondition(code) && !call.condition.empty() && call.condition != "1") {
+    condition = std::make_unique<CRPNHeader>();
+    if (CompilePerformanceCondition(call, *condition) != 0) return false;  // the compiler reported it
+  }
+  int branch = casesBranch;
+  if (branch < 0) {
+    branch = view->CursorBranchOf(curve, cursor);
+    // A cursor not placed yet measures the first branch with points.
+    const CursorCurveData data = view->CursorData(curve);
+    if (branch < 0 && !data.branchStart.empty())
+      branch = NextCursorBranch(data, static_cast<int>(data.branchStart.size()) - 1, 1);
+    if (branch < 0) branch = 0;
+  }
+  PlotWaveform& c = document_->plotRecords[curve];
+  // A digital X_Level takes its level as a state letter.
+  double saved = call.value[1];
+  if (code == kPerfXLevel && c.digital) {
+    const std::string letter = call.text[1];
+    const int state = letter.size() == 1 ? DigitalStateFromChar(letter[0]) : -1;
+    if (state < 0) {
+      ReportMessage(nullptr, 0, "E", kMsgBadDigitalState);
+      result->setText(QString::fromLatin1(row->name) + "=No Value");
+      return false;
+    }
+    call.value[1] = state | 8;
+  }
+  // The call's curve becomes the active one when it lies in another plot;
+  // cursors left in another plot follow it.
+  const auto samePlot = [&](int other) {
+    return other >= 0 && other < document_->recordCount &&
+           document_->plotRecords[other].plotNumber == c.plotNumber &&
+           document_->plotRecords[other].plotGroup == c.plotGroup;
+  };
+  if (!samePlot(document_->selectedCurve)) view->view.SelectCurve(nullptr, curve, -1, true, true);
+  for (std::int32_t* own : {&document_->leftCursorCurve, &document_->rightCursorCurve})
+    if (!samePlot(*own)) *own = curve;
+  const bool steps = row->parameterNames[0] && std::string_view(row->parameterNames[0]) == "N";
+  PerformanceContext context;
+  context.condition = condition.get();
+  int rc = Evaluate(context, curve, branch);
+  std::string text;
+  if (rc != 0 && steps) {
+    // Past the last occurrence: back to the first one.
+    const bool wrap = call.value[0] > 1;
+    call.value[0] = 1;
+    call.text[0] = "1";
+    page_->Parameter(0)->setText("1");
+    if (wrap) rc = Evaluate(context, curve, branch);
+  }
+  if (code == kPerfXLevel && c.digital) call.value[1] = saved;
+  if (rc == 0) {
+    if (steps) {
+      call.value[0] += 1;
+      char number[64];
+      std::snprintf(number, sizeof number, "%.8g", call.value[0]);
+      CompactExponentText(number);
+      call.text[0] = number;
+      page_->Parameter(0)->setText(QString::fromLatin1(number));
+    }
+    const bool range = code == kPerfYRange;
+    const double first = range ? context.y1 : context.x1;
+    const double second = range ? context.y2 : context.x2;
+    if (!view->SetCursorAtValue(curve, first, cursor, 0, 0, branch)) BeepForMessage(0, 1);
+    if (context.secondIndex != context.firstIndex &&
+        !view->SetCursorAtValue(curve, second, 1 - cursor, 0, 0, branch))
+      BeepForMessage(0, 1);
+    text = FormatPerformanceResult(context.value, &c, code, ResultFormat());
+  } else {
+    text = "No Value";
+    BeepForMessage(0, 1);
+  }
+  result->setText(QString::fromLatin1(row->name) + "=" + QString::fromStdString(text));
+  return rc == 0;
+}
+
+void CGoToPerformanceSheet::OnTagLeft() {
+  CPlotViewWnd* view = View();
+  CAPDoc* doc = AnalysisDocument();
+  if (!view || !doc || doc->tool != kToolCursor || !GoTo(0)) return;
+  const PerformanceFunctionDef* row = PerformanceFunctionAt(CurrentPerformanceCall().code);
+  switch (row ? row->tagKind : 0) {
+    case kPerfTagVerticalDimension:
+      view->AddCursorDimensionTag(kCmdAddVerticalTag);
+      break;
+    case kPerfTagHorizontalDimension:
+      view->AddCursorDimensionTag(kCmdAddHorizontalTag);
+      break;
+    case kPerfTagPoint:
+      view->AddCursorTag(0);
+      break;
+    case kPerfTagValueText:
+      if (const int curve = document_->selectedCurve; curve >= 0) {
+        std::string text;
+        PerformanceFunctionCall::FormatTexts(CurrentPerformanceCall(), text, document_);
+        view->AddPerformanceText(curve, text);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CGoToPerformanceSheet::OnTagRight() {
+  CPlotViewWnd* view = View();
+  CAPDoc* doc = AnalysisDocument();
+  if (!view || !doc || doc->tool != kToolCursor || !GoTo(1)) return;
+  const PerformanceFunctionDef* row = PerformanceFunctionAt(CurrentPerformanceCall().code);
+  if (row && row->tagKind == kPerfTagPoint) view->AddCursorTag(1);
+}
+
+// Return in a field of the cursor tool closes it as Close does.
+void CGoToPerformanceSheet::OnOK() { OnCancel(); }
+
+void CGoToPerformanceSheet::OnCancel() {
+  if (Ended()) return;
+  if (page_->Initialised()) page_->SaveParameterTexts();
+  CPropertySheet2::OnCancel();
+}
 
 CPerformanceFunctionSheet::CPerformanceFunctionSheet(QWidget* parent, CG2DDoc* document,
                                                      const std::string& text, bool parametersOnly,
                                                      bool measurementResults)
-    : CPropertySheet2(std::string(ProgramString(kStrPerformancePickerCaption)),
-                      DialogPositionRecord("GotoPerf"), parent, nullptr),
-      document_(document),
-      page_(new CPerformancePage(*this)),
-      parametersOnly_(parametersOnly),
-      measurementResults_(measurementResults) {
-  if (QPushButton* apply = Button(kSheetApplyId)) apply->hide();
-  if (QPushButton* help = Button(kSheetHelpId)) help->hide();
-  AddPage(page_);
+    : CGoToPerformanceSheet(parent, nullptr, document, kStrPerformancePickerCaption, true, 1, parametersOnly,
+                            measurementResults) {
   if (text.empty()) return;
   PerformanceFunctionCall& call = CurrentPerformanceCall();
   PerformanceFunctionCall::Parse(call, text, document);
@@ -288,36 +510,18 @@ CPerformanceFunctionSheet::CPerformanceFunctionSheet(QWidget* parent, CG2DDoc* d
       for (int i = 0; i < 3; ++i) plot->performanceTexts[3 * call.code + i] = call.text[i];
 }
 
-bool CPerformanceFunctionSheet::OnInitDialog() {
-  PerformanceFunctionCall& call = CurrentPerformanceCall();
-  if (call.code < kPerformanceMeasurementBase &&
-      !PerformanceFunctionAllowed(OfferedKind(document_), call.code))
-    call.code = kPerfPeakY;
-  if (call.condition.empty()) call.condition.assign(1, '1');
-  selectedFunction = call.code;
-  // The pages are made before the placement so that it knows the size.
-  CPropertySheet2::OnInitDialog();
-  adjustSize();
-  PointI* store = DialogPositionRecord("GotoPerf");
-  if (store && store->x == -1 && store->y == -1) {
-    const PointI corner = TopRightOfMainWindow(*this);
-    if (corner.x != -1 || corner.y != -1) move(corner.x, corner.y);
-  }
-  CreateHintBar([this](const QWidget* control) { return page_->ShowControlHint(control); });
-  return true;
-}
-
 void CPerformanceFunctionSheet::OnOK() {
-  CPerformancePage::ReadCall(page_, CurrentPerformanceCall(), -1);
-  accepted_ = 1;
-  page_->SaveParameterTexts();
+  CPerformancePage::ReadCall(&Page(), CurrentPerformanceCall(), -1);
+  MarkAccepted();
+  Page().SaveParameterTexts();
   EndDialog(1);
 }
 
-void CPerformanceFunctionSheet::OnCancel() {
-  if (Ended()) return;
-  if (page_->Initialised()) page_->SaveParameterTexts();
-  CPropertySheet2::OnCancel();
+void RunGoToPerformanceSheet(CPlotViewWnd& view) {
+  auto* document = dynamic_cast<CG2DDoc*>(view.view.doc);
+  if (!document) return;
+  CGoToPerformanceSheet sheet(nullptr, &view, document, kCmdGotoPerformance, false, 0, false, false);
+  sheet.DoModal();
 }
 
 std::string RunPerformanceFunctionSheet(QWidget* parent, CG2DDoc* document, const std::string& text) {
@@ -335,6 +539,7 @@ void InstallPerformanceFunctionChooser() {
   CPlotPage::DefaultFunctionChooser() = [](CG2DDoc* document, const std::string& text) {
     return RunPerformanceFunctionSheet(QApplication::activeWindow(), document, text);
   };
+  GoToPerformanceSheetRunner() = [](CPlotViewWnd& view) { RunGoToPerformanceSheet(view); };
 }
 
 }  // namespace orvx

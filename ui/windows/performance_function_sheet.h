@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gui/property_sheet2.h"
+#include "plots/view/cursor_tool_sheet.h"
 
 class QComboBox;
 class QLabel;
@@ -33,16 +34,18 @@ inline constexpr int kPerfConditionLimit = 50;
 // Captions: the picker's, and the cursor tool's.
 inline constexpr int kStrPerformancePickerCaption = 13782, kStrGoToPerformanceCaption = 799;
 
-class CPerformanceFunctionSheet;
+class CGoToPerformanceSheet;
+class CPlotViewWnd;
 
 class CPerformancePage : public CPropertyPage2 {
  public:
-  explicit CPerformancePage(CPerformanceFunctionSheet& sheet);
+  explicit CPerformancePage(CGoToPerformanceSheet& sheet);
 
   // Reads the page into the call: the chosen function's code (-1 when
   // none), and for a table function its parameter texts with their values
-  // and, when a curve is chosen, the curve, condition and curve name.
-  // Returns 0.
+  // and, when a curve is chosen, the curve, condition and curve name. With
+  // a branch (not -1) the texts are evaluated with the stepped values of
+  // that run branch. Returns 0.
   static int ReadCall(CPerformancePage* page, PerformanceFunctionCall& call, int branch);
 
   void FillControls(const PerformanceFunctionCall& call);
@@ -61,6 +64,8 @@ class CPerformancePage : public CPropertyPage2 {
   QLabel* ParameterLabel(int i) const { return parameterLabels_[i]; }
   CPerformancePicture* Picture() const { return picture_; }
   QLabel* Description() const { return description_; }
+  QLabel* ResultText() const { return result_; }
+  QPushButton* DefaultButton() const { return defaults_; }
   // The parameter edits' texts, as the plot document remembers them.
   void SaveParameterTexts();
 
@@ -68,7 +73,7 @@ class CPerformancePage : public CPropertyPage2 {
   bool OnInitDialog() override;
 
  private:
-  CPerformanceFunctionSheet& sheet_;
+  CGoToPerformanceSheet& sheet_;
   QComboBox* functions_ = nullptr;
   QComboBox* curves_ = nullptr;
   QLabel* curveLabel_ = nullptr;
@@ -83,37 +88,74 @@ class CPerformancePage : public CPropertyPage2 {
   bool filling_ = false;
 };
 
-// The picker: OK reads the page into the current call and keeps the
-// parameter texts; Cancel keeps only the texts.
-class CPerformanceFunctionSheet : public CPropertySheet2 {
+// The sheet of the page: the cursor tool GOTOPERF over a plot window,
+// whose buttons evaluate the call on the plot's curve and move the
+// cursors to what it finds, or (as the picker below) a chooser with OK and
+// Cancel. Close and Cancel keep the parameter texts; the current call keeps
+// what the last focus change, button or OK stored.
+class CGoToPerformanceSheet : public CCursorToolSheet {
  public:
-  // text: the call the picker opens on ("" keeps the current call).
-  CPerformanceFunctionSheet(QWidget* parent, CG2DDoc* document, const std::string& text, bool parametersOnly,
-                            bool measurementResults);
+  // view: the plot window the cursor tool moves (null for the picker).
+  // curveListBound 1: every curve of the document's array; 0: those in use.
+  CGoToPerformanceSheet(QWidget* parent, CPlotViewWnd* view, CG2DDoc* document, int command, bool picker,
+                        int curveListBound, bool parametersOnly, bool measurementResults);
 
   CG2DDoc* Document() const { return document_; }
   CPerformancePage& Page() { return *page_; }
+  bool Picker() const { return picker_; }
   bool ParametersOnly() const { return parametersOnly_; }
   bool MeasurementResults() const { return measurementResults_; }
   // 1 after OK, 2 otherwise.
   int Accepted() const { return accepted_; }
   int selectedFunction = 0;
-  // 1: every curve of the document's array; 0: those in use.
   int curveListBound = 1;
+
+  // The button row for a function: "Go To"/"Tag" for one that finds an
+  // interval, "Left"/"Tag Left" otherwise; Right only for point functions,
+  // Tag Right also only while the cursors are on; no defaults for the
+  // margins and the measurement results.
+  void UpdateButtons(int code);
+  // Left (cursor 0) and Right (cursor 1): the call evaluated on its curve
+  // in the cases page's branch, else in the cursor's branch, and the
+  // cursors moved to what it found; the result shown in 20612. True when
+  // the function gave a value.
+  bool GoTo(int cursor) override;
+  // Go To of cursor 0 (1), then the tag the function's result takes.
+  void OnTagLeft() override;
+  void OnTagRight() override;
 
   void OnOK() override;
   void OnCancel() override;
 
  protected:
   bool OnInitDialog() override;
+  void MarkAccepted() { accepted_ = 1; }
 
  private:
+  // One evaluation of the current call; 0 with the context's results.
+  int Evaluate(struct PerformanceContext& context, int curve, int branch);
+
   CG2DDoc* document_;
   CPerformancePage* page_;
+  bool picker_;
   bool parametersOnly_;
   bool measurementResults_;
   int accepted_ = 2;
 };
+
+// The picker: OK reads the page into the current call and keeps the
+// parameter texts; Cancel keeps only the texts.
+class CPerformanceFunctionSheet : public CGoToPerformanceSheet {
+ public:
+  // text: the call the picker opens on ("" keeps the current call).
+  CPerformanceFunctionSheet(QWidget* parent, CG2DDoc* document, const std::string& text, bool parametersOnly,
+                            bool measurementResults);
+
+  void OnOK() override;
+};
+
+// Opens the cursor tool GOTOPERF over the plot window, modal.
+void RunGoToPerformanceSheet(CPlotViewWnd& view);
 
 // The functions the analysis kind allows (item data the code), then with a
 // document its named measurement results (1000 + i); code chosen, else
@@ -127,7 +169,8 @@ std::vector<std::string> PerformanceCurveNames(const CG2DDoc* document, bool all
 // edited; the chosen call's text (parameters as typed), "" when cancelled.
 std::string RunPerformanceFunctionSheet(QWidget* parent, CG2DDoc* document, const std::string& text);
 
-// Makes the picker the chooser every plot page's function builder opens.
+// Makes the picker the chooser every plot page's function builder opens,
+// and the cursor tool what GOTOPERF opens.
 void InstallPerformanceFunctionChooser();
 
 }  // namespace orvx

@@ -2,22 +2,32 @@
 // Ctrl+Shift+X opens the Go To X sheet, whose Left button puts the left
 // cursor where the curve reaches the typed time (its Y read there as the
 // RC charge curve's hand value); the arrow keys then step the cursor point
-// by point, Ctrl+L tags the left cursor's point; Go To Y puts the right cursor where the curve first reaches
-// a level, and the sheet remembers its text for the next opening.
+// by point, Ctrl+L tags the left cursor's point; Go To Y puts the right
+// cursor where the curve first reaches a level, and the sheet remembers its
+// text for the next opening. Go To Performance on the plot's tool bar finds
+// a function's result and tags it, the cursor keys working meanwhile.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <cmath>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "plots/view/goto_sheets.h"
 #include "plots/view/plot_view_window.h"
+#include "ui/windows/performance_function_sheet.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {
@@ -32,18 +42,27 @@ class PlotCursorsTest : public UserPathFixture {
         return v;
     return nullptr;
   }
+  // An RC of 1 ms charged by a 1 mA step at 0.1 ms: V(OUT) = 1 - exp(-(t -
+  // 0.1 ms) / 1 ms). The deck's file.
+  std::string RcStepDeck() {
+    return dir_.Write("rc_step.cir",
+                      "RC step\nI1 0 OUT PULSE(0 1m 0.1m 1n 1n 10 20)\nR1 OUT 0 1k\nC1 OUT 0 1u\n"
+                      ".TRAN 10u 6m 0 10u\n.END\n");
+  }
+  // Its transient run from the limits dialog; the plot's view once the run
+  // is over (null when it did not come).
+  static CPlotViewWnd* RunRcStep(UserPath& user) {
+    if (!RunSchematicTransientFromLimits(user, "rc_step") ||
+        !user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; }))
+      return nullptr;
+    user.Pump(200);
+    return PlotView(user);
+  }
 };
 
-// An RC of 1 ms charged by a 1 mA step at 0.1 ms: V(OUT) = 1 - exp(-(t - 0.1 ms) / 1 ms).
 TEST_F(PlotCursorsTest, GoToXPlacesTheLeftCursorAndTheArrowKeysStepIt) {
-  const std::string deck =
-      "RC step\nI1 0 OUT PULSE(0 1m 0.1m 1n 1n 10 20)\nR1 OUT 0 1k\nC1 OUT 0 1u\n.TRAN 10u 6m 0 10u\n.END\n";
-  const std::string file = dir_.Write("rc_step.cir", deck);
-  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc_step"), nullptr);
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; }));
-    user.Pump(200);
-    CPlotViewWnd* plot = PlotView(user);
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunRcStep(user);
     ASSERT_NE(plot, nullptr);
     const int curve = plot->CursorCurve(0);
     ASSERT_GE(curve, 0);
@@ -75,6 +94,21 @@ TEST_F(PlotCursorsTest, GoToXPlacesTheLeftCursorAndTheArrowKeysStepIt) {
     ASSERT_TRUE(user.WaitUntil([&] { return done && user.FindWindow("Go To X") == nullptr; }));
     driver.stop();
     ASSERT_GT(at, 0);
+    // On screen: the left cursor's dotted line down the plot at 2 ms, in a
+    // column that otherwise holds only the curve and the grid.
+    {
+      const QImage shown = plot->grab().toImage();
+      const PointI q = plot->view.CursorPixel(curve, 0);
+      const std::int32_t* r = c.panelRects[plot->view.panel];
+      const QColor paper = shown.pixelColor(q.x + 7, r[1] + 3);
+      int marked = 0, beside = 0;
+      for (int y = r[1] + 2; y < r[3] - 1; ++y) {
+        marked += shown.pixelColor(q.x, y) != paper;
+        beside += shown.pixelColor(q.x + 7, y) != paper;
+      }
+      EXPECT_GT(marked, (r[3] - r[1]) / 4) << "beside " << beside;
+      EXPECT_LT(beside, marked / 3);
+    }
 
     // The arrow keys in NEXT mode: one stored point each.
     plot->setFocus();
@@ -133,6 +167,90 @@ TEST_F(PlotCursorsTest, GoToXPlacesTheLeftCursorAndTheArrowKeysStepIt) {
     ASSERT_TRUE(user.WaitUntil([&] { return !shown.isEmpty() && user.FindWindow("Go To X") == nullptr; }));
     driver.stop();
     EXPECT_EQ(shown, "2m");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Go To Performance from the plot window's tool bar: X_Level finds where
+// the charge reaches 0.5 V (0.1 ms + 1 ms ln 2), N steps on, the arrow key
+// typed into the sheet still steps the plot's cursor, and Tag Left on the
+// next press (no second crossing: back to the first) tags that point.
+TEST_F(PlotCursorsTest, GoToPerformanceFindsALevelAndTheCursorKeysStillWork) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunRcStep(user);
+    ASSERT_NE(plot, nullptr);
+    // The button lies past the end of a narrow window's bar: the user
+    // widens the main window and the plot window first.
+    user.MainWindow()->resize(1900, 1000);
+    for (QWidget* w = plot; w; w = w->parentWidget())
+      if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) frame->setGeometry(0, 0, 1850, 800);
+    QToolButton* tool = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      tool = WindowBarButton(plot, kCmdGotoPerformance);
+      return tool && tool->isEnabled();
+    }));
+    const int curve = plot->CursorCurve(0);
+    ASSERT_GE(curve, 0);
+    const PlotWaveform& c = plot->view.doc->plotRecords[curve];
+    const double crossing = 0.1e-3 + 1e-3 * std::log(2.0);
+    const int objects = plot->view.doc->graphicObjects.count;
+
+    user.LetRun("Go To Performance");
+    bool done = false;
+    int at = -1, stepped = -1;
+    QString shown, n;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* sheet = user.FindWindow("Go To Performance");
+      if (!sheet || done) return;
+      done = true;
+      const auto control = [&](int id) { return sheet->findChild<QWidget*>(QString::number(id)); };
+      auto* functions = qobject_cast<QComboBox*>(control(kPerfFunctionCombo));
+      auto* first = qobject_cast<QLineEdit*>(control(kPerfParameterEdit));
+      auto* level = qobject_cast<QLineEdit*>(control(kPerfParameterEdit + 1));
+      auto* left = qobject_cast<QPushButton*>(control(kGoToLeftButton));
+      auto* tagLeft = qobject_cast<QPushButton*>(control(kGoToTagLeftButton));
+      auto* close = qobject_cast<QPushButton*>(control(kGoToCloseButton));
+      auto* result = qobject_cast<QLabel*>(control(kPerfResultText));
+      const int index = functions ? functions->findText("X_Level") : -1;
+      if (!(first && level && left && tagLeft && close && result) || index < 0) {
+        ADD_FAILURE() << "the sheet lacks its controls or X_Level";
+        sheet->close();
+        return;
+      }
+      functions->setCurrentIndex(index);
+      emit functions->activated(index);
+      first->setText("1");
+      level->setText("0.5");
+      QTest::mouseClick(left, Qt::LeftButton);
+      at = c.cursorPoint[0];
+      shown = result->text();
+      n = first->text();
+      EXPECT_NEAR(c.cursorLeft[0], crossing, 1e-7);
+      // The plot's Right key, typed into the sheet's field.
+      level->setFocus();
+      QTest::keyClick(level, Qt::Key_Right);
+      stepped = c.cursorPoint[0];
+      EXPECT_EQ(level->text(), "0.5");
+      QTest::mouseClick(tagLeft, Qt::LeftButton);
+      QTest::mouseClick(close, Qt::LeftButton);
+    });
+    driver.start(20);
+    user.Click(tool, tool->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return done && user.FindWindow("Go To Performance") == nullptr; }));
+    driver.stop();
+    // The result in six digits: the crossing interpolated between samples.
+    ASSERT_TRUE(shown.startsWith("X_Level=")) << shown.toStdString();
+    EXPECT_NEAR(shown.mid(8).toDouble(), crossing, 1e-8) << shown.toStdString();
+    EXPECT_EQ(n, "2");
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(stepped, at + 1);
+    // The tag sits where the level is reached again from N = 1.
+    ASSERT_EQ(plot->view.doc->graphicObjects.count, objects + 1);
+    const auto* tag = static_cast<const PlotGraphicObject*>(plot->view.doc->graphicObjects.tail);
+    EXPECT_EQ(tag->objectKind, kObjTag);
+    EXPECT_NEAR(tag->x1, crossing, 1e-7);
+    EXPECT_NEAR(c.cursorLeft[0], crossing, 1e-7);
   });
   EXPECT_EQ(status, 0);
 }

@@ -32,6 +32,7 @@
 #include "plots/measurements/measurement_tables.h"
 #include "plots/tests/column_plot.h"
 #include "ui/windows/measurements_settings_dlg.h"
+#include "ui/windows/tests/current_plot_test.h"
 
 namespace orvx {
 namespace {
@@ -55,19 +56,16 @@ class AutoRunFiles : public IDocumentFiles {
   bool AutoRunActive() override { return true; }
 };
 
-class MeasurementsBarTest : public QtAppTest {
+class MeasurementsBarTest : public CurrentPlotTest {
  protected:
   void SetUp() override {
-    Services::SetReportHost(&host);
-    saved = CurrentAnalysis();
-    CurrentAnalysis().currentKind = kAnalysisTransient;
-    CurrentAnalysis().plotDocument = &plot;
+    MakeCurrent(plot);
     frame.resize(900, 600);
     frame.show();
   }
   void TearDown() override {
     CloseMeasurementsBar(plot);
-    CurrentAnalysis() = saved;
+    CurrentPlotTest::TearDown();
   }
   CMeasurementsBar* Open() {
     ToggleMeasurementsBar(plot);
@@ -85,9 +83,6 @@ class MeasurementsBarTest : public QtAppTest {
     EXPECT_EQ(error, 0) << grid->item(row, column)->text().toStdString();
     return v;
   }
-  ScopedServicesReset services;
-  doubles::RecordingReportHost host;
-  CurrentAnalysisState saved;
   QMainWindow frame;
   Plot plot;
 };

@@ -28,23 +28,16 @@
 #include "plots/performance/performance_call.h"
 #include "plots/tests/ramp_analysis.h"
 #include "ui/windows/performance_picture.h"
+#include "ui/windows/tests/current_plot_test.h"
 
 namespace orvx {
 namespace {
 
-class PerformanceFunctionSheetTest : public QtAppTest {
+class PerformanceFunctionSheetTest : public CurrentPlotTest {
  protected:
   void SetUp() override {
-    Services::SetReportHost(&host);
-    saved = CurrentAnalysis();
-    CurrentAnalysis().currentKind = kAnalysisTransient;
-    CurrentAnalysis().plotDocument = &plot;
-    CurrentPerformanceCall().Init();
+    MakeCurrent(plot);
     plot.AddBranch(5, {});
-  }
-  void TearDown() override {
-    CurrentAnalysis() = saved;
-    CurrentPerformanceCall().Init();
   }
   static std::vector<std::string> Names(const QComboBox* combo) {
     std::vector<std::string> names;
@@ -58,9 +51,6 @@ class PerformanceFunctionSheetTest : public QtAppTest {
     page.Functions()->setCurrentIndex(page.Functions()->findText(name));
     page.OnFunctionChanged();
   }
-  ScopedServicesReset services;
-  doubles::RecordingReportHost host;
-  CurrentAnalysisState saved;
   AnalysisPlot plot;
 };
 

@@ -1,0 +1,174 @@
+#include "plots/view/cursor_tool_sheet.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPushButton>
+#include <algorithm>
+
+#include "engine/context/documents.h"
+#include "plots/plot2d/cursor_model.h"
+#include "plots/view/analysis_view.h"
+#include "plots/view/plot_pages.h"
+#include "plots/view/plot_view_window.h"
+
+namespace orvx {
+
+namespace {
+
+// The visible main window of the program (null: none).
+QWidget* MainWindowOf(QWidget* sheet) {
+  if (QWidget* parent = sheet->parentWidget())
+    if (auto* main = qobject_cast<QMainWindow*>(parent->window())) return main;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
+  return nullptr;
+}
+
+bool IsGoToCommand(int id) {
+  return id == kCmdGotoX || id == kCmdGotoY || id == kCmdGotoPerformance || id == kCmdGotoBranch;
+}
+
+}  // namespace
+
+PlotRowExtra& CursorSheetCaseSelection() {
+  static PlotRowExtra selection;
+  return selection;
+}
+
+// ---------------------------------------------------------------- keys
+
+CursorSheetKeys::CursorSheetKeys(QWidget* sheet, CPlotViewWnd* view)
+    : QObject(sheet), sheet_(sheet), view_(view) {
+  qApp->installEventFilter(this);
+}
+
+std::function<int(int key, Qt::KeyboardModifiers)>& CursorSheetKeys::ViewKeyCommand() {
+  static std::function<int(int, Qt::KeyboardModifiers)> command = [](int, Qt::KeyboardModifiers) {
+    return 0;
+  };
+  return command;
+}
+
+bool CursorSheetKeys::OfferKey(const QKeyEvent& key) {
+  if (!view_ || !ViewKeyCommand()) return false;
+  const int id = ViewKeyCommand()(key.key(), key.modifiers());
+  if (id == 0 || IsGoToCommand(id) || !view_->UpdateWindowCommand(id).enabled) return false;
+  return view_->OnCommand(id);
+}
+
+bool CursorSheetKeys::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || (widget != sheet_ && !sheet_->isAncestorOf(widget))) return false;
+  return OfferKey(*static_cast<QKeyEvent*>(event));
+}
+
+// ---------------------------------------------------------------- the sheet
+
+CCursorToolSheet::CCursorToolSheet(const std::string& caption, PointI* positionStore, CPlotViewWnd* view,
+                                   CAPDoc* document, int command, QWidget* parent)
+    : CPropertySheet2(caption, positionStore,
+                      parent ? parent
+                      : view ? view->window()
+                             : nullptr,
+                      nullptr),
+      view_(view),
+      document_(document),
+      command_(command) {
+  // The sheets of this family never apply without closing.
+  if (QPushButton* apply = Button(kSheetApplyId)) apply->hide();
+  if (QPushButton* help = Button(kSheetHelpId)) help->hide();
+  if (view) new CursorSheetKeys(this, view);
+}
+
+void CCursorToolSheet::AddCasesPage() {
+  auto* plot = dynamic_cast<CG2DDoc*>(document_);
+  if (!plot || cases_) return;
+  cases_ = new CCasesPage(plot, &CursorSheetCaseSelection());
+  // It opens on the branch of the active curve's left cursor.
+  if (view_) {
+    const int curve = plot->selectedCurve;
+    const int branch = curve >= 0 && curve < plot->recordCount ? view_->CursorBranchOf(curve, 0) : -1;
+    cases_->preselectBranch = std::max(branch, 0);
+  }
+  AddPage(cases_);
+}
+
+int CCursorToolSheet::CasesBranch() const {
+  return cases_ && cases_->Initialised() ? cases_->CurrentBranch() : -1;
+}
+
+void CCursorToolSheet::LayoutButtons() {
+  QPushButton* ok = Button(1);
+  QPushButton* cancel = Button(2);
+  if (!ok || !cancel || Button(kGoToLeftButton)) return;
+  cancel->setObjectName(QString::number(kGoToCloseButton));
+  cancel->setText(QStringLiteral("Close"));
+  // Tag Right takes the OK button's place; Return no longer presses it.
+  ok->setObjectName(QString::number(kGoToTagRightButton));
+  ok->setText(QStringLiteral("Tag Right"));
+  ok->setDefault(false);
+  ok->setAutoDefault(false);
+  QObject::disconnect(ok, &QPushButton::clicked, nullptr, nullptr);
+  connect(ok, &QPushButton::clicked, this, [this] { OnCommand(kGoToTagRightButton); });
+  QObject::disconnect(cancel, &QPushButton::clicked, nullptr, nullptr);
+  connect(cancel, &QPushButton::clicked, this, [this] { OnCommand(kGoToCloseButton); });
+  // Left, Right and Tag Left before Tag Right, in the same font.
+  QLayout* column = layout();
+  auto* row =
+      column && column->count() > 1 ? qobject_cast<QHBoxLayout*>(column->itemAt(1)->layout()) : nullptr;
+  int at = row ? row->indexOf(ok) : -1;
+  const struct {
+    int id;
+    const char* text;
+  } added[] = {{kGoToLeftButton, "Left"}, {kGoToRightButton, "Right"}, {kGoToTagLeftButton, "Tag Left"}};
+  for (const auto& b : added) {
+    auto* button = new QPushButton(QString::fromLatin1(b.text), this);
+    button->setObjectName(QString::number(b.id));
+    button->setFont(ok->font());
+    button->setAutoDefault(false);
+    const int id = b.id;
+    connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+    if (row && at >= 0) row->insertWidget(at++, button);
+  }
+}
+
+void CCursorToolSheet::PlaceToolSheet(PointI* store) {
+  adjustSize();
+  if (store && (store->x != -1 || store->y != -1)) return;  // the sheet's base placed it there
+  QWidget* main = MainWindowOf(this);
+  if (!main) return;
+  const QRect frame = main->frameGeometry();
+  const int caption = main->geometry().top() - frame.top();
+  // The menu widget as it is (menuBar() would make an empty bar in its place).
+  const auto* window = qobject_cast<QMainWindow*>(main);
+  const QWidget* bar = window ? window->menuWidget() : nullptr;
+  const int menu = bar ? bar->height() : 0;
+  move(frame.right() + 1 - frameGeometry().width(), frame.top() + caption + menu);
+}
+
+bool CCursorToolSheet::OnCommand(int id) {
+  switch (id) {
+    case kGoToLeftButton:
+      GoTo(0);
+      return true;
+    case kGoToRightButton:
+      GoTo(1);
+      return true;
+    case kGoToTagLeftButton:
+      OnTagLeft();
+      return true;
+    case kGoToTagRightButton:
+      OnTagRight();
+      return true;
+    case kGoToCloseButton:
+      OnCancel();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace orvx
