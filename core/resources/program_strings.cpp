@@ -118,6 +118,8 @@ constexpr StringEntry kProgramStrings[] = {
     {5551, "%E%s applies to a dB curve DB(...) or a phase curve PH(...) only."},
     {5552, "%EThe performance plot has nothing to plot against: the analysis varies no temperature, Monte "
            "Carlo case, run, second sweep variable or stepped parameter."},
+    {6801, "Double-click a grid text or flag to change it. Apply shows the change while the sheet stays open; "
+           "Cancel then takes it back."},
     {6804, "The calculator evaluates any expression of the program, with the definitions and functions of the "
            "current circuit. Type a formula with x to plot it, with x and y to see its surface."},
     {7420, "%EThe graph has no parameters to fit: give it at least one parameter marked for fitting."},
@@ -886,6 +888,7 @@ constexpr StringEntry kProgramStrings[] = {
     {15111, "Unexpected hardware exception."},
     {15112, "Several floating-point errors at once."},
     {15120, "The file is not a WAV file this program reads (RIFF, \"fmt \" chunk, 8, 16, 24 or 32 bits, a \"data\" chunk)."},
+    {15140, "%EA text array needs at least one row and one column, and at most 1024 texts in all."},
     {15159, "Access violation."},
     {15200, "%1 from %2"},
     {15201, "Connected to %1"},

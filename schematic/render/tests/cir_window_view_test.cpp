@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "core/demo/demo_state.h"
 #include "core/source_names/source_names.h"
 #include "platform/gui/tests/golden_image.h"
+#include "schematic/render/grid_text_sheet.h"
 #include "schematic/render/tests/app_scope.h"
 
 namespace orvx {
@@ -236,10 +238,13 @@ TEST(CircuitWindow, GraphicObjectTextAndFlagToolsPlace) {
   EXPECT_EQ(f.doc->circuit.items.count, 1);
 
   std::string answer = "hello";
-  bool askedFlag = false;
-  f.view->askText = [&](bool flag) {
-    askedFlag = flag;
-    return answer;
+  std::string caption;
+  f.view->runTextSheet = [&](CGridTextSheet& sheet) {
+    caption = sheet.windowTitle().toStdString();
+    sheet.Initialize();
+    sheet.findChild<QPlainTextEdit*>("116")->setPlainText(QString::fromStdString(answer));
+    sheet.OnOK();
+    return sheet.result();
   };
   f.doc->tool = kToolText;
   f.LeftDrag({45, 27}, {45, 27});
@@ -249,14 +254,14 @@ TEST(CircuitWindow, GraphicObjectTextAndFlagToolsPlace) {
   EXPECT_EQ(text->x, 48);
   EXPECT_EQ(text->y, 24);
   EXPECT_FALSE(text->flags & kGridTextFlagMarker);
-  EXPECT_FALSE(askedFlag);
+  EXPECT_EQ(caption, "Grid Text");
   answer = "START";
   f.doc->tool = kToolFlag;
   f.LeftDrag({100, 100}, {100, 100});
   ASSERT_EQ(f.doc->circuit.gridTexts.count, 2);
-  EXPECT_TRUE(askedFlag);
+  EXPECT_EQ(caption, "Flag");
   EXPECT_TRUE(static_cast<const GridTextItem*>(f.doc->circuit.gridTexts.tail)->flags & kGridTextFlagMarker);
-  // Cancelling the text places nothing.
+  // An empty text places nothing.
   answer.clear();
   f.LeftDrag({150, 100}, {150, 100});
   EXPECT_EQ(f.doc->circuit.gridTexts.count, 2);

@@ -1,0 +1,179 @@
+// The grid-text sheet offscreen: its pages driven through their controls,
+// OK, Apply and Cancel as the buttons run them.
+#include "schematic/render/grid_text_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <memory>
+
+#include "circuit/cir_thread.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "core/str/str.h"
+#include "schematic/render/tests/app_scope.h"
+
+namespace orvx {
+namespace {
+
+struct SheetFixture {
+  AppScope app;
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  doubles::RecordingReportHost host;
+  GridTextItem* text = nullptr;
+
+  SheetFixture() {
+    host.mainWindow = true;
+    Services::SetReportHost(&host);
+    text = doc->circuit.NewGridText();
+    text->block.text = str_dup("R1");
+    text->x = 40, text->y = 24;
+    text->block.angle = 0;
+  }
+  ~SheetFixture() { Services::SetReportHost(nullptr); }
+
+  template <class W>
+  static W* Control(QWidget& sheet, int id) {
+    return sheet.findChild<W*>(QString::number(id));
+  }
+};
+
+TEST(GridTextSheet, EditWritesBackOnceAndCancelAfterApplyRestores) {
+  SheetFixture f;
+  CGridTextSheet sheet(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, false, 0, 1);
+  sheet.Initialize();
+  EXPECT_EQ(sheet.windowTitle(), "Grid Text");
+  EXPECT_EQ(sheet.PageCount(), 2);  // no step page when editing
+  SheetFixture::Control<QPlainTextEdit>(sheet, kTextPlainEdit)->setPlainText("R2\n");
+  SheetFixture::Control<QLineEdit>(sheet, kTextAngleEdit)->setText("-450");
+  sheet.OnApplyNow();
+  EXPECT_STREQ(f.text->block.text, "R2");  // the trailing line end goes
+  EXPECT_EQ(f.text->block.angle, 90);
+  EXPECT_EQ(SheetFixture::Control<QLineEdit>(sheet, kTextAngleEdit)->text(), "90");
+  const UndoRecord* step = f.doc->CurrentUndoRecord();
+  EXPECT_EQ(f.doc->UndoMenuText(), "&Undo change text");
+  SheetFixture::Control<QLineEdit>(sheet, kTextAngleEdit)->setText("720");
+  sheet.OnApplyNow();
+  EXPECT_EQ(f.text->block.angle, 0);
+  sheet.OnCancel();
+  EXPECT_STREQ(f.text->block.text, "R1");
+  EXPECT_EQ(f.text->block.angle, 0);
+  EXPECT_EQ(f.doc->CurrentUndoRecord(), step);  // one step for the opening
+}
+
+TEST(GridTextSheet, DelimitersAndAnEmptiedEditorKeepWhatTheyMust) {
+  SheetFixture f;
+  CGridTextSheet sheet(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, false, 0, 1);
+  sheet.Initialize();
+  SheetFixture::Control<QPlainTextEdit>(sheet, kTextPlainEdit)->setPlainText("");
+  SheetFixture::Control<QCheckBox>(sheet, kTextFormulaCheck)->setChecked(true);
+  SheetFixture::Control<QLineEdit>(sheet, kTextDelimiterEdit)->setText("{}<>");
+  sheet.OnOK();
+  EXPECT_EQ(sheet.result(), 1);
+  EXPECT_STREQ(f.text->block.text, "R1");
+  EXPECT_STREQ(f.text->block.delimiters, "{}");
+  EXPECT_EQ(f.text->block.formula, 1);
+  CGridTextSheet again(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, false, 0, 1);
+  again.Initialize();
+  SheetFixture::Control<QLineEdit>(again, kTextDelimiterEdit)->setText("");
+  again.OnOK();
+  EXPECT_STREQ(f.text->block.delimiters, "[]");
+}
+
+TEST(GridTextSheet, FlagSheetHidesTheTextOnlyControls) {
+  SheetFixture f;
+  f.text->flags |= kGridTextFlagMarker;
+  CGridTextSheet sheet(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, true, 0, 1);
+  sheet.show();
+  EXPECT_EQ(sheet.windowTitle(), "Flag");
+  for (int id : {kTextFormulaCheck, kTextPinItCheck, kTextEnableCheck})
+    EXPECT_TRUE(SheetFixture::Control<QWidget>(sheet, id)->isHidden()) << id;
+  EXPECT_TRUE(SheetFixture::Control<QWidget>(sheet, kTextDelimiterEdit)->isHidden());
+  EXPECT_TRUE(SheetFixture::Control<QLabel>(sheet, kTextDelimiterLabel)->isHidden());
+  QApplication::processEvents();
+  EXPECT_TRUE(SheetFixture::Control<QWidget>(sheet, kTextAngleEdit)->isVisible());
+  QToolBar* bar = sheet.TextPage()->FormatBar();
+  EXPECT_FALSE(bar->findChild<QAction*>(QString::number(kCmdBuildCommand))->isEnabled());
+  sheet.OnCancel();
+}
+
+TEST(GridTextSheet, AddSheetRefusesTooManyTextsOnTheStepPage) {
+  SheetFixture f;
+  CGridTextSheet sheet(nullptr, f.doc.get(), nullptr, true, 80, 40, false, 0, 1);
+  sheet.Initialize();
+  ASSERT_EQ(sheet.PageCount(), 3);
+  EXPECT_TRUE(sheet.Button(kSheetApplyId)->isHidden());
+  SheetFixture::Control<QPlainTextEdit>(sheet, kTextPlainEdit)->setPlainText("C9");
+  sheet.SetActivePage(2);
+  // The step page opens on 1 column, x step 5, 1 row, y step 2.
+  const int ids[] = {kStepColumns, kStepXStep, kStepRows, kStepYStep};
+  const char* shown[] = {"1", "5", "1", "2"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(SheetFixture::Control<QLineEdit>(sheet, ids[i])->text(), shown[i]);
+  SheetFixture::Control<QLineEdit>(sheet, kStepRows)->setText("33");
+  SheetFixture::Control<QLineEdit>(sheet, kStepColumns)->setText("32");
+  sheet.SetActivePage(0);
+  sheet.OnOK();
+  EXPECT_EQ(sheet.result(), 0);  // still open
+  EXPECT_EQ(sheet.ActiveIndex(), 2);
+  ASSERT_EQ(f.host.dialogs.size(), 1u);
+  EXPECT_NE(f.host.dialogs[0].text.find("at most 1024 texts"), std::string::npos) << f.host.dialogs[0].text;
+  SheetFixture::Control<QLineEdit>(sheet, kStepRows)->setText("1");
+  SheetFixture::Control<QLineEdit>(sheet, kStepColumns)->setText("3");
+  sheet.OnOK();
+  ASSERT_EQ(sheet.result(), 1);
+  EXPECT_EQ(sheet.AddTexts({}), 3);
+  const auto* last = static_cast<const GridTextItem*>(f.doc->circuit.gridTexts.tail);
+  EXPECT_STREQ(last->block.text, "C11");
+  EXPECT_EQ(last->x, 80 + 2 * 40);
+}
+
+TEST(GridTextSheet, FillNoneKeepsTheEditorBackgroundAndAGreyOutline) {
+  SheetFixture f;
+  f.text->style.fillColour = kTextColourNone;
+  CGridTextSheet sheet(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, false, 0, 1);
+  sheet.Initialize();
+  auto* edit = SheetFixture::Control<QPlainTextEdit>(sheet, kTextPlainEdit);
+  EXPECT_EQ(edit->palette().color(QPalette::Base), sheet.TextPage()->palette().color(QPalette::Base));
+  EXPECT_EQ(sheet.TextPage()->BarColour(kCmdFontBackColour), kTextColourNone);
+  const QImage bar = sheet.TextPage()
+                         ->FormatBar()
+                         ->findChild<QAction*>(QString::number(kCmdFontBackColour))
+                         ->icon()
+                         .pixmap(18, 16)
+                         .toImage();
+  EXPECT_EQ(bar.pixelColor(0, 12), QColor(0xC0, 0xC0, 0xC0));
+  EXPECT_EQ(bar.pixelColor(5, 13).alpha(), 0);  // an outline, not a filled bar
+  // A chosen fill colour becomes the editor's background.
+  sheet.chooseColour = [](std::uint32_t) { return std::optional<std::uint32_t>(0x0000FF); };
+  sheet.TextPage()->OnCommand(kCmdFontBackColour);
+  EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(255, 0, 0));
+  sheet.OnOK();
+  EXPECT_EQ(f.text->style.fillColour, 0x0000FFu);
+}
+
+TEST(GridTextSheet, SymbolMenuInsertsTheChosenCharacter) {
+  SheetFixture f;
+  CGridTextSheet sheet(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, false, 0, 1);
+  sheet.Initialize();
+  std::unique_ptr<QMenu> menu(sheet.TextPage()->BuildSymbolMenu());
+  const QList<QAction*> submenus = menu->actions();
+  ASSERT_EQ(submenus.size(), 10);
+  EXPECT_EQ(submenus[0]->text(), "&Currency");
+  QAction* euro = menu->findChild<QAction*>(QString::number(18256), Qt::FindChildrenRecursively);
+  ASSERT_NE(euro, nullptr);
+  SheetFixture::Control<QPlainTextEdit>(sheet, kTextPlainEdit)->selectAll();
+  euro->trigger();
+  sheet.OnOK();
+  EXPECT_STREQ(f.text->block.text, "\x80");
+}
+
+}  // namespace
+}  // namespace orvx
