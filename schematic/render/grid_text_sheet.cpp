@@ -29,6 +29,7 @@
 #include "core/resources/string_table.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/painter_dc.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/prefs/text_styles.h"
 
 namespace orvx {
@@ -43,7 +44,8 @@ QString FromProgram(const std::string& text) {
 }
 std::string ToProgram(const QString& text) { return text.toLatin1().toStdString(); }
 
-int g_tipShown = 1;
+// The tip about changing texts is the first of the program's tips.
+constexpr int kDidYouKnowGridText = 0;
 PointI g_gridTextSheetPosition{-1, -1};
 PointI g_flagSheetPosition{-1, -1};
 
@@ -616,7 +618,7 @@ CGridTextSheet::CGridTextSheet(QWidget* view, CCirDoc* document, GridTextItem* t
   backup_.InitStandAlone();
   this->adding = adding ? 1 : 0;
   if (!adding && text_) {
-    ShowDidYouKnowTip(kGridTextTip, &g_tipShown);
+    ShowDidYouKnowTip(kGridTextTip, &Preferences().didYouKnow[kDidYouKnowGridText]);
     CopyGridTextContent(&backup_, *text_);
     LoadFromGridText(*text_, &settings);
     settings.flagMarker = flag ? 1 : 0;
