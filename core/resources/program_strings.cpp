@@ -118,8 +118,8 @@ constexpr StringEntry kProgramStrings[] = {
     {5551, "%E%s applies to a dB curve DB(...) or a phase curve PH(...) only."},
     {5552, "%EThe performance plot has nothing to plot against: the analysis varies no temperature, Monte "
            "Carlo case, run, second sweep variable or stepped parameter."},
-    {6801, "Double-click a grid text or flag to change it. Apply shows the change while the sheet stays open; "
-           "Cancel then takes it back."},
+    {6801, "Apply shows a change of the text while its sheet stays open; Cancel then takes it back. With "
+           "Grid Snap on, the text moves to the nearest grid point."},
     {6804, "The calculator evaluates any expression of the program, with the definitions and functions of the "
            "current circuit. Type a formula with x to plot it, with x and y to see its surface."},
     {7420, "%EThe graph has no parameters to fit: give it at least one parameter marked for fitting."},

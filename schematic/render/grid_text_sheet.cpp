@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,12 +22,12 @@
 #include <cstring>
 
 #include "circuit/item_copy.h"
-#include "circuit/rich_text.h"
 #include "core/profile/font_page_rules.h"
 #include "core/profile/palette.h"
 #include "core/report/did_you_know.h"
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
+#include "core/text/rich_text.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/painter_dc.h"
 #include "ui/prefs/preference_options.h"
@@ -64,26 +65,20 @@ constexpr StyleButton kStyleButtons[] = {
     {kCmdFontSubscript, 0, "x\xe2\x82\x82", "Subscript"},
 };
 
-const char* CommandText(int id) {
-  switch (id) {
-    case kCmdFontColour:
-      return "Text Color";
-    case kCmdFontBackColour:
-      return "Text Background Color";
-    case kCmdFontHighlight:
-      return "Text Highlight Color";
-    case kCmdCopyToList:
-      return "Copy to Clipboard List";
-    case kCmdPasteFromList:
-      return "Paste from Clipboard List";
-    case kCmdBuildCommand:
-      return "Build Command";
-    case kCmdInsertChar:
-      return "Insert Symbol";
-    default:
-      return "";
-  }
-}
+struct BarCommand {
+  int command;
+  const char* text;  // on the button
+  const char* tip;
+};
+constexpr BarCommand kBarCommands[] = {
+    {kCmdFontColour, "", "Text Color"},
+    {kCmdFontBackColour, "", "Text Background Color"},
+    {kCmdFontHighlight, "", "Text Highlight Color"},
+    {kCmdCopyToList, "Copy", "Copy to Clipboard List"},
+    {kCmdPasteFromList, "Paste", "Paste from Clipboard List"},
+    {kCmdBuildCommand, "Build", "Build Command"},
+    {kCmdInsertChar, "\xce\xa9", "Insert Symbol"},
+};
 
 void FillJustifyCombos(QComboBox* vertical, QComboBox* horizontal) {
   if (vertical->count() == 0) {
@@ -209,10 +204,11 @@ bool CTextPage::OnInitDialog() {
         action->setToolTip(QString::fromLatin1(b.tip));
         action->setCheckable(true);
       }
-    if (!action) {
-      action = bar_->addAction(QString::fromLatin1(CommandText(command)));
-      action->setToolTip(QString::fromLatin1(CommandText(command)));
-    }
+    for (const BarCommand& b : kBarCommands)
+      if (!action && b.command == command) {
+        action = bar_->addAction(QString::fromUtf8(b.text));
+        action->setToolTip(QString::fromLatin1(b.tip));
+      }
     action->setObjectName(Id(command));
     action->setData(command);
     connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
@@ -367,6 +363,10 @@ QMenu* CTextPage::BuildSymbolMenu() {
   return menu;
 }
 
+void CTextPage::FocusEditor() {
+  if (plain_) plain_->setFocus();
+}
+
 void CTextPage::InsertSymbol(int command) {
   const std::string symbol = SymbolOfCommand(command);
   if (symbol.empty()) return;
@@ -442,12 +442,18 @@ void CTextPage::OnOK() {
   // Formatted text keeps its formatting: a changed text replaces its
   // characters in the format of the first of them.
   if (originalHasRtf) {
-    std::string rich = originalRtf;
-    const std::string before = RichTextToPlain(rich);
-    if (lines != before && !ReplaceRichTextRange(rich, 0, static_cast<int>(before.size()), lines))
-      rich.clear();
-    s.hasRtf = !rich.empty();
-    s.rtf = rich;
+    RichText rich;
+    if (rich.Load(originalRtf)) {
+      std::string plain;
+      for (char c : lines)
+        if (c != '\r') plain += c;
+      if (plain != rich.Plain()) rich.Replace(0, rich.Plain().size(), plain);
+      s.hasRtf = true;
+      s.rtf = rich.Rtf();
+    } else {
+      s.hasRtf = false;
+      s.rtf.clear();
+    }
   } else {
     s.hasRtf = false;
     s.rtf.clear();
@@ -589,6 +595,8 @@ void CStepPage::OnOK() {
 CTextSheet::CTextSheet(const std::string& caption, PointI* positionStore, QWidget* parent)
     : CPropertySheet2(caption, positionStore, parent, nullptr) {
   setSizeGripEnabled(true);
+  // Room for the whole format bar.
+  resize(860, 440);
   chooseColour = [this](std::uint32_t old) -> std::optional<std::uint32_t> {
     const QColor chosen = QColorDialog::getColor(ToQColor(old), this);
     if (!chosen.isValid()) return std::nullopt;
@@ -598,6 +606,14 @@ CTextSheet::CTextSheet(const std::string& caption, PointI* positionStore, QWidge
   colourPage_ = new CTextColorPage(this);
   AddPage(textPage_);
   AddPage(colourPage_);
+}
+
+void CTextSheet::showEvent(QShowEvent* event) {
+  CPropertySheet2::showEvent(event);
+  // The sheet opens ready for typing the text.
+  QTimer::singleShot(0, this, [this] {
+    if (textPage_->Initialised()) textPage_->FocusEditor();
+  });
 }
 
 void CTextSheet::OriginalTexts(std::string* text, std::string* rtf, bool* hasRtf) const {

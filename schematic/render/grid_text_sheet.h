@@ -61,6 +61,8 @@ class CTextPage : public CPropertyPage2 {
   QMenu* BuildSymbolMenu();
   // The colours the format bar shows under 5906, 5907 and 5908.
   std::uint32_t BarColour(int command) const;
+  // Gives the text editor the focus.
+  void FocusEditor();
 
  protected:
   bool OnInitDialog() override;
@@ -133,6 +135,7 @@ class CTextSheet : public CPropertySheet2 {
   CTextColorPage* ColourPage() const { return colourPage_; }
 
  protected:
+  void showEvent(QShowEvent* event) override;
   CTextPage* textPage_;
   CTextColorPage* colourPage_;
 };

@@ -24,6 +24,7 @@
 #include "platform/gui/tests/golden_image.h"
 #include "schematic/render/grid_text_sheet.h"
 #include "schematic/render/tests/app_scope.h"
+#include "ui/prefs/preference_options.h"
 
 namespace orvx {
 namespace {
@@ -265,6 +266,14 @@ TEST(CircuitWindow, GraphicObjectTextAndFlagToolsPlace) {
   answer.clear();
   f.LeftDrag({150, 100}, {150, 100});
   EXPECT_EQ(f.doc->circuit.gridTexts.count, 2);
+  EXPECT_EQ(f.doc->tool, kToolFlag);
+  // With the preference to return to the select tool, placing a text does.
+  answer = "GND";
+  Preferences().cirSelectMode = 1;
+  f.LeftDrag({150, 100}, {150, 100});
+  Preferences().cirSelectMode = 0;
+  EXPECT_EQ(f.doc->circuit.gridTexts.count, 3);
+  EXPECT_EQ(f.doc->tool, kToolSelect);
 }
 
 TEST(CircuitWindow, SelectedPictureResizesByItsCorner) {

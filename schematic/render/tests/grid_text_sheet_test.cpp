@@ -175,5 +175,18 @@ TEST(GridTextSheet, SymbolMenuInsertsTheChosenCharacter) {
   EXPECT_STREQ(f.text->block.text, "\x80");
 }
 
+TEST(GridTextSheet, FormattedTextKeepsItsFormattingWhenItsTextChanges) {
+  SheetFixture f;
+  f.text->block.richText = str_dup("{\\rtf1\\ansi{\\b R1}}");
+  CGridTextSheet sheet(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, false, 0, 1);
+  sheet.Initialize();
+  EXPECT_TRUE(SheetFixture::Control<QCheckBox>(sheet, kTextFormattedCheck)->isChecked());
+  SheetFixture::Control<QPlainTextEdit>(sheet, kTextPlainEdit)->setPlainText("R22");
+  sheet.OnOK();
+  EXPECT_STREQ(f.text->block.text, "R22");
+  ASSERT_NE(f.text->block.richText, nullptr);
+  EXPECT_STREQ(f.text->block.richText, "{\\rtf1\\ansi{\\b {R22}}}");  // still bold
+}
+
 }  // namespace
 }  // namespace orvx
