@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "core/profile/edit_command_ids.h"
 #include "platform/gui/property_sheet2.h"
 
 namespace orvx {
@@ -47,6 +48,14 @@ bool CEdit2::OnCommand(int id) {
     undo();
   } else if (id == kCmdSelectAll) {
     selectAll();  // the field keeps its caret in view itself
+  } else if (id == kCmdUpperCase || id == kCmdLowerCase) {
+    // The selection changes case in the user's locale and stays selected;
+    // nothing happens without one.
+    if (!hasSelectedText() || isReadOnly()) return true;
+    const int start = selectionStart();
+    const QString changed = id == kCmdUpperCase ? selectedText().toUpper() : selectedText().toLower();
+    insert(changed);
+    setSelection(start, static_cast<int>(changed.size()));
   } else {
     return false;
   }
@@ -86,6 +95,15 @@ void CEdit2::contextMenuEvent(QContextMenuEvent* event) {
                                                                    : event->globalPos();
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(at);
+}
+
+void CEdit2::keyPressEvent(QKeyEvent* event) {
+  // The edit fields' own shortcuts: Ctrl+U upper-case, Ctrl+L lower-case.
+  if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_U || event->key() == Qt::Key_L)) {
+    OnCommand(event->key() == Qt::Key_U ? kCmdUpperCase : kCmdLowerCase);
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
 }
 
 void CPageEdit::keyPressEvent(QKeyEvent* event) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/report/report_message.h"  // kCmdUndo
-#include "platform/gui/dialog_host.h"      // kCmdSelectAll
+#include "platform/gui/dialog_host.h"    // kCmdSelectAll
 
 namespace orvx {
 
@@ -48,6 +48,7 @@ class CEdit2 : public QLineEdit {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 class CPageEdit : public CEdit2 {
