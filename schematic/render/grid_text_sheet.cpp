@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -30,6 +31,7 @@
 #include "core/text/rich_text.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/rich_edit2.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/text_styles.h"
 
@@ -115,14 +117,27 @@ bool CTextPage::OnInitDialog() {
   plain_->setObjectName(Id(kTextPlainEdit));
   plain_->setPlainText(FromProgram(s.text));
   column->addWidget(plain_, 1);
+  rich_ = new CRichEditCtrl2(this);
+  rich_->setObjectName(Id(kTextRichEdit));
+  rich_->setLineWrapMode(QTextEdit::WidgetWidth);
+  column->addWidget(rich_, 1);
+  formattedMode_ = s.hasRtf;
+  if (s.hasRtf) {
+    rich_->StreamInRTF(s.rtf);
+    rich_->SetBackground(s.fillColour);
+  }
+  plain_->setVisible(!formattedMode_);
+  rich_->setVisible(formattedMode_);
+  connect(rich_, &QTextEdit::currentCharFormatChanged, this, [this] { UpdateFormatBar(); });
+  connect(rich_, &QTextEdit::cursorPositionChanged, this, [this] { UpdateFormatBar(); });
 
   auto* grid = new QGridLayout;
   column->addLayout(grid);
   auto* formatted = new QCheckBox(QStringLiteral("Formatted Text"), this);
   formatted->setObjectName(Id(kTextFormattedCheck));
-  // Formatted text keeps its formatting but is edited here as plain text.
   formatted->setChecked(s.hasRtf);
-  formatted->setEnabled(false);
+  formatted_ = formatted;
+  connect(formatted, &QCheckBox::clicked, this, [this](bool on) { OnSwitchEditor(on); });
   formula_ = new QCheckBox(QStringLiteral("Formula"), this);
   formula_->setObjectName(Id(kTextFormulaCheck));
   formula_->setChecked(s.formula != 0);
@@ -255,15 +270,43 @@ bool CTextPage::OnInitDialog() {
 }
 
 void CTextPage::UpdateFormatBar() {
+  if (switching_ || !bar_) return;
   const TextSettings& s = sheet_->settings;
+  plain_->setVisible(!formattedMode_);
+  rich_->setVisible(formattedMode_);
+  const QTextCharFormat selection = rich_->textCursor().charFormat();
   for (const StyleButton& b : kStyleButtons) {
     QAction* a = bar_->findChild<QAction*>(Id(b.command));
     if (!a) continue;
-    a->setChecked(b.bit && (s.font.style & b.bit));
-    // Superscript and subscript need formatted text.
-    if (!b.bit) a->setEnabled(false);
+    if (!formattedMode_) {
+      a->setChecked(b.bit && (s.font.style & b.bit));
+      // Superscript and subscript need formatted text.
+      if (!b.bit) a->setEnabled(false);
+      continue;
+    }
+    a->setEnabled(true);
+    switch (b.command) {
+      case kCmdFontBold:
+        a->setChecked(selection.fontWeight() >= QFont::Bold);
+        break;
+      case kCmdFontItalic:
+        a->setChecked(selection.fontItalic());
+        break;
+      case kCmdFontUnderline:
+        a->setChecked(selection.fontUnderline());
+        break;
+      case kCmdFontStrikeOut:
+        a->setChecked(selection.fontStrikeOut());
+        break;
+      case kCmdFontSuperscript:
+        a->setChecked(selection.verticalAlignment() == QTextCharFormat::AlignSuperScript);
+        break;
+      default:
+        a->setChecked(selection.verticalAlignment() == QTextCharFormat::AlignSubScript);
+        break;
+    }
   }
-  if (QAction* a = bar_->findChild<QAction*>(Id(kCmdFontHighlight))) a->setEnabled(false);
+  if (QAction* a = bar_->findChild<QAction*>(Id(kCmdFontHighlight))) a->setEnabled(formattedMode_);
   // The command builder has no dialog in this program yet: only the rule
   // of who may use it is kept (grid texts that are not flags).
   if (QAction* a = bar_->findChild<QAction*>(Id(kCmdBuildCommand))) a->setEnabled(false);
@@ -364,19 +407,100 @@ QMenu* CTextPage::BuildSymbolMenu() {
 }
 
 void CTextPage::FocusEditor() {
-  if (plain_) plain_->setFocus();
+  if (formattedMode_ && rich_)
+    rich_->setFocus();
+  else if (plain_)
+    plain_->setFocus();
+}
+
+void CTextPage::ToggleRichEffect(int command) {
+  QTextCursor cursor = rich_->textCursor();
+  const QTextCharFormat now = cursor.charFormat();
+  QTextCharFormat change;
+  // Set unless the selection already has it.
+  switch (command) {
+    case kCmdFontBold:
+      change.setFontWeight(now.fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
+      break;
+    case kCmdFontItalic:
+      change.setFontItalic(!now.fontItalic());
+      break;
+    case kCmdFontUnderline:
+      change.setFontUnderline(!now.fontUnderline());
+      break;
+    case kCmdFontStrikeOut:
+      change.setFontStrikeOut(!now.fontStrikeOut());
+      break;
+    default: {
+      const auto wanted = command == kCmdFontSuperscript ? QTextCharFormat::AlignSuperScript
+                                                         : QTextCharFormat::AlignSubScript;
+      change.setVerticalAlignment(now.verticalAlignment() == wanted ? QTextCharFormat::AlignNormal : wanted);
+      break;
+    }
+  }
+  cursor.mergeCharFormat(change);
+  rich_->mergeCurrentCharFormat(change);
+}
+
+void CTextPage::OnSwitchEditor(bool formatted) {
+  if (formatted == formattedMode_) return;
+  TextSettings& s = sheet_->settings;
+  switching_ = true;
+  setUpdatesEnabled(false);
+  if (formatted) {
+    // The plain text in the font, the text and highlight colours, on the
+    // fill colour.
+    rich_->setPlainText(plain_->toPlainText());
+    rich_->SetFontDesc(s.font, textColour_, highlightColour_, s.fillColour, true);
+    QTextCursor cursor = rich_->textCursor();
+    cursor.clearSelection();
+    rich_->setTextCursor(cursor);
+  } else {
+    // Each character votes on the plain font's effects.
+    std::vector<std::uint8_t> styles;
+    for (QTextBlock block = rich_->document()->begin(); block.isValid(); block = block.next())
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat c = it.fragment().charFormat();
+        const std::uint8_t bits =
+            static_cast<std::uint8_t>((c.fontWeight() >= QFont::Bold ? 4 : 0) | (c.fontItalic() ? 2 : 0) |
+                                      (c.fontUnderline() ? 1 : 0) | (c.fontStrikeOut() ? 8 : 0));
+        styles.insert(styles.end(), static_cast<std::size_t>(it.fragment().length()), bits);
+      }
+    s.font.style = VotePlainStyle(s.font.style, styles);
+    plain_->setPlainText(rich_->toPlainText());
+    textColour_ = s.font.colour;
+    highlightColour_ = fillColour_ = s.fillColour;
+  }
+  formattedMode_ = formatted;
+  if (formatted_->isChecked() != formatted) formatted_->setChecked(formatted);
+  ApplyPlainFont();
+  PaintColourButtons();
+  setUpdatesEnabled(true);
+  switching_ = false;
+  UpdateFormatBar();
+  FocusEditor();
+  setWindowModified(true);
 }
 
 void CTextPage::InsertSymbol(int command) {
   const std::string symbol = SymbolOfCommand(command);
   if (symbol.empty()) return;
-  plain_->insertPlainText(FromProgram(symbol));
-  plain_->setFocus();
+  if (formattedMode_)
+    rich_->insertPlainText(FromProgram(symbol));
+  else
+    plain_->insertPlainText(FromProgram(symbol));
+  FocusEditor();
   setWindowModified(true);
 }
 
 void CTextPage::OnCommand(int id) {
   TextSettings& s = sheet_->settings;
+  if (formattedMode_ && id >= kCmdFontBold && id <= kCmdFontSubscript) {
+    ToggleRichEffect(id);
+    UpdateFormatBar();
+    setWindowModified(true);
+    return;
+  }
   for (const StyleButton& b : kStyleButtons)
     if (b.command == id && b.bit) {
       s.font.style ^= b.bit;
@@ -387,20 +511,47 @@ void CTextPage::OnCommand(int id) {
     }
   switch (id) {
     case kCmdFontColour:
-    case kCmdFontBackColour: {
-      if (!sheet_->chooseColour) return;
+    case kCmdFontBackColour:
+    case kCmdFontHighlight: {
+      if (!sheet_->chooseColour || (id == kCmdFontHighlight && !formattedMode_)) return;
       const std::optional<std::uint32_t> chosen = sheet_->chooseColour(BarColour(id));
       if (!chosen) return;
+      QTextCharFormat change;
       if (id == kCmdFontColour) {
         textColour_ = s.font.colour = *chosen;
+        // In formatted text the selection takes it; "none" is automatic.
+        if (*chosen == kTextColourNone)
+          change.clearForeground();
+        else
+          change.setForeground(ToQColor(*chosen));
+      } else if (id == kCmdFontBackColour) {
+        fillColour_ = s.fillColour = *chosen;
+        if (!formattedMode_) highlightColour_ = *chosen;
+        rich_->SetBackground(*chosen);
       } else {
-        fillColour_ = highlightColour_ = s.fillColour = *chosen;
+        highlightColour_ = *chosen;
+        if (*chosen == kTextColourNone)
+          change.clearBackground();
+        else
+          change.setBackground(ToQColor(*chosen));
       }
+      if (formattedMode_ && id != kCmdFontBackColour) rich_->textCursor().mergeCharFormat(change);
       ApplyPlainFont();
       PaintColourButtons();
       setWindowModified(true);
       return;
     }
+    case kCmdCopyToList:
+    case kCmdPasteFromList:
+      if (formattedMode_) {
+        rich_->OnCommand(id == kCmdPasteFromList ? kCmdFirstListEntry : id);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  switch (id) {
     case kCmdCopyToList: {
       const QString selected = plain_->textCursor().selectedText();
       if (!selected.isEmpty()) TextEntryList().AddText(this, ToProgram(selected));
@@ -430,8 +581,13 @@ void CTextPage::OnOK() {
   std::string original, originalRtf;
   bool originalHasRtf = false;
   sheet_->OriginalTexts(&original, &originalRtf, &originalHasRtf);
-  std::string text = ToProgram(plain_->toPlainText());
-  if (text.empty()) text = original;
+  std::string text = ToProgram(formattedMode_ ? rich_->toPlainText() : plain_->toPlainText());
+  std::string rtf = formattedMode_ ? rich_->StreamOutRTF() : std::string();
+  // An emptied editor keeps the texts the object had.
+  if (text.empty() || (formattedMode_ && rtf.empty())) {
+    text = original;
+    rtf = originalRtf;
+  }
   // Lines as the grid text keeps them: CR LF; none at the end.
   std::string lines;
   for (char c : text) {
@@ -439,25 +595,8 @@ void CTextPage::OnOK() {
     lines += c;
   }
   while (!lines.empty() && (lines.back() == '\r' || lines.back() == '\n')) lines.pop_back();
-  // Formatted text keeps its formatting: a changed text replaces its
-  // characters in the format of the first of them.
-  if (originalHasRtf) {
-    RichText rich;
-    if (rich.Load(originalRtf)) {
-      std::string plain;
-      for (char c : lines)
-        if (c != '\r') plain += c;
-      if (plain != rich.Plain()) rich.Replace(0, rich.Plain().size(), plain);
-      s.hasRtf = true;
-      s.rtf = rich.Rtf();
-    } else {
-      s.hasRtf = false;
-      s.rtf.clear();
-    }
-  } else {
-    s.hasRtf = false;
-    s.rtf.clear();
-  }
+  s.hasRtf = formattedMode_ && !rtf.empty();
+  s.rtf = s.hasRtf ? rtf : std::string();
   s.text = lines;
   std::string angle = ToProgram(angle_->text());
   s.angle = NormalizeAngleText(angle);

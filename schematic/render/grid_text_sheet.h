@@ -26,8 +26,11 @@ class QMenu;
 
 namespace orvx {
 
+class CRichEditCtrl2;
+
 // Templates and controls.
 inline constexpr int kTextPageTemplate = 18200, kTextColorPageTemplate = 18201, kStepPageTemplate = 18208;
+inline constexpr int kTextRichEdit = 2348;
 inline constexpr int kTextPlainEdit = 116, kTextFormattedCheck = 18234, kTextFormulaCheck = 18231,
                      kTextDelimiterEdit = 18232, kTextDelimiterLabel = 18233, kTextAngleEdit = 18221,
                      kTextAngleLabel = 18222, kTextJustifyVertical = 18237, kTextJustifyHorizontal = 18238,
@@ -63,6 +66,8 @@ class CTextPage : public CPropertyPage2 {
   std::uint32_t BarColour(int command) const;
   // Gives the text editor the focus.
   void FocusEditor();
+  // Formatted text (the rich editor) or plain text (the plain editor).
+  bool FormattedMode() const { return formattedMode_; }
 
  protected:
   bool OnInitDialog() override;
@@ -73,8 +78,14 @@ class CTextPage : public CPropertyPage2 {
   void ApplyPlainFont();
   void PaintColourButtons();
   void InsertSymbol(int command);
+  void OnSwitchEditor(bool formatted);
+  void ToggleRichEffect(int command);
   CTextSheet* sheet_;
   QPlainTextEdit* plain_ = nullptr;
+  CRichEditCtrl2* rich_ = nullptr;
+  QCheckBox* formatted_ = nullptr;
+  bool formattedMode_ = false;
+  bool switching_ = false;  // no format-bar updates while the editor changes
   QToolBar* bar_ = nullptr;
   QComboBox* style_ = nullptr;
   QComboBox* face_ = nullptr;

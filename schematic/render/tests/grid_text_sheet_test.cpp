@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QToolBar>
 #include <memory>
 
@@ -19,6 +21,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
+#include "core/text/rich_text.h"
 #include "schematic/render/tests/app_scope.h"
 
 namespace orvx {
@@ -175,17 +178,69 @@ TEST(GridTextSheet, SymbolMenuInsertsTheChosenCharacter) {
   EXPECT_STREQ(f.text->block.text, "\x80");
 }
 
-TEST(GridTextSheet, FormattedTextKeepsItsFormattingWhenItsTextChanges) {
+TEST(GridTextSheet, FormattedTextIsEditedWithItsFormatting) {
   SheetFixture f;
   f.text->block.richText = str_dup("{\\rtf1\\ansi{\\b R1}}");
   CGridTextSheet sheet(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, false, 0, 1);
   sheet.Initialize();
+  EXPECT_TRUE(sheet.TextPage()->FormattedMode());
   EXPECT_TRUE(SheetFixture::Control<QCheckBox>(sheet, kTextFormattedCheck)->isChecked());
-  SheetFixture::Control<QPlainTextEdit>(sheet, kTextPlainEdit)->setPlainText("R22");
+  auto* rich = SheetFixture::Control<QTextEdit>(sheet, kTextRichEdit);
+  ASSERT_NE(rich, nullptr);
+  EXPECT_EQ(rich->toPlainText(), "R1");
+  QToolBar* bar = sheet.TextPage()->FormatBar();
+  EXPECT_TRUE(bar->findChild<QAction*>(QString::number(kCmdFontSuperscript))->isEnabled());
+  // The "1" made plain with the bold button.
+  QTextCursor cursor(rich->document());
+  cursor.setPosition(1);
+  cursor.setPosition(2, QTextCursor::KeepAnchor);
+  rich->setTextCursor(cursor);
+  sheet.TextPage()->OnCommand(kCmdFontBold);
   sheet.OnOK();
-  EXPECT_STREQ(f.text->block.text, "R22");
+  EXPECT_STREQ(f.text->block.text, "R1");
+  RichText stored;
+  ASSERT_TRUE(stored.Load(f.text->block.richText)) << f.text->block.richText;
+  EXPECT_EQ(stored.Plain(), "R1");
+  EXPECT_TRUE(stored.Formats()[0].bold);
+  EXPECT_FALSE(stored.Formats()[1].bold);
+}
+
+TEST(GridTextSheet, SwitchingToPlainTextVotesOnTheStyle) {
+  const struct {
+    const char* rtf;
+    bool bold;
+  } cases[] = {{"{\\rtf1{\\b abc}de}", true}, {"{\\rtf1{\\b ab}cd}", false}};
+  for (const auto& c : cases) {
+    SheetFixture f;
+    f.text->block.richText = str_dup(c.rtf);
+    f.text->font.style = 0;
+    CGridTextSheet sheet(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, false, 0, 1);
+    sheet.Initialize();
+    SheetFixture::Control<QCheckBox>(sheet, kTextFormattedCheck)->click();
+    EXPECT_FALSE(sheet.TextPage()->FormattedMode());
+    EXPECT_EQ((sheet.settings.font.style & 4) != 0, c.bold) << c.rtf;
+    sheet.OnOK();
+    EXPECT_EQ(f.text->block.richText, nullptr);  // plain text now
+    EXPECT_EQ((f.text->font.style & 4) != 0, c.bold) << c.rtf;
+  }
+}
+
+TEST(GridTextSheet, SwitchingToFormattedTextKeepsTheTextInItsFont) {
+  SheetFixture f;
+  f.text->font.style = 4;  // bold
+  CGridTextSheet sheet(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, false, 0, 1);
+  sheet.Initialize();
+  EXPECT_FALSE(SheetFixture::Control<QToolBar>(sheet, kTextFormatBar)
+                   ->findChild<QAction*>(QString::number(kCmdFontHighlight))
+                   ->isEnabled());
+  SheetFixture::Control<QCheckBox>(sheet, kTextFormattedCheck)->click();
+  EXPECT_TRUE(sheet.TextPage()->FormattedMode());
+  sheet.OnOK();
   ASSERT_NE(f.text->block.richText, nullptr);
-  EXPECT_STREQ(f.text->block.richText, "{\\rtf1\\ansi{\\b {R22}}}");  // still bold
+  RichText stored;
+  ASSERT_TRUE(stored.Load(f.text->block.richText));
+  EXPECT_EQ(stored.Plain(), "R1");
+  EXPECT_TRUE(stored.Formats()[0].bold);
 }
 
 }  // namespace
