@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -241,6 +242,19 @@ TEST(GridTextSheet, SwitchingToFormattedTextKeepsTheTextInItsFont) {
   ASSERT_TRUE(stored.Load(f.text->block.richText));
   EXPECT_EQ(stored.Plain(), "R1");
   EXPECT_TRUE(stored.Formats()[0].bold);
+}
+
+TEST(GridTextSheet, EscapeInTheTextClosesTheSheetAsCancel) {
+  SheetFixture f;
+  CGridTextSheet sheet(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, false, 0, 1);
+  sheet.show();
+  auto* edit = SheetFixture::Control<QPlainTextEdit>(sheet, kTextPlainEdit);
+  edit->setPlainText("changed");
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(edit, &escape);
+  EXPECT_FALSE(sheet.isVisible());
+  EXPECT_EQ(sheet.result(), 2);
+  EXPECT_STREQ(f.text->block.text, "R1");
 }
 
 }  // namespace
