@@ -229,25 +229,30 @@ void CRichEditCtrl2::keyPressEvent(QKeyEvent* event) {
   QTextEdit::keyPressEvent(event);
 }
 
-std::string CRichEditCtrl2::StreamOutRTF() const {
-  const Formatted f = FormattedOf(*document(), 0, document()->characterCount());
+void RichTextToDocument(const std::string& rtf, QTextDocument* document) {
+  document->clear();
+  RichText text;
+  if (!text.Load(rtf)) return;
+  QTextCursor cursor(document);
+  InsertRichText(cursor, text);
+}
+
+std::string DocumentToRichText(const QTextDocument& document, int from, int to) {
+  const Formatted f = FormattedOf(document, from, to);
   return WriteRichText(f.text, f.formats, f.colours, f.fonts);
+}
+
+std::string CRichEditCtrl2::StreamOutRTF() const {
+  return DocumentToRichText(*document(), 0, document()->characterCount());
 }
 
 std::string CRichEditCtrl2::SelectionRTF() const {
   const QTextCursor cursor = textCursor();
   if (!cursor.hasSelection()) return {};
-  const Formatted f = FormattedOf(*document(), cursor.selectionStart(), cursor.selectionEnd());
-  return WriteRichText(f.text, f.formats, f.colours, f.fonts);
+  return DocumentToRichText(*document(), cursor.selectionStart(), cursor.selectionEnd());
 }
 
-void CRichEditCtrl2::StreamInRTF(const std::string& rtf) {
-  clear();
-  RichText text;
-  if (!text.Load(rtf)) return;
-  QTextCursor cursor(document());
-  InsertRichText(cursor, text);
-}
+void CRichEditCtrl2::StreamInRTF(const std::string& rtf) { RichTextToDocument(rtf, document()); }
 
 void CRichEditCtrl2::PasteRTF(const std::string& rtf) {
   if (isReadOnly()) return;

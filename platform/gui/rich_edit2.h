@@ -13,6 +13,7 @@
 #include "core/profile/palette.h"
 
 class QMenu;
+class QTextDocument;
 
 namespace orvx {
 
@@ -92,6 +93,11 @@ class CRichEditNotify2 : public CRichEdit2 {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
 };
+
+// Stored rich text into a document, replacing what it held (no RTF: it
+// stays empty); and the document's characters [from, to) as rich text.
+void RichTextToDocument(const std::string& rtf, QTextDocument* document);
+std::string DocumentToRichText(const QTextDocument& document, int from, int to);
 
 // Sets an edit's or text box's text only when it differs (null: empty).
 void SetWindowTextIfChanged(QWidget* window, const char* text);

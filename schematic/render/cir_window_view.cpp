@@ -43,6 +43,7 @@
 #include "schematic/rename_components.h"
 #include "schematic/render/attribute_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
+#include "schematic/render/rich_text_target.h"
 #include "schematic/render/selection_edit_dlgs.h"
 #include "schematic/selection_edit.h"
 #include "ui/prefs/preference_options.h"
@@ -141,6 +142,8 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
   // The document's sections and pages are seen through its active view.
   if (!document->circuit.view) document->circuit.view = &model_;
   painter_->model = &model_;
+  richText_ = std::make_unique<CRichTextTarget>();
+  painter_->richEdit = richText_.get();
   input_.scrollBar = kScrollBarWidth;
   input_.menuLabel = MainMenuLabel;
   setMouseTracking(true);

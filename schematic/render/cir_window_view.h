@@ -27,6 +27,7 @@ namespace orvx {
 
 class CGetParametersDlg;
 class CGridTextSheet;
+class CRichTextTarget;
 
 class CCirDoc;
 
@@ -252,6 +253,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   QPoint lastMouse_{-1, -1};
   CCirView model_;
   std::unique_ptr<CCirDrawView> painter_;
+  // Renders the page's formatted grid texts.
+  std::unique_ptr<CRichTextTarget> richText_;
   CircuitViewInput input_;
   CCirTabBar* tabs_[kPaneCount] = {};
   CCirTabBar* sectionTabs_[kPaneCount] = {};

@@ -21,6 +21,7 @@
 #include "circuit/pane_geometry.h"
 #include "core/demo/demo_state.h"
 #include "core/source_names/source_names.h"
+#include "core/str/str.h"
 #include "platform/gui/tests/golden_image.h"
 #include "schematic/render/grid_text_sheet.h"
 #include "schematic/render/tests/app_scope.h"
@@ -497,6 +498,29 @@ TEST(CircuitWindow, ScrollToItemBringsAnObjectIntoView) {
   int other = 0;
   f.doc->circuit.view->ScrollToItem(p, &other);
   EXPECT_EQ(page->scrollY[p], y);
+}
+
+// A formatted grid text shows with its own colours; its plain form alone
+// would be drawn in the text colour.
+TEST(CircuitWindow, FormattedGridTextShowsItsColours) {
+  WindowFixture f;
+  const int p = f.Pane();
+  auto count = [&](QRgb colour) {
+    const QImage image = f.view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+  };
+  const int before = count(qRgb(255, 0, 0));
+  GridTextItem* text = f.doc->circuit.NewGridText();
+  ASSERT_NE(text, nullptr);
+  text->place.page = f.doc->circuit.GetCurrentPageIndexOfView(p);
+  text->x = 80, text->y = 80;
+  text->block.text = str_dup("WWWW");
+  text->block.richText = str_dup("{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}{\\cf1\\b\\fs40 WWWW}}");
+  f.view->update();
+  EXPECT_GT(count(qRgb(255, 0, 0)), before + 20);
 }
 
 }  // namespace
