@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ class ITextEntryList {
 };
 ITextEntryList& TextEntryList();
 void SetTextEntryList(ITextEntryList* list);  // null: the empty default
+
+// The Edit entries of an edit field's context menu (Undo, Redo when
+// offered, Cut, Copy, the clipboard list, Delete, Select All), each running
+// `run` with its command id.
+struct EditFieldMenuState {
+  bool editable = true, selected = false, canUndo = false;
+  bool withRedo = false, canRedo = false;
+};
+void AddEditMenuEntries(QMenu* menu, const EditFieldMenuState& state, const std::function<void(int)>& run);
 
 class CEdit2 : public QLineEdit {
  public:

@@ -121,13 +121,6 @@ void InsertRichText(QTextCursor& cursor, const RichText& text) {
   }
 }
 
-QAction* AddCommand(QMenu* menu, CRichEditCtrl2* edit, const QString& label, int id, bool enabled) {
-  QAction* action = menu->addAction(label, edit, [edit, id] { edit->OnCommand(id); });
-  action->setData(id);
-  action->setEnabled(enabled);
-  return action;
-}
-
 void ReplaceSelection(CRichEditCtrl2* edit, const std::string& text) {
   if (!edit->isReadOnly() && !text.empty()) edit->insertPlainText(FromProgram(text));
 }
@@ -186,28 +179,13 @@ bool CRichEditCtrl2::OnCommand(int id) {
 
 QMenu* CRichEditCtrl2::BuildContextMenu() {
   auto* menu = new QMenu(this);
-  const bool editable = !isReadOnly(), selected = textCursor().hasSelection();
-  AddCommand(menu, this, tr("&Undo"), kCmdUndo, editable && document()->isUndoAvailable());
-  AddCommand(menu, this, tr("&Redo"), kCmdRedo, editable && document()->isRedoAvailable());
-  menu->addSeparator();
-  AddCommand(menu, this, tr("Cu&t"), kCmdCut, editable && selected);
-  AddCommand(menu, this, tr("&Copy"), kCmdCopy, selected);
-  AddCommand(menu, this, tr("Copy to Clipboard &List"), kCmdCopyToList, selected);
-  AddCommand(menu, this, tr("&Paste"), kCmdPaste, editable);
-  const std::vector<std::string> names = TextEntryList().EntryNames();
-  const bool listUsable = editable && !names.empty();
-  if (static_cast<int>(names.size()) > kMaxListEntriesInMenu) {
-    AddCommand(menu, this, tr("Paste from List..."), kCmdPasteFromList, listUsable);
-  } else {
-    QMenu* entries = menu->addMenu(tr("Paste from List"));
-    for (std::size_t i = 0; i < names.size(); ++i)
-      AddCommand(entries, this, QString::fromStdString(names[i]), kCmdFirstListEntry + static_cast<int>(i),
-                 true);
-    entries->setEnabled(listUsable);
-  }
-  AddCommand(menu, this, tr("&Delete"), kCmdClear, editable && selected);
-  menu->addSeparator();
-  AddCommand(menu, this, tr("Select &All"), kCmdSelectAll, true);
+  EditFieldMenuState state;
+  state.editable = !isReadOnly();
+  state.selected = textCursor().hasSelection();
+  state.canUndo = document()->isUndoAvailable();
+  state.withRedo = true;
+  state.canRedo = document()->isRedoAvailable();
+  AddEditMenuEntries(menu, state, [this](int id) { OnCommand(id); });
   return menu;
 }
 
