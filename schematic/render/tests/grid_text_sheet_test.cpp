@@ -23,6 +23,7 @@
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "core/text/rich_text.h"
+#include "platform/gui/tests/golden_image.h"
 #include "schematic/render/tests/app_scope.h"
 
 namespace orvx {
@@ -255,6 +256,20 @@ TEST(GridTextSheet, EscapeInTheTextClosesTheSheetAsCancel) {
   EXPECT_FALSE(sheet.isVisible());
   EXPECT_EQ(sheet.result(), 2);
   EXPECT_STREQ(f.text->block.text, "R1");
+}
+
+// The sheet of a new grid text as a user first sees it: the format bar
+// with its combos, the empty editor, the fields, the three tabs. After an
+// intended change regenerate with
+//   ORVX_UPDATE_GOLDEN=1 ctest --test-dir build -R GridTextSheet.GoldenImages
+TEST(GridTextSheet, GoldenImagesOfANewText) {
+  SheetFixture f;
+  ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
+  GoldenStyleScope style;
+  CGridTextSheet sheet(nullptr, f.doc.get(), nullptr, true, 80, 40, false, 0, 1);
+  sheet.Initialize();
+  sheet.resize(860, 440);
+  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "grid_text_sheet_new.png"));
 }
 
 }  // namespace
