@@ -1,10 +1,11 @@
-// Grid texts as a user places and changes them: the window bar's Text tool
-// and a click open the sheet of a new text, whose step page places a row
-// of numbered texts in one undo step; a double-click on a text opens its
-// own sheet, whose OK writes the change back as one "change text" step.
-// Each save is checked on disk.
+// Grid texts and flags as a user places and changes them: the window
+// bar's Text tool and a click open the sheet of a new text, whose step page
+// places a row of numbered texts in one undo step; a double-click on a text
+// opens its own sheet, whose OK writes the change back as one "change text"
+// step; the Flag tool's sheet places a flag. Each save is checked on disk.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <string>
@@ -117,6 +118,35 @@ TEST_F(GridTextSheetPath, PlaceAnArrayThenChangeOneText) {
     saved = ReadWholeFile(file);
     EXPECT_NE(saved.find("Text=\"OUT9\"\r\n"), std::string::npos);
     EXPECT_EQ(saved.find("Angle=90\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The Flag tool's sheet is the flag's: no formula, delimiters, Enable or
+// Pin It, and no Step page; OK places one flag, saved as a [Flag].
+TEST_F(GridTextSheetPath, PlaceAFlag) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(ChooseTool(user, view, kToolFlag));
+    SheetDriver add({[](QWidget* sheet) {
+                      if (!TypeText(sheet, "VREF")) return false;
+                      EXPECT_EQ(ControlWithText<QCheckBox>(sheet, "Formula")->isVisible(), false);
+                      EXPECT_EQ(ControlWithText<QCheckBox>(sheet, "Pin It")->isVisible(), false);
+                      EXPECT_EQ(ControlWithText<QCheckBox>(sheet, "Enable")->isVisible(), false);
+                      EXPECT_FALSE(ChooseTab(sheet, "Step"));
+                      return ClickOKLater(sheet);
+                    }},
+                    "Flag");
+    user.Click(view, QPoint(300, 280));
+    ASSERT_TRUE(user.WaitUntil([&] { return add.Done(); }));
+    GridTextItem* flag = Text(view, "VREF");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_TRUE(flag->flags & kGridTextFlagMarker);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_NE(ReadWholeFile(file).find("[Flag]\r\nText=\"VREF\"\r\n"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }
