@@ -14,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/log/verbose_log.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/report/report_message.h"
 #include "core/text/rich_text.h"
@@ -119,6 +120,21 @@ void InsertRichText(QTextCursor& cursor, const RichText& text) {
     cursor.insertText(FromProgram(plain.substr(i, end - i)), CharFormatOf(text, formats[i]));
     i = end;
   }
+}
+
+// Effects, height (points; from the descriptor unless given) and face.
+QTextCharFormat FontFormat(const FontDesc& font, int pointSize) {
+  QTextCharFormat c;
+  c.setFontWeight(font.style & 4 ? QFont::Bold : QFont::Normal);
+  c.setFontItalic(font.style & 2);
+  c.setFontUnderline(font.style & 1);
+  c.setFontStrikeOut(font.style & 8);
+  const int points =
+      pointSize ? pointSize : FontHeightToPoints(font.height ? font.height : ProgramDefaultFontHeight());
+  if (points > 0) c.setFontPointSize(points);
+  const std::string face = FontFaceName(font.face);
+  if (!face.empty()) c.setFontFamilies({FromProgram(face)});
+  return c;
 }
 
 void ReplaceSelection(CRichEditCtrl2* edit, const std::string& text) {
@@ -262,25 +278,12 @@ void CRichEditCtrl2::SelectAllText() {
 void CRichEditCtrl2::SetFontDesc(const FontDesc& font, ColorValue text, ColorValue back,
                                  ColorValue background, bool wholeText, int pointSize) {
   if (wholeText) SelectAllText();
-  QTextCharFormat c;
-  c.setFontWeight(font.style & 4 ? QFont::Bold : QFont::Normal);
-  c.setFontItalic(font.style & 2);
-  c.setFontUnderline(font.style & 1);
-  c.setFontStrikeOut(font.style & 8);
-  if (text == kRichDefaultColour)
-    c.clearForeground();
-  else
-    c.setForeground(ToQColor(text));
-  if (back == kRichDefaultColour)
-    c.clearBackground();
-  else
-    c.setBackground(ToQColor(back));
-  const int points =
-      pointSize ? pointSize : FontHeightToPoints(font.height ? font.height : ProgramDefaultFontHeight());
-  if (points > 0) c.setFontPointSize(points);
-  const std::string face = FontFaceName(font.face);
-  if (!face.empty()) c.setFontFamilies({FromProgram(face)});
+  QTextCharFormat c = FontFormat(font, pointSize);
+  if (text != kRichDefaultColour) c.setForeground(ToQColor(text));
+  if (back != kRichDefaultColour) c.setBackground(ToQColor(back));
   QTextCursor cursor = textCursor();
+  if (text == kRichDefaultColour) ClearSelectionColour(cursor, true);
+  if (back == kRichDefaultColour) ClearSelectionColour(cursor, false);
   cursor.mergeCharFormat(c);
   mergeCurrentCharFormat(c);
   SetBackground(background);
@@ -291,6 +294,22 @@ void CRichEditCtrl2::SetBackground(ColorValue colour) {
   p.setColor(QPalette::Base,
              colour == kRichDefaultColour ? QPalette().color(QPalette::Base) : ToQColor(colour));
   setPalette(p);
+}
+
+void CRichEditCtrl2::SetFont(const FontDesc& font) {
+  SelectAllText();
+  textCursor().mergeCharFormat(FontFormat(font, 0));
+}
+
+void CRichEditCtrl2::SetTextColor(ColorValue colour) {
+  SelectAllText();
+  if (colour == kRichDefaultColour) {
+    ClearSelectionColour(textCursor(), true);
+    return;
+  }
+  QTextCharFormat c;
+  c.setForeground(ToQColor(colour));
+  textCursor().mergeCharFormat(c);
 }
 
 CRichEdit2::CRichEdit2(QWidget* parent) : CRichEditCtrl2(parent) {
@@ -332,6 +351,20 @@ void CRichEdit2::EnableColorize() {
   blockSignals(false);
   setLineWrapMode(QTextEdit::WidgetWidth);
   Colorize();
+}
+
+int CRichEdit2::CreateRTF(QWidget* parent) {
+  if (!parent) {
+    if (VerboseLevel()) VerboseLog("Failed to create the rtf\n");
+    return -1;
+  }
+  setParent(parent);
+  setGeometry(2, 2, 288, 248);
+  setObjectName(QStringLiteral("5"));
+  setLineWrapMode(QTextEdit::WidgetWidth);
+  viewport()->setAutoFillBackground(false);
+  setAttribute(Qt::WA_TranslucentBackground);
+  return 0;
 }
 
 void CRichEditNotify2::mousePressEvent(QMouseEvent* event) {

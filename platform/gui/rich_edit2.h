@@ -49,6 +49,9 @@ class CRichEditCtrl2 : public QTextEdit {
   void SetFontDesc(const FontDesc& font, ColorValue text, ColorValue back, ColorValue background,
                    bool wholeText, int pointSize = 0);
   void SetBackground(ColorValue colour);
+  // The whole text in the font's effects, height and face; or in a colour.
+  void SetFont(const FontDesc& font);
+  void SetTextColor(ColorValue colour);
 
   // The one waveform buffer selected in the buffer list, empty when none
   // or several are (command 14302).
@@ -74,6 +77,10 @@ class CRichEdit2 : public CRichEditCtrl2 {
   virtual void Colorize();
   // Change notifications on, the text coloured, wrapping at the width.
   void EnableColorize();
+  // Makes the control a multi-line child of `parent` at (2, 2)-(290, 250)
+  // with id 5 and no background of its own: 0, or -1 without a parent
+  // (logged as "Failed to create the rtf" when the diagnostic log is on).
+  int CreateRTF(QWidget* parent);
 };
 
 class CRichEditExpr2 : public CRichEdit2 {

@@ -32,6 +32,7 @@
 #include "platform/gui/edit2.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/rich_edit2.h"
+#include "platform/gui/source_colouring.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/text_styles.h"
 
@@ -517,25 +518,26 @@ void CTextPage::OnCommand(int id) {
       const std::optional<std::uint32_t> chosen = sheet_->chooseColour(BarColour(id));
       if (!chosen) return;
       QTextCharFormat change;
+      bool clear = false;  // "none": the selection's automatic colour
       if (id == kCmdFontColour) {
         textColour_ = s.font.colour = *chosen;
-        // In formatted text the selection takes it; "none" is automatic.
-        if (*chosen == kTextColourNone)
-          change.clearForeground();
-        else
-          change.setForeground(ToQColor(*chosen));
+        clear = *chosen == kTextColourNone;
+        if (!clear) change.setForeground(ToQColor(*chosen));
       } else if (id == kCmdFontBackColour) {
         fillColour_ = s.fillColour = *chosen;
         if (!formattedMode_) highlightColour_ = *chosen;
         rich_->SetBackground(*chosen);
       } else {
         highlightColour_ = *chosen;
-        if (*chosen == kTextColourNone)
-          change.clearBackground();
-        else
-          change.setBackground(ToQColor(*chosen));
+        clear = *chosen == kTextColourNone;
+        if (!clear) change.setBackground(ToQColor(*chosen));
       }
-      if (formattedMode_ && id != kCmdFontBackColour) rich_->textCursor().mergeCharFormat(change);
+      if (formattedMode_ && id != kCmdFontBackColour) {
+        if (clear)
+          ClearSelectionColour(rich_->textCursor(), id == kCmdFontColour);
+        else
+          rich_->textCursor().mergeCharFormat(change);
+      }
       ApplyPlainFont();
       PaintColourButtons();
       setWindowModified(true);

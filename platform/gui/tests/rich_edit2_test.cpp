@@ -58,6 +58,15 @@ TEST_F(RichEdit2Test, NestedPairsTakeTheColoursOfTheirDepthOutsideQuotes) {
   EXPECT_EQ(At(edit, 2).fontWeight(), QFont::Normal);
   edit.setPlainText("\"f(a(b)c)\"");
   EXPECT_EQ(At(edit, 2).foreground().style(), Qt::NoBrush);
+  // A pair broken by an edit loses its colour.
+  edit.setPlainText("f(a)");
+  EXPECT_EQ(At(edit, 3).foreground().color(), darkRed);
+  QTextCursor cursor(edit.document());
+  cursor.setPosition(1);
+  cursor.deleteChar();
+  EXPECT_EQ(edit.toPlainText(), "fa)");
+  EXPECT_EQ(At(edit, 2).foreground().style(), Qt::NoBrush);
+  EXPECT_EQ(At(edit, 2).fontWeight(), QFont::Normal);
 }
 
 TEST_F(RichEdit2Test, CommentsStartAtTheFirstSemicolonOutsideQuotes) {
@@ -141,6 +150,30 @@ TEST_F(RichEdit2Test, RightClickOnTheNotifyingControlTellsItsOwner) {
   QApplication::sendEvent(edit.viewport(), &press);
   EXPECT_EQ(code, 0x700);
   EXPECT_EQ(id, 2348);
+}
+
+TEST_F(RichEdit2Test, FontAndColourOperationsCoverTheWholeText) {
+  CRichEdit2 edit;
+  edit.setPlainText("ab");
+  FontDesc font;
+  font.height = 12;  // points
+  font.style = 4 | 2;
+  edit.SetFont(font);
+  EXPECT_EQ(At(edit, 1).fontWeight(), QFont::Bold);
+  EXPECT_TRUE(At(edit, 1).fontItalic());
+  EXPECT_DOUBLE_EQ(At(edit, 0).fontPointSize(), 12.0);
+  edit.SetTextColor(0x0000FF);
+  EXPECT_EQ(At(edit, 0).foreground().color(), QColor(255, 0, 0));
+  edit.SetTextColor(kRichDefaultColour);
+  EXPECT_EQ(At(edit, 0).foreground().style(), Qt::NoBrush);
+  QWidget parent;
+  EXPECT_EQ(edit.CreateRTF(&parent), 0);
+  EXPECT_EQ(edit.parentWidget(), &parent);
+  EXPECT_EQ(edit.geometry(), QRect(2, 2, 288, 248));
+  EXPECT_EQ(edit.objectName(), "5");
+  CRichEdit2 orphan;
+  EXPECT_EQ(orphan.CreateRTF(nullptr), -1);
+  edit.setParent(nullptr);
 }
 
 }  // namespace
