@@ -113,7 +113,6 @@ bool StoreToGridText(const TextSettings& s, GridTextItem* t, bool newFlag) {
   if (newFlag) t->flags |= kGridTextFlagMarker;
   // What the formula showed is worked out again from the new text.
   str_free(&t->block.evaluatedText);
-  str_free(&t->texts[0]);
   if (snapOn) {
     t->x = SnapOnceToGrid(t->x);
     t->y = SnapOnceToGrid(t->y);

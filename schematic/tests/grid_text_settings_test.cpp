@@ -14,6 +14,30 @@ namespace {
 
 using testing_support::CircuitTest;
 
+TEST(GridTextSettings, DefaultsOfASheetAndOfANewText) {
+  const TextSettings s;
+  EXPECT_EQ(s.weight, 1);
+  EXPECT_EQ(s.fillColour, 0xFFFFFFu);
+  EXPECT_EQ(s.borderColour, 0u);
+  EXPECT_EQ(s.justifyVertical, 1);
+  EXPECT_EQ(s.justifyHorizontal, 2);
+  EXPECT_EQ(s.gridSnap, 1);
+  EXPECT_EQ(s.enabled, 0);
+  EXPECT_FALSE(s.hasRtf);
+  // A new text takes the page's defaults, no border or fill, "[]".
+  CircuitDisplaySettings page = FactoryPageSettings();
+  page.gridTextAngle = 90;
+  page.gridTextPinIt = 1;
+  const TextSettings n = NewTextSettings(page, false);
+  EXPECT_EQ(n.angle, 90);
+  EXPECT_EQ(n.pinIt, 1);
+  EXPECT_EQ(n.enabled, 1);
+  EXPECT_EQ(n.fillColour, kTextColourNone);
+  EXPECT_EQ(n.borderColour, kTextColourNone);
+  EXPECT_STREQ(n.delimiters, "[]");
+  EXPECT_EQ(NewTextSettings(page, true).flagMarker, 1);
+}
+
 TEST(GridTextSettings, AngleFieldIsTheAbsoluteValueModulo360) {
   const struct {
     const char* typed;
