@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
@@ -147,6 +149,48 @@ TEST_F(GridTextSheetPath, PlaceAFlag) {
     EXPECT_TRUE(flag->flags & kGridTextFlagMarker);
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     EXPECT_NE(ReadWholeFile(file).find("[Flag]\r\nText=\"VREF\"\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Formatted text: the Formatted Text box, typing, Select All and the bold
+// button; the saved grid text keeps its rich text with the bold in it.
+TEST_F(GridTextSheetPath, PlaceAFormattedText) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(ChooseTool(user, view, kToolText));
+    SheetDriver add({[](QWidget* sheet) {
+                       QCheckBox* formatted = ControlWithText<QCheckBox>(sheet, "Formatted Text");
+                       if (!formatted || !formatted->isVisible()) return false;
+                       QTest::mouseClick(formatted, Qt::LeftButton, Qt::NoModifier,
+                                         QPoint(6, formatted->height() / 2));
+                       return formatted->isChecked();
+                     },
+                     [](QWidget* sheet) {
+                       auto* rich = sheet->findChild<QTextEdit*>("2348");
+                       if (!rich || !rich->isVisible()) return false;
+                       rich->setFocus();
+                       QTest::keyClicks(rich, "Hot");
+                       QTest::keyClick(rich, Qt::Key_A, Qt::ControlModifier);
+                       for (QToolButton* b : sheet->findChildren<QToolButton*>())
+                         if (b->text() == "B") QTest::mouseClick(b, Qt::LeftButton);
+                       return rich->toPlainText() == "Hot";
+                     },
+                     [](QWidget* sheet) { return ClickOKLater(sheet); }},
+                    "Grid Text");
+    user.Click(view, QPoint(300, 280));
+    ASSERT_TRUE(user.WaitUntil([&] { return add.Done(); }));
+    GridTextItem* text = Text(view, "Hot");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->block.richText, nullptr);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    const std::size_t section = saved.find("[Grid Text]\r\nText=\"Hot\"\r\nRTF=");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_NE(saved.find("\\b Hot}", section), std::string::npos) << saved.substr(section, 200);
   });
   EXPECT_EQ(status, 0);
 }
