@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,9 +17,11 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <memory>
 
 #include "circuit/cir_thread.h"
+#include "core/profile/palette.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
@@ -256,6 +259,26 @@ TEST(GridTextSheet, EscapeInTheTextClosesTheSheetAsCancel) {
   EXPECT_FALSE(sheet.isVisible());
   EXPECT_EQ(sheet.result(), 2);
   EXPECT_STREQ(f.text->block.text, "R1");
+}
+
+TEST(GridTextSheet, ColourPageStoresTheBorderColourAndWeight) {
+  SheetFixture f;
+  f.text->style.weight = 0;  // read as 1
+  CGridTextSheet sheet(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, false, 0, 1);
+  sheet.Initialize();
+  sheet.SetActivePage(1);
+  auto* weight = SheetFixture::Control<QComboBox>(sheet, kTextWeightCombo);
+  ASSERT_NE(weight, nullptr);
+  EXPECT_EQ(weight->count(), 10);
+  EXPECT_EQ(weight->currentText(), "1");
+  weight->setCurrentIndex(3);
+  SheetFixture::Control<QToolButton>(sheet, 19802)->click();
+  sheet.OnApplyNow();
+  EXPECT_EQ(f.text->style.borderColour, ProgramPalette()[2]);
+  EXPECT_EQ(f.text->style.weight, 4);
+  SheetFixture::Control<QPushButton>(sheet, kTextColourNoneButton)->click();
+  sheet.OnOK();
+  EXPECT_EQ(f.text->style.borderColour, kTextColourNone);
 }
 
 // The sheet of a new grid text as a user first sees it: the format bar
