@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -231,23 +232,38 @@ bool CTextPage::OnInitDialog() {
   }
   for (const StyleComboEntry& e : FillStyleNameCombo())
     style_->addItem(QString::fromStdString(e.text), e.data);
-  for (int i = 0;; ++i) {
-    const std::string name = FontFaceName(i);
-    if (name.empty()) break;
-    face_->addItem(QString::fromStdString(name));
-  }
+  // The faces the system has.
+  for (const QString& family : QFontDatabase::families()) face_->addItem(family);
   size_->setEditable(true);
   for (int points : kStandardFontSizes) size_->addItem(QString::number(points));
   connect(face_, &QComboBox::activated, this, [this](int) {
-    sheet_->settings.font.face =
-        static_cast<std::int16_t>(FontFaceIndex(ToProgram(face_->currentText()).c_str()));
+    const std::string face = ToProgram(face_->currentText()).substr(0, 32);
+    QTextCursor selection = rich_->textCursor();
+    if (formattedMode_) {
+      // The selection takes the face; the text's own face follows only a
+      // selection that is not empty.
+      QTextCharFormat c;
+      c.setFontFamilies({FromProgram(face)});
+      selection.mergeCharFormat(c);
+      rich_->mergeCurrentCharFormat(c);
+    }
+    if (!formattedMode_ || selection.hasSelection())
+      sheet_->settings.font.face = static_cast<std::int16_t>(FontFaceIndex(face.c_str()));
     ApplyPlainFont();
     setWindowModified(true);
   });
   auto sizeChanged = [this](const QString& typed) {
     const int h = FontSizeTextHeight(ToProgram(typed), pixelsPerInch_);
     if (h >= 0) return;  // not a size: the combo keeps its own
-    sheet_->settings.font.height = static_cast<std::int16_t>(h);
+    QTextCursor selection = rich_->textCursor();
+    if (formattedMode_) {
+      QTextCharFormat c;
+      c.setFontPointSize(FontHeightToTwips(static_cast<std::int16_t>(h)) / 20.0);
+      selection.mergeCharFormat(c);
+      rich_->mergeCurrentCharFormat(c);
+    }
+    if (!formattedMode_ || selection.hasSelection())
+      sheet_->settings.font.height = static_cast<std::int16_t>(h);
     ApplyPlainFont();
     setWindowModified(true);
   };
@@ -311,8 +327,15 @@ void CTextPage::UpdateFormatBar() {
   // The command builder has no dialog in this program yet: only the rule
   // of who may use it is kept (grid texts that are not flags).
   if (QAction* a = bar_->findChild<QAction*>(Id(kCmdBuildCommand))) a->setEnabled(false);
-  const int at = face_->findText(QString::fromStdString(FontFaceName(s.font.face)), Qt::MatchExactly);
-  if (at >= 0) {
+  // The face by its exact name; one the system lacks is shown all the same.
+  const QString faceName = QString::fromStdString(FontFaceName(s.font.face));
+  int at = face_->findText(faceName, Qt::MatchExactly);
+  if (at < 0 && !faceName.isEmpty()) {
+    face_->insertItem(0, faceName);
+    at = 0;
+  }
+  if (at >= 0 && face_->currentIndex() != at) {
+    const QSignalBlocker hold(face_);
     face_->setCurrentIndex(at);
   }
   const int height = s.font.height ? s.font.height : ProgramDefaultFontHeight();

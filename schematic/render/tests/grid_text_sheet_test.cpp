@@ -210,6 +210,28 @@ TEST(GridTextSheet, FormattedTextIsEditedWithItsFormatting) {
   EXPECT_FALSE(stored.Formats()[1].bold);
 }
 
+TEST(GridTextSheet, SizeAndFaceGoToTheSelectionOfFormattedText) {
+  SheetFixture f;
+  f.text->block.richText = str_dup("{\\rtf1\\ansi ab}");
+  CGridTextSheet sheet(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, false, 0, 1);
+  sheet.Initialize();
+  auto* rich = SheetFixture::Control<QTextEdit>(sheet, kTextRichEdit);
+  QTextCursor cursor(rich->document());
+  cursor.setPosition(0);
+  cursor.setPosition(1, QTextCursor::KeepAnchor);
+  rich->setTextCursor(cursor);
+  auto* size = SheetFixture::Control<QComboBox>(sheet, kTextSizeCombo);
+  size->setEditText("20");
+  sheet.OnOK();
+  RichText stored;
+  ASSERT_TRUE(stored.Load(f.text->block.richText)) << f.text->block.richText;
+  // 20 points are the logical height -(96 * 20 / 72) = -26 at 96 dpi,
+  // which is 390 twips: 39 half points (shown as 20 again).
+  EXPECT_EQ(stored.Formats()[0].halfPoints, 39);
+  EXPECT_NE(stored.Formats()[1].halfPoints, 39);
+  EXPECT_LT(f.text->font.height, 0);  // the selection was not empty: the text's height follows
+}
+
 TEST(GridTextSheet, SwitchingToPlainTextVotesOnTheStyle) {
   const struct {
     const char* rtf;
