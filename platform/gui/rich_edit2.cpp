@@ -188,13 +188,17 @@ bool CRichEditCtrl2::OnCommand(int id) {
     insertPlainText(QStringLiteral("Buffer(\"%1\")").arg(FromProgram(name)));
     setFocus();
   } else {
-    return false;
+    return expressionCommand && expressionCommand(id);
   }
   return true;
 }
 
 QMenu* CRichEditCtrl2::BuildContextMenu() {
   auto* menu = new QMenu(this);
+  if (expressionMenu && expressionPopup) {
+    expressionPopup(menu, expressionMenuMode);
+    menu->addSeparator();
+  }
   EditFieldMenuState state;
   state.editable = !isReadOnly();
   state.selected = textCursor().hasSelection();

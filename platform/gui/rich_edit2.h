@@ -56,7 +56,13 @@ class CRichEditCtrl2 : public QTextEdit {
   // The one waveform buffer selected in the buffer list, empty when none
   // or several are (command 14302).
   std::function<std::string()> selectedBuffer;
+  // With expressionMenu set the context menu opens with the owner's
+  // expression popup (built in `mode` = expressionMenuMode), then a
+  // separator; commands the control does not know go to the owner's
+  // expression handler first (true: it ran the command).
   int expressionMenu = 0, expressionMenuMode = 0;
+  std::function<void(QMenu* menu, int mode)> expressionPopup;
+  std::function<bool(int id)> expressionCommand;
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;

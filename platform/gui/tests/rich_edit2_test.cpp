@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,25 @@ TEST_F(RichEdit2Test, BufferCommandInsertsTheOneSelectedBuffer) {
   selected.clear();  // none or several selected
   edit.OnCommand(kCmdInsertBuffer);
   EXPECT_EQ(edit.toPlainText(), "Buffer(\"vout\")");
+  // The owner's expression popup opens the menu; its commands reach it.
+  int mode = 0;
+  edit.expressionPopup = [&](QMenu* menu, int m) {
+    mode = m;
+    menu->addAction("V(out)")->setData(16200);
+  };
+  std::vector<int> ran;
+  edit.expressionCommand = [&](int id) {
+    ran.push_back(id);
+    return id == 16200;
+  };
+  std::unique_ptr<QMenu> menu(edit.BuildContextMenu());
+  EXPECT_EQ(mode, 1);
+  ASSERT_GE(menu->actions().size(), 3);
+  EXPECT_EQ(menu->actions()[0]->text(), "V(out)");
+  EXPECT_TRUE(menu->actions()[1]->isSeparator());
+  EXPECT_TRUE(edit.OnCommand(16200));
+  EXPECT_FALSE(edit.OnCommand(4711));
+  EXPECT_EQ(ran, (std::vector<int>{16200, 4711}));
 }
 
 TEST_F(RichEdit2Test, RightClickOnTheNotifyingControlTellsItsOwner) {
