@@ -1,6 +1,7 @@
-// Stored rich text (RTF) read into its plain text, then plain ranges chosen
-// by the first bytes replaced and the result read again: the plain text
-// must come out with the replacement in place.
+// Stored rich text (RTF) read into its plain text and character formats,
+// then plain ranges chosen by the first bytes replaced and the result read
+// again: the plain text must come out with the replacement in place. The
+// formats, written again, must read back the same.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RichText text;
   if (!text.Load(rtf)) return 0;
   const std::string before = text.Plain();
+  if (text.Formats().size() != before.size()) __builtin_trap();
+  if (before.find('\r') == std::string::npos) {
+    RichText written;
+    if (!written.Load(WriteRichText(before, text.Formats(), {}, {})) || written.Plain() != before ||
+        written.Formats() != text.Formats())
+      __builtin_trap();
+  }
   // A text without any shown character (all of it in a table, say) has no
   // place where new text would show.
   if (before.empty()) return 0;

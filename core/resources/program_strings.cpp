@@ -135,6 +135,9 @@ constexpr StringEntry kProgramStrings[] = {
     {5552,
      "%EThe performance plot has nothing to plot against: the analysis varies no temperature, Monte "
      "Carlo case, run, second sweep variable or stepped parameter."},
+    {6801,
+     "Apply shows a change of the text while its sheet stays open; Cancel then takes it back. With "
+     "Grid Snap on, the text moves to the nearest grid point."},
     {6804,
      "The calculator evaluates any expression of the program, with the definitions and functions of the "
      "current circuit. Type a formula with x to plot it, with x and y to see its surface."},
@@ -984,6 +987,7 @@ constexpr StringEntry kProgramStrings[] = {
     {15120,
      "The file is not a WAV file this program reads (RIFF, \"fmt \" chunk, 8, 16, 24 or 32 bits, a \"data\" "
      "chunk)."},
+    {15140, "%EA text array needs at least one row and one column, and at most 1024 texts in all."},
     {15159, "Access violation."},
     {15200, "%1 from %2"},
     {15201, "Connected to %1"},

@@ -65,3 +65,50 @@ TEST(RichText, ReplacingKeepsTheFormattingAround) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(RichTextFormats, EachCharacterKeepsItsFormatAndTheTablesAreRead) {
+  RichText text;
+  ASSERT_TRUE(text.Load("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 Courier New;}}"
+                        "{\\colortbl;\\red128\\green0\\blue0;\\red0\\green128\\blue0;}"
+                        "\\f1\\fs20 a{\\b\\cf1 b}{\\i\\ul c\\ul0 d}\\super e\\nosupersub\\strike f\\strike0\\plain g}"));
+  EXPECT_EQ(text.Plain(), "abcdefg");
+  ASSERT_EQ(text.Formats().size(), 7u);
+  const std::vector<RichFormat>& f = text.Formats();
+  EXPECT_EQ(f[0].font, 1);
+  EXPECT_EQ(f[0].halfPoints, 20);
+  EXPECT_TRUE(f[1].bold);
+  EXPECT_EQ(f[1].colour, 1);
+  EXPECT_FALSE(f[2].bold);
+  EXPECT_TRUE(f[2].italic && f[2].underline);
+  EXPECT_TRUE(f[3].italic && !f[3].underline);
+  EXPECT_TRUE(f[4].superscript);
+  EXPECT_TRUE(f[5].strikeOut && !f[5].superscript);
+  EXPECT_EQ(f[6], RichFormat{});
+  EXPECT_EQ(text.Colours(), (std::vector<std::uint32_t>{kAutoRichColour, 0x000080, 0x008000}));
+  EXPECT_EQ(text.FontName(1), "Courier New");
+  EXPECT_EQ(text.FontName(0), "Arial");
+  EXPECT_EQ(text.FontName(7), "");
+}
+
+TEST(RichTextFormats, WrittenFormatsReadBackTheSame) {
+  RichFormat bold, red, small;
+  bold.bold = true;
+  red.colour = 1;
+  red.subscript = true;
+  small.font = 0;
+  small.halfPoints = 16;
+  const std::vector<RichFormat> formats = {bold, bold, red, small, small, RichFormat{}};
+  const std::string rtf = WriteRichText("ab{x\n}", formats, {0x0000FF}, {"Arial"});
+  RichText text;
+  ASSERT_TRUE(text.Load(rtf)) << rtf;
+  EXPECT_EQ(text.Plain(), "ab{x\n}");
+  EXPECT_EQ(text.Formats(), formats);
+  EXPECT_EQ(text.Colours(), (std::vector<std::uint32_t>{kAutoRichColour, 0x0000FF}));
+  EXPECT_EQ(text.FontName(0), "Arial");
+}
+
+}  // namespace
+}  // namespace orvx

@@ -69,11 +69,22 @@ bool RichText::Load(std::string_view rtf) {
 void RichText::Parse() {
   plain_.clear();
   spans_.clear();
+  formats_.clear();
+  colours_.clear();
+  fonts_.clear();
   textEnd_ = 0;
+  // Which table a skipped group reads.
+  enum Table { kNoTable, kColourTable, kFontTable };
   struct Group {
     bool skip;
     int unicodeSkip;
+    RichFormat format;
+    Table table;
   };
+  std::uint32_t red = 0, green = 0, blue = 0;
+  bool colourGiven = false;
+  int fontNumber = -1;
+  std::string fontName;
   std::vector<Group> groups;
   int pendingSkip = 0;  // fallback characters of a \u still to drop
   // The fallback belongs to the \u character: replacing it takes both.
@@ -83,16 +94,34 @@ void RichText::Parse() {
   };
   const std::string& s = rtf_;
   auto addChar = [&](char c, std::size_t begin, std::size_t end) {
-    if (groups.empty() || groups.back().skip) return;
+    if (groups.empty()) return;
+    if (groups.back().skip) {
+      // The tables' entries end at ';'.
+      if (c == ';' && groups.back().table == kColourTable && colours_.size() < 1024) {
+        colours_.push_back(colourGiven ? (red | green << 8 | blue << 16) : kAutoRichColour);
+        red = green = blue = 0;
+        colourGiven = false;
+      } else if (groups.back().table == kFontTable && fontNumber >= 0) {
+        if (c == ';') {
+          if (fonts_.size() < 1024) fonts_.emplace_back(fontNumber, fontName);
+          fontNumber = -1;
+          fontName.clear();
+        } else if (fontName.size() < 64) {
+          fontName += c;
+        }
+      }
+      return;
+    }
     plain_ += c;
     spans_.push_back({begin, end});
+    formats_.push_back(groups.back().format);
   };
   for (std::size_t i = 0; i < s.size();) {
     const char c = s[i];
     if (c == '{') {
       pendingSkip = 0;
       if (groups.size() >= static_cast<std::size_t>(kMaxDepth)) return;  // unreadable: too deep
-      groups.push_back(groups.empty() ? Group{false, 1} : groups.back());
+      groups.push_back(groups.empty() ? Group{false, 1, RichFormat{}, kNoTable} : groups.back());
       ++i;
       // "{\*" starts a destination this reader does not know.
       if (i + 1 < s.size() && s[i] == '\\' && s[i + 1] == '*') groups.back().skip = true;
@@ -171,8 +200,49 @@ void RichText::Parse() {
     // Only plain characters and hex escapes stand in for a \u character.
     pendingSkip = 0;
     if (groups.empty()) continue;
+    Group& g = groups.back();
+    RichFormat& f = g.format;
+    const bool on = !hasNumber || number != 0;
+    const int value = static_cast<int>(std::clamp(number, 0L, 100000L));
     if (IsSkippedDestination(word)) {
-      groups.back().skip = true;
+      g.skip = true;
+      if (word == "colortbl") g.table = kColourTable;
+      if (word == "fonttbl") g.table = kFontTable;
+    } else if (g.skip) {
+      if (g.table == kColourTable && (word == "red" || word == "green" || word == "blue")) {
+        const std::uint32_t component = static_cast<std::uint32_t>(std::min(value, 255));
+        (word == "red" ? red : word == "green" ? green : blue) = component;
+        colourGiven = true;
+      } else if (g.table == kFontTable && word == "f" && hasNumber) {
+        fontNumber = value;
+        fontName.clear();
+      }
+    } else if (word == "b") {
+      f.bold = on;
+    } else if (word == "i") {
+      f.italic = on;
+    } else if (word == "ul") {
+      f.underline = on;
+    } else if (word == "ulnone") {
+      f.underline = false;
+    } else if (word == "strike") {
+      f.strikeOut = on;
+    } else if (word == "super") {
+      f.superscript = true, f.subscript = false;
+    } else if (word == "sub") {
+      f.subscript = true, f.superscript = false;
+    } else if (word == "nosupersub") {
+      f.superscript = f.subscript = false;
+    } else if (word == "plain") {
+      f = RichFormat{};
+    } else if (word == "cf" && hasNumber) {
+      f.colour = value;
+    } else if ((word == "highlight" || word == "cb") && hasNumber) {
+      f.background = value;
+    } else if (word == "f" && hasNumber) {
+      f.font = value;
+    } else if (word == "fs" && hasNumber) {
+      f.halfPoints = value;
     } else if (word == "par" || word == "line") {
       addChar('\n', start, i);
     } else if (word == "tab") {
@@ -215,6 +285,54 @@ void RichText::Replace(std::size_t start, std::size_t end, std::string_view text
   // fallback of a Unicode character.
   if (!text.empty()) rtf_.insert(at, "{" + EscapeRtfText(text) + "}");
   Parse();
+}
+
+std::string RichText::FontName(int font) const {
+  for (const auto& [number, name] : fonts_)
+    if (number == font) return name;
+  return {};
+}
+
+std::string WriteRichText(std::string_view text, const std::vector<RichFormat>& formats,
+                          const std::vector<std::uint32_t>& colours, const std::vector<std::string>& fonts) {
+  std::string out = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+  char buffer[64];
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    std::snprintf(buffer, sizeof buffer, "{\\f%zu ", i);
+    out += buffer;
+    out += EscapeRtfText(fonts[i]);
+    out += ";}";
+  }
+  out += "}{\\colortbl;";
+  for (std::uint32_t c : colours) {
+    std::snprintf(buffer, sizeof buffer, "\\red%u\\green%u\\blue%u;", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    out += buffer;
+  }
+  out += "}";
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const RichFormat f = i < formats.size() ? formats[i] : RichFormat{};
+    std::size_t end = i + 1;
+    while (end < text.size() && (end < formats.size() ? formats[end] : RichFormat{}) == f) ++end;
+    out += "{";
+    const std::size_t words = out.size();
+    if (f.bold) out += "\\b";
+    if (f.italic) out += "\\i";
+    if (f.underline) out += "\\ul";
+    if (f.strikeOut) out += "\\strike";
+    if (f.superscript) out += "\\super";
+    if (f.subscript) out += "\\sub";
+    if (f.colour > 0) out += "\\cf" + std::to_string(f.colour);
+    if (f.background > 0) out += "\\highlight" + std::to_string(f.background);
+    if (f.font >= 0) out += "\\f" + std::to_string(f.font);
+    if (f.halfPoints > 0) out += "\\fs" + std::to_string(f.halfPoints);
+    if (out.size() > words) out += " ";  // ends the last control word
+    out += EscapeRtfText(text.substr(i, end - i));
+    out += "}";
+    i = end;
+  }
+  out += "}";
+  return out;
 }
 
 std::string EscapeRtfText(std::string_view text) {

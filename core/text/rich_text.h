@@ -9,11 +9,31 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvx {
+
+// The character format of one plain character: effects, the colour and
+// background as indexes into the colour table (0: automatic), the font as
+// an index into the font table (-1: none given) and the size in half points
+// (0: none given).
+struct RichFormat {
+  bool bold = false, italic = false, underline = false, strikeOut = false;
+  bool superscript = false, subscript = false;
+  int colour = 0;
+  int background = 0;
+  int font = -1;
+  int halfPoints = 0;
+  bool operator==(const RichFormat&) const = default;
+};
+
+// A colour-table entry: 0x00BBGGRR, or kAutoRichColour for the automatic
+// entry the table starts with.
+inline constexpr std::uint32_t kAutoRichColour = 0xFFFFFFFF;
 
 class RichText {
  public:
@@ -23,6 +43,11 @@ class RichText {
   const std::string& Rtf() const { return rtf_; }
   // The plain text: breaks as "\n".
   const std::string& Plain() const { return plain_; }
+  // One format per plain character; the colour and font tables by number
+  // (a font number the table lacks has an empty name).
+  const std::vector<RichFormat>& Formats() const { return formats_; }
+  const std::vector<std::uint32_t>& Colours() const { return colours_; }
+  std::string FontName(int font) const;
   // Replaces plain characters [start, end) (held to the text) by text,
   // written in the formatting of the first replaced character (or of the
   // character before an empty range).
@@ -38,8 +63,19 @@ class RichText {
   std::string rtf_;
   std::string plain_;
   std::vector<Span> spans_;
+  std::vector<RichFormat> formats_;
+  std::vector<std::uint32_t> colours_;
+  std::vector<std::pair<int, std::string>> fonts_;
   std::size_t textEnd_ = 0;  // where text appended at the end goes (before the last "}")
 };
+
+// Writes formatted text as RTF: a font table of the faces, a colour table
+// of the colours, then the characters, a group for each run of one format.
+// formats[i] is the format of text[i]: colour k (k >= 1) is colours[k - 1],
+// 0 automatic; font k is fonts[k]. A missing format is the plain one.
+// Breaks "\n" become \par.
+std::string WriteRichText(std::string_view text, const std::vector<RichFormat>& formats,
+                          const std::vector<std::uint32_t>& colours, const std::vector<std::string>& fonts);
 
 // Writes plain text as RTF text: "\", "{" and "}" escaped, line ends as
 // "\par ", tabs as "\tab ", bytes above 127 as "\'hh".

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "core/profile/edit_command_ids.h"
 #include "platform/gui/property_sheet2.h"
 
 namespace orvx {
@@ -16,8 +17,9 @@ void Replace(CEdit2* edit, const std::string& text) {
   if (!edit->isReadOnly()) edit->insert(QString::fromStdString(text));
 }
 
-QAction* AddCommand(QMenu* menu, CEdit2* edit, const QString& label, int id, bool enabled) {
-  QAction* action = menu->addAction(label, edit, [edit, id] { edit->OnCommand(id); });
+QAction* AddCommand(QMenu* menu, const std::function<void(int)>& run, const QString& label, int id,
+                    bool enabled) {
+  QAction* action = menu->addAction(label, menu, [run, id] { run(id); });
   action->setData(id);
   action->setEnabled(enabled);
   return action;
@@ -47,35 +49,52 @@ bool CEdit2::OnCommand(int id) {
     undo();
   } else if (id == kCmdSelectAll) {
     selectAll();  // the field keeps its caret in view itself
+  } else if (id == kCmdUpperCase || id == kCmdLowerCase) {
+    // The selection changes case in the user's locale and stays selected;
+    // nothing happens without one.
+    if (!hasSelectedText() || isReadOnly()) return true;
+    const int start = selectionStart();
+    const QString changed = id == kCmdUpperCase ? selectedText().toUpper() : selectedText().toLower();
+    insert(changed);
+    setSelection(start, static_cast<int>(changed.size()));
   } else {
     return false;
   }
   return true;
 }
 
-QMenu* CEdit2::BuildContextMenu() {
-  auto* menu = new QMenu(this);
-  const bool editable = !isReadOnly(), selected = hasSelectedText();
-  AddCommand(menu, this, tr("&Undo"), kCmdUndo, editable && isUndoAvailable());
+void AddEditMenuEntries(QMenu* menu, const EditFieldMenuState& state, const std::function<void(int)>& run) {
+  const bool editable = state.editable, selected = state.selected;
+  AddCommand(menu, run, QObject::tr("&Undo"), kCmdUndo, editable && state.canUndo);
+  if (state.withRedo) AddCommand(menu, run, QObject::tr("&Redo"), kCmdRedo, editable && state.canRedo);
   menu->addSeparator();
-  AddCommand(menu, this, tr("Cu&t"), kCmdCut, editable && selected);
-  AddCommand(menu, this, tr("&Copy"), kCmdCopy, selected);
-  AddCommand(menu, this, tr("Copy to Clipboard &List"), kCmdCopyToList, selected);
-  AddCommand(menu, this, tr("&Paste"), kCmdPaste, editable);
+  AddCommand(menu, run, QObject::tr("Cu&t"), kCmdCut, editable && selected);
+  AddCommand(menu, run, QObject::tr("&Copy"), kCmdCopy, selected);
+  AddCommand(menu, run, QObject::tr("Copy to Clipboard &List"), kCmdCopyToList, selected);
+  AddCommand(menu, run, QObject::tr("&Paste"), kCmdPaste, editable);
   const std::vector<std::string> names = TextEntryList().EntryNames();
   const bool listUsable = editable && !names.empty();
   if (static_cast<int>(names.size()) > kMaxListEntriesInMenu) {
-    AddCommand(menu, this, tr("Paste from List..."), kCmdPasteFromList, listUsable);
+    AddCommand(menu, run, QObject::tr("Paste from List..."), kCmdPasteFromList, listUsable);
   } else {
-    QMenu* entries = menu->addMenu(tr("Paste from List"));
+    QMenu* entries = menu->addMenu(QObject::tr("Paste from List"));
     for (std::size_t i = 0; i < names.size(); ++i)
-      AddCommand(entries, this, QString::fromStdString(names[i]), kCmdFirstListEntry + static_cast<int>(i),
+      AddCommand(entries, run, QString::fromStdString(names[i]), kCmdFirstListEntry + static_cast<int>(i),
                  true);
     entries->setEnabled(listUsable);
   }
-  AddCommand(menu, this, tr("&Delete"), kCmdClear, editable && selected);
+  AddCommand(menu, run, QObject::tr("&Delete"), kCmdClear, editable && selected);
   menu->addSeparator();
-  AddCommand(menu, this, tr("Select &All"), kCmdSelectAll, true);
+  AddCommand(menu, run, QObject::tr("Select &All"), kCmdSelectAll, true);
+}
+
+QMenu* CEdit2::BuildContextMenu() {
+  auto* menu = new QMenu(this);
+  EditFieldMenuState state;
+  state.editable = !isReadOnly();
+  state.selected = hasSelectedText();
+  state.canUndo = isUndoAvailable();
+  AddEditMenuEntries(menu, state, [this](int id) { OnCommand(id); });
   return menu;
 }
 
@@ -86,6 +105,15 @@ void CEdit2::contextMenuEvent(QContextMenuEvent* event) {
                                                                    : event->globalPos();
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(at);
+}
+
+void CEdit2::keyPressEvent(QKeyEvent* event) {
+  // The edit fields' own shortcuts: Ctrl+U upper-case, Ctrl+L lower-case.
+  if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_U || event->key() == Qt::Key_L)) {
+    OnCommand(event->key() == Qt::Key_U ? kCmdUpperCase : kCmdLowerCase);
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
 }
 
 void CPageEdit::keyPressEvent(QKeyEvent* event) {

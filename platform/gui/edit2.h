@@ -4,11 +4,12 @@
 #pragma once
 
 #include <QLineEdit>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/report/report_message.h"  // kCmdUndo
-#include "platform/gui/dialog_host.h"      // kCmdSelectAll
+#include "platform/gui/dialog_host.h"    // kCmdSelectAll
 
 namespace orvx {
 
@@ -38,6 +39,15 @@ class ITextEntryList {
 ITextEntryList& TextEntryList();
 void SetTextEntryList(ITextEntryList* list);  // null: the empty default
 
+// The Edit entries of an edit field's context menu (Undo, Redo when
+// offered, Cut, Copy, the clipboard list, Delete, Select All), each running
+// `run` with its command id.
+struct EditFieldMenuState {
+  bool editable = true, selected = false, canUndo = false;
+  bool withRedo = false, canRedo = false;
+};
+void AddEditMenuEntries(QMenu* menu, const EditFieldMenuState& state, const std::function<void(int)>& run);
+
 class CEdit2 : public QLineEdit {
  public:
   explicit CEdit2(QWidget* parent = nullptr) : QLineEdit(parent) {}
@@ -48,6 +58,7 @@ class CEdit2 : public QLineEdit {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 class CPageEdit : public CEdit2 {

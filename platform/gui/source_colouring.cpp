@@ -1,15 +1,17 @@
 #include "platform/gui/source_colouring.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "platform/gui/painter_dc.h"
 
 namespace orvx {
 
 std::vector<TextColourSpan> ParenthesisColouring(std::string_view text, bool colourComments,
-                                            ColorValue commentColour) {
+                                                 ColorValue commentColour) {
   std::vector<TextColourSpan> runs;
   int position = 0, depth = 0;
   bool quoted = false;
@@ -37,6 +39,31 @@ std::vector<TextColourSpan> ParenthesisColouring(std::string_view text, bool col
   return runs;
 }
 
+void ClearSelectionColour(const QTextCursor& selection, bool foreground) {
+  if (!selection.hasSelection()) return;
+  const int from = selection.selectionStart(), to = selection.selectionEnd();
+  QTextDocument* document = selection.document();
+  QTextCursor edit(document);
+  edit.beginEditBlock();
+  for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to;
+       block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const int start = std::max(from, fragment.position());
+      const int end = std::min(to, fragment.position() + fragment.length());
+      if (start >= end) continue;
+      QTextCharFormat format = fragment.charFormat();
+      if (foreground)
+        format.clearForeground();
+      else
+        format.clearBackground();
+      edit.setPosition(start);
+      edit.setPosition(end, QTextCursor::KeepAnchor);
+      edit.setCharFormat(format);
+    }
+  edit.endEditBlock();
+}
+
 namespace {
 bool g_colouring = false;  // the box's change signal must not recolour again
 }  // namespace
@@ -58,8 +85,8 @@ void ColorizeText(QTextEdit* box, bool colourComments, ColorValue commentColour)
   else
     cursor.joinPreviousEditBlock();
   cursor.select(QTextCursor::Document);
+  ClearSelectionColour(cursor, true);
   QTextCharFormat plain;
-  plain.clearForeground();
   plain.setFontWeight(QFont::Normal);
   plain.setFontItalic(false);
   plain.setFontUnderline(false);

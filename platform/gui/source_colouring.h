@@ -8,6 +8,7 @@
 
 #include "core/profile/palette.h"
 
+class QTextCursor;
 class QTextEdit;
 
 namespace orvx {
@@ -24,7 +25,11 @@ struct TextColourSpan {
 // Colours of the nesting levels: the program colours 0 to 11, by depth
 // modulo 12.
 std::vector<TextColourSpan> ParenthesisColouring(std::string_view text, bool colourComments,
-                                            ColorValue commentColour);
+                                                 ColorValue commentColour);
+// Takes the text colour (or the character background) off the cursor's
+// selection: automatic again. (Merging a format cannot remove a property.)
+void ClearSelectionColour(const QTextCursor& selection, bool foreground);
+
 // Recolours the box's text; its selection and scroll place stay.
 void ColorizeText(QTextEdit* box, bool colourComments = false, ColorValue commentColour = 0x0000FF);
 

@@ -30,6 +30,8 @@
 #include "core/profile/edit_command_ids.h"
 #include "core/report/report_message.h"
 #include "core/services/clipboard_text.h"
+#include "core/services/run_preferences.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/gen/generation_services.h"
 #include "engine/snap/pin_snap.h"
@@ -40,8 +42,11 @@
 #include "platform/gui/view_host.h"
 #include "schematic/rename_components.h"
 #include "schematic/render/attribute_dlg.h"
+#include "schematic/render/grid_text_sheet.h"
+#include "schematic/render/rich_text_target.h"
 #include "schematic/render/selection_edit_dlgs.h"
 #include "schematic/selection_edit.h"
+#include "ui/prefs/preference_options.h"
 
 namespace orvx {
 namespace {
@@ -137,6 +142,8 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
   // The document's sections and pages are seen through its active view.
   if (!document->circuit.view) document->circuit.view = &model_;
   painter_->model = &model_;
+  richText_ = std::make_unique<CRichTextTarget>();
+  painter_->richEdit = richText_.get();
   input_.scrollBar = kScrollBarWidth;
   input_.menuLabel = MainMenuLabel;
   setMouseTracking(true);
@@ -752,6 +759,10 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
     EditComponent(static_cast<ComponentItem*>(hit.object));
     return true;
   }
+  if (hit.kind == 2 && hit.object) {
+    EditGridText(static_cast<GridTextItem*>(hit.object));
+    return true;
+  }
   if (hit.kind != 10 || !hit.object) return false;
   auto* attribute = static_cast<AttributeNode*>(hit.object);
   const char* named = GetAttributeName(attribute->identity);
@@ -868,36 +879,29 @@ void CCirWindowView::ShowItemInView(ComponentItem* item) {
   update();
 }
 
-void CCirWindowView::PlaceText(int tool, GridPoint grid) {
-  const bool flag = tool == kToolFlag;
-  std::string text;
-  if (askText) {
-    text = askText(flag);
-  } else {
-    bool ok = false;
-    const QString typed = QInputDialog::getText(this, flag ? tr("Flag") : tr("Text"), tr("Text:"),
-                                                QLineEdit::Normal, QString(), &ok);
-    if (ok) text = typed.toStdString();
-  }
-  if (text.empty()) return;
-  CCirThread& c = document_->circuit;
+void CCirWindowView::PlaceText(int tool, GridPoint grid) { AddGridText(grid, tool == kToolFlag); }
+
+void CCirWindowView::AddGridText(GridPoint grid, bool flag) {
+  if (!document_ || RunInProgress()) return;
   const int pane = model_.currentPane;
-  const void* before = document_->CurrentUndoRecord();
-  document_->SaveUndo(flag ? "Add Flag" : "Add Text");
-  GridTextItem* item = c.NewGridTextOnPage();
-  if (!item) {
-    if (document_->CurrentUndoRecord() != before) document_->DropLastUndo(0);
-    return;
-  }
-  item->block.text = str_dup(text.c_str());
-  item->x = grid.x * 8;
-  item->y = grid.y * 8;
-  item->place.section = c.GetCurrentSectionOfView(pane);
-  item->place.page = c.GetCurrentPageIndexOfView(pane);
-  item->place.macroInstance = model_.level;
-  if (flag) item->flags |= kGridTextFlagMarker;
-  item->UpdateFlags();
-  document_->DocumentChanged();
+  CGridTextSheet sheet(this, document_, nullptr, true, grid.x * 8, grid.y * 8, flag, pane, model_.level);
+  const int result = runTextSheet ? runTextSheet(sheet) : sheet.DoModal();
+  if (result != 1) return;
+  const int added = sheet.AddTexts([this, pane](int* x, int* y) {
+    if (Services::RunPreferences().NodeSnap() == 0) return;
+    GridPoint at{*x, *y};
+    if (input_.SnapToConnectionPoint(pane, &at)) *x = at.x, *y = at.y;
+  });
+  if (added <= 0) return;
+  RefreshView(kHintRepaintEdit);
+  if (Preferences().cirSelectMode) input_.SetToolMode(kToolSelect);
+}
+
+void CCirWindowView::EditGridText(GridTextItem* text) {
+  if (!document_ || !text) return;
+  CGridTextSheet sheet(this, document_, text, false, text->x, text->y,
+                       (text->flags & kGridTextFlagMarker) != 0, model_.currentPane, model_.level);
+  runTextSheet ? runTextSheet(sheet) : sheet.DoModal();
   RefreshView(kHintRepaintEdit);
 }
 

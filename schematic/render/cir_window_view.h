@@ -26,6 +26,8 @@ class QScrollBar;
 namespace orvx {
 
 class CGetParametersDlg;
+class CGridTextSheet;
+class CRichTextTarget;
 
 class CCirDoc;
 
@@ -77,9 +79,14 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void ShowDigitalTrace(DrawingItem* first, DrawingItem* second) override {
     if (digitalTraceSink) digitalTraceSink(first, second);
   }
-  // The text a new grid text (flag: a flag) gets; empty: nothing placed.
-  // By default the user is asked.
-  std::function<std::string(bool flag)> askText;
+  // Runs the text property sheet of a new or double-clicked grid text or
+  // flag and returns its result (1 OK); by default the sheet is shown.
+  std::function<int(CGridTextSheet& sheet)> runTextSheet;
+  // The TEXT or FLAG tool's click at a grid point: the sheet of a new text,
+  // on OK the array of texts it asks for.
+  void AddGridText(GridPoint grid, bool flag);
+  // A double-clicked grid text or flag: its sheet writes it back itself.
+  void EditGridText(GridTextItem* text);
   // The new value of a double-clicked attribute text (name, current value);
   // false when the user cancels. By default the user is asked.
   std::function<bool(const std::string& name, const std::string& current, std::string* value)>
@@ -250,6 +257,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   QPoint lastMouse_{-1, -1};
   CCirView model_;
   std::unique_ptr<CCirDrawView> painter_;
+  // Renders the page's formatted grid texts.
+  std::unique_ptr<CRichTextTarget> richText_;
   CircuitViewInput input_;
   CCirTabBar* tabs_[kPaneCount] = {};
   CCirTabBar* sectionTabs_[kPaneCount] = {};

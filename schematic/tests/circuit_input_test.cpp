@@ -27,6 +27,9 @@ struct RecordingHost : ICircuitInputHost {
     actions.push_back(std::string("trace") + (first ? " 1" : "") + (second ? " 2" : ""));
   }
   bool ReturnToSelect() override { return backToSelect; }
+  void PlaceText(int tool, GridPoint g) override {
+    actions.push_back("text " + std::to_string(tool) + " " + std::to_string(g.x) + "," + std::to_string(g.y));
+  }
   const ComponentDef* part = nullptr;
   std::vector<std::vector<PopupEntry>> popups;
   int splitChanges = 0;
@@ -597,6 +600,20 @@ TEST(CircuitInput, NodeLabelsDragAndObjectTools) {
   f.Click({170, 165});
   f.Click({250, 165});
   EXPECT_EQ(f.host.actions, (std::vector<std::string>{std::to_string(kToolInfo) + " hit", "trace 1 2"}));
+
+  // TEXT and FLAG place at the grid point, but not while a run goes on.
+  f.host.actions.clear();
+  f.host.running = true;
+  for (int tool : {kToolText, kToolFlag}) {
+    f.doc->tool = tool;
+    f.Click({50, 250});
+  }
+  EXPECT_TRUE(f.host.actions.empty());
+  f.host.running = false;
+  f.doc->tool = kToolFlag;
+  f.Click({50, 250});
+  ASSERT_EQ(f.host.actions.size(), 1u);
+  EXPECT_EQ(f.host.actions[0].substr(0, 11), "text " + std::to_string(kToolFlag) + " ");
 
   // With the option on, an action returns to SELECT.
   f.host.backToSelect = true;

@@ -64,6 +64,26 @@ TEST_F(Edit2Test, ClipboardListCommandsReplaceTheSelection) {
   EXPECT_FALSE(edit.OnCommand(4711));
 }
 
+TEST_F(Edit2Test, CaseCommandsChangeOnlyTheSelection) {
+  CEdit2 edit;
+  edit.setText("Vout(n1)");
+  edit.setCursorPosition(3);
+  EXPECT_TRUE(edit.OnCommand(kCmdUpperCase));
+  EXPECT_EQ(edit.text().toStdString(), "Vout(n1)");  // no selection: nothing
+  edit.setSelection(0, 4);
+  EXPECT_TRUE(edit.OnCommand(kCmdUpperCase));
+  EXPECT_EQ(edit.text().toStdString(), "VOUT(n1)");
+  EXPECT_EQ(edit.selectedText().toStdString(), "VOUT");
+  edit.setSelection(5, 2);
+  QKeyEvent upper(QEvent::KeyPress, Qt::Key_U, Qt::ControlModifier);
+  QApplication::sendEvent(&edit, &upper);
+  EXPECT_EQ(edit.text().toStdString(), "VOUT(N1)");
+  edit.selectAll();
+  QKeyEvent lower(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
+  QApplication::sendEvent(&edit, &lower);
+  EXPECT_EQ(edit.text().toStdString(), "vout(n1)");
+}
+
 TEST_F(Edit2Test, MenuListsEntriesOrOffersTheListDialog) {
   CEdit2 edit;
   edit.setText("abc");

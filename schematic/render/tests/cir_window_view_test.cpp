@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <memory>
 
@@ -20,8 +21,11 @@
 #include "circuit/pane_geometry.h"
 #include "core/demo/demo_state.h"
 #include "core/source_names/source_names.h"
+#include "core/str/str.h"
 #include "platform/gui/tests/golden_image.h"
+#include "schematic/render/grid_text_sheet.h"
 #include "schematic/render/tests/app_scope.h"
+#include "ui/prefs/preference_options.h"
 
 namespace orvx {
 namespace {
@@ -236,10 +240,13 @@ TEST(CircuitWindow, GraphicObjectTextAndFlagToolsPlace) {
   EXPECT_EQ(f.doc->circuit.items.count, 1);
 
   std::string answer = "hello";
-  bool askedFlag = false;
-  f.view->askText = [&](bool flag) {
-    askedFlag = flag;
-    return answer;
+  std::string caption;
+  f.view->runTextSheet = [&](CGridTextSheet& sheet) {
+    caption = sheet.windowTitle().toStdString();
+    sheet.Initialize();
+    sheet.findChild<QPlainTextEdit*>("116")->setPlainText(QString::fromStdString(answer));
+    sheet.OnOK();
+    return sheet.result();
   };
   f.doc->tool = kToolText;
   f.LeftDrag({45, 27}, {45, 27});
@@ -249,17 +256,25 @@ TEST(CircuitWindow, GraphicObjectTextAndFlagToolsPlace) {
   EXPECT_EQ(text->x, 48);
   EXPECT_EQ(text->y, 24);
   EXPECT_FALSE(text->flags & kGridTextFlagMarker);
-  EXPECT_FALSE(askedFlag);
+  EXPECT_EQ(caption, "Grid Text");
   answer = "START";
   f.doc->tool = kToolFlag;
   f.LeftDrag({100, 100}, {100, 100});
   ASSERT_EQ(f.doc->circuit.gridTexts.count, 2);
-  EXPECT_TRUE(askedFlag);
+  EXPECT_EQ(caption, "Flag");
   EXPECT_TRUE(static_cast<const GridTextItem*>(f.doc->circuit.gridTexts.tail)->flags & kGridTextFlagMarker);
-  // Cancelling the text places nothing.
+  // An empty text places nothing.
   answer.clear();
   f.LeftDrag({150, 100}, {150, 100});
   EXPECT_EQ(f.doc->circuit.gridTexts.count, 2);
+  EXPECT_EQ(f.doc->tool, kToolFlag);
+  // With the preference to return to the select tool, placing a text does.
+  answer = "GND";
+  Preferences().cirSelectMode = 1;
+  f.LeftDrag({150, 100}, {150, 100});
+  Preferences().cirSelectMode = 0;
+  EXPECT_EQ(f.doc->circuit.gridTexts.count, 3);
+  EXPECT_EQ(f.doc->tool, kToolSelect);
 }
 
 TEST(CircuitWindow, SelectedPictureResizesByItsCorner) {
@@ -483,6 +498,29 @@ TEST(CircuitWindow, ScrollToItemBringsAnObjectIntoView) {
   int other = 0;
   f.doc->circuit.view->ScrollToItem(p, &other);
   EXPECT_EQ(page->scrollY[p], y);
+}
+
+// A formatted grid text shows with its own colours; its plain form alone
+// would be drawn in the text colour.
+TEST(CircuitWindow, FormattedGridTextShowsItsColours) {
+  WindowFixture f;
+  const int p = f.Pane();
+  auto count = [&](QRgb colour) {
+    const QImage image = f.view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+  };
+  const int before = count(qRgb(255, 0, 0));
+  GridTextItem* text = f.doc->circuit.NewGridText();
+  ASSERT_NE(text, nullptr);
+  text->place.page = f.doc->circuit.GetCurrentPageIndexOfView(p);
+  text->x = 80, text->y = 80;
+  text->block.text = str_dup("WWWW");
+  text->block.richText = str_dup("{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}{\\cf1\\b\\fs40 WWWW}}");
+  f.view->update();
+  EXPECT_GT(count(qRgb(255, 0, 0)), before + 20);
 }
 
 }  // namespace

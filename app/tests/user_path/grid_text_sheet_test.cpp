@@ -1,0 +1,199 @@
+// Grid texts and flags as a user places and changes them: the window
+// bar's Text tool and a click open the sheet of a new text, whose step page
+// places a row of numbered texts in one undo step; a double-click on a text
+// opens its own sheet, whose OK writes the change back as one "change text"
+// step; the Flag tool's sheet places a flag. Each save is checked on disk.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "circuit/cir_thread.h"
+#include "core/lists/doc_list.h"
+#include "schematic/render/cir_window_view.h"
+
+namespace orvx::testing {
+namespace {
+
+class GridTextSheetPath : public UserPathFixture {
+ protected:
+  static GridTextItem* Text(CCirWindowView* view, const char* text) {
+    for (CNode* n = view->Document()->circuit.gridTexts.head; n; n = n->next) {
+      auto* t = static_cast<GridTextItem*>(n);
+      if (t->block.text && std::string(t->block.text) == text) return t;
+    }
+    return nullptr;
+  }
+  static bool ChooseTool(UserPath& user, CCirWindowView* view, int command) {
+    QToolButton* button = nullptr;
+    if (!user.WaitUntil([&] {
+          button = WindowBarButton(view, command);
+          return button && button->isEnabled();
+        }))
+      return false;
+    user.Click(button, button->rect().center());
+    return user.WaitUntil([&] { return view->Document()->tool == command; }, 3000);
+  }
+  // Types into the sheet's text editor as a user does.
+  static bool TypeText(QWidget* sheet, const QString& text) {
+    auto* edit = sheet->findChild<QPlainTextEdit*>("116");
+    if (!edit || !edit->isVisible()) return false;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    return edit->toPlainText() == text;
+  }
+};
+
+TEST_F(GridTextSheetPath, PlaceAnArrayThenChangeOneText) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(ChooseTool(user, view, kToolText));
+    const int before = view->Document()->circuit.gridTexts.count;
+
+    // "OUT9" across three columns of the step page, 5 grid steps apart.
+    SheetDriver add({[](QWidget* sheet) { return TypeText(sheet, "OUT9"); },
+                     [](QWidget* sheet) { return ChooseTab(sheet, "Step"); },
+                     [](QWidget* sheet) {
+                       auto* columns = sheet->findChild<QLineEdit*>("18209");
+                       if (!columns || !columns->isVisible()) return false;
+                       EXPECT_EQ(sheet->findChild<QLineEdit*>("18210")->text(), "5");
+                       TypeInto(columns, "3");
+                       return ClickOKLater(sheet);
+                     }},
+                    "Grid Text");
+    const QPoint place(300, 280);
+    user.Click(view, place);
+    ASSERT_TRUE(user.WaitUntil([&] { return add.Done(); }));
+    ASSERT_EQ(view->Document()->circuit.gridTexts.count, before + 3);
+    GridTextItem* first = Text(view, "OUT9");
+    GridTextItem* last = Text(view, "OUT11");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(Text(view, "OUT10"), nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->x - first->x, 2 * 5 * 8);
+    EXPECT_EQ(last->y, first->y);
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Add Text").enabled);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("[Grid Text]\r\nText=\"OUT10\"\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("[Grid Text]\r\nText=\"OUT11\"\r\n"), std::string::npos);
+
+    // Double-click the first text in select mode: its sheet, the text
+    // and the angle changed, OK.
+    ASSERT_TRUE(ChooseTool(user, view, kToolSelect));
+    SheetDriver edit({[](QWidget* sheet) { return TypeText(sheet, "VOUT"); },
+                      [](QWidget* sheet) {
+                        auto* angle = sheet->findChild<QLineEdit*>("18221");
+                        if (!angle) return false;
+                        TypeInto(angle, "-450");
+                        return ClickOKLater(sheet);
+                      }},
+                     "Grid Text");
+    // The first change of a text shows its tip first.
+    user.AnswerDialog("Did you know?", "OK");
+    user.DoubleClick(view, place + QPoint(4, 4));
+    ASSERT_TRUE(user.WaitUntil([&] { return edit.Done(); }));
+    GridTextItem* changed = Text(view, "VOUT");
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(changed->block.angle, 90);
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo change text").enabled);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Text=\"VOUT\"\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("Angle=90\r\n"), std::string::npos);
+
+    // Undo takes the change back; the text is shown and saved as before.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo change text"));
+    EXPECT_EQ(Text(view, "VOUT"), nullptr);
+    ASSERT_NE(Text(view, "OUT9"), nullptr);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Text=\"OUT9\"\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("Angle=90\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The Flag tool's sheet is the flag's: no formula, delimiters, Enable or
+// Pin It, and no Step page; OK places one flag, saved as a [Flag].
+TEST_F(GridTextSheetPath, PlaceAFlag) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(ChooseTool(user, view, kToolFlag));
+    SheetDriver add({[](QWidget* sheet) {
+                      if (!TypeText(sheet, "VREF")) return false;
+                      EXPECT_EQ(ControlWithText<QCheckBox>(sheet, "Formula")->isVisible(), false);
+                      EXPECT_EQ(ControlWithText<QCheckBox>(sheet, "Pin It")->isVisible(), false);
+                      EXPECT_EQ(ControlWithText<QCheckBox>(sheet, "Enable")->isVisible(), false);
+                      EXPECT_FALSE(ChooseTab(sheet, "Step"));
+                      return ClickOKLater(sheet);
+                    }},
+                    "Flag");
+    user.Click(view, QPoint(300, 280));
+    ASSERT_TRUE(user.WaitUntil([&] { return add.Done(); }));
+    GridTextItem* flag = Text(view, "VREF");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_TRUE(flag->flags & kGridTextFlagMarker);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_NE(ReadWholeFile(file).find("[Flag]\r\nText=\"VREF\"\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Formatted text: the Formatted Text box, typing, Select All and the bold
+// button; the saved grid text keeps its rich text with the bold in it.
+TEST_F(GridTextSheetPath, PlaceAFormattedText) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(ChooseTool(user, view, kToolText));
+    SheetDriver add({[](QWidget* sheet) {
+                       QCheckBox* formatted = ControlWithText<QCheckBox>(sheet, "Formatted Text");
+                       if (!formatted || !formatted->isVisible()) return false;
+                       QTest::mouseClick(formatted, Qt::LeftButton, Qt::NoModifier,
+                                         QPoint(6, formatted->height() / 2));
+                       return formatted->isChecked();
+                     },
+                     [](QWidget* sheet) {
+                       auto* rich = sheet->findChild<QTextEdit*>("2348");
+                       if (!rich || !rich->isVisible()) return false;
+                       rich->setFocus();
+                       QTest::keyClicks(rich, "Hot");
+                       QTest::keyClick(rich, Qt::Key_A, Qt::ControlModifier);
+                       for (QToolButton* b : sheet->findChildren<QToolButton*>())
+                         if (b->text() == "B") QTest::mouseClick(b, Qt::LeftButton);
+                       return rich->toPlainText() == "Hot";
+                     },
+                     [](QWidget* sheet) { return ClickOKLater(sheet); }},
+                    "Grid Text");
+    user.Click(view, QPoint(300, 280));
+    ASSERT_TRUE(user.WaitUntil([&] { return add.Done(); }));
+    GridTextItem* text = Text(view, "Hot");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->block.richText, nullptr);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    const std::size_t section = saved.find("[Grid Text]\r\nText=\"Hot\"\r\nRTF=");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_NE(saved.find("\\b Hot}", section), std::string::npos) << saved.substr(section, 200);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing

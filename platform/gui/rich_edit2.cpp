@@ -1,0 +1,393 @@
+#include "platform/gui/rich_edit2.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/log/verbose_log.h"
+#include "core/profile/edit_command_ids.h"
+#include "core/report/report_message.h"
+#include "core/text/rich_text.h"
+#include "platform/gui/edit2.h"
+#include "platform/gui/painter_dc.h"
+#include "platform/gui/source_colouring.h"
+
+namespace orvx {
+namespace {
+
+QString FromProgram(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QTextCharFormat CharFormatOf(const RichText& text, const RichFormat& f) {
+  QTextCharFormat c;
+  c.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
+  c.setFontItalic(f.italic);
+  c.setFontUnderline(f.underline);
+  c.setFontStrikeOut(f.strikeOut);
+  c.setVerticalAlignment(f.superscript ? QTextCharFormat::AlignSuperScript
+                         : f.subscript ? QTextCharFormat::AlignSubScript
+                                       : QTextCharFormat::AlignNormal);
+  const std::vector<std::uint32_t>& colours = text.Colours();
+  auto colourOf = [&](int k) {
+    return k > 0 && k < static_cast<int>(colours.size()) &&
+                   colours[static_cast<std::size_t>(k)] != kAutoRichColour
+               ? colours[static_cast<std::size_t>(k)]
+               : kAutoRichColour;
+  };
+  if (const std::uint32_t fg = colourOf(f.colour); fg != kAutoRichColour) c.setForeground(ToQColor(fg));
+  if (const std::uint32_t bg = colourOf(f.background); bg != kAutoRichColour) c.setBackground(ToQColor(bg));
+  if (f.font >= 0) {
+    const std::string face = text.FontName(f.font);
+    if (!face.empty()) c.setFontFamilies({FromProgram(face)});
+  }
+  if (f.halfPoints > 0) c.setFontPointSize(f.halfPoints / 2.0);
+  return c;
+}
+
+// The document's characters with their formats, and the tables they use.
+struct Formatted {
+  std::string text;
+  std::vector<RichFormat> formats;
+  std::vector<std::uint32_t> colours;
+  std::vector<std::string> fonts;
+
+  int Colour(const QColor& c) {
+    const std::uint32_t v = FromQColor(c);
+    auto at = std::find(colours.begin(), colours.end(), v);
+    if (at == colours.end()) at = colours.insert(colours.end(), v);
+    return static_cast<int>(at - colours.begin()) + 1;
+  }
+  int Font(const QString& face) {
+    const std::string name = face.toLatin1().toStdString();
+    auto at = std::find(fonts.begin(), fonts.end(), name);
+    if (at == fonts.end()) at = fonts.insert(fonts.end(), name);
+    return static_cast<int>(at - fonts.begin());
+  }
+  void Add(const QString& chars, const QTextCharFormat& c) {
+    RichFormat f;
+    f.bold = c.fontWeight() >= QFont::Bold;
+    f.italic = c.fontItalic();
+    f.underline = c.fontUnderline();
+    f.strikeOut = c.fontStrikeOut();
+    f.superscript = c.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+    f.subscript = c.verticalAlignment() == QTextCharFormat::AlignSubScript;
+    if (c.foreground().style() != Qt::NoBrush) f.colour = Colour(c.foreground().color());
+    if (c.background().style() != Qt::NoBrush) f.background = Colour(c.background().color());
+    const QStringList families = c.fontFamilies().toStringList();
+    if (!families.isEmpty()) f.font = Font(families.first());
+    if (c.fontPointSize() > 0) f.halfPoints = static_cast<int>(std::lround(c.fontPointSize() * 2));
+    const std::string bytes = chars.toLatin1().toStdString();
+    text += bytes;
+    formats.insert(formats.end(), bytes.size(), f);
+  }
+};
+
+Formatted FormattedOf(const QTextDocument& document, int from, int to) {
+  Formatted out;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (block.position() > to) break;
+    if (block != document.begin() && block.position() > from)
+      out.Add(QStringLiteral("\n"), block.charFormat());
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const int start = std::max(from, fragment.position());
+      const int end = std::min(to, fragment.position() + fragment.length());
+      if (start >= end) continue;
+      out.Add(fragment.text().mid(start - fragment.position(), end - start), fragment.charFormat());
+    }
+  }
+  return out;
+}
+
+void InsertRichText(QTextCursor& cursor, const RichText& text) {
+  const std::string& plain = text.Plain();
+  const std::vector<RichFormat>& formats = text.Formats();
+  std::size_t i = 0;
+  while (i < plain.size()) {
+    std::size_t end = i + 1;
+    while (end < plain.size() && formats[end] == formats[i]) ++end;
+    cursor.insertText(FromProgram(plain.substr(i, end - i)), CharFormatOf(text, formats[i]));
+    i = end;
+  }
+}
+
+// Effects, height (points; from the descriptor unless given) and face.
+QTextCharFormat FontFormat(const FontDesc& font, int pointSize) {
+  QTextCharFormat c;
+  c.setFontWeight(font.style & 4 ? QFont::Bold : QFont::Normal);
+  c.setFontItalic(font.style & 2);
+  c.setFontUnderline(font.style & 1);
+  c.setFontStrikeOut(font.style & 8);
+  const int points =
+      pointSize ? pointSize : FontHeightToPoints(font.height ? font.height : ProgramDefaultFontHeight());
+  if (points > 0) c.setFontPointSize(points);
+  const std::string face = FontFaceName(font.face);
+  if (!face.empty()) c.setFontFamilies({FromProgram(face)});
+  return c;
+}
+
+void ReplaceSelection(CRichEditCtrl2* edit, const std::string& text) {
+  if (!edit->isReadOnly() && !text.empty()) edit->insertPlainText(FromProgram(text));
+}
+
+}  // namespace
+
+CRichEditCtrl2::CRichEditCtrl2(QWidget* parent) : QTextEdit(parent) { setAcceptRichText(false); }
+
+bool CRichEditCtrl2::OnCommand(int id) {
+  QTextCursor cursor = textCursor();
+  if (id == kCmdUndo) {
+    undo();
+  } else if (id == kCmdRedo) {
+    redo();
+  } else if (id == kCmdCopy) {
+    copy();
+  } else if (id == kCmdCut) {
+    if (!isReadOnly()) cut();
+  } else if (id == kCmdPaste) {
+    if (!isReadOnly()) paste();
+  } else if (id == kCmdClear) {
+    if (!isReadOnly()) cursor.removeSelectedText();
+  } else if (id == kCmdSelectAll) {
+    SelectAllText();
+  } else if (id == kCmdUpperCase || id == kCmdLowerCase) {
+    // Nothing without a selection; the converted text stays selected.
+    if (!cursor.hasSelection() || isReadOnly()) return true;
+    const int start = cursor.selectionStart();
+    const QString selected = cursor.selectedText();
+    const QString changed = id == kCmdUpperCase ? selected.toUpper() : selected.toLower();
+    cursor.insertText(changed);
+    cursor.setPosition(start);
+    cursor.setPosition(start + static_cast<int>(changed.size()), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+  } else if (id == kCmdPasteFromList) {
+    ReplaceSelection(this, TextEntryList().PickText(this));
+  } else if (id >= kCmdFirstListEntry && id <= kCmdLastListEntry) {
+    const std::string entry = TextEntryList().NthText(id - kCmdFirstListEntry);
+    if (entry.compare(0, 5, "{\\rtf") == 0)
+      PasteRTF(entry);
+    else
+      ReplaceSelection(this, entry);
+  } else if (id == kCmdCopyToList) {
+    if (cursor.hasSelection()) TextEntryList().AddText(this, SelectionRTF());
+  } else if (id == kCmdInsertBuffer) {
+    const std::string name = selectedBuffer ? selectedBuffer() : std::string();
+    if (name.empty() || isReadOnly()) return true;
+    insertPlainText(QStringLiteral("Buffer(\"%1\")").arg(FromProgram(name)));
+    setFocus();
+  } else {
+    return expressionCommand && expressionCommand(id);
+  }
+  return true;
+}
+
+QMenu* CRichEditCtrl2::BuildContextMenu() {
+  auto* menu = new QMenu(this);
+  if (expressionMenu && expressionPopup) {
+    expressionPopup(menu, expressionMenuMode);
+    menu->addSeparator();
+  }
+  EditFieldMenuState state;
+  state.editable = !isReadOnly();
+  state.selected = textCursor().hasSelection();
+  state.canUndo = document()->isUndoAvailable();
+  state.withRedo = true;
+  state.canRedo = document()->isRedoAvailable();
+  AddEditMenuEntries(menu, state, [this](int id) { OnCommand(id); });
+  return menu;
+}
+
+void CRichEditCtrl2::contextMenuEvent(QContextMenuEvent* event) {
+  setFocus();
+  QMenu* menu = BuildContextMenu();
+  const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+                        ? viewport()->mapToGlobal(cursorRect().center())
+                        : event->globalPos();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(at);
+}
+
+void CRichEditCtrl2::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() == Qt::ControlModifier && (event->key() == Qt::Key_U || event->key() == Qt::Key_L)) {
+    OnCommand(event->key() == Qt::Key_U ? kCmdUpperCase : kCmdLowerCase);
+    return;
+  }
+  QTextEdit::keyPressEvent(event);
+}
+
+void RichTextToDocument(const std::string& rtf, QTextDocument* document) {
+  document->clear();
+  RichText text;
+  if (!text.Load(rtf)) return;
+  QTextCursor cursor(document);
+  InsertRichText(cursor, text);
+}
+
+std::string DocumentToRichText(const QTextDocument& document, int from, int to) {
+  const Formatted f = FormattedOf(document, from, to);
+  return WriteRichText(f.text, f.formats, f.colours, f.fonts);
+}
+
+std::string CRichEditCtrl2::StreamOutRTF() const {
+  return DocumentToRichText(*document(), 0, document()->characterCount());
+}
+
+std::string CRichEditCtrl2::SelectionRTF() const {
+  const QTextCursor cursor = textCursor();
+  if (!cursor.hasSelection()) return {};
+  return DocumentToRichText(*document(), cursor.selectionStart(), cursor.selectionEnd());
+}
+
+void CRichEditCtrl2::StreamInRTF(const std::string& rtf) { RichTextToDocument(rtf, document()); }
+
+void CRichEditCtrl2::PasteRTF(const std::string& rtf) {
+  if (isReadOnly()) return;
+  RichText text;
+  if (!text.Load(rtf)) return;
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  InsertRichText(cursor, text);
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+}
+
+void CRichEditCtrl2::SetTextQuiet(const QString& text, bool notify) {
+  if (notify) {
+    setPlainText(text);
+    return;
+  }
+  const QSignalBlocker hold(this);
+  setPlainText(text);
+}
+
+void CRichEditCtrl2::SelectAllText() {
+  QTextCursor cursor = textCursor();
+  cursor.select(QTextCursor::Document);
+  setTextCursor(cursor);
+}
+
+void CRichEditCtrl2::SetFontDesc(const FontDesc& font, ColorValue text, ColorValue back,
+                                 ColorValue background, bool wholeText, int pointSize) {
+  if (wholeText) SelectAllText();
+  QTextCharFormat c = FontFormat(font, pointSize);
+  if (text != kRichDefaultColour) c.setForeground(ToQColor(text));
+  if (back != kRichDefaultColour) c.setBackground(ToQColor(back));
+  QTextCursor cursor = textCursor();
+  if (text == kRichDefaultColour) ClearSelectionColour(cursor, true);
+  if (back == kRichDefaultColour) ClearSelectionColour(cursor, false);
+  cursor.mergeCharFormat(c);
+  mergeCurrentCharFormat(c);
+  SetBackground(background);
+}
+
+void CRichEditCtrl2::SetBackground(ColorValue colour) {
+  QPalette p = palette();
+  p.setColor(QPalette::Base,
+             colour == kRichDefaultColour ? QPalette().color(QPalette::Base) : ToQColor(colour));
+  setPalette(p);
+}
+
+void CRichEditCtrl2::SetFont(const FontDesc& font) {
+  SelectAllText();
+  textCursor().mergeCharFormat(FontFormat(font, 0));
+}
+
+void CRichEditCtrl2::SetTextColor(ColorValue colour) {
+  SelectAllText();
+  if (colour == kRichDefaultColour) {
+    ClearSelectionColour(textCursor(), true);
+    return;
+  }
+  QTextCharFormat c;
+  c.setForeground(ToQColor(colour));
+  textCursor().mergeCharFormat(c);
+}
+
+CRichEdit2::CRichEdit2(QWidget* parent) : CRichEditCtrl2(parent) {
+  connect(this, &QTextEdit::textChanged, this, [this] { Colorize(); });
+}
+
+void CRichEdit2::Colorize() {
+  static bool colouring = false;  // a change made here must not start it again
+  if (colouring) return;
+  const std::string text = toPlainText().toLatin1().toStdString();
+  if (text.empty()) return;
+  // Sizes of the text: one only, and the fixed one when that is set.
+  double size = -1;
+  bool uniform = true;
+  for (QTextBlock b = document()->begin(); b.isValid() && uniform; b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const double s = it.fragment().charFormat().fontPointSize();
+      if (size >= 0 && s != size) uniform = false;
+      size = s;
+    }
+  const bool heightDiffers = fixedHeight > 0 && (!uniform || std::lround(size * 20) != fixedHeight);
+  const bool comments = colourComments && text.find(';') != std::string::npos;
+  if (uniform && !heightDiffers && !comments && text.find_first_of("()") == std::string::npos) return;
+  colouring = true;
+  if (fixedHeight > 0) {
+    QTextCursor all(document());
+    all.joinPreviousEditBlock();
+    all.select(QTextCursor::Document);
+    QTextCharFormat height;
+    height.setFontPointSize(fixedHeight / 20.0);
+    all.mergeCharFormat(height);
+    all.endEditBlock();
+  }
+  ColorizeText(this, colourComments != 0, commentColour ? commentColour() : 0x0000FF);
+  colouring = false;
+}
+
+void CRichEdit2::EnableColorize() {
+  blockSignals(false);
+  setLineWrapMode(QTextEdit::WidgetWidth);
+  Colorize();
+}
+
+int CRichEdit2::CreateRTF(QWidget* parent) {
+  if (!parent) {
+    if (VerboseLevel()) VerboseLog("Failed to create the rtf\n");
+    return -1;
+  }
+  setParent(parent);
+  setGeometry(2, 2, 288, 248);
+  setObjectName(QStringLiteral("5"));
+  setLineWrapMode(QTextEdit::WidgetWidth);
+  viewport()->setAutoFillBackground(false);
+  setAttribute(Qt::WA_TranslucentBackground);
+  return 0;
+}
+
+void CRichEditNotify2::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    setFocus();
+    if (notifyParent) notifyParent(kRichEditRightClick, objectName().toInt());
+  }
+  CRichEdit2::mousePressEvent(event);
+}
+
+void SetWindowTextIfChanged(QWidget* window, const char* text) {
+  const QString wanted = text ? QString::fromLatin1(text) : QString();
+  if (auto* line = qobject_cast<QLineEdit*>(window)) {
+    if (line->text() != wanted) line->setText(wanted);
+  } else if (auto* box = qobject_cast<QTextEdit*>(window)) {
+    if (box->toPlainText() != wanted) box->setPlainText(wanted);
+  } else if (window && window->windowTitle() != wanted) {
+    window->setWindowTitle(wanted);
+  }
+}
+
+}  // namespace orvx

@@ -1,0 +1,201 @@
+#include "platform/gui/rich_edit2.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/profile/edit_command_ids.h"
+#include "core/text/rich_text.h"
+#include "platform/gui/edit2.h"
+#include "platform/gui/painter_dc.h"
+#include "platform/gui/tests/qt_test_app.h"
+
+namespace orvx {
+namespace {
+
+class ListEntries : public ITextEntryList {
+ public:
+  std::vector<std::string> added;
+  std::vector<std::string> texts;
+  std::vector<std::string> EntryNames() override { return texts; }
+  std::string NthText(int n) override { return n >= 0 && n < static_cast<int>(texts.size()) ? texts[n] : ""; }
+  void AddText(QWidget*, const std::string& text) override { added.push_back(text); }
+};
+
+class RichEdit2Test : public QtAppTest {
+ protected:
+  void SetUp() override { SetTextEntryList(&entries_); }
+  void TearDown() override { SetTextEntryList(nullptr); }
+  static QTextCharFormat At(const QTextEdit& edit, int position) {
+    QTextCursor c(edit.document());
+    c.setPosition(position + 1);  // the format of the character before
+    return c.charFormat();
+  }
+  static void Select(QTextEdit& edit, int from, int to) {
+    QTextCursor c(edit.document());
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    edit.setTextCursor(c);
+  }
+  ListEntries entries_;
+};
+
+TEST_F(RichEdit2Test, NestedPairsTakeTheColoursOfTheirDepthOutsideQuotes) {
+  CRichEdit2 edit;
+  edit.setPlainText("f(a(b)c)");
+  const Palette palette = ProgramPalette();
+  const QColor darkRed = ToQColor(palette[1]), darkGreen = ToQColor(palette[2]);
+  EXPECT_EQ(At(edit, 1).foreground().color(), darkRed);
+  EXPECT_EQ(At(edit, 7).foreground().color(), darkRed);
+  EXPECT_EQ(At(edit, 3).foreground().color(), darkGreen);
+  EXPECT_EQ(At(edit, 5).foreground().color(), darkGreen);
+  EXPECT_EQ(At(edit, 1).fontWeight(), QFont::Bold);
+  EXPECT_EQ(At(edit, 2).fontWeight(), QFont::Normal);
+  edit.setPlainText("\"f(a(b)c)\"");
+  EXPECT_EQ(At(edit, 2).foreground().style(), Qt::NoBrush);
+  // A pair broken by an edit loses its colour.
+  edit.setPlainText("f(a)");
+  EXPECT_EQ(At(edit, 3).foreground().color(), darkRed);
+  QTextCursor cursor(edit.document());
+  cursor.setPosition(1);
+  cursor.deleteChar();
+  EXPECT_EQ(edit.toPlainText(), "fa)");
+  EXPECT_EQ(At(edit, 2).foreground().style(), Qt::NoBrush);
+  EXPECT_EQ(At(edit, 2).fontWeight(), QFont::Normal);
+}
+
+TEST_F(RichEdit2Test, CommentsStartAtTheFirstSemicolonOutsideQuotes) {
+  CRichEdit2 edit;
+  edit.colourComments = 1;
+  edit.commentColour = [] { return ColorValue{0x00FF00}; };
+  edit.setPlainText("a;b");
+  EXPECT_EQ(At(edit, 2).foreground().color(), QColor(0, 255, 0));
+  edit.setPlainText("\"a;b\" c");
+  EXPECT_EQ(At(edit, 3).foreground().style(), Qt::NoBrush);
+  EXPECT_EQ(At(edit, 6).foreground().style(), Qt::NoBrush);
+}
+
+TEST_F(RichEdit2Test, FixedHeightRecoloursTextWithoutParentheses) {
+  CRichEdit2 edit;
+  edit.fixedHeight = 240;  // 12 points
+  edit.setPlainText("abc");
+  EXPECT_DOUBLE_EQ(At(edit, 1).fontPointSize(), 12.0);
+  CRichEdit2 free;
+  free.setPlainText("abc");
+  EXPECT_NE(At(free, 1).fontPointSize(), 12.0);
+}
+
+TEST_F(RichEdit2Test, CaseCommandsNeedASelection) {
+  CRichEdit2 edit;
+  edit.setPlainText("vout");
+  EXPECT_TRUE(edit.OnCommand(kCmdUpperCase));
+  EXPECT_EQ(edit.toPlainText(), "vout");
+  Select(edit, 1, 3);
+  EXPECT_TRUE(edit.OnCommand(kCmdUpperCase));
+  EXPECT_EQ(edit.toPlainText(), "vOUt");
+  EXPECT_EQ(edit.textCursor().selectedText(), "OU");
+  EXPECT_FALSE(edit.OnCommand(4711));
+}
+
+TEST_F(RichEdit2Test, CopyToTheListKeepsOnlyTheSelectedPartWithItsFormat) {
+  CRichEdit2 edit;
+  edit.StreamInRTF("{\\rtf1\\ansi{\\b ab}cd}");
+  EXPECT_EQ(edit.toPlainText(), "abcd");
+  Select(edit, 1, 3);
+  ASSERT_TRUE(edit.OnCommand(kCmdCopyToList));
+  ASSERT_EQ(entries_.added.size(), 1u);
+  RichText copied;
+  ASSERT_TRUE(copied.Load(entries_.added[0])) << entries_.added[0];
+  EXPECT_EQ(copied.Plain(), "bc");
+  EXPECT_TRUE(copied.Formats()[0].bold);
+  EXPECT_FALSE(copied.Formats()[1].bold);
+  // Pasted back from the list with its formatting, over the selection.
+  entries_.texts = {entries_.added[0]};
+  Select(edit, 0, 4);
+  ASSERT_TRUE(edit.OnCommand(kCmdFirstListEntry));
+  EXPECT_EQ(edit.toPlainText(), "bc");
+  EXPECT_EQ(At(edit, 0).fontWeight(), QFont::Bold);
+  EXPECT_EQ(At(edit, 1).fontWeight(), QFont::Normal);
+  // The whole text out and in again.
+  CRichEdit2 again;
+  again.StreamInRTF(edit.StreamOutRTF());
+  EXPECT_EQ(again.toPlainText(), "bc");
+  EXPECT_EQ(At(again, 0).fontWeight(), QFont::Bold);
+}
+
+TEST_F(RichEdit2Test, BufferCommandInsertsTheOneSelectedBuffer) {
+  CRichEditExpr2 edit;
+  EXPECT_EQ(edit.expressionMenu, 1);
+  std::string selected = "vout";
+  edit.selectedBuffer = [&] { return selected; };
+  ASSERT_TRUE(edit.OnCommand(kCmdInsertBuffer));
+  EXPECT_EQ(edit.toPlainText(), "Buffer(\"vout\")");
+  selected.clear();  // none or several selected
+  edit.OnCommand(kCmdInsertBuffer);
+  EXPECT_EQ(edit.toPlainText(), "Buffer(\"vout\")");
+  // The owner's expression popup opens the menu; its commands reach it.
+  int mode = 0;
+  edit.expressionPopup = [&](QMenu* menu, int m) {
+    mode = m;
+    menu->addAction("V(out)")->setData(16200);
+  };
+  std::vector<int> ran;
+  edit.expressionCommand = [&](int id) {
+    ran.push_back(id);
+    return id == 16200;
+  };
+  std::unique_ptr<QMenu> menu(edit.BuildContextMenu());
+  EXPECT_EQ(mode, 1);
+  ASSERT_GE(menu->actions().size(), 3);
+  EXPECT_EQ(menu->actions()[0]->text(), "V(out)");
+  EXPECT_TRUE(menu->actions()[1]->isSeparator());
+  EXPECT_TRUE(edit.OnCommand(16200));
+  EXPECT_FALSE(edit.OnCommand(4711));
+  EXPECT_EQ(ran, (std::vector<int>{16200, 4711}));
+}
+
+TEST_F(RichEdit2Test, RightClickOnTheNotifyingControlTellsItsOwner) {
+  CRichEditNotify2 edit;
+  edit.setObjectName("2348");
+  int code = 0, id = 0;
+  edit.notifyParent = [&](int c, int i) { code = c, id = i; };
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(edit.viewport(), &press);
+  EXPECT_EQ(code, 0x700);
+  EXPECT_EQ(id, 2348);
+}
+
+TEST_F(RichEdit2Test, FontAndColourOperationsCoverTheWholeText) {
+  CRichEdit2 edit;
+  edit.setPlainText("ab");
+  FontDesc font;
+  font.height = 12;  // points
+  font.style = 4 | 2;
+  edit.SetFont(font);
+  EXPECT_EQ(At(edit, 1).fontWeight(), QFont::Bold);
+  EXPECT_TRUE(At(edit, 1).fontItalic());
+  EXPECT_DOUBLE_EQ(At(edit, 0).fontPointSize(), 12.0);
+  edit.SetTextColor(0x0000FF);
+  EXPECT_EQ(At(edit, 0).foreground().color(), QColor(255, 0, 0));
+  edit.SetTextColor(kRichDefaultColour);
+  EXPECT_EQ(At(edit, 0).foreground().style(), Qt::NoBrush);
+  QWidget parent;
+  EXPECT_EQ(edit.CreateRTF(&parent), 0);
+  EXPECT_EQ(edit.parentWidget(), &parent);
+  EXPECT_EQ(edit.geometry(), QRect(2, 2, 288, 248));
+  EXPECT_EQ(edit.objectName(), "5");
+  CRichEdit2 orphan;
+  EXPECT_EQ(orphan.CreateRTF(nullptr), -1);
+  edit.setParent(nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
