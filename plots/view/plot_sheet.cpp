@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "catalog/analysis_kinds.h"
+#include "catalog/program_globals.h"
 #include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
 #include "core/numbers/evaluate_text.h"
@@ -35,6 +36,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/plot2d/plot_commands.h"
+#include "plots/view/fft_page.h"
 #include "plots/view/num_out_header_page.h"
 #include "plots/view/numeric_output_page.h"
 #include "plots/view/stability_markers.h"
@@ -92,6 +94,21 @@ PlotDisplayOptions DefaultDisplayOptions() {
 }  // namespace
 
 void SetPlotSheetDefaults(PlotSheetDefaults defaults) { Defaults2D() = std::move(defaults); }
+
+FFTParameters StoredFFTParameters(int viewKind) {
+  if (Defaults2D().fftParameters) return Defaults2D().fftParameters(viewKind);
+  const ProgramGlobals& globals = GetProgramGlobals();
+  return viewKind == kKindFFT ? globals.prefPlotFft : globals.prefAnalysisDefaults.fft;
+}
+
+void StoreFFTParameters(int viewKind, const FFTParameters& parameters) {
+  if (Defaults2D().storeFftParameters) return Defaults2D().storeFftParameters(viewKind, parameters);
+  ProgramGlobals& globals = GetProgramGlobals();
+  FFTParameters& stored = viewKind == kKindFFT ? globals.prefPlotFft : globals.prefAnalysisDefaults.fft;
+  const std::int32_t kind = stored.value;
+  stored.CopyFrom(parameters);
+  stored.value = kind;
+}
 
 void SetStabilitySwitches(PlotDisplayOptions& block, int on) {
   block.marginLine = block.marginArrow = on;
@@ -1291,6 +1308,15 @@ CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, int viewKind, i
     AddPage(format_);
     AddPage(colour_);
     AddPage(scope_);
+  }
+  // The Fourier settings of the plot, for the runs that transform.
+  const int a = document->analysisKind;
+  const bool transforms = a == kAnalysisTransient || a == kAnalysisAC || a == kAnalysisHmDistortion ||
+                          a == kAnalysisImDistortion || a == kAnalysisStability;
+  if ((!probe_ || document->kind == kKindFFT) && transforms &&
+      (document->kind == kKindPlot2D || document->kind == kKindFFT)) {
+    fft_ = new CFFTPage(this, viewKind == kKindFFT ? kKindFFT : kKindPlot2D);
+    AddPage(fft_);
   }
   // What the runs of a 2D-plot-like window write into the numeric output
   // file (a probe plot writes none).

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "catalog/program_globals.h"
+#include "core/lists/doc_list.h"
+#include "plots/view/fft_page.h"
 #include "plots/view/plot_sheet.h"
 #include "ui/prefs/default_records.h"
 
@@ -60,16 +63,34 @@ void CurvesToDefaults(const std::vector<CurveStyle>& styles) {
   PublishPlotRowDefaults();
 }
 
+FFTParameters& StoredFft(int viewKind) {
+  return viewKind == kKindFFT ? Defaults().fftWindow.fft : Defaults().g2d.fft;
+}
+
+FFTParameters FftFromDefaults(int viewKind) { return StoredFft(viewKind); }
+
+void FftToDefaults(int viewKind, const FFTParameters& parameters) {
+  FFTParameters& stored = StoredFft(viewKind);
+  const std::int32_t kind = stored.value;
+  stored.CopyFrom(parameters);
+  stored.value = kind;
+  // New documents take them from the program's records.
+  ProgramGlobals& globals = GetProgramGlobals();
+  FFTParameters& published = viewKind == kKindFFT ? globals.prefPlotFft : globals.prefAnalysisDefaults.fft;
+  published.CopyFrom(stored);
+}
+
 }  // namespace
 
 void InstallPlotSheetDefaults() {
   SetPlotSheetDefaults({&FromDefaults, &ToDefaults, &StyleFromDefaults, &StyleToDefaults, &CurvesFromDefaults,
-                        &CurvesToDefaults});
+                        &CurvesToDefaults, &FftFromDefaults, &FftToDefaults});
 }
 
 void AddPlotDefaultsPages(CPropertySheet2& sheet) {
   sheet.AddPage(new CG2DColorPage(nullptr));
   sheet.AddPage(new CG2DScopePage(nullptr, nullptr));
+  sheet.AddPage(new CFFTPage(nullptr, kKindPlot2D));
 }
 
 }  // namespace orvx
