@@ -1439,7 +1439,8 @@ void CG2DPropSheet::OnOK() {
   // The next run keeps what the sheet changed: its rows take it.
   auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(doc_);
   if (limits && limits->kind == kKindPlot2D && !probe_ &&
-      WriteSheetToRows(*limits, copies_, PlotTypeInUse(limits->kind, limits->analysisKind, probe_))) {
+      WriteSheetToRows(*limits, copies_, PlotTypeInUse(limits->kind, limits->analysisKind, probe_),
+                       {numericOutput_ && numericOutput_->Initialised(), waveform_ && waveform_->Initialised()})) {
     limits->MarkCircuitModified();
     rowsWritten_ = true;
   }
