@@ -5,6 +5,7 @@
 // puts back what the page found at opening.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ inline constexpr int kNumOutBranchHeaderBox = 1988, kNumOutLowEdit = 1989, kNumO
 inline constexpr int kNumOutFilterBox = 1993, kNumOutMeasureBox = 1996, kNumOutDuplicateBox = 1997;
 inline constexpr int kNumOutNameEdit = 1998, kNumOutDefaultNameBox = 1999, kNumOutSaveAs = 1363;
 inline constexpr int kNumOutFileFilter = 10125;
+// The number-format buttons (the page's values; the selected curve's X and
+// Y columns; the selected curve's two formats to every other curve) with
+// the page format's label, and Defaults and Set As Default.
+inline constexpr int kNumOutPageFormat = 1991, kNumOutPageFormatLabel = 1992;
+inline constexpr int kNumOutXFormat = 1994, kNumOutYFormat = 1995, kNumOutCopyFormats = 20219;
+inline constexpr int kNumOutDefaults = 1348, kNumOutSetDefault = 1349;
 
 // The layout combo's entries in the order shown, with the values stored.
 struct NumericLayoutChoice {
@@ -66,6 +73,19 @@ class CG2DNumericOutputPage : public CPropertyPage2 {
   void OnMove(int by);
   void OnDefaultName();
   void OnSaveAs();
+  void OnPageFormat();
+  void OnCurveFormat(int axis);
+  void OnCopyFormats();
+  // 1348: the stored defaults of the view kind into the settings and the
+  // curves' formats; 1349: the page's choices become those defaults.
+  void LoadDefaults();
+  void StoreDefaults();
+  // The format dialog the buttons open (the spin-edit dialog by default):
+  // true when confirmed.
+  std::function<bool(FormatSpec&)> editFormat;
+  // The label shown for the page format and for the selected curve's X
+  // and Y formats.
+  QString FormatLabel(int buttonId) const;
   // Refills the curve list from the sheet's work copy (after an Apply).
   void RefreshList();
   // The file dialog "Save as" opens (the program's by default): true with
@@ -91,6 +111,11 @@ class CG2DNumericOutputPage : public CPropertyPage2 {
   void FillCurveList();
   void StoreSelectedTick();
   std::string DefaultName() const;
+  // The work-copy curve of the selected item, -1 without one.
+  int SelectedCurve() const;
+  // The stored defaults of the page's view kind.
+  int DefaultsIndex() const;
+  void ShowFormatLabels();
   CG2DPropSheet* sheet_;
   CG2DDoc* doc_ = nullptr;
   int viewKind_;

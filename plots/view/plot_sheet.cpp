@@ -101,6 +101,19 @@ FFTParameters StoredFFTParameters(int viewKind) {
   return viewKind == kKindFFT ? globals.prefPlotFft : globals.prefAnalysisDefaults.fft;
 }
 
+std::array<FormatSpec, 2> StoredNumericFormats() {
+  if (Defaults2D().numericFormats) return Defaults2D().numericFormats();
+  const PlotNumberFormats& f = GetProgramGlobals().prefAnalysisDefaults.plot.formats;
+  return {f.third[0], f.third[1]};
+}
+
+void StoreNumericFormats(const std::array<FormatSpec, 2>& formats) {
+  if (Defaults2D().storeNumericFormats) return Defaults2D().storeNumericFormats(formats);
+  PlotNumberFormats& f = GetProgramGlobals().prefAnalysisDefaults.plot.formats;
+  f.third[0] = formats[0];
+  f.third[1] = formats[1];
+}
+
 void StoreFFTParameters(int viewKind, const FFTParameters& parameters) {
   if (Defaults2D().storeFftParameters) return Defaults2D().storeFftParameters(viewKind, parameters);
   ProgramGlobals& globals = GetProgramGlobals();
@@ -1439,8 +1452,9 @@ void CG2DPropSheet::OnOK() {
   // The next run keeps what the sheet changed: its rows take it.
   auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(doc_);
   if (limits && limits->kind == kKindPlot2D && !probe_ &&
-      WriteSheetToRows(*limits, copies_, PlotTypeInUse(limits->kind, limits->analysisKind, probe_),
-                       {numericOutput_ && numericOutput_->Initialised(), waveform_ && waveform_->Initialised()})) {
+      WriteSheetToRows(
+          *limits, copies_, PlotTypeInUse(limits->kind, limits->analysisKind, probe_),
+          {numericOutput_ && numericOutput_->Initialised(), waveform_ && waveform_->Initialised()})) {
     limits->MarkCircuitModified();
     rowsWritten_ = true;
   }

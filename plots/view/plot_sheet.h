@@ -92,10 +92,16 @@ struct PlotSheetDefaults {
   // (headless: the program's records new documents copy).
   std::function<FFTParameters(int viewKind)> fftParameters;
   std::function<void(int viewKind, const FFTParameters&)> storeFftParameters;
+  // The X and Y numeric-output formats new 2D plot curves start with.
+  std::function<std::array<FormatSpec, 2>()> numericFormats;
+  std::function<void(const std::array<FormatSpec, 2>&)> storeNumericFormats;
 };
 // The stored FFT parameters of a view kind, and their store.
 FFTParameters StoredFFTParameters(int viewKind);
 void StoreFFTParameters(int viewKind, const FFTParameters& parameters);
+// The default numeric-output formats of 2D plot curves, and their store.
+std::array<FormatSpec, 2> StoredNumericFormats();
+void StoreNumericFormats(const std::array<FormatSpec, 2>& formats);
 inline constexpr int kDefaultCurveStyles = 10;
 void SetPlotSheetDefaults(PlotSheetDefaults defaults);
 // The four stability switches (margin line, arrow, text, Nyquist text).

@@ -345,30 +345,6 @@ void CopyPlotStyleBlock(PlotFormat& d, const PlotFormat& s) {
 void CopyWindowFonts(PlotFormat& d, const PlotFormat& s) { d.windowFonts = s.windowFonts; }
 void CopyCursorStyles(CursorStyles& d, const CursorStyles& s) { d = s; }
 
-void SetNumericOutputRange(NumericOutputOptions& o, int type) {
-  const char *from = nullptr, *to = nullptr;
-  switch (type) {
-    case 1:
-    case 5:
-      from = "FMIN";
-      to = "FMAX";
-      break;
-    case 2:
-      from = "DCMIN";
-      to = "DCMAX";
-      break;
-    case 0:
-    case 3:
-    case 4:
-      from = "TSTART";
-      to = "TMAX";
-      break;
-    default:
-      return;
-  }
-  o.range = {from, to};
-}
-
 void SetFftDefaults(FFTParameters& p) { p.Reset(); }
 
 void CompleteFftParameters(FFTParameters& p) { p.FillMissing(); }

@@ -80,11 +80,24 @@ void FftToDefaults(int viewKind, const FFTParameters& parameters) {
   published.CopyFrom(stored);
 }
 
+std::array<FormatSpec, 2> NumericFormatsFromDefaults() {
+  const PlotNumberFormats& f = Defaults().g2d.format.axis.formats;
+  return {f.third[0], f.third[1]};
+}
+
+void NumericFormatsToDefaults(const std::array<FormatSpec, 2>& formats) {
+  PlotNumberFormats& f = Defaults().g2d.format.axis.formats;
+  PlotNumberFormats& published = GetProgramGlobals().prefAnalysisDefaults.plot.formats;
+  for (int axis = 0; axis < 2; ++axis)
+    f.third[axis] = published.third[axis] = formats[static_cast<std::size_t>(axis)];
+}
+
 }  // namespace
 
 void InstallPlotSheetDefaults() {
   SetPlotSheetDefaults({&FromDefaults, &ToDefaults, &StyleFromDefaults, &StyleToDefaults, &CurvesFromDefaults,
-                        &CurvesToDefaults, &FftFromDefaults, &FftToDefaults});
+                        &CurvesToDefaults, &FftFromDefaults, &FftToDefaults, &NumericFormatsFromDefaults,
+                        &NumericFormatsToDefaults});
 }
 
 void AddPlotDefaultsPages(CPropertySheet2& sheet) {

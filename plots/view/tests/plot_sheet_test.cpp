@@ -326,7 +326,7 @@ TEST_F(PlotSheetTest, TheScopePagesDefaultsComeFromAndGoToThe2DPlotDefaults) {
   defaults.dataPoints = 1;
   SetStabilitySwitches(defaults, 1);
   SetPlotSheetDefaults({[&] { return defaults; }, [&](const PlotDisplayOptions& b) { defaults = b; }, nullptr,
-                        nullptr, nullptr, nullptr, nullptr, nullptr});
+                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
   MakeCurves();
   {
     CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
@@ -368,7 +368,7 @@ TEST_F(PlotSheetTest, TheColourPageWithoutADocumentEditsTheTenDefaultCurveStyles
   for (int k = 0; k < kDefaultCurveStyles; ++k) curves[static_cast<std::size_t>(k)].lineColor = 0x10 * k;
   SetPlotSheetDefaults({nullptr, nullptr, [&] { return style; }, [&](const PlotStyle& s) { style = s; },
                         [&] { return curves; }, [&](const std::vector<CurveStyle>& c) { curves = c; },
-                        nullptr, nullptr});
+                        nullptr, nullptr, nullptr, nullptr});
   CPropertySheet2 preferences("Preferences", nullptr, nullptr, nullptr);
   auto* colour = new CG2DColorPage(nullptr);
   preferences.AddPage(colour);
