@@ -20,6 +20,7 @@
 #include <QResizeEvent>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -47,6 +48,7 @@
 #include "plots/view/panel_splitter_wnd.h"
 #include "plots/view/plot_sheet.h"
 #include "plots/view/plot_view_window.h"
+#include "plots/waveforms/wav_writer.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/textwindow/open_text_document.h"
@@ -69,6 +71,7 @@
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/watch_window.h"
+#include "ui/windows/window_hosts.h"
 
 namespace orvx {
 namespace {
@@ -792,6 +795,17 @@ void RunOPMethodsTest(CG2DDoc& plot, int mainKind, bool dynamicMode) {
   if (!dynamicMode) RepaintPlot(plot);
 }
 
+namespace {
+
+// A curve played as sound goes to the desktop's player as the WAV file the
+// export wrote for it.
+void OpenWavWithDesktop(const std::string& path, const std::string& /*folder*/) {
+  OpenDesktopUrl(
+      QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString());
+}
+
+}  // namespace
+
 void InstallPlotWindows() {
   if (g_installed) return;
   g_installed = true;
@@ -813,6 +827,7 @@ void InstallPlotWindows() {
   SetFrameAnalysisWindows(&g_analysisWindows);
   SetPlotDocumentDefaults(&ApplyUserPlotDefaults);
   InstallPlotSheetDefaults();
+  SetWavPlayer({nullptr, nullptr, &OpenWavWithDesktop});
   // Written reports and outputs show in text windows.
   // Asked off the window thread, the window opens at the event loop's turn.
   SetDocumentOpener([](std::string_view path, unsigned flags) {
@@ -846,6 +861,7 @@ void UninstallPlotWindows() {
   hooks.hideOtherWindows = g_previous.hideOtherWindows;
   hooks.showOtherWindows = g_previous.showOtherWindows;
   SetPlotSheetDefaults({});
+  SetWavPlayer({});
   UninstallWatchWindows();
   SetDistortionOutputWindows(nullptr);
   SetFrameAnalysisWindows(nullptr);

@@ -13,8 +13,10 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/sheet_driver.h"
@@ -128,6 +130,34 @@ TEST_F(NumericOutputPageUserTest, TheWaveformPageSavesTheTickedCurveIntoAUserFil
   const std::string written = ReadWholeFile(dir_.Path("curves.USR"));
   EXPECT_NE(written.find("V(OUT) vs T"), std::string::npos) << written.substr(0, 600);
   EXPECT_EQ(written.find("V(IN) vs T"), std::string::npos) << written.substr(0, 600);
+}
+
+// Play on the waveform page hands the ticked curves to the desktop's
+// player as a WAV file.
+TEST_F(NumericOutputPageUserTest, PlayHandsTheTickedCurvesToTheDesktopsPlayer) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::vector<std::string> opened;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientUntil(user, w, [&] { return w.doc && w.doc->recordCount >= 2; }));
+    SheetDriver sheet({[](QWidget* s) { return ChooseTab(s, "Waveforms"); },
+                       [](QWidget* s) {
+                         QPushButton* play = ButtonOf(s, "Play");
+                         if (!play || !play->isVisible() || !play->isEnabled()) return false;
+                         QTest::mouseClick(play, Qt::LeftButton);
+                         return true;
+                       },
+                       ClickOKLater});
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
+    opened = user.OpenedUrls();
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(opened.size(), 1u);
+  const QUrl url(QString::fromStdString(opened[0]));
+  ASSERT_TRUE(url.isLocalFile()) << opened[0];
+  EXPECT_TRUE(url.toLocalFile().endsWith("temp.wav")) << opened[0];
+  EXPECT_EQ(ReadWholeFile(url.toLocalFile().toStdString()).substr(0, 4), "RIFF");
 }
 
 // A column label typed for V(OUT) and V(IN) unticked on the numeric-output
