@@ -1469,7 +1469,7 @@ void CG2DPropSheet::OnCancel() {
 }
 
 int OpenPlotPropertySheet(QWidget* parent, CG2DDoc* document, int viewKind, bool runGoingOn,
-                          const std::function<void()>& documentChanged) {
+                          const std::function<void()>& documentChanged, int startPage) {
   if (!document || runGoingOn || viewKind == kKindThumbnail || viewKind == kKindDialogPlotView) return 0;
   // The rows the sheet may write are not edited in the limits dialog meanwhile.
   if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(document); limits && limits->LimitsDialogOpen())
@@ -1477,6 +1477,9 @@ int OpenPlotPropertySheet(QWidget* parent, CG2DDoc* document, int viewKind, bool
   static int page = 0;
   CG2DPropSheet sheet(parent, document, viewKind, kPlotSheetModeView, &page);
   sheet.documentChanged = documentChanged;
+  if (startPage == kPlotSheetFftPage && sheet.FFTPage())
+    for (int i = 0; i < sheet.PageCount(); ++i)
+      if (sheet.Page(i) == sheet.FFTPage()) page = i;
   if (sheet.DoModal() != 1) return 0;
   // A stability plot's margin texts follow its new scales and switches.
   if (document->analysisKind == kAnalysisStability && StabilityMarginsText(*document, true, nullptr) &&

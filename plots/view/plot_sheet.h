@@ -395,8 +395,9 @@ class CG2DPropSheet : public CPropertySheet2 {
 
 // The view's properties command: nothing while a run goes on or waits
 // paused, or from a thumbnail or a dialog's plot view; else the sheet runs
-// modally. 1 when it was accepted.
+// modally (on its FFT page when startPage is kPlotSheetFftPage and the
+// sheet has one). 1 when it was accepted.
 int OpenPlotPropertySheet(QWidget* parent, CG2DDoc* document, int viewKind, bool runGoingOn,
-                          const std::function<void()>& documentChanged);
+                          const std::function<void()>& documentChanged, int startPage = -1);
 
 }  // namespace orvx

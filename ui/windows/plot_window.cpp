@@ -35,6 +35,7 @@
 #include "core/str/str.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/fourier/fft_setup.h"
 #include "engine/run/run_flags.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/view_host.h"
@@ -482,13 +483,18 @@ bool CPlotHostView::EnsurePanels() {
   return true;
 }
 
-void CPlotHostView::OnProperties() {
+void CPlotHostView::OnProperties() { OpenPropertiesAt(-1); }
+
+void CPlotHostView::OpenPropertiesAt(int startPage) {
   const bool running = RunFlags().runActive.load() != 0 || RunFlags().runPaused.load() != 0;
-  OpenPlotPropertySheet(this, plot_, kind, running, [this] {
-    if (splitter_)
-      for (CPlotViewWnd* pane : splitter_->PaneWindows()) pane->update();
-    if (window_) window_->update();
-  });
+  OpenPlotPropertySheet(
+      this, plot_, kind, running,
+      [this] {
+        if (splitter_)
+          for (CPlotViewWnd* pane : splitter_->PaneWindows()) pane->update();
+        if (window_) window_->update();
+      },
+      startPage);
   if (CPlotViewWnd* window = Window()) window->setFocus();
 }
 
@@ -797,6 +803,42 @@ void RunOPMethodsTest(CG2DDoc& plot, int mainKind, bool dynamicMode) {
 
 namespace {
 
+// Whether a dialog is up or a property sheet still ends (a sheet whose OK
+// made the transform that was refused).
+bool DialogsOpen() {
+  if (QApplication::activeModalWidget()) return true;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (dynamic_cast<CPropertySheet2*>(w)) return true;
+  return false;
+}
+
+// A refused FFT point count asks for the sheet of the window that was
+// transforming, on its FFT page: it opens once no run goes on and no
+// other dialog is up (the report of the refusal is answered first).
+void OpenRequestedSheet(int startPage, int triesLeft) {
+  const bool busy = RunFlags().runActive.load() != 0 || DialogsOpen();
+  if (busy) {
+    if (triesLeft > 0)
+      QTimer::singleShot(50, QCoreApplication::instance(),
+                         [startPage, triesLeft] { OpenRequestedSheet(startPage, triesLeft - 1); });
+    return;
+  }
+  CMDIView* view = GetActiveView();
+  if (auto* fft = dynamic_cast<CFFTView*>(view))
+    fft->ShowProperties(startPage);
+  else if (auto* plot = dynamic_cast<CPlotHostView*>(view))
+    plot->OpenPropertiesAt(startPage);
+}
+
+void RequestPlotSheet(int startPage, int /*command*/) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  // Asked from a run thread or from inside a closing sheet: the sheet
+  // opens at the event loop's turn.
+  QMetaObject::invokeMethod(
+      app, [startPage] { OpenRequestedSheet(startPage, 600); }, Qt::QueuedConnection);
+}
+
 // A curve played as sound goes to the desktop's player as the WAV file the
 // export wrote for it.
 void OpenWavWithDesktop(const std::string& path, const std::string& /*folder*/) {
@@ -828,6 +870,7 @@ void InstallPlotWindows() {
   SetPlotDocumentDefaults(&ApplyUserPlotDefaults);
   InstallPlotSheetDefaults();
   SetWavPlayer({nullptr, nullptr, &OpenWavWithDesktop});
+  SetPlotSheetRequestHandler(&RequestPlotSheet);
   // Written reports and outputs show in text windows.
   // Asked off the window thread, the window opens at the event loop's turn.
   SetDocumentOpener([](std::string_view path, unsigned flags) {
@@ -862,6 +905,7 @@ void UninstallPlotWindows() {
   hooks.showOtherWindows = g_previous.showOtherWindows;
   SetPlotSheetDefaults({});
   SetWavPlayer({});
+  SetPlotSheetRequestHandler(nullptr);
   UninstallWatchWindows();
   SetDistortionOutputWindows(nullptr);
   SetFrameAnalysisWindows(nullptr);
