@@ -470,6 +470,19 @@ void PublishPlotRowDefaults() {
   }
 }
 
+void PublishFftDefaults() {
+  const DefaultRecords& d = Defaults();
+  ProgramGlobals& globals = GetProgramGlobals();
+  // Each record keeps its kind.
+  const auto publish = [](FFTParameters& to, const FFTParameters& from) {
+    const std::int32_t kind = to.value;
+    to.CopyFrom(from);
+    to.value = kind;
+  };
+  publish(globals.prefAnalysisDefaults.fft, d.g2d.fft);
+  publish(globals.prefPlotFft, d.fftWindow.fft);
+}
+
 void SetDefaultPreferences() {
   DefaultRecords& d = Defaults();
   ResetRainbowColors();
@@ -511,6 +524,7 @@ void SetDefaultPreferences() {
   for (int i = 0; i < kNamedColorCount; ++i)
     NamedColors().names[static_cast<std::size_t>(i)] = kColorNames[i];
   PublishPlotRowDefaults();
+  PublishFftDefaults();
 }
 
 }  // namespace orvx

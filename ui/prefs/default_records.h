@@ -200,6 +200,10 @@ void SetDefaultPreferences();
 // plot defaults there (after the factory values are set and after the
 // settings file is read). The numeric-output formats stay the rows' own.
 void PublishPlotRowDefaults();
+// New 2D plots and FFT windows take their FFT parameters from the
+// program-wide records: this copies the preferences' ones there (at the
+// same two moments).
+void PublishFftDefaults();
 void SetDefaultCircuitColors();
 void SetDefaultGridTextStyle();
 void ResetTextWindowColors();

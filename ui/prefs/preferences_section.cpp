@@ -433,6 +433,7 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
     CompleteFftParameters(d.fftWindow.fft);
     if (p.derivativeThreshold < 0) p.derivativeThreshold = 0;
     PublishPlotRowDefaults();
+    PublishFftDefaults();
   }
   return file.status;
 }
