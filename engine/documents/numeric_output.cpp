@@ -240,6 +240,14 @@ void StoreNumericOutputOptions(NumericOutputOptions& options, const NumericOutpu
   options.allowDuplicateY = settings.allowDuplicateY;
 }
 
+void ResetNumericOutputOptions(NumericOutputOptions& o) {
+  o.flags.fill(1);
+  o.flags[kNumOutModels] = 0;
+  o.flags[kNumOutHideNonSelected] = 0;
+  o.allowDuplicateY = 0;
+  o.columnFormat = 0;
+}
+
 void SetNumericOutputRange(NumericOutputOptions& o, int type) {
   const char *from = nullptr, *to = nullptr;
   switch (type) {

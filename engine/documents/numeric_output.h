@@ -45,6 +45,9 @@ struct NumericOutputSettings {
 // into a settings record, and a record's switches and layout into them.
 void TakeNumericOutputOptions(NumericOutputSettings& settings, const NumericOutputOptions& options);
 void StoreNumericOutputOptions(NumericOutputOptions& options, const NumericOutputSettings& settings);
+// The factory values: every switch on but the models and the filter, no
+// duplicate Y columns, the horizontal layout.
+void ResetNumericOutputOptions(NumericOutputOptions& options);
 // Range expressions by analysis type; types above 5 leave them.
 void SetNumericOutputRange(NumericOutputOptions& options, int analysisType);
 

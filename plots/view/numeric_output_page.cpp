@@ -117,6 +117,11 @@ QLineEdit* CG2DNumericOutputPage::Edit(int id) const { return findChild<QLineEdi
 bool CG2DNumericOutputPage::OnInitDialog() {
   doc_ = sheet_ ? sheet_->Document() : nullptr;
   if (!settings_ && doc_) settings_ = &doc_->numericOut.settings;
+  // Without a sheet the page edits the stored defaults of its view kind.
+  if (!sheet_) {
+    TakeStoredDefaults();
+    settings_ = &own_;
+  }
   if (!settings_) return false;
   saved_ = *settings_;
   auto* grid = new QGridLayout(this);
@@ -241,13 +246,23 @@ bool CG2DNumericOutputPage::OnInitDialog() {
       grid->addWidget(label, b.row, b.column + 1);
     }
   }
-  if (!sheet_ || sheet_->Copies().listedCount == 0)
+  if (sheet_ && sheet_->Copies().listedCount == 0)
     for (int id : {kNumOutCurveList, kNumOutLabelEdit, kNumOutTickAll, kNumOutUntickAll, kNumOutXFormat,
                    kNumOutYFormat, kNumOutCopyFormats})
       if (QWidget* w = findChild<QWidget*>(Id(id))) w->setEnabled(false);
+  // The stored defaults have no curves, file name or page format; their
+  // X and Y buttons edit the default column formats.
+  if (!sheet_) {
+    for (int id : {kNumOutCurveList, kNumOutLabelEdit, kNumOutTickAll, kNumOutUntickAll, kNumOutMoveUp,
+                   kNumOutMoveDown, kNumOutCopyFormats, kNumOutFilterBox, kNumOutDefaultNameBox,
+                   kNumOutNameEdit, kNumOutSaveAs, kNumOutPageFormat})
+      if (QWidget* w = findChild<QWidget*>(Id(id))) w->setEnabled(false);
+    if (QWidget* w = findChild<QWidget*>(Id(kNumOutSetDefault))) w->hide();
+  }
+  SetAltPrompt(!sheet_);
   WriteControls();
   defaultName->setChecked(settings_->fileName.empty());
-  OnDefaultName();
+  if (sheet_) OnDefaultName();
   FillCurveList();
   UpdateEnables();
   ShowFormatLabels();
@@ -271,11 +286,13 @@ void CG2DNumericOutputPage::ShowFormatLabels() {
   const int curve = SelectedCurve();
   for (int axis = 0; axis < 2; ++axis)
     if (auto* label = findChild<QLabel*>(Id(axis == 0 ? kNumOutXFormat : kNumOutYFormat) + "Label"))
-      label->setText(curve < 0 ? QString()
-                               : QString::fromStdString(sheet_->Copies()
-                                                            .work[static_cast<std::size_t>(curve)]
-                                                            .numberFormats[2][axis]
-                                                            .GetLabel()));
+      label->setText(!sheet_
+                         ? QString::fromStdString(defaultFormats_[static_cast<std::size_t>(axis)].GetLabel())
+                     : curve < 0 ? QString()
+                                 : QString::fromStdString(sheet_->Copies()
+                                                              .work[static_cast<std::size_t>(curve)]
+                                                              .numberFormats[2][axis]
+                                                              .GetLabel()));
 }
 
 void CG2DNumericOutputPage::OnPageFormat() {
@@ -287,6 +304,15 @@ void CG2DNumericOutputPage::OnPageFormat() {
 }
 
 void CG2DNumericOutputPage::OnCurveFormat(int axis) {
+  if (!sheet_) {
+    FormatSpec& format = defaultFormats_[static_cast<std::size_t>(axis)];
+    FormatSpec edited = format;
+    if (!editFormat || !editFormat(edited)) return;
+    format = edited;
+    setWindowModified(true);
+    ShowFormatLabels();
+    return;
+  }
   const int curve = SelectedCurve();
   if (curve < 0 || !editFormat) return;
   ValueFormat& format = sheet_->Copies().work[static_cast<std::size_t>(curve)].numberFormats[2][axis];
@@ -315,7 +341,30 @@ int CG2DNumericOutputPage::DefaultsIndex() const {
   return viewKind_ == kKindPerformance ? kNumOutPerformance : viewKind_ == kKindFFT ? kNumOutFft : kNumOut2D;
 }
 
+void CG2DNumericOutputPage::TakeStoredDefaults() {
+  const NumericOutputOptions& stored =
+      GetProgramGlobals().numericOutputDefaults[static_cast<std::size_t>(DefaultsIndex())];
+  TakeNumericOutputOptions(own_, stored);
+  own_.hideNonSelected = stored.flags[kNumOutHideNonSelected];
+  own_.allowDuplicateY = stored.allowDuplicateY;
+  defaultFormats_ = StoredNumericFormats();
+}
+
 void CG2DNumericOutputPage::LoadDefaults() {
+  if (!sheet_) {
+    // The program's initial choices, kept once the sheet is accepted.
+    NumericOutputOptions initial;
+    ResetNumericOutputOptions(initial);
+    TakeNumericOutputOptions(own_, initial);
+    own_.hideNonSelected = initial.flags[kNumOutHideNonSelected];
+    own_.allowDuplicateY = initial.allowDuplicateY;
+    defaultFormats_ = StoredNumericFormats();
+    WriteControls();
+    UpdateEnables();
+    ShowFormatLabels();
+    setWindowModified(true);
+    return;
+  }
   NumericOutputOptions stored =
       GetProgramGlobals().numericOutputDefaults[static_cast<std::size_t>(DefaultsIndex())];
   const bool plot = viewKind_ == kKindPlot2D;
@@ -564,7 +613,14 @@ void CG2DNumericOutputPage::showEvent(QShowEvent* event) {
 
 void CG2DNumericOutputPage::OnOK() {
   ReadControls();
-  if (!sheet_ || !doc_) return;
+  if (!sheet_) {
+    NumericOutputOptions& stored =
+        GetProgramGlobals().numericOutputDefaults[static_cast<std::size_t>(DefaultsIndex())];
+    StoreNumericOutputOptions(stored, own_);
+    if (viewKind_ == kKindPlot2D) StoreNumericFormats(defaultFormats_);
+    return;
+  }
+  if (!doc_) return;
   const PlotRecordCopy& work = sheet_->Copies().work;
   const int n =
       std::min<int>({sheet_->Copies().listedCount, static_cast<int>(work.size()), doc_->recordCount});

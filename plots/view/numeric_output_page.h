@@ -5,6 +5,7 @@
 // puts back what the page found at opening.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,12 +116,18 @@ class CG2DNumericOutputPage : public CPropertyPage2 {
   int SelectedCurve() const;
   // The stored defaults of the page's view kind.
   int DefaultsIndex() const;
+  // Outside a sheet: the stored defaults into the page's own record.
+  void TakeStoredDefaults();
   void ShowFormatLabels();
   CG2DPropSheet* sheet_;
   CG2DDoc* doc_ = nullptr;
   int viewKind_;
   NumericOutputSettings* settings_ = nullptr;
   NumericOutputSettings saved_;
+  // Outside a sheet: the stored defaults being edited and the default X and
+  // Y column formats.
+  NumericOutputSettings own_;
+  std::array<FormatSpec, 2> defaultFormats_{};
   QListWidget* curves_ = nullptr;
   QComboBox* layout_ = nullptr;
   bool filling_ = false;

@@ -6,6 +6,7 @@
 
 #include "catalog/program_globals.h"
 #include "engine/context/run_host.h"
+#include "engine/documents/numeric_output.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/rainbow_colors.h"
 #include "ui/prefs/slider_preferences.h"
@@ -228,14 +229,6 @@ void ResetEntries(bool (*select)(const char*)) {
 
 void SetFormat(FormatSpec& spec, const char* text) { SetFormatSpec(&spec, text); }
 
-void ResetNumericOutput(NumericOutputOptions& o) {
-  o.flags.fill(1);
-  o.flags[kNumOutModels] = 0;
-  o.flags[kNumOutHideNonSelected] = 0;
-  o.allowDuplicateY = 0;
-  o.columnFormat = 0;
-}
-
 std::vector<std::string> (*g_shapeGroups)() = nullptr;
 
 }  // namespace
@@ -418,20 +411,20 @@ void ResetFftWindowColors() {
 
 void ResetG2DNumericOutput() {
   DefaultRecords& d = Defaults();
-  ResetNumericOutput(d.numericOutput[kNumOut2D]);
+  ResetNumericOutputOptions(d.numericOutput[kNumOut2D]);
   SetFormat(d.operatingPoint, "3");
   SetFormat(d.g2d.format.axis.formats.third[0], "3E");
   SetFormat(d.g2d.format.axis.formats.third[1], "3E");
 }
 void ResetPerformanceNumericOutput() {
   DefaultRecords& d = Defaults();
-  ResetNumericOutput(d.numericOutput[kNumOutPerformance]);
+  ResetNumericOutputOptions(d.numericOutput[kNumOutPerformance]);
   SetFormat(d.performance.axis.formats.third[0], "3");
   SetFormat(d.performance.axis.formats.third[1], "3");
 }
 void ResetFftNumericOutput() {
   DefaultRecords& d = Defaults();
-  ResetNumericOutput(d.numericOutput[kNumOutFft]);
+  ResetNumericOutputOptions(d.numericOutput[kNumOutFft]);
   SetFormat(d.fftWindow.format.axis.formats.third[0], "3");
   SetFormat(d.fftWindow.format.axis.formats.third[1], "3");
 }

@@ -5,6 +5,7 @@
 #include "catalog/program_globals.h"
 #include "core/lists/doc_list.h"
 #include "plots/view/fft_page.h"
+#include "plots/view/numeric_output_page.h"
 #include "plots/view/plot_sheet.h"
 #include "ui/prefs/default_records.h"
 
@@ -104,6 +105,7 @@ void AddPlotDefaultsPages(CPropertySheet2& sheet) {
   sheet.AddPage(new CG2DColorPage(nullptr));
   sheet.AddPage(new CG2DScopePage(nullptr, nullptr));
   sheet.AddPage(new CFFTPage(nullptr, kKindPlot2D));
+  sheet.AddPage(new CG2DNumericOutputPage(nullptr, kKindPlot2D));
 }
 
 }  // namespace orvx

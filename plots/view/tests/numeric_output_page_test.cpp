@@ -272,5 +272,44 @@ TEST_F(NumericOutputPageTest, DefaultsComeFromAndGoToTheStoredRecordOfThe2DPlots
   formats = savedFormats;
 }
 
+TEST_F(NumericOutputPageTest, OutsideASheetThePageEditsTheStoredDefaults) {
+  NumericOutputOptions& stored = GetProgramGlobals().numericOutputDefaults[kNumOut2D];
+  const NumericOutputOptions saved = stored;
+  PlotNumberFormats& formats = GetProgramGlobals().prefAnalysisDefaults.plot.formats;
+  const PlotNumberFormats savedFormats = formats;
+  stored = NumericOutputOptions{};
+  stored.flags[kNumOutWrite] = stored.flags[kNumOutModels] = 1;
+  formats.third[0] = FormatSpec{};
+  for (const bool accept : {false, true}) {
+    CPropertySheet2 preferences("Preferences", nullptr, nullptr, nullptr);
+    auto* page = new CG2DNumericOutputPage(nullptr, kKindPlot2D);
+    preferences.AddPage(page);
+    preferences.Initialize();
+    EXPECT_TRUE(page->Box(kNumOutModelsBox)->isChecked());
+    EXPECT_FALSE(page->CurveList()->isEnabled());
+    EXPECT_FALSE(page->Edit(kNumOutNameEdit)->isEnabled());
+    EXPECT_TRUE(page->findChild<QPushButton*>(QString::number(kNumOutSetDefault))->isHidden());
+    // Defaults: the program's initial choices (the models off, the rest on).
+    page->findChild<QPushButton*>(QString::number(kNumOutDefaults))->click();
+    EXPECT_FALSE(page->Box(kNumOutModelsBox)->isChecked());
+    EXPECT_TRUE(page->Box(kNumOutLimitsBox)->isChecked());
+    // The X button edits the default column format.
+    page->editFormat = [](FormatSpec& spec) {
+      SetFormatSpec(&spec, "2F");
+      return true;
+    };
+    page->findChild<QPushButton*>(QString::number(kNumOutXFormat))->click();
+    if (accept)
+      preferences.accept();
+    else
+      preferences.reject();
+    EXPECT_EQ(stored.flags[kNumOutModels], accept ? 0 : 1) << accept;
+    EXPECT_EQ(stored.flags[kNumOutLimits], accept ? 1 : 0) << accept;
+    EXPECT_EQ(std::string(formats.third[0].text), accept ? "2F" : "") << accept;
+  }
+  stored = saved;
+  formats = savedFormats;
+}
+
 }  // namespace
 }  // namespace orvx
