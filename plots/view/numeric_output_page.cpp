@@ -620,12 +620,14 @@ void CG2DNumericOutputPage::OnOK() {
     if (viewKind_ == kKindPlot2D) StoreNumericFormats(defaultFormats_);
     return;
   }
-  if (!doc_) return;
-  const PlotRecordCopy& work = sheet_->Copies().work;
+  if (doc_) CurveChoicesIntoDocument(sheet_->Copies().work);
+}
+
+void CG2DNumericOutputPage::CurveChoicesIntoDocument(const PlotRecordCopy& curves) {
   const int n =
-      std::min<int>({sheet_->Copies().listedCount, static_cast<int>(work.size()), doc_->recordCount});
+      std::min<int>({sheet_->Copies().listedCount, static_cast<int>(curves.size()), doc_->recordCount});
   for (int i = 0; i < n; ++i) {
-    const PlotWaveform& from = work[static_cast<std::size_t>(i)];
+    const PlotWaveform& from = curves[static_cast<std::size_t>(i)];
     PlotWaveform& to = doc_->plotRecords[i];
     SetPrints(to, Prints(from));
     to.numOutOrder = from.numOutOrder;
@@ -637,19 +639,8 @@ void CG2DNumericOutputPage::OnOK() {
 void CG2DNumericOutputPage::OnCancel() {
   if (sheet_ && sheet_->Accepted()) return;
   if (settings_) *settings_ = saved_;
-  if (!sheet_ || !doc_) return;
   // The curves' choices as the sheet found them (also after an Apply).
-  const PlotRecordCopy& restore = sheet_->Copies().restore;
-  const int n =
-      std::min<int>({sheet_->Copies().listedCount, static_cast<int>(restore.size()), doc_->recordCount});
-  for (int i = 0; i < n; ++i) {
-    const PlotWaveform& from = restore[static_cast<std::size_t>(i)];
-    PlotWaveform& to = doc_->plotRecords[i];
-    SetPrints(to, Prints(from));
-    to.numOutOrder = from.numOutOrder;
-    to.alias = from.alias;
-    for (int axis = 0; axis < 2; ++axis) to.numberFormats[2][axis] = from.numberFormats[2][axis];
-  }
+  if (sheet_ && doc_) CurveChoicesIntoDocument(sheet_->Copies().restore);
 }
 
 }  // namespace orvx

@@ -12,6 +12,7 @@
 
 #include "engine/documents/numeric_output.h"
 #include "platform/gui/property_sheet2.h"
+#include "plots/plot2d/plot_sheet_rules.h"
 
 class QCheckBox;
 class QComboBox;
@@ -118,6 +119,9 @@ class CG2DNumericOutputPage : public CPropertyPage2 {
   int DefaultsIndex() const;
   // Outside a sheet: the stored defaults into the page's own record.
   void TakeStoredDefaults();
+  // Each listed curve's tick, order, label and column formats from the
+  // copy into the document's curve.
+  void CurveChoicesIntoDocument(const PlotRecordCopy& curves);
   void ShowFormatLabels();
   CG2DPropSheet* sheet_;
   CG2DDoc* doc_ = nullptr;

@@ -28,7 +28,23 @@
 namespace orvx::testing {
 namespace {
 
-class NumericOutputPageUserTest : public PlotWindowFixture {};
+class NumericOutputPageUserTest : public PlotWindowFixture {
+ protected:
+  // The sheet opened by a double click on the plot and worked to its end,
+  // then Transient > Run until the run wrote another output than `first`.
+  static void WorkSheetThenRunAgain(UserPath& user, PlotWindow& w, SheetDriver& sheet,
+                                    const std::string& output, const std::string& first,
+                                    std::string& second) {
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
+    user.Pump(100);
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
+    ASSERT_TRUE(user.WaitUntil([&] {
+      second = ReadWholeFile(output);
+      return !second.empty() && second != first && user.FindMenuItem("Transient", "Run").enabled;
+    }));
+  }
+};
 
 TEST_F(NumericOutputPageUserTest, ASwitchAndLayoutChangedOnThePageShapeTheNextRunsFile) {
   const std::string file = Example("rc_lowpass_schematic.cir");
@@ -56,16 +72,9 @@ TEST_F(NumericOutputPageUserTest, ASwitchAndLayoutChangedOnThePageShapeTheNextRu
                          return layout->currentText() == "Vertical X,Y Pairs";
                        },
                        ClickOKLater});
-    user.DoubleClick(w.plot, w.plot->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
-    user.Pump(100);
+    ASSERT_NO_FATAL_FAILURE(WorkSheetThenRunAgain(user, w, sheet, output, first, second));
     EXPECT_EQ(w.doc->numericOut.settings.limits, 0);
     EXPECT_EQ(w.doc->numericOut.settings.columnFormat, 3);
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
-    ASSERT_TRUE(user.WaitUntil([&] {
-      second = ReadWholeFile(output);
-      return !second.empty() && second != first && user.FindMenuItem("Transient", "Run").enabled;
-    }));
   });
   EXPECT_EQ(status, 0);
   EXPECT_NE(first.find("Limits\n======"), std::string::npos) << first.substr(0, 400);
@@ -199,14 +208,7 @@ TEST_F(NumericOutputPageUserTest, ALabelAndATickChosenOnThePageOutliveTheNextRun
                          return !list->findItems("V(OUT) (FILTERED)", Qt::MatchExactly).isEmpty();
                        },
                        ClickOKLater});
-    user.DoubleClick(w.plot, w.plot->rect().center());
-    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
-    user.Pump(100);
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
-    ASSERT_TRUE(user.WaitUntil([&] {
-      second = ReadWholeFile(output);
-      return !second.empty() && second != first && user.FindMenuItem("Transient", "Run").enabled;
-    }));
+    ASSERT_NO_FATAL_FAILURE(WorkSheetThenRunAgain(user, w, sheet, output, first, second));
   });
   EXPECT_EQ(status, 0);
   EXPECT_NE(first.find("V(IN)"), std::string::npos) << first.substr(0, 800);

@@ -47,6 +47,13 @@ class FFTPageTest : public QtAppTest {
       if (sheet.Page(i) == sheet.FFTPage()) sheet.SetActivePage(i);
     return sheet.FFTPage();
   }
+  // Three curves of a transient run whose FFT interval is typed.
+  static void FillWithInterval(CAnalysisLimitsDoc& doc, const char* upper, const char* lower) {
+    testing::FillThreeCurves(doc, kAnalysisTransient);
+    doc.fftParameters.upperLimit = upper;
+    doc.fftParameters.lowerLimit = lower;
+    doc.fftParameters.numberOfPoints = "8192";
+  }
   static QString Text(CFFTPage& page, int id) { return page.Edit(id)->text(); }
   static void Type(CFFTPage& page, int id, const char* text) {
     page.Edit(id)->setText(QString::fromLatin1(text));
@@ -109,10 +116,7 @@ TEST_F(FFTPageTest, PointsListAndWhatEachRunLetsTheUserEdit) {
 
 TEST_F(FFTPageTest, FrequencyStepAndTheLowerLimitTypedFromIt) {
   CAnalysisLimitsDoc doc;
-  testing::FillThreeCurves(doc, kAnalysisTransient);
-  doc.fftParameters.upperLimit = "0.0137";
-  doc.fftParameters.lowerLimit = "0.0021";
-  doc.fftParameters.numberOfPoints = "8192";
+  FillWithInterval(doc, "0.0137", "0.0021");
   CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
   CFFTPage* page = Open(sheet);
   ASSERT_NE(page, nullptr);
@@ -198,10 +202,7 @@ TEST_F(FFTPageTest, FactoryAndStoredDefaults) {
 
 TEST_F(FFTPageTest, OkKeepsTheEditsAndCancelRestoresThoseOfTheOpening) {
   CAnalysisLimitsDoc doc;
-  testing::FillThreeCurves(doc, kAnalysisTransient);
-  doc.fftParameters.upperLimit = "2m";
-  doc.fftParameters.lowerLimit = "1m";
-  doc.fftParameters.numberOfPoints = "8192";
+  FillWithInterval(doc, "2m", "1m");
   {
     CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
     CFFTPage* page = Open(sheet);

@@ -51,6 +51,27 @@ class NumericOutputPageTest : public QtAppTest {
   int pageStore = 0;
 };
 
+// The stored 2D numeric-output choices and default column formats, put
+// back at the end of a test that changes them.
+class StoredNumericDefaults {
+ public:
+  StoredNumericDefaults()
+      : options(GetProgramGlobals().numericOutputDefaults[kNumOut2D]),
+        formats(GetProgramGlobals().prefAnalysisDefaults.plot.formats),
+        savedOptions_(options),
+        savedFormats_(formats) {}
+  ~StoredNumericDefaults() {
+    options = savedOptions_;
+    formats = savedFormats_;
+  }
+  NumericOutputOptions& options;
+  PlotNumberFormats& formats;
+
+ private:
+  const NumericOutputOptions savedOptions_;
+  const PlotNumberFormats savedFormats_;
+};
+
 TEST_F(NumericOutputPageTest, SwitchesActOnlyWhereTheRunHasWhatTheyWrite) {
   struct Case {
     int analysis;
@@ -232,10 +253,9 @@ TEST_F(NumericOutputPageTest, FormatButtonsEditTheColumnsAndThePageFormat) {
 }
 
 TEST_F(NumericOutputPageTest, DefaultsComeFromAndGoToTheStoredRecordOfThe2DPlots) {
-  NumericOutputOptions& stored = GetProgramGlobals().numericOutputDefaults[kNumOut2D];
-  const NumericOutputOptions saved = stored;
-  PlotNumberFormats& formats = GetProgramGlobals().prefAnalysisDefaults.plot.formats;
-  const PlotNumberFormats savedFormats = formats;
+  StoredNumericDefaults defaults;
+  NumericOutputOptions& stored = defaults.options;
+  PlotNumberFormats& formats = defaults.formats;
   stored = NumericOutputOptions{};
   stored.flags[kNumOutWrite] = stored.flags[kNumOutValues] = stored.flags[kNumOutLimits] = 1;
   stored.columnFormat = 2;
@@ -268,15 +288,12 @@ TEST_F(NumericOutputPageTest, DefaultsComeFromAndGoToTheStoredRecordOfThe2DPlots
     EXPECT_EQ(std::string(formats.third[1].text), "4F");
     sheet.reject();
   }
-  stored = saved;
-  formats = savedFormats;
 }
 
 TEST_F(NumericOutputPageTest, OutsideASheetThePageEditsTheStoredDefaults) {
-  NumericOutputOptions& stored = GetProgramGlobals().numericOutputDefaults[kNumOut2D];
-  const NumericOutputOptions saved = stored;
-  PlotNumberFormats& formats = GetProgramGlobals().prefAnalysisDefaults.plot.formats;
-  const PlotNumberFormats savedFormats = formats;
+  StoredNumericDefaults defaults;
+  NumericOutputOptions& stored = defaults.options;
+  PlotNumberFormats& formats = defaults.formats;
   stored = NumericOutputOptions{};
   stored.flags[kNumOutWrite] = stored.flags[kNumOutModels] = 1;
   formats.third[0] = FormatSpec{};
@@ -307,8 +324,6 @@ TEST_F(NumericOutputPageTest, OutsideASheetThePageEditsTheStoredDefaults) {
     EXPECT_EQ(stored.flags[kNumOutLimits], accept ? 1 : 0) << accept;
     EXPECT_EQ(std::string(formats.third[0].text), accept ? "2F" : "") << accept;
   }
-  stored = saved;
-  formats = savedFormats;
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ TEST_F(WaveformPageTest, TheCaseCombosChooseTheExportedBranch) {
 TEST_F(WaveformPageTest, TheNumberFormatButtonEditsTheUserFilesValues) {
   CAnalysisLimitsDoc doc;
   Fill(doc, kAnalysisTransient);
-  {
+  for (const bool accept : {false, true}) {
     CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
     CG2DWaveformPage* page = Open(sheet);
     page->editFormat = [](FormatSpec& spec) {
@@ -246,20 +246,12 @@ TEST_F(WaveformPageTest, TheNumberFormatButtonEditsTheUserFilesValues) {
     SetFormatSpec(&expected, "8F");
     EXPECT_EQ(page->findChild<QLabel*>(QString::number(kWaveFormatLabel))->text().toStdString(),
               expected.GetLabel());
-    sheet.reject();
+    if (accept)
+      sheet.accept();
+    else
+      sheet.reject();
+    EXPECT_EQ(std::string(doc.numericOut.settings.format.text), accept ? "8F" : "5E");
   }
-  EXPECT_EQ(std::string(doc.numericOut.settings.format.text), "5E");
-  {
-    CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
-    CG2DWaveformPage* page = Open(sheet);
-    page->editFormat = [](FormatSpec& spec) {
-      SetFormatSpec(&spec, "8F");
-      return true;
-    };
-    static_cast<QPushButton*>(page->Control(kWaveFormat))->click();
-    sheet.accept();
-  }
-  EXPECT_EQ(std::string(doc.numericOut.settings.format.text), "8F");
 }
 
 }  // namespace
