@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <mutex>
 
 #include "core/errors/error_texts.h"
@@ -204,6 +205,71 @@ int NumericOutputWidth(const CThread& context) {
   if (width < 10) width = 10;
   if (width > 1000) width = 1000;
   return width;
+}
+
+namespace {
+
+// The settings' switches in the order of the stored flags.
+constexpr std::int32_t NumericOutputSettings::*kOptionSwitches[] = {&NumericOutputSettings::write,
+                                                                    &NumericOutputSettings::mainHeader,
+                                                                    &NumericOutputSettings::limits,
+                                                                    &NumericOutputSettings::branchHeader,
+                                                                    &NumericOutputSettings::models,
+                                                                    &NumericOutputSettings::zeroModels,
+                                                                    &NumericOutputSettings::undefinedModels,
+                                                                    &NumericOutputSettings::operatingPoint,
+                                                                    &NumericOutputSettings::measurementValues,
+                                                                    &NumericOutputSettings::noise,
+                                                                    &NumericOutputSettings::values,
+                                                                    &NumericOutputSettings::waveformHeader};
+static_assert(std::size(kOptionSwitches) == kNumOutHideNonSelected);
+
+}  // namespace
+
+void TakeNumericOutputOptions(NumericOutputSettings& settings, const NumericOutputOptions& options) {
+  for (std::size_t i = 0; i < std::size(kOptionSwitches); ++i)
+    settings.*kOptionSwitches[i] = options.flags[i];
+  settings.columnFormat = options.columnFormat;
+}
+
+void StoreNumericOutputOptions(NumericOutputOptions& options, const NumericOutputSettings& settings) {
+  for (std::size_t i = 0; i < std::size(kOptionSwitches); ++i)
+    options.flags[i] = settings.*kOptionSwitches[i];
+  options.flags[kNumOutHideNonSelected] = settings.hideNonSelected;
+  options.columnFormat = settings.columnFormat;
+  options.allowDuplicateY = settings.allowDuplicateY;
+}
+
+void ResetNumericOutputOptions(NumericOutputOptions& o) {
+  o.flags.fill(1);
+  o.flags[kNumOutModels] = 0;
+  o.flags[kNumOutHideNonSelected] = 0;
+  o.allowDuplicateY = 0;
+  o.columnFormat = 0;
+}
+
+void SetNumericOutputRange(NumericOutputOptions& o, int type) {
+  const char *from = nullptr, *to = nullptr;
+  switch (type) {
+    case 1:
+    case 5:
+      from = "FMIN";
+      to = "FMAX";
+      break;
+    case 2:
+      from = "DCMIN";
+      to = "DCMAX";
+      break;
+    case 0:
+    case 3:
+    case 4:
+      from = "TSTART";
+      to = "TMAX";
+      break;
+    default:
+      return;
+  }
+  o.range = {from, to};
 }
 
 }  // namespace orvx

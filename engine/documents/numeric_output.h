@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/program_globals_records.h"
 #include "core/profile/number_format.h"
 #include "engine/spice/model_binding.h"
 
@@ -39,6 +40,16 @@ struct NumericOutputSettings {
   std::string low, high;  // "Num Out Low", "Num Out High": X limits of the sampled tables ("" none)
   FormatSpec format{0, "5E", 5, 'E'};  // "Num Out Format": digits and letter of every value
 };
+
+// The stored numeric-output choices of a window kind (switches and layout)
+// into a settings record, and a record's switches and layout into them.
+void TakeNumericOutputOptions(NumericOutputSettings& settings, const NumericOutputOptions& options);
+void StoreNumericOutputOptions(NumericOutputOptions& options, const NumericOutputSettings& settings);
+// The factory values: every switch on but the models and the filter, no
+// duplicate Y columns, the horizontal layout.
+void ResetNumericOutputOptions(NumericOutputOptions& options);
+// Range expressions by analysis type; types above 5 leave them.
+void SetNumericOutputRange(NumericOutputOptions& options, int analysisType);
 
 // The document's run state of its numeric output.
 struct NumericOutputState {

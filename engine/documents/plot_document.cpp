@@ -148,20 +148,7 @@ void CG2DDoc::ApplyDefaultSettings(int /*analysisType*/) {
   // The numeric-output choices of the 2D defaults; the file name, header
   // texts, range and format stay the document's own.
   const NumericOutputOptions& n = globals.numericOutputDefaults[kNumOut2D];
-  NumericOutputSettings& out = numericOut.settings;
-  out.write = n.flags[kNumOutWrite];
-  out.mainHeader = n.flags[kNumOutMainHeader];
-  out.limits = n.flags[kNumOutLimits];
-  out.branchHeader = n.flags[kNumOutBranchHeader];
-  out.models = n.flags[kNumOutModels];
-  out.zeroModels = n.flags[kNumOutZeroModels];
-  out.undefinedModels = n.flags[kNumOutUndefinedModels];
-  out.operatingPoint = n.flags[kNumOutOperating];
-  out.measurementValues = n.flags[kNumOutMeasurement];
-  out.noise = n.flags[kNumOutNoise];
-  out.values = n.flags[kNumOutValues];
-  out.waveformHeader = n.flags[kNumOutWaveformHeader];
-  out.columnFormat = n.columnFormat;
+  TakeNumericOutputOptions(numericOut.settings, n);
   if (PlotDocumentDefaults apply = g_plotDocumentDefaults.load(std::memory_order_acquire)) apply(*this);
 }
 

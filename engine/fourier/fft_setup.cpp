@@ -222,4 +222,16 @@ void SetFFTDefaults(FFTParameters& parameters, int kind, int analysis, const FFT
   }
 }
 
+FFTParameters PlotFFTParametersForRun(const FFTParameters& parameters, int analysis) {
+  FFTParameters run = parameters;
+  run.FillMissing();
+  if (run.lowerLimit.empty() || run.upperLimit.empty()) {
+    FFTParameters defaults(kFftParametersPlot);
+    SetFFTDefaults(defaults, kFftParametersPlot, analysis, run, run);
+    if (run.lowerLimit.empty()) run.lowerLimit = defaults.lowerLimit;
+    if (run.upperLimit.empty()) run.upperLimit = defaults.upperLimit;
+  }
+  return run;
+}
+
 }  // namespace orvx

@@ -96,5 +96,8 @@ void LastPlotSheetRequest(int* startPage, int* command);
 // for DC, "16384" points for distortion runs).
 void SetFFTDefaults(FFTParameters& parameters, int kind, int analysis, const FFTParameters& plotDefaults,
                     const FFTParameters& fftWindowDefaults);
+// The texts a plot's run evaluates: texts never set take their defaults,
+// the limits those of the analysis (the record itself stays as typed).
+FFTParameters PlotFFTParametersForRun(const FFTParameters& parameters, int analysis);
 
 }  // namespace orvx

@@ -344,6 +344,12 @@ int CAnalysisLimitsDoc::AddCurveOnContext(CThread* context, int rowIndex, std::u
       const std::size_t steps = std::min(std::size(cases.stepping), std::size(rec.rowExtra.steps));
       std::copy_n(std::begin(cases.stepping), steps, std::begin(rec.rowExtra.steps));
       rec.rowExtra.text = row->waveformSave.title;
+      // The rest of the export block: what the waveform page chose before.
+      rec.saveName = row->waveformSave.title;
+      rec.saveMark = row->waveformSave.checked;
+      rec.savePoints = row->waveformSave.pointCount;
+      rec.saveStoredPoints = row->waveformSave.saveActualData;
+      rec.plotOrder = row->waveformSave.waveOrder;
     }
   }
 

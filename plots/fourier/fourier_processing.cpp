@@ -721,14 +721,7 @@ void InstallFourierProcessing() {
       // The settings are evaluated for the case: its interval, N and lines.
       // Texts never set take their defaults, the limits those of the
       // analysis (the document's texts stay as they are).
-      FFTParameters parameters = document.fftParameters;
-      parameters.FillMissing();
-      if (parameters.lowerLimit.empty() || parameters.upperLimit.empty()) {
-        FFTParameters defaults(kFftParametersPlot);
-        SetFFTDefaults(defaults, kFftParametersPlot, document.analysisKind, parameters, parameters);
-        if (parameters.lowerLimit.empty()) parameters.lowerLimit = defaults.lowerLimit;
-        if (parameters.upperLimit.empty()) parameters.upperLimit = defaults.upperLimit;
-      }
+      FFTParameters parameters = PlotFFTParametersForRun(document.fftParameters, document.analysisKind);
       FFTEvaluationFacts facts;
       facts.context = &context;
       facts.analysis = document.analysisKind;

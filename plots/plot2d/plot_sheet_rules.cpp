@@ -45,6 +45,19 @@ std::string FormatG(const char* format, double value) {
 }
 
 // The settings an accepted sheet writes are those of the row already.
+// The bit of a curve's flags that its row's output bit gives it.
+constexpr std::uint32_t kCurvePrintsValues = 0x1;
+
+// The export case of a curve back into the block of its row.
+void CopyCaseSelection(CaseSelection& to, const PlotRowExtra& from) {
+  to.tempCase = from.temperature;
+  to.mcCase = from.monteCarlo;
+  to.dcVar2Case = from.secondSweep;
+  to.run = from.run;
+  const std::size_t steps = std::min(std::size(to.stepping), std::size(from.steps));
+  std::copy_n(std::begin(from.steps), steps, std::begin(to.stepping));
+}
+
 bool SameRowSettings(const PlotRow& a, const PlotRow& b) {
   return std::string(a.plotNumber) == b.plotNumber && a.chartType == b.chartType && a.enable == b.enable &&
          a.slopeCalculation == b.slopeCalculation && a.smithScaleFactor == b.smithScaleFactor &&
@@ -52,7 +65,9 @@ bool SameRowSettings(const PlotRow& a, const PlotRow& b) {
          a.rangeGridY == b.rangeGridY && a.rangeBoldX == b.rangeBoldX && a.rangeBoldY == b.rangeBoldY &&
          a.options == b.options && a.style == b.style && a.formats == b.formats &&
          a.scaleFactor[0] == b.scaleFactor[0] && a.scaleFactor[1] == b.scaleFactor[1] &&
-         a.scaleUnits[0] == b.scaleUnits[0] && a.scaleUnits[1] == b.scaleUnits[1];
+         a.scaleUnits[0] == b.scaleUnits[0] && a.scaleUnits[1] == b.scaleUnits[1] && a.alias == b.alias &&
+         a.numOutOrder == b.numOutOrder && a.waveformSave.waveOrder == b.waveformSave.waveOrder &&
+         a.waveformSave.cases == b.waveformSave.cases;
 }
 
 }  // namespace
@@ -396,7 +411,8 @@ void ApplyFormatFields(CG2DDoc& doc, PlotSheetCopies& copies, bool apply) {
 
 // ---- write-back
 
-bool WriteSheetToRows(CAnalysisLimitsDoc& doc, const PlotSheetCopies& copies, bool plotTypeInUse) {
+bool WriteSheetToRows(CAnalysisLimitsDoc& doc, const PlotSheetCopies& copies, bool plotTypeInUse,
+                      SheetRowPages pages) {
   bool changed = false;
   const int n = std::min({copies.listedCount, doc.recordCount, static_cast<int>(copies.work.size())});
   const bool scales = doc.axisOptions.reserved != 0;
@@ -432,6 +448,17 @@ bool WriteSheetToRows(CAnalysisLimitsDoc& doc, const PlotSheetCopies& copies, bo
       row.formats.third[a] = c.numberFormats[2][a];
     }
     row.style = c.style;
+    if (pages.numericOutput) {
+      row.alias = c.alias;
+      row.numOutOrder = c.numOutOrder;
+      const bool prints = c.numOutPrintY != 0 || (c.curveFlags & kCurvePrintsValues) != 0;
+      row.options = static_cast<std::uint16_t>(prints ? row.options | kRowNumericOutput
+                                                      : row.options & ~kRowNumericOutput);
+    }
+    if (pages.waveform && !c.digital) {
+      row.waveformSave.waveOrder = c.plotOrder;
+      CopyCaseSelection(row.waveformSave.cases, c.rowExtra);
+    }
     changed = changed || !SameRowSettings(before, row);
   }
   return changed;

@@ -140,7 +140,14 @@ void ApplyFormatFields(CG2DDoc& doc, PlotSheetCopies& copies, bool apply);
 // on, each axis whose range changed gets its range ("%.6g" high, then
 // ",%.6g" low when not 0) and grid spacing texts ("%g", empty for 0), each
 // whose scale type changed its linear bit (0x40 X, 0x80 Y); and every
-// curve's style. True when a row changed.
-bool WriteSheetToRows(CAnalysisLimitsDoc& doc, const PlotSheetCopies& copies, bool plotTypeInUse);
+// curve's style. When the numeric-output page was opened also each curve's
+// column label, output order and output tick (bit 0x20); when the waveform
+// page was, its export order and case selection. True when a row changed.
+struct SheetRowPages {
+  bool numericOutput = false;
+  bool waveform = false;
+};
+bool WriteSheetToRows(CAnalysisLimitsDoc& doc, const PlotSheetCopies& copies, bool plotTypeInUse,
+                      SheetRowPages pages = {});
 
 }  // namespace orvx

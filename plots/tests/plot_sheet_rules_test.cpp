@@ -244,5 +244,37 @@ TEST(PlotSheetRules, AnAcceptedSheetWritesItsChangesIntoTheRows) {
   EXPECT_FALSE(WriteSheetToRows(d.doc, copies, false));
 }
 
+TEST(PlotSheetRules, TheOutputPagesChoicesGoIntoTheRowsOnlyFromPagesThatWereOpened) {
+  SheetDoc d(2);
+  PlotSheetCopies copies;
+  ASSERT_EQ(copies.Make(d.doc), 0);
+  d.doc.rows[0].options = kRowNumericOutput;
+  PlotWaveform& first = d.doc.plotRecords[0];
+  PlotWaveform& second = d.doc.plotRecords[1];
+  // The numeric-output page's tick (either flag), order and label.
+  first.numOutPrintY = 0;
+  first.curveFlags &= ~0x1u;
+  first.numOutOrder = 1;
+  first.alias = "Out";
+  second.curveFlags |= 0x1u;
+  // The waveform page's export order and case.
+  second.plotOrder = 3;
+  second.rowExtra.temperature = 2;
+  second.rowExtra.steps[1] = 4;
+  WriteSheetToRows(d.doc, copies, false);
+  EXPECT_EQ(d.doc.rows[0].options & kRowNumericOutput, kRowNumericOutput);
+  EXPECT_EQ(d.doc.rows[0].alias, "");
+  EXPECT_TRUE(WriteSheetToRows(d.doc, copies, false, {true, false}));
+  EXPECT_EQ(d.doc.rows[0].options & kRowNumericOutput, 0);
+  EXPECT_EQ(d.doc.rows[0].alias, "Out");
+  EXPECT_EQ(d.doc.rows[0].numOutOrder, 1);
+  EXPECT_EQ(d.doc.rows[1].options & kRowNumericOutput, kRowNumericOutput);
+  EXPECT_EQ(d.doc.rows[1].waveformSave.waveOrder, 0);
+  EXPECT_TRUE(WriteSheetToRows(d.doc, copies, false, {false, true}));
+  EXPECT_EQ(d.doc.rows[1].waveformSave.waveOrder, 3);
+  EXPECT_EQ(d.doc.rows[1].waveformSave.cases.tempCase, 2);
+  EXPECT_EQ(d.doc.rows[1].waveformSave.cases.stepping[1], 4);
+}
+
 }  // namespace
 }  // namespace orvx

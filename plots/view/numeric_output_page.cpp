@@ -12,9 +12,11 @@
 #include <optional>
 
 #include "catalog/analysis_kinds.h"
+#include "catalog/program_globals.h"
 #include "core/files/search_paths.h"
 #include "engine/context/documents.h"
 #include "platform/gui/file_dialogs.h"
+#include "platform/gui/spin_edit.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/view/plot_sheet.h"
 
@@ -98,7 +100,12 @@ bool NumericOutputEnables::Enabled(int id) const {
 }
 
 CG2DNumericOutputPage::CG2DNumericOutputPage(CG2DPropSheet* sheet, int viewKind)
-    : CPropertyPage2(kNumericOutputTemplate, "Numeric Output"), sheet_(sheet), viewKind_(viewKind) {}
+    : CPropertyPage2(kNumericOutputTemplate, "Numeric Output"), sheet_(sheet), viewKind_(viewKind) {
+  editFormat = [this](FormatSpec& spec) {
+    CSpinEditDlg dialog(this, &spec);
+    return dialog.DoModal() == 1;
+  };
+}
 
 void CG2DNumericOutputPage::BindSettings(int /*templateId*/, NumericOutputSettings* settings) {
   settings_ = settings;
@@ -110,6 +117,11 @@ QLineEdit* CG2DNumericOutputPage::Edit(int id) const { return findChild<QLineEdi
 bool CG2DNumericOutputPage::OnInitDialog() {
   doc_ = sheet_ ? sheet_->Document() : nullptr;
   if (!settings_ && doc_) settings_ = &doc_->numericOut.settings;
+  // Without a sheet the page edits the stored defaults of its view kind.
+  if (!sheet_) {
+    TakeStoredDefaults();
+    settings_ = &own_;
+  }
   if (!settings_) return false;
   saved_ = *settings_;
   auto* grid = new QGridLayout(this);
@@ -195,15 +207,206 @@ bool CG2DNumericOutputPage::OnInitDialog() {
   saveAs->setObjectName(Id(kNumOutSaveAs));
   grid->addWidget(saveAs, 12, 3);
   connect(saveAs, &QPushButton::clicked, this, [this] { OnSaveAs(); });
-  if (!sheet_ || sheet_->Copies().listedCount == 0)
-    for (int id : {kNumOutCurveList, kNumOutLabelEdit, kNumOutTickAll, kNumOutUntickAll})
+  // The number formats: the page's values, the selected curve's columns.
+  struct FormatButton {
+    int id;
+    const char* text;
+    int row, column;
+  };
+  const bool plot = viewKind_ == kKindPlot2D;
+  const FormatButton formatButtons[] = {{kNumOutXFormat, "X Format...", 13, 1},
+                                        {kNumOutYFormat, "Y Format...", 14, 1},
+                                        {kNumOutCopyFormats, "Copy Formats To All", 15, 1},
+                                        {kNumOutPageFormat, "Number Format...", 16, 0},
+                                        {kNumOutDefaults, "Defaults", 13, 0},
+                                        {kNumOutSetDefault, "Set As Default", 14, 0}};
+  for (const FormatButton& b : formatButtons) {
+    if (b.id == kNumOutPageFormat && !plot) continue;
+    auto* button = new QPushButton(QString::fromLatin1(b.text), this);
+    button->setObjectName(Id(b.id));
+    grid->addWidget(button, b.row, b.column);
+    const int id = b.id;
+    connect(button, &QPushButton::clicked, this, [this, id] {
+      switch (id) {
+        case kNumOutXFormat:
+          return OnCurveFormat(0);
+        case kNumOutYFormat:
+          return OnCurveFormat(1);
+        case kNumOutCopyFormats:
+          return OnCopyFormats();
+        case kNumOutPageFormat:
+          return OnPageFormat();
+        case kNumOutDefaults:
+          return LoadDefaults();
+        default:
+          return StoreDefaults();
+      }
+    });
+    if (b.id == kNumOutXFormat || b.id == kNumOutYFormat || b.id == kNumOutPageFormat) {
+      auto* label = new QLabel(this);
+      label->setObjectName(Id(b.id == kNumOutPageFormat ? kNumOutPageFormatLabel : b.id) + "Label");
+      grid->addWidget(label, b.row, b.column + 1);
+    }
+  }
+  if (sheet_ && sheet_->Copies().listedCount == 0)
+    for (int id : {kNumOutCurveList, kNumOutLabelEdit, kNumOutTickAll, kNumOutUntickAll, kNumOutXFormat,
+                   kNumOutYFormat, kNumOutCopyFormats})
       if (QWidget* w = findChild<QWidget*>(Id(id))) w->setEnabled(false);
+  // The stored defaults have no curves, file name or page format; their
+  // X and Y buttons edit the default column formats.
+  if (!sheet_) {
+    for (int id : {kNumOutCurveList, kNumOutLabelEdit, kNumOutTickAll, kNumOutUntickAll, kNumOutMoveUp,
+                   kNumOutMoveDown, kNumOutCopyFormats, kNumOutFilterBox, kNumOutDefaultNameBox,
+                   kNumOutNameEdit, kNumOutSaveAs, kNumOutPageFormat})
+      if (QWidget* w = findChild<QWidget*>(Id(id))) w->setEnabled(false);
+    if (QWidget* w = findChild<QWidget*>(Id(kNumOutSetDefault))) w->hide();
+  }
+  SetAltPrompt(!sheet_);
   WriteControls();
   defaultName->setChecked(settings_->fileName.empty());
-  OnDefaultName();
+  if (sheet_) OnDefaultName();
   FillCurveList();
   UpdateEnables();
+  ShowFormatLabels();
   return true;
+}
+
+int CG2DNumericOutputPage::SelectedCurve() const {
+  QListWidgetItem* item = curves_ ? curves_->currentItem() : nullptr;
+  return item ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+QString CG2DNumericOutputPage::FormatLabel(int buttonId) const {
+  const int labelId = buttonId == kNumOutPageFormat ? kNumOutPageFormatLabel : buttonId;
+  auto* label = findChild<QLabel*>(Id(labelId) + "Label");
+  return label ? label->text() : QString();
+}
+
+void CG2DNumericOutputPage::ShowFormatLabels() {
+  if (auto* label = findChild<QLabel*>(Id(kNumOutPageFormatLabel) + "Label"))
+    label->setText(QString::fromStdString(settings_->format.GetLabel()));
+  const int curve = SelectedCurve();
+  for (int axis = 0; axis < 2; ++axis)
+    if (auto* label = findChild<QLabel*>(Id(axis == 0 ? kNumOutXFormat : kNumOutYFormat) + "Label"))
+      label->setText(!sheet_
+                         ? QString::fromStdString(defaultFormats_[static_cast<std::size_t>(axis)].GetLabel())
+                     : curve < 0 ? QString()
+                                 : QString::fromStdString(sheet_->Copies()
+                                                              .work[static_cast<std::size_t>(curve)]
+                                                              .numberFormats[2][axis]
+                                                              .GetLabel()));
+}
+
+void CG2DNumericOutputPage::OnPageFormat() {
+  FormatSpec edited = settings_->format;
+  if (!editFormat || !editFormat(edited)) return;
+  settings_->format = edited;
+  setWindowModified(true);
+  ShowFormatLabels();
+}
+
+void CG2DNumericOutputPage::OnCurveFormat(int axis) {
+  if (!sheet_) {
+    FormatSpec& format = defaultFormats_[static_cast<std::size_t>(axis)];
+    FormatSpec edited = format;
+    if (!editFormat || !editFormat(edited)) return;
+    format = edited;
+    setWindowModified(true);
+    ShowFormatLabels();
+    return;
+  }
+  const int curve = SelectedCurve();
+  if (curve < 0 || !editFormat) return;
+  ValueFormat& format = sheet_->Copies().work[static_cast<std::size_t>(curve)].numberFormats[2][axis];
+  FormatSpec edited = format;
+  if (!editFormat(edited)) return;
+  static_cast<FormatSpec&>(format) = edited;
+  setWindowModified(true);
+  ShowFormatLabels();
+}
+
+void CG2DNumericOutputPage::OnCopyFormats() {
+  const int curve = SelectedCurve();
+  if (curve < 0) return;
+  PlotRecordCopy& work = sheet_->Copies().work;
+  const PlotWaveform& from = work[static_cast<std::size_t>(curve)];
+  const int n = std::min<int>(sheet_->Copies().listedCount, static_cast<int>(work.size()));
+  for (int i = 0; i < n; ++i)
+    if (i != curve)
+      for (int axis = 0; axis < 2; ++axis)
+        static_cast<FormatSpec&>(work[static_cast<std::size_t>(i)].numberFormats[2][axis]) =
+            from.numberFormats[2][axis];
+  setWindowModified(true);
+}
+
+int CG2DNumericOutputPage::DefaultsIndex() const {
+  return viewKind_ == kKindPerformance ? kNumOutPerformance : viewKind_ == kKindFFT ? kNumOutFft : kNumOut2D;
+}
+
+void CG2DNumericOutputPage::TakeStoredDefaults() {
+  const NumericOutputOptions& stored =
+      GetProgramGlobals().numericOutputDefaults[static_cast<std::size_t>(DefaultsIndex())];
+  TakeNumericOutputOptions(own_, stored);
+  own_.hideNonSelected = stored.flags[kNumOutHideNonSelected];
+  own_.allowDuplicateY = stored.allowDuplicateY;
+  defaultFormats_ = StoredNumericFormats();
+}
+
+void CG2DNumericOutputPage::LoadDefaults() {
+  if (!sheet_) {
+    // The program's initial choices, kept once the sheet is accepted.
+    NumericOutputOptions initial;
+    ResetNumericOutputOptions(initial);
+    TakeNumericOutputOptions(own_, initial);
+    own_.hideNonSelected = initial.flags[kNumOutHideNonSelected];
+    own_.allowDuplicateY = initial.allowDuplicateY;
+    defaultFormats_ = StoredNumericFormats();
+    WriteControls();
+    UpdateEnables();
+    ShowFormatLabels();
+    setWindowModified(true);
+    return;
+  }
+  NumericOutputOptions stored =
+      GetProgramGlobals().numericOutputDefaults[static_cast<std::size_t>(DefaultsIndex())];
+  const bool plot = viewKind_ == kKindPlot2D;
+  if (plot && doc_) SetNumericOutputRange(stored, doc_->analysisKind);
+  TakeNumericOutputOptions(*settings_, stored);
+  settings_->allowDuplicateY = stored.allowDuplicateY;
+  if (plot) {
+    settings_->hideNonSelected = stored.flags[kNumOutHideNonSelected];
+    settings_->low = stored.range[0];
+    settings_->high = stored.range[1];
+    // Every curve takes the default column formats.
+    if (sheet_) {
+      const std::array<FormatSpec, 2> formats = StoredNumericFormats();
+      PlotRecordCopy& work = sheet_->Copies().work;
+      const int n = std::min<int>(sheet_->Copies().listedCount, static_cast<int>(work.size()));
+      for (int i = 0; i < n; ++i)
+        for (int axis = 0; axis < 2; ++axis)
+          static_cast<FormatSpec&>(work[static_cast<std::size_t>(i)].numberFormats[2][axis]) =
+              formats[static_cast<std::size_t>(axis)];
+    }
+  }
+  WriteControls();
+  FillCurveList();
+  UpdateEnables();
+  ShowFormatLabels();
+  setWindowModified(true);
+}
+
+void CG2DNumericOutputPage::StoreDefaults() {
+  ReadControls();
+  NumericOutputOptions& stored =
+      GetProgramGlobals().numericOutputDefaults[static_cast<std::size_t>(DefaultsIndex())];
+  StoreNumericOutputOptions(stored, *settings_);
+  // The range follows each run's analysis: none is kept.
+  stored.range = {};
+  const int curve = SelectedCurve();
+  if (viewKind_ == kKindPlot2D && curve >= 0) {
+    const PlotWaveform& c = sheet_->Copies().work[static_cast<std::size_t>(curve)];
+    StoreNumericFormats({c.numberFormats[2][0], c.numberFormats[2][1]});
+  }
 }
 
 void CG2DNumericOutputPage::WriteControls() {
@@ -350,6 +553,7 @@ void CG2DNumericOutputPage::OnCurveSelected() {
   }
   if (QListWidgetItem* item = curves_->currentItem())
     sheet_->selectedCurve = item->data(Qt::UserRole).toInt();
+  ShowFormatLabels();
   if (Box(kNumOutFilterBox) && Box(kNumOutFilterBox)->isChecked())
     FillCurveList();
   else if (QListWidgetItem* item = curves_->currentItem())
@@ -411,12 +615,21 @@ void CG2DNumericOutputPage::showEvent(QShowEvent* event) {
 
 void CG2DNumericOutputPage::OnOK() {
   ReadControls();
-  if (!sheet_ || !doc_) return;
-  const PlotRecordCopy& work = sheet_->Copies().work;
+  if (!sheet_) {
+    NumericOutputOptions& stored =
+        GetProgramGlobals().numericOutputDefaults[static_cast<std::size_t>(DefaultsIndex())];
+    StoreNumericOutputOptions(stored, own_);
+    if (viewKind_ == kKindPlot2D) StoreNumericFormats(defaultFormats_);
+    return;
+  }
+  if (doc_) CurveChoicesIntoDocument(sheet_->Copies().work);
+}
+
+void CG2DNumericOutputPage::CurveChoicesIntoDocument(const PlotRecordCopy& curves) {
   const int n =
-      std::min<int>({sheet_->Copies().listedCount, static_cast<int>(work.size()), doc_->recordCount});
+      std::min<int>({sheet_->Copies().listedCount, static_cast<int>(curves.size()), doc_->recordCount});
   for (int i = 0; i < n; ++i) {
-    const PlotWaveform& from = work[static_cast<std::size_t>(i)];
+    const PlotWaveform& from = curves[static_cast<std::size_t>(i)];
     PlotWaveform& to = doc_->plotRecords[i];
     SetPrints(to, CurvePrintsValues(from));
     to.numOutOrder = from.numOutOrder;
@@ -428,6 +641,8 @@ void CG2DNumericOutputPage::OnOK() {
 void CG2DNumericOutputPage::OnCancel() {
   if (sheet_ && sheet_->Accepted()) return;
   if (settings_) *settings_ = saved_;
+  // The curves' choices as the sheet found them (also after an Apply).
+  if (sheet_ && doc_) CurveChoicesIntoDocument(sheet_->Copies().restore);
 }
 
 }  // namespace orvx

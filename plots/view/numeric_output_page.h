@@ -5,12 +5,15 @@
 // puts back what the page found at opening.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/plot_waveform.h"
 #include "platform/gui/property_sheet2.h"
+#include "plots/plot2d/plot_sheet_rules.h"
 
 class QCheckBox;
 class QComboBox;
@@ -34,6 +37,12 @@ inline constexpr int kNumOutBranchHeaderBox = 1988, kNumOutLowEdit = 1989, kNumO
 inline constexpr int kNumOutFilterBox = 1993, kNumOutMeasureBox = 1996, kNumOutDuplicateBox = 1997;
 inline constexpr int kNumOutNameEdit = 1998, kNumOutDefaultNameBox = 1999, kNumOutSaveAs = 1363;
 inline constexpr int kNumOutFileFilter = 10125;
+// The number-format buttons (the page's values; the selected curve's X and
+// Y columns; the selected curve's two formats to every other curve) with
+// the page format's label, and Defaults and Set As Default.
+inline constexpr int kNumOutPageFormat = 1991, kNumOutPageFormatLabel = 1992;
+inline constexpr int kNumOutXFormat = 1994, kNumOutYFormat = 1995, kNumOutCopyFormats = 20219;
+inline constexpr int kNumOutDefaults = 1348, kNumOutSetDefault = 1349;
 
 // The layout combo's entries in the order shown, with the values stored.
 struct NumericLayoutChoice {
@@ -71,6 +80,19 @@ class CG2DNumericOutputPage : public CPropertyPage2 {
   void OnMove(int by);
   void OnDefaultName();
   void OnSaveAs();
+  void OnPageFormat();
+  void OnCurveFormat(int axis);
+  void OnCopyFormats();
+  // 1348: the stored defaults of the view kind into the settings and the
+  // curves' formats; 1349: the page's choices become those defaults.
+  void LoadDefaults();
+  void StoreDefaults();
+  // The format dialog the buttons open (the spin-edit dialog by default):
+  // true when confirmed.
+  std::function<bool(FormatSpec&)> editFormat;
+  // The label shown for the page format and for the selected curve's X
+  // and Y formats.
+  QString FormatLabel(int buttonId) const;
   // Refills the curve list from the sheet's work copy (after an Apply).
   void RefreshList();
   // The file dialog "Save as" opens (the program's by default): true with
@@ -103,7 +125,21 @@ class CG2DNumericOutputPage : public CPropertyPage2 {
   void FillCurveList();
   void StoreSelectedTick();
   std::string DefaultName() const;
+  // The work-copy curve of the selected item, -1 without one.
+  int SelectedCurve() const;
+  // The stored defaults of the page's view kind.
+  int DefaultsIndex() const;
+  // Outside a sheet: the stored defaults into the page's own record.
+  void TakeStoredDefaults();
+  // Each listed curve's tick, order, label and column formats from the
+  // copy into the document's curve.
+  void CurveChoicesIntoDocument(const PlotRecordCopy& curves);
+  void ShowFormatLabels();
   NumericOutputSettings saved_;
+  // Outside a sheet: the stored defaults being edited and the default X and
+  // Y column formats.
+  NumericOutputSettings own_;
+  std::array<FormatSpec, 2> defaultFormats_{};
   QListWidget* curves_ = nullptr;
   QComboBox* layout_ = nullptr;
   bool filling_ = false;

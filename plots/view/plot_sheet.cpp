@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "catalog/analysis_kinds.h"
+#include "catalog/program_globals.h"
 #include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
 #include "core/numbers/evaluate_text.h"
@@ -35,6 +36,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/plot2d/plot_commands.h"
+#include "plots/view/fft_page.h"
 #include "plots/view/num_out_header_page.h"
 #include "plots/view/numeric_output_page.h"
 #include "plots/view/stability_markers.h"
@@ -92,6 +94,34 @@ PlotDisplayOptions DefaultDisplayOptions() {
 }  // namespace
 
 void SetPlotSheetDefaults(PlotSheetDefaults defaults) { Defaults2D() = std::move(defaults); }
+
+FFTParameters StoredFFTParameters(int viewKind) {
+  if (Defaults2D().fftParameters) return Defaults2D().fftParameters(viewKind);
+  const ProgramGlobals& globals = GetProgramGlobals();
+  return viewKind == kKindFFT ? globals.prefPlotFft : globals.prefAnalysisDefaults.fft;
+}
+
+std::array<FormatSpec, 2> StoredNumericFormats() {
+  if (Defaults2D().numericFormats) return Defaults2D().numericFormats();
+  const PlotNumberFormats& f = GetProgramGlobals().prefAnalysisDefaults.plot.formats;
+  return {f.third[0], f.third[1]};
+}
+
+void StoreNumericFormats(const std::array<FormatSpec, 2>& formats) {
+  if (Defaults2D().storeNumericFormats) return Defaults2D().storeNumericFormats(formats);
+  PlotNumberFormats& f = GetProgramGlobals().prefAnalysisDefaults.plot.formats;
+  f.third[0] = formats[0];
+  f.third[1] = formats[1];
+}
+
+void StoreFFTParameters(int viewKind, const FFTParameters& parameters) {
+  if (Defaults2D().storeFftParameters) return Defaults2D().storeFftParameters(viewKind, parameters);
+  ProgramGlobals& globals = GetProgramGlobals();
+  FFTParameters& stored = viewKind == kKindFFT ? globals.prefPlotFft : globals.prefAnalysisDefaults.fft;
+  const std::int32_t kind = stored.value;
+  stored.CopyFrom(parameters);
+  stored.value = kind;
+}
 
 void SetStabilitySwitches(PlotDisplayOptions& block, int on) {
   block.marginLine = block.marginArrow = on;
@@ -1292,6 +1322,15 @@ CG2DPropSheet::CG2DPropSheet(QWidget* parent, CG2DDoc* document, int viewKind, i
     AddPage(colour_);
     AddPage(scope_);
   }
+  // The Fourier settings of the plot, for the runs that transform.
+  const int a = document->analysisKind;
+  const bool transforms = a == kAnalysisTransient || a == kAnalysisAC || a == kAnalysisHmDistortion ||
+                          a == kAnalysisImDistortion || a == kAnalysisStability;
+  if ((!probe_ || document->kind == kKindFFT) && transforms &&
+      (document->kind == kKindPlot2D || document->kind == kKindFFT)) {
+    fft_ = new CFFTPage(this, viewKind == kKindFFT ? kKindFFT : kKindPlot2D);
+    AddPage(fft_);
+  }
   // What the runs of a 2D-plot-like window write into the numeric output
   // file (a probe plot writes none).
   const bool plotLike = document->kind == kKindPlot2D || document->kind == kKindFilterDesigner ||
@@ -1413,7 +1452,9 @@ void CG2DPropSheet::OnOK() {
   // The next run keeps what the sheet changed: its rows take it.
   auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(doc_);
   if (limits && limits->kind == kKindPlot2D && !probe_ &&
-      WriteSheetToRows(*limits, copies_, PlotTypeInUse(limits->kind, limits->analysisKind, probe_))) {
+      WriteSheetToRows(
+          *limits, copies_, PlotTypeInUse(limits->kind, limits->analysisKind, probe_),
+          {numericOutput_ && numericOutput_->Initialised(), waveform_ && waveform_->Initialised()})) {
     limits->MarkCircuitModified();
     rowsWritten_ = true;
   }
@@ -1428,7 +1469,7 @@ void CG2DPropSheet::OnCancel() {
 }
 
 int OpenPlotPropertySheet(QWidget* parent, CG2DDoc* document, int viewKind, bool runGoingOn,
-                          const std::function<void()>& documentChanged) {
+                          const std::function<void()>& documentChanged, int startPage) {
   if (!document || runGoingOn || viewKind == kKindThumbnail || viewKind == kKindDialogPlotView) return 0;
   // The rows the sheet may write are not edited in the limits dialog meanwhile.
   if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(document); limits && limits->LimitsDialogOpen())
@@ -1436,6 +1477,9 @@ int OpenPlotPropertySheet(QWidget* parent, CG2DDoc* document, int viewKind, bool
   static int page = 0;
   CG2DPropSheet sheet(parent, document, viewKind, kPlotSheetModeView, &page);
   sheet.documentChanged = documentChanged;
+  if (startPage == kPlotSheetFftPage && sheet.FFTPage())
+    for (int i = 0; i < sheet.PageCount(); ++i)
+      if (sheet.Page(i) == sheet.FFTPage()) page = i;
   if (sheet.DoModal() != 1) return 0;
   // A stability plot's margin texts follow its new scales and switches.
   if (document->analysisKind == kAnalysisStability && StabilityMarginsText(*document, true, nullptr) &&

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/program_globals_records.h"
 #include "engine/documents/plot_settings.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/property_sheet2.h"
@@ -34,6 +35,7 @@ class CToolBarPage;
 class CG2DNumericOutputPage;
 class CG2DNumOutHeaderPage;
 class CG2DWaveformPage;
+class CFFTPage;
 
 inline constexpr int kPlotPageTemplate = 15683, kPlotPageProbeTemplate = 15721;
 inline constexpr int kFormatPageTemplate = 15681, kFormatPageProbeTemplate = 15722;
@@ -85,7 +87,21 @@ struct PlotSheetDefaults {
   std::function<void(const PlotStyle&)> storePlotStyle;
   std::function<std::vector<CurveStyle>()> curveStyles;
   std::function<void(const std::vector<CurveStyle>&)> storeCurveStyles;
+  // The stored FFT parameters of a view kind (5 a 2D plot's, 13 an FFT
+  // window's) that the FFT page's Defaults and Set As Default use
+  // (headless: the program's records new documents copy).
+  std::function<FFTParameters(int viewKind)> fftParameters;
+  std::function<void(int viewKind, const FFTParameters&)> storeFftParameters;
+  // The X and Y numeric-output formats new 2D plot curves start with.
+  std::function<std::array<FormatSpec, 2>()> numericFormats;
+  std::function<void(const std::array<FormatSpec, 2>&)> storeNumericFormats;
 };
+// The stored FFT parameters of a view kind, and their store.
+FFTParameters StoredFFTParameters(int viewKind);
+void StoreFFTParameters(int viewKind, const FFTParameters& parameters);
+// The default numeric-output formats of 2D plot curves, and their store.
+std::array<FormatSpec, 2> StoredNumericFormats();
+void StoreNumericFormats(const std::array<FormatSpec, 2>& formats);
 inline constexpr int kDefaultCurveStyles = 10;
 void SetPlotSheetDefaults(PlotSheetDefaults defaults);
 // The four stability switches (margin line, arrow, text, Nyquist text).
@@ -325,6 +341,7 @@ class CG2DPropSheet : public CPropertySheet2 {
   CG2DNumericOutputPage* NumericOutputPage() const { return numericOutput_; }
   CG2DNumOutHeaderPage* NumericHeaderPage() const { return numericHeader_; }
   CG2DWaveformPage* WaveformPage() const { return waveform_; }
+  CFFTPage* FFTPage() const { return fft_; }
   // The hint the sheet's hint line shows for a control.
   int HintFor(const QWidget* control) const;
   // The pages' initial selection.
@@ -373,12 +390,14 @@ class CG2DPropSheet : public CPropertySheet2 {
   CG2DNumericOutputPage* numericOutput_ = nullptr;
   CG2DNumOutHeaderPage* numericHeader_ = nullptr;
   CG2DWaveformPage* waveform_ = nullptr;
+  CFFTPage* fft_ = nullptr;
 };
 
 // The view's properties command: nothing while a run goes on or waits
 // paused, or from a thumbnail or a dialog's plot view; else the sheet runs
-// modally. 1 when it was accepted.
+// modally (on its FFT page when startPage is kPlotSheetFftPage and the
+// sheet has one). 1 when it was accepted.
 int OpenPlotPropertySheet(QWidget* parent, CG2DDoc* document, int viewKind, bool runGoingOn,
-                          const std::function<void()>& documentChanged);
+                          const std::function<void()>& documentChanged, int startPage = -1);
 
 }  // namespace orvx

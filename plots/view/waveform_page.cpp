@@ -19,6 +19,7 @@
 #include "engine/context/documents.h"
 #include "engine/waveform_files/user_waveform_file.h"
 #include "platform/gui/file_dialogs.h"
+#include "platform/gui/spin_edit.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/view/plot_sheet.h"
 #include "plots/waveforms/user_file_writer.h"
@@ -68,7 +69,12 @@ void NormaliseWavSettings(int& rate, int& bits, double& fullScale) {
 }
 
 CG2DWaveformPage::CG2DWaveformPage(CG2DPropSheet* sheet)
-    : CPropertyPage2(kWaveformPageTemplate, "Waveforms"), sheet_(sheet) {}
+    : CPropertyPage2(kWaveformPageTemplate, "Waveforms"), sheet_(sheet) {
+  editFormat = [this](FormatSpec& spec) {
+    CSpinEditDlg dialog(this, &spec);
+    return dialog.DoModal() == 1;
+  };
+}
 
 CG2DWaveformPage::~CG2DWaveformPage() { OnStop(); }
 
@@ -87,6 +93,7 @@ bool CG2DWaveformPage::OnInitDialog() {
   savedBits_ = doc_->wavOutBits;
   savedFullScale_ = doc_->wavOutPeak;
   savedName_ = doc_->waveformFileName;
+  format_ = savedFormat_ = doc_->numericOut.settings.format;
   auto* grid = new QGridLayout(this);
   list_ = new QListWidget(this);
   list_->setObjectName(Id(kWaveExportList));
@@ -161,6 +168,22 @@ bool CG2DWaveformPage::OnInitDialog() {
   after->setObjectName(Id(kWaveSaveAfterRun));
   grid->addWidget(after, 11, 0, 1, 3);
   connect(after, &QCheckBox::clicked, this, [this] { setWindowModified(true); });
+  connect(button(kWaveFormat, "Number Format...", 11, 3), &QPushButton::clicked, this,
+          [this] { OnFormat(); });
+  auto* formatLabel = new QLabel(this);
+  formatLabel->setObjectName(Id(kWaveFormatLabel));
+  grid->addWidget(formatLabel, 11, 4);
+  // The run's cases, one row of combos under the file.
+  document = doc_;
+  alwaysRead = true;
+  cases_ = new QWidget(this);
+  cases_->setObjectName(QStringLiteral("cases"));
+  gridLeft = gridTop = 0;
+  Init(cases_, 6, 1);
+  Attach(true, cases_, true);
+  // Room for the row of combos, when the run has cases to choose from.
+  cases_->setMinimumHeight(CaseRowCount(Dimensions()) > 0 ? 44 : 0);
+  grid->addWidget(cases_, 12, 0, 1, 5);
 
   // The file name: the document's, else the circuit's path, else "name".
   std::string file = doc_->waveformFileName;
@@ -188,6 +211,7 @@ bool CG2DWaveformPage::OnInitDialog() {
     c.saveName = c.expressionText[1] + " vs " + c.expressionText[0];
     c.saveMark = 1;
   }
+  ShowFormatLabel();
   FillExportList();
   OnFileNameChanged();
   OnListSelChange();
@@ -251,7 +275,11 @@ void CG2DWaveformPage::OnListSelChange() {
   }
   const int curve = Selected();
   if (curve >= 0) {
-    const PlotWaveform& c = work[static_cast<std::size_t>(curve)];
+    PlotWaveform& c = work[static_cast<std::size_t>(curve)];
+    // The combos show the curve's export case.
+    selection = &c.rowExtra;
+    FillCombos(c.rowExtra);
+    UpdateControls(false, false, false);
     const QSignalBlocker block(Box(kWaveAllPoints));
     Box(kWaveAllPoints)->setChecked(c.saveStoredPoints != 0);
     Edit(kWaveExportName)->setText(QString::fromStdString(c.saveName));
@@ -274,6 +302,7 @@ void CG2DWaveformPage::UpdatePointCount() {
   }
   PlotWaveform& c = sheet_->Copies().work[static_cast<std::size_t>(curve)];
   c.saveStoredPoints = all->isChecked() ? 1 : 0;
+  if (selection == &c.rowExtra && !doc_->branches.empty()) ReadSelection(c.rowExtra);
   const int branch = doc_->FindBranch(c.rowExtra);
   if (branch < 0) return;
   // The run's points of that branch are the document's.
@@ -344,7 +373,27 @@ void CG2DWaveformPage::OnPointCountChanged() {
   setWindowModified(true);
 }
 
+void CG2DWaveformPage::CaseComboSelected(int comboId) {
+  CopyLinkedStepCombo(comboId);
+  setWindowModified(true);
+  UpdatePointCount();
+}
+
+void CG2DWaveformPage::ShowFormatLabel() {
+  if (auto* label = findChild<QLabel*>(Id(kWaveFormatLabel)))
+    label->setText(QString::fromStdString(format_.GetLabel()));
+}
+
+void CG2DWaveformPage::OnFormat() {
+  FormatSpec edited = format_;
+  if (!editFormat || !editFormat(edited)) return;
+  format_ = edited;
+  setWindowModified(true);
+  ShowFormatLabel();
+}
+
 void CG2DWaveformPage::StoreSettings() {
+  doc_->numericOut.settings.format = format_;
   const PlotRecordCopy& work = sheet_->Copies().work;
   const int n =
       std::min<int>({sheet_->Copies().listedCount, static_cast<int>(work.size()), doc_->recordCount});
@@ -507,6 +556,7 @@ void CG2DWaveformPage::OnCancel() {
   doc_->wavOutRate = savedRate_;
   doc_->wavOutBits = savedBits_;
   doc_->wavOutPeak = savedFullScale_;
+  doc_->numericOut.settings.format = savedFormat_;
   if (!written_) doc_->waveformFileName = savedName_;
 }
 

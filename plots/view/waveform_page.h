@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/profile/number_format.h"
 #include "platform/gui/property_sheet2.h"
+#include "plots/view/plot_pages.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,6 +30,8 @@ inline constexpr int kWaveExportName = 15705, kWaveBrowse = 15706, kWaveFileName
 inline constexpr int kWavePointCount = 15708, kWaveAllPoints = 15709, kWaveRate = 15710, kWaveBits = 15711;
 inline constexpr int kWavePlay = 15712, kWaveStop = 15713, kWaveFullScale = 15714, kWaveSaveAfterRun = 15715;
 inline constexpr int kWaveExtension = 15718, kWaveComputeScale = 15719;
+// The number format of the user file's values and its label.
+inline constexpr int kWaveFormat = 15716, kWaveFormatLabel = 15717;
 inline constexpr int kWaveMoveUp = 1984, kWaveMoveDown = 1985;
 inline constexpr int kWaveBrowseFilter = 10106;
 
@@ -42,7 +46,9 @@ bool IsSweepRun(int analysisKind);
 // becomes 1.
 void NormaliseWavSettings(int& rate, int& bits, double& fullScale);
 
-class CG2DWaveformPage : public CPropertyPage2 {
+// The case combos choose which run branch of the selected curve is
+// exported (temperature, Monte Carlo case, stepped values, kept run).
+class CG2DWaveformPage : public CPropertyPage2, public BranchSelector {
  public:
   explicit CG2DWaveformPage(CG2DPropSheet* sheet);
   ~CG2DWaveformPage() override;
@@ -61,6 +67,11 @@ class CG2DWaveformPage : public CPropertyPage2 {
   void OnStop();
   void OnComputeScale();
   void OnMove(int by);
+  // 15716: the user file's number format edited.
+  void OnFormat();
+  // The format dialog 15716 opens (the spin-edit dialog by default): true
+  // when confirmed.
+  std::function<bool(FormatSpec&)> editFormat;
   // The file dialog Browse opens (the program's by default): true with a
   // chosen name.
   std::function<bool(std::string&)> chooseFile;
@@ -77,6 +88,8 @@ class CG2DWaveformPage : public CPropertyPage2 {
   bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  // A case combo chose another branch: the selected curve's export case.
+  void CaseComboSelected(int comboId) override;
 
  private:
   void FillExportList();
@@ -88,6 +101,7 @@ class CG2DWaveformPage : public CPropertyPage2 {
   int StoredPointCount(int curve, int branch) const;
   bool IsWavName() const;
   void ShowFullScale();
+  void ShowFormatLabel();
   CG2DPropSheet* sheet_;
   CG2DDoc* doc_ = nullptr;
   bool sweep_ = false;
@@ -97,6 +111,9 @@ class CG2DWaveformPage : public CPropertyPage2 {
   int savedSaveAfterRun_ = 0, savedRate_ = 0, savedBits_ = 0;
   double savedFullScale_ = 0;
   std::string savedName_;
+  // The user file's number format as edited and as found.
+  FormatSpec format_, savedFormat_;
+  QWidget* cases_ = nullptr;
   QListWidget* list_ = nullptr;
   bool filling_ = false;
 };

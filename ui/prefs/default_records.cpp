@@ -6,6 +6,7 @@
 
 #include "catalog/program_globals.h"
 #include "engine/context/run_host.h"
+#include "engine/documents/numeric_output.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/rainbow_colors.h"
 #include "ui/prefs/slider_preferences.h"
@@ -228,14 +229,6 @@ void ResetEntries(bool (*select)(const char*)) {
 
 void SetFormat(FormatSpec& spec, const char* text) { SetFormatSpec(&spec, text); }
 
-void ResetNumericOutput(NumericOutputOptions& o) {
-  o.flags.fill(1);
-  o.flags[kNumOutModels] = 0;
-  o.flags[kNumOutHideNonSelected] = 0;
-  o.allowDuplicateY = 0;
-  o.columnFormat = 0;
-}
-
 std::vector<std::string> (*g_shapeGroups)() = nullptr;
 
 }  // namespace
@@ -345,30 +338,6 @@ void CopyPlotStyleBlock(PlotFormat& d, const PlotFormat& s) {
 void CopyWindowFonts(PlotFormat& d, const PlotFormat& s) { d.windowFonts = s.windowFonts; }
 void CopyCursorStyles(CursorStyles& d, const CursorStyles& s) { d = s; }
 
-void SetNumericOutputRange(NumericOutputOptions& o, int type) {
-  const char *from = nullptr, *to = nullptr;
-  switch (type) {
-    case 1:
-    case 5:
-      from = "FMIN";
-      to = "FMAX";
-      break;
-    case 2:
-      from = "DCMIN";
-      to = "DCMAX";
-      break;
-    case 0:
-    case 3:
-    case 4:
-      from = "TSTART";
-      to = "TMAX";
-      break;
-    default:
-      return;
-  }
-  o.range = {from, to};
-}
-
 void SetFftDefaults(FFTParameters& p) { p.Reset(); }
 
 void CompleteFftParameters(FFTParameters& p) { p.FillMissing(); }
@@ -442,20 +411,20 @@ void ResetFftWindowColors() {
 
 void ResetG2DNumericOutput() {
   DefaultRecords& d = Defaults();
-  ResetNumericOutput(d.numericOutput[kNumOut2D]);
+  ResetNumericOutputOptions(d.numericOutput[kNumOut2D]);
   SetFormat(d.operatingPoint, "3");
   SetFormat(d.g2d.format.axis.formats.third[0], "3E");
   SetFormat(d.g2d.format.axis.formats.third[1], "3E");
 }
 void ResetPerformanceNumericOutput() {
   DefaultRecords& d = Defaults();
-  ResetNumericOutput(d.numericOutput[kNumOutPerformance]);
+  ResetNumericOutputOptions(d.numericOutput[kNumOutPerformance]);
   SetFormat(d.performance.axis.formats.third[0], "3");
   SetFormat(d.performance.axis.formats.third[1], "3");
 }
 void ResetFftNumericOutput() {
   DefaultRecords& d = Defaults();
-  ResetNumericOutput(d.numericOutput[kNumOutFft]);
+  ResetNumericOutputOptions(d.numericOutput[kNumOutFft]);
   SetFormat(d.fftWindow.format.axis.formats.third[0], "3");
   SetFormat(d.fftWindow.format.axis.formats.third[1], "3");
 }
@@ -492,6 +461,19 @@ void PublishPlotRowDefaults() {
     rows.formats.first[axis] = d.g2d.format.axis.formats.first[axis];
     rows.formats.second[axis] = d.g2d.format.axis.formats.second[axis];
   }
+}
+
+void PublishFftDefaults() {
+  const DefaultRecords& d = Defaults();
+  ProgramGlobals& globals = GetProgramGlobals();
+  // Each record keeps its kind.
+  const auto publish = [](FFTParameters& to, const FFTParameters& from) {
+    const std::int32_t kind = to.value;
+    to.CopyFrom(from);
+    to.value = kind;
+  };
+  publish(globals.prefAnalysisDefaults.fft, d.g2d.fft);
+  publish(globals.prefPlotFft, d.fftWindow.fft);
 }
 
 void SetDefaultPreferences() {
@@ -535,6 +517,7 @@ void SetDefaultPreferences() {
   for (int i = 0; i < kNamedColorCount; ++i)
     NamedColors().names[static_cast<std::size_t>(i)] = kColorNames[i];
   PublishPlotRowDefaults();
+  PublishFftDefaults();
 }
 
 }  // namespace orvx

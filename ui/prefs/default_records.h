@@ -131,9 +131,8 @@ struct CursorStyles {
 };
 void CopyCursorStyles(CursorStyles& destination, const CursorStyles& source);
 
-// NumericOutputOptions and its flags are catalog/program_globals_records.h.
-// Range expressions by analysis type; types above 5 leave them.
-void SetNumericOutputRange(NumericOutputOptions& options, int analysisType);
+// NumericOutputOptions and its flags are catalog/program_globals_records.h;
+// their range by analysis type is engine/documents/numeric_output.h.
 
 // Factory values of an FFT view's parameters, and the completion of a
 // record read from a file (empty points "8192", empty harmonics "10").
@@ -201,6 +200,10 @@ void SetDefaultPreferences();
 // plot defaults there (after the factory values are set and after the
 // settings file is read). The numeric-output formats stay the rows' own.
 void PublishPlotRowDefaults();
+// New 2D plots and FFT windows take their FFT parameters from the
+// program-wide records: this copies the preferences' ones there (at the
+// same two moments).
+void PublishFftDefaults();
 void SetDefaultCircuitColors();
 void SetDefaultGridTextStyle();
 void ResetTextWindowColors();

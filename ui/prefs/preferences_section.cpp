@@ -437,6 +437,7 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
     // the preference asks for.
     SortModelParametersSetting() = p.sortModelParameters;
     PublishPlotRowDefaults();
+    PublishFftDefaults();
   }
   return file.status;
 }

@@ -16,6 +16,7 @@
 #include "core/tests/profile_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
+#include "engine/documents/numeric_output.h"
 #include "engine/gen/generation_services.h"
 #include "ui/commands/command_table.h"
 #include "ui/prefs/default_records.h"

@@ -23,6 +23,7 @@
 #include "plots/curvefit/curve_fit.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/plot_sheet_rules.h"
+#include "plots/view/fft_page.h"
 #include "plots/view/plot_sheet.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
@@ -396,59 +397,17 @@ void CFFTPlotPage::OnDeleteCurve() {
   UpdateControls();
 }
 
-// ---------------------------------------------------------------- parameters page
-
-CFFTParametersPage::CFFTParametersPage(FFTParameters& parameters)
-    : CPropertyPage2(0, "FFT"), p_(parameters) {}
-
-bool CFFTParametersPage::OnInitDialog() {
-  auto* layout = new QGridLayout(this);
-  const char* labels[] = {"Upper Time Limit",    "Lower Time Limit",       "Number of Points",
-                          "Number of Harmonics", "Minimum Magnitude (dB)", "Phase Threshold (dB)"};
-  const std::string* texts[] = {&p_.upperLimit,         &p_.lowerLimit, &p_.numberOfPoints,
-                                &p_.autoScaleHarmonics, &p_.baseLine,   &p_.phaseLimit};
-  for (int i = 0; i < 6; ++i) {
-    layout->addWidget(new QLabel(labels[i], this), i, 0);
-    edits_[i] = new QLineEdit(QString::fromStdString(*texts[i]), this);
-    layout->addWidget(edits_[i], i, 1);
-  }
-  includeDc_ = new QCheckBox("Include DC Harmonic", this);
-  twoSided_ = new QCheckBox("Plot Negative Frequencies", this);
-  includeDc_->setChecked(p_.includeDcHarmonic != 0);
-  twoSided_->setChecked(p_.plotNegativeFrequencies != 0);
-  layout->addWidget(includeDc_, 6, 0, 1, 2);
-  layout->addWidget(twoSided_, 7, 0, 1, 2);
-  fft_ = new QRadioButton("FFT of N Interpolated Points", this);
-  integral_ = new QRadioButton("Fourier Integral of the Run's Points", this);
-  (p_.pointsMode == kFourierMethodDirect ? integral_ : fft_)->setChecked(true);
-  layout->addWidget(fft_, 8, 0, 1, 2);
-  layout->addWidget(integral_, 9, 0, 1, 2);
-  layout->setRowStretch(10, 1);
-  return true;
-}
-
-void CFFTParametersPage::TakeData() {
-  if (!edits_[0]) return;
-  std::string* texts[] = {&p_.upperLimit,         &p_.lowerLimit, &p_.numberOfPoints,
-                          &p_.autoScaleHarmonics, &p_.baseLine,   &p_.phaseLimit};
-  for (int i = 0; i < 6; ++i) *texts[i] = edits_[i]->text().toStdString();
-  p_.includeDcHarmonic = includeDc_->isChecked() ? 1 : 0;
-  p_.plotNegativeFrequencies = twoSided_->isChecked() ? 1 : 0;
-  p_.pointsMode = integral_->isChecked() ? kFourierMethodDirect : kFourierMethodFft;
-}
-
 // ---------------------------------------------------------------- sheet
 
 CFFTPropSheet::CFFTPropSheet(QWidget* parent, CFFTDoc& document, int startPage)
     : CG2DPropSheet(parent, &document, "FFT Window Properties", &g_sheetPosition, &g_sheetPage),
       fftDoc_(document),
-      rows_(document.rows),
-      parameters_(document.fft) {
+      rows_(document.rows) {
   plot_ = new CFFTPlotPage(fftDoc_, rows_);
   plot_->rowAdded = [this](int from) { RowAdded(from); };
   plot_->rowDeleted = [this](int row) { RowDeleted(row); };
   plot_->rowsChanged = [this] { RowsChanged(); };
-  parametersPage_ = new CFFTParametersPage(parameters_);
+  parametersPage_ = new CFFTPage(this, kKindFFT);
   AddPage(plot_);
   // The format and colour pages show one working curve per row (rows the
   // plot page adds or deletes too).
@@ -576,9 +535,7 @@ void CFFTPropSheet::StoreEditsIntoRows() {
 }
 
 void CFFTPropSheet::ApplyToDocument() {
-  parametersPage_->TakeData();
   fftDoc_.rows = rows_;
-  fftDoc_.fft = parameters_;
   fftDoc_.ResetFFT();
   fftDoc_.UpdateFFT(1);
   if (CFFTView* view = ViewOf(&fftDoc_)) view->RefreshFromDocument();

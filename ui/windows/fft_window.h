@@ -23,6 +23,7 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/property_sheet2.h"
 #include "plots/fourier/fft_doc.h"
+#include "plots/view/fft_page.h"
 #include "plots/view/plot_sheet.h"
 
 namespace orvx {
@@ -121,29 +122,6 @@ class CFFTPlotPage : public CPropertyPage2 {
   bool modified_ = false;
 };
 
-// The FFT parameters page over the sheet's copy of the record.
-class CFFTParametersPage : public CPropertyPage2 {
- public:
-  explicit CFFTParametersPage(FFTParameters& parameters);
-  QLineEdit* Edit(int field) const { return edits_[field]; }
-  QCheckBox* IncludeDc() const { return includeDc_; }
-  QCheckBox* TwoSided() const { return twoSided_; }
-  QRadioButton* Method(bool integral) const { return integral ? integral_ : fft_; }
-  // The controls into the record.
-  void TakeData();
-  bool Initialize() { return OnInitDialog(); }
-
- protected:
-  bool OnInitDialog() override;
-  void OnOK() override { TakeData(); }
-
- private:
-  FFTParameters& p_;
-  QLineEdit* edits_[6] = {};
-  QCheckBox *includeDc_ = nullptr, *twoSided_ = nullptr;
-  QRadioButton *fft_ = nullptr, *integral_ = nullptr;
-};
-
 // The FFT window's sheet: the FFT plot page, the shared format and colour
 // pages over the window's curves, the FFT parameters page and the shared
 // scope page. Apply and OK hand the rows to the document, whose curves are
@@ -153,7 +131,7 @@ class CFFTPropSheet : public CG2DPropSheet {
  public:
   CFFTPropSheet(QWidget* parent, CFFTDoc& document, int startPage);
   CFFTPlotPage* PlotPage() const { return plot_; }
-  CFFTParametersPage* ParametersPage() const { return parametersPage_; }
+  CFFTPage* ParametersPage() const { return parametersPage_; }
   // The working copies into the document, the curves made again.
   void ApplyToDocument();
   void OnOK() override;
@@ -172,9 +150,10 @@ class CFFTPropSheet : public CG2DPropSheet {
   void StoreEditsIntoRows();
   CFFTDoc& fftDoc_;
   std::vector<PerformanceRow> rows_;
-  FFTParameters parameters_{kFftParametersFftWindow};
   CFFTPlotPage* plot_;
-  CFFTParametersPage* parametersPage_;
+  // The FFT page edits the document's parameters: its OK writes them
+  // before the curves are made again.
+  CFFTPage* parametersPage_;
   // Each working curve's scale as made (range low and high, grid and bold
   // step, X then Y): a scale that differs at OK was edited.
   std::vector<std::array<double, 8>> madeScales_;

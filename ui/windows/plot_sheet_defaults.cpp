@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include "catalog/program_globals.h"
+#include "core/lists/doc_list.h"
+#include "plots/view/fft_page.h"
+#include "plots/view/numeric_output_page.h"
 #include "plots/view/plot_sheet.h"
 #include "ui/prefs/default_records.h"
 
@@ -60,16 +64,48 @@ void CurvesToDefaults(const std::vector<CurveStyle>& styles) {
   PublishPlotRowDefaults();
 }
 
+FFTParameters& StoredFft(int viewKind) {
+  return viewKind == kKindFFT ? Defaults().fftWindow.fft : Defaults().g2d.fft;
+}
+
+FFTParameters FftFromDefaults(int viewKind) { return StoredFft(viewKind); }
+
+void FftToDefaults(int viewKind, const FFTParameters& parameters) {
+  FFTParameters& stored = StoredFft(viewKind);
+  const std::int32_t kind = stored.value;
+  stored.CopyFrom(parameters);
+  stored.value = kind;
+  // New documents take them from the program's records.
+  ProgramGlobals& globals = GetProgramGlobals();
+  FFTParameters& published = viewKind == kKindFFT ? globals.prefPlotFft : globals.prefAnalysisDefaults.fft;
+  published.CopyFrom(stored);
+}
+
+std::array<FormatSpec, 2> NumericFormatsFromDefaults() {
+  const PlotNumberFormats& f = Defaults().g2d.format.axis.formats;
+  return {f.third[0], f.third[1]};
+}
+
+void NumericFormatsToDefaults(const std::array<FormatSpec, 2>& formats) {
+  PlotNumberFormats& f = Defaults().g2d.format.axis.formats;
+  PlotNumberFormats& published = GetProgramGlobals().prefAnalysisDefaults.plot.formats;
+  for (int axis = 0; axis < 2; ++axis)
+    f.third[axis] = published.third[axis] = formats[static_cast<std::size_t>(axis)];
+}
+
 }  // namespace
 
 void InstallPlotSheetDefaults() {
   SetPlotSheetDefaults({&FromDefaults, &ToDefaults, &StyleFromDefaults, &StyleToDefaults, &CurvesFromDefaults,
-                        &CurvesToDefaults});
+                        &CurvesToDefaults, &FftFromDefaults, &FftToDefaults, &NumericFormatsFromDefaults,
+                        &NumericFormatsToDefaults});
 }
 
 void AddPlotDefaultsPages(CPropertySheet2& sheet) {
   sheet.AddPage(new CG2DColorPage(nullptr));
   sheet.AddPage(new CG2DScopePage(nullptr, nullptr));
+  sheet.AddPage(new CFFTPage(nullptr, kKindPlot2D));
+  sheet.AddPage(new CG2DNumericOutputPage(nullptr, kKindPlot2D));
 }
 
 }  // namespace orvx

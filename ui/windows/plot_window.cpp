@@ -20,6 +20,7 @@
 #include <QResizeEvent>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -34,6 +35,7 @@
 #include "core/str/str.h"
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/fourier/fft_setup.h"
 #include "engine/run/run_flags.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/view_host.h"
@@ -47,6 +49,7 @@
 #include "plots/view/panel_splitter_wnd.h"
 #include "plots/view/plot_sheet.h"
 #include "plots/view/plot_view_window.h"
+#include "plots/waveforms/wav_writer.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/textwindow/open_text_document.h"
@@ -69,6 +72,7 @@
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/watch_window.h"
+#include "ui/windows/window_hosts.h"
 
 namespace orvx {
 namespace {
@@ -479,13 +483,18 @@ bool CPlotHostView::EnsurePanels() {
   return true;
 }
 
-void CPlotHostView::OnProperties() {
+void CPlotHostView::OnProperties() { OpenPropertiesAt(-1); }
+
+void CPlotHostView::OpenPropertiesAt(int startPage) {
   const bool running = RunFlags().runActive.load() != 0 || RunFlags().runPaused.load() != 0;
-  OpenPlotPropertySheet(this, plot_, kind, running, [this] {
-    if (splitter_)
-      for (CPlotViewWnd* pane : splitter_->PaneWindows()) pane->update();
-    if (window_) window_->update();
-  });
+  OpenPlotPropertySheet(
+      this, plot_, kind, running,
+      [this] {
+        if (splitter_)
+          for (CPlotViewWnd* pane : splitter_->PaneWindows()) pane->update();
+        if (window_) window_->update();
+      },
+      startPage);
   if (CPlotViewWnd* window = Window()) window->setFocus();
 }
 
@@ -792,6 +801,53 @@ void RunOPMethodsTest(CG2DDoc& plot, int mainKind, bool dynamicMode) {
   if (!dynamicMode) RepaintPlot(plot);
 }
 
+namespace {
+
+// Whether a dialog is up or a property sheet still ends (a sheet whose OK
+// made the transform that was refused).
+bool DialogsOpen() {
+  if (QApplication::activeModalWidget()) return true;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (dynamic_cast<CPropertySheet2*>(w)) return true;
+  return false;
+}
+
+// A refused FFT point count asks for the sheet of the window that was
+// transforming, on its FFT page: it opens once no run goes on and no
+// other dialog is up (the report of the refusal is answered first).
+void OpenRequestedSheet(int startPage, int triesLeft) {
+  const bool busy = RunFlags().runActive.load() != 0 || DialogsOpen();
+  if (busy) {
+    if (triesLeft > 0)
+      QTimer::singleShot(50, QCoreApplication::instance(),
+                         [startPage, triesLeft] { OpenRequestedSheet(startPage, triesLeft - 1); });
+    return;
+  }
+  CMDIView* view = GetActiveView();
+  if (auto* fft = dynamic_cast<CFFTView*>(view))
+    fft->ShowProperties(startPage);
+  else if (auto* plot = dynamic_cast<CPlotHostView*>(view))
+    plot->OpenPropertiesAt(startPage);
+}
+
+void RequestPlotSheet(int startPage, int /*command*/) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  // Asked from a run thread or from inside a closing sheet: the sheet
+  // opens at the event loop's turn.
+  QMetaObject::invokeMethod(
+      app, [startPage] { OpenRequestedSheet(startPage, 600); }, Qt::QueuedConnection);
+}
+
+// A curve played as sound goes to the desktop's player as the WAV file the
+// export wrote for it.
+void OpenWavWithDesktop(const std::string& path, const std::string& /*folder*/) {
+  OpenDesktopUrl(
+      QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString());
+}
+
+}  // namespace
+
 void InstallPlotWindows() {
   if (g_installed) return;
   g_installed = true;
@@ -813,6 +869,8 @@ void InstallPlotWindows() {
   SetFrameAnalysisWindows(&g_analysisWindows);
   SetPlotDocumentDefaults(&ApplyUserPlotDefaults);
   InstallPlotSheetDefaults();
+  SetWavPlayer({nullptr, nullptr, &OpenWavWithDesktop});
+  SetPlotSheetRequestHandler(&RequestPlotSheet);
   // Written reports and outputs show in text windows.
   // Asked off the window thread, the window opens at the event loop's turn.
   SetDocumentOpener([](std::string_view path, unsigned flags) {
@@ -846,6 +904,8 @@ void UninstallPlotWindows() {
   hooks.hideOtherWindows = g_previous.hideOtherWindows;
   hooks.showOtherWindows = g_previous.showOtherWindows;
   SetPlotSheetDefaults({});
+  SetWavPlayer({});
+  SetPlotSheetRequestHandler(nullptr);
   UninstallWatchWindows();
   SetDistortionOutputWindows(nullptr);
   SetFrameAnalysisWindows(nullptr);

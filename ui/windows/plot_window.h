@@ -51,6 +51,8 @@ class CPlotHostView : public CMDIView {
   // The properties command (and a double click on the plot): the plot's
   // property sheet, not while a run goes on or waits paused.
   void OnProperties() override;
+  // The property sheet opened on a page (kPlotSheetFftPage: the FFT page).
+  void OpenPropertiesAt(int startPage);
   bool UpdateCommand(CmdUIState& cmd) override;
 
  protected:

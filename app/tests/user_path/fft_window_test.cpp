@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -228,6 +230,60 @@ TEST_F(FFTWindowTest, EachSteppedRunIsTransformedWithItsOwnParameterValue) {
     }
   });
   EXPECT_EQ(status, 0);
+}
+
+// A point count that is not a power of two is refused when the window
+// transforms: the report, then the window's sheet again on its FFT page,
+// where a count that can be used is typed.
+TEST_F(FFTWindowTest, ARefusedPointCountOpensTheSheetAgainOnItsFFTPage) {
+  const std::string deck = "Sine\nV1 IN 0 SIN(0 1 1k)\nR1 IN 0 1k\n.TRAN 1u 1m\n.END\n";
+  const std::string file = dir_.Write("sine.cir", deck);
+  std::string tab;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("sine") != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
+    auto typePoints = [](const char* text) {
+      return [text](QWidget* sheet) {
+        auto* points = sheet->findChild<QComboBox*>("1672");
+        if (!points || !points->isVisible() || !points->lineEdit()) return false;
+        points->lineEdit()->selectAll();
+        QTest::keyClicks(points->lineEdit(), text);
+        return points->currentText() == text;
+      };
+    };
+    // One driver for both sheets: the second is up once the first is gone.
+    QPointer<QWidget> firstSheet;
+    SheetDriver sheets({[&](QWidget* sheet) {
+                          firstSheet = sheet;
+                          return ChooseTab(sheet, "FFT");
+                        },
+                        typePoints("1000"),
+                        [&](QWidget*) {
+                          // OK, then the report of the refused count.
+                          user.AnswerDialog("FFT Window Properties", "OK");
+                          user.AnswerDialog("", "OK");
+                          return true;
+                        },
+                        [&](QWidget* sheet) {
+                          auto* tabs = sheet->findChild<QTabWidget*>();
+                          if (firstSheet || !tabs) return false;
+                          tab = tabs->tabText(tabs->currentIndex()).toStdString();
+                          return true;
+                        },
+                        typePoints("1024"), ClickOKLater},
+                       "FFT Window Properties");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
+    ASSERT_TRUE(user.WaitUntil([&] { return sheets.Done(); }));
+    user.Pump(100);
+    CFFTDoc* doc = ShownFFTDocument(user);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->fft.numberOfPoints, "1024");
+    std::string seen;
+    for (const std::string& m : user.MessagesSeen()) seen += m + "|";
+    EXPECT_NE(seen.find("power of two"), std::string::npos) << seen;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(tab, "FFT");
 }
 
 // The schematic keeps its FFT window: saved with the file after the

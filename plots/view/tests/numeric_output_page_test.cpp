@@ -19,6 +19,7 @@
 #include <QPushButton>
 
 #include "catalog/analysis_kinds.h"
+#include "catalog/program_globals.h"
 #include "core/lists/doc_list.h"
 #include "core/mem/mem.h"
 #include "platform/gui/tests/qt_test_app.h"
@@ -48,6 +49,27 @@ class NumericOutputPageTest : public QtAppTest {
   }
   CAnalysisLimitsDoc doc;
   int pageStore = 0;
+};
+
+// The stored 2D numeric-output choices and default column formats, put
+// back at the end of a test that changes them.
+class StoredNumericDefaults {
+ public:
+  StoredNumericDefaults()
+      : options(GetProgramGlobals().numericOutputDefaults[kNumOut2D]),
+        formats(GetProgramGlobals().prefAnalysisDefaults.plot.formats),
+        savedOptions_(options),
+        savedFormats_(formats) {}
+  ~StoredNumericDefaults() {
+    options = savedOptions_;
+    formats = savedFormats_;
+  }
+  NumericOutputOptions& options;
+  PlotNumberFormats& formats;
+
+ private:
+  const NumericOutputOptions savedOptions_;
+  const PlotNumberFormats savedFormats_;
 };
 
 TEST_F(NumericOutputPageTest, SwitchesActOnlyWhereTheRunHasWhatTheyWrite) {
@@ -194,6 +216,114 @@ TEST_F(NumericOutputPageTest, OkStoresTheSettingsAndCancelPutsThemBack) {
   EXPECT_EQ(doc.numericOut.settings.fileName, "/tmp/chosen.out");
   EXPECT_EQ(doc.plotRecords[0].numOutPrintY, 1);
   EXPECT_EQ(doc.plotRecords[1].numOutPrintY, 1);
+}
+
+TEST_F(NumericOutputPageTest, FormatButtonsEditTheColumnsAndThePageFormat) {
+  MakeCurves();
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
+  CG2DNumericOutputPage* page = Open(sheet);
+  const char* typed = "3F";
+  page->editFormat = [&](FormatSpec& spec) {
+    SetFormatSpec(&spec, typed);
+    return true;
+  };
+  page->CurveList()->setCurrentRow(1);
+  const int curve = page->ListedCurves()[1];
+  page->findChild<QPushButton*>(QString::number(kNumOutYFormat))->click();
+  EXPECT_EQ(page->FormatLabel(kNumOutYFormat),
+            QString::fromStdString(sheet.Copies().work[curve].numberFormats[2][1].GetLabel()));
+  EXPECT_EQ(std::string(sheet.Copies().work[curve].numberFormats[2][1].text), "3F");
+  typed = "7E";
+  page->findChild<QPushButton*>(QString::number(kNumOutXFormat))->click();
+  page->findChild<QPushButton*>(QString::number(kNumOutCopyFormats))->click();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(std::string(sheet.Copies().work[i].numberFormats[2][0].text), "7E") << i;
+    EXPECT_EQ(std::string(sheet.Copies().work[i].numberFormats[2][1].text), "3F") << i;
+  }
+  typed = "9G";
+  page->findChild<QPushButton*>(QString::number(kNumOutPageFormat))->click();
+  EXPECT_EQ(std::string(doc.numericOut.settings.format.text), "9G");
+  // Apply puts the columns' formats into the curves; Cancel puts back what
+  // the sheet found, the page format as well.
+  sheet.OnApplyNow();
+  EXPECT_EQ(std::string(doc.plotRecords[0].numberFormats[2][1].text), "3F");
+  sheet.reject();
+  EXPECT_NE(std::string(doc.plotRecords[0].numberFormats[2][1].text), "3F");
+  EXPECT_EQ(std::string(doc.numericOut.settings.format.text), "5E");
+}
+
+TEST_F(NumericOutputPageTest, DefaultsComeFromAndGoToTheStoredRecordOfThe2DPlots) {
+  StoredNumericDefaults defaults;
+  NumericOutputOptions& stored = defaults.options;
+  PlotNumberFormats& formats = defaults.formats;
+  stored = NumericOutputOptions{};
+  stored.flags[kNumOutWrite] = stored.flags[kNumOutValues] = stored.flags[kNumOutLimits] = 1;
+  stored.columnFormat = 2;
+  SetFormatSpec(&formats.third[1], "4F");
+  MakeCurves(kAnalysisAC);
+  {
+    CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
+    CG2DNumericOutputPage* page = Open(sheet);
+    page->findChild<QPushButton*>(QString::number(kNumOutDefaults))->click();
+    EXPECT_TRUE(page->Box(kNumOutLimitsBox)->isChecked());
+    EXPECT_FALSE(page->Box(kNumOutModelsBox)->isChecked());
+    EXPECT_EQ(page->LayoutCombo()->currentText(), "Vertical X,Y Alternate");
+    // The sampled range of the run's analysis.
+    EXPECT_EQ(page->Edit(kNumOutLowEdit)->text(), "FMIN");
+    EXPECT_EQ(page->Edit(kNumOutHighEdit)->text(), "FMAX");
+    EXPECT_EQ(std::string(sheet.Copies().work[2].numberFormats[2][1].text), "4F");
+    // Set As Default: the switches, no range, the selected curve's formats.
+    page->Box(kNumOutModelsBox)->click();
+    page->editFormat = [](FormatSpec& spec) {
+      SetFormatSpec(&spec, "6G");
+      return true;
+    };
+    page->CurveList()->setCurrentRow(0);
+    page->findChild<QPushButton*>(QString::number(kNumOutXFormat))->click();
+    page->findChild<QPushButton*>(QString::number(kNumOutSetDefault))->click();
+    EXPECT_EQ(stored.flags[kNumOutModels], 1);
+    EXPECT_EQ(stored.columnFormat, 2);
+    EXPECT_EQ(stored.range[0], "");
+    EXPECT_EQ(std::string(formats.third[0].text), "6G");
+    EXPECT_EQ(std::string(formats.third[1].text), "4F");
+    sheet.reject();
+  }
+}
+
+TEST_F(NumericOutputPageTest, OutsideASheetThePageEditsTheStoredDefaults) {
+  StoredNumericDefaults defaults;
+  NumericOutputOptions& stored = defaults.options;
+  PlotNumberFormats& formats = defaults.formats;
+  stored = NumericOutputOptions{};
+  stored.flags[kNumOutWrite] = stored.flags[kNumOutModels] = 1;
+  formats.third[0] = FormatSpec{};
+  for (const bool accept : {false, true}) {
+    CPropertySheet2 preferences("Preferences", nullptr, nullptr, nullptr);
+    auto* page = new CG2DNumericOutputPage(nullptr, kKindPlot2D);
+    preferences.AddPage(page);
+    preferences.Initialize();
+    EXPECT_TRUE(page->Box(kNumOutModelsBox)->isChecked());
+    EXPECT_FALSE(page->CurveList()->isEnabled());
+    EXPECT_FALSE(page->Edit(kNumOutNameEdit)->isEnabled());
+    EXPECT_TRUE(page->findChild<QPushButton*>(QString::number(kNumOutSetDefault))->isHidden());
+    // Defaults: the program's initial choices (the models off, the rest on).
+    page->findChild<QPushButton*>(QString::number(kNumOutDefaults))->click();
+    EXPECT_FALSE(page->Box(kNumOutModelsBox)->isChecked());
+    EXPECT_TRUE(page->Box(kNumOutLimitsBox)->isChecked());
+    // The X button edits the default column format.
+    page->editFormat = [](FormatSpec& spec) {
+      SetFormatSpec(&spec, "2F");
+      return true;
+    };
+    page->findChild<QPushButton*>(QString::number(kNumOutXFormat))->click();
+    if (accept)
+      preferences.accept();
+    else
+      preferences.reject();
+    EXPECT_EQ(stored.flags[kNumOutModels], accept ? 0 : 1) << accept;
+    EXPECT_EQ(stored.flags[kNumOutLimits], accept ? 1 : 0) << accept;
+    EXPECT_EQ(std::string(formats.third[0].text), accept ? "2F" : "") << accept;
+  }
 }
 
 }  // namespace

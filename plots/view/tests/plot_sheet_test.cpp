@@ -49,9 +49,10 @@ class PlotSheetTest : public QtAppTest {
 
 TEST_F(PlotSheetTest, APlotWithoutCurvesGetsNoCurvePages) {
   // No curves and no circuit to build them from: no curve pages, only the
-  // numeric-output pages and the tool bar.
+  // FFT page, the numeric-output pages and the tool bar.
   CG2DPropSheet empty(nullptr, &doc, kKindPlot2D, kPlotSheetModeView, &page);
-  EXPECT_EQ(empty.PageCount(), 3);
+  EXPECT_EQ(empty.PageCount(), 4);
+  EXPECT_NE(empty.FFTPage(), nullptr);
   EXPECT_EQ(empty.PlotPage(), nullptr);
   EXPECT_NE(empty.NumericOutputPage(), nullptr);
   EXPECT_NE(empty.ToolBarPage(), nullptr);
@@ -67,7 +68,7 @@ TEST_F(PlotSheetTest, APlotWithoutCurvesGetsNoCurvePages) {
   page = 3;
   CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
   sheet.Initialize();
-  EXPECT_EQ(sheet.PageCount(), 8);
+  EXPECT_EQ(sheet.PageCount(), 9);
   EXPECT_NE(sheet.ToolBarPage(), nullptr);
   EXPECT_EQ(sheet.ActiveIndex(), 0);
   EXPECT_EQ(sheet.PlotPage()->CurveList()->currentRow(), 0);
@@ -324,7 +325,8 @@ TEST_F(PlotSheetTest, TheScopePagesDefaultsComeFromAndGoToThe2DPlotDefaults) {
   PlotDisplayOptions defaults;
   defaults.dataPoints = 1;
   SetStabilitySwitches(defaults, 1);
-  SetPlotSheetDefaults({[&] { return defaults; }, [&](const PlotDisplayOptions& b) { defaults = b; }});
+  SetPlotSheetDefaults({[&] { return defaults; }, [&](const PlotDisplayOptions& b) { defaults = b; }, nullptr,
+                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
   MakeCurves();
   {
     CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
@@ -365,7 +367,8 @@ TEST_F(PlotSheetTest, TheColourPageWithoutADocumentEditsTheTenDefaultCurveStyles
   std::vector<CurveStyle> curves(kDefaultCurveStyles);
   for (int k = 0; k < kDefaultCurveStyles; ++k) curves[static_cast<std::size_t>(k)].lineColor = 0x10 * k;
   SetPlotSheetDefaults({nullptr, nullptr, [&] { return style; }, [&](const PlotStyle& s) { style = s; },
-                        [&] { return curves; }, [&](const std::vector<CurveStyle>& c) { curves = c; }});
+                        [&] { return curves; }, [&](const std::vector<CurveStyle>& c) { curves = c; },
+                        nullptr, nullptr, nullptr, nullptr});
   CPropertySheet2 preferences("Preferences", nullptr, nullptr, nullptr);
   auto* colour = new CG2DColorPage(nullptr);
   preferences.AddPage(colour);
@@ -439,10 +442,12 @@ TEST_F(GoldenImagesPlotSheet, ScalesAndColourPages) {
   sheet.ColorPage()->SelectItem(sheet.ColorPage()->FirstCurveItem() + 1);
   EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_colour_page.png"));
   sheet.SetActivePage(4);
-  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_numeric_header_page.png"));
+  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_fft_page.png"));
   sheet.SetActivePage(5);
-  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_numeric_output_page.png"));
+  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_numeric_header_page.png"));
   sheet.SetActivePage(6);
+  EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_numeric_output_page.png"));
+  sheet.SetActivePage(7);
   EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "plot_sheet_waveform_page.png"));
   sheet.reject();
 }

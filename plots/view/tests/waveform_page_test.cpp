@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -196,6 +197,61 @@ TEST_F(WaveformPageTest, SaveWritesTheTickedCurvesAndCancelKeepsWhatWasSaved) {
   EXPECT_EQ(doc.wavOutBits, 16) << "as the page found it";
   EXPECT_EQ(doc.waveformFileOption, 0);
   std::filesystem::remove_all(folder);
+}
+
+TEST_F(WaveformPageTest, TheCaseCombosChooseTheExportedBranch) {
+  CAnalysisLimitsDoc doc;
+  Fill(doc, kAnalysisTransient);
+  // Two temperatures: the first run stored one point, the second two.
+  doc.temperatures.values = {27, 50};
+  doc.temperatures.severalTemperatures = 1;
+  doc.branches.resize(2);
+  for (int t = 0; t < 2; ++t) {
+    doc.branches[static_cast<std::size_t>(t)].temperature =
+        doc.temperatures.values[static_cast<std::size_t>(t)];
+    doc.branches[static_cast<std::size_t>(t)].temperatureIndex = t;
+  }
+  for (int i = 0; i < 2; ++i) doc.plotRecords[i].firstPoint = {0, 1}, doc.plotRecords[i].lastPoint = {0, 2};
+  CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
+  CG2DWaveformPage* page = Open(sheet);
+  ASSERT_NE(page, nullptr);
+  QComboBox* temperature = page->CaseCombo(kCaseKindTemperature);
+  ASSERT_NE(temperature, nullptr);
+  ASSERT_EQ(temperature->count(), 2);
+  page->Box(kWaveAllPoints)->click();
+  EXPECT_EQ(page->Edit(kWavePointCount)->text().toStdString(), "1");
+  temperature->setCurrentIndex(1);
+  EXPECT_EQ(page->Edit(kWavePointCount)->text().toStdString(), "2");
+  const int curve = page->ExportList()->currentItem()->data(Qt::UserRole).toInt();
+  EXPECT_EQ(sheet.Copies().work[static_cast<std::size_t>(curve)].rowExtra.temperature, 1);
+  // The other curve keeps its own case.
+  page->ExportList()->setCurrentRow(1);
+  EXPECT_EQ(temperature->currentIndex(), 0);
+  sheet.accept();
+  EXPECT_EQ(doc.plotRecords[curve].rowExtra.temperature, 1);
+}
+
+TEST_F(WaveformPageTest, TheNumberFormatButtonEditsTheUserFilesValues) {
+  CAnalysisLimitsDoc doc;
+  Fill(doc, kAnalysisTransient);
+  for (const bool accept : {false, true}) {
+    CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
+    CG2DWaveformPage* page = Open(sheet);
+    page->editFormat = [](FormatSpec& spec) {
+      SetFormatSpec(&spec, "8F");
+      return true;
+    };
+    static_cast<QPushButton*>(page->Control(kWaveFormat))->click();
+    FormatSpec expected;
+    SetFormatSpec(&expected, "8F");
+    EXPECT_EQ(page->findChild<QLabel*>(QString::number(kWaveFormatLabel))->text().toStdString(),
+              expected.GetLabel());
+    if (accept)
+      sheet.accept();
+    else
+      sheet.reject();
+    EXPECT_EQ(std::string(doc.numericOut.settings.format.text), accept ? "8F" : "5E");
+  }
 }
 
 }  // namespace

@@ -106,6 +106,32 @@ TEST_F(FFTPlotPageTest, APlotWithoutTimeCurvesKeepsTheRowsWaveform) {
   EXPECT_EQ(rows.size(), 1u);
 }
 
+// The sheet's FFT page shows an FFT window's display levels and points
+// mode; the integral needs no point count; OK puts the choices into the
+// window's parameters.
+TEST_F(FFTPlotPageTest, TheFFTPageEditsTheWindowsLevelsAndPointsMode) {
+  doc.kind = kKindFFT;
+  doc.fft.baseLine = "-100";
+  CFFTPropSheet sheet(nullptr, doc, kPlotSheetFftPage);
+  sheet.Initialize();
+  CFFTPage* page = sheet.ParametersPage();
+  ASSERT_EQ(sheet.Page(sheet.ActiveIndex()), page);
+  EXPECT_EQ(page->ViewKind(), kKindFFT);
+  EXPECT_TRUE(page->Edit(kFftFirstLevelEdit)->isVisibleTo(page));
+  EXPECT_EQ(page->Edit(kFftFirstLevelEdit)->text().toStdString(), "-100");
+  EXPECT_TRUE(page->PointsCombo()->isEnabled());
+  page->Radio(kFftModeIntegral)->click();
+  EXPECT_FALSE(page->PointsCombo()->isEnabled());
+  page->Edit(kFftSecondLevelEdit)->setText("-80");
+  page->Box(kFftSecondSwitchBox)->click();
+  sheet.accept();
+  EXPECT_EQ(doc.fft.pointsMode, kFftModeIntegral);
+  EXPECT_EQ(doc.fft.phaseLimit, "-80");
+  EXPECT_EQ(doc.fft.plotNegativeFrequencies, 1);
+  EXPECT_EQ(doc.fft.baseLine, "-100");
+  EXPECT_EQ(doc.fft.value, kFftParametersFftWindow);
+}
+
 // The sheet carries the 2D plot's scope page: OK keeps its switches, Cancel
 // (also after an Apply) takes them back.
 TEST_F(FFTPlotPageTest, TheSheetsScopePageEditsTheWindowsDisplaySwitches) {
