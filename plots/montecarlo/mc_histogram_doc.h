@@ -18,8 +18,6 @@ struct MonteCarloWindow;
 
 inline constexpr int kCmdMonteCarloAdd = 17366;
 inline constexpr int kCmdMonteCarloStatistics = 17170;
-inline constexpr int kCmdTrackerMouse = 16502;
-inline constexpr int kCmdHistogramFont = 17452;
 inline constexpr int kMcBarCountMin = 2;
 inline constexpr int kMcBarCountMax = 1000;
 inline constexpr int kMcMaxBins = 1000;
