@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QToolTip>
@@ -74,6 +75,8 @@ class HistogramCanvas : public QWidget {
     CPainterDC dc(&painter);
     view_->PaintInto(dc, {0, 0, width(), height()});
   }
+  // A double click opens the properties, unless a run goes on.
+  void mouseDoubleClickEvent(QMouseEvent*) override { view_->OnProperties(); }
   bool event(QEvent* e) override {
     if (e->type() == QEvent::ToolTip) {
       auto* help = static_cast<QHelpEvent*>(e);

@@ -127,6 +127,14 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     QTest::keyClick(bars, Qt::Key_Return);
     user.Pump(100);
     EXPECT_EQ(bars->text().toStdString(), "1000");
+
+    // A double click on the histogram opens its sheet again; Cancel keeps
+    // the window as it was.
+    user.AnswerDialog("Monte Carlo Properties - " + file, "Cancel");
+    user.DoubleClick(view->Canvas(), view->Canvas()->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(ShownHistogram(user), view);
+    EXPECT_EQ(doc->Expression(), "High_Y(V(OUT),1)");
   });
   EXPECT_EQ(status, 0);
 }
