@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
-#include <QPushButton>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -28,7 +27,10 @@
 namespace orvx::testing {
 namespace {
 
-class McHistogramWindowTest : public UserPathFixture {};
+class McHistogramWindowTest : public UserPathFixture {
+ protected:
+  static void RunTransient(UserPath& user);
+};
 
 // A 1 V step into R1 = 1k +- 20 % and C1 = 1n: V(OUT) at 1 us, its
 // highest value, is 1 - exp(-1us / (R1 C1)), a different value in every
@@ -48,17 +50,10 @@ CMCView* ShownHistogram(UserPath& user) {
   return nullptr;
 }
 
-void RunTransient(UserPath& user) {
-  ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
-  ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-  QWidget* limits = nullptr;
-  ASSERT_TRUE(
-      user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
-  QPushButton* run = nullptr;
-  for (QPushButton* button : limits->findChildren<QPushButton*>())
-    if (button->text() == "Run") run = button;
-  ASSERT_NE(run, nullptr);
-  user.Click(run, run->rect().center());
+// The deck's transient run from its limits dialog, waited for until a
+// histogram can be added.
+void McHistogramWindowTest::RunTransient(UserPath& user) {
+  ASSERT_NE(RunSchematicTransientFromLimits(user, "rc.cir"), nullptr);
   ASSERT_TRUE(user.WaitUntil(
       [&] { return user.FindMenuItem("Transient", "Add Monte Carlo Histogram").enabled; }, 30000));
 }
