@@ -15,12 +15,15 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QToolTip>
+#include <cstdlib>
 #include <new>
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/result_windows.h"
+#include "core/services/services.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/painter_dc.h"
 #include "plots/numeric_output/monte_carlo_statistics.h"
 #include "plots/plot2d/plot_commands.h"
@@ -53,9 +56,14 @@ McValuesSource BranchSource(CMCDoc& doc) {
   };
 }
 
-LogFont HistogramFont(const QWidget* widget) {
+// The document's font once one was chosen, else the window's.
+LogFont HistogramFont(const CMCDoc& doc, const QWidget* widget) {
   LogFont font;
-  font.lfHeight = QFontMetrics(widget->font()).height();
+  if (doc.settings.font.height != 0) {
+    doc.settings.font.ToLogFont(&font);
+    font.lfHeight = std::abs(font.lfHeight);
+  }
+  if (font.lfHeight == 0) font.lfHeight = QFontMetrics(widget->font()).height();
   font.lfWeight = 400;
   return font;
 }
@@ -77,6 +85,15 @@ class HistogramCanvas : public QWidget {
   }
   // A double click opens the properties, unless a run goes on.
   void mouseDoubleClickEvent(QMouseEvent*) override { view_->OnProperties(); }
+  // The bar under the mouse is named in the status bar too.
+  void mouseMoveEvent(QMouseEvent* e) override {
+    CMCDoc* doc = view_->HistogramDocument();
+    const QPoint p = e->position().toPoint();
+    const std::string tip =
+        doc ? HistogramTipAt(doc->state, view_->LastPaint(), p.x(), p.y()) : std::string();
+    if (!tip.empty()) Services::Status().SetPrompt(tip);
+    QWidget::mouseMoveEvent(e);
+  }
   bool event(QEvent* e) override {
     if (e->type() == QEvent::ToolTip) {
       auto* help = static_cast<QHelpEvent*>(e);
@@ -208,7 +225,7 @@ void CMCView::Layout() {
 
 void CMCView::PaintInto(CDC& dc, const RectI& rect) {
   if (!doc_) return;
-  PaintMonteCarloHistogram(dc, rect, doc_->state, doc_->WindowTitle(), HistogramFont(canvas_), paint_);
+  PaintMonteCarloHistogram(dc, rect, doc_->state, doc_->WindowTitle(), HistogramFont(*doc_, canvas_), paint_);
   ShowPaintResults();
 }
 
@@ -325,6 +342,10 @@ bool CMCView::UpdateCommand(CmdUIState& cmd) {
     cmd.enabled = doc_ && !RunActive() && doc_->state.ValueCount() > 0;
     return true;
   }
+  if (cmd.id == kCmdPlotFont) {
+    cmd.enabled = paint_.drawn;
+    return true;
+  }
   if (cmd.id == kCmdTrackerMouse) {
     cmd.enabled = doc_ != nullptr;
     cmd.checked = doc_ && doc_->state.trackerMouse;
@@ -344,6 +365,10 @@ bool CMCView::OnCommand(int id) {
       values.format = doc_->state.xFormat;
       MonteCarloStatistics(*plot, values);
     }
+    return true;
+  }
+  if (id == kCmdPlotFont) {
+    if (doc_ && paint_.drawn && DialogHost().EditFont(this, &doc_->settings.font)) canvas_->update();
     return true;
   }
   if (id == kCmdTrackerMouse) {

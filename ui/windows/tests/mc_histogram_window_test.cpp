@@ -14,6 +14,7 @@
 
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/plot2d/plot_commands.h"
 
 namespace orvx {
 namespace {
@@ -47,6 +48,19 @@ TEST_F(McHistogramWindowTest, ShowsTheBarsAndTheStatisticsFields) {
   EXPECT_FALSE(view.Control(kMcXEdits[0])->isEnabled()) << "Auto X leaves the X edits to the painter";
   EXPECT_TRUE(view.Control(kMcBarCountEdit)->isEnabled());
   EXPECT_TRUE(MatchesGolden(view.grab().toImage(), "mc_histogram_window.png"));
+
+  // The font and statistics commands can act on a drawn histogram; the
+  // tracker switch is checked once on.
+  CmdUIState font{kCmdPlotFont}, statistics{kCmdMonteCarloStatistics}, tracker{kCmdTrackerMouse};
+  EXPECT_TRUE(view.UpdateCommand(font) && font.enabled);
+  EXPECT_TRUE(view.UpdateCommand(statistics) && statistics.enabled);
+  EXPECT_TRUE(view.OnCommand(kCmdTrackerMouse));
+  EXPECT_TRUE(view.UpdateCommand(tracker) && tracker.checked);
+  // A larger document font gives deeper bars (twice the line height).
+  const int depth = view.LastPaint().depth;
+  doc.settings.font.height = 30;
+  view.grab();
+  EXPECT_GT(view.LastPaint().depth, depth);
 }
 
 TEST_F(McHistogramWindowTest, NarrowWindowsHideTheRunListAndTypedRangesApply) {
