@@ -177,6 +177,10 @@ struct ResultWindows {
   // then what a save writes.
   bool fftWindowsOpened = false;
   std::vector<std::unique_ptr<MonteCarloWindow>> monteCarlo[kResultAnalysisKinds];
+  // The same for the Monte Carlo histograms: set once any analysis's
+  // records were made windows again, and per analysis kind.
+  bool monteCarloWindowsOpened = false;
+  bool monteCarloOpened[kResultAnalysisKinds] = {};
   std::vector<std::unique_ptr<Graph3DWindow>> graph3D[kResultAnalysisKinds];
   std::vector<std::unique_ptr<PerformanceWindow>> performance[kResultAnalysisKinds];
 };

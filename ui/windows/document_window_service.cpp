@@ -65,6 +65,7 @@
 #include "ui/windows/item_navigation.h"
 #include "ui/windows/lbr_window.h"
 #include "ui/windows/library_shape_renderer.h"
+#include "ui/windows/mc_histogram_window.h"
 #include "ui/windows/mdl_window.h"
 #include "ui/windows/old_file_dialogs.h"
 #include "ui/windows/path_delay_open.h"
@@ -667,6 +668,9 @@ CMDIView* DocumentWindowService::CreateFrameWindow(CDoc* document, const char* t
     if (frame) view = new (std::nothrow) CFFTView(fft);
   } else if (MakeModelProgramFrame(document, &frame, &view)) {
   } else if (MakeLibraryFrame(document, &frame, &view)) {
+  } else if (auto* histogram = dynamic_cast<CMCDoc*>(document)) {
+    frame = new (std::nothrow) CMCFrame;
+    if (frame) view = new (std::nothrow) CMCView(histogram);
   } else if (auto* performance = dynamic_cast<CPMDoc*>(document)) {
     frame = new (std::nothrow) CPMFrame;
     if (frame) view = new (std::nothrow) CPMView(performance);
@@ -815,6 +819,7 @@ bool SaveCircuitWindowTo(CCirHostView& view, const std::string& path) {
   // The file keeps where its window is, for the next opening.
   view.GetFramePlacement(&doc->fileSettings.circuitPlacement);
   StoreFFTWindows(*doc);
+  StoreMonteCarloWindows(*doc);
   const int code = SaveCircuitFileCurrent(doc, path.c_str(), 0);
   if (code) {
     if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code, path.c_str());
@@ -855,6 +860,7 @@ void InstallDocumentWindows() {
   InstallTextDocumentTemplate();
   SetDocumentTemplate(kKindPerformance, []() -> CDoc* { return new (std::nothrow) CPMDoc(); });
   InstallFFTWindows();
+  InstallMonteCarloWindows();
   InstallPerformanceOutputDialog();
   // A distortion plot's numeric output is set up and written from its sheet.
   PerformanceOutputHooks hooks = GetPerformanceOutputHooks();

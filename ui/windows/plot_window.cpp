@@ -3,10 +3,10 @@
 // clang-format off
 #include "engine/context/thread.h"
 // clang-format on
-#include "ui/windows/optimize_command.h"
 #include "ui/windows/plot_window.h"
 
 #include "ui/windows/component_palette_bar.h"
+#include "ui/windows/optimize_command.h"
 // clang-format on
 
 #include <QAction>
@@ -65,6 +65,7 @@
 #include "ui/windows/fft_window.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
+#include "ui/windows/mc_histogram_window.h"
 #include "ui/windows/op_methods_dlg.h"
 #include "ui/windows/performance_window.h"
 #include "ui/windows/plot_pane_tabs.h"
@@ -138,28 +139,36 @@ class DesktopAnalysisWindows : public FrameAnalysisWindows {
   int WindowsInList(int list) override {
     if (list == kFFTList) return static_cast<int>(FFTWindowsOf(Circuit()).size());
     if (PerformanceList(list)) return static_cast<int>(PerformanceWindowsOf(Circuit(), Type()).size());
+    if (list == kMonteCarloList) return static_cast<int>(MonteCarloWindowsOf(Circuit(), Type()).size());
     return 0;
   }
   void ShowListWindow(int list, int n) override {
     if (list == kFFTList) ShowFFTWindow(Circuit(), n);
     if (PerformanceList(list)) ShowPerformanceWindow(Circuit(), Type(), n);
+    if (list == kMonteCarloList) ShowMonteCarloWindow(Circuit(), Type(), n);
   }
   void OpenWindowList(int list) override {
     if (list == kFFTList) OpenFFTWindowList(Circuit(), MainFrame());
     if (PerformanceList(list)) OpenPerformanceWindowList(Circuit(), Type(), MainFrame());
+    if (list == kMonteCarloList) OpenMonteCarloWindowList(Circuit(), Type(), MainFrame());
   }
-  bool HandlesAddCommand(int list) override { return list == kFFTList || PerformanceList(list); }
+  bool HandlesAddCommand(int list) override {
+    return list == kFFTList || PerformanceList(list) || list == kMonteCarloList;
+  }
   bool AddListWindowEnabled(int list) override {
     if (list == kFFTList) return NewFFTWindowEnabled(Plot());
+    if (list == kMonteCarloList) return NewMonteCarloHistogramEnabled(Plot());
     return PerformanceList(list) && NewPerformancePlotEnabled(Plot(), list);
   }
   void AddListWindow(int list) override {
     if (list == kFFTList && Plot()) OnNewFFTWindow(*Plot());
     if (PerformanceList(list) && Plot()) NewPerformancePlot(*Plot());
+    if (list == kMonteCarloList && Plot()) NewMonteCarloHistogram(*Plot());
   }
 
  private:
   static constexpr int kFFTList = 1;
+  static constexpr int kMonteCarloList = 5;
   static bool PerformanceList(int list) { return list >= 2 && list <= 4; }
   static int Type() { return Plot() ? Plot()->analysisKind : -1; }
   static CCTDoc* Circuit() {
@@ -215,8 +224,10 @@ class DesktopPlotHost : public PlotFrameHost {
         return code;
       }
     OpenSavedFFTWindows(doc);
+    OpenSavedMonteCarloWindows(doc);
     const int code = doc.RunAnalysis(type);
     RefreshResultWindows(g_results, doc, code, 0, 1, 0);
+    RefreshMonteCarloWindows(doc);
     // The finished run's numeric output takes the file's place at once, so
     // that it can be read while the window stays up.
     CloseDocumentOutput(doc);
@@ -270,6 +281,8 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdPerformancePlots, "Performance Plot W&indows...");
     AppendMenuItem(mainMenu, 0, kCmdHarmonicPlots, "Harmonic Distortion Plot Win&dows...");
     AppendMenuItem(mainMenu, 0, kCmdIntermodPlots, "Intermodulation Distortion Plot Windo&ws...");
+    AppendMenuItem(mainMenu, 0, kCmdMonteCarloAdd, "Add Monte Carlo &Histogram");
+    AppendMenuItem(mainMenu, 0, kCmdMonteCarloList, "Monte Carlo Histogram Windo&ws...");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdShowWatch, "&Watch");
     AppendMenuItem(mainMenu, 0, kCmdMeasurements, "&Measurements");

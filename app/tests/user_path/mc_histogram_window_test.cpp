@@ -1,0 +1,138 @@
+// The Monte Carlo histogram as a user makes it: a 20-run Monte Carlo
+// transient of an RC stage whose resistor has a 20 % tolerance, Add Monte
+// Carlo Histogram from the analysis menu, the property sheet taking the
+// expression, and the window showing one value per run: its bars hold as
+// many runs as the run's own numeric output lists in each bin, and its
+// statistics fields the same minimum, mean and maximum.
+#include "ui/windows/mc_histogram_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "platform/gui/mdi_frame.h"
+#include "plots/view/plot_pages.h"
+
+namespace orvx::testing {
+namespace {
+
+class McHistogramWindowTest : public UserPathFixture {
+ protected:
+  static void RunTransient(UserPath& user);
+};
+
+// A 1 V step into R1 = 1k +- 20 % and C1 = 1n: V(OUT) at 1 us, its
+// highest value, is 1 - exp(-1us / (R1 C1)), a different value in every
+// run; the measurement writes it to the numeric output per run.
+constexpr char kDeck[] =
+    "RC stage with a toleranced resistor\nV1 IN 0 PULSE 0 1 0 1n 1n 10u 20u\nR1 IN OUT 1k LOT=20%\nC1 OUT 0 "
+    "1n\n"
+    ".TRAN 10n 1u\n.MC 20 TRAN V(OUT) YMAX SEED=11\n.PLOT TRAN V(OUT)\n"
+    ".MEASURE TRAN vend FIND V(OUT) AT=1u\n.END\n";
+
+CMCView* ShownHistogram(UserPath& user) {
+  for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(w);
+    if (frame && frame->isVisible())
+      if (auto* view = dynamic_cast<CMCView*>(frame->view)) return view;
+  }
+  return nullptr;
+}
+
+// The deck's transient run from its limits dialog, waited for until a
+// histogram can be added.
+void McHistogramWindowTest::RunTransient(UserPath& user) {
+  ASSERT_NE(RunSchematicTransientFromLimits(user, "rc.cir"), nullptr);
+  ASSERT_TRUE(user.WaitUntil(
+      [&] { return user.FindMenuItem("Transient", "Add Monte Carlo Histogram").enabled; }, 30000));
+}
+
+TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(RunTransient(user));
+    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText),
+                             "High_Y(V(OUT),1)", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ShownHistogram(user) != nullptr; }));
+    CMCView* view = ShownHistogram(user);
+    CMCDoc* doc = view->HistogramDocument();
+    EXPECT_EQ(doc->Expression(), "High_Y(V(OUT),1)");
+    EXPECT_NE(user.FindWindow("Monte Carlo:High_Y(V(OUT),1)"), nullptr);
+    ASSERT_EQ(doc->state.ValueCount(), 20) << doc->messageText;
+    user.Pump(100);
+    ASSERT_TRUE(view->LastPaint().drawn);
+
+    // The run's own record of each run's value: the measurement's lines.
+    const std::string output = ReadWholeFile(dir_.Path("rc.TNO"));
+    std::vector<double> written;
+    const std::regex line(R"(VEND\s+([-+0-9.Ee]+))");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator();
+         ++it)
+      written.push_back(std::stod((*it)[1].str()));
+    ASSERT_EQ(written.size(), 20u) << output;
+    double low = written[0], high = written[0], sum = 0;
+    for (double v : written) {
+      low = std::min(low, v);
+      high = std::max(high, v);
+      sum += v;
+    }
+    EXPECT_LT(low, high) << "the resistor's tolerance spreads the runs";
+    // Every bar holds the runs whose written value falls into its bin.
+    const McHistogramState& s = doc->state;
+    const McBins& bins = view->LastPaint().bins;
+    std::vector<int> counted(static_cast<std::size_t>(bins.bins), 0);
+    for (double v : written) {
+      const double t = (v - s.xLow) / s.xBinWidth;
+      ASSERT_GE(t, -0.01);
+      ASSERT_LE(t, bins.bins + 0.01);
+      ++counted[static_cast<std::size_t>(t < 1 ? 0 : std::min(static_cast<int>(t), bins.bins - 1))];
+    }
+    EXPECT_EQ(std::vector<int>(bins.counts.begin(), bins.counts.end() - 1), counted);
+
+    // The statistics fields show the written values' minimum, mean and maximum.
+    const auto field = [&](int id) { return static_cast<QLabel*>(view->Control(id))->text().toStdString(); };
+    EXPECT_EQ(field(kMcStatValueFirst), s.FormatAxisValue(0, low));
+    EXPECT_EQ(field(kMcStatValueFirst + 1), s.FormatAxisValue(0, sum / 20));
+    EXPECT_EQ(field(kMcStatValueFirst + 2), s.FormatAxisValue(0, high));
+    EXPECT_FALSE(field(kMcStatValueFirst + 3).empty());
+    EXPECT_EQ(field(kMcRunsField), "Runs: 20");
+    EXPECT_EQ(field(kMcTotalField), "Total: 100.0 %");
+    auto* runs = static_cast<QListWidget*>(view->Control(kMcRunList));
+    EXPECT_EQ(runs->count(), 20);
+    EXPECT_TRUE(user.FindMenuItem("Transient", "Monte Carlo Histogram Windows...").enabled);
+
+    // Typing a bar count of 5000 with Auto X on: the window keeps 1000 bars
+    // at most and the edit says so.
+    auto* bars = static_cast<QLineEdit*>(view->Control(kMcBarCountEdit));
+    user.Click(bars, bars->rect().center());
+    QTest::keyClick(bars, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(bars, "5000");
+    QTest::keyClick(bars, Qt::Key_Return);
+    user.Pump(100);
+    EXPECT_EQ(bars->text().toStdString(), "1000");
+
+    // A double click on the histogram opens its sheet again; Cancel keeps
+    // the window as it was.
+    user.AnswerDialog("Monte Carlo Properties - " + file, "Cancel");
+    user.DoubleClick(view->Canvas(), view->Canvas()->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(ShownHistogram(user), view);
+    EXPECT_EQ(doc->Expression(), "High_Y(V(OUT),1)");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing

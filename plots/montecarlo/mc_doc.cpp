@@ -1,0 +1,43 @@
+#include "plots/montecarlo/mc_doc.h"
+
+#include "core/lists/doc_list.h"
+
+namespace orvx {
+
+CMCDoc::CMCDoc() {
+  kind = kKindMonteCarlo;
+  settings.autoTitle = 1;
+  SetFormatSpec(&settings.formats[0], "2");
+  SetFormatSpec(&settings.formats[1], "3");
+}
+
+int CMCDoc::UpdateResults() {
+  state.ClearValues();
+  messageText.clear();
+  SetFormatSpec(&state.yFormat, "2");
+  if (settings.formats[1].text[0]) state.xFormat = settings.formats[1];
+  if (!source || settings.expression.empty()) return 0;
+  MonteCarloValues collected;
+  collected.functionName = settings.expression;
+  if (const int code = source(settings.expression, collected)) {
+    messageText = "The expression \"" + settings.expression + "\" could not be evaluated.";
+    return code;
+  }
+  // The lists grow with the runs listed, however many passes the run made.
+  for (std::size_t i = 0; i < collected.values.size(); ++i) {
+    const int branch = i < collected.runs.size() ? collected.runs[i] - 1 : static_cast<int>(i);
+    state.AddValue(collected.values[i], branch, 0, 0);
+  }
+  return 0;
+}
+
+std::string CMCDoc::TitleBody() const {
+  if (!settings.autoTitle && !settings.titleText.empty()) return settings.titleText;
+  return settings.expression;
+}
+
+std::string CMCDoc::WindowTitle() const { return kMcTitlePrefix + TitleBody(); }
+
+std::optional<std::string> CMCDoc::GetTitleText(int, int, int) { return TitleBody(); }
+
+}  // namespace orvx

@@ -1,0 +1,89 @@
+// The Monte Carlo histogram's painter through the recording device: one
+// three-dimensional bar per bin, the statistics texts, the bar tips, and
+// no bars (but the statistics) for an unusable bin width.
+#include "plots/view/mc_histogram_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/gui/recording_dc.h"
+
+namespace orvx {
+namespace {
+
+McHistogramState TwentyRuns() {
+  McHistogramState s;
+  for (int i = 1; i <= 20; ++i) s.AddValue(i, i - 1, 0, 0);
+  s.autoX = 0;
+  s.axis[0] = {"2", "0", "20"};
+  return s;
+}
+
+int CountStarting(const std::vector<std::string>& calls, const std::string& prefix) {
+  return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                        [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+}
+
+TEST(McHistogramView, DrawsOneBarPerBinWithItsFacesAndTheStatistics) {
+  McHistogramState s = TwentyRuns();
+  CRecordingDC dc;
+  LogFont font;
+  font.lfHeight = 13;
+  McHistogramPaint paint;
+  PaintMonteCarloHistogram(dc, {0, 0, 640, 420}, s, "Monte Carlo:V(OUT)", font, paint);
+  ASSERT_TRUE(paint.drawn);
+  EXPECT_EQ(CountStarting(dc.calls, "Rectangle "), 10);
+  // Each bar has a top face and, with height, a side face.
+  EXPECT_EQ(CountStarting(dc.calls, "Polygon"), 20);
+  EXPECT_EQ(paint.depth, 2 * (dc.fontHeight + dc.externalLeading)) << "twice the line height";
+  EXPECT_EQ(paint.statistics[0], "1");
+  EXPECT_EQ(paint.statistics[1], "10.5");
+  EXPECT_EQ(paint.statistics[2], "20");
+  // sqrt(33.25) = 5.766...
+  EXPECT_EQ(paint.statistics[3], "5.766");
+  EXPECT_EQ(paint.totalText, "Total: 100.0 %");
+  EXPECT_EQ(paint.runsText, "Runs: 20");
+  // The last bar holds 18, 19 and 20: 15 % of the runs, the tallest.
+  const RectI last = paint.barRects[9], first = paint.barRects[0];
+  EXPECT_LT(last.top, first.top);
+  EXPECT_EQ(last.bottom, first.bottom);
+  EXPECT_EQ(HistogramTipAt(s, paint, (last.left + last.right) / 2, (last.top + last.bottom) / 2),
+            "Y=15 XLow=18 XHigh=20");
+  EXPECT_EQ(HistogramTipAt(s, paint, (first.left + first.right) / 2, first.top - 200), "");
+  // The edge labels and the title are written.
+  EXPECT_TRUE(std::any_of(dc.calls.begin(), dc.calls.end(), [](const std::string& c) {
+    return c.find("Monte Carlo:V(OUT)") != std::string::npos;
+  }));
+  EXPECT_TRUE(std::any_of(dc.calls.begin(), dc.calls.end(), [](const std::string& c) {
+    return c.rfind("TextOut ", 0) == 0 && c.size() > 3 && c.compare(c.size() - 3, 3, " 18") == 0;
+  }));
+}
+
+TEST(McHistogramView, AnUnusableWidthDrawsNoBarsButKeepsTheStatistics) {
+  McHistogramState s;
+  s.AddValue(1e6, 0, 0, 0);
+  s.AddValue(1e6 + 0.5, 1, 0, 0);
+  s.autoX = 0;
+  s.axis[0] = {"1", "1e6", "1000001"};
+  CRecordingDC dc;
+  McHistogramPaint paint;
+  PaintMonteCarloHistogram(dc, {0, 0, 640, 420}, s, "t", LogFont{}, paint);
+  EXPECT_FALSE(paint.drawn);
+  EXPECT_EQ(CountStarting(dc.calls, "Rectangle "), 0);
+  EXPECT_FALSE(paint.statistics[1].empty());
+  EXPECT_EQ(paint.runsText, "Runs: 2");
+  EXPECT_EQ(HistogramTipAt(s, paint, 100, 100), "");
+
+  // Without values only the background is painted.
+  McHistogramState empty;
+  CRecordingDC blank;
+  PaintMonteCarloHistogram(blank, {0, 0, 100, 100}, empty, "t", LogFont{}, paint);
+  EXPECT_EQ(blank.calls.size(), 1u);
+  EXPECT_EQ(CountStarting(blank.calls, "FillRect "), 1);
+}
+
+}  // namespace
+}  // namespace orvx

@@ -1,0 +1,492 @@
+// The documents come before any Qt header.
+// clang-format off
+#include "plots/montecarlo/mc_histogram.h"
+#include "tools/optimizer/worst_case_plot_analysis.h"
+#include "ui/windows/mc_histogram_window.h"
+// clang-format on
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QToolTip>
+#include <cstdlib>
+#include <new>
+
+#include "catalog/analysis_kinds.h"
+#include "circuit/file/result_windows.h"
+#include "core/services/services.h"
+#include "engine/context/documents.h"
+#include "engine/run/run_flags.h"
+#include "platform/gui/dialog_host.h"
+#include "platform/gui/painter_dc.h"
+#include "plots/numeric_output/monte_carlo_statistics.h"
+#include "plots/plot2d/plot_commands.h"
+#include "plots/plot2d/result_windows.h"
+#include "plots/view/mc_plot_sheet.h"
+#include "ui/documents/document_factory.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/services/autorun/usage_file.h"
+#include "ui/windows/windows_dlg.h"
+
+namespace orvx {
+
+namespace {
+
+bool RunActive() { return RunFlags().runActive.load() != 0; }
+bool RunPaused() { return RunFlags().runPaused.load() != 0; }
+bool RunGoingOn() { return RunActive() || RunPaused(); }
+
+CMCView* ViewOf(CMCDoc* doc) { return doc ? dynamic_cast<CMCView*>(doc->view) : nullptr; }
+
+CG2DDoc* PlotOf(CMCDoc& doc) { return dynamic_cast<CG2DDoc*>(doc.parentPlot); }
+
+// The expression's value on every run branch of the analysis's last run.
+McValuesSource BranchSource(CMCDoc& doc) {
+  return [&doc](const std::string& expression, MonteCarloValues& into) {
+    CG2DDoc* plot = PlotOf(doc);
+    if (!plot) return 0;
+    PlotWorstCaseAnalysis analysis(*plot);
+    return analysis.BranchValues(expression, into.values, into.runs);
+  };
+}
+
+// The document's font once one was chosen, else the window's.
+LogFont HistogramFont(const CMCDoc& doc, const QWidget* widget) {
+  LogFont font;
+  if (doc.settings.font.height != 0) {
+    doc.settings.font.ToLogFont(&font);
+    font.lfHeight = std::abs(font.lfHeight);
+  }
+  if (font.lfHeight == 0) font.lfHeight = QFontMetrics(widget->font()).height();
+  font.lfWeight = 400;
+  return font;
+}
+
+// The painted histogram; its tips name the bar under the mouse.
+class HistogramCanvas : public QWidget {
+ public:
+  explicit HistogramCanvas(CMCView* view) : QWidget(view), view_(view) {
+    setObjectName("histogram");
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    CPainterDC dc(&painter);
+    view_->PaintInto(dc, {0, 0, width(), height()});
+  }
+  // A double click opens the properties, unless a run goes on.
+  void mouseDoubleClickEvent(QMouseEvent*) override { view_->OnProperties(); }
+  // The bar under the mouse is named in the status bar too.
+  void mouseMoveEvent(QMouseEvent* e) override {
+    CMCDoc* doc = view_->HistogramDocument();
+    const QPoint p = e->position().toPoint();
+    const std::string tip =
+        doc ? HistogramTipAt(doc->state, view_->LastPaint(), p.x(), p.y()) : std::string();
+    if (!tip.empty()) Services::Status().SetPrompt(tip);
+    QWidget::mouseMoveEvent(e);
+  }
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ToolTip) {
+      auto* help = static_cast<QHelpEvent*>(e);
+      CMCDoc* doc = view_->HistogramDocument();
+      const std::string tip =
+          doc && doc->state.trackerMouse
+              ? HistogramTipAt(doc->state, view_->LastPaint(), help->pos().x(), help->pos().y())
+              : std::string();
+      if (tip.empty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(help->globalPos(), QString::fromStdString(tip), this);
+      return true;
+    }
+    return QWidget::event(e);
+  }
+
+ private:
+  CMCView* view_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- view
+
+CMCView::CMCView(CMCDoc* document, QWidget* parent) : CMDIView(document, parent), doc_(document) {
+  kind = kKindMonteCarlo;
+  canvas_ = new HistogramCanvas(this);
+  runList_ = new QListWidget(this);
+  runList_->setObjectName(QString::number(kMcRunList));
+  controls_[kMcRunList] = runList_;
+  connect(runList_, &QListWidget::currentRowChanged, this, [this](int) { RunSelected(); });
+  const auto label = [this](int id, const char* text) {
+    auto* l = new QLabel(QString::fromUtf8(text), this);
+    l->setObjectName(QString::number(id));
+    controls_[id] = l;
+    return l;
+  };
+  for (int i = 0; i < 4; ++i) {
+    label(kMcStatLabelFirst + i, kMcStatisticLabels[i]);
+    label(kMcStatValueFirst + i, "");
+  }
+  label(kMcTotalField, "");
+  label(kMcRunsField, "");
+  static const char* const kAxisLabelTexts[3] = {"Step:", "Low:", "High:"};
+  for (int axis = 0; axis < 2; ++axis) {
+    const int* edits = axis == 0 ? kMcXEdits : kMcYEdits;
+    for (int i = 0; i < 3; ++i) {
+      auto* l = new QLabel(QString::fromUtf8(kAxisLabelTexts[i]), this);
+      l->setObjectName(QString::number(kMcAxisLabels[i]));
+      auto* e = new QLineEdit(this);
+      e->setObjectName(QString::number(edits[i]));
+      controls_[edits[i]] = e;
+      controls_[edits[i] + 100000] = l;
+      const int id = edits[i];
+      connect(e, &QLineEdit::editingFinished, this, [this, id] { EditFinished(id); });
+    }
+    auto* box = new QCheckBox(axis == 0 ? "Auto X" : "Auto Y", this);
+    const int id = axis == 0 ? kMcAutoX : kMcAutoY;
+    box->setObjectName(QString::number(id));
+    controls_[id] = box;
+    connect(box, &QCheckBox::clicked, this, [this, axis] { AutoClicked(axis); });
+  }
+  label(kMcBarCountLabel, "Bars:");
+  auto* bars = new QLineEdit(this);
+  bars->setObjectName(QString::number(kMcBarCountEdit));
+  controls_[kMcBarCountEdit] = bars;
+  connect(bars, &QLineEdit::editingFinished, this, [this] { EditFinished(kMcBarCountEdit); });
+  setFocusProxy(canvas_);
+}
+
+CMCView::~CMCView() {
+  if (doc_ && doc_->view == this) doc_->view = nullptr;
+}
+
+QWidget* CMCView::Control(int id) const {
+  const auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+void CMCView::resizeEvent(QResizeEvent* event) {
+  CMDIView::resizeEvent(event);
+  Layout();
+}
+
+void CMCView::Layout() {
+  const int h = fontMetrics().height();
+  const int L = h + 2, B = h + h / 2;
+  const int W = width(), H = height();
+  // The run list goes when the histogram would get too narrow for it.
+  const int viewHeight = std::max(0, H - 7 * L);
+  int viewWidth = W - 3 * L - 120;
+  if (viewWidth < 120) {
+    runList_->hide();
+    viewWidth = W - 2 * L;
+  } else {
+    runList_->show();
+    runList_->setGeometry(W - L - 120, L, 120, viewHeight);
+  }
+  canvas_->setGeometry(L, L, std::max(0, viewWidth), viewHeight);
+  const int bottom = std::max(H, 6 * L);
+  for (int i = 0; i < 4; ++i) {
+    const int y = bottom - 4 * L + i * L;
+    Control(kMcStatLabelFirst + i)->setGeometry(L, y, 100, L);
+    Control(kMcStatValueFirst + i)->setGeometry(L + 105, y, 100, L);
+  }
+  Control(kMcTotalField)->setGeometry(L, bottom - 6 * L, 180, L);
+  Control(kMcRunsField)->setGeometry(L, bottom - 5 * L, 180, L);
+  int x = L + 215;
+  for (int axis = 0; axis < 2; ++axis) {
+    const int* edits = axis == 0 ? kMcXEdits : kMcYEdits;
+    const int u = 80;
+    for (int i = 0; i < 3; ++i) {
+      const int y = bottom - static_cast<int>((3.5 - i) * (B + 2));
+      Control(edits[i] + 100000)->setGeometry(x, y, u, B);
+      Control(edits[i])->setGeometry(x + u + 2, y - 2, 120, B);
+    }
+    const int boxX = x + u + 2 + 120 + L;
+    Control(axis == 0 ? kMcAutoX : kMcAutoY)
+        ->setGeometry(boxX, bottom - static_cast<int>(3.5 * (B + 2)) - 2, 90, B);
+    if (axis == 0) {
+      const int y = bottom - static_cast<int>(2.5 * (B + 2));
+      Control(kMcBarCountLabel)->setGeometry(boxX, y, 40, B);
+      Control(kMcBarCountEdit)->setGeometry(boxX + 42, y - 2, 2 * B + 10, B);
+    }
+    x = boxX + 90 + L;
+  }
+}
+
+void CMCView::PaintInto(CDC& dc, const RectI& rect) {
+  if (!doc_) return;
+  PaintMonteCarloHistogram(dc, rect, doc_->state, doc_->WindowTitle(), HistogramFont(*doc_, canvas_), paint_);
+  ShowPaintResults();
+}
+
+void CMCView::ShowPaintResults() {
+  if (!doc_) return;
+  filling_ = true;
+  for (int i = 0; i < 4; ++i)
+    static_cast<QLabel*>(Control(kMcStatValueFirst + i))
+        ->setText(QString::fromStdString(paint_.statistics[i]));
+  static_cast<QLabel*>(Control(kMcTotalField))->setText(QString::fromStdString(paint_.totalText));
+  static_cast<QLabel*>(Control(kMcRunsField))->setText(QString::fromStdString(paint_.runsText));
+  const McHistogramState& s = doc_->state;
+  for (int axis = 0; axis < 2; ++axis) {
+    const int* edits = axis == 0 ? kMcXEdits : kMcYEdits;
+    const std::string* texts[3] = {&s.axis[axis].step, &s.axis[axis].low, &s.axis[axis].high};
+    const bool automatic = axis == 0 ? s.autoX : s.autoY;
+    for (int i = 0; i < 3; ++i) {
+      auto* e = static_cast<QLineEdit*>(Control(edits[i]));
+      if (!e->hasFocus()) e->setText(QString::fromStdString(*texts[i]));
+      e->setEnabled(!automatic);
+    }
+    static_cast<QCheckBox*>(Control(axis == 0 ? kMcAutoX : kMcAutoY))->setChecked(automatic);
+  }
+  auto* bars = static_cast<QLineEdit*>(Control(kMcBarCountEdit));
+  if (!bars->hasFocus()) bars->setText(QString::fromStdString(s.barCountText));
+  bars->setEnabled(s.autoX);
+  filling_ = false;
+  if (frame) {
+    const QString title = QString::fromStdString(doc_->WindowTitle());
+    if (frame->windowTitle() != title) frame->setWindowTitle(title);
+  }
+}
+
+void CMCView::EditFinished(int id) {
+  if (!doc_ || filling_) return;
+  McHistogramState& s = doc_->state;
+  const std::string text = static_cast<QLineEdit*>(Control(id))->text().trimmed().toStdString();
+  if (id == kMcBarCountEdit) {
+    s.barCountText = text;
+  } else {
+    for (int axis = 0; axis < 2; ++axis) {
+      const int* edits = axis == 0 ? kMcXEdits : kMcYEdits;
+      std::string* texts[3] = {&s.axis[axis].step, &s.axis[axis].low, &s.axis[axis].high};
+      for (int i = 0; i < 3; ++i)
+        if (edits[i] == id) *texts[i] = text;
+    }
+  }
+  canvas_->update();
+}
+
+void CMCView::AutoClicked(int axis) {
+  if (!doc_ || filling_) return;
+  const bool on = static_cast<QCheckBox*>(Control(axis == 0 ? kMcAutoX : kMcAutoY))->isChecked();
+  (axis == 0 ? doc_->state.autoX : doc_->state.autoY) = on ? 1 : 0;
+  canvas_->update();
+}
+
+void CMCView::FillRunList() {
+  if (!doc_) return;
+  filling_ = true;
+  runList_->clear();
+  const McHistogramState& s = doc_->state;
+  for (int i = 0; i < s.ValueCount(); ++i) {
+    auto* item = new QListWidgetItem(
+        QString::fromStdString(s.FormatAxisValue(0, s.values[static_cast<std::size_t>(i)])));
+    item->setData(Qt::UserRole, s.runBranch[static_cast<std::size_t>(i)]);
+    runList_->addItem(item);
+  }
+  filling_ = false;
+}
+
+void CMCView::SelectRun(int branch) {
+  filling_ = true;
+  for (int i = 0; i < runList_->count(); ++i)
+    if (runList_->item(i)->data(Qt::UserRole).toInt() == branch) runList_->setCurrentRow(i);
+  filling_ = false;
+}
+
+void CMCView::RunSelected() {
+  if (filling_ || !doc_) return;
+  QListWidgetItem* item = runList_->currentItem();
+  if (!item) return;
+  // Every histogram of the analysis shows the same run.
+  const int branch = item->data(Qt::UserRole).toInt();
+  for (CMCDoc* other : MonteCarloWindowsOf(doc_->ownerDoc, doc_->analysisKind))
+    if (other != doc_)
+      if (CMCView* view = ViewOf(other)) view->SelectRun(branch);
+}
+
+void CMCView::Refresh() {
+  if (!doc_) return;
+  if (!doc_->source) doc_->source = BranchSource(*doc_);
+  doc_->UpdateResults();
+  FillRunList();
+  canvas_->update();
+  ShowPaintResults();
+}
+
+int CMCView::EditProperties(int mode) {
+  if (!doc_ || RunGoingOn()) return 0;
+  MonteCarloHistogram values(doc_->settings.expression);
+  McHistogramDocument sheetDoc(&doc_->settings, &values, PlotOf(*doc_));
+  sheetDoc.fileName = doc_->ownerDoc ? doc_->ownerDoc->pathName : std::string();
+  CMCGetSheet sheet(this, &sheetDoc, mode);
+  const bool accepted = sheet.DoModal() == 1;
+  if (accepted) Refresh();
+  return accepted ? 1 : 0;
+}
+
+void CMCView::OnProperties() { EditProperties(1); }
+
+bool CMCView::UpdateCommand(CmdUIState& cmd) {
+  if (cmd.id == kCmdMonteCarloStatistics) {
+    cmd.enabled = doc_ && !RunActive() && doc_->state.ValueCount() > 0;
+    return true;
+  }
+  if (cmd.id == kCmdPlotFont) {
+    cmd.enabled = paint_.drawn;
+    return true;
+  }
+  if (cmd.id == kCmdTrackerMouse) {
+    cmd.enabled = doc_ != nullptr;
+    cmd.checked = doc_ && doc_->state.trackerMouse;
+    return true;
+  }
+  return CMDIView::UpdateCommand(cmd);
+}
+
+bool CMCView::OnCommand(int id) {
+  if (id == kCmdMonteCarloStatistics) {
+    CG2DDoc* plot = doc_ ? PlotOf(*doc_) : nullptr;
+    if (plot && !RunActive()) {
+      MonteCarloValues values;
+      values.functionName = doc_->Expression();
+      values.values = doc_->state.values;
+      for (int b : doc_->state.runBranch) values.runs.push_back(b + 1);
+      values.format = doc_->state.xFormat;
+      MonteCarloStatistics(*plot, values);
+    }
+    return true;
+  }
+  if (id == kCmdPlotFont) {
+    if (doc_ && paint_.drawn && DialogHost().EditFont(this, &doc_->settings.font)) canvas_->update();
+    return true;
+  }
+  if (id == kCmdTrackerMouse) {
+    if (doc_) doc_->state.trackerMouse = !doc_->state.trackerMouse;
+    QToolTip::hideText();
+    return true;
+  }
+  return CMDIView::OnCommand(id);
+}
+
+// ---------------------------------------------------------------- frame
+
+CMCFrame::CMCFrame() {
+  kind = kKindMonteCarlo;
+  setAttribute(Qt::WA_DeleteOnClose, true);
+}
+
+// ---------------------------------------------------------------- commands
+
+bool NewMonteCarloHistogramEnabled(CG2DDoc* analysis) {
+  return analysis && !RunGoingOn() && analysis->analysisKind >= kAnalysisTransient &&
+         analysis->analysisKind <= kAnalysisDC && analysis->monteCarloActive && !analysis->branches.empty();
+}
+
+CMCDoc* NewMonteCarloHistogram(CG2DDoc& analysis) {
+  if (!NewMonteCarloHistogramEnabled(&analysis)) return nullptr;
+  auto* doc = dynamic_cast<CMCDoc*>(CreateAnalysisChildDocument(&analysis, kKindMonteCarlo, nullptr));
+  CMCView* view = ViewOf(doc);
+  if (!doc || !view) return nullptr;
+  CountCommandUse(kCmdMonteCarloAdd);
+  // The expression starts as the plot's selected curve.
+  if (analysis.selectedCurve >= 0 && analysis.selectedCurve < analysis.recordCount)
+    doc->settings.expression = analysis.plotRecords[analysis.selectedCurve].expressionText[1];
+  doc->source = BranchSource(*doc);
+  // The values are collected once the sheet names what to collect.
+  view->ShowAndLayoutFrame(1, 0);
+  if (!view->EditProperties(kMcSheetModeFirstPage)) {
+    if (doc->ownerDoc) doc->ownerDoc->RemoveResultDocument(doc);
+    if (CMDIFrame* frame = view->frame) frame->close();
+    return nullptr;
+  }
+  return doc;
+}
+
+std::vector<CMCDoc*> MonteCarloWindowsOf(CCTDoc* circuit, int analysisType) {
+  std::vector<CMCDoc*> out;
+  if (!circuit || analysisType < 0 || analysisType >= 6) return out;
+  for (CANDoc* d : circuit->resultDocs[analysisType][kResultsMonteCarlo])
+    if (auto* histogram = dynamic_cast<CMCDoc*>(d)) out.push_back(histogram);
+  return out;
+}
+
+void ShowMonteCarloWindow(CCTDoc* circuit, int analysisType, int n) {
+  const std::vector<CMCDoc*> list = MonteCarloWindowsOf(circuit, analysisType);
+  if (n < 0 || static_cast<std::size_t>(n) >= list.size()) return;
+  if (CMCView* view = ViewOf(list[static_cast<std::size_t>(n)])) view->ShowAndLayoutFrame(1, 0);
+}
+
+void OpenMonteCarloWindowList(CCTDoc* circuit, int analysisType, QWidget* owner) {
+  const std::unique_ptr<IWindowListSource> source = ResultWindowListSource([circuit, analysisType] {
+    std::vector<WindowRow> rows;
+    for (CMCDoc* doc : MonteCarloWindowsOf(circuit, analysisType)) {
+      WindowRow row;
+      row.name = doc->WindowTitle();
+      row.document = doc;
+      rows.push_back(row);
+    }
+    return rows;
+  });
+  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, *source, owner);
+  dialog.DoModal();
+}
+
+void RefreshMonteCarloWindows(CG2DDoc& analysis) {
+  for (CMCDoc* doc : MonteCarloWindowsOf(analysis.ownerDoc, analysis.analysisKind))
+    if (CMCView* view = ViewOf(doc)) view->Refresh();
+}
+
+void StoreMonteCarloWindows(CCirDoc& schematic) {
+  ResultWindows& saved = ResultWindowsOf(schematic);
+  if (!saved.monteCarloWindowsOpened) return;
+  CSchematicRunDoc* run = SchematicRunDocumentOf(schematic);
+  for (int kind = kAnalysisTransient; kind <= kAnalysisDC; ++kind) {
+    saved.monteCarlo[kind].clear();
+    for (CMCDoc* doc : MonteCarloWindowsOf(run, kind)) {
+      auto w = std::make_unique<MonteCarloWindow>();
+      w->analysisKind = kind;
+      w->expression.windowKind = kDocKindMonteCarlo;
+      ResetPlotExpression(w->expression, kind);
+      w->expression.pmExpression = doc->Expression();
+      StoreHistogramSettings(doc->state, *w);
+      saved.monteCarlo[kind].push_back(std::move(w));
+    }
+  }
+}
+
+void OpenSavedMonteCarloWindows(CG2DDoc& plot) {
+  auto* run = dynamic_cast<CSchematicRunDoc*>(plot.ownerDoc);
+  if (!run || plot.analysisKind < kAnalysisTransient || plot.analysisKind > kAnalysisDC) return;
+  ResultWindows& saved = ResultWindowsOf(run->Schematic());
+  if (saved.monteCarloOpened[plot.analysisKind]) return;
+  saved.monteCarloOpened[plot.analysisKind] = true;
+  saved.monteCarloWindowsOpened = true;
+  for (const std::unique_ptr<MonteCarloWindow>& w : saved.monteCarlo[plot.analysisKind]) {
+    auto* doc = dynamic_cast<CMCDoc*>(CreateAnalysisChildDocument(&plot, kKindMonteCarlo, nullptr));
+    CMCView* view = ViewOf(doc);
+    if (!doc || !view) continue;
+    doc->settings.expression = w->expression.pmExpression;
+    LoadHistogramSettings(*w, doc->state);
+    doc->settings.formats[1] = doc->state.xFormat;
+    doc->source = BranchSource(*doc);
+    view->ShowAndLayoutFrame(0, 0);
+    view->Refresh();
+  }
+}
+
+void InstallMonteCarloWindows() {
+  SetDocumentTemplate(kKindMonteCarlo, []() -> CDoc* { return new (std::nothrow) CMCDoc(); });
+}
+
+}  // namespace orvx

@@ -1,0 +1,109 @@
+// The Monte Carlo histogram window on the desktop: its view (the histogram
+// painted by the histogram painter, the list of the runs' values, the four
+// statistics fields, the total and run count, and the X and Y axis edits
+// with their Auto boxes and the bar count), its frame, the analysis
+// commands that add such a window after a Monte Carlo run, show one and
+// list them, and the circuit file's record of the windows.
+#pragma once
+
+// The document comes before any Qt header.
+// clang-format off
+#include "plots/montecarlo/mc_doc.h"
+// clang-format on
+
+#include <QWidget>
+#include <map>
+#include <vector>
+
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "plots/view/mc_histogram_view.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+namespace orvx {
+
+class CCTDoc;
+class CCirDoc;
+class CG2DDoc;
+
+// Controls of the window.
+inline constexpr int kMcRunList = 13902;
+inline constexpr int kMcStatLabelFirst = 13903;  // to 13906
+inline constexpr int kMcStatValueFirst = 13907;  // to 13910: minimum, mean, maximum, sigma
+inline constexpr int kMcTotalField = 13911;
+inline constexpr int kMcAxisLabels[3] = {13912, 13913, 13914};
+inline constexpr int kMcXEdits[3] = {13915, 13916, 13917};
+inline constexpr int kMcAutoX = 13918;
+inline constexpr int kMcYEdits[3] = {13919, 13920, 13921};
+inline constexpr int kMcAutoY = 13922;
+inline constexpr int kMcRunsField = 13923;
+inline constexpr int kMcBarCountEdit = 13925;
+inline constexpr int kMcBarCountLabel = 13926;
+// The main window's commands: the first window shown (of ten), the list.
+inline constexpr int kCmdMonteCarloShowFirst = 17371;
+inline constexpr int kCmdMonteCarloList = 17381;
+
+class CMCView : public CMDIView {
+ public:
+  explicit CMCView(CMCDoc* document, QWidget* parent = nullptr);
+  ~CMCView() override;
+  CMCDoc* HistogramDocument() const { return doc_; }
+  QWidget* Control(int id) const;
+  QWidget* Canvas() const { return canvas_; }
+  const McHistogramPaint& LastPaint() const { return paint_; }
+  // The values collected again, the run list filled, the histogram drawn.
+  void Refresh();
+  void FillRunList();
+  // After a paint: the statistics fields and the axis edits.
+  void ShowPaintResults();
+  // Selects the list entry of a run branch (nothing when none has it).
+  void SelectRun(int branch);
+  // The property sheet (1 properties, 2 a new window); 1 with OK.
+  int EditProperties(int mode);
+  void OnProperties() override;
+  bool UpdateCommand(CmdUIState& cmd) override;
+  bool OnCommand(int id) override;
+  void PaintInto(CDC& dc, const RectI& rect);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Layout();
+  void EditFinished(int id);
+  void AutoClicked(int axis);
+  void RunSelected();
+  CMCDoc* doc_;
+  QWidget* canvas_ = nullptr;
+  QListWidget* runList_ = nullptr;
+  std::map<int, QWidget*> controls_;
+  McHistogramPaint paint_;
+  bool filling_ = false;
+};
+
+class CMCFrame : public CMDIFrame {
+ public:
+  CMCFrame();
+};
+
+// Command 17366: a new histogram over the analysis plot, its sheet opened
+// on the expression of the plot's selected curve; Cancel closes it again.
+CMCDoc* NewMonteCarloHistogram(CG2DDoc& analysis);
+// The analysis has Monte Carlo runs and no run goes on.
+bool NewMonteCarloHistogramEnabled(CG2DDoc* analysis);
+std::vector<CMCDoc*> MonteCarloWindowsOf(CCTDoc* circuit, int analysisType);
+void ShowMonteCarloWindow(CCTDoc* circuit, int analysisType, int n);
+void OpenMonteCarloWindowList(CCTDoc* circuit, int analysisType, QWidget* owner);
+// Every histogram of the analysis collects its values again (after a run).
+void RefreshMonteCarloWindows(CG2DDoc& analysis);
+// The circuit file's records of the histograms, and the windows they
+// saved opened again over the analysis plot (once per schematic).
+void StoreMonteCarloWindows(CCirDoc& schematic);
+void OpenSavedMonteCarloWindows(CG2DDoc& plot);
+void InstallMonteCarloWindows();
+
+}  // namespace orvx
