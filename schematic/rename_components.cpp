@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -131,7 +132,11 @@ int RenameComponents(CCirDoc& document, bool rows) {
   }
   if (!mainPairs.empty()) {
     try {
-      Services::RunTextNames().RenameInRunTexts(document, mainPairs);
+      std::unique_ptr<RunTextChange> change = Services::RunTextNames().RenameInRunTexts(document, mainPairs);
+      // The step's undo takes the analyses' texts back with the drawing.
+      CircuitUndoRecord* record = document.CurrentUndoRecord();
+      if (change && record && record->recordKind == kUndoSnapshot && !record->runTexts)
+        record->runTexts = change.release();
     } catch (const std::bad_alloc&) {
       ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
     }
