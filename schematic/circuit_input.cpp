@@ -260,6 +260,17 @@ void CircuitViewInput::TitleBlockLimits(int pane, std::int32_t* limX, std::int32
   *limX = size.x, *limY = size.y;
 }
 
+void CircuitViewInput::AutoScroll(int pane, GridPoint point, int /*paneFlags*/) {
+  CircuitPage* page = PageOfPane(pane);
+  if (!page) return;
+  // The tracker is fed drawing points: back to the window's pixels.
+  const GridPoint at = DrawingToPane(pane, point);
+  const Rect& r = paneRects[pane];
+  const int dx = at.x <= r.left ? -kScrollLineUnits : at.x >= r.right - 1 ? kScrollLineUnits : 0;
+  const int dy = at.y <= r.top ? -kScrollLineUnits : at.y >= r.bottom - 1 ? kScrollLineUnits : 0;
+  if (dx || dy) ScrollPane(pane, page->scrollX[pane] + dx, page->scrollY[pane] + dy);
+}
+
 bool CircuitViewInput::TitleBlockPlacement(int pane, int index, const DrawingItem* object,
                                            GridPoint* position, bool* placesObject) {
   *placesObject = false;

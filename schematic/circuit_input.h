@@ -272,6 +272,9 @@ class CircuitViewInput : public IDragTrackerView {
   void WiresAdded(int pane) override;
   int AddDrawnObject(int style, int type, const Rect& rect, int plot) override;
   bool QueryPrinter(TrackPrinterMetrics* metrics) override;
+  // A track whose mouse point lies outside the pane (shrunk by one pixel)
+  // scrolls the pane one line toward it.
+  void AutoScroll(int pane, GridPoint point, int paneFlags) override;
   void TitleBlockLimits(int pane, std::int32_t* limX, std::int32_t* limY) override;
   bool TitleBlockPlacement(int pane, int index, const DrawingItem* object, GridPoint* position,
                            bool* placesObject) override;

@@ -460,6 +460,40 @@ TEST(CircuitInput, BandHitsTurnedTextsAndTitleBlockPlacements) {
   EXPECT_EQ(title->endY, 40);
 }
 
+// A band or wire dragged out of the pane scrolls it one line per move
+// toward the mouse, also when the window repeats a resting mouse.
+TEST(CircuitInput, ATrackOutsideThePaneScrollsIt) {
+  struct WindowHost : RecordingHost {
+    bool HasWindow() override { return true; }
+  } host;
+  InputFixture f;
+  f.input.host = &host;
+  CircuitPage* page = f.Page();
+  MouseKeys left;
+  left.left = true;
+  f.input.OnLButtonDown(left, {100, 100});
+  f.input.OnMouseMove(left, {101, 100});
+  ASSERT_TRUE(f.input.tracker.active);
+  struct Step {
+    GridPoint mouse;
+    int scrollX, scrollY;
+  };
+  const Step steps[] = {
+      {{200, 150}, 0, 0},                                    // inside: nothing
+      {{399, 150}, kScrollLineUnits, 0},                     // on the last column: right
+      {{399, 150}, 2 * kScrollLineUnits, 0},                 // the timer's repeat: again
+      {{420, 310}, 3 * kScrollLineUnits, kScrollLineUnits},  // beyond the corner: both
+      {{0, 150}, 2 * kScrollLineUnits, kScrollLineUnits},    // the left edge: back
+  };
+  for (const Step& s : steps) {
+    f.input.OnMouseMove(left, s.mouse);
+    EXPECT_EQ(page->scrollX[0], s.scrollX) << s.mouse.x << "," << s.mouse.y;
+    EXPECT_EQ(page->scrollY[0], s.scrollY) << s.mouse.x << "," << s.mouse.y;
+  }
+  f.input.OnLButtonUp({}, {0, 150});
+  EXPECT_FALSE(f.input.tracker.active);
+}
+
 TEST(CircuitInput, ASelectedTextTurnsAboutItsOrigin) {
   InputFixture f;
   f.doc->undoEnabled = 1;
