@@ -1162,38 +1162,6 @@ void CircuitViewInput::StartShape(int objectType, int trackerFlags, int pane, Gr
   DragTrackerCommand(objectType, kTrackSetObjectType);
 }
 
-// The name the undo step of a new drawn object gives its type.
-const char* DrawnObjectName(int type) {
-  static const char* const kNames[] = {"",
-                                       "Line",
-                                       "Ellipse",
-                                       "Rectangle",
-                                       "Diamond",
-                                       "Arc",
-                                       "Pie",
-                                       "Horizontal Tag",
-                                       "Vertical Tag",
-                                       "Point Tag",
-                                       "Picture",
-                                       "Polygon",
-                                       "Text",
-                                       "Left Bracket",
-                                       "Right Bracket",
-                                       "Brackets",
-                                       "",
-                                       "Performance Tag",
-                                       "Region Enable",
-                                       "Title Block"};
-  return type >= 0 && type < static_cast<int>(std::size(kNames)) ? kNames[type] : "";
-}
-
-bool DrawnObjectAccepted(int type, const Rect& r) {
-  const bool noWidth = r.right == r.left, noHeight = r.bottom == r.top;
-  if (type == 11 || type == kObjectPicture || type == kObjectTitleBlock) return true;
-  if (type == 1) return !(noWidth && noHeight);
-  return !noWidth && !noHeight;
-}
-
 bool CircuitViewInput::StartItemResize(const MouseKeys& keys, GridPoint point, int pane) {
   if (keys.shift || RunActive()) return false;
   const ViewHit hit = HitTest(point, 0, true);

@@ -434,12 +434,6 @@ class CircuitViewInput : public IDragTrackerView {
   void FollowItemResize();
 };
 
-// A drawn graphic object of a type is made only with an area: a polygon
-// always, a picture or title block also from a single click, a line unless
-// both sides are 0. The undo step is "Add " and the type's name.
-bool DrawnObjectAccepted(int type, const Rect& rect);
-const char* DrawnObjectName(int type);
-
 // The "Add Bus" placement of a new bus at a drawing point: 8 lines with
 // pin names shown, or the settings of the circuit's last bus; selected.
 // Null (reported) when memory ran out.
