@@ -37,20 +37,27 @@ class RunTextNamesTest : public ::testing::Test {
   // The settings root of the test resets the services when it ends.
   void SetUp() override { testing::InstallProgramServicesForTests(); }
   ProgramBatchHost batch_;  // its plot template makes the analyses' limits documents
+
+  // The example schematic read from its file, and the limits of its first
+  // analysis.
+  static void OpenExample(CCirDoc** schematic, CAnalysisLimitsDoc** limits) {
+    ASSERT_EQ(LoadStartupLibraries(), 0);
+    int code = 0;
+    *schematic = OpenCircuitDocument(ExamplePath("rc_lowpass_schematic.cir").c_str(), 0, &code);
+    ASSERT_NE(*schematic, nullptr) << code;
+    CSchematicRunDoc* run = SchematicRunDocumentOf(**schematic);
+    ASSERT_NE(run, nullptr);
+    for (CG2DDoc* plot : run->analysisDocs)
+      if (!*limits) *limits = dynamic_cast<CAnalysisLimitsDoc*>(plot);
+    ASSERT_NE(*limits, nullptr);
+  }
 };
 
 TEST_F(RunTextNamesTest, RenameComponentsRewritesTheAnalysisLimitsTexts) {
   testing::SettingsRoot root;
-  ASSERT_EQ(LoadStartupLibraries(), 0);
-  int code = 0;
-  CCirDoc* schematic = OpenCircuitDocument(ExamplePath("rc_lowpass_schematic.cir").c_str(), 0, &code);
-  ASSERT_NE(schematic, nullptr) << code;
-  CSchematicRunDoc* run = SchematicRunDocumentOf(*schematic);
-  ASSERT_NE(run, nullptr);
+  CCirDoc* schematic = nullptr;
   CAnalysisLimitsDoc* limits = nullptr;
-  for (CG2DDoc* plot : run->analysisDocs)
-    if (!limits) limits = dynamic_cast<CAnalysisLimitsDoc*>(plot);
-  ASSERT_NE(limits, nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenExample(&schematic, &limits));
   ASSERT_FALSE(limits->rows.empty());
 
   // Two parts of the drawing whose names the rename changes are swapped in
@@ -93,16 +100,9 @@ TEST_F(RunTextNamesTest, RenameComponentsRewritesTheAnalysisLimitsTexts) {
 // Undo Rename Components takes every one of them back (Redo renames again).
 TEST_F(RunTextNamesTest, RenameRewritesTheOtherAnalysisTextsAndUndoTakesThemBack) {
   testing::SettingsRoot root;
-  ASSERT_EQ(LoadStartupLibraries(), 0);
-  int code = 0;
-  CCirDoc* schematic = OpenCircuitDocument(ExamplePath("rc_lowpass_schematic.cir").c_str(), 0, &code);
-  ASSERT_NE(schematic, nullptr) << code;
-  CSchematicRunDoc* run = SchematicRunDocumentOf(*schematic);
-  ASSERT_NE(run, nullptr);
+  CCirDoc* schematic = nullptr;
   CAnalysisLimitsDoc* limits = nullptr;
-  for (CG2DDoc* plot : run->analysisDocs)
-    if (!limits) limits = dynamic_cast<CAnalysisLimitsDoc*>(plot);
-  ASSERT_NE(limits, nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenExample(&schematic, &limits));
   // Undo exchanges the drawing with its copies: look the part up afresh.
   auto findPart = [&](const char* name) -> DrawingItem* {
     for (CNode* n = schematic->circuit.items.head; n; n = n->next) {
