@@ -39,6 +39,8 @@ void FreeCircuitUndoRecord(CNode* node) {
   }
   record->splitterX = record->splitterY = 0;
   for (int p = 0; p < 4; ++p) record->paneSections[p] = record->panePages[p] = 0;
+  delete record->runTexts;
+  record->runTexts = nullptr;
 }
 
 void InitUndoSnapshotLists(CircuitUndoRecord* record, std::int32_t stamp) {
@@ -344,6 +346,7 @@ void CCirDoc::RestoreUndo(UndoRecord* base) {
     record->paneSections[p] = section;
     record->panePages[p] = page;
   }
+  if (record->runTexts) record->runTexts->Exchange();
   circuit.renumberFlag = 1;
   circuit.ResetPartCounters(-1);
   CDoc::RestoreUndo(record);

@@ -27,6 +27,7 @@
 namespace orvx {
 
 class CCirView;
+class RunTextChange;
 class CCirDoc;
 struct AnalysisSettings;
 struct ResultWindows;
@@ -360,9 +361,11 @@ struct CircuitUndoRecord : UndoRecord {
   std::int32_t splitterX, splitterY;
   std::int32_t paneSections[4];
   std::int32_t panePages[4];
+  // The analyses' texts a rename rewrote with the step (owned; null none).
+  RunTextChange* runTexts;
 };
 // Free callback of the record: the label, the section copies, the object
-// snapshots and copies.
+// snapshots and copies, the analyses' texts.
 void FreeCircuitUndoRecord(CNode* node);
 // Sets up the record's two snapshot lists: record sizes of items and grid
 // texts, appended at the back, their free routines, the circuit's stamp.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "circuit/attributes.h"
@@ -368,6 +369,38 @@ int PointNear(std::int32_t x, std::int32_t y, const GridPoint& point, std::int32
 void NormalizeCorners(GridPoint* first, GridPoint* second) {
   if (first->x > second->x) std::swap(first->x, second->x);
   if (first->y > second->y) std::swap(first->y, second->y);
+}
+
+// The name the undo step of a new drawn object gives its type.
+const char* DrawnObjectName(int type) {
+  static const char* const kNames[] = {"",
+                                       "Line",
+                                       "Ellipse",
+                                       "Rectangle",
+                                       "Diamond",
+                                       "Arc",
+                                       "Pie",
+                                       "Horizontal Tag",
+                                       "Vertical Tag",
+                                       "Point Tag",
+                                       "Picture",
+                                       "Polygon",
+                                       "Text",
+                                       "Left Bracket",
+                                       "Right Bracket",
+                                       "Brackets",
+                                       "",
+                                       "Performance Tag",
+                                       "Region Enable",
+                                       "Title Block"};
+  return type >= 0 && type < static_cast<int>(std::size(kNames)) ? kNames[type] : "";
+}
+
+bool DrawnObjectAccepted(int type, const Rect& r) {
+  const bool noWidth = r.right == r.left, noHeight = r.bottom == r.top;
+  if (type == 11 || type == kObjectPicture || type == kObjectTitleBlock) return true;
+  if (type == 1) return !(noWidth && noHeight);
+  return !noWidth && !noHeight;
 }
 
 }  // namespace orvx

@@ -298,6 +298,13 @@ void SyncShapeGroupList(std::vector<std::string>& list, const std::vector<std::s
 // Whether the definition's type is one of the thermal transistor rows.
 bool IsDefinitionInRange148To153(const DrawingItem* item);
 
+// A drawn graphic object of a type (schematic or plot) is made only with an
+// area: a polygon always, a picture or title block also from a single click,
+// a line unless both sides are 0. The undo step is "Add " and the type's
+// name (empty for a type without one).
+bool DrawnObjectAccepted(int type, const Rect& rect);
+const char* DrawnObjectName(int type);
+
 // Rectangle record of a drawn primitive: not turned when angle holds
 // kNotTurned, else the four corners count.
 struct RotatedRect {

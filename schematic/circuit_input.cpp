@@ -260,6 +260,28 @@ void CircuitViewInput::TitleBlockLimits(int pane, std::int32_t* limX, std::int32
   *limX = size.x, *limY = size.y;
 }
 
+void CircuitViewInput::AutoScroll(int pane, GridPoint point, int /*paneFlags*/) {
+  CircuitPage* page = PageOfPane(pane);
+  if (!page) return;
+  // The tracker is fed drawing points: back to the window's pixels.
+  const GridPoint at = DrawingToPane(pane, point);
+  const Rect& r = paneRects[pane];
+  const int dx = at.x <= r.left ? -kScrollLineUnits : at.x >= r.right - 1 ? kScrollLineUnits : 0;
+  const int dy = at.y <= r.top ? -kScrollLineUnits : at.y >= r.bottom - 1 ? kScrollLineUnits : 0;
+  if (dx || dy) ScrollPane(pane, page->scrollX[pane] + dx, page->scrollY[pane] + dy);
+}
+
+bool CircuitViewInput::TitleBlockPlacement(int pane, int index, const DrawingItem* object,
+                                           GridPoint* position, bool* placesObject) {
+  *placesObject = false;
+  const std::vector<TitleBlockPlace> places = Host().TitleBlockPlaces(PageOfPane(pane));
+  if (index < 0 || index >= static_cast<int>(places.size())) return false;
+  const TitleBlockPlace& place = places[static_cast<std::size_t>(index)];
+  *placesObject = place.item == object;
+  *position = {place.rect.left, place.rect.top};
+  return true;
+}
+
 int CircuitViewInput::HitTestPrintedAreaEdge(int pane, GridPoint d, GridPoint* size) {
   // The edge is there to grab only while the page borders are shown.
   if (document->fileSettings.titleBlockBorder == 0) return 0;
@@ -420,16 +442,28 @@ int CircuitViewInput::SelectItemsInRect(int section, int page, const Rect& rect,
   const int level = view ? view->level : 1;
   const bool attributeTexts = document->fileSettings.show[kShowAttributeTexts] != 0;
   bool changed = false, deselectedObject = false;
-  auto mark = [&](std::uint16_t* flags, const Rect& box, int type, std::uint8_t pen, std::uint32_t fill,
-                  bool counts) {
+  // Notes what one test changed; hit(flags) runs the test.
+  auto note = [&](std::uint16_t* flags, bool counts, auto&& hit) {
     const bool wasSelected = (*flags & kStyleSelected) != 0;
-    if (!MarkIfHit(flags, band, box, mode, type, pen, fill)) return;
+    if (!hit(flags)) return;
     changed = true;
     if (counts && wasSelected && !(*flags & kStyleSelected)) deselectedObject = true;
   };
+  auto mark = [&](std::uint16_t* flags, const Rect& box, int type, std::uint8_t pen, std::uint32_t fill,
+                  bool counts) {
+    note(flags, counts, [&](std::uint16_t* f) { return MarkIfHit(f, band, box, mode, type, pen, fill); });
+  };
+  const std::vector<TitleBlockPlace> places = Host().TitleBlockPlaces(Circuit().GetPage(section, page));
+  auto placedHere = [&](const DrawingItem* item) {
+    return std::any_of(places.begin(), places.end(),
+                       [item](const TitleBlockPlace& p) { return p.item == item; });
+  };
   for (CNode* n = Circuit().items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
-    if (item->place.macroInstance != level || item->place.section != section || item->place.page != page)
+    if (item->place.macroInstance != level) continue;
+    // A title block is drawn on the pages its placements name.
+    if ((item->place.section != section || item->place.page != page) &&
+        !(IsTitleBlock(item) && placedHere(item)))
       continue;
     const Rect box = GetBoundingRect(item);
     bool tested = false;
@@ -453,6 +487,19 @@ int CircuitViewInput::SelectItemsInRect(int section, int page, const Rect& rect,
         tested = true;
       }
     }
+    if (!tested && IsTitleBlock(item) && !places.empty()) {
+      // Drawn at its placements: each is tested; the first that the band
+      // meets marks it (a toggle turns it once, not once per placement).
+      for (const TitleBlockPlace& place : places) {
+        const Rect& r = place.rect;
+        if (place.item != item || std::max(band.left, r.left) >= std::min(band.right, r.right) ||
+            std::max(band.top, r.top) >= std::min(band.bottom, r.bottom))
+          continue;
+        mark(&item->style.flags, r, 0, 0, ColorNone, true);
+        break;
+      }
+      tested = true;
+    }
     if (!tested) {
       const bool graphic = item->kind == kItemGraphicObject;
       const int type = graphic ? static_cast<GraphicObjectItem*>(item)->objectType : 0;
@@ -470,6 +517,13 @@ int CircuitViewInput::SelectItemsInRect(int section, int page, const Rect& rect,
   for (CNode* n = Circuit().gridTexts.head; n; n = n->next) {
     auto* text = static_cast<GridTextItem*>(n);
     if (text->place.section != section || text->place.page != page) continue;
+    // A turned text is hit by the outline it is drawn in.
+    GridPoint outline[4];
+    if (!RectEmpty(text->textRect) && TurnedGridTextOutline(*text, outline)) {
+      note(&text->style.flags, true,
+           [&](std::uint16_t* f) { return MarkIfHit(f, band, outline, mode | kBandPolygon); });
+      continue;
+    }
     const Rect box =
         RectEmpty(text->textRect) ? Rect{text->x, text->y, text->x + 1, text->y + 1} : text->textRect;
     mark(&text->style.flags, box, 0, 0, ColorNone, true);
@@ -1108,38 +1162,6 @@ void CircuitViewInput::StartShape(int objectType, int trackerFlags, int pane, Gr
   DragTrackerCommand(objectType, kTrackSetObjectType);
 }
 
-// The name the undo step of a new drawn object gives its type.
-const char* DrawnObjectName(int type) {
-  static const char* const kNames[] = {"",
-                                       "Line",
-                                       "Ellipse",
-                                       "Rectangle",
-                                       "Diamond",
-                                       "Arc",
-                                       "Pie",
-                                       "Horizontal Tag",
-                                       "Vertical Tag",
-                                       "Point Tag",
-                                       "Picture",
-                                       "Polygon",
-                                       "Text",
-                                       "Left Bracket",
-                                       "Right Bracket",
-                                       "Brackets",
-                                       "",
-                                       "Performance Tag",
-                                       "Region Enable",
-                                       "Title Block"};
-  return type >= 0 && type < static_cast<int>(std::size(kNames)) ? kNames[type] : "";
-}
-
-bool DrawnObjectAccepted(int type, const Rect& r) {
-  const bool noWidth = r.right == r.left, noHeight = r.bottom == r.top;
-  if (type == 11 || type == kObjectPicture || type == kObjectTitleBlock) return true;
-  if (type == 1) return !(noWidth && noHeight);
-  return !noWidth && !noHeight;
-}
-
 bool CircuitViewInput::StartItemResize(const MouseKeys& keys, GridPoint point, int pane) {
   if (keys.shift || RunActive()) return false;
   const ViewHit hit = HitTest(point, 0, true);
@@ -1152,8 +1174,10 @@ bool CircuitViewInput::StartItemResize(const MouseKeys& keys, GridPoint point, i
   std::uint32_t word = static_cast<std::uint32_t>(kTrackerItemHandle + hit.part);
   if (item->kind == kItemWire) word |= kTrackGridSnap;
   StartTracker(word, pane, Rect{item->x, item->y, item->endX, item->endY});
-  // The tracker knows the object: a title block stays within a printed page.
+  // The tracker knows the object: a title block stays within a printed page,
+  // and one drawn at a placement is grabbed there.
   DragTrackerCommand(reinterpret_cast<std::intptr_t>(item), kTrackSetObject);
+  if (IsTitleBlock(item)) DragTrackerCommand(handlePlacement, kTrackSetPlacement);
   if (item->kind == kItemGraphicObject) DragTrackerCommand(ObjectTypeOf(item), kTrackSetObjectType);
   leftDownFlag = false;
   return true;
@@ -1302,8 +1326,24 @@ void CircuitViewInput::OnEscape() { SetToolMode(kToolSelect); }
 // ---- hit tests -----------------------------------------------------------
 
 int CircuitViewInput::ItemHandleHit(DrawingItem* item, int pane, GridPoint point) const {
+  handlePlacement = 0;
   if (!Selected(item->style.flags)) return 0;
   if (item->kind != kItemWire && item->kind != kItemGraphicObject) return 0;
+  if (IsTitleBlock(item)) {
+    // Its handles are where its placements drew it.
+    const std::vector<TitleBlockPlace> places = Host().TitleBlockPlaces(PageOfPane(pane));
+    for (int i = 0; i < static_cast<int>(places.size()); ++i) {
+      const TitleBlockPlace& place = places[static_cast<std::size_t>(i)];
+      if (place.item != item) continue;
+      const GridPoint a = DrawingToPane(pane, {place.rect.left, place.rect.top});
+      const GridPoint b = DrawingToPane(pane, {place.rect.right, place.rect.bottom});
+      if (const int code =
+              HitTestRectHandles({a.x, a.y, b.x, b.y}, point.x, point.y, kHandleTolerance, 0xFF)) {
+        handlePlacement = i;
+        return code;
+      }
+    }
+  }
   const GridPoint a = DrawingToPane(pane, {item->x, item->y});
   const GridPoint b = DrawingToPane(pane, {item->endX, item->endY});
   unsigned mask = 0xFF;

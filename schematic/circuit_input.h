@@ -175,6 +175,13 @@ std::vector<PopupEntry> BuildEditPopupMenu(const EditMenuState& state,
 
 // What the window does for the mouse; the defaults stand for a window that
 // has nothing running and nothing open.
+// Where a title block was drawn on a page (drawing units): a title block
+// placed by the page's corners is drawn once per printed page.
+struct TitleBlockPlace {
+  const DrawingItem* item = nullptr;
+  Rect rect{0, 0, 0, 0};
+};
+
 class ICircuitInputHost {
  public:
   virtual ~ICircuitInputHost() = default;
@@ -237,6 +244,9 @@ class ICircuitInputHost {
   // Marks the nodes a wire being drawn from a to b would join.
   virtual void MarkWireConnections(int /*pane*/, GridPoint /*a*/, GridPoint /*b*/) {}
   // The default printer's resolution and printable size; false: no printer.
+  // The page's title-block placements as its last paint drew them; none
+  // without a window.
+  virtual std::vector<TitleBlockPlace> TitleBlockPlaces(const CircuitPage* /*page*/) { return {}; }
   virtual bool QueryPrinter(TrackPrinterMetrics* /*metrics*/) { return false; }
 };
 
@@ -262,7 +272,12 @@ class CircuitViewInput : public IDragTrackerView {
   void WiresAdded(int pane) override;
   int AddDrawnObject(int style, int type, const Rect& rect, int plot) override;
   bool QueryPrinter(TrackPrinterMetrics* metrics) override;
+  // A track whose mouse point lies outside the pane (shrunk by one pixel)
+  // scrolls the pane one line toward it.
+  void AutoScroll(int pane, GridPoint point, int paneFlags) override;
   void TitleBlockLimits(int pane, std::int32_t* limX, std::int32_t* limY) override;
+  bool TitleBlockPlacement(int pane, int index, const DrawingItem* object, GridPoint* position,
+                           bool* placesObject) override;
   double PrintScale(int pane) const override;
   void SetPrintScale(int pane, double scale) override;
 
@@ -347,8 +362,11 @@ class CircuitViewInput : public IDragTrackerView {
 
   // ---- hit tests
   ViewHit HitTest(GridPoint point, int flags, bool wantPart);
-  // The part code when a handle of a selected item is hit; 0 otherwise.
+  // The part code when a handle of a selected item is hit; 0 otherwise. A
+  // title block drawn at placements is grabbed at the one hit, whose index
+  // is kept in handlePlacement.
   int ItemHandleHit(DrawingItem* item, int pane, GridPoint point) const;
+  mutable int handlePlacement = 0;
   ViewHit GridTextHit(int pane, GridPoint drawing, bool wantPart) const;
   // Index (1..n) of the node-number label under a client point; 0 none.
   int NodeLabelAt(GridPoint point) const;
@@ -415,12 +433,6 @@ class CircuitViewInput : public IDragTrackerView {
   bool StartItemResize(const MouseKeys& keys, GridPoint point, int pane);
   void FollowItemResize();
 };
-
-// A drawn graphic object of a type is made only with an area: a polygon
-// always, a picture or title block also from a single click, a line unless
-// both sides are 0. The undo step is "Add " and the type's name.
-bool DrawnObjectAccepted(int type, const Rect& rect);
-const char* DrawnObjectName(int type);
 
 // The "Add Bus" placement of a new bus at a drawing point: 8 lines with
 // pin names shown, or the settings of the circuit's last bus; selected.

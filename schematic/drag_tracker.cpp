@@ -10,6 +10,13 @@
 #include "circuit/grid_text.h"
 
 namespace orvx {
+
+bool IsTitleBlock(const DrawingItem* object) {
+  if (!object || object->kind != kItemGraphicObject) return false;
+  const auto* g = static_cast<const GraphicObjectItem*>(object);
+  return g->objectType == kObjectTitleBlock && g->placement != 4;
+}
+
 namespace {
 
 // Drawing units to grid steps: truncated toward zero, plus one when the
@@ -46,12 +53,6 @@ void CornersFrom(DragTracker& t, const Rect& r) {
     t.anchorY = r.top, t.movingY = r.bottom;
   }
   t.startX = t.movingX, t.startY = t.movingY;
-}
-
-bool IsTitleBlock(const DrawingItem* object) {
-  if (!object || object->kind != kItemGraphicObject) return false;
-  const auto* g = static_cast<const GraphicObjectItem*>(object);
-  return g->objectType == kObjectTitleBlock && g->placement != 4;
 }
 
 void Commit(DragTracker& t);

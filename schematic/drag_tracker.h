@@ -106,6 +106,9 @@ struct DragTracker;
 
 // What the tracker asks of the view that owns a track. The defaults stand
 // for a view without a window.
+// A title block drawn where its placement puts it (not at its own corners).
+bool IsTitleBlock(const DrawingItem* object);
+
 class IDragTrackerView {
  public:
   virtual ~IDragTrackerView() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -82,6 +83,7 @@ void SortItemsByPosition(CCirThread& c, bool rows) {
 
 int RenameComponents(CCirDoc& document, bool rows) {
   CCirThread& c = document.circuit;
+  const CNode* earlierStep = document.currentUndo;
   if (const int rc = document.SaveUndo("Rename Components")) {
     if (rc == kErrOutOfMemory) ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
     return 0;
@@ -131,7 +133,13 @@ int RenameComponents(CCirDoc& document, bool rows) {
   }
   if (!mainPairs.empty()) {
     try {
-      Services::RunTextNames().RenameInRunTexts(document, mainPairs);
+      std::unique_ptr<RunTextChange> change = Services::RunTextNames().RenameInRunTexts(document, mainPairs);
+      // The step's undo takes the analyses' texts back with the drawing.
+      // (Without undo steps no record was made: an earlier step is not this one.)
+      CircuitUndoRecord* record = document.CurrentUndoRecord();
+      if (change && record && record != earlierStep && record->recordKind == kUndoSnapshot &&
+          !record->runTexts)
+        record->runTexts = change.release();
     } catch (const std::bad_alloc&) {
       ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
     }

@@ -609,6 +609,20 @@ bool SelectionCommandEnabled(const CCirDoc& document, int command, int shownLeve
   return hasRect ? any != 0 : c.CountSelected(1, nullptr) >= 1;
 }
 
+namespace {
+
+// A hit changes the flags as the band's mode says; 1 when they changed.
+int MarkHit(std::uint16_t* flags, bool hit, int mode) {
+  if (!hit || !flags) return 0;
+  const std::uint16_t before = *flags;
+  if (mode & kBandMark) *flags |= kStyleCopyMark;
+  if (mode & kBandSelect) *flags |= kStyleSelected;
+  if (mode & kBandToggle) *flags ^= kStyleSelected;
+  return *flags != before;
+}
+
+}  // namespace
+
 int MarkIfHit(std::uint16_t* flags, const Rect& band, const Rect& object, int mode, int objectType,
               std::uint8_t penWidth, std::uint32_t fill) {
   const auto colour = static_cast<ColorValue>(fill);
@@ -631,12 +645,26 @@ int MarkIfHit(std::uint16_t* flags, const Rect& band, const Rect& object, int mo
             std::max(band.top, object.top) < std::min(band.bottom, object.bottom);
       break;
   }
-  if (!hit || !flags) return 0;
-  const std::uint16_t before = *flags;
-  if (mode & kBandMark) *flags |= kStyleCopyMark;
-  if (mode & kBandSelect) *flags |= kStyleSelected;
-  if (mode & kBandToggle) *flags ^= kStyleSelected;
-  return *flags != before;
+  return MarkHit(flags, hit, mode);
+}
+
+int MarkIfHit(std::uint16_t* flags, const Rect& band, const GridPoint corners[4], int mode) {
+  return MarkHit(flags, (mode & kBandPolygon) && RectTouchesQuad(band, corners), mode);
+}
+
+bool TurnedGridTextOutline(const GridTextItem& text, GridPoint corners[4]) {
+  if (text.block.angle % 360 == 0 || (text.flags & kGridTextShowAsIcon)) return false;
+  const double a = text.block.angle * 3.14159265358979323846 / 180;
+  const double c = std::cos(a), s = std::sin(a);
+  const Rect& r = text.textRect;
+  const GridPoint box[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+  for (int i = 0; i < 4; ++i) {
+    // The painter's turn about the origin (device y grows downwards).
+    const double dx = box[i].x - text.x, dy = box[i].y - text.y;
+    corners[i].x = static_cast<std::int32_t>(std::lround(text.x + c * dx - s * dy));
+    corners[i].y = static_cast<std::int32_t>(std::lround(text.y + s * dx + c * dy));
+  }
+  return true;
 }
 
 void GetRectHandlePoints(std::int32_t out[6], const Rect& rect, int margin) {

@@ -16,6 +16,7 @@ namespace orvx {
 
 class CCirDoc;
 struct DrawingItem;
+struct GridTextItem;
 
 // Flag bits of items and grid texts while a copy runs.
 inline constexpr std::uint16_t kStyleCopyMark = 0x08;
@@ -101,6 +102,14 @@ inline constexpr int kBandMark = 0x01, kBandSelect = 0x02, kBandToggle = 0x04, k
 // as the mode says; 1 when they changed.
 int MarkIfHit(std::uint16_t* flags, const Rect& band, const Rect& object, int mode, int objectType,
               std::uint8_t penWidth, std::uint32_t fill);
+// The same with mode bit kBandPolygon: the object is the polygon of four
+// corners (a turned text's outline).
+inline constexpr int kBandPolygon = 0x10;
+int MarkIfHit(std::uint16_t* flags, const Rect& band, const GridPoint corners[4], int mode);
+// The outline of a grid text drawn turned about its origin: the corners of
+// its text rectangle turned as the painter turns the text; false when the
+// text is drawn upright (angle a multiple of 360, or shown as an icon).
+bool TurnedGridTextOutline(const GridTextItem& text, GridPoint corners[4]);
 
 // The handle points of a rectangle: left, right, top, bottom, middle x,
 // middle y; a margin moves the four sides outward.

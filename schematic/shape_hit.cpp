@@ -125,25 +125,7 @@ bool InDiamond(double x, double y, const Rect& r) {
 bool RectMeetsDiamond(const Rect& selection, const Rect& r) {
   GridPoint d[5];
   DiamondPoints(r, d);
-  const Rect s = Normalised(selection);
-  const double sx[4] = {double(s.left), double(s.right), double(s.right), double(s.left)};
-  const double sy[4] = {double(s.top), double(s.top), double(s.bottom), double(s.bottom)};
-  double axes[6][2] = {{1, 0}, {0, 1}};
-  for (int i = 0; i < 4; ++i) {
-    axes[2 + i][0] = -(d[i + 1].y - d[i].y);
-    axes[2 + i][1] = d[i + 1].x - d[i].x;
-  }
-  for (const auto& a : axes) {
-    if (a[0] == 0 && a[1] == 0) continue;
-    double dmin = 1e300, dmax = -1e300, smin = 1e300, smax = -1e300;
-    for (int i = 0; i < 4; ++i) {
-      const double pd = a[0] * d[i].x + a[1] * d[i].y, ps = a[0] * sx[i] + a[1] * sy[i];
-      dmin = std::min(dmin, pd), dmax = std::max(dmax, pd);
-      smin = std::min(smin, ps), smax = std::max(smax, ps);
-    }
-    if (dmax < smin || smax < dmin) return false;
-  }
-  return true;
+  return RectTouchesQuad(selection, d) != 0;
 }
 
 // Calls visit on each point the line stepping produces from (x1, y1) towards
@@ -210,8 +192,9 @@ int HitRectangle(int x, int y, const Rect& rect, std::uint8_t width, ColorValue 
   if (fill != ColorNone) return InRect(x, y, Inflated(r, width)) ? 1 : 0;
   const int d = std::max<int>(4, width);
   const bool inY = y >= r.top && y < r.bottom, inX = x >= r.left && x < r.right;
-  const bool hit = (inY && x >= r.left - 1 && x < r.left + d) || (inY && x >= r.right - d && x < r.right + 1) ||
-                   (inX && y >= r.top - 1 && y < r.top + d) || (inX && y >= r.bottom - d && y < r.bottom + 1);
+  const bool hit = (inY && x >= r.left - 1 && x < r.left + d) ||
+                   (inY && x >= r.right - d && x < r.right + 1) || (inX && y >= r.top - 1 && y < r.top + d) ||
+                   (inX && y >= r.bottom - d && y < r.bottom + 1);
   return hit ? 1 : 0;
 }
 
@@ -285,6 +268,31 @@ int RectTouchesEllipse(const Rect& selection, const Rect& rect, std::uint8_t wid
   return 1;
 }
 
+int RectTouchesQuad(const Rect& selection, const GridPoint corners[4]) {
+  // Separating axes: the rectangle's two and the normals of the four edges.
+  const Rect s = Normalised(selection);
+  const double sx[4] = {double(s.left), double(s.right), double(s.right), double(s.left)};
+  const double sy[4] = {double(s.top), double(s.top), double(s.bottom), double(s.bottom)};
+  double axes[6][2] = {{1, 0}, {0, 1}};
+  for (int i = 0; i < 4; ++i) {
+    const GridPoint& a = corners[i];
+    const GridPoint& b = corners[(i + 1) % 4];
+    axes[2 + i][0] = -(double(b.y) - a.y);
+    axes[2 + i][1] = double(b.x) - a.x;
+  }
+  for (const auto& a : axes) {
+    if (a[0] == 0 && a[1] == 0) continue;
+    double dmin = 1e300, dmax = -1e300, smin = 1e300, smax = -1e300;
+    for (int i = 0; i < 4; ++i) {
+      const double pd = a[0] * corners[i].x + a[1] * corners[i].y, ps = a[0] * sx[i] + a[1] * sy[i];
+      dmin = std::min(dmin, pd), dmax = std::max(dmax, pd);
+      smin = std::min(smin, ps), smax = std::max(smax, ps);
+    }
+    if (dmax < smin || smax < dmin) return 0;
+  }
+  return 1;
+}
+
 int RectTouchesDiamond(const Rect& selection, const Rect& rect, std::uint8_t width, ColorValue fill) {
   if (!RectMeetsDiamond(selection, Normalised(rect))) return 0;
   if (fill == ColorNone) {
@@ -336,19 +344,27 @@ bool HitTest(DrawingItem* item, int x, int y) {
   const std::uint8_t width = item->style.weight;
   if (!InRect(x, y, Inflated(enlarged, width))) return false;
   const bool straight = item->x == item->endX || item->y == item->endY;
-  if (item->kind == kItemWire) return straight || HitLine(x, y, item->x, item->y, item->endX, item->endY, width);
+  if (item->kind == kItemWire)
+    return straight || HitLine(x, y, item->x, item->y, item->endX, item->endY, width);
   if (item->kind != kItemGraphicObject) return true;
   const ColorValue fill = item->style.fillColour;
   const Rect points{item->x, item->y, item->endX, item->endY};
   switch (static_cast<const GraphicObjectItem*>(item)->objectType) {
-    case 1: return straight || HitLine(x, y, item->x, item->y, item->endX, item->endY, width);
-    case 2: return HitEllipse(x, y, enlarged, width, fill);
+    case 1:
+      return straight || HitLine(x, y, item->x, item->y, item->endX, item->endY, width);
+    case 2:
+      return HitEllipse(x, y, enlarged, width, fill);
     case 3:
-    case kObjectFormulaBox: return HitRectangle(x, y, enlarged, width, fill);
-    case 4: return HitDiamond(x, y, enlarged, width, fill);
-    case 5: return HitArc(x, y, item->x, item->y, item->endX, item->endY, width);
-    case 6: return HitPie(x, y, points, width, fill);
-    default: return true;
+    case kObjectFormulaBox:
+      return HitRectangle(x, y, enlarged, width, fill);
+    case 4:
+      return HitDiamond(x, y, enlarged, width, fill);
+    case 5:
+      return HitArc(x, y, item->x, item->y, item->endX, item->endY, width);
+    case 6:
+      return HitPie(x, y, points, width, fill);
+    default:
+      return true;
   }
 }
 

@@ -33,6 +33,9 @@ int RectTouchesRectangle(const Rect& selection, const Rect& rect, std::uint8_t w
 int RectTouchesEllipse(const Rect& selection, const Rect& rect, std::uint8_t width, ColorValue fill);
 int RectTouchesDiamond(const Rect& selection, const Rect& rect, std::uint8_t width, ColorValue fill);
 int RectTouchesPie(const Rect& selection, const Rect& rect, std::uint8_t width, ColorValue fill);
+// 1 when the selection meets the convex polygon of four corners (a turned
+// rectangle, a diamond), edges included.
+int RectTouchesQuad(const Rect& selection, const GridPoint corners[4]);
 
 // A shape's region, as a membership test of a point.
 using ShapeRegion = std::function<bool(double x, double y)>;

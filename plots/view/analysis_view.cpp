@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "circuit/drawing_item.h"
 #include "circuit/edit_cursors.h"
+#include "core/errors/result_codes.h"
 #include "core/profile/font_faces.h"
+#include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "platform/gui/view_host.h"
 #include "plots/view/stability_markers.h"
@@ -511,6 +514,32 @@ void CANView::DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, u
   if (mask & 0x200) object.x2 = rect.right();
   if (mask & 0x400) object.y1 = rect.top();
   if (mask & 0x800) object.y2 = rect.bottom();
+}
+
+bool CANView::AddDrawnObject(int /*style*/, int shapeKind, const QRect& rect, std::intptr_t plot) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc || shapeKind <= 0 || shapeKind == kObjPolygon) return false;
+  if (!DrawnObjectAccepted(shapeKind, Rect{rect.left(), rect.top(), rect.right(), rect.bottom()}))
+    return false;
+  doc->SaveUndo(("Add " + std::string(DrawnObjectName(shapeKind))).c_str());
+  // The finish takes the new object as the first of the list.
+  const std::int32_t mode = doc->graphicObjects.insertMode;
+  doc->graphicObjects.insertMode = 1;
+  PlotGraphicObject* object = doc->NewGraphicObject();
+  doc->graphicObjects.insertMode = mode;
+  if (!object) {
+    ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
+    return false;
+  }
+  object->objectKind = shapeKind;
+  object->flags |= kObjSelected;
+  object->flags2 = DefaultObjectFlags(shapeKind);
+  object->recordIndex = object->recordIndex2 = static_cast<std::int32_t>(plot);
+  object->plotGroup = plotGroup;
+  object->panel = GetPanelIndex();
+  DeviceRectToObject(*object, rect, 0xf00);
+  if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
+  return true;
 }
 
 void CANView::TakeTrackerLevel(PlotGraphicObject& object) {

@@ -172,6 +172,11 @@ class CANView : public CMDIView {
   bool polygonDrawing = false;
   bool capture = false;
   void FinishPolygonDrawing() { FinishPolygon(); }
+  // A shape the tracker finished: a new object of the kind on the plot of
+  // the record, selected, first in the document's list, one undo step "Add
+  // <kind>"; refused (nothing made) without the area its kind needs. A
+  // polygon takes its points click by click elsewhere: refused here.
+  bool AddDrawnObject(int style, int shapeKind, const QRect& rect, std::intptr_t plot) override;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -1229,6 +1229,17 @@ void CCirWindowView::MarkWireConnections(int /*pane*/, GridPoint a, GridPoint b)
 
 namespace orvx {
 
+std::vector<TitleBlockPlace> CCirWindowView::TitleBlockPlaces(const CircuitPage* page) {
+  std::vector<TitleBlockPlace> places;
+  if (!page) return places;
+  TitleBlockPlacementList& list = painter_->TitleBlocksOf(page);
+  places.reserve(static_cast<std::size_t>(list.Size()));
+  for (int i = 0; i < list.Size(); ++i)
+    places.push_back(
+        {list[i].item, Rect{list[i].rect.left, list[i].rect.top, list[i].rect.right, list[i].rect.bottom}});
+  return places;
+}
+
 bool CCirWindowView::QueryPrinter(TrackPrinterMetrics* metrics) {
   // A drag asks on every move: the printer found at its press answers.
   if (!(printerKnown_ && document_->tracking == kMousePrintedEdge)) {

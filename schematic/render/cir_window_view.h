@@ -188,6 +188,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void MarkWireConnections(int pane, GridPoint a, GridPoint b) override;
   // The default printer, asked once per drag of a printed-area edge.
   bool QueryPrinter(TrackPrinterMetrics* metrics) override;
+  std::vector<TitleBlockPlace> TitleBlockPlaces(const CircuitPage* page) override;
   bool printerKnown_ = false, printerFound_ = false;
   TrackPrinterMetrics printer_;
   std::vector<GridPoint> wireMarks;

@@ -407,6 +407,96 @@ TEST(CircuitInput, PrintedAreaEdgeDragSetsThePrintScale) {
   EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {64, 100}, nullptr), 0);
 }
 
+// A band hits a turned text by the outline it is drawn in, and a title
+// block by each placement it was drawn at, not by its own corners.
+TEST(CircuitInput, BandHitsTurnedTextsAndTitleBlockPlacements) {
+  struct PlacesHost : RecordingHost {
+    std::vector<TitleBlockPlace> places;
+    std::vector<TitleBlockPlace> TitleBlockPlaces(const CircuitPage*) override { return places; }
+  } host;
+  InputFixture f;
+  f.input.host = &host;
+  const int section = f.doc->circuit.GetCurrentSectionOfView(0);
+  const int page = f.doc->circuit.GetCurrentPageIndexOfView(0);
+  GridTextItem* text = f.doc->circuit.NewGridText();
+  text->x = 100, text->y = 100;
+  text->textRect = {100, 90, 160, 100};  // as last drawn, before the turn
+  text->block.angle = 90;                // drawn over x 100..110, y 100..160
+  GraphicObjectItem* title = f.doc->circuit.NewGraphicObject();
+  title->objectType = kObjectTitleBlock;
+  title->placement = 3;  // drawn at the page's bottom right corner
+  title->x = 0, title->y = 0, title->endX = 100, title->endY = 48;
+  title->boundsDirty = 1;
+  host.places = {{title, {200, 150, 300, 198}}, {title, {200, 250, 300, 298}}};
+  struct Case {
+    Rect band;
+    int mode;
+    bool textSelected, titleSelected;
+  };
+  const Case cases[] = {
+      {{102, 130, 108, 150}, kBandModeSelect, true, false},  // inside the turned outline
+      {{120, 91, 150, 98}, kBandModeSelect, false, false},   // the upright box only
+      {{10, 10, 20, 20}, kBandModeSelect, false, false},     // the title block's own corners
+      {{210, 160, 220, 170}, kBandModeSelect, false, true},  // its first placement
+      {{210, 160, 220, 290}, kBandModeToggle, false, true},  // both placements: turned once
+  };
+  for (const Case& c : cases) {
+    text->style.flags &= static_cast<std::uint16_t>(~kStyleSelected);
+    title->style.flags &= static_cast<std::uint16_t>(~kStyleSelected);
+    f.input.SelectItemsInRect(section, page, c.band, c.mode);
+    EXPECT_EQ((text->style.flags & kStyleSelected) != 0, c.textSelected) << c.band.left << "," << c.band.top;
+    EXPECT_EQ((title->style.flags & kStyleSelected) != 0, c.titleSelected)
+        << c.band.left << "," << c.band.top;
+  }
+
+  // Its handle is grabbed where the placement drew it: the mouse's offset
+  // from the placement is taken off, so the corner follows the mouse there.
+  title->style.flags |= kStyleSelected;
+  text->style.flags &= static_cast<std::uint16_t>(~kStyleSelected);
+  f.Drag({300, 198}, {320, 210});
+  EXPECT_EQ(title->x, 0);
+  EXPECT_EQ(title->endX, 120);
+  EXPECT_EQ(title->endY, 60);
+  // The second placement's handle is grabbed with its own offset.
+  f.Drag({300, 298}, {300, 290});
+  EXPECT_EQ(title->endX, 100);
+  EXPECT_EQ(title->endY, 40);
+}
+
+// A band or wire dragged out of the pane scrolls it one line per move
+// toward the mouse, also when the window repeats a resting mouse.
+TEST(CircuitInput, ATrackOutsideThePaneScrollsIt) {
+  struct WindowHost : RecordingHost {
+    bool HasWindow() override { return true; }
+  } host;
+  InputFixture f;
+  f.input.host = &host;
+  CircuitPage* page = f.Page();
+  MouseKeys left;
+  left.left = true;
+  f.input.OnLButtonDown(left, {100, 100});
+  f.input.OnMouseMove(left, {101, 100});
+  ASSERT_TRUE(f.input.tracker.active);
+  struct Step {
+    GridPoint mouse;
+    int scrollX, scrollY;
+  };
+  const Step steps[] = {
+      {{200, 150}, 0, 0},                                    // inside: nothing
+      {{399, 150}, kScrollLineUnits, 0},                     // on the last column: right
+      {{399, 150}, 2 * kScrollLineUnits, 0},                 // the timer's repeat: again
+      {{420, 310}, 3 * kScrollLineUnits, kScrollLineUnits},  // beyond the corner: both
+      {{0, 150}, 2 * kScrollLineUnits, kScrollLineUnits},    // the left edge: back
+  };
+  for (const Step& s : steps) {
+    f.input.OnMouseMove(left, s.mouse);
+    EXPECT_EQ(page->scrollX[0], s.scrollX) << s.mouse.x << "," << s.mouse.y;
+    EXPECT_EQ(page->scrollY[0], s.scrollY) << s.mouse.x << "," << s.mouse.y;
+  }
+  f.input.OnLButtonUp({}, {0, 150});
+  EXPECT_FALSE(f.input.tracker.active);
+}
+
 TEST(CircuitInput, ASelectedTextTurnsAboutItsOrigin) {
   InputFixture f;
   f.doc->undoEnabled = 1;

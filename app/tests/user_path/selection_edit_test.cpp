@@ -122,6 +122,41 @@ TEST_F(SelectionEditPath, BandRotateUndoMoveStepAndRename) {
   EXPECT_EQ(status, 0);
 }
 
+// Rename Components also renames the parts an analysis plots, and Edit >
+// Undo Rename Components takes the plot's expression back with the names:
+// both checked in the saved file.
+TEST_F(SelectionEditPath, RenameFollowsThePlotExpressionAndUndoTakesItBack) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::size_t y = text.find("YExp=V(IN)");
+  ASSERT_NE(y, std::string::npos);
+  text.replace(y, 10, "YExp=I(RL)*2");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Select All"));
+    user.AnswerDialog("Rename Components", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Rename Components"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_EQ(Part(view, "RL"), nullptr);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("\nV=R2\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("YExp=I(R2)*2\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("I(RL)"), std::string::npos);
+
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Rename Components"));
+    EXPECT_NE(Part(view, "RL"), nullptr);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("\nV=RL\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("YExp=I(RL)*2\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // A wire drawn with the Wire tool is one undo step; Delete and Cut Wires
 // keeps a selected wire's piece outside the selection box; a rectangle
 // drawn with its tool is resized by dragging its corner handle.

@@ -358,6 +358,40 @@ TEST_F(AnalysisViewTest, AnAreaSelectsTheObjectsItMeets) {
   EXPECT_FALSE(selectedInside->flags & kObjSelected);
 }
 
+// A shape the tracker finished becomes a plot object when it has the area
+// its kind needs: first in the list, selected, on the record's plot, one
+// undo step named after the kind; otherwise nothing is made.
+TEST_F(AnalysisViewTest, AFinishedShapeBecomesAPlotObject) {
+  struct Case {
+    int kind;
+    QRect rect;
+    bool made;
+    const char* label;
+  };
+  const Case cases[] = {
+      {3, QRect(QPoint(10, 20), QPoint(50, 40)), true, "Add Rectangle"},
+      {2, QRect(QPoint(10, 20), QPoint(50, 20)), false, nullptr},  // an ellipse needs a height
+      {kObjLine, QRect(QPoint(10, 20), QPoint(50, 20)), true, "Add Line"},
+      {kObjLine, QRect(QPoint(10, 20), QPoint(10, 20)), false, nullptr},
+      {kObjPolygon, QRect(QPoint(10, 20), QPoint(50, 40)), false, nullptr},  // point by point
+  };
+  for (const Case& c : cases) {
+    const int before = doc.graphicObjects.count;
+    EXPECT_EQ(view.AddDrawnObject(0, c.kind, c.rect, 0), c.made) << c.kind;
+    ASSERT_EQ(doc.graphicObjects.count, before + (c.made ? 1 : 0)) << c.kind;
+    if (!c.made) continue;
+    auto* object = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    EXPECT_EQ(object->objectKind, c.kind);
+    EXPECT_TRUE(object->flags & kObjSelected);
+    EXPECT_EQ(object->recordIndex, 0);
+    EXPECT_EQ(object->plotGroup, view.plotGroup);
+    EXPECT_EQ(QRect(QPoint(int(object->x1), int(object->y1)), QPoint(int(object->x2), int(object->y2))),
+              c.rect);
+    ASSERT_NE(doc.CurrentUndoRecord(), nullptr);
+    EXPECT_STREQ(doc.CurrentUndoRecord()->label, c.label);
+  }
+}
+
 // A polygon being drawn goes on taking points at each release; any other
 // new object asks the tracker for its level and is drawn.
 TEST_F(AnalysisViewTest, ANewPolygonGoesOnTakingPoints) {
