@@ -2,15 +2,19 @@
 // (the second shorter): GOTOBRNC keeps the offset and clamps it to the
 // shorter branch's last point, an empty text or a bad digital letter moves
 // nothing, a value never reached is refused, and PEAK from the last point
-// wraps to the first peak.
+// wraps to the first peak. A sheet too narrow for its five buttons widens
+// and shows six in one row, Help last, which shows the sheet's help.
 #include "plots/view/goto_sheets.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <memory>
 
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/plot2d/cursor_model.h"
@@ -118,6 +122,43 @@ TEST_F(GoToSheetTest, DimensionTagsRunFromTheLeftCursorToTheRightOne) {
     EXPECT_DOUBLE_EQ(tag->y2, 3);
   }
   EXPECT_EQ(doc.graphicObjects.count, 2);
+}
+
+TEST_F(GoToSheetTest, NarrowSheetShowsSixButtonsInOneRowWithHelp) {
+  doubles::RecordingHelp help;
+  Services::SetHelp(&help);
+  {
+    CGoToValueSheet sheet(*window, kCmdGotoX);
+    sheet.Initialize();
+    sheet.show();
+    const int ids[] = {kGoToLeftButton,     kGoToRightButton, kGoToTagLeftButton,
+                       kGoToTagRightButton, kGoToCloseButton, kSheetHelpId};
+    const char* texts[] = {"Left", "Right", "Tag Left", "Tag Right", "Close", "Help"};
+    std::vector<QRect> places;
+    for (int i = 0; i < 6; ++i) {
+      QPushButton* button = sheet.Button(ids[i]);
+      ASSERT_NE(button, nullptr) << ids[i];
+      EXPECT_TRUE(button->isVisible()) << ids[i];
+      EXPECT_EQ(button->text(), texts[i]);
+      places.push_back(button->geometry());
+    }
+    // One row of equal buttons at equal steps, starting near the left edge
+    // and inside the sheet.
+    const int step = places[1].left() - places[0].left();
+    EXPECT_GT(step, places[0].width());
+    for (int i = 1; i < 6; ++i) {
+      EXPECT_EQ(places[i].top(), places[0].top());
+      EXPECT_EQ(places[i].size(), places[0].size());
+      EXPECT_EQ(places[i].left() - places[i - 1].left(), step);
+    }
+    EXPECT_LT(places[0].left(), step);
+    EXPECT_LE(places[5].right(), sheet.width());
+    // Help shows the value page's topic: its command.
+    sheet.Button(kSheetHelpId)->click();
+    EXPECT_EQ(help.topics, std::vector<int>{kCmdGotoX});
+    sheet.OnCommand(kGoToCloseButton);
+  }
+  Services::SetHelp(nullptr);
 }
 
 TEST_F(GoToSheetTest, PeakKeyWrapsToTheFirstPeak) {
