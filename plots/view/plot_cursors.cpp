@@ -123,6 +123,32 @@ void CPlotViewWnd::StepCursor(int action, int cursor, int mode) {
   SetCursorAtValue(curve, data.x[p], cursor, 0, p - data.branchStart[to], to);
 }
 
+void CPlotViewWnd::PlaceCursorsAfterRun() {
+  CAPDoc* doc = view.doc;
+  if (!doc) return;
+  // The branch of the run just made: the first one of the present run in a
+  // plot that keeps earlier runs, else the first.
+  const auto* plot = dynamic_cast<const CG2DDoc*>(doc);
+  const int runBranch = plot ? plot->runStorage.firstSlotOfRun : 0;
+  for (int curve = 0; curve < doc->recordCount; ++curve) {
+    if (doc->plotRecords[curve].hidden) continue;
+    const CursorCurveData data = CursorData(curve);
+    const int count = static_cast<int>(data.branchStart.size());
+    if (count == 0 || data.x.empty()) continue;
+    const int b = runBranch >= 0 && runBranch < count ? runBranch : 0;
+    if (data.branchEnd[b] < data.branchStart[b]) continue;
+    // The left cursor on the branch's first usable point, the right one on
+    // its last point.
+    const int first = std::min(data.branchStart[b] + data.leadingPoints, data.branchEnd[b]);
+    const int last = data.branchEnd[b];
+    SetCursorAtValue(curve, data.x[first], 0, 0, first - data.branchStart[b], b);
+    SetCursorAtValue(curve, data.x[last], 1, 0, last - data.branchStart[b], b);
+    // Aligned cursors move on every curve with the first.
+    if (doc->GetAlignCursors()) break;
+  }
+  doc->lastCursor = 0;
+}
+
 bool CPlotViewWnd::AddCursorTag(int cursor) {
   CAPDoc* doc = view.doc;
   const int curve = CursorCurve(cursor);

@@ -161,6 +161,32 @@ TEST_F(GoToSheetTest, NarrowSheetShowsSixButtonsInOneRowWithHelp) {
   Services::SetHelp(nullptr);
 }
 
+TEST_F(GoToSheetTest, AfterARunTheCursorsSpanTheRunsBranch) {
+  Curve().cursorPoint[0] = Curve().cursorPoint[1] = -1;  // as a new run leaves them
+  // A plot that keeps its runs: the present run starts at branch 1
+  // (points 6..8, X 0..2, Y 5..7).
+  doc.runStorage.firstSlotOfRun = 1;
+  window->PlaceCursorsAfterRun();
+  EXPECT_EQ(Curve().cursorPoint[0], 6);
+  EXPECT_EQ(Curve().cursorPoint[1], 8);
+  EXPECT_DOUBLE_EQ(Curve().cursorLeft[0], 0);
+  EXPECT_DOUBLE_EQ(Curve().cursorLeft[1], 5);
+  EXPECT_DOUBLE_EQ(Curve().cursorRight[0], 2);
+  EXPECT_DOUBLE_EQ(Curve().cursorRight[1], 7);
+  // No such branch: the first (points 0..5, X 0..5, last Y 0).
+  doc.runStorage.firstSlotOfRun = 5;
+  window->PlaceCursorsAfterRun();
+  EXPECT_EQ(Curve().cursorPoint[0], 0);
+  EXPECT_EQ(Curve().cursorPoint[1], 5);
+  EXPECT_DOUBLE_EQ(Curve().cursorRight[0], 5);
+  EXPECT_DOUBLE_EQ(Curve().cursorRight[1], 0);
+  // A hidden curve keeps its cursors.
+  Curve().hidden = 1;
+  doc.runStorage.firstSlotOfRun = 1;
+  window->PlaceCursorsAfterRun();
+  EXPECT_EQ(Curve().cursorPoint[1], 5);
+}
+
 TEST_F(GoToSheetTest, PeakKeyWrapsToTheFirstPeak) {
   // Y of branch 0: 0 3 1 4 2 0, peaks at 1 and 3.
   ASSERT_TRUE(window->SetCursorAtValue(0, 5, 0, 0, 0, 0));
