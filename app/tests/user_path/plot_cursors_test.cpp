@@ -1,5 +1,5 @@
-// The plot cursors as a user moves them: after a deck's transient run,
-// Ctrl+Shift+X opens the Go To X sheet, whose Left button puts the left
+// The plot cursors as a user moves them: a deck's transient run puts them
+// on its first and last points; Ctrl+Shift+X opens the Go To X sheet, whose Left button puts the left
 // cursor where the curve reaches the typed time (its Y read there as the
 // RC charge curve's hand value); the arrow keys then step the cursor point
 // by point, Ctrl+L tags the left cursor's point; Go To Y puts the right
@@ -67,6 +67,12 @@ TEST_F(PlotCursorsTest, GoToXPlacesTheLeftCursorAndTheArrowKeysStepIt) {
     const int curve = plot->CursorCurve(0);
     ASSERT_GE(curve, 0);
     const PlotWaveform& c = plot->view.doc->plotRecords[curve];
+    // The run placed the cursors across it: the left one on its first point
+    // (t = 0, nothing charged yet), the right one on its last (6 ms).
+    EXPECT_EQ(c.cursorLeft[0], 0);
+    EXPECT_NEAR(c.cursorLeft[1], 0, 1e-9);
+    EXPECT_NEAR(c.cursorRight[0], 6e-3, 1e-12);
+    EXPECT_NEAR(c.cursorRight[1], 1 - std::exp(-5.9), 1e-4);
 
     // The sheet (modal): type the time, press Left, close.
     user.LetRun("Go To X");
