@@ -12,6 +12,7 @@
 #include "plots/plot2d/cursor_model.h"
 #include "plots/plot2d/plot_commands.h"
 #include "plots/view/plot_view_window.h"
+#include "plots/view/text_tags.h"
 
 namespace orvx {
 
@@ -51,6 +52,7 @@ bool CPlotViewWnd::SetCursorAtValue(int curve, double value, int cursor, int axi
   const CursorCrossing hit = FindCursorValueCrossing(data, value, axis == 1 ? 1 : 0, startOffset, branch);
   if (hit.point < 0) return false;
   const CursorCrossing placed = ClampCursorToCurve(data, hit.point, hit.x, hit.y);
+  const int branchBefore = CursorBranchOfPoint(data, doc->plotRecords[curve].cursorPoint[cursor]);
   doc->MoveCursor(curve, cursor, placed.point, 0);
   PlotWaveform& c = doc->plotRecords[curve];
   c.cursorPoint[cursor] = placed.point;
@@ -58,6 +60,11 @@ bool CPlotViewWnd::SetCursorAtValue(int curve, double value, int cursor, int axi
   values[0] = placed.x;
   values[1] = placed.y;
   doc->lastCursor = cursor;
+  // What the plot's texts show follows the cursor: the live values when it
+  // changed branch, the text objects' formulas on every move.
+  const int branchAfter = CursorBranchOfPoint(data, placed.point);
+  if (branchAfter != branchBefore) UpdateAllLiveValueTexts(*doc, false, false);
+  RefreshTextObjects(*doc, branchAfter);
   // The cursor read-outs show in the curve labels from now on.
   view.cursorMode = doc->tool == kToolCursor;
   view.RefreshCursorReadOuts();

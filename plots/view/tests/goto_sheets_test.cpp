@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdio>
 #include <memory>
 
 #include "core/services/services.h"
@@ -22,6 +23,7 @@
 #include "plots/view/analysis_view.h"
 #include "plots/view/plot_view_window.h"
 #include "plots/view/tests/plot_fixture.h"
+#include "plots/view/text_tags.h"
 
 namespace orvx {
 namespace {
@@ -185,6 +187,21 @@ TEST_F(GoToSheetTest, AfterARunTheCursorsSpanTheRunsBranch) {
   doc.runStorage.firstSlotOfRun = 1;
   window->PlaceCursorsAfterRun();
   EXPECT_EQ(Curve().cursorPoint[1], 5);
+}
+
+TEST_F(GoToSheetTest, ACursorMoveEvaluatesTheTextObjectsAgain) {
+  PlotGraphicObject* text = AddTextTag(doc, "Sum=[1+2]", 1, 2, 0, 1);
+  ASSERT_NE(text, nullptr);
+  text->flags2 |= kObjEvaluateFormulas;
+  std::snprintf(text->bracket, sizeof text->bracket, "[]");
+  EXPECT_STREQ(TextObjectShownText(*text), "Sum=[1+2]");
+  ASSERT_TRUE(window->SetCursorAtValue(0, 2, 0, 0, 0, 0));
+  EXPECT_STREQ(TextObjectShownText(*text), "Sum=3");
+  // A text shown as typed stays so.
+  text->flags2 &= ~kObjEvaluateFormulas;
+  ASSERT_TRUE(SetTextObjectText(*text, "[4]"));
+  ASSERT_TRUE(window->SetCursorAtValue(0, 3, 0, 0, 0, 0));
+  EXPECT_STREQ(TextObjectShownText(*text), "[4]");
 }
 
 TEST_F(GoToSheetTest, PeakKeyWrapsToTheFirstPeak) {
