@@ -60,6 +60,7 @@ bool CPlotViewWnd::SetCursorAtValue(int curve, double value, int cursor, int axi
   values[0] = placed.x;
   values[1] = placed.y;
   doc->lastCursor = cursor;
+  FollowCursor(curve, cursor, CursorBranchOfPoint(data, placed.point));
   // What the plot's texts show follows the cursor: the live values when it
   // changed branch, the text objects' formulas on every move.
   const int branchAfter = CursorBranchOfPoint(data, placed.point);
@@ -70,6 +71,44 @@ bool CPlotViewWnd::SetCursorAtValue(int curve, double value, int cursor, int axi
   view.RefreshCursorReadOuts();
   update();
   return true;
+}
+
+void CPlotViewWnd::FollowCursor(int curve, int cursor, int branch) {
+  CAPDoc* doc = view.doc;
+  const PlotWaveform& c = doc->plotRecords[curve];
+  const double x = (cursor == 0 ? c.cursorLeft : c.cursorRight)[0];
+  const bool aligned = doc->GetAlignCursors() != 0;
+  // In time-domain runs aligned cursors stay among the curves whose X is
+  // (or is not) the frequency alike.
+  const int kind = doc->analysisKind;
+  const bool timeDomain = kind == kAnalysisTransient || kind == 3 || kind == 4;
+  for (int i = 0; i < doc->recordCount; ++i) {
+    if (i == curve) continue;
+    PlotWaveform& o = doc->plotRecords[i];
+    const bool samePlot = o.plotNumber == c.plotNumber && o.plotGroup == c.plotGroup;
+    if (!samePlot && !(aligned && (!timeDomain || (o.axisMark[0] == 'F') == (c.axisMark[0] == 'F'))))
+      continue;
+    const CursorCurveData data = CursorData(i);
+    const int branches = static_cast<int>(data.branchStart.size());
+    if (branches == 0 || data.x.empty()) continue;
+    const int b = std::clamp(branch, 0, branches - 1);
+    if (data.branchEnd[b] < data.branchStart[b]) continue;
+    CursorCrossing hit = FindCursorValueCrossing(data, x, 0, 0, b);
+    if (hit.point < 0) {
+      // Outside its X range: on the branch's end nearer to x.
+      const bool high = x > data.x[data.branchEnd[b]]
+                            ? data.x[data.branchEnd[b]] >= data.x[data.branchStart[b]]
+                            : data.x[data.branchEnd[b]] < data.x[data.branchStart[b]];
+      hit.point = high ? data.branchEnd[b] : data.branchStart[b];
+      hit.x = x;
+      hit.y = data.y[hit.point];
+    }
+    const CursorCrossing placed = ClampCursorToCurve(data, hit.point, hit.x, hit.y);
+    o.cursorPoint[cursor] = placed.point;
+    double* values = cursor == 0 ? o.cursorLeft : o.cursorRight;
+    values[0] = placed.x;
+    values[1] = o.digital ? data.y[placed.point] : placed.y;
+  }
 }
 
 int CPlotViewWnd::CursorBranchOf(int curve, int cursor) {

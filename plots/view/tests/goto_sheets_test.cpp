@@ -204,6 +204,47 @@ TEST_F(GoToSheetTest, ACursorMoveEvaluatesTheTextObjectsAgain) {
   EXPECT_STREQ(TextObjectShownText(*text), "[4]");
 }
 
+TEST_F(GoToSheetTest, TheOtherCurvesOfThePlotTakeTheCursorAtItsX) {
+  ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 3, doc.recordTotal, &doc.recordCapacity, 4), 0);
+  doc.recordTotal = doc.recordCount = 3;
+  // Curves 1 and 2 share curve 0's X and branches; Y = 10 (X + 1) on
+  // branch 0. Curve 2 lies in another plot.
+  doc.columns.push_back({10, 20, 30, 40, 50, 60, 10, 20, 30});
+  for (int i : {1, 2}) {
+    PlotWaveform& o = doc.plotRecords[i];
+    o.xColumn = 0;
+    o.yColumn = 2;
+    o.firstPoint = {0, 6};
+    o.lastPoint = {5, 8};
+    o.branchStarts = {0, 6};
+    o.currentPoint = 8;
+    o.cursorPoint[0] = o.cursorPoint[1] = -1;
+  }
+  doc.plotRecords[2].plotNumber = 2;
+  // Curve 2 runs over half the X: 0 to 2.5 on branch 0.
+  doc.columns.push_back({0, 0.5, 1, 1.5, 2, 2.5, 0, 0.5, 1});
+  doc.plotRecords[2].xColumn = 3;
+  doc.displayOptions.alignCursors = 0;
+  ASSERT_TRUE(window->SetCursorAtValue(0, 2.5, 0, 0, 0, 0));
+  const PlotWaveform& same = doc.plotRecords[1];
+  EXPECT_EQ(same.cursorPoint[0], 2);
+  EXPECT_DOUBLE_EQ(same.cursorLeft[0], 2.5);
+  EXPECT_DOUBLE_EQ(same.cursorLeft[1], 35);
+  EXPECT_EQ(doc.plotRecords[2].cursorPoint[0], -1);  // another plot
+  // Aligned: every curve, each at the X on its own data (X 1 ends curve
+  // 2's segment 1..2: point 1, Y 30); past its X range on its point of
+  // largest X.
+  doc.displayOptions.alignCursors = 1;
+  const PlotWaveform& other = doc.plotRecords[2];
+  ASSERT_TRUE(window->SetCursorAtValue(0, 1, 1, 0, 0, 0));
+  EXPECT_EQ(other.cursorPoint[1], 1);
+  EXPECT_DOUBLE_EQ(other.cursorRight[1], 30);
+  ASSERT_TRUE(window->SetCursorAtValue(0, 4, 1, 0, 0, 0));
+  EXPECT_EQ(other.cursorPoint[1], 5);
+  EXPECT_DOUBLE_EQ(other.cursorRight[0], 2.5);
+  EXPECT_DOUBLE_EQ(other.cursorRight[1], 60);
+}
+
 TEST_F(GoToSheetTest, PeakKeyWrapsToTheFirstPeak) {
   // Y of branch 0: 0 3 1 4 2 0, peaks at 1 and 3.
   ASSERT_TRUE(window->SetCursorAtValue(0, 5, 0, 0, 0, 0));
