@@ -37,15 +37,20 @@ class GoToSheetTest : public QtAppTest {
     doc.recordTotal = doc.recordCount = 1;
     // Branch 0: points 0..5, branch 1: points 6..8.
     doc.columns = {{0, 1, 2, 3, 4, 5, 0, 1, 2}, {0, 3, 1, 4, 2, 0, 5, 6, 7}};
-    PlotWaveform& c = doc.plotRecords[0];
-    c.xColumn = 0;
-    c.yColumn = 1;
+    SetCurve(0, 0, 1);
+    doc.tool = kToolCursor;
+    window = std::make_unique<CPlotViewWnd>(&doc);
+  }
+  // Curve i on the columns, over the two branches.
+  PlotWaveform& SetCurve(int i, int xColumn, int yColumn) {
+    PlotWaveform& c = doc.plotRecords[i];
+    c.xColumn = xColumn;
+    c.yColumn = yColumn;
     c.firstPoint = {0, 6};
     c.lastPoint = {5, 8};
     c.branchStarts = {0, 6};
     c.currentPoint = 8;
-    doc.tool = kToolCursor;
-    window = std::make_unique<CPlotViewWnd>(&doc);
+    return c;
   }
   PlotWaveform& Curve() { return doc.plotRecords[0]; }
   PointDoc doc;
@@ -165,23 +170,24 @@ TEST_F(GoToSheetTest, NarrowSheetShowsSixButtonsInOneRowWithHelp) {
 
 TEST_F(GoToSheetTest, AfterARunTheCursorsSpanTheRunsBranch) {
   Curve().cursorPoint[0] = Curve().cursorPoint[1] = -1;  // as a new run leaves them
-  // A plot that keeps its runs: the present run starts at branch 1
-  // (points 6..8, X 0..2, Y 5..7).
-  doc.runStorage.firstSlotOfRun = 1;
-  window->PlaceCursorsAfterRun();
-  EXPECT_EQ(Curve().cursorPoint[0], 6);
-  EXPECT_EQ(Curve().cursorPoint[1], 8);
-  EXPECT_DOUBLE_EQ(Curve().cursorLeft[0], 0);
-  EXPECT_DOUBLE_EQ(Curve().cursorLeft[1], 5);
-  EXPECT_DOUBLE_EQ(Curve().cursorRight[0], 2);
-  EXPECT_DOUBLE_EQ(Curve().cursorRight[1], 7);
-  // No such branch: the first (points 0..5, X 0..5, last Y 0).
-  doc.runStorage.firstSlotOfRun = 5;
-  window->PlaceCursorsAfterRun();
-  EXPECT_EQ(Curve().cursorPoint[0], 0);
-  EXPECT_EQ(Curve().cursorPoint[1], 5);
-  EXPECT_DOUBLE_EQ(Curve().cursorRight[0], 5);
-  EXPECT_DOUBLE_EQ(Curve().cursorRight[1], 0);
+  // The present run's first branch, its points and the X and Y there.
+  const struct {
+    int runBranch, left, right;
+    double leftX, leftY, rightX, rightY;
+  } cases[] = {
+      {1, 6, 8, 0, 5, 2, 7},  // a plot that keeps its runs: branch 1 (points 6..8)
+      {5, 0, 5, 0, 0, 5, 0},  // no such branch: the first (points 0..5)
+  };
+  for (const auto& c : cases) {
+    doc.runStorage.firstSlotOfRun = c.runBranch;
+    window->PlaceCursorsAfterRun();
+    EXPECT_EQ(Curve().cursorPoint[0], c.left) << c.runBranch;
+    EXPECT_EQ(Curve().cursorPoint[1], c.right) << c.runBranch;
+    EXPECT_DOUBLE_EQ(Curve().cursorLeft[0], c.leftX);
+    EXPECT_DOUBLE_EQ(Curve().cursorLeft[1], c.leftY);
+    EXPECT_DOUBLE_EQ(Curve().cursorRight[0], c.rightX);
+    EXPECT_DOUBLE_EQ(Curve().cursorRight[1], c.rightY);
+  }
   // A hidden curve keeps its cursors.
   Curve().hidden = 1;
   doc.runStorage.firstSlotOfRun = 1;
@@ -211,13 +217,7 @@ TEST_F(GoToSheetTest, TheOtherCurvesOfThePlotTakeTheCursorAtItsX) {
   // branch 0. Curve 2 lies in another plot.
   doc.columns.push_back({10, 20, 30, 40, 50, 60, 10, 20, 30});
   for (int i : {1, 2}) {
-    PlotWaveform& o = doc.plotRecords[i];
-    o.xColumn = 0;
-    o.yColumn = 2;
-    o.firstPoint = {0, 6};
-    o.lastPoint = {5, 8};
-    o.branchStarts = {0, 6};
-    o.currentPoint = 8;
+    PlotWaveform& o = SetCurve(i, 0, 2);
     o.cursorPoint[0] = o.cursorPoint[1] = -1;
   }
   doc.plotRecords[2].plotNumber = 2;
