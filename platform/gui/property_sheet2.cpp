@@ -235,7 +235,7 @@ void CPropertySheet2::OnApplyNow() {
 }
 
 void CPropertySheet2::OnHelp() {
-  if (const CPropertyPage2* page = Page(ActiveIndex())) Services::Help().ShowHelpContext(page->TemplateId());
+  if (const CPropertyPage2* page = Page(ActiveIndex())) Services::Help().ShowHelpContext(page->HelpId());
 }
 
 void CPropertySheet2::EndDialog(int result) {

@@ -28,6 +28,10 @@ class CPropertyPage2 : public QWidget {
   explicit CPropertyPage2(int templateId = 0, const std::string& caption = {});
 
   int TemplateId() const { return templateId_; }
+  // The help topic the sheet's Help shows while the page is active: its
+  // template unless the page names another.
+  int HelpId() const { return helpId_ ? helpId_ : templateId_; }
+  void SetHelpId(int id) { helpId_ = id; }
   const std::string& Caption() const { return caption_; }
   bool Initialised() const { return initialised_; }
   bool Applied() const { return applied_; }
@@ -53,6 +57,7 @@ class CPropertyPage2 : public QWidget {
   friend class CPropertySheet2;
   void EnsureInitialised();
   int templateId_;
+  int helpId_ = 0;
   std::string caption_;
   bool initialised_ = false;
   bool applied_ = false;

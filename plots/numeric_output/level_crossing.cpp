@@ -206,4 +206,29 @@ int FindLevelCrossingFrom(const ColumnReader& columns, const PlotWaveform& curve
   return FindLevelCrossing(columns, request, value, found);
 }
 
+int PointAtX(CAPDoc& document, int curve, double x, int start, double* value, int* found) {
+  if (found) *found = 0;
+  if (curve < 0 || curve >= document.recordCount || !document.plotRecords) return -1;
+  const PlotWaveform& c = document.plotRecords[curve];
+  if (c.currentPoint < 0) return -1;
+  const ColumnReader columns = DocumentColumns(document, nullptr);
+  LevelCrossingRequest request;
+  request.level = x;
+  request.mode = c.digital ? kCrossingNearestPoint : kCrossingInterpolate;
+  request.searchColumn = c.xColumn;
+  request.valueColumn = c.yColumn;
+  request.last = c.currentPoint;
+  request.start = std::clamp(start, 0, c.currentPoint);
+  request.flags = CurveLogAxesCode(c, false);
+  // Outside the stored range only an X that never falls extrapolates.
+  bool monotonic = true;
+  for (int i = request.start + 1; i <= c.currentPoint && monotonic; ++i)
+    monotonic = columns(c.xColumn, i) >= columns(c.xColumn, i - 1);
+  request.allowOutside = monotonic;
+  double y = 0;
+  const int point = FindLevelCrossing(columns, request, &y, found);
+  if (value) *value = y;
+  return point;
+}
+
 }  // namespace orvx

@@ -73,4 +73,10 @@ int BisectStart(const ColumnReader& columns, double level, int low, int high, in
 int FindLevelCrossingFrom(const ColumnReader& columns, const PlotWaveform& curve, int branch,
                           LevelCrossingRequest request, double* value, int* found, bool monotonic = true);
 
+// The stored point of curve `curve` under X value x, searched from point
+// `start`: a digital curve's nearest stored point (its state in *value),
+// else the segment where the curve's X reaches x (the interpolated Y in
+// *value). What the plot tooltips and the read-out under the mouse show.
+int PointAtX(CAPDoc& document, int curve, double x, int start, double* value, int* found);
+
 }  // namespace orvx

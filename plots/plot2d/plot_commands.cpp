@@ -484,7 +484,7 @@ std::vector<PlotMenuItem> BuildCurveContextMenu(const CurveMenuInput& in) {
   menu.push_back({kCmdCurveLineColorFirst, 3451, "", PlotMenuItem::kLineColours});
   menu.push_back({kCmdCurveTextColorFirst, 3452, "", PlotMenuItem::kTextColours});
   menu.push_back({kCmdHideCurve, 3453, "", PlotMenuItem::kCommand});
-  menu.push_back({kCmdCopyToBuffer, 0, mainText(kCmdCopyToBuffer), PlotMenuItem::kCommand});
+  menu.push_back({kCmdCurveFit, 0, mainText(kCmdCurveFit), PlotMenuItem::kCommand});
   return menu;
 }
 

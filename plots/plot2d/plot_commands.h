@@ -49,7 +49,9 @@ inline constexpr int kCmdEnableYScale = 24301;
 inline constexpr int kCmdKeepXScalesTheSame = 24302;
 inline constexpr int kCmdRenameCurveFirst = 14303;  // + curve index (text 3450)
 inline constexpr int kCmdCurveBufferFirst = 14403;  // + curve index (text 3454)
-inline constexpr int kCmdCopyToBuffer = 18376;
+// CURVEFIT: the curve-fit dialog of the plot (also on the curve menu, with
+// the main menu's text).
+inline constexpr int kCmdCurveFit = 18376;
 
 // Prompts over curve labels.
 inline constexpr int kPromptCurveLabel2D = 17881;

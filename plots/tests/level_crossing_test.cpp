@@ -11,6 +11,7 @@
 
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "plots/tests/column_plot.h"
 
 namespace orvx {
 namespace {
@@ -157,6 +158,32 @@ TEST(LevelCrossing, BisectionStartsAtOrBelowTheLevel) {
   r.start = start;
   FindLevelCrossing(Columns(data), r, &value, nullptr);
   EXPECT_DOUBLE_EQ(value, 101.0);
+}
+
+TEST(LevelCrossing, PointAtXInterpolatesAnalogCurvesAndHoldsADigitalState) {
+  testing::ColumnPlot plot(0);
+  ASSERT_EQ(AllocPlotRecords(&plot.plotRecords, &plot.recordTotal, 1), 0);
+  plot.recordCount = 1;
+  PlotWaveform& c = plot.SetCurve(0, {0, 1, 2, 3}, {0, 10, 20, 30});
+  double value = -1;
+  int found = -1;
+  // Y = 10 X between the points: X = 1.5 lies in segment 1..2 at Y = 15.
+  EXPECT_EQ(PointAtX(plot, 0, 1.5, 0, &value, &found), 1);
+  EXPECT_DOUBLE_EQ(value, 15);
+  EXPECT_EQ(found, 1);
+  // A digital curve keeps each state until its next point: at X = 1.6 the
+  // state of point 1, at X = 2.5 that of point 2.
+  c.digital = 1;
+  plot.columns[1] = {0, 1, 0, 1};
+  EXPECT_EQ(PointAtX(plot, 0, 1.6, 0, &value, nullptr), 1);
+  EXPECT_DOUBLE_EQ(value, 1);
+  EXPECT_EQ(PointAtX(plot, 0, 2.5, 0, &value, nullptr), 2);
+  EXPECT_DOUBLE_EQ(value, 0);
+  // No such curve, or no data: no point.
+  EXPECT_EQ(PointAtX(plot, 3, 1, 0, &value, &found), -1);
+  EXPECT_EQ(found, 0);
+  c.currentPoint = -1;
+  EXPECT_EQ(PointAtX(plot, 0, 1, 0, &value, nullptr), -1);
 }
 
 TEST(LevelCrossing, InterpolationOrderOfTheDocument) {

@@ -6,7 +6,9 @@
 // left cursor, dashed for the right one, the left square one pixel larger.
 // On screens the marks are the pen colour XOR the plot, so that they stay
 // visible over any background; printers, metafiles and monochrome devices
-// get plain black marks.
+// get plain black marks. Trackers are boxes with the cursor's values: its X
+// above the plot's bottom and its Y at the plot's left (intercepts), and
+// "X,Y" beside the cursor point.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -14,6 +16,8 @@
 #include <utility>
 
 #include "engine/documents/plot_mapping.h"
+#include "engine/documents/run_branches.h"
+#include "plots/plot2d/axis_values.h"
 #include "plots/view/plot_view.h"
 
 namespace orvx {
@@ -167,6 +171,62 @@ void CAPView::DrawCursorMark(CDrawContext& ctx, int curve, int cursor, bool squa
   ctx.ResetClip();
 }
 
+void CAPView::DrawCursorTrackers(CDrawContext& ctx, int curve, int cursor) {
+  if (!ctx.dc || !doc || curve < 0 || curve >= doc->recordCount) return;
+  const PlotDisplayOptions& options = doc->displayOptions;
+  const PlotWaveform& f = Curve(curve);
+  const RectI plot{f.panelRects[panel][0], f.panelRects[panel][1], f.panelRects[panel][2],
+                   f.panelRects[panel][3]};
+  if (plot.right <= plot.left || plot.bottom <= plot.top) return;
+  const PointI q = CursorPixel(curve, cursor);
+  const double* values = cursor == 0 ? f.cursorLeft : f.cursorRight;
+  CDC& dc = *ctx.dc;
+  const int height = ctx.GetLineHeight() + 2;
+  // A framed box of the text with its top left at (x, y), moved to lie
+  // inside the plot.
+  auto box = [&](const std::string& text, int x, int y) {
+    RectI r{x, y, x + ctx.GetTextWidth(text) + 4, y + height};
+    const int dx = r.right > plot.right ? plot.right - r.right : 0;
+    const int dy = r.bottom > plot.bottom ? plot.bottom - r.bottom : 0;
+    r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    if (r.left < plot.left) r = {plot.left, r.top, plot.left + (r.right - r.left), r.bottom};
+    if (r.top < plot.top) r = {r.left, plot.top, r.right, plot.top + (r.bottom - r.top)};
+    ctx.FillFramedRect(r, 0x000000, 0xE1FFFF);
+    const int mode = dc.SetBkMode(kBkTransparent);
+    const ColorValue colour = ctx.SetTextColor(0x000000);
+    dc.TextOut(r.left + 2, r.top + 1, text);
+    ctx.SetTextColor(colour);
+    dc.SetBkMode(mode);
+  };
+  char x[350], y[350];
+  x[0] = y[0] = 0;
+  FormatAxisValue(f, x, sizeof x, 2, 0, values[0], 1);
+  FormatAxisValue(f, y, sizeof y, 2, 1, values[1], 1);
+  const int active = doc->selectedCurve;
+  const bool rectangular =
+      active >= 0 && active < doc->recordCount && Curve(active).plotKind == kPlotRectangular;
+  if (options.trackerIntercept && rectangular) {
+    box(x, q.x, plot.bottom - height - 1);
+    box(y, plot.left + 1, q.y + 1);
+  }
+  if (options.trackerCursor || options.trackerBranchInfo) {
+    std::string text;
+    if (f.plotKind == kPlotRectangular) {
+      text = std::string(x) + "," + y;
+    } else {
+      char value[700];
+      value[0] = 0;
+      FormatComplexValue(value, sizeof value, 2, f, {values[0], values[1]}, true, 1);
+      text = (f.plotKind == kPlotSmith ? "Gamma=" : "") + std::string(value);
+    }
+    if (options.trackerBranchInfo && (viewKind == kKindPlot2D || viewKind == kKindFFT)) {
+      const std::optional<std::string> title = BranchTitle(FindBranchOfPoint(f, f.cursorPoint[cursor]));
+      if (title && !title->empty()) text += " " + *title;
+    }
+    box(text, q.x + 8, q.y + 1);
+  }
+}
+
 void CAPView::DrawCursorMarks(CDrawContext& ctx, int plot) {
   if (!doc || !ctx.dc || !cursorMode || doc->tool != kToolCursor) return;
   const int active = doc->selectedCurve;
@@ -187,6 +247,14 @@ void CAPView::DrawCursorMarks(CDrawContext& ctx, int plot) {
       if (drawn.insert({f, k}).second) DrawCursorMark(ctx, f, k, true);
     }
   }
+  // The trackers of the active group's cursors on a screen whose view
+  // shows tips (which stay off while the boxes are drawn).
+  if (ctx.deviceKind != kDeviceRasterDisplay || !toolTip.created) return;
+  SuspendToolTip();
+  for (int k = 0; k < 2; ++k)
+    for (const auto& [f, cursor] : drawn)
+      if (cursor == k) DrawCursorTrackers(ctx, f, k);
+  ResumeToolTip();
 }
 
 }  // namespace orvx

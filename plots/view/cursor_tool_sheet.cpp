@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QStyle>
 #include <algorithm>
+#include <vector>
 
 #include "engine/context/documents.h"
 #include "plots/plot2d/cursor_model.h"
@@ -115,15 +117,19 @@ void CCursorToolSheet::LayoutButtons() {
   connect(ok, &QPushButton::clicked, this, [this] { OnCommand(kGoToTagRightButton); });
   QObject::disconnect(cancel, &QPushButton::clicked, nullptr, nullptr);
   connect(cancel, &QPushButton::clicked, this, [this] { OnCommand(kGoToCloseButton); });
-  // Left, Right and Tag Left before Tag Right, in the same font.
+  // Left, Right and Tag Left before Tag Right, in the same font, each as
+  // large as Tag Right.
   QLayout* column = layout();
   auto* row =
       column && column->count() > 1 ? qobject_cast<QHBoxLayout*>(column->itemAt(1)->layout()) : nullptr;
-  int at = row ? row->indexOf(ok) : -1;
+  if (!row) return;
+  const QSize size = ok->sizeHint().expandedTo(cancel->sizeHint());
+  int at = row->indexOf(ok);
   const struct {
     int id;
     const char* text;
   } added[] = {{kGoToLeftButton, "Left"}, {kGoToRightButton, "Right"}, {kGoToTagLeftButton, "Tag Left"}};
+  std::vector<QPushButton*> buttons;
   for (const auto& b : added) {
     auto* button = new QPushButton(QString::fromLatin1(b.text), this);
     button->setObjectName(QString::number(b.id));
@@ -131,8 +137,35 @@ void CCursorToolSheet::LayoutButtons() {
     button->setAutoDefault(false);
     const int id = b.id;
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
-    if (row && at >= 0) row->insertWidget(at++, button);
+    row->insertWidget(at++, button);
+    buttons.push_back(button);
   }
+  buttons.push_back(ok);
+  buttons.push_back(cancel);
+  for (QPushButton* b : buttons) b->setFixedSize(size);
+  // The row of five stands at the right under the pages. When the pages
+  // are too narrow for it, the sheet widens to hold six buttons from its
+  // left edge, Help last.
+  const int gap = row->spacing() >= 0 ? row->spacing()
+                                      : style()->layoutSpacing(QSizePolicy::PushButton,
+                                                               QSizePolicy::PushButton, Qt::Horizontal);
+  const int step = size.width() + gap;
+  const QMargins margins = column->contentsMargins();
+  const int client = column->itemAt(0)->sizeHint().width() + margins.left() + margins.right();
+  const int leftmost = client - margins.right() - size.width() - 4 * step;
+  if (leftmost >= margins.left()) return;
+  QPushButton* help = Button(kSheetHelpId);
+  if (!help) return;
+  help->setFixedSize(size);
+  help->setAutoDefault(false);
+  help->show();
+  // The stretch that pushed the row right goes to its end.
+  if (QLayoutItem* first = row->itemAt(0); first && first->spacerItem()) {
+    delete row->takeAt(0);
+    row->addStretch();
+  }
+  row->setSpacing(gap);
+  setMinimumWidth(margins.left() + 6 * size.width() + 5 * gap + margins.right());
 }
 
 void CCursorToolSheet::PlaceToolSheet(PointI* store) {

@@ -67,7 +67,10 @@ class CCursorToolSheet : public CPropertySheet2 {
   int CasesBranch() const;
 
   // The button row: Cancel becomes Close (23), OK becomes Tag Right
-  // (17245), and Tag Left, Right and Left are added before them.
+  // (17245), and Tag Left, Right and Left are added before them, all of
+  // one size. A sheet whose pages are too narrow for that row widens and
+  // lays out Left, Right, Tag Left, Tag Right, Close and Help from its left
+  // edge.
   void LayoutButtons();
   // Opens at the stored position, else at the main window's top right
   // below its caption and menu; the size stays.

@@ -42,6 +42,7 @@ CGoToValueSheet::CGoToValueSheet(CPlotViewWnd& view, int command)
           &g_goToPosition, &view, view.view.doc, command, nullptr) {
   // The value's page (none for GOTOBRNC, whose page is the branch to go to).
   auto* page = new CPropertyPage2(kGoToValuePageTemplate);
+  page->SetHelpId(command);
   auto* box = new QVBoxLayout(page);
   if (command != kCmdGotoBranch) {
     edit_ = new QLineEdit(page);

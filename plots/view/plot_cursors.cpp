@@ -12,6 +12,7 @@
 #include "plots/plot2d/cursor_model.h"
 #include "plots/plot2d/plot_commands.h"
 #include "plots/view/plot_view_window.h"
+#include "plots/view/text_tags.h"
 
 namespace orvx {
 
@@ -51,6 +52,7 @@ bool CPlotViewWnd::SetCursorAtValue(int curve, double value, int cursor, int axi
   const CursorCrossing hit = FindCursorValueCrossing(data, value, axis == 1 ? 1 : 0, startOffset, branch);
   if (hit.point < 0) return false;
   const CursorCrossing placed = ClampCursorToCurve(data, hit.point, hit.x, hit.y);
+  const int branchBefore = CursorBranchOfPoint(data, doc->plotRecords[curve].cursorPoint[cursor]);
   doc->MoveCursor(curve, cursor, placed.point, 0);
   PlotWaveform& c = doc->plotRecords[curve];
   c.cursorPoint[cursor] = placed.point;
@@ -58,11 +60,55 @@ bool CPlotViewWnd::SetCursorAtValue(int curve, double value, int cursor, int axi
   values[0] = placed.x;
   values[1] = placed.y;
   doc->lastCursor = cursor;
+  FollowCursor(curve, cursor, CursorBranchOfPoint(data, placed.point));
+  // What the plot's texts show follows the cursor: the live values when it
+  // changed branch, the text objects' formulas on every move.
+  const int branchAfter = CursorBranchOfPoint(data, placed.point);
+  if (branchAfter != branchBefore) UpdateAllLiveValueTexts(*doc, false, false);
+  RefreshTextObjects(*doc, branchAfter);
   // The cursor read-outs show in the curve labels from now on.
   view.cursorMode = doc->tool == kToolCursor;
   view.RefreshCursorReadOuts();
   update();
   return true;
+}
+
+void CPlotViewWnd::FollowCursor(int curve, int cursor, int branch) {
+  CAPDoc* doc = view.doc;
+  const PlotWaveform& c = doc->plotRecords[curve];
+  const double x = (cursor == 0 ? c.cursorLeft : c.cursorRight)[0];
+  const bool aligned = doc->GetAlignCursors() != 0;
+  // In time-domain runs aligned cursors stay among the curves whose X is
+  // (or is not) the frequency alike.
+  const int kind = doc->analysisKind;
+  const bool timeDomain = kind == kAnalysisTransient || kind == 3 || kind == 4;
+  for (int i = 0; i < doc->recordCount; ++i) {
+    if (i == curve) continue;
+    PlotWaveform& o = doc->plotRecords[i];
+    const bool samePlot = o.plotNumber == c.plotNumber && o.plotGroup == c.plotGroup;
+    if (!samePlot && !(aligned && (!timeDomain || (o.axisMark[0] == 'F') == (c.axisMark[0] == 'F'))))
+      continue;
+    const CursorCurveData data = CursorData(i);
+    const int branches = static_cast<int>(data.branchStart.size());
+    if (branches == 0 || data.x.empty()) continue;
+    const int b = std::clamp(branch, 0, branches - 1);
+    if (data.branchEnd[b] < data.branchStart[b]) continue;
+    CursorCrossing hit = FindCursorValueCrossing(data, x, 0, 0, b);
+    if (hit.point < 0) {
+      // Outside its X range: on the branch's end nearer to x.
+      const bool high = x > data.x[data.branchEnd[b]]
+                            ? data.x[data.branchEnd[b]] >= data.x[data.branchStart[b]]
+                            : data.x[data.branchEnd[b]] < data.x[data.branchStart[b]];
+      hit.point = high ? data.branchEnd[b] : data.branchStart[b];
+      hit.x = x;
+      hit.y = data.y[hit.point];
+    }
+    const CursorCrossing placed = ClampCursorToCurve(data, hit.point, hit.x, hit.y);
+    o.cursorPoint[cursor] = placed.point;
+    double* values = cursor == 0 ? o.cursorLeft : o.cursorRight;
+    values[0] = placed.x;
+    values[1] = o.digital ? data.y[placed.point] : placed.y;
+  }
 }
 
 int CPlotViewWnd::CursorBranchOf(int curve, int cursor) {
@@ -121,6 +167,32 @@ void CPlotViewWnd::StepCursor(int action, int cursor, int mode) {
   const int to = CursorBranchOfPoint(data, p);
   if (to < 0) return;
   SetCursorAtValue(curve, data.x[p], cursor, 0, p - data.branchStart[to], to);
+}
+
+void CPlotViewWnd::PlaceCursorsAfterRun() {
+  CAPDoc* doc = view.doc;
+  if (!doc) return;
+  // The branch of the run just made: the first one of the present run in a
+  // plot that keeps earlier runs, else the first.
+  const auto* plot = dynamic_cast<const CG2DDoc*>(doc);
+  const int runBranch = plot ? plot->runStorage.firstSlotOfRun : 0;
+  for (int curve = 0; curve < doc->recordCount; ++curve) {
+    if (doc->plotRecords[curve].hidden) continue;
+    const CursorCurveData data = CursorData(curve);
+    const int count = static_cast<int>(data.branchStart.size());
+    if (count == 0 || data.x.empty()) continue;
+    const int b = runBranch >= 0 && runBranch < count ? runBranch : 0;
+    if (data.branchEnd[b] < data.branchStart[b]) continue;
+    // The left cursor on the branch's first usable point, the right one on
+    // its last point.
+    const int first = std::min(data.branchStart[b] + data.leadingPoints, data.branchEnd[b]);
+    const int last = data.branchEnd[b];
+    SetCursorAtValue(curve, data.x[first], 0, 0, first - data.branchStart[b], b);
+    SetCursorAtValue(curve, data.x[last], 1, 0, last - data.branchStart[b], b);
+    // Aligned cursors move on every curve with the first.
+    if (doc->GetAlignCursors()) break;
+  }
+  doc->lastCursor = 0;
 }
 
 bool CPlotViewWnd::AddCursorTag(int cursor) {

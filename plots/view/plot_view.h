@@ -217,6 +217,8 @@ class CAPView {
   // cursor k of a curve and, when asked, its point's square.
   void DrawCursorMarks(CDrawContext& ctx, int plot);
   void DrawCursorMark(CDrawContext& ctx, int curve, int cursor, bool square);
+  // The tracker boxes of cursor k of a curve, as the tracker options ask.
+  void DrawCursorTrackers(CDrawContext& ctx, int curve, int cursor);
   // The device point of cursor k of a curve in the view's panel.
   PointI CursorPixel(int curve, int cursor) const;
   virtual void RefreshCursorReadOuts() {}

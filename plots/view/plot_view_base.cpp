@@ -10,6 +10,7 @@
 #include "engine/documents/plot_mapping.h"
 #include "engine/documents/run_branches.h"
 #include "plots/curves/branch_titles.h"
+#include "plots/numeric_output/level_crossing.h"
 #include "plots/plot2d/axis_values.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/plot_view.h"
@@ -106,9 +107,9 @@ std::string CAPView::GetToolTipText(PointI point) {
   const double x = PixelToValue(c, panel, 0, point.x);
   double y = 0;
   if (c.digital) {
-    const int index = PointIndexAt(record, point.x);
-    const double* v = index >= 0 ? doc->GetPointValue(nullptr, c.yColumn, index) : nullptr;
-    y = v ? *v : 0;
+    // The state stored at the point under the mouse's X.
+    const int index = PointAtX(*doc, record, x, 0, &y, nullptr);
+    if (index < 0) y = 0;
   } else {
     y = PixelToValue(c, panel, 1, point.y);
   }

@@ -144,6 +144,12 @@ class CPlotViewWnd : public CANView {
   int CursorCurve(int cursor) const;
   int CursorBranchOf(int curve, int cursor);
   bool SetCursorAtValue(int curve, double value, int cursor, int axis, int startOffset, int branch);
+  // The other curves of the moved curve's plot (every curve, with aligned
+  // cursors) take cursor k at its X, on their own Y there.
+  void FollowCursor(int curve, int cursor, int branch);
+  // After a run: on every shown curve the left cursor at the run's branch's
+  // first usable point and the right cursor at its last point.
+  void PlaceCursorsAfterRun();
   // The stored points of a curve as the cursor model reads them.
   CursorCurveData CursorData(int curve);
   // The cursor keys in the document's cursor mode (the CURSOR tool only).

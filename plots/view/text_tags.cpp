@@ -59,6 +59,17 @@ int EvaluateTextObject(CAPDoc& doc, PlotGraphicObject& object, int branch) {
   return code;
 }
 
+int RefreshTextObjects(CAPDoc& doc, int branch) {
+  int handled = 0;
+  for (CNode* node = doc.graphicObjects.head; node; node = node->next) {
+    auto* object = static_cast<PlotGraphicObject*>(node);
+    if (object->objectKind != kObjText || !(object->flags2 & kObjEvaluateFormulas)) continue;
+    EvaluateTextObject(doc, *object, branch);
+    ++handled;
+  }
+  return handled;
+}
+
 PointI MeasureTextObject(CDrawContext& ctx, const PlotGraphicObject& object, double deviceScale) {
   LogFont font{};
   object.font.ToLogFont(&font);

@@ -26,6 +26,10 @@ bool SetTextObjectText(PlotGraphicObject& object, const char* text);
 // the evaluation.
 int EvaluateTextObject(CAPDoc& doc, PlotGraphicObject& object, int branch);
 
+// After a cursor moved: every text object that evaluates its formulas
+// evaluates them again for the cursor's branch. The number evaluated.
+int RefreshTextObjects(CAPDoc& doc, int branch);
+
 // The object's shown text measured on the context in the object's font:
 // its width and height in device pixels.
 PointI MeasureTextObject(CDrawContext& ctx, const PlotGraphicObject& object, double deviceScale);

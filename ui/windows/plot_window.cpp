@@ -874,6 +874,10 @@ void InstallPlotWindows() {
   hooks.finalRedraw = &RepaintPlot;
   hooks.invalidateView = &RepaintPlot;
   hooks.plotUpdateAfterRun = [](CG2DDoc& doc, int, int) { RepaintPlot(doc); };
+  hooks.placeCursorsAfterRun = [](CG2DDoc& doc, bool) {
+    if (CPlotHostView* view = PlotViewOf(doc))
+      if (CPlotViewWnd* window = view->Window()) window->PlaceCursorsAfterRun();
+  };
   // The component palettes are put away while an interactive run has the
   // screen (from its generation to the close of its analysis windows).
   hooks.hideOtherWindows = [](CG2DDoc&) { HidePaletteBars(kHideForRun); };
@@ -914,6 +918,7 @@ void UninstallPlotWindows() {
   hooks.finalRedraw = g_previous.finalRedraw;
   hooks.invalidateView = g_previous.invalidateView;
   hooks.plotUpdateAfterRun = g_previous.plotUpdateAfterRun;
+  hooks.placeCursorsAfterRun = g_previous.placeCursorsAfterRun;
   hooks.hideOtherWindows = g_previous.hideOtherWindows;
   hooks.showOtherWindows = g_previous.showOtherWindows;
   SetPlotSheetDefaults({});

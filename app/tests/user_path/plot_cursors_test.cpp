@@ -1,11 +1,12 @@
-// The plot cursors as a user moves them: after a deck's transient run,
-// Ctrl+Shift+X opens the Go To X sheet, whose Left button puts the left
-// cursor where the curve reaches the typed time (its Y read there as the
-// RC charge curve's hand value); the arrow keys then step the cursor point
-// by point, Ctrl+L tags the left cursor's point; Go To Y puts the right
-// cursor where the curve first reaches a level, and the sheet remembers its
-// text for the next opening. Go To Performance on the plot's tool bar finds
-// a function's result and tags it, the cursor keys working meanwhile.
+// The plot cursors as a user moves them: a deck's transient run puts them
+// on its first and last points; Ctrl+Shift+X opens the Go To X sheet,
+// whose Left button puts the left cursor where the curve reaches the typed
+// time (its Y read there as the RC charge curve's hand value), its line
+// and tracker box on screen; the arrow keys then step the cursor point by
+// point, Ctrl+L tags the left cursor's point; Go To Y puts the right cursor
+// where the curve first reaches a level, and the sheet remembers its text
+// for the next opening. Go To Performance on the plot's tool bar finds a
+// function's result and tags it, the cursor keys working meanwhile.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -67,6 +68,12 @@ TEST_F(PlotCursorsTest, GoToXPlacesTheLeftCursorAndTheArrowKeysStepIt) {
     const int curve = plot->CursorCurve(0);
     ASSERT_GE(curve, 0);
     const PlotWaveform& c = plot->view.doc->plotRecords[curve];
+    // The run placed the cursors across it: the left one on its first point
+    // (t = 0, nothing charged yet), the right one on its last (6 ms).
+    EXPECT_EQ(c.cursorLeft[0], 0);
+    EXPECT_NEAR(c.cursorLeft[1], 0, 1e-9);
+    EXPECT_NEAR(c.cursorRight[0], 6e-3, 1e-12);
+    EXPECT_NEAR(c.cursorRight[1], 1 - std::exp(-5.9), 1e-4);
 
     // The sheet (modal): type the time, press Left, close.
     user.LetRun("Go To X");
@@ -108,6 +115,10 @@ TEST_F(PlotCursorsTest, GoToXPlacesTheLeftCursorAndTheArrowKeysStepIt) {
       }
       EXPECT_GT(marked, (r[3] - r[1]) / 4) << "beside " << beside;
       EXPECT_LT(beside, marked / 3);
+      // The cursor tracker (on by default): a pale box 8 pixels right of
+      // and 1 below the point, its text starting 2 pixels into it.
+      EXPECT_EQ(shown.pixelColor(q.x + 9, q.y + 3), QColor(255, 255, 225));
+      EXPECT_EQ(shown.pixelColor(q.x + 8, q.y + 3), QColor(0, 0, 0));  // its frame
     }
 
     // The arrow keys in NEXT mode: one stored point each.

@@ -3,7 +3,8 @@
 // and a 9 x 9 square through the right one, XOR white on a screen and plain
 // black on a printer; a cursor outside the X range draws no vertical line
 // but, with the horizontal-cursor option, still its horizontal one; no
-// marks without the CURSOR tool.
+// marks without the CURSOR tool. The trackers show the cursor values in
+// boxes kept inside the plot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,6 +92,30 @@ TEST_F(CursorMarksTest, BothCursorsOnOnePointStayDistinguishable) {
       "LineTo " + std::to_string(x) + ",200 dash 2 000000 rop 13", "Rectangle 5x5 dash 0 000000 rop 13",
       "LineTo " + std::to_string(x) + ",200 dash 1 000000 rop 13", "Rectangle 3x3 dash 0 000000 rop 13"};
   EXPECT_EQ(Marks(), printed);
+}
+
+TEST_F(CursorMarksTest, TrackersShowTheCursorValuesInsideThePlot) {
+  view.CreateToolTip(1600);
+  doc.displayOptions.trackerCursor = 1;
+  doc.displayOptions.trackerIntercept = 1;
+  doc.plotRecords[0].cursorRight[0] = 9.9;  // its box would leave the plot
+  MarkDC device;
+  CDrawContext context(&device);
+  view.DrawCursorMarks(context, -1);
+  std::vector<std::string> texts;
+  for (const std::string& call : device.calls)
+    if (call.rfind("TextOut", 0) == 0) texts.push_back(call);
+  // Cursors at X 5 and 9.9 (pixels 200 and 298), Y 5 (pixel 150); boxes
+  // 17 high (a 15-pixel line + 2), text 6 pixels a character + 4, drawn
+  // 2 right of and 1 below the box's corner. The X intercepts stand 1 above
+  // the plot's bottom (200), the Y intercepts 1 right of its left (100),
+  // the cursor trackers 8 right of and 1 below the point; the right
+  // cursor's boxes are pushed back left of the plot's right edge (300).
+  const std::vector<std::string> expected = {"TextOut 202,183 5",   "TextOut 103,152 5",
+                                             "TextOut 210,152 5,5", "TextOut 286,183 10",
+                                             "TextOut 103,152 5",   "TextOut 274,152 10,5"};
+  EXPECT_EQ(texts, expected);
+  EXPECT_TRUE(view.toolTip.active);  // back on after the boxes
 }
 
 TEST_F(CursorMarksTest, ACursorOutsideTheXRangeKeepsOnlyItsHorizontalLine) {

@@ -80,6 +80,15 @@ TEST_F(GoToPerformanceSheetTest, TheButtonRowFollowsTheFunctionsResultKind) {
   EXPECT_EQ(Button(kGoToTagRightButton)->text().toStdString(), "Tag Right");
   EXPECT_EQ(Button(kGoToCloseButton)->text().toStdString(), "Close");
   EXPECT_EQ(sheet->findChild<QPushButton*>("1"), nullptr);  // OK and Cancel became Tag Right and Close
+  // The page is wide enough for the row of five: no Help, the row in order.
+  sheet->show();
+  EXPECT_FALSE(Button(kSheetHelpId)->isVisible());
+  int left = -1;
+  for (int id :
+       {kGoToLeftButton, kGoToRightButton, kGoToTagLeftButton, kGoToTagRightButton, kGoToCloseButton}) {
+    EXPECT_GT(Button(id)->x(), left) << id;
+    left = Button(id)->x();
+  }
   // A point function (the sheet opens on Peak_Y).
   EXPECT_EQ(Button(kGoToLeftButton)->text().toStdString(), "Left");
   EXPECT_EQ(Button(kGoToTagLeftButton)->text().toStdString(), "Tag Left");
