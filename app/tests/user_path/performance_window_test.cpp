@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -25,6 +26,7 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
 #include "plots/performance/performance_doc.h"
+#include "ui/prefs/default_records.h"
 
 namespace orvx::testing {
 namespace {
@@ -234,15 +236,19 @@ TEST_F(PerformanceWindowTest, TheColourAndScalesPagesChangeThePlotOnScreen) {
   EXPECT_EQ(status, 0);
 }
 
-// The sheet's Numeric Output page names the curve's column and lays the
-// table out column by column; the window's Numeric Output then writes the
-// file so.
+// The sheet's Numeric Output page names the curve's column, gives it a
+// three-digit format and lays the table out column by column (Set As
+// Default keeps the layout for Defaults to give back); the window's Numeric
+// Output then writes the file so.
 TEST_F(PerformanceWindowTest, TheNumericOutputPageShapesTheWrittenFile) {
   const std::string file = dir_.Write("divider.cir", kDeck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CPMDoc* doc = nullptr;
     QWidget* plot = nullptr;
     ASSERT_NO_FATAL_FAILURE(AddPeakPlot(user, doc, plot));
+    // The Y column's format: three digits.
+    user.AnswerDialogWithText("Number Format", "3", "OK");
+    QString yFormat, layoutAfterDefaults;
     SheetDriver sheet({[](QWidget* s) { return ChooseTab(s, "Numeric Output"); },
                        [](QWidget* s) {
                          auto* curves = s->findChild<QListWidget*>("1980");
@@ -257,11 +263,40 @@ TEST_F(PerformanceWindowTest, TheNumericOutputPageShapesTheWrittenFile) {
                          QTest::keyClick(layout, Qt::Key_Down);
                          return layout->currentText() == "Vertical";
                        },
+                       [&](QWidget* s) {
+                         QPushButton* format = ButtonOf(s, "Y Format...");
+                         if (!format || !format->isVisible() || !format->isEnabled()) return false;
+                         QTest::mouseClick(format, Qt::LeftButton);
+                         auto* label = s->findChild<QLabel*>("1995Label");
+                         yFormat = label ? label->text() : QString();
+                         return true;
+                       },
+                       // Set As Default keeps the layout; back to
+                       // "Horizontal", Defaults gives "Vertical" again.
+                       [&](QWidget* s) {
+                         QPushButton* store = ButtonOf(s, "Set As Default");
+                         QPushButton* defaults = ButtonOf(s, "Defaults");
+                         auto* layout = s->findChild<QComboBox*>("1981");
+                         if (!store || !defaults || !store->isEnabled() || !defaults->isEnabled())
+                           return false;
+                         QTest::mouseClick(store, Qt::LeftButton);
+                         layout->setFocus();
+                         QTest::keyClick(layout, Qt::Key_Up);
+                         if (layout->currentText() != "Horizontal") return false;
+                         QTest::mouseClick(defaults, Qt::LeftButton);
+                         layoutAfterDefaults = layout->currentText();
+                         return true;
+                       },
                        [](QWidget* s) { return ChooseTab(s, "Plot"); }, ClickOKLater});
     user.DoubleClick(plot, plot->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
     ASSERT_EQ(doc->rows.size(), 1u);
     EXPECT_EQ(doc->rows[0].alias, "Peak");
+    EXPECT_EQ(std::string(doc->rows[0].formats[2][1].text), "3");
+    EXPECT_EQ(layoutAfterDefaults.toStdString(), "Vertical");
+    // The performance plots' own stored format.
+    EXPECT_EQ(std::string(Defaults().performance.axis.formats.third[1].text), "3");
+    EXPECT_FALSE(yFormat.isEmpty());
 
     const std::string output = doc->NumericOutputName();
     user.AnswerDialog("", "OK");
@@ -274,7 +309,9 @@ TEST_F(PerformanceWindowTest, TheNumericOutputPageShapesTheWrittenFile) {
       peak = written.find("Peak", peak + 1);
     ASSERT_NE(peak, std::string::npos) << written;
     EXPECT_LT(written.find("127"), peak) << written;
-    EXPECT_GT(written.find("5E-01"), peak) << written;
+    // In the column's own three-digit format.
+    EXPECT_NE(written.find("0.333", peak), std::string::npos) << written;
+    EXPECT_EQ(written.find("E-01"), std::string::npos) << written;
   });
   EXPECT_EQ(status, 0);
 }
