@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <string>
 #include <vector>
 
@@ -359,7 +360,7 @@ TEST_F(PerformanceWindowTest, TheDistortionPageChoosesThePlottedQuantity) {
 // analysis's total-distortion curves, which no plot shows, are not taken
 // for curves of the spectrum's plot with other axis kinds (13802), and the
 // distortion plot gets its points, which its sheet's waveform export
-// writes into a user file.
+// writes into a user file in the number format chosen there, and plays.
 TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
   const std::string file = Example("bjt_amplifier_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -385,6 +386,8 @@ TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
     frame->view->setFocus();
     const std::string exported = dir_.Path("spectrum");
     QStringList around;
+    QString formatLabel;
+    user.AnswerDialogWithText("Number Format", "3", "OK");
     SheetDriver output({[&](QWidget* s) {
                           auto* tabs = s->findChild<QTabWidget*>();
                           const int at = tabs ? tabs->currentIndex() : -1;
@@ -416,10 +419,26 @@ TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
                                               QPoint(6, all->height() / 2));
                           return all->isChecked();
                         },
+                        // The file's values in a three-digit format.
+                        [&](QWidget* s) {
+                          QPushButton* format = ButtonOf(s, "Number Format...");
+                          if (!format || !format->isEnabled()) return false;
+                          QTest::mouseClick(format, Qt::LeftButton);
+                          auto* label = s->findChild<QLabel*>("15717");
+                          formatLabel = label ? label->text() : QString();
+                          return true;
+                        },
                         [](QWidget* s) {
                           QPushButton* save = ButtonOf(s, "Save");
                           if (!save || !save->isEnabled()) return false;
                           QTest::mouseClick(save, Qt::LeftButton);
+                          return true;
+                        },
+                        // Play hands the ticked curve to the desktop's player.
+                        [](QWidget* s) {
+                          QPushButton* play = ButtonOf(s, "Play");
+                          if (!play || !play->isEnabled()) return false;
+                          QTest::mouseClick(play, Qt::LeftButton);
                           return true;
                         },
                         [](QWidget* s) {
@@ -431,6 +450,14 @@ TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
     EXPECT_EQ(around.join('|').toStdString(), "Numeric Output Header|Numeric Output|Waveforms");
     const std::string written = ReadWholeFile(exported + ".USR");
     EXPECT_NE(written.find(" vs "), std::string::npos) << written.substr(0, 600);
+    // Three digits (the default five would give "3.12700E+001").
+    EXPECT_NE(written.find(",-3.127E+001,"), std::string::npos) << written.substr(0, 900);
+    EXPECT_FALSE(formatLabel.isEmpty());
+    const std::vector<std::string> opened = user.OpenedUrls();
+    ASSERT_EQ(opened.size(), 1u);
+    const QUrl url(QString::fromStdString(opened[0]));
+    EXPECT_TRUE(url.toLocalFile().endsWith("temp.wav")) << opened[0];
+    EXPECT_EQ(ReadWholeFile(url.toLocalFile().toStdString()).substr(0, 4), "RIFF");
   });
   EXPECT_EQ(status, 0);
 }
