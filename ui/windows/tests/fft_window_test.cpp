@@ -211,6 +211,32 @@ TEST_F(FFTPlotPageTest, TheFormatAndColourPagesOutlastTheCurvesRebuild) {
   EXPECT_EQ(doc.rows[0].style.lineWidth, 3);
 }
 
+// Cancel after an Apply makes the window's curves again from the rows and
+// the FFT parameters the sheet found: a row added and applied goes again.
+TEST_F(FFTPlotPageTest, CancelAfterApplyPutsBackTheCurvesTheSheetFound) {
+  doc.kind = kKindFFT;
+  doc.assumeView = true;
+  doc.AddFFTRow("V(IN)");
+  doc.UpdateFFT(0);
+  ASSERT_EQ(doc.InUseRecords().size(), 1u);
+  const std::string points = doc.fft.numberOfPoints;
+  {
+    CFFTPropSheet sheet(nullptr, doc, 0);
+    sheet.Initialize();
+    for (int i = sheet.PageCount() - 1; i >= 0; --i) sheet.SetActivePage(i);
+    sheet.PlotPage()->OnAddCurve();
+    sheet.ParametersPage()->PointsCombo()->setCurrentIndex(0);
+    sheet.OnApplyNow();
+    ASSERT_EQ(doc.rows.size(), 2u);
+    EXPECT_EQ(doc.InUseRecords().size(), 2u);
+    EXPECT_EQ(doc.fft.numberOfPoints, "1024");
+    sheet.reject();
+  }
+  EXPECT_EQ(doc.rows.size(), 1u);
+  EXPECT_EQ(doc.InUseRecords().size(), 1u);
+  EXPECT_EQ(doc.fft.numberOfPoints, points);
+}
+
 // Rows the plot page adds or deletes are on the format and colour pages at
 // once; what those pages give a new row (colour, grid spacing, unit
 // prefix) and the axis kind a function chose outlast OK's rebuild and the
