@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,17 @@ void RunTransientAnalysis(UserPath& user) {
   ASSERT_NE(run, nullptr);
   user.Click(run, run->rect().center());
   ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add FFT Window").enabled; }));
+}
+
+// A sheet step: the text typed over the FFT page's point count.
+std::function<bool(QWidget*)> TypePoints(const char* text) {
+  return [text](QWidget* sheet) {
+    auto* points = sheet->findChild<QComboBox*>("1672");
+    if (!points || !points->isVisible() || !points->lineEdit()) return false;
+    points->lineEdit()->selectAll();
+    QTest::keyClicks(points->lineEdit(), text);
+    return points->currentText() == text;
+  };
 }
 
 // The plot window of the transient analysis, or null.
@@ -243,22 +255,13 @@ TEST_F(FFTWindowTest, ARefusedPointCountOpensTheSheetAgainOnItsFFTPage) {
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("sine") != nullptr; }));
     ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
-    auto typePoints = [](const char* text) {
-      return [text](QWidget* sheet) {
-        auto* points = sheet->findChild<QComboBox*>("1672");
-        if (!points || !points->isVisible() || !points->lineEdit()) return false;
-        points->lineEdit()->selectAll();
-        QTest::keyClicks(points->lineEdit(), text);
-        return points->currentText() == text;
-      };
-    };
     // One driver for both sheets: the second is up once the first is gone.
     QPointer<QWidget> firstSheet;
     SheetDriver sheets({[&](QWidget* sheet) {
                           firstSheet = sheet;
                           return ChooseTab(sheet, "FFT");
                         },
-                        typePoints("1000"),
+                        TypePoints("1000"),
                         [&](QWidget*) {
                           // OK, then the report of the refused count.
                           user.AnswerDialog("FFT Window Properties", "OK");
@@ -271,7 +274,7 @@ TEST_F(FFTWindowTest, ARefusedPointCountOpensTheSheetAgainOnItsFFTPage) {
                           tab = tabs->tabText(tabs->currentIndex()).toStdString();
                           return true;
                         },
-                        typePoints("1024"), ClickOKLater},
+                        TypePoints("1024"), ClickOKLater},
                        "FFT Window Properties");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
     ASSERT_TRUE(user.WaitUntil([&] { return sheets.Done(); }));
@@ -305,17 +308,8 @@ TEST_F(FFTWindowTest, ARefusedPointCountOpensThePlotsSheetOnItsFFTPage) {
     const PlotWindow w = FindPlotWindow(user);
     ASSERT_NE(w.doc, nullptr);
     plot = w.doc;
-    auto typePoints = [](const char* text) {
-      return [text](QWidget* sheet) {
-        auto* points = sheet->findChild<QComboBox*>("1672");
-        if (!points || !points->isVisible() || !points->lineEdit()) return false;
-        points->lineEdit()->selectAll();
-        QTest::keyClicks(points->lineEdit(), text);
-        return points->currentText() == text;
-      };
-    };
     SheetDriver first(
-        {[](QWidget* sheet) { return ChooseTab(sheet, "FFT"); }, typePoints("1000"), ClickOKLater});
+        {[](QWidget* sheet) { return ChooseTab(sheet, "FFT"); }, TypePoints("1000"), ClickOKLater});
     user.DoubleClick(w.plot, w.plot->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return first.Done(); }));
     ASSERT_EQ(plot->fftParameters.numberOfPoints, "1000");
@@ -330,7 +324,7 @@ TEST_F(FFTWindowTest, ARefusedPointCountOpensThePlotsSheetOnItsFFTPage) {
                          tab = tabs->tabText(tabs->currentIndex()).toStdString();
                          return true;
                        },
-                       typePoints("1024"), ClickOKLater});
+                       TypePoints("1024"), ClickOKLater});
     ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
     const bool done = user.WaitUntil([&] { return again.Done(); });
     std::string seen;
