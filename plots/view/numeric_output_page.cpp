@@ -252,12 +252,12 @@ bool CG2DNumericOutputPage::OnInitDialog() {
     for (int id : {kNumOutCurveList, kNumOutLabelEdit, kNumOutTickAll, kNumOutUntickAll, kNumOutXFormat,
                    kNumOutYFormat, kNumOutCopyFormats})
       if (QWidget* w = findChild<QWidget*>(Id(id))) w->setEnabled(false);
-  // The stored defaults have no curves, file name or page format; their
-  // X and Y buttons edit the default column formats.
+  // The stored defaults have no curves or file name; their X and Y buttons
+  // edit the default column formats.
   if (!sheet_) {
     for (int id : {kNumOutCurveList, kNumOutLabelEdit, kNumOutTickAll, kNumOutUntickAll, kNumOutMoveUp,
                    kNumOutMoveDown, kNumOutCopyFormats, kNumOutFilterBox, kNumOutDefaultNameBox,
-                   kNumOutNameEdit, kNumOutSaveAs, kNumOutPageFormat})
+                   kNumOutNameEdit, kNumOutSaveAs})
       if (QWidget* w = findChild<QWidget*>(Id(id))) w->setEnabled(false);
     if (QWidget* w = findChild<QWidget*>(Id(kNumOutSetDefault))) w->hide();
   }
@@ -349,7 +349,8 @@ void CG2DNumericOutputPage::TakeStoredDefaults() {
   TakeNumericOutputOptions(own_, stored);
   own_.hideNonSelected = stored.flags[kNumOutHideNonSelected];
   own_.allowDuplicateY = stored.allowDuplicateY;
-  defaultFormats_ = StoredNumericFormats();
+  if (viewKind_ == kKindPlot2D) own_.format = StoredNumericPageFormat();
+  defaultFormats_ = StoredNumericFormats(viewKind_);
 }
 
 void CG2DNumericOutputPage::LoadDefaults() {
@@ -360,7 +361,8 @@ void CG2DNumericOutputPage::LoadDefaults() {
     TakeNumericOutputOptions(own_, initial);
     own_.hideNonSelected = initial.flags[kNumOutHideNonSelected];
     own_.allowDuplicateY = initial.allowDuplicateY;
-    defaultFormats_ = StoredNumericFormats();
+    own_.format = NumericOutputSettings{}.format;
+    defaultFormats_ = StoredNumericFormats(viewKind_);
     WriteControls();
     UpdateEnables();
     ShowFormatLabels();
@@ -377,17 +379,16 @@ void CG2DNumericOutputPage::LoadDefaults() {
     settings_->hideNonSelected = stored.flags[kNumOutHideNonSelected];
     settings_->low = stored.range[0];
     settings_->high = stored.range[1];
-    // Every curve takes the default column formats.
-    if (sheet_) {
-      const std::array<FormatSpec, 2> formats = StoredNumericFormats();
-      PlotRecordCopy& work = sheet_->Copies().work;
-      const int n = std::min<int>(sheet_->Copies().listedCount, static_cast<int>(work.size()));
-      for (int i = 0; i < n; ++i)
-        for (int axis = 0; axis < 2; ++axis)
-          static_cast<FormatSpec&>(work[static_cast<std::size_t>(i)].numberFormats[2][axis]) =
-              formats[static_cast<std::size_t>(axis)];
-    }
+    settings_->format = StoredNumericPageFormat();
   }
+  // Every curve takes the default column formats.
+  const std::array<FormatSpec, 2> formats = StoredNumericFormats(viewKind_);
+  PlotRecordCopy& work = sheet_->Copies().work;
+  const int n = std::min<int>(sheet_->Copies().listedCount, static_cast<int>(work.size()));
+  for (int i = 0; i < n; ++i)
+    for (int axis = 0; axis < 2; ++axis)
+      static_cast<FormatSpec&>(work[static_cast<std::size_t>(i)].numberFormats[2][axis]) =
+          formats[static_cast<std::size_t>(axis)];
   WriteControls();
   FillCurveList();
   UpdateEnables();
@@ -402,10 +403,11 @@ void CG2DNumericOutputPage::StoreDefaults() {
   StoreNumericOutputOptions(stored, *settings_);
   // The range follows each run's analysis: none is kept.
   stored.range = {};
+  if (viewKind_ == kKindPlot2D) StoreNumericPageFormat(settings_->format);
   const int curve = SelectedCurve();
-  if (viewKind_ == kKindPlot2D && curve >= 0) {
+  if (sheet_ && curve >= 0) {
     const PlotWaveform& c = sheet_->Copies().work[static_cast<std::size_t>(curve)];
-    StoreNumericFormats({c.numberFormats[2][0], c.numberFormats[2][1]});
+    StoreNumericFormats(viewKind_, {c.numberFormats[2][0], c.numberFormats[2][1]});
   }
 }
 
@@ -619,7 +621,8 @@ void CG2DNumericOutputPage::OnOK() {
     NumericOutputOptions& stored =
         GetProgramGlobals().numericOutputDefaults[static_cast<std::size_t>(DefaultsIndex())];
     StoreNumericOutputOptions(stored, own_);
-    if (viewKind_ == kKindPlot2D) StoreNumericFormats(defaultFormats_);
+    StoreNumericFormats(viewKind_, defaultFormats_);
+    if (viewKind_ == kKindPlot2D) StoreNumericPageFormat(own_.format);
     return;
   }
   if (doc_) CurveChoicesIntoDocument(sheet_->Copies().work);

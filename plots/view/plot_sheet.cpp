@@ -101,18 +101,44 @@ FFTParameters StoredFFTParameters(int viewKind) {
   return viewKind == kKindFFT ? globals.prefPlotFft : globals.prefAnalysisDefaults.fft;
 }
 
-std::array<FormatSpec, 2> StoredNumericFormats() {
-  if (Defaults2D().numericFormats) return Defaults2D().numericFormats();
+namespace {
+// Headless: the performance and FFT kinds keep their formats here, starting
+// from the 2D plot's.
+std::array<FormatSpec, 2>& HeadlessNumericFormats(int viewKind) {
+  static std::array<std::array<FormatSpec, 2>, 2> kept = [] {
+    const PlotNumberFormats& f = GetProgramGlobals().prefAnalysisDefaults.plot.formats;
+    const std::array<FormatSpec, 2> start{f.third[0], f.third[1]};
+    return std::array<std::array<FormatSpec, 2>, 2>{start, start};
+  }();
+  return kept[viewKind == kKindFFT ? 1 : 0];
+}
+FormatSpec& PageFormat() {
+  // A new document's page format.
+  static FormatSpec format = NumericOutputSettings{}.format;
+  return format;
+}
+}  // namespace
+
+std::array<FormatSpec, 2> StoredNumericFormats(int viewKind) {
+  if (Defaults2D().numericFormats) return Defaults2D().numericFormats(viewKind);
+  if (viewKind != kKindPlot2D) return HeadlessNumericFormats(viewKind);
   const PlotNumberFormats& f = GetProgramGlobals().prefAnalysisDefaults.plot.formats;
   return {f.third[0], f.third[1]};
 }
 
-void StoreNumericFormats(const std::array<FormatSpec, 2>& formats) {
-  if (Defaults2D().storeNumericFormats) return Defaults2D().storeNumericFormats(formats);
+void StoreNumericFormats(int viewKind, const std::array<FormatSpec, 2>& formats) {
+  if (Defaults2D().storeNumericFormats) return Defaults2D().storeNumericFormats(viewKind, formats);
+  if (viewKind != kKindPlot2D) {
+    HeadlessNumericFormats(viewKind) = formats;
+    return;
+  }
   PlotNumberFormats& f = GetProgramGlobals().prefAnalysisDefaults.plot.formats;
   f.third[0] = formats[0];
   f.third[1] = formats[1];
 }
+
+FormatSpec StoredNumericPageFormat() { return PageFormat(); }
+void StoreNumericPageFormat(const FormatSpec& format) { PageFormat() = format; }
 
 void StoreFFTParameters(int viewKind, const FFTParameters& parameters) {
   if (Defaults2D().storeFftParameters) return Defaults2D().storeFftParameters(viewKind, parameters);

@@ -92,16 +92,24 @@ struct PlotSheetDefaults {
   // (headless: the program's records new documents copy).
   std::function<FFTParameters(int viewKind)> fftParameters;
   std::function<void(int viewKind, const FFTParameters&)> storeFftParameters;
-  // The X and Y numeric-output formats new 2D plot curves start with.
-  std::function<std::array<FormatSpec, 2>()> numericFormats;
-  std::function<void(const std::array<FormatSpec, 2>&)> storeNumericFormats;
+  // The X and Y numeric-output formats new curves of a view kind (5 a 2D
+  // plot's, 12 a performance plot's, 13 an FFT window's) start with.
+  std::function<std::array<FormatSpec, 2>(int viewKind)> numericFormats;
+  std::function<void(int viewKind, const std::array<FormatSpec, 2>&)> storeNumericFormats;
 };
 // The stored FFT parameters of a view kind, and their store.
 FFTParameters StoredFFTParameters(int viewKind);
 void StoreFFTParameters(int viewKind, const FFTParameters& parameters);
-// The default numeric-output formats of 2D plot curves, and their store.
-std::array<FormatSpec, 2> StoredNumericFormats();
-void StoreNumericFormats(const std::array<FormatSpec, 2>& formats);
+// The default numeric-output formats of a view kind's curves, and their
+// store.
+std::array<FormatSpec, 2> StoredNumericFormats(int viewKind);
+void StoreNumericFormats(int viewKind, const std::array<FormatSpec, 2>& formats);
+// The format of the values a 2D plot's numeric output prints (its page
+// format) that the numeric-output page's Defaults gives and its Set As
+// Default keeps; the preferences file has no key for it, so it lasts
+// while the program runs.
+FormatSpec StoredNumericPageFormat();
+void StoreNumericPageFormat(const FormatSpec& format);
 inline constexpr int kDefaultCurveStyles = 10;
 void SetPlotSheetDefaults(PlotSheetDefaults defaults);
 // The four stability switches (margin line, arrow, text, Nyquist text).

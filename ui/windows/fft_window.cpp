@@ -402,7 +402,8 @@ void CFFTPlotPage::OnDeleteCurve() {
 CFFTPropSheet::CFFTPropSheet(QWidget* parent, CFFTDoc& document, int startPage)
     : CG2DPropSheet(parent, &document, "FFT Window Properties", &g_sheetPosition, &g_sheetPage),
       fftDoc_(document),
-      rows_(document.rows) {
+      rows_(document.rows),
+      openedRows_(document.rows) {
   plot_ = new CFFTPlotPage(fftDoc_, rows_);
   plot_->rowAdded = [this](int from) { RowAdded(from); };
   plot_->rowDeleted = [this](int row) { RowDeleted(row); };
@@ -558,6 +559,15 @@ void CFFTPropSheet::OnApplyNow() {
     ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(nullptr), kErrOutOfMemory);
   CopiesMade();
   RefreshPages();
+}
+
+void CFFTPropSheet::OnCancel() {
+  if (Ended()) return;
+  // The pages put back what they found first (the FFT page its parameters).
+  CG2DPropSheet::OnCancel();
+  if (!Applied() || Accepted()) return;
+  rows_ = openedRows_;
+  ApplyToDocument();
 }
 
 // ---------------------------------------------------------------- commands

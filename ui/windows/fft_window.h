@@ -125,7 +125,8 @@ class CFFTPlotPage : public CPropertyPage2 {
 // The FFT window's sheet: the FFT plot page, the shared format and colour
 // pages over the window's curves, the FFT parameters page and the shared
 // scope page. Apply and OK hand the rows to the document, whose curves are
-// made again; what the format and colour pages changed goes into the rows
+// made again (Cancel after an Apply makes them again from the rows the
+// sheet found); what the format and colour pages changed goes into the rows
 // first, so the rebuilt curves keep it.
 class CFFTPropSheet : public CG2DPropSheet {
  public:
@@ -136,6 +137,8 @@ class CFFTPropSheet : public CG2DPropSheet {
   void ApplyToDocument();
   void OnOK() override;
   void OnApplyNow() override;
+  // Cancel, also after an Apply: the rows and curves the sheet found.
+  void OnCancel() override;
 
  protected:
   // The working curves follow the rows: one per row, in row order.
@@ -150,6 +153,8 @@ class CFFTPropSheet : public CG2DPropSheet {
   void StoreEditsIntoRows();
   CFFTDoc& fftDoc_;
   std::vector<PerformanceRow> rows_;
+  // The rows at opening, made into curves again by a Cancel after an Apply.
+  std::vector<PerformanceRow> openedRows_;
   CFFTPlotPage* plot_;
   // The FFT page edits the document's parameters: its OK writes them
   // before the curves are made again.

@@ -81,16 +81,26 @@ void FftToDefaults(int viewKind, const FFTParameters& parameters) {
   published.CopyFrom(stored);
 }
 
-std::array<FormatSpec, 2> NumericFormatsFromDefaults() {
-  const PlotNumberFormats& f = Defaults().g2d.format.axis.formats;
+// The "G2D", "PFM" or "FTT" formats of the preferences file.
+PlotNumberFormats& NumericFormatsOf(int viewKind) {
+  DefaultRecords& d = Defaults();
+  return viewKind == kKindPerformance ? d.performance.axis.formats
+         : viewKind == kKindFFT       ? d.fftWindow.format.axis.formats
+                                      : d.g2d.format.axis.formats;
+}
+
+std::array<FormatSpec, 2> NumericFormatsFromDefaults(int viewKind) {
+  const PlotNumberFormats& f = NumericFormatsOf(viewKind);
   return {f.third[0], f.third[1]};
 }
 
-void NumericFormatsToDefaults(const std::array<FormatSpec, 2>& formats) {
-  PlotNumberFormats& f = Defaults().g2d.format.axis.formats;
+void NumericFormatsToDefaults(int viewKind, const std::array<FormatSpec, 2>& formats) {
+  PlotNumberFormats& f = NumericFormatsOf(viewKind);
+  for (int axis = 0; axis < 2; ++axis) f.third[axis] = formats[static_cast<std::size_t>(axis)];
+  // New 2D plots take them from the program's record.
+  if (viewKind != kKindPlot2D) return;
   PlotNumberFormats& published = GetProgramGlobals().prefAnalysisDefaults.plot.formats;
-  for (int axis = 0; axis < 2; ++axis)
-    f.third[axis] = published.third[axis] = formats[static_cast<std::size_t>(axis)];
+  for (int axis = 0; axis < 2; ++axis) published.third[axis] = formats[static_cast<std::size_t>(axis)];
 }
 
 }  // namespace

@@ -21,9 +21,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "catalog/analysis_kinds.h"
@@ -52,6 +54,17 @@ void RunTransientAnalysis(UserPath& user) {
   ASSERT_NE(run, nullptr);
   user.Click(run, run->rect().center());
   ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add FFT Window").enabled; }));
+}
+
+// A sheet step: the text typed over the FFT page's point count.
+std::function<bool(QWidget*)> TypePoints(const char* text) {
+  return [text](QWidget* sheet) {
+    auto* points = sheet->findChild<QComboBox*>("1672");
+    if (!points || !points->isVisible() || !points->lineEdit()) return false;
+    points->lineEdit()->selectAll();
+    QTest::keyClicks(points->lineEdit(), text);
+    return points->currentText() == text;
+  };
 }
 
 // The plot window of the transient analysis, or null.
@@ -242,22 +255,13 @@ TEST_F(FFTWindowTest, ARefusedPointCountOpensTheSheetAgainOnItsFFTPage) {
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("sine") != nullptr; }));
     ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
-    auto typePoints = [](const char* text) {
-      return [text](QWidget* sheet) {
-        auto* points = sheet->findChild<QComboBox*>("1672");
-        if (!points || !points->isVisible() || !points->lineEdit()) return false;
-        points->lineEdit()->selectAll();
-        QTest::keyClicks(points->lineEdit(), text);
-        return points->currentText() == text;
-      };
-    };
     // One driver for both sheets: the second is up once the first is gone.
     QPointer<QWidget> firstSheet;
     SheetDriver sheets({[&](QWidget* sheet) {
                           firstSheet = sheet;
                           return ChooseTab(sheet, "FFT");
                         },
-                        typePoints("1000"),
+                        TypePoints("1000"),
                         [&](QWidget*) {
                           // OK, then the report of the refused count.
                           user.AnswerDialog("FFT Window Properties", "OK");
@@ -270,7 +274,7 @@ TEST_F(FFTWindowTest, ARefusedPointCountOpensTheSheetAgainOnItsFFTPage) {
                           tab = tabs->tabText(tabs->currentIndex()).toStdString();
                           return true;
                         },
-                        typePoints("1024"), ClickOKLater},
+                        TypePoints("1024"), ClickOKLater},
                        "FFT Window Properties");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add FFT Window"));
     ASSERT_TRUE(user.WaitUntil([&] { return sheets.Done(); }));
@@ -281,6 +285,53 @@ TEST_F(FFTWindowTest, ARefusedPointCountOpensTheSheetAgainOnItsFFTPage) {
     std::string seen;
     for (const std::string& m : user.MessagesSeen()) seen += m + "|";
     EXPECT_NE(seen.find("power of two"), std::string::npos) << seen;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(tab, "FFT");
+}
+
+// A 2D plot whose curve is a whole-waveform function transforms at the end
+// of each run: a point count typed on its sheet's FFT page that is not a
+// power of two is refused by the next run, and the plot's sheet opens
+// again on that page, where a count that can be used is typed.
+TEST_F(FFTWindowTest, ARefusedPointCountOpensThePlotsSheetOnItsFFTPage) {
+  const std::string deck =
+      "Sine\nV1 IN 0 SIN(0 1 1k)\nR1 IN 0 1k\n.TRAN 1u 1m\n.PLOT TRAN HARM(V(IN))\n.END\n";
+  const std::string file = dir_.Write("sine.cir", deck);
+  std::string tab;
+  CG2DDoc* plot = nullptr;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("sine") != nullptr; }));
+    // Each run warns that the curve plots a spectrum against T.
+    user.AnswerDialog("OV11 Warning", "OK");
+    ASSERT_NO_FATAL_FAILURE(RunTransientAnalysis(user));
+    const PlotWindow w = FindPlotWindow(user);
+    ASSERT_NE(w.doc, nullptr);
+    plot = w.doc;
+    SheetDriver first(
+        {[](QWidget* sheet) { return ChooseTab(sheet, "FFT"); }, TypePoints("1000"), ClickOKLater});
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return first.Done(); }));
+    ASSERT_EQ(plot->fftParameters.numberOfPoints, "1000");
+    user.Pump(100);
+    // The run warns again, then refuses the count: its report, then the
+    // sheet on "FFT".
+    user.AnswerDialog("OV11 Warning", "OK");
+    user.AnswerDialog("OV11 Error", "OK");
+    SheetDriver again({[&](QWidget* sheet) {
+                         auto* tabs = sheet->findChild<QTabWidget*>();
+                         if (!tabs) return false;
+                         tab = tabs->tabText(tabs->currentIndex()).toStdString();
+                         return true;
+                       },
+                       TypePoints("1024"), ClickOKLater});
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
+    const bool done = user.WaitUntil([&] { return again.Done(); });
+    std::string seen;
+    for (const std::string& m : user.MessagesSeen()) seen += m + "|";
+    ASSERT_TRUE(done) << seen;
+    EXPECT_NE(seen.find("power of two"), std::string::npos) << seen;
+    EXPECT_EQ(plot->fftParameters.numberOfPoints, "1024");
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(tab, "FFT");

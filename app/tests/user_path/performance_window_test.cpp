@@ -8,12 +8,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
 #include "plots/performance/performance_doc.h"
+#include "ui/prefs/default_records.h"
 
 namespace orvx::testing {
 namespace {
@@ -234,15 +237,19 @@ TEST_F(PerformanceWindowTest, TheColourAndScalesPagesChangeThePlotOnScreen) {
   EXPECT_EQ(status, 0);
 }
 
-// The sheet's Numeric Output page names the curve's column and lays the
-// table out column by column; the window's Numeric Output then writes the
-// file so.
+// The sheet's Numeric Output page names the curve's column, gives it a
+// three-digit format and lays the table out column by column (Set As
+// Default keeps the layout for Defaults to give back); the window's Numeric
+// Output then writes the file so.
 TEST_F(PerformanceWindowTest, TheNumericOutputPageShapesTheWrittenFile) {
   const std::string file = dir_.Write("divider.cir", kDeck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CPMDoc* doc = nullptr;
     QWidget* plot = nullptr;
     ASSERT_NO_FATAL_FAILURE(AddPeakPlot(user, doc, plot));
+    // The Y column's format: three digits.
+    user.AnswerDialogWithText("Number Format", "3", "OK");
+    QString yFormat, layoutAfterDefaults;
     SheetDriver sheet({[](QWidget* s) { return ChooseTab(s, "Numeric Output"); },
                        [](QWidget* s) {
                          auto* curves = s->findChild<QListWidget*>("1980");
@@ -257,11 +264,40 @@ TEST_F(PerformanceWindowTest, TheNumericOutputPageShapesTheWrittenFile) {
                          QTest::keyClick(layout, Qt::Key_Down);
                          return layout->currentText() == "Vertical";
                        },
+                       [&](QWidget* s) {
+                         QPushButton* format = ButtonOf(s, "Y Format...");
+                         if (!format || !format->isVisible() || !format->isEnabled()) return false;
+                         QTest::mouseClick(format, Qt::LeftButton);
+                         auto* label = s->findChild<QLabel*>("1995Label");
+                         yFormat = label ? label->text() : QString();
+                         return true;
+                       },
+                       // Set As Default keeps the layout; back to
+                       // "Horizontal", Defaults gives "Vertical" again.
+                       [&](QWidget* s) {
+                         QPushButton* store = ButtonOf(s, "Set As Default");
+                         QPushButton* defaults = ButtonOf(s, "Defaults");
+                         auto* layout = s->findChild<QComboBox*>("1981");
+                         if (!store || !defaults || !store->isEnabled() || !defaults->isEnabled())
+                           return false;
+                         QTest::mouseClick(store, Qt::LeftButton);
+                         layout->setFocus();
+                         QTest::keyClick(layout, Qt::Key_Up);
+                         if (layout->currentText() != "Horizontal") return false;
+                         QTest::mouseClick(defaults, Qt::LeftButton);
+                         layoutAfterDefaults = layout->currentText();
+                         return true;
+                       },
                        [](QWidget* s) { return ChooseTab(s, "Plot"); }, ClickOKLater});
     user.DoubleClick(plot, plot->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
     ASSERT_EQ(doc->rows.size(), 1u);
     EXPECT_EQ(doc->rows[0].alias, "Peak");
+    EXPECT_EQ(std::string(doc->rows[0].formats[2][1].text), "3");
+    EXPECT_EQ(layoutAfterDefaults.toStdString(), "Vertical");
+    // The performance plots' own stored format.
+    EXPECT_EQ(std::string(Defaults().performance.axis.formats.third[1].text), "3");
+    EXPECT_FALSE(yFormat.isEmpty());
 
     const std::string output = doc->NumericOutputName();
     user.AnswerDialog("", "OK");
@@ -274,7 +310,9 @@ TEST_F(PerformanceWindowTest, TheNumericOutputPageShapesTheWrittenFile) {
       peak = written.find("Peak", peak + 1);
     ASSERT_NE(peak, std::string::npos) << written;
     EXPECT_LT(written.find("127"), peak) << written;
-    EXPECT_GT(written.find("5E-01"), peak) << written;
+    // In the column's own three-digit format.
+    EXPECT_NE(written.find("0.333", peak), std::string::npos) << written;
+    EXPECT_EQ(written.find("E-01"), std::string::npos) << written;
   });
   EXPECT_EQ(status, 0);
 }
@@ -322,7 +360,7 @@ TEST_F(PerformanceWindowTest, TheDistortionPageChoosesThePlottedQuantity) {
 // analysis's total-distortion curves, which no plot shows, are not taken
 // for curves of the spectrum's plot with other axis kinds (13802), and the
 // distortion plot gets its points, which its sheet's waveform export
-// writes into a user file.
+// writes into a user file in the number format chosen there, and plays.
 TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
   const std::string file = Example("bjt_amplifier_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -348,6 +386,8 @@ TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
     frame->view->setFocus();
     const std::string exported = dir_.Path("spectrum");
     QStringList around;
+    QString formatLabel;
+    user.AnswerDialogWithText("Number Format", "3", "OK");
     SheetDriver output({[&](QWidget* s) {
                           auto* tabs = s->findChild<QTabWidget*>();
                           const int at = tabs ? tabs->currentIndex() : -1;
@@ -379,10 +419,26 @@ TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
                                               QPoint(6, all->height() / 2));
                           return all->isChecked();
                         },
+                        // The file's values in a three-digit format.
+                        [&](QWidget* s) {
+                          QPushButton* format = ButtonOf(s, "Number Format...");
+                          if (!format || !format->isEnabled()) return false;
+                          QTest::mouseClick(format, Qt::LeftButton);
+                          auto* label = s->findChild<QLabel*>("15717");
+                          formatLabel = label ? label->text() : QString();
+                          return true;
+                        },
                         [](QWidget* s) {
                           QPushButton* save = ButtonOf(s, "Save");
                           if (!save || !save->isEnabled()) return false;
                           QTest::mouseClick(save, Qt::LeftButton);
+                          return true;
+                        },
+                        // Play hands the ticked curve to the desktop's player.
+                        [](QWidget* s) {
+                          QPushButton* play = ButtonOf(s, "Play");
+                          if (!play || !play->isEnabled()) return false;
+                          QTest::mouseClick(play, Qt::LeftButton);
                           return true;
                         },
                         [](QWidget* s) {
@@ -394,6 +450,14 @@ TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
     EXPECT_EQ(around.join('|').toStdString(), "Numeric Output Header|Numeric Output|Waveforms");
     const std::string written = ReadWholeFile(exported + ".USR");
     EXPECT_NE(written.find(" vs "), std::string::npos) << written.substr(0, 600);
+    // Three digits (the default five would give "3.12700E+001").
+    EXPECT_NE(written.find(",-3.127E+001,"), std::string::npos) << written.substr(0, 900);
+    EXPECT_FALSE(formatLabel.isEmpty());
+    const std::vector<std::string> opened = user.OpenedUrls();
+    ASSERT_EQ(opened.size(), 1u);
+    const QUrl url(QString::fromStdString(opened[0]));
+    EXPECT_TRUE(url.toLocalFile().endsWith("temp.wav")) << opened[0];
+    EXPECT_EQ(ReadWholeFile(url.toLocalFile().toStdString()).substr(0, 4), "RIFF");
   });
   EXPECT_EQ(status, 0);
 }

@@ -51,18 +51,20 @@ class NumericOutputPageTest : public QtAppTest {
   int pageStore = 0;
 };
 
-// The stored 2D numeric-output choices and default column formats, put
-// back at the end of a test that changes them.
+// The stored 2D numeric-output choices, default column formats and page
+// format, put back at the end of a test that changes them.
 class StoredNumericDefaults {
  public:
   StoredNumericDefaults()
       : options(GetProgramGlobals().numericOutputDefaults[kNumOut2D]),
         formats(GetProgramGlobals().prefAnalysisDefaults.plot.formats),
         savedOptions_(options),
-        savedFormats_(formats) {}
+        savedFormats_(formats),
+        savedPageFormat_(StoredNumericPageFormat()) {}
   ~StoredNumericDefaults() {
     options = savedOptions_;
     formats = savedFormats_;
+    StoreNumericPageFormat(savedPageFormat_);
   }
   NumericOutputOptions& options;
   PlotNumberFormats& formats;
@@ -70,6 +72,7 @@ class StoredNumericDefaults {
  private:
   const NumericOutputOptions savedOptions_;
   const PlotNumberFormats savedFormats_;
+  const FormatSpec savedPageFormat_;
 };
 
 TEST_F(NumericOutputPageTest, SwitchesActOnlyWhereTheRunHasWhatTheyWrite) {
@@ -260,6 +263,9 @@ TEST_F(NumericOutputPageTest, DefaultsComeFromAndGoToTheStoredRecordOfThe2DPlots
   stored.flags[kNumOutWrite] = stored.flags[kNumOutValues] = stored.flags[kNumOutLimits] = 1;
   stored.columnFormat = 2;
   SetFormatSpec(&formats.third[1], "4F");
+  FormatSpec pageFormat;
+  SetFormatSpec(&pageFormat, "3G");
+  StoreNumericPageFormat(pageFormat);
   MakeCurves(kAnalysisAC);
   {
     CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &pageStore);
@@ -272,7 +278,10 @@ TEST_F(NumericOutputPageTest, DefaultsComeFromAndGoToTheStoredRecordOfThe2DPlots
     EXPECT_EQ(page->Edit(kNumOutLowEdit)->text(), "FMIN");
     EXPECT_EQ(page->Edit(kNumOutHighEdit)->text(), "FMAX");
     EXPECT_EQ(std::string(sheet.Copies().work[2].numberFormats[2][1].text), "4F");
-    // Set As Default: the switches, no range, the selected curve's formats.
+    EXPECT_EQ(std::string(doc.numericOut.settings.format.text), "3G");
+    EXPECT_EQ(page->FormatLabel(kNumOutPageFormat).toStdString(), pageFormat.GetLabel());
+    // Set As Default: the switches, no range, the selected curve's formats
+    // and the page format.
     page->Box(kNumOutModelsBox)->click();
     page->editFormat = [](FormatSpec& spec) {
       SetFormatSpec(&spec, "6G");
@@ -280,12 +289,14 @@ TEST_F(NumericOutputPageTest, DefaultsComeFromAndGoToTheStoredRecordOfThe2DPlots
     };
     page->CurveList()->setCurrentRow(0);
     page->findChild<QPushButton*>(QString::number(kNumOutXFormat))->click();
+    page->findChild<QPushButton*>(QString::number(kNumOutPageFormat))->click();
     page->findChild<QPushButton*>(QString::number(kNumOutSetDefault))->click();
     EXPECT_EQ(stored.flags[kNumOutModels], 1);
     EXPECT_EQ(stored.columnFormat, 2);
     EXPECT_EQ(stored.range[0], "");
     EXPECT_EQ(std::string(formats.third[0].text), "6G");
     EXPECT_EQ(std::string(formats.third[1].text), "4F");
+    EXPECT_EQ(std::string(StoredNumericPageFormat().text), "6G");
     sheet.reject();
   }
 }
@@ -297,6 +308,7 @@ TEST_F(NumericOutputPageTest, OutsideASheetThePageEditsTheStoredDefaults) {
   stored = NumericOutputOptions{};
   stored.flags[kNumOutWrite] = stored.flags[kNumOutModels] = 1;
   formats.third[0] = FormatSpec{};
+  StoreNumericPageFormat(FormatSpec{});
   for (const bool accept : {false, true}) {
     CPropertySheet2 preferences("Preferences", nullptr, nullptr, nullptr);
     auto* page = new CG2DNumericOutputPage(nullptr, kKindPlot2D);
@@ -316,6 +328,13 @@ TEST_F(NumericOutputPageTest, OutsideASheetThePageEditsTheStoredDefaults) {
       return true;
     };
     page->findChild<QPushButton*>(QString::number(kNumOutXFormat))->click();
+    // The page format has a stored default too.
+    QPushButton* pageFormat = page->findChild<QPushButton*>(QString::number(kNumOutPageFormat));
+    ASSERT_TRUE(pageFormat->isEnabled());
+    pageFormat->click();
+    FormatSpec shown;
+    SetFormatSpec(&shown, "2F");
+    EXPECT_EQ(page->FormatLabel(kNumOutPageFormat).toStdString(), shown.GetLabel());
     if (accept)
       preferences.accept();
     else
@@ -323,6 +342,7 @@ TEST_F(NumericOutputPageTest, OutsideASheetThePageEditsTheStoredDefaults) {
     EXPECT_EQ(stored.flags[kNumOutModels], accept ? 0 : 1) << accept;
     EXPECT_EQ(stored.flags[kNumOutLimits], accept ? 1 : 0) << accept;
     EXPECT_EQ(std::string(formats.third[0].text), accept ? "2F" : "") << accept;
+    EXPECT_EQ(std::string(StoredNumericPageFormat().text), accept ? "2F" : "") << accept;
   }
 }
 

@@ -38,6 +38,14 @@ class FFTPlotPageTest : public QtAppTest {
     }
     doc.BindToSource(source);
   }
+  // A shown window with one row, over V(IN), and its curve.
+  void MakeOneCurveWindow() {
+    doc.kind = kKindFFT;
+    doc.assumeView = true;
+    doc.AddFFTRow("V(IN)");
+    doc.UpdateFFT(0);
+    ASSERT_EQ(doc.InUseRecords().size(), 1u);
+  }
   CG2DDoc source{kAnalysisTransient, 0};
   CFFTDoc doc;
 };
@@ -161,11 +169,7 @@ TEST_F(FFTPlotPageTest, TheSheetsScopePageEditsTheWindowsDisplaySwitches) {
 // The format and colour pages edit the window's curves; Apply and OK make
 // the curves again from the rows, which keep what the pages changed.
 TEST_F(FFTPlotPageTest, TheFormatAndColourPagesOutlastTheCurvesRebuild) {
-  doc.kind = kKindFFT;
-  doc.assumeView = true;
-  doc.AddFFTRow("V(IN)");
-  doc.UpdateFFT(0);
-  ASSERT_EQ(doc.InUseRecords().size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(MakeOneCurveWindow());
   {
     CFFTPropSheet sheet(nullptr, doc, kPlotSheetFftPage);
     sheet.Initialize();
@@ -209,6 +213,28 @@ TEST_F(FFTPlotPageTest, TheFormatAndColourPagesOutlastTheCurvesRebuild) {
   }
   EXPECT_EQ(doc.plotRecords[0].style.lineWidth, 3);
   EXPECT_EQ(doc.rows[0].style.lineWidth, 3);
+}
+
+// Cancel after an Apply makes the window's curves again from the rows and
+// the FFT parameters the sheet found: a row added and applied goes again.
+TEST_F(FFTPlotPageTest, CancelAfterApplyPutsBackTheCurvesTheSheetFound) {
+  ASSERT_NO_FATAL_FAILURE(MakeOneCurveWindow());
+  const std::string points = doc.fft.numberOfPoints;
+  {
+    CFFTPropSheet sheet(nullptr, doc, 0);
+    sheet.Initialize();
+    for (int i = sheet.PageCount() - 1; i >= 0; --i) sheet.SetActivePage(i);
+    sheet.PlotPage()->OnAddCurve();
+    sheet.ParametersPage()->PointsCombo()->setCurrentIndex(0);
+    sheet.OnApplyNow();
+    ASSERT_EQ(doc.rows.size(), 2u);
+    EXPECT_EQ(doc.InUseRecords().size(), 2u);
+    EXPECT_EQ(doc.fft.numberOfPoints, "1024");
+    sheet.reject();
+  }
+  EXPECT_EQ(doc.rows.size(), 1u);
+  EXPECT_EQ(doc.InUseRecords().size(), 1u);
+  EXPECT_EQ(doc.fft.numberOfPoints, points);
 }
 
 // Rows the plot page adds or deletes are on the format and colour pages at
