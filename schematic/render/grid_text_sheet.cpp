@@ -615,6 +615,8 @@ void CTextPage::RunCommandBuilder() {
     CRichEdit2 work;
     if (work.CreateRTF(this) != 0) return;
     work.hide();
+    // It carries the text as it is: no parenthesis colouring on change.
+    work.blockSignals(true);
     work.setPlainText(plain_->toPlainText());
     work.SetFontDesc(s.font, textColour_, highlightColour_, s.fillColour, true);
     rtf = work.StreamOutRTF();

@@ -497,6 +497,8 @@ bool CBuildCommandDlg::OnInitDialog() {
       work_ = nullptr;
       read = false;
     } else {
+      // It holds the command as built: no parenthesis colouring on change.
+      work_->blockSignals(true);
       work_->hide();
     }
   }

@@ -349,13 +349,14 @@ TEST(GridTextSheet, BuildCommandEditsThePageText) {
   sheet.Initialize();
   ASSERT_TRUE(buildAction(sheet)->isEnabled());
   auto* plain = SheetFixture::Control<QPlainTextEdit>(sheet, kTextPlainEdit);
-  plain->setPlainText(".MEAS m1");
+  plain->setPlainText(".MEAS m1 AVG v(1)");
   answer = WriteRichText(".MEAS m1 AVG v(1)", {}, {}, {});
   sheet.TextPage()->OnCommand(kCmdBuildCommand);
   RichText in;
   ASSERT_TRUE(in.Load(given));
-  EXPECT_EQ(in.Plain(), ".MEAS m1");
-  EXPECT_FALSE(in.FontName(in.Formats()[0].font).empty());  // the page's face
+  EXPECT_EQ(in.Plain(), ".MEAS m1 AVG v(1)");
+  EXPECT_FALSE(in.FontName(in.Formats()[0].font).empty());                 // the page's face
+  for (const RichFormat& c : in.Formats()) EXPECT_EQ(c, in.Formats()[0]);  // parentheses not coloured
   EXPECT_FALSE(sheet.TextPage()->FormattedMode());
   EXPECT_EQ(plain->toPlainText(), ".MEAS m1 AVG v(1)");
   ok = false;
