@@ -1,7 +1,9 @@
 // A start text read back into the command builder's pages (as a grid text
 // or a text line would hand it over) and written again: whatever the text,
 // reading ends, and a text the builder takes rebuilds into one it takes
-// again, of a length bounded by the input and the placeholders.
+// again, of a length bounded by the input and the placeholders. The same
+// bytes read as a formatted (RTF) start text end too, and a command taken
+// from them is written as formatted text that reads as one again.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::UseScratchRoot();
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (text.find('\0') != std::string::npos) return 0;  // texts end at their first NUL
+  {
+    CommandBuilder rich(nullptr);
+    if (rich.ParseInitialRtf(text)) {
+      const std::string rtf = rich.BuildCommandRtf();
+      if (rtf.compare(0, 5, "{\\rtf") != 0) __builtin_trap();
+      CommandBuilder again(nullptr);
+      again.ParseInitialRtf(rtf);
+    }
+  }
   CommandBuilder builder(nullptr);
   if (!builder.ParseInitialText(text)) return 0;
   const std::string rebuilt = builder.BuildCommandText();

@@ -94,6 +94,29 @@ std::string QuoteText(const std::string& text) {
   return q;
 }
 
+CommandField QuoteText(const CommandField& field) {
+  CommandField q;
+  q.text = QuoteText(field.text);
+  q.formats = field.formats;
+  if (!q.formats.empty() && (field.text.empty() || field.text.front() != '"'))
+    q.formats.insert(q.formats.begin(), q.formats.front());
+  return q;
+}
+
+void CommandField::MakeBold(const RichFormat& defaultFormat) {
+  while (formats.size() < text.size()) formats.push_back(formats.empty() ? defaultFormat : formats.back());
+  for (RichFormat& f : formats) f.bold = true;
+}
+
+void CommandText::Append(std::string_view piece, const std::vector<RichFormat>& pieceFormats) {
+  text += piece;
+  if (!defaultFormat) return;
+  for (std::size_t i = 0; i < piece.size(); ++i)
+    formats.push_back(i < pieceFormats.size() ? pieceFormats[i]
+                      : pieceFormats.empty()  ? *defaultFormat
+                                              : pieceFormats.back());
+}
+
 int MeasureKeywordKind(const std::string& word) {
   for (const MeasureKeywordRow& row : MeasureKeywordTable)
     if (Same(word, row.keyword)) return row.kind;
@@ -110,6 +133,8 @@ std::size_t CommandBuilderPage::PlaceholderLength(const char* text) const {
 void CommandBuilderPage::TakeChars(CommandField& field, const char*& cursor, std::size_t n) const {
   const std::size_t available = std::strlen(cursor);
   if (n > available) n = available;
+  const char* start = cursor;
+  while (start < cursor + n && IsWhite(*start)) ++start;
   std::string t = Trim(std::string(cursor, n));
   // A text in single quotes is an expression: it is written in braces.
   if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'') {
@@ -117,6 +142,7 @@ void CommandBuilderPage::TakeChars(CommandField& field, const char*& cursor, std
     t.back() = '}';
   }
   field.text = t;
+  CaptureAt(field, start);
   cursor += n;
 }
 
@@ -128,6 +154,7 @@ void CommandBuilderPage::ReadBlankRun(CommandField& field, const char*& cursor, 
     SkipWhite(cursor);
   }
   field.text.assign(start, cursor);
+  CaptureAt(field, start);
 }
 
 void CommandBuilderPage::ReadEqualsSeparator(CommandField& field, const char*& cursor) const {
@@ -138,6 +165,7 @@ void CommandBuilderPage::ReadEqualsSeparator(CommandField& field, const char*& c
     SkipWhite(cursor);
   }
   field.text.assign(start, cursor);
+  CaptureAt(field, start);
 }
 
 void CommandBuilderPage::ReadExpressionField(CommandField& field, const char*& cursor, int flags) const {
@@ -145,6 +173,7 @@ void CommandBuilderPage::ReadExpressionField(CommandField& field, const char*& c
   if (const std::size_t n = PlaceholderLength(cursor)) {
     cursor += n;
     field.text.clear();
+    field.formats.clear();
     return;
   }
   const int n = GetNextField(context, cursor, 1, nullptr, 0, flags);
@@ -173,32 +202,51 @@ std::string CommandBuilderPage::ReadWord(const char*& cursor, bool nameOrGroup) 
 
 void CommandBuilderPage::ReadNameField(CommandField& field, const char*& cursor) const {
   field.text = ReadWord(cursor, true);
+  CaptureBefore(field, cursor);
 }
 
 void CommandBuilderPage::ReadIdentifierField(CommandField& field, const char*& cursor) const {
   field.text = ReadWord(cursor, false);
+  CaptureBefore(field, cursor);
 }
 
-void CommandBuilderPage::AppendField(std::string& out, const CommandField& field) {
-  out += field.Empty() ? kPlaceholderExpr : field.text;
+void CommandBuilderPage::CaptureAt(CommandField& field, const char* start) const {
+  field.formats.clear();
+  if (!capture || !capture->base || !capture->formats || start < capture->base) return;
+  const std::vector<RichFormat>& all = *capture->formats;
+  const std::size_t at = static_cast<std::size_t>(start - capture->base);
+  for (std::size_t i = at; i < at + field.text.size() && i < all.size(); ++i) field.formats.push_back(all[i]);
 }
 
-void CommandBuilderPage::AppendName(std::string& out, const CommandField& field) {
+void CommandBuilderPage::AppendField(CommandText& out, const CommandField& field) {
+  if (field.Empty())
+    out.Append(kPlaceholderExpr);
+  else
+    out.Append(field);
+}
+
+void CommandBuilderPage::AppendName(CommandText& out, const CommandField& field) {
   if (field.Empty()) {
-    out += kPlaceholderName;
+    out.Append(kPlaceholderName);
     return;
   }
   const unsigned char first = static_cast<unsigned char>(field.text[0]);
-  if (!std::isalpha(first) && first != '_') out += '_';
-  out += field.text;
+  if (!std::isalpha(first) && first != '_') out.Append("_", field.formats);
+  out.Append(field);
 }
 
-void CommandBuilderPage::AppendBlank(std::string& out, const CommandField& field) {
-  out += field.Empty() ? " " : field.text;
+void CommandBuilderPage::AppendBlank(CommandText& out, const CommandField& field) {
+  if (field.Empty())
+    out.Append(" ");
+  else
+    out.Append(field);
 }
 
-void CommandBuilderPage::AppendEquals(std::string& out, const CommandField& field) {
-  out += field.text.find('=') == std::string::npos ? "=" : field.text;
+void CommandBuilderPage::AppendEquals(CommandText& out, const CommandField& field) {
+  if (field.text.find('=') == std::string::npos)
+    out.Append("=");
+  else
+    out.Append(field);
 }
 
 // ---- .MEASURE --------------------------------------------------------------
@@ -279,14 +327,17 @@ void MeasureCommandBuilder::ReadClause(Side& s, const std::string& word, const C
   if (Same(word, "TD")) {
     s.delayBlank = blank;
     s.delayKeyword.text = word;
+    CaptureBefore(s.delayKeyword, cursor);
     ReadSeparatorAndValue(s.delayEquals, s.delayValue, cursor);
   } else if (Same(word, "CROSS") || Same(word, "RISE") || Same(word, "FALL")) {
     s.edgeBlank = blank;
     s.edgeKeyword.text = word;
+    CaptureBefore(s.edgeKeyword, cursor);
     ReadSeparatorAndValue(s.edgeEquals, s.edgeCount, cursor);
   } else {  // AT or VAL
     s.conditionBlank = blank;
     s.conditionKeyword.text = word;
+    CaptureBefore(s.conditionKeyword, cursor);
     ReadSeparatorAndValue(s.conditionEquals, s.conditionValue, cursor);
   }
 }
@@ -300,11 +351,13 @@ int MeasureCommandBuilder::ParseCommand(const char* text) {
   if (IndexIn(kAnalysisNames, word) > 0) {
     analysisBlank = blank;
     analysis.text = word;
+    CaptureBefore(analysis, c);
     ReadBlankRun(blank, c, false);
     ReadNameField(name, c);
   } else {
     analysis.text.clear();
     name.text = word;
+    CaptureBefore(name, c);
   }
   nameBlank = blank;
   const char* remembered = c;
@@ -329,11 +382,15 @@ int MeasureCommandBuilder::ParseCommand(const char* text) {
         Side& n = side[++current];
         n.keywordBlank = blank;
         n.keyword.text = w;
+        CaptureBefore(n.keyword, c);
         ReadBlankRun(n.expressionBlank, c, false);
         ReadExpressionField(n.expression, c);
       } else {
         // What cannot be read stays as the user wrote it.
-        if (!RestIsBlank(before)) tail.text = before;
+        if (!RestIsBlank(before)) {
+          tail.text = before;
+          CaptureAt(tail, before);
+        }
         break;
       }
     }
@@ -344,19 +401,24 @@ int MeasureCommandBuilder::ParseCommand(const char* text) {
       ReadBlankRun(blank, c, false);
       const std::string w = ReadWord(c, true);
       if (w.empty()) {
-        if (!RestIsBlank(before)) tail.text = before;
+        if (!RestIsBlank(before)) {
+          tail.text = before;
+          CaptureAt(tail, before);
+        }
         break;
       }
       Side& s = side[0];
       if (Same(w, "FIND") || Same(w, "DERIVATIVE") || Same(w, "DERIV")) {
         s.keywordBlank = blank;
         s.keyword.text = w;
+        CaptureBefore(s.keyword, c);
         ReadBlankRun(s.expressionBlank, c, false);
         ReadExpressionField(s.expression, c);
       } else if (Same(w, "WHEN")) {
         s.conditionBlank = blank;
         if (IsWhen()) s.keywordBlank = blank;
         s.conditionKeyword.text = w;
+        CaptureBefore(s.conditionKeyword, c);
         ReadBlankRun(whenBlank, c, false);
         ReadExpressionField(s.conditionValue, c, 0x55);
         ReadEqualsSeparator(whenEquals, c);
@@ -364,14 +426,18 @@ int MeasureCommandBuilder::ParseCommand(const char* text) {
       } else if (Same(w, "TD") || Same(w, "CROSS") || Same(w, "RISE") || Same(w, "FALL") || Same(w, "AT")) {
         ReadClause(s, w, blank, c);
       } else {
-        tail.text = before;  // kept as written, not passed over
+        tail.text = before;
+        CaptureAt(tail, before);  // kept as written, not passed over
         break;
       }
     }
   } else if (kind == 0) {
     // No measurement this page knows: what follows its word stays as written.
     side[0].keywordBlank = blank;
-    if (!RestIsBlank(c)) tail.text = c;
+    if (!RestIsBlank(c)) {
+      tail.text = c;
+      CaptureAt(tail, c);
+    }
   } else {
     side[0].keywordBlank = blank;
     ReadEqualsSeparator(side[0].expressionBlank, c);
@@ -382,32 +448,38 @@ int MeasureCommandBuilder::ParseCommand(const char* text) {
         ReadBlankRun(blank, c, false);
         const std::string w = ReadWord(c, true);
         if (w.empty() || (!Same(w, "FROM") && !Same(w, "TO"))) {
-          if (!RestIsBlank(before)) tail.text = before;
+          if (!RestIsBlank(before)) {
+            tail.text = before;
+            CaptureAt(tail, before);
+          }
           break;
         }
         if (Same(w, "FROM")) {
           fromBlank = blank;
           fromKeyword.text = w;
+          CaptureBefore(fromKeyword, c);
           ReadSeparatorAndValue(fromEquals, fromValue, c);
         } else if (Same(w, "TO")) {
           toBlank = blank;
           toKeyword.text = w;
+          CaptureBefore(toKeyword, c);
           ReadSeparatorAndValue(toEquals, toValue, c);
         }
       }
     } else if (!RestIsBlank(c)) {
       tail.text = c;
+      CaptureAt(tail, c);
     }
   }
   Normalize();
   return 0;
 }
 
-std::string MeasureCommandBuilder::BuildCommandText() const {
-  std::string out = keyword.text;
+void MeasureCommandBuilder::Build(CommandText& out) const {
+  out.Append(keyword);
   if (!analysis.Empty()) {
     AppendBlank(out, analysisBlank);
-    out += analysis.text;
+    out.Append(analysis);
   }
   AppendBlank(out, nameBlank);
   AppendName(out, name);
@@ -418,7 +490,7 @@ std::string MeasureCommandBuilder::BuildCommandText() const {
     if (IsParam())
       AppendEquals(out, s0.expressionBlank);
     else if (s0.expressionBlank.text.find('=') != std::string::npos)
-      out += ' ';  // no '=' after a keyword other than PARAM
+      out.Append(" ");  // no '=' after a keyword other than PARAM
     else
       AppendBlank(out, s0.expressionBlank);
     AppendField(out, s0.expression);
@@ -480,8 +552,7 @@ std::string MeasureCommandBuilder::BuildCommandText() const {
     AppendField(out, s1.conditionValue);
     clauses(s1);
   }
-  out += tail.text;
-  return out;
+  out.Append(tail);
 }
 
 // ---- .WARNING --------------------------------------------------------------
@@ -510,6 +581,7 @@ int WarningCommandBuilder::ParseCommand(const char* text) {
   if (IndexIn(kAnalysisNames, word) > 0) {
     analysisBlank = blank;
     analysis.text = word;
+    CaptureBefore(analysis, c);
   } else if (word.empty()) {
     c = start;
     analysisBlank = blank;
@@ -522,19 +594,24 @@ int WarningCommandBuilder::ParseCommand(const char* text) {
     // A condition without a message is no .WARNING this page can hold.
     return RestIsBlank(c) ? 0 : kCommandRefused;
   }
+  const char* firstAt = c;
   const std::string first = TakeQuoted(c);
   CommandField run;
   ReadBlankRun(run, c, true);
   if (*c == '"') {
     nameBlank = blank;
     name.text = first;
+    CaptureAt(name, firstAt);
     messageBlank = run;
+    const char* messageAt = c;
     message.text = TakeQuoted(c);
+    CaptureAt(message, messageAt);
     ReadBlankRun(run, c, true);
   } else {
     nameBlank = messageBlank = blank;
     name.text.clear();
     message.text = first;
+    CaptureAt(message, firstAt);
   }
   conditionBlank = run;
   ReadExpressionField(condition, c);
@@ -547,25 +624,24 @@ int WarningCommandBuilder::ParseCommand(const char* text) {
   return RestIsBlank(c) ? 0 : kCommandRefused;
 }
 
-std::string WarningCommandBuilder::BuildCommandText() const {
-  std::string out = keyword.text;
+void WarningCommandBuilder::Build(CommandText& out) const {
+  out.Append(keyword);
   if (!analysis.Empty()) {
     AppendBlank(out, analysisBlank);
     AppendField(out, analysis);
   }
   if (!name.Empty()) {
     AppendBlank(out, nameBlank);
-    out += QuoteText(name.text);
+    out.Append(QuoteText(name));
   }
   AppendBlank(out, messageBlank);
-  out += QuoteText(message.text);
+  out.Append(QuoteText(message));
   AppendBlank(out, conditionBlank);
   AppendField(out, condition);
   if (!second.Empty()) {
     AppendBlank(out, separator);
     AppendField(out, second);
   }
-  return out;
 }
 
 // ---- .DEFINE ---------------------------------------------------------------
@@ -603,21 +679,25 @@ int DefineCommandBuilder::ParseCommand(const char* text) {
   if (*c == '{') {
     groupBlank = blank;
     openBrace.text = "{";
+    CaptureAt(openBrace, c);
     ++c;
     SkipWhite(c);
     if (StartsNoCase(c, "LOT")) {
       lotOn = true;
       lotKeyword.text.assign(c, 3);
+      CaptureAt(lotKeyword, c);
       c += 3;
       const char* afterLot = c;
       if (*c == '/') {
         lotSlash.text = "/";
+        CaptureAt(lotSlash, c);
         ++c;
       }
       if (std::isdigit(static_cast<unsigned char>(*c))) {
         const char* digits = c;
         while (std::isdigit(static_cast<unsigned char>(*c))) ++c;
         lotNumber.text.assign(digits, c);
+        CaptureAt(lotNumber, digits);
       } else {
         lotNumber.text.clear();
         c = afterLot;
@@ -626,18 +706,22 @@ int DefineCommandBuilder::ParseCommand(const char* text) {
       for (const char* d : {"/GAUSS", "/UNIFORM", "/WCASE"})
         if (StartsNoCase(c, d)) {
           distribution.text.assign(c, std::strlen(d));
+          CaptureAt(distribution, c);
           c += std::strlen(d);
           break;
         }
       SkipWhite(c);
       if (*c == '=') {
         toleranceEquals.text = "=";
+        CaptureAt(toleranceEquals, c);
         ++c;
       }
       ReadExpressionField(tolerance, c);
       SkipWhite(c);
       if (*c == '%') {
         percentOn = true;
+        percent.text = "%";
+        CaptureAt(percent, c);
         ++c;
       } else {
         percent.text = "%";
@@ -647,6 +731,7 @@ int DefineCommandBuilder::ParseCommand(const char* text) {
     SkipWhite(c);
     if (*c == '}') {
       closeBrace.text = "}";
+      CaptureAt(closeBrace, c);
       ++c;
     }
     ReadBlankRun(nameBlank, c, false);
@@ -658,6 +743,7 @@ int DefineCommandBuilder::ParseCommand(const char* text) {
     while (std::isalnum(static_cast<unsigned char>(*c)) || *c == '_') ++c;
     if (*c == '(') c = str_skip_group(c);
     name.text.assign(start, c);
+    CaptureAt(name, start);
   } else if (StartsNoCase(c, kPlaceholderName)) {
     c += 6;
     name.text.clear();
@@ -673,17 +759,17 @@ int DefineCommandBuilder::ParseCommand(const char* text) {
   return 0;
 }
 
-std::string DefineCommandBuilder::BuildCommandText() const {
-  std::string out = keyword.text;
+void DefineCommandBuilder::Build(CommandText& out) const {
+  out.Append(keyword);
   if (lotOn) {
     AppendBlank(out, groupBlank);
     AppendField(out, openBrace);
     AppendField(out, lotKeyword);
     if (!lotNumber.Empty()) {
       AppendField(out, lotSlash);
-      out += ClampedLotNumber(lotNumber.text);
+      out.Append(ClampedLotNumber(lotNumber.text), lotNumber.formats);
     }
-    if (!distribution.Empty()) out += distribution.text;
+    if (!distribution.Empty()) out.Append(distribution);
     AppendEquals(out, toleranceEquals);
     AppendField(out, tolerance);
     if (percentOn) AppendField(out, percent);
@@ -693,7 +779,6 @@ std::string DefineCommandBuilder::BuildCommandText() const {
   AppendName(out, name);
   AppendBlank(out, valueBlank);
   AppendField(out, value);
-  return out;
 }
 
 // ---- .HELP -----------------------------------------------------------------
@@ -749,6 +834,7 @@ int HelpCommandBuilder::ParseCommand(const char* text) {
   if (found >= 0) {
     parameterBlank = blank;
     parameter.text = parameterNames[static_cast<std::size_t>(found)];
+    CaptureBefore(parameter, c);
   } else if (word.empty()) {
     parameter.text = parameterNames.empty() ? std::string() : parameterNames.front();
     parameterBlank = blank;
@@ -756,22 +842,27 @@ int HelpCommandBuilder::ParseCommand(const char* text) {
     // A parameter the page does not list stays as written.
     parameterBlank = blank;
     parameter.text = word;
+    CaptureBefore(parameter, c);
   }
   ReadBlankRun(blank, c, false);
   if (*c == '"') {
     textBlank = blank;
+    const char* at = c;
     this->text.text = TakeQuoted(c);
+    CaptureAt(this->text, at);
   }
   return RestIsBlank(c) ? 0 : kCommandRefused;
 }
 
-std::string HelpCommandBuilder::BuildCommandText() const {
-  std::string out = keyword.text;
+void HelpCommandBuilder::Build(CommandText& out) const {
+  out.Append(keyword);
   AppendBlank(out, parameterBlank);
-  out += parameter.Empty() ? kPlaceholderParameter : parameter.text;
+  if (parameter.Empty())
+    out.Append(kPlaceholderParameter);
+  else
+    out.Append(parameter);
   AppendBlank(out, textBlank);
-  out += QuoteText(text.text);
-  return out;
+  out.Append(QuoteText(text));
 }
 
 // ---- .PARAMETERS -----------------------------------------------------------
@@ -806,6 +897,7 @@ int ParametersCommandBuilder::ParseCommand(const char* text) {
   tail.text.clear();
   if (*c == '(') {
     openParen.text = "(";
+    CaptureAt(openParen, c);
     ++c;
   }
   while (true) {
@@ -814,6 +906,7 @@ int ParametersCommandBuilder::ParseCommand(const char* text) {
     TakeChars(pair.name, c, n);
     if (*c == '=') {
       pair.equals.text = "=";
+      CaptureAt(pair.equals, c);
       ++c;
       int parens = 0, braces = 0;
       bool quoted = false;
@@ -832,11 +925,13 @@ int ParametersCommandBuilder::ParseCommand(const char* text) {
     }
     if (*c == ',') {
       pair.separator.text = ",";
+      CaptureAt(pair.separator, c);
       ++c;
     }
     pairs.push_back(pair);
     if (*c == ')') {
       closeParen.text = ")";
+      CaptureAt(closeParen, c);
       ++c;
       break;
     }
@@ -844,14 +939,17 @@ int ParametersCommandBuilder::ParseCommand(const char* text) {
   }
   if (pairs.empty()) pairs.emplace_back();
   // What follows the list is kept as it was.
-  if (!RestIsBlank(c)) tail.text = c;
+  if (!RestIsBlank(c)) {
+    tail.text = c;
+    CaptureAt(tail, c);
+  }
   Normalize();
   return 0;
 }
 
-std::string ParametersCommandBuilder::BuildCommandText() const {
-  std::string out = keyword.text;
-  if (!openBlank.Empty()) out += openBlank.text;
+void ParametersCommandBuilder::Build(CommandText& out) const {
+  out.Append(keyword);
+  if (!openBlank.Empty()) out.Append(openBlank);
   AppendField(out, openParen);
   for (const ParameterPair& p : pairs) {
     AppendField(out, p.name);
@@ -859,11 +957,10 @@ std::string ParametersCommandBuilder::BuildCommandText() const {
       AppendField(out, p.equals);
       AppendField(out, p.value);
     }
-    if (!p.separator.Empty()) out += p.separator.text;
+    if (!p.separator.Empty()) out.Append(p.separator);
   }
   AppendField(out, closeParen);
-  out += tail.text;
-  return out;
+  out.Append(tail);
 }
 
 // ---- the host --------------------------------------------------------------
@@ -888,6 +985,7 @@ bool CommandBuilder::ParseInitialText(const std::string& text) {
   const char* c = text.c_str();
   SkipWhite(c);
   std::string word;
+  const char* wordAt = c;
   if (StartsNoCase(c, kPlaceholderExpr) || StartsNoCase(c, kPlaceholderName))
     c += 6;
   else
@@ -897,11 +995,107 @@ bool CommandBuilder::ParseInitialText(const std::string& text) {
       continue;
     current_ = row;
     Current().keyword.text = word;
+    Current().keyword.formats.clear();
+    if (capture_.formats) {
+      const std::size_t at = static_cast<std::size_t>(wordAt - text.c_str());
+      for (std::size_t i = at; i < at + word.size() && i < capture_.formats->size(); ++i)
+        Current().keyword.formats.push_back((*capture_.formats)[i]);
+    }
     return Current().ParseCommand(c) == 0;
   }
   if (!word.empty()) return false;
   Choose(0, DotKeywordName(kDotMeasure));
   return true;
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+void MeasureCommandBuilder::MakeKeywordsBold(const RichFormat& defaultFormat) {
+  for (CommandField* f : {&keyword, &analysis, &side[0].keyword, &side[1].keyword, &side[0].conditionKeyword,
+                          &side[1].conditionKeyword, &side[0].delayKeyword, &side[1].delayKeyword,
+                          &side[0].edgeKeyword, &side[1].edgeKeyword, &fromKeyword, &toKeyword})
+    f->MakeBold(defaultFormat);
+}
+
+void WarningCommandBuilder::MakeKeywordsBold(const RichFormat& defaultFormat) {
+  keyword.MakeBold(defaultFormat);
+  analysis.MakeBold(defaultFormat);
+}
+
+void DefineCommandBuilder::MakeKeywordsBold(const RichFormat& defaultFormat) {
+  keyword.MakeBold(defaultFormat);
+  lotKeyword.MakeBold(defaultFormat);
+  distribution.MakeBold(defaultFormat);
+}
+
+namespace {
+
+// What every character of the text has in common; an effect some lack is
+// off, a colour, font or size some differ in is not given.
+RichFormat CommonFormat(const std::vector<RichFormat>& formats) {
+  if (formats.empty()) return {};
+  RichFormat common = formats.front();
+  for (const RichFormat& f : formats) {
+    common.bold = common.bold && f.bold;
+    common.italic = common.italic && f.italic;
+    common.underline = common.underline && f.underline;
+    common.strikeOut = common.strikeOut && f.strikeOut;
+    common.superscript = common.superscript && f.superscript;
+    common.subscript = common.subscript && f.subscript;
+    if (common.colour != f.colour) common.colour = 0;
+    if (common.background != f.background) common.background = 0;
+    if (common.font != f.font) common.font = -1;
+    if (common.halfPoints != f.halfPoints) common.halfPoints = 0;
+  }
+  return common;
+}
+
+}  // namespace
+
+bool CommandBuilder::ParseInitialRtf(const std::string& rtf) {
+  rich_ = true;
+  RichText loaded;
+  std::string text;
+  std::vector<RichFormat> formats;
+  colours_.clear();
+  fonts_.clear();
+  if (loaded.Load(rtf)) {
+    // A line break reads as a blank, so every character keeps its position.
+    text = loaded.Plain();
+    for (char& ch : text)
+      if (ch == '\n' || ch == '\r') ch = ' ';
+    formats = loaded.Formats();
+    if (!loaded.Colours().empty()) colours_.assign(loaded.Colours().begin() + 1, loaded.Colours().end());
+    // The written font table is numbered from 0: the fonts the text uses
+    // are renumbered in order of first use.
+    std::vector<int> numbers;
+    for (RichFormat& f : formats) {
+      if (f.font < 0) continue;
+      std::size_t k = 0;
+      while (k < numbers.size() && numbers[k] != f.font) ++k;
+      if (k == numbers.size()) {
+        numbers.push_back(f.font);
+        fonts_.push_back(loaded.FontName(f.font));
+      }
+      f.font = static_cast<int>(k);
+    }
+  }
+  defaultFormat_ = CommonFormat(formats);
+  capture_ = RichCapture{text.c_str(), &formats};
+  for (auto& page : pages_) page->capture = &capture_;
+  const bool read = ParseInitialText(text);
+  for (auto& page : pages_) page->capture = nullptr;
+  capture_ = RichCapture{};
+  return read;
+}
+
+std::string CommandBuilder::BuildCommandRtf() const {
+  CommandText out;
+  out.defaultFormat = &defaultFormat_;
+  pages_[static_cast<std::size_t>(current_)]->Build(out);
+  return WriteRichText(out.text, out.formats, colours_, fonts_);
 }
 
 }  // namespace orvx

@@ -10,16 +10,43 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/text/rich_text.h"
 
 namespace orvx {
 
 class CThread;
 
-// A piece of command text; empty means not given.
+// A piece of command text; empty means not given. In rich mode each
+// character may carry its own format (read back from formatted text or made
+// bold); the array may be shorter than the text or empty.
 struct CommandField {
   std::string text;
+  std::vector<RichFormat> formats;
   bool Empty() const { return text.empty(); }
+  // Grows the formats to the text's length (new entries copy the last one,
+  // or the default when there is none), then makes every entry bold.
+  void MakeBold(const RichFormat& defaultFormat);
+};
+
+// A command as it is assembled. In rich mode (a default format given) every
+// character appended gets a format: the piece's own at its index, else the
+// piece's last, else the default.
+struct CommandText {
+  std::string text;
+  std::vector<RichFormat> formats;
+  const RichFormat* defaultFormat = nullptr;
+  void Append(std::string_view piece, const std::vector<RichFormat>& pieceFormats = {});
+  void Append(const CommandField& field) { Append(field.text, field.formats); }
+};
+
+// Where a rich start text is read: its plain text and one format per
+// character, so a field read at a position takes that position's formats.
+struct RichCapture {
+  const char* base = nullptr;
+  const std::vector<RichFormat>* formats = nullptr;
 };
 
 inline constexpr const char* kPlaceholderExpr = "<expr>";
@@ -41,6 +68,9 @@ inline constexpr int kCommandBuilderHostTemplate = 24400;
 // A copy of the text made one double-quoted string: a quote put in front
 // and at the end when missing, inner double quotes turned into single ones.
 std::string QuoteText(const std::string& text);
+// The same for a field; the copy keeps the field's formats (a quote put in
+// front takes the format of the character it precedes).
+CommandField QuoteText(const CommandField& field);
 
 // The analysis list of the .MEASURE and .WARNING pages; entry 0 stands for
 // no analysis.
@@ -63,9 +93,19 @@ class CommandBuilderPage {
   virtual void Activate() {}
   // Reads the text after the keyword: 0, or kCommandRefused.
   virtual int ParseCommand(const char* text) = 0;
-  virtual std::string BuildCommandText() const = 0;
+  // Appends the command's fields in order.
+  virtual void Build(CommandText& out) const = 0;
+  std::string BuildCommandText() const {
+    CommandText out;
+    Build(out);
+    return out.text;
+  }
   // The fallbacks the controls apply (a choice not in its list).
   virtual void Normalize() {}
+  // Rich mode: makes the command's keyword fields bold.
+  virtual void MakeKeywordsBold(const RichFormat& defaultFormat) { keyword.MakeBold(defaultFormat); }
+  // Set while a rich start text is read (fields then take its formats).
+  const RichCapture* capture = nullptr;
 
  protected:
   std::size_t PlaceholderLength(const char* text) const;
@@ -78,12 +118,18 @@ class CommandBuilderPage {
   void ReadIdentifierField(CommandField& field, const char*& cursor) const;
   // A word: a placeholder gives an empty one.
   std::string ReadWord(const char*& cursor, bool nameOrGroup) const;
+  // Rich mode: the field takes the formats of its characters from `start`
+  // on (or of those that end at `end`).
+  void CaptureAt(CommandField& field, const char* start) const;
+  void CaptureBefore(CommandField& field, const char* end) const {
+    CaptureAt(field, end - field.text.size());
+  }
 
-  static void AppendField(std::string& out, const CommandField& field);  // "<expr>" when empty
-  static void AppendName(std::string& out,
+  static void AppendField(CommandText& out, const CommandField& field);  // "<expr>" when empty
+  static void AppendName(CommandText& out,
                          const CommandField& field);  // "<name>"; '_' before a non-name start
-  static void AppendBlank(std::string& out, const CommandField& field);   // " " when empty
-  static void AppendEquals(std::string& out, const CommandField& field);  // "=" unless it holds one
+  static void AppendBlank(CommandText& out, const CommandField& field);   // " " when empty
+  static void AppendEquals(CommandText& out, const CommandField& field);  // "=" unless it holds one
 
   bool helpPage_ = false;  // "<Parameter>" is this page's placeholder
 
@@ -121,7 +167,8 @@ class MeasureCommandBuilder : public CommandBuilderPage {
 
   void Activate() override;
   int ParseCommand(const char* text) override;
-  std::string BuildCommandText() const override;
+  void Build(CommandText& out) const override;
+  void MakeKeywordsBold(const RichFormat& defaultFormat) override;
   void Normalize() override;
 
   bool IsWhen() const;
@@ -153,7 +200,8 @@ class WarningCommandBuilder : public CommandBuilderPage {
       separator, second;
   void Activate() override;
   int ParseCommand(const char* text) override;
-  std::string BuildCommandText() const override;
+  void Build(CommandText& out) const override;
+  void MakeKeywordsBold(const RichFormat& defaultFormat) override;
   void Normalize() override;
 
  private:
@@ -171,7 +219,8 @@ class DefineCommandBuilder : public CommandBuilderPage {
                                                                 "/WCASE"};
   void Activate() override;
   int ParseCommand(const char* text) override;
-  std::string BuildCommandText() const override;
+  void Build(CommandText& out) const override;
+  void MakeKeywordsBold(const RichFormat& defaultFormat) override;
   void Normalize() override;
   // The LOT number as it is written: 1 for 0 or less, 99 for 100 or more.
   static std::string ClampedLotNumber(const std::string& text);
@@ -188,7 +237,7 @@ class HelpCommandBuilder : public CommandBuilderPage {
   std::vector<std::string> parameterNames;
   void Activate() override;
   int ParseCommand(const char* text) override;
-  std::string BuildCommandText() const override;
+  void Build(CommandText& out) const override;
   // Collects parameterNames from the grid texts the source gives, in list
   // order, for the page (section, page) of the current view.
   void CollectParameterNames();
@@ -210,7 +259,7 @@ class ParametersCommandBuilder : public CommandBuilderPage {
   std::vector<ParameterPair> pairs;
   void Activate() override;
   int ParseCommand(const char* text) override;
-  std::string BuildCommandText() const override;
+  void Build(CommandText& out) const override;
   void Normalize() override;
   // The value edit of a pair: the equals follows whether a value is there.
   void SetValue(std::size_t index, const std::string& value);
@@ -240,9 +289,26 @@ class CommandBuilder {
     return pages_[static_cast<std::size_t>(current_)]->BuildCommandText();
   }
 
+  // Rich mode: the start text is RTF (none, or no RTF, reads as an empty
+  // text), each field keeps the formats of its characters, and the command
+  // comes out as RTF with the start text's colour and font tables. The
+  // default format, given to text without formats of its own, is what the
+  // whole start text has in common (not bold unless all of it is).
+  bool ParseInitialRtf(const std::string& rtf);
+  bool Rich() const { return rich_; }
+  const RichFormat& DefaultFormat() const { return defaultFormat_; }
+  std::string BuildCommandRtf() const;
+  // The bold button: the current command's keyword fields made bold.
+  void MakeKeywordsBold() { Current().MakeKeywordsBold(defaultFormat_); }
+
  private:
   std::array<std::unique_ptr<CommandBuilderPage>, kCommandBuilderCount> pages_;
   int current_ = 0;
+  bool rich_ = false;
+  RichFormat defaultFormat_;
+  RichCapture capture_;                 // while a rich start text is read
+  std::vector<std::uint32_t> colours_;  // the table after its automatic entry
+  std::vector<std::string> fonts_;      // by the formats' font numbers
 };
 
 }  // namespace orvx

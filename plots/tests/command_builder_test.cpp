@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "core/text/rich_text.h"
 
 namespace orvx {
 namespace {
@@ -166,6 +169,123 @@ TEST(CommandBuilder, HelpOffersTheFirstParametersGridTextOfThePage) {
   EXPECT_EQ(unnamed.BuildCommandText(), ".HELP R \"t\"");
   ASSERT_TRUE(unnamed.ParseInitialText(".HELP Q \"t\""));
   EXPECT_EQ(unnamed.BuildCommandText(), ".HELP Q \"t\"");
+}
+
+// Formatted text of one format per character run: (text, format) pieces.
+std::string Rtf(const std::vector<std::pair<std::string, RichFormat>>& runs,
+                const std::vector<std::uint32_t>& colours = {}, const std::vector<std::string>& fonts = {}) {
+  std::string text;
+  std::vector<RichFormat> formats;
+  for (const auto& [piece, format] : runs) {
+    text += piece;
+    formats.insert(formats.end(), piece.size(), format);
+  }
+  return WriteRichText(text, formats, colours, fonts);
+}
+
+// Which characters of the rebuilt command are bold, as a mask of '1'/'0'.
+std::string BoldMask(const std::string& rtf) {
+  RichText read;
+  EXPECT_TRUE(read.Load(rtf));
+  std::string mask;
+  for (const RichFormat& f : read.Formats()) mask += f.bold ? '1' : '0';
+  return mask;
+}
+
+TEST(CommandBuilderRich, FormatsSurviveReadBackAndRebuild) {
+  RichFormat bold, red, plain;
+  bold.bold = true;
+  red.colour = 1;
+  red.font = 0;
+  red.halfPoints = 24;
+  const std::vector<std::uint32_t> colours = {0x0000FF};
+  const std::vector<std::string> fonts = {"Arial"};
+  struct Case {
+    std::vector<std::pair<std::string, RichFormat>> runs;
+  };
+  const Case cases[] = {
+      {{{".MEASURE", bold}, {" TRAN m1 AVG ", plain}, {"v(out)", red}, {" FROM=1u TO=2u", plain}}},
+      {{{".DEFINE", bold}, {" {LOT/5/GAUSS=10%} ", plain}, {"R1", red}, {" 100", plain}}},
+      {{{".WARNING", bold}, {" TRAN \"w1\", ", plain}, {"\"hot\"", red}, {" v(1)>2", plain}}},
+      {{{".HELP", bold}, {" R \"the ", plain}, {"load", red}, {"\"", plain}}},
+      {{{".PARAMETERS", bold}, {"(R=1k,", plain}, {"C=1n", red}, {")", plain}}},
+  };
+  for (const Case& c : cases) {
+    const std::string in = Rtf(c.runs, colours, fonts);
+    CommandBuilder builder(nullptr);
+    if (c.runs[0].first == ".HELP") builder.Help().pageGridTexts = {".PARAMETERS(R=1k)"};
+    ASSERT_TRUE(builder.ParseInitialRtf(in)) << in;
+    EXPECT_EQ(builder.BuildCommandRtf(), in);
+  }
+}
+
+TEST(CommandBuilderRich, ExactTextsOfBoldKeywordsAndTheDefaultFormat) {
+  RichFormat bold;
+  bold.bold = true;
+  // Only the keyword is bold: the default is not, so placeholders are plain.
+  CommandBuilder a(nullptr);
+  ASSERT_TRUE(a.ParseInitialRtf(Rtf({{".MEAS", bold}, {" m1 AVG v(out) FROM=1u", {}}})));
+  EXPECT_FALSE(a.DefaultFormat().bold);
+  a.Measure().toValue.text = "2u";
+  EXPECT_EQ(a.BuildCommandRtf(),
+            "{\\rtf1\\ansi\\deff0{\\fonttbl}{\\colortbl;}{\\b .MEAS}{ m1 AVG v(out) FROM=1u TO=2u}}");
+  // The bold button: the command keyword, the measurement and its window.
+  a.MakeKeywordsBold();
+  EXPECT_EQ(BoldMask(a.BuildCommandRtf()),
+            "11111"
+            "0000"
+            "111"
+            "00000000"
+            "1111"
+            "0000"
+            "11"
+            "000");
+  EXPECT_EQ(a.BuildCommandRtf(),
+            "{\\rtf1\\ansi\\deff0{\\fonttbl}{\\colortbl;}{\\b .MEAS}{ m1 }{\\b AVG}{ v(out) }"
+            "{\\b FROM}{=1u }{\\b TO}{=2u}}");
+  // A text all of one format gives it to what has none of its own.
+  RichFormat red;
+  red.colour = 1;
+  red.font = 0;
+  CommandBuilder b(nullptr);
+  ASSERT_TRUE(b.ParseInitialRtf(Rtf({{".DEFINE", red}}, {0x0000FF}, {"Arial"})));
+  EXPECT_EQ(b.BuildCommandRtf(),
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+            "{\\cf1\\f0 .DEFINE <name> <expr>}}");
+  b.Define().lotOn = true;
+  b.Define().distribution.text = "/GAUSS";
+  b.MakeKeywordsBold();
+  EXPECT_EQ(BoldMask(b.BuildCommandRtf()),
+            "1111111"
+            "00"
+            "111"
+            "111111"
+            "000000000"
+            "0000000"
+            "0000000");
+  // An empty or unreadable start text opens the .MEASURE page.
+  CommandBuilder c(nullptr);
+  ASSERT_TRUE(c.ParseInitialRtf("not rtf"));
+  EXPECT_EQ(c.CurrentRow(), 0);
+  EXPECT_EQ(c.BuildCommandRtf(), "{\\rtf1\\ansi\\deff0{\\fonttbl}{\\colortbl;}{.MEASURE <name> <expr>}}");
+  // A start text that is no builder command is refused in rich mode too.
+  CommandBuilder d(nullptr);
+  EXPECT_FALSE(d.ParseInitialRtf(Rtf({{".OPTIONS", bold}})));
+}
+
+TEST(CommandBuilderRich, MakeBoldFillsMissingFormatsFromTheDefault) {
+  RichFormat def;
+  def.colour = 2;
+  CommandField f{"AVG", {}};
+  f.MakeBold(def);
+  ASSERT_EQ(f.formats.size(), 3u);
+  for (const RichFormat& r : f.formats) EXPECT_TRUE(r.bold && r.colour == 2);
+  RichFormat own;
+  own.italic = true;
+  CommandField g{"TRIG", {own}};
+  g.MakeBold(def);
+  ASSERT_EQ(g.formats.size(), 4u);
+  for (const RichFormat& r : g.formats) EXPECT_TRUE(r.bold && r.italic && r.colour == 0);
 }
 
 }  // namespace

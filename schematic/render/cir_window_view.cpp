@@ -885,6 +885,7 @@ void CCirWindowView::AddGridText(GridPoint grid, bool flag) {
   if (!document_ || RunInProgress()) return;
   const int pane = model_.currentPane;
   CGridTextSheet sheet(this, document_, nullptr, true, grid.x * 8, grid.y * 8, flag, pane, model_.level);
+  sheet.buildCommand = buildCommand;
   const int result = runTextSheet ? runTextSheet(sheet) : sheet.DoModal();
   if (result != 1) return;
   const int added = sheet.AddTexts([this, pane](int* x, int* y) {
@@ -901,6 +902,7 @@ void CCirWindowView::EditGridText(GridTextItem* text) {
   if (!document_ || !text) return;
   CGridTextSheet sheet(this, document_, text, false, text->x, text->y,
                        (text->flags & kGridTextFlagMarker) != 0, model_.currentPane, model_.level);
+  sheet.buildCommand = buildCommand;
   runTextSheet ? runTextSheet(sheet) : sheet.DoModal();
   RefreshView(kHintRepaintEdit);
 }

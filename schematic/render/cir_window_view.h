@@ -82,6 +82,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // Runs the text property sheet of a new or double-clicked grid text or
   // flag and returns its result (1 OK); by default the sheet is shown.
   std::function<int(CGridTextSheet& sheet)> runTextSheet;
+  // The command builder the text sheets offer (BUILD_COMMAND on their text
+  // page): edits RTF; see CTextSheet::buildCommand.
+  std::function<bool(QWidget* parent, std::string& rtf, bool& formatted)> buildCommand;
   // The TEXT or FLAG tool's click at a grid point: the sheet of a new text,
   // on OK the array of texts it asks for.
   void AddGridText(GridPoint grid, bool flag);

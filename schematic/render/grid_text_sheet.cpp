@@ -324,9 +324,9 @@ void CTextPage::UpdateFormatBar() {
     }
   }
   if (QAction* a = bar_->findChild<QAction*>(Id(kCmdFontHighlight))) a->setEnabled(formattedMode_);
-  // The command builder has no dialog in this program yet: only the rule
-  // of who may use it is kept (grid texts that are not flags).
-  if (QAction* a = bar_->findChild<QAction*>(Id(kCmdBuildCommand))) a->setEnabled(false);
+  // The command builder builds commands of grid texts, never of flags.
+  if (QAction* a = bar_->findChild<QAction*>(Id(kCmdBuildCommand)))
+    a->setEnabled(TemplateId() == kTextPageTemplate && !s.flagMarker && sheet_->buildCommand);
   // The face by its exact name; one the system lacks is shown all the same.
   const QString faceName = QString::fromStdString(FontFaceName(s.font.face));
   int at = face_->findText(faceName, Qt::MatchExactly);
@@ -587,6 +587,9 @@ void CTextPage::OnCommand(int id) {
       if (!entry.empty()) plain_->insertPlainText(FromProgram(entry));
       return;
     }
+    case kCmdBuildCommand:
+      RunCommandBuilder();
+      return;
     case kCmdInsertChar: {
       QMenu* menu = BuildSymbolMenu();
       QWidget* button = bar_->widgetForAction(bar_->findChild<QAction*>(Id(kCmdInsertChar)));
@@ -599,6 +602,38 @@ void CTextPage::OnCommand(int id) {
     default:
       return;
   }
+}
+
+void CTextPage::RunCommandBuilder() {
+  const TextSettings& s = sheet_->settings;
+  if (!sheet_->buildCommand || TemplateId() != kTextPageTemplate || s.flagMarker) return;
+  std::string rtf;
+  if (formattedMode_) {
+    rtf = rich_->StreamOutRTF();
+  } else {
+    // The plain text as formatted text in the page's font and colours.
+    CRichEdit2 work;
+    if (work.CreateRTF(this) != 0) return;
+    work.hide();
+    // It carries the text as it is: no parenthesis colouring on change.
+    work.blockSignals(true);
+    work.setPlainText(plain_->toPlainText());
+    work.SetFontDesc(s.font, textColour_, highlightColour_, s.fillColour, true);
+    rtf = work.StreamOutRTF();
+  }
+  bool formatted = false;
+  if (!sheet_->buildCommand(this, rtf, formatted)) return;
+  if (formattedMode_ || formatted) {
+    // Formatting the builder applied needs the rich editor.
+    if (!formattedMode_) OnSwitchEditor(true);
+    rich_->StreamInRTF(rtf);
+  } else {
+    RichText built;
+    plain_->setPlainText(built.Load(rtf) ? FromProgram(built.Plain()) : QString());
+  }
+  UpdateFormatBar();
+  FocusEditor();
+  setWindowModified(true);
 }
 
 void CTextPage::OnOK() {

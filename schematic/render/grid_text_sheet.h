@@ -80,6 +80,7 @@ class CTextPage : public CPropertyPage2 {
   void InsertSymbol(int command);
   void OnSwitchEditor(bool formatted);
   void ToggleRichEffect(int command);
+  void RunCommandBuilder();
   CTextSheet* sheet_;
   QPlainTextEdit* plain_ = nullptr;
   CRichEditCtrl2* rich_ = nullptr;
@@ -143,6 +144,10 @@ class CTextSheet : public CPropertySheet2 {
   // The colour chooser of the pages (the platform's colour dialog unless a
   // caller sets another); nothing when cancelled.
   std::function<std::optional<std::uint32_t>(std::uint32_t)> chooseColour;
+  // The command builder of BUILD_COMMAND: edits the text given as RTF;
+  // true on OK, with `formatted` set when the builder formatted it (its
+  // bold button). Unset: the command is greyed.
+  std::function<bool(QWidget* parent, std::string& rtf, bool& formatted)> buildCommand;
   CTextColorPage* ColourPage() const { return colourPage_; }
 
  protected:

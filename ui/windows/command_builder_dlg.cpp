@@ -15,6 +15,7 @@
 #include "circuit/cir_thread.h"
 #include "engine/spice/dot_keywords.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/rich_edit2.h"
 #include "schematic/built_command.h"
 #include "schematic/circuit_input.h"
 #include "schematic/render/cir_window_view.h"
@@ -464,8 +465,11 @@ void CBuildParametersDlg::UpdateControls() {
 // ---- the host --------------------------------------------------------------
 
 CBuildCommandDlg::CBuildCommandDlg(QWidget* parent, std::string* text, CThread* context,
-                                   std::vector<std::string> gridTexts)
-    : CDialog2(kCommandBuilderHostTemplate, PositionStore(), parent), text_(text), builder_(context) {
+                                   std::vector<std::string> gridTexts, int richMode)
+    : CDialog2(kCommandBuilderHostTemplate, PositionStore(), parent),
+      text_(text),
+      richMode_(richMode ? 1 : 0),
+      builder_(context) {
   builder_.Help().pageGridTexts = std::move(gridTexts);
 }
 
@@ -481,10 +485,27 @@ bool CBuildCommandDlg::OnInitDialog() {
     page->move(0, 0);
     page->hide();
   }
-  // The bold button formats rich text; the builder here works on plain text.
-  if (QWidget* bold = GetDlgItem(kIdCommandBold)) bold->setEnabled(false);
+  // The bold button formats rich text only.
+  if (QWidget* bold = GetDlgItem(kIdCommandBold)) bold->setEnabled(richMode_ != 0);
+  bool read = true;
+  if (richMode_) {
+    // The command is assembled in a hidden work control; without one the
+    // builder cannot act and closes as if cancelled.
+    work_ = new CRichEdit2();
+    if (work_->CreateRTF(this) != 0) {
+      delete work_;
+      work_ = nullptr;
+      read = false;
+    } else {
+      // It holds the command as built: no parenthesis colouring on change.
+      work_->blockSignals(true);
+      work_->hide();
+    }
+  }
   busy = true;
-  const bool read = builder_.ParseInitialText(text_ ? *text_ : std::string());
+  if (read)
+    read = richMode_ ? builder_.ParseInitialRtf(text_ ? *text_ : std::string())
+                     : builder_.ParseInitialText(text_ ? *text_ : std::string());
   busy = false;
   if (!read) {
     // A start text that is no command of the builder closes it as if cancelled.
@@ -516,8 +537,25 @@ std::string CBuildCommandDlg::PreviewText() const {
 
 void CBuildCommandDlg::UpdatePreview() {
   if (busy) return;
-  if (auto* preview = Item<QTextEdit>(kIdCommandPreview))
-    preview->setPlainText(Q(builder_.BuildCommandText()));
+  auto* preview = Item<QTextEdit>(kIdCommandPreview);
+  if (!richMode_) {
+    if (preview) preview->setPlainText(Q(builder_.BuildCommandText()));
+    return;
+  }
+  if (!work_) return;
+  const std::string rtf = builder_.BuildCommandRtf();
+  work_->StreamInRTF(rtf);
+  if (preview) RichTextToDocument(rtf, preview->document());
+}
+
+bool CBuildCommandDlg::OnCommand(int id) {
+  if (id == kIdCommandBold && richMode_ && work_) {
+    formattingApplied = 1;
+    builder_.MakeKeywordsBold();
+    UpdatePreview();
+    return true;
+  }
+  return CDialog2::OnCommand(id);
 }
 
 void CBuildCommandDlg::KeepPosition() {
@@ -528,7 +566,8 @@ void CBuildCommandDlg::KeepPosition() {
 }
 
 void CBuildCommandDlg::OnOK() {
-  if (text_) *text_ = builder_.BuildCommandText();
+  if (richMode_ && !work_) return;  // nothing to hand back (the dialog is closing)
+  if (text_) *text_ = richMode_ ? builder_.BuildCommandRtf() : builder_.BuildCommandText();
   KeepPosition();
   CDialog2::OnOK();
 }
@@ -552,6 +591,19 @@ int RunBuildCommand(CCirHostView& view) {
   InsertBuiltCommand(*doc, pane, level, command);
   window->RefreshView(kHintRepaintEdit);
   return kIdOk;
+}
+
+bool RunBuildCommandOnText(CCirHostView& view, QWidget* parent, std::string& rtf, bool& formatted) {
+  CCirDoc* doc = view.CircuitDocument();
+  CCirWindowView* window = view.Window();
+  std::vector<std::string> gridTexts;
+  if (doc && window) gridTexts = PaneGridTexts(*doc, window->Model().currentPane, window->Model().level);
+  std::string text = rtf;
+  CBuildCommandDlg dialog(parent, &text, nullptr, std::move(gridTexts), 1);
+  if (dialog.DoModal() != kIdOk) return false;
+  rtf = text;
+  formatted = dialog.formattingApplied != 0;
+  return true;
 }
 
 }  // namespace orvx

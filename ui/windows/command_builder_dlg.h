@@ -13,6 +13,7 @@
 
 #include "platform/gui/dialog2.h"
 #include "plots/limits/command_builder.h"
+#include "schematic/render/grid_text_sheet.h"  // kCmdBuildCommand
 
 class QComboBox;
 class QLineEdit;
@@ -22,8 +23,8 @@ namespace orvx {
 
 class CBuildCommandDlg;
 class CCirHostView;
+class CRichEdit2;
 
-inline constexpr int kCmdBuildCommand = 18235;
 inline constexpr const char* kBuildCommandPositionKey = "BuildCommand";
 // Control ids of the host and of every page.
 inline constexpr int kIdCommandList = 24401, kIdCommandPreview = 24402, kIdCommandBold = 24403;
@@ -144,7 +145,9 @@ class CBuildCommandDlg : public CDialog2 {
   // text: in, the start text (may be empty); out, the command, on OK only.
   // gridTexts: the texts of the grid texts on the circuit's current page
   // (the .HELP page offers the names of the first .PARAMETERS among them).
-  CBuildCommandDlg(QWidget* parent, std::string* text, CThread* context, std::vector<std::string> gridTexts);
+  // In rich mode the text is RTF in and out, and the bold button acts.
+  CBuildCommandDlg(QWidget* parent, std::string* text, CThread* context, std::vector<std::string> gridTexts,
+                   int richMode = 0);
   ~CBuildCommandDlg() override;
 
   CommandBuilder& Builder() { return builder_; }
@@ -158,17 +161,23 @@ class CBuildCommandDlg : public CDialog2 {
   std::string PreviewText() const;
   // Previews are not built while the start text is read.
   bool busy = false;
-  // Plain mode only: the bold button acts on rich text.
+  // 1 once the bold button was pressed (read by the caller after OK).
   int formattingApplied = 0;
+  int RichMode() const { return richMode_; }
+  // Rich mode: the hidden control the command is assembled in.
+  CRichEdit2* WorkControl() const { return work_; }
 
  protected:
   bool OnInitDialog() override;
+  bool OnCommand(int id) override;
   void OnOK() override;
   void OnCancel() override;
 
  private:
   void KeepPosition();
   std::string* text_;
+  int richMode_;
+  CRichEdit2* work_ = nullptr;
   CommandBuilder builder_;
   std::array<CBCCommandDlg*, kCommandBuilderCount> pages_{};
 };
@@ -176,5 +185,10 @@ class CBuildCommandDlg : public CDialog2 {
 // BUILD_COMMAND over a circuit window: the builder with an empty start
 // text, its command written where the window stands. IDOK, IDCANCEL.
 int RunBuildCommand(CCirHostView& view);
+
+// BUILD_COMMAND of a grid text's text page: the builder in rich mode on the
+// text as RTF; on OK `rtf` holds the command and `formatted` tells whether
+// the bold button was used. False when cancelled.
+bool RunBuildCommandOnText(CCirHostView& view, QWidget* parent, std::string& rtf, bool& formatted);
 
 }  // namespace orvx

@@ -208,6 +208,9 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->Painter().shapes = &TheLibraryShapeRenderer();  // parts drawn from their library shapes
   setFocusProxy(window_);
   window_->commandSink = [this](int id) { return OnWindowCommand(id); };
+  window_->buildCommand = [this](QWidget* parent, std::string& rtf, bool& formatted) {
+    return RunBuildCommandOnText(*this, parent, rtf, formatted);
+  };
   // The attribute dialog learns of a part's package from the package
   // libraries.
   window_->packages.hasPinMap = [](const ComponentItem& item) {

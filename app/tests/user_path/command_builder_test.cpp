@@ -5,7 +5,9 @@
 // under one undo step, a save writes the statement, and a transient run
 // measures it (tau ln 9 of the RC stage). A .WARNING built on its page fires
 // in the run and is listed on the schematic. Cancel leaves the schematic as it
-// was; another command chosen in the list writes that command.
+// was; another command chosen in the list writes that command. From a grid
+// text's sheet the builder works on the sheet's text: its bold button makes
+// the keywords bold and turns the sheet to formatted text.
 #include <gtest/gtest.h>
 #include <strings.h>
 
@@ -15,20 +17,25 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
 
+#include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
 #include "core/numbers/engineering_numbers.h"
 #include "schematic/render/cir_window_view.h"
+#include "schematic/render/grid_text_sheet.h"
 #include "ui/windows/command_builder_dlg.h"
 #include "ui/windows/window_tool_bar.h"
 
@@ -265,6 +272,78 @@ TEST_F(CommandBuilderPath, MeasureBuiltFromTheMenuRunsAndIsSaved) {
   EXPECT_NE(saved.find(".PARAMETERS(RV=1k)"), std::string::npos);
   EXPECT_NE(saved.find("OUT above 1.4"), std::string::npos);
   EXPECT_NE(saved.find(".DEFINE RSPARE 2k"), std::string::npos);
+}
+
+TEST_F(CommandBuilderPath, BuildCommandOnAGridTextSheet) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string expected = ".MEASURE tavg AVG V(OUT) FROM=1m TO=2m";
+  bool enabled = false, bold = false;
+  std::string sheetText;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = CircuitView(user);
+    ASSERT_NE(view, nullptr);
+    QToolButton* textTool = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      textTool = WindowBarButton(view, kToolText);
+      return textTool && textTool->isEnabled();
+    }));
+    user.Click(textTool, textTool->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolText; }, 3000));
+    const int before = GridTexts(view);
+    SheetDriver sheet({[&](QWidget* s) {
+                         auto* bar = s->findChild<QToolBar*>();
+                         QAction* build =
+                             bar ? bar->findChild<QAction*>(QString::number(kCmdBuildCommand)) : nullptr;
+                         if (!build || !bar->isVisible()) return false;
+                         enabled = build->isEnabled();
+                         // The builder runs modally inside the click.
+                         QTimer driver;
+                         bool done = false;
+                         QObject::connect(&driver, &QTimer::timeout, [&] {
+                           for (QWidget* w : QApplication::topLevelWidgets())
+                             if (auto* dialog = dynamic_cast<CBuildCommandDlg*>(w);
+                                 dialog && dialog->isVisible() && !done) {
+                               done = true;
+                               CBCCommandDlg* page = dialog->Page(0);
+                               Type(page, 24413, "tavg");
+                               Pick(page, 24414, "AVG");
+                               Type(page, 24415, "V(OUT)");
+                               Type(page, 24427, "1m");
+                               Type(page, 24428, "2m");
+                               bold = dialog->GetDlgItem(kIdCommandBold)->isEnabled();
+                               QTest::mouseClick(dialog->Item<QPushButton>(kIdCommandBold), Qt::LeftButton);
+                               ClickButton(dialog, "OK");
+                             }
+                         });
+                         driver.start(20);
+                         QTest::mouseClick(bar->widgetForAction(build), Qt::LeftButton);
+                         driver.stop();
+                         if (auto* rich = s->findChild<QTextEdit*>("2348"); rich && rich->isVisible())
+                           sheetText = rich->toPlainText().toStdString();
+                         return true;
+                       },
+                       [](QWidget* s) { return ClickOKLater(s); }},
+                      "Grid Text");
+    user.Click(view, QPoint(300, 280));
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
+    ASSERT_EQ(GridTexts(view), before + 1);
+    const GridTextItem* made = LastGridText(view);
+    EXPECT_EQ(std::string(made->block.text), expected);
+    EXPECT_NE(made->block.richText, nullptr);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(enabled);
+  EXPECT_TRUE(bold);
+  // The bold button turned the sheet to formatted text.
+  EXPECT_EQ(sheetText, expected);
+  const std::string saved = ReadWholeFile(file);
+  const std::size_t section = saved.find("[Grid Text]\r\nText=\"" + expected + "\"\r\nRTF=");
+  ASSERT_NE(section, std::string::npos) << saved;
+  const std::string rtf = saved.substr(section, saved.find("\r\n", section + 60) - section);
+  for (const char* keyword : {"\\b .MEASURE}", "\\b AVG}", "\\b FROM}", "\\b TO}"})
+    EXPECT_NE(rtf.find(keyword), std::string::npos) << keyword << " in " << rtf;
+  EXPECT_EQ(rtf.find("\\b V(OUT)"), std::string::npos) << rtf;
 }
 
 }  // namespace

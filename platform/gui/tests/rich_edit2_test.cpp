@@ -1,16 +1,21 @@
 #include "platform/gui/rich_edit2.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/log/verbose_log.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/text/rich_text.h"
 #include "platform/gui/edit2.h"
@@ -192,8 +197,18 @@ TEST_F(RichEdit2Test, FontAndColourOperationsCoverTheWholeText) {
   EXPECT_EQ(edit.parentWidget(), &parent);
   EXPECT_EQ(edit.geometry(), QRect(2, 2, 288, 248));
   EXPECT_EQ(edit.objectName(), "5");
+  // Without a parent there is no control; the diagnostic log says so.
+  char folder[] = "/tmp/orvx_rtf_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  SetVerboseLogFolder(folder);
+  SetVerboseLevel(1);
   CRichEdit2 orphan;
   EXPECT_EQ(orphan.CreateRTF(nullptr), -1);
+  SetVerboseLevel(0);
+  std::ifstream log(VerboseLogPath(), std::ios::binary);
+  const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("Failed to create the rtf\r\n"), std::string::npos) << logged;
+  std::filesystem::remove_all(folder);
   edit.setParent(nullptr);
 }
 

@@ -317,5 +317,69 @@ TEST(GridTextSheet, GoldenImagesOfANewText) {
   EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "grid_text_sheet_new.png"));
 }
 
+// BUILD_COMMAND on the text page: greyed on a flag sheet and without a
+// builder; the builder gets the page's text as RTF in the page's font, a
+// plain page takes back the command's plain form, a formatted result (the
+// bold button) turns the page to formatted text, and a cancelled builder
+// changes nothing.
+TEST(GridTextSheet, BuildCommandEditsThePageText) {
+  SheetFixture f;
+  auto buildAction = [](QWidget& sheet) {
+    return sheet.findChild<QToolBar*>()->findChild<QAction*>(QString::number(kCmdBuildCommand));
+  };
+  {
+    CGridTextSheet flag(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, true, 0, 1);
+    flag.buildCommand = [](QWidget*, std::string&, bool&) { return true; };
+    flag.Initialize();
+    EXPECT_FALSE(buildAction(flag)->isEnabled());
+    CGridTextSheet none(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, false, 0, 1);
+    none.Initialize();
+    EXPECT_FALSE(buildAction(none)->isEnabled());
+  }
+  CGridTextSheet sheet(nullptr, f.doc.get(), f.text, false, f.text->x, f.text->y, false, 0, 1);
+  std::string given, answer;
+  bool formatted = false, ok = true;
+  sheet.buildCommand = [&](QWidget*, std::string& rtf, bool& wasFormatted) {
+    given = rtf;
+    if (!ok) return false;
+    rtf = answer;
+    wasFormatted = formatted;
+    return true;
+  };
+  sheet.Initialize();
+  ASSERT_TRUE(buildAction(sheet)->isEnabled());
+  auto* plain = SheetFixture::Control<QPlainTextEdit>(sheet, kTextPlainEdit);
+  plain->setPlainText(".MEAS m1 AVG v(1)");
+  answer = WriteRichText(".MEAS m1 AVG v(1)", {}, {}, {});
+  sheet.TextPage()->OnCommand(kCmdBuildCommand);
+  RichText in;
+  ASSERT_TRUE(in.Load(given));
+  EXPECT_EQ(in.Plain(), ".MEAS m1 AVG v(1)");
+  EXPECT_FALSE(in.FontName(in.Formats()[0].font).empty());                 // the page's face
+  for (const RichFormat& c : in.Formats()) EXPECT_EQ(c, in.Formats()[0]);  // parentheses not coloured
+  EXPECT_FALSE(sheet.TextPage()->FormattedMode());
+  EXPECT_EQ(plain->toPlainText(), ".MEAS m1 AVG v(1)");
+  ok = false;
+  sheet.TextPage()->OnCommand(kCmdBuildCommand);
+  EXPECT_EQ(plain->toPlainText(), ".MEAS m1 AVG v(1)");
+  ok = true;
+  formatted = true;
+  RichFormat bold;
+  bold.bold = true;
+  answer = WriteRichText(".MEAS m2", std::vector<RichFormat>(5, bold), {}, {});
+  sheet.TextPage()->OnCommand(kCmdBuildCommand);
+  ASSERT_TRUE(sheet.TextPage()->FormattedMode());
+  auto* rich = SheetFixture::Control<QTextEdit>(sheet, kTextRichEdit);
+  EXPECT_EQ(rich->toPlainText(), ".MEAS m2");
+  sheet.OnOK();
+  EXPECT_STREQ(f.text->block.text, ".MEAS m2");
+  ASSERT_NE(f.text->block.richText, nullptr);
+  RichText out;
+  ASSERT_TRUE(out.Load(f.text->block.richText));
+  ASSERT_EQ(out.Formats().size(), 8u);
+  EXPECT_TRUE(out.Formats()[0].bold);
+  EXPECT_FALSE(out.Formats()[6].bold);
+}
+
 }  // namespace
 }  // namespace orvx

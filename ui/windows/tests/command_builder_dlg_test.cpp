@@ -13,8 +13,13 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 
+#include "core/text/rich_text.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/rich_edit2.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
@@ -150,6 +155,48 @@ TEST_F(CommandBuilderDlgTest, StartTextsNotForTheBuilderCancel) {
     EXPECT_EQ(dialog.DoModal(), kIdCancel) << start;
     EXPECT_EQ(text, start);
   }
+}
+
+// Rich mode: RTF in and out, the bold button enabled; pressing it makes
+// the keywords bold in the preview, the work control and the result.
+TEST_F(CommandBuilderDlgTest, RichModeBoldButtonFormatsTheKeywords) {
+  std::string text = WriteRichText(".define {LOT/5/GAUSS=10%} R1 100", {}, {0x0000FF}, {});
+  CBuildCommandDlg dialog(nullptr, &text, nullptr, {}, 1);
+  dialog.Initialize();
+  EXPECT_TRUE(dialog.GetDlgItem(kIdCommandBold)->isEnabled());
+  EXPECT_FALSE(dialog.Page(2)->isHidden());
+  EXPECT_EQ(dialog.PreviewText(), ".define {LOT/5/GAUSS=10%} R1 100");
+  ASSERT_NE(dialog.WorkControl(), nullptr);
+  EXPECT_TRUE(dialog.WorkControl()->isHidden());
+  dialog.Item<QAbstractButton>(kIdCommandBold)->click();
+  EXPECT_EQ(dialog.formattingApplied, 1);
+  EXPECT_TRUE(dialog.Item<QTextEdit>(kIdCommandPreview)
+                  ->document()
+                  ->findBlock(0)
+                  .begin()
+                  .fragment()
+                  .charFormat()
+                  .fontWeight() >= QFont::Bold);
+  EXPECT_EQ(dialog.WorkControl()->toPlainText(), ".define {LOT/5/GAUSS=10%} R1 100");
+  dialog.accept();
+  RichText out;
+  ASSERT_TRUE(out.Load(text));
+  EXPECT_EQ(out.Plain(), ".define {LOT/5/GAUSS=10%} R1 100");
+  std::string mask;
+  for (const RichFormat& f : out.Formats()) mask += f.bold ? '1' : '0';
+  EXPECT_EQ(mask,
+            "1111111"
+            "00"
+            "111"
+            "00"
+            "111111"
+            "000000000000");
+  // A rich start text that is no builder command cancels it, text kept.
+  std::string options = WriteRichText(".OPTIONS RELTOL=1m", {}, {}, {});
+  const std::string kept = options;
+  CBuildCommandDlg refused(nullptr, &options, nullptr, {}, 1);
+  EXPECT_EQ(refused.DoModal(), kIdCancel);
+  EXPECT_EQ(options, kept);
 }
 
 }  // namespace
