@@ -465,6 +465,9 @@ class CG2DDoc : public CAPDoc,
   // The parameter list of each Monte Carlo case (index: the case's branch),
   // kept for the report of a case whose values come after the run.
   std::vector<std::string> monteCarloCaseTexts;
+  // Per branch: 1 when its case met the condition and was reported (its
+  // value is shown in red). Sized with the texts before the cases start.
+  std::vector<std::uint8_t> monteCarloReported;
   std::int32_t simultaneousStepping = 0;  // stepped values move together instead of nested
   std::int32_t ignoreExprErrors = 0;      // check box 17102
   std::string seedText = "0";
@@ -990,6 +993,9 @@ class CG2DDoc : public CAPDoc,
   // curve gets new columns); 0, 15002 or 15055.
   RunStorageState runStorage;
   int PrepareRunStorage(int keep, int addedCurve);
+  // The per-branch Monte Carlo report lists sized for every branch of the
+  // run, before its cases start on their threads.
+  void SizeMonteCarloCaseLists(int fresh);
   // ---- case selection (engine/documents/run_branches.cpp)
   int FindBranch(const PlotRowExtra& selection) const {
     return orvx::FindBranch(*this, DocumentCaseDimensions(*this), selection);

@@ -61,10 +61,10 @@ struct NumericOutputState {
   // stream writes documentPath itself).
   std::string documentTemporary;
   std::int32_t headerWritten = 0;
-  std::string failedPath;  // a file this run could not make (reported once per run)
+  std::string failedPath;             // a file this run could not make (reported once per run)
   std::int32_t waveformPrinting = 0;  // some curve row prints its values
   std::vector<std::uint8_t> branchTitleWritten;
-  std::int32_t quietRun = 0;     // these two silence every run output
+  std::int32_t quietRun = 0;  // these two silence every run output
   std::int32_t hostToolLink = 0;
   std::int32_t runComputesNoise = 0;
   // The run's parameter warnings: the netlist and model checks of every
@@ -78,13 +78,17 @@ struct NumericOutputHooks {
   // useDocumentStream is set); 0 or the open failure's code.
   int (*open)(CG2DDoc& plot, CThread& context, int useDocumentStream) = nullptr;
   // The file header and, on request, the operating-point report.
-  void (*writeHeader)(CG2DDoc& plot, CThread& context, int withOperatingPoint, int forceBranchTitle) = nullptr;
+  void (*writeHeader)(CG2DDoc& plot, CThread& context, int withOperatingPoint,
+                      int forceBranchTitle) = nullptr;
   // The noise report of the context's current frequency point.
   void (*writeNoisePoint)(CG2DDoc& plot, CThread& context) = nullptr;
   // End of run: end-of-run warnings, every stream closed, noise files gone.
   void (*finishRun)(CG2DDoc& plot) = nullptr;
   // End of a branch: its measurement values and sampled waveform values.
   void (*writeBranchValues)(CG2DDoc& plot, CThread& context) = nullptr;
+  // End of a Monte Carlo case: its drawn parameters reported or kept for
+  // the branch's mark.
+  void (*reportMonteCarloCase)(CG2DDoc& plot, CThread& context) = nullptr;
   // End of a case: its noise report copied into its stream.
   void (*finishCase)(CG2DDoc& plot, CThread& context) = nullptr;
   // The title of the context's present run (branch) on one line, as the

@@ -59,6 +59,18 @@ int SlotsPerRun(const CG2DDoc& doc, int keep) {
 
 }  // namespace
 
+void CG2DDoc::SizeMonteCarloCaseLists(int fresh) {
+  // The cases fill their own entries from their threads: the lists get
+  // their full size before any case starts and never grow under them.
+  if (fresh) {
+    monteCarloCaseTexts.clear();
+    monteCarloReported.clear();
+  }
+  const auto slots = static_cast<std::size_t>(runStorage.firstSlotOfRun + SlotsPerRun(*this, 0));
+  if (monteCarloCaseTexts.size() < slots) monteCarloCaseTexts.resize(slots);
+  if (monteCarloReported.size() < slots) monteCarloReported.resize(slots, 0);
+}
+
 int CG2DDoc::PrepareRunStorage(int keep, int addedCurve) {
   ScopedPrompt prompt(kPromptPreparingStorage);
   RunStorageState& rs = runStorage;
@@ -126,6 +138,7 @@ int CG2DDoc::PrepareRunStorage(int keep, int addedCurve) {
   if (result) return result;
   try {
     if (fresh || branches.empty()) branches.reserve(static_cast<std::size_t>(slots));
+    SizeMonteCarloCaseLists(fresh);
   } catch (const std::bad_alloc&) {
     ReportRunOutOfMemory();
     return kErrOutOfMemory;

@@ -1,6 +1,5 @@
 // The life of an analysis run: start from a circuit or text document,
 // dispatch to the drivers, case seeds, end of the run.
-#include "engine/documents/watch_breakpoints.h"
 #include "engine/documents/run_lifecycle.h"
 
 #include <chrono>
@@ -43,6 +42,7 @@
 #include "engine/documents/numeric_output.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "engine/documents/run_warnings.h"
+#include "engine/documents/watch_breakpoints.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/regenerate_sections.h"
 #include "engine/run/run_utilities.h"
@@ -936,8 +936,10 @@ int CG2DDoc::RunAnalysis(int type) {
       finalValuesOutput = NeedsFinalRewrite();
       // The warning texts of the last run go; their layouts are kept for
       // the warnings of this one.
-      if (CThread* zero = GetDocThread(ownerDoc); zero && kind == kKindPlot2D && ownerDoc->kind == kKindCircuit)
-        if (RemoveWarningTexts(WarningSchematic(*zero)) && InteractiveRun(*this)) ownerDoc->RefreshView(kRefreshAfterLivePictures);
+      if (CThread* zero = GetDocThread(ownerDoc);
+          zero && kind == kKindPlot2D && ownerDoc->kind == kKindCircuit)
+        if (RemoveWarningTexts(WarningSchematic(*zero)) && InteractiveRun(*this))
+          ownerDoc->RefreshView(kRefreshAfterLivePictures);
       // A file that cannot be made is reported; the run goes on without it.
       if (CThread* zero = GetDocThread(ownerDoc)) OpenRunNumericOutput(*this, *zero, 1);
     }
@@ -1030,6 +1032,8 @@ void CG2DDoc::FinishThreadBranch(CThread* context, int* code) {
     if (g_hooks.branchWaveformBuffers) g_hooks.branchWaveformBuffers(*this, *context);
   }
   if (kind == kKindFilterDesigner || kind == kKindAttributePlot) return;
+  if (*code == 0 && monteCarloActive && GetNumericOutputHooks().reportMonteCarloCase)
+    GetNumericOutputHooks().reportMonteCarloCase(*this, *context);
   if (finalValuesOutput) {
     // The final values are written at the end of the run; here only the
     // branch's mark, which the end of the run replaces by them.
@@ -1132,7 +1136,8 @@ int CG2DDoc::FinishRun(int code) {
     DropRunNumericOutput(*this);
   // Whatever the numeric output's own end did, no stream outlives the run.
   CloseDocumentOutput(*this);
-  if ((code == 0 || code == kErrUserStop) && g_hooks.writeDistortionOutputs) g_hooks.writeDistortionOutputs(*this);
+  if ((code == 0 || code == kErrUserStop) && g_hooks.writeDistortionOutputs)
+    g_hooks.writeDistortionOutputs(*this);
   if (code == kErrOutOfMemory || freeAfterRun) FreeAnalysisData();
   RunFlags().stoppedByUser.store(code == kErrUserStop ? 1 : 0);
   runEndSeconds = NowMs() / 1000;

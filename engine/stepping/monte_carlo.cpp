@@ -436,6 +436,9 @@ int CompileMonteCarloPerformance(CG2DDoc& document, CThread& context) {
   MonteCarloCaseState& s = MonteCarloStateOf(context);
   s.performance.reset();
   const std::string_view performance = str_trim_blanks(document.performanceText);
+  // The performance expression is the run's report condition: the cases
+  // it holds for are listed with their drawn values.
+  document.reportWhenText.clear();
   if (document.monteCarloRuns <= 1 || performance.empty()) return 0;
   try {
     auto expression = std::make_shared<CRPNHeader>();
@@ -453,6 +456,7 @@ int CompileMonteCarloPerformance(CG2DDoc& document, CThread& context) {
       return code;
     }
     s.performance = std::move(expression);
+    document.reportWhenText = std::string(performance);
     return 0;
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
@@ -474,7 +478,9 @@ int BeginMonteCarloRun(CG2DDoc& document, CThread& context) try {
       }
   RunOf(document).initialSeed = 0;
   if (const int code = SetupMonteCarloRunCount(document, context)) return code;
-  return SetupMonteCarloRuns(document);
+  if (const int code = SetupMonteCarloRuns(document)) return code;
+  document.SizeMonteCarloCaseLists(0);
+  return 0;
 } catch (const std::bad_alloc&) {
   return kErrOutOfMemory;
 }

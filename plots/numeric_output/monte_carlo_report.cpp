@@ -3,39 +3,133 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <unordered_map>
 
+#include "catalog/model_types.h"
+#include "core/numbers/engineering_numbers.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/devices/device_cast.h"
+#include "engine/devices/expansion_records.h"
+#include "engine/devices/family_table.h"
+#include "engine/spice/model_binding.h"
+#include "engine/spice/model_text.h"
+#include "engine/stepping/monte_carlo.h"
 #include "expr/compiler/rpn_header.h"
+#include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/waveform_values.h"
 
 namespace orvx {
 
-int TestMonteCarloReport(CG2DDoc& plot, CThread& context, int branch) {
-  if (!ReportWhenInForce(plot) || !context.outputFile || branch < 0) return 0;
+namespace {
+
+constexpr int kPassiveFamilies[3] = {kFamResistor, kFamCapacitor, kFamInductor};
+
+bool Toleranced(const ToleranceRecord& t) { return t.lot != 0 || t.dev != -1; }
+
+// The condition holds for the branch; one that does not compile or
+// evaluate does not.
+bool ConditionHolds(CG2DDoc& plot, CThread& context, int branch) {
   ComplexValue value{};
   try {
     CRPNHeader condition;
     std::string error;
     if (condition.CompileText(&context, plot.reportWhenText, nullptr, nullptr, branch, -1, -1, &error, 0) ||
         !error.empty())
-      return 0;
-    if (condition.gettotal(&context.threadRecord, &value)) return 0;
+      return false;
+    if (condition.gettotal(&context.threadRecord, &value)) return false;
   } catch (const std::exception&) {
-    return 0;
+    return false;
   }
-  if (value.re == 0 && value.im == 0) return 0;
+  return value.re != 0 || value.im != 0;
+}
+
+}  // namespace
+
+int TestMonteCarloReport(CG2DDoc& plot, CThread& context, int branch) {
+  if (!ReportWhenInForce(plot) || !context.outputFile || branch < 0) return 0;
+  if (!ConditionHolds(plot, context, branch)) return 0;
   const std::string title = BuildBranchTitle(plot, context, 1, branch);
   std::fputs(title.c_str(), context.outputFile);
-  std::fprintf(context.outputFile, "%s %s:\n", plot.reportWhenText.c_str(), "occurred for the following parameters");
+  std::fprintf(context.outputFile, "%s %s:\n", plot.reportWhenText.c_str(),
+               "occurred for the following parameters");
   if (static_cast<std::size_t>(branch) < plot.monteCarloCaseTexts.size()) {
     // The list was kept with the line ends of a text window.
     std::string text = plot.monteCarloCaseTexts[static_cast<std::size_t>(branch)];
     for (std::size_t p = 0; (p = text.find("\r\n", p)) != std::string::npos;) text.erase(p, 1);
     std::fprintf(context.outputFile, "%s\n", text.c_str());
   }
+  if (static_cast<std::size_t>(branch) < plot.monteCarloReported.size())
+    plot.monteCarloReported[static_cast<std::size_t>(branch)] = 1;
   return 1;
+}
+
+McCaseDraw CollectMonteCarloCaseDraw(CThread& context) {
+  McCaseDraw draw;
+  MonteCarloCaseState* s = context.monteCarloState.get();
+  const bool keptValid = s && s->restoreSerial == context.netlistSerial;
+  // The parts of each model, found in one walk over the families.
+  std::unordered_map<const ModelRecord*, std::vector<CDevice*>> users;
+  for (int family = 0; family < kFamilyCount; ++family)
+    for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d))
+      if (d->model) users[d->model].push_back(d);
+  for (int type = 0; type < kModelTypeCount; ++type)
+    for (CNode* n = context.modelLists[type].head; n; n = n->next) {
+      auto* model = static_cast<ModelRecord*>(n);
+      if (!model->hasTolerances || !model->tolerances) continue;
+      McCaseModel m;
+      for (const ToleranceRecord& t : *model->tolerances) m.toleranced = m.toleranced || Toleranced(t);
+      // A parameter differs from the value it had before the case drew.
+      if (keptValid)
+        for (const auto& kept : s->models)
+          if (kept.model == model && static_cast<std::size_t>(kept.index) < model->ModelValues.size() &&
+              model->ModelValues[static_cast<std::size_t>(kept.index)] != kept.working)
+            m.deviated = true;
+      if (!m.toleranced || !m.deviated) continue;
+      m.cardText = FormatModelStatement(type, ModelTextWidth(), kModelTextOneLine, model->ModelValues,
+                                        model->scopedName, false, {}, {});
+      if (auto found = users.find(model); found != users.end())
+        for (CDevice* d : found->second)
+          m.parts.push_back({DeviceScopedName(context, d), {}, 0, false, false});
+      draw.models.push_back(std::move(m));
+    }
+  for (int family : kPassiveFamilies)
+    for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
+      CLotTolerance* tolerance = LotToleranceOf(d);
+      CPassiveValue* passive = PassiveOf(d);
+      if (!tolerance || !passive || !tolerance->lotGiven) continue;
+      draw.parts.push_back({DeviceScopedName(context, d), tolerance->lotTolerance.lot, passive->value});
+    }
+  if (s)
+    for (const auto& define : s->defines) {
+      McCaseDefine d;
+      d.name = define.scopedName;
+      d.valueText = FormatNumber(define.value, 16, 0, 0);
+      while (!d.valueText.empty() && d.valueText.front() == ' ') d.valueText.erase(0, 1);
+      d.toleranced = true;
+      d.tolerance = 1;
+      draw.defines.push_back(std::move(d));
+    }
+  return draw;
+}
+
+void ReportMonteCarloCase(CG2DDoc& plot, CThread& context) {
+  if (!ReportWhenInForce(plot)) return;
+  const int branch = context.currentBranch;
+  if (branch < 0 || static_cast<std::size_t>(branch) >= plot.monteCarloCaseTexts.size()) return;
+  const bool final = plot.finalValuesOutput != 0;
+  // Without final values the condition decides now whether the case is
+  // written at all.
+  if (!final && !ConditionHolds(plot, context, branch)) return;
+  if (!context.outputFile) OpenNumericOutput(plot, context, 0);
+  if (!context.outputFile) return;
+  const McCaseText text = CaseParameterText(CollectMonteCarloCaseDraw(context));
+  if (text.modelOrDefine) std::fputc('\n', context.outputFile);
+  std::string kept = text.text;
+  while (!kept.empty() && (kept.back() == '\n' || kept.back() == ' ')) kept.pop_back();
+  plot.monteCarloCaseTexts[static_cast<std::size_t>(branch)] = kept;
+  if (!final && !kept.empty()) TestMonteCarloReport(plot, context, branch);
 }
 
 }  // namespace orvx

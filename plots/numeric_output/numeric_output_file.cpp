@@ -41,6 +41,7 @@
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/final_rewrite.h"
 #include "plots/numeric_output/measure_values.h"
+#include "plots/numeric_output/monte_carlo_report.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/numeric_output/waveform_values.h"
 #include "plots/plot2d/dynamic_mode.h"
@@ -434,6 +435,7 @@ void InstallNumericOutputWriters() {
   hooks.finishRun = FinishNumericOutput;
   hooks.writeBranchValues = WriteBranchValues;
   hooks.finishCase = FinishCaseOutput;
+  hooks.reportMonteCarloCase = ReportMonteCarloCase;
   hooks.branchTitle = MessageBranchTitle;
   // Not while a component's attribute dialog runs its trial analyses.
   hooks.deleteEmpty = [](CG2DDoc& plot) {

@@ -158,6 +158,13 @@ bool CMCPlotPage::OnInitDialog() {
     foundFrom[a] = record_->axes[a].from;
     foundTo[a] = record_->axes[a].to;
   }
+  // The page is made while the sheet is already up and its controls are
+  // placed by hand: they are not shown with the page, and without a layout
+  // the page asks for no room, so the sheet would stay at its empty size.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) child->show();
+  const QRect used = childrenRect();
+  setMinimumSize(used.right() + 10, used.bottom() + 10);
   QTimer::singleShot(0, this, [this] { OnFocusControl(kPlotFunctionText); });
   return true;
 }

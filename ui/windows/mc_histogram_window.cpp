@@ -6,6 +6,7 @@
 // clang-format on
 
 #include <QCheckBox>
+#include <QColor>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
@@ -288,10 +289,16 @@ void CMCView::FillRunList() {
   filling_ = true;
   runList_->clear();
   const McHistogramState& s = doc_->state;
+  const CG2DDoc* plot = PlotOf(*doc_);
   for (int i = 0; i < s.ValueCount(); ++i) {
     auto* item = new QListWidgetItem(
         QString::fromStdString(s.FormatAxisValue(0, s.values[static_cast<std::size_t>(i)])));
-    item->setData(Qt::UserRole, s.runBranch[static_cast<std::size_t>(i)]);
+    const int branch = s.runBranch[static_cast<std::size_t>(i)];
+    item->setData(Qt::UserRole, branch);
+    // A run the report condition listed shows in red.
+    if (plot && branch >= 0 && static_cast<std::size_t>(branch) < plot->monteCarloReported.size() &&
+        plot->monteCarloReported[static_cast<std::size_t>(branch)])
+      item->setForeground(QColor(255, 0, 0));
     runList_->addItem(item);
   }
   filling_ = false;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -129,6 +130,23 @@ class RangingDocument : public McHistogramDocument {
   void DataRange(double& l, double& h) const override { l = low, h = high; }
   double low = 1, high = 2;
 };
+
+// Opened as the program opens it: the plot page is made while the sheet is
+// being shown, and its controls must still be visible with room for them.
+TEST_F(McPlotSheetTest, ThePlotPageMadeWhileShowingIsVisibleAndRoomy) {
+  CMCGetSheet sheet(nullptr, &document, kMcSheetModeFirstPage);
+  sheet.show();
+  QApplication::processEvents();
+  CMCPlotPage& plot = *sheet.PlotPage();
+  ASSERT_TRUE(plot.Initialised());
+  QLineEdit* function = plot.FunctionEdit();
+  EXPECT_TRUE(function->isVisible());
+  EXPECT_TRUE(plot.findChild<QPushButton*>("17012")->isVisible());
+  EXPECT_TRUE(plot.findChild<QCheckBox*>("17015")->isVisible());
+  EXPECT_TRUE(plot.rect().contains(function->geometry())) << "page " << plot.width() << "x" << plot.height();
+  EXPECT_TRUE(plot.rect().contains(plot.findChild<QCheckBox*>("17015")->geometry()));
+  sheet.reject();
+}
 
 TEST_F(McPlotSheetTest, AnUnchangedRangeKeepsTheTextsAChangedOneTakesTheNewRange) {
   settings.axes[1] = {"1.2", "1.8", "0.1", 0.1};

@@ -3,6 +3,7 @@
 // the window is too narrow, and a typed X range taking effect.
 // The document comes before any Qt header.
 // clang-format off
+#include "engine/context/documents.h"
 #include "ui/windows/mc_histogram_window.h"
 // clang-format on
 
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "catalog/analysis_kinds.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/plot2d/plot_commands.h"
@@ -61,6 +63,21 @@ TEST_F(McHistogramWindowTest, ShowsTheBarsAndTheStatisticsFields) {
   doc.settings.font.height = 30;
   view.grab();
   EXPECT_GT(view.LastPaint().depth, depth);
+}
+
+// The runs the report condition listed show in red in the run list.
+TEST_F(McHistogramWindowTest, ReportedRunsShowInRed) {
+  CG2DDoc plot{kAnalysisTransient};
+  plot.monteCarloReported.assign(20, 0);
+  plot.monteCarloReported[3] = 1;
+  doc.parentPlot = &plot;
+  CMCView view(&doc);
+  view.FillRunList();
+  auto* list = static_cast<QListWidget*>(view.Control(kMcRunList));
+  ASSERT_EQ(list->count(), 20);
+  EXPECT_EQ(list->item(3)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_NE(list->item(2)->foreground().color(), QColor(255, 0, 0));
+  doc.parentPlot = nullptr;
 }
 
 TEST_F(McHistogramWindowTest, NarrowWindowsHideTheRunListAndTypedRangesApply) {

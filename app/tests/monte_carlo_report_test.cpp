@@ -1,0 +1,96 @@
+// The Monte Carlo case report on the program's own engine: a run whose
+// performance expression holds for every case lists, per case, the drawn
+// diode model card with the part that uses it and the drawn resistor value;
+// without an expression nothing is listed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program_batch_host.h"
+#include "app/tests/program_services_for_tests.h"
+#include "catalog/analysis_kinds.h"
+#include "core/tests/file_test_util.h"
+#include "engine/context/documents.h"
+
+namespace orvx {
+namespace {
+
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start) {
+  std::vector<std::string> found;
+  for (std::size_t p = 0; p < text.size();) {
+    std::size_t e = text.find('\n', p);
+    if (e == std::string::npos) e = text.size();
+    const std::string line = text.substr(p, e - p);
+    if (line.compare(0, start.size(), start) == 0) found.push_back(line);
+    p = e + 1;
+  }
+  return found;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The run's numeric output after a three-case run with the condition.
+std::string RunWithCondition(const std::string& condition, std::vector<std::uint8_t>* reported) {
+  testing::InstallProgramServicesForTests();
+  testing::ScratchFolder folder;
+  ProgramBatchHost batch;
+  const std::string deck =
+      "report\nV1 1 0 DC 10\nR1 1 2 1k LOT=10%\nR2 2 0 1k\nV2 3 0 DC 1\nR3 3 4 1k\nD1 4 0 DMOD\n"
+      ".MODEL DMOD D (IS=1E-14 LOT=50%)\n.TRAN 1u 2u\n.MC 3 TRAN V(2) YMAX SEED=7\n.PRINT TRAN V(2)\n.END\n";
+  CDoc* circuit = batch.OpenCircuitFile(folder.Write("rep.cir", deck), kKindSpiceText);
+  if (!circuit) return "not opened";
+  batch.StartAnalysis(circuit, kAnalysisTransient, false);
+  std::string output = "not run";
+  if (batch.AnalysisCurrent(circuit)) {
+    CG2DDoc* plot = static_cast<CCTDoc*>(circuit)->currentAnalysisDoc;
+    plot->performanceText = condition;
+    if (batch.RunCurrentAnalysis(circuit, 0) == 0) output = ReadAll(folder.Path("rep.TNO"));
+    *reported = plot->monteCarloReported;
+  }
+  batch.CloseDocument(circuit);
+  return output;
+}
+
+// Each case: a blank line (a model was written), its title, the condition
+// line, the model's user, its card with the drawn IS, and R1's drawn value.
+// The drawn values are those of the run's seed.
+constexpr const char* kCondition = "1";
+
+TEST(ProgramMonteCarloReport, EveryCaseWhoseConditionHoldsListsItsDrawnModelAndResistor) {
+  std::vector<std::uint8_t> reported;
+  const std::string output = RunWithCondition(kCondition, &reported);
+  const std::string stars = "*****************************************************\n";
+  const auto block = [&](int n, const char* is, const char* r1) {
+    return "\n\n" + stars + "***                    Case=" + std::to_string(n) +
+           "                     ***\n" + stars + std::string(kCondition) +
+           " occurred for the following parameters:\nmodel for:D1 \n.MODEL DMOD D (IS=" + is +
+           " T_MEASURED=27)\ncomponent for:R1=" + r1 + "\n";
+  };
+  EXPECT_NE(output.find(block(0, "1.09689922481e-14", "1.0085271317829458K")), std::string::npos) << output;
+  EXPECT_NE(output.find(block(1, "9.14728682171e-15", "998.0620155038759549")), std::string::npos) << output;
+  EXPECT_NE(output.find(block(2, "9.67054263566e-15", "921.3178294573643825")), std::string::npos) << output;
+  EXPECT_EQ(LinesStartingWith(output, "model for:").size(), 3u);
+  EXPECT_EQ(reported, (std::vector<std::uint8_t>{1, 1, 1}));
+}
+
+TEST(ProgramMonteCarloReport, NoConditionNoReport) {
+  std::vector<std::uint8_t> reported;
+  const std::string output = RunWithCondition("", &reported);
+  EXPECT_EQ(output.find("occurred for the following parameters"), std::string::npos) << output;
+  EXPECT_EQ(output.find("model for:"), std::string::npos);
+  EXPECT_EQ(reported, (std::vector<std::uint8_t>{0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace orvx
