@@ -1,12 +1,15 @@
 #include "circuit/picture_object.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "circuit/cir_thread.h"
 #include "circuit/image_table.h"
+#include "core/errors/error_texts.h"
 #include "core/files/file_search.h"
+#include "core/files/replace_file.h"
 #include "core/files/search_paths.h"
 #include "core/services/picture_decoder.h"
 #include "core/str/str.h"
@@ -186,6 +189,20 @@ void SetAnimationTimerHook(std::function<void(bool)> hook) { TimerHook() = std::
 void GetPictureSize(const PictureRecord& picture, int* width, int* height) {
   *width = picture.image ? picture.image->width : kDefaultPictureWidth;
   *height = picture.image ? picture.image->height : kDefaultPictureHeight;
+}
+
+int WriteEmbeddedData(const PictureRecord& picture, const std::string& path) {
+  const std::vector<unsigned char> bytes =
+      picture.imageRow >= 0 ? ImageBytes(picture.imageRow) : std::vector<unsigned char>{};
+  if (bytes.empty()) return FileErrorCode(ENOENT);
+  PendingFile pending;
+  if (const int rc = OpenPendingFile(path, pending)) return rc;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), pending.stream) != bytes.size()) {
+    const int error = errno ? errno : EIO;
+    DiscardPendingFile(pending);
+    return FileErrorCode(error);
+  }
+  return CommitPendingFile(pending);
 }
 
 }  // namespace orvx

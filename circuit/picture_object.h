@@ -35,6 +35,11 @@ void SetPictureName(PictureRecord& picture, const std::string& name);
 // read or decoded.
 bool SetPictureFile(PictureRecord& picture, const std::string& folder, const std::string& name,
                     bool nameOnly);
+// Writes the embedded picture's bytes, unchanged, to the file at path
+// (through a temporary file and one rename): 0, or the file's result code;
+// a picture with no embedded bytes writes nothing and gives the code of a
+// missing file.
+int WriteEmbeddedData(const PictureRecord& picture, const std::string& path);
 // The image's pixel size, or 200 x 100 without one.
 void GetPictureSize(const PictureRecord& picture, int* width, int* height);
 

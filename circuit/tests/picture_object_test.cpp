@@ -8,6 +8,7 @@
 #include "circuit/image_table.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
 
 namespace orvx {
 namespace {
@@ -84,6 +85,24 @@ TEST(PictureObjects, EmbeddingAFileKeepsItsBytes) {
   SetPictureName(p, "");
   EXPECT_EQ(p.sourceName, "Image");
   EXPECT_FALSE(SetPictureFile(p, "", "/no/such/picture.png", true));
+}
+
+// An embedded picture's bytes go out to a file unchanged (line ends and
+// zero bytes included); a picture with no bytes writes nothing.
+TEST(PictureObjects, EmbeddedBytesAreWrittenOutUnchanged) {
+  doubles::AcceptingPictures decoder;
+  const std::string bytes("GIF89a\r\n\0\x1a\n\xff", 12);
+  PictureRecord p;
+  p.embedded = true;
+  p.imageRow = BindEmbeddedImage(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "a.gif");
+  ASSERT_GE(p.imageRow, 0);
+  const testing::ScratchFolder dir;
+  EXPECT_EQ(WriteEmbeddedData(p, dir.Path("out.gif")), 0);
+  EXPECT_EQ(testing::ReadBytes(dir.Path("out.gif")), bytes);
+  PictureRecord none;
+  EXPECT_NE(WriteEmbeddedData(none, dir.Path("none.gif")), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("none.gif")));
+  ReleaseEmbeddedImage(p.imageRow);
 }
 
 class PictureFiles : public testing_support::CircuitTest {};

@@ -83,8 +83,10 @@ void CDC::DeviceToLogical(int* x, int* y) const {
     *y = *y - m.viewportOrgY + m.windowOrgY;
     return;
   }
-  *x = static_cast<int>(static_cast<long long>(*x - m.viewportOrgX) * m.windowExtX / m.viewportExtX) + m.windowOrgX;
-  *y = static_cast<int>(static_cast<long long>(*y - m.viewportOrgY) * m.windowExtY / m.viewportExtY) + m.windowOrgY;
+  *x = static_cast<int>(static_cast<long long>(*x - m.viewportOrgX) * m.windowExtX / m.viewportExtX) +
+       m.windowOrgX;
+  *y = static_cast<int>(static_cast<long long>(*y - m.viewportOrgY) * m.windowExtY / m.viewportExtY) +
+       m.windowOrgY;
 }
 ColorValue CDC::SetBkColor(ColorValue colour) { return std::exchange(bkColor_, colour); }
 ColorValue CDC::SetTextColor(ColorValue colour) { return std::exchange(textColor_, colour); }
@@ -254,12 +256,18 @@ PenSpec CreateStylePen(const CDrawContext* ctx, int style, int width, ColorValue
   return pen;
 }
 
+bool CreatePatternFillBrush(BrushSpec* brush, int index) {
+  const FillRecord* fill = GetFillPattern(index);
+  if (!fill || fill->kind != kFillPattern) return false;
+  *brush = {BrushSpec::Pattern, 0, index};
+  return true;
+}
+
 BrushSpec CreateColorBrush(ColorValue colour) {
   if (!(colour & FillEffectFlag)) return {BrushSpec::Solid, colour, -1};
-  const int index = static_cast<int>(colour & ~FillEffectFlag);
-  const FillRecord* fill = GetFillPattern(index);
-  if (fill && fill->kind == kFillPattern) return {BrushSpec::Pattern, 0, index};
-  return {BrushSpec::Solid, 0xFFFFFF, -1};
+  BrushSpec brush{BrushSpec::Solid, 0xFFFFFF, -1};
+  CreatePatternFillBrush(&brush, static_cast<int>(colour & ~FillEffectFlag));
+  return brush;
 }
 
 void DashedLine::Clear() { *this = DashedLine{}; }

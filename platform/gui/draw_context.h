@@ -379,7 +379,7 @@ struct CDrawContext {
   int FillRectWithPicture(const RectI& rect, ColorValue effect, ColorValue backgroundColour);
   // The entry's picture (source part) into a box.
   void DrawFillPicturePart(int x, int y, int width, int height, ColorValue effect, int srcX, int srcY,
-                       int srcWidth, int srcHeight);
+                           int srcWidth, int srcHeight);
   void SetClipRect(int x1, int y1, int x2, int y2);
   void ResetClip();
   void SetColorMode(int grey, int blackWhite, int monochromeDevice, ColorValue backgroundColour);
@@ -424,6 +424,10 @@ inline PenSpec CreateSolidPenForDC(const CDrawContext* ctx, ColorValue colour) {
 // A plain colour gives a solid brush; a fill effect gives the pattern of its
 // bitmap-pattern entry, and anything else (a picture, a missing entry) white.
 BrushSpec CreateColorBrush(ColorValue colour);
+// The pattern brush of a bitmap-pattern entry of the fill table (index
+// without the fill-effect bit). False, and the brush untouched, for an index
+// that names no such entry.
+bool CreatePatternFillBrush(BrushSpec* brush, int index);
 
 // A dash pattern stepped by the program itself so that the phase runs on
 // across the joints of a polyline.

@@ -294,8 +294,9 @@ void CDrawContext::PreparePatternBrush(ColorValue colour, BrushSpec* brush, int 
   if (!dc || !entry || entry->kind != kFillPattern) return;
   dc->SetTextColor(MapColor(entry->color2, true));
   dc->SetBkColor(MapColor(entry->color1, false));
-  // Printers place pattern cells themselves.
-  if (brush && deviceKind != kDeviceRasterPrinter) {
+  // An old-style metafile keeps no brush origin of its own.
+  const bool oldMetafile = deviceKind == kDeviceMetafile && dc->Technology() == kDeviceMetafile;
+  if (brush && !oldMetafile) {
     brush->originX = x;
     brush->originY = y;
   }

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextEdit>
+#include <algorithm>
 #include <new>
 
 #include "core/log/verbose_log.h"
@@ -579,6 +580,31 @@ void CMDIView::mouseReleaseEvent(QMouseEvent* e) {
     if (e->buttons() == Qt::NoButton) releaseMouse();
   }
   QWidget::mouseReleaseEvent(e);
+}
+
+int WindowCaptureArea(const WindowCaptureFacts& facts, RectI* area) {
+  RectI a = facts.client;
+  if (facts.useSelection) {
+    const RectI& s = facts.selection;
+    a = {std::max(s.left, a.left), std::max(s.top, a.top), std::min(s.right, a.right),
+         std::min(s.bottom, a.bottom)};
+    if (a.left >= a.right || a.top >= a.bottom) return kErrNothingToCapture;
+  }
+  const PointI at = facts.clientOnScreen;
+  a = {a.left + at.x, a.top + at.y, a.right + at.x, a.bottom + at.y};
+  if (facts.widenToFrame) a = {a.left - 2, a.top - 2, a.right + 2, facts.frameClientBottom};
+  if (facts.textWindow || (facts.circuitWindow && !facts.useSelection)) {
+    // The scroll bars are not part of the picture; nor are the section tabs.
+    a.bottom -= facts.hScrollHeight - 1;
+    a.right -= facts.vScrollWidth - 1;
+    if (facts.circuitWindow && facts.sections >= 2) a.bottom -= facts.vScrollWidth + 2;
+  }
+  const RectI& v = facts.virtualScreen;
+  a = {std::max(a.left, v.left), std::max(a.top, v.top), std::min(a.right, v.right),
+       std::min(a.bottom, v.bottom)};
+  if (a.right - a.left < 0 || a.bottom - a.top < 0) return kErrNothingToCapture;
+  *area = {a.left - at.x, a.top - at.y, a.right - at.x, a.bottom - at.y};
+  return 0;
 }
 
 }  // namespace orvx

@@ -313,4 +313,28 @@ struct CMDIView::HitResult {
   void* firstDisplayedAttribute = nullptr;
 };
 
+// What a copy of a window as a bitmap takes: the window's client area, or
+// the selection box already in client pixels, and the facts of the screen
+// and the window that trim it.
+struct WindowCaptureFacts {
+  RectI client;                // client coordinates
+  PointI clientOnScreen;       // the client's (0, 0) on the virtual screen
+  RectI virtualScreen;         // screen coordinates
+  bool useSelection = false;   // a selection box was asked for and exists
+  RectI selection;             // client coordinates, right and bottom inclusive + 1
+  bool textWindow = false;     // a text window loses its scroll bars
+  bool circuitWindow = false;  // so does a circuit window taken whole
+  int sections = 1;            // two or more: the section tabs are left out too
+  int hScrollHeight = 0, vScrollWidth = 0;
+  // A Monte Carlo window that shows its controls below the view: 2 pixels
+  // more on every side, down to the frame's client bottom (screen y).
+  bool widenToFrame = false;
+  int frameClientBottom = 0;
+};
+inline constexpr int kErrNothingToCapture = 15055;
+
+// The area to copy in client coordinates: 0, or kErrNothingToCapture when
+// the selection box misses the window or nothing of it is on a screen.
+int WindowCaptureArea(const WindowCaptureFacts& facts, RectI* area);
+
 }  // namespace orvx

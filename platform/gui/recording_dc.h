@@ -235,7 +235,7 @@ class CRecordingDC : public CDC {
         return "hatch " + std::to_string(b.fillIndex) + " " + Hex(b.colour) + " at " +
                Xy(b.originX, b.originY);
       case BrushSpec::Pattern:
-        return "pattern #" + std::to_string(b.fillIndex);
+        return "pattern #" + std::to_string(b.fillIndex) + " at " + Xy(b.originX, b.originY);
       default:
         return "solid " + Hex(b.colour);
     }

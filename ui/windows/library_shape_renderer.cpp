@@ -66,34 +66,92 @@ void FillWithPicture(CDrawContext& ctx, const ShapeObject& o, const Placement& a
   DrawPictureFill(ctx, fill, at.Box(o.rect), rotation, scale);
 }
 
-void DrawObjects(CDrawContext& ctx, const ShapeDef& shape, const Placement& at, int depth,
-                 const double scale[2]) {
+// The brush of a closed object's own fill, selected into the device (the
+// previous brush in *kept). False when the object is drawn as an outline: no
+// fill, the page's default fill, a picture (drawn under the outline), or
+// the moving outline of a drag. Erasing fills with the paper colour; a
+// plain colour on a device that maps colours fills with the context's own
+// brush.
+bool SelectObjectFill(CDrawContext& ctx, const ShapeObject& o, const RectI& box,
+                      const ShapeDrawRequest& request, BrushSpec* kept) {
+  const ColorValue fill = static_cast<ColorValue>(o.fColor);
+  if (request.paintMode == kPaintXor || o.fColor == kNoColour || o.fColor == kDefaultColour) return false;
   CDC& dc = *ctx.dc;
+  BrushSpec brush{BrushSpec::Solid, fill, -1};
+  if (request.paintMode == kPaintErase) {
+    brush.colour = request.brush;
+  } else if (fill & FillEffectFlag) {
+    if (!CreatePatternFillBrush(&brush, static_cast<int>(fill & ~FillEffectFlag))) return false;
+    // The cells start on the device's 8-pixel grid at the shape's corner,
+    // so a part shows the same hatch wherever it stands.
+    int x = box.left, y = box.top;
+    dc.LPtoDP(&x, &y);
+    ctx.PreparePatternBrush(fill, &brush, x % 8, y % 8);
+  } else if (ctx.colorMapping) {
+    *kept = dc.CurrentBrush();
+    return true;
+  }
+  *kept = dc.SelectBrush(brush);
+  return true;
+}
+
+void Polygon(CDC& dc, std::vector<PointI> points) {
+  if (points.size() < 2) return;
+  points.push_back(points.front());
+  dc.Polygon(points.data(), static_cast<int>(points.size()));
+}
+
+void DrawObjects(CDrawContext& ctx, const ShapeDef& shape, const Placement& at, int depth,
+                 const ShapeDrawRequest& request) {
+  CDC& dc = *ctx.dc;
+  const double scale[2] = {request.scaleX, request.scaleY};
   const BrushSpec hollow{BrushSpec::Hollow};
   for (const ShapeObject& o : shape.objects) {
     const Rect& r = o.rect;
     if (o.kind == kKindRectangle || o.kind == kKindBlock || o.kind == kKindEllipse)
       FillWithPicture(ctx, o, at, scale);
+    BrushSpec kept;
+    bool filled = false;
+    switch (o.kind) {
+      case kKindRectangle:
+      case kKindBlock:
+      case kKindDiamond:
+      case kKindEllipse:
+      case kKindPolyClosed:
+        filled = SelectObjectFill(ctx, o, at.Box(r), request, &kept);
+        break;
+      default:
+        break;
+    }
     switch (o.kind) {
       case kKindLine:
         Lines(dc, {at.Map(r.left, r.top), at.Map(r.right, r.bottom)}, false);
         break;
       case kKindRectangle:
-      case kKindBlock:
-        Lines(dc,
-              {at.Map(r.left, r.top), at.Map(r.right, r.top), at.Map(r.right, r.bottom),
-               at.Map(r.left, r.bottom)},
-              true);
+      case kKindBlock: {
+        std::vector<PointI> corners{at.Map(r.left, r.top), at.Map(r.right, r.top), at.Map(r.right, r.bottom),
+                                    at.Map(r.left, r.bottom)};
+        if (filled)
+          Polygon(dc, std::move(corners));
+        else
+          Lines(dc, corners, true);
         break;
+      }
       case kKindDiamond: {
         const std::int32_t mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
-        Lines(dc, {at.Map(mx, r.top), at.Map(r.right, my), at.Map(mx, r.bottom), at.Map(r.left, my)}, true);
+        std::vector<PointI> corners{at.Map(mx, r.top), at.Map(r.right, my), at.Map(mx, r.bottom),
+                                    at.Map(r.left, my)};
+        if (filled)
+          Polygon(dc, std::move(corners));
+        else
+          Lines(dc, corners, true);
         break;
       }
       case kKindEllipse: {
-        const BrushSpec kept = dc.SelectBrush(hollow);
+        if (!filled) kept = dc.SelectBrush(hollow);
         dc.Ellipse(at.Box(r));
         dc.SelectBrush(kept);
+        filled = false;
         break;
       }
       case kKindArc:
@@ -103,7 +161,10 @@ void DrawObjects(CDrawContext& ctx, const ShapeDef& shape, const Placement& at, 
       case kKindPolyClosed: {
         std::vector<PointI> points;
         for (const ShapePoint& p : o.points) points.push_back(at.Map(p.x, p.y));
-        Lines(dc, points, o.kind == kKindPolyClosed);
+        if (filled)
+          Polygon(dc, std::move(points));
+        else
+          Lines(dc, points, o.kind == kKindPolyClosed);
         break;
       }
       case kKindText:
@@ -119,12 +180,13 @@ void DrawObjects(CDrawContext& ctx, const ShapeDef& shape, const Placement& at, 
           inner.x = origin.x;
           inner.y = origin.y;
           inner.rotation = (at.rotation & 4) | ((at.rotation + o.rootRotation) & 3);
-          DrawObjects(ctx, *o.rootShape, inner, depth + 1, scale);
+          DrawObjects(ctx, *o.rootShape, inner, depth + 1, request);
         }
         break;
       default:
         break;
     }
+    if (filled) dc.SelectBrush(kept);
   }
 }
 
@@ -133,8 +195,7 @@ void DrawObjects(CDrawContext& ctx, const ShapeDef& shape, const Placement& at, 
 bool LibraryShapeRenderer::DrawShape(CDrawContext& ctx, const ShapeDrawRequest& request) {
   const auto* shape = dynamic_cast<const ShapeDef*>(request.shape);
   if (!shape || !ctx.dc) return IShapeRenderer::DrawShape(ctx, request);
-  const double scale[2] = {request.scaleX, request.scaleY};
-  DrawObjects(ctx, *shape, Placement{request.x, request.y, request.rotation}, 0, scale);
+  DrawObjects(ctx, *shape, Placement{request.x, request.y, request.rotation}, 0, request);
   return true;
 }
 

@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -52,6 +53,7 @@
 #include "platform/gui/document_frames.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
+#include "schematic/render/cir_window_view.h"
 #include "schematic/render/picture_animation.h"
 #include "platform/gui/window_management.h"
 #include "platform/gui/virtual_keys.h"
@@ -837,22 +839,51 @@ bool CMainFrame::HasCommandHandler(int id) const {
 
 namespace {
 
-// The window as it shows, or the selected area of it.
+// The window as it shows, or its selection box; a null image when there is
+// nothing to copy. A circuit window's box is in drawing units of its
+// current pane; other windows keep theirs in client pixels.
 QImage WindowPicture(CMDIView& view, bool selectionOnly) {
-  QImage image = view.grab().toImage();
+  WindowCaptureFacts facts;
+  facts.client = {0, 0, view.width(), view.height()};
+  const QPoint origin = view.mapToGlobal(QPoint(0, 0));
+  facts.clientOnScreen = {origin.x(), origin.y()};
+  QScreen* screen = view.screen() ? view.screen() : QGuiApplication::primaryScreen();
+  const QRect desktop = screen ? screen->virtualGeometry() : QRect(origin, view.size());
+  facts.virtualScreen = {desktop.left(), desktop.top(), desktop.left() + desktop.width(),
+                         desktop.top() + desktop.height()};
+  facts.hScrollHeight = facts.vScrollWidth = view.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  facts.textWindow = view.kind == kKindSpiceText;
+  auto* circuit = view.findChild<CCirWindowView*>();
+  facts.circuitWindow = view.IsCircuitView() && circuit;
+  if (facts.circuitWindow && circuit->Document())
+    facts.sections = circuit->Document()->circuit.GetSectionCount();
   const CDoc* doc = view.Document();
   if (selectionOnly && doc && doc->selectionRect.left != -1) {
     const DocRect& r = doc->selectionRect;
-    const QRect area = QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)).normalized().intersected(image.rect());
-    if (!area.isEmpty()) image = image.copy(area);
+    RectI box{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+              std::max(r.top, r.bottom)};
+    if (facts.circuitWindow) {
+      const int pane = circuit->Model().currentPane;
+      const GridPoint a = circuit->Input().DrawingToPane(pane, {box.left, box.top});
+      const GridPoint b = circuit->Input().DrawingToPane(pane, {box.right, box.bottom});
+      const QPoint at = circuit->mapTo(&view, QPoint(0, 0));
+      box = {a.x + at.x(), a.y + at.y(), b.x + at.x() + 1, b.y + at.y() + 1};
+    }
+    facts.useSelection = true;
+    facts.selection = box;
   }
-  return image;
+  RectI area;
+  if (WindowCaptureArea(facts, &area) != 0) return {};
+  return view.grab(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top)).toImage();
 }
 
 }  // namespace
 
 void CMainFrame::CopyBitmapToClipboard(CMDIView* view, int selectionOnly) {
-  if (view) QApplication::clipboard()->setImage(WindowPicture(*view, selectionOnly != 0));
+  if (!view) return;
+  // Nothing to copy leaves the clipboard as it was.
+  const QImage image = WindowPicture(*view, selectionOnly != 0);
+  if (!image.isNull()) QApplication::clipboard()->setImage(image);
 }
 
 void CMainFrame::OpenDropDown(CMDIView* view, int command) {
@@ -873,6 +904,7 @@ void CMainFrame::ExportPicture(CMDIView* view, int command) {
       path.empty())
     return;
   const QImage image = WindowPicture(*view, false);
+  if (image.isNull()) return;  // nothing of the window is on a screen
   // Pictures showing the file let go of it while it is written, and show
   // the new one after.
   const bool released = ReleaseOpenPicturesOfFile(path);

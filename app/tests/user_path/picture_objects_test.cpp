@@ -142,6 +142,44 @@ TEST_F(PictureObjectsPath, APictureShowsIsPlacedSavedAndShowsAgain) {
   EXPECT_EQ(again, 0);
 }
 
+// A part whose library shape fills its body with a hatch pattern shows the
+// hatch in the pattern's two colours on the schematic.
+TEST_F(PictureObjectsPath, APartsPatternFillShowsOnTheSchematic) {
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  // The source's part and shape under names no library holds, so that the
+  // file's own shape is the one drawn.
+  auto replace = [&](const std::string& from, const std::string& to) {
+    for (std::size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+      text.replace(p, from.size(), to);
+  };
+  replace("Name=VSpice\r\n", "Name=Hatched VSpice\r\n");
+  replace("Voltage Source\r\n", "Hatched Source\r\n");
+  replace("Ellipse=12,-12,36,12\r\n", "Ellipse=12,-12,36,12\r\nFColor=6,#FF8000,#008040\r\n");
+  const std::string file = dir_.Write("hatched.cir", text);
+  const int status = UserPath::Run(Arguments(Example("rc_lowpass_schematic.cir")), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    // Opened with Ctrl+O: the file's part is new here, and the program says
+    // it took it in.
+    user.AnswerDialogWithText("Open", file, "Open");
+    user.AnswerDialog("Orvane", "OK");
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(user.DialogsAnswered());
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("hatched")) != nullptr; }));
+    qobject_cast<QMdiSubWindow*>(window)->showMaximized();
+    user.Pump();
+    QWidget* drawing = DrawingOf(window);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_TRUE(user.WaitUntil(
+        [&] {
+          const QImage shown = drawing->grab().toImage();
+          return Count(shown, qRgb(255, 128, 0)) > 40 && Count(shown, qRgb(0, 128, 64)) > 40;
+        },
+        3000));
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
 

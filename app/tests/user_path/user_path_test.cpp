@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QMdiSubWindow>
+#include <QStyle>
 #include <filesystem>
 
 #include "app/tests/user_path/user_path_fixture.h"
@@ -211,9 +213,17 @@ TEST_F(UserPathTest, TheWindowGoesToTheClipboardAndToAPictureFile) {
   const std::string picture = dir_.Path("window.png");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    QWidget* window = user.FindWindow("rc_lowpass_schematic");
+    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    ASSERT_NE(frame, nullptr);
+    QWidget* view = frame->widget();
     QApplication::clipboard()->clear();
     ASSERT_TRUE(user.ChooseMenu("Edit", "Copy Window as Bitmap"));
     const QImage copied = QApplication::clipboard()->image();
+    // The view without its scroll bars (one section: no section tabs left out).
+    const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_EQ(copied.width(), view->width() - (bar - 1));
+    EXPECT_EQ(copied.height(), view->height() - (bar - 1));
     EXPECT_GT(copied.width(), 100);
     EXPECT_FALSE(user.FindMenuItem("Edit", "Copy Window as WMF").enabled);
     user.AnswerDialogWithText("", picture, "Save");

@@ -105,6 +105,30 @@ TEST_F(FillTableTest, BrushesAndPensOfColourValues) {
   EXPECT_EQ(plain.colour, 0x00FF00u);
 }
 
+// A pattern fill's brush: made only from a bitmap-pattern entry; before a
+// fill it takes the pattern's colours and the origin, except on an old-style
+// metafile, which keeps no brush origin.
+TEST_F(FillTableTest, PatternBrushesTakeTheirOriginExceptOnOldMetafiles) {
+  const ColorValue pattern = Pattern();
+  const int index = static_cast<int>(pattern & ~FillEffectFlag);
+  BrushSpec brush{BrushSpec::Solid, 0x123456};
+  EXPECT_FALSE(CreatePatternFillBrush(&brush, static_cast<int>(Picture(kPictureTile) & ~FillEffectFlag)));
+  EXPECT_FALSE(CreatePatternFillBrush(&brush, 9999));
+  EXPECT_EQ(brush, (BrushSpec{BrushSpec::Solid, 0x123456}));
+  ASSERT_TRUE(CreatePatternFillBrush(&brush, index));
+  EXPECT_EQ(brush, (BrushSpec{BrushSpec::Pattern, 0, index}));
+  for (int technology : {kDeviceRasterDisplay, kDeviceRasterPrinter, kDeviceMetafile}) {
+    CRecordingDC device(technology);
+    CDrawContext ctx(&device);
+    BrushSpec prepared = brush;
+    ctx.PreparePatternBrush(pattern, &prepared, 3, -2);
+    const bool origin = technology != kDeviceMetafile;
+    EXPECT_EQ(prepared.originX, origin ? 3 : 0) << technology;
+    EXPECT_EQ(prepared.originY, origin ? -2 : 0) << technology;
+    EXPECT_EQ(device.Take(), (Calls{"SetTextColor 800000", "SetBkColor 00FFFF"})) << technology;
+  }
+}
+
 TEST_F(FillTableTest, PicturesAreFittedCentredOrTiled) {
   const ColorValue fit = Picture(kPictureFitToSize), centre = Picture(kPictureCenter),
                    tile = Picture(kPictureTile);

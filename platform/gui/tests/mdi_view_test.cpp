@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <vector>
 
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"
@@ -258,6 +259,59 @@ TEST_F(MdiViewTest, DrawingOutsideAPaintShowsAtTheNextPaint) {
   const QImage shown = view.grab().toImage();
   EXPECT_EQ(shown.pixelColor(15, 15), QColor(255, 0, 0));
   EXPECT_EQ(shown.pixelColor(2, 2), QColor(255, 255, 255));
+}
+
+// The area a window copy takes: scroll bars and section tabs trimmed from
+// text and whole circuit windows, a selection box kept to the window, all
+// of it kept to the virtual screen; nothing left gives 15055.
+TEST(WindowCapture, AreaIsTrimmedToTheWindowAndTheScreen) {
+  auto facts = [] {
+    WindowCaptureFacts f;
+    f.client = {0, 0, 400, 300};
+    f.clientOnScreen = {100, 50};
+    f.virtualScreen = {0, 0, 1600, 1000};
+    f.hScrollHeight = f.vScrollWidth = 17;
+    return f;
+  };
+  struct Case {
+    const char* what;
+    WindowCaptureFacts f;
+    int result;
+    RectI area;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"a plot window whole", facts(), 0, {0, 0, 400, 300}});
+  WindowCaptureFacts text = facts();
+  text.textWindow = true;
+  cases.push_back({"a text window", text, 0, {0, 0, 384, 284}});
+  WindowCaptureFacts circuit = facts();
+  circuit.circuitWindow = true;
+  cases.push_back({"a circuit of one section", circuit, 0, {0, 0, 384, 284}});
+  circuit.sections = 2;
+  cases.push_back({"a circuit of two sections", circuit, 0, {0, 0, 384, 265}});
+  circuit.useSelection = true;
+  circuit.selection = {350, 280, 500, 400};
+  cases.push_back({"a circuit's selection box", circuit, 0, {350, 280, 400, 300}});
+  circuit.selection = {450, 10, 500, 40};
+  cases.push_back({"a box beside the window", circuit, kErrNothingToCapture, {}});
+  WindowCaptureFacts left = facts();
+  left.clientOnScreen = {-150, 50};
+  cases.push_back({"partly off the left edge", left, 0, {150, 0, 400, 300}});
+  left.clientOnScreen = {-500, 50};
+  cases.push_back({"wholly off the screen", left, kErrNothingToCapture, {}});
+  WindowCaptureFacts wide = facts();
+  wide.widenToFrame = true;
+  wide.frameClientBottom = 420;
+  cases.push_back({"widened to the frame's controls", wide, 0, {-2, -2, 402, 370}});
+  for (const Case& c : cases) {
+    RectI area{-9, -9, -9, -9};
+    EXPECT_EQ(WindowCaptureArea(c.f, &area), c.result) << c.what;
+    if (c.result != 0) continue;
+    EXPECT_EQ(area.left, c.area.left) << c.what;
+    EXPECT_EQ(area.top, c.area.top) << c.what;
+    EXPECT_EQ(area.right, c.area.right) << c.what;
+    EXPECT_EQ(area.bottom, c.area.bottom) << c.what;
+  }
 }
 
 }  // namespace

@@ -17,7 +17,8 @@
 namespace orvx {
 namespace {
 
-std::vector<std::string> Draw(const ComponentShape& shape, int x, int y, int rotation) {
+std::vector<std::string> Draw(const ComponentShape& shape, int x, int y, int rotation,
+                              int paintMode = kPaintNormal) {
   CRecordingDC dc;
   CDrawContext ctx(&dc);
   ShapeDrawRequest request;
@@ -25,6 +26,8 @@ std::vector<std::string> Draw(const ComponentShape& shape, int x, int y, int rot
   request.x = x;
   request.y = y;
   request.rotation = rotation;
+  request.paintMode = paintMode;
+  request.brush = 0xFFFFFF;
   EXPECT_TRUE(TheLibraryShapeRenderer().DrawShape(ctx, request));
   return dc.Take();
 }
@@ -83,6 +86,54 @@ TEST(LibraryShapeRenderer, DrawsTheObjectsWhereThePartStandsTurnedAsItIs) {
   EXPECT_EQ(turned[3], "Ellipse 88,62-112,86");
   const std::vector<std::string> mirrored = Draw(shape, 0, 0, 4);
   EXPECT_EQ(mirrored[7], "LineTo 44,4");
+}
+
+// Closed objects with a colour or a hatch pattern of their own are filled
+// with it; the hatch cells start at the shape's corner on the 8-pixel grid,
+// in the pattern's two colours. A drag outline is never filled, and erasing
+// fills with the paper.
+TEST(LibraryShapeRenderer, ColourAndPatternFillsFillClosedObjects) {
+  FreeFillPatterns();
+  FillRecord hatch;
+  hatch.pattern = 6;
+  hatch.color1 = 0x00FFFF;
+  hatch.color2 = 0x800000;
+  const ColorValue patterned = FillEffectFlag | static_cast<ColorValue>(FindOrAddFillPattern(hatch));
+  ShapeDef shape("Filled");
+  ShapeObject* box = AddShapeObject(shape, kKindRectangle);
+  box->rect = {0, 0, 20, 10};
+  box->fColor = static_cast<std::int32_t>(patterned);
+  ShapeObject* disc = AddShapeObject(shape, kKindEllipse);
+  disc->rect = {0, 0, 10, 10};
+  disc->fColor = 0x00FF00;
+  ShapeObject* gem = AddShapeObject(shape, kKindDiamond);
+  gem->rect = {0, 0, 10, 10};
+  gem->fColor = 0x0000FF;
+  ShapeObject* wedge = AddShapeObject(shape, kKindPolyClosed);
+  wedge->points = {{0, 0}, {8, 0}, {0, 8}};
+  wedge->fColor = static_cast<std::int32_t>(patterned);
+  const std::string brush = "SelectBrush pattern #" + std::to_string(patterned & ~FillEffectFlag) + " at ";
+  EXPECT_EQ(Draw(shape, 100, 50, 0),
+            (std::vector<std::string>{
+                "SetTextColor 800000", "SetBkColor 00FFFF", brush + "4,2",
+                "Polygon 100,50 120,50 120,60 100,60 100,50", "SelectBrush solid 000000",
+                "SelectBrush solid 00FF00", "Ellipse 100,50-110,60", "SelectBrush solid 000000",
+                "SelectBrush solid 0000FF", "Polygon 105,50 110,55 105,60 100,55 105,50",
+                "SelectBrush solid 000000", "SetTextColor 800000", "SetBkColor 00FFFF", brush + "4,2",
+                "Polygon 100,50 108,50 100,58 100,50", "SelectBrush solid 000000"}));
+  // The remainder keeps its sign left of and above the origin.
+  const std::vector<std::string> left = Draw(shape, -13, -3, 0);
+  ASSERT_GE(left.size(), 3u);
+  EXPECT_EQ(left[2], brush + "-5,-3");
+  // A drag outline: lines and a hollow ellipse only.
+  for (const std::string& call : Draw(shape, 0, 0, 0, kPaintXor)) {
+    EXPECT_EQ(call.find("Polygon"), std::string::npos) << call;
+    EXPECT_EQ(call.find("pattern"), std::string::npos) << call;
+  }
+  const std::vector<std::string> erased = Draw(shape, 0, 0, 0, kPaintErase);
+  ASSERT_FALSE(erased.empty());
+  EXPECT_EQ(erased[0], "SelectBrush solid FFFFFF");
+  FreeFillPatterns();
 }
 
 TEST(LibraryShapeRenderer, PlacedShapesAreDrawnInTheirHost) {
