@@ -28,6 +28,7 @@
 #include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
+#include "engine/spice/name_tries.h"
 #include "engine/spice/subckt_reader.h"
 #include "schematic/model_dialogs/macro_source.h"
 #include "schematic/model_dialogs/model_filter.h"
@@ -501,6 +502,7 @@ std::string AttributeEditSession::CheckValueChoice(int row, std::string_view typ
       grid_.texts.front() = level;
       grid_.given.front() = 1;
     }
+    if (refreshDevicePlot) refreshDevicePlot(grid_);
   }
   // The statement text and the macro's parameters follow the attribute
   // that names them.
@@ -920,6 +922,7 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
     ReportMessage(nullptr, 0, "E", kMsgModelNameMissing, GetAttributeText(&copy_, kAttrIdPart));
     return Applied::Blocked;
   }
+  if (hasModel_ && !ModelNameAccepted()) return Applied::Blocked;
   // The edited model goes into the circuit's text first: a statement the
   // circuit cannot take keeps the dialog open with the grid as typed.
   if (const int rc = WriteGrid(); rc != 0) {
@@ -980,6 +983,29 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
   return Applied::Moved;
 }
 
+bool AttributeEditSession::ModelNameAccepted() {
+  if (!withModelContext) return true;
+  bool accepted = true;
+  for (const AttributeId id : {modelAttr_, kAttrIdIoModel}) {
+    if (!NodeNamed(id)) continue;
+    const std::string name = Trimmed(GetAttributeText(&copy_, id));
+    if (name.empty()) continue;
+    withModelContext(copy_.place.section, [&](CThread& context) {
+      // The model reader's name: name characters, "." inside, no built-in
+      // function or constant (10889, else 10897 for the character).
+      if (CheckSymbolName(context, name.c_str(), 1, kSymbolCheckCharacters | kSymbolReport | kSymbolAllowDot,
+                          nullptr) != 0) {
+        accepted = false;
+      } else if (name.front() == '.') {
+        ReportMessage(&context, 0, "EL", kMsgNameCharacter, 1, str_upper_copy(name).c_str());
+        accepted = false;
+      }
+    });
+    if (!accepted) break;
+  }
+  return accepted;
+}
+
 void AttributeEditSession::LoadGrid() {
   if (!hasModel_ || !withModelContext) return;
   const std::string name = Trimmed(GetAttributeText(&copy_, modelAttr_));
@@ -1035,6 +1061,7 @@ bool AttributeEditSession::SetGridText(int index, std::string_view text) {
   const std::string before = grid_.Count() > 0 ? grid_.texts.front() : std::string();
   if (!grid_.SetText(index, Trimmed(text))) return false;
   if (index == 0) ChangeGridLevel(before);
+  if (refreshDevicePlot) refreshDevicePlot(grid_);
   return true;
 }
 
@@ -1043,7 +1070,10 @@ void AttributeEditSession::ChangeGridLevel(const std::string& before) {
   if (own != 1 && own != 2 && own != 3 && own != 9 && own != 15 && own != 16 && own != 38) return;
   if (!ModelParamIsInteger(grid_.modelType, 0)) return;
   const int level = GridLevel(grid_.texts.front());
-  const int type = ModelTypeForLevel(BaseModelType(grid_.modelType), level, true);
+  int type = ModelTypeForLevel(BaseModelType(grid_.modelType), level, true);
+  // The Modella LPNP (48) whose LEVEL is 500.
+  constexpr int kModelModellaLpnp = 48;
+  if (grid_.readAsLpnp && (level == 1 || level == 500)) type = level == 1 ? kModelLpnp : kModelModellaLpnp;
   if (type < 0 || type == grid_.modelType) return;
   const auto restore = [&] {
     grid_.texts.front() = before;

@@ -39,6 +39,8 @@ inline constexpr std::size_t kAttrRowTextLimit = 300;
 inline constexpr std::size_t kModelNameTypedLimit = 48;
 // The model-name message when OK finds a required model name missing.
 inline constexpr int kMsgModelNameMissing = 14061;
+// A name holds a character names may not hold.
+inline constexpr int kMsgNameCharacter = 10897;
 
 // Standard attribute indexes the dialog's rules name (the others come
 // with the generation's headers of the parts that read them).
@@ -276,6 +278,9 @@ class AttributeEditSession {
   // written first when its model was edited or newly named).
   void LoadGrid();
   const ModelGrid& Grid() const { return grid_; }
+  // The dialog's device plot draws the model again after a grid field or
+  // the model name changed it; empty while the dialog shows no plot.
+  std::function<void(const ModelGrid& grid)> refreshDevicePlot;
   // The grid can be edited: it holds a model that is not protected.
   bool GridEditable() const { return grid_.Held() && !grid_.isProtected; }
   // A grid field takes typing: the grid is editable and the field's
@@ -378,6 +383,9 @@ class AttributeEditSession {
   // Memory ran out while the part's attributes were copied.
   bool copyShort_ = false;
   void ChangeGridLevel(const std::string& before);
+  // The model names given are ones the model reader takes; a refused one
+  // is reported (10889 a built-in name, 10897 a character).
+  bool ModelNameAccepted();
   ModelGrid grid_;
   // The model name was changed in this opening (a name found nowhere is
   // then written as a new statement with the type's defaults).

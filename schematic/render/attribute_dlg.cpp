@@ -537,6 +537,7 @@ bool CGetParametersDlg::OnInitDialog() {
   session_->libraryModelNames = libraryModelNames;
   session_->withModelContext = withModelContext;
   session_->opampSupplies = opampSupplies;
+  session_->refreshDevicePlot = refreshDevicePlot;
   session_->LoadGrid();
   session_->LoadDefinitions();
   session_->packages = packages;

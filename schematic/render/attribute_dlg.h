@@ -189,6 +189,9 @@ class CGetParametersDlg : public CDialog2 {
   std::function<int(QWidget* parent, int modelType)> findModelParameter;
   // The op-amp supplies OK adds (preference, message).
   OpampSupplyServices opampSupplies;
+  // The device plot of the dialog redraws the edited model (set by the
+  // plot frame once it is shown; none before).
+  std::function<void(const ModelGrid& grid)> refreshDevicePlot;
   // The colour chooser of the colour buttons; none keeps the colour.
   std::function<bool(ColorValue* colour, bool fill)> chooseColour;
 

@@ -446,6 +446,70 @@ TEST_F(ModelGridTest, APnpModelReadAsLpnpKeepsItsParameters) {
   EXPECT_EQ(ModelGridStatement(grid), ".MODEL QP LPNP (BF=80 VAF=50)");
 }
 
+// OK writes only a model name the model reader takes: "-", "+" and "."
+// inside pass; a built-in name (10889) or a character names may not hold
+// (10897) keeps the dialog open and writes nothing.
+TEST_F(ModelGridTest, OkRefusesModelNamesTheReaderRefuses) {
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  const std::pair<const char*, const char*> cases[] = {
+      {"Q-2+A.X", ""}, {"PI", "PI"}, {"D#1", "D#1"}, {".D1", ".D1"}};
+  host.mainWindow = true;
+  for (const auto& [name, refused] : cases) {
+    ComponentItem* d1 = Part(doc->circuit, kTypeDiode, "D1", "OLD");
+    AttributeEditSession s(doc.get(), d1);
+    s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+    ASSERT_NE(SetAttribute(&s.Work(), kAttrIdModel, name), nullptr);
+    host.errorWindow.clear();
+    host.dialogs.clear();
+    const auto applied = s.ApplyChanges(kGoToNone, false);
+    if (!*refused) {
+      EXPECT_EQ(applied, AttributeEditSession::Applied::Closed) << name;
+      EXPECT_STREQ(GetAttributeText(d1, kAttrIdModel), name);
+      continue;
+    }
+    EXPECT_EQ(applied, AttributeEditSession::Applied::Blocked) << name;
+    EXPECT_STREQ(GetAttributeText(d1, kAttrIdModel), "OLD");
+    std::string shown;
+    for (const auto& e : host.errorWindow) shown += e.text + "|";
+    for (const auto& d : host.dialogs) shown += d.text + "|";
+    EXPECT_NE(shown.find(refused), std::string::npos) << name << ": " << shown;
+    s.Cancel();
+  }
+  doc->circuit.FreeAllObjects();
+}
+
+// An LPNP statement whose LEVEL made it a PNP type stays LPNP when LEVEL 1
+// comes back, and LEVEL 500 makes it the Modella LPNP.
+TEST_F(ModelGridTest, AModelReadAsLpnpKeepsItsKindThroughLevels) {
+  int lpnpPart = -1;
+  for (int t = 1; t < 200 && lpnpPart < 0; ++t)
+    if (ComponentTypeRow(t).modelType == kModelLpnp) lpnpPart = t;
+  ASSERT_GE(lpnpPart, 0);
+  SetPage(".MODEL QL LPNP(LEVEL=2 BF=80)\r\n");
+  Read(".MODEL QL LPNP(LEVEL=2 BF=80)", kModelPlaceText, 0, context.fileNameIndex);
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  ComponentItem* q1 = Part(doc->circuit, lpnpPart, "Q1", "QL");
+  AttributeEditSession s(doc.get(), q1);
+  s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+  s.LoadGrid();
+  ASSERT_TRUE(s.Grid().found);
+  ASSERT_EQ(s.Grid().modelType, ModelTypeForLevel(kModelLpnp, 2, true));
+  AskBeforeModelTypeChange() = 0;
+  // The device plot is told of every change, with the grid as changed.
+  std::vector<int> plotted;
+  s.refreshDevicePlot = [&](const ModelGrid& grid) { plotted.push_back(grid.modelType); };
+  const std::pair<const char*, int> steps[] = {{"1", kModelLpnp}, {"500", 48}, {"2", 45}, {"1", kModelLpnp}};
+  for (const auto& [level, type] : steps) {
+    s.SetGridText(0, level);
+    EXPECT_EQ(s.Grid().modelType, type) << "LEVEL " << level;
+  }
+  EXPECT_EQ(plotted, (std::vector<int>{kModelLpnp, 48, 45, kModelLpnp}));
+  s.SetGridText(0, "1");  // no change, no redraw
+  EXPECT_EQ(plotted.size(), 4u);
+  AskBeforeModelTypeChange() = 1;
+  doc->circuit.FreeAllObjects();
+}
+
 // A LEVEL typed for one model goes with a new name that names a model
 // found nowhere: its statement starts from that LEVEL.
 TEST_F(ModelGridTest, ATypedLevelStaysWithANewModelName) {
