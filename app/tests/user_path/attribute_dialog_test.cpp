@@ -199,6 +199,29 @@ TEST_F(AttributeDialogPath, NewModelWritesADefaultStatement) {
   EXPECT_EQ(status, 0);
 }
 
+// A model name the model reader refuses: "PI" (a built-in constant)
+// typed as D1's model, OK shows the message and keeps the dialog up;
+// Cancel then leaves D1 with DRECT.
+TEST_F(AttributeDialogPath, OkRefusesAModelNameTheReaderRefuses) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    user.AnswerDialogStep("Diode", "PI", "OK");
+    user.AnswerDialog("OV11 Error", "OK");
+    user.AnswerDialog("Diode", "Cancel");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("ON=4,-14,MODEL\r\nV=DRECT\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("V=PI\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find(".MODEL PI"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // The filter under D1's model list: "RS<0.05" typed into it and Filter
 // leave the models whose series resistance is below 0.05 (DRECT has 0.04,
 // DFAST 0.01, DSLOW 2); a click on one names it as D1's model, and the
