@@ -836,6 +836,9 @@ std::string AttributeEditSession::AttributeHelp(int row) const {
                                ReportArg(static_cast<int>(prefix[0]))});
   }
   if (componentType_ == kRowMacro && IsParam(node)) {
+    const std::string parameter = NameOf(id).substr(6);
+    for (const auto& [name, said] : macroHelp_)
+      if (str_equal_nocase(name, parameter)) return said.substr(0, 600);
     return FormatReportText(LoadStringAlloc(19071).c_str(),
                             std::vector<ReportArg>{ReportArg(NameOf(id).c_str() + 6)});
   }
@@ -1351,6 +1354,7 @@ void AttributeEditSession::RebuildDefineText(bool reset, bool store) {
 
 void AttributeEditSession::SyncMacroParameters() {
   if (componentType_ != kRowMacro) return;
+  macroHelp_.clear();
   std::string file = GetAttributeText(&copy_, kAttrIdFile);
   if (withModelContext)
     withModelContext(copy_.place.section, [&](CThread& context) {
@@ -1372,6 +1376,7 @@ void AttributeEditSession::SyncMacroParameters() {
   };
   const MacroSource source = FindMacroSource(document_->circuit, document_->pathName, file, inLibraries);
   statementSource_ = source.sourceLine;
+  if (source.read) macroHelp_ = source.help;
   const bool showNew = copy_.definition && (copy_.definition->flags & 0x20) != 0;
   if (!orvx::SyncMacroParameters(copy_, source, showNew)) copyShort_ = true;
 }

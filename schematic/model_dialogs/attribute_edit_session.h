@@ -397,6 +397,8 @@ class AttributeEditSession {
   bool statementModified_ = false;
   bool statementEnabled_ = true;
   std::string statementSource_;
+  // The help of the macro's parameters (the hint of its "Param:" rows).
+  std::vector<std::pair<std::string, std::string>> macroHelp_;
   void RebuildSubcktText(bool reset);
   // An edited statement text written over the circuit's statement of its
   // name, else at the end of its page; 0 or the error.

@@ -710,6 +710,9 @@ TEST(AttributeEditSession, MacroParametersFollowTheMacro) {
     GridTextItem* text = macro->circuit.NewGridText();
     ASSERT_NE(text, nullptr);
     text->block.text = str_dup(".PARAMETERS(GAIN=10, RIN=1k)");
+    GridTextItem* help = macro->circuit.NewGridText();
+    ASSERT_NE(help, nullptr);
+    help->block.text = str_dup(".HELP GAIN \"Voltage gain of the stage\"");
     ASSERT_EQ(SaveCircuitFileCurrent(macro.get(), file.c_str(), 0), 0);
     macro->circuit.FreeAllObjects();
   }
@@ -718,6 +721,12 @@ TEST(AttributeEditSession, MacroParametersFollowTheMacro) {
     AttributeEditSession s(c.doc.get(), m);
     EXPECT_EQ(s.SourceLine(), "Source: Global library located at " + file);
     EXPECT_EQ(Listed(&s.Work()), "PART=X1 FILE=" + file + " Param:GAIN=5 Param:RIN=1K PACKAGE=DIP8 COST=");
+    // A "Param:" row's hint: the macro's .HELP of the parameter, else the
+    // general text.
+    EXPECT_EQ(s.AttributeHelp(s.RowOf(FindAttribute(&s.Work(), AttrName("Param:GAIN")))),
+              "Voltage gain of the stage");
+    EXPECT_EQ(s.AttributeHelp(s.RowOf(FindAttribute(&s.Work(), AttrName("Param:RIN")))),
+              "The macro parameter RIN.");
   }
   // A macro only a library's .MACRO statement knows: the file it names is
   // read; one whose file cannot be read keeps the part's parameters.
