@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -100,7 +102,8 @@ class AttributeDialogPath : public UserPathFixture {
   }
 
   // The RC low pass with a macro part M1 whose macro file declares GAIN
-  // and RIN; M1 still carries a parameter OLD the macro has dropped.
+  // (with a .HELP) and RIN; M1 still carries a parameter OLD the macro has
+  // dropped.
   std::string WithMacro() {
     const std::string macroFile = dir_.Path("amp.cir");
     std::unique_ptr<CCirDoc> macro{NewCircuitDocument()};
@@ -108,6 +111,9 @@ class AttributeDialogPath : public UserPathFixture {
     GridTextItem* statement = macro->circuit.NewGridText();
     if (!statement) return {};
     statement->block.text = str_dup(".PARAMETERS(GAIN=10, RIN=1k)");
+    GridTextItem* help = macro->circuit.NewGridText();
+    if (!help) return {};
+    help->block.text = str_dup(".HELP GAIN \"Voltage gain of the stage\"");
     const int saved = SaveCircuitFileCurrent(macro.get(), macroFile.c_str(), 0);
     macro->circuit.FreeAllObjects();
     if (saved != 0) return {};
@@ -328,14 +334,34 @@ TEST_F(AttributeDialogPath, MacroPartTakesTheParametersOfItsMacro) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "with_macro", "M1", &view, &at));
-    QStringList rows;
+    QStringList rows, hints;
     QString source;
     ASSERT_TRUE(InDialogOf(user, view, at, "Macro", [&](QWidget* window) {
       if (auto* list = window->findChild<QListWidget*>("3008"))
         for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
       if (auto* line = window->findChild<QLabel*>("3015"); line && line->isVisible()) source = line->text();
+      // The hint bar on, the mouse over GAIN's row, then over RIN's.
+      auto* list = window->findChild<QListWidget*>("3008");
+      auto* hintsBox = window->findChild<QCheckBox*>("3056");
+      auto* hint = window->findChild<QLabel*>("3991");
+      if (list && hintsBox && hint) {
+        // On its box: the control is wider than its text.
+        if (!hintsBox->isChecked())
+          QTest::mouseClick(hintsBox, Qt::LeftButton, {}, QPoint(6, hintsBox->height() / 2));
+        for (const char* row : {"Param:GAIN=10", "Param:RIN=1K"}) {
+          QListWidgetItem* item = list->findItems(row, Qt::MatchExactly).value(0);
+          if (!item) continue;
+          const QPoint over = list->visualItemRect(item).center();
+          QMouseEvent move(QEvent::MouseMove, QPointF(over), QPointF(list->viewport()->mapToGlobal(over)),
+                           Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+          QApplication::sendEvent(list->viewport(), &move);
+          hints << hint->text();
+        }
+        QTest::mouseClick(hintsBox, Qt::LeftButton, {}, QPoint(6, hintsBox->height() / 2));  // off again
+      }
       QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
     }));
+    EXPECT_EQ(hints.join("|").toStdString(), "Voltage gain of the stage|The macro parameter RIN.");
     EXPECT_TRUE(rows.contains("Param:GAIN=10")) << rows.join("|").toStdString();
     EXPECT_TRUE(rows.contains("Param:RIN=1K")) << rows.join("|").toStdString();
     EXPECT_FALSE(rows.join("|").contains("Param:OLD"));
