@@ -12,6 +12,7 @@
 #include "catalog/model_types.h"
 #include "catalog/model_value_texts.h"
 #include "circuit/cir_thread.h"
+#include "circuit/grid_text.h"
 #include "core/errors/error_texts.h"
 #include "core/files/document_links.h"
 #include "core/files/file_search.h"
@@ -335,6 +336,7 @@ void AttributeEditSession::LoadDefinitions() {
   statementModified_ = false;
   statementEnabled_ = true;
   statementSource_.clear();
+  defineGrid_ = {};
   SyncMacroParameters();
   RebuildStatementText(true);
 }
@@ -1334,6 +1336,25 @@ void AttributeEditSession::RebuildDefineText(bool reset, bool store) {
     statementSource_ = SourceLineText("", own.pageName, circuitPath, false);
     return;
   }
+  // So is one in a grid text of the schematic, whose look and place a
+  // new .define written on OK then takes.
+  if (const GridTextItem* grid = usable && !statementModified_ ? FindGridDefine(name) : nullptr) {
+    statementText_ = grid->block.text;
+    statementText_.erase(std::remove(statementText_.begin(), statementText_.end(), '\r'),
+                         statementText_.end());
+    const CircuitPage* page = document_->circuit.GetPage(grid->place.section, grid->place.page);
+    statementSource_ = SourceLineText("", page && page->Name ? page->Name : "", circuitPath, false);
+    constexpr double kGridUnit = 8;
+    defineGrid_ = {true,
+                   grid->font,
+                   grid->style,
+                   static_cast<int>(std::lround(grid->x / kGridUnit)),
+                   static_cast<int>(std::lround(grid->y / kGridUnit)),
+                   grid->place.section,
+                   grid->place.page,
+                   grid->place.macroInstance};
+    return;
+  }
   if (!usable) {
     // An inline stimulus: the text is COMMAND itself.
     statementText_ = GetAttributeText(&copy_, kAttrIdCommand);
@@ -1450,6 +1471,17 @@ bool AttributeEditSession::FindPageStatement(bool subckt, const std::string& nam
   return false;
 }
 
+GridTextItem* AttributeEditSession::FindGridDefine(const std::string& name) const {
+  if (!document_ || name.empty()) return nullptr;
+  for (CNode* n = document_->circuit.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (text->block.text && text->place.section == copy_.place.section &&
+        FindNamedStatement(text->block.text, ".define", name) == 0)
+      return text;
+  }
+  return nullptr;
+}
+
 int AttributeEditSession::WriteStatementText() {
   if (!HasStatementText() || !statementModified_ || !statementEnabled_ || !document_) return 0;
   try {
@@ -1459,6 +1491,32 @@ int AttributeEditSession::WriteStatementText() {
     const std::string text = WithCrLf(statementText_);
     const std::string name =
         subckt ? Trimmed(GetAttributeText(&copy_, kAttrIdName)) : DefineNameInText(statementText_);
+    // A stimulus's .define in a grid text: the grid text takes the text.
+    GridTextItem* grid = subckt ? nullptr : FindGridDefine(name);
+    PageStatement onPage;
+    if (grid || (!subckt && defineGrid_.held && !FindPageStatement(false, name, &onPage))) {
+      const bool made = grid == nullptr;
+      if (made) grid = circuit.NewGridText();
+      char* copy = grid ? str_dup(text.c_str()) : nullptr;
+      if (!copy) {
+        if (made && grid) circuit.DeleteGridText(grid);
+        return kErrOutOfMemory;
+      }
+      str_free(&grid->block.text);
+      grid->block.text = copy;
+      if (made) {
+        // Beside the grid text the .define was shown from, looking like it.
+        grid->font = defineGrid_.font;
+        grid->style = defineGrid_.style;
+        grid->x = 8 * defineGrid_.x + 160;
+        grid->y = 8 * defineGrid_.y;
+        grid->place.section = defineGrid_.section;
+        grid->place.page = defineGrid_.page;
+        grid->place.macroInstance = defineGrid_.macroInstance;
+      }
+      grid->UpdateFlags();
+      return 0;
+    }
     // Over the statement of that name where it stands on a text page.
     if (PageStatement own; FindPageStatement(subckt, name, &own)) {
       CircuitPage& page = *circuit.GetPage(section, own.page);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "circuit/attributes.h"
+#include "core/profile/font_faces.h"
 #include "engine/gen/display_parts.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/independent_sources.h"
@@ -29,6 +30,7 @@ namespace orvx {
 
 class CCirDoc;
 class CCirThread;
+struct GridTextItem;
 
 inline constexpr const char* kAttributeChangeUndo = "Attribute Change";
 // Flags that keep an attribute node out of the list (warnings, transients).
@@ -414,6 +416,19 @@ class AttributeEditSession {
   };
   bool FindPageStatement(bool subckt, const std::string& name, PageStatement* out) const;
   void RebuildDefineText(bool reset, bool store);
+  // A stimulus's .define in a grid text of the schematic (its first line
+  // ".define NAME ..."), in the part's section; null when none.
+  GridTextItem* FindGridDefine(const std::string& name) const;
+  // The grid text a shown .define came from: a .define of another name
+  // written on OK becomes a new grid text like it, beside it.
+  struct DefineGridText {
+    bool held = false;
+    FontDesc font{};
+    ItemStyle style{};
+    int x = 0, y = 0;  // whole grid units
+    int section = 0, page = 0, macroInstance = 1;
+  };
+  DefineGridText defineGrid_;
   bool IsStimulusCommandUsable();
 };
 

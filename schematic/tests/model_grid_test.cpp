@@ -18,6 +18,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/source_names/source_names.h"
+#include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/define_table.h"
@@ -444,6 +445,59 @@ TEST_F(ModelGridTest, APnpModelReadAsLpnpKeepsItsParameters) {
   EXPECT_FALSE(grid.circuitOwn);
   EXPECT_EQ(grid.texts[static_cast<std::size_t>(Param(kModelLpnp, "BF"))], "80");
   EXPECT_EQ(ModelGridStatement(grid), ".MODEL QP LPNP (BF=80 VAF=50)");
+}
+
+// A stimulus's .define in a grid text of the schematic: shown from it,
+// written back into it; a .define of a new name becomes a grid text like
+// it, 160 units to the right.
+TEST_F(ModelGridTest, StimulusDefineInAGridTextIsShownAndWrittenThere) {
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  CCirThread& circuit = doc->circuit;
+  ComponentItem* stim = Part(circuit, kRowStim, "U1", "");
+  SetAttribute(stim, kAttrIdCommand, "CLK3");
+  GridTextItem* grid = circuit.NewGridText();
+  ASSERT_NE(grid, nullptr);
+  grid->block.text = str_dup(".define CLK3 0ns 1\r\n+5ns 0");
+  grid->x = 203, grid->y = 99;  // grid units 25 and 12
+  grid->font.height = 14;
+  grid->place.section = 0, grid->place.page = 0;
+  CDefineTable table;
+  context.definitions = &table;
+  SourcePos place;
+  InitTextPlace(&place, kModelPlaceText, 1, 1, 0, models, context.fileNameIndex);
+  ASSERT_EQ(table.AddDefinition("CLK3", nullptr, "0ns 1 5ns 0", place, kDefineKind, nullptr), 0);
+  const std::string pages = CCirThread::GetPageText(*circuit.GetPage(0, circuit.FindModelsPage(0)));
+  {
+    AttributeEditSession s(doc.get(), stim);
+    s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+    s.LoadDefinitions();
+    EXPECT_EQ(s.StatementText(), ".define CLK3 0ns 1\n+5ns 0");
+    const char* pageName = circuit.GetPage(0, 0)->Name;
+    EXPECT_EQ(s.SourceLine(), std::string("Source: Local page '") + (pageName ? pageName : "") + "'");
+    s.EditStatementText(".define CLK3 0ns 0\n+5ns 1");
+    ASSERT_EQ(s.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+    EXPECT_STREQ(grid->block.text, ".define CLK3 0ns 0\r\n+5ns 1");
+  }
+  {
+    AttributeEditSession s(doc.get(), stim);
+    s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+    s.LoadDefinitions();
+    s.EditStatementText(".define CLK4 0ns 1");
+    ASSERT_EQ(s.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+  }
+  EXPECT_STREQ(GetAttributeText(stim, kAttrIdCommand), "CLK4");
+  EXPECT_STREQ(grid->block.text, ".define CLK3 0ns 0\r\n+5ns 1");
+  const GridTextItem* made = nullptr;
+  for (CNode* n = circuit.gridTexts.head; n; n = n->next)
+    if (n != grid) made = static_cast<const GridTextItem*>(n);
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->block.text, ".define CLK4 0ns 1");
+  EXPECT_EQ(made->x, 8 * 25 + 160);
+  EXPECT_EQ(made->y, 8 * 12);
+  EXPECT_EQ(made->font.height, 14);
+  EXPECT_EQ(CCirThread::GetPageText(*circuit.GetPage(0, circuit.FindModelsPage(0))), pages);
+  context.definitions = nullptr;
+  circuit.FreeAllObjects();
 }
 
 // OK writes only a model name the model reader takes: "-", "+" and "."
