@@ -1315,6 +1315,14 @@ bool AttributeEditSession::IsStimulusCommandUsable() {
       expands = GetPartAttribute(context, &copy_, kAttrIdCommand, &result).size() != command.size();
     });
   if (expands && command.find_first_of(" +-(){}*/\\") == std::string::npos) return true;
+  // A .define of the name standing in the section counts too, before any
+  // generation has read it.
+  bool prefixed = false;
+  const std::string name = StimulusDefineName(command, &prefixed);
+  PageStatement own;
+  if (command.find_first_of(" +-(){}*/\\") == std::string::npos &&
+      (FindGridDefine(name) || FindPageStatement(false, name, &own)))
+    return true;
   return !DefineNameInText(statementText_).empty();
 }
 

@@ -125,6 +125,21 @@ class AttributeDialogPath : public UserPathFixture {
     return LowPassWith("with_stim", "STIM", 400, {{"PART", "U2"}, {"COMMAND", ""}});
   }
 
+  // The RC low pass with a digital stimulus U2 whose COMMAND CLK3 names a
+  // .define standing in a grid text of the schematic.
+  std::string WithGridDefine() {
+    const std::string file =
+        LowPassWith("with_grid_define", "STIM", 400, {{"PART", "U2"}, {"COMMAND", "CLK3"}});
+    std::string text = ReadWholeFile(file);
+    const std::size_t grid = text.find("[Grid Text]");
+    if (file.empty() || grid == std::string::npos) return {};
+    text.insert(grid,
+                "[Grid Text]\r\nText=\".define CLK3 0ns 1 5ns 0\"\r\nPx=400,320\r\nGridSnap=True\r\n"
+                "JustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n");
+    dir_.Write("with_grid_define.cir", text);
+    return file;
+  }
+
   // The RC low pass with an op-amp U1 whose model OA3 is LEVEL 3 with
   // supplies of 15 V and -15 V, its supply pins open.
   std::string WithOpamp() {
@@ -481,6 +496,42 @@ TEST_F(AttributeDialogPath, StimulusDefinitionTypedInTheTextAreaIsWritten) {
     EXPECT_NE(saved.find("ON=4,-18,COMMAND\r\nV=CLK\r\n"), std::string::npos);
     EXPECT_NE(saved.find("Text=\".define CLK\"\r\nText=\"+0ns 1\"\r\nText=\"+10ns 0\""), std::string::npos)
         << saved.substr(saved.find("[Text Area]"), 300);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// U2's COMMAND CLK3 is defined in a grid text on the schematic: the text
+// area shows that .define; a new pattern typed there, OK and Save write it
+// into the grid text, not into the text area.
+TEST_F(AttributeDialogPath, StimulusDefineOfAGridTextIsWrittenIntoIt) {
+  const std::string file = WithGridDefine();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_grid_define", "U2", &view, &at));
+    QString before;
+    ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
+      auto* list = window->findChild<QListWidget*>("3008");
+      auto* text = window->findChild<QTextEdit*>("3039");
+      QListWidgetItem* command = list ? list->findItems("COMMAND=", Qt::MatchStartsWith).value(0) : nullptr;
+      if (command)
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(command).center());
+      if (text && text->isVisible()) {
+        before = text->toPlainText();
+        QTest::mouseClick(text->viewport(), Qt::LeftButton);
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(text, ".define CLK3 0ns 0 5ns 1");
+      }
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(before.toStdString(), ".define CLK3 0ns 1 5ns 0");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("[Grid Text]\r\nText=\".define CLK3 0ns 0 5ns 1\""), std::string::npos);
+    EXPECT_EQ(saved.find("0ns 1 5ns 0"), std::string::npos);
+    EXPECT_EQ(saved.find("Text=\".define CLK3 0ns 0 5ns 1\"\r\n[", saved.find("[Text Area]")),
+              std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }
