@@ -337,6 +337,9 @@ void AttributeEditSession::LoadDefinitions() {
   statementEnabled_ = true;
   statementSource_.clear();
   defineGrid_ = {};
+  ibisWanted_ = false;
+  subcktHeader1_.clear();
+  subcktHeader2_.clear();
   SyncMacroParameters();
   RebuildStatementText(true);
 }
@@ -1299,10 +1302,46 @@ void AttributeEditSession::RebuildSubcktText(bool reset) {
     RenameSubcktText(statementText_, name);
     return;
   }
+  // A fresh IBIS buffer part takes its text from the IBIS model chooser.
+  if (PartIbisPinSet() > 0) {
+    ibisWanted_ = true;
+    return;
+  }
   std::vector<std::string> pins;
   if (copy_.definition)
     for (int i = 0; i < copy_.definition->PinCount(); ++i) pins.push_back(copy_.definition->GetPinName(i));
   statementText_ = FreshSubcktText(name, pins);
+}
+
+int IbisPinSet(const ComponentDef* definition) {
+  if (!definition || definition->type != kRowSubckt || !(definition->flags & kDefIbisBuffer)) return 0;
+  const int count = definition->PinCount();
+  if (count != 1 && count != 3 && count != 5) return 0;
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    if (definition->pins[static_cast<std::size_t>(i)].kind != 'a') return 0;
+    names.push_back(str_upper_copy(definition->GetPinName(i)));
+  }
+  using Names = std::vector<std::string>;
+  if (names == Names{"IN"}) return 1;
+  if (names == Names{"IN", "VCC", "VEE"}) return 2;
+  if (names == Names{"IN", "EN", "OUT"}) return 3;
+  if (names == Names{"IN", "EN", "OUT", "VCC", "VEE"}) return 4;
+  return 0;
+}
+
+int AttributeEditSession::PartIbisPinSet() const { return IbisPinSet(copy_.definition); }
+
+void AttributeEditSession::TakeIbisModel(const IbisModelChoice& choice) {
+  ibisWanted_ = false;
+  SetAttribute(&copy_, kAttrIdName, choice.name.c_str());
+  subcktHeader1_ = choice.header1;
+  subcktHeader2_ = choice.header2;
+  statementText_ = choice.text;
+  statementText_.erase(std::remove(statementText_.begin(), statementText_.end(), '\r'), statementText_.end());
+  statementEnabled_ = true;
+  statementModified_ = true;
+  statementSource_ = SourceLineText("", PageNameFor("Models"), document_ ? document_->pathName : "", false);
 }
 
 bool AttributeEditSession::IsStimulusCommandUsable() {
@@ -1496,7 +1535,9 @@ int AttributeEditSession::WriteStatementText() {
     CCirThread& circuit = document_->circuit;
     const int section = copy_.place.section;
     const bool subckt = componentType_ == kRowSubckt;
-    const std::string text = WithCrLf(statementText_);
+    // An IBIS buffer's text goes after the chooser's two header texts.
+    const std::string text =
+        WithCrLf(subckt ? subcktHeader1_ + subcktHeader2_ + statementText_ : statementText_);
     const std::string name =
         subckt ? Trimmed(GetAttributeText(&copy_, kAttrIdName)) : DefineNameInText(statementText_);
     // A stimulus's .define in a grid text: the grid text takes the text.

@@ -30,6 +30,7 @@ namespace orvx {
 
 class CCirDoc;
 class CCirThread;
+struct ComponentDef;
 struct GridTextItem;
 
 inline constexpr const char* kAttributeChangeUndo = "Attribute Change";
@@ -158,6 +159,19 @@ struct WaveformFileLookup {
 // The program setting: ask before a LEVEL changes the model type (14064).
 int& AskBeforeModelTypeChange();
 inline constexpr int kMsgModelTypeChange = 14064;
+
+// The IBIS buffer a Subckt definition marked as one (flag 0x10) stands
+// for, by its 1, 3 or 5 analog pins: 1 "In"; 2 "In", "Vcc", "Vee"; 3 "In",
+// "En", "Out"; 4 all five (the IBIS model chooser's modes: 1 and 2
+// inputs, 3 and 4 drivers, 1 and 3 without supply pins); 0 no buffer.
+int IbisPinSet(const ComponentDef* definition);
+inline constexpr std::uint32_t kDefIbisBuffer = 0x10;
+
+// What the IBIS model chooser gives a buffer part: its model name, the
+// two texts written before its subcircuit text, and that text.
+struct IbisModelChoice {
+  std::string name, header1, header2, text;
+};
 
 class AttributeEditSession {
  public:
@@ -347,6 +361,18 @@ class AttributeEditSession {
   // wanted name, else its text page (the page named "Text", else the first).
   std::string PageNameFor(std::string_view wanted) const;
 
+  // ---- an IBIS buffer part
+  // The IBIS pin set of the part (0: the part is no IBIS buffer).
+  int PartIbisPinSet() const;
+  // A fresh IBIS buffer part asks for its model at opening (the dialog
+  // then runs the chooser once).
+  bool IbisChooserWanted() const { return ibisWanted_; }
+  void NoteIbisChooserRun() { ibisWanted_ = false; }
+  // The chooser's answer: NAME becomes its model, the text area takes its
+  // subcircuit text (marked edited, so that OK writes it after the two
+  // header texts).
+  void TakeIbisModel(const IbisModelChoice& choice);
+
   // ---- macro parameters
   // A macro part's "Param:" attributes follow the .PARAMETERS statement of
   // its macro (FILE): new ones come with their defaults, ones the macro no
@@ -399,6 +425,8 @@ class AttributeEditSession {
   bool statementModified_ = false;
   bool statementEnabled_ = true;
   std::string statementSource_;
+  bool ibisWanted_ = false;
+  std::string subcktHeader1_, subcktHeader2_;
   // The help of the macro's parameters (the hint of its "Param:" rows).
   std::vector<std::pair<std::string, std::string>> macroHelp_;
   void RebuildSubcktText(bool reset);
