@@ -120,6 +120,28 @@ class AttributeDialogPath : public UserPathFixture {
     return LowPassWith("with_macro", "Macro", 320, {{"PART", "M1"}, {"FILE", macroFile}, {"Param:OLD", "1"}});
   }
 
+  // In a STIM's dialog: the COMMAND row clicked, the lines typed over its
+  // text area, OK; the text the area showed before.
+  static QString TypeStimulusText(QWidget* window, const std::vector<const char*>& lines) {
+    QString before;
+    auto* list = window->findChild<QListWidget*>("3008");
+    auto* text = window->findChild<QTextEdit*>("3039");
+    QListWidgetItem* command = list ? list->findItems("COMMAND=", Qt::MatchStartsWith).value(0) : nullptr;
+    if (command)
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(command).center());
+    if (text && text->isVisible()) {
+      before = text->toPlainText();
+      QTest::mouseClick(text->viewport(), Qt::LeftButton);
+      QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) QTest::keyClick(text, Qt::Key_Return);
+        QTest::keyClicks(text, lines[i]);
+      }
+    }
+    QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    return before;
+  }
+
   // The RC low pass with a digital stimulus U2 whose COMMAND is empty.
   std::string WithStimulus() {
     return LowPassWith("with_stim", "STIM", 400, {{"PART", "U2"}, {"COMMAND", ""}});
@@ -473,22 +495,7 @@ TEST_F(AttributeDialogPath, StimulusDefinitionTypedInTheTextAreaIsWritten) {
     ASSERT_TRUE(FindPartOnScreen(user, "with_stim", "U2", &view, &at));
     QString before;
     ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
-      auto* list = window->findChild<QListWidget*>("3008");
-      auto* text = window->findChild<QTextEdit*>("3039");
-      QListWidgetItem* command = list ? list->findItems("COMMAND=", Qt::MatchStartsWith).value(0) : nullptr;
-      if (command)
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(command).center());
-      if (text && text->isVisible()) {
-        before = text->toPlainText();
-        QTest::mouseClick(text->viewport(), Qt::LeftButton);
-        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
-        for (const char* line : {".define CLK", "+0ns 1"}) {
-          QTest::keyClicks(text, line);
-          QTest::keyClick(text, Qt::Key_Return);
-        }
-        QTest::keyClicks(text, "+10ns 0");
-      }
-      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      before = TypeStimulusText(window, {".define CLK", "+0ns 1", "+10ns 0"});
     }));
     EXPECT_EQ(before.toStdString(), ".define ");
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
@@ -512,18 +519,7 @@ TEST_F(AttributeDialogPath, StimulusDefineOfAGridTextIsWrittenIntoIt) {
     ASSERT_TRUE(FindPartOnScreen(user, "with_grid_define", "U2", &view, &at));
     QString before;
     ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
-      auto* list = window->findChild<QListWidget*>("3008");
-      auto* text = window->findChild<QTextEdit*>("3039");
-      QListWidgetItem* command = list ? list->findItems("COMMAND=", Qt::MatchStartsWith).value(0) : nullptr;
-      if (command)
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(command).center());
-      if (text && text->isVisible()) {
-        before = text->toPlainText();
-        QTest::mouseClick(text->viewport(), Qt::LeftButton);
-        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(text, ".define CLK3 0ns 0 5ns 1");
-      }
-      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      before = TypeStimulusText(window, {".define CLK3 0ns 0 5ns 1"});
     }));
     EXPECT_EQ(before.toStdString(), ".define CLK3 0ns 1 5ns 0");
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
