@@ -12,6 +12,7 @@
 #include "catalog/model_types.h"
 #include "catalog/model_value_texts.h"
 #include "circuit/cir_thread.h"
+#include "circuit/grid_text.h"
 #include "core/errors/error_texts.h"
 #include "core/files/document_links.h"
 #include "core/files/file_search.h"
@@ -28,6 +29,7 @@
 #include "engine/spice/model_library_services.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/model_text.h"
+#include "engine/spice/name_tries.h"
 #include "engine/spice/subckt_reader.h"
 #include "schematic/model_dialogs/macro_source.h"
 #include "schematic/model_dialogs/model_filter.h"
@@ -334,6 +336,10 @@ void AttributeEditSession::LoadDefinitions() {
   statementModified_ = false;
   statementEnabled_ = true;
   statementSource_.clear();
+  defineGrid_ = {};
+  ibisWanted_ = false;
+  subcktHeader1_.clear();
+  subcktHeader2_.clear();
   SyncMacroParameters();
   RebuildStatementText(true);
 }
@@ -501,6 +507,7 @@ std::string AttributeEditSession::CheckValueChoice(int row, std::string_view typ
       grid_.texts.front() = level;
       grid_.given.front() = 1;
     }
+    if (refreshDevicePlot) refreshDevicePlot(grid_);
   }
   // The statement text and the macro's parameters follow the attribute
   // that names them.
@@ -834,6 +841,9 @@ std::string AttributeEditSession::AttributeHelp(int row) const {
                                ReportArg(static_cast<int>(prefix[0]))});
   }
   if (componentType_ == kRowMacro && IsParam(node)) {
+    const std::string parameter = NameOf(id).substr(6);
+    for (const auto& [name, said] : macroHelp_)
+      if (str_equal_nocase(name, parameter)) return said.substr(0, 600);
     return FormatReportText(LoadStringAlloc(19071).c_str(),
                             std::vector<ReportArg>{ReportArg(NameOf(id).c_str() + 6)});
   }
@@ -920,6 +930,7 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
     ReportMessage(nullptr, 0, "E", kMsgModelNameMissing, GetAttributeText(&copy_, kAttrIdPart));
     return Applied::Blocked;
   }
+  if (hasModel_ && !ModelNameAccepted()) return Applied::Blocked;
   // The edited model goes into the circuit's text first: a statement the
   // circuit cannot take keeps the dialog open with the grid as typed.
   if (const int rc = WriteGrid(); rc != 0) {
@@ -980,6 +991,29 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
   return Applied::Moved;
 }
 
+bool AttributeEditSession::ModelNameAccepted() {
+  if (!withModelContext) return true;
+  bool accepted = true;
+  for (const AttributeId id : {modelAttr_, kAttrIdIoModel}) {
+    if (!NodeNamed(id)) continue;
+    const std::string name = Trimmed(GetAttributeText(&copy_, id));
+    if (name.empty()) continue;
+    withModelContext(copy_.place.section, [&](CThread& context) {
+      // The model reader's name: name characters, "." inside, no built-in
+      // function or constant (10889, else 10897 for the character).
+      if (CheckSymbolName(context, name.c_str(), 1, kSymbolCheckCharacters | kSymbolReport | kSymbolAllowDot,
+                          nullptr) != 0) {
+        accepted = false;
+      } else if (name.front() == '.') {
+        ReportMessage(&context, 0, "EL", kMsgNameCharacter, 1, str_upper_copy(name).c_str());
+        accepted = false;
+      }
+    });
+    if (!accepted) break;
+  }
+  return accepted;
+}
+
 void AttributeEditSession::LoadGrid() {
   if (!hasModel_ || !withModelContext) return;
   const std::string name = Trimmed(GetAttributeText(&copy_, modelAttr_));
@@ -1035,6 +1069,7 @@ bool AttributeEditSession::SetGridText(int index, std::string_view text) {
   const std::string before = grid_.Count() > 0 ? grid_.texts.front() : std::string();
   if (!grid_.SetText(index, Trimmed(text))) return false;
   if (index == 0) ChangeGridLevel(before);
+  if (refreshDevicePlot) refreshDevicePlot(grid_);
   return true;
 }
 
@@ -1043,7 +1078,10 @@ void AttributeEditSession::ChangeGridLevel(const std::string& before) {
   if (own != 1 && own != 2 && own != 3 && own != 9 && own != 15 && own != 16 && own != 38) return;
   if (!ModelParamIsInteger(grid_.modelType, 0)) return;
   const int level = GridLevel(grid_.texts.front());
-  const int type = ModelTypeForLevel(BaseModelType(grid_.modelType), level, true);
+  int type = ModelTypeForLevel(BaseModelType(grid_.modelType), level, true);
+  // The Modella LPNP (48) whose LEVEL is 500.
+  constexpr int kModelModellaLpnp = 48;
+  if (grid_.readAsLpnp && (level == 1 || level == 500)) type = level == 1 ? kModelLpnp : kModelModellaLpnp;
   if (type < 0 || type == grid_.modelType) return;
   const auto restore = [&] {
     grid_.texts.front() = before;
@@ -1264,10 +1302,46 @@ void AttributeEditSession::RebuildSubcktText(bool reset) {
     RenameSubcktText(statementText_, name);
     return;
   }
+  // A fresh IBIS buffer part takes its text from the IBIS model chooser.
+  if (PartIbisPinSet() > 0) {
+    ibisWanted_ = true;
+    return;
+  }
   std::vector<std::string> pins;
   if (copy_.definition)
     for (int i = 0; i < copy_.definition->PinCount(); ++i) pins.push_back(copy_.definition->GetPinName(i));
   statementText_ = FreshSubcktText(name, pins);
+}
+
+int IbisPinSet(const ComponentDef* definition) {
+  if (!definition || definition->type != kRowSubckt || !(definition->flags & kDefIbisBuffer)) return 0;
+  const int count = definition->PinCount();
+  if (count != 1 && count != 3 && count != 5) return 0;
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    if (definition->pins[static_cast<std::size_t>(i)].kind != 'a') return 0;
+    names.push_back(str_upper_copy(definition->GetPinName(i)));
+  }
+  using Names = std::vector<std::string>;
+  if (names == Names{"IN"}) return 1;
+  if (names == Names{"IN", "VCC", "VEE"}) return 2;
+  if (names == Names{"IN", "EN", "OUT"}) return 3;
+  if (names == Names{"IN", "EN", "OUT", "VCC", "VEE"}) return 4;
+  return 0;
+}
+
+int AttributeEditSession::PartIbisPinSet() const { return IbisPinSet(copy_.definition); }
+
+void AttributeEditSession::TakeIbisModel(const IbisModelChoice& choice) {
+  ibisWanted_ = false;
+  SetAttribute(&copy_, kAttrIdName, choice.name.c_str());
+  subcktHeader1_ = choice.header1;
+  subcktHeader2_ = choice.header2;
+  statementText_ = choice.text;
+  statementText_.erase(std::remove(statementText_.begin(), statementText_.end(), '\r'), statementText_.end());
+  statementEnabled_ = true;
+  statementModified_ = true;
+  statementSource_ = SourceLineText("", PageNameFor("Models"), document_ ? document_->pathName : "", false);
 }
 
 bool AttributeEditSession::IsStimulusCommandUsable() {
@@ -1280,6 +1354,14 @@ bool AttributeEditSession::IsStimulusCommandUsable() {
       expands = GetPartAttribute(context, &copy_, kAttrIdCommand, &result).size() != command.size();
     });
   if (expands && command.find_first_of(" +-(){}*/\\") == std::string::npos) return true;
+  // A .define of the name standing in the section counts too, before any
+  // generation has read it.
+  bool prefixed = false;
+  const std::string name = StimulusDefineName(command, &prefixed);
+  PageStatement own;
+  if (command.find_first_of(" +-(){}*/\\") == std::string::npos &&
+      (FindGridDefine(name) || FindPageStatement(false, name, &own)))
+    return true;
   return !DefineNameInText(statementText_).empty();
 }
 
@@ -1299,6 +1381,25 @@ void AttributeEditSession::RebuildDefineText(bool reset, bool store) {
   if (PageStatement own; usable && !statementModified_ && FindPageStatement(false, name, &own)) {
     statementText_ = own.text;
     statementSource_ = SourceLineText("", own.pageName, circuitPath, false);
+    return;
+  }
+  // So is one in a grid text of the schematic, whose look and place a
+  // new .define written on OK then takes.
+  if (const GridTextItem* grid = usable && !statementModified_ ? FindGridDefine(name) : nullptr) {
+    statementText_ = grid->block.text;
+    statementText_.erase(std::remove(statementText_.begin(), statementText_.end(), '\r'),
+                         statementText_.end());
+    const CircuitPage* page = document_->circuit.GetPage(grid->place.section, grid->place.page);
+    statementSource_ = SourceLineText("", page && page->Name ? page->Name : "", circuitPath, false);
+    constexpr double kGridUnit = 8;
+    defineGrid_ = {true,
+                   grid->font,
+                   grid->style,
+                   static_cast<int>(std::lround(grid->x / kGridUnit)),
+                   static_cast<int>(std::lround(grid->y / kGridUnit)),
+                   grid->place.section,
+                   grid->place.page,
+                   grid->place.macroInstance};
     return;
   }
   if (!usable) {
@@ -1321,6 +1422,7 @@ void AttributeEditSession::RebuildDefineText(bool reset, bool store) {
 
 void AttributeEditSession::SyncMacroParameters() {
   if (componentType_ != kRowMacro) return;
+  macroHelp_.clear();
   std::string file = GetAttributeText(&copy_, kAttrIdFile);
   if (withModelContext)
     withModelContext(copy_.place.section, [&](CThread& context) {
@@ -1342,6 +1444,7 @@ void AttributeEditSession::SyncMacroParameters() {
   };
   const MacroSource source = FindMacroSource(document_->circuit, document_->pathName, file, inLibraries);
   statementSource_ = source.sourceLine;
+  if (source.read) macroHelp_ = source.help;
   const bool showNew = copy_.definition && (copy_.definition->flags & 0x20) != 0;
   if (!orvx::SyncMacroParameters(copy_, source, showNew)) copyShort_ = true;
 }
@@ -1415,15 +1518,54 @@ bool AttributeEditSession::FindPageStatement(bool subckt, const std::string& nam
   return false;
 }
 
+GridTextItem* AttributeEditSession::FindGridDefine(const std::string& name) const {
+  if (!document_ || name.empty()) return nullptr;
+  for (CNode* n = document_->circuit.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (text->block.text && text->place.section == copy_.place.section &&
+        FindNamedStatement(text->block.text, ".define", name) == 0)
+      return text;
+  }
+  return nullptr;
+}
+
 int AttributeEditSession::WriteStatementText() {
   if (!HasStatementText() || !statementModified_ || !statementEnabled_ || !document_) return 0;
   try {
     CCirThread& circuit = document_->circuit;
     const int section = copy_.place.section;
     const bool subckt = componentType_ == kRowSubckt;
-    const std::string text = WithCrLf(statementText_);
+    // An IBIS buffer's text goes after the chooser's two header texts.
+    const std::string text =
+        WithCrLf(subckt ? subcktHeader1_ + subcktHeader2_ + statementText_ : statementText_);
     const std::string name =
         subckt ? Trimmed(GetAttributeText(&copy_, kAttrIdName)) : DefineNameInText(statementText_);
+    // A stimulus's .define in a grid text: the grid text takes the text.
+    GridTextItem* grid = subckt ? nullptr : FindGridDefine(name);
+    PageStatement onPage;
+    if (grid || (!subckt && defineGrid_.held && !FindPageStatement(false, name, &onPage))) {
+      const bool made = grid == nullptr;
+      if (made) grid = circuit.NewGridText();
+      char* copy = grid ? str_dup(text.c_str()) : nullptr;
+      if (!copy) {
+        if (made && grid) circuit.DeleteGridText(grid);
+        return kErrOutOfMemory;
+      }
+      str_free(&grid->block.text);
+      grid->block.text = copy;
+      if (made) {
+        // Beside the grid text the .define was shown from, looking like it.
+        grid->font = defineGrid_.font;
+        grid->style = defineGrid_.style;
+        grid->x = 8 * defineGrid_.x + 160;
+        grid->y = 8 * defineGrid_.y;
+        grid->place.section = defineGrid_.section;
+        grid->place.page = defineGrid_.page;
+        grid->place.macroInstance = defineGrid_.macroInstance;
+      }
+      grid->UpdateFlags();
+      return 0;
+    }
     // Over the statement of that name where it stands on a text page.
     if (PageStatement own; FindPageStatement(subckt, name, &own)) {
       CircuitPage& page = *circuit.GetPage(section, own.page);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "circuit/attributes.h"
+#include "core/profile/font_faces.h"
 #include "engine/gen/display_parts.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/independent_sources.h"
@@ -29,6 +30,8 @@ namespace orvx {
 
 class CCirDoc;
 class CCirThread;
+struct ComponentDef;
+struct GridTextItem;
 
 inline constexpr const char* kAttributeChangeUndo = "Attribute Change";
 // Flags that keep an attribute node out of the list (warnings, transients).
@@ -39,6 +42,8 @@ inline constexpr std::size_t kAttrRowTextLimit = 300;
 inline constexpr std::size_t kModelNameTypedLimit = 48;
 // The model-name message when OK finds a required model name missing.
 inline constexpr int kMsgModelNameMissing = 14061;
+// A name holds a character names may not hold.
+inline constexpr int kMsgNameCharacter = 10897;
 
 // Standard attribute indexes the dialog's rules name (the others come
 // with the generation's headers of the parts that read them).
@@ -154,6 +159,19 @@ struct WaveformFileLookup {
 // The program setting: ask before a LEVEL changes the model type (14064).
 int& AskBeforeModelTypeChange();
 inline constexpr int kMsgModelTypeChange = 14064;
+
+// The IBIS buffer a Subckt definition marked as one (flag 0x10) stands
+// for, by its 1, 3 or 5 analog pins: 1 "In"; 2 "In", "Vcc", "Vee"; 3 "In",
+// "En", "Out"; 4 all five (the IBIS model chooser's modes: 1 and 2
+// inputs, 3 and 4 drivers, 1 and 3 without supply pins); 0 no buffer.
+int IbisPinSet(const ComponentDef* definition);
+inline constexpr std::uint32_t kDefIbisBuffer = 0x10;
+
+// What the IBIS model chooser gives a buffer part: its model name, the
+// two texts written before its subcircuit text, and that text.
+struct IbisModelChoice {
+  std::string name, header1, header2, text;
+};
 
 class AttributeEditSession {
  public:
@@ -276,6 +294,9 @@ class AttributeEditSession {
   // written first when its model was edited or newly named).
   void LoadGrid();
   const ModelGrid& Grid() const { return grid_; }
+  // The dialog's device plot draws the model again after a grid field or
+  // the model name changed it; empty while the dialog shows no plot.
+  std::function<void(const ModelGrid& grid)> refreshDevicePlot;
   // The grid can be edited: it holds a model that is not protected.
   bool GridEditable() const { return grid_.Held() && !grid_.isProtected; }
   // A grid field takes typing: the grid is editable and the field's
@@ -340,6 +361,18 @@ class AttributeEditSession {
   // wanted name, else its text page (the page named "Text", else the first).
   std::string PageNameFor(std::string_view wanted) const;
 
+  // ---- an IBIS buffer part
+  // The IBIS pin set of the part (0: the part is no IBIS buffer).
+  int PartIbisPinSet() const;
+  // A fresh IBIS buffer part asks for its model at opening (the dialog
+  // then runs the chooser once).
+  bool IbisChooserWanted() const { return ibisWanted_; }
+  void NoteIbisChooserRun() { ibisWanted_ = false; }
+  // The chooser's answer: NAME becomes its model, the text area takes its
+  // subcircuit text (marked edited, so that OK writes it after the two
+  // header texts).
+  void TakeIbisModel(const IbisModelChoice& choice);
+
   // ---- macro parameters
   // A macro part's "Param:" attributes follow the .PARAMETERS statement of
   // its macro (FILE): new ones come with their defaults, ones the macro no
@@ -378,6 +411,9 @@ class AttributeEditSession {
   // Memory ran out while the part's attributes were copied.
   bool copyShort_ = false;
   void ChangeGridLevel(const std::string& before);
+  // The model names given are ones the model reader takes; a refused one
+  // is reported (10889 a built-in name, 10897 a character).
+  bool ModelNameAccepted();
   ModelGrid grid_;
   // The model name was changed in this opening (a name found nowhere is
   // then written as a new statement with the type's defaults).
@@ -389,6 +425,10 @@ class AttributeEditSession {
   bool statementModified_ = false;
   bool statementEnabled_ = true;
   std::string statementSource_;
+  bool ibisWanted_ = false;
+  std::string subcktHeader1_, subcktHeader2_;
+  // The help of the macro's parameters (the hint of its "Param:" rows).
+  std::vector<std::pair<std::string, std::string>> macroHelp_;
   void RebuildSubcktText(bool reset);
   // An edited statement text written over the circuit's statement of its
   // name, else at the end of its page; 0 or the error.
@@ -404,6 +444,19 @@ class AttributeEditSession {
   };
   bool FindPageStatement(bool subckt, const std::string& name, PageStatement* out) const;
   void RebuildDefineText(bool reset, bool store);
+  // A stimulus's .define in a grid text of the schematic (its first line
+  // ".define NAME ..."), in the part's section; null when none.
+  GridTextItem* FindGridDefine(const std::string& name) const;
+  // The grid text a shown .define came from: a .define of another name
+  // written on OK becomes a new grid text like it, beside it.
+  struct DefineGridText {
+    bool held = false;
+    FontDesc font{};
+    ItemStyle style{};
+    int x = 0, y = 0;  // whole grid units
+    int section = 0, page = 0, macroInstance = 1;
+  };
+  DefineGridText defineGrid_;
   bool IsStimulusCommandUsable();
 };
 

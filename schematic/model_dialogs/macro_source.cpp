@@ -37,6 +37,45 @@ bool ParametersList(std::string_view text, std::vector<std::string>* declared) {
   return true;
 }
 
+// The parameter and text of a '.HELP NAME "text"' statement.
+bool HelpStatement(std::string_view text, std::pair<std::string, std::string>* help) {
+  text = str_trim_blanks(text);
+  constexpr std::string_view kKeyword = ".HELP";
+  if (text.size() <= kKeyword.size() || !str_equal_nocase(text.substr(0, kKeyword.size()), kKeyword) ||
+      (text[kKeyword.size()] != ' ' && text[kKeyword.size()] != '\t'))
+    return false;
+  text = str_trim_blanks(text.substr(kKeyword.size()));
+  const std::size_t end = text.find_first_of(" \t\"");
+  if (end == 0 || end == std::string_view::npos) return false;
+  std::string_view said = str_trim_blanks(text.substr(end));
+  if (said.size() >= 2 && said.front() == '"' && said.back() == '"') said = said.substr(1, said.size() - 2);
+  *help = {std::string(text.substr(0, end)), std::string(said)};
+  return true;
+}
+
+// Each line of the section's grid texts, then of its text pages, until the
+// visitor answers true.
+template <typename Visit>
+void EachMacroLine(const CCirThread& macro, int section, Visit visit) {
+  for (CNode* n = macro.gridTexts.head; n; n = n->next) {
+    const auto* text = static_cast<const GridTextItem*>(n);
+    if (text->block.text && text->place.section == section && visit(std::string_view(text->block.text)))
+      return;
+  }
+  const CircuitSection* record = macro.GetSection(section);
+  for (int p = 0; record && p < record->pageCount; ++p) {
+    if (!IsTextPageType(record->pages[p].Type)) continue;
+    const std::string page = CCirThread::GetPageText(record->pages[p]);
+    std::size_t start = 0;
+    while (start < page.size()) {
+      std::size_t end = page.find('\n', start);
+      if (end == std::string::npos) end = page.size();
+      if (visit(std::string_view(page).substr(start, end - start))) return;
+      start = end + 1;
+    }
+  }
+}
+
 std::string Title(const std::string& file) { return std::filesystem::path(file).stem().string(); }
 
 int SectionNamed(const CCirThread& circuit, const std::string& name) {
@@ -73,34 +112,30 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 std::vector<std::string> DeclaredMacroParameters(const CCirThread& macro, int section) {
   std::vector<std::string> declared;
-  for (CNode* n = macro.gridTexts.head; n; n = n->next) {
-    const auto* text = static_cast<const GridTextItem*>(n);
-    if (text->block.text && text->place.section == section && ParametersList(text->block.text, &declared))
-      return declared;
-  }
-  const CircuitSection* record = macro.GetSection(section);
-  for (int p = 0; record && p < record->pageCount; ++p) {
-    if (!IsTextPageType(record->pages[p].Type)) continue;
-    const std::string page = CCirThread::GetPageText(record->pages[p]);
-    std::size_t start = 0;
-    while (start < page.size()) {
-      std::size_t end = page.find('\n', start);
-      if (end == std::string::npos) end = page.size();
-      if (ParametersList(std::string_view(page).substr(start, end - start), &declared)) return declared;
-      start = end + 1;
-    }
-  }
+  EachMacroLine(macro, section, [&](std::string_view line) { return ParametersList(line, &declared); });
   return declared;
+}
+
+std::vector<std::pair<std::string, std::string>> MacroParameterHelp(const CCirThread& macro, int section) {
+  std::vector<std::pair<std::string, std::string>> help;
+  EachMacroLine(macro, section, [&](std::string_view line) {
+    std::pair<std::string, std::string> one;
+    if (HelpStatement(line, &one)) help.push_back(std::move(one));
+    return false;
+  });
+  return help;
 }
 
 namespace {
 
 // The parameters of a macro file (its active section), when it opens.
-bool ReadMacroFile(const std::string& path, std::vector<std::string>* declared) {
+bool ReadMacroFile(const std::string& path, MacroSource* source) {
   int result = 0;
   std::unique_ptr<CCirDoc> macro(OpenCircuitDocument(path.c_str(), kOpenMacroFile, &result));
   if (!macro) return false;
-  *declared = DeclaredMacroParameters(macro->circuit, macro->circuit.GetActiveSectionIndex());
+  const int section = macro->circuit.GetActiveSectionIndex();
+  source->declared = DeclaredMacroParameters(macro->circuit, section);
+  source->help = MacroParameterHelp(macro->circuit, section);
   return true;
 }
 
@@ -118,6 +153,7 @@ MacroSource FindMacroSource(const CCirThread& circuit, const std::string& circui
     source.sourceLine =
         "Source: Local Macro located in Section " + std::string(sectionName ? sectionName : "");
     source.declared = DeclaredMacroParameters(circuit, section);
+    source.help = MacroParameterHelp(circuit, section);
     source.read = true;
     return source;
   }
@@ -134,13 +170,13 @@ MacroSource FindMacroSource(const CCirThread& circuit, const std::string& circui
       return source;
     }
     source.sourceLine = ("Source: Global .Macro located at " + library).substr(0, 360);
-    source.read = ReadMacroFile(library, &source.declared);
+    source.read = ReadMacroFile(library, &source);
     return source;
   }
   const int index = GetSourceNameTable().Find(name.c_str());
   const bool isProtected = index >= 0 && GetSourceFlag(index) != 0;
   source.sourceLine = SourceLineText(name, "", circuitPath, isProtected);
-  source.read = ReadMacroFile(name, &source.declared);
+  source.read = ReadMacroFile(name, &source);
   return source;
 }
 

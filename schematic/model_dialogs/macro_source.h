@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvx {
@@ -20,7 +21,14 @@ struct MacroSource {
   std::string sourceLine;
   // "NAME" or "NAME=DEFAULT", in the statement's order.
   std::vector<std::string> declared;
+  // The help of its parameters: the '.HELP NAME "text"' statements of the
+  // macro circuit (name, text without its quotes), in their order.
+  std::vector<std::pair<std::string, std::string>> help;
 };
+
+// The '.HELP NAME "text"' statements of the section (its grid texts, then
+// the lines of its text pages).
+std::vector<std::pair<std::string, std::string>> MacroParameterHelp(const CCirThread& macro, int section);
 
 // The parameters a .PARAMETERS statement of the section declares (its grid
 // texts, then the lines of its text pages); none without one.

@@ -106,6 +106,7 @@ void ModelGrid::ConvertTo(int type) {
   }
   converted = true;
   circuitOwn = false;
+  if (type == kModelLpnp) readAsLpnp = true;
 }
 
 int ThermalModelType(int modelType) {
@@ -173,6 +174,7 @@ ModelGrid LoadModelGridEntry(CThread& context, int modelType, int index, std::st
   grid.found = true;
   grid.modelName = entry.name.substr(0, 49);
   grid.modelType = entry.levelType >= 0 ? entry.levelType : entry.modelType;
+  grid.readAsLpnp = entry.modelType == kModelLpnp;
   grid.isProtected = GetRecordSourceFlag(entry) != 0;
   grid.circuitOwn =
       entry.place.placeKind == kModelPlaceText && entry.place.fileIndex == context.fileNameIndex;

@@ -50,6 +50,10 @@ struct ModelGrid {
   // result is a new statement of the circuit when written.
   void ConvertTo(int type);
   bool converted = false;
+  // The statement is an LPNP one (or a PNP one taken over as LPNP): a new
+  // LEVEL 1 keeps it LPNP and LEVEL 500 makes it the Modella LPNP, whatever
+  // polarity's type another LEVEL made of it meanwhile.
+  bool readAsLpnp = false;
   // Transmission lines (model type 7) and switches (10, 11) take one of two
   // parameter sets: a line parameters 0-3 or 4-8, a switch 2-3 or 4-5 (0
   // and 1 always). The second set is in use when the grid gives any of

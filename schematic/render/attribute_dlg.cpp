@@ -21,6 +21,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -426,7 +427,11 @@ void CGetParametersDlg::BuildControls() {
   place(play, kAttrPlay, 285, 151, 75, 12);
   connect(play, &QPushButton::clicked, this, [this] {
     CommitValueBox();
-    if (playWavFile) playWavFile(GetAttributeText(&session_->Work(), kAttrIdFile));
+    if (session_->ComponentType() == kTypeWavSource) {
+      if (playWavFile) playWavFile(GetAttributeText(&session_->Work(), kAttrIdFile));
+      return;
+    }
+    OnIbisModel();
   });
   // The model area: the type's name, the model names and the grid.
   modelTypeLabel_ = new CBlueLabel("", this);
@@ -537,6 +542,7 @@ bool CGetParametersDlg::OnInitDialog() {
   session_->libraryModelNames = libraryModelNames;
   session_->withModelContext = withModelContext;
   session_->opampSupplies = opampSupplies;
+  session_->refreshDevicePlot = refreshDevicePlot;
   session_->LoadGrid();
   session_->LoadDefinitions();
   session_->packages = packages;
@@ -716,7 +722,15 @@ void CGetParametersDlg::SetupForItem() {
   const bool fits = s.ComponentType() >= kRowResistor && s.ComponentType() <= kRowCapacitor;
   GetDlgItem(kAttrFitCombination)->setVisible(fits);
   GetDlgItem(kAttrFitSingle)->setVisible(fits);
-  GetDlgItem(kAttrPlay)->setVisible(s.ComponentType() == kTypeWavSource && playWavFile != nullptr);
+  // The same button chooses an IBIS buffer part's model.
+  const bool ibis = s.PartIbisPinSet() > 0 && chooseIbisModel != nullptr;
+  GetDlgItem(kAttrPlay)->setVisible((s.ComponentType() == kTypeWavSource && playWavFile != nullptr) || ibis);
+  static_cast<QPushButton*>(GetDlgItem(kAttrPlay))->setText(ibis ? "IBIS..." : "Play");
+  GetDlgItem(kAttrPlay)->setEnabled(!ibis || !runInProgress || !runInProgress());
+  if (ibis && s.IbisChooserWanted())
+    QTimer::singleShot(0, this, [this] {
+      if (session_->IbisChooserWanted()) OnIbisModel();
+    });
   // Without a model there is no model area: the window ends below the
   // attribute area and the row of the fit or Play buttons.
   const int hint = hintLine_ && hintLine_->isVisible() ? hintLine_->height() : 0;
@@ -1165,6 +1179,19 @@ void CGetParametersDlg::CommitValueBox() {
   // A new NAME, COMMAND or FILE changes the statement text and the source.
   ShowStatementText();
   sourceLine_->setText(Q(session_->SourceLine()));
+}
+
+void CGetParametersDlg::OnIbisModel() {
+  AttributeEditSession& s = *session_;
+  const int pinSet = s.PartIbisPinSet();
+  s.NoteIbisChooserRun();
+  if (pinSet <= 0 || !chooseIbisModel) return;
+  IbisModelChoice choice;
+  if (!chooseIbisModel(this, pinSet, &choice)) return;
+  s.TakeIbisModel(choice);
+  FillAttributeList(true);
+  ShowSelectedAttribute();
+  ShowStatementText();
 }
 
 void CGetParametersDlg::ShowStatementText() {

@@ -189,6 +189,12 @@ class CGetParametersDlg : public CDialog2 {
   std::function<int(QWidget* parent, int modelType)> findModelParameter;
   // The op-amp supplies OK adds (preference, message).
   OpampSupplyServices opampSupplies;
+  // The IBIS model chooser of an IBIS buffer part (its pin set 1 to 4):
+  // false when cancelled; none leaves the button hidden.
+  std::function<bool(QWidget* parent, int pinSet, IbisModelChoice* choice)> chooseIbisModel;
+  // The device plot of the dialog redraws the edited model (set by the
+  // plot frame once it is shown; none before).
+  std::function<void(const ModelGrid& grid)> refreshDevicePlot;
   // The colour chooser of the colour buttons; none keeps the colour.
   std::function<bool(ColorValue* colour, bool fill)> chooseColour;
 
@@ -251,6 +257,7 @@ class CGetParametersDlg : public CDialog2 {
   // The text area (3039) shows the part's statement text, for a stimulus
   // only while COMMAND is selected.
   void ShowStatementText();
+  void OnIbisModel();
   void CommitValueBox();
   void OnColour(bool fill);
   void LayoutGrid();

@@ -819,6 +819,7 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
     dialog.libraryModelNames = libraryModelNames;
     dialog.withModelContext = withModelContext;
     dialog.findModelParameter = findModelParameter;
+    dialog.chooseIbisModel = chooseIbisModel;
     dialog.opampSupplies = opampSupplies;
     dialog.packages = packages;
     dialog.waveformFiles = waveformFiles;

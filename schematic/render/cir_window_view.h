@@ -111,6 +111,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   OpampSupplyServices opampSupplies;
   // The find model parameter dialog the attribute dialog's Find... runs.
   std::function<int(QWidget* parent, int modelType)> findModelParameter;
+  // The IBIS model chooser of the attribute dialog's IBIS buffer parts.
+  std::function<bool(QWidget* parent, int pinSet, IbisModelChoice* choice)> chooseIbisModel;
   // What the package libraries tell the attribute dialog of a part.
   PackageLookup packages;
   // What the waveform files of the data folders tell the dialog of a source.

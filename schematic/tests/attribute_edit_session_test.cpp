@@ -18,6 +18,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/tests/file_test_util.h"
+#include "engine/spice/subckt_reader.h"
 #include "expr/tests/calculator_expressions.h"
 #include "schematic/model_dialogs/attribute_change.h"
 #include "schematic/model_dialogs/macro_source.h"
@@ -682,6 +683,46 @@ TEST(AttributeEditSession, SubcircuitTextFollowsItsName) {
   EXPECT_EQ(page(), "* mine\r\n.SUBCKT AMP2 IN OUT\r\nR1 IN OUT 2k\r\n.ENDS AMP2\r\nR9 1 0 1\r\n");
 }
 
+// A Subckt definition marked as an IBIS buffer: its pins give the pin set;
+// a fresh part asks for the chooser, and the chosen model's text goes onto
+// the Models page after the chooser's header texts.
+TEST(AttributeEditSession, IbisBufferPartTakesTheChosenModel) {
+  Circuit c;
+  ComponentItem* x = c.Add(kRowSubckt, {{"PART", "X1"}, {"NAME", ""}});
+  ComponentDef& def = *c.defs.back();
+  const std::pair<std::vector<std::string>, int> sets[] = {{{"In"}, 1},
+                                                           {{"In", "Vcc", "Vee"}, 2},
+                                                           {{"In", "En", "Out"}, 3},
+                                                           {{"In", "En", "Out", "Vcc", "Vee"}, 4},
+                                                           {{"In", "Out"}, 0},
+                                                           {{"A", "B", "C"}, 0}};
+  def.flags |= kDefIbisBuffer;
+  for (const auto& [names, set] : sets) {
+    def.pins.assign(names.size(), PinDef{});
+    for (std::size_t i = 0; i < names.size(); ++i) def.pins[i].name = names[i];
+    EXPECT_EQ(IbisPinSet(&def), set) << names.size();
+  }
+  def.flags &= ~kDefIbisBuffer;
+  EXPECT_EQ(IbisPinSet(&def), 0);
+  def.flags |= kDefIbisBuffer;
+  def.pins.assign(3, PinDef{});
+  def.pins[0].name = "In", def.pins[1].name = "En", def.pins[2].name = "Out";
+  AttributeEditSession s(c.doc.get(), x);
+  EXPECT_EQ(s.PartIbisPinSet(), 3);
+  EXPECT_TRUE(s.IbisChooserWanted());
+  s.TakeIbisModel({"DRV_TYP", "* shared\n", "* summary\n", ".SUBCKT DRV_TYP IN EN OUT\n.ENDS DRV_TYP"});
+  EXPECT_FALSE(s.IbisChooserWanted());
+  EXPECT_STREQ(GetAttributeText(&s.Work(), kAttrIdName), "DRV_TYP");
+  EXPECT_TRUE(s.StatementTextModified());
+  CCirThread& circuit = c.doc->circuit;
+  const int models = circuit.FindOrAddPage(0, kPageText, "Models");
+  ASSERT_GE(models, 0);
+  ASSERT_EQ(s.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+  EXPECT_EQ(CCirThread::GetPageText(*circuit.GetPage(0, models)),
+            "* shared\r\n* summary\r\n.SUBCKT DRV_TYP IN EN OUT\r\n.ENDS DRV_TYP\r\n");
+  EXPECT_STREQ(GetAttributeText(x, kAttrIdName), "DRV_TYP");
+}
+
 // The macro's .PARAMETERS statement decides the part's "Param:"
 // attributes: a section of the circuit, then a macro file; a macro found
 // nowhere keeps them all.
@@ -710,6 +751,9 @@ TEST(AttributeEditSession, MacroParametersFollowTheMacro) {
     GridTextItem* text = macro->circuit.NewGridText();
     ASSERT_NE(text, nullptr);
     text->block.text = str_dup(".PARAMETERS(GAIN=10, RIN=1k)");
+    GridTextItem* help = macro->circuit.NewGridText();
+    ASSERT_NE(help, nullptr);
+    help->block.text = str_dup(".HELP GAIN \"Voltage gain of the stage\"");
     ASSERT_EQ(SaveCircuitFileCurrent(macro.get(), file.c_str(), 0), 0);
     macro->circuit.FreeAllObjects();
   }
@@ -718,6 +762,12 @@ TEST(AttributeEditSession, MacroParametersFollowTheMacro) {
     AttributeEditSession s(c.doc.get(), m);
     EXPECT_EQ(s.SourceLine(), "Source: Global library located at " + file);
     EXPECT_EQ(Listed(&s.Work()), "PART=X1 FILE=" + file + " Param:GAIN=5 Param:RIN=1K PACKAGE=DIP8 COST=");
+    // A "Param:" row's hint: the macro's .HELP of the parameter, else the
+    // general text.
+    EXPECT_EQ(s.AttributeHelp(s.RowOf(FindAttribute(&s.Work(), AttrName("Param:GAIN")))),
+              "Voltage gain of the stage");
+    EXPECT_EQ(s.AttributeHelp(s.RowOf(FindAttribute(&s.Work(), AttrName("Param:RIN")))),
+              "The macro parameter RIN.");
   }
   // A macro only a library's .MACRO statement knows: the file it names is
   // read; one whose file cannot be read keeps the part's parameters.

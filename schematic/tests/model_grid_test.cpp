@@ -18,6 +18,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/source_names/source_names.h"
+#include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/define_table.h"
@@ -444,6 +445,123 @@ TEST_F(ModelGridTest, APnpModelReadAsLpnpKeepsItsParameters) {
   EXPECT_FALSE(grid.circuitOwn);
   EXPECT_EQ(grid.texts[static_cast<std::size_t>(Param(kModelLpnp, "BF"))], "80");
   EXPECT_EQ(ModelGridStatement(grid), ".MODEL QP LPNP (BF=80 VAF=50)");
+}
+
+// A stimulus's .define in a grid text of the schematic: shown from it,
+// written back into it; a .define of a new name becomes a grid text like
+// it, 160 units to the right.
+TEST_F(ModelGridTest, StimulusDefineInAGridTextIsShownAndWrittenThere) {
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  CCirThread& circuit = doc->circuit;
+  ComponentItem* stim = Part(circuit, kRowStim, "U1", "");
+  SetAttribute(stim, kAttrIdCommand, "CLK3");
+  GridTextItem* grid = circuit.NewGridText();
+  ASSERT_NE(grid, nullptr);
+  grid->block.text = str_dup(".define CLK3 0ns 1\r\n+5ns 0");
+  grid->x = 203, grid->y = 99;  // grid units 25 and 12
+  grid->font.height = 14;
+  grid->place.section = 0, grid->place.page = 0;
+  CDefineTable table;
+  context.definitions = &table;
+  SourcePos place;
+  InitTextPlace(&place, kModelPlaceText, 1, 1, 0, models, context.fileNameIndex);
+  ASSERT_EQ(table.AddDefinition("CLK3", nullptr, "0ns 1 5ns 0", place, kDefineKind, nullptr), 0);
+  const std::string pages = CCirThread::GetPageText(*circuit.GetPage(0, circuit.FindModelsPage(0)));
+  {
+    AttributeEditSession s(doc.get(), stim);
+    s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+    s.LoadDefinitions();
+    EXPECT_EQ(s.StatementText(), ".define CLK3 0ns 1\n+5ns 0");
+    const char* pageName = circuit.GetPage(0, 0)->Name;
+    EXPECT_EQ(s.SourceLine(), std::string("Source: Local page '") + (pageName ? pageName : "") + "'");
+    s.EditStatementText(".define CLK3 0ns 0\n+5ns 1");
+    ASSERT_EQ(s.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+    EXPECT_STREQ(grid->block.text, ".define CLK3 0ns 0\r\n+5ns 1");
+  }
+  {
+    AttributeEditSession s(doc.get(), stim);
+    s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+    s.LoadDefinitions();
+    s.EditStatementText(".define CLK4 0ns 1");
+    ASSERT_EQ(s.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+  }
+  EXPECT_STREQ(GetAttributeText(stim, kAttrIdCommand), "CLK4");
+  EXPECT_STREQ(grid->block.text, ".define CLK3 0ns 0\r\n+5ns 1");
+  const GridTextItem* made = nullptr;
+  for (CNode* n = circuit.gridTexts.head; n; n = n->next)
+    if (n != grid) made = static_cast<const GridTextItem*>(n);
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->block.text, ".define CLK4 0ns 1");
+  EXPECT_EQ(made->x, 8 * 25 + 160);
+  EXPECT_EQ(made->y, 8 * 12);
+  EXPECT_EQ(made->font.height, 14);
+  EXPECT_EQ(CCirThread::GetPageText(*circuit.GetPage(0, circuit.FindModelsPage(0))), pages);
+  context.definitions = nullptr;
+  circuit.FreeAllObjects();
+}
+
+// OK writes only a model name the model reader takes: "-", "+" and "."
+// inside pass; a built-in name (10889) or a character names may not hold
+// (10897) keeps the dialog open and writes nothing.
+TEST_F(ModelGridTest, OkRefusesModelNamesTheReaderRefuses) {
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  const std::pair<const char*, const char*> cases[] = {
+      {"Q-2+A.X", ""}, {"PI", "PI"}, {"D#1", "D#1"}, {".D1", ".D1"}};
+  host.mainWindow = true;
+  for (const auto& [name, refused] : cases) {
+    ComponentItem* d1 = Part(doc->circuit, kTypeDiode, "D1", "OLD");
+    AttributeEditSession s(doc.get(), d1);
+    s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+    ASSERT_NE(SetAttribute(&s.Work(), kAttrIdModel, name), nullptr);
+    host.errorWindow.clear();
+    host.dialogs.clear();
+    const auto applied = s.ApplyChanges(kGoToNone, false);
+    if (!*refused) {
+      EXPECT_EQ(applied, AttributeEditSession::Applied::Closed) << name;
+      EXPECT_STREQ(GetAttributeText(d1, kAttrIdModel), name);
+      continue;
+    }
+    EXPECT_EQ(applied, AttributeEditSession::Applied::Blocked) << name;
+    EXPECT_STREQ(GetAttributeText(d1, kAttrIdModel), "OLD");
+    std::string shown;
+    for (const auto& e : host.errorWindow) shown += e.text + "|";
+    for (const auto& d : host.dialogs) shown += d.text + "|";
+    EXPECT_NE(shown.find(refused), std::string::npos) << name << ": " << shown;
+    s.Cancel();
+  }
+  doc->circuit.FreeAllObjects();
+}
+
+// An LPNP statement whose LEVEL made it a PNP type stays LPNP when LEVEL 1
+// comes back, and LEVEL 500 makes it the Modella LPNP.
+TEST_F(ModelGridTest, AModelReadAsLpnpKeepsItsKindThroughLevels) {
+  int lpnpPart = -1;
+  for (int t = 1; t < 200 && lpnpPart < 0; ++t)
+    if (ComponentTypeRow(t).modelType == kModelLpnp) lpnpPart = t;
+  ASSERT_GE(lpnpPart, 0);
+  SetPage(".MODEL QL LPNP(LEVEL=2 BF=80)\r\n");
+  Read(".MODEL QL LPNP(LEVEL=2 BF=80)", kModelPlaceText, 0, context.fileNameIndex);
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  ComponentItem* q1 = Part(doc->circuit, lpnpPart, "Q1", "QL");
+  AttributeEditSession s(doc.get(), q1);
+  s.withModelContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+  s.LoadGrid();
+  ASSERT_TRUE(s.Grid().found);
+  ASSERT_EQ(s.Grid().modelType, ModelTypeForLevel(kModelLpnp, 2, true));
+  AskBeforeModelTypeChange() = 0;
+  // The device plot is told of every change, with the grid as changed.
+  std::vector<int> plotted;
+  s.refreshDevicePlot = [&](const ModelGrid& grid) { plotted.push_back(grid.modelType); };
+  const std::pair<const char*, int> steps[] = {{"1", kModelLpnp}, {"500", 48}, {"2", 45}, {"1", kModelLpnp}};
+  for (const auto& [level, type] : steps) {
+    s.SetGridText(0, level);
+    EXPECT_EQ(s.Grid().modelType, type) << "LEVEL " << level;
+  }
+  EXPECT_EQ(plotted, (std::vector<int>{kModelLpnp, 48, 45, kModelLpnp}));
+  s.SetGridText(0, "1");  // no change, no redraw
+  EXPECT_EQ(plotted.size(), 4u);
+  AskBeforeModelTypeChange() = 1;
+  doc->circuit.FreeAllObjects();
 }
 
 // A LEVEL typed for one model goes with a new name that names a model

@@ -62,6 +62,7 @@
 #include "ui/windows/fft_window.h"
 #include "ui/windows/find_model_parameter_dlg.h"
 #include "ui/windows/fit_standard_values_dlg.h"
+#include "ui/windows/ibis_dlg.h"
 #include "ui/windows/item_navigation.h"
 #include "ui/windows/lbr_window.h"
 #include "ui/windows/library_shape_renderer.h"
@@ -304,6 +305,13 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->findModelParameter = [](QWidget* parent, int modelType) {
     CFindModelParameterDlg dialog(parent, modelType);
     return dialog.DoModal() == kIdOk ? dialog.ChosenParameter() : -1;
+  };
+  // An IBIS buffer part takes one pin of an IBIS file at one corner.
+  window_->chooseIbisModel = [](QWidget*, int pinSet, IbisModelChoice* choice) {
+    CIbisTranslatorDlg dialog(pinSet, nullptr);
+    if (dialog.DoModal() != kIdOk) return false;
+    *choice = {dialog.LastBufferName(), dialog.ResultText(1), dialog.ResultText(0), dialog.ResultText(2)};
+    return true;
   };
   window_->withModelContext = [this](int section, const std::function<void(CThread&)>& step) {
     CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;

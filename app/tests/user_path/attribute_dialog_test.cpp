@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -100,7 +102,8 @@ class AttributeDialogPath : public UserPathFixture {
   }
 
   // The RC low pass with a macro part M1 whose macro file declares GAIN
-  // and RIN; M1 still carries a parameter OLD the macro has dropped.
+  // (with a .HELP) and RIN; M1 still carries a parameter OLD the macro has
+  // dropped.
   std::string WithMacro() {
     const std::string macroFile = dir_.Path("amp.cir");
     std::unique_ptr<CCirDoc> macro{NewCircuitDocument()};
@@ -108,15 +111,55 @@ class AttributeDialogPath : public UserPathFixture {
     GridTextItem* statement = macro->circuit.NewGridText();
     if (!statement) return {};
     statement->block.text = str_dup(".PARAMETERS(GAIN=10, RIN=1k)");
+    GridTextItem* help = macro->circuit.NewGridText();
+    if (!help) return {};
+    help->block.text = str_dup(".HELP GAIN \"Voltage gain of the stage\"");
     const int saved = SaveCircuitFileCurrent(macro.get(), macroFile.c_str(), 0);
     macro->circuit.FreeAllObjects();
     if (saved != 0) return {};
     return LowPassWith("with_macro", "Macro", 320, {{"PART", "M1"}, {"FILE", macroFile}, {"Param:OLD", "1"}});
   }
 
+  // In a STIM's dialog: the COMMAND row clicked, the lines typed over its
+  // text area, OK; the text the area showed before.
+  static QString TypeStimulusText(QWidget* window, const std::vector<const char*>& lines) {
+    QString before;
+    auto* list = window->findChild<QListWidget*>("3008");
+    auto* text = window->findChild<QTextEdit*>("3039");
+    QListWidgetItem* command = list ? list->findItems("COMMAND=", Qt::MatchStartsWith).value(0) : nullptr;
+    if (command)
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(command).center());
+    if (text && text->isVisible()) {
+      before = text->toPlainText();
+      QTest::mouseClick(text->viewport(), Qt::LeftButton);
+      QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) QTest::keyClick(text, Qt::Key_Return);
+        QTest::keyClicks(text, lines[i]);
+      }
+    }
+    QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    return before;
+  }
+
   // The RC low pass with a digital stimulus U2 whose COMMAND is empty.
   std::string WithStimulus() {
     return LowPassWith("with_stim", "STIM", 400, {{"PART", "U2"}, {"COMMAND", ""}});
+  }
+
+  // The RC low pass with a digital stimulus U2 whose COMMAND CLK3 names a
+  // .define standing in a grid text of the schematic.
+  std::string WithGridDefine() {
+    const std::string file =
+        LowPassWith("with_grid_define", "STIM", 400, {{"PART", "U2"}, {"COMMAND", "CLK3"}});
+    std::string text = ReadWholeFile(file);
+    const std::size_t grid = text.find("[Grid Text]");
+    if (file.empty() || grid == std::string::npos) return {};
+    text.insert(grid,
+                "[Grid Text]\r\nText=\".define CLK3 0ns 1 5ns 0\"\r\nPx=400,320\r\nGridSnap=True\r\n"
+                "JustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n");
+    dir_.Write("with_grid_define.cir", text);
+    return file;
   }
 
   // The RC low pass with an op-amp U1 whose model OA3 is LEVEL 3 with
@@ -195,6 +238,29 @@ TEST_F(AttributeDialogPath, NewModelWritesADefaultStatement) {
         << saved.substr(saved.find("[Text Area]"), 300);
     // The old model stays where it was.
     EXPECT_NE(saved.find("Text=\".MODEL DRECT D(IS=2.5n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A model name the model reader refuses: "PI" (a built-in constant)
+// typed as D1's model, OK shows the message and keeps the dialog up;
+// Cancel then leaves D1 with DRECT.
+TEST_F(AttributeDialogPath, OkRefusesAModelNameTheReaderRefuses) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    user.AnswerDialogStep("Diode", "PI", "OK");
+    user.AnswerDialog("OV11 Error", "OK");
+    user.AnswerDialog("Diode", "Cancel");
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("ON=4,-14,MODEL\r\nV=DRECT\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("V=PI\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find(".MODEL PI"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }
@@ -305,14 +371,34 @@ TEST_F(AttributeDialogPath, MacroPartTakesTheParametersOfItsMacro) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "with_macro", "M1", &view, &at));
-    QStringList rows;
+    QStringList rows, hints;
     QString source;
     ASSERT_TRUE(InDialogOf(user, view, at, "Macro", [&](QWidget* window) {
       if (auto* list = window->findChild<QListWidget*>("3008"))
         for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
       if (auto* line = window->findChild<QLabel*>("3015"); line && line->isVisible()) source = line->text();
+      // The hint bar on, the mouse over GAIN's row, then over RIN's.
+      auto* list = window->findChild<QListWidget*>("3008");
+      auto* hintsBox = window->findChild<QCheckBox*>("3056");
+      auto* hint = window->findChild<QLabel*>("3991");
+      if (list && hintsBox && hint) {
+        // On its box: the control is wider than its text.
+        if (!hintsBox->isChecked())
+          QTest::mouseClick(hintsBox, Qt::LeftButton, {}, QPoint(6, hintsBox->height() / 2));
+        for (const char* row : {"Param:GAIN=10", "Param:RIN=1K"}) {
+          QListWidgetItem* item = list->findItems(row, Qt::MatchExactly).value(0);
+          if (!item) continue;
+          const QPoint over = list->visualItemRect(item).center();
+          QMouseEvent move(QEvent::MouseMove, QPointF(over), QPointF(list->viewport()->mapToGlobal(over)),
+                           Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+          QApplication::sendEvent(list->viewport(), &move);
+          hints << hint->text();
+        }
+        QTest::mouseClick(hintsBox, Qt::LeftButton, {}, QPoint(6, hintsBox->height() / 2));  // off again
+      }
       QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
     }));
+    EXPECT_EQ(hints.join("|").toStdString(), "Voltage gain of the stage|The macro parameter RIN.");
     EXPECT_TRUE(rows.contains("Param:GAIN=10")) << rows.join("|").toStdString();
     EXPECT_TRUE(rows.contains("Param:RIN=1K")) << rows.join("|").toStdString();
     EXPECT_FALSE(rows.join("|").contains("Param:OLD"));
@@ -409,22 +495,7 @@ TEST_F(AttributeDialogPath, StimulusDefinitionTypedInTheTextAreaIsWritten) {
     ASSERT_TRUE(FindPartOnScreen(user, "with_stim", "U2", &view, &at));
     QString before;
     ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
-      auto* list = window->findChild<QListWidget*>("3008");
-      auto* text = window->findChild<QTextEdit*>("3039");
-      QListWidgetItem* command = list ? list->findItems("COMMAND=", Qt::MatchStartsWith).value(0) : nullptr;
-      if (command)
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(command).center());
-      if (text && text->isVisible()) {
-        before = text->toPlainText();
-        QTest::mouseClick(text->viewport(), Qt::LeftButton);
-        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
-        for (const char* line : {".define CLK", "+0ns 1"}) {
-          QTest::keyClicks(text, line);
-          QTest::keyClick(text, Qt::Key_Return);
-        }
-        QTest::keyClicks(text, "+10ns 0");
-      }
-      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      before = TypeStimulusText(window, {".define CLK", "+0ns 1", "+10ns 0"});
     }));
     EXPECT_EQ(before.toStdString(), ".define ");
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
@@ -432,6 +503,31 @@ TEST_F(AttributeDialogPath, StimulusDefinitionTypedInTheTextAreaIsWritten) {
     EXPECT_NE(saved.find("ON=4,-18,COMMAND\r\nV=CLK\r\n"), std::string::npos);
     EXPECT_NE(saved.find("Text=\".define CLK\"\r\nText=\"+0ns 1\"\r\nText=\"+10ns 0\""), std::string::npos)
         << saved.substr(saved.find("[Text Area]"), 300);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// U2's COMMAND CLK3 is defined in a grid text on the schematic: the text
+// area shows that .define; a new pattern typed there, OK and Save write it
+// into the grid text, not into the text area.
+TEST_F(AttributeDialogPath, StimulusDefineOfAGridTextIsWrittenIntoIt) {
+  const std::string file = WithGridDefine();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_grid_define", "U2", &view, &at));
+    QString before;
+    ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
+      before = TypeStimulusText(window, {".define CLK3 0ns 0 5ns 1"});
+    }));
+    EXPECT_EQ(before.toStdString(), ".define CLK3 0ns 1 5ns 0");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("[Grid Text]\r\nText=\".define CLK3 0ns 0 5ns 1\""), std::string::npos);
+    EXPECT_EQ(saved.find("0ns 1 5ns 0"), std::string::npos);
+    EXPECT_EQ(saved.find("Text=\".define CLK3 0ns 0 5ns 1\"\r\n[", saved.find("[Text Area]")),
+              std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }
