@@ -8,6 +8,7 @@
 #include "plots/workbook/excel_workbook.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
 #include "ui/windows/orvane_app.h"
+#include "ui/windows/text_entry_list.h"
 #include "ui/windows/window_hosts.h"
 
 namespace orvx {
@@ -16,6 +17,9 @@ int RunDesktop(int& argc, char** argv, CommandArgs& args, const std::function<in
   std::optional<QApplication> qt;
   if (!QApplication::instance()) qt.emplace(argc, argv);
   InstallComponentEditorDialogs();
+  // The clipboard list of the edit fields and rich-edit controls.
+  CTextEntryList textEntries;
+  SetTextEntryList(&textEntries);
   // A written workbook opens in the desktop's spreadsheet program.
   SetWorkbookOpener([](const std::string& path) {
     OpenDesktopUrl(
@@ -29,6 +33,7 @@ int RunDesktop(int& argc, char** argv, CommandArgs& args, const std::function<in
     if (exitCode) code = exitCode;
   }
   SetWorkbookOpener(nullptr);
+  SetTextEntryList(nullptr);
   VerboseLog("End COrvaneApp::Run\n");
   return code;
 }

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
 #include "core/text/rich_text.h"
+#include "platform/gui/color_popup.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/rich_edit2.h"
@@ -537,8 +539,12 @@ void CTextPage::OnCommand(int id) {
     case kCmdFontColour:
     case kCmdFontBackColour:
     case kCmdFontHighlight: {
-      if (!sheet_->chooseColour || (id == kCmdFontHighlight && !formattedMode_)) return;
-      const std::optional<std::uint32_t> chosen = sheet_->chooseColour(BarColour(id));
+      if (!sheet_->choosePopupColour || (id == kCmdFontHighlight && !formattedMode_)) return;
+      QPoint at = QCursor::pos();
+      if (QWidget* button = bar_->widgetForAction(bar_->findChild<QAction*>(Id(id))))
+        at = button->mapToGlobal(button->rect().bottomLeft());
+      const std::optional<std::uint32_t> chosen = sheet_->choosePopupColour(
+          BarColour(id), id == kCmdFontBackColour ? kColorPopupFillColour : kColorPopupTextColour, at);
       if (!chosen) return;
       QTextCharFormat change;
       bool clear = false;  // "none": the selection's automatic colour
@@ -800,6 +806,11 @@ CTextSheet::CTextSheet(const std::string& caption, PointI* positionStore, QWidge
     const QColor chosen = QColorDialog::getColor(ToQColor(old), this);
     if (!chosen.isValid()) return std::nullopt;
     return FromQColor(chosen);
+  };
+  choosePopupColour = [this](std::uint32_t old, int mode, QPoint at) -> std::optional<std::uint32_t> {
+    ColorValue colour = old;
+    if (!ShowLineEffectsPopup(this, &colour, mode, at)) return std::nullopt;
+    return colour;
   };
   textPage_ = new CTextPage(this);
   colourPage_ = new CTextColorPage(this);

@@ -8,6 +8,7 @@
 // Cancel after Apply puts the text back as it was when the sheet opened.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -144,6 +145,9 @@ class CTextSheet : public CPropertySheet2 {
   // The colour chooser of the pages (the platform's colour dialog unless a
   // caller sets another); nothing when cancelled.
   std::function<std::optional<std::uint32_t>(std::uint32_t)> chooseColour;
+  // The format bar's colour buttons: the colour popup (text or fill
+  // colour) at the button's lower-left corner, in screen coordinates.
+  std::function<std::optional<std::uint32_t>(std::uint32_t old, int mode, QPoint at)> choosePopupColour;
   // The command builder of BUILD_COMMAND: edits the text given as RTF;
   // true on OK, with `formatted` set when the builder formatted it (its
   // bold button). Unset: the command is greyed.

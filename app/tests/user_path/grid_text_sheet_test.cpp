@@ -3,12 +3,19 @@
 // places a row of numbered texts in one undo step; a double-click on a text
 // opens its own sheet, whose OK writes the change back as one "change text"
 // step; the Flag tool's sheet places a flag. Each save is checked on disk.
+#include "schematic/render/grid_text_sheet.h"
+
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <string>
 
@@ -16,6 +23,8 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/cir_thread.h"
 #include "core/lists/doc_list.h"
+#include "core/profile/palette.h"
+#include "platform/gui/color_popup.h"
 #include "schematic/render/cir_window_view.h"
 
 namespace orvx::testing {
@@ -23,6 +32,7 @@ namespace {
 
 class GridTextSheetPath : public UserPathFixture {
  protected:
+  static constexpr std::size_t kBlueSwatch = 12;
   static GridTextItem* Text(CCirWindowView* view, const char* text) {
     for (CNode* n = view->Document()->circuit.gridTexts.head; n; n = n->next) {
       auto* t = static_cast<GridTextItem*>(n);
@@ -191,6 +201,54 @@ TEST_F(GridTextSheetPath, PlaceAFormattedText) {
     const std::size_t section = saved.find("[Grid Text]\r\nText=\"Hot\"\r\nRTF=");
     ASSERT_NE(section, std::string::npos);
     EXPECT_NE(saved.find("\\b Hot}", section), std::string::npos) << saved.substr(section, 200);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The text colour button opens the colour popup under it; a click on a
+// palette swatch colours the text, and the save holds that colour.
+TEST_F(GridTextSheetPath, PickATextColourFromThePopup) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const ColorValue blue = ProgramPalette()[kBlueSwatch];
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(ChooseTool(user, view, kToolText));
+    SheetDriver add(
+        {[](QWidget* sheet) { return TypeText(sheet, "Warm"); },
+         [](QWidget* sheet) {
+           auto* bar = sheet->findChild<QToolBar*>(QString::number(kTextFormatBar));
+           QAction* action = bar ? bar->findChild<QAction*>(QString::number(kCmdFontColour)) : nullptr;
+           QWidget* button = action ? bar->widgetForAction(action) : nullptr;
+           if (!button || !button->isVisible()) return false;
+           // The popup runs its own loop: click once this step is over.
+           QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+           return true;
+         },
+         [](QWidget*) {
+           QWidget* popup = QApplication::activePopupWidget();
+           auto* swatch =
+               popup
+                   ? popup->findChild<QAbstractButton*>(QString::number(kColorPopupFirstSwatch + kBlueSwatch))
+                   : nullptr;
+           if (!swatch || !swatch->isVisible()) return false;
+           QTest::mouseClick(swatch, Qt::LeftButton);
+           return true;
+         },
+         [](QWidget* sheet) { return !QApplication::activePopupWidget() && ClickOKLater(sheet); }},
+        "Grid Text");
+    user.Click(view, QPoint(300, 280));
+    ASSERT_TRUE(user.WaitUntil([&] { return add.Done(); }));
+    GridTextItem* text = Text(view, "Warm");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->font.colour, blue);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    const std::size_t section = saved.find("[Grid Text]\r\nText=\"Warm\"");
+    ASSERT_NE(section, std::string::npos);
+    const std::string grid = saved.substr(section, saved.find("\r\n[", section) - section);
+    EXPECT_NE(grid.find("\r\nColor=" + FormatHtmlColor(blue) + "\r\n"), std::string::npos) << grid;
   });
   EXPECT_EQ(status, 0);
 }

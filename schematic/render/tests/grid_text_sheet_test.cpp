@@ -26,6 +26,7 @@
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "core/text/rich_text.h"
+#include "platform/gui/color_popup.h"
 #include "platform/gui/tests/golden_image.h"
 #include "schematic/render/tests/app_scope.h"
 
@@ -160,8 +161,13 @@ TEST(GridTextSheet, FillNoneKeepsTheEditorBackgroundAndAGreyOutline) {
   EXPECT_EQ(bar.pixelColor(0, 12), QColor(0xC0, 0xC0, 0xC0));
   EXPECT_EQ(bar.pixelColor(5, 13).alpha(), 0);  // an outline, not a filled bar
   // A chosen fill colour becomes the editor's background.
-  sheet.chooseColour = [](std::uint32_t) { return std::optional<std::uint32_t>(0x0000FF); };
+  int mode = 0;
+  sheet.choosePopupColour = [&mode](std::uint32_t, int asked, QPoint) {
+    mode = asked;
+    return std::optional<std::uint32_t>(0x0000FF);
+  };
   sheet.TextPage()->OnCommand(kCmdFontBackColour);
+  EXPECT_EQ(mode, kColorPopupFillColour);
   EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(255, 0, 0));
   sheet.OnOK();
   EXPECT_EQ(f.text->style.fillColour, 0x0000FFu);
