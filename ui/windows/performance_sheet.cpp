@@ -1052,6 +1052,9 @@ CPMNumericOutputPage::CPMNumericOutputPage(CPMPropSheet& sheet)
 }
 
 bool CPMNumericOutputPage::OnInitDialog() {
+  // The rows may have changed on the plot page since the working curves
+  // were made (a new plot's first sheet): the list names them as they are.
+  pm_.SyncWorkCurves();
   // The page shows the switches the plot's numeric output reads.
   if (CPMDoc* doc = pm_.Document(); doc && settings_) doc->OutputSettingsInto(*settings_);
   if (!CG2DNumericOutputPage::OnInitDialog()) return false;
@@ -1062,6 +1065,14 @@ bool CPMNumericOutputPage::OnInitDialog() {
   for (QLabel* label : findChildren<QLabel*>())
     if (label->buddy() && label->buddy()->isHidden()) label->hide();
   return true;
+}
+
+void CPMNumericOutputPage::showEvent(QShowEvent* event) {
+  if (Initialised()) {
+    pm_.SyncWorkCurves();
+    RefreshList();
+  }
+  CG2DNumericOutputPage::showEvent(event);
 }
 
 void CPMNumericOutputPage::OnOK() {
@@ -1197,8 +1208,15 @@ void CPMPropSheet::CopiesMade() {
 void CPMPropSheet::CurveAdded(int from) {
   PlotSheetCopies& copies = Copies();
   PlotWaveform curve;
-  if (from >= 0 && static_cast<std::size_t>(from) < copies.work.size())
+  if (from >= 0 && static_cast<std::size_t>(from) < copies.work.size()) {
     CopyPlotRecord(&curve, copies.work[static_cast<std::size_t>(from)]);
+  } else {
+    // A curve of its own starts with the performance plots' stored
+    // numeric-output column formats, as Defaults would give it.
+    const std::array<FormatSpec, 2> formats = StoredNumericFormats(kKindPerformance);
+    for (int axis = 0; axis < 2; ++axis)
+      static_cast<FormatSpec&>(curve.numberFormats[2][axis]) = formats[static_cast<std::size_t>(axis)];
+  }
   copies.work.push_back(std::move(curve));
   copies.rangeChanged.resize(copies.work.size(), {0, 0});
   copies.scaleTypeChanged.resize(copies.work.size(), {0, 0});
@@ -1232,7 +1250,10 @@ void CPMPropSheet::SyncWorkCurves() {
     PlotWaveform& c = copies.work[i];
     const PerformanceRow& r = rows_[i];
     c.plotNumber = c.plotGroup = r.plotGroup;
-    if (!r.axisTexts[1].empty()) c.expressionText[1] = r.axisTexts[1];
+    if (!r.axisTexts[1].empty())
+      c.expressionText[1] = r.axisTexts[1];
+    else if (!r.selection.expression.empty())
+      c.expressionText[1] = r.selection.expression;
     if (!r.axisTexts[0].empty()) c.expressionText[0] = r.axisTexts[0];
   }
 }
