@@ -1203,20 +1203,25 @@ void CPMPropSheet::CopiesMade() {
   while (copies.work.size() < rows_.size()) CurveAdded(-1);
   copies.listedCount = static_cast<int>(copies.work.size());
   SyncWorkCurves();
+  // A new plot's rows have no numeric-output column formats of their own
+  // yet: they start with the performance plots' stored ones, as Defaults
+  // would give them.
+  if (mode_ != kSheetNewPlot) return;
+  const std::array<FormatSpec, 2> formats = StoredNumericFormats(kKindPerformance);
+  for (std::size_t i = 0; i < rows_.size() && i < copies.work.size(); ++i)
+    for (std::size_t axis = 0; axis < 2; ++axis) {
+      ValueFormat& format = copies.work[i].numberFormats[2][axis];
+      if (format.text[0] != '\0' || format.digits != 0) continue;
+      static_cast<FormatSpec&>(format) = formats[axis];
+      static_cast<FormatSpec&>(rows_[i].formats[2][axis]) = formats[axis];
+    }
 }
 
 void CPMPropSheet::CurveAdded(int from) {
   PlotSheetCopies& copies = Copies();
   PlotWaveform curve;
-  if (from >= 0 && static_cast<std::size_t>(from) < copies.work.size()) {
+  if (from >= 0 && static_cast<std::size_t>(from) < copies.work.size())
     CopyPlotRecord(&curve, copies.work[static_cast<std::size_t>(from)]);
-  } else {
-    // A curve of its own starts with the performance plots' stored
-    // numeric-output column formats, as Defaults would give it.
-    const std::array<FormatSpec, 2> formats = StoredNumericFormats(kKindPerformance);
-    for (int axis = 0; axis < 2; ++axis)
-      static_cast<FormatSpec&>(curve.numberFormats[2][axis]) = formats[static_cast<std::size_t>(axis)];
-  }
   copies.work.push_back(std::move(curve));
   copies.rangeChanged.resize(copies.work.size(), {0, 0});
   copies.scaleTypeChanged.resize(copies.work.size(), {0, 0});
