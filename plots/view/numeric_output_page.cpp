@@ -603,7 +603,10 @@ void CG2DNumericOutputPage::OnMove(int by) {
   curves_->setCurrentRow(to);
 }
 
-void CG2DNumericOutputPage::RefreshList() { FillCurveList(); }
+void CG2DNumericOutputPage::RefreshList() {
+  FillCurveList();
+  ShowFormatLabels();
+}
 
 void CG2DNumericOutputPage::showEvent(QShowEvent* event) {
   CPropertyPage2::showEvent(event);

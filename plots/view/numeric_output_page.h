@@ -93,7 +93,8 @@ class CG2DNumericOutputPage : public CPropertyPage2 {
   // The label shown for the page format and for the selected curve's X
   // and Y formats.
   QString FormatLabel(int buttonId) const;
-  // Refills the curve list from the sheet's work copy (after an Apply).
+  // Refills the curve list and the format labels from the sheet's work
+  // copy (after an Apply).
   void RefreshList();
   // The file dialog "Save as" opens (the program's by default): true with
   // a chosen name.

@@ -1052,6 +1052,9 @@ CPMNumericOutputPage::CPMNumericOutputPage(CPMPropSheet& sheet)
 }
 
 bool CPMNumericOutputPage::OnInitDialog() {
+  // The rows may have changed on the plot page since the working curves
+  // were made (a new plot's first sheet): the list names them as they are.
+  pm_.SyncWorkCurves();
   // The page shows the switches the plot's numeric output reads.
   if (CPMDoc* doc = pm_.Document(); doc && settings_) doc->OutputSettingsInto(*settings_);
   if (!CG2DNumericOutputPage::OnInitDialog()) return false;
@@ -1062,6 +1065,14 @@ bool CPMNumericOutputPage::OnInitDialog() {
   for (QLabel* label : findChildren<QLabel*>())
     if (label->buddy() && label->buddy()->isHidden()) label->hide();
   return true;
+}
+
+void CPMNumericOutputPage::showEvent(QShowEvent* event) {
+  if (Initialised()) {
+    pm_.SyncWorkCurves();
+    RefreshList();
+  }
+  CG2DNumericOutputPage::showEvent(event);
 }
 
 void CPMNumericOutputPage::OnOK() {
@@ -1192,6 +1203,18 @@ void CPMPropSheet::CopiesMade() {
   while (copies.work.size() < rows_.size()) CurveAdded(-1);
   copies.listedCount = static_cast<int>(copies.work.size());
   SyncWorkCurves();
+  // A new plot's rows have no numeric-output column formats of their own
+  // yet: they start with the performance plots' stored ones, as Defaults
+  // would give them.
+  if (mode_ != kSheetNewPlot) return;
+  const std::array<FormatSpec, 2> formats = StoredNumericFormats(kKindPerformance);
+  for (std::size_t i = 0; i < rows_.size() && i < copies.work.size(); ++i)
+    for (std::size_t axis = 0; axis < 2; ++axis) {
+      ValueFormat& format = copies.work[i].numberFormats[2][axis];
+      if (format.text[0] != '\0' || format.digits != 0) continue;
+      static_cast<FormatSpec&>(format) = formats[axis];
+      static_cast<FormatSpec&>(rows_[i].formats[2][axis]) = formats[axis];
+    }
 }
 
 void CPMPropSheet::CurveAdded(int from) {
@@ -1232,7 +1255,10 @@ void CPMPropSheet::SyncWorkCurves() {
     PlotWaveform& c = copies.work[i];
     const PerformanceRow& r = rows_[i];
     c.plotNumber = c.plotGroup = r.plotGroup;
-    if (!r.axisTexts[1].empty()) c.expressionText[1] = r.axisTexts[1];
+    if (!r.axisTexts[1].empty())
+      c.expressionText[1] = r.axisTexts[1];
+    else if (!r.selection.expression.empty())
+      c.expressionText[1] = r.selection.expression;
     if (!r.axisTexts[0].empty()) c.expressionText[0] = r.axisTexts[0];
   }
 }

@@ -190,6 +190,9 @@ class CPMNumericOutputPage : public CG2DNumericOutputPage {
   bool ListsCurve(const PlotWaveform&) const override { return true; }
   bool OnInitDialog() override;
   void OnOK() override;
+  // The list and labels taken again from the rows as the plot page left
+  // them.
+  void showEvent(QShowEvent* event) override;
 
  private:
   CPMPropSheet& pm_;

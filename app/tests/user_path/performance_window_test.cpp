@@ -121,6 +121,10 @@ TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
     CPMDoc* doc = ShownPerformanceDocument(user);
     ASSERT_EQ(doc->rows.size(), 1u);
     EXPECT_EQ(doc->rows[0].selection.expression, "High_Y(V(OUT),1)");
+    // The new curve took the performance plots' stored column formats.
+    EXPECT_EQ(std::string(doc->rows[0].formats[2][1].text),
+              std::string(Defaults().performance.axis.formats.third[1].text));
+    EXPECT_NE(doc->rows[0].formats[2][1].text[0], '\0');
     EXPECT_NE(user.FindWindow("Performance:"), nullptr);
     ASSERT_GE(doc->recordCount, 1) << doc->messageText;
     const PlotWaveform& c = doc->plotRecords[0];

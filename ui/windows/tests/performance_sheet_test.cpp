@@ -474,6 +474,48 @@ TEST_F(PerformancePagesTest, TheNumericOutputPageSetsTheRowsAndTheOutputSwitches
   EXPECT_EQ(plot.plotRecords[0].numOutPrintY, 0);
 }
 
+// On a new plot's first sheet the numeric-output page lists the curve
+// under the expression typed on the plot page, with the performance plots'
+// stored column formats (a new row has none of its own yet).
+TEST_F(PerformancePagesTest, ANewPlotsNumericOutputPageNamesItsCurveAndGivesItsFormats) {
+  CPMDoc fresh;
+  fresh.parentPlot = &ramps;
+  fresh.analysisKind = kAnalysisTransient;
+  ASSERT_EQ(fresh.AddRow(kAnalysisTransient), 0);
+  ASSERT_EQ(fresh.recordCount, 0);
+  const std::array<FormatSpec, 2> stored = StoredNumericFormats(kKindPerformance);
+  FormatSpec three;
+  SetFormatSpec(&three, "3");
+  StoreNumericFormats(kKindPerformance, {three, three});
+  CPMPropSheet sheet(nullptr, fresh, kSheetNewPlot, 0);
+  sheet.show();
+  QApplication::processEvents();
+  auto* expression = sheet.PlotPage()->findChild<QLineEdit*>(QString::number(kPMExpressionEdit));
+  ASSERT_NE(expression, nullptr);
+  // The page is shown for the first time, and again after the plot page
+  // changed the expression.
+  for (const char* typed : {"Peak_Y(V(OUT),1,1)", "Peak_Y(V(OUT),1,2)"}) {
+    // As typed: the edit reports an edit, not a text set.
+    expression->setText(typed);
+    emit expression->textEdited(expression->text());
+    sheet.SetActivePage(4);
+    QApplication::processEvents();
+    CPMNumericOutputPage* page = sheet.PerformanceOutputPage();
+    ASSERT_TRUE(page && page->Initialised());
+    ASSERT_EQ(page->CurveList()->count(), 1);
+    EXPECT_EQ(page->CurveList()->item(0)->text().toStdString(), typed);
+    EXPECT_EQ(page->FormatLabel(kNumOutYFormat).toStdString(), three.GetLabel());
+    EXPECT_EQ(page->FormatLabel(kNumOutXFormat).toStdString(), three.GetLabel());
+    sheet.SetActivePage(0);
+    QApplication::processEvents();
+  }
+  sheet.OnOK();
+  sheet.close();
+  ASSERT_EQ(fresh.rows.size(), 1u);
+  EXPECT_EQ(std::string(fresh.rows[0].formats[2][1].text), "3");
+  StoreNumericFormats(kKindPerformance, stored);
+}
+
 // The window of a plot of the ramps' peaks against the temperature.
 TEST_F(PerformancePagesTest, GoldenImageOfTheWindow) {
   GoldenStyleScope style;
