@@ -1806,14 +1806,20 @@ void CMDLView::AddOrEditGraph(bool edit) {
 void CMDLView::ManualScale() {
   MdlGraph* graph = CurrentGraph();
   if (!graph) return;
-  // Shown again with the stored texts until the ranges are good or the
-  // user cancels.
+  // The dialog edits a copy: the scale is still automatic while it is up,
+  // and a repaint as it closes evaluated the graph again and wrote the
+  // automatic ranges over the typed ones. Shown again with the typed texts
+  // until the ranges are good or the user cancels.
+  MdlGraph edited = *graph;
   for (;;) {
-    CMDLManualScaleDlg dialog(this, *graph);
+    CMDLManualScaleDlg dialog(this, edited);
     if (dialog.DoModal() != kIdOk) return;
-    if (MdlManualRangesGood(*graph, graph->rangeTexts)) break;
+    if (MdlManualRangesGood(edited, edited.rangeTexts)) break;
     ReportText(nullptr, 0, "Error...bad ranges");
   }
+  graph = CurrentGraph();
+  if (!graph) return;
+  for (int i = 0; i < 4; ++i) graph->rangeTexts[i] = edited.rangeTexts[i];
   graph->manualScale = 1;
   ShowPart(true, true);
 }

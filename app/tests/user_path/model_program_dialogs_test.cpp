@@ -59,8 +59,16 @@ class ModelProgramDialogsTest : public UserPathFixture {
     user.AnswerDialogWithText("Open", path, "Open");
     user.Key(Qt::Key_O, Qt::ControlModifier);
     if (!user.WaitUntil([&] { return ModelView(user) != nullptr; })) return nullptr;
+    // The graph commands act on the current graph, which the window picks
+    // once it has laid out its first part.
+    CMDLView* view = ModelView(user);
+    if (!user.WaitUntil([&] {
+          const CMDLDoc& doc = view->Model();
+          return doc.currentPart && doc.currentPart->GetGraph(doc.currentGraph[doc.currentPart->type]);
+        }))
+      return nullptr;
     user.Pump(100);
-    return ModelView(user);
+    return view;
   }
   static std::string FieldText(CMDLView* view, int id) {
     auto* edit = view->findChild<QLineEdit*>(QString::number(id));
