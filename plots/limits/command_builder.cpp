@@ -729,11 +729,12 @@ int DefineCommandBuilder::ParseCommand(const char* text) {
       }
     }
     SkipWhite(c);
-    if (*c == '}') {
-      closeBrace.text = "}";
-      CaptureAt(closeBrace, c);
-      ++c;
-    }
+    // A group left open (its tolerance ran to the end of the text) would be
+    // written back closed, around a different text: refused.
+    if (*c != '}') return kCommandRefused;
+    closeBrace.text = "}";
+    CaptureAt(closeBrace, c);
+    ++c;
     ReadBlankRun(nameBlank, c, false);
   } else {
     nameBlank = blank;

@@ -76,6 +76,7 @@ TEST(CommandBuilder, RefusedStartTextsCancel) {
            ".WARNING w1 \"m\" v(1)>1",                                     // a bare name first
            ".WARNING TRAN v(1)>1",                                         // no message
            ".DEFINE 2x 5",                                                 // no name the page can hold
+           ".DEFINE {LOT 5% R1 1k",                                        // the tolerance group left open
            ".OPTIONS RELTOL=1m",
            "R1 1 2 1k",
        }) {
