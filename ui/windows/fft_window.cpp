@@ -617,18 +617,8 @@ void ShowFFTWindow(CCTDoc* circuit, int n) {
 }
 
 void OpenFFTWindowList(CCTDoc* circuit, QWidget* owner) {
-  const std::unique_ptr<IWindowListSource> source = ResultWindowListSource([circuit] {
-    std::vector<WindowRow> rows;
-    for (CFFTDoc* doc : FFTWindowsOf(circuit)) {
-      WindowRow row;
-      row.name = doc->WindowTitle();
-      row.document = doc;
-      rows.push_back(row);
-    }
-    return rows;
-  });
-  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, *source, owner);
-  dialog.DoModal();
+  RunResultWindowList([circuit] { return FFTWindowsOf(circuit); },
+                      [](CFFTDoc& doc) { return doc.WindowTitle(); }, owner);
 }
 
 void OpenSavedFFTWindows(CG2DDoc& plot) {

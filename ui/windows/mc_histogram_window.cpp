@@ -435,18 +435,8 @@ void ShowMonteCarloWindow(CCTDoc* circuit, int analysisType, int n) {
 }
 
 void OpenMonteCarloWindowList(CCTDoc* circuit, int analysisType, QWidget* owner) {
-  const std::unique_ptr<IWindowListSource> source = ResultWindowListSource([circuit, analysisType] {
-    std::vector<WindowRow> rows;
-    for (CMCDoc* doc : MonteCarloWindowsOf(circuit, analysisType)) {
-      WindowRow row;
-      row.name = doc->WindowTitle();
-      row.document = doc;
-      rows.push_back(row);
-    }
-    return rows;
-  });
-  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, *source, owner);
-  dialog.DoModal();
+  RunResultWindowList([circuit, analysisType] { return MonteCarloWindowsOf(circuit, analysisType); },
+                      [](const CMCDoc& doc) { return doc.WindowTitle(); }, owner);
 }
 
 void RefreshMonteCarloWindows(CG2DDoc& analysis) {

@@ -221,18 +221,8 @@ void ShowPerformanceWindow(CCTDoc* circuit, int analysisType, int n) {
 }
 
 void OpenPerformanceWindowList(CCTDoc* circuit, int analysisType, QWidget* owner) {
-  const std::unique_ptr<IWindowListSource> source = ResultWindowListSource([circuit, analysisType] {
-    std::vector<WindowRow> rows;
-    for (CPMDoc* doc : PerformanceWindowsOf(circuit, analysisType)) {
-      WindowRow row;
-      row.name = TitleOf(*doc);
-      row.document = doc;
-      rows.push_back(row);
-    }
-    return rows;
-  });
-  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, *source, owner);
-  dialog.DoModal();
+  RunResultWindowList([circuit, analysisType] { return PerformanceWindowsOf(circuit, analysisType); },
+                      [](CPMDoc& doc) { return TitleOf(doc); }, owner);
 }
 
 }  // namespace orvx

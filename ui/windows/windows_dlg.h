@@ -41,6 +41,12 @@ std::unique_ptr<IWindowListSource> AnalysisWindowListSource(AnalysisDocList* lis
 // document's window up, Close and Delete close it.
 std::unique_ptr<IWindowListSource> ResultWindowListSource(std::function<std::vector<WindowRow>()> rows);
 
+// The Windows dialog over such result documents, run to its end: the rows
+// are taken from `documents()` each time the list is filled, each named by
+// `title`.
+template <class Documents, class Title>
+void RunResultWindowList(Documents documents, Title title, QWidget* owner);
+
 class CWindowsDlg : public CDialog2 {
  public:
   CWindowsDlg(WindowListMode mode, IWindowListSource& source, QWidget* owner);
@@ -69,5 +75,21 @@ class CWindowsDlg : public CDialog2 {
   std::vector<WindowRow> rows_;
   QTreeWidget* list_ = nullptr;
 };
+
+template <class Documents, class Title>
+void RunResultWindowList(Documents documents, Title title, QWidget* owner) {
+  const std::unique_ptr<IWindowListSource> source = ResultWindowListSource([documents, title] {
+    std::vector<WindowRow> rows;
+    for (auto* doc : documents()) {
+      WindowRow row;
+      row.name = title(*doc);
+      row.document = doc;
+      rows.push_back(row);
+    }
+    return rows;
+  });
+  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, *source, owner);
+  dialog.DoModal();
+}
 
 }  // namespace orvx
