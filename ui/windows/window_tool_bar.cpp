@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <algorithm>
@@ -76,6 +77,12 @@ CWindowToolBar::CWindowToolBar(QWidget* parent) : QToolBar(parent) {
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
   WatchBarHover(this);
+  // The extension's menu lists only plain actions, and the bar's buttons
+  // are widgets: without this the buttons that don't fit could not be
+  // reached from the bar at all.
+  if (auto* extension = findChild<QToolButton*>("qt_toolbar_ext_button", Qt::FindDirectChildrenOnly))
+    if (QMenu* menu = extension->menu())
+      connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillOverflowMenu(menu); });
 }
 
 bool CWindowToolBar::SetCommands(std::span<const std::int32_t> ids) {
@@ -192,6 +199,28 @@ int CWindowToolBar::VisibleSeparators() const {
   int count = 0;
   for (QAction* item : actions()) count += item->isSeparator() && item->isVisible() ? 1 : 0;
   return count;
+}
+
+void CWindowToolBar::FillOverflowMenu(QMenu* menu) const {
+  menu->clear();
+  bool gap = false;
+  for (QAction* item : actions()) {
+    if (!item->isVisible()) continue;
+    if (item->isSeparator()) {
+      gap = !menu->isEmpty();
+      continue;
+    }
+    auto* button = qobject_cast<QToolButton*>(widgetForAction(item));
+    if (!button || button->isVisible()) continue;
+    if (gap) menu->addSeparator();
+    gap = false;
+    QAction* command = button->defaultAction();
+    QAction* entry = menu->addAction(button->icon(), command ? command->text() : button->toolTip());
+    entry->setEnabled(button->isEnabled());
+    entry->setCheckable(button->isCheckable());
+    entry->setChecked(button->isChecked());
+    connect(entry, &QAction::triggered, button, [button] { button->click(); });
+  }
 }
 
 void CWindowToolBar::PlaceInOwner() {

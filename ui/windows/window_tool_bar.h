@@ -12,6 +12,7 @@
 #include "ui/bars/toolbar_ids.h"
 
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 class QToolButton;
 
@@ -45,6 +46,9 @@ class CWindowToolBar : public QToolBar {
   // Whether the item of a command (or the i-th separator) shows.
   bool CommandShown(int commandId) const;
   int VisibleSeparators() const;
+  // Fills the menu behind the bar's extension arrow with the buttons the
+  // window is too narrow for.
+  void FillOverflowMenu(QMenu* menu) const;
 
   int side = 1;  // 0 left, 1 top, 2 right, 3 bottom
   bool sideLocked = false;

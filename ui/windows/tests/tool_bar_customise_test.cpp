@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -363,6 +364,36 @@ TEST_F(ToolBarCustomiseTest, ThePalettePageRenamesAndCancelPutsTheNameBack) {
   sheet.OnCancel();
   EXPECT_EQ(first->GetTitle(), name);
   EXPECT_EQ(Settings().paletteNames[0], setting);
+}
+
+// A window too narrow for its bar keeps the buttons that don't fit behind
+// the extension arrow, whose menu names each of them and runs it.
+TEST_F(ToolBarCustomiseTest, TheButtonsThatDontFitAreInTheExtensionMenu) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  CWindowToolBar bar;
+  constexpr int kSave = 57603, kUndo = 57643, kRedo = 57644;
+  const std::int32_t ids[] = {kSave, 0, kUndo, kRedo};
+  ASSERT_TRUE(bar.SetCommands(ids));
+  ASSERT_EQ(bar.Build(nullptr, true), 1);
+  bar.resize(60, 30);
+  bar.show();
+  QCoreApplication::processEvents();
+  auto* extension = bar.findChild<QToolButton*>("qt_toolbar_ext_button");
+  ASSERT_NE(extension, nullptr);
+  ASSERT_NE(extension->menu(), nullptr);
+  emit extension->menu()->aboutToShow();
+  std::vector<std::string> texts;
+  for (QAction* entry : extension->menu()->actions()) texts.push_back(entry->text().toStdString());
+  ASSERT_FALSE(texts.empty());
+  EXPECT_TRUE(texts.back().starts_with("&Redo")) << texts.back();
+  for (const std::string& text : texts) EXPECT_FALSE(text.starts_with("&Save"));  // it fits
+  int clicks = 0;
+  QObject::connect(bar.Button(kRedo), &QToolButton::clicked, [&clicks] { ++clicks; });
+  bar.Button(kRedo)->setEnabled(true);
+  emit extension->menu()->aboutToShow();
+  extension->menu()->actions().back()->trigger();
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
