@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "circuit/component_def.h"
+#include "circuit/component_library.h"
 #include "core/log/verbose_log.h"
 #include "core/profile/palette.h"
 #include "core/profile/profile_file.h"
@@ -409,6 +411,24 @@ int ToolBitmapsSection(CProfileFile& file) {
     }
   }
   return file.status;
+}
+
+void InstallComponentButtonSources() {
+  SetComponentButtonSources({[](const std::string& name) {
+                               int position = 0;
+                               for (int i = 0; i < ComponentLibraryCount(); ++i)
+                                 for (const auto& def : GetComponentLibrary(i)->definitions) {
+                                   if (str_equal_nocase(def->name, name)) return position;
+                                   ++position;
+                                 }
+                               return -1;
+                             },
+                             [](const std::string& name, std::string& label) {
+                               const ComponentDef* def = FindComponentDef(name.c_str());
+                               if (!def) return false;
+                               label = FormatComponentLabel(def);
+                               return true;
+                             }});
 }
 
 void InstallButtonImageSources() {

@@ -66,6 +66,8 @@ struct ComponentButtonSources {
   std::function<bool(const std::string& name, std::string& label)> componentLabel;
 };
 void SetComponentButtonSources(ComponentButtonSources sources);
+// Installs the loaded component libraries as those sources.
+void InstallComponentButtonSources();
 // First placement command of the component list.
 inline constexpr std::int32_t kFirstComponentCommand = 25000;
 // Sets each component button's placement command and hides the main-bar

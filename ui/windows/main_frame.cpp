@@ -1,23 +1,15 @@
-#include "ui/windows/path_delay_dlg.h"
-#include "ui/windows/state_variables_owner.h"
 #include "ui/windows/main_frame.h"
-#include "ui/windows/watch_window.h"
-#include "ui/windows/find_in_files_dlg.h"
-#include "ui/windows/paths_dlg.h"
-#include "ui/documents/ct_view_rules.h"
 
 #include <unistd.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QClipboard>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <cerrno>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -25,109 +17,117 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPointer>
+#include <QSaveFile>
 #include <QScreen>
-#include <QStyle>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
 #include "catalog/program_globals.h"
+#include "core/errors/error_texts.h"
 #include "core/files/document_files.h"
 #include "core/folders/folders.h"
-#include "core/profile/fill_table.h"
 #include "core/log/verbose_log.h"
+#include "core/profile/fill_table.h"
 #include "core/report/did_you_know.h"
-#include "core/errors/error_texts.h"
 #include "core/report/report_message.h"
-#include "platform/gui/file_dialogs.h"
+#include "core/services/services.h"
 #include "core/utilities/small_texts.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
+#include "engine/stepping/mc_case_circuits.h"
 #include "engine/stepping/plot_stepping.h"
 #include "platform/gui/dialog2.h"
-#include "core/services/services.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/document_frames.h"
+#include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_view.h"
+#include "platform/gui/new_document_dialog.h"
 #include "platform/gui/painter_dc.h"
-#include "schematic/render/cir_window_view.h"
-#include "schematic/render/picture_animation.h"
-#include "platform/gui/window_management.h"
 #include "platform/gui/virtual_keys.h"
+#include "platform/gui/window_management.h"
+#include "plots/limits/limits_dialog.h"
+#include "plots/limits/op_methods_dialog.h"
 #include "plots/plot2d/thin_plot_data.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/package_library.h"
+#include "schematic/render/cir_window_view.h"
+#include "schematic/render/picture_animation.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/command_pictures.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/bars/toolbar_ids.h"
+#include "ui/documents/ct_view_rules.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
-#include "ui/windows/about_dlg.h"
-#include "ui/windows/help_dialogs.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/documents/untitled_documents.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/preferences_section.h"
-#include "ui/windows/top_circuit_document.h"
-#include "ui/windows/transfer_function_dlg.h"
-#include "ui/windows/optimize_command.h"
-#include "ui/windows/optimize_dlg.h"
-#include "ui/windows/worst_case_command.h"
-#include "ui/windows/worst_case_dlg.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/settings/settings_file.h"
+#include "ui/shell/component_palettes.h"
 #include "ui/shell/dropped_files.h"
 #include "ui/shell/file_commands.h"
-#include "ui/shell/update_test.h"
-#include "platform/gui/dialog_template.h"
-#include "platform/gui/new_document_dialog.h"
-#include "ui/documents/untitled_documents.h"
 #include "ui/shell/frame_commands.h"
-#include "ui/windows/command_actions.h"
-#include "ui/windows/frame_dock_state.h"
-#include "ui/windows/main_tool_bars.h"
-#include "ui/windows/pref_combinations_page.h"
-#include "ui/windows/text_view.h"
 #include "ui/shell/idle_work.h"
 #include "ui/shell/language_catalogue.h"
-#include "ui/shell/component_palettes.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/shell/sanity_limits.h"
 #include "ui/shell/statistics_lines.h"
 #include "ui/shell/system_info.h"
+#include "ui/shell/update_test.h"
+#include "ui/windows/about_dlg.h"
 #include "ui/windows/calc_dlg.h"
-#include "engine/stepping/mc_case_circuits.h"
-#include "ui/windows/measurements_bar.h"
-#include "ui/windows/mc_case_circuits_dlg.h"
-#include "ui/windows/monte_carlo_options_dlg.h"
-#include "ui/windows/stepping_dlg.h"
-#include "ui/windows/tolerance_schematic.h"
+#include "ui/windows/command_actions.h"
 #include "ui/windows/component_palette_bar.h"
-#include "ui/windows/ibis_dlg.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/error_bar.h"
+#include "ui/windows/find_in_files_dlg.h"
+#include "ui/windows/frame_dock_state.h"
 #include "ui/windows/global_settings_dlg.h"
-#include "ui/documents/schematic_run.h"
-#include "ui/windows/sizing_tab_bar.h"
+#include "ui/windows/help_dialogs.h"
+#include "ui/windows/ibis_dlg.h"
 #include "ui/windows/io_view.h"
+#include "ui/windows/main_tool_bars.h"
+#include "ui/windows/mc_case_circuits_dlg.h"
 #include "ui/windows/mdl_limits_dlg.h"
 #include "ui/windows/mdl_window.h"
+#include "ui/windows/measurements_bar.h"
 #include "ui/windows/message_pump.h"
+#include "ui/windows/monte_carlo_options_dlg.h"
+#include "ui/windows/optimize_command.h"
+#include "ui/windows/optimize_dlg.h"
+#include "ui/windows/path_delay_dlg.h"
+#include "ui/windows/paths_dlg.h"
+#include "ui/windows/pref_combinations_page.h"
 #include "ui/windows/sanity_command.h"
 #include "ui/windows/sanity_limits_dlg.h"
+#include "ui/windows/sizing_tab_bar.h"
+#include "ui/windows/state_variables_owner.h"
 #include "ui/windows/statistics_dlg.h"
-#include "ui/windows/view_drag_tracker.h"
-#include "ui/windows/waveform_buffer_dlg.h"
-#include "plots/limits/limits_dialog.h"
-#include "plots/limits/op_methods_dialog.h"
 #include "ui/windows/status_bar2.h"
+#include "ui/windows/stepping_dlg.h"
+#include "ui/windows/text_view.h"
+#include "ui/windows/tolerance_schematic.h"
+#include "ui/windows/top_circuit_document.h"
+#include "ui/windows/transfer_function_dlg.h"
 #include "ui/windows/update_dialogs.h"
+#include "ui/windows/view_drag_tracker.h"
+#include "ui/windows/watch_window.h"
+#include "ui/windows/waveform_buffer_dlg.h"
 #include "ui/windows/window_hosts.h"
 #include "ui/windows/windows_dlg.h"
+#include "ui/windows/worst_case_command.h"
+#include "ui/windows/worst_case_dlg.h"
 
 namespace orvx {
 
@@ -148,13 +148,14 @@ class FrameSaveChangesHost : public SaveChangesHost {
       CMDIView* view = frame ? frame->view : nullptr;
       if (auto* io = dynamic_cast<CIOView*>(view); io && io->IODocument()) {
         CIODoc* doc = io->IODocument();
-        entries_.push_back({doc, window, [doc] { return doc->IsModified() != 0; }, [doc] { return doc->Save() == 0; },
-                            [doc] { doc->SetModified(0, 1); }});
+        entries_.push_back({doc, window, [doc] { return doc->IsModified() != 0; },
+                            [doc] { return doc->Save() == 0; }, [doc] { doc->SetModified(0, 1); }});
       } else if (auto* circuit = dynamic_cast<CCirHostView*>(view); circuit && circuit->CircuitDocument()) {
         CCirDoc* doc = circuit->CircuitDocument();
         QPointer<CCirHostView> host(circuit);
         entries_.push_back({doc, window, [doc] { return doc->modified; },
-                            [host] { return host && SaveCircuitWindow(*host); }, [doc] { doc->modified = false; }});
+                            [host] { return host && SaveCircuitWindow(*host); },
+                            [doc] { doc->modified = false; }});
       } else if (auto* text = dynamic_cast<CTxtView*>(view); text && text->TextDocument()) {
         CTxtDoc* doc = text->TextDocument();
         QPointer<CTxtView> host(text);
@@ -237,7 +238,8 @@ FrameCommandState AnalysisCommandState() {
   if (auto* schematic = dynamic_cast<CCirHostView*>(view)) {
     s.topContext = true;
     s.topIsCircuit = true;
-    if (const CCirDoc* circuit = schematic->CircuitDocument()) s.topDrawingItems = circuit->circuit.items.count;
+    if (const CCirDoc* circuit = schematic->CircuitDocument())
+      s.topDrawingItems = circuit->circuit.items.count;
   } else if (view && dynamic_cast<CCTDoc*>(view->Document())) {
     s.topContext = true;
     s.topIsText = view->Document()->kind == kKindSpiceText;
@@ -454,10 +456,15 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   QPointer<CMainFrame> self(this);
   SteppingDocumentHooks().postCommand = [self](CG2DDoc&, int command) {
     QMetaObject::invokeMethod(
-        qApp, [self, command] { if (self) self->OnCommand(command); }, Qt::QueuedConnection);
+        qApp,
+        [self, command] {
+          if (self) self->OnCommand(command);
+        },
+        Qt::QueuedConnection);
   };
   SteppingDocumentHooks().countUse = [](int id) {
-    QMetaObject::invokeMethod(qApp, [id] { CountCommandUse(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [id] { CountCommandUse(id); }, Qt::QueuedConnection);
   };
 }
 
@@ -496,7 +503,8 @@ void CMainFrame::SetMainTitle() { setWindowTitle(QString::fromStdString(MainTitl
 bool CMainFrame::CreateStatusBar(bool visible) {
   if (!status_) status_ = new MainStatusBar(this);
   const MainWindowPreferences& prefs = MainWindowSettings();
-  status_->settings = {false, prefs.statusBarTrack != 0, prefs.statusBarShowTime != 0, prefs.statusBarThreads != 0};
+  status_->settings = {false, prefs.statusBarTrack != 0, prefs.statusBarShowTime != 0,
+                       prefs.statusBarThreads != 0};
   return status_->CreateStatusBar(visible);
 }
 
@@ -506,6 +514,7 @@ bool CMainFrame::CreateToolBars() {
   InstallCommandActions(*this);
   InstallProgramStrips();
   InstallButtonImageSources();
+  InstallComponentButtonSources();
   // Without settings read (a first start, a test) the bars show their
   // defaults at this screen's width.
   if (MainEntries().empty()) {
@@ -630,7 +639,8 @@ bool CMainFrame::OnCommand(int id, int code) {
   switch (id) {
     case kCmdStateVariablesEditor: {
       // The circuit of the analysis shown, else the top window's.
-      CCTDoc* circuit = CurrentAnalysis().circuitDocument ? CurrentAnalysis().circuitDocument : TopRunDocument();
+      CCTDoc* circuit =
+          CurrentAnalysis().circuitDocument ? CurrentAnalysis().circuitDocument : TopRunDocument();
       ShowOpStateVarsDialog(circuit, this);
       return true;
     }
@@ -1036,8 +1046,8 @@ bool CMainFrame::CommandEnabled(int id) {
       // As the analysis limits: an analysis shown, or dynamic mode over a circuit window.
       const CMDIView* view = GetActiveView();
       const bool dynamicCircuit = CurrentAnalysis().dynamicMode >= 0 && view && view->IsCircuitView();
-      return (analysis.AnalysisShown() || dynamicCircuit) && !ViewHost().RunInProgress() && !ViewHost().RunPaused() &&
-             OpenSteppingDialogWindow() == nullptr;
+      return (analysis.AnalysisShown() || dynamicCircuit) && !ViewHost().RunInProgress() &&
+             !ViewHost().RunPaused() && OpenSteppingDialogWindow() == nullptr;
     }
     case kMonteCarloOptionsDialog:
       return analysis.AnalysisShown() && !ViewHost().RunInProgress() && !ViewHost().RunPaused();
@@ -1075,7 +1085,8 @@ void CMainFrame::OpenMonteCarloOptions() {
   if (!document) return;
   MonteCarloOptionsHooks hooks;
   hooks.tolerances = [] {
-    if (auto* circuit = dynamic_cast<CCirHostView*>(GetActiveView())) circuit->OnWindowCommand(kTolerancesCommandId);
+    if (auto* circuit = dynamic_cast<CCirHostView*>(GetActiveView()))
+      circuit->OnWindowCommand(kTolerancesCommandId);
   };
   hooks.circuitChanged = [document] {
     if (document->ownerDoc) document->ownerDoc->SetChanged();
@@ -1166,14 +1177,16 @@ void CMainFrame::OnCircuitEdited(CMDIView*, int) { CloseStateVariablesEditor(); 
 
 bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
   // Alt+F4 closes the program as the File menu's Exit does.
-  if (key == Qt::Key_F4 && (modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier)) == Qt::AltModifier &&
+  if (key == Qt::Key_F4 &&
+      (modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier)) == Qt::AltModifier &&
       ModalDialogCount() == 0) {
     QTimer::singleShot(0, this, [this] { close(); });
     return true;
   }
   const std::uint16_t code = HotKeyCodeFromQtKey(key, modifiers);
-  const int command = MainShortcutCommand(code, ModalDialogCount() > 0, AnalysisPlotCurrent(), DynamicAnalysisMode(),
-                                          [this](int id) { return QueryCommand(*this, id, false).enabled; });
+  const int command =
+      MainShortcutCommand(code, ModalDialogCount() > 0, AnalysisPlotCurrent(), DynamicAnalysisMode(),
+                          [this](int id) { return QueryCommand(*this, id, false).enabled; });
   // The analysis plot views' own keys (cursor keys, Go To, cursor modes)
   // where the main tables leave the key free or greyed.
   if (ModalDialogCount() == 0 && CurrentAnalysis().currentKind >= 0 && CurrentAnalysis().plotDocument &&
@@ -1192,8 +1205,9 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
     if (command == kCmdExitAnalysis || command == kCmdRepeat) {
       const int repeat = FindCommandRow(kCmdRepeat), exit = FindCommandRow(kCmdExitAnalysis);
       const std::vector<CommandDef>& rows = CommandTable();
-      const bool shared = repeat >= 0 && exit >= 0 &&
-                          KeysShared(rows[static_cast<std::size_t>(repeat)], rows[static_cast<std::size_t>(exit)]);
+      const bool shared =
+          repeat >= 0 && exit >= 0 &&
+          KeysShared(rows[static_cast<std::size_t>(repeat)], rows[static_cast<std::size_t>(exit)]);
       return RunCommand(*this, SharedKeyCommand(command, shared, AnalysisPlotCurrent(), false));
     }
   }

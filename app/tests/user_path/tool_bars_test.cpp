@@ -67,6 +67,24 @@ TEST_F(ToolBarsUserPathTest, UndoRedoAndSaveWithTheirButtons) {
   EXPECT_EQ(status, 0);
 }
 
+// The main bars put back to their defaults keep their component buttons,
+// and a component button's prompt names its component.
+TEST_F(ToolBarsUserPathTest, DefaultMainToolBarsKeepTheComponentButtons) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_NE(Button(user, "Component", "Resistor"), nullptr);
+    ASSERT_TRUE(user.ChooseMenu("Options", "Default Main Tool Bars"));
+    user.Pump(100);
+    EXPECT_NE(Button(user, "Component", "Resistor"), nullptr);
+    EXPECT_NE(Button(user, "Component", "Capacitor"), nullptr);
+    char prompt[256];
+    ComponentButtonText(kFirstComponentButton + 1, prompt, sizeof prompt);
+    EXPECT_EQ(std::string(prompt).rfind("Resistor", 0), 0u) << prompt;
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // Runs act on the visible window titled title as soon as it opens (while
 // the step that opens it waits in the window's own loop).
 void WhenWindowOpens(const QString& title, std::function<void(QWidget*)> act) {
