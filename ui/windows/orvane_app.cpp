@@ -26,6 +26,7 @@
 #include "core/services/services.h"
 #include "engine/context/run_host.h"
 #include "platform/gui/clipboard_text_qt.h"
+#include "platform/gui/display_info.h"
 #include "platform/gui/font_page.h"
 #include "platform/gui/picture_image.h"
 #include "platform/gui/view_host.h"
@@ -205,6 +206,10 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   noLogo_ = FindSwitch(args, "/NOLOGO") >= 0;
   VerboseLog("InitInstance\n");
   GetWindowsInfo();
+  // Fonts, colours and the user interface language follow this screen
+  // from here on, before the settings that depend on them are read.
+  static QtDisplayInfo display;
+  Services::SetDisplay(&display);
   VerboseLog("AfxSetNewHandler\n");
   std::set_new_handler(MyNewHandler);
   VerboseLog("FirstInstance\n");
@@ -419,6 +424,7 @@ int COrvaneApp::ExitInstance() {
     Services::SetHelp(nullptr);
     help_.reset();
   }
+  Services::SetDisplay(nullptr);
   FreeEmergencyReserve();
   FreeSanityLimits();
   // The generated files marked for it go, unless an update is to be put

@@ -16,9 +16,11 @@
 #include <QToolButton>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "core/profile/palette.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
+#include "platform/gui/painter_dc.h"
 #include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
 #include "ui/windows/component_palette_bar.h"
@@ -81,6 +83,19 @@ TEST_F(ToolBarsUserPathTest, DefaultMainToolBarsKeepTheComponentButtons) {
     char prompt[256];
     ComponentButtonText(kFirstComponentButton + 1, prompt, sizeof prompt);
     EXPECT_EQ(std::string(prompt).rfind("Resistor", 0), 0u) << prompt;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The buttons are drawn in the screen's own button colours, not a fixed
+// light grey.
+TEST_F(ToolBarsUserPathTest, ButtonsTakeTheScreensButtonColours) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    const QPalette screen = QApplication::palette();
+    EXPECT_EQ(ProgramColor(kColorSlotButtonFace), FromQColor(screen.color(QPalette::Button)));
+    EXPECT_EQ(ProgramColor(kColorSlotButtonShadow), FromQColor(screen.color(QPalette::Dark)));
   });
   EXPECT_EQ(status, 0);
 }
