@@ -425,7 +425,11 @@ void COpenDocumentsDialog::ShowPreview(const std::string& file) {
   if (previewDocument) {
     std::fclose(stream);
     previewBody_->hide();
-    preview_->layout()->addWidget(previewDocument);
+    // The circuit takes the room the text would have had.
+    if (auto* box = qobject_cast<QBoxLayout*>(preview_->layout()))
+      box->addWidget(previewDocument, 1);
+    else
+      preview_->layout()->addWidget(previewDocument);
     previewDocument->show();
     previewDocument->update();
     return;
@@ -451,7 +455,9 @@ QString COpenDocumentsDialog::PreviewText() const { return previewBody_->text();
 
 ChosenDocuments OpenDocumentsDialog(QWidget* parent, int kind) {
   std::string filter;
-  FilterTextOfKind(filter, kind);
+  // Both "all kinds" values offer every kind's filter: the filter text's
+  // own -1 would be the macro files' entry alone.
+  FilterTextOfKind(filter, kind == -1 ? -2 : kind);
   COpenDocumentsDialog dialog(parent, filter);
   dialog.kind = kind;
   int type = FilterFileType(filter, RememberedFilterIndex());

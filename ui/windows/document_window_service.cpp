@@ -29,6 +29,7 @@
 #include "platform/gui/dialog2.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/edit2.h"
+#include "platform/gui/file_dialogs.h"
 #include "platform/gui/input_dialogs.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/virtual_keys.h"
@@ -865,7 +866,43 @@ bool SaveCircuitWindowAs(CCirHostView& view) {
   return !path.empty() && SaveCircuitWindowTo(view, path);
 }
 
+namespace {
+
+// The read flags of File Open's preview: quiet, no analysis windows, not
+// among the recent files, and a protected file refused rather than asked
+// for its password.
+constexpr std::uint32_t kOpenPreviewFlags = 0x4984;
+
+// File Open's preview: the chosen circuit read as a document of its own and
+// drawn by a circuit view inside the dialog, which owns the document and
+// closes it with itself.
+class CircuitFilePreview : public IFilePreviewHost {
+ public:
+  QWidget* OpenCircuitPreview(const std::string& path, QWidget* parent, int* code) override {
+    int result = 0;
+    CCirDoc* doc = OpenCircuitDocument(path.c_str(), kOpenPreviewFlags, &result);
+    if (code) *code = result;
+    if (!doc) return nullptr;
+    auto* view = new (std::nothrow) CCirHostView(doc, true, parent);
+    if (!view) {
+      CloseAndDeleteDocument(doc);
+      return nullptr;
+    }
+    return view;
+  }
+  void ClosePreview(QWidget* view) override {
+    // A preview never asks to save what a click in it changed.
+    if (auto* circuit = dynamic_cast<CCirHostView*>(view))
+      if (CCirDoc* doc = circuit->CircuitDocument()) doc->modified = false;
+    delete view;
+  }
+};
+CircuitFilePreview g_preview;
+
+}  // namespace
+
 void InstallDocumentWindows() {
+  SetFilePreviewHost(&g_preview);
   CircuitServices::SetTextEdits(&g_editors);
   CircuitServices::Environment().promptFilePassword = AskFilePassword;
   InstallTextDocumentTemplate();
@@ -886,6 +923,7 @@ void InstallDocumentWindows() {
 }
 
 void UninstallDocumentWindows() {
+  SetFilePreviewHost(nullptr);
   if (&Services::Dialogs() == &g_smallDialogs) Services::SetDialogs(nullptr);
   Services::SetWindows(nullptr);
   UninstallOldFileDialogs();
