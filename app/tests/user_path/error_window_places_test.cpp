@@ -21,7 +21,9 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/text_view.h"
 
 namespace orvx::testing {
 namespace {
@@ -98,6 +100,53 @@ TEST_F(ErrorWindowPlacesTest, ALimitFieldsErrorLineOpensTheLimitsAtTheField) {
 
 // A part whose value does not evaluate: the line of its message leads back
 // to the part, selected alone on its page of the schematic.
+// A SPICE deck of the user's own with a part naming a model that does not
+// exist: the run's message names the file and line, and a double-click on
+// it selects that statement in the deck's text window.
+TEST_F(ErrorWindowPlacesTest, ADecksErrorLineSelectsItsStatementInTheText) {
+  const std::string deck =
+      "* my rc deck\nV1 in 0 PULSE(0 1 0 1u 1u 1m 2m)\nR1 in out 1k\nC1 out 0 1u\nQ1 out in 0 NOSUCHMODEL\n"
+      ".tran 10u 5m\n.end\n";
+  const std::string file = dir_.Write("mydeck.ckt", deck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("mydeck") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    // Starting the analysis generates the deck, which stops at the part.
+    user.AnswerDialog("OV11 Error", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QPlainTextEdit* errors = WaitForErrorText(user, "NOSUCHMODEL");
+    ASSERT_NE(errors, nullptr);
+    user.Pump(200);
+    if (QWidget* open = user.FindWindow("Transient Analysis Limits")) open->close();
+    int line = 0;
+    for (QTextBlock block = errors->document()->firstBlock(); block.isValid(); block = block.next(), ++line)
+      if (block.text().contains("NOSUCHMODEL")) break;
+    const QRect place = errors->cursorRect(QTextCursor(errors->document()->findBlockByNumber(line)));
+    QTest::mouseDClick(errors->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("mydeck"));
+    ASSERT_NE(frame, nullptr);
+    auto* text = dynamic_cast<CTxtView*>(frame->view);
+    ASSERT_NE(text, nullptr);
+    std::string selected;
+    EXPECT_TRUE(user.WaitUntil(
+        [&] {
+          TextPageEditor* editor = text->CurrentEditor();
+          if (!editor) return false;
+          std::int64_t start = 0, end = 0;
+          editor->GetSelection(&start, &end);
+          const std::string all = editor->GetText();
+          selected = start < end && end <= static_cast<std::int64_t>(all.size())
+                         ? all.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start))
+                         : std::string();
+          return !selected.empty();
+        },
+        3000))
+        << errors->toPlainText().toStdString();
+    EXPECT_EQ(selected.rfind("Q1 out in 0 NOSUCHMODEL", 0), 0u) << selected;
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(ErrorWindowPlacesTest, APartsErrorLineSelectsThePartInTheSchematic) {
   std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
   const std::size_t at = text.find("RESISTANCE\r\nV=1k");
