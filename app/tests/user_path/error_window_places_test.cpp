@@ -23,6 +23,7 @@
 #include "circuit/drawing_item.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/text_edit_view.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx::testing {
@@ -100,6 +101,16 @@ TEST_F(ErrorWindowPlacesTest, ALimitFieldsErrorLineOpensTheLimitsAtTheField) {
 
 // A part whose value does not evaluate: the line of its message leads back
 // to the part, selected alone on its page of the schematic.
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+  int count = 0;
+};
+
 // A SPICE deck of the user's own with a part naming a model that does not
 // exist: the run's message names the file and line, and a double-click on
 // it selects that statement in the deck's text window.
@@ -122,11 +133,16 @@ TEST_F(ErrorWindowPlacesTest, ADecksErrorLineSelectsItsStatementInTheText) {
     for (QTextBlock block = errors->document()->firstBlock(); block.isValid(); block = block.next(), ++line)
       if (block.text().contains("NOSUCHMODEL")) break;
     const QRect place = errors->cursorRect(QTextCursor(errors->document()->findBlockByNumber(line)));
-    QTest::mouseDClick(errors->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
     auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("mydeck"));
     ASSERT_NE(frame, nullptr);
     auto* text = dynamic_cast<CTxtView*>(frame->view);
     ASSERT_NE(text, nullptr);
+    // The window shows the selection: it is painted again after the click.
+    user.Pump(100);
+    ASSERT_NE(text->EditorWindow(), nullptr);
+    PaintCounter paints(text->EditorWindow());
+    QTest::mouseDClick(errors->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+    EXPECT_TRUE(user.WaitUntil([&] { return paints.count > 0; }, 2000));
     std::string selected;
     EXPECT_TRUE(user.WaitUntil(
         [&] {
