@@ -25,7 +25,6 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/error_bar.h"
 #include "ui/windows/status_bar2.h"
-#include "ui/windows/text_edit_view.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx {
@@ -154,9 +153,6 @@ void GoToErrorLine(const MessageLocation& place) {
     // The whole statement the error is in, with its continuation lines.
     if (!SelectStatement(*editor, place.line)) SelectEditorLine(*editor, place.line);
     editor->Focus();
-    // The selection and the lines scrolled to show at once.
-    text->SyncScrollBars();
-    if (QWidget* shown = text->EditorWindow()) shown->update();
   }
 }
 

@@ -116,8 +116,7 @@ void SelectLine(CMDIView* view, int line) {
   if (!editor || line < 1) return;
   TextBuffer& buffer = editor->buffer;
   const std::int64_t start = buffer.LineIndex(line - 1);
-  buffer.SetSel(start, start + buffer.LineLength(start));
-  text->update();
+  editor->SetSelection(start, start + buffer.LineLength(start));
 }
 
 // The statement of a line: continuation lines ("+") after it joined, and

@@ -96,6 +96,17 @@ TextEditView::TextEditView(TextPageEditor* editor, QWidget* parent) : QWidget(pa
   font.setFamily("Liberation Mono");
   font.setPixelSize(13);
   SetTextFont(font);
+  if (editor_) {
+    editor_->repaint = [this] { update(); };
+    editor_->repaintOwner = this;
+  }
+}
+
+TextEditView::~TextEditView() {
+  if (editor_ && editor_->repaintOwner == this) {
+    editor_->repaint = nullptr;
+    editor_->repaintOwner = nullptr;
+  }
 }
 
 void TextEditView::SetTextFont(const QFont& font) {

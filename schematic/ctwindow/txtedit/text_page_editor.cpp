@@ -10,6 +10,7 @@ void TextPageEditor::ScrollToLine(int line) {
   buffer.caret = caret;
   buffer.anchor = anchor;
   view.CaretFromOffset();
+  Shown();
 }
 
 CTxtEdit* TextPageEditorFactory::NewTextEdit() {

@@ -3,6 +3,8 @@
 // (CircuitServices::SetTextEdits).
 #pragma once
 
+#include <functional>
+
 #include "circuit/circuit_services.h"
 #include "schematic/ctwindow/txtedit/text_buffer.h"
 #include "schematic/ctwindow/txtedit/text_view_model.h"
@@ -16,9 +18,13 @@ class TextPageEditor : public HeadlessTextEdit {
   // Line ends become CR LF.
   void SetText(std::string_view text) override {
     buffer.SetTextBytes(text.data(), static_cast<std::int64_t>(text.size()));
+    Shown();
   }
   void GetSelection(std::int64_t* start, std::int64_t* end) const override { buffer.GetSel(start, end); }
-  void SetSelection(std::int64_t start, std::int64_t end) override { buffer.SetSel(start, end); }
+  void SetSelection(std::int64_t start, std::int64_t end) override {
+    buffer.SetSel(start, end);
+    Shown();
+  }
   int FirstVisibleLine() const override { return view.topLine; }
   // The buffer refuses the user's edits with it.
   bool ReadOnly() const override { return buffer.IsReadOnly(); }
@@ -31,6 +37,17 @@ class TextPageEditor : public HeadlessTextEdit {
   TextViewModel view{buffer};
   // The page's find matches are shown highlighted (while a find dialog is open).
   bool findHighlight = false;
+
+  // The window showing the editor (owner) repaints when the text, the
+  // selection or the first line is set from outside it, so that a place
+  // shown from elsewhere (an error line, a find hit) is seen at once.
+  std::function<void()> repaint;
+  const void* repaintOwner = nullptr;
+
+ private:
+  void Shown() const {
+    if (repaint) repaint();
+  }
 };
 
 class TextPageEditorFactory final : public ITextEditFactory {
