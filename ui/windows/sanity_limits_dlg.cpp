@@ -2,9 +2,6 @@
 
 #include <strings.h>
 
-#include <algorithm>
-#include <cmath>
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,12 +11,16 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
 #include "core/numbers/evaluate_text.h"
-#include "platform/gui/dialog_placement.h"
 #include "engine/spice/model_binding.h"
+#include "platform/gui/dialog_placement.h"
+#include "platform/gui/dialog_template.h"
+#include "ui/windows/find_model_parameter_dlg.h"
 
 namespace orvx {
 namespace {
@@ -27,13 +28,20 @@ namespace {
 constexpr int kOkButton = 1;
 constexpr int kCancelButton = 2;
 int g_lastPosition = 0;  // the list position selected last, while the program runs
-FindParameterDialog g_findDialog = nullptr;
+// The program's find model parameter dialog: the parameter chosen, or -1.
+int RunFindModelParameter(QWidget* owner, int modelType) {
+  CFindModelParameterDlg dialog(owner, modelType);
+  return dialog.DoModal() == kIdOk ? dialog.ChosenParameter() : -1;
+}
+FindParameterDialog g_findDialog = RunFindModelParameter;
 
 bool HasShowAllBox(int type) { return type == 36 || type == 37 || type == 39 || type == 40; }
 
 }  // namespace
 
-void SetFindParameterDialog(FindParameterDialog dialog) { g_findDialog = dialog; }
+void SetFindParameterDialog(FindParameterDialog dialog) {
+  g_findDialog = dialog ? dialog : RunFindModelParameter;
+}
 
 bool& ShowAllModelParameters() {
   static bool showAll = false;
@@ -76,8 +84,10 @@ CSanityLimitsDlg::CSanityLimitsDlg(QWidget* owner) : CDialog2(DialogPositionReco
   connect(showAll_, &QCheckBox::clicked, this, [this] { OnCommand(kLimitsShowAll); });
   right->addWidget(showAll_);
   auto* buttons = new QHBoxLayout;
-  const std::pair<int, const char*> defs[] = {
-      {kLimitsFactory, "Factory Limits"}, {kLimitsFindParameter, "Find..."}, {kOkButton, "OK"}, {kCancelButton, "Cancel"}};
+  const std::pair<int, const char*> defs[] = {{kLimitsFactory, "Factory Limits"},
+                                              {kLimitsFindParameter, "Find..."},
+                                              {kOkButton, "OK"},
+                                              {kCancelButton, "Cancel"}};
   for (const auto& [id, label] : defs) {
     auto* button = new QPushButton(label, this);
     button->setObjectName(QString::number(id));
@@ -154,8 +164,8 @@ void CSanityLimitsDlg::FillRows() {
     auto* upper = Item<QLineEdit>(kLimitsUpperFirst + r);
     const int at = top_ + r;
     if (at >= static_cast<int>(shown_.size())) {
-      for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(value), static_cast<QWidget*>(lower),
-                         static_cast<QWidget*>(upper)})
+      for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(value),
+                         static_cast<QWidget*>(lower), static_cast<QWidget*>(upper)})
         w->setEnabled(false);
       name->clear(), value->clear(), lower->clear(), upper->clear();
       continue;

@@ -27,9 +27,9 @@ inline constexpr int kLimitsFactory = 1065;
 inline constexpr int kLimitsRows = 8;
 inline constexpr int kLimitsFindParameter = 1897;
 
-// The find-parameter dialog of the model-parameter dialogs: the parameter
-// chosen for a model type, or -1 (none is registered until those dialogs
-// exist, and then the button finds nothing).
+// The find-parameter dialog of the Find button: the parameter chosen for a
+// model type, or -1. The program's find model parameter dialog unless a
+// test puts another in (null puts it back).
 using FindParameterDialog = int (*)(QWidget* owner, int modelType);
 void SetFindParameterDialog(FindParameterDialog dialog);
 
