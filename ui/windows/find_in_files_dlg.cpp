@@ -187,12 +187,23 @@ void CFindInFilesDlg::ShowSelected() {
   if (path.empty() || FileAccessError(path) != 0) return;
   const std::int64_t data = item->data(Qt::UserRole).toLongLong();
   if (data == kFindFilesProtected) return;
+  // A model library's or model program's line holds its entry's index and
+  // name; the others the index of their place.
+  const int fileKind = DocumentKindOfFile(path);
+  const bool entry = fileKind == kKindModelLibrary || fileKind == kKindModelProgram;
   FindInFilesPlace place;
-  if (data >= 0 && static_cast<std::size_t>(data) < last_.places.size()) place = last_.places[data];
-  const bool hasPlace = data >= 0 && static_cast<std::size_t>(data) < last_.places.size();
+  const bool hasPlace = !entry && data >= 0 && static_cast<std::size_t>(data) < last_.places.size();
+  if (hasPlace) place = last_.places[static_cast<std::size_t>(data)];
+  const std::string entryName = item->text().toStdString().substr(item->text().toStdString().find('\t') + 1);
+  const auto goToResult = [&](CMDIView* view) {
+    if (entry && data >= 0)
+      ShowFindInFilesEntry(view, static_cast<int>(data), entryName);
+    else if (hasPlace)
+      ShowFindInFilesPlace(view, place);
+  };
   showing_ = true;
   if (temporary_ && SameFile(temporaryPath_, path)) {
-    if (hasPlace) ShowFindInFilesPlace(temporary_, place);
+    goToResult(temporary_);
     showing_ = false;
     return;
   }
@@ -202,7 +213,7 @@ void CFindInFilesDlg::ShowSelected() {
       if (open->frame->isMinimized()) open->frame->showNormal();
       if (QMdiArea* area = open->frame->mdiArea()) area->setActiveSubWindow(open->frame);
     }
-    if (hasPlace) ShowFindInFilesPlace(open, place);
+    goToResult(open);
   } else if (!IsProtectedSearchFile(path)) {
     int kind = DocumentKindOfFile(path);
     int passwordFile = 0;
@@ -213,7 +224,7 @@ void CFindInFilesDlg::ShowSelected() {
         temporary_ = view;
         temporaryPath_ = path;
         temporaryCircuit_ = kind == kKindCircuit;
-        if (hasPlace) ShowFindInFilesPlace(view, place);
+        goToResult(view);
       }
     }
   }

@@ -13,6 +13,8 @@
 // headers above.
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/find_in_files_dlg.h"
+#include "ui/windows/lbr_view.h"
+#include "ui/windows/mdl_view.h"
 
 namespace orvx {
 namespace {
@@ -78,6 +80,13 @@ bool SearchModelProgramFile(const std::string& path, const std::string& text, Fi
     break;
   }
   return true;
+}
+
+void ShowFindInFilesEntry(CMDIView* view, int index, const std::string& name) {
+  if (auto* library = dynamic_cast<CLBRView*>(view))
+    library->FindAndShowModel(name);
+  else if (auto* program = dynamic_cast<CMDLView*>(view))
+    program->SelectPartAt(index);
 }
 
 FindInFilesSources DesktopFindInFilesSources() {

@@ -8,6 +8,8 @@
 
 namespace orvx {
 
+class CMDIView;
+
 FindInFilesSources DesktopFindInFilesSources();
 
 // The searches of the two model file kinds on their own, read without a
@@ -16,5 +18,9 @@ FindInFilesSources DesktopFindInFilesSources();
 // source, memo, author) holds it.
 bool SearchModelLibraryFile(const std::string& path, const std::string& text, FindInFilesEntryHit* hit);
 bool SearchModelProgramFile(const std::string& path, const std::string& text, FindInFilesEntryHit* hit);
+
+// A model library's or model program's result line shown in its window: the
+// model by name, the part by index.
+void ShowFindInFilesEntry(CMDIView* view, int index, const std::string& name);
 
 }  // namespace orvx

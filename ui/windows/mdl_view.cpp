@@ -1016,6 +1016,10 @@ void CMDLView::ShowPart(bool redraw, bool evaluate) {
   }
 }
 
+void CMDLView::SelectPartAt(int index) {
+  if (MdlPart* part = Model().Part(index)) SelectPart(part);
+}
+
 void CMDLView::SelectPart(MdlPart* part) {
   ActingScope acting(this);
   firstRow_ = 0;

@@ -130,6 +130,9 @@ class CMDLView : public CIOView {
   bool OnCommand(int id) override;
   bool UpdateCommand(CmdUIState& cmd) override;
   void RefreshView(std::uint32_t hints) override;
+  // Makes the part of that index current and shows it (nothing for a bad
+  // index).
+  void SelectPartAt(int index);
 
   // Lays the controls out for the client size (mode 1 full, 2 panes only,
   // 3 full with only the data cells repainted).

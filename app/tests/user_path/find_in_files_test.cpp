@@ -4,15 +4,26 @@
 // lists reach the settings file. Clicking a line shows its file in a
 // temporary window, scrolled to the match, which a new search or the
 // dialog's closing takes away again.
+// The model document headers come before Qt's, whose keyword macros would
+// rename their members.
+// clang-format off
+#include "tools/model/mdl_document.h"
+#include "tools/models/model_library.h"
+#include "ui/windows/lbr_view.h"
+#include "ui/windows/mdl_view.h"
+// clang-format on
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -218,6 +229,65 @@ TEST_F(FilesSearchPath, ALimitsRowGivesTheAnalysisLine) {
   ASSERT_EQ(lines.size(), 2u) << lines.back();
   EXPECT_EQ(lines[0], copy + "\tTransient Limits");
   EXPECT_EQ(lines[1].rfind("Total files found=1 Total files searched=1", 0), 0u) << lines[1];
+}
+
+// A model library's and a model program's lines show their windows at the
+// model and the part found.
+TEST_F(FilesSearchPath, ModelLibraryAndProgramLinesShowTheirEntry) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::filesystem::create_directory(dir_.Path("models"));
+  {
+    PrepareModelTables();
+    CLBRDoc library;
+    for (const char* name : {"D1N4148", "Q2N2222", "Q2N3904"}) {
+      LibraryModel* model = library.AddNewModel(1);
+      ASSERT_NE(model, nullptr);
+      std::snprintf(model->name, kLibraryNameSize, "%s", name);
+      if (model->memo)
+        std::strcpy(model->memo, std::strcmp(name, "Q2N3904") == 0 ? "a bench needle part" : "");
+    }
+    ASSERT_EQ(library.WriteLibraryFile(dir_.Path("models/parts.lbr")), 0);
+    CMDLDoc program;
+    MdlPart* first = program.AddPart();
+    MdlPart* second = program.AddPart();
+    ASSERT_TRUE(first && second);
+    first->name = "DIODE1";
+    second->name = "BJT1";
+    second->author = "Needle Lab";
+    ASSERT_EQ(program.WriteFile(dir_.Path("models/parts.mdl")), 0);
+  }
+  std::string shownModel, shownPart;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    WithFindInFiles(user, [&](QWidget* dialog, const SearchBoxes& boxes) {
+      Type(user, boxes.text, "needle");
+      Type(user, boxes.patterns, "*.lbr;*.mdl");
+      Type(user, boxes.folders, QString::fromStdString(dir_.Path("models")));
+      QPushButton* find = Named<QPushButton>(dialog, "Find");
+      auto* results = dialog->findChild<QListWidget*>();
+      ASSERT_TRUE(find && results);
+      user.Click(find, find->rect().center());
+      for (int row = 0; row + 1 < results->count(); ++row) {
+        const QRect rect = results->visualItemRect(results->item(row));
+        user.Click(results->viewport(), rect.center());
+        for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
+          auto* frame = dynamic_cast<CMDIFrame*>(w);
+          if (!frame || !frame->isVisible()) continue;
+          if (auto* view = dynamic_cast<CLBRView*>(frame->view); view && view->CurrentModel()) {
+            shownModel = view->CurrentModel()->name;
+          }
+          if (auto* view = dynamic_cast<CMDLView*>(frame->view); view && view->Engine().Part())
+            shownPart = view->Engine().Part()->name;
+        }
+      }
+      QPushButton* close = Named<QPushButton>(dialog, "Close");
+      ASSERT_NE(close, nullptr);
+      user.Click(close, close->rect().center());
+    });
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(shownModel, "Q2N3904");
+  EXPECT_EQ(shownPart, "BJT1");
 }
 
 }  // namespace
