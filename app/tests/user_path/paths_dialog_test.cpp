@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
@@ -86,6 +87,56 @@ TEST_F(FolderListsPath, OkKeepsTheTypedFoldersAndCancelPutsADeletedSetBack) {
     });
   });
   EXPECT_EQ(status, 0);
+}
+
+// A folder that does not exist is refused by OK while missing folders are
+// not allowed: the message names it and the dialog stays up.
+TEST_F(FolderListsPath, OkRefusesAFolderThatDoesNotExist) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string missing = dir_.Path("no/such/folder");
+  const std::string existing = dir_.Path("there");
+  std::filesystem::create_directories(existing);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    bool stayed = false;
+    WithPathsDialog(user, [&](QWidget* dialog) {
+      QCheckBox* allow = Named<QCheckBox>(dialog, "Allow folders that do not exist");
+      ASSERT_NE(allow, nullptr);
+      if (allow->isChecked()) user.Click(allow, QPoint(6, allow->height() / 2));
+      // Data names a folder that does not exist, the other lists one that does.
+      const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+      ASSERT_EQ(edits.size(), 4);
+      for (int i = 0; i < 4; ++i) {
+        user.Click(edits[i], edits[i]->rect().center());
+        edits[i]->selectAll();
+        QTest::keyClicks(edits[i], QString::fromStdString(i == 0 ? missing : existing));
+      }
+      // The saved path sets go (they name the program's own folders, which a
+      // test build may lack), so that only the folder typed is refused.
+      auto* sets = dialog->findChildren<QListWidget*>().value(0);
+      ASSERT_NE(sets, nullptr);
+      while (sets->count() > 0) {
+        sets->item(0)->setSelected(true);
+        sets->setCurrentRow(0);
+        const int before = sets->count();
+        Click(user, dialog, "Delete");
+        if (sets->count() == before) break;
+      }
+      user.AnswerDialog("Orvane", "OK");
+      Click(user, dialog, "OK");
+      user.Pump(100);
+      stayed = DialogTitled("Paths") != nullptr;
+      if (stayed) Click(user, dialog, "Cancel");
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(user.DialogsAnswered());
+    bool named = false;
+    for (const std::string& message : user.MessagesSeen())
+      named = named || message.find("The path '" + missing + "' does not exist.") != std::string::npos;
+    EXPECT_TRUE(named);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadWholeFile(dir_.Path("orvx.dat")).find("ORVXDATA=" + missing), std::string::npos);
 }
 
 // File > Paths, the lists typed, .Path with Library unchecked, then Cancel:
