@@ -365,6 +365,10 @@ int CThread::CopyFromContext(CThread& source) {
       GridTextItem* copy = CopyGridText(*this, *text, text->place.macroInstance);
       if (!copy) return kErrOutOfMemory;
       copy->formulaBox = text->formulaBox;
+      // A node label names the node the numbering of context 0's borrowed
+      // items gave it; without it the context's netlist has no such name.
+      copy->labelNode = text->labelNode;
+      copy->word1 = text->word1;
     }
   }
   return 0;

@@ -75,6 +75,8 @@ TEST(engine_context_documents, ItemListsFreedOnlyWhenOwned) {
   GridTextItem* record = first->NewGridText();
   ASSERT_TRUE(drawn && record);
   drawn->block.text = str_dup("Rload");
+  drawn->labelNode = 3;  // a node label the numbering bound to node 3
+  drawn->word1 = 3;
   record->block.text = str_dup(".OPTIONS GMIN=1p");
   record->place.placeKind = kPlaceTextLine;  // the last reading's statement record
   ASSERT_EQ(one->CopyFromContext(*first), 0);
@@ -82,6 +84,8 @@ TEST(engine_context_documents, ItemListsFreedOnlyWhenOwned) {
   auto* copy = static_cast<GridTextItem*>(one->gridTexts.head);
   EXPECT_NE(copy, drawn);
   EXPECT_STREQ(copy->block.text, "Rload");
+  EXPECT_EQ(copy->labelNode, 3);
+  EXPECT_EQ(copy->word1, 3);
   one->DeleteGridText(copy);
   ASSERT_NE(one->NewGridText(), nullptr);
   EXPECT_EQ(first->gridTexts.count, 2);
