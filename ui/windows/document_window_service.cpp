@@ -73,6 +73,7 @@
 #include "ui/windows/performance_sheet.h"
 #include "ui/windows/performance_window.h"
 #include "ui/windows/plot_window.h"
+#include "ui/windows/rename_after_generation.h"
 #include "ui/windows/schematic_find_dlg.h"
 #include "ui/windows/state_variables_owner.h"
 #include "ui/windows/text_view.h"
@@ -883,9 +884,11 @@ void InstallDocumentWindows() {
   InstallOldFileDialogs();
   Services::SetWindows(&g_service);
   Services::SetDialogs(&g_smallDialogs);
+  InstallRenameAfterGeneration();
 }
 
 void UninstallDocumentWindows() {
+  UninstallRenameAfterGeneration();
   if (&Services::Dialogs() == &g_smallDialogs) Services::SetDialogs(nullptr);
   Services::SetWindows(nullptr);
   UninstallOldFileDialogs();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <algorithm>
 #include <string>
@@ -15,6 +16,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "core/lists/doc_list.h"
+#include "platform/gui/mdi_frame.h"
 #include "schematic/render/cir_window_view.h"
 
 namespace orvx::testing {
@@ -153,6 +155,47 @@ TEST_F(SelectionEditPath, RenameFollowsThePlotExpressionAndUndoTakesItBack) {
     saved = ReadWholeFile(file);
     EXPECT_NE(saved.find("\nV=RL\r\n"), std::string::npos);
     EXPECT_NE(saved.find("YExp=I(RL)*2\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A part named against the rules stops the run's generation with the
+// question whether to rename the parts; Yes opens Rename Components, the
+// parts get fresh names and the analysis starts on them. Undo gives the
+// old name back.
+TEST_F(SelectionEditPath, AnsweringYesToTheNameQuestionRenamesThePartsAndRuns) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::size_t at = text.find("\nV=RL\r\n");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 7, "\nV=9RL\r\n");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_NE(Part(view, "9RL"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    user.AnswerDialog("", "Yes");
+    user.AnswerDialog("Rename Components", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    bool asked = false;
+    for (const std::string& seen : user.MessagesSeen()) asked |= seen.find("9RL") != std::string::npos;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Part(view, "9RL"), nullptr);
+    EXPECT_NE(Part(view, "R2"), nullptr);
+    // The generation on the new names went through: the limits are up.
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("Transient Analysis Limits") != nullptr; }));
+    if (QWidget* open = user.FindWindow("Transient Analysis Limits")) open->close();
+    user.Pump(200);
+    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("rc_lowpass_schematic"));
+    ASSERT_NE(frame, nullptr);
+    frame->mdiArea()->setActiveSubWindow(frame);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("\nV=R2\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("9RL"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }
