@@ -56,6 +56,7 @@
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/menu_builders.h"
+#include "ui/shell/pcb_netlist_choice.h"
 #include "ui/windows/bill_of_materials_dlg.h"
 #include "ui/windows/command_builder_dlg.h"
 #include "ui/windows/distortion_numeric_output_page.h"
@@ -70,6 +71,7 @@
 #include "ui/windows/mdl_window.h"
 #include "ui/windows/old_file_dialogs.h"
 #include "ui/windows/path_delay_open.h"
+#include "ui/windows/pcb_netlist_command.h"
 #include "ui/windows/performance_sheet.h"
 #include "ui/windows/performance_window.h"
 #include "ui/windows/plot_window.h"
@@ -415,6 +417,11 @@ bool CCirHostView::OnWindowCommand(int id) {
     CSchematicFindDlg::OnFindCommand(*this, id == kSchematicFindTemplate);
     return true;
   }
+  if (id == kPcbNetlistCommand) {
+    if (IsPcbNetlistEnabled(ViewHost().RunInProgress(), ViewHost().DynamicAnalysisMode()))
+      RunPcbNetlist(*this);
+    return true;
+  }
   if (id == kCmdFileOldSave) {
     OnFileOldSave(circuit_);
     return true;
@@ -547,6 +554,10 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
   }
   if (cmd.id == kCmdBillOfMaterials) {
     cmd.enabled = open && IsBillOfMaterialsEnabled(ViewHost().RunInProgress(), circuit_->pathName);
+    return true;
+  }
+  if (cmd.id == kPcbNetlistCommand) {
+    cmd.enabled = open && IsPcbNetlistEnabled(ViewHost().RunInProgress(), ViewHost().DynamicAnalysisMode());
     return true;
   }
   if (IsSchematicWindowCommand(cmd.id)) {
@@ -885,10 +896,12 @@ void InstallDocumentWindows() {
   Services::SetWindows(&g_service);
   Services::SetDialogs(&g_smallDialogs);
   InstallRenameAfterGeneration();
+  InstallPcbNetlistServices();
 }
 
 void UninstallDocumentWindows() {
   UninstallRenameAfterGeneration();
+  UninstallPcbNetlistServices();
   if (&Services::Dialogs() == &g_smallDialogs) Services::SetDialogs(nullptr);
   Services::SetWindows(nullptr);
   UninstallOldFileDialogs();

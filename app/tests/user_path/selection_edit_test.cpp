@@ -200,6 +200,39 @@ TEST_F(SelectionEditPath, AnsweringYesToTheNameQuestionRenamesThePartsAndRuns) {
   EXPECT_EQ(status, 0);
 }
 
+// File > PCB Netlist with its rename option renames the parts for the
+// netlist only: the written files name the new names, and the schematic
+// and its undo list are left as they were.
+TEST_F(SelectionEditPath, APcbNetlistWithRenameNamesTheNewNamesAndKeepsTheSchematic) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string netlist = dir_.Path("board.NET");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "PCB Netlist...").enabled; }));
+    CCirDoc* doc = view->Document();
+    const std::string undoBefore = doc->UndoMenuText(), redoBefore = doc->RedoMenuText();
+    user.AnswerDialogStep("PCB Netlist", "", "Rename the components first");
+    user.AnswerDialogWithText("PCB Netlist", netlist, "OK");
+    user.AnswerDialog("Rename Components", "OK");
+    ASSERT_TRUE(user.ChooseMenu("File", "PCB Netlist..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.Pump(200);
+    // The netlist is written; its report names every part by its new name
+    // (this program has no package for them).
+    EXPECT_NE(ReadWholeFile(netlist).find("GND"), std::string::npos);
+    const std::string report = ReadWholeFile(dir_.Path("board.ERR"));
+    EXPECT_NE(report.find("'R2' has no Package"), std::string::npos) << report;
+    EXPECT_EQ(report.find("RL"), std::string::npos) << report;
+    EXPECT_NE(Part(view, "RL"), nullptr);
+    EXPECT_EQ(Part(view, "R2"), nullptr);
+    EXPECT_EQ(doc->UndoMenuText(), undoBefore);
+    EXPECT_EQ(doc->RedoMenuText(), redoBefore);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // A wire drawn with the Wire tool is one undo step; Delete and Cut Wires
 // keeps a selected wire's piece outside the selection box; a rectangle
 // drawn with its tool is resized by dragging its corner handle.

@@ -1,0 +1,137 @@
+// The engine's headers come before any Qt header: they name members
+// "slots", which Qt defines as a macro.
+// clang-format off
+#include "ui/windows/pcb_netlist_command.h"
+
+#include "circuit/cir_thread.h"
+#include "core/files/file_system.h"
+#include "core/services/services.h"
+#include "engine/context/thread.h"
+#include "schematic/ctwindow/text_document.h"
+#include "schematic/library/pcb_netlist.h"
+#include "schematic/rename_components.h"
+#include "schematic/textwindow/open_text_document.h"
+#include "ui/documents/schematic_run.h"
+
+#include <QApplication>
+
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "schematic/render/cir_window_view.h"
+#include "schematic/render/selection_edit_dlgs.h"
+#include "ui/windows/document_window_service.h"
+#include "ui/windows/pcb_netlist_dlg.h"
+// clang-format on
+
+namespace orvx {
+
+namespace {
+
+CSchematicRunDoc* RunDocumentOf(CCirThread& circuit) {
+  auto* context = dynamic_cast<CThread*>(&circuit);
+  return context ? dynamic_cast<CSchematicRunDoc*>(context->ownerDocument) : nullptr;
+}
+
+CCirHostView* HostOf(const CCirDoc& schematic) {
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* host = dynamic_cast<CCirHostView*>(widget))
+      if (host->CircuitDocument() == &schematic) return host;
+  return nullptr;
+}
+
+// The schematic's window shows what its circuit is now.
+void RefreshSchematicWindow(CCirDoc& schematic) {
+  CCirHostView* host = HostOf(schematic);
+  if (!host || !host->Window()) return;
+  host->Window()->StepRestored();
+  host->Window()->RefreshView(0x438);
+  host->Window()->update();
+}
+
+// Rename Components before the export: the renamed drawing is what the run
+// context borrows (what generation added to the borrowed lists goes first,
+// as the rename orders the schematic's own list).
+bool RenameBeforeExport(CCirThread& circuit) {
+  CSchematicRunDoc* run = RunDocumentOf(circuit);
+  if (!run) return false;
+  CCirDoc& schematic = run->Schematic();
+  CCirHostView* host = HostOf(schematic);
+  CRenameComponentDlg dialog(host ? static_cast<QWidget*>(host) : QApplication::activeWindow());
+  // The export's wait cursor gives way while the user chooses.
+  const bool waiting = QApplication::overrideCursor() != nullptr;
+  if (waiting) QApplication::restoreOverrideCursor();
+  const bool ok = dialog.DoModal() == kIdOk;
+  if (waiting) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (!ok) return false;
+  run->ForgetBorrowedLists();
+  RenameComponents(schematic, RenameOrderRemembered() == kRenameByRows);
+  if (run->TakeSchematic() != 0) run->ForgetBorrowedLists();
+  RefreshSchematicWindow(schematic);
+  return true;
+}
+
+// After the export the schematic is left as it was: the rename is undone
+// and its undo step dropped, so Redo does not offer it either.
+void UndoRenameAfterExport(CCirThread& circuit) {
+  CSchematicRunDoc* run = RunDocumentOf(circuit);
+  if (!run) return;
+  CCirDoc& schematic = run->Schematic();
+  run->ForgetBorrowedLists();
+  schematic.DropLastUndo(1);
+  schematic.DocumentChanged();
+  if (run->TakeSchematic() != 0) run->ForgetBorrowedLists();
+  RefreshSchematicWindow(schematic);
+}
+
+void OpenWrittenText(const std::string& path) {
+  CDoc* open = FindOpenDocByPath(path.c_str());
+  if (open) {
+    ReloadOpenTextDoc(path.c_str());
+  } else {
+    int code = 0;
+    open = OpenTextDocument(path.c_str(), kOpenTextShowFrame, &code, nullptr);
+  }
+  if (open && open->view) Services::Windows().ActivateFrame(open->view);
+}
+
+void CloseOpenDocument(const std::string& path) {
+  if (CDoc* open = FindOpenDocByPath(path.c_str()))
+    if (open->view && open->view->frame) open->view->frame->close();
+}
+
+}  // namespace
+
+bool IsPcbNetlistEnabled(bool runInProgress, bool dynamicMode) { return !runInProgress && !dynamicMode; }
+
+void RunPcbNetlist(CCirHostView& view) {
+  CCirDoc* schematic = view.CircuitDocument();
+  if (!schematic || view.RunUnderWay()) return;
+  CSchematicRunDoc* run = view.RunDocument();
+  CThread* context = run ? GetDocThread(run) : nullptr;
+  if (!context) return;
+  // The run document's context reads the schematic as it is now.
+  if (run->TakeRunCircuit() != 0) return;  // reported
+  bool waiting = false;
+  RunPcbNetlistCommand(*context, schematic->pathName, [&view, &waiting](PcbNetlistDialogState& state) {
+    if (!AskPcbNetlistChoice(state, &view)) return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waiting = true;
+    return true;
+  });
+  if (waiting) QApplication::restoreOverrideCursor();
+  // What the export generated goes; the lists end where the schematic's do.
+  run->ForgetBorrowedLists();
+}
+
+void InstallPcbNetlistServices() {
+  PcbExportServices& s = PcbServices();
+  s.renameComponents = RenameBeforeExport;
+  s.undoRename = UndoRenameAfterExport;
+  s.openTextWindow = OpenWrittenText;
+  s.closeDocument = CloseOpenDocument;
+}
+
+void UninstallPcbNetlistServices() { ResetPcbServices(); }
+
+}  // namespace orvx

@@ -1,0 +1,19 @@
+// The circuit window's PCB netlist command: the export dialog, then the
+// export of the schematic through its run document's context (generation
+// numbers its nodes), with the window services the export asks for.
+#pragma once
+
+namespace orvx {
+
+class CCirHostView;
+
+// Enabled while no analysis runs and no dynamic display is on.
+bool IsPcbNetlistEnabled(bool runInProgress, bool dynamicMode);
+void RunPcbNetlist(CCirHostView& view);
+// The export's window services: its rename (the Rename Components dialog
+// over the schematic, undone after the export) and the text windows of the
+// netlist and its report. Uninstall restores the headless ones.
+void InstallPcbNetlistServices();
+void UninstallPcbNetlistServices();
+
+}  // namespace orvx
