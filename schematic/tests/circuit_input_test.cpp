@@ -409,7 +409,7 @@ TEST(CircuitInput, PrintedAreaEdgeDragSetsThePrintScale) {
 
 // A band hits a turned text by the outline it is drawn in, and a title
 // block by each placement it was drawn at, not by its own corners.
-TEST(CircuitInput, BandHitsTurnedTextsAndTitleBlockPlacements) {
+TEST(CircuitInput, BandAndClickHitTurnedTextsAndTitleBlockPlacements) {
   struct PlacesHost : RecordingHost {
     std::vector<TitleBlockPlace> places;
     std::vector<TitleBlockPlace> TitleBlockPlaces(const CircuitPage*) override { return places; }
@@ -447,6 +447,16 @@ TEST(CircuitInput, BandHitsTurnedTextsAndTitleBlockPlacements) {
     EXPECT_EQ((text->style.flags & kStyleSelected) != 0, c.textSelected) << c.band.left << "," << c.band.top;
     EXPECT_EQ((title->style.flags & kStyleSelected) != 0, c.titleSelected)
         << c.band.left << "," << c.band.top;
+  }
+
+  // A click picks the turned text inside its turned outline, not in the
+  // upright box it would have without the turn.
+  for (const auto& [at, selected] :
+       {std::pair{GridPoint{105, 140}, true}, std::pair{GridPoint{130, 95}, false}}) {
+    text->style.flags &= static_cast<std::uint16_t>(~kStyleSelected);
+    title->style.flags &= static_cast<std::uint16_t>(~kStyleSelected);
+    f.Click(at);
+    EXPECT_EQ((text->style.flags & kStyleSelected) != 0, selected) << at.x << "," << at.y;
   }
 
   // Its handle is grabbed where the placement drew it: the mouse's offset
