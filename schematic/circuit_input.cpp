@@ -294,6 +294,15 @@ int CircuitViewInput::HitTestPrintedAreaEdge(int pane, GridPoint d, GridPoint* s
   return 0;
 }
 
+void CircuitViewInput::RefreshWithoutBorderAndTitle(int hint) {
+  CircuitFileSettings& settings = document->fileSettings;
+  const std::int32_t border = settings.titleBlockBorder, title = settings.titleBlock;
+  settings.titleBlockBorder = settings.titleBlock = 0;
+  Host().Refresh(hint);
+  settings.titleBlockBorder = border;
+  settings.titleBlock = title;
+}
+
 void CircuitViewInput::SetPrintScale(int pane, double scale) {
   if (CircuitPage* page = PageOfPane(pane)) page->PrinterScale = scale;
 }

@@ -371,6 +371,15 @@ TEST(CircuitInput, BandRefreshesByWhatChangedAndTheAreaDrags) {
 TEST(CircuitInput, PrintedAreaEdgeDragSetsThePrintScale) {
   struct PrinterHost : RecordingHost {
     bool printer = true;
+    CCirDoc* doc = nullptr;
+    // Each refresh with the border and title options as they were then.
+    std::vector<std::string> shown;
+    void Refresh(int hints) override {
+      RecordingHost::Refresh(hints);
+      const CircuitFileSettings& s = doc->fileSettings;
+      shown.push_back(std::to_string(hints) + " " + std::to_string(s.titleBlockBorder) +
+                      std::to_string(s.titleBlock));
+    }
     bool HasWindow() override { return true; }
     bool QueryPrinter(TrackPrinterMetrics* m) override {
       m->printerDpiX = m->printerDpiY = 600;
@@ -381,13 +390,21 @@ TEST(CircuitInput, PrintedAreaEdgeDragSetsThePrintScale) {
   } host;
   InputFixture f;
   f.input.host = &host;
+  host.doc = f.doc.get();
   f.doc->fileSettings.titleBlockBorder = 1;  // the page borders are shown
-  f.Page()->PrinterScale = 0.5;              // a printed area of 384 x 528 drawing units
+  f.doc->fileSettings.titleBlock = 1;
+  f.Page()->PrinterScale = 0.5;  // a printed area of 384 x 528 drawing units
   EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {385, 100}, nullptr), 1);
   EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {100, 527}, nullptr), 2);
   EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {300, 100}, nullptr), 0);
   f.Drag({384, 100}, {300, 100});
   EXPECT_DOUBLE_EQ(f.Page()->PrinterScale, 301.0 * 600 / 96 / 4800);
+  // The drag began with the page refreshed without border and title, which
+  // came back at once.
+  ASSERT_FALSE(host.shown.empty());
+  EXPECT_EQ(host.shown.front(), std::to_string(0x1028) + " 00");
+  EXPECT_EQ(f.doc->fileSettings.titleBlockBorder, 1);
+  EXPECT_EQ(f.doc->fileSettings.titleBlock, 1);
   EXPECT_EQ(f.doc->tracking, 0);
   // A drag to almost nothing stops at the floor of 1/6.
   f.Drag({300, 100}, {10, 100});
