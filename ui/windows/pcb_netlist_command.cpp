@@ -9,19 +9,16 @@
 #include "engine/context/thread.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/library/pcb_netlist.h"
-#include "schematic/rename_components.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/documents/schematic_run.h"
 
 #include <QApplication>
 
-#include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
-#include "schematic/render/cir_window_view.h"
-#include "schematic/render/selection_edit_dlgs.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/pcb_netlist_dlg.h"
+#include "ui/windows/rename_after_generation.h"
 // clang-format on
 
 namespace orvx {
@@ -33,42 +30,11 @@ CSchematicRunDoc* RunDocumentOf(CCirThread& circuit) {
   return context ? dynamic_cast<CSchematicRunDoc*>(context->ownerDocument) : nullptr;
 }
 
-CCirHostView* HostOf(const CCirDoc& schematic) {
-  for (QWidget* widget : QApplication::allWidgets())
-    if (auto* host = dynamic_cast<CCirHostView*>(widget))
-      if (host->CircuitDocument() == &schematic) return host;
-  return nullptr;
-}
-
-// The schematic's window shows what its circuit is now.
-void RefreshSchematicWindow(CCirDoc& schematic) {
-  CCirHostView* host = HostOf(schematic);
-  if (!host || !host->Window()) return;
-  host->Window()->StepRestored();
-  host->Window()->RefreshView(0x438);
-  host->Window()->update();
-}
-
 // Rename Components before the export: the renamed drawing is what the run
-// context borrows (what generation added to the borrowed lists goes first,
-// as the rename orders the schematic's own list).
+// context borrows.
 bool RenameBeforeExport(CCirThread& circuit) {
   CSchematicRunDoc* run = RunDocumentOf(circuit);
-  if (!run) return false;
-  CCirDoc& schematic = run->Schematic();
-  CCirHostView* host = HostOf(schematic);
-  CRenameComponentDlg dialog(host ? static_cast<QWidget*>(host) : QApplication::activeWindow());
-  // The export's wait cursor gives way while the user chooses.
-  const bool waiting = QApplication::overrideCursor() != nullptr;
-  if (waiting) QApplication::restoreOverrideCursor();
-  const bool ok = dialog.DoModal() == kIdOk;
-  if (waiting) QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (!ok) return false;
-  run->ForgetBorrowedLists();
-  RenameComponents(schematic, RenameOrderRemembered() == kRenameByRows);
-  if (run->TakeSchematic() != 0) run->ForgetBorrowedLists();
-  RefreshSchematicWindow(schematic);
-  return true;
+  return run && RenameBorrowedSchematic(*run);
 }
 
 // After the export the schematic is left as it was: the rename is undone

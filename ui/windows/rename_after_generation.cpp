@@ -34,28 +34,40 @@ void RenameAfterGeneration(CThread& context) {
   // Only the schematic's own context borrows its drawing; a run's other
   // contexts and hidden copies are never renamed.
   if (!run || GetDocThread(run) != &context) return;
-  OnWindowThread([run] {
-    CCirDoc& schematic = run->Schematic();
-    CCirWindowView* window = SchematicWindow(schematic);
-    CRenameComponentDlg dialog(window ? static_cast<QWidget*>(window) : QApplication::activeWindow());
-    if (dialog.DoModal() != kIdOk) return 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // What the stopped generation added to the borrowed lists goes first:
-    // the rename orders the schematic's own list, which must end where the
-    // schematic's ends. Then the context borrows the renamed drawing.
-    run->ForgetBorrowedLists();
-    RenameComponents(schematic, RenameOrderRemembered() == kRenameByRows);
-    const int taken = run->TakeSchematic();
-    QApplication::restoreOverrideCursor();
-    if (window) {
-      window->RefreshView(0x438);
-      window->update();
-    }
-    return taken;
-  });
+  OnWindowThread([run] { return RenameBorrowedSchematic(*run); });
 }
 
 }  // namespace
+
+bool RenameBorrowedSchematic(CSchematicRunDoc& run) {
+  CCirDoc& schematic = run.Schematic();
+  CCirWindowView* window = SchematicWindow(schematic);
+  CRenameComponentDlg dialog(window ? static_cast<QWidget*>(window) : QApplication::activeWindow());
+  // A wait cursor of the caller gives way while the user chooses.
+  const bool waiting = QApplication::overrideCursor() != nullptr;
+  if (waiting) QApplication::restoreOverrideCursor();
+  const bool ok = dialog.DoModal() == kIdOk;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (ok) {
+    // What generation added to the borrowed lists goes first: the rename
+    // orders the schematic's own list, which must end where the
+    // schematic's ends. Then the context borrows the renamed drawing.
+    run.ForgetBorrowedLists();
+    RenameComponents(schematic, RenameOrderRemembered() == kRenameByRows);
+    if (run.TakeSchematic() != 0) run.ForgetBorrowedLists();  // the next start reports it
+    RefreshSchematicWindow(schematic);
+  }
+  if (!waiting) QApplication::restoreOverrideCursor();
+  return ok;
+}
+
+void RefreshSchematicWindow(CCirDoc& schematic) {
+  CCirWindowView* window = SchematicWindow(schematic);
+  if (!window) return;
+  window->StepRestored();
+  window->RefreshView(0x438);
+  window->update();
+}
 
 void InstallRenameAfterGeneration() { SetRenameComponentsRunner(RenameAfterGeneration); }
 
