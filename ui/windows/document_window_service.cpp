@@ -418,8 +418,7 @@ bool CCirHostView::OnWindowCommand(int id) {
     return true;
   }
   if (id == kPcbNetlistCommand) {
-    if (IsPcbNetlistEnabled(ViewHost().RunInProgress(), ViewHost().DynamicAnalysisMode()))
-      RunPcbNetlist(*this);
+    if (IsPcbNetlistEnabled()) RunPcbNetlist(*this);
     return true;
   }
   if (id == kCmdFileOldSave) {
@@ -557,7 +556,7 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     return true;
   }
   if (cmd.id == kPcbNetlistCommand) {
-    cmd.enabled = open && IsPcbNetlistEnabled(ViewHost().RunInProgress(), ViewHost().DynamicAnalysisMode());
+    cmd.enabled = open && IsPcbNetlistEnabled();
     return true;
   }
   if (IsSchematicWindowCommand(cmd.id)) {

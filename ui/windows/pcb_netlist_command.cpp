@@ -7,6 +7,7 @@
 #include "core/files/file_system.h"
 #include "core/services/services.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/library/pcb_netlist.h"
 #include "schematic/textwindow/open_text_document.h"
@@ -16,6 +17,7 @@
 
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
+#include "platform/gui/view_host.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/pcb_netlist_dlg.h"
 #include "ui/windows/rename_after_generation.h"
@@ -68,7 +70,10 @@ void CloseOpenDocument(const std::string& path) {
 
 }  // namespace
 
-bool IsPcbNetlistEnabled(bool runInProgress, bool dynamicMode) { return !runInProgress && !dynamicMode; }
+bool IsPcbNetlistEnabled() {
+  return CurrentAnalysis().currentKind < 0 && !ViewHost().RunInProgress() &&
+         !ViewHost().DynamicAnalysisMode();
+}
 
 void RunPcbNetlist(CCirHostView& view) {
   CCirDoc* schematic = view.CircuitDocument();

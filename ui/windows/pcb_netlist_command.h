@@ -7,8 +7,10 @@ namespace orvx {
 
 class CCirHostView;
 
-// Enabled while no analysis runs and no dynamic display is on.
-bool IsPcbNetlistEnabled(bool runInProgress, bool dynamicMode);
+// Enabled while no analysis is open or running and the main window is not
+// in dynamic AC/DC mode: the export generates the schematic in the run
+// context an open analysis would be using.
+bool IsPcbNetlistEnabled();
 void RunPcbNetlist(CCirHostView& view);
 // The export's window services: its rename (the Rename Components dialog
 // over the schematic, undone after the export) and the text windows of the

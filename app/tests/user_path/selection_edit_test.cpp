@@ -187,10 +187,13 @@ TEST_F(SelectionEditPath, AnsweringYesToTheNameQuestionRenamesThePartsAndRuns) {
     EXPECT_NE(Part(view, "R2"), nullptr);
     // The generation on the new names went through: the limits are up.
     EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("Transient Analysis Limits") != nullptr; }));
-    if (QWidget* open = user.FindWindow("Transient Analysis Limits")) open->close();
-    user.Pump(200);
     auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("rc_lowpass_schematic"));
     ASSERT_NE(frame, nullptr);
+    // While the analysis is open its circuit is not exported.
+    frame->mdiArea()->setActiveSubWindow(frame);
+    EXPECT_FALSE(user.FindMenuItem("File", "PCB Netlist").enabled);
+    if (QWidget* open = user.FindWindow("Transient Analysis Limits")) open->close();
+    user.Pump(200);
     frame->mdiArea()->setActiveSubWindow(frame);
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     const std::string saved = ReadWholeFile(file);
