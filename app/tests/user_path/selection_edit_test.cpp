@@ -203,6 +203,34 @@ TEST_F(SelectionEditPath, AnsweringYesToTheNameQuestionRenamesThePartsAndRuns) {
   EXPECT_EQ(status, 0);
 }
 
+// Cancelling the Rename Components dialog leaves the schematic as it was:
+// generation asks again, and No there refuses the run with the old names.
+TEST_F(SelectionEditPath, CancellingTheRenameAfterTheNameQuestionKeepsTheSchematic) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::size_t at = text.find("\nV=RL\r\n");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 7, "\nV=9RL\r\n");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    user.AnswerDialog("", "Yes");
+    user.AnswerDialog("Rename Components", "Cancel");
+    user.AnswerDialog("", "No");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.Pump(200);
+    EXPECT_NE(Part(view, "9RL"), nullptr);
+    EXPECT_FALSE(view->Document()->CanUndo());
+    EXPECT_FALSE(view->Document()->modified);
+    EXPECT_EQ(user.FindWindow("Transient Analysis Limits"), nullptr);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // File > PCB Netlist with its rename option renames the parts for the
 // netlist only: the written files name the new names, and the schematic
 // and its undo list are left as they were.
