@@ -32,11 +32,20 @@ CSchematicRunDoc* RunDocumentOf(CCirThread& circuit) {
   return context ? dynamic_cast<CSchematicRunDoc*>(context->ownerDocument) : nullptr;
 }
 
+// The undo step the export's rename made; only that step is taken back.
+const void* g_renameStep = nullptr;
+
 // Rename Components before the export: the renamed drawing is what the run
 // context borrows.
 bool RenameBeforeExport(CCirThread& circuit) {
+  g_renameStep = nullptr;
   CSchematicRunDoc* run = RunDocumentOf(circuit);
-  return run && RenameBorrowedSchematic(*run);
+  if (!run) return false;
+  const void* before = run->Schematic().CurrentUndoRecord();
+  if (!RenameBorrowedSchematic(*run)) return false;
+  const void* step = run->Schematic().CurrentUndoRecord();
+  if (step != before) g_renameStep = step;
+  return true;
 }
 
 // After the export the schematic is left as it was: the rename is undone
@@ -45,6 +54,11 @@ void UndoRenameAfterExport(CCirThread& circuit) {
   CSchematicRunDoc* run = RunDocumentOf(circuit);
   if (!run) return;
   CCirDoc& schematic = run->Schematic();
+  // A rename whose step could not be saved cannot be taken back: an
+  // earlier step of the user's is never undone in its place.
+  const bool own = g_renameStep && schematic.CurrentUndoRecord() == g_renameStep;
+  g_renameStep = nullptr;
+  if (!own) return;
   run->ForgetBorrowedLists();
   schematic.DropLastUndo(1);
   schematic.DocumentChanged();
