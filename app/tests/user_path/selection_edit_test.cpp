@@ -50,6 +50,28 @@ class SelectionEditPath : public UserPathFixture {
     user.Click(select, select->rect().center());
     return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
   }
+  // The example with its part RL named 9RL, a name that does not start
+  // with a letter; the file's path.
+  std::string BadlyNamedExample() {
+    const std::string file = Example("rc_lowpass_schematic.cir");
+    std::string text = ReadWholeFile(file);
+    const std::size_t at = text.find("\nV=RL\r\n");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text.replace(at, 7, "\nV=9RL\r\n");
+    dir_.Write("rc_lowpass_schematic.cir", text);
+    return file;
+  }
+  // Chooses Analysis > Transient... in the example's window once it can be,
+  // and waits until the answers arranged before are given; its view.
+  static CCirWindowView* StartTransient(UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    if (!FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at)) return nullptr;
+    if (!user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }))
+      return nullptr;
+    if (!user.ChooseMenu("Analysis", "Transient...")) return nullptr;
+    return user.WaitUntil([&] { return user.DialogsAnswered(); }) ? view : nullptr;
+  }
   // A left-button drag as the mouse makes it: press, a few moves with the
   // button held, release.
   static void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
@@ -161,25 +183,14 @@ TEST_F(SelectionEditPath, RenameFollowsThePlotExpressionAndUndoTakesItBack) {
 
 // A part named against the rules stops the run's generation with the
 // question whether to rename the parts; Yes opens Rename Components, the
-// parts get fresh names and the analysis starts on them. Undo gives the
-// old name back.
+// parts get fresh names and the analysis starts on them.
 TEST_F(SelectionEditPath, AnsweringYesToTheNameQuestionRenamesThePartsAndRuns) {
-  const std::string file = Example("rc_lowpass_schematic.cir");
-  std::string text = ReadWholeFile(file);
-  const std::size_t at = text.find("\nV=RL\r\n");
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, 7, "\nV=9RL\r\n");
-  dir_.Write("rc_lowpass_schematic.cir", text);
+  const std::string file = BadlyNamedExample();
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    CCirWindowView* view = nullptr;
-    QPoint at;
-    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
-    ASSERT_NE(Part(view, "9RL"), nullptr);
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
     user.AnswerDialog("", "Yes");
     user.AnswerDialog("Rename Components", "OK");
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    CCirWindowView* view = StartTransient(user);
+    ASSERT_NE(view, nullptr);
     bool asked = false;
     for (const std::string& seen : user.MessagesSeen()) asked |= seen.find("9RL") != std::string::npos;
     EXPECT_TRUE(asked);
@@ -206,22 +217,13 @@ TEST_F(SelectionEditPath, AnsweringYesToTheNameQuestionRenamesThePartsAndRuns) {
 // Cancelling the Rename Components dialog leaves the schematic as it was:
 // generation asks again, and No there refuses the run with the old names.
 TEST_F(SelectionEditPath, CancellingTheRenameAfterTheNameQuestionKeepsTheSchematic) {
-  const std::string file = Example("rc_lowpass_schematic.cir");
-  std::string text = ReadWholeFile(file);
-  const std::size_t at = text.find("\nV=RL\r\n");
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, 7, "\nV=9RL\r\n");
-  dir_.Write("rc_lowpass_schematic.cir", text);
+  const std::string file = BadlyNamedExample();
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    CCirWindowView* view = nullptr;
-    QPoint at;
-    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
     user.AnswerDialog("", "Yes");
     user.AnswerDialog("Rename Components", "Cancel");
     user.AnswerDialog("", "No");
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    CCirWindowView* view = StartTransient(user);
+    ASSERT_NE(view, nullptr);
     user.Pump(200);
     EXPECT_NE(Part(view, "9RL"), nullptr);
     EXPECT_FALSE(view->Document()->CanUndo());
