@@ -294,6 +294,15 @@ int CircuitViewInput::HitTestPrintedAreaEdge(int pane, GridPoint d, GridPoint* s
   return 0;
 }
 
+void CircuitViewInput::RefreshWithoutBorderAndTitle(int hint) {
+  CircuitFileSettings& settings = document->fileSettings;
+  const std::int32_t border = settings.titleBlockBorder, title = settings.titleBlock;
+  settings.titleBlockBorder = settings.titleBlock = 0;
+  Host().Refresh(hint);
+  settings.titleBlockBorder = border;
+  settings.titleBlock = title;
+}
+
 void CircuitViewInput::SetPrintScale(int pane, double scale) {
   if (CircuitPage* page = PageOfPane(pane)) page->PrinterScale = scale;
 }
@@ -1356,6 +1365,19 @@ int CircuitViewInput::ItemHandleHit(DrawingItem* item, int pane, GridPoint point
   return HitTestRectHandles({a.x, a.y, b.x, b.y}, point.x, point.y, kHandleTolerance, mask);
 }
 
+namespace {
+
+// A click is on a grid text inside the box it is drawn in: a turned text's
+// turned outline, not its upright box.
+bool GridTextCovers(const GridTextItem& text, GridPoint drawing) {
+  GridPoint outline[4];
+  if (!RectEmpty(text.textRect) && TurnedGridTextOutline(text, outline))
+    return RectTouchesQuad(Rect{drawing.x, drawing.y, drawing.x + 1, drawing.y + 1}, outline);
+  return InRect(text.textRect, drawing.x, drawing.y);
+}
+
+}  // namespace
+
 ViewHit CircuitViewInput::GridTextHit(int pane, GridPoint drawing, bool wantPart) const {
   ViewHit hit;
   const int level = view ? view->level : 1;
@@ -1371,7 +1393,7 @@ ViewHit CircuitViewInput::GridTextHit(int pane, GridPoint drawing, bool wantPart
     if (wantPart) {
       if (!handle) continue;
       hit.part = kPartTextHandle;
-    } else if (!handle && !InRect(text->textRect, drawing.x, drawing.y)) {
+    } else if (!handle && !GridTextCovers(*text, drawing)) {
       continue;
     }
     hit.object = text;

@@ -272,6 +272,9 @@ class CircuitViewInput : public IDragTrackerView {
   void WiresAdded(int pane) override;
   int AddDrawnObject(int style, int type, const Rect& rect, int plot) override;
   bool QueryPrinter(TrackPrinterMetrics* metrics) override;
+  // A printed-area edge drag starts with the page drawn without its border
+  // and title block (both display options put back after the refresh).
+  void RefreshWithoutBorderAndTitle(int hint) override;
   // A track whose mouse point lies outside the pane (shrunk by one pixel)
   // scrolls the pane one line toward it.
   void AutoScroll(int pane, GridPoint point, int paneFlags) override;

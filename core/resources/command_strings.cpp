@@ -360,6 +360,8 @@ constexpr CommandStringEntry kCommandStrings[] = {
     {18507, "Print &Window", "Prints the active window as it shows now\nPrint Window"},
     {18508, "&Protect...", "Protects the subcircuit text of the active document with a password\nProtect"},
     {18509, "&IBIS...", "Translates an IBIS file into a model for the circuit\nIBIS"},
+    {18511, "PCB Ne&tlist...",
+     "Writes the schematic as a netlist for a printed-circuit-board program\nPCB Netlist"},
     {18512, "Print Selection &Box",
      "Prints the area inside the selection box of the schematic\nPrint Selection Box"},
     {18650, "Close A&ll", "Closes every document window, asking to save changes\nClose All"},

@@ -23,6 +23,7 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/gen/document_kind.h"
 #include "engine/gen/expression_compile.h"
+#include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/mosfets.h"
 #include "engine/gen/passives.h"
@@ -48,8 +49,12 @@ constexpr std::size_t kMaxScopedNode = 500;
 // expression language (E, PI, RE): part names live apart from the
 // expression variables. In a text the name another part of the scope has
 // already is reported too (the lines are the user's own; a drawing names
-// its parts uniquely when they are placed).
-constexpr int kPartNameCheck = kSymbolReport | kSymbolCheckCharacters | kSymbolSkipBuiltins;
+// its parts uniquely when they are placed). A name must start with a letter
+// or "_": a badly named part of the top-level schematic asks whether the
+// parts are to be renamed (question 10899), and Yes has generation rename
+// them and start again.
+constexpr int kPartNameCheck =
+    kSymbolReport | kSymbolCheckCharacters | kSymbolLetterFirst | kSymbolSkipBuiltins;
 
 std::atomic<bool> g_tempWarned{false};
 std::atomic<bool> g_tempWarningEnabled{true};
@@ -118,7 +123,10 @@ int BindDevice(CThread& context, CDevice* device, int typeNumber, ModelRecord* m
   }
   const int scope = part->place.macroInstance;
   const int check = kPartNameCheck | (IsTextContext(context) ? kSymbolRejectDuplicate : 0);
-  if (CheckSymbolName(context, name.c_str(), scope, check, part)) return kErrAlreadyReported;
+  if (CheckSymbolName(context, name.c_str(), scope, check, part)) {
+    if (RenameQuestionAnsweredYes()) Generation().renameRequest = 1;
+    return kErrAlreadyReported;
+  }
   binding.model = model;
   binding.typeNumber = typeNumber;
   binding.owner = owner;

@@ -22,11 +22,11 @@
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/context/documents.h"
 #include "engine/context/option_table.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/document_kind.h"
-#include "engine/context/documents.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/source_values.h"
@@ -241,6 +241,7 @@ int generate2(CThread& context, int flags) {
     g.collectedIndex = -1;
     g_messageBase = DeliveredMessageCount();
     g_globals.renameRequest = 0;
+    ClearRenameQuestionAnswer();
     g.macroWarningShown = 0;
     g.embeddedDevices = 0;
     // Expansion: the once-per-generation TEMP warning, the first context's

@@ -239,7 +239,16 @@ namespace {
 std::atomic<bool> g_attributeDialogOpen{false};
 IGenerationServices g_defaults;
 std::atomic<IGenerationServices*> g_services{nullptr};
+std::atomic<RenameComponentsRunner> g_renameRunner{nullptr};
 }  // namespace
+
+void IGenerationServices::RunRenameDialog(CThread& context) {
+  if (RenameComponentsRunner runner = g_renameRunner.load(std::memory_order_acquire)) runner(context);
+}
+
+void SetRenameComponentsRunner(RenameComponentsRunner runner) {
+  g_renameRunner.store(runner, std::memory_order_release);
+}
 
 IGenerationServices& GenerationServices() {
   IGenerationServices* s = g_services.load(std::memory_order_acquire);

@@ -215,8 +215,9 @@ class IGenerationServices {
   virtual std::string SmoothingFractionText() { return "0.1"; }
   virtual bool SmoothingOn() { return false; }
   virtual bool GeneratedByWorker(CThread&) { return false; }
-  // The rename-components dialog after a rename request.
-  virtual void RunRenameDialog(CThread&) {}
+  // The rename-components dialog after a rename request: the runner the
+  // window layer registers (SetRenameComponentsRunner); headless nothing.
+  virtual void RunRenameDialog(CThread& context);
   // The preference switch of a warning ("Spice_Dup_Part_Name",
   // "Spice_Changed_Part_Name", "AC Signal Warning" ...): 1 shows it; the
   // message dialog may clear it. The default keeps one switch per name, on.
@@ -262,6 +263,10 @@ IGenerationServices& GenerationServices();
 void SetAttributeDialogOpen(bool open);
 // Non-owning; null restores the headless defaults.
 void SetGenerationServices(IGenerationServices* services);
+// What RunRenameDialog runs: the dialog over the context's schematic and the
+// rename of its parts, before generation starts again. Null: nothing.
+using RenameComponentsRunner = void (*)(CThread& context);
+void SetRenameComponentsRunner(RenameComponentsRunner runner);
 
 // The program's global settings put into a context (context, force); the
 // shell registers it. Without one, ApplyGlobalSettings gives every option its

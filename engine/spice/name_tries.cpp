@@ -41,6 +41,7 @@ std::atomic<int> g_renameYes{0};
 void SetDuplicateCollection(int on) { g_collectDuplicates.store(on); }
 void SetRenameQuestionSuppressed(int on) { g_questionSuppressed.store(on); }
 int RenameQuestionAnsweredYes() { return g_renameYes.load(); }
+void ClearRenameQuestionAnswer() { g_renameYes.store(0); }
 
 NameTries::NameTries() {
   std::memset(map_, 255, sizeof map_);

@@ -86,9 +86,11 @@ DrawingItem* FindPart(CThread& context, std::string_view name, int scope);
 int CheckSymbolName(CThread& context, const char* name, int scope, int flags, DrawingItem* part);
 
 // Program-wide switches the symbol check reads: the duplicate-collection
-// mode, the suppression of question 10899 and the answer Yes to it.
+// mode, the suppression of question 10899 and the answer Yes to it (kept
+// until a generation starts afresh and clears it).
 void SetDuplicateCollection(int on);
 void SetRenameQuestionSuppressed(int on);
 int RenameQuestionAnsweredYes();
+void ClearRenameQuestionAnswer();
 
 }  // namespace orvx

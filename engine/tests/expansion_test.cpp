@@ -26,6 +26,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/record_bases.h"
+#include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/mosfets.h"
 #include "engine/gen/passives.h"
@@ -256,6 +257,43 @@ TEST_F(Expansion, BindingNamesAndPower) {
   ComponentItem* r4 = Part("R4");
   SetAttribute(r4, static_cast<AttributeId>(kAttrIdPower), "1+");
   EXPECT_EQ(BindDevice(context, other, 2, nullptr, nullptr, r4), kErrAlreadyReported);
+}
+
+// A part name that does not start with a letter stops the binding. At the
+// top level the user is asked whether to rename the parts, and only Yes
+// asks generation to rename them and start again; inside a macro it is an
+// error without a question.
+TEST_F(Expansion, ABadPartNameAsksToRenameTheParts) {
+  struct Case {
+    const char* name;
+    bool inMacro;
+    int answer;  // 6 Yes, 7 No
+    bool asked, renameRequested;
+  };
+  const Case cases[] = {
+      {"9R", false, 6, true, true},
+      {"9R", false, 7, true, false},
+      {"9R", true, 6, false, false},
+      {"R9", false, 6, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.inMacro ? " in a macro" : "") + " answer " +
+                 std::to_string(c.answer));
+    ClearRenameQuestionAnswer();
+    Generation().renameRequest = 0;
+    host.dialogAnswer = c.answer;
+    host.dialogs.clear();
+    int code = 0;
+    CDevice* r = AddAuxResistor(context, 10, 1, 0, &code, nullptr, "R");
+    const int bound = BindDevice(context, r, 2, nullptr, nullptr, Part(c.name, c.inMacro ? macro : 1));
+    EXPECT_EQ(bound, c.asked || c.inMacro ? kErrAlreadyReported : 0);
+    bool asked = false;
+    for (const MessageRecord& m : host.dialogs) asked |= Contains(m.text, "Rename the parts");
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(Generation().renameRequest != 0, c.renameRequested);
+  }
+  ClearRenameQuestionAnswer();
+  Generation().renameRequest = 0;
 }
 
 TEST_F(Expansion, AuxiliaryDevicesAndNotes) {

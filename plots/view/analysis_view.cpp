@@ -18,6 +18,7 @@
 #include "core/services/services.h"
 #include "platform/gui/view_host.h"
 #include "plots/view/stability_markers.h"
+#include "schematic/selection_edit.h"
 
 namespace orvx {
 
@@ -585,17 +586,24 @@ void CANView::FinishTrackedRect(std::int32_t state, const QRect& rect) {
     return;
   }
   if (!(state & kTrackRubberBand)) return;
+  // The band touches a shape by what is drawn of it: an unfilled ellipse,
+  // rectangle, diamond or pie only near its outline (the device rectangles
+  // are taken as the painter's half-open pixel boxes).
+  const Rect band{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+  const int mode = pendingShift ? kBandToggle : kBandSelect;
   bool changed = false;
   for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
     auto* object = static_cast<PlotGraphicObject*>(node);
     if (object->plotGroup != plotGroup || object->objectKind == 0 || (object->flags & kObjHidden)) continue;
-    if (!doc->IsLiveObject(*object) || !ObjectDeviceRect(*object).intersects(rect)) continue;
-    const std::uint32_t before = object->flags;
-    if (pendingShift)
-      object->flags ^= kObjSelected;
-    else
-      object->flags |= kObjSelected;
-    changed = changed || object->flags != before;
+    if (!doc->IsLiveObject(*object)) continue;
+    const QRect r = ObjectDeviceRect(*object).normalized();
+    auto flags = static_cast<std::uint16_t>(object->flags & 0xFFFF);
+    if (!MarkIfHit(&flags, band, Rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, mode,
+                   object->objectKind, static_cast<std::uint8_t>(std::clamp(object->width, 0, 255)),
+                   object->fillColour))
+      continue;
+    object->flags = (object->flags & ~0xFFFFu) | flags;
+    changed = true;
   }
   // What the band changed is redrawn; with nothing changed only the
   // selection rectangle is.

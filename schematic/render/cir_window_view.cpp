@@ -921,6 +921,12 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
   const std::size_t slash = document_->pathName.find_last_of('/');
   painter_->options.pictureFolder =
       slash == std::string::npos ? std::string() : document_->pathName.substr(0, slash);
+  // The selection rectangle a band left stands on its page with its eight
+  // handles (the painter draws it over the page's objects).
+  const DocRect& selection = document_->selectionRect;
+  painter_->options.box.rect = RectI{selection.left, selection.top, selection.right, selection.bottom};
+  painter_->options.box.section = document_->selectionSection;
+  painter_->options.box.page = document_->selectionPage;
   {
     // The page painter sets its own mapping and clip; the overlays below
     // draw in client pixels again.

@@ -371,6 +371,15 @@ TEST(CircuitInput, BandRefreshesByWhatChangedAndTheAreaDrags) {
 TEST(CircuitInput, PrintedAreaEdgeDragSetsThePrintScale) {
   struct PrinterHost : RecordingHost {
     bool printer = true;
+    CCirDoc* doc = nullptr;
+    // Each refresh with the border and title options as they were then.
+    std::vector<std::string> shown;
+    void Refresh(int hints) override {
+      RecordingHost::Refresh(hints);
+      const CircuitFileSettings& s = doc->fileSettings;
+      shown.push_back(std::to_string(hints) + " " + std::to_string(s.titleBlockBorder) +
+                      std::to_string(s.titleBlock));
+    }
     bool HasWindow() override { return true; }
     bool QueryPrinter(TrackPrinterMetrics* m) override {
       m->printerDpiX = m->printerDpiY = 600;
@@ -381,13 +390,21 @@ TEST(CircuitInput, PrintedAreaEdgeDragSetsThePrintScale) {
   } host;
   InputFixture f;
   f.input.host = &host;
+  host.doc = f.doc.get();
   f.doc->fileSettings.titleBlockBorder = 1;  // the page borders are shown
-  f.Page()->PrinterScale = 0.5;              // a printed area of 384 x 528 drawing units
+  f.doc->fileSettings.titleBlock = 1;
+  f.Page()->PrinterScale = 0.5;  // a printed area of 384 x 528 drawing units
   EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {385, 100}, nullptr), 1);
   EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {100, 527}, nullptr), 2);
   EXPECT_EQ(f.input.HitTestPrintedAreaEdge(0, {300, 100}, nullptr), 0);
   f.Drag({384, 100}, {300, 100});
   EXPECT_DOUBLE_EQ(f.Page()->PrinterScale, 301.0 * 600 / 96 / 4800);
+  // The drag began with the page refreshed without border and title, which
+  // came back at once.
+  ASSERT_FALSE(host.shown.empty());
+  EXPECT_EQ(host.shown.front(), std::to_string(0x1028) + " 00");
+  EXPECT_EQ(f.doc->fileSettings.titleBlockBorder, 1);
+  EXPECT_EQ(f.doc->fileSettings.titleBlock, 1);
   EXPECT_EQ(f.doc->tracking, 0);
   // A drag to almost nothing stops at the floor of 1/6.
   f.Drag({300, 100}, {10, 100});
@@ -409,7 +426,7 @@ TEST(CircuitInput, PrintedAreaEdgeDragSetsThePrintScale) {
 
 // A band hits a turned text by the outline it is drawn in, and a title
 // block by each placement it was drawn at, not by its own corners.
-TEST(CircuitInput, BandHitsTurnedTextsAndTitleBlockPlacements) {
+TEST(CircuitInput, BandAndClickHitTurnedTextsAndTitleBlockPlacements) {
   struct PlacesHost : RecordingHost {
     std::vector<TitleBlockPlace> places;
     std::vector<TitleBlockPlace> TitleBlockPlaces(const CircuitPage*) override { return places; }
@@ -447,6 +464,16 @@ TEST(CircuitInput, BandHitsTurnedTextsAndTitleBlockPlacements) {
     EXPECT_EQ((text->style.flags & kStyleSelected) != 0, c.textSelected) << c.band.left << "," << c.band.top;
     EXPECT_EQ((title->style.flags & kStyleSelected) != 0, c.titleSelected)
         << c.band.left << "," << c.band.top;
+  }
+
+  // A click picks the turned text inside its turned outline, not in the
+  // upright box it would have without the turn.
+  for (const auto& [at, selected] :
+       {std::pair{GridPoint{105, 140}, true}, std::pair{GridPoint{130, 95}, false}}) {
+    text->style.flags &= static_cast<std::uint16_t>(~kStyleSelected);
+    title->style.flags &= static_cast<std::uint16_t>(~kStyleSelected);
+    f.Click(at);
+    EXPECT_EQ((text->style.flags & kStyleSelected) != 0, selected) << at.x << "," << at.y;
   }
 
   // Its handle is grabbed where the placement drew it: the mouse's offset

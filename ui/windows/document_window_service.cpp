@@ -57,6 +57,7 @@
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/menu_builders.h"
+#include "ui/shell/pcb_netlist_choice.h"
 #include "ui/windows/bill_of_materials_dlg.h"
 #include "ui/windows/command_builder_dlg.h"
 #include "ui/windows/distortion_numeric_output_page.h"
@@ -71,9 +72,11 @@
 #include "ui/windows/mdl_window.h"
 #include "ui/windows/old_file_dialogs.h"
 #include "ui/windows/path_delay_open.h"
+#include "ui/windows/pcb_netlist_command.h"
 #include "ui/windows/performance_sheet.h"
 #include "ui/windows/performance_window.h"
 #include "ui/windows/plot_window.h"
+#include "ui/windows/rename_after_generation.h"
 #include "ui/windows/schematic_find_dlg.h"
 #include "ui/windows/state_variables_owner.h"
 #include "ui/windows/text_view.h"
@@ -415,6 +418,10 @@ bool CCirHostView::OnWindowCommand(int id) {
     CSchematicFindDlg::OnFindCommand(*this, id == kSchematicFindTemplate);
     return true;
   }
+  if (id == kPcbNetlistCommand) {
+    if (IsPcbNetlistEnabled()) RunPcbNetlist(*this);
+    return true;
+  }
   if (id == kCmdFileOldSave) {
     OnFileOldSave(circuit_);
     return true;
@@ -547,6 +554,10 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
   }
   if (cmd.id == kCmdBillOfMaterials) {
     cmd.enabled = open && IsBillOfMaterialsEnabled(ViewHost().RunInProgress(), circuit_->pathName);
+    return true;
+  }
+  if (cmd.id == kPcbNetlistCommand) {
+    cmd.enabled = open && IsPcbNetlistEnabled();
     return true;
   }
   if (IsSchematicWindowCommand(cmd.id)) {
@@ -920,10 +931,14 @@ void InstallDocumentWindows() {
   InstallOldFileDialogs();
   Services::SetWindows(&g_service);
   Services::SetDialogs(&g_smallDialogs);
+  InstallRenameAfterGeneration();
+  InstallPcbNetlistServices();
 }
 
 void UninstallDocumentWindows() {
   SetFilePreviewHost(nullptr);
+  UninstallRenameAfterGeneration();
+  UninstallPcbNetlistServices();
   if (&Services::Dialogs() == &g_smallDialogs) Services::SetDialogs(nullptr);
   Services::SetWindows(nullptr);
   UninstallOldFileDialogs();

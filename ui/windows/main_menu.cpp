@@ -20,6 +20,7 @@
 #include "ui/shell/component_palettes.h"
 #include "ui/shell/file_commands.h"
 #include "ui/shell/menu_builders.h"
+#include "ui/shell/pcb_netlist_choice.h"
 #include "ui/windows/bill_of_materials_dlg.h"
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/document_window_service.h"
@@ -161,12 +162,14 @@ void InstallMainMenu(CMainFrame& frame) {
   static MenuModel groups[8];
   for (int i = 0; i < 8; ++i) groups[i] = GroupMenu(i);
   m.file = groups[0];
-  // The circuit window's bill of materials, before the printing commands
-  // (greyed unless a circuit window can list its parts).
+  // The circuit window's bill of materials and PCB netlist, before the
+  // printing commands (greyed unless a circuit window can act).
   {
     auto& items = m.file.items;
     const auto print = std::find_if(items.begin(), items.end(), [](const MenuItem& item) { return item.id == 57609; });
     auto at = items.insert(print, MenuItem{CommandMenuText(kCmdBillOfMaterials), kCmdBillOfMaterials, nullptr, 0});
+    // Its PCB netlist export beside it.
+    at = items.insert(at + 1, MenuItem{CommandMenuText(kPcbNetlistCommand), kPcbNetlistCommand, nullptr, 0});
     items.insert(at + 1, MenuItem{"", 0, nullptr, kMenuSeparator});
   }
   // The schematic's selection commands follow Select All in the Edit menu

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <algorithm>
 #include <string>
@@ -15,6 +16,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "core/lists/doc_list.h"
+#include "platform/gui/mdi_frame.h"
 #include "schematic/render/cir_window_view.h"
 
 namespace orvx::testing {
@@ -47,6 +49,28 @@ class SelectionEditPath : public UserPathFixture {
       return false;
     user.Click(select, select->rect().center());
     return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
+  }
+  // The example with its part RL named 9RL, a name that does not start
+  // with a letter; the file's path.
+  std::string BadlyNamedExample() {
+    const std::string file = Example("rc_lowpass_schematic.cir");
+    std::string text = ReadWholeFile(file);
+    const std::size_t at = text.find("\nV=RL\r\n");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text.replace(at, 7, "\nV=9RL\r\n");
+    dir_.Write("rc_lowpass_schematic.cir", text);
+    return file;
+  }
+  // Chooses Analysis > Transient... in the example's window once it can be,
+  // and waits until the answers arranged before are given; its view.
+  static CCirWindowView* StartTransient(UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    if (!FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at)) return nullptr;
+    if (!user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }))
+      return nullptr;
+    if (!user.ChooseMenu("Analysis", "Transient...")) return nullptr;
+    return user.WaitUntil([&] { return user.DialogsAnswered(); }) ? view : nullptr;
   }
   // A left-button drag as the mouse makes it: press, a few moves with the
   // button held, release.
@@ -153,6 +177,91 @@ TEST_F(SelectionEditPath, RenameFollowsThePlotExpressionAndUndoTakesItBack) {
     saved = ReadWholeFile(file);
     EXPECT_NE(saved.find("\nV=RL\r\n"), std::string::npos);
     EXPECT_NE(saved.find("YExp=I(RL)*2\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A part named against the rules stops the run's generation with the
+// question whether to rename the parts; Yes opens Rename Components, the
+// parts get fresh names and the analysis starts on them.
+TEST_F(SelectionEditPath, AnsweringYesToTheNameQuestionRenamesThePartsAndRuns) {
+  const std::string file = BadlyNamedExample();
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    user.AnswerDialog("", "Yes");
+    user.AnswerDialog("Rename Components", "OK");
+    CCirWindowView* view = StartTransient(user);
+    ASSERT_NE(view, nullptr);
+    bool asked = false;
+    for (const std::string& seen : user.MessagesSeen()) asked |= seen.find("9RL") != std::string::npos;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Part(view, "9RL"), nullptr);
+    EXPECT_NE(Part(view, "R2"), nullptr);
+    // The generation on the new names went through: the limits are up.
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("Transient Analysis Limits") != nullptr; }));
+    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("rc_lowpass_schematic"));
+    ASSERT_NE(frame, nullptr);
+    // While the analysis is open its circuit is not exported.
+    frame->mdiArea()->setActiveSubWindow(frame);
+    EXPECT_FALSE(user.FindMenuItem("File", "PCB Netlist").enabled);
+    if (QWidget* open = user.FindWindow("Transient Analysis Limits")) open->close();
+    user.Pump(200);
+    frame->mdiArea()->setActiveSubWindow(frame);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("\nV=R2\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("9RL"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Cancelling the Rename Components dialog leaves the schematic as it was:
+// generation asks again, and No there refuses the run with the old names.
+TEST_F(SelectionEditPath, CancellingTheRenameAfterTheNameQuestionKeepsTheSchematic) {
+  const std::string file = BadlyNamedExample();
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    user.AnswerDialog("", "Yes");
+    user.AnswerDialog("Rename Components", "Cancel");
+    user.AnswerDialog("", "No");
+    CCirWindowView* view = StartTransient(user);
+    ASSERT_NE(view, nullptr);
+    user.Pump(200);
+    EXPECT_NE(Part(view, "9RL"), nullptr);
+    EXPECT_FALSE(view->Document()->CanUndo());
+    EXPECT_FALSE(view->Document()->modified);
+    EXPECT_EQ(user.FindWindow("Transient Analysis Limits"), nullptr);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// File > PCB Netlist with its rename option renames the parts for the
+// netlist only: the written files name the new names, and the schematic
+// and its undo list are left as they were.
+TEST_F(SelectionEditPath, APcbNetlistWithRenameNamesTheNewNamesAndKeepsTheSchematic) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string netlist = dir_.Path("board.NET");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "PCB Netlist...").enabled; }));
+    CCirDoc* doc = view->Document();
+    const std::string undoBefore = doc->UndoMenuText(), redoBefore = doc->RedoMenuText();
+    user.AnswerDialogStep("PCB Netlist", "", "Rename the components first");
+    user.AnswerDialogWithText("PCB Netlist", netlist, "OK");
+    user.AnswerDialog("Rename Components", "OK");
+    ASSERT_TRUE(user.ChooseMenu("File", "PCB Netlist..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.Pump(200);
+    // The netlist is written; its report names every part by its new name
+    // (this program has no package for them).
+    EXPECT_NE(ReadWholeFile(netlist).find("GND"), std::string::npos);
+    const std::string report = ReadWholeFile(dir_.Path("board.ERR"));
+    EXPECT_NE(report.find("'R2' has no Package"), std::string::npos) << report;
+    EXPECT_EQ(report.find("RL"), std::string::npos) << report;
+    EXPECT_NE(Part(view, "RL"), nullptr);
+    EXPECT_EQ(Part(view, "R2"), nullptr);
+    EXPECT_EQ(doc->UndoMenuText(), undoBefore);
+    EXPECT_EQ(doc->RedoMenuText(), redoBefore);
   });
   EXPECT_EQ(status, 0);
 }

@@ -358,6 +358,41 @@ TEST_F(AnalysisViewTest, AnAreaSelectsTheObjectsItMeets) {
   EXPECT_FALSE(selectedInside->flags & kObjSelected);
 }
 
+// An unfilled rectangle or ellipse is met by the band only near what is
+// drawn of it; a filled one anywhere inside.
+TEST_F(AnalysisViewTest, AnAreaMeetsAShapeByWhatIsDrawnOfIt) {
+  struct Case {
+    int kind;
+    std::uint32_t fill;
+    RectI band;
+    bool selected;
+  };
+  const Case cases[] = {
+      {3, kDefaultFill, {40, 40, 60, 60}, false},  // inside an unfilled rectangle
+      {3, kDefaultFill, {5, 40, 25, 60}, true},    // over its left edge
+      {3, 0x00FF00, {40, 40, 60, 60}, true},       // inside a filled one
+      {2, kDefaultFill, {12, 12, 16, 16}, false},  // in an ellipse's box corner, off its curve
+      {2, 0x00FF00, {12, 12, 16, 16}, false},      // filled: still outside the ellipse
+      {2, kDefaultFill, {5, 45, 15, 55}, true},    // over its left end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " band " + std::to_string(c.band.left) + "," +
+                 std::to_string(c.band.top));
+    PlotGraphicObject* o = doc.NewGraphicObject();
+    o->objectKind = c.kind;
+    o->x1 = 10, o->y1 = 10, o->x2 = 90, o->y2 = 90;
+    o->width = 1;
+    o->fillColour = c.fill;
+    o->recordIndex = 0;
+    view.pendingShift = false;
+    doc.tracking = kTrackRubberBand;
+    view.trackerRect = c.band;
+    view.OnLButtonUp(0, QPoint(0, 0));
+    EXPECT_EQ((o->flags & kObjSelected) != 0, c.selected);
+    o->flags |= kObjHidden;  // out of the next case
+  }
+}
+
 // A shape the tracker finished becomes a plot object when it has the area
 // its kind needs: first in the list, selected, on the record's plot, one
 // undo step named after the kind; otherwise nothing is made.

@@ -216,6 +216,35 @@ TEST(CircuitWindow, RubberBandGoldenImages) {
   EXPECT_EQ(f.doc->tracking, 0);
 }
 
+// A wire under way is drawn as the L it will make (across first, as the
+// first move went across), and a band left behind stands as the selection
+// rectangle with its eight handles.
+TEST(CircuitWindow, WireTrackAndSelectionRectangleGoldenImages) {
+  AppScope app;
+  ASSERT_FALSE(GoldenFontFamily().isEmpty()) << "the test font is missing: install fonts-dejavu-core";
+  GoldenStyleScope style;
+  WindowFixture f(200, 150);
+  f.doc->tool = kToolWire;
+  f.Send(QEvent::MouseButtonPress, {24, 24}, Qt::LeftButton, Qt::LeftButton);
+  f.Send(QEvent::MouseMove, {40, 26}, Qt::NoButton, Qt::LeftButton);
+  f.Send(QEvent::MouseMove, {120, 88}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(f.doc->tracking, kMouseWire);
+  QImage image = f.view->grab().toImage();
+  EXPECT_NE(image.pixel(80, 24) & 0xFFFFFF, 0xFFFFFFu);  // across first
+  EXPECT_NE(image.pixel(120, 60) & 0xFFFFFF, 0xFFFFFFu);  // then down
+  EXPECT_TRUE(MatchesGolden(image, "circuit_window_wire_track.png"));
+  f.Send(QEvent::MouseButtonRelease, {120, 88}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(f.doc->tracking, 0);
+
+  f.doc->tool = kToolSelect;
+  f.LeftDrag({60, 50}, {150, 110});
+  ASSERT_NE(f.doc->selectionRect.left, -1);
+  EXPECT_EQ(f.doc->circuit.CountSelected(1, nullptr), 1);  // the wire down through the band
+  image = f.view->grab().toImage();
+  EXPECT_NE(image.pixel(105, 50) & 0xFFFFFF, 0xFFFFFFu);  // a handle of the rectangle's top edge
+  EXPECT_TRUE(MatchesGolden(image, "circuit_window_selection_rectangle.png"));
+}
+
 }  // namespace
 }  // namespace orvx
 
