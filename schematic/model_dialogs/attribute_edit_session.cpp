@@ -340,6 +340,7 @@ void AttributeEditSession::LoadDefinitions() {
   ibisWanted_ = false;
   subcktHeader1_.clear();
   subcktHeader2_.clear();
+  subcktPins_.clear();
   SyncMacroParameters();
   RebuildStatementText(true);
 }
@@ -942,6 +943,9 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
     if (rc == kErrOutOfMemory) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
     return Applied::Blocked;
   }
+  subcktHeader1_.clear();
+  subcktHeader2_.clear();
+  subcktPins_.clear();
   if (!packages.hasPinMap || !packages.hasPinMap(copy_)) {
     for (AttributeId id : {kAttrIdGate, kAttrIdCompName}) {
       AttributeNode* node = NodeNamed(id);
@@ -1337,6 +1341,7 @@ void AttributeEditSession::TakeIbisModel(const IbisModelChoice& choice) {
   SetAttribute(&copy_, kAttrIdName, choice.name.c_str());
   subcktHeader1_ = choice.header1;
   subcktHeader2_ = choice.header2;
+  subcktPins_ = choice.subcircuits;
   statementText_ = choice.text;
   statementText_.erase(std::remove(statementText_.begin(), statementText_.end(), '\r'), statementText_.end());
   statementEnabled_ = true;
@@ -1529,6 +1534,26 @@ GridTextItem* AttributeEditSession::FindGridDefine(const std::string& name) cons
   return nullptr;
 }
 
+int AttributeEditSession::RemoveSharedSubcircuits() {
+  const std::string own = Trimmed(GetAttributeText(&copy_, kAttrIdName));
+  for (const std::string& shared : subcktPins_) {
+    if (shared.empty() || str_equal_nocase(shared, own)) continue;
+    // Every copy goes: earlier writes may have left more than one.
+    for (PageStatement block; FindPageStatement(true, shared, &block);) {
+      CircuitPage& page = *document_->circuit.GetPage(copy_.place.section, block.page);
+      std::string pageText = CCirThread::GetPageText(page);
+      if (block.end <= block.start) break;
+      // With its line end.
+      std::size_t end = block.end;
+      if (end < pageText.size() && pageText[end] == '\r') ++end;
+      if (end < pageText.size() && pageText[end] == '\n') ++end;
+      pageText.erase(block.start, end - block.start);
+      if (CCirThread::SetPageText(page, pageText)) return kErrOutOfMemory;
+    }
+  }
+  return 0;
+}
+
 int AttributeEditSession::WriteStatementText() {
   if (!HasStatementText() || !statementModified_ || !statementEnabled_ || !document_) return 0;
   try {
@@ -1540,6 +1565,8 @@ int AttributeEditSession::WriteStatementText() {
         WithCrLf(subckt ? subcktHeader1_ + subcktHeader2_ + statementText_ : statementText_);
     const std::string name =
         subckt ? Trimmed(GetAttributeText(&copy_, kAttrIdName)) : DefineNameInText(statementText_);
+    if (subckt && !subcktHeader1_.empty())
+      if (const int rc = RemoveSharedSubcircuits(); rc != 0) return rc;
     // A stimulus's .define in a grid text: the grid text takes the text.
     GridTextItem* grid = subckt ? nullptr : FindGridDefine(name);
     PageStatement onPage;

@@ -168,9 +168,11 @@ int IbisPinSet(const ComponentDef* definition);
 inline constexpr std::uint32_t kDefIbisBuffer = 0x10;
 
 // What the IBIS model chooser gives a buffer part: its model name, the
-// two texts written before its subcircuit text, and that text.
+// two texts written before its subcircuit text, and that text; and the
+// names of the table and coefficient subcircuits the first header holds.
 struct IbisModelChoice {
   std::string name, header1, header2, text;
+  std::vector<std::string> subcircuits;
 };
 
 class AttributeEditSession {
@@ -427,6 +429,13 @@ class AttributeEditSession {
   std::string statementSource_;
   bool ibisWanted_ = false;
   std::string subcktHeader1_, subcktHeader2_;
+  // The subcircuits header 1 brings (an IBIS buffer's tables): written
+  // over the blocks of those names that the section already holds, so a
+  // second buffer of the same model does not define them twice.
+  std::vector<std::string> subcktPins_;
+  // Removes the section's text-page blocks of the subcircuits header 1
+  // brings; 0 or the error.
+  int RemoveSharedSubcircuits();
   // The help of the macro's parameters (the hint of its "Param:" rows).
   std::vector<std::pair<std::string, std::string>> macroHelp_;
   void RebuildSubcktText(bool reset);

@@ -162,6 +162,22 @@ class AttributeDialogPath : public UserPathFixture {
     return file;
   }
 
+  // The RC low pass with an IBIS buffer part U3 (a Subckt definition
+  // marked as IBIS buffer, pins In, En, Out) that has no model yet. The
+  // definition is the circuit's own, so opening it adds it to import.cmp.
+  std::string WithIbisDriver() {
+    const std::string file = LowPassWith("with_ibis", "IbisDrv", 400, {{"PART", "U3"}, {"NAME", ""}});
+    std::string text = ReadWholeFile(file);
+    const std::size_t circuit = text.find("[Circuit]");
+    if (file.empty() || circuit == std::string::npos) return {};
+    text.insert(circuit,
+                "[compdef]\r\nName=IbisDrv\r\nDefinition=Subckt\r\nShape=Resistor\r\nMask=16\r\n"
+                "Label Offset=4,-30,10,10\r\nPinCnt=3\r\nPin=\"In\",0,0\r\nPin=\"En\",3,0\r\n"
+                "Pin=\"Out\",6,0\r\n\r\n");
+    dir_.Write("with_ibis.cir", text);
+    return file;
+  }
+
   // The RC low pass with an op-amp U1 whose model OA3 is LEVEL 3 with
   // supplies of 15 V and -15 V, its supply pins open.
   std::string WithOpamp() {
@@ -528,6 +544,43 @@ TEST_F(AttributeDialogPath, StimulusDefineOfAGridTextIsWrittenIntoIt) {
     EXPECT_EQ(saved.find("0ns 1 5ns 0"), std::string::npos);
     EXPECT_EQ(saved.find("Text=\".define CLK3 0ns 0 5ns 1\"\r\n[", saved.find("[Text Area]")),
               std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// U3 is an IBIS buffer without a model: its dialog opens the IBIS model
+// chooser by itself; Cancel there leaves the "IBIS..." button, which opens
+// the chooser again. Cancelling both writes no model into the circuit.
+TEST_F(AttributeDialogPath, IbisBufferOpensTheModelChooser) {
+  const std::string file = WithIbisDriver();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(Example("rc_lowpass_schematic.cir")), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    // Opened as a user opens it; the box that names the import has no title.
+    user.AnswerDialogWithText("Open", file, "Open");
+    user.AnswerDialog("", "OK");
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_ibis", "U3", &view, &at));
+    user.AnswerDialog("IBIS Model", "Cancel");
+    bool buttonShown = false;
+    ASSERT_TRUE(InDialogOf(user, view, at, "IbisDrv", [&](QWidget* window) {
+      ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+      auto* ibis = Named<QPushButton>(window, "IBIS...");
+      ASSERT_NE(ibis, nullptr);
+      buttonShown = ibis->isVisible() && ibis->isEnabled();
+      user.AnswerDialog("IBIS Model", "Cancel");
+      QTest::mouseClick(ibis, Qt::LeftButton);
+      EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(buttonShown);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("V=U3\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find(".SUBCKT"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }
