@@ -33,6 +33,7 @@
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
+#include "expr/analysis_type.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
@@ -726,7 +727,9 @@ void CGetParametersDlg::SetupForItem() {
   const bool ibis = s.PartIbisPinSet() > 0 && chooseIbisModel != nullptr;
   GetDlgItem(kAttrPlay)->setVisible((s.ComponentType() == kTypeWavSource && playWavFile != nullptr) || ibis);
   static_cast<QPushButton*>(GetDlgItem(kAttrPlay))->setText(ibis ? "IBIS..." : "Play");
-  GetDlgItem(kAttrPlay)->setEnabled(!ibis || !runInProgress || !runInProgress());
+  // A buffer's model is chosen only while no analysis kind is current.
+  GetDlgItem(kAttrPlay)->setEnabled(!ibis ||
+                                    (CurrentAnalysisType() < 0 && (!runInProgress || !runInProgress())));
   if (ibis && s.IbisChooserWanted())
     QTimer::singleShot(0, this, [this] {
       if (session_->IbisChooserWanted()) OnIbisModel();
