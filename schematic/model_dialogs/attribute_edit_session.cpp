@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "catalog/component_type.h"
@@ -19,6 +21,7 @@
 #include "core/files/search_paths.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
+#include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 #include "core/text/spice_field.h"
@@ -1364,8 +1367,9 @@ bool AttributeEditSession::IsStimulusCommandUsable() {
   bool prefixed = false;
   const std::string name = StimulusDefineName(command, &prefixed);
   PageStatement own;
+  FileDefine inFile;
   if (command.find_first_of(" +-(){}*/\\") == std::string::npos &&
-      (FindGridDefine(name) || FindPageStatement(false, name, &own)))
+      (FindGridDefine(name) || FindPageStatement(false, name, &own) || FindFileDefine(name, &inFile)))
     return true;
   return !DefineNameInText(statementText_).empty();
 }
@@ -1405,6 +1409,16 @@ void AttributeEditSession::RebuildDefineText(bool reset, bool store) {
                    grid->place.section,
                    grid->place.page,
                    grid->place.macroInstance};
+    return;
+  }
+  // One in a subcircuit's file is shown as the file holds it.
+  if (FileDefine inFile; usable && !statementModified_ && FindFileDefine(name, &inFile)) {
+    statementSource_ = SourceLineText(inFile.file, PageNameFor("Models"), circuitPath, inFile.isProtected);
+    // A file that changed since a run read it may no longer hold the
+    // statement there: the plain .define stands in for it.
+    statementText_ = inFile.isProtected    ? std::string("Protected")
+                     : inFile.text.empty() ? (".define " + name).substr(0, 200)
+                                           : inFile.text;
     return;
   }
   if (!usable) {
@@ -1521,6 +1535,71 @@ bool AttributeEditSession::FindPageStatement(bool subckt, const std::string& nam
     return true;
   }
   return false;
+}
+
+bool AttributeEditSession::FindFileDefine(const std::string& name, FileDefine* out) const {
+  if (!withModelContext || name.empty()) return false;
+  const std::string circuitPath = document_ ? document_->pathName : std::string();
+  // The statement that starts at `start` (its "+" lines with it), "" when
+  // it is no .define of the name.
+  const auto statementAt = [&](std::string_view text, std::size_t start) {
+    if (start >= text.size()) return std::string();
+    int lines = 0;
+    std::string statement(text.substr(start, StatementEnd(text, start, &lines) - start));
+    statement.erase(std::remove(statement.begin(), statement.end(), '\r'), statement.end());
+    return DefineNameInText(statement) == name ? statement : std::string();
+  };
+  bool found = false;
+  withModelContext(copy_.place.section, [&](CThread& context) {
+    // A run leaves the definitions of the subcircuits it expanded in their
+    // instances' scopes, placed at their files' lines.
+    if (CDefineTable* table = context.DefinitionTableOf(copy_.place.section))
+      for (int row = 2; !found && row < table->RowCount(); ++row) {
+        if (!table->IsSubcircuitScope(row)) continue;
+        for (const DefineEntry& entry : table->rows[static_cast<std::size_t>(row)]) {
+          if (entry.kind != kDefineKind || entry.IsFunction() || !str_equal_nocase(entry.name, name))
+            continue;
+          const std::string file = GetSourceName(entry.place.fileIndex);
+          if (file.empty() || str_equal_nocase(file, circuitPath)) continue;
+          out->file = file;
+          out->isProtected = GetSourceFlag(entry.place.fileIndex) != 0;
+          if (!out->isProtected) {
+            std::ifstream stream(file, std::ios::binary);
+            std::string text;
+            if (stream) text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+            const auto line = static_cast<int>(reinterpret_cast<std::intptr_t>(entry.place.object));
+            out->text = statementAt(text, LineStart(text, line));
+          }
+          found = true;
+          break;
+        }
+      }
+    // Else the definitions of the library subcircuits the section's parts
+    // call, in the files the generator finds them in.
+    for (CNode* n = document_ && !found ? document_->circuit.items.head : nullptr; n && !found; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind != kItemComponent || item->place.section != copy_.place.section || item == item_)
+        continue;
+      auto* part = static_cast<ComponentItem*>(item);
+      if (!part->definition || part->definition->type != kRowSubckt) continue;
+      const std::string subckt = Trimmed(GetAttributeText(part, kAttrIdName));
+      SubcktSource source;
+      if (subckt.empty() || !FindSubcktInLibraries(context, *part, subckt, source) || !source.text) continue;
+      if (source.name.empty() || str_equal_nocase(source.name, circuitPath)) continue;
+      const std::size_t header = FindNamedStatement(*source.text, ".SUBCKT", subckt);
+      if (header == std::string::npos) continue;
+      bool enciphered = false;
+      const std::string block =
+          CutSubcktDefinition(std::string_view(*source.text).substr(header), enciphered);
+      const std::size_t start = FindNamedStatement(block, ".define", name);
+      if (start == std::string::npos) continue;
+      out->file = source.name;
+      out->isProtected = enciphered || GetSourceFlag(AddSourceName(source.name.c_str())) != 0;
+      if (!out->isProtected) out->text = statementAt(block, start);
+      found = true;
+    }
+  });
+  return found;
 }
 
 GridTextItem* AttributeEditSession::FindGridDefine(const std::string& name) const {

@@ -359,6 +359,9 @@ class AttributeEditSession {
   // The source line of the part: its model's (ModelSourceLine) for a part
   // with a model, else where its statement or macro comes from.
   std::string SourceLine() const;
+  // Where the statement text comes from (a stimulus with a model shows
+  // this while its text does).
+  const std::string& StatementSourceLine() const { return statementSource_; }
   // The page name a new statement goes to: the section's text page of the
   // wanted name, else its text page (the page named "Text", else the first).
   std::string PageNameFor(std::string_view wanted) const;
@@ -466,6 +469,14 @@ class AttributeEditSession {
     int section = 0, page = 0, macroInstance = 1;
   };
   DefineGridText defineGrid_;
+  // A stimulus's .define that the section's generation read from a
+  // subcircuit's file: that file is never written, so the text is shown
+  // from it and an edit goes onto the circuit's text page.
+  struct FileDefine {
+    std::string file, text;
+    bool isProtected = false;
+  };
+  bool FindFileDefine(const std::string& name, FileDefine* out) const;
   bool IsStimulusCommandUsable();
 };
 

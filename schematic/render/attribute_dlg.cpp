@@ -500,7 +500,7 @@ void CGetParametersDlg::BuildControls() {
     session_->EditStatementText(statementText_->toPlainText().toStdString());
     FillAttributeList(true);
     ShowSelectedAttribute();
-    sourceLine_->setText(Q(session_->SourceLine()));
+    sourceLine_->setText(Q(session_->StatementSourceLine()));
   });
   connect(gridScroll_, &QScrollBar::valueChanged, this, [this] { FillGridValues(); });
 
@@ -1181,7 +1181,7 @@ void CGetParametersDlg::CommitValueBox() {
   if (session_->HasModel()) LayoutGrid();
   // A new NAME, COMMAND or FILE changes the statement text and the source.
   ShowStatementText();
-  sourceLine_->setText(Q(session_->SourceLine()));
+  if (!statementText_->isVisibleTo(this)) sourceLine_->setText(Q(session_->SourceLine()));
 }
 
 void CGetParametersDlg::OnIbisModel() {
@@ -1211,7 +1211,9 @@ void CGetParametersDlg::ShowStatementText() {
     textUpdating_ = false;
   }
   statementText_->setReadOnly(!s.StatementTextEnabled());
-  if (!s.HasModel()) sourceLine_->setText(Q(s.SourceLine()));
+  // While the text shows, the line tells where its statement stands (a
+  // stimulus's model area has its own).
+  if (shown || !s.HasModel()) sourceLine_->setText(Q(shown ? s.StatementSourceLine() : s.SourceLine()));
 }
 
 void CGetParametersDlg::OnAdd() {

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
+#include "core/files/search_paths.h"
 #include "core/str/str.h"
 #include "engine/spice/model_statement.h"
 #include "schematic/render/cir_window_view.h"
@@ -581,6 +583,54 @@ TEST_F(AttributeDialogPath, IbisBufferOpensTheModelChooser) {
     const std::string saved = ReadWholeFile(file);
     EXPECT_NE(saved.find("V=U3\r\n"), std::string::npos);
     EXPECT_EQ(saved.find(".SUBCKT"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// U2's COMMAND CLK5 is defined inside the subcircuit CLKGEN of a library
+// file that X1 calls: the dialog shows that statement and names the file;
+// a new pattern typed there goes onto the circuit's text page and the
+// library stays as it was.
+TEST_F(AttributeDialogPath, StimulusDefineOfASubcircuitFileGoesIntoTheCircuit) {
+  std::filesystem::create_directories(dir_.Path("library"));
+  dir_.Write("library/NOM.LIB", ".LIB \"clocks.lib\"\r\n");
+  const std::string library = dir_.Write("library/clocks.lib",
+                                         "* clocks\r\n.SUBCKT CLKGEN OUT\r\n.define CLK5 0ns 1\r\n+10ns 0\r\n"
+                                         "R1 OUT 0 1k\r\n.ENDS CLKGEN\r\n");
+  const std::string libraryText = ReadWholeFile(library);
+  std::string text =
+      ReadWholeFile(LowPassWith("with_sub_define", "STIM", 400, {{"PART", "U2"}, {"COMMAND", "CLK5"}}));
+  const std::size_t comp = text.find("[Comp]");
+  ASSERT_NE(comp, std::string::npos);
+  text.insert(
+      comp,
+      "[Comp]\r\nName=Subckt\r\nPx=320,240\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=X1\r\nStyle=8192\r\n\r\n"
+      "[Attr]\r\nON=4,-18,NAME\r\nV=CLKGEN\r\nStyle=8192\r\n\r\n");
+  const std::string file = dir_.Write("with_sub_define.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_sub_define", "U2", &view, &at));
+    // The model libraries are this test's: its NOM.LIB names clocks.lib.
+    const std::string libraries = PathSetting(kPathLibrary);
+    SetPathSetting(kPathLibrary, dir_.Path("library"));
+    QString before, source;
+    ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
+      auto* list = window->findChild<QListWidget*>("3008");
+      QListWidgetItem* command = list ? list->findItems("COMMAND=", Qt::MatchStartsWith).value(0) : nullptr;
+      if (command)
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(command).center());
+      if (auto* line = window->findChild<QLabel*>("3015")) source = line->text();
+      before = TypeStimulusText(window, {".define CLK5 0ns 0", "+10ns 1"});
+    }));
+    EXPECT_EQ(before.toStdString(), ".define CLK5 0ns 1\n+10ns 0");
+    EXPECT_EQ(source.toStdString(), "Source: Global library located at " + library);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Text=\".define CLK5 0ns 0\"\r\nText=\"+10ns 1\""), std::string::npos)
+        << saved.substr(saved.find("[Text Area]"), 400);
+    EXPECT_EQ(ReadWholeFile(library), libraryText);
+    SetPathSetting(kPathLibrary, libraries);
   });
   EXPECT_EQ(status, 0);
 }
