@@ -378,8 +378,12 @@ TEST_F(ModelGridTest, AnOpampOfLevelThreeGetsItsSupplies) {
     return std::string(name) == "Battery" ? battery : ground;
   };
   services.warn = [&] { ++warned; };
+  // The device plot's test circuit goes before the nodes are numbered.
+  int cleared = 0;
+  services.clearDevicePlot = [&] { ++cleared; };
   EXPECT_EQ(AddOpampSupplies(circuit, *opamp, grid, services), 8);
   EXPECT_EQ(warned, 1);
+  EXPECT_EQ(cleared, 1);
   std::vector<std::string> parts, labels;
   for (CNode* n = circuit.items.head; n; n = n->next) {
     auto* item = static_cast<ComponentItem*>(n);
