@@ -27,6 +27,7 @@
 #include "core/text/spice_field.h"
 #include "engine/context/thread.h"
 #include "engine/gen/mosfets.h"
+#include "engine/gen/spice_tables.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/model_library_services.h"
@@ -1236,6 +1237,15 @@ namespace orvx {
 
 namespace {
 std::size_t FindNamedStatement(const std::string& text, std::string_view keyword, std::string_view name);
+
+// A statement text as the text area holds it: expanded in place first, so
+// that lone carriage returns and line feeds stay line breaks, then with
+// plain line feeds (the writer puts CR LF back).
+std::string AsShownText(std::string text) {
+  ToCrLfInPlace(text);
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
 }  // namespace
 
 std::string AttributeEditSession::PageNameFor(std::string_view wanted) const {
@@ -1299,7 +1309,8 @@ void AttributeEditSession::RebuildSubcktText(bool reset) {
   const std::string page = PageNameFor("Models");
   if (found) {
     statementSource_ = SourceLineText(file, pageName, circuitPath, isProtected);
-    statementText_ = isProtected ? std::string("Protected") : *found;
+    // A library's text is shown expanded, whatever its line ends.
+    statementText_ = isProtected ? std::string("Protected") : AsShownText(*found);
     return;
   }
   statementSource_ = SourceLineText("", page, circuitPath, false);
@@ -1345,8 +1356,7 @@ void AttributeEditSession::TakeIbisModel(const IbisModelChoice& choice) {
   subcktHeader1_ = choice.header1;
   subcktHeader2_ = choice.header2;
   subcktPins_ = choice.subcircuits;
-  statementText_ = choice.text;
-  statementText_.erase(std::remove(statementText_.begin(), statementText_.end(), '\r'), statementText_.end());
+  statementText_ = AsShownText(choice.text);
   statementEnabled_ = true;
   statementModified_ = true;
   statementSource_ = SourceLineText("", PageNameFor("Models"), document_ ? document_->pathName : "", false);
@@ -1395,9 +1405,7 @@ void AttributeEditSession::RebuildDefineText(bool reset, bool store) {
   // So is one in a grid text of the schematic, whose look and place a
   // new .define written on OK then takes.
   if (const GridTextItem* grid = usable && !statementModified_ ? FindGridDefine(name) : nullptr) {
-    statementText_ = grid->block.text;
-    statementText_.erase(std::remove(statementText_.begin(), statementText_.end(), '\r'),
-                         statementText_.end());
+    statementText_ = AsShownText(grid->block.text);
     const CircuitPage* page = document_->circuit.GetPage(grid->place.section, grid->place.page);
     statementSource_ = SourceLineText("", page && page->Name ? page->Name : "", circuitPath, false);
     constexpr double kGridUnit = 8;
@@ -1529,8 +1537,7 @@ bool AttributeEditSession::FindPageStatement(bool subckt, const std::string& nam
     out->page = p;
     out->start = start;
     out->end = end;
-    out->text = pageText.substr(start, end - start);
-    out->text.erase(std::remove(out->text.begin(), out->text.end(), '\r'), out->text.end());
+    out->text = AsShownText(pageText.substr(start, end - start));
     out->pageName = record->pages[p].Name ? record->pages[p].Name : "";
     return true;
   }
@@ -1545,8 +1552,8 @@ bool AttributeEditSession::FindFileDefine(const std::string& name, FileDefine* o
   const auto statementAt = [&](std::string_view text, std::size_t start) {
     if (start >= text.size()) return std::string();
     int lines = 0;
-    std::string statement(text.substr(start, StatementEnd(text, start, &lines) - start));
-    statement.erase(std::remove(statement.begin(), statement.end(), '\r'), statement.end());
+    const std::string statement =
+        AsShownText(std::string(text.substr(start, StatementEnd(text, start, &lines) - start)));
     return DefineNameInText(statement) == name ? statement : std::string();
   };
   bool found = false;

@@ -732,8 +732,10 @@ TEST(AttributeEditSession, IbisBufferPartTakesTheChosenModel) {
   s2.TakeIbisModel({"DRV_TYP",
                     ".SUBCKT DRV_TYP_PULLUP 1 2 3 4\nR1 1 2 2\n.ENDS DRV_TYP_PULLUP\n",
                     "",
-                    ".SUBCKT DRV_TYP IN EN OUT\nR2 IN OUT 1\n.ENDS DRV_TYP",
+                    ".SUBCKT DRV_TYP IN EN OUT\rR2 IN OUT 1\r.ENDS DRV_TYP",
                     {"DRV_TYP_PULLUP", "DRV_TYP"}});
+  // A text with lone carriage returns is expanded, so its lines stay lines.
+  EXPECT_EQ(s2.StatementText(), ".SUBCKT DRV_TYP IN EN OUT\nR2 IN OUT 1\n.ENDS DRV_TYP");
   ASSERT_EQ(s2.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
   EXPECT_EQ(CCirThread::GetPageText(*circuit.GetPage(0, models)),
             "* shared\r\nR9 A B 1\r\n.SUBCKT DRV_TYP_PULLUP 1 2 3 4\r\nR1 1 2 2\r\n.ENDS DRV_TYP_PULLUP\r\n"
