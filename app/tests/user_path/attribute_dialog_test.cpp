@@ -122,15 +122,19 @@ class AttributeDialogPath : public UserPathFixture {
     return LowPassWith("with_macro", "Macro", 320, {{"PART", "M1"}, {"FILE", macroFile}, {"Param:OLD", "1"}});
   }
 
-  // In a STIM's dialog: the COMMAND row clicked, the lines typed over its
-  // text area, OK; the text the area showed before.
-  static QString TypeStimulusText(QWidget* window, const std::vector<const char*>& lines) {
-    QString before;
+  // In a STIM's dialog: the COMMAND row clicked (its text area shows).
+  static void ClickCommandRow(QWidget* window) {
     auto* list = window->findChild<QListWidget*>("3008");
-    auto* text = window->findChild<QTextEdit*>("3039");
     QListWidgetItem* command = list ? list->findItems("COMMAND=", Qt::MatchStartsWith).value(0) : nullptr;
     if (command)
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(command).center());
+  }
+  // Then the lines typed over its text area, OK; the text the area showed
+  // before.
+  static QString TypeStimulusText(QWidget* window, const std::vector<const char*>& lines) {
+    QString before;
+    auto* text = window->findChild<QTextEdit*>("3039");
+    ClickCommandRow(window);
     if (text && text->isVisible()) {
       before = text->toPlainText();
       QTest::mouseClick(text->viewport(), Qt::LeftButton);
@@ -616,10 +620,7 @@ TEST_F(AttributeDialogPath, StimulusDefineOfASubcircuitFileGoesIntoTheCircuit) {
     SetPathSetting(kPathLibrary, dir_.Path("library"));
     QString before, source;
     ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
-      auto* list = window->findChild<QListWidget*>("3008");
-      QListWidgetItem* command = list ? list->findItems("COMMAND=", Qt::MatchStartsWith).value(0) : nullptr;
-      if (command)
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(command).center());
+      ClickCommandRow(window);
       if (auto* line = window->findChild<QLabel*>("3015")) source = line->text();
       before = TypeStimulusText(window, {".define CLK5 0ns 0", "+10ns 1"});
     }));
