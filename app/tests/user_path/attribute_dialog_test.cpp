@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <filesystem>
@@ -632,6 +633,41 @@ TEST_F(AttributeDialogPath, StimulusDefineOfASubcircuitFileGoesIntoTheCircuit) {
         << saved.substr(saved.find("[Text Area]"), 400);
     EXPECT_EQ(ReadWholeFile(library), libraryText);
     SetPathSetting(kPathLibrary, libraries);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// MP's model PCH is a BSIM3 PMOS: "Show all parameters" is shown and off,
+// and the grid leaves the rarely set parameters out until it is checked.
+TEST_F(AttributeDialogPath, ShowAllParametersShowsTheRarelySetOnes) {
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/cmos_inverter_schematic.cir");
+  const std::string plain = ".MODEL PCH PMOS(LEVEL=1 ";
+  const std::size_t at = text.find(plain);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, plain.size(), ".MODEL PCH PMOS(LEVEL=8 ");
+  const std::string file = dir_.Write("bsim_inverter.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "bsim_inverter", "MP", &view, &at));
+    bool shownOff = false;
+    int fewer = 0, all = 0;
+    ASSERT_TRUE(InDialogOf(user, view, at, "PMOS", [&](QWidget* window) {
+      auto* every = window->findChild<QCheckBox*>("3010");
+      auto* scroll = window->findChild<QScrollBar*>("3020");
+      ASSERT_TRUE(every && scroll);
+      shownOff = every->isVisible() && !every->isChecked();
+      fewer = scroll->maximum();
+      QTest::mouseClick(every, Qt::LeftButton);
+      all = scroll->maximum();
+      QTest::mouseClick(every, Qt::LeftButton);  // the setting is the process's
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(shownOff);
+    EXPECT_GT(fewer, 0);
+    // Three parameters a line: 421 of BSIM3's, 148 of them without the
+    // rarely set ones.
+    EXPECT_EQ(all - fewer, (421 + 2) / 3 - (148 + 2) / 3) << fewer << " " << all;
   });
   EXPECT_EQ(status, 0);
 }
