@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -633,6 +634,43 @@ TEST_F(AttributeDialogPath, StimulusDefineOfASubcircuitFileGoesIntoTheCircuit) {
         << saved.substr(saved.find("[Text Area]"), 400);
     EXPECT_EQ(ReadWholeFile(library), libraryText);
     SetPathSetting(kPathLibrary, libraries);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// "New" names D1's model NewModel1 and N 1.5 is typed for it; picking
+// DRECT in the model list writes NewModel1's statement first, and the list
+// names it from then on. Cancel takes the statement back.
+TEST_F(AttributeDialogPath, AModelWrittenBeforeAnotherIsNamedIsListed) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    bool listedBefore = true, listedAfter = false;
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* window) {
+      auto* models = window->findChild<QListWidget*>("3007");
+      auto* value = window->findChild<QComboBox*>("3003");
+      ASSERT_TRUE(models && value && value->lineEdit());
+      QTest::mouseClick(Named<QPushButton>(window, "New"), Qt::LeftButton);
+      listedBefore = !models->findItems("NewModel1", Qt::MatchStartsWith).isEmpty();
+      // An emission coefficient typed for the new model.
+      auto* field = window->findChild<QLineEdit*>(QString::number(2000 + ModelParamIndexExact(kModelD, "N")));
+      ASSERT_NE(field, nullptr);
+      QTest::mouseClick(field, Qt::LeftButton);
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(field, "1.5");
+      QListWidgetItem* drect = models->findItems("DRECT", Qt::MatchStartsWith).value(0);
+      ASSERT_NE(drect, nullptr);
+      QTest::mouseClick(models->viewport(), Qt::LeftButton, {}, models->visualItemRect(drect).center());
+      listedAfter = !models->findItems("NewModel1", Qt::MatchStartsWith).isEmpty();
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_FALSE(listedBefore);
+    EXPECT_TRUE(listedAfter);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_EQ(saved.find("NewModel1"), std::string::npos) << saved.substr(saved.find("[Text Area]"), 300);
   });
   EXPECT_EQ(status, 0);
 }
