@@ -1591,7 +1591,14 @@ bool AttributeEditSession::FindFileDefine(const std::string& name, FileDefine* o
       if (!part->definition || part->definition->type != kRowSubckt) continue;
       const std::string subckt = Trimmed(GetAttributeText(part, kAttrIdName));
       SubcktSource source;
-      if (subckt.empty() || !FindSubcktInLibraries(context, *part, subckt, source) || !source.text) continue;
+      // The search names the file in the current macro instance; this is
+      // only a look, so that instance keeps its own file.
+      const int instance = context.macroInstanceIndex;
+      const bool hasInstance = context.instances && instance >= 0 && instance < context.instanceCount;
+      const int ownSource = hasInstance ? context.instances[instance].sourceIndex : -1;
+      const bool inLibrary = !subckt.empty() && FindSubcktInLibraries(context, *part, subckt, source);
+      if (hasInstance) context.instances[instance].sourceIndex = ownSource;
+      if (!inLibrary || !source.text) continue;
       if (source.name.empty() || str_equal_nocase(source.name, circuitPath)) continue;
       const std::size_t header = FindNamedStatement(*source.text, ".SUBCKT", subckt);
       if (header == std::string::npos) continue;
