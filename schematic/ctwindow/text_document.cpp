@@ -17,16 +17,12 @@
 #include "core/str/str.h"
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/gen/spice_tables.h"
 #include "schematic/ctwindow/txtedit/text_document_file.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 
 namespace orvx {
 namespace {
-
-StoredTextExpander& Expander() {
-  static StoredTextExpander expander;
-  return expander;
-}
 
 // Every Text and Info page of the document's context 0.
 template <typename F>
@@ -47,8 +43,6 @@ bool HasProtectedHeader(const std::string& bytes) {
 }
 
 }  // namespace
-
-void SetStoredTextExpander(StoredTextExpander expander) { Expander() = std::move(expander); }
 
 // What the page editors ask of the document. Their edits are not yet
 // grouped into "Text change" records; case changes keep whole-text ones.
@@ -252,7 +246,9 @@ int CTxtDoc::LoadStoredText(const std::string& path, unsigned openFlags) {
     password = used;
   }
   std::fclose(file);
-  if (!(openFlags & kOpenTextNoExpand) && Expander()) Expander()(bytes);
+  // Expanded in place: lone carriage returns and line feeds become the
+  // CR LF the stored texts use.
+  if (!(openFlags & kOpenTextNoExpand)) ToCrLfInPlace(bytes);
   CThread* context = GetDocThread(this);
   CircuitPage* page = context ? context->GetPage(0, 0) : nullptr;
   if (!page) return kErrOutOfMemory;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,11 +22,6 @@ inline constexpr int kDocWindowlessText = 0x1;
 inline constexpr int kDocAnalysisOutput = 0x1000;
 // Document flag: the linked analysis document keeps this window's look.
 inline constexpr int kDocLinkedAnalysisOutput = 0x4;
-
-// The expansion a windowless text gets (the netlist layer registers it;
-// the default leaves the text as it is).
-using StoredTextExpander = std::function<void(std::string& text)>;
-void SetStoredTextExpander(StoredTextExpander expander);
 
 class ITextEditDocument;
 

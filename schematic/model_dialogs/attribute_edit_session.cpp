@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "catalog/component_type.h"
@@ -19,11 +21,13 @@
 #include "core/files/search_paths.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
+#include "core/source_names/source_names.h"
 #include "core/str/str.h"
 #include "core/text/char_class.h"
 #include "core/text/spice_field.h"
 #include "engine/context/thread.h"
 #include "engine/gen/mosfets.h"
+#include "engine/gen/spice_tables.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
 #include "engine/spice/model_library_services.h"
@@ -340,6 +344,7 @@ void AttributeEditSession::LoadDefinitions() {
   ibisWanted_ = false;
   subcktHeader1_.clear();
   subcktHeader2_.clear();
+  subcktPins_.clear();
   SyncMacroParameters();
   RebuildStatementText(true);
 }
@@ -942,6 +947,9 @@ AttributeEditSession::Applied AttributeEditSession::ApplyChanges(int goTo, bool 
     if (rc == kErrOutOfMemory) ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
     return Applied::Blocked;
   }
+  subcktHeader1_.clear();
+  subcktHeader2_.clear();
+  subcktPins_.clear();
   if (!packages.hasPinMap || !packages.hasPinMap(copy_)) {
     for (AttributeId id : {kAttrIdGate, kAttrIdCompName}) {
       AttributeNode* node = NodeNamed(id);
@@ -1229,6 +1237,15 @@ namespace orvx {
 
 namespace {
 std::size_t FindNamedStatement(const std::string& text, std::string_view keyword, std::string_view name);
+
+// A statement text as the text area holds it: expanded in place first, so
+// that lone carriage returns and line feeds stay line breaks, then with
+// plain line feeds (the writer puts CR LF back).
+std::string AsShownText(std::string text) {
+  ToCrLfInPlace(text);
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
 }  // namespace
 
 std::string AttributeEditSession::PageNameFor(std::string_view wanted) const {
@@ -1292,7 +1309,8 @@ void AttributeEditSession::RebuildSubcktText(bool reset) {
   const std::string page = PageNameFor("Models");
   if (found) {
     statementSource_ = SourceLineText(file, pageName, circuitPath, isProtected);
-    statementText_ = isProtected ? std::string("Protected") : *found;
+    // A library's text is shown expanded, whatever its line ends.
+    statementText_ = isProtected ? std::string("Protected") : AsShownText(*found);
     return;
   }
   statementSource_ = SourceLineText("", page, circuitPath, false);
@@ -1337,8 +1355,8 @@ void AttributeEditSession::TakeIbisModel(const IbisModelChoice& choice) {
   SetAttribute(&copy_, kAttrIdName, choice.name.c_str());
   subcktHeader1_ = choice.header1;
   subcktHeader2_ = choice.header2;
-  statementText_ = choice.text;
-  statementText_.erase(std::remove(statementText_.begin(), statementText_.end(), '\r'), statementText_.end());
+  subcktPins_ = choice.subcircuits;
+  statementText_ = AsShownText(choice.text);
   statementEnabled_ = true;
   statementModified_ = true;
   statementSource_ = SourceLineText("", PageNameFor("Models"), document_ ? document_->pathName : "", false);
@@ -1359,8 +1377,9 @@ bool AttributeEditSession::IsStimulusCommandUsable() {
   bool prefixed = false;
   const std::string name = StimulusDefineName(command, &prefixed);
   PageStatement own;
+  FileDefine inFile;
   if (command.find_first_of(" +-(){}*/\\") == std::string::npos &&
-      (FindGridDefine(name) || FindPageStatement(false, name, &own)))
+      (FindGridDefine(name) || FindPageStatement(false, name, &own) || FindFileDefine(name, &inFile)))
     return true;
   return !DefineNameInText(statementText_).empty();
 }
@@ -1386,9 +1405,7 @@ void AttributeEditSession::RebuildDefineText(bool reset, bool store) {
   // So is one in a grid text of the schematic, whose look and place a
   // new .define written on OK then takes.
   if (const GridTextItem* grid = usable && !statementModified_ ? FindGridDefine(name) : nullptr) {
-    statementText_ = grid->block.text;
-    statementText_.erase(std::remove(statementText_.begin(), statementText_.end(), '\r'),
-                         statementText_.end());
+    statementText_ = AsShownText(grid->block.text);
     const CircuitPage* page = document_->circuit.GetPage(grid->place.section, grid->place.page);
     statementSource_ = SourceLineText("", page && page->Name ? page->Name : "", circuitPath, false);
     constexpr double kGridUnit = 8;
@@ -1400,6 +1417,16 @@ void AttributeEditSession::RebuildDefineText(bool reset, bool store) {
                    grid->place.section,
                    grid->place.page,
                    grid->place.macroInstance};
+    return;
+  }
+  // One in a subcircuit's file is shown as the file holds it.
+  if (FileDefine inFile; usable && !statementModified_ && FindFileDefine(name, &inFile)) {
+    statementSource_ = SourceLineText(inFile.file, PageNameFor("Models"), circuitPath, inFile.isProtected);
+    // A file that changed since a run read it may no longer hold the
+    // statement there: the plain .define stands in for it.
+    statementText_ = inFile.isProtected    ? std::string("Protected")
+                     : inFile.text.empty() ? (".define " + name).substr(0, 200)
+                                           : inFile.text;
     return;
   }
   if (!usable) {
@@ -1510,12 +1537,83 @@ bool AttributeEditSession::FindPageStatement(bool subckt, const std::string& nam
     out->page = p;
     out->start = start;
     out->end = end;
-    out->text = pageText.substr(start, end - start);
-    out->text.erase(std::remove(out->text.begin(), out->text.end(), '\r'), out->text.end());
+    out->text = AsShownText(pageText.substr(start, end - start));
     out->pageName = record->pages[p].Name ? record->pages[p].Name : "";
     return true;
   }
   return false;
+}
+
+bool AttributeEditSession::FindFileDefine(const std::string& name, FileDefine* out) const {
+  if (!withModelContext || name.empty()) return false;
+  const std::string circuitPath = document_ ? document_->pathName : std::string();
+  // The statement that starts at `start` (its "+" lines with it), "" when
+  // it is no .define of the name.
+  const auto statementAt = [&](std::string_view text, std::size_t start) {
+    if (start >= text.size()) return std::string();
+    int lines = 0;
+    const std::string statement =
+        AsShownText(std::string(text.substr(start, StatementEnd(text, start, &lines) - start)));
+    return DefineNameInText(statement) == name ? statement : std::string();
+  };
+  bool found = false;
+  withModelContext(copy_.place.section, [&](CThread& context) {
+    // A run leaves the definitions of the subcircuits it expanded in their
+    // instances' scopes, placed at their files' lines.
+    if (CDefineTable* table = context.DefinitionTableOf(copy_.place.section))
+      for (int row = 2; !found && row < table->RowCount(); ++row) {
+        if (!table->IsSubcircuitScope(row)) continue;
+        for (const DefineEntry& entry : table->rows[static_cast<std::size_t>(row)]) {
+          if (entry.kind != kDefineKind || entry.IsFunction() || !str_equal_nocase(entry.name, name))
+            continue;
+          const std::string file = GetSourceName(entry.place.fileIndex);
+          if (file.empty() || str_equal_nocase(file, circuitPath)) continue;
+          out->file = file;
+          out->isProtected = GetSourceFlag(entry.place.fileIndex) != 0;
+          if (!out->isProtected) {
+            std::ifstream stream(file, std::ios::binary);
+            std::string text;
+            if (stream) text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+            const auto line = static_cast<int>(reinterpret_cast<std::intptr_t>(entry.place.object));
+            out->text = statementAt(text, LineStart(text, line));
+          }
+          found = true;
+          break;
+        }
+      }
+    // Else the definitions of the library subcircuits the section's parts
+    // call, in the files the generator finds them in.
+    for (CNode* n = document_ && !found ? document_->circuit.items.head : nullptr; n && !found; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind != kItemComponent || item->place.section != copy_.place.section || item == item_)
+        continue;
+      auto* part = static_cast<ComponentItem*>(item);
+      if (!part->definition || part->definition->type != kRowSubckt) continue;
+      const std::string subckt = Trimmed(GetAttributeText(part, kAttrIdName));
+      SubcktSource source;
+      // The search names the file in the current macro instance; this is
+      // only a look, so that instance keeps its own file.
+      const int instance = context.macroInstanceIndex;
+      const bool hasInstance = context.instances && instance >= 0 && instance < context.instanceCount;
+      const int ownSource = hasInstance ? context.instances[instance].sourceIndex : -1;
+      const bool inLibrary = !subckt.empty() && FindSubcktInLibraries(context, *part, subckt, source);
+      if (hasInstance) context.instances[instance].sourceIndex = ownSource;
+      if (!inLibrary || !source.text) continue;
+      if (source.name.empty() || str_equal_nocase(source.name, circuitPath)) continue;
+      const std::size_t header = FindNamedStatement(*source.text, ".SUBCKT", subckt);
+      if (header == std::string::npos) continue;
+      bool enciphered = false;
+      const std::string block =
+          CutSubcktDefinition(std::string_view(*source.text).substr(header), enciphered);
+      const std::size_t start = FindNamedStatement(block, ".define", name);
+      if (start == std::string::npos) continue;
+      out->file = source.name;
+      out->isProtected = enciphered || GetSourceFlag(AddSourceName(source.name.c_str())) != 0;
+      if (!out->isProtected) out->text = statementAt(block, start);
+      found = true;
+    }
+  });
+  return found;
 }
 
 GridTextItem* AttributeEditSession::FindGridDefine(const std::string& name) const {
@@ -1529,6 +1627,26 @@ GridTextItem* AttributeEditSession::FindGridDefine(const std::string& name) cons
   return nullptr;
 }
 
+int AttributeEditSession::RemoveSharedSubcircuits() {
+  const std::string own = Trimmed(GetAttributeText(&copy_, kAttrIdName));
+  for (const std::string& shared : subcktPins_) {
+    if (shared.empty() || str_equal_nocase(shared, own)) continue;
+    // Every copy goes: earlier writes may have left more than one.
+    for (PageStatement block; FindPageStatement(true, shared, &block);) {
+      CircuitPage& page = *document_->circuit.GetPage(copy_.place.section, block.page);
+      std::string pageText = CCirThread::GetPageText(page);
+      if (block.end <= block.start) break;
+      // With its line end.
+      std::size_t end = block.end;
+      if (end < pageText.size() && pageText[end] == '\r') ++end;
+      if (end < pageText.size() && pageText[end] == '\n') ++end;
+      pageText.erase(block.start, end - block.start);
+      if (CCirThread::SetPageText(page, pageText)) return kErrOutOfMemory;
+    }
+  }
+  return 0;
+}
+
 int AttributeEditSession::WriteStatementText() {
   if (!HasStatementText() || !statementModified_ || !statementEnabled_ || !document_) return 0;
   try {
@@ -1540,6 +1658,8 @@ int AttributeEditSession::WriteStatementText() {
         WithCrLf(subckt ? subcktHeader1_ + subcktHeader2_ + statementText_ : statementText_);
     const std::string name =
         subckt ? Trimmed(GetAttributeText(&copy_, kAttrIdName)) : DefineNameInText(statementText_);
+    if (subckt && !subcktHeader1_.empty())
+      if (const int rc = RemoveSharedSubcircuits(); rc != 0) return rc;
     // A stimulus's .define in a grid text: the grid text takes the text.
     GridTextItem* grid = subckt ? nullptr : FindGridDefine(name);
     PageStatement onPage;

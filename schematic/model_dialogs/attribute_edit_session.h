@@ -168,9 +168,11 @@ int IbisPinSet(const ComponentDef* definition);
 inline constexpr std::uint32_t kDefIbisBuffer = 0x10;
 
 // What the IBIS model chooser gives a buffer part: its model name, the
-// two texts written before its subcircuit text, and that text.
+// two texts written before its subcircuit text, and that text; and the
+// names of the table and coefficient subcircuits the first header holds.
 struct IbisModelChoice {
   std::string name, header1, header2, text;
+  std::vector<std::string> subcircuits;
 };
 
 class AttributeEditSession {
@@ -357,6 +359,9 @@ class AttributeEditSession {
   // The source line of the part: its model's (ModelSourceLine) for a part
   // with a model, else where its statement or macro comes from.
   std::string SourceLine() const;
+  // Where the statement text comes from (a stimulus with a model shows
+  // this while its text does).
+  const std::string& StatementSourceLine() const { return statementSource_; }
   // The page name a new statement goes to: the section's text page of the
   // wanted name, else its text page (the page named "Text", else the first).
   std::string PageNameFor(std::string_view wanted) const;
@@ -427,6 +432,13 @@ class AttributeEditSession {
   std::string statementSource_;
   bool ibisWanted_ = false;
   std::string subcktHeader1_, subcktHeader2_;
+  // The subcircuits header 1 brings (an IBIS buffer's tables): written
+  // over the blocks of those names that the section already holds, so a
+  // second buffer of the same model does not define them twice.
+  std::vector<std::string> subcktPins_;
+  // Removes the section's text-page blocks of the subcircuits header 1
+  // brings; 0 or the error.
+  int RemoveSharedSubcircuits();
   // The help of the macro's parameters (the hint of its "Param:" rows).
   std::vector<std::pair<std::string, std::string>> macroHelp_;
   void RebuildSubcktText(bool reset);
@@ -457,6 +469,14 @@ class AttributeEditSession {
     int section = 0, page = 0, macroInstance = 1;
   };
   DefineGridText defineGrid_;
+  // A stimulus's .define that the section's generation read from a
+  // subcircuit's file: that file is never written, so the text is shown
+  // from it and an edit goes onto the circuit's text page.
+  struct FileDefine {
+    std::string file, text;
+    bool isProtected = false;
+  };
+  bool FindFileDefine(const std::string& name, FileDefine* out) const;
   bool IsStimulusCommandUsable();
 };
 

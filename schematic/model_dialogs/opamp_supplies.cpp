@@ -98,6 +98,7 @@ int AddOpampSupplies(CCirThread& circuit, ComponentItem& opamp, const ModelGrid&
   const int level = grid.texts.empty() ? 1 : GridLevel(grid.texts.front());
   if (level != 3 || grid.Count() <= kOpampVccText || (services.enabled && !services.enabled())) return 0;
   const int section = opamp.place.section;
+  if (services.clearDevicePlot) services.clearDevicePlot();
   circuit.renumberFlag = 1;
   circuit.UpDateTheNodes(true, false, 1, section);
   // Supplies are there when another part is on a supply pin's node.

@@ -29,6 +29,9 @@ struct OpampSupplyServices {
   std::function<const ComponentDef*(const char* name)> findDefinition;
   // Tells the user the supplies were added (message 809); none: nothing.
   std::function<void()> warn;
+  // Empties the dialog's device plot test circuit before the section's
+  // nodes are numbered again; none while the dialog has no plot.
+  std::function<void()> clearDevicePlot;
 };
 
 // Adds the supplies unless the op-amp's supply pins are connected to some

@@ -33,6 +33,7 @@
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
+#include "expr/analysis_type.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
@@ -499,7 +500,7 @@ void CGetParametersDlg::BuildControls() {
     session_->EditStatementText(statementText_->toPlainText().toStdString());
     FillAttributeList(true);
     ShowSelectedAttribute();
-    sourceLine_->setText(Q(session_->SourceLine()));
+    sourceLine_->setText(Q(session_->StatementSourceLine()));
   });
   connect(gridScroll_, &QScrollBar::valueChanged, this, [this] { FillGridValues(); });
 
@@ -726,7 +727,9 @@ void CGetParametersDlg::SetupForItem() {
   const bool ibis = s.PartIbisPinSet() > 0 && chooseIbisModel != nullptr;
   GetDlgItem(kAttrPlay)->setVisible((s.ComponentType() == kTypeWavSource && playWavFile != nullptr) || ibis);
   static_cast<QPushButton*>(GetDlgItem(kAttrPlay))->setText(ibis ? "IBIS..." : "Play");
-  GetDlgItem(kAttrPlay)->setEnabled(!ibis || !runInProgress || !runInProgress());
+  // A buffer's model is chosen only while no analysis kind is current.
+  GetDlgItem(kAttrPlay)->setEnabled(!ibis ||
+                                    (CurrentAnalysisType() < 0 && (!runInProgress || !runInProgress())));
   if (ibis && s.IbisChooserWanted())
     QTimer::singleShot(0, this, [this] {
       if (session_->IbisChooserWanted()) OnIbisModel();
@@ -1178,7 +1181,7 @@ void CGetParametersDlg::CommitValueBox() {
   if (session_->HasModel()) LayoutGrid();
   // A new NAME, COMMAND or FILE changes the statement text and the source.
   ShowStatementText();
-  sourceLine_->setText(Q(session_->SourceLine()));
+  if (!statementText_->isVisibleTo(this)) sourceLine_->setText(Q(session_->SourceLine()));
 }
 
 void CGetParametersDlg::OnIbisModel() {
@@ -1208,7 +1211,9 @@ void CGetParametersDlg::ShowStatementText() {
     textUpdating_ = false;
   }
   statementText_->setReadOnly(!s.StatementTextEnabled());
-  if (!s.HasModel()) sourceLine_->setText(Q(s.SourceLine()));
+  // While the text shows, the line tells where its statement stands (a
+  // stimulus's model area has its own).
+  if (shown || !s.HasModel()) sourceLine_->setText(Q(shown ? s.StatementSourceLine() : s.SourceLine()));
 }
 
 void CGetParametersDlg::OnAdd() {

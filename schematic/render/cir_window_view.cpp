@@ -835,13 +835,16 @@ int CCirWindowView::EditAttributes(ComponentItem* item, int redrawMode, bool noU
       RefreshView(kHintRepaintEdit);
     };
     result = runAttributeDialog ? runAttributeDialog(dialog) : dialog.DoModal();
-    written = dialog.Session().WrittenBack();
+    // A model the grid wrote before another model was named is in the
+    // circuit already, as are parts a go-to step wrote back.
+    written = dialog.Session().WrittenBack() + dialog.Session().GridWrites();
   }
   attributeDialogOpen_ = false;
   SetAttributeDialogOpen(false);
   if (result != kIdOk) {
-    // Go-to steps wrote earlier parts back: the one step of this opening
-    // takes them back too. Nothing written: the step just goes.
+    // Go-to steps wrote earlier parts back, or the grid a model: the one
+    // step of this opening takes them back too. Nothing written: the step
+    // just goes.
     if (stepSaved) document_->DropLastUndo(written > 0 ? 1 : 0);
     document_->modified = wasModified;
   } else {

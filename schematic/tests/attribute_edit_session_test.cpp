@@ -710,7 +710,7 @@ TEST(AttributeEditSession, IbisBufferPartTakesTheChosenModel) {
   AttributeEditSession s(c.doc.get(), x);
   EXPECT_EQ(s.PartIbisPinSet(), 3);
   EXPECT_TRUE(s.IbisChooserWanted());
-  s.TakeIbisModel({"DRV_TYP", "* shared\n", "* summary\n", ".SUBCKT DRV_TYP IN EN OUT\n.ENDS DRV_TYP"});
+  s.TakeIbisModel({"DRV_TYP", "* shared\n", "* summary\n", ".SUBCKT DRV_TYP IN EN OUT\n.ENDS DRV_TYP", {}});
   EXPECT_FALSE(s.IbisChooserWanted());
   EXPECT_STREQ(GetAttributeText(&s.Work(), kAttrIdName), "DRV_TYP");
   EXPECT_TRUE(s.StatementTextModified());
@@ -721,6 +721,25 @@ TEST(AttributeEditSession, IbisBufferPartTakesTheChosenModel) {
   EXPECT_EQ(CCirThread::GetPageText(*circuit.GetPage(0, models)),
             "* shared\r\n* summary\r\n.SUBCKT DRV_TYP IN EN OUT\r\n.ENDS DRV_TYP\r\n");
   EXPECT_STREQ(GetAttributeText(x, kAttrIdName), "DRV_TYP");
+  // A second buffer of the same model brings the same table subcircuits:
+  // they are written over the ones the page holds, not defined twice.
+  CCirThread::SetPageText(*circuit.GetPage(0, models),
+                          "* shared\r\n.SUBCKT DRV_TYP_PULLUP 1 2 3 4\r\nR1 1 2 1\r\n.ENDS DRV_TYP_PULLUP\r\n"
+                          "R9 A B 1\r\n.SUBCKT DRV_TYP IN EN OUT\r\n.ENDS DRV_TYP\r\n");
+  ComponentItem* x2 = c.Add(kRowSubckt, {{"PART", "X2"}, {"NAME", ""}});
+  x2->definition = &def;
+  AttributeEditSession s2(c.doc.get(), x2);
+  s2.TakeIbisModel({"DRV_TYP",
+                    ".SUBCKT DRV_TYP_PULLUP 1 2 3 4\nR1 1 2 2\n.ENDS DRV_TYP_PULLUP\n",
+                    "",
+                    ".SUBCKT DRV_TYP IN EN OUT\rR2 IN OUT 1\r.ENDS DRV_TYP",
+                    {"DRV_TYP_PULLUP", "DRV_TYP"}});
+  // A text with lone carriage returns is expanded, so its lines stay lines.
+  EXPECT_EQ(s2.StatementText(), ".SUBCKT DRV_TYP IN EN OUT\nR2 IN OUT 1\n.ENDS DRV_TYP");
+  ASSERT_EQ(s2.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+  EXPECT_EQ(CCirThread::GetPageText(*circuit.GetPage(0, models)),
+            "* shared\r\nR9 A B 1\r\n.SUBCKT DRV_TYP_PULLUP 1 2 3 4\r\nR1 1 2 2\r\n.ENDS DRV_TYP_PULLUP\r\n"
+            ".SUBCKT DRV_TYP IN EN OUT\r\nR2 IN OUT 1\r\n.ENDS DRV_TYP\r\n");
 }
 
 // The macro's .PARAMETERS statement decides the part's "Param:"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include "core/services/test_doubles.h"
 #include "core/source_names/source_names.h"
 #include "core/str/str.h"
+#include "core/tests/file_test_util.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_messages.h"
 #include "engine/spice/define_table.h"
@@ -375,8 +378,12 @@ TEST_F(ModelGridTest, AnOpampOfLevelThreeGetsItsSupplies) {
     return std::string(name) == "Battery" ? battery : ground;
   };
   services.warn = [&] { ++warned; };
+  // The device plot's test circuit goes before the nodes are numbered.
+  int cleared = 0;
+  services.clearDevicePlot = [&] { ++cleared; };
   EXPECT_EQ(AddOpampSupplies(circuit, *opamp, grid, services), 8);
   EXPECT_EQ(warned, 1);
+  EXPECT_EQ(cleared, 1);
   std::vector<std::string> parts, labels;
   for (CNode* n = circuit.items.head; n; n = n->next) {
     auto* item = static_cast<ComponentItem*>(n);
@@ -497,6 +504,72 @@ TEST_F(ModelGridTest, StimulusDefineInAGridTextIsShownAndWrittenThere) {
   EXPECT_EQ(made->font.height, 14);
   EXPECT_EQ(CCirThread::GetPageText(*circuit.GetPage(0, circuit.FindModelsPage(0))), pages);
   context.definitions = nullptr;
+  circuit.FreeAllObjects();
+}
+
+// U1's COMMAND CLK5 is defined inside a subcircuit of a library file:
+// the text area shows the statement as the file holds it, the source line
+// names the file, and an edit goes onto the circuit's text page, never
+// into the file. A protected file's statement is not shown.
+TEST_F(ModelGridTest, StimulusDefineOfASubcircuitFileIsShownFromItAndNeverWritten) {
+  testing::ScratchFolder folder;
+  const std::string library =
+      "* clocks\r\n.SUBCKT CLKGEN OUT\r\n.define CLK5 0ns 1\r\n+10ns 0\r\n"
+      "R1 OUT 0 1k\r\n.ENDS CLKGEN\r\n";
+  const std::string file = folder.Write("clocks.lib", library);
+  std::unique_ptr<CCirDoc> doc{NewCircuitDocument()};
+  CCirThread& circuit = doc->circuit;
+  ComponentItem* stim = Part(circuit, kRowStim, "U1", "");
+  SetAttribute(stim, kAttrIdCommand, "CLK5");
+  // The definition as generation leaves it: in the scope of the
+  // subcircuit instance (row 2), placed at its file's line 2.
+  MacroInstance instances[3]{};
+  instances[2].kind = kScopeSpiceSubcircuit;
+  MacroInstance* const savedInstances = context.instances;
+  const int savedCount = context.instanceCount;
+  context.instances = instances;
+  context.instanceCount = 3;
+  SourcePos place;
+  place.placeKind = 2;
+  place.macroInstance = 2;
+  place.fileIndex = AddSourceName(file.c_str());
+  place.object = PlaceItemWord(2);
+  ASSERT_EQ(context.DefinitionTableOf(0)->AddDefinition("CLK5", nullptr, "0ns 1 10ns 0", place, kDefineKind,
+                                                        nullptr),
+            0);
+  const auto withContext = [&](int, const std::function<void(CThread&)>& step) { step(context); };
+  const int textPage = circuit.FindTextPage(0);
+  ASSERT_GE(textPage, 0);
+  const std::string before = CCirThread::GetPageText(*circuit.GetPage(0, textPage));
+  {
+    AttributeEditSession s(doc.get(), stim);
+    s.withModelContext = withContext;
+    s.LoadDefinitions();
+    EXPECT_EQ(s.StatementText(), ".define CLK5 0ns 1\n+10ns 0");
+    EXPECT_EQ(s.SourceLine(), "Source: Global library located at " + file);
+    s.EditStatementText(".define CLK5 0ns 0\n+10ns 1");
+    ASSERT_EQ(s.ApplyChanges(kGoToNone, false), AttributeEditSession::Applied::Closed);
+  }
+  std::ifstream stream(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()), library);
+  const std::string after = CCirThread::GetPageText(*circuit.GetPage(0, textPage));
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  EXPECT_NE(after.find("\r\n.define CLK5 0ns 0\r\n+10ns 1", before.size()), std::string::npos) << after;
+  // Without the circuit's own .define again, a protected file's statement
+  // stays hidden.
+  ASSERT_EQ(CCirThread::SetPageText(*circuit.GetPage(0, textPage), before), 0);
+  SetSourceFlag(place.fileIndex, 1);
+  {
+    AttributeEditSession s(doc.get(), stim);
+    s.withModelContext = withContext;
+    s.LoadDefinitions();
+    EXPECT_EQ(s.StatementText(), "Protected");
+    EXPECT_EQ(s.SourceLine(), "Source: Global library located at " + file + " is Protected");
+  }
+  SetSourceFlag(place.fileIndex, 0);
+  context.DefinitionTableOf(0)->Clear();
+  context.instances = savedInstances;
+  context.instanceCount = savedCount;
   circuit.FreeAllObjects();
 }
 

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "circuit/cir_thread.h"
 #include "circuit/circuit_services.h"
@@ -312,9 +315,11 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   };
   // An IBIS buffer part takes one pin of an IBIS file at one corner.
   window_->chooseIbisModel = [](QWidget*, int pinSet, IbisModelChoice* choice) {
-    CIbisTranslatorDlg dialog(pinSet, nullptr);
+    std::vector<std::string> subcircuits;
+    CIbisTranslatorDlg dialog(pinSet, &subcircuits);
     if (dialog.DoModal() != kIdOk) return false;
-    *choice = {dialog.LastBufferName(), dialog.ResultText(1), dialog.ResultText(0), dialog.ResultText(2)};
+    *choice = {dialog.LastBufferName(), dialog.ResultText(1), dialog.ResultText(0), dialog.ResultText(2),
+               std::move(subcircuits)};
     return true;
   };
   window_->withModelContext = [this](int section, const std::function<void(CThread&)>& step) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,8 +13,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +30,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
+#include "core/files/search_paths.h"
 #include "core/str/str.h"
 #include "engine/spice/model_statement.h"
 #include "schematic/render/cir_window_view.h"
@@ -120,15 +124,19 @@ class AttributeDialogPath : public UserPathFixture {
     return LowPassWith("with_macro", "Macro", 320, {{"PART", "M1"}, {"FILE", macroFile}, {"Param:OLD", "1"}});
   }
 
-  // In a STIM's dialog: the COMMAND row clicked, the lines typed over its
-  // text area, OK; the text the area showed before.
-  static QString TypeStimulusText(QWidget* window, const std::vector<const char*>& lines) {
-    QString before;
+  // In a STIM's dialog: the COMMAND row clicked (its text area shows).
+  static void ClickCommandRow(QWidget* window) {
     auto* list = window->findChild<QListWidget*>("3008");
-    auto* text = window->findChild<QTextEdit*>("3039");
     QListWidgetItem* command = list ? list->findItems("COMMAND=", Qt::MatchStartsWith).value(0) : nullptr;
     if (command)
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(command).center());
+  }
+  // Then the lines typed over its text area, OK; the text the area showed
+  // before.
+  static QString TypeStimulusText(QWidget* window, const std::vector<const char*>& lines) {
+    QString before;
+    auto* text = window->findChild<QTextEdit*>("3039");
+    ClickCommandRow(window);
     if (text && text->isVisible()) {
       before = text->toPlainText();
       QTest::mouseClick(text->viewport(), Qt::LeftButton);
@@ -159,6 +167,22 @@ class AttributeDialogPath : public UserPathFixture {
                 "[Grid Text]\r\nText=\".define CLK3 0ns 1 5ns 0\"\r\nPx=400,320\r\nGridSnap=True\r\n"
                 "JustifyH=Left\r\nJustifyV=Top\r\nCBorder=None\r\n\r\n");
     dir_.Write("with_grid_define.cir", text);
+    return file;
+  }
+
+  // The RC low pass with an IBIS buffer part U3 (a Subckt definition
+  // marked as IBIS buffer, pins In, En, Out) that has no model yet. The
+  // definition is the circuit's own, so opening it adds it to import.cmp.
+  std::string WithIbisDriver() {
+    const std::string file = LowPassWith("with_ibis", "IbisDrv", 400, {{"PART", "U3"}, {"NAME", ""}});
+    std::string text = ReadWholeFile(file);
+    const std::size_t circuit = text.find("[Circuit]");
+    if (file.empty() || circuit == std::string::npos) return {};
+    text.insert(circuit,
+                "[compdef]\r\nName=IbisDrv\r\nDefinition=Subckt\r\nShape=Resistor\r\nMask=16\r\n"
+                "Label Offset=4,-30,10,10\r\nPinCnt=3\r\nPin=\"In\",0,0\r\nPin=\"En\",3,0\r\n"
+                "Pin=\"Out\",6,0\r\n\r\n");
+    dir_.Write("with_ibis.cir", text);
     return file;
   }
 
@@ -528,6 +552,160 @@ TEST_F(AttributeDialogPath, StimulusDefineOfAGridTextIsWrittenIntoIt) {
     EXPECT_EQ(saved.find("0ns 1 5ns 0"), std::string::npos);
     EXPECT_EQ(saved.find("Text=\".define CLK3 0ns 0 5ns 1\"\r\n[", saved.find("[Text Area]")),
               std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// U3 is an IBIS buffer without a model: its dialog opens the IBIS model
+// chooser by itself; Cancel there leaves the "IBIS..." button, which opens
+// the chooser again. Cancelling both writes no model into the circuit.
+TEST_F(AttributeDialogPath, IbisBufferOpensTheModelChooser) {
+  const std::string file = WithIbisDriver();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(Example("rc_lowpass_schematic.cir")), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    // Opened as a user opens it; the box that names the import has no title.
+    user.AnswerDialogWithText("Open", file, "Open");
+    user.AnswerDialog("", "OK");
+    user.Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_ibis", "U3", &view, &at));
+    user.AnswerDialog("IBIS Model", "Cancel");
+    bool buttonShown = false;
+    ASSERT_TRUE(InDialogOf(user, view, at, "IbisDrv", [&](QWidget* window) {
+      ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+      auto* ibis = Named<QPushButton>(window, "IBIS...");
+      ASSERT_NE(ibis, nullptr);
+      buttonShown = ibis->isVisible() && ibis->isEnabled();
+      user.AnswerDialog("IBIS Model", "Cancel");
+      QTest::mouseClick(ibis, Qt::LeftButton);
+      EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(buttonShown);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("V=U3\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find(".SUBCKT"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// U2's COMMAND CLK5 is defined inside the subcircuit CLKGEN of a library
+// file that X1 calls: the dialog shows that statement and names the file;
+// a new pattern typed there goes onto the circuit's text page and the
+// library stays as it was.
+TEST_F(AttributeDialogPath, StimulusDefineOfASubcircuitFileGoesIntoTheCircuit) {
+  std::filesystem::create_directories(dir_.Path("library"));
+  dir_.Write("library/NOM.LIB", ".LIB \"clocks.lib\"\r\n");
+  const std::string library = dir_.Write("library/clocks.lib",
+                                         "* clocks\r\n.SUBCKT CLKGEN OUT\r\n.define CLK5 0ns 1\r\n+10ns 0\r\n"
+                                         "R1 OUT 0 1k\r\n.ENDS CLKGEN\r\n");
+  const std::string libraryText = ReadWholeFile(library);
+  std::string text =
+      ReadWholeFile(LowPassWith("with_sub_define", "STIM", 400, {{"PART", "U2"}, {"COMMAND", "CLK5"}}));
+  const std::size_t comp = text.find("[Comp]");
+  ASSERT_NE(comp, std::string::npos);
+  text.insert(
+      comp,
+      "[Comp]\r\nName=Subckt\r\nPx=320,240\r\n\r\n[Attr]\r\nON=4,-30,PART\r\nV=X1\r\nStyle=8192\r\n\r\n"
+      "[Attr]\r\nON=4,-18,NAME\r\nV=CLKGEN\r\nStyle=8192\r\n\r\n");
+  const std::string file = dir_.Write("with_sub_define.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_sub_define", "U2", &view, &at));
+    // The model libraries are this test's: its NOM.LIB names clocks.lib.
+    const std::string libraries = PathSetting(kPathLibrary);
+    SetPathSetting(kPathLibrary, dir_.Path("library"));
+    QString before, source;
+    ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
+      ClickCommandRow(window);
+      if (auto* line = window->findChild<QLabel*>("3015")) source = line->text();
+      before = TypeStimulusText(window, {".define CLK5 0ns 0", "+10ns 1"});
+    }));
+    EXPECT_EQ(before.toStdString(), ".define CLK5 0ns 1\n+10ns 0");
+    EXPECT_EQ(source.toStdString(), "Source: Global library located at " + library);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Text=\".define CLK5 0ns 0\"\r\nText=\"+10ns 1\""), std::string::npos)
+        << saved.substr(saved.find("[Text Area]"), 400);
+    EXPECT_EQ(ReadWholeFile(library), libraryText);
+    SetPathSetting(kPathLibrary, libraries);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// "New" names D1's model NewModel1 and N 1.5 is typed for it; picking
+// DRECT in the model list writes NewModel1's statement first, and the list
+// names it from then on. Cancel takes the statement back.
+TEST_F(AttributeDialogPath, AModelWrittenBeforeAnotherIsNamedIsListed) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    bool listedBefore = true, listedAfter = false;
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* window) {
+      auto* models = window->findChild<QListWidget*>("3007");
+      auto* value = window->findChild<QComboBox*>("3003");
+      ASSERT_TRUE(models && value && value->lineEdit());
+      QTest::mouseClick(Named<QPushButton>(window, "New"), Qt::LeftButton);
+      listedBefore = !models->findItems("NewModel1", Qt::MatchStartsWith).isEmpty();
+      // An emission coefficient typed for the new model.
+      auto* field = window->findChild<QLineEdit*>(QString::number(2000 + ModelParamIndexExact(kModelD, "N")));
+      ASSERT_NE(field, nullptr);
+      QTest::mouseClick(field, Qt::LeftButton);
+      QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(field, "1.5");
+      QListWidgetItem* drect = models->findItems("DRECT", Qt::MatchStartsWith).value(0);
+      ASSERT_NE(drect, nullptr);
+      QTest::mouseClick(models->viewport(), Qt::LeftButton, {}, models->visualItemRect(drect).center());
+      listedAfter = !models->findItems("NewModel1", Qt::MatchStartsWith).isEmpty();
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_FALSE(listedBefore);
+    EXPECT_TRUE(listedAfter);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_EQ(saved.find("NewModel1"), std::string::npos) << saved.substr(saved.find("[Text Area]"), 300);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// MP's model PCH is a BSIM3 PMOS: "Show all parameters" is shown and off,
+// and the grid leaves the rarely set parameters out until it is checked.
+TEST_F(AttributeDialogPath, ShowAllParametersShowsTheRarelySetOnes) {
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/cmos_inverter_schematic.cir");
+  const std::string plain = ".MODEL PCH PMOS(LEVEL=1 ";
+  const std::size_t at = text.find(plain);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, plain.size(), ".MODEL PCH PMOS(LEVEL=8 ");
+  const std::string file = dir_.Write("bsim_inverter.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "bsim_inverter", "MP", &view, &at));
+    bool shownOff = false;
+    int fewer = 0, all = 0;
+    ASSERT_TRUE(InDialogOf(user, view, at, "PMOS", [&](QWidget* window) {
+      auto* every = window->findChild<QCheckBox*>("3010");
+      auto* scroll = window->findChild<QScrollBar*>("3020");
+      ASSERT_TRUE(every && scroll);
+      shownOff = every->isVisible() && !every->isChecked();
+      fewer = scroll->maximum();
+      QTest::mouseClick(every, Qt::LeftButton);
+      all = scroll->maximum();
+      QTest::mouseClick(every, Qt::LeftButton);  // the setting is the process's
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(shownOff);
+    EXPECT_GT(fewer, 0);
+    // Three parameters a line: 421 of BSIM3's, 148 of them without the
+    // rarely set ones.
+    EXPECT_EQ(all - fewer, (421 + 2) / 3 - (148 + 2) / 3) << fewer << " " << all;
   });
   EXPECT_EQ(status, 0);
 }

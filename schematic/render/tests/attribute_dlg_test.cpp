@@ -8,24 +8,25 @@
 
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
-#include <QPushButton>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include "catalog/component_type.h"
 #include "circuit/cir_thread.h"
 #include "circuit/tests/circuit_fixture.h"
+#include "expr/analysis_type.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/zoom_edit_dlg.h"
+#include "schematic/model_dialogs/attribute_edit_session.h"
 
 namespace orvx {
 namespace {
@@ -211,6 +212,30 @@ TEST_F(AttributeDialogTest, WavSourcePlaysItsFile) {
   EXPECT_EQ(played, (std::vector<std::string>{"tone.wav"}));
   dialog.reject();
   EXPECT_STREQ(GetAttributeText(wav, kAttrIdFile), "old.wav");
+}
+
+// An IBIS buffer's model is chosen by the same button ("IBIS..."), which
+// is greyed while an analysis kind is current.
+TEST_F(AttributeDialogTest, IbisButtonOnlyWhileNoAnalysisIsCurrent) {
+  ComponentDef ibisDef;
+  ComponentItem* buffer = AddPart(ibisDef, kRowSubckt, "IbisDrv");
+  ibisDef.flags |= kDefIbisBuffer;
+  ibisDef.pins.assign(1, PinDef{});
+  ibisDef.pins[0].name = "In";
+  for (auto [name, value] : {std::pair{"PART", "U3"}, {"NAME", "DRV"}})
+    ASSERT_EQ(Set(AddAttribute(buffer), LookupAttributeIndex(name), value), 0);
+  for (const int analysis : {-1, 0}) {
+    SetCurrentAnalysisType(analysis);
+    CGetParametersDlg dialog(doc.get(), buffer);
+    dialog.chooseIbisModel = [](QWidget*, int, IbisModelChoice*) { return false; };
+    dialog.Initialize();
+    auto* button = dialog.Item<QPushButton>(kAttrPlay);
+    EXPECT_TRUE(button->isVisibleTo(&dialog));
+    EXPECT_EQ(button->text(), "IBIS...");
+    EXPECT_EQ(button->isEnabled(), analysis < 0) << analysis;
+    dialog.reject();
+  }
+  SetCurrentAnalysisType(-1);
 }
 
 TEST_F(AttributeDialogTest, ColourButtonsShowPicturesPatternsOrSwatches) {

@@ -124,14 +124,13 @@ TEST_F(OpenTextDocumentTest, WindowlessDocumentKeepsTheStoredText) {
   EXPECT_NE(doc->flags & kDocWindowlessText, 0);
   EXPECT_TRUE(host.recent.empty());
 
-  // The expansion registered by the netlist layer applies unless 0x100000.
-  SetStoredTextExpander([](std::string& text) { text += "* expanded\r\n"; });
-  CTxtDoc* expanded = Open(folder.Write("a.lib", "x\r\n"), kOpenTextWindowless, &code);
-  CTxtDoc* plain = Open(folder.Write("b.lib", "x\r\n"), kOpenTextWindowless | kOpenTextNoExpand, &code);
-  SetStoredTextExpander(nullptr);
+  // The text is expanded in place (lone line ends become CR LF) unless
+  // 0x100000 says not to.
+  CTxtDoc* expanded = Open(folder.Write("a.lib", "x\ny\rz\r\n"), kOpenTextWindowless, &code);
+  CTxtDoc* plain = Open(folder.Write("b.lib", "x\ny\rz\r\n"), kOpenTextWindowless | kOpenTextNoExpand, &code);
   ASSERT_TRUE(expanded && plain);
-  EXPECT_STREQ(expanded->StoredText(), "x\r\n* expanded\r\n");
-  EXPECT_STREQ(plain->StoredText(), "x\r\n");
+  EXPECT_STREQ(expanded->StoredText(), "x\r\ny\r\nz\r\n");
+  EXPECT_STREQ(plain->StoredText(), "x\ny\rz\r\n");
 }
 
 // A protected file is deciphered (with the document's password) before it
