@@ -1,6 +1,7 @@
 #include "platform/gui/color_popup.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QPointer>
@@ -93,7 +94,7 @@ void CColorPopup::hideEvent(QHideEvent* event) {
   if (!ended_ && !grid_.Busy()) {
     ended_ = true;
     *colour_ = entry_;
-    setResult(kIdCancel);
+    done(kIdCancel);
   }
   CDialog2::hideEvent(event);
 }
@@ -105,8 +106,14 @@ int ShowColorPopup(QWidget* owner, ColorValue* colour, LineEffects* line, QWidge
   QPointer<QWidget> anchorKept = anchor;
   int id = kIdCancel;
   {
+    // The popup is modeless (it closes like a menu); the caller waits in a
+    // loop of its own until it reports the button that closed it.
     CColorPopup popup(owner, colour, flags, global);
-    id = popup.exec();
+    QEventLoop wait;
+    QObject::connect(&popup, &QDialog::finished, &wait, &QEventLoop::quit);
+    popup.show();
+    if (popup.isVisible()) wait.exec();
+    id = popup.result();
     if (id == 0) id = kIdCancel;
   }
   const bool lineMode = (flags & kColorPopupLineMode) && line;

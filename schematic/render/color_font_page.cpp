@@ -1,11 +1,11 @@
 #include "schematic/render/color_font_page.h"
 
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
 
 #include "circuit/drawing_item.h"
+#include "platform/gui/color_grid.h"
 #include "platform/gui/painter_dc.h"
 
 namespace orvx {
@@ -18,9 +18,9 @@ PointI g_colorFontSheetPosition{-1, -1};
 
 CColorFontPage::CColorFontPage(int templateId) : CFontPage(templateId, true) {
   chooseColour = [this](ColorValue old) -> std::optional<ColorValue> {
-    const QColor chosen = QColorDialog::getColor(ToQColor(old), this);
-    if (!chosen.isValid()) return std::nullopt;
-    return FromQColor(chosen);
+    ColorValue colour = old;
+    if (!ChooseCustomColor(this, &colour)) return std::nullopt;
+    return colour;
   };
 }
 
