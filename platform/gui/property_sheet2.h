@@ -106,9 +106,13 @@ class CPropertySheet2 : public QDialog {
   virtual bool OnInitDialog();
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The pages' stack; a sheet that chooses its pages another way hides
+  // its tabs.
+  QTabWidget* Tabs() const { return tabs_; }
+  int* ActivePageStore() const { return activePageStore_; }
+  virtual void OnTabChanged(int index);
 
  private:
-  void OnTabChanged(int index);
   QTabWidget* tabs_;
   PointI* positionStore_;
   int* activePageStore_;
