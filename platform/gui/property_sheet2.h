@@ -33,6 +33,8 @@ class CPropertyPage2 : public QWidget {
   int HelpId() const { return helpId_ ? helpId_ : templateId_; }
   void SetHelpId(int id) { helpId_ = id; }
   const std::string& Caption() const { return caption_; }
+  // A derived page names itself after its base (before it joins a sheet).
+  void SetCaption(const std::string& caption) { caption_ = caption; }
   bool Initialised() const { return initialised_; }
   bool Applied() const { return applied_; }
   bool Cancelled() const { return cancelled_; }

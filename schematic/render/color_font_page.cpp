@@ -65,6 +65,25 @@ bool CColorFontPage::OnInitDialog() {
   return true;
 }
 
+void CColorFontPage::ReloadEntries(int select) {
+  current_ = -1;
+  if (!list_) return;
+  {
+    const QSignalBlocker quiet(list_);
+    list_->clear();
+    for (const Entry& e : entries_) {
+      auto* item = new QListWidgetItem(QString::fromStdString(e.name), list_);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(e.marked ? Qt::Checked : Qt::Unchecked);
+    }
+  }
+  if (entries_.empty()) {
+    SetFontRecord(nullptr, kFaceFilterAll);
+    return;
+  }
+  SelectEntry(std::clamp(select, 0, static_cast<int>(entries_.size()) - 1));
+}
+
 void CColorFontPage::SelectEntry(int index) {
   if (index < 0 || index >= static_cast<int>(entries_.size()) || index == current_) return;
   if (current_ >= 0) StoreFont(*entries_[static_cast<std::size_t>(current_)].font);
