@@ -223,7 +223,9 @@ Combo* ReplaceCombo(CDialog2& dialog, int id) {
   QWidget* plain = dialog.GetDlgItem(id);
   auto* combo = new Combo(&dialog);
   if (plain) {
-    combo->setGeometry(plain->geometry());
+    // A template's combo height counts its drop-down list too.
+    const QRect at = plain->geometry();
+    combo->setGeometry(at.x(), at.y(), at.width(), combo->sizeHint().height());
     combo->setObjectName(plain->objectName());
     delete plain;
   }

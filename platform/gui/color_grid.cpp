@@ -9,6 +9,7 @@
 
 #include "core/profile/fill_table.h"
 #include "platform/gui/color_effects_dlg.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/list_controls.h"
 #include "platform/gui/painter_dc.h"
 
@@ -254,6 +255,8 @@ int ColorButtonState::CreateButtons() {
     button->show();
     buttons_[static_cast<std::size_t>(k)] = button;
   }
+  // "Color" in the label and the captions follows the spelling in force.
+  DialogHost().ApplyColourSpelling(owner_);
   // In the tab order the text buttons come before the colours.
   for (int k : {kColorButtonNone, kColorButtonDefault, kColorButtonMore, kColorButtonEffects}) {
     if (!buttons_[static_cast<std::size_t>(k)]) continue;
