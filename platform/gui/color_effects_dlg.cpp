@@ -216,34 +216,15 @@ int RunFillEffects(QWidget* owner, ColorValue* colour, int mode, int* extra) {
   return 1;
 }
 
-namespace {
-
-template <typename Combo>
-Combo* ReplaceCombo(CDialog2& dialog, int id) {
-  QWidget* plain = dialog.GetDlgItem(id);
-  auto* combo = new Combo(&dialog);
-  if (plain) {
-    // A template's combo height counts its drop-down list too.
-    const QRect at = plain->geometry();
-    combo->setGeometry(at.x(), at.y(), at.width(), combo->sizeHint().height());
-    combo->setObjectName(plain->objectName());
-    delete plain;
-  }
-  combo->show();
-  return combo;
-}
-
-}  // namespace
-
 CColorLineEffectsDlg::CColorLineEffectsDlg(QWidget* parent, LineEffects* line)
     : CDialog2(kLineEffectsTemplate, parent), line_(line) {}
 
 bool CColorLineEffectsDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
-  width_ = ReplaceCombo<CNumberCombo>(*this, kLineWidthCombo);
-  style_ = ReplaceCombo<CPenStyleCombo>(*this, kLineStyleCombo);
-  first_ = ReplaceCombo<CLineEndCombo>(*this, kLineFirstEnd);
-  second_ = ReplaceCombo<CLineEndCombo>(*this, kLineSecondEnd);
+  width_ = ReplaceDlgCombo<CNumberCombo>(*this, kLineWidthCombo);
+  style_ = ReplaceDlgCombo<CPenStyleCombo>(*this, kLineStyleCombo);
+  first_ = ReplaceDlgCombo<CLineEndCombo>(*this, kLineFirstEnd);
+  second_ = ReplaceDlgCombo<CLineEndCombo>(*this, kLineSecondEnd);
   second_->startEnd = 1;
   if (line_->lineEndsApply == 0xFFFF) {
     FillLineEndCombo(first_, line_->lineEnds);

@@ -206,8 +206,8 @@ void ColorButtonState::Bind(const Binding& b) {
 }
 
 void ColorButtonState::Free() {
-  for (ColorGridButton*& button : buttons_) {
-    delete button;
+  for (QPointer<ColorGridButton>& button : buttons_) {
+    delete button.data();
     button = nullptr;
   }
 }
@@ -409,7 +409,7 @@ void ColorButtonState::Press(int k) {
 }
 
 void ColorButtonState::Redraw() {
-  for (ColorGridButton* button : buttons_)
+  for (const QPointer<ColorGridButton>& button : buttons_)
     if (button) button->update();
 }
 

@@ -6,6 +6,7 @@
 // here; the colour popup in color_popup.h.
 #pragma once
 
+#include <QPointer>
 #include <QPushButton>
 #include <array>
 #include <functional>
@@ -134,7 +135,7 @@ class ColorButtonState {
   };
   Look LookOf(int k);
 
-  ColorGridButton* Button(int k) const { return buttons_[static_cast<std::size_t>(k)]; }
+  ColorGridButton* Button(int k) const { return buttons_[static_cast<std::size_t>(k)].data(); }
   QWidget* Owner() const { return owner_; }
   int BaseId() const { return baseId_; }
   bool PopupMode() const { return popupMode_; }
@@ -165,7 +166,8 @@ class ColorButtonState {
   std::string noneText_;
   bool busy_ = false;
   bool popupMode_ = false;
-  std::array<ColorGridButton*, kColorGridButtons> buttons_{};
+  // Guarded: an owner destroyed first takes its buttons with it.
+  std::array<QPointer<ColorGridButton>, kColorGridButtons> buttons_{};
   ColorGridLayout layout_;
 };
 

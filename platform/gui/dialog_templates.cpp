@@ -69,14 +69,13 @@ constexpr DialogControl kLineEffects[] = {
 
 // The fill-effects dialog: 48 pattern cells in 6 rows of 8, the two pattern
 // colours, and the picture with its placement.
-#define ORVX_FILL_PICTURE(top)                                              \
-  {0, K::GroupBox, 7, top, 243, 42, "Picture"},                             \
-      {116, K::Edit, 14, (top) + 12, 170, 12, ""},                          \
-      {18801, K::Button, 190, (top) + 11, 50, 14, "Browse..."},             \
-      {3700, K::Radio, 14, (top) + 28, 60, 10, "Fit to Size"},              \
-      {3701, K::Radio, 80, (top) + 28, 50, 10, "Tile"},                     \
-      {3702, K::Radio, 136, (top) + 28, 50, 10, "Center"}, {                \
-    kIdOk, K::DefaultButton, 260, 8, 50, 14, "OK"                           \
+#define ORVX_FILL_PICTURE(top)                                                                               \
+  {0, K::GroupBox, 7, top, 243, 42, "Picture"}, {116, K::Edit, 14, (top) + 12, 170, 12, ""},                 \
+      {18801, K::Button, 190, (top) + 11, 50, 14, "Browse..."},                                              \
+      {3700, K::Radio, 14, (top) + 28, 60, 10, "Fit to Size"},                                               \
+      {3701, K::Radio, 80, (top) + 28, 50, 10, "Tile"}, {3702, K::Radio, 136, (top) + 28, 50, 10, "Center"}, \
+  {                                                                                                          \
+    kIdOk, K::DefaultButton, 260, 8, 50, 14, "OK"                                                            \
   }
 constexpr auto MakeFillEffects() {
   constexpr DialogControl fixed[] = {
@@ -91,7 +90,8 @@ constexpr auto MakeFillEffects() {
   std::array<DialogControl, std::size(fixed) + 48> all{};
   std::size_t n = 0;
   for (const DialogControl& c : fixed) all[n++] = c;
-  for (int p = 0; p < 48; ++p) all[n++] = {3703 + p, K::Button, 14 + 16 * (p % 8), 16 + 13 * (p / 8), 16, 12, ""};
+  for (int p = 0; p < 48; ++p)
+    all[n++] = {3703 + p, K::Button, 14 + 16 * (p % 8), 16 + 13 * (p / 8), 16, 12, ""};
   return all;
 }
 constexpr auto kFillEffects = MakeFillEffects();
@@ -115,9 +115,12 @@ constexpr DialogControl kChangeObject[] = {
     {18811, K::ComboBox, 50, 74, 40, 80, ""},
     {0, K::Static, 7, 94, 40, 8, "Line Ends"},
     {18814, K::ComboBox, 50, 92, 80, 60, ""},
-    {19800, K::Button, 140, 56, 70, 14, "Text Color..."},
-    {19866, K::Button, 140, 74, 70, 14, "Line Color..."},
-    {19932, K::Button, 140, 92, 70, 14, "Fill Color..."},
+    {0, K::Static, 7, 112, 80, 8, "Text Color"},
+    {0, K::Static, 119, 112, 80, 8, "Line Color"},
+    {0, K::Static, 231, 112, 80, 8, "Fill Color"},
+    {19800, K::Button, 7, 138, 13, 8, ""},
+    {19866, K::Button, 119, 138, 13, 8, ""},
+    {19932, K::Button, 231, 138, 13, 8, ""},
     {kIdOk, K::DefaultButton, 237, 56, 50, 14, "OK"},
     {kIdCancel, K::Button, 237, 74, 50, 14, "Cancel"},
     {12321, K::Button, 237, 92, 50, 14, "Apply"},
@@ -887,7 +890,7 @@ constexpr DialogTemplate kTemplates[] = {
     {462, "Data Points", 230, 82, kReducePrompt},
     {18700, "Plot Every", 230, 114, kReduceSettings},
     {24161, "Number Formats", 258, 138, kSpinEditPair},
-    {24152, "Change Object", 294, 114, kChangeObject},
+    {24152, "Change Object", 342, 208, kChangeObject},
     {10101, "Color", 150, 110, kColorDialog},
     {10100, "Color", 150, 110, kColorPage},
     {382, "", 90, 80, kColorPopup},
