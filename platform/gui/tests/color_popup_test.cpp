@@ -129,6 +129,14 @@ TEST_F(ColorChooserTest, APopupChoiceClosesItAndEscapeKeepsTheValue) {
   EXPECT_EQ(ShowColorPopup(nullptr, &colour, nullptr, nullptr, kColorPopupTextColour, QPoint(50, 50)), 0);
   EXPECT_TRUE(open);
   EXPECT_EQ(colour, palette[5]);
+  // A click elsewhere hides the popup: that cancels too.
+  WhenShown([](QWidget* p) {
+    Click(p, kColorPopupFirstSwatch + 2);
+    p->hide();
+  });
+  EXPECT_EQ(ShowColorPopup(nullptr, &colour, nullptr, nullptr, kColorPopupTextColour, QPoint(50, 50)), 0);
+  EXPECT_EQ(colour, palette[5]);
+  EXPECT_EQ(CurrentColorPopup(), nullptr);
 }
 
 TEST_F(ColorChooserTest, PopupFlagsChooseTheTextButtons) {
