@@ -22,6 +22,7 @@
 #include "schematic/render/cir_window_view.h"
 #include "ui/prefs/rainbow_colors.h"
 #include "ui/prefs/text_styles.h"
+#include "ui/settings/settings_file.h"
 
 namespace orvx::testing {
 namespace {
@@ -124,6 +125,19 @@ TEST_F(ColourChooserPath, TheRainbowPageDeletesAndRecoloursEntriesAndCancelKeeps
     ASSERT_EQ(rainbow.size(), 63u);
     EXPECT_EQ(rainbow[0], 0x0000FFu);
     EXPECT_NE(second, 0x0000FFu);
+    // The settings file keeps the list at once.
+    const std::string settings = ReadWholeFile(Settings().path);
+    const std::size_t section = settings.find("[Rainbow]");
+    ASSERT_NE(section, std::string::npos) << Settings().path;
+    const std::size_t end = settings.find("\n[", section + 1);
+    const std::string lines =
+        settings.substr(section, end == std::string::npos ? std::string::npos : end - section);
+    int count = 0;
+    for (std::size_t at = lines.find("\nColor="); at != std::string::npos;
+         at = lines.find("\nColor=", at + 1))
+      ++count;
+    EXPECT_EQ(count, 63);
+    EXPECT_NE(lines.find("\nColor=#FF0000"), std::string::npos);
 
     // New on the styles page, then Cancel: the list is as it was.
     ResetTextStyles();
