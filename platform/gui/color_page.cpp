@@ -1,58 +1,34 @@
 #include "platform/gui/color_page.h"
 
-#include <QColor>
-#include <QColorDialog>
+#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+#include "platform/gui/dialog_template.h"
 
 namespace orvx {
 
-namespace {
-
-QColor ToQColor(ColorValue colour) {
-  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                static_cast<int>((colour >> 16) & 0xFF));
-}
-
-ColorValue FromQColor(const QColor& colour) {
-  return static_cast<ColorValue>(colour.red()) | (static_cast<ColorValue>(colour.green()) << 8) |
-         (static_cast<ColorValue>(colour.blue()) << 16);
-}
-
-}  // namespace
-
 CColorPage::CColorPage(ColorValue* colour)
-    : CPropertyPage2(0, "Color"), colour_(colour), edited_(colour ? *colour : 0) {
-  chooser_ = [this](ColorValue old) -> std::optional<ColorValue> {
-    const QColor chosen = QColorDialog::getColor(ToQColor(old), this);
-    if (!chosen.isValid()) return std::nullopt;
-    return FromQColor(chosen);
-  };
-}
+    : CPropertyPage2(kColorPageTemplate, "Color"), colour_(colour), edited_(colour ? *colour : 0) {}
 
 bool CColorPage::OnInitDialog() {
-  auto* layout = new QVBoxLayout(this);
-  swatch_ = new QPushButton(this);
-  swatch_->setObjectName(QString::number(kColorPageSwatch));
-  swatch_->setMinimumSize(120, 40);
-  layout->addWidget(swatch_);
-  layout->addStretch();
-  connect(swatch_, &QPushButton::clicked, this, [this] {
-    if (!chooser_) return;
-    if (const std::optional<ColorValue> chosen = chooser_(edited_)) SetColour(*chosen);
-  });
-  ShowSwatch();
+  // The template's label and first cell, in pixels of the page's font.
+  const QFontMetrics metrics(font());
+  const int unitX = std::max(metrics.averageCharWidth(), 1), unitY = std::max(metrics.height(), 1);
+  if (const DialogTemplate* t = FindDialogTemplate(kColorPageTemplate)) {
+    for (const DialogControl& c : t->controls) {
+      QWidget* w = c.kind == ControlKind::Static ? static_cast<QWidget*>(new QLabel(c.text, this))
+                                                 : static_cast<QWidget*>(new QPushButton(this));
+      w->setObjectName(QString::number(c.id));
+      w->setGeometry(c.x * unitX / 4, c.y * unitY / 8, c.width * unitX / 4, c.height * unitY / 8);
+    }
+    setMinimumSize(t->width * unitX / 4, t->height * unitY / 8);
+  }
+  ColorButtonState::Binding b;
+  b.owner = this;
+  b.colours = &edited_;
+  b.none = none_;
+  grid_.Bind(b);
   return true;
-}
-
-void CColorPage::SetColour(ColorValue colour) {
-  edited_ = colour;
-  ShowSwatch();
-}
-
-void CColorPage::ShowSwatch() {
-  if (!swatch_) return;
-  swatch_->setStyleSheet(QString("background-color: %1").arg(ToQColor(edited_).name()));
 }
 
 void CColorPage::OnOK() {

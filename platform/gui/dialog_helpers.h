@@ -3,6 +3,9 @@
 // exchange of one-byte flags, control texts and numbers, frame sizes.
 #pragma once
 
+#include <QString>
+#include <QWidget>
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -10,8 +13,6 @@
 #include "platform/gui/draw_context.h"
 
 class QAbstractButton;
-class QString;
-class QWidget;
 
 namespace orvx {
 
@@ -66,5 +67,23 @@ void AddCommandButtons(CDialog2* dialog, std::initializer_list<DialogButtonSpec>
 
 // Extra width and height of a window's frame over its client area.
 void NonClientSize(const QWidget* window, int out[2]);
+
+// The template's plain combo replaced by the dialog's own kind at its
+// place, with its id, one line high (a template's combo
+// height counts its drop-down list). Shown, as the dialog may be already.
+template <typename Combo, typename Dialog>
+Combo* ReplaceDlgCombo(Dialog& dialog, int id) {
+  QWidget* plain = dialog.GetDlgItem(id);
+  auto* control = new Combo(&dialog);
+  if (plain) {
+    const RectI at = GetItemClientRect(&dialog, id);
+    const int height = std::min(at.bottom - at.top, control->sizeHint().height());
+    control->setGeometry(at.left, at.top, at.right - at.left, height);
+    control->setObjectName(QString::number(id));
+    delete plain;
+  }
+  control->show();
+  return control;
+}
 
 }  // namespace orvx

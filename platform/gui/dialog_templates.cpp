@@ -1,4 +1,5 @@
 // The dialog templates (data only).
+#include <array>
 #include <iterator>
 
 #include "platform/gui/dialog_template.h"
@@ -36,6 +37,71 @@ constexpr DialogControl kSpinEditPair[] = {
     {kIdCancel, K::Button, 200, 26, 50, 14, "Cancel"},
 };
 
+// The colour dialog and the colour page: the label naming the colour and
+// the cell of the first colour button; the grid lays out the other buttons
+// from it, its text buttons on the rows above.
+constexpr DialogControl kColorDialog[] = {
+    {19799, K::Static, 7, 4, 80, 8, "Color"},
+    {19800, K::Button, 7, 40, 10, 8, ""},
+    {kIdOk, K::DefaultButton, 94, 6, 50, 14, "OK"},
+    {kIdCancel, K::Button, 94, 24, 50, 14, "Cancel"},
+};
+constexpr DialogControl kColorPage[] = {
+    {19799, K::Static, 7, 4, 80, 8, "Color"},
+    {19800, K::Button, 7, 40, 10, 8, ""},
+};
+// The colour popup: only the first cell; the popup is as large as its grid.
+constexpr DialogControl kColorPopup[] = {
+    {19800, K::Button, 2, 2, 10, 8, ""},
+};
+constexpr DialogControl kLineEffects[] = {
+    {0, K::Static, 7, 8, 50, 8, "Width"},
+    {18811, K::ComboBox, 60, 6, 60, 80, ""},
+    {0, K::Static, 7, 26, 50, 8, "Style"},
+    {18810, K::ComboBox, 60, 24, 80, 80, ""},
+    {0, K::Static, 7, 44, 50, 8, "Start"},
+    {18814, K::ComboBox, 60, 42, 80, 60, ""},
+    {0, K::Static, 7, 62, 50, 8, "End"},
+    {18815, K::ComboBox, 60, 60, 80, 60, ""},
+    {kIdOk, K::DefaultButton, 150, 6, 50, 14, "OK"},
+    {kIdCancel, K::Button, 150, 24, 50, 14, "Cancel"},
+};
+
+// The fill-effects dialog: 48 pattern cells in 6 rows of 8, the two pattern
+// colours, and the picture with its placement.
+#define ORVX_FILL_PICTURE(top)                                                                               \
+  {0, K::GroupBox, 7, top, 243, 42, "Picture"}, {116, K::Edit, 14, (top) + 12, 170, 12, ""},                 \
+      {18801, K::Button, 190, (top) + 11, 50, 14, "Browse..."},                                              \
+      {3700, K::Radio, 14, (top) + 28, 60, 10, "Fit to Size"},                                               \
+      {3701, K::Radio, 80, (top) + 28, 50, 10, "Tile"}, {3702, K::Radio, 136, (top) + 28, 50, 10, "Center"}, \
+  {                                                                                                          \
+    kIdOk, K::DefaultButton, 260, 8, 50, 14, "OK"                                                            \
+  }
+constexpr auto MakeFillEffects() {
+  constexpr DialogControl fixed[] = {
+      {0, K::GroupBox, 7, 4, 143, 92, "Pattern"},
+      {0, K::Static, 158, 18, 60, 8, "Foreground"},
+      {3752, K::Button, 158, 28, 40, 14, ""},
+      {0, K::Static, 158, 50, 60, 8, "Background"},
+      {3753, K::Button, 158, 60, 40, 14, ""},
+      {kIdCancel, K::Button, 260, 26, 50, 14, "Cancel"},
+      ORVX_FILL_PICTURE(100),
+  };
+  std::array<DialogControl, std::size(fixed) + 48> all{};
+  std::size_t n = 0;
+  for (const DialogControl& c : fixed) all[n++] = c;
+  for (int p = 0; p < 48; ++p)
+    all[n++] = {3703 + p, K::Button, 14 + 16 * (p % 8), 16 + 13 * (p / 8), 16, 12, ""};
+  return all;
+}
+constexpr auto kFillEffects = MakeFillEffects();
+constexpr DialogControl kFillPictures[] = {
+    ORVX_FILL_PICTURE(4),
+    {kIdCancel, K::Button, 260, 26, 50, 14, "Cancel"},
+    {18824, K::Button, 260, 44, 50, 14, "Apply to All"},
+};
+#undef ORVX_FILL_PICTURE
+
 // A performance tag's expression and style, with Apply.
 constexpr DialogControl kChangeObject[] = {
     {0, K::Static, 7, 6, 60, 8, "Expression:"},
@@ -49,9 +115,12 @@ constexpr DialogControl kChangeObject[] = {
     {18811, K::ComboBox, 50, 74, 40, 80, ""},
     {0, K::Static, 7, 94, 40, 8, "Line Ends"},
     {18814, K::ComboBox, 50, 92, 80, 60, ""},
-    {19800, K::Button, 140, 56, 70, 14, "Text Color..."},
-    {19866, K::Button, 140, 74, 70, 14, "Line Color..."},
-    {19932, K::Button, 140, 92, 70, 14, "Fill Color..."},
+    {0, K::Static, 7, 112, 80, 8, "Text Color"},
+    {0, K::Static, 119, 112, 80, 8, "Line Color"},
+    {0, K::Static, 231, 112, 80, 8, "Fill Color"},
+    {19800, K::Button, 7, 138, 13, 8, ""},
+    {19866, K::Button, 119, 138, 13, 8, ""},
+    {19932, K::Button, 231, 138, 13, 8, ""},
     {kIdOk, K::DefaultButton, 237, 56, 50, 14, "OK"},
     {kIdCancel, K::Button, 237, 74, 50, 14, "Cancel"},
     {12321, K::Button, 237, 92, 50, 14, "Apply"},
@@ -821,7 +890,13 @@ constexpr DialogTemplate kTemplates[] = {
     {462, "Data Points", 230, 82, kReducePrompt},
     {18700, "Plot Every", 230, 114, kReduceSettings},
     {24161, "Number Formats", 258, 138, kSpinEditPair},
-    {24152, "Change Object", 294, 114, kChangeObject},
+    {24152, "Change Object", 342, 208, kChangeObject},
+    {10101, "Color", 150, 110, kColorDialog},
+    {10100, "Color", 150, 110, kColorPage},
+    {382, "", 90, 80, kColorPopup},
+    {389, "Line Effects", 206, 80, kLineEffects},
+    {3691, "Fill Effects", 316, 148, kFillEffects},
+    {3690, "Picture", 316, 52, kFillPictures},
     {1123, "", 200, 180, kMessage},
     {12207, "Select", 251, 134, kListSelect},
     {12208, "Rename", 200, 58, kRename},

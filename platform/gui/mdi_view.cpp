@@ -1,11 +1,13 @@
 #include "platform/gui/mdi_view.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextEdit>
+#include <QToolButton>
 #include <algorithm>
 #include <new>
 
@@ -132,6 +134,16 @@ void CMDIView::OnDestroy() {
 
 bool CMDIView::IsCommandFromToolbar() { return commandFromToolbar; }
 void CMDIView::SetCommandFromToolbar(bool on) { commandFromToolbar = on; }
+
+QPoint CMDIView::ToolButtonCorner(int command) const {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (dynamic_cast<CMDIFrame*>(w)) {
+      if (auto* button = w->findChild<QToolButton*>(QString::number(command)); button && button->isVisible())
+        return button->mapToGlobal(QPoint(0, button->height()));
+      break;
+    }
+  return QCursor::pos();
+}
 
 bool CMDIView::ShowsTextPage() const {
   if (!frame) return false;

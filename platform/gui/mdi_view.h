@@ -186,6 +186,10 @@ class CMDIView : public QWidget {
   // Set while handling a tool-bar drop-down or a tool-bar button.
   static bool IsCommandFromToolbar();
   static void SetCommandFromToolbar(bool on);
+  // The screen point at the bottom-left corner of the frame's tool-bar
+  // button for the command (where its drop-down opens); the cursor's
+  // place when the frame shows no such button.
+  QPoint ToolButtonCorner(int command) const;
 
   // ---- drawing services
   // The view's drawing context with the program palette realised, and the

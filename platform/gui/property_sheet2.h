@@ -33,6 +33,8 @@ class CPropertyPage2 : public QWidget {
   int HelpId() const { return helpId_ ? helpId_ : templateId_; }
   void SetHelpId(int id) { helpId_ = id; }
   const std::string& Caption() const { return caption_; }
+  // A derived page names itself after its base (before it joins a sheet).
+  void SetCaption(const std::string& caption) { caption_ = caption; }
   bool Initialised() const { return initialised_; }
   bool Applied() const { return applied_; }
   bool Cancelled() const { return cancelled_; }
@@ -106,9 +108,13 @@ class CPropertySheet2 : public QDialog {
   virtual bool OnInitDialog();
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The pages' stack; a sheet that chooses its pages another way hides
+  // its tabs.
+  QTabWidget* Tabs() const { return tabs_; }
+  int* ActivePageStore() const { return activePageStore_; }
+  virtual void OnTabChanged(int index);
 
  private:
-  void OnTabChanged(int index);
   QTabWidget* tabs_;
   PointI* positionStore_;
   int* activePageStore_;

@@ -16,6 +16,7 @@
 #include "core/profile/font_faces.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "platform/gui/color_popup.h"
 #include "platform/gui/view_host.h"
 #include "plots/view/stability_markers.h"
 #include "schematic/selection_edit.h"
@@ -908,6 +909,15 @@ void CAPFrame::BindDocument(CANDoc* document) {
   if (document_ && document_->splitter == &splitter) document_->splitter = nullptr;
   document_ = document;
   if (document_) document_->splitter = &splitter;
+}
+
+bool CANView::ChooseColour(std::uint32_t& colour) {
+  ColorValue chosen = colour;
+  const bool ok = IsCommandFromToolbar() ? ShowLineEffectsPopup(this, &chosen, kColorPopupTextColour,
+                                                                ToolButtonCorner(kCmdColor))
+                                         : ShowColorDialog(this, &chosen, false, false) == 1;
+  if (ok) colour = chosen;
+  return ok;
 }
 
 }  // namespace orvx

@@ -211,7 +211,9 @@ class CANView : public CMDIView {
   virtual void RunGoTo(int /*id*/) {}
   virtual void PasteObjectsFromClipboard() {}
   // The colour dialog of the COLOR command (false: cancelled).
-  virtual bool ChooseColour(std::uint32_t& /*colour*/) { return false; }
+  // The colour of the selected objects: from the tool bar's drop-down the
+  // colour popup at its COLOR button, else the colour dialog.
+  virtual bool ChooseColour(std::uint32_t& colour);
   // The curve label under a press in cursor mode takes the cursor's curve;
   // then the curve under it becomes the current one.
   virtual void SelectCurveAtPoint(unsigned /*keyFlags*/, QPoint /*point*/) {}

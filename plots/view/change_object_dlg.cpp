@@ -8,6 +8,7 @@
 #include "circuit/file/performance_functions.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/spin_edit.h"
 #include "platform/gui/style_combos.h"
 #include "plots/performance/live_value_text.h"
@@ -37,20 +38,6 @@ void KeepPosition(const QPoint& at) {
   }
 }
 
-// The template's plain combo replaced by the dialog's own control at its
-// place, with its id.
-template <typename Combo>
-Combo* ReplaceCombo(CDialog2& dialog, int id) {
-  QWidget* plain = dialog.GetDlgItem(id);
-  auto* combo = new Combo(&dialog);
-  if (plain) {
-    combo->setGeometry(plain->geometry());
-    combo->setObjectName(plain->objectName());
-    delete plain;
-  }
-  return combo;
-}
-
 bool SameFont(const FontDesc& a, const FontDesc& b) {
   return a.colour == b.colour && a.height == b.height && a.face == b.face && a.lineHeight == b.lineHeight &&
          a.style == b.style;
@@ -71,9 +58,9 @@ CChangeObjectDlg::CChangeObjectDlg(QWidget* parent, PlotGraphicObject* working, 
 }
 
 void CChangeObjectDlg::DoDataExchange() {
-  penStyle_ = ReplaceCombo<CPenStyleCombo>(*this, kIdTagPenStyle);
-  lineEnds_ = ReplaceCombo<CLineEndCombo>(*this, kIdTagLineEnds);
-  width_ = ReplaceCombo<CNumberCombo>(*this, kIdTagWidth);
+  penStyle_ = ReplaceDlgCombo<CPenStyleCombo>(*this, kIdTagPenStyle);
+  lineEnds_ = ReplaceDlgCombo<CLineEndCombo>(*this, kIdTagLineEnds);
+  width_ = ReplaceDlgCombo<CNumberCombo>(*this, kIdTagWidth);
 }
 
 bool CChangeObjectDlg::OnInitDialog() {
@@ -82,6 +69,9 @@ bool CChangeObjectDlg::OnInitDialog() {
   textColour_ = working_->font.colour;
   lineColour_ = working_->lineColour;
   fillColour_ = working_->fillColour;
+  textGrid_.Attach(this, &textColour_, kIdTagTextColour, false);
+  lineGrid_.Attach(this, &lineColour_, kIdTagLineColour, false);
+  fillGrid_.Attach(this, &fillColour_, kIdTagFillColour, true);
   FillLineEndCombo(lineEnds_, static_cast<int>(working_->flags2 & kLineEndBits));
   ComboFillNumbers(width_, kMaxWidth, std::clamp(working_->width, 1, kMaxWidth));
   QObject::connect(width_, &QComboBox::currentIndexChanged, this, [this] { OnWidthChange(); });
@@ -203,12 +193,9 @@ void CChangeObjectDlg::OnWidthChange() {
   if (penStyle_) penStyle_->update();
 }
 
-void CChangeObjectDlg::ChooseColour(std::uint32_t* colour) {
-  ColorValue value = *colour;
-  if (DialogHost().ChooseColour(this, &value)) *colour = value;
-}
-
 bool CChangeObjectDlg::OnCommand(int id) {
+  // The grids have set their colour already.
+  if (id >= kIdTagTextColour && id < kIdTagFillColour + kColorGridButtons) return true;
   switch (id) {
     case kIdTagApply:
       OnApply();
@@ -221,15 +208,6 @@ bool CChangeObjectDlg::OnCommand(int id) {
       return true;
     case kIdTagInsertFunction:
       OnInsertFunction();
-      return true;
-    case kIdTagTextColour:
-      ChooseColour(&textColour_);
-      return true;
-    case kIdTagLineColour:
-      ChooseColour(&lineColour_);
-      return true;
-    case kIdTagFillColour:
-      ChooseColour(&fillColour_);
       return true;
     default:
       return CDialog2::OnCommand(id);

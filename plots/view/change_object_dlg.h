@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/documents/plot_graphic_object.h"
+#include "platform/gui/color_grid.h"
 #include "platform/gui/dialog2.h"
 
 namespace orvx {
@@ -51,7 +52,6 @@ class CChangeObjectDlg : public CDialog2 {
   void DoDataExchange();
 
  private:
-  void ChooseColour(std::uint32_t* colour);
   PlotGraphicObject* working_;
   PlotGraphicObject* tag_;
   CAPDoc* doc_;
@@ -60,6 +60,8 @@ class CChangeObjectDlg : public CDialog2 {
   CPenStyleCombo* penStyle_ = nullptr;
   CNumberCombo* width_ = nullptr;
   CLineEndCombo* lineEnds_ = nullptr;
+  // One colour grid per colour; only the fill has None.
+  ColorButtonState textGrid_, lineGrid_, fillGrid_;
 };
 
 // Edits a performance tag in the dialog (isNew: just placed by the tool).

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
@@ -21,6 +20,7 @@
 #include "core/resources/resource_texts.h"
 #include "engine/context/documents.h"
 #include "engine/stepping/plot_stepping.h"
+#include "platform/gui/color_grid.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/spin_edit.h"
 
@@ -242,9 +242,9 @@ void CMCPlotPage::CaseComboSelected(int comboId) {
 CMCColorPage::CMCColorPage(McHistogramDocument* document, bool defaultsMode)
     : CPropertyPage2(kMcColorTemplate, "Colors"), doc_(document), defaultsMode_(defaultsMode) {
   chooseColour = [this](ColorValue old) -> std::optional<ColorValue> {
-    const QColor chosen = QColorDialog::getColor(ToQColor(old), this);
-    if (!chosen.isValid()) return std::nullopt;
-    return FromQColor(chosen);
+    ColorValue colour = old;
+    if (!ChooseCustomColor(this, &colour)) return std::nullopt;
+    return colour;
   };
 }
 

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QCursor>
 #include <QFileDialog>
@@ -34,6 +33,7 @@
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
 #include "expr/analysis_type.h"
+#include "platform/gui/color_popup.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
@@ -1274,12 +1274,10 @@ void CGetParametersDlg::OnColour(bool fill) {
   if (chooseColour) {
     changed = chooseColour(&chosen, fill);
   } else {
-    const QColor start = (chosen & 0xF000000) ? QColor(Qt::black) : ToQColor(chosen & 0xFFFFFF);
-    const QColor picked = QColorDialog::getColor(start, this, fill ? "Fill Color" : "Color");
-    if (picked.isValid()) {
-      chosen = static_cast<ColorValue>(picked.red() | (picked.green() << 8) | (picked.blue() << 16));
-      changed = true;
-    }
+    // The line colour offers None, Default and More Colors in line mode;
+    // the fill the same with the fill's caption for None.
+    QWidget* button = fill ? static_cast<QWidget*>(fillColour_) : static_cast<QWidget*>(lineColour_);
+    changed = ShowColorPopupUnder(this, &chosen, button, fill ? kAttrFillPopup : kAttrLinePopup) != 0;
   }
   if (!changed) return;
   // A part drawn in the page's background colour would vanish.

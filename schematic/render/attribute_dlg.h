@@ -35,6 +35,9 @@ class CCirAttChangeDlg;
 class CCirDoc;
 
 // Template and control ids of the attribute dialog.
+// The colour popups of the line and fill buttons: None, Default and More
+// Colors, the line's in line mode, the fill's with its None caption.
+inline constexpr int kAttrLinePopup = 0x2D, kAttrFillPopup = 0x1D;
 inline constexpr int kAttributeDialog = 3001;
 inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedColour = 1616,
                      kAttrNameEdit = 3002, kAttrValueBox = 3003, kAttrShowNameCheck = 3004,

@@ -1,11 +1,11 @@
 #include "schematic/render/color_font_page.h"
 
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
 
 #include "circuit/drawing_item.h"
+#include "platform/gui/color_grid.h"
 #include "platform/gui/painter_dc.h"
 
 namespace orvx {
@@ -18,9 +18,9 @@ PointI g_colorFontSheetPosition{-1, -1};
 
 CColorFontPage::CColorFontPage(int templateId) : CFontPage(templateId, true) {
   chooseColour = [this](ColorValue old) -> std::optional<ColorValue> {
-    const QColor chosen = QColorDialog::getColor(ToQColor(old), this);
-    if (!chosen.isValid()) return std::nullopt;
-    return FromQColor(chosen);
+    ColorValue colour = old;
+    if (!ChooseCustomColor(this, &colour)) return std::nullopt;
+    return colour;
   };
 }
 
@@ -63,6 +63,25 @@ bool CColorFontPage::OnInitDialog() {
   connect(pageDefault, &QPushButton::clicked, this, [this] { OnPageDefault(); });
   if (!entries_.empty()) list_->setCurrentRow(std::clamp(select_, 0, static_cast<int>(entries_.size()) - 1));
   return true;
+}
+
+void CColorFontPage::ReloadEntries(int select) {
+  current_ = -1;
+  if (!list_) return;
+  {
+    const QSignalBlocker quiet(list_);
+    list_->clear();
+    for (const Entry& e : entries_) {
+      auto* item = new QListWidgetItem(QString::fromStdString(e.name), list_);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(e.marked ? Qt::Checked : Qt::Unchecked);
+    }
+  }
+  if (entries_.empty()) {
+    SetFontRecord(nullptr, kFaceFilterAll);
+    return;
+  }
+  SelectEntry(std::clamp(select, 0, static_cast<int>(entries_.size()) - 1));
 }
 
 void CColorFontPage::SelectEntry(int index) {

@@ -53,6 +53,10 @@ class CColorFontPage : public CFontPage {
   void OnOK() override;
   void OnCancel() override;
   void RefreshEntry(int index);
+  // The list shows the entries again with entry select (clamped) chosen;
+  // the entry shown before is not stored.
+  void ReloadEntries(int select);
+  QListWidget* EntryList() const { return list_; }
   std::vector<Entry> entries_;
   int select_ = 0;
 

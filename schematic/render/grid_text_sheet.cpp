@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QCursor>
 #include <QFontDatabase>
@@ -31,6 +30,7 @@
 #include "core/report/report_message.h"
 #include "core/resources/string_table.h"
 #include "core/text/rich_text.h"
+#include "platform/gui/color_grid.h"
 #include "platform/gui/color_popup.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/painter_dc.h"
@@ -803,9 +803,9 @@ CTextSheet::CTextSheet(const std::string& caption, PointI* positionStore, QWidge
   // Room for the whole format bar.
   resize(860, 440);
   chooseColour = [this](std::uint32_t old) -> std::optional<std::uint32_t> {
-    const QColor chosen = QColorDialog::getColor(ToQColor(old), this);
-    if (!chosen.isValid()) return std::nullopt;
-    return FromQColor(chosen);
+    ColorValue colour = old;
+    if (!ChooseCustomColor(this, &colour)) return std::nullopt;
+    return colour;
   };
   choosePopupColour = [this](std::uint32_t old, int mode, QPoint at) -> std::optional<std::uint32_t> {
     ColorValue colour = old;

@@ -1,9 +1,9 @@
 #include "ui/windows/desktop_dialog_host.h"
 
-#include <QColorDialog>
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "platform/gui/color_grid.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/font_page.h"
 #include "platform/gui/painter_dc.h"
@@ -91,10 +91,7 @@ bool DesktopDialogHost::EditFont(QWidget* parent, FontDesc* font) {
 
 bool DesktopDialogHost::ChooseColour(QWidget* parent, ColorValue* colour) {
   if (!colour) return false;
-  const QColor chosen = QColorDialog::getColor(ToQColor(*colour), parent);
-  if (!chosen.isValid()) return false;
-  *colour = FromQColor(chosen);
-  return true;
+  return ShowColorDialog(parent, colour, false, false) == 1;
 }
 
 }  // namespace orvx

@@ -570,6 +570,9 @@ bool CMainFrame::OnCommand(int id, int code) {
   }
   if (id == kCmdPreferences) {
     OpenPreferences(this, false);
+    // What the pages changed is kept at once, whatever the outcome.
+    SaveSettings();
+    if (status_) status_->UpdateClockTimer();
     return true;
   }
   FrameRect rect;

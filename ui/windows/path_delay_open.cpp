@@ -25,10 +25,10 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/path_delay_dlg.h"
+#include "platform/gui/color_grid.h"
 // clang-format on
 
 #include <QApplication>
-#include <QColorDialog>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrintDialog>
@@ -129,12 +129,9 @@ struct PathDelaySession {
     CircuitPage* page = circuit.GetPage(section, circuit.GetCurrentSchematicPage(section));
     if (!page) return;
     const std::uint32_t old = page->display.digitalPathColor;
-    const QColor chosen =
-        QColorDialog::getColor(QColor(old & 0xFF, (old >> 8) & 0xFF, (old >> 16) & 0xFF), parent);
-    if (!chosen.isValid()) return;
-    page->display.digitalPathColor = static_cast<std::uint32_t>(chosen.red()) |
-                                     (static_cast<std::uint32_t>(chosen.green()) << 8) |
-                                     (static_cast<std::uint32_t>(chosen.blue()) << 16);
+    ColorValue chosen = old;
+    if (ShowColorDialog(parent, &chosen, false, false) != 1) return;
+    page->display.digitalPathColor = chosen;
     Highlight(row);
   }
 

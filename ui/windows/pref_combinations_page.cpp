@@ -1,10 +1,5 @@
 #include "ui/windows/pref_combinations_page.h"
 
-#include "ui/windows/main_frame.h"
-#include "ui/windows/mdl_window.h"
-#include "ui/windows/plot_sheet_defaults.h"
-#include "ui/windows/tool_bar_customise.h"
-
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +13,12 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/spin_edit.h"
+#include "platform/gui/tree_property_sheet.h"
+#include "ui/windows/main_frame.h"
+#include "ui/windows/mdl_window.h"
+#include "ui/windows/plot_sheet_defaults.h"
+#include "ui/windows/preference_pages.h"
+#include "ui/windows/tool_bar_customise.h"
 
 namespace orvx {
 
@@ -147,8 +148,11 @@ int OpenPreferences(QWidget* parent, bool onCombinations) {
   // The settings this program keeps on pages of their own join the sheet
   // here; the standard-value settings are its page 0.
   if (onCombinations) g_preferencesPage = 0;
-  CPropertySheet2 sheet("Preferences", &g_preferencesPosition, parent, &g_preferencesPage);
+  CTreePropertySheet sheet("Preferences", &g_preferencesPosition, parent, &g_preferencesPage);
   sheet.AddPage(new CPrefCombinationsPage);
+  sheet.AddPage(new CPrefStylePage);
+  sheet.AddPage(new CPrefSliderPage);
+  sheet.AddPage(new CPrefRainbowPage);
   AddToolBarPages(sheet, MainFrame());
   AddPlotDefaultsPages(sheet);
   AddMdlDefaultsPages(sheet);

@@ -19,6 +19,7 @@
 #include "core/services/services.h"
 #include "engine/context/documents.h"
 #include "engine/spice/localize.h"
+#include "platform/gui/color_popup.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/mdi_frame.h"
@@ -445,7 +446,11 @@ void CTxtView::ChooseTextColor() {
   CircuitPage* page = doc ? doc->TextPage(0, currentPage) : nullptr;
   if (!page) return;
   ColorValue colour = page->display.textFont.colour;
-  if (!DialogHost().ChooseColour(this, &colour)) return;
+  // From the tool bar's drop-down the colour popup opens at its button.
+  const bool chosen = IsCommandFromToolbar() ? ShowLineEffectsPopup(this, &colour, kColorPopupTextColour,
+                                                                    ToolButtonCorner(kCmdColor))
+                                             : DialogHost().ChooseColour(this, &colour);
+  if (!chosen) return;
   if (SetTextPageColor(*doc, 0, currentPage, static_cast<std::uint32_t>(colour)) && editorWindow_)
     editorWindow_->update();
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 #include "circuit/component_library.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
+#include "platform/gui/color_grid.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
 #include "ui/bars/prompt_text.h"
@@ -209,8 +209,8 @@ ColourSwatch::ColourSwatch(QWidget* parent) : QPushButton(parent) {
   setToolTip(QStringLiteral("Painting colour"));
   SetColour(0);
   connect(this, &QPushButton::clicked, this, [this] {
-    const QColor chosen = QColorDialog::getColor(ColourOf(colour_), this);
-    if (chosen.isValid()) SetColour(ValueOf(chosen));
+    ColorValue chosen = colour_;
+    if (ShowColorDialog(this, &chosen, false, false) == 1) SetColour(chosen);
   });
 }
 

@@ -12,7 +12,9 @@ namespace orvx::testing {
 
 inline QWidget* DialogTitled(const QString& title) {
   for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->isVisible() && top->windowTitle() == title) return top;
+    // A tree sheet's title carries its page after a colon.
+    if (top->isVisible() && (top->windowTitle() == title || top->windowTitle().startsWith(title + ":")))
+      return top;
   return nullptr;
 }
 

@@ -2,9 +2,9 @@
 // choosers, and what is chosen there is one undo step of the text.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -89,11 +89,11 @@ TEST_F(TextFontTest, TheTextBarsFontAndColourButtonsChangeThePageAsUndoSteps) {
     EXPECT_EQ(doc->UndoMenuText(), "&Undo Font Change");
     QToolButton* colour = BarButton(user, window, kColorButton);
     ASSERT_NE(colour, nullptr);
-    // The chooser's colour is set as its own fields set it.
-    WhenModalShows(user, "Select Color", [&](QWidget* dialog) {
-      auto* chooser = qobject_cast<QColorDialog*>(dialog);
-      if (!chooser) return false;
-      chooser->setCurrentColor(QColor(255, 0, 0));
+    // The colour dialog's red (palette entry 9) is clicked, then OK.
+    WhenModalShows(user, "Color", [&](QWidget* dialog) {
+      auto* red = dialog->findChild<QAbstractButton*>("19809");
+      if (!red || !red->isVisible()) return false;
+      user.Click(red, red->rect().center());
       return true;
     });
     user.Click(colour, colour->rect().center());

@@ -10,10 +10,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/profile/palette.h"
@@ -102,12 +102,21 @@ TEST_F(ToolBarsUserPathTest, ButtonsTakeTheScreensButtonColours) {
 
 // Runs act on the visible window titled title as soon as it opens (while
 // the step that opens it waits in the window's own loop).
+// The page of the preferences chosen by a click on its item in the tree.
+void ChoosePage(UserPath& user, QWidget* sheet, const QString& title) {
+  auto* tree = sheet->findChild<QTreeWidget*>("1886");
+  if (!tree) return;
+  const QList<QTreeWidgetItem*> found = tree->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+  if (found.isEmpty()) return;
+  user.Click(tree->viewport(), tree->visualItemRect(found.front()).center());
+}
+
 void WhenWindowOpens(const QString& title, std::function<void(QWidget*)> act) {
   auto* timer = new QTimer;
   timer->setInterval(20);
   QObject::connect(timer, &QTimer::timeout, [timer, title, act] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w->windowTitle() == title) {
+      if (w->isVisible() && (w->windowTitle() == title || w->windowTitle().startsWith(title + ":"))) {
         timer->stop();
         timer->deleteLater();
         act(w);
@@ -153,9 +162,7 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
     // then OK.
     bool customised = false;
     WhenWindowOpens("Preferences", [&](QWidget* sheet) {
-      QTabBar* tabs = sheet->findChild<QTabBar*>();
-      for (int i = 0; tabs && i < tabs->count(); ++i)
-        if (tabs->tabText(i) == "Main Tool Bars") user.Click(tabs, tabs->tabRect(i).center());
+      ChoosePage(user, sheet, "Main Tool Bars");
       QListWidget* groups = nullptr;
       QListWidget* commands = nullptr;
       for (QListWidget* list : sheet->findChildren<QListWidget*>())
@@ -277,9 +284,7 @@ TEST_F(ToolBarsUserPathTest, AnImageDrawnInTheButtonEditorIsTheButtonsAfterARest
     // editor Copy the picture, Fill it and OK; then OK the sheet.
     bool edited = false;
     WhenWindowOpens("Preferences", [&](QWidget* sheet) {
-      QTabBar* tabs = sheet->findChild<QTabBar*>();
-      for (int i = 0; tabs && i < tabs->count(); ++i)
-        if (tabs->tabText(i) == "Main Tool Bars") user.Click(tabs, tabs->tabRect(i).center());
+      ChoosePage(user, sheet, "Main Tool Bars");
       for (QListWidget* list : sheet->findChildren<QListWidget*>())
         if (list->isVisible() && list->objectName() == "110") ClickItem(user, list, "Save");
       WhenWindowOpens("Button Editor", [&](QWidget* editor) {

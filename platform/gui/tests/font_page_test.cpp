@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QAbstractItemView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyleOptionViewItem>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <memory>
 
 #include "platform/gui/color_page.h"
@@ -93,7 +93,8 @@ TEST_F(FontPageTest, NamedStyleListAppliesAStyleButKeepsTheColour) {
   sheet->reject();
   EXPECT_EQ(record.height, -13) << "Cancel restores the descriptor";
   Open(true);
-  EXPECT_EQ(page->findChild<QComboBox*>(QString::number(kFontStyleList)), nullptr) << "only where the template has it";
+  EXPECT_EQ(page->findChild<QComboBox*>(QString::number(kFontStyleList)), nullptr)
+      << "only where the template has it";
   SetNamedFontStyleSource({});
 }
 
@@ -139,7 +140,8 @@ TEST_F(FontPageTest, FontPropSheetCaptionsAndColour) {
     EXPECT_EQ(sheet.PageCount(), 2);
     EXPECT_TRUE(sheet.Button(kSheetApplyId)->isHidden());
     ASSERT_NE(sheet.ColorPage(), nullptr);
-    sheet.ColorPage()->SetColour(0x00FF00);
+    sheet.SetActivePage(1);
+    sheet.ColorPage()->Grid().Button(2)->click();
     sheet.reject();
     EXPECT_EQ(colour, 0x0000FFu);
   }
@@ -148,14 +150,13 @@ TEST_F(FontPageTest, FontPropSheetCaptionsAndColour) {
     sheet.Initialize();
     EXPECT_EQ(sheet.windowTitle().toStdString(), "Color");
     EXPECT_EQ(sheet.FontPage(), nullptr);
-    // The swatch opens the chooser; what it gives is kept.
-    sheet.ColorPage()->SetChooser([](ColorValue old) { return std::optional<ColorValue>(old | 0x00FF00); });
+    // The page's grid chooses; OK keeps what it chose.
     sheet.SetActivePage(0);
-    QPushButton* swatch = sheet.ColorPage()->findChild<QPushButton*>(QString::number(kColorPageSwatch));
-    ASSERT_NE(swatch, nullptr);
-    swatch->click();
+    QPushButton* cell = sheet.ColorPage()->findChild<QPushButton*>(QString::number(19800 + 3));
+    ASSERT_NE(cell, nullptr);
+    cell->click();
     sheet.accept();
-    EXPECT_EQ(colour, 0x00FFFFu);
+    EXPECT_EQ(colour, ProgramPalette()[3]);
   }
   CFontProp sheet(nullptr, &record, kFaceFilterAll, nullptr);
   EXPECT_EQ(sheet.windowTitle().toStdString(), "Font");

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
@@ -122,6 +123,23 @@ TEST_F(ChangeObjectDlgTest, OkWithAChangeIsOneUndoStepAndLetterCaseIsNone) {
   }));
   EXPECT_EQ(std::string(tag->expression), "Rise_Time(V(OUT),1,1,0.1,0.9)");
   EXPECT_EQ(UndoSteps(), before + 1);
+}
+
+// Each colour has a grid of its own; only the fill's offers None.
+TEST_F(ChangeObjectDlgTest, TheThreeGridsSetTextLineAndFillColours) {
+  str_pcpy(&tag->expression, "High_Y(V(OUT),1)");
+  const Palette palette = ProgramPalette();
+  EXPECT_TRUE(Edit(false, [](CChangeObjectDlg& d) {
+    EXPECT_EQ(d.findChild<QAbstractButton*>(QString::number(kIdTagTextColour + 64)), nullptr);
+    EXPECT_EQ(d.findChild<QAbstractButton*>(QString::number(kIdTagLineColour + 64)), nullptr);
+    d.findChild<QAbstractButton*>(QString::number(kIdTagTextColour + 9))->click();
+    d.findChild<QAbstractButton*>(QString::number(kIdTagLineColour + 12))->click();
+    d.findChild<QAbstractButton*>(QString::number(kIdTagFillColour + 64))->click();
+    d.accept();
+  }));
+  EXPECT_EQ(tag->font.colour, palette[9]);
+  EXPECT_EQ(tag->lineColour, palette[12]);
+  EXPECT_EQ(tag->fillColour, ColorNone);
 }
 
 TEST_F(ChangeObjectDlgTest, ApplyThenCancelLeavesTheTagAsItWas) {
