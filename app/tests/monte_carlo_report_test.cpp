@@ -84,6 +84,32 @@ TEST(ProgramMonteCarloReport, EveryCaseWhoseConditionHoldsListsItsDrawnModelAndR
   EXPECT_EQ(reported, (std::vector<std::uint8_t>{1, 1, 1}));
 }
 
+// A condition that depends on the case is compiled for the run's analysis
+// and decides per case: CASE counts from 1, and V(2) is the case's own
+// divider output (R1 drawn 1.0085k, 998 and 921.3 against R2's 1k).
+TEST(ProgramMonteCarloReport, OnlyTheCasesTheConditionHoldsForAreListed) {
+  const struct {
+    const char* condition;
+    std::vector<std::uint8_t> reported;
+  } cases[] = {
+      {"CASE<2", {1, 0, 0}},
+      {"CASE=2", {0, 1, 0}},
+      {"CASE>=2", {0, 1, 1}},
+      {"V(2)<5", {1, 0, 0}},
+      {"(V(2)>5.1) | (CASE=1)", {1, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> reported;
+    const std::string output = RunWithCondition(c.condition, &reported);
+    EXPECT_EQ(reported, c.reported) << c.condition << "\n" << output;
+    std::size_t listed = 0;
+    for (std::uint8_t r : c.reported) listed += r;
+    EXPECT_EQ(LinesStartingWith(output, std::string(c.condition) + " occurred for").size(), listed)
+        << c.condition;
+    EXPECT_EQ(LinesStartingWith(output, "model for:").size(), listed) << c.condition;
+  }
+}
+
 TEST(ProgramMonteCarloReport, NoConditionNoReport) {
   std::vector<std::uint8_t> reported;
   const std::string output = RunWithCondition("", &reported);
