@@ -1,6 +1,10 @@
 #include "plots/montecarlo/mc_doc.h"
 
+#include <cstdio>
+
 #include "core/lists/doc_list.h"
+#include "core/services/services.h"
+#include "engine/context/documents.h"
 
 namespace orvx {
 
@@ -19,7 +23,17 @@ int CMCDoc::UpdateResults() {
   if (!source || settings.expression.empty()) return 0;
   MonteCarloValues collected;
   collected.functionName = settings.expression;
-  if (const int code = source(settings.expression, collected)) {
+  // Collecting over several runs says which window it updates.
+  const auto* plot = dynamic_cast<const CG2DDoc*>(parentPlot);
+  const bool prompt = plot && plot->branches.size() > 1;
+  if (prompt) {
+    char text[400];
+    std::snprintf(text, sizeof text, kMcUpdatingPrompt, WindowTitle().c_str());
+    Services::Status().SetPrompt(text);
+  }
+  const int code = source(settings.expression, collected);
+  if (prompt) Services::Status().ClearPrompt();
+  if (code) {
     messageText = "The expression \"" + settings.expression + "\" could not be evaluated.";
     return code;
   }
