@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -149,6 +150,7 @@ CMCView::CMCView(CMCDoc* document, QWidget* parent) : CMDIView(document, parent)
       e->setObjectName(QString::number(edits[i]));
       controls_[edits[i]] = e;
       controls_[edits[i] + 100000] = l;
+      e->installEventFilter(this);
       const int id = edits[i];
       connect(e, &QLineEdit::editingFinished, this, [this, id] { EditFinished(id); });
     }
@@ -173,6 +175,28 @@ CMCView::~CMCView() {
 QWidget* CMCView::Control(int id) const {
   const auto it = controls_.find(id);
   return it == controls_.end() ? nullptr : it->second;
+}
+
+bool CMCView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down)
+      for (int axis = 0; axis < 2; ++axis) {
+        const int* edits = axis == 0 ? kMcXEdits : kMcYEdits;
+        for (int i = 0; i < 3; ++i)
+          if (watched == Control(edits[i])) {
+            // Step, low, high with wrap-around, staying with the axis the
+            // user is editing; the edit reached has its whole text chosen.
+            const int next = (i + (key == Qt::Key_Up ? 2 : 1)) % 3;
+            auto* edit = static_cast<QLineEdit*>(Control(edits[next]));
+            if (!edit->isEnabled()) return true;
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+            return true;
+          }
+      }
+  }
+  return CMDIView::eventFilter(watched, event);
 }
 
 void CMCView::resizeEvent(QResizeEvent* event) {

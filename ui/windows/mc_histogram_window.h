@@ -71,6 +71,8 @@ class CMCView : public CMDIView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Up and Down in an axis edit move among the three edits of its axis.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Layout();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -122,6 +124,43 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     QTest::keyClick(bars, Qt::Key_Return);
     user.Pump(100);
     EXPECT_EQ(bars->text().toStdString(), "1000");
+
+    // With Auto X off, Up and Down move among the X axis's step, low and
+    // high edits (wrapping round), each reached with its whole text chosen.
+    auto* autoX = static_cast<QCheckBox*>(view->Control(kMcAutoX));
+    user.Click(autoX, autoX->rect().center());
+    user.Pump(50);
+    ASSERT_FALSE(autoX->isChecked());
+    const auto xEdit = [&](int i) { return static_cast<QLineEdit*>(view->Control(kMcXEdits[i])); };
+    ASSERT_TRUE(xEdit(0)->isEnabled());
+    view->window()->activateWindow();
+    user.Click(xEdit(0), xEdit(0)->rect().center());
+    user.Key(Qt::Key_Down);
+    EXPECT_TRUE(xEdit(1)->hasFocus());
+    EXPECT_EQ(xEdit(1)->selectedText(), xEdit(1)->text());
+    user.Key(Qt::Key_Down);
+    user.Key(Qt::Key_Down);
+    EXPECT_TRUE(xEdit(0)->hasFocus());
+    user.Key(Qt::Key_Up);
+    EXPECT_TRUE(xEdit(2)->hasFocus());
+    EXPECT_FALSE(xEdit(2)->text().isEmpty());
+    EXPECT_EQ(xEdit(2)->selectedText(), xEdit(2)->text());
+
+    // The window as a picture file: the histogram as it shows is in it.
+    const std::string picture = dir_.Path("histogram.png");
+    user.AnswerDialogWithText("", picture, "Save");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Save Window as Picture File"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const QImage image(QString::fromStdString(picture));
+    const QImage shown = view->Canvas()->grab().toImage();
+    const QPoint at = view->Canvas()->mapTo(view, QPoint(0, 0));
+    ASSERT_GE(image.width(), at.x() + shown.width());
+    ASSERT_GE(image.height(), at.y() + shown.height());
+    int same = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (image.pixel(at.x() + x, at.y() + y) == shown.pixel(x, y)) ++same;
+    EXPECT_GT(same, shown.width() * shown.height() * 95 / 100);
 
     // A double click on the histogram opens its sheet again; Cancel keeps
     // the window as it was.
