@@ -59,14 +59,26 @@ void DrawBar3D(CDC& dc, const RectI& front, int depth, ColorValue outline, Color
 }
 
 void PaintMonteCarloHistogram(CDC& dc, const RectI& area, McHistogramState& s, const std::string& title,
-                              const LogFont& font, McHistogramPaint& out) {
+                              const LogFont& font, McHistogramPaint& out, ColorValue textColour) {
   out = McHistogramPaint();
   CDrawContext ctx(&dc);
   RectI rect = area;
-  dc.FillRect(rect, ctx.MapColor(s.backgroundColor, false));
+  const ColorValue background = ctx.MapColor(s.backgroundColor, false);
+  dc.FillRect(rect, background);
   if (s.ValueCount() == 0) return;
-  const ColorValue front = ctx.MapColor(s.foreColor, false), side = ctx.MapColor(s.shadowColor, false),
-                   grid = ctx.MapColor(s.gridColor, true);
+  ColorValue front = ctx.MapColor(s.foreColor, false), side = ctx.MapColor(s.shadowColor, false),
+             grid = ctx.MapColor(s.gridColor, true);
+  // On a two-colour device the bars are white with grey faces, outlined
+  // in black (in white over a black background).
+  if (ctx.monochrome) {
+    front = 0xFFFFFF;
+    side = 0xC0C0C0;
+    grid = background == 0x000000 ? 0xFFFFFF : 0x000000;
+  }
+  // Texts in the faces' colour would vanish on them.
+  if (s.shadowColor == textColour)
+    textColour = s.foreColor != textColour ? s.foreColor : textColour == 0x000000 ? 0xFFFFFF : 0x000000;
+  textColour = ctx.monochrome ? grid : ctx.MapColor(textColour, true);
   rect.right -= 5;
 
   LogFont plain = font;
@@ -75,7 +87,7 @@ void PaintMonteCarloHistogram(CDC& dc, const RectI& area, McHistogramState& s, c
   dc.SelectFont(plain);
   const int N = std::max(1, ctx.GetLineHeight());
   dc.SetBkMode(1);
-  dc.SetTextColor(grid);
+  dc.SetTextColor(textColour);
   const int titleTop = rect.top + std::max(1, N / 14);
   ctx.DrawText(title, {rect.left, titleTop, rect.right, titleTop + N + 1},
                kDtCenter | kDtSingleLine | kDtNoPrefix);

@@ -37,9 +37,10 @@ struct McHistogramPaint {
 };
 
 // Paints the histogram of state into rect; title is drawn centred on top.
-// font is the document font (its height the line height N).
+// font is the document font (its height the line height N), textColour
+// the colour of its texts.
 void PaintMonteCarloHistogram(CDC& dc, const RectI& rect, McHistogramState& state, const std::string& title,
-                              const LogFont& font, McHistogramPaint& out);
+                              const LogFont& font, McHistogramPaint& out, ColorValue textColour = 0x000000);
 
 // One bar as the painter draws it: the front, then the top face, then the
 // right side face when the front has height.

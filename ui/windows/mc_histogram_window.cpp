@@ -250,7 +250,8 @@ void CMCView::Layout() {
 
 void CMCView::PaintInto(CDC& dc, const RectI& rect) {
   if (!doc_) return;
-  PaintMonteCarloHistogram(dc, rect, doc_->state, doc_->WindowTitle(), HistogramFont(*doc_, canvas_), paint_);
+  PaintMonteCarloHistogram(dc, rect, doc_->state, doc_->WindowTitle(), HistogramFont(*doc_, canvas_), paint_,
+                           doc_->settings.font.colour);
   ShowPaintResults();
 }
 

@@ -85,5 +85,38 @@ TEST(McHistogramView, AnUnusableWidthDrawsNoBarsButKeepsTheStatistics) {
   EXPECT_EQ(CountStarting(blank.calls, "FillRect "), 1);
 }
 
+// On a printer set to print black and white the bars are white with grey
+// faces and black outlines; texts in the faces' colour take the front
+// colour instead.
+TEST(McHistogramView, MonochromeOutputAndTextsAgainstTheFaces) {
+  const auto colours = [](bool blackAndWhite, ColorValue text) {
+    McHistogramState s = TwentyRuns();
+    SetForceBlackAndWhitePrint(blackAndWhite);
+    CRecordingDC dc(kDeviceRasterPrinter);
+    McHistogramPaint paint;
+    PaintMonteCarloHistogram(dc, {0, 0, 640, 420}, s, "t", LogFont{}, paint, text);
+    SetForceBlackAndWhitePrint(false);
+    std::vector<std::string> used;
+    for (const std::string& c : dc.calls)
+      if (c.rfind("SelectBrush ", 0) == 0 || c.rfind("SetTextColor ", 0) == 0 ||
+          c.rfind("SelectPen ", 0) == 0)
+        if (std::find(used.begin(), used.end(), c) == used.end()) used.push_back(c);
+    return used;
+  };
+  const std::vector<std::string> mono = colours(true, 0x000000);
+  const auto has = [](const std::vector<std::string>& v, const std::string& c) {
+    return std::find(v.begin(), v.end(), c) != v.end();
+  };
+  EXPECT_TRUE(has(mono, "SelectBrush solid FFFFFF")) << ::testing::PrintToString(mono);
+  EXPECT_TRUE(has(mono, "SelectBrush solid C0C0C0"));
+  EXPECT_FALSE(has(mono, "SelectBrush solid C08040"));
+  EXPECT_TRUE(has(mono, "SetTextColor 000000"));
+
+  const McHistogramState defaults;
+  const std::vector<std::string> colour = colours(false, defaults.shadowColor);
+  EXPECT_TRUE(has(colour, "SelectBrush solid C08040")) << ::testing::PrintToString(colour);
+  EXPECT_TRUE(has(colour, "SetTextColor C08040")) << "text as the faces: the front colour";
+}
+
 }  // namespace
 }  // namespace orvx
