@@ -41,13 +41,15 @@ std::string ReadAll(const std::string& path) {
 }
 
 // The run's numeric output after a three-case run with the condition.
-std::string RunWithCondition(const std::string& condition, std::vector<std::uint8_t>* reported) {
+constexpr char kReportDeck[] =
+    "report\nV1 1 0 DC 10\nR1 1 2 1k LOT=10%\nR2 2 0 1k\nV2 3 0 DC 1\nR3 3 4 1k\nD1 4 0 DMOD\n"
+    ".MODEL DMOD D (IS=1E-14 LOT=50%)\n.TRAN 1u 2u\n.MC 3 TRAN V(2) YMAX SEED=7\n.PRINT TRAN V(2)\n.END\n";
+
+std::string RunWithCondition(const std::string& condition, std::vector<std::uint8_t>* reported,
+                             const std::string& deck = kReportDeck) {
   testing::InstallProgramServicesForTests();
   testing::ScratchFolder folder;
   ProgramBatchHost batch;
-  const std::string deck =
-      "report\nV1 1 0 DC 10\nR1 1 2 1k LOT=10%\nR2 2 0 1k\nV2 3 0 DC 1\nR3 3 4 1k\nD1 4 0 DMOD\n"
-      ".MODEL DMOD D (IS=1E-14 LOT=50%)\n.TRAN 1u 2u\n.MC 3 TRAN V(2) YMAX SEED=7\n.PRINT TRAN V(2)\n.END\n";
   CDoc* circuit = batch.OpenCircuitFile(folder.Write("rep.cir", deck), kKindSpiceText);
   if (!circuit) return "not opened";
   batch.StartAnalysis(circuit, kAnalysisTransient, false);
@@ -108,6 +110,20 @@ TEST(ProgramMonteCarloReport, OnlyTheCasesTheConditionHoldsForAreListed) {
         << c.condition;
     EXPECT_EQ(LinesStartingWith(output, "model for:").size(), listed) << c.condition;
   }
+}
+
+// A resistor model's parts are listed with the value that scales the
+// model: "RESISTANCE=" with the part's value after the drawn card.
+TEST(ProgramMonteCarloReport, ResistorModelPartsNameTheirScaleValue) {
+  std::vector<std::uint8_t> reported;
+  const std::string output = RunWithCondition(
+      "1", &reported,
+      "scaled\nV1 1 0 DC 10\nR1 1 2 RMOD 2k\nR2 2 0 1k\n.MODEL RMOD RES (R=1 LOT=10%)\n.TRAN 1u 2u\n"
+      ".MC 2 TRAN V(2) YMAX SEED=3\n.PRINT TRAN V(2)\n.END\n");
+  EXPECT_EQ(reported, (std::vector<std::uint8_t>{1, 1}));
+  EXPECT_EQ(LinesStartingWith(output, "model for:R1 ").size(), 2u) << output;
+  EXPECT_EQ(LinesStartingWith(output, ".MODEL RMOD RES (R=").size(), 2u) << output;
+  EXPECT_EQ(LinesStartingWith(output, "R1 RESISTANCE=2K").size(), 2u) << output;
 }
 
 TEST(ProgramMonteCarloReport, NoConditionNoReport) {

@@ -18,6 +18,7 @@
 #include "expr/compiler/rpn_header.h"
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/numeric_output_file.h"
+#include "plots/numeric_output/resource_text.h"
 #include "plots/numeric_output/waveform_values.h"
 
 namespace orvx {
@@ -25,6 +26,21 @@ namespace orvx {
 namespace {
 
 constexpr int kPassiveFamilies[3] = {kFamResistor, kFamCapacitor, kFamInductor};
+
+// The model types whose parts carry a scale value (capacitor, inductor and
+// resistor models), and the strings naming that value's attribute.
+int ScaleAttributeString(int modelType) {
+  switch (modelType) {
+    case 12:
+      return 230;
+    case 13:
+      return 232;
+    case 14:
+      return 226;
+    default:
+      return 0;
+  }
+}
 
 bool Toleranced(const ToleranceRecord& t) { return t.lot != 0 || t.dev != -1; }
 
@@ -108,9 +124,17 @@ McCaseDraw CollectMonteCarloCaseDraw(CThread& context) {
       if (!m.toleranced || !m.deviated) continue;
       m.cardText = FormatModelStatement(type, ModelTextWidth(), kModelTextOneLine, model->ModelValues,
                                         model->scopedName, false, {}, {});
+      const int scaleString = ScaleAttributeString(type);
+      const std::string scaleAttribute = scaleString ? ResourceText(scaleString) : std::string();
       if (auto found = users.find(model); found != users.end())
-        for (CDevice* d : found->second)
-          m.parts.push_back({DeviceScopedName(context, d), {}, 0, false, false});
+        for (CDevice* d : found->second) {
+          McCasePart part{DeviceScopedName(context, d), {}, 0, false, false};
+          if (CPassiveValue* passive = PassiveOf(d); passive && !scaleAttribute.empty()) {
+            part.scaleAttribute = scaleAttribute;
+            part.scaleValue = passive->value;
+          }
+          m.parts.push_back(std::move(part));
+        }
       draw.models.push_back(std::move(m));
     }
   for (int family : kPassiveFamilies)
