@@ -126,6 +126,26 @@ TEST(ProgramMonteCarloReport, ResistorModelPartsNameTheirScaleValue) {
   EXPECT_EQ(LinesStartingWith(output, "R1 RESISTANCE=2K").size(), 2u) << output;
 }
 
+// A toleranced source's drawn value is listed like a part's; the report
+// names the value the case ran with, so V(2) is half of it.
+TEST(ProgramMonteCarloReport, TolerancedSourcesAreListedWithTheirDrawnValue) {
+  std::vector<std::uint8_t> reported;
+  const std::string output = RunWithCondition(
+      "1", &reported,
+      "source\nV1 1 0 DC 10 LOT=10%\nR1 1 2 1k\nR2 2 0 1k\n.TRAN 1u 2u\n.MC 2 TRAN V(2) YMAX SEED=5\n"
+      ".PRINT TRAN V(2)\n.END\n");
+  EXPECT_EQ(reported, (std::vector<std::uint8_t>{1, 1}));
+  const std::vector<std::string> lines = LinesStartingWith(output, "component for:V1=");
+  ASSERT_EQ(lines.size(), 2u) << output;
+  EXPECT_NE(lines[0], lines[1]) << "each case draws its own value";
+  for (const std::string& line : lines) {
+    const double v = std::strtod(line.c_str() + std::string("component for:V1=").size(), nullptr);
+    EXPECT_GE(v, 9.0) << line;
+    EXPECT_LE(v, 11.0) << line;
+  }
+  EXPECT_EQ(output.find("model for:"), std::string::npos) << "a source brings no blank line or card";
+}
+
 TEST(ProgramMonteCarloReport, NoConditionNoReport) {
   std::vector<std::uint8_t> reported;
   const std::string output = RunWithCondition("", &reported);

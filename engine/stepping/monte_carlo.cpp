@@ -397,6 +397,22 @@ double GaussianTable::Sample(int k) const {
 
 // ---- run and case state
 
+std::vector<TolerancedSourceValue> TolerancedSourceValues(CThread& context) {
+  std::vector<TolerancedSourceValue> out;
+  for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
+    auto* source = DeviceCast<CIndependentSourceRecord>(d);
+    if (!source) continue;
+    SourceDescription& description = source->description;
+    for (int slot = 0; slot < kSourceSlots; ++slot) {
+      const ToleranceRecord& t = description.tolerances[slot];
+      const double* value = SourceSlot(description, slot);
+      if (!value || !Toleranced(t) || !SourceSlotDrawn(description, slot)) continue;
+      out.push_back({d, slot, *value, t.lot != 0 ? t.lot : t.dev});
+    }
+  }
+  return out;
+}
+
 MonteCarloCaseState& MonteCarloStateOf(CThread& context) {
   if (!context.monteCarloState) context.monteCarloState = std::make_shared<MonteCarloCaseState>();
   return *context.monteCarloState;

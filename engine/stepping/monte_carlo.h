@@ -126,6 +126,18 @@ struct MonteCarloCaseState {
 };
 MonteCarloCaseState& MonteCarloStateOf(CThread& context);
 
+// The toleranced values of the context's independent sources as the case
+// has them: per source each value that takes part in the draws (the DC
+// value, AC magnitude and phase, the function's parameters) and has a
+// tolerance, in slot order.
+struct TolerancedSourceValue {
+  CDevice* source = nullptr;
+  int slot = 0;
+  double value = 0;
+  double tolerance = 0;  // the lot tolerance, else the device tolerance
+};
+std::vector<TolerancedSourceValue> TolerancedSourceValues(CThread& context);
+
 // What the Monte Carlo code asks of the tools and windows around a run.
 // Empty members: no worst-case dialog, no optimizer, nothing shown.
 struct MonteCarloHooks {

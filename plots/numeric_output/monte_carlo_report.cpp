@@ -144,6 +144,8 @@ McCaseDraw CollectMonteCarloCaseDraw(CThread& context) {
       if (!tolerance || !passive || !tolerance->lotGiven) continue;
       draw.parts.push_back({DeviceScopedName(context, d), tolerance->lotTolerance.lot, passive->value});
     }
+  for (const TolerancedSourceValue& v : TolerancedSourceValues(context))
+    draw.parts.push_back({DeviceScopedName(context, v.source), v.tolerance, v.value});
   if (s)
     for (const auto& define : s->defines) {
       McCaseDefine d;
