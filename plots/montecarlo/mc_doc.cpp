@@ -40,7 +40,9 @@ int CMCDoc::UpdateResults() {
   // The lists grow with the runs listed, however many passes the run made.
   for (std::size_t i = 0; i < collected.values.size(); ++i) {
     const int branch = i < collected.runs.size() ? collected.runs[i] - 1 : static_cast<int>(i);
-    state.AddValue(collected.values[i], branch, 0, 0);
+    const double x1 = i < collected.x1.size() ? collected.x1[i] : 0;
+    const double x2 = i < collected.x2.size() ? collected.x2[i] : 0;
+    state.AddValue(collected.values[i], branch, x1, x2);
   }
   return 0;
 }

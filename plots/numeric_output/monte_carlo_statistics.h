@@ -28,6 +28,9 @@ struct MonteCarloValues {
   std::string functionName;
   std::vector<double> values;
   std::vector<int> runs;
+  // Where a performance function took each value (X positions; may be
+  // empty).
+  std::vector<double> x1, x2;
   FormatSpec format;
 };
 

@@ -31,9 +31,11 @@
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/result_windows.h"
 #include "plots/view/mc_plot_sheet.h"
+#include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/usage_file.h"
+#include "ui/windows/plot_window.h"
 #include "ui/windows/windows_dlg.h"
 
 namespace orvx {
@@ -54,7 +56,7 @@ McValuesSource BranchSource(CMCDoc& doc) {
     CG2DDoc* plot = PlotOf(doc);
     if (!plot) return 0;
     PlotWorstCaseAnalysis analysis(*plot);
-    return analysis.BranchValues(expression, into.values, into.runs);
+    return analysis.BranchValues(expression, into.values, into.runs, &into.x1, &into.x2);
   };
 }
 
@@ -340,8 +342,19 @@ void CMCView::RunSelected() {
   if (filling_ || !doc_) return;
   QListWidgetItem* item = runList_->currentItem();
   if (!item) return;
-  // Every histogram of the analysis shows the same run.
   const int branch = item->data(Qt::UserRole).toInt();
+  // The plot's cursors go where the run's value was taken, on the plot's
+  // selected curve in that run.
+  const std::size_t s = static_cast<std::size_t>(runList_->row(item));
+  CG2DDoc* plot = PlotOf(*doc_);
+  if (plot && plot->recordCount > 0 && s < doc_->state.cursorX1.size())
+    if (auto* host = dynamic_cast<CPlotHostView*>(plot->view); host && host->Window()) {
+      const int curve =
+          plot->selectedCurve >= 0 && plot->selectedCurve < plot->recordCount ? plot->selectedCurve : 0;
+      host->Window()->SetCursorAtValue(curve, doc_->state.cursorX1[s], 0, 0, 0, branch);
+      host->Window()->SetCursorAtValue(curve, doc_->state.cursorX2[s], 1, 0, 0, branch);
+    }
+  // Every histogram of the analysis shows the same run.
   for (CMCDoc* other : MonteCarloWindowsOf(doc_->ownerDoc, doc_->analysisKind))
     if (other != doc_)
       if (CMCView* view = ViewOf(other)) view->SelectRun(branch);

@@ -4,7 +4,11 @@
 // expression, and the window showing one value per run: its bars hold as
 // many runs as the run's own numeric output lists in each bin, and its
 // statistics fields the same minimum, mean and maximum.
+// The documents come before any Qt header.
+// clang-format off
+#include "engine/context/documents.h"
 #include "ui/windows/mc_histogram_window.h"
+// clang-format on
 
 #include <gtest/gtest.h>
 
@@ -114,6 +118,28 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     auto* runs = static_cast<QListWidget*>(view->Control(kMcRunList));
     EXPECT_EQ(runs->count(), 20);
     EXPECT_TRUE(user.FindMenuItem("Transient", "Monte Carlo Histogram Windows...").enabled);
+
+    // Picking a run in the list takes the plot's cursors to where its value
+    // was measured, on the plot's curve in that run.
+    CG2DDoc* plot = dynamic_cast<CG2DDoc*>(doc->parentPlot);
+    ASSERT_NE(plot, nullptr);
+    const int pick = 3;
+    ASSERT_EQ(s.cursorX1.size(), 20u);
+    const int curve = std::max(0, plot->selectedCurve);
+    const PlotWaveform& c = plot->plotRecords[curve];
+    const int branch = s.runBranch[pick];
+    const auto inBranch = [&](int point) {
+      return point >= c.firstPoint[branch] && point <= c.lastPoint[branch];
+    };
+    EXPECT_FALSE(inBranch(c.cursorPoint[0]) && inBranch(c.cursorPoint[1])) << "the cursors start elsewhere";
+    QListWidgetItem* item = runs->item(pick);
+    user.Click(runs->viewport(), runs->visualItemRect(item).center());
+    ASSERT_EQ(runs->currentRow(), pick);
+    // High_Y measures at the run's highest point: its end at 1 us.
+    EXPECT_NEAR(s.cursorX1[pick], 1e-6, 1e-12);
+    EXPECT_NEAR(c.cursorLeft[0], s.cursorX1[pick], 1e-12);
+    EXPECT_NEAR(c.cursorRight[0], s.cursorX2[pick], 1e-12);
+    EXPECT_TRUE(inBranch(c.cursorPoint[0]) && inBranch(c.cursorPoint[1])) << "in the picked run";
 
     // Typing a bar count of 5000 with Auto X on: the window keeps 1000 bars
     // at most and the edit says so.
