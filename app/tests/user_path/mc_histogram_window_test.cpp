@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
 #include "plots/view/plot_pages.h"
 
@@ -195,6 +197,69 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_EQ(ShownHistogram(user), view);
     EXPECT_EQ(doc->Expression(), "High_Y(V(OUT),1)");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A schematic keeps its histograms: saved with the circuit, they open
+// again, with their expression and bar count, when the analysis runs in
+// the reopened file. (The example has no toleranced part; Monte Carlo is
+// switched on in its options with five runs.)
+TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
+  std::string text = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::string off = "Status=Off\r\n", runs = "Number of Runs\r\n";
+  ASSERT_NE(text.find(off), std::string::npos);
+  text.replace(text.find(off), off.size(), "Status=On\r\n");
+  ASSERT_NE(text.find(runs), std::string::npos);
+  text.replace(text.find(runs), runs.size(), "Number of Runs=5\r\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  // The saved window is what is checked here: any expression with a value
+  // on every run does.
+  constexpr char kExpression[] = "1.25*2";
+  const auto runAndWait = [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil(
+        [&] { return user.FindMenuItem("Transient", "Add Monte Carlo Histogram").enabled; }, 30000));
+  };
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(runAndWait(user));
+    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText),
+                             kExpression, "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ShownHistogram(user) != nullptr; }));
+    CMCView* view = ShownHistogram(user);
+    ASSERT_EQ(view->HistogramDocument()->state.ValueCount(), 5) << view->HistogramDocument()->messageText;
+    auto* bars = static_cast<QLineEdit*>(view->Control(kMcBarCountEdit));
+    user.Click(bars, bars->rect().center());
+    QTest::keyClick(bars, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(bars, "7");
+    QTest::keyClick(bars, Qt::Key_Return);
+    user.Pump(100);
+    ASSERT_EQ(view->HistogramDocument()->state.barCountText, "7");
+    // Saved from the circuit's window.
+    auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
+    ASSERT_NE(circuit, nullptr);
+    circuit->mdiArea()->setActiveSubWindow(circuit);
+    user.Pump(50);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  ASSERT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  const std::size_t section = saved.find("[Monte Carlo]");
+  ASSERT_NE(section, std::string::npos) << saved;
+  EXPECT_NE(saved.find(kExpression, section), std::string::npos);
+  EXPECT_NE(saved.find("BarCountX=\"7\"", section), std::string::npos) << saved.substr(section, 600);
+
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(runAndWait(user));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownHistogram(user) != nullptr; }));
+    CMCView* view = ShownHistogram(user);
+    const CMCDoc* doc = view->HistogramDocument();
+    EXPECT_EQ(doc->Expression(), kExpression);
+    EXPECT_EQ(doc->state.barCountText, "7");
+    EXPECT_EQ(doc->state.ValueCount(), 5);
+    EXPECT_NE(user.FindWindow(std::string("Monte Carlo:") + kExpression), nullptr);
   });
   EXPECT_EQ(status, 0);
 }
