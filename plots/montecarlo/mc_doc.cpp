@@ -34,7 +34,9 @@ int CMCDoc::UpdateResults() {
   const int code = source(settings.expression, collected);
   if (prompt) Services::Status().ClearPrompt();
   if (code) {
-    messageText = "The expression \"" + settings.expression + "\" could not be evaluated.";
+    messageText = collected.error.empty()
+                      ? "The expression \"" + settings.expression + "\" could not be evaluated."
+                      : collected.error + " (expression " + settings.expression + ")";
     return code;
   }
   // The lists grow with the runs listed, however many passes the run made.

@@ -31,6 +31,8 @@ struct MonteCarloValues {
   // Where a performance function took each value (X positions; may be
   // empty).
   std::vector<double> x1, x2;
+  // Why the function could not be evaluated (set by sources that say).
+  std::string error;
   FormatSpec format;
 };
 

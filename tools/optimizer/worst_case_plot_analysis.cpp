@@ -163,7 +163,7 @@ double PlotWorstCaseAnalysis::MonteCarloDeviations() {
 
 int PlotWorstCaseAnalysis::BranchValues(const std::string& function, std::vector<double>& values,
                                         std::vector<int>& runs, std::vector<double>* x1,
-                                        std::vector<double>* x2) {
+                                        std::vector<double>* x2, std::string* compileError) {
   values.clear();
   runs.clear();
   if (x1) x1->clear();
@@ -174,7 +174,10 @@ int PlotWorstCaseAnalysis::BranchValues(const std::string& function, std::vector
   CRPNHeader compiled;
   std::string error;
   if (host.CompileOverCurves(function, compiled, error)) {
-    host.ReportContext("Illegal Function", function, error);
+    if (compileError)
+      *compileError = error;
+    else
+      host.ReportContext("Illegal Function", function, error);
     return kErrAlreadyReported;
   }
   // A performance function hands back its two points (X as the real part).

@@ -56,7 +56,7 @@ McValuesSource BranchSource(CMCDoc& doc) {
     CG2DDoc* plot = PlotOf(doc);
     if (!plot) return 0;
     PlotWorstCaseAnalysis analysis(*plot);
-    return analysis.BranchValues(expression, into.values, into.runs, &into.x1, &into.x2);
+    return analysis.BranchValues(expression, into.values, into.runs, &into.x1, &into.x2, &into.error);
   };
 }
 
@@ -126,6 +126,12 @@ class HistogramCanvas : public QWidget {
 CMCView::CMCView(CMCDoc* document, QWidget* parent) : CMDIView(document, parent), doc_(document) {
   kind = kKindMonteCarlo;
   canvas_ = new HistogramCanvas(this);
+  message_ = new QLabel(canvas_);
+  message_->setObjectName("histogramMessage");
+  message_->setStyleSheet("QLabel { color: #c00000; background: transparent; }");
+  message_->setWordWrap(true);
+  message_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  message_->hide();
   runList_ = new QListWidget(this);
   runList_->setObjectName(QString::number(kMcRunList));
   controls_[kMcRunList] = runList_;
@@ -221,6 +227,7 @@ void CMCView::Layout() {
     runList_->setGeometry(W - L - 120, L, 120, viewHeight);
   }
   canvas_->setGeometry(L, L, std::max(0, viewWidth), viewHeight);
+  ShowMessage();
   const int bottom = std::max(H, 6 * L);
   for (int i = 0; i < 4; ++i) {
     const int y = bottom - 4 * L + i * L;
@@ -360,10 +367,19 @@ void CMCView::RunSelected() {
       if (CMCView* view = ViewOf(other)) view->SelectRun(branch);
 }
 
+void CMCView::ShowMessage() {
+  const QString text = doc_ ? QString::fromStdString(doc_->messageText) : QString();
+  message_->setText(text);
+  message_->setVisible(!text.isEmpty());
+  const int width = std::max(0, canvas_->width() - 16);
+  message_->setGeometry(8, 8, width, message_->heightForWidth(width));
+}
+
 void CMCView::Refresh() {
   if (!doc_) return;
   if (!doc_->source) doc_->source = BranchSource(*doc_);
   doc_->UpdateResults();
+  ShowMessage();
   FillRunList();
   canvas_->update();
   ShowPaintResults();

@@ -197,6 +197,22 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_EQ(ShownHistogram(user), view);
     EXPECT_EQ(doc->Expression(), "High_Y(V(OUT),1)");
+    EXPECT_FALSE(view->Message()->isVisible());
+
+    // An expression that cannot be collected after the run: the window says
+    // why over the empty histogram, with no message box.
+    const std::size_t messages = user.MessagesSeen().size();
+    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText), "V(OUT)",
+                             "OK");
+    user.DoubleClick(view->Canvas(), view->Canvas()->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.Pump(50);
+    EXPECT_EQ(doc->state.ValueCount(), 0);
+    EXPECT_TRUE(view->Message()->isVisible());
+    EXPECT_NE(view->Message()->text().toStdString().find("V(OUT) is only known while the analysis runs"),
+              std::string::npos)
+        << view->Message()->text().toStdString();
+    EXPECT_EQ(user.MessagesSeen().size(), messages);
   });
   EXPECT_EQ(status, 0);
 }
