@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace orvx {
 
@@ -42,6 +44,48 @@ void Faces(const RectI& f, int d, PointI top[4], PointI side[4]) {
   side[1] = {f.right - 1 + d, f.top - d};
   side[2] = {f.right - 1 + d, f.bottom - 1 - d};
   side[3] = {f.right - 1, f.bottom - 1};
+}
+
+// The printed block under the histogram: the total and the run count,
+// the four statistics with their values at 1.2 times the widest label,
+// then a column per axis with its step, low and high (and for an
+// automatic X axis the bar count).
+void PrintStatisticsBand(CDrawContext& ctx, const McHistogramState& s, const McHistogramPaint& paint,
+                         int left, int top, int N) {
+  CDC& dc = *ctx.dc;
+  const auto width = [&](const std::string& t) { return ctx.GetTextWidth(t); };
+  dc.TextOut(left, top, paint.totalText);
+  dc.TextOut(left, top + N, paint.runsText);
+  int widestLabel = 0, widestValue = 0;
+  for (int i = 0; i < 4; ++i) {
+    widestLabel = std::max(widestLabel, width(kMcStatisticLabels[i]));
+    widestValue = std::max(widestValue, width(paint.statistics[i]));
+  }
+  const int valueX = left + static_cast<int>(1.2 * widestLabel);
+  for (int i = 0; i < 4; ++i) {
+    dc.TextOut(left, top + (2 + i) * N, kMcStatisticLabels[i]);
+    dc.TextOut(valueX, top + (2 + i) * N, paint.statistics[i]);
+  }
+  int column = std::max(valueX + widestValue + N, left + static_cast<int>(1.2 * width(paint.totalText)));
+  for (int axis = 0; axis < 2; ++axis) {
+    const std::string* texts[3] = {&s.axis[axis].step, &s.axis[axis].low, &s.axis[axis].high};
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int i = 0; i < 3; ++i) rows.emplace_back(kMcAxisRowLabels[i], *texts[i]);
+    if (axis == 0 && s.autoX) rows.emplace_back(kMcBarCountLabelText, s.barCountText);
+    int labels = 0, values = 0;
+    for (const auto& [label, text] : rows) {
+      labels = std::max(labels, width(label));
+      values = std::max(values, width(text));
+    }
+    dc.TextOut(column, top, kMcAxisTitles[axis]);
+    const int textX = column + static_cast<int>(1.2 * labels);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const int y = top + static_cast<int>(i + 1) * N;
+      dc.TextOut(column, y, rows[i].first);
+      dc.TextOut(textX, y, rows[i].second);
+    }
+    column += static_cast<int>(1.4 * (labels + values));
+  }
 }
 
 }  // namespace
@@ -86,6 +130,9 @@ void PaintMonteCarloHistogram(CDC& dc, const RectI& area, McHistogramState& s, c
   plain.lfWeight = 400;
   dc.SelectFont(plain);
   const int N = std::max(1, ctx.GetLineHeight());
+  // On paper the statistics go under the histogram.
+  const bool printBand = ctx.DrawsForPrint() && s.showValues;
+  if (printBand) rect.bottom -= 6 * N;
   dc.SetBkMode(1);
   dc.SetTextColor(textColour);
   const int titleTop = rect.top + std::max(1, N / 14);
@@ -192,6 +239,7 @@ void PaintMonteCarloHistogram(CDC& dc, const RectI& area, McHistogramState& s, c
   char runs[64];
   std::snprintf(runs, sizeof runs, kMcRunsText, s.ValueCount());
   out.runsText = runs;
+  if (printBand) PrintStatisticsBand(ctx, s, out, rect.left, rect.bottom, N);
 }
 
 std::string HistogramTipAt(const McHistogramState& s, const McHistogramPaint& p, int x, int y) {

@@ -148,11 +148,10 @@ CMCView::CMCView(CMCDoc* document, QWidget* parent) : CMDIView(document, parent)
   }
   label(kMcTotalField, "");
   label(kMcRunsField, "");
-  static const char* const kAxisLabelTexts[3] = {"Step:", "Low:", "High:"};
   for (int axis = 0; axis < 2; ++axis) {
     const int* edits = axis == 0 ? kMcXEdits : kMcYEdits;
     for (int i = 0; i < 3; ++i) {
-      auto* l = new QLabel(QString::fromUtf8(kAxisLabelTexts[i]), this);
+      auto* l = new QLabel(QString::fromUtf8(kMcAxisRowLabels[i]), this);
       l->setObjectName(QString::number(kMcAxisLabels[i]));
       auto* e = new QLineEdit(this);
       e->setObjectName(QString::number(edits[i]));
@@ -168,7 +167,7 @@ CMCView::CMCView(CMCDoc* document, QWidget* parent) : CMDIView(document, parent)
     controls_[id] = box;
     connect(box, &QCheckBox::clicked, this, [this, axis] { AutoClicked(axis); });
   }
-  label(kMcBarCountLabel, "Bars:");
+  label(kMcBarCountLabel, kMcBarCountLabelText);
   auto* bars = new QLineEdit(this);
   bars->setObjectName(QString::number(kMcBarCountEdit));
   controls_[kMcBarCountEdit] = bars;

@@ -118,5 +118,48 @@ TEST(McHistogramView, MonochromeOutputAndTextsAgainstTheFaces) {
   EXPECT_TRUE(has(colour, "SetTextColor C08040")) << "text as the faces: the front colour";
 }
 
+// On paper with showValues on, six lines under the histogram carry the
+// total, the run count, the statistics and the axis settings; the bars
+// end above them. The screen and showValues off print none of it.
+TEST(McHistogramView, PaperCarriesTheStatisticsUnderTheHistogram) {
+  const auto paint = [](int technology, int showValues, std::vector<std::string>* texts) {
+    McHistogramState s = TwentyRuns();
+    s.showValues = showValues;
+    CRecordingDC dc(technology);
+    McHistogramPaint out;
+    PaintMonteCarloHistogram(dc, {0, 0, 640, 420}, s, "t", LogFont{}, out);
+    for (const std::string& c : dc.calls)
+      if (c.rfind("TextOut ", 0) == 0) texts->push_back(c);
+    return out;
+  };
+  std::vector<std::string> printed, screen, plain;
+  const McHistogramPaint onPaper = paint(kDeviceRasterPrinter, 1, &printed);
+  const McHistogramPaint onScreen = paint(kDeviceRasterDisplay, 1, &screen);
+  paint(kDeviceRasterPrinter, 0, &plain);
+  const CRecordingDC probe;
+  const int N = probe.fontHeight + probe.externalLeading;
+  const int top = 420 - 6 * N;
+  const auto at = [&](const std::vector<std::string>& texts, const std::string& text) {
+    for (const std::string& c : texts)
+      if (c.size() > text.size() && c.compare(c.size() - text.size() - 1, text.size() + 1, " " + text) == 0) {
+        const std::size_t comma = c.find(',');
+        return std::stoi(c.substr(comma + 1));
+      }
+    return -1;
+  };
+  EXPECT_EQ(at(printed, "Total: 100.0 %"), top) << ::testing::PrintToString(printed);
+  EXPECT_EQ(at(printed, "Runs: 20"), top + N);
+  EXPECT_EQ(at(printed, "Minimum:"), top + 2 * N);
+  EXPECT_EQ(at(printed, "5.766"), top + 5 * N) << "sigma on the sixth line";
+  EXPECT_EQ(at(printed, "X"), top);
+  EXPECT_EQ(at(printed, "Step:"), top + N);
+  EXPECT_EQ(at(printed, "Bars:"), -1) << "a typed X axis has no bar count";
+  EXPECT_EQ(at(printed, "Y"), top);
+  EXPECT_LE(onPaper.barRects[0].bottom, top + 1);
+  EXPECT_GT(onScreen.barRects[0].bottom, top + 1);
+  EXPECT_EQ(at(screen, "Minimum:"), -1);
+  EXPECT_EQ(at(plain, "Minimum:"), -1);
+}
+
 }  // namespace
 }  // namespace orvx
