@@ -88,6 +88,25 @@ void PrintStatisticsBand(CDrawContext& ctx, const McHistogramState& s, const McH
   }
 }
 
+// Shadow above and left, light below and right, twice (outer, inner).
+void DrawSunkenEdge(CDC& dc, const RectI& r) {
+  const struct {
+    int inset;
+    ColorValue shadow, light;
+  } rings[2] = {{0, 0x808080, 0xFFFFFF}, {1, 0x404040, 0xE0E0E0}};
+  for (const auto& ring : rings) {
+    const int l = r.left + ring.inset, t = r.top + ring.inset, rr = r.right - 1 - ring.inset,
+              b = r.bottom - 1 - ring.inset;
+    dc.SelectPen(CreateSolidPen(ring.shadow));
+    dc.MoveTo(l, b);
+    dc.LineTo(l, t);
+    dc.LineTo(rr, t);
+    dc.SelectPen(CreateSolidPen(ring.light));
+    dc.LineTo(rr, b);
+    dc.LineTo(l - 1, b);
+  }
+}
+
 }  // namespace
 
 void DrawBar3D(CDC& dc, const RectI& front, int depth, ColorValue outline, ColorValue frontColour,
@@ -110,6 +129,12 @@ void PaintMonteCarloHistogram(CDC& dc, const RectI& area, McHistogramState& s, c
   const ColorValue background = ctx.MapColor(s.backgroundColor, false);
   dc.FillRect(rect, background);
   if (s.ValueCount() == 0) return;
+  // On the screen the plot sits in a sunken edge two pixels wide.
+  if (!ctx.DrawsForPrint()) {
+    DrawSunkenEdge(dc, rect);
+    rect = {rect.left + 2, rect.top + 2, rect.right - 1, rect.bottom - 1};
+    dc.FillRect(rect, background);
+  }
   ColorValue front = ctx.MapColor(s.foreColor, false), side = ctx.MapColor(s.shadowColor, false),
              grid = ctx.MapColor(s.gridColor, true);
   // On a two-colour device the bars are white with grey faces, outlined
