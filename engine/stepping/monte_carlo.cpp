@@ -254,7 +254,10 @@ int DrawDefines(CG2DDoc& document, CThread& context, MonteCarloCaseState& s, boo
   return 0;
 }
 
-void DrawSources(CG2DDoc& document, CThread& context, MonteCarloCaseState& s) {
+// Calls f(source, slot, tolerance, value) for every value of the context's
+// independent sources that takes part in the draws and has a tolerance.
+template <class F>
+void ForEachTolerancedSourceValue(CThread& context, F f) {
   for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* source = DeviceCast<CIndependentSourceRecord>(d);
     if (!source) continue;
@@ -262,21 +265,28 @@ void DrawSources(CG2DDoc& document, CThread& context, MonteCarloCaseState& s) {
     for (int slot = 0; slot < kSourceSlots; ++slot) {
       const ToleranceRecord& t = description.tolerances[slot];
       double* value = SourceSlot(description, slot);
-      if (!value || !Toleranced(t) || !SourceSlotDrawn(description, slot)) continue;
-      double nominal = description.nominal ? *SourceNominal(description, slot) : *value;
-      if (SteppedBinding(document, context, [&](const CStepping& r, const SteppingBinding& b) {
-            return (r.flags & kStepComponent) && b.target == value;
-          }))
-        nominal = *value;
-      KeepSource(s, context, source, slot, *value);
-      double drawn = nominal;
-      if (t.lot != 0)
-        drawn = MonteCarloDeviate(context, drawn, t.lot, t.lotDistribution, Tracking(t.lotNumber), false);
-      if (t.dev != -1)
-        drawn = MonteCarloDeviate(context, drawn, t.dev, t.devDistribution, Tracking(t.devNumber), true);
-      *value = drawn;
+      if (value && Toleranced(t) && SourceSlotDrawn(description, slot)) f(*source, slot, t, value);
     }
   }
+}
+
+void DrawSources(CG2DDoc& document, CThread& context, MonteCarloCaseState& s) {
+  ForEachTolerancedSourceValue(
+      context, [&](CIndependentSourceRecord& source, int slot, const ToleranceRecord& t, double* value) {
+        SourceDescription& description = source.description;
+        double nominal = description.nominal ? *SourceNominal(description, slot) : *value;
+        if (SteppedBinding(document, context, [&](const CStepping& r, const SteppingBinding& b) {
+              return (r.flags & kStepComponent) && b.target == value;
+            }))
+          nominal = *value;
+        KeepSource(s, context, &source, slot, *value);
+        double drawn = nominal;
+        if (t.lot != 0)
+          drawn = MonteCarloDeviate(context, drawn, t.lot, t.lotDistribution, Tracking(t.lotNumber), false);
+        if (t.dev != -1)
+          drawn = MonteCarloDeviate(context, drawn, t.dev, t.devDistribution, Tracking(t.devNumber), true);
+        *value = drawn;
+      });
 }
 
 void DrawPassives(CThread& context, MonteCarloCaseState& s) {
@@ -399,17 +409,10 @@ double GaussianTable::Sample(int k) const {
 
 std::vector<TolerancedSourceValue> TolerancedSourceValues(CThread& context) {
   std::vector<TolerancedSourceValue> out;
-  for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
-    auto* source = DeviceCast<CIndependentSourceRecord>(d);
-    if (!source) continue;
-    SourceDescription& description = source->description;
-    for (int slot = 0; slot < kSourceSlots; ++slot) {
-      const ToleranceRecord& t = description.tolerances[slot];
-      const double* value = SourceSlot(description, slot);
-      if (!value || !Toleranced(t) || !SourceSlotDrawn(description, slot)) continue;
-      out.push_back({d, slot, *value, t.lot != 0 ? t.lot : t.dev});
-    }
-  }
+  ForEachTolerancedSourceValue(context, [&](CIndependentSourceRecord& source, int slot,
+                                            const ToleranceRecord& t, const double* value) {
+    out.push_back({&source, slot, *value, t.lot != 0 ? t.lot : t.dev});
+  });
   return out;
 }
 
