@@ -21,6 +21,10 @@ constexpr StringEntry kProgramStrings[] = {
     {1, "%EUnknown operation in an expression."},
     {27, "Error"},
     {28, "Warning"},
+    // The attribute that scales a resistor, capacitor or inductor model.
+    {226, "RESISTANCE"},
+    {230, "CAPACITANCE"},
+    {232, "INDUCTANCE"},
     {258, "%WNo subcircuit body was found to protect."},
     {259, "%W%s subcircuit block(s) were protected."},
     {263, "%EThe two passwords differ."},

@@ -16,6 +16,8 @@
 #include "core/math/random.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
+#include "core/services/expression_service.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/utilities/random.h"
 #include "engine/context/documents.h"
@@ -32,6 +34,7 @@
 #include "engine/spice/model_binding.h"
 #include "engine/stepping/model_reprocess.h"
 #include "engine/stepping/plot_stepping.h"
+#include "expr/compiler/cexpr.h"
 #include "expr/compiler/rpn_header.h"
 #include "expr/eval/calculate_text.h"
 
@@ -251,7 +254,10 @@ int DrawDefines(CG2DDoc& document, CThread& context, MonteCarloCaseState& s, boo
   return 0;
 }
 
-void DrawSources(CG2DDoc& document, CThread& context, MonteCarloCaseState& s) {
+// Calls f(source, slot, tolerance, value) for every value of the context's
+// independent sources that takes part in the draws and has a tolerance.
+template <class F>
+void ForEachTolerancedSourceValue(CThread& context, F f) {
   for (CDevice* d = context.families[kFamSpiceSource].First(); d; d = CDeviceHeader::Next(d)) {
     auto* source = DeviceCast<CIndependentSourceRecord>(d);
     if (!source) continue;
@@ -259,21 +265,28 @@ void DrawSources(CG2DDoc& document, CThread& context, MonteCarloCaseState& s) {
     for (int slot = 0; slot < kSourceSlots; ++slot) {
       const ToleranceRecord& t = description.tolerances[slot];
       double* value = SourceSlot(description, slot);
-      if (!value || !Toleranced(t) || !SourceSlotDrawn(description, slot)) continue;
-      double nominal = description.nominal ? *SourceNominal(description, slot) : *value;
-      if (SteppedBinding(document, context, [&](const CStepping& r, const SteppingBinding& b) {
-            return (r.flags & kStepComponent) && b.target == value;
-          }))
-        nominal = *value;
-      KeepSource(s, context, source, slot, *value);
-      double drawn = nominal;
-      if (t.lot != 0)
-        drawn = MonteCarloDeviate(context, drawn, t.lot, t.lotDistribution, Tracking(t.lotNumber), false);
-      if (t.dev != -1)
-        drawn = MonteCarloDeviate(context, drawn, t.dev, t.devDistribution, Tracking(t.devNumber), true);
-      *value = drawn;
+      if (value && Toleranced(t) && SourceSlotDrawn(description, slot)) f(*source, slot, t, value);
     }
   }
+}
+
+void DrawSources(CG2DDoc& document, CThread& context, MonteCarloCaseState& s) {
+  ForEachTolerancedSourceValue(
+      context, [&](CIndependentSourceRecord& source, int slot, const ToleranceRecord& t, double* value) {
+        SourceDescription& description = source.description;
+        double nominal = description.nominal ? *SourceNominal(description, slot) : *value;
+        if (SteppedBinding(document, context, [&](const CStepping& r, const SteppingBinding& b) {
+              return (r.flags & kStepComponent) && b.target == value;
+            }))
+          nominal = *value;
+        KeepSource(s, context, &source, slot, *value);
+        double drawn = nominal;
+        if (t.lot != 0)
+          drawn = MonteCarloDeviate(context, drawn, t.lot, t.lotDistribution, Tracking(t.lotNumber), false);
+        if (t.dev != -1)
+          drawn = MonteCarloDeviate(context, drawn, t.dev, t.devDistribution, Tracking(t.devNumber), true);
+        *value = drawn;
+      });
 }
 
 void DrawPassives(CThread& context, MonteCarloCaseState& s) {
@@ -394,6 +407,15 @@ double GaussianTable::Sample(int k) const {
 
 // ---- run and case state
 
+std::vector<TolerancedSourceValue> TolerancedSourceValues(CThread& context) {
+  std::vector<TolerancedSourceValue> out;
+  ForEachTolerancedSourceValue(context, [&](CIndependentSourceRecord& source, int slot,
+                                            const ToleranceRecord& t, const double* value) {
+    out.push_back({&source, slot, *value, t.lot != 0 ? t.lot : t.dev});
+  });
+  return out;
+}
+
 MonteCarloCaseState& MonteCarloStateOf(CThread& context) {
   if (!context.monteCarloState) context.monteCarloState = std::make_shared<MonteCarloCaseState>();
   return *context.monteCarloState;
@@ -443,8 +465,7 @@ int CompileMonteCarloPerformance(CG2DDoc& document, CThread& context) {
   try {
     auto expression = std::make_shared<CRPNHeader>();
     std::string error;
-    int code = expression->CompileText(&context, performance, nullptr, nullptr, -1, -1, -1, &error, 0);
-    if (!code && !error.empty()) code = kErrInvalidArgument;
+    int code = CompileReportCondition(document, context, performance, *expression, &error);
     if (code) {
       if (!error.empty() && code != kErrAlreadyReported) {
         const std::string text = error + "\n" + "In Monte Carlo Options Performance";
@@ -461,6 +482,35 @@ int CompileMonteCarloPerformance(CG2DDoc& document, CThread& context) {
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }
+}
+
+int CompileReportCondition(const CG2DDoc& document, CThread& context, std::string_view text,
+                           CRPNHeader& target, std::string* error) {
+  error->clear();
+  IExpressionService& service = Services::Expressions();
+  std::string expanded;
+  if (service.Substitute(&context, service.CurrentSection(&context), -1, text, &expanded) != 0) {
+    *error = "The definitions in " + std::string(text) + " cannot be expanded.";
+    return kErrInvalidArgument;
+  }
+  target.Clear();
+  // The analysis is the document's own: the program-wide current analysis
+  // is not set while a run starts, and without it CASE and the circuit's
+  // quantities would not be known to the compiler.
+  const int kind = std::clamp(document.analysisKind, 0, 7);
+  CExpr e(&context);
+  e.Init(0, document.ownerDoc, expanded, &target, (1 << kind) | 0x40, 2112);
+  e.quiet = true;
+  e.acType = document.analysisKind == kAnalysisAC || document.analysisKind == kAnalysisStability;
+  int code = e.setuprpn();
+  e.Reset();
+  if (!code && !target.errorText.empty()) code = kErrInvalidArgument;
+  if (code) {
+    *error = target.errorText;
+    if (error->size() >= 2 && (*error)[0] == '#') error->erase(0, 2);
+    if (error->empty()) *error = "Cannot compile " + std::string(text);
+  }
+  return code;
 }
 
 int BeginMonteCarloRun(CG2DDoc& document, CThread& context) try {
@@ -541,6 +591,7 @@ int SetupMonteCarloCase(CG2DDoc& document, CThread& context, int* changed) {
   *changed = 0;
   MonteCarloCaseState& s = MonteCarloStateOf(context);
   s.deviated = 0;
+  s.caseNumber = document.monteCarloIndex;
   const int method = WorstCaseMethod();
   const bool worstCaseMonteCarlo = WorstCaseMonteCarloMethod(method);
   if (method >= 0 && MonteCarloServices().worstCaseStatus) {

@@ -69,6 +69,7 @@ struct MonteCarloRun {
 struct MonteCarloCaseState {
   double first[kPreDrawnNumbers] = {};
   double second[kPreDrawnNumbers] = {};
+  int caseNumber = 0;          // the Monte Carlo case the context runs (from 1)
   int deviated = 0;            // the case drew deviates that need a new netlist
   int previousDrawn = 0;       // the context's previous case drew deviates
   int definesSubstituted = 0;  // its netlist was generated with drawn .define values
@@ -125,6 +126,18 @@ struct MonteCarloCaseState {
 };
 MonteCarloCaseState& MonteCarloStateOf(CThread& context);
 
+// The toleranced values of the context's independent sources as the case
+// has them: per source each value that takes part in the draws (the DC
+// value, AC magnitude and phase, the function's parameters) and has a
+// tolerance, in slot order.
+struct TolerancedSourceValue {
+  CDevice* source = nullptr;
+  int slot = 0;
+  double value = 0;
+  double tolerance = 0;  // the lot tolerance, else the device tolerance
+};
+std::vector<TolerancedSourceValue> TolerancedSourceValues(CThread& context);
+
 // What the Monte Carlo code asks of the tools and windows around a run.
 // Empty members: no worst-case dialog, no optimizer, nothing shown.
 struct MonteCarloHooks {
@@ -149,6 +162,12 @@ int SetupMonteCarloRunCount(CG2DDoc& document, CThread& context);
 // The performance expression compiled for a context (a context whose
 // circuit was generated again compiles it afresh). 0 or the code.
 int CompileMonteCarloPerformance(CG2DDoc& document, CThread& context);
+// The report condition compiled for the document's analysis on the
+// context. It is evaluated when a case ends, so it may read the circuit's
+// quantities, CASE and the case's values. 0, or a code with the
+// compiler's message in *error.
+int CompileReportCondition(const CG2DDoc& document, CThread& context, std::string_view text,
+                           CRPNHeader& target, std::string* error);
 // The start of a run: what the contexts kept of the last run forgotten,
 // the run count and the first case set up. 0 or a code.
 int BeginMonteCarloRun(CG2DDoc& document, CThread& context);

@@ -18,6 +18,7 @@
 #include "expr/compiler/rpn_header.h"
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/numeric_output_file.h"
+#include "plots/numeric_output/resource_text.h"
 #include "plots/numeric_output/waveform_values.h"
 
 namespace orvx {
@@ -26,19 +27,43 @@ namespace {
 
 constexpr int kPassiveFamilies[3] = {kFamResistor, kFamCapacitor, kFamInductor};
 
+// The model types whose parts carry a scale value (capacitor, inductor and
+// resistor models), and the strings naming that value's attribute.
+int ScaleAttributeString(int modelType) {
+  switch (modelType) {
+    case 12:
+      return 230;
+    case 13:
+      return 232;
+    case 14:
+      return 226;
+    default:
+      return 0;
+  }
+}
+
 bool Toleranced(const ToleranceRecord& t) { return t.lot != 0 || t.dev != -1; }
 
 // The condition holds for the branch; one that does not compile or
-// evaluate does not.
+// evaluate does not. When a case ends (branch -1) it reads the case's own
+// circuit, CASE and values; after the run it reads the branch's curves.
 bool ConditionHolds(CG2DDoc& plot, CThread& context, int branch) {
   ComplexValue value{};
   try {
     CRPNHeader condition;
     std::string error;
-    if (condition.CompileText(&context, plot.reportWhenText, nullptr, nullptr, branch, -1, -1, &error, 0) ||
-        !error.empty())
-      return false;
-    if (condition.gettotal(&context.threadRecord, &value)) return false;
+    const int code = branch < 0
+                         ? CompileReportCondition(plot, context, plot.reportWhenText, condition, &error)
+                         : condition.CompileText(&context, plot.reportWhenText, nullptr, nullptr, branch, -1,
+                                                 -1, &error, 0);
+    if (code || !error.empty()) return false;
+    // CASE is the case's Monte Carlo case number for the evaluation: the
+    // curves' evaluation during the case leaves the branch index there.
+    const double savedCase = context.caseValue;
+    if (branch < 0 && context.monteCarloState) context.caseValue = context.monteCarloState->caseNumber;
+    const int failed = condition.gettotal(&context.threadRecord, &value);
+    context.caseValue = savedCase;
+    if (failed) return false;
   } catch (const std::exception&) {
     return false;
   }
@@ -47,9 +72,11 @@ bool ConditionHolds(CG2DDoc& plot, CThread& context, int branch) {
 
 }  // namespace
 
-int TestMonteCarloReport(CG2DDoc& plot, CThread& context, int branch) {
-  if (!ReportWhenInForce(plot) || !context.outputFile || branch < 0) return 0;
-  if (!ConditionHolds(plot, context, branch)) return 0;
+namespace {
+
+// The branch's title, the condition line and the case's kept text; the
+// branch is marked as reported.
+void WriteReportedCase(CG2DDoc& plot, CThread& context, int branch) {
   const std::string title = BuildBranchTitle(plot, context, 1, branch);
   std::fputs(title.c_str(), context.outputFile);
   std::fprintf(context.outputFile, "%s %s:\n", plot.reportWhenText.c_str(),
@@ -62,6 +89,14 @@ int TestMonteCarloReport(CG2DDoc& plot, CThread& context, int branch) {
   }
   if (static_cast<std::size_t>(branch) < plot.monteCarloReported.size())
     plot.monteCarloReported[static_cast<std::size_t>(branch)] = 1;
+}
+
+}  // namespace
+
+int TestMonteCarloReport(CG2DDoc& plot, CThread& context, int branch) {
+  if (!ReportWhenInForce(plot) || !context.outputFile || branch < 0) return 0;
+  if (!ConditionHolds(plot, context, branch)) return 0;
+  WriteReportedCase(plot, context, branch);
   return 1;
 }
 
@@ -89,9 +124,17 @@ McCaseDraw CollectMonteCarloCaseDraw(CThread& context) {
       if (!m.toleranced || !m.deviated) continue;
       m.cardText = FormatModelStatement(type, ModelTextWidth(), kModelTextOneLine, model->ModelValues,
                                         model->scopedName, false, {}, {});
+      const int scaleString = ScaleAttributeString(type);
+      const std::string scaleAttribute = scaleString ? ResourceText(scaleString) : std::string();
       if (auto found = users.find(model); found != users.end())
-        for (CDevice* d : found->second)
-          m.parts.push_back({DeviceScopedName(context, d), {}, 0, false, false});
+        for (CDevice* d : found->second) {
+          McCasePart part{DeviceScopedName(context, d), {}, 0, false, false};
+          if (CPassiveValue* passive = PassiveOf(d); passive && !scaleAttribute.empty()) {
+            part.scaleAttribute = scaleAttribute;
+            part.scaleValue = passive->value;
+          }
+          m.parts.push_back(std::move(part));
+        }
       draw.models.push_back(std::move(m));
     }
   for (int family : kPassiveFamilies)
@@ -101,6 +144,8 @@ McCaseDraw CollectMonteCarloCaseDraw(CThread& context) {
       if (!tolerance || !passive || !tolerance->lotGiven) continue;
       draw.parts.push_back({DeviceScopedName(context, d), tolerance->lotTolerance.lot, passive->value});
     }
+  for (const TolerancedSourceValue& v : TolerancedSourceValues(context))
+    draw.parts.push_back({DeviceScopedName(context, v.source), v.tolerance, v.value});
   if (s)
     for (const auto& define : s->defines) {
       McCaseDefine d;
@@ -121,7 +166,7 @@ void ReportMonteCarloCase(CG2DDoc& plot, CThread& context) {
   const bool final = plot.finalValuesOutput != 0;
   // Without final values the condition decides now whether the case is
   // written at all.
-  if (!final && !ConditionHolds(plot, context, branch)) return;
+  if (!final && !ConditionHolds(plot, context, -1)) return;
   if (!context.outputFile) OpenNumericOutput(plot, context, 0);
   if (!context.outputFile) return;
   const McCaseText text = CaseParameterText(CollectMonteCarloCaseDraw(context));
@@ -129,7 +174,7 @@ void ReportMonteCarloCase(CG2DDoc& plot, CThread& context) {
   std::string kept = text.text;
   while (!kept.empty() && (kept.back() == '\n' || kept.back() == ' ')) kept.pop_back();
   plot.monteCarloCaseTexts[static_cast<std::size_t>(branch)] = kept;
-  if (!final && !kept.empty()) TestMonteCarloReport(plot, context, branch);
+  if (!final && !kept.empty()) WriteReportedCase(plot, context, branch);
 }
 
 }  // namespace orvx

@@ -28,6 +28,11 @@ struct MonteCarloValues {
   std::string functionName;
   std::vector<double> values;
   std::vector<int> runs;
+  // Where a performance function took each value (X positions; may be
+  // empty).
+  std::vector<double> x1, x2;
+  // Why the function could not be evaluated (set by sources that say).
+  std::string error;
   FormatSpec format;
 };
 

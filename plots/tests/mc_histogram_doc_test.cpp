@@ -9,6 +9,10 @@
 #include <numeric>
 
 #include "circuit/file/result_windows.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "engine/context/documents.h"
+#include "plots/montecarlo/mc_doc.h"
 
 namespace orvx {
 namespace {
@@ -240,6 +244,35 @@ TEST(McHistogramDoc, CaseTextsRefuseCasesOutsideTheRun) {
   EXPECT_FALSE(texts.Store(-1, "x"));
   EXPECT_EQ(texts.Text(3), nullptr);
   EXPECT_EQ(texts.Count(), 3);
+}
+
+// Collecting over several runs names the window in the prompt while it
+// works and clears it after; a single run shows nothing.
+TEST(McHistogramDoc, UpdatingSeveralRunsNamesTheWindowInThePrompt) {
+  doubles::RecordingStatus status;
+  Services::SetStatus(&status);
+  for (const int branches : {1, 3}) {
+    status = doubles::RecordingStatus();
+    CG2DDoc plot;
+    plot.branches.resize(static_cast<std::size_t>(branches));
+    CMCDoc doc;
+    doc.parentPlot = &plot;
+    doc.settings.expression = "Peak(V(OUT))";
+    std::string shownWhileCollecting;
+    doc.source = [&](const std::string&, MonteCarloValues& into) {
+      shownWhileCollecting = status.current;
+      for (int b = 1; b <= branches; ++b) {
+        into.values.push_back(b);
+        into.runs.push_back(b);
+      }
+      return 0;
+    };
+    ASSERT_EQ(doc.UpdateResults(), 0);
+    EXPECT_EQ(doc.state.ValueCount(), branches);
+    EXPECT_EQ(shownWhileCollecting, branches > 1 ? "Updating Monte Carlo:Peak(V(OUT))" : "") << branches;
+    EXPECT_EQ(status.current, "");
+  }
+  Services::SetStatus(nullptr);
 }
 
 }  // namespace

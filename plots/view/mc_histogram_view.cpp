@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace orvx {
 
@@ -44,6 +46,67 @@ void Faces(const RectI& f, int d, PointI top[4], PointI side[4]) {
   side[3] = {f.right - 1, f.bottom - 1};
 }
 
+// The printed block under the histogram: the total and the run count,
+// the four statistics with their values at 1.2 times the widest label,
+// then a column per axis with its step, low and high (and for an
+// automatic X axis the bar count).
+void PrintStatisticsBand(CDrawContext& ctx, const McHistogramState& s, const McHistogramPaint& paint,
+                         int left, int top, int N) {
+  CDC& dc = *ctx.dc;
+  const auto width = [&](const std::string& t) { return ctx.GetTextWidth(t); };
+  dc.TextOut(left, top, paint.totalText);
+  dc.TextOut(left, top + N, paint.runsText);
+  int widestLabel = 0, widestValue = 0;
+  for (int i = 0; i < 4; ++i) {
+    widestLabel = std::max(widestLabel, width(kMcStatisticLabels[i]));
+    widestValue = std::max(widestValue, width(paint.statistics[i]));
+  }
+  const int valueX = left + static_cast<int>(1.2 * widestLabel);
+  for (int i = 0; i < 4; ++i) {
+    dc.TextOut(left, top + (2 + i) * N, kMcStatisticLabels[i]);
+    dc.TextOut(valueX, top + (2 + i) * N, paint.statistics[i]);
+  }
+  int column = std::max(valueX + widestValue + N, left + static_cast<int>(1.2 * width(paint.totalText)));
+  for (int axis = 0; axis < 2; ++axis) {
+    const std::string* texts[3] = {&s.axis[axis].step, &s.axis[axis].low, &s.axis[axis].high};
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int i = 0; i < 3; ++i) rows.emplace_back(kMcAxisRowLabels[i], *texts[i]);
+    if (axis == 0 && s.autoX) rows.emplace_back(kMcBarCountLabelText, s.barCountText);
+    int labels = 0, values = 0;
+    for (const auto& [label, text] : rows) {
+      labels = std::max(labels, width(label));
+      values = std::max(values, width(text));
+    }
+    dc.TextOut(column, top, kMcAxisTitles[axis]);
+    const int textX = column + static_cast<int>(1.2 * labels);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const int y = top + static_cast<int>(i + 1) * N;
+      dc.TextOut(column, y, rows[i].first);
+      dc.TextOut(textX, y, rows[i].second);
+    }
+    column += static_cast<int>(1.4 * (labels + values));
+  }
+}
+
+// Shadow above and left, light below and right, twice (outer, inner).
+void DrawSunkenEdge(CDC& dc, const RectI& r) {
+  const struct {
+    int inset;
+    ColorValue shadow, light;
+  } rings[2] = {{0, 0x808080, 0xFFFFFF}, {1, 0x404040, 0xE0E0E0}};
+  for (const auto& ring : rings) {
+    const int l = r.left + ring.inset, t = r.top + ring.inset, rr = r.right - 1 - ring.inset,
+              b = r.bottom - 1 - ring.inset;
+    dc.SelectPen(CreateSolidPen(ring.shadow));
+    dc.MoveTo(l, b);
+    dc.LineTo(l, t);
+    dc.LineTo(rr, t);
+    dc.SelectPen(CreateSolidPen(ring.light));
+    dc.LineTo(rr, b);
+    dc.LineTo(l - 1, b);
+  }
+}
+
 }  // namespace
 
 void DrawBar3D(CDC& dc, const RectI& front, int depth, ColorValue outline, ColorValue frontColour,
@@ -59,14 +122,32 @@ void DrawBar3D(CDC& dc, const RectI& front, int depth, ColorValue outline, Color
 }
 
 void PaintMonteCarloHistogram(CDC& dc, const RectI& area, McHistogramState& s, const std::string& title,
-                              const LogFont& font, McHistogramPaint& out) {
+                              const LogFont& font, McHistogramPaint& out, ColorValue textColour) {
   out = McHistogramPaint();
   CDrawContext ctx(&dc);
   RectI rect = area;
-  dc.FillRect(rect, ctx.MapColor(s.backgroundColor, false));
+  const ColorValue background = ctx.MapColor(s.backgroundColor, false);
+  dc.FillRect(rect, background);
   if (s.ValueCount() == 0) return;
-  const ColorValue front = ctx.MapColor(s.foreColor, false), side = ctx.MapColor(s.shadowColor, false),
-                   grid = ctx.MapColor(s.gridColor, true);
+  // On the screen the plot sits in a sunken edge two pixels wide.
+  if (!ctx.DrawsForPrint()) {
+    DrawSunkenEdge(dc, rect);
+    rect = {rect.left + 2, rect.top + 2, rect.right - 1, rect.bottom - 1};
+    dc.FillRect(rect, background);
+  }
+  ColorValue front = ctx.MapColor(s.foreColor, false), side = ctx.MapColor(s.shadowColor, false),
+             grid = ctx.MapColor(s.gridColor, true);
+  // On a two-colour device the bars are white with grey faces, outlined
+  // in black (in white over a black background).
+  if (ctx.monochrome) {
+    front = 0xFFFFFF;
+    side = 0xC0C0C0;
+    grid = background == 0x000000 ? 0xFFFFFF : 0x000000;
+  }
+  // Texts in the faces' colour would vanish on them.
+  if (s.shadowColor == textColour)
+    textColour = s.foreColor != textColour ? s.foreColor : textColour == 0x000000 ? 0xFFFFFF : 0x000000;
+  textColour = ctx.monochrome ? grid : ctx.MapColor(textColour, true);
   rect.right -= 5;
 
   LogFont plain = font;
@@ -74,8 +155,11 @@ void PaintMonteCarloHistogram(CDC& dc, const RectI& area, McHistogramState& s, c
   plain.lfWeight = 400;
   dc.SelectFont(plain);
   const int N = std::max(1, ctx.GetLineHeight());
+  // On paper the statistics go under the histogram.
+  const bool printBand = ctx.DrawsForPrint() && s.showValues;
+  if (printBand) rect.bottom -= 6 * N;
   dc.SetBkMode(1);
-  dc.SetTextColor(grid);
+  dc.SetTextColor(textColour);
   const int titleTop = rect.top + std::max(1, N / 14);
   ctx.DrawText(title, {rect.left, titleTop, rect.right, titleTop + N + 1},
                kDtCenter | kDtSingleLine | kDtNoPrefix);
@@ -180,6 +264,7 @@ void PaintMonteCarloHistogram(CDC& dc, const RectI& area, McHistogramState& s, c
   char runs[64];
   std::snprintf(runs, sizeof runs, kMcRunsText, s.ValueCount());
   out.runsText = runs;
+  if (printBand) PrintStatisticsBand(ctx, s, out, rect.left, rect.bottom, N);
 }
 
 std::string HistogramTipAt(const McHistogramState& s, const McHistogramPaint& p, int x, int y) {

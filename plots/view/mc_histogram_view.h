@@ -21,6 +21,11 @@ inline constexpr int kMcLabelEscapement = 450;
 inline constexpr char kMcTotalText[] = "Total: %.1f %%";
 inline constexpr char kMcRunsText[] = "Runs: %d";
 inline constexpr const char* kMcStatisticLabels[4] = {"Minimum:", "Mean:", "Maximum:", "Sigma:"};
+// The axis groups' titles, their rows' labels (step, low, high) and the
+// bar count's label.
+inline constexpr const char* kMcAxisTitles[2] = {"X", "Y"};
+inline constexpr const char* kMcAxisRowLabels[3] = {"Step:", "Low:", "High:"};
+inline constexpr char kMcBarCountLabelText[] = "Bars:";
 
 // What one paint leaves: the bins, where the bars were drawn, the X
 // mapping for the tips, and the texts of the statistics fields.
@@ -37,9 +42,12 @@ struct McHistogramPaint {
 };
 
 // Paints the histogram of state into rect; title is drawn centred on top.
-// font is the document font (its height the line height N).
+// font is the document font (its height the line height N), textColour
+// the colour of its texts. On paper (a printer, a preview) with showValues
+// on, the statistics and the axis settings are printed in six lines under
+// the histogram.
 void PaintMonteCarloHistogram(CDC& dc, const RectI& rect, McHistogramState& state, const std::string& title,
-                              const LogFont& font, McHistogramPaint& out);
+                              const LogFont& font, McHistogramPaint& out, ColorValue textColour = 0x000000);
 
 // One bar as the painter draws it: the front, then the top face, then the
 // right side face when the front has height.

@@ -162,24 +162,38 @@ double PlotWorstCaseAnalysis::MonteCarloDeviations() {
 }
 
 int PlotWorstCaseAnalysis::BranchValues(const std::string& function, std::vector<double>& values,
-                                        std::vector<int>& runs) {
+                                        std::vector<int>& runs, std::vector<double>* x1,
+                                        std::vector<double>* x2, std::string* compileError) {
   values.clear();
   runs.clear();
+  if (x1) x1->clear();
+  if (x2) x2->clear();
   const int branches = static_cast<int>(plot_.branches.size());
   if (branches == 0) return 0;
   PlotOptimizerHost host(plot_);
   CRPNHeader compiled;
   std::string error;
   if (host.CompileOverCurves(function, compiled, error)) {
-    host.ReportContext("Illegal Function", function, error);
+    if (compileError)
+      *compileError = error;
+    else
+      host.ReportContext("Illegal Function", function, error);
     return kErrAlreadyReported;
   }
+  // A performance function hands back its two points (X as the real part).
+  ComplexValue first, second;
+  compiled.auxResult1 = &first;
+  compiled.auxResult2 = &second;
   for (int b = 0; b < branches; ++b) {
     std::complex<double> v;
+    first = second = ComplexValue{};
     if (host.EvaluateOnBranch(compiled, b, v)) continue;
     values.push_back(v.real());
     runs.push_back(b + 1);
+    if (x1) x1->push_back(first.re);
+    if (x2) x2->push_back(second.re);
   }
+  compiled.auxResult1 = compiled.auxResult2 = nullptr;
   return 0;
 }
 

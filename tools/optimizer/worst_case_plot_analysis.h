@@ -55,8 +55,14 @@ class PlotWorstCaseAnalysis : public WorstCaseAnalysis {
 
   // The function's value on every branch of the last run and the run
   // (1-based) each came from: what the Monte Carlo histograms read. A
-  // branch that cannot be evaluated adds no value. 0 or a code.
-  int BranchValues(const std::string& function, std::vector<double>& values, std::vector<int>& runs);
+  // branch that cannot be evaluated adds no value. With x1 and x2, the X
+  // positions where a performance function took its measurement (0 where
+  // it reports none) go with each value. With compileError, a function
+  // that does not compile leaves its message there instead of reporting
+  // it. 0 or a code.
+  int BranchValues(const std::string& function, std::vector<double>& values, std::vector<int>& runs,
+                   std::vector<double>* x1 = nullptr, std::vector<double>* x2 = nullptr,
+                   std::string* compileError = nullptr);
 
  private:
   CThread* Context() const;

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,9 +31,11 @@
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/result_windows.h"
 #include "plots/view/mc_plot_sheet.h"
+#include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/usage_file.h"
+#include "ui/windows/plot_window.h"
 #include "ui/windows/windows_dlg.h"
 
 namespace orvx {
@@ -53,7 +56,7 @@ McValuesSource BranchSource(CMCDoc& doc) {
     CG2DDoc* plot = PlotOf(doc);
     if (!plot) return 0;
     PlotWorstCaseAnalysis analysis(*plot);
-    return analysis.BranchValues(expression, into.values, into.runs);
+    return analysis.BranchValues(expression, into.values, into.runs, &into.x1, &into.x2, &into.error);
   };
 }
 
@@ -123,6 +126,12 @@ class HistogramCanvas : public QWidget {
 CMCView::CMCView(CMCDoc* document, QWidget* parent) : CMDIView(document, parent), doc_(document) {
   kind = kKindMonteCarlo;
   canvas_ = new HistogramCanvas(this);
+  message_ = new QLabel(canvas_);
+  message_->setObjectName("histogramMessage");
+  message_->setStyleSheet("QLabel { color: #c00000; background: transparent; }");
+  message_->setWordWrap(true);
+  message_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  message_->hide();
   runList_ = new QListWidget(this);
   runList_->setObjectName(QString::number(kMcRunList));
   controls_[kMcRunList] = runList_;
@@ -139,16 +148,16 @@ CMCView::CMCView(CMCDoc* document, QWidget* parent) : CMDIView(document, parent)
   }
   label(kMcTotalField, "");
   label(kMcRunsField, "");
-  static const char* const kAxisLabelTexts[3] = {"Step:", "Low:", "High:"};
   for (int axis = 0; axis < 2; ++axis) {
     const int* edits = axis == 0 ? kMcXEdits : kMcYEdits;
     for (int i = 0; i < 3; ++i) {
-      auto* l = new QLabel(QString::fromUtf8(kAxisLabelTexts[i]), this);
+      auto* l = new QLabel(QString::fromUtf8(kMcAxisRowLabels[i]), this);
       l->setObjectName(QString::number(kMcAxisLabels[i]));
       auto* e = new QLineEdit(this);
       e->setObjectName(QString::number(edits[i]));
       controls_[edits[i]] = e;
       controls_[edits[i] + 100000] = l;
+      e->installEventFilter(this);
       const int id = edits[i];
       connect(e, &QLineEdit::editingFinished, this, [this, id] { EditFinished(id); });
     }
@@ -158,7 +167,7 @@ CMCView::CMCView(CMCDoc* document, QWidget* parent) : CMDIView(document, parent)
     controls_[id] = box;
     connect(box, &QCheckBox::clicked, this, [this, axis] { AutoClicked(axis); });
   }
-  label(kMcBarCountLabel, "Bars:");
+  label(kMcBarCountLabel, kMcBarCountLabelText);
   auto* bars = new QLineEdit(this);
   bars->setObjectName(QString::number(kMcBarCountEdit));
   controls_[kMcBarCountEdit] = bars;
@@ -173,6 +182,28 @@ CMCView::~CMCView() {
 QWidget* CMCView::Control(int id) const {
   const auto it = controls_.find(id);
   return it == controls_.end() ? nullptr : it->second;
+}
+
+bool CMCView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down)
+      for (int axis = 0; axis < 2; ++axis) {
+        const int* edits = axis == 0 ? kMcXEdits : kMcYEdits;
+        for (int i = 0; i < 3; ++i)
+          if (watched == Control(edits[i])) {
+            // Step, low, high with wrap-around, staying with the axis the
+            // user is editing; the edit reached has its whole text chosen.
+            const int next = (i + (key == Qt::Key_Up ? 2 : 1)) % 3;
+            auto* edit = static_cast<QLineEdit*>(Control(edits[next]));
+            if (!edit->isEnabled()) return true;
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+            return true;
+          }
+      }
+  }
+  return CMDIView::eventFilter(watched, event);
 }
 
 void CMCView::resizeEvent(QResizeEvent* event) {
@@ -195,6 +226,7 @@ void CMCView::Layout() {
     runList_->setGeometry(W - L - 120, L, 120, viewHeight);
   }
   canvas_->setGeometry(L, L, std::max(0, viewWidth), viewHeight);
+  ShowMessage();
   const int bottom = std::max(H, 6 * L);
   for (int i = 0; i < 4; ++i) {
     const int y = bottom - 4 * L + i * L;
@@ -226,7 +258,8 @@ void CMCView::Layout() {
 
 void CMCView::PaintInto(CDC& dc, const RectI& rect) {
   if (!doc_) return;
-  PaintMonteCarloHistogram(dc, rect, doc_->state, doc_->WindowTitle(), HistogramFont(*doc_, canvas_), paint_);
+  PaintMonteCarloHistogram(dc, rect, doc_->state, doc_->WindowTitle(), HistogramFont(*doc_, canvas_), paint_,
+                           doc_->settings.font.colour);
   ShowPaintResults();
 }
 
@@ -315,17 +348,37 @@ void CMCView::RunSelected() {
   if (filling_ || !doc_) return;
   QListWidgetItem* item = runList_->currentItem();
   if (!item) return;
-  // Every histogram of the analysis shows the same run.
   const int branch = item->data(Qt::UserRole).toInt();
+  // The plot's cursors go where the run's value was taken, on the plot's
+  // selected curve in that run.
+  const std::size_t s = static_cast<std::size_t>(runList_->row(item));
+  CG2DDoc* plot = PlotOf(*doc_);
+  if (plot && plot->recordCount > 0 && s < doc_->state.cursorX1.size())
+    if (auto* host = dynamic_cast<CPlotHostView*>(plot->view); host && host->Window()) {
+      const int curve =
+          plot->selectedCurve >= 0 && plot->selectedCurve < plot->recordCount ? plot->selectedCurve : 0;
+      host->Window()->SetCursorAtValue(curve, doc_->state.cursorX1[s], 0, 0, 0, branch);
+      host->Window()->SetCursorAtValue(curve, doc_->state.cursorX2[s], 1, 0, 0, branch);
+    }
+  // Every histogram of the analysis shows the same run.
   for (CMCDoc* other : MonteCarloWindowsOf(doc_->ownerDoc, doc_->analysisKind))
     if (other != doc_)
       if (CMCView* view = ViewOf(other)) view->SelectRun(branch);
+}
+
+void CMCView::ShowMessage() {
+  const QString text = doc_ ? QString::fromStdString(doc_->messageText) : QString();
+  message_->setText(text);
+  message_->setVisible(!text.isEmpty());
+  const int width = std::max(0, canvas_->width() - 16);
+  message_->setGeometry(8, 8, width, message_->heightForWidth(width));
 }
 
 void CMCView::Refresh() {
   if (!doc_) return;
   if (!doc_->source) doc_->source = BranchSource(*doc_);
   doc_->UpdateResults();
+  ShowMessage();
   FillRunList();
   canvas_->update();
   ShowPaintResults();

@@ -4,13 +4,20 @@
 // expression, and the window showing one value per run: its bars hold as
 // many runs as the run's own numeric output lists in each bin, and its
 // statistics fields the same minimum, mean and maximum.
+// The documents come before any Qt header.
+// clang-format off
+#include "engine/context/documents.h"
 #include "ui/windows/mc_histogram_window.h"
+// clang-format on
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <algorithm>
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
 #include "plots/view/plot_pages.h"
 
@@ -113,6 +121,28 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     EXPECT_EQ(runs->count(), 20);
     EXPECT_TRUE(user.FindMenuItem("Transient", "Monte Carlo Histogram Windows...").enabled);
 
+    // Picking a run in the list takes the plot's cursors to where its value
+    // was measured, on the plot's curve in that run.
+    CG2DDoc* plot = dynamic_cast<CG2DDoc*>(doc->parentPlot);
+    ASSERT_NE(plot, nullptr);
+    const int pick = 3;
+    ASSERT_EQ(s.cursorX1.size(), 20u);
+    const int curve = std::max(0, plot->selectedCurve);
+    const PlotWaveform& c = plot->plotRecords[curve];
+    const int branch = s.runBranch[pick];
+    const auto inBranch = [&](int point) {
+      return point >= c.firstPoint[branch] && point <= c.lastPoint[branch];
+    };
+    EXPECT_FALSE(inBranch(c.cursorPoint[0]) && inBranch(c.cursorPoint[1])) << "the cursors start elsewhere";
+    QListWidgetItem* item = runs->item(pick);
+    user.Click(runs->viewport(), runs->visualItemRect(item).center());
+    ASSERT_EQ(runs->currentRow(), pick);
+    // High_Y measures at the run's highest point: its end at 1 us.
+    EXPECT_NEAR(s.cursorX1[pick], 1e-6, 1e-12);
+    EXPECT_NEAR(c.cursorLeft[0], s.cursorX1[pick], 1e-12);
+    EXPECT_NEAR(c.cursorRight[0], s.cursorX2[pick], 1e-12);
+    EXPECT_TRUE(inBranch(c.cursorPoint[0]) && inBranch(c.cursorPoint[1])) << "in the picked run";
+
     // Typing a bar count of 5000 with Auto X on: the window keeps 1000 bars
     // at most and the edit says so.
     auto* bars = static_cast<QLineEdit*>(view->Control(kMcBarCountEdit));
@@ -123,6 +153,43 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     user.Pump(100);
     EXPECT_EQ(bars->text().toStdString(), "1000");
 
+    // With Auto X off, Up and Down move among the X axis's step, low and
+    // high edits (wrapping round), each reached with its whole text chosen.
+    auto* autoX = static_cast<QCheckBox*>(view->Control(kMcAutoX));
+    user.Click(autoX, autoX->rect().center());
+    user.Pump(50);
+    ASSERT_FALSE(autoX->isChecked());
+    const auto xEdit = [&](int i) { return static_cast<QLineEdit*>(view->Control(kMcXEdits[i])); };
+    ASSERT_TRUE(xEdit(0)->isEnabled());
+    view->window()->activateWindow();
+    user.Click(xEdit(0), xEdit(0)->rect().center());
+    user.Key(Qt::Key_Down);
+    EXPECT_TRUE(xEdit(1)->hasFocus());
+    EXPECT_EQ(xEdit(1)->selectedText(), xEdit(1)->text());
+    user.Key(Qt::Key_Down);
+    user.Key(Qt::Key_Down);
+    EXPECT_TRUE(xEdit(0)->hasFocus());
+    user.Key(Qt::Key_Up);
+    EXPECT_TRUE(xEdit(2)->hasFocus());
+    EXPECT_FALSE(xEdit(2)->text().isEmpty());
+    EXPECT_EQ(xEdit(2)->selectedText(), xEdit(2)->text());
+
+    // The window as a picture file: the histogram as it shows is in it.
+    const std::string picture = dir_.Path("histogram.png");
+    user.AnswerDialogWithText("", picture, "Save");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Save Window as Picture File"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const QImage image(QString::fromStdString(picture));
+    const QImage shown = view->Canvas()->grab().toImage();
+    const QPoint at = view->Canvas()->mapTo(view, QPoint(0, 0));
+    ASSERT_GE(image.width(), at.x() + shown.width());
+    ASSERT_GE(image.height(), at.y() + shown.height());
+    int same = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (image.pixel(at.x() + x, at.y() + y) == shown.pixel(x, y)) ++same;
+    EXPECT_GT(same, shown.width() * shown.height() * 95 / 100);
+
     // A double click on the histogram opens its sheet again; Cancel keeps
     // the window as it was.
     user.AnswerDialog("Monte Carlo Properties - " + file, "Cancel");
@@ -130,6 +197,85 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_EQ(ShownHistogram(user), view);
     EXPECT_EQ(doc->Expression(), "High_Y(V(OUT),1)");
+    EXPECT_FALSE(view->Message()->isVisible());
+
+    // An expression that cannot be collected after the run: the window says
+    // why over the empty histogram, with no message box.
+    const std::size_t messages = user.MessagesSeen().size();
+    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText), "V(OUT)",
+                             "OK");
+    user.DoubleClick(view->Canvas(), view->Canvas()->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.Pump(50);
+    EXPECT_EQ(doc->state.ValueCount(), 0);
+    EXPECT_TRUE(view->Message()->isVisible());
+    EXPECT_NE(view->Message()->text().toStdString().find("V(OUT) is only known while the analysis runs"),
+              std::string::npos)
+        << view->Message()->text().toStdString();
+    EXPECT_EQ(user.MessagesSeen().size(), messages);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A schematic keeps its histograms: saved with the circuit, they open
+// again, with their expression and bar count, when the analysis runs in
+// the reopened file. (The example has no toleranced part; Monte Carlo is
+// switched on in its options with five runs.)
+TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
+  std::string text = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::string off = "Status=Off\r\n", runs = "Number of Runs\r\n";
+  ASSERT_NE(text.find(off), std::string::npos);
+  text.replace(text.find(off), off.size(), "Status=On\r\n");
+  ASSERT_NE(text.find(runs), std::string::npos);
+  text.replace(text.find(runs), runs.size(), "Number of Runs=5\r\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  // The saved window is what is checked here: any expression with a value
+  // on every run does.
+  constexpr char kExpression[] = "1.25*2";
+  const auto runAndWait = [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil(
+        [&] { return user.FindMenuItem("Transient", "Add Monte Carlo Histogram").enabled; }, 30000));
+  };
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(runAndWait(user));
+    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText),
+                             kExpression, "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ShownHistogram(user) != nullptr; }));
+    CMCView* view = ShownHistogram(user);
+    ASSERT_EQ(view->HistogramDocument()->state.ValueCount(), 5) << view->HistogramDocument()->messageText;
+    auto* bars = static_cast<QLineEdit*>(view->Control(kMcBarCountEdit));
+    user.Click(bars, bars->rect().center());
+    QTest::keyClick(bars, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(bars, "7");
+    QTest::keyClick(bars, Qt::Key_Return);
+    user.Pump(100);
+    ASSERT_EQ(view->HistogramDocument()->state.barCountText, "7");
+    // Saved from the circuit's window.
+    auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
+    ASSERT_NE(circuit, nullptr);
+    circuit->mdiArea()->setActiveSubWindow(circuit);
+    user.Pump(50);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  ASSERT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  const std::size_t section = saved.find("[Monte Carlo]");
+  ASSERT_NE(section, std::string::npos) << saved;
+  EXPECT_NE(saved.find(kExpression, section), std::string::npos);
+  EXPECT_NE(saved.find("BarCountX=\"7\"", section), std::string::npos) << saved.substr(section, 600);
+
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(runAndWait(user));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownHistogram(user) != nullptr; }));
+    CMCView* view = ShownHistogram(user);
+    const CMCDoc* doc = view->HistogramDocument();
+    EXPECT_EQ(doc->Expression(), kExpression);
+    EXPECT_EQ(doc->state.barCountText, "7");
+    EXPECT_EQ(doc->state.ValueCount(), 5);
+    EXPECT_NE(user.FindWindow(std::string("Monte Carlo:") + kExpression), nullptr);
   });
   EXPECT_EQ(status, 0);
 }
