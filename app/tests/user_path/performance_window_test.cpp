@@ -342,7 +342,8 @@ TEST_F(PerformanceWindowTest, TheDistortionPageChoosesThePlottedQuantity) {
     ASSERT_TRUE(user.WaitUntil(sheetGone));
     const auto y = static_cast<std::uint32_t>(doc->rows[0].selection.distortionYFlags);
     EXPECT_EQ(y & 0x202100u, 0x202100u) << std::hex << y;  // PHASE, voltage, absolute
-    EXPECT_NE(user.FindWindow("PHASE"), nullptr);
+    // The window's title follows the quantity once it has repainted.
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("PHASE") != nullptr; }, 3000));
 
     // Only this analysis type's add command is offered.
     ASSERT_TRUE(user.WaitUntil(
