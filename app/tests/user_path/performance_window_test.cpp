@@ -79,6 +79,18 @@ void PerformanceWindowTest::RunDivider(UserPath& user) {
   ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add Performance Plot").enabled; }));
 }
 
+// The plot's frame once its window shows with the title (the window may
+// take its title a little after its document is there); null when it does
+// not come.
+CMDIFrame* WaitForPlotFrame(UserPath& user, const char* title) {
+  CMDIFrame* frame = nullptr;
+  user.WaitUntil([&] {
+    frame = dynamic_cast<CMDIFrame*>(user.FindWindow(title));
+    return frame && frame->view;
+  });
+  return frame && frame->view ? frame : nullptr;
+}
+
 void PerformanceWindowTest::AddPeakPlot(UserPath& user, CPMDoc*& doc, QWidget*& plot) {
   ASSERT_NO_FATAL_FAILURE(RunDivider(user));
   user.AnswerDialogWithText("Plot Properties", "High_Y(V(OUT),1)", "OK");
@@ -87,8 +99,8 @@ void PerformanceWindowTest::AddPeakPlot(UserPath& user, CPMDoc*& doc, QWidget*& 
       user.WaitUntil([&] { return user.DialogsAnswered() && ShownPerformanceDocument(user) != nullptr; }));
   doc = ShownPerformanceDocument(user);
   ASSERT_GE(doc->recordCount, 1) << doc->messageText;
-  auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Performance:"));
-  ASSERT_TRUE(frame && frame->view);
+  CMDIFrame* frame = WaitForPlotFrame(user, "Performance:");
+  ASSERT_NE(frame, nullptr);
   plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
 }
 
@@ -157,9 +169,8 @@ TEST_F(PerformanceWindowTest, AddPerformancePlotShowsThePeakPerTemperature) {
     EXPECT_NE(written.find("High_Y"), std::string::npos) << written;
 
     // A double click opens its sheet again; Cancel keeps the plot as it was.
-    QWidget* window = user.FindWindow("Performance:");
-    auto* frame = dynamic_cast<CMDIFrame*>(window);
-    ASSERT_TRUE(frame && frame->view);
+    CMDIFrame* frame = WaitForPlotFrame(user, "Performance:");
+    ASSERT_NE(frame, nullptr);
     user.AnswerDialog("Plot Properties", "Cancel");
     QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
     user.DoubleClick(plot, plot->rect().center());
@@ -332,8 +343,8 @@ TEST_F(PerformanceWindowTest, TheDistortionPageChoosesThePlottedQuantity) {
     ASSERT_NE(StartHarmonicDistortion(user), nullptr);
     CPMDoc* doc = ShownPerformanceDocument(user);
     ASSERT_FALSE(doc->rows.empty());
-    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Harmonic Distortion Plot:"));
-    ASSERT_TRUE(frame && frame->view);
+    CMDIFrame* frame = WaitForPlotFrame(user, "Harmonic Distortion Plot:");
+    ASSERT_NE(frame, nullptr);
     user.AnswerDialogStep("Plot Properties", "", "PHASE");
     user.AnswerDialog("Plot Properties", "OK");
     QWidget* plot = frame->view->focusProxy() ? frame->view->focusProxy() : frame->view;
@@ -386,8 +397,8 @@ TEST_F(PerformanceWindowTest, AHarmonicDistortionRunOfTheExampleGoesThrough) {
 
     // Numeric Output on the plot opens its sheet on its numeric-output
     // page, between the numeric-output header and the waveform export.
-    auto* frame = dynamic_cast<CMDIFrame*>(user.FindWindow("Harmonic Distortion Plot:"));
-    ASSERT_TRUE(frame && frame->view);
+    CMDIFrame* frame = WaitForPlotFrame(user, "Harmonic Distortion Plot:");
+    ASSERT_NE(frame, nullptr);
     frame->view->setFocus();
     const std::string exported = dir_.Path("spectrum");
     QStringList around;
