@@ -186,7 +186,7 @@ TEST_F(UserPathTest, NewMakesACircuitAndATextThatSaveWrites) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
     user.AnswerDialog("", "OK");  // the first choice: a schematic circuit
     user.Key(Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(user.DialogsAnswered());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("circuit1.cir") != nullptr; }));
     user.AnswerDialogWithText("Save As", circuit, "Save");
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
@@ -194,7 +194,7 @@ TEST_F(UserPathTest, NewMakesACircuitAndATextThatSaveWrites) {
     user.AnswerDialog("", "Text file (.txt)");
     user.AnswerDialog("", "OK");
     ASSERT_TRUE(user.ChooseMenu("File", "New"));
-    EXPECT_TRUE(user.DialogsAnswered());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("text1.txt") != nullptr; }));
     user.Key(Qt::Key_A);
     user.AnswerDialogWithText("Save As", text, "Save");
