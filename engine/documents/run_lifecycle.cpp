@@ -50,6 +50,7 @@
 #include "engine/spice/text_place.h"
 #include "engine/stepping/monte_carlo.h"
 #include "engine/stepping/plot_stepping.h"
+#include "expr/analysis_type.h"
 
 namespace orvx {
 
@@ -409,8 +410,10 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   ResetContextRunValues();
   if (probeRequest) probeMode = 1;
 
-  // The current kind and the value of "ANALYSIS".
+  // The current kind and the value of "ANALYSIS"; the expressions' own
+  // reading of the current kind follows it.
   g_analysis.currentKind = kind;
+  SetCurrentAnalysisType(kind);
   g_analysis.analysisValue = kind;
   g_analysis.shownKind = kind;
   if (g_analysis.dynamicMode >= 0) {
@@ -657,6 +660,7 @@ void CCTDoc::closeallanalysisports(int keepLimits) {
     if (plot->probeMode && g_hooks.clearProbeLists) g_hooks.clearProbeLists(*this, runKind);
     g_analysis.currentKind = -1;
     g_analysis.analysisValue = -1.0;
+    SetCurrentAnalysisType(kAnalysisKindNone);
     plot->probeMode = 0;
     if (!quiet) {
       if (plot->otherWindowsHidden) {
@@ -678,6 +682,7 @@ void CCTDoc::closeallanalysisports(int keepLimits) {
   // Analysis mode ends even when a step above failed.
   g_analysis.currentKind = -1;
   g_analysis.analysisValue = -1.0;
+  SetCurrentAnalysisType(kAnalysisKindNone);
   if (redrawOff) SetMDIClientRedraw(true);
   RunFlags().closingAnalysis.store(0);
 }

@@ -54,6 +54,7 @@
 #include "engine/analysis/operating_point_client.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
+#include "expr/analysis_type.h"
 #include "engine/run/run_flags.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_frame.h"
@@ -451,6 +452,10 @@ TEST_F(DesktopRunTest, ADeckRunsFromItsWindowIntoThePlotWindowAsTheBatchRunsIt) 
   EXPECT_TRUE(WithoutCarriageReturns(output->CurrentEditor()->GetText()) ==
               WithoutCarriageReturns(ReadFile(dir_.Path("half_wave_rectifier.TNO"))));
 
+  // The expressions read the analysis kind of the open analysis.
+  EXPECT_EQ(CurrentAnalysisType(), kAnalysisTransient);
+  EXPECT_EQ(CurrentAnalysisType(), CurrentAnalysis().currentKind);
+
   // Closing the plot window ends analysis mode and gives the menus back.
   output->frame->close();
   Pump();
@@ -458,6 +463,7 @@ TEST_F(DesktopRunTest, ADeckRunsFromItsWindowIntoThePlotWindowAsTheBatchRunsIt) 
   Pump();
   EXPECT_EQ(PlotView(), nullptr);
   EXPECT_EQ(CurrentAnalysis().currentKind, -1);
+  EXPECT_EQ(CurrentAnalysisType(), kAnalysisKindNone);
   EXPECT_EQ(MenuTitle(kAnalysisMenuPosition), circuitMenus);
 }
 
