@@ -6,6 +6,7 @@
 #include "core/profile/palette.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/plot2d/range_operations.h"
+#include "plots/plot2d/waveform_buffer_dialog.h"
 
 namespace orvx {
 
@@ -476,8 +477,8 @@ std::vector<PlotMenuItem> BuildCurveContextMenu(const CurveMenuInput& in) {
   }
   if (!in.imported) {
     if (!(in.viewKind == kKindPerformance && in.functionNamed))
-      menu.push_back({kCmdRenameCurveFirst + in.curve, 3450, "", PlotMenuItem::kCommand});
-    if (plot2D) menu.push_back({kCmdCurveBufferFirst + in.curve, 3454, "", PlotMenuItem::kCommand});
+      menu.push_back({kCmdSaveCurveFirst + in.curve, 3450, "", PlotMenuItem::kCommand});
+    if (plot2D) menu.push_back({kCmdSaveCurveAndPlotFirst + in.curve, 3454, "", PlotMenuItem::kCommand});
   }
   if (!menu.empty()) menu.push_back({0, 0, "", PlotMenuItem::kSeparator});
   menu.push_back({kCmdCurveProperties, 3455, "", PlotMenuItem::kCommand});

@@ -47,8 +47,6 @@ inline constexpr int kCmdThumbnail = 24101;
 inline constexpr int kCmdEnableXScale = 24300;
 inline constexpr int kCmdEnableYScale = 24301;
 inline constexpr int kCmdKeepXScalesTheSame = 24302;
-inline constexpr int kCmdRenameCurveFirst = 14303;  // + curve index (text 3450)
-inline constexpr int kCmdCurveBufferFirst = 14403;  // + curve index (text 3454)
 // CURVEFIT: the curve-fit dialog of the plot (also on the curve menu, with
 // the main menu's text).
 inline constexpr int kCmdCurveFit = 18376;

@@ -186,6 +186,10 @@ TEST_F(FFTWindowTest, AddFFTWindowOnATransientPlotShowsTheSinesLine) {
         "Add &FFT Window");
     std::string listed;
     for (const std::string& e : shown) listed += e + "|";
+    // Every entry shows its text, the curve's own commands too.
+    for (const std::string& e : shown) EXPECT_FALSE(e.empty() || e == "-") << listed;
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Hide Curve"), shown.end()) << listed;
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Curve Color"), shown.end()) << listed;
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Show " + title), shown.end()) << listed;
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Add &FFT Window"), shown.end()) << listed;
     ASSERT_TRUE(
