@@ -36,6 +36,7 @@
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/plot2d/waveform_buffer_dialog.h"
 #include "plots/view/change_object_dlg.h"
+#include "plots/view/curve_fit_dlg.h"
 #include "plots/view/goto_sheets.h"
 #include "plots/view/live_segments.h"
 #include "plots/view/stability_markers.h"
@@ -333,8 +334,9 @@ CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
     return view.doc ? CursorModeCommandUpdate(*view.doc, id, runInProgress(), runPaused()) : CommandUpdate{};
   if (IsBufferCommand(id) && BufferCommandUpdate()) return BufferCommandUpdate()(*this, id);
   // The cursor tags and dimension tags: with plot data and the CURSOR tool.
+  // The curve fits: whenever the plot has data.
   if ((id == kCmdAddTagLeft || id == kCmdAddTagRight || id == kCmdAddHorizontalTag ||
-       id == kCmdAddVerticalTag) &&
+       id == kCmdAddVerticalTag || id == kCmdCurveFit) &&
       view.doc) {
     PlotCommandContext context;
     context.runInProgress = runInProgress();
@@ -442,6 +444,9 @@ bool CPlotViewWnd::OnCommand(int id) {
     case kCmdAddHorizontalTag:
     case kCmdAddVerticalTag:
       if (UpdateWindowCommand(id).enabled) AddCursorDimensionTag(id);
+      break;
+    case kCmdCurveFit:
+      if (UpdateWindowCommand(id).enabled) RunCurveFitDialog(*this);
       break;
     case kCmdPreviousCurve:
     case kCmdNextCurve: {
