@@ -8,6 +8,7 @@
 #include "core/str/str.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "engine/documents/plot_mapping.h"
+#include "plots/curvefit/curve_fit.h"
 #include "plots/performance/live_value_text.h"
 #include "plots/plot2d/cursor_model.h"
 #include "plots/plot2d/plot_commands.h"
@@ -64,7 +65,11 @@ bool CPlotViewWnd::SetCursorAtValue(int curve, double value, int cursor, int axi
   // What the plot's texts show follows the cursor: the live values when it
   // changed branch, the text objects' formulas on every move.
   const int branchAfter = CursorBranchOfPoint(data, placed.point);
-  if (branchAfter != branchBefore) UpdateAllLiveValueTexts(*doc, false, false);
+  if (branchAfter != branchBefore) {
+    UpdateAllLiveValueTexts(*doc, false, false);
+    // The fits show the branch the cursor is in.
+    ComputeCurveFits(*doc, branchAfter);
+  }
   RefreshTextObjects(*doc, branchAfter);
   // The cursor read-outs show in the curve labels from now on.
   view.cursorMode = doc->tool == kToolCursor;
@@ -169,13 +174,25 @@ void CPlotViewWnd::StepCursor(int action, int cursor, int mode) {
   SetCursorAtValue(curve, data.x[p], cursor, 0, p - data.branchStart[to], to);
 }
 
+int CPlotViewWnd::RunBranch() const {
+  const auto* plot = dynamic_cast<const CG2DDoc*>(view.doc);
+  return plot ? std::max(plot->runStorage.firstSlotOfRun, 0) : 0;
+}
+
+void CPlotViewWnd::RefreshAfterRun() {
+  CAPDoc* doc = view.doc;
+  if (!doc) return;
+  const int branch = RunBranch();
+  ComputeCurveFits(*doc, branch);
+  RefreshTextObjects(*doc, branch);
+}
+
 void CPlotViewWnd::PlaceCursorsAfterRun() {
   CAPDoc* doc = view.doc;
   if (!doc) return;
   // The branch of the run just made: the first one of the present run in a
   // plot that keeps earlier runs, else the first.
-  const auto* plot = dynamic_cast<const CG2DDoc*>(doc);
-  const int runBranch = plot ? plot->runStorage.firstSlotOfRun : 0;
+  const int runBranch = RunBranch();
   for (int curve = 0; curve < doc->recordCount; ++curve) {
     if (doc->plotRecords[curve].hidden) continue;
     const CursorCurveData data = CursorData(curve);

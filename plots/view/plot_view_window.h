@@ -150,6 +150,12 @@ class CPlotViewWnd : public CANView {
   // After a run: on every shown curve the left cursor at the run's branch's
   // first usable point and the right cursor at its last point.
   void PlaceCursorsAfterRun();
+  // The branch of the run just made: the first of the present run in a
+  // plot that keeps earlier runs, else the first.
+  int RunBranch() const;
+  // After a run: the curve fits computed and the text objects' formulas
+  // evaluated again on the run's branch.
+  void RefreshAfterRun();
   // The stored points of a curve as the cursor model reads them.
   CursorCurveData CursorData(int curve);
   // The cursor keys in the document's cursor mode (the CURSOR tool only).
