@@ -25,6 +25,8 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "engine/documents/plot_graphic_object.h"
+#include "engine/documents/plot_mapping.h"
+#include "plots/view/curve_fit_dlg.h"
 #include "plots/view/goto_sheets.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/windows/performance_function_sheet.h"
@@ -262,6 +264,77 @@ TEST_F(PlotCursorsTest, GoToPerformanceFindsALevelAndTheCursorKeysStillWork) {
     EXPECT_EQ(tag->objectKind, kObjTag);
     EXPECT_NEAR(tag->x1, crossing, 1e-7);
     EXPECT_NEAR(c.cursorLeft[0], crossing, 1e-7);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Ctrl+Alt+C (CURVEFIT) opens the curve fit dialog over the run's plot;
+// Add and OK draw the least-squares line of the charge curve over it and
+// label it with its formula and RMS error.
+TEST_F(PlotCursorsTest, TheCurveFitDialogDrawsALineFitOverTheCurve) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunRcStep(user);
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const int curve = doc.selectedCurve;
+    ASSERT_GE(curve, 0);
+    const PlotWaveform& c = doc.plotRecords[curve];
+    const QImage before = plot->grab().toImage();
+
+    bool done = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Curve Fit");
+      if (!dialog || done) return;
+      done = true;
+      auto* add = dialog->findChild<QPushButton*>(QString::number(kFitAddButton));
+      auto* ok = ControlWithText<QPushButton>(dialog, "OK");
+      ASSERT_TRUE(add && ok);
+      QTest::mouseClick(add, Qt::LeftButton);
+      QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    driver.start(20);
+    user.Click(plot, plot->rect().center());
+    user.Key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return done && user.FindWindow("Curve Fit") == nullptr; }));
+    driver.stop();
+    user.Pump(50);
+
+    // The least squares of the stored points, summed here by hand.
+    double n = 0, sx = 0, sxx = 0, sy = 0, sxy = 0;
+    for (int i = c.firstPoint[0]; i <= c.lastPoint[0]; ++i) {
+      const double x = *doc.GetPointValue(nullptr, c.xColumn, i),
+                   y = *doc.GetPointValue(nullptr, c.yColumn, i);
+      n += 1, sx += x, sxx += x * x, sy += y, sxy += x * y;
+    }
+    const double b = (n * sxy - sx * sy) / (n * sxx - sx * sx),
+                 a = (sxx * sy - sxy * sx) / (n * sxx - sx * sx);
+    const PlotGraphicObject* fit = nullptr;
+    const PlotGraphicObject* label = nullptr;
+    for (CNode* node = doc.graphicObjects.head; node; node = node->next) {
+      const auto* o = static_cast<const PlotGraphicObject*>(node);
+      if (o->curveFit && o->objectKind == kObjLine) fit = o;
+      if (o->curveFit && o->objectKind == kObjText) label = o;
+    }
+    ASSERT_TRUE(fit && label);
+    EXPECT_NEAR(fit->x1, 0, 1e-15);
+    EXPECT_NEAR(fit->x2, 6e-3, 1e-12);
+    EXPECT_NEAR(fit->y1, a, 1e-9);
+    EXPECT_NEAR(fit->y2, b * 6e-3 + a, 1e-9);
+    ASSERT_NE(label->text, nullptr);
+    EXPECT_NE(std::string(label->text).find("*T+"), std::string::npos) << label->text;
+    EXPECT_NE(std::string(label->text).find("\nRMS Error="), std::string::npos) << label->text;
+
+    // On screen: the line runs where it was not before, at a quarter and
+    // three quarters of the run (away from the curve and the label).
+    const QImage shown = plot->grab().toImage();
+    for (const double t : {1.5e-3, 4.5e-3}) {
+      const int x = ValueToPixel(c, plot->view.panel, 0, t);
+      const int y = ValueToPixel(c, plot->view.panel, 1, b * t + a);
+      int changed = 0;
+      for (int dy = -1; dy <= 1; ++dy) changed += shown.pixelColor(x, y + dy) != before.pixelColor(x, y + dy);
+      EXPECT_GT(changed, 0) << "t " << t;
+    }
   });
   EXPECT_EQ(status, 0);
 }
