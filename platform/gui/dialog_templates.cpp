@@ -73,7 +73,7 @@ constexpr DialogControl kCurveFit[] = {
     {18388, K::Radio, 161, 96, 60, 10, "Line"},
     {18389, K::Radio, 225, 96, 70, 10, "Polynomial"},
     {0, K::Static, 161, 112, 36, 8, "Order"},
-    {18390, K::ComboBox, 198, 110, 52, 100, ""},
+    {18390, K::ComboBox, 198, 110, 52, 14, ""},
     {0, K::Static, 161, 128, 36, 8, "Cutoff"},
     {18392, K::Edit, 198, 126, 52, 12, ""},
     {0, K::Static, 255, 128, 36, 8, "Threshold"},

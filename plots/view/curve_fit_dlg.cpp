@@ -111,6 +111,8 @@ Control* Replace(CDialog2& dialog, int id, Args&&... args) {
     control->setObjectName(plain->objectName());
     delete plain;
   }
+  // Made after the template's controls were shown.
+  control->show();
   return control;
 }
 

@@ -290,6 +290,8 @@ TEST_F(PlotCursorsTest, TheCurveFitDialogDrawsALineFitOverTheCurve) {
       auto* add = dialog->findChild<QPushButton*>(QString::number(kFitAddButton));
       auto* ok = ControlWithText<QPushButton>(dialog, "OK");
       ASSERT_TRUE(add && ok);
+      EXPECT_TRUE(add->isVisible());
+      EXPECT_TRUE(dialog->findChild<QWidget*>(QString::number(kFitCurveList))->isVisible());
       QTest::mouseClick(add, Qt::LeftButton);
       QTest::mouseClick(ok, Qt::LeftButton);
     });
