@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QCursor>
 #include <chrono>
 #include <cstring>
 
@@ -125,6 +126,8 @@
 #include "plots/limits/limits_dialog.h"
 #include "plots/limits/op_methods_dialog.h"
 #include "ui/windows/status_bar2.h"
+#include "ui/windows/plot_window.h"
+#include "plots/view/plot_view_window.h"
 #include "ui/windows/update_dialogs.h"
 #include "ui/windows/window_hosts.h"
 #include "ui/windows/windows_dlg.h"
@@ -324,7 +327,24 @@ class FrameIdleHost : public IdleHost {
   }
   void RunDiskCheck() override { frame_.OnCommand(kCmdCheckDiskChanges); }
   void RunQueuedCommandLine() override { frame_.CommandLine().RunQueued(); }
-  void UpdateCursorReadout() override {}
+  // The values under the mouse in the active plot window: its X and Y in
+  // the track pane while the pointer is over one of its plots. The pane is
+  // cleared only of what this step wrote.
+  void UpdateCursorReadout() override {
+    MainStatusBar* status = frame_.Status();
+    if (!status || !status->Usable()) return;
+    std::string text;
+    if (CPlotHostView* plot = CurrentPlotView(); plot && !(RunActive() && !RunPaused()))
+      if (CPlotViewWnd* window = plot->Window(); window && window->isVisible()) {
+        const QPoint at = window->mapFromGlobal(QCursor::pos());
+        std::string x, y;
+        if (window->rect().contains(at) && window->view.MouseValues({at.x(), at.y()}, x, y))
+          text = CursorReadoutText(0, x, y, "", "");
+      }
+    if (text == shown_) return;
+    status->SetTrackText(text);
+    shown_ = text;
+  }
   void KeepToolWindowsOnScreen() override {
     if (AutoRunMode() == kAutoRunNone) KeepPalettesOnScreen();
   }
@@ -340,6 +360,7 @@ class FrameIdleHost : public IdleHost {
 
  private:
   CMainFrame& frame_;
+  std::string shown_;  // the read-out this step last wrote
 };
 
 constexpr int kIdleIntervalMs = 200;

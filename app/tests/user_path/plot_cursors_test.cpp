@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,10 +27,13 @@
 #include "app/tests/user_path/window_points.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "engine/documents/plot_mapping.h"
+#include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/curve_fit_dlg.h"
 #include "plots/view/goto_sheets.h"
 #include "plots/view/plot_view_window.h"
+#include "ui/bars/status_panes.h"
 #include "ui/windows/performance_function_sheet.h"
+#include "ui/windows/status_bar2.h"
 #include "ui/windows/window_tool_bar.h"
 
 namespace orvx::testing {
@@ -37,6 +41,29 @@ namespace {
 
 class PlotCursorsTest : public UserPathFixture {
  protected:
+  // A read-out number with its engineering letter ("3.005m").
+  static double ParseEngineering(const std::string& text) {
+    std::size_t used = 0;
+    double v = std::stod(text, &used);
+    if (used < text.size()) switch (text[used]) {
+        case 'm':
+          v *= 1e-3;
+          break;
+        case 'u':
+          v *= 1e-6;
+          break;
+        case 'n':
+          v *= 1e-9;
+          break;
+        case 'k':
+        case 'K':
+          v *= 1e3;
+          break;
+        default:
+          break;
+      }
+    return v;
+  }
   static CPlotViewWnd* PlotView(UserPath& user) {
     // (The window classes carry no meta-object of their own: cast each.)
     for (QWidget* w : user.MainWindow()->findChildren<QWidget*>())
@@ -337,6 +364,35 @@ TEST_F(PlotCursorsTest, TheCurveFitDialogDrawsALineFitOverTheCurve) {
       for (int dy = -1; dy <= 1; ++dy) changed += shown.pixelColor(x, y + dy) != before.pixelColor(x, y + dy);
       EXPECT_GT(changed, 0) << "t " << t;
     }
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// With the pointer over the plot, the status bar's track pane reads the X
+// and Y under it in the plot's number formats; away from it, nothing.
+TEST_F(PlotCursorsTest, TheStatusBarReadsTheValuesUnderTheMouse) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunRcStep(user);
+    ASSERT_NE(plot, nullptr);
+    const PlotWaveform& c = plot->view.doc->plotRecords[plot->view.doc->selectedCurve];
+    auto* bar = user.MainWindow()->findChild<CStatusBar2*>(QString::number(kStatusBarId));
+    ASSERT_NE(bar, nullptr);
+    const int pane = bar->PaneIndex(kPaneTrack);
+    ASSERT_GE(pane, 0);
+    const QPoint at(ValueToPixel(c, plot->view.panel, 0, 3e-3), ValueToPixel(c, plot->view.panel, 1, 0.5));
+    QCursor::setPos(plot->mapToGlobal(at));
+    // Within one pixel of 3 ms and 0.5 V: "3.00m , 500.00m" and the like.
+    const double dx = std::abs(PixelToValue(c, plot->view.panel, 0, at.x() + 1) - 3e-3);
+    const double dy = std::abs(PixelToValue(c, plot->view.panel, 1, at.y() + 1) - 0.5);
+    std::string text;
+    ASSERT_TRUE(user.WaitUntil([&] { return !(text = bar->PaneText(pane)).empty(); })) << "no read-out";
+    const std::size_t comma = text.find(" , ");
+    ASSERT_NE(comma, std::string::npos) << text;
+    EXPECT_NEAR(ParseEngineering(text.substr(0, comma)), 3e-3, 2 * dx) << text;
+    EXPECT_NEAR(ParseEngineering(text.substr(comma + 3)), 0.5, 2 * dy) << text;
+    // Off the window: the read-out goes.
+    QCursor::setPos(plot->mapToGlobal(QPoint(-50, -50)));
+    EXPECT_TRUE(user.WaitUntil([&] { return bar->PaneText(pane).empty(); })) << bar->PaneText(pane);
   });
   EXPECT_EQ(status, 0);
 }
