@@ -1,7 +1,7 @@
 // The curve fit dialog offscreen, run as command 18376 runs it: Add and OK
 // make a line fit with its label under one "Tread Lines" undo step and the
 // numbers of a least-squares fit; an existing fit switched to a polynomial
-// keeps its object; turning its texts off drops the label, deleting the
+// keeps its object and its look; turning its texts off drops the label, deleting the
 // entry drops both; Defaults puts a moved label back; a curve dropped on
 // the fit list adds a fit; Cancel changes nothing.
 // Reference values: numpy.polyfit on x = 0..5, y = 1, 2.7, 5.2, 6.8, 9.1,
@@ -153,11 +153,21 @@ TEST_F(CurveFitDlgTest, AddAndOkMakeALineFitAndItsLabelInOneUndoStep) {
 }
 
 TEST_F(CurveFitDlgTest, AFitBecomesAPolynomialLosesItsLabelAndGoes) {
+  // The line's look from the line properties' editor.
   ASSERT_TRUE(Run([](CCurveFitDlg& d) {
     d.OnCommand(kFitAddButton);
+    d.editLine = [](PlotGraphicObject& line) {
+      EXPECT_EQ(line.objectKind, kObjLine);
+      line.lineColour = 0x0000ff;
+      line.style[1] = 2;
+      return true;
+    };
+    d.OnCommand(kFitLineProperties);
     d.accept();
   }));
   PlotGraphicObject* fit = Objects(kObjLine).at(0);
+  EXPECT_EQ(fit->lineColour, 0x0000ffu);
+  EXPECT_EQ(fit->style[1], 2);
   PlotGraphicObject* label = Objects(kObjText).at(0);
 
   // The same object, now a polyline through the order-2 polynomial.
