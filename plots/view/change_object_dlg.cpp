@@ -8,6 +8,7 @@
 #include "circuit/file/performance_functions.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/spin_edit.h"
 #include "platform/gui/style_combos.h"
 #include "plots/performance/live_value_text.h"
@@ -41,13 +42,8 @@ void KeepPosition(const QPoint& at) {
 // place, with its id.
 template <typename Combo>
 Combo* ReplaceCombo(CDialog2& dialog, int id) {
-  QWidget* plain = dialog.GetDlgItem(id);
   auto* combo = new Combo(&dialog);
-  if (plain) {
-    combo->setGeometry(plain->geometry());
-    combo->setObjectName(plain->objectName());
-    delete plain;
-  }
+  TakeControlPlace(&dialog, id, combo);
   return combo;
 }
 

@@ -16,6 +16,7 @@
 
 #include "engine/context/documents.h"
 #include "platform/gui/bmp_button.h"
+#include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/list_controls.h"
 #include "platform/gui/spin_edit.h"
@@ -100,22 +101,6 @@ class CFitLineDlg : public CDialog2 {
   ColorValue colour_ = 0;
 };
 
-// The template's plain list or button replaced by the dialog's own control
-// at its place, with its id.
-template <typename Control, typename... Args>
-Control* Replace(CDialog2& dialog, int id, Args&&... args) {
-  QWidget* plain = dialog.GetDlgItem(id);
-  auto* control = new Control(std::forward<Args>(args)...);
-  if (plain) {
-    control->setGeometry(plain->geometry());
-    control->setObjectName(plain->objectName());
-    delete plain;
-  }
-  // Made after the template's controls were shown.
-  control->show();
-  return control;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the item
@@ -173,9 +158,12 @@ CCurveFitDlg::~CCurveFitDlg() = default;
 
 bool CCurveFitDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
-  curves_ = Replace<CCurveFitList>(*this, kFitCurveList, *this, false);
-  fits_ = Replace<CCurveFitList>(*this, kFitList, *this, true);
-  auto* add = Replace<CBmpButton>(*this, kFitAddButton, this);
+  curves_ = new CCurveFitList(*this, false);
+  TakeControlPlace(this, kFitCurveList, curves_);
+  fits_ = new CCurveFitList(*this, true);
+  TakeControlPlace(this, kFitList, fits_);
+  auto* add = new CBmpButton(this);
+  TakeControlPlace(this, kFitAddButton, add);
   add->setText("Add");
   add->SetBitmapID(kAddBitmap);
   QObject::connect(add, &QPushButton::clicked, this, [this] { OnCommand(kFitAddButton); });

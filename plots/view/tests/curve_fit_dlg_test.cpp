@@ -1,9 +1,9 @@
 // The curve fit dialog offscreen, run as command 18376 runs it: Add and OK
 // make a line fit with its label under one "Tread Lines" undo step and the
 // numbers of a least-squares fit; an existing fit switched to a polynomial
-// keeps its object and its look; turning its texts off drops the label, deleting the
-// entry drops both; Defaults puts a moved label back; a curve dropped on
-// the fit list adds a fit; Cancel changes nothing.
+// keeps its object and its look; turning its texts off drops the label,
+// deleting the entry drops both; Defaults puts a moved label back; a curve
+// dropped on the fit list adds a fit; Cancel changes nothing.
 // Reference values: numpy.polyfit on x = 0..5, y = 1, 2.7, 5.2, 6.8, 9.1,
 // 10.9 (line: b = 2.0085714285714285, a = 0.928571428571427, RMS error
 // 0.17015399187906502; over 1..4: b = 2.08, a = 0.75; order 2:
