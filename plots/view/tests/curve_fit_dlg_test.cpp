@@ -150,6 +150,15 @@ TEST_F(CurveFitDlgTest, AddAndOkMakeALineFitAndItsLabelInOneUndoStep) {
   }));
   EXPECT_EQ(Objects(0).size(), 2u);
   EXPECT_EQ(doc.undoList.count, steps + 1);
+
+  // One undo takes the fit and its label away; redo brings both back.
+  doc.UndoRedoCommand(1);
+  EXPECT_TRUE(Objects(0).empty());
+  doc.UndoRedoCommand(0);
+  ASSERT_EQ(Objects(kObjLine).size(), 1u);
+  ASSERT_NE(Objects(kObjLine)[0]->curveFit, nullptr);
+  EXPECT_EQ(Objects(kObjLine)[0]->curveFit->curveId, 40);
+  EXPECT_EQ(Objects(kObjText).size(), 1u);
 }
 
 TEST_F(CurveFitDlgTest, AFitBecomesAPolynomialLosesItsLabelAndGoes) {
