@@ -621,7 +621,18 @@ void CPlotViewWnd::SelectCurveAtPoint(unsigned keyFlags, QPoint point) {
 }
 
 void CPlotViewWnd::TrackCursor(unsigned keyFlags, QPoint point) {
-  if (trackCursor) trackCursor(keyFlags, point);
+  if (trackCursor) {
+    trackCursor(keyFlags, point);
+    return;
+  }
+  // A press or drag near another curve of the plot takes the cursor there
+  // first, then moves it along that curve.
+  CAPDoc* doc = view.doc;
+  if (!doc || !HasPlottedPoints()) return;
+  const int cursor = (keyFlags & kMkLButton) ? 0 : 1;
+  const int found = view.FindCurveAtPoint({point.x(), point.y()}, cursor);
+  if (found >= 0 && found != CursorCurve(cursor)) view.SelectCurve(nullptr, found, cursor, false, true);
+  PlaceCursorAtPoint(keyFlags, point);
 }
 
 void CPlotViewWnd::ShowPrompt(int promptId) {

@@ -397,5 +397,68 @@ TEST_F(PlotCursorsTest, TheStatusBarReadsTheValuesUnderTheMouse) {
   EXPECT_EQ(status, 0);
 }
 
+// F8 takes the CURSOR tool; a click on the charge curve puts the left
+// cursor where the curve is at the X under the mouse, and a drag with the
+// button held takes it along; a drag with the right button from beside the
+// curve onto it moves the right cursor. The values read there are the RC
+// charge's, 1 - exp(-(t - 0.1 ms) / 1 ms).
+TEST_F(PlotCursorsTest, TheMousePlacesAndDragsTheCursorsAlongTheCurve) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunRcStep(user);
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const int curve = plot->CursorCurve(0);
+    ASSERT_GE(curve, 0);
+    const PlotWaveform& c = doc.plotRecords[curve];
+    const int panel = plot->view.panel;
+    auto charge = [](double t) { return t < 1e-4 ? 0.0 : 1 - std::exp(-(t - 1e-4) / 1e-3); };
+    auto onCurve = [&](double t) {
+      return QPoint(ValueToPixel(c, panel, 0, t), ValueToPixel(c, panel, 1, charge(t)));
+    };
+    plot->setFocus();
+    user.Key(Qt::Key_F8);
+    ASSERT_EQ(doc.tool, kToolCursor);
+
+    // A click at 3 ms: the left cursor at the X of that pixel, on the curve.
+    const QPoint at = onCurve(3e-3);
+    user.Click(plot, at);
+    const double x = PixelToValue(c, panel, 0, at.x());
+    EXPECT_NEAR(c.cursorLeft[0], x, 1e-12);
+    EXPECT_NEAR(c.cursorLeft[1], charge(x), 1e-4);
+    EXPECT_EQ(doc.lastCursor, 0);
+
+    // Held down and dragged to 4.5 ms.
+    auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(p), QPointF(plot->mapToGlobal(p)), button, held, Qt::NoModifier);
+      QCoreApplication::sendEvent(plot, &event);
+    };
+    const QPoint to = onCurve(4.5e-3);
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (at + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    const double x2 = PixelToValue(c, panel, 0, to.x());
+    EXPECT_NEAR(c.cursorLeft[0], x2, 1e-12);
+    EXPECT_NEAR(c.cursorLeft[1], charge(x2), 1e-4);
+
+    // The right button, pressed 40 pixels below the curve and brought
+    // onto it at 1 ms: the right cursor (from 6 ms) goes there.
+    const QPoint right = onCurve(1e-3);
+    send(QEvent::MouseButtonPress, right + QPoint(0, 40), Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, right, Qt::NoButton, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, right, Qt::RightButton, Qt::NoButton);
+    const double x3 = PixelToValue(c, panel, 0, right.x());
+    EXPECT_NEAR(c.cursorRight[0], x3, 1e-12);
+    EXPECT_NEAR(c.cursorRight[1], charge(x3), 1e-4);
+    EXPECT_EQ(doc.lastCursor, 1);
+    EXPECT_NEAR(c.cursorLeft[0], x2, 1e-12);  // the left one stays
+
+    // A click away from every curve moves nothing.
+    user.Click(plot, onCurve(2e-3) + QPoint(0, 60));
+    EXPECT_NEAR(c.cursorLeft[0], x2, 1e-12);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
