@@ -165,6 +165,11 @@ int CPlotViewWnd::CursorBranchOf(int curve, int cursor) {
   return CursorBranchOfPoint(CursorData(curve), doc->plotRecords[curve].cursorPoint[cursor]);
 }
 
+bool CPlotViewWnd::CursorsLinked() const {
+  const CAPDoc* doc = view.doc;
+  return doc && doc->tool == kToolCursor && doc->displayOptions.alignCursorSize != 0;
+}
+
 void CPlotViewWnd::StepCursor(int action, int cursor, int mode) {
   CAPDoc* doc = view.doc;
   if (!doc || doc->tool != kToolCursor || cursor < 0 || cursor > 1) return;

@@ -353,6 +353,9 @@ CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
     cmd.id = id;
     if (UpdateAnalysisCommand(cmd)) return {cmd.enabled, cmd.checked};
   }
+  // Linked cursors: switched under the CURSOR tool.
+  if (id == kCmdAlignCursorsToggle && view.doc)
+    return {view.doc->tool == kToolCursor, view.doc->displayOptions.alignCursorSize != 0};
   if (IsPanelGridCommand(id)) return gridCommandUpdate ? gridCommandUpdate(id) : CommandUpdate{};
   return PlotCommandUpdate(RunHost(), id);
 }
@@ -405,6 +408,15 @@ bool CPlotViewWnd::OnWindowCommand(int id) {
     case kCmdCollapsePanels:
     case kCmdEqualisePanels:
       if (runGridCommand && UpdateWindowCommand(id).enabled) runGridCommand(id);
+      return true;
+    case kCmdAlignCursorsToggle:
+      // The linked cursors' own switch; switched on, the cursors line up
+      // with the first curve's.
+      if (doc && UpdateWindowCommand(id).enabled) {
+        doc->displayOptions.alignCursorSize = doc->displayOptions.alignCursorSize ? 0 : 1;
+        if (doc->displayOptions.alignCursorSize) doc->AlignCursorsToFirst();
+        update();
+      }
       return true;
     case kCmdCursorBottom:
     case kCmdCursorTop:

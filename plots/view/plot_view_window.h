@@ -172,6 +172,9 @@ class CPlotViewWnd : public CANView {
   CursorCurveData CursorData(int curve);
   // The cursor keys in the document's cursor mode (the CURSOR tool only).
   void StepCursor(int action, int cursor, int mode) override;
+  // Linked cursors (ALIGN_CURSORSZ, apart from the aligned ones of
+  // ALIGN_CURSORS) under the CURSOR tool.
+  bool CursorsLinked() const override;
   // ADD_TAG_LEFT / ADD_TAG_RIGHT: a tag object labelling the cursor's
   // point; false when none could be made.
   bool AddCursorTag(int cursor);
