@@ -91,15 +91,9 @@ std::string CAPView::GetToolTipText(PointI point) {
   const PlotWaveform& c = Curve(record);
   if (c.plotKind != kPlotRectangular) {
     if (c.plotKind != kPlotPolar && c.plotKind != kPlotSmith) return {};
-    auto axisValue = [&](int axis, int pixel) {
-      const double s = c.scale[panel][axis];
-      double v = s != 0 ? (pixel - c.offset[panel][axis]) / s : 0;
-      if (!c.axisLinear[axis]) v = limited_exp(v * std::log(10.0));
-      return v;
-    };
     char value[700];
     value[0] = 0;
-    FormatComplexValue(value, sizeof value, 2, c, {axisValue(0, point.x), axisValue(1, point.y)}, true, 1);
+    FormatComplexValue(value, sizeof value, 2, c, ChartValueAt(record, point), true, 1);
     return ResourceText(c.plotKind == kPlotSmith ? kStringSmithValue : kStringPolarValue) + "=" + value;
   }
   std::string xValue, yValue;
@@ -112,7 +106,18 @@ std::string CAPView::GetToolTipText(PointI point) {
   return text;
 }
 
-bool CAPView::MouseValues(PointI point, std::string& xOut, std::string& yOut) {
+std::complex<double> CAPView::ChartValueAt(int record, PointI point) const {
+  const PlotWaveform& c = Curve(record);
+  auto axisValue = [&](int axis, int pixel) {
+    const double s = c.scale[panel][axis];
+    double v = s != 0 ? (pixel - c.offset[panel][axis]) / s : 0;
+    if (!c.axisLinear[axis]) v = limited_exp(v * std::log(10.0));
+    return v;
+  };
+  return {axisValue(0, point.x), axisValue(1, point.y)};
+}
+
+bool CAPView::MouseValues(PointI point, std::string& xOut, std::string& yOut, int* form) {
   if (!doc) return false;
   int record = FindCurveAtPoint(point, -1);
   if (record < 0)
@@ -122,7 +127,23 @@ bool CAPView::MouseValues(PointI point, std::string& xOut, std::string& yOut) {
           point.y <= plot.bottom)
         record = i;
     }
-  if (record < 0 || Curve(record).plotKind != kPlotRectangular) return false;
+  if (record < 0) return false;
+  const PlotWaveform& c = Curve(record);
+  if (form) *form = 0;
+  if (c.plotKind == kPlotPolar || c.plotKind == kPlotSmith) {
+    // A chart's point: its chart form (magnitude and angle, or the
+    // impedance) and the pair itself.
+    if (form) *form = c.plotKind == kPlotPolar ? 1 : 2;
+    const std::complex<double> value = ChartValueAt(record, point);
+    char chart[700], pair[700];
+    chart[0] = pair[0] = 0;
+    FormatComplexValue(chart, sizeof chart, 2, c, value, true, 1);
+    FormatComplexValue(pair, sizeof pair, 2, c, value, false, 1);
+    xOut = chart;
+    yOut = pair;
+    return true;
+  }
+  if (c.plotKind != kPlotRectangular) return false;
   AxisValuesAt(record, point, xOut, yOut);
   return true;
 }

@@ -93,6 +93,7 @@
 #include "ui/windows/main_tool_bars.h"
 #include "ui/windows/pref_combinations_page.h"
 #include "ui/windows/text_view.h"
+#include "core/resources/resource_texts.h"
 #include "ui/shell/idle_work.h"
 #include "ui/shell/language_catalogue.h"
 #include "ui/shell/component_palettes.h"
@@ -338,8 +339,19 @@ class FrameIdleHost : public IdleHost {
       if (CPlotViewWnd* window = plot->Window(); window && window->isVisible()) {
         const QPoint at = window->mapFromGlobal(QCursor::pos());
         std::string x, y;
-        if (window->rect().contains(at) && window->view.MouseValues({at.x(), at.y()}, x, y))
-          text = CursorReadoutText(0, x, y, "", "");
+        int form = 0;
+        if (window->rect().contains(at) && window->view.MouseValues({at.x(), at.y()}, x, y, &form)) {
+          // Charts label their two values.
+          std::string labels[2];
+          if (form == 1 || form == 2)
+            for (int i = 0; i < 2; ++i) {
+              char buffer[128];
+              buffer[0] = 0;
+              LoadResString(buffer, sizeof buffer, (form == 1 ? kReadoutForm1Labels : kReadoutForm2Labels)[i]);
+              labels[i] = buffer;
+            }
+          text = CursorReadoutText(form, x, y, labels[0], labels[1]);
+        }
       }
     if (text == shown_) return;
     status->SetTrackText(text);
