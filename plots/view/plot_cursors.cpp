@@ -15,6 +15,7 @@
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/plot_view_window.h"
+#include "plots/view/stability_markers.h"
 #include "plots/view/text_tags.h"
 
 namespace orvx {
@@ -77,6 +78,17 @@ void CPlotViewWnd::MoveCursorTo(int curve, int cursor, const CursorCrossing& pla
     UpdateAllLiveValueTexts(*doc, false, false);
     // The fits show the branch the cursor is in.
     ComputeCurveFits(*doc, branchAfter);
+    // So do a stability plot's margins: their marks, and their texts placed
+    // again where they are missing or no longer found (the ones there keep
+    // where they are).
+    if (auto* plot = dynamic_cast<CG2DDoc*>(doc); plot && plot->IsStabilityPlot() && branchAfter >= 0) {
+      plot->marginBranch = branchAfter;
+      plot->bodeTextsPlaced = plot->nyquistTextsPlaced = 0;
+      PlotWindowMarginPanels panels;
+      StabilityMarginsText(*plot, true, &panels);
+      for (CPlotViewWnd* window : PlotViewWindows())
+        if (window->view.doc == doc) window->update();
+    }
   }
   RefreshTextObjects(*doc, branchAfter);
   // The cursor read-outs show in the curve labels from now on.

@@ -3,7 +3,8 @@
 // mouse; the status bar's values of a polar and a Smith chart are the
 // chart form and the pair under the mouse; linked cursors (ALIGN_CURSORSZ)
 // both go to the next branch on Up, and once unlinked only the moved one
-// does, the aligned-cursors switch (ALIGN_CURSORS) staying as it was.
+// does, the aligned-cursors switch (ALIGN_CURSORS) staying as it was; a
+// stability plot's margins show the branch the cursor goes to.
 // The documents come before any Qt header (whose "slots" macro they would
 // meet).
 // clang-format off
@@ -168,6 +169,25 @@ TEST_F(PlotCursorMouseTest, LinkedCursorsBothTakeTheNextBranchAndUnlinkedOnlyOne
   // Only under the CURSOR tool.
   doc.tool = kToolSelect;
   EXPECT_FALSE(window->UpdateWindowCommand(kCmdAlignCursorsToggle).enabled);
+}
+
+// A stability plot's margins follow the cursor's branch: Up to branch 1
+// shows branch 1's margins, a step within it keeps them, Down goes back.
+TEST_F(PlotCursorMouseTest, AStabilityPlotsMarginsFollowTheCursorsBranch) {
+  MakeCurve({0, 1, 2, 3, 4, 0, 1, 2, 3, 4}, {0, 1, 2, 3, 4, 0, 2, 4, 6, 8}, 5);
+  doc.stabilityFlag = 1;
+  doc.stabilityRecords.resize(2);
+  ASSERT_TRUE(doc.IsStabilityPlot());
+  ASSERT_TRUE(window->SetCursorAtValue(0, 1, 0, 0, 1, 0));
+  doc.cursorMode = kCmdCursorNext;
+  EXPECT_EQ(doc.marginBranch, 0);
+  window->MoveCursorByCommand(kCursorKeyUp, 0);
+  EXPECT_EQ(doc.marginBranch, 1);
+  window->MoveCursorByCommand(kCursorKeyRight, 0);
+  EXPECT_EQ(doc.plotRecords[0].cursorPoint[0], 7);
+  EXPECT_EQ(doc.marginBranch, 1);
+  window->MoveCursorByCommand(kCursorKeyDown, 0);
+  EXPECT_EQ(doc.marginBranch, 0);
 }
 
 }  // namespace
