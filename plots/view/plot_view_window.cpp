@@ -40,6 +40,7 @@
 #include "plots/view/goto_sheets.h"
 #include "plots/view/live_segments.h"
 #include "plots/view/stability_markers.h"
+#include "plots/view/text_tags.h"
 #include "plots/view/view_layout_host.h"
 
 namespace orvx {
@@ -535,9 +536,7 @@ bool CPlotViewWnd::OnCommand(int id) {
 
 bool CPlotViewWnd::OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint point) {
   if (!HasPlottedPoints() || InputRefused() || !(modifiers & Qt::ControlModifier)) return false;
-  int curve = curveAt(point);
-  if (curve < 0) curve = labelAt(point, false);
-  if (curve >= 0) view.doc->selectedCurve = curve;
+  PickCurveAt(point);
   ZoomPlot(*view.doc, view.page, delta > 0);
   update();
   return true;
@@ -628,8 +627,26 @@ void CPlotViewWnd::SelectCurveAtPoint(unsigned keyFlags, QPoint point) {
     if (label >= 0 && label < doc->recordCount)
       view.SelectCurve(nullptr, label, (keyFlags & kMkShift) ? 1 : 0, false, true);
   }
-  const int curve = curveAt(point);
-  if (curve >= 0 && curve < doc->recordCount) doc->selectedCurve = curve;
+  PickCurveAt(point);
+}
+
+int CPlotViewWnd::PickCurveAt(QPoint point) {
+  CAPDoc* doc = view.doc;
+  if (!doc) return -1;
+  int curve = curveAt(point);
+  const bool byLabel = curve < 0;
+  if (byLabel) curve = labelAt(point, false);
+  if (curve < 0 || curve >= doc->recordCount) return -1;
+  // The cursors follow the new active curve; a curve of the active curve's
+  // plot found in the plot area changes nothing, one found by its label
+  // always becomes the active curve.
+  const int before = doc->selectedCurve;
+  view.SelectCurve(nullptr, curve, -1, true, byLabel);
+  if (doc->selectedCurve != before) {
+    RefreshTextObjects(*doc, std::max(0, CursorBranchOf(curve, 0)));
+    update();
+  }
+  return curve;
 }
 
 void CPlotViewWnd::TrackCursor(unsigned keyFlags, QPoint point) {

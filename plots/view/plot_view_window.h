@@ -159,6 +159,10 @@ class CPlotViewWnd : public CANView {
   // mouse, searched from where it is (1 moved, 0 not reached); on polar
   // and Smith charts, onto the stored point nearest the mouse (1).
   int PlaceCursorAtPoint(unsigned keyFlags, QPoint point);
+  // The curve at a point (else the one whose name label holds it) made the
+  // active curve with both cursors following; -1 and nothing changed when
+  // there is none.
+  int PickCurveAt(QPoint point);
   // After a run: on every shown curve the left cursor at the run's branch's
   // first usable point and the right cursor at its last point.
   void PlaceCursorsAfterRun();

@@ -4,7 +4,8 @@
 // chart form and the pair under the mouse; linked cursors (ALIGN_CURSORSZ)
 // both go to the next branch on Up, and once unlinked only the moved one
 // does, the aligned-cursors switch (ALIGN_CURSORS) staying as it was; a
-// stability plot's margins show the branch the cursor goes to.
+// stability plot's margins show the branch the cursor goes to; a picked
+// curve takes the cursors with it.
 // The documents come before any Qt header (whose "slots" macro they would
 // meet).
 // clang-format off
@@ -188,6 +189,37 @@ TEST_F(PlotCursorMouseTest, AStabilityPlotsMarginsFollowTheCursorsBranch) {
   EXPECT_EQ(doc.marginBranch, 1);
   window->MoveCursorByCommand(kCursorKeyDown, 0);
   EXPECT_EQ(doc.marginBranch, 0);
+}
+
+// Picking a curve: one found under the mouse in another plot becomes the
+// active curve with both cursors on it; a name label's curve is taken even
+// in the active curve's plot; nothing under the mouse changes nothing.
+TEST_F(PlotCursorMouseTest, APickedCurveTakesTheCursorsWithIt) {
+  MakeCurve({0, 1, 2}, {0, 1, 2}, 3);
+  ASSERT_EQ(GrowPlotRecords(&doc.plotRecords, 3, doc.recordTotal, &doc.recordCapacity, 3), 0);
+  doc.recordTotal = doc.recordCount = 3;
+  // Curve 1 in plot 2; curve 2 shares plot 1 with curve 0.
+  for (int i = 1; i < 3; ++i) doc.plotRecords[i].compactPlot = doc.plotRecords[i].plotNumber = i == 1 ? 2 : 1;
+  doc.selectedCurve = doc.leftCursorCurve = doc.rightCursorCurve = 0;
+  int under = -1, label = -1;
+  window->view.curveHitTest = [&](int record, PointI) { return record == under; };
+  window->labelAt = [&](QPoint, bool alternate) { return alternate ? -1 : label; };
+
+  under = 1;
+  EXPECT_EQ(window->PickCurveAt({150, 100}), 1);
+  EXPECT_EQ(doc.selectedCurve, 1);
+  EXPECT_EQ(doc.leftCursorCurve, 1);
+  EXPECT_EQ(doc.rightCursorCurve, 1);
+  under = 2;  // in plot 1, away from the active curve's plot
+  EXPECT_EQ(window->PickCurveAt({150, 100}), 2);
+  EXPECT_EQ(doc.selectedCurve, 2);
+  under = -1, label = 0;  // curve 0's name label, in the active curve's plot
+  EXPECT_EQ(window->PickCurveAt({10, 10}), 0);
+  EXPECT_EQ(doc.selectedCurve, 0);
+  EXPECT_EQ(doc.leftCursorCurve, 0);
+  label = -1;
+  EXPECT_EQ(window->PickCurveAt({10, 10}), -1);
+  EXPECT_EQ(doc.selectedCurve, 0);
 }
 
 }  // namespace
