@@ -346,6 +346,7 @@ constexpr CommandStringEntry kCommandStrings[] = {
     {18100, "&Stepping...", "Steps component values or parameters over several runs\nStepping"},
     {18235, "B&uild Command...",
      "Composes a .MEASURE, .WARNING, .DEFINE, .HELP or .PARAMETERS command\nBuild Command"},
+    {18376, "Curve &Fit...", "Fits lines or polynomials to the plot's curves\nCurve Fit"},
     {18410, "&Global Settings...", "Edits the simulation settings that all circuits share\nGlobal Settings"},
     {18411, "&Preferences...", "Edits the program's preferences\nPreferences"},
     {18412, "&User Definitions", "Opens the file of user definitions\nUser Definitions"},

@@ -122,6 +122,17 @@ QWidget* PlaceControl(CDialog2* dialog, QWidget* w, int id, int x, int y, int wi
   return w;
 }
 
+QWidget* TakeControlPlace(CDialog2* dialog, int id, QWidget* control) {
+  if (QWidget* plain = dialog->GetDlgItem(id)) {
+    control->setGeometry(plain->geometry());
+    control->setObjectName(plain->objectName());
+    delete plain;
+  }
+  // Made after the template's controls were shown.
+  control->show();
+  return control;
+}
+
 void ConnectCommandButton(CDialog2* dialog, QAbstractButton* button, int id) {
   QObject::connect(button, &QAbstractButton::clicked, dialog, [dialog, id] {
     if (id == kIdOk)

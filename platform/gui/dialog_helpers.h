@@ -53,6 +53,10 @@ void SetDlgItemRealFormat(CDialog2* dialog, int controlId, const char* format, d
 // Places a child in the dialog's units under its numeric id (0: no id) and
 // shows it; the child itself.
 QWidget* PlaceControl(CDialog2* dialog, QWidget* w, int id, int x, int y, int width, int height);
+// Puts a child made by the dialog code in the place of the template's
+// control with that id (its geometry and id taken, the template's control
+// deleted) and shows it; the child itself.
+QWidget* TakeControlPlace(CDialog2* dialog, int id, QWidget* control);
 // A button's clicks as a dialog's own: OK accepts, Cancel rejects, any
 // other id is the dialog's command.
 void ConnectCommandButton(CDialog2* dialog, QAbstractButton* button, int id);

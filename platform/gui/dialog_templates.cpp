@@ -126,6 +126,37 @@ constexpr DialogControl kChangeObject[] = {
     {12321, K::Button, 237, 92, 50, 14, "Apply"},
 };
 
+// The curve fits of a plot: its curves, its fits and the selected fit's
+// range, kind, polynomial order and label.
+constexpr DialogControl kCurveFit[] = {
+    {0, K::Static, 7, 4, 100, 8, "Curves:"},
+    {18379, K::ListBox, 7, 14, 120, 156, ""},
+    {18380, K::Button, 132, 40, 24, 14, "Add"},
+    {18378, K::Button, 132, 60, 24, 14, "Del"},
+    {0, K::Static, 161, 4, 100, 8, "Fits:"},
+    {18386, K::ListBox, 161, 14, 162, 58, ""},
+    {0, K::Static, 161, 80, 36, 8, "X from"},
+    {18384, K::Edit, 198, 78, 52, 12, ""},
+    {0, K::Static, 255, 80, 12, 8, "to"},
+    {18385, K::Edit, 270, 78, 53, 12, ""},
+    {18388, K::Radio, 161, 96, 60, 10, "Line"},
+    {18389, K::Radio, 225, 96, 70, 10, "Polynomial"},
+    {0, K::Static, 161, 112, 36, 8, "Order"},
+    {18390, K::ComboBox, 198, 110, 52, 14, ""},
+    {0, K::Static, 161, 128, 36, 8, "Cutoff"},
+    {18392, K::Edit, 198, 126, 52, 12, ""},
+    {0, K::Static, 255, 128, 36, 8, "Threshold"},
+    {18393, K::Edit, 292, 126, 31, 12, ""},
+    {18383, K::CheckBox, 161, 144, 80, 10, "Show formula"},
+    {18391, K::CheckBox, 245, 144, 78, 10, "Show RMS error"},
+    {18395, K::CheckBox, 161, 158, 80, 10, "Place label"},
+    {18387, K::Button, 7, 178, 50, 14, "Line..."},
+    {18394, K::Button, 62, 178, 50, 14, "Format..."},
+    {18396, K::Button, 117, 178, 50, 14, "Defaults"},
+    {kIdOk, K::DefaultButton, 218, 178, 50, 14, "OK"},
+    {kIdCancel, K::Button, 273, 178, 50, 14, "Cancel"},
+};
+
 // The measurements bar's options: number format, text delimiter, the
 // outputs written at the end of a run and the two text files.
 constexpr DialogControl kMeasurementsOptions[] = {
@@ -887,6 +918,7 @@ constexpr DialogTemplate kTemplates[] = {
     {370, "Model Name", 221, 132, kToleranceModelName},
     {454, "Number Format", 258, 72, kSpinEdit},
     {18307, "Measurements Options", 298, 188, kMeasurementsOptions},
+    {18377, "Curve Fit", 330, 198, kCurveFit},
     {462, "Data Points", 230, 82, kReducePrompt},
     {18700, "Plot Every", 230, 114, kReduceSettings},
     {24161, "Number Formats", 258, 138, kSpinEditPair},

@@ -271,15 +271,19 @@ bool ReadFitPoints(CAPDoc& document, const PlotWaveform& curve, int branch, cons
   const int last = curve.lastPoint[static_cast<std::size_t>(branch)];
   bool any = false;
   for (int i = std::max(first, 0); i <= last; ++i) {
+    // A read's cell may be reused by the next read: each value is taken at once.
     const double* xv = document.GetPointValue(context, curve.xColumn, i);
+    if (!xv) continue;
+    const double xValue = *xv;
     const double* yv = document.GetPointValue(context, curve.yColumn, i);
-    if (!xv || !yv) continue;
-    const double x = ToFitSpace(*xv, logX);
+    if (!yv) continue;
+    const double yValue = *yv;
+    const double x = ToFitSpace(xValue, logX);
     if (!(autoLo || x >= lo || CloseTo(x, lo))) continue;
     if (!(autoHi || x <= hi || CloseTo(x, hi))) continue;
     points.x.push_back(x);
-    points.y.push_back(ToFitSpace(*yv, logY));
-    points.yValues.push_back(*yv);
+    points.y.push_back(ToFitSpace(yValue, logY));
+    points.yValues.push_back(yValue);
     any = true;
   }
   if (autoLo) lo = any ? *std::min_element(points.x.begin(), points.x.end()) : 0;

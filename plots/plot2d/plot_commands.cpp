@@ -42,6 +42,7 @@ constexpr PlotViewCommand kCommands[] = {
     {17505, 17505, "ZOOMOUT", "OnZoomOut"},
     {17644, 17647, "", "OnKeyScroll"},
     {18047, 18047, "HORIZCUR", "OnHorizontalCursor"},
+    {18376, 18376, "CURVEFIT", "OnCurveFit"},
     {18400, 18400, "DATAPTS", "OnDisplayOption"},
     {18401, 18401, "RULER", "OnDisplayOption"},
     {18402, 18402, "TOKENS", "OnDisplayOption"},
@@ -409,6 +410,9 @@ PlotCommandState GetPlotCommandState(const CAPDoc& doc, int command, const PlotC
     case kCmdAddHorizontalTag:
     case kCmdAddVerticalTag:
       state.enabled = points && cursorMode;
+      break;
+    case kCmdCurveFit:
+      state.enabled = points;
       break;
     case kCmdEnableXScale:
     case kCmdEnableYScale:

@@ -138,15 +138,20 @@ TEST(CurveFit, LabelFormulas) {
   EXPECT_EQ(CurveFitLabelText("Y=X", false, 0.25, 3, 0), "Y=X");
 }
 
-// A plot document over plain columns: column 0 X, 1 Y.
+// A plot document over plain columns: column 0 X, 1 Y. Like the run's
+// point store, every read hands back the same cell.
 class FitPlot : public CAPDoc {
  public:
   std::vector<double> columns[2];
   bool hasData = true;
   const double* GetPointValue(CThread*, int column, int index) override {
-    return &columns[column][static_cast<std::size_t>(index)];
+    read_ = columns[column][static_cast<std::size_t>(index)];
+    return &read_;
   }
   bool HasPointData() const override { return hasData; }
+
+ private:
+  double read_ = 0;
 };
 
 class CurveFitDocument : public ::testing::Test {

@@ -81,7 +81,7 @@ bool CANView::IsVisibleBesideActive(const CMDIView* active) const {
 void CANView::MoveCursorByCommand(int action, int cursor) {
   CANDoc* doc = AnalysisDoc();
   if (!doc) return;
-  if (doc->GetAlignCursors() && (action == 762 || action == 763 || action == 0) &&
+  if (CursorsLinked() && (action == 762 || action == 763 || action == 0) &&
       doc->cursorMode != kCmdCursorBottom && doc->cursorMode != kCmdCursorTop)
     StepCursor(action, cursor == 1 ? 0 : 1, kCmdCursorNext);
   StepCursor(action, cursor, doc->cursorMode);

@@ -95,10 +95,16 @@ class CANView : public CMDIView {
   virtual void PaintPlot(CDrawContext& /*ctx*/) {}
   virtual void DrawCursors(CDrawContext& /*ctx*/, bool /*show*/, int /*group*/) {}
   virtual void TrackCursor(unsigned /*keyFlags*/, QPoint /*point*/) {}
-  // Moves a cursor under the document's cursor mode; with align-cursors on
+  // Moves a cursor under the document's cursor mode; with linked cursors
   // (for steps 762, 763 and 0 outside the BOTTOM and TOP modes) the other
   // cursor moves first to the next point.
   virtual void MoveCursorByCommand(int action, int cursor);
+  // Whether Up and Down take the other cursor to the new branch as well:
+  // here the document's align-cursors flag.
+  virtual bool CursorsLinked() const {
+    const CANDoc* doc = AnalysisDoc();
+    return doc && doc->GetAlignCursors() != 0;
+  }
 
   // ---- the operations of the view base
   void RefreshView(std::uint32_t hints) override;

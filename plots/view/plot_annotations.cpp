@@ -13,6 +13,7 @@
 #include "engine/documents/plot_mapping.h"
 #include "engine/run/run_utilities.h"
 #include "platform/gui/line_ends.h"
+#include "plots/curvefit/curve_fit.h"
 #include "plots/plot2d/axis_values.h"
 #include "plots/view/plot_view.h"
 
@@ -167,7 +168,10 @@ Ink InkFor(CDrawContext& ctx, const AnnotationContext& c, const PlotGraphicObjec
   } else if (ink.mode == kPaintXor) {
     ink.line = ink.text = 0xFFFFFF;
   } else {
-    ink.line = ctx.MapColor(selected ? c.selection : object.lineColour == kDefaultFill ? 0 : object.lineColour, true);
+    ink.line = ctx.MapColor(selected                            ? c.selection
+                            : object.lineColour == kDefaultFill ? 0
+                                                                : object.lineColour,
+                            true);
     ink.text = ctx.MapColor(selected ? c.selection : object.font.colour, true);
   }
   return ink;
@@ -404,6 +408,51 @@ void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContex
   }
 }
 
+void DrawCurveFitObject(CDrawContext& ctx, const AnnotationContext& c, const PlotGraphicObject& object) {
+  if (!c.doc || !ctx.dc || !object.curveFit || !c.doc->IsLiveObject(object)) return;
+  const PlotWaveform& curve = c.doc->plotRecords[object.recordIndex];
+  const std::int32_t* r = curve.panelRects[c.panel];
+  if (object.objectKind == kObjText) {
+    if (!object.text || !*object.text ||
+        (object.x1 == kUnsetLabelPosition && object.y1 == kUnsetLabelPosition))
+      return;
+    const PointI at = ToDevice(curve, c.panel, object.x1, object.y1);
+    const int h = ctx.GetLineHeight();
+    const ColorValue old = ctx.SetTextColor(object.font.colour);
+    const int oldMode = ctx.dc->SetBkMode(kBkTransparent);
+    std::string_view text = object.text;
+    for (int line = 0; !text.empty(); ++line) {
+      const std::size_t end = text.find('\n');
+      const std::string_view part = text.substr(0, end);
+      const RectI box{at.x, at.y + line * h, at.x + ctx.GetTextWidth(part) + 1, at.y + (line + 1) * h};
+      ctx.DrawText(part, box, kDtSingleLine | kDtNoPrefix | kDtNoClip);
+      if (end == std::string_view::npos) break;
+      text.remove_prefix(end + 1);
+    }
+    ctx.dc->SetBkMode(oldMode);
+    ctx.SetTextColor(old);
+    return;
+  }
+  std::vector<PointI> points;
+  if (object.objectKind == kObjLine) {
+    points = {ToDevice(curve, c.panel, object.x1, object.y1), ToDevice(curve, c.panel, object.x2, object.y2)};
+  } else if (object.objectKind == kObjPolygon && object.points) {
+    for (int i = 0; i < object.pointCount; ++i)
+      points.push_back(ToDevice(curve, c.panel, object.points[2 * i], object.points[2 * i + 1]));
+  }
+  if (points.size() < 2) return;
+  PenSpec pen;
+  pen.colour = object.lineColour;
+  pen.dash =
+      object.style[1] <= kPenDashDotDot ? static_cast<int>(object.style[1]) : static_cast<int>(kPenSolid);
+  const PenSpec oldPen = ctx.dc->SelectPen(pen);
+  ctx.SetClipRect(r[0], r[1], r[2] + 1, r[3] + 1);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    ctx.ClippedLine(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, false, 0);
+  ctx.ResetClip();
+  ctx.dc->SelectPen(oldPen);
+}
+
 void CAPView::DrawObjectsOnTop(CDrawContext& ctx, int /*plot*/) {
   if (!doc || !ctx.dc || thumbnail) return;
   AnnotationContext c;
@@ -412,9 +461,11 @@ void CAPView::DrawObjectsOnTop(CDrawContext& ctx, int /*plot*/) {
   c.paper = backgroundColour;
   for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
     auto* object = static_cast<PlotGraphicObject*>(node);
-    if (object->objectKind != kObjPointTag || object->panel != panel || (object->flags & kObjHidden))
-      continue;
-    DrawPlotAnnotation(*this, ctx, c, *object, AnnotationFormat{});
+    if (object->panel != panel || (object->flags & kObjHidden)) continue;
+    if (object->curveFit)
+      DrawCurveFitObject(ctx, c, *object);
+    else if (object->objectKind == kObjPointTag)
+      DrawPlotAnnotation(*this, ctx, c, *object, AnnotationFormat{});
   }
 }
 

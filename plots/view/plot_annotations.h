@@ -94,4 +94,9 @@ void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContex
                         PlotGraphicObject& object, const AnnotationFormat& format,
                         std::vector<RectI>* region = nullptr, RectI* textRect = nullptr);
 
+// A curve fit's line or polyline in the fitted curve's values, in its line
+// colour and pattern, clipped to the curve's plot; or a fit's label: its
+// lines of text from its placed point (nothing while unplaced or empty).
+void DrawCurveFitObject(CDrawContext& ctx, const AnnotationContext& c, const PlotGraphicObject& object);
+
 }  // namespace orvx

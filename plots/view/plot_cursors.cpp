@@ -8,10 +8,14 @@
 #include "core/str/str.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "engine/documents/plot_mapping.h"
+#include "platform/gui/view_gestures.h"
+#include "plots/curvefit/curve_fit.h"
 #include "plots/performance/live_value_text.h"
 #include "plots/plot2d/cursor_model.h"
 #include "plots/plot2d/plot_commands.h"
+#include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/plot_view_window.h"
+#include "plots/view/stability_markers.h"
 #include "plots/view/text_tags.h"
 
 namespace orvx {
@@ -51,7 +55,13 @@ bool CPlotViewWnd::SetCursorAtValue(int curve, double value, int cursor, int axi
   const CursorCurveData data = CursorData(curve);
   const CursorCrossing hit = FindCursorValueCrossing(data, value, axis == 1 ? 1 : 0, startOffset, branch);
   if (hit.point < 0) return false;
-  const CursorCrossing placed = ClampCursorToCurve(data, hit.point, hit.x, hit.y);
+  MoveCursorTo(curve, cursor, ClampCursorToCurve(data, hit.point, hit.x, hit.y), data);
+  return true;
+}
+
+void CPlotViewWnd::MoveCursorTo(int curve, int cursor, const CursorCrossing& placed,
+                                const CursorCurveData& data) {
+  CAPDoc* doc = view.doc;
   const int branchBefore = CursorBranchOfPoint(data, doc->plotRecords[curve].cursorPoint[cursor]);
   doc->MoveCursor(curve, cursor, placed.point, 0);
   PlotWaveform& c = doc->plotRecords[curve];
@@ -64,13 +74,63 @@ bool CPlotViewWnd::SetCursorAtValue(int curve, double value, int cursor, int axi
   // What the plot's texts show follows the cursor: the live values when it
   // changed branch, the text objects' formulas on every move.
   const int branchAfter = CursorBranchOfPoint(data, placed.point);
-  if (branchAfter != branchBefore) UpdateAllLiveValueTexts(*doc, false, false);
+  if (branchAfter != branchBefore) {
+    UpdateAllLiveValueTexts(*doc, false, false);
+    // The fits show the branch the cursor is in.
+    ComputeCurveFits(*doc, branchAfter);
+    // So do a stability plot's margins: their marks, and their texts placed
+    // again where they are missing or no longer found (the ones there keep
+    // where they are).
+    if (auto* plot = dynamic_cast<CG2DDoc*>(doc); plot && plot->IsStabilityPlot() && branchAfter >= 0) {
+      plot->marginBranch = branchAfter;
+      plot->bodeTextsPlaced = plot->nyquistTextsPlaced = 0;
+      PlotWindowMarginPanels panels;
+      StabilityMarginsText(*plot, true, &panels);
+      for (CPlotViewWnd* window : PlotViewWindows())
+        if (window->view.doc == doc) window->update();
+    }
+  }
   RefreshTextObjects(*doc, branchAfter);
   // The cursor read-outs show in the curve labels from now on.
   view.cursorMode = doc->tool == kToolCursor;
   view.RefreshCursorReadOuts();
   update();
-  return true;
+}
+
+int CPlotViewWnd::PlaceCursorAtPoint(unsigned keyFlags, QPoint point) {
+  CAPDoc* doc = view.doc;
+  if (!doc) return -1;
+  // The left button moves the left cursor, otherwise the right one.
+  const int cursor = (keyFlags & kMkLButton) ? 0 : 1;
+  const int own = CursorCurve(cursor);
+  const int found = view.FindCurveAtPoint({point.x(), point.y()}, cursor);
+  if (found != own) return found;
+  if (own < 0 || !(keyFlags & (kMkLButton | kMkRButton))) return 1;
+  doc->lastCursor = cursor;
+  const PlotWaveform& c = doc->plotRecords[own];
+  const CursorCurveData data = CursorData(own);
+  if (data.x.empty() || data.branchStart.empty()) return 1;
+  if (c.plotKind == kPlotRectangular) {
+    // Along the curve from where the cursor is, to the X under the mouse.
+    int branch = CursorBranchOfPoint(data, c.cursorPoint[cursor]);
+    if (branch < 0) branch = 0;
+    const int offset = std::max(0, c.cursorPoint[cursor] - data.branchStart[branch]);
+    return SetCursorAtValue(own, PixelToValue(c, view.panel, 0, point.x()), cursor, 0, offset, branch) ? 1
+                                                                                                       : 0;
+  }
+  // Polar and Smith charts: the stored point nearest the mouse.
+  int nearest = -1;
+  double best = 0;
+  for (std::size_t b = 0; b < data.branchStart.size(); ++b)
+    for (int i = std::max(0, data.branchStart[b]); i <= data.branchEnd[b]; ++i) {
+      const double dx = ValueToPixel(c, view.panel, 0, data.x[i]) - point.x();
+      const double dy = ValueToPixel(c, view.panel, 1, data.y[i]) - point.y();
+      if (nearest < 0 || dx * dx + dy * dy < best) nearest = i, best = dx * dx + dy * dy;
+    }
+  if (nearest < 0) return 1;
+  if (data.x[nearest] != (cursor == 0 ? c.cursorLeft : c.cursorRight)[0])
+    MoveCursorTo(own, cursor, {nearest, data.x[nearest], data.y[nearest]}, data);
+  return 1;
 }
 
 void CPlotViewWnd::FollowCursor(int curve, int cursor, int branch) {
@@ -115,6 +175,11 @@ int CPlotViewWnd::CursorBranchOf(int curve, int cursor) {
   CAPDoc* doc = view.doc;
   if (!doc || curve < 0 || curve >= doc->recordCount) return -1;
   return CursorBranchOfPoint(CursorData(curve), doc->plotRecords[curve].cursorPoint[cursor]);
+}
+
+bool CPlotViewWnd::CursorsLinked() const {
+  const CAPDoc* doc = view.doc;
+  return doc && doc->tool == kToolCursor && doc->displayOptions.alignCursorSize != 0;
 }
 
 void CPlotViewWnd::StepCursor(int action, int cursor, int mode) {
@@ -169,13 +234,25 @@ void CPlotViewWnd::StepCursor(int action, int cursor, int mode) {
   SetCursorAtValue(curve, data.x[p], cursor, 0, p - data.branchStart[to], to);
 }
 
+int CPlotViewWnd::RunBranch() const {
+  const auto* plot = dynamic_cast<const CG2DDoc*>(view.doc);
+  return plot ? std::max(plot->runStorage.firstSlotOfRun, 0) : 0;
+}
+
+void CPlotViewWnd::RefreshAfterRun() {
+  CAPDoc* doc = view.doc;
+  if (!doc) return;
+  const int branch = RunBranch();
+  ComputeCurveFits(*doc, branch);
+  RefreshTextObjects(*doc, branch);
+}
+
 void CPlotViewWnd::PlaceCursorsAfterRun() {
   CAPDoc* doc = view.doc;
   if (!doc) return;
   // The branch of the run just made: the first one of the present run in a
   // plot that keeps earlier runs, else the first.
-  const auto* plot = dynamic_cast<const CG2DDoc*>(doc);
-  const int runBranch = plot ? plot->runStorage.firstSlotOfRun : 0;
+  const int runBranch = RunBranch();
   for (int curve = 0; curve < doc->recordCount; ++curve) {
     if (doc->plotRecords[curve].hidden) continue;
     const CursorCurveData data = CursorData(curve);

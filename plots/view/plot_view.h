@@ -314,6 +314,17 @@ class CAPView {
   // impedance or magnitude and phase on Smith and polar charts; empty over
   // no curve.
   std::string GetToolTipText(PointI point);
+  // The status bar's read-out of a client point inside a plot: its X and Y
+  // in the axes of the plot's curve under it (else the first shown curve of
+  // that plot), in the plot's number formats; for a digital curve the Y is
+  // the state stored at that X. On polar (form 1) and Smith charts (form 2)
+  // the point's chart form and its pair (form 0: rectangular). False
+  // outside every plot.
+  bool MouseValues(PointI point, std::string& x, std::string& y, int* form = nullptr);
+  // The complex value of a client point on a curve's polar or Smith chart.
+  std::complex<double> ChartValueAt(int record, PointI point) const;
+  // The formatted X and Y of a rectangular plot's curve at a client point.
+  void AxisValuesAt(int record, PointI point, std::string& x, std::string& y);
   // The curve under a point of the view's panel: a digital row band (the
   // nearest one under the plot), else the first shown curve of the group
   // passing near; the current (cursor -1) or cursor's curve wins when it

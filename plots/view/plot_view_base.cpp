@@ -89,38 +89,81 @@ std::string CAPView::GetToolTipText(PointI point) {
   const int record = FindCurveAtPoint(point, -1);
   if (record < 0) return {};
   const PlotWaveform& c = Curve(record);
-  char xText[350], yText[350];
-  xText[0] = yText[0] = 0;
   if (c.plotKind != kPlotRectangular) {
     if (c.plotKind != kPlotPolar && c.plotKind != kPlotSmith) return {};
-    auto axisValue = [&](int axis, int pixel) {
-      const double s = c.scale[panel][axis];
-      double v = s != 0 ? (pixel - c.offset[panel][axis]) / s : 0;
-      if (!c.axisLinear[axis]) v = limited_exp(v * std::log(10.0));
-      return v;
-    };
     char value[700];
     value[0] = 0;
-    FormatComplexValue(value, sizeof value, 2, c, {axisValue(0, point.x), axisValue(1, point.y)}, true, 1);
+    FormatComplexValue(value, sizeof value, 2, c, ChartValueAt(record, point), true, 1);
     return ResourceText(c.plotKind == kPlotSmith ? kStringSmithValue : kStringPolarValue) + "=" + value;
   }
-  const double x = PixelToValue(c, panel, 0, point.x);
-  double y = 0;
-  if (c.digital) {
-    // The state stored at the point under the mouse's X.
-    const int index = PointAtX(*doc, record, x, 0, &y, nullptr);
-    if (index < 0) y = 0;
-  } else {
-    y = PixelToValue(c, panel, 1, point.y);
-  }
-  FormatAxisValue(c, xText, sizeof xText, 2, 0, x, 1);
-  FormatAxisValue(c, yText, sizeof yText, 2, 1, y, 1);
-  std::string text = std::string(xText) + "," + yText;
+  std::string xValue, yValue;
+  AxisValuesAt(record, point, xValue, yValue);
+  std::string text = xValue + "," + yValue;
   if (viewKind == kKindPlot2D || viewKind == kKindFFT) {
     if (std::optional<std::string> title = BranchTitleAtPoint(record, point); title && !title->empty())
       text += " " + *title;
   }
   return text;
+}
+
+std::complex<double> CAPView::ChartValueAt(int record, PointI point) const {
+  const PlotWaveform& c = Curve(record);
+  auto axisValue = [&](int axis, int pixel) {
+    const double s = c.scale[panel][axis];
+    double v = s != 0 ? (pixel - c.offset[panel][axis]) / s : 0;
+    if (!c.axisLinear[axis]) v = limited_exp(v * std::log(10.0));
+    return v;
+  };
+  return {axisValue(0, point.x), axisValue(1, point.y)};
+}
+
+bool CAPView::MouseValues(PointI point, std::string& xOut, std::string& yOut, int* form) {
+  if (!doc) return false;
+  int record = FindCurveAtPoint(point, -1);
+  if (record < 0)
+    for (int i = 0; i < doc->recordCount && record < 0; ++i) {
+      const RectI plot = PlotRect(i);
+      if (CurveVisible(i) && point.x >= plot.left && point.x <= plot.right && point.y >= plot.top &&
+          point.y <= plot.bottom)
+        record = i;
+    }
+  if (record < 0) return false;
+  const PlotWaveform& c = Curve(record);
+  if (form) *form = 0;
+  if (c.plotKind == kPlotPolar || c.plotKind == kPlotSmith) {
+    // A chart's point: its chart form (magnitude and angle, or the
+    // impedance) and the pair itself.
+    if (form) *form = c.plotKind == kPlotPolar ? 1 : 2;
+    const std::complex<double> value = ChartValueAt(record, point);
+    char chart[700], pair[700];
+    chart[0] = pair[0] = 0;
+    FormatComplexValue(chart, sizeof chart, 2, c, value, true, 1);
+    FormatComplexValue(pair, sizeof pair, 2, c, value, false, 1);
+    xOut = chart;
+    yOut = pair;
+    return true;
+  }
+  if (c.plotKind != kPlotRectangular) return false;
+  AxisValuesAt(record, point, xOut, yOut);
+  return true;
+}
+
+void CAPView::AxisValuesAt(int record, PointI point, std::string& xOut, std::string& yOut) {
+  const PlotWaveform& c = Curve(record);
+  const double x = PixelToValue(c, panel, 0, point.x);
+  double y = 0;
+  if (c.digital) {
+    // The state stored at the point under the mouse's X.
+    if (PointAtX(*doc, record, x, 0, &y, nullptr) < 0) y = 0;
+  } else {
+    y = PixelToValue(c, panel, 1, point.y);
+  }
+  char xText[350], yText[350];
+  xText[0] = yText[0] = 0;
+  FormatAxisValue(c, xText, sizeof xText, 2, 0, x, 1);
+  FormatAxisValue(c, yText, sizeof yText, 2, 1, y, 1);
+  xOut = xText;
+  yOut = yText;
 }
 
 int CAPView::FindCurveAtPoint(PointI point, int cursor) {

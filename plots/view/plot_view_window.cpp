@@ -36,9 +36,11 @@
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/plot2d/waveform_buffer_dialog.h"
 #include "plots/view/change_object_dlg.h"
+#include "plots/view/curve_fit_dlg.h"
 #include "plots/view/goto_sheets.h"
 #include "plots/view/live_segments.h"
 #include "plots/view/stability_markers.h"
+#include "plots/view/text_tags.h"
 #include "plots/view/view_layout_host.h"
 
 namespace orvx {
@@ -333,8 +335,9 @@ CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
     return view.doc ? CursorModeCommandUpdate(*view.doc, id, runInProgress(), runPaused()) : CommandUpdate{};
   if (IsBufferCommand(id) && BufferCommandUpdate()) return BufferCommandUpdate()(*this, id);
   // The cursor tags and dimension tags: with plot data and the CURSOR tool.
+  // The curve fits: whenever the plot has data.
   if ((id == kCmdAddTagLeft || id == kCmdAddTagRight || id == kCmdAddHorizontalTag ||
-       id == kCmdAddVerticalTag) &&
+       id == kCmdAddVerticalTag || id == kCmdCurveFit) &&
       view.doc) {
     PlotCommandContext context;
     context.runInProgress = runInProgress();
@@ -351,6 +354,9 @@ CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
     cmd.id = id;
     if (UpdateAnalysisCommand(cmd)) return {cmd.enabled, cmd.checked};
   }
+  // Linked cursors: switched under the CURSOR tool.
+  if (id == kCmdAlignCursorsToggle && view.doc)
+    return {view.doc->tool == kToolCursor, view.doc->displayOptions.alignCursorSize != 0};
   if (IsPanelGridCommand(id)) return gridCommandUpdate ? gridCommandUpdate(id) : CommandUpdate{};
   return PlotCommandUpdate(RunHost(), id);
 }
@@ -404,6 +410,15 @@ bool CPlotViewWnd::OnWindowCommand(int id) {
     case kCmdEqualisePanels:
       if (runGridCommand && UpdateWindowCommand(id).enabled) runGridCommand(id);
       return true;
+    case kCmdAlignCursorsToggle:
+      // The linked cursors' own switch; switched on, the cursors line up
+      // with the first curve's.
+      if (doc && UpdateWindowCommand(id).enabled) {
+        doc->displayOptions.alignCursorSize = doc->displayOptions.alignCursorSize ? 0 : 1;
+        if (doc->displayOptions.alignCursorSize) doc->AlignCursorsToFirst();
+        update();
+      }
+      return true;
     case kCmdCursorBottom:
     case kCmdCursorTop:
       if (doc && UpdateWindowCommand(id).enabled) {
@@ -442,6 +457,9 @@ bool CPlotViewWnd::OnCommand(int id) {
     case kCmdAddHorizontalTag:
     case kCmdAddVerticalTag:
       if (UpdateWindowCommand(id).enabled) AddCursorDimensionTag(id);
+      break;
+    case kCmdCurveFit:
+      if (UpdateWindowCommand(id).enabled) RunCurveFitDialog(*this);
       break;
     case kCmdPreviousCurve:
     case kCmdNextCurve: {
@@ -518,9 +536,7 @@ bool CPlotViewWnd::OnCommand(int id) {
 
 bool CPlotViewWnd::OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers, QPoint point) {
   if (!HasPlottedPoints() || InputRefused() || !(modifiers & Qt::ControlModifier)) return false;
-  int curve = curveAt(point);
-  if (curve < 0) curve = labelAt(point, false);
-  if (curve >= 0) view.doc->selectedCurve = curve;
+  PickCurveAt(point);
   ZoomPlot(*view.doc, view.page, delta > 0);
   update();
   return true;
@@ -611,12 +627,41 @@ void CPlotViewWnd::SelectCurveAtPoint(unsigned keyFlags, QPoint point) {
     if (label >= 0 && label < doc->recordCount)
       view.SelectCurve(nullptr, label, (keyFlags & kMkShift) ? 1 : 0, false, true);
   }
-  const int curve = curveAt(point);
-  if (curve >= 0 && curve < doc->recordCount) doc->selectedCurve = curve;
+  PickCurveAt(point);
+}
+
+int CPlotViewWnd::PickCurveAt(QPoint point) {
+  CAPDoc* doc = view.doc;
+  if (!doc) return -1;
+  int curve = curveAt(point);
+  const bool byLabel = curve < 0;
+  if (byLabel) curve = labelAt(point, false);
+  if (curve < 0 || curve >= doc->recordCount) return -1;
+  // The cursors follow the new active curve; a curve of the active curve's
+  // plot found in the plot area changes nothing, one found by its label
+  // always becomes the active curve.
+  const int before = doc->selectedCurve;
+  view.SelectCurve(nullptr, curve, -1, true, byLabel);
+  if (doc->selectedCurve != before) {
+    RefreshTextObjects(*doc, std::max(0, CursorBranchOf(curve, 0)));
+    update();
+  }
+  return curve;
 }
 
 void CPlotViewWnd::TrackCursor(unsigned keyFlags, QPoint point) {
-  if (trackCursor) trackCursor(keyFlags, point);
+  if (trackCursor) {
+    trackCursor(keyFlags, point);
+    return;
+  }
+  // A press or drag near another curve of the plot takes the cursor there
+  // first, then moves it along that curve.
+  CAPDoc* doc = view.doc;
+  if (!doc || !HasPlottedPoints()) return;
+  const int cursor = (keyFlags & kMkLButton) ? 0 : 1;
+  const int found = view.FindCurveAtPoint({point.x(), point.y()}, cursor);
+  if (found >= 0 && found != CursorCurve(cursor)) view.SelectCurve(nullptr, found, cursor, false, true);
+  PlaceCursorAtPoint(keyFlags, point);
 }
 
 void CPlotViewWnd::ShowPrompt(int promptId) {

@@ -40,6 +40,7 @@ std::string CurveLabelsText(CAPView& view, const std::function<std::string(int p
 // the right button (panning, the curve menu), the wheel and the label
 // prompts are the window's own.
 struct CursorCurveData;
+struct CursorCrossing;
 
 class CPlotViewWnd : public CANView {
  public:
@@ -127,8 +128,8 @@ class CPlotViewWnd : public CANView {
   bool Panning() const { return panCurve_ >= 0; }
   // With Alt held, the right cursor to the data point nearest a click.
   std::function<void(QPoint)> placeRightCursor;
-  // Under the cursor tool, a press or a drag takes the left cursor (the
-  // right one with Shift) to the point.
+  // Under the cursor tool a press or a drag places a cursor
+  // (PlaceCursorAtPoint); a hook set here takes its place.
   std::function<void(unsigned keyFlags, QPoint)> trackCursor;
   // The curve context menu at a client point: null when no label is hit or
   // a run is in progress. Each action's data is its command id.
@@ -147,13 +148,37 @@ class CPlotViewWnd : public CANView {
   // The other curves of the moved curve's plot (every curve, with aligned
   // cursors) take cursor k at its X, on their own Y there.
   void FollowCursor(int curve, int cursor, int branch);
+  // Cursor k of a curve onto a found point, with what follows a move: the
+  // other curves' cursors, the live values and fits of a new branch, the
+  // text objects and the read-outs.
+  void MoveCursorTo(int curve, int cursor, const CursorCrossing& placed, const CursorCurveData& data);
+  // The mouse's placement of a cursor (left button: the left cursor, else
+  // the right one): when the curve under the point for that cursor is not
+  // the cursor's curve, that curve (-1 none) and nothing moves; else, on a
+  // rectangular plot, the cursor where its curve reaches the X under the
+  // mouse, searched from where it is (1 moved, 0 not reached); on polar
+  // and Smith charts, onto the stored point nearest the mouse (1).
+  int PlaceCursorAtPoint(unsigned keyFlags, QPoint point);
+  // The curve at a point (else the one whose name label holds it) made the
+  // active curve with both cursors following; -1 and nothing changed when
+  // there is none.
+  int PickCurveAt(QPoint point);
   // After a run: on every shown curve the left cursor at the run's branch's
   // first usable point and the right cursor at its last point.
   void PlaceCursorsAfterRun();
+  // The branch of the run just made: the first of the present run in a
+  // plot that keeps earlier runs, else the first.
+  int RunBranch() const;
+  // After a run: the curve fits computed and the text objects' formulas
+  // evaluated again on the run's branch.
+  void RefreshAfterRun();
   // The stored points of a curve as the cursor model reads them.
   CursorCurveData CursorData(int curve);
   // The cursor keys in the document's cursor mode (the CURSOR tool only).
   void StepCursor(int action, int cursor, int mode) override;
+  // Linked cursors (ALIGN_CURSORSZ, apart from the aligned ones of
+  // ALIGN_CURSORS) under the CURSOR tool.
+  bool CursorsLinked() const override;
   // ADD_TAG_LEFT / ADD_TAG_RIGHT: a tag object labelling the cursor's
   // point; false when none could be made.
   bool AddCursorTag(int cursor);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDateTime>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -36,6 +37,7 @@
 #include "core/profile/fill_table.h"
 #include "core/report/did_you_know.h"
 #include "core/report/report_message.h"
+#include "core/resources/resource_texts.h"
 #include "core/services/services.h"
 #include "core/utilities/small_texts.h"
 #include "engine/context/documents.h"
@@ -56,6 +58,7 @@
 #include "plots/limits/op_methods_dialog.h"
 #include "plots/plot2d/thin_plot_data.h"
 #include "plots/plot2d/waveform_buffers.h"
+#include "plots/view/plot_view_window.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/package_library.h"
 #include "schematic/render/cir_window_view.h"
@@ -108,6 +111,7 @@
 #include "ui/windows/optimize_dlg.h"
 #include "ui/windows/path_delay_dlg.h"
 #include "ui/windows/paths_dlg.h"
+#include "ui/windows/plot_window.h"
 #include "ui/windows/pref_combinations_page.h"
 #include "ui/windows/sanity_command.h"
 #include "ui/windows/sanity_limits_dlg.h"
@@ -326,7 +330,36 @@ class FrameIdleHost : public IdleHost {
   }
   void RunDiskCheck() override { frame_.OnCommand(kCmdCheckDiskChanges); }
   void RunQueuedCommandLine() override { frame_.CommandLine().RunQueued(); }
-  void UpdateCursorReadout() override {}
+  // The values under the mouse in the active plot window: its X and Y in
+  // the track pane while the pointer is over one of its plots. The pane is
+  // cleared only of what this step wrote.
+  void UpdateCursorReadout() override {
+    MainStatusBar* status = frame_.Status();
+    if (!status || !status->Usable()) return;
+    std::string text;
+    if (CPlotHostView* plot = CurrentPlotView(); plot && !(RunActive() && !RunPaused()))
+      if (CPlotViewWnd* window = plot->Window(); window && window->isVisible()) {
+        const QPoint at = window->mapFromGlobal(QCursor::pos());
+        std::string x, y;
+        int form = 0;
+        if (window->rect().contains(at) && window->view.MouseValues({at.x(), at.y()}, x, y, &form)) {
+          // Charts label their two values.
+          std::string labels[2];
+          if (form == 1 || form == 2)
+            for (int i = 0; i < 2; ++i) {
+              char buffer[128];
+              buffer[0] = 0;
+              LoadResString(buffer, sizeof buffer,
+                            (form == 1 ? kReadoutForm1Labels : kReadoutForm2Labels)[i]);
+              labels[i] = buffer;
+            }
+          text = CursorReadoutText(form, x, y, labels[0], labels[1]);
+        }
+      }
+    if (text == shown_) return;
+    status->SetTrackText(text);
+    shown_ = text;
+  }
   void KeepToolWindowsOnScreen() override {
     if (AutoRunMode() == kAutoRunNone) KeepPalettesOnScreen();
   }
@@ -342,6 +375,7 @@ class FrameIdleHost : public IdleHost {
 
  private:
   CMainFrame& frame_;
+  std::string shown_;  // the read-out this step last wrote
 };
 
 constexpr int kIdleIntervalMs = 200;

@@ -873,7 +873,11 @@ void InstallPlotWindows() {
   hooks.closePlotFrame = &ClosePlotFrame;
   hooks.finalRedraw = &RepaintPlot;
   hooks.invalidateView = &RepaintPlot;
-  hooks.plotUpdateAfterRun = [](CG2DDoc& doc, int, int) { RepaintPlot(doc); };
+  hooks.plotUpdateAfterRun = [](CG2DDoc& doc, int, int) {
+    if (CPlotHostView* view = PlotViewOf(doc))
+      if (CPlotViewWnd* window = view->Window()) window->RefreshAfterRun();
+    RepaintPlot(doc);
+  };
   hooks.placeCursorsAfterRun = [](CG2DDoc& doc, bool) {
     if (CPlotHostView* view = PlotViewOf(doc))
       if (CPlotViewWnd* window = view->Window()) window->PlaceCursorsAfterRun();

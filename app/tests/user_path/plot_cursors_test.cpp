@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,9 +26,14 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "engine/documents/plot_graphic_object.h"
+#include "engine/documents/plot_mapping.h"
+#include "plots/plot2d/plot_coordinates.h"
+#include "plots/view/curve_fit_dlg.h"
 #include "plots/view/goto_sheets.h"
 #include "plots/view/plot_view_window.h"
+#include "ui/bars/status_panes.h"
 #include "ui/windows/performance_function_sheet.h"
+#include "ui/windows/status_bar2.h"
 #include "ui/windows/window_tool_bar.h"
 
 namespace orvx::testing {
@@ -35,6 +41,29 @@ namespace {
 
 class PlotCursorsTest : public UserPathFixture {
  protected:
+  // A read-out number with its engineering letter ("3.005m").
+  static double ParseEngineering(const std::string& text) {
+    std::size_t used = 0;
+    double v = std::stod(text, &used);
+    if (used < text.size()) switch (text[used]) {
+        case 'm':
+          v *= 1e-3;
+          break;
+        case 'u':
+          v *= 1e-6;
+          break;
+        case 'n':
+          v *= 1e-9;
+          break;
+        case 'k':
+        case 'K':
+          v *= 1e3;
+          break;
+        default:
+          break;
+      }
+    return v;
+  }
   static CPlotViewWnd* PlotView(UserPath& user) {
     // (The window classes carry no meta-object of their own: cast each.)
     for (QWidget* w : user.MainWindow()->findChildren<QWidget*>())
@@ -262,6 +291,171 @@ TEST_F(PlotCursorsTest, GoToPerformanceFindsALevelAndTheCursorKeysStillWork) {
     EXPECT_EQ(tag->objectKind, kObjTag);
     EXPECT_NEAR(tag->x1, crossing, 1e-7);
     EXPECT_NEAR(c.cursorLeft[0], crossing, 1e-7);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Ctrl+Alt+C (CURVEFIT) opens the curve fit dialog over the run's plot;
+// Add and OK draw the least-squares line of the charge curve over it and
+// label it with its formula and RMS error.
+TEST_F(PlotCursorsTest, TheCurveFitDialogDrawsALineFitOverTheCurve) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunRcStep(user);
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const int curve = doc.selectedCurve;
+    ASSERT_GE(curve, 0);
+    const PlotWaveform& c = doc.plotRecords[curve];
+    const QImage before = plot->grab().toImage();
+
+    bool done = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Curve Fit");
+      if (!dialog || done) return;
+      done = true;
+      auto* add = dialog->findChild<QPushButton*>(QString::number(kFitAddButton));
+      auto* ok = ControlWithText<QPushButton>(dialog, "OK");
+      ASSERT_TRUE(add && ok);
+      EXPECT_TRUE(add->isVisible());
+      EXPECT_TRUE(dialog->findChild<QWidget*>(QString::number(kFitCurveList))->isVisible());
+      QTest::mouseClick(add, Qt::LeftButton);
+      QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    driver.start(20);
+    user.Click(plot, plot->rect().center());
+    user.Key(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return done && user.FindWindow("Curve Fit") == nullptr; }));
+    driver.stop();
+    user.Pump(50);
+
+    // The least squares of the stored points, summed here by hand.
+    double n = 0, sx = 0, sxx = 0, sy = 0, sxy = 0;
+    for (int i = c.firstPoint[0]; i <= c.lastPoint[0]; ++i) {
+      const double x = *doc.GetPointValue(nullptr, c.xColumn, i),
+                   y = *doc.GetPointValue(nullptr, c.yColumn, i);
+      n += 1, sx += x, sxx += x * x, sy += y, sxy += x * y;
+    }
+    const double b = (n * sxy - sx * sy) / (n * sxx - sx * sx),
+                 a = (sxx * sy - sxy * sx) / (n * sxx - sx * sx);
+    const PlotGraphicObject* fit = nullptr;
+    const PlotGraphicObject* label = nullptr;
+    for (CNode* node = doc.graphicObjects.head; node; node = node->next) {
+      const auto* o = static_cast<const PlotGraphicObject*>(node);
+      if (o->curveFit && o->objectKind == kObjLine) fit = o;
+      if (o->curveFit && o->objectKind == kObjText) label = o;
+    }
+    ASSERT_TRUE(fit && label);
+    EXPECT_NEAR(fit->x1, 0, 1e-15);
+    EXPECT_NEAR(fit->x2, 6e-3, 1e-12);
+    EXPECT_NEAR(fit->y1, a, 1e-9);
+    EXPECT_NEAR(fit->y2, b * 6e-3 + a, 1e-9);
+    ASSERT_NE(label->text, nullptr);
+    EXPECT_NE(std::string(label->text).find("*T+"), std::string::npos) << label->text;
+    EXPECT_NE(std::string(label->text).find("\nRMS Error="), std::string::npos) << label->text;
+
+    // On screen: the line runs where it was not before, at a quarter and
+    // three quarters of the run (away from the curve and the label).
+    const QImage shown = plot->grab().toImage();
+    for (const double t : {1.5e-3, 4.5e-3}) {
+      const int x = ValueToPixel(c, plot->view.panel, 0, t);
+      const int y = ValueToPixel(c, plot->view.panel, 1, b * t + a);
+      int changed = 0;
+      for (int dy = -1; dy <= 1; ++dy) changed += shown.pixelColor(x, y + dy) != before.pixelColor(x, y + dy);
+      EXPECT_GT(changed, 0) << "t " << t;
+    }
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// With the pointer over the plot, the status bar's track pane reads the X
+// and Y under it in the plot's number formats; away from it, nothing.
+TEST_F(PlotCursorsTest, TheStatusBarReadsTheValuesUnderTheMouse) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunRcStep(user);
+    ASSERT_NE(plot, nullptr);
+    const PlotWaveform& c = plot->view.doc->plotRecords[plot->view.doc->selectedCurve];
+    auto* bar = user.MainWindow()->findChild<CStatusBar2*>(QString::number(kStatusBarId));
+    ASSERT_NE(bar, nullptr);
+    const int pane = bar->PaneIndex(kPaneTrack);
+    ASSERT_GE(pane, 0);
+    const QPoint at(ValueToPixel(c, plot->view.panel, 0, 3e-3), ValueToPixel(c, plot->view.panel, 1, 0.5));
+    QCursor::setPos(plot->mapToGlobal(at));
+    // Within one pixel of 3 ms and 0.5 V: "3.00m , 500.00m" and the like.
+    const double dx = std::abs(PixelToValue(c, plot->view.panel, 0, at.x() + 1) - 3e-3);
+    const double dy = std::abs(PixelToValue(c, plot->view.panel, 1, at.y() + 1) - 0.5);
+    std::string text;
+    ASSERT_TRUE(user.WaitUntil([&] { return !(text = bar->PaneText(pane)).empty(); })) << "no read-out";
+    const std::size_t comma = text.find(" , ");
+    ASSERT_NE(comma, std::string::npos) << text;
+    EXPECT_NEAR(ParseEngineering(text.substr(0, comma)), 3e-3, 2 * dx) << text;
+    EXPECT_NEAR(ParseEngineering(text.substr(comma + 3)), 0.5, 2 * dy) << text;
+    // Off the window: the read-out goes.
+    QCursor::setPos(plot->mapToGlobal(QPoint(-50, -50)));
+    EXPECT_TRUE(user.WaitUntil([&] { return bar->PaneText(pane).empty(); })) << bar->PaneText(pane);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// F8 takes the CURSOR tool; a click on the charge curve puts the left
+// cursor where the curve is at the X under the mouse, and a drag with the
+// button held takes it along; a drag with the right button from beside the
+// curve onto it moves the right cursor. The values read there are the RC
+// charge's, 1 - exp(-(t - 0.1 ms) / 1 ms).
+TEST_F(PlotCursorsTest, TheMousePlacesAndDragsTheCursorsAlongTheCurve) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunRcStep(user);
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const int curve = plot->CursorCurve(0);
+    ASSERT_GE(curve, 0);
+    const PlotWaveform& c = doc.plotRecords[curve];
+    const int panel = plot->view.panel;
+    auto charge = [](double t) { return t < 1e-4 ? 0.0 : 1 - std::exp(-(t - 1e-4) / 1e-3); };
+    auto onCurve = [&](double t) {
+      return QPoint(ValueToPixel(c, panel, 0, t), ValueToPixel(c, panel, 1, charge(t)));
+    };
+    plot->setFocus();
+    user.Key(Qt::Key_F8);
+    ASSERT_EQ(doc.tool, kToolCursor);
+
+    // A click at 3 ms: the left cursor at the X of that pixel, on the curve.
+    const QPoint at = onCurve(3e-3);
+    user.Click(plot, at);
+    const double x = PixelToValue(c, panel, 0, at.x());
+    EXPECT_NEAR(c.cursorLeft[0], x, 1e-12);
+    EXPECT_NEAR(c.cursorLeft[1], charge(x), 1e-4);
+    EXPECT_EQ(doc.lastCursor, 0);
+
+    // Held down and dragged to 4.5 ms.
+    auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(p), QPointF(plot->mapToGlobal(p)), button, held, Qt::NoModifier);
+      QCoreApplication::sendEvent(plot, &event);
+    };
+    const QPoint to = onCurve(4.5e-3);
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (at + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    const double x2 = PixelToValue(c, panel, 0, to.x());
+    EXPECT_NEAR(c.cursorLeft[0], x2, 1e-12);
+    EXPECT_NEAR(c.cursorLeft[1], charge(x2), 1e-4);
+
+    // The right button, pressed 40 pixels below the curve and brought
+    // onto it at 1 ms: the right cursor (from 6 ms) goes there.
+    const QPoint right = onCurve(1e-3);
+    send(QEvent::MouseButtonPress, right + QPoint(0, 40), Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, right, Qt::NoButton, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, right, Qt::RightButton, Qt::NoButton);
+    const double x3 = PixelToValue(c, panel, 0, right.x());
+    EXPECT_NEAR(c.cursorRight[0], x3, 1e-12);
+    EXPECT_NEAR(c.cursorRight[1], charge(x3), 1e-4);
+    EXPECT_EQ(doc.lastCursor, 1);
+    EXPECT_NEAR(c.cursorLeft[0], x2, 1e-12);  // the left one stays
+
+    // A click away from every curve moves nothing.
+    user.Click(plot, onCurve(2e-3) + QPoint(0, 60));
+    EXPECT_NEAR(c.cursorLeft[0], x2, 1e-12);
   });
   EXPECT_EQ(status, 0);
 }
