@@ -1756,4 +1756,16 @@ bool ProgramStripWords(int resourceId, ButtonBitmap& words) {
 
 void InstallProgramStrips() { SetStripSource(ProgramStripWords); }
 
+bool ProgramBitmapWords(int resourceId, ButtonBitmap& words) {
+  if (resourceId != kPathsButtonBitmap) return false;
+  Cell c;
+  Folder(c);
+  words.width = kW;
+  words.height = kH;
+  words.pixels.resize(static_cast<std::size_t>(kW * kH));
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) words.pixels[static_cast<std::size_t>(y * kW + x)] = c.px[y][x];
+  return true;
+}
+
 }  // namespace orvx

@@ -15,4 +15,10 @@ bool ProgramStripWords(int resourceId, ButtonBitmap& words);
 // Makes ProgramStripWords the strip source of the button images.
 void InstallProgramStrips();
 
+// The bitmap the folder-path buttons show: a closed folder.
+inline constexpr int kPathsButtonBitmap = 633;
+// The words of a bitmap of the program's own by resource id, in the same
+// fixed colours as the strips; false for an id it does not draw.
+bool ProgramBitmapWords(int resourceId, ButtonBitmap& words);
+
 }  // namespace orvx

@@ -2,14 +2,15 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLocale>
-#include <cstdio>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QLocale>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
+#include <cstdio>
 
 #include "circuit/component_def.h"
 #include "core/resources/resource_texts.h"
@@ -19,6 +20,7 @@
 #include "schematic/library/component_editor_data.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/settings/settings_file.h"
+#include "ui/windows/status_bar2.h"
 
 namespace orvx {
 namespace {
@@ -62,11 +64,17 @@ CComponentPaletteBar::CComponentPaletteBar(QMainWindow* frame, int index)
   comboBox_->setObjectName(QString::number(kPaletteComboId));
   listBox_->setFont(PaletteFont());
   comboBox_->setFont(PaletteFont());
+  // The hover prompt follows the cursor without a button held.
+  setMouseTracking(true);
+  listBox_->viewport()->setMouseTracking(true);
+  comboBox_->setMouseTracking(true);
+  listBox_->viewport()->installEventFilter(this);
+  comboBox_->installEventFilter(this);
   listAction_ = addWidget(listBox_);
   comboAction_ = addWidget(comboBox_);
   const std::array<std::string, 9>& names = Settings().paletteNames;
   state_.title = names[static_cast<std::size_t>(index)].empty() ? std::to_string(paletteNumber_)
-                                                               : names[static_cast<std::size_t>(index)];
+                                                                : names[static_cast<std::size_t>(index)];
   state_.hasWindow = true;
   connect(listBox_, &QListWidget::currentRowChanged, this, [this](int row) { Choose(row); });
   // A click on the item already chosen chooses it again.
@@ -117,8 +125,8 @@ int CComponentPaletteBar::Fill() {
     comboBox_->addItem(name);
     widest = std::max(widest, metrics.horizontalAdvance(name));
   }
-  sizes_ = ComputePaletteSizes(widest, metrics.height(), static_cast<int>(items_.size()), WorkAreaHeight(this),
-                               ScrollBarWidth(this));
+  sizes_ = ComputePaletteSizes(widest, metrics.height(), static_cast<int>(items_.size()),
+                               WorkAreaHeight(this), ScrollBarWidth(this));
   listBox_->setFixedSize(sizes_.listSize.cx, sizes_.listSize.cy);
   comboBox_->setFixedWidth(sizes_.comboWidth);
   if (items_.empty())
@@ -164,14 +172,48 @@ void CComponentPaletteBar::Choose(int index) {
   }
 }
 
-std::string CComponentPaletteBar::HoverPrompt(bool overBarItself) const {
+std::string CComponentPaletteBar::HoverPrompt(bool overBarItself, int rowUnderCursor) const {
   if (overBarItself) {
     char buffer[256];
     return std::string(LoadResString(buffer, sizeof buffer, kPalettePromptString)) + " " + state_.title;
   }
-  const int index = listMode_ == 0 ? comboBox_->currentIndex() : listBox_->currentRow();
+  const int index = listMode_ == 0 ? comboBox_->currentIndex() : rowUnderCursor;
   if (index < 0 || index >= static_cast<int>(items_.size())) return {};
-  return items_[static_cast<std::size_t>(index)]->name.substr(0, 250);
+  return FormatComponentLabel(items_[static_cast<std::size_t>(index)]).substr(0, 250);
+}
+
+void CComponentPaletteBar::ShowHoverPrompt(QWidget* over, QPoint at) {
+  MainStatusBar* status = MainStatus();
+  if (!status || !status->Usable() || (status->Bar() && status->Bar()->hold[2])) return;
+  std::string prompt;
+  if (over == this)
+    prompt = HoverPrompt(true);
+  else if (over == listBox_->viewport())
+    prompt = HoverPrompt(false, listBox_->indexAt(at).row());
+  else
+    prompt = HoverPrompt(false);
+  if (!prompt.empty()) status->SetPromptText(prompt);
+}
+
+bool CComponentPaletteBar::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) &&
+      (watched == listBox_->viewport() || watched == comboBox_)) {
+    // Both events carry the cursor's point in the watched widget.
+    ShowHoverPrompt(static_cast<QWidget*>(watched),
+                    static_cast<QSinglePointEvent*>(event)->position().toPoint());
+  }
+  return QToolBar::eventFilter(watched, event);
+}
+
+bool CComponentPaletteBar::event(QEvent* event) {
+  // A move the list or combo box passes up is not over the bar itself.
+  if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+    const QWidget* child = childAt(static_cast<QSinglePointEvent*>(event)->position().toPoint());
+    if (!child || (child != listBox_ && child != comboBox_ && !listBox_->isAncestorOf(child) &&
+                   !comboBox_->isAncestorOf(child)))
+      ShowHoverPrompt(this, {});
+  }
+  return QToolBar::event(event);
 }
 
 std::array<CComponentPaletteBar*, kPaletteCount>& ComponentPalettes() {
@@ -184,7 +226,8 @@ bool CreateComponentPalettes(QMainWindow* frame) {
     auto* bar = new CComponentPaletteBar(frame, i);
     frame->addToolBar(Qt::TopToolBarArea, bar);
     bar->hide();
-    QObject::connect(bar, &QObject::destroyed, [i] { ComponentPalettes()[static_cast<std::size_t>(i)] = nullptr; });
+    QObject::connect(bar, &QObject::destroyed,
+                     [i] { ComponentPalettes()[static_cast<std::size_t>(i)] = nullptr; });
     ComponentPalettes()[static_cast<std::size_t>(i)] = bar;
   }
   return true;

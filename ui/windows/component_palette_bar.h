@@ -6,11 +6,10 @@
 // are in ui/shell/component_palettes.h.
 #pragma once
 
+#include <QToolBar>
 #include <array>
 #include <string>
 #include <vector>
-
-#include <QToolBar>
 
 #include "ui/shell/component_palettes.h"
 
@@ -42,8 +41,18 @@ class CComponentPaletteBar : public QToolBar {
   // The item at the index becomes the component to place (nothing outside
   // the list); the active view switches to the component tool.
   void Choose(int index);
-  // The status text of the hover prompt (empty for none).
-  std::string HoverPrompt(bool overBarItself) const;
+  // The status text of the hover prompt (empty for none): over the bar
+  // itself its name; else the combo's selection in the combo form, or in
+  // the list form the list row under the cursor (-1 for none).
+  std::string HoverPrompt(bool overBarItself, int rowUnderCursor = -1) const;
+  // The prompt for the cursor over `over` (the bar or one of its
+  // controls) goes to the main window's status bar when it is shown and
+  // hover prompts are not held.
+  void ShowHoverPrompt(QWidget* over, QPoint at);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void ApplyFormForPlace();

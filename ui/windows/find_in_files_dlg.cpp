@@ -259,7 +259,7 @@ bool CFindInFilesDlg::OnInitDialog() {
   folders_ = new CComboBox2(this);
   folders_->setEditable(true);
   PlaceControl(this, folders_, kFindFilesFolderBox, 60, 70, 200, 13);
-  pathButton_ = new QPushButton("...", this);
+  pathButton_ = MakePathsButton(this);
   pathButton_->setToolTip("Search Path");
   PlaceControl(this, pathButton_, kFindFilesPathButton, 264, 70, 16, 12);
   subfolders_ = new QCheckBox("Look in sub-folders", this);

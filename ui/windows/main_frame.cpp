@@ -547,6 +547,7 @@ bool CMainFrame::CreateToolBars() {
   // program's strips.
   InstallCommandActions(*this);
   InstallProgramStrips();
+  InstallProgramBitmaps();
   InstallButtonImageSources();
   InstallComponentButtonSources();
   // Without settings read (a first start, a test) the bars show their

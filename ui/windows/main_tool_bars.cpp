@@ -18,10 +18,14 @@
 #include "circuit/component_def.h"
 #include "core/resources/resource_texts.h"
 #include "engine/documents/run_lifecycle.h"
+#include "platform/gui/bmp_button.h"
+#include "platform/gui/draw_support.h"
 #include "platform/gui/mdi_view.h"
+#include "platform/gui/painter_dc.h"
 #include "platform/gui/window_management.h"
 #include "schematic/render/page_bitmap.h"
 #include "ui/bars/button_images.h"
+#include "ui/bars/command_pictures.h"
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/commands/command_table.h"
@@ -221,6 +225,35 @@ QIcon CommandButtonIcon(int row) {
   MakeDisabledBitmap(&grey, (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16 & 0xFF));
   icon.addPixmap(QPixmap::fromImage(grey), QIcon::Disabled);
   return icon;
+}
+
+QImage ProgramBitmap(int resourceId) {
+  ButtonBitmap words;
+  if (!ProgramBitmapWords(resourceId, words) || words.width <= 0 || words.height <= 0) return {};
+  RecolorStripWords(words.pixels, CurrentButtonColors());
+  QImage picture(words.width, words.height, QImage::Format_RGB32);
+  for (int y = 0; y < words.height; ++y)
+    for (int x = 0; x < words.width; ++x) picture.setPixel(x, y, 0xFF000000u | (words.At(x, y) & 0xFFFFFF));
+  return picture;
+}
+
+namespace {
+
+class ProgramButtonBitmaps : public IButtonBitmaps {
+ public:
+  QImage ResourceBitmap(int id) override { return ProgramBitmap(id); }
+};
+
+}  // namespace
+
+void InstallProgramBitmaps() {
+  static ProgramButtonBitmaps bitmaps;
+  SetButtonBitmaps(&bitmaps);
+  SetBitmapResourceLoader([](int id) -> std::unique_ptr<CBitmap> {
+    QImage picture = ProgramBitmap(id);
+    if (picture.isNull()) return nullptr;
+    return std::make_unique<CImageBitmap>(std::move(picture));
+  });
 }
 
 std::string MainBarToolTip(int commandId) {

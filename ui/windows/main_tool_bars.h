@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <array>
 #include <functional>
 #include <string>
@@ -26,6 +27,12 @@ inline constexpr int kCmdPreferences = 18411;          // PREF
 // The button image of a command row as a bar shows it (following an image
 // assignment); a null icon when the row has none.
 QIcon CommandButtonIcon(int row);
+// The program's own bitmaps (ProgramBitmapWords) in the desktop's button
+// colours, for the bitmap buttons and the bitmap resources; null for an id
+// it does not draw.
+QImage ProgramBitmap(int resourceId);
+// Makes them the source of the bitmap buttons and of the bitmap resources.
+void InstallProgramBitmaps();
 // The tool tip of a main-bar button: a component button's component label
 // (or its name while the component is missing), else the second line of
 // the command's prompt; then the shortcut.

@@ -11,11 +11,13 @@
 
 #include "core/report/report_message.h"
 #include "engine/context/documents.h"
+#include "platform/gui/bmp_button.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/mdi_view.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/bars/command_pictures.h"
 #include "ui/documents/io_document.h"
 #include "ui/services/paths/dot_path_command.h"
 #include "ui/services/paths/path_lists.h"
@@ -161,7 +163,7 @@ bool CGetUserPath::OnInitDialog() {
   PlaceControl(this, new QLabel("Folders:", this), 0, 7, 27, 40, 9);
   path_ = new QLineEdit(this);
   PlaceControl(this, path_, 2297, 50, 25, 180, 12);
-  auto* browse = new QPushButton("...", this);
+  auto* browse = MakePathsButton(this);
   PlaceControl(this, browse, 2298, 234, 25, 18, 12);
   auto* ok = new QPushButton("OK", this);
   auto* cancel = new QPushButton("Cancel", this);
@@ -202,7 +204,7 @@ bool CPathsDlg::OnInitDialog() {
     PlaceControl(this, new QLabel(kKindLabels[i], this), 0, 7, 9 + 16 * i, 40, 9);
     edits_[i] = new QLineEdit(this);
     PlaceControl(this, edits_[i], kPathsFirstEdit + i, 50, 7 + 16 * i, 250, 12);
-    auto* browse = new QPushButton("...", this);
+    auto* browse = MakePathsButton(this);
     static constexpr int kBrowseIds[4] = {11105, 11106, 11107, 11112};
     PlaceControl(this, browse, kBrowseIds[i], 304, 7 + 16 * i, 18, 12);
     connect(browse, &QPushButton::clicked, this, [this, i] { Browse(i); });
@@ -433,6 +435,13 @@ void CPathsDlg::OnCancel() {
 void OnPathsCommand(QWidget* parent) {
   CPathsDlg dialog(parent);
   if (dialog.DoModal() == kIdOk) SaveSettings();
+}
+
+QPushButton* MakePathsButton(QWidget* parent) {
+  auto* button = new CPathsButton(parent);
+  button->SetBitmapID(kPathsButtonBitmap);
+  if (button->normalImage.isNull()) button->setText("...");
+  return button;
 }
 
 }  // namespace orvx

@@ -145,5 +145,7 @@ class CPathsDlg : public CDialog2 {
 
 // Command 11100: the dialog; OK writes the settings file.
 void OnPathsCommand(QWidget* parent);
+// A folder-path browse button: the folder picture, or "..." without it.
+QPushButton* MakePathsButton(QWidget* parent);
 
 }  // namespace orvx

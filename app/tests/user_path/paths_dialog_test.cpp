@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "ui/windows/paths_dlg.h"
 
 namespace orvx::testing {
 namespace {
@@ -212,6 +215,38 @@ TEST_F(FolderListsPath, DotPathRewritesATextWindowsStatements) {
         << saved;
   });
   EXPECT_EQ(status, 0);
+}
+
+// A folder's browse button shows the folder picture and still browses:
+// the folder chosen goes into its list.
+std::string ChooseMine(QWidget*, const std::string&, const std::string&) { return "/chosen/folder"; }
+
+TEST_F(FolderListsPath, TheBrowseButtonsShowTheFolderPictureAndBrowse) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  SetFolderChooser(ChooseMine);
+  bool pictured = false;
+  std::string listed;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    WithPathsDialog(user, [&](QWidget* dialog) {
+      auto* browse = dialog->findChild<QPushButton*>("11105");
+      auto* data = dialog->findChild<QLineEdit*>(QString::number(kPathsFirstEdit));
+      if (browse && data) {
+        const QImage picture = browse->icon().pixmap(16, 15).toImage();
+        // The folder's yellow inside its black outline, no "..." beside it.
+        pictured = browse->text().isEmpty() && !picture.isNull() &&
+                   QColor(picture.pixel(5, 9)) == QColor(0xF0, 0xC8, 0x18) &&
+                   QColor(picture.pixel(1, 13)) == QColor(Qt::black);
+        user.Click(browse, browse->rect().center());
+        listed = data->text().toStdString();
+      }
+      Click(user, dialog, "Cancel");
+    });
+  });
+  SetFolderChooser(nullptr);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(pictured);
+  EXPECT_NE(listed.find("/chosen/folder"), std::string::npos) << listed;
 }
 
 }  // namespace

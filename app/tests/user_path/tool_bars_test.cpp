@@ -10,20 +10,24 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/component_def.h"
 #include "core/profile/palette.h"
 #include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/painter_dc.h"
+#include "schematic/library/component_editor_data.h"
 #include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
 #include "ui/windows/component_palette_bar.h"
+#include "ui/windows/status_bar2.h"
 
 namespace orvx::testing {
 namespace {
@@ -356,6 +360,42 @@ TEST_F(ToolBarsUserPathTest, ARunPutsThePalettesAwayUntilItsWindowCloses) {
     EXPECT_TRUE(user.WaitUntil(away));
     plot->close();
     EXPECT_TRUE(user.WaitUntil([&] { return !away(); }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Resting the mouse on a component palette says in the status bar what
+// is under it: over the bar, the palette's name; over the drop-down list,
+// the component chosen in it.
+TEST_F(ToolBarsUserPathTest, ThePalettesHoverPromptNamesThePaletteAndItsComponent) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    auto* bar = dynamic_cast<CComponentPaletteBar*>(FirstPalette(user));
+    ASSERT_NE(bar, nullptr);
+    user.Key(Qt::Key_1, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return bar->isVisible(); }, 2000));
+    ASSERT_GT(bar->ComboBox()->count(), 0);
+    ASSERT_TRUE(bar->ComboBox()->isVisible());
+    MainStatusBar* statusBar = MainStatus();
+    ASSERT_NE(statusBar, nullptr);
+    statusBar->SetPromptText("Ready");
+    QTest::mouseMove(bar, QPoint(2, bar->height() / 2));
+    EXPECT_TRUE(user.WaitUntil(
+        [&] { return statusBar->GetPromptText() == "Component palette " + bar->GetTitle(); }, 2000))
+        << statusBar->GetPromptText();
+    // A component chosen from the drop-down list with the keys.
+    bar->ComboBox()->setFocus();
+    user.Key(Qt::Key_Down);
+    user.Key(Qt::Key_Down);
+    const int chosen = bar->ComboBox()->currentIndex();
+    ASSERT_GE(chosen, 0);
+    ASSERT_EQ(CurrentPlacementComp(), bar->Items()[static_cast<std::size_t>(chosen)]);
+    const std::string label = FormatComponentLabel(bar->Items()[static_cast<std::size_t>(chosen)]);
+    ASSERT_FALSE(label.empty());
+    QTest::mouseMove(bar->ComboBox(), bar->ComboBox()->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return statusBar->GetPromptText() == label; }, 2000))
+        << statusBar->GetPromptText();
   });
   EXPECT_EQ(status, 0);
 }

@@ -71,7 +71,11 @@ TEST_F(PaletteBarTest, FillsFromItsNumberTogglesAndChoosesTheComponentToPlace) {
   EXPECT_EQ(CurrentPlacementComp(), library->definitions[2].get());
   second->Choose(7);  // outside the list: nothing
   EXPECT_EQ(CurrentPlacementComp(), library->definitions[2].get());
-  EXPECT_EQ(second->HoverPrompt(false), "Inductor");
+  // In the list form the prompt is the row under the cursor, not the
+  // chosen one; over the bar itself, the palette's name.
+  EXPECT_EQ(second->HoverPrompt(false, 1), "Capacitor");
+  EXPECT_EQ(second->HoverPrompt(false, -1), "");
+  EXPECT_EQ(second->HoverPrompt(true), "Component palette 2");
 
   HidePaletteBars(kHideForRun);  // docked: stays, greyed
   EXPECT_TRUE(second->isVisible());
