@@ -468,6 +468,8 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   };
 }
 
+int CMainFrame::ClientAreaTop() const { return mdi_ ? mdi_->geometry().top() : 0; }
+
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
   FreePackageLibraries();

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,26 @@ TEST_F(MainToolBarsTest, BarsHoldTheDefaultButtonsOfTheScreenWidth) {
     }
     EXPECT_GT(shown, 20);
   }
+}
+
+// The document area starts below the menu and the bars docked at the top;
+// with the bars put away it starts right below the menu.
+TEST_F(MainToolBarsTest, TheClientAreaTopIsBelowTheTopBars) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  frame.resize(1100, 600);
+  frame.show();
+  QCoreApplication::processEvents();
+  int barsBottom = 0;
+  for (QToolBar* bar : frame.ToolBars())
+    if (bar->isVisible()) barsBottom = std::max(barsBottom, bar->geometry().bottom() + 1);
+  ASSERT_GT(barsBottom, 0);
+  EXPECT_EQ(frame.ClientAreaTop(), barsBottom);
+  ToggleMainToolBars(frame);
+  QCoreApplication::processEvents();
+  const QWidget* menu = frame.menuWidget();
+  EXPECT_EQ(frame.ClientAreaTop(), menu && menu->isVisible() ? menu->geometry().bottom() + 1 : 0);
+  EXPECT_LT(frame.ClientAreaTop(), barsBottom);
 }
 
 TEST_F(MainToolBarsTest, TipsAreThePromptsSecondLineWithTheShortcut) {
