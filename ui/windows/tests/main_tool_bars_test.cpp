@@ -141,6 +141,27 @@ TEST_F(MainToolBarsTest, TheClientAreaTopIsBelowTheTopBars) {
   EXPECT_LT(frame.ClientAreaTop(), barsBottom);
 }
 
+// Narrowing the main window and widening it again puts every bar back at
+// its place: the bars keep their rows and order rather than being pushed
+// into new rows by the narrow width.
+TEST_F(MainToolBarsTest, BarsComeBackToTheirPlacesWhenTheWindowWidensAgain) {
+  CMainFrame frame(true);
+  ASSERT_TRUE(frame.CreateToolBars());
+  frame.resize(1100, 600);
+  frame.show();
+  QCoreApplication::processEvents();
+  std::vector<QRect> before;
+  for (QToolBar* bar : frame.ToolBars()) before.push_back(bar->isVisible() ? bar->geometry() : QRect());
+  frame.resize(400, 600);
+  QCoreApplication::processEvents();
+  frame.resize(1100, 600);
+  QCoreApplication::processEvents();
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    QToolBar* bar = frame.ToolBars()[i];
+    EXPECT_EQ(bar->isVisible() ? bar->geometry() : QRect(), before[i]) << bar->windowTitle().toStdString();
+  }
+}
+
 TEST_F(MainToolBarsTest, TipsAreThePromptsSecondLineWithTheShortcut) {
   CMainFrame frame(true);
   ASSERT_TRUE(frame.CreateToolBars());
