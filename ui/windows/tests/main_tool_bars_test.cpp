@@ -56,6 +56,13 @@ class MainToolBarsTest : public QtAppTest {
       if (button && bar->widgetForAction(item) == button) return item->isVisible();
     return false;
   }
+  // The frame with its bars, shown 1100 by 600.
+  static void ShowWithBars(CMainFrame& frame) {
+    ASSERT_TRUE(frame.CreateToolBars());
+    frame.resize(1100, 600);
+    frame.show();
+    QCoreApplication::processEvents();
+  }
   ScopedServicesReset services;
   ScreenOfWidth screen;
 };
@@ -125,10 +132,7 @@ TEST_F(MainToolBarsTest, BarsHoldTheDefaultButtonsOfTheScreenWidth) {
 // with the bars put away it starts right below the menu.
 TEST_F(MainToolBarsTest, TheClientAreaTopIsBelowTheTopBars) {
   CMainFrame frame(true);
-  ASSERT_TRUE(frame.CreateToolBars());
-  frame.resize(1100, 600);
-  frame.show();
-  QCoreApplication::processEvents();
+  ShowWithBars(frame);
   int barsBottom = 0;
   for (QToolBar* bar : frame.ToolBars())
     if (bar->isVisible()) barsBottom = std::max(barsBottom, bar->geometry().bottom() + 1);
@@ -146,10 +150,7 @@ TEST_F(MainToolBarsTest, TheClientAreaTopIsBelowTheTopBars) {
 // into new rows by the narrow width.
 TEST_F(MainToolBarsTest, BarsComeBackToTheirPlacesWhenTheWindowWidensAgain) {
   CMainFrame frame(true);
-  ASSERT_TRUE(frame.CreateToolBars());
-  frame.resize(1100, 600);
-  frame.show();
-  QCoreApplication::processEvents();
+  ShowWithBars(frame);
   std::vector<QRect> before;
   for (QToolBar* bar : frame.ToolBars()) before.push_back(bar->isVisible() ? bar->geometry() : QRect());
   frame.resize(400, 600);
