@@ -558,8 +558,10 @@ void CAnalysisLimitsDlg::SizeWindow() {
   for (int width : widths) gridWidth += width;
   resize(std::max(minWidth_, gridWidth), height());
   if (g_rect.left < 0 || doc_.probeMode) {
-    const QWidget* desktop = parentWidget();
-    const int top = desktop ? desktop->geometry().y() + 40 : work.y();
+    // Just below the main window's menu and top bars, over its documents.
+    const CMainFrame* frame = MainFrame();
+    const int top =
+        frame ? std::max(work.y(), frame->mapToGlobal(QPoint(0, frame->ClientAreaTop())).y()) : work.y();
     move(work.x() + (work.width() - width()) / 2, top);
   }
   setMinimumWidth(minWidth_);

@@ -502,6 +502,8 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   };
 }
 
+int CMainFrame::ClientAreaTop() const { return mdi_ ? mdi_->geometry().top() : 0; }
+
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
   FreePackageLibraries();
@@ -558,16 +560,27 @@ bool CMainFrame::CreateToolBars() {
                          ComponentButtonNames().data());
   }
   MapComponentButtons();
+  // The steps go to the verbose log, so a start that dies here shows how
+  // far it came.
+  const bool verbose = VerboseLevel() > 0;
+  if (verbose) VerboseLog("CreateToolBars 1\n");
   for (int i = 0; i < 8; ++i) {
+    if (verbose) VerboseLog("CreateToolBars a [%d]\n", i);
     auto* bar = new QToolBar(kToolBarTitles[i], this);
     bar->setObjectName(QString::number(kFirstToolBarId + i));
     addToolBar(Qt::TopToolBarArea, bar);
     toolBars_.push_back(bar);
+    if (verbose) VerboseLog("CreateToolBars b [%d]\n", i);
     FillMainToolBar(bar, i);
+    if (verbose) VerboseLog("CreateToolBars c [%d]\n", i);
   }
+  if (verbose) VerboseLog("CreateToolBars 2\n");
   UpdateMainToolBars(*this);
+  if (verbose) VerboseLog("CreateToolBars 3\n");
+  if (verbose) VerboseLog("CreateToolBars 4\n");
   if (!CreateComponentPalettes(this)) return false;
   FillComponentPalettes();
+  if (verbose) VerboseLog("CreateToolBars 5\n");
   return true;
 }
 

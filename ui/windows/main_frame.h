@@ -103,6 +103,10 @@ class CMainFrame : public QMainWindow, public IViewHost {
   CErrorBar* Errors() const { return errors_; }
   const std::vector<QToolBar*>& ToolBars() const { return toolBars_; }
   QMdiArea* MdiArea() const { return mdi_; }
+  // The top edge of the document area in the frame's coordinates: below the
+  // menu and the bars docked at the top. Dialogs that open over the documents
+  // place themselves from it so they leave the top bars free.
+  int ClientAreaTop() const;
   // A hand-over received from a second start.
   void OnHandOver(const std::vector<std::string>& arguments);
   // Opens the files as a drop does.

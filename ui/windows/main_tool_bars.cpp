@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "circuit/component_def.h"
+#include "core/log/verbose_log.h"
 #include "core/resources/resource_texts.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/bmp_button.h"
@@ -287,6 +288,7 @@ void FillMainToolBar(QToolBar* bar, int group) {
   bar->setIconSize(QSize(kButtonImageWidth, kButtonImageHeight));
   const std::vector<ToolButtonEntry>& entries = MainEntries();
   const std::vector<CommandDef>& rows = CommandTable();
+  if (VerboseLevel() > 0) VerboseLog("CreateBitmap %d\n", group);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ToolButtonEntry& e = entries[i];
     if (e.group != group || e.row < 0 || static_cast<std::size_t>(e.row) >= rows.size()) continue;
@@ -310,6 +312,7 @@ void FillMainToolBar(QToolBar* bar, int group) {
       contents->items.push_back(separator);
     }
   }
+  if (VerboseLevel() > 0) VerboseLog("exit CreateBitmap\n");
   LayOutBar(bar, *contents);
 }
 
@@ -405,6 +408,7 @@ void RebuildMainToolBarImages(CMainFrame& frame) {
   for (QToolBar* bar : frame.ToolBars()) {
     MainBarContents* contents = ContentsOf(bar);
     if (!contents) continue;
+    if (VerboseLevel() > 0) VerboseLog("CreateBitmap %d\n", contents->group);
     for (BarItem& it : contents->items) {
       if (it.commandId == kSeparatorItem || !it.button || it.entry < 0 ||
           static_cast<std::size_t>(it.entry) >= entries.size())
@@ -414,6 +418,7 @@ void RebuildMainToolBarImages(CMainFrame& frame) {
       it.button->SetImage(icon);
       it.button->SetTip(MainBarToolTip(it.commandId));
     }
+    if (VerboseLevel() > 0) VerboseLog("exit CreateBitmap\n");
     LayOutBar(bar, *contents);
   }
 }

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "core/log/verbose_log.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
@@ -99,13 +100,23 @@ bool CWindowToolBar::SetCommandsFromTable(std::span<const ToolButtonEntry> entri
 }
 
 int CWindowToolBar::Build(QMdiSubWindow* owner, bool force) {
+  // The build's steps go to the verbose log, so a start that dies while
+  // making a window's bar shows how far it came.
+  const bool verbose = VerboseLevel() > 0;
+  auto step = [verbose](int n) {
+    if (verbose) VerboseLog("TB Create %d\n", n);
+  };
   owner_ = owner;
+  step(1);
   if (commands_.empty()) return 0;
   // A missing image hides its button rather than leave it blank.
   for (ToolButtonEntry& e : commands_)
     if (e.shown && e.commandId != 0 && !CommandHasImage(e.row)) e.shown = 0;
+  step(2);
   if (force || actions().isEmpty()) {
+    step(3);
     clear();
+    if (verbose) VerboseLog("CreateBitmap 1\n");
     for (const ToolButtonEntry& e : commands_) {
       if (e.commandId == 0) {
         addSeparator();
@@ -122,9 +133,17 @@ int CWindowToolBar::Build(QMdiSubWindow* owner, bool force) {
       }
       addWidget(button);
     }
+    if (verbose) VerboseLog("CreateBitmap 101\n");
+    step(4);
   }
+  step(5);
   ApplyShown();
+  step(6);
   PlaceInOwner();
+  step(7);
+  update();
+  step(8);
+  step(9);
   return 1;
 }
 

@@ -91,6 +91,30 @@ TEST_F(ToolBarsUserPathTest, DefaultMainToolBarsKeepTheComponentButtons) {
   EXPECT_EQ(status, 0);
 }
 
+// The analysis limits open over the documents, just below the main bars,
+// so the bars stay in reach while the limits are edited.
+TEST_F(ToolBarsUserPathTest, TheLimitsDialogOpensBelowTheMainBars) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    int barsBottom = 0;
+    for (QToolBar* bar : user.MainWindow()->findChildren<QToolBar*>())
+      if (bar->isVisible() && bar->windowTitle() == "File")
+        barsBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+    ASSERT_GT(barsBottom, 0);
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+    const auto* mdi = user.MainWindow()->findChild<QMdiArea*>();
+    ASSERT_NE(mdi, nullptr);
+    EXPECT_GE(limits->frameGeometry().top(), barsBottom);
+    EXPECT_EQ(limits->frameGeometry().top(), mdi->mapToGlobal(QPoint(0, 0)).y());
+    limits->close();
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // The buttons are drawn in the screen's own button colours, not a fixed
 // light grey.
 TEST_F(ToolBarsUserPathTest, ButtonsTakeTheScreensButtonColours) {

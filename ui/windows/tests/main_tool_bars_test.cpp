@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,13 @@ class MainToolBarsTest : public QtAppTest {
     for (QAction* item : bar->actions())
       if (button && bar->widgetForAction(item) == button) return item->isVisible();
     return false;
+  }
+  // The frame with its bars, shown 1100 by 600.
+  static void ShowWithBars(CMainFrame& frame) {
+    ASSERT_TRUE(frame.CreateToolBars());
+    frame.resize(1100, 600);
+    frame.show();
+    QCoreApplication::processEvents();
   }
   ScopedServicesReset services;
   ScreenOfWidth screen;
@@ -117,6 +125,41 @@ TEST_F(MainToolBarsTest, BarsHoldTheDefaultButtonsOfTheScreenWidth) {
       }
     }
     EXPECT_GT(shown, 20);
+  }
+}
+
+// The document area starts below the menu and the bars docked at the top;
+// with the bars put away it starts right below the menu.
+TEST_F(MainToolBarsTest, TheClientAreaTopIsBelowTheTopBars) {
+  CMainFrame frame(true);
+  ShowWithBars(frame);
+  int barsBottom = 0;
+  for (QToolBar* bar : frame.ToolBars())
+    if (bar->isVisible()) barsBottom = std::max(barsBottom, bar->geometry().bottom() + 1);
+  ASSERT_GT(barsBottom, 0);
+  EXPECT_EQ(frame.ClientAreaTop(), barsBottom);
+  ToggleMainToolBars(frame);
+  QCoreApplication::processEvents();
+  const QWidget* menu = frame.menuWidget();
+  EXPECT_EQ(frame.ClientAreaTop(), menu && menu->isVisible() ? menu->geometry().bottom() + 1 : 0);
+  EXPECT_LT(frame.ClientAreaTop(), barsBottom);
+}
+
+// Narrowing the main window and widening it again puts every bar back at
+// its place: the bars keep their rows and order rather than being pushed
+// into new rows by the narrow width.
+TEST_F(MainToolBarsTest, BarsComeBackToTheirPlacesWhenTheWindowWidensAgain) {
+  CMainFrame frame(true);
+  ShowWithBars(frame);
+  std::vector<QRect> before;
+  for (QToolBar* bar : frame.ToolBars()) before.push_back(bar->isVisible() ? bar->geometry() : QRect());
+  frame.resize(400, 600);
+  QCoreApplication::processEvents();
+  frame.resize(1100, 600);
+  QCoreApplication::processEvents();
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    QToolBar* bar = frame.ToolBars()[i];
+    EXPECT_EQ(bar->isVisible() ? bar->geometry() : QRect(), before[i]) << bar->windowTitle().toStdString();
   }
 }
 

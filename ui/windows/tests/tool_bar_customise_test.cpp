@@ -15,7 +15,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "core/log/verbose_log.h"
+#include "core/tests/file_test_util.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/dialog_template.h"
@@ -99,6 +104,50 @@ TEST_F(ToolBarCustomiseTest, EditorCancelKeepsTheDrawingAndDeleteIsForUserImages
   EXPECT_EQ(editor.Chosen(), kUserBitmapBase);
   editor.EndDialog(kIdCancel);
   EXPECT_EQ(UserButtonImages()[0].At(0, 0), 0x00FF00u);  // drawn, kept
+}
+
+// With the verbose log on, making the main bars and a window's bar leaves
+// their steps in it, in order, so a start that dies there shows how far it
+// came; with it off nothing is written.
+TEST_F(ToolBarCustomiseTest, BuildingTheBarsTellsItsStepsToTheVerboseLog) {
+  namespace fs = std::filesystem;
+  const fs::path folder = testing::MakePrivateFolder("orvx_tb_log");
+  SetVerboseLogFolder(folder.string());
+  auto logText = [] {
+    std::ifstream in(VerboseLogPath(), std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  SetVerboseLevel(1);
+  {
+    CMainFrame frame(true);
+    ASSERT_TRUE(frame.CreateToolBars());
+    CWindowToolBar bar;
+    const std::int32_t ids[] = {57603, 0, 57643};
+    ASSERT_TRUE(bar.SetCommands(ids));
+    ASSERT_EQ(bar.Build(nullptr, true), 1);
+  }
+  SetVerboseLevel(0);
+  const std::string log = logText();
+  std::size_t at = 0;
+  for (const char* line :
+       {"CreateToolBars 1", "CreateToolBars a [0]", "CreateBitmap 0", "exit CreateBitmap",
+        "CreateToolBars c [0]", "CreateToolBars c [7]", "CreateToolBars 2", "CreateToolBars 5", "TB Create 1",
+        "TB Create 3", "CreateBitmap 1", "CreateBitmap 101", "TB Create 9"}) {
+    const std::size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " after " << at << " in\n" << log;
+    at = found;
+  }
+  fs::remove(VerboseLogPath());
+  {
+    CWindowToolBar bar;
+    const std::int32_t ids[] = {57603};
+    bar.SetCommands(ids);
+    bar.Build(nullptr, true);
+  }
+  EXPECT_FALSE(fs::exists(VerboseLogPath()));
+  fs::remove_all(folder);
 }
 
 TEST_F(ToolBarCustomiseTest, AWindowBarShowsNoLeadingDoubledOrTrailingSeparator) {
