@@ -7,6 +7,7 @@
 
 #include "catalog/attribute_names.h"
 #include "catalog/component_type.h"
+#include "circuit/edit_mark.h"
 #include "core/mem/mem.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
@@ -270,7 +271,8 @@ AttributeNode* SetAttribute(DrawingItem* item, AttributeId identity, const char*
 int CopyAttributes(DrawingItem* target, const DrawingItem* source) {
   if (target->attributes.nodeSize == 0) InitAttributeList(&target->attributes);
   target->attributes.FreeAll();
-  if (source->kind == kItemComponent && target->kind == kItemComponent)
+  // A part marked as being edited lends its attributes, not its definition.
+  if (source->kind == kItemComponent && target->kind == kItemComponent && !IsBeingEdited(source))
     static_cast<ComponentItem*>(target)->definition = static_cast<const ComponentItem*>(source)->definition;
   for (CNode* n = source->attributes.head; n; n = n->next) {
     auto* from = static_cast<const AttributeNode*>(n);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalog/attribute_names.h"
+#include "circuit/edit_mark.h"
 #include "circuit/tests/circuit_fixture.h"
 
 namespace orvx {
@@ -244,6 +245,16 @@ TEST_F(AttributeTest, CopyAttributes) {
   EXPECT_EQ(copy->offsetX, 5);
   EXPECT_EQ(copy->state, 0);  // selection is not copied
   EXPECT_STREQ(GetAttributeText(target, AttrName("param:longname")), "a long value text");
+  // A source marked as being edited gives its attributes, not its definition.
+  ComponentDef other = testing_support::ThreePinDef();
+  target->definition = &other;
+  {
+    ScopedBeingEdited mark(source);
+    ASSERT_EQ(CopyAttributes(target, source), 0);
+  }
+  EXPECT_EQ(target->definition, &other);
+  EXPECT_EQ(target->attributes.count, 2);
+  EXPECT_FALSE(IsBeingEdited(source));  // the mark goes with the guard
   // Any failure is reported: a copy with attributes missing is never success.
   for (int skip = 0; skip < 8; ++skip) {
     FailNextHeapCalls(10, skip);

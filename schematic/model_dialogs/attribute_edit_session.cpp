@@ -14,6 +14,7 @@
 #include "catalog/model_types.h"
 #include "catalog/model_value_texts.h"
 #include "circuit/cir_thread.h"
+#include "circuit/edit_mark.h"
 #include "circuit/grid_text.h"
 #include "core/errors/error_texts.h"
 #include "core/files/document_links.h"
@@ -145,6 +146,7 @@ int TypeOf(const DrawingItem* item) {
 
 bool IsCandidate(const CCirThread& circuit, const DrawingItem* item, int type) {
   if (item->kind != kItemComponent || !static_cast<const ComponentItem*>(item)->definition) return false;
+  if (IsBeingEdited(item)) return false;
   if (TypeOf(item) != type || item->place.macroInstance != 1) return false;
   if (circuit.sectionCount == 1) {
     const int s = item->place.section;
@@ -573,7 +575,7 @@ std::vector<std::string> AttributeEditSession::ValueChoices(int row) const {
     if (package.empty() || !document_) return out;
     for (CNode* n = document_->circuit.items.head; n; n = n->next) {
       auto* item = static_cast<DrawingItem*>(n);
-      if (item == item_ || item->kind != kItemComponent) continue;
+      if (item == item_ || item->kind != kItemComponent || IsBeingEdited(item)) continue;
       if (!str_equal_nocase(GetAttributeText(item, kAttrIdPackage), package)) continue;
       const char* name = GetAttributeText(item, kAttrIdCompName);
       if (*name) AddOnce(&out, name);
@@ -607,7 +609,8 @@ std::vector<std::string> AttributeEditSession::ValueChoices(int row) const {
   parts.push_back(&copy_);
   for (CNode* n = circuit.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
-    if (item == item_ || TypeOf(item) != t || !circuit.IsComponentEnabled(item, copy_.place.section))
+    if (item == item_ || IsBeingEdited(item) || TypeOf(item) != t ||
+        !circuit.IsComponentEnabled(item, copy_.place.section))
       continue;
     parts.push_back(item);
   }

@@ -28,6 +28,7 @@
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
 #include "circuit/cir_thread.h"
+#include "circuit/edit_mark.h"
 #include "core/log/verbose_log.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
@@ -1314,6 +1315,9 @@ void CGetParametersDlg::OnOK() {
   CommitValueBox();
   if (session_->ApplyChanges(kGoToNone, Running()) != AttributeEditSession::Applied::Closed) return;
   g_width = width();
+  // The part written back carries the being-edited mark while the dialog
+  // ends, and loses it once the dialog has ended.
+  ScopedBeingEdited mark(session_->Item());
   CDialog2::OnOK();
 }
 

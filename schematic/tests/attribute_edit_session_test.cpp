@@ -11,6 +11,7 @@
 
 #include "catalog/component_type.h"
 #include "circuit/cir_thread.h"
+#include "circuit/edit_mark.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
 #include "core/mem/mem.h"
@@ -172,6 +173,13 @@ TEST(AttributeEditSession, ValueChoicesByAttributeAndType) {
   // The values of the other resistors, each once; the part name offers none.
   EXPECT_EQ(r.ValueChoices(RowNamed(r, "RESISTANCE")), (V{"1k", "2k"}));
   EXPECT_TRUE(r.ValueChoices(0).empty());
+  // A part marked as being edited offers nothing.
+  ComponentItem* r4 = c.Add(kRowResistor, {{"PART", "R4"}, {"RESISTANCE", "4k7"}});
+  EXPECT_EQ(r.ValueChoices(RowNamed(r, "RESISTANCE")), (V{"1k", "2k", "4k7"}));
+  {
+    ScopedBeingEdited mark(r4);
+    EXPECT_EQ(r.ValueChoices(RowNamed(r, "RESISTANCE")), (V{"1k", "2k"}));
+  }
   bool fixed = false;
   std::string text = "x";
   fixed = CorrectValueChoice(kAttrIdDerivative, kTypeNfv, &text);
@@ -442,6 +450,17 @@ TEST(AttributeEditSession, GoToStepsPickPartsByTypeAndOrder) {
       {r1, kGoToNextSame | kGoToPrevSame, r2},
   };
   for (const Case& t : cases) EXPECT_EQ(PickGoToItem(k, t.from, t.goTo), t.to) << t.goTo;
+  // A part marked as being edited is passed by: the walk goes on past it.
+  {
+    ScopedBeingEdited mark(r2);
+    EXPECT_EQ(PickGoToItem(k, r1, kGoToNextSame), r1);
+    EXPECT_EQ(PickGoToItem(k, r1, kGoToPrevSame), r1);
+  }
+  {
+    ScopedBeingEdited mark(g);
+    EXPECT_EQ(PickGoToItem(k, r1, kGoToNextType), meter);
+  }
+  EXPECT_EQ(PickGoToItem(k, r1, kGoToNextType), g);  // the mark is gone
 
   AttributeEditSession s(c.doc.get(), r1);
   s.ApplyValue(0, "R9", false);

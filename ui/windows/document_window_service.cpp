@@ -26,6 +26,7 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/display_parts.h"
 #include "engine/gen/generate.h"
 #include "engine/spice/model_library_services.h"
@@ -366,17 +367,36 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   // the dialog never shares the screen with the limits dialog, and a live
   // (dynamic) analysis waits while it is open: the dialog's edits would
   // otherwise start runs of a circuit half written back.
-  auto suspendedDynamicMode = std::make_shared<int>(kNoDynamicMode);
-  window_->attributeDialogOpening = [suspendedDynamicMode](ComponentItem* item) {
+  // The analysis kind current at the opening comes back at the close, even
+  // when the dialog's own runs made another one current; an analysis of
+  // this circuit gets the circuit and its plot document back as its target.
+  struct HeldAnalysis {
+    int plotDynamicMode = kNoDynamicMode;
+    int dynamicMode = kNoDynamicMode;
+    int kind = kAnalysisKindNone;
+    CCTDoc* circuit = nullptr;
+    int section = 0;
+  };
+  auto held = std::make_shared<HeldAnalysis>();
+  window_->attributeDialogOpening = [held](ComponentItem* item) {
     ComponentDef* def = item && item->definition ? FindComponentDef(item->definition->name.c_str()) : nullptr;
     if (def) CurrentPlacementComp() = def;
     CloseAnalysisLimitsDlg();
-    *suspendedDynamicMode = CurrentDynamicMode();
+    CurrentAnalysisState& analysis = CurrentAnalysis();
+    *held = {CurrentDynamicMode(), analysis.dynamicMode, analysis.currentKind, analysis.circuitDocument,
+             item ? item->place.section : 0};
     SetCurrentDynamicMode(kNoDynamicMode);
+    analysis.dynamicMode = kNoDynamicMode;
   };
-  window_->attributeDialogClosed = [suspendedDynamicMode] {
-    SetCurrentDynamicMode(*suspendedDynamicMode);
-    *suspendedDynamicMode = kNoDynamicMode;
+  window_->attributeDialogClosed = [this, held] {
+    SetCurrentDynamicMode(held->plotDynamicMode);
+    CurrentAnalysisState& analysis = CurrentAnalysis();
+    analysis.dynamicMode = held->dynamicMode;
+    analysis.currentKind = held->kind;
+    CSchematicRunDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
+    if (held->kind != kAnalysisKindNone && analysis.dynamicMode < 0 && run && held->circuit == run)
+      run->SetAnalysisTarget(held->section, held->kind);
+    *held = HeldAnalysis{};
     ValidatePlacementComponent();
   };
   // The model type's link searches the web by the preferences' pattern.

@@ -14,11 +14,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -37,10 +37,11 @@
 #include "core/lists/doc_list.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generation_services.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
-#include "ui/windows/tests/standard_libraries_test.h"
 #include "platform/gui/tests/view_fakes.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_sections.h"
@@ -50,7 +51,6 @@
 #include "schematic/library/library_startup.h"
 #include "schematic/library/package_library.h"
 #include "schematic/library/shape_library_list.h"
-#include "platform/gui/dialog_template.h"
 #include "schematic/render/attribute_change_dlg.h"
 #include "schematic/render/attribute_dlg.h"
 #include "schematic/render/cir_window_view.h"
@@ -64,6 +64,7 @@
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/tests/blank_circuit_file.h"
+#include "ui/windows/tests/standard_libraries_test.h"
 #include "ui/windows/window_hosts.h"
 
 namespace orvx {
@@ -139,7 +140,8 @@ class CircuitWindowEdit : public testing::StandardLibrariesTest {
     Send(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     Send(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
   }
-  void Send(CCirWindowView& view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  void Send(CCirWindowView& view, QEvent::Type type, QPoint at, Qt::MouseButton button,
+            Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(at), QPointF(view.mapToGlobal(at)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(&view, &event);
   }
@@ -154,7 +156,8 @@ class CircuitWindowEdit : public testing::StandardLibrariesTest {
     for (CNode* n = doc.circuit.items.head; n; n = n->next) {
       auto* item = static_cast<DrawingItem*>(n);
       const char* part = GetAttributeText(item, kAttrIdPart);
-      if (item->kind == kItemComponent && part && std::string(part) == name) return static_cast<ComponentItem*>(item);
+      if (item->kind == kItemComponent && part && std::string(part) == name)
+        return static_cast<ComponentItem*>(item);
     }
     return nullptr;
   }
@@ -252,8 +255,8 @@ TEST_F(CircuitWindowEdit, PlaceWireAndRetypeAPartThenSaveWhatOpensAgain) {
   };
   const Rect text = GetAttributeTextRect(r1, resistance);
   const QPoint middle = ClientOf(view, (text.left + text.right) / 2, (text.top + text.bottom) / 2);
-  QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(middle), QPointF(view.mapToGlobal(middle)), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(middle), QPointF(view.mapToGlobal(middle)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&view, &twice);
   EXPECT_EQ(askedName, "RESISTANCE");
   EXPECT_EQ(askedValue, "1k");
@@ -590,8 +593,10 @@ TEST_F(CircuitWindowEdit, AValueGoesToOtherPartsOfTheType) {
     // PART is not given to other parts.
     dialog.SelectRow(0);
     EXPECT_FALSE(dialog.Item<QPushButton>(kAttrChangeOthers)->isEnabled());
-    if (finish) dialog.accept();
-    else dialog.reject();
+    if (finish)
+      dialog.accept();
+    else
+      dialog.reject();
     return dialog.result();
   };
   EXPECT_EQ(view.EditAttributes(PartNamed(doc, "R1")), kIdCancel);
@@ -644,6 +649,55 @@ TEST_F(CircuitWindowEdit, EditItemOpensTheDialogOnTheOneSelectedPart) {
   view.OnCommand(kCmdEditItem);
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_FALSE(doc.modified);
+}
+
+// The analysis current at the opening is current again at the close, even
+// when a run of the dialog made another kind current meanwhile; an analysis
+// of this circuit has the circuit and the kind's plot document as its
+// target again. A live analysis waits (no dynamic kind) while it is open.
+TEST_F(CircuitWindowEdit, AnalysisCurrentAtTheOpeningComesBackAtTheClose) {
+  CCirHostView* host = OpenCopy("rc_lowpass_schematic.cir");
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  CSchematicRunDoc* run = SchematicRunDocumentOf(doc);
+  ASSERT_NE(run, nullptr);
+  const CurrentAnalysisState saved = CurrentAnalysis();
+  CurrentAnalysisState whileOpen;
+  view.runAttributeDialog = [&](CGetParametersDlg& dialog) {
+    whileOpen = CurrentAnalysis();
+    // What a test-circuit run of the dialog leaves behind.
+    CurrentAnalysis().currentKind = kAnalysisDC;
+    CurrentAnalysis().circuitDocument = nullptr;
+    CurrentAnalysis().plotDocument = nullptr;
+    dialog.reject();
+    return dialog.result();
+  };
+  struct Case {
+    int kind, dynamicMode;
+    CCTDoc* circuit;
+    bool retargeted;
+  };
+  const Case cases[] = {
+      {kAnalysisAC, -1, run, true},
+      {kAnalysisTransient, kAnalysisDynamicAC, run, false},  // dynamic: the mode's own target
+      {kAnalysisAC, -1, nullptr, false},                     // another circuit's analysis
+      {-1, -1, run, false},
+  };
+  for (const Case& c : cases) {
+    CurrentAnalysis() = CurrentAnalysisState{};
+    CurrentAnalysis().currentKind = c.kind;
+    CurrentAnalysis().dynamicMode = c.dynamicMode;
+    CurrentAnalysis().circuitDocument = c.circuit;
+    EXPECT_EQ(view.EditAttributes(PartNamed(doc, "R1")), kIdCancel);
+    EXPECT_EQ(whileOpen.dynamicMode, -1) << c.kind;
+    EXPECT_EQ(whileOpen.currentKind, c.kind);
+    EXPECT_EQ(CurrentAnalysis().currentKind, c.kind);
+    EXPECT_EQ(CurrentAnalysis().dynamicMode, c.dynamicMode);
+    EXPECT_EQ(CurrentAnalysis().circuitDocument == run, c.retargeted) << c.kind;
+    if (c.retargeted) EXPECT_EQ(CurrentAnalysis().plotDocument, run->analysisDocs[c.kind]);
+  }
+  CurrentAnalysis() = saved;
 }
 
 // Cancel after two go-to steps takes back what the steps wrote into the
