@@ -143,7 +143,8 @@ TEST_F(PictureObjectsPath, APictureShowsIsPlacedSavedAndShowsAgain) {
 }
 
 // A part whose library shape fills its body with a hatch pattern shows the
-// hatch in the pattern's two colours on the schematic.
+// hatch in the pattern's two colours on the schematic: the first colour on
+// the pattern's 0 bits (a quarter of pattern 19), the second on its 1 bits.
 TEST_F(PictureObjectsPath, APartsPatternFillShowsOnTheSchematic) {
   std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
   // The source's part and shape under names no library holds, so that the
@@ -154,7 +155,7 @@ TEST_F(PictureObjectsPath, APartsPatternFillShowsOnTheSchematic) {
   };
   replace("Name=VSpice\r\n", "Name=Hatched VSpice\r\n");
   replace("Voltage Source\r\n", "Hatched Source\r\n");
-  replace("Ellipse=12,-12,36,12\r\n", "Ellipse=12,-12,36,12\r\nFColor=6,#FF8000,#008040\r\n");
+  replace("Ellipse=12,-12,36,12\r\n", "Ellipse=12,-12,36,12\r\nFColor=19,#FF8000,#008040\r\n");
   const std::string file = dir_.Write("hatched.cir", text);
   const int status = UserPath::Run(Arguments(Example("rc_lowpass_schematic.cir")), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
@@ -173,7 +174,8 @@ TEST_F(PictureObjectsPath, APartsPatternFillShowsOnTheSchematic) {
     EXPECT_TRUE(user.WaitUntil(
         [&] {
           const QImage shown = drawing->grab().toImage();
-          return Count(shown, qRgb(255, 128, 0)) > 40 && Count(shown, qRgb(0, 128, 64)) > 40;
+          const int foreground = Count(shown, qRgb(255, 128, 0));
+          return foreground > 20 && Count(shown, qRgb(0, 128, 64)) > 2 * foreground;
         },
         3000));
   });
