@@ -319,13 +319,15 @@ void GraphicPrimitive::DrawPicturePrimitive() {
     b.toolsSelected = false;
     b.DrawRectangle();
   };
-  if (paintMode == kPaintXor) {
-    box(n, 0, ColorNone);
-    return;
-  }
-  if (paintMode == kPaintErase) {
-    const int d = weight + 2;
-    box({n.left - d, n.top - d, n.right + d, n.bottom + d}, 0, 0);
+  if (paintMode == kPaintXor || paintMode == kPaintErase) {
+    if (paintMode == kPaintXor) {
+      box(n, 0, ColorNone);
+    } else {
+      const int d = weight + 2;
+      box({n.left - d, n.top - d, n.right + d, n.bottom + d}, 0, 0);
+    }
+    // The marks go with the outline: an erased picture takes its marks along.
+    Handles(0xF0FF);
     return;
   }
   if (fillColour != ColorNone) box(n, ColorNone, fillColour);

@@ -132,6 +132,28 @@ TEST(PictureObjects, FeedbackModesDrawOutlinesOnly) {
   }
 }
 
+// Selected pictures carry the selection marks; the view's current object
+// (the first selected) also gets the anchor mark, in normal painting only.
+TEST(PictureObjects, SelectedPicturesShowTheirMarks) {
+  PicturePage pp;
+  pp.view.anchorColour = 0x0000FF;
+  pp.Add({10, 10, 110, 60}, "")->style.flags |= kItemSelected;
+  pp.Add({10, 70, 110, 120}, "")->style.flags |= kItemSelected;
+  pp.Add({10, 130, 110, 180}, "");
+  for (int mode : {kPaintNormal, kPaintErase}) {
+    pp.view.paintMode = mode;
+    pp.view.anchorObject = nullptr;
+    CRecordingDC dc;
+    CDrawContext ctx(&dc);
+    pp.Paint(ctx);
+    // Eight marks round each selected picture, none round the third.
+    EXPECT_EQ(test::CountCalls(dc.calls, "Rectangle 8,8-14,14"), 1) << mode;
+    EXPECT_EQ(test::CountCalls(dc.calls, "Rectangle 8,93-14,99"), 1) << mode;
+    EXPECT_EQ(test::CountCalls(dc.calls, "Rectangle 8,128-14,134"), 0) << mode;
+    EXPECT_EQ(test::CountCalls(dc.calls, "SelectPen 0000FF"), mode == kPaintNormal ? 1 : 0) << mode;
+  }
+}
+
 TEST(PictureObjects, RotationCodesPlaceTheCorners) {
   const struct {
     int rotation;
