@@ -392,6 +392,23 @@ void CDrawContext::DrawFillPicturePart(int x, int y, int width, int height, Colo
   dc->DrawPicture({x, y, x + width, y + height}, FillIndexOf(effect), srcX, srcY, srcWidth, srcHeight);
 }
 
+void CDrawContext::DrawIconInverted(int x, int y, const DecodedPicture& icon) {
+  const QImage* image = PictureImage(&icon);
+  if (!dc || !image || image->isNull()) return;
+  // Transparent parts become black, which XOR leaves as they are.
+  QImage opaque(image->size(), QImage::Format_RGB32);
+  opaque.fill(Qt::black);
+  {
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, *image);
+  }
+  const QtPicture flat({opaque}, {0});
+  const PointI corners[3] = {{x, y}, {x + 32, y}, {x, y + 32}};
+  const int oldMode = dc->SetROP2(kRop2XorPen);
+  dc->DrawPictureOnto(flat, corners, {0, 0, opaque.width(), opaque.height()}, false, 0);
+  dc->SetROP2(oldMode);
+}
+
 int CDrawContext::FillRectWithPicture(const RectI& rect, ColorValue effect, ColorValue backgroundColour) {
   const int L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
   if (backgroundColour != ColorNone) FillColor(rect, backgroundColour);

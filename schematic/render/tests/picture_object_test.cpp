@@ -154,6 +154,31 @@ TEST(PictureObjects, SelectedPicturesShowTheirMarks) {
   }
 }
 
+// A text's icon in the XOR feedback: drawn once it changes the pixels under
+// its page and nothing round it; drawn again it leaves the screen as it was.
+TEST(PictureObjects, InvertedIconsVanishWhenDrawnAgain) {
+  AppScope app;
+  QImage screen(48, 48, QImage::Format_RGB32);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) screen.setPixel(x, y, qRgb(x * 5, y * 5, 90));
+  const QImage before = screen.copy();
+  CCirDrawView view;
+  QPainter painter(&screen);
+  CPainterDC dc(&painter);
+  CDrawContext ctx(&dc);
+  view.DrawProgramIcon(ctx, 650, 8, 8, true);
+  painter.end();
+  // The white page inverts what it covers; its black lines leave it.
+  EXPECT_EQ(screen.pixel(8 + 8, 8 + 26), before.pixel(8 + 8, 8 + 26) ^ 0xFFFFFFu);
+  EXPECT_EQ(screen.pixel(8 + 16, 8 + 12), before.pixel(8 + 16, 8 + 12));
+  EXPECT_EQ(screen.pixel(8 + 1, 8 + 1), before.pixel(8 + 1, 8 + 1));  // outside the page
+  EXPECT_EQ(screen.pixel(44, 44), before.pixel(44, 44));
+  painter.begin(&screen);
+  view.DrawProgramIcon(ctx, 650, 8, 8, true);
+  painter.end();
+  EXPECT_EQ(screen, before);
+}
+
 TEST(PictureObjects, RotationCodesPlaceTheCorners) {
   const struct {
     int rotation;
