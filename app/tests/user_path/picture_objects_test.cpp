@@ -13,7 +13,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/drawing_item.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "ui/windows/about_dlg.h"
 
 namespace orvx::testing {
@@ -138,6 +141,82 @@ TEST_F(PictureObjectsPath, APictureShowsIsPlacedSavedAndShowsAgain) {
     EXPECT_FALSE(page.isNull());
     EXPECT_GT(Count(page, qRgb(255, 0, 0)), 1500);
     EXPECT_LT(page.width(), drawing->width());
+  });
+  EXPECT_EQ(again, 0);
+}
+
+// A picture on a plot: a circuit whose transient window holds a picture
+// object shows the picture over the plot after the run; saving writes it
+// once, and the reopened circuit shows it again.
+class PlotPicturesPath : public PlotWindowFixture {
+ protected:
+  static int Count(const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+  }
+  // The picture's green quadrant on the plot window, soon.
+  static bool ShowsThePicture(UserPath& user, QWidget* plot) {
+    return user.WaitUntil([&] { return Count(plot->grab().toImage(), qRgb(0, 255, 0)) > 1000; }, 3000);
+  }
+  static int PictureObjects(const CG2DDoc& doc) {
+    int n = 0;
+    for (const CNode* node = doc.graphicObjects.head; node; node = node->next)
+      n += static_cast<const PlotGraphicObject*>(node)->objectKind == kObjPicture;
+    return n;
+  }
+  // A 40 x 20 picture: red, green / blue, white quadrants.
+  void WritePicture() {
+    QImage image(40, 20, QImage::Format_RGB32);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x)
+        image.setPixel(x, y,
+                       y < 10 ? (x < 20 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                              : (x < 20 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    dir_.Write("quad.png", png.toStdString());
+  }
+};
+
+TEST_F(PlotPicturesPath, APictureOnAPlotShowsIsSavedOnceAndShowsAgain) {
+  WritePicture();
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::size_t at = text.find("[Monte Carlo Options]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at,
+              "[AObject]\r\nAnalysis=Transient\r\nObject=Picture\r\nw=0\r\nAliasID1=1\r\n"
+              "Pos=0.001,2.2,0.004,0.8\r\nKeepAspectRatio=False\r\nOrgName=quad.png\r\n\r\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientUntil(user, w, [&] { return w.doc->HasPointData(); }));
+    EXPECT_EQ(PictureObjects(*w.doc), 1);
+    // Three fifths of the width and seven tenths of the height: the
+    // green quarter of it is thousands of pixels.
+    EXPECT_TRUE(ShowsThePicture(user, w.frame));
+    // Saved from the schematic's window (the plot window is the active one).
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+  });
+  EXPECT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  std::size_t pictures = 0;
+  for (std::size_t p = saved.find("Object=Picture"); p != std::string::npos;
+       p = saved.find("Object=Picture", p + 1))
+    ++pictures;
+  EXPECT_EQ(pictures, 1u) << saved;
+  EXPECT_NE(saved.find("OrgName=quad.png"), std::string::npos);
+
+  const int again = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientUntil(user, w, [&] { return w.doc->HasPointData(); }));
+    EXPECT_EQ(PictureObjects(*w.doc), 1);
+    EXPECT_TRUE(ShowsThePicture(user, w.frame));
   });
   EXPECT_EQ(again, 0);
 }
