@@ -11,6 +11,7 @@
 #include "circuit/picture_object.h"
 #include "core/mem/mem.h"
 #include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "plots/tests/column_plot.h"
@@ -202,6 +203,51 @@ TEST_F(PlotObjectRecords, PicturesComeBackAndEveryCopyHoldsItsOwnUseOfTheBytes) 
   EXPECT_EQ(ImageUseCount(row), 1);
   ReleaseEmbeddedImage(row);
   EXPECT_TRUE(ImageBytes(row).empty());
+}
+
+// The document's pictures as the program's walks meet them: reloading
+// loads each (one that failed tries again), a picture file being written
+// releases only the pictures that show it by name, and an animated one
+// moves on once its delay has passed.
+TEST_F(PlotObjectRecords, ReloadReleaseAndAnimateTheDocumentsPictures) {
+  doubles::AcceptingPictures decoder;
+  EXPECT_FALSE(to.ReloadPictures());  // no picture objects
+  PlotGraphicObject* shown = to.NewGraphicObject();
+  PlotGraphicObject* other = to.NewGraphicObject();
+  ASSERT_TRUE(shown && other);
+  shown->objectKind = other->objectKind = kObjPicture;
+  SetPictureName(*shown->GetPicture(), "/pictures/wave.gif");
+  SetPictureName(*other->GetPicture(), "/pictures/other.png");
+  decoder.refused.insert("/pictures/wave.gif");
+  EXPECT_TRUE(to.ReloadPictures());
+  EXPECT_FALSE(shown->picture->image);
+  EXPECT_TRUE(other->picture->image);
+  decoder.refused.clear();
+  EXPECT_TRUE(to.ReloadPictures());  // the failed one is tried again
+  ASSERT_TRUE(shown->picture->image);
+
+  EXPECT_TRUE(to.ReleasePicturesOfFile("/PICTURES/WAVE.GIF"));  // names compared ignoring case
+  EXPECT_FALSE(shown->picture->image);
+  EXPECT_EQ(shown->picture->sourceName, "/pictures/wave.gif");  // the name stays
+  EXPECT_TRUE(other->picture->image);
+  EXPECT_FALSE(to.ReleasePicturesOfFile("/pictures/none.png"));
+
+  // Two frames of 5 hundredths each: a step every 50 ms.
+  decoder.width = 8;
+  shown->LoadPicture(to.PictureFolder());
+  ASSERT_TRUE(shown->picture->image);
+  shown->picture->image->frameCount = 2;
+  shown->picture->image->frameDelays = {5, 5};
+  const int animatedBefore = AnimatedPictureCount();
+  SetupAnimation(*shown->picture, shown->picture->sourceName);
+  EXPECT_EQ(AnimatedPictureCount(), animatedBefore + 1);
+  shown->picture->lastFrameTick = 1000;
+  EXPECT_FALSE(to.AdvanceAnimatedPictures(1050));
+  EXPECT_TRUE(to.AdvanceAnimatedPictures(1051));
+  EXPECT_EQ(shown->picture->currentFrame, 1);
+  // Freeing the object stops its animation.
+  to.graphicObjects.RemoveAndFree(shown);
+  EXPECT_EQ(AnimatedPictureCount(), animatedBefore);
 }
 
 }  // namespace
