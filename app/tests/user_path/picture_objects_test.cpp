@@ -22,6 +22,29 @@
 namespace orvx::testing {
 namespace {
 
+// Pixels of the colour in the image.
+int Count(const QImage& image, QRgb colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+  return n;
+}
+
+// The bytes of a 40 x 20 PNG picture: red, green / blue, white quadrants.
+std::string QuadPicture() {
+  QImage image(40, 20, QImage::Format_RGB32);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x)
+      image.setPixel(x, y,
+                     y < 10 ? (x < 20 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                            : (x < 20 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png.toStdString();
+}
+
 class PictureObjectsPath : public UserPathFixture {
  protected:
   static QWidget* DrawingOf(QWidget* window) {
@@ -42,26 +65,7 @@ class PictureObjectsPath : public UserPathFixture {
     return user.WaitUntil([&] { return Count(drawing->grab().toImage(), qRgb(255, 0, 0)) > 1500; }, 3000);
   }
   // Pixels of the colour in the image.
-  static int Count(const QImage& image, QRgb colour) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    return n;
-  }
-  // A 40 x 20 picture: red, green / blue, white quadrants.
-  std::string WritePicture() {
-    QImage image(40, 20, QImage::Format_RGB32);
-    for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 40; ++x)
-        image.setPixel(x, y,
-                       y < 10 ? (x < 20 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
-                              : (x < 20 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return dir_.Write("quad.png", png.toStdString());
-  }
+  std::string WritePicture() { return dir_.Write("quad.png", QuadPicture()); }
 };
 
 TEST_F(PictureObjectsPath, APictureShowsIsPlacedSavedAndShowsAgain) {
@@ -150,12 +154,6 @@ TEST_F(PictureObjectsPath, APictureShowsIsPlacedSavedAndShowsAgain) {
 // once, and the reopened circuit shows it again.
 class PlotPicturesPath : public PlotWindowFixture {
  protected:
-  static int Count(const QImage& image, QRgb colour) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    return n;
-  }
   // The picture's green quadrant on the plot window, soon.
   static bool ShowsThePicture(UserPath& user, QWidget* plot) {
     return user.WaitUntil([&] { return Count(plot->grab().toImage(), qRgb(0, 255, 0)) > 1000; }, 3000);
@@ -166,20 +164,7 @@ class PlotPicturesPath : public PlotWindowFixture {
       n += static_cast<const PlotGraphicObject*>(node)->objectKind == kObjPicture;
     return n;
   }
-  // A 40 x 20 picture: red, green / blue, white quadrants.
-  void WritePicture() {
-    QImage image(40, 20, QImage::Format_RGB32);
-    for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 40; ++x)
-        image.setPixel(x, y,
-                       y < 10 ? (x < 20 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
-                              : (x < 20 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    dir_.Write("quad.png", png.toStdString());
-  }
+  void WritePicture() { dir_.Write("quad.png", QuadPicture()); }
 };
 
 TEST_F(PlotPicturesPath, APictureOnAPlotShowsIsSavedOnceAndShowsAgain) {
