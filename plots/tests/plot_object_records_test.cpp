@@ -188,8 +188,10 @@ TEST_F(PlotObjectRecords, PicturesComeBackAndEveryCopyHoldsItsOwnUseOfTheBytes) 
   EXPECT_EQ(saved[1].imageRow, -1);
 
   // A copy is one more use; freeing the original keeps the copy's bytes.
-  PlotGraphicObject* copy = from.NewGraphicObject();
+  auto* copy = static_cast<PlotGraphicObject*>(from.graphicObjects.NewNode(kPlotObjectType));
+  ASSERT_NE(copy, nullptr);
   ASSERT_EQ(CopyGraphicObject(&to, copy, *first, 0, 0, 0, 0, 0, 0), 0);
+  from.graphicObjects.Add(copy);
   ASSERT_NE(copy->picture, nullptr);
   EXPECT_NE(copy->picture, first->picture);
   EXPECT_EQ(ImageUseCount(row), 3);
