@@ -8,6 +8,7 @@
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
 #include "circuit/image_table.h"
+#include "circuit/picture_object.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
@@ -50,12 +51,8 @@ bool CopyGraphicObject(GraphicObjectItem& to, const GraphicObjectItem& from) {
   try {
     if (from.object) to.object = from.object->Clone();
     if (from.picture) {
-      to.picture = new PictureRecord(*from.picture);
-      // The copy loads (and animates) its own image.
-      to.picture->image.reset();
-      to.picture->loadTried = to.picture->animated = false;
-      // The copy is one more user of the shared image row.
-      if (!AddImageUse(to.picture->imageRow)) to.picture->imageRow = -1;
+      to.picture = new PictureRecord;
+      CopyPictureFrom(*to.picture, *from.picture);
     }
   } catch (const std::bad_alloc&) {
     return false;

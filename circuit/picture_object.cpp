@@ -75,13 +75,37 @@ void LoadPicture(PictureRecord& picture, const std::string& folder) {
 }
 
 void ReleasePicture(PictureRecord& picture) {
+  UnloadPictureImage(picture);
+  if (picture.imageRow >= 0) ReleaseEmbeddedImage(picture.imageRow);
+  picture.imageRow = -1;
+}
+
+void UnloadPictureImage(PictureRecord& picture) {
   if (picture.animated && --g_animated == 0 && TimerHook()) TimerHook()(false);
   picture.animated = false;
   picture.currentFrame = 0;
   picture.image.reset();
   picture.loadTried = false;
-  if (picture.imageRow >= 0) ReleaseEmbeddedImage(picture.imageRow);
-  picture.imageRow = -1;
+}
+
+void CopyPictureFrom(PictureRecord& to, const PictureRecord& from) {
+  ReleasePicture(to);
+  to.sourceName = from.sourceName;
+  to.embedded = from.embedded;
+  to.imageRow = from.imageRow >= 0 && AddImageUse(from.imageRow) ? from.imageRow : -1;
+}
+
+std::string MissingPictureMessage(const std::string& name, bool live) {
+  char message[300];
+  if (live && name.empty())
+    std::snprintf(message, sizeof message, "Missing window name.");
+  else if (live)
+    std::snprintf(message, sizeof message, "Must run analysis to generate %s picture.", name.c_str());
+  else if (name.empty())
+    std::snprintf(message, sizeof message, "Missing file name.");
+  else
+    std::snprintf(message, sizeof message, "Missing Picture:for file %s.", name.c_str());
+  return message;
 }
 
 void SetPictureName(PictureRecord& picture, const std::string& name) {

@@ -42,6 +42,17 @@ bool SetPictureFile(PictureRecord& picture, const std::string& folder, const std
 int WriteEmbeddedData(const PictureRecord& picture, const std::string& path);
 // The image's pixel size, or 200 x 100 without one.
 void GetPictureSize(const PictureRecord& picture, int* width, int* height);
+// Makes `to` a picture of its own showing what `from` shows: the same name,
+// embedded flag and embedded row (one more user of it). The image is not
+// shared: the copy loads (and animates) its own when drawn.
+void CopyPictureFrom(PictureRecord& to, const PictureRecord& from);
+// Drops the image and the animation but keeps the embedded row, so that a
+// picture set aside (in an undo record) loads the same bytes again.
+void UnloadPictureImage(PictureRecord& picture);
+// What the box of a picture without an image says (at most 299
+// characters): live analysis pictures ask for the run, others name the
+// missing file.
+std::string MissingPictureMessage(const std::string& name, bool live);
 
 // The file a picture name stands for: found in the picture folders, the
 // document's folder first (the name itself when no folder has it).

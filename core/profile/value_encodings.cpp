@@ -134,8 +134,9 @@ std::uint32_t DecodeFill(const char* text) {
     }
     record.kind = kFillPattern;
     record.pattern = static_cast<int>(ToInt(parts[0]));
-    if (parts.size() > 1) record.color1 = DecodeColor(parts[1].c_str());
-    if (parts.size() > 2) record.color2 = DecodeColor(parts[2].c_str());
+    // The text names the foreground (the 0 bits) first, then the background.
+    if (parts.size() > 1) record.color2 = DecodeColor(parts[1].c_str());
+    if (parts.size() > 2) record.color1 = DecodeColor(parts[2].c_str());
   }
   // A picture missing here is kept by name, so that it is written back.
   const int index = FindOrAddFillPattern(record, true);
@@ -159,8 +160,9 @@ int CProfileFile::WriteFill(const char* key, std::uint32_t fill) {
                                                                       : "";
       std::snprintf(text, sizeof text, "\"%s\",%s", record->pictureFile.c_str(), modeName);
     } else {
-      std::snprintf(text, sizeof text, "%d,%s,%s", record->pattern, FormatColor(record->color1).c_str(),
-                    FormatColor(record->color2).c_str());
+      // In the order the reader takes them: foreground, then background.
+      std::snprintf(text, sizeof text, "%d,%s,%s", record->pattern, FormatColor(record->color2).c_str(),
+                    FormatColor(record->color1).c_str());
     }
     return WriteValue(key, text);
   }

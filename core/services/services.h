@@ -302,10 +302,6 @@ public:
                                unsigned /*pointMask*/) {
     return false;
   }
-  // Pictures: attach the picture of a copied or restored picture object,
-  // release the animation of one that left the document.
-  virtual void AttachPicture(PlotGraphicObject* /*object*/) {}
-  virtual void ReleasePicture(PlotGraphicObject* /*object*/) {}
   // Point tags: evaluates the value text; measurement and point tags: binds
   // the object to the curve under it again.
   virtual void UpdateLiveValueText(CDoc* /*document*/, PlotGraphicObject* /*object*/) {}

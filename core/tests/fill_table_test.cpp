@@ -96,8 +96,8 @@ TEST_F(FillTable, DecodedFillTexts) {
   const FillRecord* r = GetFillPattern(3);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->pattern, 47);
-  EXPECT_EQ(r->color1, 0x0000FFu);
-  EXPECT_EQ(r->color2, 0xFF0000u);
+  EXPECT_EQ(r->color2, 0x0000FFu);  // foreground, the colour of the 0 bits, comes first
+  EXPECT_EQ(r->color1, 0xFF0000u);
   // Numbers from a file outside the 48 patterns give the grey.
   for (const char* bad : {"48,#FF0000,#0000FF", "-1,#FF0000,#0000FF", "\"\",TILE"})
     EXPECT_EQ(DecodeFill(bad), 0xC0C0C0u) << bad;

@@ -83,7 +83,8 @@ TEST(ValueEncodings, Fills) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->kind, kFillPattern);
   EXPECT_EQ(record->pattern, 3);
-  EXPECT_EQ(record->color1, 0x0000FFu);
+  EXPECT_EQ(record->color2, 0x0000FFu);  // the first colour is the foreground
+  EXPECT_EQ(record->color1, PaletteColor(5));
   EXPECT_EQ(DecodeFill("3,#ff0000,5"), pattern);  // an equal record shares its entry
 
   const struct {

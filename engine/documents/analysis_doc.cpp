@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "circuit/picture_object.h"
 #include "core/mem/mem.h"
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
@@ -582,7 +583,7 @@ int CANDoc::ApplyToObjects(int panel, int dx, int dy, int op, int mask, int* res
           if (kind == kKindMonteCarlo || kind == kKindPlot3D) copy->fullRepaint = 0;
           if (!(op & kOpNoPictureReload) && copy->objectKind == kObjPicture && (op & kOpToDocument) &&
               (op & (kOpFromClipboard | kOpFromDocument)))
-            views.AttachPicture(copy);
+            copy->LoadPicture(PictureFolder());
         }
         if (op & kOpRemove) source->RemoveAndFree(node);
       } else if (op & kOpRemove) {
@@ -668,6 +669,49 @@ int CANDoc::SaveUndo(const char* label) {
   return 0;
 }
 
+std::string CANDoc::PictureFolder() const {
+  const std::string& path = ownerDoc && !ownerDoc->pathName.empty() ? ownerDoc->pathName : pathName;
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool CANDoc::ReloadPictures() {
+  bool any = false;
+  for (CNode* node = graphicObjects.head; node; node = node->next) {
+    PlotGraphicObject* object = AsObject(node);
+    if (object->objectKind != kObjPicture) continue;
+    any = true;
+    PictureRecord* picture = object->GetPicture();
+    if (picture && !picture->image) picture->loadTried = false;
+    object->LoadPicture(PictureFolder());
+  }
+  return any;
+}
+
+bool CANDoc::ReleasePicturesOfFile(const std::string& path) {
+  const std::string folder = PictureFolder();
+  const std::string target = ResolvePictureName(path, folder);
+  bool released = false;
+  for (CNode* node = graphicObjects.head; node; node = node->next) {
+    PictureRecord* picture = AsObject(node)->objectKind == kObjPicture ? AsObject(node)->picture : nullptr;
+    if (!picture || picture->embedded || picture->sourceName.empty()) continue;
+    if (!str_equal_nocase(ResolvePictureName(picture->sourceName, folder), target)) continue;
+    orvx::ReleasePicture(*picture);
+    released = true;
+  }
+  return released;
+}
+
+bool CANDoc::AdvanceAnimatedPictures(std::uint32_t now) {
+  bool changed = false;
+  for (CNode* node = graphicObjects.head; node; node = node->next) {
+    PlotGraphicObject* object = AsObject(node);
+    if (object->objectKind == kObjPicture && object->picture && NextFrame(*object->picture, now))
+      changed = true;
+  }
+  return changed;
+}
+
 void CANDoc::RestoreUndo(UndoRecord* base) {
   auto* record = static_cast<AnalysisUndoRecord*>(base);
   if (!record) return;
@@ -677,15 +721,13 @@ void CANDoc::RestoreUndo(UndoRecord* base) {
     PlotGraphicObject* object = AsObject(node);
     if ((flags & kDocAnalysisPlot) && object->objectKind == kObjPointTag)
       views.UpdateLiveValueText(this, object);
-    if (object->objectKind == kObjPicture) views.AttachPicture(object);
+    if (object->objectKind == kObjPicture) object->LoadPicture(PictureFolder());
   }
+  // The objects set aside keep their embedded bytes for a redo, but no
+  // image and no animation.
   for (CNode* node = record->objects.head; node; node = node->next) {
     PlotGraphicObject* object = AsObject(node);
-    if (object->objectKind != kObjPicture || !object->picture) continue;
-    bool shared = false;
-    for (CNode* kept = graphicObjects.head; kept && !shared; kept = kept->next)
-      shared = AsObject(kept)->picture == object->picture;
-    if (!shared) views.ReleasePicture(object);
+    if (object->objectKind == kObjPicture && object->picture) UnloadPictureImage(*object->picture);
   }
   CDoc::RestoreUndo(record);
 }

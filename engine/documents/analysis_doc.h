@@ -221,6 +221,18 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   void AddUndoRecord(int recordKind, const char* label) override;
   int SaveUndo(const char* label) override;
   void RestoreUndo(UndoRecord* record) override;
+  // The folder picture names are found in first: the circuit document's
+  // (the analysis's own when it has none).
+  std::string PictureFolder() const;
+  // Loads every picture object (those without an image try their file
+  // again); true when the document has one.
+  bool ReloadPictures();
+  // Releases the pictures named by file (not embedded) that show the file
+  // at path, compared ignoring case; true when one was released.
+  bool ReleasePicturesOfFile(const std::string& path);
+  // The animated pictures one frame on where their delay has passed; true
+  // when one changed and must be drawn again.
+  bool AdvanceAnimatedPictures(std::uint32_t now);
   void RestoreObjectUndo(void* object) override;
   void SaveObjectUndo(void* object, const char* label) override;
   bool OnNewDocument() override { return CDoc::OnNewDocument(); }

@@ -34,6 +34,18 @@ struct DockBarState {
   std::int32_t floatingFrameSize[2] = {38, 160};
 };
 
+// Where the measurements bar docks before any placement of its own: docked
+// in the bottom dock bar, 38 x 160 pixels.
+inline DockBarState MeasurementsBarDockDefaults() {
+  DockBarState d;
+  d.floating = 0;
+  d.rect[0] = 0, d.rect[1] = 0, d.rect[2] = 38, d.rect[3] = 160;
+  d.mruDockId = 59422;
+  d.localOffset = 0;
+  d.floatingFrameSize[0] = d.rect[2], d.floatingFrameSize[1] = d.rect[3];
+  return d;
+}
+
 struct MeasurementColumn {
   std::string curveText;  // the curve's Y expression text, or "dB(LoopGain)"
   std::int32_t width = 100;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "circuit/picture_object.h"
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
 #include "core/services/services.h"
@@ -46,7 +47,8 @@ void FreePlotGraphicObject(CNode* node) {
   object->flags = 0;
   str_free(&object->pageName);
   if (object->picture) {
-    Services::AnalysisViews().ReleasePicture(object);
+    orvx::ReleasePicture(*object->picture);
+    delete object->picture;
     object->picture = nullptr;
   }
   for (char*& text : object->strings) str_free(&text);
@@ -116,14 +118,54 @@ int CopyGraphicObject(CDoc* /*document*/, PlotGraphicObject* dst, const PlotGrap
     return kErrOutOfMemory;
   }
   dst->pointCount = dst->points ? src.pointCount : 0;
-  // The picture holder is shared; a copy placed in a document attaches its
-  // own picture when asked.
-  dst->picture = src.picture;
+  // The copy's picture is its own, on the same embedded bytes; it loads its
+  // image when drawn.
+  if (src.picture) {
+    dst->picture = new (std::nothrow) PictureRecord;
+    if (!dst->picture) {
+      FreePlotGraphicObject(dst);
+      return kErrOutOfMemory;
+    }
+    CopyPictureFrom(*dst->picture, *src.picture);
+  }
   dst->recordIndex = record;
   dst->plotGroup = group;
   dst->panel = panel;
   if (dx || dy) OffsetGraphicObject(nullptr, dst, dx, dy, 0xf00);
   return 0;
+}
+
+PictureRecord* PlotGraphicObject::GetPicture() {
+  if (!picture) picture = new (std::nothrow) PictureRecord;
+  return picture;
+}
+
+void PlotGraphicObject::ReleasePicture() {
+  if (picture) orvx::ReleasePicture(*picture);
+}
+
+void PlotGraphicObject::LoadPicture(const std::string& folder) {
+  if (PictureRecord* p = GetPicture()) orvx::LoadPicture(*p, folder);
+}
+
+bool PlotGraphicObject::SetPictureFile(const std::string& folder, const std::string& name, bool nameOnly) {
+  PictureRecord* p = GetPicture();
+  return p && orvx::SetPictureFile(*p, folder, name, nameOnly);
+}
+
+int PlotGraphicObject::GetPictureSize(int* width, int* height) {
+  const bool image = picture && picture->image;
+  if (picture)
+    orvx::GetPictureSize(*picture, width, height);
+  else
+    *width = kDefaultPictureWidth, *height = kDefaultPictureHeight;
+  return image ? 1 : 0;
+}
+
+bool PlotGraphicObject::IsPictureEmbedded() const { return picture && picture->embedded; }
+
+void PlotGraphicObject::SetPictureEmbedded(bool embedded) {
+  if (PictureRecord* p = GetPicture()) p->embedded = embedded;
 }
 
 void OffsetGraphicObject(void* view, PlotGraphicObject* object, int dx, int dy, unsigned pointMask) {

@@ -13,6 +13,7 @@
 namespace orvx {
 
 class CDoc;
+struct PictureRecord;
 
 // Object kinds.
 inline constexpr int kObjLine = 1;
@@ -79,7 +80,11 @@ struct PlotGraphicObject : CNode {
   // minimum, 2 its maximum), pointCount pairs; null when every coordinate
   // is a value.
   std::uint8_t* pointEdges;
-  void* picture;  // picture holder of the renderer
+  // Pictures (kind 10): owned, one per object; a copy gets its own record
+  // on the same embedded bytes (CopyGraphicObject), so an undo record or
+  // the clipboard never shares it. Null until first used.
+  PictureRecord* picture;
+  std::int32_t keepAspectRatio;
   char* strings[2];
   char* valueTexts[2];
   std::int32_t cursorData[2][2];  // the document's cursor data when made
@@ -94,6 +99,20 @@ struct PlotGraphicObject : CNode {
   std::int32_t performanceFunction;
   std::int32_t invalid;
   FormatSpec formats[2];
+
+  // The picture, made empty on first use (null when memory runs out).
+  PictureRecord* GetPicture();
+  // Drops the image and the use of its embedded bytes.
+  void ReleasePicture();
+  // Loads the image by the picture's own name (folder: the circuit's).
+  void LoadPicture(const std::string& folder);
+  // Embeds a picture file found in the picture folders; false (and not
+  // embedded) when the name is empty or the file cannot be read or decoded.
+  bool SetPictureFile(const std::string& folder, const std::string& name, bool nameOnly);
+  // The image's pixel size and 1, or 200 x 100 and 0 without an image.
+  int GetPictureSize(int* width, int* height);
+  bool IsPictureEmbedded() const;
+  void SetPictureEmbedded(bool embedded);
 };
 
 // Creation defaults: type 3, default colours, width 10, style 2/1, no second

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "circuit/image_table.h"
+#include "circuit/picture_object.h"
 #include "core/mem/mem.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
@@ -313,6 +315,51 @@ TEST_F(AnalysisDocTest, SnapshotUndoRestoresTheObjectListAndObjectRecordsKeepWor
   doc.Redo();
   EXPECT_EQ(Names(doc.graphicObjects), "a ");
   EXPECT_EQ(doc.UndoMenuText(), "&Undo Clear");
+}
+
+// A deleted picture comes back with an undo on its embedded bytes: the
+// snapshot holds a picture of its own on them, and the clipboard's copy is
+// one more; with everything gone the bytes are freed.
+TEST_F(AnalysisDocTest, PicturesSurviveUndoAndCopiesOnTheirOwnUseOfTheBytes) {
+  const unsigned char bytes[] = {'p', 'i', 'c', 't', 'u', 'r', 'e'};
+  const int row = AddEmbeddedImage(bytes, sizeof bytes, "logo.png", true);
+  ASSERT_GE(row, 0);
+  {
+    CANDoc doc;
+    GiveRecords(doc, 1);
+    windows.OpenView(&doc);
+    PlotGraphicObject* picture = Add(doc, "p", true, kObjPicture);
+    PictureRecord* record = picture->GetPicture();
+    ASSERT_NE(record, nullptr);
+    SetPictureName(*record, "logo.png");
+    record->embedded = true;
+    ASSERT_TRUE(AddImageUse(row));
+    record->imageRow = row;
+    int result = 0;
+    doc.ApplyToObjects(0, 0, 0, 292, kObjSelected, &result);  // copied to the clipboard
+    EXPECT_EQ(ImageUseCount(row), 2);
+    ASSERT_EQ(doc.SaveUndo("Clear"), 0);
+    EXPECT_EQ(ImageUseCount(row), 3);
+    doc.ApplyToObjects(0, 0, 0, 546, kObjSelected, nullptr);  // deleted
+    EXPECT_EQ(doc.graphicObjects.count, 0);
+    EXPECT_EQ(ImageUseCount(row), 2);
+
+    doc.Undo();
+    ASSERT_EQ(doc.graphicObjects.count, 1);
+    auto* back = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    EXPECT_TRUE(back->IsPictureEmbedded());
+    ASSERT_NE(back->picture, nullptr);
+    EXPECT_EQ(back->picture->imageRow, row);
+    EXPECT_EQ(back->picture->sourceName, "logo.png");
+    doc.Redo();
+    EXPECT_EQ(doc.graphicObjects.count, 0);
+    doc.Undo();
+    EXPECT_EQ(ImageUseCount(row), 2);  // the restored picture and the clipboard's
+    PlotObjectClipboard().FreeAll();
+    EXPECT_EQ(ImageUseCount(row), 1);
+  }
+  EXPECT_EQ(ImageUseCount(row), 0);  // the document and its undo records are gone
+  EXPECT_TRUE(ImageBytes(row).empty());
 }
 
 TEST_F(AnalysisDocTest, SnapshotFailureRemovesTheHalfMadeRecord) {

@@ -377,6 +377,10 @@ struct CDrawContext {
   // Fills with the picture of a fill effect (fit, centre or tile) on a
   // background (ColorNone: none). Returns 1.
   int FillRectWithPicture(const RectI& rect, ColorValue effect, ColorValue backgroundColour);
+  // The icon, 32 x 32 at (x, y), combined with what is there by XOR, its
+  // transparent parts taken as black: drawing it twice restores the
+  // pixels. Used for icons in the XOR feedback.
+  void DrawIconInverted(int x, int y, const DecodedPicture& icon);
   // The entry's picture (source part) into a box.
   void DrawFillPicturePart(int x, int y, int width, int height, ColorValue effect, int srcX, int srcY,
                            int srcWidth, int srcHeight);

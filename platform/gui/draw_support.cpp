@@ -1,5 +1,6 @@
 #include "platform/gui/draw_support.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -9,6 +10,8 @@
 
 #include "core/profile/fill_table.h"
 #include "core/services/picture_decoder.h"
+#include "platform/gui/painter_dc.h"
+#include "platform/gui/picture_image.h"
 
 namespace orvx {
 namespace {
@@ -116,9 +119,31 @@ void PictureCorners(const RectI& dest, int rotation, PointI corners[3]) {
 }
 
 void DrawPicture(CDrawContext& ctx, const DecodedPicture& picture, const RectI& dest, int rotation,
-                 ColorValue /*background*/, const RectI* source, int frame) {
+                 ColorValue background, const RectI* source, int frame) {
   if (!ctx.dc) return;
   const RectI whole{0, 0, picture.width, picture.height};
+  if (ctx.deviceKind == kDeviceMetafile) {
+    // A metafile keeps the picture as an opaque bitmap: the part shown,
+    // turned, on the background, then copied onto the destination unturned.
+    // Without memory for the bitmap nothing is drawn.
+    const RectI part = source ? *source : whole;
+    QImage flat = CreateRgbDibSection(part.right - part.left, part.bottom - part.top);
+    if (flat.isNull()) return;
+    flat.fill(QColor(static_cast<int>(background & 0xFF), static_cast<int>(background >> 8 & 0xFF),
+                     static_cast<int>(background >> 16 & 0xFF)));
+    {
+      QPainter painter(&flat);
+      CPainterDC onto(&painter);
+      PointI turned[3];
+      PictureCorners({0, 0, flat.width(), flat.height()}, rotation, turned);
+      onto.DrawPictureOnto(picture, turned, part, false, frame);
+    }
+    const QtPicture copy({flat.convertToFormat(QImage::Format_RGB32)}, {0});
+    PointI straight[3];
+    PictureCorners(dest, 0, straight);
+    ctx.dc->DrawPictureOnto(copy, straight, {0, 0, flat.width(), flat.height()}, ctx.colorMapping != 0, 0);
+    return;
+  }
   PointI corners[3];
   PictureCorners(dest, rotation, corners);
   ctx.dc->DrawPictureOnto(picture, corners, source ? *source : whole, ctx.colorMapping != 0, frame);
@@ -365,6 +390,23 @@ void CDrawContext::DrawFillPicturePart(int x, int y, int width, int height, Colo
                                        int srcY, int srcWidth, int srcHeight) {
   if (!dc || !(effect & FillEffectFlag) || width <= 0 || height <= 0) return;
   dc->DrawPicture({x, y, x + width, y + height}, FillIndexOf(effect), srcX, srcY, srcWidth, srcHeight);
+}
+
+void CDrawContext::DrawIconInverted(int x, int y, const DecodedPicture& icon) {
+  const QImage* image = PictureImage(&icon);
+  if (!dc || !image || image->isNull()) return;
+  // Transparent parts become black, which XOR leaves as they are.
+  QImage opaque(image->size(), QImage::Format_RGB32);
+  opaque.fill(Qt::black);
+  {
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, *image);
+  }
+  const QtPicture flat({opaque}, {0});
+  const PointI corners[3] = {{x, y}, {x + 32, y}, {x, y + 32}};
+  const int oldMode = dc->SetROP2(kRop2XorPen);
+  dc->DrawPictureOnto(flat, corners, {0, 0, opaque.width(), opaque.height()}, false, 0);
+  dc->SetROP2(oldMode);
 }
 
 int CDrawContext::FillRectWithPicture(const RectI& rect, ColorValue effect, ColorValue backgroundColour) {

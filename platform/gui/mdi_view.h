@@ -262,6 +262,9 @@ class CMDIView : public QWidget {
   virtual void CursorStep(int /*keyFlags*/, QPoint /*point*/) {}
   virtual void SetDragCursor() {}
   virtual void EndHover() {}
+  // Before the window is copied as it shows: the hover feedback goes, so
+  // that the copy shows the window without it.
+  void HideHoverForCapture() { ClearHover(); }
   virtual int DefaultShapeStyle(int /*shapeKind*/) { return 0; }
   // Circuit views: items marked for pending selection become selected;
   // true when the marker table asks for a refresh all the same.

@@ -95,4 +95,9 @@ void InstallPictureDecoder() {
   SetPictureDecoder(&decoder);
 }
 
+QImage CreateRgbDibSection(int width, int height) {
+  if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPicturePixels) return {};
+  return QImage(width, height, QImage::Format_RGB888);
+}
+
 }  // namespace orvx

@@ -34,6 +34,10 @@ const QImage* PictureImage(const DecodedPicture* picture, int frame = 0);
 std::shared_ptr<QtPicture> DecodePictureBytes(const unsigned char* bytes, std::size_t size);
 std::shared_ptr<QtPicture> DecodePictureFile(const std::string& path);
 
+// A 24-bit red-green-blue image of the size, to flatten a picture onto;
+// null for a size that is not positive or past kMaxPicturePixels.
+QImage CreateRgbDibSection(int width, int height);
+
 // Registers the Qt decoder with the headless layers (desktop start-up and
 // window tests).
 void InstallPictureDecoder();

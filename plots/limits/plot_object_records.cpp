@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include "circuit/image_table.h"
+#include "circuit/picture_object.h"
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
 #include "core/str/str.h"
@@ -25,9 +27,7 @@ const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
 }  // namespace
 
-bool IsPlotDocumentRecord(const PlotObject& record) {
-  return record.type != kObjPicture && record.type != kTypeTitleBlock;
-}
+bool IsPlotDocumentRecord(const PlotObject& record) { return record.type != kTypeTitleBlock; }
 
 PlotObject FileRecordOf(const PlotGraphicObject& object) {
   PlotObject o;
@@ -70,6 +70,14 @@ PlotObject FileRecordOf(const PlotGraphicObject& object) {
   o.font = object.font;
   o.format = object.formats[0];
   o.formatY = object.formats[1];
+  if (object.objectKind == kObjPicture) {
+    o.keepAspectRatio = object.keepAspectRatio;
+    if (const PictureRecord* picture = object.picture) {
+      o.pictureName = picture->sourceName;
+      o.embedded = picture->embedded;
+      o.imageRow = picture->embedded ? picture->imageRow : -1;
+    }
+  }
   if (const PlotCurveFit* fit = object.curveFit) {
     o.creator = kCreatedCurveFit;
     o.xMin = fit->xFrom;
@@ -135,6 +143,17 @@ int AddGraphicObjectFromRecord(CANDoc& document, const PlotObject& record) {
       }
     }
   }
+  if (ok && record.type == kObjPicture) {
+    // The object is one more user of the bytes the file's record holds.
+    object->keepAspectRatio = record.keepAspectRatio;
+    PictureRecord* picture = object->GetPicture();
+    ok = picture != nullptr;
+    if (ok) {
+      SetPictureName(*picture, record.pictureName);
+      picture->embedded = record.embedded;
+      picture->imageRow = record.imageRow >= 0 && AddImageUse(record.imageRow) ? record.imageRow : -1;
+    }
+  }
   if (ok && record.creator == kCreatedCurveFit) {
     object->curveFit = new (std::nothrow) PlotCurveFit;
     ok = object->curveFit != nullptr;
@@ -164,7 +183,7 @@ void GiveGraphicObjectsToFile(const CANDoc& document, std::vector<PlotObject>& r
   std::erase_if(records, [](const PlotObject& r) { return IsPlotDocumentRecord(r); });
   for (const CNode* n = document.graphicObjects.head; n; n = n->next) {
     const auto* object = static_cast<const PlotGraphicObject*>(n);
-    if (object->objectKind == 0 || object->objectKind == kObjPicture) continue;
+    if (object->objectKind == 0) continue;
     records.push_back(FileRecordOf(*object));
   }
 }

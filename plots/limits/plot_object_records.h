@@ -20,11 +20,11 @@ PlotObject FileRecordOf(const PlotGraphicObject& object);
 // runs out (nothing is appended then).
 int AddGraphicObjectFromRecord(CANDoc& document, const PlotObject& record);
 
-// Whether a file record has a plot-document object to live in (pictures and
-// title blocks stay file records: the plot documents keep no picture data).
+// Whether a file record has a plot-document object to live in (title blocks
+// stay file records).
 bool IsPlotDocumentRecord(const PlotObject& record);
 // Before a save: the records the document keeps take the place of those
-// read earlier; pictures and title blocks read from the file stay.
+// read earlier; title blocks read from the file stay.
 void GiveGraphicObjectsToFile(const CANDoc& document, std::vector<PlotObject>& records);
 // After a load: the document's objects become those the records describe.
 // 15002 when memory runs out.

@@ -7,8 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "circuit/image_table.h"
+#include "circuit/picture_object.h"
 #include "core/mem/mem.h"
 #include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "plots/tests/column_plot.h"
@@ -112,27 +115,141 @@ TEST_F(PlotObjectRecords, PolygonsTextsAndCurveFitsComeBackAsTheyWere) {
   EXPECT_EQ(t->curveFit->fitKind, kObjPolygon);
 }
 
-TEST_F(PlotObjectRecords, EverySaveGivesTheDocumentsObjectsOnceAndKeepsPictures) {
+TEST_F(PlotObjectRecords, EverySaveGivesTheDocumentsObjectsOnceAndKeepsTitleBlocks) {
   Tag();
-  PlotObject picture;
-  picture.type = kObjPicture;
-  picture.pictureName = "logo.png";
+  PlotObject titleBlock;
+  titleBlock.type = 19;
   PlotObject readBefore;
   readBefore.type = kObjText;
   readBefore.text = "deleted since";
-  std::vector<PlotObject> records = {readBefore, picture};
+  std::vector<PlotObject> records = {readBefore, titleBlock};
   GiveGraphicObjectsToFile(from, records);
   GiveGraphicObjectsToFile(from, records);
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].type, kObjPicture);  // the plot documents keep no picture data
+  EXPECT_EQ(records[0].type, 19);  // the plot documents keep no title blocks
   EXPECT_EQ(records[1].type, kObjPointTag);
-  // A load takes all but the picture, in place of what the document held.
+  // A load takes all but the title block, in place of what the document held.
   PlotGraphicObject* old = to.NewGraphicObject();
   old->objectKind = kObjLine;
   ASSERT_EQ(TakeGraphicObjectsFromFile(records, to), 0);
   ASSERT_NE(to.graphicObjects.head, nullptr);
   EXPECT_EQ(static_cast<PlotGraphicObject*>(to.graphicObjects.head)->objectKind, kObjPointTag);
   EXPECT_EQ(to.graphicObjects.head->next, nullptr);
+}
+
+// Pictures live in the document: a load gives each its own record on the
+// file's embedded bytes, a save writes them back, and copies (the undo
+// record's, the clipboard's) are pictures of their own on the same bytes,
+// so freeing any of them leaves the others whole.
+TEST_F(PlotObjectRecords, PicturesComeBackAndEveryCopyHoldsItsOwnUseOfTheBytes) {
+  const unsigned char bytes[] = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
+  // Kept undecodable, as the file reader keeps what it cannot show; one use
+  // is the file record's.
+  const int row = BindEmbeddedImage(bytes, sizeof bytes, "logo.png", true);
+  ASSERT_GE(row, 0);
+  PlotObject embedded;
+  embedded.type = kObjPicture;
+  embedded.pictureName = "logo.png";
+  embedded.embedded = true;
+  embedded.imageRow = row;
+  embedded.keepAspectRatio = 1;
+  embedded.pos[0] = 1e-3, embedded.pos[1] = 0.5, embedded.pos[2] = 2e-3, embedded.pos[3] = 1.5;
+  PlotObject byName;
+  byName.type = kObjPicture;
+  byName.pictureName = "plots/photo.gif";
+  ASSERT_EQ(TakeGraphicObjectsFromFile({embedded, byName}, to), 0);
+  EXPECT_EQ(ImageUseCount(row), 2);
+  auto* first = static_cast<PlotGraphicObject*>(to.graphicObjects.head);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->picture, nullptr);
+  EXPECT_TRUE(first->IsPictureEmbedded());
+  EXPECT_EQ(first->picture->imageRow, row);
+  EXPECT_EQ(first->picture->sourceName, "logo.png");
+  int w = 0, h = 0;
+  EXPECT_EQ(first->GetPictureSize(&w, &h), 0);  // the headless decoder gives no image
+  EXPECT_EQ(w, kDefaultPictureWidth);
+  EXPECT_EQ(h, kDefaultPictureHeight);
+  auto* second = static_cast<PlotGraphicObject*>(first->next);
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->IsPictureEmbedded());
+  EXPECT_EQ(second->picture->imageRow, -1);
+
+  std::vector<PlotObject> saved;
+  GiveGraphicObjectsToFile(to, saved);
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].type, kObjPicture);
+  EXPECT_EQ(saved[0].pictureName, "logo.png");
+  EXPECT_TRUE(saved[0].embedded);
+  EXPECT_EQ(saved[0].imageRow, row);
+  EXPECT_EQ(saved[0].keepAspectRatio, 1);
+  EXPECT_EQ(saved[0].pos[3], 1.5);
+  EXPECT_EQ(saved[1].pictureName, "plots/photo.gif");
+  EXPECT_FALSE(saved[1].embedded);
+  EXPECT_EQ(saved[1].imageRow, -1);
+
+  // A copy is one more use; freeing the original keeps the copy's bytes.
+  auto* copy = static_cast<PlotGraphicObject*>(from.graphicObjects.NewNode(kPlotObjectType));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(CopyGraphicObject(&to, copy, *first, 0, 0, 0, 0, 0, 0), 0);
+  from.graphicObjects.Add(copy);
+  ASSERT_NE(copy->picture, nullptr);
+  EXPECT_NE(copy->picture, first->picture);
+  EXPECT_EQ(ImageUseCount(row), 3);
+  to.graphicObjects.RemoveAndFree(first);
+  EXPECT_EQ(ImageUseCount(row), 2);
+  EXPECT_EQ(copy->picture->imageRow, row);
+  EXPECT_EQ(ImageBytes(row).size(), sizeof bytes);
+  // Emptying the document and the copy leaves only the file record's use.
+  to.graphicObjects.FreeAll();
+  from.graphicObjects.FreeAll();
+  EXPECT_EQ(ImageUseCount(row), 1);
+  ReleaseEmbeddedImage(row);
+  EXPECT_TRUE(ImageBytes(row).empty());
+}
+
+// The document's pictures as the program's walks meet them: reloading
+// loads each (one that failed tries again), a picture file being written
+// releases only the pictures that show it by name, and an animated one
+// moves on once its delay has passed.
+TEST_F(PlotObjectRecords, ReloadReleaseAndAnimateTheDocumentsPictures) {
+  doubles::AcceptingPictures decoder;
+  EXPECT_FALSE(to.ReloadPictures());  // no picture objects
+  PlotGraphicObject* shown = to.NewGraphicObject();
+  PlotGraphicObject* other = to.NewGraphicObject();
+  ASSERT_TRUE(shown && other);
+  shown->objectKind = other->objectKind = kObjPicture;
+  SetPictureName(*shown->GetPicture(), "/pictures/wave.gif");
+  SetPictureName(*other->GetPicture(), "/pictures/other.png");
+  decoder.refused.insert("/pictures/wave.gif");
+  EXPECT_TRUE(to.ReloadPictures());
+  EXPECT_FALSE(shown->picture->image);
+  EXPECT_TRUE(other->picture->image);
+  decoder.refused.clear();
+  EXPECT_TRUE(to.ReloadPictures());  // the failed one is tried again
+  ASSERT_TRUE(shown->picture->image);
+
+  EXPECT_TRUE(to.ReleasePicturesOfFile("/PICTURES/WAVE.GIF"));  // names compared ignoring case
+  EXPECT_FALSE(shown->picture->image);
+  EXPECT_EQ(shown->picture->sourceName, "/pictures/wave.gif");  // the name stays
+  EXPECT_TRUE(other->picture->image);
+  EXPECT_FALSE(to.ReleasePicturesOfFile("/pictures/none.png"));
+
+  // Two frames of 5 hundredths each: a step every 50 ms.
+  decoder.width = 8;
+  shown->LoadPicture(to.PictureFolder());
+  ASSERT_TRUE(shown->picture->image);
+  shown->picture->image->frameCount = 2;
+  shown->picture->image->frameDelays = {5, 5};
+  const int animatedBefore = AnimatedPictureCount();
+  SetupAnimation(*shown->picture, shown->picture->sourceName);
+  EXPECT_EQ(AnimatedPictureCount(), animatedBefore + 1);
+  shown->picture->lastFrameTick = 1000;
+  EXPECT_FALSE(to.AdvanceAnimatedPictures(1050));
+  EXPECT_TRUE(to.AdvanceAnimatedPictures(1051));
+  EXPECT_EQ(shown->picture->currentFrame, 1);
+  // Freeing the object stops its animation.
+  to.graphicObjects.RemoveAndFree(shown);
+  EXPECT_EQ(AnimatedPictureCount(), animatedBefore);
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include <memory>
 #include <utility>
 
+#include "circuit/circuit_services.h"
+#include "circuit/picture_object.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
 #include "engine/documents/plot_mapping.h"
 #include "engine/run/run_utilities.h"
+#include "platform/gui/draw_support.h"
 #include "platform/gui/line_ends.h"
 #include "plots/curvefit/curve_fit.h"
 #include "plots/plot2d/axis_values.h"
@@ -453,6 +456,73 @@ void DrawCurveFitObject(CDrawContext& ctx, const AnnotationContext& c, const Plo
   ctx.dc->SelectPen(oldPen);
 }
 
+void DrawPlotPicture(CDrawContext& ctx, const AnnotationContext& c, PlotGraphicObject& object) {
+  if (!c.doc || !ctx.dc || object.objectKind != kObjPicture) return;
+  PlotWaveform* curve = AnnotationCurve(*c.doc, object);
+  if (!curve) return;
+  const PointI p0 = ToDevice(*curve, c.panel, object.x1, object.y1);
+  const PointI p1 = ToDevice(*curve, c.panel, object.x2, object.y2);
+  const RectI n{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)};
+  if (n.right <= n.left || n.bottom <= n.top) return;
+  auto box = [&ctx](const RectI& r, ColorValue line, ColorValue fill) {
+    PenSpec pen;
+    pen.colour = line;
+    if (line == ColorNone) pen.dash = kPenNull;
+    BrushSpec brush;
+    brush.kind = fill == ColorNone ? BrushSpec::Hollow : BrushSpec::Solid;
+    brush.colour = fill;
+    const PenSpec oldPen = ctx.dc->SelectPen(pen);
+    const BrushSpec oldBrush = ctx.dc->SelectBrush(brush);
+    ctx.dc->Rectangle({r.left, r.top, r.right + 1, r.bottom + 1});
+    ctx.dc->SelectBrush(oldBrush);
+    ctx.dc->SelectPen(oldPen);
+  };
+  const bool selected = (object.flags & kObjSelected) != 0;
+  auto marks = [&] {
+    if (!selected) return;
+    PenSpec pen;
+    pen.colour = c.paintMode == kPaintErase ? c.paper : c.selection;
+    const PenSpec old = ctx.dc->SelectPen(pen);
+    for (const PointI corner :
+         {PointI{n.left, n.top}, PointI{n.right, n.top}, PointI{n.left, n.bottom}, PointI{n.right, n.bottom}})
+      ctx.dc->Rectangle(HandleAt(corner.x, corner.y));
+    ctx.dc->SelectPen(old);
+  };
+  // Feedback draws the outline only; erasing covers the picture, its
+  // border and its marks with the paper.
+  if (c.paintMode == kPaintXor) {
+    const XorRaster raster(ctx.dc, kPaintXor);
+    box(n, 0, ColorNone);
+    return;
+  }
+  if (c.paintMode == kPaintErase) {
+    const int d = std::clamp(object.width, 0, 255) + 2 + 3;
+    box({n.left - d, n.top - d, n.right + d, n.bottom + d}, c.paper, c.paper);
+    return;
+  }
+  const ColorValue fill = object.fillColour == kDefaultFill ? ColorNone : object.fillColour;
+  const ColorValue line = object.lineColour == kDefaultFill ? ColorNone : object.lineColour;
+  if (fill != ColorNone) box(n, ColorNone, fill);
+  PictureRecord* picture = object.GetPicture();
+  if (picture) LoadPicture(*picture, c.doc->PictureFolder());
+  if (picture && picture->image) {
+    DrawPicture(ctx, *picture->image, {n.left, n.top, n.right + 1, n.bottom + 1}, 0, c.paper, nullptr,
+                picture->currentFrame);
+    if (line != ColorNone) box(n, line, ColorNone);
+  } else {
+    box(n, 0, 0xFFFFFF);
+    const std::string message = MissingPictureMessage(picture ? picture->sourceName : std::string(), false);
+    const ObjectFont font(ctx, CircuitServices::Environment().schematicPageDefaults.gridTextFont, 1.0);
+    const int oldMode = ctx.dc->SetBkMode(kBkTransparent);
+    const ColorValue oldColour = ctx.dc->SetTextColor(ctx.MapColor(0, true));
+    ctx.DrawText(message, {n.left, n.top, n.right + 1, n.bottom + 1},
+                 kDtCenter | kDtVCenter | kDtSingleLine | kDtNoPrefix);
+    ctx.dc->SetTextColor(oldColour);
+    ctx.dc->SetBkMode(oldMode);
+  }
+  marks();
+}
+
 void CAPView::DrawObjectsOnTop(CDrawContext& ctx, int /*plot*/) {
   if (!doc || !ctx.dc || thumbnail) return;
   AnnotationContext c;
@@ -464,6 +534,8 @@ void CAPView::DrawObjectsOnTop(CDrawContext& ctx, int /*plot*/) {
     if (object->panel != panel || (object->flags & kObjHidden)) continue;
     if (object->curveFit)
       DrawCurveFitObject(ctx, c, *object);
+    else if (object->objectKind == kObjPicture)
+      DrawPlotPicture(ctx, c, *object);
     else if (object->objectKind == kObjPointTag)
       DrawPlotAnnotation(*this, ctx, c, *object, AnnotationFormat{});
   }

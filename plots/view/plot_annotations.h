@@ -93,6 +93,11 @@ void AddRectToRegion(std::vector<RectI>& region, RectI rect);
 void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContext& c,
                         PlotGraphicObject& object, const AnnotationFormat& format,
                         std::vector<RectI>* region = nullptr, RectI* textRect = nullptr);
+// Draws a picture object (kind 10) over its rectangle: the fill, the image
+// (loaded on first use from the circuit's folder) and the border, or a
+// white framed box naming what is missing; the corner marks when selected.
+// Feedback draws only the outline, erasing covers it with the paper.
+void DrawPlotPicture(CDrawContext& ctx, const AnnotationContext& c, PlotGraphicObject& object);
 
 // A curve fit's line or polyline in the fitted curve's values, in its line
 // colour and pattern, clipped to the curve's plot; or a fit's label: its

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "circuit/edit_cursors.h"
+#include "core/report/report_message.h"
 #include "core/resources/command_strings.h"
 #include "core/services/clipboard_text.h"
 #include "engine/context/critical_sections.h"
@@ -803,11 +804,41 @@ void CPlotViewWnd::DrawWholeView(CDrawContext& ctx) {
   // the plots, their scales and labels take their places on it.
   view.lineHeight = ctx.GetLineHeight();
   view.widestChar = std::max(1, ctx.GetTextWidth("W"));
-  view.layoutView.page = {0, 0, width(), height()};
+  const int w = paintingImage ? imageSize.width() : width(),
+            h = paintingImage ? imageSize.height() : height();
+  view.layoutView.page = {0, 0, w, h};
   ViewLayoutHost host(view, ctx);
   PageLayoutHost* kept = std::exchange(view.layoutHost, &host);
-  view.OnDraw(ctx, {0, 0, width() - 1, height() - 1});
+  view.OnDraw(ctx, {0, 0, w - 1, h - 1});
   view.layoutHost = kept;
+}
+
+bool RenderPlotViewToBitmap(CPlotViewWnd& window, int width, int height, QImage* out) {
+  QImage image;
+  if (width > 0 && height > 0 && static_cast<long long>(width) * height <= kMaxPlotImagePixels)
+    image = QImage(width, height, QImage::Format_RGB32);
+  if (image.isNull()) {
+    ReportMessage(nullptr, 0, "d%SZ", window.view.doc ? window.view.doc->view : nullptr,
+                  "Can't Create Image");
+    return false;
+  }
+  const ColorValue b = window.view.backgroundColour;
+  image.fill(
+      QColor(static_cast<int>(b & 0xFF), static_cast<int>(b >> 8 & 0xFF), static_cast<int>(b >> 16 & 0xFF)));
+  window.paintingImage = true;
+  window.imageSize = QSize(width, height);
+  {
+    QPainter painter(&image);
+    CPainterDC dc(&painter);
+    CDrawContext ctx(&dc);
+    if (window.view.doc) window.view.doc->documentFont.ToLogFont(&window.view.font);
+    window.PaintImage(ctx);
+  }
+  window.paintingImage = false;
+  // The window's own layout comes back with its next paint.
+  window.update();
+  *out = std::move(image);
+  return true;
 }
 
 void CPlotViewWnd::paintEvent(QPaintEvent*) {

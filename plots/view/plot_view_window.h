@@ -8,8 +8,10 @@
 // uses them.
 #pragma once
 
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -50,6 +52,12 @@ class CPlotViewWnd : public CANView {
   void DrawTrackedRect(QPainter& painter);
 
   CAPView view;
+  // Set while the view paints a picture of itself: the size the page is
+  // laid out for instead of the window's.
+  bool paintingImage = false;
+  QSize imageSize;
+  // The whole view on a context of imageSize (RenderPlotViewToBitmap).
+  void PaintImage(CDrawContext& ctx) { DrawWholeView(ctx); }
   // The view kind (the analysis view's kind).
   std::int32_t& viewKind = kind;
 
@@ -261,6 +269,13 @@ class CPlotViewWnd : public CANView {
   int panCurve_ = -1;         // the curve a right-button pan drags (-1: none)
   QPoint panFrom_;
 };
+
+// Most pixels of a picture of a plot window; a larger one is refused as
+// one the memory cannot hold.
+inline constexpr long long kMaxPlotImagePixels = 64LL << 20;
+// The plot window painted into an image of the size, laid out for that
+// size. False after "Can't Create Image" when no image could be made.
+bool RenderPlotViewToBitmap(CPlotViewWnd& window, int width, int height, QImage* out);
 
 // The open plot window whose view shows the curve's page (null: none).
 CPlotViewWnd* WindowShowingCurve(CG2DDoc& doc, int curve);

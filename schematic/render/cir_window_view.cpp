@@ -512,6 +512,11 @@ void CCirWindowView::CancelTracking() {
   update();
 }
 
+void CCirWindowView::ClearFeedbackForCapture() {
+  hover_.ClearHighlight(*this);
+  CancelTracking();
+}
+
 void CCirWindowView::SetViewTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
 
 SplitterLayout CCirWindowView::Splitters() const {

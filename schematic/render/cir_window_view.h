@@ -237,6 +237,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void UpdatePaneScrollBars(int pane) override;
   void RefreshView(int hints) override;
   void CancelTracking() override;
+  // Before the window is copied as it shows: no hover highlight, placement
+  // preview or drag in the picture.
+  void ClearFeedbackForCapture();
   void FocusView() override { setFocus(); }
   void SetViewTitle(const std::string& title) override;
   void ReloadPictures() override { update(); }

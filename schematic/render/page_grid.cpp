@@ -1,10 +1,15 @@
 // The page grid, grid texts and value labels.
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "circuit/cir_thread.h"
+#include "platform/gui/painter_dc.h"
+#include "platform/gui/picture_image.h"
 #include "schematic/render/cir_draw_view.h"
 #include "schematic/render/colour_rules.h"
 #include "schematic/render/page_layers.h"
@@ -280,20 +285,50 @@ void CCirDrawView::DrawGridText(PanePainter& p, CDrawContext& ctx, GridTextItem&
   dc.SelectFont(oldFont);
 }
 
-void CCirDrawView::DrawProgramIcon(CDrawContext& ctx, int /*icon*/, int x, int y, bool inverted) {
-  if (!ctx.dc) return;
-  // The text icon: a page with a folded corner and three lines of text.
-  const PenSpec op = ctx.dc->SelectPen(ThinPen(inverted ? 0xFFFFFF : 0x000000));
-  const BrushSpec ob = ctx.dc->SelectBrush(inverted ? HollowBrush() : SolidBrush(0xFFFFFF));
+namespace {
+
+// The text icon: a page with a folded corner and three lines of text, 32 x
+// 32 at (x, y).
+void DrawTextIcon(CDC& dc, int x, int y) {
+  const PenSpec op = dc.SelectPen(ThinPen(0x000000));
+  const BrushSpec ob = dc.SelectBrush(SolidBrush(0xFFFFFF));
   const PointI page[6] = {{x + 6, y + 2},   {x + 20, y + 2}, {x + 26, y + 8},
                           {x + 26, y + 30}, {x + 6, y + 30}, {x + 6, y + 2}};
-  ctx.dc->Polygon(page, 6);
+  dc.Polygon(page, 6);
   for (int i = 0; i < 3; ++i) {
-    ctx.dc->MoveTo(x + 10, y + 12 + 5 * i);
-    ctx.dc->LineTo(x + 22, y + 12 + 5 * i);
+    dc.MoveTo(x + 10, y + 12 + 5 * i);
+    dc.LineTo(x + 22, y + 12 + 5 * i);
   }
-  ctx.dc->SelectPen(op);
-  ctx.dc->SelectBrush(ob);
+  dc.SelectPen(op);
+  dc.SelectBrush(ob);
+}
+
+// The text icon as an image, transparent round the page; made once.
+const DecodedPicture& TextIconImage() {
+  static const std::shared_ptr<QtPicture> icon = [] {
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter painter(&image);
+      CPainterDC dc(&painter);
+      DrawTextIcon(dc, 0, 0);
+    }
+    return std::make_shared<QtPicture>(std::vector<QImage>{image}, std::vector<int>{0});
+  }();
+  return *icon;
+}
+
+}  // namespace
+
+void CCirDrawView::DrawProgramIcon(CDrawContext& ctx, int /*icon*/, int x, int y, bool inverted) {
+  if (!ctx.dc) return;
+  // In the XOR feedback the icon is combined with the screen, so that the
+  // same drawing takes it away again.
+  if (inverted) {
+    ctx.DrawIconInverted(x, y, TextIconImage());
+    return;
+  }
+  DrawTextIcon(*ctx.dc, x, y);
 }
 
 int CCirDrawView::DrawValueLabel(CDrawContext& ctx, CircuitPage* page, const char* text, PointI at,

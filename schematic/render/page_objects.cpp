@@ -319,13 +319,15 @@ void GraphicPrimitive::DrawPicturePrimitive() {
     b.toolsSelected = false;
     b.DrawRectangle();
   };
-  if (paintMode == kPaintXor) {
-    box(n, 0, ColorNone);
-    return;
-  }
-  if (paintMode == kPaintErase) {
-    const int d = weight + 2;
-    box({n.left - d, n.top - d, n.right + d, n.bottom + d}, 0, 0);
+  if (paintMode == kPaintXor || paintMode == kPaintErase) {
+    if (paintMode == kPaintXor) {
+      box(n, 0, ColorNone);
+    } else {
+      const int d = weight + 2;
+      box({n.left - d, n.top - d, n.right + d, n.bottom + d}, 0, 0);
+    }
+    // The marks go with the outline: an erased picture takes its marks along.
+    Handles(0xF0FF);
     return;
   }
   if (fillColour != ColorNone) box(n, ColorNone, fillColour);
@@ -337,18 +339,8 @@ void GraphicPrimitive::DrawPicturePrimitive() {
     if (lineColour != ColorNone) box(n, lineColour, ColorNone);
   } else {
     box(n, 0, 0xFFFFFF);
-    const std::string name = picture ? picture->sourceName : std::string();
-    char message[300];
-    if (item && item->autoCreatePic) {
-      if (name.empty())
-        std::snprintf(message, sizeof message, "Missing window name.");
-      else
-        std::snprintf(message, sizeof message, "Must run analysis to generate %s picture.", name.c_str());
-    } else if (name.empty()) {
-      std::snprintf(message, sizeof message, "Missing file name.");
-    } else {
-      std::snprintf(message, sizeof message, "Missing Picture:for file %s.", name.c_str());
-    }
+    const std::string message =
+        MissingPictureMessage(picture ? picture->sourceName : std::string(), item && item->autoCreatePic);
     FontCache font;
     font.Select(*ctx, CircuitServices::Environment().schematicPageDefaults.gridTextFont);
     const int oldMode = ctx->dc->SetBkMode(kBkTransparent);

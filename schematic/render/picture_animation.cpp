@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "circuit/cir_thread.h"
 #include "circuit/picture_object.h"
+#include "engine/documents/analysis_doc.h"
+#include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "platform/sys/tick.h"
 #include "schematic/render/cir_window_view.h"
@@ -24,6 +28,27 @@ QTimer* Timer() {
   return timer;
 }
 
+// The analysis documents shown in open windows, each once.
+std::vector<CANDoc*> OpenAnalysisDocuments() {
+  std::vector<CANDoc*> documents;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    auto* view = dynamic_cast<CMDIView*>(widget);
+    auto* document = view ? dynamic_cast<CANDoc*>(view->Document()) : nullptr;
+    if (document && std::find(documents.begin(), documents.end(), document) == documents.end())
+      documents.push_back(document);
+  }
+  return documents;
+}
+
+void UpdateViewsOf(CANDoc& document, bool now) {
+  for (CMDIView* view : document.AllViews()) {
+    if (now)
+      view->repaint();
+    else
+      view->update();
+  }
+}
+
 }  // namespace
 
 int AnimationTick(std::uint32_t now) {
@@ -38,6 +63,11 @@ int AnimationTick(std::uint32_t now) {
       ++redrawn;
     }
   }
+  for (CANDoc* document : OpenAnalysisDocuments()) {
+    if (document->tracking != 0 || !document->AdvanceAnimatedPictures(now)) continue;
+    UpdateViewsOf(*document, false);
+    ++redrawn;
+  }
   return redrawn;
 }
 
@@ -49,6 +79,8 @@ bool ReleaseOpenPicturesOfFile(const std::string& path) {
         ReleasePicturesOfFile(view->Document()->circuit, view->Painter().options.pictureFolder, path))
       released = true;
   }
+  for (CANDoc* document : OpenAnalysisDocuments())
+    if (document->ReleasePicturesOfFile(path)) released = true;
   return released;
 }
 
@@ -59,6 +91,8 @@ void ReloadOpenMissingPictures() {
         ReloadMissingPictures(view->Document()->circuit, view->Painter().options.pictureFolder))
       view->repaint();
   }
+  for (CANDoc* document : OpenAnalysisDocuments())
+    if (document->ReloadPictures()) UpdateViewsOf(*document, true);
 }
 
 bool AnimationTimerRunning() { return QApplication::instance() && Timer()->isActive(); }

@@ -16,13 +16,14 @@ inline constexpr int kAnimationTimerMs = 10;
 // Installs the timer's start and stop with the pictures' animation
 // (desktop start-up).
 void InstallPictureAnimation();
-// One tick at the given time (milliseconds): the windows redrawn.
+// One tick at the given time (milliseconds), over the circuit windows and
+// the analysis documents: the windows redrawn.
 int AnimationTick(std::uint32_t now);
 // Whether the timer runs now.
 bool AnimationTimerRunning();
 
-// Around writing a picture file: the open circuit windows' pictures that
-// show the file are released first (true when one was), and afterwards
+// Around writing a picture file: the pictures of open circuit windows and
+// analysis documents that show the file are released first (true when one was), and afterwards
 // every picture without an image is loaded again, its window redrawn.
 bool ReleaseOpenPicturesOfFile(const std::string& path);
 void ReloadOpenMissingPictures();

@@ -935,7 +935,14 @@ QImage WindowPicture(CMDIView& view, bool selectionOnly) {
   }
   RectI area;
   if (WindowCaptureArea(facts, &area) != 0) return {};
-  return view.grab(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top)).toImage();
+  // Painted afresh without the feedback of the mouse, and shown with it
+  // again afterwards.
+  view.HideHoverForCapture();
+  if (facts.circuitWindow) circuit->ClearFeedbackForCapture();
+  const QImage image =
+      view.grab(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top)).toImage();
+  view.update();
+  return image;
 }
 
 }  // namespace

@@ -163,6 +163,9 @@ bool CMeasurementsBar::CreateBar(QMainWindow* parent) {
     move(set.placement.rect[0], set.placement.rect[1]);
   }
   minHorz = minVert = minFloat = {kMeasurementsBarMinWidth, MinimumHeight()};
+  // A set without sizes of its own docks at the bar's default size.
+  const DockBarState first = MeasurementsBarDockDefaults();
+  sizeHorz = sizeVert = {first.floatingFrameSize[0], first.floatingFrameSize[1]};
   if (set.horizontalSize[0] > 0) sizeHorz = {set.horizontalSize[0], set.horizontalSize[1]};
   if (set.verticalSize[0] > 0) sizeVert = {set.verticalSize[0], set.verticalSize[1]};
   if (set.floatingSize[0] > 0) sizeFloat = {set.floatingSize[0], set.floatingSize[1]};

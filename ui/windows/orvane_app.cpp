@@ -224,6 +224,8 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   }
   Settings().firstInstance = instance_->IsFirst();
   VerboseLog("InitImages\n");
+  // Pictures decode through Qt's image readers, the splash picture first.
+  InstallPictureDecoder();
   SetNoLogo(noLogo_);
   ShowSplash(nullptr, kSplashLoading, 0);
   if (!ChooseCatalogue(libraryLang_)) {
@@ -242,7 +244,6 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   dialogs_ = std::make_unique<DesktopDialogHost>();
   SetDialogHost(dialogs_.get());
   InstallDesktopWindowFacts();
-  InstallPictureDecoder();  // pictures decode through Qt's image readers
   InstallPictureAnimation();
   // The font pages' style lists offer the settings' named text styles.
   SetNamedFontStyleSource([] {

@@ -1,6 +1,8 @@
 #include "ui/windows/splash_wnd.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -8,6 +10,9 @@
 #include <QScreen>
 #include <QTimerEvent>
 #include <cmath>
+
+#include "circuit/image_table.h"
+#include "platform/gui/picture_image.h"
 
 namespace orvx {
 
@@ -42,8 +47,34 @@ QImage SplashPicture() {
   return image;
 }
 
+int SplashImageRow() {
+  static int row = -1;
+  if (row >= 0 && EmbeddedImageName(row) == kSplashImageName) return row;
+  // The program's picture goes into the store as the bytes of a PNG file,
+  // as pictures of documents do; the store keeps one use of it for good.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!SplashPicture().save(&buffer, "PNG")) return row = -1;
+  row = AddEmbeddedImage(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                         static_cast<std::size_t>(bytes.size()), kSplashImageName);
+  if (row >= 0) AddImageUse(row);
+  return row;
+}
+
+namespace {
+
+QImage StoredSplashPicture() {
+  const int row = SplashImageRow();
+  const std::shared_ptr<DecodedPicture> stored = row >= 0 ? EmbeddedImagePicture(row) : nullptr;
+  const QImage* image = PictureImage(stored.get());
+  return image ? *image : SplashPicture();
+}
+
+}  // namespace
+
 CSplashWnd::CSplashWnd(QWidget* owner)
-    : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint), picture_(SplashPicture()) {
+    : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint), picture_(StoredSplashPicture()) {
   if (!owner) setWindowFlag(Qt::WindowStaysOnTopHint);
   setCursor(Qt::ArrowCursor);
   setFixedSize(picture_.size());

@@ -39,5 +39,9 @@ CSplashWnd* GetSplashWindow();
 std::string SplashText();
 // The splash picture: the program's own, drawn once.
 QImage SplashPicture();
+// Its row of the embedded image store, registered under "Splash" on first
+// use (-1 when it could not be stored); the window shows that row's image.
+inline constexpr const char* kSplashImageName = "Splash";
+int SplashImageRow();
 
 }  // namespace orvx

@@ -13,11 +13,37 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/drawing_item.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "ui/windows/about_dlg.h"
 
 namespace orvx::testing {
 namespace {
+
+// Pixels of the colour in the image.
+int Count(const QImage& image, QRgb colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+  return n;
+}
+
+// The bytes of a 40 x 20 PNG picture: red, green / blue, white quadrants.
+std::string QuadPicture() {
+  QImage image(40, 20, QImage::Format_RGB32);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x)
+      image.setPixel(x, y,
+                     y < 10 ? (x < 20 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                            : (x < 20 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png.toStdString();
+}
 
 class PictureObjectsPath : public UserPathFixture {
  protected:
@@ -39,26 +65,7 @@ class PictureObjectsPath : public UserPathFixture {
     return user.WaitUntil([&] { return Count(drawing->grab().toImage(), qRgb(255, 0, 0)) > 1500; }, 3000);
   }
   // Pixels of the colour in the image.
-  static int Count(const QImage& image, QRgb colour) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    return n;
-  }
-  // A 40 x 20 picture: red, green / blue, white quadrants.
-  std::string WritePicture() {
-    QImage image(40, 20, QImage::Format_RGB32);
-    for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 40; ++x)
-        image.setPixel(x, y,
-                       y < 10 ? (x < 20 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
-                              : (x < 20 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return dir_.Write("quad.png", png.toStdString());
-  }
+  std::string WritePicture() { return dir_.Write("quad.png", QuadPicture()); }
 };
 
 TEST_F(PictureObjectsPath, APictureShowsIsPlacedSavedAndShowsAgain) {
@@ -142,8 +149,66 @@ TEST_F(PictureObjectsPath, APictureShowsIsPlacedSavedAndShowsAgain) {
   EXPECT_EQ(again, 0);
 }
 
+// A picture on a plot: a circuit whose transient window holds a picture
+// object shows the picture over the plot after the run; saving writes it
+// once, and the reopened circuit shows it again.
+class PlotPicturesPath : public PlotWindowFixture {
+ protected:
+  // The picture's green quadrant on the plot window, soon.
+  static bool ShowsThePicture(UserPath& user, QWidget* plot) {
+    return user.WaitUntil([&] { return Count(plot->grab().toImage(), qRgb(0, 255, 0)) > 1000; }, 3000);
+  }
+  static int PictureObjects(const CG2DDoc& doc) {
+    int n = 0;
+    for (const CNode* node = doc.graphicObjects.head; node; node = node->next)
+      n += static_cast<const PlotGraphicObject*>(node)->objectKind == kObjPicture;
+    return n;
+  }
+  void WritePicture() { dir_.Write("quad.png", QuadPicture()); }
+};
+
+TEST_F(PlotPicturesPath, APictureOnAPlotShowsIsSavedOnceAndShowsAgain) {
+  WritePicture();
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::size_t at = text.find("[Monte Carlo Options]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at,
+              "[AObject]\r\nAnalysis=Transient\r\nObject=Picture\r\nw=0\r\nAliasID1=1\r\n"
+              "Pos=0.001,2.2,0.004,0.8\r\nKeepAspectRatio=False\r\nOrgName=quad.png\r\n\r\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientUntil(user, w, [&] { return w.doc->HasPointData(); }));
+    EXPECT_EQ(PictureObjects(*w.doc), 1);
+    // Three fifths of the width and seven tenths of the height: the
+    // green quarter of it is thousands of pixels.
+    EXPECT_TRUE(ShowsThePicture(user, w.frame));
+    // Saved from the schematic's window (the plot window is the active one).
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+  });
+  EXPECT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  std::size_t pictures = 0;
+  for (std::size_t p = saved.find("Object=Picture"); p != std::string::npos;
+       p = saved.find("Object=Picture", p + 1))
+    ++pictures;
+  EXPECT_EQ(pictures, 1u) << saved;
+  EXPECT_NE(saved.find("OrgName=quad.png"), std::string::npos);
+
+  const int again = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientUntil(user, w, [&] { return w.doc->HasPointData(); }));
+    EXPECT_EQ(PictureObjects(*w.doc), 1);
+    EXPECT_TRUE(ShowsThePicture(user, w.frame));
+  });
+  EXPECT_EQ(again, 0);
+}
+
 // A part whose library shape fills its body with a hatch pattern shows the
-// hatch in the pattern's two colours on the schematic.
+// hatch in the pattern's two colours on the schematic: the first colour on
+// the pattern's 0 bits (a quarter of pattern 19), the second on its 1 bits.
 TEST_F(PictureObjectsPath, APartsPatternFillShowsOnTheSchematic) {
   std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
   // The source's part and shape under names no library holds, so that the
@@ -154,7 +219,7 @@ TEST_F(PictureObjectsPath, APartsPatternFillShowsOnTheSchematic) {
   };
   replace("Name=VSpice\r\n", "Name=Hatched VSpice\r\n");
   replace("Voltage Source\r\n", "Hatched Source\r\n");
-  replace("Ellipse=12,-12,36,12\r\n", "Ellipse=12,-12,36,12\r\nFColor=6,#FF8000,#008040\r\n");
+  replace("Ellipse=12,-12,36,12\r\n", "Ellipse=12,-12,36,12\r\nFColor=19,#FF8000,#008040\r\n");
   const std::string file = dir_.Write("hatched.cir", text);
   const int status = UserPath::Run(Arguments(Example("rc_lowpass_schematic.cir")), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
@@ -173,7 +238,8 @@ TEST_F(PictureObjectsPath, APartsPatternFillShowsOnTheSchematic) {
     EXPECT_TRUE(user.WaitUntil(
         [&] {
           const QImage shown = drawing->grab().toImage();
-          return Count(shown, qRgb(255, 128, 0)) > 40 && Count(shown, qRgb(0, 128, 64)) > 40;
+          const int foreground = Count(shown, qRgb(255, 128, 0));
+          return foreground > 20 && Count(shown, qRgb(0, 128, 64)) > 2 * foreground;
         },
         3000));
   });

@@ -11,6 +11,7 @@
 #include "core/services/test_doubles.h"
 #include "platform/gui/draw_support.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/picture_image.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
@@ -155,6 +156,46 @@ TEST_F(DrawSupportImage, XorFeedbackVanishesWhenDrawnAgain) {
   dc.Rectangle({5, 5, 30, 20});
   painter.end();
   EXPECT_EQ(image, before);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// On a metafile a picture goes in as an opaque bitmap: the background shows
+// under its transparent parts, and the turn is made inside the bitmap.
+TEST_F(DrawSupportImage, MetafilesTakePicturesOnTheirBackground) {
+  QImage half(4, 2, QImage::Format_ARGB32);
+  half.fill(Qt::transparent);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 2; x < 4; ++x) half.setPixel(x, y, qRgb(255, 0, 0));
+  const QtPicture picture({half}, {0});
+  for (int rotation : {0, 2}) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    {
+      QPainter painter(&image);
+      CPainterDC dc(&painter);
+      CDrawContext ctx(&dc);
+      ctx.deviceKind = kDeviceMetafile;
+      DrawPicture(ctx, picture, {0, 0, 40, 20}, rotation, 0x00FF00);  // green
+    }
+    // Red or green, never the blue underneath (smoothing may take a step).
+    auto colour = [&](int x) {
+      const QRgb c = image.pixel(x, 10);
+      return qBlue(c) > 8                     ? 'b'
+             : qRed(c) > 240 && qGreen(c) < 8 ? 'r'
+             : qGreen(c) > 240 && qRed(c) < 8 ? 'g'
+                                              : '?';
+    };
+    EXPECT_EQ(colour(5), rotation == 0 ? 'g' : 'r') << rotation;
+    EXPECT_EQ(colour(35), rotation == 0 ? 'r' : 'g') << rotation;
+  }
+  EXPECT_TRUE(CreateRgbDibSection(0, 5).isNull());
+  EXPECT_TRUE(CreateRgbDibSection(1 << 16, 1 << 13).isNull());  // past the pixel bound
+  EXPECT_EQ(CreateRgbDibSection(3, 2).format(), QImage::Format_RGB888);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "circuit/picture_object.h"
+#include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "platform/gui/line_ends.h"
 #include "platform/gui/painter_dc.h"
@@ -242,6 +244,72 @@ TEST_F(AnnotationPaintModeTest, XorFeedbackVanishesAndEraseCovers) {
   context.paper = 0xFFFFFF;
   DrawPlotAnnotation(view, ctx, context, *tag, AnnotationFormat{});
   EXPECT_EQ(*image.Image(), before);
+}
+
+// A picture object over a plot: the image across its rectangle (found by
+// name once, then drawn from what was loaded) with its border and, when
+// selected, its corner marks; without an image a white framed box says
+// what is missing; feedback draws only the outline.
+TEST_F(PlotAnnotationsTest, PicturesDrawTheirImageOrSayWhatIsMissing) {
+  doubles::AcceptingPictures decoder;
+  object->objectKind = kObjPicture;
+  object->x1 = 0.5, object->y1 = 2.5;  // (50, 50)
+  object->x2 = 1.5, object->y2 = 2;    // (150, 100)
+  object->lineColour = 0x00FF00;
+  CRecordingDC dc;
+  CDrawContext ctx(&dc);
+  auto calls = [&](const char* prefix) {
+    std::vector<std::string> found;
+    for (const std::string& call : dc.Take())
+      if (call.rfind(prefix, 0) == 0) found.push_back(call);
+    return found;
+  };
+  PictureRecord* picture = object->GetPicture();
+  ASSERT_NE(picture, nullptr);
+  struct Case {
+    const char* name;
+    bool refused;
+    const char* message;
+  } missing[] = {{"", false, "DrawText Missing file name. "},
+                 {"logo.png", true, "DrawText Missing Picture:for file logo.png. "}};
+  for (const Case& c : missing) {
+    ReleasePicture(*picture);
+    picture->sourceName = c.name;
+    if (c.refused) decoder.refused.insert(ResolvePictureName(c.name, doc.PictureFolder()));
+    DrawPlotPicture(ctx, context, *object);
+    const std::vector<std::string> texts = calls("DrawText");
+    ASSERT_EQ(texts.size(), 1u) << c.name;
+    EXPECT_EQ(texts[0].rfind(c.message, 0), 0u) << texts[0];
+  }
+
+  decoder.refused.clear();
+  ReleasePicture(*picture);
+  picture->sourceName = "photo.png";
+  object->flags |= kObjSelected;
+  DrawPlotPicture(ctx, context, *object);
+  DrawPlotPicture(ctx, context, *object);
+  EXPECT_EQ(decoder.fileDecodes, 2);  // once for the refused file, once here
+  const std::vector<std::string> drawn = dc.Take();
+  const auto count = [&](const std::string& prefix) {
+    return std::count_if(drawn.begin(), drawn.end(),
+                         [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_EQ(count("DrawPictureOnto 50,50 151,50 50,101"), 2);  // turned by nothing, over the rectangle
+  EXPECT_EQ(count("DrawText"), 0);
+  EXPECT_EQ(count("Rectangle 50,50-151,101"), 2);  // the border
+  EXPECT_EQ(count("Rectangle 47,47-53,53"), 2);    // a corner mark
+  int w = 0, h = 0;
+  EXPECT_EQ(object->GetPictureSize(&w, &h), 1);
+  EXPECT_EQ(w, 20);
+  EXPECT_EQ(h, 10);
+
+  context.paintMode = kPaintXor;
+  DrawPlotPicture(ctx, context, *object);
+  const std::vector<std::string> outline = dc.Take();
+  EXPECT_EQ(std::count_if(outline.begin(), outline.end(),
+                          [](const std::string& c) { return c.rfind("DrawPictureOnto", 0) == 0; }),
+            0);
+  EXPECT_NE(std::find(outline.begin(), outline.end(), "Rectangle 50,50-151,101"), outline.end());
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QToolTip>
 #include <vector>
 
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
@@ -655,6 +657,41 @@ TEST_F(PlotWindowMargins, DeletedTextsSwitchTheirOptionOffAndGoAfterTheNextRun) 
   ASSERT_TRUE(window->OnCommand(kCmdRemoveAllText));
   EXPECT_EQ(f.doc.graphicObjects.count, 0);
   EXPECT_EQ(f.doc.displayOptions.stabilityMarks[1], 0);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A picture of the plot window at a size of its own: the page is laid out
+// for that size, and the window keeps its own layout. A size no image can
+// have says "Can't Create Image".
+TEST_F(PlotViewWindowTest, APictureOfTheWindowIsLaidOutForItsSize) {
+  window->resize(200, 120);
+  doc.documentFont.ToLogFont(&window->view.font);
+  QImage picture;
+  ASSERT_TRUE(RenderPlotViewToBitmap(*window, 400, 260, &picture));
+  EXPECT_EQ(picture.size(), QSize(400, 260));
+  EXPECT_FALSE(window->paintingImage);
+  // The page covers the picture: the plot frame reaches past the window's
+  // own width.
+  EXPECT_GT(window->view.layoutView.page.right, 200);
+  int inked = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 300; x < picture.width(); ++x) inked += (picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+  EXPECT_GT(inked, 20);
+
+  doubles::RecordingReportHost host;
+  Services::SetReportHost(&host);
+  QImage none;
+  EXPECT_FALSE(RenderPlotViewToBitmap(*window, 0, 10, &none));
+  EXPECT_FALSE(RenderPlotViewToBitmap(*window, 1 << 14, 1 << 14, &none));
+  Services::SetReportHost(nullptr);
+  ASSERT_EQ(host.systemBoxes.size(), 2u);
+  EXPECT_NE(host.systemBoxes[0].find("Can't Create Image"), std::string::npos) << host.systemBoxes[0];
+  EXPECT_TRUE(none.isNull());
 }
 
 }  // namespace

@@ -161,6 +161,11 @@ TEST(CircuitWindow, HoverHighlightsAndPreviews) {
   EXPECT_EQ(f.view->lastRefreshHints, kHintHoverHighlight);
   f.Send(QEvent::MouseMove, {50, 200}, Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(f.view->Highlighted(), nullptr);
+  // A copy of the window as it shows leaves the highlight out.
+  f.Send(QEvent::MouseMove, {50, 40}, Qt::NoButton, Qt::NoButton);
+  ASSERT_EQ(f.view->Highlighted(), wire);
+  f.view->ClearFeedbackForCapture();
+  EXPECT_EQ(f.view->Highlighted(), nullptr);
 
   // In COMP mode the preview follows the mouse, but not with Shift held.
   f.doc->tool = kToolComp;
@@ -168,6 +173,10 @@ TEST(CircuitWindow, HoverHighlightsAndPreviews) {
   EXPECT_GE(f.view->Input().previewPane, 0);
   EXPECT_EQ(f.view->Input().previewGrid.x, 10);
   EXPECT_EQ(f.view->Input().previewGrid.y, 15);
+  f.view->ClearFeedbackForCapture();  // nor is the preview in a copy
+  EXPECT_EQ(f.view->Input().previewPane, -1);
+  f.Send(QEvent::MouseMove, {81, 121}, Qt::NoButton, Qt::NoButton);
+  EXPECT_GE(f.view->Input().previewPane, 0);
   f.Send(QEvent::MouseMove, {90, 121}, Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
   EXPECT_EQ(f.view->Input().previewPane, -1);
 }

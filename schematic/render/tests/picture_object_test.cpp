@@ -132,6 +132,53 @@ TEST(PictureObjects, FeedbackModesDrawOutlinesOnly) {
   }
 }
 
+// Selected pictures carry the selection marks; the view's current object
+// (the first selected) also gets the anchor mark, in normal painting only.
+TEST(PictureObjects, SelectedPicturesShowTheirMarks) {
+  PicturePage pp;
+  pp.view.anchorColour = 0x0000FF;
+  pp.Add({10, 10, 110, 60}, "")->style.flags |= kItemSelected;
+  pp.Add({10, 70, 110, 120}, "")->style.flags |= kItemSelected;
+  pp.Add({10, 130, 110, 180}, "");
+  for (int mode : {kPaintNormal, kPaintErase}) {
+    pp.view.paintMode = mode;
+    pp.view.anchorObject = nullptr;
+    CRecordingDC dc;
+    CDrawContext ctx(&dc);
+    pp.Paint(ctx);
+    // Eight marks round each selected picture, none round the third.
+    EXPECT_EQ(test::CountCalls(dc.calls, "Rectangle 8,8-14,14"), 1) << mode;
+    EXPECT_EQ(test::CountCalls(dc.calls, "Rectangle 8,93-14,99"), 1) << mode;
+    EXPECT_EQ(test::CountCalls(dc.calls, "Rectangle 8,128-14,134"), 0) << mode;
+    EXPECT_EQ(test::CountCalls(dc.calls, "SelectPen 0000FF"), mode == kPaintNormal ? 1 : 0) << mode;
+  }
+}
+
+// A text's icon in the XOR feedback: drawn once it changes the pixels under
+// its page and nothing round it; drawn again it leaves the screen as it was.
+TEST(PictureObjects, InvertedIconsVanishWhenDrawnAgain) {
+  AppScope app;
+  QImage screen(48, 48, QImage::Format_RGB32);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) screen.setPixel(x, y, qRgb(x * 5, y * 5, 90));
+  const QImage before = screen.copy();
+  CCirDrawView view;
+  QPainter painter(&screen);
+  CPainterDC dc(&painter);
+  CDrawContext ctx(&dc);
+  view.DrawProgramIcon(ctx, 650, 8, 8, true);
+  painter.end();
+  // The white page inverts what it covers; its black lines leave it.
+  EXPECT_EQ(screen.pixel(8 + 8, 8 + 26), before.pixel(8 + 8, 8 + 26) ^ 0xFFFFFFu);
+  EXPECT_EQ(screen.pixel(8 + 16, 8 + 12), before.pixel(8 + 16, 8 + 12));
+  EXPECT_EQ(screen.pixel(8 + 1, 8 + 1), before.pixel(8 + 1, 8 + 1));  // outside the page
+  EXPECT_EQ(screen.pixel(44, 44), before.pixel(44, 44));
+  painter.begin(&screen);
+  view.DrawProgramIcon(ctx, 650, 8, 8, true);
+  painter.end();
+  EXPECT_EQ(screen, before);
+}
+
 TEST(PictureObjects, RotationCodesPlaceTheCorners) {
   const struct {
     int rotation;

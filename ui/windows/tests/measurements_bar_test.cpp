@@ -92,6 +92,14 @@ TEST_F(MeasurementsBarTest, FirstOpeningMakesTheDefaultTablesAndShowsTheHandValu
   ASSERT_NE(bar, nullptr);
   const MeasurementSet& set = plot.measurementSet;
   EXPECT_EQ(bar->windowTitle(), "Measurements");
+  // A set without sizes docks at the defaults' 38 x 160 (at least the
+  // bar's smallest).
+  const DockBarState first = MeasurementsBarDockDefaults();
+  EXPECT_EQ(first.floating, 0);
+  EXPECT_EQ(first.rect[2], 38);
+  EXPECT_EQ(first.rect[3], 160);
+  EXPECT_EQ(first.mruDockId, 59422);
+  EXPECT_EQ(bar->sizeHorz.cy, 160);
   EXPECT_STREQ(set.numberFormat.text, "3");
   ASSERT_EQ(set.columns.size(), 2u);  // the curve switched off has no column
   QTableWidget* grid = bar->Grid(0);

@@ -4,12 +4,17 @@
 
 #include <QElapsedTimer>
 
+#include "circuit/image_table.h"
+#include "platform/gui/picture_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {
 namespace {
 
-class SplashTest : public QtAppTest {};
+class SplashTest : public QtAppTest {
+ protected:
+  void SetUp() override { InstallPictureDecoder(); }
+};
 
 TEST_F(SplashTest, ShowsUpdatesClosesAndStaysAwayWithNoLogo) {
   ShowSplash(nullptr, kSplashLoading, 0);
@@ -27,8 +32,18 @@ TEST_F(SplashTest, ShowsUpdatesClosesAndStaysAwayWithNoLogo) {
     for (int y = shot.height() - 20; y < shot.height(); ++y)
       if (shot.pixelColor(x, y) == QColor(255, 255, 255)) ++textPixels;
   EXPECT_GT(textPixels, 20);
+  // The picture is the embedded image store's row "Splash", kept there
+  // once however often the window is shown.
+  const int row = SplashImageRow();
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(EmbeddedImageName(row), "Splash");
+  EXPECT_EQ(splash->Picture().size(), QSize(480, 270));
   CloseSplash();
   EXPECT_EQ(GetSplashWindow(), nullptr);
+  ShowSplash(nullptr, kSplashLoading, 0);
+  EXPECT_EQ(SplashImageRow(), row);
+  EXPECT_EQ(ImageUseCount(row), 1);
+  CloseSplash();
 
   ShowSplash(nullptr, "x", 30);  // a timeout closes it
   QElapsedTimer clock;
