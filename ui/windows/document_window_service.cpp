@@ -906,8 +906,9 @@ namespace {
 
 // The read flags of File Open's preview: quiet, no analysis windows, not
 // among the recent files, and a protected file refused rather than asked
-// for its password.
-constexpr std::uint32_t kOpenPreviewFlags = 0x4984;
+// for its password. A file only looked at takes none of its parts or
+// shapes into the import libraries either: that is for opening it.
+constexpr std::uint32_t kOpenPreviewFlags = 0x4984 | kOpenNoImport;
 
 // File Open's preview: the chosen circuit read as a document of its own and
 // drawn by a circuit view inside the dialog, which owns the document and
