@@ -1,5 +1,8 @@
 #include "ui/windows/document_window_service.h"
 
+#include "ui/windows/document_tab_strip.h"
+#include "ui/windows/side_panel_bar.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -369,6 +372,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     SetCurrentDynamicMode(*suspendedDynamicMode);
     *suspendedDynamicMode = kNoDynamicMode;
     ValidatePlacementComponent();
+    SetPanelsObject(CurrentPlacementComp());
   };
   // The model type's link searches the web by the preferences' pattern.
   window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
@@ -757,7 +761,21 @@ void DocumentWindowService::RepaintNow(CMDIView* view) {
   if (view) view->repaint();
 }
 
-void DocumentWindowService::RefreshPanels(int) {}
+void DocumentWindowService::RefreshPanels(int mask) { orvx::RefreshPanels(mask); }
+
+void DocumentWindowService::RefreshDocumentTabs(int onlyWhenChanged) { orvx::RefreshDocumentTabs(onlyWhenChanged); }
+
+void DocumentWindowService::RefreshModelProgramPanel() {
+  // The Model tab goes with the last model-program document.
+  if (CPanelBar* bar = ThePanelBar(); bar && bar->isVisible()) ShowPanelTabs(1);
+  orvx::RefreshPanels(kPanelModel);
+}
+
+void DocumentWindowService::InvalidatePanels(int mask) { orvx::InvalidatePanels(mask); }
+
+void DocumentWindowService::SetPanelsObject(const void* definition) {
+  orvx::SetPanelsObject(static_cast<const ComponentDef*>(definition));
+}
 
 void DocumentWindowService::SetViewTitle(CMDIView* view, std::string_view text) {
   if (!view) return;

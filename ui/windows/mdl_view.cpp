@@ -1,5 +1,7 @@
 #include "ui/windows/mdl_view.h"
 
+#include "ui/windows/side_panel_bar.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -2287,6 +2289,9 @@ CMDIView* ShowModelDocument(CMDLFileDoc* doc, const std::string& path) {
   view->SelectPart(doc->model.currentPart);
   if (view->FileDocument()->model.currentPart) view->FileDocument()->model.SelectFirstShownGraph();
   view->RefreshView(0);
+  // The side panel's Model tab shows the new document.
+  ShowModelPanel();
+  RefreshPanels(kPanelModel);
   return view;
 }
 
