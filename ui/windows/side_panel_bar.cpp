@@ -1,5 +1,8 @@
 // The model program's headers before Qt's: its "slots" members.
+#include "ui/windows/mdl_view.h"
+// clang-format off
 #include "ui/windows/side_panel_bar.h"
+// clang-format on
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,7 +28,6 @@
 #include "schematic/library/component_editor_session.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/windows/document_tab_strip.h"
-#include "ui/windows/mdl_view.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/panel_views.h"
 
