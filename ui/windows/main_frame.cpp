@@ -767,7 +767,9 @@ bool CMainFrame::OnCommand(int id, int code) {
       // The editor rewrites the libraries: the panels let go of their
       // items first and are built again from what the editor left.
       ClearPanels();
+      SetPanelSuspend(true);
       RunComponentEditor();
+      SetPanelSuspend(false);
       RefreshPanels(kPanelBrowse | kPanelSearch | kPanelFavorites);
       SetPanelsObject(CurrentPlacementComp());
       return true;

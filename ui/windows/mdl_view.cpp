@@ -1278,7 +1278,7 @@ void CMDLView::CommitHeader(int field) {
   if (*texts[field] == text) return;
   *texts[field] = text;
   Changed();
-  if (field == 0) Services::Windows().RefreshPanels(32);
+  if (field == 0) Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
 }
 
 void CMDLView::SetTestCircuitFile(const std::string& path) {
@@ -1692,7 +1692,7 @@ void CMDLView::PartListChanged(MdlPart* current) {
   Model().currentPart = nullptr;
   SelectPart(current);
   Changed();
-  Services::Windows().RefreshPanels(32);
+  Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
 }
 
 // ----------------------------------------------------------------- dialogs
@@ -1956,7 +1956,7 @@ bool CMDLView::OnCommand(int id) {
       SortMdlParts(doc);
       Changed();
       SelectPart(doc.Part(0));
-      Services::Windows().RefreshPanels(32);
+      Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
       return true;
     case kCmdMdlDeletePart: {
       DeleteCurrentMdlPart(doc);
@@ -1989,7 +1989,7 @@ bool CMDLView::OnCommand(int id) {
         MdlPart* current = doc.currentPart;
         if (!hadPart) doc.currentPart = nullptr;
         SelectPart(current);
-        Services::Windows().RefreshPanels(32);
+        Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
       }
       return true;
     }
@@ -2090,7 +2090,7 @@ bool CMDLView::OnCommand(int id) {
     case kCmdMdlPartsList: {
       CMDLPartsListDlg dialog(this);
       dialog.DoModal();
-      Services::Windows().RefreshPanels(32);
+      Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
       return true;
     }
     case kCmdMdlManualScale:

@@ -145,7 +145,7 @@ void CListView2::DeleteAllRows() {
 void CListView2::OnSelectionChanged() {
   if (busy) return;
   ComponentDef* def = GetSelectedComponent();
-  if (!def) return;
+  if (!ComponentDefAlive(def)) return;
   SwitchToComponentTool();
   if (CSplitPanel* panel = dynamic_cast<CSplitPanel*>(owner); panel && panel->Preview())
     panel->Preview()->item = def;
@@ -156,7 +156,8 @@ void CListView2::OnSelectionChanged() {
 }
 
 void CListView2::OnCommand(int id) {
-  if (id == kCmdPanelComponentInfo) ShowComponentInformation(GetSelectedComponent());
+  if (id == kCmdPanelComponentInfo && ComponentDefAlive(GetSelectedComponent()))
+    ShowComponentInformation(GetSelectedComponent());
   if (id == kCmdClearList && owner) owner->ClearCommand();
 }
 
@@ -179,7 +180,7 @@ void CListView2::mousePressEvent(QMouseEvent* event) {
 void CListView2::mouseMoveEvent(QMouseEvent* event) {
   if (!PanelsPolling()) {
     const ComponentDef* def = DefOf(itemAt(event->position().toPoint()));
-    SetPrompt(def ? FormatComponentLabel(def).substr(0, kListPromptChars) : std::string());
+    SetPrompt(ComponentDefAlive(def) ? FormatComponentLabel(def).substr(0, kListPromptChars) : std::string());
   }
   QTreeWidget::mouseMoveEvent(event);
 }
@@ -310,7 +311,9 @@ void CCirCompView::paintEvent(QPaintEvent*) {
   QRect area = rect();
   area.setBottom(area.bottom() - bottomReserve);
   painter.fillRect(rect(), palette().base());
-  if (!IsComponentEditorOpen()) DrawComponentPreview(painter, GetShownComponent(), area);
+  const ComponentDef* shownDef = GetShownComponent();
+  if (!IsComponentEditorOpen() && !PanelSuspend() && ComponentDefAlive(shownDef))
+    DrawComponentPreview(painter, shownDef, area);
 }
 
 void CCirCompView::enterEvent(QEnterEvent* event) {

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -36,6 +37,7 @@ namespace {
 
 CPanelBar* g_bar = nullptr;
 int g_findInFilesOpen = 0;
+bool g_suspend = false;
 
 constexpr int kRoleKind = Qt::UserRole + 1;  // kGroupNodeKind, kComponentNodeKind, 4 document, 5 part
 constexpr int kRoleFilled = Qt::UserRole + 2;
@@ -100,13 +102,32 @@ TabSide SideOf(int position) {
 }
 
 void RefreshIfShown(CPanel* panel) {
-  if (panel->isEnabled() && panel->isVisible()) panel->Refresh();
+  if (!g_suspend && panel->isEnabled() && panel->isVisible()) panel->Refresh();
 }
 
 }  // namespace
 
+bool ComponentGroupAlive(const ComponentGroup* wanted) {
+  if (!wanted) return false;
+  std::function<bool(const ComponentGroup&)> walk = [&](const ComponentGroup& group) {
+    if (&group == wanted) return true;
+    for (const auto& child : group.children)
+      if (walk(*child)) return true;
+    return false;
+  };
+  for (int i = 0; i < ComponentLibraryCount(); ++i)
+    if (walk(GetComponentLibrary(i)->root)) return true;
+  return false;
+}
+
+bool ComponentDefAlive(const ComponentDef* def) {
+  return def && (def == &BuiltinComponentDef() || FindLibraryOfComponent(def) != nullptr);
+}
+
 bool PanelsPolling() { return PumpingForLongOperation(); }
-bool PanelTextsHidden() { return IsComponentEditorOpen() || g_findInFilesOpen > 0; }
+bool PanelTextsHidden() { return IsComponentEditorOpen() || g_findInFilesOpen > 0 || g_suspend; }
+void SetPanelSuspend(bool on) { g_suspend = on; }
+bool PanelSuspend() { return g_suspend; }
 void SetFindInFilesOpen(bool open) { g_findInFilesOpen = std::max(g_findInFilesOpen + (open ? 1 : -1), 0); }
 
 // ---- panel base
@@ -118,7 +139,7 @@ CPanel::CPanel(QWidget* parent, int panelKind) : QWidget(parent), kind(panelKind
 }
 
 void CPanel::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::EnabledChange && isEnabled() && dirty) Refresh();
+  if (event->type() == QEvent::EnabledChange && isEnabled() && dirty && !g_suspend) Refresh();
   QWidget::changeEvent(event);
 }
 
@@ -161,7 +182,8 @@ bool CBrowsePanel::Create() {
     QTreeWidgetItem* item = tree_->itemAt(at);
     if (!item) return;
     tree_->setCurrentItem(item);
-    if (KindOf(item) != kComponentNodeKind) return;  // a group has no menu
+    if (KindOf(item) != kComponentNodeKind || !Alive(static_cast<const ComponentDef*>(PointerOf(item))))
+      return;  // a group has no menu
     QMenu menu(tree_);
     QAction* info = menu.addAction(QStringLiteral("Info..."));
     if (menu.exec(tree_->viewport()->mapToGlobal(at)) == info)
@@ -179,28 +201,37 @@ bool CBrowsePanel::Create() {
 namespace {
 
 // The definitions of the group, in the library's order ("Short" left out).
-void InsertComponents(QTreeWidgetItem* item) {
+// Texts are asked for when shown: an item whose group or definition went
+// with a change of the libraries shows nothing and has the panel rebuilt.
+void InsertComponents(CBrowsePanel* panel, QTreeWidgetItem* item) {
   if (!item || item->data(0, kRoleFilled).toBool()) return;
   auto* group = static_cast<ComponentGroup*>(PointerOf(item));
-  ComponentLibrary* library = group ? FindLibraryOfGroup(group) : nullptr;
+  if (!ComponentGroupAlive(group)) return;
+  ComponentLibrary* library = FindLibraryOfGroup(group);
   item->setData(0, kRoleFilled, true);
   if (!library) return;
   for (const auto& owned : library->definitions) {
     ComponentDef* def = owned.get();
     if (def->group != group->id || def->type == 14) continue;
     auto* child = new CPanelTreeItem;
-    child->text = [def] { return PanelTextsHidden() ? std::string() : LibraryTreeItemLabel(nullptr, def); };
-    child->tip = [def] { return FormatComponentLabel(def); };
+    child->text = [panel, def] {
+      if (PanelTextsHidden() || !panel->Alive(def)) return std::string();
+      return LibraryTreeItemLabel(nullptr, def);
+    };
+    child->tip = [panel, def] { return panel->Alive(def) ? FormatComponentLabel(def) : std::string(); };
     child->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(def)));
     child->setData(0, kRoleKind, kComponentNodeKind);
     item->addChild(child);
   }
 }
 
-QTreeWidgetItem* InsertGroup(ComponentGroup* group, bool bold) {
+QTreeWidgetItem* InsertGroup(CBrowsePanel* panel, ComponentGroup* group, bool bold) {
   auto* item = new CPanelTreeItem;
-  item->text = [group] { return PanelTextsHidden() ? std::string() : LibraryTreeItemLabel(group, nullptr); };
-  item->tip = [group] { return "Group=" + group->text; };
+  item->text = [panel, group] {
+    if (PanelTextsHidden() || !panel->Alive(group)) return std::string();
+    return LibraryTreeItemLabel(group, nullptr);
+  };
+  item->tip = [panel, group] { return panel->Alive(group) ? "Group=" + group->text : std::string(); };
   item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(group)));
   item->setData(0, kRoleKind, kGroupNodeKind);
   item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
@@ -209,8 +240,8 @@ QTreeWidgetItem* InsertGroup(ComponentGroup* group, bool bold) {
     font.setBold(true);
     item->setFont(0, font);
   }
-  for (const auto& child : group->children) item->addChild(InsertGroup(child.get(), bold));
-  if (group->expanded) InsertComponents(item);
+  for (const auto& child : group->children) item->addChild(InsertGroup(panel, child.get(), bold));
+  if (group->expanded) InsertComponents(panel, item);
   return item;
 }
 
@@ -240,8 +271,25 @@ bool CBrowsePanel::eventFilter(QObject* watched, QEvent* event) {
   return CSplitPanel::eventFilter(watched, event);
 }
 
+bool CBrowsePanel::Alive(const void* pointer, bool group) const {
+  const bool alive = group ? ComponentGroupAlive(static_cast<const ComponentGroup*>(pointer))
+                           : ComponentDefAlive(static_cast<const ComponentDef*>(pointer));
+  if (!alive && !rebuildPosted_) {
+    // Built again once the change is over.
+    auto* self = const_cast<CBrowsePanel*>(this);
+    self->rebuildPosted_ = true;
+    self->dirty = 1;
+    QTimer::singleShot(0, self, [self] {
+      self->rebuildPosted_ = false;
+      if (self->dirty && !PanelSuspend()) self->Refresh();
+    });
+  }
+  return alive;
+}
+
 void CBrowsePanel::Clear() {
   if (!Preview()) return;
+  Preview()->item = nullptr;
   tree_->DeleteAllItems();
 }
 
@@ -254,11 +302,12 @@ void CBrowsePanel::Refresh() {
   for (int l = 0; l < ComponentLibraryCount(); ++l) {
     ComponentLibrary* library = GetComponentLibrary(l);
     if (!library) continue;
-    QTreeWidgetItem* root = InsertGroup(&library->root, bold);
+    QTreeWidgetItem* root = InsertGroup(this, &library->root, bold);
     tree_->addTopLevelItem(root);
     ExpandRemembered(root);
   }
   --tree_->busy;
+  if (Preview()) Preview()->item = nullptr;
   SelectComponent(CurrentPlacementComp());
   tree_->setUpdatesEnabled(true);
   tree_->viewport()->update();
@@ -276,7 +325,7 @@ bool CBrowsePanel::SelectComponent(const ComponentDef* def) {
     groupItem = FindItem(tree_->topLevelItem(i), group);
   if (!groupItem) return false;
   ++tree_->busy;
-  InsertComponents(groupItem);
+  InsertComponents(this, groupItem);
   for (QTreeWidgetItem* p = groupItem; p; p = p->parent()) {
     if (auto* g = static_cast<ComponentGroup*>(PointerOf(p))) g->expanded = true;
     p->setExpanded(true);
@@ -294,9 +343,10 @@ bool CBrowsePanel::SelectComponent(const ComponentDef* def) {
 void CBrowsePanel::OnExpanded(QTreeWidgetItem* item, bool expanded) {
   if (tree_->busy || KindOf(item) != kGroupNodeKind) return;
   auto* group = static_cast<ComponentGroup*>(PointerOf(item));
-  if (group) group->expanded = expanded;
+  if (!Alive(group)) return;
+  group->expanded = expanded;
   if (!expanded) return;
-  InsertComponents(item);
+  InsertComponents(this, item);
   if (GetPanelSettings().singleExpand) tree_->CollapseOthers(nullptr);
 }
 
@@ -304,7 +354,7 @@ void CBrowsePanel::OnSelectionChanged(QTreeWidgetItem* item) {
   if (tree_->busy) return;
   const bool user = tree_->selectingFromCode == 0;
   if (user) SwitchToComponentTool();
-  if (KindOf(item) == kComponentNodeKind) {
+  if (KindOf(item) == kComponentNodeKind && Alive(static_cast<ComponentDef*>(PointerOf(item)))) {
     auto* def = static_cast<ComponentDef*>(PointerOf(item));
     if (Preview()) Preview()->item = nullptr;
     ChooseComponent(def, user);
@@ -524,11 +574,14 @@ void CMDLPanel::OnSelectionChanged(QTreeWidgetItem* item) {
   if (tree_->busy || !item) return;
   QTreeWidgetItem* top = KindOf(item) == kItemPart ? item->parent() : item;
   auto* doc = static_cast<CMDLFileDoc*>(PointerOf(top));
-  auto* view = doc ? dynamic_cast<CMDLView*>(doc->view) : nullptr;
+  bool open = false;
+  for (CDoc* d = GetOpenDocumentList().head; d && !open; d = d->nextDoc) open = d == doc;
+  auto* view = open ? dynamic_cast<CMDLView*>(doc->view) : nullptr;
   if (!view) return;
   view->ActivateFrame();
-  if (KindOf(item) == kItemPart && doc->model.PartCount() > 0)
-    view->SelectPart(static_cast<MdlPart*>(PointerOf(item)));
+  auto* part = static_cast<MdlPart*>(PointerOf(item));
+  if (KindOf(item) == kItemPart && doc->model.PartCount() > 0 && doc->model.IndexOfPart(part) >= 0)
+    view->SelectPart(part);
   host_->update();
 }
 
@@ -726,7 +779,7 @@ void RefreshPanels(int mask) {
 
 void RefreshDirtyPanels() {
   CPanelBar* bar = Bar();
-  if (!bar) return;
+  if (!bar || g_suspend) return;
   for (int i = 0; i < bar->PageCount(); ++i)
     if (CPanel* page = bar->Page(i); page && page->dirty) page->Refresh();
 }
@@ -739,7 +792,7 @@ void MarkPanelDirty(CPanel* panel) {
 
 void InvalidatePanels(int mask) {
   CPanelBar* bar = Bar();
-  if (!bar) return;
+  if (!bar || g_suspend) return;
   for (int i = 0; i < bar->PageCount(); ++i) {
     CPanel* page = bar->Page(i);
     if (!page || !(page->kind & mask)) continue;
@@ -750,7 +803,7 @@ void InvalidatePanels(int mask) {
 
 void RepaintPanelPreviews() {
   CPanelBar* bar = Bar();
-  if (!bar) return;
+  if (!bar || g_suspend) return;
   for (int i = 0; i < bar->PageCount(); ++i)
     if (CPanel* page = bar->Page(i); page && (page->kind & kPanelsWithPreview) && page->GetPreviewView())
       page->GetPreviewView()->update();
@@ -770,7 +823,7 @@ void SetPanelsObject(const ComponentDef* def) {
     auto* page = dynamic_cast<CBrowsePanel*>(bar->Page(i));
     if (!page || !page->Preview()) continue;
     if (page->Preview()->item != def) page->Preview()->item = def;
-    if (!page->dirty) page->SelectComponent(def);
+    if (!page->dirty && !g_suspend) page->SelectComponent(def);
     page->update();
     page->Preview()->update();
   }

@@ -87,11 +87,17 @@ class CBrowsePanel : public CSplitPanel {
   // false when the tree has no item for it.
   bool SelectComponent(const ComponentDef* def);
   void ApplyBoldGroupNames(bool bold);
+  // Whether a tree item's group or definition is still in the libraries;
+  // when not the panel is built again once the change is over.
+  bool Alive(const ComponentGroup* group) const { return Alive(group, true); }
+  bool Alive(const ComponentDef* def) const { return Alive(def, false); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool Alive(const void* pointer, bool group) const;
+  bool rebuildPosted_ = false;
   CPanelTreeView* tree_ = nullptr;
   CBrowseDisplayTree* host_ = nullptr;
   void OnSelectionChanged(QTreeWidgetItem* item);
@@ -203,7 +209,14 @@ bool PanelsPolling();
 // Tree items show no text while the Component Editor or the find-in-files
 // dialog is open.
 bool PanelTextsHidden();
+// Whether a group or definition is (still) one of the loaded libraries'.
+bool ComponentGroupAlive(const ComponentGroup* group);
+bool ComponentDefAlive(const ComponentDef* def);
 // Set while the find-in-files dialog is open.
 void SetFindInFilesOpen(bool open);
+// Set while the component libraries are rewritten (the Component Editor):
+// the panels are only marked dirty, repaint nothing and show no texts.
+void SetPanelSuspend(bool on);
+bool PanelSuspend();
 
 }  // namespace orvx

@@ -1,7 +1,8 @@
-// The side panel and the document tabs as a user meets them: the browser
-// opens the standard library's groups and a click on a part makes it the
-// part to place; the search lists what matches while the user types;
-// Options > Panel hides and shows the bar; the circuit's tab below the
+// The side panel and the document tabs as a user meets them: the panel
+// shows from Options > Panel, its browser opens the standard library's
+// groups and a click on a part makes it the part to place; the search
+// lists what matches while the user types; Options > Panel hides the bar
+// again; the circuit's tab below the
 // document area names its file, its menu copies the path, Options > Window
 // Tabs takes the strip away and back; during the circuit's analysis its
 // tab offers only "Copy Name To Clipboard".
@@ -55,6 +56,9 @@ TEST_F(SidePanelsPath, BrowseAndSearchChooseThePartAndTheMenuHidesTheBar) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     QDockWidget* bar = Bar(user);
     ASSERT_NE(bar, nullptr);
+    // Hidden in the last session: Options > Panel shows it.
+    EXPECT_FALSE(bar->isVisible());
+    ASSERT_TRUE(user.ChooseMenu("Options", "Panel"));
     ASSERT_TRUE(user.WaitUntil([&] { return bar->isVisible(); }));
     auto* tabs = bar->findChild<QTabBar*>();
     ASSERT_NE(tabs, nullptr);
