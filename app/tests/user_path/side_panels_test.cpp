@@ -8,12 +8,14 @@
 // tab offers only "Copy Name To Clipboard".
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "app/tests/user_path/popup_menu.h"
@@ -163,6 +165,53 @@ TEST_F(SidePanelsPath, TheDocumentTabNamesTheFileAndItsMenuActs) {
         },
         "");
     EXPECT_EQ(during, (std::vector<std::string>{"Copy Name To Clipboard"}));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Options > Preferences, the "Window Tabs" page: the strip moved to the
+// top of the document area and its labels given as full paths.
+TEST_F(SidePanelsPath, TheWindowTabsPageMovesTheStripAndShowsFullPaths) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    QTabBar* strip = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (strip = DocumentTabs(user)) && strip->count() == 1; }));
+    QWidget* area = strip->parentWidget();
+    EXPECT_GT(strip->y(), area->height() / 2);  // at the bottom at first
+    bool answered = false;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      QWidget* sheet = QApplication::activeModalWidget();
+      if (!sheet || sheet->windowTitle() != "Preferences") return;
+      look.stop();
+      QTabBar* pages = nullptr;
+      for (QTabBar* t : sheet->findChildren<QTabBar*>())
+        for (int i = 0; i < t->count(); ++i)
+          if (t->tabText(i) == "Window Tabs") {
+            pages = t;
+            user.Click(t, t->tabRect(i).center());
+          }
+      auto* top = sheet->findChild<QAbstractButton*>("1736");
+      auto* full = sheet->findChild<QAbstractButton*>("1740");
+      if (pages && top && full) {
+        user.Click(top, QPoint(4, top->height() / 2));
+        user.Click(full, QPoint(4, full->height() / 2));
+        answered = true;
+      }
+      for (QAbstractButton* b : sheet->findChildren<QAbstractButton*>())
+        if (b->text() == "OK") {
+          user.Click(b, b->rect().center());
+          break;
+        }
+    });
+    look.start();
+    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences"));
+    look.stop();
+    EXPECT_TRUE(answered);
+    ASSERT_TRUE(user.WaitUntil([&] { return (strip = DocumentTabs(user)) && strip->y() == 0; }));
+    EXPECT_EQ(strip->tabText(0).toStdString(), file);
   });
   EXPECT_EQ(status, 0);
 }
