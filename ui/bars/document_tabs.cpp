@@ -13,13 +13,14 @@ DocumentTabSettings& GetDocumentTabSettings() {
 
 namespace {
 
-bool ReadYesNo(const char* value) {
-  return strcasecmp(value, "Yes") == 0 || strcasecmp(value, "1") == 0 || strcasecmp(value, "True") == 0;
-}
-
 bool CarriesColonParts(int kind) { return kind == 6 || kind == 7 || kind == 12 || kind == 13; }
 
 }  // namespace
+
+bool ReadYesNoValue(const char* value) {
+  return strcasecmp(value, "Yes") == 0 || strcasecmp(value, "1") == 0 || strcasecmp(value, "True") == 0 ||
+         strcasecmp(value, "On") == 0;
+}
 
 int TabsSection(SettingsFileContext& file) {
   DocumentTabSettings& s = GetDocumentTabSettings();
@@ -38,11 +39,11 @@ int TabsSection(SettingsFileContext& file) {
     file.SplitCurrentLine(&key, &value);
     if (!key || !value) continue;
     if (strcasecmp(key, "Show") == 0) {
-      s.show = ReadYesNo(value);
+      s.show = ReadYesNoValue(value);
     } else if (strcasecmp(key, "Show Full Paths") == 0) {
-      s.showFullPaths = ReadYesNo(value);
+      s.showFullPaths = ReadYesNoValue(value);
     } else if (strcasecmp(key, "Show Icons") == 0) {
-      s.showIcons = ReadYesNo(value);
+      s.showIcons = ReadYesNoValue(value);
     } else if (strcasecmp(key, "Pos") == 0) {
       if (strcasecmp(value, "Top") == 0) s.pos = kTabsPosTop;
       if (strcasecmp(value, "Bottom") == 0) s.pos = kTabsPosBottom;

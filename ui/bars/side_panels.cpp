@@ -18,11 +18,6 @@ PanelSectionHost& SectionHost() {
   return host;
 }
 
-bool ReadYesNo(const char* value) {
-  return strcasecmp(value, "Yes") == 0 || strcasecmp(value, "1") == 0 || strcasecmp(value, "True") == 0 ||
-         strcasecmp(value, "On") == 0;
-}
-
 constexpr const char* kSizeKeys[3] = {"sizeHorz", "sizeVert", "sizeFloat"};
 constexpr const char* kPositionNames[4] = {"Left", "Right", "Top", "Bottom"};
 constexpr const char* kSearchFieldNames[5] = {"Name", "Shape", "Definition", "Memo", "All"};
@@ -156,7 +151,7 @@ int PanelsSection(SettingsFileContext& file) {
     if (!key || !value) continue;
     int a = 0, b = 0;
     if (strcasecmp(key, "Show") == 0) {
-      show = ReadYesNo(value);
+      show = ReadYesNoValue(value);
     } else if (strcasecmp(key, "Buttons") == 0) {
       for (int p = 0; p < 4; ++p)
         if (strcasecmp(value, kPositionNames[p]) == 0) read.position = p;
@@ -167,10 +162,10 @@ int PanelsSection(SettingsFileContext& file) {
     } else if (strcasecmp(key, "FavoritesSplitter") == 0 && std::sscanf(value, "%d", &a) == 1) {
       read.favoritesSplitter = a;
     } else if (strcasecmp(key, "Single Expand") == 0) {
-      read.singleExpand = ReadYesNo(value);
+      read.singleExpand = ReadYesNoValue(value);
     } else {
       for (std::size_t row = 0; row < 4; ++row)
-        if (strcasecmp(key, PanelTabTable()[row].key) == 0) read.tabFlags[row] = ReadYesNo(value);
+        if (strcasecmp(key, PanelTabTable()[row].key) == 0) read.tabFlags[row] = ReadYesNoValue(value);
       for (std::size_t i = 0; i < 3; ++i)
         if (strcasecmp(key, kSizeKeys[i]) == 0 && std::sscanf(value, "%d,%d", &a, &b) == 2)
           read.sizes[i] = {a, b};
@@ -194,7 +189,7 @@ int ComponentSearchSection(SettingsFileContext& file) {
     file.SplitCurrentLine(&key, &value);
     if (!key || !value) continue;
     if (strcasecmp(key, "Beginning_of_Line") == 0) {
-      SetBeginningOfLine(ReadYesNo(value));
+      SetBeginningOfLine(ReadYesNoValue(value));
     } else if (strcasecmp(key, "Search_Field") == 0) {
       for (int f = 0; f < 5; ++f)
         if (strcasecmp(value, kSearchFieldNames[f]) == 0) SetComponentSearchField(kSearchFieldName + f);

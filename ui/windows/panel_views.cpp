@@ -242,6 +242,14 @@ void CPanelTreeView::DeleteAllItems() {
   --busy;
 }
 
+int CPanelTreeView::PreferredWidth() const {
+  int right = 0;
+  for (QTreeWidgetItem* item = topLevelItem(0); item; item = itemBelow(item))
+    right = std::max(
+        right, visualItemRect(item).left() + indentation() + fontMetrics().horizontalAdvance(item->text(0)));
+  return right + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
 void CPanelTreeView::mouseMoveEvent(QMouseEvent* event) {
   if (!PanelsPolling() && !busy) {
     const QTreeWidgetItem* item = itemAt(event->position().toPoint());

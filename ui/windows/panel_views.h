@@ -84,6 +84,9 @@ class CPanelTreeView : public QTreeWidget {
   // the selected item), which is selected again when anything closed.
   void CollapseOthers(QTreeWidgetItem* spared);
   void DeleteAllItems();
+  // The right edge of the widest visible item's text, plus a vertical
+  // scroll bar's width (the panel's width when fitted to its tree).
+  int PreferredWidth() const;
 
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -364,15 +364,7 @@ void CBrowsePanel::OnSelectionChanged(QTreeWidgetItem* item) {
   host_->update();
 }
 
-int CBrowsePanel::GetPreferredWidth() {
-  int right = 0;
-  for (QTreeWidgetItem* item = tree_->topLevelItem(0); item; item = tree_->itemBelow(item)) {
-    const QRect r = tree_->visualItemRect(item);
-    const int text = tree_->fontMetrics().horizontalAdvance(item->text(0));
-    right = std::max(right, r.left() + tree_->indentation() + text);
-  }
-  return right + tree_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-}
+int CBrowsePanel::GetPreferredWidth() { return tree_->PreferredWidth(); }
 
 void CBrowsePanel::ApplyBoldGroupNames(bool bold) {
   std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
@@ -585,13 +577,7 @@ void CMDLPanel::OnSelectionChanged(QTreeWidgetItem* item) {
   host_->update();
 }
 
-int CMDLPanel::GetPreferredWidth() {
-  int right = 0;
-  for (QTreeWidgetItem* item = tree_->topLevelItem(0); item; item = tree_->itemBelow(item))
-    right = std::max(right, tree_->visualItemRect(item).left() + tree_->indentation() +
-                                tree_->fontMetrics().horizontalAdvance(item->text(0)));
-  return right + tree_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-}
+int CMDLPanel::GetPreferredWidth() { return tree_->PreferredWidth(); }
 
 // ---- the bar
 
