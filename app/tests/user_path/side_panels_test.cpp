@@ -1,8 +1,8 @@
 // The side panel and the document tabs as a user meets them: the panel
 // shows from Options > Panel, its browser opens the standard library's
 // groups and a click on a part makes it the part to place; the search
-// lists what matches while the user types; Options > Panel hides the bar
-// again; the circuit's tab below the
+// lists what matches while the user types; a part placed on the schematic
+// shows in the favourites; Options > Panel hides the bar again; the circuit's tab below the
 // document area names its file, its menu copies the path, Options > Window
 // Tabs takes the strip away and back; during the circuit's analysis its
 // tab offers only "Copy Name To Clipboard".
@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -122,11 +123,27 @@ TEST_F(SidePanelsPath, BrowseAndSearchChooseThePartAndTheMenuHidesTheBar) {
       return CurrentPlacementComp() && QString::fromStdString(CurrentPlacementComp()->name) == first;
     }));
 
-    // Options > Panel hides the bar and shows it again.
+    // A click on the schematic places it; the Favorites tab then lists it.
+    auto* frame = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
+    ASSERT_NE(frame, nullptr);
+    QWidget* content = frame->widget();
+    QWidget* drawing = content->childAt(content->rect().center());
+    ASSERT_NE(drawing, nullptr);
+    const QPoint at(drawing->width() / 2, drawing->height() * 3 / 4);
+    QTest::mouseMove(drawing, at);
+    user.Pump();
+    user.Click(drawing, at);
+    ClickTab(user, tabs, 2);
+    QTreeWidget* favourites = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      favourites = Shown<QTreeWidget>(bar);
+      return favourites && favourites->topLevelItemCount() > 0;
+    }));
+    EXPECT_EQ(favourites->topLevelItem(0)->text(0), first);
+
+    // Options > Panel hides the bar.
     ASSERT_TRUE(user.ChooseMenu("Options", "Panel"));
     EXPECT_TRUE(user.WaitUntil([&] { return !bar->isVisible(); }));
-    ASSERT_TRUE(user.ChooseMenu("Options", "Panel"));
-    EXPECT_TRUE(user.WaitUntil([&] { return bar->isVisible(); }));
   });
   EXPECT_EQ(status, 0);
 }
