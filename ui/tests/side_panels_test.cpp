@@ -118,9 +118,9 @@ TEST(DocumentTabLabels, FileNamesFullPathsAmpersandsAndColonParts) {
     bool file, full;
     const char* label;
   } cases[] = {
-      {"/work/amp.cir", 1, true, false, "amp.cir"},
-      {"/work/amp.cir", 1, true, true, "/work/amp.cir"},
-      {"/work/R&D.cir", 1, true, false, "R&&D.cir"},
+      {"/home/ann/amp.cir", 1, true, false, "amp.cir"},
+      {"/home/ann/amp.cir", 1, true, true, "/home/ann/amp.cir"},
+      {"/home/ann/R&D.cir", 1, true, false, "R&&D.cir"},
       // Monte Carlo, 3D, performance and FFT windows: cut at the second
       // colon, without full paths the part after the first.
       {"amp.cir:Transient:Run 3", 6, false, false, "Transient"},
