@@ -68,7 +68,10 @@ int DocumentTabStrip::FindTab(const CMDIFrame* frame) const {
 
 CMDIFrame* DocumentTabStrip::FrameOfTab(int index) const {
   if (index < 0 || index >= count()) return nullptr;
-  return static_cast<CMDIFrame*>(tabData(index).value<void*>());
+  auto* frame = static_cast<CMDIFrame*>(tabData(index).value<void*>());
+  // A frame gone before the next refresh took its tab away is no frame.
+  if (!host_ || !host_->Area()->subWindowList().contains(frame)) return nullptr;
+  return frame;
 }
 
 CDoc* DocumentTabStrip::DocumentOfTab(int index) const {
@@ -108,11 +111,12 @@ bool DocumentTabStrip::RemoveStale() {
   if (!GetDocumentTabSettings().show) return false;
   bool removed = false;
   for (int i = count() - 1; i >= 0; --i) {
+    CMDIFrame* frame = FrameOfTab(i);
     bool found = false;
-    {
+    if (frame) {
       sys::GlobalLockGuard hold(sys::GlobalLock::DocumentList);
       for (CDoc* doc = GetOpenDocumentList().head; doc && !found; doc = doc->nextDoc)
-        found = MainFrameOfDocument(doc) == FrameOfTab(i);
+        found = MainFrameOfDocument(doc) == frame;
     }
     if (found) continue;
     rebuilding_ = true;
