@@ -1217,8 +1217,10 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
   }
   const CMDIView* view = ModalDialogCount() == 0 ? GetActiveView() : nullptr;
   if (view && view->IsCircuitView()) {
-    // A key the main tables leave free may be one of the circuit window's.
+    // A key the main tables leave free may be one of the circuit window's,
+    // unless the user is typing into the panel's search box.
     if (command == 0) {
+      if (IsSearchTextFocused()) return false;
       const int own = TableShortcutCommand(code, kShortcutMaskCircuit);
       return own != 0 && RunCommand(*this, own);
     }

@@ -14,6 +14,7 @@
 #include "circuit/component_def.h"
 #include "core/resources/resource_texts.h"
 #include "platform/gui/draw_context.h"
+#include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/window_management.h"
@@ -310,8 +311,15 @@ void DrawComponentPreview(QPainter& painter, const ComponentDef* def, const QRec
 
 CCirCompView::CCirCompView(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
-  setFocusPolicy(Qt::NoFocus);  // a preview never keeps the focus
+  setFocusPolicy(Qt::ClickFocus);
   setAutoFillBackground(false);
+}
+
+void CCirCompView::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  // A preview never keeps the focus: the keys go on to the document the
+  // user works in.
+  if (CMDIFrame* top = GetTopMDIFrame(); top && top->view) top->view->setFocus();
 }
 
 void CCirCompView::paintEvent(QPaintEvent*) {

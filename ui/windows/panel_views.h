@@ -125,6 +125,7 @@ class CCirCompView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 };
 
 // Draws the definition's shape scaled into the rectangle (nothing for

@@ -21,8 +21,15 @@
 
 #include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
+#include "core/lists/doc_list.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/window_management.h"
 #include "schematic/library/component_editor_data.h"
+#include "schematic/render/cir_window_view.h"
+#include "ui/windows/panel_views.h"
 
 namespace orvx::testing {
 namespace {
@@ -144,6 +151,63 @@ TEST_F(SidePanelsPath, BrowseAndSearchChooseThePartAndTheMenuHidesTheBar) {
     // Options > Panel hides the bar.
     ASSERT_TRUE(user.ChooseMenu("Options", "Panel"));
     EXPECT_TRUE(user.WaitUntil([&] { return !bar->isVisible(); }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Clicks in the panel leave the circuit the window the user works in: a
+// click in the browser does not make it the active view, a click on the
+// preview hands the keys back to the circuit, and a circuit shortcut typed
+// into the search box (Ctrl+W, the Wire tool) goes to the box.
+TEST_F(SidePanelsPath, PanelClicksLeaveTheCircuitActiveAndTheSearchBoxTakesItsKeys) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    QDockWidget* bar = Bar(user);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(user.ChooseMenu("Options", "Panel"));
+    ASSERT_TRUE(user.WaitUntil([&] { return bar->isVisible(); }));
+    CMDIView* circuit = GetActiveView();
+    ASSERT_NE(circuit, nullptr);
+    auto hasFocus = [](QWidget* w) {
+      QWidget* focus = QApplication::focusWidget();
+      return focus && (focus == w || w->isAncestorOf(focus));
+    };
+
+    auto* tree = Shown<QTreeWidget>(bar);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GE(tree->topLevelItemCount(), 1);
+    user.Click(tree->viewport(), tree->visualItemRect(tree->topLevelItem(0)).center());
+    EXPECT_TRUE(user.WaitUntil([&] { return hasFocus(tree); }));
+    EXPECT_EQ(GetActiveView(), circuit);
+
+    // The preview has no meta-object of its own: found by its C++ type.
+    CCirCompView* preview = nullptr;
+    for (QWidget* w : bar->findChildren<QWidget*>())
+      if (auto* p = dynamic_cast<CCirCompView*>(w); p && p->isVisible()) preview = p;
+    ASSERT_NE(preview, nullptr);
+    user.Click(preview, preview->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return hasFocus(circuit); }));
+
+    auto* tabs = bar->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    ClickTab(user, tabs, 1);
+    auto* text = Shown<QLineEdit>(bar);
+    ASSERT_NE(text, nullptr);
+    user.Click(text, text->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return text->hasFocus(); }));
+    const int toolBefore = view->Document()->tool;
+    ASSERT_NE(toolBefore, kToolWire);
+    QTest::keyClick(text, Qt::Key_W, Qt::ControlModifier);
+    user.Pump();
+    EXPECT_EQ(view->Document()->tool, toolBefore);
+    EXPECT_TRUE(text->hasFocus());
+    // The same key on the circuit is its own: the Wire tool.
+    user.Click(view, at + QPoint(0, 60));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolWire; }));
   });
   EXPECT_EQ(status, 0);
 }
