@@ -20,6 +20,8 @@
 #include "core/lists/doc_list.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "schematic/library/component_editor_data.h"
+#include "ui/shell/component_palettes.h"
+#include "ui/windows/component_palette_bar.h"
 #include "ui/windows/panel_views.h"
 
 namespace orvx {
@@ -147,6 +149,27 @@ TEST_F(SidePanelBar, RefreshByMaskRebuildsOnlyTheShownPanel) {
   favourites->ClearCommand();
   EXPECT_TRUE(Rows(favourites->List()).empty());
   EXPECT_EQ(r2->used, 0);
+}
+
+// An interactive run puts the palettes away and the panel with them; only
+// the end of the same reason brings the panel back, rebuilt when a refresh
+// came meanwhile. A panel the user had hidden stays hidden.
+TEST_F(SidePanelBar, ARunHidesThePanelAndItsEndBringsItBack) {
+  ASSERT_TRUE(bar->isVisible());
+  HidePaletteBars(kHideForRun);
+  EXPECT_FALSE(bar->isVisible());
+  RefreshPanels(kPanelBrowse);
+  RestorePaletteBars(kHideForDemo);
+  EXPECT_FALSE(bar->isVisible());
+  RestorePaletteBars(kHideForRun);
+  Settle();
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(PageOf<CPanel>(kPanelBrowse)->dirty, 0);
+
+  bar->hide();
+  HidePaletteBars(kHideForRun);
+  RestorePaletteBars(kHideForRun);
+  EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(SidePanelBar, TheBrowserChoosesThePartAndFollowsItFromElsewhere) {
