@@ -215,6 +215,22 @@ TEST_F(SidePanelBar, TheBrowserChoosesThePartAndFollowsItFromElsewhere) {
   EXPECT_EQ(root->text(0), "parts (4)");
 }
 
+// The part to place chosen at start-up, before the bar exists: the new
+// browser opens its group, selects it and previews it.
+TEST_F(SidePanelBar, ABarMadeAfterThePartToPlaceWasChosenShowsIt) {
+  DestroyPanelBar();
+  CurrentPlacementComp() = npn;
+  bar = CreatePanelBar(frame);
+  ASSERT_NE(bar, nullptr);
+  Settle();
+  auto* browse = PageOf<CBrowsePanel>(kPanelBrowse);
+  QTreeWidgetItem* current = browse->Tree()->currentItem();
+  ASSERT_NE(current, nullptr);
+  EXPECT_TRUE(current->text(0).startsWith("NPN1"));
+  EXPECT_TRUE(current->parent()->isExpanded());
+  EXPECT_EQ(browse->Preview()->GetShownComponent(), npn);
+}
+
 TEST_F(SidePanelBar, TheSearchListsWhatMatchesWhileTheUserTypes) {
   bar->Tabs()->setCurrentIndex(bar->FindPage(kPanelSearch));
   auto* search = PageOf<CSearchPanel>(kPanelSearch);
