@@ -11,8 +11,11 @@
 #include <algorithm>
 
 #include "circuit/cir_thread.h"
+#include "circuit/circuit_services.h"
 #include "circuit/component_def.h"
+#include "circuit/drawing_item.h"
 #include "core/resources/resource_texts.h"
+#include "platform/gui/document_frames.h"
 #include "platform/gui/draw_context.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
@@ -284,28 +287,65 @@ void CBrowseDisplayTree::paintEvent(QPaintEvent*) {
 
 // ---- the preview
 
+const ComponentShape* PreviewShape(const ComponentDef* def) {
+  if (!def) return nullptr;
+  // The alias the circuit the user works in would draw; without one, the
+  // program's default shape groups choose.
+  const std::vector<std::string>* groups = &CircuitServices::Environment().defaultShapeGroups;
+  if (auto* circuit = dynamic_cast<CCirDoc*>(GetTopCircuitDoc())) groups = &circuit->shapeGroups;
+  const ComponentShape* alias = ShapeAliasFor(def, "", *groups);
+  return alias ? alias : def->shape;
+}
+
 void DrawComponentPreview(QPainter& painter, const ComponentDef* def, const QRect& rect) {
-  if (!def || !def->shape || rect.width() <= 4 || rect.height() <= 4) return;
-  const Rect& frame = def->shape->frame;
+  const ComponentShape* shape = PreviewShape(def);
+  if (!shape || rect.width() <= 4 || rect.height() <= 4) return;
+  // The shape's frame and the pins (grid units, 8 drawing units each) fit.
+  Rect frame = shape->frame;
+  for (const PinDef& pin : def->pins) {
+    const std::int32_t x = ScaledToInt32(pin.x, 8), y = ScaledToInt32(pin.y, 8);
+    frame.left = std::min(frame.left, x);
+    frame.right = std::max(frame.right, x);
+    frame.top = std::min(frame.top, y);
+    frame.bottom = std::max(frame.bottom, y);
+  }
   const int shapeWidth = std::max(frame.right - frame.left, 1);
   const int shapeHeight = std::max(frame.bottom - frame.top, 1);
   // A margin of 10 pixels all round; small shapes are not blown up beyond 3x.
   const double scale =
       std::min({(rect.width() - 20.0) / shapeWidth, (rect.height() - 20.0) / shapeHeight, 3.0});
   if (scale <= 0) return;
+  const double dx = rect.center().x() - (frame.left + shapeWidth / 2.0) * scale;
+  const double dy = rect.center().y() - (frame.top + shapeHeight / 2.0) * scale;
   painter.save();
   painter.setClipRect(rect);
-  painter.translate(rect.center().x() - (frame.left + shapeWidth / 2.0) * scale,
-                    rect.center().y() - (frame.top + shapeHeight / 2.0) * scale);
+  painter.translate(dx, dy);
   painter.scale(scale, scale);
   CPainterDC dc(&painter);
   CDrawContext ctx(&dc);
   ShapeDrawRequest request;
-  request.shape = def->shape;
+  request.shape = shape;
   request.paintMode = kPaintNormal;
   request.pen = 0x000080;  // the default component colour of circuit pages
   request.brush = 0xFFFFFF;
   TheLibraryShapeRenderer().DrawShape(ctx, request);
+  painter.restore();
+  // The pin markers, five pixels whatever the scale: squares for digital
+  // pins, hollow for the special ones.
+  painter.save();
+  painter.setClipRect(rect);
+  const QColor marker(0x80, 0, 0);
+  painter.setPen(marker);
+  for (int i = 0; i < def->PinCount(); ++i) {
+    const PinDef& pin = def->pins[static_cast<std::size_t>(i)];
+    const QPointF at(dx + ScaledToInt32(pin.x, 8) * scale, dy + ScaledToInt32(pin.y, 8) * scale);
+    const QRectF dot(at.x() - 2, at.y() - 2, 5, 5);
+    painter.setBrush(def->IsSpecialPin(i) ? QBrush() : QBrush(marker));
+    if (def->IsDigitalKindPin(i))
+      painter.drawRect(dot);
+    else
+      painter.drawEllipse(dot);
+  }
   painter.restore();
 }
 

@@ -15,6 +15,7 @@ class QPushButton;
 namespace orvx {
 
 struct ComponentDef;
+struct ComponentShape;
 class CPanel;
 
 inline constexpr int kCmdPanelComponentInfo = 17580;
@@ -128,8 +129,12 @@ class CCirCompView : public QWidget {
   void focusInEvent(QFocusEvent* event) override;
 };
 
-// Draws the definition's shape scaled into the rectangle (nothing for
-// none); shared by the previews.
+// The shape a preview draws: the definition's alias for the top circuit's
+// shape groups (the program's default groups when no circuit is on top),
+// else its own shape.
+const ComponentShape* PreviewShape(const ComponentDef* def);
+// Draws the definition's shape with its pin markers scaled into the
+// rectangle (nothing for none); shared by the previews.
 void DrawComponentPreview(QPainter& painter, const ComponentDef* def, const QRect& rect);
 
 }  // namespace orvx

@@ -13,9 +13,12 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPainter>
 
+#include "circuit/circuit_services.h"
 #include "circuit/component_library.h"
 #include "core/lists/doc_list.h"
 #include "platform/gui/tests/qt_test_app.h"
@@ -229,6 +232,43 @@ TEST_F(SidePanelBar, ABarMadeAfterThePartToPlaceWasChosenShowsIt) {
   EXPECT_TRUE(current->text(0).startsWith("NPN1"));
   EXPECT_TRUE(current->parent()->isExpanded());
   EXPECT_EQ(browse->Preview()->GetShownComponent(), npn);
+}
+
+// With no circuit on top the program's default shape groups pick the
+// preview's alias ("Main" first keeps the own shape); the pins are drawn
+// as markers, fitted with the shape.
+TEST_F(SidePanelBar, ThePreviewDrawsTheGroupsAliasWithItsPinMarkers) {
+  ComponentShape own("OWN", Rect{0, 0, 16, 16}), euro("EURO", Rect{0, 0, 32, 16});
+  r10->shape = &own;
+  r10->aliases.push_back(ShapeAlias{"Euro", &euro, "EURO", 0});
+  r10->pins.resize(2);
+  r10->pins[0].x = -1;  // grid units: -8 and 40 drawing units, outside the shape
+  r10->pins[1].x = 5;
+  r10->pins[0].y = r10->pins[1].y = 1;
+  std::vector<std::string>& groups = CircuitServices::Environment().defaultShapeGroups;
+  const std::vector<std::string> saved = groups;
+  EXPECT_EQ(PreviewShape(r10), &own);
+  groups = {"Euro", "Main"};
+  EXPECT_EQ(PreviewShape(r10), &euro);
+  groups = {"Main", "Euro"};
+  EXPECT_EQ(PreviewShape(r10), &own);
+  groups = {"Euro", "Main"};
+
+  // Shape and pins span -8..40 by 0..16: 2.083 pixels a unit in 120 x 60,
+  // so the pins fall at (10, 30) and (110, 30).
+  QImage image(120, 60, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    DrawComponentPreview(painter, r10, image.rect());
+  }
+  groups = saved;
+  const QColor marker(0x80, 0, 0);
+  EXPECT_EQ(image.pixelColor(10, 30), marker);
+  EXPECT_EQ(image.pixelColor(110, 30), marker);
+  EXPECT_EQ(image.pixelColor(10, 20), QColor(Qt::white));
+  r10->aliases.clear();
+  r10->shape = nullptr;
 }
 
 TEST_F(SidePanelBar, TheSearchListsWhatMatchesWhileTheUserTypes) {
