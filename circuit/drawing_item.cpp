@@ -300,21 +300,28 @@ const ComponentShape* GetShape(const ComponentItem* item) {
   return item->definition ? item->definition->shape : nullptr;
 }
 
-void ChooseShapeAlias(ComponentItem* item, const std::vector<std::string>& groups) {
-  item->chosenShape = nullptr;
-  const ComponentDef* def = item->definition;
-  if (!def) return;
+const ComponentShape* ShapeAliasFor(const ComponentDef* def, const char* ownGroup,
+                                    const std::vector<std::string>& groups) {
+  if (!def) return nullptr;
+  // "Main" stands for the definition's own shape: the search ends there.
+  const ComponentShape* chosen = nullptr;
   auto tryGroup = [&](const char* name) {
     if (EqualNoCase(name, "Main")) return true;
     int alias = def->FindAliasByGroup(name);
     if (alias < 0) return false;
-    item->chosenShape = def->aliases[static_cast<std::size_t>(alias)].shape;
+    chosen = def->aliases[static_cast<std::size_t>(alias)].shape;
     return true;
   };
-  const char* own = GetAttributeText(item, kAttrIdShapeGroup);
-  if (!def->aliases.empty() && *own && tryGroup(own)) return;
+  if (!def->aliases.empty() && ownGroup && *ownGroup && tryGroup(ownGroup)) return chosen;
   for (const std::string& group : groups)
-    if (tryGroup(group.c_str())) return;
+    if (tryGroup(group.c_str())) return chosen;
+  return nullptr;
+}
+
+void ChooseShapeAlias(ComponentItem* item, const std::vector<std::string>& groups) {
+  item->chosenShape = nullptr;
+  if (!item->definition) return;
+  item->chosenShape = ShapeAliasFor(item->definition, GetAttributeText(item, kAttrIdShapeGroup), groups);
 }
 
 void SyncShapeGroupList(std::vector<std::string>& list, const std::vector<std::string>& known) {

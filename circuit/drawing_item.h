@@ -290,6 +290,10 @@ const ComponentShape* GetShape(const ComponentItem* item);
 // Chooses the component's shape alias from its SHAPEGROUP attribute and the
 // ordered group list.
 void ChooseShapeAlias(ComponentItem* item, const std::vector<std::string>& groups);
+// The alias shape the rule above picks for a definition with that own
+// group (empty: none); null for the definition's own shape.
+const ComponentShape* ShapeAliasFor(const ComponentDef* def, const char* ownGroup,
+                                    const std::vector<std::string>& groups);
 
 // Removes unknown names from the list (keeping the order of the rest) and
 // appends known names missing from it in the order of `known`.

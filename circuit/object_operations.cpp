@@ -8,11 +8,14 @@
 #include "circuit/item_copy.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 
 namespace orvx {
 
 namespace {
+
+constexpr int kPanelsComponentUse = 16;  // the side panels' favourites
 
 ObjectListPair* g_namedEntry = nullptr;
 
@@ -360,7 +363,8 @@ int CCirDoc::ApplyToObjects(void* /*reserved*/, int gridDx, int gridDy, int dx, 
     }
     if (incrementTable) circuit.FreeRenameList();
   }
-  (void)useCountChanged;  // the side panels that show use counts refresh themselves
+  // The favourites panel lists definitions by their use counts.
+  if (useCountChanged) Services::Windows().RefreshPanels(kPanelsComponentUse);
   if (to == &live || from == &live) circuit.renumberFlag = 1;
   if (result) *result = code;
   return counted;

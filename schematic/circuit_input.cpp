@@ -964,7 +964,10 @@ void CircuitViewInput::FinishMouseOperation(const MouseKeys& /*keys*/, GridPoint
         // The dropped part gets its name and default attributes, shown as
         // its definition says, and its texts laid out beside it.
         GetBoundingRect(placing);
-        Circuit().CompleteNewComponent(static_cast<ComponentItem*>(placing));
+        auto* part = static_cast<ComponentItem*>(placing);
+        Circuit().CompleteNewComponent(part);
+        // One more use of its definition (the favourites list them by use).
+        if (part->definition) const_cast<ComponentDef*>(part->definition)->MarkUsed();
       }
       placing = nullptr;
       document->DocumentChanged();

@@ -56,6 +56,21 @@ constexpr StringEntry kProgramStrings[] = {
     {1790, "Click to look for the part on the web:"},
     {1853, "Fit the value to a combination of standard values."},
     {1854, "Fit the value to the nearest standard value."},
+    // The side panels: tab captions, the browser's button, the lists'
+    // column heads, the search panel's check box and field list.
+    {2039, "Model"},
+    {2041, "Browse"},
+    {2042, "Collapse All"},
+    {2045, "Favorites"},
+    {2051, "Search"},
+    {2052, "Beginning of line"},
+    {2053, "Name"},
+    {2054, "Memo"},
+    {2055, "Name"},
+    {2056, "Shape"},
+    {2057, "Definition"},
+    {2058, "Memo"},
+    {2059, "All"},
     {2680,
      "%WThe periodic steady state search works on more than %d equations (%d here): each iteration will take "
      "long."},

@@ -243,6 +243,12 @@ public:
   // Passes the side panel's visibility to its model-program page and
   // refreshes panel group 4 (after a model-program document closed).
   virtual void RefreshModelProgramPanel() {}
+  // Repaints the side-panel tabs of the kinds in the mask without
+  // rebuilding them.
+  virtual void InvalidatePanels(int /*mask*/) {}
+  // Points the side panels at a component definition (a ComponentDef of
+  // the circuit layer): the browser's preview and tree follow it.
+  virtual void SetPanelsObject(const void* /*definition*/) {}
   // Whether the main window is minimised (titles are then left alone).
   virtual bool MainWindowMinimised() { return false; }
   // Sets the window text of a view and of its frame.

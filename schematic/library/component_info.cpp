@@ -122,6 +122,15 @@ void SetComponentInfoSources(ComponentInfoSources sources) { Sources() = std::mo
 const ComponentInfoSources& GetComponentInfoSources() { return Sources(); }
 
 namespace {
+ComponentInfoWindowRunner g_infoWindow = nullptr;
+}  // namespace
+
+void SetComponentInfoWindowRunner(ComponentInfoWindowRunner runner) { g_infoWindow = runner; }
+void ShowComponentInfoWindow(const ComponentDef* def) {
+  if (g_infoWindow) g_infoWindow(def);
+}
+
+namespace {
 
 // Where the window of a file of `length` bytes starts around position p
 // (clamped), and how far into it the definition lies.

@@ -81,6 +81,12 @@ struct ComponentInfo {
 
 ComponentInfo ComputeComponentInfo(const ComponentDef* def);
 
+// The information window (made on first use and kept), shown and filled for
+// the definition: installed by the library windows; without it nothing opens.
+using ComponentInfoWindowRunner = void (*)(const ComponentDef* def);
+void SetComponentInfoWindowRunner(ComponentInfoWindowRunner runner);
+void ShowComponentInfoWindow(const ComponentDef* def);
+
 // The text window of a library file around byte offset `position` (clamped
 // to the file): at most 10000 bytes with the definition kept near the
 // middle, the partial first line dropped, the definition's line selected.

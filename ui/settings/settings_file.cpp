@@ -24,6 +24,7 @@
 #include "core/version/program_version.h"
 #include "expr/ui/calculator.h"
 #include "ui/bars/error_lines.h"
+#include "ui/bars/side_panels.h"
 #include "ui/bars/toolbar_sections.h"
 #include "ui/prefs/default_records.h"
 #include "ui/prefs/generated_files.h"
@@ -423,6 +424,7 @@ void RegisterOwnSections() {
       "Rainbow", [](SettingsFileContext& file) { return RainbowSectionHandler(file); }, ResetRainbowColors);
   RegisterToolBarSettings();
   RegisterErrorBarSettings();
+  RegisterPanelSettings();
   RegisterCleanupSettings();
   RegisterTipSettings();
   RegisterGlobalSettings();

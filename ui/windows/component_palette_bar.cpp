@@ -20,6 +20,7 @@
 #include "schematic/library/component_editor_data.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/settings/settings_file.h"
+#include "ui/windows/side_panel_bar.h"
 #include "ui/windows/status_bar2.h"
 
 namespace orvx {
@@ -282,12 +283,14 @@ void HidePaletteBars(int reason) {
   std::array<PaletteState, kPaletteCount> states = CollectStates();
   HideComponentPalettes(reason, states);
   ApplyStates(states);
+  HidePanelBar(reason);
 }
 
 void RestorePaletteBars(int reason) {
   std::array<PaletteState, kPaletteCount> states = CollectStates();
   RestoreComponentPalettes(reason, states);
   ApplyStates(states);
+  RestorePanelBar(reason);
 }
 
 void KeepPalettesOnScreen() {

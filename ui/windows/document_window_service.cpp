@@ -1,5 +1,12 @@
 #include "ui/windows/document_window_service.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <functional>
+
+#include "ui/windows/document_tab_strip.h"
+#include "ui/windows/side_panel_bar.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -398,6 +405,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
       run->SetAnalysisTarget(held->section, held->kind);
     *held = HeldAnalysis{};
     ValidatePlacementComponent();
+    SetPanelsObject(CurrentPlacementComp());
   };
   // The model type's link searches the web by the preferences' pattern.
   window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
@@ -794,7 +802,38 @@ void DocumentWindowService::RepaintNow(CMDIView* view) {
   if (view) view->repaint();
 }
 
-void DocumentWindowService::RefreshPanels(int) {}
+namespace {
+
+// Worker threads never touch a widget: their calls run on the window thread.
+bool PostedToWindowThread(std::function<void()> call) {
+  if (!qApp || QThread::currentThread() == qApp->thread()) return false;
+  QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+  return true;
+}
+
+}  // namespace
+
+void DocumentWindowService::RefreshPanels(int mask) {
+  if (!PostedToWindowThread([mask] { orvx::RefreshPanels(mask); })) orvx::RefreshPanels(mask);
+}
+
+void DocumentWindowService::RefreshDocumentTabs(int onlyWhenChanged) { orvx::RefreshDocumentTabs(onlyWhenChanged); }
+
+void DocumentWindowService::RefreshModelProgramPanel() {
+  if (PostedToWindowThread([this] { RefreshModelProgramPanel(); })) return;
+  // The Model tab goes with the last model-program document.
+  if (CPanelBar* bar = ThePanelBar(); bar && bar->isVisible()) ShowPanelTabs(1);
+  orvx::RefreshPanels(kPanelModel);
+}
+
+void DocumentWindowService::InvalidatePanels(int mask) {
+  if (!PostedToWindowThread([mask] { orvx::InvalidatePanels(mask); })) orvx::InvalidatePanels(mask);
+}
+
+void DocumentWindowService::SetPanelsObject(const void* definition) {
+  const auto* def = static_cast<const ComponentDef*>(definition);
+  if (!PostedToWindowThread([def] { orvx::SetPanelsObject(def); })) orvx::SetPanelsObject(def);
+}
 
 void DocumentWindowService::SetViewTitle(CMDIView* view, std::string_view text) {
   if (!view) return;

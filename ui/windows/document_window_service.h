@@ -86,6 +86,10 @@ class DocumentWindowService : public IWindowService {
   bool IsPartlyVisible(CMDIView* view) override;
   void RepaintNow(CMDIView* view) override;
   void RefreshPanels(int mask) override;
+  void RefreshDocumentTabs(int onlyWhenChanged) override;
+  void RefreshModelProgramPanel() override;
+  void InvalidatePanels(int mask) override;
+  void SetPanelsObject(const void* definition) override;
   CAnalysisDoc* CurrentAnalysisDocument() override { return nullptr; }
   void SetViewTitle(CMDIView* view, std::string_view text) override;
   void RedrawView(CMDIView* view) override;

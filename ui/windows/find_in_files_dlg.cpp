@@ -34,6 +34,7 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/find_in_files_sources.h"
 #include "ui/windows/paths_dlg.h"
+#include "ui/windows/side_panel_bar.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx {
@@ -159,7 +160,10 @@ CMDIView* OpenViewOfPath(const std::string& path) {
   return nullptr;
 }
 
-CFindInFilesDlg::CFindInFilesDlg(QWidget* parent) : CDialog2(kFindInFilesTemplate, &g_position, parent) {}
+CFindInFilesDlg::CFindInFilesDlg(QWidget* parent) : CDialog2(kFindInFilesTemplate, &g_position, parent) {
+  // The panel trees show no texts while the dialog reads circuits.
+  SetFindInFilesOpen(true);
+}
 
 CFindInFilesDlg::~CFindInFilesDlg() {
   // A circuit shown for a line goes with the dialog, unless Open keeps it.
@@ -170,7 +174,8 @@ CFindInFilesDlg::~CFindInFilesDlg() {
   }
   // The circuits searched were read without importing their definitions,
   // so the libraries are as they were: the panels only repaint.
-  Services::Windows().RefreshPanels(kFindInFilesPanels);
+  SetFindInFilesOpen(false);
+  Services::Windows().InvalidatePanels(kFindInFilesPanels);
 }
 
 void CFindInFilesDlg::CloseTemporary() {

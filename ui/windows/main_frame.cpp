@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -59,12 +60,14 @@
 #include "plots/plot2d/thin_plot_data.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "plots/view/plot_view_window.h"
+#include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/package_library.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/picture_animation.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/command_pictures.h"
+#include "ui/bars/document_tabs.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/documents/ct_view_rules.h"
@@ -92,6 +95,7 @@
 #include "ui/windows/calc_dlg.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/component_palette_bar.h"
+#include "ui/windows/document_tab_strip.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/error_bar.h"
 #include "ui/windows/find_in_files_dlg.h"
@@ -115,6 +119,7 @@
 #include "ui/windows/pref_combinations_page.h"
 #include "ui/windows/sanity_command.h"
 #include "ui/windows/sanity_limits_dlg.h"
+#include "ui/windows/side_panel_bar.h"
 #include "ui/windows/sizing_tab_bar.h"
 #include "ui/windows/state_variables_owner.h"
 #include "ui/windows/statistics_dlg.h"
@@ -469,8 +474,10 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   // are checked against the screens.
   Services::SetMonitors(&g_monitors);
   setObjectName("ov110");
-  mdi_ = new QMdiArea(this);
+  auto* area = new CMDIClientArea(this);
+  mdi_ = area;
   setCentralWidget(mdi_);
+  SetDocumentTabHost(new DocumentTabHost(area));
   setAcceptDrops(true);
   commandHost_ = std::make_unique<FrameCommandLineHost>(*this);
   commandLine_ = std::make_unique<CommandLineRunner>(*commandHost_);
@@ -509,6 +516,7 @@ CMainFrame::~CMainFrame() {
   FreePackageLibraries();
   if (&Services::Monitors() == &g_monitors) Services::SetMonitors(nullptr);
   if (&ViewHost() == this) SetViewHost(nullptr);
+  SetDocumentTabHost(nullptr);
   if (g_mainFrame == this) {
     g_mainFrame = nullptr;
     SteppingDocumentHooks().postCommand = nullptr;
@@ -608,6 +616,19 @@ bool CMainFrame::OnCommand(int id, int code) {
     return true;
   }
   if (OnPaletteCommand(id)) return true;
+  if (RunPanelCommand(id)) {
+    if (id == kCmdPanel) {
+      if (QLayout* own = layout()) own->activate();
+    }
+    return true;
+  }
+  if (id == kCmdWindowTabs) {
+    if (TheDocumentTabHost()) {
+      GetDocumentTabSettings().show = !GetDocumentTabSettings().show;
+      ApplyDocumentTabSettings();
+    }
+    return true;
+  }
   if (id == kCmdMainToolBars) {
     ToggleMainToolBars(*this);
     return true;
@@ -803,7 +824,15 @@ bool CMainFrame::OnCommand(int id, int code) {
       if (CommandEnabled(id)) CCalcDlg::Open(nullptr);
       return true;
     case kCmdComponentEditor:
-      if (CommandEnabled(id)) RunComponentEditor();
+      if (!CommandEnabled(id)) return true;
+      // The editor rewrites the libraries: the panels let go of their
+      // items first and are built again from what the editor left.
+      ClearPanels();
+      SetPanelSuspend(true);
+      RunComponentEditor();
+      SetPanelSuspend(false);
+      RefreshPanels(kPanelBrowse | kPanelSearch | kPanelFavorites);
+      SetPanelsObject(CurrentPlacementComp());
       return true;
     case kCmdWindows: {
       std::unique_ptr<IWindowListSource> source = MdiWindowListSource(mdi_);
@@ -841,6 +870,7 @@ bool CMainFrame::OnCommand(int id, int code) {
 bool CMainFrame::HasCommandHandler(int id) const {
   if (id == kCmdToggleStatusBar || id == kCmdToggleErrorBar || id == kCmdClearErrorBar) return true;
   if (id == kCmdMainToolBars || id == kCmdDefaultMainToolBars || id == kCmdPreferences) return true;
+  if (id == kCmdPanel || id == kCmdPanelScale || id == kCmdWindowTabs) return true;
   if (id >= kCmdPaletteFirst && id <= kCmdPaletteLast) return true;
   if (id == kCmdDemoAbout) return true;
   FrameRect rect;
@@ -1001,6 +1031,8 @@ void CMainFrame::OpenDocuments() {
 }
 
 bool CMainFrame::CommandChecked(int id) {
+  if (id == kCmdPanel) return PanelCommandChecked(id);
+  if (id == kCmdWindowTabs) return GetDocumentTabSettings().show;
   if (id == kCmdToggleStatusBar) return status_ && status_->Usable();
   if (id == kCmdToggleErrorBar) return errors_ && errors_->IsShown();
   if (id == kCmdMainToolBars) return AnyMainToolBarVisible(*this);
@@ -1010,6 +1042,8 @@ bool CMainFrame::CommandChecked(int id) {
 
 bool CMainFrame::CommandEnabled(int id) {
   if (id == kCmdDemoAbout) return true;
+  if (id == kCmdPanel || id == kCmdPanelScale) return PanelCommandEnabled(id);
+  if (id == kCmdWindowTabs) return TheDocumentTabHost() != nullptr;
   FrameAnalysisWindows& analysis = *g_analysisWindows;
   const WindowListCommand list = FindWindowListCommand(id);
   if (list.list >= 0) {
@@ -1254,8 +1288,10 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
   }
   const CMDIView* view = ModalDialogCount() == 0 ? GetActiveView() : nullptr;
   if (view && view->IsCircuitView()) {
-    // A key the main tables leave free may be one of the circuit window's.
+    // A key the main tables leave free may be one of the circuit window's,
+    // unless the user is typing into the panel's search box.
     if (command == 0) {
+      if (IsSearchTextFocused()) return false;
       const int own = TableShortcutCommand(code, kShortcutMaskCircuit);
       return own != 0 && RunCommand(*this, own);
     }
@@ -1333,23 +1369,24 @@ void CMainFrame::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
 }
 
-namespace {
-
-QDockWidget* NewBar(QMainWindow& frame, int id, Qt::DockWidgetArea area) {
-  auto* bar = new (std::nothrow) QDockWidget(&frame);
-  if (!bar) return nullptr;
-  bar->setObjectName(QString::number(id));
-  bar->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
-                   QDockWidget::DockWidgetClosable);
-  frame.addDockWidget(area, bar);
-  return bar;
+bool CMainFrame::CreatePanel() {
+  if (!panel_) panel_ = CreatePanelBar(*this);
+  // The document tab strip as its settings say.
+  ApplyDocumentTabSettings();
+  return panel_ != nullptr;
 }
 
-}  // namespace
+void CMainFrame::RebuildDocumentTabs() {
+  if (DocumentTabHost* host = TheDocumentTabHost(); host && host->Strip()) host->Strip()->Rebuild();
+}
 
-bool CMainFrame::CreatePanel() {
-  if (!panel_) panel_ = NewBar(*this, kPanelBarId, Qt::LeftDockWidgetArea);
-  return panel_ != nullptr;
+bool CMainFrame::TabStripLacks(CMDIFrame* frame) {
+  DocumentTabHost* host = TheDocumentTabHost();
+  return host && host->Strip() && GetDocumentTabSettings().show && host->Strip()->FindTab(frame) < 0;
+}
+
+void CMainFrame::SelectDocumentTab(CMDIView* view) {
+  if (DocumentTabHost* host = TheDocumentTabHost(); host && host->Strip()) host->Strip()->SelectActive(view);
 }
 
 bool CMainFrame::CreateErrorWindow() {
@@ -1410,7 +1447,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     WriteToolDat(dock);  // a file that cannot be written keeps the last layout
   }
   VerboseLog("PanelDelete\n");
-  delete panel_;
+  DestroyPanelBar();
   panel_ = nullptr;
   VerboseLog("ErrorBarDelete\n");
   delete errorBar_;

@@ -3,6 +3,8 @@
 // that ends the program with its log lines.
 #pragma once
 
+#include "ui/bars/side_panels.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -25,7 +27,6 @@ namespace orvx {
 class CG2DDoc;
 
 inline constexpr int kFirstToolBarId = 14900;  // "File" .. "Help": 14900 to 14907
-inline constexpr int kPanelBarId = 18349;
 inline constexpr int kErrorBarId = 18348;
 inline constexpr int kDocumentTabsId = 16450;
 inline constexpr int kMsgConfirmExit = 14063;
@@ -135,6 +136,10 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // The view host of the documents' windows.
   bool MainWindowExists() override { return true; }
   QMdiArea* MdiClient() override { return mdi_; }
+  // The document tab strip (ui/windows/document_tab_strip.h).
+  void RebuildDocumentTabs() override;
+  bool TabStripLacks(CMDIFrame* frame) override;
+  void SelectDocumentTab(CMDIView* view) override;
   void BringMainWindowToFront() override;
   bool RunInProgress() override;
   // An analysis document's tools act once it holds points.

@@ -1,5 +1,7 @@
 #include "ui/windows/mdl_view.h"
 
+#include "ui/windows/side_panel_bar.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1280,7 +1282,7 @@ void CMDLView::CommitHeader(int field) {
   if (*texts[field] == text) return;
   *texts[field] = text;
   Changed();
-  if (field == 0) Services::Windows().RefreshPanels(32);
+  if (field == 0) Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
 }
 
 void CMDLView::SetTestCircuitFile(const std::string& path) {
@@ -1694,7 +1696,7 @@ void CMDLView::PartListChanged(MdlPart* current) {
   Model().currentPart = nullptr;
   SelectPart(current);
   Changed();
-  Services::Windows().RefreshPanels(32);
+  Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
 }
 
 // ----------------------------------------------------------------- dialogs
@@ -1958,7 +1960,7 @@ bool CMDLView::OnCommand(int id) {
       SortMdlParts(doc);
       Changed();
       SelectPart(doc.Part(0));
-      Services::Windows().RefreshPanels(32);
+      Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
       return true;
     case kCmdMdlDeletePart: {
       DeleteCurrentMdlPart(doc);
@@ -1991,7 +1993,7 @@ bool CMDLView::OnCommand(int id) {
         MdlPart* current = doc.currentPart;
         if (!hadPart) doc.currentPart = nullptr;
         SelectPart(current);
-        Services::Windows().RefreshPanels(32);
+        Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
       }
       return true;
     }
@@ -2092,7 +2094,7 @@ bool CMDLView::OnCommand(int id) {
     case kCmdMdlPartsList: {
       CMDLPartsListDlg dialog(this);
       dialog.DoModal();
-      Services::Windows().RefreshPanels(32);
+      Services::Windows().RefreshPanels(kPanelDocumentTabs | kPanelModel);
       return true;
     }
     case kCmdMdlManualScale:
@@ -2291,6 +2293,9 @@ CMDIView* ShowModelDocument(CMDLFileDoc* doc, const std::string& path) {
   view->SelectPart(doc->model.currentPart);
   if (view->FileDocument()->model.currentPart) view->FileDocument()->model.SelectFirstShownGraph();
   view->RefreshView(0);
+  // The side panel's Model tab shows the new document.
+  ShowModelPanel();
+  RefreshPanels(kPanelModel);
   return view;
 }
 

@@ -78,6 +78,9 @@ class CMDLFileDoc : public CIODoc {
  public:
   CMDLFileDoc();
   CMDLDoc model;
+  // The document's branch is open in the side panel's tree; kept across
+  // the tree's rebuilds.
+  bool panelExpanded = false;
   int WriteToFile(const char* path) override;
   CIODoc* Reload() override;
 };

@@ -321,11 +321,9 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   const bool autoRun = AutoRunMode() != kAutoRunNone;
   if (!autoRun) {
     VerboseLog("Windows B\n");
-    if (!frame_->CreatePanel()) {
-      VerboseLog("Could not create Panel.\n");
-      StopVerboseLog();
-      return 0;
-    }
+    // Without the side panel the program goes on; every panel operation
+    // then returns at once.
+    if (!frame_->CreatePanel()) VerboseLog("Could not create Panel.\n");
     VerboseLog("Windows C\n");
     if (!frame_->CreateErrorWindow()) {
       VerboseLog("Could not create Error Window.\n");

@@ -16,8 +16,10 @@
 #include "platform/gui/tree_property_sheet.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/mdl_window.h"
+#include "ui/windows/panel_pref_pages.h"
 #include "ui/windows/plot_sheet_defaults.h"
 #include "ui/windows/preference_pages.h"
+#include "ui/windows/side_panel_bar.h"
 #include "ui/windows/tool_bar_customise.h"
 
 namespace orvx {
@@ -156,7 +158,12 @@ int OpenPreferences(QWidget* parent, bool onCombinations) {
   AddToolBarPages(sheet, MainFrame());
   AddPlotDefaultsPages(sheet);
   AddMdlDefaultsPages(sheet);
-  return sheet.DoModal();
+  sheet.AddPage(new CPrefPanelPage);
+  sheet.AddPage(new CPrefWindowTabPage);
+  const int result = sheet.DoModal();
+  // The browser's group names follow the "Bold Group Names" preference.
+  ApplyBoldGroupNames();
+  return result;
 }
 
 void InstallCombinationsPageOpener() {

@@ -78,14 +78,16 @@ std::vector<std::string>& OpenedDuringRun() {
 }
 
 // What a first start leaves behind, as far as the start-up's dialogs go:
-// no [SHOW] flags, and the tip of the day turned off.
+// no [SHOW] flags, and the tip of the day turned off; the side panel was
+// hidden, so the document windows have the offscreen screen's width (a
+// test of the panel shows it from the Options menu).
 void SeedSecondStartSettings(const std::vector<std::string>& arguments) {
   for (const std::string& a : arguments) {
     if (a.rfind("/ROOT:", 0) != 0) continue;
     const std::string path = a.substr(6) + "/orvx.dat";
     if (std::ifstream(path).good()) return;
     std::ofstream(path, std::ios::binary)
-        << "[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\n[Tip]\r\nShow=No\r\n";
+        << "[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\n[Panels]\r\nShow=No\r\n[Tip]\r\nShow=No\r\n";
     return;
   }
 }

@@ -303,6 +303,8 @@ void InstallComponentEditorDialogs() {
   SetMergeDialogRunner(RunMergeLibraryDialog);
   SetComponentEditorRunner(RunComponentEditorWindow);
   SetComponentInfoSources(DefaultComponentInfoSources());
+  SetComponentInfoWindowRunner(
+      [](const ComponentDef* def) { ShowComponentInfo(OpenComponentInfoWindow(nullptr), def); });
 }
 
 }  // namespace orvx
