@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "catalog/program_globals.h"
 #include "core/lists/doc_list.h"
 #include "plots/view/fft_page.h"
@@ -104,6 +105,15 @@ void NumericFormatsToDefaults(int viewKind, const std::array<FormatSpec, 2>& for
 }
 
 }  // namespace
+
+PlotDisplayOptions NewPlotDisplayOptions(int analysisType) {
+  PlotDisplayOptions block = FromDefaults();
+  if (analysisType != kAnalysisStability) {
+    block.marginLine = block.marginArrow = 0;
+    block.stabilityMarks[0] = block.stabilityMarks[1] = 0;
+  }
+  return block;
+}
 
 void InstallPlotSheetDefaults() {
   SetPlotSheetDefaults({&FromDefaults, &ToDefaults, &StyleFromDefaults, &StyleToDefaults, &CurvesFromDefaults,

@@ -5,6 +5,7 @@
 // Apply takes the plot back to where it was.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,6 +197,51 @@ TEST_F(PlotSheetTest, ACurveMovedToAnotherPlotOnThePlotPageGetsAPlotOfItsOwn) {
   EXPECT_EQ(status, 0);
   EXPECT_NE(WaveformRow(ReadWholeFile(file), "V(IN)").find("Plt=2\r\n"), std::string::npos);
   EXPECT_NE(WaveformRow(ReadWholeFile(file), "V(OUT)").find("Plt=1\r\n"), std::string::npos);
+}
+
+// The display switches set on the preferences' Plot Scope page are those
+// of the plots of a circuit opened later (here in the next session): its
+// run's plot starts with them and its scope page shows them.
+TEST_F(PlotSheetTest, ScopeSwitchesSetInThePreferencesReachTheNextCircuitsPlots) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    SheetDriver prefs(
+        {[](QWidget* sheet) { return ChooseTreePage(sheet, "Plot Scope"); },
+         [](QWidget* sheet) {
+           int clicked = 0;
+           for (QAbstractButton* box : sheet->findChildren<QAbstractButton*>())
+             if (box->isVisible() && (box->text() == "Data Points" || box->text() == "Keep Current Tool")) {
+               QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+               ++clicked;
+             }
+           return clicked == 2;
+         },
+         ClickOKLater},
+        "Preferences");
+    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences"));
+    ASSERT_TRUE(user.WaitUntil([&] { return prefs.Done(); }));
+  });
+  ASSERT_EQ(status, 0);
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientOf(user, w));
+    EXPECT_EQ(w.doc->displayOptions.dataPoints, 1);
+    EXPECT_EQ(w.doc->displayOptions.startTool, -1);
+    EXPECT_EQ(w.doc->displayOptions.xGrid, 1) << "the other switches keep their defaults";
+    bool shown = false;
+    SheetDriver sheet({[](QWidget* sheet) { return ChooseTab(sheet, "Scope"); },
+                       [&](QWidget* sheet) {
+                         auto* box = UserPathFixture::ControlWithText<QCheckBox>(sheet, "Data Points");
+                         shown = box && box->isChecked();
+                         QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "Cancel")->click(); });
+                         return true;
+                       }});
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
+    EXPECT_TRUE(shown);
+  });
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace
