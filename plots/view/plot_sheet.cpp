@@ -32,6 +32,7 @@
 #include "platform/gui/spin_edit.h"
 #include "platform/gui/style_combos.h"
 #include "platform/gui/toolbar_page.h"
+#include "plots/curvefit/curve_fit.h"
 #include "plots/distortion/distortion_output_page.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/resource_text.h"
@@ -39,6 +40,7 @@
 #include "plots/view/fft_page.h"
 #include "plots/view/num_out_header_page.h"
 #include "plots/view/numeric_output_page.h"
+#include "plots/view/plot_view_window.h"
 #include "plots/view/stability_markers.h"
 #include "plots/view/waveform_page.h"
 
@@ -1547,10 +1549,17 @@ int OpenPlotPropertySheet(QWidget* parent, CG2DDoc* document, int viewKind, bool
     for (int i = 0; i < sheet.PageCount(); ++i)
       if (sheet.Page(i) == sheet.FFTPage()) page = i;
   if (sheet.DoModal() != 1) return 0;
-  // A stability plot's margin texts follow its new scales and switches.
-  if (document->analysisKind == kAnalysisStability && StabilityMarginsText(*document, true, nullptr) &&
-      documentChanged)
-    documentChanged();
+  bool changed = false;
+  if (document->IsStabilityPlot()) {
+    // As at the end of a run: the margin texts are placed afresh for the
+    // new scales and switches (where the user moved one, it stays), and a
+    // kind switched off goes.
+    document->bodeTextsPlaced = document->nyquistTextsPlaced = 0;
+    changed = PlaceRunMarginTexts(*document) != 0;
+  }
+  // The fits follow the new scales (a log axis fits the logarithms).
+  changed = ComputeCurveFits(*document, 0) || changed;
+  if (changed && documentChanged) documentChanged();
   return 1;
 }
 
