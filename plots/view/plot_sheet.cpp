@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -968,11 +969,16 @@ bool CG2DColorPage::OnInitDialog() {
   connect(font, &QPushButton::clicked, this, [this] { OnFontButton(); });
   auto* defaults = new QPushButton(QStringLiteral("Defaults"), this);
   defaults->setObjectName(Id(1348));
-  grid->addWidget(defaults, 6, 3);
+
   connect(defaults, &QPushButton::clicked, this, [this] { OnResetToDefaults(); });
   auto* setDefault = new QPushButton(QStringLiteral("Set As Default"), this);
   setDefault->setObjectName(Id(1349));
-  grid->addWidget(setDefault, 7, 3);
+  // Both under the preview, beside the colour grid.
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(defaults);
+  buttons->addWidget(setDefault);
+  buttons->addStretch(1);
+  grid->addLayout(buttons, 6, 3, 2, 1);
   setDefault->setVisible(!DefaultsMode());
   connect(setDefault, &QPushButton::clicked, this, [this] { OnSaveAsDefaults(); });
   SetAltPrompt(DefaultsMode());
