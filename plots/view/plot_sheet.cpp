@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "platform/gui/spin_edit.h"
 #include "platform/gui/style_combos.h"
 #include "platform/gui/toolbar_page.h"
+#include "plots/curvefit/curve_fit.h"
 #include "plots/distortion/distortion_output_page.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/resource_text.h"
@@ -39,6 +41,7 @@
 #include "plots/view/fft_page.h"
 #include "plots/view/num_out_header_page.h"
 #include "plots/view/numeric_output_page.h"
+#include "plots/view/plot_view_window.h"
 #include "plots/view/stability_markers.h"
 #include "plots/view/waveform_page.h"
 
@@ -819,6 +822,15 @@ void CG2DColorPage::LoadItems(const PlotRecordCopy& curves) {
   items_.assign(static_cast<std::size_t>(kFixedCount + (curveCount_ > 0 ? 1 + curveCount_ : 0)),
                 PlotColorItem{});
   items_[kAnalysisText].colour = doc ? static_cast<std::int32_t>(doc->documentFont.colour) : 0;
+  LoadStyleItems(s);
+  if (curveCount_ == 0) return;
+  items_[static_cast<std::size_t>(AllCurvesItem())] = {0, 0, 1, 0, 0, 0, 0, true};
+  for (int k = 0; k < curveCount_; ++k)
+    items_[static_cast<std::size_t>(FirstCurveItem() + k)] =
+        CurveItemOf(doc ? curves[static_cast<std::size_t>(k)].style : defaults[static_cast<std::size_t>(k)]);
+}
+
+void CG2DColorPage::LoadStyleItems(const PlotStyle& s) {
   items_[kGrid] = {
       0x0F000000, static_cast<std::int32_t>(s.frameColour), s.frameWidth, 0, 0, 0, s.minorGridStyle, true};
   items_[kGraphBackground].colour = static_cast<std::int32_t>(s.backgroundColour);
@@ -828,11 +840,39 @@ void CG2DColorPage::LoadItems(const PlotRecordCopy& curves) {
   items_[kCurveFit] = {
       0x0F000000, static_cast<std::int32_t>(s.extraPen.colour), s.extraPen.width, 0, 0, 0, s.extraPen.style,
       true};
-  if (curveCount_ == 0) return;
-  items_[static_cast<std::size_t>(AllCurvesItem())] = {0, 0, 1, 0, 0, 0, 0, true};
+}
+
+void CG2DColorPage::StoreStyleItems(const std::vector<PlotColorItem>& from, PlotStyle& s) const {
+  s.frameColour = static_cast<std::uint32_t>(from[kGrid].colour);
+  s.frameWidth = static_cast<std::uint8_t>(from[kGrid].width);
+  s.minorGridStyle = from[kGrid].pattern;
+  s.backgroundColour = static_cast<std::uint32_t>(from[kGraphBackground].colour);
+  s.zeroLine = {static_cast<std::uint32_t>(from[kBaseline].colour),
+                static_cast<std::uint8_t>(from[kBaseline].width), from[kBaseline].pattern};
+  s.extraPen = {static_cast<std::uint32_t>(from[kCurveFit].colour),
+                static_cast<std::uint8_t>(from[kCurveFit].width), from[kCurveFit].pattern};
+}
+
+void CG2DColorPage::OnResetToDefaults() {
+  const bool builtIn = DefaultsMode() && Defaults2D().builtInPlotStyle && Defaults2D().builtInCurveStyles;
+  LoadStyleItems(builtIn ? Defaults2D().builtInPlotStyle() : DefaultPlotStyle());
+  std::vector<CurveStyle> styles = builtIn ? Defaults2D().builtInCurveStyles() : DefaultCurveStyles();
+  if (styles.empty()) styles.resize(1);
   for (int k = 0; k < curveCount_; ++k)
     items_[static_cast<std::size_t>(FirstCurveItem() + k)] =
-        CurveItemOf(doc ? curves[static_cast<std::size_t>(k)].style : defaults[static_cast<std::size_t>(k)]);
+        CurveItemOf(styles[static_cast<std::size_t>(k) % styles.size()]);
+  setWindowModified(true);
+  UpdateControls();
+}
+
+void CG2DColorPage::OnSaveAsDefaults() {
+  PlotStyle style = DefaultPlotStyle();
+  StoreStyleItems(items_, style);
+  std::vector<CurveStyle> styles = DefaultCurveStyles();
+  for (int k = 0; k < curveCount_ && k < static_cast<int>(styles.size()); ++k)
+    styles[static_cast<std::size_t>(k)] = CurveItemStyle(k, true);
+  if (Defaults2D().storePlotStyle) Defaults2D().storePlotStyle(style);
+  if (Defaults2D().storeCurveStyles) Defaults2D().storeCurveStyles(styles);
 }
 
 void CG2DColorPage::RefreshNames() {
@@ -927,6 +967,21 @@ bool CG2DColorPage::OnInitDialog() {
   font->setObjectName(Id(kColorFontButton));
   grid->addWidget(font, 5, 1);
   connect(font, &QPushButton::clicked, this, [this] { OnFontButton(); });
+  auto* defaults = new QPushButton(QStringLiteral("Defaults"), this);
+  defaults->setObjectName(Id(1348));
+
+  connect(defaults, &QPushButton::clicked, this, [this] { OnResetToDefaults(); });
+  auto* setDefault = new QPushButton(QStringLiteral("Set As Default"), this);
+  setDefault->setObjectName(Id(1349));
+  // Both under the preview, beside the colour grid.
+  auto* buttons = new QVBoxLayout;
+  buttons->addWidget(defaults);
+  buttons->addWidget(setDefault);
+  buttons->addStretch(1);
+  grid->addLayout(buttons, 6, 3, 2, 1);
+  setDefault->setVisible(!DefaultsMode());
+  connect(setDefault, &QPushButton::clicked, this, [this] { OnSaveAsDefaults(); });
+  SetAltPrompt(DefaultsMode());
   connect(width, &QComboBox::activated, this,
           [this, width](int i) { OnWidthChosen(width->itemData(i).toInt()); });
   connect(pattern, &QComboBox::activated, this,
@@ -1131,14 +1186,7 @@ void CG2DColorPage::ApplyColors(bool apply) {
     doc->documentFont = font;
   }
   PlotStyle& s = doc ? doc->plotStyle : defaults;
-  s.frameColour = static_cast<std::uint32_t>(from[kGrid].colour);
-  s.frameWidth = static_cast<std::uint8_t>(from[kGrid].width);
-  s.minorGridStyle = from[kGrid].pattern;
-  s.backgroundColour = static_cast<std::uint32_t>(from[kGraphBackground].colour);
-  s.zeroLine = {static_cast<std::uint32_t>(from[kBaseline].colour),
-                static_cast<std::uint8_t>(from[kBaseline].width), from[kBaseline].pattern};
-  s.extraPen = {static_cast<std::uint32_t>(from[kCurveFit].colour),
-                static_cast<std::uint8_t>(from[kCurveFit].width), from[kCurveFit].pattern};
+  StoreStyleItems(from, s);
   if (!doc) {
     // The defaults' page: the program-wide colours and curve styles.
     std::vector<CurveStyle> styles;
@@ -1507,10 +1555,17 @@ int OpenPlotPropertySheet(QWidget* parent, CG2DDoc* document, int viewKind, bool
     for (int i = 0; i < sheet.PageCount(); ++i)
       if (sheet.Page(i) == sheet.FFTPage()) page = i;
   if (sheet.DoModal() != 1) return 0;
-  // A stability plot's margin texts follow its new scales and switches.
-  if (document->analysisKind == kAnalysisStability && StabilityMarginsText(*document, true, nullptr) &&
-      documentChanged)
-    documentChanged();
+  bool changed = false;
+  if (document->IsStabilityPlot()) {
+    // As at the end of a run: the margin texts are placed afresh for the
+    // new scales and switches (where the user moved one, it stays), and a
+    // kind switched off goes.
+    document->bodeTextsPlaced = document->nyquistTextsPlaced = 0;
+    changed = PlaceRunMarginTexts(*document) != 0;
+  }
+  // The fits follow the new scales (a log axis fits the logarithms).
+  changed = ComputeCurveFits(*document, 0) || changed;
+  if (changed && documentChanged) documentChanged();
   return 1;
 }
 

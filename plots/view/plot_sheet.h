@@ -96,6 +96,9 @@ struct PlotSheetDefaults {
   // plot's, 12 a performance plot's, 13 an FFT window's) start with.
   std::function<std::array<FormatSpec, 2>(int viewKind)> numericFormats;
   std::function<void(int viewKind, const std::array<FormatSpec, 2>&)> storeNumericFormats;
+  // The program's own colours and curve styles, before the user's.
+  std::function<PlotStyle()> builtInPlotStyle;
+  std::function<std::vector<CurveStyle>()> builtInCurveStyles;
 };
 // The stored FFT parameters of a view kind, and their store.
 FFTParameters StoredFFTParameters(int viewKind);
@@ -245,6 +248,12 @@ class CG2DColorPage : public CPropertyPage2 {
   void OnStyleChosen(int style);
   void OnCheckClicked(bool on);
   void OnPaletteColour(int index, bool background);
+  // 1348: the plot items and curve items from the 2D plot defaults (curve
+  // k takes default style k modulo 10; in defaults mode the program's own
+  // ones), kept when the page is accepted. 1349: the items as the 2D plot
+  // defaults at once (curve k the defaults' style k).
+  void OnResetToDefaults();
+  void OnSaveAsDefaults();
   // The font button of the "Analysis Text" item: the plot's text font.
   void OnFontButton();
   // The font dialog the button opens (the program's by default): true
@@ -277,6 +286,8 @@ class CG2DColorPage : public CPropertyPage2 {
 
  private:
   void LoadItems(const PlotRecordCopy& curves);
+  void LoadStyleItems(const PlotStyle& s);
+  void StoreStyleItems(const std::vector<PlotColorItem>& from, PlotStyle& s) const;
   void UpdateControls();
   bool IsCurveItem(int i) const { return i >= FirstCurveItem() && i < ItemCount(); }
   // Curve items a change of the selected item goes to (all of them for

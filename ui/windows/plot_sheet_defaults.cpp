@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "catalog/program_globals.h"
 #include "core/lists/doc_list.h"
 #include "plots/view/fft_page.h"
@@ -31,9 +32,8 @@ void ToDefaults(const PlotDisplayOptions& block) {
   flags.endMode = block.startTool;
 }
 
-// The new plot's colours and lines as a new document takes them.
-PlotStyle StyleFromDefaults() {
-  const PlotFormat& d = Defaults().g2d.format;
+// A plot's colours and lines as the format gives them.
+PlotStyle StyleOf(const PlotFormat& d) {
   PlotStyle style;
   style.frameColour = d.grid.color;
   style.frameWidth = d.grid.weight;
@@ -42,6 +42,22 @@ PlotStyle StyleFromDefaults() {
   style.zeroLine = {d.baseline.color, d.baseline.weight, d.baseline.pattern};
   style.extraPen = {d.curveFit.color, d.curveFit.weight, d.curveFit.pattern};
   return style;
+}
+
+// The new plot's colours and lines as a new document takes them.
+PlotStyle StyleFromDefaults() { return StyleOf(Defaults().g2d.format); }
+
+PlotFormat BuiltInColours() {
+  PlotFormat format;
+  PlotFormat::SetDefaultColors(format);
+  return format;
+}
+
+PlotStyle BuiltInStyle() { return StyleOf(BuiltInColours()); }
+
+std::vector<CurveStyle> BuiltInCurves() {
+  const PlotFormat format = BuiltInColours();
+  return {format.curves.begin(), format.curves.end()};
 }
 
 void StyleToDefaults(const PlotStyle& style) {
@@ -105,10 +121,19 @@ void NumericFormatsToDefaults(int viewKind, const std::array<FormatSpec, 2>& for
 
 }  // namespace
 
+PlotDisplayOptions NewPlotDisplayOptions(int analysisType) {
+  PlotDisplayOptions block = FromDefaults();
+  if (analysisType != kAnalysisStability) {
+    block.marginLine = block.marginArrow = 0;
+    block.stabilityMarks[0] = block.stabilityMarks[1] = 0;
+  }
+  return block;
+}
+
 void InstallPlotSheetDefaults() {
   SetPlotSheetDefaults({&FromDefaults, &ToDefaults, &StyleFromDefaults, &StyleToDefaults, &CurvesFromDefaults,
                         &CurvesToDefaults, &FftFromDefaults, &FftToDefaults, &NumericFormatsFromDefaults,
-                        &NumericFormatsToDefaults});
+                        &NumericFormatsToDefaults, &BuiltInStyle, &BuiltInCurves});
 }
 
 void AddPlotDefaultsPages(CPropertySheet2& sheet) {

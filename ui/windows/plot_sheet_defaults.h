@@ -5,9 +5,16 @@
 // colour page without a document.
 #pragma once
 
+#include "engine/documents/plot_settings.h"
+
 namespace orvx {
 
 class CPropertySheet2;
+
+// The display switches of the user's 2D plot defaults as a new plot
+// document of the analysis takes them: the stability switches only in a
+// stability plot.
+PlotDisplayOptions NewPlotDisplayOptions(int analysisType);
 
 // Registers the user's defaults with the plot sheet's pages.
 void InstallPlotSheetDefaults();

@@ -314,9 +314,9 @@ MenuPopupHandle HandleOf(QMenu* menu) {
 // ---- the run lifecycle's window steps
 
 // A new plot document takes the user's 2D plot defaults: the plot
-// background, the frame and grid pen, the zero line and the axis options
-// (without them the plots were drawn on black with the curves nudged to
-// white). One Y scale per plot stays the document's own choice: the scale
+// background, the frame and grid pen, the zero line, the axis options and
+// the display switches (without them the plots were drawn on black with
+// the curves nudged to white). One Y scale per plot stays the document's own choice: the scale
 // owners of a run do not yet keep one scale in every plot with it.
 void ApplyUserPlotDefaults(CG2DDoc& doc) {
   const PlotFormat& defaults = Defaults().g2d.format;
@@ -333,6 +333,7 @@ void ApplyUserPlotDefaults(CG2DDoc& doc) {
   axes.useDivisions = scaling[kStaticGrids];
   axes.xDivisions = scaling[kGridsX];
   axes.yDivisions = scaling[kGridsY];
+  doc.displayOptions = NewPlotDisplayOptions(doc.analysisKind);
 }
 
 bool MakePlotFrame(CG2DDoc& doc, int type) {

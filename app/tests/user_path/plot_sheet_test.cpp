@@ -5,6 +5,7 @@
 // Apply takes the plot back to where it was.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
+#include "ui/prefs/default_records.h"
 
 namespace orvx::testing {
 namespace {
@@ -196,6 +198,113 @@ TEST_F(PlotSheetTest, ACurveMovedToAnotherPlotOnThePlotPageGetsAPlotOfItsOwn) {
   EXPECT_EQ(status, 0);
   EXPECT_NE(WaveformRow(ReadWholeFile(file), "V(IN)").find("Plt=2\r\n"), std::string::npos);
   EXPECT_NE(WaveformRow(ReadWholeFile(file), "V(OUT)").find("Plt=1\r\n"), std::string::npos);
+}
+
+// The display switches set on the preferences' Plot Scope page are those
+// of the plots of a circuit opened later (here in the next session): its
+// run's plot starts with them and its scope page shows them.
+TEST_F(PlotSheetTest, ScopeSwitchesSetInThePreferencesReachTheNextCircuitsPlots) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    SheetDriver prefs(
+        {[](QWidget* sheet) { return ChooseTreePage(sheet, "Plot Scope"); },
+         [](QWidget* sheet) {
+           int clicked = 0;
+           for (QAbstractButton* box : sheet->findChildren<QAbstractButton*>())
+             if (box->isVisible() && (box->text() == "Data Points" || box->text() == "Keep Current Tool")) {
+               QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+               ++clicked;
+             }
+           return clicked == 2;
+         },
+         ClickOKLater},
+        "Preferences");
+    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences"));
+    ASSERT_TRUE(user.WaitUntil([&] { return prefs.Done(); }));
+  });
+  ASSERT_EQ(status, 0);
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientOf(user, w));
+    EXPECT_EQ(w.doc->displayOptions.dataPoints, 1);
+    EXPECT_EQ(w.doc->displayOptions.startTool, -1);
+    EXPECT_EQ(w.doc->displayOptions.xGrid, 1) << "the other switches keep their defaults";
+    bool shown = false;
+    SheetDriver sheet({[](QWidget* sheet) { return ChooseTab(sheet, "Scope"); },
+                       [&](QWidget* sheet) {
+                         auto* box = UserPathFixture::ControlWithText<QCheckBox>(sheet, "Data Points");
+                         shown = box && box->isChecked();
+                         QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "Cancel")->click(); });
+                         return true;
+                       }});
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return sheet.Done(); }));
+    EXPECT_TRUE(shown);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The colour page's Set As Default keeps a green background and a red
+// V(OUT) as the 2D plot defaults even when the sheet is cancelled; its
+// Defaults on the next opening gives them to the plot.
+TEST_F(PlotSheetTest, TheColourPagesSetAsDefaultAndDefaultsCarryColoursBetweenSheets) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const ColorValue green = ProgramPalette()[2], red = ProgramPalette()[9];
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientOf(user, w));
+    ASSERT_EQ(w.doc->plotRecords[0].expressionText[1], "V(OUT)");
+    const std::uint32_t background = w.doc->plotStyle.backgroundColour;
+    ASSERT_NE(background, green);
+    // The item chosen in the colour page's list, then the palette's swatch.
+    const auto pick = [](const char* item, int swatch) {
+      return [item, swatch](QWidget* sheet) {
+        auto* items = sheet->findChild<QListWidget*>("20201");
+        auto* button = sheet->findChild<QToolButton*>(QString::number(19800 + swatch));
+        const QList<QListWidgetItem*> found =
+            items ? items->findItems(item, Qt::MatchExactly) : QList<QListWidgetItem*>{};
+        if (found.isEmpty() || !button) return false;
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          items->visualItemRect(found.front()).center());
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+      };
+    };
+    const auto click = [](const char* text) {
+      return [text](QWidget* sheet) {
+        // The shown page's button (the scope page has its own).
+        for (QPushButton* button : sheet->findChildren<QPushButton*>())
+          if (button->text() == text && button->isVisible()) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
+          }
+        return false;
+      };
+    };
+    SheetDriver saved({[](QWidget* sheet) { return ChooseTab(sheet, "Colors"); }, pick("Graph Background", 2),
+                       pick("V(OUT)", 9), click("Set As Default"),
+                       [](QWidget* sheet) {
+                         QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "Cancel")->click(); });
+                         return true;
+                       }});
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return saved.Done(); }));
+    EXPECT_EQ(w.doc->plotStyle.backgroundColour, background) << "Cancel keeps the plot's colours";
+    EXPECT_NE(w.doc->plotRecords[0].style.lineColor, red);
+    SheetDriver reset(
+        {[](QWidget* sheet) { return ChooseTab(sheet, "Colors"); }, click("Defaults"), ClickOKLater});
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return reset.Done(); }));
+    user.Pump(200);
+    EXPECT_EQ(w.doc->plotStyle.backgroundColour, green);
+    EXPECT_EQ(w.doc->plotRecords[0].style.lineColor, red);
+    // V(IN) takes the second default style.
+    EXPECT_EQ(w.doc->plotRecords[1].style.lineColor, Defaults().g2d.format.curves[1].lineColor);
+    EXPECT_GT(PixelsOf(w.plot, ToQColor(green).rgb()), w.plot->width() * w.plot->height() / 4)
+        << "the plot area is drawn green";
+  });
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <functional>
 #include <vector>
 
@@ -45,6 +46,17 @@ inline bool ChooseTab(QWidget* sheet, const QString& caption) {
       return tabs->currentIndex() == i;
     }
   return false;
+}
+
+// The page of a tree sheet (the preferences) chosen by a click on its item.
+inline bool ChooseTreePage(QWidget* sheet, const QString& title) {
+  auto* tree = sheet->findChild<QTreeWidget*>("1886");
+  if (!tree) return false;
+  const QList<QTreeWidgetItem*> found = tree->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+  if (found.isEmpty()) return false;
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    tree->visualItemRect(found.front()).center());
+  return tree->currentItem() == found.front();
 }
 
 // On a plot sheet's colour page: the item chosen in its list, then the

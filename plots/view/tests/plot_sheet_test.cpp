@@ -326,7 +326,7 @@ TEST_F(PlotSheetTest, TheScopePagesDefaultsComeFromAndGoToThe2DPlotDefaults) {
   defaults.dataPoints = 1;
   SetStabilitySwitches(defaults, 1);
   SetPlotSheetDefaults({[&] { return defaults; }, [&](const PlotDisplayOptions& b) { defaults = b; }, nullptr,
-                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
   MakeCurves();
   {
     CG2DPropSheet sheet(nullptr, &doc, kKindPlot2D, kPlotSheetModeFirst, &page);
@@ -368,7 +368,7 @@ TEST_F(PlotSheetTest, TheColourPageWithoutADocumentEditsTheTenDefaultCurveStyles
   for (int k = 0; k < kDefaultCurveStyles; ++k) curves[static_cast<std::size_t>(k)].lineColor = 0x10 * k;
   SetPlotSheetDefaults({nullptr, nullptr, [&] { return style; }, [&](const PlotStyle& s) { style = s; },
                         [&] { return curves; }, [&](const std::vector<CurveStyle>& c) { curves = c; },
-                        nullptr, nullptr, nullptr, nullptr});
+                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
   CPropertySheet2 preferences("Preferences", nullptr, nullptr, nullptr);
   auto* colour = new CG2DColorPage(nullptr);
   preferences.AddPage(colour);
@@ -386,6 +386,42 @@ TEST_F(PlotSheetTest, TheColourPageWithoutADocumentEditsTheTenDefaultCurveStyles
   EXPECT_EQ(curves[9].lineWidth, 3);
   EXPECT_EQ(curves[8].lineWidth, 1);
   EXPECT_EQ(style.frameColour, ProgramPalette()[1]);
+  SetPlotSheetDefaults({});
+}
+
+// In the preferences Defaults gives the program's own colours (not the
+// user's), and only OK stores them.
+TEST_F(PlotSheetTest, TheDefaultsPagesDefaultsButtonGivesTheBuiltInColoursUntilCancelled) {
+  PlotStyle style, builtIn;
+  style.backgroundColour = 0x123456;
+  builtIn.backgroundColour = 0xFFFFFF;
+  std::vector<CurveStyle> curves(kDefaultCurveStyles), builtInCurves(kDefaultCurveStyles);
+  for (int k = 0; k < kDefaultCurveStyles; ++k)
+    builtInCurves[static_cast<std::size_t>(k)].lineColor = 0x100 + k;
+  PlotSheetDefaults defaults;
+  defaults.plotStyle = [&] { return style; };
+  defaults.storePlotStyle = [&](const PlotStyle& s) { style = s; };
+  defaults.curveStyles = [&] { return curves; };
+  defaults.storeCurveStyles = [&](const std::vector<CurveStyle>& c) { curves = c; };
+  defaults.builtInPlotStyle = [&] { return builtIn; };
+  defaults.builtInCurveStyles = [&] { return builtInCurves; };
+  SetPlotSheetDefaults(defaults);
+  for (const bool accept : {false, true}) {
+    CPropertySheet2 preferences("Preferences", nullptr, nullptr, nullptr);
+    auto* colour = new CG2DColorPage(nullptr);
+    preferences.AddPage(colour);
+    preferences.Initialize();
+    EXPECT_TRUE(colour->findChild<QPushButton*>("1349")->isHidden());
+    colour->findChild<QPushButton*>("1348")->click();
+    EXPECT_EQ(colour->Item(CG2DColorPage::kGraphBackground).colour, 0xFFFFFF);
+    EXPECT_EQ(colour->Item(colour->FirstCurveItem() + 9).colour, 0x109);
+    if (accept)
+      preferences.accept();
+    else
+      preferences.reject();
+    EXPECT_EQ(style.backgroundColour, accept ? 0xFFFFFFu : 0x123456u);
+    EXPECT_EQ(curves[9].lineColor, accept ? 0x109u : 0u);
+  }
   SetPlotSheetDefaults({});
 }
 

@@ -16,8 +16,12 @@
 #include <QApplication>
 // clang-format on
 
+#include <QPushButton>
+#include <QTimer>
+
 #include "engine/analysis/measure/measure_points.h"
 #include "expr/ui/text_macro.h"
+#include "plots/view/plot_sheet.h"
 #include "plots/view/plot_view_window.h"
 #include "plots/view/stability_markers.h"
 #include "plots/view/tests/plot_fixture.h"
@@ -139,6 +143,26 @@ TEST_F(StabilityRunTexts, TheRunsEndShowsItsMarginsInTheTexts) {
   EXPECT_EQ(Shown(kNyquistTextGain), "Gain Margin=Not found");
   const std::string nyquistPhase = Shown(kNyquistTextPhase);
   EXPECT_NEAR(NumberAfter(nyquistPhase, "Phase Margin="), pm, 0.5) << nyquistPhase;
+
+  // OK on the plot's property sheet after the Nyquist texts were switched
+  // off takes them away; switched on again, they come back with the same
+  // margins (the run placed them once; the sheet places them afresh).
+  plot.stabilityFlag = 1;  // as a stability analysis's own plot document has it
+  for (const bool on : {false, true}) {
+    plot.displayOptions.stabilityMarks[1] = on ? 1 : 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* sheet = QApplication::activeModalWidget();
+      if (!sheet) return;
+      poll.stop();
+      for (QPushButton* button : sheet->findChildren<QPushButton*>())
+        if (button->text() == "OK") button->click();
+    });
+    poll.start(10);
+    EXPECT_EQ(OpenPlotPropertySheet(nullptr, &plot, kKindPlot2D, false, {}, 0), 1);
+    EXPECT_EQ(Shown(kNyquistTextGain), on ? "Gain Margin=Not found" : "(none)");
+    EXPECT_EQ(Shown(kNyquistTextPhase), on ? nyquistPhase : "(none)");
+  }
 }
 
 }  // namespace
