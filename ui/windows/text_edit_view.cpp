@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimerEvent>
 #include <algorithm>
 #include <string>
@@ -96,17 +97,12 @@ TextEditView::TextEditView(TextPageEditor* editor, QWidget* parent) : QWidget(pa
   font.setFamily("Liberation Mono");
   font.setPixelSize(13);
   SetTextFont(font);
-  if (editor_) {
-    editor_->repaint = [this] { update(); };
-    editor_->repaintOwner = this;
-  }
-}
-
-TextEditView::~TextEditView() {
-  if (editor_ && editor_->repaintOwner == this) {
-    editor_->repaint = nullptr;
-    editor_->repaintOwner = nullptr;
-  }
+  // The page's editor may outlive this window or go first: the call holds
+  // a guarded pointer, so it does nothing once the window is gone.
+  if (editor_)
+    editor_->repaint = [view = QPointer<TextEditView>(this)] {
+      if (view) view->update();
+    };
 }
 
 void TextEditView::SetTextFont(const QFont& font) {

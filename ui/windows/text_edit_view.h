@@ -43,7 +43,6 @@ struct TextEditMenuState {
 class TextEditView : public QWidget {
  public:
   explicit TextEditView(TextPageEditor* editor, QWidget* parent = nullptr);
-  ~TextEditView() override;
   TextPageEditor* Editor() const { return editor_; }
   TextBuffer& Buffer() const { return editor_->buffer; }
 

@@ -38,11 +38,10 @@ class TextPageEditor : public HeadlessTextEdit {
   // The page's find matches are shown highlighted (while a find dialog is open).
   bool findHighlight = false;
 
-  // The window showing the editor (owner) repaints when the text, the
-  // selection or the first line is set from outside it, so that a place
-  // shown from elsewhere (an error line, a find hit) is seen at once.
+  // The window showing the editor repaints when the text, the selection or
+  // the first line is set from outside it, so that a place shown from
+  // elsewhere (an error line, a find hit) is seen at once.
   std::function<void()> repaint;
-  const void* repaintOwner = nullptr;
 
  private:
   void Shown() const {
