@@ -944,7 +944,11 @@ QImage WindowPicture(CMDIView& view, bool selectionOnly) {
                          desktop.top() + desktop.height()};
   facts.hScrollHeight = facts.vScrollWidth = view.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   facts.textWindow = view.kind == kKindSpiceText;
-  auto* circuit = view.findChild<CCirWindowView*>();
+  // The circuit view has no meta-object of its own, so the children are
+  // told apart by their type, not by the object finder.
+  CCirWindowView* circuit = nullptr;
+  for (QWidget* child : view.findChildren<QWidget*>())
+    if ((circuit = dynamic_cast<CCirWindowView*>(child))) break;
   facts.circuitWindow = view.IsCircuitView() && circuit;
   if (facts.circuitWindow && circuit->Document())
     facts.sections = circuit->Document()->circuit.GetSectionCount();
