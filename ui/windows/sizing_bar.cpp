@@ -1,6 +1,7 @@
 #include "ui/windows/sizing_bar.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,8 +37,7 @@ class SizingBarBody : public QWidget {
       const BarSize now{bar_->width(), bar_->height()};
       if (bar_->IsFloating()) {
         if (bar_->floatPlaced) bar_->sizeFloat = ClampSize(now, bar_->minFloat);
-      }
-      else if (bar_->IsHorzDocked())
+      } else if (bar_->IsHorzDocked())
         bar_->sizeHorz = ClampSize(now, bar_->minHorz);
       else
         bar_->sizeVert = ClampSize(now, bar_->minVert);
@@ -78,7 +78,8 @@ CGripperControlBar::CGripperControlBar(QMainWindow* frame) : QDockWidget(frame),
   });
 }
 
-bool CGripperControlBar::Create(const std::string& title, QMainWindow* parent, int id, Qt::DockWidgetArea area) {
+bool CGripperControlBar::Create(const std::string& title, QMainWindow* parent, int id,
+                                Qt::DockWidgetArea area) {
   if (!parent) return false;
   if (parent != frame_) {
     setParent(parent);
@@ -93,11 +94,16 @@ bool CGripperControlBar::Create(const std::string& title, QMainWindow* parent, i
 int CGripperControlBar::DockBarId() const {
   if (isFloating() || !frame_) return kDockBarFloat;
   switch (frame_->dockWidgetArea(const_cast<CGripperControlBar*>(this))) {
-    case Qt::TopDockWidgetArea: return kDockBarTop;
-    case Qt::LeftDockWidgetArea: return kDockBarLeft;
-    case Qt::RightDockWidgetArea: return kDockBarRight;
-    case Qt::BottomDockWidgetArea: return kDockBarBottom;
-    default: return kDockBarFloat;
+    case Qt::TopDockWidgetArea:
+      return kDockBarTop;
+    case Qt::LeftDockWidgetArea:
+      return kDockBarLeft;
+    case Qt::RightDockWidgetArea:
+      return kDockBarRight;
+    case Qt::BottomDockWidgetArea:
+      return kDockBarBottom;
+    default:
+      return kDockBarFloat;
   }
 }
 
@@ -116,7 +122,8 @@ CSizingControlBar::CSizingControlBar(QMainWindow* frame) : CGripperControlBar(fr
   body_ = new SizingBarBody(this);
   setWidget(body_);
   edgeFlags = kSizingBarFlag;
-  connect(this, &QDockWidget::dockLocationChanged, this, [this] { QTimer::singleShot(0, this, [this] { ShareRow(); }); });
+  connect(this, &QDockWidget::dockLocationChanged, this,
+          [this] { QTimer::singleShot(0, this, [this] { ShareRow(); }); });
   // Floating, the frame is sized by its own borders: never below the
   // minimum floating size, and it opens at the stored floating size.
   connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) {
@@ -145,14 +152,16 @@ void CSizingControlBar::ClampToMinimum() {
   sizeFloat = ClampSize(sizeFloat, minFloat);
 }
 
-BarSize& CSizingControlBar::DockedSize() { return IsHorzDocked() ? sizeHorz : IsVertDocked() ? sizeVert : sizeFloat; }
+BarSize& CSizingControlBar::DockedSize() {
+  return IsHorzDocked() ? sizeHorz : IsVertDocked() ? sizeVert : sizeFloat;
+}
 
 BarSize CSizingControlBar::DockedMinimum() const {
   return IsHorzDocked() ? minHorz : IsVertDocked() ? minVert : minFloat;
 }
 
 QSize CSizingControlBar::sizeHint() const {
-  BarSize size = IsHorzDocked() ? ClampSize(sizeHorz, minHorz)
+  BarSize size = IsHorzDocked()   ? ClampSize(sizeHorz, minHorz)
                  : IsVertDocked() ? ClampSize(sizeVert, minVert)
                                   : ClampSize(sizeFloat, minFloat);
   return {size.cx, size.cy};
@@ -164,7 +173,11 @@ std::vector<CSizingControlBar*> CSizingControlBar::GetRowSizingBars(int* self) c
   if (!frame_ || IsFloating()) return row;
   const Qt::DockWidgetArea area = frame_->dockWidgetArea(const_cast<CSizingControlBar*>(this));
   const bool horz = IsHorzDocked();
-  for (CSizingControlBar* bar : frame_->findChildren<CSizingControlBar*>()) {
+  // The bars have no meta-object of their own: other docked windows are
+  // told apart by their type.
+  for (QDockWidget* dock : frame_->findChildren<QDockWidget*>()) {
+    auto* bar = dynamic_cast<CSizingControlBar*>(dock);
+    if (!bar) continue;
     if (bar->isHidden() || bar->isFloating() || frame_->dockWidgetArea(bar) != area) continue;
     // One row: the bars side by side across the frame.
     const int across = horz ? bar->geometry().top() : bar->geometry().left();
@@ -206,8 +219,8 @@ void CSizingControlBar::LayoutClient() {
     const QPoint origin = body_->mapFrom(this, QPoint(0, 0));
     // A floating bar's own caption lies above the body: the client stays
     // inside the body rather than under the caption.
-    const QRect placed(nc.client.left + origin.x(), nc.client.top + origin.y(), std::max(nc.client.Width(), 0),
-                       std::max(nc.client.Height(), 0));
+    const QRect placed(nc.client.left + origin.x(), nc.client.top + origin.y(),
+                       std::max(nc.client.Width(), 0), std::max(nc.client.Height(), 0));
     client_->setGeometry(placed.intersected(body_->rect()));
   }
   body_->update();
@@ -270,7 +283,8 @@ std::vector<RowBar> CSizingControlBar::RowOf(const std::vector<CSizingControlBar
   return row;
 }
 
-void CSizingControlBar::ApplyRow(const std::vector<CSizingControlBar*>& bars, const std::vector<RowBar>& row) {
+void CSizingControlBar::ApplyRow(const std::vector<CSizingControlBar*>& bars,
+                                 const std::vector<RowBar>& row) {
   if (!frame_ || bars.empty()) return;
   const bool horz = IsHorzDocked();
   QList<QDockWidget*> docks;

@@ -265,15 +265,18 @@ TEST_F(SidePanelsPath, TheWindowTabsPageMovesTheStripAndShowsFullPaths) {
     look.setInterval(20);
     QObject::connect(&look, &QTimer::timeout, [&] {
       QWidget* sheet = QApplication::activeModalWidget();
-      if (!sheet || sheet->windowTitle() != "Preferences") return;
+      if (!sheet || !sheet->windowTitle().startsWith("Preferences")) return;
       look.stop();
-      QTabBar* pages = nullptr;
-      for (QTabBar* t : sheet->findChildren<QTabBar*>())
-        for (int i = 0; i < t->count(); ++i)
-          if (t->tabText(i) == "Window Tabs") {
-            pages = t;
-            user.Click(t, t->tabRect(i).center());
-          }
+      // The page is chosen by its item in the sheet's tree.
+      bool pages = false;
+      if (auto* tree = sheet->findChild<QTreeWidget*>("1886")) {
+        const QList<QTreeWidgetItem*> found =
+            tree->findItems("Window Tabs", Qt::MatchExactly | Qt::MatchRecursive);
+        if (!found.isEmpty()) {
+          user.Click(tree->viewport(), tree->visualItemRect(found.front()).center());
+          pages = true;
+        }
+      }
       auto* top = sheet->findChild<QAbstractButton*>("1736");
       auto* full = sheet->findChild<QAbstractButton*>("1740");
       if (pages && top && full) {
