@@ -192,6 +192,36 @@ constexpr DialogControl kPrintAbort[] = {
     {kIdCancel, K::DefaultButton, 75, 34, 50, 14, "Cancel"},
 };
 
+// The page print dialog of circuit and text documents: the pages with their
+// print marks, the scale of the shown page, the colour options, and below
+// them the preview of one sheet (control 460, placed by the dialog).
+constexpr DialogControl kPagePrint[] = {
+    {12539, K::GroupBox, 4, 2, 346, 94, ""},
+    {12541, K::Static, 10, 10, 110, 8, "Pages to print:"},
+    {12542, K::ListBox, 10, 20, 110, 70, ""},
+    {12547, K::Button, 126, 12, 44, 14, "< Page"},
+    {12546, K::Button, 174, 12, 44, 14, "Page >"},
+    {12548, K::Button, 126, 30, 44, 14, "< Sheet"},
+    {12549, K::Button, 174, 30, 44, 14, "Sheet >"},
+    {101, K::Static, 126, 47, 92, 8, ""},
+    {450, K::Radio, 126, 58, 56, 10, "Fit to sheet"},
+    {12550, K::Static, 184, 59, 34, 8, ""},
+    {451, K::Radio, 126, 70, 40, 10, "Scale %"},
+    {116, K::Edit, 168, 69, 30, 12, ""},
+    {5806, K::SpinButton, 200, 69, 18, 12, ""},
+    {12538, K::CheckBox, 126, 82, 96, 10, "Same scale for all pages"},
+    {12543, K::CheckBox, 226, 12, 120, 10, "Print background and colours"},
+    {12544, K::CheckBox, 226, 24, 120, 10, "Black and white"},
+    {12545, K::CheckBox, 226, 36, 120, 10, "Grey scale"},
+    {12537, K::CheckBox, 226, 48, 120, 10, "Print only live items"},
+    {kIdOk, K::DefaultButton, 356, 6, 76, 14, "OK"},
+    {kIdCancel, K::Button, 356, 22, 76, 14, "Cancel"},
+    {57607, K::Button, 356, 38, 76, 14, "&Print..."},
+    {57606, K::Button, 356, 54, 76, 14, "Printer &Setup..."},
+    {15678, K::Button, 356, 70, 76, 14, "P&roperties..."},
+    {460, K::Static, 4, 100, 428, 196, ""},
+};
+
 // The NEW command's choices: a radio button per kind of file, each with a
 // picture beside it that can be clicked instead.
 constexpr DialogControl kNewDocument[] = {
@@ -832,6 +862,7 @@ constexpr DialogTemplate kTemplates[] = {
     {3113, "Pin", 200, 112, kInputDelayPair},
     {3114, "Pin", 200, 112, kInputDelayPair},
     {209, "Printing", 195, 55, kPrintAbort},
+    {12540, "Print Preview", 436, 300, kPagePrint},
     {11400, "New", 200, 194, kNewDocument},
     {2900, "File Name", 200, 76, kFileName},
     {304, "Numeric Output", 200, 60, kPerformanceOutput},

@@ -21,6 +21,8 @@
 #include "core/profile/edit_command_ids.h"
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
+#include "core/services/document_files.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/gen/display_parts.h"
@@ -30,6 +32,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/input_dialogs.h"
+#include "platform/gui/printing.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/virtual_keys.h"
 #include "plots/limits/limits_dialog.h"
@@ -69,11 +72,13 @@
 #include "ui/windows/mc_histogram_window.h"
 #include "ui/windows/mdl_window.h"
 #include "ui/windows/old_file_dialogs.h"
+#include "ui/windows/page_print_dlg.h"
 #include "ui/windows/path_delay_open.h"
 #include "ui/windows/performance_sheet.h"
 #include "ui/windows/performance_window.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/schematic_find_dlg.h"
+#include "ui/windows/schematic_print.h"
 #include "ui/windows/state_variables_owner.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/tolerance_schematic.h"
@@ -488,6 +493,12 @@ bool CCirHostView::OnCommand(int id) {
     case kCmdCopyPageAsBitmap:
       CopyPageAsBitmap(*window_);
       return true;
+    case kCmdPrintPreview:
+      PrintPreview();
+      return true;
+    case kCmdPrintSelectionBox:
+      PrintSchematic(*this, -1, -1, 1);
+      return true;
     default:
       break;
   }
@@ -531,6 +542,14 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     case kCmdCopyPageAsBitmap:
       cmd.enabled = open && CanRenderPageToBitmap(*window_);
       return true;
+    case kCmdPrint:
+    case kCmdPrintWindow:
+    case kCmdPrintPreview:
+      cmd.enabled = open && !PrintJobRunning() && !ViewHost().PathDelayDialogOpen();
+      return true;
+    case kCmdPrintSelectionBox:
+      cmd.enabled = open && !PrintJobRunning() && PrintBoxEnabled(*this);
+      return true;
     case kCmdCut:
     case kCmdCopy:
     case kCmdPaste:
@@ -561,6 +580,31 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     return true;
   }
   return UpdateViewCommand(cmd);
+}
+
+void CCirHostView::Print() {
+  if (!circuit_ || !window_) return;
+  if (Services::DocumentFiles().AutoRunActive() || AnyPageMarkedForPrint(*circuit_)) {
+    PrintSchematic(*this, -1, -1, 0);
+    window_->update();
+    return;
+  }
+  PrintPreview();
+}
+
+void CCirHostView::PrintWindow() {
+  if (!circuit_ || !window_ || circuit_->circuit.sectionCount <= 0) return;
+  const int pane = window_->Model().currentPane;
+  PrintSchematic(*this, circuit_->circuit.GetCurrentSectionOfView(pane),
+                 circuit_->circuit.GetCurrentPageIndexOfView(pane), 0);
+}
+
+void CCirHostView::PrintPreview() {
+  if (!circuit_ || !window_ || circuit_->circuit.sectionCount <= 0) return;
+  const int pane = window_->Model().currentPane;
+  CPagePrintDlg dialog(circuit_, this, circuit_->circuit.GetCurrentSectionOfView(pane),
+                       circuit_->circuit.GetCurrentPageIndexOfView(pane));
+  if (dialog.DoModal() == 1) window_->update();
 }
 
 int CCirHostView::OnTolerances() {
