@@ -53,6 +53,7 @@
 #include "platform/gui/document_frames.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/printing.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/picture_animation.h"
 #include "platform/gui/window_management.h"
@@ -563,6 +564,10 @@ bool CMainFrame::OnCommand(int id, int code) {
     OpenPreferences(this, false);
     return true;
   }
+  if (id == kCmdPrintSetup) {
+    if (!PrintJobRunning()) PrintSetupCommand(WindowOf(this));
+    return true;
+  }
   FrameRect rect;
   if (FixedMainWindowSize(id, &rect)) {
     showNormal();
@@ -797,6 +802,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
   // The editor's window is installed by the library windows above this layer.
   if (id == kCmdComponentEditor) return HasComponentEditorRunner();
   switch (id) {
+    case kCmdPrintSetup:
     case kCmdStateVariablesEditor:
     case kCmdOpenLimits:
     case kCmdShowWatch:
@@ -958,6 +964,8 @@ bool CMainFrame::CommandEnabled(int id) {
   if (AnalysisStartCommand(id, &kind, &probe)) return AnalysisCommandEnabled(id, AnalysisCommandState());
   if (RecentFileIndex(id) >= 0) return CurrentAnalysis().currentKind < 0 && !ViewHost().PathDelayDialogOpen();
   switch (id) {
+    case kCmdPrintSetup:
+      return !PrintJobRunning();
     case kCmdCheckForUpdates:
       return CheckForUpdatesEnabled();
     case kCalcCommand:

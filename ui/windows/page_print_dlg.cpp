@@ -113,6 +113,10 @@ bool CPagePrintDlg::OnInitDialog() {
       if (const CircuitPage* page = ShownPagePointer()) edit->setText(QString::number(PercentOf(page->PrinterScale)));
     });
   }
+  // Choosing percent or fit reads what the field holds as typed, so that a
+  // scale out of range is told rather than quietly put back.
+  for (const int id : {kPagePrintFit, kPagePrintScale})
+    if (QWidget* radio = GetDlgItem(id)) radio->setFocusPolicy(Qt::TabFocus);
   if (circuit_) savedSameScale_ = circuit_->printSameScale;
   SetChecked(*this, kPagePrintColour, Preferences().printBackground != 0);
   SetChecked(*this, kExclusiveOptionFirst, PrintOptions().first != 0);
@@ -387,7 +391,7 @@ bool CPagePrintDlg::OnCommand(int id) {
     case kCmdPrint:
       Print();
       return true;
-    case kCmdPrinterSetup:
+    case kCmdPrintSetup:
       PrintSetupCommand(WindowOf(this));
       setupRan_ = 1;
       GetPrinterDC(&printer_);

@@ -38,7 +38,6 @@ inline constexpr int kPagePrintNextSheet = 12549;
 inline constexpr int kPagePrintPreviousSheet = 12548;
 inline constexpr int kPagePrintColour = 12543;
 inline constexpr int kPagePrintLiveOnly = 12537;
-inline constexpr int kCmdPrinterSetup = 57606;
 // The scale typed is not 1 to 600 percent.
 inline constexpr int kMsgBadPrintScale = 14091;
 inline constexpr int kCodeBadPrintScale = 15055;

@@ -1,0 +1,170 @@
+// Printing a schematic from its window, onto a printer that writes a PDF:
+// Print Preview opens the page print dialog on the shown page, a larger
+// scale cuts the page into sheets that the preview counts and Print
+// writes, a scale out of range is refused and kept, Cancel puts the scales
+// back; Print with no page marked opens the dialog instead, Print Window
+// prints one sheet, and Print Selection Box waits for a box.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/cir_thread.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/printing.h"
+#include "ui/windows/page_print_dlg.h"
+
+namespace orvx::testing {
+namespace {
+
+// Pages of a PDF: its page objects.
+int PdfPageCount(const std::string& pdf) {
+  int pages = 0;
+  for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  return pages;
+}
+
+class PrintUserPathTest : public UserPathFixture {
+ protected:
+  void SetUp() override { SetPrintHost(&printer_); }
+  void TearDown() override { SetPrintHost(nullptr); }
+  // Runs the step on the page print dialog once it is up (from a timer,
+  // while the command that opened it waits); true once it ran.
+  static bool WithPagePrintDialog(UserPath& user, const std::function<void()>& open,
+                                  const std::function<void(CPagePrintDlg&)>& step) {
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<CPagePrintDlg*>(QApplication::activeModalWidget());
+      if (!dialog || ran) return;
+      ran = true;
+      step(*dialog);
+    });
+    poll.start(20);
+    open();
+    user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); });
+    poll.stop();
+    return ran;
+  }
+  static void Type(CPagePrintDlg& dialog, const char* percent) {
+    auto* edit = dialog.Item<QLineEdit>(kPagePrintScaleEdit);
+    QApplication::setActiveWindow(&dialog);
+    edit->setFocus();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, percent);
+  }
+  // Typed, then the field left as Tab leaves it.
+  static void Enter(CPagePrintDlg& dialog, const char* percent) {
+    Type(dialog, percent);
+    QTest::keyClick(dialog.Item<QLineEdit>(kPagePrintScaleEdit), Qt::Key_Tab);
+  }
+  static void Press(CPagePrintDlg& dialog, int id) {
+    auto* button = dialog.Item<QAbstractButton>(id);
+    ASSERT_NE(button, nullptr) << id;
+    ASSERT_TRUE(button->isEnabled()) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  std::string SheetText(CPagePrintDlg& dialog) {
+    const auto* label = dialog.Item<QLabel>(kPagePrintSheetText);
+    return label ? label->text().toStdString() : std::string();
+  }
+  std::string pdfPath_ = dir_.Path("printed.pdf");
+  PdfPrintHost printer_{pdfPath_, 100};
+};
+
+TEST_F(PrintUserPathTest, PreviewCountsTheSheetsThatPrintWrites) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Preview").enabled; }));
+    int sheets = 0;
+    const bool ran = WithPagePrintDialog(
+        user, [&] { user.ChooseMenu("File", "Print Preview"); },
+        [&](CPagePrintDlg& dialog) {
+          // The shown page is marked and fits one sheet at 100 %.
+          auto* list = dialog.Item<QListWidget>(kPagePrintList);
+          ASSERT_EQ(list->currentItem()->checkState(), Qt::Checked);
+          EXPECT_EQ(SheetText(dialog), "1 of 1");
+          // Only the schematic page prints (each text page is a job of its own).
+          for (int i = 0; i < list->count(); ++i)
+            if (i != list->currentRow()) list->item(i)->setCheckState(Qt::Unchecked);
+          // 600 %: the page spreads over several sheets, shown one by one.
+          Press(dialog, kPagePrintScale);
+          Enter(dialog, "600");
+          dialog.UpdatePreview();
+          sheets = dialog.SheetCount();
+          EXPECT_GT(sheets, 1);
+          EXPECT_EQ(SheetText(dialog), "1 of " + std::to_string(sheets));
+          Press(dialog, kPagePrintNextSheet);
+          EXPECT_EQ(SheetText(dialog), "2 of " + std::to_string(sheets));
+          EXPECT_FALSE(dialog.Item<QAbstractButton>(kPagePrintPreviousPage)->isEnabled());
+          // Out of range: refused with its message, the scale kept.
+          user.AnswerDialog("Error", "OK");
+          Type(dialog, "700");
+          Press(dialog, kPagePrintScale);
+          dialog.UpdatePreview();
+          EXPECT_EQ(dialog.SheetCount(), sheets);
+          Press(dialog, kCmdPrint);
+          QTest::mouseClick(dialog.Item<QPushButton>(kIdCancel), Qt::LeftButton);
+        });
+    ASSERT_TRUE(ran);
+    bool refused = false;
+    for (const std::string& text : user.MessagesSeen()) refused = refused || text.find("1 to 600") != std::string::npos;
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(PdfPageCount(ReadWholeFile(pdfPath_)), sheets);
+    // Cancel put the scale back: the page prints on one sheet again.
+    ASSERT_TRUE(user.ChooseMenu("File", "Print"));
+    EXPECT_EQ(PdfPageCount(ReadWholeFile(pdfPath_)), 1);
+    // The current window alone, fitted on one sheet.
+    ASSERT_TRUE(user.ChooseMenu("File", "Print Window"));
+    EXPECT_EQ(PdfPageCount(ReadWholeFile(pdfPath_)), 1);
+    // No selection box yet.
+    EXPECT_FALSE(user.FindMenuItem("File", "Print Selection Box").enabled);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(PrintUserPathTest, PrintWithNoPageMarkedOpensThePagePrintDialog) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print").enabled; }));
+    // Every page unmarked in the dialog, kept with OK.
+    ASSERT_TRUE(WithPagePrintDialog(
+        user, [&] { user.ChooseMenu("File", "Print Preview"); },
+        [&](CPagePrintDlg& dialog) {
+          auto* list = dialog.Item<QListWidget>(kPagePrintList);
+          for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(Qt::Unchecked);
+          EXPECT_FALSE(dialog.Item<QAbstractButton>(kCmdPrint)->isEnabled());
+          QTest::mouseClick(dialog.Item<QPushButton>(kIdOk), Qt::LeftButton);
+        }));
+    // Print now asks which pages: the dialog again, nothing written.
+    int shown = 0;
+    ASSERT_TRUE(WithPagePrintDialog(
+        user, [&] { user.ChooseMenu("File", "Print"); },
+        [&](CPagePrintDlg& dialog) {
+          ++shown;
+          // Opening marks the shown page; OK without a change ends with 0.
+          EXPECT_TRUE(dialog.Item<QAbstractButton>(kCmdPrint)->isEnabled());
+          QTest::mouseClick(dialog.Item<QPushButton>(kIdOk), Qt::LeftButton);
+        }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(printer_.dialogsShown, 0);
+    EXPECT_TRUE(ReadWholeFile(pdfPath_).empty());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
