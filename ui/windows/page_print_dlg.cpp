@@ -56,12 +56,20 @@ int PercentOf(double scale) {
 }  // namespace
 
 CPagePrintDlg::CPagePrintDlg(CCirDoc* circuit, CCirHostView* view, int section, int page)
-    : CPrintLayoutDlg(kPagePrintTemplate), circuit_(circuit), view_(view), shownSection_(section), shownPage_(page) {
+    : CPrintLayoutDlg(kPagePrintTemplate),
+      circuit_(circuit),
+      view_(view),
+      shownSection_(section),
+      shownPage_(page) {
   owner_ = view ? WindowOf(view) : nullptr;
 }
 
 CPagePrintDlg::CPagePrintDlg(CCTDoc* text, CWnd* owner, int section, int page)
-    : CPrintLayoutDlg(kPagePrintTemplate), text_(text), owner_(owner), shownSection_(section), shownPage_(page) {}
+    : CPrintLayoutDlg(kPagePrintTemplate),
+      text_(text),
+      owner_(owner),
+      shownSection_(section),
+      shownPage_(page) {}
 
 CPagePrintDlg::~CPagePrintDlg() = default;
 
@@ -110,7 +118,8 @@ bool CPagePrintDlg::OnInitDialog() {
     connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
       if (filling_) return;
       if (ReadScale(false) == 0) update();
-      if (const CircuitPage* page = ShownPagePointer()) edit->setText(QString::number(PercentOf(page->PrinterScale)));
+      if (const CircuitPage* page = ShownPagePointer())
+        edit->setText(QString::number(PercentOf(page->PrinterScale)));
     });
   }
   // Choosing percent or fit reads what the field holds as typed, so that a
@@ -135,7 +144,8 @@ bool CPagePrintDlg::OnInitDialog() {
       CircuitSection* sections = Sections(&count);
       if (row < 0 || row >= static_cast<int>(pages_.size()) || !sections) return;
       const auto [s, p] = pages_[row];
-      if (s < count && sections[s].ValidPage(p)) sections[s].pages[p].Print = item->checkState() == Qt::Checked;
+      if (s < count && sections[s].ValidPage(p))
+        sections[s].pages[p].Print = item->checkState() == Qt::Checked;
       UpdateButtons();
     });
   }
@@ -262,7 +272,8 @@ void CPagePrintDlg::UpdateSheetControls() {
   }
   Enable(*this, kPagePrintScaleEdit, circuit_ && !text && page && page->PrinterScale > 0);
   Enable(*this, kPagePrintSpin, circuit_ && !text && page && page->PrinterScale > 0);
-  for (const int id : {kPagePrintFitPercent, kPagePrintSameScale, kPagePrintFit, kPagePrintScale, kApplyButton})
+  for (const int id :
+       {kPagePrintFitPercent, kPagePrintSameScale, kPagePrintFit, kPagePrintScale, kApplyButton})
     Enable(*this, id, circuit_ && !text);
 }
 
@@ -332,7 +343,8 @@ void CPagePrintDlg::RenderPreview(QPainter& qp, int width, int height) {
   pp.Init(&ctx, &painter, 0);
   pp.SetPage(&c, shownSection_, shownPage_);
   const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
-  pp.zoom = std::max(static_cast<double>(w) / std::max(areaWidth, 1), static_cast<double>(h) / std::max(areaHeight, 1));
+  pp.zoom = std::max(static_cast<double>(w) / std::max(areaWidth, 1),
+                     static_cast<double>(h) / std::max(areaHeight, 1));
   pp.printScaling = 1;
   MapSheetOntoDevice(w, h, areaWidth, areaHeight, &pp.printWindowExt, &pp.printViewportExt);
   pp.paneRect = area;

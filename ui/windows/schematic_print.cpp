@@ -52,7 +52,9 @@ PrintSheetMetrics SheetMetricsOf(const CDC& printer) {
   return m;
 }
 
-double PageFitScale(const CircuitPage& page, const PrintSheetMetrics& metrics) { return FitScaleOf(page, metrics); }
+double PageFitScale(const CircuitPage& page, const PrintSheetMetrics& metrics) {
+  return FitScaleOf(page, metrics);
+}
 
 double GetPrintScale(CCirDoc& document, const PrintSheetMetrics& metrics, int section, int page) {
   CCirThread& c = document.circuit;
@@ -89,8 +91,10 @@ SheetGrid SheetsOfExtent(int extentRight, int extentBottom, int sheetWidth, int 
   SheetGrid grid;
   if (sheetWidth <= 0 || sheetHeight <= 0) return grid;
   // At least one sheet for an empty page; the divisions round up.
-  grid.columns = std::max(1, static_cast<int>((static_cast<long long>(extentRight) + sheetWidth - 1) / sheetWidth));
-  grid.rows = std::max(1, static_cast<int>((static_cast<long long>(extentBottom) + sheetHeight - 1) / sheetHeight));
+  grid.columns =
+      std::max(1, static_cast<int>((static_cast<long long>(extentRight) + sheetWidth - 1) / sheetWidth));
+  grid.rows =
+      std::max(1, static_cast<int>((static_cast<long long>(extentBottom) + sheetHeight - 1) / sheetHeight));
   return grid;
 }
 
@@ -166,10 +170,10 @@ int PrintSchematic(CCirHostView& view, int section, int page, int boxMode) {
   painter.paintFirstText = painter.allFirstText = static_cast<GridTextItem*>(c.gridTexts.head);
   painter.paintLastText = painter.allLastText = static_cast<GridTextItem*>(c.gridTexts.tail);
   ApplyPrintOptions(painter.options);
-  painter.options.box = {{doc->selectionRect.left, doc->selectionRect.top, doc->selectionRect.right,
-                          doc->selectionRect.bottom},
-                         doc->selectionSection,
-                         doc->selectionPage};
+  painter.options.box = {
+      {doc->selectionRect.left, doc->selectionRect.top, doc->selectionRect.right, doc->selectionRect.bottom},
+      doc->selectionSection,
+      doc->selectionPage};
 
   bool succeeded = true;
   int sheetsPrinted = 0;

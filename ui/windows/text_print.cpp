@@ -86,7 +86,10 @@ HeaderFooterParts SplitHeaderFooterLine(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '$' && i + 1 < line.size()) {
       const char next = line[i + 1];
-      std::string* target = next == '<' ? &parts.left : next == '|' ? &parts.centre : next == '>' ? &parts.right : nullptr;
+      std::string* target = next == '<'   ? &parts.left
+                            : next == '|' ? &parts.centre
+                            : next == '>' ? &parts.right
+                                          : nullptr;
       if (target) {
         current = target;
         ++i;
@@ -98,7 +101,8 @@ HeaderFooterParts SplitHeaderFooterLine(std::string_view line) {
   return parts;
 }
 
-void DrawHeaderFooterLines(CDrawContext& ctx, int left, int top, int right, std::string_view text, double pitch) {
+void DrawHeaderFooterLines(CDrawContext& ctx, int left, int top, int right, std::string_view text,
+                           double pitch) {
   if (!ctx.dc) return;
   const std::vector<std::string_view> lines = StoredLines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -170,7 +174,8 @@ TextSheetLayout LayOutTextSheets(TextBuffer& buffer, const CircuitPage& page, CD
 // One sheet: background, header, the sheet's body lines split into text
 // and comment colours, footer.
 void DrawTextSheet(CDrawContext& ctx, TextBuffer& buffer, const TextSheetLayout& layout, const RectI& area,
-                   double pitch, int sheet, ColorValue background, ColorValue textColour, ColorValue commentColour) {
+                   double pitch, int sheet, ColorValue background, ColorValue textColour,
+                   ColorValue commentColour) {
   CDC& dc = *ctx.dc;
   const TextPrintTexts& texts = TextPrintHeaderFooter();
   ctx.FillColor(area, background);
@@ -193,7 +198,8 @@ void DrawTextSheet(CDrawContext& ctx, TextBuffer& buffer, const TextSheetLayout&
       dc.SetTextColor(textColour);
     }
   }
-  DrawHeaderFooterLines(ctx, area.left, area.top + static_cast<int>((layout.headerLines + layout.bodyLines) * pitch),
+  DrawHeaderFooterLines(ctx, area.left,
+                        area.top + static_cast<int>((layout.headerLines + layout.bodyLines) * pitch),
                         area.right, ExpandTextPrintMacros(texts.footer, sheet + 1, layout.sheets), pitch);
 }
 
@@ -219,7 +225,8 @@ int PrintTextPage(CWnd* owner, CircuitPage& page, bool skipRangeDialog) {
 
   int first = 1, last = layout.sheets;
   if (!PrintDialogWithPages(&first, &last, layout.sheets,
-                            kPdNoSelection | kPdUseDevModeCopiesAndCollate | kPdHidePrintToFile, skipRangeDialog))
+                            kPdNoSelection | kPdUseDevModeCopiesAndCollate | kPdHidePrintToFile,
+                            skipRangeDialog))
     return 1;
   if (last < 1 || last > layout.sheets) last = layout.sheets;
   std::unique_ptr<CDC> dc;
@@ -270,7 +277,8 @@ int PreviewTextPage(CDrawContext& ctx, CDC& printer, CircuitPage& page, int shee
   font.lfPitchAndFamily = layout.font.lfPitchAndFamily;
   const long long magnitude = static_cast<long long>(std::abs(font.lfHeight)) * (sampleHeight + 1) *
                               printer.DeviceCaps(kCapLogPixelsY) / (static_cast<long long>(vertRes) * ctxDpi);
-  font.lfHeight = static_cast<std::int32_t>(font.lfHeight < 0 ? -std::max(magnitude, 1LL) : std::max(magnitude, 1LL));
+  font.lfHeight =
+      static_cast<std::int32_t>(font.lfHeight < 0 ? -std::max(magnitude, 1LL) : std::max(magnitude, 1LL));
   const RectI area{sheetArea.left + 1, sheetArea.top + 1, sheetArea.right - 1, sheetArea.bottom - 1};
   const double pitch = static_cast<double>(area.bottom - area.top + 1) /
                        static_cast<double>(layout.headerLines + layout.bodyLines + layout.footerLines);

@@ -47,7 +47,8 @@ HeaderFooterParts SplitHeaderFooterLine(std::string_view line);
 // Draws the lines of an expanded header or footer, line i at
 // y = top + int(pitch * i): the left part from left, the centre part
 // centred between left and right, the right part ending at right.
-void DrawHeaderFooterLines(CDrawContext& ctx, int left, int top, int right, std::string_view text, double pitch);
+void DrawHeaderFooterLines(CDrawContext& ctx, int left, int top, int right, std::string_view text,
+                           double pitch);
 
 // A printed line split into what is drawn in the text colour and the
 // comment part after it: a ";" anywhere, or a "*" with only blanks and tabs

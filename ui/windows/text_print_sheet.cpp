@@ -45,7 +45,8 @@ CTextHeaderPage::CTextHeaderPage() : CPropertyPage2(kTextHeaderPageTemplate, "He
   footerEdit_ = new QPlainTextEdit(this);
   footerEdit_->setObjectName(QString::number(kTextFooterEdit));
   layout->addWidget(footerEdit_);
-  layout->addWidget(new QLabel("$< left, $| centre, $> right; $page, $maxpage and the title-block fields.", this));
+  layout->addWidget(
+      new QLabel("$< left, $| centre, $> right; $page, $maxpage and the title-block fields.", this));
 }
 
 QPlainTextEdit* CTextHeaderPage::Edit(int id) const {

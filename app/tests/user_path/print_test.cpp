@@ -29,7 +29,8 @@ namespace {
 // Pages of a PDF: its page objects.
 int PdfPageCount(const std::string& pdf) {
   int pages = 0;
-  for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+  for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos;
+       at = pdf.find("/Type /Page", at + 1))
     if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
   return pages;
 }
@@ -120,7 +121,8 @@ TEST_F(PrintUserPathTest, PreviewCountsTheSheetsThatPrintWrites) {
         });
     ASSERT_TRUE(ran);
     bool refused = false;
-    for (const std::string& text : user.MessagesSeen()) refused = refused || text.find("1 to 600") != std::string::npos;
+    for (const std::string& text : user.MessagesSeen())
+      refused = refused || text.find("1 to 600") != std::string::npos;
     EXPECT_TRUE(refused);
     EXPECT_EQ(PdfPageCount(ReadWholeFile(pdfPath_)), sheets);
     // Cancel put the scale back: the page prints on one sheet again.

@@ -30,8 +30,8 @@ class SheetPrinter : public CRecordingDC {
  public:
   explicit SheetPrinter(Calls* log) : CRecordingDC(kDeviceRasterPrinter) {
     sink = log;
-    caps = {{kCapLogPixelsX, 300},     {kCapLogPixelsY, 300},      {kCapHorzRes, 2400},
-            {kCapVertRes, 795},        {kCapPhysicalHeight, 845},  {kCapPhysicalOffsetY, 25},
+    caps = {{kCapLogPixelsX, 300},     {kCapLogPixelsY, 300},     {kCapHorzRes, 2400},
+            {kCapVertRes, 795},        {kCapPhysicalHeight, 845}, {kCapPhysicalOffsetY, 25},
             {kCapPhysicalWidth, 2550}, {kCapPhysicalOffsetX, 75}};
   }
 };
@@ -41,6 +41,7 @@ class SheetHost : public IPrintHost {
   Calls log;
   int dialogs = 0;
   int answer = kIdOk;
+  int startDocResult = 1;
   bool GetPrinterDeviceDefaults(PrintDialogRequest& request) override {
     request.deviceName = "Office";
     return true;
@@ -51,7 +52,9 @@ class SheetHost : public IPrintHost {
     return answer;
   }
   std::unique_ptr<CDC> CreatePrinterDC(const PrintDialogRequest&) override {
-    return std::make_unique<SheetPrinter>(&log);
+    auto printer = std::make_unique<SheetPrinter>(&log);
+    printer->startDocResult = startDocResult;
+    return printer;
   }
 };
 
@@ -63,18 +66,22 @@ class TextPrintTest : public QtAppTest {
     CircuitServices::SetTextEdits(&editors);
     TextPrintHeaderFooter() = TextPrintTexts{};
     SetForceBlackAndWhitePrint(false);
+    PrintOptions() = PrintPageOptions{};
     ASSERT_TRUE(doc.OnNewDocument());
   }
   void TearDown() override {
     doc.OnCloseDocument();
     SetPrintHost(nullptr);
     TextPrintHeaderFooter() = TextPrintTexts{};
+    PrintOptions() = PrintPageOptions{};
   }
   CircuitPage& Page(int page) { return *doc.TextPage(0, page); }
   void SetText(int page, const std::string& text) {
     dynamic_cast<TextPageEditor*>(Page(page).textWindow)->SetText(text);
   }
-  int Count(const std::string& call) const { return static_cast<int>(std::count(host.log.begin(), host.log.end(), call)); }
+  int Count(const std::string& call) const {
+    return static_cast<int>(std::count(host.log.begin(), host.log.end(), call));
+  }
   bool Logged(const std::string& call) const { return Count(call) > 0; }
 
   ScopedServicesReset services;
@@ -94,7 +101,7 @@ TEST(TextPrintParts, LinesSplitIntoTextAndComment) {
   const Case cases[] = {
       {"R1 1 0 1k ; load", "R1 1 0 1k ", "; load"},
       {" \t* a remark", "   ", "* a remark"},  // the tab is two blanks
-      {"R1 1 0 {2*3}", "R1 1 0 {2*3}", ""},      // an asterisk after text starts nothing
+      {"R1 1 0 {2*3}", "R1 1 0 {2*3}", ""},    // an asterisk after text starts nothing
       {"", "", ""},
   };
   for (const Case& c : cases) {
@@ -139,14 +146,58 @@ TEST_F(TextPrintTest, APagePrintsOnItsSheetsWithHeaderAndFooter) {
   const int left = 210;
   EXPECT_TRUE(Logged("TextOut " + CRecordingDC::Xy(left, 0) + " R1 1 0 1k "));
   EXPECT_TRUE(Logged("TextOut " + CRecordingDC::Xy(left + 6 * 10, 0) + " ; load"));
-  const auto textColour = std::find(host.log.begin(), host.log.end(), "TextOut " + CRecordingDC::Xy(left, 0) + " R1 1 0 1k ");
+  const auto textColour =
+      std::find(host.log.begin(), host.log.end(), "TextOut " + CRecordingDC::Xy(left, 0) + " R1 1 0 1k ");
   ASSERT_NE(textColour, host.log.end());
   EXPECT_EQ(*(textColour + 1), "SetTextColor " + CRecordingDC::Hex(0x008000));
   // Line 53 is the first of the second sheet, at the top again.
   EXPECT_TRUE(Logged("TextOut " + CRecordingDC::Xy(left, 0) + " L52"));
   const int footerY = static_cast<int>(52 * pitch);
   const std::string footer = "Page 3";
-  EXPECT_TRUE(Logged("TextOut " + CRecordingDC::Xy((2400 - left - 6 * 6) / 2 + left, footerY) + " " + footer));
+  EXPECT_TRUE(
+      Logged("TextOut " + CRecordingDC::Xy((2400 - left - 6 * 6) / 2 + left, footerY) + " " + footer));
+}
+
+// The preview lays a sheet out as the printer would: the same sheet count,
+// the footer of the sheet shown, held to the last sheet.
+TEST_F(TextPrintTest, PreviewShowsOneSheetOfThoseThatPrint) {
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "L" + std::to_string(i) + "\r\n";
+  SetText(0, text);
+  SheetPrinter printer(nullptr);
+  Calls shown;
+  CRecordingDC sample(kDeviceRasterDisplay);
+  sample.sink = &shown;
+  sample.caps = {{kCapLogPixelsX, 96}, {kCapLogPixelsY, 96}};
+  CDrawContext ctx(&sample);
+  EXPECT_EQ(PreviewTextPage(ctx, printer, Page(0), 1, {10, 5, 250, 300}, 310), 3);
+  const auto drew = [&](const std::string& part) {
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const std::string& call) { return call.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(drew(" Page 2"));
+  EXPECT_FALSE(drew(" Page 1"));
+  EXPECT_FALSE(drew("StartPage"));
+  shown.clear();
+  EXPECT_EQ(PreviewTextPage(ctx, printer, Page(0), 7, {10, 5, 250, 300}, 310), 3);
+  EXPECT_TRUE(drew(" Page 3"));
+}
+
+// Black and white reaches the text and comment colours of a printed page,
+// not only its background; a job that does not start is no success.
+TEST_F(TextPrintTest, ColourOptionsAndAFailedStart) {
+  SetText(0, "R1 1 0 1k ; load\r\n");
+  Page(0).display.textFont.colour = 0x000080;
+  Page(0).display.commentColor = 0x008000;
+  SetExclusivePrintOption(kExclusiveOptionFirst, true);
+  EXPECT_EQ(PrintTextPage(nullptr, Page(0), true), 1);
+  EXPECT_FALSE(Logged("SetTextColor " + CRecordingDC::Hex(0x000080)));
+  EXPECT_FALSE(Logged("SetTextColor " + CRecordingDC::Hex(0x008000)));
+  EXPECT_TRUE(Logged("SetTextColor " + CRecordingDC::Hex(0x000000)));
+  host.log.clear();
+  host.startDocResult = 0;
+  EXPECT_EQ(PrintTextPage(nullptr, Page(0), true), 0);
+  EXPECT_FALSE(Logged("StartPage"));
 }
 
 TEST_F(TextPrintTest, CancelledRangeAndEmptyPagesPrintNothing) {
