@@ -208,7 +208,7 @@ constexpr DialogControl kPagePrint[] = {
     {12550, K::Static, 184, 59, 34, 8, ""},
     {451, K::Radio, 126, 70, 40, 10, "Scale %"},
     {116, K::Edit, 168, 69, 30, 12, ""},
-    {5806, K::SpinButton, 200, 69, 18, 12, ""},
+    {5806, K::SpinButton, 199, 69, 13, 12, ""},
     {12538, K::CheckBox, 126, 82, 96, 10, "Same scale for all pages"},
     {12543, K::CheckBox, 226, 12, 120, 10, "Print background and colours"},
     {12544, K::CheckBox, 226, 24, 120, 10, "Black and white"},

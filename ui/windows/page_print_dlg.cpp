@@ -35,6 +35,15 @@ constexpr int kListLabel = 12541;
 constexpr int kApplyButton = 12321;
 constexpr int kCmdProperties = 15678;
 
+// The default printer for the preview, asked without a dialog; null when
+// the machine has none (the preview then stays white).
+std::unique_ptr<CDC> DefaultPrinter() {
+  PrintDialogRequest request;
+  if (!PrintHost().GetPrinterDeviceDefaults(request)) return nullptr;
+  SyncDevModeFromSettings(&request.devMode);
+  return PrintHost().CreatePrinterDC(request);
+}
+
 bool Checked(const CDialog2& dialog, int id) {
   auto* button = dialog.Item<QAbstractButton>(id);
   return button && button->isChecked();
@@ -98,7 +107,7 @@ bool CPagePrintDlg::ShownIsText() const {
 bool CPagePrintDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setupRan_ = 0;
-  GetPrinterDC(&printer_);
+  printer_ = DefaultPrinter();
   // Most of the screen, never smaller than the template.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect work = screen->availableGeometry();
@@ -107,6 +116,8 @@ bool CPagePrintDlg::OnInitDialog() {
   if (CircuitPage* page = ShownPagePointer()) page->Print = 1;
   if (auto* spin = Item<QSpinBox>(kPagePrintSpin)) {
     spin->setRange(1, 600);
+    // Only its arrows show: the edit beside it holds the number.
+    spin->setStyleSheet("QSpinBox { color: transparent; }");
     connect(spin, &QSpinBox::valueChanged, this, [this](int value) {
       if (filling_) return;
       if (auto* edit = Item<QLineEdit>(kPagePrintScaleEdit)) edit->setText(QString::number(value));
@@ -406,7 +417,7 @@ bool CPagePrintDlg::OnCommand(int id) {
     case kCmdPrintSetup:
       PrintSetupCommand(WindowOf(this));
       setupRan_ = 1;
-      GetPrinterDC(&printer_);
+      printer_ = DefaultPrinter();
       LayoutPageSample(false, printer_.get());
       if (printer_) {
         CDrawContext printerCtx(printer_.get());

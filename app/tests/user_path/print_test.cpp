@@ -168,5 +168,30 @@ TEST_F(PrintUserPathTest, PrintWithNoPageMarkedOpensThePagePrintDialog) {
   EXPECT_EQ(status, 0);
 }
 
+// A SPICE text window: the dialog previews its Text page sheet by sheet,
+// its Properties edit the header of every printed sheet, and Print writes
+// the sheets the preview counted.
+TEST_F(PrintUserPathTest, ATextPagePreviewsAndPrintsItsSheets) {
+  const std::string file = Example("bjt_amplifier.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("bjt_amplifier.cir") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Preview").enabled; }));
+    int sheets = 0;
+    ASSERT_TRUE(WithPagePrintDialog(
+        user, [&] { user.ChooseMenu("File", "Print Preview"); },
+        [&](CPagePrintDlg& dialog) {
+          sheets = dialog.SheetCount();
+          EXPECT_GE(sheets, 1);
+          EXPECT_EQ(SheetText(dialog), "1 of " + std::to_string(sheets));
+          // The scale belongs to schematic pages only.
+          EXPECT_FALSE(dialog.Item<QAbstractButton>(kPagePrintFit)->isEnabled());
+          Press(dialog, kCmdPrint);
+          QTest::mouseClick(dialog.Item<QPushButton>(kIdOk), Qt::LeftButton);
+        }));
+    EXPECT_EQ(PdfPageCount(ReadWholeFile(pdfPath_)), sheets);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
