@@ -7,6 +7,7 @@
 
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/optimize_command.h"
+#include "ui/windows/print_layout.h"
 // clang-format on
 
 #include <QAction>
@@ -467,6 +468,10 @@ bool CPlotHostView::OnCommand(int id) {
   if (IsAnalysisViewTool(id)) return Window() && Window()->OnCommand(id);
   return CMDIView::OnCommand(id);
 }
+
+void CPlotHostView::Print() { PrintAnalysisWindows(nullptr); }
+
+void CPlotHostView::PrintWindow() { PrintAnalysisWindows(this); }
 
 bool CPlotHostView::EnsurePanels() {
   if (splitter_) return true;

@@ -54,6 +54,10 @@ class CPlotHostView : public CMDIView {
   // The property sheet opened on a page (kPlotSheetFftPage: the FFT page).
   void OpenPropertiesAt(int startPage);
   bool UpdateCommand(CmdUIState& cmd) override;
+  // PRINT: the chosen windows of the analysis (this one at first) on one
+  // sheet; PRINT_WINDOW: this window on the whole sheet.
+  void Print() override;
+  void PrintWindow() override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

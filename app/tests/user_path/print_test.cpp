@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -189,6 +190,27 @@ TEST_F(PrintUserPathTest, ATextPagePreviewsAndPrintsItsSheets) {
           QTest::mouseClick(dialog.Item<QPushButton>(kIdOk), Qt::LeftButton);
         }));
     EXPECT_EQ(PdfPageCount(ReadWholeFile(pdfPath_)), sheets);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// After a transient run the plot window prints on one sheet from Print
+// and from Print Window.
+TEST_F(PrintUserPathTest, APlotWindowPrintsOnOneSheet) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; }));
+    user.Pump(200);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Print"));
+    const std::string pdf = ReadWholeFile(pdfPath_);
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+    // The curves, grid and scales drawn: far more than an empty sheet's kilobyte.
+    EXPECT_GT(pdf.size(), 8000u);
+    std::remove(pdfPath_.c_str());
+    ASSERT_TRUE(user.ChooseMenu("File", "Print Window"));
+    EXPECT_EQ(PdfPageCount(ReadWholeFile(pdfPath_)), 1);
   });
   EXPECT_EQ(status, 0);
 }
