@@ -222,6 +222,27 @@ constexpr DialogControl kPagePrint[] = {
     {460, K::Static, 4, 100, 428, 196, ""},
 };
 
+// The print layout of an analysis: the windows to print, the layout's
+// options and buttons, and below them the sheet (control 460, placed by
+// the dialog).
+constexpr DialogControl kAnalysisPrintLayout[] = {
+    {0, K::Static, 6, 4, 140, 8, "Windows to print:"},
+    {458, K::Button, 150, 1, 56, 12, "Select &All"},
+    {455, K::ListBox, 6, 14, 200, 58, ""},
+    {450, K::CheckBox, 214, 4, 110, 10, "Tile automatically"},
+    {457, K::CheckBox, 214, 15, 110, 10, "Black border"},
+    {19709, K::CheckBox, 214, 26, 110, 10, "Print background and colours"},
+    {12544, K::CheckBox, 214, 37, 110, 10, "Black and white"},
+    {12545, K::CheckBox, 214, 59, 110, 10, "Grey scale"},
+    {12515, K::CheckBox, 214, 48, 110, 10, "Print individual pages"},
+    {kIdOk, K::DefaultButton, 332, 2, 70, 13, "OK"},
+    {kIdCancel, K::Button, 332, 16, 70, 13, "Cancel"},
+    {57607, K::Button, 332, 30, 70, 13, "&Print..."},
+    {57606, K::Button, 332, 44, 70, 13, "Printer &Setup..."},
+    {57651, K::Button, 332, 58, 70, 13, "&Tile"},
+    {460, K::Static, 4, 78, 400, 198, ""},
+};
+
 // The NEW command's choices: a radio button per kind of file, each with a
 // picture beside it that can be clicked instead.
 constexpr DialogControl kNewDocument[] = {
@@ -863,6 +884,7 @@ constexpr DialogTemplate kTemplates[] = {
     {3114, "Pin", 200, 112, kInputDelayPair},
     {209, "Printing", 195, 55, kPrintAbort},
     {12540, "Print Preview", 436, 300, kPagePrint},
+    {12514, "Print Layout", 408, 280, kAnalysisPrintLayout},
     {11400, "New", 200, 194, kNewDocument},
     {2900, "File Name", 200, 76, kFileName},
     {304, "Numeric Output", 200, 60, kPerformanceOutput},

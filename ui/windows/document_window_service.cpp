@@ -25,6 +25,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/display_parts.h"
 #include "engine/gen/generate.h"
 #include "engine/spice/model_library_services.h"
@@ -59,6 +60,7 @@
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/menu_builders.h"
+#include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/bill_of_materials_dlg.h"
 #include "ui/windows/command_builder_dlg.h"
 #include "ui/windows/distortion_numeric_output_page.h"
@@ -601,6 +603,11 @@ void CCirHostView::PrintWindow() {
 
 void CCirHostView::PrintPreview() {
   if (!circuit_ || !window_ || circuit_->circuit.sectionCount <= 0) return;
+  // During an analysis the schematic shares the sheet with its plots.
+  if (CurrentAnalysis().currentKind >= 0) {
+    RunAnalysisPrintLayout();
+    return;
+  }
   const int pane = window_->Model().currentPane;
   CPagePrintDlg dialog(circuit_, this, circuit_->circuit.GetCurrentSectionOfView(pane),
                        circuit_->circuit.GetCurrentPageIndexOfView(pane));

@@ -35,15 +35,6 @@ constexpr int kListLabel = 12541;
 constexpr int kApplyButton = 12321;
 constexpr int kCmdProperties = 15678;
 
-// The default printer for the preview, asked without a dialog; null when
-// the machine has none (the preview then stays white).
-std::unique_ptr<CDC> DefaultPrinter() {
-  PrintDialogRequest request;
-  if (!PrintHost().GetPrinterDeviceDefaults(request)) return nullptr;
-  SyncDevModeFromSettings(&request.devMode);
-  return PrintHost().CreatePrinterDC(request);
-}
-
 bool Checked(const CDialog2& dialog, int id) {
   auto* button = dialog.Item<QAbstractButton>(id);
   return button && button->isChecked();
@@ -107,7 +98,7 @@ bool CPagePrintDlg::ShownIsText() const {
 bool CPagePrintDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   setupRan_ = 0;
-  printer_ = DefaultPrinter();
+  printer_ = DefaultPrinterForPreview();
   // Most of the screen, never smaller than the template.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect work = screen->availableGeometry();
@@ -417,7 +408,7 @@ bool CPagePrintDlg::OnCommand(int id) {
     case kCmdPrintSetup:
       PrintSetupCommand(WindowOf(this));
       setupRan_ = 1;
-      printer_ = DefaultPrinter();
+      printer_ = DefaultPrinterForPreview();
       LayoutPageSample(false, printer_.get());
       if (printer_) {
         CDrawContext printerCtx(printer_.get());

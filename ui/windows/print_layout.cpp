@@ -64,8 +64,12 @@ PrintLayoutEntry PlotEntry(CPlotHostView& host, bool single) {
   PrintLayoutEntry e;
   e.plot = host.Window();
   e.document = host.Document();
-  e.name =
-      e.document ? (e.document->pathName.empty() ? e.document->title : e.document->pathName) : std::string();
+  // Named as its window's title shows it (a plot has no file of its own).
+  if (e.document && !e.document->pathName.empty())
+    e.name = e.document->pathName;
+  else if (host.frame)
+    e.name = host.frame->windowTitle().toLatin1().toStdString();
+  if (e.name.empty() && e.document) e.name = e.document->title;
   if (single) {
     e.selected = &g_alwaysOn;
     e.placement = g_wholeSheet;

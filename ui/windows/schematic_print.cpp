@@ -130,6 +130,13 @@ bool AnyPageMarkedForPrint(CCirDoc& document) {
   return false;
 }
 
+std::unique_ptr<CDC> DefaultPrinterForPreview() {
+  PrintDialogRequest request;
+  if (!PrintHost().GetPrinterDeviceDefaults(request)) return nullptr;
+  SyncDevModeFromSettings(&request.devMode);
+  return PrintHost().CreatePrinterDC(request);
+}
+
 bool& PrintLiveItemsOnly() {
   static bool liveOnly = false;
   return liveOnly;

@@ -5,6 +5,8 @@
 // sheet sizes from the same scale rules.
 #pragma once
 
+#include <memory>
+
 namespace orvx {
 
 // PRINT_SELBOX: the selection box alone.
@@ -57,6 +59,10 @@ int PrintSchematic(CCirHostView& view, int section, int page, int boxMode);
 bool PrintBoxEnabled(CCirHostView& view);
 // Any page of the document (schematic or text) is marked for printing.
 bool AnyPageMarkedForPrint(CCirDoc& document);
+
+// The default printer for a preview, asked without a dialog; null when the
+// machine has none (the preview then stays white).
+std::unique_ptr<CDC> DefaultPrinterForPreview();
 
 // The page print dialog's "print only live items" option (12537) and the
 // painter's print options as the main window keeps them.

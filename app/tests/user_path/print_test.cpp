@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -22,6 +24,7 @@
 #include "circuit/cir_thread.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/printing.h"
+#include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/page_print_dlg.h"
 
 namespace orvx::testing {
@@ -211,6 +214,63 @@ TEST_F(PrintUserPathTest, APlotWindowPrintsOnOneSheet) {
     std::remove(pdfPath_.c_str());
     ASSERT_TRUE(user.ChooseMenu("File", "Print Window"));
     EXPECT_EQ(PdfPageCount(ReadWholeFile(pdfPath_)), 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// During the analysis Print Preview opens the print layout: the plot window
+// chosen, the schematic offered; both tiled on one sheet, or each on its
+// own; a window dragged by its corner stops at the smallest side.
+TEST_F(PrintUserPathTest, ThePrintLayoutPutsPlotAndSchematicOnTheSheet) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; }));
+    user.Pump(200);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Preview").enabled; }));
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<CAnalysisPrintLayoutDlg*>(QApplication::activeModalWidget());
+      if (!dialog || ran) return;
+      ran = true;
+      std::vector<PrintLayoutEntry>& entries = dialog->Entries();
+      ASSERT_EQ(entries.size(), 2u);  // the schematic's page, the plot
+      auto* list = dialog->Item<QListWidget>(kLayoutWindowList);
+      ASSERT_EQ(list->selectedItems().size(), 1);
+      EXPECT_EQ(list->selectedItems()[0]->text().toStdString(), "Transient analysis");
+      EXPECT_NE(list->item(0)->text().toStdString().find("rc_lowpass_schematic.cir:Main"), std::string::npos);
+      QTest::mouseClick(ControlWithText<QPushButton>(dialog, "Select &All"), Qt::LeftButton);
+      QTest::mouseClick(ControlWithText<QPushButton>(dialog, "&Tile"), Qt::LeftButton);
+      EXPECT_EQ(entries[0].placement[3], 0.5);
+      EXPECT_EQ(entries[1].placement[1], 0.5);
+      QWidget* sample = dialog->GetDlgItem(kPageSampleControl);
+      (void)sample->grab();  // painted: the sheet's area is known
+      // The first window's bottom-right corner dragged up past its top.
+      const RectI area = dialog->SheetArea();
+      ASSERT_FALSE(area.Empty());
+      const QPoint corner(area.right - 1, area.top + (area.bottom - area.top) / 2);
+      QTest::mousePress(sample, Qt::LeftButton, Qt::NoModifier, corner);
+      QMouseEvent move(QEvent::MouseMove, QPointF(corner.x(), area.top),
+                       QPointF(sample->mapToGlobal(QPoint(corner.x(), area.top))), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(sample, &move);
+      QTest::mouseRelease(sample, Qt::LeftButton, Qt::NoModifier, QPoint(corner.x(), area.top));
+      EXPECT_EQ(entries[0].placement[3], 0.5);  // refused: the window would have no height
+      QTest::mouseClick(ControlWithText<QPushButton>(dialog, "&Print..."), Qt::LeftButton);
+      const int onOneSheet = PdfPageCount(ReadWholeFile(pdfPath_));
+      QTest::mouseClick(ControlWithText<QCheckBox>(dialog, "Print individual pages"), Qt::LeftButton);
+      EXPECT_FALSE(ControlWithText<QPushButton>(dialog, "&Tile")->isEnabled());
+      QTest::mouseClick(ControlWithText<QPushButton>(dialog, "&Print..."), Qt::LeftButton);
+      EXPECT_EQ(onOneSheet, 1);
+      EXPECT_EQ(PdfPageCount(ReadWholeFile(pdfPath_)), 2);
+      QTest::mouseClick(ControlWithText<QCheckBox>(dialog, "Print individual pages"), Qt::LeftButton);
+      QTest::mouseClick(dialog->Item<QPushButton>(kIdOk), Qt::LeftButton);
+    });
+    poll.start(20);
+    ASSERT_TRUE(user.ChooseMenu("File", "Print Preview"));
+    ASSERT_TRUE(user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); }));
+    poll.stop();
   });
   EXPECT_EQ(status, 0);
 }
