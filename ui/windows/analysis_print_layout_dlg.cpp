@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 #include "circuit/cir_thread.h"
@@ -76,7 +77,7 @@ bool CAnalysisPrintLayoutDlg::OnInitDialog() {
     connect(list, &QListWidget::itemSelectionChanged, this, [this] {
       if (filling_) return;
       ReadListSelection();
-      InvalidatePageSample();
+      Invalidate();
     });
   if (QWidget* sample = GetDlgItem(kPageSampleControl)) sample->installEventFilter(this);
   if (printer_) {
@@ -159,6 +160,25 @@ void CAnalysisPrintLayoutDlg::RenderPreview(QPainter& qp, int width, int height)
   }
 }
 
+void CAnalysisPrintLayoutDlg::Invalidate() {
+  dirty_ = true;
+  InvalidatePageSample();
+}
+
+void CAnalysisPrintLayoutDlg::RefreshPreview() {
+  renderPending_ = false;
+  QWidget* sample = GetDlgItem(kPageSampleControl);
+  if (!sample) return;
+  QImage image(std::max(sample->width(), 1), std::max(sample->height(), 1), QImage::Format_RGB32);
+  {
+    QPainter qp(&image);
+    RenderPreview(qp, image.width(), image.height());
+  }
+  preview_ = std::move(image);
+  dirty_ = false;
+  sample->update();
+}
+
 void CAnalysisPrintLayoutDlg::PressAt(QPoint point, bool right) {
   if (!CanDrag() || PrintJobRunning()) return;
   changed_ = false;
@@ -187,7 +207,7 @@ void CAnalysisPrintLayoutDlg::PressAt(QPoint point, bool right) {
     BringEntryToFront(entries_, dragged_);
     dragged_ = -1;
     FillList();
-    InvalidatePageSample();
+    Invalidate();
     return;
   }
   dragStart_ = point;
@@ -208,11 +228,11 @@ void CAnalysisPrintLayoutDlg::MoveTo(QPoint point) {
   changed_ = true;
   if (CCirHostView* circuit = entries_[static_cast<std::size_t>(dragged_)].circuit)
     if (CCirDoc* doc = circuit->CircuitDocument()) doc->modified = true;
-  InvalidatePageSample();
+  Invalidate();
 }
 
 void CAnalysisPrintLayoutDlg::Release() {
-  if (dragged_ >= 0 && changed_) InvalidatePageSample();
+  if (dragged_ >= 0 && changed_) Invalidate();
   dragged_ = -1;
 }
 
@@ -221,8 +241,17 @@ bool CAnalysisPrintLayoutDlg::eventFilter(QObject* watched, QEvent* event) {
   if (sample && watched == sample) {
     switch (event->type()) {
       case QEvent::Paint: {
+        // Plot windows are drawn into the image outside any paint: their
+        // drawing may repaint other widgets, which a paint must not do.
+        if ((dirty_ || preview_.size() != sample->size()) && !renderPending_) {
+          renderPending_ = true;
+          QTimer::singleShot(0, this, [this] { RefreshPreview(); });
+        }
         QPainter qp(sample);
-        RenderPreview(qp, sample->width(), sample->height());
+        if (preview_.isNull())
+          qp.fillRect(sample->rect(), Qt::white);
+        else
+          qp.drawImage(0, 0, preview_);
         return true;
       }
       case QEvent::MouseButtonPress: {
@@ -284,7 +313,7 @@ bool CAnalysisPrintLayoutDlg::OnCommand(int id) {
     default:
       return CPrintLayoutDlg::OnCommand(id);
   }
-  InvalidatePageSample();
+  Invalidate();
   return true;
 }
 

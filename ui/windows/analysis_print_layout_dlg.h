@@ -5,6 +5,7 @@
 // set-up and Print.
 #pragma once
 
+#include <QImage>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,8 @@ class CAnalysisPrintLayoutDlg : public CPrintLayoutDlg {
   void PressAt(QPoint point, bool right);
   void MoveTo(QPoint point);
   void Release();
+  // Draws the preview image again now (a paint shows the last one).
+  void RefreshPreview();
 
  protected:
   bool OnInitDialog() override;
@@ -53,6 +56,7 @@ class CAnalysisPrintLayoutDlg : public CPrintLayoutDlg {
   void EnableTiling();
   bool CanDrag() const;
   RectI PreviewRect(const PrintLayoutEntry& entry) const;
+  void Invalidate();
 
   std::vector<PrintLayoutEntry> entries_;
   std::unique_ptr<CDC> printer_;
@@ -62,6 +66,9 @@ class CAnalysisPrintLayoutDlg : public CPrintLayoutDlg {
   QPoint dragStart_;
   bool changed_ = false;
   bool filling_ = false;
+  QImage preview_;
+  bool dirty_ = true;
+  bool renderPending_ = false;
 };
 
 // The PPREVIEW of an analysis: the dialog, when a printer can be had (none:

@@ -216,6 +216,23 @@ void PaintLayoutEntry(CDrawContext& ctx, PrintLayoutEntry& entry, int layoutDpi)
   if (!ctx.dc || entry.rect.Empty()) return;
   const bool colour = Preferences().printBackground != 0;
   ctx.SetColorMode(PrintOptions().second != 0, PrintOptions().first != 0, ctx.monochrome, 0xFFFFFF);
+  // A window later in the list lies on top: with a black border, or without
+  // colour printing, it hides what it covers of the windows before it.
+  const PrintLayoutOptions& options = PrintLayoutSettings();
+  if (!options.individualPages && (options.blackBorder || !colour)) ctx.dc->FillRect(entry.rect, 0xFFFFFF);
+  struct Border {
+    CDrawContext& ctx;
+    const RectI& rect;
+    bool on;
+    ~Border() {
+      if (!on) return;
+      for (const RectI& side : {RectI{rect.left, rect.top, rect.right, rect.top + 1},
+                                RectI{rect.left, rect.bottom - 1, rect.right, rect.bottom},
+                                RectI{rect.left, rect.top, rect.left + 1, rect.bottom},
+                                RectI{rect.right - 1, rect.top, rect.right, rect.bottom}})
+        ctx.dc->FillRect(side, 0x000000);
+    }
+  } border{ctx, entry.rect, options.blackBorder != 0 && !options.individualPages};
   if (entry.plot) {
     entry.plot->PrintInto(ctx, entry.rect, layoutDpi, colour);
     return;

@@ -245,7 +245,7 @@ TEST_F(PrintUserPathTest, ThePrintLayoutPutsPlotAndSchematicOnTheSheet) {
       EXPECT_EQ(entries[0].placement[3], 0.5);
       EXPECT_EQ(entries[1].placement[1], 0.5);
       QWidget* sample = dialog->GetDlgItem(kPageSampleControl);
-      (void)sample->grab();  // painted: the sheet's area is known
+      dialog->RefreshPreview();  // painted: the sheet's area is known
       // The first window's bottom-right corner dragged up past its top.
       const RectI area = dialog->SheetArea();
       ASSERT_FALSE(area.Empty());
