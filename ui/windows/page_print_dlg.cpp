@@ -331,13 +331,8 @@ void CPagePrintDlg::RenderPreview(QPainter& qp, int width, int height) {
     y = sheet_ / grid.columns * h;
   }
   CCirDrawView& painter = window.Painter();
-  const SchematicPaintOptions saved = painter.options;
   CCirThread& c = circuit_->circuit;
-  painter.paintFirstItem = painter.allFirstItem = static_cast<DrawingItem*>(c.items.head);
-  painter.paintLastItem = painter.allLastItem = static_cast<DrawingItem*>(c.items.tail);
-  painter.paintFirstText = painter.allFirstText = static_cast<GridTextItem*>(c.gridTexts.head);
-  painter.paintLastText = painter.allLastText = static_cast<GridTextItem*>(c.gridTexts.tail);
-  ApplyPrintOptions(painter.options);
+  const PrintPainterScope ready(painter, c);
   painter.options.printScale = scale;
   painter.options.pageWidth = w;
   painter.options.pageHeight = h;
@@ -356,7 +351,6 @@ void CPagePrintDlg::RenderPreview(QPainter& qp, int width, int height) {
   painter.SetPaintFlags(7);
   painter.PaintPane(pp);
   painter.SetPaintFlags(3);
-  painter.options = saved;
 }
 
 bool CPagePrintDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -249,13 +249,8 @@ void PaintLayoutEntry(CDrawContext& ctx, PrintLayoutEntry& entry, int layoutDpi)
   const int rw = std::max(1, entry.rect.right - entry.rect.left),
             rh = std::max(1, entry.rect.bottom - entry.rect.top);
   CCirDrawView& painter = window.Painter();
-  const SchematicPaintOptions saved = painter.options;
   CCirThread& c = doc->circuit;
-  painter.paintFirstItem = painter.allFirstItem = static_cast<DrawingItem*>(c.items.head);
-  painter.paintLastItem = painter.allLastItem = static_cast<DrawingItem*>(c.items.tail);
-  painter.paintFirstText = painter.allFirstText = static_cast<GridTextItem*>(c.gridTexts.head);
-  painter.paintLastText = painter.allLastText = static_cast<GridTextItem*>(c.gridTexts.tail);
-  ApplyPrintOptions(painter.options);
+  const PrintPainterScope ready(painter, c);
   painter.options.printRectSlot = true;
   PanePainter pp;
   pp.Init(&ctx, &painter, 0);
@@ -272,7 +267,6 @@ void PaintLayoutEntry(CDrawContext& ctx, PrintLayoutEntry& entry, int layoutDpi)
   painter.SetPaintFlags(7);
   painter.PaintPane(pp);
   painter.SetPaintFlags(3);
-  painter.options = saved;
 }
 
 int PrintLayout(std::vector<PrintLayoutEntry>& entries) {

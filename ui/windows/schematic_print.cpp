@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "circuit/cir_thread.h"
 #include "circuit/sections.h"
@@ -149,6 +150,17 @@ void ApplyPrintOptions(SchematicPaintOptions& options) {
   options.printLiveOnly = PrintLiveItemsOnly();
 }
 
+PrintPainterScope::PrintPainterScope(CCirDrawView& painter, CCirThread& c)
+    : painter_(painter), saved_(painter.options) {
+  painter.paintFirstItem = painter.allFirstItem = static_cast<DrawingItem*>(c.items.head);
+  painter.paintLastItem = painter.allLastItem = static_cast<DrawingItem*>(c.items.tail);
+  painter.paintFirstText = painter.allFirstText = static_cast<GridTextItem*>(c.gridTexts.head);
+  painter.paintLastText = painter.allLastText = static_cast<GridTextItem*>(c.gridTexts.tail);
+  ApplyPrintOptions(painter.options);
+}
+
+PrintPainterScope::~PrintPainterScope() { painter_.options = saved_; }
+
 int PrintSchematic(CCirHostView& view, int section, int page, int boxMode) {
   CCirDoc* doc = view.CircuitDocument();
   CCirWindowView* window = view.Window();
@@ -171,12 +183,7 @@ int PrintSchematic(CCirHostView& view, int section, int page, int boxMode) {
   const bool banding = (dc->DeviceCaps(kCapRasterCaps) & kRasterBanding) != 0;
 
   CCirDrawView& painter = window->Painter();
-  const SchematicPaintOptions savedOptions = painter.options;
-  painter.paintFirstItem = painter.allFirstItem = static_cast<DrawingItem*>(c.items.head);
-  painter.paintLastItem = painter.allLastItem = static_cast<DrawingItem*>(c.items.tail);
-  painter.paintFirstText = painter.allFirstText = static_cast<GridTextItem*>(c.gridTexts.head);
-  painter.paintLastText = painter.allLastText = static_cast<GridTextItem*>(c.gridTexts.tail);
-  ApplyPrintOptions(painter.options);
+  std::optional<PrintPainterScope> ready(std::in_place, painter, c);
   painter.options.box = {
       {doc->selectionRect.left, doc->selectionRect.top, doc->selectionRect.right, doc->selectionRect.bottom},
       doc->selectionSection,
@@ -238,7 +245,7 @@ int PrintSchematic(CCirHostView& view, int section, int page, int boxMode) {
       pg.PrinterScale = savedScale;
     }
   }
-  painter.options = savedOptions;
+  ready.reset();
   VerboseLog("call printWindowClose\n");
   EndPrinting(ctx);
   window->update();

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "schematic/render/cir_draw_view.h"
+
 namespace orvx {
 
 // PRINT_SELBOX: the selection box alone.
@@ -67,7 +69,21 @@ std::unique_ptr<CDC> DefaultPrinterForPreview();
 // The page print dialog's "print only live items" option (12537) and the
 // painter's print options as the main window keeps them.
 bool& PrintLiveItemsOnly();
-struct SchematicPaintOptions;
 void ApplyPrintOptions(SchematicPaintOptions& options);
+
+// A circuit window's painter made ready to print or preview its circuit:
+// every item and text of the circuit, the print options; its options as
+// they were come back when the scope ends.
+class PrintPainterScope {
+ public:
+  PrintPainterScope(CCirDrawView& painter, CCirThread& circuit);
+  ~PrintPainterScope();
+  PrintPainterScope(const PrintPainterScope&) = delete;
+  PrintPainterScope& operator=(const PrintPainterScope&) = delete;
+
+ private:
+  CCirDrawView& painter_;
+  SchematicPaintOptions saved_;
+};
 
 }  // namespace orvx

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,38 +27,19 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/page_print_dlg.h"
 #include "ui/windows/schematic_print.h"
+#include "ui/windows/tests/recording_printer.h"
 #include "ui/windows/tests/standard_libraries_test.h"
 #include "ui/windows/window_hosts.h"
 
 namespace orvx {
 namespace {
 
-using Calls = std::vector<std::string>;
-
 // A 100 dpi sheet of 800 x 1000 printable pixels: 768 x 960 drawing units
 // at 100 % on the 96 dpi test screen.
-class SheetPrinter : public CRecordingDC {
- public:
-  explicit SheetPrinter(Calls* log) : CRecordingDC(kDeviceRasterPrinter) {
-    sink = log;
-    caps = {{kCapLogPixelsX, 100},     {kCapLogPixelsY, 100},    {kCapHorzRes, 800},
-            {kCapVertRes, 1000},       {kCapPhysicalWidth, 850}, {kCapPhysicalHeight, 1100},
-            {kCapPhysicalOffsetX, 25}, {kCapPhysicalOffsetY, 50}};
-  }
-};
-
-class SheetHost : public IPrintHost {
- public:
-  Calls log;
-  bool GetPrinterDeviceDefaults(PrintDialogRequest& request) override {
-    request.deviceName = "Office";
-    return true;
-  }
-  int DoPrintDialog(PrintDialogRequest&) override { return kIdOk; }
-  std::unique_ptr<CDC> CreatePrinterDC(const PrintDialogRequest&) override {
-    return std::make_unique<SheetPrinter>(&log);
-  }
-};
+const std::map<int, int> kSheetCaps = {{kCapLogPixelsX, 100},     {kCapLogPixelsY, 100},
+                                       {kCapHorzRes, 800},        {kCapVertRes, 1000},
+                                       {kCapPhysicalWidth, 850},  {kCapPhysicalHeight, 1100},
+                                       {kCapPhysicalOffsetX, 25}, {kCapPhysicalOffsetY, 50}};
 
 std::string ExamplePath(const std::string& name) {
   return std::string(ORVX_TEST_DATA) + "/../../../../examples/" + name;
@@ -107,7 +89,7 @@ class SchematicPrintWindow : public testing::StandardLibrariesTest {
   testing_views::ScopedHost views;
   QMdiArea area;
   doubles::RecordingReportHost reports;
-  SheetHost printer;
+  testing::RecordingPrintHost printer{kSheetCaps};
 };
 
 TEST_F(SchematicPrintWindow, SheetsPrintRowByRowAndPrintWindowFitsOne) {

@@ -18,6 +18,7 @@
 #include "platform/gui/tests/qt_test_app.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "ui/windows/tests/recording_printer.h"
 
 namespace orvx {
 namespace {
@@ -26,37 +27,10 @@ using Calls = std::vector<std::string>;
 
 // Fifty body lines a sheet under the default two-line header and one-line
 // footer: 53 lines of 13 + 2 pixels, at 300 dpi.
-class SheetPrinter : public CRecordingDC {
- public:
-  explicit SheetPrinter(Calls* log) : CRecordingDC(kDeviceRasterPrinter) {
-    sink = log;
-    caps = {{kCapLogPixelsX, 300},     {kCapLogPixelsY, 300},     {kCapHorzRes, 2400},
-            {kCapVertRes, 795},        {kCapPhysicalHeight, 845}, {kCapPhysicalOffsetY, 25},
-            {kCapPhysicalWidth, 2550}, {kCapPhysicalOffsetX, 75}};
-  }
-};
-
-class SheetHost : public IPrintHost {
- public:
-  Calls log;
-  int dialogs = 0;
-  int answer = kIdOk;
-  int startDocResult = 1;
-  bool GetPrinterDeviceDefaults(PrintDialogRequest& request) override {
-    request.deviceName = "Office";
-    return true;
-  }
-  int DoPrintDialog(PrintDialogRequest& request) override {
-    ++dialogs;
-    request.range = PrintDialogRequest::AllPages;
-    return answer;
-  }
-  std::unique_ptr<CDC> CreatePrinterDC(const PrintDialogRequest&) override {
-    auto printer = std::make_unique<SheetPrinter>(&log);
-    printer->startDocResult = startDocResult;
-    return printer;
-  }
-};
+const std::map<int, int> kSheetCaps = {{kCapLogPixelsX, 300},     {kCapLogPixelsY, 300},
+                                       {kCapHorzRes, 2400},       {kCapVertRes, 795},
+                                       {kCapPhysicalHeight, 845}, {kCapPhysicalOffsetY, 25},
+                                       {kCapPhysicalWidth, 2550}, {kCapPhysicalOffsetX, 75}};
 
 class TextPrintTest : public QtAppTest {
  protected:
@@ -88,7 +62,7 @@ class TextPrintTest : public QtAppTest {
   ScopedCircuitServicesReset circuitServices;
   doubles::RecordingReportHost reports;
   TextPageEditorFactory editors;
-  SheetHost host;
+  testing::RecordingPrintHost host{kSheetCaps};
   CTxtDoc doc;
 };
 
@@ -164,7 +138,8 @@ TEST_F(TextPrintTest, PreviewShowsOneSheetOfThoseThatPrint) {
   std::string text;
   for (int i = 0; i < 120; ++i) text += "L" + std::to_string(i) + "\r\n";
   SetText(0, text);
-  SheetPrinter printer(nullptr);
+  CRecordingDC printer(kDeviceRasterPrinter);
+  printer.caps = kSheetCaps;
   Calls shown;
   CRecordingDC sample(kDeviceRasterDisplay);
   sample.sink = &shown;
