@@ -1,7 +1,9 @@
 #include "ui/windows/print_layout.h"
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -39,6 +41,8 @@ std::map<const CDoc*, WindowPlacementSlot>& PlotSlots() {
 
 // The single window of PRINT_WINDOW: always chosen, on the whole sheet.
 int g_alwaysOn = 1;
+// The abort dialog's line that names what prints.
+constexpr int kAbortTitleLine = 11000;
 double g_wholeSheet[4] = {0, 0, 1, 1};
 
 int PreviewKind() { return std::clamp(CurrentAnalysis().currentKind, 0, kPrintPreviewKinds - 1); }
@@ -280,7 +284,10 @@ int PrintLayout(std::vector<PrintLayoutEntry>& entries) {
   if (n == 1 && one && one->plot) titled = dynamic_cast<CMDIView*>(one->plot->parentWidget());
   CWnd* window = titled && titled->frame ? WindowOf(titled->frame) : owner;
   std::unique_ptr<CDC> dc;
-  if (!printWindowSetup(&dc, owner, window, nullptr)) return 0;
+  CPrintAbortDlg* started = nullptr;
+  if (!printWindowSetup(&dc, owner, window, &started)) return 0;
+  // A Cancel takes the dialog down while the job runs.
+  const QPointer<CPrintAbortDlg> abort(started);
   CDrawContext ctx(dc.get());
   const bool individual = PrintLayoutSettings().individualPages != 0;
   const RectI area{1, 1, dc->DeviceCaps(kCapHorzRes) - 1, dc->DeviceCaps(kCapVertRes) - 1};
@@ -290,6 +297,9 @@ int PrintLayout(std::vector<PrintLayoutEntry>& entries) {
   for (PrintLayoutEntry& e : entries) {
     if (!e.selected || !*e.selected) continue;
     if (individual) dc->StartPage();
+    // The abort dialog names the window being printed.
+    if (QLabel* line = abort ? abort->Item<QLabel>(kAbortTitleLine) : nullptr)
+      line->setText(QString::fromLatin1(("'" + e.name + "' on the").c_str()));
     if (!PrintAbortProc()) succeeded = false;
     if (succeeded) PaintLayoutEntry(ctx, e, std::max(Services::Display().LogPixelsY(), 1));
     if (individual && dc->EndPage() <= 0) succeeded = false;
