@@ -474,6 +474,13 @@ bool CPlotHostView::OnCommand(int id) {
   return CMDIView::OnCommand(id);
 }
 
+std::vector<CPlotViewWnd*> CPlotHostView::PanelWindows() const {
+  std::vector<CPlotViewWnd*> panes;
+  if (splitter_) panes = splitter_->PaneWindows();
+  if (panes.empty() && window_) panes.push_back(window_);
+  return panes;
+}
+
 void CPlotHostView::Print() { PrintAnalysisWindows(nullptr); }
 
 void CPlotHostView::PrintWindow() { PrintAnalysisWindows(this); }

@@ -34,8 +34,9 @@ struct WindowPlacementSlot {
   int on = 0;
   double placement[4] = {0, 0, 0, 0};
 };
-std::map<const CDoc*, WindowPlacementSlot>& PlotSlots() {
-  static std::map<const CDoc*, WindowPlacementSlot> placements;
+// By document and panel.
+std::map<std::pair<const CDoc*, int>, WindowPlacementSlot>& PlotSlots() {
+  static std::map<std::pair<const CDoc*, int>, WindowPlacementSlot> placements;
   return placements;
 }
 
@@ -64,9 +65,9 @@ std::vector<CMDIView*> OpenViews() {
   return views;
 }
 
-PrintLayoutEntry PlotEntry(CPlotHostView& host, bool single) {
+PrintLayoutEntry PlotEntry(CPlotHostView& host, CPlotViewWnd* pane, int panel, int panels, bool single) {
   PrintLayoutEntry e;
-  e.plot = host.Window();
+  e.plot = pane;
   e.document = host.Document();
   // Named as its window's title shows it (a plot has no file of its own).
   if (e.document && !e.document->pathName.empty())
@@ -74,15 +75,24 @@ PrintLayoutEntry PlotEntry(CPlotHostView& host, bool single) {
   else if (host.frame)
     e.name = host.frame->windowTitle().toLatin1().toStdString();
   if (e.name.empty() && e.document) e.name = e.document->title;
+  if (panels > 1) e.name += ":Panel " + std::to_string(panel + 1);
   if (single) {
     e.selected = &g_alwaysOn;
     e.placement = g_wholeSheet;
   } else {
-    WindowPlacementSlot& slot = PlotSlots()[e.document];
+    WindowPlacementSlot& slot = PlotSlots()[{e.document, panel}];
     e.selected = &slot.on;
     e.placement = slot.placement;
   }
   return e;
+}
+
+// A plot window's entries: one per panel of its grid.
+void AddPlotEntries(std::vector<PrintLayoutEntry>& out, CPlotHostView& host) {
+  const std::vector<CPlotViewWnd*> panes = host.PanelWindows();
+  for (std::size_t i = 0; i < panes.size(); ++i)
+    if (panes[i])
+      out.push_back(PlotEntry(host, panes[i], static_cast<int>(i), static_cast<int>(panes.size()), false));
 }
 
 void AddSchematicEntries(std::vector<PrintLayoutEntry>& out, CCirHostView& host, bool currentOnly) {
@@ -170,7 +180,7 @@ std::vector<PrintLayoutEntry> BuildPrintLayoutList(CMDIView* only, bool forDialo
   std::vector<PrintLayoutEntry> entries;
   if (only) {
     if (auto* plot = dynamic_cast<CPlotHostView*>(only); plot && plot->Window())
-      entries.push_back(PlotEntry(*plot, true));
+      entries.push_back(PlotEntry(*plot, plot->Window(), 0, 1, true));
     else if (auto* circuit = dynamic_cast<CCirHostView*>(only))
       AddSchematicEntries(entries, *circuit, true);
     return entries;
@@ -183,7 +193,7 @@ std::vector<PrintLayoutEntry> BuildPrintLayoutList(CMDIView* only, bool forDialo
     if (view == circuit)
       AddSchematicEntries(entries, *circuit, false);
     else if (auto* plot = dynamic_cast<CPlotHostView*>(view); plot && plot->Window())
-      entries.push_back(PlotEntry(*plot, false));
+      AddPlotEntries(entries, *plot);
     for (std::size_t i = first; i < entries.size(); ++i) {
       PrintLayoutEntry& e = entries[i];
       if (e.placement[2] == 0) {
