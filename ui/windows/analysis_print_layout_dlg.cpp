@@ -64,13 +64,13 @@ bool CAnalysisPrintLayoutDlg::OnInitDialog() {
     resize(std::max(width(), work.width() * 8 / 10), std::max(height(), work.height() * 8 / 10));
   }
   LayoutPageSample(true, printer_.get());
-  const PrintLayoutOptions& options = PrintLayoutSettings();
-  SetChecked(*this, kLayoutAutoTile, options.autoTile != 0);
+  const PrintLayoutOptions options = PrintLayoutSettings();
+  SetChecked(*this, kLayoutAutoTile, *options.autoTile != 0);
   SetChecked(*this, kLayoutColour, Preferences().printBackground != 0);
-  SetChecked(*this, kLayoutBlackBorder, options.blackBorder != 0);
+  SetChecked(*this, kLayoutBlackBorder, *options.blackBorder != 0);
   SetChecked(*this, kExclusiveOptionFirst, PrintOptions().first != 0);
   SetChecked(*this, kColorOptionControl, PrintOptions().second != 0);
-  SetChecked(*this, kLayoutIndividualPages, options.individualPages != 0);
+  SetChecked(*this, kLayoutIndividualPages, *options.individualPages != 0);
   EnableTiling();
   FillList();
   if (auto* list = Item<QListWidget>(kLayoutWindowList))
@@ -112,13 +112,14 @@ void CAnalysisPrintLayoutDlg::ReadListSelection() {
 }
 
 void CAnalysisPrintLayoutDlg::EnableTiling() {
-  const bool individual = PrintLayoutSettings().individualPages != 0;
+  const bool individual = *PrintLayoutSettings().individualPages != 0;
   if (QWidget* tile = GetDlgItem(kCmdTileLayout)) tile->setEnabled(!individual);
   if (QWidget* autoTile = GetDlgItem(kLayoutAutoTile)) autoTile->setEnabled(!individual);
 }
 
 bool CAnalysisPrintLayoutDlg::CanDrag() const {
-  return !PrintLayoutSettings().autoTile && !PrintLayoutSettings().individualPages;
+  const PrintLayoutOptions options = PrintLayoutSettings();
+  return !*options.autoTile && !*options.individualPages;
 }
 
 RectI CAnalysisPrintLayoutDlg::PreviewRect(const PrintLayoutEntry& e) const {
@@ -131,8 +132,8 @@ RectI CAnalysisPrintLayoutDlg::PreviewRect(const PrintLayoutEntry& e) const {
 void CAnalysisPrintLayoutDlg::RenderPreview(QPainter& qp, int width, int height) {
   qp.fillRect(0, 0, width, height, Qt::white);
   if (!printer_ || PrintJobRunning()) return;
-  const PrintLayoutOptions& options = PrintLayoutSettings();
-  if (options.autoTile && !options.individualPages) TilePrintLayout(entries_);
+  const PrintLayoutOptions options = PrintLayoutSettings();
+  if (*options.autoTile && !*options.individualPages) TilePrintLayout(entries_);
   CPainterDC dc(&qp);
   CDrawContext ctx(&dc);
   ctx.preview = 1;
@@ -156,8 +157,13 @@ void CAnalysisPrintLayoutDlg::RenderPreview(QPainter& qp, int width, int height)
                     Qt::black);
     }
     // One window a sheet: the first is the sheet shown.
-    if (options.individualPages) break;
+    if (*options.individualPages) break;
   }
+}
+
+void CAnalysisPrintLayoutDlg::MarkCircuitChanged() {
+  for (PrintLayoutEntry& e : entries_)
+    if (e.circuit && e.circuit->CircuitDocument()) e.circuit->CircuitDocument()->modified = true;
 }
 
 void CAnalysisPrintLayoutDlg::Invalidate() {
@@ -276,31 +282,35 @@ bool CAnalysisPrintLayoutDlg::eventFilter(QObject* watched, QEvent* event) {
 
 bool CAnalysisPrintLayoutDlg::OnCommand(int id) {
   if (PrintJobRunning()) return true;
-  PrintLayoutOptions& options = PrintLayoutSettings();
+  const PrintLayoutOptions options = PrintLayoutSettings();
   switch (id) {
     case kLayoutSelectAll:
       for (PrintLayoutEntry& e : entries_) *e.selected = 1;
       FillList();
       break;
     case kLayoutAutoTile:
-      options.autoTile = Checked(*this, id) ? 1 : 0;
+      *options.autoTile = Checked(*this, id) ? 1 : 0;
+      MarkCircuitChanged();
       break;
     case kLayoutBlackBorder:
-      options.blackBorder = Checked(*this, id) ? 1 : 0;
+      *options.blackBorder = Checked(*this, id) ? 1 : 0;
+      MarkCircuitChanged();
       break;
     case kLayoutColour:
       Preferences().printBackground = Checked(*this, id) ? 1 : 0;
+      MarkCircuitChanged();
       break;
     case kExclusiveOptionFirst:
     case kColorOptionControl:
       CPrintLayoutDlg::OnCommand(id);
       break;
     case kLayoutIndividualPages:
-      options.individualPages = Checked(*this, id) ? 1 : 0;
+      *options.individualPages = Checked(*this, id) ? 1 : 0;
+      MarkCircuitChanged();
       EnableTiling();
       break;
     case kCmdTileLayout:
-      if (!options.autoTile) TilePrintLayout(entries_);
+      if (!*options.autoTile) TilePrintLayout(entries_);
       break;
     case kCmdPrintSetup:
       PrintSetupCommand(WindowOf(this));

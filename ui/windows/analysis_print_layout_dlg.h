@@ -57,6 +57,7 @@ class CAnalysisPrintLayoutDlg : public CPrintLayoutDlg {
   bool CanDrag() const;
   RectI PreviewRect(const PrintLayoutEntry& entry) const;
   void Invalidate();
+  void MarkCircuitChanged();
 
   std::vector<PrintLayoutEntry> entries_;
   std::unique_ptr<CDC> printer_;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "circuit/cir_thread.h"
+#include "circuit/file/analysis_settings.h"
 #include "circuit/sections.h"
 #include "core/services/services.h"
 #include "engine/documents/run_lifecycle.h"
@@ -125,8 +126,17 @@ void AddSchematicEntries(std::vector<PrintLayoutEntry>& out, CCirHostView& host,
 
 }  // namespace
 
-PrintLayoutOptions& PrintLayoutSettings() {
-  static PrintLayoutOptions options;
+PrintLayoutOptions PrintLayoutSettings() {
+  static std::int32_t autoTile = 0, blackBorder = 0, individualPages = 0;
+  PrintLayoutOptions options{&autoTile, &blackBorder, &individualPages};
+  CCirHostView* host = AnalysisCircuitView();
+  CCirDoc* circuit = host ? host->CircuitDocument() : nullptr;
+  if (!circuit) return options;
+  const int kind = PreviewKind();
+  options.autoTile = &circuit->fileSettings.layout.autoTile[kind];
+  options.blackBorder = &circuit->fileSettings.layout.blackBorder[kind];
+  if (AnalysisSettings* analysis = circuit->EnsureAnalysis(kind))
+    options.individualPages = &analysis->printIndividualPages;
   return options;
 }
 
@@ -216,7 +226,7 @@ void PlaceLayoutEntries(std::vector<PrintLayoutEntry>& entries, const RectI& are
   const double w = area.right - area.left, h = area.bottom - area.top;
   for (PrintLayoutEntry& e : entries) {
     if (!e.selected || !*e.selected) continue;
-    if (PrintLayoutSettings().individualPages) {
+    if (*PrintLayoutSettings().individualPages) {
       e.rect = area;
       continue;
     }
@@ -232,8 +242,8 @@ void PaintLayoutEntry(CDrawContext& ctx, PrintLayoutEntry& entry, int layoutDpi)
   ctx.SetColorMode(PrintOptions().second != 0, PrintOptions().first != 0, ctx.monochrome, 0xFFFFFF);
   // A window later in the list lies on top: with a black border, or without
   // colour printing, it hides what it covers of the windows before it.
-  const PrintLayoutOptions& options = PrintLayoutSettings();
-  if (!options.individualPages && (options.blackBorder || !colour)) ctx.dc->FillRect(entry.rect, 0xFFFFFF);
+  const PrintLayoutOptions options = PrintLayoutSettings();
+  if (!*options.individualPages && (*options.blackBorder || !colour)) ctx.dc->FillRect(entry.rect, 0xFFFFFF);
   struct Border {
     CDrawContext& ctx;
     const RectI& rect;
@@ -246,7 +256,7 @@ void PaintLayoutEntry(CDrawContext& ctx, PrintLayoutEntry& entry, int layoutDpi)
                                 RectI{rect.right - 1, rect.top, rect.right, rect.bottom}})
         ctx.dc->FillRect(side, 0x000000);
     }
-  } border{ctx, entry.rect, options.blackBorder != 0 && !options.individualPages};
+  } border{ctx, entry.rect, *options.blackBorder != 0 && !*options.individualPages};
   if (entry.plot) {
     entry.plot->PrintInto(ctx, entry.rect, layoutDpi, colour);
     return;
@@ -299,7 +309,7 @@ int PrintLayout(std::vector<PrintLayoutEntry>& entries) {
   // A Cancel takes the dialog down while the job runs.
   const QPointer<CPrintAbortDlg> abort(started);
   CDrawContext ctx(dc.get());
-  const bool individual = PrintLayoutSettings().individualPages != 0;
+  const bool individual = *PrintLayoutSettings().individualPages != 0;
   const RectI area{1, 1, dc->DeviceCaps(kCapHorzRes) - 1, dc->DeviceCaps(kCapVertRes) - 1};
   PlaceLayoutEntries(entries, area);
   bool succeeded = true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,15 @@ struct PrintLayoutEntry {
   std::string name;
 };
 
-// The layout's options as the dialog's boxes show them.
+// The layout's options as the dialog's boxes show them: those of the
+// current analysis kind, kept with the analysis's circuit (a SPICE deck's
+// for the program's run).
 struct PrintLayoutOptions {
-  int autoTile = 0;         // placements always tiled
-  int blackBorder = 0;      // later windows cut out of earlier ones
-  int individualPages = 0;  // every window on its own sheet, full size
+  std::int32_t* autoTile;         // placements always tiled
+  std::int32_t* blackBorder;      // later windows cut out of earlier ones
+  std::int32_t* individualPages;  // every window on its own sheet, full size
 };
-PrintLayoutOptions& PrintLayoutSettings();
+PrintLayoutOptions PrintLayoutSettings();
 
 // The columns and rows of n tiled windows: floor(sqrt(n)) columns, the last
 // n mod c of them one row longer; column by column, top to bottom.
