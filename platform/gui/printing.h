@@ -229,6 +229,9 @@ class CPrintLayoutDlg : public CDialog2 {
   void InvalidatePageSample();
   // Control 12545 for colour printers only.
   void EnableColorOption(const CDrawContext* printer);
+  // The check mark of a check box or radio button of the dialog.
+  bool OptionChecked(int id) const;
+  void SetOptionChecked(int id, bool on) const;
 };
 inline constexpr int kPageSampleControl = 460;
 inline constexpr int kColorOptionControl = 12545;

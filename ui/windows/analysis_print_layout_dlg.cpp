@@ -26,15 +26,6 @@ namespace {
 constexpr int kHandleHalf = 3;  // the handles' squares are 7 pixels
 constexpr int kHandleSlack = 4;
 
-bool Checked(const CDialog2& dialog, int id) {
-  auto* button = dialog.Item<QAbstractButton>(id);
-  return button && button->isChecked();
-}
-
-void SetChecked(const CDialog2& dialog, int id, bool on) {
-  if (auto* button = dialog.Item<QAbstractButton>(id)) button->setChecked(on);
-}
-
 // The eight handles of a rectangle: their points and the edges they move.
 struct Handle {
   int x, y;
@@ -65,12 +56,12 @@ bool CAnalysisPrintLayoutDlg::OnInitDialog() {
   }
   LayoutPageSample(true, printer_.get());
   const PrintLayoutOptions options = PrintLayoutSettings();
-  SetChecked(*this, kLayoutAutoTile, *options.autoTile != 0);
-  SetChecked(*this, kLayoutColour, Preferences().printBackground != 0);
-  SetChecked(*this, kLayoutBlackBorder, *options.blackBorder != 0);
-  SetChecked(*this, kExclusiveOptionFirst, PrintOptions().first != 0);
-  SetChecked(*this, kColorOptionControl, PrintOptions().second != 0);
-  SetChecked(*this, kLayoutIndividualPages, *options.individualPages != 0);
+  SetOptionChecked(kLayoutAutoTile, *options.autoTile != 0);
+  SetOptionChecked(kLayoutColour, Preferences().printBackground != 0);
+  SetOptionChecked(kLayoutBlackBorder, *options.blackBorder != 0);
+  SetOptionChecked(kExclusiveOptionFirst, PrintOptions().first != 0);
+  SetOptionChecked(kColorOptionControl, PrintOptions().second != 0);
+  SetOptionChecked(kLayoutIndividualPages, *options.individualPages != 0);
   EnableTiling();
   FillList();
   if (auto* list = Item<QListWidget>(kLayoutWindowList))
@@ -289,15 +280,15 @@ bool CAnalysisPrintLayoutDlg::OnCommand(int id) {
       FillList();
       break;
     case kLayoutAutoTile:
-      *options.autoTile = Checked(*this, id) ? 1 : 0;
+      *options.autoTile = OptionChecked(id) ? 1 : 0;
       MarkCircuitChanged();
       break;
     case kLayoutBlackBorder:
-      *options.blackBorder = Checked(*this, id) ? 1 : 0;
+      *options.blackBorder = OptionChecked(id) ? 1 : 0;
       MarkCircuitChanged();
       break;
     case kLayoutColour:
-      Preferences().printBackground = Checked(*this, id) ? 1 : 0;
+      Preferences().printBackground = OptionChecked(id) ? 1 : 0;
       MarkCircuitChanged();
       break;
     case kExclusiveOptionFirst:
@@ -305,7 +296,7 @@ bool CAnalysisPrintLayoutDlg::OnCommand(int id) {
       CPrintLayoutDlg::OnCommand(id);
       break;
     case kLayoutIndividualPages:
-      *options.individualPages = Checked(*this, id) ? 1 : 0;
+      *options.individualPages = OptionChecked(id) ? 1 : 0;
       MarkCircuitChanged();
       EnableTiling();
       break;

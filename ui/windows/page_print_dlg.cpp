@@ -31,18 +31,8 @@
 namespace orvx {
 namespace {
 
-constexpr int kListLabel = 12541;
 constexpr int kApplyButton = 12321;
 constexpr int kCmdProperties = 15678;
-
-bool Checked(const CDialog2& dialog, int id) {
-  auto* button = dialog.Item<QAbstractButton>(id);
-  return button && button->isChecked();
-}
-
-void SetChecked(const CDialog2& dialog, int id, bool on) {
-  if (auto* button = dialog.Item<QAbstractButton>(id)) button->setChecked(on);
-}
 
 void Enable(const CDialog2& dialog, int id, bool on) {
   if (QWidget* w = dialog.GetDlgItem(id)) w->setEnabled(on);
@@ -129,10 +119,10 @@ bool CPagePrintDlg::OnInitDialog() {
   for (const int id : {kPagePrintFit, kPagePrintScale})
     if (QWidget* radio = GetDlgItem(id)) radio->setFocusPolicy(Qt::TabFocus);
   if (circuit_) savedSameScale_ = circuit_->printSameScale;
-  SetChecked(*this, kPagePrintColour, Preferences().printBackground != 0);
-  SetChecked(*this, kExclusiveOptionFirst, PrintOptions().first != 0);
-  SetChecked(*this, kColorOptionControl, PrintOptions().second != 0);
-  SetChecked(*this, kPagePrintLiveOnly, PrintLiveItemsOnly());
+  SetOptionChecked(kPagePrintColour, Preferences().printBackground != 0);
+  SetOptionChecked(kExclusiveOptionFirst, PrintOptions().first != 0);
+  SetOptionChecked(kColorOptionControl, PrintOptions().second != 0);
+  SetOptionChecked(kPagePrintLiveOnly, PrintLiveItemsOnly());
   FillList();
   if (auto* list = Item<QListWidget>(kPagePrintList)) {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -216,9 +206,9 @@ void CPagePrintDlg::FillScaleControls() {
   if (!circuit_ || !page) return;
   if (page->PrinterScale == 0) page->PrinterScale = 1.0;
   filling_ = true;
-  SetChecked(*this, kPagePrintSameScale, circuit_->printSameScale != 0);
-  SetChecked(*this, kPagePrintFit, page->PrinterScale < 0);
-  SetChecked(*this, kPagePrintScale, page->PrinterScale >= 0);
+  SetOptionChecked(kPagePrintSameScale, circuit_->printSameScale != 0);
+  SetOptionChecked(kPagePrintFit, page->PrinterScale < 0);
+  SetOptionChecked(kPagePrintScale, page->PrinterScale >= 0);
   const int percent = PercentOf(page->PrinterScale);
   if (auto* edit = Item<QLineEdit>(kPagePrintScaleEdit)) edit->setText(QString::number(percent));
   if (auto* spin = Item<QSpinBox>(kPagePrintSpin)) spin->setValue(std::clamp(percent, 1, 600));
@@ -228,7 +218,7 @@ void CPagePrintDlg::FillScaleControls() {
 int CPagePrintDlg::ReadScale(bool messages) {
   CircuitPage* page = ShownPagePointer();
   if (!circuit_ || !page) return 0;
-  const bool fit = Checked(*this, kPagePrintFit);
+  const bool fit = OptionChecked(kPagePrintFit);
   bool ok = false;
   const auto* edit = Item<QLineEdit>(kPagePrintScaleEdit);
   int percent = edit ? edit->text().trimmed().toInt(&ok) : 0;
@@ -428,17 +418,17 @@ bool CPagePrintDlg::OnCommand(int id) {
       break;
     case kPagePrintFit:
     case kPagePrintScale:
-      SetChecked(*this, id == kPagePrintFit ? kPagePrintScale : kPagePrintFit, false);
-      SetChecked(*this, id, true);
+      SetOptionChecked(id == kPagePrintFit ? kPagePrintScale : kPagePrintFit, false);
+      SetOptionChecked(id, true);
       ReadScale(true);
       sheet_ = 0;
       break;
     case kPagePrintColour:
-      Preferences().printBackground = Checked(*this, id) ? 1 : 0;
+      Preferences().printBackground = OptionChecked(id) ? 1 : 0;
       break;
     case kPagePrintSameScale:
       if (!circuit_) return true;
-      circuit_->printSameScale = Checked(*this, id) ? 1 : 0;
+      circuit_->printSameScale = OptionChecked(id) ? 1 : 0;
       if (const CircuitPage* page = ShownPagePointer(); page && circuit_->printSameScale)
         SetPrintScaleOfAllPages(*circuit_, page->PrinterScale);
       break;
@@ -447,7 +437,7 @@ bool CPagePrintDlg::OnCommand(int id) {
       CPrintLayoutDlg::OnCommand(id);
       break;
     case kPagePrintLiveOnly:
-      PrintLiveItemsOnly() = Checked(*this, id);
+      PrintLiveItemsOnly() = OptionChecked(id);
       break;
     default:
       return CPrintLayoutDlg::OnCommand(id);
