@@ -216,6 +216,11 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->Painter().shapes = &TheLibraryShapeRenderer();  // parts drawn from their library shapes
   setFocusProxy(window_);
   window_->commandSink = [this](int id) { return OnWindowCommand(id); };
+  window_->pageSheetSize = [this](int section, int page, int* width, int* height) {
+    // The sheets cover what the page holds now.
+    MeasurePageExtent(*circuit_, window_->Model().level, section, page);
+    return GetPageSheetSize(*this, section, page, false, width, height);
+  };
   window_->buildCommand = [this](QWidget* parent, std::string& rtf, bool& formatted) {
     return RunBuildCommandOnText(*this, parent, rtf, formatted);
   };
@@ -476,8 +481,24 @@ bool CCirHostView::OnCommand(int id) {
       OpenCircuitWindow(path);
       return true;
     }
+    case kCmdBorder:
+    case kCmdBorderOne: {
+      const int mode = id == kCmdBorder ? kBorderEach : kBorderOne;
+      circuit_->borderMode = circuit_->borderMode == mode ? kBorderNone : mode;
+      // Turned on without a printer: the user is told, and it goes off again.
+      if (circuit_->borderMode != kBorderNone && circuit_->circuit.sectionCount > 0) {
+        const int pane = window_->Model().currentPane;
+        int w = 0, h = 0;
+        GetPageSheetSize(*this, circuit_->circuit.GetCurrentSectionOfView(pane),
+                         circuit_->circuit.GetCurrentPageIndexOfView(pane), true, &w, &h);
+      }
+      circuit_->modified = true;
+      window_->update();
+      return true;
+    }
     case kCmdUndo:
     case kCmdRedo:
+      ClearPageSheetSizes(*circuit_);
       circuit_->UndoRedoCommand(id == kCmdUndo ? 1 : 0);
       if (CSchematicRunDoc* run = ExistingSchematicRunDocument(*circuit_)) run->SchematicRestored();
       circuit_->DocumentChanged();
@@ -552,6 +573,11 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     case kCmdPrintSelectionBox:
       cmd.enabled = open && !PrintJobRunning() && PrintBoxEnabled(*this);
       return true;
+    case kCmdBorder:
+    case kCmdBorderOne:
+      cmd.enabled = open;
+      cmd.checked = circuit_ && circuit_->borderMode == (cmd.id == kCmdBorder ? kBorderEach : kBorderOne);
+      return true;
     case kCmdCut:
     case kCmdCopy:
     case kCmdPaste:
@@ -611,7 +637,10 @@ void CCirHostView::PrintPreview() {
   const int pane = window_->Model().currentPane;
   CPagePrintDlg dialog(circuit_, this, circuit_->circuit.GetCurrentSectionOfView(pane),
                        circuit_->circuit.GetCurrentPageIndexOfView(pane));
-  if (dialog.DoModal() == 1) window_->update();
+  const int result = dialog.DoModal();
+  // The scales may have changed: the page borders follow them.
+  ClearPageSheetSizes(*circuit_);
+  if (result == 1) window_->update();
 }
 
 int CCirHostView::OnTolerances() {

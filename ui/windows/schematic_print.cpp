@@ -7,7 +7,9 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/sections.h"
+#include "core/demo/demo_state.h"
 #include "core/log/verbose_log.h"
+#include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/draw_context.h"
@@ -26,6 +28,7 @@ namespace {
 constexpr int kPrintPaintFlags = 7;  // every item, selection marks ignored
 constexpr int kNormalPaintFlags = 3;
 constexpr int kRasterBanding = 0x2;
+constexpr int kMessageNoPrinter = 14093;
 
 double FitScaleOf(const CircuitPage& page, const PrintSheetMetrics& m) {
   if (m.screenDpiX <= 0 || m.screenDpiY <= 0 || m.printableWidth <= 0 || m.printableHeight <= 0) return 1.0;
@@ -129,6 +132,44 @@ bool AnyPageMarkedForPrint(CCirDoc& document) {
     for (int p = 0; p < c.sections[s].pageCount; ++p)
       if (c.sections[s].pages[p].Print) return true;
   return false;
+}
+
+bool GetPageSheetSize(CCirHostView& view, int section, int page, bool report, int* width, int* height) {
+  *width = *height = -1;
+  CCirDoc* doc = view.CircuitDocument();
+  CircuitSection* s = doc ? doc->circuit.GetSection(section) : nullptr;
+  if (!s || !s->ValidPage(page)) return false;
+  CircuitPage& p = s->pages[page];
+  if (p.sheetWidth > 0 && p.sheetHeight > 0) {
+    *width = p.sheetWidth;
+    *height = p.sheetHeight;
+    return true;
+  }
+  const std::unique_ptr<CDC> printer = DefaultPrinterForPreview();
+  if (!printer) {
+    if (report && !DemoPlayer().running.load())
+      ReportMessage(nullptr, 0, "DSE", WindowOf(&view), 0, kMessageNoPrinter);
+    doc->borderMode = kBorderNone;
+    return false;
+  }
+  // A fitted page's scale follows what it covers now.
+  if (p.PrinterScale < 0 && view.Window())
+    MeasurePageExtent(*doc, view.Window()->Model().level, section, page);
+  const double scale = GetPrintScale(*doc, SheetMetricsOf(*printer), section, page);
+  const CDrawContext ctx(printer.get());
+  int w = 0, h = 0;
+  GetPrintPageSize(ctx, scale, &w, &h);
+  if (w <= 0 || h <= 0) return false;
+  p.sheetWidth = *width = w;
+  p.sheetHeight = *height = h;
+  return true;
+}
+
+void ClearPageSheetSizes(CCirDoc& document) {
+  CCirThread& c = document.circuit;
+  for (int s = 0; s < c.sectionCount; ++s)
+    for (int p = 0; p < c.sections[s].pageCount; ++p)
+      c.sections[s].pages[p].sheetWidth = c.sections[s].pages[p].sheetHeight = 0;
 }
 
 std::unique_ptr<CDC> DefaultPrinterForPreview() {

@@ -13,6 +13,10 @@ namespace orvx {
 
 // PRINT_SELBOX: the selection box alone.
 inline constexpr int kCmdPrintSelectionBox = 18512;
+// The printed sheets' outlines on the schematic: every sheet, or one
+// outline around them all.
+inline constexpr int kCmdBorder = 17406;
+inline constexpr int kCmdBorderOne = 17409;
 
 class CCirDoc;
 class CCirHostView;
@@ -61,6 +65,14 @@ int PrintSchematic(CCirHostView& view, int section, int page, int boxMode);
 bool PrintBoxEnabled(CCirHostView& view);
 // Any page of the document (schematic or text) is marked for printing.
 bool AnyPageMarkedForPrint(CCirDoc& document);
+
+// One printed sheet of a page in drawing units at its print scale: the
+// page's cached size, else worked out on the default printer and cached in
+// the page. Without a printer the document stops showing page borders,
+// both sizes are -1 and, with report, the user is told; false then.
+bool GetPageSheetSize(CCirHostView& view, int section, int page, bool report, int* width, int* height);
+// Forgets every page's cached sheet size (after a scale change or undo).
+void ClearPageSheetSizes(CCirDoc& document);
 
 // The default printer for a preview, asked without a dialog; null when the
 // machine has none (the preview then stays white).
