@@ -327,4 +327,20 @@ void RunAnalysisPrintLayout() {
   dialog.DoModal();
 }
 
+bool RunAnalysisWindowPrintCommand(CMDIView& view, int id) {
+  if (id != kCmdPrint && id != kCmdPrintWindow && id != kCmdPrintPreview) return false;
+  if (PrintJobRunning()) return true;
+  if (id == kCmdPrintPreview)
+    RunAnalysisPrintLayout();
+  else
+    PrintAnalysisWindows(id == kCmdPrintWindow ? &view : nullptr);
+  return true;
+}
+
+bool UpdateAnalysisWindowPrintCommand(CmdUIState& cmd) {
+  if (cmd.id != kCmdPrint && cmd.id != kCmdPrintWindow && cmd.id != kCmdPrintPreview) return false;
+  cmd.enabled = !PrintJobRunning();
+  return true;
+}
+
 }  // namespace orvx

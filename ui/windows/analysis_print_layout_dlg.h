@@ -26,6 +26,8 @@ inline constexpr int kLayoutColour = 19709;
 inline constexpr int kLayoutIndividualPages = 12515;
 inline constexpr int kCmdTileLayout = 57651;
 
+struct CmdUIState;
+
 class CAnalysisPrintLayoutDlg : public CPrintLayoutDlg {
  public:
   CAnalysisPrintLayoutDlg();
@@ -75,5 +77,10 @@ class CAnalysisPrintLayoutDlg : public CPrintLayoutDlg {
 // The PPREVIEW of an analysis: the dialog, when a printer can be had (none:
 // reported, nothing shown).
 void RunAnalysisPrintLayout();
+// The print commands of an analysis window besides the 2D plot's own: Print
+// and Print Window through the layout, Print Preview its dialog. True when
+// the command was one of them.
+bool RunAnalysisWindowPrintCommand(CMDIView& view, int id);
+bool UpdateAnalysisWindowPrintCommand(CmdUIState& cmd);
 
 }  // namespace orvx

@@ -12,6 +12,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/file/analysis_settings.h"
 #include "circuit/sections.h"
+#include "core/demo/demo_state.h"
 #include "core/services/services.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/dialog_host.h"
@@ -23,7 +24,10 @@
 #include "schematic/render/pane_painter.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/fft_window.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/mc_histogram_window.h"
+#include "ui/windows/performance_window.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/schematic_print.h"
 
@@ -66,9 +70,10 @@ std::vector<CMDIView*> OpenViews() {
   return views;
 }
 
-PrintLayoutEntry PlotEntry(CPlotHostView& host, CPlotViewWnd* pane, int panel, int panels, bool single) {
+PrintLayoutEntry PlotEntry(CMDIView& host, CPlotViewWnd* pane, int panel, int panels, bool single) {
   PrintLayoutEntry e;
   e.plot = pane;
+  e.view = &host;
   e.document = host.Document();
   // Named as its window's title shows it (a plot has no file of its own).
   if (e.document && !e.document->pathName.empty())
@@ -94,6 +99,45 @@ void AddPlotEntries(std::vector<PrintLayoutEntry>& out, CPlotHostView& host) {
   for (std::size_t i = 0; i < panes.size(); ++i)
     if (panes[i])
       out.push_back(PlotEntry(host, panes[i], static_cast<int>(i), static_cast<int>(panes.size()), false));
+}
+
+// A window of one plot (performance, FFT) or one histogram: one entry.
+bool AddSingleWindowEntry(std::vector<PrintLayoutEntry>& out, CMDIView& view, bool single) {
+  CPlotViewWnd* pane = nullptr;
+  if (auto* performance = dynamic_cast<CPMView*>(&view))
+    pane = performance->Window();
+  else if (auto* fft = dynamic_cast<CFFTView*>(&view))
+    pane = fft->Window();
+  auto* histogram = dynamic_cast<CMCView*>(&view);
+  if (!pane && !histogram) return false;
+  PrintLayoutEntry e = PlotEntry(view, pane, 0, 1, single);
+  e.histogram = histogram;
+  out.push_back(std::move(e));
+  return true;
+}
+
+// A histogram laid out as a screen window of the rectangle's physical size
+// shows it, scaled onto the device.
+void PrintHistogramInto(CDrawContext& ctx, CMCView& histogram, const RectI& rect, int screenDpi) {
+  CDC& dc = *ctx.dc;
+  const int dpiX = std::max(dc.DeviceCaps(kCapLogPixelsX), 1),
+            dpiY = std::max(dc.DeviceCaps(kCapLogPixelsY), 1);
+  const int w =
+      std::max(1, static_cast<int>(static_cast<long long>(rect.right - rect.left) * screenDpi / dpiX));
+  const int h =
+      std::max(1, static_cast<int>(static_cast<long long>(rect.bottom - rect.top) * screenDpi / dpiY));
+  const int oldMode = dc.SetMapMode(kMapAnisotropic);
+  dc.SetWindowExt(w, h);
+  dc.SetViewportExt(rect.right - rect.left, rect.bottom - rect.top);
+  dc.SetViewportOrigin(rect.left, rect.top);
+  dc.SetWindowOrigin(0, 0);
+  ctx.SetClipRect(0, 0, w, h);
+  histogram.PaintInto(dc, {0, 0, w, h});
+  ctx.ResetClip();
+  dc.SetMapMode(oldMode);
+  dc.SetWindowExt(1, 1);
+  dc.SetViewportExt(1, 1);
+  dc.SetViewportOrigin(0, 0);
 }
 
 void AddSchematicEntries(std::vector<PrintLayoutEntry>& out, CCirHostView& host, bool currentOnly) {
@@ -193,6 +237,8 @@ std::vector<PrintLayoutEntry> BuildPrintLayoutList(CMDIView* only, bool forDialo
       entries.push_back(PlotEntry(*plot, plot->Window(), 0, 1, true));
     else if (auto* circuit = dynamic_cast<CCirHostView*>(only))
       AddSchematicEntries(entries, *circuit, true);
+    else
+      AddSingleWindowEntry(entries, *only, true);
     return entries;
   }
   CCirHostView* circuit = AnalysisCircuitView();
@@ -204,6 +250,8 @@ std::vector<PrintLayoutEntry> BuildPrintLayoutList(CMDIView* only, bool forDialo
       AddSchematicEntries(entries, *circuit, false);
     else if (auto* plot = dynamic_cast<CPlotHostView*>(view); plot && plot->Window())
       AddPlotEntries(entries, *plot);
+    else
+      AddSingleWindowEntry(entries, *view, false);
     for (std::size_t i = first; i < entries.size(); ++i) {
       PrintLayoutEntry& e = entries[i];
       if (e.placement[2] == 0) {
@@ -257,6 +305,10 @@ void PaintLayoutEntry(CDrawContext& ctx, PrintLayoutEntry& entry, int layoutDpi)
         ctx.dc->FillRect(side, 0x000000);
     }
   } border{ctx, entry.rect, *options.blackBorder != 0 && !*options.individualPages};
+  if (entry.histogram) {
+    PrintHistogramInto(ctx, *entry.histogram, entry.rect, std::max(layoutDpi, 1));
+    return;
+  }
   if (entry.plot) {
     entry.plot->PrintInto(ctx, entry.rect, layoutDpi, colour);
     return;
@@ -300,8 +352,7 @@ int PrintLayout(std::vector<PrintLayoutEntry>& entries) {
     if (e.selected && *e.selected) ++n, one = &e;
   if (n == 0) return 0;
   CWnd* owner = PrintHost().ActiveWindow();
-  CMDIView* titled = n == 1 && one ? (one->plot ? static_cast<CMDIView*>(nullptr) : one->circuit) : nullptr;
-  if (n == 1 && one && one->plot) titled = dynamic_cast<CMDIView*>(one->plot->parentWidget());
+  CMDIView* titled = n == 1 && one ? (one->plot || one->histogram ? one->view : one->circuit) : nullptr;
   CWnd* window = titled && titled->frame ? WindowOf(titled->frame) : owner;
   std::unique_ptr<CDC> dc;
   CPrintAbortDlg* started = nullptr;
@@ -311,6 +362,11 @@ int PrintLayout(std::vector<PrintLayoutEntry>& entries) {
   CDrawContext ctx(dc.get());
   const bool individual = *PrintLayoutSettings().individualPages != 0;
   const RectI area{1, 1, dc->DeviceCaps(kCapHorzRes) - 1, dc->DeviceCaps(kCapVertRes) - 1};
+  // No demonstration input is played into the windows while they print.
+  struct DemoBusy {
+    DemoBusy() { EnterDemoBusy(); }
+    ~DemoBusy() { LeaveDemoBusy(); }
+  } busy;
   PlaceLayoutEntries(entries, area);
   bool succeeded = true;
   if (!individual) dc->StartPage();
@@ -327,8 +383,10 @@ int PrintLayout(std::vector<PrintLayoutEntry>& entries) {
   }
   if (!individual && dc->EndPage() <= 0) succeeded = false;
   EndPrinting(ctx);
-  for (PrintLayoutEntry& e : entries)
+  for (PrintLayoutEntry& e : entries) {
     if (e.plot) e.plot->update();
+    if (e.histogram && e.histogram->Canvas()) e.histogram->Canvas()->update();
+  }
   return succeeded ? 1 : 0;
 }
 

@@ -17,6 +17,7 @@ namespace orvx {
 class CCirHostView;
 class CDoc;
 class CMDIView;
+class CMCView;
 class CPlotViewWnd;
 
 // One window of the layout.
@@ -26,7 +27,9 @@ struct PrintLayoutEntry {
   RectI rect;                   // where it lands on the device shown
   int section = -1, page = 0;   // a schematic page (section -1: a plot window)
   CCirHostView* circuit = nullptr;
-  CPlotViewWnd* plot = nullptr;
+  CPlotViewWnd* plot = nullptr;  // a plot window's panel, a performance or FFT plot
+  CMCView* histogram = nullptr;  // a Monte Carlo histogram
+  CMDIView* view = nullptr;      // the analysis window the entry shows
   CDoc* document = nullptr;
   std::string name;
 };

@@ -11,21 +11,30 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <functional>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/cir_thread.h"
+#include "circuit/sections.h"
+#include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/printing.h"
+#include "plots/view/plot_pages.h"
+#include "schematic/render/cir_window_view.h"
 #include "ui/windows/analysis_print_layout_dlg.h"
+#include "ui/windows/mc_histogram_window.h"
 #include "ui/windows/page_print_dlg.h"
+#include "ui/windows/schematic_print.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {
@@ -271,6 +280,134 @@ TEST_F(PrintUserPathTest, ThePrintLayoutPutsPlotAndSchematicOnTheSheet) {
     ASSERT_TRUE(user.ChooseMenu("File", "Print Preview"));
     ASSERT_TRUE(user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); }));
     poll.stop();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The circuit window's border buttons: the printed sheets' outlines show
+// on the schematic at the page's print scale, the sheet size taken from the
+// printer once and kept in the page; pressed twice they go again. Without
+// a printer the user is told and the option goes off.
+class NoPrinterHost : public PdfPrintHost {
+ public:
+  using PdfPrintHost::PdfPrintHost;
+  bool GetPrinterDeviceDefaults(PrintDialogRequest&) override { return false; }
+};
+
+TEST_F(PrintUserPathTest, BorderButtonsShowThePrintedSheetsOnTheSchematic) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* v = dynamic_cast<CCirWindowView*>(w); v && v->isVisible()) view = v;
+      return view != nullptr;
+    }));
+    auto button = [&](int id) {
+      QToolButton* found = nullptr;
+      for (QWidget* w = view; w && !found; w = w->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
+          for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
+            if (!found) found = bar->Button(id);
+      return found;
+    };
+    QToolButton* border = button(kCmdBorder);
+    QToolButton* borderOne = button(kCmdBorderOne);
+    ASSERT_NE(border, nullptr);
+    ASSERT_NE(borderOne, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return border->isEnabled(); }));
+    CCirDoc& doc = *view->Document();
+    CircuitPage& page = *doc.circuit.GetCurrentPageOfView(0);
+    user.Pump();
+    const QImage plain = view->grab().toImage();
+    border->click();
+    user.Pump();
+    EXPECT_EQ(doc.borderMode, kBorderEach);
+    // One sheet of the 100-dpi stand-in at 100 %, in drawing units.
+    EXPECT_GT(page.sheetWidth, 0);
+    EXPECT_GT(page.sheetHeight, 0);
+    const QImage outlined = view->grab().toImage();
+    EXPECT_NE(outlined, plain);
+    // At 400 % the page takes two sheets across: BORDER outlines each,
+    // BORDERONE (from BORDER) one around both, without the line between.
+    page.PrinterScale = 0.25;
+    ClearPageSheetSizes(doc);
+    view->update();
+    user.Pump();
+    const QImage sheets = view->grab().toImage();
+    EXPECT_LT(page.sheetWidth, page.extentRect.right);
+    borderOne->click();
+    EXPECT_EQ(doc.borderMode, kBorderOne);
+    user.Pump();
+    const QImage oneOutline = view->grab().toImage();
+    EXPECT_NE(oneOutline, sheets);
+    borderOne->click();
+    EXPECT_EQ(doc.borderMode, kBorderNone);
+    user.Pump();
+    EXPECT_EQ(view->grab().toImage(), plain);
+    // Without a printer: told, the sheet size forgotten, borders off.
+    NoPrinterHost none(pdfPath_, 100);
+    SetPrintHost(&none);
+    ClearPageSheetSizes(doc);
+    user.AnswerDialog("Error", "OK");
+    border->click();
+    user.Pump();
+    SetPrintHost(&printer_);
+    EXPECT_EQ(doc.borderMode, kBorderNone);
+    EXPECT_EQ(page.sheetWidth, 0);
+    bool told = false;
+    for (const std::string& text : user.MessagesSeen())
+      told = told || text.find("no printer") != std::string::npos;
+    EXPECT_TRUE(told);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A Monte Carlo histogram is one of the analysis's windows: the print
+// layout lists it beside the plot, and from its own window Print Window
+// prints it alone on one sheet.
+TEST_F(PrintUserPathTest, AMonteCarloHistogramPrintsThroughTheLayout) {
+  constexpr char kDeck[] =
+      "RC stage with a toleranced resistor\nV1 IN 0 PULSE 0 1 0 1n 1n 10u 20u\nR1 IN OUT 1k LOT=20%\n"
+      "C1 OUT 0 1n\n.TRAN 10n 1u\n.MC 5 TRAN V(OUT) YMAX SEED=11\n.PLOT TRAN V(OUT)\n.END\n";
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc.cir"), nullptr);
+    ASSERT_TRUE(user.WaitUntil(
+        [&] { return user.FindMenuItem("Transient", "Add Monte Carlo Histogram").enabled; }, 30000));
+    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText),
+                             "High_Y(V(OUT),1)", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
+    CMCView* histogram = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+        if (auto* frame = dynamic_cast<CMDIFrame*>(w); frame && frame->isVisible())
+          if (auto* view = dynamic_cast<CMCView*>(frame->view)) histogram = view;
+      return user.DialogsAnswered() && histogram;
+    }));
+    user.Pump(100);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Preview").enabled; }));
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<CAnalysisPrintLayoutDlg*>(QApplication::activeModalWidget());
+      if (!dialog || ran) return;
+      ran = true;
+      bool listed = false;
+      for (const PrintLayoutEntry& e : dialog->Entries()) listed = listed || e.histogram == histogram;
+      EXPECT_TRUE(listed);
+      // The active window, the histogram, is the one chosen.
+      auto* list = dialog->Item<QListWidget>(kLayoutWindowList);
+      ASSERT_EQ(list->selectedItems().size(), 1);
+      EXPECT_NE(list->selectedItems()[0]->text().toStdString().find("Monte Carlo"), std::string::npos);
+      QTest::mouseClick(dialog->Item<QPushButton>(kIdOk), Qt::LeftButton);
+    });
+    poll.start(20);
+    ASSERT_TRUE(user.ChooseMenu("File", "Print Preview"));
+    ASSERT_TRUE(user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); }));
+    poll.stop();
+    ASSERT_TRUE(user.ChooseMenu("File", "Print Window"));
+    EXPECT_EQ(PdfPageCount(ReadWholeFile(pdfPath_)), 1);
   });
   EXPECT_EQ(status, 0);
 }
