@@ -494,9 +494,6 @@ class CCirDoc : public CDoc {
   // Every schematic page prints at one scale (the page print dialog's
   // same-scale box); not stored with the file.
   int printSameScale = 0;
-  // The printed sheets shown on the schematic: 0 none, 1 every sheet's
-  // outline (BORDER), 2 one outline around them all (BORDERONE).
-  int borderMode = 0;
   // While set, grid-text formulas keep what they show.
   bool formulaSuspended = false;
   // The schematic shows values of the last run: node values, device

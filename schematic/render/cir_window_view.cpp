@@ -937,7 +937,7 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
       }
       // The printed sheets' outlines, when the document shows them.
       SchematicPaintOptions& o = painter_->options;
-      o.borderMode = document_->borderMode;
+      o.borderMode = document_->fileSettings.titleBlockBorder;
       o.pageWidth = o.pageHeight = 0;
       if (o.borderMode != kBorderNone &&
           (!pageSheetSize || !pageSheetSize(c.GetCurrentSectionOfView(p), c.GetCurrentPageIndexOfView(p),

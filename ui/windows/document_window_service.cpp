@@ -484,9 +484,9 @@ bool CCirHostView::OnCommand(int id) {
     case kCmdBorder:
     case kCmdBorderOne: {
       const int mode = id == kCmdBorder ? kBorderEach : kBorderOne;
-      circuit_->borderMode = circuit_->borderMode == mode ? kBorderNone : mode;
+      circuit_->fileSettings.titleBlockBorder = circuit_->fileSettings.titleBlockBorder == mode ? kBorderNone : mode;
       // Turned on without a printer: the user is told, and it goes off again.
-      if (circuit_->borderMode != kBorderNone && circuit_->circuit.sectionCount > 0) {
+      if (circuit_->fileSettings.titleBlockBorder != kBorderNone && circuit_->circuit.sectionCount > 0) {
         const int pane = window_->Model().currentPane;
         int w = 0, h = 0;
         GetPageSheetSize(*this, circuit_->circuit.GetCurrentSectionOfView(pane),
@@ -576,7 +576,7 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     case kCmdBorder:
     case kCmdBorderOne:
       cmd.enabled = open;
-      cmd.checked = circuit_ && circuit_->borderMode == (cmd.id == kCmdBorder ? kBorderEach : kBorderOne);
+      cmd.checked = circuit_ && circuit_->fileSettings.titleBlockBorder == (cmd.id == kCmdBorder ? kBorderEach : kBorderOne);
       return true;
     case kCmdCut:
     case kCmdCopy:

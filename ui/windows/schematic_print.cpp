@@ -149,7 +149,7 @@ bool GetPageSheetSize(CCirHostView& view, int section, int page, bool report, in
   if (!printer) {
     if (report && !DemoPlayer().running.load())
       ReportMessage(nullptr, 0, "DSE", WindowOf(&view), 0, kMessageNoPrinter);
-    doc->borderMode = kBorderNone;
+    doc->fileSettings.titleBlockBorder = kBorderNone;
     return false;
   }
   // A fitted page's scale follows what it covers now.

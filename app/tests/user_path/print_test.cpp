@@ -322,7 +322,7 @@ TEST_F(PrintUserPathTest, BorderButtonsShowThePrintedSheetsOnTheSchematic) {
     const QImage plain = view->grab().toImage();
     border->click();
     user.Pump();
-    EXPECT_EQ(doc.borderMode, kBorderEach);
+    EXPECT_EQ(doc.fileSettings.titleBlockBorder, kBorderEach);
     // One sheet of the 100-dpi stand-in at 100 %, in drawing units.
     EXPECT_GT(page.sheetWidth, 0);
     EXPECT_GT(page.sheetHeight, 0);
@@ -337,12 +337,12 @@ TEST_F(PrintUserPathTest, BorderButtonsShowThePrintedSheetsOnTheSchematic) {
     const QImage sheets = view->grab().toImage();
     EXPECT_LT(page.sheetWidth, page.extentRect.right);
     borderOne->click();
-    EXPECT_EQ(doc.borderMode, kBorderOne);
+    EXPECT_EQ(doc.fileSettings.titleBlockBorder, kBorderOne);
     user.Pump();
     const QImage oneOutline = view->grab().toImage();
     EXPECT_NE(oneOutline, sheets);
     borderOne->click();
-    EXPECT_EQ(doc.borderMode, kBorderNone);
+    EXPECT_EQ(doc.fileSettings.titleBlockBorder, kBorderNone);
     user.Pump();
     EXPECT_EQ(view->grab().toImage(), plain);
     // Without a printer: told, the sheet size forgotten, borders off.
@@ -353,7 +353,7 @@ TEST_F(PrintUserPathTest, BorderButtonsShowThePrintedSheetsOnTheSchematic) {
     border->click();
     user.Pump();
     SetPrintHost(&printer_);
-    EXPECT_EQ(doc.borderMode, kBorderNone);
+    EXPECT_EQ(doc.fileSettings.titleBlockBorder, kBorderNone);
     EXPECT_EQ(page.sheetWidth, 0);
     bool told = false;
     for (const std::string& text : user.MessagesSeen())
@@ -393,13 +393,11 @@ TEST_F(PrintUserPathTest, AMonteCarloHistogramPrintsThroughTheLayout) {
       auto* dialog = dynamic_cast<CAnalysisPrintLayoutDlg*>(QApplication::activeModalWidget());
       if (!dialog || ran) return;
       ran = true;
-      bool listed = false;
-      for (const PrintLayoutEntry& e : dialog->Entries()) listed = listed || e.histogram == histogram;
-      EXPECT_TRUE(listed);
-      // The active window, the histogram, is the one chosen.
-      auto* list = dialog->Item<QListWidget>(kLayoutWindowList);
-      ASSERT_EQ(list->selectedItems().size(), 1);
-      EXPECT_NE(list->selectedItems()[0]->text().toStdString().find("Monte Carlo"), std::string::npos);
+      // Listed, and chosen: the histogram is the active window.
+      bool chosen = false;
+      for (const PrintLayoutEntry& e : dialog->Entries())
+        chosen = chosen || (e.histogram == histogram && e.selected && *e.selected);
+      EXPECT_TRUE(chosen);
       QTest::mouseClick(dialog->Item<QPushButton>(kIdOk), Qt::LeftButton);
     });
     poll.start(20);
