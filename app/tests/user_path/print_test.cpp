@@ -52,14 +52,15 @@ class PrintUserPathTest : public UserPathFixture {
  protected:
   void SetUp() override { SetPrintHost(&printer_); }
   void TearDown() override { SetPrintHost(nullptr); }
-  // Runs the step on the page print dialog once it is up (from a timer,
-  // while the command that opened it waits); true once it ran.
-  static bool WithPagePrintDialog(UserPath& user, const std::function<void()>& open,
-                                  const std::function<void(CPagePrintDlg&)>& step) {
+  // Runs the step on the dialog once it is up (from a timer, while the
+  // command that opened it waits); true once it ran.
+  template <typename Dialog>
+  static bool WithDialog(UserPath& user, const std::function<void()>& open,
+                         const std::function<void(Dialog&)>& step) {
     bool ran = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = dynamic_cast<CPagePrintDlg*>(QApplication::activeModalWidget());
+      auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
       if (!dialog || ran) return;
       ran = true;
       step(*dialog);
@@ -69,6 +70,10 @@ class PrintUserPathTest : public UserPathFixture {
     user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); });
     poll.stop();
     return ran;
+  }
+  static bool WithPagePrintDialog(UserPath& user, const std::function<void()>& open,
+                                  const std::function<void(CPagePrintDlg&)>& step) {
+    return WithDialog<CPagePrintDlg>(user, open, step);
   }
   static void Type(CPagePrintDlg& dialog, const char* percent) {
     auto* edit = dialog.Item<QLineEdit>(kPagePrintScaleEdit);
@@ -387,23 +392,16 @@ TEST_F(PrintUserPathTest, AMonteCarloHistogramPrintsThroughTheLayout) {
     }));
     user.Pump(100);
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Preview").enabled; }));
-    bool ran = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = dynamic_cast<CAnalysisPrintLayoutDlg*>(QApplication::activeModalWidget());
-      if (!dialog || ran) return;
-      ran = true;
-      // Listed, and chosen: the histogram is the active window.
-      bool chosen = false;
-      for (const PrintLayoutEntry& e : dialog->Entries())
-        chosen = chosen || (e.histogram == histogram && e.selected && *e.selected);
-      EXPECT_TRUE(chosen);
-      QTest::mouseClick(dialog->Item<QPushButton>(kIdOk), Qt::LeftButton);
-    });
-    poll.start(20);
-    ASSERT_TRUE(user.ChooseMenu("File", "Print Preview"));
-    ASSERT_TRUE(user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); }));
-    poll.stop();
+    ASSERT_TRUE(WithDialog<CAnalysisPrintLayoutDlg>(
+        user, [&] { user.ChooseMenu("File", "Print Preview"); },
+        [&](CAnalysisPrintLayoutDlg& dialog) {
+          // Listed, and chosen: the histogram is the active window.
+          bool chosen = false;
+          for (const PrintLayoutEntry& e : dialog.Entries())
+            chosen = chosen || (e.histogram == histogram && e.selected && *e.selected);
+          EXPECT_TRUE(chosen);
+          QTest::mouseClick(dialog.Item<QPushButton>(kIdOk), Qt::LeftButton);
+        }));
     ASSERT_TRUE(user.ChooseMenu("File", "Print Window"));
     EXPECT_EQ(PdfPageCount(ReadWholeFile(pdfPath_)), 1);
   });
