@@ -491,6 +491,9 @@ class CCirDoc : public CDoc {
   std::uint32_t componentLibraryVersion = 0;
   std::uint32_t shapeLibraryVersion = 0;
   double zoom = 1.0;  // the current zoom of the panes
+  // Every schematic page prints at one scale (the page print dialog's
+  // same-scale box); not stored with the file.
+  int printSameScale = 0;
   // While set, grid-text formulas keep what they show.
   bool formulaSuspended = false;
   // The schematic shows values of the last run: node values, device

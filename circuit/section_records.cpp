@@ -36,6 +36,7 @@ void CircuitPage::ResetState() {
   pageData = nullptr;
   ownsData = 0;
   attached = nullptr;
+  sheetWidth = sheetHeight = 0;
 }
 
 void CircuitPage::InitDisplaySettings() { display = CircuitDisplaySettings{}; }

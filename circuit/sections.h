@@ -66,6 +66,9 @@ struct CircuitPage {
   char* pageData;  // text taken over from a macro circuit
   std::int32_t ownsData;
   CircuitObject* attached;  // owned
+  // One printed sheet in drawing units at the page's print scale, as the
+  // page borders show it; 0 until worked out from the printer again.
+  std::int32_t sheetWidth, sheetHeight;
 
   // A free-standing page: all zero, then ResetState.
   void Construct();
@@ -204,7 +207,7 @@ struct MacroInstance {
   DrawingItem* owner;        // the component that instantiated it
   CNode* firstItem;
   CNode* firstGridText;
-  std::int32_t sourceIndex;  // source-name index of the file the macro or subcircuit comes from
+  std::int32_t sourceIndex;    // source-name index of the file the macro or subcircuit comes from
   std::int32_t protectedMark;  // the instance's text is password protected
   std::int32_t unlisted;       // its nodes and parts are left out of name listings
   std::int32_t unlocked;       // the user gave the password of its file in this session

@@ -304,7 +304,18 @@ void CircuitViewInput::RefreshWithoutBorderAndTitle(int hint) {
 }
 
 void CircuitViewInput::SetPrintScale(int pane, double scale) {
-  if (CircuitPage* page = PageOfPane(pane)) page->PrinterScale = scale;
+  CircuitPage* page = PageOfPane(pane);
+  if (!page) return;
+  page->PrinterScale = scale;
+  // The sheets shown change with the scale: every page's kept size goes,
+  // and with one scale for all pages every schematic page takes it.
+  CCirThread& c = Circuit();
+  for (int s = 0; s < c.sectionCount; ++s)
+    for (int p = 0; p < c.sections[s].pageCount; ++p) {
+      CircuitPage& other = c.sections[s].pages[p];
+      other.sheetWidth = other.sheetHeight = 0;
+      if (document->printSameScale && other.Type == kPageSchematic) other.PrinterScale = scale;
+    }
 }
 
 void CircuitViewInput::DeselectAll() {

@@ -885,6 +885,7 @@ constexpr StringEntry kProgramStrings[] = {
     {14081, "%EA thermal bipolar part needs a model with thermal terminals; this model has none."},
     {14082, "%EA bipolar part without thermal terminals cannot take a thermal model."},
     {14086, "%WThe IGBT model's base doping NB is not positive; 2e14 per cm^3 is used."},
+    {14091, "%EThe print scale must be a whole number of percent from 1 to 600."},
     {14092, "%EThe document could not be printed."},
     {14093, "%EThere is no printer. Install a printer, or choose one, to print."},
     {14181,

@@ -292,6 +292,57 @@ constexpr DialogControl kPrintAbort[] = {
     {kIdCancel, K::DefaultButton, 75, 34, 50, 14, "Cancel"},
 };
 
+// The page print dialog of circuit and text documents: the pages with their
+// print marks, the scale of the shown page, the colour options, and below
+// them the preview of one sheet (control 460, placed by the dialog).
+constexpr DialogControl kPagePrint[] = {
+    {12539, K::GroupBox, 4, 2, 346, 94, ""},
+    {12541, K::Static, 10, 10, 110, 8, "Pages to print:"},
+    {12542, K::ListBox, 10, 20, 110, 70, ""},
+    {12547, K::Button, 126, 12, 44, 14, "< Page"},
+    {12546, K::Button, 174, 12, 44, 14, "Page >"},
+    {12548, K::Button, 126, 30, 44, 14, "< Sheet"},
+    {12549, K::Button, 174, 30, 44, 14, "Sheet >"},
+    {101, K::Static, 126, 47, 92, 8, ""},
+    {450, K::Radio, 126, 58, 56, 10, "Fit to sheet"},
+    {12550, K::Static, 184, 59, 34, 8, ""},
+    {451, K::Radio, 126, 70, 40, 10, "Scale %"},
+    {116, K::Edit, 168, 69, 30, 12, ""},
+    {5806, K::SpinButton, 199, 69, 13, 12, ""},
+    {12538, K::CheckBox, 126, 82, 96, 10, "Same scale for all pages"},
+    {12543, K::CheckBox, 226, 12, 120, 10, "Print background and colours"},
+    {12544, K::CheckBox, 226, 24, 120, 10, "Black and white"},
+    {12545, K::CheckBox, 226, 36, 120, 10, "Grey scale"},
+    {12537, K::CheckBox, 226, 48, 120, 10, "Print only live items"},
+    {kIdOk, K::DefaultButton, 356, 6, 76, 14, "OK"},
+    {kIdCancel, K::Button, 356, 22, 76, 14, "Cancel"},
+    {57607, K::Button, 356, 38, 76, 14, "&Print..."},
+    {57606, K::Button, 356, 54, 76, 14, "Printer &Setup..."},
+    {15678, K::Button, 356, 70, 76, 14, "P&roperties..."},
+    {460, K::Static, 4, 100, 428, 196, ""},
+};
+
+// The print layout of an analysis: the windows to print, the layout's
+// options and buttons, and below them the sheet (control 460, placed by
+// the dialog).
+constexpr DialogControl kAnalysisPrintLayout[] = {
+    {0, K::Static, 6, 4, 140, 8, "Windows to print:"},
+    {458, K::Button, 150, 1, 56, 12, "Select &All"},
+    {455, K::ListBox, 6, 14, 200, 58, ""},
+    {450, K::CheckBox, 214, 4, 110, 10, "Tile automatically"},
+    {457, K::CheckBox, 214, 15, 110, 10, "Black border"},
+    {19709, K::CheckBox, 214, 26, 110, 10, "Print background and colours"},
+    {12544, K::CheckBox, 214, 37, 110, 10, "Black and white"},
+    {12545, K::CheckBox, 214, 59, 110, 10, "Grey scale"},
+    {12515, K::CheckBox, 214, 48, 110, 10, "Print individual pages"},
+    {kIdOk, K::DefaultButton, 332, 2, 70, 13, "OK"},
+    {kIdCancel, K::Button, 332, 16, 70, 13, "Cancel"},
+    {57607, K::Button, 332, 30, 70, 13, "&Print..."},
+    {57606, K::Button, 332, 44, 70, 13, "Printer &Setup..."},
+    {57651, K::Button, 332, 58, 70, 13, "&Tile"},
+    {460, K::Static, 4, 78, 400, 198, ""},
+};
+
 // The NEW command's choices: a radio button per kind of file, each with a
 // picture beside it that can be clicked instead.
 constexpr DialogControl kNewDocument[] = {
@@ -939,6 +990,8 @@ constexpr DialogTemplate kTemplates[] = {
     {3113, "Pin", 200, 112, kInputDelayPair},
     {3114, "Pin", 200, 112, kInputDelayPair},
     {209, "Printing", 195, 55, kPrintAbort},
+    {12540, "Print Preview", 436, 300, kPagePrint},
+    {12514, "Print Layout", 408, 280, kAnalysisPrintLayout},
     {11400, "New", 200, 194, kNewDocument},
     {2900, "File Name", 200, 76, kFileName},
     {304, "Numeric Output", 200, 60, kPerformanceOutput},

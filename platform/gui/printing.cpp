@@ -745,6 +745,15 @@ void CPrintLayoutDlg::InvalidatePageSample() {
   if (QWidget* sample = GetDlgItem(kPageSampleControl)) sample->update();
 }
 
+bool CPrintLayoutDlg::OptionChecked(int id) const {
+  auto* button = Item<QAbstractButton>(id);
+  return button && button->isChecked();
+}
+
+void CPrintLayoutDlg::SetOptionChecked(int id, bool on) const {
+  if (auto* button = Item<QAbstractButton>(id)) button->setChecked(on);
+}
+
 void CPrintLayoutDlg::EnableColorOption(const CDrawContext* printer) {
   if (!printer || !printer->dc) return;
   if (QWidget* option = GetDlgItem(kColorOptionControl)) option->setEnabled(!printer->monochrome);

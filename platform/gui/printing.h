@@ -147,6 +147,8 @@ std::unique_ptr<CDC> CreateQPrinterDC(std::unique_ptr<QPrinter> printer, Pending
 // confirmed there. With pages: first and last are the chosen range, the
 // selection (first 1, last -1) or all pages 1..count.
 int PrintDialogNoPages();
+// PRTSETUP: the printer set-up dialog.
+inline constexpr int kCmdPrintSetup = 57606;
 int PrintDialogWithPages(int* firstPage, int* lastPage, int pageCount, unsigned flags, bool skip);
 void PrintSetupCommand(CWnd* owner);
 
@@ -227,6 +229,9 @@ class CPrintLayoutDlg : public CDialog2 {
   void InvalidatePageSample();
   // Control 12545 for colour printers only.
   void EnableColorOption(const CDrawContext* printer);
+  // The check mark of a check box or radio button of the dialog.
+  bool OptionChecked(int id) const;
+  void SetOptionChecked(int id, bool on) const;
 };
 inline constexpr int kPageSampleControl = 460;
 inline constexpr int kColorOptionControl = 12545;

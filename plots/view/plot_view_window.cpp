@@ -841,6 +841,52 @@ bool RenderPlotViewToBitmap(CPlotViewWnd& window, int width, int height, QImage*
   return true;
 }
 
+void CPlotViewWnd::PrintInto(CDrawContext& ctx, const RectI& rect, int screenDpi, bool useColour) {
+  if (!ctx.dc || !view.doc || rect.Empty()) return;
+  CDC& dc = *ctx.dc;
+  const int dpiX = std::max(dc.DeviceCaps(kCapLogPixelsX), 1),
+            dpiY = std::max(dc.DeviceCaps(kCapLogPixelsY), 1);
+  screenDpi = std::max(screenDpi, 1);
+  // The page as a screen window of the rectangle's physical size shows it.
+  const int w =
+      std::max(1, static_cast<int>(static_cast<long long>(rect.right - rect.left) * screenDpi / dpiX));
+  const int h =
+      std::max(1, static_cast<int>(static_cast<long long>(rect.bottom - rect.top) * screenDpi / dpiY));
+  DocRect page{0, 0, w, h};
+  DocRect* keptPage = std::exchange(view.doc->fixedPageRect, &page);
+  const int oldMode = dc.SetMapMode(kMapAnisotropic);
+  dc.SetWindowExt(w, h);
+  dc.SetViewportExt(rect.right - rect.left, rect.bottom - rect.top);
+  dc.SetViewportOrigin(rect.left, rect.top);
+  dc.SetWindowOrigin(0, 0);
+  ctx.SetClipRect(0, 0, w, h);
+  const ColorValue background = useColour ? view.backgroundColour : ColorValue{0xFFFFFF};
+  ctx.FillColor({0, 0, w, h}, ctx.MapColor(background, false));
+  view.printing = true;
+  view.doc->documentFont.ToLogFont(&view.font);
+  view.lineHeight = ctx.GetLineHeight();
+  view.widestChar = std::max(1, ctx.GetTextWidth("W"));
+  const PageLayoutView keptLayout = view.layoutView;
+  view.layoutView.page = {0, 0, w, h};
+  view.layoutView.screen = false;
+  {
+    ViewLayoutHost host(view, ctx);
+    PageLayoutHost* kept = std::exchange(view.layoutHost, &host);
+    view.OnDraw(ctx, {0, 0, w - 1, h - 1});
+    view.layoutHost = kept;
+  }
+  view.printing = false;
+  view.layoutView = keptLayout;
+  ctx.ResetClip();
+  dc.SetMapMode(oldMode);
+  dc.SetWindowExt(1, 1);
+  dc.SetViewportExt(1, 1);
+  dc.SetViewportOrigin(0, 0);
+  view.doc->fixedPageRect = keptPage;
+  // The screen lays the page out for the window again.
+  update();
+}
+
 void CPlotViewWnd::paintEvent(QPaintEvent*) {
   const PaintScope painting;
   QPainter painter(this);

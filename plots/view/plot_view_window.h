@@ -50,6 +50,10 @@ class CPlotViewWnd : public CANView {
   ~CPlotViewWnd() override;
   // Draws the rectangle a drag in progress tracks.
   void DrawTrackedRect(QPainter& painter);
+  // Prints the whole view into a rectangle of a printer or preview: laid
+  // out as on a screen of the given pixels per inch the rectangle's size,
+  // and scaled onto it, in the colours the print options give.
+  void PrintInto(CDrawContext& ctx, const RectI& rect, int screenDpi, bool useColour);
 
   CAPView view;
   // Set while the view paints a picture of itself: the size the page is

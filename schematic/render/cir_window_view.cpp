@@ -949,6 +949,14 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
         qp.fillRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top), Qt::white);
         continue;
       }
+      // The printed sheets' outlines, when the document shows them.
+      SchematicPaintOptions& o = painter_->options;
+      o.borderMode = document_->fileSettings.titleBlockBorder;
+      o.pageWidth = o.pageHeight = 0;
+      if (o.borderMode != kBorderNone &&
+          (!pageSheetSize || !pageSheetSize(c.GetCurrentSectionOfView(p), c.GetCurrentPageIndexOfView(p),
+                                            &o.pageWidth, &o.pageHeight)))
+        o.borderMode = kBorderNone;
       PanePainter pp;
       pp.Init(&ctx, painter_.get(), p);
       pp.updateRect = pp.paneRect;

@@ -85,6 +85,10 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The command builder the text sheets offer (BUILD_COMMAND on their text
   // page): edits RTF; see CTextSheet::buildCommand.
   std::function<bool(QWidget* parent, std::string& rtf, bool& formatted)> buildCommand;
+  // One printed sheet of a page in drawing units (section, page, width,
+  // height), for the page borders the document's border option shows;
+  // false when there is no printer to tell it. Without it no borders show.
+  std::function<bool(int, int, int*, int*)> pageSheetSize;
   // The TEXT or FLAG tool's click at a grid point: the sheet of a new text,
   // on OK the array of texts it asks for.
   void AddGridText(GridPoint grid, bool flag);

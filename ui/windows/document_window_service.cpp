@@ -1,20 +1,16 @@
 #include "ui/windows/document_window_service.h"
 
-#include <QCoreApplication>
-#include <QThread>
-#include <functional>
-
-#include "ui/windows/document_tab_strip.h"
-#include "ui/windows/side_panel_bar.h"
-
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -31,6 +27,8 @@
 #include "core/profile/edit_command_ids.h"
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
+#include "core/services/document_files.h"
+#include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
@@ -42,6 +40,7 @@
 #include "platform/gui/edit2.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/input_dialogs.h"
+#include "platform/gui/printing.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/virtual_keys.h"
 #include "plots/limits/limits_dialog.h"
@@ -69,9 +68,11 @@
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/shell/pcb_netlist_choice.h"
+#include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/bill_of_materials_dlg.h"
 #include "ui/windows/command_builder_dlg.h"
 #include "ui/windows/distortion_numeric_output_page.h"
+#include "ui/windows/document_tab_strip.h"
 #include "ui/windows/fft_window.h"
 #include "ui/windows/find_model_parameter_dlg.h"
 #include "ui/windows/fit_standard_values_dlg.h"
@@ -82,6 +83,7 @@
 #include "ui/windows/mc_histogram_window.h"
 #include "ui/windows/mdl_window.h"
 #include "ui/windows/old_file_dialogs.h"
+#include "ui/windows/page_print_dlg.h"
 #include "ui/windows/path_delay_open.h"
 #include "ui/windows/pcb_netlist_command.h"
 #include "ui/windows/performance_sheet.h"
@@ -89,6 +91,8 @@
 #include "ui/windows/plot_window.h"
 #include "ui/windows/rename_after_generation.h"
 #include "ui/windows/schematic_find_dlg.h"
+#include "ui/windows/schematic_print.h"
+#include "ui/windows/side_panel_bar.h"
 #include "ui/windows/state_variables_owner.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/tolerance_schematic.h"
@@ -224,6 +228,11 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->Painter().shapes = &TheLibraryShapeRenderer();  // parts drawn from their library shapes
   setFocusProxy(window_);
   window_->commandSink = [this](int id) { return OnWindowCommand(id); };
+  window_->pageSheetSize = [this](int section, int page, int* width, int* height) {
+    // The sheets cover what the page holds now.
+    MeasurePageExtent(*circuit_, window_->Model().level, section, page);
+    return GetPageSheetSize(*this, section, page, false, width, height);
+  };
   window_->buildCommand = [this](QWidget* parent, std::string& rtf, bool& formatted) {
     return RunBuildCommandOnText(*this, parent, rtf, formatted);
   };
@@ -510,8 +519,25 @@ bool CCirHostView::OnCommand(int id) {
       OpenCircuitWindow(path);
       return true;
     }
+    case kCmdBorder:
+    case kCmdBorderOne: {
+      const int mode = id == kCmdBorder ? kBorderEach : kBorderOne;
+      circuit_->fileSettings.titleBlockBorder =
+          circuit_->fileSettings.titleBlockBorder == mode ? kBorderNone : mode;
+      // Turned on without a printer: the user is told, and it goes off again.
+      if (circuit_->fileSettings.titleBlockBorder != kBorderNone && circuit_->circuit.sectionCount > 0) {
+        const int pane = window_->Model().currentPane;
+        int w = 0, h = 0;
+        GetPageSheetSize(*this, circuit_->circuit.GetCurrentSectionOfView(pane),
+                         circuit_->circuit.GetCurrentPageIndexOfView(pane), true, &w, &h);
+      }
+      circuit_->modified = true;
+      window_->update();
+      return true;
+    }
     case kCmdUndo:
     case kCmdRedo:
+      ClearPageSheetSizes(*circuit_);
       circuit_->UndoRedoCommand(id == kCmdUndo ? 1 : 0);
       if (CSchematicRunDoc* run = ExistingSchematicRunDocument(*circuit_)) run->SchematicRestored();
       circuit_->DocumentChanged();
@@ -528,6 +554,12 @@ bool CCirHostView::OnCommand(int id) {
       return true;
     case kCmdCopyPageAsBitmap:
       CopyPageAsBitmap(*window_);
+      return true;
+    case kCmdPrintPreview:
+      PrintPreview();
+      return true;
+    case kCmdPrintSelectionBox:
+      PrintSchematic(*this, -1, -1, 1);
       return true;
     default:
       break;
@@ -572,6 +604,20 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     case kCmdCopyPageAsBitmap:
       cmd.enabled = open && CanRenderPageToBitmap(*window_);
       return true;
+    case kCmdPrint:
+    case kCmdPrintWindow:
+    case kCmdPrintPreview:
+      cmd.enabled = open && !PrintJobRunning() && !ViewHost().PathDelayDialogOpen();
+      return true;
+    case kCmdPrintSelectionBox:
+      cmd.enabled = open && !PrintJobRunning() && PrintBoxEnabled(*this);
+      return true;
+    case kCmdBorder:
+    case kCmdBorderOne:
+      cmd.enabled = open;
+      cmd.checked = circuit_ && circuit_->fileSettings.titleBlockBorder ==
+                                    (cmd.id == kCmdBorder ? kBorderEach : kBorderOne);
+      return true;
     case kCmdCut:
     case kCmdCopy:
     case kCmdPaste:
@@ -606,6 +652,39 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     return true;
   }
   return UpdateViewCommand(cmd);
+}
+
+void CCirHostView::Print() {
+  if (!circuit_ || !window_) return;
+  if (Services::DocumentFiles().AutoRunActive() || AnyPageMarkedForPrint(*circuit_)) {
+    PrintSchematic(*this, -1, -1, 0);
+    window_->update();
+    return;
+  }
+  PrintPreview();
+}
+
+void CCirHostView::PrintWindow() {
+  if (!circuit_ || !window_ || circuit_->circuit.sectionCount <= 0) return;
+  const int pane = window_->Model().currentPane;
+  PrintSchematic(*this, circuit_->circuit.GetCurrentSectionOfView(pane),
+                 circuit_->circuit.GetCurrentPageIndexOfView(pane), 0);
+}
+
+void CCirHostView::PrintPreview() {
+  if (!circuit_ || !window_ || circuit_->circuit.sectionCount <= 0) return;
+  // During an analysis the schematic shares the sheet with its plots.
+  if (CurrentAnalysis().currentKind >= 0) {
+    RunAnalysisPrintLayout();
+    return;
+  }
+  const int pane = window_->Model().currentPane;
+  CPagePrintDlg dialog(circuit_, this, circuit_->circuit.GetCurrentSectionOfView(pane),
+                       circuit_->circuit.GetCurrentPageIndexOfView(pane));
+  const int result = dialog.DoModal();
+  // The scales may have changed: the page borders follow them.
+  ClearPageSheetSizes(*circuit_);
+  if (result == 1) window_->update();
 }
 
 int CCirHostView::OnTolerances() {
@@ -817,7 +896,9 @@ void DocumentWindowService::RefreshPanels(int mask) {
   if (!PostedToWindowThread([mask] { orvx::RefreshPanels(mask); })) orvx::RefreshPanels(mask);
 }
 
-void DocumentWindowService::RefreshDocumentTabs(int onlyWhenChanged) { orvx::RefreshDocumentTabs(onlyWhenChanged); }
+void DocumentWindowService::RefreshDocumentTabs(int onlyWhenChanged) {
+  orvx::RefreshDocumentTabs(onlyWhenChanged);
+}
 
 void DocumentWindowService::RefreshModelProgramPanel() {
   if (PostedToWindowThread([this] { RefreshModelProgramPanel(); })) return;

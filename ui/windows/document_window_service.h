@@ -55,6 +55,13 @@ class CCirHostView : public CMDIView {
   // The Tolerances command: the tolerance dialog over the schematic, its
   // changes one undo step that Cancel takes back. IDOK (1) or IDCANCEL (2).
   int OnTolerances();
+  // PRINT: the pages marked for printing, or the page print dialog when
+  // none is; PRINT_WINDOW: the current page fitted on one sheet.
+  void Print() override;
+  void PrintWindow() override;
+  // PPREVIEW: the page print dialog on the current section and page; when
+  // it changed a scale or the printer the windows are painted again.
+  void PrintPreview();
   // No file name the user chose yet: saving asks for one.
   bool untitled = false;
 

@@ -29,6 +29,7 @@
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/usage_file.h"
+#include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/windows_dlg.h"
 
 namespace orvx {
@@ -160,6 +161,7 @@ bool CFFTView::NumericOutputEnabled() const {
 }
 
 bool CFFTView::UpdateCommand(CmdUIState& cmd) {
+  if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
   if (cmd.id == kCmdFFTNumericOutput) {
     cmd.enabled = NumericOutputEnabled();
     return true;
@@ -172,6 +174,7 @@ bool CFFTView::UpdateCommand(CmdUIState& cmd) {
 }
 
 bool CFFTView::OnCommand(int id) {
+  if (RunAnalysisWindowPrintCommand(*this, id)) return true;
   if (id == kCmdFFTProperties) {
     OpenProperties();
     return true;

@@ -53,6 +53,7 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/new_document_dialog.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/printing.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_management.h"
 #include "plots/limits/limits_dialog.h"
@@ -644,6 +645,10 @@ bool CMainFrame::OnCommand(int id, int code) {
     if (status_) status_->UpdateClockTimer();
     return true;
   }
+  if (id == kCmdPrintSetup) {
+    if (!PrintJobRunning()) PrintSetupCommand(WindowOf(this));
+    return true;
+  }
   FrameRect rect;
   if (FixedMainWindowSize(id, &rect)) {
     showNormal();
@@ -888,6 +893,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
   // The editor's window is installed by the library windows above this layer.
   if (id == kCmdComponentEditor) return HasComponentEditorRunner();
   switch (id) {
+    case kCmdPrintSetup:
     case kCmdStateVariablesEditor:
     case kCmdOpenLimits:
     case kCmdShowWatch:
@@ -1064,6 +1070,8 @@ bool CMainFrame::CommandEnabled(int id) {
   if (AnalysisStartCommand(id, &kind, &probe)) return AnalysisCommandEnabled(id, AnalysisCommandState());
   if (RecentFileIndex(id) >= 0) return CurrentAnalysis().currentKind < 0 && !ViewHost().PathDelayDialogOpen();
   switch (id) {
+    case kCmdPrintSetup:
+      return !PrintJobRunning();
     case kCmdCheckForUpdates:
       return CheckForUpdatesEnabled();
     case kCalcCommand:

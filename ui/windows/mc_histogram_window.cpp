@@ -2,6 +2,7 @@
 // clang-format off
 #include "plots/montecarlo/mc_histogram.h"
 #include "tools/optimizer/worst_case_plot_analysis.h"
+#include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/mc_histogram_window.h"
 // clang-format on
 
@@ -398,6 +399,7 @@ int CMCView::EditProperties(int mode) {
 void CMCView::OnProperties() { EditProperties(1); }
 
 bool CMCView::UpdateCommand(CmdUIState& cmd) {
+  if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
   if (cmd.id == kCmdMonteCarloStatistics) {
     cmd.enabled = doc_ && !RunActive() && doc_->state.ValueCount() > 0;
     return true;
@@ -415,6 +417,7 @@ bool CMCView::UpdateCommand(CmdUIState& cmd) {
 }
 
 bool CMCView::OnCommand(int id) {
+  if (RunAnalysisWindowPrintCommand(*this, id)) return true;
   if (id == kCmdMonteCarloStatistics) {
     CG2DDoc* plot = doc_ ? PlotOf(*doc_) : nullptr;
     if (plot && !RunActive()) {

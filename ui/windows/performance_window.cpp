@@ -16,6 +16,7 @@
 #include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
 #include "ui/services/autorun/usage_file.h"
+#include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/performance_sheet.h"
 #include "ui/windows/windows_dlg.h"
 
@@ -137,6 +138,7 @@ bool CPMView::NumericOutputEnabled() const {
 }
 
 bool CPMView::UpdateCommand(CmdUIState& cmd) {
+  if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
   if (cmd.id == kCmdPMNumericOutput) {
     cmd.enabled = NumericOutputEnabled();
     return true;
@@ -149,6 +151,7 @@ bool CPMView::UpdateCommand(CmdUIState& cmd) {
 }
 
 bool CPMView::OnCommand(int id) {
+  if (RunAnalysisWindowPrintCommand(*this, id)) return true;
   if (id == kCmdPMNumericOutput) {
     if (NumericOutputEnabled()) doc_->WriteNumericOutput();
     return true;

@@ -5,8 +5,10 @@
 // clang-format on
 #include "ui/windows/plot_window.h"
 
+#include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/optimize_command.h"
+#include "ui/windows/print_layout.h"
 // clang-format on
 
 #include <QAction>
@@ -466,8 +468,23 @@ CPlotViewWnd* CPlotHostView::Window() const { return splitter_ ? splitter_->Acti
 
 bool CPlotHostView::OnCommand(int id) {
   if (IsAnalysisViewTool(id)) return Window() && Window()->OnCommand(id);
+  if (id == kCmdPrintPreview) {
+    if (!PrintJobRunning()) RunAnalysisPrintLayout();
+    return true;
+  }
   return CMDIView::OnCommand(id);
 }
+
+std::vector<CPlotViewWnd*> CPlotHostView::PanelWindows() const {
+  std::vector<CPlotViewWnd*> panes;
+  if (splitter_) panes = splitter_->PaneWindows();
+  if (panes.empty() && window_) panes.push_back(window_);
+  return panes;
+}
+
+void CPlotHostView::Print() { PrintAnalysisWindows(nullptr); }
+
+void CPlotHostView::PrintWindow() { PrintAnalysisWindows(this); }
 
 bool CPlotHostView::EnsurePanels() {
   if (splitter_) return true;
@@ -513,6 +530,10 @@ void CPlotHostView::OpenPropertiesAt(int startPage) {
 }
 
 bool CPlotHostView::UpdateCommand(CmdUIState& cmd) {
+  if (cmd.id == kCmdPrintPreview) {
+    cmd.enabled = plot_ && !PrintJobRunning();
+    return true;
+  }
   if (cmd.id != kCmdProperty) return CMDIView::UpdateCommand(cmd);
   cmd.enabled = plot_ && RunFlags().runActive.load() == 0 && RunFlags().runPaused.load() == 0;
   return true;

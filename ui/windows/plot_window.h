@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
@@ -41,6 +42,9 @@ class CPlotHostView : public CMDIView {
   bool OnCommand(int id) override;
   CG2DDoc* PlotDocument() const { return plot_; }
   CPlotSplitterWnd* Splitter() const { return splitter_; }
+  // The windows of the grid's panels in panel order (the one window
+  // without a grid).
+  std::vector<CPlotViewWnd*> PanelWindows() const;
   // The document is about to go: the window that draws it goes first (a
   // grid's layout is kept with the circuit).
   void DropDocument();
@@ -54,6 +58,10 @@ class CPlotHostView : public CMDIView {
   // The property sheet opened on a page (kPlotSheetFftPage: the FFT page).
   void OpenPropertiesAt(int startPage);
   bool UpdateCommand(CmdUIState& cmd) override;
+  // PRINT: the chosen windows of the analysis (this one at first) on one
+  // sheet; PRINT_WINDOW: this window on the whole sheet.
+  void Print() override;
+  void PrintWindow() override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -86,7 +86,10 @@ HeaderFooterParts SplitHeaderFooterLine(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '$' && i + 1 < line.size()) {
       const char next = line[i + 1];
-      std::string* target = next == '<' ? &parts.left : next == '|' ? &parts.centre : next == '>' ? &parts.right : nullptr;
+      std::string* target = next == '<'   ? &parts.left
+                            : next == '|' ? &parts.centre
+                            : next == '>' ? &parts.right
+                                          : nullptr;
       if (target) {
         current = target;
         ++i;
@@ -98,7 +101,8 @@ HeaderFooterParts SplitHeaderFooterLine(std::string_view line) {
   return parts;
 }
 
-void DrawHeaderFooterLines(CDrawContext& ctx, int left, int top, int right, std::string_view text, double pitch) {
+void DrawHeaderFooterLines(CDrawContext& ctx, int left, int top, int right, std::string_view text,
+                           double pitch) {
   if (!ctx.dc) return;
   const std::vector<std::string_view> lines = StoredLines(text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -134,84 +138,121 @@ int TextSheetCount(int lines, int bodyLines) {
   return (lines + bodyLines - 1) / bodyLines;
 }
 
+namespace {
+
+// How a page's lines fall on the printer's sheets.
+struct TextSheetLayout {
+  LogFont font;  // the page font at the printer's resolution, fixed pitch
+  int lines = 0, headerLines = 0, footerLines = 0, bodyLines = 1, sheets = 0;
+};
+
+TextSheetLayout LayOutTextSheets(TextBuffer& buffer, const CircuitPage& page, CDC& printer) {
+  TextSheetLayout layout;
+  layout.lines = buffer.GetTextLength() > 0 ? buffer.GetLineCount() : 0;
+  const int screenDpi = std::max(Services::Display().LogPixelsY(), 1);
+  page.display.textFont.ToLogFont(&layout.font);
+  LogFont& font = layout.font;
+  const long long magnitude =
+      static_cast<long long>(std::abs(font.lfHeight)) * printer.DeviceCaps(kCapLogPixelsY) / screenDpi;
+  font.lfHeight = static_cast<std::int32_t>(font.lfHeight < 0 ? -magnitude : magnitude);
+  font.lfPitchAndFamily = static_cast<std::uint8_t>((font.lfPitchAndFamily & ~3) | 1);  // fixed pitch
+  const LogFont before = printer.SelectFont(font);
+  const TextMetrics metrics = printer.GetTextMetrics();
+  printer.SelectFont(before);
+  const TextPrintTexts& texts = TextPrintHeaderFooter();
+  layout.headerLines = HeaderFooterLineCount(texts.header);
+  layout.footerLines = HeaderFooterLineCount(texts.footer);
+  const int vertRes = printer.DeviceCaps(kCapVertRes);
+  // A font too large for one body line still prints a line a sheet.
+  layout.bodyLines = std::max(vertRes / std::max(metrics.height + metrics.externalLeading, 1) -
+                                  layout.footerLines - layout.headerLines,
+                              1);
+  layout.sheets = TextSheetCount(layout.lines, layout.bodyLines);
+  return layout;
+}
+
+// One sheet: background, header, the sheet's body lines split into text
+// and comment colours, footer.
+void DrawTextSheet(CDrawContext& ctx, TextBuffer& buffer, const TextSheetLayout& layout, const RectI& area,
+                   double pitch, int sheet, ColorValue background, ColorValue textColour,
+                   ColorValue commentColour) {
+  CDC& dc = *ctx.dc;
+  const TextPrintTexts& texts = TextPrintHeaderFooter();
+  ctx.FillColor(area, background);
+  dc.SetTextColor(textColour);
+  DrawHeaderFooterLines(ctx, area.left, area.top, area.right,
+                        ExpandTextPrintMacros(texts.header, sheet + 1, layout.sheets), pitch);
+  const std::string_view text = buffer.Text();
+  for (int i = 0; i < layout.bodyLines; ++i) {
+    const int line = layout.bodyLines * sheet + i;
+    if (line >= layout.lines) break;
+    const std::int64_t start = buffer.LineIndex(line);
+    const std::int64_t length = std::min<std::int64_t>(buffer.LineLength(start), kMaxPrintPart);
+    const PrintLineParts parts =
+        SplitPrintLine(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
+    const int y = area.top + static_cast<int>((layout.headerLines + i) * pitch);
+    if (!parts.main.empty()) dc.TextOut(area.left, y, parts.main);
+    if (!parts.comment.empty()) {
+      dc.SetTextColor(commentColour);
+      dc.TextOut(area.left + ctx.GetTextWidth(parts.main), y, parts.comment);
+      dc.SetTextColor(textColour);
+    }
+  }
+  DrawHeaderFooterLines(ctx, area.left,
+                        area.top + static_cast<int>((layout.headerLines + layout.bodyLines) * pitch),
+                        area.right, ExpandTextPrintMacros(texts.footer, sheet + 1, layout.sheets), pitch);
+}
+
+ColorValue SheetBackground(const CircuitPage& page) {
+  // The background only in colour on a printer that prints in colour.
+  return ForceBlackAndWhitePrint() ? ColorValue{0xFFFFFF} : static_cast<ColorValue>(page.display.background);
+}
+
+}  // namespace
+
 int PrintTextPage(CWnd* owner, CircuitPage& page, bool skipRangeDialog) {
   auto* editor = dynamic_cast<TextPageEditor*>(page.textWindow);
   if (!editor) return 0;
   TextBuffer& buffer = editor->buffer;
-  const int lines = buffer.GetTextLength() > 0 ? buffer.GetLineCount() : 0;
-  if (lines == 0) return 0;
+  if (buffer.GetTextLength() <= 0 || buffer.GetLineCount() == 0) return 0;
 
   // Measuring on the printer with the page font scaled from the screen.
   std::unique_ptr<CDC> printer;
   if (!GetPrinterDC(&printer)) return 0;
-  const int screenDpi = std::max(Services::Display().LogPixelsY(), 1);
-  LogFont font;
-  page.display.textFont.ToLogFont(&font);
-  const long long magnitude =
-      static_cast<long long>(std::abs(font.lfHeight)) * printer->DeviceCaps(kCapLogPixelsY) / screenDpi;
-  font.lfHeight = static_cast<std::int32_t>(font.lfHeight < 0 ? -magnitude : magnitude);
-  font.lfPitchAndFamily = static_cast<std::uint8_t>((font.lfPitchAndFamily & ~3) | 1);  // fixed pitch
-  const LogFont before = printer->SelectFont(font);
-  const TextMetrics metrics = printer->GetTextMetrics();
-  printer->SelectFont(before);
-  const TextPrintTexts& texts = TextPrintHeaderFooter();
-  const int headerLines = HeaderFooterLineCount(texts.header);
-  const int footerLines = HeaderFooterLineCount(texts.footer);
-  const int vertRes = printer->DeviceCaps(kCapVertRes);
-  const int bodyLines = std::max(
-      vertRes / std::max(metrics.height + metrics.externalLeading, 1) - footerLines - headerLines, 1);
-  const int sheets = TextSheetCount(lines, bodyLines);
-  // The background only in colour on a printer that prints in colour.
-  const ColorValue background =
-      ForceBlackAndWhitePrint() ? ColorValue{0xFFFFFF} : static_cast<ColorValue>(page.display.background);
+  const TextSheetLayout layout = LayOutTextSheets(buffer, page, *printer);
+  const ColorValue background = SheetBackground(page);
   printer.reset();
 
-  int first = 1, last = sheets;
-  if (!PrintDialogWithPages(&first, &last, sheets, kPdNoSelection | kPdUseDevModeCopiesAndCollate | kPdHidePrintToFile,
+  int first = 1, last = layout.sheets;
+  if (!PrintDialogWithPages(&first, &last, layout.sheets,
+                            kPdNoSelection | kPdUseDevModeCopiesAndCollate | kPdHidePrintToFile,
                             skipRangeDialog))
     return 1;
-  if (last < 1 || last > sheets) last = sheets;
+  if (last < 1 || last > layout.sheets) last = layout.sheets;
   std::unique_ptr<CDC> dc;
-  if (!printWindowSetup(&dc, owner, PrintHost().ActiveWindow(), nullptr)) return 1;
+  // A job that did not start printed nothing (it was reported).
+  if (!printWindowSetup(&dc, owner, PrintHost().ActiveWindow(), nullptr)) return 0;
 
   CDrawContext ctx(dc.get());
+  // The colour options reach the text and comment colours too, not the
+  // background alone.
+  ctx.SetColorMode(PrintOptions().second != 0, PrintOptions().first != 0, ctx.monochrome, background);
   dc->SetBkMode(kBkTransparent);
-  const LogFont oldFont = dc->SelectFont(font);
+  const LogFont oldFont = dc->SelectFont(layout.font);
   const RectI area{static_cast<int>(kBindingMarginInches * dc->DeviceCaps(kCapLogPixelsX)), 0,
                    dc->DeviceCaps(kCapHorzRes), dc->DeviceCaps(kCapVertRes)};
   int marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
   GetPrintableMargins(ctx, &marginLeft, &marginTop, &marginRight, &marginBottom);
   const double pitch = static_cast<double>(area.bottom + 1 - (marginTop + marginBottom)) /
-                       static_cast<double>(headerLines + bodyLines + footerLines);
+                       static_cast<double>(layout.headerLines + layout.bodyLines + layout.footerLines);
   ctx.SetClipRect(area.left, area.top, area.right, area.bottom);
   ctx.RealizePalette();
   const ColorValue textColour = ctx.MapColor(page.display.textFont.colour, true);
   const ColorValue commentColour = ctx.MapColor(static_cast<ColorValue>(page.display.commentColor), true);
-  const std::string_view text = buffer.Text();
   bool succeeded = true;
   for (int sheet = first - 1; sheet < last && succeeded; ++sheet) {
-    ctx.FillColor(area, background);
     dc->StartPage();
-    dc->SetTextColor(textColour);
-    DrawHeaderFooterLines(ctx, area.left, area.top, area.right, ExpandTextPrintMacros(texts.header, sheet + 1, sheets),
-                          pitch);
-    for (int i = 0; i < bodyLines; ++i) {
-      const int line = bodyLines * sheet + i;
-      if (line >= lines) break;
-      const std::int64_t start = buffer.LineIndex(line);
-      const std::int64_t length = std::min<std::int64_t>(buffer.LineLength(start), kMaxPrintPart);
-      const PrintLineParts parts =
-          SplitPrintLine(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
-      const int y = area.top + static_cast<int>((headerLines + i) * pitch);
-      if (!parts.main.empty()) dc->TextOut(area.left, y, parts.main);
-      if (!parts.comment.empty()) {
-        dc->SetTextColor(commentColour);
-        dc->TextOut(area.left + ctx.GetTextWidth(parts.main), y, parts.comment);
-        dc->SetTextColor(textColour);
-      }
-    }
-    DrawHeaderFooterLines(ctx, area.left, area.top + static_cast<int>((headerLines + bodyLines) * pitch), area.right,
-                          ExpandTextPrintMacros(texts.footer, sheet + 1, sheets), pitch);
+    DrawTextSheet(ctx, buffer, layout, area, pitch, sheet, background, textColour, commentColour);
     if (dc->EndPage() <= 0 || !PrintAbortProc()) succeeded = false;
   }
   ctx.ResetClip();
@@ -220,12 +261,58 @@ int PrintTextPage(CWnd* owner, CircuitPage& page, bool skipRangeDialog) {
   return succeeded && !PrintJobAborted() ? 1 : 0;
 }
 
+int PreviewTextPage(CDrawContext& ctx, CDC& printer, CircuitPage& page, int sheet, const RectI& sheetArea,
+                    int sampleHeight) {
+  auto* editor = dynamic_cast<TextPageEditor*>(page.textWindow);
+  if (!editor || !ctx.dc) return 0;
+  TextBuffer& buffer = editor->buffer;
+  TextSheetLayout layout = LayOutTextSheets(buffer, page, printer);
+  if (layout.sheets == 0) return 0;
+  CDC& dc = *ctx.dc;
+  // The printer's font shrunk as the sheet is into the sample.
+  const int vertRes = std::max(printer.DeviceCaps(kCapVertRes), 1);
+  const int ctxDpi = std::max(dc.DeviceCaps(kCapLogPixelsY), 1);
+  LogFont font = layout.font;
+  page.display.textFont.ToLogFont(&font);
+  font.lfPitchAndFamily = layout.font.lfPitchAndFamily;
+  const long long magnitude = static_cast<long long>(std::abs(font.lfHeight)) * (sampleHeight + 1) *
+                              printer.DeviceCaps(kCapLogPixelsY) / (static_cast<long long>(vertRes) * ctxDpi);
+  font.lfHeight =
+      static_cast<std::int32_t>(font.lfHeight < 0 ? -std::max(magnitude, 1LL) : std::max(magnitude, 1LL));
+  const RectI area{sheetArea.left + 1, sheetArea.top + 1, sheetArea.right - 1, sheetArea.bottom - 1};
+  const double pitch = static_cast<double>(area.bottom - area.top + 1) /
+                       static_cast<double>(layout.headerLines + layout.bodyLines + layout.footerLines);
+  const ColorValue background = SheetBackground(page);
+  ctx.SetColorMode(PrintOptions().second != 0, PrintOptions().first != 0, ctx.monochrome, background);
+  const int oldMode = dc.SetBkMode(kBkTransparent);
+  const LogFont oldFont = dc.SelectFont(font);
+  ctx.SetClipRect(area.left, area.top, area.right, area.bottom);
+  const int shown = std::clamp(sheet, 0, layout.sheets - 1);
+  DrawTextSheet(ctx, buffer, layout, area, pitch, shown, background,
+                ctx.MapColor(page.display.textFont.colour, true),
+                ctx.MapColor(static_cast<ColorValue>(page.display.commentColor), true));
+  ctx.ResetClip();
+  dc.SelectFont(oldFont);
+  dc.SetBkMode(oldMode);
+  return layout.sheets;
+}
+
 int PrintTextPages(CWnd* owner, CCTDoc& document, int section, int pageIndex) {
   CThread* context = GetDocThread(&document);
   if (!context) return 0;
-  int result = 0;
   int sectionCount = 0;
   CircuitSection* sections = context->GetSections(&sectionCount);
+  return PrintTextPagesOf(owner, sections, sectionCount, section, pageIndex);
+}
+
+CircuitSection* DocumentSections(CCTDoc& document, int* count) {
+  *count = 0;
+  CThread* context = GetDocThread(&document);
+  return context ? context->GetSections(count) : nullptr;
+}
+
+int PrintTextPagesOf(CWnd* owner, CircuitSection* sections, int sectionCount, int section, int pageIndex) {
+  int result = 0;
   for (int s = 0; s < sectionCount && sections; ++s) {
     if ((section >= 0 && s != section) || sections[s].Type == kSectionPlaceholder) continue;
     for (int p = 0; p < sections[s].pageCount; ++p) {

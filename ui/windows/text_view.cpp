@@ -39,6 +39,7 @@
 #include "ui/windows/plot_window.h"
 #include "ui/windows/text_edit_view.h"
 #include "ui/windows/text_find_dlg.h"
+#include "ui/windows/page_print_dlg.h"
 #include "ui/windows/text_print.h"
 
 namespace orvx {
@@ -331,6 +332,9 @@ bool CTxtView::UpdateCommand(CmdUIState& cmd) {
     case kCmdColor:
       cmd.enabled = doc != nullptr;
       return true;
+    case kCmdPrintPreview:
+      cmd.enabled = doc != nullptr && !PrintJobRunning() && !ViewHost().PathDelayDialogOpen();
+      return true;
     default:
       return UpdateViewCommand(cmd);
   }
@@ -385,6 +389,12 @@ bool CTxtView::OnCommand(int id) {
     case kCmdPrint:
     case kCmdPrintWindow:
       Print();
+      return true;
+    case kCmdPrintPreview:
+      if (CTxtDoc* doc = TextDocument()) {
+        CPagePrintDlg dialog(doc, WindowOf(this), 0, currentPage);
+        if (dialog.DoModal() == 1 && editorWindow_) editorWindow_->update();
+      }
       return true;
     case kCmdCopyToList:
       CopyToClipboardList();

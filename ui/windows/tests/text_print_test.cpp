@@ -18,6 +18,7 @@
 #include "platform/gui/tests/qt_test_app.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "ui/windows/tests/recording_printer.h"
 
 namespace orvx {
 namespace {
@@ -26,34 +27,10 @@ using Calls = std::vector<std::string>;
 
 // Fifty body lines a sheet under the default two-line header and one-line
 // footer: 53 lines of 13 + 2 pixels, at 300 dpi.
-class SheetPrinter : public CRecordingDC {
- public:
-  explicit SheetPrinter(Calls* log) : CRecordingDC(kDeviceRasterPrinter) {
-    sink = log;
-    caps = {{kCapLogPixelsX, 300},     {kCapLogPixelsY, 300},      {kCapHorzRes, 2400},
-            {kCapVertRes, 795},        {kCapPhysicalHeight, 845},  {kCapPhysicalOffsetY, 25},
-            {kCapPhysicalWidth, 2550}, {kCapPhysicalOffsetX, 75}};
-  }
-};
-
-class SheetHost : public IPrintHost {
- public:
-  Calls log;
-  int dialogs = 0;
-  int answer = kIdOk;
-  bool GetPrinterDeviceDefaults(PrintDialogRequest& request) override {
-    request.deviceName = "Office";
-    return true;
-  }
-  int DoPrintDialog(PrintDialogRequest& request) override {
-    ++dialogs;
-    request.range = PrintDialogRequest::AllPages;
-    return answer;
-  }
-  std::unique_ptr<CDC> CreatePrinterDC(const PrintDialogRequest&) override {
-    return std::make_unique<SheetPrinter>(&log);
-  }
-};
+const std::map<int, int> kSheetCaps = {{kCapLogPixelsX, 300},     {kCapLogPixelsY, 300},
+                                       {kCapHorzRes, 2400},       {kCapVertRes, 795},
+                                       {kCapPhysicalHeight, 845}, {kCapPhysicalOffsetY, 25},
+                                       {kCapPhysicalWidth, 2550}, {kCapPhysicalOffsetX, 75}};
 
 class TextPrintTest : public QtAppTest {
  protected:
@@ -63,25 +40,29 @@ class TextPrintTest : public QtAppTest {
     CircuitServices::SetTextEdits(&editors);
     TextPrintHeaderFooter() = TextPrintTexts{};
     SetForceBlackAndWhitePrint(false);
+    PrintOptions() = PrintPageOptions{};
     ASSERT_TRUE(doc.OnNewDocument());
   }
   void TearDown() override {
     doc.OnCloseDocument();
     SetPrintHost(nullptr);
     TextPrintHeaderFooter() = TextPrintTexts{};
+    PrintOptions() = PrintPageOptions{};
   }
   CircuitPage& Page(int page) { return *doc.TextPage(0, page); }
   void SetText(int page, const std::string& text) {
     dynamic_cast<TextPageEditor*>(Page(page).textWindow)->SetText(text);
   }
-  int Count(const std::string& call) const { return static_cast<int>(std::count(host.log.begin(), host.log.end(), call)); }
+  int Count(const std::string& call) const {
+    return static_cast<int>(std::count(host.log.begin(), host.log.end(), call));
+  }
   bool Logged(const std::string& call) const { return Count(call) > 0; }
 
   ScopedServicesReset services;
   ScopedCircuitServicesReset circuitServices;
   doubles::RecordingReportHost reports;
   TextPageEditorFactory editors;
-  SheetHost host;
+  testing::RecordingPrintHost host{kSheetCaps};
   CTxtDoc doc;
 };
 
@@ -94,7 +75,7 @@ TEST(TextPrintParts, LinesSplitIntoTextAndComment) {
   const Case cases[] = {
       {"R1 1 0 1k ; load", "R1 1 0 1k ", "; load"},
       {" \t* a remark", "   ", "* a remark"},  // the tab is two blanks
-      {"R1 1 0 {2*3}", "R1 1 0 {2*3}", ""},      // an asterisk after text starts nothing
+      {"R1 1 0 {2*3}", "R1 1 0 {2*3}", ""},    // an asterisk after text starts nothing
       {"", "", ""},
   };
   for (const Case& c : cases) {
@@ -139,14 +120,59 @@ TEST_F(TextPrintTest, APagePrintsOnItsSheetsWithHeaderAndFooter) {
   const int left = 210;
   EXPECT_TRUE(Logged("TextOut " + CRecordingDC::Xy(left, 0) + " R1 1 0 1k "));
   EXPECT_TRUE(Logged("TextOut " + CRecordingDC::Xy(left + 6 * 10, 0) + " ; load"));
-  const auto textColour = std::find(host.log.begin(), host.log.end(), "TextOut " + CRecordingDC::Xy(left, 0) + " R1 1 0 1k ");
+  const auto textColour =
+      std::find(host.log.begin(), host.log.end(), "TextOut " + CRecordingDC::Xy(left, 0) + " R1 1 0 1k ");
   ASSERT_NE(textColour, host.log.end());
   EXPECT_EQ(*(textColour + 1), "SetTextColor " + CRecordingDC::Hex(0x008000));
   // Line 53 is the first of the second sheet, at the top again.
   EXPECT_TRUE(Logged("TextOut " + CRecordingDC::Xy(left, 0) + " L52"));
   const int footerY = static_cast<int>(52 * pitch);
   const std::string footer = "Page 3";
-  EXPECT_TRUE(Logged("TextOut " + CRecordingDC::Xy((2400 - left - 6 * 6) / 2 + left, footerY) + " " + footer));
+  EXPECT_TRUE(
+      Logged("TextOut " + CRecordingDC::Xy((2400 - left - 6 * 6) / 2 + left, footerY) + " " + footer));
+}
+
+// The preview lays a sheet out as the printer would: the same sheet count,
+// the footer of the sheet shown, held to the last sheet.
+TEST_F(TextPrintTest, PreviewShowsOneSheetOfThoseThatPrint) {
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "L" + std::to_string(i) + "\r\n";
+  SetText(0, text);
+  CRecordingDC printer(kDeviceRasterPrinter);
+  printer.caps = kSheetCaps;
+  Calls shown;
+  CRecordingDC sample(kDeviceRasterDisplay);
+  sample.sink = &shown;
+  sample.caps = {{kCapLogPixelsX, 96}, {kCapLogPixelsY, 96}};
+  CDrawContext ctx(&sample);
+  EXPECT_EQ(PreviewTextPage(ctx, printer, Page(0), 1, {10, 5, 250, 300}, 310), 3);
+  const auto drew = [&](const std::string& part) {
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const std::string& call) { return call.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(drew(" Page 2"));
+  EXPECT_FALSE(drew(" Page 1"));
+  EXPECT_FALSE(drew("StartPage"));
+  shown.clear();
+  EXPECT_EQ(PreviewTextPage(ctx, printer, Page(0), 7, {10, 5, 250, 300}, 310), 3);
+  EXPECT_TRUE(drew(" Page 3"));
+}
+
+// Black and white reaches the text and comment colours of a printed page,
+// not only its background; a job that does not start is no success.
+TEST_F(TextPrintTest, ColourOptionsAndAFailedStart) {
+  SetText(0, "R1 1 0 1k ; load\r\n");
+  Page(0).display.textFont.colour = 0x000080;
+  Page(0).display.commentColor = 0x008000;
+  SetExclusivePrintOption(kExclusiveOptionFirst, true);
+  EXPECT_EQ(PrintTextPage(nullptr, Page(0), true), 1);
+  EXPECT_FALSE(Logged("SetTextColor " + CRecordingDC::Hex(0x000080)));
+  EXPECT_FALSE(Logged("SetTextColor " + CRecordingDC::Hex(0x008000)));
+  EXPECT_TRUE(Logged("SetTextColor " + CRecordingDC::Hex(0x000000)));
+  host.log.clear();
+  host.startDocResult = 0;
+  EXPECT_EQ(PrintTextPage(nullptr, Page(0), true), 0);
+  EXPECT_FALSE(Logged("StartPage"));
 }
 
 TEST_F(TextPrintTest, CancelledRangeAndEmptyPagesPrintNothing) {
