@@ -144,6 +144,11 @@ std::uint32_t DecodeFill(const char* text) {
   return FillEffectFlag | static_cast<std::uint32_t>(index);
 }
 
+bool DecodeYesNo(const char* text) {
+  if (!text) return false;
+  return Same(text, "YES") || Same(text, "1") || Same(text, "TRUE") || Same(text, "ON");
+}
+
 int CProfileFile::WriteFill(const char* key, std::uint32_t fill) {
   if (fill == ColorNone) return WriteValue(key, "None");
   if (fill & FillEffectFlag) {

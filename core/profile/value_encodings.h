@@ -24,6 +24,9 @@ std::string FormatColor(std::uint32_t color, bool asHex);
 // 0xC0C0C0 when the table refuses the record.
 std::uint32_t DecodeFill(const char* text);
 
+// A yes/no value: "Yes", "True", "On" or "1" in any case is yes.
+bool DecodeYesNo(const char* text);
+
 // Items "Height", "FStyle", "Color" and "Name"; absent items leave their fields.
 void DecodeFont(const char* text, FontDesc* font, bool unquote);
 void ParseGraphicStyle(const char* text, GraphicStyle* style);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "core/profile/value_encodings.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {
@@ -16,11 +17,6 @@ namespace {
 bool CarriesColonParts(int kind) { return kind == 6 || kind == 7 || kind == 12 || kind == 13; }
 
 }  // namespace
-
-bool ReadYesNoValue(const char* value) {
-  return strcasecmp(value, "Yes") == 0 || strcasecmp(value, "1") == 0 || strcasecmp(value, "True") == 0 ||
-         strcasecmp(value, "On") == 0;
-}
 
 int TabsSection(SettingsFileContext& file) {
   DocumentTabSettings& s = GetDocumentTabSettings();
@@ -39,11 +35,11 @@ int TabsSection(SettingsFileContext& file) {
     file.SplitCurrentLine(&key, &value);
     if (!key || !value) continue;
     if (strcasecmp(key, "Show") == 0) {
-      s.show = ReadYesNoValue(value);
+      s.show = DecodeYesNo(value);
     } else if (strcasecmp(key, "Show Full Paths") == 0) {
-      s.showFullPaths = ReadYesNoValue(value);
+      s.showFullPaths = DecodeYesNo(value);
     } else if (strcasecmp(key, "Show Icons") == 0) {
-      s.showIcons = ReadYesNoValue(value);
+      s.showIcons = DecodeYesNo(value);
     } else if (strcasecmp(key, "Pos") == 0) {
       if (strcasecmp(value, "Top") == 0) s.pos = kTabsPosTop;
       if (strcasecmp(value, "Bottom") == 0) s.pos = kTabsPosBottom;

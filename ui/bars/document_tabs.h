@@ -30,9 +30,6 @@ struct DocumentTabSettings {
 DocumentTabSettings& GetDocumentTabSettings();
 
 int TabsSection(SettingsFileContext& file);
-// A yes/no value of the bars' sections: "Yes", "True", "On" or "1" in any
-// case is yes.
-bool ReadYesNoValue(const char* value);
 
 // The label of a document's tab: its path, for the windows whose names
 // carry colon-separated parts (kinds 6, 7, 12 and 13) cut at the second

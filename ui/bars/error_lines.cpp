@@ -2,12 +2,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
-#include <algorithm>
 #include <string_view>
+#include <utility>
 
+#include "core/profile/value_encodings.h"
 #include "core/source_names/source_names.h"
 #include "engine/run/run_messages.h"
 #include "ui/settings/settings_file.h"
@@ -30,7 +31,8 @@ std::string NormaliseErrorMessage(const std::string& text, bool blankLine) {
   return s;
 }
 
-MessageLocation LocationFromMessageLines(const std::string& text, const std::function<bool(int)>& isCircuitSource) {
+MessageLocation LocationFromMessageLines(const std::string& text,
+                                         const std::function<bool(int)>& isCircuitSource) {
   MessageLocation place;
   std::string file;
   long line = 0;
@@ -54,7 +56,8 @@ MessageLocation LocationFromMessageLines(const std::string& text, const std::fun
   return place;
 }
 
-MessageLocation LocationFromSource(const SourcePos& position, const std::function<bool(int)>& isCircuitSource) {
+MessageLocation LocationFromSource(const SourcePos& position,
+                                   const std::function<bool(int)>& isCircuitSource) {
   MessageLocation place;
   place.sourceIndex = position.fileIndex;
   place.documentKind = isCircuitSource && isCircuitSource(position.fileIndex) ? 1 : 2;
@@ -76,7 +79,8 @@ MessageLocation LocationFromSource(const SourcePos& position, const std::functio
       place.line = static_cast<int>(PlaceItemNumber(position));
       place.documentKind = position.macroInstance;
       break;
-    default: break;
+    default:
+      break;
   }
   return place;
 }
@@ -166,11 +170,6 @@ ErrorBarSectionHost& SectionHost() {
 
 constexpr const char* kSizeKeys[3] = {"sizeHorz", "sizeVert", "sizeFloat"};
 
-bool ReadYesNo(const char* value) {
-  return strcasecmp(value, "Yes") == 0 || strcasecmp(value, "1") == 0 || strcasecmp(value, "True") == 0 ||
-         strcasecmp(value, "On") == 0;
-}
-
 }  // namespace
 
 void SetErrorBarSectionHost(ErrorBarSectionHost host) { SectionHost() = std::move(host); }
@@ -196,13 +195,13 @@ int ErrorBarSection(SettingsFileContext& file) {
     file.SplitCurrentLine(&key, &value);
     if (!key || !value) continue;
     if (strcasecmp(key, "Show") == 0) {
-      options.show = ReadYesNo(value);
+      options.show = DecodeYesNo(value);
     } else if (strcasecmp(key, "ClearOnRun") == 0) {
-      options.clearOnRun = ReadYesNo(value);
+      options.clearOnRun = DecodeYesNo(value);
     } else if (strcasecmp(key, "ClearOnEdit") == 0) {
-      options.clearOnEdit = ReadYesNo(value);
+      options.clearOnEdit = DecodeYesNo(value);
     } else if (strcasecmp(key, "ShowHelp") == 0) {
-      options.showHelp = ReadYesNo(value);
+      options.showHelp = DecodeYesNo(value);
     } else {
       for (int which = 0; which < 3; ++which) {
         if (strcasecmp(key, kSizeKeys[which]) != 0) continue;
@@ -216,8 +215,9 @@ int ErrorBarSection(SettingsFileContext& file) {
 }
 
 void RegisterErrorBarSettings() {
-  RegisterSettingsSection("ErrorBar", [](SettingsFileContext& file) { return ErrorBarSection(file); },
-                          [] { ErrorWindowOptions() = ErrorWindowSettings{}; });
+  RegisterSettingsSection(
+      "ErrorBar", [](SettingsFileContext& file) { return ErrorBarSection(file); },
+      [] { ErrorWindowOptions() = ErrorWindowSettings{}; });
 }
 
 }  // namespace orvx

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "circuit/component_search.h"
+#include "core/profile/value_encodings.h"
 #include "core/resources/resource_texts.h"
 #include "ui/bars/document_tabs.h"
 #include "ui/settings/settings_file.h"
@@ -151,7 +152,7 @@ int PanelsSection(SettingsFileContext& file) {
     if (!key || !value) continue;
     int a = 0, b = 0;
     if (strcasecmp(key, "Show") == 0) {
-      show = ReadYesNoValue(value);
+      show = DecodeYesNo(value);
     } else if (strcasecmp(key, "Buttons") == 0) {
       for (int p = 0; p < 4; ++p)
         if (strcasecmp(value, kPositionNames[p]) == 0) read.position = p;
@@ -162,10 +163,10 @@ int PanelsSection(SettingsFileContext& file) {
     } else if (strcasecmp(key, "FavoritesSplitter") == 0 && std::sscanf(value, "%d", &a) == 1) {
       read.favoritesSplitter = a;
     } else if (strcasecmp(key, "Single Expand") == 0) {
-      read.singleExpand = ReadYesNoValue(value);
+      read.singleExpand = DecodeYesNo(value);
     } else {
       for (std::size_t row = 0; row < 4; ++row)
-        if (strcasecmp(key, PanelTabTable()[row].key) == 0) read.tabFlags[row] = ReadYesNoValue(value);
+        if (strcasecmp(key, PanelTabTable()[row].key) == 0) read.tabFlags[row] = DecodeYesNo(value);
       for (std::size_t i = 0; i < 3; ++i)
         if (strcasecmp(key, kSizeKeys[i]) == 0 && std::sscanf(value, "%d,%d", &a, &b) == 2)
           read.sizes[i] = {a, b};
@@ -189,7 +190,7 @@ int ComponentSearchSection(SettingsFileContext& file) {
     file.SplitCurrentLine(&key, &value);
     if (!key || !value) continue;
     if (strcasecmp(key, "Beginning_of_Line") == 0) {
-      SetBeginningOfLine(ReadYesNoValue(value));
+      SetBeginningOfLine(DecodeYesNo(value));
     } else if (strcasecmp(key, "Search_Field") == 0) {
       for (int f = 0; f < 5; ++f)
         if (strcasecmp(value, kSearchFieldNames[f]) == 0) SetComponentSearchField(kSearchFieldName + f);
