@@ -51,15 +51,6 @@ void ClickId(QWidget* window, int id) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-void ChoosePage(QWidget* sheet, const QString& title) {
-  auto* tree = sheet->findChild<QTreeWidget*>("1886");
-  if (!tree) return;
-  const QList<QTreeWidgetItem*> found = tree->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
-  if (!found.isEmpty())
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      tree->visualItemRect(found.front()).center());
-}
-
 TEST_F(ColourChooserPath, TheColorButtonsPopupColoursAPartAndGivesItsDefaultBack) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -107,7 +98,7 @@ TEST_F(ColourChooserPath, TheRainbowPageDeletesAndRecoloursEntriesAndCancelKeeps
     const ColorValue second = RainbowColors()[1];
     bool done = false;
     WhenShown prefs("Preferences", [&](QWidget* sheet) {
-      ChoosePage(sheet, "Rainbow Colors");
+      ChooseSheetPage(user, sheet, "Rainbow Colors");
       auto* list = sheet->findChild<QListWidget*>("2305");
       ASSERT_NE(list, nullptr);
       QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -143,7 +134,7 @@ TEST_F(ColourChooserPath, TheRainbowPageDeletesAndRecoloursEntriesAndCancelKeeps
     ResetTextStyles();
     done = false;
     WhenShown again("Preferences", [&](QWidget* sheet) {
-      ChoosePage(sheet, "Styles");
+      ChooseSheetPage(user, sheet, "Styles");
       ClickId(sheet, 10201);
       EXPECT_EQ(TextStyles().size(), 10u);
       EXPECT_EQ(TextStyles().back().name, "New Style");

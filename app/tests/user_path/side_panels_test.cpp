@@ -267,16 +267,7 @@ TEST_F(SidePanelsPath, TheWindowTabsPageMovesTheStripAndShowsFullPaths) {
       QWidget* sheet = QApplication::activeModalWidget();
       if (!sheet || !sheet->windowTitle().startsWith("Preferences")) return;
       look.stop();
-      // The page is chosen by its item in the sheet's tree.
-      bool pages = false;
-      if (auto* tree = sheet->findChild<QTreeWidget*>("1886")) {
-        const QList<QTreeWidgetItem*> found =
-            tree->findItems("Window Tabs", Qt::MatchExactly | Qt::MatchRecursive);
-        if (!found.isEmpty()) {
-          user.Click(tree->viewport(), tree->visualItemRect(found.front()).center());
-          pages = true;
-        }
-      }
+      const bool pages = ChooseSheetPage(user, sheet, "Window Tabs");
       auto* top = sheet->findChild<QAbstractButton*>("1736");
       auto* full = sheet->findChild<QAbstractButton*>("1740");
       if (pages && top && full) {

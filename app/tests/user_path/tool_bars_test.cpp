@@ -130,15 +130,6 @@ TEST_F(ToolBarsUserPathTest, ButtonsTakeTheScreensButtonColours) {
 
 // Runs act on the visible window titled title as soon as it opens (while
 // the step that opens it waits in the window's own loop).
-// The page of the preferences chosen by a click on its item in the tree.
-void ChoosePage(UserPath& user, QWidget* sheet, const QString& title) {
-  auto* tree = sheet->findChild<QTreeWidget*>("1886");
-  if (!tree) return;
-  const QList<QTreeWidgetItem*> found = tree->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
-  if (found.isEmpty()) return;
-  user.Click(tree->viewport(), tree->visualItemRect(found.front()).center());
-}
-
 void WhenWindowOpens(const QString& title, std::function<void(QWidget*)> act) {
   auto* timer = new QTimer;
   timer->setInterval(20);
@@ -190,7 +181,7 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
     // then OK.
     bool customised = false;
     WhenWindowOpens("Preferences", [&](QWidget* sheet) {
-      ChoosePage(user, sheet, "Main Tool Bars");
+      UserPathFixture::ChooseSheetPage(user, sheet, "Main Tool Bars");
       QListWidget* groups = nullptr;
       QListWidget* commands = nullptr;
       for (QListWidget* list : sheet->findChildren<QListWidget*>())
@@ -312,7 +303,7 @@ TEST_F(ToolBarsUserPathTest, AnImageDrawnInTheButtonEditorIsTheButtonsAfterARest
     // editor Copy the picture, Fill it and OK; then OK the sheet.
     bool edited = false;
     WhenWindowOpens("Preferences", [&](QWidget* sheet) {
-      ChoosePage(user, sheet, "Main Tool Bars");
+      UserPathFixture::ChooseSheetPage(user, sheet, "Main Tool Bars");
       for (QListWidget* list : sheet->findChildren<QListWidget*>())
         if (list->isVisible() && list->objectName() == "110") ClickItem(user, list, "Save");
       WhenWindowOpens("Button Editor", [&](QWidget* editor) {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,16 @@ class UserPathFixture : public ::testing::Test {
     for (Control* control : parent->findChildren<Control*>())
       if (control->text() == text) return control;
     return nullptr;
+  }
+  // Chooses a tree property sheet's page (the preferences) by a click on
+  // its item in the sheet's tree; false when the sheet has no such page.
+  static bool ChooseSheetPage(UserPath& user, QWidget* sheet, const QString& title) {
+    auto* tree = sheet->findChild<QTreeWidget*>("1886");
+    if (!tree) return false;
+    const QList<QTreeWidgetItem*> found = tree->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty()) return false;
+    user.Click(tree->viewport(), tree->visualItemRect(found.front()).center());
+    return true;
   }
   ScratchFolder dir_;
 
