@@ -57,6 +57,14 @@ namespace orvx {
 namespace {
 
 CurrentAnalysisState g_analysis;
+
+// Analysis mode's kind (-1 off) with the value of "ANALYSIS"; the
+// expressions' own reading of the current kind follows it.
+void SetAnalysisModeKind(int kind) {
+  g_analysis.currentKind = kind;
+  g_analysis.analysisValue = kind;
+  SetCurrentAnalysisType(kind);
+}
 RunLifecycleHooks g_hooks;
 
 std::int64_t NowMs() {
@@ -410,11 +418,8 @@ int CG2DDoc::TryandRunAnAnalysis(int kind) {
   ResetContextRunValues();
   if (probeRequest) probeMode = 1;
 
-  // The current kind and the value of "ANALYSIS"; the expressions' own
-  // reading of the current kind follows it.
-  g_analysis.currentKind = kind;
-  SetCurrentAnalysisType(kind);
-  g_analysis.analysisValue = kind;
+  // The current kind and the value of "ANALYSIS".
+  SetAnalysisModeKind(kind);
   g_analysis.shownKind = kind;
   if (g_analysis.dynamicMode >= 0) {
     g_analysis.shownKind = kind == 0 ? kAnalysisDynamicDC : kAnalysisDynamicAC;
@@ -658,9 +663,7 @@ void CCTDoc::closeallanalysisports(int keepLimits) {
       }
     if (redrawOff) SetMDIClientRedraw(false);
     if (plot->probeMode && g_hooks.clearProbeLists) g_hooks.clearProbeLists(*this, runKind);
-    g_analysis.currentKind = -1;
-    g_analysis.analysisValue = -1.0;
-    SetCurrentAnalysisType(kAnalysisKindNone);
+    SetAnalysisModeKind(-1);
     plot->probeMode = 0;
     if (!quiet) {
       if (plot->otherWindowsHidden) {
@@ -680,9 +683,7 @@ void CCTDoc::closeallanalysisports(int keepLimits) {
     ReportMessage(zero, 0, "d%SZ", view, text.c_str());
   }
   // Analysis mode ends even when a step above failed.
-  g_analysis.currentKind = -1;
-  g_analysis.analysisValue = -1.0;
-  SetCurrentAnalysisType(kAnalysisKindNone);
+  SetAnalysisModeKind(-1);
   if (redrawOff) SetMDIClientRedraw(true);
   RunFlags().closingAnalysis.store(0);
 }

@@ -188,7 +188,8 @@ void CFindInFilesDlg::ShowSelected() {
   if (showing_ || searching_) return;
   QListWidgetItem* item = results_->currentItem();
   if (!item || !item->isSelected()) return;
-  const std::string path = FindInFilesLinePath(item->text().toStdString());
+  const std::string line = item->text().toStdString();
+  const std::string path = FindInFilesLinePath(line);
   if (path.empty() || FileAccessError(path) != 0) return;
   const std::int64_t data = item->data(Qt::UserRole).toLongLong();
   if (data == kFindFilesProtected) return;
@@ -199,7 +200,7 @@ void CFindInFilesDlg::ShowSelected() {
   FindInFilesPlace place;
   const bool hasPlace = !entry && data >= 0 && static_cast<std::size_t>(data) < last_.places.size();
   if (hasPlace) place = last_.places[static_cast<std::size_t>(data)];
-  const std::string entryName = item->text().toStdString().substr(item->text().toStdString().find('\t') + 1);
+  const std::string entryName = line.substr(line.find('\t') + 1);
   const auto goToResult = [&](CMDIView* view) {
     if (entry && data >= 0)
       ShowFindInFilesEntry(view, static_cast<int>(data), entryName);
