@@ -983,6 +983,21 @@ void CommandBuilder::Choose(int row, const std::string& keywordText) {
 }
 
 bool CommandBuilder::ParseInitialText(const std::string& text) {
+  if (!ReadStartText(text)) return false;
+  // The pages write some fields in another form than they read them (a
+  // quoted expression in braces). Where that form reads as another command
+  // (a quoted text holding braces, a quote left open, braces that run on
+  // into an operator the quote ended before) the text is refused, so the
+  // user's command is never rewritten into a different one: what the pages
+  // write must read back into the same text.
+  const std::string written = BuildCommandText();
+  CommandBuilder probe(Current().context);
+  probe.Help().pageGridTexts = Help().pageGridTexts;
+  probe.Help().parameterNames = Help().parameterNames;
+  return probe.ReadStartText(written) && probe.BuildCommandText() == written;
+}
+
+bool CommandBuilder::ReadStartText(const std::string& text) {
   const char* c = text.c_str();
   SkipWhite(c);
   std::string word;

@@ -302,6 +302,8 @@ class CommandBuilder {
   void MakeKeywordsBold() { Current().MakeKeywordsBold(defaultFormat_); }
 
  private:
+  bool ReadStartText(const std::string& text);
+
   std::array<std::unique_ptr<CommandBuilderPage>, kCommandBuilderCount> pages_;
   int current_ = 0;
   bool rich_ = false;

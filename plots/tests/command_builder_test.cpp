@@ -77,6 +77,11 @@ TEST(CommandBuilder, RefusedStartTextsCancel) {
            ".WARNING TRAN v(1)>1",                                         // no message
            ".DEFINE 2x 5",                                                 // no name the page can hold
            ".DEFINE {LOT 5% R1 1k",                                        // the tolerance group left open
+           // Written with the quotes turned into braces, these would read as
+           // other commands.
+           ".HELP 'a} 2 F d",                // a quote left open, a brace inside
+           ".HELP 'x}y' \"t\"",              // a brace inside a quoted parameter
+           ".MEAS A TRIG v VAL''=1 TRIG",      // braces run on into "=1 TRIG", the quotes ended before it
            ".OPTIONS RELTOL=1m",
            "R1 1 2 1k",
        }) {
