@@ -72,9 +72,6 @@ CEILING = {
     ("devices", "spice"): 5,
     ("devices", "state"): 1,
     ("gen", "analysis"): 4,
-    ("run", "solve"): 1,
-    ("run", "spice"): 1,
-    ("waveform_files", "analysis"): 1,
 }
 
 allowed = {}  # (from, to) -> (line number, count)

@@ -863,7 +863,7 @@ class CThread : public CPointStore,
   void ComputeStatisticsVoltages();
   void UpdateRunStatistics(int clear);
 
-  // ---- end of a run (engine/run/teardown.cpp)
+  // ---- end of a run (engine/documents/run_teardown.cpp)
   void FreeRunData(int final);
   void StoreNodeDisplayValues(int final);
   void RefreshDisplayObjects();

@@ -1,6 +1,5 @@
 // Digital delays in whole ticks of the digital time step (single triples
-// and the time constants of exported digital code), and the clearing of
-// the device history before a transient run.
+// and the time constants of exported digital code).
 #pragma once
 
 #include <vector>
@@ -29,12 +28,5 @@ void DelayTicks3Plain(const CThread& context, int& minTicks, int& typTicks, int&
 // Converts every time constant of exported code in place: each triple
 // (DelayTicks3) and each single constant.
 void ConvertExportedDelays(const CThread& context, std::vector<CompactNode>& code);
-
-// Zeroes the history values of every device of the analog families that
-// keep them (called with the clearing of the solution vectors before a
-// transient run); each family's own clear is its registered hook.
-void ClearDeviceHistory(CThread& context);
-// The families ClearDeviceHistory visits, in order.
-const std::vector<int>& HistoryFamilies();
 
 }  // namespace orvx

@@ -16,6 +16,7 @@
 #include "engine/devices/record_bases.h"
 #include "engine/run/device_timing.h"
 #include "engine/run/run_statistics.h"
+#include "engine/solve/device_history.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/define_table.h"
 #include "engine/stepping/plot_stepping.h"

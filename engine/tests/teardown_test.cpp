@@ -1,4 +1,4 @@
-#include "engine/run/teardown.h"
+#include "engine/documents/run_teardown.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/run/teardown.h"
+#include "engine/documents/run_teardown.h"
 
 #include "core/services/services.h"
 #include "engine/context/documents.h"
