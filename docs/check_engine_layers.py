@@ -62,7 +62,6 @@ CEILING = {
     ("context", "devices"): 14,
     ("context", "documents"): 7,
     ("context", "gen"): 4,
-    ("context", "op"): 1,
     ("context", "run"): 5,
     ("context", "solve"): 3,
     ("context", "spice"): 14,

@@ -192,24 +192,6 @@ void CG2DDoc::ReportNonConvergence() {
   }
 }
 
-OPMethodList* GetCurrentOPMethodList(CThread* context) {
-  CCTDoc* document = context ? context->ownerDocument : nullptr;
-  if (!document) return nullptr;
-  const OPMethodModes modes = CurrentOPMethodModes(*context);
-  int kind = -1;
-  if (modes.analysisMode)
-    kind = modes.mainKind;
-  else if (modes.dynamicMode)
-    kind = modes.dynamicKind == 6 || modes.dynamicKind == 7 ? modes.dynamicKind : -1;
-  else if (modes.mainKind >= 0 && modes.mainKind <= 5)
-    kind = modes.mainKind;
-  return kind >= 0 && kind < kOPMethodListCount ? &document->opMethods[kind] : nullptr;
-}
-
-bool TestingOPMethodsOf(const CThread& context) {
-  return context.runPlotDocument && context.runPlotDocument->TestingOPMethods != 0;
-}
-
 int RunAnalysisKind(const CThread& context) {
   const CG2DDoc* plot = context.runPlotDocument;
   return plot ? plot->analysisKind : context.analysisKind;

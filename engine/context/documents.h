@@ -25,6 +25,7 @@
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/analysis/transient_state.h"
 #include "engine/context/modes.h"
+#include "engine/context/op_method_list.h"
 #include "engine/context/plot_curves.h"
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
@@ -33,7 +34,6 @@
 #include "engine/documents/measurement_set.h"
 #include "engine/documents/plot_states.h"
 #include "engine/documents/run_branches.h"
-#include "engine/op/op_methods.h"
 #include "engine/run/value_statistics.h"
 #include "engine/state/state_exchange.h"
 

@@ -29,41 +29,9 @@ void ResetOperatingPointAttempts(CThread& context) {
 
 PseudoTransientHooks& PseudoHooks() { return g_pseudoHooks; }
 
-const char* OPMethodName(int code) {
-  static constexpr const char* kNames[kOPMethodCount] = {"Standard Newton-Raphson", "Source Stepping",
-                                                         "Diagonal Gmin Stepping", "Junction Gmin Stepping",
-                                                         "Pseudo Transient"};
-  return code >= 0 && code < kOPMethodCount ? kNames[code] : "";
-}
-
-int OPMethodFromName(const char* name) {
-  for (int m = 0; name && m < kOPMethodCount; ++m)
-    if (strcasecmp(name, OPMethodName(m)) == 0) return m;
-  return -1;
-}
-
-void InitOPMethodList(OPMethodList* list) {
-  if (list) *list = OPMethodList{};
-}
-
 namespace {
-std::atomic<OPMethodModesSource> g_modesSource{nullptr};
 std::atomic<OPMethodClock> g_clock{nullptr};
 }  // namespace
-
-void SetOPMethodModesSource(OPMethodModesSource source) { g_modesSource = source; }
-
-OPMethodModes CurrentOPMethodModes(const CThread& context) {
-  if (OPMethodModesSource source = g_modesSource.load()) return source(context);
-  // Headless, the context's own analysis says it: a dynamic kind is the
-  // dynamic mode's.
-  OPMethodModes modes;
-  const int kind = context.analysisKind;
-  modes.dynamicMode = kind == 6 || kind == 7;
-  modes.dynamicKind = modes.dynamicMode ? kind : -1;
-  modes.mainKind = kind;
-  return modes;
-}
 
 void SetOPMethodClock(OPMethodClock clock) { g_clock = clock; }
 

@@ -143,22 +143,6 @@ std::int64_t MethodCount(const CThread& t, int method) {
 
 }  // namespace
 
-void ReorderMethodsByTime(OPMethodList& list, const std::int32_t (&times)[kOPMethodCount],
-                          const std::int64_t (&counts)[kOPMethodCount]) {
-  bool taken[kOPMethodCount] = {};
-  for (int slot = 0; slot < kOPMethodCount; ++slot) {
-    int best = -1;
-    for (int m = 0; m < kOPMethodCount; ++m)
-      if (!taken[m] &&
-          (best < 0 || static_cast<std::uint32_t>(times[m]) < static_cast<std::uint32_t>(times[best])))
-        best = m;
-    taken[best] = true;
-    list.Method[slot] = best;
-    list.TimeMs[slot] = times[best];
-    list.Iterations[slot] = counts[best];
-  }
-}
-
 namespace {
 
 // Contexts of one timing test (the cases of a stepped run) may finish their
