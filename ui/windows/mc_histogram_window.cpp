@@ -262,10 +262,19 @@ void CMCView::Layout() {
 }
 
 void CMCView::PaintInto(CDC& dc, const RectI& rect) {
+  CDrawContext ctx(&dc);
+  PaintInto(ctx, rect);
+}
+
+void CMCView::PaintInto(CDrawContext& ctx, const RectI& rect) {
   if (!doc_) return;
-  PaintMonteCarloHistogram(dc, rect, doc_->state, doc_->WindowTitle(), HistogramFont(*doc_, canvas_), paint_,
-                           doc_->settings.font.colour);
-  ShowPaintResults();
+  // Paper's layout (a print, its preview) is not what the window shows:
+  // the window keeps the bars and fields of its own last paint.
+  McHistogramPaint printed;
+  const bool paper = ctx.DrawsForPrint();
+  PaintMonteCarloHistogram(ctx, rect, doc_->state, doc_->WindowTitle(), HistogramFont(*doc_, canvas_),
+                           paper ? printed : paint_, doc_->settings.font.colour);
+  if (!paper) ShowPaintResults();
 }
 
 void CMCView::ShowPaintResults() {

@@ -72,6 +72,7 @@ class CMCView : public CMDIView {
   bool UpdateCommand(CmdUIState& cmd) override;
   bool OnCommand(int id) override;
   void PaintInto(CDC& dc, const RectI& rect);
+  void PaintInto(CDrawContext& ctx, const RectI& rect);
   // The window goes while its document stays with the circuit.
   void ReleaseDocument() { doc_ = nullptr; }
 
