@@ -30,6 +30,7 @@
 #include "engine/run/run_flags.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/painter_dc.h"
+#include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/monte_carlo_statistics.h"
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/result_windows.h"
@@ -572,9 +573,17 @@ CMCDoc* NewMonteCarloHistogram(CG2DDoc& analysis) {
   CMCView* view = ViewOf(doc);
   if (!doc || !view) return nullptr;
   CountCommandUse(kCmdMonteCarloAdd);
-  // The expression starts as the plot's selected curve.
-  if (analysis.selectedCurve >= 0 && analysis.selectedCurve < analysis.recordCount)
-    doc->settings.expression = analysis.plotRecords[analysis.selectedCurve].expressionText[1];
+  // The expression starts as the plot's selected curve, its values
+  // written as the curve's limits row writes its Y values.
+  if (analysis.selectedCurve >= 0 && analysis.selectedCurve < analysis.recordCount) {
+    const PlotWaveform& curve = analysis.plotRecords[analysis.selectedCurve];
+    doc->settings.expression = curve.expressionText[1];
+    if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&analysis);
+        limits && curve.rowIndex >= 0 && curve.rowIndex < limits->PlotRowCount()) {
+      const FormatSpec& values = limits->rows[static_cast<std::size_t>(curve.rowIndex)].formats.second[1];
+      if (values.text[0]) doc->settings.formats[1] = values;
+    }
+  }
   doc->source = BranchSource(*doc);
   // The values are collected once the sheet names what to collect.
   view->ShowAndLayoutFrame(1, 0);

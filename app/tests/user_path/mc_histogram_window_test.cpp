@@ -34,6 +34,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
+#include "plots/limits/limits_doc.h"
 #include "plots/view/plot_pages.h"
 
 namespace orvx::testing {
@@ -148,10 +149,17 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     EXPECT_EQ(runs->count(), 20);
     EXPECT_TRUE(user.FindMenuItem("Transient", "Monte Carlo Histogram Windows...").enabled);
 
-    // Picking a run in the list takes the plot's cursors to where its value
-    // was measured, on the plot's curve in that run.
+    // The values are written as the curve's limits row writes its Y values.
     CG2DDoc* plot = dynamic_cast<CG2DDoc*>(doc->parentPlot);
     ASSERT_NE(plot, nullptr);
+    auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot);
+    ASSERT_NE(limits, nullptr);
+    const int row = plot->plotRecords[std::max(0, plot->selectedCurve)].rowIndex;
+    ASSERT_GE(row, 0);
+    EXPECT_STREQ(doc->state.xFormat.text, limits->rows[static_cast<std::size_t>(row)].formats.second[1].text);
+
+    // Picking a run in the list takes the plot's cursors to where its value
+    // was measured, on the plot's curve in that run.
     const int pick = 3;
     ASSERT_EQ(s.cursorX1.size(), 20u);
     const int curve = std::max(0, plot->selectedCurve);
