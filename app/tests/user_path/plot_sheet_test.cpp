@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "core/profile/palette.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
+#include "plots/plot2d/waveform_buffer_curves.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
@@ -345,6 +347,15 @@ TEST_F(PlotSheetTest, APlotTypeChosenAfterAnACRunDrawsTheRunsPointsAsThatType) {
     const std::vector<std::pair<double, double>> rectangular = points();
     ASSERT_GT(rectangular.size(), 10u);
     EXPECT_NEAR(rectangular.front().first, 10, 1e-9) << "X starts as the run's first frequency";
+    // What the waveform buffer takes of the curve is its complex values.
+    BufferCurveBranch buffered;
+    ASSERT_TRUE(ReadBufferCurveBranch(*w.doc, 0, 0, buffered));
+    ASSERT_EQ(buffered.y.size(), rectangular.size());
+    for (std::size_t i = 0; i < buffered.y.size(); ++i) {
+      const double re = buffered.y[i], im = buffered.yImaginary[i];
+      EXPECT_NEAR(re * re + im * im, re, 1e-9) << i;
+      EXPECT_NEAR(std::hypot(re, im), rectangular[i].second, 1e-9) << i;
+    }
     const auto choosePlotType = [&](int downs) {
       SheetDriver driver({[](QWidget* sheet) { return ChooseTab(sheet, "Plot"); },
                           [downs](QWidget* sheet) {
