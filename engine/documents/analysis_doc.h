@@ -121,6 +121,9 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   void* linkPointer = nullptr;
   CCTDoc* ownerDoc = nullptr;  // the circuit or text document the analysis belongs to
   void* morePointer = nullptr;
+  // Its window was closed and the circuit keeps it (saved with the circuit,
+  // shown again on request); the circuit deletes it when it closes.
+  bool keptByCircuit = false;
 
   std::int32_t analysisKind = kAnalysisTransient;  // 0 transient, 1 AC, 2 DC ...
   std::int32_t cursorMode = kCmdCursorNext;

@@ -352,11 +352,17 @@ void CCTDoc::OnCloseDocument() {
   for (auto& lists : resultDocs)
     for (std::vector<CANDoc*>& docs : lists) {
       // The plots they were opened from went just above.
-      for (CANDoc* doc : docs) {
+      const std::vector<CANDoc*> gone = std::move(docs);
+      docs.clear();
+      for (CANDoc* doc : gone) {
         doc->ownerDoc = nullptr;
         doc->parentPlot = nullptr;
+        // One whose window was closed is held by nothing else.
+        if (doc->keptByCircuit && !doc->view) {
+          doc->OnCloseDocument();
+          delete doc;
+        }
       }
-      docs.clear();
     }
   if (threads) {
     if (!(flags & kDocKeepErrorBar) && threads[0])

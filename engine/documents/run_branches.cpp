@@ -110,6 +110,11 @@ int CG2DDoc::PrepareRunStorage(int keep, int addedCurve) {
     if (assign) {
       c.xColumn = SharesRunColumn(*this, c, 0) ? 0 : next++;
       c.yColumn = SharesRunColumn(*this, c, 1) ? 0 : next++;
+      // An AC-type plot keeps each point's complex values and real values
+      // too, so that its curves can be drawn again as another plot type.
+      const bool complexPlot =
+          kind == kKindPlot2D && (analysisKind == kAnalysisAC || analysisKind == kAnalysisStability);
+      for (std::int32_t& column : c.auxColumns) column = complexPlot ? next++ : -1;
     }
     pointStore.columnCount = std::max({pointStore.columnCount, c.xColumn + 1, c.yColumn + 1, next});
     try {

@@ -325,5 +325,31 @@ TEST_F(PlotDocumentTest, CircuitTableNumbersAndCloseRules) {
   delete circuit;
 }
 
+// A result window closed with its document kept is the circuit's alone:
+// the circuit's close deletes it; one shown in a window is left to it.
+TEST_F(PlotDocumentTest, ClosingACircuitDeletesTheResultDocumentsItKept) {
+  struct Watched : CG2DDoc {
+    explicit Watched(bool* gone) : CG2DDoc(0, kPlotNoPerformanceTexts), gone_(gone) {}
+    ~Watched() override { *gone_ = true; }
+    bool* gone_;
+  };
+  CCTDoc* circuit = NewCTDocument(1);
+  ASSERT_NE(circuit, nullptr);
+  bool keptGone = false, shownGone = false;
+  auto* kept = new Watched(&keptGone);
+  Watched shown(&shownGone);
+  for (Watched* doc : {kept, &shown}) {
+    doc->kind = kKindPerformance;
+    doc->ownerDoc = circuit;
+    circuit->AddResultDocument(doc);
+  }
+  kept->keptByCircuit = true;
+  circuit->OnCloseDocument();
+  EXPECT_TRUE(keptGone);
+  EXPECT_FALSE(shownGone);
+  EXPECT_EQ(shown.ownerDoc, nullptr);
+  delete circuit;
+}
+
 }  // namespace
 }  // namespace orvx

@@ -15,9 +15,11 @@
 
 namespace orvx {
 
-// Where the values come from: the expression's value on every run, with
-// the runs' numbers (from 1). 0 or a code.
-using McValuesSource = std::function<int(const std::string& expression, MonteCarloValues& into)>;
+// Where the values come from: the expression's value on every run from
+// the branch firstBranch (from 0) on, with the runs' numbers (from 1). 0
+// or a code.
+using McValuesSource =
+    std::function<int(const std::string& expression, int firstBranch, MonteCarloValues& into)>;
 
 class CMCDoc : public CANDoc {
  public:
@@ -30,10 +32,20 @@ class CMCDoc : public CANDoc {
   // The error of the last update (empty when it collected).
   std::string messageText;
 
+  // How far the collection got: values kept and branches looked at.
+  int valuesDone = 0, branchesDone = 0;
+
   const std::string& Expression() const { return settings.expression; }
-  // Collects the expression's value on every run from the source again:
-  // 0, or the source's code (nothing collected). yFormat is "2" after it.
+  // Collects the expression's value on the runs not yet evaluated while a
+  // run goes on or the plot keeps its earlier runs, else on every run
+  // again: 0, or the source's code (nothing collected). yFormat is "2"
+  // after it.
   int UpdateResults();
+  // The next update starts from the first run (a run begins, the
+  // expression changed).
+  void ResetResults();
+  // The last run is taken back to be repeated: it is evaluated again.
+  void StepBack();
   // "Monte Carlo:" and the title the settings give (the expression when
   // the title is generated).
   std::string WindowTitle() const;

@@ -98,6 +98,15 @@ void McHistogramState::ClearValues() {
   cursorX2.clear();
 }
 
+void McHistogramState::KeepValues(int count) {
+  const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
+  if (n >= values.size()) return;
+  values.resize(n);
+  runBranch.resize(n);
+  cursorX1.resize(n);
+  cursorX2.resize(n);
+}
+
 void McHistogramState::AddValue(double value, int branch, double x1, double x2) {
   values.push_back(value);
   runBranch.push_back(branch);

@@ -58,6 +58,8 @@ struct McHistogramState {
   McHistogramState();
   int ValueCount() const { return static_cast<int>(values.size()); }
   void ClearValues();
+  // The first count values stay (all when there are fewer).
+  void KeepValues(int count);
   // Appends one run's value; the four lists stay the same length.
   void AddValue(double value, int branch, double x1, double x2);
   // A value written with an axis's format (0 X, 1 Y), trimmed.

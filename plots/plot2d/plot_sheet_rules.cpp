@@ -12,7 +12,9 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "plots/distortion/distortion_run.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/limits/stability_plots.h"
 
 namespace orvx {
 
@@ -89,7 +91,24 @@ int ListedCurveCount(const CG2DDoc& doc) {
 bool BuildCurvesFromLimits(CAnalysisLimitsDoc& doc) {
   if (doc.probeMode || doc.recordCount > 0) return doc.recordCount > 0;
   CThread* context = doc.Context();
-  if (!context || doc.SetupCurves(context, false, 0, true) != 0) {
+  // The rows as a run would set them up, without running: the time range
+  // checked, the stability plots' rows, the distortion rows and ranges.
+  int setup = 0;
+  switch (doc.analysisKind) {
+    case kAnalysisTransient:
+      setup = doc.EvalLimitField(0, nullptr, nullptr, nullptr, nullptr);
+      break;
+    case kAnalysisStability:
+      setup = SetupStabilityPlots(doc);
+      break;
+    case kAnalysisHmDistortion:
+    case kAnalysisImDistortion:
+      setup = SetDistLimits(doc, context, 0, 0, 0);
+      break;
+    default:
+      break;
+  }
+  if (!context || doc.SetupCurves(context, false, 0, true) != 0 || setup != 0) {
     doc.FreeAnalysisData();
     return false;
   }
@@ -173,6 +192,41 @@ void SetPlotType(PlotRecordCopy& work, int listed, int curve, int type) {
     if (c.pageIndex == page && c.plotNumber == plot) c.plotKind = type;
 }
 
+namespace {
+
+// The curve's stored run points drawn again as its plot type shows them:
+// a rectangular plot the real values of X and Y, a polar plot or Smith
+// chart the real and imaginary parts of Y, taken from the columns the run
+// kept beside them; the extents follow. Nothing without those columns.
+void RebuildPlottedPoints(CG2DDoc& doc, PlotWaveform& c) {
+  constexpr int kXReal = 1, kYReal = 2, kYRe = 4, kYIm = 5;
+  const bool rectangular = c.plotKind == kPlotRectangular;
+  const int xFrom = c.auxColumns[rectangular ? kXReal : kYRe];
+  const int yFrom = c.auxColumns[rectangular ? kYReal : kYIm];
+  // Column 0 is the run's own variable, shared by every curve.
+  if (xFrom < 0 || yFrom < 0 || c.xColumn <= 0 || c.yColumn <= 0) return;
+  ResetExtents(c.extents);
+  const std::size_t branches = std::min({doc.branches.size(), c.firstPoint.size(), c.lastPoint.size()});
+  for (std::size_t b = 0; b < branches; ++b)
+    for (int p = std::max(0, c.firstPoint[b]); p <= c.lastPoint[b]; ++p) {
+      // A value read is only good until the next read.
+      const double* x = doc.GetPointValue(nullptr, xFrom, p);
+      if (!x) continue;
+      double xv = *x;
+      const double* y = doc.GetPointValue(nullptr, yFrom, p);
+      if (!y) continue;
+      double yv = *y;
+      doc.SetPointValue(nullptr, c.xColumn, p, &xv);
+      doc.SetPointValue(nullptr, c.yColumn, p, &yv);
+      CurveExtents& e = c.extents;
+      e.minX = std::min(e.minX, xv), e.maxX = std::max(e.maxX, xv);
+      e.minY = std::min(e.minY, yv), e.maxY = std::max(e.maxY, yv);
+    }
+  for (int axis = 0; axis < kPlotAxes; ++axis) doc.UpdateScaleUnits(&c, axis);
+}
+
+}  // namespace
+
 void ApplyPlotFields(CG2DDoc& doc, const PlotRecordCopy& source, int count, bool plotTypeInUse) {
   const int n = std::min({count, doc.recordCount, static_cast<int>(source.size())});
   for (int i = 0; i < n; ++i) {
@@ -186,6 +240,7 @@ void ApplyPlotFields(CG2DDoc& doc, const PlotRecordCopy& source, int count, bool
       // A chart scales its radius: the Y high bound of a polar plot, 1 for
       // a Smith chart; rectangular axes are linear there.
       if (to.plotKind != kPlotRectangular) to.axisLinear[0] = to.axisLinear[1] = 1;
+      if (doc.kind == kKindPlot2D) RebuildPlottedPoints(doc, to);
     }
     for (int a = 0; a < kPlotAxes; ++a) to.expressionText[a] = from.expressionText[a];
     FreePlotCurveBuffers(&to);

@@ -259,7 +259,7 @@ TEST(McHistogramDoc, UpdatingSeveralRunsNamesTheWindowInThePrompt) {
     doc.parentPlot = &plot;
     doc.settings.expression = "Peak(V(OUT))";
     std::string shownWhileCollecting;
-    doc.source = [&](const std::string&, MonteCarloValues& into) {
+    doc.source = [&](const std::string&, int, MonteCarloValues& into) {
       shownWhileCollecting = status.current;
       for (int b = 1; b <= branches; ++b) {
         into.values.push_back(b);
@@ -273,6 +273,42 @@ TEST(McHistogramDoc, UpdatingSeveralRunsNamesTheWindowInThePrompt) {
     EXPECT_EQ(status.current, "");
   }
   Services::SetStatus(nullptr);
+}
+
+// While the plot keeps its runs an update evaluates only the runs added
+// since the last one; otherwise, and after a reset, every run again. A
+// step back evaluates the last run once more.
+TEST(McHistogramDoc, UpdatesEvaluateOnlyTheRunsNotYetSeen) {
+  CG2DDoc plot;
+  plot.keepPreviousRuns = 1;
+  plot.keptRuns = 1;
+  plot.branches.resize(3);
+  CMCDoc doc;
+  doc.parentPlot = &plot;
+  doc.settings.expression = "Peak(V(OUT))";
+  std::vector<int> starts;
+  doc.source = [&](const std::string&, int first, MonteCarloValues& into) {
+    starts.push_back(first);
+    for (int b = first; b < static_cast<int>(plot.branches.size()); ++b) {
+      into.values.push_back(10.0 * b);
+      into.runs.push_back(b + 1);
+    }
+    return 0;
+  };
+  ASSERT_EQ(doc.UpdateResults(), 0);
+  plot.branches.resize(5);
+  ASSERT_EQ(doc.UpdateResults(), 0);
+  EXPECT_EQ(doc.state.values, (std::vector<double>{0, 10, 20, 30, 40}));
+  EXPECT_EQ(doc.state.runBranch, (std::vector<int>{0, 1, 2, 3, 4}));
+  doc.StepBack();
+  ASSERT_EQ(doc.UpdateResults(), 0);
+  EXPECT_EQ(doc.state.values, (std::vector<double>{0, 10, 20, 30, 40}));
+  doc.ResetResults();
+  ASSERT_EQ(doc.UpdateResults(), 0);
+  plot.keptRuns = 0;
+  ASSERT_EQ(doc.UpdateResults(), 0);
+  EXPECT_EQ(starts, (std::vector<int>{0, 3, 4, 0, 0}));
+  EXPECT_EQ(doc.state.ValueCount(), 5);
 }
 
 }  // namespace

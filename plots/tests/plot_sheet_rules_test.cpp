@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "catalog/analysis_kinds.h"
 #include "core/lists/doc_list.h"
 #include "plots/limits/limits_doc.h"
 
@@ -78,6 +79,19 @@ TEST(PlotSheetRules, OnlyCurvesWithoutStoredPointsLetTheirRunDataGo) {
   ReleaseRunDataIfIdle(d.doc);
   EXPECT_EQ(d.doc.recordCount, 0);
   EXPECT_FALSE(HasFreeableRunData(d.doc));
+}
+
+// Curves built for the sheet before any run start from the rows a run
+// would set up: a stability plot's rows get their loop-gain expressions
+// even when no circuit can build curves from them.
+TEST(PlotSheetRules, CurvesFromTheLimitsSetTheRowsUpAsARunWould) {
+  CAnalysisLimitsDoc doc(kAnalysisStability);
+  ASSERT_EQ(doc.SetPlotRowCount(3), 0);
+  doc.rows[0].yExp = "v(1)";
+  EXPECT_FALSE(BuildCurvesFromLimits(doc));
+  EXPECT_EQ(doc.rows[0].yExp, "dB(LoopGain)");
+  EXPECT_EQ(doc.rows[2].xExp, "Re(LoopGain)");
+  EXPECT_EQ(doc.recordCount, 0);
 }
 
 TEST(PlotSheetRules, PlotTypesAreOfferedForACAndStabilityPlotsOnly) {

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "core/files/file_codes.h"
 #include "core/files/search_paths.h"
 #include "core/files/text_file.h"
@@ -119,6 +122,48 @@ TEST_F(UserFileWriter, WaveformsReadBackByLabelGiveTheStoredPoints) {
   const std::string csv = folder.Path("f.csv");
   ASSERT_EQ(SaveUserWaveforms(plot, context, csv, 0, 0, "V(OUT)", 0, true), 0);
   EXPECT_FALSE(Read(csv, "V(OUT)").found);
+}
+
+// An AC run's curve is written as complex values: the real and imaginary
+// parts of Y that the run kept beside the plotted magnitude, read back as
+// the same complex value.
+TEST_F(UserFileWriter, AnACCurveIsWrittenAsItsComplexValues) {
+  plot.analysisKind = kAnalysisAC;
+  context->analysisKind = kAnalysisAC;
+  plot.pointStore.columnCount = 9;
+  ASSERT_EQ(plot.pointStore.Setup(0, 0, 0), 0);
+  PlotWaveform& c = plot.plotRecords[0];
+  c.expressionText[0] = "F";
+  c.expressionText[1] = "V(OUT)";
+  c.axisMark[0] = 'F';
+  c.xColumn = 1;
+  c.yColumn = 2;
+  for (int k = 0; k < 6; ++k) c.auxColumns[k] = 3 + k;
+  // X re, X real, Y real, X im, Y re, Y im; the plotted X and Y.
+  const double f[] = {10, 100, 1000}, re[] = {0.6, 0.28, -0.5}, im[] = {-0.8, -0.96, 0};
+  for (int i = 0; i < 3; ++i) {
+    const double mag = std::hypot(re[i], im[i]), zero = 0;
+    for (const auto& [column, value] : {std::pair{1, f[i]}, {2, mag}, {3, f[i]}, {4, f[i]}, {5, mag}, {6, zero},
+                                        {7, re[i]}, {8, im[i]}})
+      plot.SetPointValue(context, column, i, &value);
+  }
+  const std::string usr = folder.Path("ac.usr");
+  ASSERT_EQ(SaveUserWaveforms(plot, context, usr, 0, 0, "V(OUT)", 0, true), 0);
+  EXPECT_NE(ReadBytes(usr).find("Format=Complex"), std::string::npos) << ReadBytes(usr);
+  CTextFile file;
+  ASSERT_EQ(file.OpenInputText(usr.c_str()), 0);
+  UserWaveformRequest request;
+  request.label = "V(OUT)";
+  request.mainX = "F";
+  UserWaveformData d;
+  ASSERT_EQ(ReadUserWaveform(file, nullptr, request, d), 0);
+  ASSERT_TRUE(d.found);
+  ASSERT_EQ(d.count, 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(d.mainX[static_cast<std::size_t>(i)], f[i], 1e-9) << i;
+    EXPECT_NEAR(d.y[static_cast<std::size_t>(2 * i)], re[i], 1e-9) << i;
+    EXPECT_NEAR(d.y[static_cast<std::size_t>(2 * i + 1)], im[i], 1e-9) << i;
+  }
 }
 
 TEST_F(UserFileWriter, SavingAgainReplacesTheSectionAndRemovingLeavesTheHeader) {

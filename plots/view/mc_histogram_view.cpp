@@ -123,8 +123,16 @@ void DrawBar3D(CDC& dc, const RectI& front, int depth, ColorValue outline, Color
 
 void PaintMonteCarloHistogram(CDC& dc, const RectI& area, McHistogramState& s, const std::string& title,
                               const LogFont& font, McHistogramPaint& out, ColorValue textColour) {
-  out = McHistogramPaint();
   CDrawContext ctx(&dc);
+  PaintMonteCarloHistogram(ctx, area, s, title, font, out, textColour);
+}
+
+void PaintMonteCarloHistogram(CDrawContext& ctx, const RectI& area, McHistogramState& s,
+                              const std::string& title, const LogFont& font, McHistogramPaint& out,
+                              ColorValue textColour) {
+  out = McHistogramPaint();
+  if (!ctx.dc) return;
+  CDC& dc = *ctx.dc;
   RectI rect = area;
   const ColorValue background = ctx.MapColor(s.backgroundColor, false);
   dc.FillRect(rect, background);

@@ -48,6 +48,11 @@ struct McHistogramPaint {
 // the histogram.
 void PaintMonteCarloHistogram(CDC& dc, const RectI& rect, McHistogramState& state, const std::string& title,
                               const LogFont& font, McHistogramPaint& out, ColorValue textColour = 0x000000);
+// The same through a drawing context that may say more than its device: a
+// print preview on the screen, the print's colour mode.
+void PaintMonteCarloHistogram(CDrawContext& ctx, const RectI& rect, McHistogramState& state,
+                              const std::string& title, const LogFont& font, McHistogramPaint& out,
+                              ColorValue textColour = 0x000000);
 
 // One bar as the painter draws it: the front, then the top face, then the
 // right side face when the front has height.

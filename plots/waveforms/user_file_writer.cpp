@@ -242,12 +242,15 @@ std::string UserWaveformText(CG2DDoc& document, CThread* context, int branch, in
     else s += m + "," + x + "," + x + "," + y + "," + y + "\n";
   }
 
-  // The columns of a point: the main X, then X and Y (Complex: X real and
-  // imaginary, Y real and imaginary from the auxiliary columns).
+  // The columns of a point: the main X, then X and Y (Complex: the real
+  // and imaginary parts of X and of Y from the auxiliary columns, so that
+  // the pair read back is the run's complex value; without them the
+  // plotted values with no imaginary part).
   const int mainColumn = curve.axisMark[0] == 'F' ? curve.xColumn : 0;
-  auto column = [&](int aux, int fallback) { return curve.auxColumns[aux] >= 0 ? curve.auxColumns[aux] : fallback; };
-  const int xr = column(1, curve.xColumn), yr = column(2, curve.yColumn);
-  const int xi = curve.auxColumns[3], yi = curve.auxColumns[5];
+  const bool parts = curve.auxColumns[0] >= 0 && curve.auxColumns[3] >= 0 && curve.auxColumns[4] >= 0 &&
+                     curve.auxColumns[5] >= 0;
+  const int xr = parts ? curve.auxColumns[0] : curve.xColumn, yr = parts ? curve.auxColumns[4] : curve.yColumn;
+  const int xi = parts ? curve.auxColumns[3] : -1, yi = parts ? curve.auxColumns[5] : -1;
   char line[256];
   auto emit = [&](double m, double xv, double xim, double yv, double yim) {
     if (format == Format::kSimple)

@@ -163,13 +163,13 @@ double PlotWorstCaseAnalysis::MonteCarloDeviations() {
 
 int PlotWorstCaseAnalysis::BranchValues(const std::string& function, std::vector<double>& values,
                                         std::vector<int>& runs, std::vector<double>* x1,
-                                        std::vector<double>* x2, std::string* compileError) {
+                                        std::vector<double>* x2, std::string* compileError, int firstBranch) {
   values.clear();
   runs.clear();
   if (x1) x1->clear();
   if (x2) x2->clear();
   const int branches = static_cast<int>(plot_.branches.size());
-  if (branches == 0) return 0;
+  if (branches == 0 || firstBranch >= branches) return 0;
   PlotOptimizerHost host(plot_);
   CRPNHeader compiled;
   std::string error;
@@ -184,7 +184,7 @@ int PlotWorstCaseAnalysis::BranchValues(const std::string& function, std::vector
   ComplexValue first, second;
   compiled.auxResult1 = &first;
   compiled.auxResult2 = &second;
-  for (int b = 0; b < branches; ++b) {
+  for (int b = std::max(firstBranch, 0); b < branches; ++b) {
     std::complex<double> v;
     first = second = ComplexValue{};
     if (host.EvaluateOnBranch(compiled, b, v)) continue;

@@ -59,10 +59,10 @@ class PlotWorstCaseAnalysis : public WorstCaseAnalysis {
   // positions where a performance function took its measurement (0 where
   // it reports none) go with each value. With compileError, a function
   // that does not compile leaves its message there instead of reporting
-  // it. 0 or a code.
+  // it. Branches before firstBranch are not looked at. 0 or a code.
   int BranchValues(const std::string& function, std::vector<double>& values, std::vector<int>& runs,
                    std::vector<double>* x1 = nullptr, std::vector<double>* x2 = nullptr,
-                   std::string* compileError = nullptr);
+                   std::string* compileError = nullptr, int firstBranch = 0);
 
  private:
   CThread* Context() const;

@@ -7,6 +7,7 @@
 // clang-format on
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QColor>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QToolTip>
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -28,6 +30,7 @@
 #include "engine/run/run_flags.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/painter_dc.h"
+#include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/monte_carlo_statistics.h"
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/result_windows.h"
@@ -36,6 +39,7 @@
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/usage_file.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/windows_dlg.h"
 
@@ -53,11 +57,12 @@ CG2DDoc* PlotOf(CMCDoc& doc) { return dynamic_cast<CG2DDoc*>(doc.parentPlot); }
 
 // The expression's value on every run branch of the analysis's last run.
 McValuesSource BranchSource(CMCDoc& doc) {
-  return [&doc](const std::string& expression, MonteCarloValues& into) {
+  return [&doc](const std::string& expression, int firstBranch, MonteCarloValues& into) {
     CG2DDoc* plot = PlotOf(doc);
     if (!plot) return 0;
     PlotWorstCaseAnalysis analysis(*plot);
-    return analysis.BranchValues(expression, into.values, into.runs, &into.x1, &into.x2, &into.error);
+    return analysis.BranchValues(expression, into.values, into.runs, &into.x1, &into.x2, &into.error,
+                                 firstBranch);
   };
 }
 
@@ -258,10 +263,19 @@ void CMCView::Layout() {
 }
 
 void CMCView::PaintInto(CDC& dc, const RectI& rect) {
+  CDrawContext ctx(&dc);
+  PaintInto(ctx, rect);
+}
+
+void CMCView::PaintInto(CDrawContext& ctx, const RectI& rect) {
   if (!doc_) return;
-  PaintMonteCarloHistogram(dc, rect, doc_->state, doc_->WindowTitle(), HistogramFont(*doc_, canvas_), paint_,
-                           doc_->settings.font.colour);
-  ShowPaintResults();
+  // Paper's layout (a print, its preview) is not what the window shows:
+  // the window keeps the bars and fields of its own last paint.
+  McHistogramPaint printed;
+  const bool paper = ctx.DrawsForPrint();
+  PaintMonteCarloHistogram(ctx, rect, doc_->state, doc_->WindowTitle(), HistogramFont(*doc_, canvas_),
+                           paper ? printed : paint_, doc_->settings.font.colour);
+  if (!paper) ShowPaintResults();
 }
 
 void CMCView::ShowPaintResults() {
@@ -392,7 +406,11 @@ int CMCView::EditProperties(int mode) {
   sheetDoc.fileName = doc_->ownerDoc ? doc_->ownerDoc->pathName : std::string();
   CMCGetSheet sheet(this, &sheetDoc, mode);
   const bool accepted = sheet.DoModal() == 1;
-  if (accepted) Refresh();
+  // What the sheet changed is collected from the first run.
+  if (accepted) {
+    doc_->ResetResults();
+    Refresh();
+  }
   return accepted ? 1 : 0;
 }
 
@@ -449,6 +467,99 @@ CMCFrame::CMCFrame() {
   setAttribute(Qt::WA_DeleteOnClose, true);
 }
 
+namespace {
+
+bool Registered(CMCDoc* doc) {
+  if (!doc || !doc->ownerDoc) return false;
+  const std::vector<CMCDoc*> list = MonteCarloWindowsOf(doc->ownerDoc, doc->analysisKind);
+  return std::find(list.begin(), list.end(), doc) != list.end();
+}
+
+// A closed histogram's window made again where it was.
+CMCView* ReopenHistogram(CMCDoc& doc) {
+  auto* view = dynamic_cast<CMCView*>(CreateFrameAndView(&doc, nullptr));
+  if (!view) return nullptr;
+  doc.keptByCircuit = false;
+  if (doc.framePlacement.length == kWindowPlacementLength && doc.framePlacement.left != doc.framePlacement.right)
+    PlaceDocumentFrame(*view, &doc.framePlacement);
+  else
+    view->ShowAndLayoutFrame(1, 0);
+  view->Refresh();
+  return view;
+}
+
+void ShowHistogram(CMCDoc* doc) {
+  if (!doc) return;
+  if (CMCView* view = ViewOf(doc))
+    view->ShowAndLayoutFrame(1, 0);
+  else
+    ReopenHistogram(*doc);
+}
+
+// The histogram leaves its circuit for good: its window, if it has one,
+// takes the document with it.
+void DeleteHistogram(CMCDoc* doc) {
+  if (!doc) return;
+  if (doc->ownerDoc) doc->ownerDoc->RemoveResultDocument(doc);
+  if (CMCView* view = ViewOf(doc); view && view->frame) {
+    view->frame->close();
+    return;
+  }
+  doc->OnCloseDocument();
+  delete doc;
+}
+
+// The analysis's histograms in the Windows dialog: Close keeps a
+// histogram with its circuit, Delete drops it, Show brings its window up
+// (made again when it was closed).
+class HistogramListSource : public IWindowListSource {
+ public:
+  HistogramListSource(CCTDoc* circuit, int analysisType) : circuit_(circuit), type_(analysisType) {}
+  std::vector<WindowRow> Rows() override {
+    std::vector<WindowRow> rows;
+    for (CMCDoc* doc : MonteCarloWindowsOf(circuit_, type_)) {
+      WindowRow row;
+      row.name = doc->WindowTitle();
+      row.document = doc;
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  void Activate(const WindowRow& row) override { Show(row); }
+  void Save(WindowRow&) override {}
+  void Close(const WindowRow& row) override {
+    if (CMCView* view = ViewOf(Histogram(row)); view && view->frame) view->frame->close();
+  }
+  void Delete(const WindowRow& row) override { DeleteHistogram(Histogram(row)); }
+  void Show(const WindowRow& row) override { ShowHistogram(Histogram(row)); }
+
+ private:
+  // Only a document still listed: a row may outlive its document.
+  CMCDoc* Histogram(const WindowRow& row) const {
+    for (CMCDoc* doc : MonteCarloWindowsOf(circuit_, type_))
+      if (doc == row.document) return doc;
+    return nullptr;
+  }
+  CCTDoc* circuit_;
+  int type_;
+};
+
+}  // namespace
+
+void CMCFrame::closeEvent(QCloseEvent* event) {
+  auto* histogram = dynamic_cast<CMCView*>(view);
+  CMCDoc* doc = histogram ? histogram->HistogramDocument() : nullptr;
+  if (!Registered(doc) || !MayClose()) {
+    CMDIFrame::closeEvent(event);
+    return;
+  }
+  event->ignore();
+  histogram->GetFramePlacement(&doc->framePlacement);
+  doc->keptByCircuit = true;
+  histogram->ReleaseDocument();
+  Services::Windows().CloseFrameKeepDocument(histogram);
+}
+
 // ---------------------------------------------------------------- commands
 
 bool NewMonteCarloHistogramEnabled(CG2DDoc* analysis) {
@@ -462,9 +573,17 @@ CMCDoc* NewMonteCarloHistogram(CG2DDoc& analysis) {
   CMCView* view = ViewOf(doc);
   if (!doc || !view) return nullptr;
   CountCommandUse(kCmdMonteCarloAdd);
-  // The expression starts as the plot's selected curve.
-  if (analysis.selectedCurve >= 0 && analysis.selectedCurve < analysis.recordCount)
-    doc->settings.expression = analysis.plotRecords[analysis.selectedCurve].expressionText[1];
+  // The expression starts as the plot's selected curve, its values
+  // written as the curve's limits row writes its Y values.
+  if (analysis.selectedCurve >= 0 && analysis.selectedCurve < analysis.recordCount) {
+    const PlotWaveform& curve = analysis.plotRecords[analysis.selectedCurve];
+    doc->settings.expression = curve.expressionText[1];
+    if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&analysis);
+        limits && curve.rowIndex >= 0 && curve.rowIndex < limits->PlotRowCount()) {
+      const FormatSpec& values = limits->rows[static_cast<std::size_t>(curve.rowIndex)].formats.second[1];
+      if (values.text[0]) doc->settings.formats[1] = values;
+    }
+  }
   doc->source = BranchSource(*doc);
   // The values are collected once the sheet names what to collect.
   view->ShowAndLayoutFrame(1, 0);
@@ -487,12 +606,17 @@ std::vector<CMCDoc*> MonteCarloWindowsOf(CCTDoc* circuit, int analysisType) {
 void ShowMonteCarloWindow(CCTDoc* circuit, int analysisType, int n) {
   const std::vector<CMCDoc*> list = MonteCarloWindowsOf(circuit, analysisType);
   if (n < 0 || static_cast<std::size_t>(n) >= list.size()) return;
-  if (CMCView* view = ViewOf(list[static_cast<std::size_t>(n)])) view->ShowAndLayoutFrame(1, 0);
+  ShowHistogram(list[static_cast<std::size_t>(n)]);
 }
 
 void OpenMonteCarloWindowList(CCTDoc* circuit, int analysisType, QWidget* owner) {
-  RunResultWindowList([circuit, analysisType] { return MonteCarloWindowsOf(circuit, analysisType); },
-                      [](const CMCDoc& doc) { return doc.WindowTitle(); }, owner);
+  HistogramListSource source(circuit, analysisType);
+  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, source, owner);
+  dialog.DoModal();
+}
+
+void ResetMonteCarloWindows(CG2DDoc& analysis) {
+  for (CMCDoc* doc : MonteCarloWindowsOf(analysis.ownerDoc, analysis.analysisKind)) doc->ResetResults();
 }
 
 void RefreshMonteCarloWindows(CG2DDoc& analysis) {

@@ -20,6 +20,7 @@
 #include "plots/view/mc_histogram_view.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -71,6 +72,9 @@ class CMCView : public CMDIView {
   bool UpdateCommand(CmdUIState& cmd) override;
   bool OnCommand(int id) override;
   void PaintInto(CDC& dc, const RectI& rect);
+  void PaintInto(CDrawContext& ctx, const RectI& rect);
+  // The window goes while its document stays with the circuit.
+  void ReleaseDocument() { doc_ = nullptr; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -95,6 +99,11 @@ class CMCView : public CMDIView {
 class CMCFrame : public CMDIFrame {
  public:
   CMCFrame();
+
+ protected:
+  // A histogram its circuit still lists keeps its document: the window
+  // goes, its placement stays with the document.
+  void closeEvent(QCloseEvent* event) override;
 };
 
 // Command 17366: a new histogram over the analysis plot, its sheet opened
@@ -103,8 +112,13 @@ CMCDoc* NewMonteCarloHistogram(CG2DDoc& analysis);
 // The analysis has Monte Carlo runs and no run goes on.
 bool NewMonteCarloHistogramEnabled(CG2DDoc* analysis);
 std::vector<CMCDoc*> MonteCarloWindowsOf(CCTDoc* circuit, int analysisType);
+// Shows the n-th histogram of the analysis, making its window again when
+// it was closed.
 void ShowMonteCarloWindow(CCTDoc* circuit, int analysisType, int n);
 void OpenMonteCarloWindowList(CCTDoc* circuit, int analysisType, QWidget* owner);
+// Every histogram of the analysis collects from its first run next (a run
+// begins).
+void ResetMonteCarloWindows(CG2DDoc& analysis);
 // Every histogram of the analysis collects its values again (after a run).
 void RefreshMonteCarloWindows(CG2DDoc& analysis);
 // The circuit file's records of the histograms, and the windows they

@@ -227,6 +227,7 @@ class DesktopPlotHost : public PlotFrameHost {
       }
     OpenSavedFFTWindows(doc);
     OpenSavedMonteCarloWindows(doc);
+    ResetMonteCarloWindows(doc);
     const int code = doc.RunAnalysis(type);
     RefreshResultWindows(g_results, doc, code, 0, 1, 0);
     RefreshMonteCarloWindows(doc);

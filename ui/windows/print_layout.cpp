@@ -132,7 +132,7 @@ void PrintHistogramInto(CDrawContext& ctx, CMCView& histogram, const RectI& rect
   dc.SetViewportOrigin(rect.left, rect.top);
   dc.SetWindowOrigin(0, 0);
   ctx.SetClipRect(0, 0, w, h);
-  histogram.PaintInto(dc, {0, 0, w, h});
+  histogram.PaintInto(ctx, {0, 0, w, h});
   ctx.ResetClip();
   dc.SetMapMode(oldMode);
   dc.SetWindowExt(1, 1);

@@ -8,6 +8,7 @@
 // clang-format off
 #include "engine/context/documents.h"
 #include "ui/windows/mc_histogram_window.h"
+#include "ui/windows/windows_dlg.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -19,7 +20,10 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
 #include <regex>
@@ -30,6 +34,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
+#include "plots/limits/limits_doc.h"
 #include "plots/view/plot_pages.h"
 
 namespace orvx::testing {
@@ -56,6 +61,29 @@ CMCView* ShownHistogram(UserPath& user) {
       if (auto* view = dynamic_cast<CMCView*>(frame->view)) return view;
   }
   return nullptr;
+}
+
+// In the analysis's list of histograms: the first row chosen, the
+// dialog's button with the id clicked, the dialog closed; true once done.
+bool InHistogramList(UserPath& user, int button) {
+  bool ran = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<CWindowsDlg*>(QApplication::activeModalWidget());
+    if (!dialog || ran || !dialog->List()->topLevelItem(0)) return;
+    ran = true;
+    QTreeWidget* list = dialog->List();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(0)).center());
+    for (int id : {button, 8})
+      if (auto* b = dialog->findChild<QPushButton*>(QString::number(id))) QTest::mouseClick(b, Qt::LeftButton);
+  });
+  poll.start(20);
+  const bool chosen = user.ChooseMenu("Transient", "Monte Carlo Histogram Windows...");
+  user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); });
+  poll.stop();
+  user.Pump(50);
+  return chosen && ran;
 }
 
 // The deck's transient run from its limits dialog, waited for until a
@@ -121,10 +149,17 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     EXPECT_EQ(runs->count(), 20);
     EXPECT_TRUE(user.FindMenuItem("Transient", "Monte Carlo Histogram Windows...").enabled);
 
-    // Picking a run in the list takes the plot's cursors to where its value
-    // was measured, on the plot's curve in that run.
+    // The values are written as the curve's limits row writes its Y values.
     CG2DDoc* plot = dynamic_cast<CG2DDoc*>(doc->parentPlot);
     ASSERT_NE(plot, nullptr);
+    auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(plot);
+    ASSERT_NE(limits, nullptr);
+    const int row = plot->plotRecords[std::max(0, plot->selectedCurve)].rowIndex;
+    ASSERT_GE(row, 0);
+    EXPECT_STREQ(doc->state.xFormat.text, limits->rows[static_cast<std::size_t>(row)].formats.second[1].text);
+
+    // Picking a run in the list takes the plot's cursors to where its value
+    // was measured, on the plot's curve in that run.
     const int pick = 3;
     ASSERT_EQ(s.cursorX1.size(), 20u);
     const int curve = std::max(0, plot->selectedCurve);
@@ -252,6 +287,22 @@ TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
     QTest::keyClick(bars, Qt::Key_Return);
     user.Pump(100);
     ASSERT_EQ(view->HistogramDocument()->state.barCountText, "7");
+    // Closed from the analysis's list, the histogram stays with its
+    // circuit; Show in the list brings its window back as it was.
+    CMCDoc* doc = view->HistogramDocument();
+    ASSERT_TRUE(InHistogramList(user, kWindowListClose));
+    EXPECT_TRUE(user.WaitUntil([&] { return ShownHistogram(user) == nullptr; }));
+    ASSERT_EQ(MonteCarloWindowsOf(doc->ownerDoc, doc->analysisKind), std::vector<CMCDoc*>{doc});
+    EXPECT_EQ(doc->view, nullptr);
+    ASSERT_TRUE(InHistogramList(user, kWindowListShow));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownHistogram(user) != nullptr; }));
+    view = ShownHistogram(user);
+    EXPECT_EQ(view->HistogramDocument(), doc);
+    EXPECT_EQ(doc->state.ValueCount(), 5);
+    EXPECT_EQ(static_cast<QLineEdit*>(view->Control(kMcBarCountEdit))->text().toStdString(), "7");
+    // Closed again, it is saved with the circuit all the same.
+    ASSERT_TRUE(InHistogramList(user, kWindowListClose));
+    EXPECT_TRUE(user.WaitUntil([&] { return ShownHistogram(user) == nullptr; }));
     // Saved from the circuit's window.
     auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
     ASSERT_NE(circuit, nullptr);
@@ -276,6 +327,12 @@ TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
     EXPECT_EQ(doc->state.barCountText, "7");
     EXPECT_EQ(doc->state.ValueCount(), 5);
     EXPECT_NE(user.FindWindow(std::string("Monte Carlo:") + kExpression), nullptr);
+    // Delete in the list takes the histogram from the circuit with its window.
+    CCTDoc* circuit = doc->ownerDoc;
+    const int kind = doc->analysisKind;
+    ASSERT_TRUE(InHistogramList(user, kWindowListDelete));
+    EXPECT_TRUE(user.WaitUntil([&] { return ShownHistogram(user) == nullptr; }));
+    EXPECT_TRUE(MonteCarloWindowsOf(circuit, kind).empty());
   });
   EXPECT_EQ(status, 0);
 }

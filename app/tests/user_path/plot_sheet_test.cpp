@@ -18,7 +18,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "app/tests/user_path/plot_window_find.h"
@@ -26,6 +29,8 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/profile/palette.h"
 #include "engine/context/documents.h"
+#include "engine/run/run_flags.h"
+#include "plots/plot2d/waveform_buffer_curves.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
@@ -303,6 +308,86 @@ TEST_F(PlotSheetTest, TheColourPagesSetAsDefaultAndDefaultsCarryColoursBetweenSh
     EXPECT_EQ(w.doc->plotRecords[1].style.lineColor, Defaults().g2d.format.curves[1].lineColor);
     EXPECT_GT(PixelsOf(w.plot, ToQColor(green).rgb()), w.plot->width() * w.plot->height() / 4)
         << "the plot area is drawn green";
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// After an AC run of an RC stage the plot page turns V(OUT)'s plot into
+// a polar one: its points are then the real and imaginary parts of V(OUT),
+// which lie on the circle x*x + y*y = x; back to rectangular, its points
+// are again the frequencies and magnitudes the run plotted.
+TEST_F(PlotSheetTest, APlotTypeChosenAfterAnACRunDrawsTheRunsPointsAsThatType) {
+  const std::string file = dir_.Write(
+      "rc.cir", "RC\nV1 IN 0 DC 1 AC 1\nR1 IN OUT 1k\nC1 OUT 0 1u\n.AC DEC 5 10 100k\n.PLOT AC V(OUT)\n.END\n");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "AC..."));
+    QWidget* limits = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (limits = user.FindWindow("AC Analysis Limits")) != nullptr; }));
+    QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+    ASSERT_NE(run, nullptr);
+    user.Click(run, run->rect().center());
+    PlotWindow w;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      w = FindPlotWindow(user);
+      return w.doc && w.doc->recordCount >= 1 && w.doc->plotRecords[0].currentPoint > 10 &&
+             RunFlags().runActive.load() == 0;
+    }));
+    user.Pump(100);
+    const PlotWaveform& c = w.doc->plotRecords[0];
+    ASSERT_EQ(c.expressionText[1], "V(OUT)");
+    const auto points = [&] {
+      std::vector<std::pair<double, double>> out;
+      for (int p = c.firstPoint[0]; p <= c.lastPoint[0]; ++p) {
+        const double x = *w.doc->GetPointValue(nullptr, c.xColumn, p);
+        out.emplace_back(x, *w.doc->GetPointValue(nullptr, c.yColumn, p));
+      }
+      return out;
+    };
+    const std::vector<std::pair<double, double>> rectangular = points();
+    ASSERT_GT(rectangular.size(), 10u);
+    EXPECT_NEAR(rectangular.front().first, 10, 1e-9) << "X starts as the run's first frequency";
+    // What the waveform buffer takes of the curve is its complex values.
+    BufferCurveBranch buffered;
+    ASSERT_TRUE(ReadBufferCurveBranch(*w.doc, 0, 0, buffered));
+    ASSERT_EQ(buffered.y.size(), rectangular.size());
+    for (std::size_t i = 0; i < buffered.y.size(); ++i) {
+      const double re = buffered.y[i], im = buffered.yImaginary[i];
+      EXPECT_NEAR(re * re + im * im, re, 1e-9) << i;
+      EXPECT_NEAR(std::hypot(re, im), rectangular[i].second, 1e-9) << i;
+    }
+    const auto choosePlotType = [&](int downs) {
+      SheetDriver driver({[](QWidget* sheet) { return ChooseTab(sheet, "Plot"); },
+                          [downs](QWidget* sheet) {
+                            auto* type = sheet->findChild<QComboBox*>("2264");
+                            if (!type || !type->isEnabled()) return false;
+                            type->setFocus();
+                            QTest::keyClick(type, downs > 0 ? Qt::Key_Down : Qt::Key_Up);
+                            return type->currentIndex() == (downs > 0 ? 1 : 0);
+                          },
+                          ClickOKLater});
+      user.DoubleClick(w.plot, w.plot->rect().center());
+      return user.WaitUntil([&] { return driver.Done(); });
+    };
+    ASSERT_TRUE(choosePlotType(1));
+    user.Pump(100);
+    ASSERT_EQ(c.plotKind, kPlotPolar);
+    const std::vector<std::pair<double, double>> polar = points();
+    ASSERT_EQ(polar.size(), rectangular.size());
+    for (const auto& [x, y] : polar) {
+      EXPECT_NEAR(x * x + y * y, x, 1e-9) << x << "," << y;
+      EXPECT_LE(y, 0) << "a low-pass lags";
+    }
+    EXPECT_LT(polar.back().first, 0.01) << "the last point is far past the corner";
+    ASSERT_TRUE(choosePlotType(-1));
+    user.Pump(100);
+    ASSERT_EQ(c.plotKind, kPlotRectangular);
+    const std::vector<std::pair<double, double>> again = points();
+    ASSERT_EQ(again.size(), rectangular.size());
+    for (std::size_t i = 0; i < again.size(); ++i) {
+      EXPECT_DOUBLE_EQ(again[i].first, rectangular[i].first);
+      EXPECT_DOUBLE_EQ(again[i].second, rectangular[i].second);
+    }
   });
   EXPECT_EQ(status, 0);
 }

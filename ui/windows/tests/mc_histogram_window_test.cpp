@@ -14,9 +14,11 @@
 #include <QListWidget>
 
 #include "catalog/analysis_kinds.h"
+#include "platform/gui/recording_dc.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/plot2d/plot_commands.h"
+#include "ui/windows/print_layout.h"
 
 namespace orvx {
 namespace {
@@ -98,6 +100,35 @@ TEST_F(McHistogramWindowTest, NarrowWindowsHideTheRunListAndTypedRangesApply) {
   auto* step = static_cast<QLineEdit*>(view.Control(kMcXEdits[0]));
   EXPECT_TRUE(step->isEnabled());
   EXPECT_EQ(step->text().toStdString(), "2");
+}
+
+// The print layout's preview shows the histogram as paper gets it (the
+// statistics printed under it), and the window keeps what it showed.
+TEST_F(McHistogramWindowTest, ThePreviewShowsThePrintedStatistics) {
+  CMCView view(&doc);
+  view.resize(760, 460);
+  view.grab();
+  ASSERT_FALSE(view.LastPaint().barRects.empty());
+  const RectI shown = view.LastPaint().barRects[0];
+  int on = 1;
+  double placement[4] = {0, 0, 1, 1};
+  PrintLayoutEntry entry;
+  entry.selected = &on;
+  entry.placement = placement;
+  entry.histogram = &view;
+  entry.view = &view;
+  entry.rect = {0, 0, 500, 700};
+  CRecordingDC dc(kDeviceRasterDisplay);
+  CDrawContext ctx(&dc);
+  ctx.preview = 1;
+  PaintLayoutEntry(ctx, entry, 96);
+  bool statistics = false;
+  for (const std::string& c : dc.calls) statistics = statistics || c.find(" Minimum:") != std::string::npos;
+  EXPECT_TRUE(statistics) << ::testing::PrintToString(dc.calls);
+  ASSERT_FALSE(view.LastPaint().barRects.empty());
+  const RectI after = view.LastPaint().barRects[0];
+  EXPECT_TRUE(after.left == shown.left && after.top == shown.top && after.bottom == shown.bottom)
+      << "the window's bars and tips stay as shown";
 }
 
 }  // namespace
