@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "circuit/cir_thread.h"
 #include "core/lists/doc_list.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generation_services.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/shell/language_catalogue.h"
 
 namespace orvx {
@@ -84,6 +86,8 @@ int ApplyThreadCount(int count, int countAtOpening) {
   if (count == countAtOpening) return count;
   for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc) {
     auto* circuit = dynamic_cast<CCTDoc*>(doc);
+    // A schematic runs on the circuit document attached to it.
+    if (auto* schematic = dynamic_cast<CCirDoc*>(doc)) circuit = ExistingSchematicRunDocument(*schematic);
     if (!circuit) continue;
     circuit->runThreadCount = count;
     if (circuit->threadsInUse > count) circuit->threadsInUse = count;

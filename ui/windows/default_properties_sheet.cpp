@@ -313,6 +313,11 @@ constexpr GroupPlan kGroups[9] = {{791, "Circuit", 1},          {792, "Text", 2}
                                   {858, "Objects", -1}};
 
 int g_defaultSheetPage = 0;
+
+CPropertyPage2* Captioned(CPropertyPage2* page, const char* caption) {
+  page->SetCaption(caption);
+  return page;
+}
 PointI g_defaultSheetPosition{-1, -1};
 
 }  // namespace
@@ -360,8 +365,8 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
         add(new CFFTPage(nullptr, kKindFFT));
         break;
       case kKindModelProgram:
-        add(new CMDLColorPage(nullptr));
-        add(new CMDLFormatPage(nullptr));
+        add(Captioned(new CMDLColorPage(nullptr), "Model Colors"));
+        add(Captioned(new CMDLFormatPage(nullptr), "Model Formats"));
         toolBar();
         break;
       default:

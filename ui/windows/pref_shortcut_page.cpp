@@ -176,7 +176,7 @@ bool CPrefShortcutPage::OnInitDialog() {
   conflicts_ = new QListWidget(this);
   conflicts_->setObjectName(QString::number(kShortcutConflicts));
   right->addWidget(conflicts_);
-  chooseImage_ = button(kShortcutChooseImage, "Button Image...");
+  chooseImage_ = button(kShortcutChooseImage, "Choose Image...");
   resetImage_ = button(kShortcutResetImage, "Reset Image");
   auto* defaults = button(kShortcutDefaults, "Defaults");
   auto* images = new QHBoxLayout;
