@@ -15,8 +15,10 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/services/services.h"
 #include "engine/gen/generate.h"
+#include "platform/gui/view_host.h"
 #include "ui/documents/document_windows.h"
 #include "ui/windows/side_panel_bar.h"
+#include "ui/windows/status_bar2.h"
 
 namespace orvx {
 namespace {
@@ -397,7 +399,22 @@ void CPrefOptionsGeneralPage::OnCancel() {
 }
 
 CPrefOptionsAnalysisPage::CPrefOptionsAnalysisPage() : CPrefOptionsPage(kPrefGroupAnalysis, "Analysis") {}
-void CPrefOptionsAnalysisPage::OnOK() { CPrefOptionsPage::OnOK(); }
+void CPrefOptionsAnalysisPage::OnOK() {
+  const std::int32_t progressBefore = Preferences().analysisProgressBar;
+  CPrefOptionsPage::OnOK();
+  // A run under way shows or drops its progress bar at once.
+  MainStatusBar* status = MainStatus();
+  if (!status || Preferences().analysisProgressBar == progressBefore) return;
+  if (!ViewHost().RunInProgress() && !ViewHost().RunPaused()) return;
+  if (Preferences().analysisProgressBar) {
+    if (!status->Progress()) {
+      status->BeginProgress(100);
+      status->SetProgressPos(100);
+    }
+  } else if (status->Progress()) {
+    status->EndProgress();
+  }
+}
 
 CPrefOptionsCircuitPage::CPrefOptionsCircuitPage() : CPrefOptionsPage(kPrefGroupCircuit, "Circuit") {}
 CPrefWarningPage::CPrefWarningPage() : CPrefOptionsPage(kPrefGroupWarnings, "Warnings") {}
