@@ -358,11 +358,13 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
       case kKindPerformance:
         add(new CDefaultFormatPage(15687, g.kind));
         toolBar();
+        add(new CG2DNumericOutputPage(nullptr, kKindPerformance));
         break;
       case kKindFFT:
         add(new CDefaultFormatPage(15687, g.kind));
         toolBar();
         add(new CFFTPage(nullptr, kKindFFT));
+        add(new CG2DNumericOutputPage(nullptr, kKindFFT));
         break;
       case kKindModelProgram:
         add(Captioned(new CMDLColorPage(nullptr), "Model Colors"));

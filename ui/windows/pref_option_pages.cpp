@@ -17,6 +17,7 @@
 #include "engine/gen/generate.h"
 #include "platform/gui/view_host.h"
 #include "ui/documents/document_windows.h"
+#include "ui/windows/lbr_view.h"
 #include "ui/windows/side_panel_bar.h"
 #include "ui/windows/status_bar2.h"
 
@@ -391,6 +392,10 @@ void ApplyGeneralOptions() {
 CPrefOptionsGeneralPage::CPrefOptionsGeneralPage() : CPrefOptionsPage(kPrefGroupGeneral, "General") {}
 void CPrefOptionsGeneralPage::OnOK() {
   CPrefOptionsPage::OnOK();
+  // Model-library windows list their rows again (sorting, parameters).
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+    if (doc->kind == kKindModelLibrary && doc->view)
+      if (CLBRView* library = LibraryViewOf(doc->view)) library->RefreshValues(true);
   ApplyGeneralOptions();
 }
 void CPrefOptionsGeneralPage::OnCancel() {

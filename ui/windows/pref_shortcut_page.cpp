@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/lists/doc_list.h"
 #include "core/resources/resource_texts.h"
 #include "platform/gui/virtual_keys.h"
 #include "ui/bars/button_images.h"
@@ -21,6 +22,7 @@
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_tool_bars.h"
 #include "ui/windows/tool_bar_customise.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx {
 namespace {
@@ -403,7 +405,11 @@ void CPrefShortcutPage::OnRestoreDefaults() {
 
 void CPrefShortcutPage::ApplyToolBars() {
   if (!changed_) return;
-  if (CMainFrame* frame = MainFrame()) RebuildMainToolBarImages(*frame);
+  CMainFrame* frame = MainFrame();
+  if (!frame) return;
+  // The main bars and every document window's bar show the new images.
+  RebuildMainToolBarImages(*frame);
+  for (int kind = 1; kind <= kKindFFT; ++kind) RebuildWindowToolBars(frame->MdiArea(), kind);
 }
 
 void CPrefShortcutPage::OnOK() {

@@ -4,9 +4,13 @@
 #include <QMdiSubWindow>
 #include <QTreeWidget>
 
+#include "circuit/cir_thread.h"
+#include "core/lists/doc_list.h"
 #include "core/resources/resource_texts.h"
+#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/dialog_host.h"
 #include "plots/limits/limits_dialog.h"
+#include "schematic/grid_text_formulas.h"
 #include "schematic/standard_values/standard_value_fitter.h"
 #include "ui/documents/document_windows.h"
 #include "ui/prefs/preferences_section.h"
@@ -97,6 +101,15 @@ int PreferenceHintId(const CTreePropertySheet& sheet, const QWidget* control) {
     const auto* page = item ? static_cast<const CPropertyPage2*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
     return page ? page->TemplateId() : 0;
   }
+  // Over the shortcut page's list: the selected command's own prompt.
+  for (const QWidget* w = control; w; w = w->parentWidget())
+    if (const auto* list = dynamic_cast<const CShortcutListBox*>(w)) {
+      const QListWidgetItem* item = list->currentItem();
+      const int row = item ? item->data(Qt::UserRole).toInt() : -1;
+      if (row >= 0 && row < static_cast<int>(CommandTable().size()))
+        return CommandTable()[static_cast<std::size_t>(row)].id;
+      break;
+    }
   for (const QWidget* w = control; w; w = w->parentWidget())
     if (const auto* page = dynamic_cast<const CPropertyPage2*>(w)) {
       const int id = page->GetHintID(control);
@@ -128,7 +141,14 @@ void FollowStatusBarPreference(CPropertySheet2& sheet) {
   }
 }
 
-void RefreshCircuitWindows() { ForEachDocumentWindow(kWindowsInvalidate, nullptr); }
+void RefreshCircuitWindows() {
+  // Formula grid texts may read preferences; a dynamic display keeps its own.
+  if (CurrentAnalysis().dynamicMode < 0)
+    for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+      if (auto* schematic = dynamic_cast<CCirDoc*>(doc); schematic && schematic->view)
+        EvaluateGridTextFormulas(schematic->circuit, false);
+  ForEachDocumentWindow(kWindowsInvalidate, nullptr);
+}
 
 int OpenPreferences(QWidget* parent, bool onCombinations) {
   CloseAnalysisLimitsDlg();

@@ -30,16 +30,17 @@ class CPreferenceDlg : public CTreePropertySheet {
 };
 
 // The prompt a preferences sheet's hint line shows for a control: a tree
-// item's page template, 18432 for the status-bar check 18174, else the
-// page's hint for the control.
+// item's page template, the selected command over the shortcut list, 18432
+// for the status-bar check 18174, else the page's hint for the control.
 int PreferenceHintId(const CTreePropertySheet& sheet, const QWidget* control);
 // The sheet's hint line while the "Status Bar" preference is on.
 void InstallPreferenceHints(CTreePropertySheet& sheet);
 // The hint line made or taken away to follow the "Status Bar" preference.
 void FollowStatusBarPreference(CPropertySheet2& sheet);
 
-// The open windows after the preferences changed: circuits redrawn, every
-// document window repainted.
+// The open windows after the preferences changed: the schematics' formula
+// grid texts evaluated again (not during a dynamic display), every document
+// window repainted.
 void RefreshCircuitWindows();
 
 // The command: the analysis limits dialog closed, the dialog run (with

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QTreeWidget>
+#include <memory>
 
 #include "catalog/program_globals.h"
 #include "platform/gui/tests/golden_image.h"
@@ -65,6 +66,29 @@ TEST_F(PreferenceDialogTest, DefaultSheetShowsTheTwoDFormats) {
   EXPECT_EQ(sheet.windowTitle(), "Default Properties:Format");
   EXPECT_TRUE(MatchesGolden(sheet.grab().toImage(), "default_properties_2d_format.png"));
   sheet.OnCancel();
+}
+
+// Every page of both sheets starts (shown once), and Cancel leaves the
+// defaults as they were.
+TEST_F(PreferenceDialogTest, EveryPageOfBothSheetsStartsAndCancelKeepsTheDefaults) {
+  const int gridsBefore = Defaults().g2d.format.scaling.values[kGridsX];
+  for (int which = 0; which < 2; ++which) {
+    std::unique_ptr<CTreePropertySheet> sheet;
+    if (which == 0) {
+      sheet = std::make_unique<CPreferenceDlg>(nullptr);
+    } else {
+      sheet = std::make_unique<CPreferencesDefaultSheet>(nullptr);
+    }
+    sheet->Initialize();
+    sheet->show();
+    for (int i = 0; i < sheet->PageCount(); ++i) {
+      sheet->SetActivePage(i);
+      QApplication::processEvents();
+      EXPECT_TRUE(sheet->Page(i)->Initialised()) << which << " " << sheet->Page(i)->Caption();
+    }
+    sheet->OnCancel();
+  }
+  EXPECT_EQ(Defaults().g2d.format.scaling.values[kGridsX], gridsBefore);
 }
 
 TEST_F(PreferenceDialogTest, LanguagePageOffersAutoAndStoresIt) {
