@@ -14,9 +14,14 @@
 #include "core/lists/doc_list.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/services/services.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generate.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "ui/documents/document_windows.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/windows/lbr_view.h"
 #include "ui/windows/side_panel_bar.h"
 #include "ui/windows/status_bar2.h"
@@ -407,6 +412,19 @@ CPrefOptionsAnalysisPage::CPrefOptionsAnalysisPage() : CPrefOptionsPage(kPrefGro
 void CPrefOptionsAnalysisPage::OnOK() {
   const std::int32_t progressBefore = Preferences().analysisProgressBar;
   CPrefOptionsPage::OnOK();
+  // With an analysis shown, "Analysis On Top" decides which of the plot and
+  // circuit windows lies in front (order only; nothing moves).
+  const CurrentAnalysisState& analysis = CurrentAnalysis();
+  CDoc* circuit = analysis.circuitDocument;
+  if (auto* run = dynamic_cast<CSchematicRunDoc*>(circuit)) circuit = &run->Schematic();
+  CMDIFrame* plotFrame = analysis.plotDocument && analysis.plotDocument->view ? analysis.plotDocument->view->frame : nullptr;
+  CMDIFrame* circuitFrame = circuit && circuit->view ? circuit->view->frame : nullptr;
+  if (analysis.currentKind >= 0 && plotFrame && circuitFrame && plotFrame->isVisible()) {
+    if (Preferences().analysisOnTop)
+      circuitFrame->stackUnder(plotFrame);
+    else
+      plotFrame->stackUnder(circuitFrame);
+  }
   // A run under way shows or drops its progress bar at once.
   MainStatusBar* status = MainStatus();
   if (!status || Preferences().analysisProgressBar == progressBefore) return;
