@@ -117,6 +117,7 @@
 #include "ui/windows/path_delay_dlg.h"
 #include "ui/windows/paths_dlg.h"
 #include "ui/windows/plot_window.h"
+#include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/default_properties_sheet.h"
 #include "ui/windows/preference_dialog.h"
 #include "ui/windows/sanity_command.h"
@@ -1074,8 +1075,9 @@ bool CMainFrame::CommandEnabled(int id) {
   if (RecentFileIndex(id) >= 0) return CurrentAnalysis().currentKind < 0 && !ViewHost().PathDelayDialogOpen();
   switch (id) {
     case kCmdDefaultPreferences:
-      // Not while a modeless tool dialog is open.
-      return CurrentToolDialog() == nullptr;
+      // Not while a modeless tool dialog is open; the analysis limits
+      // dialog is no hindrance, the command closes it first.
+      return CurrentToolDialog() == nullptr || dynamic_cast<CAnalysisLimitsDlg*>(CurrentToolDialog());
     case kCmdPrintSetup:
       return !PrintJobRunning();
     case kCmdCheckForUpdates:

@@ -339,6 +339,17 @@ TEST_F(PreferencesPath, DefaultPropertiesGridCountsAndRestoreThenCancel) {
     SetCurrentToolDialog(nullptr);
     ASSERT_TRUE(user.FindMenuItem("Options", "Default Preferences").enabled);
 
+    // The analysis limits dialog goes before the sheet comes.
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    ASSERT_TRUE(user.FindMenuItem("Options", "Default Preferences").enabled);
+    bool limitsWhileOpen = true;
+    ASSERT_TRUE(RunIn(user, "Default Preferences", "Default Properties", [&](QWidget* sheet) {
+      limitsWhileOpen = user.FindWindow("Transient Analysis Limits") != nullptr;
+      ClickId(sheet, 2);
+    }));
+    EXPECT_FALSE(limitsWhileOpen);
+
     PlotFormat& f = Defaults().g2d.format;
     f.scaling.values[kGridsX] = 5;
     QStringList tree;
