@@ -311,7 +311,8 @@ void CPrefPalettesPage::OnOK() {
 
 void CPrefPalettesPage::hideEvent(QHideEvent* event) {
   // Leaving the page makes the edited colours the palette, as OK does.
-  if (editing_ && !GetParentSheet()->Ended()) CommitPaletteEdit();
+  const CPropertySheet2* sheet = GetParentSheet();
+  if (editing_ && sheet && !sheet->Ended()) CommitPaletteEdit();
   CPropertyPage2::hideEvent(event);
 }
 

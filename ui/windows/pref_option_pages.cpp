@@ -193,6 +193,8 @@ CPrefOptionsPage::CPrefOptionsPage(int templateId, const std::string& caption)
 }
 
 CPrefOptionsPage::~CPrefOptionsPage() {
+  // The edits go with the page: their last focus change is no longer ours.
+  for (const auto& [id, control] : controls_) control->removeEventFilter(this);
   ForGroup(TemplateId(), [](PreferenceOption& row) {
     if (row.type == kPrefText) row.savedText.clear();
   });
