@@ -49,7 +49,7 @@ class CListBox2 : public QListWidget {
   virtual void DrawItem(QPainter& painter, const QRect& rect, int item, bool selected, bool focus);
   // The colours of a disabled list: grey text on the button face.
   ItemColours BaseColours(bool selected) const;
-  int ItemHeight() const;
+  virtual int ItemHeight() const;
   // How wide the items are drawn, so that the list scrolls sideways to
   // their end (0: as wide as the list).
   int horizontalExtent = 0;

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/log/verbose_log.h"
 #include "core/services/services.h"
@@ -165,6 +166,17 @@ void CPropertySheet2::CreateHintBar(std::function<int(const QWidget*)> hintFor) 
   connect(qApp, &QApplication::focusChanged, this, [this, hintFor](QWidget*, QWidget* now) {
     if (hintBar_ && now && isAncestorOf(now)) hintBar_->ShowPrompt(hintFor(now));
   });
+}
+
+void CPropertySheet2::RemoveHintBar() {
+  if (!hintBar_) return;
+  if (QLayout* column = layout()) {
+    QMargins margins = column->contentsMargins();
+    margins.setBottom(std::max(0, margins.bottom() - hintBar_->Height()));
+    column->setContentsMargins(margins);
+  }
+  delete hintBar_->Window();
+  hintBar_.reset();
 }
 
 void CPropertySheet2::resizeEvent(QResizeEvent* event) {

@@ -95,6 +95,8 @@ class CPropertySheet2 : public QDialog {
   // pages and buttons, showing `hintFor` of the control with the focus.
   void CreateHintBar(std::function<int(const QWidget*)> hintFor);
   CHintBar* HintBar() const { return hintBar_.get(); }
+  // Takes the hint line away again and gives its room back.
+  void RemoveHintBar();
 
   virtual void OnOK();
   virtual void OnCancel();

@@ -117,7 +117,9 @@
 #include "ui/windows/path_delay_dlg.h"
 #include "ui/windows/paths_dlg.h"
 #include "ui/windows/plot_window.h"
-#include "ui/windows/pref_combinations_page.h"
+#include "ui/windows/analysis_limits_dlg.h"
+#include "ui/windows/default_properties_sheet.h"
+#include "ui/windows/preference_dialog.h"
 #include "ui/windows/sanity_command.h"
 #include "ui/windows/sanity_limits_dlg.h"
 #include "ui/windows/side_panel_bar.h"
@@ -640,9 +642,10 @@ bool CMainFrame::OnCommand(int id, int code) {
   }
   if (id == kCmdPreferences) {
     OpenPreferences(this, false);
-    // What the pages changed is kept at once, whatever the outcome.
-    SaveSettings();
-    if (status_) status_->UpdateClockTimer();
+    return true;
+  }
+  if (id == kCmdDefaultPreferences) {
+    if (CommandEnabled(id)) OpenDefaultProperties(this);
     return true;
   }
   if (id == kCmdPrintSetup) {
@@ -875,6 +878,7 @@ bool CMainFrame::OnCommand(int id, int code) {
 bool CMainFrame::HasCommandHandler(int id) const {
   if (id == kCmdToggleStatusBar || id == kCmdToggleErrorBar || id == kCmdClearErrorBar) return true;
   if (id == kCmdMainToolBars || id == kCmdDefaultMainToolBars || id == kCmdPreferences) return true;
+  if (id == kCmdDefaultPreferences) return true;
   if (id == kCmdPanel || id == kCmdPanelScale || id == kCmdWindowTabs) return true;
   if (id >= kCmdPaletteFirst && id <= kCmdPaletteLast) return true;
   if (id == kCmdDemoAbout) return true;
@@ -1070,6 +1074,10 @@ bool CMainFrame::CommandEnabled(int id) {
   if (AnalysisStartCommand(id, &kind, &probe)) return AnalysisCommandEnabled(id, AnalysisCommandState());
   if (RecentFileIndex(id) >= 0) return CurrentAnalysis().currentKind < 0 && !ViewHost().PathDelayDialogOpen();
   switch (id) {
+    case kCmdDefaultPreferences:
+      // Not while a modeless tool dialog is open; the analysis limits
+      // dialog is no hindrance, the command closes it first.
+      return CurrentToolDialog() == nullptr || dynamic_cast<CAnalysisLimitsDlg*>(CurrentToolDialog());
     case kCmdPrintSetup:
       return !PrintJobRunning();
     case kCmdCheckForUpdates:

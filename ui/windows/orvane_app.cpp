@@ -69,7 +69,7 @@
 #include "ui/windows/message_pump.h"
 #include "ui/windows/performance_function_sheet.h"
 #include "ui/windows/plot_window.h"
-#include "ui/windows/pref_combinations_page.h"
+#include "ui/windows/preference_dialog.h"
 #include "ui/windows/single_instance.h"
 #include "ui/windows/splash_wnd.h"
 #include "ui/windows/update_dialogs.h"

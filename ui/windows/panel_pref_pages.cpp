@@ -1,5 +1,6 @@
 #include "ui/windows/panel_pref_pages.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -7,6 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "engine/documents/run_lifecycle.h"
 #include "ui/bars/side_panels.h"
 #include "ui/windows/document_tab_strip.h"
 #include "ui/windows/side_panel_bar.h"
@@ -26,6 +28,9 @@ CPrefPanelPage::CPrefPanelPage() : CPropertyPage2(kPrefPanelTemplate, "Panel") {
 
 bool CPrefPanelPage::OnInitDialog() {
   const PanelSettings& s = GetPanelSettings();
+  // In analysis mode the panel is the analysis's: the page only shows it.
+  analysisMode_ = CurrentAnalysis().currentKind >= 0;
+  saved_ = s;
   auto* column = new QVBoxLayout(this);
   show_ = Named(new QCheckBox(QStringLiteral("Show the panel"), this), 1733);
   show_->setChecked(s.show != 0);
@@ -50,10 +55,24 @@ bool CPrefPanelPage::OnInitDialog() {
   }
   column->addWidget(tabs_);
   column->addStretch(1);
+  if (analysisMode_) {
+    for (QWidget* control : findChildren<QWidget*>()) control->setEnabled(false);
+    return true;
+  }
+  const auto changed = [this] { setWindowModified(true); };
+  for (QAbstractButton* button : findChildren<QAbstractButton*>()) connect(button, &QAbstractButton::clicked, this, changed);
+  connect(tabs_, &QListWidget::itemChanged, this, changed);
   return true;
 }
 
+void CPrefPanelPage::OnCancel() {
+  if (!Applied() || analysisMode_) return;
+  GetPanelSettings() = saved_;
+  ShowPanelTabs(saved_.show);
+}
+
 void CPrefPanelPage::OnOK() {
+  if (analysisMode_) return;
   PanelSettings& s = GetPanelSettings();
   bool any = false;
   for (int row = 0; row < 4; ++row) {
@@ -98,6 +117,8 @@ bool CPrefWindowTabPage::OnInitDialog() {
   column->addWidget(fullPaths_);
   column->addWidget(icons_);
   column->addStretch(1);
+  for (QAbstractButton* button : findChildren<QAbstractButton*>())
+    connect(button, &QAbstractButton::clicked, this, [this] { setWindowModified(true); });
   return true;
 }
 
@@ -115,7 +136,8 @@ void CPrefWindowTabPage::OnOK() {
 }
 
 void CPrefWindowTabPage::OnCancel() {
-  if (!Initialised()) return;
+  // Only what Apply made live is put back.
+  if (!Initialised() || !Applied()) return;
   GetDocumentTabSettings() = saved_;
   ApplyDocumentTabSettings();
 }

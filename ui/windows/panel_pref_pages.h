@@ -1,12 +1,14 @@
 // Two pages of the preferences: "Panel" (the side panel: shown, tab
-// position, Single Expand and which tabs exist) and "Window Tabs" (the
-// document tab strip: shown, position, style, full paths, icons). OK takes
-// the controls into the settings and brings the bar or the strip in line;
-// Cancel on the tab page puts back what the page opened with.
+// position, Single Expand and which tabs exist; only shown in analysis
+// mode) and "Window Tabs" (the document tab strip: shown, position, style,
+// full paths, icons). OK takes the controls into the settings and brings
+// the bar or the strip in line; Cancel after Apply puts back what the page
+// opened with.
 #pragma once
 
 #include "platform/gui/property_sheet2.h"
 #include "ui/bars/document_tabs.h"
+#include "ui/bars/side_panels.h"
 
 class QCheckBox;
 class QListWidget;
@@ -24,8 +26,11 @@ class CPrefPanelPage : public CPropertyPage2 {
  protected:
   bool OnInitDialog() override;
   void OnOK() override;
+  void OnCancel() override;
 
  private:
+  PanelSettings saved_;
+  bool analysisMode_ = false;
   QCheckBox* show_ = nullptr;
   QCheckBox* singleExpand_ = nullptr;
   QRadioButton* positions_[4] = {};

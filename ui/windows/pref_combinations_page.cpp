@@ -13,14 +13,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/spin_edit.h"
-#include "platform/gui/tree_property_sheet.h"
 #include "ui/windows/main_frame.h"
-#include "ui/windows/mdl_window.h"
-#include "ui/windows/panel_pref_pages.h"
-#include "ui/windows/plot_sheet_defaults.h"
-#include "ui/windows/preference_pages.h"
-#include "ui/windows/side_panel_bar.h"
-#include "ui/windows/tool_bar_customise.h"
 
 namespace orvx {
 
@@ -31,9 +24,6 @@ constexpr int kFileTypeStandardValues = 1;
 // Dialog units of the page's layout to pixels in the page's font.
 int UnitsX(const QWidget* w, int units) { return units * QFontMetrics(w->font()).averageCharWidth() / 4; }
 int UnitsY(const QWidget* w, int units) { return units * QFontMetrics(w->font()).height() / 8; }
-
-PointI g_preferencesPosition{-1, -1};
-int g_preferencesPage = 0;
 
 std::string Number(double value) {
   char text[64];
@@ -144,30 +134,6 @@ void CPrefCombinationsPage::Browse(const CombinationRowIds& row) {
   if (path.empty()) return;
   state_.SetBrowsedFile(row.kind, path);
   ShowData();
-}
-
-int OpenPreferences(QWidget* parent, bool onCombinations) {
-  // The settings this program keeps on pages of their own join the sheet
-  // here; the standard-value settings are its page 0.
-  if (onCombinations) g_preferencesPage = 0;
-  CTreePropertySheet sheet("Preferences", &g_preferencesPosition, parent, &g_preferencesPage);
-  sheet.AddPage(new CPrefCombinationsPage);
-  sheet.AddPage(new CPrefStylePage);
-  sheet.AddPage(new CPrefSliderPage);
-  sheet.AddPage(new CPrefRainbowPage);
-  AddToolBarPages(sheet, MainFrame());
-  AddPlotDefaultsPages(sheet);
-  AddMdlDefaultsPages(sheet);
-  sheet.AddPage(new CPrefPanelPage);
-  sheet.AddPage(new CPrefWindowTabPage);
-  const int result = sheet.DoModal();
-  // The browser's group names follow the "Bold Group Names" preference.
-  ApplyBoldGroupNames();
-  return result;
-}
-
-void InstallCombinationsPageOpener() {
-  SetCombinationsPageOpener([] { OpenPreferences(QApplication::activeWindow(), true); });
 }
 
 }  // namespace orvx

@@ -50,11 +50,4 @@ class CPrefCombinationsPage : public CPropertyPage2 {
   std::map<int, QLineEdit*> edits_;
 };
 
-// The preferences dialog, modal; with onCombinations it starts on the
-// standard-value settings page. The sheet's result (1 OK).
-int OpenPreferences(QWidget* parent, bool onCombinations);
-// Makes OpenCombinationsPage (asked by the fit dialog and by the question
-// about a very large combination table) open the dialog on that page.
-void InstallCombinationsPageOpener();
-
 }  // namespace orvx

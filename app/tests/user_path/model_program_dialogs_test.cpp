@@ -301,8 +301,8 @@ TEST_F(ModelProgramDialogsTest, ImportCurveFillsTheUserGraph) {
   EXPECT_DOUBLE_EQ(saved.Part(0)->graphs[0].y[2], 1);
 }
 
-// Options > Preferences carries the model program's defaults: its pages
-// hide Make Defaults, and Restore Defaults gives the factory formats,
+// Options > Default Preferences carries the model program's defaults: its
+// pages hide Make Defaults, and Restore Defaults gives the factory formats,
 // which a new document then takes.
 TEST_F(ModelProgramDialogsTest, PreferencesRestoreTheModelProgramDefaults) {
   std::string newFormat;
@@ -310,11 +310,11 @@ TEST_F(ModelProgramDialogsTest, PreferencesRestoreTheModelProgramDefaults) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
     SetFormatSpec(&MdlDefaultFormat(0), "5e");
     bool done = false;
-    WhenShown prefs("Preferences", [&](QWidget* sheet) {
+    WhenShown prefs("Default Properties", [&](QWidget* sheet) {
+      ASSERT_TRUE(ChooseTreePage(sheet, "Model Program"));
+      ASSERT_TRUE(ChooseTreePage(sheet, "Model Formats"));
       auto* tabs = sheet->findChild<QTabWidget*>();
       ASSERT_NE(tabs, nullptr);
-      for (int i = 0; i < tabs->count(); ++i)
-        if (tabs->tabText(i) == "Model Formats") tabs->setCurrentIndex(i);
       QApplication::processEvents();
       QWidget* page = tabs->currentWidget();
       ASSERT_EQ(tabs->tabText(tabs->currentIndex()).toStdString(), "Model Formats");
@@ -323,7 +323,7 @@ TEST_F(ModelProgramDialogsTest, PreferencesRestoreTheModelProgramDefaults) {
       ClickButton(sheet, "OK");
       done = true;
     });
-    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences"));
+    ASSERT_TRUE(user.ChooseMenu("Options", "Default Preferences"));
     ASSERT_TRUE(user.WaitUntil([&] { return done; }));
     EXPECT_STREQ(MdlDefaultFormat(0).text, "2");
     WhenShown newPart("New Part", [&](QWidget* dialog) { ClickButton(dialog, "Cancel"); });

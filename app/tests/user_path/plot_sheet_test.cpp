@@ -205,7 +205,8 @@ TEST_F(PlotSheetTest, ACurveMovedToAnotherPlotOnThePlotPageGetsAPlotOfItsOwn) {
   EXPECT_NE(WaveformRow(ReadWholeFile(file), "V(OUT)").find("Plt=1\r\n"), std::string::npos);
 }
 
-// The display switches set on the preferences' Plot Scope page are those
+// The display switches set on the default properties' Plot Scope page
+// (Options > Default Preferences, 2D Plots) are those
 // of the plots of a circuit opened later (here in the next session): its
 // run's plot starts with them and its scope page shows them.
 TEST_F(PlotSheetTest, ScopeSwitchesSetInThePreferencesReachTheNextCircuitsPlots) {
@@ -213,7 +214,8 @@ TEST_F(PlotSheetTest, ScopeSwitchesSetInThePreferencesReachTheNextCircuitsPlots)
   int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     SheetDriver prefs(
-        {[](QWidget* sheet) { return ChooseTreePage(sheet, "Plot Scope"); },
+        {[](QWidget* sheet) { return ChooseTreePage(sheet, "2D Plots"); },
+         [](QWidget* sheet) { return ChooseTreePage(sheet, "Plot Scope"); },
          [](QWidget* sheet) {
            int clicked = 0;
            for (QAbstractButton* box : sheet->findChildren<QAbstractButton*>())
@@ -224,8 +226,8 @@ TEST_F(PlotSheetTest, ScopeSwitchesSetInThePreferencesReachTheNextCircuitsPlots)
            return clicked == 2;
          },
          ClickOKLater},
-        "Preferences");
-    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences"));
+        "Default Properties");
+    ASSERT_TRUE(user.ChooseMenu("Options", "Default Preferences"));
     ASSERT_TRUE(user.WaitUntil([&] { return prefs.Done(); }));
   });
   ASSERT_EQ(status, 0);

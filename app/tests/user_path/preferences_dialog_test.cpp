@@ -1,0 +1,391 @@
+// Options > Preferences and Options > Default Preferences as a user works
+// them: the tree of pages, the option fields with their expressions and
+// limits, restore-defaults and Cancel, Apply then Cancel, the furniture
+// pages, the thread count and the contexts it frees, the shortcut page,
+// the default 2D format page; what is kept reaches orvx.dat and comes back
+// after a restart.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/cir_thread.h"
+#include "core/lists/doc_list.h"
+#include "core/profile/palette.h"
+#include "engine/context/documents.h"
+#include "engine/context/run_threads.h"
+#include "platform/gui/color_grid.h"
+#include "platform/gui/dialog2.h"
+#include "platform/gui/property_sheet2.h"
+#include "ui/bars/document_tabs.h"
+#include "ui/commands/command_table.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/prefs/default_records.h"
+#include "ui/prefs/language_thread_prefs.h"
+#include "ui/prefs/preference_options.h"
+#include "ui/prefs/preferences_section.h"
+#include "ui/prefs/shortcuts.h"
+#include "ui/settings/settings_file.h"
+#include "ui/windows/pref_shortcut_page.h"
+#include "ui/windows/status_bar2.h"
+
+namespace orvx::testing {
+namespace {
+
+class PreferencesPath : public UserPathFixture {
+ protected:
+  static void ClickId(QWidget* window, int id) {
+    auto* button = window->findChild<QAbstractButton*>(QString::number(id));
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+  }
+  static QLineEdit* Edit(QWidget* window, int id) {
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>(QString::number(id)))
+      if (edit->isVisible()) return edit;
+    return nullptr;
+  }
+  static QCheckBox* Check(QWidget* window, int id) { return window->findChild<QCheckBox*>(QString::number(id)); }
+  // The tree's texts, children after their parent, indented by two spaces.
+  static QStringList TreeTexts(QWidget* sheet) {
+    QStringList texts;
+    auto* tree = sheet->findChild<QTreeWidget*>("1886");
+    for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* top = tree->topLevelItem(i);
+      texts << top->text(0);
+      for (int c = 0; c < top->childCount(); ++c) texts << "  " + top->child(c)->text(0);
+    }
+    return texts;
+  }
+  // Opens a dialog from the Options menu and runs the step in it; true
+  // once the step ran and the dialog is gone.
+  static bool RunIn(UserPath& user, const char* item, const QString& title,
+                    const std::function<void(QWidget*)>& step) {
+    bool done = false;
+    WhenShown shown(title, [&](QWidget* sheet) {
+      step(sheet);
+      done = true;
+    });
+    if (!user.ChooseMenu("Options", item)) return false;
+    return user.WaitUntil([&] { return done && !DialogTitled(title); });
+  }
+  static std::string SettingsText() { return ReadWholeFile(Settings().path); }
+};
+
+TEST_F(PreferencesPath, OptionPagesTakeExpressionsKeepLimitsAndSurviveARestart) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    PreferenceVariables& p = Preferences();
+    p.warningTime = 3;
+    QStringList tree;
+    QString caption, afterForty;
+    ASSERT_TRUE(RunIn(user, "Preferences", "Preferences", [&](QWidget* sheet) {
+      tree = TreeTexts(sheet);
+      caption = sheet->windowTitle();
+      ChooseSheetPage(user, sheet, "General");
+      QLineEdit* warning = Edit(sheet, 19726);
+      ASSERT_NE(warning, nullptr);
+      // Above the maximum of 30: the value the dialog opened with again.
+      TypeInto(warning, "40");
+      afterForty = warning->text();
+      TypeInto(warning, "2*4");
+      EXPECT_EQ(warning->text(), "8");
+      ChooseSheetPage(user, sheet, "Analysis");
+      QLineEdit* buffer = Edit(sheet, 19747);
+      ASSERT_NE(buffer, nullptr);
+      TypeInto(buffer, "0");
+      ClickId(sheet, 1);
+    }));
+    const QStringList expected = {"Options",         "  General",        "  Analysis", "  Circuit",
+                                  "Shortcuts",       "Main Tool Bars",   "Palettes",   "Rainbow Colors",
+                                  "Status Bar",      "Panel",            "Window Tabs", "Error Window",
+                                  "Component Palettes", "Save",          "Warnings",   "Did You Know",
+                                  "Styles",          "Standard Values",  "Sliders",    "Language",
+                                  "Threads"};
+    EXPECT_EQ(tree, expected);
+    EXPECT_EQ(caption, "Preferences:General");
+    EXPECT_EQ(afterForty, "3");
+    EXPECT_EQ(p.warningTime, 8);
+    EXPECT_EQ(p.dataPointBufferSize, 1) << "a buffer of 0 points becomes 1";
+    const std::string settings = SettingsText();
+    EXPECT_NE(settings.find("Warning Time=8"), std::string::npos);
+    EXPECT_NE(settings.find("Data Point Buffer Size=1"), std::string::npos);
+
+    // Restore defaults on Warnings, then Cancel: the flags stay as they were.
+    p.warnings[kWarnQuit] = 0;
+    bool applyLit = false;
+    ASSERT_TRUE(RunIn(user, "Preferences", "Preferences", [&](QWidget* sheet) {
+      ChooseSheetPage(user, sheet, "Warnings");
+      ClickId(sheet, 23001);
+      EXPECT_TRUE(Check(sheet, 23003)->isChecked());
+      applyLit = ButtonOf(sheet, "Apply")->isEnabled();
+      ClickId(sheet, 2);
+    }));
+    EXPECT_TRUE(applyLit);
+    EXPECT_EQ(p.warnings[kWarnQuit], 0);
+
+    // Apply makes a change live; Cancel afterwards puts the opening value back.
+    const std::int32_t stamp = p.timeStamp;
+    std::int32_t applied = -1;
+    ASSERT_TRUE(RunIn(user, "Preferences", "Preferences", [&](QWidget* sheet) {
+      ChooseSheetPage(user, sheet, "General");
+      ClickId(sheet, 19715);
+      ClickId(sheet, kSheetApplyId);
+      applied = p.timeStamp;
+      ClickId(sheet, 2);
+    }));
+    EXPECT_EQ(applied, stamp ? 0 : 1);
+    EXPECT_EQ(p.timeStamp, stamp);
+    user.AnswerDialog("", "Yes");
+    ASSERT_TRUE(user.ChooseMenu("File", "Exit"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.Closed(); }));
+  });
+  ASSERT_EQ(status, 0);
+  // The next start reads the kept values back.
+  Preferences().warningTime = 3;
+  Preferences().dataPointBufferSize = 10;
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    EXPECT_EQ(Preferences().warningTime, 8);
+    EXPECT_EQ(Preferences().dataPointBufferSize, 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(PreferencesPath, FurniturePagesApplyAtOnceAndCancelPutsThemBack) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    MainStatusBar* status = MainStatus();
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(status->Bar()->isVisible());
+    bool hintBefore = false, hintAfter = true, barAfterApply = true;
+    ASSERT_TRUE(RunIn(user, "Preferences", "Preferences", [&](QWidget* sheet) {
+      hintBefore = static_cast<CPropertySheet2*>(sheet)->HintBar() != nullptr;
+      ChooseSheetPage(user, sheet, "Status Bar");
+      ClickId(sheet, 18174);
+      ClickId(sheet, kSheetApplyId);
+      hintAfter = static_cast<CPropertySheet2*>(sheet)->HintBar() != nullptr;
+      barAfterApply = status->Bar()->isVisible();
+      ClickId(sheet, 2);
+    }));
+    EXPECT_TRUE(hintBefore);
+    EXPECT_FALSE(hintAfter) << "the dialog's own hint line goes with the status bar";
+    EXPECT_FALSE(barAfterApply);
+    EXPECT_TRUE(status->Bar()->isVisible()) << "Cancel after Apply brings the bar back";
+    EXPECT_TRUE(Settings().statusBarShown);
+
+    // Window tabs at the bottom as buttons; the palette's fixed colours
+    // open nothing, the others the chooser; the save interval takes effect
+    // at once and Cancel undoes it.
+    GetDocumentTabSettings().pos = kTabsPosTop;
+    int chooserCalls = 0;
+    SetCustomColorChooser([&](QWidget*, ColorValue* colour) {
+      ++chooserCalls;
+      *colour = 0x123456;
+      return true;
+    });
+    MainWindowSettings().autoSaveEvery = 0;
+    int everyWhileOpen = -1;
+    ASSERT_TRUE(RunIn(user, "Preferences", "Preferences", [&](QWidget* sheet) {
+      ChooseSheetPage(user, sheet, "Save");
+      ClickId(sheet, 15903);
+      everyWhileOpen = MainWindowSettings().autoSaveEvery;
+      ChooseSheetPage(user, sheet, "Palettes");
+      ClickId(sheet, 19805);
+      ClickId(sheet, 19820);
+      ChooseSheetPage(user, sheet, "Window Tabs");
+      ClickId(sheet, 1737);
+      ClickId(sheet, 1739);
+      ClickId(sheet, 1);
+    }));
+    SetCustomColorChooser(nullptr);
+    EXPECT_EQ(everyWhileOpen, 1);
+    EXPECT_EQ(chooserCalls, 1) << "entries 0 to 15 are fixed";
+    EXPECT_EQ(ProgramPalette()[20], 0x123456u);
+    EXPECT_EQ(GetDocumentTabSettings().pos, 1737);
+    EXPECT_EQ(GetDocumentTabSettings().style, 1739);
+    const std::string settings = SettingsText();
+    EXPECT_NE(settings.find("PALETTE_20=#563412"), std::string::npos);
+    ASSERT_TRUE(RunIn(user, "Preferences", "Preferences", [&](QWidget* sheet) {
+      ChooseSheetPage(user, sheet, "Save");
+      ClickId(sheet, 15903);
+      ClickId(sheet, 2);
+    }));
+    EXPECT_EQ(MainWindowSettings().autoSaveEvery, 1) << "Cancel restores what the page opened with";
+    CreateProgramPalette();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(PreferencesPath, ThreadCountIsClampedAndALowerCountFreesContexts) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    // The schematic's run document holds the contexts.
+    CCTDoc* circuit = nullptr;
+    for (CDoc* doc = GetOpenDocumentList().head; doc && !circuit; doc = doc->nextDoc)
+      if (auto* schematic = dynamic_cast<CCirDoc*>(doc)) circuit = SchematicRunDocumentOf(*schematic);
+    ASSERT_NE(circuit, nullptr);
+    ThreadPreferences& threads = ThreadSettings();
+    threads.useThreads = 1;
+    for (const auto& [typed, expected] : {std::pair{"0", 1}, std::pair{"100000", MaxSimulationContexts()}}) {
+      ASSERT_TRUE(RunIn(user, "Preferences", "Preferences", [&](QWidget* sheet) {
+        ChooseSheetPage(user, sheet, "Threads");
+        TypeInto(Edit(sheet, 2563), typed);
+        ClickId(sheet, 1);
+      }));
+      EXPECT_EQ(threads.processorsToUse, expected) << typed;
+    }
+    threads.processorsToUse = 4;
+    for (int i = 0; i < 4; ++i) ASSERT_NE(CCTDoc::GetThread(circuit, i), nullptr);
+    ASSERT_TRUE(RunIn(user, "Preferences", "Preferences", [&](QWidget* sheet) {
+      ChooseSheetPage(user, sheet, "Threads");
+      TypeInto(Edit(sheet, 2563), "2");
+      ClickId(sheet, 1);
+    }));
+    EXPECT_EQ(circuit->runThreadCount, 2);
+    EXPECT_NE(circuit->threads[1], nullptr);
+    EXPECT_EQ(circuit->threads[2], nullptr);
+    EXPECT_EQ(circuit->threads[3], nullptr);
+    EXPECT_NE(SettingsText().find("NumberOfProcessorsToUse=2"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(PreferencesPath, ShortcutPageFiltersListsConflictsAndCapturesEnter) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    int filtered = 0, unmatched = 0, conflicts = 0, secondBefore = -1, afterThird[2] = {}, row = -1;
+    QString filterAfterKey;
+    HotKeyCode entered = 0;
+    bool openAfterEnter = false;
+    ASSERT_TRUE(RunIn(user, "Preferences", "Preferences", [&](QWidget* sheet) {
+      ChooseSheetPage(user, sheet, "Shortcuts");
+      auto* filter = sheet->findChild<QLineEdit*>("1748");
+      auto* commands = sheet->findChild<QListWidget*>("1754");
+      auto* conflictList = sheet->findChild<QListWidget*>("1751");
+      auto* key = sheet->findChild<QLineEdit*>("1750");
+      ASSERT_TRUE(filter && commands && conflictList && key);
+      filter->setFocus();
+      QTest::keyClicks(filter, "copy");
+      filtered = commands->count();
+      for (int i = 0; i < commands->count(); ++i)
+        unmatched += !commands->item(i)->text().section('\t', 0, 0).contains("copy", Qt::CaseInsensitive);
+      // Ctrl+C in the key field lists who uses it and clears the filter.
+      key->setFocus();
+      QTest::keyClick(key, Qt::Key_C, Qt::ControlModifier);
+      conflicts = conflictList->count();
+      filterAfterKey = filter->text();
+      if (conflicts > 0) {
+        QTest::mouseClick(conflictList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          conflictList->visualItemRect(conflictList->item(0)).center());
+        QApplication::processEvents();
+        row = commands->currentItem() ? commands->currentItem()->data(Qt::UserRole).toInt() : -1;
+        if (row >= 0) secondBefore = CommandTable()[static_cast<std::size_t>(row)].key2;
+      }
+      // Two more keys for the selected command: the first takes the free
+      // slot, the third shortcut is refused.
+      key->setFocus();
+      QTest::keyClick(key, Qt::Key_F11, Qt::ShiftModifier);
+      ClickId(sheet, 1752);
+      key->setFocus();
+      QTest::keyClick(key, Qt::Key_F12, Qt::ShiftModifier);
+      ClickId(sheet, 1752);
+      if (row >= 0) {
+        afterThird[0] = CommandTable()[static_cast<std::size_t>(row)].key1;
+        afterThird[1] = CommandTable()[static_cast<std::size_t>(row)].key2;
+      }
+      key->setFocus();
+      QTest::keyClick(key, Qt::Key_Return);
+      entered = static_cast<CShortcutHotKeyCtrl*>(key)->Code();
+      openAfterEnter = sheet->isVisible();
+      ClickId(sheet, 2);
+    }));
+    EXPECT_GT(filtered, 0);
+    EXPECT_EQ(unmatched, 0);
+    EXPECT_GT(conflicts, 0);
+    EXPECT_TRUE(filterAfterKey.isEmpty());
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(ShortcutKeyText(static_cast<HotKeyCode>(afterThird[0]), 0), "Ctrl+C");
+    // Shift+F11 takes a free second slot; Shift+F12 finds both in use.
+    EXPECT_EQ(afterThird[1], secondBefore == 0 ? (0x7A | kHotKeyShift) : secondBefore);
+    EXPECT_TRUE(openAfterEnter) << "Enter is a key here, not OK";
+    EXPECT_EQ(entered, 0x0D);
+    ResetShortcutsToDefaults();
+    RebuildAccelerators();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(PreferencesPath, DefaultPropertiesGridCountsAndRestoreThenCancel) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    // Greyed while a modeless tool dialog is open.
+    QWidget tool;
+    SetCurrentToolDialog(&tool);
+    EXPECT_FALSE(user.FindMenuItem("Options", "Default Preferences").enabled);
+    SetCurrentToolDialog(nullptr);
+    ASSERT_TRUE(user.FindMenuItem("Options", "Default Preferences").enabled);
+
+    // The analysis limits dialog goes before the sheet comes.
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    ASSERT_TRUE(user.FindMenuItem("Options", "Default Preferences").enabled);
+    bool limitsWhileOpen = true;
+    ASSERT_TRUE(RunIn(user, "Default Preferences", "Default Properties", [&](QWidget* sheet) {
+      limitsWhileOpen = user.FindWindow("Transient Analysis Limits") != nullptr;
+      ClickId(sheet, 2);
+    }));
+    EXPECT_FALSE(limitsWhileOpen);
+
+    PlotFormat& f = Defaults().g2d.format;
+    f.scaling.values[kGridsX] = 5;
+    QStringList tree;
+    for (const char* typed : {"1", "500", "7"}) {
+      ASSERT_TRUE(RunIn(user, "Default Preferences", "Default Properties", [&](QWidget* sheet) {
+        tree = TreeTexts(sheet);
+        ChooseSheetPage(user, sheet, "2D Plots");
+        ChooseSheetPage(user, sheet, "Format");
+        TypeInto(Edit(sheet, 20229), typed);
+        ClickId(sheet, 1);
+      }));
+      EXPECT_EQ(f.scaling.values[kGridsX], std::string(typed) == "7" ? 7 : 5) << typed;
+    }
+    for (const char* group : {"Circuit", "Text", "2D Plots", "3D Plots", "Monte Carlo", "Performance Plots",
+                              "FFT Windows", "Model Program"})
+      EXPECT_TRUE(tree.contains(group)) << group;
+    EXPECT_NE(SettingsText().find("G2D Number of Grids X=7"), std::string::npos);
+
+    // Restore, then Cancel: the factory scaling stays, the other edits go.
+    f.scaling.values[kSameYScales] = 0;
+    int slopeAfter = -1;
+    ASSERT_TRUE(RunIn(user, "Default Preferences", "Default Properties", [&](QWidget* sheet) {
+      ChooseSheetPage(user, sheet, "2D Plots");
+      ChooseSheetPage(user, sheet, "Format");
+      ClickId(sheet, 1348);
+      TypeInto(Edit(sheet, 20230), "9");
+      ClickId(sheet, 2);
+    }));
+    slopeAfter = Defaults().g2dSlopeMode;
+    EXPECT_EQ(f.scaling.values[kSameYScales], 1);
+    EXPECT_EQ(f.scaling.values[kGridsX], 5);
+    EXPECT_EQ(f.scaling.values[kGridsY], 5);
+    EXPECT_EQ(slopeAfter, 0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
