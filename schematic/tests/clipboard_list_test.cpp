@@ -1,0 +1,169 @@
+// The named clipboard list's file: what clipboard.dat holds for each kind of
+// entry, what a damaged or unusual file reads as, and that the list never
+// writes over a file it could not read.
+#include "schematic/clipboard_list.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "circuit/tests/circuit_fixture.h"
+#include "circuit/tests/schematic_builder.h"
+#include "core/folders/folders.h"
+#include "core/services/test_doubles.h"
+#include "core/tests/file_test_util.h"
+
+namespace orvx {
+namespace {
+
+using testing_support::CircuitTest;
+using testing_support::SchematicBuilder;
+
+constexpr const char* kMain =
+    "[Main]\n"
+    "FileType=clipboard.dat\n"
+    "Version=1.00\n"
+    "Program=Orvane\n"
+    "CirVersion=11.01\n"
+    "Component Version=10.00\n"
+    "Shape Version=11.00\n"
+    "ORVXVersion=11.2.0.3\n";
+
+std::string Written(const std::vector<ClipboardEntry>& entries) {
+  std::string text;
+  EXPECT_EQ(WriteClipboardListText(entries, &text), 0);
+  // The text form ends lines with CR LF, as the file does on disk.
+  std::string lines;
+  for (char c : text)
+    if (c != '\r') lines += c;
+  return lines;
+}
+
+std::vector<ClipboardEntry> Read(const std::string& text) {
+  std::vector<ClipboardEntry> entries;
+  ReadClipboardListText(text, &entries);
+  return entries;
+}
+
+class ClipboardListTest : public CircuitTest {};
+
+TEST_F(ClipboardListTest, TextEntriesAsWritten) {
+  EXPECT_EQ(Written({}), std::string(kMain) + "Count=0\n");
+  EXPECT_TRUE(Read(Written({})).empty());
+
+  const std::string file = Written({ClipboardEntry::Text("three\nlines", "one\r\ntwo\nthree"),
+                                    ClipboardEntry::Text("", ""),
+                                    ClipboardEntry::Rtf("rich", "{\\rtf1 bold}\r\n{x}")});
+  EXPECT_EQ(file, std::string(kMain) +
+                      "Count=3\n\n"
+                      "[Data]\nType=Text\nName=\"three lines\"\n"
+                      "Text=\"one\"\nText=\"two\"\nText=\"three\"\n\n"
+                      "[Data]\nType=Text\nName\nText\n\n"
+                      "[Data]\nType=RTF\nName=\"rich\"\nRTF=\"{\\rtf1 bold}\"\nRTF=\"{x}\"\n");
+  const std::vector<ClipboardEntry> back = Read(file);
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back[0].name, "three lines");
+  EXPECT_EQ(*back[0].text, "one\r\ntwo\r\nthree");
+  EXPECT_EQ(back[1].kind, kClipText);
+  ASSERT_TRUE(back[1].text.has_value());
+  EXPECT_EQ(*back[1].text, "");
+  EXPECT_EQ(back[2].kind, kClipRtf);
+  EXPECT_EQ(*back[2].text, "{\\rtf1 bold}\r\n{x}");
+}
+
+TEST_F(ClipboardListTest, CountsKindsAndStrayObjectsInAFile) {
+  const std::string data = "[Data]\nType=Text\nName=\"a\"\nText=\"1\"\n[Data]\nType=text\nName=\"b\"\nText=\"2\"\n";
+  // The count is a hint: smaller, larger, absurd or missing, every entry read
+  // is kept and no empty entry is left.
+  for (const char* count : {"Count=1\n", "Count=9\n", "Count=2000000000\n", "Count=-5\n", ""}) {
+    SCOPED_TRACE(count);
+    const auto entries = Read(std::string("[Main]\n") + count + data);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].name, "b");
+  }
+  EXPECT_EQ(Read(data).size(), 2u);
+  // Objects after a Text entry belong to no Circuit entry: dropped.
+  const auto mixed = Read("[Data]\nType=Text\nName=\"t\"\nText=\"x\"\n[Wire]\nP1=1,1\nP2=5,1\n");
+  ASSERT_EQ(mixed.size(), 1u);
+  EXPECT_EQ(mixed[0].kind, kClipText);
+  // Unknown kinds and entries without content are not stored.
+  EXPECT_TRUE(Read("[Data]\nType=Picture\nName=\"p\"\nText=\"x\"\n[Data]\nType=Text\nName=\"n\"\n").empty());
+
+  EXPECT_EQ(KindFromTypeName("Limits Distortion"), AnalysisKindBit(3));
+  EXPECT_EQ(KindFromTypeName("limits transient"), 8);
+  EXPECT_EQ(KindFromTypeName("Limits DynamicAC"), 0);
+  EXPECT_EQ(ClipboardEntry::Text("", "").TypeName(false), "Text");
+  ClipboardEntry limits;
+  limits.kind = AnalysisKindBit(3);
+  EXPECT_EQ(limits.TypeName(false), "Limits HmDistortion");
+}
+
+TEST_F(ClipboardListTest, CircuitEntryKeepsItsObjects) {
+  testing_support::DocPtr doc = NewCircuit();
+  SchematicBuilder b(doc->circuit);
+  b.Wire(1, 1, 5, 1);
+  b.Label("hello", 2, 3);
+  b.Wire(5, 1, 5, 6);
+  const std::string file =
+      Written({ClipboardEntry::Circuit("frag", doc->circuit.items, doc->circuit.gridTexts)});
+  EXPECT_NE(file.find("[Data]\nType=Circuit\nName=\"frag\"\n"), std::string::npos);
+  EXPECT_NE(file.find("[Wire]"), std::string::npos);
+  EXPECT_NE(file.find("hello"), std::string::npos);
+  const auto back = Read(file + "[Data]\nType=Text\nName=\"after\"\nText=\"x\"\n");
+  ASSERT_EQ(back.size(), 2u);
+  ASSERT_NE(back[0].circuit, nullptr);
+  EXPECT_EQ(back[0].circuit->items.count, 2);
+  ASSERT_EQ(back[0].circuit->texts.count, 1);
+  const auto* text = static_cast<const GridTextItem*>(back[0].circuit->texts.head);
+  EXPECT_STREQ(text->block.text, "hello");
+  EXPECT_EQ(text->place.fileIndex, ClipboardListSourceIndex());
+  EXPECT_EQ(back[1].name, "after");
+  // A copy of the entry owns its own objects.
+  ClipboardEntry copy = back[0];
+  EXPECT_NE(copy.circuit->items.head, back[0].circuit->items.head);
+  EXPECT_EQ(copy.circuit->items.count, 2);
+}
+
+TEST_F(ClipboardListTest, DefaultNames) {
+  EXPECT_EQ(DefaultEntryName("  first second\nthird fourth"), "first second third");
+  EXPECT_EQ(DefaultEntryName("one"), "one");
+  EXPECT_EQ(DefaultEntryName("a\r\nb"), "a b");
+  EXPECT_EQ(DefaultEntryName(" \t\n"), "");
+}
+
+TEST_F(ClipboardListTest, NeverWritesOverAFileItCouldNotRead) {
+  testing::ScratchFolder dir;
+  ClipboardList& list = TheClipboardList();
+  list = ClipboardList();
+  list.path = dir.Path("clipboard.dat");
+  // Missing: loaded empty, and the first save makes the file.
+  LoadClipboardList();
+  EXPECT_TRUE(list.loaded);
+  AppendClipboardEntry(ClipboardEntry::Text("kept", "text"));
+  ASSERT_EQ(SaveClipboardList(), 0);
+  EXPECT_NE(testing::ReadBytes(list.path).find("Name=\"kept\""), std::string::npos);
+
+  // Unreadable: not loaded, nothing saved, the file as it was.
+  list = ClipboardList();
+  list.path = dir.Path("clipboard.dat");
+  ::chmod(list.path.c_str(), 0);
+  if (::access(list.path.c_str(), R_OK) != 0) {
+    LoadClipboardList();
+    EXPECT_FALSE(list.loaded);
+    AppendClipboardEntry(ClipboardEntry::Text("new", "x"));
+    EXPECT_EQ(SaveClipboardList(), 0);
+    ::chmod(list.path.c_str(), 0644);
+    EXPECT_EQ(testing::ReadBytes(list.path).find("Name=\"new\""), std::string::npos);
+    // Readable again: the file's entries come first, the one added after.
+    LoadClipboardList();
+    ASSERT_EQ(list.entries.size(), 2u);
+    EXPECT_EQ(list.entries[0].name, "kept");
+  }
+  ::chmod(list.path.c_str(), 0644);
+  list = ClipboardList();
+}
+
+}  // namespace
+}  // namespace orvx
