@@ -40,6 +40,7 @@
 #include "platform/gui/printing.h"
 #include "platform/gui/view_gestures.h"
 #include "platform/gui/view_host.h"
+#include "schematic/clipboard_list.h"
 #include "schematic/rename_components.h"
 #include "schematic/render/attribute_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
@@ -714,6 +715,14 @@ bool CCirWindowView::CanPaste() {
   std::string text;
   GetClipboardText(&text);
   return !text.empty();
+}
+
+std::vector<std::string> CCirWindowView::ClipboardListNames() {
+  LoadClipboardList();
+  std::vector<std::string> names;
+  for (int i : ClipboardEntriesOf(kMaskSchematicPaste))
+    names.push_back(TheClipboardList().entries[static_cast<std::size_t>(i)].name);
+  return names;
 }
 
 DrawingItem* CCirWindowView::PictureHandleAt(int pane, GridPoint drawing) {

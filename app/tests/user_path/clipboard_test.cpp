@@ -1,0 +1,111 @@
+// The clipboard as a user reaches it in a circuit window: Copy and Paste
+// from the Edit menu put a renamed copy of a part where the user clicked,
+// and a second paste steps on; Copy to Clipboard List names the selection
+// and writes clipboard.dat; Paste from Clipboard List places the entry; the
+// list dialog's Delete taken back by Cancel leaves the list as it was.
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "schematic/clipboard_list.h"
+#include "schematic/render/cir_window_view.h"
+
+namespace orvx::testing {
+namespace {
+
+class ClipboardPath : public UserPathFixture {
+ protected:
+  static int Parts(CCirWindowView* view) {
+    int count = 0;
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next)
+      count += static_cast<DrawingItem*>(n)->kind == kItemComponent;
+    return count;
+  }
+  static DrawingItem* Part(CCirWindowView* view, const char* name) {
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemComponent && std::string(GetAttributeText(item, kAttrIdPart)) == name) return item;
+    }
+    return nullptr;
+  }
+  static bool ChooseSelectTool(UserPath& user, CCirWindowView* view) {
+    QToolButton* select = nullptr;
+    if (!user.WaitUntil([&] {
+          select = WindowBarButton(view, kToolSelect);
+          return select && select->isEnabled();
+        }))
+      return false;
+    user.Click(select, select->rect().center());
+    return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
+  }
+};
+
+TEST_F(ClipboardPath, CopyPasteAndTheNamedList) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string list = dir_.Path("clipboard.dat");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    // Nothing selected: Cut and Copy are greyed, Paste too (nothing copied).
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Copy").enabled);
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Cut").enabled);
+
+    user.Click(view, at);
+    ASSERT_TRUE(Part(view, "R1")->style.flags & kStyleSelected);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Copy"));
+    const int before = Parts(view);
+    // The paste lands where the user clicked last: an empty spot below.
+    const QPoint spot = at + QPoint(0, 120);
+    user.Click(view, spot);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Paste"));
+    EXPECT_EQ(Parts(view), before + 1);
+    DrawingItem* copy = Part(view, "R2");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->y, Part(view, "R1")->y);
+    // A second paste without a new click steps to the right.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Paste"));
+    ASSERT_NE(Part(view, "R3"), nullptr);
+    EXPECT_GT(Part(view, "R3")->x, Part(view, "R2")->x);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Paste"));
+    EXPECT_EQ(Part(view, "R3"), nullptr);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_NE(ReadWholeFile(file).find("\nV=R2\r\n"), std::string::npos);
+
+    // Copy to Clipboard List: the proposed name is the circuit's, and the
+    // entry is on disk at once.
+    user.Click(view, at);
+    user.AnswerDialogWithText("Clipboard List Entry", "divider part", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Copy to Clipboard List"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const std::string written = ReadWholeFile(list);
+    EXPECT_NE(written.find("Type=Circuit"), std::string::npos);
+    EXPECT_NE(written.find("Name=\"divider part\""), std::string::npos);
+    EXPECT_NE(written.find("[Comp]"), std::string::npos);
+
+    // Paste from Clipboard List: the list dialog chooses it.
+    const int listed = Parts(view);
+    user.AnswerDialog("Paste From Clipboard List", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Paste from Clipboard List"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(Parts(view), listed + 1);
+
+    // Edit Clipboard List: Delete, then Cancel: the entry stays.
+    user.AnswerDialogStep("Edit Clipboard List", "", "Delete");
+    user.AnswerDialog("Edit Clipboard List", "Cancel");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Edit Clipboard List"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(TheClipboardList().entries.size(), 1u);
+    EXPECT_EQ(ReadWholeFile(list), written);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing

@@ -1,0 +1,266 @@
+#include "ui/windows/clipboard_list_dlg.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/folders/folders.h"
+#include "schematic/clipboard_list.h"
+
+namespace orvx {
+
+namespace {
+
+QString FromProgram(const std::string& text) { return QString::fromStdString(text); }
+
+// The file name of a path without folder and extension, blanks trimmed.
+std::string FileTitle(const std::string& path) {
+  std::string name = GetFileName(path);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  const std::size_t first = name.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  name = name.substr(first);
+  name.erase(name.find_last_not_of(" \t") + 1);
+  return name;
+}
+
+bool AddNamed(QWidget* parent, std::string proposed, ClipboardEntry entry) {
+  LoadClipboardList();
+  if (!AskClipboardEntryName(parent, &proposed) || proposed.empty()) return false;
+  entry.name = std::move(proposed);
+  AppendClipboardEntry(entry);
+  SaveClipboardList();
+  return true;
+}
+
+}  // namespace
+
+CClipboardNameDlg::CClipboardNameDlg(QWidget* parent, const std::string& name) : QDialog(parent) {
+  setWindowTitle(tr("Clipboard List Entry"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(tr("&Name:"), this));
+  edit_ = new QLineEdit(FromProgram(name), this);
+  edit_->setObjectName("117");
+  edit_->selectAll();
+  layout->addWidget(edit_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+  edit_->setFocus();
+}
+
+std::string CClipboardNameDlg::Name() const { return edit_->text().toStdString(); }
+
+bool AskClipboardEntryName(QWidget* parent, std::string* name) {
+  CClipboardNameDlg dialog(parent, *name);
+  if (dialog.exec() != QDialog::Accepted) {
+    name->clear();
+    return false;
+  }
+  *name = dialog.Name();
+  return true;
+}
+
+CClipboardDlg::CClipboardDlg(QWidget* parent, int mask) : QDialog(parent), mask_(mask), editMode_(mask == -1) {
+  setWindowTitle(editMode_ ? tr("Edit Clipboard List") : tr("Paste From Clipboard List"));
+  LoadClipboardList();
+  ClipboardList& list = TheClipboardList();
+  list.backup = list.entries;
+
+  auto* layout = new QHBoxLayout(this);
+  auto* left = new QVBoxLayout;
+  list_ = new QTreeWidget(this);
+  list_->setObjectName("20761");
+  list_->setColumnCount(2);
+  list_->setHeaderLabels({tr("Type"), tr("Name")});
+  list_->setRootIsDecorated(false);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->header()->resizeSection(0, 120);
+  left->addWidget(list_);
+  text_ = new QPlainTextEdit(this);
+  text_->setObjectName("20763");
+  text_->setReadOnly(!editMode_);
+  text_->hide();
+  left->addWidget(text_);
+  summary_ = new QLabel(this);
+  summary_->setObjectName("20765");
+  summary_->hide();
+  left->addWidget(summary_);
+  layout->addLayout(left, 1);
+
+  auto* buttons = new QVBoxLayout;
+  auto* ok = new QPushButton(tr("OK"), this);
+  auto* cancel = new QPushButton(tr("Cancel"), this);
+  delete_ = new QPushButton(tr("&Delete"), this);
+  rename_ = new QPushButton(tr("&Rename..."), this);
+  ok->setDefault(true);
+  for (QPushButton* b : {ok, cancel, delete_, rename_}) buttons->addWidget(b);
+  buttons->addStretch();
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(delete_, &QPushButton::clicked, this, [this] { DeleteEntry(); });
+  connect(rename_, &QPushButton::clicked, this, [this] { RenameEntry(); });
+  connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
+  connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+    const int index = SelectedIndex();
+    if (!editMode_ || index < 0 || text_->isReadOnly()) return;
+    std::string value = text_->toPlainText().toStdString();
+    // The editor separates lines with LF; the entries keep CR LF.
+    std::string crlf;
+    for (char c : value) {
+      if (c == '\n') crlf += '\r';
+      crlf += c;
+    }
+    TheClipboardList().entries[static_cast<std::size_t>(index)].SetText(crlf);
+  });
+  resize(560, 360);
+  Fill(0);
+}
+
+CClipboardDlg::~CClipboardDlg() { TheClipboardList().backup.clear(); }
+
+int CClipboardDlg::SelectedIndex() const {
+  const QList<QTreeWidgetItem*> rows = list_->selectedItems();
+  if (rows.isEmpty()) return -1;
+  const int index = rows.front()->data(0, Qt::UserRole).toInt();
+  return index < static_cast<int>(TheClipboardList().entries.size()) ? index : -1;
+}
+
+void CClipboardDlg::Fill(int select) {
+  list_->clear();
+  const auto& entries = TheClipboardList().entries;
+  for (int i : ClipboardEntriesOf(mask_)) {
+    const ClipboardEntry& e = entries[static_cast<std::size_t>(i)];
+    auto* row = new QTreeWidgetItem(list_, {FromProgram(e.TypeName(true)), FromProgram(e.name)});
+    row->setData(0, Qt::UserRole, i);
+  }
+  const int rows = list_->topLevelItemCount();
+  if (rows > 0) list_->setCurrentItem(list_->topLevelItem(std::clamp(select, 0, rows - 1)));
+  if (rows == 0) {
+    text_->hide();
+    summary_->hide();
+  }
+  UpdateButtons();
+}
+
+void CClipboardDlg::UpdateButtons() {
+  const bool selected = list_->topLevelItemCount() > 0 && !list_->selectedItems().isEmpty();
+  delete_->setEnabled(selected);
+  rename_->setEnabled(selected);
+}
+
+void CClipboardDlg::SelectionChanged() {
+  const int index = SelectedIndex();
+  if (index >= 0) {
+    const ClipboardEntry& e = TheClipboardList().entries[static_cast<std::size_t>(index)];
+    const bool textKind = e.kind == kClipText || e.kind == kClipRtf;
+    text_->setVisible(textKind);
+    summary_->setVisible(!textKind);
+    if (textKind) {
+      const QSignalBlocker quiet(text_);
+      text_->setPlainText(FromProgram(e.PlainText()));
+      text_->setReadOnly(!(editMode_ && e.kind == kClipText));
+    } else if (e.circuit) {
+      summary_->setText(tr("%1 objects, %2 texts").arg(e.circuit->items.count).arg(e.circuit->texts.count));
+    }
+  }
+  UpdateButtons();
+}
+
+void CClipboardDlg::DeleteEntry() {
+  const int index = SelectedIndex();
+  if (index < 0) return;
+  const int row = list_->indexOfTopLevelItem(list_->selectedItems().front());
+  auto& entries = TheClipboardList().entries;
+  entries.erase(entries.begin() + index);
+  // The same row again, or the one before when the last went.
+  Fill(row);
+}
+
+void CClipboardDlg::RenameEntry() {
+  const int index = SelectedIndex();
+  if (index < 0) return;
+  const int row = list_->indexOfTopLevelItem(list_->selectedItems().front());
+  std::string name = TheClipboardList().entries[static_cast<std::size_t>(index)].name;
+  if (!AskClipboardEntryName(this, &name) || name.empty()) return;
+  TheClipboardList().entries[static_cast<std::size_t>(index)].name = name;
+  Fill(row);
+}
+
+void CClipboardDlg::done(int result) {
+  ClipboardList& list = TheClipboardList();
+  if (result == QDialog::Accepted) {
+    chosen_ = SelectedIndex();
+  } else {
+    list.entries = list.backup;
+  }
+  QDialog::done(result);
+}
+
+int PickClipboardEntry(QWidget* parent, int mask) {
+  CClipboardDlg dialog(parent, mask);
+  if (dialog.exec() != QDialog::Accepted) return -1;
+  SaveClipboardList();
+  return dialog.Chosen();
+}
+
+void EditClipboardList(QWidget* parent) {
+  CClipboardDlg dialog(parent, kMaskAllKinds);
+  if (dialog.exec() == QDialog::Accepted) SaveClipboardList();
+}
+
+bool AddTextEntry(QWidget* parent, const std::string& text) {
+  if (text.empty()) return false;
+  return AddNamed(parent, DefaultEntryName(text), ClipboardEntry::Text({}, text));
+}
+
+bool AddRtfEntry(QWidget* parent, const std::string& rtf) {
+  if (rtf.empty()) return false;
+  return AddNamed(parent, DefaultEntryName(RtfAsPlainText(rtf)), ClipboardEntry::Rtf({}, rtf));
+}
+
+bool AddCircuitEntry(QWidget* parent, const std::string& documentPath, const ClipCircuit& fragment) {
+  ClipboardEntry entry = ClipboardEntry::Circuit({}, fragment.items, fragment.texts);
+  if (!entry.circuit) return false;
+  return AddNamed(parent, FileTitle(documentPath), std::move(entry));
+}
+
+std::vector<std::string> CClipboardTextList::EntryNames() {
+  LoadClipboardList();
+  std::vector<std::string> names;
+  for (int i : ClipboardEntriesOf(kMaskTextKinds)) names.push_back(TheClipboardList().entries[i].name);
+  return names;
+}
+
+std::string CClipboardTextList::NthText(int n) {
+  LoadClipboardList();
+  std::string text;
+  GetNthTextEntry(n, &text, false);
+  return text;
+}
+
+std::string CClipboardTextList::PickText(QWidget* parent) {
+  const int index = PickClipboardEntry(parent, kMaskTextKinds);
+  if (index < 0) return {};
+  const ClipboardEntry& e = TheClipboardList().entries[static_cast<std::size_t>(index)];
+  return e.text.value_or("");
+}
+
+void CClipboardTextList::AddText(QWidget* parent, const std::string& text) {
+  if (text.compare(0, 5, "{\\rtf") == 0)
+    AddRtfEntry(parent, text);
+  else
+    AddTextEntry(parent, text);
+}
+
+}  // namespace orvx
