@@ -14,6 +14,7 @@
 #include "core/folders/folders.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "schematic/schematic_clipboard.h"
 
 namespace orvx {
 namespace {
@@ -163,6 +164,42 @@ TEST_F(ClipboardListTest, NeverWritesOverAFileItCouldNotRead) {
   }
   ::chmod(list.path.c_str(), 0644);
   list = ClipboardList();
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// Copy and Paste on a document without a window: the block lands at the
+// paste position, repeated pastes step right across the area, and one that
+// would pass the largest drawing position pastes nothing.
+TEST_F(ClipboardListTest, PastesCascadeAndStopAtTheLargestPosition) {
+  testing_support::DocPtr doc = NewCircuit();
+  doc->undoEnabled = 1;
+  SchematicBuilder b(doc->circuit);
+  DrawingItem* wire = b.Wire(10, 10, 14, 10);
+  wire->style.flags |= kStyleSelected;
+  ASSERT_GT(CopySchematicSelection(*doc), 0);
+  EXPECT_EQ(ClipboardSource().section, 0);
+  PasteArea area;
+  area.x = 80, area.y = 160, area.width = 400, area.height = 400;
+  ASSERT_EQ(PasteIntoSchematic(*doc, &area), 0);
+  EXPECT_EQ(doc->circuit.items.count, 2);
+  const auto* first = static_cast<const DrawingItem*>(doc->circuit.items.tail);
+  EXPECT_EQ(first->x, 80);
+  EXPECT_EQ(first->y, 160);
+  EXPECT_GT(area.x, 80);
+  ASSERT_EQ(PasteIntoSchematic(*doc, &area), 0);
+  EXPECT_GT(static_cast<const DrawingItem*>(doc->circuit.items.tail)->x, first->x);
+
+  area.x = kLargestPastePosition - 8;
+  EXPECT_EQ(PasteIntoSchematic(*doc, &area), kMsgPasteTooFar);
+  EXPECT_EQ(doc->circuit.items.count, 3);
+  InternalClipboard().items->FreeAll();
+  InternalClipboard().texts->FreeAll();
+  ClipboardSource() = SchematicClipboardSource();
 }
 
 }  // namespace
