@@ -4,13 +4,16 @@
 #include <vector>
 
 #include "circuit/drawing_item.h"
+#include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
 #include "circuit/object_operations.h"
+#include "core/files/file_system.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "schematic/clipboard_list.h"
 #include "schematic/ctwindow/clipboard_text.h"
 #include "schematic/items_extent.h"
+#include "schematic/paste_definitions.h"
 #include "schematic/selection_edit.h"
 
 namespace orvx {
@@ -68,7 +71,8 @@ bool HoldsTitleBlock(const CNodeList& items) {
 
 // Places the objects of a list pair with the operation word at a drawing
 // point; the number placed.
-int Place(CCirDoc& document, int op, std::int32_t x, std::int32_t y, const CNodeList& items) {
+int Place(CCirDoc& document, int op, std::int32_t x, std::int32_t y, const CNodeList& items,
+          std::vector<DrawingItem*>* placedItems = nullptr, std::vector<GridTextItem*>* placedTexts = nullptr) {
   CNode* itemTail = document.circuit.items.tail;
   CNode* textTail = document.circuit.gridTexts.tail;
   int result = 0;
@@ -79,10 +83,27 @@ int Place(CCirDoc& document, int op, std::int32_t x, std::int32_t y, const CNode
   std::vector<GridTextItem*> newTexts;
   Appended(document, itemTail, textTail, &newItems, &newTexts);
   ApplyRenamesToPasted(document, newItems, newTexts);
+  if (placedItems) *placedItems = newItems;
+  if (placedTexts) *placedTexts = newTexts;
   if (HoldsTitleBlock(items)) document.fileSettings.titleBlock = 1;
   ShiftPageIntoPositive(document);
   document.DocumentChanged();
   return placed;
+}
+
+// The source document: this one, another open one, or the file opened
+// hidden for the while. A source that cannot be read brings nothing.
+int TransferFromSource(CCirDoc& target, const SchematicClipboardSource& source,
+                       const std::vector<DrawingItem*>& items, const std::vector<GridTextItem*>& texts) {
+  if (EqualNoCase(source.path.c_str(), target.pathName.c_str()))
+    return TransferPastedDefinitions(target, target, source.section, items, texts);
+  if (auto* open = dynamic_cast<CCirDoc*>(FindOpenDocByPath(source.path.c_str())))
+    return TransferPastedDefinitions(target, *open, source.section, items, texts);
+  int rc = 0;
+  std::unique_ptr<CCirDoc> hidden(
+      OpenCircuitDocument(source.path.c_str(), kOpenHidden | kOpenQuiet | kOpenNoRecent | kOpenNoImport, &rc));
+  if (!hidden) return 0;
+  return TransferPastedDefinitions(target, *hidden, source.section, items, texts);
 }
 
 }  // namespace
@@ -140,7 +161,14 @@ int PasteIntoSchematic(CCirDoc& document, PasteArea* area) {
     return kMsgPasteTooFar;
   }
   document.SaveUndo("Paste");
-  Place(document, kOpPaste, area->x, area->y, *clip.items);
+  std::vector<DrawingItem*> items;
+  std::vector<GridTextItem*> texts;
+  Place(document, kOpPaste, area->x, area->y, *clip.items, &items, &texts);
+  area->definitionsPasted = 0;
+  const SchematicClipboardSource& source = ClipboardSource();
+  const bool sameSection = EqualNoCase(source.path.c_str(), document.pathName.c_str()) && source.section == here.section;
+  if (area->transferDefinitions && !source.path.empty() && !sameSection)
+    area->definitionsPasted = TransferFromSource(document, source, items, texts);
   area->scrollTo = -1;
   if (document.undoEnabled && area->height > 0) {
     // The block's foot in view, then the next paste beside or below it.

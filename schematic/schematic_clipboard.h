@@ -34,6 +34,11 @@ struct PasteArea {
   std::int32_t left = 0, top = 0, width = 0, height = 0;
   // Where the pane should scroll vertically to show the block; -1: stays.
   std::int32_t scrollTo = -1;
+  // The program brings the definitions the objects use along (its option,
+  // and no run under way); set by the caller.
+  bool transferDefinitions = false;
+  // How many definitions the last paste brought.
+  int definitionsPasted = 0;
 };
 
 // The selection of the current section and page onto the program clipboard
@@ -44,8 +49,9 @@ int CutSchematicSelection(CCirDoc& document);
 int CopySchematicSelection(CCirDoc& document);
 // The program clipboard's objects at the paste position as one undo step
 // "Paste", with fresh names where a part's is taken (the pasted texts
-// follow the renames); they are left selected. 0, or kMsgPasteTooFar
-// (reported, nothing pasted).
+// follow the renames); they are left selected. Objects copied from another
+// circuit, or another section of this one, bring the definitions they use
+// that the section lacks. 0, or kMsgPasteTooFar (reported, nothing pasted).
 int PasteIntoSchematic(CCirDoc& document, PasteArea* area);
 // Whether the program clipboard holds schematic objects.
 bool ProgramClipboardHoldsObjects();

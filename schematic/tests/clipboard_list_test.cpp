@@ -204,3 +204,50 @@ TEST_F(ClipboardListTest, PastesCascadeAndStopAtTheLargestPosition) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A part copied from one section and pasted into another brings the model
+// and the definition it uses (once, under a header naming the source);
+// pasted back into its own section it brings nothing.
+TEST_F(ClipboardListTest, PasteIntoAnotherSectionBringsDefinitions) {
+  testing_support::DocPtr doc = NewCircuit();
+  doc->undoEnabled = 1;
+  doc->pathName = "/tmp/divider.cir";
+  CCirThread& c = doc->circuit;
+  ASSERT_EQ(c.InsertMacroSection(1, "Second", false), 1);
+  CCirThread::SetPageText(c.sections[1].pages[1],
+                          ".MODEL DMOD D(IS=1e-14)\r\n.define RVAL 2k\r\n.define UNUSED 1\r\n");
+  SchematicBuilder b(c);
+  DrawingItem* part = b.Part(b.Def(2, {{0, 0}, {4, 0}}), 10, 10, 0, 1, 0, "D1");
+  c.SetAttribute(part, kAttrIdModel, "DMOD", false);
+  c.SetAttribute(part, kAttrIdValue, "RVAL*2", false);
+  part->style.flags |= kStyleSelected;
+  c.SetCurrentSectionOfView(0, 1);
+  ASSERT_GT(CopySchematicSelection(*doc), 0);
+
+  PasteArea area;
+  area.transferDefinitions = true;
+  ASSERT_EQ(PasteIntoSchematic(*doc, &area), 0);
+  EXPECT_EQ(area.definitionsPasted, 0);  // its own section has them
+
+  c.SetCurrentSectionOfView(0, 0);
+  ASSERT_EQ(PasteIntoSchematic(*doc, &area), 0);
+  EXPECT_EQ(area.definitionsPasted, 2);
+  const std::string models = CCirThread::GetPageText(c.sections[0].pages[c.FindModelsPage(0)]);
+  EXPECT_NE(models.find(";**** Pasted from \"/tmp/divider.cir\" Section=\"Second\"\r\n.MODEL DMOD"),
+            std::string::npos);
+  const std::string text = CCirThread::GetPageText(c.sections[0].pages[c.FindTextPage(0)]);
+  EXPECT_NE(text.find(";**** Pasted from \"/tmp/divider.cir\"\r\n.define RVAL 2k"), std::string::npos);
+  EXPECT_EQ(text.find("UNUSED"), std::string::npos);
+  // A second paste finds them there.
+  ASSERT_EQ(PasteIntoSchematic(*doc, &area), 0);
+  EXPECT_EQ(area.definitionsPasted, 0);
+  InternalClipboard().items->FreeAll();
+  InternalClipboard().texts->FreeAll();
+  ClipboardSource() = SchematicClipboardSource();
+}
+
+}  // namespace
+}  // namespace orvx

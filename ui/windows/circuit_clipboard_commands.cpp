@@ -7,10 +7,12 @@
 #include "circuit/object_operations.h"
 #include "core/services/clipboard_text.h"
 #include "platform/gui/edit2.h"
+#include "platform/gui/view_host.h"
 #include "schematic/clipboard_list.h"
 #include "schematic/ctwindow/clipboard_text.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/schematic_clipboard.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/windows/clipboard_list_dlg.h"
 #include "ui/windows/document_window_service.h"
 
@@ -127,6 +129,7 @@ void RunCircuitClipboardCommand(CCirHostView& view, int id) {
     // as grid texts when the program clipboard holds nothing.
     if (!ProgramClipboardHoldsObjects()) CaptureClipboardText(window->Model());
     PasteArea& area = PreparePasteArea(*window);
+    area.transferDefinitions = Preferences().cirCopyPasteModels != 0 && !ViewHost().RunInProgress();
     if (PasteIntoSchematic(*doc, &area) == 0) {
       if (area.scrollTo >= 0) {
         const int pane = CurrentPane(*window);
