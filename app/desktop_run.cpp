@@ -21,6 +21,7 @@ int RunDesktop(int& argc, char** argv, CommandArgs& args, const std::function<in
   // The named clipboard list as the edit fields and rich-edit controls use it.
   CClipboardTextList textEntries;
   SetTextEntryList(&textEntries);
+  InstallClipboardLimitFields();
   // A written workbook opens in the desktop's spreadsheet program.
   SetWorkbookOpener([](const std::string& path) {
     OpenDesktopUrl(

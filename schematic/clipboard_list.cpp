@@ -10,6 +10,7 @@
 #include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
 #include "circuit/item_copy.h"
+#include "circuit/object_operations.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_codes.h"
 #include "core/files/replace_file.h"
@@ -28,6 +29,41 @@ namespace {
 
 constexpr const char* kSourceName = "ClipboardList";
 constexpr int kAnalysisKinds = 6;
+constexpr const char* kStateVarWords[] = {"Zero", "Read", "Leave", "Retrace"};
+constexpr int kTransient = 0, kDC = 2, kHmDistortion = 3, kImDistortion = 4;
+
+LimitFieldNamer g_fieldNamer = nullptr;
+
+const char* FieldName(int kind, int field) {
+  const char* name = g_fieldNamer ? g_fieldNamer(kind, field) : nullptr;
+  return name && *name ? name : nullptr;
+}
+
+// The analysis kind (0 to 5) of a Limits kind bit; -1 for another kind.
+int LimitsAnalysis(int kind) {
+  for (int k = 0; k < kAnalysisKinds; ++k)
+    if (kind == AnalysisKindBit(k)) return k;
+  return -1;
+}
+
+// The snapshot as the circuit file's [Limits] section of its analysis.
+void WriteLimitsSection(CProfileFile& file, const LimitsSnapshot& s) {
+  file.WriteSectionHeader("Limits");
+  file.WriteValue("Analysis", AnalysisKeyword(s.kind, kCircuitVersionCurrent));
+  for (int n = 0; n < static_cast<int>(s.texts.size()); ++n)
+    if (const char* name = FieldName(s.kind, n); name && !s.texts[static_cast<std::size_t>(n)].empty())
+      file.WriteValue(name, s.texts[static_cast<std::size_t>(n)].c_str());
+  file.WriteValue("StateVar", kStateVarWords[s.stateVar >= 0 && s.stateVar < 4 ? s.stateVar : 0]);
+  file.WriteBool("IgnoreExprErrors", s.ignoreExprErrors != 0);
+  if (s.kind != kDC) file.WriteBool("OperPoint", s.operPoint != 0);
+  if (s.kind == kTransient) file.WriteBool("OperPointOnly", s.operPointOnly != 0);
+  file.WriteBool("AutoScaleRanges", s.autoScaleRanges != 0);
+  if (s.kind == kTransient) file.WriteBool("FixedTimeStep", s.fixedTimeStep != 0);
+  if (s.kind == kTransient || s.kind == kHmDistortion || s.kind == kImDistortion)
+    file.WriteBool("DoPSS", s.doPSS != 0);
+}
+
+bool IsTrueWord(const char* v) { return str_equal_nocase(v, "True") || str_equal_nocase(v, "Yes") || !std::strcmp(v, "1"); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -102,6 +138,7 @@ int WriteEntry(CircuitFileContext& file, CCirDoc& scratch, const ClipboardEntry&
     if (lines.empty()) file.WriteValue(key, "");
     for (const std::string& line : lines) file.Printf("%s=\"%s\"\n", key, line.c_str());
   }
+  if (entry.limits && LimitsAnalysis(entry.kind) >= 0) WriteLimitsSection(file, *entry.limits);
   if (entry.kind == kClipCircuit && entry.circuit) {
     CCirThread& c = scratch.circuit;
     SwapLists(c.items, entry.circuit->items);
@@ -121,6 +158,7 @@ struct ReadState {
   CCirDoc* scratch = nullptr;
   int pendingKind = 0;
   std::string pendingName;
+  std::unique_ptr<LimitsSnapshot> pendingLimits;
 };
 
 void Store(ReadState& state, ClipboardEntry&& entry) {
@@ -143,7 +181,15 @@ void CommitPending(ReadState& state) {
     }
     c.items.FreeAll();
     c.gridTexts.FreeAll();
+  } else if (state.pendingLimits && LimitsAnalysis(state.pendingKind) >= 0) {
+    ClipboardEntry entry;
+    entry.kind = state.pendingKind;
+    entry.name = state.pendingName;
+    state.pendingLimits->kind = LimitsAnalysis(state.pendingKind);
+    entry.limits = std::move(state.pendingLimits);
+    Store(state, std::move(entry));
   }
+  state.pendingLimits.reset();
   state.pendingKind = 0;
   state.pendingName.clear();
 }
@@ -158,6 +204,43 @@ int ReadMain(CircuitFileContext& file) {
     if (std::strcmp(key, "COMPONENT VERSION") == 0) file.componentVersion = ParseVersion(value);
     if (std::strcmp(key, "SHAPE VERSION") == 0) file.shapeVersion = ParseVersion(value);
   }
+  return 0;
+}
+
+// A [Limits] section after a Limits entry's [Data]: its snapshot. The
+// fields are the entry's analysis's (its Type decides, as for the file's
+// other kinds); keys that are no field or option are passed over.
+int ReadLimits(CircuitFileContext& file, ReadState& state) {
+  const int kind = LimitsAnalysis(state.pendingKind);
+  auto snapshot = std::make_unique<LimitsSnapshot>();
+  snapshot->kind = kind;
+  while (file.NextEntry()) {
+    char* key = nullptr;
+    char* value = nullptr;
+    file.SplitCurrentLine(&key, &value);
+    if (kind < 0) continue;
+    if (!std::strcmp(key, "STATEVAR")) {
+      for (int i = 0; i < 4; ++i)
+        if (str_equal_nocase(value, kStateVarWords[i])) snapshot->stateVar = i;
+    } else if (!std::strcmp(key, "OPERPOINT")) {
+      snapshot->operPoint = IsTrueWord(value);
+    } else if (!std::strcmp(key, "OPERPOINTONLY")) {
+      snapshot->operPointOnly = IsTrueWord(value);
+    } else if (!std::strcmp(key, "AUTOSCALERANGES")) {
+      snapshot->autoScaleRanges = IsTrueWord(value);
+    } else if (!std::strcmp(key, "FIXEDTIMESTEP")) {
+      snapshot->fixedTimeStep = IsTrueWord(value);
+    } else if (!std::strcmp(key, "DOPSS")) {
+      snapshot->doPSS = IsTrueWord(value);
+    } else if (!std::strcmp(key, "IGNOREEXPRERRORS")) {
+      snapshot->ignoreExprErrors = IsTrueWord(value);
+    } else {
+      for (int n = 0; n < static_cast<int>(snapshot->texts.size()); ++n)
+        if (const char* name = FieldName(kind, n); name && str_equal_nocase(key, name))
+          snapshot->texts[static_cast<std::size_t>(n)] = value;
+    }
+  }
+  if (kind >= 0) state.pendingLimits = std::move(snapshot);
   return 0;
 }
 
@@ -225,14 +308,10 @@ int ExchangeClipboardFile(CircuitFileContext& file, std::vector<ClipboardEntry>*
     const std::pair<const char*, int> circuitSections[] = {
         {"CompDef", kSecCompDef}, {"ShapeDef", kSecShapeDef}, {"TitleBlockDef", kSecTitleBlockDef},
         {"Comp", kSecComp},       {"Attr", kSecAttr},         {"Wire", kSecWire},
-        {"Bus", kSecBus},         {"Grid Text", kSecGridText}, {"Object", kSecObject},
-        {"Limits", kSecLimits}};
+        {"Bus", kSecBus},         {"Grid Text", kSecGridText}, {"Object", kSecObject}};
     for (const auto& [name, index] : circuitSections)
-      table.push_back({name, [&file, index = index] {
-                         // Limits entries are not kept in this list: the section is passed over.
-                         if (index == kSecLimits) return file.SkipSection();
-                         return CallCircuitSection(file, index);
-                       }});
+      table.push_back({name, [&file, index = index] { return CallCircuitSection(file, index); }});
+    table.push_back({"Limits", [&] { return ReadLimits(file, state); }});
     rc = file.DispatchSections(table.data(), static_cast<int>(table.size()));
     CommitPending(state);
     file.flags[3] = 0;
@@ -269,6 +348,8 @@ ClipCircuit::ClipCircuit() : stamp(ClipboardListSourceIndex()) {
   texts.nodeSize = sizeof(GridTextItem);
   texts.freeCallback = FreeGridTextNode;
 }
+
+ObjectListPair ClipCircuit::Pair() { return {&items, &texts, stamp}; }
 
 ClipCircuit::~ClipCircuit() {
   items.FreeAll();
@@ -312,6 +393,7 @@ ClipboardEntry& ClipboardEntry::operator=(const ClipboardEntry& other) {
   kind = other.kind;
   name = other.name;
   text = other.text;
+  if (other.limits) limits = std::make_unique<LimitsSnapshot>(*other.limits);
   if (other.circuit) {
     circuit = std::make_unique<ClipCircuit>();
     CopyClipCircuit(circuit.get(), other.circuit->items, other.circuit->texts);
@@ -342,7 +424,18 @@ ClipboardEntry ClipboardEntry::Circuit(std::string name, const CNodeList& items,
   return e;
 }
 
+ClipboardEntry ClipboardEntry::Limits(std::string name, const LimitsSnapshot& snapshot) {
+  ClipboardEntry e;
+  e.kind = AnalysisKindBit(snapshot.kind);
+  e.name = std::move(name);
+  e.limits = std::make_unique<LimitsSnapshot>(snapshot);
+  return e;
+}
+
+void SetLimitFieldNamer(LimitFieldNamer namer) { g_fieldNamer = namer; }
+
 void ClipboardEntry::Free() {
+  limits.reset();
   text.reset();
   circuit.reset();
 }
@@ -470,6 +563,9 @@ void FreeClipboardList() {
   ClipboardList& list = TheClipboardList();
   list.entries.clear();
   list.backup.clear();
+  // A program started again in this process reads the file afresh.
+  list.loaded = false;
+  list.path.clear();
 }
 
 std::vector<int> ClipboardEntriesOf(int mask) {

@@ -7,6 +7,7 @@
 // not be read is never overwritten.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,10 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "circuit/object_operations.h"
 #include "core/lists/node_list.h"
 
 namespace orvx {
+
+struct ObjectListPair;
 
 // Kinds of entry (single bits) and the masks commands choose entries by.
 inline constexpr int kClipText = 1;
@@ -54,7 +56,7 @@ struct ClipCircuit {
   CNodeList texts;
   std::int32_t stamp = -1;
   // The lists as the editing engine sees a named entry.
-  ObjectListPair Pair() { return {&items, &texts, stamp}; }
+  ObjectListPair Pair();
 };
 
 // The source index every object of the list carries.
@@ -64,6 +66,20 @@ std::int32_t ClipboardListSourceIndex();
 // 0; kErrOutOfMemory when a copy could not be made (the half-made copy is
 // unlinked and freed; what was copied before it stays).
 int CopyClipCircuit(ClipCircuit* dst, const CNodeList& items, const CNodeList& texts);
+
+// The limits of one analysis (kinds 0 to 5) as a Limits entry keeps them:
+// the limit texts in the limits dialog's field order and its run options.
+struct LimitsSnapshot {
+  int kind = 0;
+  std::array<std::string, 14> texts;
+  int stateVar = 0;  // 0 Zero, 1 Read, 2 Leave, 3 Retrace
+  int operPoint = 1, operPointOnly = 0, autoScaleRanges = 0, fixedTimeStep = 0, doPSS = 0;
+  int ignoreExprErrors = 0;
+};
+// The file's key of a limit field of an analysis kind; registered by the
+// layer that owns the limits (without it no limit texts are written or read).
+using LimitFieldNamer = const char* (*)(int kind, int field);
+void SetLimitFieldNamer(LimitFieldNamer namer);
 
 class ClipboardEntry {
  public:
@@ -77,6 +93,8 @@ class ClipboardEntry {
   static ClipboardEntry Rtf(std::string name, std::string rtf);
   // A copy of the lists; an entry without content when the copy failed.
   static ClipboardEntry Circuit(std::string name, const CNodeList& items, const CNodeList& texts);
+  // Kind AnalysisKindBit(snapshot.kind); kind 0 (never stored) outside 0 to 5.
+  static ClipboardEntry Limits(std::string name, const LimitsSnapshot& snapshot);
 
   int kind = 0;
   std::string name;
@@ -84,8 +102,10 @@ class ClipboardEntry {
   std::optional<std::string> text;
   // Circuit: the fragment.
   std::unique_ptr<ClipCircuit> circuit;
+  // Limits: the snapshot.
+  std::unique_ptr<LimitsSnapshot> limits;
 
-  bool HasData() const { return text.has_value() || circuit != nullptr; }
+  bool HasData() const { return text.has_value() || circuit != nullptr || limits != nullptr; }
   void Free();
   // Replaces a Text entry's text; other kinds are left alone.
   void SetText(const std::string& value);
@@ -124,7 +144,8 @@ void LoadClipboardList();
 // path); 0, or the failure's code. Nothing is written while not loaded.
 int SaveClipboardList();
 void AppendClipboardEntry(const ClipboardEntry& entry);
-// Forgets every entry (the main window closing), without writing.
+// Forgets every entry (the main window closing), without writing; the next
+// load reads the file again.
 void FreeClipboardList();
 
 // Entries whose kind is in the mask, in list order: their list indexes.

@@ -14,6 +14,7 @@
 #include "core/folders/folders.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "circuit/object_operations.h"
 #include "schematic/schematic_clipboard.h"
 
 namespace orvx {
@@ -247,6 +248,47 @@ TEST_F(ClipboardListTest, PasteIntoAnotherSectionBringsDefinitions) {
   InternalClipboard().items->FreeAll();
   InternalClipboard().texts->FreeAll();
   ClipboardSource() = SchematicClipboardSource();
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+const char* TestFieldName(int kind, int field) {
+  static const char* const names[] = {"TMax", "TStep", "NPts", "Temp", "RetraceRuns"};
+  return kind == 0 && field < 5 ? names[field] : (kind == 3 && field == 0 ? "F0" : "");
+}
+
+TEST_F(ClipboardListTest, LimitsEntriesAsWritten) {
+  SetLimitFieldNamer(TestFieldName);
+  LimitsSnapshot transient;
+  transient.texts[0] = "1u";
+  transient.texts[3] = "27";
+  transient.stateVar = 3;
+  transient.operPointOnly = 1;
+  const std::string file = Written({ClipboardEntry::Limits("Limit", transient)});
+  EXPECT_NE(file.find("[Data]\nType=Limits Transient\nName=\"Limit\"\n\n[Limits]\nAnalysis=Transient\n"
+                      "TMax=1u\nTemp=27\nStateVar=Retrace\nIgnoreExprErrors=False\nOperPoint=True\n"
+                      "OperPointOnly=True\nAutoScaleRanges=False\nFixedTimeStep=False\nDoPSS=False\n"),
+            std::string::npos)
+      << file;
+  auto back = Read(file);
+  ASSERT_EQ(back.size(), 1u);
+  ASSERT_NE(back[0].limits, nullptr);
+  EXPECT_EQ(back[0].kind, 8);
+  EXPECT_EQ(back[0].limits->texts[3], "27");
+  EXPECT_EQ(back[0].limits->stateVar, 3);
+  EXPECT_EQ(back[0].limits->operPointOnly, 1);
+
+  back = Read("[Data]\nType=Limits Distortion\nName=\"d\"\n[Limits]\nAnalysis=Distortion\nF0=1k\n"
+              "[Data]\nType=Limits DynamicAC\nName=\"x\"\n[Limits]\nAnalysis=DynamicAC\n");
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].kind, AnalysisKindBit(3));
+  EXPECT_EQ(back[0].limits->kind, 3);
+  EXPECT_EQ(back[0].limits->texts[0], "1k");
+  SetLimitFieldNamer(nullptr);
 }
 
 }  // namespace

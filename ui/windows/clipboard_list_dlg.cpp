@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "core/folders/folders.h"
+#include "plots/limits/limit_fields.h"
+#include "plots/limits/limits_doc.h"
 #include "schematic/clipboard_list.h"
 
 namespace orvx {
@@ -164,9 +166,18 @@ void CClipboardDlg::SelectionChanged() {
   if (index >= 0) {
     const ClipboardEntry& e = TheClipboardList().entries[static_cast<std::size_t>(index)];
     const bool textKind = e.kind == kClipText || e.kind == kClipRtf;
-    text_->setVisible(textKind);
-    summary_->setVisible(!textKind);
-    if (textKind) {
+    text_->setVisible(textKind || e.limits);
+    summary_->setVisible(!textKind && !e.limits);
+    if (e.limits) {
+      // One line per setting: its label, a tab, its value; never editable.
+      QString listing;
+      const LimitsSnapshot& l = *e.limits;
+      for (int n = 0; n < GetLimitFieldCount(l.kind) && n < static_cast<int>(l.texts.size()); ++n)
+        listing += FromProgram(GetLimitFieldLabel(l.kind, n)) + "\t" + FromProgram(l.texts[static_cast<std::size_t>(n)]) + "\n";
+      const QSignalBlocker quiet(text_);
+      text_->setPlainText(listing);
+      text_->setReadOnly(true);
+    } else if (textKind) {
       const QSignalBlocker quiet(text_);
       text_->setPlainText(FromProgram(e.PlainText()));
       text_->setReadOnly(!(editMode_ && e.kind == kClipText));
@@ -234,6 +245,50 @@ bool AddCircuitEntry(QWidget* parent, const std::string& documentPath, const Cli
   if (!entry.circuit) return false;
   return AddNamed(parent, FileTitle(documentPath), std::move(entry));
 }
+
+void TakeLimitsSnapshot(const CAnalysisLimitsDoc& doc, LimitsSnapshot* s) {
+  s->kind = doc.analysisKind;
+  for (std::size_t n = 0; n < s->texts.size() && n < doc.limitStrings.size(); ++n) s->texts[n] = doc.limitStrings[n];
+  s->stateVar = doc.stateVariableMode;
+  s->operPoint = doc.transientRun.operatingPoint;
+  s->operPointOnly = doc.transientRun.operatingPointOnly;
+  s->fixedTimeStep = doc.transientRun.fixedMaxStep;
+  s->autoScaleRanges = doc.autoScaleOption;
+  s->doPSS = doc.pssEnabled;
+  s->ignoreExprErrors = doc.ignoreExprErrors;
+}
+
+void ApplyLimitsSnapshot(CAnalysisLimitsDoc& doc, const LimitsSnapshot& s) {
+  for (std::size_t n = 0; n < s.texts.size() && n < doc.limitStrings.size(); ++n) doc.limitStrings[n] = s.texts[n];
+  doc.stateVariableMode = s.stateVar;
+  doc.transientRun.operatingPoint = s.operPoint;
+  doc.transientRun.operatingPointOnly = s.operPointOnly;
+  doc.transientRun.fixedMaxStep = s.fixedTimeStep;
+  doc.autoScaleOption = s.autoScaleRanges;
+  doc.pssEnabled = s.doPSS;
+  doc.ignoreExprErrors = s.ignoreExprErrors;
+  doc.limitsChanged = 1;
+}
+
+bool AddLimitsEntry(QWidget* parent, const CAnalysisLimitsDoc& doc) {
+  if (AnalysisKindBit(doc.analysisKind) == 0) return false;
+  LimitsSnapshot snapshot;
+  TakeLimitsSnapshot(doc, &snapshot);
+  return AddNamed(parent, "Limit", ClipboardEntry::Limits({}, snapshot));
+}
+
+bool RecallLimitsEntry(QWidget* parent, CAnalysisLimitsDoc& doc) {
+  const int bit = AnalysisKindBit(doc.analysisKind);
+  if (bit == 0) return false;
+  const int index = PickClipboardEntry(parent, bit);
+  if (index < 0) return false;
+  const ClipboardEntry& e = TheClipboardList().entries[static_cast<std::size_t>(index)];
+  if (!e.limits) return false;
+  ApplyLimitsSnapshot(doc, *e.limits);
+  return true;
+}
+
+void InstallClipboardLimitFields() { SetLimitFieldNamer(&GetLimitFieldName); }
 
 std::vector<std::string> CClipboardTextList::EntryNames() {
   LoadClipboardList();

@@ -18,7 +18,9 @@ class QTreeWidget;
 
 namespace orvx {
 
+class CAnalysisLimitsDoc;
 struct ClipCircuit;
+struct LimitsSnapshot;
 
 inline constexpr int kCmdEditClipboardList = 12174;
 
@@ -77,6 +79,17 @@ void EditClipboardList(QWidget* parent);
 bool AddTextEntry(QWidget* parent, const std::string& text);
 bool AddRtfEntry(QWidget* parent, const std::string& rtf);
 bool AddCircuitEntry(QWidget* parent, const std::string& documentPath, const ClipCircuit& fragment);
+
+// The limits dialog's Store: the document's limits as a Limits entry of its
+// analysis (default name "Limit"); nothing for an analysis outside 0 to 5.
+bool AddLimitsEntry(QWidget* parent, const CAnalysisLimitsDoc& doc);
+// Recall: an entry of the document's analysis chosen in the list dialog is
+// applied to it; false on Cancel or when none was chosen.
+bool RecallLimitsEntry(QWidget* parent, CAnalysisLimitsDoc& doc);
+void TakeLimitsSnapshot(const CAnalysisLimitsDoc& doc, LimitsSnapshot* snapshot);
+void ApplyLimitsSnapshot(CAnalysisLimitsDoc& doc, const LimitsSnapshot& snapshot);
+// The limit field names the list's file uses, from the limits' tables.
+void InstallClipboardLimitFields();
 
 // The list as the edit fields use it: Text and RTF entries.
 class CClipboardTextList : public ITextEntryList {

@@ -5,6 +5,7 @@
 // list dialog's Delete taken back by Cancel leaves the list as it was.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTreeWidget>
 #include <string>
 
@@ -103,6 +104,34 @@ TEST_F(ClipboardPath, CopyPasteAndTheNamedList) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_EQ(TheClipboardList().entries.size(), 1u);
     EXPECT_EQ(ReadWholeFile(list), written);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The limits dialog's S button stores the analysis's limits in the list
+// under "Limit", and R recalls them.
+TEST_F(ClipboardPath, LimitsStoredAndRecalled) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string list = dir_.Path("clipboard.dat");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* limits = OpenSchematicTransientLimits(user);
+    ASSERT_NE(limits, nullptr);
+    QPushButton* store = ControlWithText<QPushButton>(limits, "S");
+    QPushButton* recall = ControlWithText<QPushButton>(limits, "R");
+    ASSERT_NE(store, nullptr);
+    ASSERT_NE(recall, nullptr);
+    user.AnswerDialog("Clipboard List Entry", "OK");
+    user.Click(store, store->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const std::string written = ReadWholeFile(list);
+    EXPECT_NE(written.find("Type=Limits Transient"), std::string::npos);
+    EXPECT_NE(written.find("Name=\"Limit\""), std::string::npos);
+    EXPECT_NE(written.find("[Limits]\r\nAnalysis=Transient"), std::string::npos) << written;
+    ASSERT_EQ(TheClipboardList().entries.size(), 1u);
+    ASSERT_NE(TheClipboardList().entries[0].limits, nullptr);
+    user.AnswerDialog("Paste From Clipboard List", "OK");
+    user.Click(recall, recall->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
   });
   EXPECT_EQ(status, 0);
 }
