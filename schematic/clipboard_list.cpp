@@ -8,6 +8,8 @@
 
 #include "circuit/attributes.h"
 #include "circuit/file/circuit_file.h"
+#include "circuit/file/file_internal.h"
+#include "circuit/image_table.h"
 #include "circuit/grid_text.h"
 #include "circuit/item_copy.h"
 #include "circuit/object_operations.h"
@@ -61,6 +63,36 @@ void WriteLimitsSection(CProfileFile& file, const LimitsSnapshot& s) {
   if (s.kind == kTransient) file.WriteBool("FixedTimeStep", s.fixedTimeStep != 0);
   if (s.kind == kTransient || s.kind == kHmDistortion || s.kind == kImDistortion)
     file.WriteBool("DoPSS", s.doPSS != 0);
+}
+
+// The name without a leading group prefix in angle brackets.
+std::string StripGroupPrefix(const std::string& name) {
+  if (!name.empty() && name[0] == '<') {
+    const std::size_t close = name.find('>');
+    if (close != std::string::npos) return name.substr(close + 1);
+  }
+  return name;
+}
+
+// The picture's format by the first bytes of its data.
+std::string PictureFormatSuffix(int row) {
+  const std::vector<unsigned char> b = ImageBytes(row);
+  auto starts = [&](std::initializer_list<unsigned char> magic, std::size_t at = 0) {
+    if (b.size() < at + magic.size()) return false;
+    std::size_t i = at;
+    for (unsigned char m : magic)
+      if (b[i++] != m) return false;
+    return true;
+  };
+  if (starts({'G', 'I', 'F', '8'})) return "<gif>";
+  if (starts({'B', 'M'})) return "<bmp>";
+  if (starts({0x89, 'P', 'N', 'G'})) return "<png>";
+  if (starts({0xFF, 0xD8})) return "<jpeg>";
+  if (starts({'I', 'I', 0x2A, 0}) || starts({'M', 'M', 0, 0x2A})) return "<tiff>";
+  if (starts({0xD7, 0xCD, 0xC6, 0x9A})) return "<wmf>";
+  if (starts({0x01, 0, 0, 0}) && starts({' ', 'E', 'M', 'F'}, 40)) return "<emf>";
+  if (starts({0, 0, 1, 0})) return "<icn>";
+  return {};
 }
 
 bool IsTrueWord(const char* v) { return str_equal_nocase(v, "True") || str_equal_nocase(v, "Yes") || !std::strcmp(v, "1"); }
@@ -139,6 +171,12 @@ int WriteEntry(CircuitFileContext& file, CCirDoc& scratch, const ClipboardEntry&
     for (const std::string& line : lines) file.Printf("%s=\"%s\"\n", key, line.c_str());
   }
   if (entry.limits && LimitsAnalysis(entry.kind) >= 0) WriteLimitsSection(file, *entry.limits);
+  if (entry.kind == kClipImage && entry.imageRow >= 0) {
+    // The picture's bytes once per file: a second entry of the same row
+    // writes only its number.
+    file.WriteValue("OrgName", GetFileName(StripGroupPrefix(entry.pictureName)).c_str());
+    circuit_file::WriteEmbeddedImage(file, entry.imageRow);
+  }
   if (entry.kind == kClipCircuit && entry.circuit) {
     CCirThread& c = scratch.circuit;
     SwapLists(c.items, entry.circuit->items);
@@ -249,6 +287,8 @@ int ReadData(CircuitFileContext& file, ReadState& state) {
   ClipboardEntry entry;
   std::string text;
   bool anyLine = false;
+  circuit_file::EmbeddedImageKeys image;
+  bool damaged = false;
   while (file.NextEntry()) {
     char* key = nullptr;
     char* value = nullptr;
@@ -261,7 +301,17 @@ int ReadData(CircuitFileContext& file, ReadState& state) {
       if (anyLine) text += "\r\n";
       text += Unquoted(value);
       anyLine = true;
+    } else if (std::strcmp(key, "ORGNAME") == 0) {
+      entry.pictureName = value;
+    } else if (image.Read(key, value) < 0) {
+      damaged = true;  // a size no picture may have: the entry is left out
     }
+  }
+  if (entry.kind == kClipImage && image.Any() && !damaged) {
+    const std::string loadName = entry.pictureName.empty() ? std::string("clipboard") : entry.pictureName;
+    entry.imageRow = image.Bind(file, loadName);
+    if (entry.imageRow >= 0) Store(state, std::move(entry));
+    return 0;
   }
   if ((entry.kind == kClipText || entry.kind == kClipRtf) && anyLine) {
     entry.text = std::move(text);
@@ -394,11 +444,36 @@ ClipboardEntry& ClipboardEntry::operator=(const ClipboardEntry& other) {
   name = other.name;
   text = other.text;
   if (other.limits) limits = std::make_unique<LimitsSnapshot>(*other.limits);
+  pictureName = other.pictureName;
+  if (other.imageRow >= 0 && AddImageUse(other.imageRow)) imageRow = other.imageRow;
   if (other.circuit) {
     circuit = std::make_unique<ClipCircuit>();
     CopyClipCircuit(circuit.get(), other.circuit->items, other.circuit->texts);
   }
   return *this;
+}
+
+ClipboardEntry& ClipboardEntry::operator=(ClipboardEntry&& other) noexcept {
+  if (this == &other) return *this;
+  Free();
+  kind = other.kind;
+  name = std::move(other.name);
+  text = std::move(other.text);
+  circuit = std::move(other.circuit);
+  limits = std::move(other.limits);
+  pictureName = std::move(other.pictureName);
+  imageRow = other.imageRow;
+  other.imageRow = -1;
+  return *this;
+}
+
+ClipboardEntry ClipboardEntry::Image(std::string name, int row, std::string pictureName) {
+  ClipboardEntry e;
+  e.kind = kClipImage;
+  e.name = std::move(name);
+  e.pictureName = std::move(pictureName);
+  if (row >= 0 && AddImageUse(row)) e.imageRow = row;
+  return e;
 }
 
 ClipboardEntry ClipboardEntry::Text(std::string name, std::string text) {
@@ -435,6 +510,8 @@ ClipboardEntry ClipboardEntry::Limits(std::string name, const LimitsSnapshot& sn
 void SetLimitFieldNamer(LimitFieldNamer namer) { g_fieldNamer = namer; }
 
 void ClipboardEntry::Free() {
+  if (imageRow >= 0) ReleaseEmbeddedImage(imageRow);
+  imageRow = -1;
   limits.reset();
   text.reset();
   circuit.reset();
@@ -453,7 +530,7 @@ std::string ClipboardEntry::TypeName(bool display) const {
     case kClipRtf:
       return "RTF";
     case kClipImage:
-      return "Image";
+      return display ? "Image" + PictureFormatSuffix(imageRow) : "Image";
     default:
       break;
   }
@@ -517,8 +594,10 @@ int ReadClipboardListText(const std::string& text, std::vector<ClipboardEntry>* 
 }
 
 ClipboardList& TheClipboardList() {
-  static ClipboardList list;
-  return list;
+  // Never destroyed: its pictures' rows must not be given back to an image
+  // table already gone when the process ends.
+  static ClipboardList* list = new ClipboardList;
+  return *list;
 }
 
 void LoadClipboardList() {

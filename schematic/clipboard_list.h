@@ -84,10 +84,11 @@ void SetLimitFieldNamer(LimitFieldNamer namer);
 class ClipboardEntry {
  public:
   ClipboardEntry() = default;
+  ~ClipboardEntry() { Free(); }
   ClipboardEntry(const ClipboardEntry& other) { *this = other; }
   ClipboardEntry& operator=(const ClipboardEntry& other);
-  ClipboardEntry(ClipboardEntry&&) noexcept = default;
-  ClipboardEntry& operator=(ClipboardEntry&&) noexcept = default;
+  ClipboardEntry(ClipboardEntry&& other) noexcept { *this = std::move(other); }
+  ClipboardEntry& operator=(ClipboardEntry&& other) noexcept;
 
   static ClipboardEntry Text(std::string name, std::string text);
   static ClipboardEntry Rtf(std::string name, std::string rtf);
@@ -95,6 +96,8 @@ class ClipboardEntry {
   static ClipboardEntry Circuit(std::string name, const CNodeList& items, const CNodeList& texts);
   // Kind AnalysisKindBit(snapshot.kind); kind 0 (never stored) outside 0 to 5.
   static ClipboardEntry Limits(std::string name, const LimitsSnapshot& snapshot);
+  // A picture of the image table's row; the entry takes one use of it.
+  static ClipboardEntry Image(std::string name, int row, std::string pictureName);
 
   int kind = 0;
   std::string name;
@@ -104,13 +107,18 @@ class ClipboardEntry {
   std::unique_ptr<ClipCircuit> circuit;
   // Limits: the snapshot.
   std::unique_ptr<LimitsSnapshot> limits;
+  // Image: a row of the image table (one use held, -1 none) and the name
+  // of the file or clipboard picture it came from.
+  int imageRow = -1;
+  std::string pictureName;
 
-  bool HasData() const { return text.has_value() || circuit != nullptr || limits != nullptr; }
+  bool HasData() const { return text.has_value() || circuit != nullptr || limits != nullptr || imageRow >= 0; }
   void Free();
   // Replaces a Text entry's text; other kinds are left alone.
   void SetText(const std::string& value);
   // "Text", "Circuit", "RTF", "Image", "Limits <analysis>" (display: the
-  // analysis's localized name); empty for kind 0.
+  // analysis's localized name, and the picture's format after "Image", as
+  // "<png>"); empty for kind 0.
   std::string TypeName(bool display) const;
   // The entry's text for pasting as plain text (rich text converted).
   std::string PlainText() const;

@@ -6,6 +6,8 @@
 #include "circuit/drawing_item.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/grid_text.h"
+#include "circuit/image_table.h"
+#include "circuit/picture_object.h"
 #include "circuit/object_operations.h"
 #include "core/files/file_system.h"
 #include "core/report/report_message.h"
@@ -215,6 +217,25 @@ void PasteTextAsGridText(CCirDoc& document, const std::string& text, const std::
   item->x = x;
   item->y = y;
   item->UpdateFlags();
+  document.DocumentChanged();
+}
+
+void PastePictureRow(CCirDoc& document, int row, const std::string& name, std::int32_t x, std::int32_t y) {
+  document.SetSelection(0, 0, 11, false);
+  document.SaveUndo("Paste From Clipboard List");
+  GraphicObjectItem* object = document.circuit.NewGraphicObject();
+  if (!object) return;
+  object->objectType = kObjectPicture;
+  object->picture = new PictureRecord;
+  object->picture->sourceName = name;
+  object->picture->embedded = true;
+  if (AddImageUse(row)) object->picture->imageRow = row;
+  LoadPicture(*object->picture, std::string());
+  int w = 0, h = 0;
+  GetPictureSize(*object->picture, &w, &h);
+  object->x = x, object->y = y, object->endX = x + w, object->endY = y + h;
+  object->style.flags |= kStyleSelected;
+  object->boundsDirty = 1;
   document.DocumentChanged();
 }
 

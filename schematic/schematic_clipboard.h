@@ -69,4 +69,8 @@ int PasteFragment(CCirDoc& document, ClipCircuit& fragment, std::int32_t x, std:
 void PasteTextAsGridText(CCirDoc& document, const std::string& text, const std::string& rtf, std::int32_t x,
                          std::int32_t y);
 
+// A picture of the image table's row as a new picture object at a drawing
+// point, selected, at the picture's own size (same undo step).
+void PastePictureRow(CCirDoc& document, int row, const std::string& name, std::int32_t x, std::int32_t y);
+
 }  // namespace orvx

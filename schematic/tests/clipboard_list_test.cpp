@@ -14,6 +14,7 @@
 #include "core/folders/folders.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "circuit/image_table.h"
 #include "circuit/object_operations.h"
 #include "schematic/schematic_clipboard.h"
 
@@ -289,6 +290,40 @@ TEST_F(ClipboardListTest, LimitsEntriesAsWritten) {
   EXPECT_EQ(back[0].limits->kind, 3);
   EXPECT_EQ(back[0].limits->texts[0], "1k");
   SetLimitFieldNamer(nullptr);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(ClipboardListTest, TwoImagesOfOnePictureShareItsBytes) {
+  const unsigned char png[] = {0x89, 'P', 'N', 'G', 1, 2, 3, 3, 3, 3, 3, 3};
+  const int row = AddEmbeddedImage(png, sizeof png, "logo.png", true);
+  ASSERT_GE(row, 0);
+  std::string file;
+  {
+    const std::vector<ClipboardEntry> entries = {ClipboardEntry::Image("one", row, "<group>/pics/logo.png"),
+                                                 ClipboardEntry::Image("two", row, "logo.png")};
+    EXPECT_EQ(ImageUseCount(row), 2);
+    EXPECT_EQ(entries[0].TypeName(true), "Image<png>");
+    file = Written(entries);
+  }
+  EXPECT_NE(file.find("Type=Image\nName=\"one\"\nOrgName=logo.png\nImageID=0\nDataSize=12\nData="),
+            std::string::npos)
+      << file;
+  EXPECT_NE(file.find("Name=\"two\"\nOrgName=logo.png\nUseImageID=0\n"), std::string::npos);
+  EXPECT_EQ(ImageUseCount(row), 0);
+  {
+    const auto back = Read(file);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].imageRow, back[1].imageRow);
+    EXPECT_EQ(ImageUseCount(back[0].imageRow), 2);
+    EXPECT_EQ(ImageBytes(back[0].imageRow), std::vector<unsigned char>(png, png + sizeof png));
+  }
+  // A size no picture may have leaves the entry out.
+  EXPECT_TRUE(Read("[Data]\nType=Image\nName=\"x\"\nDataSize=-4\nData=(ff4)\n").empty());
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ void PasteEntry(CCirHostView& view, int index) {
     PasteFragment(*doc, *e.circuit, at.x, at.y);
   } else if ((e.kind == kClipText || e.kind == kClipRtf) && e.text) {
     PasteTextAsGridText(*doc, e.PlainText(), e.kind == kClipRtf ? *e.text : std::string(), at.x, at.y);
+  } else if (e.kind == kClipImage && e.imageRow >= 0) {
+    PastePictureRow(*doc, e.imageRow, e.pictureName, at.x, at.y);
   } else {
     // Nothing of a kind this window pastes: the step is still there to undo.
     doc->SaveUndo("Paste From Clipboard List");

@@ -1,9 +1,17 @@
 #include "ui/windows/clipboard_list_dlg.h"
 
+#include <QBuffer>
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +21,7 @@
 #include "core/folders/folders.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
+#include "circuit/image_table.h"
 #include "schematic/clipboard_list.h"
 
 namespace orvx {
@@ -181,6 +190,15 @@ void CClipboardDlg::SelectionChanged() {
       const QSignalBlocker quiet(text_);
       text_->setPlainText(FromProgram(e.PlainText()));
       text_->setReadOnly(!(editMode_ && e.kind == kClipText));
+    } else if (e.kind == kClipImage && e.imageRow >= 0) {
+      // The picture at its size, or shrunk to the preview keeping its shape.
+      const std::vector<unsigned char> bytes = ImageBytes(e.imageRow);
+      QImage image;
+      image.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
+      const QSize room(360, 200);
+      if (!image.isNull() && (image.width() > room.width() || image.height() > room.height()))
+        image = image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      summary_->setPixmap(QPixmap::fromImage(image));
     } else if (e.circuit) {
       summary_->setText(tr("%1 objects, %2 texts").arg(e.circuit->items.count).arg(e.circuit->texts.count));
     }
@@ -244,6 +262,39 @@ bool AddCircuitEntry(QWidget* parent, const std::string& documentPath, const Cli
   ClipboardEntry entry = ClipboardEntry::Circuit({}, fragment.items, fragment.texts);
   if (!entry.circuit) return false;
   return AddNamed(parent, FileTitle(documentPath), std::move(entry));
+}
+
+bool ClipboardHoldsPicture() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data && data->hasImage();
+}
+
+bool AddImageFromClipboard(QWidget* parent) {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasImage()) return false;
+  // The picture's bytes go straight into the image table: no file is
+  // written on the way, so nothing in a shared folder can be raced.
+  std::string name = "Clipboard.bmp";
+  QByteArray bytes;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    QFile file(url.toLocalFile());
+    if (file.size() > 0 && file.size() < (256 << 20) && file.open(QIODevice::ReadOnly)) {
+      bytes = file.readAll();
+      name = GetFileName(url.toLocalFile().toStdString());
+      break;
+    }
+  }
+  if (bytes.isEmpty()) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!qvariant_cast<QImage>(data->imageData()).save(&buffer, "BMP")) return false;
+  }
+  const int row = AddEmbeddedImage(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                   static_cast<std::size_t>(bytes.size()), name);
+  if (row < 0) return false;
+  ClipboardEntry entry = ClipboardEntry::Image({}, row, name);
+  return AddNamed(parent, name, std::move(entry));
 }
 
 void TakeLimitsSnapshot(const CAnalysisLimitsDoc& doc, LimitsSnapshot* s) {

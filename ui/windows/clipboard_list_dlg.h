@@ -23,6 +23,7 @@ struct ClipCircuit;
 struct LimitsSnapshot;
 
 inline constexpr int kCmdEditClipboardList = 12174;
+inline constexpr int kCmdCopyImageToList = 12189;
 
 // The naming dialog: OK gives the edited text (as typed), Cancel empties it.
 class CClipboardNameDlg : public QDialog {
@@ -79,6 +80,11 @@ void EditClipboardList(QWidget* parent);
 bool AddTextEntry(QWidget* parent, const std::string& text);
 bool AddRtfEntry(QWidget* parent, const std::string& rtf);
 bool AddCircuitEntry(QWidget* parent, const std::string& documentPath, const ClipCircuit& fragment);
+
+// COPYIMAGECLIPB: the picture on the system clipboard (or the picture file
+// it names) as an Image entry; whether the clipboard holds one.
+bool ClipboardHoldsPicture();
+bool AddImageFromClipboard(QWidget* parent);
 
 // The limits dialog's Store: the document's limits as a Limits entry of its
 // analysis (default name "Limit"); nothing for an analysis outside 0 to 5.

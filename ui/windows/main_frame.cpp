@@ -864,6 +864,9 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdEditClipboardList:
       EditClipboardList(this);
       return true;
+    case kCmdCopyImageToList:
+      if (ClipboardHoldsPicture()) AddImageFromClipboard(this);
+      return true;
     case kCmdGlobalSettings: {
       CGlobalSettingsDlg dialog([] { return TopRunDocument(); }, this);
       dialog.DoModal();
@@ -881,7 +884,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
   if (id == kCmdMainToolBars || id == kCmdDefaultMainToolBars || id == kCmdPreferences) return true;
   if (id == kCmdPanel || id == kCmdPanelScale || id == kCmdWindowTabs) return true;
   if (id >= kCmdPaletteFirst && id <= kCmdPaletteLast) return true;
-  if (id == kCmdDemoAbout || id == kCmdEditClipboardList) return true;
+  if (id == kCmdDemoAbout || id == kCmdEditClipboardList || id == kCmdCopyImageToList) return true;
   FrameRect rect;
   int kind = -1;
   bool probe = false;
@@ -1056,6 +1059,7 @@ bool CMainFrame::CommandChecked(int id) {
 
 bool CMainFrame::CommandEnabled(int id) {
   if (id == kCmdDemoAbout || id == kCmdEditClipboardList) return true;
+  if (id == kCmdCopyImageToList) return ClipboardHoldsPicture();
   if (id == kCmdPanel || id == kCmdPanelScale) return PanelCommandEnabled(id);
   if (id == kCmdWindowTabs) return TheDocumentTabHost() != nullptr;
   FrameAnalysisWindows& analysis = *g_analysisWindows;

@@ -5,6 +5,9 @@
 // list dialog's Delete taken back by Cancel leaves the list as it was.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <string>
@@ -132,6 +135,46 @@ TEST_F(ClipboardPath, LimitsStoredAndRecalled) {
     user.AnswerDialog("Paste From Clipboard List", "OK");
     user.Click(recall, recall->rect().center());
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A picture on the system clipboard goes into the list with Copy Picture to
+// Clipboard List and comes onto the schematic as a picture object.
+TEST_F(ClipboardPath, PictureFromTheClipboardIntoTheSchematic) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string list = dir_.Path("clipboard.dat");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Copy Picture to Clipboard List").enabled);
+    QImage picture(16, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(picture);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Edit", "Copy Picture to Clipboard List").enabled; }));
+    user.AnswerDialog("Clipboard List Entry", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Copy Picture to Clipboard List"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const std::string written = ReadWholeFile(list);
+    EXPECT_NE(written.find("Type=Image\r\nName=\"Clipboard.bmp\"\r\nOrgName=Clipboard.bmp\r\nImageID=0"),
+              std::string::npos)
+        << written;
+
+    auto pictures = [&] {
+      int count = 0;
+      for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
+        auto* item = static_cast<DrawingItem*>(n);
+        count += item->kind == kItemGraphicObject &&
+                 static_cast<GraphicObjectItem*>(item)->objectType == kObjectPicture;
+      }
+      return count;
+    };
+    const int before = pictures();
+    user.AnswerDialog("Paste From Clipboard List", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Paste from Clipboard List"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(pictures(), before + 1);
   });
   EXPECT_EQ(status, 0);
 }
