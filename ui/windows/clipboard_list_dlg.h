@@ -106,6 +106,7 @@ class CClipboardTextList : public ITextEntryList {
   std::string PickText(QWidget* parent) override;
   // Rich-text source makes an RTF entry, any other text a Text entry.
   void AddText(QWidget* parent, const std::string& text) override;
+  int PickEntry(QWidget* parent, int mask) override { return PickClipboardEntry(parent, mask); }
 };
 
 }  // namespace orvx

@@ -12,10 +12,12 @@
 #include <QTreeWidget>
 #include <string>
 
+#include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "schematic/clipboard_list.h"
 #include "schematic/render/cir_window_view.h"
 
@@ -175,6 +177,39 @@ TEST_F(ClipboardPath, PictureFromTheClipboardIntoTheSchematic) {
     ASSERT_TRUE(user.ChooseMenu("Edit", "Paste from Clipboard List"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_EQ(pictures(), before + 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
+
+namespace orvx::testing {
+namespace {
+
+class PlotClipboardPath : public PlotWindowFixture {};
+
+// In a plot window Paste from Clipboard List puts a text entry of the list
+// (read from clipboard.dat) onto the plot as a text object.
+TEST_F(PlotClipboardPath, TextEntryBecomesATextObject) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  dir_.Write("clipboard.dat", "[Main]\r\nCount=1\r\n\r\n[Data]\r\nType=Text\r\nName=\"note\"\r\nText=\"Corner 159 Hz\"\r\n");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    RunTransientUntil(user, w, [&] { return true; });
+    ASSERT_NE(w.doc, nullptr);
+    const int before = w.doc->graphicObjects.count;
+    user.AnswerDialog("Paste From Clipboard List", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Paste from Clipboard List"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_EQ(w.doc->graphicObjects.count, before + 1);
+    bool found = false;
+    for (CNode* n = w.doc->graphicObjects.head; n; n = n->next) {
+      auto* object = static_cast<PlotGraphicObject*>(n);
+      found = found || (object->objectKind == kObjText && object->text &&
+                        std::string(object->text) == "Corner 159 Hz");
+    }
+    EXPECT_TRUE(found);
   });
   EXPECT_EQ(status, 0);
 }
