@@ -29,6 +29,7 @@
 #include "core/lists/doc_list.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/report/report_message.h"
+#include "core/resources/command_strings.h"
 #include "core/services/clipboard_text.h"
 #include "core/services/run_preferences.h"
 #include "core/services/services.h"
@@ -129,7 +130,14 @@ void FillMenu(QMenu* menu, const std::vector<PopupEntry>& entries, CCirWindowVie
   QObject::connect(menu, &QMenu::triggered, view, [view](QAction* a) { view->OnCommand(a->data().toInt()); });
 }
 
-std::string MainMenuLabel(int command) { return ViewHost().MainMenuText(command); }
+// The main menu's label of a command (without its shortcut), from the
+// command texts when the host has no menu to ask.
+std::string MainMenuLabel(int command) {
+  std::string text = ViewHost().MainMenuText(command);
+  if (text.empty()) text = std::string(CommandMenuString(command));
+  if (const std::size_t tab = text.find('\t'); tab != std::string::npos) text.resize(tab);
+  return text;
+}
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QMenu>
+#include <QTest>
 #include <QTreeWidget>
 #include <string>
 
@@ -94,6 +96,21 @@ TEST_F(ClipboardPath, CopyPasteAndTheNamedList) {
     EXPECT_NE(written.find("Type=Circuit"), std::string::npos);
     EXPECT_NE(written.find("Name=\"divider part\""), std::string::npos);
     EXPECT_NE(written.find("[Comp]"), std::string::npos);
+
+    // The popup offers the entry in its submenu (a right click on an empty spot).
+    const QPoint empty = at + QPoint(200, 200);
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, empty);
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, empty);
+    ASSERT_TRUE(user.WaitUntil([&] { return view->LastPopup() && view->LastPopup()->isVisible(); }));
+    QMenu* entries = nullptr;
+    for (QAction* a : view->LastPopup()->actions())
+      if (a->menu() && a->text() == "Paste from Clipboard &List") entries = a->menu();
+    view->LastPopup()->close();
+    ASSERT_NE(entries, nullptr);
+    EXPECT_TRUE(entries->isEnabled());
+    ASSERT_EQ(entries->actions().size(), 1);
+    EXPECT_EQ(entries->actions()[0]->text(), "divider part");
+    EXPECT_EQ(entries->actions()[0]->data().toInt(), 12152);
 
     // Paste from Clipboard List: the list dialog chooses it.
     const int listed = Parts(view);
