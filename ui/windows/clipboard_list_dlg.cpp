@@ -21,8 +21,13 @@
 #include "core/folders/folders.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
+#include "circuit/attributes.h"
 #include "circuit/image_table.h"
+#include "circuit/item_copy.h"
 #include "schematic/clipboard_list.h"
+#include "schematic/render/cir_window_view.h"
+#include "schematic/render/page_bitmap.h"
+#include "ui/windows/library_shape_renderer.h"
 
 namespace orvx {
 
@@ -40,6 +45,53 @@ std::string FileTitle(const std::string& path) {
   name = name.substr(first);
   name.erase(name.find_last_not_of(" \t") + 1);
   return name;
+}
+
+// The fragment as it shows on a page: its objects copied onto a hidden
+// circuit's first page and painted there; a null image when nothing shows.
+QImage FragmentPicture(const ClipCircuit& fragment) {
+  std::unique_ptr<CCirDoc> doc(NewCircuitDocument());
+  if (!doc) return {};
+  CCirThread& c = doc->circuit;
+  for (const CNode* n = fragment.items.head; n; n = n->next) {
+    const auto* item = static_cast<const DrawingItem*>(n);
+    DrawingItem* copy = AllocateItemRecord(c.items, item->kind);
+    if (!copy) return {};
+    c.items.AddTail(copy);
+    if (CopyDrawingItemContent(copy, *item)) {
+      c.items.RemoveAndFree(copy);
+      return {};
+    }
+    copy->place.section = copy->place.page = 0;
+    copy->style.flags = static_cast<std::uint16_t>(copy->style.flags & ~kStyleSelected);
+  }
+  for (const CNode* n = fragment.texts.head; n; n = n->next) {
+    auto* copy = static_cast<GridTextItem*>(c.gridTexts.NewNode(kTagGridText));
+    if (!copy) return {};
+    c.gridTexts.AddTail(copy);
+    if (CopyGridTextContent(copy, *static_cast<const GridTextItem*>(n))) {
+      c.gridTexts.RemoveAndFree(copy);
+      return {};
+    }
+    copy->place.section = copy->place.page = 0;
+    copy->style.flags = static_cast<std::uint16_t>(copy->style.flags & ~kStyleSelected);
+  }
+  QImage image;
+  {
+    CCirWindowView view(doc.get());
+    view.Painter().shapes = &TheLibraryShapeRenderer();  // parts drawn from their library shapes
+    if (!CanRenderPageToBitmap(view) || RenderPageToBitmap(view, &image)) image = QImage();
+  }
+  return image;
+}
+
+// A picture at its size, or shrunk to the preview keeping its shape; a
+// fragment (fit) always as large as the preview holds it.
+void ShowScaled(QLabel* label, QImage image, bool fit = false) {
+  const QSize room(360, 200);
+  if (!image.isNull() && (fit || image.width() > room.width() || image.height() > room.height()))
+    image = image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  label->setPixmap(QPixmap::fromImage(image));
 }
 
 bool AddNamed(QWidget* parent, std::string proposed, ClipboardEntry entry) {
@@ -195,12 +247,9 @@ void CClipboardDlg::SelectionChanged() {
       const std::vector<unsigned char> bytes = ImageBytes(e.imageRow);
       QImage image;
       image.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
-      const QSize room(360, 200);
-      if (!image.isNull() && (image.width() > room.width() || image.height() > room.height()))
-        image = image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-      summary_->setPixmap(QPixmap::fromImage(image));
+      ShowScaled(summary_, image);
     } else if (e.circuit) {
-      summary_->setText(tr("%1 objects, %2 texts").arg(e.circuit->items.count).arg(e.circuit->texts.count));
+      ShowScaled(summary_, FragmentPicture(*e.circuit), true);
     }
   }
   UpdateButtons();

@@ -8,13 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "circuit/cir_thread.h"
 #include "core/tests/file_test_util.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/rich_edit2.h"
@@ -119,6 +123,35 @@ TEST_F(ClipboardListDlgTest, DeleteAndRenameStandOnlyWithOk) {
   ASSERT_EQ(TheClipboardList().entries.size(), 1u);
   EXPECT_EQ(TheClipboardList().entries[0].name, "first");
   EXPECT_NE(testing::ReadBytes(TheClipboardList().path).find("Name=\"first\""), std::string::npos);
+}
+
+// A Circuit entry's preview is the fragment painted; a Limits entry's is its
+// listing, not editable even while editing the list.
+TEST_F(ClipboardListDlgTest, PreviewsShowTheFragmentAndTheLimits) {
+  std::unique_ptr<CCirDoc> doc(NewCircuitDocument());
+  WireItem* wire = doc->circuit.NewWire();
+  wire->x = 16, wire->y = 16, wire->endX = 160, wire->endY = 16;
+  LoadClipboardList();
+  AppendClipboardEntry(ClipboardEntry::Circuit("wire", doc->circuit.items, doc->circuit.gridTexts));
+  LimitsSnapshot limits;
+  limits.texts[0] = "1u";
+  AppendClipboardEntry(ClipboardEntry::Limits("Limit", limits));
+  bool painted = false, listed = false, readOnly = false;
+  WithDialog([&] { EditClipboardList(nullptr); },
+             [&](QWidget* d) {
+               auto* rows = d->findChild<QTreeWidget*>();
+               rows->setCurrentItem(rows->topLevelItem(0));
+               const auto* frame = d->findChild<QLabel*>("20765");
+               painted = frame && !frame->pixmap().isNull() && frame->isVisibleTo(d);
+               rows->setCurrentItem(rows->topLevelItem(1));
+               const auto* text = d->findChild<QPlainTextEdit*>("20763");
+               listed = text && text->toPlainText().contains("1u");
+               readOnly = text && text->isReadOnly();
+               Press(d, "Cancel");
+             });
+  EXPECT_TRUE(painted);
+  EXPECT_TRUE(listed);
+  EXPECT_TRUE(readOnly);
 }
 
 }  // namespace
