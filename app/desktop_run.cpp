@@ -6,9 +6,10 @@
 
 #include "core/log/verbose_log.h"
 #include "plots/workbook/excel_workbook.h"
+#include "schematic/clipboard_list.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
+#include "ui/windows/clipboard_list_dlg.h"
 #include "ui/windows/orvane_app.h"
-#include "ui/windows/text_entry_list.h"
 #include "ui/windows/window_hosts.h"
 
 namespace orvx {
@@ -17,9 +18,10 @@ int RunDesktop(int& argc, char** argv, CommandArgs& args, const std::function<in
   std::optional<QApplication> qt;
   if (!QApplication::instance()) qt.emplace(argc, argv);
   InstallComponentEditorDialogs();
-  // The clipboard list of the edit fields and rich-edit controls.
-  CTextEntryList textEntries;
+  // The named clipboard list as the edit fields and rich-edit controls use it.
+  CClipboardTextList textEntries;
   SetTextEntryList(&textEntries);
+  InstallClipboardLimitFields();
   // A written workbook opens in the desktop's spreadsheet program.
   SetWorkbookOpener([](const std::string& path) {
     OpenDesktopUrl(
@@ -34,6 +36,8 @@ int RunDesktop(int& argc, char** argv, CommandArgs& args, const std::function<in
   }
   SetWorkbookOpener(nullptr);
   SetTextEntryList(nullptr);
+  // The list is forgotten with the main window, never written on the way out.
+  FreeClipboardList();
   VerboseLog("End COrvaneApp::Run\n");
   return code;
 }

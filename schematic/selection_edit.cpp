@@ -793,3 +793,14 @@ int ClearAndCutWires(CCirDoc& document) {
 }
 
 }  // namespace orvx
+
+namespace orvx {
+
+void ShiftPageIntoPositive(CCirDoc& document) { ShiftIntoPositive(document); }
+
+void ApplyRenamesToPasted(CCirDoc& document, const std::vector<DrawingItem*>& items,
+                          const std::vector<GridTextItem*>& texts) {
+  ApplyRenamesToCopies(document, items, texts);
+}
+
+}  // namespace orvx

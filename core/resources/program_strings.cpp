@@ -755,6 +755,7 @@ constexpr StringEntry kProgramStrings[] = {
      "Continue?"},
     {13555, "The page %s holds parts, wires or texts. Delete it with everything on it?"},
     {13556, "Save the changes to %s?"},
+    {13557, "%EThe pasted objects would lie beyond the largest drawing position (256000); nothing was pasted."},
     {13558, "The section %s holds parts, wires or texts. Delete it with everything in it?"},
     {13561, "%EThe noise output %s is not a node of the circuit."},
     {13570, "%EThe copies would lie beyond the largest drawing position (256000); nothing was copied."},

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "core/profile/edit_command_ids.h"
+#include "core/text/rich_text.h"
 #include "platform/gui/property_sheet2.h"
 
 namespace orvx {
@@ -13,8 +14,15 @@ namespace {
 ITextEntryList g_emptyList;
 ITextEntryList* g_list = &g_emptyList;
 
+// A rich-text entry goes into a plain field as its plain text.
 void Replace(CEdit2* edit, const std::string& text) {
-  if (!edit->isReadOnly()) edit->insert(QString::fromStdString(text));
+  if (edit->isReadOnly()) return;
+  RichText rich;
+  if (text.compare(0, 5, "{\\rtf") == 0 && rich.Load(text)) {
+    edit->insert(QString::fromStdString(rich.Plain()));
+    return;
+  }
+  edit->insert(QString::fromStdString(text));
 }
 
 QAction* AddCommand(QMenu* menu, const std::function<void(int)>& run, const QString& label, int id,

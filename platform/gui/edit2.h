@@ -35,6 +35,9 @@ class ITextEntryList {
   // Lets the user choose an entry; empty on cancel.
   virtual std::string PickText(QWidget* /*parent*/) { return {}; }
   virtual void AddText(QWidget* /*parent*/, const std::string& /*text*/) {}
+  // Lets the user choose an entry of the kind mask in the list's dialog:
+  // its list index, -1 on cancel (the default has no dialog).
+  virtual int PickEntry(QWidget* /*parent*/, int /*mask*/) { return -1; }
 };
 ITextEntryList& TextEntryList();
 void SetTextEntryList(ITextEntryList* list);  // null: the empty default

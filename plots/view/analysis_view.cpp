@@ -12,13 +12,18 @@
 
 #include "circuit/drawing_item.h"
 #include "circuit/edit_cursors.h"
+#include "circuit/image_table.h"
+#include "circuit/picture_object.h"
 #include "core/errors/result_codes.h"
 #include "core/profile/font_faces.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "platform/gui/color_popup.h"
+#include "platform/gui/edit2.h"
 #include "platform/gui/view_host.h"
 #include "plots/view/stability_markers.h"
+#include "schematic/clipboard_list.h"
 #include "schematic/selection_edit.h"
 
 namespace orvx {
@@ -788,6 +793,10 @@ bool CANView::UpdateAnalysisCommand(CmdUIState& cmd) {
     case kCmdRemoveAllText:
       cmd.enabled = doc->graphicObjects.count != 0;
       return true;
+    case kCmdPasteObjects:
+      LoadClipboardList();
+      cmd.enabled = idle && !ClipboardEntriesOf(kMaskTextAndImages).empty();
+      return true;
     case kCmdGotoX:
     case kCmdGotoY:
     case kCmdGotoPerformance:
@@ -817,6 +826,49 @@ void CANView::EditPlotObject(PlotGraphicObject* object) {
   }
   SelectAllOrNone(0);
   EditElement(object, false);
+}
+
+void CANView::PasteObjectsFromClipboard() {
+  SelectAllOrNone(0);
+  PasteClipboardEntry(TextEntryList().PickEntry(this, kMaskTextAndImages));
+}
+
+void CANView::PasteClipboardEntry(int index) {
+  CANDoc* doc = AnalysisDoc();
+  auto& entries = TheClipboardList().entries;
+  if (!doc || index < 0 || index >= static_cast<int>(entries.size())) return;
+  const ClipboardEntry& e = entries[static_cast<std::size_t>(index)];
+  SelectAllOrNone(0);
+  doc->SaveUndo("Paste From Clipboard List");
+  const bool text = (e.kind == kClipText || e.kind == kClipRtf) && e.text;
+  const bool picture = e.kind == kClipImage && e.imageRow >= 0;
+  if (!text && !picture) return;  // nothing of a kind a plot takes: the step stays to undo
+  PlotGraphicObject* object = doc->NewGraphicObject();
+  if (!object) {
+    ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
+    return;
+  }
+  object->objectKind = text ? kObjText : kObjPicture;
+  object->flags |= kObjSelected;
+  object->flags2 = DefaultObjectFlags(object->objectKind);
+  object->plotGroup = plotGroup;
+  object->panel = GetPanelIndex();
+  // At the top-left of the plot area, at the picture's own size.
+  QRect at(QPoint(20, 20), QSize(120, 20));
+  if (text) {
+    object->text = str_dup(e.PlainText().c_str());
+  } else if (PictureRecord* record = object->GetPicture()) {
+    record->sourceName = e.pictureName;
+    record->embedded = true;
+    if (AddImageUse(e.imageRow)) record->imageRow = e.imageRow;
+    LoadPicture(*record, std::string());
+    int w = 0, h = 0;
+    GetPictureSize(*record, &w, &h);
+    at.setSize(QSize(w, h));
+  }
+  DeviceRectToObject(*object, at, 0xf00);
+  DrawObjectInViews(object);
+  if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
 }
 
 void CANView::PlacePointTag(QPoint point, int curve) {

@@ -215,7 +215,11 @@ class CANView : public CMDIView {
   virtual void FinishPolygon() { polygonDrawing = false; }
   virtual void StepCursor(int /*action*/, int /*cursor*/, int /*mode*/) {}
   virtual void RunGoTo(int /*id*/) {}
-  virtual void PasteObjectsFromClipboard() {}
+  // PASTECLIPB: an entry of the named clipboard list chosen in its dialog
+  // (texts and pictures) as a new text or picture object of the view's
+  // plot, one undo step "Paste From Clipboard List".
+  virtual void PasteObjectsFromClipboard();
+  void PasteClipboardEntry(int index);
   // The colour dialog of the COLOR command (false: cancelled).
   // The colour of the selected objects: from the tool bar's drop-down the
   // colour popup at its COLOR button, else the colour dialog.

@@ -29,6 +29,7 @@
 #include "core/lists/doc_list.h"
 #include "core/profile/edit_command_ids.h"
 #include "core/report/report_message.h"
+#include "core/resources/command_strings.h"
 #include "core/services/clipboard_text.h"
 #include "core/services/run_preferences.h"
 #include "core/services/services.h"
@@ -40,6 +41,7 @@
 #include "platform/gui/printing.h"
 #include "platform/gui/view_gestures.h"
 #include "platform/gui/view_host.h"
+#include "schematic/clipboard_list.h"
 #include "schematic/rename_components.h"
 #include "schematic/render/attribute_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
@@ -128,7 +130,14 @@ void FillMenu(QMenu* menu, const std::vector<PopupEntry>& entries, CCirWindowVie
   QObject::connect(menu, &QMenu::triggered, view, [view](QAction* a) { view->OnCommand(a->data().toInt()); });
 }
 
-std::string MainMenuLabel(int command) { return ViewHost().MainMenuText(command); }
+// The main menu's label of a command (without its shortcut), from the
+// command texts when the host has no menu to ask.
+std::string MainMenuLabel(int command) {
+  std::string text = ViewHost().MainMenuText(command);
+  if (text.empty()) text = std::string(CommandMenuString(command));
+  if (const std::size_t tab = text.find('\t'); tab != std::string::npos) text.resize(tab);
+  return text;
+}
 
 }  // namespace
 
@@ -714,6 +723,14 @@ bool CCirWindowView::CanPaste() {
   std::string text;
   GetClipboardText(&text);
   return !text.empty();
+}
+
+std::vector<std::string> CCirWindowView::ClipboardListNames() {
+  LoadClipboardList();
+  std::vector<std::string> names;
+  for (int i : ClipboardEntriesOf(kMaskSchematicPaste))
+    names.push_back(TheClipboardList().entries[static_cast<std::size_t>(i)].name);
+  return names;
 }
 
 DrawingItem* CCirWindowView::PictureHandleAt(int pane, GridPoint drawing) {

@@ -222,6 +222,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   bool CanUndo() override;
   int RedoState() override;
   bool CanPaste() override;
+  // The named clipboard list's entries a schematic pastes.
+  std::vector<std::string> ClipboardListNames() override;
   // A selected picture is resized by its bottom-right corner.
   DrawingItem* PictureHandleAt(int pane, GridPoint drawing) override;
   void ResizePicture(DrawingItem* picture, int pane, GridPoint drawing) override;

@@ -1,4 +1,6 @@
 #include "ui/windows/analysis_limits_dlg.h"
+
+#include "ui/windows/clipboard_list_dlg.h"
 #include "ui/windows/watch_window.h"
 
 #include <QApplication>
@@ -1867,8 +1869,13 @@ class DesktopLimitsDialogHost : public LimitsDialogHost {
   void RunDynamicSettings(CAnalysisLimitsDoc& doc, int mode) override {
     if (next_) next_->RunDynamicSettings(doc, mode);
   }
-  bool StoreLimits(CAnalysisLimitsDoc& doc) override { return next_ && next_->StoreLimits(doc); }
-  bool RecallLimits(CAnalysisLimitsDoc& doc) override { return next_ && next_->RecallLimits(doc); }
+  // Store and Recall go through the named clipboard list.
+  bool StoreLimits(CAnalysisLimitsDoc& doc) override {
+    return AddLimitsEntry(g_open ? static_cast<QWidget*>(g_open) : desktop_.data(), doc);
+  }
+  bool RecallLimits(CAnalysisLimitsDoc& doc) override {
+    return RecallLimitsEntry(g_open ? static_cast<QWidget*>(g_open) : desktop_.data(), doc);
+  }
   bool RunPSSSettings(CAnalysisLimitsDoc& doc) override {
     CPSSDlg dialog(g_open ? static_cast<QWidget*>(g_open) : desktop_.data(), doc);
     return dialog.DoModal() == kOk;

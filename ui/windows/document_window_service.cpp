@@ -57,6 +57,7 @@
 #include "schematic/library/shape_def.h"
 #include "schematic/library/shape_object.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/windows/circuit_clipboard_commands.h"
 #include "schematic/render/page_bitmap.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/textwindow/open_text_document.h"
@@ -504,6 +505,10 @@ bool CCirHostView::OnCommand(int id) {
   state.id = id;
   // A command the update greys does nothing, whichever way it came.
   if (UpdateCommand(state) && !state.enabled) return true;
+  if (IsCircuitClipboardCommand(id)) {
+    RunCircuitClipboardCommand(*this, id);
+    return true;
+  }
   switch (id) {
     case kCmdFileSave:
       SaveCircuitWindow(*this);
@@ -618,14 +623,12 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
       cmd.checked = circuit_ && circuit_->fileSettings.titleBlockBorder ==
                                     (cmd.id == kCmdBorder ? kBorderEach : kBorderOne);
       return true;
-    case kCmdCut:
-    case kCmdCopy:
-    case kCmdPaste:
-      // The schematic's clipboard transfer is not built yet: greyed, not silent.
-      cmd.enabled = false;
-      return true;
     default:
       break;
+  }
+  if (IsCircuitClipboardCommand(cmd.id)) {
+    cmd.enabled = open && CircuitClipboardCommandEnabled(*this, cmd.id, editable);
+    return true;
   }
   if (cmd.id == kCmdBuildCommand) {
     cmd.enabled = editable;

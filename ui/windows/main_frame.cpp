@@ -94,6 +94,7 @@
 #include "ui/shell/update_test.h"
 #include "ui/windows/about_dlg.h"
 #include "ui/windows/calc_dlg.h"
+#include "ui/windows/clipboard_list_dlg.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/document_tab_strip.h"
@@ -863,6 +864,12 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kPathsTemplate:
       if (CommandEnabled(id)) OnPathsCommand(this);
       return true;
+    case kCmdEditClipboardList:
+      EditClipboardList(this);
+      return true;
+    case kCmdCopyImageToList:
+      if (ClipboardHoldsPicture()) AddImageFromClipboard(this);
+      return true;
     case kCmdGlobalSettings: {
       CGlobalSettingsDlg dialog([] { return TopRunDocument(); }, this);
       dialog.DoModal();
@@ -881,7 +888,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
   if (id == kCmdDefaultPreferences) return true;
   if (id == kCmdPanel || id == kCmdPanelScale || id == kCmdWindowTabs) return true;
   if (id >= kCmdPaletteFirst && id <= kCmdPaletteLast) return true;
-  if (id == kCmdDemoAbout) return true;
+  if (id == kCmdDemoAbout || id == kCmdEditClipboardList || id == kCmdCopyImageToList) return true;
   FrameRect rect;
   int kind = -1;
   bool probe = false;
@@ -1055,7 +1062,8 @@ bool CMainFrame::CommandChecked(int id) {
 }
 
 bool CMainFrame::CommandEnabled(int id) {
-  if (id == kCmdDemoAbout) return true;
+  if (id == kCmdDemoAbout || id == kCmdEditClipboardList) return true;
+  if (id == kCmdCopyImageToList) return ClipboardHoldsPicture();
   if (id == kCmdPanel || id == kCmdPanelScale) return PanelCommandEnabled(id);
   if (id == kCmdWindowTabs) return TheDocumentTabHost() != nullptr;
   FrameAnalysisWindows& analysis = *g_analysisWindows;

@@ -469,6 +469,13 @@ CPlotViewWnd* CPlotHostView::Window() const { return splitter_ ? splitter_->Acti
 
 bool CPlotHostView::OnCommand(int id) {
   if (IsAnalysisViewTool(id)) return Window() && Window()->OnCommand(id);
+  // Paste from Clipboard List goes to the plot pane that has the focus.
+  if (id == kCmdPasteObjects) {
+    CmdUIState state;
+    state.id = id;
+    if (Window() && Window()->UpdateAnalysisCommand(state) && state.enabled) Window()->OnAnalysisCommand(id);
+    return true;
+  }
   if (id == kCmdPrintPreview) {
     if (!PrintJobRunning()) RunAnalysisPrintLayout();
     return true;
@@ -533,6 +540,11 @@ void CPlotHostView::OpenPropertiesAt(int startPage) {
 bool CPlotHostView::UpdateCommand(CmdUIState& cmd) {
   if (cmd.id == kCmdPrintPreview) {
     cmd.enabled = plot_ && !PrintJobRunning();
+    return true;
+  }
+  if (cmd.id == kCmdPasteObjects) {
+    cmd.enabled = false;
+    if (Window()) Window()->UpdateAnalysisCommand(cmd);
     return true;
   }
   if (cmd.id != kCmdProperty) return CMDIView::UpdateCommand(cmd);

@@ -1,0 +1,225 @@
+#include "schematic/paste_definitions.h"
+
+#include <cctype>
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/grid_text.h"
+#include "core/str/str.h"
+
+namespace orvx {
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string current;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.push_back(current);
+      current.clear();
+    } else {
+      current += text[i];
+    }
+  }
+  if (!current.empty()) lines.push_back(current);
+  return lines;
+}
+
+std::string Trimmed(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+// The words of a line: runs of letters, digits and '_' (names as they are
+// used in values and expressions), upper-cased.
+void AddWords(const std::string& text, std::set<std::string>* words) {
+  std::string word;
+  for (char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$') {
+      word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    } else if (!word.empty()) {
+      words->insert(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) words->insert(word);
+}
+
+// The statement's keyword (upper-cased, with its dot) and the word after it.
+void Keyword(const std::string& line, std::string* keyword, std::string* rest) {
+  const std::string t = Trimmed(line);
+  const std::size_t end = t.find_first_of(" \t(");
+  *keyword = Upper(t.substr(0, end));
+  *rest = end == std::string::npos ? std::string() : Trimmed(t.substr(end));
+}
+
+std::string FirstName(const std::string& rest) {
+  const std::size_t end = rest.find_first_of(" \t=(,");
+  return Upper(rest.substr(0, end));
+}
+
+// The text of every text page of a section, pages in order.
+std::string SectionText(const CCirThread& c, int section) {
+  std::string all;
+  if (section < 0 || section >= c.sectionCount) return all;
+  const CircuitSection& s = c.sections[section];
+  for (int p = 0; p < s.pageCount; ++p) {
+    if (!IsTextPageType(s.pages[p].Type)) continue;
+    all += CCirThread::GetPageText(s.pages[p]);
+    all += "\r\n";
+  }
+  return all;
+}
+
+bool Holds(const std::vector<TextDefinition>& defs, char kind, const std::string& name) {
+  for (const TextDefinition& d : defs)
+    if (d.kind == kind && d.name == name) return true;
+  return false;
+}
+
+// The line goes at the end of the page, on a line of its own.
+void AppendLine(CCirThread& c, int section, int page, const std::string& line) {
+  CircuitPage* record = c.GetPage(section, page);
+  if (!record) return;
+  std::string text = CCirThread::GetPageText(*record);
+  if (!text.empty() && text.back() != '\n') text += "\r\n";
+  text += line;
+  text += "\r\n";
+  CCirThread::SetPageText(*record, text);
+}
+
+}  // namespace
+
+std::vector<TextDefinition> FindTextDefinitions(const std::string& text) {
+  std::vector<TextDefinition> defs;
+  const std::vector<std::string> lines = SplitLines(text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string keyword, rest;
+    Keyword(lines[i], &keyword, &rest);
+    if (keyword.empty() || keyword[0] != '.') continue;
+    std::string whole = lines[i];
+    std::size_t last = i;
+    if (keyword == ".SUBCKT") {
+      int depth = 1;
+      while (depth > 0 && last + 1 < lines.size()) {
+        std::string k, r;
+        Keyword(lines[++last], &k, &r);
+        if (k == ".SUBCKT") ++depth;
+        if (k == ".ENDS") --depth;
+        whole += "\r\n" + lines[last];
+      }
+    } else {
+      while (last + 1 < lines.size() && Trimmed(lines[last + 1]).rfind('+', 0) == 0)
+        whole += "\r\n" + lines[++last];
+    }
+    if (keyword == ".MODEL") defs.push_back({'M', FirstName(rest), whole});
+    if (keyword == ".SUBCKT") defs.push_back({'S', FirstName(rest), whole});
+    if (keyword == ".DEFINE") defs.push_back({'D', FirstName(rest), whole});
+    if (keyword == ".PARAM" || keyword == ".PARAMETERS") {
+      // Every name assigned on the line is a definition of its own.
+      std::string body = rest;
+      std::size_t eq = 0;
+      bool any = false;
+      while ((eq = body.find('=')) != std::string::npos) {
+        std::string left = Trimmed(body.substr(0, eq));
+        const std::size_t start = left.find_last_of(" \t,(");
+        const std::string name = Upper(start == std::string::npos ? left : left.substr(start + 1));
+        if (!name.empty()) {
+          defs.push_back({'P', name, whole});
+          any = true;
+        }
+        body = body.substr(eq + 1);
+      }
+      if (!any && !FirstName(rest).empty()) defs.push_back({'P', FirstName(rest), whole});
+    }
+    i = last;
+  }
+  return defs;
+}
+
+int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSection,
+                              const std::vector<DrawingItem*>& items, const std::vector<GridTextItem*>& texts) {
+  CCirThread& to = target.circuit;
+  const CCirThread& from = source.circuit;
+  if (sourceSection < 0 || sourceSection >= from.sectionCount || to.sectionCount <= 0) return 0;
+  const int section = std::max(0, to.GetCurrentSection());
+  const std::vector<TextDefinition> have = FindTextDefinitions(SectionText(to, section));
+  const std::vector<TextDefinition> offered = FindTextDefinitions(SectionText(from, sourceSection));
+  if (offered.empty()) return 0;
+
+  // What the pasted objects name: their model names, and every word of
+  // their attribute values and texts.
+  std::set<std::string> models, words;
+  for (DrawingItem* item : items) {
+    if (item->kind != kItemComponent) continue;
+    if (FindAttribute(item, kAttrIdModel)) models.insert(Upper(Trimmed(GetAttributeText(item, kAttrIdModel))));
+    for (CNode* a = item->attributes.head; a; a = a->next) {
+      const auto* node = static_cast<AttributeNode*>(a);
+      if (node->identity != kAttrIdPart && node->value) AddWords(node->value, &words);
+    }
+  }
+  for (GridTextItem* text : texts)
+    if (text->block.text) AddWords(text->block.text, &words);
+
+  // A subcircuit or model brought along may itself use others.
+  std::vector<const TextDefinition*> chosen;
+  std::set<const TextDefinition*> taken;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const TextDefinition& d : offered) {
+      if (taken.count(&d) || Holds(have, d.kind, d.name)) continue;
+      const bool used = (d.kind == 'M' || d.kind == 'S') ? (models.count(d.name) || words.count(d.name))
+                                                         : words.count(d.name) > 0;
+      if (!used) continue;
+      taken.insert(&d);
+      chosen.push_back(&d);
+      AddWords(d.text, &words);
+      grew = true;
+    }
+  }
+  if (chosen.empty()) return 0;
+
+  const char* sourceName = source.pathName.c_str();
+  const char* sectionName = from.sections[sourceSection].Name ? from.sections[sourceSection].Name : "";
+  char header[1200];
+  const int modelsPage = to.FindModelsPage(section);
+  const int textPage = to.FindTextPage(section);
+  bool modelsHeader = false, textHeader = false;
+  std::set<std::string> written;
+  int appended = 0;
+  for (const TextDefinition* d : chosen) {
+    if (!written.insert(d->text).second) continue;  // a .PARAM line naming two used values goes once
+    if (d->kind == 'M' || d->kind == 'S') {
+      if (!modelsHeader) {
+        std::snprintf(header, sizeof header, kPastedModelsHeader, sourceName, sectionName);
+        AppendLine(to, section, modelsPage, header);
+        modelsHeader = true;
+      } else if (d->kind == 'S') {
+        AppendLine(to, section, modelsPage, "*");
+      }
+      AppendLine(to, section, modelsPage, d->text);
+    } else {
+      if (!textHeader) {
+        std::snprintf(header, sizeof header, kPastedTextHeader, sourceName);
+        AppendLine(to, section, textPage, header);
+        textHeader = true;
+      }
+      AppendLine(to, section, textPage, d->text);
+    }
+    ++appended;
+  }
+  return appended;
+}
+
+}  // namespace orvx

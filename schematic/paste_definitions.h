@@ -1,0 +1,37 @@
+// The definitions pasted parts bring along: when schematic objects copied
+// from one circuit (or another section of the same circuit) are pasted, the
+// .MODEL statements, subcircuits and .DEFINE / .PARAM lines of the source
+// section they use, and that the target section lacks, are appended to the
+// target section's Models and Text pages under a header naming the source.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvx {
+
+class CCirDoc;
+struct DrawingItem;
+struct GridTextItem;
+
+// Header lines of what a paste appended.
+inline constexpr const char* kPastedTextHeader = ";**** Pasted from \"%s\"";
+inline constexpr const char* kPastedModelsHeader = ";**** Pasted from \"%s\" Section=\"%s\"";
+
+// One definition of a page's text: kind 'M' (.MODEL), 'S' (.SUBCKT to its
+// .ENDS), 'D' (.DEFINE) or 'P' (.PARAM, one per name), its name and its
+// whole text (CR LF between lines, continuations included).
+struct TextDefinition {
+  char kind = 0;
+  std::string name;
+  std::string text;
+};
+std::vector<TextDefinition> FindTextDefinitions(const std::string& text);
+
+// Appends to the target's current section what the pasted objects use of
+// the source section and the target lacks. The number of definitions
+// appended (0 also when the source section does not exist).
+int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSection,
+                              const std::vector<DrawingItem*>& items, const std::vector<GridTextItem*>& texts);
+
+}  // namespace orvx
