@@ -35,7 +35,7 @@ class RecordingTeardown final : public IRunTeardownHost {
   }
   void FreeStatisticsTable() override { log.push_back("statistics"); }
   bool HasDisplayObject(ComponentItem* item) override { return objects.count(item) != 0; }
-  bool MakeDisplayObject(ComponentItem* item, CDevice*, int family) override {
+  bool MakeDisplayObject(CThread&, ComponentItem* item, CDevice*, int family) override {
     log.push_back("make " + std::to_string(family));
     if (cannotMake) return false;
     objects.insert(item);
@@ -45,12 +45,10 @@ class RecordingTeardown final : public IRunTeardownHost {
     log.push_back("delete");
     objects.erase(item);
   }
-  void UpdateDisplayObject(ComponentItem*, CDevice*, int family) override {
+  void UpdateDisplayObject(CThread&, ComponentItem*, CDevice*, int family) override {
     log.push_back("update " + std::to_string(family));
   }
-  void SetMotorAngle(ComponentItem*, double angle) override {
-    log.push_back("angle " + std::to_string(angle));
-  }
+  void ResetMotorPaintTime(ComponentItem*) override { log.push_back("paint time 0"); }
 
   bool showsValues = true;
   bool noDisplay = false;
@@ -261,13 +259,13 @@ TEST(engine_run_teardown, DisplayObjectsFollowTheirFamilies) {
   AddDevice(t, 56, FakeItem(2));               // meter with an object: updated
   host.objects.insert(FakeItem(2));
   AddDevice(t, 60, FakeItem(3));  // motor without an object: left alone
-  AddDevice(t, 60, FakeItem(4));  // motor with one: angle 0, updated
+  AddDevice(t, 60, FakeItem(4));  // motor with one: paint time 0, updated
   host.objects.insert(FakeItem(4));
   AddDevice(t, 50, FakeItem(5));  // LED without an object: made, updated
   AddDevice(t, 49, nullptr);      // not a component's: skipped
   AddDevice(t, 58, FakeItem(6));  // relay: made again
   t.RefreshDisplayObjects();
-  EXPECT_EQ(host.log, (std::vector<std::string>{"delete", "make 55", "update 56", "angle 0.000000",
+  EXPECT_EQ(host.log, (std::vector<std::string>{"delete", "make 55", "update 56", "paint time 0",
                                                 "update 60", "make 50", "update 50", "delete", "make 58"}));
 
   // An object that cannot be made leaves the part without one, unreported.
