@@ -203,6 +203,15 @@ void DrawMeterObject(ShapePainter& p, const RectI& rect, unsigned flags) {
     PainterText(p, text, &anchor, font, bold, 0, (flags & kDrawUnitScale) != 0);
     return LiveRect{anchor.left, anchor.top, anchor.right, anchor.bottom};
   };
+  // The autoscale choice shows with both displays (the editors show it
+  // bold beside the digital ammeter).
+  {
+    std::unique_ptr<ScopedPen> pen;
+    if (!digital && p.mode == kShapeModeNormal)
+      pen = std::make_unique<ScopedPen>(dc, SolidPenOf(p.bodyColor == 0 ? kWhite : 0));
+    const LiveRect autoRect = centred("Autoscale", row3, autoscale);
+    if (state) state->autoscaleRect = autoRect;
+  }
   if (digital) {
     const MeterDigits digits = MeterDigitText(value, amps);
     centred(digits.unit, row0, false);
@@ -224,8 +233,6 @@ void DrawMeterObject(ShapePainter& p, const RectI& rect, unsigned flags) {
   } else {
     std::unique_ptr<ScopedPen> pen;
     if (p.mode == kShapeModeNormal) pen = std::make_unique<ScopedPen>(dc, SolidPenOf(p.bodyColor == 0 ? kWhite : 0));
-    const LiveRect autoRect = centred("Autoscale", row3, autoscale);
-    if (state) state->autoscaleRect = autoRect;
     double k = EvaluateTextValue(scaleText.c_str(), nullptr);
     if (k == 0) k = 1;
     centred(MeterUnitText(scaleText, amps), row0, false);
