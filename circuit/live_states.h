@@ -30,31 +30,40 @@ inline constexpr int kTypeDcMotor = 145;
 // The component-type row of a component (-1 without a definition).
 int ComponentTypeOf(const ComponentItem* item);
 
-class LiveState : public CircuitObject {};
+class LiveState : public CircuitObject {
+ public:
+  // Back to the values the state is created with.
+  virtual void Reset() = 0;
+};
 
 class LedState : public LiveState {
  public:
+  void Reset() override { *this = LedState(); }
   std::int32_t on = 1;
 };
 
 class DigitalLedState : public LiveState {
  public:
+  void Reset() override { *this = DigitalLedState(); }
   std::uint32_t color = 0;
 };
 
 class SevenSegmentState : public LiveState {
  public:
+  void Reset() override { *this = SevenSegmentState(); }
   std::uint8_t segmentOn[7] = {1, 1, 1, 1, 1, 1, 1};  // a to g
 };
 
 class TrafficLightState : public LiveState {
  public:
+  void Reset() override { *this = TrafficLightState(); }
   double red = 0, yellow = 0, green = 0;  // lamp node voltages
   double threshold = 0;                   // turn-on voltage
 };
 
 class AnalogBarState : public LiveState {
  public:
+  void Reset() override { *this = AnalogBarState(); }
   double value = 0, low = 0, high = 0;
 };
 
@@ -67,6 +76,7 @@ struct LiveRect {
 
 class MeterState : public LiveState {
  public:
+  void Reset() override { *this = MeterState(); }
   double value = 0, low = 0, high = 20.0;
   std::string scale;
   LiveRect digitalRect, analogRect, voltsRect, ampsRect, autoscaleRect;
@@ -75,6 +85,7 @@ class MeterState : public LiveState {
 
 class MotorState : public LiveState {
  public:
+  void Reset() override { *this = MotorState(); }
   double rpspv = 0;         // revolutions per second per volt
   double voltage = 0;
   double angle = 0;         // degrees
@@ -83,6 +94,7 @@ class MotorState : public LiveState {
 
 class RelayState : public LiveState {
  public:
+  void Reset() override { *this = RelayState(); }
   double lin = 0, ion = 0, ioff = 0, ron = 0, roff = 0;
   double coil = 0;
   // The contact is at rest while the coil is at most halfway between the
@@ -92,6 +104,7 @@ class RelayState : public LiveState {
 
 class SwitchHitState : public LiveState {
  public:
+  void Reset() override { *this = SwitchHitState(); }
   LiveRect rect;  // the switch body
 };
 

@@ -184,6 +184,11 @@ const CDevice* ContextLiveRun::DeviceOf(const ComponentItem& item, int* family) 
   return nullptr;
 }
 
+bool ContextLiveRun::Holds(const ComponentItem& item) const {
+  int family = 0;
+  return DeviceOf(item, &family) != nullptr;
+}
+
 bool ContextLiveRun::HasSolution(const ComponentItem& item) const {
   int family = 0;
   return DeviceOf(item, &family) && HasSolutionValues(*run_);

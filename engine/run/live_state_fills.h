@@ -45,6 +45,8 @@ class ContextLiveRun : public ILiveRun {
   bool HasDigitalStates(const ComponentItem& item) const override;
   bool Fill(const ComponentItem& item, LiveState& state) const override;
   bool NodeValue(int node, double* value) const override;
+  // The run has a display device of the part.
+  bool Holds(const ComponentItem& item) const;
 
  private:
   const CDevice* DeviceOf(const ComponentItem& item, int* family) const;

@@ -51,8 +51,9 @@ class IRunTeardownHost {
   virtual void FreeDigitalStimulusTables(CThread&) {}
   // Live states of the animated parts, owned by their components
   // (circuit/live_states.h): made for a display device's family, filled
-  // from the run's device, the motor's paint time reset. Make returns
-  // false when the state could not be made.
+  // from the run's device, the motor's paint time reset; a state deleted
+  // for a fresh one is reset in place. Make returns false when the state
+  // could not be made.
   virtual bool HasDisplayObject(ComponentItem* item);
   virtual bool MakeDisplayObject(CThread& run, ComponentItem* item, CDevice* device, int family);
   virtual void DeleteDisplayObject(ComponentItem* item);
