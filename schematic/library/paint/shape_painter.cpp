@@ -51,7 +51,8 @@ PenSpec NullPen() {
 }
 
 PenSpec SolidPenOf(std::uint32_t colour, int width) {
-  PenSpec pen = CreateSolidPen(colour);
+  PenSpec pen;
+  pen.colour = colour;
   pen.width = width;
   return pen;
 }

@@ -123,6 +123,7 @@ class ScopedPen {
 inline BrushSpec SolidBrushOf(std::uint32_t colour) { return BrushSpec{BrushSpec::Solid, colour, -1}; }
 inline BrushSpec HollowBrush() { return BrushSpec{BrushSpec::Hollow}; }
 PenSpec NullPen();
+// The plain colour pen: solid, in device units.
 PenSpec SolidPenOf(std::uint32_t colour, int width = 1);
 
 }  // namespace orvx

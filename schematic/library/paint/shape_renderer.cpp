@@ -527,7 +527,8 @@ void DrawShapeAt(ShapePainter& p, const ShapeObject& o, unsigned orientation, in
         if (p.lineColor == none)
           tools.Pen(NullPen());
         else if (!p.dc->colorMapping)
-          tools.Pen(SolidPenOf(p.lineColor));
+          tools.Pen(kind == kKindEllipse ? CreateStylePen(p.dc, 0, 1, p.lineColor, kSolidPenForContextStyle)
+                                         : SolidPenOf(p.lineColor));
       }
     }
     if (p.lineColor == deflt) p.lineColor = defaultLine;
