@@ -1,5 +1,6 @@
 #include "ui/windows/library_shape_renderer.h"
 
+#include "schematic/library/paint/instrument_painters.h"
 #include "schematic/library/paint/shape_renderer.h"
 #include "schematic/library/shape_def.h"
 
@@ -27,6 +28,16 @@ bool LibraryShapeRenderer::DrawShape(CDrawContext& ctx, const ShapeDrawRequest& 
                     kComponentShapeFlags);
   if (hollow) ctx.dc->SelectBrush(kept);
   return true;
+}
+
+void LibraryShapeRenderer::DrawBusConnector(CDrawContext& ctx, const BusItem& bus, int paintMode) {
+  if (!ctx.dc || bus.nodeCount <= 0) return;
+  ShapePainter painter;
+  InitShapePainter(&painter, &ctx, static_cast<unsigned>(paintMode));
+  painter.orientation = static_cast<unsigned>(bus.rotation & 7);
+  painter.offsetX = bus.x;
+  painter.offsetY = bus.y;
+  orvx::DrawBusConnector(painter, bus.nodeCount, bus.spacing, bus.nodePlacement, bus.wireNodeAlignment);
 }
 
 LibraryShapeRenderer& TheLibraryShapeRenderer() {

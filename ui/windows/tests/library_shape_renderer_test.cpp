@@ -175,5 +175,31 @@ TEST(LibraryShapeRenderer, AShapeOutsideTheLibraryIsItsFrame) {
   EXPECT_EQ(calls[0].rfind("Rectangle 8,8-", 0), 0u) << calls[0];
 }
 
+// A bus connector of three lines two steps apart, its pin in the middle:
+// the stub, the spine and the entries where its lines connect.
+TEST(LibraryShapeRenderer, BusConnectorsMeetTheirLines) {
+  CRecordingDC dc;
+  CDrawContext ctx(&dc);
+  BusItem bus{};
+  bus.x = 80;
+  bus.y = 40;
+  bus.nodeCount = 3;
+  bus.spacing = 2;
+  bus.nodePlacement = kBusPlacementMiddle;
+  bus.wireNodeAlignment = kWireAlignStraight;
+  TheLibraryShapeRenderer().DrawBusConnector(ctx, bus, kPaintNormal);
+  const std::vector<std::string> calls = dc.Take();
+  EXPECT_EQ(calls, (std::vector<std::string>{"MoveTo 88,56", "LineTo 96,56", "MoveTo 88,40", "LineTo 88,72",
+                                             "MoveTo 80,40", "LineTo 88,40", "MoveTo 80,56", "LineTo 88,56",
+                                             "MoveTo 80,72", "LineTo 88,72"}));
+  // The entries meet the points the bus connects its lines at.
+  for (int line = 0; line < 3; ++line) {
+    const GridPoint p = bus.GetPinOffset(line);
+    EXPECT_TRUE(std::find(calls.begin(), calls.end(),
+                          "MoveTo " + std::to_string(p.x) + "," + std::to_string(p.y)) != calls.end())
+        << line;
+  }
+}
+
 }  // namespace
 }  // namespace orvx
