@@ -10,6 +10,7 @@
 #include "circuit/analog_led_type.h"
 #include "circuit/attributes.h"
 #include "core/clock/tick_seconds.h"
+#include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/profile/font_faces.h"
 #include "core/str/str.h"
@@ -254,8 +255,9 @@ void DrawMeterObject(ShapePainter& p, const RectI& rect, unsigned flags) {
     const double r = fh - 5;
     const double R = high - low, S = 180 - 2 * P;
     const auto at = [&](double v, double radius) {
-      const double angle = (180 - P - (v - low) / R * S) / kDegreesPerRadian;
-      return PointI{static_cast<int>(cx + std::cos(angle) * radius), static_cast<int>(cy - std::sin(angle) * radius)};
+      double angle = (180 - P - (v - low) / R * S) / kDegreesPerRadian;
+      if (!std::isfinite(angle)) angle = 0;  // a range too wide for doubles
+      return PointI{ClampToInt(cx + std::cos(angle) * radius), ClampToInt(cy - std::sin(angle) * radius)};
     };
     if (low <= high) {
       int tick = 0;
@@ -319,7 +321,8 @@ void DrawAnalogBarObject(ShapePainter& p, const RectI& rect, unsigned flags) {
   } else {
     PainterRectangle(p, x, b.top, b.right, b.bottom);
   }
-  const int y = static_cast<int>(b.bottom - static_cast<double>(b.bottom - b.top) / (high - low) * (value - low));
+  const double level = b.bottom - static_cast<double>(b.bottom - b.top) / (high - low) * (value - low);
+  const int y = std::isfinite(level) ? ClampToInt(level) : b.bottom;
   PainterRectangle(p, x, std::max(y, b.top), b.right, b.bottom);
   if (p.mode != kShapeModeRubberBand) {
     char text[64];

@@ -134,6 +134,30 @@ TEST(MeterPainter, ValuesThatAreNoNumbersShowZero) {
   EXPECT_TRUE(HasText(bench.Take(), "V"));  // " V": volts, no suffix
 }
 
+TEST(MeterPainter, RangesBeyondDoublesDrawANeedleAndABar) {
+  PaintBench bench;
+  ComponentItem* part = bench.Part(kTypeAnimatedMeter);
+  SetAttribute(part, kAttrIdAnalogOrDigital, "Analog");
+  SetAttribute(part, kAttrIdLow, "-1e308");
+  SetAttribute(part, kAttrIdHigh, "1e308");
+  MakeLiveState<MeterState>(part)->autoscale = 0;
+  FakeRun idle;
+  idle.running = idle.solution = false;
+  bench.painter.run = &idle;
+  Paint(bench, Meter());
+  EXPECT_GT(CountPrefix(bench.Take(), "LineTo"), 4);
+  PaintBench barBench;
+  barBench.Part(kTypeAnalogBar);
+  FakeRun wide;
+  wide.bar.low = -1e308;
+  wide.bar.high = 1e308;
+  barBench.painter.run = &wide;
+  ShapeObject bar(kKindAnimatedAnalogBar);
+  bar.rect = {0, 0, 32, 80};
+  Paint(barBench, bar);
+  EXPECT_TRUE(Has(barBench.Take(), "Rectangle 208,128-232,208"));
+}
+
 TEST(MeterPainter, NoStateIsMadeWhileTheComponentEditorIsOpen) {
   PaintBench bench;
   ComponentItem* part = bench.Part(kTypeAnimatedMeter);
