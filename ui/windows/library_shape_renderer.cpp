@@ -2,6 +2,7 @@
 
 #include "schematic/library/paint/instrument_painters.h"
 #include "schematic/library/paint/shape_renderer.h"
+#include "circuit/cir_thread.h"
 #include "schematic/library/shape_def.h"
 
 namespace orvx {
@@ -12,7 +13,10 @@ bool LibraryShapeRenderer::DrawShape(CDrawContext& ctx, const ShapeDrawRequest& 
   ShapePainter painter;
   InitShapePainter(&painter, &ctx, static_cast<unsigned>(request.paintMode));
   painter.item = request.item;
-  painter.document = request.document;
+  // A drawing without a circuit (a component's preview) shows the part as
+  // a page would: default colours and fills are the page's.
+  static CCirThread previewPage;
+  painter.document = request.document ? request.document : &previewPage;
   painter.colorScheme = request.scheme;
   painter.zoomX = request.scaleX;
   painter.zoomY = request.scaleY;
@@ -20,7 +24,7 @@ bool LibraryShapeRenderer::DrawShape(CDrawContext& ctx, const ShapeDrawRequest& 
   // Objects of the default fill take the part's fill: a part without a
   // fill of its own shows them as outlines.
   BrushSpec kept;
-  const bool hollow = request.brushDefaulted && request.paintMode == kPaintNormal;
+  const bool hollow = (request.brushDefaulted || !request.document) && request.paintMode == kPaintNormal;
   if (hollow) kept = ctx.dc->SelectBrush(HollowBrush());
   // The page's mapping places and zooms the part.
   for (const ShapeObject& o : shape->objects)

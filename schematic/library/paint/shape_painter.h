@@ -37,7 +37,7 @@ inline constexpr unsigned kDrawPrimary = 0x8000;
 inline constexpr unsigned kComponentShapeFlags = kDrawUseDocument | kDrawUnitScale | kDrawObject;  // 0x920
 
 // Colours of a page without a scheme.
-inline constexpr std::uint32_t kGlobalComponentColour = 0x800000;
+inline constexpr std::uint32_t kGlobalComponentColour = 0x000080;  // as new circuit pages
 inline constexpr std::uint32_t kGlobalSelectionColour = 0x0000FF;
 inline constexpr std::uint32_t kGlobalCurrentColour = 0x008000;
 inline constexpr std::uint32_t kGlobalBodyColour = 0xFFFFFF;
