@@ -55,6 +55,15 @@ void DrawBlockPin(ShapePainter& painter, const RectI& blockRect, const BlockPin&
 void DrawPolyObject(ShapePainter& painter, const ShapeObject& object, std::uint32_t fill, unsigned orientation,
                     unsigned flags, int dx, int dy);
 
+// The XOR feedback of the shape editor's resize tracker, clipped to the
+// drawing area (device units): for an object, a temporary object of the
+// tracked kind over the tracked rectangle (an Arc between its tracked end
+// points) in the default line colour and no fill, drawn as the rubber band
+// with its handles; for a selection rectangle (kind 0), its four sides.
+// Coordinates are scaled by the zoom. Drawing it twice erases it.
+void DrawRubberBand(CDrawContext& dc, const Rect& target, int kind, const ShapePoint* arcPoints, double zoomX,
+                    double zoomY, const RectI& area);
+
 // An auto-macro component's block: its rectangle (one unit larger to the
 // right and below) and every pin lead, in the schematic's default fill
 // in modes 0 and 2 when the part's fill is the default or none.

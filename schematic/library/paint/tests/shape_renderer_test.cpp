@@ -223,6 +223,27 @@ TEST(ShapeRenderer, LongPolygonsAreDrawnWhole) {
   EXPECT_EQ(std::count(calls[0].begin(), calls[0].end(), ' '), 61);  // 60 points and the first again
 }
 
+TEST(ShapeRenderer, RubberBandsOfTheResizeTracker) {
+  PaintBench bench;
+  // A selection rectangle: four sides, zoomed, XOR, clipped to the area.
+  DrawRubberBand(bench.ctx, Rect{1, 2, 11, 12}, 0, nullptr, 2, 2, {0, 0, 100, 100});
+  std::vector<std::string> calls = bench.Take();
+  EXPECT_EQ(calls.front(), "IntersectClip 0,0-100,100");
+  EXPECT_EQ(CountPrefix(calls, "LineTo"), 4);
+  EXPECT_TRUE(Has(calls, "LineTo 22,4"));
+  EXPECT_EQ(calls.back(), "Clip none");
+  // An ellipse being drawn: the object itself, unfilled, with handles.
+  DrawRubberBand(bench.ctx, Rect{0, 0, 20, 10}, kKindEllipse, nullptr, 1, 1, {0, 0, 100, 100});
+  calls = bench.Take();
+  EXPECT_TRUE(Has(calls, "Ellipse 0,0-20,10"));
+  EXPECT_TRUE(Has(calls, "SelectBrush hollow"));  // no fill of its own
+  EXPECT_EQ(CountPrefix(calls, "Rectangle"), 8);
+  // An arc between its tracked points.
+  const ShapePoint ends[2] = {{20, 10}, {10, 0}};
+  DrawRubberBand(bench.ctx, Rect{0, 0, 20, 20}, kKindArc, ends, 1, 1, {0, 0, 100, 100});
+  EXPECT_TRUE(Has(bench.Take(), "Arc 0,0-20,20 20,10 10,0"));
+}
+
 TEST(ShapeRenderer, ComponentShapesAreDrawnAtThePart) {
   PaintBench bench;
   ComponentItem* part = bench.Part(1);
