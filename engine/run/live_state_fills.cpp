@@ -84,10 +84,14 @@ void FillLedState(LedState& state, const CDevice* device, const CThread& run) {
   state.on = diode && led->litCurrent <= diode->lastCurrent ? 1 : 0;
 }
 
-void FillDigitalLedState(DigitalLedState&, const CDevice*, const CThread&) {
-  // The colour of a digital state is the page's, which the run does not
-  // know: the painter takes it from the page while digital states exist,
-  // and the state keeps what it had.
+void FillDigitalLedState(DigitalLedState& state, const CDevice* device, const CThread& run) {
+  const auto* led = dynamic_cast<const CDisplayRecord*>(device);
+  if (!led || !HasDigital(run) || !led->part) return;
+  // The colour the part's page gives the node's state (0, R, F, 1, X, Z).
+  const CircuitPage* page = run.GetPage(led->part->place.section, led->part->place.page);
+  if (!page) return;
+  const int index = DigitalStateOf(run, led->pins[0]) & 7;
+  state.color = page->display.digitalColors[index < 6 ? index : 5];
 }
 
 void FillSevenSegmentState(SevenSegmentState& state, const CDevice* device, const CThread& run) {

@@ -22,7 +22,7 @@ void FillMeterState(MeterState& state, const CDevice* device, const CThread& run
 void FillMotorState(MotorState& state, const CDevice* device, const CThread& run);
 // On while the LED's diode carries at least the colour's turn-on current.
 void FillLedState(LedState& state, const CDevice* device, const CThread& run);
-// The page colour of the node's digital state.
+// The colour the part's page gives the node's digital state.
 void FillDigitalLedState(DigitalLedState& state, const CDevice* device, const CThread& run);
 // Segment i is on when its node is in state 3 (1) for an active-high part,
 // when it is not for a part whose ON STATE is "Low".

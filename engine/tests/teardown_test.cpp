@@ -385,6 +385,17 @@ TEST(engine_run_teardown, RelayCoilIsItsMagnitudeWhenBidirectional) {
   FillRelayState(state, &relay, t);
   EXPECT_EQ(state.coil, 0.02);
   EXPECT_TRUE(state.Energised());
+  // A digital LED whose page the run does not hold keeps its colour.
+  CThread digital;
+  digital.digitalNodeStates = {0, 3};
+  CCirThread pages;
+  CDisplayRecord led;
+  led.part = pages.NewComponent();
+  led.pins[0] = 1;
+  DigitalLedState shown;
+  shown.color = 0x123456;
+  FillDigitalLedState(shown, &led, digital);
+  EXPECT_EQ(shown.color, 0x123456u);
   // Without a solution the coil keeps its value; a null device does nothing.
   t.solution.clear();
   state.coil = 7;
