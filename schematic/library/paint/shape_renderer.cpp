@@ -20,26 +20,6 @@ namespace {
 // Polygons up to this many points are turned in a local array.
 constexpr int kLocalPolygonPoints = 49;
 
-bool IsAnimatedKind(int kind) {
-  switch (kind) {
-    case kKindSevenSegment:
-    case kKindSwitch:
-    case kKindAnimatedSpstSwitch:
-    case kKindAnimatedSpdtSwitch:
-    case kKindAnimatedDpstSwitch:
-    case kKindAnimatedTrafficLight:
-    case kKindAnimatedMeter:
-    case kKindAnimatedAnalogBar:
-    case kKindAnimatedRelay:
-    case kKindAnimatedAnalogLed:
-    case kKindAnimatedMotor:
-    case kKindAnimatedAnalogLedCircle:
-      return true;
-    default:
-      return false;
-  }
-}
-
 int Scale(double v, double zoom, bool unitScale) {
   return unitScale ? static_cast<int>(v) : static_cast<int>(std::lround(v * zoom));
 }
