@@ -30,9 +30,10 @@ class DesktopLiveRun final : public ILiveRun {
 
  private:
   // The context whose run made a display device of the part; none while a
-  // run is under way.
+  // run is under way and not paused (a paused run's thread waits, its
+  // arrays stay).
   static const CThread* ContextOf(const ComponentItem& item) {
-    if (ViewHost().RunInProgress()) return nullptr;
+    if (ViewHost().RunInProgress() && !ViewHost().RunPaused()) return nullptr;
     for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc) {
       auto* schematic = dynamic_cast<CCirDoc*>(doc);
       CSchematicRunDoc* runDoc = schematic ? ExistingSchematicRunDocument(*schematic) : nullptr;
