@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "circuit/live_states.h"
+
 namespace orvx {
 
 class CThread;
@@ -15,7 +17,7 @@ class DigitalNetwork;
 struct DrawingItem;
 
 // Component types of the parts that drive their outputs from a stimulus.
-inline constexpr int kTypeStim = 117, kTypeFileStim = 124, kTypeDigitalSwitch = 128, kTypeDigitalState = 130;
+inline constexpr int kTypeStim = 117, kTypeFileStim = 124, kTypeDigitalState = 130;  // kTypeDigitalSwitch: live_states.h
 
 // Flag bits of a command.
 inline constexpr std::uint16_t kStimRelative = 0x0001;

@@ -6,6 +6,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
+#include "engine/run/live_state_fills.h"
 #include "engine/run/value_statistics.h"
 #include "engine/spice/library_search.h"
 
@@ -27,6 +28,28 @@ void Release(std::vector<T>& v) {
 
 IRunTeardownHost& GetRunTeardownHost() { return *g_teardownHost; }
 void SetRunTeardownHost(IRunTeardownHost* host) { g_teardownHost = host ? host : &g_headlessTeardownHost; }
+
+bool IRunTeardownHost::HasDisplayObject(ComponentItem* item) { return item && item->displayObject; }
+
+bool IRunTeardownHost::MakeDisplayObject(CThread& run, ComponentItem* item, CDevice* device, int family) {
+  LiveState* state = MakeLiveStateFor(item, family);
+  if (!state) return false;
+  FillLiveState(*state, device, family, run);
+  return true;
+}
+
+void IRunTeardownHost::DeleteDisplayObject(ComponentItem* item) { SetLiveState(item, nullptr); }
+
+void IRunTeardownHost::UpdateDisplayObject(CThread& run, ComponentItem* item, CDevice* device, int family) {
+  if (item && item->displayObject)
+    if (auto* state = dynamic_cast<LiveState*>(item->displayObject)) FillLiveState(*state, device, family, run);
+}
+
+void IRunTeardownHost::ResetMotorPaintTime(ComponentItem* item) {
+  // The first live paint then advances the rotor by the time since the
+  // system started.
+  if (auto* motor = LiveStateOf<MotorState>(item)) motor->lastPaintTime = 0;
+}
 
 void IRunTeardownHost::FreeStatisticsTable() { ::orvx::FreeStatisticsTable(); }
 
@@ -141,18 +164,18 @@ void CThread::RefreshDisplayObjects() {
       switch (refresh) {
         case DisplayRefresh::MakeAgain:
           host.DeleteDisplayObject(item);
-          host.MakeDisplayObject(item, record, family);
+          host.MakeDisplayObject(*this, item, record, family);
           break;
         case DisplayRefresh::ResetAngle:
           if (host.HasDisplayObject(item)) {
-            host.SetMotorAngle(item, 0.0);
-            host.UpdateDisplayObject(item, record, family);
+            host.ResetMotorPaintTime(item);
+            host.UpdateDisplayObject(*this, item, record, family);
           }
           break;
         case DisplayRefresh::Update:
           // A part whose object cannot be made goes without one.
-          if (host.HasDisplayObject(item) || host.MakeDisplayObject(item, record, family))
-            host.UpdateDisplayObject(item, record, family);
+          if (host.HasDisplayObject(item) || host.MakeDisplayObject(*this, item, record, family))
+            host.UpdateDisplayObject(*this, item, record, family);
           break;
         case DisplayRefresh::None:
           break;
@@ -168,7 +191,7 @@ void CThread::RefreshRelayDisplays() {
   for (CDevice* record = families[kFamRelay].First(); record; record = CDeviceHeader::Next(record)) {
     if (!record->part) continue;
     host.DeleteDisplayObject(record->part);
-    host.MakeDisplayObject(record->part, record, kFamRelay);
+    host.MakeDisplayObject(*this, record->part, record, kFamRelay);
   }
 }
 

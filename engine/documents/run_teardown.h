@@ -49,13 +49,16 @@ class IRunTeardownHost {
   virtual void ReleaseSpiceRunData(CThread&) {}
   virtual void FreeModelTables(CThread&) {}
   virtual void FreeDigitalStimulusTables(CThread&) {}
-  // Display objects of animated parts, owned by their components. Make
-  // returns false when the object could not be made.
-  virtual bool HasDisplayObject(ComponentItem*) { return false; }
-  virtual bool MakeDisplayObject(ComponentItem*, CDevice*, int /*family*/) { return false; }
-  virtual void DeleteDisplayObject(ComponentItem*) {}
-  virtual void UpdateDisplayObject(ComponentItem*, CDevice*, int /*family*/) {}
-  virtual void SetMotorAngle(ComponentItem*, double /*angle*/) {}
+  // Live states of the animated parts, owned by their components
+  // (circuit/live_states.h): made for a display device's family, filled
+  // from the run's device, the motor's paint time reset; a state deleted
+  // for a fresh one is reset in place. Make returns false when the state
+  // could not be made.
+  virtual bool HasDisplayObject(ComponentItem* item);
+  virtual bool MakeDisplayObject(CThread& run, ComponentItem* item, CDevice* device, int family);
+  virtual void DeleteDisplayObject(ComponentItem* item);
+  virtual void UpdateDisplayObject(CThread& run, ComponentItem* item, CDevice* device, int family);
+  virtual void ResetMotorPaintTime(ComponentItem* item);
 };
 
 IRunTeardownHost& GetRunTeardownHost();

@@ -65,17 +65,6 @@ CDevice* Resistor(CThread& context, CDevice* owner, double value, int from, int 
   return AddAuxResistor(context, value, from, to, code, owner, name);
 }
 
-// The part's display object of the type, made when the part has none.
-template <class Display>
-Display* DisplayObjectOf(ComponentItem& part) {
-  if (auto* existing = dynamic_cast<Display*>(part.displayObject)) return existing;
-  auto* created = new (std::nothrow) Display;
-  if (!created) return nullptr;
-  delete part.displayObject;
-  part.displayObject = created;
-  return created;
-}
-
 // A copy of the default diode model that only this LED uses: its RS, IS
 // and CJO must not reach other diodes bound to the shared defaults.
 ModelRecord* PrivateDiodeModel(CThread& context, ComponentItem& part, int* code) {
@@ -120,7 +109,7 @@ int ContactResistance(CThread& context, ComponentItem& part, bool closed, int* c
 }  // namespace
 
 int ReadMeterDisplay(CThread& context, ComponentItem& part) {
-  auto* display = DisplayObjectOf<MeterDisplay>(part);
+  auto* display = MakeLiveState<MeterState>(&part);
   if (!display) return kErrOutOfMemory;
   int code = 0;
   const std::string scale = ReadPartText(context, &part, kAttrIdScale, &code);
@@ -133,7 +122,7 @@ int ReadMeterDisplay(CThread& context, ComponentItem& part) {
     return kErrAlreadyReported;
   }
   display->scale = scale;
-  display->autoscale = AttributeIs(part, kAttrIdAutoscale, "On");
+  display->autoscale = AttributeIs(part, kAttrIdAutoscale, "On") ? 1 : 0;
   return 0;
 }
 
@@ -220,10 +209,10 @@ int GenerateRelay(CThread& context, ComponentItem& part) {
 }
 
 int GenerateDcMotor(CThread& context, ComponentItem& part) {
-  auto* display = DisplayObjectOf<MotorDisplay>(part);
+  auto* display = MakeLiveState<MotorState>(&part);
   if (!display) return kErrOutOfMemory;
   int code = 0;
-  display->speedFactor = EvaluatePartAttribute(context, &part, kAttrIdRpspv, &code);
+  display->rpspv = EvaluatePartAttribute(context, &part, kAttrIdRpspv, &code);
   auto* motor = NewDisplay<CMotorRecord>(context, kFamMotor, part, 3);
   if (!motor) return kErrOutOfMemory;
   const double rmotor = EvaluatePartAttribute(context, &part, kAttrIdRmotor, &code);
@@ -245,7 +234,7 @@ int GenerateDcMotor(CThread& context, ComponentItem& part) {
   std::string expression(plus.size() + minus.size() + 64, '\0');
   expression.resize(
       static_cast<std::size_t>(std::snprintf(expression.data(), expression.size(), kMotorSpeedExpression,
-                                             plus.c_str(), minus.c_str(), display->speedFactor)));
+                                             plus.c_str(), minus.c_str(), display->rpspv)));
   motor->speed = CreateFunctionSource(context, &part, kTypeNfv, motor->pins[2], 0, expression, &code, motor,
                                       "NFVVelocity", false, false);
   if (code) return code;

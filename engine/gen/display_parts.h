@@ -9,23 +9,13 @@
 #include <string>
 
 #include "circuit/drawing_item.h"
+#include "circuit/live_states.h"
 
 namespace orvx {
 
 class CThread;
 struct ComponentItem;
 
-inline constexpr int kTypeDigitalLed = 125;
-inline constexpr int kTypeSevenSegment = 127;
-inline constexpr int kTypeSpstSwitch = 137;
-inline constexpr int kTypeSpdtSwitch = 138;
-inline constexpr int kTypeDpstSwitch = 139;
-inline constexpr int kTypeTrafficLight = 140;
-inline constexpr int kTypeAnalogLed = 141;
-inline constexpr int kTypeAnimatedMeter = 142;
-inline constexpr int kTypeAnalogBar = 143;
-inline constexpr int kTypeRelay = 144;
-inline constexpr int kTypeDcMotor = 145;
 // The default of the R_NODE_GND option: the shunts and lamps to ground.
 inline constexpr double kDefaultRNodeGnd = 1e12;
 // 1/Vt of the LED's diode at its lit point.
@@ -44,20 +34,8 @@ inline constexpr std::uint64_t kAttrIdTurnOnVoltages = 62, kAttrIdLin = 66, kAtt
                                kAttrIdLmotor = 79, kAttrIdInputResistance = 89, kAttrIdRin = 91,
                                kAttrIdBidirectional = 92;
 
-// What the meter shows with its part between runs: its scale suffix and
-// whether it scales itself.
-class MeterDisplay : public CircuitObject {
- public:
-  std::string scale;
-  bool autoscale = false;
-};
-// The motor's speed factor (revolutions per second per volt).
-class MotorDisplay : public CircuitObject {
- public:
-  double speedFactor = 0;
-};
-
-// Fills the meter's display object (made at the first generation).
+// Sets the meter's live state (made when missing) from its SCALE and
+// AUTOSCALE attributes.
 int ReadMeterDisplay(CThread& context, ComponentItem& part);
 
 int GenerateAnalogBar(CThread& context, ComponentItem& part);

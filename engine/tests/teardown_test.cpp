@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
+#include "engine/devices/source_records.h"
+#include "engine/run/live_state_fills.h"
 #include "engine/spice/library_search.h"
 
 namespace orvx {
@@ -35,7 +39,7 @@ class RecordingTeardown final : public IRunTeardownHost {
   }
   void FreeStatisticsTable() override { log.push_back("statistics"); }
   bool HasDisplayObject(ComponentItem* item) override { return objects.count(item) != 0; }
-  bool MakeDisplayObject(ComponentItem* item, CDevice*, int family) override {
+  bool MakeDisplayObject(CThread&, ComponentItem* item, CDevice*, int family) override {
     log.push_back("make " + std::to_string(family));
     if (cannotMake) return false;
     objects.insert(item);
@@ -45,12 +49,10 @@ class RecordingTeardown final : public IRunTeardownHost {
     log.push_back("delete");
     objects.erase(item);
   }
-  void UpdateDisplayObject(ComponentItem*, CDevice*, int family) override {
+  void UpdateDisplayObject(CThread&, ComponentItem*, CDevice*, int family) override {
     log.push_back("update " + std::to_string(family));
   }
-  void SetMotorAngle(ComponentItem*, double angle) override {
-    log.push_back("angle " + std::to_string(angle));
-  }
+  void ResetMotorPaintTime(ComponentItem*) override { log.push_back("paint time 0"); }
 
   bool showsValues = true;
   bool noDisplay = false;
@@ -261,13 +263,13 @@ TEST(engine_run_teardown, DisplayObjectsFollowTheirFamilies) {
   AddDevice(t, 56, FakeItem(2));               // meter with an object: updated
   host.objects.insert(FakeItem(2));
   AddDevice(t, 60, FakeItem(3));  // motor without an object: left alone
-  AddDevice(t, 60, FakeItem(4));  // motor with one: angle 0, updated
+  AddDevice(t, 60, FakeItem(4));  // motor with one: paint time 0, updated
   host.objects.insert(FakeItem(4));
   AddDevice(t, 50, FakeItem(5));  // LED without an object: made, updated
   AddDevice(t, 49, nullptr);      // not a component's: skipped
   AddDevice(t, 58, FakeItem(6));  // relay: made again
   t.RefreshDisplayObjects();
-  EXPECT_EQ(host.log, (std::vector<std::string>{"delete", "make 55", "update 56", "angle 0.000000",
+  EXPECT_EQ(host.log, (std::vector<std::string>{"delete", "make 55", "update 56", "paint time 0",
                                                 "update 60", "make 50", "update 50", "delete", "make 58"}));
 
   // An object that cannot be made leaves the part without one, unreported.
@@ -284,6 +286,125 @@ TEST(engine_run_teardown, DisplayObjectsFollowTheirFamilies) {
   host.showsValues = false;
   t.RefreshDisplayObjects();
   EXPECT_TRUE(host.log.empty());
+}
+
+
+// The run start's default: each display family's live state made and
+// filled from the run's device.
+class LiveValuesHost final : public IRunTeardownHost {
+ public:
+  bool ShowsRunValues() override { return true; }
+};
+
+template <class Record>
+Record* AddRecord(CThread& t, int family, ComponentItem* part) {
+  auto* record = new Record();
+  record->header = &t.families[family];
+  record->part = part;
+  t.families[family].AddDevice(record);
+  return record;
+}
+
+TEST(engine_run_teardown, RunStartFillsTheLiveStatesFromTheRun) {
+  LiveValuesHost host;
+  TeardownScope scope(&host);
+  DisplayDescriptors displays;
+  CCirThread document;
+  CThread t;
+  t.solution = {0, 5, 1.5, 0.25, 0, 0.004};
+  t.digitalNodeStates = {0, 3, 0, 3, 3, 0, 0, 3};
+  ComponentItem* lightPart = document.NewComponent();
+  auto* light = AddRecord<CTrafficLightRecord>(t, kFamTrafficLight, lightPart);
+  light->pins[0] = 1;
+  light->pins[1] = 2;
+  light->pins[2] = 3;
+  light->turnOnVoltage = 2.5;
+  ComponentItem* meterPart = document.NewComponent();
+  SetAttribute(meterPart, kAttrIdAmpsOrVolts, "Amps");
+  auto* meter = AddRecord<CDisplayRecord>(t, kFamAnimatedMeter, meterPart);
+  CPulseSourceRecord sense;
+  sense.branch = 5;
+  meter->sense[0] = &sense;
+  meter->low = -1;
+  meter->high = 1;
+  ComponentItem* sevenPart = document.NewComponent();
+  SetAttribute(sevenPart, kAttrIdOnState, "low");
+  auto* seven = AddRecord<CDisplayRecord>(t, kFamSevenSeg, sevenPart);
+  for (int i = 0; i < 7; ++i) seven->pins[i] = i + 1;
+  ComponentItem* motorPart = document.NewComponent();
+  auto* motor = AddRecord<CDisplayRecord>(t, kFamMotor, motorPart);
+  motor->pins[0] = 1;
+  motor->pins[1] = 2;
+  MakeLiveState<MotorState>(motorPart)->lastPaintTime = 99;
+  // A bar's old state goes; the new one is filled.
+  ComponentItem* barPart = document.NewComponent();
+  MakeLiveState<AnalogBarState>(barPart)->value = 42;
+  auto* bar = AddRecord<CDisplayRecord>(t, kFamAnalogBar, barPart);
+  bar->pins[0] = 2;
+  bar->pins[1] = 3;
+  bar->high = 20;
+  t.RefreshDisplayObjects();
+
+  const auto* lamps = LiveStateOf<TrafficLightState>(lightPart);
+  ASSERT_NE(lamps, nullptr);
+  EXPECT_EQ(lamps->red, 5);
+  EXPECT_EQ(lamps->yellow, 1.5);
+  EXPECT_EQ(lamps->threshold, 2.5);
+  const auto* shown = LiveStateOf<MeterState>(meterPart);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->value, 0.004);  // the sense branch's current
+  EXPECT_EQ(shown->high, 1);
+  // Active low: a segment is on when its node is not in state 3.
+  const auto* segments = LiveStateOf<SevenSegmentState>(sevenPart);
+  ASSERT_NE(segments, nullptr);
+  const std::uint8_t expected[7] = {0, 1, 0, 0, 1, 1, 0};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(segments->segmentOn[i], expected[i]) << i;
+  const auto* turning = LiveStateOf<MotorState>(motorPart);
+  EXPECT_EQ(turning->lastPaintTime, 0);
+  EXPECT_EQ(turning->voltage, 3.5);
+  EXPECT_EQ(LiveStateOf<AnalogBarState>(barPart)->value, 1.25);
+  EXPECT_EQ(LiveStateOf<AnalogBarState>(barPart)->high, 20);
+  for (int family : {kFamTrafficLight, kFamAnimatedMeter, kFamSevenSeg, kFamMotor, kFamAnalogBar})
+    t.families[family].DeleteAllDevices();
+}
+
+TEST(engine_run_teardown, RelayCoilIsItsMagnitudeWhenBidirectional) {
+  CThread t;
+  t.solution = {0, 0, -0.02};
+  CRelayRecord relay;
+  CPulseSourceRecord coil;
+  coil.branch = 2;
+  relay.sense[0] = &coil;
+  relay.ion = 0.01;
+  relay.ioff = 0.005;
+  RelayState state;
+  FillRelayState(state, &relay, t);
+  EXPECT_EQ(state.coil, -0.02);
+  EXPECT_FALSE(state.Energised());
+  relay.bidirectional = 1;
+  FillRelayState(state, &relay, t);
+  EXPECT_EQ(state.coil, 0.02);
+  EXPECT_TRUE(state.Energised());
+  // A digital LED whose page the run does not hold keeps its colour.
+  CThread digital;
+  digital.digitalNodeStates = {0, 3};
+  CCirThread pages;
+  CDisplayRecord led;
+  led.part = pages.NewComponent();
+  led.pins[0] = 1;
+  DigitalLedState shown;
+  shown.color = 0x123456;
+  FillDigitalLedState(shown, &led, digital);
+  EXPECT_EQ(shown.color, 0x123456u);
+  // Without a solution the coil keeps its value; a null device does nothing.
+  t.solution.clear();
+  state.coil = 7;
+  FillRelayState(state, &relay, t);
+  EXPECT_EQ(state.coil, 7);
+  AnalogBarState bar;
+  bar.value = 3;
+  FillAnalogBarState(bar, nullptr, t);
+  EXPECT_EQ(bar.value, 0);
 }
 
 }  // namespace

@@ -200,11 +200,30 @@ void DrawBlock(Pen& pen, const std::string& label, int n) {
   pen.Label(label, G + 2, -G + 2, 5 * G - 2, bottom - 2, 1);
 }
 
-// What one component type is drawn with.
+// The animated meter: its dial over both leads, which leave its left
+// side one above the other.
+void DrawMeter(Pen& pen) { pen.Add(kKindAnimatedMeter, 0, -9 * G, 12 * G, 3 * G); }
+
+// The seven-segment display: the segments a to g lit by the pins of a
+// labelled block's layout.
+void DrawSevenSegment(Pen& pen) {
+  pen.Add(kKindSevenSegment, G, -G, 5 * G, 7 * G);
+  for (const GridPoint& p : BlockPins(7)) {
+    const int y = p.y * G;
+    if (p.x == 0)
+      pen.Line(0, y, G, y);
+    else
+      pen.Line(5 * G, y, 6 * G, y);
+  }
+}
+
+// What one component type is drawn with; labelY, when not 0, where its
+// texts start above the anchor.
 struct ShapeChoice {
   std::string name;
   void (*draw)(Pen&) = nullptr;
   std::vector<GridPoint> pins;
+  int labelY = 0;
 };
 
 std::vector<GridPoint> TwoPins() { return {{0, 0}, {6, 0}}; }
@@ -226,6 +245,8 @@ ShapeChoice ChooseShape(int row, int pinCount) {
   if (name == "W" || name == "ANIMATED SPST SWITCH") return {"Switch", DrawSwitch, TwoPins()};
   if (name == "Short" || name == "Jumper") return {"Short", DrawShort, TwoPins()};
   if (name == "Ground") return {"Ground", DrawGround, {{0, 0}}};
+  if (name == "ANIMATED METER") return {name, DrawMeter, {{0, 0}, {0, 2}}, -9 * G - 18};
+  if (name == "SEVEN SEGMENT") return {name, DrawSevenSegment, BlockPins(7)};
   if (scheme == 4 && pinCount == 3) {
     const bool npn = name == "NPN";
     return {npn ? "NPN" : "PNP",
@@ -387,6 +408,7 @@ void BuildStandardComponents(ComponentLibrary& library, const ShapeLibrary& shap
     def->shapeName = choice.name;
     def->shape = FindShapeDefInLibrary(shapes, choice.name.c_str());
     SetDisplay(*def);
+    if (choice.labelY) def->labelY1 = choice.labelY;
     const Listing* listing = ListingOf(def->name);
     if (listing) def->flags |= static_cast<std::uint32_t>(listing->palette) & kMaskPalette;
     if (ComponentGroup* group = FindOrCreateGroupPath(&library.root, listing ? listing->group : "More"))

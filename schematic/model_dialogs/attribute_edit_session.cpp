@@ -47,7 +47,7 @@ namespace orvx {
 namespace {
 
 // Component types only these rules name.
-constexpr int kTypeTie = 23, kTypeDigitalSwitch = 128;
+constexpr int kTypeTie = 23;
 
 std::string Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

@@ -16,6 +16,7 @@
 namespace orvx {
 
 class CCirDrawView;
+class CCirThread;
 struct PanePainter;
 
 // Shape-drawing flags of title blocks and the pin-text format.
@@ -39,6 +40,11 @@ struct ShapeDrawRequest {
   double scaleX = 1.0, scaleY = 1.0;
   // Title blocks: the printed page whose macros the block expands.
   int pageNumber = 0, pageCount = 0;
+  // A component's shape: the part, its document and its page's colours
+  // (the instruments show the part's run values and live state).
+  ComponentItem* item = nullptr;
+  CCirThread* document = nullptr;
+  const CircuitDisplaySettings* scheme = nullptr;
 };
 
 // The shape renderer of the shape library; the headless default draws the

@@ -312,6 +312,9 @@ void CCirDrawView::DrawComponents(PanePainter& p, int pass) {
         req.brushDefaulted = tools.brushDefaulted;
         req.pen = paintMode == kPaintErase ? paperColour : tools.penColour;
         req.brush = paintMode == kPaintErase ? paperColour : tools.brushColour;
+        req.item = &part;
+        req.document = model ? model->circuit : nullptr;
+        req.scheme = &d;
         shapes.DrawShape(ctx, req);
       } else {
         char text[100];

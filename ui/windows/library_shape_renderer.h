@@ -2,6 +2,7 @@
 // shape library (lines, rectangles, ellipses, arcs, polygons, texts and the
 // shapes a shape places), turned and mirrored as the part is, in the pen
 // the page gives; a shape the library does not hold is drawn as its frame.
+// Bus connectors are drawn from their lines' layout.
 #pragma once
 
 #include "circuit/cir_thread.h"
@@ -12,6 +13,8 @@ namespace orvx {
 class LibraryShapeRenderer : public IShapeRenderer {
  public:
   bool DrawShape(CDrawContext& ctx, const ShapeDrawRequest& request) override;
+  // Its stub, spine and wire entries, turned with the item.
+  void DrawBusConnector(CDrawContext& ctx, const BusItem& bus, int paintMode) override;
 };
 
 // The one renderer the circuit windows share.

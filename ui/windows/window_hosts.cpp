@@ -14,6 +14,7 @@
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "engine/context/documents.h"
+#include "engine/run/teardown.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_frame.h"
@@ -23,6 +24,7 @@
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/documents/untitled_documents.h"
 #include "ui/settings/settings_file.h"
+#include "ui/windows/desktop_live_run.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/lbr_window.h"
 #include "ui/windows/localize_dlg.h"
@@ -239,6 +241,14 @@ class WindowUntitledDocumentHost : public IUntitledDocumentHost {
 
 WindowUntitledDocumentHost untitledHost;
 
+// The circuit windows show the animated parts' run values: the run start
+// and end fill their live states.
+class WindowRunTeardownHost : public IRunTeardownHost {
+ public:
+  bool ShowsRunValues() override { return true; }
+};
+WindowRunTeardownHost teardownHost;
+
 }  // namespace
 
 void InstallFileDocumentWindowHosts() {
@@ -247,6 +257,8 @@ void InstallFileDocumentWindowHosts() {
   SetIODocumentHost(&ioHost);
   SetDocumentWindowHost(&windowHost);
   SetUntitledDocumentHost(&untitledHost);
+  SetRunTeardownHost(&teardownHost);
+  InstallDesktopLiveRun();
   SetActiveDocumentFolderSource(ActiveDocumentFolder);
   InstallLocalizeDialog(true);
 }
@@ -254,6 +266,8 @@ void InstallFileDocumentWindowHosts() {
 void UninstallFileDocumentWindowHosts() {
   InstallLocalizeDialog(false);
   SetUntitledDocumentHost(nullptr);
+  SetRunTeardownHost(nullptr);
+  UninstallDesktopLiveRun();
   SetIODocumentHost(nullptr);
   SetDocumentWindowHost(nullptr);
   SetActiveDocumentFolderSource(nullptr);
