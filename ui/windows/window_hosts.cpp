@@ -14,7 +14,7 @@
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "engine/context/documents.h"
-#include "engine/run/teardown.h"
+#include "engine/documents/run_teardown.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_frame.h"
