@@ -119,7 +119,7 @@ TEST(FilterDesignerRules, AZeroResponseShowsMinus1000Db) {
   TestFilter f;
   f.Reset();
   ASSERT_EQ(f.ProcessFilter2(0), 0);
-  for (const char* body : {".define LP \r\n0*S\r\n", ".define LP \r\n1/(S-S)\r\n"}) {
+  for (const char* body : {".define LP \r\n0*S\r\n", ".define LP \r\n(S*S)*0\r\n"}) {
     f.lowPassDefinition = body;
     IdealResponse r;
     ASSERT_EQ(ComputeIdealResponse(f, 3, &r), 0) << body;
