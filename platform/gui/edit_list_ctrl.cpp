@@ -23,7 +23,7 @@ void CEditListCtrl::AddColumn(const std::string& heading, int width, int kind, i
   setColumnCount(column + 1);
   QTreeWidgetItem* head = headerItem();
   head->setText(column, QString::fromStdString(heading));
-  head->setTextAlignment(column, format ? format : int(Qt::AlignLeft | Qt::AlignVCenter));
+  head->setTextAlignment(column, format ? Qt::Alignment(format) : Qt::AlignLeft | Qt::AlignVCenter);
   setColumnWidth(column, width);
 }
 

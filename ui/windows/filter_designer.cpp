@@ -840,6 +840,7 @@ bool CActiveCircuitPage::OnInitDialog() {
   models->view()->setMinimumWidth(widest + 24);
   models->setUpdatesEnabled(true);
   FillCircuitPage();
+  OnSetActive();
   return true;
 }
 
@@ -872,7 +873,11 @@ void CActiveCircuitPage::ReadCircuitPage() {
 
 void CActiveCircuitPage::showEvent(QShowEvent* event) {
   CPropertyPage2::showEvent(event);
-  if (!Initialised()) return;
+  // The first showing runs this from the page's initialisation.
+  if (Initialised()) OnSetActive();
+}
+
+void CActiveCircuitPage::OnSetActive() {
   FillStageTable();
   Combo(16294)->setEnabled(sheet->spec.filterType == kLowPass);
   Combo(16295)->setEnabled(sheet->spec.filterType == kHighPass);
@@ -1125,6 +1130,7 @@ QRadioButton* CFilterOptionsPage::Radio(int id) const {
 
 bool CFilterOptionsPage::OnInitDialog() {
   FillOptions();
+  OnAutoName();
   return true;
 }
 

@@ -155,6 +155,9 @@ class CActiveCircuitPage : public CFilterCircuitPage {
   void OnTopologyCommand(int id);
   void FixUnavailableTopologies();
   void UpdateGainAdjustState();
+  // What showing the page does: the stage table filled, the cell lists
+  // enabled by type, unavailable topologies replaced.
+  void OnSetActive();
   QComboBox* Combo(int id) const;
   QCheckBox* sameCircuit = nullptr;
 

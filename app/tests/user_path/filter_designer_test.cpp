@@ -1,0 +1,175 @@
+// The filter designers as a user meets them: Design > Active Filters...
+// opens the sheet on the default low-pass (1 kHz pass edge, 2 kHz stop
+// edge, 20 dB: a fourth-order Butterworth in two stages); a typed value out
+// of range keeps the old one, a valid one designs again; a stage gain typed
+// into the implementation page's table moves the rest into the compensating
+// stage; the Bode plot shows the ideal response (-3.01 dB at 1 kHz); OK
+// writes Active.flt and the macro and opens the test circuit in a window.
+// The passive designer offers three responses, and Cancel writes nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "ui/windows/filter_designer.h"
+
+namespace orvx::testing {
+namespace {
+
+class FilterDesignerTest : public UserPathFixture {
+ protected:
+  template <class W>
+  static W* Item(QWidget* sheet, int id) {
+    return sheet->findChild<W*>(QString::number(id));
+  }
+  // Types over a box's text and leaves it with Tab, as a user does.
+  static void Type(QWidget* sheet, int id, const char* text) {
+    auto* edit = Item<QLineEdit>(sheet, id);
+    ASSERT_NE(edit, nullptr) << id;
+    sheet->activateWindow();
+    (void)QTest::qWaitForWindowActive(sheet, 1000);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+  }
+  static QString OrderOf(QWidget* sheet, int id) { return Item<QLabel>(sheet, id)->text(); }
+  // A cell of a stage table clicked (its centre, in the list's viewport).
+  static void ClickCell(QTreeWidget* list, int row, int column) {
+    const QRect r = list->visualItemRect(list->topLevelItem(row));
+    int x = 0;
+    for (int c = 0; c < column; ++c) x += list->columnWidth(c);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(x + list->columnWidth(column) / 2, r.center().y()));
+  }
+};
+
+TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCircuit) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  QString butterworth, bessel, refused, takenOrder, compensated, shownStages;
+  int stageRows = 0, implementationRows = 0, curvePixels = 0;
+  double gainAt1k = 0;
+  bool stepGreyed = false, circuitShown = false;
+  std::string macroName;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    SheetDriver driver(
+        {[&](QWidget* sheet) {
+           butterworth = OrderOf(sheet, 16210);
+           bessel = OrderOf(sheet, 16212);
+           stageRows = Item<QTreeWidget>(sheet, kSpecStageTable)->topLevelItemCount();
+           // 250 dB is out of range: the box shows 20 again.
+           Type(sheet, 16243, "250");
+           refused = Item<QLineEdit>(sheet, 16243)->text();
+           // 40 dB at twice the edge needs order 7: four stages.
+           Type(sheet, 16243, "40");
+           takenOrder = OrderOf(sheet, 16210);
+           shownStages = QString::number(Item<QTreeWidget>(sheet, kSpecStageTable)->topLevelItemCount());
+           Type(sheet, 16243, "20");
+           return true;
+         },
+         [&](QWidget* sheet) {
+           if (!ChooseTab(sheet, "Implementation")) return false;
+           auto* table = Item<QTreeWidget>(sheet, kActiveStageTable);
+           implementationRows = table->topLevelItemCount();
+           // Stage 1 to 6 dB: the last stage carries what is left of the 0 dB total.
+           ClickCell(table, 0, 2);
+           auto* cell = table->findChild<QLineEdit*>("116");
+           if (!cell) return true;
+           cell->selectAll();
+           QTest::keyClicks(cell, "6");
+           ClickCell(table, 0, 0);  // a read-only cell commits the edit
+           compensated = table->topLevelItem(1)->text(2);
+           return true;
+         },
+         [&](QWidget* sheet) {
+           if (!ChooseTab(sheet, "Options")) return false;
+           // Placed as a circuit, not a macro: nothing goes into the program's library.
+           auto* circuit = Item<QRadioButton>(sheet, 16318);
+           QTest::mouseClick(circuit, Qt::LeftButton, Qt::NoModifier, QPoint(4, circuit->height() / 2));
+           if (!circuit->isChecked()) return true;
+           if (!ChooseTab(sheet, "Specifications")) return false;
+           stepGreyed = !ButtonOf(sheet, "Step Response")->isEnabled();
+           QTest::mouseClick(ButtonOf(sheet, "Bode Plot"), Qt::LeftButton);
+           return true;
+         },
+         [&](QWidget* sheet) {
+           QWidget* plot = user.FindWindow("Bode Plot");
+           if (!plot) return false;
+           user.Pump(100);
+           curvePixels = PixelsOf(plot->findChild<QWidget*>("BodeView"), qRgb(255, 0, 0));
+           if (auto* bode = dynamic_cast<CFltBodePlotDlg*>(plot)) {
+             const IdealResponse& r = bode->Response();
+             std::size_t k = 0;
+             for (std::size_t i = 0; i < r.frequency.size(); ++i)
+               if (std::abs(std::log(r.frequency[i] / 1000)) < std::abs(std::log(r.frequency[k] / 1000))) k = i;
+             // Butterworth of order 4 through -3.01 dB at 1 kHz, at the grid point nearest it.
+             if (!r.gain.empty()) gainAt1k = r.gain[k] + 10 * std::log10(1 + std::pow(r.frequency[k] / 1000, 8));
+           }
+           if (auto* sheetObject = dynamic_cast<CFilterSheet*>(sheet)) macroName = sheetObject->options.macroName;
+           return ClickOKLater(sheet);
+         }},
+        "Active Filter Designer");
+    ASSERT_TRUE(user.ChooseMenu("Design", "Active Filters..."));
+    circuitShown = user.WaitUntil([&] { return user.FindWindow("circuit1") != nullptr; });
+    for (const std::string& message : user.MessagesSeen()) ADD_FAILURE() << message;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(butterworth, "4");
+  EXPECT_EQ(bessel, "2");
+  EXPECT_EQ(stageRows, 2);
+  EXPECT_EQ(refused, "20");
+  EXPECT_EQ(takenOrder, "7");
+  EXPECT_EQ(shownStages, "4");
+  EXPECT_EQ(implementationRows, 2);
+  EXPECT_NEAR(compensated.toDouble(), -6, 1e-9) << compensated.toStdString();
+  EXPECT_TRUE(stepGreyed);
+  EXPECT_TRUE(circuitShown);
+  EXPECT_GT(curvePixels, 100);
+  EXPECT_NEAR(gainAt1k, 0, 0.01);
+  // OK wrote the design file; the automatic macro name is that of the design.
+  const std::string flt = ReadWholeFile(dir_.Path("Active.flt"));
+  EXPECT_NE(flt.find("Stopband Atten.=20"), std::string::npos) << flt.substr(0, 400);
+  EXPECT_NE(flt.find("Save As=Circuit"), std::string::npos);
+  EXPECT_NE(macroName.find("L_B_S_1000_2000.MAC"), std::string::npos) << macroName;
+}
+
+TEST_F(FilterDesignerTest, PassiveDesignerOffersThreeResponsesAndCancelWritesNothing) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  bool besselShown = true, inverseShown = true, delayShown = true, gainEnabled = true;
+  QString title;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    SheetDriver driver({[&](QWidget* sheet) {
+                          title = sheet->windowTitle();
+                          besselShown = Item<QRadioButton>(sheet, 16207)->isVisible();
+                          inverseShown = Item<QRadioButton>(sheet, 16209)->isVisible();
+                          delayShown = Item<QRadioButton>(sheet, 16204)->isVisible();
+                          gainEnabled = Item<QLineEdit>(sheet, 16240)->isEnabled();
+                          Type(sheet, 16242, "1500");
+                          QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "Cancel")->click(); });
+                          return true;
+                        }},
+                       "Passive Filter Designer");
+    ASSERT_TRUE(user.ChooseMenu("Design", "Passive Filters..."));
+    user.WaitUntil([&] { return QApplication::activeModalWidget() == nullptr && !title.isEmpty(); });
+    user.Pump(100);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(title, "Passive Filter Designer");
+  EXPECT_FALSE(besselShown);
+  EXPECT_FALSE(inverseShown);
+  EXPECT_FALSE(delayShown);
+  EXPECT_FALSE(gainEnabled);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("Passive.flt")));
+}
+
+}  // namespace
+}  // namespace orvx::testing
