@@ -39,6 +39,7 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/profile/number_format.h"
 #include "core/report/report_message.h"
+#include "core/services/services.h"
 #include "core/resources/resource_texts.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/dialog2.h"
@@ -269,22 +270,22 @@ CFilterSpecPage::CFilterSpecPage(CFilterSheet* owner)
     radios_[16292 + m] = radio;
     connect(radio, &QRadioButton::clicked, this, [this, m] { OnModeClicked(m + 1); });
   }
-  auto* responses = Place(this, new QGroupBox("Response", this), 0, 92, 4, 124, 78);
+  auto* responses = Place(this, new QGroupBox("Response", this), 0, 92, 4, 140, 78);
   for (int code = 0; code < 5; ++code) {
     auto* radio =
-        Place(this, new QRadioButton(kResponseNames[code], responses), kResponseRadio[code], 6, 12 + 12 * code, 84, 10);
+        Place(this, new QRadioButton(kResponseNames[code], responses), kResponseRadio[code], 6, 12 + 12 * code, 106, 10);
     radios_[kResponseRadio[code]] = radio;
     connect(radio, &QRadioButton::clicked, this, [this] { OnResponseClicked(); });
-    orders_[code] = Place(this, new QLabel(responses), kOrderText[code], 96, 12 + 12 * code, 22, 10);
+    orders_[code] = Place(this, new QLabel(responses), kOrderText[code], 114, 12 + 12 * code, 22, 10);
   }
-  sketch_ = Place(this, new QLabel(this), 16199, 92, 86, 124, 64);
+  sketch_ = Place(this, new QLabel(this), 16199, 92, 86, 140, 64);
   sketch_->setFrameShape(QFrame::NoFrame);
   for (const FieldGroup& group : FieldGroups()) {
     int y = 8;
     auto& widgets = groups_[group.first];
     for (const auto& [id, text] : group.boxes) {
-      auto* label = Place(this, new QLabel(text, this), 0, 222, y + 2, 110, 10);
-      auto* edit = Place(this, new CPageEdit(this), id, 334, y, 70, 12);
+      auto* label = Place(this, new QLabel(text, this), 0, 240, y + 2, 120, 10);
+      auto* edit = Place(this, new CPageEdit(this), id, 362, y, 96, 12);
       edits_[id] = edit;
       connect(edit, &QLineEdit::editingFinished, this, [this, id] { OnFieldFinished(id); });
       widgets.push_back(label);
@@ -292,11 +293,11 @@ CFilterSpecPage::CFilterSpecPage(CFilterSheet* owner)
       y += 16;
     }
   }
-  stages = Place(this, new CStageListCtrl(sheet, this), kSpecStageTable, 4, 156, 400, 96);
+  stages = Place(this, new CStageListCtrl(sheet, this), kSpecStageTable, 4, 156, 456, 96);
   stages->f0Column = 1;
   stages->q0Column = 2;
   stages->fnColumn = 3;
-  setMinimumSize(UnitsX(this, 410), UnitsY(this, 256));
+  setMinimumSize(UnitsX(this, 530), UnitsY(this, 256));
 }
 
 QLineEdit* CFilterSpecPage::Edit(int id) const {
@@ -693,8 +694,8 @@ QRadioButton* CFilterCircuitPage::Radio(int id) const {
 }
 
 void CFilterCircuitPage::CreateCommonControls(int top) {
-  Place(this, new QLabel("Impedance Scale Factor", this), 0, 4, top + 2, 90, 10);
-  auto* scale = Place(this, new CPageEdit(this), 16290, 96, top, 60, 12);
+  Place(this, new QLabel("Impedance Scale Factor", this), 0, 4, top + 2, 100, 10);
+  auto* scale = Place(this, new CPageEdit(this), 16290, 106, top, 60, 12);
   edits_[16290] = scale;
   connect(scale, &QLineEdit::editingFinished, this, [this, scale] {
     if (scale->isModified()) ChangeAndRedesign();
@@ -760,7 +761,7 @@ void CFilterCircuitPage::FillCircuitPage() {
 CActiveCircuitPage::CActiveCircuitPage(CFilterSheet* owner)
     : CFilterCircuitPage(owner, kActiveCircuitPageTemplate, "Implementation") {
   typeLabel_ = Place(this, new QLabel(this), 16454, 4, 4, 200, 10);
-  stages = Place(this, new CStageListCtrl(sheet, this), kActiveStageTable, 4, 16, 400, 110);
+  stages = Place(this, new CStageListCtrl(sheet, this), kActiveStageTable, 4, 16, 456, 110);
   stages->topologyColumn = 1;
   stages->gainColumn = 2;
   stages->f0Column = 3;
@@ -775,8 +776,8 @@ CActiveCircuitPage::CActiveCircuitPage(CFilterSheet* owner)
     UpdateGainAdjustState();
     ChangeAndRedesign();
   });
-  Place(this, new QLabel("Opamp Model", this), 0, 100, 132, 50, 10);
-  auto* model = Place(this, new QComboBox(this), 16291, 152, 130, 100, 12);
+  Place(this, new QLabel("Opamp Model", this), 0, 96, 132, 56, 10);
+  auto* model = Place(this, new QComboBox(this), 16291, 154, 130, 100, 12);
   model->setEditable(true);
   model->lineEdit()->setMaxLength(49);
   combos_[16291] = model;
@@ -786,17 +787,17 @@ CActiveCircuitPage::CActiveCircuitPage(CFilterSheet* owner)
     int id;
     const char* label;
     int x;
-  } cells[3] = {{16294, "Odd LP", 260}, {16295, "Odd HP", 260}, {16296, "Gain Adjust", 260}};
+  } cells[3] = {{16294, "Odd LP", 264}, {16295, "Odd HP", 264}, {16296, "Gain Adjust", 264}};
   int y = 130;
   for (const auto& c : cells) {
-    Place(this, new QLabel(c.label, this), 0, c.x, y + 2, 44, 10);
-    auto* box = Place(this, new QComboBox(this), c.id, c.x + 46, y, 60, 12);
+    Place(this, new QLabel(c.label, this), 0, c.x, y + 2, 52, 10);
+    auto* box = Place(this, new QComboBox(this), c.id, c.x + 54, y, 60, 12);
     combos_[c.id] = box;
     connect(box, &QComboBox::activated, this, [this] { ChangeAndRedesign(); });
     y += 16;
   }
   CreateCommonControls(182);
-  setMinimumSize(UnitsX(this, 410), UnitsY(this, 256));
+  setMinimumSize(UnitsX(this, 530), UnitsY(this, 256));
 }
 
 QComboBox* CActiveCircuitPage::Combo(int id) const {
@@ -969,8 +970,8 @@ void CActiveCircuitPage::UpdateGainAdjustState() {
 
 CPassiveCircuitPage::CPassiveCircuitPage(CFilterSheet* owner)
     : CFilterCircuitPage(owner, kPassiveCircuitPageTemplate, "Implementation") {
-  Place(this, new QLabel("Source and Load Resistance", this), 0, 4, 6, 100, 10);
-  auto* resistance = Place(this, new CPageEdit(this), 16306, 106, 4, 60, 12);
+  Place(this, new QLabel("Source and Load Resistance", this), 0, 4, 6, 110, 10);
+  auto* resistance = Place(this, new CPageEdit(this), 16306, 116, 4, 60, 12);
   edits_[16306] = resistance;
   connect(resistance, &QLineEdit::editingFinished, this, [this, resistance] {
     if (resistance->isModified()) ChangeAndRedesign();
@@ -990,7 +991,7 @@ CPassiveCircuitPage::CPassiveCircuitPage(CFilterSheet* owner)
     connect(radio, &QRadioButton::clicked, this, [this] { ChangeAndRedesign(); });
   }
   CreateCommonControls(64);
-  setMinimumSize(UnitsX(this, 410), UnitsY(this, 256));
+  setMinimumSize(UnitsX(this, 530), UnitsY(this, 256));
 }
 
 bool CPassiveCircuitPage::OnInitDialog() {
@@ -1074,14 +1075,14 @@ CFilterOptionsPage::CFilterOptionsPage(CFilterSheet* owner)
     int id;
     const char* text;
     int x, y;
-  } checks[] = {{16309, "Gain", 210, 12},          {16310, "Phase", 210, 24},
-                {16311, "Group Delay", 210, 36},   {16312, "Separate Plots", 210, 48},
-                {16316, "Save Title Text", 4, 128}, {16317, "Save Polynomial Text", 4, 140},
+  } checks[] = {{16309, "Gain", 210, 16},          {16310, "Phase", 210, 28},
+                {16311, "Group Delay", 210, 40},   {16312, "Separate Plots", 210, 52},
+                {16316, "Save Title Text", 4, 132}, {16317, "Save Polynomial Text", 4, 144},
                 {16321, "Auto Macro Name", 104, 176}, {16456, "View Circuit", 300, 12},
                 {16457, "Auto Scale", 300, 24}};
   Place(this, new QGroupBox("Plot", this), 0, 204, 4, 90, 76);
   for (const auto& c : checks) {
-    auto* check = Place(this, new QCheckBox(c.text, this), c.id, c.x, c.y, 88, 10);
+    auto* check = Place(this, new QCheckBox(c.text, this), c.id, c.x, c.y, 110, 10);
     checks_[c.id] = check;
     if (c.id == 16321)
       connect(check, &QCheckBox::clicked, this, [this] { OnAutoName(); });
@@ -1097,10 +1098,10 @@ CFilterOptionsPage::CFilterOptionsPage(CFilterSheet* owner)
   auto* points = Place(this, new CPageEdit(this), 16313, 96, 84, 50, 12);
   edits_[16313] = points;
   connect(points, &QLineEdit::editingFinished, this, [this] { OnPlotOption(); });
-  auto* saveTo = Place(this, new QGroupBox("Save To", this), 0, 4, 100, 96, 26);
-  radios_[16314] = Place(this, new QRadioButton("New Circuit", saveTo), 16314, 6, 12, 44, 10);
-  radios_[16315] = Place(this, new QRadioButton("Current Circuit", saveTo), 16315, 50, 12, 44, 10);
-  auto* saveAs = Place(this, new QGroupBox("Save As", this), 0, 104, 100, 96, 26);
+  auto* saveTo = Place(this, new QGroupBox("Save To", this), 0, 4, 100, 130, 26);
+  radios_[16314] = Place(this, new QRadioButton("New Circuit", saveTo), 16314, 6, 12, 56, 10);
+  radios_[16315] = Place(this, new QRadioButton("Current Circuit", saveTo), 16315, 64, 12, 64, 10);
+  auto* saveAs = Place(this, new QGroupBox("Save As", this), 0, 140, 100, 96, 26);
   radios_[16318] = Place(this, new QRadioButton("Circuit", saveAs), 16318, 6, 12, 40, 10);
   radios_[16319] = Place(this, new QRadioButton("Macro", saveAs), 16319, 50, 12, 40, 10);
   for (int id : {16318, 16319})
@@ -1112,7 +1113,7 @@ CFilterOptionsPage::CFilterOptionsPage(CFilterSheet* owner)
   auto* name = Place(this, new CPageEdit(this), 16320, 56, 160, 340, 12);
   name->setMaxLength(260);
   edits_[16320] = name;
-  setMinimumSize(UnitsX(this, 410), UnitsY(this, 256));
+  setMinimumSize(UnitsX(this, 530), UnitsY(this, 256));
 }
 
 QLineEdit* CFilterOptionsPage::Edit(int id) const {
@@ -1305,7 +1306,7 @@ void CFltBodePlotDlg::Paint(CDC& dc, int width, int height) const {
         char text[32];
         std::snprintf(text, sizeof text, "%g", decade);
         dc.SetTextColor(kBlack);
-        dc.TextOut(x - 12, gb + 4, text);
+        dc.TextOut(std::min(x - 12, right - 36), gb + 4, text);
       }
     }
     for (int k = 0; k <= 4; ++k) {
@@ -1486,32 +1487,27 @@ void CFilterSheet::RefreshPlots() {
 
 void CFilterSheet::ShowGeneratedCircuit(CCTDoc* document) {
   if (!document) return;
-  // The circuit window reads the circuit from a file: the generated one goes
-  // through a scratch file and takes its untitled name again.
   const std::string name = !document->pathName.empty() ? document->pathName
                            : !document->title.empty()  ? document->title
                                                        : RootFolderPath("circuit1.cir");
-  const std::string scratch = TempFolder() + "/filter_generated.cir";
-  const int code = SaveFilterCircuit(document, scratch.c_str());
+  // A new circuit window under the untitled name, shown maximised, takes
+  // the generated circuit over.
+  auto* host = dynamic_cast<CCirHostView*>(NewCircuitWindow(name));
+  const int code = host && host->CircuitDocument() ? MoveFilterCircuitInto(document, *host->CircuitDocument())
+                                                   : kErrOutOfMemory;
   if (CThread* t = GetDocThread(document)) t->FreeAllObjects();
   delete document;
   if (code) {
-    ReportMessage(nullptr, 0, "E", code, scratch.c_str());
+    if (host) host->parentWidget()->close();
+    ReportMessage(nullptr, 0, "E", code, name.c_str());
     return;
   }
-  CMDIView* view = OpenCircuitWindow(scratch);
-  std::error_code ignored;
-  std::filesystem::remove(scratch, ignored);
-  auto* host = dynamic_cast<CCirHostView*>(view);
-  if (!host || !host->CircuitDocument()) return;
-  const std::string& path = name;
-  host->CircuitDocument()->pathName = path;
-  host->CircuitDocument()->SetTitle(path.c_str());
-  host->untitled = true;
-  if (QWidget* frame = host->parentWidget(); auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
-    sub->setWindowTitle(QString::fromStdString(std::filesystem::path(path).filename().string()));
-    sub->showMaximized();
-  }
+  for (QWidget* w = host->parentWidget(); w; w = w->parentWidget())
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+      sub->showMaximized();
+      break;
+    }
+  host->update();
 }
 
 void OnFilterDesignerCommand(QWidget* parent, int id) {
