@@ -899,7 +899,8 @@ void CActiveCircuitPage::OnOK() {
 
 void CActiveCircuitPage::SetStageTopology(int stage, int code) {
   const int type = std::clamp(sheet->spec.filterType, 0, 4), response = std::clamp(sheet->spec.response, 0, 4);
-  if (stage >= 1 && stage < kFilterSlots) sheet->spec.topology[type][response][stage] = code;
+  // Stage s is element s - 1, as the design reads it.
+  if (stage >= 1 && stage <= kFilterSlots) sheet->spec.topology[type][response][stage - 1] = code;
   const int row = stage - 1;
   if (row >= 0 && row < stages->RowCount())
     stages->SetCellTextAt(1, row, code >= 0 && code < 8 ? kTopologyMenuNames[code] : "");
@@ -1406,8 +1407,8 @@ void CFilterSheet::Reset() {
   if (IsActiveSheet()) {
     for (int type = 0; type < 5; ++type)
       for (int response = 0; response < 5; ++response)
-        for (int stage = 1; stage <= 51; ++stage)
-          spec.topology[type][response][stage] = type == kDelay ? kMultipleFeedback : kSallenKey;
+        for (int stage = 1; stage <= 51; ++stage)  // stage s is element s - 1
+          spec.topology[type][response][stage - 1] = type == kDelay ? kMultipleFeedback : kSallenKey;
   } else {
     spec.ladderForm = 0;
   }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "ui/windows/filter_designer.h"
 
@@ -44,12 +46,17 @@ class FilterDesignerTest : public UserPathFixture {
   }
   static QString OrderOf(QWidget* sheet, int id) { return Item<QLabel>(sheet, id)->text(); }
   // A cell of a stage table clicked (its centre, in the list's viewport).
-  static void ClickCell(QTreeWidget* list, int row, int column) {
+  static QPoint CellCentre(QTreeWidget* list, int row, int column) {
     const QRect r = list->visualItemRect(list->topLevelItem(row));
     int x = 0;
     for (int c = 0; c < column; ++c) x += list->columnWidth(c);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(x + list->columnWidth(column) / 2, r.center().y()));
+    return QPoint(x + list->columnWidth(column) / 2, r.center().y());
+  }
+  static void ClickCell(QTreeWidget* list, int row, int column, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(list->viewport(), button, Qt::NoModifier, CellCentre(list, row, column));
+  }
+  static std::string Cell(QWidget* sheet, int table, int row, int column) {
+    return Item<QTreeWidget>(sheet, table)->topLevelItem(row)->text(column).toStdString();
   }
 };
 
@@ -169,6 +176,63 @@ TEST_F(FilterDesignerTest, PassiveDesignerOffersThreeResponsesAndCancelWritesNot
   EXPECT_FALSE(delayShown);
   EXPECT_FALSE(gainEnabled);
   EXPECT_FALSE(std::filesystem::exists(dir_.Path("Passive.flt")));
+}
+
+TEST_F(FilterDesignerTest, TopologiesSwapsRefusedDesignsAndDefaults) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::vector<std::string> topologies, swapMenu;
+  bool sameChecked = false;
+  std::string q0Before[2], q0After[2], f0After, afterRefusal, mfb[2], defaultTopology, defaultAttenuation;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    SheetDriver driver(
+        {[&](QWidget* sheet) {
+           // Stage 1's Q0 swapped with stage 2's (its F0 goes with it).
+           auto* table = Item<QTreeWidget>(sheet, kSpecStageTable);
+           for (int r = 0; r < 2; ++r) q0Before[r] = Cell(sheet, kSpecStageTable, r, 2);
+           swapMenu = ChooseFromPopupMenu([&] { ClickCell(table, 0, 2, Qt::RightButton); }, "Swap with Stage 2");
+           for (int r = 0; r < 2; ++r) q0After[r] = Cell(sheet, kSpecStageTable, r, 2);
+           f0After = Cell(sheet, kSpecStageTable, 0, 1);
+           // A pass edge above the stop edge is refused: the page goes back to 1000.
+           user.AnswerDialog("OV11 Error", "OK");
+           Type(sheet, 16242, "3000");
+           afterRefusal = Item<QLineEdit>(sheet, 16242)->text().toStdString();
+           return true;
+         },
+         [&](QWidget* sheet) {
+           if (!ChooseTab(sheet, "Implementation")) return false;
+           auto* table = Item<QTreeWidget>(sheet, kActiveStageTable);
+           // With Same Circuit on, MFB for one stage is MFB for all.
+           sameChecked = Item<QCheckBox>(sheet, 16289)->isChecked();
+           topologies = ChooseFromPopupMenu([&] { ClickCell(table, 1, 1); }, "MFB");
+           for (int r = 0; r < 2; ++r) mfb[r] = Cell(sheet, kActiveStageTable, r, 1);
+           QTest::mouseClick(ButtonOf(sheet, "Defaults"), Qt::LeftButton);
+           defaultTopology = Cell(sheet, kActiveStageTable, 0, 1);
+           return true;
+         },
+         [&](QWidget* sheet) {
+           if (!ChooseTab(sheet, "Specifications")) return false;
+           defaultAttenuation = Item<QLineEdit>(sheet, 16243)->text().toStdString();
+           QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "Cancel")->click(); });
+           return true;
+         }},
+        "Active Filter Designer");
+    ASSERT_TRUE(user.ChooseMenu("Design", "Active Filters..."));
+    user.WaitUntil([&] { return !defaultAttenuation.empty() && QApplication::activeModalWidget() == nullptr; });
+    EXPECT_TRUE(user.DialogsAnswered());
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(swapMenu, std::vector<std::string>{"Swap with Stage 2"});
+  EXPECT_EQ(q0After[0], q0Before[1]);
+  EXPECT_EQ(q0After[1], q0Before[0]);
+  EXPECT_EQ(f0After, "1000");
+  EXPECT_EQ(afterRefusal, "1000");
+  EXPECT_NE(std::find(topologies.begin(), topologies.end(), "Sallen-Key"), topologies.end());
+  EXPECT_TRUE(sameChecked);
+  EXPECT_EQ(mfb[0], "MFB");
+  EXPECT_EQ(mfb[1], "MFB");
+  EXPECT_EQ(defaultTopology, "Sallen-Key");
+  EXPECT_EQ(defaultAttenuation, "20");
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("Active.flt")));
 }
 
 }  // namespace
