@@ -606,11 +606,20 @@ void CFilterSpecPage::DrawTemplate() {
   QImage image(width, height, QImage::Format_RGB32);
   QPainter painter(&image);
   CPainterDC dc(&painter);
+  const QColor face = palette().color(QPalette::Button);
   const int type = std::clamp(sheet->spec.filterType, 0, 4);
-  if (type == kDelay || Radio(16293)->isChecked()) {
-    const QColor face = palette().color(QPalette::Button);
-    dc.FillRect({0, 0, width, height}, static_cast<ColorValue>(face.red() | face.green() << 8 | face.blue() << 16));
-  } else {
+  DrawFilterTemplate(dc, type, type == kDelay || Radio(16293)->isChecked(), width, height,
+                     static_cast<ColorValue>(face.red() | face.green() << 8 | face.blue() << 16));
+  painter.end();
+  sketch_->setPixmap(QPixmap::fromImage(image));
+}
+
+void DrawFilterTemplate(CDC& dc, int type, bool blank, int width, int height, ColorValue face) {
+  if (blank) {
+    dc.FillRect({0, 0, width, height}, face);
+    return;
+  }
+  {
     dc.FillRect({0, 0, width, height}, kGrey);
     dc.Draw3dRect({0, 0, width, height}, kWhite, 0x808080);
     const RectI frame{4, 4, width - 4, height * 3 / 4};
@@ -674,8 +683,6 @@ void CFilterSpecPage::DrawTemplate() {
       dc.TextOut(xs[0] + 4, ys[0] + 1, "R");
     }
   }
-  painter.end();
-  sketch_->setPixmap(QPixmap::fromImage(image));
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "platform/gui/draw_context.h"
 #include "platform/gui/edit_list_ctrl.h"
 #include "platform/gui/property_sheet2.h"
 #include "tools/filters/design_file.h"
@@ -52,6 +53,12 @@ class CFilterSpecPage;
 class CActiveCircuitPage;
 class CFilterOptionsPage;
 class CFltBodePlotDlg;
+
+// The specification page's sketch of the tolerance template of a filter
+// type: the allowed region a yellow polygon inside a white frame, with the
+// band labels; blank (face colour only) for delay designs and designs by
+// order.
+void DrawFilterTemplate(CDC& dc, int type, bool blank, int width, int height, ColorValue face);
 
 // The button width of the sheet's row of seven: (W - 2m - 6g + 6) / 7.
 int FilterSheetButtonWidth(int sheetWidth, int margin, int gap);
