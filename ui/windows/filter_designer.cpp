@@ -195,8 +195,19 @@ void CStageListCtrl::EndLabelEdit() {
   Editor()->hide();
   if (!Editor()->isModified()) return;
   const int column = ClickedColumn(), row = ClickedRow();
-  double d = EvaluateTextValue(Editor()->text().toStdString().c_str(), nullptr);
+  std::string error;
+  double d = EvaluateTextWithResult(Editor()->text().toStdString().c_str(), &error, nullptr, 0);
   const StageColumn meaning = ColumnMeaning(column);
+  // A text that does not evaluate, or an F0 or Q0 that is not positive (the
+  // stage formulas divide by them), keeps the stage's value.
+  const bool positive = meaning == StageColumn::kF0 || meaning == StageColumn::kQ0;
+  if (!error.empty() || !std::isfinite(d) || (positive && d <= 0) || (meaning == StageColumn::kFN && d < 0)) {
+    if (meaning == StageColumn::kGain && row >= 0 && row + 1 < kFilterSlots)
+      SetCellTextAt(column, row, G16(GainDb(sheet->Gain[row + 1])));
+    else
+      FillStageRow(row);
+    return;
+  }
   if (meaning == StageColumn::kGain && RowCount() == 1) d = GainDb(sheet->spec.linearGain);
   SetCellTextAt(column, row, G16(d));
   if (row >= 0 && row < kFilterSlots) {

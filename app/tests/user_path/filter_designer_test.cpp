@@ -182,7 +182,7 @@ TEST_F(FilterDesignerTest, TopologiesSwapsRefusedDesignsAndDefaults) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   std::vector<std::string> topologies, swapMenu;
   bool sameChecked = false;
-  std::string q0Before[2], q0After[2], f0After, afterRefusal, mfb[2], defaultTopology, defaultAttenuation;
+  std::string q0Before[2], q0After[2], q0Refused, f0After, afterRefusal, mfb[2], defaultTopology, defaultAttenuation;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     SheetDriver driver(
         {[&](QWidget* sheet) {
@@ -192,6 +192,14 @@ TEST_F(FilterDesignerTest, TopologiesSwapsRefusedDesignsAndDefaults) {
            swapMenu = ChooseFromPopupMenu([&] { ClickCell(table, 0, 2, Qt::RightButton); }, "Swap with Stage 2");
            for (int r = 0; r < 2; ++r) q0After[r] = Cell(sheet, kSpecStageTable, r, 2);
            f0After = Cell(sheet, kSpecStageTable, 0, 1);
+           // A Q0 of 0 would divide by zero in the stage formulas: the cell keeps its value.
+           ClickCell(table, 1, 2);
+           if (auto* cell = table->findChild<QLineEdit*>("116")) {
+             cell->selectAll();
+             QTest::keyClicks(cell, "0");
+             ClickCell(table, 1, 0);
+           }
+           q0Refused = Cell(sheet, kSpecStageTable, 1, 2);
            // A pass edge above the stop edge is refused: the page goes back to 1000.
            user.AnswerDialog("OV11 Error", "OK");
            Type(sheet, 16242, "3000");
@@ -225,6 +233,7 @@ TEST_F(FilterDesignerTest, TopologiesSwapsRefusedDesignsAndDefaults) {
   EXPECT_EQ(q0After[0], q0Before[1]);
   EXPECT_EQ(q0After[1], q0Before[0]);
   EXPECT_EQ(f0After, "1000");
+  EXPECT_EQ(q0Refused, q0After[1]);
   EXPECT_EQ(afterRefusal, "1000");
   EXPECT_NE(std::find(topologies.begin(), topologies.end(), "Sallen-Key"), topologies.end());
   EXPECT_TRUE(sameChecked);
