@@ -4,8 +4,10 @@
 // of range keeps the old one, a valid one designs again; a stage gain typed
 // into the implementation page's table moves the rest into the compensating
 // stage; the Bode plot shows the ideal response (-3.01 dB at 1 kHz); OK
-// writes Active.flt and the macro and opens the test circuit in a window.
-// The passive designer offers three responses, and Cancel writes nothing.
+// writes Active.flt and opens the circuit in a new window, whose own AC run
+// matches the design within 0.1 dB in the pass band. Topology and swap
+// menus, a refused design and Defaults; the passive designer offers three
+// responses, and Cancel writes nothing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "ui/windows/filter_designer.h"
@@ -66,6 +69,9 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   int stageRows = 0, implementationRows = 0, curvePixels = 0;
   double gainAt1k = 0;
   bool stepGreyed = false, circuitShown = false;
+  std::string acCurve;
+  int passbandPoints = 0;
+  double worstDb = 0;
   std::string macroName;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     SheetDriver driver(
@@ -81,13 +87,14 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
            takenOrder = OrderOf(sheet, 16210);
            shownStages = QString::number(Item<QTreeWidget>(sheet, kSpecStageTable)->topLevelItemCount());
            Type(sheet, 16243, "20");
+           Type(sheet, 16240, "12");  // a pass-band gain of 12 dB
            return true;
          },
          [&](QWidget* sheet) {
            if (!ChooseTab(sheet, "Implementation")) return false;
            auto* table = Item<QTreeWidget>(sheet, kActiveStageTable);
            implementationRows = table->topLevelItemCount();
-           // Stage 1 to 6 dB: the last stage carries what is left of the 0 dB total.
+           // Stage 1 to 6 dB: the last stage carries what is left of the 12 dB total.
            ClickCell(table, 0, 2);
            auto* cell = table->findChild<QLineEdit*>("116");
            if (!cell) return true;
@@ -118,7 +125,7 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
              std::size_t k = 0;
              for (std::size_t i = 0; i < r.frequency.size(); ++i)
                if (std::abs(std::log(r.frequency[i] / 1000)) < std::abs(std::log(r.frequency[k] / 1000))) k = i;
-             // Butterworth of order 4 through -3.01 dB at 1 kHz, at the grid point nearest it.
+             // Butterworth of order 4, -3.01 dB at 1 kHz, at the grid point nearest it.
              if (!r.gain.empty()) gainAt1k = r.gain[k] + 10 * std::log10(1 + std::pow(r.frequency[k] / 1000, 8));
            }
            if (auto* sheetObject = dynamic_cast<CFilterSheet*>(sheet)) macroName = sheetObject->options.macroName;
@@ -127,6 +134,39 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
         "Active Filter Designer");
     ASSERT_TRUE(user.ChooseMenu("Design", "Active Filters..."));
     circuitShown = user.WaitUntil([&] { return user.FindWindow("circuit1") != nullptr; });
+    // Saved under a name, the placed circuit's own AC analysis (Run in its
+    // limits) against the design.
+    if (circuitShown) {
+      user.AnswerDialogWithText("", dir_.Path("lowpass.cir"), "Save");
+      EXPECT_TRUE(user.ChooseMenu("File", "Save As"));
+      EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    }
+    QWidget* limits = nullptr;
+    if (circuitShown && user.WaitUntil([&] { return user.FindMenuItem("Analysis", "AC...").enabled; }) &&
+        user.ChooseMenu("Analysis", "AC...") &&
+        user.WaitUntil([&] { return (limits = user.FindWindow("AC Analysis Limits")) != nullptr; }) &&
+        ButtonOf(limits, "Run")) {
+      user.Click(ButtonOf(limits, "Run"), ButtonOf(limits, "Run")->rect().center());
+      PlotWindow w;
+      user.WaitUntil(
+          [&] {
+            w = FindPlotWindow(user);
+            return w.doc && w.doc->recordCount > 0 && user.FindMenuItem("AC", "Run").enabled;
+          },
+          30000);
+      user.Pump(100);
+      if (w.doc && w.doc->recordCount > 0) {
+        const PlotWaveform& c = w.doc->plotRecords[0];
+        acCurve = c.expressionText[1];
+        for (int p = c.firstPoint.empty() ? 1 : c.firstPoint[0]; !c.firstPoint.empty() && p <= c.lastPoint[0]; ++p) {
+          const double f = *w.doc->GetPointValue(nullptr, c.xColumn, p);
+          const double db = *w.doc->GetPointValue(nullptr, c.yColumn, p);
+          if (f > 1000) continue;
+          ++passbandPoints;
+          worstDb = std::max(worstDb, std::abs(db - 12 + 10 * std::log10(1 + std::pow(f / 1000, 8))));
+        }
+      }
+    }
     for (const std::string& message : user.MessagesSeen()) ADD_FAILURE() << message;
   });
   EXPECT_EQ(status, 0);
@@ -137,14 +177,19 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   EXPECT_EQ(takenOrder, "7");
   EXPECT_EQ(shownStages, "4");
   EXPECT_EQ(implementationRows, 2);
-  EXPECT_NEAR(compensated.toDouble(), -6, 1e-9) << compensated.toStdString();
+  EXPECT_NEAR(compensated.toDouble(), 6, 1e-9) << compensated.toStdString();
   EXPECT_TRUE(stepGreyed);
   EXPECT_TRUE(circuitShown);
+  // The placed circuit's AC response is the designed one within 0.1 dB in the pass band.
+  EXPECT_GT(passbandPoints, 10) << acCurve;
+  EXPECT_LT(worstDb, 0.1) << acCurve;
+  EXPECT_FALSE(ReadWholeFile(dir_.Path("lowpass.cir")).empty());
   EXPECT_GT(curvePixels, 100);
-  EXPECT_NEAR(gainAt1k, 0, 0.01);
+  EXPECT_NEAR(gainAt1k, 12, 0.01);  // the 12 dB pass-band gain, -3.01 dB at 1 kHz below it
   // OK wrote the design file; the automatic macro name is that of the design.
   const std::string flt = ReadWholeFile(dir_.Path("Active.flt"));
   EXPECT_NE(flt.find("Stopband Atten.=20"), std::string::npos) << flt.substr(0, 400);
+  EXPECT_NE(flt.find("Passband Gain=12"), std::string::npos);
   EXPECT_NE(flt.find("Save As=Circuit"), std::string::npos);
   EXPECT_NE(macroName.find("L_B_S_1000_2000.MAC"), std::string::npos) << macroName;
 }
