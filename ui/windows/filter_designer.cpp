@@ -245,8 +245,6 @@ void CStageListCtrl::OnRightButtonDown(QPoint point) {
     std::snprintf(text, sizeof text, "Swap with Stage %d", i + 1);
     QAction* action = menu.addAction(text);
     action->setData(kSwapMenuFirst + i);
-    // Rows 10, 20, 30, ... start a new column of the menu.
-    if (i > 0 && i % 10 == 0) action->setProperty("menuBreak", true);
     ++items;
   }
   if (!items) return;
@@ -283,8 +281,8 @@ CFilterSpecPage::CFilterSpecPage(CFilterSheet* owner)
   }
   auto* responses = Place(this, new QGroupBox("Response", this), 0, 92, 4, 140, 78);
   for (int code = 0; code < 5; ++code) {
-    auto* radio =
-        Place(this, new QRadioButton(kResponseNames[code], responses), kResponseRadio[code], 6, 12 + 12 * code, 106, 10);
+    auto* radio = Place(this, new QRadioButton(kResponseNames[code], responses), kResponseRadio[code], 6,
+                        12 + 12 * code, 106, 10);
     radios_[kResponseRadio[code]] = radio;
     connect(radio, &QRadioButton::clicked, this, [this] { OnResponseClicked(); });
     orders_[code] = Place(this, new QLabel(responses), kOrderText[code], 114, 12 + 12 * code, 22, 10);
@@ -630,69 +628,67 @@ void DrawFilterTemplate(CDC& dc, int type, bool blank, int width, int height, Co
     dc.FillRect({0, 0, width, height}, face);
     return;
   }
-  {
-    dc.FillRect({0, 0, width, height}, kGrey);
-    dc.Draw3dRect({0, 0, width, height}, kWhite, 0x808080);
-    const RectI frame{4, 4, width - 4, height * 3 / 4};
-    dc.FillRect(frame, kBlack);
-    const int L = frame.left + 1, T = frame.top + 1, R = frame.right - 1, B = frame.bottom - 1;
-    dc.FillRect({L, T, R, B}, kWhite);
-    std::vector<int> xs, ys;
-    std::vector<std::pair<int, int>> vertices;
-    if (type == kLowPass || type == kHighPass) {
-      xs = {L, L + (R - L) / 3, L + 2 * (R - L) / 3, R - 1};
-      ys = {T + (B - T) / 8, T + 3 * (B - T) / 8, T + 6 * (B - T) / 8, B - 1};
-      vertices = type == kLowPass
-                     ? std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {2, 2}, {3, 2}, {3, 3}, {1, 3}, {1, 1}, {0, 1}}
-                     : std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {1, 0}, {3, 0}, {3, 1}, {2, 1}, {2, 3}, {0, 3}};
-    } else {
-      xs = {L, L + 2 * (R - L) / 8, L + 3 * (R - L) / 8, L + 5 * (R - L) / 8, L + 6 * (R - L) / 8, R - 1};
-      ys = {T + (B - T) / 5, T + 2 * (B - T) / 5, T + 4 * (B - T) / 5, B - 1};
-      vertices = type == kBandPass ? std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {1, 0}, {4, 0}, {4, 2}, {5, 2},
-                                                                      {5, 3}, {3, 3}, {3, 1}, {2, 1}, {2, 3}, {0, 3}}
-                                   : std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {2, 2}, {3, 2}, {3, 0}, {5, 0},
-                                                                      {5, 1}, {4, 1}, {4, 3}, {1, 3}, {1, 1}, {0, 1}};
-    }
-    std::vector<PointI> polygon;
-    for (auto [i, j] : vertices) polygon.push_back({xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(j)]});
-    PenSpec pen;
-    pen.colour = kBlack;
-    dc.SelectPen(pen);
-    BrushSpec brush;
-    brush.colour = kYellow;
-    dc.SelectBrush(brush);
-    dc.Polygon(polygon.data(), static_cast<int>(polygon.size()));
-    // The band edges, dotted down to the labels.
-    PenSpec dotted;
-    dotted.dash = kPenDot;
-    dotted.colour = kBlack;
-    dc.SelectPen(dotted);
-    LogFont font;
-    font.lfHeight = -11;
-    std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Arial");
-    dc.SelectFont(font);
-    dc.SetBkMode(kBkTransparent);
-    dc.SetTextColor(kBlack);
-    const int labelY = height * 3 / 4 + 2;
-    auto edge = [&](int x, const char* sub) {
-      dc.MoveTo(x, B);
-      dc.LineTo(x, labelY);
-      dc.TextOut(x - 4, labelY, "F");
-      dc.TextOut(x + 2, labelY + 4, sub);
-    };
-    dc.SelectPen(pen);
-    if (type == kLowPass || type == kHighPass) {
-      const bool low = type == kLowPass;
-      edge(xs[low ? 1 : 2], "c");
-      edge(xs[low ? 2 : 1], "s");
-      dc.TextOut(xs[low ? 0 : 3] + (low ? 4 : -14), ys[0] + 1, "R");
-      dc.TextOut(xs[low ? 3 : 0] + (low ? -14 : 4), ys[2] - 12, "A");
-    } else {
-      edge((xs[2] + xs[3]) / 2, "c");
-      dc.TextOut((xs[2] + xs[3]) / 2 - 8, ys[1] + 2, "PB");
-      dc.TextOut((xs[1] + xs[4]) / 2 - 8, ys[2] + 2, "SB");
-      dc.TextOut(xs[0] + 4, ys[0] + 1, "R");
-    }
+  dc.FillRect({0, 0, width, height}, kGrey);
+  dc.Draw3dRect({0, 0, width, height}, kWhite, 0x808080);
+  const RectI frame{4, 4, width - 4, height * 3 / 4};
+  dc.FillRect(frame, kBlack);
+  const int L = frame.left + 1, T = frame.top + 1, R = frame.right - 1, B = frame.bottom - 1;
+  dc.FillRect({L, T, R, B}, kWhite);
+  std::vector<int> xs, ys;
+  std::vector<std::pair<int, int>> vertices;
+  if (type == kLowPass || type == kHighPass) {
+    xs = {L, L + (R - L) / 3, L + 2 * (R - L) / 3, R - 1};
+    ys = {T + (B - T) / 8, T + 3 * (B - T) / 8, T + 6 * (B - T) / 8, B - 1};
+    vertices = type == kLowPass
+                   ? std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {2, 2}, {3, 2}, {3, 3}, {1, 3}, {1, 1}, {0, 1}}
+                   : std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {1, 0}, {3, 0}, {3, 1}, {2, 1}, {2, 3}, {0, 3}};
+  } else {
+    xs = {L, L + 2 * (R - L) / 8, L + 3 * (R - L) / 8, L + 5 * (R - L) / 8, L + 6 * (R - L) / 8, R - 1};
+    ys = {T + (B - T) / 5, T + 2 * (B - T) / 5, T + 4 * (B - T) / 5, B - 1};
+    vertices = type == kBandPass ? std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {1, 0}, {4, 0}, {4, 2}, {5, 2},
+                                                                    {5, 3}, {3, 3}, {3, 1}, {2, 1}, {2, 3}, {0, 3}}
+                                 : std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {2, 2}, {3, 2}, {3, 0}, {5, 0},
+                                                                    {5, 1}, {4, 1}, {4, 3}, {1, 3}, {1, 1}, {0, 1}};
+  }
+  std::vector<PointI> polygon;
+  for (auto [i, j] : vertices) polygon.push_back({xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(j)]});
+  PenSpec pen;
+  pen.colour = kBlack;
+  dc.SelectPen(pen);
+  BrushSpec brush;
+  brush.colour = kYellow;
+  dc.SelectBrush(brush);
+  dc.Polygon(polygon.data(), static_cast<int>(polygon.size()));
+  // The band edges, dotted down to the labels.
+  PenSpec dotted;
+  dotted.dash = kPenDot;
+  dotted.colour = kBlack;
+  dc.SelectPen(dotted);
+  LogFont font;
+  font.lfHeight = -11;
+  std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Arial");
+  dc.SelectFont(font);
+  dc.SetBkMode(kBkTransparent);
+  dc.SetTextColor(kBlack);
+  const int labelY = height * 3 / 4 + 2;
+  auto edge = [&](int x, const char* sub) {
+    dc.MoveTo(x, B);
+    dc.LineTo(x, labelY);
+    dc.TextOut(x - 4, labelY, "F");
+    dc.TextOut(x + 2, labelY + 4, sub);
+  };
+  dc.SelectPen(pen);
+  if (type == kLowPass || type == kHighPass) {
+    const bool low = type == kLowPass;
+    edge(xs[low ? 1 : 2], "c");
+    edge(xs[low ? 2 : 1], "s");
+    dc.TextOut(xs[low ? 0 : 3] + (low ? 4 : -14), ys[0] + 1, "R");
+    dc.TextOut(xs[low ? 3 : 0] + (low ? -14 : 4), ys[2] - 12, "A");
+  } else {
+    edge((xs[2] + xs[3]) / 2, "c");
+    dc.TextOut((xs[2] + xs[3]) / 2 - 8, ys[1] + 2, "PB");
+    dc.TextOut((xs[1] + xs[4]) / 2 - 8, ys[2] + 2, "SB");
+    dc.TextOut(xs[0] + 4, ys[0] + 1, "R");
   }
 }
 
