@@ -1260,12 +1260,15 @@ void CFltBodePlotDlg::PreparePlotData() {
   if (sheet_->busy) return;
   sheet_->busy = true;
   curves_.clear();
+  mask_.clear();
   const FilterOptions& o = sheet_->options;
   if (o.plotGain || o.plotPhase || o.plotGroupDelay) {
     if (ComputeIdealResponse(*sheet_, o.dataPoints, &response_) != 0) response_ = {};
     if (!response_.frequency.empty()) {
       int w = 0;
       if (o.plotGain) curves_.push_back({"Gain (dB)", &response_.gain, 0, o.separatePlots ? ++w : 1});
+      // The requirements of a design by specification, over the gain plot.
+      mask_ = o.plotGain ? sheet_->SpecificationMask() : std::vector<CFilter::MaskPoint>{};
       if (o.plotPhase) curves_.push_back({"Phase (deg)", &response_.phase, 1, o.separatePlots ? ++w : 1});
       if (o.plotGroupDelay) curves_.push_back({"Delay (sec)", &response_.delay, 1, o.separatePlots ? ++w : 1});
     }
@@ -1339,6 +1342,21 @@ void CFltBodePlotDlg::Paint(CDC& dc, int width, int height) const {
     dc.SelectPen(frame);
     const PointI box[5] = {{left, gt}, {right, gt}, {right, gb}, {left, gb}, {left, gt}};
     dc.Polyline(box, 5);
+    if (!mask_.empty() && !curves_.empty() && curves_.front().values == &response_.gain &&
+        curves_.front().group == g) {
+      // Coordinates of word 1 are the plot's minimum, of word 2 its maximum.
+      std::vector<PointI> outline;
+      for (const CFilter::MaskPoint& m : mask_) {
+        const int x = m.xWord == 1 ? left : m.xWord == 2 ? right : m.x <= fs ? left : std::min(right, xOf(m.x));
+        const int y = m.yWord == 1 ? gb : m.yWord == 2 ? gt : yOf(m.y);
+        outline.push_back({x, y});
+      }
+      outline.push_back(outline.front());
+      PenSpec maskPen;
+      maskPen.colour = 0x808080;
+      dc.SelectPen(maskPen);
+      dc.Polyline(outline.data(), static_cast<int>(outline.size()));
+    }
     int labelX = left + 6;
     for (std::size_t c = 0; c < curves_.size(); ++c) {
       const Curve& curve = curves_[c];

@@ -217,7 +217,8 @@ class CFilterOptionsPage : public CPropertyPage2 {
 
 // The Bode plot beside the sheet: gain, phase and group delay of the
 // design's ideal response over the plot range, one curve per chosen
-// quantity, in one plot or each in its own.
+// quantity, in one plot or each in its own, and the requirement mask of a
+// design by specification over the gain.
 class CFltBodePlotDlg : public QDialog {
  public:
   explicit CFltBodePlotDlg(CFilterSheet* sheet);
@@ -231,6 +232,8 @@ class CFltBodePlotDlg : public QDialog {
     int group = 1;
   };
   const std::vector<Curve>& Curves() const { return curves_; }
+  // The requirement mask drawn over the gain plot (designs by specification).
+  const std::vector<CFilter::MaskPoint>& Mask() const { return mask_; }
   // Paints the plot into a context of the size.
   void Paint(CDC& dc, int width, int height) const;
 
@@ -238,6 +241,7 @@ class CFltBodePlotDlg : public QDialog {
   CFilterSheet* sheet_;
   IdealResponse response_;
   std::vector<Curve> curves_;
+  std::vector<CFilter::MaskPoint> mask_;
   QWidget* view_;
 };
 

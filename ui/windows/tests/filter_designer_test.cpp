@@ -72,6 +72,12 @@ TEST_F(FilterDesignerWindowTest, SpecificationPageAndBodePlot) {
   for (const std::string& c : dc.calls)
     if (c.find(" Gain (dB)") != std::string::npos || c.find(" Phase (deg)") != std::string::npos) ++labels;
   EXPECT_EQ(labels, 2);
+  // The low-pass requirements: nine points, drawn closed.
+  ASSERT_EQ(sheet.bodePlot->Mask().size(), 9u);
+  const auto closed = std::count_if(dc.calls.begin(), dc.calls.end(), [](const std::string& c) {
+    return c.rfind("Polyline", 0) == 0 && std::count(c.begin(), c.end(), ' ') == 10;
+  });
+  EXPECT_GE(closed, 1);
   sheet.ClosePlotDialogs();
 }
 
