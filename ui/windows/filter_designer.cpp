@@ -1273,6 +1273,27 @@ void CFltBodePlotDlg::PreparePlotData() {
       if (o.plotGroupDelay) curves_.push_back({"Delay (sec)", &response_.delay, 1, o.separatePlots ? ++w : 1});
     }
   }
+  // Each plot group's Y range: its curves' extremes, or with Auto Scale off
+  // the range the group showed before (when it is not empty); kept for the
+  // next drawing.
+  for (int g = 1; g <= 3; ++g) {
+    double lo = 1e300, hi = -1e300;
+    for (const Curve& c : curves_) {
+      if (c.group != g) continue;
+      for (std::size_t i = static_cast<std::size_t>(c.firstPoint); i < c.values->size(); ++i) {
+        const double v = (*c.values)[i];
+        if (v <= -1000) continue;  // a zero of the response: off the scale
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    }
+    if (!(hi >= lo)) lo = -1, hi = 1;
+    if (hi - lo < 1e-12) lo -= 1, hi += 1;
+    double* remembered = sheet_->bodeYRanges[g];
+    if (!o.autoScale && remembered[0] != remembered[1]) lo = remembered[0], hi = remembered[1];
+    remembered[0] = yRanges_[g][0] = lo;
+    remembered[1] = yRanges_[g][1] = hi;
+  }
   view_->update();
   sheet_->busy = false;
 }
@@ -1296,18 +1317,7 @@ void CFltBodePlotDlg::Paint(CDC& dc, int width, int height) const {
   static const ColorValue kCurveColours[3] = {0x0000FF, 0x008000, 0xFF0000};
   for (int g = 1; g <= groups; ++g) {
     const int gt = top + (g - 1) * (plotHeight + gap), gb = gt + plotHeight;
-    double lo = 1e300, hi = -1e300;
-    for (const Curve& c : curves_) {
-      if (c.group != g) continue;
-      for (std::size_t i = static_cast<std::size_t>(c.firstPoint); i < c.values->size(); ++i) {
-        const double v = (*c.values)[i];
-        if (v <= -1000) continue;  // a zero of the response: off the scale
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-      }
-    }
-    if (!(hi >= lo)) lo = -1, hi = 1;
-    if (hi - lo < 1e-12) lo -= 1, hi += 1;
+    const double lo = yRanges_[g][0], hi = yRanges_[g][1];
     const auto yOf = [&](double v) {
       v = std::clamp(v, lo, hi);
       return gb - static_cast<int>(std::lround((gb - gt) * (v - lo) / (hi - lo)));

@@ -232,6 +232,9 @@ class CFltBodePlotDlg : public QDialog {
     int group = 1;
   };
   const std::vector<Curve>& Curves() const { return curves_; }
+  // The Y range a plot group (1..3) is drawn with.
+  double YLow(int group) const { return yRanges_[group][0]; }
+  double YHigh(int group) const { return yRanges_[group][1]; }
   // The requirement mask drawn over the gain plot (designs by specification).
   const std::vector<CFilter::MaskPoint>& Mask() const { return mask_; }
   // Paints the plot into a context of the size.
@@ -242,6 +245,7 @@ class CFltBodePlotDlg : public QDialog {
   IdealResponse response_;
   std::vector<Curve> curves_;
   std::vector<CFilter::MaskPoint> mask_;
+  double yRanges_[4][2] = {};  // by plot group 1..3: low, high
   QWidget* view_;
 };
 
@@ -274,6 +278,8 @@ class CFilterSheet : public CPropertySheet2, public CFilter {
   int lastTypeId, lastResponseId, responseCount;
   int stageEdited = 0;
   bool busy = false;
+  // The Y ranges the Bode plot's groups showed last (Auto Scale off keeps them).
+  double bodeYRanges[4][2] = {};
 
  protected:
   bool OnInitDialog() override;

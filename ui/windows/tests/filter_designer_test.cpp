@@ -78,6 +78,20 @@ TEST_F(FilterDesignerWindowTest, SpecificationPageAndBodePlot) {
     return c.rfind("Polyline", 0) == 0 && std::count(c.begin(), c.end(), ' ') == 10;
   });
   EXPECT_GE(closed, 1);
+  // Auto Scale off: a redesign keeps the range the plot showed.
+  const double low = sheet.bodePlot->YLow(1), high = sheet.bodePlot->YHigh(1);
+  sheet.options.autoScale = 0;
+  sheet.spec.lowPass.passEdge = 500;
+  sheet.specPage->ShowSpecification();
+  sheet.setArrays = 1;  // as a changed field sets it: the plots follow
+  sheet.specPage->Redesign(true);
+  EXPECT_EQ(sheet.order, 2);  // the new design (from 4): the plot was drawn again
+  EXPECT_EQ(sheet.bodePlot->YLow(1), low);
+  EXPECT_EQ(sheet.bodePlot->YHigh(1), high);
+  sheet.options.autoScale = 1;
+  sheet.options.plotPhase = 0;
+  sheet.bodePlot->PreparePlotData();
+  EXPECT_NE(sheet.bodePlot->YLow(1), low);  // the gain alone
   sheet.ClosePlotDialogs();
 }
 
