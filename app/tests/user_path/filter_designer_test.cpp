@@ -30,7 +30,7 @@
 namespace orvx::testing {
 namespace {
 
-class FilterDesignerTest : public UserPathFixture {
+class FilterDesignerTest : public PlotWindowFixture {
  protected:
   template <class W>
   static W* Item(QWidget* sheet, int id) {
@@ -287,6 +287,24 @@ TEST_F(FilterDesignerTest, TopologiesSwapsRefusedDesignsAndDefaults) {
   EXPECT_EQ(defaultTopology, "Sallen-Key");
   EXPECT_EQ(defaultAttenuation, "20");
   EXPECT_FALSE(std::filesystem::exists(dir_.Path("Active.flt")));
+}
+
+// While an analysis window is up the designers cannot open: both are greyed.
+TEST_F(FilterDesignerTest, DesignersAreGreyedWhileAnAnalysisIsShown) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  bool before = false, during = true, passiveDuring = true;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    before = user.FindMenuItem("Design", "Active Filters...").enabled;
+    PlotWindow w;
+    RunTransientUntil(user, w, [&] { return w.doc != nullptr; });
+    during = user.FindMenuItem("Design", "Active Filters...").enabled;
+    passiveDuring = user.FindMenuItem("Design", "Passive Filters...").enabled;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(before);
+  EXPECT_FALSE(during);
+  EXPECT_FALSE(passiveDuring);
 }
 
 }  // namespace

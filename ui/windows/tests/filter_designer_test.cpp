@@ -60,6 +60,9 @@ TEST_F(FilterDesignerWindowTest, SpecificationPageAndBodePlot) {
   sheet.options.plotPhase = 1;
   sheet.OpenBodePlot();
   ASSERT_TRUE(sheet.bodePlot);
+  CFltBodePlotDlg* first = sheet.bodePlot;
+  sheet.OpenBodePlot();  // the second press brings the same window up
+  EXPECT_EQ(sheet.bodePlot, first);
   const auto& curves = sheet.bodePlot->Curves();
   ASSERT_EQ(curves.size(), 2u);
   EXPECT_EQ(curves[0].yLabel, "Gain (dB)");
