@@ -30,7 +30,17 @@ std::string Number(double x) {
   return buffer;
 }
 
-// Replaces every whole name of the table in text by its value.
+double EvaluateMagnitude(const std::string& expression, const std::map<std::string, std::string>& table) {
+  const CalculatedValue result = CalculateText(ExpandNames(expression, table));
+  if (result.code != 0) {
+    ReportText(nullptr, 0, "%s", result.error.c_str());
+    return 0;
+  }
+  return result.value.re;
+}
+
+}  // namespace
+
 std::string ExpandNames(const std::string& text, const std::map<std::string, std::string>& table) {
   std::string out;
   std::size_t i = 0;
@@ -62,17 +72,6 @@ std::string ExpandNames(const std::string& text, const std::map<std::string, std
   }
   return out;
 }
-
-double EvaluateMagnitude(const std::string& expression, const std::map<std::string, std::string>& table) {
-  const CalculatedValue result = CalculateText(ExpandNames(expression, table));
-  if (result.code != 0) {
-    ReportText(nullptr, 0, "%s", result.error.c_str());
-    return 0;
-  }
-  return result.value.re;
-}
-
-}  // namespace
 
 double CFilter::NotchStageGainAt(double f, double z, double b, double c) {
   const std::map<std::string, std::string> table = {{"U", "(PI*2*J*" + Number(f) + ")"}};

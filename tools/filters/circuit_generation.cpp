@@ -705,28 +705,57 @@ void SetFilterCircuitFileAnalyses(FilterCircuitFileAnalyses copy) { fileAnalyses
 
 void SetFilterCircuitNamer(FilterCircuitNamer namer) { circuitNamer = namer; }
 
+namespace {
+// Copies of the sections and the drawing's lists (shared, not copied) of a
+// generated circuit in a circuit layer's document, with its analyses.
+int ShareGeneratedCircuit(CThread& c, CCTDoc& document, CCirDoc& file) {
+  CCirThread& out = file.circuit;
+  if (const int rc = out.SetSectionCount(c.sectionCount)) return rc;
+  for (int i = 0; i < c.sectionCount; ++i)
+    if (const int rc = out.sections[i].CopyFrom(c.sections[i])) return rc;
+  std::copy(std::begin(c.currentSection), std::end(c.currentSection), std::begin(out.currentSection));
+  out.activeSection = c.activeSection;
+  out.items = c.items;
+  out.gridTexts = c.gridTexts;
+  return fileAnalyses ? fileAnalyses(document, file) : 0;
+}
+void Unshare(CCirThread& out) {
+  out.items.head = out.items.tail = nullptr;
+  out.items.count = 0;
+  out.gridTexts.head = out.gridTexts.tail = nullptr;
+  out.gridTexts.count = 0;
+}
+}  // namespace
+
 int SaveFilterCircuit(CCTDoc* document, const char* path) {
   CThread* c = GetDocThread(document);
   if (!c || !path || !*path) return 15002;
   // The circuit file is written from the circuit layer's document: it
   // takes copies of the sections and, for the write only, the drawing.
   CCirDoc file(kDocSchematic);
-  CCirThread& out = file.circuit;
-  if (const int rc = out.SetSectionCount(c->sectionCount)) return rc;
-  for (int i = 0; i < c->sectionCount; ++i)
-    if (const int rc = out.sections[i].CopyFrom(c->sections[i])) return rc;
-  std::copy(std::begin(c->currentSection), std::end(c->currentSection), std::begin(out.currentSection));
-  out.activeSection = c->activeSection;
-  out.items = c->items;
-  out.gridTexts = c->gridTexts;
   file.pathName = path;
-  int rc = fileAnalyses ? fileAnalyses(*document, file) : 0;
+  int rc = ShareGeneratedCircuit(*c, *document, file);
   if (rc == 0) rc = SaveCircuitFileCurrent(&file, path, 0);
-  out.items.head = out.items.tail = nullptr;
-  out.items.count = 0;
-  out.gridTexts.head = out.gridTexts.tail = nullptr;
-  out.gridTexts.count = 0;
+  Unshare(file.circuit);
   return rc;
+}
+
+int MoveFilterCircuitInto(CCTDoc* document, CCirDoc& into) {
+  CThread* c = GetDocThread(document);
+  if (!c) return 15002;
+  // Only into a new, empty circuit.
+  if (into.circuit.items.count || into.circuit.gridTexts.count) return 15002;
+  const int rc = ShareGeneratedCircuit(*c, *document, into);
+  if (rc) {
+    Unshare(into.circuit);
+    return rc;
+  }
+  // The drawing belongs to the circuit document now.
+  c->items.head = c->items.tail = nullptr;
+  c->items.count = 0;
+  c->gridTexts.head = c->gridTexts.tail = nullptr;
+  c->gridTexts.count = 0;
+  return 0;
 }
 
 CCTDoc* CFilter::TakeGeneratedCircuit() { return std::exchange(generatedCircuit, nullptr); }

@@ -407,6 +407,10 @@ const double* FilterDesignBandEdges();
 // Writes a generated circuit as a circuit file in the current version
 // (through a temporary file); 0 or the writer's result code.
 int SaveFilterCircuit(CCTDoc* document, const char* path);
+// Moves a generated circuit into a new circuit document without a drawing
+// (its sections, its drawing and its analyses): the window layer
+// shows the document. 0 or a result code; the generated one keeps no drawing.
+int MoveFilterCircuitInto(CCTDoc* document, CCirDoc& into);
 
 // ---- Value texts (value_text.cpp).
 // A value in the design's polynomial or component format, trailing blanks

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ void AppendLine(std::string& text, const char* format, const A&... args) {
 }
 
 class CFilter;
+
+// Replaces every whole name of the table in text by its value (numbers,
+// exponents included, are left alone).
+std::string ExpandNames(const std::string& text, const std::map<std::string, std::string>& table);
 
 // kFilterFailed after reporting when a value of the stage's groups is not
 // finite; else 0.

@@ -113,6 +113,7 @@
 #include "ui/windows/measurements_bar.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
+#include "ui/windows/filter_designer.h"
 #include "ui/windows/optimize_command.h"
 #include "ui/windows/optimize_dlg.h"
 #include "ui/windows/path_delay_dlg.h"
@@ -807,6 +808,10 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdOptimize:
       if (CommandEnabled(id)) OnOptimizeCommand(this);
       return true;
+    case kCmdActiveFilters:
+    case kCmdPassiveFilters:
+      if (CommandEnabled(id)) OnFilterDesignerCommand(this, id);
+      return true;
     case kCmdSteppingDialog:
       // Also posted by a run whose stepping rows failed their checks.
       if (CurrentAnalysis().currentKind >= 0 || CurrentAnalysis().dynamicMode >= 0)
@@ -904,6 +909,8 @@ bool CMainFrame::HasCommandHandler(int id) const {
   // The editor's window is installed by the library windows above this layer.
   if (id == kCmdComponentEditor) return HasComponentEditorRunner();
   switch (id) {
+    case kCmdActiveFilters:
+    case kCmdPassiveFilters:
     case kCmdPrintSetup:
     case kCmdStateVariablesEditor:
     case kCmdOpenLimits:
@@ -1153,6 +1160,10 @@ bool CMainFrame::CommandEnabled(int id) {
       state.dynamicRunFlag = FrameRunState().dynamicRun != 0;
       return WorstCaseCommandEnabled(id, state);
     }
+    case kCmdActiveFilters:
+    case kCmdPassiveFilters:
+      return CurrentAnalysis().currentKind < 0 && !ViewHost().PathDelayDialogOpen() &&
+             AutoRunMode() == kAutoRunNone;
     case kCmdOptimize: {
       OptimizeCommandState state;
       const CMDIView* view = GetActiveView();

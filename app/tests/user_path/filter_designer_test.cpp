@@ -1,0 +1,311 @@
+// The filter designers as a user meets them: Design > Active Filters...
+// opens the sheet on the default low-pass (1 kHz pass edge, 2 kHz stop
+// edge, 20 dB: a fourth-order Butterworth in two stages); a typed value out
+// of range keeps the old one, a valid one designs again; a stage gain typed
+// into the implementation page's table moves the rest into the compensating
+// stage; the Bode plot shows the ideal response (-3.01 dB at 1 kHz); OK
+// writes Active.flt and opens the circuit in a new window, whose own AC run
+// matches the design within 0.1 dB in the pass band. Topology and swap
+// menus, a refused design and Defaults; the passive designer offers three
+// responses, and Cancel writes nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "app/tests/user_path/plot_window_find.h"
+#include "app/tests/user_path/popup_menu.h"
+#include "app/tests/user_path/user_path_fixture.h"
+#include "ui/windows/filter_designer.h"
+
+namespace orvx::testing {
+namespace {
+
+class FilterDesignerTest : public PlotWindowFixture {
+ protected:
+  template <class W>
+  static W* Item(QWidget* sheet, int id) {
+    return sheet->findChild<W*>(QString::number(id));
+  }
+  // Types over a box's text and leaves it with Tab, as a user does.
+  static void Type(QWidget* sheet, int id, const char* text) {
+    auto* edit = Item<QLineEdit>(sheet, id);
+    ASSERT_NE(edit, nullptr) << id;
+    sheet->activateWindow();
+    (void)QTest::qWaitForWindowActive(sheet, 1000);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+  }
+  static QString OrderOf(QWidget* sheet, int id) { return Item<QLabel>(sheet, id)->text(); }
+  // A cell of a stage table clicked (its centre, in the list's viewport).
+  static QPoint CellCentre(QTreeWidget* list, int row, int column) {
+    const QRect r = list->visualItemRect(list->topLevelItem(row));
+    int x = 0;
+    for (int c = 0; c < column; ++c) x += list->columnWidth(c);
+    return QPoint(x + list->columnWidth(column) / 2, r.center().y());
+  }
+  static void ClickCell(QTreeWidget* list, int row, int column, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(list->viewport(), button, Qt::NoModifier, CellCentre(list, row, column));
+  }
+  static std::string Cell(QWidget* sheet, int table, int row, int column) {
+    return Item<QTreeWidget>(sheet, table)->topLevelItem(row)->text(column).toStdString();
+  }
+};
+
+TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCircuit) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  QString butterworth, bessel, refused, takenOrder, compensated, shownStages;
+  int stageRows = 0, implementationRows = 0, curvePixels = 0;
+  double gainAt1k = 0;
+  bool stepGreyed = false, circuitShown = false;
+  std::string acCurve;
+  int passbandPoints = 0;
+  double worstDb = 0;
+  std::string macroName;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    SheetDriver driver(
+        {[&](QWidget* sheet) {
+           butterworth = OrderOf(sheet, 16210);
+           bessel = OrderOf(sheet, 16212);
+           stageRows = Item<QTreeWidget>(sheet, kSpecStageTable)->topLevelItemCount();
+           // 250 dB is out of range: the box shows 20 again.
+           Type(sheet, 16243, "250");
+           refused = Item<QLineEdit>(sheet, 16243)->text();
+           // 40 dB at twice the edge needs order 7: four stages.
+           Type(sheet, 16243, "40");
+           takenOrder = OrderOf(sheet, 16210);
+           shownStages = QString::number(Item<QTreeWidget>(sheet, kSpecStageTable)->topLevelItemCount());
+           Type(sheet, 16243, "20");
+           Type(sheet, 16240, "12");  // a pass-band gain of 12 dB
+           return true;
+         },
+         [&](QWidget* sheet) {
+           if (!ChooseTab(sheet, "Implementation")) return false;
+           auto* table = Item<QTreeWidget>(sheet, kActiveStageTable);
+           implementationRows = table->topLevelItemCount();
+           // Stage 1 to 6 dB: the last stage carries what is left of the 12 dB total.
+           ClickCell(table, 0, 2);
+           auto* cell = table->findChild<QLineEdit*>("116");
+           if (!cell) return true;
+           cell->selectAll();
+           QTest::keyClicks(cell, "6");
+           ClickCell(table, 0, 0);  // a read-only cell commits the edit
+           compensated = table->topLevelItem(1)->text(2);
+           return true;
+         },
+         [&](QWidget* sheet) {
+           if (!ChooseTab(sheet, "Options")) return false;
+           // Placed as a circuit, not a macro: nothing goes into the program's library.
+           auto* circuit = Item<QRadioButton>(sheet, 16318);
+           QTest::mouseClick(circuit, Qt::LeftButton, Qt::NoModifier, QPoint(4, circuit->height() / 2));
+           if (!circuit->isChecked()) return true;
+           if (!ChooseTab(sheet, "Specifications")) return false;
+           stepGreyed = !ButtonOf(sheet, "Step Response")->isEnabled();
+           QTest::mouseClick(ButtonOf(sheet, "Bode Plot"), Qt::LeftButton);
+           return true;
+         },
+         [&](QWidget* sheet) {
+           QWidget* plot = user.FindWindow("Bode Plot");
+           if (!plot) return false;
+           user.Pump(100);
+           curvePixels = PixelsOf(plot->findChild<QWidget*>("BodeView"), qRgb(255, 0, 0));
+           if (auto* bode = dynamic_cast<CFltBodePlotDlg*>(plot)) {
+             const IdealResponse& r = bode->Response();
+             std::size_t k = 0;
+             for (std::size_t i = 0; i < r.frequency.size(); ++i)
+               if (std::abs(std::log(r.frequency[i] / 1000)) < std::abs(std::log(r.frequency[k] / 1000))) k = i;
+             // Butterworth of order 4, -3.01 dB at 1 kHz, at the grid point nearest it.
+             if (!r.gain.empty()) gainAt1k = r.gain[k] + 10 * std::log10(1 + std::pow(r.frequency[k] / 1000, 8));
+           }
+           if (auto* sheetObject = dynamic_cast<CFilterSheet*>(sheet)) macroName = sheetObject->options.macroName;
+           return ClickOKLater(sheet);
+         }},
+        "Active Filter Designer");
+    ASSERT_TRUE(user.ChooseMenu("Design", "Active Filters..."));
+    circuitShown = user.WaitUntil([&] { return user.FindWindow("circuit1") != nullptr; });
+    // Saved under a name, the placed circuit's own AC analysis (Run in its
+    // limits) against the design.
+    if (circuitShown) {
+      user.AnswerDialogWithText("", dir_.Path("lowpass.cir"), "Save");
+      EXPECT_TRUE(user.ChooseMenu("File", "Save As"));
+      EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    }
+    QWidget* limits = nullptr;
+    if (circuitShown && user.WaitUntil([&] { return user.FindMenuItem("Analysis", "AC...").enabled; }) &&
+        user.ChooseMenu("Analysis", "AC...") &&
+        user.WaitUntil([&] { return (limits = user.FindWindow("AC Analysis Limits")) != nullptr; }) &&
+        ButtonOf(limits, "Run")) {
+      user.Click(ButtonOf(limits, "Run"), ButtonOf(limits, "Run")->rect().center());
+      PlotWindow w;
+      user.WaitUntil(
+          [&] {
+            w = FindPlotWindow(user);
+            return w.doc && w.doc->recordCount > 0 && user.FindMenuItem("AC", "Run").enabled;
+          },
+          30000);
+      user.Pump(100);
+      if (w.doc && w.doc->recordCount > 0) {
+        const PlotWaveform& c = w.doc->plotRecords[0];
+        acCurve = c.expressionText[1];
+        for (int p = c.firstPoint.empty() ? 1 : c.firstPoint[0]; !c.firstPoint.empty() && p <= c.lastPoint[0]; ++p) {
+          const double f = *w.doc->GetPointValue(nullptr, c.xColumn, p);
+          const double db = *w.doc->GetPointValue(nullptr, c.yColumn, p);
+          if (f > 1000) continue;
+          ++passbandPoints;
+          worstDb = std::max(worstDb, std::abs(db - 12 + 10 * std::log10(1 + std::pow(f / 1000, 8))));
+        }
+      }
+    }
+    for (const std::string& message : user.MessagesSeen()) ADD_FAILURE() << message;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(butterworth, "4");
+  EXPECT_EQ(bessel, "2");
+  EXPECT_EQ(stageRows, 2);
+  EXPECT_EQ(refused, "20");
+  EXPECT_EQ(takenOrder, "7");
+  EXPECT_EQ(shownStages, "4");
+  EXPECT_EQ(implementationRows, 2);
+  EXPECT_NEAR(compensated.toDouble(), 6, 1e-9) << compensated.toStdString();
+  EXPECT_TRUE(stepGreyed);
+  EXPECT_TRUE(circuitShown);
+  // The placed circuit's AC response is the designed one within 0.1 dB in the pass band.
+  EXPECT_GT(passbandPoints, 10) << acCurve;
+  EXPECT_LT(worstDb, 0.1) << acCurve;
+  EXPECT_FALSE(ReadWholeFile(dir_.Path("lowpass.cir")).empty());
+  EXPECT_GT(curvePixels, 100);
+  EXPECT_NEAR(gainAt1k, 12, 0.01);  // the 12 dB pass-band gain, -3.01 dB at 1 kHz below it
+  // OK wrote the design file; the automatic macro name is that of the design.
+  const std::string flt = ReadWholeFile(dir_.Path("Active.flt"));
+  EXPECT_NE(flt.find("Stopband Atten.=20"), std::string::npos) << flt.substr(0, 400);
+  EXPECT_NE(flt.find("Passband Gain=12"), std::string::npos);
+  EXPECT_NE(flt.find("Save As=Circuit"), std::string::npos);
+  EXPECT_NE(macroName.find("L_B_S_1000_2000.MAC"), std::string::npos) << macroName;
+}
+
+TEST_F(FilterDesignerTest, PassiveDesignerOffersThreeResponsesAndCancelWritesNothing) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  bool besselShown = true, inverseShown = true, delayShown = true, gainEnabled = true;
+  QString title;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    SheetDriver driver({[&](QWidget* sheet) {
+                          title = sheet->windowTitle();
+                          besselShown = Item<QRadioButton>(sheet, 16207)->isVisible();
+                          inverseShown = Item<QRadioButton>(sheet, 16209)->isVisible();
+                          delayShown = Item<QRadioButton>(sheet, 16204)->isVisible();
+                          gainEnabled = Item<QLineEdit>(sheet, 16240)->isEnabled();
+                          Type(sheet, 16242, "1500");
+                          QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "Cancel")->click(); });
+                          return true;
+                        }},
+                       "Passive Filter Designer");
+    ASSERT_TRUE(user.ChooseMenu("Design", "Passive Filters..."));
+    user.WaitUntil([&] { return QApplication::activeModalWidget() == nullptr && !title.isEmpty(); });
+    user.Pump(100);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(title, "Passive Filter Designer");
+  EXPECT_FALSE(besselShown);
+  EXPECT_FALSE(inverseShown);
+  EXPECT_FALSE(delayShown);
+  EXPECT_FALSE(gainEnabled);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("Passive.flt")));
+}
+
+TEST_F(FilterDesignerTest, TopologiesSwapsRefusedDesignsAndDefaults) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::vector<std::string> topologies, swapMenu;
+  bool sameChecked = false;
+  std::string q0Before[2], q0After[2], q0Refused, f0After, afterRefusal, mfb[2], defaultTopology, defaultAttenuation;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    SheetDriver driver(
+        {[&](QWidget* sheet) {
+           // Stage 1's Q0 swapped with stage 2's (its F0 goes with it).
+           auto* table = Item<QTreeWidget>(sheet, kSpecStageTable);
+           for (int r = 0; r < 2; ++r) q0Before[r] = Cell(sheet, kSpecStageTable, r, 2);
+           swapMenu = ChooseFromPopupMenu([&] { ClickCell(table, 0, 2, Qt::RightButton); }, "Swap with Stage 2");
+           for (int r = 0; r < 2; ++r) q0After[r] = Cell(sheet, kSpecStageTable, r, 2);
+           f0After = Cell(sheet, kSpecStageTable, 0, 1);
+           // A Q0 of 0 would divide by zero in the stage formulas: the cell keeps its value.
+           ClickCell(table, 1, 2);
+           if (auto* cell = table->findChild<QLineEdit*>("116")) {
+             cell->selectAll();
+             QTest::keyClicks(cell, "0");
+             ClickCell(table, 1, 0);
+           }
+           q0Refused = Cell(sheet, kSpecStageTable, 1, 2);
+           // A pass edge above the stop edge is refused: the page goes back to 1000.
+           user.AnswerDialog("OV11 Error", "OK");
+           Type(sheet, 16242, "3000");
+           afterRefusal = Item<QLineEdit>(sheet, 16242)->text().toStdString();
+           return true;
+         },
+         [&](QWidget* sheet) {
+           if (!ChooseTab(sheet, "Implementation")) return false;
+           auto* table = Item<QTreeWidget>(sheet, kActiveStageTable);
+           // With Same Circuit on, MFB for one stage is MFB for all.
+           sameChecked = Item<QCheckBox>(sheet, 16289)->isChecked();
+           topologies = ChooseFromPopupMenu([&] { ClickCell(table, 1, 1); }, "MFB");
+           for (int r = 0; r < 2; ++r) mfb[r] = Cell(sheet, kActiveStageTable, r, 1);
+           QTest::mouseClick(ButtonOf(sheet, "Defaults"), Qt::LeftButton);
+           defaultTopology = Cell(sheet, kActiveStageTable, 0, 1);
+           return true;
+         },
+         [&](QWidget* sheet) {
+           if (!ChooseTab(sheet, "Specifications")) return false;
+           defaultAttenuation = Item<QLineEdit>(sheet, 16243)->text().toStdString();
+           QTimer::singleShot(0, sheet, [sheet] { ButtonOf(sheet, "Cancel")->click(); });
+           return true;
+         }},
+        "Active Filter Designer");
+    ASSERT_TRUE(user.ChooseMenu("Design", "Active Filters..."));
+    user.WaitUntil([&] { return !defaultAttenuation.empty() && QApplication::activeModalWidget() == nullptr; });
+    EXPECT_TRUE(user.DialogsAnswered());
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(swapMenu, std::vector<std::string>{"Swap with Stage 2"});
+  EXPECT_EQ(q0After[0], q0Before[1]);
+  EXPECT_EQ(q0After[1], q0Before[0]);
+  EXPECT_EQ(f0After, "1000");
+  EXPECT_EQ(q0Refused, q0After[1]);
+  EXPECT_EQ(afterRefusal, "1000");
+  EXPECT_NE(std::find(topologies.begin(), topologies.end(), "Sallen-Key"), topologies.end());
+  EXPECT_TRUE(sameChecked);
+  EXPECT_EQ(mfb[0], "MFB");
+  EXPECT_EQ(mfb[1], "MFB");
+  EXPECT_EQ(defaultTopology, "Sallen-Key");
+  EXPECT_EQ(defaultAttenuation, "20");
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("Active.flt")));
+}
+
+// While an analysis window is up the designers cannot open: both are greyed.
+TEST_F(FilterDesignerTest, DesignersAreGreyedWhileAnAnalysisIsShown) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  bool before = false, during = true, passiveDuring = true;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    before = user.FindMenuItem("Design", "Active Filters...").enabled;
+    PlotWindow w;
+    RunTransientUntil(user, w, [&] { return w.doc != nullptr; });
+    during = user.FindMenuItem("Design", "Active Filters...").enabled;
+    passiveDuring = user.FindMenuItem("Design", "Passive Filters...").enabled;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(before);
+  EXPECT_FALSE(during);
+  EXPECT_FALSE(passiveDuring);
+}
+
+}  // namespace
+}  // namespace orvx::testing

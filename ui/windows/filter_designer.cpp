@@ -1,0 +1,1573 @@
+// The model libraries' headers come before any Qt header.
+// clang-format off
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/spice/model_library_services.h"
+// clang-format on
+
+#include "ui/windows/filter_designer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "catalog/analysis_kinds.h"
+#include "core/errors/result_codes.h"
+#include "core/files/file_search.h"
+#include "core/folders/folders.h"
+#include "core/numbers/evaluate_text.h"
+#include "core/profile/number_format.h"
+#include "core/report/report_message.h"
+#include "core/services/services.h"
+#include "core/resources/resource_texts.h"
+#include "engine/documents/run_lifecycle.h"
+#include "platform/gui/dialog2.h"
+#include "platform/gui/edit2.h"
+#include "platform/gui/painter_dc.h"
+#include "ui/services/autorun/batch_state.h"
+#include "ui/windows/document_window_service.h"
+#include "ui/windows/main_frame.h"
+#include "ui/windows/pref_combinations_page.h"
+
+namespace orvx {
+namespace {
+
+constexpr int kOpAmpModelKind = 6;
+constexpr ColorValue kBlack = 0x000000, kWhite = 0xFFFFFF, kYellow = 0x00FFFF, kGrey = 0xC0C0C0;
+
+CFilterSheet* g_openDesigner = nullptr;
+// One position for both sheets while the program runs.
+PointI g_sheetPosition{-1, -1};
+int g_sheetPage = 0;
+// The page's re-entrancy guards: a redesign in progress, a handler's step.
+bool g_redesigning = false;
+bool g_handling = false;
+
+std::string Res(int id) {
+  char text[256];
+  LoadResString(text, sizeof text, id);
+  return text;
+}
+
+std::string G16(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.16g", value);
+  return text;
+}
+
+int UnitsX(const QWidget* w, int units) { return units * QFontMetrics(w->font()).averageCharWidth() / 4; }
+int UnitsY(const QWidget* w, int units) { return units * QFontMetrics(w->font()).height() / 8; }
+
+template <class W>
+W* Place(QWidget* page, W* w, int id, int x, int y, int width, int height) {
+  if (id) w->setObjectName(QString::number(id));
+  w->setGeometry(UnitsX(page, x), UnitsY(page, y), UnitsX(page, width), UnitsY(page, height));
+  return w;
+}
+
+// Response radio and order text ids by response code.
+constexpr int kResponseRadio[5] = {16205, 16206, 16208, 16207, 16209};
+constexpr int kOrderText[5] = {16210, 16211, 16213, 16212, 16214};
+const char* const kResponseNames[5] = {"Butterworth", "Chebyshev", "Elliptic", "Bessel", "Inverse Chebyshev"};
+const char* const kTypeNames[5] = {"Low Pass", "High Pass", "Band Pass", "Notch", "Delay"};
+constexpr int kRippleBoxes[6] = {16241, 16271, 16252, 16262, 16222, 16232};
+constexpr int kGainBoxes[6] = {16240, 16270, 16251, 16261, 16220, 16230};
+
+struct FieldGroup {
+  int first;  // the group's key: its first box
+  std::vector<std::pair<int, const char*>> boxes;
+};
+const std::vector<FieldGroup>& FieldGroups() {
+  static const std::vector<FieldGroup> groups = {
+      {16240,
+       {{16240, "Passband Gain (dB)"},
+        {16241, "Passband Ripple (dB)"},
+        {16242, "Passband Frequency (Hz)"},
+        {16243, "Stopband Attenuation (dB)"},
+        {16244, "Stopband Frequency (Hz)"}}},
+      {16270,
+       {{16270, "Passband Gain (dB)"},
+        {16271, "Passband Ripple (dB)"},
+        {16272, "Passband Frequency (Hz)"},
+        {16273, "Stopband Attenuation (dB)"},
+        {16274, "Stopband Frequency (Hz)"}}},
+      {16250,
+       {{16250, "Center Frequency (Hz)"},
+        {16251, "Passband Gain (dB)"},
+        {16252, "Passband Ripple (dB)"},
+        {16253, "Passband Width (Hz)"},
+        {16254, "Stopband Attenuation (dB)"},
+        {16255, "Stopband Width (Hz)"}}},
+      {16260,
+       {{16260, "Center Frequency (Hz)"},
+        {16261, "Passband Gain (dB)"},
+        {16262, "Passband Ripple (dB)"},
+        {16263, "Passband Width (Hz)"},
+        {16264, "Stopband Attenuation (dB)"},
+        {16265, "Stopband Width (Hz)"}}},
+      {16220,
+       {{16220, "Gain (dB)"},
+        {16221, "Cutoff Frequency (Hz)"},
+        {16222, "Ripple (dB)"},
+        {16223, "Order"},
+        {16224, "Steepness Factor"}}},
+      {16230,
+       {{16230, "Gain (dB)"},
+        {16231, "Center Frequency (Hz)"},
+        {16232, "Ripple (dB)"},
+        {16233, "Order"},
+        {16234, "Q"},
+        {16235, "Steepness Factor"}}},
+      {16280, {{16280, "Gain (dB)"}, {16281, "Order"}, {16282, "Delay (sec)"}, {16283, "Steepness Factor"}}},
+  };
+  return groups;
+}
+
+// The steepness box of each mode-2 group.
+int SteepnessBox(int group) { return group == 16220 ? 16224 : group == 16230 ? 16235 : 16283; }
+
+}  // namespace
+
+int FilterSheetButtonWidth(int sheetWidth, int margin, int gap) {
+  return (sheetWidth - 2 * margin - 6 * gap + 6) / 7;
+}
+
+CFilterSheet* OpenFilterDesigner() { return g_openDesigner; }
+
+// ---------------------------------------------------------------------------
+// Stage table
+
+CStageListCtrl::CStageListCtrl(CFilterSheet* owner, QWidget* parent) : CEditListCtrl(parent), sheet(owner) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+StageColumn CStageListCtrl::ColumnMeaning(int column) const {
+  if (column < 0) return StageColumn::kNone;
+  if (column == topologyColumn) return StageColumn::kTopology;
+  if (column == gainColumn) return StageColumn::kGain;
+  if (column == f0Column) return StageColumn::kF0;
+  if (column == q0Column) return StageColumn::kQ0;
+  if (column == fnColumn) return StageColumn::kFN;
+  return StageColumn::kNone;
+}
+
+void CStageListCtrl::FillStageRow(int row) {
+  if (row < 0 || row >= kFilterSlots) return;
+  bool odd = false, lh = false;
+  sheet->GetStageCount(&odd, &lh);
+  const bool last = row == RowCount() - 1;
+  if (f0Column >= 0) SetCellTextAt(f0Column, row, G16(sheet->F0[row]));
+  if (q0Column >= 0) SetCellTextAt(q0Column, row, odd && lh && last ? "." : G16(sheet->Q0[row]));
+  if (fnColumn >= 0)
+    SetCellTextAt(fnColumn, row, (last && odd) || sheet->FN[row] == 0 ? "." : G16(sheet->FN[row]));
+}
+
+bool CStageListCtrl::IsCellEditable(int column, int row) const {
+  if (ColumnKind(column) == kReadOnly) return false;
+  const StageColumn meaning = ColumnMeaning(column);
+  if (meaning == StageColumn::kNone) return true;
+  return StageCellEditable(*sheet, meaning, row, RowCount());
+}
+
+void CStageListCtrl::EndLabelEdit() {
+  if (!Editing()) return;
+  Editor()->hide();
+  if (!Editor()->isModified()) return;
+  const int column = ClickedColumn(), row = ClickedRow();
+  std::string error;
+  double d = EvaluateTextWithResult(Editor()->text().toStdString().c_str(), &error, nullptr, 0);
+  const StageColumn meaning = ColumnMeaning(column);
+  // A text that does not evaluate, or an F0 or Q0 that is not positive (the
+  // stage formulas divide by them), keeps the stage's value.
+  const bool positive = meaning == StageColumn::kF0 || meaning == StageColumn::kQ0;
+  if (!error.empty() || !std::isfinite(d) || (positive && d <= 0) || (meaning == StageColumn::kFN && d < 0)) {
+    if (meaning == StageColumn::kGain && row >= 0 && row + 1 < kFilterSlots)
+      SetCellTextAt(column, row, G16(GainDb(sheet->Gain[row + 1])));
+    else
+      FillStageRow(row);
+    return;
+  }
+  if (meaning == StageColumn::kGain && RowCount() == 1) d = GainDb(sheet->spec.linearGain);
+  SetCellTextAt(column, row, G16(d));
+  if (row >= 0 && row < kFilterSlots) {
+    if (meaning == StageColumn::kF0) sheet->F0[row] = d;
+    if (meaning == StageColumn::kQ0) sheet->Q0[row] = d;
+    if (meaning == StageColumn::kFN) sheet->FN[row] = d;
+  }
+  sheet->stageEdited = 1;
+  if (meaning == StageColumn::kGain) {
+    double shown = d;
+    const int compensating = EditStageGain(*sheet, row, d, RowCount(), &shown);
+    if (compensating >= 0) SetCellTextAt(column, compensating, G16(GainDb(sheet->Gain[compensating + 1])));
+  }
+  sheet->specPage->Redesign(true);
+}
+
+void CStageListCtrl::OnCellAction(QPoint point) {
+  if (sheet->activePage) sheet->activePage->ShowTopologyMenu(viewport()->mapTo(this, point));
+}
+
+void CStageListCtrl::OnRightButtonDown(QPoint point) {
+  CEditListCtrl::OnRightButtonDown(point);
+  int row = -1, column = -1;
+  if (!ListCtrlSubItemHitTest(this, point, &row, &column)) return;
+  const StageColumn meaning = ColumnMeaning(column);
+  if (meaning != StageColumn::kF0 && meaning != StageColumn::kQ0 && meaning != StageColumn::kFN) return;
+  if (!IsCellEditable(column, row)) return;
+  swapColumn_ = column;
+  swapRow_ = row;
+  QMenu menu(this);
+  int items = 0;
+  for (int i = 0; i < RowCount() && i + kSwapMenuFirst <= 251; ++i) {
+    if (i == row || !IsCellEditable(column, i)) continue;
+    char text[64];
+    std::snprintf(text, sizeof text, "Swap with Stage %d", i + 1);
+    QAction* action = menu.addAction(text);
+    action->setData(kSwapMenuFirst + i);
+    ++items;
+  }
+  if (!items) return;
+  if (QAction* chosen = menu.exec(viewport()->mapToGlobal(point))) OnSwapCommand(chosen->data().toInt());
+}
+
+void CStageListCtrl::OnSwapCommand(int id) {
+  const int other = id - kSwapMenuFirst;
+  if (swapRow_ < 0 || other < 0 || other >= RowCount()) return;
+  const StageColumn meaning = ColumnMeaning(swapColumn_);
+  SwapStages(*sheet, meaning, swapRow_, other);
+  FillStageRow(swapRow_);
+  FillStageRow(other);
+  swapColumn_ = swapRow_ = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Specification page
+
+CFilterSpecPage::CFilterSpecPage(CFilterSheet* owner)
+    : CPropertyPage2(kFilterSpecPageTemplate, "Specifications"), sheet(owner) {
+  auto* types = Place(this, new QGroupBox("Filter Type", this), 0, 4, 4, 84, 78);
+  for (int t = 0; t < 5; ++t) {
+    auto* radio = Place(this, new QRadioButton(kTypeNames[t], types), 16200 + t, 6, 12 + 12 * t, 72, 10);
+    radios_[16200 + t] = radio;
+    connect(radio, &QRadioButton::clicked, this, [this, t] { OnTypeClicked(t); });
+  }
+  auto* modes = Place(this, new QGroupBox("Design By", this), 0, 4, 86, 84, 38);
+  const char* modeNames[2] = {"Specifications", "Order"};
+  for (int m = 0; m < 2; ++m) {
+    auto* radio = Place(this, new QRadioButton(modeNames[m], modes), 16292 + m, 6, 12 + 12 * m, 72, 10);
+    radios_[16292 + m] = radio;
+    connect(radio, &QRadioButton::clicked, this, [this, m] { OnModeClicked(m + 1); });
+  }
+  auto* responses = Place(this, new QGroupBox("Response", this), 0, 92, 4, 140, 78);
+  for (int code = 0; code < 5; ++code) {
+    auto* radio = Place(this, new QRadioButton(kResponseNames[code], responses), kResponseRadio[code], 6,
+                        12 + 12 * code, 106, 10);
+    radios_[kResponseRadio[code]] = radio;
+    connect(radio, &QRadioButton::clicked, this, [this] { OnResponseClicked(); });
+    orders_[code] = Place(this, new QLabel(responses), kOrderText[code], 114, 12 + 12 * code, 22, 10);
+  }
+  sketch_ = Place(this, new QLabel(this), 16199, 92, 86, 140, 64);
+  sketch_->setFrameShape(QFrame::NoFrame);
+  for (const FieldGroup& group : FieldGroups()) {
+    int y = 8;
+    auto& widgets = groups_[group.first];
+    for (const auto& [id, text] : group.boxes) {
+      auto* label = Place(this, new QLabel(text, this), 0, 240, y + 2, 120, 10);
+      auto* edit = Place(this, new CPageEdit(this), id, 362, y, 96, 12);
+      edits_[id] = edit;
+      connect(edit, &QLineEdit::editingFinished, this, [this, id] { OnFieldFinished(id); });
+      widgets.push_back(label);
+      widgets.push_back(edit);
+      y += 16;
+    }
+  }
+  stages = Place(this, new CStageListCtrl(sheet, this), kSpecStageTable, 4, 156, 456, 96);
+  stages->f0Column = 1;
+  stages->q0Column = 2;
+  stages->fnColumn = 3;
+  setMinimumSize(UnitsX(this, 530), UnitsY(this, 256));
+}
+
+QLineEdit* CFilterSpecPage::Edit(int id) const {
+  auto it = edits_.find(id);
+  return it == edits_.end() ? nullptr : it->second;
+}
+QRadioButton* CFilterSpecPage::Radio(int id) const {
+  auto it = radios_.find(id);
+  return it == radios_.end() ? nullptr : it->second;
+}
+QLabel* CFilterSpecPage::OrderText(int response) const {
+  auto it = orders_.find(response);
+  return it == orders_.end() ? nullptr : it->second;
+}
+
+int CFilterSpecPage::CheckedResponse() const {
+  for (int code = 0; code < 5; ++code)
+    if (Radio(kResponseRadio[code])->isChecked()) return code;
+  return 4;
+}
+
+bool CFilterSpecPage::OnInitDialog() {
+  const QFontMetrics metrics(stages->font());
+  const int first = metrics.horizontalAdvance(QString::fromStdString(Res(16093))) + 12;
+  const int rest = (stages->width() - first - 16) / 3;
+  stages->AddColumn(Res(16093), first, CEditListCtrl::kReadOnly);
+  for (const char* heading : {"F0", "Q0", "FN"}) stages->AddColumn(heading, rest, CEditListCtrl::kEditable);
+  // The delay design's order is fixed on the page.
+  Edit(16281)->setText("2");
+  Edit(16281)->setEnabled(false);
+  SelectTypeAndResponse();
+  ShowSpecification();
+  UpdateControlStates();
+  BuildAutoMacroName();
+  Redesign(true);
+  DrawTemplate();
+  return true;
+}
+
+void CFilterSpecPage::showEvent(QShowEvent* event) {
+  CPropertyPage2::showEvent(event);
+  if (Initialised()) Redesign(true);
+}
+
+void CFilterSpecPage::OnOK() {
+  setFocus();
+  ReadSpecification();
+  BuildAutoMacroName();
+  sheet->ClosePlotDialogs();
+  sheet->ClosePreviewCircuit();
+}
+
+void CFilterSpecPage::OnCancel() { sheet->ClosePlotDialogs(); }
+
+void CFilterSpecPage::ReadSpecification() {
+  FilterSpec& s = sheet->spec;
+  int type = 4;
+  for (int t = 0; t < 4; ++t)
+    if (Radio(16200 + t)->isChecked()) type = t;
+  s.filterType = type;
+  std::snprintf(s.typeLabel, sizeof s.typeLabel, "%s", Radio(16200 + type)->text().toStdString().c_str());
+  s.response = CheckedResponse();
+  std::snprintf(s.responseLabel, sizeof s.responseLabel, "%s",
+                Radio(kResponseRadio[s.response])->text().toStdString().c_str());
+  s.mode[type] = Radio(16292)->isChecked() ? 1 : 2;
+  CThread* context = nullptr;
+  for (const SpecField& field : SpecFields()) {
+    QLineEdit* edit = Edit(field.id);
+    // Under Butterworth a ripple box shows the half-power point, not the value.
+    if (field.ripple && s.response == kButterworth) continue;
+    std::string shown;
+    ReadSpecField(field, edit->text().toStdString(), s, context, &shown);
+    edit->setText(QString::fromStdString(shown));
+    edit->setModified(false);
+  }
+}
+
+void CFilterSpecPage::ShowSpecification() {
+  const FilterSpec& s = sheet->spec;
+  for (const SpecField& field : SpecFields()) {
+    if (field.id >= 16280 && !sheet->IsActiveSheet()) continue;
+    Edit(field.id)->setText(QString::fromStdString(SpecFieldText(field, s)));
+    Edit(field.id)->setModified(false);
+  }
+  for (int id : kGainBoxes) Edit(id)->setEnabled(sheet->IsActiveSheet());
+}
+
+void CFilterSpecPage::SelectTypeAndResponse() {
+  FilterSpec& s = sheet->spec;
+  const int type = s.filterType >= 0 && s.filterType <= 4 ? s.filterType : 0;
+  Radio(16200 + type)->setChecked(true);
+  std::snprintf(sheet->typeLabel, sizeof sheet->typeLabel, "%s", Radio(16200 + type)->text().toStdString().c_str());
+  const int response = s.response >= 0 && s.response <= 4 ? s.response : 0;
+  Radio(kResponseRadio[response])->setChecked(true);
+  if (!sheet->IsActiveSheet())
+    for (int id : {16207, 16209, 16204}) Radio(id)->setVisible(false);
+  if (!sheet->IsActiveSheet())
+    for (int code : {3, 4}) OrderText(code)->setVisible(false);
+  if (s.mode[type] != 1 && s.mode[type] != 2) s.mode[type] = 1;
+  Radio(s.mode[type] == 1 ? 16292 : 16293)->setChecked(true);
+}
+
+void CFilterSpecPage::UpdateControlStates() {
+  FilterSpec& s = sheet->spec;
+  const bool shown = isVisible();
+  if (shown) setUpdatesEnabled(false);
+  int type = 4;
+  for (int t = 0; t < 4; ++t)
+    if (Radio(16200 + t)->isChecked()) type = t;
+  int& mode = s.mode[type];
+  if (type == kDelay) mode = 2;
+  if (mode != 1 && mode != 2) mode = 1;
+  Radio(mode == 1 ? 16292 : 16293)->setChecked(true);
+  int visible = 0;
+  if (mode == 1)
+    visible = type == kLowPass ? 16240 : type == kHighPass ? 16270 : type == kBandPass ? 16250 : 16260;
+  else
+    visible = type == kBandPass || type == kNotch ? 16230 : type == kDelay ? 16280 : 16220;
+  if (type == kDelay) {
+    Radio(16293)->setChecked(true);
+    if (Radio(16208)->isChecked() || Radio(16209)->isChecked()) Radio(16205)->setChecked(true);
+  } else if (Radio(16207)->isChecked()) {
+    Radio(16205)->setChecked(true);
+  }
+  Radio(16207)->setEnabled(type == kDelay && sheet->IsActiveSheet());
+  for (auto& [first, widgets] : groups_)
+    for (QWidget* w : widgets) w->setVisible(first == visible);
+  if (mode == 2) {
+    const bool steep = Radio(16208)->isChecked();
+    const int box = SteepnessBox(visible);
+    auto& widgets = groups_[visible];
+    for (std::size_t k = 0; k + 1 < widgets.size(); k += 2)
+      if (widgets[k + 1] == Edit(box)) widgets[k]->setVisible(steep), widgets[k + 1]->setVisible(steep);
+  }
+  Radio(16292)->setEnabled(type != kDelay);
+  Radio(16208)->setEnabled(type != kDelay);
+  Radio(16209)->setEnabled(sheet->IsActiveSheet() && type != kDelay);
+  const bool butterworth = Radio(16205)->isChecked();
+  const bool inverse = Radio(16209)->isChecked();
+  for (int id : kRippleBoxes) Edit(id)->setEnabled(!butterworth && !(mode == 2 && inverse));
+  if (shown) {
+    setUpdatesEnabled(true);
+    update();
+  }
+}
+
+void CFilterSpecPage::ShowOrders() {
+  CFilter& f = *sheet;
+  const int stored = f.spec.response;
+  // The order runs try other responses: what the current design holds comes back after.
+  const FilterSpec accepted = f.acceptedSpec;
+  const FilterOptions options = f.options;
+  double f0[kFilterSlots], q0[kFilterSlots], fn[kFilterSlots], gain[kFilterSlots];
+  std::memcpy(f0, f.F0, sizeof f0);
+  std::memcpy(q0, f.Q0, sizeof q0);
+  std::memcpy(fn, f.FN, sizeof fn);
+  std::memcpy(gain, f.Gain, sizeof gain);
+  const int setArrays = f.setArrays;
+  f.options.viewCircuit = f.options.plotOpen = 0;
+  f.quiet = 1;
+  f.setArrays = 1;
+  for (int code = 0; code < sheet->responseCount; ++code) {
+    if (code == kBessel) {
+      OrderText(code)->setText("2");
+      continue;
+    }
+    f.spec.response = code;
+    f.ProcessFilter2(0);
+    OrderText(code)->setText(QString::number(f.order));
+  }
+  f.quiet = 0;
+  f.setArrays = setArrays;
+  f.spec.response = stored;
+  f.acceptedSpec = accepted;
+  f.options = options;
+  std::memcpy(f.F0, f0, sizeof f0);
+  std::memcpy(f.Q0, q0, sizeof q0);
+  std::memcpy(f.FN, fn, sizeof fn);
+  std::memcpy(f.Gain, gain, sizeof gain);
+}
+
+void CFilterSpecPage::ValidateDesign() {
+  CFilter& f = *sheet;
+  f.previewMode = f.options.viewCircuit != 0;
+  f.options.plotOpen = sheet->PlotsOpen() ? 1 : 0;
+  if (sheet->RunDesign(false) != 0) {
+    f.spec = f.acceptedSpec;
+    ShowSpecification();
+    SelectTypeAndResponse();
+    ShowOrders();
+    UpdateControlStates();
+    f.setArrays = 1;
+    sheet->RunDesign(false);
+  }
+  f.previewMode = false;
+  f.options.plotOpen = 0;
+}
+
+void CFilterSpecPage::Redesign(bool withPlots) {
+  if (g_redesigning) return;
+  g_redesigning = true;
+  const CurrentAnalysisState saved = CurrentAnalysis();
+  ReadSpecification();
+  ShowOrders();
+  ValidateDesign();
+  if (withPlots && (sheet->setArrays || sheet->stageEdited)) sheet->RefreshPlots();
+  // The next runs keep the stage values the table shows (and its edits).
+  sheet->setArrays = 0;
+  sheet->stageEdited = 0;
+  FillStages();
+  CurrentAnalysis() = saved;
+  g_redesigning = false;
+}
+
+void CFilterSpecPage::FillStages() {
+  bool odd = false, lh = false;
+  const int count = std::min(sheet->GetStageCount(&odd, &lh), kFilterSlots - 1);
+  QTreeWidgetItem* top = stages->itemAt(QPoint(2, 2));
+  const int firstVisible = top ? stages->indexOfTopLevelItem(top) : 0;
+  stages->DeleteAllItems();
+  if (odd && lh && count > 0) sheet->Gain[count] = 1;
+  for (int i = 0; i < count; ++i) {
+    stages->SetCellText(0, i, std::to_string(i + 1));
+    stages->FillStageRow(i);
+  }
+  if (firstVisible > 0 && firstVisible < count)
+    stages->scrollToItem(stages->topLevelItem(firstVisible), QAbstractItemView::PositionAtTop);
+}
+
+void CFilterSpecPage::ChangeAndRedesign() {
+  if (g_handling) return;
+  g_handling = true;
+  sheet->setArrays = 1;
+  UpdateControlStates();
+  Redesign(true);
+  g_handling = false;
+}
+
+void CFilterSpecPage::OnTypeClicked(int type) {
+  if (g_redesigning) return;
+  FilterSpec& s = sheet->spec;
+  if (type != s.filterType) {
+    s.filterType = type;
+    std::snprintf(sheet->typeLabel, sizeof sheet->typeLabel, "%s", Radio(16200 + type)->text().toStdString().c_str());
+    if (type == kDelay) {
+      Radio(16293)->setChecked(true);
+      s.mode[kDelay] = 2;
+    } else {
+      Radio(s.mode[type] == 2 ? 16293 : 16292)->setChecked(true);
+    }
+    ChangeAndRedesign();
+  }
+  BuildAutoMacroName();
+  DrawTemplate();
+}
+
+void CFilterSpecPage::OnModeClicked(int mode) {
+  if (g_redesigning) return;
+  sheet->spec.mode[std::clamp(sheet->spec.filterType, 0, 4)] = mode;
+  ChangeAndRedesign();
+  BuildAutoMacroName();
+  DrawTemplate();
+}
+
+void CFilterSpecPage::OnResponseClicked() {
+  if (g_redesigning) return;
+  FilterSpec& s = sheet->spec;
+  if (CheckedResponse() == s.response) return;
+  if (s.response == kButterworth) {
+    const double ripples[6] = {s.lowPass.ripple, s.highPass.ripple, s.bandPass.ripple,
+                               s.notch.ripple,   s.lhRipple,        s.bnRipple};
+    for (int k = 0; k < 6; ++k) Edit(kRippleBoxes[k])->setText(QString::fromStdString(G16(ripples[k])));
+  }
+  ChangeAndRedesign();
+  BuildAutoMacroName();
+}
+
+void CFilterSpecPage::OnFieldFinished(int id) {
+  if (g_redesigning) return;
+  QLineEdit* edit = Edit(id);
+  if (!edit || !edit->isModified()) return;
+  ChangeAndRedesign();
+  BuildAutoMacroName();
+  if (auto* next = qobject_cast<QLineEdit*>(QApplication::focusWidget()); next && next != edit) next->selectAll();
+}
+
+void CFilterSpecPage::BuildAutoMacroName() {
+  const FilterSpec& s = sheet->spec;
+  const int type = std::clamp(s.filterType, 0, 4);
+  int first = 0, second = 0;
+  AutoMacroBoxes(type, s.mode[type], &first, &second);
+  std::string circuit;
+  if (sheet->IsActiveSheet())
+    circuit = ActiveCircuitLetter(*sheet, std::max(1, sheet->GetStageCount()));
+  else
+    circuit = s.ladderForm == 0 ? "S" : "D";
+  std::string name = AutoMacroBaseName(type, s.response, circuit, Edit(first)->text().toStdString(),
+                                       Edit(second)->text().toStdString());
+  SetFileExtension(name, "MAC");
+  PathInKindFolder(name, 1);
+  if (sheet->options.autoMacroName) sheet->options.macroName = name.substr(0, 260);
+}
+
+void CFilterSpecPage::DrawTemplate() {
+  const int width = std::max(8, sketch_->width()), height = std::max(8, sketch_->height());
+  QImage image(width, height, QImage::Format_RGB32);
+  QPainter painter(&image);
+  CPainterDC dc(&painter);
+  const QColor face = palette().color(QPalette::Button);
+  const int type = std::clamp(sheet->spec.filterType, 0, 4);
+  DrawFilterTemplate(dc, type, type == kDelay || Radio(16293)->isChecked(), width, height,
+                     static_cast<ColorValue>(face.red() | face.green() << 8 | face.blue() << 16));
+  painter.end();
+  sketch_->setPixmap(QPixmap::fromImage(image));
+}
+
+void DrawFilterTemplate(CDC& dc, int type, bool blank, int width, int height, ColorValue face) {
+  if (blank) {
+    dc.FillRect({0, 0, width, height}, face);
+    return;
+  }
+  dc.FillRect({0, 0, width, height}, kGrey);
+  dc.Draw3dRect({0, 0, width, height}, kWhite, 0x808080);
+  const RectI frame{4, 4, width - 4, height * 3 / 4};
+  dc.FillRect(frame, kBlack);
+  const int L = frame.left + 1, T = frame.top + 1, R = frame.right - 1, B = frame.bottom - 1;
+  dc.FillRect({L, T, R, B}, kWhite);
+  std::vector<int> xs, ys;
+  std::vector<std::pair<int, int>> vertices;
+  if (type == kLowPass || type == kHighPass) {
+    xs = {L, L + (R - L) / 3, L + 2 * (R - L) / 3, R - 1};
+    ys = {T + (B - T) / 8, T + 3 * (B - T) / 8, T + 6 * (B - T) / 8, B - 1};
+    vertices = type == kLowPass
+                   ? std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {2, 2}, {3, 2}, {3, 3}, {1, 3}, {1, 1}, {0, 1}}
+                   : std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {1, 0}, {3, 0}, {3, 1}, {2, 1}, {2, 3}, {0, 3}};
+  } else {
+    xs = {L, L + 2 * (R - L) / 8, L + 3 * (R - L) / 8, L + 5 * (R - L) / 8, L + 6 * (R - L) / 8, R - 1};
+    ys = {T + (B - T) / 5, T + 2 * (B - T) / 5, T + 4 * (B - T) / 5, B - 1};
+    vertices = type == kBandPass ? std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {1, 0}, {4, 0}, {4, 2}, {5, 2},
+                                                                    {5, 3}, {3, 3}, {3, 1}, {2, 1}, {2, 3}, {0, 3}}
+                                 : std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {2, 2}, {3, 2}, {3, 0}, {5, 0},
+                                                                    {5, 1}, {4, 1}, {4, 3}, {1, 3}, {1, 1}, {0, 1}};
+  }
+  std::vector<PointI> polygon;
+  for (auto [i, j] : vertices) polygon.push_back({xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(j)]});
+  PenSpec pen;
+  pen.colour = kBlack;
+  dc.SelectPen(pen);
+  BrushSpec brush;
+  brush.colour = kYellow;
+  dc.SelectBrush(brush);
+  dc.Polygon(polygon.data(), static_cast<int>(polygon.size()));
+  // The band edges, dotted down to the labels.
+  PenSpec dotted;
+  dotted.dash = kPenDot;
+  dotted.colour = kBlack;
+  dc.SelectPen(dotted);
+  LogFont font;
+  font.lfHeight = -11;
+  std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Arial");
+  dc.SelectFont(font);
+  dc.SetBkMode(kBkTransparent);
+  dc.SetTextColor(kBlack);
+  const int labelY = height * 3 / 4 + 2;
+  auto edge = [&](int x, const char* sub) {
+    dc.MoveTo(x, B);
+    dc.LineTo(x, labelY);
+    dc.TextOut(x - 4, labelY, "F");
+    dc.TextOut(x + 2, labelY + 4, sub);
+  };
+  dc.SelectPen(pen);
+  if (type == kLowPass || type == kHighPass) {
+    const bool low = type == kLowPass;
+    edge(xs[low ? 1 : 2], "c");
+    edge(xs[low ? 2 : 1], "s");
+    dc.TextOut(xs[low ? 0 : 3] + (low ? 4 : -14), ys[0] + 1, "R");
+    dc.TextOut(xs[low ? 3 : 0] + (low ? -14 : 4), ys[2] - 12, "A");
+  } else {
+    edge((xs[2] + xs[3]) / 2, "c");
+    dc.TextOut((xs[2] + xs[3]) / 2 - 8, ys[1] + 2, "PB");
+    dc.TextOut((xs[1] + xs[4]) / 2 - 8, ys[2] + 2, "SB");
+    dc.TextOut(xs[0] + 4, ys[0] + 1, "R");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Implementation pages
+
+CFilterCircuitPage::CFilterCircuitPage(CFilterSheet* owner, int templateId, const std::string& caption)
+    : CPropertyPage2(templateId, caption), sheet(owner) {}
+
+QLineEdit* CFilterCircuitPage::Edit(int id) const {
+  auto it = edits_.find(id);
+  return it == edits_.end() ? nullptr : it->second;
+}
+QRadioButton* CFilterCircuitPage::Radio(int id) const {
+  auto it = radios_.find(id);
+  return it == radios_.end() ? nullptr : it->second;
+}
+
+void CFilterCircuitPage::CreateCommonControls(int top) {
+  Place(this, new QLabel("Impedance Scale Factor", this), 0, 4, top + 2, 100, 10);
+  auto* scale = Place(this, new CPageEdit(this), 16290, 106, top, 60, 12);
+  edits_[16290] = scale;
+  connect(scale, &QLineEdit::editingFinished, this, [this, scale] {
+    if (scale->isModified()) ChangeAndRedesign();
+  });
+  const char* methods[3] = {"Exact", "Combinations", "Single Part"};
+  const struct {
+    int first;
+    const char* title;
+    int x;
+  } groups[2] = {{16460, "Resistors", 4}, {16463, "Capacitors", 88}};
+  for (const auto& g : groups) {
+    auto* box = Place(this, new QGroupBox(g.title, this), 0, g.x, top + 18, 80, 50);
+    for (int k = 0; k < 3; ++k) {
+      auto* radio = Place(this, new QRadioButton(methods[k], box), g.first + k, 6, 12 + 12 * k, 70, 10);
+      radios_[g.first + k] = radio;
+      connect(radio, &QRadioButton::clicked, this, [this] { ChangeAndRedesign(); });
+    }
+  }
+  auto* values = Place(this, new QPushButton("Standard Values...", this), 16469, 260, top + 18, 80, 14);
+  connect(values, &QPushButton::clicked, this, [this] {
+    OpenPreferences(this, true);
+    ReadCircuitPage();
+    if (sheet->options.viewCircuit) sheet->specPage->Redesign(true);
+  });
+}
+
+void CFilterCircuitPage::ChangeAndRedesign() {
+  ReadCircuitPage();
+  if (sheet->options.viewCircuit) sheet->specPage->Redesign(true);
+}
+
+namespace {
+int CheckedOf(const CFilterCircuitPage& page, int first) {
+  for (int k = 0; k < 3; ++k)
+    if (page.Radio(first + k)->isChecked()) return k;
+  return 0;
+}
+// A scale or resistance that is not a positive number keeps the old value:
+// every capacitor would be divided by it.
+void ReadPositive(QLineEdit* edit, double* value) {
+  std::string error;
+  const double v = EvaluateTextWithResult(edit->text().toStdString().c_str(), &error, nullptr, 0);
+  if (error.empty() && std::isfinite(v) && v > 0) *value = v;
+  edit->setText(QString::fromStdString(G16(*value)));
+  edit->setModified(false);
+}
+}  // namespace
+
+void CFilterCircuitPage::ReadCircuitPage() {
+  FilterSpec& s = sheet->spec;
+  ReadPositive(Edit(16290), &s.impedanceScale);
+  s.fitting[0].method = CheckedOf(*this, 16460);
+  s.fitting[2].method = CheckedOf(*this, 16463);
+}
+
+void CFilterCircuitPage::FillCircuitPage() {
+  const FilterSpec& s = sheet->spec;
+  Edit(16290)->setText(QString::fromStdString(G16(s.impedanceScale)));
+  Radio(16460 + std::clamp(s.fitting[0].method, 0, 2))->setChecked(true);
+  Radio(16463 + std::clamp(s.fitting[2].method, 0, 2))->setChecked(true);
+}
+
+CActiveCircuitPage::CActiveCircuitPage(CFilterSheet* owner)
+    : CFilterCircuitPage(owner, kActiveCircuitPageTemplate, "Implementation") {
+  typeLabel_ = Place(this, new QLabel(this), 16454, 4, 4, 200, 10);
+  stages = Place(this, new CStageListCtrl(sheet, this), kActiveStageTable, 4, 16, 456, 110);
+  stages->topologyColumn = 1;
+  stages->gainColumn = 2;
+  stages->f0Column = 3;
+  stages->q0Column = 4;
+  stages->fnColumn = 5;
+  sameCircuit = Place(this, new QCheckBox("Same Circuit", this), 16289, 4, 130, 80, 10);
+  connect(sameCircuit, &QCheckBox::clicked, this, [this] {
+    if (sameCircuit->isChecked()) {
+      const int first = sheet->GetStageTopology(1);
+      for (int s = 2; s <= stages->RowCount(); ++s) SetStageTopology(s, first);
+    }
+    UpdateGainAdjustState();
+    ChangeAndRedesign();
+  });
+  Place(this, new QLabel("Opamp Model", this), 0, 96, 132, 56, 10);
+  auto* model = Place(this, new QComboBox(this), 16291, 154, 130, 100, 12);
+  model->setEditable(true);
+  model->lineEdit()->setMaxLength(49);
+  combos_[16291] = model;
+  connect(model, &QComboBox::activated, this, [this] { ChangeAndRedesign(); });
+  connect(model->lineEdit(), &QLineEdit::editingFinished, this, [this] { ChangeAndRedesign(); });
+  const struct {
+    int id;
+    const char* label;
+    int x;
+  } cells[3] = {{16294, "Odd LP", 264}, {16295, "Odd HP", 264}, {16296, "Gain Adjust", 264}};
+  int y = 130;
+  for (const auto& c : cells) {
+    Place(this, new QLabel(c.label, this), 0, c.x, y + 2, 52, 10);
+    auto* box = Place(this, new QComboBox(this), c.id, c.x + 54, y, 60, 12);
+    combos_[c.id] = box;
+    connect(box, &QComboBox::activated, this, [this] { ChangeAndRedesign(); });
+    y += 16;
+  }
+  CreateCommonControls(182);
+  setMinimumSize(UnitsX(this, 530), UnitsY(this, 256));
+}
+
+QComboBox* CActiveCircuitPage::Combo(int id) const {
+  auto it = combos_.find(id);
+  return it == combos_.end() ? nullptr : it->second;
+}
+
+bool CActiveCircuitPage::OnInitDialog() {
+  const QFontMetrics metrics(stages->font());
+  const int first = metrics.horizontalAdvance(QString::fromStdString(Res(16093))) + 12;
+  const int second = metrics.horizontalAdvance("Acker-Mossberg") + 12;
+  const int rest = (stages->width() - first - second - 28) / 4;
+  stages->AddColumn(Res(16093), first, CEditListCtrl::kReadOnly);
+  stages->AddColumn(Res(16098), second, CEditListCtrl::kAction);
+  stages->AddColumn(Res(16099), rest, CEditListCtrl::kEditable);
+  for (const char* heading : {"F0", "Q0", "FN"}) stages->AddColumn(heading, rest, CEditListCtrl::kEditable);
+  Combo(16294)->addItems({"LODD1", "LODD2", "LODD3"});
+  Combo(16295)->addItems({"HODD1", "HODD2", "HODD3"});
+  // The op-amp models of the libraries, once per opening of the sheet.
+  QComboBox* models = Combo(16291);
+  models->setUpdatesEnabled(false);
+  std::vector<std::string> names;
+  if (CCTDoc* scratch = NewCTDocument(kDocSchematic)) {
+    if (CThread* context = GetDocThread(scratch)) {
+      context->SetFileNameIndex("FilterImplementation");
+      names = ListLibraryModelNames(*context, kOpAmpModelKind, -1);
+      context->FreeAllObjects();
+    }
+    delete scratch;
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return QString::compare(QString::fromStdString(a), QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+  });
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  models->addItem("$IDEAL");
+  for (const std::string& name : names)
+    if (name != "$IDEAL") models->addItem(QString::fromStdString(name));
+  int widest = 0;
+  for (int i = 0; i < models->count(); ++i)
+    widest = std::max(widest, models->fontMetrics().horizontalAdvance(models->itemText(i)));
+  models->view()->setMinimumWidth(widest + 24);
+  models->setUpdatesEnabled(true);
+  FillCircuitPage();
+  OnSetActive();
+  return true;
+}
+
+void CActiveCircuitPage::FillCircuitPage() {
+  CFilterCircuitPage::FillCircuitPage();
+  FilterSpec& s = sheet->spec;
+  Combo(16294)->setCurrentIndex(std::clamp(s.oddLowPassStage, 0, 2));
+  Combo(16295)->setCurrentIndex(std::clamp(s.oddHighPassStage, 0, 2));
+  if (Combo(16296)->count() == 0) Combo(16296)->addItems({"NULL", "GADJ"});
+  Combo(16296)->setCurrentIndex(std::clamp(s.gainAdjustStage, 0, 1));
+  sameCircuit->setChecked(s.sameCircuit != 0);
+  if (!s.opampModel[0]) std::snprintf(s.opampModel, sizeof s.opampModel, "$IDEAL");
+  QComboBox* models = Combo(16291);
+  const int match = models->findText(s.opampModel, Qt::MatchStartsWith);
+  if (match >= 0)
+    models->setCurrentIndex(match);
+  else
+    models->setEditText(s.opampModel);
+}
+
+void CActiveCircuitPage::ReadCircuitPage() {
+  CFilterCircuitPage::ReadCircuitPage();
+  FilterSpec& s = sheet->spec;
+  s.sameCircuit = sameCircuit->isChecked() ? 1 : 0;
+  std::snprintf(s.opampModel, sizeof s.opampModel, "%s", Combo(16291)->currentText().left(49).toStdString().c_str());
+  s.oddLowPassStage = std::max(0, Combo(16294)->currentIndex());
+  s.oddHighPassStage = std::max(0, Combo(16295)->currentIndex());
+  s.gainAdjustStage = std::max(0, Combo(16296)->currentIndex());
+}
+
+void CActiveCircuitPage::showEvent(QShowEvent* event) {
+  CPropertyPage2::showEvent(event);
+  // The first showing runs this from the page's initialisation.
+  if (Initialised()) OnSetActive();
+}
+
+void CActiveCircuitPage::OnSetActive() {
+  FillStageTable();
+  Combo(16294)->setEnabled(sheet->spec.filterType == kLowPass);
+  Combo(16295)->setEnabled(sheet->spec.filterType == kHighPass);
+  UpdateGainAdjustState();
+  FixUnavailableTopologies();
+}
+
+void CActiveCircuitPage::hideEvent(QHideEvent* event) {
+  stages->EndLabelEdit();
+  if (Initialised()) FixUnavailableTopologies();
+  CPropertyPage2::hideEvent(event);
+}
+
+void CActiveCircuitPage::OnOK() {
+  stages->EndLabelEdit();
+  ReadCircuitPage();
+}
+
+void CActiveCircuitPage::SetStageTopology(int stage, int code) {
+  const int type = std::clamp(sheet->spec.filterType, 0, 4), response = std::clamp(sheet->spec.response, 0, 4);
+  // Stage s is element s - 1, as the design reads it.
+  if (stage >= 1 && stage <= kFilterSlots) sheet->spec.topology[type][response][stage - 1] = code;
+  const int row = stage - 1;
+  if (row >= 0 && row < stages->RowCount())
+    stages->SetCellTextAt(1, row, code >= 0 && code < 8 ? kTopologyMenuNames[code] : "");
+}
+
+void CActiveCircuitPage::FillStageTable() {
+  typeLabel_->setText(sheet->typeLabel);
+  stages->DeleteAllItems();
+  const int count = std::min(sheet->GetStageCount(), kFilterSlots - 1);
+  for (int i = 0; i < count; ++i) {
+    stages->SetCellText(0, i, std::to_string(i + 1));
+    if (sameCircuit->isChecked() && i > 0) SetStageTopology(i + 1, sheet->GetStageTopology(1));
+    const int code = sheet->GetStageTopology(i + 1);
+    stages->SetCellTextAt(1, i, code >= 0 && code < 8 ? kTopologyMenuNames[code] : "");
+    stages->SetCellTextAt(2, i, G16(GainDb(sheet->Gain[i + 1])));
+    stages->FillStageRow(i);
+  }
+}
+
+int CActiveCircuitPage::GetAvailableTopologies(bool available[8]) const {
+  const int response = sheet->specPage->CheckedResponse();
+  return AvailableTopologies(*sheet, ResponseHasZeros(response), available);
+}
+
+void CActiveCircuitPage::ShowTopologyMenu(QPoint point) {
+  bool available[8];
+  GetAvailableTopologies(available);
+  QMenu menu(this);
+  for (int code = 0; code < 8; ++code)
+    if (available[code]) menu.addAction(kTopologyMenuNames[code])->setData(kTopologyMenuFirst + code);
+  if (QAction* chosen = menu.exec(stages->mapToGlobal(point))) OnTopologyCommand(chosen->data().toInt());
+}
+
+void CActiveCircuitPage::OnTopologyCommand(int id) {
+  const int code = id - kTopologyMenuFirst;
+  if (code < 0 || code > 7) return;
+  if (sameCircuit->isChecked()) {
+    for (int s = 1; s <= stages->RowCount(); ++s) SetStageTopology(s, code);
+  } else if (stages->ClickedRow() >= 0) {
+    SetStageTopology(stages->ClickedRow() + 1, code);
+  }
+  UpdateGainAdjustState();
+  sheet->specPage->Redesign(true);
+  ReadCircuitPage();
+  if (sheet->options.viewCircuit) sheet->specPage->Redesign(true);
+  FillStageTable();
+}
+
+void CActiveCircuitPage::FixUnavailableTopologies() {
+  bool available[8];
+  const int first = GetAvailableTopologies(available);
+  for (int row = 0; row < stages->RowCount(); ++row) {
+    const int code = sheet->GetStageTopology(row + 1);
+    if (code < 0 || code > 7 || !available[code]) SetStageTopology(row + 1, first);
+  }
+  UpdateGainAdjustState();
+}
+
+void CActiveCircuitPage::UpdateGainAdjustState() {
+  bool sk = false, dabp = false;
+  for (int s = 1; s <= stages->RowCount(); ++s) {
+    sk |= sheet->GetStageTopology(s) == kSallenKey;
+    dabp |= sheet->GetStageTopology(s) == kDABP;
+  }
+  const int type = sheet->spec.filterType;
+  Combo(16296)->setEnabled((type == kNotch && sk) || (type == kBandPass && dabp));
+}
+
+CPassiveCircuitPage::CPassiveCircuitPage(CFilterSheet* owner)
+    : CFilterCircuitPage(owner, kPassiveCircuitPageTemplate, "Implementation") {
+  Place(this, new QLabel("Source and Load Resistance", this), 0, 4, 6, 110, 10);
+  auto* resistance = Place(this, new CPageEdit(this), 16306, 116, 4, 60, 12);
+  edits_[16306] = resistance;
+  connect(resistance, &QLineEdit::editingFinished, this, [this, resistance] {
+    if (resistance->isModified()) ChangeAndRedesign();
+  });
+  auto* forms = Place(this, new QGroupBox("Ladder Form", this), 0, 4, 22, 80, 38);
+  const char* formNames[2] = {"Standard", "Dual"};
+  for (int k = 0; k < 2; ++k) {
+    auto* radio = Place(this, new QRadioButton(formNames[k], forms), 16307 + k, 6, 12 + 12 * k, 70, 10);
+    radios_[16307 + k] = radio;
+    connect(radio, &QRadioButton::clicked, this, [this] { ChangeAndRedesign(); });
+  }
+  auto* inductors = Place(this, new QGroupBox("Inductors", this), 0, 172, 82, 80, 50);
+  const char* methods[3] = {"Exact", "Combinations", "Single Part"};
+  for (int k = 0; k < 3; ++k) {
+    auto* radio = Place(this, new QRadioButton(methods[k], inductors), 16466 + k, 6, 12 + 12 * k, 70, 10);
+    radios_[16466 + k] = radio;
+    connect(radio, &QRadioButton::clicked, this, [this] { ChangeAndRedesign(); });
+  }
+  CreateCommonControls(64);
+  setMinimumSize(UnitsX(this, 530), UnitsY(this, 256));
+}
+
+bool CPassiveCircuitPage::OnInitDialog() {
+  FillCircuitPage();
+  return true;
+}
+
+void CPassiveCircuitPage::FillCircuitPage() {
+  CFilterCircuitPage::FillCircuitPage();
+  const FilterSpec& s = sheet->spec;
+  Edit(16306)->setText(QString::fromStdString(G16(s.sourceLoadResistor)));
+  Radio(s.ladderForm == 0 ? 16307 : 16308)->setChecked(true);
+  Radio(16466 + std::clamp(s.fitting[1].method, 0, 2))->setChecked(true);
+}
+
+void CPassiveCircuitPage::ReadCircuitPage() {
+  CFilterCircuitPage::ReadCircuitPage();
+  FilterSpec& s = sheet->spec;
+  s.ladderForm = Radio(16307)->isChecked() ? 0 : 1;
+  ReadPositive(Edit(16306), &s.sourceLoadResistor);
+  for (int k = 0; k < 3; ++k)
+    if (Radio(16466 + k)->isChecked()) s.fitting[1].method = k;
+}
+
+void CPassiveCircuitPage::OnOK() { ReadCircuitPage(); }
+
+// ---------------------------------------------------------------------------
+// Options page
+
+namespace {
+constexpr int kPolyFormatFirst = 5801, kCompFormatFirst = 5807;
+
+void ShowFormat(CFilterOptionsPage& page, int first, const FormatSpec& format) {
+  const std::string text = format.text;
+  int radio = first + 1;
+  int digits = 0;
+  std::size_t k = 0;
+  while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) digits = digits * 10 + (text[k++] - '0');
+  const char letter = k < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[k]))) : 0;
+  if (letter == 'E') radio = first;
+  if (letter == 'F') radio = first + 2;
+  if (letter == 'G') radio = first + 3;
+  page.Radio(radio)->setChecked(true);
+  page.Edit(first + 4)->setText(QString::number(digits));
+}
+
+void ReadFormat(CFilterOptionsPage& page, int first, FormatSpec* format) {
+  bool ok = false;
+  const int digits = std::clamp(page.Edit(first + 4)->text().toInt(&ok), 0, 16);
+  const char* letters[4] = {"E", "", "F", "G"};
+  int k = 1;
+  for (int r = 0; r < 4; ++r)
+    if (page.Radio(first + r)->isChecked()) k = r;
+  const std::string text = std::to_string(digits) + letters[k];
+  SetFormatSpec(format, text.c_str());
+  page.Edit(first + 4)->setText(QString::number(digits));
+}
+}  // namespace
+
+CFilterOptionsPage::CFilterOptionsPage(CFilterSheet* owner)
+    : CPropertyPage2(kFilterOptionsPageTemplate, "Options"), sheet(owner) {
+  const struct {
+    int first;
+    const char* title;
+    int x;
+  } formats[2] = {{kPolyFormatFirst, "Polynomial Format", 4}, {kCompFormatFirst, "Component Format", 104}};
+  const char* letters[4] = {"Exponential", "Engineering", "Fixed", "General"};
+  for (const auto& f : formats) {
+    auto* box = Place(this, new QGroupBox(f.title, this), 0, f.x, 4, 96, 76);
+    for (int r = 0; r < 4; ++r) {
+      auto* radio = Place(this, new QRadioButton(letters[r], box), f.first + r, 6, 12 + 12 * r, 84, 10);
+      radios_[f.first + r] = radio;
+      connect(radio, &QRadioButton::clicked, this, [this] { OnPlotOption(); });
+    }
+    Place(this, new QLabel("Digits", box), 0, 6, 62, 30, 10);
+    auto* digits = Place(this, new CPageEdit(box), f.first + 4, 40, 60, 30, 12);
+    edits_[f.first + 4] = digits;
+    connect(digits, &QLineEdit::editingFinished, this, [this] { OnPlotOption(); });
+  }
+  const struct {
+    int id;
+    const char* text;
+    int x, y;
+  } checks[] = {{16309, "Gain", 210, 16},          {16310, "Phase", 210, 28},
+                {16311, "Group Delay", 210, 40},   {16312, "Separate Plots", 210, 52},
+                {16316, "Save Title Text", 4, 132}, {16317, "Save Polynomial Text", 4, 144},
+                {16321, "Auto Macro Name", 104, 176}, {16456, "View Circuit", 300, 12},
+                {16457, "Auto Scale", 300, 24}};
+  Place(this, new QGroupBox("Plot", this), 0, 204, 4, 90, 76);
+  for (const auto& c : checks) {
+    auto* check = Place(this, new QCheckBox(c.text, this), c.id, c.x, c.y, 110, 10);
+    checks_[c.id] = check;
+    if (c.id == 16321)
+      connect(check, &QCheckBox::clicked, this, [this] { OnAutoName(); });
+    else if (c.id == 16316 || c.id == 16317)
+      connect(check, &QCheckBox::clicked, this, [this] {
+        ReadOptions();
+        if (sheet->options.viewCircuit) sheet->specPage->Redesign(true);
+      });
+    else
+      connect(check, &QCheckBox::clicked, this, [this] { OnPlotOption(); });
+  }
+  Place(this, new QLabel("Number of Data Points", this), 0, 4, 86, 90, 10);
+  auto* points = Place(this, new CPageEdit(this), 16313, 96, 84, 50, 12);
+  edits_[16313] = points;
+  connect(points, &QLineEdit::editingFinished, this, [this] { OnPlotOption(); });
+  auto* saveTo = Place(this, new QGroupBox("Save To", this), 0, 4, 100, 130, 26);
+  radios_[16314] = Place(this, new QRadioButton("New Circuit", saveTo), 16314, 6, 12, 56, 10);
+  radios_[16315] = Place(this, new QRadioButton("Current Circuit", saveTo), 16315, 64, 12, 64, 10);
+  auto* saveAs = Place(this, new QGroupBox("Save As", this), 0, 140, 100, 96, 26);
+  radios_[16318] = Place(this, new QRadioButton("Circuit", saveAs), 16318, 6, 12, 40, 10);
+  radios_[16319] = Place(this, new QRadioButton("Macro", saveAs), 16319, 50, 12, 40, 10);
+  for (int id : {16318, 16319})
+    connect(radios_[id], &QRadioButton::clicked, this, [this] {
+      UpdateEnables();
+      if (sheet->options.viewCircuit) OnPlotOption();
+    });
+  Place(this, new QLabel("Macro Name", this), 0, 4, 162, 50, 10);
+  auto* name = Place(this, new CPageEdit(this), 16320, 56, 160, 340, 12);
+  name->setMaxLength(260);
+  edits_[16320] = name;
+  setMinimumSize(UnitsX(this, 530), UnitsY(this, 256));
+}
+
+QLineEdit* CFilterOptionsPage::Edit(int id) const {
+  auto it = edits_.find(id);
+  return it == edits_.end() ? nullptr : it->second;
+}
+QCheckBox* CFilterOptionsPage::Check(int id) const {
+  auto it = checks_.find(id);
+  return it == checks_.end() ? nullptr : it->second;
+}
+QRadioButton* CFilterOptionsPage::Radio(int id) const {
+  auto it = radios_.find(id);
+  return it == radios_.end() ? nullptr : it->second;
+}
+
+bool CFilterOptionsPage::OnInitDialog() {
+  FillOptions();
+  OnAutoName();
+  return true;
+}
+
+void CFilterOptionsPage::showEvent(QShowEvent* event) {
+  CPropertyPage2::showEvent(event);
+  if (Initialised()) OnAutoName();
+}
+
+void CFilterOptionsPage::OnOK() { ReadOptions(); }
+
+void CFilterOptionsPage::FillOptions() {
+  const FilterOptions& o = sheet->options;
+  ShowFormat(*this, kPolyFormatFirst, o.formatPoly);
+  ShowFormat(*this, kCompFormatFirst, o.formatComp);
+  Check(16309)->setChecked(o.plotGain);
+  Check(16310)->setChecked(o.plotPhase);
+  Check(16311)->setChecked(o.plotGroupDelay);
+  Check(16312)->setChecked(o.separatePlots);
+  Edit(16313)->setText(QString::number(o.dataPoints));
+  Radio(o.saveTo == 1 ? 16314 : 16315)->setChecked(true);
+  Check(16316)->setChecked(o.saveTitleText);
+  Check(16317)->setChecked(o.savePolynomialText);
+  Radio(o.saveAs == 1 ? 16318 : 16319)->setChecked(true);
+  Edit(16320)->setText(QString::fromStdString(o.macroName));
+  Check(16321)->setChecked(o.autoMacroName);
+  UpdateEnables();
+  Check(16456)->setChecked(o.viewCircuit);
+  Check(16457)->setChecked(o.autoScale);
+}
+
+void CFilterOptionsPage::ReadOptions() {
+  FilterOptions& o = sheet->options;
+  ReadFormat(*this, kPolyFormatFirst, &o.formatPoly);
+  ReadFormat(*this, kCompFormatFirst, &o.formatComp);
+  o.plotGain = Check(16309)->isChecked();
+  o.plotPhase = Check(16310)->isChecked();
+  o.plotGroupDelay = Check(16311)->isChecked();
+  o.separatePlots = Check(16312)->isChecked();
+  std::string error;
+  const double points = EvaluateTextWithResult(Edit(16313)->text().toStdString().c_str(), &error, nullptr, 0);
+  if (error.empty() && points == std::trunc(points) && points >= 200 && points <= 10000)
+    o.dataPoints = static_cast<int>(points);
+  Edit(16313)->setText(QString::number(o.dataPoints));
+  o.saveTo = Radio(16314)->isChecked() ? 1 : 2;
+  o.saveTitleText = Check(16316)->isChecked();
+  o.savePolynomialText = Check(16317)->isChecked();
+  o.saveAs = Radio(16318)->isChecked() ? 1 : 2;
+  o.macroName = Edit(16320)->text().left(260).toStdString();
+  o.autoMacroName = Check(16321)->isChecked();
+  o.viewCircuit = Check(16456)->isChecked();
+  o.autoScale = Check(16457)->isChecked();
+}
+
+void CFilterOptionsPage::UpdateEnables() {
+  const bool macro = Radio(16319)->isChecked();
+  Edit(16320)->setEnabled(macro && !Check(16321)->isChecked());
+  Check(16321)->setEnabled(macro);
+}
+
+void CFilterOptionsPage::OnPlotOption() {
+  ReadOptions();
+  if (!sheet->options.viewCircuit) sheet->ClosePreviewCircuit();
+  sheet->stageEdited = 1;
+  sheet->specPage->Redesign(true);
+}
+
+void CFilterOptionsPage::OnAutoName() {
+  if (Check(16321)->isChecked()) {
+    sheet->options.autoMacroName = 1;
+    sheet->specPage->BuildAutoMacroName();
+    Edit(16320)->setText(QString::fromStdString(sheet->options.macroName));
+  }
+  UpdateEnables();
+}
+
+// ---------------------------------------------------------------------------
+// Bode plot
+
+namespace {
+
+class BodeView : public QWidget {
+ public:
+  explicit BodeView(CFltBodePlotDlg* dialog) : QWidget(dialog), dialog_(dialog) {
+    setObjectName("BodeView");
+    setMinimumSize(480, 320);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    CPainterDC dc(&painter);
+    dialog_->Paint(dc, width(), height());
+  }
+
+ private:
+  CFltBodePlotDlg* dialog_;
+};
+
+}  // namespace
+
+CFltBodePlotDlg::CFltBodePlotDlg(CFilterSheet* sheet) : QDialog(sheet), sheet_(sheet) {
+  setWindowTitle("Bode Plot");
+  setModal(false);
+  auto* layout = new QVBoxLayout(this);
+  view_ = new BodeView(this);
+  layout->addWidget(view_);
+  resize(640, 420);
+}
+
+void CFltBodePlotDlg::PreparePlotData() {
+  if (sheet_->busy) return;
+  sheet_->busy = true;
+  curves_.clear();
+  mask_.clear();
+  const FilterOptions& o = sheet_->options;
+  if (o.plotGain || o.plotPhase || o.plotGroupDelay) {
+    if (ComputeIdealResponse(*sheet_, o.dataPoints, &response_) != 0) response_ = {};
+    if (!response_.frequency.empty()) {
+      int w = 0;
+      if (o.plotGain) curves_.push_back({"Gain (dB)", &response_.gain, 0, o.separatePlots ? ++w : 1});
+      // The requirements of a design by specification, over the gain plot.
+      mask_ = o.plotGain ? sheet_->SpecificationMask() : std::vector<CFilter::MaskPoint>{};
+      if (o.plotPhase) curves_.push_back({"Phase (deg)", &response_.phase, 1, o.separatePlots ? ++w : 1});
+      if (o.plotGroupDelay) curves_.push_back({"Delay (sec)", &response_.delay, 1, o.separatePlots ? ++w : 1});
+    }
+  }
+  // Each plot group's Y range: its curves' extremes, or with Auto Scale off
+  // the range the group showed before (when it is not empty); kept for the
+  // next drawing.
+  for (int g = 1; g <= 3; ++g) {
+    double lo = 1e300, hi = -1e300;
+    for (const Curve& c : curves_) {
+      if (c.group != g) continue;
+      for (std::size_t i = static_cast<std::size_t>(c.firstPoint); i < c.values->size(); ++i) {
+        const double v = (*c.values)[i];
+        if (v <= -1000) continue;  // a zero of the response: off the scale
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    }
+    if (!(hi >= lo)) lo = -1, hi = 1;
+    if (hi - lo < 1e-12) lo -= 1, hi += 1;
+    double* remembered = sheet_->bodeYRanges[g];
+    if (!o.autoScale && remembered[0] != remembered[1]) lo = remembered[0], hi = remembered[1];
+    remembered[0] = yRanges_[g][0] = lo;
+    remembered[1] = yRanges_[g][1] = hi;
+  }
+  view_->update();
+  sheet_->busy = false;
+}
+
+void CFltBodePlotDlg::Paint(CDC& dc, int width, int height) const {
+  dc.FillRect({0, 0, width, height}, kWhite);
+  if (curves_.empty() || response_.frequency.size() < 2) return;
+  int groups = 1;
+  for (const Curve& c : curves_) groups = std::max(groups, c.group);
+  const int left = 70, right = width - 16, top = 16, gap = 34;
+  const int plotHeight = (height - top - 30 - (groups - 1) * gap) / groups;
+  const double fs = response_.frequency.front(), fe = response_.frequency.back();
+  const auto xOf = [&](double f) {
+    return left + static_cast<int>(std::lround((right - left) * std::log10(f / fs) / std::log10(fe / fs)));
+  };
+  LogFont font;
+  font.lfHeight = -11;
+  std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Arial");
+  dc.SelectFont(font);
+  dc.SetBkMode(kBkTransparent);
+  static const ColorValue kCurveColours[3] = {0x0000FF, 0x008000, 0xFF0000};
+  for (int g = 1; g <= groups; ++g) {
+    const int gt = top + (g - 1) * (plotHeight + gap), gb = gt + plotHeight;
+    const double lo = yRanges_[g][0], hi = yRanges_[g][1];
+    const auto yOf = [&](double v) {
+      v = std::clamp(v, lo, hi);
+      return gb - static_cast<int>(std::lround((gb - gt) * (v - lo) / (hi - lo)));
+    };
+    PenSpec grid;
+    grid.dash = kPenDot;
+    grid.colour = 0x808080;
+    dc.SelectPen(grid);
+    for (double decade = std::pow(10.0, std::ceil(std::log10(fs))); decade <= fe * 1.0000001; decade *= 10) {
+      const int x = xOf(decade);
+      dc.MoveTo(x, gt);
+      dc.LineTo(x, gb);
+      if (g == groups) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", decade);
+        dc.SetTextColor(kBlack);
+        dc.TextOut(std::min(x - 12, right - 36), gb + 4, text);
+      }
+    }
+    for (int k = 0; k <= 4; ++k) {
+      const double v = lo + (hi - lo) * k / 4;
+      const int y = yOf(v);
+      dc.MoveTo(left, y);
+      dc.LineTo(right, y);
+      char text[32];
+      std::snprintf(text, sizeof text, "%.4g", v);
+      dc.SetTextColor(kBlack);
+      dc.TextOut(4, y - 6, text);
+    }
+    PenSpec frame;
+    frame.colour = kBlack;
+    dc.SelectPen(frame);
+    const PointI box[5] = {{left, gt}, {right, gt}, {right, gb}, {left, gb}, {left, gt}};
+    dc.Polyline(box, 5);
+    if (!mask_.empty() && !curves_.empty() && curves_.front().values == &response_.gain &&
+        curves_.front().group == g) {
+      // Coordinates of word 1 are the plot's minimum, of word 2 its maximum.
+      std::vector<PointI> outline;
+      for (const CFilter::MaskPoint& m : mask_) {
+        const int x = m.xWord == 1 ? left : m.xWord == 2 ? right : m.x <= fs ? left : std::min(right, xOf(m.x));
+        const int y = m.yWord == 1 ? gb : m.yWord == 2 ? gt : yOf(m.y);
+        outline.push_back({x, y});
+      }
+      outline.push_back(outline.front());
+      PenSpec maskPen;
+      maskPen.colour = 0x808080;
+      dc.SelectPen(maskPen);
+      dc.Polyline(outline.data(), static_cast<int>(outline.size()));
+    }
+    int labelX = left + 6;
+    for (std::size_t c = 0; c < curves_.size(); ++c) {
+      const Curve& curve = curves_[c];
+      if (curve.group != g) continue;
+      PenSpec pen;
+      pen.colour = kCurveColours[c % 3];
+      pen.width = 2;
+      dc.SelectPen(pen);
+      std::vector<PointI> points;
+      for (std::size_t i = static_cast<std::size_t>(curve.firstPoint); i < curve.values->size(); ++i)
+        points.push_back({xOf(response_.frequency[i]), yOf((*curve.values)[i])});
+      if (points.size() > 1) dc.Polyline(points.data(), static_cast<int>(points.size()));
+      dc.SetTextColor(pen.colour);
+      dc.TextOut(labelX, gt + 4, curve.yLabel);
+      labelX += 90;
+    }
+  }
+  dc.SetTextColor(kBlack);
+  dc.TextOut((left + right) / 2, height - 14, "F");
+}
+
+// ---------------------------------------------------------------------------
+// The sheet
+
+CFilterSheet::CFilterSheet(bool activeSheet, QWidget* parent)
+    : CPropertySheet2(activeSheet ? "Active Filter Designer" : "Passive Filter Designer", &g_sheetPosition, parent,
+                      &g_sheetPage),
+      designFile(activeSheet) {
+  active = activeSheet ? 1 : 0;
+  lastTypeId = 16204;
+  lastResponseId = activeSheet ? 16209 : 16208;
+  responseCount = activeSheet ? 5 : 3;
+  specPage = new CFilterSpecPage(this);
+  AddPage(specPage);
+  if (activeSheet) {
+    activePage = new CActiveCircuitPage(this);
+    circuitPage = activePage;
+  } else {
+    circuitPage = new CPassiveCircuitPage(this);
+  }
+  AddPage(circuitPage);
+  optionsPage = new CFilterOptionsPage(this);
+  AddPage(optionsPage);
+  Reset();
+  if (QPushButton* apply = Button(kSheetApplyId)) apply->hide();
+  // The extra buttons go left of OK in the sheet's button row.
+  if (auto* row = layout() && layout()->count() > 1 ? qobject_cast<QHBoxLayout*>(layout()->itemAt(1)->layout())
+                                                    : nullptr) {
+    const int ids[4] = {kFilterDefaultsButton, kFilterBodeButton, kFilterStepButton, kFilterImpulseButton};
+    const int texts[4] = {16094, 16095, 16096, 16097};
+    for (int k = 0; k < 4; ++k) {
+      auto* button = new QPushButton(QString::fromStdString(Res(texts[k])), this);
+      button->setObjectName(QString::number(ids[k]));
+      button->setAutoDefault(false);
+      row->insertWidget(1 + k, button);
+      buttons_[ids[k]] = button;
+    }
+  }
+  connect(buttons_[kFilterDefaultsButton], &QPushButton::clicked, this, [this] { RestoreDefaults(); });
+  connect(buttons_[kFilterBodeButton], &QPushButton::clicked, this, [this] { OpenBodePlot(); });
+  // The transient response plots need a run of the plot windows' own circuit,
+  // which this window does not build: their buttons stay greyed.
+  buttons_[kFilterStepButton]->setEnabled(false);
+  buttons_[kFilterImpulseButton]->setEnabled(false);
+}
+
+CFilterSheet::~CFilterSheet() {
+  ClosePlotDialogs();
+  ClosePreviewCircuit();
+}
+
+std::string CFilterSheet::GetStageCellName(bool hasZeros, int topology, int filterType) const {
+  return IsActiveSheet() ? ActiveStageCellName(hasZeros, topology, filterType)
+                         : PassiveStageCellName(hasZeros, topology, filterType);
+}
+
+void CFilterSheet::Reset() {
+  CFilter::Reset();
+  stageEdited = 0;
+  if (IsActiveSheet()) {
+    for (int type = 0; type < 5; ++type)
+      for (int response = 0; response < 5; ++response)
+        for (int stage = 1; stage <= 51; ++stage)  // stage s is element s - 1
+          spec.topology[type][response][stage - 1] = type == kDelay ? kMultipleFeedback : kSallenKey;
+  } else {
+    spec.ladderForm = 0;
+  }
+}
+
+void CFilterSheet::RestoreDefaults() {
+  Reset();
+  setArrays = 1;
+  specPage->SelectTypeAndResponse();
+  specPage->ShowSpecification();
+  specPage->UpdateControlStates();
+  specPage->BuildAutoMacroName();
+  specPage->Redesign(true);
+  specPage->DrawTemplate();
+  if (optionsPage->Initialised()) optionsPage->FillOptions();
+  if (circuitPage->Initialised()) {
+    circuitPage->FillCircuitPage();
+    if (activePage) activePage->FillStageTable();
+  }
+}
+
+int CFilterSheet::RunDesign(bool makeCircuit) { return ProcessFilter2(makeCircuit ? 1 : 0); }
+
+bool CFilterSheet::OnInitDialog() {
+  designFile.LoadDesignFile(*this);  // a missing or unusable file leaves the defaults
+  acceptedSpec = spec;
+  if (g_sheetPosition.x < 0 && parentWidget()) {
+    const QPoint corner = parentWidget()->mapToGlobal(QPoint(0, 0));
+    g_sheetPosition = {corner.x(), corner.y()};
+  }
+  const bool ok = CPropertySheet2::OnInitDialog();
+  LayOutButtons();
+  return ok;
+}
+
+void CFilterSheet::LayOutButtons() {
+  auto* row = layout() && layout()->count() > 1 ? qobject_cast<QHBoxLayout*>(layout()->itemAt(1)->layout()) : nullptr;
+  if (!row) return;
+  const int gap = row->spacing() >= 0 ? row->spacing() : 6;
+  const int margin = layout()->contentsMargins().right();
+  const int w = std::max(40, FilterSheetButtonWidth(width(), margin, gap));
+  for (int id : {1, 2, kSheetHelpId, kFilterDefaultsButton, kFilterBodeButton, kFilterStepButton, kFilterImpulseButton})
+    if (QPushButton* b = findChild<QPushButton*>(QString::number(id), Qt::FindDirectChildrenOnly)) b->setFixedWidth(w);
+}
+
+void CFilterSheet::resizeEvent(QResizeEvent* event) {
+  CPropertySheet2::resizeEvent(event);
+  LayOutButtons();
+}
+
+void CFilterSheet::OnCancel() {
+  CPropertySheet2::OnCancel();
+  ClosePreviewCircuit();
+}
+
+void CFilterSheet::OpenBodePlot() {
+  if (bodePlot) {
+    bodePlot->raise();
+    bodePlot->activateWindow();
+    return;
+  }
+  bodePlot = new CFltBodePlotDlg(this);
+  bodePlot->setAttribute(Qt::WA_DeleteOnClose);
+  bodePlot->show();
+  bodePlot->PreparePlotData();
+}
+
+void CFilterSheet::ClosePlotDialogs() {
+  if (bodePlot) bodePlot->close();
+}
+
+bool CFilterSheet::PlotsOpen() const { return bodePlot != nullptr; }
+
+void CFilterSheet::RefreshPlots() {
+  if (bodePlot) bodePlot->PreparePlotData();
+}
+
+void CFilterSheet::ShowGeneratedCircuit(CCTDoc* document) {
+  if (!document) return;
+  const std::string name = !document->pathName.empty() ? document->pathName
+                           : !document->title.empty()  ? document->title
+                                                       : RootFolderPath("circuit1.cir");
+  // A new circuit window under the untitled name, shown maximised, takes
+  // the generated circuit over.
+  auto* host = dynamic_cast<CCirHostView*>(NewCircuitWindow(name));
+  const int code = host && host->CircuitDocument() ? MoveFilterCircuitInto(document, *host->CircuitDocument())
+                                                   : kErrOutOfMemory;
+  if (CThread* t = GetDocThread(document)) t->FreeAllObjects();
+  delete document;
+  if (code) {
+    if (host) host->parentWidget()->close();
+    ReportMessage(nullptr, 0, "E", code, name.c_str());
+    return;
+  }
+  for (QWidget* w = host->parentWidget(); w; w = w->parentWidget())
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+      sub->showMaximized();
+      break;
+    }
+  host->update();
+}
+
+void OnFilterDesignerCommand(QWidget* parent, int id) {
+  if (CurrentAnalysis().currentKind >= 0) return;
+  CloseToolDialogs();
+  auto* sheet = new (std::nothrow) CFilterSheet(id == kCmdActiveFilters, parent);
+  if (!sheet) {
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory);
+    return;
+  }
+  g_openDesigner = sheet;
+  if (sheet->DoModal() == 1) {
+    sheet->SaveDesignFile();  // a file that cannot be written still gives the circuit
+    sheet->RunDesign(true);
+  }
+  g_openDesigner = nullptr;
+  delete sheet;
+}
+
+}  // namespace orvx
