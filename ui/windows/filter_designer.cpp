@@ -39,8 +39,8 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/profile/number_format.h"
 #include "core/report/report_message.h"
-#include "core/services/services.h"
 #include "core/resources/resource_texts.h"
+#include "core/services/services.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/edit2.h"
@@ -49,6 +49,7 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/pref_combinations_page.h"
+#include "ui/windows/preference_dialog.h"
 
 namespace orvx {
 namespace {
@@ -398,7 +399,8 @@ void CFilterSpecPage::SelectTypeAndResponse() {
   FilterSpec& s = sheet->spec;
   const int type = s.filterType >= 0 && s.filterType <= 4 ? s.filterType : 0;
   Radio(16200 + type)->setChecked(true);
-  std::snprintf(sheet->typeLabel, sizeof sheet->typeLabel, "%s", Radio(16200 + type)->text().toStdString().c_str());
+  std::snprintf(sheet->typeLabel, sizeof sheet->typeLabel, "%s",
+                Radio(16200 + type)->text().toStdString().c_str());
   const int response = s.response >= 0 && s.response <= 4 ? s.response : 0;
   Radio(kResponseRadio[response])->setChecked(true);
   if (!sheet->IsActiveSheet())
@@ -550,7 +552,8 @@ void CFilterSpecPage::OnTypeClicked(int type) {
   FilterSpec& s = sheet->spec;
   if (type != s.filterType) {
     s.filterType = type;
-    std::snprintf(sheet->typeLabel, sizeof sheet->typeLabel, "%s", Radio(16200 + type)->text().toStdString().c_str());
+    std::snprintf(sheet->typeLabel, sizeof sheet->typeLabel, "%s",
+                  Radio(16200 + type)->text().toStdString().c_str());
     if (type == kDelay) {
       Radio(16293)->setChecked(true);
       s.mode[kDelay] = 2;
@@ -590,7 +593,8 @@ void CFilterSpecPage::OnFieldFinished(int id) {
   if (!edit || !edit->isModified()) return;
   ChangeAndRedesign();
   BuildAutoMacroName();
-  if (auto* next = qobject_cast<QLineEdit*>(QApplication::focusWidget()); next && next != edit) next->selectAll();
+  if (auto* next = qobject_cast<QLineEdit*>(QApplication::focusWidget()); next && next != edit)
+    next->selectAll();
 }
 
 void CFilterSpecPage::BuildAutoMacroName() {
@@ -639,19 +643,22 @@ void DrawFilterTemplate(CDC& dc, int type, bool blank, int width, int height, Co
   if (type == kLowPass || type == kHighPass) {
     xs = {L, L + (R - L) / 3, L + 2 * (R - L) / 3, R - 1};
     ys = {T + (B - T) / 8, T + 3 * (B - T) / 8, T + 6 * (B - T) / 8, B - 1};
-    vertices = type == kLowPass
-                   ? std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {2, 2}, {3, 2}, {3, 3}, {1, 3}, {1, 1}, {0, 1}}
-                   : std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {1, 0}, {3, 0}, {3, 1}, {2, 1}, {2, 3}, {0, 3}};
+    vertices = type == kLowPass ? std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {2, 2}, {3, 2},
+                                                                   {3, 3}, {1, 3}, {1, 1}, {0, 1}}
+                                : std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {1, 0}, {3, 0},
+                                                                   {3, 1}, {2, 1}, {2, 3}, {0, 3}};
   } else {
     xs = {L, L + 2 * (R - L) / 8, L + 3 * (R - L) / 8, L + 5 * (R - L) / 8, L + 6 * (R - L) / 8, R - 1};
     ys = {T + (B - T) / 5, T + 2 * (B - T) / 5, T + 4 * (B - T) / 5, B - 1};
-    vertices = type == kBandPass ? std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {1, 0}, {4, 0}, {4, 2}, {5, 2},
-                                                                    {5, 3}, {3, 3}, {3, 1}, {2, 1}, {2, 3}, {0, 3}}
-                                 : std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {2, 2}, {3, 2}, {3, 0}, {5, 0},
-                                                                    {5, 1}, {4, 1}, {4, 3}, {1, 3}, {1, 1}, {0, 1}};
+    vertices = type == kBandPass
+                   ? std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {1, 0}, {4, 0}, {4, 2}, {5, 2},
+                                                      {5, 3}, {3, 3}, {3, 1}, {2, 1}, {2, 3}, {0, 3}}
+                   : std::vector<std::pair<int, int>>{{0, 0}, {2, 0}, {2, 2}, {3, 2}, {3, 0}, {5, 0},
+                                                      {5, 1}, {4, 1}, {4, 3}, {1, 3}, {1, 1}, {0, 1}};
   }
   std::vector<PointI> polygon;
-  for (auto [i, j] : vertices) polygon.push_back({xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(j)]});
+  for (auto [i, j] : vertices)
+    polygon.push_back({xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(j)]});
   PenSpec pen;
   pen.colour = kBlack;
   dc.SelectPen(pen);
@@ -880,7 +887,8 @@ void CActiveCircuitPage::ReadCircuitPage() {
   CFilterCircuitPage::ReadCircuitPage();
   FilterSpec& s = sheet->spec;
   s.sameCircuit = sameCircuit->isChecked() ? 1 : 0;
-  std::snprintf(s.opampModel, sizeof s.opampModel, "%s", Combo(16291)->currentText().left(49).toStdString().c_str());
+  std::snprintf(s.opampModel, sizeof s.opampModel, "%s",
+                Combo(16291)->currentText().left(49).toStdString().c_str());
   s.oddLowPassStage = std::max(0, Combo(16294)->currentIndex());
   s.oddHighPassStage = std::max(0, Combo(16295)->currentIndex());
   s.gainAdjustStage = std::max(0, Combo(16296)->currentIndex());
@@ -912,7 +920,8 @@ void CActiveCircuitPage::OnOK() {
 }
 
 void CActiveCircuitPage::SetStageTopology(int stage, int code) {
-  const int type = std::clamp(sheet->spec.filterType, 0, 4), response = std::clamp(sheet->spec.response, 0, 4);
+  const int type = std::clamp(sheet->spec.filterType, 0, 4),
+            response = std::clamp(sheet->spec.response, 0, 4);
   // Stage s is element s - 1, as the design reads it.
   if (stage >= 1 && stage <= kFilterSlots) sheet->spec.topology[type][response][stage - 1] = code;
   const int row = stage - 1;
@@ -1044,8 +1053,10 @@ void ShowFormat(CFilterOptionsPage& page, int first, const FormatSpec& format) {
   int radio = first + 1;
   int digits = 0;
   std::size_t k = 0;
-  while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) digits = digits * 10 + (text[k++] - '0');
-  const char letter = k < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[k]))) : 0;
+  while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])))
+    digits = digits * 10 + (text[k++] - '0');
+  const char letter =
+      k < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[k]))) : 0;
   if (letter == 'E') radio = first;
   if (letter == 'F') radio = first + 2;
   if (letter == 'G') radio = first + 3;
@@ -1090,10 +1101,14 @@ CFilterOptionsPage::CFilterOptionsPage(CFilterSheet* owner)
     int id;
     const char* text;
     int x, y;
-  } checks[] = {{16309, "Gain", 210, 16},          {16310, "Phase", 210, 28},
-                {16311, "Group Delay", 210, 40},   {16312, "Separate Plots", 210, 52},
-                {16316, "Save Title Text", 4, 132}, {16317, "Save Polynomial Text", 4, 144},
-                {16321, "Auto Macro Name", 104, 176}, {16456, "View Circuit", 300, 12},
+  } checks[] = {{16309, "Gain", 210, 16},
+                {16310, "Phase", 210, 28},
+                {16311, "Group Delay", 210, 40},
+                {16312, "Separate Plots", 210, 52},
+                {16316, "Save Title Text", 4, 132},
+                {16317, "Save Polynomial Text", 4, 144},
+                {16321, "Auto Macro Name", 104, 176},
+                {16456, "View Circuit", 300, 12},
                 {16457, "Auto Scale", 300, 24}};
   Place(this, new QGroupBox("Plot", this), 0, 204, 4, 90, 76);
   for (const auto& c : checks) {
@@ -1270,7 +1285,8 @@ void CFltBodePlotDlg::PreparePlotData() {
       // The requirements of a design by specification, over the gain plot.
       mask_ = o.plotGain ? sheet_->SpecificationMask() : std::vector<CFilter::MaskPoint>{};
       if (o.plotPhase) curves_.push_back({"Phase (deg)", &response_.phase, 1, o.separatePlots ? ++w : 1});
-      if (o.plotGroupDelay) curves_.push_back({"Delay (sec)", &response_.delay, 1, o.separatePlots ? ++w : 1});
+      if (o.plotGroupDelay)
+        curves_.push_back({"Delay (sec)", &response_.delay, 1, o.separatePlots ? ++w : 1});
     }
   }
   // Each plot group's Y range: its curves' extremes, or with Auto Scale off
@@ -1357,7 +1373,10 @@ void CFltBodePlotDlg::Paint(CDC& dc, int width, int height) const {
       // Coordinates of word 1 are the plot's minimum, of word 2 its maximum.
       std::vector<PointI> outline;
       for (const CFilter::MaskPoint& m : mask_) {
-        const int x = m.xWord == 1 ? left : m.xWord == 2 ? right : m.x <= fs ? left : std::min(right, xOf(m.x));
+        const int x = m.xWord == 1   ? left
+                      : m.xWord == 2 ? right
+                      : m.x <= fs    ? left
+                                     : std::min(right, xOf(m.x));
         const int y = m.yWord == 1 ? gb : m.yWord == 2 ? gt : yOf(m.y);
         outline.push_back({x, y});
       }
@@ -1392,8 +1411,8 @@ void CFltBodePlotDlg::Paint(CDC& dc, int width, int height) const {
 // The sheet
 
 CFilterSheet::CFilterSheet(bool activeSheet, QWidget* parent)
-    : CPropertySheet2(activeSheet ? "Active Filter Designer" : "Passive Filter Designer", &g_sheetPosition, parent,
-                      &g_sheetPage),
+    : CPropertySheet2(activeSheet ? "Active Filter Designer" : "Passive Filter Designer", &g_sheetPosition,
+                      parent, &g_sheetPage),
       designFile(activeSheet) {
   active = activeSheet ? 1 : 0;
   lastTypeId = 16204;
@@ -1413,8 +1432,9 @@ CFilterSheet::CFilterSheet(bool activeSheet, QWidget* parent)
   Reset();
   if (QPushButton* apply = Button(kSheetApplyId)) apply->hide();
   // The extra buttons go left of OK in the sheet's button row.
-  if (auto* row = layout() && layout()->count() > 1 ? qobject_cast<QHBoxLayout*>(layout()->itemAt(1)->layout())
-                                                    : nullptr) {
+  if (auto* row = layout() && layout()->count() > 1
+                      ? qobject_cast<QHBoxLayout*>(layout()->itemAt(1)->layout())
+                      : nullptr) {
     const int ids[4] = {kFilterDefaultsButton, kFilterBodeButton, kFilterStepButton, kFilterImpulseButton};
     const int texts[4] = {16094, 16095, 16096, 16097};
     for (int k = 0; k < 4; ++k) {
@@ -1487,13 +1507,16 @@ bool CFilterSheet::OnInitDialog() {
 }
 
 void CFilterSheet::LayOutButtons() {
-  auto* row = layout() && layout()->count() > 1 ? qobject_cast<QHBoxLayout*>(layout()->itemAt(1)->layout()) : nullptr;
+  auto* row =
+      layout() && layout()->count() > 1 ? qobject_cast<QHBoxLayout*>(layout()->itemAt(1)->layout()) : nullptr;
   if (!row) return;
   const int gap = row->spacing() >= 0 ? row->spacing() : 6;
   const int margin = layout()->contentsMargins().right();
   const int w = std::max(40, FilterSheetButtonWidth(width(), margin, gap));
-  for (int id : {1, 2, kSheetHelpId, kFilterDefaultsButton, kFilterBodeButton, kFilterStepButton, kFilterImpulseButton})
-    if (QPushButton* b = findChild<QPushButton*>(QString::number(id), Qt::FindDirectChildrenOnly)) b->setFixedWidth(w);
+  for (int id : {1, 2, kSheetHelpId, kFilterDefaultsButton, kFilterBodeButton, kFilterStepButton,
+                 kFilterImpulseButton})
+    if (QPushButton* b = findChild<QPushButton*>(QString::number(id), Qt::FindDirectChildrenOnly))
+      b->setFixedWidth(w);
 }
 
 void CFilterSheet::resizeEvent(QResizeEvent* event) {
