@@ -222,6 +222,7 @@ int ReadWriteMainSection(CircuitFileContext& file);
 int ReadWriteCompSection(CircuitFileContext& file);
 int ReadWriteAttrSection(CircuitFileContext& file);
 int ReadWriteWireSection(CircuitFileContext& file);
+int ReadWriteBusSection(CircuitFileContext& file);
 int ReadWriteObjectSection(CircuitFileContext& file);
 int ReadWriteGridTextSection(CircuitFileContext& file);
 // "Warning": the layout of each warning name's schematic text.
