@@ -753,6 +753,49 @@ constexpr DialogControl kWelcome[] = {
     {kIdOk, K::DefaultButton, 203, 72, 50, 14, "OK"},
 };
 
+// The schematic's bus connector: its label (the line names), its part
+// name, what it shows, the spacing of its lines and where its connection
+// points sit.
+constexpr DialogControl kDefineBus[] = {
+    {0, K::Static, 7, 9, 50, 8, "Label:"},
+    {5253, K::Edit, 60, 7, 150, 12, ""},
+    {0, K::Static, 7, 27, 50, 8, "Part:"},
+    {5254, K::Edit, 60, 25, 80, 12, ""},
+    {3005, K::CheckBox, 146, 26, 70, 10, "Show part name"},
+    {3009, K::CheckBox, 7, 45, 90, 10, "Show pin names"},
+    {3058, K::CheckBox, 7, 59, 90, 10, "Show pin markers"},
+    {1780, K::CheckBox, 7, 73, 90, 10, "Enabled"},
+    {0, K::Static, 110, 46, 50, 8, "Spacing:"},
+    {5255, K::Edit, 164, 44, 46, 12, ""},
+    {0, K::Static, 110, 62, 50, 8, "Bus node:"},
+    {5257, K::ComboBox, 164, 60, 46, 60, ""},
+    {0, K::Static, 110, 78, 50, 8, "Wire nodes:"},
+    {5256, K::ComboBox, 164, 76, 46, 60, ""},
+    {1377, K::Button, 7, 90, 50, 14, "Color..."},
+    {kIdOk, K::DefaultButton, 220, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 220, 25, 50, 14, "Cancel"},
+};
+
+// A wire's names (the node-name texts on its node), width, colour and
+// whether it takes part; a bus wire has no names.
+#define ORVX_WIRE_STYLE(top)                                                               \
+  {0, K::Static, 7, (top) + 2, 40, 8, "Width:"}, {3301, K::ComboBox, 50, top, 60, 80, ""}, \
+      {3304, K::Button, 120, (top)-1, 50, 14, "Color..."},                                 \
+      {3305, K::CheckBox, 7, (top) + 18, 170, 10, "Apply to all wires alike"},             \
+      {1780, K::CheckBox, 7, (top) + 32, 90, 10, "Enabled"},                               \
+      {kIdOk, K::DefaultButton, 186, 7, 50, 14, "OK"}, {                                   \
+    kIdCancel, K::Button, 186, 25, 50, 14, "Cancel"                                        \
+  }
+constexpr DialogControl kDefineWire[] = {
+    {0, K::Static, 7, 9, 40, 8, "Name:"},
+    {3303, K::Edit, 50, 7, 126, 12, ""},
+    {3302, K::ListBox, 50, 23, 126, 50, ""},
+    ORVX_WIRE_STYLE(80),
+};
+constexpr DialogControl kDefineBusWire[] = {
+    ORVX_WIRE_STYLE(7),
+};
+
 // The schematic's Step: copies across and down, and whether grid texts
 // are copied too.
 constexpr DialogControl kStepSelection[] = {
@@ -1001,6 +1044,9 @@ constexpr DialogTemplate kTemplates[] = {
     {2691, "Standard Value", 264, 138, kCombinationAsk},
     {276, "Bill of Materials", 549, 182, kBillOfMaterials},
     {291, "Format", 219, 82, kBomFormat},
+    {5250, "Bus", 277, 110, kDefineBus},
+    {3300, "Define Wire", 243, 128, kDefineWire},
+    {24158, "Define Bus", 243, 55, kDefineBusWire},
     {17207, "Step", 197, 62, kStepSelection},
     {17208, "Mirror", 197, 66, kMirrorSelection},
     {295, "Rename Components", 237, 50, kRenameComponents},

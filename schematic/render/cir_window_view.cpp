@@ -42,6 +42,7 @@
 #include "platform/gui/view_host.h"
 #include "schematic/rename_components.h"
 #include "schematic/render/attribute_dlg.h"
+#include "schematic/render/bus_dialogs.h"
 #include "schematic/render/grid_text_sheet.h"
 #include "schematic/render/rich_text_target.h"
 #include "schematic/render/selection_edit_dlgs.h"
@@ -768,6 +769,19 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
     EditGridText(static_cast<GridTextItem*>(hit.object));
     return true;
   }
+  if (hit.kind == 1 && hit.object && model_.level <= 1) {
+    auto* item = static_cast<DrawingItem*>(hit.object);
+    if (item->kind == kItemBus) {
+      DefineBus(static_cast<BusItem*>(item), true, true);
+      return true;
+    }
+    if (item->kind == kItemWire) {
+      const int pane = input_.PaneFromPoint(client);
+      const GridPoint drawing = input_.PaneToDrawing(pane < 0 ? 0 : pane, client);
+      DefineWire(static_cast<WireItem*>(item), {(drawing.x + 4) / 8, (drawing.y + 4) / 8});
+      return true;
+    }
+  }
   if (hit.kind != 10 || !hit.object) return false;
   auto* attribute = static_cast<AttributeNode*>(hit.object);
   const char* named = GetAttributeName(attribute->identity);
@@ -794,6 +808,32 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
   document_->DocumentChanged();
   RefreshView(kHintRepaintEdit);
   return true;
+}
+
+bool CCirWindowView::DefineNewBus(BusItem* bus) { return DefineBus(bus, false, false) == kIdOk; }
+
+int CCirWindowView::DefineBus(BusItem* bus, bool undo, bool redraw) {
+  if (!document_ || !bus) return kIdCancel;
+  const int placement = bus->nodePlacement;
+  CBusDlg dialog(document_, bus, undo, this);
+  const int result = dialog.DoModal();
+  if (result != kIdOk) return result;
+  bus = dialog.Bus();
+  CCirThread& c = document_->circuit;
+  c.NotePartNumber(bus);
+  document_->DocumentChanged();
+  const GridPoint shift = BusPlacementShift(*bus, placement);
+  bus->x += shift.x, bus->y += shift.y;
+  ShiftIntoPositive(*document_);
+  if (redraw) RefreshView(66568);
+  return result;
+}
+
+void CCirWindowView::DefineWire(WireItem* wire, GridPoint grid) {
+  if (!document_ || !wire) return;
+  CDefineWireDlg dialog(document_, wire, grid, this);
+  if (dialog.DoModal() != kIdOk) return;
+  RefreshView(66600);
 }
 
 void CCirWindowView::EditComponent(ComponentItem* item) {

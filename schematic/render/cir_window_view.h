@@ -219,6 +219,15 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // A double click on an attribute text of a part edits its value; one on
   // the part itself opens the attribute dialog.
   bool DoubleClickObject(GridPoint client) override;
+  // A freshly placed bus is defined in the bus dialog (its own "Add Bus"
+  // step is taken back on Cancel); false when the user cancels.
+  bool DefineNewBus(BusItem* bus) override;
+  // The bus dialog; with undo the change is one step, with redraw the
+  // window repaints. The dialog's result (1 OK).
+  int DefineBus(BusItem* bus, bool undo, bool redraw);
+  // The Define Wire (or Define Bus for a bus wire) dialog of a wire
+  // double-clicked at a grid point.
+  void DefineWire(WireItem* wire, GridPoint grid);
   bool CanUndo() override;
   int RedoState() override;
   bool CanPaste() override;

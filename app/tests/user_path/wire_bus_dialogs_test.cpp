@@ -1,0 +1,105 @@
+// Wires and bus connectors as a user defines them: a double-click on a wire
+// opens Define Wire, whose typed name becomes a node-name text of the wire;
+// a double-click on a bus opens its dialog, which refuses a label that
+// names no lines (the label stays selected for the correction) and takes
+// the corrected one; both are written by a save.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/grid_text.h"
+#include "circuit/item_bounds.h"
+#include "schematic/render/cir_window_view.h"
+
+namespace orvx::testing {
+namespace {
+
+class WireBusDialogsPath : public UserPathFixture {
+ protected:
+  // The example with a bus connector of two lines, A and B, beside it.
+  std::string ExampleWithBus() {
+    const std::string file = Example("rc_lowpass_schematic.cir");
+    std::string text = ReadWholeFile(file);
+    const std::size_t at = text.find("[Grid Text]");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+      text.insert(at,
+                  "[Bus]\r\nShowPinNames=True\r\nPx=400,80\r\nPinCnt=2\r\nSpacing=2\r\n"
+                  "BusNodePlacement=Top\r\nWireNodeAlignment=Straight\r\n\r\n"
+                  "[Attr]\r\nON=10,10,PART\r\nV=Bus1\r\nStyle=8192\r\n\r\n"
+                  "[Attr]\r\nON=10,22,LABEL\r\nV=A,B\r\n\r\n");
+    dir_.Write("rc_lowpass_schematic.cir", text);
+    return file;
+  }
+  // A drawing point of the view's current page on screen.
+  static QPoint OnScreen(CCirWindowView* view, int x, int y) {
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    return QPoint(area.left + x - page->scrollX[pane], area.top + y - page->scrollY[pane]);
+  }
+  template <class T>
+  static T* First(CCirWindowView* view, int kind) {
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next)
+      if (static_cast<DrawingItem*>(n)->kind == kind) return static_cast<T*>(n);
+    return nullptr;
+  }
+  static bool HasText(CCirWindowView* view, const char* text) {
+    for (CNode* n = view->Document()->circuit.gridTexts.head; n; n = n->next) {
+      const char* t = static_cast<GridTextItem*>(n)->block.text;
+      if (t && std::string(t) == text) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(WireBusDialogsPath, DefineWireNamesTheNodeAndTheBusDialogRefusesABadLabel) {
+  const std::string file = ExampleWithBus();
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+
+    // The wire from (128,80) to (192,80): its name goes in the focused
+    // name field, OK makes it a node-name text, one undo step.
+    user.AnswerDialogWithKeys("Define Wire", "VMID", "OK");
+    user.DoubleClick(view, OnScreen(view, 160, 80));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_TRUE(HasText(view, "VMID"));
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Define Wire").enabled);
+
+    // The bus: "A B" is no name list; the message comes, the dialog stays
+    // with the label selected, and the corrected label typed over it gives
+    // the bus four lines.
+    auto* bus = First<BusItem>(view, kItemBus);
+    ASSERT_NE(bus, nullptr);
+    const Rect box = ComputeBoundingRect(bus);
+    user.AnswerDialogStep("Bus", "A B", "OK");
+    user.AnswerDialog("OV11 Error", "OK");
+    user.AnswerDialogWithKeys("Bus", "D[0:3]", "OK");
+    user.DoubleClick(view, OnScreen(view, (box.left + box.right) / 2, (box.top + box.bottom) / 2));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    bool told = false;
+    for (const std::string& seen : user.MessagesSeen()) told = told || seen.find("A B") != std::string::npos;
+    EXPECT_TRUE(told);
+    bus = First<BusItem>(view, kItemBus);
+    ASSERT_NE(bus, nullptr);
+    ASSERT_EQ(bus->nodeCount, 4);
+    EXPECT_STREQ(bus->lineNames[3], "D3");
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Bus label").enabled);
+
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Text=\"VMID\""), std::string::npos);
+    EXPECT_NE(saved.find("PinCnt=4\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("V=D[0:3]\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
