@@ -6,6 +6,7 @@
 #include "app/filter_circuits.h"
 #include "app/run_text_names.h"
 #include "catalog/model_types.h"
+#include "circuit/attributes.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/password_protection.h"
 #include "circuit/file/result_windows.h"
@@ -27,13 +28,12 @@
 #include "engine/analysis/transfer_function_client.h"
 #include "engine/context/expr_binding.h"
 #include "engine/documents/op_methods_section.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/expression_compile.h"
 #include "engine/gen/poly_expansion.h"
 #include "engine/gen/sources.h"
 #include "engine/gen/type_table.h"
-#include "engine/documents/op_methods_section.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/info_listing.h"
 #include "engine/spice/model_library_services.h"
@@ -49,22 +49,6 @@
 #include "plots/limits/limits_sections.h"
 #include "plots/limits/stability_plots.h"
 #include "plots/limits/warning_conditions.h"
-#include "plots/performance/performance_doc.h"
-#include "plots/plot2d/live_plotting.h"
-#include "plots/plot2d/thin_plot_data.h"
-#include "plots/waveforms/wav_writer.h"
-#include "plots/waveforms/waveform_import.h"
-#include "plots/plot2d/waveform_buffer_curves.h"
-#include "schematic/ctwindow/text_find.h"
-#include "schematic/model_dialogs/attribute_change.h"
-#include "schematic/standard_values/combination_settings.h"
-#include "ui/prefs/preference_options.h"
-#include "ui/shell/sanity_limits.h"
-#include "ui/settings/settings_file.h"
-#include "tools/models/library_service.h"
-#include "engine/stepping/plot_stepping.h"
-#include "engine/stepping/monte_carlo.h"
-#include "engine/stepping/worst_case_rows.h"
 #include "plots/measurements/measurement_outputs.h"
 #include "plots/measurements/measurements_section.h"
 #include "plots/numeric_output/numeric_output_file.h"
@@ -76,6 +60,9 @@
 #include "plots/plot2d/waveform_buffer_curves.h"
 #include "plots/waveforms/wav_writer.h"
 #include "plots/waveforms/waveform_import.h"
+#include "schematic/bus_label.h"
+#include "schematic/ctwindow/text_find.h"
+#include "schematic/model_dialogs/attribute_change.h"
 #include "schematic/standard_values/combination_settings.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/wire_cleanup.h"
@@ -173,6 +160,11 @@ void InstallProgramServices() {
   InstallCircuitToleranceEntries();
   InstallNumericDigitsPass();
   InstallWireCleanUp();
+  // A bus read from a file names its lines by its label, quietly.
+  SetBusLabelReader([](BusItem* bus) {
+    const char* label = GetAttributeText(bus, LookupAttributeIndex("LABEL"));
+    if (label && *label) ParseBusLabel(bus, false);
+  });
   RegisterOPMethodsSection();
   // A schematic's operating-point method lists are its run document's (the
   // runs use them); one is made for a file being read, none for a write.

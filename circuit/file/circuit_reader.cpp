@@ -72,6 +72,16 @@ void SetCircuitLoadedHandler(CircuitLoadedHandler handler) {
   LoadedHandler() = std::move(handler);
 }
 
+static BusLabelReader& BusLabels() {
+  static BusLabelReader reader;
+  return reader;
+}
+
+void SetBusLabelReader(BusLabelReader reader) {
+  std::lock_guard guard(OldReaderLock());
+  BusLabels() = std::move(reader);
+}
+
 void SetCircuitImportHandler(CircuitLoadedHandler handler) {
   std::lock_guard guard(OldReaderLock());
   ImportHandler() = std::move(handler);
@@ -79,7 +89,8 @@ void SetCircuitImportHandler(CircuitLoadedHandler handler) {
 
 int CheckCircuitFileFormat(CircuitFileContext& file, bool probe, int* passwordFile) {
   if (passwordFile) *passwordFile = 0;
-  if (IsProtectedFileHeader(file.Buffer(), static_cast<std::size_t>(std::max<std::int64_t>(file.bufferLength, 0)))) {
+  if (IsProtectedFileHeader(file.Buffer(),
+                            static_cast<std::size_t>(std::max<std::int64_t>(file.bufferLength, 0)))) {
     if (file.Has(kOpenRefuseProtected)) return kErrPasswordRefused;
     if (passwordFile) *passwordFile = 1;
     // Reading deciphers first (ReadCircuitFile); a probe only tells.
@@ -303,6 +314,14 @@ int ReadCircuitFile(CircuitFileContext& file) {
 // without objects names its section after the file.
 void CompleteLoadedCircuit(CircuitFileContext& file, CCirDoc& document) {
   CCirThread& cir = document.circuit;
+  BusLabelReader busLabels;
+  {
+    std::lock_guard guard(OldReaderLock());
+    busLabels = BusLabels();
+  }
+  if (busLabels)
+    for (CNode* n = cir.items.head; n; n = n->next)
+      if (static_cast<DrawingItem*>(n)->kind == kItemBus) busLabels(static_cast<BusItem*>(n));
   if (file.version < FileVersion(8, 0))
     for (CNode* n = cir.items.head; n; n = n->next) {
       auto* item = static_cast<DrawingItem*>(n);

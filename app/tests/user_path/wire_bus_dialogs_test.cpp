@@ -77,6 +77,9 @@ TEST_F(WireBusDialogsPath, DefineWireNamesTheNodeAndTheBusDialogRefusesABadLabel
     // the bus four lines.
     auto* bus = First<BusItem>(view, kItemBus);
     ASSERT_NE(bus, nullptr);
+    // Read from the file, the bus names its lines by its label.
+    ASSERT_EQ(bus->nodeCount, 2);
+    EXPECT_STREQ(bus->lineNames[1], "B");
     const Rect box = ComputeBoundingRect(bus);
     user.AnswerDialogStep("Bus", "A B", "OK");
     user.AnswerDialog("OV11 Error", "OK");
