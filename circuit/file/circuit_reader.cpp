@@ -89,8 +89,7 @@ void SetCircuitImportHandler(CircuitLoadedHandler handler) {
 
 int CheckCircuitFileFormat(CircuitFileContext& file, bool probe, int* passwordFile) {
   if (passwordFile) *passwordFile = 0;
-  if (IsProtectedFileHeader(file.Buffer(),
-                            static_cast<std::size_t>(std::max<std::int64_t>(file.bufferLength, 0)))) {
+  if (IsProtectedFileHeader(file.Buffer(), static_cast<std::size_t>(std::max<std::int64_t>(file.bufferLength, 0)))) {
     if (file.Has(kOpenRefuseProtected)) return kErrPasswordRefused;
     if (passwordFile) *passwordFile = 1;
     // Reading deciphers first (ReadCircuitFile); a probe only tells.
