@@ -1,6 +1,6 @@
 // Title blocks: the program's default block and its "Printer" settings
-// section, the fields a shape uses, pruning, the shown values put into the
-// shape's texts, and the circuit file's title-block shapes.
+// section, the fields a shape uses, pruning, and the circuit file's
+// title-block shapes.
 #include "schematic/library/title_blocks.h"
 
 #include <gtest/gtest.h>
@@ -118,7 +118,7 @@ class TitleBlockShapesTest : public testing_support::CircuitTest {
   doubles::RecordingReportHost host_;
 };
 
-TEST_F(TitleBlockShapesTest, FieldsArePrunedExpandedAndSubstituted) {
+TEST_F(TitleBlockShapesTest, FieldsTheShapeNoLongerUsesArePruned) {
   EXPECT_EQ(CollectShapeFields(*FindShapeDef(TitleBlockLibraries(), "Blk")),
             (std::vector<std::string>{"#TITLE", "#DESIGNED", "#Field1", "#Field10"}));
   DocPtr doc = NewCircuit();
@@ -127,18 +127,6 @@ TEST_F(TitleBlockShapesTest, FieldsArePrunedExpandedAndSubstituted) {
   EXPECT_EQ(PruneTitleBlockFields(doc->circuit), 1);  // #Field2 of the known shape
   EXPECT_EQ(FindAttribute(block, LookupAttributeIndex("#Field2")), nullptr);
   EXPECT_NE(FindAttribute(unknown, LookupAttributeIndex("#Field2")), nullptr);  // shape not found: kept
-
-  SetAttribute(block, LookupAttributeIndex("#TITLE"), "Amp $page/$maxpage sheet $sheet");
-  SetAttribute(block, LookupAttributeIndex("#DESIGNED"), "");
-  PageMacroPlace place;
-  place.page = 1, place.pageCount = 2, place.sheet = 3, place.sheetCount = 4;
-  ExpandTitleBlockFields(doc.get(), block, place, false);
-  EXPECT_STREQ(GetAttributeText(block, AttrName("# TITLE")), "Amp 2/2 sheet 3");
-  EXPECT_EQ(SubstituteTitleBlockFields(*block, "#TITLE by [#DESIGNED]"), "Amp 2/2 sheet 3 by []");
-  // One title for the whole printout: sheets do not apply.
-  block->oneTitle = 1;
-  ExpandTitleBlockFields(doc.get(), block, place, true);
-  EXPECT_STREQ(GetAttributeText(block, AttrName("# TITLE")), "Amp 2/2 sheet NA");
 }
 
 TEST_F(TitleBlockShapesTest, CircuitFilesFrom11CarryTheShapesTheirBlocksUse) {

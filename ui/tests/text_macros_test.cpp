@@ -1,6 +1,6 @@
 // Text macros: case, longer names first, values put in verbatim, the file
 // macros of a document never saved and of a name with several dots.
-#include "schematic/library/text_macros.h"
+#include "ui/documents/text_macros.h"
 
 #include <gtest/gtest.h>
 

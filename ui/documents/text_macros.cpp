@@ -1,4 +1,4 @@
-#include "schematic/library/text_macros.h"
+#include "ui/documents/text_macros.h"
 
 #include <algorithm>
 #include <cctype>
