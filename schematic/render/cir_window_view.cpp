@@ -143,6 +143,7 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
   // The document's sections and pages are seen through its active view.
   if (!document->circuit.view) document->circuit.view = &model_;
   painter_->model = &model_;
+  painter_->macroDocument = document;
   richText_ = std::make_unique<CRichTextTarget>();
   painter_->richEdit = richText_.get();
   input_.scrollBar = kScrollBarWidth;

@@ -37,8 +37,10 @@ struct ShapeDrawRequest {
   bool penDefaulted = false, brushDefaulted = false;
   ColorValue pen = 0, brush = 0;
   double scaleX = 1.0, scaleY = 1.0;
-  // Title blocks: the printed page whose macros the block expands.
+  // Title blocks: the printed page whose macros the block expands, and the
+  // block whose shown field values replace the field names in the texts.
   int pageNumber = 0, pageCount = 0;
+  const GraphicObjectItem* titleBlock = nullptr;
 };
 
 // The shape renderer of the shape library; the headless default draws the

@@ -512,6 +512,7 @@ void GraphicPrimitive::DrawTitleBlock(const RectI& pageRect, int number, int cou
     req.flags = kShapeFlagsTitleBlock;
     req.pageNumber = number;
     req.pageCount = count;
+    req.titleBlock = item;
     req.paintMode = paintMode;
     req.penDefaulted = req.brushDefaulted = ctx->colorMapping != 0;
     drawn = shapes.DrawShape(*ctx, req);

@@ -10,7 +10,9 @@
 #include "platform/gui/draw_context.h"
 #include "platform/gui/draw_support.h"
 #include "schematic/library/shape_def.h"
+#include "schematic/library/shape_library.h"
 #include "schematic/library/shape_object.h"
+#include "schematic/render/title_block_fields.h"
 
 namespace orvx {
 namespace {
@@ -170,7 +172,8 @@ void DrawObjects(CDrawContext& ctx, const ShapeDef& shape, const Placement& at, 
       case kKindText:
         if (!o.text.empty()) {
           const PointI p = at.Map(r.left, r.top);
-          dc.TextOut(p.x, p.y, o.text);
+          dc.TextOut(p.x, p.y,
+                     request.titleBlock ? SubstituteTitleBlockFields(*request.titleBlock, o.text) : o.text);
         }
         break;
       case kKindRoot:
@@ -197,6 +200,10 @@ bool LibraryShapeRenderer::DrawShape(CDrawContext& ctx, const ShapeDrawRequest& 
   if (!shape || !ctx.dc) return IShapeRenderer::DrawShape(ctx, request);
   DrawObjects(ctx, *shape, Placement{request.x, request.y, request.rotation}, 0, request);
   return true;
+}
+
+const ComponentShape* LibraryShapeRenderer::FindTitleBlock(const std::string& name) {
+  return name.empty() ? nullptr : FindShapeDef(TitleBlockLibraries(), name.c_str());
 }
 
 LibraryShapeRenderer& TheLibraryShapeRenderer() {

@@ -12,6 +12,8 @@ namespace orvx {
 class LibraryShapeRenderer : public IShapeRenderer {
  public:
   bool DrawShape(CDrawContext& ctx, const ShapeDrawRequest& request) override;
+  // A title-block shape of the title-block library.
+  const ComponentShape* FindTitleBlock(const std::string& name) override;
 };
 
 // The one renderer the circuit windows share.
