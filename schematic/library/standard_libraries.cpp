@@ -377,7 +377,7 @@ void BuildStandardTitleBlocks(ShapeLibrary& library) {
   text.Line(0, 48, 400, 48);
   text.Line(240, 24, 240, 72);
   text.Label("#TITLE", 4, 4, 396, 20);
-  text.Label("Designed by #DESIGNED #COMPANY", 4, 28, 236, 44);
+  text.Label("By #DESIGNED", 4, 28, 236, 44);
   text.Label("Date #DATE", 244, 28, 396, 44);
   text.Label("File #Field1", 4, 52, 236, 68);
   text.Label("Page #PAGE of #MAXPAGE", 244, 52, 396, 68);
