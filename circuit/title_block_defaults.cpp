@@ -39,7 +39,7 @@ void ResetTitleBlockDefaults() {
   item.oneTitle = 0;
   item.style.borderColour = ColorDefault;
   item.style.fillColour = ColorNone;
-  r.borderMode = kBorderNone;
+  r.borderMode = 0;
   r.titleBlockShown = 0;
 }
 

@@ -9,14 +9,12 @@
 
 namespace orvx {
 
-// Border modes.
-inline constexpr int kBorderNone = 0, kBorderMult = 1, kBorderOne = 2;
 // Title-block placements (4: the user places it).
 inline constexpr int kTitleTopLeft = 0, kTitleTopRight = 1, kTitleBottomLeft = 2, kTitleBottomRight = 3,
                      kTitleFloating = 4;
 
 struct TitleBlockDefaults {
-  int borderMode = kBorderNone;
+  int borderMode = 0;  // 0 none, 1 every sheet ("Mult"), 2 one ("One")
   int titleBlockShown = 0;
   GraphicObjectItem item{};  // stand-alone, never in a list
 };

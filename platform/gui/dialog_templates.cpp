@@ -753,6 +753,27 @@ constexpr DialogControl kWelcome[] = {
     {kIdOk, K::DefaultButton, 203, 72, 50, 14, "OK"},
 };
 
+// A title block: its shape, its fields (only the values are edited), where
+// it sits, its colours, and the text macros its values may use.
+constexpr DialogControl kTitleBlockProperties[] = {
+    {0, K::Static, 7, 9, 40, 8, "Shape:"},
+    {12810, K::ComboBox, 50, 7, 150, 80, ""},
+    {12812, K::ListControl, 7, 25, 260, 110, ""},
+    {0, K::Static, 7, 143, 40, 8, "Placement:"},
+    {12813, K::ComboBox, 50, 141, 80, 80, ""},
+    {12814, K::CheckBox, 140, 142, 90, 10, "Keep aspect ratio"},
+    {12801, K::CheckBox, 140, 156, 90, 10, "One title"},
+    {17878, K::Button, 7, 158, 60, 14, "Color..."},
+    {17877, K::Button, 70, 158, 60, 14, "Fill..."},
+    {12809, K::MultiLineEdit, 275, 25, 120, 150, ""},
+    {kIdOk, K::DefaultButton, 345, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 290, 7, 50, 14, "Cancel"},
+    {12321, K::Button, 7, 180, 60, 14, "Apply"},
+    {12815, K::Button, 70, 180, 90, 14, "Apply and Resize"},
+    {1348, K::Button, 163, 180, 60, 14, "Defaults"},
+    {1349, K::Button, 226, 180, 100, 14, "Apply and Make Default"},
+};
+
 // The schematic's bus connector: its label (the line names), its part
 // name, what it shows, the spacing of its lines and where its connection
 // points sit.
@@ -1044,6 +1065,7 @@ constexpr DialogTemplate kTemplates[] = {
     {2691, "Standard Value", 264, 138, kCombinationAsk},
     {276, "Bill of Materials", 549, 182, kBillOfMaterials},
     {291, "Format", 219, 82, kBomFormat},
+    {453, "Title Block", 402, 200, kTitleBlockProperties},
     {5250, "Bus", 277, 110, kDefineBus},
     {3300, "Define Wire", 243, 128, kDefineWire},
     {24158, "Define Bus", 243, 55, kDefineBusWire},

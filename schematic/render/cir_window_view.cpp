@@ -17,6 +17,7 @@
 
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
+#include "circuit/title_block_defaults.h"
 #include "circuit/cir_thread.h"
 #include "circuit/edit_cursors.h"
 #include "circuit/item_bounds.h"
@@ -776,6 +777,11 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
       DefineBus(static_cast<BusItem*>(item), true, true);
       return true;
     }
+    if (item->kind == kItemGraphicObject &&
+        static_cast<GraphicObjectItem*>(item)->objectType == kObjectTitleBlock) {
+      EditTitleBlock(static_cast<GraphicObjectItem*>(item));
+      return true;
+    }
     if (item->kind == kItemWire) {
       const int pane = input_.PaneFromPoint(client);
       const GridPoint drawing = input_.PaneToDrawing(pane < 0 ? 0 : pane, client);
@@ -835,6 +841,32 @@ void CCirWindowView::DefineWire(WireItem* wire, GridPoint grid) {
   CDefineWireDlg dialog(document_, wire, grid, this);
   if (dialog.DoModal() != kIdOk) return;
   RefreshView(66600);
+}
+
+void CCirWindowView::EditTitleBlock(GraphicObjectItem* block) {
+  if (!document_ || !block) return;
+  // The working copy: what the dialog may change.
+  GraphicObjectItem saved{};
+  InitStandAloneItem(&saved, kItemGraphicObject);
+  saved.objectType = kObjectTitleBlock;
+  if (CopyTitleBlockSettings(&saved, *block) != 0) {
+    DestroyStandAloneItem(&saved);
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, document_->pathName.c_str());
+    return;
+  }
+  const Rect corners{block->x, block->y, block->endX, block->endY};
+  CTitleBlockPropDlg dialog(block, titleBlockShapes, this);
+  dialog.refresh = [this] { RefreshView(kHintRepaintEdit); };
+  const int result = dialog.DoModal();
+  if (result == kIdOk) {
+    document_->DocumentChanged();
+  } else {
+    CopyTitleBlockSettings(block, saved);
+    block->x = corners.left, block->y = corners.top, block->endX = corners.right, block->endY = corners.bottom;
+    block->boundsDirty = 1;
+  }
+  DestroyStandAloneItem(&saved);
+  if (result == kIdOk || dialog.Applied()) RefreshView(kHintRepaintEdit);
 }
 
 void CCirWindowView::EditComponent(ComponentItem* item) {

@@ -17,6 +17,7 @@
 #include "schematic/hover_info.h"
 #include "schematic/model_dialogs/attribute_edit_session.h"
 #include "schematic/render/cir_draw_view.h"
+#include "schematic/render/title_block_dlg.h"
 #include "schematic/render/cir_tab_bar.h"
 
 class QMenu;
@@ -228,6 +229,11 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The Define Wire (or Define Bus for a bus wire) dialog of a wire
   // double-clicked at a grid point.
   void DefineWire(WireItem* wire, GridPoint grid);
+  // The title-block library the property dialog of a title block lists.
+  TitleBlockShapes titleBlockShapes;
+  // A double-clicked title block's property dialog on a working copy: OK
+  // keeps the changes, anything else puts the block back.
+  void EditTitleBlock(GraphicObjectItem* block);
   bool CanUndo() override;
   int RedoState() override;
   bool CanPaste() override;

@@ -2,7 +2,8 @@
 // opens Define Wire, whose typed name becomes a node-name text of the wire;
 // a double-click on a bus opens its dialog, which refuses a label that
 // names no lines (the label stays selected for the correction) and takes
-// the corrected one; both are written by a save.
+// the corrected one; both are written by a save. A title block shows its
+// fields and is changed in its property dialog.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -100,6 +101,48 @@ TEST_F(WireBusDialogsPath, DefineWireNamesTheNodeAndTheBusDialogRefusesABadLabel
     EXPECT_NE(saved.find("Text=\"VMID\""), std::string::npos);
     EXPECT_NE(saved.find("PinCnt=4\r\n"), std::string::npos);
     EXPECT_NE(saved.find("V=D[0:3]\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A floating title block: painted with its fields' shown values; its
+// dialog's Defaults then Apply then Cancel puts it back, Defaults then OK
+// keeps the default fields, which a save writes.
+TEST_F(WireBusDialogsPath, TitleBlockDialogAppliesCancelsAndKeeps) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::size_t at = text.find("[Grid Text]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(
+      at,
+      "[Object]\r\nObject=TitleBlock\r\nPx=300,200,700,272\r\nPlacement=User\r\n\r\n"
+      "[Attr]\r\nON=0,0,NAME\r\nV=Default\r\n\r\n[Attr]\r\nON=0,0,#TITLE\r\nV=Low pass $name\r\n\r\n");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
+    auto* block = First<GraphicObjectItem>(view, kItemGraphicObject);
+    ASSERT_NE(block, nullptr);
+    const AttributeId title = LookupAttributeIndex("#TITLE");
+    // Painting gave the field its shown value.
+    ASSERT_TRUE(user.WaitUntil([&] { return GetAttributeText(block, AttrName("# TITLE"))[0] != 0; }));
+    EXPECT_STREQ(GetAttributeText(block, AttrName("# TITLE")), "Low pass rc_lowpass_schematic");
+
+    user.AnswerDialogStep("Title Block", "", "Defaults");
+    user.AnswerDialogStep("Title Block", "", "Apply");
+    user.AnswerDialog("Title Block", "Cancel");
+    user.DoubleClick(view, OnScreen(view, 500, 236));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_STREQ(GetAttributeText(block, title), "Low pass $name");
+
+    user.AnswerDialogStep("Title Block", "", "Defaults");
+    user.AnswerDialog("Title Block", "OK");
+    user.DoubleClick(view, OnScreen(view, 500, 236));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_STREQ(GetAttributeText(block, title), "$Name");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_NE(ReadWholeFile(file).find("#TITLE\r\nV=$Name\r\n"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }
