@@ -855,12 +855,16 @@ void CCirWindowView::EditTitleBlock(GraphicObjectItem* block) {
     return;
   }
   const Rect corners{block->x, block->y, block->endX, block->endY};
+  const void* before = document_->CurrentUndoRecord();
+  document_->SaveObjectUndo(block, "Change Title Block");
+  const bool stepSaved = document_->CurrentUndoRecord() != before;
   CTitleBlockPropDlg dialog(block, titleBlockShapes, this);
   dialog.refresh = [this] { RefreshView(kHintRepaintEdit); };
   const int result = dialog.DoModal();
   if (result == kIdOk) {
     document_->DocumentChanged();
   } else {
+    if (stepSaved) document_->DropLastUndo(0);
     CopyTitleBlockSettings(block, saved);
     block->x = corners.left, block->y = corners.top, block->endX = corners.right, block->endY = corners.bottom;
     block->boundsDirty = 1;

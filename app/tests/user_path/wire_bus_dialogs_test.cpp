@@ -141,6 +141,7 @@ TEST_F(WireBusDialogsPath, TitleBlockDialogAppliesCancelsAndKeeps) {
     user.DoubleClick(view, OnScreen(view, 500, 236));
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_STREQ(GetAttributeText(block, title), "$Name");
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Change Title Block").enabled);
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     EXPECT_NE(ReadWholeFile(file).find("#TITLE\r\nV=$Name\r\n"), std::string::npos);
   });
