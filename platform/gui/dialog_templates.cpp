@@ -753,6 +753,26 @@ constexpr DialogControl kWelcome[] = {
     {kIdOk, K::DefaultButton, 203, 72, 50, 14, "OK"},
 };
 
+// A drawn object of a schematic: its pen, its fill and, for a region-enable
+// box, the formula that enables the region.
+constexpr DialogControl kEditElement[] = {
+    {19800, K::Button, 7, 7, 70, 14, "Line Color..."},
+    {19866, K::Button, 80, 7, 70, 14, "Fill Color..."},
+    {0, K::Static, 7, 28, 40, 8, "Width:"},
+    {18811, K::ComboBox, 50, 26, 60, 80, ""},
+    {0, K::Static, 7, 44, 40, 8, "Style:"},
+    {18810, K::ComboBox, 50, 42, 60, 80, ""},
+    {0, K::Static, 7, 60, 40, 8, "Pattern:"},
+    {18809, K::ComboBox, 50, 58, 60, 80, ""},
+    {18804, K::CheckBox, 120, 28, 90, 10, "Rounded corners"},
+    {0, K::Static, 7, 78, 40, 8, "Formula:"},
+    {116, K::Edit, 50, 76, 160, 12, ""},
+    {15852, K::CheckBox, 120, 44, 90, 10, "Region enabled"},
+    {kIdOk, K::DefaultButton, 220, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 220, 25, 50, 14, "Cancel"},
+    {12321, K::Button, 220, 43, 50, 14, "Apply"},
+};
+
 // A title block: its shape, its fields (only the values are edited), where
 // it sits, its colours, and the text macros its values may use.
 constexpr DialogControl kTitleBlockProperties[] = {
@@ -1066,6 +1086,11 @@ constexpr DialogTemplate kTemplates[] = {
     {276, "Bill of Materials", 549, 182, kBillOfMaterials},
     {291, "Format", 219, 82, kBomFormat},
     {453, "Title Block", 402, 200, kTitleBlockProperties},
+    {18803, "Rectangle", 277, 96, kEditElement},
+    {18806, "Line", 277, 96, kEditElement},
+    {18807, "Ellipse", 277, 96, kEditElement},
+    {18808, "Arc", 277, 96, kEditElement},
+    {15850, "Region Enable", 277, 96, kEditElement},
     {5250, "Bus", 277, 110, kDefineBus},
     {3300, "Define Wire", 243, 128, kDefineWire},
     {24158, "Define Bus", 243, 55, kDefineBusWire},

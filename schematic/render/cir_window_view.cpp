@@ -44,6 +44,7 @@
 #include "schematic/rename_components.h"
 #include "schematic/render/attribute_dlg.h"
 #include "schematic/render/bus_dialogs.h"
+#include "schematic/render/element_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
 #include "schematic/render/rich_text_target.h"
 #include "schematic/render/selection_edit_dlgs.h"
@@ -782,6 +783,10 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
       EditTitleBlock(static_cast<GraphicObjectItem*>(item));
       return true;
     }
+    if (item->kind == kItemGraphicObject && ElementTemplate(static_cast<GraphicObjectItem*>(item)->objectType)) {
+      EditElement(static_cast<GraphicObjectItem*>(item));
+      return true;
+    }
     if (item->kind == kItemWire) {
       const int pane = input_.PaneFromPoint(client);
       const GridPoint drawing = input_.PaneToDrawing(pane < 0 ? 0 : pane, client);
@@ -871,6 +876,45 @@ void CCirWindowView::EditTitleBlock(GraphicObjectItem* block) {
   }
   DestroyStandAloneItem(&saved);
   if (result == kIdOk || dialog.Applied()) RefreshView(kHintRepaintEdit);
+}
+
+int CCirWindowView::EditElement(GraphicObjectItem* object) {
+  if (!document_ || !object || !ElementTemplate(object->objectType)) return 0;
+  // The backup: what the editor may change.
+  GraphicObjectItem saved{};
+  InitStandAloneItem(&saved, kItemGraphicObject);
+  saved.style = object->style;
+  saved.displayFlags = object->displayFlags;
+  saved.checked = object->checked;
+  if (CopyAttributes(&saved, object) != 0) {
+    DestroyStandAloneItem(&saved);
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, document_->pathName.c_str());
+    return 0;
+  }
+  auto restore = [&] {
+    object->style = saved.style;
+    object->displayFlags = saved.displayFlags;
+    object->checked = saved.checked;
+    CopyAttributes(object, &saved);
+    object->boundsDirty = 1;
+  };
+  CEditElementDlg dialog(object, this);
+  dialog.refresh = [this] { RefreshView(kHintRepaintEdit); };
+  const int result = dialog.DoModal();
+  int changed = 0;
+  if (result == kIdOk && dialog.Changed()) {
+    // The step holds the object as it was before any Apply.
+    restore();
+    document_->SaveObjectUndo(object, "Change Object");
+    dialog.ApplyToObject();
+    document_->DocumentChanged();
+    changed = 1;
+  } else if (dialog.Applied()) {
+    restore();
+  }
+  DestroyStandAloneItem(&saved);
+  if (changed || dialog.Applied()) RefreshView(kHintRepaintEdit);
+  return changed;
 }
 
 void CCirWindowView::EditComponent(ComponentItem* item) {

@@ -234,6 +234,10 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // A double-clicked title block's property dialog on a working copy: OK
   // keeps the changes, anything else puts the block back.
   void EditTitleBlock(GraphicObjectItem* block);
+  // A double-clicked drawn object in its element editor: OK with a change is
+  // one "Change Object" step; Cancel after Apply puts the object back. 1
+  // when the object changed.
+  int EditElement(GraphicObjectItem* object);
   bool CanUndo() override;
   int RedoState() override;
   bool CanPaste() override;

@@ -3,11 +3,17 @@
 // a double-click on a bus opens its dialog, which refuses a label that
 // names no lines (the label stays selected for the correction) and takes
 // the corrected one; both are written by a save. A title block shows its
-// fields and is changed in its property dialog.
+// fields and is changed in its property dialog; a drawn rectangle in its
+// element editor.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
 #include <string>
+#include <vector>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
@@ -144,6 +150,54 @@ TEST_F(WireBusDialogsPath, TitleBlockDialogAppliesCancelsAndKeeps) {
     EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Change Title Block").enabled);
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     EXPECT_NE(ReadWholeFile(file).find("#TITLE\r\nV=$Name\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A rectangle's element editor: a wider pen applied shows at once and
+// Cancel puts the old one back; OK keeps it as one "Change Object" step,
+// which Undo takes back.
+TEST_F(WireBusDialogsPath, ElementEditorApplyThenCancelRestoresTheObject) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::size_t at = text.find("[Grid Text]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, "[Object]\r\nObject=Rectangle\r\nCBorder=#000000\r\nPx=480,200,600,280\r\n\r\n");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
+    auto* box = First<GraphicObjectItem>(view, kItemGraphicObject);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->style.weight, 1);
+    // Picks a width in the dialog, then presses the buttons named.
+    auto edit = [&](int width, std::vector<const char*> buttons) {
+      bool done = false;
+      int appliedWidth = -1;
+      WhenShown shown("Rectangle", [&](QWidget* window) {
+        auto* combo = window->findChild<QComboBox*>("18811");
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(combo->findData(width));
+        for (const char* button : buttons) {
+          QTest::mouseClick(Named<QPushButton>(window, button), Qt::LeftButton);
+          if (std::string(button) == "Apply") appliedWidth = box->style.weight;
+        }
+        done = true;
+      });
+      user.DoubleClick(view, OnScreen(view, 480, 240));
+      EXPECT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Rectangle"); }));
+      return appliedWidth;
+    };
+    EXPECT_EQ(edit(5, {"Apply", "Cancel"}), 5);
+    EXPECT_EQ(box->style.weight, 1);
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Undo Change Object").enabled);
+    edit(4, {"OK"});
+    EXPECT_EQ(box->style.weight, 4);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Change Object"));
+    box = First<GraphicObjectItem>(view, kItemGraphicObject);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->style.weight, 1);
   });
   EXPECT_EQ(status, 0);
 }
