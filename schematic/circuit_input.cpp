@@ -231,7 +231,13 @@ void CircuitViewInput::WiresAdded(int /*pane*/) {
 }
 
 int CircuitViewInput::AddDrawnObject(int /*style*/, int type, const Rect& rect, int /*plot*/) {
-  return MakeShape(type, rect, tracker.pane);
+  const int made = MakeShape(type, rect, tracker.pane);
+  if (made && (type == kObjectTitleBlock || type == kObjectFormulaBox)) {
+    CNode* last = Circuit().items.tail;
+    if (last && static_cast<DrawingItem*>(last)->kind == kItemGraphicObject)
+      Host().EditNewObject(static_cast<GraphicObjectItem*>(last));
+  }
+  return made;
 }
 
 double CircuitViewInput::PrintScale(int pane) const {

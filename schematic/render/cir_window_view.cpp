@@ -878,6 +878,14 @@ void CCirWindowView::EditTitleBlock(GraphicObjectItem* block) {
   if (result == kIdOk || dialog.Applied()) RefreshView(kHintRepaintEdit);
 }
 
+void CCirWindowView::EditNewObject(GraphicObjectItem* object) {
+  if (!object) return;
+  if (object->objectType == kObjectTitleBlock)
+    EditTitleBlock(object);
+  else
+    EditElement(object);
+}
+
 int CCirWindowView::EditElement(GraphicObjectItem* object) {
   if (!document_ || !object || !ElementTemplate(object->objectType)) return 0;
   // The backup: what the editor may change.

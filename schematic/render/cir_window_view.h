@@ -238,6 +238,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // one "Change Object" step; Cancel after Apply puts the object back. 1
   // when the object changed.
   int EditElement(GraphicObjectItem* object);
+  void EditNewObject(GraphicObjectItem* object) override;
   bool CanUndo() override;
   int RedoState() override;
   bool CanPaste() override;
