@@ -7,9 +7,13 @@
 // element editor.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <string>
 #include <vector>
 
@@ -198,6 +202,48 @@ TEST_F(WireBusDialogsPath, ElementEditorApplyThenCancelRestoresTheObject) {
     box = First<GraphicObjectItem>(view, kItemGraphicObject);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->style.weight, 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A region-enable box dragged out with its tool opens its editor at once:
+// checking the region there gives the box the formula "1".
+TEST_F(WireBusDialogsPath, DrawnRegionBoxOpensItsEditor) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
+    QToolButton* tool = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      tool = WindowBarButton(view, kToolRegionEnable);
+      return tool && tool->isEnabled();
+    }));
+    user.Click(tool, tool->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == kToolRegionEnable; }, 3000));
+    bool shown = false;
+    WhenShown editor("Region Enable", [&](QWidget* window) {
+      shown = true;
+      auto* check = window->findChild<QCheckBox*>("15852");
+      ASSERT_NE(check, nullptr);
+      check->setChecked(true);
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    });
+    const QPoint from = OnScreen(view, 480, 200), to = OnScreen(view, 600, 280);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, held, Qt::NoModifier);
+      QApplication::sendEvent(view, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+      send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(user.WaitUntil([&] { return shown && !DialogTitled("Region Enable"); }));
+    auto* box = First<GraphicObjectItem>(view, kItemGraphicObject);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectType, kObjectFormulaBox);
+    EXPECT_EQ(box->checked, 1);
+    EXPECT_STREQ(GetAttributeText(box, LookupAttributeIndex("FORMULA")), "1");
   });
   EXPECT_EQ(status, 0);
 }
