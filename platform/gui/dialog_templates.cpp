@@ -759,11 +759,11 @@ constexpr DialogControl kEditElement[] = {
     {19800, K::Button, 7, 7, 70, 14, "Line Color..."},
     {19866, K::Button, 80, 7, 70, 14, "Fill Color..."},
     {0, K::Static, 7, 28, 40, 8, "Width:"},
-    {18811, K::ComboBox, 50, 26, 60, 80, ""},
+    {18811, K::ComboBox, 50, 26, 60, 12, ""},
     {0, K::Static, 7, 44, 40, 8, "Style:"},
-    {18810, K::ComboBox, 50, 42, 60, 80, ""},
+    {18810, K::ComboBox, 50, 42, 60, 12, ""},
     {0, K::Static, 7, 60, 40, 8, "Pattern:"},
-    {18809, K::ComboBox, 50, 58, 60, 80, ""},
+    {18809, K::ComboBox, 50, 58, 60, 12, ""},
     {18804, K::CheckBox, 120, 28, 90, 10, "Rounded corners"},
     {0, K::Static, 7, 78, 40, 8, "Formula:"},
     {116, K::Edit, 50, 76, 160, 12, ""},
@@ -777,10 +777,10 @@ constexpr DialogControl kEditElement[] = {
 // it sits, its colours, and the text macros its values may use.
 constexpr DialogControl kTitleBlockProperties[] = {
     {0, K::Static, 7, 9, 40, 8, "Shape:"},
-    {12810, K::ComboBox, 50, 7, 150, 80, ""},
+    {12810, K::ComboBox, 50, 7, 150, 12, ""},
     {12812, K::ListControl, 7, 25, 260, 110, ""},
     {0, K::Static, 7, 143, 40, 8, "Placement:"},
-    {12813, K::ComboBox, 50, 141, 80, 80, ""},
+    {12813, K::ComboBox, 50, 141, 80, 12, ""},
     {12814, K::CheckBox, 140, 142, 90, 10, "Keep aspect ratio"},
     {12801, K::CheckBox, 140, 156, 90, 10, "One title"},
     {17878, K::Button, 7, 158, 60, 14, "Color..."},
@@ -809,9 +809,9 @@ constexpr DialogControl kDefineBus[] = {
     {0, K::Static, 110, 46, 50, 8, "Spacing:"},
     {5255, K::Edit, 164, 44, 46, 12, ""},
     {0, K::Static, 110, 62, 50, 8, "Bus node:"},
-    {5257, K::ComboBox, 164, 60, 46, 60, ""},
+    {5257, K::ComboBox, 164, 60, 46, 12, ""},
     {0, K::Static, 110, 78, 50, 8, "Wire nodes:"},
-    {5256, K::ComboBox, 164, 76, 46, 60, ""},
+    {5256, K::ComboBox, 164, 76, 46, 12, ""},
     {1377, K::Button, 7, 90, 50, 14, "Color..."},
     {kIdOk, K::DefaultButton, 220, 7, 50, 14, "OK"},
     {kIdCancel, K::Button, 220, 25, 50, 14, "Cancel"},
@@ -820,7 +820,7 @@ constexpr DialogControl kDefineBus[] = {
 // A wire's names (the node-name texts on its node), width, colour and
 // whether it takes part; a bus wire has no names.
 #define ORVX_WIRE_STYLE(top)                                                               \
-  {0, K::Static, 7, (top) + 2, 40, 8, "Width:"}, {3301, K::ComboBox, 50, top, 60, 80, ""}, \
+  {0, K::Static, 7, (top) + 2, 40, 8, "Width:"}, {3301, K::ComboBox, 50, top, 60, 12, ""}, \
       {3304, K::Button, 120, (top)-1, 50, 14, "Color..."},                                 \
       {3305, K::CheckBox, 7, (top) + 18, 170, 10, "Apply to all wires alike"},             \
       {1780, K::CheckBox, 7, (top) + 32, 90, 10, "Enabled"},                               \
