@@ -78,7 +78,15 @@ TEST(TitleBlockDefaults, ResetAndPrinterSectionRoundTrip) {
   EXPECT_EQ(tail[3], "Placement=BottomRight");
   EXPECT_EQ(tail[5], "TBK Color=None");
   EXPECT_EQ(tail[10], "Header=H $user");
+  // New schematics take the border mode and title-block display.
+  TitleBlockDefaultsRecord().titleBlockShown = 1;
+  DocPtr doc(NewCircuitDocument());
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->fileSettings.titleBlockBorder, 1);
+  EXPECT_EQ(doc->fileSettings.titleBlock, 1);
+  doc.reset();
   UnregisterSettingsSection("Printer");
+  ResetTitleBlockDefaults();
 }
 
 class TitleBlockShapesTest : public testing_support::CircuitTest {
