@@ -753,6 +753,25 @@ constexpr DialogControl kWelcome[] = {
     {kIdOk, K::DefaultButton, 203, 72, 50, 14, "OK"},
 };
 
+// The properties new graphic objects start from, with their sample.
+constexpr DialogControl kGraphicDefaults[] = {
+    {19800, K::Button, 7, 7, 60, 14, "Line Color..."},
+    {19866, K::Button, 70, 7, 60, 14, "Fill Color..."},
+    {19932, K::Button, 133, 7, 60, 14, "Text Color..."},
+    {0, K::Static, 7, 28, 40, 8, "Width:"},
+    {18811, K::ComboBox, 50, 26, 60, 12, ""},
+    {0, K::Static, 7, 44, 40, 8, "Line style:"},
+    {18810, K::ComboBox, 50, 42, 60, 12, ""},
+    {0, K::Static, 7, 60, 40, 8, "Pattern:"},
+    {18809, K::ComboBox, 50, 58, 60, 12, ""},
+    {18822, K::CheckBox, 7, 76, 120, 10, "Apply border to text"},
+    {18823, K::CheckBox, 7, 88, 120, 10, "Apply fill to text"},
+    {1217, K::Static, 120, 26, 130, 72, ""},
+    {1348, K::Button, 7, 104, 50, 14, "Defaults"},
+    {kIdOk, K::DefaultButton, 145, 104, 50, 14, "OK"},
+    {kIdCancel, K::Button, 200, 104, 50, 14, "Cancel"},
+};
+
 // A drawn object of a schematic: its pen, its fill and, for a region-enable
 // box, the formula that enables the region.
 constexpr DialogControl kEditElement[] = {
@@ -1086,6 +1105,7 @@ constexpr DialogTemplate kTemplates[] = {
     {276, "Bill of Materials", 549, 182, kBillOfMaterials},
     {291, "Format", 219, 82, kBomFormat},
     {453, "Title Block", 402, 200, kTitleBlockProperties},
+    {299, "Graphic Objects", 257, 124, kGraphicDefaults},
     {18803, "Rectangle", 277, 96, kEditElement},
     {18806, "Line", 277, 96, kEditElement},
     {18807, "Ellipse", 277, 96, kEditElement},

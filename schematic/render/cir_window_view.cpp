@@ -18,6 +18,7 @@
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
 #include "circuit/title_block_defaults.h"
+#include "ui/prefs/default_records.h"
 #include "circuit/cir_thread.h"
 #include "circuit/edit_cursors.h"
 #include "circuit/item_bounds.h"
@@ -45,6 +46,7 @@
 #include "schematic/render/attribute_dlg.h"
 #include "schematic/render/bus_dialogs.h"
 #include "schematic/render/element_dlg.h"
+#include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
 #include "schematic/render/rich_text_target.h"
 #include "schematic/render/selection_edit_dlgs.h"
@@ -681,6 +683,10 @@ bool CCirWindowView::OnCommand(int id) {
   }
   if (RunPageCommand(id)) return true;
   if (RunSelectionCommand(id)) return true;
+  if (id == kCmdGraphicProperties) {
+    EditGraphicDefaults();
+    return true;
+  }
   if (id == kCmdEditItem) {
     // Edit Item: the one selected part, when nothing else is selected.
     void* last = nullptr;
@@ -689,6 +695,10 @@ bool CCirWindowView::OnCommand(int id) {
     if (c.CountSelected(1, &last) == 1 && c.CountSelected(2 | 8, &text) == 0 && last &&
         static_cast<DrawingItem*>(last)->kind == kItemComponent)
       EditComponent(static_cast<ComponentItem*>(last));
+    // A drawn object alone goes to its editor.
+    else if (last && c.CountSelected(1, nullptr) == 1 && c.CountSelected(2 | 8, &text) == 0 &&
+             static_cast<DrawingItem*>(last)->kind == kItemGraphicObject && model_.level <= 1 && !RunInProgress())
+      EditNewObject(static_cast<GraphicObjectItem*>(last));
     return true;
   }
   if (id != kCmdZoomInView && id != kCmdZoomOutView) return commandSink ? commandSink(id) : false;
@@ -878,11 +888,41 @@ void CCirWindowView::EditTitleBlock(GraphicObjectItem* block) {
   if (result == kIdOk || dialog.Applied()) RefreshView(kHintRepaintEdit);
 }
 
+void CCirWindowView::EditGraphicDefaults() {
+  if (!document_) return;
+  CircuitFileSettings& f = document_->fileSettings;
+  auto toRecord = [](const DefaultObjectStyle& o) {
+    GraphicDefaults d;
+    d.applyBorderToText = o.applyBorderToText;
+    d.applyFillToText = o.applyFillToText;
+    d.style = o.style;
+    d.textColour = static_cast<std::uint32_t>(o.font.colour);
+    return d;
+  };
+  GraphicDefaults record;
+  record.applyBorderToText = f.applyBorderToText;
+  record.applyFillToText = f.applyFillToText;
+  record.style = f.defaultObjectPen;
+  record.textColour = static_cast<std::uint32_t>(f.defaultObjectFont.colour);
+  const GraphicDefaults before = record;
+  CObjPropPage page(&record, toRecord(Defaults().object), this);
+  page.DoModal();
+  // OK, or Defaults before Cancel's put-back, decide what stays.
+  f.applyBorderToText = record.applyBorderToText;
+  f.applyFillToText = record.applyFillToText;
+  f.defaultObjectPen = record.style;
+  f.defaultObjectFont.colour = static_cast<int>(record.textColour);
+  const bool changed = record.applyBorderToText != before.applyBorderToText ||
+                       record.applyFillToText != before.applyFillToText || !(record.style == before.style) ||
+                       record.textColour != before.textColour;
+  if (changed) document_->DocumentChanged();
+}
+
 void CCirWindowView::EditNewObject(GraphicObjectItem* object) {
   if (!object) return;
   if (object->objectType == kObjectTitleBlock)
     EditTitleBlock(object);
-  else
+  else if (ElementTemplate(object->objectType))
     EditElement(object);
 }
 

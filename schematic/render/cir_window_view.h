@@ -239,6 +239,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // when the object changed.
   int EditElement(GraphicObjectItem* object);
   void EditNewObject(GraphicObjectItem* object) override;
+  // "Graphic Objects": the properties the document's new objects start from.
+  void EditGraphicDefaults();
   bool CanUndo() override;
   int RedoState() override;
   bool CanPaste() override;

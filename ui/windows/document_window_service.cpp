@@ -58,6 +58,7 @@
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_object.h"
 #include "schematic/library/title_blocks.h"
+#include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/page_bitmap.h"
 #include "schematic/standard_values/fit_command.h"
@@ -680,6 +681,10 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
   }
   if (CCirWindowView::IsSelectionCommand(cmd.id)) {
     cmd.enabled = editable && window_->SelectionCommandEnabled(cmd.id);
+    return true;
+  }
+  if (cmd.id == kCmdGraphicProperties) {
+    cmd.enabled = open;
     return true;
   }
   return UpdateViewCommand(cmd);

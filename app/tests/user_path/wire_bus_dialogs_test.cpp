@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -244,6 +245,43 @@ TEST_F(WireBusDialogsPath, DrawnRegionBoxOpensItsEditor) {
     EXPECT_EQ(box->objectType, kObjectFormulaBox);
     EXPECT_EQ(box->checked, 1);
     EXPECT_STREQ(GetAttributeText(box, LookupAttributeIndex("FORMULA")), "1");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Edit > Default Properties...: the properties the circuit's new objects
+// start from, with a sample drawn; OK keeps a wider pen and the text border,
+// which a save writes.
+TEST_F(WireBusDialogsPath, GraphicObjectDefaultsFromTheEditMenu) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Edit", "Default Properties...").enabled; }));
+    bool painted = false;
+    WhenShown shown("Graphic Objects", [&](QWidget* window) {
+      auto* combo = window->findChild<QComboBox*>("18811");
+      ASSERT_NE(combo, nullptr);
+      combo->setCurrentIndex(combo->findData(3));
+      auto* border = window->findChild<QCheckBox*>("18822");
+      ASSERT_NE(border, nullptr);
+      border->setChecked(true);
+      if (QWidget* sample = window->findChild<QWidget*>("sample")) {
+        const QImage grab = sample->grab().toImage();
+        for (int y = 0; y < grab.height() && !painted; ++y)
+          for (int x = 0; x < grab.width() && !painted; ++x)
+            painted = grab.pixel(x, y) != qRgb(255, 255, 255);
+      }
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Default Properties..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return !DialogTitled("Graphic Objects"); }));
+    EXPECT_TRUE(painted);
+    EXPECT_EQ(view->Document()->fileSettings.defaultObjectPen.width, 3);
+    EXPECT_EQ(view->Document()->fileSettings.applyBorderToText, 1);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_NE(ReadWholeFile(file).find("Default Object Apply Border To Text=Yes"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
 }
