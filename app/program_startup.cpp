@@ -6,6 +6,7 @@
 #include "app/filter_circuits.h"
 #include "app/run_text_names.h"
 #include "catalog/model_types.h"
+#include "circuit/attributes.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/password_protection.h"
 #include "circuit/file/result_windows.h"
@@ -33,6 +34,8 @@
 #include "engine/gen/sources.h"
 #include "engine/gen/type_table.h"
 #include "engine/documents/op_methods_section.h"
+#include "engine/documents/analysis_doc.h"
+#include "engine/documents/page_header.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/info_listing.h"
@@ -55,9 +58,11 @@
 #include "plots/waveforms/wav_writer.h"
 #include "plots/waveforms/waveform_import.h"
 #include "plots/plot2d/waveform_buffer_curves.h"
+#include "schematic/bus_label.h"
 #include "schematic/ctwindow/text_find.h"
 #include "schematic/model_dialogs/attribute_change.h"
 #include "schematic/standard_values/combination_settings.h"
+#include "ui/documents/text_macros.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/sanity_limits.h"
 #include "ui/settings/settings_file.h"
@@ -119,6 +124,18 @@ void InstallStateFileFamilies() {
 
 }  // namespace
 
+namespace {
+
+// The analysis documents' title blocks name their circuit's file, date ...
+class DocumentTextMacros : public ITextMacroSource {
+ public:
+  void ExpandTitleBlock(CDoc* circuitDoc, std::string& text) override {
+    text = ExpandDocumentMacros(text, circuitDoc);
+  }
+};
+
+}  // namespace
+
 void InstallProgramServices() {
   InitModelTypeTable();
   PrepareModelTables();
@@ -173,6 +190,18 @@ void InstallProgramServices() {
   InstallCircuitToleranceEntries();
   InstallNumericDigitsPass();
   InstallWireCleanUp();
+  // The text macros of titles, headers and footers are the schematic
+  // editor's: numeric-output headers and the analysis title blocks expand
+  // them for their documents.
+  SetDocumentMacroExpander(
+      [](CG2DDoc* document, const std::string& text) { return ExpandDocumentMacros(text, document); });
+  static DocumentTextMacros documentMacros;
+  SetTextMacroSource(&documentMacros);
+  // A bus read from a file names its lines by its label, quietly.
+  SetBusLabelReader([](BusItem* bus) {
+    const char* label = GetAttributeText(bus, LookupAttributeIndex("LABEL"));
+    if (label && *label) ParseBusLabel(bus, false);
+  });
   RegisterOPMethodsSection();
   // A schematic's operating-point method lists are its run document's (the
   // runs use them); one is made for a file being read, none for a write.

@@ -11,6 +11,7 @@
 #include "circuit/file/result_windows.h"
 #include "circuit/item_copy.h"
 #include "circuit/object_operations.h"
+#include "circuit/title_block_defaults.h"
 #include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
 #include "core/services/run_preferences.h"
@@ -470,7 +471,14 @@ CCirDoc* NewDocument(int kind, const char* const* names, const int* types, int p
 CCirDoc* NewCircuitDocument() {
   static const char* const names[] = {"Main", "Text", "Models", "Info"};
   static const int types[] = {kPageSchematic, kPageText, kPageText, kPageInfo};
-  return NewDocument(kDocSchematic, names, types, 4);
+  CCirDoc* doc = NewDocument(kDocSchematic, names, types, 4);
+  // A new schematic shows borders and title blocks as the program's
+  // title-block defaults say (a file read into it says again).
+  if (doc) {
+    doc->fileSettings.titleBlockBorder = TitleBlockDefaultsRecord().borderMode;
+    doc->fileSettings.titleBlock = TitleBlockDefaultsRecord().titleBlockShown;
+  }
+  return doc;
 }
 
 CCirDoc* NewSpiceTextDocument() {

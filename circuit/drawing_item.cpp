@@ -9,6 +9,7 @@
 #include "circuit/attributes.h"
 #include "circuit/auto_macro_pins.h"
 #include "circuit/picture_object.h"
+#include "core/errors/result_codes.h"
 #include "core/mem/mem.h"
 #include "core/str/str.h"
 
@@ -71,6 +72,28 @@ void FreeBusLines(BusItem* bus) {
 }
 
 }  // namespace
+
+void FreeBusLineArrays(BusItem* bus) {
+  FreeBusLines(bus);
+  FreeNodeArray(bus);
+  bus->nodeCount = 0;
+}
+
+int SetBusLineCount(BusItem* bus, int n) {
+  if (n < 0 || n > kMaxBusLines) return kErrAlreadyReported;
+  FreeBusLineArrays(bus);
+  if (n == 0) return 0;
+  const auto count = static_cast<std::uint64_t>(n);
+  bus->nodes = static_cast<std::int32_t*>(alloc1(count, sizeof(std::int32_t)));
+  bus->lineNames = static_cast<char**>(alloc1(count, sizeof(char*)));
+  bus->lineClasses = static_cast<std::int32_t*>(alloc1(count, sizeof(std::int32_t)));
+  if (!bus->nodes || !bus->lineNames || !bus->lineClasses) {
+    FreeBusLineArrays(bus);
+    return kErrOutOfMemory;
+  }
+  bus->nodeCount = n;
+  return 0;
+}
 
 void FreeDrawingItem(CNode* node) {
   auto* item = static_cast<DrawingItem*>(node);

@@ -222,6 +222,18 @@ struct BusItem : DrawingItem {
   GridPoint64 GetPinGridPos64(int line) const;
 };
 
+// The most lines and the widest spacing a bus may have: a file's numbers are
+// held to them before they size arrays or scale offsets.
+inline constexpr int kMaxBusLines = 4096;
+inline constexpr int kMaxBusSpacing = 1000;
+
+// n lines, each without node, name or class (what the bus had is freed);
+// 0 for n 0. 15002 when memory ran out (the bus then has no lines), 15055
+// for n below 0 or above kMaxBusLines (nothing changed).
+int SetBusLineCount(BusItem* bus, int n);
+// Frees every line name and the line arrays; the bus has no lines.
+void FreeBusLineArrays(BusItem* bus);
+
 // Record size of each kind (the item-size table).
 std::int32_t ItemRecordSize(int kind);
 

@@ -8,6 +8,7 @@
 #include "circuit/attributes.h"
 #include "circuit/auto_macro_pins.h"
 #include "circuit/cir_thread.h"
+#include "circuit/title_block_defaults.h"
 #include "circuit/cir_view.h"
 #include "circuit/edit_cursors.h"
 #include "circuit/item_bounds.h"
@@ -230,7 +231,13 @@ void CircuitViewInput::WiresAdded(int /*pane*/) {
 }
 
 int CircuitViewInput::AddDrawnObject(int /*style*/, int type, const Rect& rect, int /*plot*/) {
-  return MakeShape(type, rect, tracker.pane);
+  const int made = MakeShape(type, rect, tracker.pane);
+  if (made && (type == kObjectTitleBlock || type == kObjectFormulaBox)) {
+    CNode* last = Circuit().items.tail;
+    if (last && static_cast<DrawingItem*>(last)->kind == kItemGraphicObject)
+      Host().EditNewObject(static_cast<GraphicObjectItem*>(last));
+  }
+  return made;
 }
 
 double CircuitViewInput::PrintScale(int pane) const {
@@ -1225,6 +1232,8 @@ int CircuitViewInput::MakeShape(int type, const Rect& rect, int pane) {
   }
   object->objectType = static_cast<std::int16_t>(type);
   if (type == kObjectPicture) object->picture = new PictureRecord;  // no file yet
+  // A new title block starts from the program's default one.
+  if (type == kObjectTitleBlock) CopyTitleBlockSettings(object, TitleBlockDefaultsRecord().item);
   object->x = rect.left, object->y = rect.top, object->endX = rect.right, object->endY = rect.bottom;
   object->place.section = Circuit().GetCurrentSectionOfView(pane);
   object->place.page = Circuit().GetCurrentPageIndexOfView(pane);

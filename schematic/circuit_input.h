@@ -238,6 +238,8 @@ class ICircuitInputHost {
   virtual void ResizePicture(DrawingItem* /*picture*/, int /*pane*/, GridPoint /*drawing*/) {}
   // The bus definition dialog of a freshly placed bus; false: cancelled.
   virtual bool DefineNewBus(BusItem* /*bus*/) { return true; }
+  // A title block or region-enable box just drawn goes to its editor.
+  virtual void EditNewObject(GraphicObjectItem* /*object*/) {}
   // ---- the drag tracker's screen side
   // A window shows the view (negative drag points are clamped to 0).
   virtual bool HasWindow() { return false; }

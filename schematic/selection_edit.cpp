@@ -124,8 +124,8 @@ void ForEachNewText(CCirThread& c, CNode* textTail, F&& f) {
     f(static_cast<GridTextItem*>(n));
 }
 
-// The page's objects move right and down by whole grid steps until none
-// lies left of or above 0; the selection rectangle moves with them.
+}  // namespace
+
 void ShiftIntoPositive(CCirDoc& document) {
   CCirThread& c = document.circuit;
   const Here here = CurrentPlace(document);
@@ -152,6 +152,8 @@ void ShiftIntoPositive(CCirDoc& document) {
     box.top += gy * kUnitsPerGrid, box.bottom += gy * kUnitsPerGrid;
   }
 }
+
+namespace {
 
 // The copies' expressions and command texts follow the names the copy gave.
 void ApplyRenamesToCopies(CCirDoc& document, const std::vector<DrawingItem*>& items,

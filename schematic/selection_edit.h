@@ -84,6 +84,10 @@ void ApplyRenamesToPasted(CCirDoc& document, const std::vector<DrawingItem*>& it
 // in x, 1 in y.
 void MirrorAttributeOffsets(DrawingItem* item, int axis);
 
+// The current page's objects move right and down by whole grid steps until
+// none lies left of or above 0; the selection rectangle moves with them.
+void ShiftIntoPositive(CCirDoc& document);
+
 // The commands. Each does nothing when nothing is selected, saves its undo
 // step, and leaves the page's objects at positive coordinates. Step and
 // Mirror take the whole step back after a failure; the code (0 when done or

@@ -148,6 +148,11 @@ void SetCircuitLoadedHandler(CircuitLoadedHandler handler);
 // not the read succeeded: the layer that imports the file's definitions
 // into the import libraries saves them there.
 void SetCircuitImportHandler(CircuitLoadedHandler handler);
+// Gives a bus read from a file its line names from its label (the schematic
+// editor's name lists); without one buses keep the lines the file counted,
+// unnamed.
+using BusLabelReader = std::function<void(BusItem*)>;
+void SetBusLabelReader(BusLabelReader reader);
 // Called before the sections of a document are written (a file or its
 // text): a layer that keeps the records' values in documents of its own
 // (the plot documents the limits dialog edits) gives them back first, so
@@ -222,6 +227,7 @@ int ReadWriteMainSection(CircuitFileContext& file);
 int ReadWriteCompSection(CircuitFileContext& file);
 int ReadWriteAttrSection(CircuitFileContext& file);
 int ReadWriteWireSection(CircuitFileContext& file);
+int ReadWriteBusSection(CircuitFileContext& file);
 int ReadWriteObjectSection(CircuitFileContext& file);
 int ReadWriteGridTextSection(CircuitFileContext& file);
 // "Warning": the layout of each warning name's schematic text.

@@ -72,6 +72,16 @@ void SetCircuitLoadedHandler(CircuitLoadedHandler handler) {
   LoadedHandler() = std::move(handler);
 }
 
+static BusLabelReader& BusLabels() {
+  static BusLabelReader reader;
+  return reader;
+}
+
+void SetBusLabelReader(BusLabelReader reader) {
+  std::lock_guard guard(OldReaderLock());
+  BusLabels() = std::move(reader);
+}
+
 void SetCircuitImportHandler(CircuitLoadedHandler handler) {
   std::lock_guard guard(OldReaderLock());
   ImportHandler() = std::move(handler);
@@ -303,6 +313,14 @@ int ReadCircuitFile(CircuitFileContext& file) {
 // without objects names its section after the file.
 void CompleteLoadedCircuit(CircuitFileContext& file, CCirDoc& document) {
   CCirThread& cir = document.circuit;
+  BusLabelReader busLabels;
+  {
+    std::lock_guard guard(OldReaderLock());
+    busLabels = BusLabels();
+  }
+  if (busLabels)
+    for (CNode* n = cir.items.head; n; n = n->next)
+      if (static_cast<DrawingItem*>(n)->kind == kItemBus) busLabels(static_cast<BusItem*>(n));
   if (file.version < FileVersion(8, 0))
     for (CNode* n = cir.items.head; n; n = n->next) {
       auto* item = static_cast<DrawingItem*>(n);

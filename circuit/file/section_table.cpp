@@ -105,6 +105,8 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ReadWriteAttrSection(file);
     case kSecWire:
       return ReadWriteWireSection(file);
+    case kSecBus:
+      return ReadWriteBusSection(file);
     case kSecGridText:
     case kSecFlag:
       return ReadWriteGridTextSection(file);

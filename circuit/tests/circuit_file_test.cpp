@@ -1256,5 +1256,84 @@ TEST_F(CircuitFileTest, BreakpointListsReadAsLongAsTheirLongerArray) {
   EXPECT_NE(now.find("[Breakpoint]\r\nAnalysis=AC\r\nBP[0]=mag(v(2))<0.5\r\n\r\n["), std::string::npos) << now;
 }
 
+TEST_F(CircuitFileTest, BusSectionRoundTripsAndRepairsItsValues) {
+  DocPtr doc = NewCircuit();
+  CCirThread& cir = doc->circuit;
+  BusItem* bus = cir.NewBus();
+  bus->x = 84, bus->y = 160;
+  bus->rotation = 3;
+  bus->spacing = 2;
+  bus->nodePlacement = kBusPlacementBottom;
+  bus->wireNodeAlignment = kWireAlignDown;
+  bus->displayFlags |= 0x8000;
+  bus->showPinMarkers = 1;
+  bus->style.disabled = 1;
+  ASSERT_EQ(SetBusLineCount(bus, 3), 0);
+  cir.SetAttribute(bus, LookupAttributeIndex("LABEL"), "D[0:2]", false);
+
+  const std::string v11 = Save(doc.get(), kCircuitVersionCurrent);
+  EXPECT_NE(v11.find("[Bus]\r\nShowPinNames=True\r\nShowPinMarkers=True\r\nEnable=False\r\nPx=84,160\r\nRot=3\r\n"
+                     "PinCnt=3\r\nSpacing=2\r\nBusNodePlacement=Bottom\r\nWireNodeAlignment=Down\r\n"),
+            std::string::npos)
+      << v11;
+  EXPECT_NE(Save(doc.get(), FileVersion(10, 0)).find("Enable=False\r\nGrid=11,20\r\n"), std::string::npos);
+  EXPECT_EQ(Save(doc.get(), FileVersion(8, 1)).find("[Bus]"), std::string::npos);
+
+  Save(doc.get(), kCircuitVersionCurrent);
+  DocPtr back = Open(Path("out.cir"));
+  ASSERT_TRUE(back);
+  auto* read = Nth<BusItem>(back->circuit.items, 0);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->kind, kItemBus);
+  EXPECT_EQ(read->x, 84);
+  EXPECT_EQ(read->rotation, 3);
+  EXPECT_EQ(read->nodeCount, 3);
+  EXPECT_EQ(read->spacing, 2);
+  EXPECT_EQ(read->nodePlacement, kBusPlacementBottom);
+  EXPECT_EQ(read->wireNodeAlignment, kWireAlignDown);
+  EXPECT_TRUE(read->displayFlags & 0x8000);
+  EXPECT_EQ(read->showPinMarkers, 1);
+  EXPECT_EQ(read->style.disabled, 1);
+  EXPECT_STREQ(GetAttributeText(read, LookupAttributeIndex("LABEL")), "D[0:2]");
+
+  // Repairs: rotation 8 or more, spacing below 1, negative pages, a grid
+  // position outside the drawing area; the spacing is held to its bound.
+  int rc = -1;
+  Load("[Bus]\r\nGrid=0,5\r\nRot=9\r\nSpacing=0\r\nPage=-3\r\nPinCnt=8\r\nBusNodePlacement=middle\r\n"
+       "[Bus]\r\nPx=-50,400000\r\nSpacing=2000000000\r\nPinCnt=0\r\n",
+       kOpenQuiet, &rc, &back);
+  ASSERT_EQ(rc, 0);
+  read = Nth<BusItem>(back->circuit.items, 0);
+  EXPECT_EQ(read->x, 80);
+  EXPECT_EQ(read->y, 40);
+  EXPECT_EQ(read->rotation, 0);
+  EXPECT_EQ(read->spacing, 1);
+  EXPECT_EQ(read->place.page, 0);
+  EXPECT_EQ(read->nodeCount, 8);
+  // Eight lines one step apart, the bus point in the middle: (7 / 2) along.
+  const GridPoint64 middle = read->GetPinOffsetUnrotated(-1);
+  EXPECT_EQ(middle.x, 2);
+  EXPECT_EQ(middle.y, 3);
+  read = Nth<BusItem>(back->circuit.items, 1);
+  EXPECT_EQ(read->x, 80);
+  EXPECT_EQ(read->y, 80);
+  EXPECT_EQ(read->spacing, kMaxBusSpacing);
+  EXPECT_EQ(read->nodeCount, 0);
+
+  // A line count no bus can have refuses the file with its line.
+  for (const char* body : {"[Bus]\r\nPinCnt=-1\r\n", "[Bus]\r\nPinCnt=2000000000\r\n"}) {
+    host_.dialogs.clear();
+    Load(body, 0, &rc, &back);
+    EXPECT_EQ(rc, kErrAlreadyReported) << body;
+    EXPECT_FALSE(back) << body;
+    EXPECT_TRUE(MessageSaid("line")) << body;
+  }
+  // Before 9.0 a file has no buses: the section's lines are skipped.
+  const std::string old = Write("old.cir", "[Main]\r\nFileType=CIR\r\nVersion=8.00\r\n[Bus]\r\nPx=80,80\r\nPinCnt=2\r\n");
+  back = Open(old);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->circuit.items.count, 0);
+}
+
 }  // namespace
 }  // namespace orvx

@@ -120,6 +120,8 @@ constexpr StringEntry kProgramStrings[] = {
     {3453, "Hide Curve"},
     {3454, "Save to Waveform Buffer and Plot"},
     {3455, "Properties..."},
+    {5261, "%EThe bus label %s cannot be expanded into line names."},
+    {5262, "%EThe bus label %s names no lines."},
     {5355, "%EThe file is not of the expected type."},
     {5365, "%EThe file %s is an archive, program or media file and is not opened."},
     // The state-variables editor's hints.

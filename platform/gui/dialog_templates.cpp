@@ -753,6 +753,109 @@ constexpr DialogControl kWelcome[] = {
     {kIdOk, K::DefaultButton, 203, 72, 50, 14, "OK"},
 };
 
+// The properties new graphic objects start from, with their sample.
+constexpr DialogControl kGraphicDefaults[] = {
+    {19800, K::Button, 7, 7, 60, 14, "Line Color..."},
+    {19866, K::Button, 70, 7, 60, 14, "Fill Color..."},
+    {19932, K::Button, 133, 7, 60, 14, "Text Color..."},
+    {0, K::Static, 7, 28, 40, 8, "Width:"},
+    {18811, K::ComboBox, 50, 26, 60, 12, ""},
+    {0, K::Static, 7, 44, 40, 8, "Line style:"},
+    {18810, K::ComboBox, 50, 42, 60, 12, ""},
+    {0, K::Static, 7, 60, 40, 8, "Pattern:"},
+    {18809, K::ComboBox, 50, 58, 60, 12, ""},
+    {18822, K::CheckBox, 7, 76, 120, 10, "Apply border to text"},
+    {18823, K::CheckBox, 7, 88, 120, 10, "Apply fill to text"},
+    {1217, K::Static, 120, 26, 130, 72, ""},
+    {1348, K::Button, 7, 104, 50, 14, "Defaults"},
+    {kIdOk, K::DefaultButton, 145, 104, 50, 14, "OK"},
+    {kIdCancel, K::Button, 200, 104, 50, 14, "Cancel"},
+};
+
+// A drawn object of a schematic: its pen, its fill and, for a region-enable
+// box, the formula that enables the region.
+constexpr DialogControl kEditElement[] = {
+    {19800, K::Button, 7, 7, 70, 14, "Line Color..."},
+    {19866, K::Button, 80, 7, 70, 14, "Fill Color..."},
+    {0, K::Static, 7, 28, 40, 8, "Width:"},
+    {18811, K::ComboBox, 50, 26, 60, 12, ""},
+    {0, K::Static, 7, 44, 40, 8, "Style:"},
+    {18810, K::ComboBox, 50, 42, 60, 12, ""},
+    {0, K::Static, 7, 60, 40, 8, "Pattern:"},
+    {18809, K::ComboBox, 50, 58, 60, 12, ""},
+    {18804, K::CheckBox, 120, 28, 90, 10, "Rounded corners"},
+    {0, K::Static, 7, 78, 40, 8, "Formula:"},
+    {116, K::Edit, 50, 76, 160, 12, ""},
+    {15852, K::CheckBox, 120, 44, 90, 10, "Region enabled"},
+    {kIdOk, K::DefaultButton, 220, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 220, 25, 50, 14, "Cancel"},
+    {12321, K::Button, 220, 43, 50, 14, "Apply"},
+};
+
+// A title block: its shape, its fields (only the values are edited), where
+// it sits, its colours, and the text macros its values may use.
+constexpr DialogControl kTitleBlockProperties[] = {
+    {0, K::Static, 7, 9, 40, 8, "Shape:"},
+    {12810, K::ComboBox, 50, 7, 150, 12, ""},
+    {12812, K::ListControl, 7, 25, 260, 110, ""},
+    {0, K::Static, 7, 143, 40, 8, "Placement:"},
+    {12813, K::ComboBox, 50, 141, 80, 12, ""},
+    {12814, K::CheckBox, 140, 142, 90, 10, "Keep aspect ratio"},
+    {12801, K::CheckBox, 140, 156, 90, 10, "One title"},
+    {17878, K::Button, 7, 158, 60, 14, "Color..."},
+    {17877, K::Button, 70, 158, 60, 14, "Fill..."},
+    {12809, K::MultiLineEdit, 275, 25, 120, 150, ""},
+    {kIdOk, K::DefaultButton, 345, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 290, 7, 50, 14, "Cancel"},
+    {12321, K::Button, 7, 180, 60, 14, "Apply"},
+    {12815, K::Button, 70, 180, 90, 14, "Apply and Resize"},
+    {1348, K::Button, 163, 180, 60, 14, "Defaults"},
+    {1349, K::Button, 226, 180, 100, 14, "Apply and Make Default"},
+};
+
+// The schematic's bus connector: its label (the line names), its part
+// name, what it shows, the spacing of its lines and where its connection
+// points sit.
+constexpr DialogControl kDefineBus[] = {
+    {0, K::Static, 7, 9, 50, 8, "Label:"},
+    {5253, K::Edit, 60, 7, 150, 12, ""},
+    {0, K::Static, 7, 27, 50, 8, "Part:"},
+    {5254, K::Edit, 60, 25, 80, 12, ""},
+    {3005, K::CheckBox, 146, 26, 70, 10, "Show part name"},
+    {3009, K::CheckBox, 7, 45, 90, 10, "Show pin names"},
+    {3058, K::CheckBox, 7, 59, 90, 10, "Show pin markers"},
+    {1780, K::CheckBox, 7, 73, 90, 10, "Enabled"},
+    {0, K::Static, 110, 46, 50, 8, "Spacing:"},
+    {5255, K::Edit, 164, 44, 46, 12, ""},
+    {0, K::Static, 110, 62, 50, 8, "Bus node:"},
+    {5257, K::ComboBox, 164, 60, 46, 12, ""},
+    {0, K::Static, 110, 78, 50, 8, "Wire nodes:"},
+    {5256, K::ComboBox, 164, 76, 46, 12, ""},
+    {1377, K::Button, 7, 90, 50, 14, "Color..."},
+    {kIdOk, K::DefaultButton, 220, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 220, 25, 50, 14, "Cancel"},
+};
+
+// A wire's names (the node-name texts on its node), width, colour and
+// whether it takes part; a bus wire has no names.
+#define ORVX_WIRE_STYLE(top)                                                               \
+  {0, K::Static, 7, (top) + 2, 40, 8, "Width:"}, {3301, K::ComboBox, 50, top, 60, 12, ""}, \
+      {3304, K::Button, 120, (top)-1, 50, 14, "Color..."},                                 \
+      {3305, K::CheckBox, 7, (top) + 18, 170, 10, "Apply to all wires alike"},             \
+      {1780, K::CheckBox, 7, (top) + 32, 90, 10, "Enabled"},                               \
+      {kIdOk, K::DefaultButton, 186, 7, 50, 14, "OK"}, {                                   \
+    kIdCancel, K::Button, 186, 25, 50, 14, "Cancel"                                        \
+  }
+constexpr DialogControl kDefineWire[] = {
+    {0, K::Static, 7, 9, 40, 8, "Name:"},
+    {3303, K::Edit, 50, 7, 126, 12, ""},
+    {3302, K::ListBox, 50, 23, 126, 50, ""},
+    ORVX_WIRE_STYLE(80),
+};
+constexpr DialogControl kDefineBusWire[] = {
+    ORVX_WIRE_STYLE(7),
+};
+
 // The schematic's Step: copies across and down, and whether grid texts
 // are copied too.
 constexpr DialogControl kStepSelection[] = {
@@ -1001,6 +1104,16 @@ constexpr DialogTemplate kTemplates[] = {
     {2691, "Standard Value", 264, 138, kCombinationAsk},
     {276, "Bill of Materials", 549, 182, kBillOfMaterials},
     {291, "Format", 219, 82, kBomFormat},
+    {453, "Title Block", 402, 200, kTitleBlockProperties},
+    {299, "Graphic Objects", 257, 124, kGraphicDefaults},
+    {18803, "Rectangle", 277, 96, kEditElement},
+    {18806, "Line", 277, 96, kEditElement},
+    {18807, "Ellipse", 277, 96, kEditElement},
+    {18808, "Arc", 277, 96, kEditElement},
+    {15850, "Region Enable", 277, 96, kEditElement},
+    {5250, "Bus", 277, 110, kDefineBus},
+    {3300, "Define Wire", 243, 128, kDefineWire},
+    {24158, "Define Bus", 243, 55, kDefineBusWire},
     {17207, "Step", 197, 62, kStepSelection},
     {17208, "Mirror", 197, 66, kMirrorSelection},
     {295, "Rename Components", 237, 50, kRenameComponents},

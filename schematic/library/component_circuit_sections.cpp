@@ -15,6 +15,7 @@
 #include "core/services/services.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/shape_circuit_sections.h"
+#include "schematic/library/title_blocks.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
@@ -245,7 +246,14 @@ void RegisterDefinitionSections() {
   RegisterCircuitSectionHandler(kSecShapeDef, [](CircuitFileContext& file) {
     return ReadWriteShapeDefSection(file, file.Writing() || ImportsDefinitions(file), file.readsOutsideLibrary);
   });
-  SetCircuitImportHandler([](CircuitFileContext& file) { SaveImportLibraries(file); });
+  RegisterCircuitSectionHandler(kSecTitleBlockDef, [](CircuitFileContext& file) {
+    return ReadWriteTitleBlockDefSection(file, file.Writing() || ImportsDefinitions(file));
+  });
+  SetCircuitImportHandler([](CircuitFileContext& file) {
+    SaveImportLibraries(file);
+    // The title blocks keep only the fields their shapes still show.
+    if (file.circuit && !file.Writing()) PruneTitleBlockFields(*file.circuit);
+  });
 }
 
 }  // namespace orvx

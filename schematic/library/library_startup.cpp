@@ -11,6 +11,7 @@
 #include "schematic/library/package_library.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
+#include "schematic/library/title_blocks.h"
 #include "ui/settings/settings_file.h"
 
 namespace orvx {
@@ -79,6 +80,7 @@ void RegisterLibrarySettingsSections() {
     return ShapeFilesSection(file, TitleBlockLibraries(), "TITLE_BLOCK_FILE", &file.importTitleBlockFiles);
   });
   RegisterPackageSettingsSection();
+  RegisterPrinterSettings();
 }
 
 int LoadStartupLibraries() {

@@ -1,5 +1,6 @@
 #include "schematic/library/shape_circuit_sections.h"
 
+#include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
 #include "core/folders/folders.h"
@@ -13,9 +14,10 @@ namespace {
 
 constexpr std::uint32_t kVersion7 = 0x70000;
 constexpr std::uint32_t kVersion9 = 0x90000;
+constexpr std::uint32_t kVersion11 = 0xB0000;
 
 // Index of the cached import library of each list while a file is read.
-constexpr int kShapeImportSlot = 0;
+constexpr int kShapeImportSlot = 0, kTitleBlockImportSlot = 1;
 
 void MarkComponentShape(const ComponentShape* shape) {
   if (!shape || shape == &AutoMacroShape()) return;
@@ -41,6 +43,31 @@ int WriteUsedShapes(SectionFileContext& file) {
     for (const auto& shape : library->shapes) {
       if (!shape->usedMark) continue;
       file.WriteSectionHeader("shapedef");
+      if (WriteShapeDef(file, *shape)) break;
+    }
+  }
+  ClearUsedMarks(list);
+  return file.status;
+}
+
+// The title-block shapes the circuit's own title blocks name, with the
+// shapes they embed; files from 11.0 carry them.
+int WriteUsedTitleBlocks(SectionFileContext& file) {
+  if (file.version < kVersion11 || !file.circuit) return 0;
+  ShapeLibraryList& list = TitleBlockLibraries();
+  ClearUsedMarks(list);
+  static const AttributeId kName = LookupAttributeIndex("NAME");
+  for (CNode* n = file.circuit->items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemGraphicObject || item->place.macroInstance > 1) continue;
+    const char* name = GetAttributeText(item, kName);
+    if (!name || !*name) continue;
+    if (ShapeDef* shape = FindShapeDef(list, name); shape && !shape->usedMark) MarkShapeUsed(*shape);
+  }
+  for (const auto& library : list.libraries) {
+    for (const auto& shape : library->shapes) {
+      if (!shape->usedMark) continue;
+      file.WriteSectionHeader("TitleBlockDef");
       if (WriteShapeDef(file, *shape)) break;
     }
   }
@@ -93,6 +120,22 @@ int ReadWriteShapeDefSection(SectionFileContext& file, bool importShapes, bool r
   if (rc) return rc;
   ImportShapesToImportLibrary(file, ShapeLibraries(), &file.workIndexes[kShapeImportSlot], temporary,
                               temporary.name.c_str(), reports);
+  return file.status;
+}
+
+int ReadWriteTitleBlockDefSection(SectionFileContext& file, bool importShapes) {
+  if (file.Writing()) return WriteUsedTitleBlocks(file);
+  if (!importShapes) {
+    while (file.NextEntry()) {
+    }
+    return file.status;
+  }
+  // A record that cannot be read adds nothing; the reader's code tells why.
+  ShapeDef temporary;
+  const int rc = ReadShapeDef(file, temporary);
+  if (rc) return rc;
+  ImportShapesToImportLibrary(file, TitleBlockLibraries(), &file.workIndexes[kTitleBlockImportSlot],
+                              temporary, temporary.name.c_str(), false);
   return file.status;
 }
 

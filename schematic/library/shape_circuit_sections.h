@@ -27,4 +27,12 @@ ShapeDef* ImportShapesToImportLibrary(SectionFileContext& file, ShapeLibraryList
 // a temporary shape and imported. 0 or the read or write result.
 int ReadWriteShapeDefSection(SectionFileContext& file, bool importShapes, bool reports);
 
+// The circuit file's title-block section. Writing (targets from 11.0):
+// every title-block shape a title block of the circuit names, with the
+// shapes it embeds, each as a section "TitleBlockDef", library by library.
+// Reading (when importing is on): the record is imported into the
+// title-block import library; a record that cannot be read returns the
+// reader's code and adds nothing.
+int ReadWriteTitleBlockDefSection(SectionFileContext& file, bool importShapes);
+
 }  // namespace orvx

@@ -389,6 +389,21 @@ void BuildStandardTitleBlocks(ShapeLibrary& library) {
   pen.Label("Page", 244, 52, 396, 68);
   block->boundsDirty = true;
   ComputeShapeBounds(*block);
+
+  // The block a new title block names: its texts show the fields.
+  ShapeDef* fields = library.AddShape("Default");
+  Pen text{*fields};
+  text.Box(0, 0, 400, 72);
+  text.Line(0, 24, 400, 24);
+  text.Line(0, 48, 400, 48);
+  text.Line(240, 24, 240, 72);
+  text.Label("#TITLE", 4, 4, 396, 20);
+  text.Label("By #DESIGNED", 4, 28, 236, 44);
+  text.Label("Date #DATE", 244, 28, 396, 44);
+  text.Label("File #Field1", 4, 52, 236, 68);
+  text.Label("Page #PAGE of #MAXPAGE", 244, 52, 396, 68);
+  fields->boundsDirty = true;
+  ComputeShapeBounds(*fields);
 }
 
 void BuildStandardComponents(ComponentLibrary& library, const ShapeLibrary& shapes) {

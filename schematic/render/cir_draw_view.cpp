@@ -11,6 +11,7 @@
 #include "schematic/render/colour_rules.h"
 #include "schematic/render/render_tools.h"
 #include "schematic/render/text_drawing.h"
+#include "schematic/render/title_block_fields.h"
 
 namespace orvx {
 namespace {
@@ -267,7 +268,7 @@ void CCirDrawView::PaintPane(PanePainter& p) {
     cullRect = {SaturateToInt(visibleRect.left - 2.0), SaturateToInt(visibleRect.top - 2.0),
                 SaturateToInt(visibleRect.right + 2.0), SaturateToInt(visibleRect.bottom + 2.0)};
     ctx.RealizePalette();
-    ExpandTitleBlocks();
+    ExpandTitleBlocks(p);
     TitleBlocksOf(page).RemoveAll();
     SetupPaintTools(ctx, 1, page);
     brushOriginX = brushOriginY = 0;
@@ -571,6 +572,25 @@ void CCirDrawView::DrawAnchorArc(CDrawContext& ctx, int x, int y) {
   ctx.dc->Pie(r, cx, r.top, r.right, cy);
   ctx.dc->SelectPen(oldPen);
   ctx.dc->SelectBrush(oldBrush);
+}
+
+void CCirDrawView::ExpandTitleBlocks(PanePainter& p) {
+  if (!p.page || !p.sections || p.sectionIndex < 0 || p.sectionIndex >= p.sectionCount) return;
+  const CircuitSection& section = p.sections[p.sectionIndex];
+  PageMacroPlace place;
+  place.pageName = p.page->Name ? p.page->Name : "";
+  place.sectionName = section.Name ? section.Name : "";
+  place.section = p.sectionIndex;
+  place.sectionCount = p.sectionCount;
+  place.page = p.pageIndex;
+  place.pageCount = 0;
+  for (int i = 0; i < section.pageCount; ++i) place.pageCount += section.pages[i].Type == kPageSchematic;
+  for (DrawingItem* it = allFirstItem ? allFirstItem : p.firstItem; it;
+       it = it == (allFirstItem ? allLastItem : p.lastItem) ? nullptr : static_cast<DrawingItem*>(it->next)) {
+    if (it->kind != kItemGraphicObject) continue;
+    auto* block = static_cast<GraphicObjectItem*>(it);
+    if (block->objectType == kObjectTitleBlock) ExpandTitleBlockFields(macroDocument, block, place, false);
+  }
 }
 
 }  // namespace orvx

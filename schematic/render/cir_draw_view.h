@@ -155,6 +155,8 @@ class CCirDrawView : public IOffscreenView {
   DrawingItem* allLastItem = nullptr;
   GridTextItem* allFirstText = nullptr;
   GridTextItem* allLastText = nullptr;
+  // The document whose file the text macros of title blocks name.
+  const CDoc* macroDocument = nullptr;
   double currentZoom = 1.0;
   RectI visibleRect, cullRect;
   int displayMapping = 1;
@@ -205,7 +207,8 @@ class CCirDrawView : public IOffscreenView {
 
   // The layers, in the order PaintPane calls them. Pass 1 of wires, buses
   // and components draws only the highlight boxes of selected items.
-  virtual void ExpandTitleBlocks() {}
+  // The page's title blocks take the values their fields show on it.
+  void ExpandTitleBlocks(PanePainter& p);
   virtual void DrawGrid(PanePainter& p);
   virtual void DrawWires(PanePainter& p, int pass);
   virtual void DrawBuses(PanePainter& p, int pass);

@@ -17,6 +17,8 @@
 
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
+#include "circuit/title_block_defaults.h"
+#include "ui/prefs/default_records.h"
 #include "circuit/cir_thread.h"
 #include "circuit/edit_cursors.h"
 #include "circuit/item_bounds.h"
@@ -44,6 +46,9 @@
 #include "schematic/clipboard_list.h"
 #include "schematic/rename_components.h"
 #include "schematic/render/attribute_dlg.h"
+#include "schematic/render/bus_dialogs.h"
+#include "schematic/render/element_dlg.h"
+#include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
 #include "schematic/render/rich_text_target.h"
 #include "schematic/render/selection_edit_dlgs.h"
@@ -151,6 +156,7 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
   // The document's sections and pages are seen through its active view.
   if (!document->circuit.view) document->circuit.view = &model_;
   painter_->model = &model_;
+  painter_->macroDocument = document;
   richText_ = std::make_unique<CRichTextTarget>();
   painter_->richEdit = richText_.get();
   input_.scrollBar = kScrollBarWidth;
@@ -686,6 +692,10 @@ bool CCirWindowView::OnCommand(int id) {
   }
   if (RunPageCommand(id)) return true;
   if (RunSelectionCommand(id)) return true;
+  if (id == kCmdGraphicProperties) {
+    EditGraphicDefaults();
+    return true;
+  }
   if (id == kCmdEditItem) {
     // Edit Item: the one selected part, when nothing else is selected.
     void* last = nullptr;
@@ -694,6 +704,10 @@ bool CCirWindowView::OnCommand(int id) {
     if (c.CountSelected(1, &last) == 1 && c.CountSelected(2 | 8, &text) == 0 && last &&
         static_cast<DrawingItem*>(last)->kind == kItemComponent)
       EditComponent(static_cast<ComponentItem*>(last));
+    // A drawn object alone goes to its editor.
+    else if (last && c.CountSelected(1, nullptr) == 1 && c.CountSelected(2 | 8, &text) == 0 &&
+             static_cast<DrawingItem*>(last)->kind == kItemGraphicObject && model_.level <= 1 && !RunInProgress())
+      EditNewObject(static_cast<GraphicObjectItem*>(last));
     return true;
   }
   if (id != kCmdZoomInView && id != kCmdZoomOutView) return commandSink ? commandSink(id) : false;
@@ -785,6 +799,28 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
     EditGridText(static_cast<GridTextItem*>(hit.object));
     return true;
   }
+  if (hit.kind == 1 && hit.object && model_.level <= 1) {
+    auto* item = static_cast<DrawingItem*>(hit.object);
+    if (item->kind == kItemBus) {
+      DefineBus(static_cast<BusItem*>(item), true, true);
+      return true;
+    }
+    if (item->kind == kItemGraphicObject &&
+        static_cast<GraphicObjectItem*>(item)->objectType == kObjectTitleBlock) {
+      EditTitleBlock(static_cast<GraphicObjectItem*>(item));
+      return true;
+    }
+    if (item->kind == kItemGraphicObject && ElementTemplate(static_cast<GraphicObjectItem*>(item)->objectType)) {
+      EditElement(static_cast<GraphicObjectItem*>(item));
+      return true;
+    }
+    if (item->kind == kItemWire) {
+      const int pane = input_.PaneFromPoint(client);
+      const GridPoint drawing = input_.PaneToDrawing(pane < 0 ? 0 : pane, client);
+      DefineWire(static_cast<WireItem*>(item), {(drawing.x + 4) / 8, (drawing.y + 4) / 8});
+      return true;
+    }
+  }
   if (hit.kind != 10 || !hit.object) return false;
   auto* attribute = static_cast<AttributeNode*>(hit.object);
   const char* named = GetAttributeName(attribute->identity);
@@ -811,6 +847,139 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
   document_->DocumentChanged();
   RefreshView(kHintRepaintEdit);
   return true;
+}
+
+bool CCirWindowView::DefineNewBus(BusItem* bus) { return DefineBus(bus, false, false) == kIdOk; }
+
+int CCirWindowView::DefineBus(BusItem* bus, bool undo, bool redraw) {
+  if (!document_ || !bus) return kIdCancel;
+  const int placement = bus->nodePlacement;
+  CBusDlg dialog(document_, bus, undo, this);
+  const int result = dialog.DoModal();
+  if (result != kIdOk) return result;
+  bus = dialog.Bus();
+  CCirThread& c = document_->circuit;
+  c.NotePartNumber(bus);
+  document_->DocumentChanged();
+  const GridPoint shift = BusPlacementShift(*bus, placement);
+  bus->x += shift.x, bus->y += shift.y;
+  ShiftIntoPositive(*document_);
+  if (redraw) RefreshView(66568);
+  return result;
+}
+
+void CCirWindowView::DefineWire(WireItem* wire, GridPoint grid) {
+  if (!document_ || !wire) return;
+  CDefineWireDlg dialog(document_, wire, grid, this);
+  if (dialog.DoModal() != kIdOk) return;
+  RefreshView(66600);
+}
+
+void CCirWindowView::EditTitleBlock(GraphicObjectItem* block) {
+  if (!document_ || !block) return;
+  // The working copy: what the dialog may change.
+  GraphicObjectItem saved{};
+  InitStandAloneItem(&saved, kItemGraphicObject);
+  saved.objectType = kObjectTitleBlock;
+  if (CopyTitleBlockSettings(&saved, *block) != 0) {
+    DestroyStandAloneItem(&saved);
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, document_->pathName.c_str());
+    return;
+  }
+  const Rect corners{block->x, block->y, block->endX, block->endY};
+  const void* before = document_->CurrentUndoRecord();
+  document_->SaveObjectUndo(block, "Change Title Block");
+  const bool stepSaved = document_->CurrentUndoRecord() != before;
+  CTitleBlockPropDlg dialog(block, titleBlockShapes, this);
+  dialog.refresh = [this] { RefreshView(kHintRepaintEdit); };
+  const int result = dialog.DoModal();
+  if (result == kIdOk) {
+    document_->DocumentChanged();
+  } else {
+    if (stepSaved) document_->DropLastUndo(0);
+    CopyTitleBlockSettings(block, saved);
+    block->x = corners.left, block->y = corners.top, block->endX = corners.right, block->endY = corners.bottom;
+    block->boundsDirty = 1;
+  }
+  DestroyStandAloneItem(&saved);
+  if (result == kIdOk || dialog.Applied()) RefreshView(kHintRepaintEdit);
+}
+
+void CCirWindowView::EditGraphicDefaults() {
+  if (!document_) return;
+  CircuitFileSettings& f = document_->fileSettings;
+  auto toRecord = [](const DefaultObjectStyle& o) {
+    GraphicDefaults d;
+    d.applyBorderToText = o.applyBorderToText;
+    d.applyFillToText = o.applyFillToText;
+    d.style = o.style;
+    d.textColour = static_cast<std::uint32_t>(o.font.colour);
+    return d;
+  };
+  GraphicDefaults record;
+  record.applyBorderToText = f.applyBorderToText;
+  record.applyFillToText = f.applyFillToText;
+  record.style = f.defaultObjectPen;
+  record.textColour = static_cast<std::uint32_t>(f.defaultObjectFont.colour);
+  const GraphicDefaults before = record;
+  CObjPropPage page(&record, toRecord(Defaults().object), this);
+  page.DoModal();
+  // OK, or Defaults before Cancel's put-back, decide what stays.
+  f.applyBorderToText = record.applyBorderToText;
+  f.applyFillToText = record.applyFillToText;
+  f.defaultObjectPen = record.style;
+  f.defaultObjectFont.colour = static_cast<int>(record.textColour);
+  const bool changed = record.applyBorderToText != before.applyBorderToText ||
+                       record.applyFillToText != before.applyFillToText || !(record.style == before.style) ||
+                       record.textColour != before.textColour;
+  if (changed) document_->DocumentChanged();
+}
+
+void CCirWindowView::EditNewObject(GraphicObjectItem* object) {
+  if (!object) return;
+  if (object->objectType == kObjectTitleBlock)
+    EditTitleBlock(object);
+  else if (ElementTemplate(object->objectType))
+    EditElement(object);
+}
+
+int CCirWindowView::EditElement(GraphicObjectItem* object) {
+  if (!document_ || !object || !ElementTemplate(object->objectType)) return 0;
+  // The backup: what the editor may change.
+  GraphicObjectItem saved{};
+  InitStandAloneItem(&saved, kItemGraphicObject);
+  saved.style = object->style;
+  saved.displayFlags = object->displayFlags;
+  saved.checked = object->checked;
+  if (CopyAttributes(&saved, object) != 0) {
+    DestroyStandAloneItem(&saved);
+    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, document_->pathName.c_str());
+    return 0;
+  }
+  auto restore = [&] {
+    object->style = saved.style;
+    object->displayFlags = saved.displayFlags;
+    object->checked = saved.checked;
+    CopyAttributes(object, &saved);
+    object->boundsDirty = 1;
+  };
+  CEditElementDlg dialog(object, this);
+  dialog.refresh = [this] { RefreshView(kHintRepaintEdit); };
+  const int result = dialog.DoModal();
+  int changed = 0;
+  if (result == kIdOk && dialog.Changed()) {
+    // The step holds the object as it was before any Apply.
+    restore();
+    document_->SaveObjectUndo(object, "Change Object");
+    dialog.ApplyToObject();
+    document_->DocumentChanged();
+    changed = 1;
+  } else if (dialog.Applied()) {
+    restore();
+  }
+  DestroyStandAloneItem(&saved);
+  if (changed || dialog.Applied()) RefreshView(kHintRepaintEdit);
+  return changed;
 }
 
 void CCirWindowView::EditComponent(ComponentItem* item) {

@@ -17,6 +17,7 @@
 #include "schematic/hover_info.h"
 #include "schematic/model_dialogs/attribute_edit_session.h"
 #include "schematic/render/cir_draw_view.h"
+#include "schematic/render/title_block_dlg.h"
 #include "schematic/render/cir_tab_bar.h"
 
 class QMenu;
@@ -219,6 +220,27 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // A double click on an attribute text of a part edits its value; one on
   // the part itself opens the attribute dialog.
   bool DoubleClickObject(GridPoint client) override;
+  // A freshly placed bus is defined in the bus dialog (its own "Add Bus"
+  // step is taken back on Cancel); false when the user cancels.
+  bool DefineNewBus(BusItem* bus) override;
+  // The bus dialog; with undo the change is one step, with redraw the
+  // window repaints. The dialog's result (1 OK).
+  int DefineBus(BusItem* bus, bool undo, bool redraw);
+  // The Define Wire (or Define Bus for a bus wire) dialog of a wire
+  // double-clicked at a grid point.
+  void DefineWire(WireItem* wire, GridPoint grid);
+  // The title-block library the property dialog of a title block lists.
+  TitleBlockShapes titleBlockShapes;
+  // A double-clicked title block's property dialog on a working copy: OK
+  // keeps the changes, anything else puts the block back.
+  void EditTitleBlock(GraphicObjectItem* block);
+  // A double-clicked drawn object in its element editor: OK with a change is
+  // one "Change Object" step; Cancel after Apply puts the object back. 1
+  // when the object changed.
+  int EditElement(GraphicObjectItem* object);
+  void EditNewObject(GraphicObjectItem* object) override;
+  // "Graphic Objects": the properties the document's new objects start from.
+  void EditGraphicDefaults();
   bool CanUndo() override;
   int RedoState() override;
   bool CanPaste() override;

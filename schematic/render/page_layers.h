@@ -38,13 +38,15 @@ struct ShapeDrawRequest {
   bool penDefaulted = false, brushDefaulted = false;
   ColorValue pen = 0, brush = 0;
   double scaleX = 1.0, scaleY = 1.0;
-  // Title blocks: the printed page whose macros the block expands.
+  // Title blocks: the printed page whose macros the block expands, and the
+  // block whose shown field values replace the field names in the texts.
   int pageNumber = 0, pageCount = 0;
   // A component's shape: the part, its document and its page's colours
   // (the instruments show the part's run values and live state).
   ComponentItem* item = nullptr;
   CCirThread* document = nullptr;
   const CircuitDisplaySettings* scheme = nullptr;
+  const GraphicObjectItem* titleBlock = nullptr;
 };
 
 // The shape renderer of the shape library; the headless default draws the

@@ -440,7 +440,13 @@ void GraphicPrimitive::DrawTitleBlocks() {
   if (!view || !painter) return;
   const RectI pr = view->GetPrintPageRect(*ctx, *painter);
   const int w = pr.right - pr.left, h = pr.bottom - pr.top;
-  if (w <= 0 || h <= 0 || !page) return;
+  if (!page) return;
+  // A block the user placed stands where it is, printer or not.
+  if ((w <= 0 || h <= 0) && item && item->placement == kPlacementUser) {
+    DrawTitleBlock(pr, 1, 1);
+    return;
+  }
+  if (w <= 0 || h <= 0) return;
   const int right = page->extentRect.right, bottom = page->extentRect.bottom;
   const long long count = TitlePageCount(right, bottom, w, h);
   const bool onePage = painter->onePage || page->PrinterScale < 0;
@@ -512,6 +518,7 @@ void GraphicPrimitive::DrawTitleBlock(const RectI& pageRect, int number, int cou
     req.flags = kShapeFlagsTitleBlock;
     req.pageNumber = number;
     req.pageCount = count;
+    req.titleBlock = item;
     req.paintMode = paintMode;
     req.penDefaulted = req.brushDefaulted = ctx->colorMapping != 0;
     drawn = shapes.DrawShape(*ctx, req);

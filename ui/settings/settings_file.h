@@ -117,6 +117,7 @@ struct SettingsState {
   // Printing.
   std::string printHeader, printFooter;
   int pageOrientation = 2;  // 2 landscape
+  int printerPaperSize = 0;
   bool forceBlackAndWhite = false;
 
   // Window layer hooks (empty in headless runs): the open documents to

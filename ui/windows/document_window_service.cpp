@@ -55,7 +55,10 @@
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/package_library.h"
 #include "schematic/library/shape_def.h"
+#include "schematic/library/shape_library.h"
 #include "schematic/library/shape_object.h"
+#include "schematic/library/title_blocks.h"
+#include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/circuit_clipboard_commands.h"
 #include "schematic/render/page_bitmap.h"
@@ -222,11 +225,40 @@ void PlaceCircuitFrame(CCirHostView& host) {
   PlaceDocumentFrame(host, doc ? &doc->fileSettings.circuitPlacement : nullptr);
 }
 
+namespace {
+
+// The title-block library as the title-block dialog sees it.
+TitleBlockShapes TitleBlockLibraryShapes() {
+  TitleBlockShapes shapes;
+  shapes.names = [] {
+    std::vector<std::string> names;
+    for (const auto& library : TitleBlockLibraries().libraries)
+      for (const auto& shape : library->shapes) names.push_back(shape->name);
+    return names;
+  };
+  shapes.fields = [](const std::string& name) -> std::optional<std::vector<std::string>> {
+    const ShapeDef* shape = name.empty() ? nullptr : FindShapeDef(TitleBlockLibraries(), name.c_str());
+    if (!shape) return std::nullopt;
+    return CollectShapeFields(*shape);
+  };
+  shapes.size = [](const std::string& name, int* width, int* height) {
+    const ShapeDef* shape = name.empty() ? nullptr : FindShapeDef(TitleBlockLibraries(), name.c_str());
+    if (!shape) return false;
+    *width = shape->frame.right - shape->frame.left;
+    *height = shape->frame.bottom - shape->frame.top;
+    return true;
+  };
+  return shapes;
+}
+
+}  // namespace
+
 CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent)
     : CMDIView(document, parent), circuit_(document), owns_(ownsDocument) {
   kind = kKindCircuit;
   window_ = new CCirWindowView(document, this);
   window_->Painter().shapes = &TheLibraryShapeRenderer();  // parts drawn from their library shapes
+  window_->titleBlockShapes = TitleBlockLibraryShapes();
   setFocusProxy(window_);
   window_->commandSink = [this](int id) { return OnWindowCommand(id); };
   window_->pageSheetSize = [this](int section, int page, int* width, int* height) {
@@ -652,6 +684,10 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
   }
   if (CCirWindowView::IsSelectionCommand(cmd.id)) {
     cmd.enabled = editable && window_->SelectionCommandEnabled(cmd.id);
+    return true;
+  }
+  if (cmd.id == kCmdGraphicProperties) {
+    cmd.enabled = open;
     return true;
   }
   return UpdateViewCommand(cmd);

@@ -1,9 +1,11 @@
 #include "ui/windows/library_shape_renderer.h"
 
+#include "circuit/cir_thread.h"
 #include "schematic/library/paint/instrument_painters.h"
 #include "schematic/library/paint/shape_renderer.h"
-#include "circuit/cir_thread.h"
 #include "schematic/library/shape_def.h"
+#include "schematic/library/shape_library.h"
+#include "schematic/render/title_block_fields.h"
 
 namespace orvx {
 
@@ -21,6 +23,12 @@ bool LibraryShapeRenderer::DrawShape(CDrawContext& ctx, const ShapeDrawRequest& 
   painter.zoomX = request.scaleX;
   painter.zoomY = request.scaleY;
   painter.selected = request.item && (request.item->style.flags & 0x1) ? 1 : 0;
+  if (request.titleBlock) {
+    painter.titleContext = request.titleBlock;
+    painter.textFor = [](const void* block, const std::string& text) {
+      return SubstituteTitleBlockFields(*static_cast<const GraphicObjectItem*>(block), text);
+    };
+  }
   // Objects of the default fill take the part's fill: a part without a
   // fill of its own shows them as outlines.
   BrushSpec kept;
@@ -42,6 +50,10 @@ void LibraryShapeRenderer::DrawBusConnector(CDrawContext& ctx, const BusItem& bu
   painter.offsetX = bus.x;
   painter.offsetY = bus.y;
   orvx::DrawBusConnector(painter, bus.nodeCount, bus.spacing, bus.nodePlacement, bus.wireNodeAlignment);
+}
+
+const ComponentShape* LibraryShapeRenderer::FindTitleBlock(const std::string& name) {
+  return name.empty() ? nullptr : FindShapeDef(TitleBlockLibraries(), name.c_str());
 }
 
 LibraryShapeRenderer& TheLibraryShapeRenderer() {

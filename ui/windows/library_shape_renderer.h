@@ -15,6 +15,8 @@ class LibraryShapeRenderer : public IShapeRenderer {
   bool DrawShape(CDrawContext& ctx, const ShapeDrawRequest& request) override;
   // Its stub, spine and wire entries, turned with the item.
   void DrawBusConnector(CDrawContext& ctx, const BusItem& bus, int paintMode) override;
+  // A title-block shape of the title-block library.
+  const ComponentShape* FindTitleBlock(const std::string& name) override;
 };
 
 // The one renderer the circuit windows share.

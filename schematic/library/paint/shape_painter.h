@@ -47,10 +47,13 @@ inline constexpr std::uint32_t kLitRed = 0x0000FF;
 struct ShapePainter {
   unsigned mode = 0;
   CDrawContext* dc = nullptr;
-  CCirThread* document = nullptr;                     // null in the editors
+  CCirThread* document = nullptr;                       // null in the editors
   const CircuitDisplaySettings* colorScheme = nullptr;  // may be null
-  ComponentItem* item = nullptr;                      // null in the editors
+  ComponentItem* item = nullptr;                        // null in the editors
+  // A title block's texts show its fields' values: textFor(titleContext,
+  // text) gives the text drawn in place of a text object's own.
   const void* titleContext = nullptr;
+  std::string (*textFor)(const void* titleContext, const std::string& text) = nullptr;
   std::uint32_t fillColor = 0, lineColor = 0, bodyColor = 0;
   std::uint32_t overrideLine = 0, overrideFill = 0;
   std::uint32_t widthOverride = 255, patternOverride = 255;

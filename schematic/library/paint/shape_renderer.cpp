@@ -134,7 +134,7 @@ void DrawText(ShapePainter& p, const ShapeObject& o, const Geometry& g, unsigned
   ColorValue keptColour = 0;
   const bool coloured = useObjectLine && o.bColor != kDefaultColour && o.bColor != kNoColour;
   if (coloured) keptColour = dc.SetTextColor(static_cast<ColorValue>(o.bColor));
-  dc.TextOut(r.left, r.top, o.text);
+  dc.TextOut(r.left, r.top, p.textFor ? p.textFor(p.titleContext, o.text) : o.text);
   if (coloured) dc.SetTextColor(keptColour);
   dc.SetBkMode(bk);
   dc.SelectFont(keptFont);

@@ -1,0 +1,225 @@
+#include "schematic/render/element_dlg.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "core/profile/palette.h"
+#include "engine/documents/plot_graphic_object.h"
+#include "platform/gui/color_popup.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr int kLineColour = 19800, kFillColour = 19866, kWidth = 18811, kPenStyle = 18810, kPattern = 18809,
+              kRounded = 18804, kFormula = 116, kRegionCheck = 15852, kApply = 12321;
+constexpr std::uint32_t kFallbackLine = 0x800000;
+constexpr std::uint8_t kNoPattern = 10;
+
+bool IsFilledType(int type) {
+  return type == 2 || type == 3 || type == 4 || type == 6 || type == 11 || type == 18;
+}
+
+AttributeId FormulaId() {
+  static const AttributeId id = LookupAttributeIndex("FORMULA");
+  return id;
+}
+
+const char* Caption(int type) {
+  switch (type) {
+    case 2:
+      return "Ellipse";
+    case 4:
+      return "Diamond";
+    case 6:
+      return "Pie";
+    case 13:
+      return "Left Brace";
+    case 14:
+      return "Right Brace";
+    case 15:
+      return "Both Brace";
+    case 18:
+      return "Region Enable";
+    default:
+      return nullptr;
+  }
+}
+
+void Show(CDialog2* dialog, int id, bool on) {
+  if (QWidget* w = dialog->GetDlgItem(id)) w->setVisible(on);
+}
+
+void FillCombo(QComboBox* combo, const std::vector<std::pair<QString, int>>& entries, int selected) {
+  if (!combo) return;
+  combo->setEditable(false);
+  for (const auto& [text, data] : entries) combo->addItem(text, data);
+  const int at = combo->findData(selected);
+  combo->setCurrentIndex(at >= 0 ? at : 0);
+}
+
+int Chosen(const CDialog2* dialog, int id, int fallback) {
+  auto* combo = dialog->Item<QComboBox>(id);
+  return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : fallback;
+}
+
+bool Checked(const CDialog2* dialog, int id) {
+  auto* button = dialog->Item<QAbstractButton>(id);
+  return button && button->isChecked();
+}
+
+}  // namespace
+
+int ElementTemplate(int type) {
+  switch (type) {
+    case 1:
+      return 18806;
+    case 2:
+    case 4:
+    case 6:
+      return 18807;
+    case 3:
+      return 18803;
+    case 5:
+    case 13:
+    case 14:
+    case 15:
+      return 18808;
+    case 18:
+      return 15850;
+    default:
+      return 0;
+  }
+}
+
+ItemStyle StyleForType(int type, const ItemStyle& style) {
+  ItemStyle s = style;
+  if (IsFilledType(type)) {
+    if (s.borderColour == ColorNone && s.fillColour == ColorNone) s.borderColour = kFallbackLine;
+    return s;
+  }
+  s.fillColour = ColorNone;
+  s.fillPattern = kNoPattern;
+  if (s.borderColour == ColorNone) s.borderColour = kFallbackLine;
+  return s;
+}
+
+std::string RegionFormula(const std::string& text, bool checked) {
+  if (!checked) return text;
+  return text == "0" ? text : "1";
+}
+
+CEditElementDlg::CEditElementDlg(GraphicObjectItem* object, QWidget* parent)
+    : CDialog2(ElementTemplate(object->objectType), parent),
+      object_(object),
+      type_(object->objectType),
+      style_(object->style),
+      flags_(object->displayFlags),
+      regionChecked_(object->checked != 0) {
+  const char* formula = GetAttributeText(object, FormulaId());
+  formula_ = formula ? formula : "";
+}
+
+bool CEditElementDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  if (const char* caption = Caption(type_)) setWindowTitle(QString::fromLatin1(caption));
+  const bool filled = IsFilledType(type_);
+  const bool region = type_ == 18;
+  Show(this, kFillColour, filled);
+  Show(this, kPattern, filled);
+  Show(this, kRounded, type_ == 3 || region);
+  Show(this, kFormula, region);
+  Show(this, kRegionCheck, region);
+  std::vector<std::pair<QString, int>> widths, pens, patterns;
+  for (int w = 1; w <= 10; ++w) widths.emplace_back(QString::number(w), w);
+  pens.emplace_back("Solid", 0);
+  for (int p = 1; p <= 10; ++p) pens.emplace_back(QString("Dash %1").arg(p), p);
+  patterns.emplace_back("None", kNoPattern);
+  for (int p = 0; p < 6; ++p) patterns.emplace_back(QString("Hatch %1").arg(p + 1), p);
+  FillCombo(Item<QComboBox>(kWidth), widths, std::max<int>(1, style_.weight));
+  FillCombo(Item<QComboBox>(kPenStyle), pens, style_.pattern);
+  FillCombo(Item<QComboBox>(kPattern), patterns, style_.fillPattern);
+  if (auto* box = Item<QAbstractButton>(kRounded)) box->setChecked(((style_.flags | flags_) & 0x2) != 0);
+  if (auto* box = Item<QAbstractButton>(kRegionCheck)) box->setChecked(regionChecked_);
+  if (auto* edit = Item<QLineEdit>(kFormula)) edit->setText(QString::fromStdString(formula_));
+  return false;
+}
+
+void CEditElementDlg::Collect() {
+  ItemStyle s = style_;
+  s.weight = static_cast<std::uint8_t>(Chosen(this, kWidth, s.weight));
+  s.pattern = static_cast<std::uint8_t>(Chosen(this, kPenStyle, s.pattern));
+  if (IsFilledType(type_)) s.fillPattern = static_cast<std::uint8_t>(Chosen(this, kPattern, s.fillPattern));
+  if (s.weight != style_.weight || s.pattern != style_.pattern || s.fillPattern != style_.fillPattern)
+    changed_ = true;
+  style_ = s;
+  if (type_ == 3 || type_ == 18) {
+    // Rounded corners: the bit the file keeps in the style, which the
+    // painter reads from the display flags.
+    const bool rounded = Checked(this, kRounded);
+    if (rounded != ((style_.flags & 0x2) != 0)) changed_ = true;
+    style_.flags = static_cast<std::uint16_t>(rounded ? (style_.flags | 0x2) : (style_.flags & ~0x2));
+    flags_ = static_cast<std::uint16_t>(rounded ? (flags_ | 0x2) : (flags_ & ~0x2));
+  }
+  if (type_ == 18) {
+    const bool check = Checked(this, kRegionCheck);
+    const std::string text =
+        Item<QLineEdit>(kFormula) ? Item<QLineEdit>(kFormula)->text().trimmed().toStdString() : formula_;
+    if (check != regionChecked_ || text != formula_) changed_ = true;
+    regionChecked_ = check;
+    formula_ = text;
+  }
+}
+
+void CEditElementDlg::ApplyToObject() {
+  // The selection is the view's, not the dialog's.
+  const std::uint16_t selection = object_->style.flags & kStyleSelected;
+  object_->displayFlags = flags_;
+  object_->style = StyleForType(type_, style_);
+  object_->style.flags = static_cast<std::uint16_t>((object_->style.flags & ~kStyleSelected) | selection);
+  if (type_ == 18) {
+    if (AttributeNode* node =
+            SetAttribute(object_, FormulaId(), RegionFormula(formula_, regionChecked_).c_str())) {
+      node->displayFlags |= kAttrShowValue;
+      if (flags_ & 0x2) node->offsetX = 8;
+    }
+    object_->checked = regionChecked_ ? 1 : 0;
+  }
+  object_->boundsDirty = 1;
+}
+
+bool CEditElementDlg::OnCommand(int id) {
+  switch (id) {
+    case kApply:
+      applied_ = true;
+      Collect();
+      ApplyToObject();
+      if (refresh) refresh();
+      return true;
+    case kLineColour:
+    case kFillColour: {
+      std::uint32_t& c = id == kLineColour ? style_.borderColour : style_.fillColour;
+      ColorValue chosen = c;
+      if (ShowColorPopupUnder(this, &chosen, Item<QWidget>(id),
+                              id == kLineColour ? kColorPopupTextColour : kColorPopupFillColour) &&
+          chosen != c) {
+        c = chosen;
+        changed_ = true;
+      }
+      return true;
+    }
+    default:
+      return CDialog2::OnCommand(id);
+  }
+}
+
+void CEditElementDlg::OnOK() {
+  Collect();
+  SetDefaultObjectFlags(type_, style_.flags & ~kStyleSelected);
+  CDialog2::OnOK();
+}
+
+}  // namespace orvx

@@ -1,0 +1,196 @@
+#include "schematic/render/graphic_defaults_dlg.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+#include <algorithm>
+
+#include "core/profile/palette.h"
+#include "platform/gui/color_popup.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr int kWidth = 18811, kLineStyle = 18810, kPattern = 18809, kBorderToText = 18822,
+              kFillToText = 18823, kLineColour = 19800, kFillColour = 19866, kTextColour = 19932,
+              kDefaults = 1348, kSample = 1217;
+constexpr std::uint32_t kFallbackLine = 0x800000;
+
+QColor ToQColor(std::uint32_t ref) { return QColor(ref & 0xFF, (ref >> 8) & 0xFF, (ref >> 16) & 0xFF); }
+
+// The sample: a rectangle, half an ellipse, a leader "100m" with an arrow
+// and " Text " with the box new texts take.
+class Sample : public QWidget {
+ public:
+  Sample(const CObjPropPage* page, QWidget* parent) : QWidget(parent), page_(page) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const GraphicDefaults d = page_->Current();
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, Qt::white);
+    const int w = std::max<int>(1, d.style.width), inset = w + 5;
+    const int cx = r.center().x(), cy = r.center().y();
+    const bool noLine = d.style.lineColor == ColorNone, noFill = d.style.fillColor == ColorNone;
+    QPen pen(noLine ? ToQColor(kFallbackLine) : ToQColor(d.style.lineColor), w);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    if (d.style.pattern) pen.setStyle(Qt::DashLine);
+    p.setPen(noLine && !noFill ? QPen(Qt::NoPen) : pen);
+    if (noFill)
+      p.setBrush(Qt::NoBrush);
+    else if (d.style.fillPattern == 10)
+      p.setBrush(ToQColor(d.style.fillColor));
+    else
+      p.setBrush(QBrush(ToQColor(d.style.fillColor),
+                        static_cast<Qt::BrushStyle>(Qt::HorPattern + d.style.fillPattern % 6)));
+    p.drawRect(QRect(QPoint(r.left() + inset, r.top() + inset), QPoint(cx - inset, cy - inset)));
+    const QRect half(QPoint(r.left() + inset, cy + inset), QPoint(r.right() - inset, r.bottom() - inset));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(half, 90 * 16, 180 * 16);
+    // The leader.
+    p.setPen(QPen(noLine ? ToQColor(kFallbackLine) : ToQColor(d.style.lineColor), 1));
+    const int x = cx + inset, top = r.top() + inset + p.fontMetrics().ascent();
+    p.setPen(ToQColor(d.textColour));
+    p.drawText(x, top, "100m");
+    p.setPen(QPen(noLine ? ToQColor(kFallbackLine) : ToQColor(d.style.lineColor), 1));
+    const int underline = top + 2, end = x + p.fontMetrics().horizontalAdvance("100m");
+    p.drawLine(x, underline, end, underline);
+    p.drawLine(end, underline, x, cy);
+    p.drawLine(x, cy, x + w + 2, cy - w - 2);
+    // " Text " in the box new texts take.
+    const QString text = " Text ";
+    const int th = p.fontMetrics().height(), tw = p.fontMetrics().horizontalAdvance(text);
+    const QRect box(cx + inset + w, r.bottom() - w - th, tw, th);
+    if (d.applyBorderToText || d.applyFillToText) {
+      p.setPen(d.applyBorderToText && !noLine ? QPen(ToQColor(d.style.lineColor), w) : QPen(Qt::NoPen));
+      p.setBrush(d.applyFillToText && !noFill ? QBrush(ToQColor(d.style.fillColor)) : QBrush(Qt::NoBrush));
+      p.drawRect(box);
+    }
+    p.setPen(ToQColor(d.textColour));
+    p.drawText(box, Qt::AlignCenter, text);
+  }
+
+ private:
+  const CObjPropPage* page_;
+};
+
+void FillCombo(QComboBox* combo, const std::vector<std::pair<QString, int>>& entries) {
+  if (!combo) return;
+  combo->setEditable(false);
+  for (const auto& [text, data] : entries) combo->addItem(text, data);
+}
+
+void Select(QComboBox* combo, int data) {
+  if (!combo) return;
+  const int at = combo->findData(data);
+  combo->setCurrentIndex(at >= 0 ? at : 0);
+}
+
+}  // namespace
+
+CObjPropPage::CObjPropPage(GraphicDefaults* record, GraphicDefaults defaults, QWidget* parent)
+    : CDialog2(kGraphicDefaultsTemplate, parent),
+      record_(record),
+      kept_(*record),
+      defaults_(defaults),
+      working_(*record) {}
+
+GraphicDefaults CObjPropPage::Current() const {
+  GraphicDefaults d = working_;
+  auto chosen = [this](int id, int fallback) {
+    auto* combo = Item<QComboBox>(id);
+    return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : fallback;
+  };
+  d.style.width = static_cast<std::uint8_t>(chosen(kWidth, d.style.width));
+  d.style.pattern = static_cast<std::uint8_t>(chosen(kLineStyle, d.style.pattern));
+  d.style.fillPattern = static_cast<std::uint8_t>(chosen(kPattern, d.style.fillPattern));
+  auto checked = [this](int id) {
+    auto* b = Item<QAbstractButton>(id);
+    return b && b->isChecked();
+  };
+  d.applyBorderToText = checked(kBorderToText) ? 1 : 0;
+  d.applyFillToText = checked(kFillToText) ? 1 : 0;
+  return d;
+}
+
+bool CObjPropPage::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  std::vector<std::pair<QString, int>> widths, styles, patterns;
+  for (int w = 1; w <= 10; ++w) widths.emplace_back(QString::number(w), w);
+  styles.emplace_back("Solid", 0);
+  for (int s = 1; s <= 10; ++s) styles.emplace_back(QString("Dash %1").arg(s), s);
+  patterns.emplace_back("Solid", 10);
+  for (int h = 0; h < 6; ++h) patterns.emplace_back(QString("Hatch %1").arg(h + 1), h);
+  FillCombo(Item<QComboBox>(kWidth), widths);
+  FillCombo(Item<QComboBox>(kLineStyle), styles);
+  FillCombo(Item<QComboBox>(kPattern), patterns);
+  if (QWidget* place = GetDlgItem(kSample)) {
+    sample_ = new Sample(this, this);
+    sample_->setObjectName("sample");
+    sample_->setGeometry(place->geometry());
+    place->hide();
+    sample_->show();
+  }
+  for (int id : {kWidth, kLineStyle, kPattern})
+    if (auto* combo = Item<QComboBox>(id))
+      connect(combo, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (sample_) sample_->update();
+      });
+  Load();
+  return false;
+}
+
+void CObjPropPage::Load() {
+  Select(Item<QComboBox>(kWidth), std::max<int>(1, working_.style.width));
+  Select(Item<QComboBox>(kLineStyle), working_.style.pattern);
+  Select(Item<QComboBox>(kPattern), working_.style.fillPattern);
+  if (auto* b = Item<QAbstractButton>(kBorderToText)) b->setChecked(working_.applyBorderToText != 0);
+  if (auto* b = Item<QAbstractButton>(kFillToText)) b->setChecked(working_.applyFillToText != 0);
+  if (sample_) sample_->update();
+}
+
+bool CObjPropPage::OnCommand(int id) {
+  switch (id) {
+    case kLineColour:
+    case kFillColour:
+    case kTextColour: {
+      std::uint32_t& c = id == kLineColour   ? working_.style.lineColor
+                         : id == kFillColour ? working_.style.fillColor
+                                             : working_.textColour;
+      ColorValue chosen = c;
+      if (ShowColorPopupUnder(this, &chosen, Item<QWidget>(id),
+                              id == kTextColour ? kColorPopupTextColour : kColorPopupFillColour))
+        c = chosen;
+      if (sample_) sample_->update();
+      return true;
+    }
+    case kBorderToText:
+    case kFillToText:
+      if (sample_) sample_->update();
+      return true;
+    case kDefaults:
+      working_ = defaults_;
+      *record_ = defaults_;
+      Load();
+      return true;
+    default:
+      return CDialog2::OnCommand(id);
+  }
+}
+
+void CObjPropPage::OnOK() {
+  *record_ = Current();
+  CDialog2::OnOK();
+}
+
+void CObjPropPage::OnCancel() {
+  *record_ = kept_;
+  CDialog2::OnCancel();
+}
+
+}  // namespace orvx

@@ -1,0 +1,45 @@
+// "Graphic Objects": the properties new lines, shapes and texts of a
+// circuit start from (line and fill colour, width, line style, fill
+// pattern, text colour, and whether new texts take the border and the
+// fill), with a sample drawn from the controls. OK keeps them, Cancel puts
+// them back, Defaults takes the program's.
+#pragma once
+
+#include <cstdint>
+
+#include "core/profile/value_records.h"
+#include "platform/gui/dialog2.h"
+
+namespace orvx {
+
+inline constexpr int kGraphicDefaultsTemplate = 299;
+inline constexpr int kCmdGraphicProperties = 15679;
+
+struct GraphicDefaults {
+  std::int32_t applyBorderToText = 0, applyFillToText = 0;
+  GraphicStyle style;
+  std::uint32_t textColour = 0;
+};
+
+class CObjPropPage : public CDialog2 {
+ public:
+  // record: what the dialog edits; defaults: what Defaults gives.
+  CObjPropPage(GraphicDefaults* record, GraphicDefaults defaults, QWidget* parent);
+  // The record as the controls now say.
+  GraphicDefaults Current() const;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  bool OnCommand(int id) override;
+
+ private:
+  void Load();
+
+  GraphicDefaults* record_;
+  GraphicDefaults kept_, defaults_, working_;
+  QWidget* sample_ = nullptr;
+};
+
+}  // namespace orvx
