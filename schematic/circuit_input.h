@@ -403,12 +403,18 @@ class CircuitViewInput : public IDragTrackerView {
   Rect trackRect_{0, 0, 0, 0};  // the track's target
   std::uint32_t trackWord_ = 0;
   void DeselectAll();
-  // The selection drag: start, follow (the drawing point), turn, end.
-  void BeginDrag(int pane, GridPoint drawing);
-  void FollowDrag(int pane, GridPoint point);
+  // The selection drag: start (copying when Ctrl was held), follow (the
+  // client point; Shift holds it to one axis), turn, end (the result bits of
+  // drag_selection.h).
+  void BeginDrag(int pane, GridPoint drawing, bool copy = false);
+  void FollowDrag(int pane, GridPoint point, bool shift = false);
   void TurnDrag();
   int EndDrag();
   bool dragMoved_ = false;
+  bool dragCopy_ = false;             // Ctrl held as the drag started: the selection's copy moves
+  GridPoint axisAnchor_{-10000, 0};   // the first grid point of the drag (x -10000: not yet)
+  // The copy is made at the first move that leaves the start's grid point.
+  void MakeDragCopy();
   bool areaDrag_ = false;  // the selection rectangle moves with the drag
   bool PressInSelectionArea(int pane, GridPoint drawing) const;
   // A press on a pin or a frame handle of a selected part drawn as a macro

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "circuit/component_def.h"
 
@@ -71,6 +72,11 @@ void MarkSelectedItems(CCirDoc& document);
 // (reported: a copy beyond 256000); copies made before a failure stay.
 int CopyMarkedItems(CCirDoc& document, GridPoint origin, const Rect& bounds, bool mirror, bool copyTexts,
                     int direction);
+
+// The copies' expressions and command texts follow the names the copy
+// gave (the document's rename map).
+void ApplyRenamesToCopies(CCirDoc& document, const std::vector<DrawingItem*>& items,
+                          const std::vector<GridTextItem*>& texts);
 
 // Mirrors the attribute text offsets of an item about its position: axis 0
 // in x, 1 in y.

@@ -12,6 +12,7 @@
 #include "circuit/cir_view.h"
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
+#include "schematic/drag_selection.h"
 
 namespace orvx {
 namespace {
@@ -256,6 +257,61 @@ TEST(CircuitInput, MovingTheSelectionIsOneUndoStep) {
   EXPECT_EQ(f.Item(0)->x, 20);
   EXPECT_EQ(f.Item(0)->y, 20);
   (void)w;
+}
+
+// Ctrl held as a drag starts moves a copy and leaves the source; Shift
+// holds the drag to the axis it moved most along; a drop left of the page
+// comes back so that the leftmost object lies at 16 drawing units.
+TEST(CircuitInput, CtrlDragCopiesShiftHoldsAnAxisAndADropBelowZeroComesBack) {
+  InputFixture f;
+  f.doc->undoEnabled = 1;
+  f.AddWire(24, 24, 64, 24);
+  f.Click({40, 24});
+  MouseKeys control;
+  control.control = true;
+  f.Drag({40, 24}, {56, 40}, control);
+  ASSERT_EQ(f.ItemCount(), 2);
+  EXPECT_EQ(f.Item(0)->x, 24);
+  EXPECT_FALSE(f.Item(0)->style.flags & kStyleSelected);
+  EXPECT_EQ(f.Item(1)->x, 40);
+  EXPECT_EQ(f.Item(1)->y, 40);
+  EXPECT_EQ(f.doc->UndoMenuText(), "&Undo Drag Copy");
+  f.doc->Undo();
+  ASSERT_EQ(f.ItemCount(), 1);
+  EXPECT_EQ(f.Item(0)->x, 24);
+
+  // (30, 5) from where the drag first moved: x only.
+  f.Click({40, 24});
+  MouseKeys shift;
+  shift.shift = true;
+  shift.left = true;
+  f.input.OnLButtonDown({true}, {40, 24});
+  f.input.OnMouseMove({true}, {41, 24});
+  f.input.OnMouseMove(shift, {71, 29});
+  f.input.OnLButtonUp({}, {71, 29});
+  EXPECT_EQ(f.Item(0)->x, 24 + 32);
+  EXPECT_EQ(f.Item(0)->y, 24);
+  EXPECT_EQ(f.doc->UndoMenuText(), "&Undo Move");
+  f.doc->Undo();
+
+  // Dropped 3 grid steps left of the page's origin.
+  f.Drag({40, 24}, {-8, 24});
+  EXPECT_EQ(f.Item(0)->x, 16);
+  EXPECT_EQ(f.Item(0)->endX, 56);
+  EXPECT_EQ(f.Item(0)->y, 24);
+}
+
+TEST(DragSelection, TheFarEdgesAndTheAxisHoldTheDrag) {
+  // Right edge 31990 steps in: 20 more steps would pass 32000.
+  EXPECT_EQ(LimitDragGridPoint({0, 0}, {20, 5}, 31990 * 8, 0).x, 10);
+  EXPECT_EQ(LimitDragGridPoint({0, 0}, {20, 5}, 31990 * 8, 0).y, 5);
+  EXPECT_EQ(LimitDragGridPoint({0, 0}, {-20, 40000}, 0, 0).y, 32000);
+  EXPECT_EQ(LimitDragDrawingPoint({0, 0}, {100, 0}, 255950, 0).x, 50);
+  EXPECT_EQ(LimitDragDrawingPoint({0, 0}, {100, 0}, 100, 0).x, 100);
+  EXPECT_EQ(ConstrainToAxis({0, 0}, {30, 5}).y, 0);
+  EXPECT_EQ(ConstrainToAxis({0, 0}, {30, 5}).x, 30);
+  EXPECT_EQ(ConstrainToAxis({0, 0}, {5, 30}).x, 0);
+  EXPECT_EQ(ConstrainToAxis({0, 0}, {-40, 40}).x, 0);  // equal distances: vertical
 }
 
 TEST(CircuitInput, ShiftSnapsLinesAndWires) {
