@@ -40,6 +40,7 @@
 #include "platform/gui/printing.h"
 #include "platform/gui/view_gestures.h"
 #include "platform/gui/view_host.h"
+#include "schematic/animated_parts.h"
 #include "schematic/rename_components.h"
 #include "schematic/render/attribute_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
@@ -757,8 +758,65 @@ void CCirWindowView::StartGraphicObject(int tool, GridPoint drawing, int pane) {
   update();
 }
 
+namespace {
+
+// The window's side of the animated parts: a switch is clicked anywhere on
+// its part; the meter's buttons come with its run-time display.
+class WindowAnimationHost : public IAnimatedPartsHost {
+ public:
+  WindowAnimationHost(CCirWindowView& window, bool running) : window_(window), running_(running) {}
+  int AnalysisKind() override {
+    return window_.animation.analysisKind ? window_.animation.analysisKind() : -1;
+  }
+  bool RunActive() override { return running_; }
+  bool DynamicAnalysisMode() override { return ViewHost().DynamicAnalysisMode(); }
+  bool SwitchArea(const ComponentItem* part, Rect* area) override {
+    *area = GetBoundingRect(const_cast<ComponentItem*>(part));
+    // The area's far edges belong to it.
+    ++area->right, ++area->bottom;
+    return true;
+  }
+  void Redraw(ComponentItem*) override { window_.RefreshView(kHintRepaintEdit); }
+  void ApplySwitchToRun(ComponentItem* part) override {
+    if (running_ && window_.animation.applySwitchToRun) window_.animation.applySwitchToRun(part);
+  }
+  bool ScheduleDigitalSwitch(ComponentItem* part, int level, int strength) override {
+    return running_ && window_.animation.scheduleDigitalSwitch &&
+           window_.animation.scheduleDigitalSwitch(part, level, strength);
+  }
+  void CircuitEdited() override {
+    if (window_.animation.circuitEdited) window_.animation.circuitEdited();
+  }
+  bool DynamicRunShown() override {
+    return window_.animation.dynamicRunShown && window_.animation.dynamicRunShown();
+  }
+  bool AutomaticRerun() override { return window_.animation.automaticRerun && window_.animation.automaticRerun(); }
+  void Rerun() override {
+    if (window_.animation.rerun) window_.animation.rerun();
+    window_.update();
+  }
+
+ private:
+  CCirWindowView& window_;
+  bool running_;
+};
+
+}  // namespace
+
 bool CCirWindowView::DoubleClickObject(GridPoint client) {
-  if (!document_ || RunInProgress()) return false;
+  if (!document_) return false;
+  if (document_->tool == kToolSelect && model_.level == 1) {
+    const ViewHit part = input_.HitTest(client, kHitComponentsOnly, false);
+    const int pane = input_.PaneFromPoint(client);
+    auto* item = part.kind == 1 ? static_cast<DrawingItem*>(part.object) : nullptr;
+    if (item && item->kind == kItemComponent && pane >= 0) {
+      WindowAnimationHost host(*this, RunInProgress());
+      if (ClickAnimatedPart(*document_, static_cast<ComponentItem*>(item), input_.PaneToDrawing(pane, client),
+                            host))
+        return true;
+    }
+  }
+  if (RunInProgress()) return false;
   const ViewHit hit = input_.HitTest(client, kHitAttributes, false);
   if (hit.kind == 1 && hit.object && static_cast<DrawingItem*>(hit.object)->kind == kItemComponent) {
     EditComponent(static_cast<ComponentItem*>(hit.object));

@@ -216,9 +216,23 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void ObjectAction(int tool, const ViewHit& hit) override {
     if (objectAction) objectAction(tool, hit);
   }
-  // A double click on an attribute text of a part edits its value; one on
-  // the part itself opens the attribute dialog.
+  // A double click on an animated part in select mode flips its switch or
+  // presses its meter button (also during a run); else one on an attribute
+  // text of a part edits its value, one on the part itself opens the
+  // attribute dialog.
   bool DoubleClickObject(GridPoint client) override;
+  // What the animated parts ask of the analysis and the run (see
+  // schematic/animated_parts.h); unset: no analysis is open, the run takes
+  // no live change and nothing runs again.
+  struct AnimationServices {
+    std::function<int()> analysisKind;
+    std::function<bool()> dynamicRunShown;
+    std::function<bool()> automaticRerun;
+    std::function<void()> rerun;
+    std::function<void()> circuitEdited;
+    std::function<bool(ComponentItem*, int level, int strength)> scheduleDigitalSwitch;
+    std::function<void(ComponentItem*)> applySwitchToRun;
+  } animation;
   bool CanUndo() override;
   int RedoState() override;
   bool CanPaste() override;

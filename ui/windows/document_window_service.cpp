@@ -46,6 +46,7 @@
 #include "plots/limits/limits_dialog.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/plot2d/dynamic_mode.h"
+#include "plots/plot2d/run_controls.h"
 #include "plots/view/distortion_labels.h"
 #include "plots/view/performance_output_dlg.h"
 #include "plots/waveforms/user_file_writer.h"
@@ -416,6 +417,19 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     ValidatePlacementComponent();
     SetPanelsObject(CurrentPlacementComp());
   };
+  // A switch flipped or a meter button pressed outside a run shows at once:
+  // the shown analysis of this circuit runs again (START) under the
+  // automatic re-run preference.
+  window_->animation.analysisKind = [] { return CurrentAnalysis().currentKind; };
+  window_->animation.dynamicRunShown = [this] {
+    const CurrentAnalysisState& analysis = CurrentAnalysis();
+    return analysis.currentKind >= 0 && analysis.dynamicMode < 0 && analysis.plotDocument &&
+           analysis.plotDocument->view && analysis.circuitDocument &&
+           analysis.circuitDocument == SchematicRunDocumentOf(*circuit_);
+  };
+  window_->animation.automaticRerun = [] { return Preferences().dynamicAutoRun != 0; };
+  window_->animation.rerun = [] { RunPlotWindowCommand(kCmdRunPlot); };
+  window_->animation.circuitEdited = [this] { ViewHost().OnCircuitEdited(this, 0); };
   // The model type's link searches the web by the preferences' pattern.
   window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
   window_->componentCursor = [] { return Preferences().componentCursor != 0; };
