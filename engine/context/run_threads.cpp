@@ -26,6 +26,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/documents/plot_mapping.h"
+#include "engine/documents/run_display.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_utilities.h"
@@ -747,7 +748,7 @@ void CCTDoc::WaitForRunThreads(CG2DDoc* plot) {
     if (plot->statusRequest.exchange(0)) host.UpdateModePane();
     if (plot->pauseRequest.load()) {
       plot->PauseRunThreads();
-      plot->UpdateRunDisplay();
+      plot->UpdateRunDisplay(nullptr, kRunDisplayAnswer);
       plot->ResumeRunThreads();
       plot->pauseRequest.store(0);
     }

@@ -12,6 +12,7 @@
 #include "core/services/services.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_display.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "expr/compiler/cexpr.h"
@@ -174,7 +175,9 @@ void ReplaceBreakpoints(CG2DDoc& plot, const BreakpointTexts& list) {
 
 bool CG2DDoc::WantsSingleContext() { return HasEnabledBreakpoint(*this) != 0; }
 
-void CG2DDoc::UpdateRunDisplay() {
+void CG2DDoc::UpdateRunDisplay(CThread* context, int forced) {
+  if (animationMode != kAnimateNone || forced) RunDisplayStep(*this, context, forced, GetRunDisplayHost());
+  if (forced == kRunDisplayAnswer) return;
   if (analysisKind < kAnalysisTransient || analysisKind > kAnalysisDC) return;
   // A breakpoint that holds: the run parks at its next point and the
   // user-interface thread's wait serves the pause until Resume or Esc.
