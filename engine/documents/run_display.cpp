@@ -1,7 +1,9 @@
 #include "engine/documents/run_display.h"
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "engine/context/documents.h"
@@ -93,6 +95,33 @@ void RunDisplayStep(CG2DDoc& doc, CThread* context, int forced, RunDisplayHost& 
   host.UpdateModePane();
   // 7.
   if (flags.closePendingAfterPause.load()) host.ClosePlotView(doc);
+}
+
+std::string AnimationVariableName(int analysisKind, const std::string& sweepName, const char* designatorPrefix) {
+  std::string name;
+  if (analysisKind == kAnalysisTransient || analysisKind == 3 || analysisKind == 4) {
+    name = "T";
+  } else if (analysisKind == kAnalysisAC || analysisKind == kAnalysisStability) {
+    name = "F";
+  } else if (analysisKind == kAnalysisDC) {
+    auto startsWith = [&](const char* head) {
+      std::size_t n = std::char_traits<char>::length(head);
+      if (sweepName.size() < n) return false;
+      for (std::size_t i = 0; i < n; ++i)
+        if (std::toupper(static_cast<unsigned char>(sweepName[i])) != head[i]) return false;
+      return true;
+    };
+    const bool temperature = sweepName.size() == 4 && startsWith("TEMP");
+    if (designatorPrefix && !temperature && !startsWith("PARAM ")) {
+      const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(designatorPrefix[0])));
+      name = std::string(1, letter == 'I' || letter == 'R' ? letter : 'V') + "(" + sweepName + ")";
+    } else {
+      name = sweepName;
+    }
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  if (name.size() > 99) name.resize(99);
+  return name;
 }
 
 std::int32_t AnimationDelayFromSeconds(double seconds) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace orvx {
 
@@ -66,6 +67,15 @@ RunDisplayWaitNext RunDisplayWaitStep(int modeAtStart, int modeNow, bool paused,
 // the user-interface thread to a worker's request). A worker that finds the
 // step due asks the user-interface thread for it and goes on to park.
 void RunDisplayStep(CG2DDoc& doc, CThread* context, int forced, RunDisplayHost& host);
+
+// The independent variable's name in the animation dialog's caption: "T"
+// for transient runs (and kinds 3 and 4), "F" for AC and stability, for DC
+// the first sweep variable, written I(name) or R(name) when it names a part
+// whose designator prefix begins with that letter and V(name) for any other
+// part (designatorPrefix null: no part), a temperature ("temp") or
+// parameter ("PARAM ...") sweep as it is, upper-cased; "" for any other
+// kind. At most 99 characters.
+std::string AnimationVariableName(int analysisKind, const std::string& sweepName, const char* designatorPrefix);
 
 // A typed delay in seconds as whole milliseconds: its magnitude, held in
 // the int range.

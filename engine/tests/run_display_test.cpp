@@ -110,6 +110,22 @@ TEST_F(RunDisplayTest, ForcedCallsAndWorkersOnlyRaiseFlags) {
   EXPECT_EQ(host_.refreshes, 0);
 }
 
+TEST(RunDisplayCaption, TheIndependentVariableOfEachAnalysis) {
+  struct Case {
+    int kind;
+    const char* sweep;
+    const char* prefix;
+    const char* name;
+  } cases[] = {{kAnalysisTransient, "", nullptr, "T"},  {kAnalysisAC, "", nullptr, "F"},
+               {kAnalysisStability, "", nullptr, "F"},  {kAnalysisDC, "v1", "V", "V(V1)"},
+               {kAnalysisDC, "i1", "I", "I(I1)"},      {kAnalysisDC, "rload", "R", "R(RLOAD)"},
+               {kAnalysisDC, "q1", "Q", "V(Q1)"},      {kAnalysisDC, "temp", "T", "TEMP"},
+               {kAnalysisDC, "PARAM gain", "P", "PARAM GAIN"}, {kAnalysisDC, "x", nullptr, "X"},
+               {9, "v1", "V", ""}};
+  for (const Case& c : cases)
+    EXPECT_EQ(AnimationVariableName(c.kind, c.sweep, c.prefix), c.name) << c.kind << " " << c.sweep;
+}
+
 TEST(RunDisplayDelay, TypedSecondsBecomeWholeMilliseconds) {
   EXPECT_EQ(AnimationDelayFromSeconds(-2), 2000);
   EXPECT_EQ(AnimationDelayFromSeconds(0.0015), 1);

@@ -93,6 +93,7 @@
 #include "ui/shell/system_info.h"
 #include "ui/shell/update_test.h"
 #include "ui/windows/about_dlg.h"
+#include "ui/windows/animate_options_dlg.h"
 #include "ui/windows/calc_dlg.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/component_palette_bar.h"
@@ -817,6 +818,9 @@ bool CMainFrame::OnCommand(int id, int code) {
       // Also posted by a run whose seed or performance text is bad.
       if (CurrentAnalysis().currentKind >= 0) OpenMonteCarloOptions();
       return true;
+    case kCmdAnimate:
+      if (CommandEnabled(id)) OnAnimateCommand(this);
+      return true;
     case kCommandStatistics: {
       CStatisticsDlg dialog(StatisticsLines(CurrentSystemFacts(), nullptr, nullptr), this);
       dialog.DoModal();
@@ -919,6 +923,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kCmdSteppingDialog:
     case kCmdLoadMonteCarloFile:
     case kMonteCarloOptionsDialog:
+    case kCmdAnimate:
     case kCommandStatistics:
     case kCmdMakeMax:
     case kCalcCommand:
@@ -1155,6 +1160,8 @@ bool CMainFrame::CommandEnabled(int id) {
     }
     case kMonteCarloOptionsDialog:
       return analysis.AnalysisShown() && !ViewHost().RunInProgress() && !ViewHost().RunPaused();
+    case kCmdAnimate:
+      return AnimateCommandEnabled();
     case kCmdTransferFunction: {
       TransferFunctionCommandState state;
       CCTDoc* document = TopCircuitRunDocument();

@@ -13,6 +13,9 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_flags.h"
 #include "schematic/render/cir_window_view.h"
 
 namespace orvx::testing {
@@ -151,6 +154,42 @@ TEST_F(SchematicLivePath, CtrlDragCopiesAndShiftDragKeepsToOneAxis) {
     EXPECT_NE(saved.find("Px=" + std::to_string(Part(view, "R1")->x) + "," + std::to_string(y) + "\r\n"),
               std::string::npos);
     EXPECT_EQ(saved.find("\nV=R2\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Transient > Animate... (the analysis's own menu) sets how a run shows
+// itself: a fixed delay typed as -2 seconds is stored as 2000 ms; a run
+// with a delay of 0 goes through, showing every point.
+TEST_F(SchematicLivePath, AnimateOptionsSetTheDelayAndARunGoesThroughIt) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return CurrentAnalysis().plotDocument && !RunFlags().runActive.load() &&
+             user.FindMenuItem("Transient", "Animate...").enabled;
+    }));
+    CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    user.AnswerDialogStep("Animate Options", "", "Wait a fixed delay of");
+    user.AnswerDialogInField("Animate Options", "17365", "-2", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Animate..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(plot->animationMode, 2);
+    EXPECT_EQ(plot->animationDelay, 2000);
+
+    // A delay of 0: a run shows every point, waiting only for the next
+    // tick.
+    user.AnswerDialogInField("Animate Options", "17365", "0", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Animate..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(plot->animationDelay, 0);
+    EXPECT_EQ(plot->animationMode, 2);
+    const std::uint32_t before = plot->animationLastDisplay;
+    ASSERT_TRUE(user.FindMenuItem("Transient", "Animate...").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
+    ASSERT_TRUE(user.WaitUntil([&] { return !RunFlags().runActive.load(); }, 60000));
+    EXPECT_NE(plot->animationLastDisplay, before);
+    EXPECT_EQ(RunFlags().runPaused.load(), 0);
   });
   EXPECT_EQ(status, 0);
 }
