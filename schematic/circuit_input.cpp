@@ -379,7 +379,13 @@ void CircuitViewInput::FollowDrag(int pane, GridPoint point, bool shift) {
   // Ctrl-drag copies then.
   if (!dragMoved_ && document->tracking == kMouseDragSelection) {
     document->SaveUndo(dragCopy_ ? "Drag Copy" : "Move");
-    if (dragCopy_) MakeDragCopy();
+    if (dragCopy_) {
+      MakeDragCopy();
+    } else if (Host().RubberBandOn() && document->undoEnabled) {
+      // Made after the undo step, so that Undo takes the stubs away too.
+      rubberBand_.Collect(*document, Circuit().GetCurrentSectionOfView(pane),
+                          Circuit().GetCurrentPageIndexOfView(pane));
+    }
   }
   for (CNode* n = Circuit().items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
@@ -396,12 +402,15 @@ void CircuitViewInput::FollowDrag(int pane, GridPoint point, bool shift) {
     DocRect& box = document->selectionRect;
     box.left += dx, box.right += dx, box.top += dy, box.bottom += dy;
   }
+  rubberBand_.Move(dx / 8, dy / 8);
   dragAnchor = snapped;
   dragMoved_ = true;
   Host().Refresh(kHintRepaintWhileTracking);
 }
 
 void CircuitViewInput::TurnDrag() {
+  // A turned selection takes its connections as they are.
+  rubberBand_.Finish(*document);
   for (CNode* n = Circuit().items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
     if (item->kind != kItemComponent || (!Selected(item->style.flags) && item != placing)) continue;
@@ -469,6 +478,7 @@ bool CircuitViewInput::PressInSelectionArea(int pane, GridPoint drawing) const {
 
 int CircuitViewInput::EndDrag() {
   areaDrag_ = false;
+  rubberBand_.Finish(*document);
   int result = dragMoved_ ? kDragCircuitChanged : 0;
   // A selection dropped left of or above the page's origin comes back
   // into view, whole grid steps at a time.

@@ -15,6 +15,7 @@
 
 #include "circuit/component_def.h"
 #include "circuit/sections.h"
+#include "schematic/drag_selection.h"
 #include "schematic/drag_tracker.h"
 
 namespace orvx {
@@ -214,6 +215,9 @@ class ICircuitInputHost {
   virtual void OpenPropertySheet() {}
   // The main frame's placement preview option.
   virtual bool PlacementPreviewOn() { return false; }
+  // The main frame's rubber-band option: wires leading away from a dragged
+  // selection stay connected.
+  virtual bool RubberBandOn() { return false; }
   // ---- the popup's edit items
   virtual bool CanUndo() { return false; }
   virtual int RedoState() { return -1; }
@@ -415,6 +419,7 @@ class CircuitViewInput : public IDragTrackerView {
   GridPoint axisAnchor_{-10000, 0};   // the first grid point of the drag (x -10000: not yet)
   // The copy is made at the first move that leaves the start's grid point.
   void MakeDragCopy();
+  RubberBand rubberBand_;
   bool areaDrag_ = false;  // the selection rectangle moves with the drag
   bool PressInSelectionArea(int pane, GridPoint drawing) const;
   // A press on a pin or a frame handle of a selected part drawn as a macro

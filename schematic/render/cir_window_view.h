@@ -211,6 +211,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void ShowPopup(const std::vector<PopupEntry>& menu, GridPoint client) override;
   const ComponentDef* ChosenPart() override { return chosenPart; }
   bool PlacementPreviewOn() override { return true; }
+  // The main frame's rubber-band preference; unset: off.
+  std::function<bool()> rubberBanding;
+  bool RubberBandOn() override { return rubberBanding && rubberBanding(); }
   void StartGraphicObject(int tool, GridPoint drawing, int pane) override;
   void PlaceText(int tool, GridPoint grid) override;
   void ObjectAction(int tool, const ViewHit& hit) override {

@@ -433,6 +433,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   // The model type's link searches the web by the preferences' pattern.
   window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
   window_->componentCursor = [] { return Preferences().componentCursor != 0; };
+  window_->rubberBanding = [] { return Preferences().cirRubberBanding != 0; };
   window_->openLink = [](const std::string& link) { OpenCheckedLink(link); };
   window_->objectAction = [this](int tool, const ViewHit& hit) {
     if (tool == kToolHelp)

@@ -61,6 +61,7 @@
 #include "plots/plot2d/thin_plot_data.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "plots/view/plot_view_window.h"
+#include "schematic/drag_selection.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/package_library.h"
@@ -821,6 +822,10 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdAnimate:
       if (CommandEnabled(id)) OnAnimateCommand(this);
       return true;
+    case kCmdRubberBand:
+      // The rubber-band preference: wires follow a dragged selection.
+      Preferences().cirRubberBanding = Preferences().cirRubberBanding ? 0 : 1;
+      return true;
     case kCommandStatistics: {
       CStatisticsDlg dialog(StatisticsLines(CurrentSystemFacts(), nullptr, nullptr), this);
       dialog.DoModal();
@@ -924,6 +929,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kCmdLoadMonteCarloFile:
     case kMonteCarloOptionsDialog:
     case kCmdAnimate:
+    case kCmdRubberBand:
     case kCommandStatistics:
     case kCmdMakeMax:
     case kCalcCommand:
@@ -1052,6 +1058,7 @@ bool CMainFrame::CommandChecked(int id) {
   if (id == kCmdToggleErrorBar) return errors_ && errors_->IsShown();
   if (id == kCmdMainToolBars) return AnyMainToolBarVisible(*this);
   if (id == kCmdMeasurements) return MeasurementsBarShown(CurrentAnalysis().plotDocument);
+  if (id == kCmdRubberBand) return Preferences().cirRubberBanding != 0;
   return id == kCalcCommand && CCalcDlg::Current() != nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/window_management.h"
+#include "schematic/drag_selection.h"
 #include "schematic/library/component_editor_data.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/component_palettes.h"
@@ -189,6 +190,8 @@ void InstallMainMenu(CMainFrame& frame) {
   // window.
   groups[4].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
   groups[4].items.push_back(MenuItem{CommandMenuText(kMdlLimitsDialog), kMdlLimitsDialog, nullptr, 0});
+  // Wires follow a dragged selection while the rubber-band preference is on.
+  groups[4].items.push_back(MenuItem{CommandMenuText(kCmdRubberBand), kCmdRubberBand, nullptr, 0});
   m.windows = groups[3];
   for (int i = 0; i < 8; ++i) {
     QMenu* popup = bar->addMenu(titles[i]);

@@ -1,8 +1,9 @@
 // The circuit window's live parts and drags as a user reaches them: a
 // double click flips an animated switch (and the switches of its group
 // follow), a Ctrl-drag moves a copy of the selection that Edit > Undo Drag
-// Copy takes back, and a Shift-drag keeps to one axis; the file saved
-// afterwards holds what the screen showed.
+// Copy takes back, a Shift-drag keeps to one axis, Options > Rubber keeps
+// a dragged part's wires, and the analysis menu's Animate... sets how a run
+// shows itself; the file saved afterwards holds what the screen showed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
+#include "schematic/drag_selection.h"
 #include "schematic/render/cir_window_view.h"
 
 namespace orvx::testing {
@@ -154,6 +156,40 @@ TEST_F(SchematicLivePath, CtrlDragCopiesAndShiftDragKeepsToOneAxis) {
     EXPECT_NE(saved.find("Px=" + std::to_string(Part(view, "R1")->x) + "," + std::to_string(y) + "\r\n"),
               std::string::npos);
     EXPECT_EQ(saved.find("\nV=R2\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Options > Rubber on: R1 dragged down keeps its wires (the wire at its
+// pin follows, a stub keeps the joint at the node it led to); the saved
+// file has them as the screen showed them.
+TEST_F(SchematicLivePath, RubberBandButtonKeepsTheWiresOfADraggedPart) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    ASSERT_TRUE(user.FindMenuItem("Options", "Rubber").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Options", "Rubber"));
+    const int wires = view->Document()->circuit.items.count;
+    user.Click(view, at);
+    // R1 (80,80)-(128,80) goes 16 down: the wire from its right pin to the
+    // node at 192 follows, its far end sliding down the wire to C1.
+    Drag(user, view, at, at + QPoint(0, 16), Qt::NoModifier, Qt::NoModifier);
+    EXPECT_EQ(Part(view, "R1")->y, 96);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Pxs=128,96,192,96\r\n"), std::string::npos);
+    // At the node (two more wires) a stub keeps the joint, down to the
+    // moved wire.
+    EXPECT_NE(saved.find("Pxs=192,80,192,96\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("Pxs=128,80,192,80\r\n"), std::string::npos);
+    EXPECT_GT(view->Document()->circuit.items.count, wires);
+    // Undo takes the stubs back with the move.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Move"));
+    EXPECT_EQ(view->Document()->circuit.items.count, wires);
+    ASSERT_TRUE(user.ChooseMenu("Options", "Rubber"));  // off again
   });
   EXPECT_EQ(status, 0);
 }
