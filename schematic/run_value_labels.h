@@ -26,6 +26,11 @@ inline constexpr int kLabelStoredPower = 0x1, kLabelGeneratedPower = 0x2, kLabel
 inline constexpr int kShowLast = 0, kShowRms = 1, kShowAverage = 2, kShowPeak = 3;
 inline constexpr int kCmdShowLast = 17411, kCmdShowPeak = 17414;
 inline constexpr int kCmdShowCurrent = 219, kCmdShowPower = 220, kCmdShowCondition = 222;
+inline constexpr int kCmdResetNodePositions = 17456;
+// The circuit's display switch of CURRENT, POWER or CONDITIN.
+inline int RunValueSwitch(int command) {
+  return command == kCmdShowCurrent ? 2 : command == kCmdShowPower ? 3 : 4;
+}
 
 // One value of a run: RMS, average and peak over a transient run, the last
 // value, and the last value of the dynamic AC display.

@@ -483,6 +483,8 @@ class CG2DDoc : public CAPDoc,
   std::int32_t animationMode = 0;
   std::int32_t animationDelay = 500;  // milliseconds
   std::uint32_t animationLastDisplay = 0;  // tick at the end of the last display step
+  // Runs ended (the schematic's value labels are rebuilt after each).
+  std::int32_t finishedRuns = 0;
   std::uint32_t runStartTick = 0;
   double animationThreshold = 0;
   std::string animationThresholdText = "0";

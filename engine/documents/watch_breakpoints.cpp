@@ -89,6 +89,19 @@ int EvaluateWatchExpression(CCTDoc* circuit, int kind, std::string_view text, co
   return 0;
 }
 
+bool EvaluateRunValue(CCTDoc* circuit, int kind, std::string_view text, double* re, double* im) {
+  CThread* context = circuit ? GetDocThread(circuit) : nullptr;
+  if (!context) return false;
+  CRPNHeader header;
+  int substituted = 0;
+  if (CompileForAnalysis(context, circuit, kind, text, header, true, &substituted) || substituted) return false;
+  ComplexValue value{};
+  if (header.gettotal(GetThreadRecord(), &value) != 0 || !std::isfinite(value.re) || !std::isfinite(value.im))
+    return false;
+  *re = value.re, *im = value.im;
+  return true;
+}
+
 std::vector<std::string> WatchValues(CG2DDoc& plot) {
   const WatchSettings& watch = *PlotListsOf(plot).watch;
   std::vector<std::string> values;

@@ -42,6 +42,7 @@
 #include "platform/gui/view_host.h"
 #include "schematic/animated_parts.h"
 #include "schematic/rename_components.h"
+#include "schematic/run_value_labels.h"
 #include "schematic/render/attribute_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
 #include "schematic/render/rich_text_target.h"
@@ -70,15 +71,17 @@ QRect BoxOf(const Rect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right 
 // The drawing view whose panes are the window's drawing areas.
 class WindowDrawView : public CCirDrawView {
  public:
-  explicit WindowDrawView(const CircuitViewInput* input) : input_(input) {}
+  WindowDrawView(const CircuitViewInput* input, CCirWindowView* window) : input_(input), window_(window) {}
   RectI GetPaneRect(int pane) const override {
     if (pane < 0 || pane >= kPaneCount) return {};
     const Rect& r = input_->paneRects[pane];
     return {r.left, r.top, r.right, r.bottom};
   }
+  void DrawRunValueLabels(PanePainter& p) override { window_->PaintRunValueLabels(*this, p); }
 
  private:
   const CircuitViewInput* input_;
+  CCirWindowView* window_;
 };
 
 MouseKeys KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
@@ -137,7 +140,7 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
     : QWidget(parent),
       document_(document),
       model_(&document->circuit),
-      painter_(std::make_unique<WindowDrawView>(&input_)),
+      painter_(std::make_unique<WindowDrawView>(&input_, this)),
       input_(document, &model_, this) {
   model_.host = this;
   // The document's sections and pages are seen through its active view.
@@ -802,6 +805,33 @@ class WindowAnimationHost : public IAnimatedPartsHost {
 };
 
 }  // namespace
+
+void CCirWindowView::PaintRunValueLabels(CCirDrawView& painter, PanePainter& p) {
+  const std::int32_t* show = document_->fileSettings.show;
+  if (!p.ctx || !p.page || (!show[2] && !show[3] && !show[4]) || !runValues.source || !runValues.serial) return;
+  const int serial = runValues.serial();
+  if (serial < 0) return;  // no run values
+  const int kind = runValues.analysisKind ? runValues.analysisKind() : 0;
+  if (serial != labelsSerial_ || p.sectionIndex != labelsSection_) {
+    labels_ = BuildRunValueLabels(*document_, p.sectionIndex, kind, *runValues.source);
+    labelsSerial_ = serial, labelsSection_ = p.sectionIndex;
+  }
+  RunValueDisplay display;
+  display.current = show[2] != 0, display.power = show[3] != 0, display.condition = show[4] != 0;
+  display.mode = document_->fileSettings.layout.displayMeasure;
+  display.analysisKind = kind;
+  for (const RunValueLabel& label : labels_) {
+    const ComponentItem* part = label.part;
+    if (part->place.page != p.pageIndex || label.slot >= part->offsetRecordCount) continue;
+    const std::string text = RunValueLabelText(label, display);
+    if (text.empty()) continue;
+    const std::int32_t* record = part->offsetRecords[label.slot].values;
+    FontDesc font = (label.flags & kLabelCurrent) ? p.page->display.currentFont : p.page->display.powerConditionFont;
+    RectI drawn{};
+    painter.DrawValueLabel(*p.ctx, p.page, text.c_str(), {label.anchor.x + record[3], label.anchor.y + record[4]},
+                           font, RectI{}, &drawn, nullptr, (part->style.flags & kStyleSelected) != 0);
+  }
+}
 
 bool CCirWindowView::DoubleClickObject(GridPoint client) {
   if (!document_) return false;

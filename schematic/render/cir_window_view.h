@@ -18,6 +18,7 @@
 #include "schematic/model_dialogs/attribute_edit_session.h"
 #include "schematic/render/cir_draw_view.h"
 #include "schematic/render/cir_tab_bar.h"
+#include "schematic/run_value_labels.h"
 
 class QMenu;
 class QPainter;
@@ -224,6 +225,18 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // text of a part edits its value, one on the part itself opens the
   // attribute dialog.
   bool DoubleClickObject(GridPoint client) override;
+  // The run-value labels beside the parts (CURRENT, POWER, CONDITIN): the
+  // values of the last run, a number that changes with every run (-1: no
+  // run values) and the run's analysis kind. Unset: no labels.
+  struct RunValueServices {
+    IRunValueSource* source = nullptr;
+    std::function<int()> serial;
+    std::function<int()> analysisKind;
+  } runValues;
+  // Draws the labels of the painted pane (rebuilt after each run).
+  void PaintRunValueLabels(CCirDrawView& painter, PanePainter& p);
+  // What the last rebuild gave.
+  const std::vector<RunValueLabel>& RunValueLabels() const { return labels_; }
   // What the animated parts ask of the analysis and the run (see
   // schematic/animated_parts.h); unset: no analysis is open, the run takes
   // no live change and nothing runs again.
@@ -281,6 +294,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  std::vector<RunValueLabel> labels_;
+  int labelsSerial_ = -1, labelsSection_ = -1;
   SplitterLayout Splitters() const;
   CCirDoc* document_;
   // Where the mouse last moved over the window; x < 0 once it has left.

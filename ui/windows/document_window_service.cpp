@@ -32,6 +32,8 @@
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/documents/watch_breakpoints.h"
+#include "engine/run/run_flags.h"
 #include "engine/gen/display_parts.h"
 #include "engine/gen/generate.h"
 #include "engine/spice/model_library_services.h"
@@ -221,6 +223,46 @@ void PlaceCircuitFrame(CCirHostView& host) {
   CCirDoc* doc = host.CircuitDocument();
   PlaceDocumentFrame(host, doc ? &doc->fileSettings.circuitPlacement : nullptr);
 }
+
+// The values of the schematic's last run, as its expressions name them:
+// I(R1), IB(Q1) ... for pin currents, PD, PG and PS for powers. The run
+// keeps last values only, so every display mode shows them.
+class CCirHostView::RunValues : public IRunValueSource {
+ public:
+  explicit RunValues(CCirHostView& host) : host_(host) {}
+  bool PartValues(const ComponentItem* part, RunValueBlock* dissipated, RunValueBlock* stored,
+                  RunValueBlock* generated, int* condition) override {
+    *condition = 0;
+    const std::string name = GetAttributeText(part, kAttrIdPart);
+    if (name.empty()) return false;
+    const bool any = Evaluate("PD(" + name + ")", dissipated);
+    return Evaluate("PS(" + name + ")", stored) | Evaluate("PG(" + name + ")", generated) | any;
+  }
+  bool PinCurrent(const ComponentItem* part, const char* current, RunValueBlock* value) override {
+    return Evaluate(std::string(current) + "(" + GetAttributeText(part, kAttrIdPart) + ")", value);
+  }
+  // Changes with every run of this schematic's analysis; -1 while none has
+  // values to show.
+  int Serial() const {
+    const CurrentAnalysisState& analysis = CurrentAnalysis();
+    CCTDoc* run = host_.circuit_ ? SchematicRunDocumentOf(*host_.circuit_) : nullptr;
+    if (!run || analysis.currentKind < 0 || analysis.circuitDocument != run || !analysis.plotDocument ||
+        RunFlags().runActive.load())
+      return -1;
+    return analysis.plotDocument->finishedRuns > 0 ? analysis.plotDocument->finishedRuns : -1;
+  }
+
+ private:
+  bool Evaluate(const std::string& text, RunValueBlock* block) {
+    CCTDoc* run = host_.circuit_ ? SchematicRunDocumentOf(*host_.circuit_) : nullptr;
+    double re = 0, im = 0;
+    if (!EvaluateRunValue(run, CurrentAnalysis().currentKind, text, &re, &im)) return false;
+    block->last = block->lastDynamicAC = {re, im};
+    block->rms = block->average = block->peak = re;
+    return true;
+  }
+  CCirHostView& host_;
+};
 
 CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent)
     : CMDIView(document, parent), circuit_(document), owns_(ownsDocument) {
@@ -420,6 +462,10 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   // A switch flipped or a meter button pressed outside a run shows at once:
   // the shown analysis of this circuit runs again (START) under the
   // automatic re-run preference.
+  runValues_ = std::make_unique<RunValues>(*this);
+  window_->runValues.source = runValues_.get();
+  window_->runValues.serial = [this] { return runValues_->Serial(); };
+  window_->runValues.analysisKind = [] { return CurrentAnalysis().currentKind; };
   window_->animation.analysisKind = [] { return CurrentAnalysis().currentKind; };
   window_->animation.dynamicRunShown = [this] {
     const CurrentAnalysisState& analysis = CurrentAnalysis();

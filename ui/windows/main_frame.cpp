@@ -67,6 +67,7 @@
 #include "schematic/library/package_library.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/picture_animation.h"
+#include "schematic/run_value_labels.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/command_pictures.h"
 #include "ui/bars/document_tabs.h"
@@ -142,6 +143,10 @@
 #include "ui/windows/worst_case_dlg.h"
 
 namespace orvx {
+
+namespace {
+CCirHostView* LabelledCircuitView();
+}  // namespace
 
 namespace {
 
@@ -826,6 +831,25 @@ bool CMainFrame::OnCommand(int id, int code) {
       // The rubber-band preference: wires follow a dragged selection.
       Preferences().cirRubberBanding = Preferences().cirRubberBanding ? 0 : 1;
       return true;
+    case kCmdShowCurrent:
+    case kCmdShowPower:
+    case kCmdShowCondition:
+    case kCmdShowLast:
+    case kCmdShowLast + 1:
+    case kCmdShowLast + 2:
+    case kCmdShowPeak:
+    case kCmdResetNodePositions:
+      if (CCirHostView* circuit = LabelledCircuitView()) {
+        CCirDoc& doc = *circuit->CircuitDocument();
+        if (id == kCmdResetNodePositions)
+          ResetRunValueLabels(doc);
+        else if (id >= kCmdShowLast && id <= kCmdShowPeak)
+          doc.fileSettings.layout.displayMeasure = id - kCmdShowLast;
+        else
+          doc.fileSettings.show[RunValueSwitch(id)] ^= 1;
+        circuit->Window()->update();
+      }
+      return true;
     case kCommandStatistics: {
       CStatisticsDlg dialog(StatisticsLines(CurrentSystemFacts(), nullptr, nullptr), this);
       dialog.DoModal();
@@ -930,6 +954,14 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kMonteCarloOptionsDialog:
     case kCmdAnimate:
     case kCmdRubberBand:
+    case kCmdShowCurrent:
+    case kCmdShowPower:
+    case kCmdShowCondition:
+    case kCmdShowLast:
+    case kCmdShowLast + 1:
+    case kCmdShowLast + 2:
+    case kCmdShowPeak:
+    case kCmdResetNodePositions:
     case kCommandStatistics:
     case kCmdMakeMax:
     case kCalcCommand:
@@ -1051,6 +1083,24 @@ void CMainFrame::OpenDocuments() {
   for (const std::string& name : chosen.names) orvx::OpenDocumentOfKind(name, DocumentKindOfFile(name));
 }
 
+namespace {
+
+// The circuit window the value-label commands act on: the active one, else
+// the one whose analysis is shown (its plot window is in front).
+CCirHostView* LabelledCircuitView() {
+  if (auto* active = dynamic_cast<CCirHostView*>(GetActiveView()); active && active->CircuitDocument())
+    return active;
+  CCTDoc* analysed = CurrentAnalysis().circuitDocument;
+  if (!analysed) return nullptr;
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* host = dynamic_cast<CCirHostView*>(widget);
+        host && host->CircuitDocument() && SchematicRunDocumentOf(*host->CircuitDocument()) == analysed)
+      return host;
+  return nullptr;
+}
+
+}  // namespace
+
 bool CMainFrame::CommandChecked(int id) {
   if (id == kCmdPanel) return PanelCommandChecked(id);
   if (id == kCmdWindowTabs) return GetDocumentTabSettings().show;
@@ -1059,6 +1109,12 @@ bool CMainFrame::CommandChecked(int id) {
   if (id == kCmdMainToolBars) return AnyMainToolBarVisible(*this);
   if (id == kCmdMeasurements) return MeasurementsBarShown(CurrentAnalysis().plotDocument);
   if (id == kCmdRubberBand) return Preferences().cirRubberBanding != 0;
+  if (CCirHostView* circuit = LabelledCircuitView()) {
+    const CircuitFileSettings& settings = circuit->CircuitDocument()->fileSettings;
+    if (id == kCmdShowCurrent || id == kCmdShowPower || id == kCmdShowCondition)
+      return settings.show[RunValueSwitch(id)] != 0;
+    if (id >= kCmdShowLast && id <= kCmdShowPeak) return settings.layout.displayMeasure == id - kCmdShowLast;
+  }
   return id == kCalcCommand && CCalcDlg::Current() != nullptr;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/gui/window_management.h"
 #include "schematic/drag_selection.h"
 #include "schematic/library/component_editor_data.h"
+#include "schematic/run_value_labels.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/component_palettes.h"
 #include "ui/shell/file_commands.h"
@@ -192,6 +193,16 @@ void InstallMainMenu(CMainFrame& frame) {
   groups[4].items.push_back(MenuItem{CommandMenuText(kMdlLimitsDialog), kMdlLimitsDialog, nullptr, 0});
   // Wires follow a dragged selection while the rubber-band preference is on.
   groups[4].items.push_back(MenuItem{CommandMenuText(kCmdRubberBand), kCmdRubberBand, nullptr, 0});
+  // The run-value labels of the circuit window and the value they show.
+  groups[4].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+  const struct {
+    int id;
+    const char* text;
+  } labels[] = {{kCmdShowCurrent, "&Current"},         {kCmdShowPower, "Po&wer"},
+                {kCmdShowCondition, "Con&dition"},     {kCmdShowLast, "Last Value"},
+                {kCmdShowLast + 1, "RMS Value"},       {kCmdShowLast + 2, "Average Value"},
+                {kCmdShowPeak, "Peak Value"},          {kCmdResetNodePositions, "Reset Label Positions"}};
+  for (const auto& label : labels) groups[4].items.push_back(MenuItem{label.text, label.id, nullptr, 0});
   m.windows = groups[3];
   for (int i = 0; i < 8; ++i) {
     QMenu* popup = bar->addMenu(titles[i]);

@@ -16,9 +16,11 @@
 #include "circuit/cir_thread.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/documents/watch_breakpoints.h"
 #include "engine/run/run_flags.h"
 #include "schematic/drag_selection.h"
 #include "schematic/render/cir_window_view.h"
+#include "schematic/run_value_labels.h"
 
 namespace orvx::testing {
 namespace {
@@ -226,6 +228,43 @@ TEST_F(SchematicLivePath, AnimateOptionsSetTheDelayAndARunGoesThroughIt) {
     ASSERT_TRUE(user.WaitUntil([&] { return !RunFlags().runActive.load(); }, 60000));
     EXPECT_NE(plot->animationLastDisplay, before);
     EXPECT_EQ(RunFlags().runPaused.load(), 0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// After a transient run Options > Current labels the parts' currents with
+// the run's own values: RL's current is the run's V(OUT) over its 3k.
+TEST_F(SchematicLivePath, CurrentLabelsShowTheRunsValues) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "RL", &view, &at));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return CurrentAnalysis().plotDocument && CurrentAnalysis().plotDocument->finishedRuns > 0 &&
+             !RunFlags().runActive.load();
+    }));
+    EXPECT_TRUE(view->RunValueLabels().empty());
+    // The circuit window in front (from the Windows menu), its labels on.
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    ASSERT_TRUE(user.ChooseMenu("Options", "Current"));
+    ASSERT_TRUE(user.WaitUntil([&] {
+      view->repaint();
+      return !view->RunValueLabels().empty();
+    }));
+    const RunValueLabel* current = nullptr;
+    for (const RunValueLabel& label : view->RunValueLabels())
+      if (label.name == "I" && std::string(GetAttributeText(label.part, kAttrIdPart)) == "RL") current = &label;
+    ASSERT_NE(current, nullptr);
+    double out = 0, im = 0;
+    ASSERT_TRUE(EvaluateRunValue(CurrentAnalysis().circuitDocument, 0, "V(OUT)", &out, &im));
+    EXPECT_NE(out, 0);
+    EXPECT_NEAR(std::abs(current->valueA.last.real()), std::abs(out) / 3000, std::abs(out) / 3000 * 1e-6);
+    RunValueDisplay display;
+    display.current = true;
+    EXPECT_EQ(RunValueLabelText(*current, display).substr(0, 2), "I=");
+    ASSERT_TRUE(user.ChooseMenu("Options", "Current"));  // off again
   });
   EXPECT_EQ(status, 0);
 }
