@@ -970,6 +970,7 @@ class CG2DDoc : public CAPDoc,
   // the point and waits (engine/documents/run_display.h). forced: PAUSE, or
   // kRunDisplayAnswer when the user-interface thread answers a worker.
   virtual void UpdateRunDisplay(CThread* context = nullptr, int forced = 0);
+  static constexpr int kRunDisplayAnswer = 2;
   // The plot's axes follow a run in progress (progress 0 .. 1 of the run);
   // a document that does not scale while a run goes leaves them.
   // Rescales at the first 25 % and 50 % of every run, or when forced

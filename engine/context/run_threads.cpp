@@ -26,7 +26,6 @@
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 #include "engine/documents/plot_mapping.h"
-#include "engine/documents/run_display.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_utilities.h"
@@ -748,7 +747,7 @@ void CCTDoc::WaitForRunThreads(CG2DDoc* plot) {
     if (plot->statusRequest.exchange(0)) host.UpdateModePane();
     if (plot->pauseRequest.load()) {
       plot->PauseRunThreads();
-      plot->UpdateRunDisplay(nullptr, kRunDisplayAnswer);
+      plot->UpdateRunDisplay(nullptr, CG2DDoc::kRunDisplayAnswer);
       plot->ResumeRunThreads();
       plot->pauseRequest.store(0);
     }

@@ -56,7 +56,7 @@ void RunDisplayStep(CG2DDoc& doc, CThread* context, int forced, RunDisplayHost& 
   // 1. While the user-interface thread holds the run only it passes.
   if (doc.holdFlag.load() && !ui) return;
   const int mode = doc.animationMode;
-  const bool answer = forced == kRunDisplayAnswer;
+  const bool answer = forced == CG2DDoc::kRunDisplayAnswer;
   // 2. A PAUSE while animating: the next display step serves it.
   if (mode != kAnimateNone && forced && !answer) {
     flags.runPaused.store(1);

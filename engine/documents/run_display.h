@@ -20,8 +20,8 @@ inline constexpr int kAnimateNone = 0, kAnimateUntilResume = 1, kAnimateDelay = 
 inline constexpr int kStringAnimatePaused = 17898;
 inline constexpr int kStringAnimating = 17888;
 // UpdateRunDisplay's forced argument when the user-interface thread answers
-// a worker's display request: the worker already found the step due.
-inline constexpr int kRunDisplayAnswer = 2;
+// a worker's display request (CG2DDoc::kRunDisplayAnswer): the worker
+// already found the step due.
 
 class RunDisplayHost {
  public:

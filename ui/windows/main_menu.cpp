@@ -195,14 +195,9 @@ void InstallMainMenu(CMainFrame& frame) {
   groups[4].items.push_back(MenuItem{CommandMenuText(kCmdRubberBand), kCmdRubberBand, nullptr, 0});
   // The run-value labels of the circuit window and the value they show.
   groups[4].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
-  const struct {
-    int id;
-    const char* text;
-  } labels[] = {{kCmdShowCurrent, "&Current"},         {kCmdShowPower, "Po&wer"},
-                {kCmdShowCondition, "Con&dition"},     {kCmdShowLast, "Last Value"},
-                {kCmdShowLast + 1, "RMS Value"},       {kCmdShowLast + 2, "Average Value"},
-                {kCmdShowPeak, "Peak Value"},          {kCmdResetNodePositions, "Reset Label Positions"}};
-  for (const auto& label : labels) groups[4].items.push_back(MenuItem{label.text, label.id, nullptr, 0});
+  for (const int id : {kCmdShowCurrent, kCmdShowPower, kCmdShowCondition, kCmdShowLast, kCmdShowLast + 1,
+                       kCmdShowLast + 2, kCmdShowPeak, kCmdResetNodePositions})
+    groups[4].items.push_back(MenuItem{CommandMenuText(id), id, nullptr, 0});
   m.windows = groups[3];
   for (int i = 0; i < 8; ++i) {
     QMenu* popup = bar->addMenu(titles[i]);

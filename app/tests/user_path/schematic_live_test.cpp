@@ -1,7 +1,7 @@
 // The circuit window's live parts and drags as a user reaches them: a
 // double click flips an animated switch (and the switches of its group
 // follow), a Ctrl-drag moves a copy of the selection that Edit > Undo Drag
-// Copy takes back, a Shift-drag keeps to one axis, Options > Rubber keeps
+// Copy takes back, a Shift-drag keeps to one axis, Options > Rubber Banding keeps
 // a dragged part's wires, and the analysis menu's Animate... sets how a run
 // shows itself; the file saved afterwards holds what the screen showed.
 #include <gtest/gtest.h>
@@ -162,18 +162,18 @@ TEST_F(SchematicLivePath, CtrlDragCopiesAndShiftDragKeepsToOneAxis) {
   EXPECT_EQ(status, 0);
 }
 
-// Options > Rubber on: R1 dragged down keeps its wires (the wire at its
+// Options > Rubber Banding on: R1 dragged down keeps its wires (the wire at its
 // pin follows, a stub keeps the joint at the node it led to); the saved
 // file has them as the screen showed them.
-TEST_F(SchematicLivePath, RubberBandButtonKeepsTheWiresOfADraggedPart) {
+TEST_F(SchematicLivePath, RubberBandingKeepsTheWiresOfADraggedPart) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
     ASSERT_TRUE(ChooseSelectTool(user, view));
-    ASSERT_TRUE(user.FindMenuItem("Options", "Rubber").enabled);
-    ASSERT_TRUE(user.ChooseMenu("Options", "Rubber"));
+    ASSERT_TRUE(user.FindMenuItem("Options", "Rubber Banding").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Options", "Rubber Banding"));
     const int wires = view->Document()->circuit.items.count;
     user.Click(view, at);
     // R1 (80,80)-(128,80) goes 16 down: the wire from its right pin to the
@@ -191,7 +191,7 @@ TEST_F(SchematicLivePath, RubberBandButtonKeepsTheWiresOfADraggedPart) {
     // Undo takes the stubs back with the move.
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Move"));
     EXPECT_EQ(view->Document()->circuit.items.count, wires);
-    ASSERT_TRUE(user.ChooseMenu("Options", "Rubber"));  // off again
+    ASSERT_TRUE(user.ChooseMenu("Options", "Rubber Banding"));  // off again
   });
   EXPECT_EQ(status, 0);
 }
