@@ -28,17 +28,11 @@ namespace {
 class SchematicLivePath : public UserPathFixture {
  protected:
   // The example with an SPDT switch (STATE "up") and two SPST switches of
-  // group A, the first inverted.
+  // group A, the first inverted. The parts are the standard library's, so
+  // opening the file imports nothing into the program's library.
   std::string SwitchExample() {
     const std::string file = Example("rc_lowpass_schematic.cir");
     std::string text = ReadWholeFile(file);
-    const std::string defs =
-        "[shapedef]\r\nName=Switch\r\nLine=0,0,16,0\r\nLine=16,0,40,-10\r\nLine=40,0,48,0\r\n\r\n"
-        "[compdef]\r\nName=ANIMATED SPST SWITCH\r\nDefinition=ANIMATED SPST SWITCH\r\nShape=Switch\r\n"
-        "Mask=6208\r\nLabel Offset=4,-30,10,10\r\nPinCnt=2\r\nPin=\"A\",0,0\r\nPin=\"B\",6,0\r\n\r\n"
-        "[compdef]\r\nName=ANIMATED SPDT SWITCH\r\nDefinition=ANIMATED SPDT SWITCH\r\nShape=Switch\r\n"
-        "Mask=6208\r\nLabel Offset=4,-30,10,10\r\nPinCnt=3\r\nPin=\"A\",0,0\r\nPin=\"B\",0,2\r\n"
-        "Pin=\"C\",6,0\r\n\r\n";
     auto part = [](const char* name, int x, int y, const char* label, const char* state, const char* group) {
       std::string s = std::string("[Comp]\r\nName=") + name + "\r\nPx=" + std::to_string(x) + "," +
                       std::to_string(y) + "\r\n\r\n[Attr]\r\nON=4,-26,PART\r\nV=" + label +
@@ -49,10 +43,7 @@ class SchematicLivePath : public UserPathFixture {
     const std::string parts = part("ANIMATED SPDT SWITCH", 400, 80, "S1", "up", nullptr) +
                               part("ANIMATED SPST SWITCH", 400, 200, "S2", "Closed", "NOT A") +
                               part("ANIMATED SPST SWITCH", 400, 300, "S3", "Open", "a");
-    std::size_t at = text.find("[Circuit]");
-    EXPECT_NE(at, std::string::npos);
-    text.insert(at, defs);
-    at = text.find("[Wire]");
+    const std::size_t at = text.find("[Wire]");
     EXPECT_NE(at, std::string::npos);
     text.insert(at, parts);
     dir_.Write("rc_lowpass_schematic.cir", text);
