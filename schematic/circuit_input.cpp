@@ -13,6 +13,8 @@
 #include "circuit/edit_cursors.h"
 #include "circuit/item_bounds.h"
 #include "circuit/item_copy.h"
+#include "circuit/grid_text.h"
+#include "circuit/object_operations.h"
 #include "circuit/node_numbering.h"
 #include "circuit/pane_geometry.h"
 #include "core/mem/mem.h"
@@ -21,6 +23,7 @@
 #include "core/services/run_preferences.h"
 #include "core/services/services.h"
 #include "engine/snap/pin_snap.h"
+#include "schematic/drag_selection.h"
 #include "schematic/rect_handles.h"
 #include "schematic/selection_edit.h"
 #include "schematic/shape_hit.h"
@@ -332,21 +335,65 @@ void CircuitViewInput::DeselectAll() {
     static_cast<GridTextItem*>(n)->style.flags &= ~kStyleSelected;
 }
 
-void CircuitViewInput::BeginDrag(int pane, GridPoint drawing) {
+void CircuitViewInput::BeginDrag(int pane, GridPoint drawing, bool copy) {
   dragPane_ = pane;
   dragAnchor = {ToGrid(drawing.x) * 8, ToGrid(drawing.y) * 8};
   dragMoved_ = false;
+  dragCopy_ = copy && document->tracking == kMouseDragSelection;
+  axisAnchor_ = {kAxisAnchorUnset, 0};
 }
 
-void CircuitViewInput::FollowDrag(int pane, GridPoint point) {
+void CircuitViewInput::MakeDragCopy() {
+  // The copies are made in place and are the selection from now on; their
+  // sources stay where they are.
+  CNode* itemTail = Circuit().items.tail;
+  CNode* textTail = Circuit().gridTexts.tail;
+  int result = 0;
+  document->ApplyToObjects(nullptr, 0, 0, 0, 0, 0, kOpDuplicate, kStyleSelected, &result);
+  std::vector<DrawingItem*> items;
+  std::vector<GridTextItem*> texts;
+  for (CNode* n = itemTail ? itemTail->next : Circuit().items.head; n; n = n->next)
+    items.push_back(static_cast<DrawingItem*>(n));
+  for (CNode* n = textTail ? textTail->next : Circuit().gridTexts.head; n; n = n->next)
+    texts.push_back(static_cast<GridTextItem*>(n));
+  ApplyRenamesToCopies(*document, items, texts);
+}
+
+void CircuitViewInput::FollowDrag(int pane, GridPoint point, bool shift) {
   if (pane < 0) pane = dragPane_;
   if (pane < 0) return;
   const GridPoint d = PaneToDrawing(pane, point);
-  const GridPoint snapped{ToGrid(d.x) * 8, ToGrid(d.y) * 8};
+  GridPoint snapped{ToGrid(d.x) * 8, ToGrid(d.y) * 8};
+  if (document->tracking == kMouseDragSelection) {
+    // The selection stops at the page's far edges.
+    SelectionBounds bounds;
+    if (GetSelectionBounds(*document, &bounds)) {
+      const GridPoint start{dragAnchor.x / 8, dragAnchor.y / 8};
+      GridPoint limited = LimitDragGridPoint(start, {snapped.x / 8, snapped.y / 8}, bounds.drawing.right,
+                                             bounds.drawing.bottom);
+      limited = LimitDragDrawingPoint(dragAnchor, {limited.x * 8, limited.y * 8}, bounds.drawing.right,
+                                      bounds.drawing.bottom);
+      snapped = {ToGrid(limited.x) * 8, ToGrid(limited.y) * 8};
+    }
+    // Shift keeps the drag on the axis it moved most along since its first
+    // move.
+    if (axisAnchor_.x == kAxisAnchorUnset) axisAnchor_ = snapped;
+    if (shift) snapped = ConstrainToAxis(axisAnchor_, snapped);
+  }
   const int dx = snapped.x - dragAnchor.x, dy = snapped.y - dragAnchor.y;
   if (!dx && !dy) return;
-  // A selection drag is one undo step, saved when it first moves.
-  if (!dragMoved_ && document->tracking == kMouseDragSelection) document->SaveUndo("Move");
+  // A selection drag is one undo step, saved when it first moves: a
+  // Ctrl-drag copies then.
+  if (!dragMoved_ && document->tracking == kMouseDragSelection) {
+    document->SaveUndo(dragCopy_ ? "Drag Copy" : "Move");
+    if (dragCopy_) {
+      MakeDragCopy();
+    } else if (Host().RubberBandOn() && document->undoEnabled) {
+      // Made after the undo step, so that Undo takes the stubs away too.
+      rubberBand_.Collect(*document, Circuit().GetCurrentSectionOfView(pane),
+                          Circuit().GetCurrentPageIndexOfView(pane));
+    }
+  }
   for (CNode* n = Circuit().items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
     if (!Selected(item->style.flags) && item != placing) continue;
@@ -362,12 +409,15 @@ void CircuitViewInput::FollowDrag(int pane, GridPoint point) {
     DocRect& box = document->selectionRect;
     box.left += dx, box.right += dx, box.top += dy, box.bottom += dy;
   }
+  rubberBand_.Move(dx / 8, dy / 8);
   dragAnchor = snapped;
   dragMoved_ = true;
   Host().Refresh(kHintRepaintWhileTracking);
 }
 
 void CircuitViewInput::TurnDrag() {
+  // A turned selection takes its connections as they are.
+  rubberBand_.Finish(*document);
   for (CNode* n = Circuit().items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
     if (item->kind != kItemComponent || (!Selected(item->style.flags) && item != placing)) continue;
@@ -435,8 +485,16 @@ bool CircuitViewInput::PressInSelectionArea(int pane, GridPoint drawing) const {
 
 int CircuitViewInput::EndDrag() {
   areaDrag_ = false;
-  const int result = dragMoved_ ? 1 : 0;
+  rubberBand_.Finish(*document);
+  int result = dragMoved_ ? kDragCircuitChanged : 0;
+  // A selection dropped left of or above the page's origin comes back
+  // into view, whole grid steps at a time.
+  if (dragMoved_ && document->tracking == kMouseDragSelection && dragPane_ >= 0 &&
+      ShiftIntoView(*document, Circuit().GetCurrentSectionOfView(dragPane_),
+                    Circuit().GetCurrentPageIndexOfView(dragPane_), true))
+    result |= kDragCircuitChanged;
   dragMoved_ = false;
+  dragCopy_ = false;
   dragPane_ = -1;
   return result;
 }
@@ -823,7 +881,7 @@ void CircuitViewInput::OnMouseMove(const MouseKeys& keys, GridPoint point) {
             StartTracker(kTrackerBand, p, PaneToDrawing(p, lastMouse));
           } else {
             document->tracking = kMouseDragSelection;
-            BeginDrag(p, PaneToDrawing(p, lastMouse));
+            BeginDrag(p, PaneToDrawing(p, lastMouse), keys.control);
           }
         }
       }
@@ -846,7 +904,7 @@ void CircuitViewInput::OnMouseMove(const MouseKeys& keys, GridPoint point) {
     if (keys.left) {
       const int pane = tracker.pane >= 0 ? tracker.pane : q;
       if (now == kMousePlacing || now == kMouseDragSelection) {
-        FollowDrag(dragPane_, point);
+        FollowDrag(dragPane_, point, keys.shift);
       } else if (tracker.active && (now & kMouseTrackerStates)) {
         if (now == kMouseSplitHorizontal || now == kMouseSplitVertical || now == kMouseSplitBoth) {
           TrackTo(point, false);

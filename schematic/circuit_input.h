@@ -15,6 +15,7 @@
 
 #include "circuit/component_def.h"
 #include "circuit/sections.h"
+#include "schematic/drag_selection.h"
 #include "schematic/drag_tracker.h"
 
 namespace orvx {
@@ -214,6 +215,9 @@ class ICircuitInputHost {
   virtual void OpenPropertySheet() {}
   // The main frame's placement preview option.
   virtual bool PlacementPreviewOn() { return false; }
+  // The main frame's rubber-band option: wires leading away from a dragged
+  // selection stay connected.
+  virtual bool RubberBandOn() { return false; }
   // ---- the popup's edit items
   virtual bool CanUndo() { return false; }
   virtual int RedoState() { return -1; }
@@ -405,12 +409,19 @@ class CircuitViewInput : public IDragTrackerView {
   Rect trackRect_{0, 0, 0, 0};  // the track's target
   std::uint32_t trackWord_ = 0;
   void DeselectAll();
-  // The selection drag: start, follow (the drawing point), turn, end.
-  void BeginDrag(int pane, GridPoint drawing);
-  void FollowDrag(int pane, GridPoint point);
+  // The selection drag: start (copying when Ctrl was held), follow (the
+  // client point; Shift holds it to one axis), turn, end (the result bits of
+  // drag_selection.h).
+  void BeginDrag(int pane, GridPoint drawing, bool copy = false);
+  void FollowDrag(int pane, GridPoint point, bool shift = false);
   void TurnDrag();
   int EndDrag();
   bool dragMoved_ = false;
+  bool dragCopy_ = false;             // Ctrl held as the drag started: the selection's copy moves
+  GridPoint axisAnchor_{-10000, 0};   // the first grid point of the drag (x -10000: not yet)
+  // The copy is made at the first move that leaves the start's grid point.
+  void MakeDragCopy();
+  RubberBand rubberBand_;
   bool areaDrag_ = false;  // the selection rectangle moves with the drag
   bool PressInSelectionArea(int pane, GridPoint drawing) const;
   // A press on a pin or a frame handle of a selected part drawn as a macro

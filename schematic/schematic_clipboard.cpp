@@ -84,11 +84,11 @@ int Place(CCirDoc& document, int op, std::int32_t x, std::int32_t y, const CNode
   std::vector<DrawingItem*> newItems;
   std::vector<GridTextItem*> newTexts;
   Appended(document, itemTail, textTail, &newItems, &newTexts);
-  ApplyRenamesToPasted(document, newItems, newTexts);
+  ApplyRenamesToCopies(document, newItems, newTexts);
   if (placedItems) *placedItems = newItems;
   if (placedTexts) *placedTexts = newTexts;
   if (HoldsTitleBlock(items)) document.fileSettings.titleBlock = 1;
-  ShiftPageIntoPositive(document);
+  ShiftIntoPositive(document);
   document.DocumentChanged();
   return placed;
 }

@@ -155,7 +155,30 @@ void ShiftIntoPositive(CCirDoc& document) {
 
 namespace {
 
-// The copies' expressions and command texts follow the names the copy gave.
+void RecordRename(CCirDoc& document, const std::string& before, const std::string& after) {
+  if (EqualNoCase(before.c_str(), after.c_str())) return;
+  try {
+    document.renameMap.emplace_back(before, after);
+  } catch (const std::bad_alloc&) {
+    // A rename that cannot be noted leaves the copies' texts as they were.
+  }
+}
+
+// Saves the command's undo step; false (reported) when it could not be made.
+bool SaveStep(CCirDoc& document, const char* label) {
+  const int rc = document.SaveUndo(label);
+  if (rc == kErrOutOfMemory) ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
+  return rc == 0;
+}
+
+// After a failed Step or Mirror the whole step goes back.
+void TakeBackStep(CCirDoc& document, int code) {
+  document.DropLastUndo(1);
+  if (code == kErrOutOfMemory) ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
+}
+
+}  // namespace
+
 void ApplyRenamesToCopies(CCirDoc& document, const std::vector<DrawingItem*>& items,
                           const std::vector<GridTextItem*>& texts) {
   if (document.renameMap.empty()) return;
@@ -184,30 +207,6 @@ void ApplyRenamesToCopies(CCirDoc& document, const std::vector<DrawingItem*>& it
     }
   }
 }
-
-void RecordRename(CCirDoc& document, const std::string& before, const std::string& after) {
-  if (EqualNoCase(before.c_str(), after.c_str())) return;
-  try {
-    document.renameMap.emplace_back(before, after);
-  } catch (const std::bad_alloc&) {
-    // A rename that cannot be noted leaves the copies' texts as they were.
-  }
-}
-
-// Saves the command's undo step; false (reported) when it could not be made.
-bool SaveStep(CCirDoc& document, const char* label) {
-  const int rc = document.SaveUndo(label);
-  if (rc == kErrOutOfMemory) ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
-  return rc == 0;
-}
-
-// After a failed Step or Mirror the whole step goes back.
-void TakeBackStep(CCirDoc& document, int code) {
-  document.DropLastUndo(1);
-  if (code == kErrOutOfMemory) ReportMessage(nullptr, 0, "dE", document.view, kErrOutOfMemory);
-}
-
-}  // namespace
 
 bool HasOrientation(int objectType) {
   return objectType >= 0 && objectType < 32 && ((0x8E400u >> objectType) & 1u);
@@ -792,17 +791,6 @@ int ClearAndCutWires(CCirDoc& document) {
   document.DocumentChanged();
   c.ResetPartCounters(-1);
   return kHintClearCutWires;
-}
-
-}  // namespace orvx
-
-namespace orvx {
-
-void ShiftPageIntoPositive(CCirDoc& document) { ShiftIntoPositive(document); }
-
-void ApplyRenamesToPasted(CCirDoc& document, const std::vector<DrawingItem*>& items,
-                          const std::vector<GridTextItem*>& texts) {
-  ApplyRenamesToCopies(document, items, texts);
 }
 
 }  // namespace orvx

@@ -73,13 +73,11 @@ void MarkSelectedItems(CCirDoc& document);
 int CopyMarkedItems(CCirDoc& document, GridPoint origin, const Rect& bounds, bool mirror, bool copyTexts,
                     int direction);
 
-// Moves the current page's objects right or down by whole grid steps when
-// any lies at a negative coordinate.
-void ShiftPageIntoPositive(CCirDoc& document);
-// The document's rename map applied to the expressions and command texts of
-// objects just pasted.
-void ApplyRenamesToPasted(CCirDoc& document, const std::vector<DrawingItem*>& items,
+// The copies' expressions and command texts follow the names the copy
+// gave (the document's rename map).
+void ApplyRenamesToCopies(CCirDoc& document, const std::vector<DrawingItem*>& items,
                           const std::vector<GridTextItem*>& texts);
+
 // Mirrors the attribute text offsets of an item about its position: axis 0
 // in x, 1 in y.
 void MirrorAttributeOffsets(DrawingItem* item, int axis);

@@ -258,6 +258,16 @@ void ApplyViewFlagsWord(CCirDoc& doc, std::uint32_t word, std::uint32_t fileVers
 void ValidateItemPosition(CircuitFileContext& file, std::int32_t* x, std::int32_t* y);
 bool IsRotationOutOfRange(long rotation, std::uint32_t openFlags);
 void ClampAttributeOffset(AttributeNode* attribute);
+// The first free value-text record of a part (flags 0), made when none is
+// free while the part has fewer than kMaxConditionOffsets; *slot -1 when
+// the part has no room. 0 or kErrOutOfMemory.
+inline constexpr int kMaxConditionOffsets = 32;
+int TakeFreeOffsetRecord(ComponentItem* part, int* slot);
+// The "Condition Offsets" section of files before 9.0: one "Offset" line
+// ("%s,%d,%d,%d,%d,%d": part name, flags, anchor x, anchor y, offset x,
+// offset y) per value text the user moved. Later versions keep them with
+// the component (COff), so nothing is written for them; any version reads.
+int ReadWriteConditionOffsets(CircuitFileContext& file);
 // "Component '%.50s' Not Found", cut to 49 characters, as the TEXT attribute.
 void AddNotFoundText(CCirThread& circuit, ComponentItem* component, const char* name);
 // Grid steps of a wire end: truncated (other items round, GridSteps).

@@ -10,6 +10,7 @@
 #include "circuit/component_library.h"
 #include "circuit/file/file_internal.h"
 #include "circuit/file/old_circuit_format.h"
+#include "core/files/file_codes.h"
 #include "core/mem/mem.h"
 #include "core/profile/palette.h"
 #include "core/profile/value_encodings.h"
@@ -94,9 +95,76 @@ void AddNotFoundText(CCirThread& circuit, ComponentItem* component, const char* 
 
 // ---------------------------------------------------------------- [Comp]
 
-namespace {
+int TakeFreeOffsetRecord(ComponentItem* part, int* slot) {
+  *slot = -1;
+  for (int i = 0; i < part->offsetRecordCount && *slot < 0; ++i)
+    if (part->offsetRecords[i].values[0] == 0) *slot = i;
+  // Records are made on first use; the layout of a part shows a few value
+  // texts at most, so a file with more is not followed further.
+  if (*slot < 0 && part->offsetRecordCount < kMaxConditionOffsets) {
+    const auto count = static_cast<std::uint64_t>(part->offsetRecordCount);
+    if (!CRealloc(&part->offsetRecords, (count + 1) * sizeof(ComponentOffsetRecord),
+                  count * sizeof(ComponentOffsetRecord)))
+      return kErrOutOfMemory;
+    part->offsetRecords[count] = ComponentOffsetRecord{};
+    *slot = part->offsetRecordCount++;
+  }
+  return 0;
+}
 
-constexpr int kMaxConditionOffsets = 32;
+int ReadWriteConditionOffsets(CircuitFileContext& file) {
+  CCirThread* circuit = file.circuit;
+  if (!circuit) return 0;
+  if (file.Writing()) {
+    // Files of 9.0 and later keep the offsets with their components.
+    if (file.version >= FileVersion(9, 0)) return 0;
+    bool header = false;
+    for (CNode* n = circuit->items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind != kItemComponent) continue;
+      auto* part = static_cast<ComponentItem*>(item);
+      for (int i = 0; i < part->offsetRecordCount; ++i) {
+        const std::int32_t* v = part->offsetRecords[i].values;
+        if (!v[0] || (!v[3] && !v[4])) continue;
+        if (!header) {
+          file.Printf("\n[%s]\n", "Condition Offsets");
+          header = true;
+        }
+        char line[200];
+        std::snprintf(line, sizeof line, "%s,%d,%d,%d,%d,%d", GetAttributeText(item, kAttrIdPart), v[0], v[1],
+                      v[2], v[3], v[4]);
+        file.WriteValue("Offset", line);
+      }
+    }
+    return file.status;
+  }
+  while (file.NextEntry()) {
+    char* key = nullptr;
+    char* value = nullptr;
+    file.SplitCurrentLine(&key, &value);
+    if (!key || std::strcmp(key, "OFFSET") != 0 || !value) continue;
+    const char* comma = std::strchr(value, ',');
+    const std::string name(value, comma ? static_cast<std::size_t>(comma - value) : std::strlen(value));
+    ComponentItem* part = nullptr;
+    for (CNode* n = circuit->items.head; n && !part; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemComponent && str_equal_nocase(GetAttributeText(item, kAttrIdPart), name.c_str()))
+        part = static_cast<ComponentItem*>(item);
+    }
+    if (!part) continue;
+    // Fields missing at the line's end read as 0; a part whose slots are
+    // all taken keeps what it has.
+    std::int64_t v[5] = {0, 0, 0, 0, 0};
+    if (comma) ReadIntegers(comma + 1, v, 5);
+    int slot = -1;
+    if (TakeFreeOffsetRecord(part, &slot)) return kErrOutOfMemory;
+    if (slot < 0) continue;
+    for (int k = 0; k < 5; ++k) part->offsetRecords[slot].values[k] = static_cast<std::int32_t>(v[k]);
+  }
+  return file.status == kEndOfData ? 0 : file.status;
+}
+
+namespace {
 
 // A definition of the automatic-macro kind carries a pin block.
 bool IsAutoMacroDef(const ComponentDef* def) { return def && def->type == 154; }
@@ -274,18 +342,7 @@ int ReadComp(CircuitFileContext& file) {
       std::int64_t v[5] = {0, 0, 0, 0, 0};
       ReadIntegers(value, v, 5);
       int slot = -1;
-      for (int i = 0; i < part->offsetRecordCount && slot < 0; ++i)
-        if (part->offsetRecords[i].values[0] == 0) slot = i;
-      // Records are made on first use; the layout of a part shows a few
-      // value texts at most, so a file with more is not followed further.
-      if (slot < 0 && part->offsetRecordCount < kMaxConditionOffsets) {
-        const auto count = static_cast<std::uint64_t>(part->offsetRecordCount);
-        if (!CRealloc(&part->offsetRecords, (count + 1) * sizeof(ComponentOffsetRecord),
-                      count * sizeof(ComponentOffsetRecord)))
-          return kErrOutOfMemory;
-        part->offsetRecords[count] = ComponentOffsetRecord{};
-        slot = part->offsetRecordCount++;
-      }
+      if (TakeFreeOffsetRecord(part, &slot)) return kErrOutOfMemory;
       if (slot >= 0)
         for (int k = 0; k < 5; ++k) part->offsetRecords[slot].values[k] = static_cast<std::int32_t>(v[k]);
     }

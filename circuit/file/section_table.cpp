@@ -89,6 +89,7 @@ std::array<CircuitSectionHandler, kCircuitSectionCount>& Registered() {
   static std::array<CircuitSectionHandler, kCircuitSectionCount> handlers = [] {
     std::array<CircuitSectionHandler, kCircuitSectionCount> h;
     h[kSecNodeOffsets] = [](CircuitFileContext& f) { return ReadWriteNodeOffsets(f); };
+    h[kSecConditionOffsets] = [](CircuitFileContext& f) { return ReadWriteConditionOffsets(f); };
     return h;
   }();
   return handlers;

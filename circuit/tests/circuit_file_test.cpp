@@ -239,6 +239,39 @@ TEST_F(CircuitFileTest, TargetVersionChoosesHeaderAndSections) {
     EXPECT_EQ(CCirThread::GetPageText(back->circuit.sections[0].pages[notes]), "* ten\r\n.end")
         << std::hex << version;
   }
+  // Before 9.0 the moved value texts go to their own section, by part name.
+  {
+    const std::string name = GetAttributeText(part, kAttrIdPart);
+    const std::string line = "Offset=" + name + ",8,10,20,3,-4\r\n";
+    const std::string v8file = Save(doc.get(), FileVersion(8, 1), "coff8.cir");
+    EXPECT_NE(v8file.find("\r\n[Condition Offsets]\r\n" + line), std::string::npos);
+    EXPECT_EQ(v8file.find("COff="), std::string::npos);
+    EXPECT_EQ(Save(doc.get(), kCircuitVersionCurrent).find("Condition Offsets"), std::string::npos);
+    DocPtr back = Open(Path("coff8.cir"));
+    ASSERT_TRUE(back);
+    auto first = [](CCirDoc* d) {
+      CNode* n = d->circuit.items.head;
+      while (n && static_cast<DrawingItem*>(n)->kind != kItemComponent) n = n->next;
+      return static_cast<ComponentItem*>(n);
+    };
+    ASSERT_TRUE(first(back.get()));
+    ASSERT_EQ(first(back.get())->offsetRecordCount, 1);
+    EXPECT_EQ(first(back.get())->offsetRecords[0].values[3], 3);
+    // More lines than a part has slots fill what there is; short lines
+    // read their missing fields as 0; an unknown part is passed over.
+    std::string many = v8file;
+    std::string lines = "Offset=NOSUCHPART,8,1,1,1,1\r\nOffset=" + name + ",16,5\r\n";
+    for (int i = 0; i < 40; ++i) lines += line;
+    many.replace(many.find(line), line.size(), lines);
+    DocPtr crowded = Open(Write("many.cir", many));
+    ASSERT_TRUE(crowded);
+    ComponentItem* read = first(crowded.get());
+    ASSERT_EQ(read->offsetRecordCount, kMaxConditionOffsets);
+    EXPECT_EQ(read->offsetRecords[0].values[0], 16);
+    EXPECT_EQ(read->offsetRecords[0].values[1], 5);
+    EXPECT_EQ(read->offsetRecords[0].values[2], 0);
+    EXPECT_EQ(read->offsetRecords[0].values[4], 0);
+  }
   // A section with three schematic pages saved as 7.00 keeps the first two.
   ASSERT_GE(cir.AddPage(0, kPageSchematic, "P2", false), 0);
   ASSERT_GE(cir.AddPage(0, kPageSchematic, "P3", false), 0);

@@ -16,6 +16,9 @@ struct CommandStringEntry {
 
 // Sorted by id.
 constexpr CommandStringEntry kCommandStrings[] = {
+    {219, "&Current", "Shows the currents of the last run beside the parts\nCurrent"},
+    {220, "Po&wer", "Shows the powers of the last run beside the parts\nPower"},
+    {222, "Con&dition", "Shows the operating conditions of the last run beside the parts\nCondition"},
     {296, "C&lean Up...", "Lists files that runs left behind and deletes the ones chosen\nClean Up"},
     {334, "Print &Values",
      "Shows the values at the run's present point on the curves, or in the watch window\nPrint Values"},
@@ -268,8 +271,13 @@ constexpr CommandStringEntry kCommandStrings[] = {
      "Adds a histogram window of the Monte Carlo results\nAdd Monte Carlo Histogram"},
     {17381, "Monte Carlo Histogra&m Windows...",
      "Lists the Monte Carlo histogram windows of the analysis\nMonte Carlo Histogram Windows"},
+    {17411, "&Last Value", "The run-value labels show last values\nLast Value"},
+    {17412, "&RMS Value", "The run-value labels show RMS values\nRMS Value"},
+    {17413, "&Average Value", "The run-value labels show average values\nAverage Value"},
+    {17414, "&Peak Value", "The run-value labels show peak values\nPeak Value"},
     {17454, "Re&name Components...",
      "Gives every part a new name in position order and updates the texts that name them\nRename Components"},
+    {17456, "Reset &Label Positions", "Puts moved run-value labels back and shows them all\nReset Label Positions"},
     {17460, "&Monte Carlo Options...",
      "Sets the number of Monte Carlo runs and what they vary\nMonte Carlo Options"},
     {17506, "&Panel", "Shows or hides the side panel of components and files\nPanel"},
@@ -369,6 +377,7 @@ constexpr CommandStringEntry kCommandStrings[] = {
     {18699, "&Reduce Data Points...",
      "Reduces the number of data points of the plot's curves\nReduce Data Points"},
     {18899, "&Optimize...", "Adjusts parameters to reach the optimization goals\nOptimize"},
+    {19710, "R&ubber Banding", "Keeps the wires of a dragged selection connected\nRubber Banding"},
     {19732, "Dynamic Auto &Run",
      "Runs the analysis again after every change of the circuit\nDynamic Auto Run"},
     {20400, "&Package Editor...", "Edits the package library used by PCB netlists\nPackage Editor"},

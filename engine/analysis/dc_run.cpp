@@ -584,7 +584,8 @@ int CThread::DCThread(double /*unused*/) {
           const double progress = (s.value[0] - start) / (final - start);
           doc.RescaleDuringRun(this, &progress, 0);
         }
-        doc.UpdateRunDisplay();
+        runDisplayX = s.value[0];
+        doc.UpdateRunDisplay(this);
         double w = 0, unusedRange = 0;
         if (doc.DCFirstCurve(this, &w, &unusedRange)) dc.lastCurveValue = w;
         ++dc.storedPoints;

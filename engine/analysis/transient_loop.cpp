@@ -369,7 +369,7 @@ int transient_analysis(CThread& t) {
         }
       }
       DropPassedBreakpoints(t);
-      if (doc && (analog || s.breakKind == kBreakDigitalEvent)) doc->UpdateRunDisplay();
+      if (doc && (analog || s.breakKind == kBreakDigitalEvent)) doc->UpdateRunDisplay(&t);
       if (t.breakpoints.First()) SnapToBreakpoint(t);
       if (s.breakKind == kBreakNeedsDigital) s.breakKind = kBreakAnalog;
       if (h.dtoaStepControl && (code = h.dtoaStepControl(t)) != 0) {

@@ -482,6 +482,9 @@ class CG2DDoc : public CAPDoc,
   // Schematic animation during a run.
   std::int32_t animationMode = 0;
   std::int32_t animationDelay = 500;  // milliseconds
+  std::uint32_t animationLastDisplay = 0;  // tick at the end of the last display step
+  // Runs ended (the schematic's value labels are rebuilt after each).
+  std::int32_t finishedRuns = 0;
   std::uint32_t runStartTick = 0;
   double animationThreshold = 0;
   std::string animationThresholdText = "0";
@@ -963,8 +966,11 @@ class CG2DDoc : public CAPDoc,
   virtual void DrawRunLabelsInViews() {}
   // At every display update of a run (on the calling worker's thread): a
   // breakpoint that holds pauses the run; the watch list asks for its
-  // values (engine/documents/watch_breakpoints.cpp).
-  virtual void UpdateRunDisplay();
+  // values (engine/documents/watch_breakpoints.cpp); an animated run shows
+  // the point and waits (engine/documents/run_display.h). forced: PAUSE, or
+  // kRunDisplayAnswer when the user-interface thread answers a worker.
+  virtual void UpdateRunDisplay(CThread* context = nullptr, int forced = 0);
+  static constexpr int kRunDisplayAnswer = 2;
   // The plot's axes follow a run in progress (progress 0 .. 1 of the run);
   // a document that does not scale while a run goes leaves them.
   // Rescales at the first 25 % and 50 % of every run, or when forced

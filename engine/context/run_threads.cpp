@@ -747,7 +747,7 @@ void CCTDoc::WaitForRunThreads(CG2DDoc* plot) {
     if (plot->statusRequest.exchange(0)) host.UpdateModePane();
     if (plot->pauseRequest.load()) {
       plot->PauseRunThreads();
-      plot->UpdateRunDisplay();
+      plot->UpdateRunDisplay(nullptr, CG2DDoc::kRunDisplayAnswer);
       plot->ResumeRunThreads();
       plot->pauseRequest.store(0);
     }

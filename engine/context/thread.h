@@ -437,6 +437,9 @@ class CThread : public CPointStore,
   std::int32_t integrationOrder = 1;
   double time = 0;
   double dt = 0;
+  // The independent variable of a DC sweep's present point (the run
+  // display compares it with the animation threshold).
+  double runDisplayX = 0;
   double thermalVoltage = 0;
 
   // ---- operating point and failure report

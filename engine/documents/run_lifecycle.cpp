@@ -1094,6 +1094,7 @@ void ReportDifferenceChecks(CG2DDoc& plot) {
 
 int CG2DDoc::FinishRun(int code) {
   CThread* zero = GetDocThread(ownerDoc);
+  ++finishedRuns;
   if (g_hooks.refreshWatch) g_hooks.refreshWatch(*this, false);
   // The curves that need the complete run are computed over it (not for a
   // probe run, which plots nothing).

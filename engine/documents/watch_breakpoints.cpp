@@ -12,6 +12,7 @@
 #include "core/services/services.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
+#include "engine/documents/run_display.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "expr/compiler/cexpr.h"
@@ -86,6 +87,19 @@ int EvaluateWatchExpression(CCTDoc* circuit, int kind, std::string_view text, co
   else
     *out = FormatNumber(value.re, format.digits, format.letter, 2);
   return 0;
+}
+
+bool EvaluateRunValue(CCTDoc* circuit, int kind, std::string_view text, double* re, double* im) {
+  CThread* context = circuit ? GetDocThread(circuit) : nullptr;
+  if (!context) return false;
+  CRPNHeader header;
+  int substituted = 0;
+  if (CompileForAnalysis(context, circuit, kind, text, header, true, &substituted) || substituted) return false;
+  ComplexValue value{};
+  if (header.gettotal(GetThreadRecord(), &value) != 0 || !std::isfinite(value.re) || !std::isfinite(value.im))
+    return false;
+  *re = value.re, *im = value.im;
+  return true;
 }
 
 std::vector<std::string> WatchValues(CG2DDoc& plot) {
@@ -174,7 +188,9 @@ void ReplaceBreakpoints(CG2DDoc& plot, const BreakpointTexts& list) {
 
 bool CG2DDoc::WantsSingleContext() { return HasEnabledBreakpoint(*this) != 0; }
 
-void CG2DDoc::UpdateRunDisplay() {
+void CG2DDoc::UpdateRunDisplay(CThread* context, int forced) {
+  if (animationMode != kAnimateNone || forced) RunDisplayStep(*this, context, forced, GetRunDisplayHost());
+  if (forced == kRunDisplayAnswer) return;
   if (analysisKind < kAnalysisTransient || analysisKind > kAnalysisDC) return;
   // A breakpoint that holds: the run parks at its next point and the
   // user-interface thread's wait serves the pause until Resume or Esc.

@@ -57,6 +57,11 @@ WatchBreakpointState& WatchStateOf(CG2DDoc& plot);
 int EvaluateWatchExpression(CCTDoc* circuit, int kind, std::string_view text, const FormatSpec& format,
                             std::string* out);
 
+// The value of an expression of the circuit document's last run for the
+// analysis kind (the last point's); false when it does not compile or
+// evaluate.
+bool EvaluateRunValue(CCTDoc* circuit, int kind, std::string_view text, double* re, double* im);
+
 // The values of every watch expression of the plot document's analysis, in
 // list order (the error word for those that do not evaluate).
 std::vector<std::string> WatchValues(CG2DDoc& plot);

@@ -58,7 +58,7 @@ class LimitsDoc : public TextLimitsDoc {
   // The schematic's live values refreshed at accepted points (from every
   // worker of a threaded run).
   std::atomic<int> displayUpdates{0};
-  void UpdateRunDisplay() override { ++displayUpdates; }
+  void UpdateRunDisplay(CThread*, int) override { ++displayUpdates; }
   // A stepping table walked per case instead (its first values at the
   // first case of each temperature).
   SteppingTable* stepping = nullptr;

@@ -17,8 +17,6 @@
 
 #include "catalog/component_type.h"
 #include "circuit/attributes.h"
-#include "circuit/title_block_defaults.h"
-#include "ui/prefs/default_records.h"
 #include "circuit/cir_thread.h"
 #include "circuit/edit_cursors.h"
 #include "circuit/item_bounds.h"
@@ -26,6 +24,7 @@
 #include "circuit/page_commands.h"
 #include "circuit/pane_geometry.h"
 #include "circuit/refresh_plan.h"
+#include "circuit/title_block_defaults.h"
 #include "core/demo/demo_state.h"
 #include "core/errors/result_codes.h"
 #include "core/lists/doc_list.h"
@@ -43,6 +42,7 @@
 #include "platform/gui/printing.h"
 #include "platform/gui/view_gestures.h"
 #include "platform/gui/view_host.h"
+#include "schematic/animated_parts.h"
 #include "schematic/clipboard_list.h"
 #include "schematic/rename_components.h"
 #include "schematic/render/attribute_dlg.h"
@@ -52,7 +52,9 @@
 #include "schematic/render/grid_text_sheet.h"
 #include "schematic/render/rich_text_target.h"
 #include "schematic/render/selection_edit_dlgs.h"
+#include "schematic/run_value_labels.h"
 #include "schematic/selection_edit.h"
+#include "ui/prefs/default_records.h"
 #include "ui/prefs/preference_options.h"
 
 namespace orvx {
@@ -76,15 +78,17 @@ QRect BoxOf(const Rect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right 
 // The drawing view whose panes are the window's drawing areas.
 class WindowDrawView : public CCirDrawView {
  public:
-  explicit WindowDrawView(const CircuitViewInput* input) : input_(input) {}
+  WindowDrawView(const CircuitViewInput* input, CCirWindowView* window) : input_(input), window_(window) {}
   RectI GetPaneRect(int pane) const override {
     if (pane < 0 || pane >= kPaneCount) return {};
     const Rect& r = input_->paneRects[pane];
     return {r.left, r.top, r.right, r.bottom};
   }
+  void DrawRunValueLabels(PanePainter& p) override { window_->PaintRunValueLabels(*this, p); }
 
  private:
   const CircuitViewInput* input_;
+  CCirWindowView* window_;
 };
 
 MouseKeys KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
@@ -150,7 +154,7 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
     : QWidget(parent),
       document_(document),
       model_(&document->circuit),
-      painter_(std::make_unique<WindowDrawView>(&input_)),
+      painter_(std::make_unique<WindowDrawView>(&input_, this)),
       input_(document, &model_, this) {
   model_.host = this;
   // The document's sections and pages are seen through its active view.
@@ -706,7 +710,8 @@ bool CCirWindowView::OnCommand(int id) {
       EditComponent(static_cast<ComponentItem*>(last));
     // A drawn object alone goes to its editor.
     else if (last && c.CountSelected(1, nullptr) == 1 && c.CountSelected(2 | 8, &text) == 0 &&
-             static_cast<DrawingItem*>(last)->kind == kItemGraphicObject && model_.level <= 1 && !RunInProgress())
+             static_cast<DrawingItem*>(last)->kind == kItemGraphicObject && model_.level <= 1 &&
+             !RunInProgress())
       EditNewObject(static_cast<GraphicObjectItem*>(last));
     return true;
   }
@@ -788,8 +793,97 @@ void CCirWindowView::StartGraphicObject(int tool, GridPoint drawing, int pane) {
   update();
 }
 
+namespace {
+
+// The window's side of the animated parts: a switch is clicked anywhere on
+// its part; the meter's buttons come with its run-time display.
+class WindowAnimationHost : public IAnimatedPartsHost {
+ public:
+  WindowAnimationHost(CCirWindowView& window, bool running) : window_(window), running_(running) {}
+  int AnalysisKind() override {
+    return window_.animation.analysisKind ? window_.animation.analysisKind() : -1;
+  }
+  bool RunActive() override { return running_; }
+  bool DynamicAnalysisMode() override { return ViewHost().DynamicAnalysisMode(); }
+  bool SwitchArea(const ComponentItem* part, Rect* area) override {
+    *area = GetBoundingRect(const_cast<ComponentItem*>(part));
+    // The area's far edges belong to it.
+    ++area->right, ++area->bottom;
+    return true;
+  }
+  void Redraw(ComponentItem*) override { window_.RefreshView(kHintRepaintEdit); }
+  void ApplySwitchToRun(ComponentItem* part) override {
+    if (running_ && window_.animation.applySwitchToRun) window_.animation.applySwitchToRun(part);
+  }
+  bool ScheduleDigitalSwitch(ComponentItem* part, int level, int strength) override {
+    return running_ && window_.animation.scheduleDigitalSwitch &&
+           window_.animation.scheduleDigitalSwitch(part, level, strength);
+  }
+  void CircuitEdited() override {
+    if (window_.animation.circuitEdited) window_.animation.circuitEdited();
+  }
+  bool DynamicRunShown() override {
+    return window_.animation.dynamicRunShown && window_.animation.dynamicRunShown();
+  }
+  bool AutomaticRerun() override {
+    return window_.animation.automaticRerun && window_.animation.automaticRerun();
+  }
+  void Rerun() override {
+    if (window_.animation.rerun) window_.animation.rerun();
+    window_.update();
+  }
+
+ private:
+  CCirWindowView& window_;
+  bool running_;
+};
+
+}  // namespace
+
+void CCirWindowView::PaintRunValueLabels(CCirDrawView& painter, PanePainter& p) {
+  const std::int32_t* show = document_->fileSettings.show;
+  if (!p.ctx || !p.page || (!show[2] && !show[3] && !show[4]) || !runValues.source || !runValues.serial)
+    return;
+  const int serial = runValues.serial();
+  if (serial < 0) return;  // no run values
+  const int kind = runValues.analysisKind ? runValues.analysisKind() : 0;
+  if (serial != labelsSerial_ || p.sectionIndex != labelsSection_) {
+    labels_ = BuildRunValueLabels(*document_, p.sectionIndex, kind, *runValues.source);
+    labelsSerial_ = serial, labelsSection_ = p.sectionIndex;
+  }
+  RunValueDisplay display;
+  display.current = show[2] != 0, display.power = show[3] != 0, display.condition = show[4] != 0;
+  display.mode = document_->fileSettings.layout.displayMeasure;
+  display.analysisKind = kind;
+  for (const RunValueLabel& label : labels_) {
+    const ComponentItem* part = label.part;
+    if (part->place.page != p.pageIndex || label.slot >= part->offsetRecordCount) continue;
+    const std::string text = RunValueLabelText(label, display);
+    if (text.empty()) continue;
+    const std::int32_t* record = part->offsetRecords[label.slot].values;
+    FontDesc font =
+        (label.flags & kLabelCurrent) ? p.page->display.currentFont : p.page->display.powerConditionFont;
+    RectI drawn{};
+    painter.DrawValueLabel(*p.ctx, p.page, text.c_str(),
+                           {label.anchor.x + record[3], label.anchor.y + record[4]}, font, RectI{}, &drawn,
+                           nullptr, (part->style.flags & kStyleSelected) != 0);
+  }
+}
+
 bool CCirWindowView::DoubleClickObject(GridPoint client) {
-  if (!document_ || RunInProgress()) return false;
+  if (!document_) return false;
+  if (document_->tool == kToolSelect && model_.level == 1) {
+    const ViewHit part = input_.HitTest(client, kHitComponentsOnly, false);
+    const int pane = input_.PaneFromPoint(client);
+    auto* item = part.kind == 1 ? static_cast<DrawingItem*>(part.object) : nullptr;
+    if (item && item->kind == kItemComponent && pane >= 0) {
+      WindowAnimationHost host(*this, RunInProgress());
+      if (ClickAnimatedPart(*document_, static_cast<ComponentItem*>(item), input_.PaneToDrawing(pane, client),
+                            host))
+        return true;
+    }
+  }
+  if (RunInProgress()) return false;
   const ViewHit hit = input_.HitTest(client, kHitAttributes, false);
   if (hit.kind == 1 && hit.object && static_cast<DrawingItem*>(hit.object)->kind == kItemComponent) {
     EditComponent(static_cast<ComponentItem*>(hit.object));
@@ -810,7 +904,8 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
       EditTitleBlock(static_cast<GraphicObjectItem*>(item));
       return true;
     }
-    if (item->kind == kItemGraphicObject && ElementTemplate(static_cast<GraphicObjectItem*>(item)->objectType)) {
+    if (item->kind == kItemGraphicObject &&
+        ElementTemplate(static_cast<GraphicObjectItem*>(item)->objectType)) {
       EditElement(static_cast<GraphicObjectItem*>(item));
       return true;
     }
@@ -898,7 +993,8 @@ void CCirWindowView::EditTitleBlock(GraphicObjectItem* block) {
   } else {
     if (stepSaved) document_->DropLastUndo(0);
     CopyTitleBlockSettings(block, saved);
-    block->x = corners.left, block->y = corners.top, block->endX = corners.right, block->endY = corners.bottom;
+    block->x = corners.left, block->y = corners.top, block->endX = corners.right,
+    block->endY = corners.bottom;
     block->boundsDirty = 1;
   }
   DestroyStandAloneItem(&saved);

@@ -17,8 +17,9 @@
 #include "schematic/hover_info.h"
 #include "schematic/model_dialogs/attribute_edit_session.h"
 #include "schematic/render/cir_draw_view.h"
-#include "schematic/render/title_block_dlg.h"
 #include "schematic/render/cir_tab_bar.h"
+#include "schematic/render/title_block_dlg.h"
+#include "schematic/run_value_labels.h"
 
 class QMenu;
 class QPainter;
@@ -212,13 +213,18 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void ShowPopup(const std::vector<PopupEntry>& menu, GridPoint client) override;
   const ComponentDef* ChosenPart() override { return chosenPart; }
   bool PlacementPreviewOn() override { return true; }
+  // The main frame's rubber-band preference; unset: off.
+  std::function<bool()> rubberBanding;
+  bool RubberBandOn() override { return rubberBanding && rubberBanding(); }
   void StartGraphicObject(int tool, GridPoint drawing, int pane) override;
   void PlaceText(int tool, GridPoint grid) override;
   void ObjectAction(int tool, const ViewHit& hit) override {
     if (objectAction) objectAction(tool, hit);
   }
-  // A double click on an attribute text of a part edits its value; one on
-  // the part itself opens the attribute dialog.
+  // A double click on an animated part in select mode flips its switch or
+  // presses its meter button (also during a run); else one on an attribute
+  // text of a part edits its value, one on the part itself opens the
+  // attribute dialog.
   bool DoubleClickObject(GridPoint client) override;
   // A freshly placed bus is defined in the bus dialog (its own "Add Bus"
   // step is taken back on Cancel); false when the user cancels.
@@ -241,6 +247,30 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void EditNewObject(GraphicObjectItem* object) override;
   // "Graphic Objects": the properties the document's new objects start from.
   void EditGraphicDefaults();
+  // The run-value labels beside the parts (CURRENT, POWER, CONDITIN): the
+  // values of the last run, a number that changes with every run (-1: no
+  // run values) and the run's analysis kind. Unset: no labels.
+  struct RunValueServices {
+    IRunValueSource* source = nullptr;
+    std::function<int()> serial;
+    std::function<int()> analysisKind;
+  } runValues;
+  // Draws the labels of the painted pane (rebuilt after each run).
+  void PaintRunValueLabels(CCirDrawView& painter, PanePainter& p);
+  // What the last rebuild gave.
+  const std::vector<RunValueLabel>& RunValueLabels() const { return labels_; }
+  // What the animated parts ask of the analysis and the run (see
+  // schematic/animated_parts.h); unset: no analysis is open, the run takes
+  // no live change and nothing runs again.
+  struct AnimationServices {
+    std::function<int()> analysisKind;
+    std::function<bool()> dynamicRunShown;
+    std::function<bool()> automaticRerun;
+    std::function<void()> rerun;
+    std::function<void()> circuitEdited;
+    std::function<bool(ComponentItem*, int level, int strength)> scheduleDigitalSwitch;
+    std::function<void(ComponentItem*)> applySwitchToRun;
+  } animation;
   bool CanUndo() override;
   int RedoState() override;
   bool CanPaste() override;
@@ -288,6 +318,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  std::vector<RunValueLabel> labels_;
+  int labelsSerial_ = -1, labelsSection_ = -1;
   SplitterLayout Splitters() const;
   CCirDoc* document_;
   // Where the mouse last moved over the window; x < 0 once it has left.

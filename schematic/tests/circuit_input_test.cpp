@@ -12,6 +12,7 @@
 #include "circuit/cir_view.h"
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
+#include "schematic/drag_selection.h"
 
 namespace orvx {
 namespace {
@@ -27,6 +28,8 @@ struct RecordingHost : ICircuitInputHost {
     actions.push_back(std::string("trace") + (first ? " 1" : "") + (second ? " 2" : ""));
   }
   bool ReturnToSelect() override { return backToSelect; }
+  bool rubberBand = false;
+  bool RubberBandOn() override { return rubberBand; }
   void PlaceText(int tool, GridPoint g) override {
     actions.push_back("text " + std::to_string(tool) + " " + std::to_string(g.x) + "," + std::to_string(g.y));
   }
@@ -256,6 +259,115 @@ TEST(CircuitInput, MovingTheSelectionIsOneUndoStep) {
   EXPECT_EQ(f.Item(0)->x, 20);
   EXPECT_EQ(f.Item(0)->y, 20);
   (void)w;
+}
+
+// Ctrl held as a drag starts moves a copy and leaves the source; Shift
+// holds the drag to the axis it moved most along; a drop left of the page
+// comes back so that the leftmost object lies at 16 drawing units.
+TEST(CircuitInput, CtrlDragCopiesShiftHoldsAnAxisAndADropBelowZeroComesBack) {
+  InputFixture f;
+  f.doc->undoEnabled = 1;
+  f.AddWire(24, 24, 64, 24);
+  f.Click({40, 24});
+  MouseKeys control;
+  control.control = true;
+  f.Drag({40, 24}, {56, 40}, control);
+  ASSERT_EQ(f.ItemCount(), 2);
+  EXPECT_EQ(f.Item(0)->x, 24);
+  EXPECT_FALSE(f.Item(0)->style.flags & kStyleSelected);
+  EXPECT_EQ(f.Item(1)->x, 40);
+  EXPECT_EQ(f.Item(1)->y, 40);
+  EXPECT_EQ(f.doc->UndoMenuText(), "&Undo Drag Copy");
+  f.doc->Undo();
+  ASSERT_EQ(f.ItemCount(), 1);
+  EXPECT_EQ(f.Item(0)->x, 24);
+
+  // (30, 5) from where the drag first moved: x only.
+  f.Click({40, 24});
+  MouseKeys shift;
+  shift.shift = true;
+  shift.left = true;
+  f.input.OnLButtonDown({true}, {40, 24});
+  f.input.OnMouseMove({true}, {41, 24});
+  f.input.OnMouseMove(shift, {71, 29});
+  f.input.OnLButtonUp({}, {71, 29});
+  EXPECT_EQ(f.Item(0)->x, 24 + 32);
+  EXPECT_EQ(f.Item(0)->y, 24);
+  EXPECT_EQ(f.doc->UndoMenuText(), "&Undo Move");
+  f.doc->Undo();
+
+  // Dropped 3 grid steps left of the page's origin.
+  f.Drag({40, 24}, {-8, 24});
+  EXPECT_EQ(f.Item(0)->x, 16);
+  EXPECT_EQ(f.Item(0)->endX, 56);
+  EXPECT_EQ(f.Item(0)->y, 24);
+}
+
+// With rubber banding a wire at a dragged pin follows, its far end sliding
+// along the vertical wire it meets; a pin touching a part that stays gets
+// an L of two wires, vertical first; Undo takes all of it back.
+TEST(CircuitInput, RubberBandKeepsTheConnectionsOfADraggedPart) {
+  InputFixture f;
+  f.doc->undoEnabled = 1;
+  f.host.rubberBand = true;
+  f.def.pins = {PinDef{}, PinDef{}};
+  f.def.pins[1].x = 4;
+  auto part = [&](int x, int y) {
+    ComponentItem* p = f.doc->circuit.NewComponent();
+    p->definition = &f.def;
+    p->x = x, p->y = y;
+    p->boundsDirty = 1;
+    return p;
+  };
+  auto text = [](const DrawingItem* w) {
+    return std::to_string(w->x) + "," + std::to_string(w->y) + "-" + std::to_string(w->endX) + "," +
+           std::to_string(w->endY);
+  };
+  ComponentItem* r = part(80, 80);
+  DrawingItem* across = f.AddWire(112, 80, 160, 80);
+  DrawingItem* down = f.AddWire(160, 80, 160, 160);
+  f.Click({90, 85});
+  ASSERT_TRUE(r->style.flags & kStyleSelected);
+  f.Drag({90, 85}, {98, 101});
+  EXPECT_EQ(r->x, 88);
+  EXPECT_EQ(r->y, 96);
+  EXPECT_EQ(text(across), "120,96-160,96");
+  EXPECT_EQ(text(down), "160,96-160,160");
+  EXPECT_EQ(f.ItemCount(), 3);
+  EXPECT_FALSE(across->style.flags & kStyleSelected);
+  f.doc->Undo();
+
+  // R1 touches R2 pin to pin; R1 moves by (-16, 24).
+  f.doc->circuit.items.FreeAll();
+  ComponentItem* r1 = part(80, 80);
+  part(112, 80);
+  f.Click({90, 85});
+  ASSERT_TRUE(r1->style.flags & kStyleSelected);
+  f.Drag({90, 85}, {74, 109});
+  ASSERT_EQ(f.ItemCount(), 4);
+  EXPECT_EQ(text(f.Item(2)), "112,80-112,104");  // from the contact point down
+  EXPECT_EQ(text(f.Item(3)), "96,104-112,104");  // across to the moved pin
+  f.doc->Undo();
+  EXPECT_EQ(f.ItemCount(), 2);
+
+  // A move along the contact's own line leaves no wire without length.
+  f.Click({90, 85});
+  f.Drag({90, 85}, {74, 85});
+  EXPECT_EQ(f.ItemCount(), 3);
+  EXPECT_EQ(text(f.Item(2)), "96,80-112,80");
+}
+
+TEST(DragSelection, TheFarEdgesAndTheAxisHoldTheDrag) {
+  // Right edge 31990 steps in: 20 more steps would pass 32000.
+  EXPECT_EQ(LimitDragGridPoint({0, 0}, {20, 5}, 31990 * 8, 0).x, 10);
+  EXPECT_EQ(LimitDragGridPoint({0, 0}, {20, 5}, 31990 * 8, 0).y, 5);
+  EXPECT_EQ(LimitDragGridPoint({0, 0}, {-20, 40000}, 0, 0).y, 32000);
+  EXPECT_EQ(LimitDragDrawingPoint({0, 0}, {100, 0}, 255950, 0).x, 50);
+  EXPECT_EQ(LimitDragDrawingPoint({0, 0}, {100, 0}, 100, 0).x, 100);
+  EXPECT_EQ(ConstrainToAxis({0, 0}, {30, 5}).y, 0);
+  EXPECT_EQ(ConstrainToAxis({0, 0}, {30, 5}).x, 30);
+  EXPECT_EQ(ConstrainToAxis({0, 0}, {5, 30}).x, 0);
+  EXPECT_EQ(ConstrainToAxis({0, 0}, {-40, 40}).x, 0);  // equal distances: vertical
 }
 
 TEST(CircuitInput, ShiftSnapsLinesAndWires) {

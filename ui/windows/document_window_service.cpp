@@ -32,8 +32,10 @@
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/documents/watch_breakpoints.h"
 #include "engine/gen/display_parts.h"
 #include "engine/gen/generate.h"
+#include "engine/run/run_flags.h"
 #include "engine/spice/model_library_services.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/dialog_template.h"
@@ -46,6 +48,7 @@
 #include "plots/limits/limits_dialog.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/plot2d/dynamic_mode.h"
+#include "plots/plot2d/run_controls.h"
 #include "plots/view/distortion_labels.h"
 #include "plots/view/performance_output_dlg.h"
 #include "plots/waveforms/user_file_writer.h"
@@ -58,9 +61,8 @@
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_object.h"
 #include "schematic/library/title_blocks.h"
-#include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/cir_window_view.h"
-#include "ui/windows/circuit_clipboard_commands.h"
+#include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/page_bitmap.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/textwindow/open_text_document.h"
@@ -74,6 +76,7 @@
 #include "ui/shell/pcb_netlist_choice.h"
 #include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/bill_of_materials_dlg.h"
+#include "ui/windows/circuit_clipboard_commands.h"
 #include "ui/windows/command_builder_dlg.h"
 #include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/document_tab_strip.h"
@@ -252,6 +255,45 @@ TitleBlockShapes TitleBlockLibraryShapes() {
 }
 
 }  // namespace
+// The values of the schematic's last run, as its expressions name them:
+// I(R1), IB(Q1) ... for pin currents, PD, PG and PS for powers. The run
+// keeps last values only, so every display mode shows them.
+class CCirHostView::RunValues : public IRunValueSource {
+ public:
+  explicit RunValues(CCirHostView& host) : host_(host) {}
+  bool PartValues(const ComponentItem* part, RunValueBlock* dissipated, RunValueBlock* stored,
+                  RunValueBlock* generated, int* condition) override {
+    *condition = 0;
+    const std::string name = GetAttributeText(part, kAttrIdPart);
+    if (name.empty()) return false;
+    const bool any = Evaluate("PD(" + name + ")", dissipated);
+    return Evaluate("PS(" + name + ")", stored) | Evaluate("PG(" + name + ")", generated) | any;
+  }
+  bool PinCurrent(const ComponentItem* part, const char* current, RunValueBlock* value) override {
+    return Evaluate(std::string(current) + "(" + GetAttributeText(part, kAttrIdPart) + ")", value);
+  }
+  // Changes with every run of this schematic's analysis; -1 while none has
+  // values to show.
+  int Serial() const {
+    const CurrentAnalysisState& analysis = CurrentAnalysis();
+    CCTDoc* run = host_.circuit_ ? SchematicRunDocumentOf(*host_.circuit_) : nullptr;
+    if (!run || analysis.currentKind < 0 || analysis.circuitDocument != run || !analysis.plotDocument ||
+        RunFlags().runActive.load())
+      return -1;
+    return analysis.plotDocument->finishedRuns > 0 ? analysis.plotDocument->finishedRuns : -1;
+  }
+
+ private:
+  bool Evaluate(const std::string& text, RunValueBlock* block) {
+    CCTDoc* run = host_.circuit_ ? SchematicRunDocumentOf(*host_.circuit_) : nullptr;
+    double re = 0, im = 0;
+    if (!EvaluateRunValue(run, CurrentAnalysis().currentKind, text, &re, &im)) return false;
+    block->last = block->lastDynamicAC = {re, im};
+    block->rms = block->average = block->peak = re;
+    return true;
+  }
+  CCirHostView& host_;
+};
 
 CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent)
     : CMDIView(document, parent), circuit_(document), owns_(ownsDocument) {
@@ -449,9 +491,27 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     ValidatePlacementComponent();
     SetPanelsObject(CurrentPlacementComp());
   };
+  // A switch flipped or a meter button pressed outside a run shows at once:
+  // the shown analysis of this circuit runs again (START) under the
+  // automatic re-run preference.
+  runValues_ = std::make_unique<RunValues>(*this);
+  window_->runValues.source = runValues_.get();
+  window_->runValues.serial = [this] { return runValues_->Serial(); };
+  window_->runValues.analysisKind = [] { return CurrentAnalysis().currentKind; };
+  window_->animation.analysisKind = [] { return CurrentAnalysis().currentKind; };
+  window_->animation.dynamicRunShown = [this] {
+    const CurrentAnalysisState& analysis = CurrentAnalysis();
+    return analysis.currentKind >= 0 && analysis.dynamicMode < 0 && analysis.plotDocument &&
+           analysis.plotDocument->view && analysis.circuitDocument &&
+           analysis.circuitDocument == SchematicRunDocumentOf(*circuit_);
+  };
+  window_->animation.automaticRerun = [] { return Preferences().dynamicAutoRun != 0; };
+  window_->animation.rerun = [] { RunPlotWindowCommand(kCmdRunPlot); };
+  window_->animation.circuitEdited = [this] { ViewHost().OnCircuitEdited(this, 0); };
   // The model type's link searches the web by the preferences' pattern.
   window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
   window_->componentCursor = [] { return Preferences().componentCursor != 0; };
+  window_->rubberBanding = [] { return Preferences().cirRubberBanding != 0; };
   window_->openLink = [](const std::string& link) { OpenCheckedLink(link); };
   window_->objectAction = [this](int tool, const ViewHit& hit) {
     if (tool == kToolHelp)

@@ -4,6 +4,8 @@
 // their own windows exist. Installed with the other window hosts.
 #pragma once
 
+#include <memory>
+
 #include <string>
 
 #include "core/services/services.h"
@@ -23,6 +25,7 @@ class CSchematicRunDoc;
 // kept.
 class CCirHostView : public CMDIView {
  public:
+  class RunValues;
   CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent = nullptr);
   ~CCirHostView() override;
   CCirWindowView* Window() const { return window_; }
@@ -76,6 +79,8 @@ class CCirHostView : public CMDIView {
   CCirDoc* circuit_;
   bool owns_;
   CCirWindowView* window_;
+  // The last run's values for the window's value labels.
+  std::unique_ptr<RunValues> runValues_;
 };
 
 // The loaded part bound to a component tool command (14200 to 14219), by

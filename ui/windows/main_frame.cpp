@@ -61,11 +61,13 @@
 #include "plots/plot2d/thin_plot_data.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "plots/view/plot_view_window.h"
+#include "schematic/drag_selection.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/package_library.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/picture_animation.h"
+#include "schematic/run_value_labels.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/command_pictures.h"
 #include "ui/bars/document_tabs.h"
@@ -93,6 +95,7 @@
 #include "ui/shell/system_info.h"
 #include "ui/shell/update_test.h"
 #include "ui/windows/about_dlg.h"
+#include "ui/windows/animate_options_dlg.h"
 #include "ui/windows/calc_dlg.h"
 #include "ui/windows/clipboard_list_dlg.h"
 #include "ui/windows/command_actions.h"
@@ -144,6 +147,10 @@
 #include "ui/windows/worst_case_dlg.h"
 
 namespace orvx {
+
+namespace {
+CCirHostView* LabelledCircuitView();
+}  // namespace
 
 namespace {
 
@@ -826,6 +833,32 @@ bool CMainFrame::OnCommand(int id, int code) {
       // Also posted by a run whose seed or performance text is bad.
       if (CurrentAnalysis().currentKind >= 0) OpenMonteCarloOptions();
       return true;
+    case kCmdAnimate:
+      if (CommandEnabled(id)) OnAnimateCommand(this);
+      return true;
+    case kCmdRubberBand:
+      // The rubber-band preference: wires follow a dragged selection.
+      Preferences().cirRubberBanding = Preferences().cirRubberBanding ? 0 : 1;
+      return true;
+    case kCmdShowCurrent:
+    case kCmdShowPower:
+    case kCmdShowCondition:
+    case kCmdShowLast:
+    case kCmdShowLast + 1:
+    case kCmdShowLast + 2:
+    case kCmdShowPeak:
+    case kCmdResetNodePositions:
+      if (CCirHostView* circuit = LabelledCircuitView()) {
+        CCirDoc& doc = *circuit->CircuitDocument();
+        if (id == kCmdResetNodePositions)
+          ResetRunValueLabels(doc);
+        else if (id >= kCmdShowLast && id <= kCmdShowPeak)
+          doc.fileSettings.layout.displayMeasure = id - kCmdShowLast;
+        else
+          doc.fileSettings.show[RunValueSwitch(id)] ^= 1;
+        circuit->Window()->update();
+      }
+      return true;
     case kCommandStatistics: {
       CStatisticsDlg dialog(StatisticsLines(CurrentSystemFacts(), nullptr, nullptr), this);
       dialog.DoModal();
@@ -937,6 +970,16 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kCmdSteppingDialog:
     case kCmdLoadMonteCarloFile:
     case kMonteCarloOptionsDialog:
+    case kCmdAnimate:
+    case kCmdRubberBand:
+    case kCmdShowCurrent:
+    case kCmdShowPower:
+    case kCmdShowCondition:
+    case kCmdShowLast:
+    case kCmdShowLast + 1:
+    case kCmdShowLast + 2:
+    case kCmdShowPeak:
+    case kCmdResetNodePositions:
     case kCommandStatistics:
     case kCmdMakeMax:
     case kCalcCommand:
@@ -1058,6 +1101,24 @@ void CMainFrame::OpenDocuments() {
   for (const std::string& name : chosen.names) orvx::OpenDocumentOfKind(name, DocumentKindOfFile(name));
 }
 
+namespace {
+
+// The circuit window the value-label commands act on: the active one, else
+// the one whose analysis is shown (its plot window is in front).
+CCirHostView* LabelledCircuitView() {
+  if (auto* active = dynamic_cast<CCirHostView*>(GetActiveView()); active && active->CircuitDocument())
+    return active;
+  CCTDoc* analysed = CurrentAnalysis().circuitDocument;
+  if (!analysed) return nullptr;
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* host = dynamic_cast<CCirHostView*>(widget);
+        host && host->CircuitDocument() && SchematicRunDocumentOf(*host->CircuitDocument()) == analysed)
+      return host;
+  return nullptr;
+}
+
+}  // namespace
+
 bool CMainFrame::CommandChecked(int id) {
   if (id == kCmdPanel) return PanelCommandChecked(id);
   if (id == kCmdWindowTabs) return GetDocumentTabSettings().show;
@@ -1065,6 +1126,13 @@ bool CMainFrame::CommandChecked(int id) {
   if (id == kCmdToggleErrorBar) return errors_ && errors_->IsShown();
   if (id == kCmdMainToolBars) return AnyMainToolBarVisible(*this);
   if (id == kCmdMeasurements) return MeasurementsBarShown(CurrentAnalysis().plotDocument);
+  if (id == kCmdRubberBand) return Preferences().cirRubberBanding != 0;
+  if (CCirHostView* circuit = LabelledCircuitView()) {
+    const CircuitFileSettings& settings = circuit->CircuitDocument()->fileSettings;
+    if (id == kCmdShowCurrent || id == kCmdShowPower || id == kCmdShowCondition)
+      return settings.show[RunValueSwitch(id)] != 0;
+    if (id >= kCmdShowLast && id <= kCmdShowPeak) return settings.layout.displayMeasure == id - kCmdShowLast;
+  }
   return id == kCalcCommand && CCalcDlg::Current() != nullptr;
 }
 
@@ -1182,6 +1250,8 @@ bool CMainFrame::CommandEnabled(int id) {
     }
     case kMonteCarloOptionsDialog:
       return analysis.AnalysisShown() && !ViewHost().RunInProgress() && !ViewHost().RunPaused();
+    case kCmdAnimate:
+      return AnimateCommandEnabled();
     case kCmdTransferFunction: {
       TransferFunctionCommandState state;
       CCTDoc* document = TopCircuitRunDocument();

@@ -15,7 +15,9 @@
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/window_management.h"
+#include "schematic/drag_selection.h"
 #include "schematic/library/component_editor_data.h"
+#include "schematic/run_value_labels.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/component_palettes.h"
 #include "ui/shell/file_commands.h"
@@ -189,6 +191,13 @@ void InstallMainMenu(CMainFrame& frame) {
   // window.
   groups[4].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
   groups[4].items.push_back(MenuItem{CommandMenuText(kMdlLimitsDialog), kMdlLimitsDialog, nullptr, 0});
+  // Wires follow a dragged selection while the rubber-band preference is on.
+  groups[4].items.push_back(MenuItem{CommandMenuText(kCmdRubberBand), kCmdRubberBand, nullptr, 0});
+  // The run-value labels of the circuit window and the value they show.
+  groups[4].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+  for (const int id : {kCmdShowCurrent, kCmdShowPower, kCmdShowCondition, kCmdShowLast, kCmdShowLast + 1,
+                       kCmdShowLast + 2, kCmdShowPeak, kCmdResetNodePositions})
+    groups[4].items.push_back(MenuItem{CommandMenuText(id), id, nullptr, 0});
   m.windows = groups[3];
   for (int i = 0; i < 8; ++i) {
     QMenu* popup = bar->addMenu(titles[i]);

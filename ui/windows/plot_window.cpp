@@ -6,6 +6,7 @@
 #include "ui/windows/plot_window.h"
 
 #include "ui/windows/analysis_print_layout_dlg.h"
+#include "ui/windows/animate_options_dlg.h"
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/optimize_command.h"
 #include "ui/windows/print_layout.h"
@@ -290,6 +291,7 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdShowWatch, "&Watch");
     AppendMenuItem(mainMenu, 0, kCmdMeasurements, "&Measurements");
     AppendMenuItem(mainMenu, 0, kCmdBreakpoints, "&Breakpoints...");
+    AppendMenuItem(mainMenu, 0, kCmdAnimate, "A&nimate...");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdOptimize, "&Optimize...");
     AppendMenuItem(editMenu, 0, kCmdAddEnvelope, "Add &Envelope");
@@ -941,6 +943,7 @@ void InstallPlotWindows() {
   });
   InstallWatchWindows();
   SetOPMethodsCommandHost(&g_opMethods);
+  InstallDesktopRunDisplay(true);
   SetOPMethodsTestRun(&RunOPMethodsTest);
   SetOPMethodModesSource(&DesktopOPMethodModes);
 }
@@ -948,6 +951,7 @@ void InstallPlotWindows() {
 void UninstallPlotWindows() {
   if (!g_installed) return;
   g_installed = false;
+  InstallDesktopRunDisplay(false);
   RunLifecycleHooks& hooks = LifecycleHooks();
   hooks.makePlotFrame = g_previous.makePlotFrame;
   hooks.arrangeWindows = g_previous.arrangeWindows;

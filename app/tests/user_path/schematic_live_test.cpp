@@ -1,0 +1,264 @@
+// The circuit window's live parts and drags as a user reaches them: a
+// double click flips an animated switch (and the switches of its group
+// follow), a Ctrl-drag moves a copy of the selection that Edit > Undo Drag
+// Copy takes back, a Shift-drag keeps to one axis, Options > Rubber Banding keeps
+// a dragged part's wires, and the analysis menu's Animate... sets how a run
+// shows itself; the file saved afterwards holds what the screen showed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/documents/watch_breakpoints.h"
+#include "engine/run/run_flags.h"
+#include "schematic/drag_selection.h"
+#include "schematic/render/cir_window_view.h"
+#include "schematic/run_value_labels.h"
+
+namespace orvx::testing {
+namespace {
+
+class SchematicLivePath : public UserPathFixture {
+ protected:
+  // The example with an SPDT switch (STATE "up") and two SPST switches of
+  // group A, the first inverted. The parts are the standard library's, so
+  // opening the file imports nothing into the program's library.
+  std::string SwitchExample() {
+    const std::string file = Example("rc_lowpass_schematic.cir");
+    std::string text = ReadWholeFile(file);
+    auto part = [](const char* name, int x, int y, const char* label, const char* state, const char* group) {
+      std::string s = std::string("[Comp]\r\nName=") + name + "\r\nPx=" + std::to_string(x) + "," +
+                      std::to_string(y) + "\r\n\r\n[Attr]\r\nON=4,-26,PART\r\nV=" + label +
+                      "\r\nStyle=8192\r\n\r\n[Attr]\r\nON=4,14,STATE\r\nV=" + state + "\r\n\r\n";
+      if (group) s += std::string("[Attr]\r\nON=4,26,GROUP\r\nV=") + group + "\r\n\r\n";
+      return s;
+    };
+    const std::string parts = part("ANIMATED SPDT SWITCH", 400, 80, "S1", "up", nullptr) +
+                              part("ANIMATED SPST SWITCH", 400, 200, "S2", "Closed", "NOT A") +
+                              part("ANIMATED SPST SWITCH", 400, 300, "S3", "Open", "a");
+    const std::size_t at = text.find("[Wire]");
+    EXPECT_NE(at, std::string::npos);
+    text.insert(at, parts);
+    dir_.Write("rc_lowpass_schematic.cir", text);
+    return file;
+  }
+  // Clicks the window bar's select button once it is enabled.
+  static bool ChooseSelectTool(UserPath& user, CCirWindowView* view) {
+    QToolButton* select = nullptr;
+    if (!user.WaitUntil([&] {
+          select = WindowBarButton(view, kToolSelect);
+          return select && select->isEnabled();
+        }))
+      return false;
+    user.Click(select, select->rect().center());
+    return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
+  }
+  static DrawingItem* Part(CCirWindowView* view, const char* name) {
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemComponent && std::string(GetAttributeText(item, kAttrIdPart)) == name) return item;
+    }
+    return nullptr;
+  }
+  static std::string State(CCirWindowView* view, const char* name) {
+    DrawingItem* part = Part(view, name);
+    return part ? GetAttributeText(part, kAttrIdState) : "(none)";
+  }
+  static int Parts(CCirWindowView* view) {
+    int count = 0;
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next)
+      count += static_cast<DrawingItem*>(n)->kind == kItemComponent;
+    return count;
+  }
+  // A left-button drag: the press and the first move with pressKeys held,
+  // the later moves and the release with moveKeys (Shift is pressed once a
+  // drag runs: at the press it would take the part out of the selection).
+  static void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to, Qt::KeyboardModifiers pressKeys,
+                   Qt::KeyboardModifiers moveKeys) {
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+                    Qt::KeyboardModifiers keys) {
+      QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, keys);
+      QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, pressKeys);
+    send(QEvent::MouseMove, from + QPoint(1, 0), Qt::NoButton, Qt::LeftButton, pressKeys);
+    for (int step = 1; step <= 4; ++step)
+      send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton, moveKeys);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, moveKeys);
+    user.Pump();
+  }
+};
+
+TEST_F(SchematicLivePath, DoubleClicksFlipSwitchesAndTheirGroup) {
+  const std::string file = SwitchExample();
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint s1, s3;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "S1", &view, &s1));
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "S3", &view, &s3));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    user.DoubleClick(view, s1);
+    EXPECT_EQ(State(view, "S1"), "Down");
+    // Closing S3 (group "a") opens S2 (group "NOT A").
+    user.DoubleClick(view, s3);
+    EXPECT_EQ(State(view, "S3"), "Closed");
+    EXPECT_EQ(State(view, "S2"), "Open");
+    EXPECT_EQ(State(view, "S1"), "Down");
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("V=Down\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("V=up\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(SchematicLivePath, CtrlDragCopiesAndShiftDragKeepsToOneAxis) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    const int x = Part(view, "R1")->x, y = Part(view, "R1")->y;
+    const int before = Parts(view);
+    user.Click(view, at);
+    Drag(user, view, at, at + QPoint(40, 48), Qt::ControlModifier, Qt::ControlModifier);
+    EXPECT_EQ(Parts(view), before + 1);
+    EXPECT_EQ(Part(view, "R1")->x, x);  // the source stays
+    ASSERT_NE(Part(view, "R2"), nullptr);
+    EXPECT_EQ(Part(view, "R2")->x, x + 40);
+    EXPECT_EQ(Part(view, "R2")->y, y + 48);
+    ASSERT_TRUE(user.FindMenuItem("Edit", "Undo Drag Copy").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Drag Copy"));
+    EXPECT_EQ(Parts(view), before);
+
+    // Shift: (30, 5) from the first move point moves R1 across only.
+    user.Click(view, at);
+    Drag(user, view, at, at + QPoint(32, 6), Qt::NoModifier, Qt::ShiftModifier);
+    EXPECT_EQ(Part(view, "R1")->y, y);
+    EXPECT_GT(Part(view, "R1")->x, x);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Px=" + std::to_string(Part(view, "R1")->x) + "," + std::to_string(y) + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(saved.find("\nV=R2\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Options > Rubber Banding on: R1 dragged down keeps its wires (the wire at its
+// pin follows, a stub keeps the joint at the node it led to); the saved
+// file has them as the screen showed them.
+TEST_F(SchematicLivePath, RubberBandingKeepsTheWiresOfADraggedPart) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    ASSERT_TRUE(user.FindMenuItem("Options", "Rubber Banding").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Options", "Rubber Banding"));
+    const int wires = view->Document()->circuit.items.count;
+    user.Click(view, at);
+    // R1 (80,80)-(128,80) goes 16 down: the wire from its right pin to the
+    // node at 192 follows, its far end sliding down the wire to C1.
+    Drag(user, view, at, at + QPoint(0, 16), Qt::NoModifier, Qt::NoModifier);
+    EXPECT_EQ(Part(view, "R1")->y, 96);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("Pxs=128,96,192,96\r\n"), std::string::npos);
+    // At the node (two more wires) a stub keeps the joint, down to the
+    // moved wire.
+    EXPECT_NE(saved.find("Pxs=192,80,192,96\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("Pxs=128,80,192,80\r\n"), std::string::npos);
+    EXPECT_GT(view->Document()->circuit.items.count, wires);
+    // Undo takes the stubs back with the move.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Move"));
+    EXPECT_EQ(view->Document()->circuit.items.count, wires);
+    ASSERT_TRUE(user.ChooseMenu("Options", "Rubber Banding"));  // off again
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Transient > Animate... (the analysis's own menu) sets how a run shows
+// itself: a fixed delay typed as -2 seconds is stored as 2000 ms; a run
+// with a delay of 0 goes through, showing every point.
+TEST_F(SchematicLivePath, AnimateOptionsSetTheDelayAndARunGoesThroughIt) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return CurrentAnalysis().plotDocument && !RunFlags().runActive.load() &&
+             user.FindMenuItem("Transient", "Animate...").enabled;
+    }));
+    CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    user.AnswerDialogStep("Animate Options", "", "Wait a fixed delay of");
+    user.AnswerDialogInField("Animate Options", "17365", "-2", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Animate..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(plot->animationMode, 2);
+    EXPECT_EQ(plot->animationDelay, 2000);
+
+    // A delay of 0: a run shows every point, waiting only for the next
+    // tick.
+    user.AnswerDialogInField("Animate Options", "17365", "0", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Animate..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(plot->animationDelay, 0);
+    EXPECT_EQ(plot->animationMode, 2);
+    const std::uint32_t before = plot->animationLastDisplay;
+    ASSERT_TRUE(user.FindMenuItem("Transient", "Animate...").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
+    ASSERT_TRUE(user.WaitUntil([&] { return !RunFlags().runActive.load(); }, 60000));
+    EXPECT_NE(plot->animationLastDisplay, before);
+    EXPECT_EQ(RunFlags().runPaused.load(), 0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// After a transient run Options > Current labels the parts' currents with
+// the run's own values: RL's current is the run's V(OUT) over its 3k.
+TEST_F(SchematicLivePath, CurrentLabelsShowTheRunsValues) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "RL", &view, &at));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return CurrentAnalysis().plotDocument && CurrentAnalysis().plotDocument->finishedRuns > 0 &&
+             !RunFlags().runActive.load();
+    }));
+    EXPECT_TRUE(view->RunValueLabels().empty());
+    // The circuit window in front (from the Windows menu), its labels on.
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    ASSERT_TRUE(user.ChooseMenu("Options", "Current"));
+    ASSERT_TRUE(user.WaitUntil([&] {
+      view->repaint();
+      return !view->RunValueLabels().empty();
+    }));
+    const RunValueLabel* current = nullptr;
+    for (const RunValueLabel& label : view->RunValueLabels())
+      if (label.name == "I" && std::string(GetAttributeText(label.part, kAttrIdPart)) == "RL") current = &label;
+    ASSERT_NE(current, nullptr);
+    double out = 0, im = 0;
+    ASSERT_TRUE(EvaluateRunValue(CurrentAnalysis().circuitDocument, 0, "V(OUT)", &out, &im));
+    EXPECT_NE(out, 0);
+    EXPECT_NEAR(std::abs(current->valueA.last.real()), std::abs(out) / 3000, std::abs(out) / 3000 * 1e-6);
+    RunValueDisplay display;
+    display.current = true;
+    EXPECT_EQ(RunValueLabelText(*current, display).substr(0, 2), "I=");
+    ASSERT_TRUE(user.ChooseMenu("Options", "Current"));  // off again
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
