@@ -807,7 +807,7 @@ constexpr StringEntry kProgramStrings[] = {
     {13634, "%EThe stop-band edge of a high-pass filter must lie below its pass-band edge."},
     {13635, "%EThe pass band of the band-pass filter reaches below 0 Hz: narrow it or raise the centre."},
     {13636, "%EA KHN stage needs a gain above 0.5."},
-    {13637, "%EA Sallen-Key high-pass stage needs a gain of at least 1 (0 dB)."},
+    {13637, "%EA Sallen-Key stage needs a gain of at least 1 (0 dB)."},
     {13638, "%EThe gain left for the last stage is above 1e9."},
     {13639, "%EThe pass band of the notch filter reaches below 0 Hz: narrow it or raise the centre."},
     {13640, "%EA notch filter with Tow-Thomas, KHN or Acker-Mossberg stages is designed up to order 20."},

@@ -220,7 +220,10 @@ int AddDocumentLibrary(CThread& context) {
   }
   if (services.AttributeDialogOpen() && !services.DocumentHasView(context)) return 0;
   const std::string path = services.DocumentPath(context);
-  if (path.empty()) return AddLibrary(context, "NOM.LIB", 0, 1);
+  // A new circuit is named before it is first saved: with no file behind
+  // the name there is nothing to read its models from, so it stands as a
+  // document without a path rather than as a missing library.
+  if (path.empty() || FileAccess(path.c_str(), 0) != 0) return AddLibrary(context, "NOM.LIB", 0, 1);
   return AddLibrary(context, path, 0, 0);
 }
 

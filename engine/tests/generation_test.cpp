@@ -593,10 +593,19 @@ TEST_F(GenFixture, SectionTextsAreReadInTheirOrder) {
   ASSERT_FALSE(context->generation.libraries.empty());
   EXPECT_EQ(context->generation.libraries.front().path, "NOM.LIB");
   EXPECT_EQ(context->generation.libraries.front().global, 1);
-  services.documentPath = "/c/amp.cir";
+  // Named but never written (a new circuit): no file to read, still the default.
+  orvx::testing::ScratchFolder folder;
+  services.documentPath = folder.Path("amp.cir");
   context->generation.libraries.clear();
   ASSERT_EQ(BeginGenerate(*context, 0), 0);
-  EXPECT_EQ(context->generation.libraries.front().path, "/c/amp.cir");
+  ASSERT_FALSE(context->generation.libraries.empty());
+  EXPECT_EQ(context->generation.libraries.front().path, "NOM.LIB");
+  EXPECT_EQ(context->generation.libraries.front().global, 1);
+  // Saved, its own file is the first library.
+  folder.Write("amp.cir", "");
+  context->generation.libraries.clear();
+  ASSERT_EQ(BeginGenerate(*context, 0), 0);
+  EXPECT_EQ(context->generation.libraries.front().path, folder.Path("amp.cir"));
   EXPECT_EQ(context->generation.libraries.back().path, "NOM.LIB");
 }
 

@@ -14,13 +14,14 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kMsgKhnGainTooLow = 13636;
-constexpr int kMsgSallenKeyHighPassGain = 13637;
+constexpr int kMsgSallenKeyGainBelowOne = 13637;
 constexpr int kMsgLeftoverGainTooHigh = 13638;
 constexpr int kMsgLeftoverGainTooLow = 13641;
 constexpr int kMsgNegativeGainFactor = 13643;
 constexpr int kMsgStageNotRealisable = 13646;
 constexpr int kMsgCapacitorSearchFailed = 13648;
 constexpr double kMismatch = 0.001;
+constexpr double kUnityGainSlack = 1e-9;
 
 // Lowers C1 a decade at a time until `holds` is true of the value before
 // the last division; false (after reporting) when C1 falls below 1e-12.
@@ -138,11 +139,20 @@ int RealiseLowHigh(CFilter& f, bool high, int n, double b, double ripple, double
         return kFilterFailed;
       }
       if (high && t == kSallenKey && K < 1) {
-        ReportFilterError(kMsgSallenKeyHighPassGain);
+        ReportFilterError(kMsgSallenKeyGainBelowOne);
         return kFilterFailed;
       }
       if (f.setArrays) f.Gain[i] = std::pow(K, 1.0 / m);
       g = f.Gain[i];
+      // The non-inverting gain network of a Sallen-Key stage without zeros
+      // gives 1 + R4/R3 and no less: below unity it would need a negative
+      // resistor, which the placed circuit cannot follow. A gain a rounding
+      // away from 1 is the follower.
+      if (t == kSallenKey && !zeros && std::fabs(g - 1) <= kUnityGainSlack) g = 1;
+      if (t == kSallenKey && !zeros && g < 1) {
+        ReportFilterError(kMsgSallenKeyGainBelowOne);
+        return kFilterFailed;
+      }
       // A stage gain of one half or less leaves the KHN summing network
       // without a positive ratio (2g - 1 is its denominator).
       if (t == kKHN && g <= 0.5) {

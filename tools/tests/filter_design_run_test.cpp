@@ -226,6 +226,24 @@ TEST_F(FilterDesignRun, StageFaultsAreRefused) {
     EXPECT_EQ(f.ProcessFilter2(0), kFilterFailed);
     EXPECT_EQ(LastFilterMessage(), 13637);
   }
+  // A stage gain below unity on a Sallen-Key stage without zeros would make
+  // R3 (low-pass) or R4 (high-pass) of the gain network negative: the
+  // stages of a 0 dB design edited to 6 dB and -6 dB.
+  for (int type : {kLowPass, kHighPass}) {
+    SCOPED_TRACE(type);
+    TestFilter f;
+    ByOrder(f, type, kButterworth, 4);
+    ASSERT_EQ(f.ProcessFilter2(0), 0);
+    f.Gain[1] = 2;
+    f.Gain[2] = 0.5;
+    f.setArrays = 0;
+    ResetLastFilterMessage();
+    EXPECT_EQ(f.ProcessFilter2(0), kFilterFailed);
+    EXPECT_EQ(LastFilterMessage(), 13637);
+    f.Gain[2] = 1 - 1e-12;  // a rounding below unity is the follower
+    EXPECT_EQ(f.ProcessFilter2(0), 0);
+    for (const auto& group : f.R) EXPECT_GE(group[2], 0);
+  }
   {  // an MFB delay section above Q 20 has no values
     TestFilter f;
     ByOrder(f, kDelay, kChebyshev, 20);

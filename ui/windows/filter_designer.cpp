@@ -223,6 +223,9 @@ void CStageListCtrl::EndLabelEdit() {
     if (compensating >= 0) SetCellTextAt(column, compensating, G16(GainDb(sheet->Gain[compensating + 1])));
   }
   sheet->specPage->Redesign(true);
+  // A refused edit leaves the design at the accepted one: the implementation
+  // table shows what the design now holds, not what was typed.
+  if (sheet->activePage && sheet->activePage->stages == this) sheet->activePage->FillStageTable();
 }
 
 void CStageListCtrl::OnCellAction(QPoint point) {

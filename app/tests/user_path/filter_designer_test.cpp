@@ -134,13 +134,8 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
         "Active Filter Designer");
     ASSERT_TRUE(user.ChooseMenu("Design", "Active Filters..."));
     circuitShown = user.WaitUntil([&] { return user.FindWindow("circuit1") != nullptr; });
-    // Saved under a name, the placed circuit's own AC analysis (Run in its
-    // limits) against the design.
-    if (circuitShown) {
-      user.AnswerDialogWithText("", dir_.Path("lowpass.cir"), "Save");
-      EXPECT_TRUE(user.ChooseMenu("File", "Save As"));
-      EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
-    }
+    // The placed circuit's own AC analysis (Run in its limits) against the
+    // design, before it was ever saved: a new circuit is no missing library.
     QWidget* limits = nullptr;
     if (circuitShown && user.WaitUntil([&] { return user.FindMenuItem("Analysis", "AC...").enabled; }) &&
         user.ChooseMenu("Analysis", "AC...") &&
@@ -183,7 +178,6 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   // The placed circuit's AC response is the designed one within 0.1 dB in the pass band.
   EXPECT_GT(passbandPoints, 10) << acCurve;
   EXPECT_LT(worstDb, 0.1) << acCurve;
-  EXPECT_FALSE(ReadWholeFile(dir_.Path("lowpass.cir")).empty());
   EXPECT_GT(curvePixels, 100);
   EXPECT_NEAR(gainAt1k, 12, 0.01);  // the 12 dB pass-band gain, -3.01 dB at 1 kHz below it
   // OK wrote the design file; the automatic macro name is that of the design.
@@ -228,6 +222,8 @@ TEST_F(FilterDesignerTest, TopologiesSwapsRefusedDesignsAndDefaults) {
   std::vector<std::string> topologies, swapMenu;
   bool sameChecked = false;
   std::string q0Before[2], q0After[2], q0Refused, f0After, afterRefusal, mfb[2], defaultTopology, defaultAttenuation;
+  std::string gainsAfterRefusal[2];
+  std::vector<std::string> messages;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     SheetDriver driver(
         {[&](QWidget* sheet) {
@@ -255,6 +251,18 @@ TEST_F(FilterDesignerTest, TopologiesSwapsRefusedDesignsAndDefaults) {
            if (!ChooseTab(sheet, "Implementation")) return false;
            auto* table = Item<QTreeWidget>(sheet, kActiveStageTable);
            // With Same Circuit on, MFB for one stage is MFB for all.
+           // 6 dB in stage 1 of a 0 dB design leaves -6 dB for stage 2, which
+           // a Sallen-Key stage cannot give (R3 would be negative): refused,
+           // the table goes back to the accepted gains.
+           user.AnswerDialog("OV11 Error", "OK");
+           ClickCell(table, 0, 2);
+           if (auto* cell = table->findChild<QLineEdit*>("116")) {
+             cell->selectAll();
+             QTest::keyClicks(cell, "6");
+             ClickCell(table, 0, 0);
+           }
+           user.WaitUntil([&] { return user.DialogsAnswered(); });
+           for (int r = 0; r < 2; ++r) gainsAfterRefusal[r] = Cell(sheet, kActiveStageTable, r, 2);
            sameChecked = Item<QCheckBox>(sheet, 16289)->isChecked();
            topologies = ChooseFromPopupMenu([&] { ClickCell(table, 1, 1); }, "MFB");
            for (int r = 0; r < 2; ++r) mfb[r] = Cell(sheet, kActiveStageTable, r, 1);
@@ -272,8 +280,17 @@ TEST_F(FilterDesignerTest, TopologiesSwapsRefusedDesignsAndDefaults) {
     ASSERT_TRUE(user.ChooseMenu("Design", "Active Filters..."));
     user.WaitUntil([&] { return !defaultAttenuation.empty() && QApplication::activeModalWidget() == nullptr; });
     EXPECT_TRUE(user.DialogsAnswered());
+    messages = user.MessagesSeen();
   });
   EXPECT_EQ(status, 0);
+  EXPECT_NE(std::find_if(messages.begin(), messages.end(),
+                         [](const std::string& m) {
+                           return m.find("A Sallen-Key stage needs a gain of at least 1 (0 dB).") != std::string::npos;
+                         }),
+            messages.end())
+      << ::testing::PrintToString(messages);
+  EXPECT_EQ(gainsAfterRefusal[0], "0");
+  EXPECT_EQ(gainsAfterRefusal[1], "0");
   ASSERT_EQ(swapMenu, std::vector<std::string>{"Swap with Stage 2"});
   EXPECT_EQ(q0After[0], q0Before[1]);
   EXPECT_EQ(q0After[1], q0Before[0]);
