@@ -2,6 +2,7 @@
 #include "plots/device_plot/device_plot_setup.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -481,6 +482,61 @@ std::string DescribeDevicePlotSetup(const DevicePlotSetup& s) {
             (r.linearY ? " LINEARY" : "") + " style " + std::to_string(r.style) + "\n";
   if (s.message) text += "message " + std::to_string(s.message) + "\n";
   return text;
+}
+
+namespace {
+
+// The SPICE letter of a test part's component; 0 when it has none.
+char ElementLetter(const DevicePlotTestPart& part) {
+  static const std::pair<const char*, char> kLetters[] = {
+      {"Battery", 'V'}, {"Voltage Source", 'V'}, {"Current Source", 'I'}, {"Resistor", 'R'},
+      {"Capacitor", 'C'}, {"Inductor", 'L'}, {"Diode", 'D'}, {"NPN", 'Q'}, {"PNP", 'Q'},
+      {"NPN4", 'Q'}, {"PNP4", 'Q'}, {"NJFET", 'J'}, {"PJFET", 'J'}, {"DNMOS", 'M'}, {"DPMOS", 'M'}};
+  for (const auto& [name, letter] : kLetters)
+    if (part.component == name) return letter;
+  return 0;
+}
+
+// "final,initial,step" as ".DC"'s "initial final step".
+std::string SweepWords(const std::string& range) {
+  std::vector<std::string> fields(1);
+  for (char c : range) {
+    if (c == ',') fields.emplace_back();
+    else fields.back() += c;
+  }
+  if (fields.size() != 3) return {};
+  return fields[1] + " " + fields[0] + " " + fields[2];
+}
+
+std::string LimitText(const DevicePlotSetup& s, const char* name) {
+  for (const auto& [n, v] : s.limits)
+    if (n == name) return v;
+  return {};
+}
+
+}  // namespace
+
+std::string DevicePlotDeck(const DevicePlotSetup& s, const std::string& title, const std::string& print) {
+  if (s.analysisKind != kDevicePlotDC || s.parts.empty()) return {};
+  std::string deck = title + "\n";
+  for (const DevicePlotTestPart& part : s.parts) {
+    const char letter = ElementLetter(part);
+    if (!letter) return {};
+    std::string name = part.part;
+    if (name.empty() || std::toupper(static_cast<unsigned char>(name[0])) != letter) name = letter + name;
+    deck += name;
+    for (const std::string& n : part.nodes) deck += " " + n;
+    deck += " " + part.value + "\n";
+  }
+  if (!s.textPage.empty()) deck += s.textPage + "\n";
+  const std::string first = SweepWords(LimitText(s, "I1Range"));
+  if (first.empty()) return {};
+  deck += ".DC " + LimitText(s, "I1") + " " + first;
+  const std::string second = SweepWords(LimitText(s, "I2Range"));
+  if (!LimitText(s, "I2").empty() && !second.empty()) deck += " " + LimitText(s, "I2") + " " + second;
+  deck += "\n";
+  if (!print.empty()) deck += ".PRINT DC " + print + "\n";
+  return deck + ".END\n";
 }
 
 void ApplyDevicePlotSetup(const DevicePlotSetup& s, CAnalysisLimitsDoc& doc) {

@@ -86,6 +86,11 @@ DevicePlotSetup BuildDevicePlotSetup(const DevicePlotPart& part, int kind, bool 
 // then the grid and text-page texts; the limits, sweeps and rows after.
 std::string FixtureNetlist(const DevicePlotSetup& setup);
 std::string DescribeDevicePlotSetup(const DevicePlotSetup& setup);
+// The test circuit of a DC set-up as a SPICE deck: the fixture's parts as
+// element lines, the model statement, a .DC over the limits' first (and
+// second) sweep, read linearly, and a .PRINT of the rows' Y expressions
+// given in `print`. Empty when a part has no element line.
+std::string DevicePlotDeck(const DevicePlotSetup& setup, const std::string& title, const std::string& print);
 // Writes limits, sweeps and rows into the plot document of the kind.
 void ApplyDevicePlotSetup(const DevicePlotSetup& setup, CAnalysisLimitsDoc& document);
 
