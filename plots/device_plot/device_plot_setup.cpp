@@ -562,6 +562,43 @@ void ApplyDevicePlotSetup(const DevicePlotSetup& s, CAnalysisLimitsDoc& doc) {
   }
 }
 
+void DevicePlotSlots::Selected(int entry, bool limitsDialogOpen) {
+  if (entry >= 0 && entry < kSlots && !limitsDialogOpen) needsDefaults[entry] = true;
+}
+
+bool DevicePlotSlots::Fresh(int entry) const { return entry < 0 || entry >= kSlots || needsDefaults[entry]; }
+
+void DevicePlotSlots::Ran(int entry, int kind, const std::string* limitStrings, int count) {
+  if (entry < 0 || entry >= kSlots) return;
+  needsDefaults[entry] = false;
+  kinds[entry] = kind;
+  for (int i = 0; i < kTexts; ++i) limits[entry][i] = i < count ? limitStrings[i] : std::string();
+}
+
+int DevicePlotSlots::Restore(int entry, std::string* limitStrings, int count) const {
+  if (entry < 0 || entry >= kSlots || kinds[entry] < 0) return -1;
+  for (int i = 0; i < std::min(count, static_cast<int>(kTexts)); ++i)
+    if (!limits[entry][i].empty()) limitStrings[i] = limits[entry][i];
+  return kinds[entry];
+}
+
+std::array<CurveStyle, kDevicePlotStyles>& DevicePlotCurveStyles() {
+  static std::array<CurveStyle, kDevicePlotStyles> styles;
+  return styles;
+}
+
+void ResetDevicePlotCurveStyles(const CurveStyle* defaults, int count) {
+  for (int i = 0; i < kDevicePlotStyles && i < count; ++i) DevicePlotCurveStyles()[i] = defaults[i];
+}
+
+void DevicePlotStylesIntoCurves(CurveStyle* curves, int count) {
+  for (int i = 0; i < kDevicePlotStyles && i < count; ++i) curves[i] = DevicePlotCurveStyles()[i];
+}
+
+void DevicePlotStylesFromCurves(const CurveStyle* curves, int count) {
+  for (int i = 0; i < kDevicePlotStyles && i < count; ++i) DevicePlotCurveStyles()[i] = curves[i];
+}
+
 double SourceTimeRange(SourceWave kind, const std::vector<double>& p, const std::vector<double>* points) {
   auto at = [&p](std::size_t i) { return i < p.size() ? p[i] : 0.0; };
   double r = 0;

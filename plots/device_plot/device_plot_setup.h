@@ -9,9 +9,12 @@
 // parent.
 #pragma once
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/profile/value_records.h"
 
 namespace orvx {
 
@@ -93,6 +96,37 @@ std::string DescribeDevicePlotSetup(const DevicePlotSetup& setup);
 std::string DevicePlotDeck(const DevicePlotSetup& setup, const std::string& title, const std::string& print);
 // Writes limits, sweeps and rows into the plot document of the kind.
 void ApplyDevicePlotSetup(const DevicePlotSetup& setup, CAnalysisLimitsDoc& document);
+
+// What the plot frame keeps per entry of the plot list (at most four): does
+// the entry want its default limits, the analysis kind it last ran, and the
+// limit texts of that run, so that going back to an entry shows the limits
+// the user gave it.
+struct DevicePlotSlots {
+  static constexpr int kSlots = 4, kTexts = 10;
+  std::array<bool, kSlots> needsDefaults{true, true, true, true};
+  std::array<std::array<std::string, kTexts>, kSlots> limits;
+  std::array<int, kSlots> kinds{-1, -1, -1, -1};
+  // A plot is selected for the entry: with the limits dialog closed the
+  // entry wants its defaults again.
+  void Selected(int entry, bool limitsDialogOpen);
+  bool Fresh(int entry) const;
+  // A run of the entry made curves: its kind and limit texts are kept and
+  // its defaults are written.
+  void Ran(int entry, int kind, const std::string* limitStrings, int count);
+  // The entry's kept limit texts into a document's strings (the non-empty
+  // ones); the kind they belong to, -1 when the entry has not run.
+  int Restore(int entry, std::string* limitStrings, int count) const;
+};
+
+// The eight curve styles of the device plot, shared by every frame: a new
+// frame resets them from the default plot styles, a run gives them to the
+// plot's first curves, and selecting a plot takes them back from its
+// curves, so colours the user chose survive refreshes.
+inline constexpr int kDevicePlotStyles = 8;
+std::array<CurveStyle, kDevicePlotStyles>& DevicePlotCurveStyles();
+void ResetDevicePlotCurveStyles(const CurveStyle* defaults, int count);
+void DevicePlotStylesIntoCurves(CurveStyle* curves, int count);
+void DevicePlotStylesFromCurves(const CurveStyle* curves, int count);
 
 // Waveform kinds of a test source and the span that shows it (seconds):
 // parameters p[0..] are the source's parameter values (1-based in the

@@ -257,5 +257,44 @@ TEST(DevicePlotSetupTest, PlacementBesideTheParent) {
   EXPECT_EQ(PlacePlotDialog({100, 50, 700, 850}, work, &zeroWidth).left, 700);
 }
 
+// Limits a user gave an entry come back when the entry is chosen again; a
+// rebuild with the limits dialog closed writes the defaults again, one with
+// it open keeps the user's.
+TEST(DevicePlotSetupTest, PlotSlotsKeepEachEntrysLimits) {
+  DevicePlotSlots slots;
+  EXPECT_TRUE(slots.Fresh(1));
+  std::string strings[7] = {"", "", "-80,-75,.001", "V1", "", "27", "5"};
+  slots.Ran(1, kDevicePlotDC, strings, 7);
+  EXPECT_FALSE(slots.Fresh(1));
+  slots.Selected(1, true);
+  EXPECT_FALSE(slots.Fresh(1));
+  std::string document[7] = {"x", "x", ".9,.4,.001", "V1", "x", "x", "x"};
+  EXPECT_EQ(slots.Restore(1, document, 7), kDevicePlotDC);
+  EXPECT_EQ(document[2], "-80,-75,.001");
+  EXPECT_EQ(document[0], "x");  // an empty kept text leaves the field
+  EXPECT_EQ(slots.Restore(0, document, 7), -1);
+  slots.Selected(1, false);
+  EXPECT_TRUE(slots.Fresh(1));
+}
+
+// A colour chosen on the plot's curve survives the next refresh: selecting
+// takes the styles from the old curves, the run gives them to the new ones.
+TEST(DevicePlotSetupTest, ACurveColourSurvivesARefresh) {
+  CurveStyle defaults[10];
+  for (int i = 0; i < 10; ++i) defaults[i].lineColor = 0x100u + i;
+  ResetDevicePlotCurveStyles(defaults, 10);
+  std::vector<CurveStyle> curves(3);
+  DevicePlotStylesIntoCurves(curves.data(), 3);
+  EXPECT_EQ(curves[1].lineColor, 0x101u);
+  curves[1].lineColor = 0xFF0000;  // the user's colour
+  DevicePlotStylesFromCurves(curves.data(), 3);
+  std::vector<CurveStyle> rebuilt(3);
+  DevicePlotStylesIntoCurves(rebuilt.data(), 3);
+  EXPECT_EQ(rebuilt[1].lineColor, 0xFF0000u);
+  EXPECT_EQ(rebuilt[2].lineColor, 0x102u);
+  ResetDevicePlotCurveStyles(defaults, 10);
+  EXPECT_EQ(DevicePlotCurveStyles()[1].lineColor, 0x101u);
+}
+
 }  // namespace
 }  // namespace orvx
