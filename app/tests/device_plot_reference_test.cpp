@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/device_plot_runs.h"
+#include "app/tests/program_services_for_tests.h"
 #include "core/tests/file_test_util.h"
 #include "plots/device_plot/device_plot_setup.h"
 
@@ -138,6 +140,33 @@ TEST_F(DevicePlotReference, NpnOutputFamilyMatchesNgspice) {
   const std::string n = ScaledN();
   const double worst = Compare(deck, "NF=1 NR=1)", "NF=" + n + " NR=" + n + ")", 66);
   std::printf("Ic vs. Vce: 66 points, worst %.3g of the tolerance\n", worst);
+}
+
+// The diode's "If vs. Vf" set-up run in-process as the plot runs it: its
+// limits and row written into the DC plot document, its curve read back,
+// and every point on the diode equation I = IS (exp(V / Vt) - 1).
+TEST(DevicePlotRun, DiodeForwardCurveOnTheDiodeEquation) {
+  testing::InstallProgramServicesForTests();
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  DevicePlotPart d;
+  d.componentType = 5;
+  d.part = "D1";
+  d.modelName = "DMOD";
+  d.modelText = ".MODEL DMOD D (IS=1e-14)";
+  std::vector<DevicePlotCurve> curves;
+  ASSERT_EQ(RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(d, 0, true), &curves), 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 1u);
+  const auto& points = curves[0].branches[0];
+  ASSERT_GE(points.size(), 500u);
+  const double vt = 1.38064852e-23 * 300.15 / 1.6021766208e-19;
+  EXPECT_NEAR(points.front().first, 0.4, 1e-9);
+  EXPECT_NEAR(points.back().first, 0.9, 1e-9);
+  for (const auto& [v, i] : points) {
+    const double want = 1e-14 * std::expm1(v / vt);
+    ASSERT_NEAR(i, want, 1e-3 * want + 1e-12) << "at " << v;
+  }
 }
 
 }  // namespace
