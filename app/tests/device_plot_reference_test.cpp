@@ -169,5 +169,35 @@ TEST(DevicePlotRun, DiodeForwardCurveOnTheDiodeEquation) {
   }
 }
 
+// The NPN's "Ic vs. Vce" family in-process: one branch per base current
+// (0 to 5 mA by 0.5 mA), each from 0 to 5 V, and at 5 V the collector
+// current is BF IB (1 - VBC / VAF), VBE being where IS / BF exp(VBE / Vt)
+// is IB.
+TEST(DevicePlotRun, NpnOutputFamilyHasABranchPerBaseCurrent) {
+  testing::InstallProgramServicesForTests();
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  DevicePlotPart q;
+  q.componentType = 6;
+  q.part = "Q1";
+  q.modelName = "QN";
+  q.modelText = ".MODEL QN NPN (IS=1e-15 BF=100 VAF=50)";
+  std::vector<DevicePlotCurve> curves;
+  ASSERT_EQ(RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(q, 0, true), &curves), 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 11u);
+  for (std::size_t b = 1; b < 11; ++b) {
+    const auto& points = curves[0].branches[b];
+    ASSERT_FALSE(points.empty());
+    const auto& [vce, ic] = points.back();
+    EXPECT_NEAR(vce, 5, 1e-9);
+    const double ib = 0.5e-3 * static_cast<double>(b);
+    const double vt = 1.38064852e-23 * 300.15 / 1.6021766208e-19;
+    const double vbe = vt * std::log1p(ib * 100 / 1e-15);
+    const double want = 100 * ib * (1 + (vce - vbe) / 50);
+    EXPECT_NEAR(ic, want, 2e-3 * want) << "branch " << b;
+  }
+}
+
 }  // namespace
 }  // namespace orvx
