@@ -528,7 +528,17 @@ std::string DevicePlotDeck(const DevicePlotSetup& s, const std::string& title, c
     for (const std::string& n : part.nodes) deck += " " + n;
     deck += " " + part.value + "\n";
   }
-  if (!s.textPage.empty()) deck += s.textPage + "\n";
+  if (!s.textPage.empty()) {
+    // The statement on one line: its continuation lines joined, line ends
+    // of any kind taken as blanks.
+    std::string text = s.textPage;
+    for (std::size_t at = 0; (at = text.find_first_of("\r\n", at)) != std::string::npos;) {
+      std::size_t end = text.find_first_not_of("\r\n", at);
+      if (end != std::string::npos && text[end] == '+') ++end;
+      text.replace(at, (end == std::string::npos ? text.size() : end) - at, " ");
+    }
+    deck += text + "\n";
+  }
   const std::string first = SweepWords(LimitText(s, "I1Range"));
   if (first.empty()) return {};
   deck += ".DC " + LimitText(s, "I1") + " " + first;

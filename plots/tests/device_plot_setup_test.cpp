@@ -112,6 +112,19 @@ TEST(DevicePlotSetupTest, DiodeRangesRefusalsAndMissingModel) {
   EXPECT_TRUE(none.parts.empty());
 }
 
+// The deck of a DC set-up: the fixture's element lines, the grid's model
+// statement on one line (its CR LF continuation joined) and the sweeps.
+TEST(DevicePlotSetupTest, TheDeckOfADcSetUp) {
+  DevicePlotPart q = Part(6, "Q1");
+  q.modelText = ".MODEL M1 NPN (BF=100\r\n+ VAF=50)";
+  EXPECT_EQ(DevicePlotDeck(BuildDevicePlotSetup(q, 0, true), "t", "I(VCC)"),
+            "t\nQ1 C B 0  M1\nVCC C 0 10\nIB 0 B 1MA\n.MODEL M1 NPN (BF=100  VAF=50)\n"
+            ".DC VCC 0 5v 1 IB 0 5ma .5ma\n.PRINT DC I(VCC)\n.END\n");
+  // An AC set-up and one with a part without an element line make none.
+  EXPECT_EQ(DevicePlotDeck(BuildDevicePlotSetup(q, 3, true), "t", ""), "");
+  EXPECT_EQ(DevicePlotDeck(BuildDevicePlotSetup(q, 2, true), "t", ""), "");
+}
+
 TEST(DevicePlotSetupTest, MosfetRangesFollowTheLevel) {
   struct Case {
     int type;
