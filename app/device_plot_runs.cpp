@@ -1,0 +1,61 @@
+#include "app/device_plot_runs.h"
+
+#include "app/program_batch_host.h"
+#include "catalog/analysis_kinds.h"
+#include "core/errors/result_codes.h"
+#include "core/files/replace_file.h"
+#include "core/files/text_file.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/documents/analysis_doc.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/numeric_output/level_crossing.h"
+
+namespace orvx {
+
+int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const DevicePlotSetup& setup,
+                      std::vector<DevicePlotCurve>* curves) {
+  curves->clear();
+  const std::string deck = DevicePlotDeck(setup, "AttPlot", "");
+  if (deck.empty()) return kErrInvalidArgument;
+  const std::string path = folder + "/AttPlot.cir";
+  CTextFile file;
+  if (const int code = ReplaceFileWith(path, file, [&] { return file.WriteRaw(deck.c_str()); })) return code;
+  CDoc* circuit = host.OpenCircuitFile(path, kKindSpiceText);
+  if (!circuit) return kErrAlreadyReported;
+  int code = 0;
+  host.StartAnalysis(circuit, kAnalysisDC, false);
+  auto* cct = dynamic_cast<CCTDoc*>(circuit);
+  auto* limits = cct ? dynamic_cast<CAnalysisLimitsDoc*>(cct->currentAnalysisDoc) : nullptr;
+  if (!host.AnalysisCurrent(circuit) || !limits) {
+    code = kErrAlreadyReported;
+  } else {
+    ApplyDevicePlotSetup(setup, *limits);
+    // The curves are made from the rows just written, then the run.
+    CThread* zero = GetDocThread(cct);
+    zero->runPlotDocument = limits;
+    code = limits->SetupCurves(zero, true, 0, false);
+    if (code == 0) code = limits->RunAnalysis(kAnalysisDC);
+  }
+  auto* points = dynamic_cast<CAPDoc*>(limits);
+  if (code == 0 && points) {
+    const ColumnReader read = DocumentColumns(*points, GetDocThread(cct));
+    for (const PlotWaveform& w : limits->InUseRecords()) {
+      DevicePlotCurve curve;
+      curve.xExpr = w.expressionText[0];
+      curve.yExpr = w.expressionText[1];
+      for (std::size_t b = 0; b < w.lastPoint.size(); ++b) {
+        std::vector<std::pair<double, double>> run;
+        const int first = b < w.firstPoint.size() && w.firstPoint[b] >= 0 ? w.firstPoint[b] : 0;
+        for (int i = first; w.lastPoint[b] >= 0 && i <= w.lastPoint[b]; ++i)
+          run.emplace_back(read(w.xColumn, i), read(w.yColumn, i));
+        curve.branches.push_back(std::move(run));
+      }
+      curves->push_back(std::move(curve));
+    }
+  }
+  host.CloseDocument(circuit);
+  return code;
+}
+
+}  // namespace orvx

@@ -1,0 +1,28 @@
+// A device plot's DC test circuit run without a window: the set-up's deck
+// opened through the program's batch host, its DC analysis started, the
+// set-up's limits and rows written into the analysis's plot document and
+// run, and the plotted curves read back, one point list per branch (a
+// second sweep gives one branch per value).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plots/device_plot/device_plot_setup.h"
+
+namespace orvx {
+
+class ProgramBatchHost;
+
+struct DevicePlotCurve {
+  std::string xExpr, yExpr;
+  std::vector<std::vector<std::pair<double, double>>> branches;
+};
+
+// 0, or the code of the step that failed (the deck could not be made or
+// read, the analysis could not be prepared or run).
+int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const DevicePlotSetup& setup,
+                      std::vector<DevicePlotCurve>* curves);
+
+}  // namespace orvx

@@ -1,0 +1,203 @@
+// The device plots' DC test circuits run by the engine agree with ngspice:
+// a diode's "If vs. Vf" and an NPN's "Ic vs. Vce" family, each set-up's
+// fixture and default limits written as a deck, run by the batch program
+// and by ngspice, compared point by point. Skipped without ngspice unless
+// ORVX_REQUIRE_NGSPICE is set.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/device_plot_runs.h"
+#include "app/tests/program_services_for_tests.h"
+#include "core/tests/file_test_util.h"
+#include "plots/device_plot/device_plot_setup.h"
+
+namespace orvx {
+namespace {
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class DevicePlotReference : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v ngspice > /dev/null 2>&1") != 0) {
+      const char* require = std::getenv("ORVX_REQUIRE_NGSPICE");
+      if (require && *require && std::string(require) != "0") FAIL() << "ngspice is required";
+      GTEST_SKIP() << "no ngspice";
+    }
+  }
+
+  // The rows (sweep value, printed value) of a numeric output's tables.
+  static std::vector<std::pair<double, double>> OurRows(const std::string& text) {
+    std::vector<std::pair<double, double>> rows;
+    std::istringstream in(text);
+    std::string line;
+    bool on = false;
+    while (std::getline(in, line)) {
+      if (line.rfind("Waveform Values", 0) == 0) on = true;
+      double x = 0, y = 0;
+      char extra = 0;
+      if (on && std::sscanf(line.c_str(), " %lf %lf %c", &x, &y, &extra) == 2 &&
+          line.find_first_of("Ee") != std::string::npos)
+        rows.emplace_back(x, y);
+    }
+    return rows;
+  }
+  // ngspice's batch table rows "index sweep value".
+  static std::vector<std::pair<double, double>> TheirRows(const std::string& text) {
+    std::vector<std::pair<double, double>> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      int index = 0;
+      double x = 0, y = 0;
+      char extra = 0;
+      if (std::sscanf(line.c_str(), "%d %lf %lf %c", &index, &x, &y, &extra) == 3) rows.emplace_back(x, y);
+    }
+    return rows;
+  }
+
+  // Runs the deck here and in ngspice (whose model card takes `theirModel`)
+  // and compares every point; the worst error as a fraction of the tolerance.
+  double Compare(const std::string& deck, const std::string& ourModel, const std::string& theirModel,
+                 std::size_t expectedRows) {
+    folder_.Write("fixture.cir", deck);
+    folder_.Write("b.txt", "fixture.cir /D\n");
+    const std::string run = "cd '" + folder_.Path("") + "' && HOME='" + folder_.Path("") + "' '" +
+                            ORVX_BATCH_PROGRAM + "' @b.txt > /dev/null";
+    EXPECT_EQ(std::system(run.c_str()), 0);
+    const std::vector<std::pair<double, double>> ours = OurRows(ReadWholeFile(folder_.Path("fixture.DNO")));
+    std::string ng = deck;
+    ng.replace(ng.find(ourModel), ourModel.size(), theirModel);
+    ng.insert(ng.find("\n") + 1, ".options reltol=1e-6 vntol=1e-9 abstol=1e-15\n.width out=200\n");
+    folder_.Write("ng.cir", ng);
+    const std::string command = "cd '" + folder_.Path("") + "' && ngspice -b ng.cir < /dev/null > ng.txt 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::pair<double, double>> theirs = TheirRows(ReadWholeFile(folder_.Path("ng.txt")));
+    EXPECT_EQ(ours.size(), expectedRows) << ReadWholeFile(folder_.Path("fixture.DNO"));
+    EXPECT_EQ(theirs.size(), expectedRows) << ReadWholeFile(folder_.Path("ng.txt"));
+    double worst = 0;
+    for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i) {
+      EXPECT_NEAR(ours[i].first, theirs[i].first, 1e-9) << i;
+      // A fifth of a percent of the value, and 0.1 nA: where the base is
+      // open the collector's leakage is set by the solvers' GMIN, which
+      // differ (the plot's scale is 200 mA).
+      const double tolerance = 2e-3 * std::abs(theirs[i].second) + 1e-10;
+      const double error = std::abs(ours[i].second - theirs[i].second);
+      worst = std::max(worst, error / tolerance);
+      EXPECT_LE(error, tolerance) << "row " << i << " at " << ours[i].first << ": " << ours[i].second << " vs "
+                                  << theirs[i].second;
+    }
+    return worst;
+  }
+
+  testing::ScratchFolder folder_;
+};
+
+// ngspice's Boltzmann constant and charge differ slightly from ours: its
+// emission coefficients are scaled to the same N kT/q.
+std::string ScaledN() {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", (1.3806226e-23 / 1.6021918e-19) / (1.38064852e-23 / 1.6021766208e-19));
+  return text;
+}
+
+TEST_F(DevicePlotReference, DiodeForwardCurveMatchesNgspice) {
+  DevicePlotPart d;
+  d.componentType = 5;
+  d.part = "D1";
+  d.modelName = "DMOD";
+  d.modelText = ".MODEL DMOD D (IS=1e-14 RS=0.5 N=1)";
+  const DevicePlotSetup setup = BuildDevicePlotSetup(d, 0, true);
+  const std::string deck = DevicePlotDeck(setup, "diode forward", "I(V1)");
+  ASSERT_FALSE(deck.empty());
+  EXPECT_NE(deck.find(".DC V1 .4 .9 .001"), std::string::npos) << deck;
+  const double worst = Compare(deck, "N=1)", "N=" + ScaledN() + ")", 501);
+  std::printf("If vs. Vf: 501 points, worst %.3g of the tolerance\n", worst);
+}
+
+TEST_F(DevicePlotReference, NpnOutputFamilyMatchesNgspice) {
+  DevicePlotPart q;
+  q.componentType = 6;
+  q.part = "Q1";
+  q.modelName = "QN";
+  q.modelText = ".MODEL QN NPN (IS=1e-15 BF=100 VAF=50 NF=1 NR=1)";
+  const DevicePlotSetup setup = BuildDevicePlotSetup(q, 0, true);
+  const std::string deck = DevicePlotDeck(setup, "npn output", "I(VCC)");
+  ASSERT_FALSE(deck.empty());
+  EXPECT_NE(deck.find(".DC VCC 0 5v 1 IB 0 5ma .5ma"), std::string::npos) << deck;
+  const std::string n = ScaledN();
+  const double worst = Compare(deck, "NF=1 NR=1)", "NF=" + n + " NR=" + n + ")", 66);
+  std::printf("Ic vs. Vce: 66 points, worst %.3g of the tolerance\n", worst);
+}
+
+// The diode's "If vs. Vf" set-up run in-process as the plot runs it: its
+// limits and row written into the DC plot document, its curve read back,
+// and every point on the diode equation I = IS (exp(V / Vt) - 1).
+TEST(DevicePlotRun, DiodeForwardCurveOnTheDiodeEquation) {
+  testing::InstallProgramServicesForTests();
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  DevicePlotPart d;
+  d.componentType = 5;
+  d.part = "D1";
+  d.modelName = "DMOD";
+  d.modelText = ".MODEL DMOD D (IS=1e-14)";
+  std::vector<DevicePlotCurve> curves;
+  ASSERT_EQ(RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(d, 0, true), &curves), 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 1u);
+  const auto& points = curves[0].branches[0];
+  ASSERT_GE(points.size(), 500u);
+  const double vt = 1.38064852e-23 * 300.15 / 1.6021766208e-19;
+  EXPECT_NEAR(points.front().first, 0.4, 1e-9);
+  EXPECT_NEAR(points.back().first, 0.9, 1e-9);
+  for (const auto& [v, i] : points) {
+    const double want = 1e-14 * std::expm1(v / vt);
+    ASSERT_NEAR(i, want, 1e-3 * want + 1e-12) << "at " << v;
+  }
+}
+
+// The NPN's "Ic vs. Vce" family in-process: one branch per base current
+// (0 to 5 mA by 0.5 mA), each from 0 to 5 V, and at 5 V the collector
+// current is BF IB (1 - VBC / VAF), VBE being where IS / BF exp(VBE / Vt)
+// is IB.
+TEST(DevicePlotRun, NpnOutputFamilyHasABranchPerBaseCurrent) {
+  testing::InstallProgramServicesForTests();
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  DevicePlotPart q;
+  q.componentType = 6;
+  q.part = "Q1";
+  q.modelName = "QN";
+  q.modelText = ".MODEL QN NPN (IS=1e-15 BF=100 VAF=50)";
+  std::vector<DevicePlotCurve> curves;
+  ASSERT_EQ(RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(q, 0, true), &curves), 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 11u);
+  for (std::size_t b = 1; b < 11; ++b) {
+    const auto& points = curves[0].branches[b];
+    ASSERT_FALSE(points.empty());
+    const auto& [vce, ic] = points.back();
+    EXPECT_NEAR(vce, 5, 1e-9);
+    const double ib = 0.5e-3 * static_cast<double>(b);
+    const double vt = 1.38064852e-23 * 300.15 / 1.6021766208e-19;
+    const double vbe = vt * std::log1p(ib * 100 / 1e-15);
+    const double want = 100 * ib * (1 + (vce - vbe) / 50);
+    EXPECT_NEAR(ic, want, 2e-3 * want) << "branch " << b;
+  }
+}
+
+}  // namespace
+}  // namespace orvx
