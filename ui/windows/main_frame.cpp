@@ -71,6 +71,7 @@
 #include "ui/bars/document_tabs.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/bars/toolbar_ids.h"
+#include "ui/demo/demo_interpreter.h"
 #include "ui/documents/ct_view_rules.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
@@ -93,6 +94,7 @@
 #include "ui/shell/system_info.h"
 #include "ui/shell/update_test.h"
 #include "ui/windows/about_dlg.h"
+#include "ui/windows/demo_player.h"
 #include "ui/windows/calc_dlg.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/component_palette_bar.h"
@@ -698,6 +700,18 @@ bool CMainFrame::OnCommand(int id, int code) {
     RunAboutDialog(this);
     return true;
   }
+  if (IsDemoTopic(id)) {
+    if (CommandEnabled(id)) StartDemo(id);
+    return true;
+  }
+  if (id == kDemoNoteCommand) {
+    OnDemoNote();
+    return true;
+  }
+  if (id == kDemoFinishedCommand) {
+    OnDemoFinished();
+    return true;
+  }
   const WindowListCommand list = FindWindowListCommand(id);
   if (list.list >= 0) {
     // Other lists' add commands are their plot windows' own.
@@ -877,7 +891,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
   if (id == kCmdMainToolBars || id == kCmdDefaultMainToolBars || id == kCmdPreferences) return true;
   if (id == kCmdPanel || id == kCmdPanelScale || id == kCmdWindowTabs) return true;
   if (id >= kCmdPaletteFirst && id <= kCmdPaletteLast) return true;
-  if (id == kCmdDemoAbout) return true;
+  if (id == kCmdDemoAbout || IsDemoTopic(id) || id == kDemoNoteCommand || id == kDemoFinishedCommand) return true;
   FrameRect rect;
   int kind = -1;
   bool probe = false;
@@ -1052,6 +1066,8 @@ bool CMainFrame::CommandChecked(int id) {
 
 bool CMainFrame::CommandEnabled(int id) {
   if (id == kCmdDemoAbout) return true;
+  // No demonstration starts into a running or paused analysis.
+  if (IsDemoTopic(id)) return !ViewHost().RunInProgress() && !ViewHost().RunPaused();
   if (id == kCmdPanel || id == kCmdPanelScale) return PanelCommandEnabled(id);
   if (id == kCmdWindowTabs) return TheDocumentTabHost() != nullptr;
   FrameAnalysisWindows& analysis = *g_analysisWindows;
