@@ -18,9 +18,12 @@
 #include <QToolButton>
 #include <QWindow>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 
 #include "circuit/cir_thread.h"
+#include "circuit/file/circuit_file.h"
+#include "platform/gui/mdi_frame.h"
 #include "core/demo/demo_state.h"
 #include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
@@ -569,6 +572,98 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
   }
 };
 
+// A document put aside while the demonstration plays.
+struct SavedDocument {
+  std::string temporaryPath, previousPath;
+  bool modified = false;
+  bool untitled = false;
+  int tool = 0;
+};
+std::vector<SavedDocument> g_saved;
+
+std::vector<CCirHostView*> OpenCircuitViews() {
+  std::vector<CCirHostView*> views;
+  CMainFrame* frame = MainFrame();
+  if (!frame || !frame->MdiArea()) return views;
+  for (QMdiSubWindow* window : frame->MdiArea()->subWindowList(QMdiArea::StackingOrder))
+    if (auto* view = dynamic_cast<CCirHostView*>(window->widget()); view && view->CircuitDocument())
+      views.push_back(view);
+  return views;
+}
+
+// The path with its extension replaced by the first number whose file does
+// not exist.
+std::string NumberedPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                               ? path.substr(0, dot)
+                               : path;
+  for (int n = 1;; ++n) {
+    const std::string candidate = stem + "." + std::to_string(n);
+    if (!std::filesystem::exists(candidate)) return candidate;
+  }
+}
+
+// Closes a circuit or text window without asking: what it had is kept elsewhere.
+void CloseWithoutAsking(CCirHostView* view) {
+  view->CircuitDocument()->modified = false;
+  if (CMDIFrame* frame = view->frame) {
+    QPointer<CMDIFrame> guard = frame;
+    frame->close();
+    for (int i = 0; i < 200 && guard; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
+
+// Saves every open circuit and text window under a numbered name beside its
+// file and closes it; false (and the documents saved so far reopened) when
+// one cannot be saved.
+bool SaveOpenDocuments() {
+  const std::vector<CCirHostView*> views = OpenCircuitViews();
+  // The window at the back is reopened first, so the front one ends on top.
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    CCirHostView* view = *it;
+    CCirDoc* doc = view->CircuitDocument();
+    SavedDocument saved;
+    saved.previousPath = doc->pathName;
+    saved.temporaryPath = NumberedPath(doc->pathName);
+    saved.modified = doc->modified;
+    saved.untitled = view->untitled;
+    saved.tool = doc->tool;
+    const int code = SaveCircuitFileCurrent(doc, saved.temporaryPath.c_str(), 0);
+    if (code != 0) {
+      ReportMessage(nullptr, 0, "E", code, saved.temporaryPath.c_str());
+      return false;
+    }
+    g_saved.push_back(saved);
+    CloseWithoutAsking(view);
+  }
+  return true;
+}
+
+// Reopens what SaveOpenDocuments put aside under the paths, flags and mode
+// the documents had, and deletes the numbered files.
+void RestoreOpenDocuments() {
+  for (const SavedDocument& saved : g_saved) {
+    CMDIView* opened = OpenCircuitWindow(saved.temporaryPath);
+    if (auto* view = dynamic_cast<CCirHostView*>(opened); view && view->CircuitDocument()) {
+      CCirDoc* doc = view->CircuitDocument();
+      doc->pathName = saved.previousPath;
+      doc->SetTitle(saved.previousPath.c_str());
+      const QString title = QString::fromStdString(saved.previousPath);
+      view->setWindowTitle(title);
+      if (view->frame) view->frame->setWindowTitle(title);
+      doc->modified = saved.modified;
+      view->untitled = saved.untitled;
+      if (saved.tool) doc->tool = saved.tool;
+      std::error_code ignored;
+      std::filesystem::remove(saved.temporaryPath, ignored);
+    }
+    // A file that does not open again stays under its numbered name: nothing is lost.
+  }
+  g_saved.clear();
+}
+
 Player& ThePlayer() {
   if (!g_player) g_player = new Player;
   return *g_player;
@@ -589,7 +684,12 @@ void SetDemoStartMode(bool on) { g_demoMode = on; }
 
 void StartDemo(int topic) {
   Player& p = ThePlayer();
-  if (DemoPlayer().running) EndDemo(false);
+  // A restart keeps the user's documents put aside.
+  const bool wasRunning = DemoPlayer().running != 0;
+  if (wasRunning) {
+    p.state.restart = true;  // ended at once, without giving anything back
+    EndDemo(false);
+  }
   CMainFrame* frame = MainFrame();
   if (!frame) return;
   const QPoint centre = frame->mapToGlobal(frame->rect().center());
@@ -600,6 +700,13 @@ void StartDemo(int topic) {
   std::string path = folder;
   if (!path.empty() && path.back() != '/') path += '/';
   path += kDemoScriptFile;
+  // From here every way out goes through EndDemo, which gives them back.
+  p.ended = false;
+  p.state.restart = false;
+  if (!wasRunning && !SaveOpenDocuments()) {
+    EndDemo(true);
+    return;
+  }
   const int code = ReadDemoScript(path, &p.state.script);
   if (code != 0) {
     ReportMessage(nullptr, 0, "E%s", code, path.c_str());
@@ -612,13 +719,12 @@ void StartDemo(int topic) {
   if (!p.state.Start(topic)) {
     // A topic the script does not have cannot be played.
     ReportText(nullptr, 0, "%s", kDemoErrorText);
-    p.state = DemoState{};
+    EndDemo(true);
     return;
   }
   DemoPlayerState& demo = DemoPlayer();
   demo.busyCounter = 0;
   demo.stopRequested = 0;
-  p.ended = false;
   p.frontWindowError = false;
   p.noteShown = p.paused = p.noteDismissed = false;
   p.escapePressed = p.pausePressed = p.spacePressed = false;
@@ -662,6 +768,12 @@ void OnDemoNote() {
 
 void OnDemoFinished() {
   Player& p = ThePlayer();
+  // The demonstration's own windows go without asking; then the user's
+  // come back (before the running flag clears, so the recent-file list
+  // keeps the user's files).
+  for (CCirHostView* view : OpenCircuitViews()) CloseWithoutAsking(view);
+  if (!p.restore) return;  // a restart: the next start plays with them still aside
+  RestoreOpenDocuments();
   DemoPlayer().running = 0;
   DemoPlayer().keyFlags = 0;
   DemoPlayer().altDown = 0;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <filesystem>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -12,7 +15,10 @@
 #include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/cir_thread.h"
+#include "circuit/file/circuit_file.h"
 #include "ui/windows/demo_player.h"
+#include "ui/windows/document_window_service.h"
 
 namespace orvx::testing {
 namespace {
@@ -66,7 +72,7 @@ TEST_F(DemoPlayerPath, AScriptMakesASchematicPlacesAPartAndTypesItsValue) {
   code.push_back(15), Word(code, 5);
   code.push_back(34), Text(code, "10k");     // the value field has the focus
   code.push_back(28), Word(code, 1);         // OK
-  code.push_back(15), Word(code, 3);
+  code.push_back(15), Word(code, 600);       // a minute to look, unless Esc ends it
   code.push_back(100);
   WriteScript(code);
   const std::string file = Example("rc_lowpass_schematic.cir");
@@ -76,16 +82,71 @@ TEST_F(DemoPlayerPath, AScriptMakesASchematicPlacesAPartAndTypesItsValue) {
     ASSERT_TRUE(user.FindMenuItem("Help", "General Demo").enabled);
     ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
     EXPECT_TRUE(DemoRunning());
-    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 60000));
+    // The new schematic holds the resistor with the value typed once the
+    // dialog closed: its window, written out as it stands, says so.
+    CCirHostView* view = nullptr;
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          auto* frame = qobject_cast<QMdiSubWindow*>(user.FindWindow("circuit1"));
+          view = frame ? dynamic_cast<CCirHostView*>(frame->widget()) : nullptr;
+          if (!view || QApplication::activeModalWidget()) return false;
+          if (SaveCircuitFileCurrent(view->CircuitDocument(), saved.c_str(), 0) != 0) return false;
+          return ReadWholeFile(saved).find("\nV=10k\r\n") != std::string::npos;
+        },
+        30000));
+    EXPECT_NE(ReadWholeFile(saved).find("\nV=R1\r\n"), std::string::npos);
+    EXPECT_TRUE(DemoRunning());
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
     for (const std::string& message : user.MessagesSeen()) EXPECT_EQ(message.find("Demo"), std::string::npos) << message;
-    // The new schematic holds the resistor with the value typed.
-    ASSERT_NE(user.FindWindow("circuit1"), nullptr);
-    user.AnswerDialogWithText("", saved, "Save");
-    ASSERT_TRUE(user.ChooseMenu("File", "Save As"));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
-    const std::string text = ReadWholeFile(saved);
-    EXPECT_NE(text.find("\nV=R1\r\n"), std::string::npos) << text.substr(0, 2000);
-    EXPECT_NE(text.find("\nV=10k\r\n"), std::string::npos);
+    // Its own window went with it; the user's came back.
+    EXPECT_EQ(user.FindWindow("circuit1"), nullptr);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The user's schematic, changed and not saved, is put aside under a
+// numbered name while the demonstration plays and comes back afterwards
+// under its own path, still changed.
+TEST_F(DemoPlayerPath, TheUsersDocumentsArePutAsideAndGivenBack) {
+  Bytes code;
+  code.push_back(15), Word(code, 2);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string before = ReadWholeFile(file);
+  const std::string aside = dir_.Path("rc_lowpass_schematic.1");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    // A resistor placed with its key: the schematic is changed.
+    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    ASSERT_NE(frame, nullptr);
+    QWidget* content = frame->widget();
+    QWidget* drawing = content->childAt(content->rect().center());
+    ASSERT_NE(drawing, nullptr);
+    drawing->setFocus();
+    QTest::mouseMove(drawing, drawing->rect().center());
+    user.Key(Qt::Key_R);
+    user.Click(drawing, drawing->rect().center());
+    auto* view = dynamic_cast<CCirHostView*>(content);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->CircuitDocument()->modified);
+
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    ASSERT_TRUE(DemoRunning());
+    EXPECT_EQ(user.FindWindow("rc_lowpass_schematic"), nullptr);
+    EXPECT_NE(ReadWholeFile(aside).find("\nV=R2\r\n"), std::string::npos);  // the change is in it
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 10000));
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    frame = qobject_cast<QMdiSubWindow*>(window);
+    view = frame ? dynamic_cast<CCirHostView*>(frame->widget()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->CircuitDocument()->pathName, file);
+    EXPECT_TRUE(view->CircuitDocument()->modified);
+    EXPECT_FALSE(std::filesystem::exists(aside));
+    EXPECT_EQ(ReadWholeFile(file), before);  // the user's file itself untouched
   });
   EXPECT_EQ(status, 0);
 }
