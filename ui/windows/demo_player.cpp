@@ -7,6 +7,10 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -31,6 +35,8 @@
 #include "platform/gui/document_frames.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/virtual_keys.h"
+#include "core/resources/resource_texts.h"
+#include "schematic/render/attribute_dlg.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/bars/button_images.h"
 #include "ui/demo/demo_interpreter.h"
@@ -82,6 +88,7 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
   QPoint home;
   Qt::MouseButtons held = Qt::NoButton;
   int stopStage = 0;
+  bool altHeld = false;
 
   Player() {
     timer.setInterval(kDemoTimerMs);
@@ -366,6 +373,140 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
         if (!GetTopDocView()) return DemoOutcome::kError;
         return ClickToolButton(command);
       }
+      case 6: {
+        CMainFrame* frame = MainFrame();
+        if (frame && frame->MdiArea())
+          for (QMdiSubWindow* window : frame->MdiArea()->subWindowList(QMdiArea::StackingOrder))
+            if (auto* view = dynamic_cast<CMDIView*>(window->widget()); view && view->kind == kKindPlot2D) {
+              frame->MdiArea()->setActiveSubWindow(window);
+              return DemoOutcome::kDone;
+            }
+        return DemoOutcome::kStop;
+      }
+      case 9:
+      case 21: {
+        CCirWindowView* view = CircuitWindow();
+        if (!view) return DemoOutcome::kError;
+        MoveTo(view, GridPoint(view, n[0], n[1]));
+        LeftDown();
+        MoveTo(view, GridPoint(view, n[2], n[3]));
+        LeftUp();
+        if (ins.op == 9) state.Pause(5);
+        return DemoOutcome::kDone;
+      }
+      case 10:
+      case 11: {
+        auto* box = qobject_cast<QAbstractButton*>(Control(DemoWindow(), n[0]));
+        if (!box) return DemoOutcome::kError;
+        const bool wanted = ins.op == 10 ? true : n[1] != 0;
+        if (box->isChecked() == wanted) return DemoOutcome::kDone;
+        return ClickControl(n[0], true);
+      }
+      case 31:
+      case 32: {
+        if (!GetTopDocView()) return DemoOutcome::kStop;
+        state.Event(ins.op == 31 ? kDemoRightDown : kDemoRightUp, state.path.lastEndX, state.path.lastEndY);
+        state.rightHeld = ins.op == 31;
+        OptionalPause(n[0]);
+        return DemoOutcome::kDone;
+      }
+      case 40:
+        state.Event(kDemoSysKeyDown, 18, 0);
+        state.Event(kDemoKeyDown, n[0], 0);
+        state.Event(kDemoKeyUp, n[0], 0);
+        state.Event(kDemoSysKeyUp, 18, 0);
+        state.Pause(5);
+        return DemoOutcome::kDone;
+      case 52: {
+        QWidget* window = DemoWindow();
+        auto* combo = qobject_cast<QComboBox*>(Control(window, n[0]));
+        if (!combo) return DemoOutcome::kError;
+        const int index = combo->findText(QString::fromStdString(ins.text), Qt::MatchFixedString);
+        if (index < 0) return DemoOutcome::kError;
+        combo->setFocus();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        if (window) window->setFocus();
+        return DemoOutcome::kDone;
+      }
+      case 59:
+      case 65: {
+        QWidget* control = Control(DemoWindow(), n[0]);
+        const QString text = QString::fromStdString(ins.text);
+        if (auto* list = qobject_cast<QListWidget*>(control)) {
+          const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchFixedString);
+          if (found.isEmpty()) return DemoOutcome::kError;
+          found.front()->setSelected(true);
+          return DemoOutcome::kDone;
+        }
+        if (auto* tree = qobject_cast<QTreeWidget*>(control)) {
+          const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchFixedString | Qt::MatchRecursive);
+          if (found.isEmpty()) return DemoOutcome::kError;
+          found.front()->setSelected(true);
+          return DemoOutcome::kDone;
+        }
+        return DemoOutcome::kError;
+      }
+      case 63:
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (dynamic_cast<CGetParametersDlg*>(top) && top->isVisible()) {
+            top->raise();
+            top->activateWindow();
+            return DemoOutcome::kDone;
+          }
+        return DemoOutcome::kStop;
+      case 69:
+      case 70: {
+        auto* edit = qobject_cast<QLineEdit*>(Control(DemoWindow(), n[0]));
+        if (!edit) return DemoOutcome::kError;
+        if (ins.op == 69)
+          edit->setSelection(n[1], std::max(0, n[2] - n[1]));
+        else
+          edit->insert(QString::fromStdString(ins.text));
+        return DemoOutcome::kDone;
+      }
+      case 75: {
+        auto* list = qobject_cast<QListWidget*>(Control(DemoWindow(), n[0]));
+        std::string wanted = ins.text;
+        if (wanted == "Graph Background") {
+          char buffer[256] = {};
+          LoadResString(buffer, sizeof buffer, 2159);
+          if (buffer[0]) wanted = buffer;
+        }
+        if (!list) return DemoOutcome::kError;
+        const QList<QListWidgetItem*> found = list->findItems(QString::fromStdString(wanted), Qt::MatchFixedString);
+        if (found.isEmpty()) return DemoOutcome::kError;
+        state.choiceId = n[0];
+        state.choiceText = wanted;
+        state.hasChoice = true;
+        list->scrollToItem(found.front(), QAbstractItemView::PositionAtCenter);
+        MoveTo(list->viewport(), list->visualItemRect(found.front()).center());
+        state.Pause(5);
+        return DemoOutcome::kDone;
+      }
+      case 43: {
+        if (!state.hasChoice) return DemoOutcome::kError;
+        state.hasChoice = false;
+        auto* list = qobject_cast<QListWidget*>(Control(DemoWindow(), state.choiceId));
+        if (!list) return DemoOutcome::kError;
+        const QList<QListWidgetItem*> found =
+            list->findItems(QString::fromStdString(state.choiceText), Qt::MatchExactly);
+        if (found.isEmpty()) return DemoOutcome::kError;
+        list->setCurrentItem(found.front());
+        return DemoOutcome::kDone;
+      }
+      case 78: {
+        QWidget* control = Control(DemoWindow(), n[0]);
+        if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
+          tabs->setCurrentIndex(n[1]);
+          return DemoOutcome::kDone;
+        }
+        if (auto* bar = qobject_cast<QTabBar*>(control)) {
+          bar->setCurrentIndex(n[1]);
+          return DemoOutcome::kDone;
+        }
+        return DemoOutcome::kError;
+      }
       case 73: {
         const int speed = state.speed;
         state.speed = 100;
@@ -431,6 +572,10 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     }
   }
   void PlayKey(const DemoEvent& e) {
+    if ((e.a & 0xFF) == 18) {  // Alt of a chord: held as the modifier of the keys between
+      altHeld = e.kind == kDemoKeyDown || e.kind == kDemoSysKeyDown;
+      return;
+    }
     int key = 0;
     Qt::KeyboardModifiers modifiers;
     QtKeyFromHotKeyCode(static_cast<std::uint16_t>(e.a & 0xFF), &key, &modifiers);
@@ -445,7 +590,7 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     QString text;
     if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) text = QChar(key).toLower();
     Send(target, new DemoKeyEvent(down ? QEvent::KeyPress : QEvent::KeyRelease, key,
-                                  DemoPlayer().altDown ? Qt::AltModifier : Qt::NoModifier, text));
+                                  (DemoPlayer().altDown || altHeld) ? Qt::AltModifier : Qt::NoModifier, text));
   }
 
   // ---- the orderly stop, one stage a tick
@@ -725,6 +870,7 @@ void StartDemo(int topic) {
   DemoPlayerState& demo = DemoPlayer();
   demo.busyCounter = 0;
   demo.stopRequested = 0;
+  DemoProblemText().clear();
   p.frontWindowError = false;
   p.noteShown = p.paused = p.noteDismissed = false;
   p.escapePressed = p.pausePressed = p.spacePressed = false;
@@ -780,6 +926,13 @@ void OnDemoFinished() {
   if (p.frontWindowError) {
     p.frontWindowError = false;
     ReportText(nullptr, 0, "%s", kFrontWindowText);
+  }
+  if (!DemoProblemText().empty()) {
+    const std::string problem = DemoProblemText();
+    DemoProblemText().clear();
+    ReportText(nullptr, 0,
+               "The Demo can not be run until the following problem is resolved.\n\n%s\n\nThe Demo has now stopped.",
+               problem.c_str());
   }
   if (g_demoMode)
     if (CMainFrame* frame = MainFrame()) frame->close();
