@@ -793,8 +793,8 @@ void RestoreOpenDocuments() {
     CMDIView* opened = OpenCircuitWindow(saved.temporaryPath);
     if (auto* view = dynamic_cast<CCirHostView*>(opened); view && view->CircuitDocument()) {
       CCirDoc* doc = view->CircuitDocument();
+      doc->SetTitle(saved.previousPath.c_str());  // the path and the tab strip's label
       doc->pathName = saved.previousPath;
-      doc->SetTitle(saved.previousPath.c_str());
       const QString title = QString::fromStdString(saved.previousPath);
       view->setWindowTitle(title);
       if (view->frame) view->frame->setWindowTitle(title);
