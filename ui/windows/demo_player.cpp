@@ -27,6 +27,8 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
+#include "platform/gui/dialog2.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_frame.h"
 #include "core/demo/demo_state.h"
 #include "core/folders/folders.h"
@@ -809,6 +811,19 @@ void RestoreOpenDocuments() {
   g_saved.clear();
 }
 
+// Every open modeless dialog is cancelled (its Cancel, else closed): what
+// the demonstration typed into it is never confirmed.
+void CancelToolDialogs() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* dialog = dynamic_cast<CDialog2*>(top);
+    if (!dialog || !dialog->isVisible() || dialog->isModal()) continue;
+    QPointer<CDialog2> guard = dialog;
+    QTimer::singleShot(0, dialog, [guard] {
+      if (guard && !guard->OnCommand(kIdCancel) && guard) guard->close();
+    });
+  }
+}
+
 Player& ThePlayer() {
   if (!g_player) g_player = new Player;
   return *g_player;
@@ -893,6 +908,7 @@ void EndDemo(bool restore) {
   p.state.script = DemoScript{};
   p.state.queue.Clear();
   p.restore = restore;
+  CancelToolDialogs();
   if (restart) {
     OnDemoFinished();
   } else if (CMainFrame* frame = MainFrame()) {
