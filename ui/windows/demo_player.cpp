@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -194,6 +195,38 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     const orvx::GridPoint at = view->Input().DrawingToPane(pane, {8 * gx, 8 * gy});
     return QPoint(at.x, at.y);
   }
+  // Pans the current pane with right-button drags of 32 pixels until the
+  // grid point lies inside it, shrunk by 8 pixels on every side; the pans
+  // are predicted here before they play. A pane too small for that (17
+  // pixels or less across) is not panned at all.
+  void ScrollIntoView(CCirWindowView* view, int gx, int gy) {
+    if (state.rightHeld) return;
+    const Rect area = view->PaneArea(view->Model().currentPane);
+    const QRect r = QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)).adjusted(8, 8, -8, -8);
+    QPoint p = GridPoint(view, gx, gy) + panned_;
+    if (r.width() < 2 || r.height() < 2) return;
+    const QPoint half = r.center();
+    for (int pass = 0; pass < 4096 && !r.contains(p) && !state.finished; ++pass) {
+      int dx = p.x() >= r.right() ? -32 : (p.x() <= r.left() ? 32 : 0);
+      int dy = p.y() >= r.bottom() ? -32 : (p.y() <= r.top() ? 32 : 0);
+      dx = std::clamp(dx, -r.width() / 2, r.width() / 2);
+      dy = std::clamp(dy, -r.height() / 2, r.height() / 2);
+      if (dx == 0 && dy == 0) break;
+      MoveTo(view, half);
+      state.Event(kDemoRightDown, state.path.curX, state.path.curY);
+      MoveTo(view, half + QPoint(dx, dy));
+      state.Event(kDemoRightUp, state.path.curX, state.path.curY);
+      p += QPoint(dx, dy);
+      panned_ += QPoint(dx, dy);
+    }
+  }
+  // The pans queued by the instruction being interpreted, not yet played.
+  QPoint panned_;
+  QPoint GridInView(CCirWindowView* view, int gx, int gy) {
+    ScrollIntoView(view, gx, gy);
+    return GridPoint(view, gx, gy) + panned_;
+  }
+
   static QWidget* Control(QWidget* window, int id) {
     if (!window) return nullptr;
     QWidget* control = window->findChild<QWidget*>(QString::number(id));
@@ -292,6 +325,7 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
   DemoOutcome ClickGuarded(DemoState&, int id) override { return ClickControl(id, false); }
 
   DemoOutcome Act(DemoState&, const DemoInstruction& ins) override {
+    panned_ = QPoint();  // the queue was empty: every earlier pan has played
     const int* n = ins.n;
     switch (ins.op) {
       case 4: {
@@ -314,8 +348,7 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
       case 37: {
         CCirWindowView* view = CircuitWindow();
         if (!view) return ins.op == 18 ? DemoOutcome::kDone : DemoOutcome::kError;
-        QPoint at = GridPoint(view, n[0], n[1]);
-        if (ins.op == 18) at = QPoint(8 * n[0] + 4, 8 * n[1] + 4);
+        const QPoint at = ins.op == 18 ? QPoint(8 * n[0] + 4, 8 * n[1] + 4) : GridInView(view, n[0], n[1]);
         MoveTo(view, at);
         if (ins.op == 37) {
           state.Pause(5);
@@ -389,9 +422,10 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
       case 21: {
         CCirWindowView* view = CircuitWindow();
         if (!view) return DemoOutcome::kError;
-        MoveTo(view, GridPoint(view, n[0], n[1]));
+        ScrollIntoView(view, n[2], n[3]);
+        MoveTo(view, GridInView(view, n[0], n[1]));
         LeftDown();
-        MoveTo(view, GridPoint(view, n[2], n[3]));
+        MoveTo(view, GridPoint(view, n[2], n[3]) + panned_);
         LeftUp();
         if (ins.op == 9) state.Pause(5);
         return DemoOutcome::kDone;

@@ -18,6 +18,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
 #include "ui/windows/demo_player.h"
+#include "schematic/render/cir_window_view.h"
 #include "ui/windows/document_window_service.h"
 
 namespace orvx::testing {
@@ -72,6 +73,8 @@ TEST_F(DemoPlayerPath, AScriptMakesASchematicPlacesAPartAndTypesItsValue) {
   code.push_back(15), Word(code, 5);
   code.push_back(34), Text(code, "10k");     // the value field has the focus
   code.push_back(28), Word(code, 1);         // OK
+  code.push_back(15), Word(code, 3);
+  code.push_back(13), Word(code, 130), Word(code, 12), Word(code, 0);  // right of the pane: panned into view
   code.push_back(15), Word(code, 600);       // a minute to look, unless Esc ends it
   code.push_back(100);
   WriteScript(code);
@@ -95,6 +98,16 @@ TEST_F(DemoPlayerPath, AScriptMakesASchematicPlacesAPartAndTypesItsValue) {
         },
         30000));
     EXPECT_NE(ReadWholeFile(saved).find("\nV=R1\r\n"), std::string::npos);
+    // The point far to the right comes into the pane by right-button drags.
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          const int pane = view->Window()->Model().currentPane;
+          const Rect area = view->Window()->PaneArea(pane);
+          const GridPoint at = view->Window()->Input().DrawingToPane(pane, {8 * 130, 8 * 12});
+          return at.x > area.left + 8 && at.x < area.right - 8;
+        },
+        30000))
+        << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
     EXPECT_TRUE(DemoRunning());
     user.Key(Qt::Key_Escape);
     ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
