@@ -18,6 +18,11 @@ DemoPlayerState& DemoPlayer() {
   return state;
 }
 
+std::string& DemoProblemText() {
+  static std::string text;
+  return text;
+}
+
 void SetDemoPlayerHooks(IDemoPlayerHooks* hooks) { g_hooks.store(hooks); }
 
 unsigned EffectiveFlags(unsigned flags, unsigned mask) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 namespace orvx {
 
@@ -21,6 +22,9 @@ struct DemoPlayerState {
 };
 
 DemoPlayerState& DemoPlayer();
+// A message the program wanted to show while a demonstration played (the
+// last one); the demonstration stops and shows it when it ends. Main thread.
+std::string& DemoProblemText();
 
 // What the window layer's player does for the calls below; the headless
 // default has no player, so there is nothing to stop or unhook.

@@ -174,7 +174,8 @@ class IReportHost {
   virtual void SkipRunCase(CThread*, int /*code*/, const std::string& /*text*/) {}
   // Message text of the document's first context (code e).
   virtual void SetDocumentMessageText(CDoc*, const std::string& /*text*/) {}
-  virtual void SetDemoErrorText(const std::string& /*text*/) {}
+  // Default: kept as the demonstration's problem text (core/demo).
+  virtual void SetDemoErrorText(const std::string& text);
   // Default: RequestDemoStop.
   virtual void NotifyDemoError();
   virtual void MarkDynamicUpdateMessageShown() {}

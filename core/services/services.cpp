@@ -222,6 +222,8 @@ bool IReportHost::DemoRunning() { return DemoPlayer().running != 0; }
 
 void IReportHost::NotifyDemoError() { RequestDemoStop(); }
 
+void IReportHost::SetDemoErrorText(const std::string& text) { DemoProblemText() = text; }
+
 int IReportHost::SystemMessageBox(const std::string& text, const std::string& caption, unsigned style) {
   if (style & 0x0F) return Services::Questions().Ask(caption, text, style);
   return Services::Messages().ShowMessage(caption, text, style);

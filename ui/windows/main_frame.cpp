@@ -73,6 +73,7 @@
 #include "ui/bars/document_tabs.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/bars/toolbar_ids.h"
+#include "ui/demo/demo_interpreter.h"
 #include "ui/documents/ct_view_rules.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
@@ -95,14 +96,18 @@
 #include "ui/shell/system_info.h"
 #include "ui/shell/update_test.h"
 #include "ui/windows/about_dlg.h"
+#include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/animate_options_dlg.h"
 #include "ui/windows/calc_dlg.h"
 #include "ui/windows/clipboard_list_dlg.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/component_palette_bar.h"
+#include "ui/windows/default_properties_sheet.h"
+#include "ui/windows/demo_player.h"
 #include "ui/windows/document_tab_strip.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/error_bar.h"
+#include "ui/windows/filter_designer.h"
 #include "ui/windows/find_in_files_dlg.h"
 #include "ui/windows/frame_dock_state.h"
 #include "ui/windows/global_settings_dlg.h"
@@ -116,14 +121,11 @@
 #include "ui/windows/measurements_bar.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/monte_carlo_options_dlg.h"
-#include "ui/windows/filter_designer.h"
 #include "ui/windows/optimize_command.h"
 #include "ui/windows/optimize_dlg.h"
 #include "ui/windows/path_delay_dlg.h"
 #include "ui/windows/paths_dlg.h"
 #include "ui/windows/plot_window.h"
-#include "ui/windows/analysis_limits_dlg.h"
-#include "ui/windows/default_properties_sheet.h"
 #include "ui/windows/preference_dialog.h"
 #include "ui/windows/sanity_command.h"
 #include "ui/windows/sanity_limits_dlg.h"
@@ -710,6 +712,18 @@ bool CMainFrame::OnCommand(int id, int code) {
     RunAboutDialog(this);
     return true;
   }
+  if (IsDemoTopic(id)) {
+    if (CommandEnabled(id)) StartDemo(id);
+    return true;
+  }
+  if (id == kDemoNoteCommand) {
+    OnDemoNote();
+    return true;
+  }
+  if (id == kDemoFinishedCommand) {
+    OnDemoFinished();
+    return true;
+  }
   const WindowListCommand list = FindWindowListCommand(id);
   if (list.list >= 0) {
     // Other lists' add commands are their plot windows' own.
@@ -927,6 +941,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
   if (id == kCmdPanel || id == kCmdPanelScale || id == kCmdWindowTabs) return true;
   if (id >= kCmdPaletteFirst && id <= kCmdPaletteLast) return true;
   if (id == kCmdDemoAbout || id == kCmdEditClipboardList || id == kCmdCopyImageToList) return true;
+  if (IsDemoTopic(id) || id == kDemoNoteCommand || id == kDemoFinishedCommand) return true;
   FrameRect rect;
   int kind = -1;
   bool probe = false;
@@ -1139,6 +1154,8 @@ bool CMainFrame::CommandChecked(int id) {
 bool CMainFrame::CommandEnabled(int id) {
   if (id == kCmdDemoAbout || id == kCmdEditClipboardList) return true;
   if (id == kCmdCopyImageToList) return ClipboardHoldsPicture();
+  // No demonstration starts into a running or paused analysis.
+  if (IsDemoTopic(id)) return !ViewHost().RunInProgress() && !ViewHost().RunPaused();
   if (id == kCmdPanel || id == kCmdPanelScale) return PanelCommandEnabled(id);
   if (id == kCmdWindowTabs) return TheDocumentTabHost() != nullptr;
   FrameAnalysisWindows& analysis = *g_analysisWindows;

@@ -38,6 +38,7 @@
 #include "schematic/library/library_startup.h"
 #include "schematic/render/picture_animation.h"
 #include "ui/bars/toolbar_ids.h"
+#include "ui/demo/demo_interpreter.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/untitled_documents.h"
 #include "ui/prefs/generated_files.h"
@@ -57,6 +58,7 @@
 #include "ui/shell/update_test.h"
 #include "ui/update/update_install.h"
 #include "ui/windows/analysis_limits_dlg.h"
+#include "ui/windows/demo_player.h"
 #include "ui/windows/desktop_dialog_host.h"
 #include "ui/windows/desktop_report_host.h"
 #include "ui/windows/desktop_window_facts.h"
@@ -378,6 +380,13 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
     // The welcome and the tip are modal: they come up once the event loop
     // runs, so the start-up itself is over when the user answers them.
     QTimer::singleShot(0, frame_.get(), [this] { ShowStartupDialogs(); });
+  }
+  // "/DEMO": the general demonstration plays, and the program ends with it.
+  if (loaded.demo && !GetRunHost().QuietBatch()) {
+    SetDemoStartMode(true);
+    QTimer::singleShot(0, frame_.get(), [this] {
+      if (frame_) frame_->OnCommand(kDemoFirstTopic);
+    });
   }
   if (MainWindowSettings().autoCheckForUpdates)
     TestForUpdate([this](int command) {

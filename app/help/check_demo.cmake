@@ -1,0 +1,11 @@
+# Assembles help/demo.txt again and compares the result with the shipped demo.ov11.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+execute_process(COMMAND ${Python3_EXECUTABLE} ${SOURCE}/make_demo.py ${SOURCE}/demo.txt ${OUT} RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "make_demo.py failed")
+endif()
+file(SHA256 ${OUT} assembled)
+file(SHA256 ${SOURCE}/demo.ov11 shipped)
+if(NOT assembled STREQUAL shipped)
+  message(FATAL_ERROR "demo.ov11 is not what make_demo.py makes of demo.txt: run python3 app/help/make_demo.py")
+endif()

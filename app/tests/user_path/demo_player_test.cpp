@@ -1,0 +1,190 @@
+// The Help menu's demonstrations as a user sees them: a short script,
+// assembled by hand, makes a new schematic through File > New, places a
+// resistor with its component button, types its value into the attribute
+// dialog and ends; Esc stops a demonstration that waits.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <filesystem>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/cir_thread.h"
+#include "circuit/file/circuit_file.h"
+#include "ui/windows/demo_player.h"
+#include "schematic/render/cir_window_view.h"
+#include "ui/windows/document_window_service.h"
+
+namespace orvx::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Word(Bytes& out, int v) {
+  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+void Int(Bytes& out, std::int32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+}
+void Text(Bytes& out, const std::string& s) {
+  out.insert(out.end(), s.begin(), s.end());
+  out.push_back(0);
+}
+
+class DemoPlayerPath : public UserPathFixture {
+ protected:
+  // demo.ov11 in the scratch folder with the code as the general topic.
+  void WriteScript(const Bytes& code) {
+    Bytes file(24, 0);
+    std::memcpy(file.data(), "DMO", 3);
+    file[4] = 1;
+    std::memcpy(file.data() + 8, "Orvane", 6);
+    Int(file, static_cast<std::int32_t>(code.size()));
+    file.insert(file.end(), code.begin(), code.end());
+    Int(file, 1);
+    Int(file, 17820);
+    Int(file, 0);
+    dir_.Write("demo.ov11", std::string(file.begin(), file.end()));
+    SetDemoScriptFolder(dir_.Path(""));
+  }
+  void TearDown() override { SetDemoScriptFolder(""); }
+};
+
+TEST_F(DemoPlayerPath, AScriptMakesASchematicPlacesAPartAndTypesItsValue) {
+  Bytes code;
+  code.push_back(22), Word(code, 20);        // speed 20: short paths
+  code.push_back(56), Word(code, 11400);     // File > New
+  code.push_back(15), Word(code, 3);
+  code.push_back(28), Word(code, 1);         // its OK: a schematic
+  code.push_back(15), Word(code, 3);
+  code.push_back(46), Text(code, "Resistor");  // the resistor's component button
+  code.push_back(37), Word(code, 20), Word(code, 12), Word(code, 0);  // placed
+  code.push_back(27), Word(code, 17561);     // Select mode
+  code.push_back(13), Word(code, 22), Word(code, 12), Word(code, 0);
+  code.push_back(29), Word(code, 0), code.push_back(30), Word(code, 0);  // a double click
+  code.push_back(29), Word(code, 0), code.push_back(30), Word(code, 0);
+  code.push_back(15), Word(code, 5);
+  code.push_back(34), Text(code, "10k");     // the value field has the focus
+  code.push_back(28), Word(code, 1);         // OK
+  code.push_back(15), Word(code, 3);
+  code.push_back(13), Word(code, 130), Word(code, 12), Word(code, 0);  // right of the pane: panned into view
+  code.push_back(15), Word(code, 600);       // a minute to look, unless Esc ends it
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string saved = dir_.Path("placed.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.FindMenuItem("Help", "General Demo").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    EXPECT_TRUE(DemoRunning());
+    // The new schematic holds the resistor with the value typed once the
+    // dialog closed: its window, written out as it stands, says so.
+    CCirHostView* view = nullptr;
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          auto* frame = qobject_cast<QMdiSubWindow*>(user.FindWindow("circuit1"));
+          view = frame ? dynamic_cast<CCirHostView*>(frame->widget()) : nullptr;
+          if (!view || QApplication::activeModalWidget()) return false;
+          if (SaveCircuitFileCurrent(view->CircuitDocument(), saved.c_str(), 0) != 0) return false;
+          return ReadWholeFile(saved).find("\nV=10k\r\n") != std::string::npos;
+        },
+        30000));
+    EXPECT_NE(ReadWholeFile(saved).find("\nV=R1\r\n"), std::string::npos);
+    // The point far to the right comes into the pane by right-button drags.
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          const int pane = view->Window()->Model().currentPane;
+          const Rect area = view->Window()->PaneArea(pane);
+          const GridPoint at = view->Window()->Input().DrawingToPane(pane, {8 * 130, 8 * 12});
+          return at.x > area.left + 8 && at.x < area.right - 8;
+        },
+        30000))
+        << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    EXPECT_TRUE(DemoRunning());
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+    for (const std::string& message : user.MessagesSeen()) EXPECT_EQ(message.find("Demo"), std::string::npos) << message;
+    // Its own window went with it; the user's came back.
+    EXPECT_EQ(user.FindWindow("circuit1"), nullptr);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The user's schematic, changed and not saved, is put aside under a
+// numbered name while the demonstration plays and comes back afterwards
+// under its own path, still changed.
+TEST_F(DemoPlayerPath, TheUsersDocumentsArePutAsideAndGivenBack) {
+  Bytes code;
+  code.push_back(15), Word(code, 2);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string before = ReadWholeFile(file);
+  const std::string aside = dir_.Path("rc_lowpass_schematic.1");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    // A resistor placed with its key: the schematic is changed.
+    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    ASSERT_NE(frame, nullptr);
+    QWidget* content = frame->widget();
+    QWidget* drawing = content->childAt(content->rect().center());
+    ASSERT_NE(drawing, nullptr);
+    drawing->setFocus();
+    QTest::mouseMove(drawing, drawing->rect().center());
+    user.Key(Qt::Key_R);
+    user.Click(drawing, drawing->rect().center());
+    auto* view = dynamic_cast<CCirHostView*>(content);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->CircuitDocument()->modified);
+
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    ASSERT_TRUE(DemoRunning());
+    EXPECT_EQ(user.FindWindow("rc_lowpass_schematic"), nullptr);
+    EXPECT_NE(ReadWholeFile(aside).find("\nV=R2\r\n"), std::string::npos);  // the change is in it
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 10000));
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    frame = qobject_cast<QMdiSubWindow*>(window);
+    view = frame ? dynamic_cast<CCirHostView*>(frame->widget()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->CircuitDocument()->pathName, file);
+    EXPECT_TRUE(view->CircuitDocument()->modified);
+    EXPECT_FALSE(std::filesystem::exists(aside));
+    EXPECT_EQ(ReadWholeFile(file), before);  // the user's file itself untouched
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(DemoPlayerPath, EscStopsADemonstrationThatWaits) {
+  Bytes code;
+  code.push_back(15), Word(code, 300);  // thirty seconds
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    ASSERT_TRUE(DemoRunning());
+    user.Pump(300);
+    user.Key(Qt::Key_Escape);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    user.Pump(200);
+    EXPECT_TRUE(user.FindMenuItem("Help", "General Demo").enabled);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing

@@ -1,0 +1,991 @@
+#include "ui/windows/demo_player.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "circuit/cir_thread.h"
+#include "circuit/file/circuit_file.h"
+#include "platform/gui/dialog2.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/mdi_frame.h"
+#include "core/demo/demo_state.h"
+#include "core/folders/folders.h"
+#include "core/log/verbose_log.h"
+#include "core/report/report_message.h"
+#include "platform/gui/document_frames.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/virtual_keys.h"
+#include "core/resources/resource_texts.h"
+#include "schematic/render/attribute_dlg.h"
+#include "schematic/render/cir_window_view.h"
+#include "ui/bars/button_images.h"
+#include "ui/demo/demo_interpreter.h"
+#include "ui/windows/command_actions.h"
+#include "ui/windows/document_window_service.h"
+#include "ui/windows/main_frame.h"
+
+namespace orvx {
+namespace {
+
+constexpr char kDemoErrorText[] = "There was an error in the Demo.\nThe Demo will now stop.";
+constexpr char kFrontWindowText[] =
+    "While running the Demo no other window can be the front window.\nThe Demo has now stopped.";
+
+// The player's own input carries its mark in its type, as played input
+// carries the extra-information value 45624: the filter lets it pass.
+class DemoMouseEvent : public QMouseEvent {
+ public:
+  using QMouseEvent::QMouseEvent;
+};
+class DemoKeyEvent : public QKeyEvent {
+ public:
+  using QKeyEvent::QKeyEvent;
+};
+
+class Player;
+Player* g_player = nullptr;
+std::string g_scriptFolder;
+bool g_demoMode = false;
+
+class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
+ public:
+  DemoState state;
+  QTimer timer;
+  bool hooked = false;
+  bool ended = true;
+  bool frontWindowError = false;
+  bool noteShown = false;
+  bool paused = false;
+  bool noteDismissed = false;
+  bool escapePressed = false;
+  bool pausePressed = false;
+  bool spacePressed = false;
+  bool interpreting = false;
+  bool restore = false;
+  qint64 waitUntil = 0;
+  qint64 lastTick = 0;
+  QElapsedTimer clock;
+  QPoint home;
+  Qt::MouseButtons held = Qt::NoButton;
+  int stopStage = 0;
+  bool altHeld = false;
+
+  Player() {
+    timer.setInterval(kDemoTimerMs);
+    QObject::connect(&timer, &QTimer::timeout, this, [this] { Tick(); });
+    clock.start();
+    SetDemoPlayerHooks(this);
+  }
+  ~Player() override { SetDemoPlayerHooks(nullptr); }
+
+  // ---- hooks: an application-wide event filter in place of system hooks
+  void Hook() {
+    if (hooked) return;
+    qApp->installEventFilter(this);
+    hooked = true;
+  }
+  void RemoveHooks() override {
+    if (hooked) qApp->removeEventFilter(this);
+    hooked = false;
+    timer.stop();
+  }
+  void DemoErrorStop() override {
+    RemoveHooks();
+    ReportText(nullptr, 0, "%s", kDemoErrorText);
+    EndDemo(true);
+  }
+
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (dynamic_cast<DemoMouseEvent*>(event) || dynamic_cast<DemoKeyEvent*>(event))
+      return QObject::eventFilter(target, event);
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) escapePressed = true;
+        if (key == Qt::Key_Pause || key == Qt::Key_P) pausePressed = true;
+        if (key == Qt::Key_Space) spacePressed = true;
+        // The note box is the user's to read and close.
+        return !(noteShown && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space));
+      }
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+        return !noteShown;
+      case QEvent::MouseMove:
+        // The real pointer stays where the played input left it.
+        if (!noteShown && QCursor::pos() != home) QCursor::setPos(home);
+        return !noteShown;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        return !noteShown;
+      default:
+        return QObject::eventFilter(target, event);
+    }
+  }
+
+  // ---- the desk
+  static QWidget* ActiveOwnWindow() {
+    QWidget* active = QApplication::activeModalWidget();
+    if (!active) active = QApplication::activePopupWidget();
+    if (!active) active = QApplication::activeWindow();
+    if (!active) active = MainFrame();
+    return active;
+  }
+  bool ActiveWindowIsOwn() override {
+    QWidget* active = QApplication::activeWindow();
+    if (!active || noteShown) return true;  // offscreen nothing may be active; a note is ours
+    if (active == MainFrame() || active->window() == MainFrame()) return true;
+    for (QWidget* w = active->parentWidget(); w; w = w->parentWidget())
+      if (w == MainFrame()) return true;
+    frontWindowError = true;
+    return false;
+  }
+  // The window the script acts on: the active dialog, else the top
+  // document window's view.
+  static QWidget* DemoWindow() {
+    QWidget* active = QApplication::activeModalWidget();
+    if (active) return active;
+    active = QApplication::activeWindow();
+    if (active && active != MainFrame() && active->window() != MainFrame()) return active;
+    return GetTopDocView();
+  }
+  static CCirWindowView* CircuitWindow() {
+    auto* host = dynamic_cast<CCirHostView*>(GetTopDocView());
+    return host ? host->Window() : nullptr;
+  }
+
+  void MoveTo(QWidget* widget, QPoint client) {
+    if (!widget) return;
+    const QPoint screen = widget->mapToGlobal(client);
+    bool stop = state.stopRequested;
+    QueueMousePathTo(state.queue, state.path, screen.x(), screen.y(), state.speed, &stop, widget);
+    if (state.path.overflowed) state.finished = true;
+  }
+  void LeftDown() { state.Event(kDemoLeftDown, state.path.curX, state.path.curY); }
+  void LeftUp() { state.Event(kDemoLeftUp, state.path.curX, state.path.curY); }
+  void OptionalPause(int n) {
+    if (n) state.Pause(n);
+  }
+  QPoint GridPoint(CCirWindowView* view, int gx, int gy) {
+    const int pane = view->Model().currentPane;
+    const orvx::GridPoint at = view->Input().DrawingToPane(pane, {8 * gx, 8 * gy});
+    return QPoint(at.x, at.y);
+  }
+  // Pans the current pane with right-button drags of 32 pixels until the
+  // grid point lies inside it, shrunk by 8 pixels on every side; the pans
+  // are predicted here before they play. A pane too small for that (17
+  // pixels or less across) is not panned at all.
+  void ScrollIntoView(CCirWindowView* view, int gx, int gy) {
+    if (state.rightHeld) return;
+    const Rect area = view->PaneArea(view->Model().currentPane);
+    const QRect r = QRect(QPoint(area.left, area.top), QPoint(area.right - 1, area.bottom - 1)).adjusted(8, 8, -8, -8);
+    QPoint p = GridPoint(view, gx, gy) + panned_;
+    if (r.width() < 2 || r.height() < 2) return;
+    const QPoint half = r.center();
+    for (int pass = 0; pass < 4096 && !r.contains(p) && !state.finished; ++pass) {
+      int dx = p.x() >= r.right() ? -32 : (p.x() <= r.left() ? 32 : 0);
+      int dy = p.y() >= r.bottom() ? -32 : (p.y() <= r.top() ? 32 : 0);
+      dx = std::clamp(dx, -r.width() / 2, r.width() / 2);
+      dy = std::clamp(dy, -r.height() / 2, r.height() / 2);
+      if (dx == 0 && dy == 0) break;
+      MoveTo(view, half);
+      state.Event(kDemoRightDown, state.path.curX, state.path.curY);
+      MoveTo(view, half + QPoint(dx, dy));
+      state.Event(kDemoRightUp, state.path.curX, state.path.curY);
+      p += QPoint(dx, dy);
+      panned_ += QPoint(dx, dy);
+    }
+  }
+  // The pans queued by the instruction being interpreted, not yet played.
+  QPoint panned_;
+  QPoint GridInView(CCirWindowView* view, int gx, int gy) {
+    ScrollIntoView(view, gx, gy);
+    return GridPoint(view, gx, gy) + panned_;
+  }
+
+  static QWidget* Control(QWidget* window, int id) {
+    if (!window) return nullptr;
+    QWidget* control = window->findChild<QWidget*>(QString::number(id));
+    if (!control && (id == 1 || id == 6))
+      for (int other = 0; other <= 9 && !control; ++other)
+        control = window->findChild<QWidget*>(QString::number(other));
+    return control;
+  }
+  DemoOutcome MoveToID(int id, bool centred) {
+    QWidget* control = Control(DemoWindow(), id);
+    if (!control) {
+      if (VerboseLevel() > 0) VerboseLog("Error in MoveToID id=%d id=0x%x not found in dialog\n", id, id);
+      return DemoOutcome::kFinish;
+    }
+    MoveTo(control, QPoint(centred ? control->width() / 2 : 4, control->height() / 2));
+    state.Pause(5);
+    return DemoOutcome::kDone;
+  }
+  DemoOutcome ClickControl(int id, bool centred) {
+    const DemoOutcome moved = MoveToID(id, centred);
+    if (moved != DemoOutcome::kDone) return moved;
+    LeftDown();
+    LeftUp();
+    state.Pause(5);
+    return DemoOutcome::kDone;
+  }
+  // The first shown tool button of the command on the main window's bars.
+  DemoOutcome ClickToolButton(int command) {
+    CMDIView* view = GetTopDocView();
+    if (view && view->Document() && view->Document()->tool == command) return DemoOutcome::kDone;
+    QAction* action = CommandAction(command);
+    if (!action) return DemoOutcome::kDone;
+    for (QObject* object : action->associatedObjects()) {
+      auto* button = qobject_cast<QToolButton*>(object);
+      if (!button || !button->isVisible()) continue;
+      MoveTo(button, button->rect().center());
+      LeftDown();
+      state.Pause(5);
+      LeftUp();
+      return DemoOutcome::kDone;
+    }
+    return DemoOutcome::kDone;
+  }
+  // The focused control; an editable combo box's edit field counts as the
+  // edit control it holds.
+  static QWidget* Focused() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+      if (QWidget* modal = QApplication::activeModalWidget()) focused = modal->focusWidget();
+    if (auto* combo = qobject_cast<QComboBox*>(focused); combo && combo->lineEdit()) return combo->lineEdit();
+    return focused;
+  }
+
+  DemoOutcome SetFocusedText(const std::string& text) {
+    QWidget* focused = Focused();
+    if (!focused) return DemoOutcome::kError;
+    if (auto* line = qobject_cast<QLineEdit*>(focused)) {
+      line->setText(QString::fromStdString(text));
+      line->setModified(true);
+      line->repaint();
+      return DemoOutcome::kDone;
+    }
+    if (auto* edit = qobject_cast<QTextEdit*>(focused)) {
+      edit->setPlainText(QString::fromStdString(text));
+      edit->document()->setModified(true);
+      return DemoOutcome::kDone;
+    }
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(focused)) {
+      edit->setPlainText(QString::fromStdString(text));
+      edit->document()->setModified(true);
+      return DemoOutcome::kDone;
+    }
+    return GetTopDocView() ? DemoOutcome::kError : DemoOutcome::kDone;
+  }
+
+  void PostMainCommand(int command) override {
+    QPointer<CMainFrame> frame = MainFrame();
+    if (!frame) return;
+    QTimer::singleShot(0, frame, [frame, command] {
+      if (frame) frame->OnCommand(command);
+    });
+  }
+
+  bool GuardText(DemoState&, int op, int id, std::string* text) override {
+    QWidget* control = Control(DemoWindow(), id);
+    if (!control) return false;
+    if (op == 8) {
+      if (auto* line = qobject_cast<QLineEdit*>(control)) *text = line->text().toStdString();
+      else if (auto* edit = qobject_cast<QTextEdit*>(control)) *text = edit->toPlainText().toStdString();
+      else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) *text = plain->toPlainText().toStdString();
+      else return false;
+      return true;
+    }
+    return false;
+  }
+  DemoOutcome ClickGuarded(DemoState&, int id) override { return ClickControl(id, false); }
+
+  DemoOutcome Act(DemoState&, const DemoInstruction& ins) override {
+    panned_ = QPoint();  // the queue was empty: every earlier pan has played
+    const int* n = ins.n;
+    switch (ins.op) {
+      case 4: {
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        QtKeyFromHotKeyCode(static_cast<std::uint16_t>(n[0] & 0xFF), &key, &modifiers);
+        if (!key) return DemoOutcome::kDone;  // a key without a code is skipped
+        state.Event(kDemoKeyDown, n[0], 0);
+        state.Event(kDemoKeyUp, n[0], 0);
+        return DemoOutcome::kDone;
+      }
+      case 5: {
+        CMDIView* view = GetTopDocView();
+        if (!view || !view->frame) return DemoOutcome::kStop;
+        view->ActivateFrame();
+        return DemoOutcome::kDone;
+      }
+      case 13:
+      case 18:
+      case 37: {
+        CCirWindowView* view = CircuitWindow();
+        if (!view) return ins.op == 18 ? DemoOutcome::kDone : DemoOutcome::kError;
+        const QPoint at = ins.op == 18 ? QPoint(8 * n[0] + 4, 8 * n[1] + 4) : GridInView(view, n[0], n[1]);
+        MoveTo(view, at);
+        if (ins.op == 37) {
+          state.Pause(5);
+          LeftDown();
+          LeftUp();
+        }
+        OptionalPause(n[2]);
+        return DemoOutcome::kDone;
+      }
+      case 25: {
+        QWidget* view = GetTopDocView();
+        if (!view) return DemoOutcome::kDone;
+        MoveTo(view, QPoint(view->width() * n[0] / 100, view->height() * n[1] / 100));
+        OptionalPause(n[2]);
+        return DemoOutcome::kDone;
+      }
+      case 27:
+        return ClickToolButton(n[0]);
+      case 28:
+      case 67:
+        return ClickControl(n[0], true);
+      case 29:
+        LeftDown();
+        OptionalPause(n[0]);
+        return DemoOutcome::kDone;
+      case 30:
+        LeftUp();
+        OptionalPause(n[0]);
+        return DemoOutcome::kDone;
+      case 33:
+        return SetFocusedText("");
+      case 34:
+        return SetFocusedText(ins.text);
+      case 36:  // the menu walk is not played: the command is run as the menu would
+      case 56:
+        PostMainCommand(n[0]);
+        state.Pause(10);
+        return DemoOutcome::kDone;
+      case 47:
+        if (QWidget* window = DemoWindow()) {
+          if (auto* view = dynamic_cast<CMDIView*>(window))
+            QTimer::singleShot(0, view, [view, command = n[0]] { view->OnCommand(command); });
+          else
+            PostMainCommand(n[0]);
+        }
+        state.Pause(10);
+        return DemoOutcome::kDone;
+      case 39:
+        noteShown = false;
+        state.noteText.clear();
+        return DemoOutcome::kDone;
+      case 42:
+        return MoveToID(n[0], true);
+      case 46: {
+        const int command = FindComponentButton(ins.text.c_str());
+        if (command < 0) return DemoOutcome::kFinish;
+        if (!GetTopDocView()) return DemoOutcome::kError;
+        return ClickToolButton(command);
+      }
+      case 6: {
+        CMainFrame* frame = MainFrame();
+        if (frame && frame->MdiArea())
+          for (QMdiSubWindow* window : frame->MdiArea()->subWindowList(QMdiArea::StackingOrder))
+            if (auto* view = dynamic_cast<CMDIView*>(window->widget()); view && view->kind == kKindPlot2D) {
+              frame->MdiArea()->setActiveSubWindow(window);
+              return DemoOutcome::kDone;
+            }
+        return DemoOutcome::kStop;
+      }
+      case 9:
+      case 21: {
+        CCirWindowView* view = CircuitWindow();
+        if (!view) return DemoOutcome::kError;
+        ScrollIntoView(view, n[2], n[3]);
+        MoveTo(view, GridInView(view, n[0], n[1]));
+        LeftDown();
+        MoveTo(view, GridPoint(view, n[2], n[3]) + panned_);
+        LeftUp();
+        if (ins.op == 9) state.Pause(5);
+        return DemoOutcome::kDone;
+      }
+      case 10:
+      case 11: {
+        auto* box = qobject_cast<QAbstractButton*>(Control(DemoWindow(), n[0]));
+        if (!box) return DemoOutcome::kError;
+        const bool wanted = ins.op == 10 ? true : n[1] != 0;
+        if (box->isChecked() == wanted) return DemoOutcome::kDone;
+        return ClickControl(n[0], true);
+      }
+      case 31:
+      case 32: {
+        if (!GetTopDocView()) return DemoOutcome::kStop;
+        state.Event(ins.op == 31 ? kDemoRightDown : kDemoRightUp, state.path.lastEndX, state.path.lastEndY);
+        state.rightHeld = ins.op == 31;
+        OptionalPause(n[0]);
+        return DemoOutcome::kDone;
+      }
+      case 40:
+        state.Event(kDemoSysKeyDown, 18, 0);
+        state.Event(kDemoKeyDown, n[0], 0);
+        state.Event(kDemoKeyUp, n[0], 0);
+        state.Event(kDemoSysKeyUp, 18, 0);
+        state.Pause(5);
+        return DemoOutcome::kDone;
+      case 52: {
+        QWidget* window = DemoWindow();
+        auto* combo = qobject_cast<QComboBox*>(Control(window, n[0]));
+        if (!combo) return DemoOutcome::kError;
+        const int index = combo->findText(QString::fromStdString(ins.text), Qt::MatchFixedString);
+        if (index < 0) return DemoOutcome::kError;
+        combo->setFocus();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        if (window) window->setFocus();
+        return DemoOutcome::kDone;
+      }
+      case 59:
+      case 65: {
+        QWidget* control = Control(DemoWindow(), n[0]);
+        const QString text = QString::fromStdString(ins.text);
+        if (auto* list = qobject_cast<QListWidget*>(control)) {
+          const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchFixedString);
+          if (found.isEmpty()) return DemoOutcome::kError;
+          found.front()->setSelected(true);
+          return DemoOutcome::kDone;
+        }
+        if (auto* tree = qobject_cast<QTreeWidget*>(control)) {
+          const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchFixedString | Qt::MatchRecursive);
+          if (found.isEmpty()) return DemoOutcome::kError;
+          found.front()->setSelected(true);
+          return DemoOutcome::kDone;
+        }
+        return DemoOutcome::kError;
+      }
+      case 63:
+        for (QWidget* top : QApplication::topLevelWidgets())
+          if (dynamic_cast<CGetParametersDlg*>(top) && top->isVisible()) {
+            top->raise();
+            top->activateWindow();
+            return DemoOutcome::kDone;
+          }
+        return DemoOutcome::kStop;
+      case 69:
+      case 70: {
+        auto* edit = qobject_cast<QLineEdit*>(Control(DemoWindow(), n[0]));
+        if (!edit) return DemoOutcome::kError;
+        if (ins.op == 69)
+          edit->setSelection(n[1], std::max(0, n[2] - n[1]));
+        else
+          edit->insert(QString::fromStdString(ins.text));
+        return DemoOutcome::kDone;
+      }
+      case 75: {
+        auto* list = qobject_cast<QListWidget*>(Control(DemoWindow(), n[0]));
+        std::string wanted = ins.text;
+        if (wanted == "Graph Background") {
+          char buffer[256] = {};
+          LoadResString(buffer, sizeof buffer, 2159);
+          if (buffer[0]) wanted = buffer;
+        }
+        if (!list) return DemoOutcome::kError;
+        const QList<QListWidgetItem*> found = list->findItems(QString::fromStdString(wanted), Qt::MatchFixedString);
+        if (found.isEmpty()) return DemoOutcome::kError;
+        state.choiceId = n[0];
+        state.choiceText = wanted;
+        state.hasChoice = true;
+        list->scrollToItem(found.front(), QAbstractItemView::PositionAtCenter);
+        MoveTo(list->viewport(), list->visualItemRect(found.front()).center());
+        state.Pause(5);
+        return DemoOutcome::kDone;
+      }
+      case 43: {
+        if (!state.hasChoice) return DemoOutcome::kError;
+        state.hasChoice = false;
+        auto* list = qobject_cast<QListWidget*>(Control(DemoWindow(), state.choiceId));
+        if (!list) return DemoOutcome::kError;
+        const QList<QListWidgetItem*> found =
+            list->findItems(QString::fromStdString(state.choiceText), Qt::MatchExactly);
+        if (found.isEmpty()) return DemoOutcome::kError;
+        list->setCurrentItem(found.front());
+        return DemoOutcome::kDone;
+      }
+      case 78: {
+        QWidget* control = Control(DemoWindow(), n[0]);
+        if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
+          tabs->setCurrentIndex(n[1]);
+          return DemoOutcome::kDone;
+        }
+        if (auto* bar = qobject_cast<QTabBar*>(control)) {
+          bar->setCurrentIndex(n[1]);
+          return DemoOutcome::kDone;
+        }
+        return DemoOutcome::kError;
+      }
+      case 73: {
+        const int speed = state.speed;
+        state.speed = 100;
+        const DemoOutcome moved = MoveToID(n[0], true);
+        state.speed = speed;
+        if (moved != DemoOutcome::kDone) return moved;
+        LeftDown();
+        LeftUp();
+        state.Pause(5);
+        return DemoOutcome::kDone;
+      }
+      default:
+        // Instructions of the tour this player does not act on yet stop it.
+        if (VerboseLevel() > 0) VerboseLog("Demo instruction %d not played\n", ins.op);
+        return DemoOutcome::kStop;
+    }
+  }
+
+  // ---- playing one event: posted, so that a modal loop the input opens
+  // runs outside the tick and keeps the timer playing into it.
+  static void Send(QWidget* target, QEvent* event) { QCoreApplication::postEvent(target, event); }
+  QPointer<QWidget> pressed;
+  qint64 lastPress = -1000;
+  QPoint lastPressAt;
+  void PlayMouse(const DemoEvent& e) {
+    const QPoint global(e.a, e.b);
+    home = global;
+    QWidget* target = QWidget::mouseGrabber();
+    if (!target && pressed && e.kind != kDemoLeftDown && e.kind != kDemoRightDown) target = pressed;
+    if (!target) target = QApplication::widgetAt(global);
+    if (!target) return;
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton button = Qt::NoButton;
+    switch (e.kind) {
+      case kDemoLeftDown: type = QEvent::MouseButtonPress; button = Qt::LeftButton; break;
+      case kDemoLeftUp: type = QEvent::MouseButtonRelease; button = Qt::LeftButton; break;
+      case kDemoRightDown: type = QEvent::MouseButtonPress; button = Qt::RightButton; break;
+      case kDemoRightUp: type = QEvent::MouseButtonRelease; button = Qt::RightButton; break;
+      default: break;
+    }
+    if (type == QEvent::MouseButtonPress) held |= button;
+    const Qt::KeyboardModifiers modifiers =
+        ((DemoPlayer().keyFlags & 8) ? Qt::ControlModifier : Qt::NoModifier) |
+        ((DemoPlayer().keyFlags & 4) ? Qt::ShiftModifier : Qt::NoModifier);
+    const QPointF local = target->mapFromGlobal(QPointF(global));
+    // Two quick presses at one point are a double click, as the system makes them.
+    const qint64 now = clock.elapsed();
+    if (type == QEvent::MouseButtonPress && button == Qt::LeftButton && now - lastPress < 500 &&
+        (global - lastPressAt).manhattanLength() < 4) {
+      Send(target, new DemoMouseEvent(QEvent::MouseButtonDblClick, local, QPointF(global), button, held, modifiers));
+      lastPress = -1000;
+    } else {
+      Send(target, new DemoMouseEvent(type, local, QPointF(global), button, held, modifiers));
+      if (type == QEvent::MouseButtonPress && button == Qt::LeftButton) {
+        lastPress = now;
+        lastPressAt = global;
+      }
+    }
+    if (type == QEvent::MouseButtonPress) pressed = target;
+    if (type == QEvent::MouseButtonRelease) {
+      held &= ~button;
+      if (!held) pressed = nullptr;
+    }
+  }
+  void PlayKey(const DemoEvent& e) {
+    if ((e.a & 0xFF) == 18) {  // Alt of a chord: held as the modifier of the keys between
+      altHeld = e.kind == kDemoKeyDown || e.kind == kDemoSysKeyDown;
+      return;
+    }
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    QtKeyFromHotKeyCode(static_cast<std::uint16_t>(e.a & 0xFF), &key, &modifiers);
+    if (!key) {
+      DemoErrorStop();
+      return;
+    }
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = ActiveOwnWindow();
+    if (!target) return;
+    const bool down = e.kind == kDemoKeyDown || e.kind == kDemoSysKeyDown;
+    QString text;
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) text = QChar(key).toLower();
+    Send(target, new DemoKeyEvent(down ? QEvent::KeyPress : QEvent::KeyRelease, key,
+                                  (DemoPlayer().altDown || altHeld) ? Qt::AltModifier : Qt::NoModifier, text));
+  }
+
+  // ---- the orderly stop, one stage a tick
+  void StopStep() {
+    if (state.ended) {
+      state.finished = true;
+      return;
+    }
+    switch (stopStage++) {
+      case 0:
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+          QWidget* focus = modal->focusWidget() ? modal->focusWidget() : modal;
+          Send(focus, new DemoKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+          Send(focus, new DemoKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+        }
+        return;
+      case 1:
+        noteShown = false;
+        return;
+      default:
+        state.finished = true;
+    }
+  }
+
+  void Tick() {
+    DemoPlayerState& demo = DemoPlayer();
+    if (demo.tickInProgress || demo.busyCounter != 0) {
+      if (escapePressed) {
+        escapePressed = false;
+        state.stopRequested = demo.stopRequested = 1;
+        state.finished = true;
+        if (demo.busyCounter == 0) EndDemo(true);
+      }
+      return;
+    }
+    if (interpreting || !demo.running) return;
+    demo.tickInProgress = 1;
+    struct Clear {
+      ~Clear() { DemoPlayer().tickInProgress = 0; }
+    } clear;
+    if (!noteShown) noteDismissed = false;
+    if (demo.stopRequested) state.stopRequested = true;
+    if (escapePressed && !state.stopRequested) {
+      escapePressed = false;
+      waitUntil = 0;
+      paused = false;
+      state.stopRequested = true;
+      demo.stopRequested = 1;
+      if (held & Qt::LeftButton) PlayMouse(DemoEvent{kDemoLeftUp, state.path.curX, state.path.curY, 0, nullptr});
+      if (held & Qt::RightButton) PlayMouse(DemoEvent{kDemoRightUp, state.path.curX, state.path.curY, 0, nullptr});
+    }
+    const qint64 now = clock.elapsed();
+    if (waitUntil) {
+      if (state.stopRequested || noteDismissed) waitUntil = 0;
+      if (waitUntil && noteShown && spacePressed) {
+        spacePressed = false;
+        waitUntil = 0;
+        paused = false;
+        noteDismissed = true;
+      } else if (waitUntil && (paused || waitUntil > now)) {
+        if (pausePressed) paused = !paused;
+        if (paused && spacePressed) paused = false;
+        pausePressed = spacePressed = false;
+        return;
+      } else {
+        waitUntil = 0;
+      }
+    }
+    if (state.error) {
+      RemoveHooks();
+      ReportText(nullptr, 0, "%s", kDemoErrorText);
+      EndDemo(true);
+      return;
+    }
+    if (state.finished) {
+      paused = false;
+      EndDemo(true);
+      return;
+    }
+    if (state.stopRequested) {
+      StopStep();
+      return;
+    }
+    while (state.queue.Empty() && !ended) {
+      interpreting = true;
+      InterpretDemoStep(state, *this);
+      interpreting = false;
+      if (state.stopRequested || state.finished || state.error) return;
+    }
+    if (state.queue.Empty()) return;
+    DemoEvent& event = state.queue.Front();
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry()
+                                                          : QRect(0, 0, 1 << 16, 1 << 16);
+    if (event.kind >= kDemoMouseMove && event.kind <= kDemoRightUp &&
+        (event.a > screen.right() + 1 || event.b > screen.bottom() + 1 || event.a < screen.left() ||
+         event.b < screen.top())) {
+      if (VerboseLevel() > 0)
+        VerboseLog("Error mouse out of range X=%d Y=%d %d\n", event.a, event.b, state.queue.ReadIndex());
+      state.stopRequested = true;
+      return;
+    }
+    const int delay = event.delay;
+    event.delay = 0;
+    if (pausePressed) paused = !paused;
+    pausePressed = false;
+    if (paused) {
+      waitUntil = now + std::max(delay, 1000);
+      return;
+    }
+    const DemoEvent played = event;
+    state.queue.Pop();
+    if (played.kind == kDemoWait) {
+      waitUntil = now + played.delay;
+      lastTick = now;
+      return;
+    }
+    if (delay != 0 && lastTick + delay != now) waitUntil = lastTick + delay;
+    lastTick = now;
+    if (played.kind >= kDemoKeyDown && played.kind <= kDemoSysKeyUp)
+      PlayKey(played);
+    else if (played.kind >= kDemoMouseMove && played.kind <= kDemoRightUp)
+      PlayMouse(played);
+  }
+};
+
+// A document put aside while the demonstration plays.
+struct SavedDocument {
+  std::string temporaryPath, previousPath;
+  bool modified = false;
+  bool untitled = false;
+  int tool = 0;
+};
+std::vector<SavedDocument> g_saved;
+
+std::vector<CCirHostView*> OpenCircuitViews() {
+  std::vector<CCirHostView*> views;
+  CMainFrame* frame = MainFrame();
+  if (!frame || !frame->MdiArea()) return views;
+  for (QMdiSubWindow* window : frame->MdiArea()->subWindowList(QMdiArea::StackingOrder))
+    if (auto* view = dynamic_cast<CCirHostView*>(window->widget()); view && view->CircuitDocument())
+      views.push_back(view);
+  return views;
+}
+
+// The path with its extension replaced by the first number whose file does
+// not exist.
+std::string NumberedPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                               ? path.substr(0, dot)
+                               : path;
+  for (int n = 1;; ++n) {
+    const std::string candidate = stem + "." + std::to_string(n);
+    if (!std::filesystem::exists(candidate)) return candidate;
+  }
+}
+
+// Closes a circuit or text window without asking: what it had is kept elsewhere.
+void CloseWithoutAsking(CCirHostView* view) {
+  view->CircuitDocument()->modified = false;
+  if (CMDIFrame* frame = view->frame) {
+    QPointer<CMDIFrame> guard = frame;
+    frame->close();
+    for (int i = 0; i < 200 && guard; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
+
+// Saves every open circuit and text window under a numbered name beside its
+// file and closes it; false (and the documents saved so far reopened) when
+// one cannot be saved.
+bool SaveOpenDocuments() {
+  const std::vector<CCirHostView*> views = OpenCircuitViews();
+  // The window at the back is reopened first, so the front one ends on top.
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    CCirHostView* view = *it;
+    CCirDoc* doc = view->CircuitDocument();
+    SavedDocument saved;
+    saved.previousPath = doc->pathName;
+    saved.temporaryPath = NumberedPath(doc->pathName);
+    saved.modified = doc->modified;
+    saved.untitled = view->untitled;
+    saved.tool = doc->tool;
+    const int code = SaveCircuitFileCurrent(doc, saved.temporaryPath.c_str(), 0);
+    if (code != 0) {
+      ReportMessage(nullptr, 0, "E", code, saved.temporaryPath.c_str());
+      return false;
+    }
+    g_saved.push_back(saved);
+    CloseWithoutAsking(view);
+  }
+  return true;
+}
+
+// Reopens what SaveOpenDocuments put aside under the paths, flags and mode
+// the documents had, and deletes the numbered files.
+void RestoreOpenDocuments() {
+  for (const SavedDocument& saved : g_saved) {
+    CMDIView* opened = OpenCircuitWindow(saved.temporaryPath);
+    if (auto* view = dynamic_cast<CCirHostView*>(opened); view && view->CircuitDocument()) {
+      CCirDoc* doc = view->CircuitDocument();
+      doc->SetTitle(saved.previousPath.c_str());  // the path and the tab strip's label
+      doc->pathName = saved.previousPath;
+      const QString title = QString::fromStdString(saved.previousPath);
+      view->setWindowTitle(title);
+      if (view->frame) view->frame->setWindowTitle(title);
+      doc->modified = saved.modified;
+      view->untitled = saved.untitled;
+      if (saved.tool) doc->tool = saved.tool;
+      std::error_code ignored;
+      std::filesystem::remove(saved.temporaryPath, ignored);
+    }
+    // A file that does not open again stays under its numbered name: nothing is lost.
+  }
+  g_saved.clear();
+}
+
+// Every open modeless dialog is cancelled (its Cancel, else closed): what
+// the demonstration typed into it is never confirmed.
+void CancelToolDialogs() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* dialog = dynamic_cast<CDialog2*>(top);
+    if (!dialog || !dialog->isVisible() || dialog->isModal()) continue;
+    QPointer<CDialog2> guard = dialog;
+    QTimer::singleShot(0, dialog, [guard] {
+      if (guard && !guard->OnCommand(kIdCancel) && guard) guard->close();
+    });
+  }
+}
+
+Player& ThePlayer() {
+  if (!g_player) g_player = new Player;
+  return *g_player;
+}
+
+int Weekday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_wday;
+}
+
+}  // namespace
+
+bool DemoRunning() { return DemoPlayer().running != 0; }
+void SetDemoScriptFolder(const std::string& folder) { g_scriptFolder = folder; }
+void SetDemoStartMode(bool on) { g_demoMode = on; }
+
+void StartDemo(int topic) {
+  Player& p = ThePlayer();
+  // A restart keeps the user's documents put aside.
+  const bool wasRunning = DemoPlayer().running != 0;
+  if (wasRunning) {
+    p.state.restart = true;  // ended at once, without giving anything back
+    EndDemo(false);
+  }
+  CMainFrame* frame = MainFrame();
+  if (!frame) return;
+  const QPoint centre = frame->mapToGlobal(frame->rect().center());
+  p.state.path.curX = p.state.path.lastEndX = centre.x();
+  p.state.path.curY = p.state.path.lastEndY = centre.y();
+  p.home = centre;
+  const std::string folder = g_scriptFolder.empty() ? ProgramFolder() : g_scriptFolder;
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += kDemoScriptFile;
+  // From here every way out goes through EndDemo, which gives them back.
+  p.ended = false;
+  p.state.restart = false;
+  if (!wasRunning && !SaveOpenDocuments()) {
+    EndDemo(true);
+    return;
+  }
+  const int code = ReadDemoScript(path, &p.state.script);
+  if (code != 0) {
+    ReportMessage(nullptr, 0, "E%s", code, path.c_str());
+    EndDemo(true);
+    return;
+  }
+  p.state.demoMode = g_demoMode;
+  p.state.weekday = Weekday();
+  p.state.mainWindow = frame;
+  if (!p.state.Start(topic)) {
+    // A topic the script does not have cannot be played.
+    ReportText(nullptr, 0, "%s", kDemoErrorText);
+    EndDemo(true);
+    return;
+  }
+  DemoPlayerState& demo = DemoPlayer();
+  demo.busyCounter = 0;
+  demo.stopRequested = 0;
+  DemoProblemText().clear();
+  p.frontWindowError = false;
+  p.noteShown = p.paused = p.noteDismissed = false;
+  p.escapePressed = p.pausePressed = p.spacePressed = false;
+  p.waitUntil = 0;
+  p.stopStage = 0;
+  p.timer.start();
+  p.Hook();
+  demo.running = 1;
+}
+
+void EndDemo(bool restore) {
+  Player& p = ThePlayer();
+  const bool restart = p.state.restart;
+  p.state.restart = false;
+  if (p.ended) return;
+  if (p.noteShown) p.noteShown = false;
+  p.state.stopRequested = true;
+  DemoPlayer().stopRequested = 1;
+  p.RemoveHooks();
+  p.state.script = DemoScript{};
+  p.state.queue.Clear();
+  p.restore = restore;
+  CancelToolDialogs();
+  if (restart) {
+    OnDemoFinished();
+  } else if (CMainFrame* frame = MainFrame()) {
+    QPointer<CMainFrame> guard = frame;
+    QTimer::singleShot(0, frame, [guard] {
+      if (guard) guard->OnCommand(kDemoFinishedCommand);
+    });
+  }
+  p.ended = true;
+}
+
+void OnDemoNote() {
+  Player& p = ThePlayer();
+  p.noteShown = true;
+  const std::string caption = p.state.noteTitle.empty() ? "Orvane 11 Demo" : p.state.noteTitle;
+  ReportMessage(nullptr, 0, "%SZ", (caption + "\n" + p.state.noteText).c_str());
+  p.noteShown = false;
+}
+
+void OnDemoFinished() {
+  Player& p = ThePlayer();
+  // The demonstration's own windows go without asking; then the user's
+  // come back (before the running flag clears, so the recent-file list
+  // keeps the user's files).
+  for (CCirHostView* view : OpenCircuitViews()) CloseWithoutAsking(view);
+  if (!p.restore) return;  // a restart: the next start plays with them still aside
+  RestoreOpenDocuments();
+  DemoPlayer().running = 0;
+  DemoPlayer().keyFlags = 0;
+  DemoPlayer().altDown = 0;
+  if (p.frontWindowError) {
+    p.frontWindowError = false;
+    ReportText(nullptr, 0, "%s", kFrontWindowText);
+  }
+  if (!DemoProblemText().empty()) {
+    const std::string problem = DemoProblemText();
+    DemoProblemText().clear();
+    ReportText(nullptr, 0,
+               "The Demo can not be run until the following problem is resolved.\n\n%s\n\nThe Demo has now stopped.",
+               problem.c_str());
+  }
+  if (g_demoMode)
+    if (CMainFrame* frame = MainFrame()) frame->close();
+}
+
+}  // namespace orvx
