@@ -371,7 +371,7 @@ bool CANDoc::ChangeObjectColor(const std::function<bool(std::uint32_t& colour)>&
   SaveUndo("Change Color");
   for (CNode* node = graphicObjects.head; node; node = node->next) {
     PlotGraphicObject* object = AsObject(node);
-    if (!(object->flags & kObjSelected) || !IsLiveObject(*object)) continue;
+    if (!(object->flags & kObjSelected) || !IsEditableObject(*object)) continue;
     object->font.colour = static_cast<int>(colour);
     if (object->objectKind == kObjText) continue;
     object->lineColour = colour;
@@ -390,7 +390,7 @@ bool CANDoc::ChangeObjectFont(const std::function<bool(FontDesc& font)>& editFon
   if (!editFont || !editFont(font)) return false;
   for (CNode* node = graphicObjects.head; node; node = node->next) {
     PlotGraphicObject* object = AsObject(node);
-    if ((object->flags & kObjSelected) && IsLiveObject(*object)) object->font = font;
+    if ((object->flags & kObjSelected) && IsEditableObject(*object)) object->font = font;
   }
   InvalidateViews(-1, true);
   return true;
@@ -432,7 +432,7 @@ bool CANDoc::AlignObjects(CMDIView* work, PlotGraphicObject* anchor, int mode, c
   bool moved = false;
   for (CNode* node = graphicObjects.head; node; node = node->next) {
     PlotGraphicObject* object = AsObject(node);
-    if (object == anchor || !(object->flags & kObjSelected) || !IsLiveObject(*object)) continue;
+    if (object == anchor || !(object->flags & kObjSelected) || !IsEditableObject(*object)) continue;
     if (object->plotGroup != anchor->plotGroup) continue;
     if (object->pageName && anchor->pageName && std::strcmp(object->pageName, anchor->pageName) != 0)
       continue;
@@ -478,7 +478,7 @@ void CANDoc::NotifyChanged() {
 void CANDoc::BringSelectionToFront(int mode) {
   MoveNodesToEnd(graphicObjects, mode, [this](const CNode* node) {
     auto* object = static_cast<const PlotGraphicObject*>(node);
-    return (object->flags & kObjSelected) && IsLiveObject(*object);
+    return (object->flags & kObjSelected) && IsEditableObject(*object);
   });
 }
 
@@ -487,7 +487,7 @@ int CANDoc::CountSelected(int kinds, void** lastOut) const {
   int count = 0;
   for (CNode* node = graphicObjects.head; node; node = node->next) {
     PlotGraphicObject* object = AsObject(node);
-    if (!(object->flags & kObjSelected) || !IsLiveObject(*object)) continue;
+    if (!(object->flags & kObjSelected) || !IsEditableObject(*object)) continue;
     ++count;
     if (lastOut) *lastOut = object;
   }

@@ -204,6 +204,11 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   bool IsLiveObject(const PlotGraphicObject& object) const {
     return object.recordIndex >= 0 && object.recordIndex < recordCount;
   }
+  // The object can be edited: on a record in use, or placed in plot-area
+  // units (no record).
+  bool IsEditableObject(const PlotGraphicObject& object) const {
+    return object.recordIndex == -1 || IsLiveObject(object);
+  }
 
   // ---- plot-record passes
   void DeleteAllPlotGdiObjects();

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "circuit/edit_cursors.h"
@@ -36,6 +37,7 @@
 #include "plots/plot2d/live_plotting.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/plot2d/waveform_buffer_dialog.h"
+#include "plots/view/waveform_labels.h"
 #include "plots/view/change_object_dlg.h"
 #include "plots/view/curve_fit_dlg.h"
 #include "plots/view/goto_sheets.h"
@@ -359,12 +361,17 @@ CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
   if (id == kCmdAlignCursorsToggle && view.doc)
     return {view.doc->tool == kToolCursor, view.doc->displayOptions.alignCursorSize != 0};
   if (IsPanelGridCommand(id)) return gridCommandUpdate ? gridCommandUpdate(id) : CommandUpdate{};
+  if (id == kCmdLabelWaveform)
+    return {view.doc && LabelWaveformEnabled(*view.doc, runInProgress(), runPaused()), false};
   return PlotCommandUpdate(RunHost(), id);
 }
 
 bool CPlotViewWnd::OnWindowCommand(int id) {
   CAPDoc* doc = view.doc;
   switch (id) {
+    case kCmdLabelWaveform:
+      if (UpdateWindowCommand(id).enabled) RunLabelWaveformCommand(*this);
+      return true;
     case kCmdRunPlot:
       OnRunPlot(RunHost());
       return true;
@@ -682,8 +689,32 @@ const PlotWaveform* CPlotViewWnd::ObjectCurve(const PlotGraphicObject& object) c
   return &doc->plotRecords[object.recordIndex];
 }
 
+void* CPlotViewWnd::HitTest(QPoint point, int /*mode*/, HitResult* out, bool wantHandle) {
+  if (wantHandle || !view.doc) return nullptr;
+  std::unique_ptr<CDC> dc = CreateScreenDC();
+  std::optional<CDrawContext> ctx;
+  if (dc) ctx.emplace(dc.get());
+  PlotGraphicObject* object = view.GraphicObjectAt(ctx ? &*ctx : nullptr, {point.x(), point.y()});
+  if (!object) return nullptr;
+  if (out) {
+    out->objectKind = 3;
+    out->shapeKind = object->objectKind;
+    out->flags = &object->flags;
+    out->recordIndex = object->recordIndex;
+    out->filled = object->fillColour != kDefaultFill;
+    const RectI r = view.GraphicObjectRect(ctx ? &*ctx : nullptr, *object);
+    out->rect = QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)).normalized();
+  }
+  return object;
+}
+
 QRect CPlotViewWnd::ObjectDeviceRect(const PlotGraphicObject& object) {
   const PlotWaveform* c = ObjectCurve(object);
+  if (!c && object.recordIndex == -1) {
+    // In plot-area units.
+    const PointI a = view.ObjectToDevice(-1, object.x1, object.y1), b = view.ObjectToDevice(-1, object.x2, object.y2);
+    return QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
+  }
   if (!c) return CANView::ObjectDeviceRect(object);
   const int x1 = ValueToPixel(*c, view.panel, 0, object.x1), x2 = ValueToPixel(*c, view.panel, 0, object.x2);
   const int y1 = ValueToPixel(*c, view.panel, 1, object.y1), y2 = ValueToPixel(*c, view.panel, 1, object.y2);
@@ -692,6 +723,16 @@ QRect CPlotViewWnd::ObjectDeviceRect(const PlotGraphicObject& object) {
 
 void CPlotViewWnd::DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, unsigned mask) {
   const PlotWaveform* c = ObjectCurve(object);
+  if (!c && object.recordIndex == -1) {
+    double x = 0, y = 0;
+    view.DeviceToObject(-1, {rect.left(), rect.top()}, &x, &y);
+    if (mask & 0x100) object.x1 = x;
+    if (mask & 0x400) object.y1 = y;
+    view.DeviceToObject(-1, {rect.right(), rect.bottom()}, &x, &y);
+    if (mask & 0x200) object.x2 = x;
+    if (mask & 0x800) object.y2 = y;
+    return;
+  }
   if (!c) return CANView::DeviceRectToObject(object, rect, mask);
   if (mask & 0x100) object.x1 = PixelToValue(*c, view.panel, 0, rect.left());
   if (mask & 0x200) object.x2 = PixelToValue(*c, view.panel, 0, rect.right());

@@ -215,6 +215,15 @@ class CPlotViewWnd : public CANView {
   QRect ObjectDeviceRect(const PlotGraphicObject& object) override;
   void DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, unsigned mask) override;
   double ObjectLevelFromDevice(const PlotGraphicObject& object, int device) override;
+  // A click on a graphic object of the view (not on its handles).
+  void* HitTest(QPoint point, int mode, HitResult* out, bool wantHandle) override;
+  // A polygon's vertices through the view's mapping.
+  PointI PolygonVertexToDevice(const PlotGraphicObject& polygon, int vertex) override {
+    return view.VertexToDevice(polygon, vertex);
+  }
+  void SetPolygonVertex(PlotGraphicObject& polygon, int vertex, PointI p) override {
+    view.SetVertexFromDevice(polygon, vertex, p);
+  }
 
   // The whole view drawn again at the next paint (not only new segments).
   void RedrawWhole() {

@@ -51,6 +51,7 @@
 #include "plots/view/panel_splitter_wnd.h"
 #include "plots/view/plot_sheet.h"
 #include "plots/view/plot_view_window.h"
+#include "plots/view/waveform_labels.h"
 #include "plots/waveforms/wav_writer.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
@@ -291,6 +292,7 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdBreakpoints, "&Breakpoints...");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdOptimize, "&Optimize...");
+    AppendMenuItem(mainMenu, 0, kCmdLabelWaveform, "&Label Waveform...");
     AppendMenuItem(editMenu, 0, kCmdAddEnvelope, "Add &Envelope");
     AppendMenuItem(editMenu, 0, kCmdClearAccumulated, "&Clear Accumulated Plots");
     AppendMenuItem(viewMenu, 0, kCmdCurveLabels, "Curve &Labels");
