@@ -328,6 +328,52 @@ PlotGraphicObject* CANDoc::NewGraphicObject() {
   return object;
 }
 
+int CANDoc::CurveIndexById(int id) const {
+  if (!plotRecords || id < 0) return -1;
+  for (int i = 0; i < recordCount; ++i)
+    if (plotRecords[i].aliasId == id) return i;
+  return -1;
+}
+
+int CANDoc::CurveIdOfIndex(int index) const {
+  return plotRecords && index >= 0 && index < recordCount ? plotRecords[index].aliasId : -1;
+}
+
+void CANDoc::SetObjectCurveIds(PlotGraphicObject& object) const {
+  object.curveId = CurveIdOfIndex(object.recordIndex);
+  object.curveId2 = CurveIdOfIndex(object.recordIndex2);
+}
+
+void CANDoc::RebindGraphicObjects() {
+  for (CNode* node = graphicObjects.head; node; node = node->next) {
+    PlotGraphicObject* object = AsObject(node);
+    if (object->objectKind == 0) continue;
+    // The first point decides whether the object is shown.
+    if (object->curveId == -1 && object->recordIndex == -1) {
+      object->flags &= ~kObjHidden;
+    } else {
+      int index = object->recordIndex;
+      if (object->curveId > 0)
+        index = CurveIndexById(object->curveId);
+      else
+        object->curveId = CurveIdOfIndex(index);
+      if (index >= 0 && index < recordCount) {
+        object->recordIndex = index;
+        object->flags &= ~kObjHidden;
+      } else {
+        object->flags |= kObjHidden;
+      }
+    }
+    // The second point likewise, without the orphan mark.
+    if (object->curveId2 > 0) {
+      const int second = CurveIndexById(object->curveId2);
+      if (second >= 0) object->recordIndex2 = second;
+    } else if (object->recordIndex2 >= 0) {
+      object->curveId2 = CurveIdOfIndex(object->recordIndex2);
+    }
+  }
+}
+
 void CANDoc::RemoveObjects(int mode) {
   if (mode != 0 && mode != 1) return;
   for (CNode* node = graphicObjects.head; node;)

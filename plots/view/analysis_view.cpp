@@ -308,18 +308,13 @@ void CANView::EndMouseAction(QPoint point) {
   if (MouseLocked() || !doc) return;
   doc->lastMousePoint[0] = point.x(), doc->lastMousePoint[1] = point.y();
   const std::int32_t state = doc->tracking;
-  if ((state & kTrackNewShape) && polygonDrawing) {
+  if (PlotGraphicObject* polygon = (state & kTrackNewShape) ? DrawnPolygon() : nullptr) {
     // A polygon takes a vertex where each click ends; a click where the
     // last vertex already is ends the polygon (the release of its first
     // click only starts it).
-    PlotGraphicObject* polygon = DrawnPolygon();
-    if (!polygon) {
-      FinishPolygon();
-      return;
-    }
     const int n = polygon->pointCount;
     const PointI last = PolygonVertexToDevice(*polygon, n - 1);
-    if (last.x == point.x() && last.y == point.y()) {
+    if (n > 0 && last.x == point.x() && last.y == point.y()) {
       if (n > 1) FinishPolygon();
       return;
     }
@@ -616,6 +611,7 @@ bool CANView::AddDrawnObject(int /*style*/, int shapeKind, const QRect& rect, st
     polygon->objectKind = kObjPolygon;
     StyleForKind(*polygon, kObjPolygon, PlotObjectStyle{});
     polygon->recordIndex = polygon->recordIndex2 = static_cast<std::int32_t>(plot);
+    doc->SetObjectCurveIds(*polygon);
     polygon->plotGroup = plotGroup;
     polygon->panel = GetPanelIndex();
     if (!AddPolygonVertex(*polygon, {rect.left(), rect.top()})) {
@@ -644,6 +640,7 @@ bool CANView::AddDrawnObject(int /*style*/, int shapeKind, const QRect& rect, st
   object->flags2 = DefaultObjectFlags(shapeKind);
   StyleForKind(*object, shapeKind, PlotObjectStyle{});
   object->recordIndex = object->recordIndex2 = static_cast<std::int32_t>(plot);
+  doc->SetObjectCurveIds(*object);
   object->plotGroup = plotGroup;
   object->panel = GetPanelIndex();
   DeviceRectToObject(*object, rect, 0xf00);

@@ -58,6 +58,18 @@ void DrawBrace(CDC& dc, const RectI& r, bool left) {
 
 Rect ToRect(const RectI& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
 
+// A polygon is hit this close to an edge.
+constexpr double kPolygonEdgeSlack = 4.0;
+
+// The distance of a point from the segment a-b.
+double SegmentDistance(PointI p, GridPoint a, GridPoint b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = dx * dx + dy * dy;
+  double t = length > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
 }  // namespace
 
 bool CAPView::ObjectCurveValid(const PlotGraphicObject& object) const {
@@ -186,8 +198,8 @@ bool CAPView::HitTestGraphicObject(CDrawContext* ctx, PlotGraphicObject& object,
         if (inside) return true;
       }
       for (std::size_t i = 0; i + 1 < points.size(); ++i)
-        if (HitLine(p.x, p.y, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, 4) != 0) return true;
-      return points.size() == 1 && std::abs(points[0].x - p.x) <= 4 && std::abs(points[0].y - p.y) <= 4;
+        if (SegmentDistance(p, points[i], points[i + 1]) <= kPolygonEdgeSlack) return true;
+      return points.size() == 1 && SegmentDistance(p, points[0], points[0]) <= kPolygonEdgeSlack;
     }
     default: {
       // The rest by their area: a thin one within 4 pixels, a selected one
