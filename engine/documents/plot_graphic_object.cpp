@@ -46,6 +46,7 @@ void FreePlotObjectPoints(PlotGraphicObject* object) {
 void FreePlotGraphicObject(CNode* node) {
   auto* object = static_cast<PlotGraphicObject*>(node);
   str_free(&object->text);
+  str_free(&object->richText);
   str_free(&object->expression);
   FreePlotObjectPoints(object);
   object->flags = 0;
@@ -205,13 +206,14 @@ int CopyGraphicObject(CDoc* /*document*/, PlotGraphicObject* dst, const PlotGrap
   CNode links = *dst;
   std::memcpy(static_cast<void*>(dst), static_cast<const void*>(&src), sizeof(PlotGraphicObject));
   static_cast<CNode&>(*dst) = links;
-  dst->text = dst->pageName = dst->expression = nullptr;
+  dst->text = dst->pageName = dst->expression = dst->richText = nullptr;
   dst->points = nullptr;
   dst->pointEdges = nullptr;
   dst->picture = nullptr;
   dst->strings[0] = dst->strings[1] = dst->valueTexts[0] = dst->valueTexts[1] = nullptr;
   dst->curveFit = nullptr;
-  bool ok = DuplicateText(&dst->text, src.text) && DuplicateText(&dst->pageName, src.pageName) &&
+  bool ok = DuplicateText(&dst->text, src.text) && DuplicateText(&dst->richText, src.richText) &&
+            DuplicateText(&dst->pageName, src.pageName) &&
             DuplicateText(&dst->expression, src.expression) &&
             DuplicateText(&dst->strings[0], src.strings[0]) &&
             DuplicateText(&dst->strings[1], src.strings[1]) &&

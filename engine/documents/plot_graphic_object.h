@@ -95,6 +95,12 @@ struct PlotGraphicObject : CNode {
   std::uint8_t styleExtra;
   std::int32_t behindCurves;  // drawn before the curves while not selected
   std::int32_t listKind;      // kListUser, kListWaveformLabel, kListMessage, ...
+  // Texts: the formatted (rich) text drawn instead of the plain one (null:
+  // none), the rotation in degrees and the placement codes (horizontal 2
+  // left, 1 right, 4 centre; vertical 1 top, 2 bottom; 0 the defaults).
+  char* richText;
+  std::int32_t angle;
+  std::uint8_t justifyH, justifyV;
   char bracket[3];
   std::int32_t fullRepaint;
   char* text;

@@ -69,6 +69,12 @@ PlotObject FileRecordOf(const PlotGraphicObject& object) {
       (object.subKind == kObjVerticalMeasure || object.subKind == kObjHorizontalMeasure))
     o.createdByObject = object.subKind;
   o.formula = (object.flags2 & kObjEvaluateFormulas) ? 1 : 0;
+  if (object.objectKind == kObjText) {
+    o.rtf = TextOrEmpty(object.richText);
+    o.angle = object.angle;
+    o.justifyH = object.justifyH ? object.justifyH : 2;
+    o.justifyV = object.justifyV ? object.justifyV : 1;
+  }
   o.delimiters[0] = object.bracket[0];
   o.delimiters[1] = object.bracket[1];
   o.font = object.font;
@@ -133,6 +139,12 @@ int AddGraphicObjectFromRecord(CANDoc& document, const PlotObject& record) {
     object->recordIndex2 = object->recordIndex;
   } else if (!record.text.empty() && ok) {
     ok = str_pcpy(&object->text, record.text.c_str()) != nullptr;
+  }
+  if (ok && record.type == kObjText) {
+    if (!record.rtf.empty()) ok = str_pcpy(&object->richText, record.rtf.c_str()) != nullptr;
+    object->angle = record.angle;
+    object->justifyH = static_cast<std::uint8_t>(record.justifyH);
+    object->justifyV = static_cast<std::uint8_t>(record.justifyV);
   }
   // A file may list any number of vertices; a polygon keeps the first ones.
   const std::uint64_t n = std::min<std::uint64_t>(record.vertices.size(), kMaxPolygonVertices);

@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <utility>
@@ -221,6 +222,12 @@ CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : CANView(document
   // A double click on a performance tag edits it.
   openGraphicObject = [this](QPoint point) {
     PlotGraphicObject* tag = PerformanceTagAt(*this, point);
+    if (!tag) {
+      std::unique_ptr<CDC> dc = CreateScreenDC();
+      std::optional<CDrawContext> ctx;
+      if (dc) ctx.emplace(dc.get());
+      tag = view.GraphicObjectAt(ctx ? &*ctx : nullptr, {point.x(), point.y()});
+    }
     if (tag) EditPlotObject(tag);
     return tag != nullptr;
   };
@@ -746,6 +753,75 @@ double CPlotViewWnd::ObjectLevelFromDevice(const PlotGraphicObject& object, int 
   // A vertical measurement's level runs along X, a horizontal one's along Y.
   const int kind = object.objectKind == kObjPointTag ? object.subKind : object.objectKind;
   return PixelToValue(*c, view.panel, kind == kObjVerticalMeasure ? 0 : 1, device);
+}
+
+namespace {
+CPlotViewWnd::TextSheetRunner& TextSheetSlot() {
+  static CPlotViewWnd::TextSheetRunner run;
+  return run;
+}
+}  // namespace
+
+void CPlotViewWnd::SetTextSheetRunner(TextSheetRunner run) { TextSheetSlot() = std::move(run); }
+const CPlotViewWnd::TextSheetRunner& CPlotViewWnd::TextSheet() { return TextSheetSlot(); }
+
+bool CPlotViewWnd::EditTextObject(PlotGraphicObject* object) {
+  if (!object || !TextSheet()) return false;
+  const bool accepted = TextSheet()(*this, object, false) == kIdOk;
+  update();
+  return accepted;
+}
+
+PlotGraphicObject* CPlotViewWnd::AddTextAtPoint(QPoint point, int curve) {
+  CAPDoc* doc = view.doc;
+  if (!doc || !TextSheet()) return nullptr;
+  if (curve >= doc->recordCount) curve = -1;
+  // The sheet edits a working object; the real one is made after OK.
+  PlotGraphicObject working{};
+  struct Free {
+    PlotGraphicObject& o;
+    ~Free() { FreePlotGraphicObject(&o); }
+  } free{working};
+  if (InitPlotGraphicObject(&working) != 0) return nullptr;
+  working.objectKind = kObjText;
+  StyleForKind(working, kObjText, PlotObjectStyle{});
+  if (doc->ownerDoc) working.font = doc->ownerDoc->objectFont;
+  working.recordIndex = working.recordIndex2 = curve;
+  working.panel = view.panel;
+  view.DeviceToObject(curve, {point.x(), point.y()}, &working.x1, &working.y1);
+  working.x2 = working.x1, working.y2 = working.y1;
+  if (TextSheet()(*this, &working, true) != kIdOk || !working.text || !*working.text) return nullptr;
+  doc->SelectAllObjects(0, plotGroup, 4, false);
+  doc->SaveUndo((std::string("Add ") + PlotObjectKindName(kObjText)).c_str());
+  const std::int32_t mode = doc->graphicObjects.insertMode;
+  doc->graphicObjects.insertMode = 1;
+  PlotGraphicObject* object = doc->NewGraphicObject();
+  doc->graphicObjects.insertMode = mode;
+  if (!object) {
+    ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
+    return nullptr;
+  }
+  object->objectKind = kObjText;
+  object->font = working.font;
+  std::swap(object->text, working.text);
+  std::swap(object->richText, working.richText);
+  object->angle = working.angle;
+  object->justifyH = working.justifyH;
+  object->justifyV = working.justifyV;
+  CopyObjectStyle(*object, working);
+  object->flags = working.flags & ~kObjSelected;
+  object->flags2 = (object->flags2 & ~kObjEvaluateFormulas) | (working.flags2 & kObjEvaluateFormulas);
+  std::memcpy(object->bracket, working.bracket, sizeof object->bracket);
+  object->recordIndex = object->recordIndex2 = working.recordIndex;
+  object->x1 = object->x2 = working.x1;
+  object->y1 = object->y2 = working.y1;
+  object->plotGroup = plotGroup;
+  object->panel = view.panel;
+  doc->SetObjectCurveIds(*object);
+  if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
+  EvaluateTextObject(*doc, *object, std::max(0, CursorBranchOf(std::max(0, object->recordIndex), 0)));
+  update();
+  return object;
 }
 
 bool CPlotViewWnd::EditElement(PlotGraphicObject* object, bool creating) {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -23,7 +24,9 @@
 #include "engine/documents/plot_graphic_object.h"
 #include "engine/documents/plot_mapping.h"
 #include "plots/view/plot_view_window.h"
+#include "plots/view/text_tags.h"
 #include "plots/view/waveform_labels.h"
+#include "ui/windows/analysis_text_sheet.h"
 
 namespace orvx::testing {
 namespace {
@@ -151,6 +154,78 @@ TEST_F(PlotObjectsPath, RectangleAndPolygonToolsDrawOnThePlot) {
     // Undo takes the polygon away again.
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Add Poly"));
     EXPECT_EQ(doc.graphicObjects.count, before + 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The Text tool opens the Analysis Text sheet on a new text; OK puts it on
+// the plot (an "=" text shows its value). A double click opens the sheet
+// on it again: Apply changes it, Cancel puts it back as it was and leaves
+// the one undo step of the Apply.
+TEST_F(PlotObjectsPath, TheAnalysisTextSheetAddsAppliesAndCancels) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "rc_step");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const QPoint at = plot->rect().center() + QPoint(-150, -120);
+    // The sheet's steps, in turn, whenever it shows.
+    std::vector<std::function<void(QWidget*)>> steps;
+    std::size_t step = 0;
+    QWidget* answered = nullptr;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* sheet = user.FindWindow("Analysis Text");
+      if (!sheet || sheet == answered || step >= steps.size()) return;
+      answered = sheet;
+      steps[step++](sheet);
+    });
+    auto edit = [](QWidget* sheet) {
+      return sheet->findChild<QPlainTextEdit*>(QString::number(kTextPlainEdit));
+    };
+    auto press = [](QWidget* sheet, const char* text) {
+      if (auto* b = ControlWithText<QPushButton>(sheet, text)) QTest::mouseClick(b, Qt::LeftButton);
+    };
+    driver.start(20);
+
+    // A new text: no Apply; "=2*3" typed, OK.
+    steps.push_back([&](QWidget* sheet) {
+      auto* apply = ControlWithText<QPushButton>(sheet, "Apply");
+      EXPECT_TRUE(apply == nullptr || !apply->isVisible());
+      EXPECT_NE(sheet->findChild<QWidget*>(QString::number(kTextInPlotArea)), nullptr);
+      ASSERT_NE(edit(sheet), nullptr);
+      edit(sheet)->setPlainText("=2*3");
+      press(sheet, "OK");
+    });
+    ASSERT_TRUE(ClickBar(user, plot, kToolText));
+    user.Click(plot, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return step == 1 && user.FindWindow("Analysis Text") == nullptr; }));
+    auto* text = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->objectKind, kObjText);
+    EXPECT_STREQ(text->text, "=2*3");
+    EXPECT_STREQ(TextObjectShownText(*text), "2*3=6");
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Add Text");
+    const PointI anchor = plot->view.ObjectToDevice(text->recordIndex, text->x1, text->y1);
+    EXPECT_LE(std::abs(anchor.x - at.x()) + std::abs(anchor.y - at.y()), 1);
+
+    // Edited again: Apply, then Cancel.
+    const int undoSteps = doc.undoList.count;
+    steps.push_back([&](QWidget* sheet) {
+      ASSERT_NE(edit(sheet), nullptr);
+      EXPECT_EQ(edit(sheet)->toPlainText(), "=2*3");
+      edit(sheet)->setPlainText("changed");
+      press(sheet, "Apply");
+      EXPECT_STREQ(text->text, "changed");
+      press(sheet, "Cancel");
+    });
+    user.Pump(300);  // the double click is not taken for the tool's click
+    user.DoubleClick(plot, {anchor.x + 3, anchor.y + 3});
+    ASSERT_TRUE(user.WaitUntil([&] { return step == 2 && user.FindWindow("Analysis Text") == nullptr; }));
+    driver.stop();
+    EXPECT_STREQ(text->text, "=2*3");
+    EXPECT_STREQ(TextObjectShownText(*text), "2*3=6");
+    EXPECT_EQ(doc.undoList.count, undoSteps + 1);
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Text change");
   });
   EXPECT_EQ(status, 0);
 }
