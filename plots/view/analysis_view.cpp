@@ -314,7 +314,8 @@ void CANView::EndMouseAction(QPoint point) {
     // click only starts it).
     const int n = polygon->pointCount;
     const PointI last = PolygonVertexToDevice(*polygon, n - 1);
-    if (n > 0 && last.x == point.x() && last.y == point.y()) {
+    // (Within a pixel or two: the vertex went through the plot's units.)
+    if (n > 0 && std::abs(last.x - point.x()) <= 2 && std::abs(last.y - point.y()) <= 2) {
       if (n > 1) FinishPolygon();
       return;
     }
@@ -569,6 +570,13 @@ bool CANView::AddPolygonVertex(PlotGraphicObject& polygon, PointI p) {
 void CANView::FinishPolygon() {
   CANDoc* doc = AnalysisDoc();
   PlotGraphicObject* polygon = DrawnPolygon();
+  if (polygon) {
+    // The tracker stops (its finish adds nothing to a polygon being drawn)
+    // and lets the mouse go: it held it from click to click.
+    ViewHost().DragTrackerCommand(0, kTrackOpFinish);
+    if (QWidget::mouseGrabber() == this) releaseMouse();
+    capture = false;
+  }
   polygonDrawing = false;
   if (!doc) return;
   doc->tracking = 0;
@@ -589,6 +597,7 @@ void CANView::FinishPolygon() {
     }
   }
   RefreshView(0x200);
+  Invalidate(true);
   SetToolMode(kToolSelect);
 }
 

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
@@ -1058,7 +1059,66 @@ void CPlotViewWnd::DrawTrackedRect(QPainter& painter) {
   painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(QRect(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r), std::max(t, b))));
+  const QRect box(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r), std::max(t, b)));
+  // A new shape shows its outline as it will be drawn.
+  int kind = 0;
+  if (!band && (d->tracking & kTrackNewShape)) {
+    ShapeToolStart start;
+    kind = d->tool == kToolMeasureV ? kObjVerticalMeasure
+           : d->tool == kToolMeasureH ? kObjHorizontalMeasure
+           : d->tool == kToolTag ? kObjTag
+           : ShapeToolStartOf(d->tool, &start) ? start.shapeKind
+                                                 : 0;
+    if (DrawnPolygon()) kind = kObjPolygon;
+  }
+  auto brace = [&](const QRect& q, bool left) {
+    const int m = q.top() + q.height() / 2;
+    const int x1 = left ? q.left() : q.right(), x2 = left ? q.right() : q.left();
+    QPainterPath path(QPointF(x2, q.top()));
+    path.cubicTo(QPointF(x1, q.top()), QPointF(x2, m), QPointF(x1, m));
+    path.cubicTo(QPointF(x2, m), QPointF(x1, q.bottom()), QPointF(x2, q.bottom()));
+    painter.drawPath(path);
+  };
+  switch (kind) {
+    case kObjLine:
+    case kObjPolygon:
+    case kObjTag:
+      painter.drawLine(l, t, r, b);
+      break;
+    case kObjEllipse:
+      painter.drawEllipse(box);
+      break;
+    case kObjDiamond: {
+      const QPoint c = box.center();
+      const QPoint points[4] = {{c.x(), box.top()}, {box.right(), c.y()}, {c.x(), box.bottom()}, {box.left(), c.y()}};
+      painter.drawPolygon(points, 4);
+      break;
+    }
+    case kObjVerticalMeasure:
+      // The two levels and the dimension line between them.
+      painter.drawLine(box.left(), t, box.right(), t);
+      painter.drawLine(box.left(), b, box.right(), b);
+      painter.drawLine(r, t, r, b);
+      break;
+    case kObjHorizontalMeasure:
+      painter.drawLine(l, box.top(), l, box.bottom());
+      painter.drawLine(r, box.top(), r, box.bottom());
+      painter.drawLine(l, b, r, b);
+      break;
+    case kObjLeftBrace:
+    case kObjRightBrace:
+      brace(box, kind == kObjLeftBrace);
+      break;
+    case kObjBothBraces: {
+      const int e = std::min(box.width() / 2, box.height() / 4);
+      brace(QRect(box.left(), box.top(), e, box.height()), true);
+      brace(QRect(box.right() - e, box.top(), e, box.height()), false);
+      break;
+    }
+    default:
+      painter.drawRect(box);
+      break;
+  }
 }
 
 void CPlotViewWnd::wheelEvent(QWheelEvent* event) {

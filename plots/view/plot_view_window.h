@@ -272,6 +272,8 @@ class CPlotViewWnd : public CANView {
   void PaintPlot(CDrawContext& ctx) override;
   // A performance tag is edited in the Change Object dialog.
   bool EditElement(PlotGraphicObject* object, bool creating) override;
+  // A new or changed object: the window paints afresh.
+  void DrawObjectInViews(PlotGraphicObject* /*object*/) override { RedrawWhole(); }
   // A text object in the Analysis Text sheet.
   bool EditTextObject(PlotGraphicObject* object) override;
   void StartTextObject(QPoint point, int curve) override { AddTextAtPoint(point, curve); }
