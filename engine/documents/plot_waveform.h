@@ -6,6 +6,7 @@
 // window adds its drawing on top.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -304,6 +305,15 @@ struct PlotWaveform {
   std::int32_t nyquistMarker = 0;
   std::string alias;
   std::int32_t aliasId = -1;
+  // Data-point labels: the X values' texts as typed and, per branch, the
+  // curve's point at each of them; whether the labels show the Y value.
+  std::vector<std::string> pointLabelTexts;
+  std::vector<std::vector<std::array<double, 2>>> pointLabelValues;
+  bool pointLabelsShowY = false;
+  void FreePointLabels() {
+    pointLabelTexts.clear();
+    pointLabelValues.clear();
+  }
   std::int32_t numOutOrder = 0;
   std::int32_t numOutPrintY = 0;         // the Y column goes to the numeric output
   std::int32_t numOutWidth[2] = {0, 0};  // X and Y column widths of the numeric output's tables

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/documents/plot_mapping.h"
+#include "plots/plot2d/axis_values.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/plot_annotations.h"
 #include "plots/view/plot_view.h"
@@ -416,6 +417,54 @@ void CAPView::DrawTextObject(CDrawContext& ctx, PlotGraphicObject& object, const
   dc.SetBkMode(oldMode);
   ctx.SetTextColor(oldColour);
   dc.SelectFont(oldFont);
+}
+
+void CAPView::DrawDataPointLabels(CDrawContext& ctx, int plot) {
+  if (!doc || !ctx.dc || thumbnail || !doc->plotRecords) return;
+  CDC& dc = *ctx.dc;
+  for (int i = 0; i < doc->recordCount; ++i) {
+    const PlotWaveform& c = doc->plotRecords[i];
+    if (c.hidden || c.pageIndex != page || (plot != -1 && c.compactPlot != plot) || c.pointLabelTexts.empty())
+      continue;
+    const std::int32_t* r = c.panelRects[panel < 0 || panel >= kPlotPanels ? 0 : panel];
+    if (r[1] > r[3] || r[0] > r[2]) continue;
+    if (!ctx.IsMetafile()) ctx.SetClipRect(r[0], r[1], r[2] + 1, r[3] + 1);
+    const LogFont oldFont = dc.SelectFont(labelFont);
+    const ColorValue ink = ctx.MapColor(c.style.lineColor, true);
+    const ColorValue oldText = ctx.SetTextColor(ink);
+    const int oldMode = dc.SetBkMode(kBkTransparent);
+    PenSpec pen = CreateSolidPenForDC(&ctx, ink);
+    const PenSpec oldPen = dc.SelectPen(pen);
+    BrushSpec hollow;
+    hollow.kind = BrushSpec::Hollow;
+    const BrushSpec oldBrush = dc.SelectBrush(hollow);
+    const int h = ctx.GetLineHeight();
+    for (const auto& branch : c.pointLabelValues)
+      for (std::size_t k = 0; k < branch.size() && k < c.pointLabelTexts.size(); ++k) {
+        const int x = ValueToPixel(c, panel, 0, branch[k][0]), y = ValueToPixel(c, panel, 1, branch[k][1]);
+        dc.SelectBrush(hollow);
+        dc.Ellipse({x - 4, y - 4, x + 5, y + 5});
+        std::string text = c.pointLabelTexts[k];
+        if (c.pointLabelsShowY) {
+          char value[350] = {};
+          FormatAxisValue(c, value, sizeof value, 1, 1, branch[k][1], 1);
+          text += std::string(",") + value;
+        }
+        const int w = ctx.GetTextWidth(text) + 2;
+        RectI box{x, y + 5, x + w, y + 5 + h};
+        // Left of and above the point when it would leave the plot.
+        if (box.right > r[2] - 2 || box.bottom > r[3] - 2) box = {x - w - 2, y - h - 2, x - 2, y - 2};
+        dc.SelectBrush(CreateColorBrush(ctx.MapColor(0xFFFFFF, false)));
+        dc.Rectangle(box);
+        ctx.DrawText(text, {box.left + 1, box.top, box.right, box.bottom}, kDtSingleLine | kDtNoPrefix | kDtNoClip);
+      }
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(oldPen);
+    dc.SetBkMode(oldMode);
+    ctx.SetTextColor(oldText);
+    dc.SelectFont(oldFont);
+    if (!ctx.IsMetafile()) ctx.ResetClip();
+  }
 }
 
 void CAPView::DrawObjectsBehindCurves(CDrawContext& ctx, int plot) { DrawGraphicObjects(ctx, plot, 1); }

@@ -234,7 +234,11 @@ class CAPView {
   // products to their intercepts, in each curve's pen, inside the plot.
   void DrawInterceptLines(CDrawContext& ctx, int plot = -1);
   virtual void DrawOptimizerMarks(CDrawContext& /*ctx*/) {}
-  virtual void DrawDataPointLabels(CDrawContext& /*ctx*/, int /*plot*/) {}
+  // The data-point labels of the shown curves of a plot (-1 all): a small
+  // circle at each labelled point of every branch and its text (with ","
+  // and the Y value when asked) below it, or left of and above it when it
+  // would leave the plot; clipped to the curve's plot.
+  virtual void DrawDataPointLabels(CDrawContext& ctx, int plot);
   // The cursors of a plot; the default draws the curve labels with their
   // read-outs in cursor mode.
   virtual void DrawCursors(CDrawContext& ctx, int plot);

@@ -39,6 +39,7 @@
 #include "plots/plot2d/live_plotting.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/plot2d/waveform_buffer_dialog.h"
+#include "plots/plot2d/data_point_labels.h"
 #include "plots/view/waveform_labels.h"
 #include "plots/view/change_object_dlg.h"
 #include "plots/view/curve_fit_dlg.h"
@@ -371,6 +372,8 @@ CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
   if (IsPanelGridCommand(id)) return gridCommandUpdate ? gridCommandUpdate(id) : CommandUpdate{};
   if (id == kCmdLabelWaveform)
     return {view.doc && LabelWaveformEnabled(*view.doc, runInProgress(), runPaused()), false};
+  if (id == kCmdLabelDataPoints)
+    return {view.doc && LabelDataPointsEnabled(*view.doc, viewKind, runInProgress(), runPaused()), false};
   return PlotCommandUpdate(RunHost(), id);
 }
 
@@ -379,6 +382,9 @@ bool CPlotViewWnd::OnWindowCommand(int id) {
   switch (id) {
     case kCmdLabelWaveform:
       if (UpdateWindowCommand(id).enabled) RunLabelWaveformCommand(*this);
+      return true;
+    case kCmdLabelDataPoints:
+      if (UpdateWindowCommand(id).enabled) RunLabelDataPointsCommand(*this);
       return true;
     case kCmdRunPlot:
       OnRunPlot(RunHost());

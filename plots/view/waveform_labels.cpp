@@ -2,6 +2,7 @@
 // meet).
 #include "plots/view/waveform_labels.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <algorithm>
@@ -16,7 +17,8 @@
 #include "engine/documents/plot_mapping.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/text_measure.h"
-#include "plots/numeric_output/level_crossing.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/plot2d/data_point_labels.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/plot_view.h"
 #include "plots/view/plot_view_window.h"
@@ -36,25 +38,6 @@ int BranchCount(const PlotWaveform& c) {
 
 bool BranchHasPoints(const PlotWaveform& c, int branch) {
   return branch < BranchCount(c) && c.firstPoint[branch] >= 0 && c.lastPoint[branch] >= c.firstPoint[branch];
-}
-
-// The curve's Y at X in one branch, searched from a stored point; the
-// index of the segment used (found false: X is not reached there).
-int CurvePointAt(CAPDoc& doc, int curve, int branch, double x, int start, double* y, bool* found) {
-  const PlotWaveform& c = doc.plotRecords[curve];
-  *found = false;
-  if (!BranchHasPoints(c, branch)) return start;
-  LevelCrossingRequest request;
-  request.level = x;
-  request.searchColumn = c.xColumn;
-  request.valueColumn = c.yColumn;
-  request.start = std::max(start, c.firstPoint[branch]);
-  request.last = c.lastPoint[branch];
-  request.flags = CurveLogAxesCode(c, false);
-  int hit = 0;
-  const int index = FindLevelCrossing(DocumentColumns(doc, nullptr), request, y, &hit);
-  *found = hit != 0;
-  return index;
 }
 
 }  // namespace
@@ -127,7 +110,7 @@ bool LabelWaveform(CAPView& view, int curve, int mode, const std::string& text) 
       for (int b = 0; b < n; ++b) {
         double y = 0;
         bool found = false;
-        const int index = CurvePointAt(*doc, curve, b, x, search[b], &y, &found);
+        const int index = GetCurvePointAt(*doc, curve, b, x, search[b], &y, &found);
         if (!found) continue;
         search[b] = std::max(c.firstPoint[b], index - 1);
         low = first ? y : std::min(low, y);
@@ -151,7 +134,7 @@ bool LabelWaveform(CAPView& view, int curve, int mode, const std::string& text) 
     if (label.empty()) continue;
     double y = 0;
     bool found = false;
-    CurvePointAt(*doc, curve, b, at, BranchHasPoints(c, b) ? c.firstPoint[b] : 0, &y, &found);
+    GetCurvePointAt(*doc, curve, b, at, BranchHasPoints(c, b) ? c.firstPoint[b] : 0, &y, &found);
     if (!found) continue;
     double x = at;
     PlotGraphicObject* object = AddTextTag(*doc, label, x, y, curve, c.compactPlot);
@@ -217,6 +200,66 @@ void RunLabelWaveformCommand(CPlotViewWnd& window) {
   doc->SaveUndo("Label Waveform");
   const int curve = std::clamp(doc->selectedCurve, 0, std::max(0, doc->recordCount - 1));
   if (LabelWaveform(window.view, curve, mode, text)) window.update();
+}
+
+bool LabelDataPointsEnabled(const CAPDoc& doc, int viewKind, bool runInProgress, bool paused) {
+  const auto* plot = dynamic_cast<const CG2DDoc*>(&doc);
+  if (viewKind != kKindPlot2D || runInProgress || paused || (plot && plot->probeMode) || !doc.plotRecords ||
+      !doc.HasPointData())
+    return false;
+  for (int i = 0; i < doc.recordCount; ++i) {
+    const PlotWaveform& c = doc.plotRecords[i];
+    for (int b = 0; b < BranchCount(c); ++b)
+      if (!c.hidden && BranchHasPoints(c, b)) return true;
+  }
+  return false;
+}
+
+CLabelPointsDlg::CLabelPointsDlg(QWidget* parent, bool* on, std::string* list, bool* showY)
+    : CDialog2(kLabelPointsTemplate, parent), on_(on), list_(list), showY_(showY) {}
+
+bool CLabelPointsDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  if (auto* radio = Item<QRadioButton>(*on_ ? kLabelPointsOn : kLabelPointsOff)) radio->setChecked(true);
+  if (auto* check = Item<QCheckBox>(kLabelPointsShowY)) check->setChecked(*showY_);
+  if (auto* edit = Item<QLineEdit>(kLabelPointsList)) {
+    edit->setText(QString::fromStdString(*list_));
+    // Typing a list turns the labels on.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this] {
+      if (auto* radio = Item<QRadioButton>(kLabelPointsOn)) radio->setChecked(true);
+    });
+    edit->setFocus();
+  }
+  return true;
+}
+
+void CLabelPointsDlg::OnOK() {
+  auto* on = Item<QRadioButton>(kLabelPointsOn);
+  *on_ = on && on->isChecked();
+  if (auto* edit = Item<QLineEdit>(kLabelPointsList)) *list_ = edit->text().toStdString();
+  if (auto* check = Item<QCheckBox>(kLabelPointsShowY)) *showY_ = check->isChecked();
+  CDialog2::OnOK();
+}
+
+void RunLabelDataPointsCommand(CPlotViewWnd& window) {
+  auto* doc = dynamic_cast<CAnalysisLimitsDoc*>(window.view.doc);
+  if (!doc || !doc->plotRecords || doc->recordCount <= 0) return;
+  const int curve = std::clamp(doc->selectedCurve, 0, doc->recordCount - 1);
+  const int rowIndex = doc->plotRecords[curve].rowIndex;
+  if (rowIndex < 0 || static_cast<std::size_t>(rowIndex) >= doc->rows.size()) return;
+  PlotRow& row = doc->rows[static_cast<std::size_t>(rowIndex)];
+  bool on = row.showDataPoints != 0, showY = row.showDataPointsLabelY != 0;
+  std::string list = row.dataPoints;
+  CLabelPointsDlg dialog(&window, &on, &list, &showY);
+  if (dialog.DoModal() != kIdOk) return;
+  row.showDataPoints = on ? 1 : 0;
+  row.showDataPointsLabelY = showY ? 1 : 0;
+  row.dataPoints = list;
+  if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
+  if (!on) doc->plotRecords[curve].FreePointLabels();
+  ComputeDataPointLabels(*doc, curve);
+  window.view.FreeCachedPens();
+  window.RedrawWhole();
 }
 
 }  // namespace orvx

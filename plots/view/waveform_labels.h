@@ -1,7 +1,8 @@
 // Waveform labels: each run branch of a curve gets a text naming its
 // branch (the stepped value, the temperature, the case), placed where the
 // branches are farthest apart or at an X value the user types, and the
-// Label Waveform dialog (template 456) of command LABEL_WAVEFORM.
+// Label Waveform dialog (template 456) of command LABEL_WAVEFORM; and the
+// data-point labels' dialog (template 207) of LABEL_DATA_POINTS.
 #pragma once
 
 #include <string>
@@ -51,5 +52,32 @@ class CLabelWaveformDlg : public CDialog2 {
 // The command on the window's document: the dialog, then (on OK) one undo
 // step "Label Waveform" and the labels of the current curve, drawn.
 void RunLabelWaveformCommand(CPlotViewWnd& window);
+
+inline constexpr int kLabelPointsTemplate = 207;
+inline constexpr int kLabelPointsOn = 1329, kLabelPointsOff = 1330, kLabelPointsList = 1327,
+                     kLabelPointsShowY = 1331;
+
+// Whether LABEL_DATA_POINTS can act: a 2D plot view, no run going on
+// (paused or not), a curve plotted with data, not a probe plot.
+bool LabelDataPointsEnabled(const CAPDoc& doc, int viewKind, bool runInProgress, bool paused);
+
+class CLabelPointsDlg : public CDialog2 {
+ public:
+  CLabelPointsDlg(QWidget* parent, bool* on, std::string* list, bool* showY);
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  bool* on_;
+  std::string* list_;
+  bool* showY_;
+};
+
+// The command on the current curve's row: the dialog; after OK the row
+// takes the three values, the circuit is marked changed and the curve's
+// labels are made again and drawn.
+void RunLabelDataPointsCommand(CPlotViewWnd& window);
 
 }  // namespace orvx

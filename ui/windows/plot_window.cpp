@@ -51,6 +51,7 @@
 #include "plots/view/panel_splitter_wnd.h"
 #include "plots/view/plot_sheet.h"
 #include "plots/view/plot_view_window.h"
+#include "plots/plot2d/data_point_labels.h"
 #include "plots/view/waveform_labels.h"
 #include "plots/waveforms/wav_writer.h"
 #include "schematic/ctwindow/text_document.h"
@@ -293,6 +294,7 @@ MenuModel* AnalysisMenuModel(int id) {
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdOptimize, "&Optimize...");
     AppendMenuItem(mainMenu, 0, kCmdLabelWaveform, "&Label Waveform...");
+    AppendMenuItem(mainMenu, 0, kCmdLabelDataPoints, "Label &Data Points...");
     AppendMenuItem(editMenu, 0, kCmdAddEnvelope, "Add &Envelope");
     AppendMenuItem(editMenu, 0, kCmdClearAccumulated, "&Clear Accumulated Plots");
     AppendMenuItem(viewMenu, 0, kCmdCurveLabels, "Curve &Labels");

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "app/tests/user_path/window_points.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "engine/documents/plot_mapping.h"
+#include "plots/plot2d/data_point_labels.h"
 #include "plots/view/plot_view_window.h"
 #include "plots/view/text_tags.h"
 #include "plots/view/waveform_labels.h"
@@ -226,6 +228,55 @@ TEST_F(PlotObjectsPath, TheAnalysisTextSheetAddsAppliesAndCancels) {
     EXPECT_STREQ(TextObjectShownText(*text), "2*3=6");
     EXPECT_EQ(doc.undoList.count, undoSteps + 1);
     EXPECT_EQ(doc.UndoMenuText(), "&Undo Text change");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Label Data Points marks the curve at the typed X values (an empty item
+// between them is passed over), with its Y value when asked.
+TEST_F(PlotObjectsPath, LabelDataPointsMarksTheCurveAtTheListedValues) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "rc_step");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const int curve = std::max(0, doc.selectedCurve);
+    const QImage before = plot->grab().toImage();
+    bool done = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Label Data Points");
+      if (!dialog || done) return;
+      done = true;
+      auto* edit = dialog->findChild<QLineEdit*>(QString::number(kLabelPointsList));
+      auto* on = dialog->findChild<QRadioButton*>(QString::number(kLabelPointsOn));
+      auto* showY = dialog->findChild<QCheckBox*>(QString::number(kLabelPointsShowY));
+      ASSERT_TRUE(edit && on && showY);
+      EXPECT_FALSE(on->isChecked());
+      QTest::keyClicks(edit, "1m, ,3m");  // typing turns the labels on
+      EXPECT_TRUE(on->isChecked());
+      showY->setChecked(true);
+      QTest::mouseClick(ControlWithText<QPushButton>(dialog, "OK"), Qt::LeftButton);
+    });
+    driver.start(20);
+    user.Click(plot, plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Label Data Points...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Label Data Points..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && user.FindWindow("Label Data Points") == nullptr; }));
+    driver.stop();
+    user.Pump(100);
+    const PlotWaveform& c = doc.plotRecords[curve];
+    ASSERT_EQ(c.pointLabelTexts, (std::vector<std::string>{"1m", "3m"}));
+    ASSERT_EQ(c.pointLabelValues.size(), 1u);
+    EXPECT_NEAR(c.pointLabelValues[0][0][0], 1e-3, 1e-12);
+    EXPECT_NEAR(c.pointLabelValues[0][0][1], 1 - std::exp(-0.9), 1e-3);
+    EXPECT_NEAR(c.pointLabelValues[0][1][1], 1 - std::exp(-2.9), 1e-3);
+    // The mark and its text show beside the point.
+    const QImage after = plot->grab().toImage();
+    const int x = ValueToPixel(c, plot->view.panel, 0, 1e-3), y = ValueToPixel(c, plot->view.panel, 1, 0.593);
+    int changed = 0;
+    for (int dy = -6; dy < 30; ++dy)
+      for (int dx = -6; dx < 60; ++dx) changed += before.pixel(x + dx, y + dy) != after.pixel(x + dx, y + dy);
+    EXPECT_GT(changed, 40);
   });
   EXPECT_EQ(status, 0);
 }
