@@ -305,15 +305,6 @@ struct PlotWaveform {
   std::int32_t nyquistMarker = 0;
   std::string alias;
   std::int32_t aliasId = -1;
-  // Data-point labels: the X values' texts as typed and, per branch, the
-  // curve's point at each of them; whether the labels show the Y value.
-  std::vector<std::string> pointLabelTexts;
-  std::vector<std::vector<std::array<double, 2>>> pointLabelValues;
-  bool pointLabelsShowY = false;
-  void FreePointLabels() {
-    pointLabelTexts.clear();
-    pointLabelValues.clear();
-  }
   std::int32_t numOutOrder = 0;
   std::int32_t numOutPrintY = 0;         // the Y column goes to the numeric output
   std::int32_t numOutWidth[2] = {0, 0};  // X and Y column widths of the numeric output's tables
@@ -369,6 +360,16 @@ struct PlotWaveform {
   // with its first-point flag set (their compiled records are made when the
   // curve is compiled for the context); 0 or 15002.
   int AllocBranches(int count);
+
+  // Data-point labels: the X values' texts as typed and, per branch, the
+  // curve's point at each of them; whether the labels show the Y value.
+  std::vector<std::string> pointLabelTexts;
+  std::vector<std::vector<std::array<double, 2>>> pointLabelValues;
+  bool pointLabelsShowY = false;
+  void FreePointLabels() {
+    pointLabelTexts.clear();
+    pointLabelValues.clear();
+  }
 };
 
 // Releases every owned member; the record is reusable afterwards.
