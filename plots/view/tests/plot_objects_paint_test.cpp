@@ -182,6 +182,44 @@ TEST(PlotObjectHits, OutlinesFillsPolygonsAndThinTexts) {
   EXPECT_EQ(f.view.GraphicObjectAt(&f.ctx, {150, 150}), rect);
 }
 
+// Objects follow their curves by id: one whose curve went is orphaned (kept,
+// not drawn), and shows again in place when a curve with that id returns.
+TEST(PlotObjectBinding, AnOrphanShowsAgainWhenItsCurveReturns) {
+  PlotFixture f(2);
+  f.Place(0, 0, 0, {100, 50, 500, 350}, 0, 10, 1, 0, 1, 0.1);
+  f.Place(1, 0, 0, {100, 50, 500, 350}, 0, 10, 1, 0, 1, 0.1);
+  f.doc.plotRecords[0].aliasId = 7;
+  f.doc.plotRecords[1].aliasId = 9;
+  PlotGraphicObject* text = NewObject(f.doc, kObjText, 1);
+  text->curveId = 9;
+  text->x1 = 2.5, text->y1 = 0.25;
+  ASSERT_TRUE(SetTextObjectText(*text, "bound"));
+  PlotGraphicObject* unbound = NewObject(f.doc, kObjLine, 0);
+  unbound->curveId = 0;  // no id recorded: the index stands and gives it
+  f.doc.RebindGraphicObjects();
+  EXPECT_EQ(text->recordIndex, 1);
+  EXPECT_FALSE(text->flags & kObjHidden);
+  EXPECT_EQ(unbound->curveId, 7);
+
+  f.doc.plotRecords[1].aliasId = 11;  // the curve with id 9 is gone
+  f.doc.RebindGraphicObjects();
+  EXPECT_TRUE(text->flags & kObjHidden);
+  EXPECT_EQ(f.doc.graphicObjects.count, 2);
+  f.dc.calls.clear();
+  f.view.DrawGraphicObjects(f.ctx, -1, 0);
+  EXPECT_FALSE(Called(f.dc.calls, "DrawText bound"));
+
+  f.doc.plotRecords[0].aliasId = 9;  // back, now first in the list
+  f.doc.RebindGraphicObjects();
+  EXPECT_FALSE(text->flags & kObjHidden);
+  EXPECT_EQ(text->recordIndex, 0);
+  EXPECT_EQ(text->x1, 2.5);
+  EXPECT_EQ(text->y1, 0.25);
+  f.dc.calls.clear();
+  f.view.DrawGraphicObjects(f.ctx, -1, 0);
+  EXPECT_TRUE(Called(f.dc.calls, "DrawText bound"));
+}
+
 TEST(TextFormulas, AnEqualsTextShowsItsValueAndAFailureSwitchesItOff) {
   PlotFixture f;
   PlotGraphicObject* text = AddTextTag(f.doc, "=1+2", 0, 0, -1, 0);
