@@ -376,6 +376,31 @@ void CAPView::DrawGraphicObject(CDrawContext& ctx, const AnnotationContext& c, P
 void CAPView::DrawTextObject(CDrawContext& ctx, PlotGraphicObject& object, const RectI& r) {
   CDC& dc = *ctx.dc;
   const bool selected = Selected(object);
+  // A turned text is drawn under a turn about its anchor: by (360 -
+  // angle) degrees, so that positive angles turn it anticlockwise.
+  const int angle = ((object.angle % 360) + 360) % 360;
+  XForm saved;
+  int oldGraphicsMode = 0;
+  if (angle) {
+    const double a = (360 - angle) * 3.14159265358979323846 / 180;
+    const double c = std::cos(a), s = std::sin(a);
+    const double px = r.left, py = r.top;
+    XForm turn;
+    turn.m11 = c, turn.m12 = s, turn.m21 = -s, turn.m22 = c;
+    turn.dx = px - c * px + s * py;
+    turn.dy = py - c * py - s * px;
+    oldGraphicsMode = dc.SetGraphicsMode(kGraphicsAdvanced);
+    saved = dc.GetWorldTransform();
+    // The turn first, then what the context had.
+    XForm both;
+    both.m11 = turn.m11 * saved.m11 + turn.m12 * saved.m21;
+    both.m12 = turn.m11 * saved.m12 + turn.m12 * saved.m22;
+    both.m21 = turn.m21 * saved.m11 + turn.m22 * saved.m21;
+    both.m22 = turn.m21 * saved.m12 + turn.m22 * saved.m22;
+    both.dx = turn.dx * saved.m11 + turn.dy * saved.m21 + saved.dx;
+    both.dy = turn.dx * saved.m12 + turn.dy * saved.m22 + saved.dy;
+    dc.SetWorldTransform(both);
+  }
   // The background: filled with the fill colour and framed with the line.
   if (object.fillColour != kDefaultFill || object.lineColour != kDefaultFill) {
     BrushSpec brush;
@@ -417,6 +442,10 @@ void CAPView::DrawTextObject(CDrawContext& ctx, PlotGraphicObject& object, const
   dc.SetBkMode(oldMode);
   ctx.SetTextColor(oldColour);
   dc.SelectFont(oldFont);
+  if (angle) {
+    dc.SetWorldTransform(saved);
+    dc.SetGraphicsMode(oldGraphicsMode);
+  }
 }
 
 void CAPView::DrawDataPointLabels(CDrawContext& ctx, int plot) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "engine/documents/plot_graphic_object.h"
@@ -218,6 +219,23 @@ TEST(PlotObjectBinding, AnOrphanShowsAgainWhenItsCurveReturns) {
   f.dc.calls.clear();
   f.view.DrawGraphicObjects(f.ctx, -1, 0);
   EXPECT_TRUE(Called(f.dc.calls, "DrawText bound"));
+  EXPECT_FALSE(Called(f.dc.calls, "SetWorldTransform"));
+  // A turned text is drawn under a turn of (360 - 90) degrees about its
+  // anchor, and the context's transform comes back.
+  text->angle = 90;
+  f.dc.calls.clear();
+  f.view.DrawGraphicObjects(f.ctx, -1, 0);
+  const PointI a = f.view.ObjectToDevice(0, 2.5, 0.25);
+  std::string first;
+  for (const std::string& c : f.dc.calls)
+    if (c.rfind("SetWorldTransform", 0) == 0 && first.empty()) first = c;
+  double m[6] = {};
+  ASSERT_EQ(std::sscanf(first.c_str(), "SetWorldTransform %lf %lf %lf %lf %lf %lf", &m[0], &m[1], &m[2], &m[3],
+                        &m[4], &m[5]),
+            6);
+  const double want[6] = {0, -1, 1, 0, static_cast<double>(a.x - a.y), static_cast<double>(a.y + a.x)};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(m[i], want[i], 1e-9) << i;
+  EXPECT_EQ(f.dc.GetWorldTransform(), XForm{});
 }
 
 TEST(TextFormulas, AnEqualsTextShowsItsValueAndAFailureSwitchesItOff) {
