@@ -374,6 +374,8 @@ constexpr CommandStringEntry kCommandStrings[] = {
     {18512, "Print Selection &Box",
      "Prints the area inside the selection box of the schematic\nPrint Selection Box"},
     {18650, "Close A&ll", "Closes every document window, asking to save changes\nClose All"},
+    {18687, "Label &Waveform...", "Labels each branch of the current curve with its branch's title\nLabel Waveform"},
+    {18688, "Label &Data Points...", "Marks the current curve at listed X values on every branch\nLabel Data Points"},
     {18699, "&Reduce Data Points...",
      "Reduces the number of data points of the plot's curves\nReduce Data Points"},
     {18899, "&Optimize...", "Adjusts parameters to reach the optimization goals\nOptimize"},

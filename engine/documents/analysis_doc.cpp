@@ -328,6 +328,52 @@ PlotGraphicObject* CANDoc::NewGraphicObject() {
   return object;
 }
 
+int CANDoc::CurveIndexById(int id) const {
+  if (!plotRecords || id < 0) return -1;
+  for (int i = 0; i < recordCount; ++i)
+    if (plotRecords[i].aliasId == id) return i;
+  return -1;
+}
+
+int CANDoc::CurveIdOfIndex(int index) const {
+  return plotRecords && index >= 0 && index < recordCount ? plotRecords[index].aliasId : -1;
+}
+
+void CANDoc::SetObjectCurveIds(PlotGraphicObject& object) const {
+  object.curveId = CurveIdOfIndex(object.recordIndex);
+  object.curveId2 = CurveIdOfIndex(object.recordIndex2);
+}
+
+void CANDoc::RebindGraphicObjects() {
+  for (CNode* node = graphicObjects.head; node; node = node->next) {
+    PlotGraphicObject* object = AsObject(node);
+    if (object->objectKind == 0) continue;
+    // The first point decides whether the object is shown.
+    if (object->curveId == -1 && object->recordIndex == -1) {
+      object->flags &= ~kObjHidden;
+    } else {
+      int index = object->recordIndex;
+      if (object->curveId > 0)
+        index = CurveIndexById(object->curveId);
+      else
+        object->curveId = CurveIdOfIndex(index);
+      if (index >= 0 && index < recordCount) {
+        object->recordIndex = index;
+        object->flags &= ~kObjHidden;
+      } else {
+        object->flags |= kObjHidden;
+      }
+    }
+    // The second point likewise, without the orphan mark.
+    if (object->curveId2 > 0) {
+      const int second = CurveIndexById(object->curveId2);
+      if (second >= 0) object->recordIndex2 = second;
+    } else if (object->recordIndex2 >= 0) {
+      object->curveId2 = CurveIdOfIndex(object->recordIndex2);
+    }
+  }
+}
+
 void CANDoc::RemoveObjects(int mode) {
   if (mode != 0 && mode != 1) return;
   for (CNode* node = graphicObjects.head; node;)
@@ -371,7 +417,7 @@ bool CANDoc::ChangeObjectColor(const std::function<bool(std::uint32_t& colour)>&
   SaveUndo("Change Color");
   for (CNode* node = graphicObjects.head; node; node = node->next) {
     PlotGraphicObject* object = AsObject(node);
-    if (!(object->flags & kObjSelected) || !IsLiveObject(*object)) continue;
+    if (!(object->flags & kObjSelected) || !IsEditableObject(*object)) continue;
     object->font.colour = static_cast<int>(colour);
     if (object->objectKind == kObjText) continue;
     object->lineColour = colour;
@@ -390,7 +436,7 @@ bool CANDoc::ChangeObjectFont(const std::function<bool(FontDesc& font)>& editFon
   if (!editFont || !editFont(font)) return false;
   for (CNode* node = graphicObjects.head; node; node = node->next) {
     PlotGraphicObject* object = AsObject(node);
-    if ((object->flags & kObjSelected) && IsLiveObject(*object)) object->font = font;
+    if ((object->flags & kObjSelected) && IsEditableObject(*object)) object->font = font;
   }
   InvalidateViews(-1, true);
   return true;
@@ -432,7 +478,7 @@ bool CANDoc::AlignObjects(CMDIView* work, PlotGraphicObject* anchor, int mode, c
   bool moved = false;
   for (CNode* node = graphicObjects.head; node; node = node->next) {
     PlotGraphicObject* object = AsObject(node);
-    if (object == anchor || !(object->flags & kObjSelected) || !IsLiveObject(*object)) continue;
+    if (object == anchor || !(object->flags & kObjSelected) || !IsEditableObject(*object)) continue;
     if (object->plotGroup != anchor->plotGroup) continue;
     if (object->pageName && anchor->pageName && std::strcmp(object->pageName, anchor->pageName) != 0)
       continue;
@@ -478,7 +524,7 @@ void CANDoc::NotifyChanged() {
 void CANDoc::BringSelectionToFront(int mode) {
   MoveNodesToEnd(graphicObjects, mode, [this](const CNode* node) {
     auto* object = static_cast<const PlotGraphicObject*>(node);
-    return (object->flags & kObjSelected) && IsLiveObject(*object);
+    return (object->flags & kObjSelected) && IsEditableObject(*object);
   });
 }
 
@@ -487,7 +533,7 @@ int CANDoc::CountSelected(int kinds, void** lastOut) const {
   int count = 0;
   for (CNode* node = graphicObjects.head; node; node = node->next) {
     PlotGraphicObject* object = AsObject(node);
-    if (!(object->flags & kObjSelected) || !IsLiveObject(*object)) continue;
+    if (!(object->flags & kObjSelected) || !IsEditableObject(*object)) continue;
     ++count;
     if (lastOut) *lastOut = object;
   }

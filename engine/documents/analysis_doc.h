@@ -187,6 +187,16 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   // ---- graphic objects
   PlotGraphicObject* NewGraphicObject();
   void ResetForNewRun();
+  // After the curve list changed: every object finds its curves again by
+  // their ids (an object without an id takes the id of the curve at its
+  // index); one whose curve is gone is orphaned (kept, not shown) until the
+  // curve comes back, one in plot-area units (no curve) stays as it is.
+  void RebindGraphicObjects();
+  // The object's curve ids from its curve indices (-1 without a curve).
+  void SetObjectCurveIds(PlotGraphicObject& object) const;
+  // The index of the curve with the id (-1: none) and the id of a curve.
+  int CurveIndexById(int id) const;
+  int CurveIdOfIndex(int index) const;
   // Removes every object (mode 0) or every object of kind 0 (mode 1).
   void RemoveObjects(int mode);
   // SELNEXT: with exactly one object selected, selects the next one (the
@@ -206,6 +216,11 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   // The object is shown in the document: attached to a record in use.
   bool IsLiveObject(const PlotGraphicObject& object) const {
     return object.recordIndex >= 0 && object.recordIndex < recordCount;
+  }
+  // The object can be edited: on a record in use, or placed in plot-area
+  // units (no record).
+  bool IsEditableObject(const PlotGraphicObject& object) const {
+    return object.recordIndex == -1 || IsLiveObject(object);
   }
 
   // ---- plot-record passes

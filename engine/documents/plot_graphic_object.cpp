@@ -1,6 +1,8 @@
 #include "engine/documents/plot_graphic_object.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "circuit/picture_object.h"
@@ -19,6 +21,7 @@ int InitPlotGraphicObject(PlotGraphicObject* object) {
   object->width = 10;
   object->style[0] = 2;  // with style[1] the word 258
   object->style[1] = 1;
+  object->fillPattern = kNoHatch;
   object->recordIndex2 = -1;
   object->curveId = object->curveId2 = -1;
   object->performanceFunction = -1;
@@ -37,11 +40,13 @@ void FreePlotObjectPoints(PlotGraphicObject* object) {
   str_free(&block);
   object->pointEdges = nullptr;
   object->pointCount = 0;
+  object->pointCapacity = 0;
 }
 
 void FreePlotGraphicObject(CNode* node) {
   auto* object = static_cast<PlotGraphicObject*>(node);
   str_free(&object->text);
+  str_free(&object->richText);
   str_free(&object->expression);
   FreePlotObjectPoints(object);
   object->flags = 0;
@@ -55,6 +60,122 @@ void FreePlotGraphicObject(CNode* node) {
   for (char*& text : object->valueTexts) str_free(&text);
   delete object->curveFit;
   object->curveFit = nullptr;
+}
+
+bool KindHasFillColor(int kind) {
+  switch (kind) {
+    case kObjEllipse:
+    case kObjRectangle:
+    case kObjDiamond:
+    case kObjPie:
+    case kObjPicture:
+    case kObjPolygon:
+    case kObjText:
+    case kObjRegionEnable:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void StyleForKind(PlotGraphicObject& object, int kind, const PlotObjectStyle& defaults) {
+  if (kind == kObjPicture) {
+    object.width = 1;
+    object.style[1] = 0;
+    object.lineColour = object.fillColour = kDefaultFill;
+    object.fillPattern = kNoHatch;
+    return;
+  }
+  object.width = defaults.width;
+  object.style[1] = defaults.linePattern;
+  object.fillPattern = defaults.fillPattern;
+  object.lineColour = defaults.lineColour;
+  object.fillColour = defaults.fillColour;
+  object.styleExtra = defaults.extra;
+  switch (kind) {
+    case kObjEllipse:
+    case kObjRectangle:
+    case kObjDiamond:
+    case kObjPie:
+    case kObjPolygon:
+    case kObjRegionEnable:
+      // A filled shape may go without an outline; an unfilled one may not.
+      if (object.lineColour == kDefaultFill && object.fillColour == kDefaultFill)
+        object.lineColour = kNewShapeLineColour;
+      return;
+    case kObjText:
+      return;
+    default:
+      object.fillPattern = kNoHatch;
+      object.fillColour = kDefaultFill;
+      if (object.lineColour == kDefaultFill) object.lineColour = kNewShapeLineColour;
+      return;
+  }
+}
+
+void CopyObjectStyle(PlotGraphicObject& dst, const PlotGraphicObject& src) {
+  dst.width = src.width;
+  dst.style[1] = src.style[1];
+  dst.fillPattern = src.fillPattern;
+  dst.lineColour = src.lineColour;
+  dst.fillColour = src.fillColour;
+  dst.styleExtra = src.styleExtra;
+}
+
+const char* PlotObjectKindName(int kind) {
+  static constexpr const char* kNames[] = {"",
+                                           "Line",
+                                           "Ellipse",
+                                           "Rectangle",
+                                           "Diamond",
+                                           "Arc",
+                                           "Pie",
+                                           "MeasureV",
+                                           "Tag",
+                                           "MeasureH",
+                                           "Picture",
+                                           "Poly",
+                                           "Text",
+                                           "LeftCurlyBracket",
+                                           "RightCurlyBracket",
+                                           "BothCurlyBrackets",
+                                           "",
+                                           "PTag",
+                                           "RegionEnable",
+                                           "TitleBlock"};
+  return kind >= 0 && kind < static_cast<int>(std::size(kNames)) ? kNames[kind] : "";
+}
+
+int EnsurePolygonCapacity(PlotGraphicObject& polygon, int n) {
+  if (n < 0 || n > kMaxPolygonVertices) return kErrOutOfMemory;
+  if (n <= polygon.pointCount && polygon.points) return 0;
+  // Room grows by half again, so that a polygon drawn click by click is
+  // not copied at every vertex.
+  const int capacity = std::max(n, std::min(kMaxPolygonVertices, polygon.pointCapacity + polygon.pointCapacity / 2));
+  if (capacity > polygon.pointCapacity || !polygon.points) {
+    auto* points = static_cast<double*>(MyMalloc(static_cast<std::size_t>(capacity) * 2 * sizeof(double)));
+    auto* edges = static_cast<std::uint8_t*>(MyMalloc(static_cast<std::size_t>(capacity) * 2));
+    if (!points || !edges) {
+      char* a = reinterpret_cast<char*>(points);
+      char* b = reinterpret_cast<char*>(edges);
+      str_free(&a);
+      str_free(&b);
+      return kErrOutOfMemory;
+    }
+    std::memset(points, 0, static_cast<std::size_t>(capacity) * 2 * sizeof(double));
+    std::memset(edges, 0, static_cast<std::size_t>(capacity) * 2);
+    const int keep = polygon.points ? polygon.pointCount : 0;
+    if (keep > 0) {
+      std::memcpy(points, polygon.points, static_cast<std::size_t>(keep) * 2 * sizeof(double));
+      if (polygon.pointEdges) std::memcpy(edges, polygon.pointEdges, static_cast<std::size_t>(keep) * 2);
+    }
+    FreePlotObjectPoints(&polygon);
+    polygon.points = points;
+    polygon.pointEdges = edges;
+    polygon.pointCapacity = capacity;
+  }
+  polygon.pointCount = std::max(polygon.pointCount, n);
+  return 0;
 }
 
 namespace {
@@ -85,13 +206,14 @@ int CopyGraphicObject(CDoc* /*document*/, PlotGraphicObject* dst, const PlotGrap
   CNode links = *dst;
   std::memcpy(static_cast<void*>(dst), static_cast<const void*>(&src), sizeof(PlotGraphicObject));
   static_cast<CNode&>(*dst) = links;
-  dst->text = dst->pageName = dst->expression = nullptr;
+  dst->text = dst->pageName = dst->expression = dst->richText = nullptr;
   dst->points = nullptr;
   dst->pointEdges = nullptr;
   dst->picture = nullptr;
   dst->strings[0] = dst->strings[1] = dst->valueTexts[0] = dst->valueTexts[1] = nullptr;
   dst->curveFit = nullptr;
-  bool ok = DuplicateText(&dst->text, src.text) && DuplicateText(&dst->pageName, src.pageName) &&
+  bool ok = DuplicateText(&dst->text, src.text) && DuplicateText(&dst->richText, src.richText) &&
+            DuplicateText(&dst->pageName, src.pageName) &&
             DuplicateText(&dst->expression, src.expression) &&
             DuplicateText(&dst->strings[0], src.strings[0]) &&
             DuplicateText(&dst->strings[1], src.strings[1]) &&
@@ -118,6 +240,7 @@ int CopyGraphicObject(CDoc* /*document*/, PlotGraphicObject* dst, const PlotGrap
     return kErrOutOfMemory;
   }
   dst->pointCount = dst->points ? src.pointCount : 0;
+  dst->pointCapacity = dst->pointCount;
   // The copy's picture is its own, on the same embedded bytes; it loads its
   // image when drawn.
   if (src.picture) {

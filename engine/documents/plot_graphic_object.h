@@ -17,13 +17,34 @@ struct PictureRecord;
 
 // Object kinds.
 inline constexpr int kObjLine = 1;
+inline constexpr int kObjEllipse = 2;
+inline constexpr int kObjRectangle = 3;
+inline constexpr int kObjDiamond = 4;
+inline constexpr int kObjArc = 5;
+inline constexpr int kObjPie = 6;
 inline constexpr int kObjVerticalMeasure = 7;
 inline constexpr int kObjTag = 8;
 inline constexpr int kObjHorizontalMeasure = 9;
 inline constexpr int kObjPicture = 10;
 inline constexpr int kObjPolygon = 11;
 inline constexpr int kObjText = 12;
+inline constexpr int kObjLeftBrace = 13;
+inline constexpr int kObjRightBrace = 14;
+inline constexpr int kObjBothBraces = 15;
 inline constexpr int kObjPointTag = 17;
+inline constexpr int kObjRegionEnable = 18;
+inline constexpr int kObjTitleBlock = 19;
+
+// Who made an object (its list kind): the user, the stability margin marks,
+// a waveform label, the document's message text (never stored) or a fit.
+inline constexpr int kListUser = 0;
+inline constexpr int kListWaveformLabel = 5;
+inline constexpr int kListMessage = 6;
+
+// No hatch on a fill.
+inline constexpr std::uint8_t kNoHatch = 10;
+// The outline colour of a new shape that would otherwise show nothing.
+inline constexpr std::uint32_t kNewShapeLineColour = 0x800000;
 
 inline constexpr std::uint32_t kObjSelected = 0x1;
 inline constexpr std::uint32_t kObjHidden = 0x2;
@@ -69,12 +90,23 @@ struct PlotGraphicObject : CNode {
   double x1, y1, x2, y2;  // world coordinates
   double level;           // measurement kinds
   std::int32_t width;
-  std::uint8_t style[2];
+  std::uint8_t style[2];  // [1] the line pattern
+  std::uint8_t fillPattern;  // kNoHatch, or a hatch 0..5
+  std::uint8_t styleExtra;
+  std::int32_t behindCurves;  // drawn before the curves while not selected
+  std::int32_t listKind;      // kListUser, kListWaveformLabel, kListMessage, ...
+  // Texts: the formatted (rich) text drawn instead of the plain one (null:
+  // none), the rotation in degrees and the placement codes (horizontal 2
+  // left, 1 right, 4 centre; vertical 1 top, 2 bottom; 0 the defaults).
+  char* richText;
+  std::int32_t angle;
+  std::uint8_t justifyH, justifyV;
   char bracket[3];
   std::int32_t fullRepaint;
   char* text;
   char* pageName;
   std::int32_t pointCount;
+  std::int32_t pointCapacity;  // vertices the arrays hold room for
   double* points;  // pointCount pairs (x, y)
   // Polygons: per point its x and y edge words (0 the value, 1 the plot's
   // minimum, 2 its maximum), pointCount pairs; null when every coordinate
@@ -114,6 +146,36 @@ struct PlotGraphicObject : CNode {
   bool IsPictureEmbedded() const;
   void SetPictureEmbedded(bool embedded);
 };
+
+// Most vertices a polygon holds (more read from a file are passed over).
+inline constexpr int kMaxPolygonVertices = 1 << 20;
+
+// The style bytes and colours a new object takes (width, line pattern,
+// fill hatch, colours and the extra byte).
+struct PlotObjectStyle {
+  std::int32_t width = 1;
+  std::uint8_t linePattern = 0;
+  std::uint8_t fillPattern = kNoHatch;
+  std::uint32_t lineColour = kDefaultFill;
+  std::uint32_t fillColour = kDefaultFill;
+  std::uint8_t extra = 0;
+};
+// Whether objects of a kind have a fill colour of their own (ellipse,
+// rectangle, diamond, pie, picture, polygon, text, region enable).
+bool KindHasFillColor(int kind);
+// The object takes the style of the defaults its kind keeps: a picture
+// none of them; a shape (and a polygon) gets the outline colour 0x800000
+// when it would have neither outline nor fill; a text all of them; every
+// other kind no fill and, without one, the outline colour 0x800000.
+void StyleForKind(PlotGraphicObject& object, int kind, const PlotObjectStyle& defaults);
+// Width, patterns, colours and the extra byte of src.
+void CopyObjectStyle(PlotGraphicObject& dst, const PlotGraphicObject& src);
+// The kind's name as files and undo labels give it ("Line" .. "TitleBlock";
+// "" for kinds that have none).
+const char* PlotObjectKindName(int kind);
+// The polygon holds room for n vertices (the count becomes at least n);
+// 0, or 15002 when memory runs out (the polygon is as it was).
+int EnsurePolygonCapacity(PlotGraphicObject& polygon, int n);
 
 // Creation defaults: type 3, default colours, width 10, style 2/1, no second
 // record, bracket "[]", page "Main", value texts "0" and "0.2". 15002 when a

@@ -6,6 +6,7 @@
 // window adds its drawing on top.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -359,6 +360,16 @@ struct PlotWaveform {
   // with its first-point flag set (their compiled records are made when the
   // curve is compiled for the context); 0 or 15002.
   int AllocBranches(int count);
+
+  // Data-point labels: the X values' texts as typed and, per branch, the
+  // curve's point at each of them; whether the labels show the Y value.
+  std::vector<std::string> pointLabelTexts;
+  std::vector<std::vector<std::array<double, 2>>> pointLabelValues;
+  bool pointLabelsShowY = false;
+  void FreePointLabels() {
+    pointLabelTexts.clear();
+    pointLabelValues.clear();
+  }
 };
 
 // Releases every owned member; the record is reusable afterwards.

@@ -443,6 +443,28 @@ constexpr DialogControl kPerformanceOutput[] = {
     {kIdCancel, K::Button, 104, 38, 50, 14, "Cancel"},
 };
 
+// The waveform labels: where the labels go (automatic or at an X value
+// typed in).
+constexpr DialogControl kLabelWaveform[] = {
+    {0, K::GroupBox, 7, 4, 186, 46, "Location"},
+    {1227, K::Radio, 14, 16, 170, 10, "Automatic (where the branches differ most)"},
+    {1228, K::Radio, 14, 30, 110, 10, "User selected location, X  ="},
+    {1229, K::Edit, 126, 29, 60, 12, ""},
+    {kIdOk, K::DefaultButton, 44, 58, 50, 14, "OK"},
+    {kIdCancel, K::Button, 104, 58, 50, 14, "Cancel"},
+};
+
+// The data-point labels of a curve: on or off, the X values, the Y values
+// shown.
+constexpr DialogControl kLabelPoints[] = {
+    {1329, K::Radio, 7, 7, 90, 10, "Label the points at"},
+    {1330, K::Radio, 7, 21, 90, 10, "No labels"},
+    {1327, K::Edit, 100, 6, 150, 12, ""},
+    {1331, K::CheckBox, 100, 22, 150, 10, "Show the Y values"},
+    {kIdOk, K::DefaultButton, 70, 42, 50, 14, "OK"},
+    {kIdCancel, K::Button, 130, 42, 50, 14, "Cancel"},
+};
+
 // The PCB netlist export: six format radios, the netlist name with its
 // Browse button and the rename option.
 constexpr DialogControl kPcbNetlist[] = {
@@ -1098,6 +1120,8 @@ constexpr DialogTemplate kTemplates[] = {
     {11400, "New", 200, 194, kNewDocument},
     {2900, "File Name", 200, 76, kFileName},
     {304, "Numeric Output", 200, 60, kPerformanceOutput},
+    {456, "Label Waveform", 200, 80, kLabelWaveform},
+    {207, "Label Data Points", 257, 62, kLabelPoints},
     {461, "PCB Netlist", 254, 156, kPcbNetlist},
     {16600, "Localize", 220, 122, kLocalize},
     {350, "Fit To Standard Values", 201, 90, kFitStandardValues},

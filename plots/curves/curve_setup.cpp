@@ -340,6 +340,8 @@ int CAnalysisLimitsDoc::SetupCurves(CThread* context, bool fullSetup, int settin
     }
   }
   RestorePlotSelections();
+  // The objects follow their curves through the new list.
+  if (ci == 0) RebindGraphicObjects();
   return result;
 }
 

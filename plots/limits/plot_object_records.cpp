@@ -36,6 +36,10 @@ PlotObject FileRecordOf(const PlotGraphicObject& object) {
   o.style.fillColour = object.fillColour;
   o.style.weight = static_cast<std::uint8_t>(std::clamp(object.width, 0, 255));
   o.style.pattern = object.style[1];
+  o.style.fillPattern = object.fillPattern;
+  o.first = object.behindCurves ? 1 : 0;
+  if (object.listKind == kListWaveformLabel) o.creator = kCreatedDistLabel;
+  if (object.listKind == kListMessage) o.creator = kCreatedTransient;
   o.style.flags = static_cast<std::uint16_t>((object.flags & kLockedBit) | (object.flags2 & kLineEndBits));
   o.curve = object.recordIndex;
   o.aliasId1 = object.recordIndex == -1 ? -1 : object.curveId;
@@ -65,6 +69,12 @@ PlotObject FileRecordOf(const PlotGraphicObject& object) {
       (object.subKind == kObjVerticalMeasure || object.subKind == kObjHorizontalMeasure))
     o.createdByObject = object.subKind;
   o.formula = (object.flags2 & kObjEvaluateFormulas) ? 1 : 0;
+  if (object.objectKind == kObjText) {
+    o.rtf = TextOrEmpty(object.richText);
+    o.angle = object.angle;
+    o.justifyH = object.justifyH ? object.justifyH : 2;
+    o.justifyV = object.justifyV ? object.justifyV : 1;
+  }
   o.delimiters[0] = object.bracket[0];
   o.delimiters[1] = object.bracket[1];
   o.font = object.font;
@@ -101,6 +111,9 @@ int AddGraphicObjectFromRecord(CANDoc& document, const PlotObject& record) {
   object->fillColour = record.style.fillColour;
   object->width = record.style.weight;
   object->style[1] = record.style.pattern;
+  object->fillPattern = record.style.fillPattern;
+  object->behindCurves = record.first ? 1 : 0;
+  if (record.creator == kCreatedDistLabel) object->listKind = kListWaveformLabel;
   object->flags |= record.style.flags & kLockedBit;
   object->flags2 = (object->flags2 & ~kLineEndBits) | (record.style.flags & kLineEndBits);
   if (record.formula) object->flags2 |= kObjEvaluateFormulas;
@@ -127,13 +140,20 @@ int AddGraphicObjectFromRecord(CANDoc& document, const PlotObject& record) {
   } else if (!record.text.empty() && ok) {
     ok = str_pcpy(&object->text, record.text.c_str()) != nullptr;
   }
-  const std::uint64_t n = record.vertices.size();
+  if (ok && record.type == kObjText) {
+    if (!record.rtf.empty()) ok = str_pcpy(&object->richText, record.rtf.c_str()) != nullptr;
+    object->angle = record.angle;
+    object->justifyH = static_cast<std::uint8_t>(record.justifyH);
+    object->justifyV = static_cast<std::uint8_t>(record.justifyV);
+  }
+  // A file may list any number of vertices; a polygon keeps the first ones.
+  const std::uint64_t n = std::min<std::uint64_t>(record.vertices.size(), kMaxPolygonVertices);
   if (ok && n > 0) {
     object->points = static_cast<double*>(MyMalloc(n * 2 * sizeof(double)));
     object->pointEdges = static_cast<std::uint8_t*>(MyMalloc(n * 2));
     ok = object->points && object->pointEdges;
     if (ok) {
-      object->pointCount = static_cast<std::int32_t>(n);
+      object->pointCount = object->pointCapacity = static_cast<std::int32_t>(n);
       for (std::size_t i = 0; i < n; ++i) {
         const PlotVertex& v = record.vertices[i];
         object->points[2 * i] = v.x;

@@ -157,9 +157,12 @@ void CPDDoc::RelinkCurveObjects() {
     }
     const int first = byId(object->curveId);
     if (first < 0) {
-      node = graphicObjects.RemoveAndFree(node);
+      // Orphaned until its curve comes back.
+      object->flags |= kObjHidden;
+      node = node->next;
       continue;
     }
+    object->flags &= ~kObjHidden;
     object->recordIndex = first;
     const int second = object->curveId2 >= 0 ? byId(object->curveId2) : -1;
     if (second < 0) {

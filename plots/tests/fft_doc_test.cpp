@@ -408,8 +408,8 @@ TEST_F(FFTDoc, EachRunIsTransformedOverItsOwnTimeRange) {
 }
 
 // Plot objects follow their curves by id when the curves are made again:
-// one whose curve went is deleted, a second curve that went becomes the
-// first. The window's closing takes every object and the undo records.
+// one whose curve went is orphaned (kept, not shown) until the curve comes
+// back, a second curve that went becomes the first. The window's closing takes every object and the undo records.
 TEST_F(FFTDoc, PlotObjectsFollowTheirCurvesThroughARebuild) {
   source.AddCurves({"V(1)", "V(2)"});
   source.AddRun({Sine, Sine});
@@ -427,7 +427,9 @@ TEST_F(FFTDoc, PlotObjectsFollowTheirCurvesThroughARebuild) {
   doc.rows.erase(doc.rows.begin());  // V(1) goes
   ASSERT_EQ(doc.UpdateFFT(0), 0);
   ASSERT_EQ(doc.graphicObjects.head, onSecond);
-  EXPECT_EQ(onSecond->next, nullptr) << "the object on V(1) is deleted";
+  ASSERT_EQ(onSecond->next, onFirst) << "the object on V(1) is kept";
+  EXPECT_TRUE(onFirst->flags & kObjHidden);
+  EXPECT_FALSE(onSecond->flags & kObjHidden);
   EXPECT_EQ(onSecond->recordIndex, 0);
   EXPECT_EQ(onSecond->curveId2, second);
   EXPECT_EQ(onSecond->recordIndex2, 0);

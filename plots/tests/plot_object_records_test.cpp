@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "catalog/analysis_kinds.h"
+#include "circuit/cir_thread.h"
+#include "circuit/file/analysis_settings.h"
+#include "circuit/file/circuit_file.h"
 #include "circuit/image_table.h"
 #include "circuit/picture_object.h"
 #include "core/mem/mem.h"
@@ -113,6 +118,134 @@ TEST_F(PlotObjectRecords, PolygonsTextsAndCurveFitsComeBackAsTheyWere) {
   EXPECT_EQ(t->curveFit->order, -1);
   EXPECT_EQ(t->curveFit->xFrom, "1m");
   EXPECT_EQ(t->curveFit->fitKind, kObjPolygon);
+}
+
+// Every kind of object through a written circuit file and back: what the
+// objects were is what they are again; the message text is not written,
+// the default page, brackets and line width are not written either.
+TEST_F(PlotObjectRecords, EveryKindGoesThroughTheFileUnchanged) {
+  auto add = [&](int kind, int curve) {
+    PlotGraphicObject* o = from.NewGraphicObject();
+    o->objectKind = kind;
+    o->recordIndex = o->recordIndex2 = curve;
+    o->curveId = o->curveId2 = curve < 0 ? -1 : curve + 1;
+    StyleForKind(*o, kind, PlotObjectStyle{});
+    o->x1 = 1.25e-3, o->y1 = 0.5, o->x2 = 2.5e-3, o->y2 = 0.75;
+    return o;
+  };
+  PlotGraphicObject* text = add(kObjText, -1);
+  str_pcpy(&text->text, "gain=[g]\r\nline two");
+  str_pcpy(&text->richText, "{\\rtf1 gain}");
+  text->angle = 30;
+  text->justifyH = 4, text->justifyV = 2;
+  text->flags2 |= kObjEvaluateFormulas;
+  std::memcpy(text->bracket, "{}", 3);
+  text->fillColour = 0xC0FFC0;
+  add(kObjLine, 0);
+  PlotGraphicObject* tag = add(kObjTag, 1);
+  tag->width = 3;
+  str_pcpy(&tag->pageName, "P2");
+  PlotGraphicObject* dimV = add(kObjVerticalMeasure, 0);
+  dimV->recordIndex2 = 1, dimV->curveId2 = 2;
+  dimV->level = 1.75e-3;
+  PlotGraphicObject* dimH = add(kObjHorizontalMeasure, 1);
+  dimH->level = 0.6;
+  PlotGraphicObject* polygon = add(kObjPolygon, 0);
+  ASSERT_EQ(EnsurePolygonCapacity(*polygon, 3), 0);
+  const double xy[6] = {1e-3, 0.25, 0, 0.5, 3e-3, 0};
+  std::memcpy(polygon->points, xy, sizeof xy);
+  polygon->pointEdges[2] = 1;  // vertex 1: X at the minimum
+  polygon->pointEdges[5] = 2;  // vertex 2: Y at the maximum
+  polygon->fillColour = 0xFF;
+  polygon->fillPattern = 4;
+  polygon->behindCurves = 1;
+  PlotGraphicObject* label = add(kObjText, 0);
+  str_pcpy(&label->text, "R=1k");
+  label->listKind = kListWaveformLabel;
+  PlotGraphicObject* message = add(kObjText, -1);
+  str_pcpy(&message->text, "Nothing to plot");
+  message->listKind = kListMessage;
+
+  std::unique_ptr<CCirDoc> cir(NewCircuitDocument());
+  cir->EnsureAnalysis(kAnalysisTransient)->settingsPresent = 1;
+  GiveGraphicObjectsToFile(from, cir->Analysis(kAnalysisTransient)->objects);
+  std::string file;
+  ASSERT_EQ(WriteCircuitText(cir.get(), kCircuitVersionCurrent, &file), 0);
+  // What the object sections hold (each runs to the next section).
+  std::string objects;
+  for (std::size_t at = file.find("[AObject]"); at != std::string::npos; at = file.find("[AObject]", at + 1))
+    objects += file.substr(at, file.find("\n[", at + 1) - at);
+  auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = objects.find(what); at != std::string::npos; at = objects.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("[AObject]"), 7u) << file;  // not the message
+  EXPECT_EQ(count("Nothing to plot"), 0u);
+  EXPECT_EQ(count("Formula_Delim="), 1u);  // only the "{}" one
+  EXPECT_EQ(count("Page="), 1u);           // only "P2"
+  EXPECT_EQ(count("Weight="), 1u);         // only the tag's 3
+  EXPECT_EQ(count("Pos=MIN,"), 1u);
+  EXPECT_EQ(count(",MAX"), 1u);
+
+  std::unique_ptr<CCirDoc> back(NewCircuitDocument());
+  ASSERT_EQ(LoadCircuitDocumentFromText(back.get(), "back.cir", file, kOpenQuiet), 0);
+  ASSERT_EQ(TakeGraphicObjectsFromFile(back->Analysis(kAnalysisTransient)->objects, to), 0);
+  ASSERT_EQ(to.graphicObjects.count, 7);
+  const CNode* b = to.graphicObjects.head;
+  for (const CNode* a = from.graphicObjects.head; a && b; a = a->next) {
+    const auto& was = *static_cast<const PlotGraphicObject*>(a);
+    if (was.listKind == kListMessage) continue;
+    const auto& is = *static_cast<const PlotGraphicObject*>(b);
+    b = b->next;
+    SCOPED_TRACE(was.objectKind);
+    EXPECT_EQ(is.objectKind, was.objectKind);
+    EXPECT_EQ(is.recordIndex, was.recordIndex);
+    EXPECT_EQ(is.curveId, was.curveId);
+    if (was.objectKind == kObjVerticalMeasure || was.objectKind == kObjHorizontalMeasure) {
+      EXPECT_EQ(is.recordIndex2, was.recordIndex2);
+      EXPECT_EQ(is.curveId2, was.curveId2);
+      EXPECT_DOUBLE_EQ(is.level, was.level);
+    }
+    EXPECT_EQ(is.lineColour, was.lineColour);
+    EXPECT_EQ(is.fillColour, was.fillColour);
+    EXPECT_EQ(is.fillPattern, was.fillPattern);
+    EXPECT_EQ(is.width, was.width);
+    EXPECT_EQ(is.behindCurves, was.behindCurves);
+    EXPECT_EQ(is.listKind, was.listKind);
+    EXPECT_STREQ(is.text ? is.text : "", was.text ? was.text : "");
+    EXPECT_STREQ(is.richText ? is.richText : "", was.richText ? was.richText : "");
+    EXPECT_STREQ(is.pageName ? is.pageName : "Main", was.pageName);
+    if (was.objectKind == kObjText) {
+      EXPECT_EQ(is.angle, was.angle);
+      EXPECT_EQ(is.flags2 & kObjEvaluateFormulas, was.flags2 & kObjEvaluateFormulas);
+      EXPECT_EQ(std::string(is.bracket, 2), std::string(was.bracket, 2));
+    }
+    if (was.objectKind == kObjPolygon) {
+      ASSERT_EQ(is.pointCount, 3);
+      for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < 2; ++c) {
+          EXPECT_EQ(is.pointEdges[2 * i + c], was.pointEdges[2 * i + c]);
+          if (!was.pointEdges[2 * i + c]) EXPECT_DOUBLE_EQ(is.points[2 * i + c], was.points[2 * i + c]);
+        }
+      }
+    } else {
+      EXPECT_DOUBLE_EQ(is.x1, was.x1);
+      EXPECT_DOUBLE_EQ(is.y1, was.y1);
+      if (was.objectKind != kObjText) {
+        EXPECT_DOUBLE_EQ(is.x2, was.x2);
+        EXPECT_DOUBLE_EQ(is.y2, was.y2);
+      }
+    }
+  }
+  // Unknown object names are passed over.
+  std::unique_ptr<CCirDoc> odd(NewCircuitDocument());
+  ASSERT_EQ(LoadCircuitDocumentFromText(odd.get(), "odd.cir",
+                                        "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n[Transient]\r\n"
+                                        "[AObject]\r\nObject=Hexagon\r\nPos=1,2,3,4\r\n",
+                                        kOpenQuiet),
+            0);
+  EXPECT_TRUE(odd->Analysis(kAnalysisTransient)->objects.empty());
 }
 
 TEST_F(PlotObjectRecords, EverySaveGivesTheDocumentsObjectsOnceAndKeepsTitleBlocks) {

@@ -313,6 +313,26 @@ void CANView::EndMouseAction(QPoint point) {
   if (MouseLocked() || !doc) return;
   doc->lastMousePoint[0] = point.x(), doc->lastMousePoint[1] = point.y();
   const std::int32_t state = doc->tracking;
+  if (PlotGraphicObject* polygon = (state & kTrackNewShape) ? DrawnPolygon() : nullptr) {
+    // A polygon takes a vertex where each click ends; a click where the
+    // last vertex already is ends the polygon (the release of its first
+    // click only starts it).
+    const int n = polygon->pointCount;
+    const PointI last = PolygonVertexToDevice(*polygon, n - 1);
+    // (Within a pixel or two: the vertex went through the plot's units.)
+    if (n > 0 && std::abs(last.x - point.x()) <= 2 && std::abs(last.y - point.y()) <= 2) {
+      if (n > 1) FinishPolygon();
+      return;
+    }
+    if (!AddPolygonVertex(*polygon, {point.x(), point.y()})) {
+      FinishPolygon();
+      return;
+    }
+    ViewHost().DragTrackerCommand(0, kTrackOpPolygonList);
+    doc->tracking = kTrackNewShape;
+    DrawObjectInViews(polygon);
+    return;
+  }
   if ((state & kTrackNewShape) && TrackerPolygonStepEmpty()) {
     pendingSelection = true;
     OnMouseMove(kMkLButton, point);
@@ -523,9 +543,100 @@ void CANView::DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, u
   if (mask & 0x800) object.y2 = rect.bottom();
 }
 
+PlotGraphicObject* CANView::DrawnPolygon() const {
+  const CANDoc* doc = AnalysisDoc();
+  if (!doc || !polygonDrawing) return nullptr;
+  auto* head = static_cast<PlotGraphicObject*>(doc->graphicObjects.head);
+  return head && head->objectKind == kObjPolygon ? head : nullptr;
+}
+
+PointI CANView::PolygonVertexToDevice(const PlotGraphicObject& polygon, int vertex) {
+  if (!polygon.points || vertex < 0 || vertex >= polygon.pointCount) return {};
+  return {static_cast<int>(std::lround(polygon.points[2 * vertex])),
+          static_cast<int>(std::lround(polygon.points[2 * vertex + 1]))};
+}
+
+void CANView::SetPolygonVertex(PlotGraphicObject& polygon, int vertex, PointI p) {
+  if (!polygon.points || vertex < 0 || vertex >= polygon.pointCount) return;
+  polygon.points[2 * vertex] = p.x;
+  polygon.points[2 * vertex + 1] = p.y;
+}
+
+bool CANView::AddPolygonVertex(PlotGraphicObject& polygon, PointI p) {
+  const int index = polygon.pointCount;
+  if (EnsurePolygonCapacity(polygon, index + 1) != 0) {
+    ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
+    return false;
+  }
+  SetPolygonVertex(polygon, index, p);
+  return true;
+}
+
+void CANView::FinishPolygon() {
+  CANDoc* doc = AnalysisDoc();
+  PlotGraphicObject* polygon = DrawnPolygon();
+  if (polygon) {
+    // The tracker stops (its finish adds nothing to a polygon being drawn)
+    // and lets the mouse go: it held it from click to click.
+    ViewHost().DragTrackerCommand(0, kTrackOpFinish);
+    if (QWidget::mouseGrabber() == this) releaseMouse();
+    capture = false;
+  }
+  polygonDrawing = false;
+  if (!doc) return;
+  doc->tracking = 0;
+  if (polygon) {
+    const int n = polygon->pointCount;
+    if (n <= 1) {
+      doc->graphicObjects.RemoveAndFree(polygon);
+    } else {
+      const PointI first = PolygonVertexToDevice(*polygon, 0), last = PolygonVertexToDevice(*polygon, n - 1);
+      if ((first.x != last.x || first.y != last.y) && EnsurePolygonCapacity(*polygon, n + 1) == 0) {
+        polygon->points[2 * n] = polygon->points[0];
+        polygon->points[2 * n + 1] = polygon->points[1];
+        if (polygon->pointEdges) {
+          polygon->pointEdges[2 * n] = polygon->pointEdges[0];
+          polygon->pointEdges[2 * n + 1] = polygon->pointEdges[1];
+        }
+      }
+    }
+  }
+  RefreshView(0x200);
+  Invalidate(true);
+  SetToolMode(kToolSelect);
+}
+
 bool CANView::AddDrawnObject(int /*style*/, int shapeKind, const QRect& rect, std::intptr_t plot) {
   CANDoc* doc = AnalysisDoc();
-  if (!doc || shapeKind <= 0 || shapeKind == kObjPolygon) return false;
+  if (!doc || shapeKind <= 0) return false;
+  if (shapeKind == kObjPolygon) {
+    // The first click makes the polygon; every click after it adds a
+    // vertex where it ends (EndMouseAction).
+    if (polygonDrawing) return true;
+    doc->SaveUndo((std::string("Add ") + PlotObjectKindName(kObjPolygon)).c_str());
+    const std::int32_t mode = doc->graphicObjects.insertMode;
+    doc->graphicObjects.insertMode = 1;
+    PlotGraphicObject* polygon = doc->NewGraphicObject();
+    doc->graphicObjects.insertMode = mode;
+    if (!polygon) {
+      ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
+      return false;
+    }
+    polygon->objectKind = kObjPolygon;
+    StyleForKind(*polygon, kObjPolygon, PlotObjectStyle{});
+    polygon->recordIndex = polygon->recordIndex2 = static_cast<std::int32_t>(plot);
+    doc->SetObjectCurveIds(*polygon);
+    polygon->plotGroup = plotGroup;
+    polygon->panel = GetPanelIndex();
+    if (!AddPolygonVertex(*polygon, {rect.left(), rect.top()})) {
+      // A polygon without room for its vertices is not kept.
+      doc->graphicObjects.RemoveAndFree(polygon);
+      return false;
+    }
+    polygonDrawing = true;
+    if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
+    return true;
+  }
   if (!DrawnObjectAccepted(shapeKind, Rect{rect.left(), rect.top(), rect.right(), rect.bottom()}))
     return false;
   doc->SaveUndo(("Add " + std::string(DrawnObjectName(shapeKind))).c_str());
@@ -541,7 +652,9 @@ bool CANView::AddDrawnObject(int /*style*/, int shapeKind, const QRect& rect, st
   object->objectKind = shapeKind;
   object->flags |= kObjSelected;
   object->flags2 = DefaultObjectFlags(shapeKind);
+  StyleForKind(*object, shapeKind, PlotObjectStyle{});
   object->recordIndex = object->recordIndex2 = static_cast<std::int32_t>(plot);
+  doc->SetObjectCurveIds(*object);
   object->plotGroup = plotGroup;
   object->panel = GetPanelIndex();
   DeviceRectToObject(*object, rect, 0xf00);
@@ -601,7 +714,7 @@ void CANView::FinishTrackedRect(std::int32_t state, const QRect& rect) {
   for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
     auto* object = static_cast<PlotGraphicObject*>(node);
     if (object->plotGroup != plotGroup || object->objectKind == 0 || (object->flags & kObjHidden)) continue;
-    if (!doc->IsLiveObject(*object)) continue;
+    if (!doc->IsEditableObject(*object)) continue;
     const QRect r = ObjectDeviceRect(*object).normalized();
     auto flags = static_cast<std::uint16_t>(object->flags & 0xFFFF);
     if (!MarkIfHit(&flags, band, Rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, mode,

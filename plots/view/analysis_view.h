@@ -212,7 +212,19 @@ class CANView : public CMDIView {
   // them with Shift held at the press); the others belong to the object
   // and zoom layers.
   virtual void FinishTrackedRect(std::int32_t state, const QRect& rect);
-  virtual void FinishPolygon() { polygonDrawing = false; }
+  // Ends the polygon being drawn: the outline is closed (the first vertex
+  // again at its end, unless it is there already), a polygon of one vertex
+  // or none goes, and the select tool comes back.
+  virtual void FinishPolygon();
+  // A polygon's vertex in device pixels (the plot windows map it by its
+  // curve; here taken as it is) and back.
+  virtual PointI PolygonVertexToDevice(const PlotGraphicObject& polygon, int vertex);
+  virtual void SetPolygonVertex(PlotGraphicObject& polygon, int vertex, PointI p);
+  // The polygon at the front of the list that the mouse is drawing (null:
+  // none).
+  PlotGraphicObject* DrawnPolygon() const;
+  // Appends a vertex at the pixel point; false when memory runs out.
+  bool AddPolygonVertex(PlotGraphicObject& polygon, PointI p);
   virtual void StepCursor(int /*action*/, int /*cursor*/, int /*mode*/) {}
   virtual void RunGoTo(int /*id*/) {}
   // PASTECLIPB: an entry of the named clipboard list chosen in its dialog

@@ -523,22 +523,4 @@ void DrawPlotPicture(CDrawContext& ctx, const AnnotationContext& c, PlotGraphicO
   marks();
 }
 
-void CAPView::DrawObjectsOnTop(CDrawContext& ctx, int /*plot*/) {
-  if (!doc || !ctx.dc || thumbnail) return;
-  AnnotationContext c;
-  c.doc = doc;
-  c.panel = panel;
-  c.paper = backgroundColour;
-  for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
-    auto* object = static_cast<PlotGraphicObject*>(node);
-    if (object->panel != panel || (object->flags & kObjHidden)) continue;
-    if (object->curveFit)
-      DrawCurveFitObject(ctx, c, *object);
-    else if (object->objectKind == kObjPicture)
-      DrawPlotPicture(ctx, c, *object);
-    else if (object->objectKind == kObjPointTag)
-      DrawPlotAnnotation(*this, ctx, c, *object, AnnotationFormat{});
-  }
-}
-
 }  // namespace orvx

@@ -10,6 +10,8 @@
 #include "engine/documents/plot_mapping.h"
 #include "platform/gui/view_gestures.h"
 #include "plots/curvefit/curve_fit.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/plot2d/data_point_labels.h"
 #include "plots/performance/live_value_text.h"
 #include "plots/plot2d/cursor_model.h"
 #include "plots/plot2d/plot_commands.h"
@@ -245,6 +247,7 @@ void CPlotViewWnd::RefreshAfterRun() {
   const int branch = RunBranch();
   ComputeCurveFits(*doc, branch);
   RefreshTextObjects(*doc, branch);
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(doc)) ComputeAllDataPointLabels(*limits);
 }
 
 void CPlotViewWnd::PlaceCursorsAfterRun() {

@@ -299,7 +299,7 @@ int CAPView::DrawPlots(CDrawContext& ctx, int index) {
     }
     if (area.right > area.left && area.bottom > area.top) FillAroundPlots(ctx, area, plots, backgroundColour);
   }
-  DrawObjectsBehindCurves(ctx, plot);
+  // The objects behind the curves are drawn with the plots' backgrounds.
   DrawFramesAndScales(ctx, plot);
   if (twoD && doc->IsStabilityPlot()) DrawStabilityMarks(ctx, plot);
   DrawInterceptLines(ctx, plot);

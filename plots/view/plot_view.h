@@ -179,11 +179,38 @@ class CAPView {
   void SetCurveTextColor(CDrawContext& ctx, int curve);
   void SetLabelTextColor(CDrawContext& ctx, int curve, int part);
 
-  // The graphic objects drawn behind the curves of a plot (-1: all) and on
-  // top of everything; the object layer overrides them. On top: the
-  // performance tags of the view's panel with their live values.
-  virtual void DrawObjectsBehindCurves(CDrawContext& /*ctx*/, int /*plot*/) {}
+  // ---- graphic objects (plot_objects_paint.cpp)
+  // The graphic objects drawn behind the curves of a plot (-1: all; pass 1:
+  // unselected objects that lie behind them) and on top of everything
+  // (pass 0); within a pass unselected objects first, then selected ones.
+  virtual void DrawObjectsBehindCurves(CDrawContext& ctx, int plot);
   virtual void DrawObjectsOnTop(CDrawContext& ctx, int plot);
+  void DrawGraphicObjects(CDrawContext& ctx, int plot, int pass);
+  // A point of an object on a curve in that curve's values, or (curve -1)
+  // in plot-area units, where 10000 is the drawing rectangle's full width
+  // or height; back again from device pixels.
+  PointI ObjectToDevice(int curve, double x, double y) const;
+  void DeviceToObject(int curve, PointI p, double* x, double* y) const;
+  // A polygon's vertex in pixels: a pinned coordinate lies 100 pixels
+  // beyond the drawing rectangle on the side of the axis end it names.
+  PointI VertexToDevice(const PlotGraphicObject& polygon, int vertex) const;
+  void SetVertexFromDevice(PlotGraphicObject& polygon, int vertex, PointI p) const;
+  // The object's bounds in device pixels (a text's needs a context to be
+  // measured on; without one it is its anchor).
+  RectI GraphicObjectRect(CDrawContext* ctx, PlotGraphicObject& object);
+  // Whether the point is on the object: shapes by their outline, or inside
+  // when filled; a polygon inside its filled outline or within 4 pixels of
+  // an edge; the rest by their area, widened by 4 pixels when thinner than
+  // 4, else by 2 when selected.
+  bool HitTestGraphicObject(CDrawContext* ctx, PlotGraphicObject& object, PointI p);
+  // The object a click at the point is on (selected ones first); null none.
+  PlotGraphicObject* GraphicObjectAt(CDrawContext* ctx, PointI p);
+  // Whether the view shows the object (in a plot; -1 any): its panel and
+  // page, its curve present and laid out, not orphaned.
+  bool ObjectShownHere(const PlotGraphicObject& object, int plot) const;
+  bool ObjectCurveValid(const PlotGraphicObject& object) const;
+  // The colour selected objects are drawn in.
+  ColorValue selectionColour = 0x0000FF;
 
   // What a full paint asks of the layers around the view (each a no-op
   // until its layer overrides it): the thumbnail refresh (which does
@@ -207,7 +234,11 @@ class CAPView {
   // products to their intercepts, in each curve's pen, inside the plot.
   void DrawInterceptLines(CDrawContext& ctx, int plot = -1);
   virtual void DrawOptimizerMarks(CDrawContext& /*ctx*/) {}
-  virtual void DrawDataPointLabels(CDrawContext& /*ctx*/, int /*plot*/) {}
+  // The data-point labels of the shown curves of a plot (-1 all): a small
+  // circle at each labelled point of every branch and its text (with ","
+  // and the Y value when asked) below it, or left of and above it when it
+  // would leave the plot; clipped to the curve's plot.
+  virtual void DrawDataPointLabels(CDrawContext& ctx, int plot);
   // The cursors of a plot; the default draws the curve labels with their
   // read-outs in cursor mode.
   virtual void DrawCursors(CDrawContext& ctx, int plot);
@@ -385,6 +416,8 @@ class CAPView {
   // Tokens keep their last position per curve.
   std::vector<std::pair<int, int>> lastToken_;
   std::vector<CurveGdiObjects> curveObjects_;  // by curve
+  void DrawGraphicObject(CDrawContext& ctx, const struct AnnotationContext& c, PlotGraphicObject& object);
+  void DrawTextObject(CDrawContext& ctx, PlotGraphicObject& object, const RectI& r);
   CDC* dc_ = nullptr;                          // the device of the grid pass under way
 };
 

@@ -8,13 +8,16 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "circuit/edit_cursors.h"
@@ -36,6 +39,8 @@
 #include "plots/plot2d/live_plotting.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/plot2d/waveform_buffer_dialog.h"
+#include "plots/plot2d/data_point_labels.h"
+#include "plots/view/waveform_labels.h"
 #include "plots/view/change_object_dlg.h"
 #include "plots/view/curve_fit_dlg.h"
 #include "plots/view/goto_sheets.h"
@@ -219,6 +224,12 @@ CPlotViewWnd::CPlotViewWnd(CAPDoc* document, QWidget* parent) : CANView(document
   // A double click on a performance tag edits it.
   openGraphicObject = [this](QPoint point) {
     PlotGraphicObject* tag = PerformanceTagAt(*this, point);
+    if (!tag) {
+      std::unique_ptr<CDC> dc = CreateScreenDC();
+      std::optional<CDrawContext> ctx;
+      if (dc) ctx.emplace(dc.get());
+      tag = view.GraphicObjectAt(ctx ? &*ctx : nullptr, {point.x(), point.y()});
+    }
     if (tag) EditPlotObject(tag);
     return tag != nullptr;
   };
@@ -359,12 +370,22 @@ CommandUpdate CPlotViewWnd::UpdateWindowCommand(int id) {
   if (id == kCmdAlignCursorsToggle && view.doc)
     return {view.doc->tool == kToolCursor, view.doc->displayOptions.alignCursorSize != 0};
   if (IsPanelGridCommand(id)) return gridCommandUpdate ? gridCommandUpdate(id) : CommandUpdate{};
+  if (id == kCmdLabelWaveform)
+    return {view.doc && LabelWaveformEnabled(*view.doc, runInProgress(), runPaused()), false};
+  if (id == kCmdLabelDataPoints)
+    return {view.doc && LabelDataPointsEnabled(*view.doc, viewKind, runInProgress(), runPaused()), false};
   return PlotCommandUpdate(RunHost(), id);
 }
 
 bool CPlotViewWnd::OnWindowCommand(int id) {
   CAPDoc* doc = view.doc;
   switch (id) {
+    case kCmdLabelWaveform:
+      if (UpdateWindowCommand(id).enabled) RunLabelWaveformCommand(*this);
+      return true;
+    case kCmdLabelDataPoints:
+      if (UpdateWindowCommand(id).enabled) RunLabelDataPointsCommand(*this);
+      return true;
     case kCmdRunPlot:
       OnRunPlot(RunHost());
       return true;
@@ -682,8 +703,32 @@ const PlotWaveform* CPlotViewWnd::ObjectCurve(const PlotGraphicObject& object) c
   return &doc->plotRecords[object.recordIndex];
 }
 
+void* CPlotViewWnd::HitTest(QPoint point, int /*mode*/, HitResult* out, bool wantHandle) {
+  if (wantHandle || !view.doc) return nullptr;
+  std::unique_ptr<CDC> dc = CreateScreenDC();
+  std::optional<CDrawContext> ctx;
+  if (dc) ctx.emplace(dc.get());
+  PlotGraphicObject* object = view.GraphicObjectAt(ctx ? &*ctx : nullptr, {point.x(), point.y()});
+  if (!object) return nullptr;
+  if (out) {
+    out->objectKind = 3;
+    out->shapeKind = object->objectKind;
+    out->flags = &object->flags;
+    out->recordIndex = object->recordIndex;
+    out->filled = object->fillColour != kDefaultFill;
+    const RectI r = view.GraphicObjectRect(ctx ? &*ctx : nullptr, *object);
+    out->rect = QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)).normalized();
+  }
+  return object;
+}
+
 QRect CPlotViewWnd::ObjectDeviceRect(const PlotGraphicObject& object) {
   const PlotWaveform* c = ObjectCurve(object);
+  if (!c && object.recordIndex == -1) {
+    // In plot-area units.
+    const PointI a = view.ObjectToDevice(-1, object.x1, object.y1), b = view.ObjectToDevice(-1, object.x2, object.y2);
+    return QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
+  }
   if (!c) return CANView::ObjectDeviceRect(object);
   const int x1 = ValueToPixel(*c, view.panel, 0, object.x1), x2 = ValueToPixel(*c, view.panel, 0, object.x2);
   const int y1 = ValueToPixel(*c, view.panel, 1, object.y1), y2 = ValueToPixel(*c, view.panel, 1, object.y2);
@@ -692,6 +737,16 @@ QRect CPlotViewWnd::ObjectDeviceRect(const PlotGraphicObject& object) {
 
 void CPlotViewWnd::DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, unsigned mask) {
   const PlotWaveform* c = ObjectCurve(object);
+  if (!c && object.recordIndex == -1) {
+    double x = 0, y = 0;
+    view.DeviceToObject(-1, {rect.left(), rect.top()}, &x, &y);
+    if (mask & 0x100) object.x1 = x;
+    if (mask & 0x400) object.y1 = y;
+    view.DeviceToObject(-1, {rect.right(), rect.bottom()}, &x, &y);
+    if (mask & 0x200) object.x2 = x;
+    if (mask & 0x800) object.y2 = y;
+    return;
+  }
   if (!c) return CANView::DeviceRectToObject(object, rect, mask);
   if (mask & 0x100) object.x1 = PixelToValue(*c, view.panel, 0, rect.left());
   if (mask & 0x200) object.x2 = PixelToValue(*c, view.panel, 0, rect.right());
@@ -705,6 +760,75 @@ double CPlotViewWnd::ObjectLevelFromDevice(const PlotGraphicObject& object, int 
   // A vertical measurement's level runs along X, a horizontal one's along Y.
   const int kind = object.objectKind == kObjPointTag ? object.subKind : object.objectKind;
   return PixelToValue(*c, view.panel, kind == kObjVerticalMeasure ? 0 : 1, device);
+}
+
+namespace {
+CPlotViewWnd::TextSheetRunner& TextSheetSlot() {
+  static CPlotViewWnd::TextSheetRunner run;
+  return run;
+}
+}  // namespace
+
+void CPlotViewWnd::SetTextSheetRunner(TextSheetRunner run) { TextSheetSlot() = std::move(run); }
+const CPlotViewWnd::TextSheetRunner& CPlotViewWnd::TextSheet() { return TextSheetSlot(); }
+
+bool CPlotViewWnd::EditTextObject(PlotGraphicObject* object) {
+  if (!object || !TextSheet()) return false;
+  const bool accepted = TextSheet()(*this, object, false) == kIdOk;
+  update();
+  return accepted;
+}
+
+PlotGraphicObject* CPlotViewWnd::AddTextAtPoint(QPoint point, int curve) {
+  CAPDoc* doc = view.doc;
+  if (!doc || !TextSheet()) return nullptr;
+  if (curve >= doc->recordCount) curve = -1;
+  // The sheet edits a working object; the real one is made after OK.
+  PlotGraphicObject working{};
+  struct Free {
+    PlotGraphicObject& o;
+    ~Free() { FreePlotGraphicObject(&o); }
+  } free{working};
+  if (InitPlotGraphicObject(&working) != 0) return nullptr;
+  working.objectKind = kObjText;
+  StyleForKind(working, kObjText, PlotObjectStyle{});
+  if (doc->ownerDoc) working.font = doc->ownerDoc->objectFont;
+  working.recordIndex = working.recordIndex2 = curve;
+  working.panel = view.panel;
+  view.DeviceToObject(curve, {point.x(), point.y()}, &working.x1, &working.y1);
+  working.x2 = working.x1, working.y2 = working.y1;
+  if (TextSheet()(*this, &working, true) != kIdOk || !working.text || !*working.text) return nullptr;
+  doc->SelectAllObjects(0, plotGroup, 4, false);
+  doc->SaveUndo((std::string("Add ") + PlotObjectKindName(kObjText)).c_str());
+  const std::int32_t mode = doc->graphicObjects.insertMode;
+  doc->graphicObjects.insertMode = 1;
+  PlotGraphicObject* object = doc->NewGraphicObject();
+  doc->graphicObjects.insertMode = mode;
+  if (!object) {
+    ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
+    return nullptr;
+  }
+  object->objectKind = kObjText;
+  object->font = working.font;
+  std::swap(object->text, working.text);
+  std::swap(object->richText, working.richText);
+  object->angle = working.angle;
+  object->justifyH = working.justifyH;
+  object->justifyV = working.justifyV;
+  CopyObjectStyle(*object, working);
+  object->flags = working.flags & ~kObjSelected;
+  object->flags2 = (object->flags2 & ~kObjEvaluateFormulas) | (working.flags2 & kObjEvaluateFormulas);
+  std::memcpy(object->bracket, working.bracket, sizeof object->bracket);
+  object->recordIndex = object->recordIndex2 = working.recordIndex;
+  object->x1 = object->x2 = working.x1;
+  object->y1 = object->y2 = working.y1;
+  object->plotGroup = plotGroup;
+  object->panel = view.panel;
+  doc->SetObjectCurveIds(*object);
+  if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
+  EvaluateTextObject(*doc, *object, std::max(0, CursorBranchOf(std::max(0, object->recordIndex), 0)));
+  update();
+  return object;
 }
 
 bool CPlotViewWnd::EditElement(PlotGraphicObject* object, bool creating) {
@@ -941,7 +1065,66 @@ void CPlotViewWnd::DrawTrackedRect(QPainter& painter) {
   painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(QRect(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r), std::max(t, b))));
+  const QRect box(QPoint(std::min(l, r), std::min(t, b)), QPoint(std::max(l, r), std::max(t, b)));
+  // A new shape shows its outline as it will be drawn.
+  int kind = 0;
+  if (!band && (d->tracking & kTrackNewShape)) {
+    ShapeToolStart start;
+    kind = d->tool == kToolMeasureV ? kObjVerticalMeasure
+           : d->tool == kToolMeasureH ? kObjHorizontalMeasure
+           : d->tool == kToolTag ? kObjTag
+           : ShapeToolStartOf(d->tool, &start) ? start.shapeKind
+                                                 : 0;
+    if (DrawnPolygon()) kind = kObjPolygon;
+  }
+  auto brace = [&](const QRect& q, bool left) {
+    const int m = q.top() + q.height() / 2;
+    const int x1 = left ? q.left() : q.right(), x2 = left ? q.right() : q.left();
+    QPainterPath path(QPointF(x2, q.top()));
+    path.cubicTo(QPointF(x1, q.top()), QPointF(x2, m), QPointF(x1, m));
+    path.cubicTo(QPointF(x2, m), QPointF(x1, q.bottom()), QPointF(x2, q.bottom()));
+    painter.drawPath(path);
+  };
+  switch (kind) {
+    case kObjLine:
+    case kObjPolygon:
+    case kObjTag:
+      painter.drawLine(l, t, r, b);
+      break;
+    case kObjEllipse:
+      painter.drawEllipse(box);
+      break;
+    case kObjDiamond: {
+      const QPoint c = box.center();
+      const QPoint points[4] = {{c.x(), box.top()}, {box.right(), c.y()}, {c.x(), box.bottom()}, {box.left(), c.y()}};
+      painter.drawPolygon(points, 4);
+      break;
+    }
+    case kObjVerticalMeasure:
+      // The two levels and the dimension line between them.
+      painter.drawLine(box.left(), t, box.right(), t);
+      painter.drawLine(box.left(), b, box.right(), b);
+      painter.drawLine(r, t, r, b);
+      break;
+    case kObjHorizontalMeasure:
+      painter.drawLine(l, box.top(), l, box.bottom());
+      painter.drawLine(r, box.top(), r, box.bottom());
+      painter.drawLine(l, b, r, b);
+      break;
+    case kObjLeftBrace:
+    case kObjRightBrace:
+      brace(box, kind == kObjLeftBrace);
+      break;
+    case kObjBothBraces: {
+      const int e = std::min(box.width() / 2, box.height() / 4);
+      brace(QRect(box.left(), box.top(), e, box.height()), true);
+      brace(QRect(box.right() - e, box.top(), e, box.height()), false);
+      break;
+    }
+    default:
+      painter.drawRect(box);
+      break;
+  }
 }
 
 void CPlotViewWnd::wheelEvent(QWheelEvent* event) {

@@ -215,6 +215,26 @@ class CPlotViewWnd : public CANView {
   QRect ObjectDeviceRect(const PlotGraphicObject& object) override;
   void DeviceRectToObject(PlotGraphicObject& object, const QRect& rect, unsigned mask) override;
   double ObjectLevelFromDevice(const PlotGraphicObject& object, int device) override;
+  // The Analysis Text sheet over a text object (isNew: the working object
+  // of a text being made); 1 for OK, 2 for Cancel. The sheets' layer
+  // registers it; without one texts are not edited.
+  using TextSheetRunner = std::function<int(CPlotViewWnd& window, PlotGraphicObject* object, bool isNew)>;
+  static void SetTextSheetRunner(TextSheetRunner run);
+  static const TextSheetRunner& TextSheet();
+  // The Text tool's click: the sheet on a new text at the point (attached
+  // to the curve, -1 none); after OK with a text, the text is added there
+  // as one undo step "Add Text", evaluated and drawn. The new object, or
+  // null.
+  PlotGraphicObject* AddTextAtPoint(QPoint point, int curve);
+  // A click on a graphic object of the view (not on its handles).
+  void* HitTest(QPoint point, int mode, HitResult* out, bool wantHandle) override;
+  // A polygon's vertices through the view's mapping.
+  PointI PolygonVertexToDevice(const PlotGraphicObject& polygon, int vertex) override {
+    return view.VertexToDevice(polygon, vertex);
+  }
+  void SetPolygonVertex(PlotGraphicObject& polygon, int vertex, PointI p) override {
+    view.SetVertexFromDevice(polygon, vertex, p);
+  }
 
   // The whole view drawn again at the next paint (not only new segments).
   void RedrawWhole() {
@@ -252,6 +272,11 @@ class CPlotViewWnd : public CANView {
   void PaintPlot(CDrawContext& ctx) override;
   // A performance tag is edited in the Change Object dialog.
   bool EditElement(PlotGraphicObject* object, bool creating) override;
+  // A new or changed object: the window paints afresh.
+  void DrawObjectInViews(PlotGraphicObject* /*object*/) override { RedrawWhole(); }
+  // A text object in the Analysis Text sheet.
+  bool EditTextObject(PlotGraphicObject* object) override;
+  void StartTextObject(QPoint point, int curve) override { AddTextAtPoint(point, curve); }
 
  private:
   // The whole view drawn afresh on the context, its page laid out first.

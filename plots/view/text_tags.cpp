@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "expr/ui/text_macro.h"
@@ -45,7 +46,30 @@ bool SetTextObjectText(PlotGraphicObject& object, const char* text) {
 
 int EvaluateTextObject(CAPDoc& doc, PlotGraphicObject& object, int branch) {
   str_free(&EvaluatedText(object));
-  if (!object.text || !(object.flags2 & kObjEvaluateFormulas)) return 0;
+  if (!object.text) return 0;
+  if (object.text[0] == '=' && !(object.flags2 & kObjEvaluateFormulas)) {
+    // "=expression" shows "expression=value"; one that fails is switched
+    // off by a ";" in front and shows as plain text from then on.
+    TextMacroArgs args;
+    args.document = doc.ownerDoc;
+    const std::string expression = object.text + 1;
+    const std::string bracketed = "\x01" + expression + "\x01";
+    args.text = bracketed.c_str();
+    args.delimiters = "\x01";
+    args.caseIndex = std::max(branch, 0);
+    args.report = 0;
+    std::string result;
+    const int code = TextMacroEvaluate(args, &result);
+    for (char& ch : result)
+      if (ch == '\t') ch = ' ';
+    if (code != 0 && !str_pcpy(&object.text, (";" + std::string(object.text)).c_str())) return kErrOutOfMemory;
+    // The text from its second character on: the expression, or after a
+    // failure the former text.
+    if (!str_pcpy(&EvaluatedText(object), (std::string(object.text + 1) + "=" + result).c_str()))
+      return kErrOutOfMemory;
+    return code;
+  }
+  if (!(object.flags2 & kObjEvaluateFormulas)) return 0;
   TextMacroArgs args;
   args.document = doc.ownerDoc;
   args.text = object.text;
@@ -63,7 +87,11 @@ int RefreshTextObjects(CAPDoc& doc, int branch) {
   int handled = 0;
   for (CNode* node = doc.graphicObjects.head; node; node = node->next) {
     auto* object = static_cast<PlotGraphicObject*>(node);
-    if (object->objectKind != kObjText || !(object->flags2 & kObjEvaluateFormulas)) continue;
+    if (object->objectKind != kObjText || !object->text) continue;
+    // A formula switched off by its failure (";=") shows as plain text from
+    // the next evaluation on.
+    const bool formula = object->text[0] == '=' || (object->text[0] == ';' && object->text[1] == '=');
+    if (!(object->flags2 & kObjEvaluateFormulas) && !formula) continue;
     EvaluateTextObject(doc, *object, branch);
     ++handled;
   }

@@ -797,7 +797,8 @@ void CStepPage::OnOK() {
 
 // ---- the sheets -----------------------------------------------------------
 
-CTextSheet::CTextSheet(const std::string& caption, PointI* positionStore, QWidget* parent)
+CTextSheet::CTextSheet(const std::string& caption, PointI* positionStore, QWidget* parent,
+                       const std::function<CTextPage*(CTextSheet*)>& makeTextPage)
     : CPropertySheet2(caption, positionStore, parent, nullptr) {
   setSizeGripEnabled(true);
   // Room for the whole format bar.
@@ -812,7 +813,7 @@ CTextSheet::CTextSheet(const std::string& caption, PointI* positionStore, QWidge
     if (!ShowLineEffectsPopup(this, &colour, mode, at)) return std::nullopt;
     return colour;
   };
-  textPage_ = new CTextPage(this);
+  textPage_ = makeTextPage ? makeTextPage(this) : new CTextPage(this);
   colourPage_ = new CTextColorPage(this);
   AddPage(textPage_);
   AddPage(colourPage_);

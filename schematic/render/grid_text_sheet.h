@@ -73,6 +73,7 @@ class CTextPage : public CPropertyPage2 {
  protected:
   bool OnInitDialog() override;
   void OnOK() override;
+  CTextSheet* Sheet() const { return sheet_; }
 
  private:
   void UpdateFormatBar();
@@ -135,7 +136,9 @@ class CStepPage : public CPropertyPage2 {
 
 class CTextSheet : public CPropertySheet2 {
  public:
-  CTextSheet(const std::string& caption, PointI* positionStore, QWidget* parent);
+  // makeTextPage: a text page of the caller's (the plain text page without).
+  CTextSheet(const std::string& caption, PointI* positionStore, QWidget* parent,
+             const std::function<CTextPage*(CTextSheet*)>& makeTextPage = {});
   TextSettings settings;
   int adding = 0;
   // The texts the object had when the sheet opened (an emptied editor

@@ -75,6 +75,7 @@
 #include "ui/windows/single_instance.h"
 #include "ui/windows/splash_wnd.h"
 #include "ui/windows/update_dialogs.h"
+#include "ui/windows/analysis_text_sheet.h"
 #include "ui/windows/waveform_buffer_dlg.h"
 #include "ui/windows/window_hosts.h"
 #include "ui/windows/window_tool_bar.h"
@@ -288,6 +289,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   };
   steps.loadWaveformBuffers = [] { ReadWaveformBuffers(); };
   InstallWaveformBufferCommands();
+  InstallAnalysisTextSheet();
   Settings().openDocuments = OpenDocumentsToReopen;
   const StartupResult loaded = StartupLoad(args, steps);
   // The factory limits of model parameters, then the user's.

@@ -52,6 +52,8 @@
 #include "plots/view/panel_splitter_wnd.h"
 #include "plots/view/plot_sheet.h"
 #include "plots/view/plot_view_window.h"
+#include "plots/plot2d/data_point_labels.h"
+#include "plots/view/waveform_labels.h"
 #include "plots/waveforms/wav_writer.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
@@ -294,6 +296,8 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdAnimate, "A&nimate...");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdOptimize, "&Optimize...");
+    AppendMenuItem(mainMenu, 0, kCmdLabelWaveform, "&Label Waveform...");
+    AppendMenuItem(mainMenu, 0, kCmdLabelDataPoints, "Label &Data Points...");
     AppendMenuItem(editMenu, 0, kCmdAddEnvelope, "Add &Envelope");
     AppendMenuItem(editMenu, 0, kCmdClearAccumulated, "&Clear Accumulated Plots");
     AppendMenuItem(viewMenu, 0, kCmdCurveLabels, "Curve &Labels");

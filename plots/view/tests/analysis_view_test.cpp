@@ -408,7 +408,6 @@ TEST_F(AnalysisViewTest, AFinishedShapeBecomesAPlotObject) {
       {2, QRect(QPoint(10, 20), QPoint(50, 20)), false, nullptr},  // an ellipse needs a height
       {kObjLine, QRect(QPoint(10, 20), QPoint(50, 20)), true, "Add Line"},
       {kObjLine, QRect(QPoint(10, 20), QPoint(10, 20)), false, nullptr},
-      {kObjPolygon, QRect(QPoint(10, 20), QPoint(50, 40)), false, nullptr},  // point by point
   };
   for (const Case& c : cases) {
     const int before = doc.graphicObjects.count;
@@ -430,14 +429,41 @@ TEST_F(AnalysisViewTest, AFinishedShapeBecomesAPlotObject) {
 // A polygon being drawn goes on taking points at each release; any other
 // new object asks the tracker for its level and is drawn.
 TEST_F(AnalysisViewTest, ANewPolygonGoesOnTakingPoints) {
-  PlotGraphicObject* polygon = doc.NewGraphicObject();
-  polygon->objectKind = kObjPolygon;
-  view.polygonDrawing = true;
+  // The tracker's first finish makes the polygon with its first vertex.
+  ASSERT_TRUE(view.AddDrawnObject(0, kObjPolygon, QRect(QPoint(5, 5), QPoint(5, 5)), -1));
+  auto* polygon = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+  ASSERT_EQ(polygon->objectKind, kObjPolygon);
+  EXPECT_EQ(polygon->pointCount, 1);
+  EXPECT_STREQ(doc.CurrentUndoRecord()->label, "Add Poly");
+  EXPECT_TRUE(view.polygonDrawing);
   doc.tracking = kTrackNewShape;
-  view.trackerRect = {5, 5, 25, 15};
+  // The release of that first click adds nothing; each later one a vertex.
+  view.OnLButtonUp(0, QPoint(5, 5));
+  EXPECT_EQ(polygon->pointCount, 1);
   view.OnLButtonUp(0, QPoint(25, 15));
   EXPECT_EQ(doc.tracking, kTrackNewShape);
   EXPECT_EQ(host.Opcodes().back(), kTrackOpPolygonList);
+  EXPECT_EQ(polygon->pointCount, 2);
+  EXPECT_EQ(polygon->points[2], 25);
+  // A second click on the last vertex closes the outline.
+  view.OnLButtonUp(0, QPoint(25, 15));
+  EXPECT_FALSE(view.polygonDrawing);
+  EXPECT_EQ(doc.tracking, 0);
+  ASSERT_EQ(polygon->pointCount, 3);
+  EXPECT_EQ(polygon->points[4], 5);
+  EXPECT_EQ(polygon->points[5], 5);
+  // A polygon of one vertex is not kept.
+  const int before = doc.graphicObjects.count;
+  ASSERT_TRUE(view.AddDrawnObject(0, kObjPolygon, QRect(QPoint(9, 9), QPoint(9, 9)), -1));
+  view.FinishPolygonDrawing();
+  EXPECT_EQ(doc.graphicObjects.count, before);
+
+  // Any other new object asks the tracker for its level.
+  doc.graphicObjects.FreeAll();
+  polygon = doc.NewGraphicObject();
+  view.polygonDrawing = true;
+  doc.tracking = kTrackNewShape;
+  view.trackerRect = {5, 5, 25, 15};
 
   host.tracker.clear();
   polygon->objectKind = kObjHorizontalMeasure;

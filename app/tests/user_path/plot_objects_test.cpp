@@ -1,0 +1,350 @@
+// Graphic objects on a plot as a user makes them: the Rectangle tool drags
+// out a rectangle drawn in the new shapes' outline colour; the Polygon tool
+// takes a vertex per click and a second click on the last vertex closes the
+// outline; a click on an object selects it. Label Waveform on the plot's
+// tool bar labels each branch of a stepped run where the branches differ
+// most.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cmath>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "engine/documents/plot_graphic_object.h"
+#include "engine/documents/plot_mapping.h"
+#include "plots/plot2d/data_point_labels.h"
+#include "plots/view/plot_view_window.h"
+#include "plots/view/text_tags.h"
+#include "plots/view/waveform_labels.h"
+#include "ui/windows/analysis_text_sheet.h"
+
+namespace orvx::testing {
+namespace {
+
+class PlotObjectsPath : public UserPathFixture {
+ protected:
+  static CPlotViewWnd* PlotView(UserPath& user) {
+    for (QWidget* w : user.MainWindow()->findChildren<QWidget*>())
+      if (auto* v = dynamic_cast<CPlotViewWnd*>(w);
+          v && v->isVisible() && v->view.doc && v->view.doc->recordCount > 0)
+        return v;
+    return nullptr;
+  }
+  static CPlotViewWnd* RunDeck(UserPath& user, const char* name) {
+    if (!RunSchematicTransientFromLimits(user, name) ||
+        !user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; }))
+      return nullptr;
+    user.Pump(200);
+    return PlotView(user);
+  }
+  // The plot window's tool-bar button of the command, clicked once enabled.
+  static bool ClickBar(UserPath& user, QWidget* view, int command) {
+    QToolButton* button = nullptr;
+    const bool found = user.WaitUntil([&] {
+      button = WindowBarButton(view, command);
+      return button && button->isEnabled();
+    });
+    if (found) user.Click(button, button->rect().center());
+    return found;
+  }
+  static void Send(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
+                   Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+  static void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
+    Send(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+      Send(widget, QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
+    Send(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    user.Pump();
+  }
+  // A click of a polygon being drawn: the mouse moves there, presses and
+  // lets go.
+  static void PolygonClick(UserPath& user, QWidget* widget, QPoint at) {
+    Send(widget, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    Send(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Send(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    user.Pump();
+  }
+  // Pixels of the colour along a row of the image between two columns.
+  static int RowPixels(const QImage& image, int y, int x1, int x2, QRgb colour) {
+    int n = 0;
+    for (int x = x1; x <= x2; ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+  }
+  std::string RcStepDeck() {
+    return dir_.Write("rc_step.cir",
+                      "RC step\nI1 0 OUT PULSE(0 1m 0.1m 1n 1n 10 20)\nR1 OUT 0 1k\nC1 OUT 0 1u\n"
+                      ".TRAN 10u 6m 0 10u\n.END\n");
+  }
+};
+
+// The new shapes' outline colour (0x800000 as the program keeps colours:
+// blue in its high byte) as the screen shows it.
+constexpr QRgb kNewShapeOutline = qRgb(0, 0, 0x80);
+
+TEST_F(PlotObjectsPath, RectangleAndPolygonToolsDrawOnThePlot) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "rc_step");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const int before = doc.graphicObjects.count;
+    const QRect area = plot->rect();
+    const QPoint c = area.center();
+
+    // The rectangle: dragged out over the plot, drawn in the outline colour.
+    ASSERT_TRUE(ClickBar(user, plot, kToolRect));
+    const QPoint from = c - QPoint(80, 40), to = c + QPoint(60, 30);
+    Drag(user, plot, from, to);
+    ASSERT_EQ(doc.graphicObjects.count, before + 1);
+    const auto* rect = static_cast<const PlotGraphicObject*>(doc.graphicObjects.head);
+    EXPECT_EQ(rect->objectKind, kObjRectangle);
+    EXPECT_EQ(rect->lineColour, kNewShapeLineColour);
+    EXPECT_EQ(rect->width, 1);
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Add Rectangle");
+    // Deselected (a click on empty paper), its top edge shows in the colour.
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    user.Click(plot, {area.left() + 80, area.top() + 60});
+    user.Pump(100);
+    QImage shown = plot->grab().toImage();
+    const QRect r = plot->ObjectDeviceRect(*rect);
+    EXPECT_GT(RowPixels(shown, r.top(), r.left() + 5, r.right() - 5, kNewShapeOutline), (r.width() - 10) * 3 / 4);
+    EXPECT_EQ(RowPixels(shown, r.top() - 6, r.left() + 5, r.right() - 5, kNewShapeOutline), 0);
+    // A click on its edge selects it.
+    user.Click(plot, {r.left() + r.width() / 2, r.top()});
+    EXPECT_TRUE(rect->flags & kObjSelected);
+    user.Click(plot, {area.left() + 80, area.top() + 60});
+    EXPECT_FALSE(rect->flags & kObjSelected);
+
+    // The polygon: a vertex per click; the second click on the last one
+    // ends it, closed.
+    ASSERT_TRUE(ClickBar(user, plot, kToolPolyClos));
+    const QPoint p0 = c + QPoint(-120, 60), p1 = c + QPoint(-20, 60), p2 = c + QPoint(-70, 10);
+    PolygonClick(user, plot, p0);
+    PolygonClick(user, plot, p1);
+    PolygonClick(user, plot, p2);
+    const auto* polygon = static_cast<const PlotGraphicObject*>(doc.graphicObjects.head);
+    ASSERT_EQ(polygon->objectKind, kObjPolygon);
+    EXPECT_EQ(polygon->pointCount, 3);
+    PolygonClick(user, plot, p2);
+    user.Pump(100);
+    EXPECT_EQ(doc.graphicObjects.count, before + 2);
+    ASSERT_EQ(polygon->pointCount, 4);
+    EXPECT_EQ(polygon->points[6], polygon->points[0]);
+    EXPECT_EQ(polygon->points[7], polygon->points[1]);
+    const PointI v1 = plot->view.VertexToDevice(*polygon, 1);
+    EXPECT_LE(std::abs(v1.x - p1.x()) + std::abs(v1.y - p1.y()), 1);
+    EXPECT_EQ(doc.tool, kToolSelect);
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Add Poly");
+    // Its bottom edge from p0 to p1 shows in the outline colour.
+    shown = plot->grab().toImage();
+    EXPECT_GT(RowPixels(shown, p0.y(), p0.x() + 5, p1.x() - 5, kNewShapeOutline), 60);
+
+    // Undo takes the polygon away again.
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Add Poly"));
+    EXPECT_EQ(doc.graphicObjects.count, before + 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The Text tool opens the Analysis Text sheet on a new text; OK puts it on
+// the plot (an "=" text shows its value). A double click opens the sheet
+// on it again: Apply changes it, Cancel puts it back as it was and leaves
+// the one undo step of the Apply.
+TEST_F(PlotObjectsPath, TheAnalysisTextSheetAddsAppliesAndCancels) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "rc_step");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const QPoint at = plot->rect().center() + QPoint(-150, -120);
+    // The sheet's steps, in turn, whenever it shows.
+    std::vector<std::function<void(QWidget*)>> steps;
+    std::size_t step = 0;
+    QWidget* answered = nullptr;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* sheet = user.FindWindow("Analysis Text");
+      if (!sheet || sheet == answered || step >= steps.size()) return;
+      answered = sheet;
+      steps[step++](sheet);
+    });
+    auto edit = [](QWidget* sheet) {
+      return sheet->findChild<QPlainTextEdit*>(QString::number(kTextPlainEdit));
+    };
+    auto press = [](QWidget* sheet, const char* text) {
+      if (auto* b = ControlWithText<QPushButton>(sheet, text)) QTest::mouseClick(b, Qt::LeftButton);
+    };
+    driver.start(20);
+
+    // A new text: no Apply; "=2*3" typed, OK.
+    steps.push_back([&](QWidget* sheet) {
+      auto* apply = ControlWithText<QPushButton>(sheet, "Apply");
+      EXPECT_TRUE(apply == nullptr || !apply->isVisible());
+      EXPECT_NE(sheet->findChild<QWidget*>(QString::number(kTextInPlotArea)), nullptr);
+      ASSERT_NE(edit(sheet), nullptr);
+      edit(sheet)->setPlainText("=2*3");
+      press(sheet, "OK");
+    });
+    ASSERT_TRUE(ClickBar(user, plot, kToolText));
+    user.Click(plot, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return step == 1 && user.FindWindow("Analysis Text") == nullptr; }));
+    auto* text = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->objectKind, kObjText);
+    EXPECT_STREQ(text->text, "=2*3");
+    EXPECT_STREQ(TextObjectShownText(*text), "2*3=6");
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Add Text");
+    const PointI anchor = plot->view.ObjectToDevice(text->recordIndex, text->x1, text->y1);
+    EXPECT_LE(std::abs(anchor.x - at.x()) + std::abs(anchor.y - at.y()), 1);
+
+    // Edited again: Apply, then Cancel.
+    const int undoSteps = doc.undoList.count;
+    steps.push_back([&](QWidget* sheet) {
+      ASSERT_NE(edit(sheet), nullptr);
+      EXPECT_EQ(edit(sheet)->toPlainText(), "=2*3");
+      edit(sheet)->setPlainText("changed");
+      press(sheet, "Apply");
+      EXPECT_STREQ(text->text, "changed");
+      press(sheet, "Cancel");
+    });
+    user.Pump(300);  // the double click is not taken for the tool's click
+    user.DoubleClick(plot, {anchor.x + 3, anchor.y + 3});
+    ASSERT_TRUE(user.WaitUntil([&] { return step == 2 && user.FindWindow("Analysis Text") == nullptr; }));
+    driver.stop();
+    EXPECT_STREQ(text->text, "=2*3");
+    EXPECT_STREQ(TextObjectShownText(*text), "2*3=6");
+    EXPECT_EQ(doc.undoList.count, undoSteps + 1);
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Text change");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Label Data Points marks the curve at the typed X values (an empty item
+// between them is passed over), with its Y value when asked.
+TEST_F(PlotObjectsPath, LabelDataPointsMarksTheCurveAtTheListedValues) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "rc_step");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const int curve = std::max(0, doc.selectedCurve);
+    const QImage before = plot->grab().toImage();
+    bool done = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Label Data Points");
+      if (!dialog || done) return;
+      done = true;
+      auto* edit = dialog->findChild<QLineEdit*>(QString::number(kLabelPointsList));
+      auto* on = dialog->findChild<QRadioButton*>(QString::number(kLabelPointsOn));
+      auto* showY = dialog->findChild<QCheckBox*>(QString::number(kLabelPointsShowY));
+      ASSERT_TRUE(edit && on && showY);
+      EXPECT_FALSE(on->isChecked());
+      QTest::keyClicks(edit, "1m, ,3m");  // typing turns the labels on
+      EXPECT_TRUE(on->isChecked());
+      showY->setChecked(true);
+      QTest::mouseClick(ControlWithText<QPushButton>(dialog, "OK"), Qt::LeftButton);
+    });
+    driver.start(20);
+    user.Click(plot, plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Label Data Points...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Label Data Points..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && user.FindWindow("Label Data Points") == nullptr; }));
+    driver.stop();
+    user.Pump(100);
+    const PlotWaveform& c = doc.plotRecords[curve];
+    ASSERT_EQ(c.pointLabelTexts, (std::vector<std::string>{"1m", "3m"}));
+    ASSERT_EQ(c.pointLabelValues.size(), 1u);
+    EXPECT_NEAR(c.pointLabelValues[0][0][0], 1e-3, 1e-12);
+    EXPECT_NEAR(c.pointLabelValues[0][0][1], 1 - std::exp(-0.9), 1e-3);
+    EXPECT_NEAR(c.pointLabelValues[0][1][1], 1 - std::exp(-2.9), 1e-3);
+    // The mark and its text show beside the point.
+    const QImage after = plot->grab().toImage();
+    const int x = ValueToPixel(c, plot->view.panel, 0, 1e-3), y = ValueToPixel(c, plot->view.panel, 1, 0.593);
+    int changed = 0;
+    for (int dy = -6; dy < 30; ++dy)
+      for (int dx = -6; dx < 60; ++dx) changed += before.pixel(x + dx, y + dy) != after.pixel(x + dx, y + dy);
+    EXPECT_GT(changed, 40);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// R1 rises by 1 % a degree: the ramp at the output is 1/2, 1/2.5 and 1/3 of
+// the input's at 27, 77 and 127 degrees, so the branches lie farthest
+// apart at the run's end.
+constexpr char kStepped[] =
+    "Stepped ramp\nV1 IN 0 PWL(0 0 10u 1)\nR1 IN OUT 1k TC1=0.01\nR2 OUT 0 1k\n.OPTIONS TNOM=27\n"
+    ".TRAN 0.1u 10u\n.STEP TEMP LIST 27 77 127\n.PLOT TRAN V(OUT)\n.END\n";
+
+TEST_F(PlotObjectsPath, LabelWaveformLabelsEachBranchWhereTheyDifferMost) {
+  const std::string file = dir_.Write("ramps.cir", kStepped);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "ramps");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const int curve = std::max(0, doc.selectedCurve);
+    const QImage before = plot->grab().toImage();
+
+    bool done = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Label Waveform");
+      if (!dialog || done) return;
+      done = true;
+      auto* automatic = dialog->findChild<QRadioButton*>(QString::number(kLabelAutomatic));
+      auto* edit = dialog->findChild<QLineEdit*>(QString::number(kLabelValueEdit));
+      ASSERT_TRUE(automatic && edit);
+      EXPECT_TRUE(automatic->isChecked());
+      EXPECT_EQ(edit->maxLength(), kLabelValueChars);
+      auto* ok = ControlWithText<QPushButton>(dialog, "OK");
+      ASSERT_NE(ok, nullptr);
+      QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    driver.start(20);
+    user.Click(plot, plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Label Waveform...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Label Waveform..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && user.FindWindow("Label Waveform") == nullptr; }));
+    driver.stop();
+    user.Pump(100);
+
+    std::vector<const PlotGraphicObject*> labels;
+    for (CNode* node = doc.graphicObjects.head; node; node = node->next)
+      if (static_cast<const PlotGraphicObject*>(node)->listKind == kListWaveformLabel)
+        labels.push_back(static_cast<const PlotGraphicObject*>(node));
+    ASSERT_EQ(labels.size(), 3u);
+    const PlotWaveform& c = doc.plotRecords[curve];
+    const std::int32_t* r = c.panelRects[plot->view.panel];
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      ASSERT_NE(labels[i]->text, nullptr);
+      EXPECT_NE(std::string(labels[i]->text).find(i == 0 ? "27" : i == 1 ? "77" : "127"), std::string::npos)
+          << labels[i]->text;
+      // At the run's end, moved in to end at the plot's right edge.
+      EXPECT_LT(ValueToPixel(c, plot->view.panel, 0, labels[i]->x1), r[2] - 10);
+      EXPECT_NEAR(labels[i]->y1, 1.0 / (2 + 0.5 * static_cast<double>(i)), 0.02);
+    }
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Label Waveform");
+    // The labels show: the area left of the right edge changed.
+    const QImage after = plot->grab().toImage();
+    int changed = 0;
+    for (int y = r[1]; y <= r[3]; ++y)
+      for (int x = r[2] - 60; x < r[2]; ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GT(changed, 30);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
