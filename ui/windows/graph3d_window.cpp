@@ -1,0 +1,540 @@
+#include "ui/windows/graph3d_window.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QResizeEvent>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+
+#include "core/numbers/engineering_numbers.h"
+#include "core/services/clipboard_text.h"
+#include "engine/context/documents.h"
+#include "engine/run/run_flags.h"
+#include "plots/plot2d/result_windows.h"
+#include "ui/documents/document_factory.h"
+#include "ui/services/autorun/usage_file.h"
+
+namespace orvx {
+
+namespace {
+
+bool RunGoingOn() { return RunFlags().runActive.load() != 0 || RunFlags().runPaused.load() != 0; }
+
+CG3DView* ViewOf(CG3DDoc* doc) { return doc ? dynamic_cast<CG3DView*>(doc->view) : nullptr; }
+
+QColor FromColorRef(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// Per-vertex colours of one triangle filled into the image (the colours
+// blended by the point's barycentric weights).
+void FillTriangle(QImage& image, const QPoint p[3], const QColor c[3], const QRect& clip) {
+  const int minX = std::max({clip.left(), std::min({p[0].x(), p[1].x(), p[2].x()})});
+  const int maxX = std::min({clip.right(), std::max({p[0].x(), p[1].x(), p[2].x()})});
+  const int minY = std::max({clip.top(), std::min({p[0].y(), p[1].y(), p[2].y()})});
+  const int maxY = std::min({clip.bottom(), std::max({p[0].y(), p[1].y(), p[2].y()})});
+  const double area =
+      double(p[1].x() - p[0].x()) * (p[2].y() - p[0].y()) - double(p[2].x() - p[0].x()) * (p[1].y() - p[0].y());
+  if (area == 0 || minX > maxX || minY > maxY) return;
+  for (int y = minY; y <= maxY; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = minX; x <= maxX; ++x) {
+      const double w0 = (double(p[1].x() - x) * (p[2].y() - y) - double(p[2].x() - x) * (p[1].y() - y)) / area;
+      const double w1 = (double(p[2].x() - x) * (p[0].y() - y) - double(p[0].x() - x) * (p[2].y() - y)) / area;
+      const double w2 = 1 - w0 - w1;
+      if (w0 < -1e-9 || w1 < -1e-9 || w2 < -1e-9) continue;
+      const int r = static_cast<int>(w0 * c[0].red() + w1 * c[1].red() + w2 * c[2].red() + 0.5);
+      const int g = static_cast<int>(w0 * c[0].green() + w1 * c[1].green() + w2 * c[2].green() + 0.5);
+      const int b = static_cast<int>(w0 * c[0].blue() + w1 * c[1].blue() + w2 * c[2].blue() + 0.5);
+      line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+    }
+  }
+}
+
+std::string TickText(double v, const FormatSpec& f) {
+  std::string s = FormatNumber(v, f.digits, f.letter, 0);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+class Graph3DCanvas : public QWidget {
+ public:
+  explicit Graph3DCanvas(CG3DView* view) : QWidget(view), view_(view) {
+    setObjectName("graph3d");
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QImage image(size(), QImage::Format_RGB32);
+    view_->PaintScene(image);
+    QPainter(this).drawImage(0, 0, image);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::RightButton) view_->BeginTurn(e->position().toPoint());
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if ((e->buttons() & Qt::RightButton) && view_->Turning()) view_->Turn(e->position().toPoint());
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::RightButton) view_->EndTurn();
+  }
+  // Home is the reset-view key of the command table.
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Home && e->modifiers() == Qt::NoModifier) {
+      CmdUIState cmd;
+      cmd.id = kCmdG3DResetView;
+      if (view_->UpdateCommand(cmd) && cmd.enabled) view_->OnCommand(kCmdG3DResetView);
+      return;
+    }
+    QWidget::keyPressEvent(e);
+  }
+
+ private:
+  CG3DView* view_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- view
+
+CG3DView::CG3DView(CG3DDoc* document, QWidget* parent) : CMDIView(document, parent), doc_(document) {
+  kind = kKindPlot3D;
+  canvas_ = new Graph3DCanvas(this);
+}
+
+void CG3DView::resizeEvent(QResizeEvent* event) {
+  CMDIView::resizeEvent(event);
+  canvas_->setGeometry(rect());
+}
+
+void CG3DView::Repaint() {
+  canvas_->update();
+  canvas_->repaint();
+}
+
+void CG3DView::Refresh() {
+  if (!doc_) return;
+  doc_->UpdateResults();
+  if (frame) frame->setWindowTitle(QString::fromStdString(doc_->WindowTitle()));
+  Repaint();
+}
+
+void CG3DView::PaintScene(QImage& image) {
+  paint_ = Graph3DPaint{};
+  const Graph3DSettings* s = doc_ ? &doc_->settings : nullptr;
+  image.fill(FromColorRef(s ? s->windowBackground : 0xFFFFFF));
+  if (!doc_) return;
+  QPainter painter(&image);
+  QFont font = canvas_->font();
+  painter.setFont(font);
+  const QFontMetrics metrics(font);
+  const int h = metrics.height();
+  const QRect area(0, 0, image.width(), image.height());
+  // The title block: one line at the top.
+  painter.setPen(FromColorRef(s->fontColor));
+  const QString title = QString::fromStdString(doc_->WindowTitle());
+  painter.drawText(QRect(area.left(), area.top() + 2, area.width(), h), Qt::AlignHCenter | Qt::TextSingleLine, title);
+  if (!doc_->messageText.empty()) {
+    painter.setPen(QColor(0xC0, 0, 0));
+    painter.drawText(area.adjusted(10, 2 * h, -10, -10), Qt::TextWordWrap, QString::fromStdString(doc_->messageText));
+    return;
+  }
+  if (!doc_->dataReady) return;
+  const Graph3DGrid& g = doc_->grid;
+  const Graph3DAxes& axes = doc_->axes;
+  // The plot area inside the title and a margin for the labels.
+  const int left = area.left() + area.width() * 5 / 100, right = area.left() + area.width() * 95 / 100;
+  const int top = area.top() + area.height() * 5 / 100 + h;
+  const int bottom = area.top() + area.height() * 95 / 100 - 4 * h;
+  Graph3DTransform t;
+  t.Reset(doc_->displayed, axes, right - left, top, bottom);
+  if (s->contour) {
+    t.Rotate(90, 0);
+    t.Rotate(0, 1);
+  } else {
+    t.Rotate(s->xRot, 0);
+    t.Rotate(s->yRot, 1);
+  }
+  t.Rotate(s->zRot, 2);
+  const double lo[3] = {AxisSpace(doc_->displayed[0][0], axes.linear[0]),
+                        AxisSpace(doc_->displayed[1][0], axes.linear[1]),
+                        AxisSpace(doc_->displayed[2][0], axes.linear[2])};
+  const double hi[3] = {AxisSpace(doc_->displayed[0][1], axes.linear[0]),
+                        AxisSpace(doc_->displayed[1][1], axes.linear[1]),
+                        AxisSpace(doc_->displayed[2][1], axes.linear[2])};
+  auto corner = [&](int i) { return std::array<double, 3>{i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]}; };
+  // Fit: the box's bounds scaled onto the plot area (labels included by
+  // the margin of two lines each side).
+  auto bounds = [&] {
+    QRect r;
+    for (int i = 0; i < 8; ++i) {
+      const auto c = corner(i);
+      int x, y;
+      t.Project(c[0], c[1], c[2], &x, &y);
+      r = r.isNull() ? QRect(x, y, 1, 1) : r.united(QRect(x, y, 1, 1));
+    }
+    return r;
+  };
+  const int wa = right - left - 6 * metrics.averageCharWidth(), ha = bottom - top;
+  for (int pass = 0; pass < 3; ++pass) {
+    const QRect b = bounds();
+    if (b.width() > 1) t.sx *= double(wa) / b.width();
+    if (b.height() > 1) t.sy *= double(ha) / b.height();
+  }
+  {
+    const QRect b = bounds();
+    t.ox = (left + 3 * metrics.averageCharWidth() - b.left()) / t.sx;
+    t.oy = (top + h - b.top()) / t.sy;
+  }
+  auto project = [&](double a, double b, double c) {
+    int x, y;
+    t.Project(a, b, c, &x, &y);
+    return QPoint(x, y);
+  };
+  auto depth = [&](const std::array<double, 3>& c) { return c[0] * t.m[0][2] + c[1] * t.m[1][2] + c[2] * t.m[2][2]; };
+  paint_.box = bounds();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+
+  // Back walls: of each pair of opposite faces the one farther away.
+  struct Wall {
+    int axis;
+    bool high;
+  };
+  std::vector<Wall> walls;
+  for (int axis = 0; axis < 3; ++axis) {
+    auto centre = [&](bool high) {
+      std::array<double, 3> c = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+      c[static_cast<std::size_t>(axis)] = high ? hi[axis] : lo[axis];
+      return c;
+    };
+    walls.push_back({axis, depth(centre(true)) > depth(centre(false))});
+  }
+  auto wallPolygon = [&](const Wall& w) {
+    const int u = (w.axis + 1) % 3, v = (w.axis + 2) % 3;
+    QPolygon poly;
+    for (auto [du, dv] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) {
+      std::array<double, 3> c{};
+      c[static_cast<std::size_t>(w.axis)] = w.high ? hi[w.axis] : lo[w.axis];
+      c[static_cast<std::size_t>(u)] = du ? hi[u] : lo[u];
+      c[static_cast<std::size_t>(v)] = dv ? hi[v] : lo[v];
+      poly << project(c[0], c[1], c[2]);
+    }
+    return poly;
+  };
+  if (!s->contour) {
+    for (const Wall& w : walls) {
+      const std::uint32_t fill = s->backGround[w.axis == 1 ? 1 : w.axis == 0 ? 0 : 2];
+      painter.setBrush(s->axisBackground ? QBrush(FromColorRef(fill)) : QBrush(Qt::NoBrush));
+      painter.setPen(s->axes ? QPen(FromColorRef(s->gridColor)) : QPen(Qt::NoPen));
+      painter.drawPolygon(wallPolygon(w));
+    }
+    // Wall grid: five divisions along each wall's two directions.
+    if (s->grid) {
+      painter.setPen(QPen(FromColorRef(s->gridColor), 1, Qt::DotLine));
+      for (const Wall& w : walls) {
+        const int u = (w.axis + 1) % 3, v = (w.axis + 2) % 3;
+        for (int dir : {u, v}) {
+          const int other = dir == u ? v : u;
+          for (int k = 1; k < 5; ++k) {
+            std::array<double, 3> a{}, b{};
+            a[static_cast<std::size_t>(w.axis)] = b[static_cast<std::size_t>(w.axis)] = w.high ? hi[w.axis] : lo[w.axis];
+            a[static_cast<std::size_t>(dir)] = b[static_cast<std::size_t>(dir)] = lo[dir] + (hi[dir] - lo[dir]) * k / 5;
+            a[static_cast<std::size_t>(other)] = lo[other];
+            b[static_cast<std::size_t>(other)] = hi[other];
+            painter.drawLine(project(a[0], a[1], a[2]), project(b[0], b[1], b[2]));
+          }
+        }
+      }
+    }
+  }
+
+  // The surface, cells from back to front.
+  std::vector<QPoint> screen(g.values.size());
+  for (int r = 0; r < g.rows; ++r)
+    for (int c = 0; c < g.columns; ++c)
+      screen[static_cast<std::size_t>(r * g.columns + c)] =
+          project(AxisSpace(g.xs[static_cast<std::size_t>(c)], axes.linear[0]), AxisSpace(g.Value(r, c), axes.linear[1]),
+                  AxisSpace(g.zs[static_cast<std::size_t>(r)], axes.linear[2]));
+  const std::vector<std::uint32_t> ramp = s->color == 6 ? ColourRamp(s->color1, s->color2) : std::vector<std::uint32_t>();
+  const CellOrder order = s->contour ? SurfaceCellOrder(90, 0) : SurfaceCellOrder(s->xRot, s->yRot);
+  painter.setBrush(Qt::NoBrush);
+  const bool mesh = s->isolines && !s->contour;
+  painter.setPen(mesh ? QPen(FromColorRef(s->wireGridColor)) : QPen(Qt::NoPen));
+  for (int rr = 0; rr < g.rows - 1; ++rr) {
+    const int r = order.rowsAscending ? rr : g.rows - 2 - rr;
+    for (int cc = 0; cc < g.columns - 1; ++cc) {
+      const int c = order.columnsDescending ? g.columns - 2 - cc : cc;
+      QPoint p[4];
+      double v[4];
+      int n = 0;
+      for (auto [dr, dc] : {std::pair{0, 0}, {0, 1}, {1, 1}, {1, 0}}) {
+        const std::size_t i = static_cast<std::size_t>((r + dr) * g.columns + c + dc);
+        if (!g.valid[i]) continue;
+        p[n] = screen[i];
+        v[n] = g.values[i];
+        ++n;
+      }
+      if (n < 3) continue;
+      if (s->color != 0) {
+        QColor colour[4];
+        for (int k = 0; k < n; ++k) colour[k] = FromColorRef(SurfaceColour(s->color, v[k], g.colourRange, ramp));
+        int highest = 0;
+        for (int k = 1; k < n; ++k)
+          if (v[k] > v[highest]) highest = k;
+        std::vector<std::array<int, 3>> triangles;
+        if (n == 3)
+          triangles = {{0, 1, 2}};
+        else if (highest == 0 || highest == 2)
+          triangles = {{0, 1, 3}, {1, 2, 3}};
+        else
+          triangles = {{0, 1, 2}, {0, 2, 3}};
+        painter.end();
+        for (const auto& tri : triangles) {
+          const QPoint tp[3] = {p[tri[0]], p[tri[1]], p[tri[2]]};
+          const QColor tc[3] = {colour[tri[0]], colour[tri[1]], colour[tri[2]]};
+          FillTriangle(image, tp, tc, area);
+        }
+        painter.begin(&image);
+        painter.setPen(mesh ? QPen(FromColorRef(s->wireGridColor)) : QPen(Qt::NoPen));
+        painter.setBrush(Qt::NoBrush);
+      }
+      if (mesh) painter.drawPolygon(p, n);
+      ++paint_.cells;
+    }
+  }
+
+  // Tick labels and axis titles along the front edges of the floor and
+  // the value edge of the back corner.
+  if (s->scales) {
+    painter.setFont(font);
+    painter.setPen(FromColorRef(s->fontColor));
+    auto label = [&](QPoint at, const std::string& text, int dx, int dy) {
+      const QString q = QString::fromStdString(text);
+      const int w = metrics.horizontalAdvance(q);
+      painter.drawText(at.x() + (dx < 0 ? -w - 4 : dx > 0 ? 4 : -w / 2), at.y() + (dy > 0 ? h : dy < 0 ? -2 : h / 3),
+                       q);
+    };
+    // The X axis along the floor at the nearer Z, Z along the floor at the
+    // nearer X; the value axis at the corner of the two back walls.
+    const double zNear = walls[2].high ? lo[2] : hi[2];
+    const double xNear = walls[0].high ? lo[0] : hi[0];
+    const double yFloor = lo[1];
+    for (int k = 0; k <= 4; ++k) {
+      const double fx = lo[0] + (hi[0] - lo[0]) * k / 4;
+      const double xv = axes.linear[0] ? fx : std::pow(10.0, fx);
+      label(project(fx, yFloor, zNear), TickText(xv, s->scaleFormat[0]), 0, 1);
+      const double fz = lo[2] + (hi[2] - lo[2]) * k / 4;
+      const double zv = axes.linear[2] ? fz : std::pow(10.0, fz);
+      label(project(xNear, yFloor, fz), TickText(zv, s->scaleFormat[2]), 1, 1);
+      const double fy = lo[1] + (hi[1] - lo[1]) * k / 4;
+      const double yv = axes.linear[1] ? fy : std::pow(10.0, fy);
+      label(project(walls[0].high ? hi[0] : lo[0], fy, walls[2].high ? hi[2] : lo[2]), TickText(yv, s->scaleFormat[1]), -1,
+            0);
+    }
+    const QPoint xMid = project((lo[0] + hi[0]) / 2, yFloor, zNear);
+    label(xMid + QPoint(0, h), doc_->axisTitle[0], 0, 1);
+    const QPoint zMid = project(xNear, yFloor, (lo[2] + hi[2]) / 2);
+    label(zMid + QPoint(6 * metrics.averageCharWidth(), h), doc_->axisTitle[2], 1, 1);
+    const QPoint yTop = project(walls[0].high ? hi[0] : lo[0], hi[1], walls[2].high ? hi[2] : lo[2]);
+    label(yTop - QPoint(0, h), doc_->axisTitle[1], 0, -1);
+  }
+  paint_.drawn = true;
+}
+
+bool CG3DView::UpdateCommand(CmdUIState& cmd) {
+  const bool data = doc_ && doc_->dataReady;
+  switch (cmd.id) {
+    case kCmdG3DContour:
+      cmd.enabled = doc_ != nullptr;
+      cmd.checked = doc_ && doc_->settings.contour;
+      return true;
+    case kCmdG3DXView:
+    case kCmdG3DYView:
+    case kCmdG3DZView:
+    case kCmdG3DXUp:
+    case kCmdG3DXUp + 1:
+    case kCmdG3DXUp + 2:
+    case kCmdG3DXDown:
+    case kCmdG3DXDown + 1:
+    case kCmdG3DXDown + 2:
+      cmd.enabled = doc_ != nullptr;
+      return true;
+    case kCmdG3DResetView:
+    case kCmdG3DCursorToClipboard:
+      cmd.enabled = data;
+      return true;
+    default:
+      return CMDIView::UpdateCommand(cmd);
+  }
+}
+
+bool CG3DView::OnCommand(int id) {
+  if (!doc_) return CMDIView::OnCommand(id);
+  Graph3DSettings& s = doc_->settings;
+  const double before[3] = {std::trunc(s.xRot), std::trunc(s.yRot), std::trunc(s.zRot)};
+  const int contour = s.contour;
+  switch (id) {
+    case kCmdG3DContour:
+      s.contour = !s.contour;
+      Repaint();
+      return true;
+    case kCmdG3DXView:
+      s.contour = 0;
+      s.xRot = 0;
+      s.yRot = 90;
+      break;
+    case kCmdG3DYView:
+      s.contour = 0;
+      s.xRot = 90;
+      s.yRot = 0;
+      break;
+    case kCmdG3DZView:
+      s.contour = 0;
+      s.xRot = 0;
+      s.yRot = 0;
+      break;
+    case kCmdG3DXUp:
+      s.xRot += 10;
+      break;
+    case kCmdG3DXUp + 1:
+      s.yRot += 10;
+      break;
+    case kCmdG3DXUp + 2:
+      s.zRot += 10;
+      break;
+    case kCmdG3DXDown:
+      s.xRot -= 10;
+      break;
+    case kCmdG3DXDown + 1:
+      s.yRot -= 10;
+      break;
+    case kCmdG3DXDown + 2:
+      s.zRot -= 10;
+      break;
+    case kCmdG3DResetView:
+      if (!doc_->dataReady) return true;
+      doc_->ResetView();
+      Repaint();
+      return true;
+    case kCmdG3DCursorToClipboard: {
+      if (!doc_->dataReady) return true;
+      const std::string text = doc_->CursorTableText();
+      CopyTextToClipboard(text.c_str(), text.size());
+      return true;
+    }
+    default:
+      return CMDIView::OnCommand(id);
+  }
+  s.NormalizeAngles();
+  if (std::trunc(s.xRot) != before[0] || std::trunc(s.yRot) != before[1] || std::trunc(s.zRot) != before[2] ||
+      s.contour != contour)
+    Repaint();
+  return true;
+}
+
+void CG3DView::BeginTurn(QPoint at) {
+  if (!doc_ || turning_ == 1) return;
+  const int w = std::max(1, canvas_->width()), h = std::max(1, canvas_->height());
+  turnAt_ = QPoint(at.x() * 360 / w, at.y() * 360 / h);
+  turning_ = 1;
+  reduced_ = false;
+  Graph3DSettings& s = doc_->settings;
+  savedPatches_[0] = s.patchesX;
+  savedPatches_[1] = s.patchesZ;
+  // A fine grid turns as a coarse one; the fine one comes back on release.
+  if (s.patchesX > kGraph3DReducedPatches || s.patchesZ > kGraph3DReducedPatches) {
+    reduced_ = true;
+    s.patchesX = std::min(s.patchesX, kGraph3DReducedPatches);
+    s.patchesZ = std::min(s.patchesZ, kGraph3DReducedPatches);
+    doc_->UpdateResults();
+  }
+}
+
+void CG3DView::Turn(QPoint at) {
+  if (!doc_ || turning_ != 1 || doc_->settings.contour) return;
+  const int w = std::max(1, canvas_->width()), h = std::max(1, canvas_->height());
+  const QPoint now(at.x() * 360 / w, at.y() * 360 / h);
+  Graph3DSettings& s = doc_->settings;
+  s.xRot += now.y() - turnAt_.y();
+  s.yRot += turnAt_.x() - now.x();
+  turnAt_ = now;
+  s.NormalizeAngles();
+  Repaint();
+}
+
+void CG3DView::EndTurn() {
+  if (turning_ != 1) return;
+  turning_ = -1;
+  if (doc_ && reduced_) {
+    doc_->settings.patchesX = savedPatches_[0];
+    doc_->settings.patchesZ = savedPatches_[1];
+    reduced_ = false;
+    doc_->UpdateResults();
+    Repaint();
+  }
+}
+
+// ---------------------------------------------------------------- frame
+
+CG3DFrame::CG3DFrame() {
+  kind = kKindPlot3D;
+  setAttribute(Qt::WA_DeleteOnClose, true);
+}
+
+// ---------------------------------------------------------------- commands
+
+bool NewGraph3DPlotEnabled(CG2DDoc* analysis) {
+  return analysis && !RunGoingOn() && analysis->recordCount > 0 && analysis->branches.size() >= 2;
+}
+
+CG3DDoc* NewGraph3DPlot(CG2DDoc& analysis) {
+  if (!NewGraph3DPlotEnabled(&analysis)) return nullptr;
+  auto* doc = dynamic_cast<CG3DDoc*>(CreateAnalysisChildDocument(&analysis, kKindPlot3D, nullptr));
+  CG3DView* view = ViewOf(doc);
+  if (!doc || !view) return nullptr;
+  CountCommandUse(kCmdAddGraph3D);
+  // The plot's selected curve (else its first) is the surface.
+  int curve = analysis.selectedCurve;
+  if (curve < 0 || curve >= analysis.recordCount) curve = 0;
+  const PlotWaveform& c = analysis.plotRecords[curve];
+  doc->settings.expression = c.expressionText[1].empty() ? "?" : c.expressionText[1];
+  doc->settings.expressionX = c.expressionText[0];
+  doc->settings.xRot = doc->settings.yRot = 30;
+  doc->settings.zRot = 0;
+  doc->settings.minorLogGrids = analysis.displayOptions.minorLog;
+  doc->settings.minorLog25 = analysis.displayOptions.log25;
+  view->ShowAndLayoutFrame(1, 0);
+  view->Refresh();
+  return doc;
+}
+
+std::vector<CG3DDoc*> Graph3DWindowsOf(CCTDoc* circuit, int analysisType) {
+  std::vector<CG3DDoc*> out;
+  if (!circuit || analysisType < 0 || analysisType >= 6) return out;
+  for (CANDoc* d : circuit->resultDocs[analysisType][kResults3D])
+    if (auto* g = dynamic_cast<CG3DDoc*>(d)) out.push_back(g);
+  return out;
+}
+
+void ShowGraph3DWindow(CCTDoc* circuit, int analysisType, int n) {
+  const std::vector<CG3DDoc*> list = Graph3DWindowsOf(circuit, analysisType);
+  if (n < 0 || static_cast<std::size_t>(n) >= list.size()) return;
+  if (CG3DView* view = ViewOf(list[static_cast<std::size_t>(n)])) view->ShowAndLayoutFrame(1, 0);
+}
+
+void RefreshGraph3DWindows(CG2DDoc& analysis) {
+  for (CG3DDoc* doc : Graph3DWindowsOf(analysis.ownerDoc, analysis.analysisKind))
+    if (CG3DView* view = ViewOf(doc)) view->Refresh();
+}
+
+void InstallGraph3DWindows() {
+  SetDocumentTemplate(kKindPlot3D, []() -> CDoc* { return new (std::nothrow) CG3DDoc(); });
+}
+
+}  // namespace orvx

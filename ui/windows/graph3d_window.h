@@ -1,0 +1,94 @@
+// The 3D plot window on the desktop: its view (the surface of a stepped
+// run painted as coloured cells inside a box of three back walls, with the
+// wall grid, tick labels, axis titles and title), turning the plot with the
+// right button, the view and step-rotation commands of its tool bar, the
+// cursor table onto the clipboard, its frame, and the analysis commands that
+// add such a window after a stepped run and show one.
+#pragma once
+
+// The document comes before any Qt header.
+// clang-format off
+#include "plots/graph3d/graph3d_doc.h"
+// clang-format on
+
+#include <QImage>
+#include <QWidget>
+#include <vector>
+
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+
+class QCloseEvent;
+
+namespace orvx {
+
+class CCTDoc;
+
+inline constexpr int kCmdG3DContour = 6300;
+inline constexpr int kCmdG3DXView = 6301;
+inline constexpr int kCmdG3DYView = 6302;
+inline constexpr int kCmdG3DZView = 6303;
+inline constexpr int kCmdG3DXUp = 6304;    // to 6306: X, Y, Z + 10 degrees
+inline constexpr int kCmdG3DXDown = 6307;  // to 6309: - 10 degrees
+inline constexpr int kCmdG3DResetView = 17642;
+inline constexpr int kCmdG3DCursorToClipboard = 17200;
+inline constexpr int kCmdGraph3DShowFirst = 14603;
+
+// What the last paint drew, for the window's own checks and tests.
+struct Graph3DPaint {
+  bool drawn = false;
+  int cells = 0;
+  QRect box;  // bounds of the projected box
+};
+
+class CG3DView : public CMDIView {
+ public:
+  explicit CG3DView(CG3DDoc* document, QWidget* parent = nullptr);
+  CG3DDoc* Graph() const { return doc_; }
+  QWidget* Canvas() const { return canvas_; }
+  const Graph3DPaint& LastPaint() const { return paint_; }
+  // The grid built again from the analysis and the window repainted.
+  void Refresh();
+  // The whole picture into an image of the canvas's size.
+  void PaintScene(QImage& image);
+  bool UpdateCommand(CmdUIState& cmd) override;
+  bool OnCommand(int id) override;
+  void ReleaseDocument() { doc_ = nullptr; }
+
+  // Right-button turning (the canvas forwards its mouse events).
+  void BeginTurn(QPoint at);
+  void Turn(QPoint at);
+  void EndTurn();
+  bool Turning() const { return turning_ == 1; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Repaint();
+  CG3DDoc* doc_;
+  QWidget* canvas_ = nullptr;
+  Graph3DPaint paint_;
+  int turning_ = -1;
+  QPoint turnAt_;
+  bool reduced_ = false;
+  int savedPatches_[2] = {0, 0};
+};
+
+class CG3DFrame : public CMDIFrame {
+ public:
+  CG3DFrame();
+};
+
+// Command 14600: a new 3D plot of the analysis plot's selected curve over
+// its stepped runs.
+CG3DDoc* NewGraph3DPlot(CG2DDoc& analysis);
+// The analysis holds at least two runs and no run goes on.
+bool NewGraph3DPlotEnabled(CG2DDoc* analysis);
+std::vector<CG3DDoc*> Graph3DWindowsOf(CCTDoc* circuit, int analysisType);
+void ShowGraph3DWindow(CCTDoc* circuit, int analysisType, int n);
+// Every 3D plot of the analysis built again (after a run).
+void RefreshGraph3DWindows(CG2DDoc& analysis);
+void InstallGraph3DWindows();
+
+}  // namespace orvx
