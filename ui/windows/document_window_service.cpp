@@ -995,6 +995,7 @@ bool SaveCircuitWindowTo(CCirHostView& view, const std::string& path) {
   view.GetFramePlacement(&doc->fileSettings.circuitPlacement);
   StoreFFTWindows(*doc);
   StoreMonteCarloWindows(*doc);
+  StoreGraph3DWindows(*doc);
   const int code = SaveCircuitFileCurrent(doc, path.c_str(), 0);
   if (code) {
     if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code, path.c_str());

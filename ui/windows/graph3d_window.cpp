@@ -14,10 +14,13 @@
 
 #include "core/numbers/engineering_numbers.h"
 #include "core/services/clipboard_text.h"
+#include "circuit/file/result_windows.h"
+#include "circuit/file/settings_keys.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
 #include "plots/plot2d/result_windows.h"
 #include "ui/documents/document_factory.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/usage_file.h"
 
 namespace orvx {
@@ -499,6 +502,8 @@ CG3DDoc* NewGraph3DPlot(CG2DDoc& analysis) {
   CG3DView* view = ViewOf(doc);
   if (!doc || !view) return nullptr;
   CountCommandUse(kCmdAddGraph3D);
+  // Saved plots of the analysis first, so a save keeps them beside the new one.
+  OpenSavedGraph3DWindows(analysis);
   // The plot's selected curve (else its first) is the surface.
   int curve = analysis.selectedCurve;
   if (curve < 0 || curve >= analysis.recordCount) curve = 0;
@@ -531,6 +536,109 @@ void ShowGraph3DWindow(CCTDoc* circuit, int analysisType, int n) {
 void RefreshGraph3DWindows(CG2DDoc& analysis) {
   for (CG3DDoc* doc : Graph3DWindowsOf(analysis.ownerDoc, analysis.analysisKind))
     if (CG3DView* view = ViewOf(doc)) view->Refresh();
+}
+
+namespace {
+
+void StoreSettings(const CG3DDoc& doc, Graph3DWindow& w) {
+  const Graph3DSettings& s = doc.settings;
+  w.wireGridColor = s.wireGridColor;
+  w.gridColor = s.gridColor;
+  for (int i = 0; i < 3; ++i) {
+    w.background[i] = s.backGround[i];
+    w.valueFormat[i] = s.valueFormat[i];
+    w.scaleFormat[i] = s.scaleFormat[i];
+  }
+  w.schemeColor[0] = s.color1;
+  w.schemeColor[1] = s.color2;
+  w.colorScheme = s.color;
+  const std::int32_t display[7] = {s.isolines, s.axisBackground, s.grid, s.axes, s.scales, s.contour, s.flashCursor};
+  std::copy(std::begin(display), std::end(display), w.display);
+  w.patchesX = s.patchesX;
+  w.patchesZ = s.patchesZ;
+  w.rotation[0] = s.xRot;
+  w.rotation[1] = s.yRot;
+  w.rotation[2] = s.zRot;
+  w.performance = s.performance;
+  w.slopeCalculation = s.slopeCalculation;
+  w.expressionText = s.expression;
+  w.expressionX = s.expressionX;
+  w.minorLog25 = s.minorLog25;
+  w.minorLogGrids = s.minorLogGrids;
+  w.flipZ = s.flipZ;
+  w.alignZ = s.alignZ;
+  w.formulaFormat = s.formulaFormat;
+}
+
+// A record's settings over the defaults; colours the file did not give
+// and patch counts outside their bounds keep the defaults.
+void LoadSettings(const Graph3DWindow& w, CG3DDoc& doc) {
+  Graph3DSettings& s = doc.settings;
+  auto colour = [](std::uint32_t from, std::uint32_t& to) {
+    if (from != kNoColor) to = from;
+  };
+  colour(w.wireGridColor, s.wireGridColor);
+  colour(w.gridColor, s.gridColor);
+  for (int i = 0; i < 3; ++i) {
+    colour(w.background[i], s.backGround[i]);
+    if (w.valueFormat[i].text[0]) s.valueFormat[i] = w.valueFormat[i];
+    if (w.scaleFormat[i].text[0]) s.scaleFormat[i] = w.scaleFormat[i];
+  }
+  colour(w.schemeColor[0], s.color1);
+  colour(w.schemeColor[1], s.color2);
+  if (w.colorScheme >= 0 && w.colorScheme <= 6) s.color = w.colorScheme;
+  std::int32_t* display[7] = {&s.isolines, &s.axisBackground, &s.grid, &s.axes, &s.scales, &s.contour, &s.flashCursor};
+  for (int i = 0; i < 7; ++i) *display[i] = w.display[i] != 0;
+  if (w.patchesX >= 1 && w.patchesX <= kGraph3DMaxPatches) s.patchesX = w.patchesX;
+  if (w.patchesZ >= 1 && w.patchesZ <= kGraph3DMaxPatches) s.patchesZ = w.patchesZ;
+  s.xRot = w.rotation[0];
+  s.yRot = w.rotation[1];
+  s.zRot = w.rotation[2];
+  s.NormalizeAngles();
+  s.performance = w.performance;
+  s.slopeCalculation = w.slopeCalculation;
+  if (!w.expressionText.empty()) s.expression = w.expressionText;
+  s.expressionX = w.expressionX;
+  s.minorLog25 = w.minorLog25;
+  s.minorLogGrids = w.minorLogGrids;
+  s.flipZ = w.flipZ;
+  s.alignZ = w.alignZ;
+  if (w.formulaFormat.text[0]) s.formulaFormat = w.formulaFormat;
+}
+
+}  // namespace
+
+void StoreGraph3DWindows(CCirDoc& schematic) {
+  ResultWindows& saved = ResultWindowsOf(schematic);
+  CSchematicRunDoc* run = SchematicRunDocumentOf(schematic);
+  for (int kind = 0; kind < kResultAnalysisKinds; ++kind) {
+    // Records never made windows stay as the file gave them.
+    if (!saved.graph3DOpened[kind]) continue;
+    saved.graph3D[kind].clear();
+    for (CG3DDoc* doc : Graph3DWindowsOf(run, kind)) {
+      auto w = std::make_unique<Graph3DWindow>();
+      w->analysisKind = kind;
+      w->expression.windowKind = kDocKindGraph3D;
+      ResetPlotExpression(w->expression, kind);
+      StoreSettings(*doc, *w);
+      saved.graph3D[kind].push_back(std::move(w));
+    }
+  }
+}
+
+void OpenSavedGraph3DWindows(CG2DDoc& plot) {
+  auto* run = dynamic_cast<CSchematicRunDoc*>(plot.ownerDoc);
+  if (!run || plot.analysisKind < 0 || plot.analysisKind >= kResultAnalysisKinds) return;
+  ResultWindows& saved = ResultWindowsOf(run->Schematic());
+  if (saved.graph3DOpened[plot.analysisKind]) return;
+  saved.graph3DOpened[plot.analysisKind] = true;
+  for (const std::unique_ptr<Graph3DWindow>& w : saved.graph3D[plot.analysisKind]) {
+    auto* doc = dynamic_cast<CG3DDoc*>(CreateAnalysisChildDocument(&plot, kKindPlot3D, nullptr));
+    CG3DView* view = ViewOf(doc);
+    if (!doc || !view) continue;
+    LoadSettings(*w, *doc);
+    view->ShowAndLayoutFrame(0, 0);
+  }
 }
 
 void InstallGraph3DWindows() {

@@ -23,6 +23,7 @@ class QCloseEvent;
 namespace orvx {
 
 class CCTDoc;
+class CCirDoc;
 
 inline constexpr int kCmdG3DContour = 6300;
 inline constexpr int kCmdG3DXView = 6301;
@@ -89,6 +90,10 @@ std::vector<CG3DDoc*> Graph3DWindowsOf(CCTDoc* circuit, int analysisType);
 void ShowGraph3DWindow(CCTDoc* circuit, int analysisType, int n);
 // Every 3D plot of the analysis built again (after a run).
 void RefreshGraph3DWindows(CG2DDoc& analysis);
+// The circuit file's records of the 3D plots, and the windows they saved
+// opened again over the analysis plot (once per analysis kind).
+void StoreGraph3DWindows(CCirDoc& schematic);
+void OpenSavedGraph3DWindows(CG2DDoc& plot);
 void InstallGraph3DWindows();
 
 }  // namespace orvx

@@ -233,6 +233,7 @@ class DesktopPlotHost : public PlotFrameHost {
       }
     OpenSavedFFTWindows(doc);
     OpenSavedMonteCarloWindows(doc);
+    OpenSavedGraph3DWindows(doc);
     ResetMonteCarloWindows(doc);
     const int code = doc.RunAnalysis(type);
     RefreshResultWindows(g_results, doc, code, 0, 1, 0);

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QToolButton>
@@ -47,6 +48,21 @@ CG3DView* ShownGraph(UserPath& user) {
       if (auto* view = dynamic_cast<CG3DView*>(frame->view)) return view;
   }
   return nullptr;
+}
+
+// Clicks a button of the window's tool bar once it is enabled with its
+// window active; false when it never is.
+bool ClickTool(UserPath& user, CG3DView* view, int id) {
+  auto* button = view->frame->findChild<QToolButton*>(QString::number(id));
+  if (!button) return false;
+  if (!user.WaitUntil([&] {
+        return button->isEnabled() && view->frame->mdiArea() &&
+               view->frame->mdiArea()->activeSubWindow() == view->frame;
+      }))
+    return false;
+  QTest::mouseClick(button, Qt::LeftButton);
+  user.Pump(50);
+  return true;
 }
 
 // The numeric output's tables: per temperature, time -> V(OUT).
@@ -111,10 +127,7 @@ TEST_F(Graph3DWindowTest, AddThreeDPlotShowsTheSteppedRunsAsASurface) {
     if (const char* out = std::getenv("ORVX_GRAPH3D_SHOT")) view->Canvas()->grab().save(out);
 
     // The tool bar's X-up button turns the plot by ten degrees.
-    auto* up = view->frame->findChild<QToolButton*>("6304");
-    ASSERT_NE(up, nullptr);
-    QTest::mouseClick(up, Qt::LeftButton);
-    user.Pump(50);
+    ASSERT_TRUE(ClickTool(user, view, kCmdG3DXUp));
     EXPECT_EQ(doc->settings.xRot, 40);
     // Home puts the view back.
     QTest::keyClick(view->Canvas(), Qt::Key_Home);
@@ -138,13 +151,57 @@ TEST_F(Graph3DWindowTest, AddThreeDPlotShowsTheSteppedRunsAsASurface) {
     EXPECT_EQ(doc->grid.columns, 201);
 
     // The cursor table onto the clipboard.
-    auto* copy = view->frame->findChild<QToolButton*>("17200");
-    ASSERT_NE(copy, nullptr);
-    QTest::mouseClick(copy, Qt::LeftButton);
-    user.Pump(50);
+    ASSERT_TRUE(ClickTool(user, view, kCmdG3DCursorToClipboard));
     const std::string clip = QGuiApplication::clipboard()->text().toStdString();
     EXPECT_NE(clip.find("V(OUT)\t"), std::string::npos) << clip;
     EXPECT_NE(clip.find("\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Saved with its schematic, a 3D plot of a Monte Carlo run comes back
+// with its settings after the next run.
+TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
+  std::string text = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::string off = "Status=Off\r\n", runs = "Number of Runs\r\n";
+  ASSERT_NE(text.find(off), std::string::npos);
+  text.replace(text.find(off), off.size(), "Status=On\r\n");
+  ASSERT_NE(text.find(runs), std::string::npos);
+  text.replace(text.find(runs), runs.size(), "Number of Runs=5\r\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  const auto runAndWait = [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+  };
+  std::string expression;
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(runAndWait(user));
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add 3D Plot"));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DView* view = ShownGraph(user);
+    ASSERT_EQ(view->Graph()->dataReady, 1) << view->Graph()->messageText;
+    EXPECT_EQ(view->Graph()->zCode, kAxisCodeMonteCarlo);
+    expression = view->Graph()->settings.expression;
+    ASSERT_TRUE(ClickTool(user, view, kCmdG3DXUp + 1));  // Y up
+    EXPECT_EQ(view->Graph()->settings.yRot, 40);
+    auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
+    ASSERT_NE(circuit, nullptr);
+    circuit->mdiArea()->setActiveSubWindow(circuit);
+    user.Pump(50);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  ASSERT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  ASSERT_NE(saved.find("[Graph 3D]"), std::string::npos) << saved;
+
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(runAndWait(user));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr && ShownGraph(user)->Graph()->dataReady; }));
+    const CG3DDoc* doc = ShownGraph(user)->Graph();
+    EXPECT_EQ(doc->settings.expression, expression);
+    EXPECT_EQ(doc->settings.yRot, 40);
+    EXPECT_EQ(doc->grid.rows, 41);
   });
   EXPECT_EQ(status, 0);
 }
