@@ -22,6 +22,7 @@
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/usage_file.h"
+#include "ui/windows/windows_dlg.h"
 
 namespace orvx {
 
@@ -531,6 +532,52 @@ void ShowGraph3DWindow(CCTDoc* circuit, int analysisType, int n) {
   const std::vector<CG3DDoc*> list = Graph3DWindowsOf(circuit, analysisType);
   if (n < 0 || static_cast<std::size_t>(n) >= list.size()) return;
   if (CG3DView* view = ViewOf(list[static_cast<std::size_t>(n)])) view->ShowAndLayoutFrame(1, 0);
+}
+
+namespace {
+
+// Close and Delete both take a 3D plot away with its window; Show brings
+// its window up.
+class Graph3DListSource : public IWindowListSource {
+ public:
+  Graph3DListSource(CCTDoc* circuit, int analysisType) : circuit_(circuit), type_(analysisType) {}
+  std::vector<WindowRow> Rows() override {
+    std::vector<WindowRow> rows;
+    for (CG3DDoc* doc : Graph3DWindowsOf(circuit_, type_)) {
+      WindowRow row;
+      row.name = doc->WindowTitle();
+      row.document = doc;
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  void Activate(const WindowRow& row) override { Show(row); }
+  void Save(WindowRow&) override {}
+  void Close(const WindowRow& row) override {
+    if (CG3DView* view = ViewOf(Graph(row)); view && view->frame) view->frame->close();
+  }
+  void Delete(const WindowRow& row) override { Close(row); }
+  void Show(const WindowRow& row) override {
+    if (CG3DView* view = ViewOf(Graph(row))) view->ShowAndLayoutFrame(1, 0);
+  }
+
+ private:
+  // Only a document still listed: a row may outlive its document.
+  CG3DDoc* Graph(const WindowRow& row) const {
+    for (CG3DDoc* doc : Graph3DWindowsOf(circuit_, type_))
+      if (doc == row.document) return doc;
+    return nullptr;
+  }
+  CCTDoc* circuit_;
+  int type_;
+};
+
+}  // namespace
+
+void OpenGraph3DWindowList(CCTDoc* circuit, int analysisType, QWidget* owner) {
+  Graph3DListSource source(circuit, analysisType);
+  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, source, owner);
+  dialog.DoModal();
 }
 
 void RefreshGraph3DWindows(CG2DDoc& analysis) {

@@ -34,6 +34,7 @@ inline constexpr int kCmdG3DXDown = 6307;  // to 6309: - 10 degrees
 inline constexpr int kCmdG3DResetView = 17642;
 inline constexpr int kCmdG3DCursorToClipboard = 17200;
 inline constexpr int kCmdGraph3DShowFirst = 14603;
+inline constexpr int kCmdGraph3DList = 14613;
 
 // What the last paint drew, for the window's own checks and tests.
 struct Graph3DPaint {
@@ -88,6 +89,8 @@ CG3DDoc* NewGraph3DPlot(CG2DDoc& analysis);
 bool NewGraph3DPlotEnabled(CG2DDoc* analysis);
 std::vector<CG3DDoc*> Graph3DWindowsOf(CCTDoc* circuit, int analysisType);
 void ShowGraph3DWindow(CCTDoc* circuit, int analysisType, int n);
+// The analysis's 3D plots in the Windows dialog.
+void OpenGraph3DWindowList(CCTDoc* circuit, int analysisType, QWidget* owner);
 // Every 3D plot of the analysis built again (after a run).
 void RefreshGraph3DWindows(CG2DDoc& analysis);
 // The circuit file's records of the 3D plots, and the windows they saved

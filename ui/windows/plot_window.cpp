@@ -156,6 +156,7 @@ class DesktopAnalysisWindows : public FrameAnalysisWindows {
     if (list == kFFTList) OpenFFTWindowList(Circuit(), MainFrame());
     if (PerformanceList(list)) OpenPerformanceWindowList(Circuit(), Type(), MainFrame());
     if (list == kMonteCarloList) OpenMonteCarloWindowList(Circuit(), Type(), MainFrame());
+    if (list == kGraph3DList) OpenGraph3DWindowList(Circuit(), Type(), MainFrame());
   }
   bool HandlesAddCommand(int list) override {
     return list == kFFTList || PerformanceList(list) || list == kMonteCarloList || list == kGraph3DList;
@@ -283,6 +284,7 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdNumericOutput, "&Numeric Output");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdAddGraph3D, "Add &3D Plot");
+    AppendMenuItem(mainMenu, 0, kCmdGraph3DList, "3D Plot &Windows...");
     AppendMenuItem(mainMenu, 0, kCmdAddFFTWindow, "Add &FFT Window");
     AppendMenuItem(mainMenu, 0, kCmdFFTWindowList, "FFT Wi&ndows...");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});

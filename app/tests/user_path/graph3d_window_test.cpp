@@ -9,6 +9,7 @@
 // clang-format off
 #include "engine/context/documents.h"
 #include "ui/windows/graph3d_window.h"
+#include "ui/windows/windows_dlg.h"
 // clang-format on
 
 #include <gtest/gtest.h>
@@ -19,7 +20,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QPushButton>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -63,6 +67,28 @@ bool ClickTool(UserPath& user, CG3DView* view, int id) {
   QTest::mouseClick(button, Qt::LeftButton);
   user.Pump(50);
   return true;
+}
+
+// In the analysis's list of 3D plots: the first row chosen, the dialog's
+// button with the id clicked, the dialog closed; true once done.
+bool InGraphList(UserPath& user, int button) {
+  bool ran = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<CWindowsDlg*>(QApplication::activeModalWidget());
+    if (!dialog || ran || !dialog->List()->topLevelItem(0)) return;
+    ran = true;
+    QTreeWidget* list = dialog->List();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    for (int id : {button, 8})
+      if (auto* b = dialog->findChild<QPushButton*>(QString::number(id))) QTest::mouseClick(b, Qt::LeftButton);
+  });
+  poll.start(20);
+  const bool chosen = user.ChooseMenu("Transient", "3D Plot Windows...");
+  user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); });
+  poll.stop();
+  user.Pump(50);
+  return chosen && ran;
 }
 
 // The numeric output's tables: per temperature, time -> V(OUT).
@@ -155,6 +181,15 @@ TEST_F(Graph3DWindowTest, AddThreeDPlotShowsTheSteppedRunsAsASurface) {
     const std::string clip = QGuiApplication::clipboard()->text().toStdString();
     EXPECT_NE(clip.find("V(OUT)\t"), std::string::npos) << clip;
     EXPECT_NE(clip.find("\r\n"), std::string::npos);
+
+    // Closed from the analysis's list of 3D plots, the plot leaves it.
+    CCTDoc* circuit = doc->ownerDoc;
+    const int type = doc->analysisKind;
+    ASSERT_EQ(Graph3DWindowsOf(circuit, type).size(), 1u);
+    ASSERT_TRUE(InGraphList(user, kWindowListClose));
+    EXPECT_TRUE(user.WaitUntil([&] { return ShownGraph(user) == nullptr; }));
+    EXPECT_TRUE(Graph3DWindowsOf(circuit, type).empty());
+    EXPECT_FALSE(user.FindMenuItem("Transient", "3D Plot Windows...").enabled);
   });
   EXPECT_EQ(status, 0);
 }
