@@ -65,6 +65,26 @@ std::string TickText(double v, const FormatSpec& f) {
   return s;
 }
 
+// Tick positions in axis space: five divisions on a linear axis; decades
+// on a log axis, with 2 and 5 of each (log25) or every multiple (minor).
+std::vector<double> AxisTicks(double lo, double hi, bool linear, bool minor, bool log25) {
+  std::vector<double> ticks;
+  const double a = std::min(lo, hi), b = std::max(lo, hi);
+  if (linear || !(b - a > 0) || b - a > 60) {
+    for (int k = 0; k <= 4; ++k) ticks.push_back(lo + (hi - lo) * k / 4);
+    return ticks;
+  }
+  for (double d = std::floor(a); d <= b + 1e-9; d += 1) {
+    for (int m = 1; m <= 9; ++m) {
+      if (m > 1 && !minor && !(log25 && (m == 2 || m == 5))) continue;
+      const double t = d + std::log10(static_cast<double>(m));
+      if (t >= a - 1e-9 && t <= b + 1e-9) ticks.push_back(t);
+    }
+  }
+  if (ticks.size() < 2) ticks = {lo, hi};
+  return ticks;
+}
+
 class Graph3DCanvas : public QWidget {
  public:
   explicit Graph3DCanvas(CG3DView* view) : QWidget(view), view_(view) {
@@ -245,10 +265,10 @@ void CG3DView::PaintScene(QImage& image) {
         const int u = (w.axis + 1) % 3, v = (w.axis + 2) % 3;
         for (int dir : {u, v}) {
           const int other = dir == u ? v : u;
-          for (int k = 1; k < 5; ++k) {
+          for (double at : AxisTicks(lo[dir], hi[dir], axes.linear[dir], s->minorLogGrids, s->minorLog25)) {
             std::array<double, 3> a{}, b{};
             a[static_cast<std::size_t>(w.axis)] = b[static_cast<std::size_t>(w.axis)] = w.high ? hi[w.axis] : lo[w.axis];
-            a[static_cast<std::size_t>(dir)] = b[static_cast<std::size_t>(dir)] = lo[dir] + (hi[dir] - lo[dir]) * k / 5;
+            a[static_cast<std::size_t>(dir)] = b[static_cast<std::size_t>(dir)] = at;
             a[static_cast<std::size_t>(other)] = lo[other];
             b[static_cast<std::size_t>(other)] = hi[other];
             painter.drawLine(project(a[0], a[1], a[2]), project(b[0], b[1], b[2]));
@@ -329,18 +349,13 @@ void CG3DView::PaintScene(QImage& image) {
     const double zNear = walls[2].high ? lo[2] : hi[2];
     const double xNear = walls[0].high ? lo[0] : hi[0];
     const double yFloor = lo[1];
-    for (int k = 0; k <= 4; ++k) {
-      const double fx = lo[0] + (hi[0] - lo[0]) * k / 4;
-      const double xv = axes.linear[0] ? fx : std::pow(10.0, fx);
-      label(project(fx, yFloor, zNear), TickText(xv, s->scaleFormat[0]), 0, 1);
-      const double fz = lo[2] + (hi[2] - lo[2]) * k / 4;
-      const double zv = axes.linear[2] ? fz : std::pow(10.0, fz);
-      label(project(xNear, yFloor, fz), TickText(zv, s->scaleFormat[2]), 1, 1);
-      const double fy = lo[1] + (hi[1] - lo[1]) * k / 4;
-      const double yv = axes.linear[1] ? fy : std::pow(10.0, fy);
-      label(project(walls[0].high ? hi[0] : lo[0], fy, walls[2].high ? hi[2] : lo[2]), TickText(yv, s->scaleFormat[1]), -1,
-            0);
-    }
+    auto ticks = [&](int axis) { return AxisTicks(lo[axis], hi[axis], axes.linear[axis], s->minorLogGrids, s->minorLog25); };
+    auto value = [&](int axis, double at) { return axes.linear[axis] ? at : std::pow(10.0, at); };
+    for (double fx : ticks(0)) label(project(fx, yFloor, zNear), TickText(value(0, fx), s->scaleFormat[0]), 0, 1);
+    for (double fz : ticks(2)) label(project(xNear, yFloor, fz), TickText(value(2, fz), s->scaleFormat[2]), 1, 1);
+    for (double fy : ticks(1))
+      label(project(walls[0].high ? hi[0] : lo[0], fy, walls[2].high ? hi[2] : lo[2]), TickText(value(1, fy), s->scaleFormat[1]),
+            -1, 0);
     const QPoint xMid = project((lo[0] + hi[0]) / 2, yFloor, zNear);
     label(xMid + QPoint(0, h), doc_->axisTitle[0], 0, 1);
     const QPoint zMid = project(xNear, yFloor, (lo[2] + hi[2]) / 2);
@@ -372,6 +387,14 @@ bool CG3DView::UpdateCommand(CmdUIState& cmd) {
     case kCmdG3DResetView:
     case kCmdG3DCursorToClipboard:
       cmd.enabled = data;
+      return true;
+    case kCmdG3DMinorLog:
+      cmd.enabled = data;
+      cmd.checked = doc_ && doc_->settings.minorLogGrids;
+      return true;
+    case kCmdG3DLog25:
+      cmd.enabled = data;
+      cmd.checked = doc_ && doc_->settings.minorLog25;
       return true;
     default:
       return CMDIView::UpdateCommand(cmd);
@@ -426,6 +449,15 @@ bool CG3DView::OnCommand(int id) {
       doc_->ResetView();
       Repaint();
       return true;
+    case kCmdG3DMinorLog:
+    case kCmdG3DLog25: {
+      // The two label choices exclude each other.
+      std::int32_t& on = id == kCmdG3DMinorLog ? s.minorLogGrids : s.minorLog25;
+      on = !on;
+      if (on) (id == kCmdG3DMinorLog ? s.minorLog25 : s.minorLogGrids) = 0;
+      Repaint();
+      return true;
+    }
     case kCmdG3DCursorToClipboard: {
       if (!doc_->dataReady) return true;
       const std::string text = doc_->CursorTableText();

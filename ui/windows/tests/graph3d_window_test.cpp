@@ -75,6 +75,14 @@ TEST_F(Graph3DWindowTest, ViewCommandsTurnAndResetThePlot) {
     EXPECT_EQ(doc.settings.zRot, s.z) << s.command;
     EXPECT_EQ(doc.settings.contour, s.contour) << s.command;
   }
+  // The two log-label choices exclude each other.
+  view.OnCommand(kCmdG3DMinorLog);
+  EXPECT_EQ(doc.settings.minorLogGrids, 1);
+  view.OnCommand(kCmdG3DLog25);
+  EXPECT_EQ(doc.settings.minorLog25, 1);
+  EXPECT_EQ(doc.settings.minorLogGrids, 0);
+  view.OnCommand(kCmdG3DLog25);
+  EXPECT_EQ(doc.settings.minorLog25, 0);
   // 355.5 and ten more: 5.5.
   doc.settings.xRot = 355.5;
   view.OnCommand(kCmdG3DXUp);
