@@ -9,11 +9,16 @@
 #include "core/lists/doc_list.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
+#include "core/resources/resource_texts.h"
 #include "core/text/char_class.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_branches.h"
 
 namespace orvx {
+
+namespace {
+constexpr int kErrorWordString = 27;
+}  // namespace
 
 Graph3DSettings::Graph3DSettings() {
   SetFormatSpec(&formulaFormat, "3");
@@ -388,8 +393,10 @@ int CG3DDoc::UpdateResults() {
   if (!source || source->recordCount <= 0) return 0;
   sourceCurve = FindCurve();
   if (sourceCurve < 0) {
+    char word[64] = {};
+    LoadResText(word, sizeof word, kErrorWordString);
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, kGraph3DMissingCurve, "Graph 3D:", settings.expression.c_str());
+    std::snprintf(buffer, sizeof buffer, kGraph3DMissingCurve, word, settings.expression.c_str());
     messageText = buffer;
     return 15055;
   }

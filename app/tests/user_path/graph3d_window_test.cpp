@@ -182,6 +182,14 @@ TEST_F(Graph3DWindowTest, AddThreeDPlotShowsTheSteppedRunsAsASurface) {
     EXPECT_NE(clip.find("V(OUT)\t"), std::string::npos) << clip;
     EXPECT_NE(clip.find("\r\n"), std::string::npos);
 
+    // A curve the analysis no longer has leaves the plot empty with a message.
+    doc->settings.expression = "V(NOPE)";
+    view->Refresh();
+    EXPECT_EQ(doc->dataReady, 0);
+    EXPECT_EQ(doc->messageText, "Error Can't find waveform  V(NOPE).");
+    user.Pump(50);
+    EXPECT_FALSE(view->LastPaint().drawn);
+
     // Closed from the analysis's list of 3D plots, the plot leaves it.
     CCTDoc* circuit = doc->ownerDoc;
     const int type = doc->analysisKind;
