@@ -14,6 +14,7 @@
 
 #include "core/numbers/engineering_numbers.h"
 #include "core/services/clipboard_text.h"
+#include "core/services/services.h"
 #include "circuit/file/result_windows.h"
 #include "circuit/file/settings_keys.h"
 #include "engine/context/documents.h"
@@ -145,7 +146,14 @@ void CG3DView::Repaint() {
 void CG3DView::Refresh() {
   if (!doc_) return;
   doc_->UpdateResults();
-  if (frame) frame->setWindowTitle(QString::fromStdString(doc_->WindowTitle()));
+  if (frame) {
+    const QString title = QString::fromStdString(doc_->WindowTitle());
+    if (frame->windowTitle() != title) {
+      frame->setWindowTitle(title);
+      // The window's tab is named after its title.
+      Services::Windows().RefreshDocumentTabs(0);
+    }
+  }
   Repaint();
 }
 
