@@ -281,6 +281,41 @@ CellOrder SurfaceCellOrder(double xRot, double yRot) {
   return o;
 }
 
+// ---- contours
+
+std::vector<double> ContourLevels(double low, double high) {
+  std::vector<double> levels;
+  const double step = 0.2 * (high - low);
+  if (!(step > 0)) return levels;
+  for (double l = low + step; l <= high && levels.size() < 5; l += step) levels.push_back(l);
+  return levels;
+}
+
+ContourCrossings CellContour(const Graph3DGrid& g, int row, int column, double level) {
+  ContourCrossings out;
+  if (row < 0 || column < 0 || row + 1 >= g.rows || column + 1 >= g.columns) return out;
+  struct Corner {
+    int r, c;
+  };
+  const Corner edges[4][2] = {{{row, column}, {row, column + 1}},
+                              {{row, column + 1}, {row + 1, column + 1}},
+                              {{row + 1, column + 1}, {row + 1, column}},
+                              {{row + 1, column}, {row, column}}};
+  for (int e = 0; e < 4; ++e) {
+    const Corner a = edges[e][0], b = edges[e][1];
+    const double va = g.Value(a.r, a.c), vb = g.Value(b.r, b.c);
+    if (!((va <= level && level <= vb) || (vb <= level && level <= va))) continue;
+    const double t = va == vb ? 0 : (level - va) / (vb - va);
+    const double xa = g.xs[static_cast<std::size_t>(a.c)], xb = g.xs[static_cast<std::size_t>(b.c)];
+    const double za = g.zs[static_cast<std::size_t>(a.r)], zb = g.zs[static_cast<std::size_t>(b.r)];
+    out.x[out.count] = xa + (xb - xa) * t;
+    out.z[out.count] = za + (zb - za) * t;
+    out.onRight[out.count] = e == 1;
+    ++out.count;
+  }
+  return out;
+}
+
 // ---- colours
 
 const std::vector<std::uint32_t>& RainbowPalette() {

@@ -119,6 +119,21 @@ struct CellOrder {
 };
 CellOrder SurfaceCellOrder(double xRot, double yRot);
 
+// ---- contours ---------------------------------------------------------------
+// The iso-value levels: from low + 0.2 (high - low) in steps of 0.2 (high -
+// low) while not above high (five levels).
+std::vector<double> ContourLevels(double low, double high);
+// The crossings of one level with a cell's edges, in the order bottom,
+// right, top, left, as (x, z) pairs; onRight marks a crossing on the right
+// edge (where the level's label goes).
+struct ContourCrossings {
+  int count = 0;
+  double x[4] = {}, z[4] = {};
+  bool onRight[4] = {};
+};
+ContourCrossings CellContour(const Graph3DGrid& grid, int row, int column, double level);
+inline constexpr char kContourLabelFormat[] = "%6.6g";
+
 // ---- colours ---------------------------------------------------------------
 // The rainbow, entry 0 for the highest values: red to yellow, green, cyan
 // and blue (COLORREF 0x00BBGGRR).

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvx {
@@ -129,6 +130,36 @@ TEST(Graph3DProjection, CellOrderFollowsTheRotations) {
     EXPECT_EQ(o.columnsDescending, k.columnsDescending) << k.xRot << "/" << k.yRot;
     EXPECT_EQ(o.rowsAscending, k.rowsAscending) << k.xRot << "/" << k.yRot;
   }
+}
+
+TEST(Graph3DContours, FiveLevelsAndTheCrossingsOfACell) {
+  const std::vector<double> levels = ContourLevels(0, 10);
+  ASSERT_GE(levels.size(), 4u);
+  ASSERT_LE(levels.size(), 5u);
+  EXPECT_DOUBLE_EQ(levels[0], 2);
+  EXPECT_DOUBLE_EQ(levels[3], 8);
+  EXPECT_TRUE(ContourLevels(3, 3).empty());
+  // A plane rising along X: level 0.5 crosses the bottom and top edges of
+  // the first cell at its middle.
+  std::vector<Graph3DRun> runs(2);
+  for (int i = 0; i < 2; ++i) {
+    runs[static_cast<std::size_t>(i)].z = i;
+    runs[static_cast<std::size_t>(i)].x = {0, 1};
+    runs[static_cast<std::size_t>(i)].y = {0, 1};
+  }
+  const double xr[2] = {0, 1}, zr[2] = {0, 1};
+  Graph3DGrid g;
+  ASSERT_EQ(PrepareGraph3DGrid(runs, 1, 1, xr, zr, Graph3DAxes{}, false, g), 0);
+  const ContourCrossings c = CellContour(g, 0, 0, 0.5);
+  ASSERT_EQ(c.count, 2);
+  EXPECT_DOUBLE_EQ(c.x[0], 0.5);
+  EXPECT_DOUBLE_EQ(c.z[0], 0);
+  EXPECT_DOUBLE_EQ(c.x[1], 0.5);
+  EXPECT_DOUBLE_EQ(c.z[1], 1);
+  // Level 1 runs along the right edge: its label goes there.
+  const ContourCrossings r = CellContour(g, 0, 0, 1);
+  EXPECT_TRUE(std::find(r.onRight, r.onRight + r.count, true) != r.onRight + r.count);
+  EXPECT_EQ(CellContour(g, 1, 0, 0.5).count, 0);  // outside the grid
 }
 
 TEST(Graph3DColours, RainbowRunsFromRedThroughBlueAndIndexesStayInside) {

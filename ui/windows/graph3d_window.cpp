@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 #include "core/numbers/engineering_numbers.h"
@@ -341,6 +342,38 @@ void CG3DView::PaintScene(QImage& image) {
     }
   }
 
+  // Contour mode: five iso-lines, each labelled once where it meets a
+  // cell's right edge.
+  if (s->contour && s->isolines) {
+    painter.setPen(QPen(FromColorRef(s->wireGridColor)));
+    painter.setFont(font);
+    const double vlo = doc_->displayed[1][0], vhi = doc_->displayed[1][1];
+    for (double level : ContourLevels(vlo, vhi)) {
+      const double b = AxisSpace(level, axes.linear[1]);
+      auto at = [&](double x, double z) { return project(AxisSpace(x, axes.linear[0]), b, AxisSpace(z, axes.linear[2])); };
+      bool labelled = false;
+      for (int r = 0; r + 1 < g.rows; ++r)
+        for (int c = 0; c + 1 < g.columns; ++c) {
+          const ContourCrossings x = CellContour(g, r, c, level);
+          if (x.count < 2) continue;
+          QPoint p[4];
+          for (int k = 0; k < x.count; ++k) p[k] = at(x.x[k], x.z[k]);
+          if (x.count == 3) {
+            painter.drawPolyline(p, 3);
+          } else {
+            painter.drawLine(p[0], p[1]);
+            if (x.count == 4) painter.drawLine(p[2], p[3]);
+          }
+          if (!labelled && (x.onRight[0] || x.onRight[1])) {
+            labelled = true;
+            char text[64];
+            std::snprintf(text, sizeof text, kContourLabelFormat, level);
+            painter.drawText(p[0], QString::fromLatin1(text).trimmed());
+          }
+        }
+    }
+  }
+
   // Tick labels and axis titles along the front edges of the floor and
   // the value edge of the back corner.
   if (s->scales) {
@@ -361,7 +394,8 @@ void CG3DView::PaintScene(QImage& image) {
     auto value = [&](int axis, double at) { return axes.linear[axis] ? at : std::pow(10.0, at); };
     for (double fx : ticks(0)) label(project(fx, yFloor, zNear), TickText(value(0, fx), s->scaleFormat[0]), 0, 1);
     for (double fz : ticks(2)) label(project(xNear, yFloor, fz), TickText(value(2, fz), s->scaleFormat[2]), 1, 1);
-    for (double fy : ticks(1))
+    // Looking straight down, the value axis has neither labels nor title.
+    for (double fy : s->contour ? std::vector<double>() : ticks(1))
       label(project(walls[0].high ? hi[0] : lo[0], fy, walls[2].high ? hi[2] : lo[2]), TickText(value(1, fy), s->scaleFormat[1]),
             -1, 0);
     const QPoint xMid = project((lo[0] + hi[0]) / 2, yFloor, zNear);
@@ -369,7 +403,7 @@ void CG3DView::PaintScene(QImage& image) {
     const QPoint zMid = project(xNear, yFloor, (lo[2] + hi[2]) / 2);
     label(zMid + QPoint(6 * metrics.averageCharWidth(), h), doc_->axisTitle[2], 1, 1);
     const QPoint yTop = project(walls[0].high ? hi[0] : lo[0], hi[1], walls[2].high ? hi[2] : lo[2]);
-    label(yTop - QPoint(0, h), doc_->axisTitle[1], 0, -1);
+    if (!s->contour) label(yTop - QPoint(0, h), doc_->axisTitle[1], 0, -1);
   }
   paint_.drawn = true;
 }

@@ -52,6 +52,10 @@ TEST_F(Graph3DWindowTest, GoldenImagesOfARainbowSurface) {
   EXPECT_TRUE(view.LastPaint().drawn);
   EXPECT_EQ(view.LastPaint().cells, 400);
   EXPECT_TRUE(MatchesGolden(image, "graph3d_rainbow_surface.png"));
+  // Contour mode looks down on the surface with five labelled iso-lines.
+  ASSERT_TRUE(view.OnCommand(kCmdG3DContour));
+  view.PaintScene(image);
+  EXPECT_TRUE(MatchesGolden(image, "graph3d_contours.png"));
 }
 
 TEST_F(Graph3DWindowTest, ViewCommandsTurnAndResetThePlot) {
