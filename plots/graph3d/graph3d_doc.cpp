@@ -505,28 +505,46 @@ std::string CG3DDoc::TitleText() const {
 
 std::optional<std::string> CG3DDoc::GetTitleText(int, int, int) { return TitleText(); }
 
-std::string CG3DDoc::CursorTableText() const {
-  std::string text;
-  for (const char* h : {"", "Left", "Right", "Delta"}) {
-    if (*h) text += std::string("\t") + h;
+std::vector<std::vector<std::string>> CG3DDoc::CursorTable() const {
+  std::vector<std::vector<std::string>> table;
+  std::vector<std::string> header{""};
+  for (int id = 13612; id <= 13615; ++id) {
+    char word[64] = {};
+    LoadResText(word, sizeof word, id);
+    header.push_back(word);
   }
-  text += "\r\n";
-  if (!dataReady) return text + "\r\n";
+  table.push_back(header);
+  if (!dataReady || grid.columns <= 0) return table;
   auto value = [&](int axis, int cursor) {
-    const int r = cursorRow[cursor], c = cursorColumn[cursor];
+    const int r = std::clamp(cursorRow[cursor], 0, grid.rows - 1);
+    const int c = std::clamp(cursorColumn[cursor], 0, grid.columns - 1);
     if (axis == 0) return grid.xs[static_cast<std::size_t>(c)];
     if (axis == 2) return grid.zs[static_cast<std::size_t>(r)];
     return grid.Value(r, c);
   };
+  const double dx = value(0, 1) - value(0, 0);
   for (int axis : {1, 0, 2}) {
     const FormatSpec& f = settings.valueFormat[axis];
     const double l = value(axis, 0), r = value(axis, 1);
-    text += axisTitle[axis];
-    for (double v : {l, r, r - l}) {
+    std::vector<std::string> row{axisTitle[axis]};
+    for (double v : {l, r, r - l, dx != 0 ? (r - l) / dx : 0.0}) {
       std::string cell = FormatNumber(v, f.digits, f.letter, 0);
       while (!cell.empty() && cell.back() == ' ') cell.pop_back();
-      text += "\t" + cell;
+      row.push_back(cell);
     }
+    table.push_back(row);
+  }
+  return table;
+}
+
+std::string CG3DDoc::CursorTableText() const {
+  std::string text;
+  const std::vector<std::vector<std::string>> table = CursorTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::vector<std::string>& row = table[i];
+    // The header's first cell is empty: its line starts with a tab.
+    text += i == 0 ? "" : row[0];
+    for (std::size_t k = 1; k < row.size(); ++k) text += "\t" + row[k];
     text += "\r\n";
   }
   return text + "\r\n";

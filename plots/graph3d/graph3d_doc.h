@@ -174,8 +174,11 @@ class CG3DDoc : public CANDoc {
   std::string TitleText() const;
   std::string WindowTitle() const { return kGraph3DTitlePrefix + TitleText(); }
   std::optional<std::string> GetTitleText(int a, int b, int c) override;
-  // The three axis rows of the cursor table as text: header "\t%s" cells,
-  // lines "\r\n".
+  // The cursor table: the header (Left, Right, Delta, Slope) and the
+  // value, X and Z rows, each its axis title, both cursors' coordinates,
+  // their difference and the difference over the X difference.
+  std::vector<std::vector<std::string>> CursorTable() const;
+  // The table as text: header "\t%s" cells, lines "\r\n", a final "\r\n".
   std::string CursorTableText() const;
 
  private:

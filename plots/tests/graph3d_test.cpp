@@ -215,9 +215,9 @@ TEST(Graph3DDoc, CursorTableTextHasTabbedCellsAndCrLfLines) {
   doc.cursorRow[1] = 4;
   doc.cursorColumn[1] = 4;
   const std::string text = doc.CursorTableText();
-  EXPECT_EQ(text.substr(0, 19), "\tLeft\tRight\tDelta\r\n");
-  EXPECT_NE(text.find("V(OUT)\t0\t200u\t200u\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Temperature\t0\t100\t100\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(0, 25), "\tLeft\tRight\tDelta\tSlope\r\n");
+  EXPECT_NE(text.find("V(OUT)\t0\t200u\t200u\t2\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Temperature\t0\t100\t100\t1MEG\r\n"), std::string::npos) << text;
   EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
   EXPECT_EQ(doc.TitleText(), "V(OUT) vs T vs Temperature");
   doc.axisTitle[2].clear();

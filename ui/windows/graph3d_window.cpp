@@ -101,8 +101,16 @@ class Graph3DCanvas : public QWidget {
     view_->PaintScene(image);
     QPainter(this).drawImage(0, 0, image);
   }
+  // In cursor mode the left button places the left cursor and the right
+  // button the right one; Ctrl with the right button turns the plot.
   void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::RightButton) view_->BeginTurn(e->position().toPoint());
+    const QPoint at = e->position().toPoint();
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (view_->CursorMode() && (e->button() == Qt::LeftButton || (e->button() == Qt::RightButton && !ctrl))) {
+      view_->PlaceCursorAt(e->button() == Qt::LeftButton ? 0 : 1, at);
+      return;
+    }
+    if (e->button() == Qt::RightButton) view_->BeginTurn(at);
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     if ((e->buttons() & Qt::RightButton) && view_->Turning()) view_->Turn(e->position().toPoint());
@@ -184,7 +192,7 @@ void CG3DView::PaintScene(QImage& image) {
   // The plot area inside the title and a margin for the labels.
   const int left = area.left() + area.width() * 5 / 100, right = area.left() + area.width() * 95 / 100;
   const int top = area.top() + area.height() * 5 / 100 + h;
-  const int bottom = area.top() + area.height() * 95 / 100 - 4 * h;
+  const int bottom = area.top() + area.height() * 95 / 100 - (cursorMode_ ? 6 : 4) * h;
   Graph3DTransform t;
   t.Reset(doc_->displayed, axes, right - left, top, bottom);
   if (s->contour) {
@@ -288,7 +296,13 @@ void CG3DView::PaintScene(QImage& image) {
   }
 
   // The surface, cells from back to front.
-  std::vector<QPoint> screen(g.values.size());
+  std::vector<QPoint>& screen = screen_;
+  screen.assign(g.values.size(), QPoint());
+  outline_.clear();
+  for (int i : {4, 6, 2, 3, 1, 5}) {
+    const auto c = corner(i);
+    outline_ << project(c[0], c[1], c[2]);
+  }
   for (int r = 0; r < g.rows; ++r)
     for (int c = 0; c < g.columns; ++c)
       screen[static_cast<std::size_t>(r * g.columns + c)] =
@@ -405,7 +419,60 @@ void CG3DView::PaintScene(QImage& image) {
     const QPoint yTop = project(walls[0].high ? hi[0] : lo[0], hi[1], walls[2].high ? hi[2] : lo[2]);
     if (!s->contour) label(yTop - QPoint(0, h), doc_->axisTitle[1], 0, -1);
   }
+  // Cursor mode: both cursors marked on the surface (inverting what lies
+  // under them) and their table under the plot.
+  if (cursorMode_ && !RunGoingOn()) {
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    for (int k = 0; k < 2; ++k) {
+      const int r = std::clamp(doc_->cursorRow[k], 0, g.rows - 1), c = std::clamp(doc_->cursorColumn[k], 0, g.columns - 1);
+      const QPoint p = screen[static_cast<std::size_t>(r * g.columns + c)];
+      painter.setPen(QPen(Qt::white, k + 1));
+      for (int nr : {r - 1, r + 1})
+        if (nr >= 0 && nr < g.rows) painter.drawLine(screen[static_cast<std::size_t>(nr * g.columns + c)], p);
+      for (int nc : {c - 1, c + 1})
+        if (nc >= 0 && nc < g.columns) painter.drawLine(screen[static_cast<std::size_t>(r * g.columns + nc)], p);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(FromColorRef(s->fontColor));
+    const std::vector<std::vector<std::string>> table = doc_->CursorTable();
+    const int charW = metrics.maxWidth();
+    const int columnW = (area.width() - 4 * charW) / 5;
+    int y = area.bottom() - 5 * h;
+    for (const std::vector<std::string>& row : table) {
+      for (std::size_t k = 0; k < row.size() && k < 5; ++k) {
+        QString text = QString::fromStdString(row[k]);
+        const QRect cell(area.left() + 2 * charW + static_cast<int>(k) * columnW, y, columnW - 1, h);
+        if (metrics.horizontalAdvance(text) > cell.width()) text = "#";
+        painter.drawText(cell, (k == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter | Qt::TextSingleLine, text);
+      }
+      y += h;
+    }
+  }
   paint_.drawn = true;
+}
+
+bool CG3DView::PlaceCursorAt(int cursor, QPoint at) {
+  if (!doc_ || !doc_->dataReady || !doc_->cursorReady || cursor < 0 || cursor > 1) return false;
+  const Graph3DGrid& g = doc_->grid;
+  if (screen_.size() != g.values.size() || !outline_.containsPoint(at, Qt::OddEvenFill)) return false;
+  long best = -1;
+  int bestIndex = -1;
+  for (std::size_t i = 0; i < screen_.size(); ++i) {
+    if (!g.valid[i]) continue;
+    const long dx = screen_[i].x() - at.x(), dy = screen_[i].y() - at.y();
+    const long d = dx * dx + dy * dy;
+    if (best < 0 || d < best) {
+      best = d;
+      bestIndex = static_cast<int>(i);
+    }
+  }
+  if (bestIndex < 0) return false;
+  doc_->cursorRow[cursor] = bestIndex / g.columns;
+  doc_->cursorColumn[cursor] = bestIndex % g.columns;
+  // With AlignZ the other cursor follows to the same row.
+  if (doc_->settings.alignZ) doc_->cursorRow[1 - cursor] = doc_->cursorRow[cursor];
+  Repaint();
+  return true;
 }
 
 bool CG3DView::UpdateCommand(CmdUIState& cmd) {
@@ -429,6 +496,10 @@ bool CG3DView::UpdateCommand(CmdUIState& cmd) {
     case kCmdG3DResetView:
     case kCmdG3DCursorToClipboard:
       cmd.enabled = data;
+      return true;
+    case kCmdG3DCursorMode:
+      cmd.enabled = data;
+      cmd.checked = cursorMode_;
       return true;
     case kCmdG3DMinorLog:
       cmd.enabled = data;
@@ -489,6 +560,11 @@ bool CG3DView::OnCommand(int id) {
     case kCmdG3DResetView:
       if (!doc_->dataReady) return true;
       doc_->ResetView();
+      Repaint();
+      return true;
+    case kCmdG3DCursorMode:
+      if (!doc_->dataReady) return true;
+      cursorMode_ = !cursorMode_;
       Repaint();
       return true;
     case kCmdG3DMinorLog:

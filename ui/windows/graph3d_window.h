@@ -35,6 +35,7 @@ inline constexpr int kCmdG3DResetView = 17642;
 inline constexpr int kCmdG3DMinorLog = 18405;  // labels at every multiple of a decade
 inline constexpr int kCmdG3DLog25 = 18408;     // at 2 and 5 of every decade
 inline constexpr int kCmdG3DCursorToClipboard = 17200;
+inline constexpr int kCmdG3DCursorMode = 17577;
 inline constexpr int kCmdGraph3DShowFirst = 14603;
 inline constexpr int kCmdGraph3DList = 14613;
 
@@ -59,6 +60,10 @@ class CG3DView : public CMDIView {
   bool OnCommand(int id) override;
   void ReleaseDocument() { doc_ = nullptr; }
 
+  bool CursorMode() const { return cursorMode_; }
+  // Cursor mode: the cursor (0 left, 1 right) to the grid point nearest to
+  // a point inside the plotted box; false when none is.
+  bool PlaceCursorAt(int cursor, QPoint at);
   // Right-button turning (the canvas forwards its mouse events).
   void BeginTurn(QPoint at);
   void Turn(QPoint at);
@@ -76,6 +81,9 @@ class CG3DView : public CMDIView {
   int turning_ = -1;
   QPoint turnAt_;
   bool reduced_ = false;
+  bool cursorMode_ = false;
+  std::vector<QPoint> screen_;  // the grid's points as last painted
+  QPolygon outline_;            // the box's outline as last painted
   int savedPatches_[2] = {0, 0};
 };
 

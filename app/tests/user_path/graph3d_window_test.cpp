@@ -176,9 +176,20 @@ TEST_F(Graph3DWindowTest, AddThreeDPlotShowsTheSteppedRunsAsASurface) {
     EXPECT_EQ(doc->settings.patchesX, 200);
     EXPECT_EQ(doc->grid.columns, 201);
 
+    // Cursor mode from the tool bar: a left click on the surface takes the
+    // left cursor there.
+    ASSERT_TRUE(ClickTool(user, view, kCmdG3DCursorMode));
+    ASSERT_TRUE(view->CursorMode());
+    user.Pump(50);
+    const int rowBefore = doc->cursorRow[0], columnBefore = doc->cursorColumn[0];
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
+    user.Pump(50);
+    EXPECT_TRUE(doc->cursorRow[0] != rowBefore || doc->cursorColumn[0] != columnBefore);
+
     // The cursor table onto the clipboard.
     ASSERT_TRUE(ClickTool(user, view, kCmdG3DCursorToClipboard));
     const std::string clip = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(clip.rfind("\tLeft\tRight\tDelta\tSlope\r\n", 0), 0u) << clip;
     EXPECT_NE(clip.find("V(OUT)\t"), std::string::npos) << clip;
     EXPECT_NE(clip.find("\r\n"), std::string::npos);
 

@@ -56,6 +56,13 @@ TEST_F(Graph3DWindowTest, GoldenImagesOfARainbowSurface) {
   ASSERT_TRUE(view.OnCommand(kCmdG3DContour));
   view.PaintScene(image);
   EXPECT_TRUE(MatchesGolden(image, "graph3d_contours.png"));
+  // Cursor mode: both cursors on the surface and their table under it.
+  ASSERT_TRUE(view.OnCommand(kCmdG3DContour));
+  ASSERT_TRUE(view.OnCommand(kCmdG3DCursorMode));
+  doc.cursorRow[1] = 20;
+  doc.cursorColumn[1] = 10;
+  view.PaintScene(image);
+  EXPECT_TRUE(MatchesGolden(image, "graph3d_cursors.png"));
 }
 
 TEST_F(Graph3DWindowTest, ViewCommandsTurnAndResetThePlot) {
