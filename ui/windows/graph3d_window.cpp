@@ -118,8 +118,18 @@ class Graph3DCanvas : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::RightButton) view_->EndTurn();
   }
-  // Home is the reset-view key of the command table.
+  // Home is the reset-view key of the command table, the arrows its
+  // cursor keys.
   void keyPressEvent(QKeyEvent* e) override {
+    static const std::pair<int, int> arrows[] = {{Qt::Key_Left, kCmdCursorKeyLeft},
+                                                 {Qt::Key_Right, kCmdCursorKeyLeft + 1},
+                                                 {Qt::Key_Up, kCmdCursorKeyLeft + 2},
+                                                 {Qt::Key_Down, kCmdCursorKeyLeft + 3}};
+    for (auto [key, command] : arrows)
+      if (e->key() == key && e->modifiers() == Qt::NoModifier && view_->CursorMode()) {
+        view_->OnCommand(command);
+        return;
+      }
     if (e->key() == Qt::Key_Home && e->modifiers() == Qt::NoModifier) {
       CmdUIState cmd;
       cmd.id = kCmdG3DResetView;
@@ -467,6 +477,7 @@ bool CG3DView::PlaceCursorAt(int cursor, QPoint at) {
     }
   }
   if (bestIndex < 0) return false;
+  activeCursor_ = cursor;
   doc_->cursorRow[cursor] = bestIndex / g.columns;
   doc_->cursorColumn[cursor] = bestIndex % g.columns;
   // With AlignZ the other cursor follows to the same row.
@@ -567,6 +578,23 @@ bool CG3DView::OnCommand(int id) {
       cursorMode_ = !cursorMode_;
       Repaint();
       return true;
+    case kCmdCursorKeyLeft:
+    case kCmdCursorKeyLeft + 1:
+    case kCmdCursorKeyLeft + 2:
+    case kCmdCursorKeyLeft + 3: {
+      // The active cursor one grid step along X (left, right) or Z (up, down).
+      if (!cursorMode_ || !doc_->dataReady) return true;
+      const Graph3DGrid& g = doc_->grid;
+      int& column = doc_->cursorColumn[activeCursor_];
+      int& row = doc_->cursorRow[activeCursor_];
+      if (id == kCmdCursorKeyLeft) column = std::max(0, column - 1);
+      if (id == kCmdCursorKeyLeft + 1) column = std::min(g.columns - 1, column + 1);
+      if (id == kCmdCursorKeyLeft + 2) row = std::min(g.rows - 1, row + 1);
+      if (id == kCmdCursorKeyLeft + 3) row = std::max(0, row - 1);
+      if (doc_->settings.alignZ) doc_->cursorRow[1 - activeCursor_] = row;
+      Repaint();
+      return true;
+    }
     case kCmdG3DMinorLog:
     case kCmdG3DLog25: {
       // The two label choices exclude each other.

@@ -36,6 +36,7 @@ inline constexpr int kCmdG3DMinorLog = 18405;  // labels at every multiple of a 
 inline constexpr int kCmdG3DLog25 = 18408;     // at 2 and 5 of every decade
 inline constexpr int kCmdG3DCursorToClipboard = 17200;
 inline constexpr int kCmdG3DCursorMode = 17577;
+inline constexpr int kCmdCursorKeyLeft = 760;  // 761 right, 762 up, 763 down
 inline constexpr int kCmdGraph3DShowFirst = 14603;
 inline constexpr int kCmdGraph3DList = 14613;
 
@@ -82,6 +83,7 @@ class CG3DView : public CMDIView {
   QPoint turnAt_;
   bool reduced_ = false;
   bool cursorMode_ = false;
+  int activeCursor_ = 0;
   std::vector<QPoint> screen_;  // the grid's points as last painted
   QPolygon outline_;            // the box's outline as last painted
   int savedPatches_[2] = {0, 0};

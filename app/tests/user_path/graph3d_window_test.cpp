@@ -185,6 +185,18 @@ TEST_F(Graph3DWindowTest, AddThreeDPlotShowsTheSteppedRunsAsASurface) {
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
     user.Pump(50);
     EXPECT_TRUE(doc->cursorRow[0] != rowBefore || doc->cursorColumn[0] != columnBefore);
+    // The arrow keys step it through the grid.
+    const int row = doc->cursorRow[0], column = doc->cursorColumn[0];
+    QTest::keyClick(canvas, Qt::Key_Left);
+    QTest::keyClick(canvas, Qt::Key_Down);
+    user.Pump(50);
+    EXPECT_EQ(doc->cursorColumn[0], std::max(0, column - 1));
+    EXPECT_EQ(doc->cursorRow[0], std::max(0, row - 1));
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QTest::keyClick(canvas, Qt::Key_Up);
+    user.Pump(50);
+    EXPECT_EQ(doc->cursorColumn[0], std::max(0, column - 1) + 1);
+    EXPECT_EQ(doc->cursorRow[0], std::max(0, row - 1) + 1);
 
     // The cursor table onto the clipboard.
     ASSERT_TRUE(ClickTool(user, view, kCmdG3DCursorToClipboard));
