@@ -182,6 +182,9 @@ struct ResultWindows {
   bool monteCarloWindowsOpened = false;
   bool monteCarloOpened[kResultAnalysisKinds] = {};
   std::vector<std::unique_ptr<Graph3DWindow>> graph3D[kResultAnalysisKinds];
+  // Per analysis kind: its 3D records were made windows again, so the open
+  // windows are what a save writes.
+  bool graph3DOpened[kResultAnalysisKinds] = {};
   std::vector<std::unique_ptr<PerformanceWindow>> performance[kResultAnalysisKinds];
 };
 // The result windows of a circuit, made on first use.

@@ -87,6 +87,7 @@
 #include "ui/windows/item_navigation.h"
 #include "ui/windows/lbr_window.h"
 #include "ui/windows/library_shape_renderer.h"
+#include "ui/windows/graph3d_window.h"
 #include "ui/windows/mc_histogram_window.h"
 #include "ui/windows/mdl_window.h"
 #include "ui/windows/old_file_dialogs.h"
@@ -902,6 +903,9 @@ CMDIView* DocumentWindowService::CreateFrameWindow(CDoc* document, const char* t
     if (frame) view = new (std::nothrow) CFFTView(fft);
   } else if (MakeModelProgramFrame(document, &frame, &view)) {
   } else if (MakeLibraryFrame(document, &frame, &view)) {
+  } else if (auto* graph = dynamic_cast<CG3DDoc*>(document)) {
+    frame = new (std::nothrow) CG3DFrame;
+    if (frame) view = new (std::nothrow) CG3DView(graph);
   } else if (auto* histogram = dynamic_cast<CMCDoc*>(document)) {
     frame = new (std::nothrow) CMCFrame;
     if (frame) view = new (std::nothrow) CMCView(histogram);
@@ -1087,6 +1091,7 @@ bool SaveCircuitWindowTo(CCirHostView& view, const std::string& path) {
   view.GetFramePlacement(&doc->fileSettings.circuitPlacement);
   StoreFFTWindows(*doc);
   StoreMonteCarloWindows(*doc);
+  StoreGraph3DWindows(*doc);
   const int code = SaveCircuitFileCurrent(doc, path.c_str(), 0);
   if (code) {
     if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code, path.c_str());
@@ -1165,6 +1170,7 @@ void InstallDocumentWindows() {
   SetDocumentTemplate(kKindPerformance, []() -> CDoc* { return new (std::nothrow) CPMDoc(); });
   InstallFFTWindows();
   InstallMonteCarloWindows();
+  InstallGraph3DWindows();
   InstallPerformanceOutputDialog();
   // A distortion plot's numeric output is set up and written from its sheet.
   PerformanceOutputHooks hooks = GetPerformanceOutputHooks();

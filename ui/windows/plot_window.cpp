@@ -70,6 +70,7 @@
 #include "ui/windows/fft_window.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
+#include "ui/windows/graph3d_window.h"
 #include "ui/windows/mc_histogram_window.h"
 #include "ui/windows/op_methods_dlg.h"
 #include "ui/windows/performance_window.h"
@@ -145,33 +146,39 @@ class DesktopAnalysisWindows : public FrameAnalysisWindows {
     if (list == kFFTList) return static_cast<int>(FFTWindowsOf(Circuit()).size());
     if (PerformanceList(list)) return static_cast<int>(PerformanceWindowsOf(Circuit(), Type()).size());
     if (list == kMonteCarloList) return static_cast<int>(MonteCarloWindowsOf(Circuit(), Type()).size());
+    if (list == kGraph3DList) return static_cast<int>(Graph3DWindowsOf(Circuit(), Type()).size());
     return 0;
   }
   void ShowListWindow(int list, int n) override {
     if (list == kFFTList) ShowFFTWindow(Circuit(), n);
     if (PerformanceList(list)) ShowPerformanceWindow(Circuit(), Type(), n);
     if (list == kMonteCarloList) ShowMonteCarloWindow(Circuit(), Type(), n);
+    if (list == kGraph3DList) ShowGraph3DWindow(Circuit(), Type(), n);
   }
   void OpenWindowList(int list) override {
     if (list == kFFTList) OpenFFTWindowList(Circuit(), MainFrame());
     if (PerformanceList(list)) OpenPerformanceWindowList(Circuit(), Type(), MainFrame());
     if (list == kMonteCarloList) OpenMonteCarloWindowList(Circuit(), Type(), MainFrame());
+    if (list == kGraph3DList) OpenGraph3DWindowList(Circuit(), Type(), MainFrame());
   }
   bool HandlesAddCommand(int list) override {
-    return list == kFFTList || PerformanceList(list) || list == kMonteCarloList;
+    return list == kFFTList || PerformanceList(list) || list == kMonteCarloList || list == kGraph3DList;
   }
   bool AddListWindowEnabled(int list) override {
     if (list == kFFTList) return NewFFTWindowEnabled(Plot());
     if (list == kMonteCarloList) return NewMonteCarloHistogramEnabled(Plot());
+    if (list == kGraph3DList) return NewGraph3DPlotEnabled(Plot());
     return PerformanceList(list) && NewPerformancePlotEnabled(Plot(), list);
   }
   void AddListWindow(int list) override {
     if (list == kFFTList && Plot()) OnNewFFTWindow(*Plot());
     if (PerformanceList(list) && Plot()) NewPerformancePlot(*Plot());
     if (list == kMonteCarloList && Plot()) NewMonteCarloHistogram(*Plot());
+    if (list == kGraph3DList && Plot()) NewGraph3DPlot(*Plot());
   }
 
  private:
+  static constexpr int kGraph3DList = 0;
   static constexpr int kFFTList = 1;
   static constexpr int kMonteCarloList = 5;
   static bool PerformanceList(int list) { return list >= 2 && list <= 4; }
@@ -230,10 +237,12 @@ class DesktopPlotHost : public PlotFrameHost {
       }
     OpenSavedFFTWindows(doc);
     OpenSavedMonteCarloWindows(doc);
+    OpenSavedGraph3DWindows(doc);
     ResetMonteCarloWindows(doc);
     const int code = doc.RunAnalysis(type);
     RefreshResultWindows(g_results, doc, code, 0, 1, 0);
     RefreshMonteCarloWindows(doc);
+    RefreshGraph3DWindows(doc);
     // The finished run's numeric output takes the file's place at once, so
     // that it can be read while the window stays up.
     CloseDocumentOutput(doc);
@@ -277,6 +286,8 @@ MenuModel* AnalysisMenuModel(int id) {
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdNumericOutput, "&Numeric Output");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+    AppendMenuItem(mainMenu, 0, kCmdAddGraph3D, "Add &3D Plot");
+    AppendMenuItem(mainMenu, 0, kCmdGraph3DList, "3D Plot &Windows...");
     AppendMenuItem(mainMenu, 0, kCmdAddFFTWindow, "Add &FFT Window");
     AppendMenuItem(mainMenu, 0, kCmdFFTWindowList, "FFT Wi&ndows...");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});

@@ -1,0 +1,276 @@
+// The 3D plot as a user makes it: a transient of an RC stage whose
+// resistor has a temperature coefficient, stepped over three temperatures;
+// Add 3D Plot from the analysis menu shows the surface of V(OUT) over time
+// and temperature, whose heights at the runs' own temperatures are the
+// values the run's numeric output lists. The window's tool bar turns the
+// plot, the right button turns it with a coarse grid, and the cursor table
+// goes to the clipboard.
+// The documents come before any Qt header.
+// clang-format off
+#include "engine/context/documents.h"
+#include "ui/windows/graph3d_window.h"
+#include "ui/windows/windows_dlg.h"
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QPushButton>
+#include <cmath>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "core/numbers/engineering_numbers.h"
+#include "platform/gui/mdi_frame.h"
+
+namespace orvx::testing {
+namespace {
+
+class Graph3DWindowTest : public UserPathFixture {};
+
+// R1 = 1k (1 + 0.01 (T - 27)): the time constant is 1, 1.5 and 2 us at
+// 27, 77 and 127 degrees.
+constexpr char kDeck[] =
+    "Stepped RC stage\nV1 IN 0 PULSE 0 1 0 1n 1n 10u 20u\nR1 IN OUT 1k TC1=0.01\nC1 OUT 0 1n\n"
+    ".OPTIONS TNOM=27\n.TRAN 50n 2u\n.STEP TEMP LIST 27 77 127\n.PRINT TRAN V(OUT)\n.PLOT TRAN V(OUT)\n.END\n";
+
+CG3DView* ShownGraph(UserPath& user) {
+  for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(w);
+    if (frame && frame->isVisible())
+      if (auto* view = dynamic_cast<CG3DView*>(frame->view)) return view;
+  }
+  return nullptr;
+}
+
+// Clicks a button of the window's tool bar once it is enabled with its
+// window active; false when it never is.
+bool ClickTool(UserPath& user, CG3DView* view, int id) {
+  auto* button = view->frame->findChild<QToolButton*>(QString::number(id));
+  if (!button) return false;
+  if (!user.WaitUntil([&] {
+        return button->isEnabled() && view->frame->mdiArea() &&
+               view->frame->mdiArea()->activeSubWindow() == view->frame;
+      }))
+    return false;
+  QTest::mouseClick(button, Qt::LeftButton);
+  user.Pump(50);
+  return true;
+}
+
+// In the analysis's list of 3D plots: the first row chosen, the dialog's
+// button with the id clicked, the dialog closed; true once done.
+bool InGraphList(UserPath& user, int button) {
+  bool ran = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<CWindowsDlg*>(QApplication::activeModalWidget());
+    if (!dialog || ran || !dialog->List()->topLevelItem(0)) return;
+    ran = true;
+    QTreeWidget* list = dialog->List();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    for (int id : {button, 8})
+      if (auto* b = dialog->findChild<QPushButton*>(QString::number(id))) QTest::mouseClick(b, Qt::LeftButton);
+  });
+  poll.start(20);
+  const bool chosen = user.ChooseMenu("Transient", "3D Plot Windows...");
+  user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); });
+  poll.stop();
+  user.Pump(50);
+  return chosen && ran;
+}
+
+// The numeric output's tables: per temperature, time -> V(OUT).
+std::map<double, std::map<double, double>> PrintedRuns(const std::string& text) {
+  std::map<double, std::map<double, double>> runs;
+  std::istringstream in(text);
+  std::string line;
+  double temperature = NAN;
+  const std::regex header(R"(Temperature\s*=\s*([-+0-9.Ee]+))", std::regex::icase);
+  const std::regex row(R"(^\s*([-+0-9.Ee]+[a-zA-Z]?)\s+([-+0-9.Ee]+[a-zA-Z]?)\s*$)");
+  std::smatch m;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (std::regex_search(line, m, header)) temperature = std::stod(m[1].str());
+    else if (!std::isnan(temperature) && std::regex_match(line, m, row))
+      runs[temperature][ParseNumber(m[1].str().c_str())] = ParseNumber(m[2].str().c_str());
+  }
+  return runs;
+}
+
+TEST_F(Graph3DWindowTest, AddThreeDPlotShowsTheSteppedRunsAsASurface) {
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add 3D Plot"));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DView* view = ShownGraph(user);
+    CG3DDoc* doc = view->Graph();
+    ASSERT_EQ(doc->dataReady, 1) << doc->messageText;
+    EXPECT_NE(user.FindWindow("Graph3D:V(OUT) vs"), nullptr);
+    const Graph3DGrid& g = doc->grid;
+    ASSERT_EQ(g.columns, 41);
+    ASSERT_EQ(g.rows, 41);
+    EXPECT_EQ(g.zs.front(), 27);
+    EXPECT_EQ(g.zs.back(), 127);
+
+    // At the runs' own temperatures (rows 0, 20 and 40) the heights are the
+    // printed values at the printed times.
+    const auto printed = PrintedRuns(ReadWholeFile(dir_.Path("rc.TNO")));
+    ASSERT_EQ(printed.size(), 3u) << ReadWholeFile(dir_.Path("rc.TNO"));
+    int compared = 0;
+    for (auto [row, temperature] : {std::pair{0, 27.0}, {20, 77.0}, {40, 127.0}}) {
+      EXPECT_DOUBLE_EQ(g.zs[row], temperature);
+      const std::map<double, double>& run = printed.at(temperature);
+      for (int c = 0; c < g.columns; ++c) {
+        const double x = g.xs[static_cast<std::size_t>(c)];
+        const auto at = run.lower_bound(x - 1e-12);
+        if (at == run.end() || std::fabs(at->first - x) > 1e-12) continue;
+        EXPECT_NEAR(g.Value(row, c), at->second, 1e-4) << temperature << " " << at->first;
+        ++compared;
+      }
+    }
+    EXPECT_GE(compared, 3 * 20);
+    // Between the runs the rows lie between their neighbours.
+    EXPECT_LT(g.Value(10, 20), g.Value(0, 20));
+    EXPECT_GT(g.Value(10, 20), g.Value(20, 20));
+
+    user.Pump(100);
+    ASSERT_TRUE(view->LastPaint().drawn);
+    EXPECT_GT(view->LastPaint().cells, 1000);
+    if (const char* out = std::getenv("ORVX_GRAPH3D_SHOT")) view->Canvas()->grab().save(out);
+
+    // The tool bar's X-up button turns the plot by ten degrees.
+    ASSERT_TRUE(ClickTool(user, view, kCmdG3DXUp));
+    EXPECT_EQ(doc->settings.xRot, 40);
+    // Home puts the view back.
+    QTest::keyClick(view->Canvas(), Qt::Key_Home);
+    user.Pump(50);
+    EXPECT_EQ(doc->settings.xRot, 30);
+
+    // Turning a fine grid with the right button uses a coarse one.
+    doc->settings.patchesX = doc->settings.patchesZ = 200;
+    view->Refresh();
+    QWidget* canvas = view->Canvas();
+    const QPoint from = canvas->rect().center();
+    QTest::mousePress(canvas, Qt::RightButton, {}, from);
+    EXPECT_EQ(doc->grid.columns, 101);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(0, canvas->height() / 12)),
+                     canvas->mapToGlobal(QPointF(from + QPoint(0, canvas->height() / 12))), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    EXPECT_NEAR(doc->settings.xRot, 60, 1.5);
+    QTest::mouseRelease(canvas, Qt::RightButton, {}, from + QPoint(0, canvas->height() / 12));
+    EXPECT_EQ(doc->settings.patchesX, 200);
+    EXPECT_EQ(doc->grid.columns, 201);
+
+    // Cursor mode from the tool bar: a left click on the surface takes the
+    // left cursor there.
+    ASSERT_TRUE(ClickTool(user, view, kCmdG3DCursorMode));
+    ASSERT_TRUE(view->CursorMode());
+    user.Pump(50);
+    const int rowBefore = doc->cursorRow[0], columnBefore = doc->cursorColumn[0];
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
+    user.Pump(50);
+    EXPECT_TRUE(doc->cursorRow[0] != rowBefore || doc->cursorColumn[0] != columnBefore);
+    // The arrow keys step it through the grid.
+    const int row = doc->cursorRow[0], column = doc->cursorColumn[0];
+    QTest::keyClick(canvas, Qt::Key_Left);
+    QTest::keyClick(canvas, Qt::Key_Down);
+    user.Pump(50);
+    EXPECT_EQ(doc->cursorColumn[0], std::max(0, column - 1));
+    EXPECT_EQ(doc->cursorRow[0], std::max(0, row - 1));
+    QTest::keyClick(canvas, Qt::Key_Right);
+    QTest::keyClick(canvas, Qt::Key_Up);
+    user.Pump(50);
+    EXPECT_EQ(doc->cursorColumn[0], std::max(0, column - 1) + 1);
+    EXPECT_EQ(doc->cursorRow[0], std::max(0, row - 1) + 1);
+
+    // The cursor table onto the clipboard.
+    ASSERT_TRUE(ClickTool(user, view, kCmdG3DCursorToClipboard));
+    const std::string clip = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(clip.rfind("\tLeft\tRight\tDelta\tSlope\r\n", 0), 0u) << clip;
+    EXPECT_NE(clip.find("V(OUT)\t"), std::string::npos) << clip;
+    EXPECT_NE(clip.find("\r\n"), std::string::npos);
+
+    // A curve the analysis no longer has leaves the plot empty with a message.
+    doc->settings.expression = "V(NOPE)";
+    view->Refresh();
+    EXPECT_EQ(doc->dataReady, 0);
+    EXPECT_EQ(doc->messageText, "Error Can't find waveform  V(NOPE).");
+    user.Pump(50);
+    EXPECT_FALSE(view->LastPaint().drawn);
+
+    // Closed from the analysis's list of 3D plots, the plot leaves it.
+    CCTDoc* circuit = doc->ownerDoc;
+    const int type = doc->analysisKind;
+    ASSERT_EQ(Graph3DWindowsOf(circuit, type).size(), 1u);
+    ASSERT_TRUE(InGraphList(user, kWindowListClose));
+    EXPECT_TRUE(user.WaitUntil([&] { return ShownGraph(user) == nullptr; }));
+    EXPECT_TRUE(Graph3DWindowsOf(circuit, type).empty());
+    EXPECT_FALSE(user.FindMenuItem("Transient", "3D Plot Windows...").enabled);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Saved with its schematic, a 3D plot of a Monte Carlo run comes back
+// with its settings after the next run.
+TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
+  std::string text = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::string off = "Status=Off\r\n", runs = "Number of Runs\r\n";
+  ASSERT_NE(text.find(off), std::string::npos);
+  text.replace(text.find(off), off.size(), "Status=On\r\n");
+  ASSERT_NE(text.find(runs), std::string::npos);
+  text.replace(text.find(runs), runs.size(), "Number of Runs=5\r\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  const auto runAndWait = [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+  };
+  std::string expression;
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(runAndWait(user));
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add 3D Plot"));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DView* view = ShownGraph(user);
+    ASSERT_EQ(view->Graph()->dataReady, 1) << view->Graph()->messageText;
+    EXPECT_EQ(view->Graph()->zCode, kAxisCodeMonteCarlo);
+    expression = view->Graph()->settings.expression;
+    ASSERT_TRUE(ClickTool(user, view, kCmdG3DXUp + 1));  // Y up
+    EXPECT_EQ(view->Graph()->settings.yRot, 40);
+    auto* circuit = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
+    ASSERT_NE(circuit, nullptr);
+    circuit->mdiArea()->setActiveSubWindow(circuit);
+    user.Pump(50);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  ASSERT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  ASSERT_NE(saved.find("[Graph 3D]"), std::string::npos) << saved;
+
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(runAndWait(user));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr && ShownGraph(user)->Graph()->dataReady; }));
+    const CG3DDoc* doc = ShownGraph(user)->Graph();
+    EXPECT_EQ(doc->settings.expression, expression);
+    EXPECT_EQ(doc->settings.yRot, 40);
+    EXPECT_EQ(doc->grid.rows, 41);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing

@@ -1,0 +1,553 @@
+#include "plots/graph3d/graph3d_doc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "core/lists/doc_list.h"
+#include "core/numbers/engineering_numbers.h"
+#include "core/report/report_message.h"
+#include "core/resources/resource_texts.h"
+#include "core/text/char_class.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_branches.h"
+
+namespace orvx {
+
+namespace {
+constexpr int kErrorWordString = 27;
+}  // namespace
+
+Graph3DSettings::Graph3DSettings() {
+  SetFormatSpec(&formulaFormat, "3");
+  for (int a = 0; a < 3; ++a) {
+    SetFormatSpec(&scaleFormat[a], "2");
+    SetFormatSpec(&valueFormat[a], "3");
+  }
+}
+
+void Graph3DSettings::NormalizeAngles() {
+  for (double* r : {&xRot, &yRot, &zRot}) {
+    if (!std::isfinite(*r)) *r = 0;
+    while (*r < 0) *r += 360;
+    while (*r > 360) *r -= 360;
+  }
+}
+
+int ParsePatches(const std::string& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const long n = std::strtol(begin, &end, 10);
+  if (end == begin) return 0;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != 0 || n < 1 || n > kGraph3DMaxPatches) return 0;
+  return static_cast<int>(n);
+}
+
+const double* Graph3DGrid::PointValue(int column, int point) const {
+  static const double zero = 0;
+  if (columns <= 0 || point < 0 || point >= columns * rows) return &zero;
+  const int r = point / columns, c = point % columns;
+  if (column == 0) return &xs[static_cast<std::size_t>(c)];
+  if (column == 1) return &values[static_cast<std::size_t>(point)];
+  if (column == 2) return &zs[static_cast<std::size_t>(r)];
+  return &zero;
+}
+
+double AxisSpace(double v, bool linear) {
+  if (linear) return v;
+  return v == 0 ? -50.0 : std::log10(std::fabs(v));
+}
+
+namespace {
+
+// Positions from low to high, the last one exact.
+void LayOut(std::vector<double>& at, int n, double low, double high, bool linear) {
+  at.assign(static_cast<std::size_t>(n), low);
+  if (n < 2) return;
+  if (linear || low <= 0 || high <= 0) {
+    for (int i = 0; i < n; ++i) at[static_cast<std::size_t>(i)] = low + i * (high - low) / (n - 1);
+  } else {
+    const double q = std::pow(high / low, 1.0 / (n - 1));
+    for (int i = 1; i < n; ++i) at[static_cast<std::size_t>(i)] = at[static_cast<std::size_t>(i - 1)] * q;
+  }
+  at.back() = high;
+}
+
+// The run's value at every X position: invalid outside its X extent.
+void RunRow(const Graph3DRun& run, const std::vector<double>& xs, bool logX, bool logY, std::vector<double>& out,
+            std::vector<std::uint8_t>& ok) {
+  const std::size_t n = std::min(run.x.size(), run.y.size());
+  out.assign(xs.size(), -1.0);
+  ok.assign(xs.size(), 0);
+  if (n == 0) return;
+  const double lo = std::min(run.x.front(), run.x[n - 1]), hi = std::max(run.x.front(), run.x[n - 1]);
+  std::size_t k = 0;
+  for (std::size_t c = 0; c < xs.size(); ++c) {
+    const double x = xs[c];
+    if (x < lo || x > hi) continue;
+    if (n == 1) {
+      out[c] = run.y[0];
+      ok[c] = 1;
+      continue;
+    }
+    // Searches go on from the last segment found (the X values ascending).
+    if (k > 0) --k;
+    while (k + 2 < n && run.x[k + 1] < x) ++k;
+    const double x0 = run.x[k], x1 = run.x[k + 1], y0 = run.y[k], y1 = run.y[k + 1];
+    double v;
+    if (x1 == x0) {
+      v = y1;
+    } else {
+      const double t = logX && x0 > 0 && x1 > 0 ? (std::log10(x) - std::log10(x0)) / (std::log10(x1) - std::log10(x0))
+                                                : (x - x0) / (x1 - x0);
+      if (logY && y0 != 0 && y1 != 0)
+        v = std::pow(10.0, AxisSpace(y0, false) + (AxisSpace(y1, false) - AxisSpace(y0, false)) * t);
+      else
+        v = y0 + (y1 - y0) * t;
+    }
+    out[c] = v;
+    ok[c] = 1;
+  }
+}
+
+}  // namespace
+
+int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int patchesZ, const double xRange[2],
+                       const double zRange[2], const Graph3DAxes& axes, bool flipZ, Graph3DGrid& grid) {
+  const int C = std::clamp(patchesX, 1, kGraph3DMaxPatches) + 1;
+  const int R = std::clamp(patchesZ, 1, kGraph3DMaxPatches) + 1;
+  try {
+    grid.columns = C;
+    grid.rows = R;
+    LayOut(grid.xs, C, xRange[0], xRange[1], axes.linear[0] != 0);
+    LayOut(grid.zs, R, zRange[0], zRange[1], axes.linear[2] != 0);
+    grid.values.assign(static_cast<std::size_t>(C) * R, 0.0);
+    grid.valid.assign(static_cast<std::size_t>(C) * R, 0);
+  } catch (const std::bad_alloc&) {
+    grid = Graph3DGrid{};
+    return 15002;
+  }
+  // The runs in order of Z; ties keep their listed order.
+  std::vector<int> order(runs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return runs[a].z < runs[b].z; });
+  const bool logX = !axes.linear[0], logY = !axes.linear[1], logZ = !axes.linear[2];
+  // The interval whose lower run answers for z: the last one takes what no
+  // earlier interval took.
+  auto interval = [&](double z) -> int {
+    if (order.empty()) return -1;
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+      if (runs[order[i]].z <= z && z < runs[order[i + 1]].z) return static_cast<int>(i);
+    return static_cast<int>(order.size()) - 1;
+  };
+  std::vector<double> lower, upper;
+  std::vector<std::uint8_t> lowerOk, upperOk;
+  int last = -2;
+  for (int r = 0; r < R; ++r) {
+    const double z = grid.zs[static_cast<std::size_t>(r)];
+    const int i = interval(z);
+    double* row = &grid.values[static_cast<std::size_t>(r) * C];
+    std::uint8_t* ok = &grid.valid[static_cast<std::size_t>(r) * C];
+    if (i < 0) continue;
+    const bool hasUpper = static_cast<std::size_t>(i) + 1 < order.size();
+    if (i != last) {
+      RunRow(runs[order[i]], grid.xs, logX, logY, lower, lowerOk);
+      if (hasUpper) RunRow(runs[order[i + 1]], grid.xs, logX, logY, upper, upperOk);
+      last = i;
+    }
+    const double z0 = runs[order[i]].z;
+    const double z1 = hasUpper ? runs[order[i + 1]].z : z0;
+    double t = 1;
+    if (hasUpper && z0 != z1)
+      t = logZ ? 1 - (AxisSpace(z, false) - AxisSpace(z0, false)) / (AxisSpace(z1, false) - AxisSpace(z0, false))
+               : 1 - (z - z0) / (z1 - z0);
+    for (int c = 0; c < C; ++c) {
+      if (!hasUpper) {
+        row[c] = lower[static_cast<std::size_t>(c)];
+        ok[c] = lowerOk[static_cast<std::size_t>(c)];
+        continue;
+      }
+      ok[c] = lowerOk[static_cast<std::size_t>(c)] && upperOk[static_cast<std::size_t>(c)];
+      if (!ok[c]) continue;
+      const double lo = lower[static_cast<std::size_t>(c)], up = upper[static_cast<std::size_t>(c)];
+      if (logY) {
+        const double e = AxisSpace(up, false) + (AxisSpace(lo, false) - AxisSpace(up, false)) * t;
+        row[c] = std::pow(10.0, std::clamp(e, -300.0, 300.0));
+      } else {
+        row[c] = lo * t + up * (1 - t);
+      }
+    }
+  }
+  if (flipZ)
+    for (int r = 0; r < R / 2; ++r) {
+      const int s = R - 1 - r;
+      std::swap(grid.zs[static_cast<std::size_t>(r)], grid.zs[static_cast<std::size_t>(s)]);
+      std::swap_ranges(grid.values.begin() + static_cast<std::ptrdiff_t>(r) * C,
+                       grid.values.begin() + static_cast<std::ptrdiff_t>(r + 1) * C,
+                       grid.values.begin() + static_cast<std::ptrdiff_t>(s) * C);
+      std::swap_ranges(grid.valid.begin() + static_cast<std::ptrdiff_t>(r) * C,
+                       grid.valid.begin() + static_cast<std::ptrdiff_t>(r + 1) * C,
+                       grid.valid.begin() + static_cast<std::ptrdiff_t>(s) * C);
+    }
+  double vmin = 1e200, vmax = -1e200;
+  for (double v : grid.values) {
+    vmin = std::min(vmin, v);
+    vmax = std::max(vmax, v);
+  }
+  if (vmin == vmax) vmax = vmin + 1;
+  if (vmax != 0 && vmin / vmax > 0.999999) vmax *= 1.000001;
+  grid.range[0][0] = xRange[0];
+  grid.range[0][1] = xRange[1];
+  grid.range[1][0] = vmin;
+  grid.range[1][1] = vmax;
+  grid.range[2][0] = flipZ ? zRange[1] : zRange[0];
+  grid.range[2][1] = flipZ ? zRange[0] : zRange[1];
+  grid.colourRange[0] = vmin;
+  grid.colourRange[1] = vmax;
+  return 0;
+}
+
+// ---- projection
+
+void Graph3DTransform::Reset(const double ranges[3][2], const Graph3DAxes& axes, int width, int top, int bottom) {
+  auto span = [&](int a, double lo, double hi) {
+    if (axes.linear[a]) return hi - lo;
+    const double q = lo != 0 ? std::fabs(hi / lo) : 0;
+    return q > 0 ? std::log10(q) : -50.0;
+  };
+  double xs = span(0, ranges[0][0], ranges[0][1]);
+  double vs = span(1, ranges[1][0], ranges[1][1]);
+  double zs = span(2, ranges[2][1], ranges[2][0]);  // minimum minus maximum
+  if (xs == 0) xs = 1;
+  if (vs == 0) vs = 1;
+  if (zs == 0) zs = -1;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) m[i][j] = i == j ? 1 : 0;
+  m[0][0] = width / xs;
+  m[1][1] = (top - bottom) / vs;
+  m[2][2] = width / zs;
+  sx = sy = 1;
+  ox = oy = 0;
+}
+
+void Graph3DTransform::Multiply(const double b[4][4]) {
+  double r[4][4] = {};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      for (int k = 0; k < 4; ++k) r[i][j] += m[i][k] * b[k][j];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) m[i][j] = r[i][j];
+}
+
+void Graph3DTransform::Rotate(double degrees, int axis) {
+  const double t = degrees * M_PI / 180.0, c = std::cos(t), s = std::sin(t);
+  double r[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  // Row vectors: [a b c 1] x R.
+  if (axis == 0) {
+    r[1][1] = c;
+    r[1][2] = s;
+    r[2][1] = -s;
+    r[2][2] = c;
+  } else if (axis == 1) {
+    r[0][0] = c;
+    r[0][2] = -s;
+    r[2][0] = s;
+    r[2][2] = c;
+  } else {
+    r[0][0] = c;
+    r[0][1] = s;
+    r[1][0] = -s;
+    r[1][1] = c;
+  }
+  Multiply(r);
+}
+
+
+void Graph3DTransform::Project(double a, double b, double c, int* x, int* y) const {
+  *x = ClampToInt((a * m[0][0] + b * m[1][0] + c * m[2][0] + ox) * sx);
+  *y = ClampToInt((a * m[0][1] + b * m[1][1] + c * m[2][1] + oy) * sy);
+}
+
+CellOrder SurfaceCellOrder(double xRot, double yRot) {
+  CellOrder o;
+  o.columnsDescending = yRot >= 180;
+  const bool xOutside = xRot < 90 || xRot >= 270;
+  const bool yFront = (yRot >= 0 && yRot < 90) || (yRot >= 270 && yRot <= 360);
+  const bool yBack = yRot >= 90 && yRot < 270;
+  o.rowsAscending = (xOutside && yFront) || (!xOutside && yBack);
+  return o;
+}
+
+// ---- contours
+
+std::vector<double> ContourLevels(double low, double high) {
+  std::vector<double> levels;
+  const double step = 0.2 * (high - low);
+  if (!(step > 0)) return levels;
+  for (double l = low + step; l <= high && levels.size() < 5; l += step) levels.push_back(l);
+  return levels;
+}
+
+ContourCrossings CellContour(const Graph3DGrid& g, int row, int column, double level) {
+  ContourCrossings out;
+  if (row < 0 || column < 0 || row + 1 >= g.rows || column + 1 >= g.columns) return out;
+  struct Corner {
+    int r, c;
+  };
+  const Corner edges[4][2] = {{{row, column}, {row, column + 1}},
+                              {{row, column + 1}, {row + 1, column + 1}},
+                              {{row + 1, column + 1}, {row + 1, column}},
+                              {{row + 1, column}, {row, column}}};
+  for (int e = 0; e < 4; ++e) {
+    const Corner a = edges[e][0], b = edges[e][1];
+    const double va = g.Value(a.r, a.c), vb = g.Value(b.r, b.c);
+    if (!((va <= level && level <= vb) || (vb <= level && level <= va))) continue;
+    const double t = va == vb ? 0 : (level - va) / (vb - va);
+    const double xa = g.xs[static_cast<std::size_t>(a.c)], xb = g.xs[static_cast<std::size_t>(b.c)];
+    const double za = g.zs[static_cast<std::size_t>(a.r)], zb = g.zs[static_cast<std::size_t>(b.r)];
+    out.x[out.count] = xa + (xb - xa) * t;
+    out.z[out.count] = za + (zb - za) * t;
+    out.onRight[out.count] = e == 1;
+    ++out.count;
+  }
+  return out;
+}
+
+// ---- colours
+
+const std::vector<std::uint32_t>& RainbowPalette() {
+  static const std::vector<std::uint32_t> palette = [] {
+    std::vector<std::uint32_t> p(kRainbowEntries);
+    auto rgb = [](int r, int g, int b) { return static_cast<std::uint32_t>(r | (g << 8) | (b << 16)); };
+    for (int i = 0; i < 255; ++i) {
+      p[static_cast<std::size_t>(i)] = rgb(255, i, 0);
+      p[static_cast<std::size_t>(255 + i)] = rgb(255 - i, 255, 0);
+      p[static_cast<std::size_t>(510 + i)] = rgb(0, 255, i);
+      p[static_cast<std::size_t>(765 + i)] = rgb(0, 255 - i, 255);
+    }
+    return p;
+  }();
+  return palette;
+}
+
+std::vector<std::uint32_t> ColourRamp(std::uint32_t c1, std::uint32_t c2) {
+  std::vector<std::uint32_t> ramp(kRampEntries);
+  for (int j = 0; j < kRampEntries; ++j) {
+    std::uint32_t out = 0;
+    for (int shift : {0, 8, 16}) {
+      const int a = static_cast<int>((c1 >> shift) & 0xFF), b = static_cast<int>((c2 >> shift) & 0xFF);
+      out |= static_cast<std::uint32_t>(a + (b - a) * j / 254) << shift;
+    }
+    ramp[static_cast<std::size_t>(j)] = out;
+  }
+  return ramp;
+}
+
+int ColourLevels(int mode) { return mode == 6 ? 255 : mode == 1 ? 1020 : 65280; }
+
+std::uint32_t SurfaceColour(int mode, double v, const double colourRange[2], const std::vector<std::uint32_t>& ramp) {
+  const int levels = ColourLevels(mode);
+  const double step = (colourRange[1] - colourRange[0]) / (levels - 1);
+  int k = step > 0 ? ClampToInt((v - colourRange[0]) / step) : 0;
+  k = std::clamp(k, 0, levels - 1);
+  const int i = levels - k - 1;
+  if (mode == 1) return RainbowPalette()[static_cast<std::size_t>(i)];
+  if (mode == 6) return ramp.empty() ? 0 : ramp[static_cast<std::size_t>(std::min(i, static_cast<int>(ramp.size()) - 1))];
+  // 16-bit shades: the high byte of the channel.
+  const std::uint32_t c = 255 - static_cast<std::uint32_t>((i >> 8) & 0xFF);
+  switch (mode) {
+    case 2:
+      return c | (c << 8) | (c << 16);
+    case 3:
+      return c << 16;
+    case 4:
+      return c;
+    case 5:
+      return c << 8;
+    default:
+      return 0xFFFFFF;
+  }
+}
+
+// ---- the document
+
+CG3DDoc::CG3DDoc() { kind = kKindPlot3D; }
+
+CG2DDoc* CG3DDoc::Source() const { return dynamic_cast<CG2DDoc*>(parentPlot); }
+
+namespace {
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ToLowerChar(a[i]) != ToLowerChar(b[i])) return false;
+  return true;
+}
+}  // namespace
+
+int CG3DDoc::FindCurve() const {
+  CG2DDoc* source = Source();
+  if (!source) return -1;
+  int yOnly = -1;
+  for (int i = 0; i < source->recordCount && i < source->recordTotal; ++i) {
+    const PlotWaveform& c = source->plotRecords[i];
+    if (!SameText(c.expressionText[1], settings.expression)) continue;
+    if (SameText(c.expressionText[0], settings.expressionX)) return i;
+    yOnly = i;
+  }
+  return yOnly;
+}
+
+std::vector<Graph3DRun> CollectRuns(CG2DDoc& source, int curve, int zCode) {
+  std::vector<Graph3DRun> runs;
+  if (curve < 0 || curve >= source.recordTotal) return runs;
+  const PlotWaveform& c = source.plotRecords[curve];
+  const std::size_t branches = std::min({source.branches.size(), c.firstPoint.size(), c.lastPoint.size()});
+  for (std::size_t b = 0; b < branches; ++b) {
+    const int first = c.firstPoint[b], last = c.lastPoint[b];
+    if (last < first) continue;
+    Graph3DRun run;
+    run.z = BranchValueOfKind(source, static_cast<int>(b), zCode);
+    for (int k = 0; k <= last - first; ++k) {
+      run.x.push_back(GetBranchPointValue(source, c.xColumn, k, curve, static_cast<int>(b)));
+      run.y.push_back(GetBranchPointValue(source, c.yColumn, k, curve, static_cast<int>(b)));
+    }
+    runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
+int CG3DDoc::UpdateResults() {
+  messageText.clear();
+  dataReady = 0;
+  cursorReady = false;
+  grid = Graph3DGrid{};
+  CG2DDoc* source = Source();
+  if (!source || source->recordCount <= 0) return 0;
+  sourceCurve = FindCurve();
+  if (sourceCurve < 0) {
+    char word[64] = {};
+    LoadResText(word, sizeof word, kErrorWordString);
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, kGraph3DMissingCurve, word, settings.expression.c_str());
+    messageText = buffer;
+    return 15055;
+  }
+  const PlotWaveform& curve = source->plotRecords[sourceCurve];
+  axes.linear[0] = curve.axisLinear[0];
+  axes.linear[1] = curve.axisLinear[1];
+  // Z follows the stepping the source has: a temperature list, else the
+  // first stepped row, else the Monte Carlo case, else the kept runs.
+  const CaseDimensions dims = DocumentCaseDimensions(*source);
+  zCode = kAxisCodeRun;
+  if (dims.temperatureList && dims.temperatures > 1) {
+    zCode = kAxisCodeTemperature;
+  } else if (dims.stepping) {
+    for (int r = 0; r < kCaseStepRows; ++r)
+      if (dims.StepPresent(r)) {
+        zCode = kAxisCodeStepRow + r;
+        break;
+      }
+  } else if (dims.monteCarlo) {
+    zCode = kAxisCodeMonteCarlo;
+  } else if (dims.secondSweep) {
+    zCode = kAxisCodeSecondSweep;
+  }
+  std::vector<Graph3DRun> runs = CollectRuns(*source, sourceCurve, zCode);
+  if (runs.empty()) return 0;
+  double xr[2] = {1e200, -1e200}, zr[2] = {1e200, -1e200};
+  for (const Graph3DRun& r : runs) {
+    for (double x : r.x) {
+      xr[0] = std::min(xr[0], x);
+      xr[1] = std::max(xr[1], x);
+    }
+    zr[0] = std::min(zr[0], r.z);
+    zr[1] = std::max(zr[1], r.z);
+  }
+  if (xr[0] > xr[1]) return 0;
+  axes.linear[2] = 1;
+  const int code = PrepareGraph3DGrid(runs, settings.patchesX, settings.patchesZ, xr, zr, axes,
+                                      settings.flipZ != 0, grid);
+  if (code) {
+    ReportMessage(nullptr, 0, "E", code);
+    return 15055;
+  }
+  for (int a = 0; a < 3; ++a)
+    for (int e = 0; e < 2; ++e) displayed[a][e] = grid.range[a][e];
+  axisTitle[0] = curve.expressionText[0].empty() ? "X" : curve.expressionText[0];
+  axisTitle[1] = settings.expression;
+  const std::optional<std::string> zName = CaseKindName(*source, zCode);
+  axisTitle[2] = zName && !zName->empty() ? *zName : "";
+  cursorRow[0] = cursorColumn[0] = 0;
+  cursorRow[1] = grid.rows - 1;
+  cursorColumn[1] = grid.columns - 1;
+  dataReady = 1;
+  cursorReady = true;
+  return 0;
+}
+
+void CG3DDoc::ResetView() {
+  for (int a = 0; a < 3; ++a)
+    for (int e = 0; e < 2; ++e) displayed[a][e] = grid.range[a][e];
+  settings.xRot = settings.yRot = 30;
+  settings.zRot = 0;
+}
+
+std::string CG3DDoc::TitleText() const {
+  auto name = [](const std::string& s) { return s.empty() ? std::string("Unknown") : s; };
+  char buffer[1024];
+  std::snprintf(buffer, sizeof buffer, "%s vs %s vs %s", name(axisTitle[1]).c_str(), name(axisTitle[0]).c_str(),
+                name(axisTitle[2]).c_str());
+  return buffer;
+}
+
+std::optional<std::string> CG3DDoc::GetTitleText(int, int, int) { return TitleText(); }
+
+std::vector<std::vector<std::string>> CG3DDoc::CursorTable() const {
+  std::vector<std::vector<std::string>> table;
+  std::vector<std::string> header{""};
+  for (int id = 13612; id <= 13615; ++id) {
+    char word[64] = {};
+    LoadResText(word, sizeof word, id);
+    header.push_back(word);
+  }
+  table.push_back(header);
+  if (!dataReady || grid.columns <= 0) return table;
+  auto value = [&](int axis, int cursor) {
+    const int r = std::clamp(cursorRow[cursor], 0, grid.rows - 1);
+    const int c = std::clamp(cursorColumn[cursor], 0, grid.columns - 1);
+    if (axis == 0) return grid.xs[static_cast<std::size_t>(c)];
+    if (axis == 2) return grid.zs[static_cast<std::size_t>(r)];
+    return grid.Value(r, c);
+  };
+  const double dx = value(0, 1) - value(0, 0);
+  for (int axis : {1, 0, 2}) {
+    const FormatSpec& f = settings.valueFormat[axis];
+    const double l = value(axis, 0), r = value(axis, 1);
+    std::vector<std::string> row{axisTitle[axis]};
+    for (double v : {l, r, r - l, dx != 0 ? (r - l) / dx : 0.0}) {
+      std::string cell = FormatNumber(v, f.digits, f.letter, 0);
+      while (!cell.empty() && cell.back() == ' ') cell.pop_back();
+      row.push_back(cell);
+    }
+    table.push_back(row);
+  }
+  return table;
+}
+
+std::string CG3DDoc::CursorTableText() const {
+  std::string text;
+  const std::vector<std::vector<std::string>> table = CursorTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const std::vector<std::string>& row = table[i];
+    // The header's first cell is empty: its line starts with a tab.
+    text += i == 0 ? "" : row[0];
+    for (std::size_t k = 1; k < row.size(); ++k) text += "\t" + row[k];
+    text += "\r\n";
+  }
+  return text + "\r\n";
+}
+
+}  // namespace orvx

@@ -1,0 +1,191 @@
+// The 3D plot window's document without a window: its settings (as the
+// circuit file's "Graph 3D" section keeps them), the rectangular grid it
+// builds from the stepped runs of its analysis plot (one row per Z
+// position, runs between rows interpolated), the parallel projection of the
+// grid onto the screen, and the colour tables the painter takes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/profile/number_format.h"
+#include "engine/documents/analysis_doc.h"
+
+namespace orvx {
+
+class CG2DDoc;
+
+inline constexpr int kCmdAddGraph3D = 14600;
+inline constexpr char kGraph3DTitlePrefix[] = "Graph3D:";
+inline constexpr char kGraph3DMissingCurve[] = "%s Can't find waveform  %s.";
+inline constexpr char kGraph3DPreparing[] = "Preparing data points %d%% complete.";
+inline constexpr int kGraph3DMaxPatches = 1000;  // intervals per direction
+inline constexpr int kGraph3DReducedPatches = 100;
+inline constexpr int kRainbowEntries = 1020;
+inline constexpr int kRampEntries = 255;
+// Axis variable codes of the X and Z axes.
+inline constexpr int kAxisCodeTemperature = 1;
+inline constexpr int kAxisCodeCurveX = 2;
+inline constexpr int kAxisCodeMonteCarlo = 3;
+inline constexpr int kAxisCodeRun = 5;
+inline constexpr int kAxisCodeSecondSweep = 6;
+inline constexpr int kAxisCodeStepRow = 1000;
+
+// The settings a window keeps ("Graph 3D" keys).
+struct Graph3DSettings {
+  double xRot = 30, yRot = 30, zRot = 0;
+  std::int32_t color = 1;  // 0 none, 1 rainbow, 2 grey, 3 blue, 4 red, 5 green, 6 two-colour ramp
+  std::int32_t isolines = 1, axisBackground = 0, grid = 1, axes = 1, scales = 1;
+  std::int32_t contour = 0, flashCursor = 0, minorLog25 = 0, minorLogGrids = 0;
+  std::int32_t patchesX = 40, patchesZ = 40;
+  std::int32_t performance = 0;
+  std::string expression = "?";
+  std::string expressionX;
+  std::uint32_t gridColor = 0x808080, wireGridColor = 0x000000;
+  std::uint32_t backGround[3] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF};  // X, value, Z walls
+  std::uint32_t color1 = 0xFF0000, color2 = 0x0000FF;            // blue, red (COLORREF)
+  std::uint32_t windowBackground = 0xFFFFFF, fontColor = 0xFF0000, selectColor = 0x0000FF,
+                anchorColor = 0x000000, selectBoxColor = 0x800000;
+  std::int32_t slopeCalculation = 0, flipZ = 0, alignZ = 0;
+  FormatSpec formulaFormat;
+  FormatSpec scaleFormat[3], valueFormat[3];  // X, value (Y), Z
+  Graph3DSettings();
+  // Rotations raised or lowered by 360 into 0..360.
+  void NormalizeAngles();
+};
+
+// A "Patches" text: its whole number, or 0 when it is not a number or
+// outside 1..kGraph3DMaxPatches (the sheet then keeps the old value).
+int ParsePatches(const std::string& text);
+
+// One run of the source: its Z value and its points (X ascending or not).
+struct Graph3DRun {
+  double z = 0;
+  std::vector<double> x, y;
+};
+
+struct Graph3DGrid {
+  int columns = 0, rows = 0;
+  std::vector<double> xs, zs;
+  std::vector<double> values;         // rows x columns
+  std::vector<std::uint8_t> valid;    // rows x columns
+  double range[3][2] = {};            // data ranges X, value, Z (Z swapped under FlipZ)
+  double colourRange[2] = {0, 0};
+  double Value(int row, int column) const {
+    return values[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column)];
+  }
+  // What the cursor machinery reads: column 0 the X position of point p,
+  // 1 its value, 2 its Z position, anything else (or a point outside the
+  // grid) a constant 0.
+  const double* PointValue(int column, int point) const;
+};
+
+// Linear (1) or logarithmic (0) per axis X, value, Z.
+struct Graph3DAxes {
+  int linear[3] = {1, 1, 1};
+};
+
+// The grid of columns x rows points from the runs: X positions laid out
+// over xRange, Z positions over zRange (the last one exact), each row's
+// values interpolated between the two runs whose Z values enclose it (the
+// runs sorted by Z first). A point outside a run's X extent is invalid.
+// FlipZ reverses the rows. Returns 0, or 15002 when the grid cannot be
+// allocated.
+int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int patchesZ, const double xRange[2],
+                       const double zRange[2], const Graph3DAxes& axes, bool flipZ, Graph3DGrid& grid);
+
+// ---- projection ------------------------------------------------------------
+struct Graph3DTransform {
+  double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  double sx = 1, sy = 1, ox = 0, oy = 0;
+  // Identity times the scale of the displayed box onto the plot width and
+  // height (value and Z scales negative).
+  void Reset(const double ranges[3][2], const Graph3DAxes& axes, int width, int top, int bottom);
+  void Rotate(double degrees, int axis);  // 0 X, 1 value, 2 Z
+  void Multiply(const double b[4][4]);
+  // Screen position of axis-space coordinates (a, b, c).
+  void Project(double a, double b, double c, int* x, int* y) const;
+};
+// A value in axis space: itself on a linear axis, log10 |v| (-50 for 0)
+// on a log axis.
+double AxisSpace(double v, bool linear);
+
+// Cell order of the painter, back to front.
+struct CellOrder {
+  bool columnsDescending = false;
+  bool rowsAscending = true;
+};
+CellOrder SurfaceCellOrder(double xRot, double yRot);
+
+// ---- contours ---------------------------------------------------------------
+// The iso-value levels: from low + 0.2 (high - low) in steps of 0.2 (high -
+// low) while not above high (five levels).
+std::vector<double> ContourLevels(double low, double high);
+// The crossings of one level with a cell's edges, in the order bottom,
+// right, top, left, as (x, z) pairs; onRight marks a crossing on the right
+// edge (where the level's label goes).
+struct ContourCrossings {
+  int count = 0;
+  double x[4] = {}, z[4] = {};
+  bool onRight[4] = {};
+};
+ContourCrossings CellContour(const Graph3DGrid& grid, int row, int column, double level);
+inline constexpr char kContourLabelFormat[] = "%6.6g";
+
+// ---- colours ---------------------------------------------------------------
+// The rainbow, entry 0 for the highest values: red to yellow, green, cyan
+// and blue (COLORREF 0x00BBGGRR).
+const std::vector<std::uint32_t>& RainbowPalette();
+// The two-colour ramp from c1 (entry 0) to c2 (entry 254).
+std::vector<std::uint32_t> ColourRamp(std::uint32_t c1, std::uint32_t c2);
+// Colour levels of a mode on a raster display.
+int ColourLevels(int mode);
+// The colour of value v in a mode, 0x00BBGGRR; the index is kept inside
+// the palette (a value beyond the colour range takes the nearest end).
+std::uint32_t SurfaceColour(int mode, double v, const double colourRange[2], const std::vector<std::uint32_t>& ramp);
+
+// ---- the document ----------------------------------------------------------
+class CG3DDoc : public CANDoc {
+ public:
+  CG3DDoc();
+
+  Graph3DSettings settings;
+  Graph3DGrid grid;
+  Graph3DAxes axes;
+  int xCode = kAxisCodeCurveX, zCode = kAxisCodeTemperature;
+  double displayed[3][2] = {};
+  int sourceCurve = -1;
+  std::string axisTitle[3];  // X, value, Z
+  std::string messageText;   // the last preparation's message, empty when none
+  bool generatedTitle = true;
+  bool cursorReady = false;
+  int dataReady = 0;  // 1 after a successful preparation
+  // Cursors: grid row and column of each.
+  int cursorRow[2] = {0, 0}, cursorColumn[2] = {0, 0};
+
+  // The source curve whose Y (and X) texts equal the settings, ignoring
+  // case; a curve matching only the Y text when no exact match: -1 none.
+  int FindCurve() const;
+  // Builds the grid from the source plot: 0, 15055 (message set) or 15002.
+  int UpdateResults();
+  void ResetView();
+  std::string TitleText() const;
+  std::string WindowTitle() const { return kGraph3DTitlePrefix + TitleText(); }
+  std::optional<std::string> GetTitleText(int a, int b, int c) override;
+  // The cursor table: the header (Left, Right, Delta, Slope) and the
+  // value, X and Z rows, each its axis title, both cursors' coordinates,
+  // their difference and the difference over the X difference.
+  std::vector<std::vector<std::string>> CursorTable() const;
+  // The table as text: header "\t%s" cells, lines "\r\n", a final "\r\n".
+  std::string CursorTableText() const;
+
+ private:
+  CG2DDoc* Source() const;
+};
+
+// Every run of the source curve with its Z value for the axis code.
+std::vector<Graph3DRun> CollectRuns(CG2DDoc& source, int curve, int zCode);
+
+}  // namespace orvx

@@ -1,0 +1,873 @@
+#include "ui/windows/graph3d_window.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <QResizeEvent>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "core/numbers/engineering_numbers.h"
+#include "core/services/clipboard_text.h"
+#include "core/services/services.h"
+#include "circuit/file/result_windows.h"
+#include "circuit/file/settings_keys.h"
+#include "engine/context/documents.h"
+#include "engine/run/run_flags.h"
+#include "plots/plot2d/result_windows.h"
+#include "ui/documents/document_factory.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/services/autorun/usage_file.h"
+#include "ui/windows/windows_dlg.h"
+
+namespace orvx {
+
+namespace {
+
+bool RunGoingOn() { return RunFlags().runActive.load() != 0 || RunFlags().runPaused.load() != 0; }
+
+CG3DView* ViewOf(CG3DDoc* doc) { return doc ? dynamic_cast<CG3DView*>(doc->view) : nullptr; }
+
+QColor FromColorRef(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// Per-vertex colours of one triangle filled into the image (the colours
+// blended by the point's barycentric weights).
+void FillTriangle(QImage& image, const QPoint p[3], const QColor c[3], const QRect& clip) {
+  const int minX = std::max({clip.left(), std::min({p[0].x(), p[1].x(), p[2].x()})});
+  const int maxX = std::min({clip.right(), std::max({p[0].x(), p[1].x(), p[2].x()})});
+  const int minY = std::max({clip.top(), std::min({p[0].y(), p[1].y(), p[2].y()})});
+  const int maxY = std::min({clip.bottom(), std::max({p[0].y(), p[1].y(), p[2].y()})});
+  const double area =
+      double(p[1].x() - p[0].x()) * (p[2].y() - p[0].y()) - double(p[2].x() - p[0].x()) * (p[1].y() - p[0].y());
+  if (area == 0 || minX > maxX || minY > maxY) return;
+  for (int y = minY; y <= maxY; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = minX; x <= maxX; ++x) {
+      const double w0 = (double(p[1].x() - x) * (p[2].y() - y) - double(p[2].x() - x) * (p[1].y() - y)) / area;
+      const double w1 = (double(p[2].x() - x) * (p[0].y() - y) - double(p[0].x() - x) * (p[2].y() - y)) / area;
+      const double w2 = 1 - w0 - w1;
+      if (w0 < -1e-9 || w1 < -1e-9 || w2 < -1e-9) continue;
+      const int r = static_cast<int>(w0 * c[0].red() + w1 * c[1].red() + w2 * c[2].red() + 0.5);
+      const int g = static_cast<int>(w0 * c[0].green() + w1 * c[1].green() + w2 * c[2].green() + 0.5);
+      const int b = static_cast<int>(w0 * c[0].blue() + w1 * c[1].blue() + w2 * c[2].blue() + 0.5);
+      line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+    }
+  }
+}
+
+std::string TickText(double v, const FormatSpec& f) {
+  std::string s = FormatNumber(v, f.digits, f.letter, 0);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Tick positions in axis space: five divisions on a linear axis; decades
+// on a log axis, with 2 and 5 of each (log25) or every multiple (minor).
+std::vector<double> AxisTicks(double lo, double hi, bool linear, bool minor, bool log25) {
+  std::vector<double> ticks;
+  const double a = std::min(lo, hi), b = std::max(lo, hi);
+  if (linear || !(b - a > 0) || b - a > 60) {
+    for (int k = 0; k <= 4; ++k) ticks.push_back(lo + (hi - lo) * k / 4);
+    return ticks;
+  }
+  for (double d = std::floor(a); d <= b + 1e-9; d += 1) {
+    for (int m = 1; m <= 9; ++m) {
+      if (m > 1 && !minor && !(log25 && (m == 2 || m == 5))) continue;
+      const double t = d + std::log10(static_cast<double>(m));
+      if (t >= a - 1e-9 && t <= b + 1e-9) ticks.push_back(t);
+    }
+  }
+  if (ticks.size() < 2) ticks = {lo, hi};
+  return ticks;
+}
+
+class Graph3DCanvas : public QWidget {
+ public:
+  explicit Graph3DCanvas(CG3DView* view) : QWidget(view), view_(view) {
+    setObjectName("graph3d");
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QImage image(size(), QImage::Format_RGB32);
+    view_->PaintScene(image);
+    QPainter(this).drawImage(0, 0, image);
+  }
+  // In cursor mode the left button places the left cursor and the right
+  // button the right one; Ctrl with the right button turns the plot.
+  void mousePressEvent(QMouseEvent* e) override {
+    const QPoint at = e->position().toPoint();
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    if (view_->CursorMode() && (e->button() == Qt::LeftButton || (e->button() == Qt::RightButton && !ctrl))) {
+      view_->PlaceCursorAt(e->button() == Qt::LeftButton ? 0 : 1, at);
+      return;
+    }
+    if (e->button() == Qt::RightButton) view_->BeginTurn(at);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if ((e->buttons() & Qt::RightButton) && view_->Turning()) view_->Turn(e->position().toPoint());
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::RightButton) view_->EndTurn();
+  }
+  // Home is the reset-view key of the command table, the arrows its
+  // cursor keys.
+  void keyPressEvent(QKeyEvent* e) override {
+    static const std::pair<int, int> arrows[] = {{Qt::Key_Left, kCmdCursorKeyLeft},
+                                                 {Qt::Key_Right, kCmdCursorKeyLeft + 1},
+                                                 {Qt::Key_Up, kCmdCursorKeyLeft + 2},
+                                                 {Qt::Key_Down, kCmdCursorKeyLeft + 3}};
+    for (auto [key, command] : arrows)
+      if (e->key() == key && e->modifiers() == Qt::NoModifier && view_->CursorMode()) {
+        view_->OnCommand(command);
+        return;
+      }
+    if (e->key() == Qt::Key_Home && e->modifiers() == Qt::NoModifier) {
+      CmdUIState cmd;
+      cmd.id = kCmdG3DResetView;
+      if (view_->UpdateCommand(cmd) && cmd.enabled) view_->OnCommand(kCmdG3DResetView);
+      return;
+    }
+    QWidget::keyPressEvent(e);
+  }
+
+ private:
+  CG3DView* view_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- view
+
+CG3DView::CG3DView(CG3DDoc* document, QWidget* parent) : CMDIView(document, parent), doc_(document) {
+  kind = kKindPlot3D;
+  canvas_ = new Graph3DCanvas(this);
+}
+
+void CG3DView::resizeEvent(QResizeEvent* event) {
+  CMDIView::resizeEvent(event);
+  canvas_->setGeometry(rect());
+}
+
+void CG3DView::Repaint() {
+  canvas_->update();
+  canvas_->repaint();
+}
+
+void CG3DView::Refresh() {
+  if (!doc_) return;
+  doc_->UpdateResults();
+  if (frame) {
+    const QString title = QString::fromStdString(doc_->WindowTitle());
+    if (frame->windowTitle() != title) {
+      frame->setWindowTitle(title);
+      // The window's tab is named after its title.
+      Services::Windows().RefreshDocumentTabs(0);
+    }
+  }
+  Repaint();
+}
+
+void CG3DView::PaintScene(QImage& image) {
+  paint_ = Graph3DPaint{};
+  const Graph3DSettings* s = doc_ ? &doc_->settings : nullptr;
+  image.fill(FromColorRef(s ? s->windowBackground : 0xFFFFFF));
+  if (!doc_) return;
+  QPainter painter(&image);
+  QFont font = canvas_->font();
+  painter.setFont(font);
+  const QFontMetrics metrics(font);
+  const int h = metrics.height();
+  const QRect area(0, 0, image.width(), image.height());
+  // The title block: one line at the top.
+  painter.setPen(FromColorRef(s->fontColor));
+  const QString title = QString::fromStdString(doc_->WindowTitle());
+  painter.drawText(QRect(area.left(), area.top() + 2, area.width(), h), Qt::AlignHCenter | Qt::TextSingleLine, title);
+  if (!doc_->messageText.empty()) {
+    painter.setPen(QColor(0xC0, 0, 0));
+    painter.drawText(area.adjusted(10, 2 * h, -10, -10), Qt::TextWordWrap, QString::fromStdString(doc_->messageText));
+    return;
+  }
+  if (!doc_->dataReady) return;
+  const Graph3DGrid& g = doc_->grid;
+  const Graph3DAxes& axes = doc_->axes;
+  // The plot area inside the title and a margin for the labels.
+  const int left = area.left() + area.width() * 5 / 100, right = area.left() + area.width() * 95 / 100;
+  const int top = area.top() + area.height() * 5 / 100 + h;
+  const int bottom = area.top() + area.height() * 95 / 100 - (cursorMode_ ? 6 : 4) * h;
+  Graph3DTransform t;
+  t.Reset(doc_->displayed, axes, right - left, top, bottom);
+  if (s->contour) {
+    t.Rotate(90, 0);
+    t.Rotate(0, 1);
+  } else {
+    t.Rotate(s->xRot, 0);
+    t.Rotate(s->yRot, 1);
+  }
+  t.Rotate(s->zRot, 2);
+  const double lo[3] = {AxisSpace(doc_->displayed[0][0], axes.linear[0]),
+                        AxisSpace(doc_->displayed[1][0], axes.linear[1]),
+                        AxisSpace(doc_->displayed[2][0], axes.linear[2])};
+  const double hi[3] = {AxisSpace(doc_->displayed[0][1], axes.linear[0]),
+                        AxisSpace(doc_->displayed[1][1], axes.linear[1]),
+                        AxisSpace(doc_->displayed[2][1], axes.linear[2])};
+  auto corner = [&](int i) { return std::array<double, 3>{i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]}; };
+  // Fit: the box's bounds scaled onto the plot area (labels included by
+  // the margin of two lines each side).
+  auto bounds = [&] {
+    QRect r;
+    for (int i = 0; i < 8; ++i) {
+      const auto c = corner(i);
+      int x, y;
+      t.Project(c[0], c[1], c[2], &x, &y);
+      r = r.isNull() ? QRect(x, y, 1, 1) : r.united(QRect(x, y, 1, 1));
+    }
+    return r;
+  };
+  const int wa = right - left - 6 * metrics.averageCharWidth(), ha = bottom - top;
+  for (int pass = 0; pass < 3; ++pass) {
+    const QRect b = bounds();
+    if (b.width() > 1) t.sx *= double(wa) / b.width();
+    if (b.height() > 1) t.sy *= double(ha) / b.height();
+  }
+  {
+    const QRect b = bounds();
+    t.ox = (left + 3 * metrics.averageCharWidth() - b.left()) / t.sx;
+    t.oy = (top + h - b.top()) / t.sy;
+  }
+  auto project = [&](double a, double b, double c) {
+    int x, y;
+    t.Project(a, b, c, &x, &y);
+    return QPoint(x, y);
+  };
+  auto depth = [&](const std::array<double, 3>& c) { return c[0] * t.m[0][2] + c[1] * t.m[1][2] + c[2] * t.m[2][2]; };
+  paint_.box = bounds();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+
+  // Back walls: of each pair of opposite faces the one farther away.
+  struct Wall {
+    int axis;
+    bool high;
+  };
+  std::vector<Wall> walls;
+  for (int axis = 0; axis < 3; ++axis) {
+    auto centre = [&](bool high) {
+      std::array<double, 3> c = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+      c[static_cast<std::size_t>(axis)] = high ? hi[axis] : lo[axis];
+      return c;
+    };
+    walls.push_back({axis, depth(centre(true)) > depth(centre(false))});
+  }
+  auto wallPolygon = [&](const Wall& w) {
+    const int u = (w.axis + 1) % 3, v = (w.axis + 2) % 3;
+    QPolygon poly;
+    for (auto [du, dv] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) {
+      std::array<double, 3> c{};
+      c[static_cast<std::size_t>(w.axis)] = w.high ? hi[w.axis] : lo[w.axis];
+      c[static_cast<std::size_t>(u)] = du ? hi[u] : lo[u];
+      c[static_cast<std::size_t>(v)] = dv ? hi[v] : lo[v];
+      poly << project(c[0], c[1], c[2]);
+    }
+    return poly;
+  };
+  if (!s->contour) {
+    for (const Wall& w : walls) {
+      const std::uint32_t fill = s->backGround[w.axis == 1 ? 1 : w.axis == 0 ? 0 : 2];
+      painter.setBrush(s->axisBackground ? QBrush(FromColorRef(fill)) : QBrush(Qt::NoBrush));
+      painter.setPen(s->axes ? QPen(FromColorRef(s->gridColor)) : QPen(Qt::NoPen));
+      painter.drawPolygon(wallPolygon(w));
+    }
+    // Wall grid: five divisions along each wall's two directions.
+    if (s->grid) {
+      painter.setPen(QPen(FromColorRef(s->gridColor), 1, Qt::DotLine));
+      for (const Wall& w : walls) {
+        const int u = (w.axis + 1) % 3, v = (w.axis + 2) % 3;
+        for (int dir : {u, v}) {
+          const int other = dir == u ? v : u;
+          for (double at : AxisTicks(lo[dir], hi[dir], axes.linear[dir], s->minorLogGrids, s->minorLog25)) {
+            std::array<double, 3> a{}, b{};
+            a[static_cast<std::size_t>(w.axis)] = b[static_cast<std::size_t>(w.axis)] = w.high ? hi[w.axis] : lo[w.axis];
+            a[static_cast<std::size_t>(dir)] = b[static_cast<std::size_t>(dir)] = at;
+            a[static_cast<std::size_t>(other)] = lo[other];
+            b[static_cast<std::size_t>(other)] = hi[other];
+            painter.drawLine(project(a[0], a[1], a[2]), project(b[0], b[1], b[2]));
+          }
+        }
+      }
+    }
+  }
+
+  // The surface, cells from back to front.
+  std::vector<QPoint>& screen = screen_;
+  screen.assign(g.values.size(), QPoint());
+  outline_.clear();
+  for (int i : {4, 6, 2, 3, 1, 5}) {
+    const auto c = corner(i);
+    outline_ << project(c[0], c[1], c[2]);
+  }
+  for (int r = 0; r < g.rows; ++r)
+    for (int c = 0; c < g.columns; ++c)
+      screen[static_cast<std::size_t>(r * g.columns + c)] =
+          project(AxisSpace(g.xs[static_cast<std::size_t>(c)], axes.linear[0]), AxisSpace(g.Value(r, c), axes.linear[1]),
+                  AxisSpace(g.zs[static_cast<std::size_t>(r)], axes.linear[2]));
+  const std::vector<std::uint32_t> ramp = s->color == 6 ? ColourRamp(s->color1, s->color2) : std::vector<std::uint32_t>();
+  const CellOrder order = s->contour ? SurfaceCellOrder(90, 0) : SurfaceCellOrder(s->xRot, s->yRot);
+  painter.setBrush(Qt::NoBrush);
+  const bool mesh = s->isolines && !s->contour;
+  painter.setPen(mesh ? QPen(FromColorRef(s->wireGridColor)) : QPen(Qt::NoPen));
+  for (int rr = 0; rr < g.rows - 1; ++rr) {
+    const int r = order.rowsAscending ? rr : g.rows - 2 - rr;
+    for (int cc = 0; cc < g.columns - 1; ++cc) {
+      const int c = order.columnsDescending ? g.columns - 2 - cc : cc;
+      QPoint p[4];
+      double v[4];
+      int n = 0;
+      for (auto [dr, dc] : {std::pair{0, 0}, {0, 1}, {1, 1}, {1, 0}}) {
+        const std::size_t i = static_cast<std::size_t>((r + dr) * g.columns + c + dc);
+        if (!g.valid[i]) continue;
+        p[n] = screen[i];
+        v[n] = g.values[i];
+        ++n;
+      }
+      if (n < 3) continue;
+      if (s->color != 0) {
+        QColor colour[4];
+        for (int k = 0; k < n; ++k) colour[k] = FromColorRef(SurfaceColour(s->color, v[k], g.colourRange, ramp));
+        int highest = 0;
+        for (int k = 1; k < n; ++k)
+          if (v[k] > v[highest]) highest = k;
+        std::vector<std::array<int, 3>> triangles;
+        if (n == 3)
+          triangles = {{0, 1, 2}};
+        else if (highest == 0 || highest == 2)
+          triangles = {{0, 1, 3}, {1, 2, 3}};
+        else
+          triangles = {{0, 1, 2}, {0, 2, 3}};
+        painter.end();
+        for (const auto& tri : triangles) {
+          const QPoint tp[3] = {p[tri[0]], p[tri[1]], p[tri[2]]};
+          const QColor tc[3] = {colour[tri[0]], colour[tri[1]], colour[tri[2]]};
+          FillTriangle(image, tp, tc, area);
+        }
+        painter.begin(&image);
+        painter.setPen(mesh ? QPen(FromColorRef(s->wireGridColor)) : QPen(Qt::NoPen));
+        painter.setBrush(Qt::NoBrush);
+      }
+      if (mesh) painter.drawPolygon(p, n);
+      ++paint_.cells;
+    }
+  }
+
+  // Contour mode: five iso-lines, each labelled once where it meets a
+  // cell's right edge.
+  if (s->contour && s->isolines) {
+    painter.setPen(QPen(FromColorRef(s->wireGridColor)));
+    painter.setFont(font);
+    const double vlo = doc_->displayed[1][0], vhi = doc_->displayed[1][1];
+    for (double level : ContourLevels(vlo, vhi)) {
+      const double b = AxisSpace(level, axes.linear[1]);
+      auto at = [&](double x, double z) { return project(AxisSpace(x, axes.linear[0]), b, AxisSpace(z, axes.linear[2])); };
+      bool labelled = false;
+      for (int r = 0; r + 1 < g.rows; ++r)
+        for (int c = 0; c + 1 < g.columns; ++c) {
+          const ContourCrossings x = CellContour(g, r, c, level);
+          if (x.count < 2) continue;
+          QPoint p[4];
+          for (int k = 0; k < x.count; ++k) p[k] = at(x.x[k], x.z[k]);
+          if (x.count == 3) {
+            painter.drawPolyline(p, 3);
+          } else {
+            painter.drawLine(p[0], p[1]);
+            if (x.count == 4) painter.drawLine(p[2], p[3]);
+          }
+          if (!labelled && (x.onRight[0] || x.onRight[1])) {
+            labelled = true;
+            char text[64];
+            std::snprintf(text, sizeof text, kContourLabelFormat, level);
+            painter.drawText(p[0], QString::fromLatin1(text).trimmed());
+          }
+        }
+    }
+  }
+
+  // Tick labels and axis titles along the front edges of the floor and
+  // the value edge of the back corner.
+  if (s->scales) {
+    painter.setFont(font);
+    painter.setPen(FromColorRef(s->fontColor));
+    auto label = [&](QPoint at, const std::string& text, int dx, int dy) {
+      const QString q = QString::fromStdString(text);
+      const int w = metrics.horizontalAdvance(q);
+      painter.drawText(at.x() + (dx < 0 ? -w - 4 : dx > 0 ? 4 : -w / 2), at.y() + (dy > 0 ? h : dy < 0 ? -2 : h / 3),
+                       q);
+    };
+    // The X axis along the floor at the nearer Z, Z along the floor at the
+    // nearer X; the value axis at the corner of the two back walls.
+    const double zNear = walls[2].high ? lo[2] : hi[2];
+    const double xNear = walls[0].high ? lo[0] : hi[0];
+    const double yFloor = lo[1];
+    auto ticks = [&](int axis) { return AxisTicks(lo[axis], hi[axis], axes.linear[axis], s->minorLogGrids, s->minorLog25); };
+    auto value = [&](int axis, double at) { return axes.linear[axis] ? at : std::pow(10.0, at); };
+    for (double fx : ticks(0)) label(project(fx, yFloor, zNear), TickText(value(0, fx), s->scaleFormat[0]), 0, 1);
+    for (double fz : ticks(2)) label(project(xNear, yFloor, fz), TickText(value(2, fz), s->scaleFormat[2]), 1, 1);
+    // Looking straight down, the value axis has neither labels nor title.
+    for (double fy : s->contour ? std::vector<double>() : ticks(1))
+      label(project(walls[0].high ? hi[0] : lo[0], fy, walls[2].high ? hi[2] : lo[2]), TickText(value(1, fy), s->scaleFormat[1]),
+            -1, 0);
+    const QPoint xMid = project((lo[0] + hi[0]) / 2, yFloor, zNear);
+    label(xMid + QPoint(0, h), doc_->axisTitle[0], 0, 1);
+    const QPoint zMid = project(xNear, yFloor, (lo[2] + hi[2]) / 2);
+    label(zMid + QPoint(6 * metrics.averageCharWidth(), h), doc_->axisTitle[2], 1, 1);
+    const QPoint yTop = project(walls[0].high ? hi[0] : lo[0], hi[1], walls[2].high ? hi[2] : lo[2]);
+    if (!s->contour) label(yTop - QPoint(0, h), doc_->axisTitle[1], 0, -1);
+  }
+  // Cursor mode: both cursors marked on the surface (inverting what lies
+  // under them) and their table under the plot.
+  if (cursorMode_ && !RunGoingOn()) {
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    for (int k = 0; k < 2; ++k) {
+      const int r = std::clamp(doc_->cursorRow[k], 0, g.rows - 1), c = std::clamp(doc_->cursorColumn[k], 0, g.columns - 1);
+      const QPoint p = screen[static_cast<std::size_t>(r * g.columns + c)];
+      painter.setPen(QPen(Qt::white, k + 1));
+      for (int nr : {r - 1, r + 1})
+        if (nr >= 0 && nr < g.rows) painter.drawLine(screen[static_cast<std::size_t>(nr * g.columns + c)], p);
+      for (int nc : {c - 1, c + 1})
+        if (nc >= 0 && nc < g.columns) painter.drawLine(screen[static_cast<std::size_t>(r * g.columns + nc)], p);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(FromColorRef(s->fontColor));
+    const std::vector<std::vector<std::string>> table = doc_->CursorTable();
+    const int charW = metrics.maxWidth();
+    const int columnW = (area.width() - 4 * charW) / 5;
+    int y = area.bottom() - 5 * h;
+    for (const std::vector<std::string>& row : table) {
+      for (std::size_t k = 0; k < row.size() && k < 5; ++k) {
+        QString text = QString::fromStdString(row[k]);
+        const QRect cell(area.left() + 2 * charW + static_cast<int>(k) * columnW, y, columnW - 1, h);
+        if (metrics.horizontalAdvance(text) > cell.width()) text = "#";
+        painter.drawText(cell, (k == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter | Qt::TextSingleLine, text);
+      }
+      y += h;
+    }
+  }
+  paint_.drawn = true;
+}
+
+bool CG3DView::PlaceCursorAt(int cursor, QPoint at) {
+  if (!doc_ || !doc_->dataReady || !doc_->cursorReady || cursor < 0 || cursor > 1) return false;
+  const Graph3DGrid& g = doc_->grid;
+  if (screen_.size() != g.values.size() || !outline_.containsPoint(at, Qt::OddEvenFill)) return false;
+  long best = -1;
+  int bestIndex = -1;
+  for (std::size_t i = 0; i < screen_.size(); ++i) {
+    if (!g.valid[i]) continue;
+    const long dx = screen_[i].x() - at.x(), dy = screen_[i].y() - at.y();
+    const long d = dx * dx + dy * dy;
+    if (best < 0 || d < best) {
+      best = d;
+      bestIndex = static_cast<int>(i);
+    }
+  }
+  if (bestIndex < 0) return false;
+  activeCursor_ = cursor;
+  doc_->cursorRow[cursor] = bestIndex / g.columns;
+  doc_->cursorColumn[cursor] = bestIndex % g.columns;
+  // With AlignZ the other cursor follows to the same row.
+  if (doc_->settings.alignZ) doc_->cursorRow[1 - cursor] = doc_->cursorRow[cursor];
+  Repaint();
+  return true;
+}
+
+bool CG3DView::UpdateCommand(CmdUIState& cmd) {
+  const bool data = doc_ && doc_->dataReady;
+  switch (cmd.id) {
+    case kCmdG3DContour:
+      cmd.enabled = doc_ != nullptr;
+      cmd.checked = doc_ && doc_->settings.contour;
+      return true;
+    case kCmdG3DXView:
+    case kCmdG3DYView:
+    case kCmdG3DZView:
+    case kCmdG3DXUp:
+    case kCmdG3DXUp + 1:
+    case kCmdG3DXUp + 2:
+    case kCmdG3DXDown:
+    case kCmdG3DXDown + 1:
+    case kCmdG3DXDown + 2:
+      cmd.enabled = doc_ != nullptr;
+      return true;
+    case kCmdG3DResetView:
+    case kCmdG3DCursorToClipboard:
+      cmd.enabled = data;
+      return true;
+    case kCmdG3DCursorMode:
+      cmd.enabled = data;
+      cmd.checked = cursorMode_;
+      return true;
+    case kCmdG3DMinorLog:
+      cmd.enabled = data;
+      cmd.checked = doc_ && doc_->settings.minorLogGrids;
+      return true;
+    case kCmdG3DLog25:
+      cmd.enabled = data;
+      cmd.checked = doc_ && doc_->settings.minorLog25;
+      return true;
+    default:
+      return CMDIView::UpdateCommand(cmd);
+  }
+}
+
+bool CG3DView::OnCommand(int id) {
+  if (!doc_) return CMDIView::OnCommand(id);
+  Graph3DSettings& s = doc_->settings;
+  const double before[3] = {std::trunc(s.xRot), std::trunc(s.yRot), std::trunc(s.zRot)};
+  const int contour = s.contour;
+  switch (id) {
+    case kCmdG3DContour:
+      s.contour = !s.contour;
+      Repaint();
+      return true;
+    case kCmdG3DXView:
+      s.contour = 0;
+      s.xRot = 0;
+      s.yRot = 90;
+      break;
+    case kCmdG3DYView:
+      s.contour = 0;
+      s.xRot = 90;
+      s.yRot = 0;
+      break;
+    case kCmdG3DZView:
+      s.contour = 0;
+      s.xRot = 0;
+      s.yRot = 0;
+      break;
+    case kCmdG3DXUp:
+      s.xRot += 10;
+      break;
+    case kCmdG3DXUp + 1:
+      s.yRot += 10;
+      break;
+    case kCmdG3DXUp + 2:
+      s.zRot += 10;
+      break;
+    case kCmdG3DXDown:
+      s.xRot -= 10;
+      break;
+    case kCmdG3DXDown + 1:
+      s.yRot -= 10;
+      break;
+    case kCmdG3DXDown + 2:
+      s.zRot -= 10;
+      break;
+    case kCmdG3DResetView:
+      if (!doc_->dataReady) return true;
+      doc_->ResetView();
+      Repaint();
+      return true;
+    case kCmdG3DCursorMode:
+      if (!doc_->dataReady) return true;
+      cursorMode_ = !cursorMode_;
+      Repaint();
+      return true;
+    case kCmdCursorKeyLeft:
+    case kCmdCursorKeyLeft + 1:
+    case kCmdCursorKeyLeft + 2:
+    case kCmdCursorKeyLeft + 3: {
+      // The active cursor one grid step along X (left, right) or Z (up, down).
+      if (!cursorMode_ || !doc_->dataReady) return true;
+      const Graph3DGrid& g = doc_->grid;
+      int& column = doc_->cursorColumn[activeCursor_];
+      int& row = doc_->cursorRow[activeCursor_];
+      if (id == kCmdCursorKeyLeft) column = std::max(0, column - 1);
+      if (id == kCmdCursorKeyLeft + 1) column = std::min(g.columns - 1, column + 1);
+      if (id == kCmdCursorKeyLeft + 2) row = std::min(g.rows - 1, row + 1);
+      if (id == kCmdCursorKeyLeft + 3) row = std::max(0, row - 1);
+      if (doc_->settings.alignZ) doc_->cursorRow[1 - activeCursor_] = row;
+      Repaint();
+      return true;
+    }
+    case kCmdG3DMinorLog:
+    case kCmdG3DLog25: {
+      // The two label choices exclude each other.
+      std::int32_t& on = id == kCmdG3DMinorLog ? s.minorLogGrids : s.minorLog25;
+      on = !on;
+      if (on) (id == kCmdG3DMinorLog ? s.minorLog25 : s.minorLogGrids) = 0;
+      Repaint();
+      return true;
+    }
+    case kCmdG3DCursorToClipboard: {
+      if (!doc_->dataReady) return true;
+      const std::string text = doc_->CursorTableText();
+      CopyTextToClipboard(text.c_str(), text.size());
+      return true;
+    }
+    default:
+      return CMDIView::OnCommand(id);
+  }
+  s.NormalizeAngles();
+  if (std::trunc(s.xRot) != before[0] || std::trunc(s.yRot) != before[1] || std::trunc(s.zRot) != before[2] ||
+      s.contour != contour)
+    Repaint();
+  return true;
+}
+
+void CG3DView::BeginTurn(QPoint at) {
+  if (!doc_ || turning_ == 1) return;
+  const int w = std::max(1, canvas_->width()), h = std::max(1, canvas_->height());
+  turnAt_ = QPoint(at.x() * 360 / w, at.y() * 360 / h);
+  turning_ = 1;
+  reduced_ = false;
+  Graph3DSettings& s = doc_->settings;
+  savedPatches_[0] = s.patchesX;
+  savedPatches_[1] = s.patchesZ;
+  // A fine grid turns as a coarse one; the fine one comes back on release.
+  if (s.patchesX > kGraph3DReducedPatches || s.patchesZ > kGraph3DReducedPatches) {
+    reduced_ = true;
+    s.patchesX = std::min(s.patchesX, kGraph3DReducedPatches);
+    s.patchesZ = std::min(s.patchesZ, kGraph3DReducedPatches);
+    doc_->UpdateResults();
+  }
+}
+
+void CG3DView::Turn(QPoint at) {
+  if (!doc_ || turning_ != 1 || doc_->settings.contour) return;
+  const int w = std::max(1, canvas_->width()), h = std::max(1, canvas_->height());
+  const QPoint now(at.x() * 360 / w, at.y() * 360 / h);
+  Graph3DSettings& s = doc_->settings;
+  s.xRot += now.y() - turnAt_.y();
+  s.yRot += turnAt_.x() - now.x();
+  turnAt_ = now;
+  s.NormalizeAngles();
+  Repaint();
+}
+
+void CG3DView::EndTurn() {
+  if (turning_ != 1) return;
+  turning_ = -1;
+  if (doc_ && reduced_) {
+    doc_->settings.patchesX = savedPatches_[0];
+    doc_->settings.patchesZ = savedPatches_[1];
+    reduced_ = false;
+    doc_->UpdateResults();
+    Repaint();
+  }
+}
+
+// ---------------------------------------------------------------- frame
+
+CG3DFrame::CG3DFrame() {
+  kind = kKindPlot3D;
+  setAttribute(Qt::WA_DeleteOnClose, true);
+}
+
+// ---------------------------------------------------------------- commands
+
+bool NewGraph3DPlotEnabled(CG2DDoc* analysis) {
+  return analysis && !RunGoingOn() && analysis->recordCount > 0 && analysis->branches.size() >= 2;
+}
+
+CG3DDoc* NewGraph3DPlot(CG2DDoc& analysis) {
+  if (!NewGraph3DPlotEnabled(&analysis)) return nullptr;
+  auto* doc = dynamic_cast<CG3DDoc*>(CreateAnalysisChildDocument(&analysis, kKindPlot3D, nullptr));
+  CG3DView* view = ViewOf(doc);
+  if (!doc || !view) return nullptr;
+  CountCommandUse(kCmdAddGraph3D);
+  // Saved plots of the analysis first, so a save keeps them beside the new one.
+  OpenSavedGraph3DWindows(analysis);
+  // The plot's selected curve (else its first) is the surface.
+  int curve = analysis.selectedCurve;
+  if (curve < 0 || curve >= analysis.recordCount) curve = 0;
+  const PlotWaveform& c = analysis.plotRecords[curve];
+  doc->settings.expression = c.expressionText[1].empty() ? "?" : c.expressionText[1];
+  doc->settings.expressionX = c.expressionText[0];
+  doc->settings.xRot = doc->settings.yRot = 30;
+  doc->settings.zRot = 0;
+  doc->settings.minorLogGrids = analysis.displayOptions.minorLog;
+  doc->settings.minorLog25 = analysis.displayOptions.log25;
+  view->ShowAndLayoutFrame(1, 0);
+  view->Refresh();
+  return doc;
+}
+
+std::vector<CG3DDoc*> Graph3DWindowsOf(CCTDoc* circuit, int analysisType) {
+  std::vector<CG3DDoc*> out;
+  if (!circuit || analysisType < 0 || analysisType >= 6) return out;
+  for (CANDoc* d : circuit->resultDocs[analysisType][kResults3D])
+    if (auto* g = dynamic_cast<CG3DDoc*>(d)) out.push_back(g);
+  return out;
+}
+
+void ShowGraph3DWindow(CCTDoc* circuit, int analysisType, int n) {
+  const std::vector<CG3DDoc*> list = Graph3DWindowsOf(circuit, analysisType);
+  if (n < 0 || static_cast<std::size_t>(n) >= list.size()) return;
+  if (CG3DView* view = ViewOf(list[static_cast<std::size_t>(n)])) view->ShowAndLayoutFrame(1, 0);
+}
+
+namespace {
+
+// Close and Delete both take a 3D plot away with its window; Show brings
+// its window up.
+class Graph3DListSource : public IWindowListSource {
+ public:
+  Graph3DListSource(CCTDoc* circuit, int analysisType) : circuit_(circuit), type_(analysisType) {}
+  std::vector<WindowRow> Rows() override {
+    std::vector<WindowRow> rows;
+    for (CG3DDoc* doc : Graph3DWindowsOf(circuit_, type_)) {
+      WindowRow row;
+      row.name = doc->WindowTitle();
+      row.document = doc;
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  void Activate(const WindowRow& row) override { Show(row); }
+  void Save(WindowRow&) override {}
+  void Close(const WindowRow& row) override {
+    if (CG3DView* view = ViewOf(Graph(row)); view && view->frame) view->frame->close();
+  }
+  void Delete(const WindowRow& row) override { Close(row); }
+  void Show(const WindowRow& row) override {
+    if (CG3DView* view = ViewOf(Graph(row))) view->ShowAndLayoutFrame(1, 0);
+  }
+
+ private:
+  // Only a document still listed: a row may outlive its document.
+  CG3DDoc* Graph(const WindowRow& row) const {
+    for (CG3DDoc* doc : Graph3DWindowsOf(circuit_, type_))
+      if (doc == row.document) return doc;
+    return nullptr;
+  }
+  CCTDoc* circuit_;
+  int type_;
+};
+
+}  // namespace
+
+void OpenGraph3DWindowList(CCTDoc* circuit, int analysisType, QWidget* owner) {
+  Graph3DListSource source(circuit, analysisType);
+  CWindowsDlg dialog(WindowListMode::kAnalysisWindows, source, owner);
+  dialog.DoModal();
+}
+
+void RefreshGraph3DWindows(CG2DDoc& analysis) {
+  for (CG3DDoc* doc : Graph3DWindowsOf(analysis.ownerDoc, analysis.analysisKind))
+    if (CG3DView* view = ViewOf(doc)) view->Refresh();
+}
+
+namespace {
+
+void StoreSettings(const CG3DDoc& doc, Graph3DWindow& w) {
+  const Graph3DSettings& s = doc.settings;
+  w.wireGridColor = s.wireGridColor;
+  w.gridColor = s.gridColor;
+  for (int i = 0; i < 3; ++i) {
+    w.background[i] = s.backGround[i];
+    w.valueFormat[i] = s.valueFormat[i];
+    w.scaleFormat[i] = s.scaleFormat[i];
+  }
+  w.schemeColor[0] = s.color1;
+  w.schemeColor[1] = s.color2;
+  w.colorScheme = s.color;
+  const std::int32_t display[7] = {s.isolines, s.axisBackground, s.grid, s.axes, s.scales, s.contour, s.flashCursor};
+  std::copy(std::begin(display), std::end(display), w.display);
+  w.patchesX = s.patchesX;
+  w.patchesZ = s.patchesZ;
+  w.rotation[0] = s.xRot;
+  w.rotation[1] = s.yRot;
+  w.rotation[2] = s.zRot;
+  w.performance = s.performance;
+  w.slopeCalculation = s.slopeCalculation;
+  w.expressionText = s.expression;
+  w.expressionX = s.expressionX;
+  w.minorLog25 = s.minorLog25;
+  w.minorLogGrids = s.minorLogGrids;
+  w.flipZ = s.flipZ;
+  w.alignZ = s.alignZ;
+  w.formulaFormat = s.formulaFormat;
+}
+
+// A record's settings over the defaults; colours the file did not give
+// and patch counts outside their bounds keep the defaults.
+void LoadSettings(const Graph3DWindow& w, CG3DDoc& doc) {
+  Graph3DSettings& s = doc.settings;
+  auto colour = [](std::uint32_t from, std::uint32_t& to) {
+    if (from != kNoColor) to = from;
+  };
+  colour(w.wireGridColor, s.wireGridColor);
+  colour(w.gridColor, s.gridColor);
+  for (int i = 0; i < 3; ++i) {
+    colour(w.background[i], s.backGround[i]);
+    if (w.valueFormat[i].text[0]) s.valueFormat[i] = w.valueFormat[i];
+    if (w.scaleFormat[i].text[0]) s.scaleFormat[i] = w.scaleFormat[i];
+  }
+  colour(w.schemeColor[0], s.color1);
+  colour(w.schemeColor[1], s.color2);
+  if (w.colorScheme >= 0 && w.colorScheme <= 6) s.color = w.colorScheme;
+  std::int32_t* display[7] = {&s.isolines, &s.axisBackground, &s.grid, &s.axes, &s.scales, &s.contour, &s.flashCursor};
+  for (int i = 0; i < 7; ++i) *display[i] = w.display[i] != 0;
+  if (w.patchesX >= 1 && w.patchesX <= kGraph3DMaxPatches) s.patchesX = w.patchesX;
+  if (w.patchesZ >= 1 && w.patchesZ <= kGraph3DMaxPatches) s.patchesZ = w.patchesZ;
+  s.xRot = w.rotation[0];
+  s.yRot = w.rotation[1];
+  s.zRot = w.rotation[2];
+  s.NormalizeAngles();
+  s.performance = w.performance;
+  s.slopeCalculation = w.slopeCalculation;
+  if (!w.expressionText.empty()) s.expression = w.expressionText;
+  s.expressionX = w.expressionX;
+  s.minorLog25 = w.minorLog25;
+  s.minorLogGrids = w.minorLogGrids;
+  s.flipZ = w.flipZ;
+  s.alignZ = w.alignZ;
+  if (w.formulaFormat.text[0]) s.formulaFormat = w.formulaFormat;
+}
+
+}  // namespace
+
+void StoreGraph3DWindows(CCirDoc& schematic) {
+  ResultWindows& saved = ResultWindowsOf(schematic);
+  CSchematicRunDoc* run = SchematicRunDocumentOf(schematic);
+  for (int kind = 0; kind < kResultAnalysisKinds; ++kind) {
+    // Records never made windows stay as the file gave them.
+    if (!saved.graph3DOpened[kind]) continue;
+    saved.graph3D[kind].clear();
+    for (CG3DDoc* doc : Graph3DWindowsOf(run, kind)) {
+      auto w = std::make_unique<Graph3DWindow>();
+      w->analysisKind = kind;
+      w->expression.windowKind = kDocKindGraph3D;
+      ResetPlotExpression(w->expression, kind);
+      StoreSettings(*doc, *w);
+      saved.graph3D[kind].push_back(std::move(w));
+    }
+  }
+}
+
+void OpenSavedGraph3DWindows(CG2DDoc& plot) {
+  auto* run = dynamic_cast<CSchematicRunDoc*>(plot.ownerDoc);
+  if (!run || plot.analysisKind < 0 || plot.analysisKind >= kResultAnalysisKinds) return;
+  ResultWindows& saved = ResultWindowsOf(run->Schematic());
+  if (saved.graph3DOpened[plot.analysisKind]) return;
+  saved.graph3DOpened[plot.analysisKind] = true;
+  for (const std::unique_ptr<Graph3DWindow>& w : saved.graph3D[plot.analysisKind]) {
+    auto* doc = dynamic_cast<CG3DDoc*>(CreateAnalysisChildDocument(&plot, kKindPlot3D, nullptr));
+    CG3DView* view = ViewOf(doc);
+    if (!doc || !view) continue;
+    LoadSettings(*w, *doc);
+    view->ShowAndLayoutFrame(0, 0);
+  }
+}
+
+void InstallGraph3DWindows() {
+  SetDocumentTemplate(kKindPlot3D, []() -> CDoc* { return new (std::nothrow) CG3DDoc(); });
+}
+
+}  // namespace orvx

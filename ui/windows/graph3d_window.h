@@ -1,0 +1,114 @@
+// The 3D plot window on the desktop: its view (the surface of a stepped
+// run painted as coloured cells inside a box of three back walls, with the
+// wall grid, tick labels, axis titles and title), turning the plot with the
+// right button, the view and step-rotation commands of its tool bar, the
+// cursor table onto the clipboard, its frame, and the analysis commands that
+// add such a window after a stepped run and show one.
+#pragma once
+
+// The document comes before any Qt header.
+// clang-format off
+#include "plots/graph3d/graph3d_doc.h"
+// clang-format on
+
+#include <QImage>
+#include <QWidget>
+#include <vector>
+
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+
+class QCloseEvent;
+
+namespace orvx {
+
+class CCTDoc;
+class CCirDoc;
+
+inline constexpr int kCmdG3DContour = 6300;
+inline constexpr int kCmdG3DXView = 6301;
+inline constexpr int kCmdG3DYView = 6302;
+inline constexpr int kCmdG3DZView = 6303;
+inline constexpr int kCmdG3DXUp = 6304;    // to 6306: X, Y, Z + 10 degrees
+inline constexpr int kCmdG3DXDown = 6307;  // to 6309: - 10 degrees
+inline constexpr int kCmdG3DResetView = 17642;
+inline constexpr int kCmdG3DMinorLog = 18405;  // labels at every multiple of a decade
+inline constexpr int kCmdG3DLog25 = 18408;     // at 2 and 5 of every decade
+inline constexpr int kCmdG3DCursorToClipboard = 17200;
+inline constexpr int kCmdG3DCursorMode = 17577;
+inline constexpr int kCmdCursorKeyLeft = 760;  // 761 right, 762 up, 763 down
+inline constexpr int kCmdGraph3DShowFirst = 14603;
+inline constexpr int kCmdGraph3DList = 14613;
+
+// What the last paint drew, for the window's own checks and tests.
+struct Graph3DPaint {
+  bool drawn = false;
+  int cells = 0;
+  QRect box;  // bounds of the projected box
+};
+
+class CG3DView : public CMDIView {
+ public:
+  explicit CG3DView(CG3DDoc* document, QWidget* parent = nullptr);
+  CG3DDoc* Graph() const { return doc_; }
+  QWidget* Canvas() const { return canvas_; }
+  const Graph3DPaint& LastPaint() const { return paint_; }
+  // The grid built again from the analysis and the window repainted.
+  void Refresh();
+  // The whole picture into an image of the canvas's size.
+  void PaintScene(QImage& image);
+  bool UpdateCommand(CmdUIState& cmd) override;
+  bool OnCommand(int id) override;
+  void ReleaseDocument() { doc_ = nullptr; }
+
+  bool CursorMode() const { return cursorMode_; }
+  // Cursor mode: the cursor (0 left, 1 right) to the grid point nearest to
+  // a point inside the plotted box; false when none is.
+  bool PlaceCursorAt(int cursor, QPoint at);
+  // Right-button turning (the canvas forwards its mouse events).
+  void BeginTurn(QPoint at);
+  void Turn(QPoint at);
+  void EndTurn();
+  bool Turning() const { return turning_ == 1; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Repaint();
+  CG3DDoc* doc_;
+  QWidget* canvas_ = nullptr;
+  Graph3DPaint paint_;
+  int turning_ = -1;
+  QPoint turnAt_;
+  bool reduced_ = false;
+  bool cursorMode_ = false;
+  int activeCursor_ = 0;
+  std::vector<QPoint> screen_;  // the grid's points as last painted
+  QPolygon outline_;            // the box's outline as last painted
+  int savedPatches_[2] = {0, 0};
+};
+
+class CG3DFrame : public CMDIFrame {
+ public:
+  CG3DFrame();
+};
+
+// Command 14600: a new 3D plot of the analysis plot's selected curve over
+// its stepped runs.
+CG3DDoc* NewGraph3DPlot(CG2DDoc& analysis);
+// The analysis holds at least two runs and no run goes on.
+bool NewGraph3DPlotEnabled(CG2DDoc* analysis);
+std::vector<CG3DDoc*> Graph3DWindowsOf(CCTDoc* circuit, int analysisType);
+void ShowGraph3DWindow(CCTDoc* circuit, int analysisType, int n);
+// The analysis's 3D plots in the Windows dialog.
+void OpenGraph3DWindowList(CCTDoc* circuit, int analysisType, QWidget* owner);
+// Every 3D plot of the analysis built again (after a run).
+void RefreshGraph3DWindows(CG2DDoc& analysis);
+// The circuit file's records of the 3D plots, and the windows they saved
+// opened again over the analysis plot (once per analysis kind).
+void StoreGraph3DWindows(CCirDoc& schematic);
+void OpenSavedGraph3DWindows(CG2DDoc& plot);
+void InstallGraph3DWindows();
+
+}  // namespace orvx
