@@ -466,9 +466,10 @@ void CGetParametersDlg::BuildControls() {
   }
   gridScroll_ = new QScrollBar(Qt::Vertical, this);
   place(gridScroll_, kAttrGridScroll, 353, 164, 10, 120);
-  // The device plot: its kinds, and the button that runs and shows one.
+  // The device plot: its kinds, and the button that runs and shows one,
+  // right of the Find button.
   plotKinds_ = new QComboBox(this);
-  place(plotKinds_, kAttrPlotList, 205, 151, 100, 12);
+  place(plotKinds_, kAttrPlotList, 248, 151, 57, 12);
   plotButton_ = new QPushButton("Plot", this);
   plotButton_->setAutoDefault(false);
   place(plotButton_, kAttrPlotButton, 308, 151, 52, 12);

@@ -39,7 +39,8 @@ class DevicePlotArea : public QWidget {
             hi[a] = std::max(hi[a], p[a]);
           }
         }
-    const QRect frame = rect().adjusted(60, 20, -20, -40);
+    // Room left of the frame for a value such as "-1.721e-05".
+    const QRect frame = rect().adjusted(76, 20, -20, -40);
     painter.setPen(Qt::black);
     painter.drawRect(frame);
     painter.drawText(QRect(frame.left(), frame.bottom() + 18, frame.width(), 18), Qt::AlignHCenter,
@@ -53,8 +54,8 @@ class DevicePlotArea : public QWidget {
       std::snprintf(text, sizeof text, "%.4g", linear[a] ? v : std::pow(10.0, v));
       return QString(text);
     };
-    painter.drawText(frame.left() - 58, frame.bottom() - 6, 56, 14, Qt::AlignRight, label(1, lo[1]));
-    painter.drawText(frame.left() - 58, frame.top(), 56, 14, Qt::AlignRight, label(1, hi[1]));
+    painter.drawText(frame.left() - 74, frame.bottom() - 6, 72, 14, Qt::AlignRight, label(1, lo[1]));
+    painter.drawText(frame.left() - 74, frame.top(), 72, 14, Qt::AlignRight, label(1, hi[1]));
     painter.drawText(frame.left(), frame.bottom() + 2, 80, 14, Qt::AlignLeft, label(0, lo[0]));
     painter.drawText(frame.right() - 80, frame.bottom() + 2, 80, 14, Qt::AlignRight, label(0, hi[0]));
     static const QColor kColours[] = {Qt::red, Qt::blue, QColor(0, 128, 0), Qt::magenta, QColor(128, 64, 0),

@@ -873,7 +873,7 @@ TEST_F(AttributeDialogPath, CancelLeavesTheSchematicAsItWas) {
 // (IS 2.5n, N 1.75, RS 0.04): V = N Vt ln(1 + I / IS) + I RS.
 TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
   const std::string file = Example("diode_rectifier_schematic.cir");
-  QStringList kinds;
+  QStringList kinds, covering;
   std::vector<DevicePlotCurve> curves;
   QString title;
   QRect parent, plot;
@@ -886,6 +886,11 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
       auto* button = dialog->findChild<QPushButton*>("3022");
       if (list)
         for (int i = 0; i < list->count(); ++i) kinds << list->itemText(i);
+      // The list's text is not covered by the buttons of its row.
+      if (list)
+        for (auto* other : dialog->findChildren<QPushButton*>())
+          if (other->isVisible() && other->geometry().intersects(list->geometry()))
+            covering << other->text();
       if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
       if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) {
         curves = frame->Curves();
@@ -898,6 +903,7 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(kinds, (QStringList{"If vs. Vf", "Ir vs. Vr"}));
+  EXPECT_TRUE(covering.isEmpty()) << covering.join(", ").toStdString();
   EXPECT_EQ(title, "Plot:DC Analysis");
   EXPECT_EQ(plot.top(), parent.top());
   EXPECT_EQ(plot.height(), parent.height());
