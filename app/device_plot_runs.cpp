@@ -24,8 +24,15 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
   CDoc* circuit = host.OpenCircuitFile(path, kKindSpiceText);
   if (!circuit) return kErrAlreadyReported;
   int code = 0;
-  host.StartAnalysis(circuit, kAnalysisDC, false);
   auto* cct = dynamic_cast<CCTDoc*>(circuit);
+  // Plot is pressed while the attribute dialog is open, when a document
+  // without a view leaves its own file out of the model libraries. This
+  // test circuit has no view, and its part's model is in its own deck.
+  if (CThread* zero = cct ? GetDocThread(cct) : nullptr) {
+    zero->generation.skipDocumentLibrary = 1;
+    zero->generation.copiedDocumentLibrary = path;
+  }
+  host.StartAnalysis(circuit, kAnalysisDC, false);
   auto* limits = cct ? dynamic_cast<CAnalysisLimitsDoc*>(cct->currentAnalysisDoc) : nullptr;
   if (!host.AnalysisCurrent(circuit) || !limits) {
     code = kErrAlreadyReported;

@@ -15,11 +15,6 @@ namespace orvx {
 
 class ProgramBatchHost;
 
-struct DevicePlotCurve {
-  std::string xExpr, yExpr;
-  std::vector<std::vector<std::pair<double, double>>> branches;
-};
-
 // 0, or the code of the step that failed (the deck could not be made or
 // read, the analysis could not be prepared or run).
 int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const DevicePlotSetup& setup,

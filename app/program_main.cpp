@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/device_plot_runs.h"
 #include "app/model_program_circuits.h"
 #include "app/program_batch_host.h"
 #include "app/program_expressions.h"
@@ -91,6 +92,10 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   // The model program's user parts open their test circuits here.
   ModelProgramCircuits modelCircuits(host);
   InstallModelProgramCircuits(&modelCircuits);
+  // The attribute dialog's device plots run their test circuits here too.
+  SetDevicePlotRunner([&host](const DevicePlotSetup& setup, std::vector<DevicePlotCurve>* curves) {
+    return RunDevicePlotDeck(host, TempFolder(), setup, curves);
+  });
 
   if (desktop && DesktopWanted(args)) {
     code = desktop(args);
@@ -112,6 +117,7 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   }
   // The main window is gone: nothing can paste the copied objects any more.
   FreeProgramClipboard();
+  SetDevicePlotRunner(nullptr);
   InstallModelProgramCircuits(nullptr);
   SetBatchHost(nullptr);
   kit::ShutdownModelKit();

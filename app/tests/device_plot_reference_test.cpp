@@ -16,6 +16,7 @@
 #include "app/device_plot_runs.h"
 #include "app/tests/program_services_for_tests.h"
 #include "core/tests/file_test_util.h"
+#include "engine/gen/generation_services.h"
 #include "plots/device_plot/device_plot_setup.h"
 
 namespace orvx {
@@ -144,7 +145,10 @@ TEST_F(DevicePlotReference, NpnOutputFamilyMatchesNgspice) {
 
 // The diode's "If vs. Vf" set-up run in-process as the plot runs it: its
 // limits and row written into the DC plot document, its curve read back,
-// and every point on the diode equation I = IS (exp(V / Vt) - 1).
+// and every point on the diode equation I = IS (exp(V / Vt) - 1). Plot is
+// pressed while the attribute dialog is open, when a document without a
+// view does not register its own file as a model library: the test
+// circuit has no view, and its model is still found in its deck.
 TEST(DevicePlotRun, DiodeForwardCurveOnTheDiodeEquation) {
   testing::InstallProgramServicesForTests();
   testing::ScratchFolder folder;
@@ -155,7 +159,10 @@ TEST(DevicePlotRun, DiodeForwardCurveOnTheDiodeEquation) {
   d.modelName = "DMOD";
   d.modelText = ".MODEL DMOD D (IS=1e-14)";
   std::vector<DevicePlotCurve> curves;
-  ASSERT_EQ(RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(d, 0, true), &curves), 0);
+  SetAttributeDialogOpen(true);
+  const int code = RunDevicePlotDeck(host, folder.Path(""), BuildDevicePlotSetup(d, 0, true), &curves);
+  SetAttributeDialogOpen(false);
+  ASSERT_EQ(code, 0);
   ASSERT_EQ(curves.size(), 1u);
   ASSERT_EQ(curves[0].branches.size(), 1u);
   const auto& points = curves[0].branches[0];

@@ -134,6 +134,7 @@ constexpr StringEntry kProgramStrings[] = {
     {5411, "The branch's current: type a new value to change it."},
     {5412, "The digital node's state: type 0, 1, R, F, X or Z to change it."},
     {5414, "Sets the number format of the values."},
+    {5490, "%EThe forward range of a diode plot cannot be negative: its minus signs were removed."},
     {5500, "%EThe list in %s ends with a comma."},
     {5501, "%EAn item of the list in %s is followed by a character that is neither a blank nor a comma."},
     {5502, "%EAn opening bracket has no closing bracket in the list %s."},

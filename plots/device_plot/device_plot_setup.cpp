@@ -572,6 +572,16 @@ void ApplyDevicePlotSetup(const DevicePlotSetup& s, CAnalysisLimitsDoc& doc) {
   }
 }
 
+namespace {
+DevicePlotRunner& Runner() {
+  static DevicePlotRunner runner;
+  return runner;
+}
+}  // namespace
+
+void SetDevicePlotRunner(DevicePlotRunner runner) { Runner() = std::move(runner); }
+const DevicePlotRunner& GetDevicePlotRunner() { return Runner(); }
+
 void DevicePlotSlots::Selected(int entry, bool limitsDialogOpen) {
   if (entry >= 0 && entry < kSlots && !limitsDialogOpen) needsDefaults[entry] = true;
 }

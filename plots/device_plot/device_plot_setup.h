@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,18 @@ std::string DescribeDevicePlotSetup(const DevicePlotSetup& setup);
 // second) sweep, read linearly, and a .PRINT of the rows' Y expressions
 // given in `print`. Empty when a part has no element line.
 std::string DevicePlotDeck(const DevicePlotSetup& setup, const std::string& title, const std::string& print);
+// A plotted curve of a run, one point list (x, y) per branch (a second
+// sweep gives one branch per value).
+struct DevicePlotCurve {
+  std::string xExpr, yExpr;
+  std::vector<std::vector<std::pair<double, double>>> branches;
+};
+// What runs a set-up's test circuit: the program registers it at start-up
+// (it opens documents); none headless, and the dialogs then offer no plot.
+using DevicePlotRunner = std::function<int(const DevicePlotSetup&, std::vector<DevicePlotCurve>*)>;
+void SetDevicePlotRunner(DevicePlotRunner runner);
+const DevicePlotRunner& GetDevicePlotRunner();
+
 // Writes limits, sweeps and rows into the plot document of the kind.
 void ApplyDevicePlotSetup(const DevicePlotSetup& setup, CAnalysisLimitsDoc& document);
 

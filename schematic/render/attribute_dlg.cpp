@@ -40,6 +40,7 @@
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/zoom_edit_dlg.h"
 #include "schematic/model_dialogs/model_filter.h"
+#include "schematic/render/device_plot_dlg.h"
 #include "schematic/render/attribute_change_dlg.h"
 #include "schematic/render/color_font_page.h"
 #include "schematic/render/colour_rules.h"
@@ -465,6 +466,18 @@ void CGetParametersDlg::BuildControls() {
   }
   gridScroll_ = new QScrollBar(Qt::Vertical, this);
   place(gridScroll_, kAttrGridScroll, 353, 164, 10, 120);
+  // The device plot: its kinds, and the button that runs and shows one,
+  // right of the Find button.
+  plotKinds_ = new QComboBox(this);
+  place(plotKinds_, kAttrPlotList, 248, 151, 57, 12);
+  plotButton_ = new QPushButton("Plot", this);
+  plotButton_->setAutoDefault(false);
+  place(plotButton_, kAttrPlotButton, 308, 151, 52, 12);
+  connect(plotButton_, &QPushButton::clicked, this, [this] { OnPlot(); });
+  connect(plotKinds_, &QComboBox::currentIndexChanged, this, [this] {
+    UpdatePlotButton();
+    if (plotFrame_) OnPlot();
+  });
   auto* level = new QPushButton("LEVEL", this);
   place(level, kAttrLevelButton, 116, 151, 40, 12);
   connect(level, &QPushButton::clicked, this, [this] { OnLevelButton(); });
@@ -697,6 +710,85 @@ void CGetParametersDlg::OnBrowse() {
   valueBox_->setFocus();
 }
 
+namespace {
+std::string AttributeString(const ComponentItem& item, AttributeId id) {
+  const char* text = GetAttributeText(&item, id);
+  return text ? text : "";
+}
+}  // namespace
+
+CDevicePlotDlg* CGetParametersDlg::PlotFrame() const { return plotFrame_; }
+
+void CGetParametersDlg::FillPlotKinds() {
+  const bool was = filling_;
+  filling_ = true;
+  plotKinds_->blockSignals(true);
+  plotKinds_->clear();
+  if (CurrentAnalysisType() < 0)
+    for (const std::string& kind : DevicePlotKinds(session_->ComponentType())) plotKinds_->addItem(Q(kind));
+  if (plotKinds_->count()) plotKinds_->setCurrentIndex(0);
+  plotKinds_->blockSignals(false);
+  filling_ = was;
+  // Shown where a test circuit can run the part's plots; the fit and Play
+  // buttons of other types sit in the same place.
+  bool runnable = false;
+  for (int k = 0; k < plotKinds_->count(); ++k)
+    runnable = runnable || !DevicePlotDeck(BuildDevicePlotSetup(PlotPart(), k, true), "x", "").empty();
+  const bool shown = runnable && GetDevicePlotRunner() != nullptr;
+  plotKinds_->setVisible(shown);
+  plotButton_->setVisible(shown);
+  plotKinds_->setEnabled(plotKinds_->count() > 0);
+  UpdatePlotButton();
+}
+
+void CGetParametersDlg::UpdatePlotButton() {
+  const int kind = plotKinds_->currentIndex();
+  plotButton_->setEnabled(kind >= 0 &&
+                          !DevicePlotDeck(BuildDevicePlotSetup(PlotPart(), kind, true), "x", "").empty());
+}
+
+DevicePlotPart CGetParametersDlg::PlotPart() const {
+  const AttributeEditSession& s = *session_;
+  DevicePlotPart p;
+  p.componentType = s.ComponentType();
+  p.part = AttributeString(s.Work(), kAttrIdPart);
+  p.value = AttributeString(s.Work(), kAttrIdValue);
+  if (s.HasModel()) {
+    p.modelName = AttributeString(s.Work(), s.ModelAttribute());
+    const ModelGrid& grid = s.Grid();
+    if (grid.Held() && !p.modelName.empty()) p.modelText = ModelGridStatement(grid);
+    if (grid.Count() > 0) p.levelText = grid.texts[0];
+  }
+  return p;
+}
+
+void CGetParametersDlg::OnPlot() {
+  const int kind = plotKinds_->currentIndex();
+  const DevicePlotRunner& run = GetDevicePlotRunner();
+  if (kind < 0 || !run || Running()) return;
+  CommitValueBox();
+  plotSlots_.Selected(kind, false);
+  const DevicePlotSetup setup = BuildDevicePlotSetup(PlotPart(), kind, plotSlots_.Fresh(kind));
+  // No model text: the part is named and the empty test circuit clears the
+  // plot; a refused diode range is told before its corrected run.
+  if (setup.message == kMsgDevicePlotNoModel)
+    ReportMessage(nullptr, 0, "E", setup.message, AttributeString(session_->Work(), kAttrIdPart).c_str());
+  else if (setup.message)
+    ReportMessage(nullptr, 0, "E", setup.message);
+  std::vector<DevicePlotCurve> curves;
+  if (!setup.noRun && run(setup, &curves) != 0) curves.clear();
+  if (!curves.empty()) plotSlots_.Ran(kind, setup.analysisKind, nullptr, 0);
+  if (!plotFrame_) {
+    plotFrame_ = new CDevicePlotDlg(this);
+    plotFrame_->show();
+    // Showing a dialog may centre it on its parent after its own placing.
+    plotFrame_->PlaceBesideParent();
+  }
+  plotFrame_->ShowPlot(setup.analysisKind, plotKinds_->currentText().toStdString() + setup.titleSuffix,
+                       setup.rows.empty() ? DevicePlotRowSpec{} : setup.rows[0], std::move(curves));
+  plotFrame_->raise();
+}
+
 void CGetParametersDlg::SetupForItem() {
   AttributeEditSession& s = *session_;
   setWindowTitle(Q(s.Title()));
@@ -722,6 +814,7 @@ void CGetParametersDlg::SetupForItem() {
   fillColour_->colour = &s.Work().style.fillColour;
   fillColour_->setEnabled(!shapeTakesFill || shapeTakesFill(s.Work()));
   const bool fits = s.ComponentType() >= kRowResistor && s.ComponentType() <= kRowCapacitor;
+  FillPlotKinds();
   GetDlgItem(kAttrFitCombination)->setVisible(fits);
   GetDlgItem(kAttrFitSingle)->setVisible(fits);
   // The same button chooses an IBIS buffer part's model.

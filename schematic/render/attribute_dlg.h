@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "core/profile/palette.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/draw_context.h"
+#include "plots/device_plot/device_plot_setup.h"
 #include "schematic/model_dialogs/attribute_edit_session.h"
 
 class QCheckBox;
@@ -33,6 +35,7 @@ namespace orvx {
 
 class CCirAttChangeDlg;
 class CCirDoc;
+class CDevicePlotDlg;
 
 // Template and control ids of the attribute dialog.
 // The colour popups of the line and fill buttons: None, Default and More
@@ -51,7 +54,7 @@ inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedCol
                      kAttrFitSingle = 1854, kAttrChangeOthers = 3040, kAttrPlay = 3027, kAttrPlayHint = 3037,
                      kAttrStatementText = 3039, kAttrFindParameter = 1378, kAttrLineSetSecond = 3011,
                      kAttrLineSetFirst = 3012, kAttrSwitchSetFirst = 3170, kAttrSwitchSetSecond = 3171,
-                     kAttrShowEveryParameter = 3010;
+                     kAttrShowEveryParameter = 3010, kAttrPlotList = 3021, kAttrPlotButton = 3022;
 // The text area's height in dialog units.
 inline constexpr int kAttrStatementTextHeight = 118;
 // The hint line the hint bar shows (no id of the template).
@@ -201,6 +204,11 @@ class CGetParametersDlg : public CDialog2 {
   // The colour chooser of the colour buttons; none keeps the colour.
   std::function<bool(ColorValue* colour, bool fill)> chooseColour;
 
+  // The plot button (3022): the chosen characteristic's test circuit run
+  // and shown in the plot dialog beside this one (made on the first plot).
+  void OnPlot();
+  CDevicePlotDlg* PlotFrame() const;
+
   // The hint line's text (the hint bar on), "" when off.
   std::string HintText() const;
   // The buttons' actions, as their clicks run them.
@@ -274,6 +282,12 @@ class CGetParametersDlg : public CDialog2 {
   // grid's LEVEL field as if typed there.
   void OnLevelButton();
   void KeepOnScreen();
+  // The plot list (3021) offers the part's characteristics while no
+  // analysis kind is current; the button plots those a test circuit can
+  // run here.
+  void FillPlotKinds();
+  void UpdatePlotButton();
+  DevicePlotPart PlotPart() const;
   bool Running() const { return runInProgress && runInProgress(); }
 
   std::unique_ptr<AttributeEditSession> session_;
@@ -304,6 +318,10 @@ class CGetParametersDlg : public CDialog2 {
   bool ready_ = false;
   int initialHeight_ = 0;
   QWidget* gridArea_ = nullptr;
+  QComboBox* plotKinds_ = nullptr;
+  QPushButton* plotButton_ = nullptr;
+  QPointer<CDevicePlotDlg> plotFrame_;
+  DevicePlotSlots plotSlots_;
   QLabel* gridNames_[kAttrGridFields] = {};
   QLineEdit* gridValues_[kAttrGridFields] = {};
 };

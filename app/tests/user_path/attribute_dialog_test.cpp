@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "core/str/str.h"
 #include "engine/spice/model_statement.h"
 #include "schematic/render/cir_window_view.h"
+#include "schematic/render/device_plot_dlg.h"
 
 namespace orvx::testing {
 namespace {
@@ -862,6 +864,59 @@ TEST_F(AttributeDialogPath, CancelLeavesTheSchematicAsItWas) {
     EXPECT_NE(written.find("RESISTANCE\r\nV=3k\r\n"), std::string::npos);
     for (const Step& step : steps) EXPECT_EQ(written.find(step.keys), std::string::npos) << step.keys;
     EXPECT_EQ(ReadWholeFile(file), original);
+  }
+}
+
+// The diode's plot: the dialog's plot list offers its two characteristics,
+// Plot opens the plot beside the dialog, as tall as it, and its If vs. Vf
+// curve runs from 0.4 to 0.9 V on the diode equation of D1's model DRECT
+// (IS 2.5n, N 1.75, RS 0.04): V = N Vt ln(1 + I / IS) + I RS.
+TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  QStringList kinds, covering;
+  std::vector<DevicePlotCurve> curves;
+  QString title;
+  QRect parent, plot;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* list = dialog->findChild<QComboBox*>("3021");
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (list)
+        for (int i = 0; i < list->count(); ++i) kinds << list->itemText(i);
+      // The list's text is not covered by the buttons of its row.
+      if (list)
+        for (auto* other : dialog->findChildren<QPushButton*>())
+          if (other->isVisible() && other->geometry().intersects(list->geometry()))
+            covering << other->text();
+      if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+      if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) {
+        curves = frame->Curves();
+        title = frame->windowTitle();
+        parent = dialog->frameGeometry();
+        plot = frame->frameGeometry();
+      }
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(kinds, (QStringList{"If vs. Vf", "Ir vs. Vr"}));
+  EXPECT_TRUE(covering.isEmpty()) << covering.join(", ").toStdString();
+  EXPECT_EQ(title, "Plot:DC Analysis");
+  EXPECT_EQ(plot.top(), parent.top());
+  EXPECT_EQ(plot.height(), parent.height());
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 1u);
+  const auto& points = curves[0].branches[0];
+  ASSERT_GE(points.size(), 500u);
+  EXPECT_NEAR(points.front().first, 0.4, 1e-9);
+  EXPECT_NEAR(points.back().first, 0.9, 1e-9);
+  const double vt = 1.38064852e-23 * 300.15 / 1.6021766208e-19;
+  for (const auto& [v, i] : points) {
+    ASSERT_GT(i, 0) << v;
+    ASSERT_NEAR(1.75 * vt * std::log1p(i / 2.5e-9) + i * 0.04, v, 1e-4) << "at " << v;
   }
 }
 

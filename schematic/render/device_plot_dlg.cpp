@@ -1,0 +1,128 @@
+#include "schematic/render/device_plot_dlg.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace orvx {
+
+// The view of the plot: a frame, the curves scaled to the extents of their
+// points, the extents' values at the corners and the row's expressions.
+class DevicePlotArea : public QWidget {
+ public:
+  explicit DevicePlotArea(CDevicePlotDlg* owner) : QWidget(owner), owner_(owner) {
+    setObjectName(QString::number(kDevicePlotView));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const DevicePlotRowSpec& row = owner_->row_;
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    const bool linear[2] = {row.linearX, row.linearY};
+    auto axis = [&linear](int a, double v) { return linear[a] ? v : std::log10(std::max(std::abs(v), 1e-300)); };
+    for (const DevicePlotCurve& c : owner_->curves_)
+      for (const auto& branch : c.branches)
+        for (const auto& [x, y] : branch) {
+          const double p[2] = {axis(0, x), axis(1, y)};
+          for (int a = 0; a < 2; ++a) {
+            lo[a] = std::min(lo[a], p[a]);
+            hi[a] = std::max(hi[a], p[a]);
+          }
+        }
+    // Room left of the frame for a value such as "-1.721e-05".
+    const QRect frame = rect().adjusted(76, 20, -20, -40);
+    painter.setPen(Qt::black);
+    painter.drawRect(frame);
+    painter.drawText(QRect(frame.left(), frame.bottom() + 18, frame.width(), 18), Qt::AlignHCenter,
+                     QString::fromStdString(row.xExp));
+    painter.drawText(QRect(0, 2, width(), 16), Qt::AlignHCenter,
+                     QString::fromStdString(row.yExp + "   " + owner_->plotTitle_));
+    if (!(lo[0] < hi[0]) || !(lo[1] <= hi[1])) return;
+    if (lo[1] == hi[1]) hi[1] = lo[1] + 1;
+    auto label = [&linear](int a, double v) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.4g", linear[a] ? v : std::pow(10.0, v));
+      return QString(text);
+    };
+    painter.drawText(frame.left() - 74, frame.bottom() - 6, 72, 14, Qt::AlignRight, label(1, lo[1]));
+    painter.drawText(frame.left() - 74, frame.top(), 72, 14, Qt::AlignRight, label(1, hi[1]));
+    painter.drawText(frame.left(), frame.bottom() + 2, 80, 14, Qt::AlignLeft, label(0, lo[0]));
+    painter.drawText(frame.right() - 80, frame.bottom() + 2, 80, 14, Qt::AlignRight, label(0, hi[0]));
+    static const QColor kColours[] = {Qt::red, Qt::blue, QColor(0, 128, 0), Qt::magenta, QColor(128, 64, 0),
+                                      Qt::darkCyan, Qt::darkYellow, Qt::black};
+    painter.setRenderHint(QPainter::Antialiasing);
+    int colour = 0;
+    for (const DevicePlotCurve& c : owner_->curves_)
+      for (const auto& branch : c.branches) {
+        QPainterPath path;
+        for (std::size_t i = 0; i < branch.size(); ++i) {
+          const double px = frame.left() + (axis(0, branch[i].first) - lo[0]) / (hi[0] - lo[0]) * frame.width();
+          const double py =
+              frame.bottom() - (axis(1, branch[i].second) - lo[1]) / (hi[1] - lo[1]) * frame.height();
+          if (i == 0)
+            path.moveTo(px, py);
+          else
+            path.lineTo(px, py);
+        }
+        painter.setPen(QPen(kColours[colour++ % 8], 2));
+        painter.drawPath(path);
+      }
+  }
+
+ private:
+  CDevicePlotDlg* owner_;
+};
+
+CDevicePlotDlg::CDevicePlotDlg(QWidget* parent) : CDialog2(static_cast<RectI*>(nullptr)) {
+  setParent(parent, Qt::Dialog);
+  setModal(false);
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  area_ = new DevicePlotArea(this);
+  layout->addWidget(area_);
+}
+
+void CDevicePlotDlg::ShowPlot(int analysisKind, const std::string& plotTitle, const DevicePlotRowSpec& row,
+                              std::vector<DevicePlotCurve> curves) {
+  static const char* kKinds[] = {"Transient", "AC", "DC"};
+  setWindowTitle(QString::asprintf("Plot:%s Analysis",
+                                   analysisKind >= 0 && analysisKind <= 2 ? kKinds[analysisKind] : ""));
+  plotTitle_ = plotTitle;
+  row_ = row;
+  curves_ = std::move(curves);
+  area_->update();
+}
+
+void CDevicePlotDlg::PlaceBesideParent() {
+  QWidget* parent = parentWidget();
+  if (!parent) return;
+  const QRect p = parent->frameGeometry();
+  QScreen* screen = parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+  const QRect w = screen ? screen->availableGeometry() : QRect(0, 0, 1600, 1000);
+  const PixelRect placed = PlacePlotDialog({p.left(), p.top(), p.right() + 1, p.bottom() + 1},
+                                           {w.left(), w.top(), w.right() + 1, w.bottom() + 1}, nullptr);
+  // The placed rectangle is the window's, frame included.
+  const int frameW = frameGeometry().width() - geometry().width();
+  const int frameH = frameGeometry().height() - geometry().height();
+  move(placed.left, placed.top);
+  resize(std::max(1, placed.Width() - frameW), std::max(1, placed.Height() - frameH));
+}
+
+bool CDevicePlotDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  PlaceBesideParent();
+  return false;
+}
+
+}  // namespace orvx
