@@ -1487,10 +1487,11 @@ void CFltTransientPlotDlg::Paint(CDC& dc, int width, int height) const {
     dc.LineTo(x, bottom);
     char text[32];
     std::snprintf(text, sizeof text, "%.3g", te * k / 10);
-    dc.TextOut(std::min(x - 12, right - 36), bottom + 4, text);
+    dc.TextOut(std::min(x - 12, width - 30), bottom + 4, text);
   }
   for (int k = 0; k <= 4; ++k) {
-    const double v = lo + (hi - lo) * k / 4;
+    double v = lo + (hi - lo) * k / 4;
+    if (std::abs(v) < 1e-9 * (hi - lo)) v = 0;  // a rounding off zero reads as 0
     const int y = yOf(v);
     dc.MoveTo(left, y);
     dc.LineTo(right, y);
