@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <map>
 #include <numbers>
@@ -249,23 +250,35 @@ bool SplitDefinition(const std::string& text, std::string* name, std::string* bo
 
 }  // namespace
 
-int ComputeIdealResponse(const CFilter& filter, int points, IdealResponse* out) {
-  *out = {};
+namespace {
+
+// The design's ideal transfer function as one text in S alone, or false
+// without the definitions the design run writes.
+bool IdealExpression(const CFilter& filter, std::string* expression) {
   std::map<std::string, std::string> table;
   std::string name, body, plotted;
-  if (!SplitDefinition(filter.normalisation, &name, &body)) return kFilterFailed;
+  if (!SplitDefinition(filter.normalisation, &name, &body)) return false;
   table[name] = "(" + body + ")";
-  if (!SplitDefinition(filter.lowPassDefinition, &name, &body)) return kFilterFailed;
+  if (!SplitDefinition(filter.lowPassDefinition, &name, &body)) return false;
   table[name] = "(" + body + ")";
   plotted = name;
   if (filter.spec.filterType != kLowPass) {
-    if (!SplitDefinition(filter.transformedDefinition, &name, &body)) return kFilterFailed;
+    if (!SplitDefinition(filter.transformedDefinition, &name, &body)) return false;
     table[name] = "(" + body + ")";
     plotted = name;
   }
   // The definitions in terms of S alone, expanded once.
-  std::string expression = plotted;
-  for (int pass = 0; pass < 4; ++pass) expression = ExpandNames(expression, table);
+  *expression = plotted;
+  for (int pass = 0; pass < 4; ++pass) *expression = ExpandNames(*expression, table);
+  return true;
+}
+
+}  // namespace
+
+int ComputeIdealResponse(const CFilter& filter, int points, IdealResponse* out) {
+  *out = {};
+  std::string expression;
+  if (!IdealExpression(filter, &expression)) return kFilterFailed;
   points = std::clamp(points, 2, 10000);
   double fmin = 0, fmax = 0;
   filter.GetPlotRange(&fmax, &fmin);
@@ -291,6 +304,55 @@ int ComputeIdealResponse(const CFilter& filter, int points, IdealResponse* out) 
     out->delay.push_back(j == 0 ? 0
                                 : -(phase - previous) / 360 / (f - out->frequency[static_cast<std::size_t>(j - 1)]));
     previous = phase;
+  }
+  return 0;
+}
+
+int ComputeTransientResponse(const CFilter& filter, int kind, int points, TransientResponse* out) {
+  *out = {};
+  std::string expression;
+  if ((kind != 1 && kind != 2) || !IdealExpression(filter, &expression)) return kFilterFailed;
+  if (!(filter.designFrequency > 0)) return kFilterFailed;
+  points = std::clamp(points, 2, 10000);
+  MathGuardScope guard;
+  // H at one complex frequency; an evaluation error counts as 0.
+  int firstError = 0;
+  const auto h = [&](std::complex<double> s) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.17g+J*%.17g)", s.real(), s.imag());
+    const CalculatedValue v = CalculateText(ExpandNames(expression, {{"S", text}}));
+    if (v.code) {
+      if (!firstError) firstError = v.code;
+      return std::complex<double>(0, 0);
+    }
+    return std::complex<double>(v.value.re, v.value.im);
+  };
+  // What the response starts from: H far above every pole (the part of a
+  // high-pass or notch that passes the edge of the step at once).
+  const std::complex<double> atInfinity = h({1e9 * 2 * std::numbers::pi * filter.designFrequency, 0});
+  if (firstError) return firstError;
+  // From the real part R of H(jw) alone, as for any causal response, with
+  // the part that passes at once (H far above the poles) taken out:
+  //   impulse h(t) = 2/pi * integral of (R - H(inf)) cos(wt) dw,
+  //   step s(t) = H(inf) + 2/pi * integral of (R - H(inf)) sin(wt)/w dw,
+  // summed over 64 design frequencies in steps that repeat the response only
+  // after eight times the plotted span, where it has long died away. (The
+  // Dirac part H(inf) of the impulse at t = 0 is not a value to draw.)
+  const double end = 10 / filter.designFrequency;
+  const double step = 2 * std::numbers::pi / (8 * end);
+  const int samples = static_cast<int>(std::ceil(64 * 2 * std::numbers::pi * filter.designFrequency / step));
+  std::vector<double> real(static_cast<std::size_t>(samples) + 1);
+  for (int k = 0; k <= samples; ++k) real[static_cast<std::size_t>(k)] = h({0, k * step}).real() - atInfinity.real();
+  for (int j = 0; j < points; ++j) {
+    const double t = end * j / (points - 1);
+    // Trapezoid weights: half at w = 0 (where sin(wt)/w is t) and at the end.
+    double sum = 0.5 * real[0] * (kind == 2 ? t : 1);
+    for (int k = 1; k <= samples; ++k) {
+      const double w = k * step, weight = k == samples ? 0.5 : 1;
+      sum += weight * real[static_cast<std::size_t>(k)] * (kind == 2 ? std::sin(w * t) / w : std::cos(w * t));
+    }
+    out->time.push_back(t);
+    out->value.push_back((kind == 2 ? atInfinity.real() : 0) + 2 / std::numbers::pi * step * sum);
   }
   return 0;
 }

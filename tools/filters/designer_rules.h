@@ -78,4 +78,13 @@ struct IdealResponse {
 // evaluator's code of the first point that does not compile.
 int ComputeIdealResponse(const CFilter& filter, int points, IdealResponse* out);
 
+// The impulse (kind 1) or step (kind 2) response of the ideal transfer
+// function at `points` times from 0 over ten periods of the design
+// frequency, the span of the generated circuit's transient run.
+struct TransientResponse {
+  std::vector<double> time, value;
+};
+// 15055 without a design, or the evaluator's code when H does not evaluate.
+int ComputeTransientResponse(const CFilter& filter, int kind, int points, TransientResponse* out);
+
 }  // namespace orvx

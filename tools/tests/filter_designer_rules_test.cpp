@@ -1,9 +1,12 @@
 // The designer pages' rules without windows: fields keep their old value on
 // a refused text, the stage gain edit's compensating row, the swaps, the
-// automatic macro name and the Bode plot's ideal response.
+// automatic macro name, the Bode plot's ideal response and the step and
+// impulse responses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tools/filters/designer_rules.h"
 #include "tools/tests/filter_test_util.h"
@@ -125,6 +128,55 @@ TEST(FilterDesignerRules, AZeroResponseShowsMinus1000Db) {
     ASSERT_EQ(ComputeIdealResponse(f, 3, &r), 0) << body;
     for (double g : r.gain) EXPECT_EQ(g, -1000) << body;
   }
+}
+
+// Reference values from an independent analog prototype of the same filter
+// (4th-order Butterworth, -3.01 dB at 1 kHz), its step and impulse
+// responses sampled finely.
+TEST(FilterDesignerRules, StepAndImpulseResponsesOfTheDefaultLowPass) {
+  TestFilter f;
+  f.Reset();
+  TransientResponse none;
+  EXPECT_EQ(ComputeTransientResponse(f, 2, 100, &none), kFilterFailed);  // not designed yet
+  ASSERT_EQ(f.ProcessFilter2(0), 0);
+  ASSERT_EQ(f.order, 4);
+  struct Case {
+    int kind;
+    double peak, peakTime;
+    std::vector<std::pair<double, double>> samples;  // time, value
+    double tolerance;
+  } cases[] = {
+      {2, 1.108302, 0.8909e-3, {{0.5e-3, 0.6220462}, {1e-3, 1.0864384}, {2e-3, 1.0080512}, {5e-3, 0.9999998}}, 2e-4},
+      {1, 2397.459, 0.4606e-3, {{0.2e-3, 848.66602}, {0.5e-3, 2356.0535}, {1e-3, -350.05487}, {2e-3, -11.382487}},
+       0.5},
+  };
+  for (const Case& c : cases) {
+    TransientResponse r;
+    // 10 us apart over ten periods: every reference time is a point.
+    ASSERT_EQ(ComputeTransientResponse(f, c.kind, 1001, &r), 0) << c.kind;
+    ASSERT_EQ(r.time.size(), 1001u);
+    EXPECT_DOUBLE_EQ(r.time.back(), 10e-3);
+    EXPECT_NEAR(r.value.front(), 0, c.peak * 1e-5) << c.kind;  // starts at rest
+    for (const auto& [t, v] : c.samples) {
+      const auto i = static_cast<std::size_t>(std::lround(t / 10e-6));
+      EXPECT_NEAR(r.value[i], v, c.tolerance) << c.kind << " at " << t;
+    }
+    const auto peak = std::max_element(r.value.begin(), r.value.end());
+    EXPECT_NEAR(*peak, c.peak, c.peak * 1e-3) << c.kind;
+    EXPECT_NEAR(r.time[static_cast<std::size_t>(peak - r.value.begin())], c.peakTime, 10e-6) << c.kind;
+  }
+}
+
+// A high-pass passes the edge of the step at once and settles to 0.
+TEST(FilterDesignerRules, StepResponseOfAHighPassStartsAtItsPassBandGain) {
+  TestFilter f;
+  f.Reset();
+  f.spec.filterType = kHighPass;
+  ASSERT_EQ(f.ProcessFilter2(0), 0);
+  TransientResponse r;
+  ASSERT_EQ(ComputeTransientResponse(f, 2, 201, &r), 0);
+  EXPECT_NEAR(r.value.front(), 1, 1e-3);
+  EXPECT_NEAR(r.value.back(), 0, 1e-3);
 }
 
 }  // namespace

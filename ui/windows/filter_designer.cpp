@@ -1411,6 +1411,114 @@ void CFltBodePlotDlg::Paint(CDC& dc, int width, int height) const {
 }
 
 // ---------------------------------------------------------------------------
+// Step and impulse response plots
+
+namespace {
+
+class TransientView : public QWidget {
+ public:
+  explicit TransientView(CFltTransientPlotDlg* dialog) : QWidget(dialog), dialog_(dialog) {
+    setObjectName("TransientView");
+    setMinimumSize(480, 320);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    CPainterDC dc(&painter);
+    dialog_->Paint(dc, width(), height());
+  }
+
+ private:
+  CFltTransientPlotDlg* dialog_;
+};
+
+}  // namespace
+
+CFltTransientPlotDlg::CFltTransientPlotDlg(CFilterSheet* sheet, int kind)
+    : QDialog(sheet), sheet_(sheet), kind_(kind) {
+  setWindowTitle(kind == 1 ? "Impulse Response Plot" : "Step Response Plot");
+  setModal(false);
+  auto* layout = new QVBoxLayout(this);
+  view_ = new TransientView(this);
+  layout->addWidget(view_);
+  resize(640, 420);
+}
+
+void CFltTransientPlotDlg::PreparePlotData() {
+  if (sheet_->busy) return;
+  sheet_->busy = true;
+  if (ComputeTransientResponse(*sheet_, kind_, sheet_->options.dataPoints, &response_) != 0) response_ = {};
+  double lo = 1e300, hi = -1e300;
+  for (double v : response_.value) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  if (!(hi >= lo)) lo = -1, hi = 1;
+  if (hi - lo < 1e-12) lo -= 1, hi += 1;
+  yRange_[0] = lo;
+  yRange_[1] = hi;
+  view_->update();
+  sheet_->busy = false;
+}
+
+void CFltTransientPlotDlg::Paint(CDC& dc, int width, int height) const {
+  dc.FillRect({0, 0, width, height}, kWhite);
+  if (response_.time.size() < 2) return;
+  const int left = 70, right = width - 16, top = 16, bottom = height - 30;
+  const double te = response_.time.back(), lo = yRange_[0], hi = yRange_[1];
+  const auto xOf = [&](double t) { return left + static_cast<int>(std::lround((right - left) * t / te)); };
+  const auto yOf = [&](double v) {
+    return bottom - static_cast<int>(std::lround((bottom - top) * (std::clamp(v, lo, hi) - lo) / (hi - lo)));
+  };
+  LogFont font;
+  font.lfHeight = -11;
+  std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Arial");
+  dc.SelectFont(font);
+  dc.SetBkMode(kBkTransparent);
+  dc.SetTextColor(kBlack);
+  PenSpec grid;
+  grid.dash = kPenDot;
+  grid.colour = 0x808080;
+  dc.SelectPen(grid);
+  for (int k = 0; k <= 10; ++k) {
+    const int x = xOf(te * k / 10);
+    dc.MoveTo(x, top);
+    dc.LineTo(x, bottom);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", te * k / 10);
+    dc.TextOut(std::min(x - 12, width - 30), bottom + 4, text);
+  }
+  for (int k = 0; k <= 4; ++k) {
+    double v = lo + (hi - lo) * k / 4;
+    if (std::abs(v) < 1e-9 * (hi - lo)) v = 0;  // a rounding off zero reads as 0
+    const int y = yOf(v);
+    dc.MoveTo(left, y);
+    dc.LineTo(right, y);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", v);
+    dc.TextOut(4, y - 6, text);
+  }
+  PenSpec frame;
+  frame.colour = kBlack;
+  dc.SelectPen(frame);
+  const PointI box[5] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
+  dc.Polyline(box, 5);
+  PenSpec pen;
+  pen.colour = 0x0000FF;
+  pen.width = 2;
+  dc.SelectPen(pen);
+  std::vector<PointI> points;
+  for (std::size_t i = 0; i < response_.time.size(); ++i)
+    points.push_back({xOf(response_.time[i]), yOf(response_.value[i])});
+  dc.Polyline(points.data(), static_cast<int>(points.size()));
+  dc.SetTextColor(pen.colour);
+  dc.TextOut(left + 6, top + 4, "V(OUT)");
+  dc.SetTextColor(kBlack);
+  dc.TextOut((left + right) / 2, height - 14, "T");
+}
+
+// ---------------------------------------------------------------------------
 // The sheet
 
 CFilterSheet::CFilterSheet(bool activeSheet, QWidget* parent)
@@ -1450,10 +1558,8 @@ CFilterSheet::CFilterSheet(bool activeSheet, QWidget* parent)
   }
   connect(buttons_[kFilterDefaultsButton], &QPushButton::clicked, this, [this] { RestoreDefaults(); });
   connect(buttons_[kFilterBodeButton], &QPushButton::clicked, this, [this] { OpenBodePlot(); });
-  // The transient response plots need a run of the plot windows' own circuit,
-  // which this window does not build: their buttons stay greyed.
-  buttons_[kFilterStepButton]->setEnabled(false);
-  buttons_[kFilterImpulseButton]->setEnabled(false);
+  connect(buttons_[kFilterStepButton], &QPushButton::clicked, this, [this] { OpenTransientPlot(2); });
+  connect(buttons_[kFilterImpulseButton], &QPushButton::clicked, this, [this] { OpenTransientPlot(1); });
 }
 
 CFilterSheet::~CFilterSheet() {
@@ -1544,14 +1650,31 @@ void CFilterSheet::OpenBodePlot() {
   bodePlot->PreparePlotData();
 }
 
-void CFilterSheet::ClosePlotDialogs() {
-  if (bodePlot) bodePlot->close();
+void CFilterSheet::OpenTransientPlot(int kind) {
+  QPointer<CFltTransientPlotDlg>& plot = kind == 1 ? impulsePlot : stepPlot;
+  if (plot) {
+    plot->raise();
+    plot->activateWindow();
+    return;
+  }
+  plot = new CFltTransientPlotDlg(this, kind);
+  plot->setAttribute(Qt::WA_DeleteOnClose);
+  plot->show();
+  plot->PreparePlotData();
 }
 
-bool CFilterSheet::PlotsOpen() const { return bodePlot != nullptr; }
+void CFilterSheet::ClosePlotDialogs() {
+  if (bodePlot) bodePlot->close();
+  if (impulsePlot) impulsePlot->close();
+  if (stepPlot) stepPlot->close();
+}
+
+bool CFilterSheet::PlotsOpen() const { return bodePlot || impulsePlot || stepPlot; }
 
 void CFilterSheet::RefreshPlots() {
   if (bodePlot) bodePlot->PreparePlotData();
+  if (impulsePlot) impulsePlot->PreparePlotData();
+  if (stepPlot) stepPlot->PreparePlotData();
 }
 
 void CFilterSheet::ShowGeneratedCircuit(CCTDoc* document) {

@@ -53,6 +53,7 @@ class CFilterSpecPage;
 class CActiveCircuitPage;
 class CFilterOptionsPage;
 class CFltBodePlotDlg;
+class CFltTransientPlotDlg;
 
 // The specification page's sketch of the tolerance template of a filter
 // type: the allowed region a yellow polygon inside a white frame, with the
@@ -249,6 +250,28 @@ class CFltBodePlotDlg : public QDialog {
   QWidget* view_;
 };
 
+// The step or impulse response beside the sheet: the output of the
+// design's ideal transfer function over ten periods of the design
+// frequency, recomputed on each redesign.
+class CFltTransientPlotDlg : public QDialog {
+ public:
+  // kind 1 impulse, 2 step.
+  CFltTransientPlotDlg(CFilterSheet* sheet, int kind);
+  void PreparePlotData();
+  int Kind() const { return kind_; }
+  const TransientResponse& Response() const { return response_; }
+  double YLow() const { return yRange_[0]; }
+  double YHigh() const { return yRange_[1]; }
+  void Paint(CDC& dc, int width, int height) const;
+
+ private:
+  CFilterSheet* sheet_;
+  int kind_;
+  TransientResponse response_;
+  double yRange_[2] = {-1, 1};
+  QWidget* view_;
+};
+
 class CFilterSheet : public CPropertySheet2, public CFilter {
  public:
   explicit CFilterSheet(bool activeSheet, QWidget* parent);
@@ -263,6 +286,8 @@ class CFilterSheet : public CPropertySheet2, public CFilter {
   // Runs the design (with the circuit when asked); the design's result.
   int RunDesign(bool makeCircuit);
   void OpenBodePlot();
+  // kind 1 the impulse response, 2 the step response.
+  void OpenTransientPlot(int kind);
   void ClosePlotDialogs();
   bool PlotsOpen() const;
   void RefreshPlots();
@@ -274,6 +299,7 @@ class CFilterSheet : public CPropertySheet2, public CFilter {
   CFilterOptionsPage* optionsPage = nullptr;
   CFilterDesignFile designFile;
   QPointer<CFltBodePlotDlg> bodePlot;
+  QPointer<CFltTransientPlotDlg> impulsePlot, stepPlot;
   char typeLabel[100] = {};
   int lastTypeId, lastResponseId, responseCount;
   int stageEdited = 0;

@@ -3,12 +3,16 @@
 // edge, 20 dB: a fourth-order Butterworth in two stages); a typed value out
 // of range keeps the old one, a valid one designs again; a stage gain typed
 // into the implementation page's table moves the rest into the compensating
-// stage; the Bode plot shows the ideal response (-3.01 dB at 1 kHz); OK
+// stage; the Bode plot shows the ideal response (-3.01 dB at 1 kHz), the
+// Step Response button its step response (the overshoot to 1.1083 times
+// the pass-band gain at 0.891 ms of a fourth-order Butterworth); OK
 // writes Active.flt and opens the circuit in a new window, whose own AC run
 // matches the design within 0.1 dB in the pass band. Topology and swap
 // menus, a refused design and Defaults; the passive designer offers three
 // responses, and Cancel writes nothing.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,9 +70,9 @@ class FilterDesignerTest : public PlotWindowFixture {
 TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCircuit) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   QString butterworth, bessel, refused, takenOrder, compensated, shownStages;
-  int stageRows = 0, implementationRows = 0, curvePixels = 0;
-  double gainAt1k = 0;
-  bool stepGreyed = false, circuitShown = false;
+  int stageRows = 0, implementationRows = 0, curvePixels = 0, stepPixels = 0;
+  double gainAt1k = 0, stepPeak = 0, stepPeakTime = 0;
+  bool circuitShown = false;
   std::string acCurve;
   int passbandPoints = 0;
   double worstDb = 0;
@@ -111,7 +115,6 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
            QTest::mouseClick(circuit, Qt::LeftButton, Qt::NoModifier, QPoint(4, circuit->height() / 2));
            if (!circuit->isChecked()) return true;
            if (!ChooseTab(sheet, "Specifications")) return false;
-           stepGreyed = !ButtonOf(sheet, "Step Response")->isEnabled();
            QTest::mouseClick(ButtonOf(sheet, "Bode Plot"), Qt::LeftButton);
            return true;
          },
@@ -129,6 +132,22 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
              if (!r.gain.empty()) gainAt1k = r.gain[k] + 10 * std::log10(1 + std::pow(r.frequency[k] / 1000, 8));
            }
            if (auto* sheetObject = dynamic_cast<CFilterSheet*>(sheet)) macroName = sheetObject->options.macroName;
+           QTest::mouseClick(ButtonOf(sheet, "Step Response"), Qt::LeftButton);
+           return true;
+         },
+         [&](QWidget* sheet) {
+           QWidget* plot = user.FindWindow("Step Response Plot");
+           if (!plot) return false;
+           user.Pump(100);
+           stepPixels = PixelsOf(plot->findChild<QWidget*>("TransientView"), qRgb(255, 0, 0));
+           if (auto* step = dynamic_cast<CFltTransientPlotDlg*>(plot)) {
+             const TransientResponse& r = step->Response();
+             const auto peak = std::max_element(r.value.begin(), r.value.end());
+             if (peak != r.value.end()) {
+               stepPeak = *peak;
+               stepPeakTime = r.time[static_cast<std::size_t>(peak - r.value.begin())];
+             }
+           }
            return ClickOKLater(sheet);
          }},
         "Active Filter Designer");
@@ -173,13 +192,17 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   EXPECT_EQ(shownStages, "4");
   EXPECT_EQ(implementationRows, 2);
   EXPECT_NEAR(compensated.toDouble(), 6, 1e-9) << compensated.toStdString();
-  EXPECT_TRUE(stepGreyed);
   EXPECT_TRUE(circuitShown);
   // The placed circuit's AC response is the designed one within 0.1 dB in the pass band.
   EXPECT_GT(passbandPoints, 10) << acCurve;
   EXPECT_LT(worstDb, 0.1) << acCurve;
   EXPECT_GT(curvePixels, 100);
   EXPECT_NEAR(gainAt1k, 12, 0.01);  // the 12 dB pass-band gain, -3.01 dB at 1 kHz below it
+  // The step peaks at 1.1083 times the gain of 12 dB (3.981), one 20 us
+  // point of the 500 from 0.891 ms.
+  EXPECT_GT(stepPixels, 100);
+  EXPECT_NEAR(stepPeak, 1.1083 * std::pow(10, 12 / 20.0), 0.005);
+  EXPECT_NEAR(stepPeakTime, 0.891e-3, 21e-6);
   // OK wrote the design file; the automatic macro name is that of the design.
   const std::string flt = ReadWholeFile(dir_.Path("Active.flt"));
   EXPECT_NE(flt.find("Stopband Atten.=20"), std::string::npos) << flt.substr(0, 400);

@@ -1,5 +1,5 @@
 // The filter designer's windows offscreen: the tolerance sketch and the
-// Bode plot through the recording context, the button row's width rule,
+// Bode, step and impulse plots through the recording context, the button row's width rule,
 // and the specification page as a user sees it.
 // The documents come before any Qt header.
 // clang-format off
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <algorithm>
 
@@ -96,6 +97,44 @@ TEST_F(FilterDesignerWindowTest, SpecificationPageAndBodePlot) {
   sheet.bodePlot->PreparePlotData();
   EXPECT_NE(sheet.bodePlot->YLow(1), low);  // the gain alone
   sheet.ClosePlotDialogs();
+}
+
+TEST_F(FilterDesignerWindowTest, StepAndImpulsePlotsFollowTheDesign) {
+  CFilterSheet sheet(true, nullptr);
+  sheet.options.viewCircuit = 0;
+  sheet.show();
+  ASSERT_TRUE(sheet.specPage->Initialised());
+  struct Case {
+    int kind;
+    const char* caption;
+  } cases[] = {{2, "Step Response Plot"}, {1, "Impulse Response Plot"}};
+  for (const Case& c : cases) {
+    sheet.OpenTransientPlot(c.kind);
+    CFltTransientPlotDlg* plot = c.kind == 1 ? sheet.impulsePlot : sheet.stepPlot;
+    ASSERT_TRUE(plot) << c.caption;
+    sheet.OpenTransientPlot(c.kind);  // the second press brings the same window up
+    EXPECT_EQ(c.kind == 1 ? sheet.impulsePlot : sheet.stepPlot, plot);
+    EXPECT_EQ(plot->windowTitle().toStdString(), c.caption);
+    ASSERT_EQ(plot->Response().time.size(), 500u);  // the options' data points
+    CRecordingDC dc;
+    plot->Paint(dc, 600, 400);
+    EXPECT_TRUE(Has(dc.calls, "Polyline") && Has(dc.calls, "TextOut 76,20 V(OUT)")) << c.caption;
+  }
+  EXPECT_TRUE(sheet.PlotsOpen());
+  // The step of the default design settles at its 0 dB gain; a redesign
+  // over a lower edge draws it again over ten periods of the new design
+  // frequency.
+  EXPECT_NEAR(sheet.stepPlot->Response().value.back(), 1, 1e-3);
+  sheet.spec.lowPass.passEdge = 500;
+  sheet.specPage->ShowSpecification();
+  sheet.setArrays = 1;
+  sheet.specPage->Redesign(true);
+  EXPECT_GT(sheet.stepPlot->Response().time.back(), 10.5e-3);
+  EXPECT_NEAR(sheet.stepPlot->Response().time.back(), 10 / sheet.designFrequency, 1e-12);
+  EXPECT_NEAR(sheet.impulsePlot->Response().time.back(), 10 / sheet.designFrequency, 1e-12);
+  sheet.ClosePlotDialogs();
+  QApplication::processEvents();
+  EXPECT_FALSE(sheet.PlotsOpen());
 }
 
 }  // namespace
