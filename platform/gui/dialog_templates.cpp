@@ -559,6 +559,28 @@ constexpr DialogControl kSaveChanges[] = {
     {kIdCancel, K::Button, 203, 104, 50, 14, "Cancel"},
 };
 
+// The shape and title-block editors: the name edit and the buttons of the
+// left column; the tool bar, tree, drawing area and scroll bars are made
+// by the editor, which lays them out below its tool bar.
+constexpr DialogControl kShapeEditor[] = {
+    {12101, K::Edit, 4, 4, 168, 12, ""},
+    {12113, K::Button, 4, 250, 56, 14, "New Shape"},
+    {12114, K::Button, 60, 250, 56, 14, "Delete"},
+    {12125, K::Button, 116, 250, 56, 14, "Copy Shape"},
+    {12116, K::Button, 4, 266, 84, 14, "Revert Shape"},
+    {12115, K::Button, 88, 266, 84, 14, "Edit Objects"},
+    {23, K::Button, 4, 282, 84, 14, "Close"},
+    {9, K::Button, 88, 282, 84, 14, "Help"},
+};
+
+// The editor's new shape: its name.
+constexpr DialogControl kNewShapeName[] = {
+    {0, K::Static, 7, 9, 40, 8, "Name:"},
+    {12149, K::Edit, 50, 7, 130, 12, ""},
+    {kIdOk, K::DefaultButton, 76, 26, 50, 14, "OK"},
+    {kIdCancel, K::Button, 130, 26, 50, 14, "Cancel"},
+};
+
 // The shape editor's polygon tools ask for the number of points.
 constexpr DialogControl kPolygonPoints[] = {
     {0, K::Static, 7, 9, 70, 8, "Number of points:"},
@@ -962,6 +984,9 @@ constexpr DialogTemplate kTemplates[] = {
     {12391, "Add Group", 187, 47, kAddGroup},
     {1180, "", 260, 124, kSaveChanges},
     {12144, "Polygon Points", 137, 49, kPolygonPoints},
+    {17309, "Shape Editor", 520, 300, kShapeEditor},
+    {17310, "Title Block Editor", 520, 300, kShapeEditor},
+    {12148, "New Shape", 187, 47, kNewShapeName},
     {12140, "Insert Shape", 191, 132, kInsertShape},
     {19600, "SPICE / Subckt Export", 298, 156, kSpiceExport},
     {1935, "Tolerances", 470, 250, kTolerance},

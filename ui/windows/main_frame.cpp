@@ -63,6 +63,7 @@
 #include "plots/view/plot_view_window.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
+#include "schematic/library/shape_editor_session.h"
 #include "schematic/library/package_library.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/picture_animation.h"
@@ -843,6 +844,15 @@ bool CMainFrame::OnCommand(int id, int code) {
       RefreshPanels(kPanelBrowse | kPanelSearch | kPanelFavorites);
       SetPanelsObject(CurrentPlacementComp());
       return true;
+    case kCmdShapeEditor:
+      if (!CommandEnabled(id)) return true;
+      ClearPanels();
+      SetPanelSuspend(true);
+      RunShapeEditor(false);
+      SetPanelSuspend(false);
+      RefreshPanels(kPanelBrowse | kPanelSearch | kPanelFavorites);
+      SaveSettings();
+      return true;
     case kCmdWindows: {
       std::unique_ptr<IWindowListSource> source = MdiWindowListSource(mdi_);
       CWindowsDlg dialog(WindowListMode::kAllWindows, *source, this);
@@ -903,6 +913,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
   if (list.list >= 0) return !list.addCommand || g_analysisWindows->HandlesAddCommand(list.list);
   // The editor's window is installed by the library windows above this layer.
   if (id == kCmdComponentEditor) return HasComponentEditorRunner();
+  if (id == kCmdShapeEditor) return HasShapeEditorRunner();
   switch (id) {
     case kCmdPrintSetup:
     case kCmdStateVariablesEditor:
@@ -1100,6 +1111,8 @@ bool CMainFrame::CommandEnabled(int id) {
       return !ViewHost().DynamicAnalysisMode() && !ViewHost().PathDelayDialogOpen() && !CurrentToolDialog();
     case kCmdComponentEditor:
       return !ViewHost().ModelProgramBusy() && !analysis.AnalysisShown() && !IsComponentEditorOpen();
+    case kCmdShapeEditor:
+      return !analysis.AnalysisShown() && !ShapeEditorOpen() && !IsComponentEditorOpen();
     case kMdlLimitsDialog:
       // Not while a fit uses the limits.
       return !ViewHost().ModelProgramBusy();
