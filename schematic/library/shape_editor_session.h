@@ -15,6 +15,7 @@
 namespace orvx {
 
 inline constexpr int kCmdShapeEditor = 17309;
+inline constexpr int kCmdTitleBlockEditor = 17322;
 inline constexpr int kShapeEditorTemplate = 17309;
 inline constexpr int kTitleBlockEditorTemplate = 17310;
 

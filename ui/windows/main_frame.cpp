@@ -845,10 +845,11 @@ bool CMainFrame::OnCommand(int id, int code) {
       SetPanelsObject(CurrentPlacementComp());
       return true;
     case kCmdShapeEditor:
+    case kCmdTitleBlockEditor:
       if (!CommandEnabled(id)) return true;
       ClearPanels();
       SetPanelSuspend(true);
-      RunShapeEditor(false);
+      RunShapeEditor(id == kCmdTitleBlockEditor);
       SetPanelSuspend(false);
       RefreshPanels(kPanelBrowse | kPanelSearch | kPanelFavorites);
       SaveSettings();
@@ -913,7 +914,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
   if (list.list >= 0) return !list.addCommand || g_analysisWindows->HandlesAddCommand(list.list);
   // The editor's window is installed by the library windows above this layer.
   if (id == kCmdComponentEditor) return HasComponentEditorRunner();
-  if (id == kCmdShapeEditor) return HasShapeEditorRunner();
+  if (id == kCmdShapeEditor || id == kCmdTitleBlockEditor) return HasShapeEditorRunner();
   switch (id) {
     case kCmdPrintSetup:
     case kCmdStateVariablesEditor:
@@ -1112,6 +1113,7 @@ bool CMainFrame::CommandEnabled(int id) {
     case kCmdComponentEditor:
       return !ViewHost().ModelProgramBusy() && !analysis.AnalysisShown() && !IsComponentEditorOpen();
     case kCmdShapeEditor:
+    case kCmdTitleBlockEditor:
       return !analysis.AnalysisShown() && !ShapeEditorOpen() && !IsComponentEditorOpen();
     case kMdlLimitsDialog:
       // Not while a fit uses the limits.

@@ -99,8 +99,8 @@ class ShapeArea : public QWidget {
     qp.drawLine(origin + QPointF(-4, 0), origin + QPointF(4, 0));
     qp.drawLine(origin + QPointF(0, -4), origin + QPointF(0, 4));
     if (!model_.currentShape) return;
+    // The renderer scales by the painter's zoom itself (no unit scale).
     qp.translate(origin);
-    qp.scale(zoom, zoom);
     CPainterDC dc(&qp);
     CDrawContext ctx(&dc);
     ShapePainter painter;
@@ -109,7 +109,7 @@ class ShapeArea : public QWidget {
     painter.document = &page;
     painter.zoomX = zoom;
     painter.zoomY = zoom;
-    DrawShapeObjectRange(painter, 0, false, false, *model_.currentShape, 0, -1, 0, 0, 0);
+    DrawShapeObjectRange(painter, view.viewFlags ^ 1u, false, false, *model_.currentShape, 0, -1, 0, 0, 0);
   }
 
  private:
@@ -173,6 +173,19 @@ bool CShapeEditDlg::OnInitDialog() {
     connect(name, &QLineEdit::editingFinished, this, [this] { CommitName(); });
   }
   model_.Prepare(model_.titleBlockMode ? std::string() : ShapeEditorView().lastShapeName);
+  RectI& stored = model_.titleBlockMode ? TitleBlockEditorRect() : ShapeEditorRect();
+  if (stored.left < 0 && screen()) {
+    // The first opening fills the work area's top-left corner, at most
+    // 1024 by 740 pixels.
+    const QRect area = screen()->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const int w = std::min(1024, area.width()) - frame.width();
+    const int h = std::min(740, area.height()) - frame.height();
+    move(area.topLeft());
+    resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{bar_, tree_, area_, vertical_, horizontal_}) w->show();
+  for (auto& [id, button] : buttons_) button->show();
   LayoutControls();
   RebuildTree();
   timer_ = startTimer(kShapeEditorTimerMs);
