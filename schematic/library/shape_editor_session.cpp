@@ -401,7 +401,7 @@ std::string ShapeEditorModel::CommitName(const std::string& typed) {
     if (text.empty() || text == currentShape->name) return currentShape->name;
     const ShapeDef* other = FindShapeDefInLibrary(*library, text.c_str());
     if (other && other != currentShape) {
-      ReportMessage(nullptr, 0, "!", kMsgShapeNameUsed, text.c_str());
+      ReportMessage(nullptr, 0, "ES", kMsgShapeNameUsed, 0x30u, text.c_str());
       return currentShape->name;
     }
     currentShape->name = text;
