@@ -553,10 +553,12 @@ constexpr DialogControl kAddGroup[] = {
 
 // The changed files at a close, each ticked to be saved.
 constexpr DialogControl kSaveChanges[] = {
-    {0, K::Static, 7, 7, 200, 8, "Save the changes of the ticked files:"},
-    {1181, K::ListBox, 7, 18, 246, 80, ""},
-    {kIdOk, K::DefaultButton, 149, 104, 50, 14, "OK"},
-    {kIdCancel, K::Button, 203, 104, 50, 14, "Cancel"},
+    {2091, K::Static, 7, 7, 246, 8, "These files of the %s have changed:"},
+    {2093, K::ListBox, 7, 18, 246, 80, ""},
+    {2092, K::Static, 7, 102, 246, 8, "Save the changes of the ticked files of the %s?"},
+    {6, K::DefaultButton, 95, 116, 50, 14, "Save"},
+    {7, K::Button, 149, 116, 50, 14, "Don't Save"},
+    {kIdCancel, K::Button, 203, 116, 50, 14, "Cancel"},
 };
 
 // The shape and title-block editors: the name edit and the buttons of the
@@ -982,7 +984,7 @@ constexpr DialogTemplate kTemplates[] = {
     {12431, "Merge Components", 321, 244, kComponentMerge},
     {12289, "Component Editor", 440, 242, kComponentEditor},
     {12391, "Add Group", 187, 47, kAddGroup},
-    {1180, "", 260, 124, kSaveChanges},
+    {2090, "", 260, 136, kSaveChanges},
     {12144, "Polygon Points", 137, 49, kPolygonPoints},
     {17309, "Shape Editor", 520, 300, kShapeEditor},
     {17310, "Title Block Editor", 520, 300, kShapeEditor},

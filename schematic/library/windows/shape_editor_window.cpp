@@ -186,6 +186,11 @@ bool CShapeEditDlg::OnInitDialog() {
   }
   for (QWidget* w : std::initializer_list<QWidget*>{bar_, tree_, area_, vertical_, horizontal_}) w->show();
   for (auto& [id, button] : buttons_) button->show();
+  // Enter commits the name being edited; it presses no button.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
   LayoutControls();
   RebuildTree();
   timer_ = startTimer(kShapeEditorTimerMs);
@@ -431,14 +436,9 @@ void CShapeEditDlg::OnClose() {
   std::vector<EditorSaveEntry> entries = model_.BuildSaveList();
   if (!entries.empty()) {
     const std::vector<std::string> warnings = model_.CloseWarnings();
-    if (!warnings.empty()) {
-      std::string text;
-      for (const std::string& line : warnings) text += (text.empty() ? "" : "\r\n") + line;
-      ReportMessage(nullptr, 0, "%SZ", text.c_str());
-    }
     if (!Services::ReportHost().DemoRunning()) {
-      CSaveChangesDlg list(model_.titleBlockMode ? "Title Block Editor" : "Shape Editor", entries, this);
-      if (list.DoModal() != kIdOk) return;
+      CSaveChangesDlg list(model_.titleBlockMode ? "Title Block Editor" : "Shape Editor", entries, this, &warnings);
+      if (list.DoModal() == kIdCancel) return;
     }
   }
   closing_ = true;
