@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <functional>
 
 #include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_list.h"
@@ -58,6 +60,27 @@ class ShapeEditorPath : public UserPathFixture {
     ADD_FAILURE() << "no tree item " << text;
   }
 
+  // A right click on the item, then the menu's entry; the entries shown.
+  static std::vector<std::string> ChooseFromTreeMenu(UserPath& user, QTreeWidget* tree, const std::string& text,
+                                                     const QString& entry) {
+    QTreeWidgetItem* item = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !item; ++it)
+      if ((*it)->text(0).toStdString() == text) item = *it;
+    if (!item) {
+      ADD_FAILURE() << "no tree item " << text;
+      return {};
+    }
+    std::vector<std::string> shown = ChooseFromPopupMenu(
+        [&] {
+          const QPoint at = tree->visualItemRect(item).center();
+          QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+          QApplication::sendEvent(tree->viewport(), &event);
+        },
+        entry);
+    user.Pump();
+    return shown;
+  }
+
   static void Press(UserPath& user, CShapeEditDlg& editor, int id) {
     auto* button = editor.Item<QPushButton>(id);
     ASSERT_NE(button, nullptr) << id;
@@ -86,6 +109,7 @@ TEST_F(ShapeEditorPath, AddsRenamesAndDeletesShapesAndSavesOnClose) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
     const std::string path = UseFixtureLibrary();
     std::vector<std::string> opened, added, renamed, deleted;
+    std::vector<std::string> menu, grouped;
     std::string shownName;
     bool areaShown = false;
     const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
@@ -111,6 +135,10 @@ TEST_F(ShapeEditorPath, AddsRenamesAndDeletesShapesAndSavesOnClose) {
       user.AnswerDialog("", "OK");
       Press(user, editor, kCmdShapeDelete);
       deleted = TreeTexts(editor.Tree());
+      // The tree's menu adds a group under the library.
+      user.AnswerDialogWithKeys("Add Group", "Diodes", "OK");
+      menu = ChooseFromTreeMenu(user, editor.Tree(), path + " (2)", "Add Group");
+      grouped = TreeTexts(editor.Tree());
       // The components of the program's own libraries lost their shapes:
       // the save list is preceded by their warnings.
       user.AnswerDialog("Orvane", "OK");
@@ -127,12 +155,14 @@ TEST_F(ShapeEditorPath, AddsRenamesAndDeletesShapesAndSavesOnClose) {
     EXPECT_EQ(added, (std::vector<std::string>{path + " (3)", "Res (not used)", "Amp (not used)", "Diode (not used)"}));
     EXPECT_EQ(renamed.back(), "Zener (not used)");
     EXPECT_EQ(deleted, (std::vector<std::string>{root, "Res (not used)", "Zener (not used)"}));
+    EXPECT_EQ(menu, (std::vector<std::string>{"Add Shape", "Add Group", "Delete..."}));
+    EXPECT_EQ(grouped, (std::vector<std::string>{root, "Diodes (0)", "Res (not used)", "Zener (not used)"}));
     // On disk: version 11.0 with Res and Zener, without Amp.
     const std::string saved = ReadWholeFile(path);
     EXPECT_NE(saved.find("11.0"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Zener"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("Amp"), std::string::npos) << saved;
-    EXPECT_EQ(saved.find("Diode"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Diodes"), std::string::npos) << saved;
     ASSERT_EQ(user.MessagesSeen().size(), 2u);
     EXPECT_EQ(user.MessagesSeen()[0], ": Delete the shape Amp?");
     // At most six warnings, one a line.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -152,6 +153,25 @@ bool CShapeEditDlg::OnInitDialog() {
   tree_->setObjectName(QStringLiteral("ShapeTree"));
   tree_->setHeaderHidden(true);
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelection(); });
+  tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tree_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (QTreeWidgetItem* item = tree_->itemAt(at)) tree_->setCurrentItem(item);
+    const bool writable = model_.Writable();
+    const ComponentGroup* group = model_.SelectedGroup();
+    ShapeLibrary* library = model_.CurrentLibrary();
+    const bool isRoot = library && model_.currentGroup == &library->rootGroup;
+    QMenu menu(this);
+    menu.addAction(model_.titleBlockMode ? "Add Title Block" : "Add Shape", this,
+                   [this] { OnCommand(kCmdShapeNewShape); })
+        ->setEnabled(writable);
+    menu.addAction("Add Group", this, [this] { OnCommand(kCmdShapeNewGroup); })
+        ->setEnabled(writable && group && group->depth < kMaxGroupDepth);
+    menu.addSeparator();
+    const bool selected = model_.currentShape || model_.currentGroup;
+    menu.addAction(model_.currentShape ? "Delete" : "Delete...", this, [this] { OnCommand(kCmdShapeDelete); })
+        ->setEnabled(selected && (writable || (isRoot && model_.list.Count() > 1)));
+    menu.exec(tree_->viewport()->mapToGlobal(at));
+  });
   auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), tree_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(remove, &QShortcut::activated, this, [this] { OnCommand(kCmdShapeDelete); });
   area_ = new ShapeArea(model_, this);
