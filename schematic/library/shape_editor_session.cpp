@@ -1,6 +1,7 @@
 #include "schematic/library/shape_editor_session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "schematic/library/component_tree_operations.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
 #include "ui/prefs/preference_options.h"
@@ -385,6 +387,54 @@ ShapeDef* ShapeEditorModel::CopyShape() {
   Select(added);
   MarkShapesInUse();
   return added;
+}
+
+bool ShapeEditorModel::Sort() {
+  ShapeLibrary* library = CurrentLibrary();
+  ComponentGroup* group = SelectedGroup();
+  if (!library || !library->header.writable || !group) return false;
+  CompSortSettings chosen = SortSettings();
+  if (!AskSortSettings(chosen)) return false;
+  SortSettings() = chosen;
+  const bool natural = chosen.order == kSortNatural;
+  bool sorted = false;
+  if (chosen.components) {
+    std::vector<ShapeDef*> order;
+    for (const auto& shape : library->shapes) {
+      const ComponentGroup* owner = library->rootGroup.FindById(shape->groupId);
+      if (!owner) owner = &library->rootGroup;
+      if (chosen.scope == kSortThisGroup ? owner == group : owner->IsInside(group)) order.push_back(shape.get());
+    }
+    if (!order.empty()) {
+      std::stable_sort(order.begin(), order.end(), [natural](const ShapeDef* a, const ShapeDef* b) {
+        if (natural) return CompareNatural(a->name.c_str(), b->name.c_str()) < 0;
+        return std::lexicographical_compare(a->name.begin(), a->name.end(), b->name.begin(), b->name.end(),
+                                            [](unsigned char x, unsigned char y) {
+                                              return std::tolower(x) < std::tolower(y);
+                                            });
+      });
+      // The first in name order keeps its place; the others gather behind it.
+      auto& shapes = library->shapes;
+      auto find = [&shapes](const ShapeDef* s) {
+        return std::find_if(shapes.begin(), shapes.end(), [s](const auto& p) { return p.get() == s; });
+      };
+      for (std::size_t i = 1; i < order.size(); ++i) {
+        auto at = find(order[i]);
+        std::unique_ptr<ShapeDef> moving = std::move(*at);
+        shapes.erase(at);
+        shapes.insert(find(order[i - 1]) + 1, std::move(moving));
+      }
+      library->BuildNameIndex();
+      library->header.changed = 1;
+      sorted = true;
+    }
+  }
+  if (chosen.groups && chosen.scope == kSortSubgroups && group->ChildCount() > 0) {
+    SortGroupChildren(group, natural);
+    library->header.changed = 1;
+    sorted = true;
+  }
+  return sorted;
 }
 
 std::string ShapeEditorModel::NameText() const {

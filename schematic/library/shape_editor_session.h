@@ -30,6 +30,7 @@ inline constexpr int kCmdShapeNewShape = 12113;
 inline constexpr int kCmdShapeNewGroup = 12123;
 inline constexpr int kCmdShapeDelete = 12114;
 inline constexpr int kCmdShapeCopy = 12125;
+inline constexpr int kCmdShapeSort = 12354;
 
 inline constexpr int kMsgShapeNameUsed = 13381;
 inline constexpr int kMsgDeleteShape = 13383;
@@ -99,6 +100,11 @@ class ShapeEditorModel {
   ShapeDef* NewShape(const std::string& name);
   bool DeleteSelection();
   ShapeDef* CopyShape();
+  // Sort (writable libraries): the sort dialog's choices, then the shapes of
+  // the selected group (and its subgroups) gathered in name order from the
+  // place of the first, and the subgroups sorted by name. Whether anything
+  // was sorted.
+  bool Sort();
   // The name edit lost the focus with `text`; the text it shows afterwards.
   std::string CommitName(const std::string& text);
   std::string NameText() const;

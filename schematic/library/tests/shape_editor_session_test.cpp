@@ -15,6 +15,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
+#include "schematic/library/component_tree_operations.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
 #include "ui/prefs/preference_options.h"
@@ -235,6 +236,42 @@ TEST_F(ShapeEditorSessionTest, LibraryFiles) {
   EXPECT_EQ(ShapeLibraries().Count(), 1);
   model.SelectGroup(&ShapeLibraries().At(0)->rootGroup);
   EXPECT_FALSE(model.CloseLibrary());
+}
+
+TEST_F(ShapeEditorSessionTest, SortGathersTheGroupsShapesInEitherOrder) {
+  const std::string path = dir_.Path("s.shp");
+  ShapeLibrary* library = ShapeLibraries().At(AddShapeLibrary(ShapeLibraries(), path.c_str()));
+  library->header.writable = 1;
+  for (const char* name : {"B1", "Other", "a2", "A10"}) library->AddShape(name);
+  ComponentGroup* z = AddChildGroup(&library->rootGroup, true, -1, 0);
+  z->text = "z";
+  ComponentGroup* y = AddChildGroup(&library->rootGroup, true, -1, 0);
+  y->text = "y";
+  library->shapes[1]->groupId = z->id;  // "Other" is not in the root group itself
+  // The first in name order keeps its place; the others gather behind it.
+  ShapeEditorModel model(false, ShapeLibraries());
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& shape : library->shapes) out.push_back(shape->name);
+    return out;
+  };
+  const struct {
+    int order;
+    std::vector<std::string> expected;
+  } cases[] = {{kSortIgnoreCase, {"Other", "A10", "a2", "B1"}}, {kSortNatural, {"Other", "a2", "A10", "B1"}}};
+  for (const auto& c : cases) {
+    SortSettings() = CompSortSettings{c.order, kSortThisGroup, true, false};
+    model.SelectGroup(&library->rootGroup);
+    EXPECT_TRUE(model.Sort());
+    EXPECT_EQ(names(), c.expected) << c.order;
+  }
+  // With the subgroups the groups are sorted too.
+  SortSettings() = CompSortSettings{kSortNatural, kSortSubgroups, false, true};
+  EXPECT_TRUE(model.Sort());
+  EXPECT_EQ(library->rootGroup.children[0]->text, "y");
+  SortSettings() = CompSortSettings{};
+  library->header.writable = 0;
+  EXPECT_FALSE(model.Sort());
 }
 
 TEST_F(ShapeEditorSessionTest, CloseSavesRereadsOrDrops) {

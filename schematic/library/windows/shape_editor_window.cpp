@@ -35,7 +35,8 @@ constexpr int kGap = 4;
 // The library and group commands the tool bar offers, 0 a gap.
 constexpr int kShapeEditorBar[] = {kCmdShapeNewLibrary, kCmdShapeLoadLibrary, kCmdShapeSave,
                                    kCmdShapeSaveAs,     kCmdShapeRevertLibrary, kCmdShapeCloseLibrary,
-                                   0,                   kCmdShapeNewShape,     kCmdShapeNewGroup};
+                                   0,                   kCmdShapeNewShape,     kCmdShapeNewGroup,
+                                   kCmdShapeSort};
 
 const char* CommandLabel(int command) {
   switch (command) {
@@ -47,6 +48,7 @@ const char* CommandLabel(int command) {
     case kCmdShapeCloseLibrary: return "Close Library";
     case kCmdShapeNewShape: return "New Shape";
     case kCmdShapeNewGroup: return "New Group";
+    case kCmdShapeSort: return "Sort";
     default: return "";
   }
 }
@@ -327,6 +329,7 @@ void CShapeEditDlg::UpdateControls() {
   const ComponentGroup* group = model_.SelectedGroup();
   if (QToolButton* b = ToolButton(kCmdShapeNewGroup)) b->setEnabled(writable && group && group->depth < kMaxGroupDepth);
   if (QToolButton* b = ToolButton(kCmdShapeNewShape)) b->setEnabled(writable);
+  if (QToolButton* b = ToolButton(kCmdShapeSort)) b->setEnabled(writable);
   for (int id : {kCmdShapeSave, kCmdShapeSaveAs, kCmdShapeRevertLibrary})
     if (QToolButton* b = ToolButton(id)) b->setEnabled(library != nullptr);
   if (QToolButton* b = ToolButton(kCmdShapeSave)) b->setEnabled(library && library->header.writable);
@@ -435,6 +438,10 @@ bool CShapeEditDlg::OnCommand(int id) {
       return true;
     case kCmdShapeCopy:
       if (model_.CopyShape()) AfterChange();
+      return true;
+    case kCmdShapeSort:
+      setFocus();
+      if (model_.Sort()) AfterChange();
       return true;
     case kShapeCloseButton:
       OnClose();
