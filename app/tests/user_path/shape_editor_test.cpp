@@ -1,6 +1,6 @@
 // The shape editor in the running program: opened from the Windows menu on
 // a fixture library, a shape added, renamed and deleted as a user does it
-// with the left column's buttons and name edit, and the editor closed
+// with the left column's buttons, name edit and tool bar, and the editor closed
 // through its save list; what it saved is read back from disk.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 
@@ -103,13 +104,13 @@ class ShapeEditorPath : public UserPathFixture {
   }
 };
 
-TEST_F(ShapeEditorPath, AddsRenamesAndDeletesShapesAndSavesOnClose) {
+TEST_F(ShapeEditorPath, AddsRenamesSortsAndDeletesShapesAndSavesOnClose) {
   const std::string file = Example("rc_lowpass.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
     const std::string path = UseFixtureLibrary();
     std::vector<std::string> opened, added, renamed, deleted;
-    std::vector<std::string> menu, grouped;
+    std::vector<std::string> menu, grouped, sorted;
     std::string shownName;
     bool areaShown = false;
     const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
@@ -129,8 +130,14 @@ TEST_F(ShapeEditorPath, AddsRenamesAndDeletesShapesAndSavesOnClose) {
       QTest::keyClicks(name, "Zener");
       QTest::keyClick(name, Qt::Key_Return);
       user.Pump();
-      ClickText(user, editor.Tree(), "Amp (not used)");
       renamed = TreeTexts(editor.Tree());
+      // Sort from the tool bar: the library's shapes in name order.
+      user.AnswerDialog("Sort", "OK");
+      QToolButton* sort = editor.ToolButton(kCmdShapeSort);
+      ASSERT_NE(sort, nullptr);
+      user.Click(sort, sort->rect().center());
+      sorted = TreeTexts(editor.Tree());
+      ClickText(user, editor.Tree(), "Amp (not used)");
       // Delete asks first.
       user.AnswerDialog("", "OK");
       Press(user, editor, kCmdShapeDelete);
@@ -154,6 +161,7 @@ TEST_F(ShapeEditorPath, AddsRenamesAndDeletesShapesAndSavesOnClose) {
     EXPECT_EQ(opened, (std::vector<std::string>{root, "Res (not used)", "Amp (not used)"}));
     EXPECT_EQ(added, (std::vector<std::string>{path + " (3)", "Res (not used)", "Amp (not used)", "Diode (not used)"}));
     EXPECT_EQ(renamed.back(), "Zener (not used)");
+    EXPECT_EQ(sorted, (std::vector<std::string>{path + " (3)", "Amp (not used)", "Res (not used)", "Zener (not used)"}));
     EXPECT_EQ(deleted, (std::vector<std::string>{root, "Res (not used)", "Zener (not used)"}));
     EXPECT_EQ(menu, (std::vector<std::string>{"Add Shape", "Add Group", "Delete..."}));
     EXPECT_EQ(grouped, (std::vector<std::string>{root, "Diodes (0)", "Res (not used)", "Zener (not used)"}));
