@@ -575,6 +575,16 @@ constexpr DialogControl kShapeEditor[] = {
     {9, K::Button, 88, 282, 84, 14, "Help"},
 };
 
+// The shape editor's Find Shape: a name pattern ("?" and "*") and the
+// shapes of every loaded library that match it.
+constexpr DialogControl kFindShape[] = {
+    {0, K::Static, 7, 9, 40, 8, "Name:"},
+    {17396, K::Edit, 50, 7, 130, 12, ""},
+    {12421, K::ListBox, 7, 26, 173, 90, ""},
+    {kIdOk, K::DefaultButton, 76, 122, 50, 14, "OK"},
+    {kIdCancel, K::Button, 130, 122, 50, 14, "Cancel"},
+};
+
 // The editor's new shape: its name.
 constexpr DialogControl kNewShapeName[] = {
     {0, K::Static, 7, 9, 40, 8, "Name:"},
@@ -989,6 +999,7 @@ constexpr DialogTemplate kTemplates[] = {
     {17309, "Shape Editor", 520, 300, kShapeEditor},
     {17310, "Title Block Editor", 520, 300, kShapeEditor},
     {12148, "New Shape", 187, 47, kNewShapeName},
+    {17395, "Find Shape", 187, 143, kFindShape},
     {12140, "Insert Shape", 191, 132, kInsertShape},
     {19600, "SPICE / Subckt Export", 298, 156, kSpiceExport},
     {1935, "Tolerances", 470, 250, kTolerance},

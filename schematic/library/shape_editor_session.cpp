@@ -437,6 +437,14 @@ bool ShapeEditorModel::Sort() {
   return sorted;
 }
 
+std::vector<ShapeDef*> ShapeEditorModel::FindShapes(const std::string& pattern) const {
+  std::vector<ShapeDef*> found;
+  for (const auto& library : list.libraries)
+    for (const auto& shape : library->shapes)
+      if (str_match(shape->name.c_str(), pattern.c_str(), 1)) found.push_back(shape.get());
+  return found;
+}
+
 std::string ShapeEditorModel::NameText() const {
   if (currentShape) return currentShape->name;
   if (currentGroup) return currentGroup->text;

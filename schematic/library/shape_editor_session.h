@@ -31,6 +31,7 @@ inline constexpr int kCmdShapeNewGroup = 12123;
 inline constexpr int kCmdShapeDelete = 12114;
 inline constexpr int kCmdShapeCopy = 12125;
 inline constexpr int kCmdShapeSort = 12354;
+inline constexpr int kCmdShapeFind = 12124;
 
 inline constexpr int kMsgShapeNameUsed = 13381;
 inline constexpr int kMsgDeleteShape = 13383;
@@ -108,6 +109,9 @@ class ShapeEditorModel {
   // The name edit lost the focus with `text`; the text it shows afterwards.
   std::string CommitName(const std::string& text);
   std::string NameText() const;
+  // Find Shape: every shape of every library whose name matches the
+  // pattern ("?" one character, "*" the rest; case ignored), in list order.
+  std::vector<ShapeDef*> FindShapes(const std::string& pattern) const;
 
   // Tree texts: a group "%s (%d)%s" with its shape count and " (Read Only)"
   // for a read-only library's root; a shape, "%s (not used)" when no

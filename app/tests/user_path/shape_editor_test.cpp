@@ -111,7 +111,7 @@ TEST_F(ShapeEditorPath, AddsRenamesSortsAndDeletesShapesAndSavesOnClose) {
     const std::string path = UseFixtureLibrary();
     std::vector<std::string> opened, added, renamed, deleted;
     std::vector<std::string> menu, grouped, sorted;
-    std::string shownName;
+    std::string shownName, found;
     bool areaShown = false;
     const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
       EXPECT_FALSE(user.FindMenuItem("Windows", "Shape Editor...").enabled);
@@ -137,6 +137,12 @@ TEST_F(ShapeEditorPath, AddsRenamesSortsAndDeletesShapesAndSavesOnClose) {
       ASSERT_NE(sort, nullptr);
       user.Click(sort, sort->rect().center());
       sorted = TreeTexts(editor.Tree());
+      // Find Shape selects the first shape matching the typed pattern.
+      user.AnswerDialogWithKeys("Find Shape", "ze*", "OK");
+      QToolButton* find = editor.ToolButton(kCmdShapeFind);
+      ASSERT_NE(find, nullptr);
+      user.Click(find, find->rect().center());
+      found = editor.Item<QLineEdit>(kShapeNameEdit)->text().toStdString();
       ClickText(user, editor.Tree(), "Amp (not used)");
       // Delete asks first.
       user.AnswerDialog("", "OK");
@@ -162,6 +168,7 @@ TEST_F(ShapeEditorPath, AddsRenamesSortsAndDeletesShapesAndSavesOnClose) {
     EXPECT_EQ(added, (std::vector<std::string>{path + " (3)", "Res (not used)", "Amp (not used)", "Diode (not used)"}));
     EXPECT_EQ(renamed.back(), "Zener (not used)");
     EXPECT_EQ(sorted, (std::vector<std::string>{path + " (3)", "Amp (not used)", "Res (not used)", "Zener (not used)"}));
+    EXPECT_EQ(found, "Zener");
     EXPECT_EQ(deleted, (std::vector<std::string>{root, "Res (not used)", "Zener (not used)"}));
     EXPECT_EQ(menu, (std::vector<std::string>{"Add Shape", "Add Group", "Delete..."}));
     EXPECT_EQ(grouped, (std::vector<std::string>{root, "Diodes (0)", "Res (not used)", "Zener (not used)"}));

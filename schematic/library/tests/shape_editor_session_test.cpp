@@ -96,6 +96,10 @@ TEST_F(ShapeEditorSessionTest, OpensOnThePresetShapeAndNamesTheTree) {
   EXPECT_EQ(model.ShapeText(*model.currentShape), "Cap (not used)");
   library->header.writable = 0;
   EXPECT_EQ(model.GroupText(library->rootGroup), library->Path() + " (3) (Read Only)");
+  // Find: wildcards, case ignored, every library in list order.
+  EXPECT_EQ(model.FindShapes("?A*"), (std::vector<ShapeDef*>{library->shapes[1].get()}));
+  EXPECT_EQ(model.FindShapes("a").size(), 1u);
+  EXPECT_EQ(model.FindShapes("*").size(), 3u);
   // Title blocks are never "not used"; an unknown preset takes the first shape.
   ShapeEditorModel blocks(true, ShapeLibraries());
   blocks.Prepare("Nothing");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -36,7 +37,7 @@ constexpr int kGap = 4;
 constexpr int kShapeEditorBar[] = {kCmdShapeNewLibrary, kCmdShapeLoadLibrary, kCmdShapeSave,
                                    kCmdShapeSaveAs,     kCmdShapeRevertLibrary, kCmdShapeCloseLibrary,
                                    0,                   kCmdShapeNewShape,     kCmdShapeNewGroup,
-                                   kCmdShapeSort};
+                                   kCmdShapeSort,       0,                     kCmdShapeFind};
 
 const char* CommandLabel(int command) {
   switch (command) {
@@ -49,6 +50,7 @@ const char* CommandLabel(int command) {
     case kCmdShapeNewShape: return "New Shape";
     case kCmdShapeNewGroup: return "New Group";
     case kCmdShapeSort: return "Sort";
+    case kCmdShapeFind: return "Find Shape";
     default: return "";
   }
 }
@@ -120,6 +122,38 @@ class ShapeArea : public QWidget {
 };
 
 }  // namespace
+
+CFindShapeDlg::CFindShapeDlg(const ShapeEditorModel& model, QWidget* parent)
+    : CDialog2(kFindShapeTemplate, parent), model_(model) {}
+
+bool CFindShapeDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  auto* list = Item<QListWidget>(kFindShapeList);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(list, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
+  if (auto* edit = Item<QLineEdit>(kFindShapeEdit)) {
+    connect(edit, &QLineEdit::textChanged, this, [this, list](const QString& text) {
+      // Refilled whole on every change, drawn once at the end.
+      list->setUpdatesEnabled(false);
+      list->clear();
+      for (ShapeDef* shape : model_.FindShapes(FromQt(text))) {
+        auto* item = new QListWidgetItem(ToQt(shape->name), list);
+        item->setData(Qt::UserRole, QVariant::fromValue<void*>(shape));
+      }
+      if (list->count() > 0) list->setCurrentRow(0);
+      list->setUpdatesEnabled(true);
+    });
+    edit->setFocus();
+  }
+  return false;
+}
+
+void CFindShapeDlg::OnOK() {
+  auto* list = Item<QListWidget>(kFindShapeList);
+  QListWidgetItem* item = list ? list->currentItem() : nullptr;
+  chosen = item ? static_cast<ShapeDef*>(item->data(Qt::UserRole).value<void*>()) : nullptr;
+  CDialog2::OnOK();
+}
 
 CShapeEditDlg::CShapeEditDlg(bool titleBlockMode, ShapeLibraryList& list, QWidget* parent)
     : CDialog2(titleBlockMode ? kTitleBlockEditorTemplate : kShapeEditorTemplate, parent,
@@ -439,6 +473,14 @@ bool CShapeEditDlg::OnCommand(int id) {
     case kCmdShapeCopy:
       if (model_.CopyShape()) AfterChange();
       return true;
+    case kCmdShapeFind: {
+      CFindShapeDlg find(model_, this);
+      if (find.DoModal() == kIdOk && find.chosen) {
+        model_.Select(find.chosen);
+        AfterChange();
+      }
+      return true;
+    }
     case kCmdShapeSort:
       setFocus();
       if (model_.Sort()) AfterChange();

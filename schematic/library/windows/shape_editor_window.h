@@ -28,6 +28,25 @@ inline constexpr int kNewShapeEdit = 12149;
 inline constexpr int kShapeEditorTimer = 5678;
 inline constexpr int kShapeEditorTimerMs = 500;
 
+inline constexpr int kFindShapeTemplate = 17395;
+inline constexpr int kFindShapeEdit = 17396;
+inline constexpr int kFindShapeList = 12421;
+
+// Find Shape: the shapes of the editor's libraries whose name matches the
+// typed pattern; OK (or a double click) chooses the selected one.
+class CFindShapeDlg : public CDialog2 {
+ public:
+  CFindShapeDlg(const ShapeEditorModel& model, QWidget* parent);
+  ShapeDef* chosen = nullptr;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  const ShapeEditorModel& model_;
+};
+
 class CShapeEditDlg : public CDialog2 {
  public:
   CShapeEditDlg(bool titleBlockMode, ShapeLibraryList& list, QWidget* parent);
