@@ -577,7 +577,7 @@ void ShapeEditorModel::FinishClose(const std::vector<EditorSaveEntry>& entries) 
       }
       library->header.changed = 0;
     } else {
-      if (currentShape && library->Holds(currentShape)) currentShape = nullptr;
+      // Made while the editor was open and never saved.
       currentShape = nullptr;
       RemoveShapeLibrary(list, i);
     }
