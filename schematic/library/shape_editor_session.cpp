@@ -437,6 +437,75 @@ bool ShapeEditorModel::Sort() {
   return sorted;
 }
 
+ShapeLibrary* ShapeEditorModel::LibraryOfShape(const ShapeDef* shape) const {
+  for (const auto& library : list.libraries)
+    if (library->Holds(shape)) return library.get();
+  return nullptr;
+}
+
+bool ShapeEditorModel::DropShape(ShapeDef* shape, ShapeDef* onShape, ComponentGroup* onGroup, bool copy,
+                                 bool into) {
+  ShapeLibrary* from = LibraryOfShape(shape);
+  ShapeLibrary* to = onShape ? LibraryOfShape(onShape) : LibraryOfGroup(onGroup);
+  if (!from || !to || shape == onShape || !to->header.writable) return false;
+  if (!from->header.writable) copy = true;
+  std::int16_t groupId = 0;
+  if (onShape) {
+    groupId = onShape->groupId;
+  } else {
+    // A library's root takes no dropped shape; beside a top group neither.
+    if (!onGroup || onGroup == &to->rootGroup || (!into && onGroup->parent == &to->rootGroup)) return false;
+    groupId = (into ? onGroup : onGroup->parent)->id;
+  }
+  auto& target = to->shapes;
+  auto position = [&]() {
+    if (!onShape) return target.begin();
+    auto at = std::find_if(target.begin(), target.end(), [&](const auto& p) { return p.get() == onShape; });
+    return at == target.end() ? target.end() : at + 1;
+  };
+  ShapeDef* placed = nullptr;
+  if (!copy && from == to) {
+    auto at = std::find_if(target.begin(), target.end(), [&](const auto& p) { return p.get() == shape; });
+    std::unique_ptr<ShapeDef> moving = std::move(*at);
+    target.erase(at);
+    placed = moving.get();
+    target.insert(position(), std::move(moving));
+  } else {
+    auto made = std::make_unique<ShapeDef>(*shape);
+    made->usedMark = 0;
+    if (FindShapeDefInLibrary(*to, made->name.c_str())) made->name = MakeUniqueShapeName(*to, made->name.c_str());
+    placed = made.get();
+    target.insert(position(), std::move(made));
+    if (!copy) {
+      ForgetShapeInComponents(shape);
+      std::erase_if(from->shapes, [&](const auto& p) { return p.get() == shape; });
+      from->BuildNameIndex();
+      from->header.changed = 1;
+      RefreshAllComponentShapes();
+    }
+  }
+  placed->groupId = groupId;
+  to->BuildNameIndex();
+  to->header.changed = 1;
+  from->header.changed = 1;
+  Select(placed);
+  ResolveAllShapeReferences(list);
+  MarkShapesInUse();
+  return true;
+}
+
+bool ShapeEditorModel::DropLibrary(ShapeLibrary* library, ShapeLibrary* onLibrary) {
+  const int from = list.IndexOf(library), to = list.IndexOf(onLibrary);
+  if (from < 0 || to < 0 || from == to) return false;
+  std::unique_ptr<ShapeLibrary> moving = std::move(list.libraries[static_cast<std::size_t>(from)]);
+  list.libraries.erase(list.libraries.begin() + from);
+  list.libraries.insert(list.libraries.begin() + to, std::move(moving));
+  library->header.changed = 1;
+  onLibrary->header.changed = 1;
+  SelectGroup(&library->rootGroup);
+  return true;
+}
+
 std::vector<ShapeDef*> ShapeEditorModel::FindShapes(const std::string& pattern) const {
   std::vector<ShapeDef*> found;
   for (const auto& library : list.libraries)

@@ -109,6 +109,15 @@ class ShapeEditorModel {
   // The name edit lost the focus with `text`; the text it shows afterwards.
   std::string CommitName(const std::string& text);
   std::string NameText() const;
+  // A tree item dropped on another: a shape (copied with `copy`, or always
+  // from a read-only library) after a shape or into a group (`into`, else
+  // beside it), or a library's root before another root. Refused drops
+  // (a read-only target, a library root as a shape's group) change nothing.
+  // Whether the libraries changed.
+  bool DropShape(ShapeDef* shape, ShapeDef* onShape, ComponentGroup* onGroup, bool copy, bool into);
+  bool DropLibrary(ShapeLibrary* library, ShapeLibrary* onLibrary);
+  ShapeLibrary* LibraryOfShape(const ShapeDef* shape) const;
+
   // Find Shape: every shape of every library whose name matches the
   // pattern ("?" one character, "*" the rest; case ignored), in list order.
   std::vector<ShapeDef*> FindShapes(const std::string& pattern) const;

@@ -278,6 +278,41 @@ TEST_F(ShapeEditorSessionTest, SortGathersTheGroupsShapesInEitherOrder) {
   EXPECT_FALSE(model.Sort());
 }
 
+TEST_F(ShapeEditorSessionTest, DropRules) {
+  ShapeLibrary* a = Fixture("a.shp");
+  ShapeLibrary* b = Fixture("b.shp");
+  ShapeEditorModel model(false, ShapeLibraries());
+  model.Prepare("");
+  ShapeDef* amp = a->shapes[2].get();
+  ComponentGroup* passive = a->rootGroup.children[0].get();
+  // Within a library a move: Amp after Res, into Res's group.
+  EXPECT_TRUE(model.DropShape(amp, a->shapes[0].get(), nullptr, false, false));
+  EXPECT_EQ(a->shapes[1].get(), amp);
+  EXPECT_EQ(amp->groupId, passive->id);
+  // A library root takes no shape; a group beside a top group neither.
+  EXPECT_FALSE(model.DropShape(amp, nullptr, &a->rootGroup, false, true));
+  EXPECT_FALSE(model.DropShape(amp, nullptr, passive, false, false));
+  // From a read-only library a shape is always copied (a unique name here).
+  a->header.writable = 0;
+  EXPECT_TRUE(model.DropShape(amp, nullptr, b->rootGroup.children[0].get(), false, true));
+  EXPECT_EQ(a->Count(), 3);
+  EXPECT_EQ(b->Count(), 4);
+  EXPECT_EQ(b->shapes[0]->name, "Amp_1");
+  EXPECT_EQ(model.currentShape, b->shapes[0].get());
+  // Nothing goes into a read-only library.
+  EXPECT_FALSE(model.DropShape(b->shapes[1].get(), a->shapes[0].get(), nullptr, true, false));
+  // A move between writable libraries leaves the source without it.
+  a->header.writable = 1;
+  EXPECT_TRUE(model.DropShape(a->shapes[0].get(), b->shapes[3].get(), nullptr, false, false));
+  EXPECT_EQ(a->Count(), 2);
+  EXPECT_EQ(b->Count(), 5);
+  EXPECT_EQ(b->shapes[4]->name, "Res_1");
+  // A root onto a root reorders the libraries.
+  EXPECT_TRUE(model.DropLibrary(b, a));
+  EXPECT_EQ(ShapeLibraries().At(0), b);
+  EXPECT_FALSE(model.DropLibrary(b, b));
+}
+
 TEST_F(ShapeEditorSessionTest, CloseSavesRereadsOrDrops) {
   ShapeLibrary* saved = Fixture("a.shp");
   ShapeLibrary* kept = Fixture("b.shp");

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -13,6 +16,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "circuit/cir_thread.h"
 #include "core/folders/folders.h"
@@ -121,6 +125,43 @@ class ShapeArea : public QWidget {
   ShapeEditorModel& model_;
 };
 
+// The tree: an item dragged onto another is handed to the editor, which
+// changes the libraries and rebuilds the tree from them (the tree never
+// moves its own items).
+class ShapeTree : public QTreeWidget {
+ public:
+  using DropHandler = std::function<void(QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool copy, bool into)>;
+  ShapeTree(QWidget* parent, DropHandler handler) : QTreeWidget(parent), handler_(std::move(handler)) {
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+  }
+
+ protected:
+  void dropEvent(QDropEvent* event) override {
+    const QPoint at = event->position().toPoint();
+    QTreeWidgetItem* target = itemAt(at);
+    QTreeWidgetItem* dragged = currentItem();
+    // The middle half of an item drops into it, its edges beside it.
+    bool into = false;
+    if (target) {
+      const QRect rect = visualItemRect(target);
+      into = at.y() > rect.top() + rect.height() / 4 && at.y() < rect.bottom() - rect.height() / 4;
+    }
+    const bool copy = (event->modifiers() & Qt::ControlModifier) != 0;
+    const bool ours = event->mimeData() && event->mimeData()->hasFormat(mimeTypes().value(0));
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    if (ours && dragged && target && dragged != target) handler_(dragged, target, copy, into);
+  }
+
+ private:
+  DropHandler handler_;
+};
+
 }  // namespace
 
 CFindShapeDlg::CFindShapeDlg(const ShapeEditorModel& model, QWidget* parent)
@@ -185,7 +226,9 @@ bool CShapeEditDlg::OnInitDialog() {
     connect(button, &QToolButton::clicked, this, [this, command] { OnCommand(command); });
     buttons_[command] = button;
   }
-  tree_ = new QTreeWidget(this);
+  tree_ = new ShapeTree(this, [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool copy, bool into) {
+    DropItem(dragged, target, copy, into);
+  });
   tree_->setObjectName(QStringLiteral("ShapeTree"));
   tree_->setHeaderHidden(true);
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelection(); });
@@ -252,6 +295,25 @@ bool CShapeEditDlg::OnInitDialog() {
   timer_ = startTimer(kShapeEditorTimerMs);
   area_->setFocus();
   return false;
+}
+
+void CShapeEditDlg::DropItem(QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool copy, bool into) {
+  auto* shape = static_cast<ShapeDef*>(dragged->data(0, kRoleShape).value<void*>());
+  auto* group = static_cast<ComponentGroup*>(dragged->data(0, kRoleGroup).value<void*>());
+  auto* onShape = static_cast<ShapeDef*>(target->data(0, kRoleShape).value<void*>());
+  auto* onGroup = static_cast<ComponentGroup*>(target->data(0, kRoleGroup).value<void*>());
+  // The tree is rebuilt once the drop has returned to the tree.
+  QTimer::singleShot(0, this, [this, shape, group, onShape, onGroup, copy, into] {
+    bool changed = false;
+    if (shape) {
+      changed = model_.DropShape(shape, onShape, onGroup, copy, into);
+    } else if (group && onGroup && !into) {
+      ShapeLibrary* from = model_.LibraryOfGroup(group);
+      ShapeLibrary* to = model_.LibraryOfGroup(onGroup);
+      if (from && to && group == &from->rootGroup && onGroup == &to->rootGroup) changed = model_.DropLibrary(from, to);
+    }
+    if (changed) AfterChange();
+  });
 }
 
 void CShapeEditDlg::LayoutControls() {

@@ -62,6 +62,9 @@ class CShapeEditDlg : public CDialog2 {
   // The tree again from the libraries, the selection shown.
   void RebuildTree();
   void UpdateControls();
+  // An item of the tree dropped on another (the tree's drop, or a caller's):
+  // a shape after a shape or into a group, a library's root before another.
+  void DropItem(QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool copy, bool into);
 
  protected:
   bool OnInitDialog() override;

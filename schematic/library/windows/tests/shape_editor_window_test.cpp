@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -65,6 +66,42 @@ TEST_F(ShapeEditorWindowTest, ShowsTreeToolBarAndDrawingArea) {
   EXPECT_TRUE(dialog.ToolButton(kCmdShapeNewGroup)->isEnabled());
   EXPECT_FALSE(dialog.ToolButton(kCmdShapeCloseLibrary)->isEnabled());
   EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "shape_editor.png"));
+}
+
+TEST_F(ShapeEditorWindowTest, DropsMoveShapesAndReorderLibraries) {
+  Services::SetMessages(&messages_);
+  ShapeLibrary* a = ShapeLibraries().At(AddShapeLibrary(ShapeLibraries(), "/lib/a.shp"));
+  ShapeLibrary* b = ShapeLibraries().At(AddShapeLibrary(ShapeLibraries(), "/lib/b.shp"));
+  for (ShapeLibrary* library : {a, b}) library->header.writable = 1;
+  a->AddShape("Res");
+  a->AddShape("Amp");
+  b->AddShape("Cap");
+  CShapeEditDlg dialog(false, ShapeLibraries(), nullptr);
+  dialog.Initialize();
+  dialog.resize(720, 420);
+  dialog.show();
+  QApplication::processEvents();
+  QTreeWidget* tree = dialog.Tree();
+  auto item = [&](const QString& text) {
+    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchStartsWith | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+  };
+  auto drop = [&](const QString& from, const QString& onto) {
+    QTreeWidgetItem* source = item(from);
+    QTreeWidgetItem* target = item(onto);
+    ASSERT_TRUE(source && target) << from.toStdString() << " " << onto.toStdString();
+    dialog.DropItem(source, target, false, false);
+    QApplication::processEvents();
+  };
+  // Amp onto Cap: moved to b after Cap.
+  drop("Amp", "Cap");
+  ASSERT_EQ(b->Count(), 2);
+  EXPECT_EQ(b->shapes[1]->name, "Amp");
+  EXPECT_EQ(a->Count(), 1);
+  // b's root onto a's root: b comes first.
+  drop("/lib/b.shp", "/lib/a.shp");
+  EXPECT_EQ(ShapeLibraries().At(0), b);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "/lib/b.shp (2)");
 }
 
 TEST_F(ShapeEditorWindowTest, SaveListAnswers) {
