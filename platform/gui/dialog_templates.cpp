@@ -575,10 +575,44 @@ constexpr DialogControl kAddGroup[] = {
 
 // The changed files at a close, each ticked to be saved.
 constexpr DialogControl kSaveChanges[] = {
-    {0, K::Static, 7, 7, 200, 8, "Save the changes of the ticked files:"},
-    {1181, K::ListBox, 7, 18, 246, 80, ""},
-    {kIdOk, K::DefaultButton, 149, 104, 50, 14, "OK"},
-    {kIdCancel, K::Button, 203, 104, 50, 14, "Cancel"},
+    {2091, K::Static, 7, 7, 246, 8, "These files of the %s have changed:"},
+    {2093, K::ListBox, 7, 18, 246, 80, ""},
+    {2092, K::Static, 7, 102, 246, 8, "Save the changes of the ticked files of the %s?"},
+    {6, K::DefaultButton, 95, 116, 50, 14, "Save"},
+    {7, K::Button, 149, 116, 50, 14, "Don't Save"},
+    {kIdCancel, K::Button, 203, 116, 50, 14, "Cancel"},
+};
+
+// The shape and title-block editors: the name edit and the buttons of the
+// left column; the tool bar, tree, drawing area and scroll bars are made
+// by the editor, which lays them out below its tool bar.
+constexpr DialogControl kShapeEditor[] = {
+    {12101, K::Edit, 4, 4, 168, 12, ""},
+    {12113, K::Button, 4, 250, 56, 14, "New Shape"},
+    {12114, K::Button, 60, 250, 56, 14, "Delete"},
+    {12125, K::Button, 116, 250, 56, 14, "Copy Shape"},
+    {12116, K::Button, 4, 266, 84, 14, "Revert Shape"},
+    {12115, K::Button, 88, 266, 84, 14, "Edit Objects"},
+    {23, K::Button, 4, 282, 84, 14, "Close"},
+    {9, K::Button, 88, 282, 84, 14, "Help"},
+};
+
+// The shape editor's Find Shape: a name pattern ("?" and "*") and the
+// shapes of every loaded library that match it.
+constexpr DialogControl kFindShape[] = {
+    {0, K::Static, 7, 9, 40, 8, "Name:"},
+    {17396, K::Edit, 50, 7, 130, 12, ""},
+    {12421, K::ListBox, 7, 26, 173, 90, ""},
+    {kIdOk, K::DefaultButton, 76, 122, 50, 14, "OK"},
+    {kIdCancel, K::Button, 130, 122, 50, 14, "Cancel"},
+};
+
+// The editor's new shape: its name.
+constexpr DialogControl kNewShapeName[] = {
+    {0, K::Static, 7, 9, 40, 8, "Name:"},
+    {12149, K::Edit, 50, 7, 130, 12, ""},
+    {kIdOk, K::DefaultButton, 76, 26, 50, 14, "OK"},
+    {kIdCancel, K::Button, 130, 26, 50, 14, "Cancel"},
 };
 
 // The shape editor's polygon tools ask for the number of points.
@@ -1085,8 +1119,12 @@ constexpr DialogTemplate kTemplates[] = {
     {12431, "Merge Components", 321, 244, kComponentMerge},
     {12289, "Component Editor", 440, 242, kComponentEditor},
     {12391, "Add Group", 187, 47, kAddGroup},
-    {1180, "", 260, 124, kSaveChanges},
+    {2090, "", 260, 136, kSaveChanges},
     {12144, "Polygon Points", 137, 49, kPolygonPoints},
+    {17309, "Shape Editor", 520, 300, kShapeEditor},
+    {17310, "Title Block Editor", 520, 300, kShapeEditor},
+    {12148, "New Shape", 187, 47, kNewShapeName},
+    {17395, "Find Shape", 187, 143, kFindShape},
     {12140, "Insert Shape", 191, 132, kInsertShape},
     {19600, "SPICE / Subckt Export", 298, 156, kSpiceExport},
     {1935, "Tolerances", 470, 250, kTolerance},

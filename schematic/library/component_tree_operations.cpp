@@ -322,6 +322,8 @@ CompSortSettings& SortSettings() {
 
 void SetSortDialogRunner(SortDialogRunner runner) { g_sortRunner = runner; }
 
+bool AskSortSettings(CompSortSettings& chosen) { return !g_sortRunner || g_sortRunner(chosen); }
+
 bool SortComponents(ComponentEditorData& editor, ComponentDef* current) {
   CompSortSettings chosen = SortSettings();
   if (g_sortRunner && !g_sortRunner(chosen)) return false;

@@ -60,6 +60,8 @@ CompSortSettings& SortSettings();
 // choices). The headless default accepts them as they stand.
 using SortDialogRunner = bool (*)(CompSortSettings& settings);
 void SetSortDialogRunner(SortDialogRunner runner);  // null: the default
+// Runs the sort dialog (when installed) on a copy of the settings; false for Cancel.
+bool AskSortSettings(CompSortSettings& chosen);
 
 // Runs the dialog, then sorts the definitions of the selected group (or of
 // the current definition's group), with its subgroups when so chosen, and

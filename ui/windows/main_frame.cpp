@@ -64,6 +64,7 @@
 #include "schematic/drag_selection.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
+#include "schematic/library/shape_editor_session.h"
 #include "schematic/library/package_library.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/picture_animation.h"
@@ -895,6 +896,16 @@ bool CMainFrame::OnCommand(int id, int code) {
       RefreshPanels(kPanelBrowse | kPanelSearch | kPanelFavorites);
       SetPanelsObject(CurrentPlacementComp());
       return true;
+    case kCmdShapeEditor:
+    case kCmdTitleBlockEditor:
+      if (!CommandEnabled(id)) return true;
+      ClearPanels();
+      SetPanelSuspend(true);
+      RunShapeEditor(id == kCmdTitleBlockEditor);
+      SetPanelSuspend(false);
+      RefreshPanels(kPanelBrowse | kPanelSearch | kPanelFavorites);
+      SaveSettings();
+      return true;
     case kCmdWindows: {
       std::unique_ptr<IWindowListSource> source = MdiWindowListSource(mdi_);
       CWindowsDlg dialog(WindowListMode::kAllWindows, *source, this);
@@ -956,6 +967,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
   if (list.list >= 0) return !list.addCommand || g_analysisWindows->HandlesAddCommand(list.list);
   // The editor's window is installed by the library windows above this layer.
   if (id == kCmdComponentEditor) return HasComponentEditorRunner();
+  if (id == kCmdShapeEditor || id == kCmdTitleBlockEditor) return HasShapeEditorRunner();
   switch (id) {
     case kCmdActiveFilters:
     case kCmdPassiveFilters:
@@ -1192,6 +1204,9 @@ bool CMainFrame::CommandEnabled(int id) {
       return !ViewHost().DynamicAnalysisMode() && !ViewHost().PathDelayDialogOpen() && !CurrentToolDialog();
     case kCmdComponentEditor:
       return !ViewHost().ModelProgramBusy() && !analysis.AnalysisShown() && !IsComponentEditorOpen();
+    case kCmdShapeEditor:
+    case kCmdTitleBlockEditor:
+      return !analysis.AnalysisShown() && !ShapeEditorOpen() && !IsComponentEditorOpen();
     case kMdlLimitsDialog:
       // Not while a fit uses the limits.
       return !ViewHost().ModelProgramBusy();

@@ -157,7 +157,7 @@ TEST_F(ComponentEditorPath, OpensWithStandardLibraryAddsGroupAndPartAndSavesOnCl
       auto* pins = editor.Item<QCheckBox>(kCompShowPinsBox);
       user.Click(pins, pins->rect().center());
       nameShown = TreeTexts(editor.Tree()).back();
-      user.AnswerDialog("Component Editor", "OK");  // the save list, its file ticked
+      user.AnswerDialog("Component Editor", "Save");  // the save list, its file ticked
       QPushButton* close = Named<QPushButton>(&editor, "Close");
       user.Click(close, close->rect().center());
     });
@@ -256,7 +256,7 @@ TEST_F(ComponentEditorPath, MergesByItsButtonAndWorksTheTreeMenu) {
       afterDelete = TreeTexts(tree);
 
       // Closed with the file's tick cleared: the file is read again.
-      user.AnswerDialogWithKeys("Component Editor", " ", "OK");
+      user.AnswerDialogWithKeys("Component Editor", " ", "Save");
       QPushButton* close = Named<QPushButton>(&editor, "Close");
       user.Click(close, close->rect().center());
     });

@@ -20,6 +20,7 @@
 #include "platform/gui/list_controls.h"
 #include "platform/gui/list_ctrl2.h"
 #include "schematic/library/windows/component_editor_window.h"
+#include "schematic/library/windows/shape_editor_window.h"
 
 namespace orvx {
 
@@ -302,6 +303,7 @@ void InstallComponentEditorDialogs() {
   SetSortDialogRunner(RunSortDialog);
   SetMergeDialogRunner(RunMergeLibraryDialog);
   SetComponentEditorRunner(RunComponentEditorWindow);
+  InstallShapeEditorWindow();
   SetComponentInfoSources(DefaultComponentInfoSources());
   SetComponentInfoWindowRunner(
       [](const ComponentDef* def) { ShowComponentInfo(OpenComponentInfoWindow(nullptr), def); });

@@ -194,19 +194,29 @@ class CAddGroupDlg : public CDialog2 {
 
 // --- Save list ------------------------------------------------------------------
 
-CSaveChangesDlg::CSaveChangesDlg(const std::string& caption, std::vector<EditorSaveEntry>& entries,
-                                 QWidget* parent)
-    : CDialog2(kSaveChangesTemplate, parent), caption_(caption), entries_(entries) {}
+CSaveChangesDlg::CSaveChangesDlg(const std::string& name, std::vector<EditorSaveEntry>& entries,
+                                 QWidget* parent, const std::vector<std::string>* warnings)
+    : CDialog2(kSaveChangesTemplate, parent), name_(name), entries_(entries), warnings_(warnings) {}
 
 bool CSaveChangesDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
-  setWindowTitle(ToQt(caption_));
+  setWindowTitle(ToQt(name_));
+  for (int id : {kSaveChangesTopText, kSaveChangesBottomText})
+    if (auto* label = Item<QLabel>(id)) {
+      const ReportArg args[] = {ReportArg(name_)};
+      label->setText(ToQt(FormatReportText(FromQt(label->text()).c_str(), args)));
+    }
+  if (warnings_ && !warnings_->empty()) {
+    std::string text;
+    for (const std::string& line : *warnings_) text += (text.empty() ? "" : "\r\n") + line;
+    ReportMessage(nullptr, 0, "%SZ", text.c_str());
+  }
   auto* list = Item<QListWidget>(kSaveChangesList);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   for (const EditorSaveEntry& entry : entries_) {
     auto* item = new QListWidgetItem(ToQt(entry.fileName), list);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(entry.save ? Qt::Checked : Qt::Unchecked);
+    item->setCheckState(Qt::Checked);
   }
   // Space ticks or clears the first file at once.
   list->setCurrentRow(0);
@@ -214,11 +224,15 @@ bool CSaveChangesDlg::OnInitDialog() {
   return false;
 }
 
-void CSaveChangesDlg::OnOK() {
+bool CSaveChangesDlg::OnCommand(int id) {
+  if (id != kSaveChangesSave && id != kSaveChangesDontSave) return CDialog2::OnCommand(id);
   auto* list = Item<QListWidget>(kSaveChangesList);
-  for (int i = 0; i < list->count() && i < static_cast<int>(entries_.size()); ++i)
-    entries_[static_cast<std::size_t>(i)].save = list->item(i)->checkState() == Qt::Checked;
-  CDialog2::OnOK();
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const QListWidgetItem* item = list && static_cast<int>(i) < list->count() ? list->item(static_cast<int>(i)) : nullptr;
+    entries_[i].save = id == kSaveChangesSave && item && item->checkState() == Qt::Checked;
+  }
+  EndDialog(id);
+  return true;
 }
 
 // --- Editor ---------------------------------------------------------------------
@@ -987,7 +1001,7 @@ void CCompEditorDlg::CloseEditor() {
   std::vector<EditorSaveEntry> entries = ChangedLibraries();
   if (!entries.empty()) {
     CSaveChangesDlg list("Component Editor", entries, this);
-    if (list.DoModal() != kIdOk) return;
+    if (list.DoModal() == kIdCancel) return;
   }
   closing_ = true;
   treeGuard_ = true;

@@ -39,22 +39,29 @@ inline constexpr int kCompShowPartBox = 12308;
 inline constexpr int kCompShowPinsBox = 12331;
 inline constexpr int kAddGroupTemplate = 12391;
 inline constexpr int kAddGroupEdit = 12392;
-inline constexpr int kSaveChangesTemplate = 1180;
-inline constexpr int kSaveChangesList = 1181;
+inline constexpr int kSaveChangesTemplate = 2090;
+inline constexpr int kSaveChangesTopText = 2091;
+inline constexpr int kSaveChangesBottomText = 2092;
+inline constexpr int kSaveChangesList = 2093;
+inline constexpr int kSaveChangesSave = 6;
+inline constexpr int kSaveChangesDontSave = 7;
 
-// The changed files with a tick each: false for Cancel, else the ticks as
-// the user left them.
+// The changed files with a tick each. Save (6) leaves each entry's `save`
+// as its tick, Don't Save (7) clears them all, Cancel (2) leaves them as
+// the caller set them. Warnings, when given, are shown first, one a line.
 class CSaveChangesDlg : public CDialog2 {
  public:
-  CSaveChangesDlg(const std::string& caption, std::vector<EditorSaveEntry>& entries, QWidget* parent);
+  CSaveChangesDlg(const std::string& name, std::vector<EditorSaveEntry>& entries, QWidget* parent,
+                  const std::vector<std::string>* warnings = nullptr);
 
  protected:
   bool OnInitDialog() override;
-  void OnOK() override;
+  bool OnCommand(int id) override;
 
  private:
-  std::string caption_;
+  std::string name_;
   std::vector<EditorSaveEntry>& entries_;
+  const std::vector<std::string>* warnings_;
 };
 
 class CCompEditorDlg : public CDialog2, public IComponentEditorView {

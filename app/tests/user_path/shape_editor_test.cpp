@@ -1,0 +1,199 @@
+// The shape editor in the running program: opened from the Windows menu on
+// a fixture library, a shape added, renamed and deleted as a user does it
+// with the left column's buttons, name edit and tool bar, and the editor closed
+// through its save list; what it saved is read back from disk.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <functional>
+
+#include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/popup_menu.h"
+#include "app/tests/user_path/user_path_fixture.h"
+#include "schematic/library/shape_library.h"
+#include "schematic/library/shape_library_list.h"
+#include "schematic/library/windows/shape_editor_window.h"
+
+namespace orvx::testing {
+namespace {
+
+class ShapeEditorPath : public UserPathFixture {
+ protected:
+  // Chooses Windows > Shape Editor... and runs the script once the editor
+  // is up; returns when the editor has closed.
+  static bool OpenEditor(UserPath& user, const std::function<void(CShapeEditDlg&)>& script) {
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* editor = dynamic_cast<CShapeEditDlg*>(DialogTitled("Shape Editor"));
+      if (!editor) return;
+      poll.stop();
+      QMetaObject::invokeMethod(qApp, [&script, editor] { script(*editor); }, Qt::QueuedConnection);
+    });
+    poll.start();
+    const bool chosen = user.ChooseMenu("Windows", "Shape Editor...");
+    poll.stop();
+    return chosen;
+  }
+
+  static std::vector<std::string> TreeTexts(const QTreeWidget* tree) {
+    std::vector<std::string> texts;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+      texts.push_back((*it)->text(0).toStdString());
+    return texts;
+  }
+
+  static void ClickText(UserPath& user, QTreeWidget* tree, const std::string& text) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+      if ((*it)->text(0).toStdString() == text) {
+        tree->scrollToItem(*it);
+        user.Pump();
+        user.Click(tree->viewport(), tree->visualItemRect(*it).center());
+        return;
+      }
+    ADD_FAILURE() << "no tree item " << text;
+  }
+
+  // A right click on the item, then the menu's entry; the entries shown.
+  static std::vector<std::string> ChooseFromTreeMenu(UserPath& user, QTreeWidget* tree, const std::string& text,
+                                                     const QString& entry) {
+    QTreeWidgetItem* item = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !item; ++it)
+      if ((*it)->text(0).toStdString() == text) item = *it;
+    if (!item) {
+      ADD_FAILURE() << "no tree item " << text;
+      return {};
+    }
+    std::vector<std::string> shown = ChooseFromPopupMenu(
+        [&] {
+          const QPoint at = tree->visualItemRect(item).center();
+          QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+          QApplication::sendEvent(tree->viewport(), &event);
+        },
+        entry);
+    user.Pump();
+    return shown;
+  }
+
+  static void Press(UserPath& user, CShapeEditDlg& editor, int id) {
+    auto* button = editor.Item<QPushButton>(id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_TRUE(button->isEnabled()) << id;
+    user.Click(button, button->rect().center());
+  }
+
+  // The program's shape libraries give way to one fixture library.
+  std::string UseFixtureLibrary() {
+    ShapeLibraryList& list = ShapeLibraries();
+    while (list.Count() > 0) RemoveShapeLibrary(list, 0);
+    const std::string path = dir_.Path("fixture.shp");
+    ShapeLibrary* library = list.At(AddShapeLibrary(list, path.c_str()));
+    library->header.writable = 1;
+    AddShapeObject(*library->AddShape("Res"), kKindRectangle)->rect = {0, 0, 32, 16};
+    AddShapeObject(*library->AddShape("Amp"), kKindLine)->rect = {0, 0, 24, 0};
+    library->BuildNameIndex();
+    EXPECT_EQ(library->Save(kShapeLibraryCurrentVersion), 0);
+    return path;
+  }
+};
+
+TEST_F(ShapeEditorPath, AddsRenamesSortsAndDeletesShapesAndSavesOnClose) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    const std::string path = UseFixtureLibrary();
+    std::vector<std::string> opened, added, renamed, deleted;
+    std::vector<std::string> menu, grouped, sorted;
+    std::string shownName, found;
+    bool areaShown = false;
+    const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
+      EXPECT_FALSE(user.FindMenuItem("Windows", "Shape Editor...").enabled);
+      opened = TreeTexts(editor.Tree());
+      areaShown = editor.DrawingArea() && editor.DrawingArea()->isVisible() &&
+                  editor.DrawingArea()->objectName() == "ShapeArea";
+      shownName = editor.Item<QLineEdit>(kShapeNameEdit)->text().toStdString();
+      // New Shape asks for its name.
+      user.AnswerDialogWithKeys("New Shape", "Diode", "OK");
+      Press(user, editor, kCmdShapeNewShape);
+      added = TreeTexts(editor.Tree());
+      // The name edit renames the shape when it loses the focus.
+      auto* name = editor.Item<QLineEdit>(kShapeNameEdit);
+      user.Click(name, name->rect().center());
+      QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(name, "Zener");
+      QTest::keyClick(name, Qt::Key_Return);
+      user.Pump();
+      renamed = TreeTexts(editor.Tree());
+      // Sort from the tool bar: the library's shapes in name order.
+      user.AnswerDialog("Sort", "OK");
+      QToolButton* sort = editor.ToolButton(kCmdShapeSort);
+      ASSERT_NE(sort, nullptr);
+      user.Click(sort, sort->rect().center());
+      sorted = TreeTexts(editor.Tree());
+      // Find Shape selects the first shape matching the typed pattern.
+      user.AnswerDialogWithKeys("Find Shape", "ze*", "OK");
+      QToolButton* find = editor.ToolButton(kCmdShapeFind);
+      ASSERT_NE(find, nullptr);
+      user.Click(find, find->rect().center());
+      found = editor.Item<QLineEdit>(kShapeNameEdit)->text().toStdString();
+      ClickText(user, editor.Tree(), "Amp (not used)");
+      // Delete asks first.
+      user.AnswerDialog("", "OK");
+      Press(user, editor, kCmdShapeDelete);
+      deleted = TreeTexts(editor.Tree());
+      // The tree's menu adds a group under the library.
+      user.AnswerDialogWithKeys("Add Group", "Diodes", "OK");
+      menu = ChooseFromTreeMenu(user, editor.Tree(), path + " (2)", "Add Group");
+      grouped = TreeTexts(editor.Tree());
+      // The components of the program's own libraries lost their shapes:
+      // the save list is preceded by their warnings.
+      user.AnswerDialog("Orvane", "OK");
+      user.AnswerDialog("Shape Editor", "Save");  // the save list, its file ticked
+      Press(user, editor, kShapeCloseButton);
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_FALSE(ShapeEditorOpen());
+    EXPECT_TRUE(areaShown);
+    EXPECT_EQ(shownName, "Res");
+    const std::string root = path + " (2)";
+    EXPECT_EQ(opened, (std::vector<std::string>{root, "Res (not used)", "Amp (not used)"}));
+    EXPECT_EQ(added, (std::vector<std::string>{path + " (3)", "Res (not used)", "Amp (not used)", "Diode (not used)"}));
+    EXPECT_EQ(renamed.back(), "Zener (not used)");
+    EXPECT_EQ(sorted, (std::vector<std::string>{path + " (3)", "Amp (not used)", "Res (not used)", "Zener (not used)"}));
+    EXPECT_EQ(found, "Zener");
+    EXPECT_EQ(deleted, (std::vector<std::string>{root, "Res (not used)", "Zener (not used)"}));
+    EXPECT_EQ(menu, (std::vector<std::string>{"Add Shape", "Add Group", "Delete..."}));
+    EXPECT_EQ(grouped, (std::vector<std::string>{root, "Diodes (0)", "Res (not used)", "Zener (not used)"}));
+    // On disk: version 11.0 with Res and Zener, without Amp.
+    const std::string saved = ReadWholeFile(path);
+    EXPECT_NE(saved.find("11.0"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Zener"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("Amp"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Diodes"), std::string::npos) << saved;
+    ASSERT_EQ(user.MessagesSeen().size(), 2u);
+    EXPECT_EQ(user.MessagesSeen()[0], ": Delete the shape Amp?");
+    // At most six warnings, one a line.
+    const std::string& warnings = user.MessagesSeen()[1];
+    int count = 0;
+    for (std::size_t at = warnings.find("Warning a Component"); at != std::string::npos;
+         at = warnings.find("Warning a Component", at + 1))
+      ++count;
+    EXPECT_EQ(count, 6) << warnings;
+    // The program's library list outlives this run: as it was.
+    while (ShapeLibraries().Count() > 0) RemoveShapeLibrary(ShapeLibraries(), 0);
+    LoadAllShapeLibraries(ShapeLibraries());
+    ResolveComponentShapes();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
