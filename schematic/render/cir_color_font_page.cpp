@@ -235,6 +235,7 @@ bool CCirColorFontPage::OnInitDialog() {
         e.savedFont = e.font;
         e.grid = e.savedGrid = GridOf(page->display);
         e.pageKey = (p << 16) | s;
+        e.slot = row.slot;
         elements_.push_back(e);
       }
     }
@@ -270,15 +271,24 @@ bool CCirColorFontPage::OnInitDialog() {
   colour->setObjectName(QString::number(kCirColourButton));
   auto* all = new QPushButton(QStringLiteral("Apply to All Pages"), this);
   all->setObjectName(QString::number(kCirApplyAllPages));
+  auto* defaults = new QPushButton(QStringLiteral("Defaults"), this);
+  defaults->setObjectName(QString::number(kCirDefaultsButton));
+  auto* save = new QPushButton(QStringLiteral("Save as Default"), this);
+  save->setObjectName(QString::number(kCirSaveDefaultButton));
   if (grid) {
     grid->addWidget(pages_, grid->rowCount(), 0, 1, 2);
     grid->addWidget(colour, grid->rowCount(), 0);
     grid->addWidget(all, grid->rowCount() - 1, 1);
+    grid->addWidget(defaults, grid->rowCount(), 0);
+    grid->addWidget(save, grid->rowCount() - 1, 1);
   }
+  connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
+  connect(save, &QPushButton::clicked, this, [this] { OnSaveAsDefault(); });
   if (!gridText_) {
     list_ = new QListWidget(this);
     list_->setObjectName(QString::number(kCirElementList));
     list_->setSortingEnabled(true);
+    list_->setMinimumWidth(170);
     if (grid) grid->addWidget(list_, 0, grid->columnCount(), 4, 1);
     connect(list_, &QListWidget::currentRowChanged, this, [this](int) { ShowElement(); });
   }
@@ -395,6 +405,48 @@ void CCirColorFontPage::OnApplyAllPages() {
       }
   }
   setWindowModified(true);
+}
+
+namespace {
+
+// The program defaults new pages of the element's kind copy.
+CircuitDisplaySettings& DefaultsOf(const CCirDoc* document, int pageKey) {
+  CircuitEnvironment& env = CircuitServices::Environment();
+  const CircuitPage* p = document->circuit.GetPage(pageKey & 0xFFFF, pageKey >> 16);
+  return p && IsTextPageType(p->Type) ? env.circuitTextPageDefaults : env.schematicPageDefaults;
+}
+
+}  // namespace
+
+void CCirColorFontPage::OnDefaults() {
+  StoreShown();
+  CircuitDisplaySettings& d = DefaultsOf(document_, pageKey_);
+  for (CirColorElement& e : elements_) {
+    if (e.pageKey != pageKey_) continue;
+    const CirElementSlot from = DisplaySlot(d, e.slot);
+    if (from.font)
+      e.font = *from.font;
+    else if (from.colour)
+      e.font.colour = *from.colour;
+    if (gridText_) e.grid = GridOf(d);
+  }
+  shown_ = -1;
+  ShowElement();
+  setWindowModified(true);
+}
+
+void CCirColorFontPage::OnSaveAsDefault() {
+  StoreShown();
+  CircuitDisplaySettings& d = DefaultsOf(document_, pageKey_);
+  for (const CirColorElement& e : elements_) {
+    if (e.pageKey != pageKey_) continue;
+    const CirElementSlot to = DisplaySlot(d, e.slot);
+    if (to.font)
+      *to.font = e.font;
+    else if (to.colour)
+      *to.colour = e.font.colour;
+    if (gridText_) PutGrid(d, e.grid);
+  }
 }
 
 bool CCirColorFontPage::Changed() const {

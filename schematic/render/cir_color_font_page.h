@@ -27,6 +27,7 @@ inline constexpr int kCirColorFontTemplate = 438, kCirGridTextTemplate = 2840;
 inline constexpr int kCirPageChooser = 2349, kCirElementList = 1010, kCirColourButton = 1007,
                      kCirApplyAllPages = 2841;
 inline constexpr int kGridTextElement = 19103;
+inline constexpr int kCirDefaultsButton = 1348, kCirSaveDefaultButton = 1349;
 
 // What of a page's display block an element edits; one of the pointers.
 struct CirElementSlot {
@@ -51,6 +52,7 @@ struct CirColorElement {
   FontDesc font, savedFont;  // the colour is the font's first word
   GridTextRecord grid, savedGrid;
   int pageKey = 0;
+  int slot = 0;
 };
 
 // The elements a page of that type lists (schematic 31, Text or Info 7),
@@ -77,6 +79,10 @@ class CCirColorFontPage : public CFontPage {
   void SetColour(std::uint32_t colour);
   // Every page's element of the same kind takes the current page's.
   void OnApplyAllPages();
+  // The current page's elements take the program defaults of their
+  // context (1348), or give them theirs (1349).
+  void OnDefaults();
+  void OnSaveAsDefault();
   // Some element differs from what its page held at the start.
   bool Changed() const;
 

@@ -91,6 +91,23 @@ TEST_F(CirColorFontPageTest, PageChooserApplyToAllAndCancel) {
     sheet.reject();
   }
   for (int p = 0; p < 2; ++p) EXPECT_EQ(c.GetPage(0, p)->display.wireColor, 0x00FF00u) << p;
+
+  // Save as Default gives the schematic defaults the page's wire colour;
+  // Defaults brings them back after a change.
+  CircuitEnvironment& env = CircuitServices::Environment();
+  const CircuitDisplaySettings kept = env.schematicPageDefaults;
+  {
+    CCirPropSheet sheet(doc.get(), nullptr);
+    sheet.Initialize();
+    sheet.ColourPage()->OnSaveAsDefault();
+    EXPECT_EQ(env.schematicPageDefaults.wireColor, 0x00FF00u);
+    sheet.ColourPage()->SelectElementById(19111);
+    sheet.ColourPage()->SetColour(0x123456);
+    sheet.ColourPage()->OnDefaults();
+    sheet.accept();
+  }
+  EXPECT_EQ(c.GetPage(0, 0)->display.wireColor, 0x00FF00u);
+  env.schematicPageDefaults = kept;
 }
 
 }  // namespace
