@@ -147,6 +147,7 @@ struct CircuitDisplaySettings {
   std::uint32_t pinColor, pinMarkerColor, nodeVoltageColor, dynamicACVoltageColor, titleBlockBackground;
   std::uint32_t digitalPathColor, titleBlockBorder, keywordColor, errorColor, searchColor, gridColor;
   std::uint32_t graphPaper, blockSelectColor;
+  std::uint32_t highlightColor;    // items drawn highlighted; not kept in circuit files
   std::uint32_t digitalColors[6];  // 0, R, F, 1, X, Z
   FontDesc pinConnectionFont, nodeNumberFont, nodeVoltageFont, textBannerFont, currentFont,
       powerConditionFont;

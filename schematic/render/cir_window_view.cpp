@@ -38,6 +38,7 @@
 #include "engine/gen/generation_services.h"
 #include "engine/snap/pin_snap.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/printing.h"
 #include "platform/gui/view_gestures.h"
@@ -47,6 +48,7 @@
 #include "schematic/rename_components.h"
 #include "schematic/render/attribute_dlg.h"
 #include "schematic/render/bus_dialogs.h"
+#include "schematic/render/cir_color_font_page.h"
 #include "schematic/render/element_dlg.h"
 #include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
@@ -700,6 +702,10 @@ bool CCirWindowView::OnCommand(int id) {
     EditGraphicDefaults();
     return true;
   }
+  if (id == kCmdProperty && CurrentPageIsSchematic()) {
+    EditDocumentProperties();
+    return true;
+  }
   if (id == kCmdEditItem) {
     // Edit Item: the one selected part, when nothing else is selected.
     void* last = nullptr;
@@ -999,6 +1005,19 @@ void CCirWindowView::EditTitleBlock(GraphicObjectItem* block) {
   }
   DestroyStandAloneItem(&saved);
   if (result == kIdOk || dialog.Applied()) RefreshView(kHintRepaintEdit);
+}
+
+bool CCirWindowView::CurrentPageIsSchematic() const {
+  if (!document_) return false;
+  const CircuitPage* page = document_->circuit.GetCurrentPageOfView(model_.currentPane);
+  return page && !IsTextPageType(page->Type);
+}
+
+void CCirWindowView::EditDocumentProperties() {
+  if (!document_) return;
+  CCirPropSheet sheet(document_, this);
+  if (sheet.DoModal() == kIdOk && sheet.Changed()) document_->DocumentChanged();
+  RefreshView(kHintRepaintEdit);
 }
 
 void CCirWindowView::EditGraphicDefaults() {

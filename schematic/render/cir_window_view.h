@@ -207,6 +207,8 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void TakeFocus() override { setFocus(); }
   void Refresh(int hints) override { RefreshView(hints); }
   void SplitChanged() override;
+  // A double-click on an empty place opens the document's property sheet.
+  void OpenPropertySheet() override { EditDocumentProperties(); }
   // After Undo or Redo swapped the drawing, pages and split with the step.
   void StepRestored();
   void PaneMoved(int pane) override { UpdatePaneScrollBars(pane); }
@@ -247,6 +249,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void EditNewObject(GraphicObjectItem* object) override;
   // "Graphic Objects": the properties the document's new objects start from.
   void EditGraphicDefaults();
+  // The document's property sheet (PROPERTY on a schematic page).
+  void EditDocumentProperties();
+  bool CurrentPageIsSchematic() const;
   // The run-value labels beside the parts (CURRENT, POWER, CONDITIN): the
   // values of the last run, a number that changes with every run (-1: no
   // run values) and the run's analysis kind. Unset: no labels.

@@ -751,6 +751,12 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     cmd.enabled = open;
     return true;
   }
+  // On a schematic page the document's property sheet; a Text or Info
+  // page keeps the view's own.
+  if (cmd.id == kCmdProperty && open && window_->CurrentPageIsSchematic()) {
+    cmd.enabled = true;
+    return true;
+  }
   return UpdateViewCommand(cmd);
 }
 

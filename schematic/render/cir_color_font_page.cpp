@@ -1,0 +1,584 @@
+#include "schematic/render/cir_color_font_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <algorithm>
+#include <cstdlib>
+
+#include "circuit/cir_thread.h"
+#include "platform/gui/color_grid.h"
+
+namespace orvx {
+
+namespace {
+
+PointI g_cirPropSheetPosition{-1, -1};
+int g_cirPropSheetPage = 0;
+// The list selections the pages come back to, schematic and text.
+int g_schematicSelection = 0;
+int g_textSelection = 0;
+
+struct TableRow {
+  int id;
+  const char* schematicName;  // null: not on schematic pages
+  const char* textName;       // null: not on Text and Info pages
+  int flags;
+  int slot;
+};
+
+// Slot 17 is unused; slot 3 belongs to text documents alone.
+constexpr TableRow kRows[] = {
+    {19113, "Select", nullptr, 1, 0},
+    {19116, "Anchor", nullptr, 1, 1},
+    {19122, "Select Box", nullptr, 1, 2},
+    {19157, nullptr, "Text", 0x43, 4},
+    {19155, nullptr, "Comment", 1, 5},
+    {19130, nullptr, "Error", 1, 6},
+    {19129, nullptr, "Keyword", 1, 7},
+    {19156, "Window Background", "Background", 1, 8},
+    {19131, "Search", "Search", 1, 9},
+    {19119, "Disabled", "Disabled", 1, 10},
+    {19114, "Block Select", nullptr, 1, 11},
+    {19112, "Bus", nullptr, 1, 12},
+    {19108, "Component", nullptr, 1, 13},
+    {19183, "Current", nullptr, 3, 14},
+    {19109, "Attribute Text", nullptr, 3, 15},
+    {19103, "Grid Text", nullptr, 3, 16},
+    {19148, "Digital 0", nullptr, 1, 18},
+    {19149, "Digital R", nullptr, 1, 19},
+    {19150, "Digital F", nullptr, 1, 20},
+    {19151, "Digital 1", nullptr, 1, 21},
+    {19152, "Digital X", nullptr, 1, 22},
+    {19153, "Digital Z", nullptr, 1, 23},
+    {19123, "Digital Path", nullptr, 1, 24},
+    {19118, "Dynamic AC Voltage", nullptr, 1, 25},
+    {19174, "Grid", nullptr, 1, 26},
+    {19176, "Graph Paper", nullptr, 1, 27},
+    {19124, "Highlight", nullptr, 1, 28},
+    {19115, "Node Number", nullptr, 3, 29},
+    {19117, "Node Voltage", nullptr, 3, 30},
+    {19120, "Pin Connection", nullptr, 3, 31},
+    {19121, "Pin Marker", nullptr, 1, 32},
+    {19184, "Power/Condition", nullptr, 3, 33},
+    {19172, "Text Banner Text", nullptr, 3, 34},
+    {19173, "Title Block Background", nullptr, 1, 35},
+    {19175, "Title Block Border", nullptr, 1, 36},
+    {19111, "Wire", nullptr, 1, 37},
+};
+
+GridTextRecord GridOf(const CircuitDisplaySettings& d) {
+  GridTextRecord r;
+  r.angle = d.gridTextAngle;
+  r.gridSnap = d.gridTextSnap;
+  r.pinIt = d.gridTextPinIt;
+  r.justifyH = d.gridTextJustifyH;
+  r.justifyV = d.gridTextJustifyV;
+  return r;
+}
+
+void PutGrid(CircuitDisplaySettings& d, const GridTextRecord& r) {
+  d.gridTextAngle = r.angle;
+  d.gridTextSnap = r.gridSnap;
+  d.gridTextPinIt = r.pinIt;
+  d.gridTextJustifyH = r.justifyH;
+  d.gridTextJustifyV = r.justifyV;
+}
+
+}  // namespace
+
+CirElementSlot DisplaySlot(CircuitDisplaySettings& d, int slot) {
+  static constexpr std::uint32_t CircuitDisplaySettings::*kColours[] = {
+      &CircuitDisplaySettings::selectColor,
+      &CircuitDisplaySettings::anchorColor,
+      &CircuitDisplaySettings::selectBoxColor,
+      nullptr,
+      nullptr,
+      &CircuitDisplaySettings::commentColor,
+      &CircuitDisplaySettings::errorColor,
+      &CircuitDisplaySettings::keywordColor,
+      &CircuitDisplaySettings::background,
+      &CircuitDisplaySettings::searchColor,
+      &CircuitDisplaySettings::disabledText,
+      &CircuitDisplaySettings::blockSelectColor,
+      &CircuitDisplaySettings::busColor,
+      &CircuitDisplaySettings::componentColor};
+  CirElementSlot s;
+  if (slot >= 0 && slot < 14 && kColours[slot]) {
+    s.colour = &(d.*kColours[slot]);
+    return s;
+  }
+  if (slot >= 18 && slot <= 23) {
+    s.colour = &d.digitalColors[slot - 18];
+    return s;
+  }
+  switch (slot) {
+    case 4:
+      s.font = &d.textFont;
+      break;
+    case 14:
+      s.font = &d.currentFont;
+      break;
+    case 15:
+      s.font = &d.attributeFont;
+      break;
+    case 16:
+      s.font = &d.gridTextFont;
+      break;
+    case 24:
+      s.colour = &d.digitalPathColor;
+      break;
+    case 25:
+      s.colour = &d.dynamicACVoltageColor;
+      break;
+    case 26:
+      s.colour = &d.gridColor;
+      break;
+    case 27:
+      s.colour = &d.graphPaper;
+      break;
+    case 28:
+      s.colour = &d.highlightColor;
+      break;
+    case 29:
+      s.font = &d.nodeNumberFont;
+      break;
+    case 30:
+      s.font = &d.nodeVoltageFont;
+      break;
+    case 31:
+      s.font = &d.pinConnectionFont;
+      break;
+    case 32:
+      s.colour = &d.pinMarkerColor;
+      break;
+    case 33:
+      s.font = &d.powerConditionFont;
+      break;
+    case 34:
+      s.font = &d.textBannerFont;
+      break;
+    case 35:
+      s.colour = &d.titleBlockBackground;
+      break;
+    case 36:
+      s.colour = &d.titleBlockBorder;
+      break;
+    case 37:
+      s.colour = &d.wireColor;
+      break;
+    default:
+      break;
+  }
+  return s;
+}
+
+std::vector<CirElementRow> PageElementRows(std::int32_t pageType, bool gridText) {
+  std::vector<CirElementRow> rows;
+  const bool text = IsTextPageType(pageType);
+  for (const TableRow& r : kRows) {
+    if (gridText) {
+      if (!text && r.id == kGridTextElement) rows.push_back({r.id, r.schematicName, r.flags, r.slot});
+      continue;
+    }
+    if (r.id == kGridTextElement) continue;
+    const char* name = text ? r.textName : r.schematicName;
+    if (!name) continue;
+    // The background of a schematic page may be a picture or a pattern.
+    const int flags = !text && r.id == 19156 ? 0x81 : r.flags;
+    rows.push_back({r.id, name, flags, r.slot});
+  }
+  return rows;
+}
+
+CCirColorFontPage::CCirColorFontPage(CCirDoc* document, bool gridText)
+    : CFontPage(gridText ? kCirGridTextTemplate : kCirColorFontTemplate, true),
+      document_(document),
+      gridText_(gridText) {
+  SetCaption(gridText ? "Grid Text" : "Color/Font");
+}
+
+int CCirColorFontPage::FindElement(int id) const {
+  for (std::size_t i = 0; i < elements_.size(); ++i)
+    if (elements_[i].pageKey == pageKey_ && elements_[i].id == id) return static_cast<int>(i);
+  return -1;
+}
+
+int CCirColorFontPage::SelectedElement() const {
+  if (gridText_) return FindElement(kGridTextElement);
+  if (!list_ || !list_->currentItem()) return -1;
+  return list_->currentItem()->data(Qt::UserRole).toInt();
+}
+
+bool CCirColorFontPage::OnInitDialog() {
+  elements_.clear();
+  CCirThread& c = document_->circuit;
+  for (int s = 0; s < c.GetSectionCount(); ++s)
+    for (int p = 0; p < c.GetPageCount(s); ++p) {
+      CircuitPage* page = c.GetPage(s, p);
+      if (!page) continue;
+      for (const CirElementRow& row : PageElementRows(page->Type, gridText_)) {
+        CirColorElement e;
+        e.name = row.name;
+        e.id = row.id;
+        e.flags = row.flags;
+        e.page = &page->display;
+        e.value = DisplaySlot(page->display, row.slot);
+        if (e.value.font)
+          e.font = *e.value.font;
+        else if (e.value.colour)
+          e.font.colour = *e.value.colour;
+        e.savedFont = e.font;
+        e.grid = e.savedGrid = GridOf(page->display);
+        e.pageKey = (p << 16) | s;
+        e.slot = row.slot;
+        elements_.push_back(e);
+      }
+    }
+  // The page shown in the current pane; the grid-text page falls back to
+  // the first schematic page of the section.
+  const int section = c.GetCurrentSection(), pageIndex = c.GetCurrentPageIndex();
+  pageKey_ = (pageIndex << 16) | section;
+  if (gridText_ && FindElement(kGridTextElement) < 0)
+    for (const CirColorElement& e : elements_)
+      if ((e.pageKey & 0xFFFF) == section) {
+        pageKey_ = e.pageKey;
+        break;
+      }
+  CFontPage::OnInitDialog();
+  auto* grid = qobject_cast<QGridLayout*>(layout());
+  pages_ = new QComboBox(this);
+  pages_->setObjectName(QString::number(kCirPageChooser));
+  for (int s = 0; s < c.GetSectionCount(); ++s)
+    for (int p = 0; p < c.GetPageCount(s); ++p) {
+      CircuitPage* page = c.GetPage(s, p);
+      if (!page || (gridText_ && IsTextPageType(page->Type))) continue;
+      QString name = QString::fromUtf8(page->Name ? page->Name : "");
+      if (c.GetSectionCount() > 1) {
+        const CircuitSection* sec = c.GetSection(s);
+        name = QStringLiteral("%1:%2").arg(QString::fromUtf8(sec && sec->Name ? sec->Name : ""), name);
+      }
+      pages_->addItem(name, (p << 16) | s);
+    }
+  const int at = pages_->findData(pageKey_);
+  pages_->setCurrentIndex(at >= 0 ? at : 0);
+  if (at < 0 && pages_->count() > 0) pageKey_ = pages_->currentData().toInt();
+  auto* colour = new QPushButton(QStringLiteral("Color..."), this);
+  colour->setObjectName(QString::number(kCirColourButton));
+  auto* all = new QPushButton(QStringLiteral("Apply to All Pages"), this);
+  all->setObjectName(QString::number(kCirApplyAllPages));
+  auto* defaults = new QPushButton(QStringLiteral("Defaults"), this);
+  defaults->setObjectName(QString::number(kCirDefaultsButton));
+  auto* save = new QPushButton(QStringLiteral("Save as Default"), this);
+  save->setObjectName(QString::number(kCirSaveDefaultButton));
+  if (grid) {
+    grid->addWidget(pages_, grid->rowCount(), 0, 1, 2);
+    grid->addWidget(colour, grid->rowCount(), 0);
+    grid->addWidget(all, grid->rowCount() - 1, 1);
+    grid->addWidget(defaults, grid->rowCount(), 0);
+    grid->addWidget(save, grid->rowCount() - 1, 1);
+  }
+  connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
+  connect(save, &QPushButton::clicked, this, [this] { OnSaveAsDefault(); });
+  if (!gridText_) {
+    list_ = new QListWidget(this);
+    list_->setObjectName(QString::number(kCirElementList));
+    list_->setSortingEnabled(true);
+    list_->setMinimumWidth(170);
+    if (grid) grid->addWidget(list_, 0, grid->columnCount(), 4, 1);
+    connect(list_, &QListWidget::currentRowChanged, this, [this](int) { ShowElement(); });
+  }
+  connect(pages_, &QComboBox::currentIndexChanged, this, [this](int) {
+    if (pages_->currentIndex() >= 0) SelectPage(pages_->currentData().toInt());
+  });
+  connect(colour, &QPushButton::clicked, this, [this] {
+    const int i = SelectedElement();
+    if (i < 0) return;
+    ColorValue value = elements_[static_cast<std::size_t>(i)].font.colour;
+    if (ChooseCustomColor(this, &value)) SetColour(value);
+  });
+  connect(all, &QPushButton::clicked, this, [this] { OnApplyAllPages(); });
+  const CircuitPage* current = c.GetPage(pageKey_ & 0xFFFF, pageKey_ >> 16);
+  const bool text = current && IsTextPageType(current->Type);
+  FillList(-1, text ? g_textSelection : g_schematicSelection);
+  return true;
+}
+
+void CCirColorFontPage::FillList(int selectId, int selectRow) {
+  shown_ = -1;
+  if (!list_) {
+    ShowElement();
+    return;
+  }
+  {
+    const QSignalBlocker quiet(list_);
+    list_->clear();
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+      if (elements_[i].pageKey != pageKey_) continue;
+      auto* item = new QListWidgetItem(QString::fromStdString(elements_[i].name));
+      item->setData(Qt::UserRole, static_cast<int>(i));
+      list_->addItem(item);
+    }
+    int row = selectRow;
+    if (selectId >= 0) {
+      row = 0;
+      for (int r = 0; r < list_->count(); ++r)
+        if (elements_[static_cast<std::size_t>(list_->item(r)->data(Qt::UserRole).toInt())].id == selectId)
+          row = r;
+    }
+    if (row < 0 || row >= list_->count()) row = 0;
+    if (list_->count() > 0) list_->setCurrentRow(row);
+  }
+  ShowElement();
+}
+
+void CCirColorFontPage::StoreShown() {
+  if (shown_ < 0 || shown_ >= static_cast<int>(elements_.size())) return;
+  CirColorElement& e = elements_[static_cast<std::size_t>(shown_)];
+  if (e.flags & 2) StoreFont(e.font);
+}
+
+void CCirColorFontPage::ShowElement() {
+  StoreShown();
+  shown_ = SelectedElement();
+  if (shown_ < 0) {
+    SetFontRecord(nullptr, kFaceFilterAll);
+    return;
+  }
+  CirColorElement& e = elements_[static_cast<std::size_t>(shown_)];
+  SetFontRecord(e.flags & 2 ? &e.font : nullptr, (e.flags & 0x40) ? kFaceFilterFixedPitch : kFaceFilterAll);
+}
+
+void CCirColorFontPage::SelectPage(int key) {
+  StoreShown();
+  const int old = SelectedElement();
+  const int oldId = old >= 0 ? elements_[static_cast<std::size_t>(old)].id : -1;
+  const int oldRow = list_ ? list_->currentRow() : 0;
+  auto typeOf = [this](int k) {
+    const CircuitPage* p = document_->circuit.GetPage(k & 0xFFFF, k >> 16);
+    return p && IsTextPageType(p->Type);
+  };
+  const bool sameType = typeOf(key) == typeOf(pageKey_);
+  pageKey_ = key;
+  shown_ = -1;
+  if (pages_ && pages_->currentData().toInt() != key) {
+    const QSignalBlocker quiet(pages_);
+    pages_->setCurrentIndex(pages_->findData(key));
+  }
+  if (sameType)
+    FillList(-1, oldRow);
+  else
+    FillList(oldId, 0);
+}
+
+void CCirColorFontPage::SelectElementById(int id) {
+  if (!list_) return;
+  for (int r = 0; r < list_->count(); ++r)
+    if (elements_[static_cast<std::size_t>(list_->item(r)->data(Qt::UserRole).toInt())].id == id) {
+      list_->setCurrentRow(r);
+      return;
+    }
+}
+
+void CCirColorFontPage::SetColour(std::uint32_t colour) {
+  const int i = SelectedElement();
+  if (i < 0) return;
+  StoreShown();
+  elements_[static_cast<std::size_t>(i)].font.colour = colour;
+  shown_ = -1;
+  ShowElement();
+  setWindowModified(true);
+}
+
+void CCirColorFontPage::OnApplyAllPages() {
+  StoreShown();
+  for (const CirColorElement& from : elements_) {
+    if (from.pageKey != pageKey_) continue;
+    for (CirColorElement& to : elements_)
+      if (to.id == from.id) {
+        to.font = from.font;
+        if (gridText_) to.grid = from.grid;
+      }
+  }
+  setWindowModified(true);
+}
+
+namespace {
+
+// The program defaults new pages of the element's kind copy.
+CircuitDisplaySettings& DefaultsOf(const CCirDoc* document, int pageKey) {
+  CircuitEnvironment& env = CircuitServices::Environment();
+  const CircuitPage* p = document->circuit.GetPage(pageKey & 0xFFFF, pageKey >> 16);
+  return p && IsTextPageType(p->Type) ? env.circuitTextPageDefaults : env.schematicPageDefaults;
+}
+
+}  // namespace
+
+void CCirColorFontPage::OnDefaults() {
+  StoreShown();
+  CircuitDisplaySettings& d = DefaultsOf(document_, pageKey_);
+  for (CirColorElement& e : elements_) {
+    if (e.pageKey != pageKey_) continue;
+    const CirElementSlot from = DisplaySlot(d, e.slot);
+    if (from.font)
+      e.font = *from.font;
+    else if (from.colour)
+      e.font.colour = *from.colour;
+    if (gridText_) e.grid = GridOf(d);
+  }
+  shown_ = -1;
+  ShowElement();
+  setWindowModified(true);
+}
+
+void CCirColorFontPage::OnSaveAsDefault() {
+  StoreShown();
+  CircuitDisplaySettings& d = DefaultsOf(document_, pageKey_);
+  for (const CirColorElement& e : elements_) {
+    if (e.pageKey != pageKey_) continue;
+    const CirElementSlot to = DisplaySlot(d, e.slot);
+    if (to.font)
+      *to.font = e.font;
+    else if (to.colour)
+      *to.colour = e.font.colour;
+    if (gridText_) PutGrid(d, e.grid);
+  }
+}
+
+bool CCirColorFontPage::Changed() const {
+  auto same = [](const FontDesc& a, const FontDesc& b) {
+    return a.colour == b.colour && a.height == b.height && a.face == b.face && a.style == b.style;
+  };
+  auto sameGrid = [](const GridTextRecord& a, const GridTextRecord& b) {
+    return a.richText == b.richText && a.angle == b.angle && a.gridSnap == b.gridSnap && a.pinIt == b.pinIt &&
+           a.justifyH == b.justifyH && a.justifyV == b.justifyV;
+  };
+  for (const CirColorElement& e : elements_)
+    if (!same(e.font, e.savedFont) || (gridText_ && !sameGrid(e.grid, e.savedGrid))) return true;
+  return false;
+}
+
+void CCirColorFontPage::OnOK() {
+  StoreShown();
+  for (CirColorElement& e : elements_) {
+    if (e.value.font)
+      *e.value.font = e.font;
+    else if (e.value.colour)
+      *e.value.colour = e.font.colour;
+    if (gridText_ && e.page) PutGrid(*e.page, e.grid);
+  }
+  if (!gridText_ && list_) {
+    const CircuitPage* p = document_->circuit.GetPage(pageKey_ & 0xFFFF, pageKey_ >> 16);
+    (p && IsTextPageType(p->Type) ? g_textSelection : g_schematicSelection) = list_->currentRow();
+  }
+}
+
+void CCirColorFontPage::OnCancel() {
+  for (CirColorElement& e : elements_) {
+    if (e.value.font)
+      *e.value.font = e.savedFont;
+    else if (e.value.colour)
+      *e.value.colour = e.savedFont.colour;
+    if (gridText_ && e.page) PutGrid(*e.page, e.savedGrid);
+  }
+}
+
+// ---------------------------------------------------------------- grid text
+
+CCirGridTextPage::CCirGridTextPage(CCirDoc* document) : CCirColorFontPage(document, true) {}
+
+bool CCirGridTextPage::OnInitDialog() {
+  filling_ = true;
+  rich_ = new QCheckBox(QStringLiteral("Rich Text"), this);
+  rich_->setObjectName(QStringLiteral("18234"));
+  angle_ = new QLineEdit(this);
+  angle_->setObjectName(QStringLiteral("18221"));
+  vertical_ = new QComboBox(this);
+  vertical_->setObjectName(QStringLiteral("18237"));
+  vertical_->addItem(QStringLiteral("Top"), 1);
+  vertical_->addItem(QStringLiteral("Bottom"), 2);
+  horizontal_ = new QComboBox(this);
+  horizontal_->setObjectName(QStringLiteral("18238"));
+  horizontal_->addItem(QStringLiteral("Right"), 1);
+  horizontal_->addItem(QStringLiteral("Left"), 2);
+  horizontal_->addItem(QStringLiteral("Center"), 4);
+  snap_ = new QCheckBox(QStringLiteral("Grid Snap"), this);
+  snap_->setObjectName(QStringLiteral("18239"));
+  pinIt_ = new QCheckBox(QStringLiteral("Pin It"), this);
+  pinIt_->setObjectName(QStringLiteral("18230"));
+  CCirColorFontPage::OnInitDialog();
+  if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(QStringLiteral("Angle"), this), row, 0);
+    grid->addWidget(angle_, row, 1);
+    grid->addWidget(vertical_, row + 1, 0);
+    grid->addWidget(horizontal_, row + 1, 1);
+    grid->addWidget(rich_, row + 2, 0);
+    grid->addWidget(snap_, row + 2, 1);
+    grid->addWidget(pinIt_, row + 3, 0);
+  }
+  filling_ = false;
+  ShowElement();
+  for (QCheckBox* box : {rich_, snap_, pinIt_})
+    connect(box, &QCheckBox::toggled, this, [this] { ReadControls(); });
+  for (QComboBox* combo : {vertical_, horizontal_})
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] { ReadControls(); });
+  connect(angle_, &QLineEdit::editingFinished, this, [this] { ReadControls(); });
+  return true;
+}
+
+void CCirGridTextPage::ShowElement() {
+  CCirColorFontPage::ShowElement();
+  if (filling_ || !angle_) return;
+  const int i = SelectedElement();
+  if (i < 0) return;
+  const GridTextRecord& g = elements_[static_cast<std::size_t>(i)].grid;
+  filling_ = true;
+  rich_->setChecked(g.richText != 0);
+  angle_->setText(QString::number(g.angle));
+  vertical_->setCurrentIndex(vertical_->findData(g.justifyV));
+  horizontal_->setCurrentIndex(horizontal_->findData(g.justifyH));
+  snap_->setChecked(g.gridSnap != 0);
+  pinIt_->setChecked(g.pinIt != 0);
+  filling_ = false;
+}
+
+void CCirGridTextPage::ReadControls() {
+  if (filling_) return;
+  const int i = SelectedElement();
+  if (i < 0) return;
+  GridTextRecord& g = elements_[static_cast<std::size_t>(i)].grid;
+  g.richText = rich_->isChecked() ? 1 : 0;
+  // The angle kept is the typed one's size modulo a turn.
+  const long typed = angle_->text().trimmed().toLong();
+  g.angle = static_cast<std::int32_t>(std::labs(typed) % 360);
+  if (angle_->text().trimmed() != QString::number(g.angle)) {
+    filling_ = true;
+    angle_->setText(QString::number(g.angle));
+    filling_ = false;
+  }
+  if (vertical_->currentIndex() >= 0)
+    g.justifyV = static_cast<std::uint8_t>(vertical_->currentData().toInt());
+  if (horizontal_->currentIndex() >= 0)
+    g.justifyH = static_cast<std::uint8_t>(horizontal_->currentData().toInt());
+  g.gridSnap = snap_->isChecked() ? 1 : 0;
+  g.pinIt = pinIt_->isChecked() ? 1 : 0;
+  setWindowModified(true);
+}
+
+// ---------------------------------------------------------------- sheet
+
+CCirPropSheet::CCirPropSheet(CCirDoc* document, QWidget* parent)
+    : CPropertySheet2("Properties: " + document->pathName, &g_cirPropSheetPosition, parent,
+                      &g_cirPropSheetPage) {
+  colour_ = new CCirColorFontPage(document);
+  grid_ = new CCirGridTextPage(document);
+  AddPage(colour_);
+  AddPage(grid_);
+}
+
+}  // namespace orvx

@@ -1,0 +1,139 @@
+// The circuit's colour and font page: every page of the document has its
+// own colour scheme (the colour, and for texts the font, of each kind of
+// thing drawn on it). The page lists the elements of the page chosen in the
+// page chooser and edits them all at once; OK writes every element into
+// its page, Cancel puts back what the pages held when the sheet opened.
+// The grid-text page is the same page narrowed to the grid-text defaults
+// of each schematic page, with their angle, justification and snapping.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "circuit/circuit_services.h"
+#include "platform/gui/font_page.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+
+namespace orvx {
+
+class CCirDoc;
+
+inline constexpr int kCirColorFontTemplate = 438, kCirGridTextTemplate = 2840;
+inline constexpr int kCirPageChooser = 2349, kCirElementList = 1010, kCirColourButton = 1007,
+                     kCirApplyAllPages = 2841;
+inline constexpr int kGridTextElement = 19103;
+inline constexpr int kCirDefaultsButton = 1348, kCirSaveDefaultButton = 1349;
+
+// What of a page's display block an element edits; one of the pointers.
+struct CirElementSlot {
+  FontDesc* font = nullptr;
+  std::uint32_t* colour = nullptr;
+};
+// Slot n of a page's display block (none for an unused slot).
+CirElementSlot DisplaySlot(CircuitDisplaySettings& display, int slot);
+
+// The grid-text settings new grid texts of a page take.
+struct GridTextRecord {
+  std::int32_t richText = 0, angle = 0;
+  std::uint8_t gridSnap = 1, pinIt = 0, justifyH = 2, justifyV = 1;
+};
+
+struct CirColorElement {
+  std::string name;
+  int id = 0;
+  int flags = 0;  // 1 colour, 2 font, 0x40 fixed pitch, 0x80 picture fill
+  CircuitDisplaySettings* page = nullptr;
+  CirElementSlot value;
+  FontDesc font, savedFont;  // the colour is the font's first word
+  GridTextRecord grid, savedGrid;
+  int pageKey = 0;
+  int slot = 0;
+};
+
+// The elements a page of that type lists (schematic 31, Text or Info 7),
+// in table order, or the one grid-text element.
+struct CirElementRow {
+  int id;
+  const char* name;
+  int flags;
+  int slot;
+};
+std::vector<CirElementRow> PageElementRows(std::int32_t pageType, bool gridText);
+
+class CCirColorFontPage : public CFontPage {
+ public:
+  CCirColorFontPage(CCirDoc* document, bool gridText = false);
+  const std::vector<CirColorElement>& Elements() const { return elements_; }
+  int CurrentPageKey() const { return pageKey_; }
+  // Index of the element with that id on the current page, or -1.
+  int FindElement(int id) const;
+  // The element selected in the list (grid-text page: the grid-text one).
+  int SelectedElement() const;
+  void SelectPage(int key);
+  void SelectElementById(int id);
+  void SetColour(std::uint32_t colour);
+  // Every page's element of the same kind takes the current page's.
+  void OnApplyAllPages();
+  // The current page's elements take the program defaults of their
+  // context (1348), or give them theirs (1349).
+  void OnDefaults();
+  void OnSaveAsDefault();
+  // Some element differs from what its page held at the start.
+  bool Changed() const;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  virtual void ShowElement();
+  void StoreShown();
+  CCirDoc* document_;
+  bool gridText_;
+  std::vector<CirColorElement> elements_;
+  int pageKey_ = 0;
+  int shown_ = -1;
+  QComboBox* pages_ = nullptr;
+  QListWidget* list_ = nullptr;
+
+ private:
+  void FillList(int selectId, int selectRow);
+};
+
+class CCirGridTextPage : public CCirColorFontPage {
+ public:
+  explicit CCirGridTextPage(CCirDoc* document);
+
+ protected:
+  bool OnInitDialog() override;
+  void ShowElement() override;
+
+ private:
+  void ReadControls();
+  QCheckBox* rich_ = nullptr;
+  QLineEdit* angle_ = nullptr;
+  QComboBox* vertical_ = nullptr;
+  QComboBox* horizontal_ = nullptr;
+  QCheckBox* snap_ = nullptr;
+  QCheckBox* pinIt_ = nullptr;
+  bool filling_ = false;
+};
+
+// The document's property sheet with its colour and font pages.
+class CCirPropSheet : public CPropertySheet2 {
+ public:
+  CCirPropSheet(CCirDoc* document, QWidget* parent);
+  CCirColorFontPage* ColourPage() const { return colour_; }
+  CCirGridTextPage* GridTextPage() const { return grid_; }
+  bool Changed() const { return colour_->Changed() || grid_->Changed(); }
+
+ private:
+  CCirColorFontPage* colour_;
+  CCirGridTextPage* grid_;
+};
+
+}  // namespace orvx
