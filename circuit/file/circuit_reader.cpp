@@ -28,7 +28,7 @@ CircuitFileContext::CircuitFileContext() = default;
 void CircuitFileContext::AttachDocument(CCirDoc* cir) {
   cirDoc = cir;
   document = cir;
-  circuit = &cir->circuit;
+  circuit = cir ? &cir->circuit : nullptr;
 }
 CircuitFileContext::~CircuitFileContext() = default;
 
