@@ -15,10 +15,12 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "circuit/live_states.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/documents/watch_breakpoints.h"
 #include "engine/run/run_flags.h"
+#include "schematic/animated_parts.h"
 #include "schematic/drag_selection.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/run_value_labels.h"
@@ -289,6 +291,42 @@ TEST_F(SchematicLivePath, ASwitchFlippedDuringARunChangesItsOutput) {
     double closed = 0;
     ASSERT_TRUE(EvaluateRunValue(CurrentAnalysis().circuitDocument, 0, "V(OUT)", &closed, &im));
     EXPECT_LT(std::abs(closed), open / 100);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The meter's labels are its buttons: a double click on "Analog" sets how
+// it shows its value, one on "Autoscale" turns autoscaling off.
+TEST_F(SchematicLivePath, DoubleClicksOnTheMetersLabelsSetItsDisplay) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::size_t at = text.find("[Wire]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at,
+              "[Comp]\r\nName=ANIMATED METER\r\nPx=400,80\r\n\r\n[Attr]\r\nON=4,-26,PART\r\nV=M1\r\n"
+              "Style=8192\r\n\r\n[Attr]\r\nON=4,14,ANALOG OR DIGITAL\r\nV=Digital\r\nStyle=8192\r\n\r\n");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint m1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "M1", &view, &m1));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    auto* meter = static_cast<ComponentItem*>(Part(view, "M1"));
+    MeterState* state = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      view->repaint();
+      state = LiveStateOf<MeterState>(meter);
+      return state && !state->analogRect.Empty() && !state->autoscaleRect.Empty();
+    }));
+    auto centre = [](const LiveRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    user.DoubleClick(view, centre(state->analogRect));
+    EXPECT_EQ(std::string(GetAttributeText(meter, kAttrIdAnalogDigital)), "Analog");
+    // The library's meter comes with AUTOSCALE "On".
+    EXPECT_EQ(std::string(GetAttributeText(meter, kAttrIdAutoscaleSwitch)), "On");
+    view->repaint();
+    user.DoubleClick(view, centre(state->autoscaleRect));
+    EXPECT_EQ(std::string(GetAttributeText(meter, kAttrIdAutoscaleSwitch)), "Off");
+    EXPECT_EQ(LiveStateOf<MeterState>(meter)->autoscale, 0);
   });
   EXPECT_EQ(status, 0);
 }
