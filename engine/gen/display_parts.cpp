@@ -294,6 +294,40 @@ int GenerateDpstSwitch(CThread& context, ComponentItem& part) {
   return BindDevice(context, dpst, kTypeDpstSwitch, nullptr, nullptr, &part);
 }
 
+namespace {
+
+void SetContactResistance(CDevice* contact, double value) {
+  auto* r = static_cast<CResistorRecord*>(contact);
+  if (!r) return;
+  r->resistance = r->resistanceDC = r->resistanceAC = value;
+  // The load reads the passive value, so the new resistance counts from the
+  // next iteration on.
+  r->value = r->nominalValue = value;
+}
+
+}  // namespace
+
+bool ApplySwitchStateToRun(CThread& context, ComponentItem& part) {
+  const int families[3] = {kFamSpstSwitch, kFamSpdtSwitch, kFamDpstSwitch};
+  for (const int family : families)
+    for (CDevice* d = context.families[family].First(); d; d = CDeviceHeader::Next(d)) {
+      if (d->part != &part) continue;
+      auto* sw = static_cast<CAnimatedSwitchRecord*>(d);
+      int code = 0;
+      double ron = 0, roff = 0;
+      const bool on =
+          ContactResistance(context, part, family == kFamSpdtSwitch ? IsStateUp(&part) : IsStateClosed(&part),
+                            &code, &ron, &roff);
+      // RON or ROFF no longer a number: the run keeps what it has.
+      if (code) return false;
+      SetContactResistance(sw->contacts[0], on ? ron : roff);
+      if (family == kFamSpdtSwitch) SetContactResistance(sw->contacts[1], on ? roff : ron);
+      if (family == kFamDpstSwitch) SetContactResistance(sw->contacts[1], on ? ron : roff);
+      return true;
+    }
+  return false;
+}
+
 int GenerateTrafficLight(CThread& context, ComponentItem& part) {
   auto* light = NewDisplay<CTrafficLightRecord>(context, kFamTrafficLight, part, 3);
   if (!light) return kErrOutOfMemory;

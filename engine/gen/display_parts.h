@@ -45,6 +45,13 @@ int GenerateDcMotor(CThread& context, ComponentItem& part);
 int GenerateSpstSwitch(CThread& context, ComponentItem& part);
 int GenerateSpdtSwitch(CThread& context, ComponentItem& part);
 int GenerateDpstSwitch(CThread& context, ComponentItem& part);
+// A switch flipped during a run: the contact resistors of the part's
+// device in this context take RON or ROFF by its STATE now (SPDT: the
+// second pole the other way), so the next iteration sees the change. False
+// when the context holds no device of the part (the run ended or was made
+// again); the attribute alone then counts at the next run.
+bool ApplySwitchStateToRun(CThread& context, ComponentItem& part);
+
 int GenerateTrafficLight(CThread& context, ComponentItem& part);
 int GenerateAnalogLed(CThread& context, ComponentItem& part);
 int GenerateDigitalLed(CThread& context, ComponentItem& part);

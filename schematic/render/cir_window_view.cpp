@@ -20,6 +20,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/edit_cursors.h"
 #include "circuit/item_bounds.h"
+#include "circuit/live_states.h"
 #include "circuit/object_operations.h"
 #include "circuit/page_commands.h"
 #include "circuit/pane_geometry.h"
@@ -802,10 +803,15 @@ void CCirWindowView::StartGraphicObject(int tool, GridPoint drawing, int pane) {
 namespace {
 
 // The window's side of the animated parts: a switch is clicked anywhere on
-// its part; the meter's buttons come with its run-time display.
+// its part; the meter's buttons are its labels where they were drawn.
 class WindowAnimationHost : public IAnimatedPartsHost {
  public:
-  WindowAnimationHost(CCirWindowView& window, bool running) : window_(window), running_(running) {}
+  WindowAnimationHost(CCirWindowView& window, bool running, int pane)
+      : window_(window), running_(running), pane_(pane) {}
+  // The meter's autoscale state follows its button.
+  ~WindowAnimationHost() override {
+    if (meter_) meter_->autoscale = buttons_.autoscaleState;
+  }
   int AnalysisKind() override {
     return window_.animation.analysisKind ? window_.animation.analysisKind() : -1;
   }
@@ -816,6 +822,29 @@ class WindowAnimationHost : public IAnimatedPartsHost {
     // The area's far edges belong to it.
     ++area->right, ++area->bottom;
     return true;
+  }
+  // The meter's labels where its painter last drew them (device units),
+  // taken to the pane's page units; none before the meter was drawn.
+  MeterButtons* MeterButtonsOf(ComponentItem* part) override {
+    MeterState* meter = LiveStateOf<MeterState>(part);
+    if (!meter || pane_ < 0) return nullptr;
+    const LiveRect* drawn[5] = {&meter->digitalRect, &meter->analogRect, &meter->voltsRect, &meter->ampsRect,
+                                &meter->autoscaleRect};
+    Rect* page[5] = {&buttons_.digital, &buttons_.analog, &buttons_.volts, &buttons_.amps,
+                     &buttons_.autoscale};
+    bool any = false;
+    for (int i = 0; i < 5; ++i) {
+      *page[i] = Rect{0, 0, 0, 0};
+      if (drawn[i]->Empty()) continue;
+      any = true;
+      const GridPoint a = window_.Input().PaneToDrawing(pane_, {drawn[i]->left, drawn[i]->top});
+      const GridPoint b = window_.Input().PaneToDrawing(pane_, {drawn[i]->right, drawn[i]->bottom});
+      *page[i] = Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
+    if (!any) return nullptr;
+    buttons_.autoscaleState = meter->autoscale;
+    meter_ = meter;
+    return &buttons_;
   }
   void Redraw(ComponentItem*) override { window_.RefreshView(kHintRepaintEdit); }
   void ApplySwitchToRun(ComponentItem* part) override {
@@ -842,6 +871,9 @@ class WindowAnimationHost : public IAnimatedPartsHost {
  private:
   CCirWindowView& window_;
   bool running_;
+  int pane_;
+  MeterButtons buttons_;
+  MeterState* meter_ = nullptr;
 };
 
 }  // namespace
@@ -883,7 +915,7 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
     const int pane = input_.PaneFromPoint(client);
     auto* item = part.kind == 1 ? static_cast<DrawingItem*>(part.object) : nullptr;
     if (item && item->kind == kItemComponent && pane >= 0) {
-      WindowAnimationHost host(*this, RunInProgress());
+      WindowAnimationHost host(*this, RunInProgress(), pane);
       if (ClickAnimatedPart(*document_, static_cast<ComponentItem*>(item), input_.PaneToDrawing(pane, client),
                             host))
         return true;

@@ -509,6 +509,22 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->animation.automaticRerun = [] { return Preferences().dynamicAutoRun != 0; };
   window_->animation.rerun = [] { RunPlotWindowCommand(kCmdRunPlot); };
   window_->animation.circuitEdited = [this] { ViewHost().OnCircuitEdited(this, 0); };
+  // A switch flipped during a run of this schematic: its contact resistors
+  // change in every context of the run. Worker threads are parked at their
+  // waiting point meanwhile, so each sees the new values whole from its next
+  // iteration on; a run on this thread is between two points here.
+  window_->animation.applySwitchToRun = [this](ComponentItem* part) {
+    CCTDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
+    const CurrentAnalysisState& analysis = CurrentAnalysis();
+    if (!run || !part || analysis.circuitDocument != run || !run->threads) return;
+    CG2DDoc* plot = analysis.plotDocument;
+    // A run the user paused stays paused.
+    const bool held = plot && plot->holdFlag.load() != 0;
+    if (plot) plot->PauseRunThreads();
+    for (int i = 0; i < run->threadsInUse && i < run->threadCapacity; ++i)
+      if (CThread* context = run->threads[i]) ApplySwitchStateToRun(*context, *part);
+    if (plot && !held) plot->ResumeRunThreads();
+  };
   // The model type's link searches the web by the preferences' pattern.
   window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
   window_->componentCursor = [] { return Preferences().componentCursor != 0; };

@@ -8,16 +8,19 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTimer>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "circuit/live_states.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/documents/watch_breakpoints.h"
 #include "engine/run/run_flags.h"
+#include "schematic/animated_parts.h"
 #include "schematic/drag_selection.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/run_value_labels.h"
@@ -219,6 +222,111 @@ TEST_F(SchematicLivePath, AnimateOptionsSetTheDelayAndARunGoesThroughIt) {
     ASSERT_TRUE(user.WaitUntil([&] { return !RunFlags().runActive.load(); }, 60000));
     EXPECT_NE(plot->animationLastDisplay, before);
     EXPECT_EQ(RunFlags().runPaused.load(), 0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A switch flipped while a run waits at a point reaches the run's devices:
+// S4 across RL (wired beside it) is open when the run starts and closed by a double click
+// during it, so V(OUT) ends near 0 instead of near its open-switch value.
+TEST_F(SchematicLivePath, ASwitchFlippedDuringARunChangesItsOutput) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::size_t at = text.find("[Wire]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at,
+              "[Comp]\r\nName=ANIMATED SPST SWITCH\r\nPx=320,128\r\n\r\n[Attr]\r\nON=4,-26,PART\r\n"
+              "V=S4\r\nStyle=8192\r\n\r\n[Attr]\r\nON=4,14,STATE\r\nV=Open\r\n\r\n"
+              "[Wire]\r\nPxs=256,128,320,128\r\n\r\n[Wire]\r\nPxs=368,128,368,176\r\n\r\n"
+              "[Wire]\r\nPxs=368,176,256,176\r\n\r\n");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint s4;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "S4", &view, &s4));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          return CurrentAnalysis().plotDocument && CurrentAnalysis().plotDocument->finishedRuns > 0 &&
+                 !RunFlags().runActive.load();
+        },
+        60000));
+
+    double open = 0, im = 0;
+    ASSERT_TRUE(EvaluateRunValue(CurrentAnalysis().circuitDocument, 0, "V(OUT)", &open, &im));
+    ASSERT_GT(open, 0.5);
+
+    // The next run waits for RESUME at every point (the Animate dialog's
+    // own test sets the mode through the dialog).
+    CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "S4", &view, &s4));
+    plot->animationMode = 1;
+    plot->animationThresholdText = "0";
+    // The run goes on on this thread inside the menu command; the click
+    // comes from the wait's own event pump, at the first held point. Then
+    // no more waits: the wait ends and the run goes on to its end.
+    std::string flipped;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runPaused.load()) return;
+      poll.stop();
+      // Sent to the circuit window itself: the plot window is in front.
+      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                      QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, QPointF(s4), QPointF(view->mapToGlobal(s4)), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+      }
+      flipped = State(view, "S4");
+      plot->animationMode = 0;
+    });
+    poll.start(20);
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
+    ASSERT_TRUE(user.WaitUntil([&] { return !flipped.empty(); }, 60000));
+    EXPECT_EQ(flipped, "Closed");
+    ASSERT_TRUE(user.WaitUntil([&] { return !RunFlags().runActive.load(); }, 60000));
+    double closed = 0;
+    ASSERT_TRUE(EvaluateRunValue(CurrentAnalysis().circuitDocument, 0, "V(OUT)", &closed, &im));
+    EXPECT_LT(std::abs(closed), open / 100);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The meter's labels are its buttons: a double click on "Analog" sets how
+// it shows its value, one on "Autoscale" turns autoscaling off.
+TEST_F(SchematicLivePath, DoubleClicksOnTheMetersLabelsSetItsDisplay) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::size_t at = text.find("[Wire]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at,
+              "[Comp]\r\nName=ANIMATED METER\r\nPx=400,80\r\n\r\n[Attr]\r\nON=4,-26,PART\r\nV=M1\r\n"
+              "Style=8192\r\n\r\n[Attr]\r\nON=4,14,ANALOG OR DIGITAL\r\nV=Digital\r\nStyle=8192\r\n\r\n");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint m1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "M1", &view, &m1));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    auto* meter = static_cast<ComponentItem*>(Part(view, "M1"));
+    MeterState* state = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      view->repaint();
+      state = LiveStateOf<MeterState>(meter);
+      return state && !state->analogRect.Empty() && !state->autoscaleRect.Empty();
+    }));
+    auto centre = [](const LiveRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    user.DoubleClick(view, centre(state->analogRect));
+    EXPECT_EQ(std::string(GetAttributeText(meter, kAttrIdAnalogDigital)), "Analog");
+    // The library's meter comes with AUTOSCALE "On".
+    EXPECT_EQ(std::string(GetAttributeText(meter, kAttrIdAutoscaleSwitch)), "On");
+    view->repaint();
+    user.DoubleClick(view, centre(state->autoscaleRect));
+    EXPECT_EQ(std::string(GetAttributeText(meter, kAttrIdAutoscaleSwitch)), "Off");
+    EXPECT_EQ(LiveStateOf<MeterState>(meter)->autoscale, 0);
   });
   EXPECT_EQ(status, 0);
 }
