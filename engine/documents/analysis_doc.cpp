@@ -839,6 +839,55 @@ void CANDoc::UpdatePlotDigitalKinds() {
 
 CAPDoc::CAPDoc() { flags |= kDocAnalysisPlot; }
 
+void CAPDoc::ShowMessageText(const std::string& text) {
+  if (text.empty()) return;
+  PlotGraphicObject* object = nullptr;
+  for (CNode* node = graphicObjects.head; node && !object; node = node->next)
+    if (AsObject(node)->listKind == kListMessage) object = AsObject(node);
+  const bool made = !object;
+  if (made) {
+    object = NewGraphicObject();
+    if (!object) return;
+    object->objectKind = kObjText;
+  }
+  if (!str_pcpy(&object->text, text.c_str())) {
+    if (made) graphicObjects.RemoveAndFree(object);
+    return;
+  }
+  str_free(&object->strings[0]);  // no stale evaluated text
+  object->recordIndex = -1;
+  object->recordIndex2 = -1;
+  object->curveId = -1;
+  object->flags2 &= ~kObjBoundToCurve;
+  object->x1 = object->x2 = 2;
+  object->y1 = object->y2 = 2;
+  object->lineColour = 0;
+  object->fillColour = 0xFFFFFF;
+  object->font.colour = 0;
+  object->listKind = kListMessage;
+  InvalidateViews(-1, true);
+}
+
+bool CAPDoc::RemoveMessageObjects() {
+  bool removed = false;
+  for (CNode* node = graphicObjects.head; node;) {
+    if (AsObject(node)->listKind == kListMessage) {
+      node = graphicObjects.RemoveAndFree(node);
+      removed = true;
+    } else {
+      node = node->next;
+    }
+  }
+  if (removed) InvalidateViews(-1, true);
+  return removed;
+}
+
+bool CAPDoc::HasMessageObject() const {
+  for (CNode* node = graphicObjects.head; node; node = node->next)
+    if (AsObject(node)->listKind == kListMessage) return true;
+  return false;
+}
+
 namespace {
 RunDataFreeingHook g_runDataFreeing = nullptr;
 }  // namespace
