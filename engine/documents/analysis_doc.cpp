@@ -841,9 +841,7 @@ CAPDoc::CAPDoc() { flags |= kDocAnalysisPlot; }
 
 void CAPDoc::ShowMessageText(const std::string& text) {
   if (text.empty()) return;
-  PlotGraphicObject* object = nullptr;
-  for (CNode* node = graphicObjects.head; node && !object; node = node->next)
-    if (AsObject(node)->listKind == kListMessage) object = AsObject(node);
+  PlotGraphicObject* object = MessageObject();
   const bool made = !object;
   if (made) {
     object = NewGraphicObject();
@@ -863,6 +861,7 @@ void CAPDoc::ShowMessageText(const std::string& text) {
   object->y1 = object->y2 = 2;
   object->lineColour = 0;
   object->fillColour = 0xFFFFFF;
+  object->width = 1;  // a thin frame, not the records' creation width
   object->font.colour = 0;
   object->listKind = kListMessage;
   InvalidateViews(-1, true);
@@ -882,10 +881,10 @@ bool CAPDoc::RemoveMessageObjects() {
   return removed;
 }
 
-bool CAPDoc::HasMessageObject() const {
+PlotGraphicObject* CAPDoc::MessageObject() const {
   for (CNode* node = graphicObjects.head; node; node = node->next)
-    if (AsObject(node)->listKind == kListMessage) return true;
-  return false;
+    if (AsObject(node)->listKind == kListMessage) return AsObject(node);
+  return nullptr;
 }
 
 namespace {

@@ -370,7 +370,8 @@ class CAPDoc : public CANDoc {
   void ShowMessageText(const std::string& text);
   // Drops every message object; true when one went.
   bool RemoveMessageObjects();
-  bool HasMessageObject() const;
+  PlotGraphicObject* MessageObject() const;
+  bool HasMessageObject() const { return MessageObject() != nullptr; }
   void DestroyPlotRecords();
   // Drops the run data and the records.
   void FreeAnalysisData() override;

@@ -282,6 +282,7 @@ TEST(PlotMessageObject, OneReusedTextDrawnWithoutCurvesAndRemovedByKind) {
   EXPECT_EQ(message->y1, 2);
   EXPECT_EQ(message->lineColour, 0u);
   EXPECT_EQ(message->fillColour, 0xFFFFFFu);
+  EXPECT_EQ(message->width, 1);  // the creation width would black the box out
   // A plot without curves still draws it, in plot-area units.
   f.dc.calls.clear();
   f.view.DrawGraphicObjects(f.ctx, -1, 0);
