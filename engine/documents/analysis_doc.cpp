@@ -839,6 +839,54 @@ void CANDoc::UpdatePlotDigitalKinds() {
 
 CAPDoc::CAPDoc() { flags |= kDocAnalysisPlot; }
 
+void CAPDoc::ShowMessageText(const std::string& text) {
+  if (text.empty()) return;
+  PlotGraphicObject* object = MessageObject();
+  const bool made = !object;
+  if (made) {
+    object = NewGraphicObject();
+    if (!object) return;
+    object->objectKind = kObjText;
+  }
+  if (!str_pcpy(&object->text, text.c_str())) {
+    if (made) graphicObjects.RemoveAndFree(object);
+    return;
+  }
+  str_free(&object->strings[0]);  // no stale evaluated text
+  object->recordIndex = -1;
+  object->recordIndex2 = -1;
+  object->curveId = -1;
+  object->flags2 &= ~kObjBoundToCurve;
+  object->x1 = object->x2 = 2;
+  object->y1 = object->y2 = 2;
+  object->lineColour = 0;
+  object->fillColour = 0xFFFFFF;
+  object->width = 1;  // a thin frame, not the records' creation width
+  object->font.colour = 0;
+  object->listKind = kListMessage;
+  InvalidateViews(-1, true);
+}
+
+bool CAPDoc::RemoveMessageObjects() {
+  bool removed = false;
+  for (CNode* node = graphicObjects.head; node;) {
+    if (AsObject(node)->listKind == kListMessage) {
+      node = graphicObjects.RemoveAndFree(node);
+      removed = true;
+    } else {
+      node = node->next;
+    }
+  }
+  if (removed) InvalidateViews(-1, true);
+  return removed;
+}
+
+PlotGraphicObject* CAPDoc::MessageObject() const {
+  for (CNode* node = graphicObjects.head; node; node = node->next)
+    if (AsObject(node)->listKind == kListMessage) return AsObject(node);
+  return nullptr;
+}
+
 namespace {
 RunDataFreeingHook g_runDataFreeing = nullptr;
 }  // namespace

@@ -364,6 +364,14 @@ class CAPDoc : public CANDoc {
 
   // Frees every constructed record's contents and, unless keepRecords is
   // set, the array.
+  // The plot's message: one text of list kind 6 near the plot area's top
+  // left (black on white, never written to the file), reused when present.
+  // Nothing for an empty text.
+  void ShowMessageText(const std::string& text);
+  // Drops every message object; true when one went.
+  bool RemoveMessageObjects();
+  PlotGraphicObject* MessageObject() const;
+  bool HasMessageObject() const { return MessageObject() != nullptr; }
   void DestroyPlotRecords();
   // Drops the run data and the records.
   void FreeAnalysisData() override;

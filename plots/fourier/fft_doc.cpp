@@ -479,6 +479,7 @@ int CFFTDoc::TransformRun(int b, CG2DDoc& source, CThread* context, std::vector<
 int CFFTDoc::UpdateFFT(int redraw) {
   // Messages of the previous update go first.
   messageText.clear();
+  RemoveMessageObjects();
   if (Services::ReportHost().WorstCaseRecording()) return 0;
   if (!view && !assumeView) return 0;
   auto* source = dynamic_cast<CG2DDoc*>(parentPlot);
@@ -600,6 +601,7 @@ int CFFTDoc::UpdateFFT(int redraw) {
     }
   EndViewDrawing();
   rescaleFlag = 0;
+  ShowMessageText(messageText);
   if (onUpdated) onUpdated();
   if (result) {
     if (result != kFFTUpdateFailed) ReportMessage(nullptr, 0x02, "E", result);

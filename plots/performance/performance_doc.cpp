@@ -544,6 +544,7 @@ int CPMDoc::BuildBranchPoints(int L, int J, int quantity, CThread* context, bool
 
 int CPMDoc::GetDocData(int rescale, int skipCheck) {
   messageText.clear();
+  RemoveMessageObjects();
   if (Services::ReportHost().WorstCaseRecording()) return 0;
   CG2DDoc* analysis = AnalysisDocument();
   std::unique_ptr<CThread> temporary(new (std::nothrow) CThread());
@@ -584,6 +585,7 @@ int CPMDoc::GetDocData(int rescale, int skipCheck) {
     if (result) {
       if (!skipCheck) FreeAnalysisData();
       messageText = errors;
+      ShowMessageText(errors);
       context->runPlotDocument = savedPlot;
       Log("PMDoc exit GetDocData\n");
       return result;

@@ -265,6 +265,8 @@ TEST_F(FFTDoc, BadRowsAreMessagesInThePlotAndTheOthersAreDone) {
   ASSERT_EQ(doc.UpdateFFT(0), 0);
   EXPECT_NE(doc.messageText.find("Can't find waveform V(9)."), std::string::npos) << doc.messageText;
   EXPECT_NE(doc.messageText.find("\r\nError: Can't find"), std::string::npos) << doc.messageText;
+  ASSERT_NE(doc.MessageObject(), nullptr);
+  EXPECT_STREQ(doc.MessageObject()->text, doc.messageText.c_str());
   EXPECT_TRUE(PointsOf(0).empty());
   EXPECT_EQ(doc.plotRecords[0].hidden, kCurveNoPoints);
   // The reference that did not evaluate falls back to bin 1.

@@ -262,6 +262,12 @@ TEST_F(PerformanceDoc, ACompileErrorGoesToTheMessageObjectAndTheRow) {
   EXPECT_EQ(doc.rows[1].error, code);
   EXPECT_EQ(doc.rows[0].error, 0);
   EXPECT_EQ(doc.messageText, "Unknown name NONSENSE in the expression Nonsense(V(OUT)).");
+  ASSERT_NE(doc.MessageObject(), nullptr);
+  EXPECT_STREQ(doc.MessageObject()->text, doc.messageText.c_str());
+  // The next build starts without it.
+  doc.rows.pop_back();
+  doc.GetDocData(0, 0);
+  EXPECT_FALSE(doc.HasMessageObject());
 }
 
 TEST_F(PerformanceDoc, AnExceptionEndsTheCurveWithOneReport) {

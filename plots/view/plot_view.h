@@ -321,7 +321,7 @@ class CAPView {
   bool printJobRunning = false;  // a print job is being set up or run
   bool painting = false;
   // The document shows a message object (drawn even without data).
-  virtual bool HasMessageObject() const { return false; }
+  virtual bool HasMessageObject() const { return doc && doc->HasMessageObject(); }
 
   // ---- values under the mouse, label font, scale widths, digital rows
   // The tooltip that shows the values under the mouse: always shown, no

@@ -77,11 +77,6 @@ CFFTView::CFFTView(CFFTDoc* document, QWidget* parent) : CMDIView(document, pare
   window_->openProperties = [this] { OpenProperties(); };
   // The window's one sheet holds what a plot element would open.
   window_->openPlotElement = [this](QPoint) { OpenProperties(); };
-  message_ = new QLabel(this);
-  message_->setObjectName("fftMessage");
-  message_->setStyleSheet("QLabel { color: #c00000; background: transparent; }");
-  message_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  message_->hide();
   setFocusProxy(window_);
   if (doc_) {
     doc_->onUpdated = [this] { RefreshFromDocument(); };
@@ -104,7 +99,6 @@ CFFTView::~CFFTView() {
 void CFFTView::resizeEvent(QResizeEvent* event) {
   CMDIView::resizeEvent(event);
   if (window_) window_->setGeometry(rect());
-  message_->setGeometry(8, 8, std::max(0, width() - 16), message_->sizeHint().height());
 }
 
 void CFFTView::focusInEvent(QFocusEvent* event) {
@@ -115,12 +109,6 @@ void CFFTView::focusInEvent(QFocusEvent* event) {
 void CFFTView::RefreshFromDocument() {
   if (!doc_) return;
   if (frame) frame->setWindowTitle(QString::fromStdString(doc_->WindowTitle()));
-  std::string text = doc_->messageText;
-  std::replace(text.begin(), text.end(), '\r', ' ');
-  message_->setText(QString::fromStdString(text));
-  message_->setVisible(!text.empty());
-  message_->setGeometry(8, 8, std::max(0, width() - 16), message_->sizeHint().height());
-  message_->raise();
   if (window_) window_->update();
 }
 

@@ -56,9 +56,8 @@ class CFFTView : public CMDIView {
   int ShowProperties(int startPage);
   // The open-properties hook: nothing while a run goes on or waits.
   void OpenProperties();
-  // The window title and the message over the plot, from the document.
+  // The window title from the document; the plot draws the message object.
   void RefreshFromDocument();
-  QLabel* MessageLabel() const { return message_; }
   // Command 17291: the window's curves, run by run, to a text file.
   bool NumericOutputEnabled() const;
   bool UpdateCommand(CmdUIState& cmd) override;
@@ -71,7 +70,6 @@ class CFFTView : public CMDIView {
  private:
   CFFTDoc* doc_;
   CPlotViewWnd* window_;
-  QLabel* message_;
 };
 
 class CFFTFrame : public CMDIFrame {

@@ -256,5 +256,43 @@ TEST(TextFormulas, AnEqualsTextShowsItsValueAndAFailureSwitchesItOff) {
   EXPECT_STREQ(TextObjectShownText(*text), ";=1+*");
 }
 
+
+TEST(PlotMessageObject, OneReusedTextDrawnWithoutCurvesAndRemovedByKind) {
+  PlotFixture f(0);
+  f.view.layoutView.page = {0, 0, 600, 400};
+  PlotGraphicObject* user = NewObject(f.doc, kObjRectangle, -1);
+  f.doc.ShowMessageText("");
+  EXPECT_FALSE(f.doc.HasMessageObject());
+  EXPECT_FALSE(f.view.HasMessageObject());
+  f.doc.ShowMessageText("Error: first");
+  f.doc.ShowMessageText("Error: second");
+  int messages = 0;
+  PlotGraphicObject* message = nullptr;
+  for (CNode* node = f.doc.graphicObjects.head; node; node = node->next) {
+    auto* o = static_cast<PlotGraphicObject*>(node);
+    if (o->listKind == kListMessage) ++messages, message = o;
+  }
+  ASSERT_EQ(messages, 1);
+  EXPECT_TRUE(f.view.HasMessageObject());
+  EXPECT_EQ(message->objectKind, kObjText);
+  EXPECT_STREQ(TextObjectShownText(*message), "Error: second");
+  EXPECT_EQ(message->recordIndex, -1);
+  EXPECT_EQ(message->curveId, -1);
+  EXPECT_EQ(message->x1, 2);
+  EXPECT_EQ(message->y1, 2);
+  EXPECT_EQ(message->lineColour, 0u);
+  EXPECT_EQ(message->fillColour, 0xFFFFFFu);
+  EXPECT_EQ(message->width, 1);  // the creation width would black the box out
+  // A plot without curves still draws it, in plot-area units.
+  f.dc.calls.clear();
+  f.view.DrawGraphicObjects(f.ctx, -1, 0);
+  const std::vector<std::string> texts = f.Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Error:"), texts.end());
+  EXPECT_TRUE(f.doc.RemoveMessageObjects());
+  EXPECT_FALSE(f.doc.RemoveMessageObjects());
+  EXPECT_FALSE(f.doc.HasMessageObject());
+  EXPECT_EQ(f.doc.graphicObjects.head, user);
+}
+
 }  // namespace
 }  // namespace orvx::testing

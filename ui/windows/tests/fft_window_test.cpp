@@ -364,7 +364,9 @@ TEST_F(GoldenImagesFFTWindow, ASinesSpectrumAndAMissingWaveform) {
   view->resize(480, 320);
   ASSERT_EQ(doc.UpdateFFT(1), 0);
   view->RefreshFromDocument();
-  EXPECT_TRUE(view->MessageLabel()->text().contains("Can't find waveform V(9)."));
+  // The message is the plot's own message object, drawn by the plot.
+  ASSERT_NE(doc.MessageObject(), nullptr);
+  EXPECT_NE(std::string(doc.MessageObject()->text).find("Can't find waveform V(9)."), std::string::npos);
   EXPECT_TRUE(MatchesGolden(view->grab().toImage(), "fft_window.png"));
 }
 
