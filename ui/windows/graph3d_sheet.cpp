@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/resources/resource_texts.h"
 #include "engine/context/documents.h"
@@ -143,6 +144,68 @@ void CG3DPlotPage::OnCancel() {
   doc_->generatedTitle = savedGenerated_;
 }
 
+CG3DOptionsPage::CG3DOptionsPage(CG3DDoc* document)
+    : CPropertyPage2(kG3DOptionsTemplate, "Options"), doc_(document) {
+  setMinimumSize(440, 210);
+}
+
+std::int32_t* CG3DOptionsPage::Flag(int i) const {
+  Graph3DSettings& s = doc_->settings;
+  std::int32_t* flags[kG3DOptionBoxCount] = {&s.contour, &s.axisBackground, &s.axes,       &s.grid,
+                                             &s.scales,  &s.isolines,       &s.flashCursor};
+  return flags[i];
+}
+
+int CG3DOptionsPage::PatchCount(const std::string& text) {
+  if (const int n = ParsePatches(text)) return n;
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const long n = std::strtol(begin, &end, 10);
+  return end != begin && n > kGraph3DMaxPatches ? kGraph3DMaxPatches : 2;
+}
+
+void CG3DOptionsPage::CheckIsolines() {
+  if (boxes_[5]) boxes_[5]->setChecked(true);
+}
+
+bool CG3DOptionsPage::OnInitDialog() {
+  static const char* const kNames[kG3DOptionBoxCount] = {"Contour", "Axis Background", "Axes",        "Grid",
+                                                         "Scales",  "Isolines",        "Flash Cursor"};
+  for (int i = 0; i < kG3DOptionBoxCount; ++i) {
+    boxes_[i] = Place(this, new QCheckBox(QString::fromLatin1(kNames[i]), this), kG3DOptionBoxFirst + i, 10,
+                      10 + 26 * (i % 4), 180);
+    if (i >= 4) boxes_[i]->move(200, 10 + 26 * (i - 4));
+  }
+  Label(this, "Patches X:", 10, 124);
+  patches_[0] = Place(this, new QLineEdit(this), kG3DPatchesXEdit, 120, 124, 80);
+  Label(this, "Patches Z:", 10, 154);
+  patches_[1] = Place(this, new QLineEdit(this), kG3DPatchesZEdit, 120, 154, 80);
+  if (!doc_) return true;
+  for (int i = 0; i < kG3DOptionBoxCount; ++i) {
+    saved_[i] = *Flag(i);
+    boxes_[i]->setChecked(saved_[i] != 0);
+  }
+  savedPatches_[0] = doc_->settings.patchesX;
+  savedPatches_[1] = doc_->settings.patchesZ;
+  for (int a = 0; a < 2; ++a) patches_[a]->setText(QString::number(savedPatches_[a]));
+  return true;
+}
+
+void CG3DOptionsPage::OnOK() {
+  if (!doc_) return;
+  // A changed count takes effect when the sheet rebuilds the surface.
+  doc_->settings.patchesX = PatchCount(patches_[0]->text().toStdString());
+  doc_->settings.patchesZ = PatchCount(patches_[1]->text().toStdString());
+  for (int i = 0; i < kG3DOptionBoxCount; ++i) *Flag(i) = boxes_[i]->isChecked() ? 1 : 0;
+}
+
+void CG3DOptionsPage::OnCancel() {
+  if (!doc_) return;
+  for (int i = 0; i < kG3DOptionBoxCount; ++i) *Flag(i) = saved_[i];
+  doc_->settings.patchesX = savedPatches_[0];
+  doc_->settings.patchesZ = savedPatches_[1];
+}
+
 CG3DGetSheet::CG3DGetSheet(CG3DView* view, int mode)
     : CPropertySheet2(SheetCaption(view ? view->Graph() : nullptr), &g_sheetPosition, view, &g_sheetPage),
       mode_(mode),
@@ -150,7 +213,9 @@ CG3DGetSheet::CG3DGetSheet(CG3DView* view, int mode)
       doc_(view ? view->Graph() : nullptr) {
   if (mode == kG3DSheetCreation) g_sheetPage = 0;
   plot_ = new CG3DPlotPage(doc_);
+  options_ = new CG3DOptionsPage(doc_);
   AddPage(plot_);
+  AddPage(options_);
 }
 
 void CG3DGetSheet::Rebuild() {

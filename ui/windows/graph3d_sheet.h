@@ -49,10 +49,40 @@ class CG3DPlotPage : public CPropertyPage2 {
   std::int32_t savedFlipZ_ = 0;
 };
 
+inline constexpr int kG3DOptionsTemplate = 14589;
+// Boxes "Contour", "Axis Background", "Axes", "Grid", "Scales", "Isolines"
+// and "Flash Cursor", then the "Patches X" and "Patches Z" edits.
+inline constexpr int kG3DOptionBoxFirst = 6405, kG3DOptionBoxCount = 7;
+inline constexpr int kG3DPatchesXEdit = 6422, kG3DPatchesZEdit = 6423;
+
+class CG3DOptionsPage : public CPropertyPage2 {
+ public:
+  explicit CG3DOptionsPage(CG3DDoc* document);
+  // A "Patches" text as a count: not a number or 0 or less gives 2, more
+  // than the grid allows gives the largest count.
+  static int PatchCount(const std::string& text);
+  // Checks "Isolines" (a surface without colours shows them).
+  void CheckIsolines();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  std::int32_t* Flag(int i) const;
+  CG3DDoc* doc_;
+  QCheckBox* boxes_[kG3DOptionBoxCount] = {};
+  QLineEdit* patches_[2] = {};
+  std::int32_t saved_[kG3DOptionBoxCount] = {};
+  std::int32_t savedPatches_[2] = {40, 40};
+};
+
 class CG3DGetSheet : public CPropertySheet2 {
  public:
   CG3DGetSheet(CG3DView* view, int mode);
   CG3DPlotPage* PlotPage() const { return plot_; }
+  CG3DOptionsPage* OptionsPage() const { return options_; }
 
   void OnApplyNow() override;
   void OnCancel() override;
@@ -64,6 +94,7 @@ class CG3DGetSheet : public CPropertySheet2 {
   CG3DView* view_;
   CG3DDoc* doc_;
   CG3DPlotPage* plot_;
+  CG3DOptionsPage* options_;
 };
 
 }  // namespace orvx

@@ -21,6 +21,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -103,7 +105,7 @@ bool InPropertySheet(UserPath& user, CG3DView* view, const std::function<void(CG
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* sheet = dynamic_cast<CG3DGetSheet*>(QApplication::activeModalWidget());
-    if (!sheet || ran || !sheet->PlotPage()->CurveCombo()) return;
+    if (!sheet || ran || !sheet->isVisible()) return;
     ran = true;
     edit(*sheet);
     if (auto* b = sheet->findChild<QPushButton*>(QString::number(button))) QTest::mouseClick(b, Qt::LeftButton);
@@ -121,6 +123,21 @@ void ClickBox(CG3DGetSheet& sheet, int id) {
   auto* box = sheet.findChild<QCheckBox*>(QString::number(id));
   ASSERT_NE(box, nullptr);
   QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+}
+
+// A page of the sheet chosen by clicking its tab.
+void ShowTab(CG3DGetSheet& sheet, int index) {
+  auto* tabs = sheet.findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(index).center());
+  ASSERT_EQ(tabs->currentIndex(), index);
+}
+
+void TypeInto(CG3DGetSheet& sheet, int id, const char* text) {
+  auto* edit = sheet.findChild<QLineEdit*>(QString::number(id));
+  ASSERT_NE(edit, nullptr);
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
 }
 
 // The numeric output's tables: per temperature, time -> V(OUT).
@@ -326,7 +343,13 @@ TEST_F(Graph3DWindowTest, ThePropertySheetAppliesOnOKAndRestoresOnCancel) {
       title->selectAll();
       QTest::keyClicks(title, "RC surface");
       ClickBox(sheet, kG3DFlipZBox);
+      ShowTab(sheet, 1);
+      TypeInto(sheet, kG3DPatchesXEdit, "0");
+      ClickBox(sheet, kG3DOptionBoxFirst + 3);  // Grid off
     }, 1));
+    EXPECT_EQ(doc->settings.grid, 0);
+    EXPECT_EQ(doc->settings.patchesX, 2);
+    EXPECT_EQ(doc->grid.columns, 3);
     EXPECT_EQ(shownTitle, doc->TitleText(true));
     EXPECT_EQ(curve, "V(OUT)");
     EXPECT_EQ(doc->settings.flipZ, 1);
@@ -334,9 +357,15 @@ TEST_F(Graph3DWindowTest, ThePropertySheetAppliesOnOKAndRestoresOnCancel) {
     EXPECT_NE(user.FindWindow("Graph3D:RC surface"), nullptr);
 
     ASSERT_TRUE(InPropertySheet(user, view, [&](CG3DGetSheet& sheet) {
+      ShowTab(sheet, 0);
       ClickBox(sheet, kG3DFlipZBox);
       ClickBox(sheet, kG3DGeneratedTitleBox);
+      ShowTab(sheet, 1);
+      TypeInto(sheet, kG3DPatchesXEdit, "x");
+      ClickBox(sheet, kG3DOptionBoxFirst + 3);
     }, 2));
+    EXPECT_EQ(doc->settings.grid, 0);
+    EXPECT_EQ(doc->settings.patchesX, 2);
     EXPECT_EQ(doc->settings.flipZ, 1);
     EXPECT_FALSE(doc->generatedTitle);
     EXPECT_EQ(doc->grid.zs.front(), 127);
