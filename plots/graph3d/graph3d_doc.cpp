@@ -495,7 +495,8 @@ void CG3DDoc::ResetView() {
   settings.zRot = 0;
 }
 
-std::string CG3DDoc::TitleText() const {
+std::string CG3DDoc::TitleText(bool generated) const {
+  if (!generated && !generatedTitle && !titleText.empty()) return titleText;
   auto name = [](const std::string& s) { return s.empty() ? std::string("Unknown") : s; };
   char buffer[1024];
   std::snprintf(buffer, sizeof buffer, "%s vs %s vs %s", name(axisTitle[1]).c_str(), name(axisTitle[0]).c_str(),

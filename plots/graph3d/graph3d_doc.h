@@ -171,7 +171,9 @@ class CG3DDoc : public CANDoc {
   // Builds the grid from the source plot: 0, 15055 (message set) or 15002.
   int UpdateResults();
   void ResetView();
-  std::string TitleText() const;
+  // The typed title, or with generated true (or a generated title) the
+  // "vs" title of the axes.
+  std::string TitleText(bool generated = false) const;
   std::string WindowTitle() const { return kGraph3DTitlePrefix + TitleText(); }
   std::optional<std::string> GetTitleText(int a, int b, int c) override;
   // The cursor table: the header (Left, Right, Delta, Slope) and the

@@ -24,6 +24,7 @@
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/usage_file.h"
+#include "ui/windows/graph3d_sheet.h"
 #include "ui/windows/windows_dlg.h"
 
 namespace orvx {
@@ -111,6 +112,9 @@ class Graph3DCanvas : public QWidget {
       return;
     }
     if (e->button() == Qt::RightButton) view_->BeginTurn(at);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && !view_->CursorMode()) view_->OnProperties();
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     if ((e->buttons() & Qt::RightButton) && view_->Turning()) view_->Turn(e->position().toPoint());
@@ -523,6 +527,12 @@ bool CG3DView::UpdateCommand(CmdUIState& cmd) {
     default:
       return CMDIView::UpdateCommand(cmd);
   }
+}
+
+void CG3DView::OnProperties() {
+  if (!doc_) return;
+  CG3DGetSheet sheet(this, kG3DSheetProperties);
+  sheet.DoModal();
 }
 
 bool CG3DView::OnCommand(int id) {

@@ -59,6 +59,8 @@ class CG3DView : public CMDIView {
   void PaintScene(QImage& image);
   bool UpdateCommand(CmdUIState& cmd) override;
   bool OnCommand(int id) override;
+  // The property sheet (double-click or the window's properties command).
+  void OnProperties() override;
   void ReleaseDocument() { doc_ = nullptr; }
 
   bool CursorMode() const { return cursorMode_; }

@@ -8,6 +8,7 @@
 // The documents come before any Qt header.
 // clang-format off
 #include "engine/context/documents.h"
+#include "ui/windows/graph3d_sheet.h"
 #include "ui/windows/graph3d_window.h"
 #include "ui/windows/windows_dlg.h"
 // clang-format on
@@ -20,11 +21,17 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -89,6 +96,48 @@ bool InGraphList(UserPath& user, int button) {
   poll.stop();
   user.Pump(50);
   return chosen && ran;
+}
+
+// Double-clicks the plot; once its property sheet is up, edit runs on it
+// and the sheet's button (1 OK, 2 Cancel) is clicked. True once done.
+bool InPropertySheet(UserPath& user, CG3DView* view, const std::function<void(CG3DGetSheet&)>& edit, int button) {
+  bool ran = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* sheet = dynamic_cast<CG3DGetSheet*>(QApplication::activeModalWidget());
+    if (!sheet || ran || !sheet->isVisible()) return;
+    ran = true;
+    edit(*sheet);
+    if (auto* b = sheet->findChild<QPushButton*>(QString::number(button))) QTest::mouseClick(b, Qt::LeftButton);
+  });
+  poll.start(20);
+  QTest::mouseDClick(view->Canvas(), Qt::LeftButton, Qt::NoModifier, view->Canvas()->rect().center());
+  user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); });
+  poll.stop();
+  user.Pump(50);
+  return ran;
+}
+
+// A check box of the sheet clicked on its box.
+void ClickBox(CG3DGetSheet& sheet, int id) {
+  auto* box = sheet.findChild<QCheckBox*>(QString::number(id));
+  ASSERT_NE(box, nullptr);
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+}
+
+// A page of the sheet chosen by clicking its tab.
+void ShowTab(CG3DGetSheet& sheet, int index) {
+  auto* tabs = sheet.findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(index).center());
+  ASSERT_EQ(tabs->currentIndex(), index);
+}
+
+void TypeInto(CG3DGetSheet& sheet, int id, const char* text) {
+  auto* edit = sheet.findChild<QLineEdit*>(QString::number(id));
+  ASSERT_NE(edit, nullptr);
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
 }
 
 // The numeric output's tables: per temperature, time -> V(OUT).
@@ -268,6 +317,59 @@ TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
     EXPECT_EQ(doc->settings.expression, expression);
     EXPECT_EQ(doc->settings.yRot, 40);
     EXPECT_EQ(doc->grid.rows, 41);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Double-clicking the plot opens its property sheet: OK takes a typed
+// title and reversed Z rows and rebuilds the surface; Cancel keeps it.
+TEST_F(Graph3DWindowTest, ThePropertySheetAppliesOnOKAndRestoresOnCancel) {
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add 3D Plot"));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DView* view = ShownGraph(user);
+    CG3DDoc* doc = view->Graph();
+    ASSERT_EQ(doc->grid.zs.front(), 27);
+
+    std::string shownTitle, curve;
+    ASSERT_TRUE(InPropertySheet(user, view, [&](CG3DGetSheet& sheet) {
+      auto* title = sheet.findChild<QLineEdit*>(QString::number(kG3DTitleEdit));
+      shownTitle = title->text().toStdString();
+      curve = sheet.PlotPage()->CurveCombo()->currentText().toStdString();
+      ClickBox(sheet, kG3DGeneratedTitleBox);
+      title->selectAll();
+      QTest::keyClicks(title, "RC surface");
+      ClickBox(sheet, kG3DFlipZBox);
+      ShowTab(sheet, 1);
+      TypeInto(sheet, kG3DPatchesXEdit, "0");
+      ClickBox(sheet, kG3DOptionBoxFirst + 3);  // Grid off
+    }, 1));
+    EXPECT_EQ(doc->settings.grid, 0);
+    EXPECT_EQ(doc->settings.patchesX, 2);
+    EXPECT_EQ(doc->grid.columns, 3);
+    EXPECT_EQ(shownTitle, doc->TitleText(true));
+    EXPECT_EQ(curve, "V(OUT)");
+    EXPECT_EQ(doc->settings.flipZ, 1);
+    EXPECT_EQ(doc->grid.zs.front(), 127);
+    EXPECT_NE(user.FindWindow("Graph3D:RC surface"), nullptr);
+
+    ASSERT_TRUE(InPropertySheet(user, view, [&](CG3DGetSheet& sheet) {
+      ShowTab(sheet, 0);
+      ClickBox(sheet, kG3DFlipZBox);
+      ClickBox(sheet, kG3DGeneratedTitleBox);
+      ShowTab(sheet, 1);
+      TypeInto(sheet, kG3DPatchesXEdit, "x");
+      ClickBox(sheet, kG3DOptionBoxFirst + 3);
+    }, 2));
+    EXPECT_EQ(doc->settings.grid, 0);
+    EXPECT_EQ(doc->settings.patchesX, 2);
+    EXPECT_EQ(doc->settings.flipZ, 1);
+    EXPECT_FALSE(doc->generatedTitle);
+    EXPECT_EQ(doc->grid.zs.front(), 127);
+    EXPECT_NE(user.FindWindow("Graph3D:RC surface"), nullptr);
   });
   EXPECT_EQ(status, 0);
 }
