@@ -1245,10 +1245,12 @@ void CFilterOptionsPage::OnAutoName() {
 
 namespace {
 
-class BodeView : public QWidget {
+// The drawing area of a response window: the window paints its curves.
+template <class Dialog>
+class ResponseView : public QWidget {
  public:
-  explicit BodeView(CFltBodePlotDlg* dialog) : QWidget(dialog), dialog_(dialog) {
-    setObjectName("BodeView");
+  ResponseView(Dialog* dialog, const char* name) : QWidget(dialog), dialog_(dialog) {
+    setObjectName(name);
     setMinimumSize(480, 320);
   }
 
@@ -1260,7 +1262,7 @@ class BodeView : public QWidget {
   }
 
  private:
-  CFltBodePlotDlg* dialog_;
+  Dialog* dialog_;
 };
 
 }  // namespace
@@ -1269,7 +1271,7 @@ CFltBodePlotDlg::CFltBodePlotDlg(CFilterSheet* sheet) : QDialog(sheet), sheet_(s
   setWindowTitle("Bode Plot");
   setModal(false);
   auto* layout = new QVBoxLayout(this);
-  view_ = new BodeView(this);
+  view_ = new ResponseView<CFltBodePlotDlg>(this, "BodeView");
   layout->addWidget(view_);
   resize(640, 420);
 }
@@ -1413,34 +1415,12 @@ void CFltBodePlotDlg::Paint(CDC& dc, int width, int height) const {
 // ---------------------------------------------------------------------------
 // Step and impulse response plots
 
-namespace {
-
-class TransientView : public QWidget {
- public:
-  explicit TransientView(CFltTransientPlotDlg* dialog) : QWidget(dialog), dialog_(dialog) {
-    setObjectName("TransientView");
-    setMinimumSize(480, 320);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    CPainterDC dc(&painter);
-    dialog_->Paint(dc, width(), height());
-  }
-
- private:
-  CFltTransientPlotDlg* dialog_;
-};
-
-}  // namespace
-
 CFltTransientPlotDlg::CFltTransientPlotDlg(CFilterSheet* sheet, int kind)
     : QDialog(sheet), sheet_(sheet), kind_(kind) {
   setWindowTitle(kind == 1 ? "Impulse Response Plot" : "Step Response Plot");
   setModal(false);
   auto* layout = new QVBoxLayout(this);
-  view_ = new TransientView(this);
+  view_ = new ResponseView<CFltTransientPlotDlg>(this, "TransientView");
   layout->addWidget(view_);
   resize(640, 420);
 }
