@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -32,6 +34,8 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_frame.h"
 #include "core/demo/demo_state.h"
+#include "ui/demo/demo_menu_walk.h"
+#include "ui/windows/main_menu.h"
 #include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
 #include "core/report/report_message.h"
@@ -302,6 +306,87 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     return GetTopDocView() ? DemoOutcome::kError : DemoOutcome::kDone;
   }
 
+  // ---- the menu walk: the real menus, opened and run by the played pointer
+  DemoMenuWalk walk;
+  QList<QPointer<QMenu>> seenPopups;
+  QPointer<QAction> lastActive;
+  static bool IsCommand(QAction* action, int command) {
+    return action && !action->menu() && !action->isSeparator() &&
+           (action == CommandAction(command) || (action->data().isValid() && action->data().toInt() == command));
+  }
+  // True when the menu or one of its cascades holds the command.
+  static bool Holds(QMenu* menu, int command, int depth = 0) {
+    if (!menu || depth > 8) return false;
+    for (QAction* action : menu->actions()) {
+      if (IsCommand(action, command)) return true;
+      if (action->menu() && Holds(action->menu(), command, depth + 1)) return true;
+    }
+    return false;
+  }
+  // The menu-bar popup that holds the command (its items made first, as
+  // opening it would make them).
+  static QMenu* FindMenuContaining(int command) {
+    QMenuBar* bar = MainMenuBar();
+    if (!bar) return nullptr;
+    for (QAction* action : bar->actions()) {
+      QMenu* menu = action->menu();
+      if (!menu) continue;
+      if (menu->actions().isEmpty()) emit menu->aboutToShow();
+      if (Holds(menu, command)) return menu;
+    }
+    return nullptr;
+  }
+  static bool TopMaximised() {
+    CMainFrame* frame = MainFrame();
+    QMdiSubWindow* top = frame && frame->MdiArea() ? frame->MdiArea()->activeSubWindow() : nullptr;
+    return top && top->isMaximized();
+  }
+  void StartMenuCommand(int command) {
+    QMenu* menu = FindMenuContaining(command);
+    QMenuBar* bar = MainMenuBar();
+    if (!menu || !bar || !bar->isVisible()) {
+      PostMainCommand(command);
+      return;
+    }
+    walk.Check(TopMaximised());
+    QPoint start = bar->mapToGlobal(QPoint(4, bar->height() / 2));
+    if (const DemoPopupEntry* entry = walk.Remembered(menu)) start = QPoint(entry->x + 1, entry->y);
+    seenPopups.clear();
+    lastActive = nullptr;
+    StartDemoMenuWalk(walk, state.queue, state.path, command, false, start.x(), start.y(), state.speed);
+    if (state.path.overflowed) state.finished = true;
+  }
+  // What the open menus show since the last step: a popup newly open, the
+  // item now highlighted.
+  void ObserveMenus() {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup) return;
+    QMenuBar* bar = MainMenuBar();
+    if (!seenPopups.contains(QPointer<QMenu>(popup))) {
+      seenPopups.push_back(popup);
+      const bool onBar = bar && bar->actions().contains(popup->menuAction());
+      DemoMenuPopupOpened(walk, state.queue, state.path, popup, onBar, Holds(popup, walk.target));
+    }
+    QAction* active = popup->activeAction();
+    if (active && active != lastActive && walk.target) {
+      lastActive = active;
+      const bool cascade = active->menu() && Holds(active->menu(), walk.target);
+      DemoMenuItemSelected(walk, cascade, IsCommand(active, walk.target));
+    }
+  }
+  bool MenuWalkStep(DemoState&) override {
+    if (!walk.Active()) return false;
+    if (state.stopRequested) {
+      walk.target = 0;
+      walk.clickPending = walk.walkingRight = walk.submenuFound = false;
+      return false;
+    }
+    ObserveMenus();
+    const bool took = DemoMenuWalkStep(walk, state.queue, state.path, state.fastMode, state.mainWindow);
+    if (state.path.overflowed) state.finished = true;
+    return took;
+  }
+
   void PostMainCommand(int command) override {
     QPointer<CMainFrame> frame = MainFrame();
     if (!frame) return;
@@ -382,7 +467,10 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
         return SetFocusedText("");
       case 34:
         return SetFocusedText(ins.text);
-      case 36:  // the menu walk is not played: the command is run as the menu would
+      case 36:
+        StartMenuCommand(n[0]);
+        state.Pause(10);
+        return DemoOutcome::kDone;
       case 56:
         PostMainCommand(n[0]);
         state.Pause(10);
@@ -570,7 +658,10 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
   void PlayMouse(const DemoEvent& e) {
     const QPoint global(e.a, e.b);
     home = global;
-    QWidget* target = QWidget::mouseGrabber();
+    // An open popup takes the pointer's input, as the system gives it; a
+    // menu hands what lies over its menu bar on to the bar.
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target) target = QWidget::mouseGrabber();
     if (!target && pressed && e.kind != kDemoLeftDown && e.kind != kDemoRightDown) target = pressed;
     if (!target) target = QApplication::widgetAt(global);
     if (!target) return;
@@ -910,6 +1001,9 @@ void StartDemo(int topic) {
   p.state.demoMode = g_demoMode;
   p.state.weekday = Weekday();
   p.state.mainWindow = frame;
+  // The menus may have been made again since the last demonstration.
+  p.walk = DemoMenuWalk{};
+  p.walk.Reset(Player::TopMaximised());
   if (!p.state.Start(topic)) {
     // A topic the script does not have cannot be played.
     ReportText(nullptr, 0, "%s", kDemoErrorText);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
 #include <filesystem>
 #include <cstdint>
@@ -115,6 +116,38 @@ TEST_F(DemoPlayerPath, AScriptMakesASchematicPlacesAPartAndTypesItsValue) {
     // Its own window went with it; the user's came back.
     EXPECT_EQ(user.FindWindow("circuit1"), nullptr);
     EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Instruction 36 walks the pointer along the menu bar with the button held,
+// down the File menu and lets go on New: the menu itself runs it.
+TEST_F(DemoPlayerPath, AMenuCommandIsChosenByWalkingThePointerThroughTheMenu) {
+  Bytes code;
+  code.push_back(22), Word(code, 20);
+  code.push_back(36), Word(code, 11400);     // File > New, through the menu
+  code.push_back(15), Word(code, 3);
+  code.push_back(28), Word(code, 1);         // its OK: a schematic
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    bool menuOpened = false;
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            menuOpened = menuOpened || menu->title().contains("File");
+          return user.FindWindow("circuit") != nullptr;
+        },
+        30000))
+        << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    EXPECT_TRUE(menuOpened);  // reached through the File menu, not run behind it
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
   });
   EXPECT_EQ(status, 0);
 }
