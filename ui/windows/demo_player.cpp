@@ -44,6 +44,8 @@
 #include "platform/gui/virtual_keys.h"
 #include "core/resources/resource_texts.h"
 #include "schematic/render/attribute_dlg.h"
+#include "schematic/library/component_editor_data.h"
+#include "circuit/component_def.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/bars/button_images.h"
 #include "ui/demo/demo_interpreter.h"
@@ -308,29 +310,40 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
 
   // ---- the menu walk: the real menus, opened and run by the played pointer
   DemoMenuWalk walk;
+  QString walkName;  // a component entry's name (by name)
   QList<QPointer<QMenu>> seenPopups;
   QPointer<QAction> lastActive;
-  static bool IsCommand(QAction* action, int command) {
-    return action && !action->menu() && !action->isSeparator() &&
-           (action == CommandAction(command) || (action->data().isValid() && action->data().toInt() == command));
+  // An item's text as the menu shows it: no mnemonic marks, cut at the tab.
+  static QString ItemText(const QAction* action) {
+    QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+    text.remove(QLatin1Char('&'));
+    return text.left(100);
   }
-  // True when the menu or one of its cascades holds the command.
-  static bool Holds(QMenu* menu, int command, int depth = 0) {
+  bool IsTarget(QAction* action, int command) const {
+    if (!action || action->menu() || action->isSeparator()) return false;
+    if (walk.byName) return ItemText(action).compare(walkName, Qt::CaseInsensitive) == 0;
+    return action == CommandAction(command) || (action->data().isValid() && action->data().toInt() == command);
+  }
+  // True when the menu or one of its cascades holds the target; cascades
+  // not yet opened are made as opening them would make them.
+  bool Holds(QMenu* menu, int command, int depth = 0) const {
     if (!menu || depth > 8) return false;
+    if (menu->actions().isEmpty()) emit menu->aboutToShow();
     for (QAction* action : menu->actions()) {
-      if (IsCommand(action, command)) return true;
+      if (IsTarget(action, command)) return true;
       if (action->menu() && Holds(action->menu(), command, depth + 1)) return true;
     }
     return false;
   }
   // The menu-bar popup that holds the command (its items made first, as
   // opening it would make them).
-  static QMenu* FindMenuContaining(int command) {
+  QMenu* FindMenuContaining(int command) const {
     QMenuBar* bar = MainMenuBar();
     if (!bar) return nullptr;
-    for (QAction* action : bar->actions()) {
-      QMenu* menu = action->menu();
-      if (!menu) continue;
+    const QList<QAction*> top = bar->actions();
+    for (int i = 0; i < top.size(); ++i) {
+      QMenu* menu = top[i]->menu();
+      if (!menu || (walk.byName && i != kComponentMenuPosition)) continue;  // entries live in the component menu
       if (menu->actions().isEmpty()) emit menu->aboutToShow();
       if (Holds(menu, command)) return menu;
     }
@@ -341,20 +354,26 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     QMdiSubWindow* top = frame && frame->MdiArea() ? frame->MdiArea()->activeSubWindow() : nullptr;
     return top && top->isMaximized();
   }
-  void StartMenuCommand(int command) {
+  // False only for a component entry no menu holds.
+  bool StartMenuCommand(int command, const QString& name = QString()) {
+    walk.byName = !name.isEmpty();
+    walkName = name;
     QMenu* menu = FindMenuContaining(command);
     QMenuBar* bar = MainMenuBar();
     if (!menu || !bar || !bar->isVisible()) {
+      walk.byName = false;
+      if (!name.isEmpty()) return false;
       PostMainCommand(command);
-      return;
+      return true;
     }
     walk.Check(TopMaximised());
     QPoint start = bar->mapToGlobal(QPoint(4, bar->height() / 2));
     if (const DemoPopupEntry* entry = walk.Remembered(menu)) start = QPoint(entry->x + 1, entry->y);
     seenPopups.clear();
     lastActive = nullptr;
-    StartDemoMenuWalk(walk, state.queue, state.path, command, false, start.x(), start.y(), state.speed);
+    StartDemoMenuWalk(walk, state.queue, state.path, command, walk.byName, start.x(), start.y(), state.speed);
     if (state.path.overflowed) state.finished = true;
+    return true;
   }
   // What the open menus show since the last step: a popup newly open, the
   // item now highlighted.
@@ -362,16 +381,19 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!popup) return;
     QMenuBar* bar = MainMenuBar();
-    if (!seenPopups.contains(QPointer<QMenu>(popup))) {
+    const bool onBar = bar && bar->actions().contains(popup->menuAction());
+    // A cascade opens as soon as its item is highlighted: it counts once
+    // the pointer has walked into it.
+    const bool reached = onBar || popup->geometry().contains(QPoint(state.path.curX, state.path.curY));
+    if (reached && !seenPopups.contains(QPointer<QMenu>(popup))) {
       seenPopups.push_back(popup);
-      const bool onBar = bar && bar->actions().contains(popup->menuAction());
       DemoMenuPopupOpened(walk, state.queue, state.path, popup, onBar, Holds(popup, walk.target));
     }
     QAction* active = popup->activeAction();
     if (active && active != lastActive && walk.target) {
       lastActive = active;
       const bool cascade = active->menu() && Holds(active->menu(), walk.target);
-      DemoMenuItemSelected(walk, cascade, IsCommand(active, walk.target));
+      DemoMenuItemSelected(walk, cascade, IsTarget(active, walk.target));
     }
   }
   bool MenuWalkStep(DemoState&) override {
@@ -467,6 +489,23 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
         return SetFocusedText("");
       case 34:
         return SetFocusedText(ins.text);
+      case 17: {
+        // The component chosen by name through the component menu; when
+        // it is already the one placed, only the placing mode is made sure.
+        CMDIView* view = GetTopDocView();
+        if (!view || !view->Document()) return DemoOutcome::kError;
+        view->setFocus();
+        const ComponentDef* current = CurrentPlacementComp();
+        if (current && QString::fromStdString(current->name).compare(QString::fromStdString(ins.text),
+                                                                     Qt::CaseInsensitive) == 0) {
+          if (view->Document()->tool != kToolComp) view->SetToolMode(kToolComp);
+          return DemoOutcome::kDone;
+        }
+        if (ins.text.empty() || !StartMenuCommand(kDemoComponentEntryBase, QString::fromStdString(ins.text)))
+          return DemoOutcome::kFinish;
+        state.Pause(10);
+        return DemoOutcome::kDone;
+      }
       case 36:
         StartMenuCommand(n[0]);
         state.Pause(10);
@@ -661,6 +700,8 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     // An open popup takes the pointer's input, as the system gives it; a
     // menu hands what lies over its menu bar on to the bar.
     QWidget* target = QApplication::activePopupWidget();
+    if (target && !target->geometry().contains(global))
+      if (QMenuBar* bar = MainMenuBar(); bar && bar->rect().contains(bar->mapFromGlobal(global))) target = bar;
     if (!target) target = QWidget::mouseGrabber();
     if (!target && pressed && e.kind != kDemoLeftDown && e.kind != kDemoRightDown) target = pressed;
     if (!target) target = QApplication::widgetAt(global);
