@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -32,6 +34,8 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_frame.h"
 #include "core/demo/demo_state.h"
+#include "ui/demo/demo_menu_walk.h"
+#include "ui/windows/main_menu.h"
 #include "core/folders/folders.h"
 #include "core/log/verbose_log.h"
 #include "core/report/report_message.h"
@@ -40,6 +44,8 @@
 #include "platform/gui/virtual_keys.h"
 #include "core/resources/resource_texts.h"
 #include "schematic/render/attribute_dlg.h"
+#include "schematic/library/component_editor_data.h"
+#include "circuit/component_def.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/bars/button_images.h"
 #include "ui/demo/demo_interpreter.h"
@@ -302,6 +308,107 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     return GetTopDocView() ? DemoOutcome::kError : DemoOutcome::kDone;
   }
 
+  // ---- the menu walk: the real menus, opened and run by the played pointer
+  DemoMenuWalk walk;
+  QString walkName;  // a component entry's name (by name)
+  QList<QPointer<QMenu>> seenPopups;
+  QPointer<QAction> lastActive;
+  // An item's text as the menu shows it: no mnemonic marks, cut at the tab.
+  static QString ItemText(const QAction* action) {
+    QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+    text.remove(QLatin1Char('&'));
+    return text.left(100);
+  }
+  bool IsTarget(QAction* action, int command) const {
+    if (!action || action->menu() || action->isSeparator()) return false;
+    if (walk.byName) return ItemText(action).compare(walkName, Qt::CaseInsensitive) == 0;
+    return action == CommandAction(command) || (action->data().isValid() && action->data().toInt() == command);
+  }
+  // True when the menu or one of its cascades holds the target; cascades
+  // not yet opened are made as opening them would make them.
+  bool Holds(QMenu* menu, int command, int depth = 0) const {
+    if (!menu || depth > 8) return false;
+    if (menu->actions().isEmpty()) emit menu->aboutToShow();
+    for (QAction* action : menu->actions()) {
+      if (IsTarget(action, command)) return true;
+      if (action->menu() && Holds(action->menu(), command, depth + 1)) return true;
+    }
+    return false;
+  }
+  // The menu-bar popup that holds the command (its items made first, as
+  // opening it would make them).
+  QMenu* FindMenuContaining(int command) const {
+    QMenuBar* bar = MainMenuBar();
+    if (!bar) return nullptr;
+    const QList<QAction*> top = bar->actions();
+    for (int i = 0; i < top.size(); ++i) {
+      QMenu* menu = top[i]->menu();
+      if (!menu || (walk.byName && i != kComponentMenuPosition)) continue;  // entries live in the component menu
+      if (menu->actions().isEmpty()) emit menu->aboutToShow();
+      if (Holds(menu, command)) return menu;
+    }
+    return nullptr;
+  }
+  static bool TopMaximised() {
+    CMainFrame* frame = MainFrame();
+    QMdiSubWindow* top = frame && frame->MdiArea() ? frame->MdiArea()->activeSubWindow() : nullptr;
+    return top && top->isMaximized();
+  }
+  // False only for a component entry no menu holds.
+  bool StartMenuCommand(int command, const QString& name = QString()) {
+    walk.byName = !name.isEmpty();
+    walkName = name;
+    QMenu* menu = FindMenuContaining(command);
+    QMenuBar* bar = MainMenuBar();
+    if (!menu || !bar || !bar->isVisible()) {
+      walk.byName = false;
+      if (!name.isEmpty()) return false;
+      PostMainCommand(command);
+      return true;
+    }
+    walk.Check(TopMaximised());
+    QPoint start = bar->mapToGlobal(QPoint(4, bar->height() / 2));
+    if (const DemoPopupEntry* entry = walk.Remembered(menu)) start = QPoint(entry->x + 1, entry->y);
+    seenPopups.clear();
+    lastActive = nullptr;
+    StartDemoMenuWalk(walk, state.queue, state.path, command, walk.byName, start.x(), start.y(), state.speed);
+    if (state.path.overflowed) state.finished = true;
+    return true;
+  }
+  // What the open menus show since the last step: a popup newly open, the
+  // item now highlighted.
+  void ObserveMenus() {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup) return;
+    QMenuBar* bar = MainMenuBar();
+    const bool onBar = bar && bar->actions().contains(popup->menuAction());
+    // A cascade opens as soon as its item is highlighted: it counts once
+    // the pointer has walked into it.
+    const bool reached = onBar || popup->geometry().contains(QPoint(state.path.curX, state.path.curY));
+    if (reached && !seenPopups.contains(QPointer<QMenu>(popup))) {
+      seenPopups.push_back(popup);
+      DemoMenuPopupOpened(walk, state.queue, state.path, popup, onBar, Holds(popup, walk.target));
+    }
+    QAction* active = popup->activeAction();
+    if (active && active != lastActive && walk.target) {
+      lastActive = active;
+      const bool cascade = active->menu() && Holds(active->menu(), walk.target);
+      DemoMenuItemSelected(walk, cascade, IsTarget(active, walk.target));
+    }
+  }
+  bool MenuWalkStep(DemoState&) override {
+    if (!walk.Active()) return false;
+    if (state.stopRequested) {
+      walk.target = 0;
+      walk.clickPending = walk.walkingRight = walk.submenuFound = false;
+      return false;
+    }
+    ObserveMenus();
+    const bool took = DemoMenuWalkStep(walk, state.queue, state.path, state.fastMode, state.mainWindow);
+    if (state.path.overflowed) state.finished = true;
+    return took;
+  }
+
   void PostMainCommand(int command) override {
     QPointer<CMainFrame> frame = MainFrame();
     if (!frame) return;
@@ -382,7 +489,27 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
         return SetFocusedText("");
       case 34:
         return SetFocusedText(ins.text);
-      case 36:  // the menu walk is not played: the command is run as the menu would
+      case 17: {
+        // The component chosen by name through the component menu; when
+        // it is already the one placed, only the placing mode is made sure.
+        CMDIView* view = GetTopDocView();
+        if (!view || !view->Document()) return DemoOutcome::kError;
+        view->setFocus();
+        const ComponentDef* current = CurrentPlacementComp();
+        if (current && QString::fromStdString(current->name).compare(QString::fromStdString(ins.text),
+                                                                     Qt::CaseInsensitive) == 0) {
+          if (view->Document()->tool != kToolComp) view->SetToolMode(kToolComp);
+          return DemoOutcome::kDone;
+        }
+        if (ins.text.empty() || !StartMenuCommand(kDemoComponentEntryBase, QString::fromStdString(ins.text)))
+          return DemoOutcome::kFinish;
+        state.Pause(10);
+        return DemoOutcome::kDone;
+      }
+      case 36:
+        StartMenuCommand(n[0]);
+        state.Pause(10);
+        return DemoOutcome::kDone;
       case 56:
         PostMainCommand(n[0]);
         state.Pause(10);
@@ -570,7 +697,12 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
   void PlayMouse(const DemoEvent& e) {
     const QPoint global(e.a, e.b);
     home = global;
-    QWidget* target = QWidget::mouseGrabber();
+    // An open popup takes the pointer's input, as the system gives it; a
+    // menu hands what lies over its menu bar on to the bar.
+    QWidget* target = QApplication::activePopupWidget();
+    if (target && !target->geometry().contains(global))
+      if (QMenuBar* bar = MainMenuBar(); bar && bar->rect().contains(bar->mapFromGlobal(global))) target = bar;
+    if (!target) target = QWidget::mouseGrabber();
     if (!target && pressed && e.kind != kDemoLeftDown && e.kind != kDemoRightDown) target = pressed;
     if (!target) target = QApplication::widgetAt(global);
     if (!target) return;
@@ -910,6 +1042,9 @@ void StartDemo(int topic) {
   p.state.demoMode = g_demoMode;
   p.state.weekday = Weekday();
   p.state.mainWindow = frame;
+  // The menus may have been made again since the last demonstration.
+  p.walk = DemoMenuWalk{};
+  p.walk.Reset(Player::TopMaximised());
   if (!p.state.Start(topic)) {
     // A topic the script does not have cannot be played.
     ReportText(nullptr, 0, "%s", kDemoErrorText);

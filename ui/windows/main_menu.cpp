@@ -132,6 +132,7 @@ void RenderMenu(QMenu* target, MenuModel& model, CMainFrame& frame) {
     }
     QAction* action = target->addAction(QString::fromStdString(item.text));
     const int id = item.id;
+    action->setData(id);  // the demonstration's menu walk finds its target by it
     bool enabled = QueryCommand(frame, id, false).enabled;
     if (!enabled && frame.HasCommandHandler(id)) enabled = frame.CommandEnabled(id);
     if (id >= kWindowItemFirst && id <= kWindowItemLast) enabled = true;

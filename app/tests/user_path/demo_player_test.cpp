@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
 #include <filesystem>
 #include <cstdint>
@@ -20,6 +21,11 @@
 #include "ui/windows/demo_player.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/document_window_service.h"
+#include "circuit/component_def.h"
+#include "core/lists/doc_list.h"
+#include "platform/gui/mdi_view.h"
+#include "platform/gui/document_frames.h"
+#include "schematic/library/component_editor_data.h"
 
 namespace orvx::testing {
 namespace {
@@ -117,6 +123,92 @@ TEST_F(DemoPlayerPath, AScriptMakesASchematicPlacesAPartAndTypesItsValue) {
     EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
   });
   EXPECT_EQ(status, 0);
+}
+
+// Instruction 36 walks the pointer along the menu bar with the button held,
+// down the File menu and lets go on New: the menu itself runs it.
+TEST_F(DemoPlayerPath, AMenuCommandIsChosenByWalkingThePointerThroughTheMenu) {
+  Bytes code;
+  code.push_back(22), Word(code, 20);
+  code.push_back(36), Word(code, 11400);     // File > New, through the menu
+  code.push_back(15), Word(code, 3);
+  code.push_back(28), Word(code, 1);         // its OK: a schematic
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    bool menuOpened = false;
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            menuOpened = menuOpened || menu->title().contains("File");
+          return user.FindWindow("circuit") != nullptr;
+        },
+        30000))
+        << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    EXPECT_TRUE(menuOpened);  // reached through the File menu, not run behind it
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Instruction 17 chooses a component by its name through the Component
+// menu's cascades; a name no menu holds ends the demonstration.
+TEST_F(DemoPlayerPath, AComponentIsChosenByNameThroughTheComponentMenu) {
+  Bytes code;
+  code.push_back(22), Word(code, 20);
+  code.push_back(56), Word(code, 11400);     // File > New
+  code.push_back(15), Word(code, 3);
+  code.push_back(28), Word(code, 1);
+  code.push_back(15), Word(code, 3);
+  code.push_back(27), Word(code, 17561);     // Select mode
+  code.push_back(17), Text(code, "capacitor");
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    bool componentMenu = false;
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            componentMenu = componentMenu || menu->title().contains("Component");
+          const ComponentDef* chosen = CurrentPlacementComp();
+          CMDIView* view = GetTopDocView();
+          return chosen && chosen->name == "Capacitor" && view && view->Document() &&
+                 view->Document()->tool == kToolComp && !QApplication::activePopupWidget();
+        },
+        30000))
+        << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    EXPECT_TRUE(componentMenu);
+    EXPECT_TRUE(DemoRunning());
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+  });
+  EXPECT_EQ(status, 0);
+
+  Bytes missing;
+  missing.push_back(56), Word(missing, 11400);
+  missing.push_back(15), Word(missing, 3);
+  missing.push_back(28), Word(missing, 1);
+  missing.push_back(15), Word(missing, 3);
+  missing.push_back(17), Text(missing, "no such part");
+  missing.push_back(15), Word(missing, 600);
+  missing.push_back(100);
+  WriteScript(missing);
+  const int ended = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 10000));
+  });
+  EXPECT_EQ(ended, 0);
 }
 
 // The user's schematic, changed and not saved, is put aside under a
