@@ -1,4 +1,4 @@
-// The window-free rules of the filter designer's pages: the specification
+// The window-free rules of the filter designer's pages: the Specifications
 // fields with their ranges and how a typed text is taken, the automatic
 // macro name, which stage-table cells may be edited, the compensating stage
 // of a gain edit, the stage swaps, the topologies a stage may use, and the
@@ -14,7 +14,7 @@ namespace orvx {
 
 class CThread;
 
-// One number box of the specification page.
+// One number box of the Specifications page.
 struct SpecField {
   int id;
   double low, high;   // inclusive range

@@ -23,7 +23,7 @@ class TextMacrosTest : public ::testing::Test {
 
 TEST_F(TextMacrosTest, ExpandsInOnePassLongestNameFirst) {
   CIODoc doc;
-  doc.pathName = "/work/cir/my.first.cir";
+  doc.pathName = "/home/user/cir/my.first.cir";
   doc.fileTime = 0;  // never read or written
   struct Case {
     const char* text;
@@ -31,7 +31,7 @@ TEST_F(TextMacrosTest, ExpandsInOnePassLongestNameFirst) {
   } cases[] = {
       {"$NAMEEXT / $name / $Name", "my.first.cir / my / my"},
       {"$DATESAVED $timesaved", "NA NA"},
-      {"$path", "/work/cir/"},
+      {"$path", "/home/user/cir/"},
       {"by $user of $company", "by Ann $name of Acme"},  // the value is not searched again
       {"$nam $ $", "$nam $ $"},
       {"$ov", "Orvane 11.2.0.3 (64 bit)"},

@@ -1,5 +1,5 @@
 // The filter designer's windows: the active and passive designer sheets
-// (the specification page, the implementation page of the kind, the
+// (the Specifications page, the implementation page of the kind, the
 // options page), the stage table, the Bode plot window, and the main
 // window's two commands that open them. The sheet is the design record
 // (CFilter): the pages edit it, every change runs the design again, and OK
@@ -55,7 +55,7 @@ class CFilterOptionsPage;
 class CFltBodePlotDlg;
 class CFltTransientPlotDlg;
 
-// The specification page's sketch of the tolerance template of a filter
+// The Specifications page's sketch of the tolerance template of a filter
 // type: the allowed region a yellow polygon inside a white frame, with the
 // band labels; blank (face colour only) for delay designs and designs by
 // order.
@@ -64,7 +64,7 @@ void DrawFilterTemplate(CDC& dc, int type, bool blank, int width, int height, Co
 // The button width of the sheet's row of seven: (W - 2m - 6g + 6) / 7.
 int FilterSheetButtonWidth(int sheetWidth, int margin, int gap);
 
-// The stage table of the specification page (F0, Q0, FN) and of the active
+// The stage table of the Specifications page (F0, Q0, FN) and of the active
 // implementation page (topology, gain, F0, Q0, FN): edits go straight into
 // the design's per-stage arrays and run the design again; the right button
 // offers swaps of a value with another stage.

@@ -1,6 +1,6 @@
 // The filter designer's windows offscreen: the tolerance sketch and the
 // Bode, step and impulse plots through the recording context, the button row's width rule,
-// and the specification page as a user sees it.
+// and the Specifications page as a user sees it.
 // The documents come before any Qt header.
 // clang-format off
 #include "engine/context/documents.h"
@@ -56,7 +56,7 @@ TEST_F(FilterDesignerWindowTest, SpecificationPageAndBodePlot) {
   EXPECT_EQ(sheet.specPage->OrderText(kButterworth)->text().toStdString(), "4");
   EXPECT_EQ(sheet.specPage->OrderText(kBessel)->text().toStdString(), "2");
   EXPECT_EQ(sheet.specPage->stages->RowCount(), 2);
-  EXPECT_TRUE(MatchesGolden(sheet.specPage->grab().toImage(), "filter_spec_page.png"));
+  EXPECT_TRUE(MatchesGolden(sheet.specPage->grab().toImage(), "filter_design_page.png"));
 
   sheet.options.plotPhase = 1;
   sheet.OpenBodePlot();
