@@ -157,8 +157,8 @@ CAnalysisTextSheet::CAnalysisTextSheet(CPlotViewWnd& window, PlotGraphicObject* 
       isNew_(isNew) {
   adding = isNew ? 1 : 0;
   LoadFields(*object);
-  if (InitPlotGraphicObject(&backup_) != 0 ||
-      CopyGraphicObject(window.view.doc, &backup_, *object, 0, 0, object->recordIndex, object->plotGroup,
+  // The copy takes every text of its own (one that fails frees them).
+  if (CopyGraphicObject(window.view.doc, &backup_, *object, 0, 0, object->recordIndex, object->plotGroup,
                         object->panel, 0) != 0)
     backup_ = PlotGraphicObject{};
   // A new text has no Apply.

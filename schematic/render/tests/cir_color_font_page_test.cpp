@@ -49,6 +49,8 @@ TEST_F(CirColorFontPageTest, PageChooserApplyToAllAndCancel) {
   testing_support::DocPtr doc(NewCircuitDocument());
   ASSERT_TRUE(doc);
   CCirThread& c = doc->circuit;
+  // The pages cut off go with their texts and editors.
+  for (int p = 3; p < c.GetPageCount(0); ++p) c.GetPage(0, p)->Free();
   ASSERT_EQ(c.SetPageCount(0, 3), 0);
   ASSERT_EQ(c.GetPage(0, 0)->SetType(1, kPageSchematic, "Main"), 0);
   ASSERT_EQ(c.GetPage(0, 1)->SetType(1, kPageSchematic, "Second"), 0);
