@@ -7,6 +7,7 @@
 #include "circuit/component_library.h"
 #include "core/errors/result_codes.h"
 #include "schematic/library/component_circuit_sections.h"
+#include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/package_library.h"
 #include "schematic/library/shape_library_file.h"
@@ -84,6 +85,9 @@ void RegisterLibrarySettingsSections() {
 }
 
 int LoadStartupLibraries() {
+  // A start reads every library afresh: what the last session chose to
+  // place pointed into the libraries it read.
+  FreeComponentEditorGlobals();
   InstallComponentLibraryFiles();
   InstallShapeLibraryFiles();
   RegisterDefinitionSections();
