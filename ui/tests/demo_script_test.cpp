@@ -1,6 +1,8 @@
 // The demonstration script: its file refused when a size or offset does not
 // fit, its labels, the condition byte, and the interpreter's control flow
 // over hand-assembled code (calls, "$1", notes, guards, bad code).
+#include "ui/demo/demo_script.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +14,6 @@
 #include "core/demo/demo_state.h"
 #include "core/files/file_codes.h"
 #include "ui/demo/demo_interpreter.h"
-#include "ui/demo/demo_script.h"
 
 namespace orvx {
 namespace {
@@ -20,7 +21,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void Int(Bytes& out, std::int32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
 }
 void Word(Bytes& out, int v) {
   out.push_back(static_cast<std::uint8_t>(v & 0xFF));
@@ -95,9 +97,9 @@ TEST(DemoScriptFile, ConditionByte) {
   struct Case {
     int condition, weekday;
     bool holds;
-  } cases[] = {{1, 0, true},   {78, 2, true},  {79, 3, true},   {80, 5, true},  {80, 6, true},
-               {80, 4, false}, {0, 0, false},  {2, 5, false},   {0x81, 0, false}, {0x80 | 80, 4, true},
-               {0x80, 0, true}};
+  } cases[] = {{1, 0, true},     {78, 2, true},        {79, 3, true},  {80, 5, true},
+               {80, 6, true},    {80, 4, false},       {0, 0, false},  {2, 5, false},
+               {0x81, 0, false}, {0x80 | 80, 4, true}, {0x80, 0, true}};
   for (const Case& c : cases)
     EXPECT_EQ(EvalDemoCondition(static_cast<std::uint8_t>(c.condition), c.weekday), c.holds)
         << c.condition << " on day " << c.weekday;
@@ -140,7 +142,8 @@ class DemoInterpreterTest : public ::testing::Test {
   // Steps until the script stops (at most n steps); the last return value.
   int Run(int n = 200) {
     int goOn = 1;
-    for (int i = 0; i < n && goOn && !state.stopRequested && !state.finished; ++i) goOn = InterpretDemoStep(state, desk);
+    for (int i = 0; i < n && goOn && !state.stopRequested && !state.finished; ++i)
+      goOn = InterpretDemoStep(state, desk);
     return goOn;
   }
 };
@@ -150,8 +153,8 @@ TEST_F(DemoInterpreterTest, CallsPassTheirArgumentAsDollarOneAndReturn) {
   code.push_back(44), Word(code, 900), code.push_back(1), Text(code, "10k");
   code.push_back(100);
   const int routine = static_cast<int>(code.size());
-  code.push_back(34), Text(code, "$1");    // exactly "$1": the argument
-  code.push_back(34), Text(code, "$1x");   // only starts with it: kept
+  code.push_back(34), Text(code, "$1");   // exactly "$1": the argument
+  code.push_back(34), Text(code, "$1x");  // only starts with it: kept
   code.push_back(45);
   Load(code, {{900, routine}});
   EXPECT_EQ(Run(), 0);  // ended with instruction 100
@@ -181,7 +184,8 @@ TEST_F(DemoInterpreterTest, ACallAtDepthThirtyIsConsumedAndExecutionGoesOn) {
 
 TEST_F(DemoInterpreterTest, ANoteWithAFalseConditionSkipsTheFourBytesAfterIt) {
   Bytes code;
-  code.push_back(12), code.push_back(0), Text(code, "Title"), Text(code, "Text"), Word(code, 10), Word(code, 20);
+  code.push_back(12), code.push_back(0), Text(code, "Title"), Text(code, "Text"), Word(code, 10),
+      Word(code, 20);
   code.push_back(15), Word(code, 3), code.push_back(1);  // four bytes: skipped
   code.push_back(12), code.push_back(1), Text(code, ""), Text(code, "Shown"), Word(code, 0), Word(code, 0);
   code.push_back(22), Word(code, 7);  // with the next byte the four bytes that run
@@ -229,11 +233,15 @@ TEST_F(DemoInterpreterTest, BadCodeStopsWithTheErrorOrQuietly) {
   Bytes missingLabel = {41, 1};
   Word(missingLabel, 4242), missingLabel.push_back(100);
   Bytes cutArgument = {9, 1, 0, 2};
+  Bytes skipPastEnd = {12, 0};  // a note with a false condition two bytes before the end
+  Text(skipPastEnd, ""), Text(skipPastEnd, ""), Word(skipPastEnd, 0), Word(skipPastEnd, 0);
+  skipPastEnd.push_back(100), skipPastEnd.push_back(100);
   const Case cases[] = {
       {"a string that runs off the code", unterminated, true},
       {"a string past its limit", tooLong, true},
       {"a jump to a label the table lacks", missingLabel, true},
       {"an argument cut by the end of the code", cutArgument, true},
+      {"a note's skip past the end of the code", skipPastEnd, true},
       {"the code's end without instruction 100", Bytes{1, 0, 0}, true},
       {"opcode 0", Bytes{0, 100}, false},
       {"an opcode outside the table", Bytes{99, 100}, false},
@@ -246,6 +254,7 @@ TEST_F(DemoInterpreterTest, BadCodeStopsWithTheErrorOrQuietly) {
     EXPECT_TRUE(state.stopRequested) << c.what;
     EXPECT_EQ(state.error, c.error) << c.what;
     EXPECT_TRUE(desk.acts.empty()) << c.what;
+    EXPECT_LE(state.pc, static_cast<int>(state.script.code.size())) << c.what;
   }
   // A busy counter below zero is an error too.
   Load(Bytes{100});
