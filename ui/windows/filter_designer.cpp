@@ -54,6 +54,13 @@
 namespace orvx {
 namespace {
 
+// The control a page keeps under the id, or null.
+template <class Map>
+typename Map::mapped_type FoundOrNull(const Map& controls, int id) {
+  auto it = controls.find(id);
+  return it == controls.end() ? nullptr : it->second;
+}
+
 constexpr int kOpAmpModelKind = 6;
 constexpr ColorValue kBlack = 0x000000, kWhite = 0xFFFFFF, kYellow = 0x00FFFF, kGrey = 0xC0C0C0;
 
@@ -314,16 +321,13 @@ CFilterSpecPage::CFilterSpecPage(CFilterSheet* owner)
 }
 
 QLineEdit* CFilterSpecPage::Edit(int id) const {
-  auto it = edits_.find(id);
-  return it == edits_.end() ? nullptr : it->second;
+  return FoundOrNull(edits_, id);
 }
 QRadioButton* CFilterSpecPage::Radio(int id) const {
-  auto it = radios_.find(id);
-  return it == radios_.end() ? nullptr : it->second;
+  return FoundOrNull(radios_, id);
 }
 QLabel* CFilterSpecPage::OrderText(int response) const {
-  auto it = orders_.find(response);
-  return it == orders_.end() ? nullptr : it->second;
+  return FoundOrNull(orders_, response);
 }
 
 int CFilterSpecPage::CheckedResponse() const {
@@ -709,12 +713,10 @@ CFilterCircuitPage::CFilterCircuitPage(CFilterSheet* owner, int templateId, cons
     : CPropertyPage2(templateId, caption), sheet(owner) {}
 
 QLineEdit* CFilterCircuitPage::Edit(int id) const {
-  auto it = edits_.find(id);
-  return it == edits_.end() ? nullptr : it->second;
+  return FoundOrNull(edits_, id);
 }
 QRadioButton* CFilterCircuitPage::Radio(int id) const {
-  auto it = radios_.find(id);
-  return it == radios_.end() ? nullptr : it->second;
+  return FoundOrNull(radios_, id);
 }
 
 void CFilterCircuitPage::CreateCommonControls(int top) {
@@ -825,8 +827,7 @@ CActiveCircuitPage::CActiveCircuitPage(CFilterSheet* owner)
 }
 
 QComboBox* CActiveCircuitPage::Combo(int id) const {
-  auto it = combos_.find(id);
-  return it == combos_.end() ? nullptr : it->second;
+  return FoundOrNull(combos_, id);
 }
 
 bool CActiveCircuitPage::OnInitDialog() {
@@ -1150,16 +1151,13 @@ CFilterOptionsPage::CFilterOptionsPage(CFilterSheet* owner)
 }
 
 QLineEdit* CFilterOptionsPage::Edit(int id) const {
-  auto it = edits_.find(id);
-  return it == edits_.end() ? nullptr : it->second;
+  return FoundOrNull(edits_, id);
 }
 QCheckBox* CFilterOptionsPage::Check(int id) const {
-  auto it = checks_.find(id);
-  return it == checks_.end() ? nullptr : it->second;
+  return FoundOrNull(checks_, id);
 }
 QRadioButton* CFilterOptionsPage::Radio(int id) const {
-  auto it = radios_.find(id);
-  return it == radios_.end() ? nullptr : it->second;
+  return FoundOrNull(radios_, id);
 }
 
 bool CFilterOptionsPage::OnInitDialog() {
