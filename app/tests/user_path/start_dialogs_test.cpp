@@ -34,6 +34,10 @@ TEST_F(StartDialogsTest, FirstStartWelcomesThenTheTipFollowsItsBox) {
     user.AnswerDialogStep("Welcome", "", "What's New");
     user.AnswerDialogStep("Welcome", "", "Migration Notes");
     user.AnswerDialog("", "OK");  // the migration notes are not installed
+    // The update check runs inside the welcome (no server: nothing found)
+    // and hands back to it.
+    user.AnswerDialogStep("Welcome", "", "Check for Updates");
+    user.AnswerDialog("Check for Updates", "Close");
     user.AnswerDialog("Welcome", "OK");
     user.AnswerDialog("Tip of the Day", "Close");
   };
