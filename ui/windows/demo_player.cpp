@@ -40,6 +40,7 @@
 #include "core/log/verbose_log.h"
 #include "core/report/report_message.h"
 #include "platform/gui/document_frames.h"
+#include "ui/windows/component_palette_bar.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/virtual_keys.h"
 #include "core/resources/resource_texts.h"
@@ -872,7 +873,7 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     const DemoEvent played = event;
     state.queue.Pop();
     if (played.kind == kDemoWait) {
-      waitUntil = now + played.delay;
+      waitUntil = now + delay;  // the event's own delay, taken off it above
       lastTick = now;
       return;
     }
@@ -1033,6 +1034,9 @@ void StartDemo(int topic) {
     EndDemo(true);
     return;
   }
+  // The palettes are put away while the demonstration has the screen (a
+  // restart keeps them away); the end brings back exactly those.
+  if (!wasRunning) HidePaletteBars(kHideForDemo);
   const int code = ReadDemoScript(path, &p.state.script);
   if (code != 0) {
     ReportMessage(nullptr, 0, "E%s", code, path.c_str());
@@ -1105,6 +1109,7 @@ void OnDemoFinished() {
   for (CCirHostView* view : OpenCircuitViews()) CloseWithoutAsking(view);
   if (!p.restore) return;  // a restart: the next start plays with them still aside
   RestoreOpenDocuments();
+  RestorePaletteBars(kHideForDemo);
   DemoPlayer().running = 0;
   DemoPlayer().keyFlags = 0;
   DemoPlayer().altDown = 0;

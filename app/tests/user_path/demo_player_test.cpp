@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
+#include "ui/windows/component_palette_bar.h"
 #include "ui/windows/demo_player.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/document_window_service.h"
@@ -65,6 +67,7 @@ class DemoPlayerPath : public UserPathFixture {
 
 TEST_F(DemoPlayerPath, AScriptMakesASchematicPlacesAPartAndTypesItsValue) {
   Bytes code;
+  code.push_back(24), Word(code, 1);         // fast mode: pauses of a tenth of a second
   code.push_back(22), Word(code, 20);        // speed 20: short paths
   code.push_back(56), Word(code, 11400);     // File > New
   code.push_back(15), Word(code, 3);
@@ -129,6 +132,7 @@ TEST_F(DemoPlayerPath, AScriptMakesASchematicPlacesAPartAndTypesItsValue) {
 // down the File menu and lets go on New: the menu itself runs it.
 TEST_F(DemoPlayerPath, AMenuCommandIsChosenByWalkingThePointerThroughTheMenu) {
   Bytes code;
+  code.push_back(24), Word(code, 1);         // fast mode: pauses of a tenth of a second
   code.push_back(22), Word(code, 20);
   code.push_back(36), Word(code, 11400);     // File > New, through the menu
   code.push_back(15), Word(code, 3);
@@ -161,6 +165,7 @@ TEST_F(DemoPlayerPath, AMenuCommandIsChosenByWalkingThePointerThroughTheMenu) {
 // menu's cascades; a name no menu holds ends the demonstration.
 TEST_F(DemoPlayerPath, AComponentIsChosenByNameThroughTheComponentMenu) {
   Bytes code;
+  code.push_back(24), Word(code, 1);         // fast mode: pauses of a tenth of a second
   code.push_back(22), Word(code, 20);
   code.push_back(56), Word(code, 11400);     // File > New
   code.push_back(15), Word(code, 3);
@@ -195,6 +200,7 @@ TEST_F(DemoPlayerPath, AComponentIsChosenByNameThroughTheComponentMenu) {
   EXPECT_EQ(status, 0);
 
   Bytes missing;
+  missing.push_back(24), Word(missing, 1);
   missing.push_back(56), Word(missing, 11400);
   missing.push_back(15), Word(missing, 3);
   missing.push_back(28), Word(missing, 1);
@@ -264,9 +270,20 @@ TEST_F(DemoPlayerPath, EscStopsADemonstrationThatWaits) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    // A docked palette is greyed while the demonstration plays and comes
+    // back when it ends.
+    ASSERT_TRUE(user.ChooseMenu("Options", "1:Analog"));
+    CComponentPaletteBar* palette = ComponentPalettes()[0];
+    ASSERT_NE(palette, nullptr);
+    user.Pump(100);
+    ASSERT_TRUE(palette->isVisible());
+    ASSERT_TRUE(palette->ComboBox()->isEnabled());
     ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
     ASSERT_TRUE(DemoRunning());
     user.Pump(300);
+    EXPECT_TRUE(DemoRunning());  // it waits
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_FALSE(palette->ComboBox()->isEnabled());
     user.Key(Qt::Key_Escape);
     QElapsedTimer clock;
     clock.start();
@@ -274,6 +291,7 @@ TEST_F(DemoPlayerPath, EscStopsADemonstrationThatWaits) {
     EXPECT_LT(clock.elapsed(), 5000);
     user.Pump(200);
     EXPECT_TRUE(user.FindMenuItem("Help", "General Demo").enabled);
+    EXPECT_TRUE(palette->ComboBox()->isEnabled());
   });
   EXPECT_EQ(status, 0);
 }
