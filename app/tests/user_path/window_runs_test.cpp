@@ -23,6 +23,7 @@
 #include "core/tests/file_test_util.h"
 #include "engine/analysis/transfer_function.h"
 #include "platform/gui/dialog2.h"
+#include "ui/windows/component_palette_bar.h"
 
 namespace orvx::testing {
 namespace {
@@ -63,6 +64,11 @@ TEST_F(WindowRunsTest, ADecksTransientRunsFromTheAnalysisMenuAsTheBatchRunsIt) {
   const std::string file = dir_.Write("rc.cir", deck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc") != nullptr; }));
+    // A docked component palette is greyed from the run until its analysis
+    // windows close.
+    ASSERT_TRUE(user.ChooseMenu("Options", "1:Analog"));
+    CComponentPaletteBar* palette = ComponentPalettes()[0];
+    ASSERT_TRUE(palette && palette->isVisible() && palette->ComboBox()->isEnabled());
     ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
     QWidget* limits = nullptr;
     ASSERT_TRUE(
@@ -78,6 +84,8 @@ TEST_F(WindowRunsTest, ADecksTransientRunsFromTheAnalysisMenuAsTheBatchRunsIt) {
     user.Click(run, run->rect().center());
     EXPECT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(dir_.Path("rc.TNO")).empty(); }));
     user.Pump(200);
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_FALSE(palette->ComboBox()->isEnabled());
     // Closing the plot window (the document window beside the deck's)
     // ends the analysis.
     const auto plotWindow = [&]() -> QWidget* {
@@ -90,6 +98,7 @@ TEST_F(WindowRunsTest, ADecksTransientRunsFromTheAnalysisMenuAsTheBatchRunsIt) {
     user.Click(plot, plot->rect().center());
     user.Key(Qt::Key_F4, Qt::ControlModifier);
     EXPECT_TRUE(user.WaitUntil([&] { return plotWindow() == nullptr; }));
+    EXPECT_TRUE(palette->ComboBox()->isEnabled());
   });
   EXPECT_EQ(status, 0);
   const std::string written = ReadWholeFile(dir_.Path("rc.TNO"));
