@@ -336,7 +336,7 @@ bool HoverFeedback::UpdateHoverStatus(CircuitViewInput& input, GridPoint point, 
     input.previewPane = -1;
   }
   if (idle && !input.dragBusy && (options.nodeHighlight || info.nodeKind == -1))
-    host.DrawNodeHighlight(info.pane, info.nodeKind, info.hit.object, info.nodeNumber);
+    host.DrawNodeHighlight(info);
   return info.result != 0;
 }
 

@@ -94,7 +94,9 @@ class IHoverHost {
   // Repaints; with kHintHoverUnhighlight only the object given.
   virtual void RefreshHover(int /*hints*/, const void* /*only*/) {}
   virtual void CancelDragTracking() {}
-  virtual void DrawNodeHighlight(int /*pane*/, int /*nodeKind*/, const void* /*object*/, int /*index*/) {}
+  // Marks the node of what the cursor is over (the object's pins or ends,
+  // or the node a node name names); nothing found clears the marks.
+  virtual void DrawNodeHighlight(const HoverInfo& /*found*/) {}
 };
 
 // The main frame's options the hover step reads.

@@ -63,6 +63,14 @@
 namespace orvx {
 namespace {
 
+// The hover step marks the node under the cursor while the user's node
+// highlight preference is on.
+HoverOptions HoverShown() {
+  HoverOptions options;
+  options.nodeHighlight = Services::RunPreferences().NodeHighlight() != 0;
+  return options;
+}
+
 constexpr int kScrollBarWidth = 17;
 // Scroll range of a pane at least this many drawing units.
 constexpr int kMinimumScrollRange = 1600;
@@ -1471,11 +1479,31 @@ void CCirWindowView::mouseReleaseEvent(QMouseEvent* e) {
   update();
 }
 
+void CCirWindowView::DrawNodeHighlight(const HoverInfo& found) {
+  CCirThread& c = document_->circuit;
+  // The marks follow node numbers: a drawing changed since it was last
+  // numbered is numbered first (a run numbers it itself).
+  if (model_.level == 1 && !ViewHost().RunInProgress()) {
+    const CircuitSection* active = c.GetActiveSectionRecord();
+    if (active && !active->nodeTable) c.renumberFlag = 1;
+    if (c.renumberFlag) c.UpDateTheNodes(true, false, 1, -1);
+  }
+  int count = 0;
+  CircuitSection* sections = c.GetSections(&count);
+  auto* picked = found.hit.kind == 1 ? static_cast<DrawingItem*>(found.hit.object) : nullptr;
+  painter_->options.analysisCurrent = ViewHost().AnalysisPlotCurrent();
+  painter_->options.editOperationPending = document_->tracking;
+  // Over nothing (or outside the schematic panes) every mark goes.
+  painter_->HighlightNode(sections, count, found.shown ? found.section : -1, found.nodeNumber, found.nodeKind,
+                          picked, found.busNumber, static_cast<DrawingItem*>(c.items.head),
+                          static_cast<GridTextItem*>(c.gridTexts.head));
+}
+
 void CCirWindowView::FollowMouse() {
   if (lastMouse_.x() < 0 || !rect().contains(lastMouse_)) return;
   const GridPoint point{lastMouse_.x(), lastMouse_.y()};
   input_.OnMouseMove({}, point);
-  hover_.UpdateHoverStatus(input_, point, hoverValues, *this, {});
+  hover_.UpdateHoverStatus(input_, point, hoverValues, *this, HoverShown());
   update();
 }
 
@@ -1490,7 +1518,7 @@ void CCirWindowView::mouseMoveEvent(QMouseEvent* e) {
   // A drag keeps going while the mouse rests outside the pane.
   if (keys.left && (input_.tracker.active || document_->tracking)) StartDragAutoScroll();
   if (!keys.left && !keys.right)
-    hover_.UpdateHoverStatus(input_, PointOf(e->position()), hoverValues, *this, {});
+    hover_.UpdateHoverStatus(input_, PointOf(e->position()), hoverValues, *this, HoverShown());
   if (document_->tracking || input_.tracker.active || before != input_.previewPane || input_.previewPane >= 0)
     update();
 }

@@ -289,6 +289,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void SetStatusText(int, const std::string& text) override { statusText = text; }
   void SetPromptText(const std::string& text) override { promptText = text; }
   void RefreshHover(int hints, const void*) override { RefreshView(hints); }
+  void DrawNodeHighlight(const HoverInfo& found) override;
 
   // ---- what the headless view asks
   void InvalidatePane(int) override { update(); }

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <string>
+#include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
@@ -22,6 +23,7 @@
 #include "engine/run/run_flags.h"
 #include "schematic/animated_parts.h"
 #include "schematic/drag_selection.h"
+#include "schematic/render/cir_draw_view.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/run_value_labels.h"
 
@@ -364,6 +366,48 @@ TEST_F(SchematicLivePath, CurrentLabelsShowTheRunsValues) {
     display.current = true;
     EXPECT_EQ(RunValueLabelText(*current, display).substr(0, 2), "I=");
     ASSERT_TRUE(user.ChooseMenu("Options", "Current"));  // off again
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Resting the mouse on a wire marks the other wires of its node (and only
+// those), numbering the drawing first; moving off onto empty paper takes
+// the marks away again.
+TEST_F(SchematicLivePath, TheHoveredWiresNodeIsMarked) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint unused;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &unused));
+    CCirThread& c = view->Document()->circuit;
+    std::vector<WireItem*> wires;
+    for (CNode* n = c.items.head; n; n = n->next)
+      if (static_cast<DrawingItem*>(n)->kind == kItemWire) wires.push_back(static_cast<WireItem*>(n));
+    ASSERT_EQ(wires.size(), 5u);
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = c.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    auto onScreen = [&](int x, int y) {
+      return QPoint(area.left + x - page->scrollX[pane], area.top + y - page->scrollY[pane]);
+    };
+    auto hover = [&](QPoint at) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(view, &move);
+      user.Pump(50);
+    };
+    auto marked = [&] {
+      std::vector<bool> on;
+      for (WireItem* w : wires) on.push_back((w->style.flags & kItemNodeHighlight) != 0);
+      return on;
+    };
+    // The wire down from the junction at 192,80 (the file's fourth): the
+    // junction's node runs back to R1 and on to the output, not through R1
+    // to the source; the hovered wire is marked as the hovered object.
+    hover(onScreen(192, 104));
+    EXPECT_EQ(marked(), (std::vector<bool>{false, true, true, false, true}));
+    hover(onScreen(500, 400));
+    EXPECT_EQ(marked(), (std::vector<bool>(5, false)));
   });
   EXPECT_EQ(status, 0);
 }
