@@ -11,7 +11,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "ui/bars/tab_bar_layout.h"
 #include "ui/commands/command_table.h"
 
 namespace orvx {
@@ -1757,14 +1759,28 @@ bool ProgramStripWords(int resourceId, ButtonBitmap& words) {
 void InstallProgramStrips() { SetStripSource(ProgramStripWords); }
 
 bool ProgramBitmapWords(int resourceId, ButtonBitmap& words) {
-  if (resourceId != kPathsButtonBitmap) return false;
-  Cell c;
-  Folder(c);
-  words.width = kW;
+  std::vector<Cell> cells;
+  if (resourceId == kPathsButtonBitmap) {
+    cells.resize(1);
+    Folder(cells[0]);
+  } else if (resourceId == kTabBarImagesId) {
+    // The side panel's tab images: a part for the component lists, the
+    // magnifier for the search.
+    cells.resize(2);
+    DrawComponent(cells[0]);
+    DrawFind(cells[1]);
+  } else {
+    return false;
+  }
+  const int count = static_cast<int>(cells.size());
+  words.width = kW * count;
   words.height = kH;
-  words.pixels.resize(static_cast<std::size_t>(kW * kH));
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) words.pixels[static_cast<std::size_t>(y * kW + x)] = c.px[y][x];
+  words.pixels.resize(static_cast<std::size_t>(words.width * kH));
+  for (int i = 0; i < count; ++i)
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        words.pixels[static_cast<std::size_t>(y * words.width + i * kW + x)] =
+            cells[static_cast<std::size_t>(i)].px[y][x];
   return true;
 }
 

@@ -1511,6 +1511,9 @@ void CMainFrame::dropEvent(QDropEvent* event) {
 }
 
 bool CMainFrame::CreatePanel() {
+  // The panel's tab images are bitmap resources: their source is in place
+  // before the first bar is made (the tool bars come later).
+  InstallProgramBitmaps();
   if (!panel_) panel_ = CreatePanelBar(*this);
   // The document tab strip as its settings say.
   ApplyDocumentTabSettings();

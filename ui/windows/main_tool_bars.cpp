@@ -27,6 +27,7 @@
 #include "schematic/render/page_bitmap.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/command_pictures.h"
+#include "ui/bars/tab_bar_layout.h"
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/commands/command_table.h"
@@ -231,7 +232,9 @@ QIcon CommandButtonIcon(int row) {
 QImage ProgramBitmap(int resourceId) {
   ButtonBitmap words;
   if (!ProgramBitmapWords(resourceId, words) || words.width <= 0 || words.height <= 0) return {};
-  RecolorStripWords(words.pixels, CurrentButtonColors());
+  // The tab images keep their light grey: the tab strip takes it as
+  // transparent.
+  if (resourceId != kTabBarImagesId) RecolorStripWords(words.pixels, CurrentButtonColors());
   QImage picture(words.width, words.height, QImage::Format_RGB32);
   for (int y = 0; y < words.height; ++y)
     for (int x = 0; x < words.width; ++x) picture.setPixel(x, y, 0xFF000000u | (words.At(x, y) & 0xFFFFFF));

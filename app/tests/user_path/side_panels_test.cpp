@@ -73,6 +73,11 @@ TEST_F(SidePanelsPath, BrowseAndSearchChooseThePartAndTheMenuHidesTheBar) {
     auto* tabs = bar->findChild<QTabBar*>();
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->count(), 3);  // no model-program document: no Model tab
+    // Browse and Favorites show the part picture, Search the magnifier.
+    auto picture = [&](int tab) { return tabs->tabIcon(tab).pixmap(16, 15).toImage(); };
+    for (int tab = 0; tab < 3; ++tab) EXPECT_FALSE(tabs->tabIcon(tab).isNull()) << tab;
+    EXPECT_EQ(picture(0), picture(2));
+    EXPECT_NE(picture(0), picture(1));
 
     // The library's root opens with a click on its button (unless the part to
     // place opened it already), then its "Analog" group.
