@@ -1737,7 +1737,8 @@ bool ProgramStripWords(int resourceId, ButtonBitmap& words) {
   for (const CommandDef& r : rows)
     if (r.bitmapId == resourceId && r.group != kComponentButtonGroup)
       cells = std::max(cells, static_cast<int>(static_cast<std::int16_t>(r.bitmapCell)) + 1);
-  if (cells <= 0) return false;
+  // A bitmap no command draws from is one of the program's own pictures.
+  if (cells <= 0) return ProgramBitmapWords(resourceId, words);
   words.width = cells * kW;
   words.height = kH;
   words.pixels.assign(static_cast<std::size_t>(words.width * words.height), kFace);
@@ -1763,6 +1764,27 @@ bool ProgramBitmapWords(int resourceId, ButtonBitmap& words) {
   if (resourceId == kPathsButtonBitmap) {
     cells.resize(1);
     Folder(cells[0]);
+  } else if (resourceId == kLineFillStatesBitmap) {
+    // The shape editor's line and fill buttons while their colour is the
+    // default or none: cells 4 (no fill), 5 (no line), 7 (default fill)
+    // and 8 (default line); a struck-out bar is none.
+    cells.resize(9);
+    auto bar = [](Cell& c, bool none) {
+      c.Fill(1, 12, 14, 14, kPaper), c.Box(1, 12, 14, 14, kInk);
+      if (none) c.Line(2, 14, 13, 12, kRed);
+    };
+    for (const int cell : {5, 8}) {
+      Cell& c = cells[static_cast<std::size_t>(cell)];
+      c.Line(2, 9, 12, 1, cell == 8 ? kInk : kShade), c.Line(3, 9, 13, 1, cell == 8 ? kInk : kShade);
+      bar(c, cell == 5);
+      if (cell == 8) c.Fill(2, 13, 13, 13, kInk);
+    }
+    for (const int cell : {4, 7}) {
+      Cell& c = cells[static_cast<std::size_t>(cell)];
+      c.Box(3, 2, 12, 9, kInk);
+      if (cell == 7) c.Fill(4, 3, 11, 8, kPaper);
+      bar(c, cell == 4);
+    }
   } else if (resourceId == kTabBarImagesId) {
     // The side panel's tab images: a part for the component lists, the
     // magnifier for the search.

@@ -17,6 +17,8 @@ void InstallProgramStrips();
 
 // The bitmap the folder-path buttons show: a closed folder.
 inline constexpr int kPathsButtonBitmap = 633;
+// The line and fill buttons' pictures for a default or no colour.
+inline constexpr int kLineFillStatesBitmap = 626;
 // The words of a bitmap of the program's own by resource id, in the same
 // fixed colours as the strips; false for an id it does not draw.
 bool ProgramBitmapWords(int resourceId, ButtonBitmap& words);

@@ -21,6 +21,7 @@
 #include "platform/gui/list_ctrl2.h"
 #include "schematic/library/windows/component_editor_window.h"
 #include "schematic/library/windows/shape_editor_window.h"
+#include "schematic/library/shape_tool_colours.h"
 
 namespace orvx {
 
@@ -304,6 +305,7 @@ void InstallComponentEditorDialogs() {
   SetMergeDialogRunner(RunMergeLibraryDialog);
   SetComponentEditorRunner(RunComponentEditorWindow);
   InstallShapeEditorWindow();
+  InstallShapeToolColours();
   SetComponentInfoSources(DefaultComponentInfoSources());
   SetComponentInfoWindowRunner(
       [](const ComponentDef* def) { ShowComponentInfo(OpenComponentInfoWindow(nullptr), def); });
