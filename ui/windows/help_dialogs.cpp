@@ -14,6 +14,7 @@
 #include "ui/shell/tip_file.h"
 #include "ui/shell/update_test.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/update_dialogs.h"
 
 namespace orvx {
 namespace {
@@ -115,7 +116,8 @@ bool CWelcomeDlg::OnCommand(int id) {
     case kWelcomeCheckForUpdates: {
       // The settings are not saved while the check runs.
       Settings().openingDocuments = true;
-      if (frame_) frame_->OnCommand(kCmdCheckForUpdates);
+      // The check itself, not the menu command: it is no use of the command.
+      if (frame_) CheckForUpdates(frame_);
       if (UpdateReadyFlag()) {
         EndDialog(kTipClose);
         return true;
