@@ -36,6 +36,7 @@
 #include "core/services/run_preferences.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generation_services.h"
 #include "engine/snap/pin_snap.h"
 #include "platform/gui/dialog_template.h"
@@ -1482,8 +1483,10 @@ void CCirWindowView::mouseReleaseEvent(QMouseEvent* e) {
 void CCirWindowView::DrawNodeHighlight(const HoverInfo& found) {
   CCirThread& c = document_->circuit;
   // The marks follow node numbers: a drawing changed since it was last
-  // numbered is numbered first (a run numbers it itself).
-  if (model_.level == 1 && !ViewHost().RunInProgress()) {
+  // numbered is numbered first. While an analysis is shown the wires carry
+  // the run's numbers, which the run's displays read: they stay.
+  const bool analysisShown = CurrentAnalysis().currentKind >= 0;
+  if (model_.level == 1 && !analysisShown && !ViewHost().RunInProgress()) {
     const CircuitSection* active = c.GetActiveSectionRecord();
     if (active && !active->nodeTable) c.renumberFlag = 1;
     if (c.renumberFlag) c.UpDateTheNodes(true, false, 1, -1);
@@ -1491,7 +1494,7 @@ void CCirWindowView::DrawNodeHighlight(const HoverInfo& found) {
   int count = 0;
   CircuitSection* sections = c.GetSections(&count);
   auto* picked = found.hit.kind == 1 ? static_cast<DrawingItem*>(found.hit.object) : nullptr;
-  painter_->options.analysisCurrent = ViewHost().AnalysisPlotCurrent();
+  painter_->options.analysisCurrent = analysisShown;
   painter_->options.editOperationPending = document_->tracking;
   // Over nothing (or outside the schematic panes) every mark goes.
   painter_->HighlightNode(sections, count, found.shown ? found.section : -1, found.nodeNumber, found.nodeKind,
