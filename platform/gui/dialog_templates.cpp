@@ -1113,6 +1113,8 @@ constexpr DialogTemplate kTemplates[] = {
     {16480, "Welcome", 260, 93, kWelcome},
     {17756, "About", 200, 45, kAbout},
     {1554, "Save in an Older Version", 271, 68, kSaveAsOld},
+    {3136, "Save Components in an Older Version", 271, 68, kSaveAsOld},
+    {12128, "Save Shapes in an Older Version", 271, 68, kSaveAsOld},
     {262, "Password", 197, 66, kFilePassword},
     {13059, "Sort", 221, 124, kComponentSort},
     {12401, "Info", 314, 183, kComponentInfo},

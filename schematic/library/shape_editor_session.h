@@ -25,6 +25,7 @@ inline constexpr int kCmdShapeLoadLibrary = 12119;
 inline constexpr int kCmdShapeCloseLibrary = 12120;
 inline constexpr int kCmdShapeSave = 12126;
 inline constexpr int kCmdShapeSaveAs = 12121;
+inline constexpr int kCmdShapeSaveInVersion = 12122;
 inline constexpr int kCmdShapeRevertLibrary = 12127;
 inline constexpr int kCmdShapeNewShape = 12113;
 inline constexpr int kCmdShapeNewGroup = 12123;
@@ -93,6 +94,10 @@ class ShapeEditorModel {
   // Save As: another library's path and unwritable paths are refused
   // (false); a failed write keeps the old path.
   bool SaveLibraryAs(const std::string& name);
+  // Save in version: a copy of the current library written to `name` as
+  // `version` (binary before 10.0) while the library keeps its own path;
+  // another library's path is refused with a message. Whether it was written.
+  bool SaveLibraryInVersion(const std::string& name, std::uint32_t version);
   // Revert: asks 13511 while the confirmation is on; reads the file again.
   bool RevertLibrary();
 
@@ -116,6 +121,11 @@ class ShapeEditorModel {
   // Whether the libraries changed.
   bool DropShape(ShapeDef* shape, ShapeDef* onShape, ComponentGroup* onGroup, bool copy, bool into);
   bool DropLibrary(ShapeLibrary* library, ShapeLibrary* onLibrary);
+  // A group dropped on a group or a library's root: copied (with `copy`, or
+  // always from a read-only library) or moved into it (`into`) or beside
+  // it, its shapes with it; never into its own subtree, never into a
+  // read-only library. The moved or copied group becomes the selection.
+  bool DropGroup(ComponentGroup* group, ComponentGroup* onGroup, bool copy, bool into);
   ShapeLibrary* LibraryOfShape(const ShapeDef* shape) const;
 
   // Find Shape: every shape of every library whose name matches the

@@ -17,6 +17,8 @@
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/component_group.h"
+#include "schematic/library/component_editor_session.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_list.h"
 #include "schematic/library/windows/shape_editor_window.h"
@@ -188,6 +190,64 @@ TEST_F(ShapeEditorPath, AddsRenamesSortsAndDeletesShapesAndSavesOnClose) {
       ++count;
     EXPECT_EQ(count, 6) << warnings;
     // The program's library list outlives this run: as it was.
+    while (ShapeLibraries().Count() > 0) RemoveShapeLibrary(ShapeLibraries(), 0);
+    LoadAllShapeLibraries(ShapeLibraries());
+    ResolveComponentShapes();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Tool bar's Save in Version writes a copy in the version the library save
+// dialog offers (the one chosen last preselected) and the library keeps
+// its own file; a group dragged onto another moves into it with its shapes.
+TEST_F(ShapeEditorPath, SavesACopyInAnOlderVersionAndMovesGroups) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    const std::string path = UseFixtureLibrary();
+    {
+      ShapeLibrary* library = ShapeLibraries().At(0);
+      ComponentGroup* passive = AddChildGroup(&library->rootGroup, true, -1, 0);
+      passive->text = "Passive";
+      library->shapes[0]->groupId = passive->id;
+      AddChildGroup(&library->rootGroup, true, -1, 0)->text = "Parts";
+      ASSERT_EQ(library->Save(kShapeLibraryCurrentVersion), 0);
+    }
+    const std::string copy = dir_.Path("for_ov6.shp");
+    LastSaveVersion(ShapeLibraries().filterId) = 10;
+    std::vector<std::string> moved;
+    const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
+      QToolButton* button = editor.ToolButton(kCmdShapeSaveInVersion);
+      ASSERT_NE(button, nullptr);
+      EXPECT_TRUE(button->isEnabled());
+      user.AnswerDialogWithText("Save Shapes in an Older Version", copy, "OK");
+      user.Click(button, button->rect().center());
+      // "Passive" dropped into "Parts" takes Res with it.
+      QTreeWidgetItem* passive = nullptr;
+      QTreeWidgetItem* parts = nullptr;
+      for (QTreeWidgetItemIterator it(editor.Tree()); *it; ++it) {
+        if ((*it)->text(0) == "Passive (1)") passive = *it;
+        if ((*it)->text(0) == "Parts (0)") parts = *it;
+      }
+      ASSERT_TRUE(passive && parts);
+      editor.DropItem(passive, parts, false, true);
+      user.Pump();
+      moved = TreeTexts(editor.Tree());
+      user.AnswerDialog("Orvane", "OK");
+      user.AnswerDialog("Shape Editor", "Don't Save");
+      Press(user, editor, kShapeCloseButton);
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(LastSaveVersion(ShapeLibraries().filterId), 10u);  // "OV6", preselected and kept
+    // The copy is the old binary form; the library still names its own file.
+    const std::string written = ReadWholeFile(copy);
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(written.find("[Main]"), std::string::npos);
+    EXPECT_NE(written.find("Res"), std::string::npos);
+    EXPECT_EQ(ShapeLibraries().At(0)->Path(), path);
+    const std::string root = path + " (2)";
+    EXPECT_EQ(moved, (std::vector<std::string>{root, "Parts (1)", "Passive (1)", "Res (not used)", "Amp (not used)"}));
     while (ShapeLibraries().Count() > 0) RemoveShapeLibrary(ShapeLibraries(), 0);
     LoadAllShapeLibraries(ShapeLibraries());
     ResolveComponentShapes();

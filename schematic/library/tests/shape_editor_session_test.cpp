@@ -313,6 +313,86 @@ TEST_F(ShapeEditorSessionTest, DropRules) {
   EXPECT_FALSE(model.DropLibrary(b, b));
 }
 
+TEST_F(ShapeEditorSessionTest, SaveInVersionWritesACopyAndKeepsThePath) {
+  ShapeLibrary* a = Fixture("a.shp");
+  ShapeLibrary* b = Fixture("b.shp");
+  ShapeEditorModel model(false, ShapeLibraries());
+  model.Prepare("");
+  model.Select(a->shapes[0].get());
+  model.shapeChanged = true;
+  const std::string own = a->Path();
+  const std::uint32_t version = a->header.version;
+  // Text from 10.0, the old binary form before; the library keeps its path.
+  EXPECT_TRUE(model.SaveLibraryInVersion(dir_.Path("old10.shp"), 0xa0001));
+  EXPECT_NE(FileText(dir_.Path("old10.shp")).find("Res"), std::string::npos);
+  EXPECT_TRUE(model.SaveLibraryInVersion(dir_.Path("old6.shp"), 10));
+  const std::string binary = FileText(dir_.Path("old6.shp"));
+  EXPECT_FALSE(binary.empty());
+  EXPECT_EQ(binary.find("[Main]"), std::string::npos);
+  EXPECT_EQ(a->Path(), own);
+  EXPECT_EQ(a->header.version, version);
+  EXPECT_FALSE(model.shapeChanged);
+  EXPECT_EQ(a->header.changed, 1);  // the edit not yet saved stays marked
+  // Another loaded library's file is refused with a message.
+  EXPECT_FALSE(model.SaveLibraryInVersion(b->Path(), 14));
+  EXPECT_EQ(Reported(), "That file has already been loaded try again.");
+  // Both version lists are offered newest first.
+  EXPECT_STREQ(kShapeSaveVersions[0].text, "OV10");
+  EXPECT_EQ(kShapeSaveVersions[4].version, 10u);
+  EXPECT_EQ(kComponentSaveVersions[1].version, 0x80001u);
+}
+
+TEST_F(ShapeEditorSessionTest, GroupDropRules) {
+  ShapeLibrary* a = Fixture("a.shp");
+  ShapeLibrary* b = Fixture("b.shp");
+  ShapeEditorModel model(false, ShapeLibraries());
+  model.Prepare("");
+  ComponentGroup* passive = a->rootGroup.children[0].get();
+  ComponentGroup* inner = AddChildGroup(passive, true, -1, 0);
+  inner->text = "Inner";
+  ComponentGroup* other = AddChildGroup(&a->rootGroup, true, -1, 0);
+  other->text = "Other";
+  // Never into its own subtree, not even as a copy.
+  EXPECT_FALSE(model.DropGroup(passive, inner, false, true));
+  EXPECT_FALSE(model.DropGroup(passive, inner, true, true));
+  // Within a library a move: Passive after Other (it stood before it), with
+  // its shapes still in it.
+  EXPECT_TRUE(model.DropGroup(passive, other, false, false));
+  ASSERT_EQ(a->rootGroup.ChildCount(), 2);
+  EXPECT_EQ(a->rootGroup.children[0]->text, "Other");
+  EXPECT_EQ(a->rootGroup.children[1]->text, "Passive");
+  EXPECT_EQ(model.currentGroup, a->rootGroup.children[1].get());
+  // Into a group: one level deeper, subgroups with it.
+  passive = a->rootGroup.children[1].get();
+  other = a->rootGroup.children[0].get();
+  EXPECT_TRUE(model.DropGroup(passive, other, false, true));
+  ASSERT_EQ(other->ChildCount(), 1);
+  EXPECT_EQ(other->children[0]->depth, 2);
+  EXPECT_EQ(other->children[0]->children[0]->depth, 3);
+  EXPECT_EQ(model.ShapeCount(*other), 2);
+  // A move to another library copies the subtree with its shapes (renamed
+  // where the target has the name) and deletes them from the source.
+  passive = other->children[0].get();
+  EXPECT_TRUE(model.DropGroup(passive, &b->rootGroup, false, true));
+  EXPECT_EQ(a->Count(), 1);
+  EXPECT_EQ(b->Count(), 5);
+  EXPECT_EQ(other->ChildCount(), 0);
+  ComponentGroup* moved = b->rootGroup.children[0].get();
+  EXPECT_EQ(moved->text, "Passive");
+  EXPECT_EQ(moved->children[0]->text, "Inner");
+  EXPECT_EQ(model.ShapeCount(*moved), 2);
+  EXPECT_NE(moved->id, b->rootGroup.children[1]->id);
+  EXPECT_EQ(b->shapes[3]->name, "Res_1");
+  // From a read-only library always a copy; into one never.
+  b->header.writable = 0;
+  EXPECT_FALSE(model.DropGroup(other, &b->rootGroup, true, true));
+  EXPECT_TRUE(model.DropGroup(moved, &a->rootGroup, false, true));
+  EXPECT_EQ(b->Count(), 5);
+  EXPECT_EQ(a->Count(), 3);
+  // A library's root goes only onto another root, through DropLibrary.
+  EXPECT_FALSE(model.DropGroup(&a->rootGroup, other, false, true));
+}
+
 TEST_F(ShapeEditorSessionTest, CloseSavesRereadsOrDrops) {
   ShapeLibrary* saved = Fixture("a.shp");
   ShapeLibrary* kept = Fixture("b.shp");

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,53 @@ QString ToQt(const std::string& text) {
 std::string FromQt(const QString& text) { return text.toLatin1().toStdString(); }
 
 }  // namespace
+
+// --- Save in an older version ------------------------------------------------
+
+CCompSaveDlg::CCompSaveDlg(QWidget* parent, int templateId, const std::string& fileName, int mode)
+    : CDialog2(templateId, parent), fileName(fileName), mode_(mode) {}
+
+bool CCompSaveDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  if (auto* edit = Item<QLineEdit>(kCompSaveNameEdit)) {
+    edit->setMaxLength(260);
+    edit->setText(ToQt(fileName));
+  }
+  if (auto* combo = Item<QComboBox>(kCompSaveVersionCombo)) {
+    combo->setEditable(false);
+    combo->clear();
+    const auto add = [&](const auto& versions) {
+      for (const LibrarySaveVersion& v : versions) {
+        combo->addItem(v.text, QVariant::fromValue(static_cast<unsigned>(v.version)));
+        if (v.version == LastSaveVersion(mode_)) combo->setCurrentIndex(combo->count() - 1);
+      }
+    };
+    if (mode_ == kNewComponentFilter)
+      add(kComponentSaveVersions);
+    else
+      add(kShapeSaveVersions);
+  }
+  return true;
+}
+
+bool CCompSaveDlg::OnCommand(int id) {
+  if (id != kCompSaveBrowse) return CDialog2::OnCommand(id);
+  auto* edit = Item<QLineEdit>(kCompSaveNameEdit);
+  std::string path = edit ? FromQt(edit->text()) : fileName;
+  const char* title = mode_ == kNewComponentFilter ? "Save Component" : "Save Shape";
+  if (RunFileDialog(0, this, nullptr, path, mode_, nullptr, title, 1, nullptr) == 1 && !path.empty() && edit)
+    edit->setText(ToQt(path));
+  return true;
+}
+
+void CCompSaveDlg::OnOK() {
+  if (auto* edit = Item<QLineEdit>(kCompSaveNameEdit)) fileName = FromQt(edit->text());
+  if (auto* combo = Item<QComboBox>(kCompSaveVersionCombo); combo && combo->currentIndex() >= 0) {
+    version = combo->currentData().toUInt();
+    LastSaveVersion(mode_) = version;
+  }
+  CDialog2::OnOK();
+}
 
 // --- Sort ---------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 // show it and hand it the user's choices.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/gui/dialog2.h"
@@ -105,6 +106,25 @@ CCompInfoDlg*& TheCompInfoWnd();
 CCompInfoDlg* OpenComponentInfoWindow(QWidget* parent);
 // Shows what is known of the definition (null: none) in the window.
 void ShowComponentInfo(CCompInfoDlg* window, const ComponentDef* def);
+
+// The library save dialog: a file name and the older version to write it
+// in. `mode` is the file filter id (kNewComponentFilter for a component
+// library, a shape list's filter otherwise); the version chosen last for
+// the mode is preselected and remembered again on OK.
+class CCompSaveDlg : public CDialog2 {
+ public:
+  CCompSaveDlg(QWidget* parent, int templateId, const std::string& fileName, int mode);
+  bool OnCommand(int id) override;
+  std::string fileName;
+  std::uint32_t version = 0;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  int mode_;
+};
 
 // The sort and merge dialogs as the editor's; the program's information
 // sources.

@@ -27,6 +27,7 @@
 #include "platform/gui/painter_dc.h"
 #include "schematic/library/paint/shape_renderer.h"
 #include "schematic/library/shape_library_list.h"
+#include "schematic/library/windows/component_editor_dialogs.h"
 #include "schematic/library/windows/component_editor_window.h"
 
 namespace orvx {
@@ -38,10 +39,11 @@ constexpr int kRoleShape = Qt::UserRole + 1;
 constexpr int kGap = 4;
 
 // The library and group commands the tool bar offers, 0 a gap.
-constexpr int kShapeEditorBar[] = {kCmdShapeNewLibrary, kCmdShapeLoadLibrary, kCmdShapeSave,
-                                   kCmdShapeSaveAs,     kCmdShapeRevertLibrary, kCmdShapeCloseLibrary,
-                                   0,                   kCmdShapeNewShape,     kCmdShapeNewGroup,
-                                   kCmdShapeSort,       0,                     kCmdShapeFind};
+constexpr int kShapeEditorBar[] = {kCmdShapeNewLibrary,    kCmdShapeLoadLibrary,   kCmdShapeSave,
+                                   kCmdShapeSaveAs,        kCmdShapeRevertLibrary, kCmdShapeSaveInVersion,
+                                   kCmdShapeCloseLibrary,  0,                      kCmdShapeNewShape,
+                                   kCmdShapeNewGroup,      kCmdShapeSort,          0,
+                                   kCmdShapeFind};
 
 const char* CommandLabel(int command) {
   switch (command) {
@@ -50,6 +52,7 @@ const char* CommandLabel(int command) {
     case kCmdShapeSave: return "Save";
     case kCmdShapeSaveAs: return "Save As";
     case kCmdShapeRevertLibrary: return "Revert";
+    case kCmdShapeSaveInVersion: return "Save in Version";
     case kCmdShapeCloseLibrary: return "Close Library";
     case kCmdShapeNewShape: return "New Shape";
     case kCmdShapeNewGroup: return "New Group";
@@ -218,7 +221,8 @@ bool CShapeEditDlg::OnInitDialog() {
   setWindowTitle(model_.titleBlockMode ? "Title Block Editor" : "Shape Editor");
   bar_ = new QWidget(this);
   for (int command : kShapeEditorBar) {
-    if (command == 0) continue;
+    // Title blocks have no older file versions.
+    if (command == 0 || (command == kCmdShapeSaveInVersion && model_.titleBlockMode)) continue;
     auto* button = new QToolButton(bar_);
     button->setText(CommandLabel(command));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -307,10 +311,14 @@ void CShapeEditDlg::DropItem(QTreeWidgetItem* dragged, QTreeWidgetItem* target, 
     bool changed = false;
     if (shape) {
       changed = model_.DropShape(shape, onShape, onGroup, copy, into);
-    } else if (group && onGroup && !into) {
+    } else if (group && onGroup) {
       ShapeLibrary* from = model_.LibraryOfGroup(group);
       ShapeLibrary* to = model_.LibraryOfGroup(onGroup);
-      if (from && to && group == &from->rootGroup && onGroup == &to->rootGroup) changed = model_.DropLibrary(from, to);
+      if (from && to && group == &from->rootGroup) {
+        if (onGroup == &to->rootGroup && !into) changed = model_.DropLibrary(from, to);
+      } else {
+        changed = model_.DropGroup(group, onGroup, copy, into);
+      }
     }
     if (changed) AfterChange();
   });
@@ -324,7 +332,8 @@ void CShapeEditDlg::LayoutControls() {
       x += 2 * kGap;
       continue;
     }
-    QToolButton* button = buttons_[command];
+    QToolButton* button = ToolButton(command);
+    if (!button) continue;
     button->adjustSize();
     button->move(x, 0);
     x += button->width();
@@ -426,7 +435,7 @@ void CShapeEditDlg::UpdateControls() {
   if (QToolButton* b = ToolButton(kCmdShapeNewGroup)) b->setEnabled(writable && group && group->depth < kMaxGroupDepth);
   if (QToolButton* b = ToolButton(kCmdShapeNewShape)) b->setEnabled(writable);
   if (QToolButton* b = ToolButton(kCmdShapeSort)) b->setEnabled(writable);
-  for (int id : {kCmdShapeSave, kCmdShapeSaveAs, kCmdShapeRevertLibrary})
+  for (int id : {kCmdShapeSave, kCmdShapeSaveAs, kCmdShapeRevertLibrary, kCmdShapeSaveInVersion})
     if (QToolButton* b = ToolButton(id)) b->setEnabled(library != nullptr);
   if (QToolButton* b = ToolButton(kCmdShapeSave)) b->setEnabled(library && library->header.writable);
   if (QToolButton* b = ToolButton(kCmdShapeCloseLibrary)) b->setEnabled(library && model_.list.Count() > 1);
@@ -517,6 +526,14 @@ bool CShapeEditDlg::OnCommand(int id) {
     case kCmdShapeRevertLibrary:
       if (model_.RevertLibrary()) AfterChange();
       return true;
+    case kCmdShapeSaveInVersion: {
+      ShapeLibrary* library = model_.CurrentLibrary();
+      if (tb || !library) return true;
+      CCompSaveDlg save(this, kShapeSaveTemplate, library->Path(), model_.list.filterId);
+      if (save.DoModal() == kIdOk && !save.fileName.empty()) model_.SaveLibraryInVersion(save.fileName, save.version);
+      UpdateControls();
+      return true;
+    }
     case kCmdShapeNewGroup: {
       if (!model_.Writable()) return true;
       const std::string name = AskName(kAddGroupTemplate, kAddGroupEdit);
