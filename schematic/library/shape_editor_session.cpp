@@ -1,6 +1,7 @@
 #include "schematic/library/shape_editor_session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "schematic/library/component_tree_operations.h"
+#include "schematic/library/shape_geometry.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
 #include "ui/prefs/preference_options.h"
@@ -578,6 +580,37 @@ void DeleteGroupTree(ShapeLibrary& library, ComponentGroup* group) {
 }
 
 }  // namespace
+
+ShapePoint ShapePointerPosition(const ShapeEditorViewState& view, int x, int y) {
+  const double zoom = view.zoom > 0 ? view.zoom : 1;
+  if (zoom == 1) return {x + view.scrollX, y + view.scrollY};
+  const auto divide = [&](int pixel, int scroll) {
+    const auto value = static_cast<std::int32_t>(std::lround(pixel + scroll * zoom));
+    return ZoomDivide(value, static_cast<std::int32_t>(std::lround(zoom * 1000)), 1000);
+  };
+  return {divide(x, view.scrollX), divide(y, view.scrollY)};
+}
+
+ShapePoint ShapeScrollExtents(const ShapeDef* shape) {
+  Rect bounds{1000, 1000, 1000, 1000};
+  if (shape) GetObjectsBounds(*shape, &bounds, 0, true);
+  return {std::max(1000, bounds.right + 200), std::max(1000, bounds.bottom + 200)};
+}
+
+bool AutoScrollStep(ShapeEditorViewState& view, int width, int height, int x, int y, ShapePoint extents) {
+  // A position already past a limit stays where it is.
+  const auto step = [](int& scroll, int pointer, int size, int extent) {
+    int next = scroll;
+    if (pointer < 1 && scroll > kAutoScrollMin) next = std::max(kAutoScrollMin, scroll - kAutoScrollStep);
+    if (pointer >= size - 1 && scroll < extent) next = std::min(extent, scroll + kAutoScrollStep);
+    const bool moved = next != scroll;
+    scroll = next;
+    return moved;
+  };
+  const bool movedX = step(view.scrollX, x, width, extents.x);
+  const bool movedY = step(view.scrollY, y, height, extents.y);
+  return movedX || movedY;
+}
 
 bool ShapeEditorModel::DropGroup(ComponentGroup* group, ComponentGroup* onGroup, bool copy, bool into) {
   ShapeLibrary* from = LibraryOfGroup(group);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -248,6 +250,54 @@ TEST_F(ShapeEditorPath, SavesACopyInAnOlderVersionAndMovesGroups) {
     EXPECT_EQ(ShapeLibraries().At(0)->Path(), path);
     const std::string root = path + " (2)";
     EXPECT_EQ(moved, (std::vector<std::string>{root, "Parts (1)", "Passive (1)", "Res (not used)", "Amp (not used)"}));
+    while (ShapeLibraries().Count() > 0) RemoveShapeLibrary(ShapeLibraries(), 0);
+    LoadAllShapeLibraries(ShapeLibraries());
+    ResolveComponentShapes();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The pointer over the drawing area shows its drawing position in the
+// status panes; a drag that leaves the area scrolls it a step per tick.
+TEST_F(ShapeEditorPath, ShowsThePointerAndScrollsWhileADragLeavesTheArea) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    UseFixtureLibrary();
+    std::string x, y;
+    int before = 0, after = 0, released = 0;
+    const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
+      QWidget* area = editor.DrawingArea();
+      ASSERT_NE(editor.StatusBar(), nullptr);
+      const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), area->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(area, &event);
+      };
+      // Zoom 4, scrolled to (-32, -32): pixel (100, 40) is (-7, -22).
+      send(QEvent::MouseMove, {100, 40}, Qt::NoButton);
+      x = editor.PaneText(1);
+      y = editor.PaneText(2);
+      before = editor.HorizontalBar()->value();
+      send(QEvent::MouseButtonPress, {100, 40}, Qt::LeftButton);
+      send(QEvent::MouseMove, {-20, 40}, Qt::LeftButton);
+      user.WaitUntil([&] { return editor.HorizontalBar()->value() != before; });
+      after = editor.HorizontalBar()->value();
+      send(QEvent::MouseButtonRelease, {-20, 40}, Qt::NoButton);
+      released = editor.HorizontalBar()->value();
+      QTest::qWait(600);
+      released = editor.HorizontalBar()->value() - released;
+      Press(user, editor, kShapeCloseButton);
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return !ShapeEditorOpen(); }));
+    EXPECT_EQ(x, "x=-7");
+    EXPECT_EQ(y, "y=-22");
+    EXPECT_EQ(before, -32);
+    EXPECT_EQ(after, -40);
+    EXPECT_EQ(ShapeEditorView().scrollX, after);
+    EXPECT_EQ(released, 0);  // no scrolling once the button is up
+    ShapeEditorView().scrollX = ShapeEditorView().scrollY = -32;
     while (ShapeLibraries().Count() > 0) RemoveShapeLibrary(ShapeLibraries(), 0);
     LoadAllShapeLibraries(ShapeLibraries());
     ResolveComponentShapes();

@@ -393,6 +393,45 @@ TEST_F(ShapeEditorSessionTest, GroupDropRules) {
   EXPECT_FALSE(model.DropGroup(&a->rootGroup, other, false, true));
 }
 
+TEST(ShapeEditorView, PointerPositionExtentsAndAutoScroll) {
+  ShapeEditorViewState view;
+  // The scroll origin is added before the zoom is divided out.
+  view.zoom = 2;
+  view.scrollX = view.scrollY = 0;
+  EXPECT_EQ(ShapePointerPosition(view, 100, 7), (ShapePoint{50, 4}));
+  view.scrollX = -32;
+  EXPECT_EQ(ShapePointerPosition(view, 100, 0).x, 18);
+  view.zoom = 1;
+  EXPECT_EQ(ShapePointerPosition(view, 100, 0).x, 68);
+  // Extents: 1200 without objects, else the bounds plus 200, never below 1000.
+  EXPECT_EQ(ShapeScrollExtents(nullptr), (ShapePoint{1200, 1200}));
+  ShapeDef empty;
+  EXPECT_EQ(ShapeScrollExtents(&empty), (ShapePoint{1200, 1200}));
+  ShapeDef wide;
+  AddShapeObject(wide, kKindRectangle)->rect = {0, 0, 2000, 30};
+  EXPECT_EQ(ShapeScrollExtents(&wide), (ShapePoint{2200, 1000}));
+  // One step towards each side the pointer left, within -64 and the extents.
+  const struct {
+    int scrollX, scrollY, x, y;
+    bool moved;
+    int wantX, wantY;
+  } cases[] = {
+      {0, 0, 50, 50, false, 0, 0},       // inside: nothing
+      {0, 0, -5, 50, true, -8, 0},       // left
+      {0, 0, 50, 99, true, 0, 8},        // on the shrunk bottom edge
+      {-60, 0, -5, -5, true, -64, -8},   // clamped at -64
+      {-64, -64, -5, -5, false, -64, -64},
+      {995, 0, 150, 50, true, 1000, 0},  // clamped at the extent
+  };
+  for (const auto& c : cases) {
+    view.scrollX = c.scrollX;
+    view.scrollY = c.scrollY;
+    EXPECT_EQ(AutoScrollStep(view, 100, 100, c.x, c.y, {1000, 1000}), c.moved) << c.x << "," << c.y;
+    EXPECT_EQ(view.scrollX, c.wantX);
+    EXPECT_EQ(view.scrollY, c.wantY);
+  }
+}
+
 TEST_F(ShapeEditorSessionTest, CloseSavesRereadsOrDrops) {
   ShapeLibrary* saved = Fixture("a.shp");
   ShapeLibrary* kept = Fixture("b.shp");
