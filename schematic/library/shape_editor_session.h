@@ -87,6 +87,9 @@ class ShapeEditorModel {
   ShapeDef* currentShape = nullptr;
   ComponentGroup* currentGroup = nullptr;
   bool shapeChanged = false;
+  // The index of the current shape's primary selected object, -1 none; the
+  // drawing takes the first selected object when there is none.
+  int primaryObject = -1;
 
   // The opening: an empty list gets "standard.<ext>" of the program folder;
   // every root shows its path, the saved paths are set, modified flags
@@ -171,12 +174,14 @@ class ShapeEditorModel {
   void FinishClose(const std::vector<EditorSaveEntry>& entries);
 
   void Select(ShapeDef* shape) {
+    if (shape != currentShape) primaryObject = -1;
     currentShape = shape;
     currentGroup = nullptr;
   }
   void SelectGroup(ComponentGroup* group) {
     currentShape = nullptr;
     currentGroup = group;
+    primaryObject = -1;
   }
 
  private:

@@ -125,6 +125,8 @@ class ShapeArea : public QWidget {
     painter.document = &page;
     painter.zoomX = zoom;
     painter.zoomY = zoom;
+    painter.titleBlockEditor = model_.titleBlockMode;
+    painter.editorPrimary = &model_.primaryObject;
     DrawShapeObjectRange(painter, view.viewFlags ^ 1u, false, false, *model_.currentShape, 0, -1, 0, 0, 0);
   }
 
