@@ -47,6 +47,8 @@ bool CCompSaveDlg::OnInitDialog() {
   }
   if (auto* combo = Item<QComboBox>(kCompSaveVersionCombo)) {
     combo->setEditable(false);
+    // The template's height is the drop-down list's; the box is one line.
+    combo->resize(combo->width(), combo->sizeHint().height());
     combo->clear();
     const auto add = [&](const auto& versions) {
       for (const LibrarySaveVersion& v : versions) {
