@@ -662,6 +662,25 @@ bool ShapeEditorModel::DropGroup(ComponentGroup* group, ComponentGroup* onGroup,
   return true;
 }
 
+bool ShapeEditorModel::MoveShapeToGroup(ShapeDef* shape, ComponentGroup* target) {
+  ShapeLibrary* from = LibraryOfShape(shape);
+  ShapeLibrary* to = target ? LibraryOfGroup(target) : nullptr;
+  if (!from || !to || !target->parent || !to->header.writable) return false;
+  if (from != to) return DropShape(shape, nullptr, target, false, true);
+  shape->groupId = target->id;
+  from->header.changed = 1;
+  Select(shape);
+  MarkShapesInUse();
+  return true;
+}
+
+bool ShapeEditorModel::CanMoveToGroup() const {
+  const ShapeLibrary* library = CurrentLibrary();
+  if (!library || !library->header.writable) return false;
+  if (currentShape) return true;
+  return currentGroup && currentGroup->parent;
+}
+
 std::vector<ShapeDef*> ShapeEditorModel::FindShapes(const std::string& pattern) const {
   std::vector<ShapeDef*> found;
   for (const auto& library : list.libraries)

@@ -33,6 +33,7 @@ inline constexpr int kCmdShapeDelete = 12114;
 inline constexpr int kCmdShapeCopy = 12125;
 inline constexpr int kCmdShapeSort = 12354;
 inline constexpr int kCmdShapeFind = 12124;
+inline constexpr int kCmdShapeMoveToGroup = 12374;
 
 inline constexpr int kMsgShapeNameUsed = 13381;
 inline constexpr int kMsgDeleteShape = 13383;
@@ -147,6 +148,15 @@ class ShapeEditorModel {
   // it, its shapes with it; never into its own subtree, never into a
   // read-only library. The moved or copied group becomes the selection.
   bool DropGroup(ComponentGroup* group, ComponentGroup* onGroup, bool copy, bool into);
+  // The group move dialog's Move: the shape into the target group (a
+  // library's root takes none; a read-only library neither): within its
+  // library it takes the group's id, into another it is copied (renamed
+  // "%s_%d" where needed) and leaves its own unless that is read-only. The
+  // selection follows. Whether it moved.
+  bool MoveShapeToGroup(ShapeDef* shape, ComponentGroup* target);
+  // The move command acts: a group or shape is selected, not a library's
+  // root, in a writable library.
+  bool CanMoveToGroup() const;
   ShapeLibrary* LibraryOfShape(const ShapeDef* shape) const;
 
   // Find Shape: every shape of every library whose name matches the

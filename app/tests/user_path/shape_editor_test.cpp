@@ -23,6 +23,7 @@
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_list.h"
+#include "schematic/library/windows/component_editor_dialogs.h"
 #include "schematic/library/windows/shape_editor_window.h"
 
 namespace orvx::testing {
@@ -298,6 +299,74 @@ TEST_F(ShapeEditorPath, ShowsThePointerAndScrollsWhileADragLeavesTheArea) {
     EXPECT_EQ(ShapeEditorView().scrollX, after);
     EXPECT_EQ(released, 0);  // no scrolling once the button is up
     ShapeEditorView().scrollX = ShapeEditorView().scrollY = -32;
+    while (ShapeLibraries().Count() > 0) RemoveShapeLibrary(ShapeLibraries(), 0);
+    LoadAllShapeLibraries(ShapeLibraries());
+    ResolveComponentShapes();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Move to Group on the tool bar: the selected shape's row chosen, the
+// target group clicked in the dialog's right tree (a library's root takes
+// nothing), Move, Close; the tree shows the shape in its new group.
+TEST_F(ShapeEditorPath, MovesAShapeIntoAnotherGroupThroughTheMoveDialog) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    const std::string path = UseFixtureLibrary();
+    {
+      ShapeLibrary* library = ShapeLibraries().At(0);
+      ComponentGroup* passive = AddChildGroup(&library->rootGroup, true, -1, 0);
+      passive->text = "Passive";
+      library->shapes[0]->groupId = passive->id;
+      AddChildGroup(&library->rootGroup, true, -1, 0)->text = "Parts";
+    }
+    std::vector<std::string> moved;
+    bool rootRefused = false, rowsAsked = false;
+    const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
+      ClickText(user, editor.Tree(), "Res (not used)");
+      QToolButton* button = editor.ToolButton(kCmdShapeMoveToGroup);
+      ASSERT_NE(button, nullptr);
+      ASSERT_TRUE(button->isEnabled());
+      QTimer poll;
+      poll.setInterval(20);
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = DialogTitled("Move to Group");
+        if (!dialog) return;
+        poll.stop();
+        QMetaObject::invokeMethod(
+            qApp,
+            [&, dialog] {
+              auto* move = dynamic_cast<CGroupMoveDlg*>(dialog);
+              if (!move) return;
+              rowsAsked = move->List()->topLevelItemCount() == 1 && move->List()->topLevelItem(0)->isSelected();
+              QTreeWidget* target = move->TargetTree();
+              QPushButton* moveButton = nullptr;
+              for (QPushButton* b : move->findChildren<QPushButton*>())
+                if (b->text() == "Move") moveButton = b;
+              ClickText(user, target, path);
+              rootRefused = moveButton && !moveButton->isEnabled();
+              ClickText(user, target, "Parts");
+              if (moveButton) user.Click(moveButton, moveButton->rect().center());
+              for (QPushButton* b : move->findChildren<QPushButton*>())
+                if (b->text() == "Close") user.Click(b, b->rect().center());
+            },
+            Qt::QueuedConnection);
+      });
+      poll.start();
+      user.Click(button, button->rect().center());
+      poll.stop();
+      moved = TreeTexts(editor.Tree());
+      user.AnswerDialog("Orvane", "OK");
+      user.AnswerDialog("Shape Editor", "Don't Save");
+      Press(user, editor, kShapeCloseButton);
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_TRUE(rowsAsked);
+    EXPECT_TRUE(rootRefused);
+    const std::string root = path + " (2)";
+    EXPECT_EQ(moved, (std::vector<std::string>{root, "Passive (0)", "Parts (1)", "Res (not used)", "Amp (not used)"}));
     while (ShapeLibraries().Count() > 0) RemoveShapeLibrary(ShapeLibraries(), 0);
     LoadAllShapeLibraries(ShapeLibraries());
     ResolveComponentShapes();

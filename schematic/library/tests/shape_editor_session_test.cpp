@@ -393,6 +393,33 @@ TEST_F(ShapeEditorSessionTest, GroupDropRules) {
   EXPECT_FALSE(model.DropGroup(&a->rootGroup, other, false, true));
 }
 
+TEST_F(ShapeEditorSessionTest, MoveToGroupRules) {
+  ShapeLibrary* a = Fixture("a.shp");
+  ShapeLibrary* b = Fixture("b.shp");
+  ShapeEditorModel model(false, ShapeLibraries());
+  model.Prepare("");
+  ShapeDef* amp = a->shapes[2].get();
+  ComponentGroup* passive = a->rootGroup.children[0].get();
+  // Not onto a library's root; within a library the group's id.
+  model.SelectGroup(&a->rootGroup);
+  EXPECT_FALSE(model.CanMoveToGroup());
+  EXPECT_FALSE(model.MoveShapeToGroup(amp, &a->rootGroup));
+  EXPECT_TRUE(model.MoveShapeToGroup(amp, passive));
+  EXPECT_EQ(amp->groupId, passive->id);
+  EXPECT_EQ(a->Count(), 3);
+  EXPECT_EQ(model.currentShape, amp);
+  EXPECT_TRUE(model.CanMoveToGroup());
+  // Into another library: copied under a free name, gone from its own.
+  EXPECT_TRUE(model.MoveShapeToGroup(amp, b->rootGroup.children[0].get()));
+  EXPECT_EQ(a->Count(), 2);
+  EXPECT_EQ(b->Count(), 4);
+  EXPECT_EQ(model.currentShape->name, "Amp_1");
+  // A read-only target takes nothing, and the command is off in one.
+  b->header.writable = 0;
+  EXPECT_FALSE(model.MoveShapeToGroup(a->shapes[0].get(), b->rootGroup.children[0].get()));
+  EXPECT_FALSE(model.CanMoveToGroup());
+}
+
 TEST(ShapeEditorView, PointerPositionExtentsAndAutoScroll) {
   ShapeEditorViewState view;
   // The scroll origin is added before the zoom is divided out.

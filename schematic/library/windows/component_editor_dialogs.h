@@ -12,11 +12,13 @@
 #include "schematic/library/component_info.h"
 #include "schematic/library/component_merge.h"
 #include "schematic/library/component_tree_operations.h"
+#include "schematic/library/shape_editor_session.h"
 
 class QLineEdit;
 class QLabel;
 class QPlainTextEdit;
 class QListWidget;
+class QTreeWidget;
 
 namespace orvx {
 
@@ -124,6 +126,33 @@ class CCompSaveDlg : public CDialog2 {
 
  private:
   int mode_;
+};
+
+// The group move dialog over the shape editor's libraries: the shapes of a
+// source group (chosen in the source tree) moved into the group chosen in
+// the target tree, which may get new groups; `changed` tells the caller.
+class CGroupMoveDlg : public CDialog2 {
+ public:
+  CGroupMoveDlg(ShapeEditorModel& model, QWidget* parent);
+  bool OnCommand(int id) override;
+  bool changed = false;
+  QTreeWidget* SourceTree() const;
+  QTreeWidget* TargetTree() const;
+  QTreeWidget* List() const;
+
+ protected:
+  bool OnInitDialog() override;
+
+ private:
+  void FillTrees();
+  void FillList(const ShapeDef* only);
+  void UpdateMoveButton();
+  ComponentGroup* TargetGroup() const;
+  void OnNewGroup();
+  void OnMove();
+  ShapeEditorModel& model_;
+  ComponentGroup* source_ = nullptr;
+  bool filling_ = false;
 };
 
 // The sort and merge dialogs as the editor's; the program's information

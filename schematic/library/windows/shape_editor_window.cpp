@@ -46,8 +46,8 @@ constexpr int kGap = 4;
 constexpr int kShapeEditorBar[] = {kCmdShapeNewLibrary,    kCmdShapeLoadLibrary,   kCmdShapeSave,
                                    kCmdShapeSaveAs,        kCmdShapeRevertLibrary, kCmdShapeSaveInVersion,
                                    kCmdShapeCloseLibrary,  0,                      kCmdShapeNewShape,
-                                   kCmdShapeNewGroup,      kCmdShapeSort,          0,
-                                   kCmdShapeFind};
+                                   kCmdShapeNewGroup,      kCmdShapeSort,          kCmdShapeMoveToGroup,
+                                   0,                      kCmdShapeFind};
 
 const char* CommandLabel(int command) {
   switch (command) {
@@ -62,6 +62,7 @@ const char* CommandLabel(int command) {
     case kCmdShapeNewGroup: return "New Group";
     case kCmdShapeSort: return "Sort";
     case kCmdShapeFind: return "Find Shape";
+    case kCmdShapeMoveToGroup: return "Move to Group";
     default: return "";
   }
 }
@@ -533,6 +534,7 @@ void CShapeEditDlg::UpdateControls() {
   if (QToolButton* b = ToolButton(kCmdShapeNewGroup)) b->setEnabled(writable && group && group->depth < kMaxGroupDepth);
   if (QToolButton* b = ToolButton(kCmdShapeNewShape)) b->setEnabled(writable);
   if (QToolButton* b = ToolButton(kCmdShapeSort)) b->setEnabled(writable);
+  if (QToolButton* b = ToolButton(kCmdShapeMoveToGroup)) b->setEnabled(model_.CanMoveToGroup());
   for (int id : {kCmdShapeSave, kCmdShapeSaveAs, kCmdShapeRevertLibrary, kCmdShapeSaveInVersion})
     if (QToolButton* b = ToolButton(id)) b->setEnabled(library != nullptr);
   if (QToolButton* b = ToolButton(kCmdShapeSave)) b->setEnabled(library && library->header.writable);
@@ -656,6 +658,13 @@ bool CShapeEditDlg::OnCommand(int id) {
         model_.Select(find.chosen);
         AfterChange();
       }
+      return true;
+    }
+    case kCmdShapeMoveToGroup: {
+      if (!model_.CanMoveToGroup()) return true;
+      CGroupMoveDlg move(model_, this);
+      move.DoModal();
+      if (move.changed) AfterChange();
       return true;
     }
     case kCmdShapeSort:
