@@ -236,27 +236,11 @@ void CGroupMoveDlg::OnNewGroup() {
   ComponentGroup* under = TargetGroup();
   ShapeLibrary* library = under ? model_.LibraryOfGroup(under) : nullptr;
   if (!library || !library->header.writable) return;
-  class GroupName : public CDialog2 {
-   public:
-    explicit GroupName(QWidget* parent) : CDialog2(kAddGroupTemplate, parent) {}
-    std::string name;
-
-   protected:
-    bool OnInitDialog() override {
-      CDialog2::OnInitDialog();
-      if (auto* edit = Item<QLineEdit>(kAddGroupEdit)) edit->setFocus();
-      return false;
-    }
-    void OnOK() override {
-      if (auto* edit = Item<QLineEdit>(kAddGroupEdit)) name = FromQt(edit->text());
-      CDialog2::OnOK();
-    }
-  };
-  GroupName prompt(this);
-  if (prompt.DoModal() != kIdOk || prompt.name.empty()) return;
+  std::string name;
+  if (!AskGroupName(this, &name) || name.empty()) return;
   ComponentGroup* made = AddChildGroup(under, true, -1, 0);
   if (!made) return;
-  made->text = prompt.name;
+  made->text = name;
   library->header.changed = 1;
   LastTargetGroup() = made;
   changed = true;
