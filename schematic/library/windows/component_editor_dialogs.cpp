@@ -130,10 +130,15 @@ bool CGroupMoveDlg::OnInitDialog() {
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(true);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Long library paths scroll rather than being cut.
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->header()->setStretchLastSection(false);
   }
   if (QTreeWidget* list = List()) {
+    // Shapes have only a name: it takes the whole width.
     list->setColumnCount(1);
     list->setHeaderLabels({QStringLiteral("Name")});
+    list->header()->setStretchLastSection(true);
   }
   // The source group: the group of the current shape, or the current group.
   ShapeLibrary* library = model_.CurrentLibrary();
