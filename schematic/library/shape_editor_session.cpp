@@ -645,11 +645,9 @@ bool ShapeEditorModel::DropGroup(ComponentGroup* group, ComponentGroup* onGroup,
     ComponentGroup* made = CopyGroupTree(*group, *from, parent, at, *to);
     if (!made) return false;
     if (!copy) {
-      ComponentGroup* left = group->parent;
       DeleteGroupTree(*from, group);
       from->BuildNameIndex();
       RefreshAllComponentShapes();
-      if (currentGroup && !LibraryOfGroup(currentGroup)) currentGroup = left;
     }
     group = made;
   }
