@@ -129,6 +129,10 @@ struct RunLifecycleHooks {
   // the worker, so the window layer posts it), or, at the run's end on the
   // user-interface thread, its own evaluation.
   void (*refreshWatch)(CG2DDoc& plot, bool fromRun) = nullptr;
+  // A run published new values for its display parts (PublishLiveValues,
+  // called from the worker): the window layer repaints the circuit windows
+  // on the user-interface thread.
+  void (*refreshLiveParts)(CG2DDoc& plot) = nullptr;
   // A breakpoint held in a run on the user-interface thread: the window
   // layer pauses it there, with the breakpoint's prompt, until Resume or
   // Esc (without one the run goes on).

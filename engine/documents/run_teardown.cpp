@@ -59,6 +59,7 @@ void CThread::FreeRunData(int final) {
   dcSolve = 0;
   // The animated parts keep showing the state the run ended in.
   if (threadIndex == 0 && documentKind == kDocSchematic && plot) RefreshDisplayObjects();
+  ForgetLiveValues(this);
 
   Services::Status().SetPrompt(Services::Strings().GetString(kPromptReady));
   host.FreeTimedRandomValues(*this);

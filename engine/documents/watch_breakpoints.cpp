@@ -14,6 +14,7 @@
 #include "engine/context/thread.h"
 #include "engine/documents/run_display.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/run/live_state_fills.h"
 #include "engine/run/run_flags.h"
 #include "expr/compiler/cexpr.h"
 #include "expr/compiler/rpn_header.h"
@@ -27,6 +28,8 @@ std::atomic<PlotListsResolver> g_resolver{nullptr};
 
 // The compiled flags of an expression whose value is a digital state.
 constexpr std::uint64_t kDigitalValue = 0x400000ULL;
+// How often a run publishes its display parts' values.
+constexpr int kLivePartsIntervalMs = 100;
 
 bool HasDigitalPart(CThread* context) { return context && !context->digitalNodeStates.empty(); }
 
@@ -191,6 +194,11 @@ bool CG2DDoc::WantsSingleContext() { return HasEnabledBreakpoint(*this) != 0; }
 void CG2DDoc::UpdateRunDisplay(CThread* context, int forced) {
   if (animationMode != kAnimateNone || forced) RunDisplayStep(*this, context, forced, GetRunDisplayHost());
   if (forced == kRunDisplayAnswer) return;
+  // The animated parts follow the run while it goes on: its values are
+  // published a few times a second for the painters.
+  if (context && HasDisplayParts(*context) && PublishLiveValues(*context, kLivePartsIntervalMs) &&
+      LifecycleHooks().refreshLiveParts)
+    LifecycleHooks().refreshLiveParts(*this);
   if (analysisKind < kAnalysisTransient || analysisKind > kAnalysisDC) return;
   // A breakpoint that holds: the run parks at its next point and the
   // user-interface thread's wait serves the pause until Resume or Esc.

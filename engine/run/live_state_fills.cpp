@@ -1,6 +1,11 @@
 #include "engine/run/live_state_fills.h"
 
+#include <chrono>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "circuit/attributes.h"
 #include "core/str/str.h"
@@ -214,6 +219,186 @@ bool ContextLiveRun::Fill(const ComponentItem& item, LiveState& state) const {
 bool ContextLiveRun::NodeValue(int node, double* value) const {
   if (!run_ || node < 1 || static_cast<std::size_t>(node) >= run_->solution.size()) return false;
   *value = run_->solution[node];
+  return true;
+}
+
+// --- Published values ---------------------------------------------------------
+
+namespace {
+
+constexpr int kDisplayFamilies[] = {kFamTrafficLight, kFamAnimatedMeter, kFamMotor, kFamAnalogBar,
+                                    kFamAnalogLed,    kFamLed,           kFamSevenSeg, kFamRelay};
+
+struct PublishedEntry {
+  const ComponentItem* part = nullptr;
+  int family = 0;
+  std::unique_ptr<LiveState> state;
+};
+struct Published {
+  std::vector<PublishedEntry> entries;
+  bool solution = false, digital = false;
+  std::int64_t atMs = 0;
+};
+
+std::mutex& PublishedLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<const CThread*, Published>& PublishedValues() {
+  static std::map<const CThread*, Published> values;
+  return values;
+}
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::unique_ptr<LiveState> NewStateOf(int family) {
+  switch (family) {
+    case kFamTrafficLight: return std::make_unique<TrafficLightState>();
+    case kFamAnimatedMeter: return std::make_unique<MeterState>();
+    case kFamMotor: return std::make_unique<MotorState>();
+    case kFamAnalogBar: return std::make_unique<AnalogBarState>();
+    case kFamAnalogLed: return std::make_unique<LedState>();
+    case kFamLed: return std::make_unique<DigitalLedState>();
+    case kFamSevenSeg: return std::make_unique<SevenSegmentState>();
+    case kFamRelay: return std::make_unique<RelayState>();
+    default: return nullptr;
+  }
+}
+
+const PublishedEntry* FindPublished(const Published& values, const ComponentItem& item) {
+  for (const PublishedEntry& entry : values.entries)
+    if (entry.part == &item) return &entry;
+  return nullptr;
+}
+
+}  // namespace
+
+bool HasDisplayParts(const CThread& run) {
+  for (int f : kDisplayFamilies)
+    if (run.families[f].First()) return true;
+  return false;
+}
+
+bool PublishLiveValues(const CThread& run, int intervalMs) {
+  const std::int64_t now = NowMs();
+  {
+    std::lock_guard hold(PublishedLock());
+    const auto found = PublishedValues().find(&run);
+    if (intervalMs > 0 && found != PublishedValues().end() && now - found->second.atMs < intervalMs) return false;
+  }
+  // Filled outside the lock: the run's arrays are this thread's own.
+  Published fresh;
+  fresh.solution = HasSolutionValues(run);
+  fresh.digital = HasDigital(run);
+  fresh.atMs = now;
+  for (int f : kDisplayFamilies)
+    for (const CDevice* d = run.families[f].First(); d; d = CDeviceHeader::Next(d)) {
+      if (!d->part) continue;
+      std::unique_ptr<LiveState> state = NewStateOf(f);
+      if (!state) continue;
+      FillLiveState(*state, d, f, run);
+      fresh.entries.push_back({d->part, f, std::move(state)});
+    }
+  std::lock_guard hold(PublishedLock());
+  PublishedValues()[&run] = std::move(fresh);
+  return true;
+}
+
+void ForgetLiveValues(const CThread* run) {
+  std::lock_guard hold(PublishedLock());
+  PublishedValues().erase(run);
+}
+
+void ApplyFilledValues(LiveState& target, const LiveState& filled, int family, bool solution, bool digital) {
+  switch (family) {
+    case kFamTrafficLight:
+      if (auto* to = dynamic_cast<TrafficLightState*>(&target)) {
+        const auto& from = static_cast<const TrafficLightState&>(filled);
+        if (solution) {
+          to->red = from.red;
+          to->yellow = from.yellow;
+          to->green = from.green;
+        }
+        to->threshold = from.threshold;
+      }
+      break;
+    case kFamAnimatedMeter:
+      if (auto* to = dynamic_cast<MeterState*>(&target)) {
+        const auto& from = static_cast<const MeterState&>(filled);
+        to->value = from.value;
+        to->low = from.low;
+        to->high = from.high;
+      }
+      break;
+    case kFamMotor:
+      if (auto* to = dynamic_cast<MotorState*>(&target); to && solution)
+        to->voltage = static_cast<const MotorState&>(filled).voltage;
+      break;
+    case kFamAnalogBar:
+      if (auto* to = dynamic_cast<AnalogBarState*>(&target)) {
+        const auto& from = static_cast<const AnalogBarState&>(filled);
+        to->value = from.value;
+        to->low = from.low;
+        to->high = from.high;
+      }
+      break;
+    case kFamAnalogLed:
+      if (auto* to = dynamic_cast<LedState*>(&target); to && solution) to->on = static_cast<const LedState&>(filled).on;
+      break;
+    case kFamLed:
+      if (auto* to = dynamic_cast<DigitalLedState*>(&target); to && digital)
+        to->color = static_cast<const DigitalLedState&>(filled).color;
+      break;
+    case kFamSevenSeg:
+      if (auto* to = dynamic_cast<SevenSegmentState*>(&target); to && digital) {
+        const auto& from = static_cast<const SevenSegmentState&>(filled);
+        for (int i = 0; i < 7; ++i) to->segmentOn[i] = from.segmentOn[i];
+      }
+      break;
+    case kFamRelay:
+      if (auto* to = dynamic_cast<RelayState*>(&target)) {
+        const auto& from = static_cast<const RelayState&>(filled);
+        to->lin = from.lin;
+        to->ion = from.ion;
+        to->ioff = from.ioff;
+        to->ron = from.ron;
+        to->roff = from.roff;
+        if (solution) to->coil = from.coil;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+bool PublishedLiveRun::Holds(const ComponentItem& item) const {
+  std::lock_guard hold(PublishedLock());
+  const auto found = PublishedValues().find(run_);
+  return found != PublishedValues().end() && FindPublished(found->second, item);
+}
+
+bool PublishedLiveRun::HasSolution(const ComponentItem& item) const {
+  std::lock_guard hold(PublishedLock());
+  const auto found = PublishedValues().find(run_);
+  return found != PublishedValues().end() && found->second.solution && FindPublished(found->second, item);
+}
+
+bool PublishedLiveRun::HasDigitalStates(const ComponentItem& item) const {
+  std::lock_guard hold(PublishedLock());
+  const auto found = PublishedValues().find(run_);
+  return found != PublishedValues().end() && found->second.digital && FindPublished(found->second, item);
+}
+
+bool PublishedLiveRun::Fill(const ComponentItem& item, LiveState& state) const {
+  std::lock_guard hold(PublishedLock());
+  const auto found = PublishedValues().find(run_);
+  if (found == PublishedValues().end()) return false;
+  const PublishedEntry* entry = FindPublished(found->second, item);
+  if (!entry) return false;
+  ApplyFilledValues(state, *entry->state, entry->family, found->second.solution, found->second.digital);
   return true;
 }
 

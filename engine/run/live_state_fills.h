@@ -53,4 +53,34 @@ class ContextLiveRun : public ILiveRun {
   const CThread* run_;
 };
 
+// The values a run computes for its display parts while it goes on. The
+// run's thread publishes them (PublishLiveValues, from its display step);
+// the painters read them through PublishedLiveRun; the two meet only under
+// the published values' lock, never in the run's own arrays.
+bool HasDisplayParts(const CThread& run);
+// Fills a fresh state per display part of the run and replaces what the
+// run published before. At most one publication per interval (ms; 0
+// always); whether it published.
+bool PublishLiveValues(const CThread& run, int intervalMs);
+// The run's published values dropped (a run's start and end).
+void ForgetLiveValues(const CThread* run);
+// A part's state takes the values its fill gives it from a state that
+// fill made (values that need a solution or digital states only when the
+// run had them).
+void ApplyFilledValues(LiveState& target, const LiveState& filled, int family, bool solution, bool digital);
+
+class PublishedLiveRun : public ILiveRun {
+ public:
+  explicit PublishedLiveRun(const CThread* run) : run_(run) {}
+  bool Running() const override { return run_ != nullptr; }
+  bool HasSolution(const ComponentItem& item) const override;
+  bool HasDigitalStates(const ComponentItem& item) const override;
+  bool Fill(const ComponentItem& item, LiveState& state) const override;
+  // The run published values for the part.
+  bool Holds(const ComponentItem& item) const;
+
+ private:
+  const CThread* run_;
+};
+
 }  // namespace orvx

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "circuit/attributes.h"
@@ -366,6 +368,67 @@ TEST(engine_run_teardown, RunStartFillsTheLiveStatesFromTheRun) {
   EXPECT_EQ(LiveStateOf<AnalogBarState>(barPart)->high, 20);
   for (int family : {kFamTrafficLight, kFamAnimatedMeter, kFamSevenSeg, kFamMotor, kFamAnalogBar})
     t.families[family].DeleteAllDevices();
+}
+
+// While a run goes on the painters see only what its thread published:
+// a copy of each display part's filled values, which the part's own state
+// then takes without losing what the painters keep (a meter's scale).
+TEST(engine_run_teardown, PublishedValuesReachThePartsWhileTheRunGoesOn) {
+  CCirThread document;
+  CThread t;
+  t.solution = {0, 5, 1.5};
+  ComponentItem* meterPart = document.NewComponent();
+  auto* meter = AddRecord<CDisplayRecord>(t, kFamAnimatedMeter, meterPart);
+  meter->pins[0] = 1;
+  meter->pins[1] = 2;
+  meter->high = 10;
+  ComponentItem* lightPart = document.NewComponent();
+  auto* light = AddRecord<CTrafficLightRecord>(t, kFamTrafficLight, lightPart);
+  light->pins[0] = 1;
+  light->turnOnVoltage = 2.5;
+  ComponentItem* other = document.NewComponent();
+  EXPECT_TRUE(HasDisplayParts(t));
+  PublishedLiveRun view(&t);
+  EXPECT_FALSE(view.Holds(*meterPart));  // nothing published yet
+  ASSERT_TRUE(PublishLiveValues(t, 0));
+  EXPECT_FALSE(PublishLiveValues(t, 60000));  // too soon for another
+  EXPECT_TRUE(view.Holds(*meterPart));
+  EXPECT_FALSE(view.Holds(*other));
+  EXPECT_TRUE(view.HasSolution(*meterPart));
+  // The run moves on; the painters keep the published copy.
+  t.solution = {0, 9, 0};
+  MeterState shown;
+  shown.scale = "m";
+  ASSERT_TRUE(view.Fill(*meterPart, shown));
+  EXPECT_EQ(shown.value, 3.5);
+  EXPECT_EQ(shown.high, 10);
+  EXPECT_EQ(shown.scale, "m");
+  TrafficLightState lamps;
+  ASSERT_TRUE(view.Fill(*lightPart, lamps));
+  EXPECT_EQ(lamps.red, 5);
+  EXPECT_EQ(lamps.threshold, 2.5);
+  // Without a solution the lamps keep what they showed.
+  t.solution.clear();
+  ASSERT_TRUE(PublishLiveValues(t, 0));
+  lamps.red = 7;
+  ASSERT_TRUE(view.Fill(*lightPart, lamps));
+  EXPECT_EQ(lamps.red, 7);
+  // A publishing thread and a reading one meet only under the lock.
+  t.solution = {0, 1, 0};
+  std::atomic<bool> stop{false};
+  std::thread run([&] {
+    for (int i = 0; i < 200 && !stop; ++i) PublishLiveValues(t, 0);
+  });
+  for (int i = 0; i < 200; ++i) {
+    MeterState read;
+    if (view.Fill(*meterPart, read)) EXPECT_TRUE(read.value == 1 || read.value == 0);
+  }
+  stop = true;
+  run.join();
+  // The run's end drops them.
+  ForgetLiveValues(&t);
+  EXPECT_FALSE(view.Holds(*meterPart));
+  for (int family : {kFamTrafficLight, kFamAnimatedMeter}) t.families[family].DeleteAllDevices();
 }
 
 TEST(engine_run_teardown, RelayCoilIsItsMagnitudeWhenBidirectional) {

@@ -679,6 +679,21 @@ constexpr DialogControl kSaveAsOld[] = {
     {kIdCancel, K::Button, 214, 48, 50, 14, "Cancel"},
 };
 
+// Moves components or shapes between groups: the source group's items,
+// the source and target group trees, a new group under the target.
+constexpr DialogControl kGroupMove[] = {
+    {12447, K::Static, 7, 7, 110, 8, "From group:"},
+    {12446, K::ListControl, 7, 17, 110, 120, ""},
+    {0, K::Static, 122, 7, 110, 8, "Items:"},
+    {12442, K::ListControl, 122, 17, 110, 120, ""},
+    {12448, K::Static, 237, 7, 116, 8, "To group:"},
+    {12445, K::ListControl, 237, 17, 116, 120, ""},
+    {12443, K::Button, 7, 144, 60, 14, "New Group..."},
+    {12444, K::Button, 72, 144, 50, 14, "Move"},
+    {8, K::Button, 248, 144, 50, 14, "Close"},
+    {9, K::Button, 303, 144, 50, 14, "Help"},
+};
+
 // The password of a protected document and its confirmation.
 constexpr DialogControl kFilePassword[] = {
     {0, K::Static, 7, 9, 60, 8, "Password:"},        {116, K::Edit, 70, 7, 120, 12, ""},
@@ -1113,6 +1128,9 @@ constexpr DialogTemplate kTemplates[] = {
     {16480, "Welcome", 260, 93, kWelcome},
     {17756, "About", 200, 45, kAbout},
     {1554, "Save in an Older Version", 271, 68, kSaveAsOld},
+    {3136, "Save Components in an Older Version", 271, 68, kSaveAsOld},
+    {12128, "Save Shapes in an Older Version", 271, 68, kSaveAsOld},
+    {12441, "Move to Group", 360, 165, kGroupMove},
     {262, "Password", 197, 66, kFilePassword},
     {13059, "Sort", 221, 124, kComponentSort},
     {12401, "Info", 314, 183, kComponentInfo},

@@ -43,6 +43,12 @@ ComponentEditorRunner& Runner() {
 
 }  // namespace
 
+std::uint32_t& LastSaveVersion(int mode) {
+  static std::uint32_t components = kComponentSaveVersions[0].version;
+  static std::uint32_t shapes = kShapeSaveVersions[0].version;
+  return mode == kNewComponentFilter ? components : shapes;
+}
+
 bool CompEditorCommandEnabled(const ComponentEditorData& editor, int command) {
   const ComponentLibrary* library = editor.GetCurrentLibrary();
   const bool writable = Writable(library);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,26 @@ inline constexpr std::array<int, 40> kCompEditorToolBar = {
     12341, 12340, 12338, 12350, 12339, 12304, 12313, 0,     12347, 12348, 12355, 0,     12300, 12301,
     12302, 0,     12335, 0,     12314, 12315, 12351, 12303, 0,     12374, 0,     12352, 12353, 0,
     12411, 0,     12334, 12333, 0,     12349, 0,     12354, 0,     12342, 0,     9};
+
+// The library save dialog's versions an older release reads: component
+// libraries ("OV9" ... "OV6") or shape libraries ("OV10" ... "OV6"), each
+// with the file version written; and the version last chosen for each.
+inline constexpr int kCompSaveTemplate = 3136;
+inline constexpr int kShapeSaveTemplate = 12128;
+inline constexpr int kCompSaveNameEdit = 116;
+inline constexpr int kCompSaveVersionCombo = 1555;
+inline constexpr int kCompSaveBrowse = 1363;
+struct LibrarySaveVersion {
+  const char* text;
+  std::uint32_t version;
+};
+inline constexpr std::array<LibrarySaveVersion, 4> kComponentSaveVersions = {
+    {{"OV9", 0x90000}, {"OV8", 0x80001}, {"OV7", 0x70000}, {"OV6", 15}}};
+inline constexpr std::array<LibrarySaveVersion, 5> kShapeSaveVersions = {
+    {{"OV10", 0xa0001}, {"OV9", 14}, {"OV8", 13}, {"OV7", 11}, {"OV6", 10}}};
+// `mode` is the file dialog's filter id: kNewComponentFilter for component
+// libraries, any other for shape libraries.
+std::uint32_t& LastSaveVersion(int mode);
 
 // Whether the editor's command can act on the editor's selection now.
 bool CompEditorCommandEnabled(const ComponentEditorData& editor, int command);

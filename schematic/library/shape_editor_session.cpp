@@ -1,6 +1,7 @@
 #include "schematic/library/shape_editor_session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "schematic/library/component_tree_operations.h"
+#include "schematic/library/shape_geometry.h"
 #include "schematic/library/shape_library_file.h"
 #include "schematic/library/shape_library_list.h"
 #include "ui/prefs/preference_options.h"
@@ -230,6 +232,25 @@ bool ShapeEditorModel::SaveLibraryAs(const std::string& name) {
   library->header.secondFileName = path;
   library->rootGroup.text = path;
   return true;
+}
+
+bool ShapeEditorModel::SaveLibraryInVersion(const std::string& name, std::uint32_t version) {
+  ShapeLibrary* library = CurrentLibrary();
+  if (!library || name.empty()) return false;
+  const std::string path = LibraryFilePath(name, list.extension);
+  const int other = FindShapeLibrary(list, path.c_str());
+  if (other >= 0 && list.At(other) != library) {
+    ReportText(nullptr, 0, "That file has already been loaded try again.");
+    return false;
+  }
+  if (shapeChanged) library->header.changed = 1;
+  // Only a copy is written: the library keeps its path, version and file time.
+  const LibraryFileHeader kept = library->header;
+  library->header.fileName = path;
+  const int rc = library->SaveInVersion(version);
+  library->header = kept;
+  shapeChanged = false;
+  return rc == 0;
 }
 
 bool ShapeEditorModel::RevertLibrary() {
@@ -504,6 +525,158 @@ bool ShapeEditorModel::DropLibrary(ShapeLibrary* library, ShapeLibrary* onLibrar
   onLibrary->header.changed = 1;
   SelectGroup(&library->rootGroup);
   return true;
+}
+
+namespace {
+
+// Levels of the subtree below `group` (0 without children).
+int SubtreeHeight(const ComponentGroup& group) {
+  int height = 0;
+  for (const auto& child : group.children) height = std::max(height, 1 + SubtreeHeight(*child));
+  return height;
+}
+
+void SetDepths(ComponentGroup& group) {
+  for (const auto& child : group.children) {
+    child->depth = static_cast<std::int16_t>(group.depth + 1);
+    SetDepths(*child);
+  }
+}
+
+// A copy of `source` (of library `from`) made a child of `parent` at
+// `position` in library `to`, with a free id, the source's shapes copied to
+// the end of `to` under that id (renamed "%s_%d" where `to` has the name),
+// then its subgroups the same way. Null when the parent is too deep; a
+// subgroup too deep is left out.
+ComponentGroup* CopyGroupTree(const ComponentGroup& source, ShapeLibrary& from, ComponentGroup* parent, int position,
+                              ShapeLibrary& to) {
+  ComponentGroup* made = AddChildGroup(parent, true, position, 0);
+  if (!made) return nullptr;
+  made->text = source.text;
+  std::vector<const ShapeDef*> members;
+  for (const auto& shape : from.shapes)
+    if (shape->groupId == source.id) members.push_back(shape.get());
+  for (const ShapeDef* shape : members) {
+    auto copy = std::make_unique<ShapeDef>(*shape);
+    copy->usedMark = 0;
+    copy->groupId = made->id;
+    if (FindShapeDefInLibrary(to, copy->name.c_str())) copy->name = MakeUniqueShapeName(to, copy->name.c_str());
+    to.shapes.push_back(std::move(copy));
+    to.BuildNameIndex();
+  }
+  for (const auto& child : source.children) CopyGroupTree(*child, from, made, -1, to);
+  return made;
+}
+
+// Every shape of the group and its subgroups deleted from the library, then
+// the group taken out of its parent.
+void DeleteGroupTree(ShapeLibrary& library, ComponentGroup* group) {
+  while (!group->children.empty()) DeleteGroupTree(library, group->children.front().get());
+  for (const auto& shape : library.shapes)
+    if (shape->groupId == group->id) ForgetShapeInComponents(shape.get());
+  std::erase_if(library.shapes, [&](const auto& shape) { return shape->groupId == group->id; });
+  ComponentGroup* parent = group->parent;
+  std::erase_if(parent->children, [&](const auto& child) { return child.get() == group; });
+}
+
+}  // namespace
+
+ShapePoint ShapePointerPosition(const ShapeEditorViewState& view, int x, int y) {
+  const double zoom = view.zoom > 0 ? view.zoom : 1;
+  if (zoom == 1) return {x + view.scrollX, y + view.scrollY};
+  const auto divide = [&](int pixel, int scroll) {
+    const auto value = static_cast<std::int32_t>(std::lround(pixel + scroll * zoom));
+    return ZoomDivide(value, static_cast<std::int32_t>(std::lround(zoom * 1000)), 1000);
+  };
+  return {divide(x, view.scrollX), divide(y, view.scrollY)};
+}
+
+ShapePoint ShapeScrollExtents(const ShapeDef* shape) {
+  Rect bounds{1000, 1000, 1000, 1000};
+  if (shape) GetObjectsBounds(*shape, &bounds, 0, true);
+  return {std::max(1000, bounds.right + 200), std::max(1000, bounds.bottom + 200)};
+}
+
+bool AutoScrollStep(ShapeEditorViewState& view, int width, int height, int x, int y, ShapePoint extents) {
+  // A position already past a limit stays where it is.
+  const auto step = [](int& scroll, int pointer, int size, int extent) {
+    int next = scroll;
+    if (pointer < 1 && scroll > kAutoScrollMin) next = std::max(kAutoScrollMin, scroll - kAutoScrollStep);
+    if (pointer >= size - 1 && scroll < extent) next = std::min(extent, scroll + kAutoScrollStep);
+    const bool moved = next != scroll;
+    scroll = next;
+    return moved;
+  };
+  const bool movedX = step(view.scrollX, x, width, extents.x);
+  const bool movedY = step(view.scrollY, y, height, extents.y);
+  return movedX || movedY;
+}
+
+bool ShapeEditorModel::DropGroup(ComponentGroup* group, ComponentGroup* onGroup, bool copy, bool into) {
+  ShapeLibrary* from = LibraryOfGroup(group);
+  ShapeLibrary* to = LibraryOfGroup(onGroup);
+  // A library's root moves only onto another root (DropLibrary); nothing
+  // goes into a read-only library.
+  if (!from || !to || group == onGroup || !group->parent || !to->header.writable) return false;
+  if (!from->header.writable) copy = true;
+  const bool ontoRoot = onGroup->parent == nullptr;
+  // The new parent: the target itself (into, or a library's root), else
+  // the target's parent, beside the target.
+  ComponentGroup* parent = into || ontoRoot ? onGroup : onGroup->parent;
+  const auto indexOf = [](const ComponentGroup* g) { return g->IndexInParent(); };
+  // Neither a move nor a copy goes into the group's own subtree.
+  if (parent->IsInside(group)) return false;
+  if (!copy && from == to) {
+    if (parent->depth + 1 + SubtreeHeight(*group) > kMaxGroupDepth) return false;
+    ComponentGroup* oldParent = group->parent;
+    const int oldIndex = indexOf(group);
+    const bool before = oldParent == parent && !(into || ontoRoot) && oldIndex < indexOf(onGroup);
+    std::unique_ptr<ComponentGroup> moving = std::move(oldParent->children[static_cast<std::size_t>(oldIndex)]);
+    oldParent->children.erase(oldParent->children.begin() + oldIndex);
+    int at = 0;
+    if (!(into || ontoRoot)) at = indexOf(onGroup) + (before ? 1 : 0);
+    moving->parent = parent;
+    moving->depth = static_cast<std::int16_t>(parent->depth + 1);
+    SetDepths(*moving);
+    parent->children.insert(parent->children.begin() + at, std::move(moving));
+  } else {
+    // Beside the target: in its place, so that the copy stands before it.
+    const int at = into || ontoRoot ? 0 : indexOf(onGroup);
+    ComponentGroup* made = CopyGroupTree(*group, *from, parent, at, *to);
+    if (!made) return false;
+    if (!copy) {
+      DeleteGroupTree(*from, group);
+      from->BuildNameIndex();
+      RefreshAllComponentShapes();
+    }
+    group = made;
+  }
+  from->header.changed = 1;
+  to->header.changed = 1;
+  to->BuildNameIndex();
+  SelectGroup(group);
+  ResolveAllShapeReferences(list);
+  MarkShapesInUse();
+  return true;
+}
+
+bool ShapeEditorModel::MoveShapeToGroup(ShapeDef* shape, ComponentGroup* target) {
+  ShapeLibrary* from = LibraryOfShape(shape);
+  ShapeLibrary* to = target ? LibraryOfGroup(target) : nullptr;
+  if (!from || !to || !target->parent || !to->header.writable) return false;
+  if (from != to) return DropShape(shape, nullptr, target, false, true);
+  shape->groupId = target->id;
+  from->header.changed = 1;
+  Select(shape);
+  MarkShapesInUse();
+  return true;
+}
+
+bool ShapeEditorModel::CanMoveToGroup() const {
+  const ShapeLibrary* library = CurrentLibrary();
+  if (!library || !library->header.writable) return false;
+  if (currentShape) return true;
+  return currentGroup && currentGroup->parent;
 }
 
 std::vector<ShapeDef*> ShapeEditorModel::FindShapes(const std::string& pattern) const {

@@ -25,6 +25,7 @@ inline constexpr int kCmdShapeLoadLibrary = 12119;
 inline constexpr int kCmdShapeCloseLibrary = 12120;
 inline constexpr int kCmdShapeSave = 12126;
 inline constexpr int kCmdShapeSaveAs = 12121;
+inline constexpr int kCmdShapeSaveInVersion = 12122;
 inline constexpr int kCmdShapeRevertLibrary = 12127;
 inline constexpr int kCmdShapeNewShape = 12113;
 inline constexpr int kCmdShapeNewGroup = 12123;
@@ -32,6 +33,7 @@ inline constexpr int kCmdShapeDelete = 12114;
 inline constexpr int kCmdShapeCopy = 12125;
 inline constexpr int kCmdShapeSort = 12354;
 inline constexpr int kCmdShapeFind = 12124;
+inline constexpr int kCmdShapeMoveToGroup = 12374;
 
 inline constexpr int kMsgShapeNameUsed = 13381;
 inline constexpr int kMsgDeleteShape = 13383;
@@ -59,6 +61,24 @@ struct ShapeEditorViewState {
 };
 ShapeEditorViewState& ShapeEditorView();
 
+// The auto-scroll step and the lowest scroll position, in drawing units.
+inline constexpr int kAutoScrollStep = 8;
+inline constexpr int kAutoScrollMin = -64;
+// The view-flag bit set while an auto-scroll step repaints.
+inline constexpr std::uint32_t kViewAutoScrolling = 0x8;
+
+// The drawing-area pixel (x, y) in drawing units: the scroll origin added
+// before the zoom is divided out (rounded half away from zero).
+ShapePoint ShapePointerPosition(const ShapeEditorViewState& view, int x, int y);
+// The scroll extents of the shape shown: at least 1000 each way, and the
+// right and bottom of its objects' bounds plus 200 (1200 for no shape).
+ShapePoint ShapeScrollExtents(const ShapeDef* shape);
+// One auto-scroll step of a drag whose pointer is at (x, y) of a drawing
+// area width by height pixels: 8 units towards each side the pointer has
+// left (the area shrunk by 1), never below -64 nor beyond the extents.
+// Whether the scroll position changed.
+bool AutoScrollStep(ShapeEditorViewState& view, int width, int height, int x, int y, ShapePoint extents);
+
 class ShapeEditorModel {
  public:
   ShapeEditorModel(bool titleBlockMode, ShapeLibraryList& list) : titleBlockMode(titleBlockMode), list(list) {}
@@ -68,6 +88,9 @@ class ShapeEditorModel {
   ShapeDef* currentShape = nullptr;
   ComponentGroup* currentGroup = nullptr;
   bool shapeChanged = false;
+  // The index of the current shape's primary selected object, -1 none; the
+  // drawing takes the first selected object when there is none.
+  int primaryObject = -1;
 
   // The opening: an empty list gets "standard.<ext>" of the program folder;
   // every root shows its path, the saved paths are set, modified flags
@@ -93,6 +116,10 @@ class ShapeEditorModel {
   // Save As: another library's path and unwritable paths are refused
   // (false); a failed write keeps the old path.
   bool SaveLibraryAs(const std::string& name);
+  // Save in version: a copy of the current library written to `name` as
+  // `version` (binary before 10.0) while the library keeps its own path;
+  // another library's path is refused with a message. Whether it was written.
+  bool SaveLibraryInVersion(const std::string& name, std::uint32_t version);
   // Revert: asks 13511 while the confirmation is on; reads the file again.
   bool RevertLibrary();
 
@@ -116,6 +143,20 @@ class ShapeEditorModel {
   // Whether the libraries changed.
   bool DropShape(ShapeDef* shape, ShapeDef* onShape, ComponentGroup* onGroup, bool copy, bool into);
   bool DropLibrary(ShapeLibrary* library, ShapeLibrary* onLibrary);
+  // A group dropped on a group or a library's root: copied (with `copy`, or
+  // always from a read-only library) or moved into it (`into`) or beside
+  // it, its shapes with it; never into its own subtree, never into a
+  // read-only library. The moved or copied group becomes the selection.
+  bool DropGroup(ComponentGroup* group, ComponentGroup* onGroup, bool copy, bool into);
+  // The group move dialog's Move: the shape into the target group (a
+  // library's root takes none; a read-only library neither): within its
+  // library it takes the group's id, into another it is copied (renamed
+  // "%s_%d" where needed) and leaves its own unless that is read-only. The
+  // selection follows. Whether it moved.
+  bool MoveShapeToGroup(ShapeDef* shape, ComponentGroup* target);
+  // The move command acts: a group or shape is selected, not a library's
+  // root, in a writable library.
+  bool CanMoveToGroup() const;
   ShapeLibrary* LibraryOfShape(const ShapeDef* shape) const;
 
   // Find Shape: every shape of every library whose name matches the
@@ -143,12 +184,14 @@ class ShapeEditorModel {
   void FinishClose(const std::vector<EditorSaveEntry>& entries);
 
   void Select(ShapeDef* shape) {
+    if (shape != currentShape) primaryObject = -1;
     currentShape = shape;
     currentGroup = nullptr;
   }
   void SelectGroup(ComponentGroup* group) {
     currentShape = nullptr;
     currentGroup = group;
+    primaryObject = -1;
   }
 
  private:

@@ -453,7 +453,8 @@ int WriteBinaryShapeLibrary(ShapeLibrary& library, int version) {
     const int closed = file.Close();
     if (!rc) rc = closed;
   }
-  if (rc) ReportMessage(nullptr, 0, "fE", library.Path().c_str(), rc);
+  if (!rc) return 0;
+  ReportMessage(nullptr, 0, "fE", library.Path().c_str(), rc);
   return kErrAlreadyReported;
 }
 

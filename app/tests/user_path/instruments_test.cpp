@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTimer>
 #include <algorithm>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/live_states.h"
+#include "schematic/library/paint/shape_painter.h"
+#include "engine/run/run_flags.h"
 
 namespace orvx::testing {
 namespace {
@@ -278,6 +281,36 @@ TEST_F(InstrumentsTest, AMeterShowsTheVoltageOnceTheCircuitRuns) {
     EXPECT_TRUE(user.WaitUntil([&] { return (after = RedPixels(view->grab().toImage(), face)) < before; }, 3000))
         << before << " " << after;
     EXPECT_GT(after, before / 2);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// While the run goes on, unpaused, the painters' view of the run already
+// has the voltage the run published for the meter (its own arrays are the
+// run thread's then).
+TEST_F(InstrumentsTest, AMetersRunValueIsPublishedWhileTheRunGoesOn) {
+  const std::string file = dir_.Write("meter.cir", kMeterCircuit);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "meter", "M1", &view, &at));
+    ComponentItem* meter = PartNamed(*view->Document(), "M1");
+    ASSERT_NE(meter, nullptr);
+    double seenDuringRun = -1;
+    bool sawRun = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runActive.load() || RunFlags().runPaused.load()) return;
+      sawRun = true;
+      const ILiveRun& run = TheLiveRun();
+      MeterState shown;
+      if (run.Running() && run.HasSolution(*meter) && run.Fill(*meter, shown)) seenDuringRun = shown.value;
+    });
+    poll.start(5);
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "meter"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return sawRun && !RunFlags().runActive.load(); }, 60000));
+    poll.stop();
+    EXPECT_EQ(seenDuringRun, 5);
   });
   EXPECT_EQ(status, 0);
 }

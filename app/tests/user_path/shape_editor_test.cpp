@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -17,8 +19,11 @@
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/component_group.h"
+#include "schematic/library/component_editor_session.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_list.h"
+#include "schematic/library/windows/component_editor_dialogs.h"
 #include "schematic/library/windows/shape_editor_window.h"
 
 namespace orvx::testing {
@@ -188,6 +193,180 @@ TEST_F(ShapeEditorPath, AddsRenamesSortsAndDeletesShapesAndSavesOnClose) {
       ++count;
     EXPECT_EQ(count, 6) << warnings;
     // The program's library list outlives this run: as it was.
+    while (ShapeLibraries().Count() > 0) RemoveShapeLibrary(ShapeLibraries(), 0);
+    LoadAllShapeLibraries(ShapeLibraries());
+    ResolveComponentShapes();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Tool bar's Save in Version writes a copy in the version the library save
+// dialog offers (the one chosen last preselected) and the library keeps
+// its own file; a group dragged onto another moves into it with its shapes.
+TEST_F(ShapeEditorPath, SavesACopyInAnOlderVersionAndMovesGroups) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    const std::string path = UseFixtureLibrary();
+    {
+      ShapeLibrary* library = ShapeLibraries().At(0);
+      ComponentGroup* passive = AddChildGroup(&library->rootGroup, true, -1, 0);
+      passive->text = "Passive";
+      library->shapes[0]->groupId = passive->id;
+      AddChildGroup(&library->rootGroup, true, -1, 0)->text = "Parts";
+      ASSERT_EQ(library->Save(kShapeLibraryCurrentVersion), 0);
+    }
+    const std::string copy = dir_.Path("for_ov6.shp");
+    LastSaveVersion(ShapeLibraries().filterId) = 10;
+    std::vector<std::string> moved;
+    const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
+      QToolButton* button = editor.ToolButton(kCmdShapeSaveInVersion);
+      ASSERT_NE(button, nullptr);
+      EXPECT_TRUE(button->isEnabled());
+      user.AnswerDialogWithText("Save Shapes in an Older Version", copy, "OK");
+      user.Click(button, button->rect().center());
+      // "Passive" dropped into "Parts" takes Res with it.
+      QTreeWidgetItem* passive = nullptr;
+      QTreeWidgetItem* parts = nullptr;
+      for (QTreeWidgetItemIterator it(editor.Tree()); *it; ++it) {
+        if ((*it)->text(0) == "Passive (1)") passive = *it;
+        if ((*it)->text(0) == "Parts (0)") parts = *it;
+      }
+      ASSERT_TRUE(passive && parts);
+      editor.DropItem(passive, parts, false, true);
+      user.Pump();
+      moved = TreeTexts(editor.Tree());
+      user.AnswerDialog("Orvane", "OK");
+      user.AnswerDialog("Shape Editor", "Don't Save");
+      Press(user, editor, kShapeCloseButton);
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(LastSaveVersion(ShapeLibraries().filterId), 10u);  // "OV6", preselected and kept
+    // The copy is the old binary form; the library still names its own file.
+    const std::string written = ReadWholeFile(copy);
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(written.find("[Main]"), std::string::npos);
+    EXPECT_NE(written.find("Res"), std::string::npos);
+    EXPECT_EQ(ShapeLibraries().At(0)->Path(), path);
+    const std::string root = path + " (2)";
+    EXPECT_EQ(moved, (std::vector<std::string>{root, "Parts (1)", "Passive (1)", "Res (not used)", "Amp (not used)"}));
+    while (ShapeLibraries().Count() > 0) RemoveShapeLibrary(ShapeLibraries(), 0);
+    LoadAllShapeLibraries(ShapeLibraries());
+    ResolveComponentShapes();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The pointer over the drawing area shows its drawing position in the
+// status panes; a drag that leaves the area scrolls it a step per tick.
+TEST_F(ShapeEditorPath, ShowsThePointerAndScrollsWhileADragLeavesTheArea) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    UseFixtureLibrary();
+    std::string x, y;
+    int before = 0, after = 0, released = 0;
+    const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
+      QWidget* area = editor.DrawingArea();
+      ASSERT_NE(editor.StatusBar(), nullptr);
+      const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), area->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(area, &event);
+      };
+      // Zoom 4, scrolled to (-32, -32): pixel (100, 40) is (-7, -22).
+      send(QEvent::MouseMove, {100, 40}, Qt::NoButton);
+      x = editor.PaneText(1);
+      y = editor.PaneText(2);
+      before = editor.HorizontalBar()->value();
+      send(QEvent::MouseButtonPress, {100, 40}, Qt::LeftButton);
+      send(QEvent::MouseMove, {-20, 40}, Qt::LeftButton);
+      user.WaitUntil([&] { return editor.HorizontalBar()->value() != before; });
+      after = editor.HorizontalBar()->value();
+      send(QEvent::MouseButtonRelease, {-20, 40}, Qt::NoButton);
+      released = editor.HorizontalBar()->value();
+      QTest::qWait(600);
+      released = editor.HorizontalBar()->value() - released;
+      Press(user, editor, kShapeCloseButton);
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return !ShapeEditorOpen(); }));
+    EXPECT_EQ(x, "x=-7");
+    EXPECT_EQ(y, "y=-22");
+    EXPECT_EQ(before, -32);
+    EXPECT_EQ(after, -40);
+    EXPECT_EQ(ShapeEditorView().scrollX, after);
+    EXPECT_EQ(released, 0);  // no scrolling once the button is up
+    ShapeEditorView().scrollX = ShapeEditorView().scrollY = -32;
+    while (ShapeLibraries().Count() > 0) RemoveShapeLibrary(ShapeLibraries(), 0);
+    LoadAllShapeLibraries(ShapeLibraries());
+    ResolveComponentShapes();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Move to Group on the tool bar: the selected shape's row chosen, the
+// target group clicked in the dialog's right tree (a library's root takes
+// nothing), Move, Close; the tree shows the shape in its new group.
+TEST_F(ShapeEditorPath, MovesAShapeIntoAnotherGroupThroughTheMoveDialog) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    const std::string path = UseFixtureLibrary();
+    {
+      ShapeLibrary* library = ShapeLibraries().At(0);
+      ComponentGroup* passive = AddChildGroup(&library->rootGroup, true, -1, 0);
+      passive->text = "Passive";
+      library->shapes[0]->groupId = passive->id;
+      AddChildGroup(&library->rootGroup, true, -1, 0)->text = "Parts";
+    }
+    std::vector<std::string> moved;
+    bool rootRefused = false, rowsAsked = false;
+    const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
+      ClickText(user, editor.Tree(), "Res (not used)");
+      QToolButton* button = editor.ToolButton(kCmdShapeMoveToGroup);
+      ASSERT_NE(button, nullptr);
+      ASSERT_TRUE(button->isEnabled());
+      QTimer poll;
+      poll.setInterval(20);
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = DialogTitled("Move to Group");
+        if (!dialog) return;
+        poll.stop();
+        QMetaObject::invokeMethod(
+            qApp,
+            [&, dialog] {
+              auto* move = dynamic_cast<CGroupMoveDlg*>(dialog);
+              if (!move) return;
+              rowsAsked = move->List()->topLevelItemCount() == 1 && move->List()->topLevelItem(0)->isSelected();
+              QTreeWidget* target = move->TargetTree();
+              QPushButton* moveButton = nullptr;
+              for (QPushButton* b : move->findChildren<QPushButton*>())
+                if (b->text() == "Move") moveButton = b;
+              ClickText(user, target, path);
+              rootRefused = moveButton && !moveButton->isEnabled();
+              ClickText(user, target, "Parts");
+              if (moveButton) user.Click(moveButton, moveButton->rect().center());
+              for (QPushButton* b : move->findChildren<QPushButton*>())
+                if (b->text() == "Close") user.Click(b, b->rect().center());
+            },
+            Qt::QueuedConnection);
+      });
+      poll.start();
+      user.Click(button, button->rect().center());
+      poll.stop();
+      moved = TreeTexts(editor.Tree());
+      user.AnswerDialog("Orvane", "OK");
+      user.AnswerDialog("Shape Editor", "Don't Save");
+      Press(user, editor, kShapeCloseButton);
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_TRUE(rowsAsked);
+    EXPECT_TRUE(rootRefused);
+    const std::string root = path + " (2)";
+    EXPECT_EQ(moved, (std::vector<std::string>{root, "Passive (0)", "Parts (1)", "Res (not used)", "Amp (not used)"}));
     while (ShapeLibraries().Count() > 0) RemoveShapeLibrary(ShapeLibraries(), 0);
     LoadAllShapeLibraries(ShapeLibraries());
     ResolveComponentShapes();

@@ -67,6 +67,12 @@ struct ShapePainter {
   const ILiveRun* run = nullptr;
   // Set by the renderer for the primitives: the pen width of the object.
   int penWidth = 1;
+  // The shape editor's, for DrawShapeObjectRange: the index of its primary
+  // object (-1 none), which the first selected object drawn becomes while
+  // there is none; in the title-block editor that object's handles are the
+  // larger ones.
+  int* editorPrimary = nullptr;
+  bool titleBlockEditor = false;
 
   const ILiveRun& Run() const;
   // The grid step in device units: 8, or 8 x zoom without unit scale.

@@ -108,25 +108,70 @@ class ObjectTools {
   BrushSpec keptBrush_;
 };
 
+// A text object placed without a size takes the extent of its text at
+// screen resolution, from its top-left corner (turned a quarter, the
+// extent turns with it).
+void MeasureEmptyText(CDC& dc, const ShapeObject& o) {
+  FontDesc font = o.font;
+  font.style &= static_cast<std::uint8_t>(~kFontRotationBits);
+  LogFont logFont;
+  font.ToLogFont(&logFont);
+  const LogFont keptFont = dc.SelectFont(logFont);
+  int width = 0, lines = 0;
+  for (std::size_t start = 0; start <= o.text.size(); ++lines) {
+    const std::size_t end = std::min(o.text.find('\n', start), o.text.size());
+    std::string_view line(o.text.data() + start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    width = std::max(width, dc.TextExtentWidth(line));
+    start = end + 1;
+  }
+  const int height = dc.GetTextMetrics().height * lines;
+  dc.SelectFont(keptFont);
+  const bool turned = (o.textAlign & 1) != 0;
+  // The editor's objects are not const; the measured size is kept as the
+  // object's rectangle, which hit tests and handles then use.
+  Rect& rect = const_cast<ShapeObject&>(o).rect;
+  rect.right = rect.left + (turned ? height : width);
+  rect.bottom = rect.top + (turned ? width : height);
+}
+
 void DrawText(ShapePainter& p, const ShapeObject& o, const Geometry& g, unsigned flags, bool useObjectLine) {
   CDC& dc = *p.dc->dc;
+  const bool editorZoom = !g.unitScale && !(flags & kDrawUseDocument);
+  if (editorZoom && (o.rect.right <= o.rect.left || o.rect.bottom <= o.rect.top)) MeasureEmptyText(dc, o);
   const RectI turned = g.Turned(o.rect);
   if (p.mode == kShapeModeOutline) {
     dc.Rectangle(Normalise(turned));
     return;
   }
+  // At a zoom other than 1 without the document's scaling the text is
+  // written in the shape's own units through a mapping that scales by
+  // the zoom, so that its font grows with the drawing.
+  const bool mapped = editorZoom && (g.zoom[0] != 1 || g.zoom[1] != 1) && g.zoom[0] > 0 && g.zoom[1] > 0;
+  Geometry own = g;
+  if (mapped) own.zoom[0] = own.zoom[1] = 1;
   const int k = OrientationTable[g.orientation & 7][o.textAlign & 7];
   FontDesc font = o.font;
   font.style &= static_cast<std::uint8_t>(~kFontRotationBits);
   const bool upright = o.textUp != 0;
-  RectI r = Normalise(turned);
+  RectI r = Normalise(own.Turned(o.rect));
   if (k == 1 || k == 7) font.style |= kFontRotated270;
   if (k == 3 || k == 5) font.style |= kFontRotated90;
   if ((k == 2 || k == 6) && !upright) font.style |= kFontRotated180;
   if (k == 1 || k == 7 || ((k == 2 || k == 6) && !upright)) std::swap(r.left, r.right);
   if (k == 3 || k == 5) std::swap(r.top, r.bottom);
-  if ((flags & kDrawTitleText) && !g.unitScale)
+  // The mapping scales the font already.
+  if ((flags & kDrawTitleText) && !g.unitScale && !mapped)
     font.height = static_cast<std::int16_t>(std::lround(font.height * g.zoom[1]));
+  const MappingState keptMapping = dc.Mapping();
+  if (mapped) {
+    const int resX = std::max(1, dc.DeviceCaps(kCapLogPixelsX));
+    const int resY = std::max(1, dc.DeviceCaps(kCapLogPixelsY));
+    dc.SetMapMode(kMapAnisotropic);
+    dc.SetWindowExt(std::max(1, static_cast<int>(std::lround(resX / g.zoom[0]))),
+                    std::max(1, static_cast<int>(std::lround(resY / g.zoom[1]))));
+    dc.SetViewportExt(resX, resY);
+  }
   LogFont logFont;
   font.ToLogFont(&logFont);
   const LogFont keptFont = dc.SelectFont(logFont);
@@ -138,6 +183,11 @@ void DrawText(ShapePainter& p, const ShapeObject& o, const Geometry& g, unsigned
   if (coloured) dc.SetTextColor(keptColour);
   dc.SetBkMode(bk);
   dc.SelectFont(keptFont);
+  if (mapped) {
+    dc.SetMapMode(keptMapping.mode);
+    dc.SetWindowExt(keptMapping.windowExtX, keptMapping.windowExtY);
+    dc.SetViewportExt(keptMapping.viewportExtX, keptMapping.viewportExtY);
+  }
 }
 
 void DrawArcObject(ShapePainter& p, const ShapeObject& o, const Geometry& g) {
@@ -767,7 +817,10 @@ void DrawShapeObjectRange(ShapePainter& painter, unsigned flags, bool forceSelec
     if (flags & kDrawIgnoreSelected) selected = false;
     if ((flags & kDrawSkipSelected) && selected) continue;
     painter.selected = (selected || (flags & kDrawAllSelected)) ? 1 : 0;
-    DrawShape(painter, o, orientation, dx, dy, flags);
+    int* primary = painter.editorPrimary;
+    if (primary && *primary < 0 && selected) *primary = i;
+    const bool isPrimary = primary && *primary == i && painter.titleBlockEditor;
+    DrawShape(painter, o, orientation, dx, dy, isPrimary ? flags | kDrawPrimary : flags & ~kDrawPrimary);
   }
 }
 

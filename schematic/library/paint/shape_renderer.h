@@ -33,7 +33,10 @@ void DrawShape(ShapePainter& painter, const ShapeObject& object, unsigned orient
 int DrawComponentShape(ShapePainter& painter, ComponentItem& item);
 // One object at orientation 0 and no offset, selected as its own bit says.
 void DrawShapeObject(ShapePainter& painter, const ShapeObject& object, unsigned flags);
-// Objects first..last (-1: the last) of a shape in order.
+// Objects first..last (-1: the last) of a shape in order. With the
+// painter's editorPrimary the first selected object becomes the primary one
+// when there is none; the primary selection's larger handles (0x8000) are
+// drawn for it in the title-block editor only.
 void DrawShapeObjectRange(ShapePainter& painter, unsigned flags, bool forceSelect, bool selectValue,
                           const ShapeDef& shape, int first, int last, unsigned orientation, int dx, int dy);
 

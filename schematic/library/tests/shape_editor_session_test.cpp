@@ -313,6 +313,152 @@ TEST_F(ShapeEditorSessionTest, DropRules) {
   EXPECT_FALSE(model.DropLibrary(b, b));
 }
 
+TEST_F(ShapeEditorSessionTest, SaveInVersionWritesACopyAndKeepsThePath) {
+  ShapeLibrary* a = Fixture("a.shp");
+  ShapeLibrary* b = Fixture("b.shp");
+  ShapeEditorModel model(false, ShapeLibraries());
+  model.Prepare("");
+  model.Select(a->shapes[0].get());
+  model.shapeChanged = true;
+  const std::string own = a->Path();
+  const std::uint32_t version = a->header.version;
+  // Text from 10.0, the old binary form before; the library keeps its path.
+  EXPECT_TRUE(model.SaveLibraryInVersion(dir_.Path("old10.shp"), 0xa0001));
+  EXPECT_NE(FileText(dir_.Path("old10.shp")).find("Res"), std::string::npos);
+  EXPECT_TRUE(model.SaveLibraryInVersion(dir_.Path("old6.shp"), 10));
+  const std::string binary = FileText(dir_.Path("old6.shp"));
+  EXPECT_FALSE(binary.empty());
+  EXPECT_EQ(binary.find("[Main]"), std::string::npos);
+  EXPECT_EQ(a->Path(), own);
+  EXPECT_EQ(a->header.version, version);
+  EXPECT_FALSE(model.shapeChanged);
+  EXPECT_EQ(a->header.changed, 1);  // the edit not yet saved stays marked
+  // Another loaded library's file is refused with a message.
+  EXPECT_FALSE(model.SaveLibraryInVersion(b->Path(), 14));
+  EXPECT_EQ(Reported(), "That file has already been loaded try again.");
+  // Both version lists are offered newest first.
+  EXPECT_STREQ(kShapeSaveVersions[0].text, "OV10");
+  EXPECT_EQ(kShapeSaveVersions[4].version, 10u);
+  EXPECT_EQ(kComponentSaveVersions[1].version, 0x80001u);
+}
+
+TEST_F(ShapeEditorSessionTest, GroupDropRules) {
+  ShapeLibrary* a = Fixture("a.shp");
+  ShapeLibrary* b = Fixture("b.shp");
+  ShapeEditorModel model(false, ShapeLibraries());
+  model.Prepare("");
+  ComponentGroup* passive = a->rootGroup.children[0].get();
+  ComponentGroup* inner = AddChildGroup(passive, true, -1, 0);
+  inner->text = "Inner";
+  ComponentGroup* other = AddChildGroup(&a->rootGroup, true, -1, 0);
+  other->text = "Other";
+  // Never into its own subtree, not even as a copy.
+  EXPECT_FALSE(model.DropGroup(passive, inner, false, true));
+  EXPECT_FALSE(model.DropGroup(passive, inner, true, true));
+  // Within a library a move: Passive after Other (it stood before it), with
+  // its shapes still in it.
+  EXPECT_TRUE(model.DropGroup(passive, other, false, false));
+  ASSERT_EQ(a->rootGroup.ChildCount(), 2);
+  EXPECT_EQ(a->rootGroup.children[0]->text, "Other");
+  EXPECT_EQ(a->rootGroup.children[1]->text, "Passive");
+  EXPECT_EQ(model.currentGroup, a->rootGroup.children[1].get());
+  // Into a group: one level deeper, subgroups with it.
+  passive = a->rootGroup.children[1].get();
+  other = a->rootGroup.children[0].get();
+  EXPECT_TRUE(model.DropGroup(passive, other, false, true));
+  ASSERT_EQ(other->ChildCount(), 1);
+  EXPECT_EQ(other->children[0]->depth, 2);
+  EXPECT_EQ(other->children[0]->children[0]->depth, 3);
+  EXPECT_EQ(model.ShapeCount(*other), 2);
+  // A move to another library copies the subtree with its shapes (renamed
+  // where the target has the name) and deletes them from the source.
+  passive = other->children[0].get();
+  EXPECT_TRUE(model.DropGroup(passive, &b->rootGroup, false, true));
+  EXPECT_EQ(a->Count(), 1);
+  EXPECT_EQ(b->Count(), 5);
+  EXPECT_EQ(other->ChildCount(), 0);
+  ComponentGroup* moved = b->rootGroup.children[0].get();
+  EXPECT_EQ(moved->text, "Passive");
+  EXPECT_EQ(moved->children[0]->text, "Inner");
+  EXPECT_EQ(model.ShapeCount(*moved), 2);
+  EXPECT_NE(moved->id, b->rootGroup.children[1]->id);
+  EXPECT_EQ(b->shapes[3]->name, "Res_1");
+  // From a read-only library always a copy; into one never.
+  b->header.writable = 0;
+  EXPECT_FALSE(model.DropGroup(other, &b->rootGroup, true, true));
+  EXPECT_TRUE(model.DropGroup(moved, &a->rootGroup, false, true));
+  EXPECT_EQ(b->Count(), 5);
+  EXPECT_EQ(a->Count(), 3);
+  // A library's root goes only onto another root, through DropLibrary.
+  EXPECT_FALSE(model.DropGroup(&a->rootGroup, other, false, true));
+}
+
+TEST_F(ShapeEditorSessionTest, MoveToGroupRules) {
+  ShapeLibrary* a = Fixture("a.shp");
+  ShapeLibrary* b = Fixture("b.shp");
+  ShapeEditorModel model(false, ShapeLibraries());
+  model.Prepare("");
+  ShapeDef* amp = a->shapes[2].get();
+  ComponentGroup* passive = a->rootGroup.children[0].get();
+  // Not onto a library's root; within a library the group's id.
+  model.SelectGroup(&a->rootGroup);
+  EXPECT_FALSE(model.CanMoveToGroup());
+  EXPECT_FALSE(model.MoveShapeToGroup(amp, &a->rootGroup));
+  EXPECT_TRUE(model.MoveShapeToGroup(amp, passive));
+  EXPECT_EQ(amp->groupId, passive->id);
+  EXPECT_EQ(a->Count(), 3);
+  EXPECT_EQ(model.currentShape, amp);
+  EXPECT_TRUE(model.CanMoveToGroup());
+  // Into another library: copied under a free name, gone from its own.
+  EXPECT_TRUE(model.MoveShapeToGroup(amp, b->rootGroup.children[0].get()));
+  EXPECT_EQ(a->Count(), 2);
+  EXPECT_EQ(b->Count(), 4);
+  EXPECT_EQ(model.currentShape->name, "Amp_1");
+  // A read-only target takes nothing, and the command is off in one.
+  b->header.writable = 0;
+  EXPECT_FALSE(model.MoveShapeToGroup(a->shapes[0].get(), b->rootGroup.children[0].get()));
+  EXPECT_FALSE(model.CanMoveToGroup());
+}
+
+TEST(ShapeEditorView, PointerPositionExtentsAndAutoScroll) {
+  ShapeEditorViewState view;
+  // The scroll origin is added before the zoom is divided out.
+  view.zoom = 2;
+  view.scrollX = view.scrollY = 0;
+  EXPECT_EQ(ShapePointerPosition(view, 100, 7), (ShapePoint{50, 4}));
+  view.scrollX = -32;
+  EXPECT_EQ(ShapePointerPosition(view, 100, 0).x, 18);
+  view.zoom = 1;
+  EXPECT_EQ(ShapePointerPosition(view, 100, 0).x, 68);
+  // Extents: 1200 without objects, else the bounds plus 200, never below 1000.
+  EXPECT_EQ(ShapeScrollExtents(nullptr), (ShapePoint{1200, 1200}));
+  ShapeDef empty;
+  EXPECT_EQ(ShapeScrollExtents(&empty), (ShapePoint{1200, 1200}));
+  ShapeDef wide;
+  AddShapeObject(wide, kKindRectangle)->rect = {0, 0, 2000, 30};
+  EXPECT_EQ(ShapeScrollExtents(&wide), (ShapePoint{2200, 1000}));
+  // One step towards each side the pointer left, within -64 and the extents.
+  const struct {
+    int scrollX, scrollY, x, y;
+    bool moved;
+    int wantX, wantY;
+  } cases[] = {
+      {0, 0, 50, 50, false, 0, 0},       // inside: nothing
+      {0, 0, -5, 50, true, -8, 0},       // left
+      {0, 0, 50, 99, true, 0, 8},        // on the shrunk bottom edge
+      {-60, 0, -5, -5, true, -64, -8},   // clamped at -64
+      {-64, -64, -5, -5, false, -64, -64},
+      {995, 0, 150, 50, true, 1000, 0},  // clamped at the extent
+  };
+  for (const auto& c : cases) {
+    view.scrollX = c.scrollX;
+    view.scrollY = c.scrollY;
+    EXPECT_EQ(AutoScrollStep(view, 100, 100, c.x, c.y, {1000, 1000}), c.moved) << c.x << "," << c.y;
+    EXPECT_EQ(view.scrollX, c.wantX);
+    EXPECT_EQ(view.scrollY, c.wantY);
+  }
+}
+
 TEST_F(ShapeEditorSessionTest, CloseSavesRereadsOrDrops) {
   ShapeLibrary* saved = Fixture("a.shp");
   ShapeLibrary* kept = Fixture("b.shp");

@@ -69,7 +69,7 @@ TEST_F(ShapeBinaryTest, EveryKindSurvivesAWriteAndAReread) {
   root->rootShape = inner;
   root->rootOrigin = {108, 66};
   for (int version : {10, 11, 13, 14}) {
-    EXPECT_EQ(WriteBinaryShapeLibrary(library, version), kErrAlreadyReported);
+    EXPECT_EQ(WriteBinaryShapeLibrary(library, version), 0);
     EXPECT_TRUE(messages_.messages.empty());
     ShapeLibrary back;
     ASSERT_EQ(ReadBinaryShapeLibrary(back, library.Path(), true), 0) << version;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTreeWidget>
 
 #include "core/services/services.h"
 #include "platform/gui/dialog_host.h"
@@ -19,6 +21,7 @@
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/list_controls.h"
 #include "platform/gui/list_ctrl2.h"
+#include "schematic/library/shape_library_list.h"
 #include "schematic/library/windows/component_editor_window.h"
 #include "schematic/library/windows/shape_editor_window.h"
 #include "schematic/library/shape_tool_colours.h"
@@ -33,6 +36,241 @@ QString ToQt(const std::string& text) {
 std::string FromQt(const QString& text) { return text.toLatin1().toStdString(); }
 
 }  // namespace
+
+// --- Save in an older version ------------------------------------------------
+
+CCompSaveDlg::CCompSaveDlg(QWidget* parent, int templateId, const std::string& fileName, int mode)
+    : CDialog2(templateId, parent), fileName(fileName), mode_(mode) {}
+
+bool CCompSaveDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  if (auto* edit = Item<QLineEdit>(kCompSaveNameEdit)) {
+    edit->setMaxLength(260);
+    edit->setText(ToQt(fileName));
+  }
+  if (auto* combo = Item<QComboBox>(kCompSaveVersionCombo)) {
+    combo->setEditable(false);
+    // The template's height is the drop-down list's; the box is one line.
+    combo->resize(combo->width(), combo->sizeHint().height());
+    combo->clear();
+    const auto add = [&](const auto& versions) {
+      for (const LibrarySaveVersion& v : versions) {
+        combo->addItem(v.text, QVariant::fromValue(static_cast<unsigned>(v.version)));
+        if (v.version == LastSaveVersion(mode_)) combo->setCurrentIndex(combo->count() - 1);
+      }
+    };
+    if (mode_ == kNewComponentFilter)
+      add(kComponentSaveVersions);
+    else
+      add(kShapeSaveVersions);
+  }
+  return true;
+}
+
+bool CCompSaveDlg::OnCommand(int id) {
+  if (id != kCompSaveBrowse) return CDialog2::OnCommand(id);
+  auto* edit = Item<QLineEdit>(kCompSaveNameEdit);
+  std::string path = edit ? FromQt(edit->text()) : fileName;
+  const char* title = mode_ == kNewComponentFilter ? "Save Component" : "Save Shape";
+  if (RunFileDialog(0, this, nullptr, path, mode_, nullptr, title, 1, nullptr) == 1 && !path.empty() && edit)
+    edit->setText(ToQt(path));
+  return true;
+}
+
+void CCompSaveDlg::OnOK() {
+  if (auto* edit = Item<QLineEdit>(kCompSaveNameEdit)) fileName = FromQt(edit->text());
+  if (auto* combo = Item<QComboBox>(kCompSaveVersionCombo); combo && combo->currentIndex() >= 0) {
+    version = combo->currentData().toUInt();
+    LastSaveVersion(mode_) = version;
+  }
+  CDialog2::OnOK();
+}
+
+// --- Group move ---------------------------------------------------------------
+
+namespace {
+
+constexpr int kGroupMoveTemplate = 12441;
+constexpr int kGroupMoveList = 12442;
+constexpr int kGroupMoveNewGroup = 12443;
+constexpr int kGroupMoveMove = 12444;
+constexpr int kGroupMoveTarget = 12445;
+constexpr int kGroupMoveSource = 12446;
+constexpr int kGroupMoveClose = 8;
+
+ComponentGroup*& LastTargetGroup() {
+  static ComponentGroup* group = nullptr;
+  return group;
+}
+
+ComponentGroup* GroupOfItem(const QTreeWidgetItem* item) {
+  return item ? static_cast<ComponentGroup*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+}
+
+void AddGroupItems(QTreeWidgetItem* parent, ComponentGroup* group) {
+  for (const auto& child : group->children) {
+    auto* item = new QTreeWidgetItem(parent, QStringList(ToQt(child->text)));
+    item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(child.get()));
+    AddGroupItems(item, child.get());
+  }
+}
+
+}  // namespace
+
+CGroupMoveDlg::CGroupMoveDlg(ShapeEditorModel& model, QWidget* parent)
+    : CDialog2(kGroupMoveTemplate, parent), model_(model) {}
+
+QTreeWidget* CGroupMoveDlg::SourceTree() const { return Item<QTreeWidget>(kGroupMoveSource); }
+QTreeWidget* CGroupMoveDlg::TargetTree() const { return Item<QTreeWidget>(kGroupMoveTarget); }
+QTreeWidget* CGroupMoveDlg::List() const { return Item<QTreeWidget>(kGroupMoveList); }
+
+bool CGroupMoveDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  for (QTreeWidget* tree : {SourceTree(), TargetTree()}) {
+    if (!tree) continue;
+    tree->setHeaderHidden(true);
+    tree->setRootIsDecorated(true);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Long library paths scroll rather than being cut.
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->header()->setStretchLastSection(false);
+  }
+  if (QTreeWidget* list = List()) {
+    // Shapes have only a name: it takes the whole width.
+    list->setColumnCount(1);
+    list->setHeaderLabels({QStringLiteral("Name")});
+    list->header()->setStretchLastSection(true);
+  }
+  // The source group: the group of the current shape, or the current group.
+  ShapeLibrary* library = model_.CurrentLibrary();
+  const ShapeDef* only = model_.currentShape;
+  source_ = model_.currentGroup;
+  if (only && library) {
+    source_ = library->rootGroup.FindById(only->groupId);
+    if (!source_) source_ = &library->rootGroup;
+  }
+  // A last target no library holds any more is forgotten.
+  if (LastTargetGroup() && !model_.LibraryOfGroup(LastTargetGroup())) LastTargetGroup() = nullptr;
+  FillTrees();
+  FillList(only);
+  if (QTreeWidget* tree = SourceTree())
+    connect(tree, &QTreeWidget::currentItemChanged, this, [this] {
+      if (filling_) return;
+      source_ = GroupOfItem(SourceTree()->currentItem());
+      FillList(nullptr);
+    });
+  if (QTreeWidget* tree = TargetTree())
+    connect(tree, &QTreeWidget::currentItemChanged, this, [this] {
+      if (!filling_) UpdateMoveButton();
+    });
+  if (QTreeWidget* list = List())
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateMoveButton(); });
+  UpdateMoveButton();
+  return true;
+}
+
+void CGroupMoveDlg::FillTrees() {
+  filling_ = true;
+  for (QTreeWidget* tree : {SourceTree(), TargetTree()}) {
+    if (!tree) continue;
+    tree->clear();
+    const ComponentGroup* wanted = tree == SourceTree() ? source_ : LastTargetGroup();
+    for (const auto& library : model_.list.libraries) {
+      if (library->rootGroup.text.empty()) continue;
+      auto* root = new QTreeWidgetItem(tree, QStringList(ToQt(library->rootGroup.text)));
+      root->setData(0, Qt::UserRole, QVariant::fromValue<void*>(&library->rootGroup));
+      AddGroupItems(root, &library->rootGroup);
+    }
+    tree->expandAll();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+      if (GroupOfItem(*it) == wanted) {
+        tree->setCurrentItem(*it);
+        tree->scrollToItem(*it);
+      }
+  }
+  filling_ = false;
+}
+
+void CGroupMoveDlg::FillList(const ShapeDef* only) {
+  QTreeWidget* list = List();
+  if (!list) return;
+  list->clear();
+  ShapeLibrary* library = source_ ? model_.LibraryOfGroup(source_) : nullptr;
+  if (!library) return;
+  for (const auto& shape : library->shapes) {
+    const ComponentGroup* owner = library->rootGroup.FindById(shape->groupId);
+    if ((owner ? owner : &library->rootGroup) != source_) continue;
+    auto* row = new QTreeWidgetItem(list, QStringList(ToQt(shape->name)));
+    row->setData(0, Qt::UserRole, QVariant::fromValue<void*>(shape.get()));
+    // Every row is selected unless one shape was asked for.
+    row->setSelected(!only || only == shape.get());
+  }
+  UpdateMoveButton();
+}
+
+ComponentGroup* CGroupMoveDlg::TargetGroup() const {
+  QTreeWidget* tree = TargetTree();
+  return tree ? GroupOfItem(tree->currentItem()) : nullptr;
+}
+
+void CGroupMoveDlg::UpdateMoveButton() {
+  QWidget* move = GetDlgItem(kGroupMoveMove);
+  if (!move) return;
+  const ComponentGroup* target = TargetGroup();
+  QTreeWidget* list = List();
+  // A library's root takes no shapes.
+  move->setEnabled(list && !list->selectedItems().isEmpty() && target && target->parent);
+}
+
+bool CGroupMoveDlg::OnCommand(int id) {
+  switch (id) {
+    case kGroupMoveNewGroup:
+      OnNewGroup();
+      return true;
+    case kGroupMoveMove:
+      OnMove();
+      return true;
+    case kGroupMoveClose:
+      CDialog2::OnOK();
+      return true;
+    default:
+      return CDialog2::OnCommand(id);
+  }
+}
+
+void CGroupMoveDlg::OnNewGroup() {
+  ComponentGroup* under = TargetGroup();
+  ShapeLibrary* library = under ? model_.LibraryOfGroup(under) : nullptr;
+  if (!library || !library->header.writable) return;
+  std::string name;
+  if (!AskGroupName(this, &name) || name.empty()) return;
+  ComponentGroup* made = AddChildGroup(under, true, -1, 0);
+  if (!made) return;
+  made->text = name;
+  library->header.changed = 1;
+  LastTargetGroup() = made;
+  changed = true;
+  FillTrees();
+  UpdateMoveButton();
+}
+
+void CGroupMoveDlg::OnMove() {
+  ComponentGroup* target = TargetGroup();
+  QTreeWidget* list = List();
+  if (!target || !list) return;
+  std::vector<QTreeWidgetItem*> moved;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = list->topLevelItem(i);
+    if (!row->isSelected()) continue;
+    auto* shape = static_cast<ShapeDef*>(row->data(0, Qt::UserRole).value<void*>());
+    if (model_.MoveShapeToGroup(shape, target)) moved.push_back(row);
+  }
+  if (moved.empty()) return;
+  changed = true;
+  LastTargetGroup() = target;
+  for (QTreeWidgetItem* row : moved) delete row;
+  UpdateMoveButton();
+}
 
 // --- Sort ---------------------------------------------------------------------
 

@@ -5,17 +5,20 @@
 // show it and hand it the user's choices.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/gui/dialog2.h"
 #include "schematic/library/component_info.h"
 #include "schematic/library/component_merge.h"
 #include "schematic/library/component_tree_operations.h"
+#include "schematic/library/shape_editor_session.h"
 
 class QLineEdit;
 class QLabel;
 class QPlainTextEdit;
 class QListWidget;
+class QTreeWidget;
 
 namespace orvx {
 
@@ -105,6 +108,52 @@ CCompInfoDlg*& TheCompInfoWnd();
 CCompInfoDlg* OpenComponentInfoWindow(QWidget* parent);
 // Shows what is known of the definition (null: none) in the window.
 void ShowComponentInfo(CCompInfoDlg* window, const ComponentDef* def);
+
+// The library save dialog: a file name and the older version to write it
+// in. `mode` is the file filter id (kNewComponentFilter for a component
+// library, a shape list's filter otherwise); the version chosen last for
+// the mode is preselected and remembered again on OK.
+class CCompSaveDlg : public CDialog2 {
+ public:
+  CCompSaveDlg(QWidget* parent, int templateId, const std::string& fileName, int mode);
+  bool OnCommand(int id) override;
+  std::string fileName;
+  std::uint32_t version = 0;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  int mode_;
+};
+
+// The group move dialog over the shape editor's libraries: the shapes of a
+// source group (chosen in the source tree) moved into the group chosen in
+// the target tree, which may get new groups; `changed` tells the caller.
+class CGroupMoveDlg : public CDialog2 {
+ public:
+  CGroupMoveDlg(ShapeEditorModel& model, QWidget* parent);
+  bool OnCommand(int id) override;
+  bool changed = false;
+  QTreeWidget* SourceTree() const;
+  QTreeWidget* TargetTree() const;
+  QTreeWidget* List() const;
+
+ protected:
+  bool OnInitDialog() override;
+
+ private:
+  void FillTrees();
+  void FillList(const ShapeDef* only);
+  void UpdateMoveButton();
+  ComponentGroup* TargetGroup() const;
+  void OnNewGroup();
+  void OnMove();
+  ShapeEditorModel& model_;
+  ComponentGroup* source_ = nullptr;
+  bool filling_ = false;
+};
 
 // The sort and merge dialogs as the editor's; the program's information
 // sources.

@@ -192,6 +192,13 @@ class CAddGroupDlg : public CDialog2 {
 
 }  // namespace
 
+bool AskGroupName(QWidget* parent, std::string* name) {
+  CAddGroupDlg dialog(parent);
+  if (dialog.DoModal() != kIdOk) return false;
+  *name = dialog.name;
+  return true;
+}
+
 // --- Save list ------------------------------------------------------------------
 
 CSaveChangesDlg::CSaveChangesDlg(const std::string& name, std::vector<EditorSaveEntry>& entries,

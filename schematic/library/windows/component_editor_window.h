@@ -39,6 +39,8 @@ inline constexpr int kCompShowPartBox = 12308;
 inline constexpr int kCompShowPinsBox = 12331;
 inline constexpr int kAddGroupTemplate = 12391;
 inline constexpr int kAddGroupEdit = 12392;
+// The group-name prompt (template 12391): false when cancelled.
+bool AskGroupName(QWidget* parent, std::string* name);
 inline constexpr int kSaveChangesTemplate = 2090;
 inline constexpr int kSaveChangesTopText = 2091;
 inline constexpr int kSaveChangesBottomText = 2092;

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QStatusBar>
 #include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,11 +25,13 @@
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/painter_dc.h"
 #include "schematic/library/paint/shape_renderer.h"
 #include "schematic/library/shape_library_list.h"
+#include "schematic/library/windows/component_editor_dialogs.h"
 #include "schematic/library/windows/component_editor_window.h"
 
 namespace orvx {
@@ -38,10 +43,11 @@ constexpr int kRoleShape = Qt::UserRole + 1;
 constexpr int kGap = 4;
 
 // The library and group commands the tool bar offers, 0 a gap.
-constexpr int kShapeEditorBar[] = {kCmdShapeNewLibrary, kCmdShapeLoadLibrary, kCmdShapeSave,
-                                   kCmdShapeSaveAs,     kCmdShapeRevertLibrary, kCmdShapeCloseLibrary,
-                                   0,                   kCmdShapeNewShape,     kCmdShapeNewGroup,
-                                   kCmdShapeSort,       0,                     kCmdShapeFind};
+constexpr int kShapeEditorBar[] = {kCmdShapeNewLibrary,    kCmdShapeLoadLibrary,   kCmdShapeSave,
+                                   kCmdShapeSaveAs,        kCmdShapeRevertLibrary, kCmdShapeSaveInVersion,
+                                   kCmdShapeCloseLibrary,  0,                      kCmdShapeNewShape,
+                                   kCmdShapeNewGroup,      kCmdShapeSort,          kCmdShapeMoveToGroup,
+                                   0,                      kCmdShapeFind};
 
 const char* CommandLabel(int command) {
   switch (command) {
@@ -50,11 +56,13 @@ const char* CommandLabel(int command) {
     case kCmdShapeSave: return "Save";
     case kCmdShapeSaveAs: return "Save As";
     case kCmdShapeRevertLibrary: return "Revert";
+    case kCmdShapeSaveInVersion: return "Save in Version";
     case kCmdShapeCloseLibrary: return "Close Library";
     case kCmdShapeNewShape: return "New Shape";
     case kCmdShapeNewGroup: return "New Group";
     case kCmdShapeSort: return "Sort";
     case kCmdShapeFind: return "Find Shape";
+    case kCmdShapeMoveToGroup: return "Move to Group";
     default: return "";
   }
 }
@@ -118,6 +126,8 @@ class ShapeArea : public QWidget {
     painter.document = &page;
     painter.zoomX = zoom;
     painter.zoomY = zoom;
+    painter.titleBlockEditor = model_.titleBlockMode;
+    painter.editorPrimary = &model_.primaryObject;
     DrawShapeObjectRange(painter, view.viewFlags ^ 1u, false, false, *model_.currentShape, 0, -1, 0, 0, 0);
   }
 
@@ -160,6 +170,23 @@ class ShapeTree : public QTreeWidget {
 
  private:
   DropHandler handler_;
+};
+
+// Hands every event of the watched widget to a callback, which never
+// consumes it.
+class EventWatcher : public QObject {
+ public:
+  EventWatcher(QObject* parent, std::function<void(QEvent*)> callback)
+      : QObject(parent), callback_(std::move(callback)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    callback_(event);
+    return false;
+  }
+
+ private:
+  std::function<void(QEvent*)> callback_;
 };
 
 }  // namespace
@@ -218,7 +245,8 @@ bool CShapeEditDlg::OnInitDialog() {
   setWindowTitle(model_.titleBlockMode ? "Title Block Editor" : "Shape Editor");
   bar_ = new QWidget(this);
   for (int command : kShapeEditorBar) {
-    if (command == 0) continue;
+    // Title blocks have no older file versions.
+    if (command == 0 || (command == kCmdShapeSaveInVersion && model_.titleBlockMode)) continue;
     auto* button = new QToolButton(bar_);
     button->setText(CommandLabel(command));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -256,7 +284,7 @@ bool CShapeEditDlg::OnInitDialog() {
   area_ = new ShapeArea(model_, this);
   vertical_ = new QScrollBar(Qt::Vertical, this);
   horizontal_ = new QScrollBar(Qt::Horizontal, this);
-  for (QScrollBar* bar : {vertical_, horizontal_}) bar->setRange(-64, 512);
+  for (QScrollBar* bar : {vertical_, horizontal_}) bar->setRange(kAutoScrollMin, 1000);
   vertical_->setValue(ShapeEditorView().scrollY);
   horizontal_->setValue(ShapeEditorView().scrollX);
   connect(vertical_, &QScrollBar::valueChanged, this, [this](int v) {
@@ -267,6 +295,21 @@ bool CShapeEditDlg::OnInitDialog() {
     ShapeEditorView().scrollX = v;
     area_->update();
   });
+  areaWatcher_ = new EventWatcher(this, [this](QEvent* event) { OnAreaPointer(event); });
+  area_->setMouseTracking(true);
+  area_->installEventFilter(areaWatcher_);
+  // The pointer's position, where the program shows status bars.
+  if (DialogHost().StatusBarShown()) {
+    status_ = new QStatusBar(this);
+    status_->setObjectName(QStringLiteral("ShapeEditorStatus"));
+    status_->setSizeGripEnabled(false);
+    for (int i = 0; i < 3; ++i) {
+      panes_[i] = new QLabel(status_);
+      if (i > 0) panes_[i]->setFixedWidth(50);
+      status_->addPermanentWidget(panes_[i], i == 0 ? 1 : 0);
+    }
+    status_->show();
+  }
   if (auto* name = Item<QLineEdit>(kShapeNameEdit)) {
     name->setMaxLength(259);
     connect(name, &QLineEdit::editingFinished, this, [this] { CommitName(); });
@@ -307,10 +350,14 @@ void CShapeEditDlg::DropItem(QTreeWidgetItem* dragged, QTreeWidgetItem* target, 
     bool changed = false;
     if (shape) {
       changed = model_.DropShape(shape, onShape, onGroup, copy, into);
-    } else if (group && onGroup && !into) {
+    } else if (group && onGroup) {
       ShapeLibrary* from = model_.LibraryOfGroup(group);
       ShapeLibrary* to = model_.LibraryOfGroup(onGroup);
-      if (from && to && group == &from->rootGroup && onGroup == &to->rootGroup) changed = model_.DropLibrary(from, to);
+      if (from && to && group == &from->rootGroup) {
+        if (onGroup == &to->rootGroup && !into) changed = model_.DropLibrary(from, to);
+      } else {
+        changed = model_.DropGroup(group, onGroup, copy, into);
+      }
     }
     if (changed) AfterChange();
   });
@@ -324,7 +371,8 @@ void CShapeEditDlg::LayoutControls() {
       x += 2 * kGap;
       continue;
     }
-    QToolButton* button = buttons_[command];
+    QToolButton* button = ToolButton(command);
+    if (!button) continue;
     button->adjustSize();
     button->move(x, 0);
     x += button->width();
@@ -339,8 +387,11 @@ void CShapeEditDlg::LayoutControls() {
   if (name) name->setGeometry(left, top, columnWidth, name->height());
   auto* firstButton = Item<QPushButton>(kCmdShapeNewShape);
   const int buttonHeight = firstButton ? firstButton->height() : 22;
-  const int rowTop[3] = {height() - 3 * (buttonHeight + kGap), height() - 2 * (buttonHeight + kGap),
-                         height() - (buttonHeight + kGap)};
+  const int statusHeight = status_ ? status_->sizeHint().height() : 0;
+  const int bottom = height() - statusHeight;
+  if (status_) status_->setGeometry(0, bottom, width(), statusHeight);
+  const int rowTop[3] = {bottom - 3 * (buttonHeight + kGap), bottom - 2 * (buttonHeight + kGap),
+                         bottom - (buttonHeight + kGap)};
   const int rows[3][3] = {{kCmdShapeNewShape, kCmdShapeDelete, kCmdShapeCopy}, {12116, 12115, 0}, {23, 9, 0}};
   for (int r = 0; r < 3; ++r) {
     const int n = rows[r][2] ? 3 : 2;
@@ -352,10 +403,11 @@ void CShapeEditDlg::LayoutControls() {
   tree_->setGeometry(left, editBottom + kGap, columnWidth, rowTop[0] - 2 * kGap - editBottom - kGap);
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const int areaLeft = left + columnWidth + kGap;
-  area_->setGeometry(areaLeft, top, width() - areaLeft - bar, height() - top - bar);
-  vertical_->setGeometry(width() - bar, top, bar, height() - top - bar);
-  horizontal_->setGeometry(areaLeft, height() - bar, width() - areaLeft - bar, bar);
-  setMinimumSize(2 * tree_->width(), 14 * buttonHeight);
+  area_->setGeometry(areaLeft, top, width() - areaLeft - bar, bottom - top - bar);
+  vertical_->setGeometry(width() - bar, top, bar, bottom - top - bar);
+  horizontal_->setGeometry(areaLeft, bottom - bar, width() - areaLeft - bar, bar);
+  // Twice the tree's client width by fourteen button heights.
+  setMinimumSize(2 * tree_->contentsRect().width(), 14 * buttonHeight);
 }
 
 void CShapeEditDlg::resizeEvent(QResizeEvent* event) {
@@ -388,6 +440,7 @@ void CShapeEditDlg::RebuildTree() {
   treeGuard_ = false;
   ShowName();
   UpdateControls();
+  UpdateScrollExtents();
   area_->update();
 }
 
@@ -402,11 +455,66 @@ void CShapeEditDlg::OnTreeSelection() {
   model_.shapeChanged = false;
   ShowName();
   UpdateControls();
+  UpdateScrollExtents();
   area_->update();
 }
 
 void CShapeEditDlg::ShowName() {
   if (auto* name = Item<QLineEdit>(kShapeNameEdit)) name->setText(ToQt(model_.NameText()));
+}
+
+std::string CShapeEditDlg::PaneText(int pane) const {
+  return pane >= 0 && pane < 3 && panes_[pane] ? FromQt(panes_[pane]->text()) : std::string();
+}
+
+void CShapeEditDlg::OnAreaPointer(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      areaDragged_ = model_.currentShape != nullptr;
+      break;
+    case QEvent::MouseButtonRelease:
+      areaDragged_ = static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton && areaDragged_;
+      break;
+    case QEvent::MouseMove: {
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      pointerX_ = at.x();
+      pointerY_ = at.y();
+      if (status_ && panes_[1] && panes_[2]) {
+        const ShapePoint p = ShapePointerPosition(ShapeEditorView(), at.x(), at.y());
+        panes_[1]->setText(QStringLiteral("x=%1").arg(p.x));
+        panes_[2]->setText(QStringLiteral("y=%1").arg(p.y));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CShapeEditDlg::UpdateScrollExtents() {
+  const ShapePoint extents = ShapeScrollExtents(model_.currentShape);
+  horizontal_->setMaximum(extents.x);
+  vertical_->setMaximum(extents.y);
+}
+
+void CShapeEditDlg::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == timer_) AutoScroll();
+  CDialog2::timerEvent(event);
+}
+
+void CShapeEditDlg::AutoScroll() {
+  if (!areaDragged_ || !area_) return;
+  ShapeEditorViewState& view = ShapeEditorView();
+  const ShapePoint extents{horizontal_->maximum(), vertical_->maximum()};
+  if (!AutoScrollStep(view, area_->width(), area_->height(), pointerX_, pointerY_, extents)) return;
+  // The bars follow without repainting twice; the area is drawn at once.
+  for (auto [bar, value] : {std::pair{horizontal_, view.scrollX}, std::pair{vertical_, view.scrollY}}) {
+    const QSignalBlocker block(bar);
+    bar->setValue(value);
+  }
+  view.viewFlags |= kViewAutoScrolling;
+  area_->repaint();
+  view.viewFlags &= ~kViewAutoScrolling;
 }
 
 void CShapeEditDlg::UpdateControls() {
@@ -426,7 +534,8 @@ void CShapeEditDlg::UpdateControls() {
   if (QToolButton* b = ToolButton(kCmdShapeNewGroup)) b->setEnabled(writable && group && group->depth < kMaxGroupDepth);
   if (QToolButton* b = ToolButton(kCmdShapeNewShape)) b->setEnabled(writable);
   if (QToolButton* b = ToolButton(kCmdShapeSort)) b->setEnabled(writable);
-  for (int id : {kCmdShapeSave, kCmdShapeSaveAs, kCmdShapeRevertLibrary})
+  if (QToolButton* b = ToolButton(kCmdShapeMoveToGroup)) b->setEnabled(model_.CanMoveToGroup());
+  for (int id : {kCmdShapeSave, kCmdShapeSaveAs, kCmdShapeRevertLibrary, kCmdShapeSaveInVersion})
     if (QToolButton* b = ToolButton(id)) b->setEnabled(library != nullptr);
   if (QToolButton* b = ToolButton(kCmdShapeSave)) b->setEnabled(library && library->header.writable);
   if (QToolButton* b = ToolButton(kCmdShapeCloseLibrary)) b->setEnabled(library && model_.list.Count() > 1);
@@ -517,6 +626,14 @@ bool CShapeEditDlg::OnCommand(int id) {
     case kCmdShapeRevertLibrary:
       if (model_.RevertLibrary()) AfterChange();
       return true;
+    case kCmdShapeSaveInVersion: {
+      ShapeLibrary* library = model_.CurrentLibrary();
+      if (tb || !library) return true;
+      CCompSaveDlg save(this, kShapeSaveTemplate, library->Path(), model_.list.filterId);
+      if (save.DoModal() == kIdOk && !save.fileName.empty()) model_.SaveLibraryInVersion(save.fileName, save.version);
+      UpdateControls();
+      return true;
+    }
     case kCmdShapeNewGroup: {
       if (!model_.Writable()) return true;
       const std::string name = AskName(kAddGroupTemplate, kAddGroupEdit);
@@ -541,6 +658,13 @@ bool CShapeEditDlg::OnCommand(int id) {
         model_.Select(find.chosen);
         AfterChange();
       }
+      return true;
+    }
+    case kCmdShapeMoveToGroup: {
+      if (!model_.CanMoveToGroup()) return true;
+      CGroupMoveDlg move(model_, this);
+      move.DoModal();
+      if (move.changed) AfterChange();
       return true;
     }
     case kCmdShapeSort:

@@ -15,6 +15,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QToolButton;
 class QScrollBar;
+class QStatusBar;
+class QLabel;
 class QWidget;
 
 namespace orvx {
@@ -59,6 +61,12 @@ class CShapeEditDlg : public CDialog2 {
   QTreeWidget* Tree() const { return tree_; }
   QToolButton* ToolButton(int command) const;
   QWidget* DrawingArea() const { return area_; }
+  // The pointer-position bar (panes 1 and 2 "x=%d", "y=%d"); null when the
+  // program shows no status bars.
+  QStatusBar* StatusBar() const { return status_; }
+  std::string PaneText(int pane) const;
+  QScrollBar* HorizontalBar() const { return horizontal_; }
+  QScrollBar* VerticalBar() const { return vertical_; }
   // The tree again from the libraries, the selection shown.
   void RebuildTree();
   void UpdateControls();
@@ -72,8 +80,14 @@ class CShapeEditDlg : public CDialog2 {
   void OnCancel() override { OnClose(); }
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
 
  private:
+  // The drawing area's pointer: its position shown, a drag followed for
+  // the auto-scroll.
+  void OnAreaPointer(QEvent* event);
+  void AutoScroll();
+  void UpdateScrollExtents();
   void OnClose();
   void LayoutControls();
   void FillGroup(QTreeWidgetItem* item, ComponentGroup* group, ShapeLibrary& library);
@@ -91,6 +105,11 @@ class CShapeEditDlg : public CDialog2 {
   QWidget* area_ = nullptr;
   QScrollBar* vertical_ = nullptr;
   QScrollBar* horizontal_ = nullptr;
+  QStatusBar* status_ = nullptr;
+  QLabel* panes_[3] = {};
+  QObject* areaWatcher_ = nullptr;
+  bool areaDragged_ = false;
+  int pointerX_ = 0, pointerY_ = 0;
   bool treeGuard_ = false;
   bool closing_ = false;
   int timer_ = 0;

@@ -21,6 +21,11 @@ ShapeObject Object(int kind, Rect r) {
   return o;
 }
 
+std::string Text(const Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
 std::vector<std::string> Draw(const ShapeObject& o, unsigned orientation, unsigned flags, unsigned mode = 0,
                               bool selected = false) {
   PaintBench bench;
@@ -212,6 +217,69 @@ TEST(ShapeRenderer, TextTurnsWithItsAlignmentAndTextUp) {
   // Outline mode draws the text's rectangle.
   EXPECT_EQ(Figures(Draw(text, 0, kComponentShapeFlags, kShapeModeOutline)),
             (std::vector<std::string>{"Rectangle 100,50-130,60"}));
+}
+
+TEST(ShapeRenderer, EditorTextIsMeasuredAndScaledThroughTheMapping) {
+  // A text placed without a size takes its extent at screen resolution:
+  // two characters of 6 by one line of 13.
+  ShapeObject text = Object(kKindText, {10, 20, 10, 20});
+  text.text = "R1";
+  PaintBench bench;
+  bench.painter.zoomX = bench.painter.zoomY = 2;
+  DrawShape(bench.painter, text, 0, 0, 0, kDrawObject);
+  EXPECT_EQ(Text(text.rect), "10,20-22,33");
+  // At zoom 2 the text is written in its own units through a mapping that
+  // doubles them (window 48 for a viewport of 96), then the mapping is back.
+  std::vector<std::string> calls = bench.Take();
+  const auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
+  EXPECT_LT(at("SetMapMode 8"), at("TextOut 10,20 R1"));
+  EXPECT_TRUE(Has(calls, "SetWindowExt 48,48"));
+  EXPECT_TRUE(Has(calls, "SetViewportExt 96,96"));
+  EXPECT_LT(at("TextOut 10,20 R1"), at("SetMapMode 1"));
+  EXPECT_EQ(bench.dc.Mapping().mode, kMapText);
+  // A turned text takes the extent turned.
+  ShapeObject turned = Object(kKindText, {0, 0, 0, 0});
+  turned.text = "R1";
+  turned.textAlign = 1;
+  DrawShape(bench.painter, turned, 0, 0, 0, kDrawObject);
+  EXPECT_EQ(Text(turned.rect), "0,0-13,12");
+  bench.Take();
+  // The schematic's drawing (the document's scaling) measures nothing and
+  // maps nothing.
+  ShapeObject placed = Object(kKindText, {0, 0, 0, 0});
+  placed.text = "R1";
+  DrawShape(bench.painter, placed, 0, 0, 0, kComponentShapeFlags);
+  EXPECT_EQ(Text(placed.rect), "0,0-0,0");
+  EXPECT_FALSE(Has(bench.Take(), "SetMapMode 8"));
+}
+
+TEST(ShapeRenderer, TheEditorsPrimaryObjectIsTheFirstSelected) {
+  ShapeDef shape;
+  for (int i = 0; i < 3; ++i) {
+    ShapeObject* o = AddShapeObject(shape, kKindRectangle);
+    o->rect = {0, 0, 10, 10};
+    if (i > 0) o->flags |= kObjectSelected;
+  }
+  // Handles of half-size 2 (zoom 1), 4 for the primary selection: the
+  // primary's squares are 8 wide.
+  const auto primaryHandles = [](const std::vector<std::string>& calls) {
+    return CountPrefix(calls, "Rectangle -4,-4-4,4");
+  };
+  const unsigned flags = kDrawObject | kDrawHandles | kDrawPrimary;
+  for (const bool titleBlocks : {false, true}) {
+    PaintBench bench;
+    int primary = -1;
+    bench.painter.editorPrimary = &primary;
+    bench.painter.titleBlockEditor = titleBlocks;
+    DrawShapeObjectRange(bench.painter, flags, false, false, shape, 0, -1, 0, 0, 0);
+    EXPECT_EQ(primary, 1);
+    // Only the title-block editor draws the larger handles, once.
+    EXPECT_EQ(primaryHandles(bench.Take()), titleBlocks ? 1 : 0) << titleBlocks;
+    // A primary object already chosen stays.
+    primary = 2;
+    DrawShapeObjectRange(bench.painter, flags, false, false, shape, 0, -1, 0, 0, 0);
+    EXPECT_EQ(primary, 2);
+  }
 }
 
 TEST(ShapeRenderer, LongPolygonsAreDrawnWhole) {
