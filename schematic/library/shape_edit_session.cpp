@@ -669,6 +669,13 @@ void ShapeEditSession::FinishNewObject(ShapeDef& shape, ShapeObject* object) {
 
 void ShapeEditSession::SetShapeChanged(bool changed) { model.shapeChanged = changed; }
 
+void ShapeEditSession::LeaveShape() {
+  FinishPolygon();
+  if (!model.shapeChanged || !Shape()) return;
+  UpdateEditedShapeBounds(*Shape());
+  if (ShapeLibrary* library = model.LibraryOfShape(Shape())) library->header.changed = 1;
+}
+
 void ShapeEditSession::PushUndo(const std::string& label) {
   ShapeDef* shape = Shape();
   if (!shape) return;

@@ -189,6 +189,9 @@ class ShapeEditSession {
   // undo list freed, the scroll reset.
   void ShowShape();
   void SetShapeChanged(bool changed);
+  // Before another shape is shown: a changed shape's bounds are
+  // recomputed and its library marked modified.
+  void LeaveShape();
   bool ShapeWritable() const { return model.Writable(); }
 
   // Applies the line style / fill colour of new objects to the selection.
