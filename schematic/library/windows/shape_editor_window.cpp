@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QLineEdit>
@@ -167,6 +168,38 @@ class ShapeArea : public QWidget {
       session_.RightButtonUp();
     AfterMouse();
   }
+  // The editor's keys work while the drawing area has the focus (never in
+  // the name edit or the tree, whose keys are their own).
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    int command = 0;
+    switch (event->key()) {
+      case Qt::Key_Z: command = ctrl ? kCmdEditUndo : 0; break;
+      case Qt::Key_Y: command = ctrl ? kCmdEditRedo : 0; break;
+      case Qt::Key_X: command = ctrl ? kCmdEditCut : 0; break;
+      case Qt::Key_C: command = ctrl ? kCmdEditCopy : 0; break;
+      case Qt::Key_V: command = ctrl ? kCmdEditPaste : 0; break;
+      case Qt::Key_A: command = ctrl ? kCmdEditSelectAll : 0; break;
+      case Qt::Key_R: command = ctrl ? kCmdShapeRotate : 0; break;
+      case Qt::Key_Delete: command = kCmdEditClear; break;
+      case Qt::Key_Tab: command = kCmdSelectNext; break;
+      case Qt::Key_Space: command = kCmdToggleSelectTool; break;
+      case Qt::Key_Plus: command = kCmdZoomIn; break;
+      case Qt::Key_Minus: command = kCmdZoomOut; break;
+      case Qt::Key_Escape: command = kCmdSelectToolRemember; break;
+      case Qt::Key_Home: command = kCmdScrollHome; break;
+      case Qt::Key_End: command = kCmdScrollEnd; break;
+      default: break;
+    }
+    auto* editor = dynamic_cast<CShapeEditDlg*>(window());
+    if (!command || !editor) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    event->accept();
+    editor->OnCommand(command);
+  }
+  bool focusNextPrevChild(bool) override { return false; }  // Tab selects the next object
   void mouseDoubleClickEvent(QMouseEvent* event) override {
     const QPoint at = event->position().toPoint();
     session_.DoubleClick(at.x(), at.y());
@@ -376,21 +409,6 @@ void CShapeEditDlg::BuildEditBar() {
     }
     add(c.command, c.label);
     if (c.command == kCmdShowGrid || c.command == kCmdSnapToGrid) editButtons_.back().second->setCheckable(true);
-  }
-  // The drawing area's keys.
-  const std::pair<QKeySequence, int> keys[] = {
-      {QKeySequence(Qt::CTRL | Qt::Key_Z), kCmdEditUndo},     {QKeySequence(Qt::CTRL | Qt::Key_Y), kCmdEditRedo},
-      {QKeySequence(Qt::CTRL | Qt::Key_X), kCmdEditCut},      {QKeySequence(Qt::CTRL | Qt::Key_C), kCmdEditCopy},
-      {QKeySequence(Qt::CTRL | Qt::Key_V), kCmdEditPaste},    {QKeySequence(Qt::Key_Delete), kCmdEditClear},
-      {QKeySequence(Qt::CTRL | Qt::Key_A), kCmdEditSelectAll}, {QKeySequence(Qt::CTRL | Qt::Key_R), kCmdShapeRotate},
-      {QKeySequence(Qt::Key_Tab), kCmdSelectNext},            {QKeySequence(Qt::Key_Space), kCmdToggleSelectTool},
-      {QKeySequence(Qt::Key_Plus), kCmdZoomIn},               {QKeySequence(Qt::Key_Minus), kCmdZoomOut},
-      {QKeySequence(Qt::Key_Escape), kCmdSelectToolRemember}, {QKeySequence(Qt::Key_Home), kCmdScrollHome},
-      {QKeySequence(Qt::Key_End), kCmdScrollEnd},
-  };
-  for (const auto& [sequence, command] : keys) {
-    auto* shortcut = new QShortcut(sequence, area_, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this, command] { OnCommand(command); });
   }
 }
 
