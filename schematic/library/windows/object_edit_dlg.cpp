@@ -164,6 +164,7 @@ bool CObjectEditDlg::OnInitDialog() {
       y += rowHeight;
     }
     button->move(x, y);
+    button->show();
     x += button->width();
     rowHeight = std::max(rowHeight, button->height());
   }
@@ -173,7 +174,9 @@ bool CObjectEditDlg::OnInitDialog() {
       if (qobject_cast<QToolButton*>(child)) continue;
       child->move(child->x(), child->y() + shift);
     }
-    resize(width(), height() + shift);
+    const QSize grown(width(), height() + shift);
+    if (minimumSize() == maximumSize()) setFixedSize(grown);
+    resize(grown);
   }
   // Row pictures and the rows' scroll bar beside the fields.
   for (int i = 0; i < kObjectListRows; ++i) {
@@ -205,6 +208,7 @@ bool CObjectEditDlg::OnInitDialog() {
     scroll_->setGeometry(lastField->geometry().right() + 4, firstField->y(), 16,
                          lastField->geometry().bottom() - firstField->y());
   scroll_->setRange(0, 0);
+  scroll_->show();
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) {
     if (!fieldsLive_ && value == scrollRow_) return;
     ApplyPending();
