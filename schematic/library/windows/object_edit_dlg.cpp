@@ -9,8 +9,13 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
+#include "core/profile/fill_table.h"
+#include "core/profile/palette.h"
 #include "core/report/report_message.h"
+#include "core/services/picture_decoder.h"
 #include "core/utilities/small_dialogs.h"
 #include "platform/gui/color_popup.h"
 #include "platform/gui/dialog_helpers.h"
@@ -49,6 +54,23 @@ bool IsPolygon(const ShapeObject& object) {
 }
 
 }  // namespace
+
+bool ChoosePictureFill(QWidget* owner, std::int32_t& fill, Rect& rect) {
+  ColorValue colour = static_cast<ColorValue>(fill);
+  int ownSize = 0;
+  if (RunFillEffects(owner, &colour, kFillEffectsPictures, &ownSize) != 1) return false;
+  if (!(colour & FillEffectFlag)) return false;
+  const int entry = static_cast<int>(colour & ~FillEffectFlag);
+  const FillRecord* record = GetFillPattern(entry);
+  if (!record || record->kind != kFillPicture || record->pictureFile.empty()) return false;
+  fill = static_cast<std::int32_t>(colour);
+  if (ownSize || (rect.left == rect.right && rect.top == rect.bottom))
+    if (std::shared_ptr<DecodedPicture> picture = GetFillPicture(entry)) {
+      rect.right = rect.left + std::abs(picture->width);
+      rect.bottom = rect.top + std::abs(picture->height);
+    }
+  return true;
+}
 
 bool AskShapeText(std::string& text, FontDesc& font) {
   InputRequest request;
@@ -407,7 +429,22 @@ void CObjectEditDlg::FillButton() {
     modified = true;
     return;
   }
-  if (object->kind == kKindPicture) return;  // pictures are chosen where they are drawn
+  if (object->kind == kKindPicture) {
+    std::int32_t fill = object->fColor;
+    Rect rect = object->rect;
+    if (!ChoosePictureFill(this, fill, rect)) return;
+    object = Current();
+    modified = modified || fill != object->fColor || rect.right != object->rect.right ||
+               rect.bottom != object->rect.bottom;
+    object->fColor = fill;
+    object->rect = rect;
+    if (QListWidgetItem* item = list_->item(current_)) item->setText(QString::fromLatin1(Describe(*object)));
+    fieldsLive_ = false;
+    FillFields();
+    fieldsLive_ = true;
+    RefreshButtons();
+    return;
+  }
   ColorValue colour = static_cast<ColorValue>(object->fColor);
   const int kind = object->kind;
   const bool closed = kind == kKindPolyClosed || kind == kKindDiamond || kind == kKindBlock ||
@@ -466,7 +503,16 @@ void CObjectEditDlg::AddObject(int command) {
       added = AddDefaultText(shape_, text, font, 0);
       if (added) DefaultShapeTextFont() = font;
     }
-  } else if (command != kCmdPictureTool) {
+  } else if (command == kCmdPictureTool) {
+    std::int32_t fill = kNoColour;
+    Rect rect{5, 5, 25, 25};
+    if (ChoosePictureFill(this, fill, rect)) {
+      ShapeObject picture(kKindPicture);
+      picture.rect = rect;
+      picture.fColor = fill;
+      added = AddShapeObjectCopyAt(shape_, picture, {0, 0}, 0);
+    }
+  } else {
     added = AddDefaultObject(shape_, command);
   }
   if (!added) return;

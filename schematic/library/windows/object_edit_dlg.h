@@ -48,6 +48,12 @@ class CShapeBlockDlg : public CDialog2 {
   void OnOK() override;
 };
 
+// A picture fill through the pictures-only fill dialog: true with the fill
+// (a picture entry of the fill table) when one was chosen; when the dialog
+// asks for the picture's own size (or the rectangle is empty), the
+// rectangle takes it from its corner.
+bool ChoosePictureFill(QWidget* owner, std::int32_t& fill, Rect& rect);
+
 // A text object's text and font through the program's text dialog; false
 // when cancelled.
 bool AskShapeText(std::string& text, FontDesc& font);

@@ -426,6 +426,7 @@ void CShapeEditDlg::InstallEditHooks() {
     CShapeBlockDlg dialog(this);
     return dialog.DoModal() == kIdOk ? dialog.pinCount : 0;
   };
+  hooks.choosePicture = [this](std::int32_t& fill, Rect& rect) { return ChoosePictureFill(this, fill, rect); };
   hooks.askText = [](std::string& text, FontDesc& font, std::uint8_t&) { return AskShapeText(text, font); };
   hooks.chooseShape = [this]() -> ShapeDef* {
     CInsertShapeDlg dialog(this, model_.currentShape, model_.currentGroup);
