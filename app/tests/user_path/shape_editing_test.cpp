@@ -207,9 +207,13 @@ TEST_F(ShapeEditingPath, ObjectListEditsFieldsAndAddsPolygonAndRootThroughItsQue
         // Letters are no number: the message, then 0.
         user.AnswerDialog("", "OK");
         rightField->selectAll();
-        for (QChar c : QString("ab")) user.Key(static_cast<Qt::Key>(c.unicode()));
+        for (QChar c : QString("AB")) user.Key(static_cast<Qt::Key>(c.unicode()));
         user.Key(Qt::Key_Return);
         invalidShows = rightField->text().toStdString();
+        // The message box gave the activation away; the user comes back.
+        dialog->activateWindow();
+        user.Click(rightField, rightField->rect().center());
+        rightField->setFocus();
         rightField->selectAll();
         for (QChar c : QString("40")) user.Key(static_cast<Qt::Key>(c.unicode()));
         user.Key(Qt::Key_Return);
@@ -258,7 +262,8 @@ TEST_F(ShapeEditingPath, ObjectListEditsFieldsAndAddsPolygonAndRootThroughItsQue
       if (message.find("Invalid number or out of bounds") != std::string::npos) invalidSeen = true;
     EXPECT_TRUE(invalidSeen);
     const std::string saved = ReadWholeFile(path);
-    EXPECT_NE(saved.find("POLY CLOSED"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("PolyClosed=4"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Root=\"Amp\""), std::string::npos) << saved;
     RestoreLibraries();
   });
   EXPECT_EQ(status, 0);
