@@ -25,6 +25,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "platform/gui/color_popup.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/painter_dc.h"
@@ -62,6 +63,7 @@ constexpr EditCommand kEditCommands[] = {
     {0, nullptr},
     {kCmdShapeRotate, "Rotate"},    {kCmdShapeFlipX, "Flip X"},    {kCmdShapeFlipY, "Flip Y"},
     {kCmdShapeMirror, "Mirror"},    {kCmdBringToFront, "Front"},   {kCmdSendToBack, "Back"},
+    {kCmdShapeTextFont, "Font"},
     {0, nullptr},
     {kCmdAlignLeft, "Align Left"},  {kCmdAlignRight, "Align Right"}, {kCmdAlignTop, "Align Top"},
     {kCmdAlignBottom, "Align Bottom"}, {0, nullptr},
@@ -426,6 +428,7 @@ void CShapeEditDlg::InstallEditHooks() {
     CShapeBlockDlg dialog(this);
     return dialog.DoModal() == kIdOk ? dialog.pinCount : 0;
   };
+  hooks.chooseFont = [this](FontDesc& font) { return DialogHost().EditFont(this, &font); };
   hooks.choosePicture = [this](std::int32_t& fill, Rect& rect) { return ChoosePictureFill(this, fill, rect); };
   hooks.askText = [](std::string& text, FontDesc& font, std::uint8_t&) { return AskShapeText(text, font); };
   hooks.chooseShape = [this]() -> ShapeDef* {
