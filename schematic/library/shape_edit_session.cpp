@@ -6,6 +6,7 @@
 #include <new>
 
 #include "circuit/drawing_item.h"
+#include "ui/prefs/preference_options.h"
 #include "schematic/library/shape_library_list.h"
 #include "schematic/library/shape_object_inserts.h"
 
@@ -497,7 +498,14 @@ void ShapeEditSession::ButtonUp(int x, int y) {
       }
     }
   }
-  if (!(dragState & kDragPolygon)) dragState = 0;
+  if (!(dragState & kDragPolygon)) {
+    dragState = 0;
+    // With the select-after-drawing preference the tool goes back to Select.
+    if (Preferences().cirSelectMode && currentTool != 0) {
+      previousTool = currentTool;
+      currentTool = 0;
+    }
+  }
   Repaint();
 }
 

@@ -22,6 +22,7 @@
 
 #include "circuit/cir_thread.h"
 #include "core/folders/folders.h"
+#include "core/profile/palette.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "platform/gui/color_popup.h"
@@ -496,6 +497,22 @@ void CShapeEditDlg::UpdateEditControls() {
     const int command = id > kDropDownOffset ? id - kDropDownOffset : id;
     button->setEnabled(session_.CommandEnabled(command));
     if (button->isCheckable()) button->setChecked(session_.CommandChecked(command));
+  }
+  // The line and fill buttons show the colour new objects take in the
+  // bottom rows of a 16 by 15 image (nothing for the default or none).
+  for (int command : {kCmdLineAttributes, kCmdFillColour}) {
+    QToolButton* button = EditButton(command);
+    if (!button) continue;
+    const auto colour = static_cast<ColorValue>(command == kCmdLineAttributes ? ShapeEditorView().newLine
+                                                                               : ShapeEditorView().newFill);
+    QPixmap image(16, 15);
+    image.fill(Qt::transparent);
+    if (colour != kDefaultColour && colour != kNoColour && !(colour & FillEffectFlag)) {
+      QPainter paint(&image);
+      paint.fillRect(0, 12, 16, 3, ToQColor(colour));
+    }
+    button->setIcon(QIcon(image));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   }
   if (QToolButton* undo = EditButton(kCmdEditUndo)) undo->setToolTip(ToQt("Undo " + session_.UndoRedoHint(true)));
   if (QToolButton* redo = EditButton(kCmdEditRedo)) redo->setToolTip(ToQt("Redo " + session_.UndoRedoHint(false)));
