@@ -105,7 +105,9 @@ TEST_F(ShapeEditingPath, DrawsMovesTurnsCopiesAndUndoesWithToolsKeysAndMouse) {
     ShapeEditorView().zoom = 1;
     std::vector<Rect> drawn;
     Rect moved{}, undone{}, turned{};
-    int blockPins = 0, pasted = 0, afterUndo = 0;
+    int blockPins = 0, pasted = 0, afterUndo = 0, mirrored = 0, listed = 0;
+    Rect turnedRes{};
+    bool revertEnabled = false;
     std::int16_t lastPinStyle = -1;
     bool undoEnabledAtStart = true;
     const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
@@ -151,6 +153,28 @@ TEST_F(ShapeEditingPath, DrawsMovesTurnsCopiesAndUndoesWithToolsKeysAndMouse) {
       pasted = shape->ObjectCount();
       user.Key(Qt::Key_Z, Qt::ControlModifier);
       afterUndo = shape->ObjectCount();
+      // Mirror asks for the direction and adds the mirror image beside it.
+      user.AnswerDialog("Mirror", "OK");
+      Tool(user, editor, kCmdShapeMirror);
+      mirrored = shape->ObjectCount();
+      // A double click on a selected object opens the object list.
+      WhenShown objects("Objects", [&](QWidget* window) {
+        listed = dynamic_cast<CObjectEditDlg*>(window)->List()->count();
+        auto* close = dynamic_cast<CObjectEditDlg*>(window)->Item<QPushButton>(kObjectCloseButton);
+        user.Click(close, close->rect().center());
+      });
+      const Rect copy = shape->objects.back().rect;
+      user.DoubleClick(area, {copy.left + 4, copy.top + 4});
+      // Another shape: turned, then reverted to how it was shown.
+      SelectShape(user, editor.Tree(), "Res");
+      editor.activateWindow();  // back from the object list
+      user.Click(area, {8 - ShapeEditorView().scrollX, 8 - ShapeEditorView().scrollY});
+      area->setFocus();
+      user.Key(Qt::Key_R, Qt::ControlModifier);
+      turnedRes = editor.Model().currentShape->objects[0].rect;
+      auto* revert = editor.Item<QPushButton>(kCmdRevertShape);
+      revertEnabled = revert->isEnabled();
+      user.Click(revert, revert->rect().center());
       user.AnswerDialog("Orvane", "OK");
       user.AnswerDialog("Shape Editor", "Save");
       user.Click(editor.Item<QPushButton>(kShapeCloseButton), editor.Item<QPushButton>(kShapeCloseButton)->rect().center());
@@ -172,8 +196,13 @@ TEST_F(ShapeEditingPath, DrawsMovesTurnsCopiesAndUndoesWithToolsKeysAndMouse) {
     EXPECT_EQ(turned.right - turned.left, 48);  // a quarter turn
     EXPECT_EQ(pasted, 3);
     EXPECT_EQ(afterUndo, 2);
+    EXPECT_EQ(mirrored, 3);
+    EXPECT_EQ(listed, 3);
+    EXPECT_EQ(turnedRes.right - turnedRes.left, 16);
+    EXPECT_TRUE(revertEnabled);
     const std::string saved = ReadWholeFile(path);
-    EXPECT_NE(saved.find("Block"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Block="), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Rectangle=0,0,32,16"), std::string::npos) << saved;
     RestoreLibraries();
   });
   EXPECT_EQ(status, 0);

@@ -498,6 +498,14 @@ void CShapeEditDlg::UpdateEditControls() {
     button->setEnabled(session_.CommandEnabled(command));
     if (button->isCheckable()) button->setChecked(session_.CommandChecked(command));
   }
+  // The pointer tells the tool: the hand while panning.
+  if (area_) {
+    const int tool = session_.CurrentToolCommand();
+    area_->setCursor((session_.dragState & kDragPan) ? Qt::ClosedHandCursor
+                     : tool == kCmdHandTool           ? Qt::OpenHandCursor
+                     : tool == kCmdSelectTool         ? Qt::ArrowCursor
+                                                      : Qt::CrossCursor);
+  }
   // The line and fill buttons show the colour new objects take in the
   // bottom rows of a 16 by 15 image (nothing for the default or none).
   for (int command : {kCmdLineAttributes, kCmdFillColour}) {
