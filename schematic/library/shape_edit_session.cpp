@@ -229,6 +229,7 @@ void ShapeEditSession::ButtonDown(bool right, int x, int y, bool shift, bool ctr
     data.flags = kEdgeRight | kEdgeBottom | (LineStyleKind(k) ? 0 : kTrackNormalise);
     data.rect = k == kKindAnimatedMotor ? Rect{p.x, p.y, p.x + kMotorWidth, p.y + kMotorHeight} : Rect{p.x, p.y, p.x, p.y};
     data.kind = trackerKind;
+    trackerKind_ = trackerKind;
     tracker_ = ResizeTracker(TrackerHost{model.titleBlockMode, {}, {-64, -64, xMax, yMax}, {}, {}});
     tracker_.Message(kTrackBegin, data);
     tracker_.Message(kTrackSetKind, data);
@@ -306,6 +307,7 @@ void ShapeEditSession::DragStart(bool ctrl) {
     data.rect = resized.rect;
     data.kind = resized.kind == kKindBlock ? static_cast<int>(kKindRectangle) : resized.kind;
     data.object = &resized;
+    trackerKind_ = data.kind;
     tracker_.Message(kTrackBegin, data);
     tracker_.Message(kTrackSetKind, data);
     tracker_.Message(kTrackSetObject, data);

@@ -149,6 +149,8 @@ class ShapeEditSession {
   std::uint32_t dragState = 0;
   bool TrackerActive() const { return (dragState & (kDragBand | kDragCreate | kDragResize)) != 0; }
   Rect TrackerRect() const { return tracker_.Target(); }
+  // The kind the tracker drags out (0 for the rubber band).
+  int TrackerKind() const { return (dragState & kDragBand) ? 0 : trackerKind_; }
   const std::vector<ShapePoint>& PolygonPoints() const { return polygon_; }
   ShapePoint Pointer() const { return pointer_; }
   int alignAnchor = -1;  // index of the object others align to
@@ -248,6 +250,7 @@ class ShapeEditSession {
   std::size_t polygonCapacity_ = 0;
   ShapePoint pointer_{};  // last pointer, for the polygon's rubber line
   bool forcedSnap_ = false;
+  int trackerKind_ = 0;
   std::vector<std::unique_ptr<ShapeUndoRecord>> undoList_;
   int undoCurrent_ = -1;  // index of the record Undo applies next
   ShapeDef savedShape_;

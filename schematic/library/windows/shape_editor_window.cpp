@@ -268,12 +268,19 @@ class ShapeArea : public QWidget {
       for (std::size_t i = 1; i < points.size(); ++i) qp.drawLine(toScreen(points[i - 1]), toScreen(points[i]));
       qp.drawLine(toScreen(points.back()), toScreen(session_.Pointer()));
     }
-    // What the tracker drags out, and the selection's outline.
+    // What the tracker drags out: a line, an ellipse or a rectangle.
     if (session_.TrackerActive()) {
       const Rect r = session_.TrackerRect();
+      const QPoint a = toScreen({r.left, r.top}), b = toScreen({r.right, r.bottom});
       qp.setPen(QPen(Qt::black, 1, Qt::DotLine));
       qp.setBrush(Qt::NoBrush);
-      qp.drawRect(QRect(toScreen({r.left, r.top}), toScreen({r.right, r.bottom})).normalized());
+      const int kind = session_.TrackerKind();
+      if (kind == kKindLine || kind == kKindCurrent)
+        qp.drawLine(a, b);
+      else if (kind == kKindEllipse || kind == kKindArc)
+        qp.drawEllipse(QRect(a, b).normalized());
+      else
+        qp.drawRect(QRect(a, b).normalized());
     }
     Rect u{};
     if (session_.SelectionBounds(u)) {
