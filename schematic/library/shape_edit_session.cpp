@@ -194,7 +194,6 @@ void ShapeEditSession::ButtonDown(bool right, int x, int y, bool shift, bool ctr
   if (dragState != 0) return;
   clip.clickedSince = true;
   pressed_ = true;
-  ctrlAtPress_ = ctrl;
   if (right) {
     dragState = kDragPan;
     return;

@@ -239,7 +239,6 @@ class ShapeEditSession {
   ShapePoint press_{};  // area pixels of the last press
   bool pressed_ = false;
   bool shift_ = false;
-  bool ctrlAtPress_ = false;
   bool takenAsSelect_ = false;
   bool arcSwapped_ = false;
   ShapePoint fixed_{};

@@ -179,7 +179,7 @@ bool CObjectEditDlg::OnInitDialog() {
   // Laid out in rows along the top edge.
   int y = 2, rowHeight = 0;
   const int right = UnitsToPixelsX(350) - 4;
-  int top = UnitsToPixelsY(16);
+  const int top = UnitsToPixelsY(16);
   for (auto& [id, button] : tools_) {
     if (x + button->width() > right) {
       x = UnitsToPixelsX(7);
