@@ -418,7 +418,15 @@ void CShapeEditDlg::BuildEditBar() {
       continue;
     }
     add(c.command, c.label);
-    if (c.command == kCmdShowGrid || c.command == kCmdSnapToGrid) editButtons_.back().second->setCheckable(true);
+    QToolButton* button = editButtons_.back().second;
+    if (c.command == kCmdShowGrid || c.command == kCmdSnapToGrid) button->setCheckable(true);
+    if (c.command == kCmdLineAttributes || c.command == kCmdFillColour) {
+      // Room for the colour image from the start.
+      QPixmap blank(16, 15);
+      blank.fill(Qt::transparent);
+      button->setIcon(QIcon(blank));
+      button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
   }
 }
 
@@ -527,7 +535,6 @@ void CShapeEditDlg::UpdateEditControls() {
       paint.fillRect(0, 12, 16, 3, ToQColor(colour));
     }
     button->setIcon(QIcon(image));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   }
   if (QToolButton* undo = EditButton(kCmdEditUndo)) undo->setToolTip(ToQt("Undo " + session_.UndoRedoHint(true)));
   if (QToolButton* redo = EditButton(kCmdEditRedo)) redo->setToolTip(ToQt("Redo " + session_.UndoRedoHint(false)));
