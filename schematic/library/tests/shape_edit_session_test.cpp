@@ -24,12 +24,14 @@ class ShapeEditSessionTest : public ::testing::Test {
     ShapeEditorView().zoom = 1;
     ShapeEditorView().scrollX = ShapeEditorView().scrollY = 0;
     ShapeClipboard() = ShapeEditClipboard();
+    ShapeEditorLineStyle() = ShapeLineStyle();
     model_.Select(shape_);
     session_.hooks.areaSize = [](int& w, int& h) { w = h = 400; };
   }
   void TearDown() override {
     ShapeLibraries().Clear();
     ShapeEditorView() = ShapeEditorViewState();
+    ShapeEditorLineStyle() = ShapeLineStyle();
   }
   void Click(int x, int y, bool shift = false, bool ctrl = false) {
     session_.ButtonDown(false, x, y, shift, ctrl);
@@ -249,6 +251,35 @@ TEST_F(ShapeEditSessionTest, ReadOnlyLibraryRefusesEveryChange) {
   EXPECT_EQ(shape_->objects[0].rect.right, before[0].rect.right);
   EXPECT_TRUE(session_.UndoList().empty());
   EXPECT_FALSE(session_.CommandEnabled(kCmdShapeRotate));
+}
+
+TEST_F(ShapeEditSessionTest, LineAndFillChoicesRecordAndApplyNewObjectsTakeKindDefaults) {
+  ShapeObject& line = Add(kKindLine, {0, 0, 40, 0});
+  line.lineEnds = 0;
+  Add(kKindText, {0, 20, 0, 20}).text = "T";
+  EXPECT_EQ(session_.LineStylePopupFlags(), 47);
+  EXPECT_EQ(session_.FillPopupFlags(), 29);
+  session_.ChooseLineStyle(0x0000ff, {3, 2, 0x11});
+  EXPECT_EQ(session_.UndoList().back()->label, "Line Color");
+  EXPECT_EQ(shape_->objects[0].bColor, 0x0000ff);
+  EXPECT_EQ(shape_->objects[0].weight, 3);
+  EXPECT_EQ(shape_->objects[0].lineEnds, 0x11);
+  EXPECT_EQ(shape_->objects[1].bColor, 0x0000ff);
+  EXPECT_EQ(shape_->objects[1].weight, kDefaultLineWeight);  // texts keep their style
+  Add(kKindRectangle, {60, 0, 80, 20});
+  EXPECT_EQ(session_.FillPopupFlags(), 31);
+  session_.ChooseFillColour(0x00ff00);
+  EXPECT_EQ(session_.UndoList().back()->label, "Fill Color");
+  EXPECT_EQ(shape_->objects[2].fColor, 0x00ff00);
+  // New objects take the chosen style; a meter keeps its own face.
+  session_.OnCommand(17570);
+  Drag(200, 200, 240, 240);
+  EXPECT_EQ(shape_->objects.back().fColor, 0x00ff00);
+  EXPECT_EQ(shape_->objects.back().lineEnds, 0);  // line ends only for lines
+  session_.OnCommand(17612);
+  Drag(300, 200, 340, 260);
+  EXPECT_EQ(shape_->objects.back().fColor, 15000804);
+  EXPECT_EQ(shape_->objects.back().bColor, 0);
 }
 
 }  // namespace
