@@ -72,5 +72,25 @@ TEST_F(ShapeEditAreaTest, ObjectListShowsTheObjectsAndItsModesTools) {
   }
 }
 
+TEST_F(ShapeEditAreaTest, ObjectListDeletesSelectingTheOneBeforeAndAddsFromItsBar) {
+  ShapeDef shape("Part");
+  for (int i = 0; i < 2; ++i) AddShapeObject(shape, kKindRectangle)->rect = {0, 0, 20 + i, 20};
+  CObjectEditDlg dialog(shape, &shape.objects[0], false, nullptr, nullptr);
+  dialog.Initialize();
+  dialog.OnCommand(kObjectDeleteButton);  // the first: the new first is selected
+  EXPECT_EQ(shape.ObjectCount(), 1);
+  EXPECT_EQ(dialog.CurrentIndex(), 0);
+  EXPECT_EQ(shape.objects[0].rect.right, 21);
+  dialog.OnCommand(kObjectDeleteButton);  // the only one: nothing is selected
+  EXPECT_EQ(shape.ObjectCount(), 0);
+  EXPECT_EQ(dialog.CurrentIndex(), -1);
+  dialog.OnCommand(17617);  // Animated Motor from the bar
+  ASSERT_EQ(shape.ObjectCount(), 1);
+  EXPECT_EQ(dialog.CurrentIndex(), 0);
+  EXPECT_EQ(dialog.List()->item(0)->text().toStdString(), "ANIMATED MOTOR");
+  dialog.OnCommand(kObjectCloseButton);
+  EXPECT_TRUE(dialog.modified);
+}
+
 }  // namespace
 }  // namespace orvx
