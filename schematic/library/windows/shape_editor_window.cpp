@@ -947,6 +947,7 @@ void CShapeEditDlg::closeEvent(QCloseEvent* event) {
 
 void CShapeEditDlg::OnClose() {
   if (closing_) return;
+  session_.FinishPolygon();  // a polygon being drawn is kept
   setFocus();
   CommitName();
   std::vector<EditorSaveEntry> entries = model_.BuildSaveList();
