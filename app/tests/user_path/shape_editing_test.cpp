@@ -298,5 +298,64 @@ TEST_F(ShapeEditingPath, ObjectListEditsFieldsAndAddsPolygonAndRootThroughItsQue
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(ShapeEditingPath, DrawsPolygonsSelectsByBandCopiesByCtrlDragAndPans) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    UseFixtureLibrary();
+    ShapeEditorView() = ShapeEditorViewState();
+    ShapeEditorView().zoom = 1;
+    std::vector<ShapePoint> closed;
+    int selectedByBand = 0, afterCopy = 0, sourcesKept = 0;
+    int scrolledX = 0;
+    double zoomed = 0;
+    const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
+      SelectShape(user, editor.Tree(), "Blank");
+      ShapeDef* shape = editor.Model().currentShape;
+      ASSERT_NE(shape, nullptr);
+      QWidget* area = editor.DrawingArea();
+      ShapeEditorView().scrollX = ShapeEditorView().scrollY = 0;
+      // A closed polygon: a click per corner, ended by a click on the first.
+      Tool(user, editor, 17588);
+      for (QPoint corner : {QPoint(40, 40), QPoint(120, 40), QPoint(120, 120), QPoint(41, 41)})
+        user.Click(area, corner);
+      if (shape->ObjectCount() == 1) closed = shape->objects[0].points;
+      // A band around everything selects it; Ctrl-drag moves copies.
+      Tool(user, editor, kCmdSelectTool);
+      user.Click(area, {300, 300});  // nothing there: nothing selected
+      Drag(user, area, {20, 20}, {200, 200});
+      for (const ShapeObject& object : shape->objects) selectedByBand += object.Selected() ? 1 : 0;
+      Drag(user, area, {80, 60}, {160, 60}, Qt::ControlModifier);
+      afterCopy = shape->ObjectCount();
+      if (afterCopy == 2) sourcesKept = shape->objects[0].points[0].x == 40 ? 1 : 0;
+      // A right drag pans the view.
+      auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), area->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(area, &event);
+      };
+      send(QEvent::MouseButtonPress, {300, 300}, Qt::RightButton, Qt::RightButton);
+      send(QEvent::MouseMove, {260, 300}, Qt::NoButton, Qt::RightButton);
+      send(QEvent::MouseButtonRelease, {260, 300}, Qt::RightButton, Qt::NoButton);
+      user.Pump();
+      scrolledX = ShapeEditorView().scrollX;
+      Tool(user, editor, kCmdZoomIn);
+      zoomed = ShapeEditorView().zoom;
+      user.AnswerDialog("Orvane", "OK");
+      user.AnswerDialog("Shape Editor", "Don't Save");
+      user.Click(editor.Item<QPushButton>(kShapeCloseButton), editor.Item<QPushButton>(kShapeCloseButton)->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(closed, (std::vector<ShapePoint>{{40, 40}, {120, 40}, {120, 120}}));
+    EXPECT_EQ(selectedByBand, 1);
+    EXPECT_EQ(afterCopy, 2);
+    EXPECT_EQ(sourcesKept, 1);
+    EXPECT_EQ(scrolledX, 40);
+    EXPECT_EQ(zoomed, 2);
+    RestoreLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
