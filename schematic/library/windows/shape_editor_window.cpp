@@ -25,6 +25,7 @@
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "platform/gui/bmp_button.h"
 #include "platform/gui/color_popup.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
@@ -399,6 +400,14 @@ void CShapeEditDlg::BuildEditBar() {
     button->setText(label);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
+    // The command's own 16 by 15 image where the program has one; its
+    // text otherwise (and as the tool tip).
+    const QImage image = command < kDropDownOffset ? ButtonBitmaps().CommandBitmap(command) : QImage();
+    if (!image.isNull()) {
+      button->setIcon(QIcon(QPixmap::fromImage(image)));
+      button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      button->setToolTip(label);
+    }
     connect(button, &QToolButton::clicked, this, [this, command] {
       if (command > kDropDownOffset)
         DropDown(command - kDropDownOffset);
@@ -411,6 +420,7 @@ void CShapeEditDlg::BuildEditBar() {
     add(ShapeKindTable()[row].command, ToolLabel(row));
     editButtons_.back().second->setCheckable(true);
     if (*ShapeKindTable()[row].keyword) editButtons_.back().second->setToolTip(ShapeKindTable()[row].keyword);
+    else editButtons_.back().second->setToolTip(ToolLabel(row));
   }
   for (const EditCommand& c : kEditCommands) {
     if (c.command == 0) {
