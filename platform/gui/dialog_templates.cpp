@@ -631,6 +631,52 @@ constexpr DialogControl kInsertShape[] = {
     {kIdCancel, K::Button, 134, 33, 50, 14, "Cancel"},
 };
 
+// The shape editor's block tool: the number of pins of a new block.
+constexpr DialogControl kBlockPins[] = {
+    {0, K::Static, 7, 9, 70, 8, "Number of pins:"},
+    {12053, K::Edit, 80, 7, 50, 12, "16"},
+    {kIdOk, K::DefaultButton, 26, 28, 50, 14, "OK"},
+    {kIdCancel, K::Button, 80, 28, 50, 14, "Cancel"},
+};
+
+// The shape editor's object list: the objects, the coordinates of the
+// selected one row by row (its tool bar, row pictures and row scroll bar
+// are made by the dialog), its line and fill, Delete and Close.
+constexpr DialogControl kObjectList[] = {
+    {0, K::Static, 7, 18, 60, 8, "Objects:"},
+    {12212, K::ListBox, 7, 28, 140, 130, ""},
+    {0, K::Static, 188, 16, 40, 8, "X"},
+    {0, K::Static, 232, 16, 40, 8, "Y"},
+    {12244, K::Static, 172, 28, 14, 8, ""},
+    {12228, K::Edit, 188, 26, 40, 12, ""},
+    {12229, K::Edit, 232, 26, 40, 12, ""},
+    {12245, K::Static, 172, 44, 14, 8, ""},
+    {12230, K::Edit, 188, 42, 40, 12, ""},
+    {12231, K::Edit, 232, 42, 40, 12, ""},
+    {12246, K::Static, 172, 60, 14, 8, ""},
+    {12232, K::Edit, 188, 58, 40, 12, ""},
+    {12233, K::Edit, 232, 58, 40, 12, ""},
+    {12247, K::Static, 172, 76, 14, 8, ""},
+    {12234, K::Edit, 188, 74, 40, 12, ""},
+    {12235, K::Edit, 232, 74, 40, 12, ""},
+    {12248, K::Static, 172, 92, 14, 8, ""},
+    {12236, K::Edit, 188, 90, 40, 12, ""},
+    {12237, K::Edit, 232, 90, 40, 12, ""},
+    {12249, K::Static, 172, 108, 14, 8, ""},
+    {12238, K::Edit, 188, 106, 40, 12, ""},
+    {12239, K::Edit, 232, 106, 40, 12, ""},
+    {12250, K::Static, 172, 124, 14, 8, ""},
+    {12240, K::Edit, 188, 122, 40, 12, ""},
+    {12241, K::Edit, 232, 122, 40, 12, ""},
+    {12251, K::Static, 172, 140, 14, 8, ""},
+    {12242, K::Edit, 188, 138, 40, 12, ""},
+    {12243, K::Edit, 232, 138, 40, 12, ""},
+    {17878, K::Button, 292, 28, 50, 14, "Line..."},
+    {17877, K::Button, 292, 46, 50, 14, "Fill..."},
+    {25, K::Button, 292, 64, 50, 14, "Delete"},
+    {23, K::Button, 292, 150, 50, 14, "Close"},
+};
+
 // The component information window: the text and Close.
 constexpr DialogControl kComponentInfo[] = {
     {12402, K::MultiLineEdit, 7, 7, 300, 150, ""},
@@ -1144,6 +1190,9 @@ constexpr DialogTemplate kTemplates[] = {
     {12148, "New Shape", 187, 47, kNewShapeName},
     {17395, "Find Shape", 187, 143, kFindShape},
     {12140, "Insert Shape", 191, 132, kInsertShape},
+    {12051, "Block", 137, 49, kBlockPins},
+    {17315, "Objects", 350, 170, kObjectList},
+    {17324, "Objects", 350, 170, kObjectList},
     {19600, "SPICE / Subckt Export", 298, 156, kSpiceExport},
     {1935, "Tolerances", 470, 250, kTolerance},
     {369, "Tolerance Template", 200, 58, kToleranceName},

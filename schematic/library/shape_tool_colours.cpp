@@ -57,8 +57,8 @@ void PaintBar(ButtonBitmap& bitmap, std::uint32_t colour) {
 }  // namespace
 
 void PaintShapeToolColours(std::int32_t commandId, ButtonBitmap& bitmap) {
-  if (commandId != kCmdShapeLineColour && commandId != kCmdShapeFillColour) return;
-  const bool line = commandId == kCmdShapeLineColour;
+  if (commandId != kCmdLineAttributes && commandId != kCmdFillColour) return;
+  const bool line = commandId == kCmdLineAttributes;
   const std::uint32_t colour = line ? ShapeEditorView().newLine : ShapeEditorView().newFill;
   if (colour == kPageDefault || colour == kNone) {
     CopyCell(bitmap, colour == kPageDefault ? (line ? kCellDefaultLine : kCellDefaultFill)

@@ -6,13 +6,10 @@
 
 #include <cstdint>
 
+#include "schematic/library/shape_edit_session.h"
 #include "ui/bars/button_images.h"
 
 namespace orvx {
-
-inline constexpr std::int32_t kCmdShapeLineColour = 17873;
-inline constexpr std::int32_t kCmdShapeFillColour = 17874;
-inline constexpr std::int32_t kCmdPictureTool = 17587;
 
 // Paints the current line colour (17873) or fill colour (17874) of the
 // shape editor into the button's 16 by 15 image; other ids are left alone.

@@ -201,7 +201,11 @@ void LayOutBar(QToolBar* bar, MainBarContents& contents) {
 
 }  // namespace
 
-QIcon CommandButtonIcon(int row) {
+namespace {
+
+// A command row's button image with the face colour as transparency; null
+// when the row has none.
+QImage CommandPicture(int row) {
   ButtonImage image;
   if (!MakeButtonImage(image, row, true) || image.Empty()) return {};
   // Face-coloured pixels are the background, as the bars mask it.
@@ -220,9 +224,17 @@ QIcon CommandButtonIcon(int row) {
                             static_cast<int>((p >> 16) & 0xFF)));
       marked = true;
     }
-  if (!marked) return QIcon();
+  return marked ? picture : QImage();
+}
+
+}  // namespace
+
+QIcon CommandButtonIcon(int row) {
+  const QImage picture = CommandPicture(row);
+  if (picture.isNull()) return QIcon();
   QIcon icon(QPixmap::fromImage(picture));
   // The greyed button shows the program's own grey of the image.
+  const std::uint32_t face = CurrentButtonColors().face & 0xFFFFFF;
   QImage grey = picture;
   MakeDisabledBitmap(&grey, (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16 & 0xFF));
   icon.addPixmap(QPixmap::fromImage(grey), QIcon::Disabled);
@@ -245,6 +257,10 @@ namespace {
 
 class ProgramButtonBitmaps : public IButtonBitmaps {
  public:
+  QImage CommandBitmap(int id) override {
+    const int row = FindCommandRow(id);
+    return row < 0 ? QImage() : CommandPicture(row);
+  }
   QImage ResourceBitmap(int id) override { return ProgramBitmap(id); }
 };
 

@@ -49,10 +49,10 @@ TEST_F(ShapeToolColours, DefaultAndNoColoursShowTheirOwnPictures) {
     int command;
     std::uint32_t colour;
     int cell;
-  } cases[] = {{kCmdShapeLineColour, 0xd000000, 8},
-               {kCmdShapeLineColour, 0xf000000, 5},
-               {kCmdShapeFillColour, 0xd000000, 7},
-               {kCmdShapeFillColour, 0xf000000, 4}};
+  } cases[] = {{kCmdLineAttributes, 0xd000000, 8},
+               {kCmdLineAttributes, 0xf000000, 5},
+               {kCmdFillColour, 0xd000000, 7},
+               {kCmdFillColour, 0xf000000, 4}};
   for (const Case& c : cases) {
     ShapeEditorView().newLine = ShapeEditorView().newFill = c.colour;
     EXPECT_EQ(Button(c.command).pixels, Cell(c.cell).pixels) << c.command << " " << c.cell;
@@ -65,13 +65,13 @@ TEST_F(ShapeToolColours, DefaultAndNoColoursShowTheirOwnPictures) {
 
 TEST_F(ShapeToolColours, AColourFillsTheFootAndAPatternShowsBothItsColours) {
   ShapeEditorView().newLine = 0x0000FF;  // red
-  const ButtonBitmap line = Button(kCmdShapeLineColour);
+  const ButtonBitmap line = Button(kCmdLineAttributes);
   ASSERT_EQ(line.width, kButtonImageWidth);
   for (int y = 0; y < kButtonImageHeight; ++y)
     for (int x = 0; x < kButtonImageWidth; ++x)
       EXPECT_EQ(line.At(x, y) == 0x0000FF, y >= 12) << x << "," << y;
   // The fill button is not touched by the line colour.
-  EXPECT_EQ(Button(kCmdShapeFillColour).pixels, Cell(4).pixels);
+  EXPECT_EQ(Button(kCmdFillColour).pixels, Cell(4).pixels);
 
   FillRecord hatch;
   hatch.kind = kFillPattern;
@@ -81,7 +81,7 @@ TEST_F(ShapeToolColours, AColourFillsTheFootAndAPatternShowsBothItsColours) {
   const int index = FindOrAddFillPattern(hatch);
   ASSERT_GE(index, 0);
   ShapeEditorView().newFill = FillEffectFlag | static_cast<std::uint32_t>(index);
-  const ButtonBitmap fill = Button(kCmdShapeFillColour);
+  const ButtonBitmap fill = Button(kCmdFillColour);
   bool first = false, second = false;
   for (int y = 12; y < kButtonImageHeight; ++y)
     for (int x = 0; x < kButtonImageWidth; ++x) {
@@ -99,7 +99,7 @@ TEST_F(ShapeToolColours, APictureFillShowsThePictureToolAndOtherButtonsStayAsThe
   const int index = FindOrAddFillPattern(picture, true);
   ASSERT_GE(index, 0);
   ShapeEditorView().newFill = FillEffectFlag | static_cast<std::uint32_t>(index);
-  EXPECT_EQ(Button(kCmdShapeFillColour).pixels, Button(kCmdPictureTool).pixels);
+  EXPECT_EQ(Button(kCmdFillColour).pixels, Button(kCmdPictureTool).pixels);
 
   ButtonBitmap other = Button(kCmdPictureTool);
   const ButtonBitmap before = other;

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
@@ -23,8 +24,11 @@
 
 #include "circuit/cir_thread.h"
 #include "core/folders/folders.h"
+#include "core/profile/palette.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "platform/gui/bmp_button.h"
+#include "platform/gui/color_popup.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
@@ -33,6 +37,9 @@
 #include "schematic/library/shape_library_list.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
 #include "schematic/library/windows/component_editor_window.h"
+#include "schematic/library/windows/object_edit_dlg.h"
+#include "schematic/library/windows/shape_insert_dialogs.h"
+#include "schematic/render/selection_edit_dlgs.h"
 
 namespace orvx {
 
@@ -48,6 +55,53 @@ constexpr int kShapeEditorBar[] = {kCmdShapeNewLibrary,    kCmdShapeLoadLibrary,
                                    kCmdShapeCloseLibrary,  0,                      kCmdShapeNewShape,
                                    kCmdShapeNewGroup,      kCmdShapeSort,          kCmdShapeMoveToGroup,
                                    0,                      kCmdShapeFind};
+
+// The editing commands of the second bar, after the tools; 0 a gap.
+struct EditCommand {
+  int command;
+  const char* label;
+};
+constexpr EditCommand kEditCommands[] = {
+    {0, nullptr},
+    {kCmdEditUndo, "Undo"},         {kCmdEditRedo, "Redo"},        {0, nullptr},
+    {kCmdEditCut, "Cut"},           {kCmdEditCopy, "Copy"},        {kCmdEditPaste, "Paste"},
+    {kCmdEditClear, "Delete"},      {kCmdEditSelectAll, "Select All"}, {kCmdSelectNext, "Next"},
+    {0, nullptr},
+    {kCmdShapeRotate, "Rotate"},    {kCmdShapeFlipX, "Flip X"},    {kCmdShapeFlipY, "Flip Y"},
+    {kCmdShapeMirror, "Mirror"},    {kCmdBringToFront, "Front"},   {kCmdSendToBack, "Back"},
+    {kCmdShapeTextFont, "Font"},
+    {0, nullptr},
+    {kCmdAlignLeft, "Align Left"},  {kCmdAlignRight, "Align Right"}, {kCmdAlignTop, "Align Top"},
+    {kCmdAlignBottom, "Align Bottom"}, {0, nullptr},
+    {kCmdZoomIn, "Zoom In"},        {kCmdZoomOut, "Zoom Out"},     {kCmdShowGrid, "Grid"},
+    {kCmdSnapToGrid, "Snap"},       {0, nullptr},
+    {kCmdLineAttributes, "Line"},   {kCmdLineAttributes + CShapeEditDlg::kDropDownOffset, "..."},
+    {kCmdFillColour, "Fill"},       {kCmdFillColour + CShapeEditDlg::kDropDownOffset, "..."},
+};
+
+// The tools' button texts, short where the kind's keyword is long (the
+// keyword is the tool tip).
+const char* ToolLabel(int row) {
+  const ShapeKindRow& kind = ShapeKindTable()[row];
+  switch (kind.command) {
+    case kCmdSelectTool: return "Select";
+    case kCmdHandTool: return "Hand";
+    case 17588: return "Polygon";
+    case 17600: return "Polyline";
+    case 17605: return "7-Seg";
+    case 17608: return "SPST";
+    case 17609: return "SPDT";
+    case 17610: return "DPST";
+    case 17611: return "Traffic";
+    case 17612: return "Meter";
+    case 17613: return "Bar";
+    case 17614: return "Relay";
+    case 17615: return "LED";
+    case 17616: return "Round LED";
+    case 17617: return "Motor";
+    default: return kind.keyword;
+  }
+}
 
 const char* CommandLabel(int command) {
   switch (command) {
@@ -85,54 +139,174 @@ CShapeEditDlg*& ActiveShapeEditor() {
 }
 
 // The drawing area: the current shape at the editor's zoom, scrolled so
-// that the view's corner is the scroll position.
+// that the view's corner is the scroll position; its mouse goes to the
+// editing session.
 class ShapeArea : public QWidget {
  public:
-  ShapeArea(ShapeEditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+  ShapeArea(ShapeEditorModel& model, ShapeEditSession& session, QWidget* parent)
+      : QWidget(parent), model_(model), session_(session) {
     setObjectName(QStringLiteral("ShapeArea"));
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
     setPalette(p);
   }
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    setFocus();
+    const QPoint at = event->position().toPoint();
+    const bool right = event->button() == Qt::RightButton;
+    if (!right && event->button() != Qt::LeftButton) return;
+    session_.ButtonDown(right, at.x(), at.y(), event->modifiers() & Qt::ShiftModifier,
+                        event->modifiers() & Qt::ControlModifier);
+    AfterMouse();
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (!event->buttons() && !(session_.dragState & kDragPolygon)) return;
+    const QPoint at = event->position().toPoint();
+    session_.PointerMove(at.x(), at.y(), event->modifiers() & Qt::ControlModifier);
+    AfterMouse();
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+      session_.ButtonUp(at.x(), at.y());
+    else if (event->button() == Qt::RightButton)
+      session_.RightButtonUp();
+    AfterMouse();
+  }
+  // The editor's keys work while the drawing area has the focus (never in
+  // the name edit or the tree, whose keys are their own).
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    int command = 0;
+    switch (event->key()) {
+      case Qt::Key_Z: command = ctrl ? kCmdEditUndo : 0; break;
+      case Qt::Key_Y: command = ctrl ? kCmdEditRedo : 0; break;
+      case Qt::Key_X: command = ctrl ? kCmdEditCut : 0; break;
+      case Qt::Key_C: command = ctrl ? kCmdEditCopy : 0; break;
+      case Qt::Key_V: command = ctrl ? kCmdEditPaste : 0; break;
+      case Qt::Key_A: command = ctrl ? kCmdEditSelectAll : 0; break;
+      case Qt::Key_R: command = ctrl ? kCmdShapeRotate : 0; break;
+      case Qt::Key_Delete: command = kCmdEditClear; break;
+      case Qt::Key_Tab: command = kCmdSelectNext; break;
+      case Qt::Key_Space: command = kCmdToggleSelectTool; break;
+      case Qt::Key_Plus: command = kCmdZoomIn; break;
+      case Qt::Key_Minus: command = kCmdZoomOut; break;
+      case Qt::Key_Escape: command = kCmdSelectToolRemember; break;
+      case Qt::Key_Home: command = kCmdScrollHome; break;
+      case Qt::Key_End: command = kCmdScrollEnd; break;
+      default: break;
+    }
+    auto* editor = dynamic_cast<CShapeEditDlg*>(window());
+    if (!command || !editor) {
+      QWidget::keyPressEvent(event);
+      return;
+    }
+    event->accept();
+    editor->OnCommand(command);
+  }
+  bool focusNextPrevChild(bool) override { return false; }  // Tab selects the next object
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    const QPoint at = event->position().toPoint();
+    session_.DoubleClick(at.x(), at.y());
+    AfterMouse();
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter qp(this);
     const ShapeEditorViewState& view = ShapeEditorView();
     const double zoom = view.zoom;
-    // The grid, every 8 units, while shown.
-    if (view.viewFlags & 0x4) {
-      qp.setPen(QColor(192, 192, 192));
-      const double step = 8 * zoom;
-      const double x0 = std::fmod(-view.scrollX * zoom, step), y0 = std::fmod(-view.scrollY * zoom, step);
-      for (double x = x0; x < width(); x += step)
-        for (double y = y0; y < height(); y += step) qp.drawPoint(QPointF(x, y));
+    const int sx = static_cast<int>(std::lround(view.scrollX * zoom));
+    const int sy = static_cast<int>(std::lround(view.scrollY * zoom));
+    if (model_.currentShape && (view.viewFlags & 0x4) && zoom >= 1) {
+      // Dots every 8 content pixels; above zoom 1 also a small cross at
+      // every grid step.
+      qp.setPen(QColor(160, 160, 160));
+      auto first = [](int scroll, int step) {
+        const int r = ((scroll % step) + step) % step;
+        return r == 0 ? 0 : step - r;
+      };
+      for (int x = first(sx, 8); x < width(); x += 8)
+        for (int y = first(sy, 8); y < height(); y += 8) qp.drawPoint(x, y);
+      if (zoom > 1) {
+        const int step = std::max(1, static_cast<int>(std::lround(8 * zoom)));
+        qp.setPen(QColor(96, 96, 96));
+        for (int x = first(sx, step); x < width(); x += step)
+          for (int y = first(sy, step); y < height(); y += step) {
+            qp.drawLine(x - 1, y, x + 1, y);
+            qp.drawLine(x, y - 1, x, y + 1);
+          }
+      }
     }
-    // The origin.
-    qp.setPen(QColor(128, 128, 128));
-    const QPointF origin(-view.scrollX * zoom, -view.scrollY * zoom);
-    qp.drawLine(origin + QPointF(-4, 0), origin + QPointF(4, 0));
-    qp.drawLine(origin + QPointF(0, -4), origin + QPointF(0, 4));
+    if (model_.currentShape && !model_.titleBlockMode) {
+      // The origin: a circle of radius 4 crossed by two 9-pixel strokes.
+      qp.setPen(QColor(0, 0, 160));
+      const QPoint o(-sx, -sy);
+      qp.drawEllipse(o, 4, 4);
+      qp.drawLine(o.x() - 4, o.y(), o.x() + 4, o.y());
+      qp.drawLine(o.x(), o.y() - 4, o.x(), o.y() + 4);
+    }
     if (!model_.currentShape) return;
+    qp.save();
     // The renderer scales by the painter's zoom itself (no unit scale).
-    qp.translate(origin);
-    CPainterDC dc(&qp);
-    CDrawContext ctx(&dc);
-    ShapePainter painter;
-    InitShapePainter(&painter, &ctx, 0);
-    static CCirThread page;
-    painter.document = &page;
-    painter.zoomX = zoom;
-    painter.zoomY = zoom;
-    painter.titleBlockEditor = model_.titleBlockMode;
-    painter.editorPrimary = &model_.primaryObject;
-    DrawShapeObjectRange(painter, view.viewFlags ^ 1u, false, false, *model_.currentShape, 0, -1, 0, 0, 0);
+    qp.translate(-sx, -sy);
+    {
+      CPainterDC dc(&qp);
+      CDrawContext ctx(&dc);
+      ShapePainter painter;
+      InitShapePainter(&painter, &ctx, 0);
+      static CCirThread page;
+      painter.document = &page;
+      painter.zoomX = zoom;
+      painter.zoomY = zoom;
+      painter.titleBlockEditor = model_.titleBlockMode;
+      painter.editorPrimary = &model_.primaryObject;
+      DrawShapeObjectRange(painter, view.viewFlags ^ 1u, false, false, *model_.currentShape, 0, -1, 0, 0, 0);
+    }
+    qp.restore();
+    auto toScreen = [&](ShapePoint p) {
+      return QPoint(static_cast<int>(std::lround(p.x * zoom)) - sx, static_cast<int>(std::lround(p.y * zoom)) - sy);
+    };
+    // A polygon being drawn, with its rubber line to the pointer.
+    const std::vector<ShapePoint>& points = session_.PolygonPoints();
+    if (!points.empty()) {
+      qp.setPen(QPen(Qt::black, 1));
+      for (std::size_t i = 1; i < points.size(); ++i) qp.drawLine(toScreen(points[i - 1]), toScreen(points[i]));
+      qp.drawLine(toScreen(points.back()), toScreen(session_.Pointer()));
+    }
+    // What the tracker drags out: a line, an ellipse or a rectangle.
+    if (session_.TrackerActive()) {
+      const Rect r = session_.TrackerRect();
+      const QPoint a = toScreen({r.left, r.top}), b = toScreen({r.right, r.bottom});
+      qp.setPen(QPen(Qt::black, 1, Qt::DotLine));
+      qp.setBrush(Qt::NoBrush);
+      const int kind = session_.TrackerKind();
+      if (kind == kKindLine || kind == kKindCurrent)
+        qp.drawLine(a, b);
+      else if (kind == kKindEllipse || kind == kKindArc)
+        qp.drawEllipse(QRect(a, b).normalized());
+      else
+        qp.drawRect(QRect(a, b).normalized());
+    }
+    Rect u{};
+    if (session_.SelectionBounds(u)) {
+      qp.setPen(QPen(QColor(0, 0, 255), 1, Qt::DashLine));
+      qp.setBrush(Qt::NoBrush);
+      qp.drawRect(QRect(toScreen({u.left - 2, u.top - 2}), toScreen({u.right + 2, u.bottom + 2})).normalized());
+    }
   }
 
  private:
+  void AfterMouse() {
+    if (auto* editor = dynamic_cast<CShapeEditDlg*>(window())) editor->UpdateControls();
+    update();
+  }
+
   ShapeEditorModel& model_;
+  ShapeEditSession& session_;
 };
 
 // The tree: an item dragged onto another is handed to the editor, which
@@ -237,6 +411,190 @@ QToolButton* CShapeEditDlg::ToolButton(int command) const {
   return found == buttons_.end() ? nullptr : found->second;
 }
 
+QToolButton* CShapeEditDlg::EditButton(int command) const {
+  for (const auto& [id, button] : editButtons_)
+    if (id == command) return button;
+  return nullptr;
+}
+
+void CShapeEditDlg::BuildEditBar() {
+  editBar_ = new QWidget(this);
+  editBar_->setObjectName(QStringLiteral("ShapeEditBar"));
+  auto add = [this](int command, const char* label) {
+    auto* button = new QToolButton(editBar_);
+    button->setText(label);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    // The command's own 16 by 15 image where the program has one; its
+    // text otherwise (and as the tool tip).
+    const QImage image = command < kDropDownOffset ? ButtonBitmaps().CommandBitmap(command) : QImage();
+    if (!image.isNull()) {
+      button->setIcon(QIcon(QPixmap::fromImage(image)));
+      button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      button->setToolTip(label);
+    }
+    connect(button, &QToolButton::clicked, this, [this, command] {
+      if (command > kDropDownOffset)
+        DropDown(command - kDropDownOffset);
+      else
+        OnCommand(command);
+    });
+    editButtons_.emplace_back(command, button);
+  };
+  for (int row = 0; row < kShapeKindRowCount; ++row) {
+    add(ShapeKindTable()[row].command, ToolLabel(row));
+    editButtons_.back().second->setCheckable(true);
+    if (*ShapeKindTable()[row].keyword) editButtons_.back().second->setToolTip(ShapeKindTable()[row].keyword);
+    else editButtons_.back().second->setToolTip(ToolLabel(row));
+  }
+  for (const EditCommand& c : kEditCommands) {
+    if (c.command == 0) {
+      editButtons_.emplace_back(0, nullptr);
+      continue;
+    }
+    add(c.command, c.label);
+    QToolButton* button = editButtons_.back().second;
+    if (c.command == kCmdShowGrid || c.command == kCmdSnapToGrid) button->setCheckable(true);
+    if (c.command == kCmdLineAttributes || c.command == kCmdFillColour) {
+      // Room for the colour image from the start.
+      QPixmap blank(16, 15);
+      blank.fill(Qt::transparent);
+      button->setIcon(QIcon(blank));
+      button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+  }
+}
+
+void CShapeEditDlg::InstallEditHooks() {
+  ShapeEditHooks& hooks = session_.hooks;
+  hooks.repaint = [this] {
+    SyncScrollBars();
+    if (area_) area_->update();
+  };
+  hooks.areaSize = [this](int& w, int& h) {
+    w = area_ ? area_->width() : 0;
+    h = area_ ? area_->height() : 0;
+  };
+  hooks.askBlockPins = [this] {
+    CShapeBlockDlg dialog(this);
+    return dialog.DoModal() == kIdOk ? dialog.pinCount : 0;
+  };
+  hooks.chooseFont = [this](FontDesc& font) { return DialogHost().EditFont(this, &font); };
+  hooks.choosePicture = [this](std::int32_t& fill, Rect& rect) { return ChoosePictureFill(this, fill, rect); };
+  hooks.askText = [](std::string& text, FontDesc& font, std::uint8_t&) { return AskShapeText(text, font); };
+  hooks.chooseShape = [this]() -> ShapeDef* {
+    CInsertShapeDlg dialog(this, model_.currentShape, model_.currentGroup);
+    return dialog.DoModal() == kIdOk ? dialog.chosenShape : nullptr;
+  };
+  hooks.askMirror = [this] {
+    CMirrorBox dialog(this);
+    if (dialog.DoModal() != kIdOk) return 0;
+    return MirrorRemembered().direction == kMirrorChoiceBelow ? kMirrorChoiceBelow : kMirrorChoiceRight;
+  };
+  hooks.editObjects = [this](ShapeObject* initial) {
+    if (!model_.currentShape) return false;
+    CObjectEditDlg dialog(*model_.currentShape, initial, model_.titleBlockMode, model_.currentGroup, this);
+    dialog.DoModal();
+    return dialog.modified;
+  };
+}
+
+void CShapeEditDlg::DropDown(int command) {
+  QToolButton* button = EditButton(command + kDropDownOffset);
+  if (!button || !session_.CommandEnabled(command)) return;
+  const QPoint at = button->mapTo(this, QPoint(2, button->height() + 5));
+  ColorValue colour = command == kCmdLineAttributes ? static_cast<ColorValue>(session_.SelectionLineColour())
+                                                    : static_cast<ColorValue>(kDefaultColour);
+  if (command == kCmdLineAttributes) {
+    LineEffects line;
+    ShapeLineStyle style;
+    if (model_.currentShape)
+      for (const ShapeObject& object : model_.currentShape->objects)
+        if (object.Selected() && object.kind != kKindText) style = {object.weight, object.pattern, object.lineEnds};
+    line.width = style.weight;
+    line.style = style.pattern;
+    line.lineEnds = style.lineEnds;
+    line.lineEndsApply = 0xFFFF;
+    if (!ShowColorPopup(this, &colour, &line, button, session_.LineStylePopupFlags(), at)) return;
+    session_.ChooseLineStyle(static_cast<std::int32_t>(colour), {line.width, line.style, line.lineEnds});
+  } else {
+    if (!ShowColorPopup(this, &colour, nullptr, button, session_.FillPopupFlags(), at)) return;
+    session_.ChooseFillColour(static_cast<std::int32_t>(colour));
+  }
+  UpdateControls();
+}
+
+void CShapeEditDlg::SyncScrollBars() {
+  if (!vertical_ || !horizontal_ || syncingBars_) return;
+  syncingBars_ = true;
+  session_.UpdateScrollExtents();
+  const ShapeEditorViewState& view = ShapeEditorView();
+  const int pageX = static_cast<int>(area_->width() / view.zoom), pageY = static_cast<int>(area_->height() / view.zoom);
+  horizontal_->setRange(kDrawingMinimum, std::max(kDrawingMinimum, session_.xMax - pageX));
+  vertical_->setRange(kDrawingMinimum, std::max(kDrawingMinimum, session_.yMax - pageY));
+  horizontal_->setPageStep(std::max(1, pageX));
+  vertical_->setPageStep(std::max(1, pageY));
+  horizontal_->setSingleStep(8);
+  vertical_->setSingleStep(8);
+  horizontal_->setValue(view.scrollX);
+  vertical_->setValue(view.scrollY);
+  syncingBars_ = false;
+}
+
+void CShapeEditDlg::UpdateEditControls() {
+  for (const auto& [id, button] : editButtons_) {
+    if (!button) continue;
+    const int command = id > kDropDownOffset ? id - kDropDownOffset : id;
+    button->setEnabled(session_.CommandEnabled(command));
+    if (button->isCheckable()) button->setChecked(session_.CommandChecked(command));
+  }
+  // The pointer tells the tool: the hand while panning.
+  if (area_) {
+    const int tool = session_.CurrentToolCommand();
+    area_->setCursor((session_.dragState & kDragPan) ? Qt::ClosedHandCursor
+                     : tool == kCmdHandTool           ? Qt::OpenHandCursor
+                     : tool == kCmdSelectTool         ? Qt::ArrowCursor
+                                                      : Qt::CrossCursor);
+  }
+  // The line and fill buttons show the colour new objects take in the
+  // bottom rows of a 16 by 15 image (nothing for the default or none).
+  for (int command : {kCmdLineAttributes, kCmdFillColour}) {
+    QToolButton* button = EditButton(command);
+    if (!button) continue;
+    const auto colour = static_cast<ColorValue>(command == kCmdLineAttributes ? ShapeEditorView().newLine
+                                                                               : ShapeEditorView().newFill);
+    QPixmap image(16, 15);
+    image.fill(Qt::transparent);
+    if (colour != kDefaultColour && colour != kNoColour && !(colour & FillEffectFlag)) {
+      QPainter paint(&image);
+      paint.fillRect(0, 12, 16, 3, ToQColor(colour));
+    }
+    button->setIcon(QIcon(image));
+  }
+  if (QToolButton* undo = EditButton(kCmdEditUndo)) undo->setToolTip(ToQt("Undo " + session_.UndoRedoHint(true)));
+  if (QToolButton* redo = EditButton(kCmdEditRedo)) redo->setToolTip(ToQt("Redo " + session_.UndoRedoHint(false)));
+}
+
+int CShapeEditDlg::LayoutEditBar(int top, int width) {
+  int x = 0, y = 0, rowHeight = 0;
+  for (const auto& [id, button] : editButtons_) {
+    if (!button) {
+      x += 2 * kGap;
+      continue;
+    }
+    button->adjustSize();
+    if (x + button->width() > width && x > 0) {
+      x = 0;
+      y += rowHeight;
+    }
+    button->move(x, y);
+    x += button->width();
+    rowHeight = std::max(rowHeight, button->height());
+  }
+  editBar_->setGeometry(kGap, top, width, y + rowHeight);
+  return y + rowHeight;
+}
+
 bool CShapeEditDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   ActiveShapeEditor() = this;
@@ -281,17 +639,21 @@ bool CShapeEditDlg::OnInitDialog() {
   });
   auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), tree_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(remove, &QShortcut::activated, this, [this] { OnCommand(kCmdShapeDelete); });
-  area_ = new ShapeArea(model_, this);
+  area_ = new ShapeArea(model_, session_, this);
+  BuildEditBar();
+  InstallEditHooks();
   vertical_ = new QScrollBar(Qt::Vertical, this);
   horizontal_ = new QScrollBar(Qt::Horizontal, this);
   for (QScrollBar* bar : {vertical_, horizontal_}) bar->setRange(kAutoScrollMin, 1000);
   vertical_->setValue(ShapeEditorView().scrollY);
   horizontal_->setValue(ShapeEditorView().scrollX);
   connect(vertical_, &QScrollBar::valueChanged, this, [this](int v) {
+    if (syncingBars_) return;
     ShapeEditorView().scrollY = v;
     area_->update();
   });
   connect(horizontal_, &QScrollBar::valueChanged, this, [this](int v) {
+    if (syncingBars_) return;
     ShapeEditorView().scrollX = v;
     area_->update();
   });
@@ -326,8 +688,10 @@ bool CShapeEditDlg::OnInitDialog() {
     move(area.topLeft());
     resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
   }
-  for (QWidget* w : std::initializer_list<QWidget*>{bar_, tree_, area_, vertical_, horizontal_}) w->show();
+  for (QWidget* w : std::initializer_list<QWidget*>{bar_, editBar_, tree_, area_, vertical_, horizontal_}) w->show();
   for (auto& [id, button] : buttons_) button->show();
+  for (auto& [id, button] : editButtons_)
+    if (button) button->show();
   // Enter commits the name being edited; it presses no button.
   for (QPushButton* button : findChildren<QPushButton*>()) {
     button->setAutoDefault(false);
@@ -379,7 +743,8 @@ void CShapeEditDlg::LayoutControls() {
     barHeight = std::max(barHeight, button->height());
   }
   bar_->setGeometry(kGap, kGap, width() - 2 * kGap, barHeight);
-  const int top = barHeight + 2 * kGap;
+  const int editHeight = editBar_ ? LayoutEditBar(barHeight + kGap, width() - 2 * kGap) : 0;
+  const int top = barHeight + editHeight + 2 * kGap;
   auto* name = Item<QLineEdit>(kShapeNameEdit);
   // The left column keeps the template's width; its buttons keep their rows.
   const QRect column = name ? name->geometry() : QRect(kGap, 0, 250, 20);
@@ -448,6 +813,7 @@ void CShapeEditDlg::OnTreeSelection() {
   if (treeGuard_) return;
   QTreeWidgetItem* item = tree_->currentItem();
   if (!item) return;
+  session_.LeaveShape();
   if (auto* shape = static_cast<ShapeDef*>(item->data(0, kRoleShape).value<void*>()))
     model_.Select(shape);
   else
@@ -518,6 +884,12 @@ void CShapeEditDlg::AutoScroll() {
 }
 
 void CShapeEditDlg::UpdateControls() {
+  if (model_.currentShape != shownShape_) {
+    // Another shape is shown: its own undo list and saved copy.
+    shownShape_ = model_.currentShape;
+    session_.ShowShape();
+    SyncScrollBars();
+  }
   const bool shown = model_.currentShape != nullptr;
   const bool selected = shown || model_.currentGroup != nullptr;
   const bool writable = model_.Writable();
@@ -526,8 +898,8 @@ void CShapeEditDlg::UpdateControls() {
   const bool canDelete = selected && (writable || (isRoot && model_.list.Count() > 1));
   if (auto* name = Item<QLineEdit>(kShapeNameEdit)) name->setEnabled(selected && writable);
   const std::pair<int, bool> states[] = {{kCmdShapeNewShape, writable}, {kCmdShapeDelete, canDelete},
-                                         {kCmdShapeCopy, shown && writable}, {12115, false},
-                                         {12116, shown && writable && model_.shapeChanged}};
+                                         {kCmdShapeCopy, shown && writable}, {kCmdEditObjects, shown && writable},
+                                         {kCmdRevertShape, shown && writable && model_.shapeChanged}};
   for (const auto& [id, on] : states)
     if (auto* button = Item<QPushButton>(id)) button->setEnabled(on);
   const ComponentGroup* group = model_.SelectedGroup();
@@ -540,6 +912,7 @@ void CShapeEditDlg::UpdateControls() {
   if (QToolButton* b = ToolButton(kCmdShapeSave)) b->setEnabled(library && library->header.writable);
   if (QToolButton* b = ToolButton(kCmdShapeCloseLibrary)) b->setEnabled(library && model_.list.Count() > 1);
   if (auto* help = Item<QPushButton>(9)) help->setEnabled(false);
+  UpdateEditControls();
 }
 
 void CShapeEditDlg::CommitName() {
@@ -596,6 +969,20 @@ void CShapeEditDlg::AfterChange() {
 
 bool CShapeEditDlg::OnCommand(int id) {
   const bool tb = model_.titleBlockMode;
+  // Every command ends a polygon being drawn.
+  if (session_.dragState) session_.FinishPolygon();
+  switch (id) {
+    case kCmdShapeNewLibrary:
+    case kCmdShapeCloseLibrary:
+    case kCmdShapeNewGroup:
+    case kCmdShapeNewShape:
+    case kCmdShapeCopy:
+      session_.LeaveShape();
+      session_.ClearUndo();
+      break;
+    default:
+      break;
+  }
   switch (id) {
     case kCmdShapeNewLibrary: {
       const std::string path = BrowseFile(true, tb ? "New Title Block" : "New Shape", "New");
@@ -675,6 +1062,12 @@ bool CShapeEditDlg::OnCommand(int id) {
       OnClose();
       return true;
     default:
+      if (session_.OnCommand(id)) {
+        UpdateControls();
+        area_->update();
+        if (id != kCmdEditObjects) area_->setFocus();
+        return true;
+      }
       return CDialog2::OnCommand(id);
   }
 }
@@ -686,6 +1079,7 @@ void CShapeEditDlg::closeEvent(QCloseEvent* event) {
 
 void CShapeEditDlg::OnClose() {
   if (closing_) return;
+  session_.FinishPolygon();  // a polygon being drawn is kept
   setFocus();
   CommitName();
   std::vector<EditorSaveEntry> entries = model_.BuildSaveList();

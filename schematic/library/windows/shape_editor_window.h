@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gui/dialog2.h"
+#include "schematic/library/shape_edit_session.h"
 #include "schematic/library/shape_editor_session.h"
 
 class QTreeWidget;
@@ -58,6 +59,12 @@ class CShapeEditDlg : public CDialog2 {
 
   bool OnCommand(int id) override;
   ShapeEditorModel& Model() { return model_; }
+  ShapeEditSession& Session() { return session_; }
+  // A button of the editing bar (tools and editing commands); the line and
+  // fill drop-downs are kCmdLineAttributes / kCmdFillColour plus
+  // kDropDownOffset.
+  QToolButton* EditButton(int command) const;
+  static constexpr int kDropDownOffset = 100000;
   QTreeWidget* Tree() const { return tree_; }
   QToolButton* ToolButton(int command) const;
   QWidget* DrawingArea() const { return area_; }
@@ -98,8 +105,20 @@ class CShapeEditDlg : public CDialog2 {
   std::string AskName(int templateId, int editId);
   std::string BrowseFile(bool save, const char* title, const std::string& initial);
 
+  void BuildEditBar();
+  void InstallEditHooks();
+  void UpdateEditControls();
+  void SyncScrollBars();
+  void DropDown(int command);
+  int LayoutEditBar(int top, int width);
+
   ShapeEditorModel model_;
+  ShapeEditSession session_{model_};
+  const ShapeDef* shownShape_ = nullptr;
+  bool syncingBars_ = false;
   QWidget* bar_ = nullptr;
+  QWidget* editBar_ = nullptr;
+  std::vector<std::pair<int, QToolButton*>> editButtons_;
   std::map<int, QToolButton*> buttons_;
   QTreeWidget* tree_ = nullptr;
   QWidget* area_ = nullptr;

@@ -1,0 +1,96 @@
+// The shape editor's drawing area offscreen: at zoom 2 it shows the grid's
+// crosses and dots, the origin mark and the shape (golden image), and the
+// object list opened on a shape lists its objects and keeps its tool bar
+// to the ten title-block tools in that mode.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QToolButton>
+
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
+#include "platform/gui/tests/golden_image.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "schematic/library/shape_library.h"
+#include "schematic/library/shape_library_list.h"
+#include "schematic/library/windows/object_edit_dlg.h"
+#include "schematic/library/windows/shape_editor_window.h"
+
+namespace orvx {
+namespace {
+
+class ShapeEditAreaTest : public QtAppTest {
+ protected:
+  void TearDown() override {
+    ShapeLibraries().Clear();
+    ShapeEditorOpen() = false;
+    ShapeEditorView() = ShapeEditorViewState{};
+  }
+
+  ScopedServicesReset reset_;
+  doubles::RecordingMessages messages_;
+};
+
+TEST_F(ShapeEditAreaTest, ZoomTwoShowsGridCrossesAndTheOrigin) {
+  GoldenStyleScope style;
+  Services::SetMessages(&messages_);
+  ShapeLibrary* library = ShapeLibraries().At(AddShapeLibrary(ShapeLibraries(), "/lib/area.shp"));
+  library->header.writable = 1;
+  ShapeDef* res = library->AddShape("Res");
+  AddShapeObject(*res, kKindRectangle)->rect = {8, 0, 40, 16};
+  AddShapeObject(*res, kKindLine)->rect = {0, 8, 8, 8};
+  ShapeEditorView() = ShapeEditorViewState{};
+  ShapeEditorView().lastShapeName = "Res";
+  CShapeEditDlg dialog(false, ShapeLibraries(), nullptr);
+  dialog.Initialize();
+  dialog.resize(900, 420);
+  dialog.OnCommand(kCmdZoomOut);
+  EXPECT_EQ(ShapeEditorView().zoom, 2);
+  EXPECT_TRUE(dialog.EditButton(kCmdShowGrid)->isChecked());
+  EXPECT_TRUE(MatchesGolden(dialog.DrawingArea()->grab().toImage(), "shape_area_zoom2.png"));
+  // Without the grid only the origin and the shape remain.
+  dialog.OnCommand(kCmdShowGrid);
+  EXPECT_FALSE(dialog.EditButton(kCmdShowGrid)->isChecked());
+}
+
+TEST_F(ShapeEditAreaTest, ObjectListShowsTheObjectsAndItsModesTools) {
+  ShapeDef shape("Part");
+  AddShapeObject(shape, kKindRectangle)->rect = {0, 0, 20, 20};
+  ShapeObject* text = AddShapeObject(shape, kKindText);
+  text->text = "Q";
+  for (bool titleBlock : {false, true}) {
+    CObjectEditDlg dialog(shape, &shape.objects[1], titleBlock, nullptr, nullptr);
+    dialog.Initialize();
+    ASSERT_NE(dialog.List(), nullptr);
+    ASSERT_EQ(dialog.List()->count(), 2);
+    EXPECT_EQ(dialog.List()->item(1)->text().toStdString(), "TEXT (Q)");
+    EXPECT_EQ(dialog.CurrentIndex(), 1);
+    EXPECT_EQ(dialog.ToolCommands(titleBlock).size(), titleBlock ? 10u : 25u);
+    EXPECT_EQ(dialog.ToolButton(17603) != nullptr, !titleBlock);  // no Block in title blocks
+    dialog.OnCommand(kObjectCloseButton);
+    EXPECT_FALSE(dialog.modified);
+  }
+}
+
+TEST_F(ShapeEditAreaTest, ObjectListDeletesSelectingTheOneBeforeAndAddsFromItsBar) {
+  ShapeDef shape("Part");
+  for (int i = 0; i < 2; ++i) AddShapeObject(shape, kKindRectangle)->rect = {0, 0, 20 + i, 20};
+  CObjectEditDlg dialog(shape, &shape.objects[0], false, nullptr, nullptr);
+  dialog.Initialize();
+  dialog.OnCommand(kObjectDeleteButton);  // the first: the new first is selected
+  EXPECT_EQ(shape.ObjectCount(), 1);
+  EXPECT_EQ(dialog.CurrentIndex(), 0);
+  EXPECT_EQ(shape.objects[0].rect.right, 21);
+  dialog.OnCommand(kObjectDeleteButton);  // the only one: nothing is selected
+  EXPECT_EQ(shape.ObjectCount(), 0);
+  EXPECT_EQ(dialog.CurrentIndex(), -1);
+  dialog.OnCommand(17617);  // Animated Motor from the bar
+  ASSERT_EQ(shape.ObjectCount(), 1);
+  EXPECT_EQ(dialog.CurrentIndex(), 0);
+  EXPECT_EQ(dialog.List()->item(0)->text().toStdString(), "ANIMATED MOTOR");
+  dialog.OnCommand(kObjectCloseButton);
+  EXPECT_TRUE(dialog.modified);
+}
+
+}  // namespace
+}  // namespace orvx
