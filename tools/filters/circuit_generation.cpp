@@ -471,9 +471,12 @@ struct FilterGeneration {
     }
     const ComponentDef* pulse = f.CellDefinition(kKindPulse);
     if (pulse) {
-      if (ComponentItem* v1 = AddNamedPart(outer, pulse, xIn - 48, yIn + 56, 3, "V1"))
+      // Each source stands between a throw of the switch and its ground
+      // with its plus pin (the origin) at the throw, so that the step and
+      // the impulse rise: placed from the ground end they fell.
+      if (ComponentItem* v1 = AddNamedPart(outer, pulse, xIn - 48, yIn + 8, 7, "V1"))
         outer.SetAttribute(v1, kAttrIdModel, "Step", false)->displayFlags = kAttrShowValue;
-      if (ComponentItem* v2 = AddNamedPart(outer, pulse, xIn - 48, yIn - 56, 7, "V2"))
+      if (ComponentItem* v2 = AddNamedPart(outer, pulse, xIn - 48, yIn - 8, 3, "V2"))
         outer.SetAttribute(v2, kAttrIdModel, "Impulse", false)->displayFlags = kAttrShowValue;
     }
     if (const ComponentDef* ground = f.CellDefinition(kKindGround)) {
@@ -853,6 +856,22 @@ CCTDoc* CFilter::ActiveCircuitDocument() { return nullptr; }
 void CFilter::ClosePreviewCircuit() {
   CloseDocument(previewDocument);
   previewDocument = nullptr;
+}
+
+CCTDoc* NewFilterPlotCircuit() { return NewSchematicDocument(); }
+
+void CloseFilterPlotCircuit(CCTDoc* circuit) { CloseDocument(circuit); }
+
+void CFilter::SetTestSwitch(CCTDoc& circuit, bool up) {
+  CThread* c = GetDocThread(&circuit);
+  if (!c) return;
+  for (CNode* n = c->items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    if (part->definition && part->definition->type == kKindSpdt)
+      c->SetAttribute(part, kAttrIdState, up ? "Up" : "Down", false);
+  }
 }
 
 int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool secondTarget) {

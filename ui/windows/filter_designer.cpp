@@ -8,6 +8,7 @@
 #include "ui/windows/filter_designer.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -45,6 +46,7 @@
 #include "platform/gui/dialog2.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/painter_dc.h"
+#include "plots/view/plot_view_window.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
@@ -1418,82 +1420,90 @@ CFltTransientPlotDlg::CFltTransientPlotDlg(CFilterSheet* sheet, int kind)
   setWindowTitle(kind == 1 ? "Impulse Response Plot" : "Step Response Plot");
   setModal(false);
   auto* layout = new QVBoxLayout(this);
-  view_ = new ResponseView<CFltTransientPlotDlg>(this, "TransientView");
-  layout->addWidget(view_);
+  layout->setContentsMargins(0, 0, 0, 0);
   resize(640, 420);
+}
+
+CFltTransientPlotDlg::~CFltTransientPlotDlg() { DropView(); }
+
+CG2DDoc* CFltTransientPlotDlg::PlotDocument() const {
+  return circuit_ ? circuit_->analysisDocs[kAnalysisTransient] : nullptr;
+}
+
+void CFltTransientPlotDlg::DropView() {
+  // The view draws the circuit's document: it goes first.
+  delete view_;
+  view_ = nullptr;
+  CloseFilterPlotCircuit(circuit_);
+  circuit_ = nullptr;
+}
+
+void CFltTransientPlotDlg::closeEvent(QCloseEvent* event) {
+  DropView();
+  QDialog::closeEvent(event);
 }
 
 void CFltTransientPlotDlg::PreparePlotData() {
   if (sheet_->busy) return;
   sheet_->busy = true;
-  if (ComputeTransientResponse(*sheet_, kind_, sheet_->options.dataPoints, &response_) != 0) response_ = {};
-  double lo = 1e300, hi = -1e300;
-  for (double v : response_.value) {
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
+  CFilter& f = *sheet_;
+  if (!circuit_) circuit_ = NewFilterPlotCircuit();
+  runResult_ = circuit_ ? 0 : 15002;
+  if (runResult_ == 0) {
+    // The design draws itself into this window's circuit (not into the
+    // preview), whose test switch then feeds the step or the impulse.
+    const FilterOptions options = f.options;
+    const bool preview = f.previewMode;
+    f.previewMode = false;
+    f.options.viewCircuit = 0;
+    f.options.plotOpen = 1;
+    f.dialogCircuit = circuit_;
+    f.secondTargetExists = true;
+    runResult_ = sheet_->RunDesign(false);
+    f.dialogCircuit = nullptr;
+    f.secondTargetExists = false;
+    f.options = options;
+    f.previewMode = preview;
   }
-  if (!(hi >= lo)) lo = -1, hi = 1;
-  if (hi - lo < 1e-12) lo -= 1, hi += 1;
-  yRange_[0] = lo;
-  yRange_[1] = hi;
-  view_->update();
+  if (runResult_ == 0) {
+    CFilter::SetTestSwitch(*circuit_, kind_ == 1);
+    sheet_->setEnabled(false);
+    runResult_ = RunFilterTransient(*circuit_);
+    sheet_->setEnabled(true);
+  }
+  CG2DDoc* plot = PlotDocument();
+  if (runResult_ == 0 && plot && !view_) {
+    view_ = new CPlotViewWnd(plot, this);
+    view_->setObjectName("TransientView");
+    view_->viewKind = kKindFilterDesigner;
+    view_->stringText = [](int id) { return Res(id); };
+    layout()->addWidget(view_);
+  }
+  if (view_) {
+    view_->RefreshAfterRun();
+    view_->update();
+  }
   sheet_->busy = false;
 }
 
-void CFltTransientPlotDlg::Paint(CDC& dc, int width, int height) const {
-  dc.FillRect({0, 0, width, height}, kWhite);
-  if (response_.time.size() < 2) return;
-  const int left = 70, right = width - 16, top = 16, bottom = height - 30;
-  const double te = response_.time.back(), lo = yRange_[0], hi = yRange_[1];
-  const auto xOf = [&](double t) { return left + static_cast<int>(std::lround((right - left) * t / te)); };
-  const auto yOf = [&](double v) {
-    return bottom - static_cast<int>(std::lround((bottom - top) * (std::clamp(v, lo, hi) - lo) / (hi - lo)));
-  };
-  LogFont font;
-  font.lfHeight = -11;
-  std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Arial");
-  dc.SelectFont(font);
-  dc.SetBkMode(kBkTransparent);
-  dc.SetTextColor(kBlack);
-  PenSpec grid;
-  grid.dash = kPenDot;
-  grid.colour = 0x808080;
-  dc.SelectPen(grid);
-  for (int k = 0; k <= 10; ++k) {
-    const int x = xOf(te * k / 10);
-    dc.MoveTo(x, top);
-    dc.LineTo(x, bottom);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", te * k / 10);
-    dc.TextOut(std::min(x - 12, width - 30), bottom + 4, text);
+bool CFltTransientPlotDlg::CurvePoints(int curve, std::vector<double>* x, std::vector<double>* y) const {
+  x->clear();
+  y->clear();
+  CG2DDoc* plot = PlotDocument();
+  if (!plot || curve < 0 || curve >= plot->recordCount) return false;
+  const PlotWaveform& w = plot->plotRecords[curve];
+  if (w.lastPoint.empty() || w.lastPoint[0] < 0) return false;
+  const int first = !w.firstPoint.empty() && w.firstPoint[0] >= 0 ? w.firstPoint[0] : 0;
+  for (int i = first; i <= w.lastPoint[0]; ++i) {
+    // A read's cell is the store's own until the next read.
+    const double* px = plot->GetPointValue(nullptr, w.xColumn, i);
+    if (!px) return false;
+    x->push_back(*px);
+    const double* py = plot->GetPointValue(nullptr, w.yColumn, i);
+    if (!py) return false;
+    y->push_back(*py);
   }
-  for (int k = 0; k <= 4; ++k) {
-    double v = lo + (hi - lo) * k / 4;
-    if (std::abs(v) < 1e-9 * (hi - lo)) v = 0;  // a rounding off zero reads as 0
-    const int y = yOf(v);
-    dc.MoveTo(left, y);
-    dc.LineTo(right, y);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", v);
-    dc.TextOut(4, y - 6, text);
-  }
-  PenSpec frame;
-  frame.colour = kBlack;
-  dc.SelectPen(frame);
-  const PointI box[5] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
-  dc.Polyline(box, 5);
-  PenSpec pen;
-  pen.colour = 0x0000FF;
-  pen.width = 2;
-  dc.SelectPen(pen);
-  std::vector<PointI> points;
-  for (std::size_t i = 0; i < response_.time.size(); ++i)
-    points.push_back({xOf(response_.time[i]), yOf(response_.value[i])});
-  dc.Polyline(points.data(), static_cast<int>(points.size()));
-  dc.SetTextColor(pen.colour);
-  dc.TextOut(left + 6, top + 4, "V(OUT)");
-  dc.SetTextColor(kBlack);
-  dc.TextOut((left + right) / 2, height - 14, "T");
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -1542,6 +1552,10 @@ CFilterSheet::CFilterSheet(bool activeSheet, QWidget* parent)
 
 CFilterSheet::~CFilterSheet() {
   ClosePlotDialogs();
+  // Each closes its own circuit, whose parts come from the design's cell
+  // library: they go before the design does.
+  delete impulsePlot;
+  delete stepPlot;
   ClosePreviewCircuit();
 }
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/gui/draw_context.h"
 #include "platform/gui/edit_list_ctrl.h"
@@ -54,6 +55,8 @@ class CActiveCircuitPage;
 class CFilterOptionsPage;
 class CFltBodePlotDlg;
 class CFltTransientPlotDlg;
+class CG2DDoc;
+class CPlotViewWnd;
 
 // The Specifications page's sketch of the tolerance template of a filter
 // type: the allowed region a yellow polygon inside a white frame, with the
@@ -250,26 +253,38 @@ class CFltBodePlotDlg : public QDialog {
   QWidget* view_;
 };
 
-// The step or impulse response beside the sheet: the output of the
-// design's ideal transfer function over ten periods of the design
-// frequency, recomputed on each redesign.
+// The step or impulse response beside the sheet: the generated circuit,
+// drawn into the window's own circuit, runs its transient with the test
+// switch on the impulse or the step source, and the window shows the run's
+// V(IN) and V(OUT) in a plot view (cursors, scales, the plot sheet), run
+// again on each redesign.
 class CFltTransientPlotDlg : public QDialog {
  public:
   // kind 1 impulse, 2 step.
   CFltTransientPlotDlg(CFilterSheet* sheet, int kind);
+  ~CFltTransientPlotDlg() override;
   void PreparePlotData();
   int Kind() const { return kind_; }
-  const TransientResponse& Response() const { return response_; }
-  double YLow() const { return yRange_[0]; }
-  double YHigh() const { return yRange_[1]; }
-  void Paint(CDC& dc, int width, int height) const;
+  // The run's result: 0, or the code the design or the run gave.
+  int RunResult() const { return runResult_; }
+  // The window's circuit (made by the first preparation) and its
+  // transient document, which the run filled.
+  CCTDoc* Circuit() const { return circuit_; }
+  CG2DDoc* PlotDocument() const;
+  CPlotViewWnd* View() const { return view_; }
+  // The points of a curve of the run (0: V(IN), 1: V(OUT)); false without.
+  bool CurvePoints(int curve, std::vector<double>* x, std::vector<double>* y) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  void DropView();
   CFilterSheet* sheet_;
   int kind_;
-  TransientResponse response_;
-  double yRange_[2] = {-1, 1};
-  QWidget* view_;
+  int runResult_ = 0;
+  CCTDoc* circuit_ = nullptr;  // owned
+  CPlotViewWnd* view_ = nullptr;
 };
 
 class CFilterSheet : public CPropertySheet2, public CFilter {

@@ -4,8 +4,9 @@
 // of range keeps the old one, a valid one designs again; a stage gain typed
 // into the implementation page's table moves the rest into the compensating
 // stage; the Bode plot shows the ideal response (-3.01 dB at 1 kHz), the
-// Step Response button its step response (the overshoot to 1.1083 times
-// the pass-band gain at 0.891 ms of a fourth-order Butterworth); OK
+// Step Response button the generated circuit's own transient run (V(OUT)
+// overshooting to 1.1083 times the pass-band gain at 0.891 ms, as scipy
+// gives for a fourth-order Butterworth, after V(IN) steps to 1 V); OK
 // writes Active.flt and opens the circuit in a new window, whose own AC run
 // matches the design within 0.1 dB in the pass band. Topology and swap
 // menus, a refused design and Defaults; the passive designer offers three
@@ -71,7 +72,8 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   const std::string file = Example("rc_lowpass_schematic.cir");
   QString butterworth, bessel, refused, takenOrder, compensated, shownStages;
   int stageRows = 0, implementationRows = 0, curvePixels = 0, stepPixels = 0;
-  double gainAt1k = 0, stepPeak = 0, stepPeakTime = 0;
+  double gainAt1k = 0, stepPeak = 0, stepPeakTime = 0, stepInput = 0, runEnd = 0;
+  double impulsePeak = 0, impulsePeakTime = 0, stepAfterImpulse = 0;
   bool circuitShown = false;
   std::string acCurve;
   int passbandPoints = 0;
@@ -140,14 +142,38 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
            if (!plot) return false;
            user.Pump(100);
            stepPixels = PixelsOf(plot->findChild<QWidget*>("TransientView"), qRgb(255, 0, 0));
-           if (auto* step = dynamic_cast<CFltTransientPlotDlg*>(plot)) {
-             const TransientResponse& r = step->Response();
-             const auto peak = std::max_element(r.value.begin(), r.value.end());
-             if (peak != r.value.end()) {
+           // The generated circuit's own transient run: V(IN) steps to 1 V,
+           // V(OUT) overshoots.
+           std::vector<double> t, v, tIn, vIn;
+           if (auto* step = dynamic_cast<CFltTransientPlotDlg*>(plot);
+               step && step->CurvePoints(1, &t, &v) && step->CurvePoints(0, &tIn, &vIn)) {
+             const auto peak = std::max_element(v.begin(), v.end());
+             if (peak != v.end()) {
                stepPeak = *peak;
-               stepPeakTime = r.time[static_cast<std::size_t>(peak - r.value.begin())];
+               stepPeakTime = t[static_cast<std::size_t>(peak - v.begin())];
+             }
+             if (!vIn.empty()) stepInput = vIn.back();
+             runEnd = t.empty() ? 0 : t.back();
+           }
+           QTest::mouseClick(ButtonOf(sheet, "Impulse Response"), Qt::LeftButton);
+           return true;
+         },
+         [&](QWidget* sheet) {
+           QWidget* plot = user.FindWindow("Impulse Response Plot");
+           if (!plot) return false;
+           user.Pump(100);
+           // Its own circuit, switched to the 1 V·s impulse; the step window
+           // keeps its run.
+           std::vector<double> t, v;
+           if (auto* impulse = dynamic_cast<CFltTransientPlotDlg*>(plot); impulse && impulse->CurvePoints(1, &t, &v)) {
+             const auto peak = std::max_element(v.begin(), v.end());
+             if (peak != v.end()) {
+               impulsePeak = *peak;
+               impulsePeakTime = t[static_cast<std::size_t>(peak - v.begin())];
              }
            }
+           if (auto* step = dynamic_cast<CFltTransientPlotDlg*>(user.FindWindow("Step Response Plot")))
+             if (step->CurvePoints(1, &t, &v) && !v.empty()) stepAfterImpulse = *std::max_element(v.begin(), v.end());
            return ClickOKLater(sheet);
          }},
         "Active Filter Designer");
@@ -203,6 +229,13 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   EXPECT_GT(stepPixels, 100);
   EXPECT_NEAR(stepPeak, 1.1083 * std::pow(10, 12 / 20.0), 0.005);
   EXPECT_NEAR(stepPeakTime, 0.891e-3, 21e-6);
+  EXPECT_NEAR(stepInput, 1, 1e-9);
+  EXPECT_NEAR(runEnd, 10e-3, 1e-9);  // ten periods of the design frequency
+  // scipy.signal.impulse of the same Butterworth: 2397.46 at 0.4606 ms, times
+  // the 12 dB gain (the source's pulse holds 1.001 V·s).
+  EXPECT_NEAR(impulsePeak, 2397.46 * 1.001 * std::pow(10, 12 / 20.0), 50);
+  EXPECT_NEAR(impulsePeakTime, 0.4606e-3, 11e-6);
+  EXPECT_EQ(stepAfterImpulse, stepPeak);
   // OK wrote the design file; the automatic macro name is that of the design.
   const std::string flt = ReadWholeFile(dir_.Path("Active.flt"));
   EXPECT_NE(flt.find("Stopband Atten.=20"), std::string::npos) << flt.substr(0, 400);
