@@ -260,6 +260,8 @@ int CFilter::AddSpecificationMask(CAPDoc& plot, const std::vector<MaskPoint>& ma
   object->fillColour = kMaskFillColour;
   object->width = kMaskWeight;
   object->style[1] = kMaskPattern;  // its pen style
+  // The filled mask would hide the response it is checked against.
+  object->behindCurves = 1;
   return 0;
 }
 

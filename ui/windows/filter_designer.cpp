@@ -46,6 +46,7 @@
 #include "platform/gui/dialog2.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/painter_dc.h"
+#include "plots/plot2d/dynamic_mode.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/services/autorun/batch_state.h"
 #include "ui/windows/document_window_service.h"
@@ -1243,173 +1244,34 @@ void CFilterOptionsPage::OnAutoName() {
 // ---------------------------------------------------------------------------
 // Bode plot
 
-namespace {
-
-// The drawing area of a response window: the window paints its curves.
-template <class Dialog>
-class ResponseView : public QWidget {
- public:
-  ResponseView(Dialog* dialog, const char* name) : QWidget(dialog), dialog_(dialog) {
-    setObjectName(name);
-    setMinimumSize(480, 320);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    CPainterDC dc(&painter);
-    dialog_->Paint(dc, width(), height());
-  }
-
- private:
-  Dialog* dialog_;
-};
-
-}  // namespace
-
 CFltBodePlotDlg::CFltBodePlotDlg(CFilterSheet* sheet) : QDialog(sheet), sheet_(sheet) {
   setWindowTitle("Bode Plot");
   setModal(false);
   auto* layout = new QVBoxLayout(this);
-  view_ = new ResponseView<CFltBodePlotDlg>(this, "BodeView");
+  layout->setContentsMargins(0, 0, 0, 0);
+  view_ = new CPlotViewWnd(&doc_, this);
+  view_->setObjectName("BodeView");
+  view_->viewKind = kKindFilterDesigner;
+  view_->stringText = [](int id) { return Res(id); };
+  view_->setMinimumSize(480, 320);
   layout->addWidget(view_);
   resize(640, 420);
+}
+
+CFltBodePlotDlg::~CFltBodePlotDlg() {
+  // The view draws the document: it goes first.
+  delete view_;
+  view_ = nullptr;
 }
 
 void CFltBodePlotDlg::PreparePlotData() {
   if (sheet_->busy) return;
   sheet_->busy = true;
-  curves_.clear();
-  mask_.clear();
-  const FilterOptions& o = sheet_->options;
-  if (o.plotGain || o.plotPhase || o.plotGroupDelay) {
-    if (ComputeIdealResponse(*sheet_, o.dataPoints, &response_) != 0) response_ = {};
-    if (!response_.frequency.empty()) {
-      int w = 0;
-      if (o.plotGain) curves_.push_back({"Gain (dB)", &response_.gain, 0, o.separatePlots ? ++w : 1});
-      // The requirements of a design by specification, over the gain plot.
-      mask_ = o.plotGain ? sheet_->SpecificationMask() : std::vector<CFilter::MaskPoint>{};
-      if (o.plotPhase) curves_.push_back({"Phase (deg)", &response_.phase, 1, o.separatePlots ? ++w : 1});
-      if (o.plotGroupDelay)
-        curves_.push_back({"Delay (sec)", &response_.delay, 1, o.separatePlots ? ++w : 1});
-    }
-  }
-  // Each plot group's Y range: its curves' extremes, or with Auto Scale off
-  // the range the group showed before (when it is not empty); kept for the
-  // next drawing.
-  for (int g = 1; g <= 3; ++g) {
-    double lo = 1e300, hi = -1e300;
-    for (const Curve& c : curves_) {
-      if (c.group != g) continue;
-      for (std::size_t i = static_cast<std::size_t>(c.firstPoint); i < c.values->size(); ++i) {
-        const double v = (*c.values)[i];
-        if (v <= -1000) continue;  // a zero of the response: off the scale
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-      }
-    }
-    if (!(hi >= lo)) lo = -1, hi = 1;
-    if (hi - lo < 1e-12) lo -= 1, hi += 1;
-    double* remembered = sheet_->bodeYRanges[g];
-    if (!o.autoScale && remembered[0] != remembered[1]) lo = remembered[0], hi = remembered[1];
-    remembered[0] = yRanges_[g][0] = lo;
-    remembered[1] = yRanges_[g][1] = hi;
-  }
+  doc_.PrepareBode(*sheet_, sheet_->bodeYRanges);
+  view_->RefreshAfterRun();
+  view_->PlaceCursorsAfterRun();
   view_->update();
   sheet_->busy = false;
-}
-
-void CFltBodePlotDlg::Paint(CDC& dc, int width, int height) const {
-  dc.FillRect({0, 0, width, height}, kWhite);
-  if (curves_.empty() || response_.frequency.size() < 2) return;
-  int groups = 1;
-  for (const Curve& c : curves_) groups = std::max(groups, c.group);
-  const int left = 70, right = width - 16, top = 16, gap = 34;
-  const int plotHeight = (height - top - 30 - (groups - 1) * gap) / groups;
-  const double fs = response_.frequency.front(), fe = response_.frequency.back();
-  const auto xOf = [&](double f) {
-    return left + static_cast<int>(std::lround((right - left) * std::log10(f / fs) / std::log10(fe / fs)));
-  };
-  LogFont font;
-  font.lfHeight = -11;
-  std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Arial");
-  dc.SelectFont(font);
-  dc.SetBkMode(kBkTransparent);
-  static const ColorValue kCurveColours[3] = {0x0000FF, 0x008000, 0xFF0000};
-  for (int g = 1; g <= groups; ++g) {
-    const int gt = top + (g - 1) * (plotHeight + gap), gb = gt + plotHeight;
-    const double lo = yRanges_[g][0], hi = yRanges_[g][1];
-    const auto yOf = [&](double v) {
-      v = std::clamp(v, lo, hi);
-      return gb - static_cast<int>(std::lround((gb - gt) * (v - lo) / (hi - lo)));
-    };
-    PenSpec grid;
-    grid.dash = kPenDot;
-    grid.colour = 0x808080;
-    dc.SelectPen(grid);
-    for (double decade = std::pow(10.0, std::ceil(std::log10(fs))); decade <= fe * 1.0000001; decade *= 10) {
-      const int x = xOf(decade);
-      dc.MoveTo(x, gt);
-      dc.LineTo(x, gb);
-      if (g == groups) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", decade);
-        dc.SetTextColor(kBlack);
-        dc.TextOut(std::min(x - 12, right - 36), gb + 4, text);
-      }
-    }
-    for (int k = 0; k <= 4; ++k) {
-      const double v = lo + (hi - lo) * k / 4;
-      const int y = yOf(v);
-      dc.MoveTo(left, y);
-      dc.LineTo(right, y);
-      char text[32];
-      std::snprintf(text, sizeof text, "%.4g", v);
-      dc.SetTextColor(kBlack);
-      dc.TextOut(4, y - 6, text);
-    }
-    PenSpec frame;
-    frame.colour = kBlack;
-    dc.SelectPen(frame);
-    const PointI box[5] = {{left, gt}, {right, gt}, {right, gb}, {left, gb}, {left, gt}};
-    dc.Polyline(box, 5);
-    if (!mask_.empty() && !curves_.empty() && curves_.front().values == &response_.gain &&
-        curves_.front().group == g) {
-      // Coordinates of word 1 are the plot's minimum, of word 2 its maximum.
-      std::vector<PointI> outline;
-      for (const CFilter::MaskPoint& m : mask_) {
-        const int x = m.xWord == 1   ? left
-                      : m.xWord == 2 ? right
-                      : m.x <= fs    ? left
-                                     : std::min(right, xOf(m.x));
-        const int y = m.yWord == 1 ? gb : m.yWord == 2 ? gt : yOf(m.y);
-        outline.push_back({x, y});
-      }
-      outline.push_back(outline.front());
-      PenSpec maskPen;
-      maskPen.colour = 0x808080;
-      dc.SelectPen(maskPen);
-      dc.Polyline(outline.data(), static_cast<int>(outline.size()));
-    }
-    int labelX = left + 6;
-    for (std::size_t c = 0; c < curves_.size(); ++c) {
-      const Curve& curve = curves_[c];
-      if (curve.group != g) continue;
-      PenSpec pen;
-      pen.colour = kCurveColours[c % 3];
-      pen.width = 2;
-      dc.SelectPen(pen);
-      std::vector<PointI> points;
-      for (std::size_t i = static_cast<std::size_t>(curve.firstPoint); i < curve.values->size(); ++i)
-        points.push_back({xOf(response_.frequency[i]), yOf((*curve.values)[i])});
-      if (points.size() > 1) dc.Polyline(points.data(), static_cast<int>(points.size()));
-      dc.SetTextColor(pen.colour);
-      dc.TextOut(labelX, gt + 4, curve.yLabel);
-      labelX += 90;
-    }
-  }
-  dc.SetTextColor(kBlack);
-  dc.TextOut((left + right) / 2, height - 14, "F");
 }
 
 // ---------------------------------------------------------------------------
@@ -1467,6 +1329,8 @@ void CFltTransientPlotDlg::PreparePlotData() {
   }
   if (runResult_ == 0) {
     CFilter::SetTestSwitch(*circuit_, kind_ == 1);
+    // A live display would put its own frequency and temperature into the run.
+    if (CurrentDynamicMode() != kNoDynamicMode) SetCurrentDynamicMode(kNoDynamicMode);
     sheet_->setEnabled(false);
     runResult_ = RunFilterTransient(*circuit_);
     sheet_->setEnabled(true);

@@ -19,6 +19,7 @@
 #include "tools/filters/design_file.h"
 #include "tools/filters/designer_rules.h"
 #include "tools/filters/filter_design.h"
+#include "ui/windows/filter_plot_doc.h"
 
 class QCheckBox;
 class QComboBox;
@@ -219,38 +220,23 @@ class CFilterOptionsPage : public CPropertyPage2 {
   std::map<int, QRadioButton*> radios_;
 };
 
-// The Bode plot beside the sheet: gain, phase and group delay of the
-// design's ideal response over the plot range, one curve per chosen
-// quantity, in one plot or each in its own, and the requirement mask of a
-// design by specification over the gain.
+// The Bode plot beside the sheet: the design's ideal response (gain, phase
+// and group delay over the plot range, the requirement mask of a design by
+// specification over the gain) in a plot view of its own document, drawn
+// again on every redesign.
 class CFltBodePlotDlg : public QDialog {
  public:
   explicit CFltBodePlotDlg(CFilterSheet* sheet);
+  ~CFltBodePlotDlg() override;
   // Computes the curves again from the current design; redraws.
   void PreparePlotData();
-  const IdealResponse& Response() const { return response_; }
-  struct Curve {
-    std::string yLabel;
-    const std::vector<double>* values = nullptr;
-    int firstPoint = 0;  // phase and delay start at point 1
-    int group = 1;
-  };
-  const std::vector<Curve>& Curves() const { return curves_; }
-  // The Y range a plot group (1..3) is drawn with.
-  double YLow(int group) const { return yRanges_[group][0]; }
-  double YHigh(int group) const { return yRanges_[group][1]; }
-  // The requirement mask drawn over the gain plot (designs by specification).
-  const std::vector<CFilter::MaskPoint>& Mask() const { return mask_; }
-  // Paints the plot into a context of the size.
-  void Paint(CDC& dc, int width, int height) const;
+  CFltDoc& Document() { return doc_; }
+  CPlotViewWnd* View() const { return view_; }
 
  private:
   CFilterSheet* sheet_;
-  IdealResponse response_;
-  std::vector<Curve> curves_;
-  std::vector<CFilter::MaskPoint> mask_;
-  double yRanges_[4][2] = {};  // by plot group 1..3: low, high
-  QWidget* view_;
+  CFltDoc doc_;
+  CPlotViewWnd* view_;
 };
 
 // The step or impulse response beside the sheet: the generated circuit,

@@ -124,9 +124,14 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
            QWidget* plot = user.FindWindow("Bode Plot");
            if (!plot) return false;
            user.Pump(100);
-           curvePixels = PixelsOf(plot->findChild<QWidget*>("BodeView"), qRgb(255, 0, 0));
            if (auto* bode = dynamic_cast<CFltBodePlotDlg*>(plot)) {
-             const IdealResponse& r = bode->Response();
+             // The gain curve in its own colour (the first default style).
+             const CFltDoc& doc = bode->Document();
+             if (doc.recordCount > 0) {
+               const std::uint32_t bgr = doc.plotRecords[0].style.lineColor;
+               curvePixels = PixelsOf(plot->findChild<QWidget*>("BodeView"), qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
+             }
+             const IdealResponse& r = doc.Response();
              std::size_t k = 0;
              for (std::size_t i = 0; i < r.frequency.size(); ++i)
                if (std::abs(std::log(r.frequency[i] / 1000)) < std::abs(std::log(r.frequency[k] / 1000))) k = i;
@@ -141,7 +146,7 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
            QWidget* plot = user.FindWindow("Step Response Plot");
            if (!plot) return false;
            user.Pump(100);
-           stepPixels = PixelsOf(plot->findChild<QWidget*>("TransientView"), qRgb(255, 0, 0));
+           stepPixels = PixelsOf(plot->findChild<QWidget*>("TransientView"), qRgb(255, 0, 0));  // V(OUT)
            // The generated circuit's own transient run: V(IN) steps to 1 V,
            // V(OUT) overshoots.
            std::vector<double> t, v, tIn, vIn;
