@@ -25,6 +25,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include <filesystem>
 
 #include "catalog/analysis_kinds.h"
+#include "core/demo/demo_state.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
 #include "core/folders/folders.h"
@@ -46,6 +48,7 @@
 #include "platform/gui/dialog2.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/painter_dc.h"
+#include "plots/device_plot/device_plot_setup.h"
 #include "plots/plot2d/dynamic_mode.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/services/autorun/batch_state.h"
@@ -1244,6 +1247,37 @@ void CFilterOptionsPage::OnAutoName() {
 // ---------------------------------------------------------------------------
 // Bode plot
 
+namespace {
+
+// Each plot window keeps its own rectangle for its next opening (by plot
+// kind: 0 Bode, 1 impulse, 2 step); the first opening places it beside the
+// sheet, a square as tall as the sheet on the side with more room.
+QRect g_plotRects[3];
+
+void PlaceFilterPlot(QWidget& plot, int kind) {
+  QWidget* sheet = plot.parentWidget();
+  if (!sheet) return;
+  const QRect p = sheet->frameGeometry();
+  QScreen* screen = sheet->screen() ? sheet->screen() : QGuiApplication::primaryScreen();
+  const QRect w = screen ? screen->availableGeometry() : QRect(0, 0, 1600, 1000);
+  const QRect& kept = g_plotRects[kind];
+  const PixelRect stored{kept.left(), kept.top(), kept.right() + 1, kept.bottom() + 1};
+  const PixelRect placed = PlacePlotDialog({p.left(), p.top(), p.right() + 1, p.bottom() + 1},
+                                           {w.left(), w.top(), w.right() + 1, w.bottom() + 1},
+                                           kept.isEmpty() ? nullptr : &stored);
+  // The rectangles are the window's, frame included.
+  const int frameW = plot.frameGeometry().width() - plot.geometry().width();
+  const int frameH = plot.frameGeometry().height() - plot.geometry().height();
+  plot.move(placed.left, placed.top);
+  plot.resize(std::max(1, placed.Width() - frameW), std::max(1, placed.Height() - frameH));
+}
+
+void RememberFilterPlot(const QWidget& plot, int kind) {
+  g_plotRects[kind] = plot.frameGeometry();
+}
+
+}  // namespace
+
 CFltBodePlotDlg::CFltBodePlotDlg(CFilterSheet* sheet) : QDialog(sheet), sheet_(sheet) {
   setWindowTitle("Bode Plot");
   setModal(false);
@@ -1256,6 +1290,11 @@ CFltBodePlotDlg::CFltBodePlotDlg(CFilterSheet* sheet) : QDialog(sheet), sheet_(s
   view_->setMinimumSize(480, 320);
   layout->addWidget(view_);
   resize(640, 420);
+}
+
+void CFltBodePlotDlg::closeEvent(QCloseEvent* event) {
+  RememberFilterPlot(*this, 0);
+  QDialog::closeEvent(event);
 }
 
 CFltBodePlotDlg::~CFltBodePlotDlg() {
@@ -1301,6 +1340,7 @@ void CFltTransientPlotDlg::DropView() {
 }
 
 void CFltTransientPlotDlg::closeEvent(QCloseEvent* event) {
+  RememberFilterPlot(*this, kind_);
   DropView();
   QDialog::closeEvent(event);
 }
@@ -1309,7 +1349,11 @@ void CFltTransientPlotDlg::PreparePlotData() {
   if (sheet_->busy) return;
   sheet_->busy = true;
   CFilter& f = *sheet_;
-  if (!circuit_) circuit_ = NewFilterPlotCircuit();
+  if (!circuit_) {
+    circuit_ = NewFilterPlotCircuit();
+    // Named after the window's button.
+    if (circuit_) circuit_->SetTitle(Res(kind_ == 1 ? 16097 : 16096).c_str());
+  }
   runResult_ = circuit_ ? 0 : 15002;
   if (runResult_ == 0) {
     // The design draws itself into this window's circuit (not into the
@@ -1467,6 +1511,14 @@ bool CFilterSheet::OnInitDialog() {
     g_sheetPosition = {corner.x(), corner.y()};
   }
   const bool ok = CPropertySheet2::OnInitDialog();
+  // A demonstration shows the sheet in the work area's bottom-left corner.
+  if (DemoPlayer().running.load()) {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+      const QRect area = screen->availableGeometry();
+      move(area.left(), std::max(area.top(), area.bottom() + 1 - frameGeometry().height()));
+    }
+  }
   LayOutButtons();
   return ok;
 }
@@ -1502,6 +1554,7 @@ void CFilterSheet::OpenBodePlot() {
   }
   bodePlot = new CFltBodePlotDlg(this);
   bodePlot->setAttribute(Qt::WA_DeleteOnClose);
+  PlaceFilterPlot(*bodePlot, 0);
   bodePlot->show();
   bodePlot->PreparePlotData();
 }
@@ -1515,6 +1568,7 @@ void CFilterSheet::OpenTransientPlot(int kind) {
   }
   plot = new CFltTransientPlotDlg(this, kind);
   plot->setAttribute(Qt::WA_DeleteOnClose);
+  PlaceFilterPlot(*plot, kind);
   plot->show();
   plot->PreparePlotData();
 }

@@ -233,6 +233,9 @@ class CFltBodePlotDlg : public QDialog {
   CFltDoc& Document() { return doc_; }
   CPlotViewWnd* View() const { return view_; }
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   CFilterSheet* sheet_;
   CFltDoc doc_;
