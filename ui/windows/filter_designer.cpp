@@ -1138,10 +1138,10 @@ CFilterOptionsPage::CFilterOptionsPage(CFilterSheet* owner)
   auto* points = Place(this, new CPageEdit(this), 16313, 96, 84, 50, 12);
   edits_[16313] = points;
   connect(points, &QLineEdit::editingFinished, this, [this] { OnPlotOption(); });
-  auto* saveTo = Place(this, new QGroupBox("Save To", this), 0, 4, 100, 130, 26);
-  radios_[16314] = Place(this, new QRadioButton("New Circuit", saveTo), 16314, 6, 12, 56, 10);
-  radios_[16315] = Place(this, new QRadioButton("Current Circuit", saveTo), 16315, 64, 12, 64, 10);
-  auto* saveAs = Place(this, new QGroupBox("Save As", this), 0, 140, 100, 96, 26);
+  auto* saveTo = Place(this, new QGroupBox("Save To", this), 0, 4, 100, 156, 26);
+  radios_[16314] = Place(this, new QRadioButton("New Circuit", saveTo), 16314, 6, 12, 66, 10);
+  radios_[16315] = Place(this, new QRadioButton("Current Circuit", saveTo), 16315, 76, 12, 76, 10);
+  auto* saveAs = Place(this, new QGroupBox("Save As", this), 0, 166, 100, 96, 26);
   radios_[16318] = Place(this, new QRadioButton("Circuit", saveAs), 16318, 6, 12, 40, 10);
   radios_[16319] = Place(this, new QRadioButton("Macro", saveAs), 16319, 50, 12, 40, 10);
   for (int id : {16318, 16319})

@@ -100,6 +100,7 @@ TEST_F(FilterDesignerWindowTest, SpecificationPageAndBodePlot) {
     for (int x = 0; x < shown.width(); ++x)
       if ((shown.pixel(x, y) & 0xFFFFFF) == (gain & 0xFFFFFF)) ++gainPixels;
   EXPECT_GT(gainPixels, 100);
+  EXPECT_TRUE(MatchesGolden(shown, "filter_bode_plot.png"));
   // Auto Scale off: a redesign keeps the range the plot showed.
   const double low = doc.YLow(1), high = doc.YHigh(1);
   sheet.options.autoScale = 0;
@@ -117,6 +118,21 @@ TEST_F(FilterDesignerWindowTest, SpecificationPageAndBodePlot) {
   EXPECT_NE(doc.YLow(1), low);  // the gain alone
   EXPECT_EQ(doc.recordCount, 1);
   sheet.ClosePlotDialogs();
+}
+
+// The implementation and options pages as a user first sees them.
+TEST_F(FilterDesignerWindowTest, ImplementationAndOptionsPages) {
+  GoldenStyleScope style;
+  CFilterSheet sheet(true, nullptr);
+  sheet.options.viewCircuit = 0;
+  sheet.show();
+  ASSERT_TRUE(sheet.specPage->Initialised());
+  sheet.SetActivePage(1);
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(sheet.circuitPage->grab().toImage(), "filter_implementation_page.png"));
+  sheet.SetActivePage(2);
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(sheet.optionsPage->grab().toImage(), "filter_options_page.png"));
 }
 
 // The step and impulse windows run the generated circuit: here there is no
