@@ -293,6 +293,10 @@ class CFilter {
   // circuit window (the caller keeps it); the headless default has none,
   // so a new circuit is made.
   virtual CCTDoc* ActiveCircuitDocument();
+  // The generation into the circuit ActiveCircuitDocument gave has ended,
+  // whether it added the design or not: the window layer takes the drawing
+  // back. The headless default does nothing.
+  virtual void CurrentCircuitDone(CCTDoc& document);
   // Set by the sheet around a live preview run: the output goes into the
   // preview circuit, made by the first preview and kept until closed.
   bool previewMode = false;

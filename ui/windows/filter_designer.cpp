@@ -48,10 +48,13 @@
 #include "platform/gui/dialog2.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/window_management.h"
+#include "schematic/render/cir_window_view.h"
 #include "plots/device_plot/device_plot_setup.h"
 #include "plots/plot2d/dynamic_mode.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/services/autorun/batch_state.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/pref_combinations_page.h"
@@ -1610,6 +1613,50 @@ void CFilterSheet::ShowGeneratedCircuit(CCTDoc* document) {
       break;
     }
   host->update();
+}
+
+CCTDoc* CFilterSheet::ActiveCircuitDocument() {
+  auto* host = dynamic_cast<CCirHostView*>(GetActiveView());
+  CCirDoc* schematic = host ? host->CircuitDocument() : nullptr;
+  if (!schematic || schematic->circuit.documentKind != kDocSchematic) return nullptr;
+  CSchematicRunDoc* run = SchematicRunDocumentOf(*schematic);
+  if (!run || run->Busy() || run->TakeSchematic() != 0) return nullptr;
+  // One step takes the whole addition back.
+  if (schematic->SaveUndo("Filter Add") != 0) {
+    run->ForgetBorrowedLists();
+    return nullptr;
+  }
+  currentHost_ = host;
+  currentRun_ = run;
+  return run;
+}
+
+void CFilterSheet::CurrentCircuitDone(CCTDoc& document) {
+  auto* run = dynamic_cast<CSchematicRunDoc*>(&document);
+  auto* host = dynamic_cast<CCirHostView*>(currentHost_.data());
+  if (!run || run != currentRun_) return;
+  currentRun_ = nullptr;
+  currentHost_ = nullptr;
+  CCirDoc& schematic = run->Schematic();
+  CThread* zero = GetDocThread(run);
+  if (zero) {
+    // The run document drew into the schematic's own lists: they end where
+    // the generation left them. Its pages' texts (models, defines) go into
+    // the schematic's pages of the same places.
+    schematic.circuit.items = zero->items;
+    schematic.circuit.gridTexts = zero->gridTexts;
+    for (int s = 0; s < zero->sectionCount && s < schematic.circuit.sectionCount; ++s)
+      for (int p = 0; p < zero->sections[s].pageCount && p < schematic.circuit.sections[s].pageCount; ++p)
+        CCirThread::SetPageText(schematic.circuit.sections[s].pages[p],
+                                CCirThread::GetPageText(zero->sections[s].pages[p]));
+  }
+  run->ForgetBorrowedLists();
+  schematic.circuit.renumberFlag = 1;
+  schematic.DocumentChanged();
+  if (host && host->Window()) {
+    host->Window()->StepRestored();
+    host->Window()->RefreshView(kHintRefreshAll);
+  }
 }
 
 void OnFilterDesignerCommand(QWidget* parent, int id) {

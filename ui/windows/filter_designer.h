@@ -287,6 +287,13 @@ class CFilterSheet : public CPropertySheet2, public CFilter {
   void RestoreDefaults();
   // The generated circuit opens in a new circuit window, shown maximised.
   void ShowGeneratedCircuit(CCTDoc* document) override;
+  // Save To Current: the active schematic window's run document, holding
+  // the schematic's drawing and pages as they are now, after an undo step
+  // "Filter Add" of the schematic; null without a schematic window (a new
+  // circuit is made) or while its circuit runs.
+  CCTDoc* ActiveCircuitDocument() override;
+  // What the generation added goes into the schematic; its window shows it.
+  void CurrentCircuitDone(CCTDoc& document) override;
   // Runs the design (with the circuit when asked); the design's result.
   int RunDesign(bool makeCircuit);
   void OpenBodePlot();
@@ -319,6 +326,8 @@ class CFilterSheet : public CPropertySheet2, public CFilter {
  private:
   void LayOutButtons();
   std::map<int, QPushButton*> buttons_;
+  QPointer<QWidget> currentHost_;  // the window Save To Current adds to
+  CCTDoc* currentRun_ = nullptr;
 };
 
 // The designer open now (null when none).

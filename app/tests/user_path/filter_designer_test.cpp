@@ -19,17 +19,21 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/cir_thread.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/filter_designer.h"
 
 namespace orvx::testing {
@@ -365,6 +369,51 @@ TEST_F(FilterDesignerTest, TopologiesSwapsRefusedDesignsAndDefaults) {
   EXPECT_EQ(defaultTopology, "Sallen-Key");
   EXPECT_EQ(defaultAttenuation, "20");
   EXPECT_FALSE(std::filesystem::exists(dir_.Path("Active.flt")));
+}
+
+// Save To Current: the design goes into the open schematic, below what it
+// holds, in its own window; one Undo takes it all back.
+TEST_F(FilterDesignerTest, SaveToCurrentAddsTheFilterToTheOpenSchematic) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  int before = -1, after = -1, undone = -1, lowestBefore = 0, highestAdded = 1 << 30;
+  bool newWindow = true;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    auto* frame = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
+    CCirHostView* view = frame ? dynamic_cast<CCirHostView*>(frame->widget()) : nullptr;
+    ASSERT_TRUE(view && view->CircuitDocument());
+    CCirThread& drawing = view->CircuitDocument()->circuit;
+    before = drawing.items.count;
+    std::set<const CNode*> old;
+    for (CNode* n = drawing.items.head; n; n = n->next) {
+      old.insert(n);
+      lowestBefore = std::max(lowestBefore, static_cast<DrawingItem*>(n)->y);
+    }
+    SheetDriver driver({[&](QWidget* sheet) {
+                          if (!ChooseTab(sheet, "Options")) return false;
+                          for (int id : {16315, 16318}) {  // Current Circuit, as a circuit
+                            auto* radio = Item<QRadioButton>(sheet, id);
+                            QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, QPoint(4, radio->height() / 2));
+                          }
+                          return ClickOKLater(sheet);
+                        }},
+                       "Active Filter Designer");
+    ASSERT_TRUE(user.ChooseMenu("Design", "Active Filters..."));
+    user.WaitUntil([&] { return QApplication::activeModalWidget() == nullptr && drawing.items.count > before; });
+    user.Pump(100);
+    after = drawing.items.count;
+    for (CNode* n = drawing.items.head; n; n = n->next)
+      if (!old.count(n)) highestAdded = std::min(highestAdded, static_cast<DrawingItem*>(n)->y);
+    newWindow = user.FindWindow("circuit1") != nullptr;
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Filter Add"));
+    user.Pump(100);
+    undone = drawing.items.count;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_GT(after, before + 10);  // the stages, the sources, the supplies
+  EXPECT_GT(highestAdded, lowestBefore);  // below the user's drawing
+  EXPECT_FALSE(newWindow);
+  EXPECT_EQ(undone, before);
 }
 
 // While an analysis window is up the designers cannot open: both are greyed.
