@@ -11,8 +11,12 @@
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
 #include "core/mem/mem.h"
+#include "core/services/saved_prompt.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_host.h"
+#include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
@@ -25,11 +29,6 @@
 namespace orvx {
 
 namespace {
-
-// The mask's outline: a polygon without fill over the gain plot.
-constexpr std::uint32_t kMaskFlag = 0x10;
-constexpr std::uint32_t kMaskLineColour = 0, kMaskFillColour = 0xFFFF;
-constexpr std::uint8_t kMaskWeight = 1, kMaskPattern = 1;
 
 CAnalysisLimitsDoc* LimitsOf(CCTDoc& circuit, int kind) {
   return dynamic_cast<CAnalysisLimitsDoc*>(circuit.analysisDocs[kind]);
@@ -86,33 +85,6 @@ void SetCommonSwitches(CAnalysisLimitsDoc& limits) {
   limits.displayOptions.xGrid = limits.displayOptions.yGrid = limits.displayOptions.minorLog = 1;
 }
 
-int AddMask(CAnalysisLimitsDoc& ac, const std::vector<CFilter::MaskPoint>& mask) {
-  if (mask.empty()) return 0;
-  PlotGraphicObject* object = ac.NewGraphicObject();
-  if (!object) return kErrOutOfMemory;
-  const std::uint64_t n = mask.size();
-  object->objectKind = kObjPolygon;
-  object->points = static_cast<double*>(MyMalloc(n * 2 * sizeof(double)));
-  object->pointEdges = static_cast<std::uint8_t*>(MyMalloc(n * 2));
-  if (!object->points || !object->pointEdges) {
-    ac.graphicObjects.RemoveAndFree(object);
-    return kErrOutOfMemory;
-  }
-  object->pointCount = static_cast<std::int32_t>(n);
-  for (std::size_t i = 0; i < mask.size(); ++i) {
-    object->points[2 * i] = mask[i].x;
-    object->points[2 * i + 1] = mask[i].y;
-    object->pointEdges[2 * i] = static_cast<std::uint8_t>(mask[i].xWord);
-    object->pointEdges[2 * i + 1] = static_cast<std::uint8_t>(mask[i].yWord);
-  }
-  object->flags |= kMaskFlag;
-  object->lineColour = kMaskLineColour;
-  object->fillColour = kMaskFillColour;
-  object->width = kMaskWeight;
-  object->style[1] = kMaskPattern;  // its pen style
-  return 0;
-}
-
 }  // namespace
 
 int WriteFilterAnalyses(CCTDoc& circuit, const CFilter::AnalysisSetup& setup) {
@@ -142,7 +114,7 @@ int WriteFilterAnalyses(CCTDoc& circuit, const CFilter::AnalysisSetup& setup) {
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }
-  return AddMask(*ac, setup.mask);
+  return CFilter::AddSpecificationMask(*ac, setup.mask);
 }
 
 int CopyFilterAnalysesToFile(CCTDoc& circuit, CCirDoc& file) {
@@ -198,8 +170,39 @@ std::string FilterCircuitName(bool makeCircuit) {
   return folder + "circuit.cir";
 }
 
+int RunFilterPlotTransient(CCTDoc& circuit) {
+  CCTDoc* const currentCircuit = GetCurrentCircuitDocument();
+  const CurrentAnalysisState saved = CurrentAnalysis();
+  auto* limits = LimitsOf(circuit, kAnalysisTransient);
+  if (!limits) return kErrInvalidArgument;
+  CThread* zero = GetDocThread(&circuit);
+  if (!zero) return kErrInvalidArgument;
+  // The run's progress prompts end with it.
+  SavedPrompt prompt;
+  prompt.Save();
+  // The plot window is the run's only output: no numeric output file.
+  limits->numericOut.settings.write = 0;
+  // A circuit without a window numbers its drawing's nodes itself, and the
+  // design has just drawn it again.
+  zero->numbering.batchMode |= 1;
+  zero->renumberFlag = 1;
+  int code = circuit.RunAnalysis(kAnalysisTransient, 0);
+  if (code == 0 && circuit.currentAnalysisDoc != limits) code = kErrAlreadyReported;
+  if (code == 0) {
+    zero->runPlotDocument = limits;
+    code = limits->SetupCurves(zero, true, 0, false);
+    if (code == 0) code = limits->RunAnalysis(kAnalysisTransient);
+  }
+  ClearAnalysisTarget();
+  CurrentAnalysis() = saved;
+  if (currentCircuit) SetCurrentCircuitDocument(currentCircuit);
+  prompt.Restore();
+  return code;
+}
+
 void InstallFilterCircuitServices() {
   SetFilterAnalysisWriter(WriteFilterAnalyses);
+  SetFilterTransientRunner(RunFilterPlotTransient);
   SetFilterCircuitFileAnalyses(CopyFilterAnalysesToFile);
   SetFilterCircuitNamer(FilterCircuitName);
 }

@@ -26,7 +26,14 @@ int CopyFilterAnalysesToFile(CCTDoc& circuit, CCirDoc& file);
 // for, "circuit.cir" there for a preview.
 std::string FilterCircuitName(bool makeCircuit);
 
-// Registers the three with the filter designer.
+// The transient run of the designer's plot-window circuit (the step and
+// impulse plots): the circuit's own transient document runs its rows
+// without a window and keeps their curves; the program is out of analysis
+// mode again afterwards, with its current circuit as before. 0 or the
+// run's result code.
+int RunFilterPlotTransient(CCTDoc& circuit);
+
+// Registers the four with the filter designer.
 void InstallFilterCircuitServices();
 
 }  // namespace orvx

@@ -672,8 +672,12 @@ PixelRect PlacePlotDialog(const PixelRect& parent, const PixelRect& work, const 
     left = parent.right;
   }
   int right = std::min(left + w, work.right);
-  if (right - left < w / 2) {
-    left = work.right - w;
+  // Less than half the square fits: the square against the work area's
+  // right edge. (Measured against the square, not against the room on the
+  // left: a parent filling the screen but a few pixels got a window that
+  // narrow.)
+  if (right - left < h / 2) {
+    left = std::max(work.left, work.right - h);
     right = work.right;
   }
   PixelRect r{left, parent.top, right, parent.top + h};

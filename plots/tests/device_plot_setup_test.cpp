@@ -257,6 +257,9 @@ TEST(DevicePlotSetupTest, PlacementBesideTheParent) {
       // More room on the left, less than the height: from the work area's left.
       {{1500, 50, 1900, 850}, {0, 50, 800, 850}},
       {{1000, 50, 1900, 350}, {0, 50, 300, 350}},
+      // A parent filling the screen but a sliver: the square on the right,
+      // not a window as narrow as the room on the left.
+      {{3, 50, 1919, 850}, {1120, 50, 1920, 850}},
   };
   for (const Case& c : cases) {
     const PixelRect r = PlacePlotDialog(c.parent, work, nullptr);

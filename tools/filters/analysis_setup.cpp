@@ -5,6 +5,10 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/errors/result_codes.h"
+#include "core/mem/mem.h"
+#include "engine/documents/analysis_doc.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "tools/filters/design_file.h"
 #include "tools/filters/filter_design.h"
 
@@ -216,9 +220,50 @@ std::string CFilter::BuildDescription() const {
 
 namespace {
 FilterAnalysisWriter analysisWriter = nullptr;
+FilterTransientRunner transientRunner = nullptr;
 }  // namespace
 
 void SetFilterAnalysisWriter(FilterAnalysisWriter writer) { analysisWriter = writer; }
+
+void SetFilterTransientRunner(FilterTransientRunner runner) { transientRunner = runner; }
+
+int RunFilterTransient(CCTDoc& circuit) { return transientRunner ? transientRunner(circuit) : 15972; }
+
+namespace {
+// The mask's outline: a polygon without fill over the gain plot.
+constexpr std::uint32_t kMaskFlag = 0x10;
+constexpr std::uint32_t kMaskLineColour = 0, kMaskFillColour = 0xFFFF;
+constexpr std::uint8_t kMaskWeight = 1, kMaskPattern = 1;
+}  // namespace
+
+int CFilter::AddSpecificationMask(CAPDoc& plot, const std::vector<MaskPoint>& mask) {
+  if (mask.empty()) return 0;
+  PlotGraphicObject* object = plot.NewGraphicObject();
+  if (!object) return kErrOutOfMemory;
+  const std::uint64_t n = mask.size();
+  object->objectKind = kObjPolygon;
+  object->points = static_cast<double*>(MyMalloc(n * 2 * sizeof(double)));
+  object->pointEdges = static_cast<std::uint8_t*>(MyMalloc(n * 2));
+  if (!object->points || !object->pointEdges) {
+    plot.graphicObjects.RemoveAndFree(object);
+    return kErrOutOfMemory;
+  }
+  object->pointCount = static_cast<std::int32_t>(n);
+  for (std::size_t i = 0; i < mask.size(); ++i) {
+    object->points[2 * i] = mask[i].x;
+    object->points[2 * i + 1] = mask[i].y;
+    object->pointEdges[2 * i] = static_cast<std::uint8_t>(mask[i].xWord);
+    object->pointEdges[2 * i + 1] = static_cast<std::uint8_t>(mask[i].yWord);
+  }
+  object->flags |= kMaskFlag;
+  object->lineColour = kMaskLineColour;
+  object->fillColour = kMaskFillColour;
+  object->width = kMaskWeight;
+  object->style[1] = kMaskPattern;  // its pen style
+  // The filled mask would hide the response it is checked against.
+  object->behindCurves = 1;
+  return 0;
+}
 
 CFilter::AnalysisSetup CFilter::MakeAnalysisSetup() const {
   AnalysisSetup setup;

@@ -471,10 +471,22 @@ struct FilterGeneration {
     }
     const ComponentDef* pulse = f.CellDefinition(kKindPulse);
     if (pulse) {
-      if (ComponentItem* v1 = AddNamedPart(outer, pulse, xIn - 48, yIn + 56, 3, "V1"))
+      // Each source stands between a throw of the switch and its ground
+      // with its plus pin (the origin) at the throw, so that the step and
+      // the impulse rise: placed from the ground end they fell. Their texts
+      // stay at the ground ends, clear of the switch's.
+      const auto shiftTexts = [](ComponentItem* part, int dy) {
+        for (CNode* n = part->attributes.head; n; n = n->next) static_cast<AttributeNode*>(n)->offsetY += dy;
+        part->attributesDirty = 1;
+      };
+      if (ComponentItem* v1 = AddNamedPart(outer, pulse, xIn - 48, yIn + 8, 7, "V1")) {
         outer.SetAttribute(v1, kAttrIdModel, "Step", false)->displayFlags = kAttrShowValue;
-      if (ComponentItem* v2 = AddNamedPart(outer, pulse, xIn - 48, yIn - 56, 7, "V2"))
+        shiftTexts(v1, 48);
+      }
+      if (ComponentItem* v2 = AddNamedPart(outer, pulse, xIn - 48, yIn - 8, 3, "V2")) {
         outer.SetAttribute(v2, kAttrIdModel, "Impulse", false)->displayFlags = kAttrShowValue;
+        shiftTexts(v2, -48);
+      }
     }
     if (const ComponentDef* ground = f.CellDefinition(kKindGround)) {
       AddPart(outer, ground, xIn - 48, yIn + 56, 7, nullptr);
@@ -850,9 +862,27 @@ CCTDoc* CFilter::LoadCell(const std::string& cellName, int box[4], int in[2], in
 
 CCTDoc* CFilter::ActiveCircuitDocument() { return nullptr; }
 
+void CFilter::CurrentCircuitDone(CCTDoc& /*document*/) {}
+
 void CFilter::ClosePreviewCircuit() {
   CloseDocument(previewDocument);
   previewDocument = nullptr;
+}
+
+CCTDoc* NewFilterPlotCircuit() { return NewSchematicDocument(); }
+
+void CloseFilterPlotCircuit(CCTDoc* circuit) { CloseDocument(circuit); }
+
+void CFilter::SetTestSwitch(CCTDoc& circuit, bool up) {
+  CThread* c = GetDocThread(&circuit);
+  if (!c) return;
+  for (CNode* n = c->items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    if (part->definition && part->definition->type == kKindSpdt)
+      c->SetAttribute(part, kAttrIdState, up ? "Up" : "Down", false);
+  }
 }
 
 int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool secondTarget) {
@@ -894,7 +924,16 @@ int CFilter::GenerateCircuit(int stages, int order, int makeCircuit, bool second
 
   // The outer circuit: the plot windows' circuit, the user's active one, the
   // preview, or a new one.
-  CCTDoc* outerDocument = dialog ? dialogCircuit : toCurrent ? ActiveCircuitDocument() : nullptr;
+  CCTDoc* userCircuit = !dialog && toCurrent ? ActiveCircuitDocument() : nullptr;
+  // The user's circuit is handed back however the generation ends.
+  struct CurrentScope {
+    CFilter& f;
+    CCTDoc* document;
+    ~CurrentScope() {
+      if (document) f.CurrentCircuitDone(*document);
+    }
+  } handBack{*this, userCircuit};
+  CCTDoc* outerDocument = dialog ? dialogCircuit : userCircuit;
   if (preview && previewDocument && !makeMacro) outerDocument = previewDocument;
   const bool madeOuter = !outerDocument;
   if (toCurrent && !madeOuter && makeMacro && outerDocument->pathName == macroPath) {

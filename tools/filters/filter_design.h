@@ -15,6 +15,7 @@
 
 namespace orvx {
 
+class CAPDoc;
 class CCirDoc;
 class CCirThread;
 class CCTDoc;
@@ -246,6 +247,9 @@ class CFilter {
     int xWord = 0, yWord = 0;
   };
   std::vector<MaskPoint> SpecificationMask() const;
+  // The mask's outline as a polygon object without fill over a plot
+  // (nothing for an empty mask); 0 or kErrOutOfMemory.
+  static int AddSpecificationMask(CAPDoc& plot, const std::vector<MaskPoint>& mask);
   // What was designed, as the circuit's title text.
   std::string BuildDescription() const;
   // The analyses of a generated circuit: the AC window (logarithmic sweep,
@@ -289,6 +293,10 @@ class CFilter {
   // circuit window (the caller keeps it); the headless default has none,
   // so a new circuit is made.
   virtual CCTDoc* ActiveCircuitDocument();
+  // The generation into the circuit ActiveCircuitDocument gave has ended,
+  // whether it added the design or not: the window layer takes the drawing
+  // back. The headless default does nothing.
+  virtual void CurrentCircuitDone(CCTDoc& document);
   // Set by the sheet around a live preview run: the output goes into the
   // preview circuit, made by the first preview and kept until closed.
   bool previewMode = false;
@@ -298,6 +306,9 @@ class CFilter {
   // generation call of a run, with secondTarget, draws into it.
   CCTDoc* dialogCircuit = nullptr;
   bool buildingDialogCircuit = false;  // set during that call
+  // The test switch of a generated circuit: up feeds the impulse source to
+  // the filter's input, down the step.
+  static void SetTestSwitch(CCTDoc& circuit, bool up);
   // The document that receives the stages while a generation runs (the
   // macro's, or the circuit's); null outside one.
   CCTDoc* targetDocument = nullptr;
@@ -384,6 +395,21 @@ void SetFilterCircuitFileAnalyses(FilterCircuitFileAnalyses copy);
 // the new circuit stays untitled.
 using FilterCircuitNamer = std::string (*)(bool makeCircuit);
 void SetFilterCircuitNamer(FilterCircuitNamer namer);
+
+// A plot window's own circuit (each step or impulse window has one, which
+// the design draws into while the window prepares its plot): an empty
+// schematic document without a window, null when none could be made; and
+// its close.
+CCTDoc* NewFilterPlotCircuit();
+void CloseFilterPlotCircuit(CCTDoc* circuit);
+
+// What runs the transient analysis of the plot windows' circuit (the step
+// and impulse plots): the program registers the run of a circuit document
+// without a window, whose transient document keeps the curves; without one
+// nothing runs and 15972 says so. 0 or the run's result code.
+using FilterTransientRunner = int (*)(CCTDoc& circuit);
+void SetFilterTransientRunner(FilterTransientRunner runner);
+int RunFilterTransient(CCTDoc& circuit);
 
 // Order of an elliptic response for the attenuations Ap and As (dB) at the
 // pass and stop values (edges or band widths).

@@ -8,6 +8,7 @@
 #include "ui/windows/filter_designer.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -24,6 +25,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include <filesystem>
 
 #include "catalog/analysis_kinds.h"
+#include "core/demo/demo_state.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_search.h"
 #include "core/folders/folders.h"
@@ -45,7 +48,13 @@
 #include "platform/gui/dialog2.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/window_management.h"
+#include "schematic/render/cir_window_view.h"
+#include "plots/device_plot/device_plot_setup.h"
+#include "plots/plot2d/dynamic_mode.h"
+#include "plots/view/plot_view_window.h"
 #include "ui/services/autorun/batch_state.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/pref_combinations_page.h"
@@ -1132,10 +1141,10 @@ CFilterOptionsPage::CFilterOptionsPage(CFilterSheet* owner)
   auto* points = Place(this, new CPageEdit(this), 16313, 96, 84, 50, 12);
   edits_[16313] = points;
   connect(points, &QLineEdit::editingFinished, this, [this] { OnPlotOption(); });
-  auto* saveTo = Place(this, new QGroupBox("Save To", this), 0, 4, 100, 130, 26);
-  radios_[16314] = Place(this, new QRadioButton("New Circuit", saveTo), 16314, 6, 12, 56, 10);
-  radios_[16315] = Place(this, new QRadioButton("Current Circuit", saveTo), 16315, 64, 12, 64, 10);
-  auto* saveAs = Place(this, new QGroupBox("Save As", this), 0, 140, 100, 96, 26);
+  auto* saveTo = Place(this, new QGroupBox("Save To", this), 0, 4, 100, 156, 26);
+  radios_[16314] = Place(this, new QRadioButton("New Circuit", saveTo), 16314, 6, 12, 66, 10);
+  radios_[16315] = Place(this, new QRadioButton("Current Circuit", saveTo), 16315, 76, 12, 76, 10);
+  auto* saveAs = Place(this, new QGroupBox("Save As", this), 0, 166, 100, 96, 26);
   radios_[16318] = Place(this, new QRadioButton("Circuit", saveAs), 16318, 6, 12, 40, 10);
   radios_[16319] = Place(this, new QRadioButton("Macro", saveAs), 16319, 50, 12, 40, 10);
   for (int id : {16318, 16319})
@@ -1243,25 +1252,32 @@ void CFilterOptionsPage::OnAutoName() {
 
 namespace {
 
-// The drawing area of a response window: the window paints its curves.
-template <class Dialog>
-class ResponseView : public QWidget {
- public:
-  ResponseView(Dialog* dialog, const char* name) : QWidget(dialog), dialog_(dialog) {
-    setObjectName(name);
-    setMinimumSize(480, 320);
-  }
+// Each plot window keeps its own rectangle for its next opening (by plot
+// kind: 0 Bode, 1 impulse, 2 step); the first opening places it beside the
+// sheet, a square as tall as the sheet on the side with more room.
+QRect g_plotRects[3];
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    CPainterDC dc(&painter);
-    dialog_->Paint(dc, width(), height());
-  }
+void PlaceFilterPlot(QWidget& plot, int kind) {
+  QWidget* sheet = plot.parentWidget();
+  if (!sheet) return;
+  const QRect p = sheet->frameGeometry();
+  QScreen* screen = sheet->screen() ? sheet->screen() : QGuiApplication::primaryScreen();
+  const QRect w = screen ? screen->availableGeometry() : QRect(0, 0, 1600, 1000);
+  const QRect& kept = g_plotRects[kind];
+  const PixelRect stored{kept.left(), kept.top(), kept.right() + 1, kept.bottom() + 1};
+  const PixelRect placed = PlacePlotDialog({p.left(), p.top(), p.right() + 1, p.bottom() + 1},
+                                           {w.left(), w.top(), w.right() + 1, w.bottom() + 1},
+                                           kept.isEmpty() ? nullptr : &stored);
+  // The rectangles are the window's, frame included.
+  const int frameW = plot.frameGeometry().width() - plot.geometry().width();
+  const int frameH = plot.frameGeometry().height() - plot.geometry().height();
+  plot.move(placed.left, placed.top);
+  plot.resize(std::max(1, placed.Width() - frameW), std::max(1, placed.Height() - frameH));
+}
 
- private:
-  Dialog* dialog_;
-};
+void RememberFilterPlot(const QWidget& plot, int kind) {
+  g_plotRects[kind] = plot.frameGeometry();
+}
 
 }  // namespace
 
@@ -1269,145 +1285,35 @@ CFltBodePlotDlg::CFltBodePlotDlg(CFilterSheet* sheet) : QDialog(sheet), sheet_(s
   setWindowTitle("Bode Plot");
   setModal(false);
   auto* layout = new QVBoxLayout(this);
-  view_ = new ResponseView<CFltBodePlotDlg>(this, "BodeView");
+  layout->setContentsMargins(0, 0, 0, 0);
+  view_ = new CPlotViewWnd(&doc_, this);
+  view_->setObjectName("BodeView");
+  view_->viewKind = kKindFilterDesigner;
+  view_->stringText = [](int id) { return Res(id); };
+  view_->setMinimumSize(480, 320);
   layout->addWidget(view_);
   resize(640, 420);
+}
+
+void CFltBodePlotDlg::closeEvent(QCloseEvent* event) {
+  RememberFilterPlot(*this, 0);
+  QDialog::closeEvent(event);
+}
+
+CFltBodePlotDlg::~CFltBodePlotDlg() {
+  // The view draws the document: it goes first.
+  delete view_;
+  view_ = nullptr;
 }
 
 void CFltBodePlotDlg::PreparePlotData() {
   if (sheet_->busy) return;
   sheet_->busy = true;
-  curves_.clear();
-  mask_.clear();
-  const FilterOptions& o = sheet_->options;
-  if (o.plotGain || o.plotPhase || o.plotGroupDelay) {
-    if (ComputeIdealResponse(*sheet_, o.dataPoints, &response_) != 0) response_ = {};
-    if (!response_.frequency.empty()) {
-      int w = 0;
-      if (o.plotGain) curves_.push_back({"Gain (dB)", &response_.gain, 0, o.separatePlots ? ++w : 1});
-      // The requirements of a design by specification, over the gain plot.
-      mask_ = o.plotGain ? sheet_->SpecificationMask() : std::vector<CFilter::MaskPoint>{};
-      if (o.plotPhase) curves_.push_back({"Phase (deg)", &response_.phase, 1, o.separatePlots ? ++w : 1});
-      if (o.plotGroupDelay)
-        curves_.push_back({"Delay (sec)", &response_.delay, 1, o.separatePlots ? ++w : 1});
-    }
-  }
-  // Each plot group's Y range: its curves' extremes, or with Auto Scale off
-  // the range the group showed before (when it is not empty); kept for the
-  // next drawing.
-  for (int g = 1; g <= 3; ++g) {
-    double lo = 1e300, hi = -1e300;
-    for (const Curve& c : curves_) {
-      if (c.group != g) continue;
-      for (std::size_t i = static_cast<std::size_t>(c.firstPoint); i < c.values->size(); ++i) {
-        const double v = (*c.values)[i];
-        if (v <= -1000) continue;  // a zero of the response: off the scale
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-      }
-    }
-    if (!(hi >= lo)) lo = -1, hi = 1;
-    if (hi - lo < 1e-12) lo -= 1, hi += 1;
-    double* remembered = sheet_->bodeYRanges[g];
-    if (!o.autoScale && remembered[0] != remembered[1]) lo = remembered[0], hi = remembered[1];
-    remembered[0] = yRanges_[g][0] = lo;
-    remembered[1] = yRanges_[g][1] = hi;
-  }
+  doc_.PrepareBode(*sheet_, sheet_->bodeYRanges);
+  view_->RefreshAfterRun();
+  view_->PlaceCursorsAfterRun();
   view_->update();
   sheet_->busy = false;
-}
-
-void CFltBodePlotDlg::Paint(CDC& dc, int width, int height) const {
-  dc.FillRect({0, 0, width, height}, kWhite);
-  if (curves_.empty() || response_.frequency.size() < 2) return;
-  int groups = 1;
-  for (const Curve& c : curves_) groups = std::max(groups, c.group);
-  const int left = 70, right = width - 16, top = 16, gap = 34;
-  const int plotHeight = (height - top - 30 - (groups - 1) * gap) / groups;
-  const double fs = response_.frequency.front(), fe = response_.frequency.back();
-  const auto xOf = [&](double f) {
-    return left + static_cast<int>(std::lround((right - left) * std::log10(f / fs) / std::log10(fe / fs)));
-  };
-  LogFont font;
-  font.lfHeight = -11;
-  std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Arial");
-  dc.SelectFont(font);
-  dc.SetBkMode(kBkTransparent);
-  static const ColorValue kCurveColours[3] = {0x0000FF, 0x008000, 0xFF0000};
-  for (int g = 1; g <= groups; ++g) {
-    const int gt = top + (g - 1) * (plotHeight + gap), gb = gt + plotHeight;
-    const double lo = yRanges_[g][0], hi = yRanges_[g][1];
-    const auto yOf = [&](double v) {
-      v = std::clamp(v, lo, hi);
-      return gb - static_cast<int>(std::lround((gb - gt) * (v - lo) / (hi - lo)));
-    };
-    PenSpec grid;
-    grid.dash = kPenDot;
-    grid.colour = 0x808080;
-    dc.SelectPen(grid);
-    for (double decade = std::pow(10.0, std::ceil(std::log10(fs))); decade <= fe * 1.0000001; decade *= 10) {
-      const int x = xOf(decade);
-      dc.MoveTo(x, gt);
-      dc.LineTo(x, gb);
-      if (g == groups) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%g", decade);
-        dc.SetTextColor(kBlack);
-        dc.TextOut(std::min(x - 12, right - 36), gb + 4, text);
-      }
-    }
-    for (int k = 0; k <= 4; ++k) {
-      const double v = lo + (hi - lo) * k / 4;
-      const int y = yOf(v);
-      dc.MoveTo(left, y);
-      dc.LineTo(right, y);
-      char text[32];
-      std::snprintf(text, sizeof text, "%.4g", v);
-      dc.SetTextColor(kBlack);
-      dc.TextOut(4, y - 6, text);
-    }
-    PenSpec frame;
-    frame.colour = kBlack;
-    dc.SelectPen(frame);
-    const PointI box[5] = {{left, gt}, {right, gt}, {right, gb}, {left, gb}, {left, gt}};
-    dc.Polyline(box, 5);
-    if (!mask_.empty() && !curves_.empty() && curves_.front().values == &response_.gain &&
-        curves_.front().group == g) {
-      // Coordinates of word 1 are the plot's minimum, of word 2 its maximum.
-      std::vector<PointI> outline;
-      for (const CFilter::MaskPoint& m : mask_) {
-        const int x = m.xWord == 1   ? left
-                      : m.xWord == 2 ? right
-                      : m.x <= fs    ? left
-                                     : std::min(right, xOf(m.x));
-        const int y = m.yWord == 1 ? gb : m.yWord == 2 ? gt : yOf(m.y);
-        outline.push_back({x, y});
-      }
-      outline.push_back(outline.front());
-      PenSpec maskPen;
-      maskPen.colour = 0x808080;
-      dc.SelectPen(maskPen);
-      dc.Polyline(outline.data(), static_cast<int>(outline.size()));
-    }
-    int labelX = left + 6;
-    for (std::size_t c = 0; c < curves_.size(); ++c) {
-      const Curve& curve = curves_[c];
-      if (curve.group != g) continue;
-      PenSpec pen;
-      pen.colour = kCurveColours[c % 3];
-      pen.width = 2;
-      dc.SelectPen(pen);
-      std::vector<PointI> points;
-      for (std::size_t i = static_cast<std::size_t>(curve.firstPoint); i < curve.values->size(); ++i)
-        points.push_back({xOf(response_.frequency[i]), yOf((*curve.values)[i])});
-      if (points.size() > 1) dc.Polyline(points.data(), static_cast<int>(points.size()));
-      dc.SetTextColor(pen.colour);
-      dc.TextOut(labelX, gt + 4, curve.yLabel);
-      labelX += 90;
-    }
-  }
-  dc.SetTextColor(kBlack);
-  dc.TextOut((left + right) / 2, height - 14, "F");
 }
 
 // ---------------------------------------------------------------------------
@@ -1418,82 +1324,97 @@ CFltTransientPlotDlg::CFltTransientPlotDlg(CFilterSheet* sheet, int kind)
   setWindowTitle(kind == 1 ? "Impulse Response Plot" : "Step Response Plot");
   setModal(false);
   auto* layout = new QVBoxLayout(this);
-  view_ = new ResponseView<CFltTransientPlotDlg>(this, "TransientView");
-  layout->addWidget(view_);
+  layout->setContentsMargins(0, 0, 0, 0);
   resize(640, 420);
+}
+
+CFltTransientPlotDlg::~CFltTransientPlotDlg() { DropView(); }
+
+CG2DDoc* CFltTransientPlotDlg::PlotDocument() const {
+  return circuit_ ? circuit_->analysisDocs[kAnalysisTransient] : nullptr;
+}
+
+void CFltTransientPlotDlg::DropView() {
+  // The view draws the circuit's document: it goes first.
+  delete view_;
+  view_ = nullptr;
+  CloseFilterPlotCircuit(circuit_);
+  circuit_ = nullptr;
+}
+
+void CFltTransientPlotDlg::closeEvent(QCloseEvent* event) {
+  RememberFilterPlot(*this, kind_);
+  DropView();
+  QDialog::closeEvent(event);
 }
 
 void CFltTransientPlotDlg::PreparePlotData() {
   if (sheet_->busy) return;
   sheet_->busy = true;
-  if (ComputeTransientResponse(*sheet_, kind_, sheet_->options.dataPoints, &response_) != 0) response_ = {};
-  double lo = 1e300, hi = -1e300;
-  for (double v : response_.value) {
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
+  CFilter& f = *sheet_;
+  if (!circuit_) {
+    circuit_ = NewFilterPlotCircuit();
+    // Named after the window's button.
+    if (circuit_) circuit_->SetTitle(Res(kind_ == 1 ? 16097 : 16096).c_str());
   }
-  if (!(hi >= lo)) lo = -1, hi = 1;
-  if (hi - lo < 1e-12) lo -= 1, hi += 1;
-  yRange_[0] = lo;
-  yRange_[1] = hi;
-  view_->update();
+  runResult_ = circuit_ ? 0 : 15002;
+  if (runResult_ == 0) {
+    // The design draws itself into this window's circuit (not into the
+    // preview), whose test switch then feeds the step or the impulse.
+    const FilterOptions options = f.options;
+    const bool preview = f.previewMode;
+    f.previewMode = false;
+    f.options.viewCircuit = 0;
+    f.options.plotOpen = 1;
+    f.dialogCircuit = circuit_;
+    f.secondTargetExists = true;
+    runResult_ = sheet_->RunDesign(false);
+    f.dialogCircuit = nullptr;
+    f.secondTargetExists = false;
+    f.options = options;
+    f.previewMode = preview;
+  }
+  if (runResult_ == 0) {
+    CFilter::SetTestSwitch(*circuit_, kind_ == 1);
+    // A live display would put its own frequency and temperature into the run.
+    if (CurrentDynamicMode() != kNoDynamicMode) SetCurrentDynamicMode(kNoDynamicMode);
+    sheet_->setEnabled(false);
+    runResult_ = RunFilterTransient(*circuit_);
+    sheet_->setEnabled(true);
+  }
+  CG2DDoc* plot = PlotDocument();
+  if (runResult_ == 0 && plot && !view_) {
+    view_ = new CPlotViewWnd(plot, this);
+    view_->setObjectName("TransientView");
+    view_->viewKind = kKindFilterDesigner;
+    view_->stringText = [](int id) { return Res(id); };
+    layout()->addWidget(view_);
+  }
+  if (view_) {
+    view_->RefreshAfterRun();
+    view_->update();
+  }
   sheet_->busy = false;
 }
 
-void CFltTransientPlotDlg::Paint(CDC& dc, int width, int height) const {
-  dc.FillRect({0, 0, width, height}, kWhite);
-  if (response_.time.size() < 2) return;
-  const int left = 70, right = width - 16, top = 16, bottom = height - 30;
-  const double te = response_.time.back(), lo = yRange_[0], hi = yRange_[1];
-  const auto xOf = [&](double t) { return left + static_cast<int>(std::lround((right - left) * t / te)); };
-  const auto yOf = [&](double v) {
-    return bottom - static_cast<int>(std::lround((bottom - top) * (std::clamp(v, lo, hi) - lo) / (hi - lo)));
-  };
-  LogFont font;
-  font.lfHeight = -11;
-  std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Arial");
-  dc.SelectFont(font);
-  dc.SetBkMode(kBkTransparent);
-  dc.SetTextColor(kBlack);
-  PenSpec grid;
-  grid.dash = kPenDot;
-  grid.colour = 0x808080;
-  dc.SelectPen(grid);
-  for (int k = 0; k <= 10; ++k) {
-    const int x = xOf(te * k / 10);
-    dc.MoveTo(x, top);
-    dc.LineTo(x, bottom);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", te * k / 10);
-    dc.TextOut(std::min(x - 12, width - 30), bottom + 4, text);
+bool CFltTransientPlotDlg::CurvePoints(int curve, std::vector<double>* x, std::vector<double>* y) const {
+  x->clear();
+  y->clear();
+  CG2DDoc* plot = PlotDocument();
+  if (!plot || curve < 0 || curve >= plot->recordCount) return false;
+  const PlotWaveform& w = plot->plotRecords[curve];
+  if (w.lastPoint.empty() || w.lastPoint[0] < 0) return false;
+  const int first = !w.firstPoint.empty() && w.firstPoint[0] >= 0 ? w.firstPoint[0] : 0;
+  for (int i = first; i <= w.lastPoint[0]; ++i) {
+    // A read's cell is the store's own until the next read.
+    const double* px = plot->GetPointValue(nullptr, w.xColumn, i);
+    if (!px) return false;
+    x->push_back(*px);
+    const double* py = plot->GetPointValue(nullptr, w.yColumn, i);
+    if (!py) return false;
+    y->push_back(*py);
   }
-  for (int k = 0; k <= 4; ++k) {
-    double v = lo + (hi - lo) * k / 4;
-    if (std::abs(v) < 1e-9 * (hi - lo)) v = 0;  // a rounding off zero reads as 0
-    const int y = yOf(v);
-    dc.MoveTo(left, y);
-    dc.LineTo(right, y);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", v);
-    dc.TextOut(4, y - 6, text);
-  }
-  PenSpec frame;
-  frame.colour = kBlack;
-  dc.SelectPen(frame);
-  const PointI box[5] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
-  dc.Polyline(box, 5);
-  PenSpec pen;
-  pen.colour = 0x0000FF;
-  pen.width = 2;
-  dc.SelectPen(pen);
-  std::vector<PointI> points;
-  for (std::size_t i = 0; i < response_.time.size(); ++i)
-    points.push_back({xOf(response_.time[i]), yOf(response_.value[i])});
-  dc.Polyline(points.data(), static_cast<int>(points.size()));
-  dc.SetTextColor(pen.colour);
-  dc.TextOut(left + 6, top + 4, "V(OUT)");
-  dc.SetTextColor(kBlack);
-  dc.TextOut((left + right) / 2, height - 14, "T");
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -1542,6 +1463,10 @@ CFilterSheet::CFilterSheet(bool activeSheet, QWidget* parent)
 
 CFilterSheet::~CFilterSheet() {
   ClosePlotDialogs();
+  // Each closes its own circuit, whose parts come from the design's cell
+  // library: they go before the design does.
+  delete impulsePlot;
+  delete stepPlot;
   ClosePreviewCircuit();
 }
 
@@ -1589,6 +1514,14 @@ bool CFilterSheet::OnInitDialog() {
     g_sheetPosition = {corner.x(), corner.y()};
   }
   const bool ok = CPropertySheet2::OnInitDialog();
+  // A demonstration shows the sheet in the work area's bottom-left corner.
+  if (DemoPlayer().running.load()) {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+      const QRect area = screen->availableGeometry();
+      move(area.left(), std::max(area.top(), area.bottom() + 1 - frameGeometry().height()));
+    }
+  }
   LayOutButtons();
   return ok;
 }
@@ -1624,6 +1557,7 @@ void CFilterSheet::OpenBodePlot() {
   }
   bodePlot = new CFltBodePlotDlg(this);
   bodePlot->setAttribute(Qt::WA_DeleteOnClose);
+  PlaceFilterPlot(*bodePlot, 0);
   bodePlot->show();
   bodePlot->PreparePlotData();
 }
@@ -1637,6 +1571,7 @@ void CFilterSheet::OpenTransientPlot(int kind) {
   }
   plot = new CFltTransientPlotDlg(this, kind);
   plot->setAttribute(Qt::WA_DeleteOnClose);
+  PlaceFilterPlot(*plot, kind);
   plot->show();
   plot->PreparePlotData();
 }
@@ -1678,6 +1613,50 @@ void CFilterSheet::ShowGeneratedCircuit(CCTDoc* document) {
       break;
     }
   host->update();
+}
+
+CCTDoc* CFilterSheet::ActiveCircuitDocument() {
+  auto* host = dynamic_cast<CCirHostView*>(GetActiveView());
+  CCirDoc* schematic = host ? host->CircuitDocument() : nullptr;
+  if (!schematic || schematic->circuit.documentKind != kDocSchematic) return nullptr;
+  CSchematicRunDoc* run = SchematicRunDocumentOf(*schematic);
+  if (!run || run->Busy() || run->TakeSchematic() != 0) return nullptr;
+  // One step takes the whole addition back.
+  if (schematic->SaveUndo("Filter Add") != 0) {
+    run->ForgetBorrowedLists();
+    return nullptr;
+  }
+  currentHost_ = host;
+  currentRun_ = run;
+  return run;
+}
+
+void CFilterSheet::CurrentCircuitDone(CCTDoc& document) {
+  auto* run = dynamic_cast<CSchematicRunDoc*>(&document);
+  auto* host = dynamic_cast<CCirHostView*>(currentHost_.data());
+  if (!run || run != currentRun_) return;
+  currentRun_ = nullptr;
+  currentHost_ = nullptr;
+  CCirDoc& schematic = run->Schematic();
+  CThread* zero = GetDocThread(run);
+  if (zero) {
+    // The run document drew into the schematic's own lists: they end where
+    // the generation left them. Its pages' texts (models, defines) go into
+    // the schematic's pages of the same places.
+    schematic.circuit.items = zero->items;
+    schematic.circuit.gridTexts = zero->gridTexts;
+    for (int s = 0; s < zero->sectionCount && s < schematic.circuit.sectionCount; ++s)
+      for (int p = 0; p < zero->sections[s].pageCount && p < schematic.circuit.sections[s].pageCount; ++p)
+        CCirThread::SetPageText(schematic.circuit.sections[s].pages[p],
+                                CCirThread::GetPageText(zero->sections[s].pages[p]));
+  }
+  run->ForgetBorrowedLists();
+  schematic.circuit.renumberFlag = 1;
+  schematic.DocumentChanged();
+  if (host && host->Window()) {
+    host->Window()->StepRestored();
+    host->Window()->RefreshView(kHintRefreshAll);
+  }
 }
 
 void OnFilterDesignerCommand(QWidget* parent, int id) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/gui/draw_context.h"
 #include "platform/gui/edit_list_ctrl.h"
@@ -18,6 +19,7 @@
 #include "tools/filters/design_file.h"
 #include "tools/filters/designer_rules.h"
 #include "tools/filters/filter_design.h"
+#include "ui/windows/filter_plot_doc.h"
 
 class QCheckBox;
 class QComboBox;
@@ -54,6 +56,8 @@ class CActiveCircuitPage;
 class CFilterOptionsPage;
 class CFltBodePlotDlg;
 class CFltTransientPlotDlg;
+class CG2DDoc;
+class CPlotViewWnd;
 
 // The Specifications page's sketch of the tolerance template of a filter
 // type: the allowed region a yellow polygon inside a white frame, with the
@@ -216,60 +220,60 @@ class CFilterOptionsPage : public CPropertyPage2 {
   std::map<int, QRadioButton*> radios_;
 };
 
-// The Bode plot beside the sheet: gain, phase and group delay of the
-// design's ideal response over the plot range, one curve per chosen
-// quantity, in one plot or each in its own, and the requirement mask of a
-// design by specification over the gain.
+// The Bode plot beside the sheet: the design's ideal response (gain, phase
+// and group delay over the plot range, the requirement mask of a design by
+// specification over the gain) in a plot view of its own document, drawn
+// again on every redesign.
 class CFltBodePlotDlg : public QDialog {
  public:
   explicit CFltBodePlotDlg(CFilterSheet* sheet);
+  ~CFltBodePlotDlg() override;
   // Computes the curves again from the current design; redraws.
   void PreparePlotData();
-  const IdealResponse& Response() const { return response_; }
-  struct Curve {
-    std::string yLabel;
-    const std::vector<double>* values = nullptr;
-    int firstPoint = 0;  // phase and delay start at point 1
-    int group = 1;
-  };
-  const std::vector<Curve>& Curves() const { return curves_; }
-  // The Y range a plot group (1..3) is drawn with.
-  double YLow(int group) const { return yRanges_[group][0]; }
-  double YHigh(int group) const { return yRanges_[group][1]; }
-  // The requirement mask drawn over the gain plot (designs by specification).
-  const std::vector<CFilter::MaskPoint>& Mask() const { return mask_; }
-  // Paints the plot into a context of the size.
-  void Paint(CDC& dc, int width, int height) const;
+  CFltDoc& Document() { return doc_; }
+  CPlotViewWnd* View() const { return view_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   CFilterSheet* sheet_;
-  IdealResponse response_;
-  std::vector<Curve> curves_;
-  std::vector<CFilter::MaskPoint> mask_;
-  double yRanges_[4][2] = {};  // by plot group 1..3: low, high
-  QWidget* view_;
+  CFltDoc doc_;
+  CPlotViewWnd* view_;
 };
 
-// The step or impulse response beside the sheet: the output of the
-// design's ideal transfer function over ten periods of the design
-// frequency, recomputed on each redesign.
+// The step or impulse response beside the sheet: the generated circuit,
+// drawn into the window's own circuit, runs its transient with the test
+// switch on the impulse or the step source, and the window shows the run's
+// V(IN) and V(OUT) in a plot view (cursors, scales, the plot sheet), run
+// again on each redesign.
 class CFltTransientPlotDlg : public QDialog {
  public:
   // kind 1 impulse, 2 step.
   CFltTransientPlotDlg(CFilterSheet* sheet, int kind);
+  ~CFltTransientPlotDlg() override;
   void PreparePlotData();
   int Kind() const { return kind_; }
-  const TransientResponse& Response() const { return response_; }
-  double YLow() const { return yRange_[0]; }
-  double YHigh() const { return yRange_[1]; }
-  void Paint(CDC& dc, int width, int height) const;
+  // The run's result: 0, or the code the design or the run gave.
+  int RunResult() const { return runResult_; }
+  // The window's circuit (made by the first preparation) and its
+  // transient document, which the run filled.
+  CCTDoc* Circuit() const { return circuit_; }
+  CG2DDoc* PlotDocument() const;
+  CPlotViewWnd* View() const { return view_; }
+  // The points of a curve of the run (0: V(IN), 1: V(OUT)); false without.
+  bool CurvePoints(int curve, std::vector<double>* x, std::vector<double>* y) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  void DropView();
   CFilterSheet* sheet_;
   int kind_;
-  TransientResponse response_;
-  double yRange_[2] = {-1, 1};
-  QWidget* view_;
+  int runResult_ = 0;
+  CCTDoc* circuit_ = nullptr;  // owned
+  CPlotViewWnd* view_ = nullptr;
 };
 
 class CFilterSheet : public CPropertySheet2, public CFilter {
@@ -283,6 +287,13 @@ class CFilterSheet : public CPropertySheet2, public CFilter {
   void RestoreDefaults();
   // The generated circuit opens in a new circuit window, shown maximised.
   void ShowGeneratedCircuit(CCTDoc* document) override;
+  // Save To Current: the active schematic window's run document, holding
+  // the schematic's drawing and pages as they are now, after an undo step
+  // "Filter Add" of the schematic; null without a schematic window (a new
+  // circuit is made) or while its circuit runs.
+  CCTDoc* ActiveCircuitDocument() override;
+  // What the generation added goes into the schematic; its window shows it.
+  void CurrentCircuitDone(CCTDoc& document) override;
   // Runs the design (with the circuit when asked); the design's result.
   int RunDesign(bool makeCircuit);
   void OpenBodePlot();
@@ -315,6 +326,8 @@ class CFilterSheet : public CPropertySheet2, public CFilter {
  private:
   void LayOutButtons();
   std::map<int, QPushButton*> buttons_;
+  QPointer<QWidget> currentHost_;  // the window Save To Current adds to
+  CCTDoc* currentRun_ = nullptr;
 };
 
 // The designer open now (null when none).

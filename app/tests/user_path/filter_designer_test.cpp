@@ -4,8 +4,9 @@
 // of range keeps the old one, a valid one designs again; a stage gain typed
 // into the implementation page's table moves the rest into the compensating
 // stage; the Bode plot shows the ideal response (-3.01 dB at 1 kHz), the
-// Step Response button its step response (the overshoot to 1.1083 times
-// the pass-band gain at 0.891 ms of a fourth-order Butterworth); OK
+// Step Response button the generated circuit's own transient run (V(OUT)
+// overshooting to 1.1083 times the pass-band gain at 0.891 ms, as scipy
+// gives for a fourth-order Butterworth, after V(IN) steps to 1 V); OK
 // writes Active.flt and opens the circuit in a new window, whose own AC run
 // matches the design within 0.1 dB in the pass band. Topology and swap
 // menus, a refused design and Defaults; the passive designer offers three
@@ -18,17 +19,21 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/cir_thread.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/filter_designer.h"
 
 namespace orvx::testing {
@@ -71,7 +76,8 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   const std::string file = Example("rc_lowpass_schematic.cir");
   QString butterworth, bessel, refused, takenOrder, compensated, shownStages;
   int stageRows = 0, implementationRows = 0, curvePixels = 0, stepPixels = 0;
-  double gainAt1k = 0, stepPeak = 0, stepPeakTime = 0;
+  double gainAt1k = 0, stepPeak = 0, stepPeakTime = 0, stepInput = 0, runEnd = 0;
+  double impulsePeak = 0, impulsePeakTime = 0, stepAfterImpulse = 0;
   bool circuitShown = false;
   std::string acCurve;
   int passbandPoints = 0;
@@ -122,9 +128,14 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
            QWidget* plot = user.FindWindow("Bode Plot");
            if (!plot) return false;
            user.Pump(100);
-           curvePixels = PixelsOf(plot->findChild<QWidget*>("BodeView"), qRgb(255, 0, 0));
            if (auto* bode = dynamic_cast<CFltBodePlotDlg*>(plot)) {
-             const IdealResponse& r = bode->Response();
+             // The gain curve in its own colour (the first default style).
+             const CFltDoc& doc = bode->Document();
+             if (doc.recordCount > 0) {
+               const std::uint32_t bgr = doc.plotRecords[0].style.lineColor;
+               curvePixels = PixelsOf(plot->findChild<QWidget*>("BodeView"), qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
+             }
+             const IdealResponse& r = doc.Response();
              std::size_t k = 0;
              for (std::size_t i = 0; i < r.frequency.size(); ++i)
                if (std::abs(std::log(r.frequency[i] / 1000)) < std::abs(std::log(r.frequency[k] / 1000))) k = i;
@@ -139,15 +150,39 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
            QWidget* plot = user.FindWindow("Step Response Plot");
            if (!plot) return false;
            user.Pump(100);
-           stepPixels = PixelsOf(plot->findChild<QWidget*>("TransientView"), qRgb(255, 0, 0));
-           if (auto* step = dynamic_cast<CFltTransientPlotDlg*>(plot)) {
-             const TransientResponse& r = step->Response();
-             const auto peak = std::max_element(r.value.begin(), r.value.end());
-             if (peak != r.value.end()) {
+           stepPixels = PixelsOf(plot->findChild<QWidget*>("TransientView"), qRgb(255, 0, 0));  // V(OUT)
+           // The generated circuit's own transient run: V(IN) steps to 1 V,
+           // V(OUT) overshoots.
+           std::vector<double> t, v, tIn, vIn;
+           if (auto* step = dynamic_cast<CFltTransientPlotDlg*>(plot);
+               step && step->CurvePoints(1, &t, &v) && step->CurvePoints(0, &tIn, &vIn)) {
+             const auto peak = std::max_element(v.begin(), v.end());
+             if (peak != v.end()) {
                stepPeak = *peak;
-               stepPeakTime = r.time[static_cast<std::size_t>(peak - r.value.begin())];
+               stepPeakTime = t[static_cast<std::size_t>(peak - v.begin())];
+             }
+             if (!vIn.empty()) stepInput = vIn.back();
+             runEnd = t.empty() ? 0 : t.back();
+           }
+           QTest::mouseClick(ButtonOf(sheet, "Impulse Response"), Qt::LeftButton);
+           return true;
+         },
+         [&](QWidget* sheet) {
+           QWidget* plot = user.FindWindow("Impulse Response Plot");
+           if (!plot) return false;
+           user.Pump(100);
+           // Its own circuit, switched to the 1 V·s impulse; the step window
+           // keeps its run.
+           std::vector<double> t, v;
+           if (auto* impulse = dynamic_cast<CFltTransientPlotDlg*>(plot); impulse && impulse->CurvePoints(1, &t, &v)) {
+             const auto peak = std::max_element(v.begin(), v.end());
+             if (peak != v.end()) {
+               impulsePeak = *peak;
+               impulsePeakTime = t[static_cast<std::size_t>(peak - v.begin())];
              }
            }
+           if (auto* step = dynamic_cast<CFltTransientPlotDlg*>(user.FindWindow("Step Response Plot")))
+             if (step->CurvePoints(1, &t, &v) && !v.empty()) stepAfterImpulse = *std::max_element(v.begin(), v.end());
            return ClickOKLater(sheet);
          }},
         "Active Filter Designer");
@@ -203,6 +238,13 @@ TEST_F(FilterDesignerTest, ActiveDesignerRedesignsEditsStagesPlotsAndPlacesTheCi
   EXPECT_GT(stepPixels, 100);
   EXPECT_NEAR(stepPeak, 1.1083 * std::pow(10, 12 / 20.0), 0.005);
   EXPECT_NEAR(stepPeakTime, 0.891e-3, 21e-6);
+  EXPECT_NEAR(stepInput, 1, 1e-9);
+  EXPECT_NEAR(runEnd, 10e-3, 1e-9);  // ten periods of the design frequency
+  // scipy.signal.impulse of the same Butterworth: 2397.46 at 0.4606 ms, times
+  // the 12 dB gain (the source's pulse holds 1.001 V·s).
+  EXPECT_NEAR(impulsePeak, 2397.46 * 1.001 * std::pow(10, 12 / 20.0), 50);
+  EXPECT_NEAR(impulsePeakTime, 0.4606e-3, 11e-6);
+  EXPECT_EQ(stepAfterImpulse, stepPeak);
   // OK wrote the design file; the automatic macro name is that of the design.
   const std::string flt = ReadWholeFile(dir_.Path("Active.flt"));
   EXPECT_NE(flt.find("Stopband Atten.=20"), std::string::npos) << flt.substr(0, 400);
@@ -327,6 +369,51 @@ TEST_F(FilterDesignerTest, TopologiesSwapsRefusedDesignsAndDefaults) {
   EXPECT_EQ(defaultTopology, "Sallen-Key");
   EXPECT_EQ(defaultAttenuation, "20");
   EXPECT_FALSE(std::filesystem::exists(dir_.Path("Active.flt")));
+}
+
+// Save To Current: the design goes into the open schematic, below what it
+// holds, in its own window; one Undo takes it all back.
+TEST_F(FilterDesignerTest, SaveToCurrentAddsTheFilterToTheOpenSchematic) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  int before = -1, after = -1, undone = -1, lowestBefore = 0, highestAdded = 1 << 30;
+  bool newWindow = true;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    auto* frame = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"));
+    CCirHostView* view = frame ? dynamic_cast<CCirHostView*>(frame->widget()) : nullptr;
+    ASSERT_TRUE(view && view->CircuitDocument());
+    CCirThread& drawing = view->CircuitDocument()->circuit;
+    before = drawing.items.count;
+    std::set<const CNode*> old;
+    for (CNode* n = drawing.items.head; n; n = n->next) {
+      old.insert(n);
+      lowestBefore = std::max(lowestBefore, static_cast<DrawingItem*>(n)->y);
+    }
+    SheetDriver driver({[&](QWidget* sheet) {
+                          if (!ChooseTab(sheet, "Options")) return false;
+                          for (int id : {16315, 16318}) {  // Current Circuit, as a circuit
+                            auto* radio = Item<QRadioButton>(sheet, id);
+                            QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, QPoint(4, radio->height() / 2));
+                          }
+                          return ClickOKLater(sheet);
+                        }},
+                       "Active Filter Designer");
+    ASSERT_TRUE(user.ChooseMenu("Design", "Active Filters..."));
+    user.WaitUntil([&] { return QApplication::activeModalWidget() == nullptr && drawing.items.count > before; });
+    user.Pump(100);
+    after = drawing.items.count;
+    for (CNode* n = drawing.items.head; n; n = n->next)
+      if (!old.count(n)) highestAdded = std::min(highestAdded, static_cast<DrawingItem*>(n)->y);
+    newWindow = user.FindWindow("circuit1") != nullptr;
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Filter Add"));
+    user.Pump(100);
+    undone = drawing.items.count;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_GT(after, before + 10);  // the stages, the sources, the supplies
+  EXPECT_GT(highestAdded, lowestBefore);  // below the user's drawing
+  EXPECT_FALSE(newWindow);
+  EXPECT_EQ(undone, before);
 }
 
 // While an analysis window is up the designers cannot open: both are greyed.

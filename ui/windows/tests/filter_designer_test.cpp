@@ -4,6 +4,8 @@
 // The documents come before any Qt header.
 // clang-format off
 #include "engine/context/documents.h"
+#include "engine/documents/plot_graphic_object.h"
+#include "plots/view/plot_view_window.h"
 #include "ui/windows/filter_designer.h"
 // clang-format on
 
@@ -64,42 +66,80 @@ TEST_F(FilterDesignerWindowTest, SpecificationPageAndBodePlot) {
   CFltBodePlotDlg* first = sheet.bodePlot;
   sheet.OpenBodePlot();  // the second press brings the same window up
   EXPECT_EQ(sheet.bodePlot, first);
-  const auto& curves = sheet.bodePlot->Curves();
-  ASSERT_EQ(curves.size(), 2u);
-  EXPECT_EQ(curves[0].yLabel, "Gain (dB)");
-  EXPECT_EQ(curves[1].yLabel, "Phase (deg)");
-  EXPECT_EQ(curves[1].firstPoint, 1);  // the phase has no predecessor at point 0
-  CRecordingDC dc;
-  sheet.bodePlot->Paint(dc, 600, 400);
-  EXPECT_TRUE(Has(dc.calls, "TextOut") && Has(dc.calls, "Polyline"));
-  int labels = 0;
-  for (const std::string& c : dc.calls)
-    if (c.find(" Gain (dB)") != std::string::npos || c.find(" Phase (deg)") != std::string::npos) ++labels;
-  EXPECT_EQ(labels, 2);
-  // The low-pass requirements: nine points, drawn closed.
-  ASSERT_EQ(sheet.bodePlot->Mask().size(), 9u);
-  const auto closed = std::count_if(dc.calls.begin(), dc.calls.end(), [](const std::string& c) {
-    return c.rfind("Polyline", 0) == 0 && std::count(c.begin(), c.end(), ' ') == 10;
-  });
-  EXPECT_GE(closed, 1);
+  // Gain and phase as the curves of the window's plot document, drawn by
+  // its plot view; the phase starts at point 1 (no predecessor at 0).
+  CFltDoc& doc = sheet.bodePlot->Document();
+  ASSERT_EQ(doc.recordCount, 2);
+  EXPECT_EQ(doc.CurveLabel(0), "Gain (dB)");
+  EXPECT_EQ(doc.CurveLabel(1), "Phase (deg)");
+  EXPECT_EQ(doc.plotRecords[0].firstPoint[0], 0);
+  EXPECT_EQ(doc.plotRecords[1].firstPoint[0], 1);
+  EXPECT_EQ(doc.plotRecords[1].lastPoint[0], sheet.options.dataPoints - 1);
+  EXPECT_EQ(doc.plotRecords[0].expressionText[0], "F");
+  EXPECT_EQ(doc.plotRecords[0].axisLinear[0], 0);  // a logarithmic frequency
+  // Point p of both curves is frequency p of the ideal response.
+  const IdealResponse& r = doc.Response();
+  for (int p : {1, 250, sheet.options.dataPoints - 1}) {
+    EXPECT_DOUBLE_EQ(*doc.GetPointValue(nullptr, doc.plotRecords[1].xColumn, p), r.frequency[p]) << p;
+    EXPECT_DOUBLE_EQ(*doc.GetPointValue(nullptr, doc.plotRecords[1].yColumn, p), r.phase[p]) << p;
+  }
+  // The low-pass requirements: nine points, one polygon behind the curves.
+  ASSERT_EQ(sheet.bodePlot->Document().Mask().size(), 9u);
+  ASSERT_NE(doc.graphicObjects.head, nullptr);
+  const auto* mask = static_cast<const PlotGraphicObject*>(doc.graphicObjects.head);
+  EXPECT_EQ(mask->objectKind, kObjPolygon);
+  EXPECT_EQ(mask->pointCount, 9);
+  EXPECT_EQ(mask->behindCurves, 1);
+  ASSERT_TRUE(sheet.bodePlot->View());
+  sheet.bodePlot->View()->resize(600, 400);
+  const QImage shown = sheet.bodePlot->View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const std::uint32_t bgr = doc.plotRecords[0].style.lineColor;
+  const QRgb gain = qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  int gainPixels = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if ((shown.pixel(x, y) & 0xFFFFFF) == (gain & 0xFFFFFF)) ++gainPixels;
+  EXPECT_GT(gainPixels, 100);
+  EXPECT_TRUE(MatchesGolden(shown, "filter_bode_plot.png"));
   // Auto Scale off: a redesign keeps the range the plot showed.
-  const double low = sheet.bodePlot->YLow(1), high = sheet.bodePlot->YHigh(1);
+  const double low = doc.YLow(1), high = doc.YHigh(1);
   sheet.options.autoScale = 0;
   sheet.spec.lowPass.passEdge = 500;
   sheet.specPage->ShowSpecification();
   sheet.setArrays = 1;  // as a changed field sets it: the plots follow
   sheet.specPage->Redesign(true);
   EXPECT_EQ(sheet.order, 2);  // the new design (from 4): the plot was drawn again
-  EXPECT_EQ(sheet.bodePlot->YLow(1), low);
-  EXPECT_EQ(sheet.bodePlot->YHigh(1), high);
+  EXPECT_EQ(doc.YLow(1), low);
+  EXPECT_EQ(doc.YHigh(1), high);
+  EXPECT_EQ(doc.plotRecords[0].rangeLow[1], low);  // the curve is drawn with it
   sheet.options.autoScale = 1;
   sheet.options.plotPhase = 0;
   sheet.bodePlot->PreparePlotData();
-  EXPECT_NE(sheet.bodePlot->YLow(1), low);  // the gain alone
+  EXPECT_NE(doc.YLow(1), low);  // the gain alone
+  EXPECT_EQ(doc.recordCount, 1);
   sheet.ClosePlotDialogs();
 }
 
-TEST_F(FilterDesignerWindowTest, StepAndImpulsePlotsFollowTheDesign) {
+// The implementation and options pages as a user first sees them.
+TEST_F(FilterDesignerWindowTest, ImplementationAndOptionsPages) {
+  GoldenStyleScope style;
+  CFilterSheet sheet(true, nullptr);
+  sheet.options.viewCircuit = 0;
+  sheet.show();
+  ASSERT_TRUE(sheet.specPage->Initialised());
+  sheet.SetActivePage(1);
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(sheet.circuitPage->grab().toImage(), "filter_implementation_page.png"));
+  sheet.SetActivePage(2);
+  QApplication::processEvents();
+  EXPECT_TRUE(MatchesGolden(sheet.optionsPage->grab().toImage(), "filter_options_page.png"));
+}
+
+// The step and impulse windows run the generated circuit: here there is no
+// cell library to draw it from and no simulator behind the run, so they
+// open empty, each with a circuit of its own. (The runs themselves: the
+// user-path test.)
+TEST_F(FilterDesignerWindowTest, StepAndImpulseWindowsOpenOnTheirOwnCircuits) {
   CFilterSheet sheet(true, nullptr);
   sheet.options.viewCircuit = 0;
   sheet.show();
@@ -115,23 +155,13 @@ TEST_F(FilterDesignerWindowTest, StepAndImpulsePlotsFollowTheDesign) {
     sheet.OpenTransientPlot(c.kind);  // the second press brings the same window up
     EXPECT_EQ(c.kind == 1 ? sheet.impulsePlot : sheet.stepPlot, plot);
     EXPECT_EQ(plot->windowTitle().toStdString(), c.caption);
-    ASSERT_EQ(plot->Response().time.size(), 500u);  // the options' data points
-    CRecordingDC dc;
-    plot->Paint(dc, 600, 400);
-    EXPECT_TRUE(Has(dc.calls, "Polyline") && Has(dc.calls, "TextOut 76,20 V(OUT)")) << c.caption;
+    EXPECT_NE(plot->RunResult(), 0);
+    EXPECT_EQ(plot->View(), nullptr);
+    EXPECT_TRUE(plot->Circuit());
   }
   EXPECT_TRUE(sheet.PlotsOpen());
-  // The step of the default design settles at its 0 dB gain; a redesign
-  // over a lower edge draws it again over ten periods of the new design
-  // frequency.
-  EXPECT_NEAR(sheet.stepPlot->Response().value.back(), 1, 1e-3);
-  sheet.spec.lowPass.passEdge = 500;
-  sheet.specPage->ShowSpecification();
-  sheet.setArrays = 1;
-  sheet.specPage->Redesign(true);
-  EXPECT_GT(sheet.stepPlot->Response().time.back(), 10.5e-3);
-  EXPECT_NEAR(sheet.stepPlot->Response().time.back(), 10 / sheet.designFrequency, 1e-12);
-  EXPECT_NEAR(sheet.impulsePlot->Response().time.back(), 10 / sheet.designFrequency, 1e-12);
+  EXPECT_NE(sheet.stepPlot->Circuit(), sheet.impulsePlot->Circuit());
+  EXPECT_EQ(sheet.dialogCircuit, nullptr);  // only while a window prepares its plot
   sheet.ClosePlotDialogs();
   QApplication::processEvents();
   EXPECT_FALSE(sheet.PlotsOpen());
