@@ -50,6 +50,7 @@
 #include "schematic/render/attribute_dlg.h"
 #include "schematic/render/bus_dialogs.h"
 #include "schematic/render/cir_color_font_page.h"
+#include "schematic/render/cir_prop_sheet.h"
 #include "schematic/render/element_dlg.h"
 #include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
@@ -1047,8 +1048,7 @@ bool CCirWindowView::CurrentPageIsSchematic() const {
 
 void CCirWindowView::EditDocumentProperties() {
   if (!document_) return;
-  CCirPropSheet sheet(document_, this);
-  if (sheet.DoModal() == kIdOk && sheet.Changed()) document_->DocumentChanged();
+  OpenCircuitPropertySheet(document_, this);
   RefreshView(kHintRepaintEdit);
 }
 
