@@ -22,9 +22,9 @@ QString Id(int id) { return QString::number(id); }
 
 QPushButton* AddDefaultButtons(QWidget* page, QGridLayout* grid, int row, bool defaultsMode) {
   auto* defaults = new QPushButton(QStringLiteral("Defaults"), page);
-  defaults->setObjectName(Id(kPageDefaultsButton));
+  defaults->setObjectName(Id(kCirPageDefaultsButton));
   auto* save = new QPushButton(QStringLiteral("Save as Default"), page);
-  save->setObjectName(Id(kPageSaveDefaultButton));
+  save->setObjectName(Id(kCirPageSaveDefaultButton));
   grid->addWidget(defaults, row, 0);
   grid->addWidget(save, row, 1);
   // The program defaults are what defaults mode edits already.
@@ -70,7 +70,7 @@ void CSpiceTypePage::OnCancel() { *dialect_ = kept_; }
 // ---------------------------------------------------------------- formats
 
 CCirFormatPage::CCirFormatPage(FormatSpec* formats, FormatSpec* const* defaults, bool defaultsMode)
-    : CPropertyPage2(kCirFormatTemplate, "Format"),
+    : CPropertyPage2(kCirFormatTemplate, "Number Formats"),
       formats_(formats),
       defaults_(defaults),
       defaultsMode_(defaultsMode) {}
@@ -85,9 +85,9 @@ bool CCirFormatPage::OnInitDialog() {
   auto* grid = new QGridLayout(this);
   for (int i = 0; i < kCirFormatCount; ++i) {
     auto* button = new QPushButton(QString::fromLatin1(kNames[i]), this);
-    button->setObjectName(Id(kFormatButtons[i]));
+    button->setObjectName(Id(kCirFormatButtons[i]));
     labels_[i] = new QLabel(this);
-    labels_[i]->setObjectName(Id(kFormatLabels[i]));
+    labels_[i]->setObjectName(Id(kCirFormatLabels[i]));
     grid->addWidget(button, i, 0);
     grid->addWidget(labels_[i], i, 1);
     connect(button, &QPushButton::clicked, this, [this, i] {
@@ -101,7 +101,7 @@ bool CCirFormatPage::OnInitDialog() {
   }
   QPushButton* defaults = AddDefaultButtons(this, grid, kCirFormatCount, defaultsMode_);
   connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
-  connect(findChild<QPushButton*>(Id(kPageSaveDefaultButton)), &QPushButton::clicked, this,
+  connect(findChild<QPushButton*>(Id(kCirPageSaveDefaultButton)), &QPushButton::clicked, this,
           [this] { OnSaveAsDefault(); });
   grid->setRowStretch(kCirFormatCount + 1, 1);
   ShowLabels();
@@ -255,7 +255,7 @@ bool CCirViewPage::OnInitDialog() {
     });
   connect(group, &QButtonGroup::idClicked, this, [this](int) { Modified(); });
   connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
-  connect(findChild<QPushButton*>(Id(kPageSaveDefaultButton)), &QPushButton::clicked, this,
+  connect(findChild<QPushButton*>(Id(kCirPageSaveDefaultButton)), &QPushButton::clicked, this,
           [this] { OnSaveAsDefault(); });
   return true;
 }
@@ -363,7 +363,7 @@ bool CCTInfoPage::OnInitDialog() {
   }
   QPushButton* defaults = AddDefaultButtons(this, grid, kInfoPageFlagCount, defaultsMode_);
   connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
-  connect(findChild<QPushButton*>(Id(kPageSaveDefaultButton)), &QPushButton::clicked, this,
+  connect(findChild<QPushButton*>(Id(kCirPageSaveDefaultButton)), &QPushButton::clicked, this,
           [this] { OnSaveAsDefault(); });
   Show();
   return true;

@@ -28,7 +28,7 @@ namespace orvx {
 
 inline constexpr int kSpiceTypeTemplate = 301, kCirFormatTemplate = 3421, kCirViewTemplate = 3401,
                      kCirInfoTemplate = 2800, kCirToolBarTemplate = 10187;
-inline constexpr int kPageDefaultsButton = 1348, kPageSaveDefaultButton = 1349;
+inline constexpr int kCirPageDefaultsButton = 1348, kCirPageSaveDefaultButton = 1349;
 // Radios of the dialects, 19601 SPICE2G to 19606 AMBIGUOUS and 19607 none chosen.
 inline constexpr int kSpiceTypeFirstRadio = 19601, kSpiceTypeRadioCount = 7;
 
@@ -55,8 +55,8 @@ class CSpiceTypePage : public CPropertyPage2 {
 
 // Node voltage, path delay, warning and grid-text formula, in that order.
 inline constexpr int kCirFormatCount = 4;
-inline constexpr int kFormatButtons[kCirFormatCount] = {3424, 3423, 3425, 3426};
-inline constexpr int kFormatLabels[kCirFormatCount] = {3434, 3433, 3435, 3436};
+inline constexpr int kCirFormatButtons[kCirFormatCount] = {3424, 3423, 3425, 3426};
+inline constexpr int kCirFormatLabels[kCirFormatCount] = {3434, 3433, 3435, 3436};
 
 class CCirFormatPage : public CPropertyPage2 {
  public:

@@ -151,7 +151,7 @@ TEST_F(CirSettingsPagesTest, CancelAfterAFormatChangeRestoresAllFour) {
     CCirPropSheet sheet(doc.get(), nullptr);
     sheet.Initialize();
     sheet.SetActivePage(3);
-    auto* label = Control<QLabel>(sheet.FormatPage(), kFormatLabels[2]);
+    auto* label = Control<QLabel>(sheet.FormatPage(), kCirFormatLabels[2]);
     ASSERT_NE(label, nullptr);
     const QString before = label->text();
     sheet.FormatPage()->SetFormat(2, "7G");
