@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -182,6 +183,36 @@ TEST_F(PrintUserPathTest, PrintWithNoPageMarkedOpensThePagePrintDialog) {
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(printer_.dialogsShown, 0);
     EXPECT_TRUE(ReadWholeFile(pdfPath_).empty());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Properties on a schematic page opens the circuit's property sheet over
+// the dialog, with the page print dialog still up afterwards.
+TEST_F(PrintUserPathTest, PropertiesOnASchematicPageOpenTheCircuitsSheet) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Preview").enabled; }));
+    int pages = 0;
+    ASSERT_TRUE(WithPagePrintDialog(
+        user, [&] { user.ChooseMenu("File", "Print Preview"); },
+        [&](CPagePrintDlg& dialog) {
+          QTimer poll;
+          QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* sheet = QApplication::activeModalWidget();
+            if (!sheet || !sheet->windowTitle().startsWith("Properties")) return;
+            poll.stop();
+            if (auto* tabs = sheet->findChild<QTabWidget*>()) pages = tabs->count();
+            for (QPushButton* b : sheet->findChildren<QPushButton*>())
+              if (b->text() == "Cancel") b->click();
+          });
+          poll.start(20);
+          Press(dialog, 15678);
+          EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+          QTest::mouseClick(dialog.Item<QPushButton>(kIdCancel), Qt::LeftButton);
+        }));
+    EXPECT_EQ(pages, 7);
   });
   EXPECT_EQ(status, 0);
 }
