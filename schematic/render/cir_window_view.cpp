@@ -51,6 +51,7 @@
 #include "schematic/render/bus_dialogs.h"
 #include "schematic/render/cir_color_font_page.h"
 #include "schematic/render/cir_prop_sheet.h"
+#include "schematic/render/component_selector_dlg.h"
 #include "schematic/render/element_dlg.h"
 #include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
@@ -706,6 +707,14 @@ bool CCirWindowView::OnCommand(int id) {
   }
   if (id == kCmdProperty && CurrentPageIsSchematic()) {
     EditDocumentProperties();
+    return true;
+  }
+  if (id == kCmdAttDisp) {
+    if (document_ && model_.level <= 1) {
+      CAttChangeDlg dialog(document_, this);
+      dialog.DoModal();
+      RefreshView(kHintRepaintEdit);
+    }
     return true;
   }
   if (id == kCmdEditItem) {

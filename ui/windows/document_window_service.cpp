@@ -62,6 +62,7 @@
 #include "schematic/library/shape_object.h"
 #include "schematic/library/title_blocks.h"
 #include "schematic/render/cir_window_view.h"
+#include "schematic/render/component_selector_dlg.h"
 #include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/page_bitmap.h"
 #include "schematic/standard_values/fit_command.h"
@@ -765,6 +766,11 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
   }
   if (cmd.id == kCmdGraphicProperties) {
     cmd.enabled = open;
+    return true;
+  }
+  // The component selector works on the circuit itself, never during a run.
+  if (cmd.id == kCmdAttDisp) {
+    cmd.enabled = open && !ViewHost().InMacroLevel(this) && !ViewHost().RunInProgress();
     return true;
   }
   // On a schematic page the document's property sheet; a Text or Info
