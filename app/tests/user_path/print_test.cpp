@@ -295,6 +295,16 @@ TEST_F(PrintUserPathTest, ThePrintLayoutPutsPlotAndSchematicOnTheSheet) {
       const RectI area = dialog->SheetArea();
       ASSERT_FALSE(area.Empty());
       const QPoint corner(area.right - 1, area.top + (area.bottom - area.top) / 2);
+      // A move with the button held but no press in the dialog drags nothing.
+      {
+        const std::vector<PrintLayoutEntry> before = entries;
+        QMouseEvent drag(QEvent::MouseMove, QPointF(corner.x(), area.top),
+                         QPointF(sample->mapToGlobal(QPoint(corner.x(), area.top))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(sample, &drag);
+        for (std::size_t e = 0; e < entries.size(); ++e)
+          for (int k = 0; k < 4; ++k) EXPECT_EQ(entries[e].placement[k], before[e].placement[k]) << e << k;
+      }
       QTest::mousePress(sample, Qt::LeftButton, Qt::NoModifier, corner);
       QMouseEvent move(QEvent::MouseMove, QPointF(corner.x(), area.top),
                        QPointF(sample->mapToGlobal(QPoint(corner.x(), area.top))), Qt::NoButton,
