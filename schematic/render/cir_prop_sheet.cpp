@@ -29,6 +29,8 @@ CCirPropSheet::CCirPropSheet(CCirDoc* document, QWidget* parent)
       circuit_(&document->circuit),
       kind_(document->circuit.documentKind == kDocSpiceText ? 2 : 1) {
   markChanged_ = [document] { document->DocumentChanged(); };
+  // Room for the seven tabs side by side.
+  setMinimumWidth(640);
   colour_ = new CCirColorFontPage(&document->circuit);
   AddPage(colour_);
   if (kind_ == 1) {

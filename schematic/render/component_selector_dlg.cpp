@@ -119,6 +119,7 @@ bool CAttChangeDlg::OnInitDialog() {
   grid->addWidget(new QLabel(QStringLiteral("Components"), this), 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("Action"), this), 0, 2);
   grid->addWidget(new QLabel(QStringLiteral("Attributes"), this), 0, 3);
+  for (QListWidget* list : {typeList_, partList_, actionList_, attributeList_}) list->setMinimumSize(130, 160);
   grid->addWidget(typeList_, 1, 0);
   grid->addWidget(partList_, 1, 1);
   grid->addWidget(actionList_, 1, 2);
