@@ -752,6 +752,12 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     cmd.enabled = open && IsPcbNetlistEnabled();
     return true;
   }
+  // The component selector and the fit to standard values work on the
+  // circuit itself, never during a run.
+  if (cmd.id == kCmdAttDisp || cmd.id == kFitCommandId) {
+    cmd.enabled = open && !ViewHost().InMacroLevel(this) && !ViewHost().RunInProgress();
+    return true;
+  }
   if (IsSchematicWindowCommand(cmd.id)) {
     cmd.enabled = open;
     return true;
@@ -766,11 +772,6 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
   }
   if (cmd.id == kCmdGraphicProperties) {
     cmd.enabled = open;
-    return true;
-  }
-  // The component selector works on the circuit itself, never during a run.
-  if (cmd.id == kCmdAttDisp) {
-    cmd.enabled = open && !ViewHost().InMacroLevel(this) && !ViewHost().RunInProgress();
     return true;
   }
   // On a schematic page the document's property sheet; a Text or Info
