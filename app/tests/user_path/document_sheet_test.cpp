@@ -21,6 +21,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/cir_thread.h"
+#include "circuit/sections.h"
 #include "core/files/spice_dialect.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/render/cir_window_view.h"
@@ -86,6 +87,37 @@ TEST_F(DocumentSheetPath, ADoubleClickOpensTheSheetWhoseOkMarksAndSavesTheSettin
     EXPECT_NE(saved.find("System=False"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
+}
+
+// The Info switch decides whether a run writes the listing on the Info page.
+TEST_F(DocumentSheetPath, TheInfoSwitchDecidesWhetherARunListsTheDeck) {
+  const std::string deck = "RC\nV1 IN 0 DC 1\nR1 IN OUT 1k\nC1 OUT 0 1u\n.TRAN 20u 1m\n.END\n";
+  std::int64_t listed[2] = {-1, -1};
+  for (int on : {1, 0}) {
+    const std::string file = dir_.Write("rc.cir", deck);
+    const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+      QWidget* window = nullptr;
+      ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc.cir")) != nullptr; }));
+      auto* sub = qobject_cast<QMdiSubWindow*>(window);
+      auto* view = sub ? dynamic_cast<CTxtView*>(sub->widget()) : nullptr;
+      ASSERT_NE(view, nullptr);
+      CTxtDoc* doc = view->TextDocument();
+      doc->infoPageFlags[kInfoPageShown] = on;
+      ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+      QWidget* limits = nullptr;
+      ASSERT_TRUE(
+          user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+      QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+      ASSERT_NE(run, nullptr);
+      user.Click(run, run->rect().center());
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; }));
+      user.Pump(200);
+      listed[on] = doc->GetPageTextLength(0, 1);
+    });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_GT(listed[1], 0);
+  EXPECT_EQ(listed[0], 0);
 }
 
 TEST_F(DocumentSheetPath, ATextWindowsBarOpensItsFourPagesAndCancelKeepsTheText) {
