@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/gui/spin_edit.h"
 #include "ui/prefs/default_records.h"
@@ -390,5 +392,99 @@ void CCTInfoPage::OnSaveAsDefault() {
 void CCTInfoPage::OnOK() { *flags_ = shown_; }
 
 void CCTInfoPage::OnCancel() { *flags_ = kept_; }
+
+// ---------------------------------------------------------------- grid text
+
+CGridTextDefaultsPage::CGridTextDefaultsPage(GridTextStyle* style)
+    : CFontPage(2840, true), style_(style) {
+  SetCaption("Grid Text");
+  SetHideExtraButtons(true);
+}
+
+bool CGridTextDefaultsPage::OnInitDialog() {
+  kept_ = *style_;
+  SetFontRecord(&style_->font, kFaceFilterAll);
+  CFontPage::OnInitDialog();
+  rich_ = new QCheckBox(QStringLiteral("Rich Text"), this);
+  rich_->setObjectName(Id(18234));
+  angle_ = new QLineEdit(this);
+  angle_->setObjectName(Id(18221));
+  vertical_ = new QComboBox(this);
+  vertical_->setObjectName(Id(18237));
+  vertical_->addItem(QStringLiteral("Top"), 1);
+  vertical_->addItem(QStringLiteral("Bottom"), 2);
+  horizontal_ = new QComboBox(this);
+  horizontal_->setObjectName(Id(18238));
+  horizontal_->addItem(QStringLiteral("Right"), 1);
+  horizontal_->addItem(QStringLiteral("Left"), 2);
+  horizontal_->addItem(QStringLiteral("Center"), 4);
+  snap_ = new QCheckBox(QStringLiteral("Grid Snap"), this);
+  snap_->setObjectName(Id(18239));
+  pinIt_ = new QCheckBox(QStringLiteral("Pin It"), this);
+  pinIt_->setObjectName(Id(18230));
+  auto* defaults = new QPushButton(QStringLiteral("Defaults"), this);
+  defaults->setObjectName(Id(kCirPageDefaultsButton));
+  if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(QStringLiteral("Angle"), this), row, 0);
+    grid->addWidget(angle_, row, 1);
+    grid->addWidget(vertical_, row + 1, 0);
+    grid->addWidget(horizontal_, row + 1, 1);
+    grid->addWidget(rich_, row + 2, 0);
+    grid->addWidget(snap_, row + 2, 1);
+    grid->addWidget(pinIt_, row + 3, 0);
+    grid->addWidget(defaults, row + 3, 1);
+  }
+  Show();
+  for (QCheckBox* box : {rich_, snap_, pinIt_}) connect(box, &QCheckBox::toggled, this, [this] { Read(); });
+  for (QComboBox* combo : {vertical_, horizontal_})
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] { Read(); });
+  connect(angle_, &QLineEdit::editingFinished, this, [this] { Read(); });
+  connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
+  return true;
+}
+
+void CGridTextDefaultsPage::Show() {
+  filling_ = true;
+  rich_->setChecked(style_->rtf != 0);
+  angle_->setText(QString::number(style_->angle));
+  vertical_->setCurrentIndex(vertical_->findData(style_->justifyV));
+  horizontal_->setCurrentIndex(horizontal_->findData(style_->justifyH));
+  snap_->setChecked(style_->gridSnap != 0);
+  pinIt_->setChecked(style_->pinIt != 0);
+  filling_ = false;
+}
+
+void CGridTextDefaultsPage::Read() {
+  if (filling_) return;
+  style_->rtf = rich_->isChecked() ? 1 : 0;
+  // As on a page: the angle kept is the typed one's size modulo a turn.
+  style_->angle = static_cast<std::int32_t>(std::labs(angle_->text().trimmed().toLong()) % 360);
+  if (angle_->text().trimmed() != QString::number(style_->angle)) Show();
+  if (vertical_->currentIndex() >= 0) style_->justifyV = static_cast<std::uint8_t>(vertical_->currentData().toInt());
+  if (horizontal_->currentIndex() >= 0)
+    style_->justifyH = static_cast<std::uint8_t>(horizontal_->currentData().toInt());
+  style_->gridSnap = snap_->isChecked() ? 1 : 0;
+  style_->pinIt = pinIt_->isChecked() ? 1 : 0;
+  setWindowModified(true);
+}
+
+void CGridTextDefaultsPage::OnDefaults() {
+  // The built-in style, worked out on the program record and put back there.
+  const GridTextStyle kept = Defaults().gridText;
+  SetDefaultGridTextStyle();
+  *style_ = Defaults().gridText;
+  if (style_ != &Defaults().gridText) Defaults().gridText = kept;
+  SetFontRecord(&style_->font, kFaceFilterAll);
+  Show();
+  setWindowModified(true);
+}
+
+void CGridTextDefaultsPage::OnOK() {
+  Read();
+  CFontPage::OnOK();
+}
+
+void CGridTextDefaultsPage::OnCancel() { *style_ = kept_; }
 
 }  // namespace orvx

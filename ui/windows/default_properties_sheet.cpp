@@ -359,6 +359,7 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
     switch (g.kind) {
       case 1: {
         add(new CNamedColorDefaultsPage(g.kind));
+        add(new CGridTextDefaultsPage(&Defaults().gridText));
         DefaultRecords& d = Defaults();
         static FormatSpec* const kFormats[kCirFormatCount] = {&Defaults().nodeVoltage, &Defaults().pathDelay,
                                                              &Defaults().warning, &Defaults().gridTextFormula};

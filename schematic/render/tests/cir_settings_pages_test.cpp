@@ -214,3 +214,43 @@ TEST_F(CirSettingsPagesTest, InfoDefaultsAndSaveAsDefaultUseTheKindsDefaults) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST_F(CirSettingsPagesTest, GridTextDefaultsKeepTheAngleModuloATurnAndCancelPutsThemBack) {
+  GridTextStyle style;
+  style.angle = 0;
+  style.justifyH = 2;
+  const GridTextStyle program = Defaults().gridText;
+  for (bool ok : {false, true}) {
+    PointI position{-1, -1};
+    int active = 0;
+    CPropertySheet2 sheet("Defaults", &position, nullptr, &active);
+    auto* page = new CGridTextDefaultsPage(&style);
+    sheet.AddPage(page);
+    sheet.Initialize();
+    auto* angle = Control<QLineEdit>(page, 18221);
+    ASSERT_NE(angle, nullptr);
+    Type(angle, "-450");
+    EXPECT_EQ(angle->text(), "90");
+    ok ? sheet.accept() : sheet.reject();
+    EXPECT_EQ(style.angle, ok ? 90 : 0);
+  }
+  {
+    PointI position{-1, -1};
+    int active = 0;
+    CPropertySheet2 sheet("Defaults", &position, nullptr, &active);
+    auto* page = new CGridTextDefaultsPage(&style);
+    sheet.AddPage(page);
+    sheet.Initialize();
+    page->OnDefaults();
+    sheet.accept();
+  }
+  EXPECT_EQ(style.angle, 0) << "the built-in style";
+  EXPECT_EQ(style.gridSnap, 1);
+  EXPECT_EQ(Defaults().gridText.angle, program.angle) << "the program's record is left alone";
+}
+
+}  // namespace
+}  // namespace orvx
