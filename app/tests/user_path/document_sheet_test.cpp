@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +36,12 @@ class DocumentSheetPath : public UserPathFixture {
   template <class T>
   static T* Control(QWidget* window, int id) {
     return window->findChild<T*>(QString::number(id));
+  }
+  // The bar of the window shows the command's button.
+  static bool Shown(QWidget* window, int command) {
+    for (QToolButton* b : window->findChildren<QToolButton*>(QString::number(command)))
+      if (b->isVisible()) return true;
+    return false;
   }
   static QStringList TabTexts(QWidget* sheet) {
     QStringList texts;
@@ -155,6 +162,43 @@ TEST_F(DocumentSheetPath, ATextWindowsBarOpensItsFourPagesAndCancelKeepsTheText)
       EXPECT_EQ(doc->modified, ok);
       EXPECT_EQ(doc->infoPageFlags[kInfoPageWarnings], ok ? 0 : 1);
     }
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The sheet's Tool Bar page: a button unchecked there leaves the window's bar.
+TEST_F(DocumentSheetPath, TheToolBarPageTakesAButtonOffTheWindowsBar) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
+    QWidget* window = user.FindWindow("rc_lowpass_schematic");
+    ASSERT_NE(window, nullptr);
+    int command = 0;
+    bool done = false;
+    WhenShown sheet("Properties", [&](QWidget* shown) {
+      EXPECT_TRUE(ChooseTab(shown, "Tool Bar"));
+      user.Pump();
+      for (auto* list : shown->findChildren<QListWidget*>(QString::number(1010)))
+        for (int r = 0; !command && r < list->count(); ++r)
+          if (QListWidgetItem* item = list->item(r);
+              item->flags() & Qt::ItemIsUserCheckable && item->checkState() == Qt::Checked &&
+              Shown(window, item->data(Qt::UserRole).toInt())) {
+            command = item->data(Qt::UserRole).toInt();
+            item->setCheckState(Qt::Unchecked);
+          }
+      QTest::mouseClick(Named<QPushButton>(shown, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    user.DoubleClick(view, QPoint(area.left + 700 - page->scrollX[pane], area.top + 420 - page->scrollY[pane]));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Properties"); }));
+    ASSERT_NE(command, 0);
+    user.Pump();
+    EXPECT_FALSE(Shown(window, command)) << command;
   });
   EXPECT_EQ(status, 0);
 }
