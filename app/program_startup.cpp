@@ -59,6 +59,7 @@
 #include "plots/waveforms/waveform_import.h"
 #include "plots/plot2d/waveform_buffer_curves.h"
 #include "schematic/bus_label.h"
+#include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/text_find.h"
 #include "schematic/model_dialogs/attribute_change.h"
 #include "schematic/standard_values/combination_settings.h"
@@ -134,6 +135,36 @@ class DocumentTextMacros : public ITextMacroSource {
   }
 };
 
+// The Info page lists what the switches of the circuit or text document
+// the context runs for ask for; a context of no such document lists as the
+// listing does by itself.
+const InfoPageFlags* InfoSwitchesOf(const CThread& context) {
+  CCTDoc* owner = context.ownerDocument;
+  if (auto* run = dynamic_cast<CSchematicRunDoc*>(owner)) return &run->Schematic().infoPageFlags;
+  if (auto* text = dynamic_cast<CTxtDoc*>(owner)) return &text->infoPageFlags;
+  return nullptr;
+}
+
+void InstallInfoPageSwitches() {
+  InfoListingHooks hooks = SetInfoListingHooks({});
+  hooks.options = [](CThread& context) {
+    InfoListingOptions options;
+    const InfoPageFlags* switches = InfoSwitchesOf(context);
+    if (!switches) return options;
+    auto on = [switches](InfoPageFlag flag) { return (*switches)[flag] != 0; };
+    options.listing = on(kInfoPageShown);
+    options.systemInformation = on(kInfoPageSystem);
+    options.arrays = on(kInfoPageArray);
+    options.models = on(kInfoPageModel);
+    options.measurements = on(kInfoPageMeasure);
+    options.instances = on(kInfoPageMacroSubckt);
+    options.listAll = on(kInfoPageNotUsed);
+    options.componentCounts = on(kInfoPageComponentCounts);
+    return options;
+  };
+  SetInfoListingHooks(std::move(hooks));
+}
+
 }  // namespace
 
 void InstallProgramServices() {
@@ -143,6 +174,7 @@ void InstallProgramServices() {
   RegisterSpiceReaders();
   InstallModelLibraryServices();
   InstallInfoListing();
+  InstallInfoPageSwitches();
   InstallExpansionHandlers();
   InstallSourceHandlers();
   InstallSourceSwitchLineHandlers();

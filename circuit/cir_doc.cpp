@@ -169,6 +169,7 @@ CCirDoc::CCirDoc(int documentKind) {
   undoList.nodeSize = sizeof(CircuitUndoRecord);
   undoList.freeCallback = FreeCircuitUndoRecord;
   shapeGroups = CircuitServices::Environment().defaultShapeGroups;
+  infoPageFlags = documentKind == kDocSchematic ? CircuitInfoPageDefaults() : TextInfoPageDefaults();
   if (documentKind == kDocSchematic) tool = kCmdComponent;
   // The document's tools are its window kind's bar commands: the view
   // enables a tool only when the list holds it.

@@ -14,6 +14,7 @@
 #include "circuit/bom_settings.h"
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
+#include "circuit/info_page.h"
 #include "circuit/node_names.h"
 #include "circuit/node_numbering.h"
 #include "circuit/sections.h"
@@ -409,6 +410,8 @@ struct CircuitWindowLayout {
   std::int32_t splitterY = 0;
   std::int32_t gridType = kGridNone;
   std::int32_t gridUser = 10;  // 1 to 500
+  // Graph-paper step, even, 2 to 500; not stored with the file.
+  std::int32_t graphPaper = 6;
   std::int32_t calcRMS = 0;
   std::int32_t calcAVG = 0;
   std::int32_t calcPeak = 0;
@@ -503,6 +506,9 @@ class CCirDoc : public CDoc {
   // when they move; -1 until then.
   std::int64_t markerPositions[3] = {-1, -1, -1};
   CircuitFileSettings fileSettings;
+  // What the Info page shows ([InfoPage]); new documents take the program
+  // defaults of their kind.
+  InfoPageFlags infoPageFlags{};
   // The layout of the circuit's bill of materials ([BOM]).
   BomSettings bom;
   // Settings of the analysis windows by analysis kind (0-7); null where the

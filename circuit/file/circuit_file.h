@@ -247,6 +247,8 @@ int ReadWriteToolsSection(CircuitFileContext& file);
 // skipped when read from files before 8.0 or with kOpenNoAnalysisWindows.
 int ExchangeBomSection(CircuitFileContext& file);
 int ReadWritePrinterSection(CircuitFileContext& file);
+// "InfoPage": the Info page's ten switches; not written before 11.0.
+int ExchangeInfoPageSection(CircuitFileContext& file);
 // The "View" word of files before 9.0: show options, title block and grid.
 std::uint32_t MakeViewFlagsWord(const CCirDoc& doc);
 // Applies the bits a file of that version carries in the word.

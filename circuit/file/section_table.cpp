@@ -135,6 +135,8 @@ int OwnHandler(CircuitFileContext& file, int index, bool* found) {
       return ExchangeBomSection(file);
     case kSecPrinter:
       return ReadWritePrinterSection(file);
+    case kSecInfoPage:
+      return ExchangeInfoPageSection(file);
     case kSecStepping:
       return ReadWriteSteppingSection(file);
     case kSecTF:

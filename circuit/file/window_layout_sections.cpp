@@ -252,6 +252,13 @@ int ReadWriteToolsSection(CircuitFileContext& file) {
   return file.status;
 }
 
+int ExchangeInfoPageSection(CircuitFileContext& file) {
+  if (!file.cirDoc) return file.Writing() ? 0 : file.SkipSection();
+  if (file.Writing() && Before(file, 11)) return 0;
+  std::vector<ProfileKeyBinding> rows = BuildInfoPageKeys(file.cirDoc->infoPageFlags);
+  return file.ExchangeSection("InfoPage", rows.data(), static_cast<int>(rows.size()));
+}
+
 int ReadWritePrinterSection(CircuitFileContext& file) {
   if (!file.cirDoc) return file.Writing() ? 0 : file.SkipSection();
   if (file.Writing() && AtLeast(file, 8)) return 0;

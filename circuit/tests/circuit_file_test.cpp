@@ -845,6 +845,26 @@ TEST_F(CircuitFileTest, SchematicLayoutKeysAreSnappedClampedAndRoundTrip) {
   EXPECT_EQ(old.find("CalcRMS"), std::string::npos);
 }
 
+// The Info page's switches: every one kept as True/False under its key in
+// [InfoPage], which files before 11.0 do not carry.
+TEST_F(CircuitFileTest, InfoPageSwitchesRoundTripFromVersion11) {
+  DocPtr doc = NewCircuit();
+  for (std::int32_t flag : doc->infoPageFlags) EXPECT_EQ(flag, 1);
+  doc->infoPageFlags[kInfoPageSystem] = 0;
+  doc->infoPageFlags[kInfoPageComponentCounts] = 0;
+  const std::string now = Save(doc.get(), kCircuitVersionCurrent);
+  const std::size_t at = now.find("[InfoPage]\r\n");
+  ASSERT_NE(at, std::string::npos);
+  const std::string section = now.substr(at, now.find("\r\n[", at + 1) - at);
+  EXPECT_EQ(section,
+            "[InfoPage]\r\nInfoPage=True\r\nWarnings=True\r\nSystem=False\r\nDefines=True\r\nArray=True\r\n"
+            "Model=True\r\nMeasure=True\r\nMacroSubckt=True\r\nNotUsed=True\r\nComponentCounts=False\r\n");
+  DocPtr back = Open(Write("info.cir", now));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->infoPageFlags, doc->infoPageFlags);
+  EXPECT_EQ(Save(doc.get(), FileVersion(10, 0)).find("[InfoPage]"), std::string::npos);
+}
+
 TEST_F(CircuitFileTest, ViewWordActsByTheFileVersion) {
   DocPtr doc = NewCircuit();
   CircuitFileSettings& s = doc->fileSettings;

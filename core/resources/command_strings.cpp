@@ -23,6 +23,8 @@ constexpr CommandStringEntry kCommandStrings[] = {
     {334, "Print &Values",
      "Shows the values at the run's present point on the curves, or in the watch window\nPrint Values"},
     {1121, "S&tatistics...", "Shows the system data and the figures of the last run\nStatistics"},
+    {1593, "Component &Selector...",
+     "Changes the attributes of many components at once\nComponent Selector"},
     {1800, "&Find in Files...", "Searches the text of files for a word\nFind in Files"},
     {3371, "Operating Point &Methods...",
      "Chooses the methods used to find the operating point\nOperating Point Methods"},

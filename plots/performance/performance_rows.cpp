@@ -436,15 +436,21 @@ void InitRow(CG2DDoc* analysis, PerformanceRow& row, int index, int analysisType
 
 // ---------------------------------------------------------------- selection rule
 
+int DistortionXVariable(std::int32_t quantityFlags) {
+  return (quantityFlags & 0x1) ? kQuantityStep + 50 : kQuantityStep + 51;
+}
+
+void SetDistortionXVariables(std::vector<PerformanceRow>& rows) {
+  for (PerformanceRow& r : rows) r.selection.xVariable = DistortionXVariable(r.selection.distortionXFlags);
+}
+
 void EnforceSplitQuantity(const CG2DDoc& analysis, std::vector<PerformanceRow>& rows, int changedControl,
                           int selectedRow, bool controlShowsEvery) {
   if (rows.empty()) return;
   selectedRow = std::clamp(selectedRow, 0, static_cast<int>(rows.size()) - 1);
   const CaseDimensions d = DocumentCaseDimensions(analysis);
   const int type = analysis.analysisKind;
-  if (type == kAnalysisHmDistortion || type == kAnalysisImDistortion)
-    for (PerformanceRow& r : rows)
-      r.selection.xVariable = (r.selection.distortionXFlags & 0x1) ? kQuantityStep + 50 : kQuantityStep + 51;
+  if (type == kAnalysisHmDistortion || type == kAnalysisImDistortion) SetDistortionXVariables(rows);
   if (d.linkedSteps)
     for (PerformanceRow& r : rows) {
       int first = -1;

@@ -180,6 +180,12 @@ void InitRowRanges(CG2DDoc& analysis, PerformanceRow& row);
 void CopySelection(PerformanceSelection& to, const PerformanceSelection& from);
 void CopyRow(PerformanceRow& to, const PerformanceRow& from);
 
+// The X quantity of a distortion curve: stepped-parameter row 50 when bit 0
+// of its quantity flags is set, row 51 ("VIN") otherwise.
+int DistortionXVariable(std::int32_t quantityFlags);
+// Every row's X quantity by that rule; nothing else changes.
+void SetDistortionXVariables(std::vector<PerformanceRow>& rows);
+
 // The run-selection rule over the rows of a plot: at most one varied
 // quantity holds every value, shared by all rows (taken from the selected
 // row), and never a row's own X quantity or one another row has on X.

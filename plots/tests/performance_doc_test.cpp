@@ -685,3 +685,31 @@ TEST_F(PerformanceOutput, ADistortionPlotShowsItsNumericPageInstead) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A distortion curve's X quantity follows bit 0 of its quantity flags:
+// stepped-parameter row 50, else row 51; with no curves nothing changes.
+TEST(DistortionXVariables, FollowBitZeroOfTheQuantityFlags) {
+  EXPECT_EQ(DistortionXVariable(1), 1050);
+  EXPECT_EQ(DistortionXVariable(3), 1050);
+  EXPECT_EQ(DistortionXVariable(2), 1051);
+  std::vector<PerformanceRow> none;
+  SetDistortionXVariables(none);
+  EXPECT_TRUE(none.empty());
+  std::vector<PerformanceRow> rows(3);
+  const std::int32_t flags[3] = {1, 2, 3};
+  for (int i = 0; i < 3; ++i) {
+    rows[static_cast<std::size_t>(i)].selection.distortionXFlags = flags[i];
+    rows[static_cast<std::size_t>(i)].selection.expression = "kept";
+  }
+  SetDistortionXVariables(rows);
+  EXPECT_EQ(rows[0].selection.xVariable, 1050);
+  EXPECT_EQ(rows[1].selection.xVariable, 1051);
+  EXPECT_EQ(rows[2].selection.xVariable, 1050);
+  EXPECT_EQ(rows[1].selection.expression, "kept");
+}
+
+}  // namespace
+}  // namespace orvx

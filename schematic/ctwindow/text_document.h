@@ -9,6 +9,7 @@
 #include <string>
 
 #include "circuit/bom_settings.h"
+#include "circuit/info_page.h"
 #include "engine/context/documents.h"
 
 namespace orvx {
@@ -74,6 +75,8 @@ class CTxtDoc : public CCTDoc {
   CCTDoc* ownerDocument = nullptr;   // the circuit a windowless text was read for
   // The bill-of-materials layout of the text's parts (a text file keeps none).
   BomSettings bom;
+  // What the Info page shows; starts from the text documents' defaults.
+  InfoPageFlags infoPageFlags = TextInfoPageDefaults();
 
  private:
   class EditorLink;

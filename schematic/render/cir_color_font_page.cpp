@@ -17,8 +17,6 @@ namespace orvx {
 
 namespace {
 
-PointI g_cirPropSheetPosition{-1, -1};
-int g_cirPropSheetPage = 0;
 // The list selections the pages come back to, schematic and text.
 int g_schematicSelection = 0;
 int g_textSelection = 0;
@@ -196,8 +194,11 @@ std::vector<CirElementRow> PageElementRows(std::int32_t pageType, bool gridText)
 }
 
 CCirColorFontPage::CCirColorFontPage(CCirDoc* document, bool gridText)
+    : CCirColorFontPage(&document->circuit, gridText) {}
+
+CCirColorFontPage::CCirColorFontPage(CCirThread* circuit, bool gridText)
     : CFontPage(gridText ? kCirGridTextTemplate : kCirColorFontTemplate, true),
-      document_(document),
+      circuit_(circuit),
       gridText_(gridText) {
   SetCaption(gridText ? "Grid Text" : "Color/Font");
 }
@@ -216,7 +217,7 @@ int CCirColorFontPage::SelectedElement() const {
 
 bool CCirColorFontPage::OnInitDialog() {
   elements_.clear();
-  CCirThread& c = document_->circuit;
+  CCirThread& c = *circuit_;
   for (int s = 0; s < c.GetSectionCount(); ++s)
     for (int p = 0; p < c.GetPageCount(s); ++p) {
       CircuitPage* page = c.GetPage(s, p);
@@ -359,7 +360,7 @@ void CCirColorFontPage::SelectPage(int key) {
   const int oldId = old >= 0 ? elements_[static_cast<std::size_t>(old)].id : -1;
   const int oldRow = list_ ? list_->currentRow() : 0;
   auto typeOf = [this](int k) {
-    const CircuitPage* p = document_->circuit.GetPage(k & 0xFFFF, k >> 16);
+    const CircuitPage* p = circuit_->GetPage(k & 0xFFFF, k >> 16);
     return p && IsTextPageType(p->Type);
   };
   const bool sameType = typeOf(key) == typeOf(pageKey_);
@@ -410,9 +411,10 @@ void CCirColorFontPage::OnApplyAllPages() {
 namespace {
 
 // The program defaults new pages of the element's kind copy.
-CircuitDisplaySettings& DefaultsOf(const CCirDoc* document, int pageKey) {
+CircuitDisplaySettings& DefaultsOf(const CCirThread* circuit, int pageKey) {
   CircuitEnvironment& env = CircuitServices::Environment();
-  const CircuitPage* p = document->circuit.GetPage(pageKey & 0xFFFF, pageKey >> 16);
+  if (circuit->documentKind == kDocSpiceText) return env.textDocumentDefaults;
+  const CircuitPage* p = circuit->GetPage(pageKey & 0xFFFF, pageKey >> 16);
   return p && IsTextPageType(p->Type) ? env.circuitTextPageDefaults : env.schematicPageDefaults;
 }
 
@@ -420,7 +422,7 @@ CircuitDisplaySettings& DefaultsOf(const CCirDoc* document, int pageKey) {
 
 void CCirColorFontPage::OnDefaults() {
   StoreShown();
-  CircuitDisplaySettings& d = DefaultsOf(document_, pageKey_);
+  CircuitDisplaySettings& d = DefaultsOf(circuit_, pageKey_);
   for (CirColorElement& e : elements_) {
     if (e.pageKey != pageKey_) continue;
     const CirElementSlot from = DisplaySlot(d, e.slot);
@@ -437,7 +439,7 @@ void CCirColorFontPage::OnDefaults() {
 
 void CCirColorFontPage::OnSaveAsDefault() {
   StoreShown();
-  CircuitDisplaySettings& d = DefaultsOf(document_, pageKey_);
+  CircuitDisplaySettings& d = DefaultsOf(circuit_, pageKey_);
   for (const CirColorElement& e : elements_) {
     if (e.pageKey != pageKey_) continue;
     const CirElementSlot to = DisplaySlot(d, e.slot);
@@ -472,7 +474,7 @@ void CCirColorFontPage::OnOK() {
     if (gridText_ && e.page) PutGrid(*e.page, e.grid);
   }
   if (!gridText_ && list_) {
-    const CircuitPage* p = document_->circuit.GetPage(pageKey_ & 0xFFFF, pageKey_ >> 16);
+    const CircuitPage* p = circuit_->GetPage(pageKey_ & 0xFFFF, pageKey_ >> 16);
     (p && IsTextPageType(p->Type) ? g_textSelection : g_schematicSelection) = list_->currentRow();
   }
 }
@@ -490,6 +492,7 @@ void CCirColorFontPage::OnCancel() {
 // ---------------------------------------------------------------- grid text
 
 CCirGridTextPage::CCirGridTextPage(CCirDoc* document) : CCirColorFontPage(document, true) {}
+CCirGridTextPage::CCirGridTextPage(CCirThread* circuit) : CCirColorFontPage(circuit, true) {}
 
 bool CCirGridTextPage::OnInitDialog() {
   filling_ = true;
@@ -568,17 +571,6 @@ void CCirGridTextPage::ReadControls() {
   g.gridSnap = snap_->isChecked() ? 1 : 0;
   g.pinIt = pinIt_->isChecked() ? 1 : 0;
   setWindowModified(true);
-}
-
-// ---------------------------------------------------------------- sheet
-
-CCirPropSheet::CCirPropSheet(CCirDoc* document, QWidget* parent)
-    : CPropertySheet2("Properties: " + document->pathName, &g_cirPropSheetPosition, parent,
-                      &g_cirPropSheetPage) {
-  colour_ = new CCirColorFontPage(document);
-  grid_ = new CCirGridTextPage(document);
-  AddPage(colour_);
-  AddPage(grid_);
 }
 
 }  // namespace orvx

@@ -22,6 +22,7 @@ class QListWidget;
 namespace orvx {
 
 class CCirDoc;
+class CCirThread;
 
 inline constexpr int kCirColorFontTemplate = 438, kCirGridTextTemplate = 2840;
 inline constexpr int kCirPageChooser = 2349, kCirElementList = 1010, kCirColourButton = 1007,
@@ -68,6 +69,8 @@ std::vector<CirElementRow> PageElementRows(std::int32_t pageType, bool gridText)
 class CCirColorFontPage : public CFontPage {
  public:
   CCirColorFontPage(CCirDoc* document, bool gridText = false);
+  // The pages of that circuit (a text document's context, too).
+  explicit CCirColorFontPage(CCirThread* circuit, bool gridText = false);
   const std::vector<CirColorElement>& Elements() const { return elements_; }
   int CurrentPageKey() const { return pageKey_; }
   // Index of the element with that id on the current page, or -1.
@@ -92,7 +95,7 @@ class CCirColorFontPage : public CFontPage {
   void OnCancel() override;
   virtual void ShowElement();
   void StoreShown();
-  CCirDoc* document_;
+  CCirThread* circuit_;
   bool gridText_;
   std::vector<CirColorElement> elements_;
   int pageKey_ = 0;
@@ -107,6 +110,7 @@ class CCirColorFontPage : public CFontPage {
 class CCirGridTextPage : public CCirColorFontPage {
  public:
   explicit CCirGridTextPage(CCirDoc* document);
+  explicit CCirGridTextPage(CCirThread* circuit);
 
  protected:
   bool OnInitDialog() override;
@@ -121,19 +125,6 @@ class CCirGridTextPage : public CCirColorFontPage {
   QCheckBox* snap_ = nullptr;
   QCheckBox* pinIt_ = nullptr;
   bool filling_ = false;
-};
-
-// The document's property sheet with its colour and font pages.
-class CCirPropSheet : public CPropertySheet2 {
- public:
-  CCirPropSheet(CCirDoc* document, QWidget* parent);
-  CCirColorFontPage* ColourPage() const { return colour_; }
-  CCirGridTextPage* GridTextPage() const { return grid_; }
-  bool Changed() const { return colour_->Changed() || grid_->Changed(); }
-
- private:
-  CCirColorFontPage* colour_;
-  CCirGridTextPage* grid_;
 };
 
 }  // namespace orvx

@@ -51,6 +51,8 @@
 #include "schematic/render/attribute_dlg.h"
 #include "schematic/render/bus_dialogs.h"
 #include "schematic/render/cir_color_font_page.h"
+#include "schematic/render/cir_prop_sheet.h"
+#include "schematic/render/component_selector_dlg.h"
 #include "schematic/render/element_dlg.h"
 #include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
@@ -716,6 +718,14 @@ bool CCirWindowView::OnCommand(int id) {
     EditDocumentProperties();
     return true;
   }
+  if (id == kCmdAttDisp) {
+    if (document_ && model_.level <= 1) {
+      CAttChangeDlg dialog(document_, this);
+      dialog.DoModal();
+      RefreshView(kHintRepaintEdit);
+    }
+    return true;
+  }
   if (id == kCmdEditItem) {
     // Edit Item: the one selected part, when nothing else is selected.
     void* last = nullptr;
@@ -1056,8 +1066,7 @@ bool CCirWindowView::CurrentPageIsSchematic() const {
 
 void CCirWindowView::EditDocumentProperties() {
   if (!document_) return;
-  CCirPropSheet sheet(document_, this);
-  if (sheet.DoModal() == kIdOk && sheet.Changed()) document_->DocumentChanged();
+  OpenCircuitPropertySheet(document_, this);
   RefreshView(kHintRepaintEdit);
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "catalog/component_type.h"
+#include "circuit/info_page.h"
 #include "catalog/program_globals.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_codes.h"
@@ -415,6 +416,15 @@ void RegisterOwnSections() {
       "Master Style", [](SettingsFileContext& file) { return MasterStyleSectionHandler(file); },
       ResetTextStyles);
   RegisterSettingsSection("Preferences", SettingsPreferencesSection, SetDefaultPreferences);
+  // The Info-page switches new circuits and new text documents start with.
+  RegisterSettingsSection(
+      "CirInfoPage",
+      [](SettingsFileContext& file) { return ExchangeInfoPageKeys(file, CircuitInfoPageDefaults(), file.mode == 1); },
+      [] { InitInfoPageFlags(CircuitInfoPageDefaults()); });
+  RegisterSettingsSection(
+      "TxtrInfoPage",
+      [](SettingsFileContext& file) { return ExchangeInfoPageKeys(file, TextInfoPageDefaults(), file.mode == 1); },
+      [] { InitInfoPageFlags(TextInfoPageDefaults()); });
   RegisterSettingsSection(
       "Shortcuts", [](SettingsFileContext& file) { return SettingsShortcutsSection(file); },
       ResetShortcutsToDefaults);

@@ -80,14 +80,14 @@ TEST(SettingsFile, ReadsEverySectionAndWritesBackWhatItHasNoOwnerFor) {
     const std::string n = name;
     if (n == "Main") continue;
     text += "[" + n + "]\r\n";
-    if (n == "TxtrInfoPage") text += "Show=1\r\n;comment kept\r\nSide=Bottom\r\n";
+    if (n == "CirAttChange") text += "Show=1\r\n;comment kept\r\nSide=Bottom\r\n";
     if (n == "MDL Settings") text += "Old=1\r\n";
     if (n == "Windows Pos") text += "Calc=10,20,400,300\r\nAnimate=5,6\r\n";
     if (n == "Last Loaded Files") text += "Max=4\r\nFILE_1=/x/a.cir\r\nFILE_2=/x/b.cir\r\n";
     if (n == "Path Groups") text += "Title=\"Mine\"\r\nData=\"/d1\"\r\n";
     if (n == "SHOW") text += "WELCOME=true\r\nCALLEDFROMINSTALLER=True\r\nREADME=no\r\n";
   }
-  text += "[TxtrInfoPage]\r\nSecond=2\r\n[Unknown Section]\r\nX=1\r\n";
+  text += "[CirAttChange]\r\nSecond=2\r\n[Unknown Section]\r\nX=1\r\n";
   root.Write(text);
   CurrentFilesList files;
   ASSERT_EQ(LoadSettings(&files), 0);
@@ -111,7 +111,7 @@ TEST(SettingsFile, ReadsEverySectionAndWritesBackWhatItHasNoOwnerFor) {
   ASSERT_EQ(SaveSettings(), 0);
   const std::string written = root.Read();
   EXPECT_EQ(SectionLines(written).size(), 55u);
-  EXPECT_EQ(SectionBody(written, "TxtrInfoPage"),
+  EXPECT_EQ(SectionBody(written, "CirAttChange"),
             (std::vector<std::string>{"Show=1", ";comment kept", "Side=Bottom", "Second=2"}));
   EXPECT_EQ(written.find("MDL Settings"), std::string::npos);
   EXPECT_EQ(written.find("Unknown Section"), std::string::npos);
@@ -132,8 +132,8 @@ TEST(SettingsFile, ReadsEverySectionAndWritesBackWhatItHasNoOwnerFor) {
 
 TEST(SettingsFile, ForeignOrDamagedFileIsKeptAndTheDefaultsApply) {
   const char* const cases[] = {
-      "[Main]\r\nFileType=SOMETHING.ELSE\r\nORVXDATA=/mine\r\n[TxtrInfoPage]\r\nShow=1\r\n",
-      "[TxtrInfoPage]\r\nShow=1\r\n",                       // no [Main] at all
+      "[Main]\r\nFileType=SOMETHING.ELSE\r\nORVXDATA=/mine\r\n[CirAttChange]\r\nShow=1\r\n",
+      "[CirAttChange]\r\nShow=1\r\n",                       // no [Main] at all
       "MZ\x90\x00\x03 binary bytes\r\n[Main]\r\n",  // not a settings file
       "",                                           // empty
   };
@@ -145,7 +145,7 @@ TEST(SettingsFile, ForeignOrDamagedFileIsKeptAndTheDefaultsApply) {
     CurrentFilesList files;
     EXPECT_EQ(LoadSettings(&files), kForeignSettingsFile) << text;
     EXPECT_NE(PathSetting(kPathData), "/mine");
-    EXPECT_EQ(KeptSettingsSection("TxtrInfoPage"), nullptr);
+    EXPECT_EQ(KeptSettingsSection("CirAttChange"), nullptr);
     // Kept byte for byte under a numbered name, said once.
     EXPECT_EQ(root.Read("orvx.dat0"), std::string(text));
     ASSERT_EQ(messages.messages.size(), 1u);
@@ -172,7 +172,7 @@ TEST(SettingsFile, ImportModeFillsTheContextInstead) {
   const std::string path = root.dir.Write(
       "other.dat",
       "[Main]\r\nFileType=ORVX.DAT\r\nVersion=11.00\r\nORVXDATA=/theirs\r\nDocumentPath=/tdoc\r\n"
-      "LookInSubfolders=False\r\n[TxtrInfoPage]\r\nShow=0\r\n[Path Groups]\r\nTitle=\"T\"\r\n"
+      "LookInSubfolders=False\r\n[CirAttChange]\r\nShow=0\r\n[Path Groups]\r\nTitle=\"T\"\r\n"
       "Data=\"/td\"\r\nUser=Shared,\"/s\"\r\n");
   SettingsFileContext file;
   file.importMode = true;
@@ -186,7 +186,7 @@ TEST(SettingsFile, ImportModeFillsTheContextInstead) {
   EXPECT_EQ(PathSetting(kPathData), before);
   ASSERT_EQ(PathSets().size(), 1u);
   EXPECT_EQ(PathSets()[0].title, "OV11");
-  EXPECT_EQ(KeptSettingsSection("TxtrInfoPage"), nullptr);
+  EXPECT_EQ(KeptSettingsSection("CirAttChange"), nullptr);
   // User groups are the program's own list, also in import mode.
   ASSERT_EQ(UserPathGroups().size(), 1u);
   EXPECT_EQ(UserPathGroups()[0].name, "Shared");

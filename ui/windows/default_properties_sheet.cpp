@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/files/spice_dialect.h"
 #include "core/lists/doc_list.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/resources/resource_texts.h"
@@ -22,6 +23,7 @@
 #include "plots/view/mc_plot_sheet.h"
 #include "plots/view/numeric_output_page.h"
 #include "plots/view/plot_sheet.h"
+#include "schematic/render/cir_settings_pages.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/prefs/default_records.h"
 #include "ui/settings/settings_file.h"
@@ -314,6 +316,29 @@ constexpr GroupPlan kGroups[9] = {{791, "Circuit", 1},          {792, "Text", 2}
 
 int g_defaultSheetPage = 0;
 
+// The dialect texts that state none are read in.
+class CDefaultSpiceTypePage : public CSpiceTypePage {
+ public:
+  CDefaultSpiceTypePage() : CSpiceTypePage(&value_) {}
+
+ protected:
+  bool OnInitDialog() override {
+    value_ = DefaultSpiceType();
+    return CSpiceTypePage::OnInitDialog();
+  }
+  void OnOK() override {
+    CSpiceTypePage::OnOK();
+    SetDefaultSpiceType(value_);
+  }
+  void OnCancel() override {
+    CSpiceTypePage::OnCancel();
+    SetDefaultSpiceType(value_);
+  }
+
+ private:
+  std::int32_t value_ = kSpiceTypeNotStated;
+};
+
 CPropertyPage2* Captioned(CPropertyPage2* page, const char* caption) {
   page->SetCaption(caption);
   return page;
@@ -332,9 +357,23 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
       if (g.kind > 0 && ToolBarIdTable(g.kind).entries) add(new CWindowToolBarPage(g.kind));
     };
     switch (g.kind) {
-      case 1:
+      case 1: {
+        add(new CNamedColorDefaultsPage(g.kind));
+        add(new CGridTextDefaultsPage(&Defaults().gridText));
+        DefaultRecords& d = Defaults();
+        static FormatSpec* const kFormats[kCirFormatCount] = {&Defaults().nodeVoltage, &Defaults().pathDelay,
+                                                             &Defaults().warning, &Defaults().gridTextFormula};
+        add(new CCirFormatPage(kFormats[0], kFormats, true));
+        const CirViewTarget view{&d.userGrid, &d.graphPaper, &d.shapeGroups.items, &d.calcRms,
+                                 &d.calcAvg,  &d.calcPeak,   &d.calcVoltage,       &d.measureMode};
+        add(new CCirViewPage(view, view, true));
+        add(new CCTInfoPage(&CircuitInfoPageDefaults(), 1, true));
+        toolBar();
+        break;
+      }
       case 2:
         add(new CNamedColorDefaultsPage(g.kind));
+        add(new CCTInfoPage(&TextInfoPageDefaults(), 2, true));
         toolBar();
         break;
       case kKindPlot2D:
@@ -372,6 +411,7 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
         toolBar();
         break;
       default:
+        add(new CDefaultSpiceTypePage);
         break;
     }
   }

@@ -62,6 +62,7 @@
 #include "schematic/library/shape_object.h"
 #include "schematic/library/title_blocks.h"
 #include "schematic/render/cir_window_view.h"
+#include "schematic/render/component_selector_dlg.h"
 #include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/page_bitmap.h"
 #include "schematic/standard_values/fit_command.h"
@@ -749,6 +750,12 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
   }
   if (cmd.id == kPcbNetlistCommand) {
     cmd.enabled = open && IsPcbNetlistEnabled();
+    return true;
+  }
+  // The component selector and the fit to standard values work on the
+  // circuit itself, never during a run.
+  if (cmd.id == kCmdAttDisp || cmd.id == kFitCommandId) {
+    cmd.enabled = open && !ViewHost().InMacroLevel(this) && !ViewHost().RunInProgress();
     return true;
   }
   if (IsSchematicWindowCommand(cmd.id)) {

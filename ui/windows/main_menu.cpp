@@ -17,6 +17,7 @@
 #include "platform/gui/window_management.h"
 #include "schematic/drag_selection.h"
 #include "schematic/library/component_editor_data.h"
+#include "schematic/render/component_selector_dlg.h"
 #include "schematic/run_value_labels.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/component_palettes.h"
@@ -186,7 +187,9 @@ void InstallMainMenu(CMainFrame& frame) {
       at = items.insert(at, MenuItem{CommandMenuText(id), id, nullptr, 0}) + 1;
     // The command builder writes into the circuit window's current page.
     at = items.insert(at, MenuItem{"", 0, nullptr, kMenuSeparator}) + 1;
-    items.insert(at, MenuItem{CommandMenuText(kCmdBuildCommand), kCmdBuildCommand, nullptr, 0});
+    at = items.insert(at, MenuItem{CommandMenuText(kCmdBuildCommand), kCmdBuildCommand, nullptr, 0}) + 1;
+    // Attributes of many parts at once.
+    items.insert(at, MenuItem{CommandMenuText(kCmdAttDisp), kCmdAttDisp, nullptr, 0});
   }
   // The model program's parameter limits, also without a model program
   // window.

@@ -20,6 +20,7 @@
 #include "engine/context/documents.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/painter_dc.h"
+#include "schematic/render/cir_prop_sheet.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/pane_painter.h"
 #include "ui/prefs/preference_options.h"
@@ -369,8 +370,9 @@ void CPagePrintDlg::EditProperties() {
         circuit_->modified = true;
       }
     }
-  } else if (view_) {
-    view_->OnCommand(kCmdProperties);
+  } else if (circuit_) {
+    // The sheet of the document, whichever page its window shows.
+    OpenCircuitPropertySheet(circuit_, this);
   }
   InvalidatePageSample();
   UpdatePreview();

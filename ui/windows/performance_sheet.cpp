@@ -291,8 +291,7 @@ void CPMPlotPage::ShowSelectedWaveform() {
   filling_ = true;
   if (auto* plot = Item<QComboBox>(kPMPlotNumberCombo)) plot->setCurrentIndex(plot->findData(row->plotGroup));
   if (distortion_) {
-    for (PerformanceRow& r : Rows())
-      r.selection.xVariable = (r.selection.distortionXFlags & 0x1) ? kQuantityStep + 50 : kQuantityStep + 51;
+    SetDistortionXVariables();
     ShowDistortionSelection();
   } else if (auto* edit = Item<QLineEdit>(kPMExpressionEdit)) {
     if (edit->text().toStdString() != row->selection.expression)
@@ -308,6 +307,8 @@ void CPMPlotPage::ShowSelectedWaveform() {
   UpdateControlStates();
   ShowSummaryText();
 }
+
+void CPMPlotPage::SetDistortionXVariables() { orvx::SetDistortionXVariables(Rows()); }
 
 void CPMPlotPage::ShowSummaryText() {
   auto* summary = Item<QPlainTextEdit>(kPMSummaryEdit);

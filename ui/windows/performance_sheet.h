@@ -69,6 +69,9 @@ class CPMPlotPage : public CPlotPage {
 
   // The handlers (tests call them).
   void ShowSelectedWaveform();
+  // Every curve of a distortion plot takes the X quantity its quantity
+  // flags give; nothing is redrawn.
+  void SetDistortionXVariables();
   void OnSelectionControl(int control);
   void OnValueComboChanged(int control);
   void OnPlotGroupChanged();

@@ -41,6 +41,7 @@
 #include "ui/windows/text_find_dlg.h"
 #include "ui/windows/page_print_dlg.h"
 #include "ui/windows/text_print.h"
+#include "ui/windows/text_sheet_target.h"
 
 namespace orvx {
 
@@ -335,9 +336,21 @@ bool CTxtView::UpdateCommand(CmdUIState& cmd) {
     case kCmdPrintPreview:
       cmd.enabled = doc != nullptr && !PrintJobRunning() && !ViewHost().PathDelayDialogOpen();
       return true;
+    case kCmdProperty:
+      cmd.enabled = doc != nullptr;
+      return true;
     default:
       return UpdateViewCommand(cmd);
   }
+}
+
+void CTxtView::OnProperties() {
+  const CirSheetText text = TextSheetTarget(TextDocument());
+  if (!text.circuit) return;
+  CCirPropSheet sheet(text, this);
+  sheet.DoModal();
+  if (editorWindow_) editorWindow_->update();
+  update();
 }
 
 bool CTxtView::OnCommand(int id) {

@@ -64,6 +64,9 @@ class CTxtView : public CMDIView {
   bool OnCommand(int id) override;
   // Save and Save As (REVERT reads the file again) for the text's file.
   bool UpdateCommand(CmdUIState& cmd) override;
+  // PROPERTY: the document's sheet (colours and fonts, SPICE type, Info
+  // page, tool bar).
+  void OnProperties() override;
   // Writes the text to the path (asks for one when empty); false when
   // cancelled or the write failed (reported).
   bool SaveTextAs(std::string path);

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -186,6 +187,36 @@ TEST_F(PrintUserPathTest, PrintWithNoPageMarkedOpensThePagePrintDialog) {
   EXPECT_EQ(status, 0);
 }
 
+// Properties on a schematic page opens the circuit's property sheet over
+// the dialog, with the page print dialog still up afterwards.
+TEST_F(PrintUserPathTest, PropertiesOnASchematicPageOpenTheCircuitsSheet) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Preview").enabled; }));
+    int pages = 0;
+    ASSERT_TRUE(WithPagePrintDialog(
+        user, [&] { user.ChooseMenu("File", "Print Preview"); },
+        [&](CPagePrintDlg& dialog) {
+          QTimer poll;
+          QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* sheet = QApplication::activeModalWidget();
+            if (!sheet || !sheet->windowTitle().startsWith("Properties")) return;
+            poll.stop();
+            if (auto* tabs = sheet->findChild<QTabWidget*>()) pages = tabs->count();
+            for (QPushButton* b : sheet->findChildren<QPushButton*>())
+              if (b->text() == "Cancel") b->click();
+          });
+          poll.start(20);
+          Press(dialog, 15678);
+          EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+          QTest::mouseClick(dialog.Item<QPushButton>(kIdCancel), Qt::LeftButton);
+        }));
+    EXPECT_EQ(pages, 7);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // A SPICE text window: the dialog previews its Text page sheet by sheet,
 // its Properties edit the header of every printed sheet, and Print writes
 // the sheets the preview counted.
@@ -264,6 +295,16 @@ TEST_F(PrintUserPathTest, ThePrintLayoutPutsPlotAndSchematicOnTheSheet) {
       const RectI area = dialog->SheetArea();
       ASSERT_FALSE(area.Empty());
       const QPoint corner(area.right - 1, area.top + (area.bottom - area.top) / 2);
+      // A move with the button held but no press in the dialog drags nothing.
+      {
+        const std::vector<PrintLayoutEntry> before = entries;
+        QMouseEvent drag(QEvent::MouseMove, QPointF(corner.x(), area.top),
+                         QPointF(sample->mapToGlobal(QPoint(corner.x(), area.top))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(sample, &drag);
+        for (std::size_t e = 0; e < entries.size(); ++e)
+          for (int k = 0; k < 4; ++k) EXPECT_EQ(entries[e].placement[k], before[e].placement[k]) << e << k;
+      }
       QTest::mousePress(sample, Qt::LeftButton, Qt::NoModifier, corner);
       QMouseEvent move(QEvent::MouseMove, QPointF(corner.x(), area.top),
                        QPointF(sample->mapToGlobal(QPoint(corner.x(), area.top))), Qt::NoButton,

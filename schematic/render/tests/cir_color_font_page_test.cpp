@@ -3,6 +3,7 @@
 // the chosen element across page types; Apply to All Pages reaches every
 // page of the kind; Cancel puts every page back.
 #include "schematic/render/cir_color_font_page.h"
+#include "schematic/render/cir_prop_sheet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,232 @@
+// The document's property sheet as a user reaches it: a double-click on an
+// empty place of a schematic page opens it with its seven pages, typed
+// intervals are held to their ranges, OK marks the circuit changed and a
+// save writes what the pages set; a SPICE text window's bar button opens
+// the four-page sheet of the text; Default Properties edits the dialect
+// new texts are read in.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <string>
+
+#include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/sheet_driver.h"
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "circuit/cir_thread.h"
+#include "circuit/sections.h"
+#include "core/files/spice_dialect.h"
+#include "schematic/ctwindow/text_document.h"
+#include "schematic/render/cir_window_view.h"
+#include "ui/windows/text_view.h"
+
+namespace orvx::testing {
+namespace {
+
+class DocumentSheetPath : public UserPathFixture {
+ protected:
+  template <class T>
+  static T* Control(QWidget* window, int id) {
+    return window->findChild<T*>(QString::number(id));
+  }
+  // The bar of the window shows the command's button.
+  static bool Shown(QWidget* window, int command) {
+    for (QToolButton* b : window->findChildren<QToolButton*>(QString::number(command)))
+      if (b->isVisible()) return true;
+    return false;
+  }
+  static QStringList TabTexts(QWidget* sheet) {
+    QStringList texts;
+    if (auto* tabs = sheet->findChild<QTabWidget*>())
+      for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
+    return texts;
+  }
+};
+
+TEST_F(DocumentSheetPath, ADoubleClickOpensTheSheetWhoseOkMarksAndSavesTheSettings) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
+    CCirDoc* doc = view->Document();
+    doc->modified = false;
+    QStringList tabs;
+    QString kept;
+    bool done = false;
+    WhenShown sheet("Properties", [&](QWidget* window) {
+      tabs = TabTexts(window);
+      EXPECT_TRUE(ChooseTab(window, "View"));
+      user.Pump();
+      if (auto* bold = Control<QLineEdit>(window, 3403)) {
+        TypeInto(bold, "750");
+        kept = bold->text();
+      }
+      EXPECT_TRUE(ChooseTab(window, "Info"));
+      user.Pump();
+      if (auto* system = Control<QCheckBox>(window, 2803)) QTest::mouseClick(system, Qt::LeftButton, {}, QPoint(6, 6));
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    const int pane = view->Model().currentPane;
+    const CircuitPage* shown = doc->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    user.DoubleClick(view,
+                     QPoint(area.left + 700 - shown->scrollX[pane], area.top + 420 - shown->scrollY[pane]));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Properties"); }));
+    EXPECT_EQ(tabs, (QStringList{"Color/Font", "Grid Text", "SPICE Type", "Number Formats", "View", "Info",
+                                 "Tool Bar"}));
+    EXPECT_EQ(kept, "500");
+    EXPECT_TRUE(doc->modified);
+    EXPECT_EQ(doc->fileSettings.layout.gridUser, 500);
+    EXPECT_EQ(doc->infoPageFlags[kInfoPageSystem], 0);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("GridUser=500"), std::string::npos);
+    EXPECT_NE(saved.find("System=False"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The Info switch decides whether a run writes the listing on the Info page.
+TEST_F(DocumentSheetPath, TheInfoSwitchDecidesWhetherARunListsTheDeck) {
+  const std::string deck = "RC\nV1 IN 0 DC 1\nR1 IN OUT 1k\nC1 OUT 0 1u\n.TRAN 20u 1m\n.END\n";
+  std::int64_t listed[2] = {-1, -1};
+  for (int on : {1, 0}) {
+    const std::string file = dir_.Write("rc.cir", deck);
+    const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+      QWidget* window = nullptr;
+      ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc.cir")) != nullptr; }));
+      auto* sub = qobject_cast<QMdiSubWindow*>(window);
+      auto* view = sub ? dynamic_cast<CTxtView*>(sub->widget()) : nullptr;
+      ASSERT_NE(view, nullptr);
+      CTxtDoc* doc = view->TextDocument();
+      doc->infoPageFlags[kInfoPageShown] = on;
+      ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+      QWidget* limits = nullptr;
+      ASSERT_TRUE(
+          user.WaitUntil([&] { return (limits = user.FindWindow("Transient Analysis Limits")) != nullptr; }));
+      QPushButton* run = ControlWithText<QPushButton>(limits, "Run");
+      ASSERT_NE(run, nullptr);
+      user.Click(run, run->rect().center());
+      ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Measurements").enabled; }));
+      user.Pump(200);
+      listed[on] = doc->GetPageTextLength(0, 1);
+    });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_GT(listed[1], 0);
+  EXPECT_EQ(listed[0], 0);
+}
+
+TEST_F(DocumentSheetPath, ATextWindowsBarOpensItsFourPagesAndCancelKeepsTheText) {
+  const std::string file = Example("bjt_amplifier.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("bjt_amplifier.cir")) != nullptr; }));
+    auto* sub = qobject_cast<QMdiSubWindow*>(window);
+    auto* view = sub ? dynamic_cast<CTxtView*>(sub->widget()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    CTxtDoc* doc = view->TextDocument();
+    ASSERT_NE(doc, nullptr);
+    QToolButton* button = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      button = window->findChild<QToolButton*>(QString::number(15678));
+      return button && button->isEnabled();
+    }));
+    for (bool ok : {false, true}) {
+      doc->modified = false;
+      QStringList tabs;
+      bool done = false;
+      WhenShown sheet("Properties", [&](QWidget* shown) {
+        tabs = TabTexts(shown);
+        EXPECT_TRUE(ChooseTab(shown, "Info"));
+        user.Pump();
+        if (auto* warnings = Control<QCheckBox>(shown, 2802))
+          QTest::mouseClick(warnings, Qt::LeftButton, {}, QPoint(6, 6));
+        QTest::mouseClick(Named<QPushButton>(shown, ok ? "OK" : "Cancel"), Qt::LeftButton);
+        done = true;
+      });
+      // The button may sit in the bar's overflow: its action runs either way.
+      button->click();
+      ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Properties"); }));
+      EXPECT_EQ(tabs, (QStringList{"Color/Font", "SPICE Type", "Info", "Tool Bar"}));
+      EXPECT_EQ(doc->modified, ok);
+      EXPECT_EQ(doc->infoPageFlags[kInfoPageWarnings], ok ? 0 : 1);
+    }
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The sheet's Tool Bar page: a button unchecked there leaves the window's bar.
+TEST_F(DocumentSheetPath, TheToolBarPageTakesAButtonOffTheWindowsBar) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
+    QWidget* window = user.FindWindow("rc_lowpass_schematic");
+    ASSERT_NE(window, nullptr);
+    int command = 0;
+    bool done = false;
+    WhenShown sheet("Properties", [&](QWidget* shown) {
+      EXPECT_TRUE(ChooseTab(shown, "Tool Bar"));
+      user.Pump();
+      for (auto* list : shown->findChildren<QListWidget*>(QString::number(1010)))
+        for (int r = 0; !command && r < list->count(); ++r)
+          if (QListWidgetItem* item = list->item(r);
+              item->flags() & Qt::ItemIsUserCheckable && item->checkState() == Qt::Checked &&
+              Shown(window, item->data(Qt::UserRole).toInt())) {
+            command = item->data(Qt::UserRole).toInt();
+            item->setCheckState(Qt::Unchecked);
+          }
+      QTest::mouseClick(Named<QPushButton>(shown, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    user.DoubleClick(view, QPoint(area.left + 700 - page->scrollX[pane], area.top + 420 - page->scrollY[pane]));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Properties"); }));
+    ASSERT_NE(command, 0);
+    user.Pump();
+    EXPECT_FALSE(Shown(window, command)) << command;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(DocumentSheetPath, DefaultPropertiesObjectsSetTheDialectOfTextsThatStateNone) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int kept = DefaultSpiceType();
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    SetDefaultSpiceType(kSpiceTypeNotStated);
+    bool checkedFirst = false, done = false;
+    WhenShown sheet("Default Properties", [&](QWidget* shown) {
+      // The group shows its first page.
+      EXPECT_TRUE(ChooseTreePage(shown, "Objects"));
+      user.Pump();
+      if (auto* none = Control<QRadioButton>(shown, 19607)) checkedFirst = none->isChecked();
+      if (auto* pspice = Control<QRadioButton>(shown, 19602)) QTest::mouseClick(pspice, Qt::LeftButton, {}, QPoint(6, 6));
+      QTest::mouseClick(Named<QPushButton>(shown, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Default Preferences"));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Default Properties"); }));
+    EXPECT_TRUE(checkedFirst);
+    EXPECT_EQ(DefaultSpiceType(), kPSpice);
+  });
+  SetDefaultSpiceType(kept);
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
