@@ -149,6 +149,9 @@ TEST_F(ClipboardPath, LimitsStoredAndRecalled) {
     EXPECT_NE(written.find("Type=Limits Transient"), std::string::npos);
     EXPECT_NE(written.find("Name=\"Limit\""), std::string::npos);
     EXPECT_NE(written.find("[Limits]\r\nAnalysis=Transient"), std::string::npos) << written;
+    // The run-option and temperature types go with the limit texts.
+    EXPECT_NE(written.find("\r\nRunOption=Normal\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\r\nTemperature Type="), std::string::npos) << written;
     ASSERT_EQ(TheClipboardList().entries.size(), 1u);
     ASSERT_NE(TheClipboardList().entries[0].limits, nullptr);
     user.AnswerDialog("Paste From Clipboard List", "OK");
