@@ -34,4 +34,14 @@ std::vector<TextDefinition> FindTextDefinitions(const std::string& text);
 int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSection,
                               const std::vector<DrawingItem*>& items, const std::vector<GridTextItem*>& texts);
 
+// The macros pasted macro parts call: a section of the source named as a
+// part's FILE names it, which the target lacks, is copied into a new macro
+// section of the target, and the macro parts inside it bring theirs in turn;
+// a macro the target cannot find that the source declares with a ".MACRO"
+// statement gets that statement (on one line) on the Models page. The
+// number of sections added goes to *sectionsAdded; the number of things
+// brought in all is returned.
+int TransferPastedMacros(CCirDoc& target, CCirDoc& source, int sourceSection,
+                         const std::vector<DrawingItem*>& items, int* sectionsAdded);
+
 }  // namespace orvx
