@@ -132,7 +132,14 @@ bool AskClipboardEntryName(QWidget* parent, std::string* name) {
   return true;
 }
 
-CClipboardDlg::CClipboardDlg(QWidget* parent, int mask) : QDialog(parent), mask_(mask), editMode_(mask == -1) {
+RectI& CClipboardDlg::PositionStore() {
+  static RectI store{-1, -1, -1, -1};
+  return store;
+}
+
+CClipboardDlg::CClipboardDlg(QWidget* parent, int mask)
+    : CDialog2(&PositionStore()), mask_(mask), editMode_(mask == -1) {
+  if (parent) setParent(parent, windowFlags() | Qt::Dialog);
   setWindowTitle(editMode_ ? tr("Edit Clipboard List") : tr("Paste From Clipboard List"));
   LoadClipboardList();
   ClipboardList& list = TheClipboardList();
