@@ -110,15 +110,30 @@ TEST_F(ClipboardListTest, CircuitEntryKeepsItsObjects) {
   b.Wire(1, 1, 5, 1);
   b.Label("hello", 2, 3);
   b.Wire(5, 1, 5, 6);
+  b.Bus(9, 9, {"D0", "D1"});
+  GraphicObjectItem* title = doc->circuit.NewGraphicObject();
+  title->objectType = kObjectTitleBlock;
+  title->x = 0, title->y = 0, title->endX = 100, title->endY = 48;
   const std::string file =
       Written({ClipboardEntry::Circuit("frag", doc->circuit.items, doc->circuit.gridTexts)});
+  EXPECT_NE(file.find("[Bus]"), std::string::npos) << file;
+  EXPECT_NE(file.find("[Object]"), std::string::npos) << file;
   EXPECT_NE(file.find("[Data]\nType=Circuit\nName=\"frag\"\n"), std::string::npos);
   EXPECT_NE(file.find("[Wire]"), std::string::npos);
   EXPECT_NE(file.find("hello"), std::string::npos);
   const auto back = Read(file + "[Data]\nType=Text\nName=\"after\"\nText=\"x\"\n");
   ASSERT_EQ(back.size(), 2u);
   ASSERT_NE(back[0].circuit, nullptr);
-  EXPECT_EQ(back[0].circuit->items.count, 2);
+  ASSERT_EQ(back[0].circuit->items.count, 4);
+  int buses = 0, titles = 0;
+  for (const CNode* n = back[0].circuit->items.head; n; n = n->next) {
+    const auto* item = static_cast<const DrawingItem*>(n);
+    buses += item->kind == kItemBus;
+    titles += item->kind == kItemGraphicObject &&
+              static_cast<const GraphicObjectItem*>(item)->objectType == kObjectTitleBlock;
+  }
+  EXPECT_EQ(buses, 1);
+  EXPECT_EQ(titles, 1);
   ASSERT_EQ(back[0].circuit->texts.count, 1);
   const auto* text = static_cast<const GridTextItem*>(back[0].circuit->texts.head);
   EXPECT_STREQ(text->block.text, "hello");
@@ -127,7 +142,7 @@ TEST_F(ClipboardListTest, CircuitEntryKeepsItsObjects) {
   // A copy of the entry owns its own objects.
   ClipboardEntry copy = back[0];
   EXPECT_NE(copy.circuit->items.head, back[0].circuit->items.head);
-  EXPECT_EQ(copy.circuit->items.count, 2);
+  EXPECT_EQ(copy.circuit->items.count, 4);
 }
 
 TEST_F(ClipboardListTest, DefaultNames) {
