@@ -33,6 +33,7 @@
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/documents/watch_breakpoints.h"
+#include "digital/stimulus.h"
 #include "engine/gen/display_parts.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_flags.h"
@@ -524,6 +525,23 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     for (int i = 0; i < run->threadsInUse && i < run->threadCapacity; ++i)
       if (CThread* context = run->threads[i]) ApplySwitchStateToRun(*context, *part);
     if (plot && !held) plot->ResumeRunThreads();
+  };
+  // A digital switch flipped during a run: its output node changes from the
+  // run's present time on, in every context of the run that keeps events
+  // (AC, DC and stability runs keep none), the run threads parked meanwhile.
+  window_->animation.scheduleDigitalSwitch = [this](ComponentItem* part, int level, int strength) {
+    CCTDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
+    const CurrentAnalysisState& analysis = CurrentAnalysis();
+    if (!run || !part || analysis.circuitDocument != run || !run->threads) return false;
+    CG2DDoc* plot = analysis.plotDocument;
+    const bool held = plot && plot->holdFlag.load() != 0;
+    if (plot) plot->PauseRunThreads();
+    bool scheduled = false;
+    for (int i = 0; i < run->threadsInUse && i < run->threadCapacity; ++i)
+      if (CThread* context = run->threads[i])
+        scheduled = ScheduleDigitalSwitchEvent(*context, part, level, strength) || scheduled;
+    if (plot && !held) plot->ResumeRunThreads();
+    return scheduled;
   };
   // The model type's link searches the web by the preferences' pattern.
   window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
