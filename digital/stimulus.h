@@ -103,7 +103,9 @@ int ReadStimulusFile(CThread& context, DrawingItem* component, const std::vector
 int DoStim(CThread& context);
 // A digital switch flipped during a run: its output node takes the level
 // word from the context's present time on (rounded to the nearest digital
-// step), driven by the switch's gate at `strength` both ways. False when
+// step; the next step when that one is settled already), driven by the
+// switch's gate at `strength` both ways; what the switch was still to drive
+// from then on is dropped. False when
 // the context's network has no gate for the part, the time lies outside
 // the run, or the run keeps no events (AC, DC sweep, stability).
 bool ScheduleDigitalSwitchEvent(CThread& context, const DrawingItem* part, int word, int strength);

@@ -16,9 +16,23 @@ bool ScheduleDigitalSwitchEvent(CThread& context, const DrawingItem* part, int w
       continue;
     std::uint32_t units = 0;
     if (!context.TimeToUnits(context.time, &units)) return false;
+    // The run settles events of the step it reaches, not of steps behind
+    // it: a flip at a step already settled comes at the next one.
+    if (network->DigitalTime >= 0 && units <= static_cast<std::uint32_t>(network->DigitalTime))
+      units = static_cast<std::uint32_t>(network->DigitalTime) + 1;
+    const int node = network->OutputNode(gate, 1);
+    // What the switch was still to drive later (its start-up level) gives
+    // way to the user's level.
+    for (TimeBreakpoint* b = context.breakpoints.First(); b;) {
+      TimeBreakpoint* next = BreakpointList::Next(b);
+      if (b->breakKind == kBreakDigitalEvent && b->firstId == node && b->secondId == gate && b->time >= units) {
+        if (context.breakpoints.cursor == b) context.breakpoints.cursor = nullptr;
+        context.breakpoints.list.RemoveAndFree(b);
+      }
+      b = next;
+    }
     const auto drive = static_cast<std::uint8_t>(strength);
-    return context.AddBreakpoint(units, drive, drive, kBreakDigitalEvent, network->OutputNode(gate, 1), gate,
-                                 word) == 0;
+    return context.AddBreakpoint(units, drive, drive, kBreakDigitalEvent, node, gate, word) == 0;
   }
   return false;
 }

@@ -423,8 +423,9 @@ namespace orvx::testing {
 namespace {
 
 // A digital switch flipped during a transient run drives its output node
-// from the run's present time on (nearest digital step), at strength 63
-// both ways; an AC run or a part the network lacks schedules nothing.
+// from the run's present time on (nearest digital step, never one already
+// settled), at strength 63 both ways; an AC run or a part the network
+// lacks schedules nothing.
 TEST_F(StimulusTest, AFlippedSwitchDrivesItsNodeFromNowOn) {
   GateSpec buffer;
   buffer.inputs = {1};
@@ -441,6 +442,13 @@ TEST_F(StimulusTest, AFlippedSwitchDrivesItsNodeFromNowOn) {
   ASSERT_NE(event, nullptr);
   EXPECT_EQ(event->strengthLow, 63);
   EXPECT_EQ(event->strengthHigh, 63);
+
+  // Flipped back at a step already settled: the next step, and the level
+  // still pending from the first flip gives way.
+  n.DigitalTime = 4000;
+  t.time = 3e-9;
+  ASSERT_TRUE(ScheduleDigitalSwitchEvent(t, part, MakeWord(kLevel0, 63), 63));
+  EXPECT_EQ(Events(), (std::vector<PendingEvent>{{4001, 2, 2, 504}}));
 
   EXPECT_FALSE(ScheduleDigitalSwitchEvent(t, nullptr, 504, 63));
   t.analysisKind = kAnalysisAC;

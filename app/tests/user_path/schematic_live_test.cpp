@@ -6,6 +6,9 @@
 // shows itself; the file saved afterwards holds what the screen showed.
 #include <gtest/gtest.h>
 
+// The run contexts' header before Qt's, whose keywords it would meet.
+#include "engine/context/thread.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
@@ -16,6 +19,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/live_states.h"
+#include "digital/digital_network.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/documents/watch_breakpoints.h"
@@ -291,6 +295,80 @@ TEST_F(SchematicLivePath, ASwitchFlippedDuringARunChangesItsOutput) {
     double closed = 0;
     ASSERT_TRUE(EvaluateRunValue(CurrentAnalysis().circuitDocument, 0, "V(OUT)", &closed, &im));
     EXPECT_LT(std::abs(closed), open / 100);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A digital switch flipped while a run waits at a point drives its output
+// from then on: U9 (STATE 0) lights LED1; after the double click during
+// the run its node ends high in the run's own digital states.
+TEST_F(SchematicLivePath, ADigitalSwitchFlippedDuringARunDrivesItsNode) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::size_t at = text.find("[Wire]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at,
+              "[Comp]\r\nName=DIGITAL SWITCH\r\nPx=480,400\r\n\r\n[Attr]\r\nON=4,-26,PART\r\n"
+              "V=U9\r\nStyle=8192\r\n\r\n[Attr]\r\nON=4,14,STATE\r\nV=0\r\n\r\n"
+              "[Comp]\r\nName=DIGITAL LED\r\nPx=560,400\r\n\r\n[Attr]\r\nON=4,-26,PART\r\n"
+              "V=LED1\r\nStyle=8192\r\n\r\n"
+              "[Wire]\r\nPxs=480,400,560,400\r\n\r\n");
+  // The digital parts' I/O model on the Text page.
+  const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
+  const std::size_t page = text.find(area);
+  ASSERT_NE(page, std::string::npos);
+  text.insert(page + area.size(), "Text=\".MODEL IO_STD UIO()\"\r\n");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  // The level the run's first context left on the switch's output node.
+  auto level = [](DrawingItem* part) {
+    const CCTDoc* run = CurrentAnalysis().circuitDocument;
+    const CThread* context = run && run->threads && run->threadsInUse > 0 ? run->threads[0] : nullptr;
+    const DigitalNetwork* n = context ? context->digitalNetwork.get() : nullptr;
+    for (int gate = 1; n && gate <= n->GateCount; ++gate)
+      if (n->GatePart[static_cast<std::size_t>(gate)] == part) return n->Level(n->OutputNode(gate, 1));
+    return -1;
+  };
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint u9;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "U9", &view, &u9));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          return CurrentAnalysis().plotDocument && CurrentAnalysis().plotDocument->finishedRuns > 0 &&
+                 !RunFlags().runActive.load();
+        },
+        60000));
+    EXPECT_EQ(level(Part(view, "U9")), kLevel0);
+
+    CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "U9", &view, &u9));
+    // The run waits once T has passed 1m: the click comes well into it.
+    plot->animationMode = 1;
+    plot->animationThresholdText = "1m";
+    std::string flipped;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runPaused.load()) return;
+      poll.stop();
+      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                      QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, QPointF(u9), QPointF(view->mapToGlobal(u9)), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+      }
+      flipped = State(view, "U9");
+      plot->animationMode = 0;
+    });
+    poll.start(20);
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
+    ASSERT_TRUE(user.WaitUntil([&] { return !flipped.empty(); }, 60000));
+    EXPECT_EQ(flipped, "1");
+    ASSERT_TRUE(user.WaitUntil([&] { return !RunFlags().runActive.load(); }, 60000));
+    EXPECT_EQ(level(Part(view, "U9")), kLevel1);
   });
   EXPECT_EQ(status, 0);
 }
