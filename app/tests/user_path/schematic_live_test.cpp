@@ -410,7 +410,8 @@ TEST_F(SchematicLivePath, DoubleClicksOnTheMetersLabelsSetItsDisplay) {
 }
 
 // After a transient run Options > Current labels the parts' currents with
-// the run's own values: RL's current is the run's V(OUT) over its 3k.
+// the run's own values: RL's current is the run's V(OUT) over its 3k. Its
+// label dragged elsewhere keeps its place after the next run.
 TEST_F(SchematicLivePath, CurrentLabelsShowTheRunsValues) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -441,6 +442,39 @@ TEST_F(SchematicLivePath, CurrentLabelsShowTheRunsValues) {
     RunValueDisplay display;
     display.current = true;
     EXPECT_EQ(RunValueLabelText(*current, display).substr(0, 2), "I=");
+
+    // The label dragged with the mouse: its top-left follows to where the
+    // button comes up, and it keeps that place after the next run.
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    std::int32_t* record = current->part->offsetRecords[current->slot].values;
+    const GridPoint anchor = current->anchor;
+    const QPoint grab(area.left + anchor.x + record[3] + 3 - page->scrollX[pane],
+                      area.top + anchor.y + record[4] + 3 - page->scrollY[pane]);
+    const QPoint drop = grab + QPoint(40, 30);
+    int labelPane = -1;
+    ASSERT_GE(view->HitTestRunValueLabel({grab.x(), grab.y()}, &labelPane), 0);
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    view->Document()->modified = false;
+    Drag(user, view, grab, drop, Qt::NoModifier, Qt::NoModifier);
+    const std::int32_t dx = drop.x() - area.left + page->scrollX[pane] - anchor.x;
+    const std::int32_t dy = drop.y() - area.top + page->scrollY[pane] - anchor.y;
+    EXPECT_EQ(record[3], dx);
+    EXPECT_EQ(record[4], dy);
+    EXPECT_TRUE(view->Document()->modified);
+    const int runs = CurrentAnalysis().plotDocument->finishedRuns;
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return CurrentAnalysis().plotDocument->finishedRuns > runs && !RunFlags().runActive.load();
+    }, 60000));
+    view->repaint();
+    bool kept = false;
+    for (const RunValueLabel& label : view->RunValueLabels())
+      if (label.name == "I" && std::string(GetAttributeText(label.part, kAttrIdPart)) == "RL")
+        kept = label.part->offsetRecords[label.slot].values[3] == dx &&
+               label.part->offsetRecords[label.slot].values[4] == dy;
+    EXPECT_TRUE(kept);
     ASSERT_TRUE(user.ChooseMenu("Options", "Current"));  // off again
   });
   EXPECT_EQ(status, 0);
