@@ -245,7 +245,9 @@ std::vector<TextDefinition> FindTextDefinitions(const std::string& text) {
 }
 
 int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSection,
-                              const std::vector<DrawingItem*>& items, const std::vector<GridTextItem*>& texts) {
+                              const std::vector<DrawingItem*>& items, const std::vector<GridTextItem*>& texts,
+                              bool* modelsHeader) {
+  if (modelsHeader) *modelsHeader = false;
   CCirThread& to = target.circuit;
   const CCirThread& from = source.circuit;
   if (sourceSection < 0 || sourceSection >= from.sectionCount || to.sectionCount <= 0) return 0;
@@ -291,16 +293,16 @@ int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSectio
   char header[1200];
   const int modelsPage = to.FindModelsPage(section);
   const int textPage = to.FindTextPage(section);
-  bool modelsHeader = false, textHeader = false;
+  bool modelsHeaderDone = false, textHeader = false;
   std::set<std::string> written;
   int appended = 0;
   for (const TextDefinition* d : chosen) {
     if (!written.insert(d->text).second) continue;  // a .PARAM line naming two used values goes once
     if (d->kind == 'M' || d->kind == 'S') {
-      if (!modelsHeader) {
+      if (!modelsHeaderDone) {
         std::snprintf(header, sizeof header, kPastedModelsHeader, sourceName, sectionName);
         AppendLine(to, section, modelsPage, header);
-        modelsHeader = true;
+        modelsHeaderDone = true;
       } else if (d->kind == 'S') {
         AppendLine(to, section, modelsPage, "*");
       }
@@ -315,12 +317,15 @@ int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSectio
     }
     ++appended;
   }
+  if (modelsHeader) *modelsHeader = modelsHeaderDone;
   return appended;
 }
 
 int TransferPastedMacros(CCirDoc& target, CCirDoc& source, int sourceSection,
-                         const std::vector<DrawingItem*>& items, int* sectionsAdded) {
+                         const std::vector<DrawingItem*>& items, int* sectionsAdded, bool* modelsHeader) {
   *sectionsAdded = 0;
+  bool written = false;
+  if (!modelsHeader) modelsHeader = &written;
   CCirThread& to = target.circuit;
   const CCirThread& from = source.circuit;
   if (&to == &from || sourceSection < 0 || sourceSection >= from.sectionCount || to.sectionCount <= 0) return 0;
@@ -331,7 +336,6 @@ int TransferPastedMacros(CCirDoc& target, CCirDoc& source, int sourceSection,
   for (DrawingItem* item : items)
     if (IsMacroPart(to, item)) calls.emplace_back(GetAttributeText(item, kAttrIdFile));
   std::set<std::string> seen;
-  bool header = false;
   int brought = 0;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const std::string file = Trimmed(calls[i]);
@@ -360,12 +364,12 @@ int TransferPastedMacros(CCirDoc& target, CCirDoc& source, int sourceSection,
       statement += found[k] == '\r' || found[k] == '\n' ? ' ' : found[k];
     }
     const int modelsPage = to.FindModelsPage(section);
-    if (!header) {
+    if (!*modelsHeader) {
       char line[1200];
       const char* sectionName = from.sections[sourceSection].Name ? from.sections[sourceSection].Name : "";
       std::snprintf(line, sizeof line, kPastedModelsHeader, source.pathName.c_str(), sectionName);
       AppendLine(to, section, modelsPage, line);
-      header = true;
+      *modelsHeader = true;
     }
     AppendLine(to, section, modelsPage, statement);
     ++brought;

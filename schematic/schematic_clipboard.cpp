@@ -97,8 +97,10 @@ int Place(CCirDoc& document, int op, std::int32_t x, std::int32_t y, const CNode
 // hidden for the while. A source that cannot be read brings nothing.
 int TransferFrom(CCirDoc& target, CCirDoc& source, int section, const std::vector<DrawingItem*>& items,
                  const std::vector<GridTextItem*>& texts, int* sectionsAdded) {
-  const int definitions = TransferPastedDefinitions(target, source, section, items, texts);
-  return definitions + TransferPastedMacros(target, source, section, items, sectionsAdded);
+  // One header line on the Models page for the whole paste.
+  bool modelsHeader = false;
+  const int definitions = TransferPastedDefinitions(target, source, section, items, texts, &modelsHeader);
+  return definitions + TransferPastedMacros(target, source, section, items, sectionsAdded, &modelsHeader);
 }
 
 int TransferFromSource(CCirDoc& target, const SchematicClipboardSource& source,

@@ -443,6 +443,17 @@ TEST_F(ClipboardListTest, PastedMacroPartsBringTheirSections) {
   EXPECT_EQ(to.sectionCount, sections + 2);
   // Pasted within one circuit, the sections are its own.
   EXPECT_EQ(TransferPastedMacros(*source, *source, 0, {amp}, &added), 0);
+
+  // A paste whose definitions wrote the header already writes no second.
+  testing_support::DocPtr other = NewCircuit();
+  SchematicBuilder o(other->circuit);
+  DrawingItem* p3 = o.Part(macro, 20, 10, 0, 0, 0, "X2");
+  other->circuit.SetAttribute(p3, kAttrIdFile, "buf.mac", false);
+  bool header = true;
+  EXPECT_EQ(TransferPastedMacros(*other, *source, 0, {p3}, &added, &header), 1);
+  const std::string once = CCirThread::GetPageText(other->circuit.sections[0].pages[other->circuit.FindModelsPage(0)]);
+  EXPECT_EQ(once.find(";****"), std::string::npos) << once;
+  EXPECT_NE(once.find(".MACRO BUF buffers.lib"), std::string::npos);
 }
 
 }  // namespace
