@@ -84,6 +84,40 @@ class SchematicLivePath : public UserPathFixture {
       count += static_cast<DrawingItem*>(n)->kind == kItemComponent;
     return count;
   }
+  // Runs the transient analysis again (from its menu) so that it waits for
+  // RESUME once T reaches the threshold; at the first held point the part
+  // is double-clicked in its circuit window (the plot window is in front),
+  // and the run then goes on to its end without more waits. The part's
+  // STATE right after the click; empty when the run never held.
+  static std::string DoubleClickDuringRun(UserPath& user, CCirWindowView* view, const char* part, QPoint at,
+                                          const char* threshold) {
+    CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    if (!plot) return {};
+    plot->animationMode = 1;
+    plot->animationThresholdText = threshold;
+    // The run goes on on this thread inside the menu command; the click
+    // comes from the wait's own event pump.
+    std::string flipped;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runPaused.load()) return;
+      poll.stop();
+      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                      QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+      }
+      flipped = State(view, part);
+      plot->animationMode = 0;
+    });
+    poll.start(20);
+    if (!user.ChooseMenu("Transient", "Run") || !user.WaitUntil([&] { return !flipped.empty(); }, 60000) ||
+        !user.WaitUntil([&] { return !RunFlags().runActive.load(); }, 60000))
+      return {};
+    return flipped;
+  }
   // A left-button drag: the press and the first move with pressKeys held,
   // the later moves and the release with moveKeys (Shift is pressed once a
   // drag runs: at the press it would take the part out of the selection).
@@ -263,35 +297,9 @@ TEST_F(SchematicLivePath, ASwitchFlippedDuringARunChangesItsOutput) {
 
     // The next run waits for RESUME at every point (the Animate dialog's
     // own test sets the mode through the dialog).
-    CG2DDoc* plot = CurrentAnalysis().plotDocument;
     ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "S4", &view, &s4));
-    plot->animationMode = 1;
-    plot->animationThresholdText = "0";
-    // The run goes on on this thread inside the menu command; the click
-    // comes from the wait's own event pump, at the first held point. Then
-    // no more waits: the wait ends and the run goes on to its end.
-    std::string flipped;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!RunFlags().runPaused.load()) return;
-      poll.stop();
-      // Sent to the circuit window itself: the plot window is in front.
-      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                      QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-        const bool down = type != QEvent::MouseButtonRelease;
-        QMouseEvent event(type, QPointF(s4), QPointF(view->mapToGlobal(s4)), Qt::LeftButton,
-                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &event);
-      }
-      flipped = State(view, "S4");
-      plot->animationMode = 0;
-    });
-    poll.start(20);
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
-    ASSERT_TRUE(user.WaitUntil([&] { return !flipped.empty(); }, 60000));
-    EXPECT_EQ(flipped, "Closed");
-    ASSERT_TRUE(user.WaitUntil([&] { return !RunFlags().runActive.load(); }, 60000));
+    EXPECT_EQ(DoubleClickDuringRun(user, view, "S4", s4, "0"), "Closed");
     double closed = 0;
     ASSERT_TRUE(EvaluateRunValue(CurrentAnalysis().circuitDocument, 0, "V(OUT)", &closed, &im));
     EXPECT_LT(std::abs(closed), open / 100);
@@ -342,32 +350,10 @@ TEST_F(SchematicLivePath, ADigitalSwitchFlippedDuringARunDrivesItsNode) {
         60000));
     EXPECT_EQ(level(Part(view, "U9")), kLevel0);
 
-    CG2DDoc* plot = CurrentAnalysis().plotDocument;
     ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "U9", &view, &u9));
     // The run waits once T has passed 1m: the click comes well into it.
-    plot->animationMode = 1;
-    plot->animationThresholdText = "1m";
-    std::string flipped;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!RunFlags().runPaused.load()) return;
-      poll.stop();
-      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                      QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-        const bool down = type != QEvent::MouseButtonRelease;
-        QMouseEvent event(type, QPointF(u9), QPointF(view->mapToGlobal(u9)), Qt::LeftButton,
-                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &event);
-      }
-      flipped = State(view, "U9");
-      plot->animationMode = 0;
-    });
-    poll.start(20);
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
-    ASSERT_TRUE(user.WaitUntil([&] { return !flipped.empty(); }, 60000));
-    EXPECT_EQ(flipped, "1");
-    ASSERT_TRUE(user.WaitUntil([&] { return !RunFlags().runActive.load(); }, 60000));
+    EXPECT_EQ(DoubleClickDuringRun(user, view, "U9", u9, "1m"), "1");
     EXPECT_EQ(level(Part(view, "U9")), kLevel1);
   });
   EXPECT_EQ(status, 0);
