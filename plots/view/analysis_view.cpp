@@ -850,9 +850,9 @@ void CANView::MoveSelectionBy(QPoint point, int mode) {
     auto* object = static_cast<PlotGraphicObject*>(n);
     if (!(object->flags & kObjSelected) || (object->flags & kObjHidden) || object->panel != GetPanelIndex())
       continue;
-    // Waveform labels, objects bound to their curve and the measurement
-    // and tag kinds belong to their plot.
-    if (object->listKind == kListWaveformLabel || (object->flags2 & kObjBoundToCurve) ||
+    // Waveform labels, a fit's objects, objects bound to their curve and
+    // the measurement and tag kinds belong to their plot.
+    if (object->listKind == kListWaveformLabel || object->curveFit || (object->flags2 & kObjBoundToCurve) ||
         object->objectKind == kObjVerticalMeasure || object->objectKind == kObjTag ||
         object->objectKind == kObjPointTag || object->objectKind == kObjHorizontalMeasure)
       continue;
@@ -862,12 +862,11 @@ void CANView::MoveSelectionBy(QPoint point, int mode) {
         const PointI d = PolygonVertexToDevice(*object, i);
         device.push_back({d.x + shift.x(), d.y + shift.y()});
       }
-      if (!object->curveFit) object->panel = targetPanel;
+      object->panel = targetPanel;
       for (int i = 0; i < object->pointCount; ++i) target->SetPolygonVertex(*object, i, device[static_cast<std::size_t>(i)]);
     } else {
       const QRect r = ObjectDeviceRect(*object).translated(shift);
-      // A fit's objects keep their panel index.
-      if (!object->curveFit) object->panel = targetPanel;
+      object->panel = targetPanel;
       target->DeviceRectToObject(*object, r, 0xf00);
     }
     moved = true;
