@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <complex>
+#include <complex>
 #include <functional>
 #include <memory>
 #include <new>
@@ -34,6 +36,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "engine/documents/watch_breakpoints.h"
 #include "digital/stimulus.h"
+#include "engine/gen/couplings.h"
 #include "engine/gen/display_parts.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_flags.h"
@@ -269,10 +272,32 @@ class CCirHostView::RunValues : public IRunValueSource {
     const std::string name = GetAttributeText(part, kAttrIdPart);
     if (name.empty()) return false;
     const bool any = Evaluate("PD(" + name + ")", dissipated);
-    return Evaluate("PS(" + name + ")", stored) | Evaluate("PG(" + name + ")", generated) | any;
+    if (Evaluate("PS(" + name + ")", stored) | Evaluate("PG(" + name + ")", generated) | any) return true;
+    // A transformer stores what goes into its two windings.
+    RunValueBlock current, first, second;
+    if (!WindingValues(part, 0, &current, &first) || !WindingValues(part, 1, &current, &second)) return false;
+    stored->last = stored->lastDynamicAC = first.last + second.last;
+    stored->rms = stored->average = stored->peak = stored->last.real();
+    return true;
   }
   bool PinCurrent(const ComponentItem* part, const char* current, RunValueBlock* value) override {
     return Evaluate(std::string(current) + "(" + GetAttributeText(part, kAttrIdPart) + ")", value);
+  }
+  // A transformer's windings as the run's first context left them.
+  bool WindingValues(const ComponentItem* part, int winding, RunValueBlock* current,
+                     RunValueBlock* stored) override {
+    CCTDoc* run = host_.circuit_ ? SchematicRunDocumentOf(*host_.circuit_) : nullptr;
+    CThread* context = run ? GetDocThread(run) : nullptr;
+    const int kind = CurrentAnalysis().currentKind;
+    std::complex<double> i, p;
+    if (!context || !TransformerWindingValues(*context, part, winding,
+                                              kind == kAnalysisAC || kind == kAnalysisStability, &i, &p))
+      return false;
+    current->last = current->lastDynamicAC = i;
+    current->rms = current->average = current->peak = i.real();
+    stored->last = stored->lastDynamicAC = p;
+    stored->rms = stored->average = stored->peak = p.real();
+    return true;
   }
   // Changes with every run of this schematic's analysis; -1 while none has
   // values to show.

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
+#include <cstring>
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
@@ -461,6 +462,65 @@ TEST_F(SchematicLivePath, CurrentLabelsShowTheRunsValues) {
         kept = label.part->offsetRecords[label.slot].values[3] == dx &&
                label.part->offsetRecords[label.slot].values[4] == dy;
     EXPECT_TRUE(kept);
+    ASSERT_TRUE(user.ChooseMenu("Options", "Current"));  // off again
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A transformer's windings are labelled with the run's values: T1 drives
+// RT (100 ohms) from its secondary, so the secondary winding's current is
+// RT's current of the same run.
+TEST_F(SchematicLivePath, TransformerWindingsShowTheirCurrents) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::size_t at = text.find("[Wire]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at,
+              "[Comp]\r\nName=Transformer\r\nPx=400,80\r\n\r\n[Attr]\r\nON=4,-26,PART\r\nV=T1\r\n"
+              "Style=8192\r\n\r\n[Attr]\r\nON=4,14,VALUE\r\nV=1m,1m,.99\r\n\r\n"
+              "[Comp]\r\nName=Resistor\r\nPx=352,80\r\n\r\n[Attr]\r\nON=4,-26,PART\r\nV=RT\r\n"
+              "Style=8192\r\n\r\n[Attr]\r\nON=4,-14,RESISTANCE\r\nV=100\r\nStyle=8192\r\n\r\n"
+              "[Comp]\r\nName=Ground\r\nPx=448,96\r\n\r\n[Comp]\r\nName=Ground\r\nPx=400,96\r\n\r\n"
+              "[Comp]\r\nName=Ground\r\nPx=352,80\r\n\r\n"
+              "[Wire]\r\nPxs=256,80,256,40\r\n\r\n[Wire]\r\nPxs=256,40,448,40\r\n\r\n"
+              "[Wire]\r\nPxs=448,40,448,80\r\n\r\n");
+  // A sine drive, so that the windings carry current at the run's end.
+  const std::size_t pulse = text.find("PULSE(1 2 0.1m 1u 1u 10m 20m)");
+  ASSERT_NE(pulse, std::string::npos);
+  text.replace(pulse, std::strlen("PULSE(1 2 0.1m 1u 1u 10m 20m)"), "SIN(0 1 1.1k)");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint t1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "T1", &view, &t1));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return CurrentAnalysis().plotDocument && CurrentAnalysis().plotDocument->finishedRuns > 0 &&
+             !RunFlags().runActive.load();
+    }));
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    ASSERT_TRUE(user.ChooseMenu("Options", "Current"));
+    ASSERT_TRUE(user.WaitUntil([&] {
+      view->repaint();
+      return !view->RunValueLabels().empty();
+    }));
+    std::vector<const RunValueLabel*> windings;
+    const RunValueLabel* load = nullptr;
+    for (const RunValueLabel& label : view->RunValueLabels()) {
+      const std::string part = GetAttributeText(label.part, kAttrIdPart);
+      if (part == "T1" && label.name == "I") windings.push_back(&label);
+      if (part == "RT" && label.name == "I") load = &label;
+    }
+    ASSERT_EQ(windings.size(), 2u);
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(windings[1]->flags, kLabelCurrent);
+    const double secondary = std::abs(windings[1]->valueA.last.real());
+    const double rt = std::abs(load->valueA.last.real());
+    EXPECT_GT(rt, 1e-6);
+    EXPECT_NEAR(secondary, rt, rt * 1e-6);
+    RunValueDisplay display;
+    display.current = true;
+    EXPECT_EQ(RunValueLabelText(*windings[1], display).substr(0, 2), "I=");
     ASSERT_TRUE(user.ChooseMenu("Options", "Current"));  // off again
   });
   EXPECT_EQ(status, 0);
