@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "circuit/drawing_item.h"
-#include "engine/documents/plot_graphic_object.h"
 #include "circuit/edit_cursors.h"
 #include "circuit/image_table.h"
 #include "circuit/picture_object.h"
@@ -21,6 +20,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "platform/gui/color_popup.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/view_host.h"
@@ -750,6 +750,24 @@ void CANView::CloseKeepingDocument() {
 
 // ---- repaint by hints
 
+void CANView::PlaceObjectAt(CANView& view, PlotGraphicObject& object, const QRect& rect, unsigned mask) {
+  const double was[4] = {object.x1, object.x2, object.y1, object.y2};
+  view.DeviceRectToObject(object, rect, 0xf00);
+  // Each pair keeps the order it had (a line drawn right to left stays so).
+  auto ordered = [](double a, double b, double p, double q, double* outA, double* outB) {
+    const double low = std::min(p, q), high = std::max(p, q);
+    *outA = a <= b ? low : high;
+    *outB = a <= b ? high : low;
+  };
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  ordered(was[0], was[1], object.x1, object.x2, &x1, &x2);
+  ordered(was[2], was[3], object.y1, object.y2, &y1, &y2);
+  object.x1 = (mask & 0x100) ? x1 : was[0];
+  object.x2 = (mask & 0x200) ? x2 : was[1];
+  object.y1 = (mask & 0x400) ? y1 : was[2];
+  object.y2 = (mask & 0x800) ? y2 : was[3];
+}
+
 void CANView::OffsetObjectOnScreen(PlotGraphicObject& object, int dx, int dy, unsigned mask) {
   if (object.objectKind == kObjPolygon) {
     for (int i = 0; i < object.pointCount; ++i) {
@@ -758,24 +776,7 @@ void CANView::OffsetObjectOnScreen(PlotGraphicObject& object, int dx, int dy, un
     }
     return;
   }
-  const QRect r = ObjectDeviceRect(object).translated(dx, dy);
-  const double was[4] = {object.x1, object.x2, object.y1, object.y2};
-  double x1 = was[0], x2 = was[1], y1 = was[2], y2 = was[3];
-  DeviceRectToObject(object, r, 0xf00);
-  auto keep = [](double* a, double* b, double p, double q) {
-    const double low = std::min(p, q), high = std::max(p, q);
-    if (*a <= *b) {
-      *a = low, *b = high;
-    } else {
-      *a = high, *b = low;
-    }
-  };
-  keep(&x1, &x2, object.x1, object.x2);
-  keep(&y1, &y2, object.y1, object.y2);
-  object.x1 = (mask & 0x100) ? x1 : was[0];
-  object.x2 = (mask & 0x200) ? x2 : was[1];
-  object.y1 = (mask & 0x400) ? y1 : was[2];
-  object.y2 = (mask & 0x800) ? y2 : was[3];
+  PlaceObjectAt(*this, object, ObjectDeviceRect(object).translated(dx, dy), mask);
 }
 
 void CANView::DragSelection(bool copy) {
@@ -809,7 +810,7 @@ void CANView::MoveSelectionBy(QPoint point, int mode) {
     QRect client = rect();
     for (int p = 0; doc->InGridMode() && p < doc->PanelCount(); ++p)
       if (auto* v = dynamic_cast<CANView*>(doc->GetPanelView(p)); v && v->isVisible())
-        client = client.united(v->rect().translated(v->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0))));
+        client = client.united(v->rect().translated(v->mapToGlobal(QPoint(0, 0)) - mapToGlobal(QPoint(0, 0))));
     dx = std::clamp(dx, client.left() + 1 - box.left(), std::max(0, client.right() - box.right()));
     dy = std::clamp(dy, client.top() + 1 - box.top(), std::max(0, client.bottom() - box.bottom()));
   }
@@ -863,11 +864,12 @@ void CANView::MoveSelectionBy(QPoint point, int mode) {
         device.push_back({d.x + shift.x(), d.y + shift.y()});
       }
       object->panel = targetPanel;
-      for (int i = 0; i < object->pointCount; ++i) target->SetPolygonVertex(*object, i, device[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < object->pointCount; ++i)
+        target->SetPolygonVertex(*object, i, device[static_cast<std::size_t>(i)]);
     } else {
       const QRect r = ObjectDeviceRect(*object).translated(shift);
       object->panel = targetPanel;
-      target->DeviceRectToObject(*object, r, 0xf00);
+      PlaceObjectAt(*target, *object, r, 0xf00);
     }
     moved = true;
   }

@@ -88,6 +88,9 @@ class CANView : public CMDIView {
   // the polygons' vertices by 0x100 and 0x400): its world coordinates are
   // those of its points moved on the screen, each pair in the order it had.
   void OffsetObjectOnScreen(PlotGraphicObject& object, int dx, int dy, unsigned mask);
+  // Sets an object's points from a rectangle of a view's screen (mask as
+  // above), each pair of coordinates in the order it had.
+  static void PlaceObjectAt(CANView& view, PlotGraphicObject& object, const QRect& rect, unsigned mask);
   int panelIndex = 0;  // valid in panel grid mode
   // Where the selection drag last moved the objects to (client point).
   QPoint dragPoint;
