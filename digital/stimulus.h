@@ -101,6 +101,14 @@ int ReadStimulusFile(CThread& context, DrawingItem* component, const std::vector
 // or sets the initial node states (AC, DC sweep, stability). 0, 15056 when
 // stopped, 15055 after a report, 15002, or AddBreakpoint's code.
 int DoStim(CThread& context);
+// A digital switch flipped during a run: its output node takes the level
+// word from the context's present time on (rounded to the nearest digital
+// step; the next step when that one is settled already), driven by the
+// switch's gate at `strength` both ways; what the switch was still to drive
+// from then on is dropped. False when
+// the context's network has no gate for the part, the time lies outside
+// the run, or the run keeps no events (AC, DC sweep, stability).
+bool ScheduleDigitalSwitchEvent(CThread& context, const DrawingItem* part, int word, int strength);
 // Bits of a text as a number: the leftmost character is bit width-1; '1'
 // is a one, '?' a random bit, anything else zero.
 std::uint32_t StimulusBitsValue(CThread& context, std::string_view bits, int width, bool draw);

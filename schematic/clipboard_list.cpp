@@ -9,6 +9,7 @@
 #include "circuit/attributes.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/file_internal.h"
+#include "circuit/file/settings_codecs.h"
 #include "circuit/image_table.h"
 #include "circuit/grid_text.h"
 #include "circuit/item_copy.h"
@@ -32,7 +33,8 @@ namespace {
 constexpr const char* kSourceName = "ClipboardList";
 constexpr int kAnalysisKinds = 6;
 constexpr const char* kStateVarWords[] = {"Zero", "Read", "Leave", "Retrace"};
-constexpr int kTransient = 0, kDC = 2, kHmDistortion = 3, kImDistortion = 4;
+constexpr const char* kRunOptionWords[] = {"Normal", "Save", "Retrieve", "Save V and I"};
+constexpr int kTransient = 0, kAC = 1, kDC = 2, kHmDistortion = 3, kImDistortion = 4, kStability = 5;
 
 LimitFieldNamer g_fieldNamer = nullptr;
 
@@ -55,7 +57,18 @@ void WriteLimitsSection(CProfileFile& file, const LimitsSnapshot& s) {
   for (int n = 0; n < static_cast<int>(s.texts.size()); ++n)
     if (const char* name = FieldName(s.kind, n); name && !s.texts[static_cast<std::size_t>(n)].empty())
       file.WriteValue(name, s.texts[static_cast<std::size_t>(n)].c_str());
+  if (s.kind == kAC || s.kind == kStability) file.WriteValue("Sweep type", ScaleTypeName(s.sweepType));
+  if (s.kind == kDC) {
+    file.WriteValue("Sweep1 type", ScaleTypeName(s.sweep1Type));
+    file.WriteValue("Sweep2 type", ScaleTypeName(s.sweep2Type, true));
+  }
+  if (s.kind == kHmDistortion) file.WriteValue("FreqMethod", MethodText(s.freqMethod));
+  if (s.kind == kHmDistortion || s.kind == kImDistortion) file.WriteValue("AmpMethod", MethodText(s.ampMethod));
   file.WriteValue("StateVar", kStateVarWords[s.stateVar >= 0 && s.stateVar < 4 ? s.stateVar : 0]);
+  file.WriteValue("RunOption", kRunOptionWords[s.runOption >= 0 && s.runOption < 4 ? s.runOption : 0]);
+  if (s.runOption == 1) file.WriteValue("SaveMode", s.saveMode == 2 ? "SaveAll" : "SaveVandI");
+  file.WriteValue("Temperature Type", MethodText(s.temperatureType));
+  file.WriteBool("Accumulate Plots", s.accumulatePlots != 0);
   file.WriteBool("IgnoreExprErrors", s.ignoreExprErrors != 0);
   if (s.kind != kDC) file.WriteBool("OperPoint", s.operPoint != 0);
   if (s.kind == kTransient) file.WriteBool("OperPointOnly", s.operPointOnly != 0);
@@ -260,6 +273,25 @@ int ReadLimits(CircuitFileContext& file, ReadState& state) {
     if (!std::strcmp(key, "STATEVAR")) {
       for (int i = 0; i < 4; ++i)
         if (str_equal_nocase(value, kStateVarWords[i])) snapshot->stateVar = i;
+    } else if (!std::strcmp(key, "RUNOPTION")) {
+      for (int i = 0; i < 4; ++i)
+        if (str_equal_nocase(value, kRunOptionWords[i])) snapshot->runOption = i;
+    } else if (!std::strcmp(key, "SAVEMODE")) {
+      snapshot->saveMode = str_equal_nocase(value, "SaveVandI") ? 1 : 2;
+    } else if (!std::strcmp(key, "TEMPERATURE TYPE")) {
+      snapshot->temperatureType = MethodFromText(value);
+    } else if (!std::strcmp(key, "ACCUMULATE PLOTS")) {
+      snapshot->accumulatePlots = IsTrueWord(value);
+    } else if ((kind == kAC || kind == kStability) && !std::strcmp(key, "SWEEP TYPE")) {
+      snapshot->sweepType = ScaleTypeFromText(value);
+    } else if (kind == kDC && !std::strcmp(key, "SWEEP1 TYPE")) {
+      snapshot->sweep1Type = ScaleTypeFromText(value);
+    } else if (kind == kDC && !std::strcmp(key, "SWEEP2 TYPE")) {
+      snapshot->sweep2Type = ScaleTypeFromText(value);
+    } else if ((kind == kHmDistortion || kind == kImDistortion) && !std::strcmp(key, "FREQMETHOD")) {
+      snapshot->freqMethod = MethodFromText(value);
+    } else if ((kind == kHmDistortion || kind == kImDistortion) && !std::strcmp(key, "AMPMETHOD")) {
+      snapshot->ampMethod = MethodFromText(value);
     } else if (!std::strcmp(key, "OPERPOINT")) {
       snapshot->operPoint = IsTrueWord(value);
     } else if (!std::strcmp(key, "OPERPOINTONLY")) {

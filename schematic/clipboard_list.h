@@ -72,8 +72,15 @@ int CopyClipCircuit(ClipCircuit* dst, const CNodeList& items, const CNodeList& t
 struct LimitsSnapshot {
   int kind = 0;
   std::array<std::string, 14> texts;
-  int stateVar = 0;  // 0 Zero, 1 Read, 2 Leave, 3 Retrace
-  int operPoint = 1, operPointOnly = 0, autoScaleRanges = 0, fixedTimeStep = 0, doPSS = 0;
+  int temperatureType = 0;  // 0 Linear, 2 Log, else List
+  int sweepType = 0;        // AC and Stability: 0 Auto, 1 Linear, 2 Log, 3 List
+  int sweep1Type = 0;       // DC, the same codes
+  int sweep2Type = 0;       // DC: 0 None, 1 Linear, 2 Log, 3 List
+  int ampMethod = 0, freqMethod = 0;  // distortion: 0 Linear, 2 Log, else List
+  int runOption = 0;        // 0 Normal, 1 Save, 2 Retrieve, 3 Save V and I
+  int saveMode = 2;         // 2 SaveAll, else SaveVandI
+  int stateVar = 0;         // 0 Zero, 1 Read, 2 Leave, 3 Retrace
+  int operPoint = 1, operPointOnly = 0, autoScaleRanges = 0, accumulatePlots = 0, fixedTimeStep = 0, doPSS = 0;
   int ignoreExprErrors = 0;
 };
 // The file's key of a limit field of an analysis kind; registered by the

@@ -8,6 +8,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
+#include "circuit/item_copy.h"
 #include "core/str/str.h"
 
 namespace orvx {
@@ -59,13 +60,13 @@ void AddWords(const std::string& text, std::set<std::string>* words) {
 // The statement's keyword (upper-cased, with its dot) and the word after it.
 void Keyword(const std::string& line, std::string* keyword, std::string* rest) {
   const std::string t = Trimmed(line);
-  const std::size_t end = t.find_first_of(" \t(");
+  const std::size_t end = t.find_first_of(" \t(\r\n");
   *keyword = Upper(t.substr(0, end));
   *rest = end == std::string::npos ? std::string() : Trimmed(t.substr(end));
 }
 
 std::string FirstName(const std::string& rest) {
-  const std::size_t end = rest.find_first_of(" \t=(,");
+  const std::size_t end = rest.find_first_of(" \t=(,\r\n");
   return Upper(rest.substr(0, end));
 }
 
@@ -97,6 +98,101 @@ void AppendLine(CCirThread& c, int section, int page, const std::string& line) {
   text += line;
   text += "\r\n";
   CCirThread::SetPageText(*record, text);
+}
+
+constexpr int kMacroType = 22;
+
+// The section of the circuit named so (any case) that has pages, or -1.
+int MacroSectionNamed(const CCirThread& c, const std::string& name) {
+  if (name.empty()) return -1;
+  for (int s = 0; s < c.sectionCount; ++s)
+    if (c.sections[s].pageCount > 0 && c.sections[s].Name && EqualNoCase(c.sections[s].Name, name.c_str()))
+      return s;
+  return -1;
+}
+
+// The file name of a FILE text without its folders and extension.
+std::string MacroTitle(const std::string& file) {
+  std::string name = file;
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return Upper(Trimmed(name));
+}
+
+// The ".MACRO <name> ..." statement of the section (a top-level grid text,
+// else a line of a text page) for the name; empty when there is none.
+std::string MacroStatement(const CCirThread& c, int section, const std::string& name) {
+  auto names = [&](const std::string& text) {
+    std::string keyword, rest;
+    Keyword(text, &keyword, &rest);
+    return keyword == ".MACRO" && FirstName(rest) == name;
+  };
+  for (const CNode* n = c.gridTexts.head; n; n = n->next) {
+    const auto* text = static_cast<const GridTextItem*>(n);
+    if (text->place.macroInstance > 1 || text->place.section != section || !text->block.text) continue;
+    if (names(text->block.text)) return text->block.text;
+  }
+  for (const std::string& line : SplitLines(SectionText(c, section)))
+    if (names(line)) return line;
+  return {};
+}
+
+bool IsMacroPart(const CCirThread& c, const DrawingItem* item) {
+  return item->kind == kItemComponent && c.GetEffectiveType(static_cast<const ComponentItem*>(item)) == kMacroType;
+}
+
+// A copy of the source's section as a new macro section of the target: its pages but Info pages, with their texts, then its top-level
+// parts and grid texts on the pages of the same names. The new index, or -1
+// (nothing is left of a copy that failed part way).
+int CopyIntoHiddenSection(CCirThread& to, const CCirThread& from, int fromSection) {
+  const CircuitSection& source = from.sections[fromSection];
+  const int index = to.AppendMacroSection(source.Name);
+  if (index < 0) return -1;
+  // The section stays enabled: a macro expands only the parts of an enabled
+  // section, and the section is there for the macro parts that call it.
+  std::vector<int> pageOf(static_cast<std::size_t>(source.pageCount), 0);
+  bool ok = true;
+  for (int p = 0; p < source.pageCount && ok; ++p) {
+    const CircuitPage& page = source.pages[p];
+    if (page.Type == kPageInfo) continue;
+    const int made = to.AddPage(index, page.Type, page.GetName(), false);
+    CircuitPage* record = made >= 0 ? to.GetPage(index, made) : nullptr;
+    ok = record && record->CopySettings(page) == 0;
+    if (ok && IsTextPageType(page.Type)) ok = CCirThread::SetPageText(*record, CCirThread::GetPageText(page)) == 0;
+    pageOf[static_cast<std::size_t>(p)] = std::max(made, 0);
+  }
+  auto place = [&](PlaceRecord& at) {
+    at.section = index;
+    at.macroInstance = 1;
+    at.page = at.page >= 0 && at.page < source.pageCount ? pageOf[static_cast<std::size_t>(at.page)] : 0;
+  };
+  CNode* itemTail = to.items.tail;
+  CNode* textTail = to.gridTexts.tail;
+  for (const CNode* n = from.items.head; n && ok; n = n->next) {
+    const auto* item = static_cast<const DrawingItem*>(n);
+    if (item->place.section != fromSection || item->place.macroInstance > 1) continue;
+    DrawingItem* copy = CopyDrawingItem(to, *item, 1);
+    ok = copy != nullptr;
+    if (ok) place(copy->place);
+  }
+  for (const CNode* n = from.gridTexts.head; n && ok; n = n->next) {
+    const auto* text = static_cast<const GridTextItem*>(n);
+    if (text->place.section != fromSection || text->place.macroInstance > 1) continue;
+    GridTextItem* copy = CopyGridText(to, *text, 1);
+    ok = copy != nullptr;
+    if (ok) place(copy->place);
+  }
+  if (ok) return index;
+  // Out of memory part way: the copies and the section go again.
+  while (to.items.tail && to.items.tail != itemTail) to.DeleteItem(static_cast<DrawingItem*>(to.items.tail));
+  while (to.gridTexts.tail && to.gridTexts.tail != textTail)
+    to.DeleteGridText(static_cast<GridTextItem*>(to.gridTexts.tail));
+  to.sections[index].Free();
+  to.sections[index].Zero();
+  to.SetSectionCount(index);
+  return -1;
 }
 
 }  // namespace
@@ -149,7 +245,9 @@ std::vector<TextDefinition> FindTextDefinitions(const std::string& text) {
 }
 
 int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSection,
-                              const std::vector<DrawingItem*>& items, const std::vector<GridTextItem*>& texts) {
+                              const std::vector<DrawingItem*>& items, const std::vector<GridTextItem*>& texts,
+                              bool* modelsHeader) {
+  if (modelsHeader) *modelsHeader = false;
   CCirThread& to = target.circuit;
   const CCirThread& from = source.circuit;
   if (sourceSection < 0 || sourceSection >= from.sectionCount || to.sectionCount <= 0) return 0;
@@ -195,16 +293,16 @@ int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSectio
   char header[1200];
   const int modelsPage = to.FindModelsPage(section);
   const int textPage = to.FindTextPage(section);
-  bool modelsHeader = false, textHeader = false;
+  bool modelsHeaderDone = false, textHeader = false;
   std::set<std::string> written;
   int appended = 0;
   for (const TextDefinition* d : chosen) {
     if (!written.insert(d->text).second) continue;  // a .PARAM line naming two used values goes once
     if (d->kind == 'M' || d->kind == 'S') {
-      if (!modelsHeader) {
+      if (!modelsHeaderDone) {
         std::snprintf(header, sizeof header, kPastedModelsHeader, sourceName, sectionName);
         AppendLine(to, section, modelsPage, header);
-        modelsHeader = true;
+        modelsHeaderDone = true;
       } else if (d->kind == 'S') {
         AppendLine(to, section, modelsPage, "*");
       }
@@ -219,7 +317,64 @@ int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSectio
     }
     ++appended;
   }
+  if (modelsHeader) *modelsHeader = modelsHeaderDone;
   return appended;
+}
+
+int TransferPastedMacros(CCirDoc& target, CCirDoc& source, int sourceSection,
+                         const std::vector<DrawingItem*>& items, int* sectionsAdded, bool* modelsHeader) {
+  *sectionsAdded = 0;
+  bool written = false;
+  if (!modelsHeader) modelsHeader = &written;
+  CCirThread& to = target.circuit;
+  const CCirThread& from = source.circuit;
+  if (&to == &from || sourceSection < 0 || sourceSection >= from.sectionCount || to.sectionCount <= 0) return 0;
+  const int section = std::max(0, to.GetCurrentSection());
+  // The FILE texts still to look at, and each macro section's own parts in
+  // turn once it is copied.
+  std::vector<std::string> calls;
+  for (DrawingItem* item : items)
+    if (IsMacroPart(to, item)) calls.emplace_back(GetAttributeText(item, kAttrIdFile));
+  std::set<std::string> seen;
+  int brought = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const std::string file = Trimmed(calls[i]);
+    if (file.empty() || !seen.insert(Upper(file)).second) continue;
+    const int there = MacroSectionNamed(from, file);
+    if (MacroSectionNamed(to, file) < 0 && there >= 0 && there != sourceSection) {
+      const int made = CopyIntoHiddenSection(to, from, there);
+      if (made < 0) continue;
+      ++*sectionsAdded;
+      ++brought;
+      for (const CNode* n = to.items.head; n; n = n->next) {
+        const auto* item = static_cast<const DrawingItem*>(n);
+        if (item->place.section == made && item->place.macroInstance <= 1 && IsMacroPart(to, item))
+          calls.emplace_back(GetAttributeText(item, kAttrIdFile));
+      }
+      continue;
+    }
+    const std::string title = MacroTitle(file);
+    if (title.empty() || MacroSectionNamed(to, file) >= 0 || !MacroStatement(to, section, title).empty()) continue;
+    const std::string found = MacroStatement(from, sourceSection, title);
+    if (found.empty()) continue;
+    // On one line: each line break (CR LF, CR or LF) becomes one blank.
+    std::string statement;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      if (found[k] == '\r' && k + 1 < found.size() && found[k + 1] == '\n') continue;
+      statement += found[k] == '\r' || found[k] == '\n' ? ' ' : found[k];
+    }
+    const int modelsPage = to.FindModelsPage(section);
+    if (!*modelsHeader) {
+      char line[1200];
+      const char* sectionName = from.sections[sourceSection].Name ? from.sections[sourceSection].Name : "";
+      std::snprintf(line, sizeof line, kPastedModelsHeader, source.pathName.c_str(), sectionName);
+      AppendLine(to, section, modelsPage, line);
+      *modelsHeader = true;
+    }
+    AppendLine(to, section, modelsPage, statement);
+    ++brought;
+  }
+  return brought;
 }
 
 }  // namespace orvx

@@ -31,7 +31,21 @@ std::vector<TextDefinition> FindTextDefinitions(const std::string& text);
 // Appends to the target's current section what the pasted objects use of
 // the source section and the target lacks. The number of definitions
 // appended (0 also when the source section does not exist).
+// With modelsHeader given, whether the Models page got the header line.
 int TransferPastedDefinitions(CCirDoc& target, CCirDoc& source, int sourceSection,
-                              const std::vector<DrawingItem*>& items, const std::vector<GridTextItem*>& texts);
+                              const std::vector<DrawingItem*>& items, const std::vector<GridTextItem*>& texts,
+                              bool* modelsHeader = nullptr);
+
+// The macros pasted macro parts call: a section of the source named as a
+// part's FILE names it, which the target lacks, is copied into a new macro
+// section of the target, and the macro parts inside it bring theirs in turn;
+// a macro the target cannot find that the source declares with a ".MACRO"
+// statement gets that statement (on one line) on the Models page. The
+// number of sections added goes to *sectionsAdded; the number of things
+// brought in all is returned.
+// modelsHeader: the paste wrote the Models page's header line already (a
+// paste writes it once); set when this writes it.
+int TransferPastedMacros(CCirDoc& target, CCirDoc& source, int sourceSection,
+                         const std::vector<DrawingItem*>& items, int* sectionsAdded, bool* modelsHeader = nullptr);
 
 }  // namespace orvx

@@ -7,6 +7,7 @@
 
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "circuit/drawing_item.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/node_numbering.h"
 #include "core/mem/mem.h"
@@ -23,6 +24,7 @@ struct PinCurrent {
 // How a component type is labelled.
 struct TypeLabels {
   bool none = false;           // no label at all (ground, blank, loop-gain probe)
+  bool windings = false;       // a transformer: a stored-power and a current label per winding
   bool twoPinCurrent = false;  // "I" at the part name
   bool condition = false;
   std::vector<PinCurrent> pins;
@@ -58,6 +60,8 @@ TypeLabels LabelsOf(int type, int analysisKind) {
     t.condition = true;
   } else if (type == 147) {
     t.pins = {{"IC", 0}, {"IG", 1}, {"IE", 2}};
+  } else if (type == 10) {
+    t.windings = true;
   } else if (type == 15) {
     t.pins = {{"IA", 0}, {"IB", 2}};
   } else if (type == 19) {
@@ -133,6 +137,7 @@ class Builder {
     slot_ = 0;
     if (t.twoPinCurrent) PartCurrent();
     for (const PinCurrent& p : t.pins) PinCurrentLabel(p);
+    if (t.windings) Windings();
     // The power label stands at the first of the value, MODEL and PART texts.
     GridPoint at{0, 0};
     if (AttributePoint(part, static_cast<AttributeId>(GetValueAttributeIndex(part)), &at) ||
@@ -196,6 +201,61 @@ class Builder {
     label.name = p.name;
     source_.PinCurrent(part_, p.name, &label.valueA);
     Add(label);
+  }
+
+  // Where a transformer's winding currents stand: beside the middle of
+  // each winding of the shape, turned with the part.
+  static GridPoint WindingPoint(const PinDef& a, const PinDef& b, int rotation, bool first) {
+    std::int32_t x = (b.x - a.x) * 8 / 2 + a.x * 8;
+    std::int32_t y = (b.y - a.y) * 8 / 2 + a.y * 8 - (first ? 4 : 5);
+    if (a.x == b.x) {
+      if (rotation % 2 != 0) {
+        x += first ? 12 : -8;
+        y = (rotation == 1 || rotation == 5) ? b.y * 8 : a.y * 8 + 4;
+      } else {
+        x += first ? 8 : (rotation == 0 ? -32 : -16);
+      }
+    }
+    GridPoint turned{0, 0};
+    RotateOffset(rotation, &turned.x, &turned.y, x, y);
+    return turned;
+  }
+
+  void Windings() {
+    const ComponentDef* def = part_->definition;
+    if (PinCount(part_) < 4 || def->pins.size() < 4) return;
+    const int r = part_->rotation;
+    const GridPoint p = WindingPoint(def->pins[0], def->pins[1], r, true);
+    const GridPoint q = WindingPoint(def->pins[2], def->pins[3], r, false);
+    // The winding at pins 2 and 3 first, its current at Q; then the one at
+    // pins 0 and 1, its current at P.
+    const struct {
+      int winding, firstPin;
+      GridPoint at;
+    } windings[2] = {{0, 2, q}, {1, 0, p}};
+    for (const auto& w : windings) {
+      RunValueBlock current, stored;
+      source_.WindingValues(part_, w.winding, &current, &stored);
+      RunValueLabel power;
+      power.flags = kLabelStoredPower;
+      power.valueC = stored;
+      power.anchor = GetPinPos(part_, w.firstPin);
+      Add(power);
+      // Shown only where both of its nodes have shown pins (ground too),
+      // whatever ShowCurrent says (its hidden bit still follows it).
+      int flags = kLabelCurrent;
+      const int nodes[2] = {NodeOf(part_, w.firstPin, nodeCount_), NodeOf(part_, w.firstPin + 1, nodeCount_)};
+      for (const int node : nodes)
+        if (node >= 0 && Counter(node) == 0) flags = kLabelCurrent | kLabelKeptHidden;
+      for (const int node : nodes)
+        if (node > 0 && Counter(node) == 2) Counter(node) = 0;
+      RunValueLabel label;
+      label.flags = flags;
+      label.anchor = {part_->x + w.at.x, part_->y + w.at.y};
+      label.name = "I";
+      label.valueA = current;
+      Add(label);
+    }
   }
 
   // Gives the label its slot among the part's records: a record with the

@@ -56,6 +56,13 @@ class IRunValueSource {
   virtual bool PartValues(const ComponentItem* part, RunValueBlock* dissipated, RunValueBlock* stored,
                           RunValueBlock* generated, int* condition) = 0;
   virtual bool PinCurrent(const ComponentItem* part, const char* name, RunValueBlock* value) = 0;
+  // A transformer's winding (0 the one at pins 2 and 3, 1 the one at pins
+  // 0 and 1): its current and the power it stores; false when the run
+  // keeps none.
+  virtual bool WindingValues(const ComponentItem* /*part*/, int /*winding*/, RunValueBlock* /*current*/,
+                             RunValueBlock* /*stored*/) {
+    return false;
+  }
 };
 
 // A label of the last rebuild: its part and record slot, its values.
@@ -74,7 +81,9 @@ struct RunValueLabel {
 // Rebuilds the labels of the shown components of a section (top level):
 // the type decides the labels, the part's ShowCurrent, ShowPower and
 // ShowCondition switches add the hidden bits, and of two parts joined
-// alone at a node only the first labels their common current. analysisKind
+// alone at a node only the first labels their common current. A
+// transformer labels each winding: the power it stores at its first pin,
+// its current beside the winding. analysisKind
 // is the run's (135 sample-and-hold has no current in AC and stability
 // runs).
 std::vector<RunValueLabel> BuildRunValueLabels(CCirDoc& document, int section, int analysisKind,

@@ -95,17 +95,26 @@ int Place(CCirDoc& document, int op, std::int32_t x, std::int32_t y, const CNode
 
 // The source document: this one, another open one, or the file opened
 // hidden for the while. A source that cannot be read brings nothing.
+int TransferFrom(CCirDoc& target, CCirDoc& source, int section, const std::vector<DrawingItem*>& items,
+                 const std::vector<GridTextItem*>& texts, int* sectionsAdded) {
+  // One header line on the Models page for the whole paste.
+  bool modelsHeader = false;
+  const int definitions = TransferPastedDefinitions(target, source, section, items, texts, &modelsHeader);
+  return definitions + TransferPastedMacros(target, source, section, items, sectionsAdded, &modelsHeader);
+}
+
 int TransferFromSource(CCirDoc& target, const SchematicClipboardSource& source,
-                       const std::vector<DrawingItem*>& items, const std::vector<GridTextItem*>& texts) {
+                       const std::vector<DrawingItem*>& items, const std::vector<GridTextItem*>& texts,
+                       int* sectionsAdded) {
   if (EqualNoCase(source.path.c_str(), target.pathName.c_str()))
-    return TransferPastedDefinitions(target, target, source.section, items, texts);
+    return TransferFrom(target, target, source.section, items, texts, sectionsAdded);
   if (auto* open = dynamic_cast<CCirDoc*>(FindOpenDocByPath(source.path.c_str())))
-    return TransferPastedDefinitions(target, *open, source.section, items, texts);
+    return TransferFrom(target, *open, source.section, items, texts, sectionsAdded);
   int rc = 0;
   std::unique_ptr<CCirDoc> hidden(
       OpenCircuitDocument(source.path.c_str(), kOpenHidden | kOpenQuiet | kOpenNoRecent | kOpenNoImport, &rc));
   if (!hidden) return 0;
-  return TransferPastedDefinitions(target, *hidden, source.section, items, texts);
+  return TransferFrom(target, *hidden, source.section, items, texts, sectionsAdded);
 }
 
 }  // namespace
@@ -167,10 +176,11 @@ int PasteIntoSchematic(CCirDoc& document, PasteArea* area) {
   std::vector<GridTextItem*> texts;
   Place(document, kOpPaste, area->x, area->y, *clip.items, &items, &texts);
   area->definitionsPasted = 0;
+  area->sectionsAdded = 0;
   const SchematicClipboardSource& source = ClipboardSource();
   const bool sameSection = EqualNoCase(source.path.c_str(), document.pathName.c_str()) && source.section == here.section;
   if (area->transferDefinitions && !source.path.empty() && !sameSection)
-    area->definitionsPasted = TransferFromSource(document, source, items, texts);
+    area->definitionsPasted = TransferFromSource(document, source, items, texts, &area->sectionsAdded);
   area->scrollTo = -1;
   if (document.undoEnabled && area->height > 0) {
     // The block's foot in view, then the next paste beside or below it.

@@ -38,8 +38,10 @@ struct PasteArea {
   // The program brings the definitions the objects use along (its option,
   // and no run under way); set by the caller.
   bool transferDefinitions = false;
-  // How many definitions the last paste brought.
+  // How many definitions (macro sections included) the last paste brought,
+  // and how many macro sections it added.
   int definitionsPasted = 0;
+  int sectionsAdded = 0;
 };
 
 // The selection of the current section and page onto the program clipboard

@@ -418,3 +418,43 @@ TEST_F(StimulusFileTest, RepeatWrapsTheFile) {
 
 }  // namespace
 }  // namespace orvx::testing
+
+namespace orvx::testing {
+namespace {
+
+// A digital switch flipped during a transient run drives its output node
+// from the run's present time on (nearest digital step, never one already
+// settled), at strength 63 both ways; an AC run or a part the network
+// lacks schedules nothing.
+TEST_F(StimulusTest, AFlippedSwitchDrivesItsNodeFromNowOn) {
+  GateSpec buffer;
+  buffer.inputs = {1};
+  buffer.outputs = {3};
+  GateSpec sw;
+  sw.type = kTypeDigitalSwitch;
+  sw.outputs = {2};
+  DigitalNetwork& n = Build(3, {buffer, sw});
+  n.GatePart[2] = part;
+  t.time = 5.0004e-9;
+  ASSERT_TRUE(ScheduleDigitalSwitchEvent(t, part, MakeWord(kLevel1, 63), 63));
+  EXPECT_EQ(Events(), (std::vector<PendingEvent>{{5000, 2, 2, 507}}));
+  const TimeBreakpoint* event = t.breakpoints.First();
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->strengthLow, 63);
+  EXPECT_EQ(event->strengthHigh, 63);
+
+  // Flipped back at a step already settled: the next step, and the level
+  // still pending from the first flip gives way.
+  n.DigitalTime = 4000;
+  t.time = 3e-9;
+  ASSERT_TRUE(ScheduleDigitalSwitchEvent(t, part, MakeWord(kLevel0, 63), 63));
+  EXPECT_EQ(Events(), (std::vector<PendingEvent>{{4001, 2, 2, 504}}));
+
+  EXPECT_FALSE(ScheduleDigitalSwitchEvent(t, nullptr, 504, 63));
+  t.analysisKind = kAnalysisAC;
+  EXPECT_FALSE(ScheduleDigitalSwitchEvent(t, part, 504, 63));
+  EXPECT_EQ(Events().size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvx::testing

@@ -11,7 +11,9 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "engine/context/thread.h"
+#include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/gen/generation_state.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/passives.h"
 #include "engine/gen/sources.h"
@@ -103,6 +105,28 @@ int GenerateCore(CThread& context, ComponentItem& part) {
   if (modelName && *modelName && !(model = FindPartModel(context, &part, &code)))
     return code ? code : kErrAlreadyReported;
   return BindDevice(context, core, kTypeCore, model, nullptr, &part);
+}
+
+bool TransformerWindingValues(const CThread& context, const DrawingItem* part, int winding, bool smallSignal,
+                              std::complex<double>* current, std::complex<double>* power) {
+  const PartBinding* binding = FindPartBinding(context, part);
+  auto* mutual = binding ? DeviceCast<CMutualInductorRecord>(binding->device) : nullptr;
+  CDevice* coil = mutual ? (winding == 0 ? mutual->primary : mutual->secondary) : nullptr;
+  const CBranchRecord* branch = coil ? BranchOf(coil) : nullptr;
+  const auto* ends = coil ? DeviceCast<CTwoTerminalDevice>(coil) : nullptr;
+  if (!branch || !ends) return false;
+  const std::vector<double>& x = smallSignal ? context.smallSignal : context.solution;
+  // Unknown 0 is ground; an unknown the solution does not hold reads 0.
+  auto at = [&](int unknown) -> std::complex<double> {
+    if (unknown <= 0) return {};
+    const auto i = static_cast<std::size_t>(unknown);
+    if (smallSignal) return 2 * i + 1 < x.size() ? std::complex<double>(x[2 * i], x[2 * i + 1]) : 0.0;
+    return i < x.size() ? x[i] : 0.0;
+  };
+  *current = at(branch->branch);
+  const std::complex<double> v = at(ends->node1) - at(ends->node2);
+  *power = smallSignal ? v * std::conj(*current) : v * *current;
+  return true;
 }
 
 }  // namespace orvx

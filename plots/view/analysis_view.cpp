@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "circuit/drawing_item.h"
 #include "circuit/edit_cursors.h"
@@ -19,6 +20,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "platform/gui/color_popup.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/view_host.h"
@@ -747,6 +749,135 @@ void CANView::CloseKeepingDocument() {
 }
 
 // ---- repaint by hints
+
+void CANView::PlaceObjectAt(CANView& view, PlotGraphicObject& object, const QRect& rect, unsigned mask) {
+  const double was[4] = {object.x1, object.x2, object.y1, object.y2};
+  view.DeviceRectToObject(object, rect, 0xf00);
+  // Each pair keeps the order it had (a line drawn right to left stays so).
+  auto ordered = [](double a, double b, double p, double q, double* outA, double* outB) {
+    const double low = std::min(p, q), high = std::max(p, q);
+    *outA = a <= b ? low : high;
+    *outB = a <= b ? high : low;
+  };
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  ordered(was[0], was[1], object.x1, object.x2, &x1, &x2);
+  ordered(was[2], was[3], object.y1, object.y2, &y1, &y2);
+  object.x1 = (mask & 0x100) ? x1 : was[0];
+  object.x2 = (mask & 0x200) ? x2 : was[1];
+  object.y1 = (mask & 0x400) ? y1 : was[2];
+  object.y2 = (mask & 0x800) ? y2 : was[3];
+}
+
+void CANView::OffsetObjectOnScreen(PlotGraphicObject& object, int dx, int dy, unsigned mask) {
+  if (object.objectKind == kObjPolygon) {
+    for (int i = 0; i < object.pointCount; ++i) {
+      const PointI p = PolygonVertexToDevice(object, i);
+      SetPolygonVertex(object, i, {p.x + ((mask & 0x100) ? dx : 0), p.y + ((mask & 0x400) ? dy : 0)});
+    }
+    return;
+  }
+  PlaceObjectAt(*this, object, ObjectDeviceRect(object).translated(dx, dy), mask);
+}
+
+void CANView::DragSelection(bool copy) {
+  CMDIView::DragSelection(copy);
+  dragPoint = mouseDownPoint;
+  CANDoc* doc = AnalysisDoc();
+  if (!copy || !doc) return;
+  // The copies take the sources' places, selected; the sources stay behind
+  // unselected.
+  constexpr int kDuplicateSelection = 6688;
+  int result = 0;
+  doc->ApplyToObjects(GetPanelIndex(), 0, 0, kDuplicateSelection, static_cast<int>(kObjSelected), &result);
+  doc->NotifyChanged();
+}
+
+void CANView::MoveSelectionBy(QPoint point, int mode) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc) return;
+  // The selection stays within the window (the whole grid of panels): its
+  // box keeps a pixel inside the left and top edges and does not pass the
+  // right and bottom ones.
+  QRect box;
+  for (CNode* n = doc->graphicObjects.head; n; n = n->next) {
+    const auto* object = static_cast<const PlotGraphicObject*>(n);
+    if ((object->flags & kObjSelected) && !(object->flags & kObjHidden) && object->panel == GetPanelIndex())
+      box = box.united(ObjectDeviceRect(*object).normalized());
+  }
+  int dx = point.x() - dragPoint.x(), dy = point.y() - dragPoint.y();
+  if (box.isValid()) {
+    // In a panel grid the objects may travel over the other panels.
+    QRect client = rect();
+    for (int p = 0; doc->InGridMode() && p < doc->PanelCount(); ++p)
+      if (auto* v = dynamic_cast<CANView*>(doc->GetPanelView(p)); v && v->isVisible())
+        client = client.united(v->rect().translated(v->mapToGlobal(QPoint(0, 0)) - mapToGlobal(QPoint(0, 0))));
+    dx = std::clamp(dx, client.left() + 1 - box.left(), std::max(0, client.right() - box.right()));
+    dy = std::clamp(dy, client.top() + 1 - box.top(), std::max(0, client.bottom() - box.bottom()));
+  }
+  if (dx != 0 || dy != 0) {
+    // The selected objects of the panel move on the screen; those bound to
+    // a curve, the measurement lines and the point tags that mark a curve
+    // stay with their curve.
+    for (CNode* n = doc->graphicObjects.head; n; n = n->next) {
+      auto* object = static_cast<PlotGraphicObject*>(n);
+      if (!(object->flags & kObjSelected) || (object->flags & kObjHidden) || object->panel != GetPanelIndex() ||
+          (object->flags2 & kObjBoundToCurve) || object->objectKind == kObjHorizontalMeasure ||
+          object->objectKind == kObjVerticalMeasure ||
+          (object->objectKind == kObjPointTag && object->subKind != kObjText))
+        continue;
+      OffsetObjectOnScreen(*object, dx, dy, 0xf00);
+      if (object->objectKind == kObjPointTag) Services::AnalysisViews().ReattachToCurve(doc, object);
+    }
+    doc->NotifyChanged();
+    RefreshView(0x20);
+  }
+  dragPoint += QPoint(dx, dy);
+  if (mode != 3 || !doc->InGridMode() || (kind != kKindPlot2D && kind != kKindPerformance)) return;
+  // Dropped over another panel: the objects go there, where they show now.
+  const QPoint global = mapToGlobal(point);
+  CANView* target = nullptr;
+  int targetPanel = -1;
+  for (int p = 0; p < doc->PanelCount() && !target; ++p) {
+    auto* v = dynamic_cast<CANView*>(doc->GetPanelView(p));
+    if (v && v != this && v->isVisible() && v->rect().contains(v->mapFromGlobal(global))) {
+      target = v;
+      targetPanel = p;
+    }
+  }
+  if (!target) return;
+  const QPoint shift = mapToGlobal(QPoint(0, 0)) - target->mapToGlobal(QPoint(0, 0));
+  bool moved = false;
+  for (CNode* n = doc->graphicObjects.head; n; n = n->next) {
+    auto* object = static_cast<PlotGraphicObject*>(n);
+    if (!(object->flags & kObjSelected) || (object->flags & kObjHidden) || object->panel != GetPanelIndex())
+      continue;
+    // Waveform labels, a fit's objects, objects bound to their curve and
+    // the measurement and tag kinds belong to their plot.
+    if (object->listKind == kListWaveformLabel || object->curveFit || (object->flags2 & kObjBoundToCurve) ||
+        object->objectKind == kObjVerticalMeasure || object->objectKind == kObjTag ||
+        object->objectKind == kObjPointTag || object->objectKind == kObjHorizontalMeasure)
+      continue;
+    if (object->objectKind == kObjPolygon) {
+      std::vector<PointI> device;
+      for (int i = 0; i < object->pointCount; ++i) {
+        const PointI d = PolygonVertexToDevice(*object, i);
+        device.push_back({d.x + shift.x(), d.y + shift.y()});
+      }
+      object->panel = targetPanel;
+      for (int i = 0; i < object->pointCount; ++i)
+        target->SetPolygonVertex(*object, i, device[static_cast<std::size_t>(i)]);
+    } else {
+      const QRect r = ObjectDeviceRect(*object).translated(shift);
+      object->panel = targetPanel;
+      PlaceObjectAt(*target, *object, r, 0xf00);
+    }
+    moved = true;
+  }
+  if (!moved) return;
+  doc->NotifyChanged();
+  RefreshView(0x20);
+  target->RefreshView(0x20);
+}
 
 void CANView::RefreshView(std::uint32_t hints) {
   CANDoc* doc = AnalysisDoc();

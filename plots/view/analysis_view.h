@@ -84,7 +84,16 @@ class CANView : public CMDIView {
   void* objectDrawFirst = nullptr;
   void* objectDrawLast = nullptr;
   PlotGraphicObject* anchorObject = nullptr;
+  // Moves an object by pixels (mask 0x100 x1, 0x200 x2, 0x400 y1, 0x800 y2,
+  // the polygons' vertices by 0x100 and 0x400): its world coordinates are
+  // those of its points moved on the screen, each pair in the order it had.
+  void OffsetObjectOnScreen(PlotGraphicObject& object, int dx, int dy, unsigned mask);
+  // Sets an object's points from a rectangle of a view's screen (mask as
+  // above), each pair of coordinates in the order it had.
+  static void PlaceObjectAt(CANView& view, PlotGraphicObject& object, const QRect& rect, unsigned mask);
   int panelIndex = 0;  // valid in panel grid mode
+  // Where the selection drag last moved the objects to (client point).
+  QPoint dragPoint;
   int paintPhase = 0;
 
   CANDoc* AnalysisDoc() const;
@@ -204,7 +213,14 @@ class CANView : public CMDIView {
   virtual void PanTo(QPoint /*point*/) {}
   virtual bool LabelDragMove(QPoint /*point*/) { return false; }
   virtual void EndLabelDrag() {}
-  virtual void MoveSelectionBy(QPoint /*point*/, int /*mode*/) {}
+  // A drag of the selected graphic objects: mode 2 follows the mouse to
+  // the point (the objects move by what it moved, kept inside the window),
+  // mode 3 ends it there, where objects dropped over another panel of the
+  // grid go into that panel at the same place on the screen.
+  virtual void MoveSelectionBy(QPoint point, int mode);
+  // The drag starts where the button went down; with Ctrl the selection is
+  // copied in place first and the copies are dragged.
+  void DragSelection(bool copy) override;
   // The tracker's final rectangle (false: none): the one it was given.
   virtual bool TrackerFinalRect(QRect* rect);
   // What a finished tracker rectangle does by the state it ended: an area

@@ -907,24 +907,64 @@ void CCirWindowView::PaintRunValueLabels(CCirDrawView& painter, PanePainter& p) 
   if (serial != labelsSerial_ || p.sectionIndex != labelsSection_) {
     labels_ = BuildRunValueLabels(*document_, p.sectionIndex, kind, *runValues.source);
     labelsSerial_ = serial, labelsSection_ = p.sectionIndex;
+    labelRects_.assign(labels_.size(), RectI{});
+    labelDrag_ = -1;
   }
   RunValueDisplay display;
   display.current = show[2] != 0, display.power = show[3] != 0, display.condition = show[4] != 0;
   display.mode = document_->fileSettings.layout.displayMeasure;
   display.analysisKind = kind;
-  for (const RunValueLabel& label : labels_) {
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    const RunValueLabel& label = labels_[i];
     const ComponentItem* part = label.part;
     if (part->place.page != p.pageIndex || label.slot >= part->offsetRecordCount) continue;
     const std::string text = RunValueLabelText(label, display);
+    labelRects_[i] = RectI{};
     if (text.empty()) continue;
     const std::int32_t* record = part->offsetRecords[label.slot].values;
     FontDesc font =
         (label.flags & kLabelCurrent) ? p.page->display.currentFont : p.page->display.powerConditionFont;
-    RectI drawn{};
+    // Drawn in page units: where it stands is what a press on it is tested
+    // against.
     painter.DrawValueLabel(*p.ctx, p.page, text.c_str(),
-                           {label.anchor.x + record[3], label.anchor.y + record[4]}, font, RectI{}, &drawn,
-                           nullptr, (part->style.flags & kStyleSelected) != 0);
+                           {label.anchor.x + record[3], label.anchor.y + record[4]}, font, RectI{},
+                           &labelRects_[i], nullptr, (part->style.flags & kStyleSelected) != 0);
   }
+}
+
+bool CCirWindowView::RunValueLabelsShown() const {
+  const std::int32_t* show = document_->fileSettings.show;
+  return (show[2] || show[3] || show[4]) && runValues.source && runValues.serial && runValues.serial() >= 0;
+}
+
+int CCirWindowView::HitTestRunValueLabel(GridPoint client, int* pane) {
+  *pane = input_.PaneFromPoint(client);
+  if (*pane < 0 || model_.level != 1 || !RunValueLabelsShown()) return -1;
+  CCirThread& c = document_->circuit;
+  if (c.sectionCount <= 0 || c.GetCurrentSectionOfView(*pane) != labelsSection_) return -1;
+  const int page = c.GetCurrentPageIndexOfView(*pane);
+  const GridPoint at = input_.PaneToDrawing(*pane, client);
+  // The label drawn last is found first.
+  for (std::size_t i = labels_.size(); i-- > 0;) {
+    const RectI& r = i < labelRects_.size() ? labelRects_[i] : RectI{};
+    if (labels_[i].part->place.page != page || r.right <= r.left) continue;
+    if (at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void CCirWindowView::MoveRunValueLabel(int label, int pane, GridPoint client) {
+  if (label < 0 || label >= static_cast<int>(labels_.size()) || !RunValueLabelsShown()) return;
+  const RunValueLabel& l = labels_[static_cast<std::size_t>(label)];
+  if (l.slot >= l.part->offsetRecordCount) return;
+  const GridPoint at = input_.PaneToDrawing(pane, client);
+  std::int32_t* record = l.part->offsetRecords[l.slot].values;
+  if (record[3] == at.x - l.anchor.x && record[4] == at.y - l.anchor.y) return;
+  record[3] = at.x - l.anchor.x;
+  record[4] = at.y - l.anchor.y;
+  // The offset is kept with the part in the file.
+  document_->modified = true;
+  RefreshView(kHintRepaintEdit);
 }
 
 bool CCirWindowView::DoubleClickObject(GridPoint client) {
@@ -1474,6 +1514,16 @@ void CCirWindowView::resizeEvent(QResizeEvent* e) {
 
 void CCirWindowView::mousePressEvent(QMouseEvent* e) {
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
+  // A press on a run-value label with the select tool drags the label.
+  if (e->button() == Qt::LeftButton && !keys.shift && !keys.control && document_->tool == kToolSelect) {
+    int pane = -1;
+    const int label = HitTestRunValueLabel(PointOf(e->position()), &pane);
+    if (label >= 0) {
+      labelDrag_ = label;
+      labelDragPane_ = pane;
+      return;
+    }
+  }
   if (e->button() == Qt::LeftButton) input_.OnLButtonDown(keys, PointOf(e->position()));
   if (e->button() == Qt::RightButton) input_.OnRButtonDown(keys, PointOf(e->position()));
   update();
@@ -1481,6 +1531,11 @@ void CCirWindowView::mousePressEvent(QMouseEvent* e) {
 
 void CCirWindowView::mouseReleaseEvent(QMouseEvent* e) {
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
+  if (e->button() == Qt::LeftButton && labelDrag_ >= 0) {
+    MoveRunValueLabel(labelDrag_, labelDragPane_, PointOf(e->position()));
+    labelDrag_ = -1;
+    return;
+  }
   if (e->button() == Qt::LeftButton) input_.OnLButtonUp(keys, PointOf(e->position()));
   if (e->button() == Qt::RightButton) input_.OnRButtonUp(keys, PointOf(e->position()));
   if (e->button() == Qt::RightButton && std::exchange(panning_, false))
@@ -1521,6 +1576,10 @@ void CCirWindowView::FollowMouse() {
 
 void CCirWindowView::mouseMoveEvent(QMouseEvent* e) {
   lastMouse_ = e->position().toPoint();
+  if (labelDrag_ >= 0 && (e->buttons() & Qt::LeftButton)) {
+    MoveRunValueLabel(labelDrag_, labelDragPane_, PointOf(e->position()));
+    return;
+  }
   const int before = input_.previewPane;
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   input_.OnMouseMove(keys, PointOf(e->position()));

@@ -264,6 +264,12 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void PaintRunValueLabels(CCirDrawView& painter, PanePainter& p);
   // What the last rebuild gave.
   const std::vector<RunValueLabel>& RunValueLabels() const { return labels_; }
+  // The label under a window point (its index among RunValueLabels, the
+  // last drawn first) and the point's pane; -1 when none is shown there.
+  int HitTestRunValueLabel(GridPoint client, int* pane);
+  // Drags a label: its top-left goes to the point (its offset from its
+  // anchor is kept with the part).
+  void MoveRunValueLabel(int label, int pane, GridPoint client);
   // What the animated parts ask of the analysis and the run (see
   // schematic/animated_parts.h); unset: no analysis is open, the run takes
   // no live change and nothing runs again.
@@ -326,6 +332,11 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
  private:
   std::vector<RunValueLabel> labels_;
   int labelsSerial_ = -1, labelsSection_ = -1;
+  // Where each label was last drawn (page units), and the label a press
+  // is dragging (-1 none) in its pane.
+  std::vector<RectI> labelRects_;
+  int labelDrag_ = -1, labelDragPane_ = -1;
+  bool RunValueLabelsShown() const;
   SplitterLayout Splitters() const;
   CCirDoc* document_;
   // Where the mouse last moved over the window; x < 0 once it has left.

@@ -16,6 +16,7 @@
 #include "core/tests/file_test_util.h"
 #include "circuit/image_table.h"
 #include "circuit/object_operations.h"
+#include "schematic/paste_definitions.h"
 #include "schematic/schematic_clipboard.h"
 
 namespace orvx {
@@ -109,15 +110,30 @@ TEST_F(ClipboardListTest, CircuitEntryKeepsItsObjects) {
   b.Wire(1, 1, 5, 1);
   b.Label("hello", 2, 3);
   b.Wire(5, 1, 5, 6);
+  b.Bus(9, 9, {"D0", "D1"});
+  GraphicObjectItem* title = doc->circuit.NewGraphicObject();
+  title->objectType = kObjectTitleBlock;
+  title->x = 0, title->y = 0, title->endX = 100, title->endY = 48;
   const std::string file =
       Written({ClipboardEntry::Circuit("frag", doc->circuit.items, doc->circuit.gridTexts)});
+  EXPECT_NE(file.find("[Bus]"), std::string::npos) << file;
+  EXPECT_NE(file.find("[Object]"), std::string::npos) << file;
   EXPECT_NE(file.find("[Data]\nType=Circuit\nName=\"frag\"\n"), std::string::npos);
   EXPECT_NE(file.find("[Wire]"), std::string::npos);
   EXPECT_NE(file.find("hello"), std::string::npos);
   const auto back = Read(file + "[Data]\nType=Text\nName=\"after\"\nText=\"x\"\n");
   ASSERT_EQ(back.size(), 2u);
   ASSERT_NE(back[0].circuit, nullptr);
-  EXPECT_EQ(back[0].circuit->items.count, 2);
+  ASSERT_EQ(back[0].circuit->items.count, 4);
+  int buses = 0, titles = 0;
+  for (const CNode* n = back[0].circuit->items.head; n; n = n->next) {
+    const auto* item = static_cast<const DrawingItem*>(n);
+    buses += item->kind == kItemBus;
+    titles += item->kind == kItemGraphicObject &&
+              static_cast<const GraphicObjectItem*>(item)->objectType == kObjectTitleBlock;
+  }
+  EXPECT_EQ(buses, 1);
+  EXPECT_EQ(titles, 1);
   ASSERT_EQ(back[0].circuit->texts.count, 1);
   const auto* text = static_cast<const GridTextItem*>(back[0].circuit->texts.head);
   EXPECT_STREQ(text->block.text, "hello");
@@ -126,7 +142,7 @@ TEST_F(ClipboardListTest, CircuitEntryKeepsItsObjects) {
   // A copy of the entry owns its own objects.
   ClipboardEntry copy = back[0];
   EXPECT_NE(copy.circuit->items.head, back[0].circuit->items.head);
-  EXPECT_EQ(copy.circuit->items.count, 2);
+  EXPECT_EQ(copy.circuit->items.count, 4);
 }
 
 TEST_F(ClipboardListTest, DefaultNames) {
@@ -271,7 +287,8 @@ TEST_F(ClipboardListTest, LimitsEntriesAsWritten) {
   transient.operPointOnly = 1;
   const std::string file = Written({ClipboardEntry::Limits("Limit", transient)});
   EXPECT_NE(file.find("[Data]\nType=Limits Transient\nName=\"Limit\"\n\n[Limits]\nAnalysis=Transient\n"
-                      "TMax=1u\nTemp=27\nStateVar=Retrace\nIgnoreExprErrors=False\nOperPoint=True\n"
+                      "TMax=1u\nTemp=27\nStateVar=Retrace\nRunOption=Normal\nTemperature Type=Linear\n"
+                      "Accumulate Plots=False\nIgnoreExprErrors=False\nOperPoint=True\n"
                       "OperPointOnly=True\nAutoScaleRanges=False\nFixedTimeStep=False\nDoPSS=False\n"),
             std::string::npos)
       << file;
@@ -282,6 +299,39 @@ TEST_F(ClipboardListTest, LimitsEntriesAsWritten) {
   EXPECT_EQ(back[0].limits->texts[3], "27");
   EXPECT_EQ(back[0].limits->stateVar, 3);
   EXPECT_EQ(back[0].limits->operPointOnly, 1);
+
+  // The sweep, temperature and run-option types travel with the texts.
+  LimitsSnapshot dc;
+  dc.kind = 2;
+  dc.sweep1Type = 2;
+  dc.sweep2Type = 0;
+  dc.runOption = 1;
+  dc.saveMode = 1;
+  dc.temperatureType = 2;
+  dc.accumulatePlots = 1;
+  const std::string dcFile = Written({ClipboardEntry::Limits("d", dc)});
+  EXPECT_NE(dcFile.find("Sweep1 type=Log\nSweep2 type=None\nStateVar=Zero\nRunOption=Save\nSaveMode=SaveVandI\n"
+                        "Temperature Type=Log\nAccumulate Plots=True\n"),
+            std::string::npos)
+      << dcFile;
+  EXPECT_EQ(dcFile.find("OperPoint="), std::string::npos);
+  back = Read(dcFile);
+  ASSERT_EQ(back.size(), 1u);
+  ASSERT_NE(back[0].limits, nullptr);
+  EXPECT_EQ(back[0].limits->sweep1Type, 2);
+  EXPECT_EQ(back[0].limits->sweep2Type, 0);
+  EXPECT_EQ(back[0].limits->runOption, 1);
+  EXPECT_EQ(back[0].limits->saveMode, 1);
+  EXPECT_EQ(back[0].limits->temperatureType, 2);
+  EXPECT_EQ(back[0].limits->accumulatePlots, 1);
+  LimitsSnapshot hm;
+  hm.kind = 3;
+  hm.freqMethod = 2;
+  hm.ampMethod = 1;
+  back = Read(Written({ClipboardEntry::Limits("h", hm)}));
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].limits->freqMethod, 2);
+  EXPECT_EQ(back[0].limits->ampMethod, 1);
 
   back = Read("[Data]\nType=Limits Distortion\nName=\"d\"\n[Limits]\nAnalysis=Distortion\nF0=1k\n"
               "[Data]\nType=Limits DynamicAC\nName=\"x\"\n[Limits]\nAnalysis=DynamicAC\n");
@@ -324,6 +374,86 @@ TEST_F(ClipboardListTest, TwoImagesOfOnePictureShareItsBytes) {
   }
   // A size no picture may have leaves the entry out.
   EXPECT_TRUE(Read("[Data]\nType=Image\nName=\"x\"\nDataSize=-4\nData=(ff4)\n").empty());
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// Macro parts pasted into another circuit bring the macro sections they
+// call, and those the sections' own macro parts call; a macro the source
+// declares with a .MACRO statement comes as that statement on one line.
+// What the target already has stays as it is.
+TEST_F(ClipboardListTest, PastedMacroPartsBringTheirSections) {
+  testing_support::DocPtr source = NewCircuit();
+  testing_support::DocPtr target = NewCircuit();
+  source->pathName = "/tmp/amps.cir";
+  CCirThread& from = source->circuit;
+  CCirThread& to = target->circuit;
+  ASSERT_EQ(from.InsertMacroSection(1, "AMP", false), 1);
+  ASSERT_EQ(from.InsertMacroSection(2, "STAGE", false), 2);
+  CCirThread::SetPageText(from.sections[1].pages[1], ".define GAIN 10\r\n");
+  SchematicBuilder b(from);
+  const ComponentDef* macro = b.Def(22, {{0, 0}, {4, 0}});
+  DrawingItem* amp = b.Part(macro, 10, 10, 0, 0, 0, "X1");
+  from.SetAttribute(amp, kAttrIdFile, "AMP", false);
+  DrawingItem* buffer = b.Part(macro, 20, 10, 0, 0, 0, "X2");
+  from.SetAttribute(buffer, kAttrIdFile, "buf.mac", false);
+  GridTextItem* statement = b.Label(".MACRO BUF\r\nbuffers.lib", 30, 30);
+  ASSERT_NE(statement, nullptr);
+  // Inside AMP: a resistor, and a macro part calling STAGE.
+  b.Resistor(4, 4, 0, 1, "R1");
+  DrawingItem* inner = b.Part(macro, 8, 4, 0, 1, 0, "X9");
+  from.SetAttribute(inner, kAttrIdFile, "STAGE", false);
+  b.Resistor(2, 2, 0, 2, "R5");
+
+  SchematicBuilder t(to);
+  DrawingItem* p1 = t.Part(macro, 10, 10, 0, 0, 0, "X1");
+  to.SetAttribute(p1, kAttrIdFile, "AMP", false);
+  DrawingItem* p2 = t.Part(macro, 20, 10, 0, 0, 0, "X2");
+  to.SetAttribute(p2, kAttrIdFile, "buf.mac", false);
+  const int sections = to.sectionCount;
+  int added = 0;
+  EXPECT_EQ(TransferPastedMacros(*target, *source, 0, {p1, p2}, &added), 3);
+  EXPECT_EQ(added, 2);
+  ASSERT_EQ(to.sectionCount, sections + 2);
+  const int ampAt = to.FindSectionByName("AMP", 1), stageAt = to.FindSectionByName("STAGE", 1);
+  ASSERT_GE(ampAt, 0);
+  ASSERT_GE(stageAt, 0);
+  EXPECT_EQ(to.sections[ampAt].Type, kSectionMacro);
+  EXPECT_NE(CCirThread::GetPageText(to.sections[ampAt].pages[1]).find(".define GAIN 10"), std::string::npos);
+  int inAmp = 0, inStage = 0;
+  for (CNode* n = to.items.head; n; n = n->next) {
+    const auto* item = static_cast<const DrawingItem*>(n);
+    inAmp += item->place.section == ampAt;
+    inStage += item->place.section == stageAt;
+  }
+  EXPECT_EQ(inAmp, 2);
+  EXPECT_EQ(inStage, 1);
+  const std::string models = CCirThread::GetPageText(to.sections[0].pages[to.FindModelsPage(0)]);
+  EXPECT_NE(models.find(";**** Pasted from \"/tmp/amps.cir\" Section=\"Main\"\r\n.MACRO BUF buffers.lib\r\n"),
+            std::string::npos)
+      << models;
+
+  // A second paste finds everything there.
+  EXPECT_EQ(TransferPastedMacros(*target, *source, 0, {p1, p2}, &added), 0);
+  EXPECT_EQ(added, 0);
+  EXPECT_EQ(to.sectionCount, sections + 2);
+  // Pasted within one circuit, the sections are its own.
+  EXPECT_EQ(TransferPastedMacros(*source, *source, 0, {amp}, &added), 0);
+
+  // A paste whose definitions wrote the header already writes no second.
+  testing_support::DocPtr other = NewCircuit();
+  SchematicBuilder o(other->circuit);
+  DrawingItem* p3 = o.Part(macro, 20, 10, 0, 0, 0, "X2");
+  other->circuit.SetAttribute(p3, kAttrIdFile, "buf.mac", false);
+  bool header = true;
+  EXPECT_EQ(TransferPastedMacros(*other, *source, 0, {p3}, &added, &header), 1);
+  const std::string once = CCirThread::GetPageText(other->circuit.sections[0].pages[other->circuit.FindModelsPage(0)]);
+  EXPECT_EQ(once.find(";****"), std::string::npos) << once;
+  EXPECT_NE(once.find(".MACRO BUF buffers.lib"), std::string::npos);
 }
 
 }  // namespace

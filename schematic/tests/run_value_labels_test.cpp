@@ -29,6 +29,12 @@ struct FakeSource : IRunValueSource {
     next += 1e-3;
     return true;
   }
+  // Winding 0 carries 5 mA and stores 0.25 W, winding 1 7 mA and 0.5 W.
+  bool WindingValues(const ComponentItem*, int winding, RunValueBlock* current, RunValueBlock* stored) override {
+    current->last = winding == 0 ? 5e-3 : 7e-3;
+    stored->last = winding == 0 ? 0.25 : 0.5;
+    return true;
+  }
 };
 
 class RunValueLabelsTest : public ::testing::Test {
@@ -165,6 +171,42 @@ TEST_F(RunValueLabelsTest, ShownValuesFollowTheDisplayMode) {
   EXPECT_STREQ(ConditionName(10), "ACC");
   EXPECT_STREQ(ConditionName(0), "");
   EXPECT_STREQ(ConditionName(11), "");
+}
+
+// A transformer labels each winding: the power it stores at its first pin
+// and its current beside it (the winding at pins 2 and 3 first, its current
+// left of that winding; then the one at pins 0 and 1, right of it), then
+// the part's power label.
+TEST_F(RunValueLabelsTest, TransformerWindingsGetTheirLabels) {
+  ComponentItem* t = Part(10, {1, 2, 3, 0}, "T1");
+  auto* def = const_cast<ComponentDef*>(t->definition);
+  def->pins[0].x = 0, def->pins[0].y = 0;
+  def->pins[1].x = 0, def->pins[1].y = 4;
+  def->pins[2].x = 4, def->pins[2].y = 0;
+  def->pins[3].x = 4, def->pins[3].y = 4;
+  const std::vector<RunValueLabel> labels = Build();
+  ASSERT_EQ(Names(labels, t), "P I P I P");
+  EXPECT_EQ(labels[0].flags, kLabelStoredPower);
+  EXPECT_EQ(labels[0].anchor.x, t->x + 32);
+  EXPECT_EQ(labels[0].anchor.y, t->y);
+  EXPECT_EQ(labels[1].flags, kLabelCurrent);
+  EXPECT_EQ(labels[1].anchor.x, t->x + 0);   // Q: 4 x 8 - 32
+  EXPECT_EQ(labels[1].anchor.y, t->y + 11);  // 4 x 8 / 2 - 5
+  EXPECT_EQ(labels[3].anchor.x, t->x + 8);   // P: 0 + 8
+  EXPECT_EQ(labels[3].anchor.y, t->y + 12);  // 4 x 8 / 2 - 4
+  EXPECT_EQ(labels[2].anchor.x, t->x);
+  RunValueDisplay display;
+  display.current = display.power = true;
+  EXPECT_EQ(RunValueLabelText(labels[0], display), "ps=0.25");
+  EXPECT_EQ(RunValueLabelText(labels[1], display), "I=0.005");
+  EXPECT_EQ(RunValueLabelText(labels[2], display), "ps=0.5");
+  EXPECT_EQ(RunValueLabelText(labels[3], display), "I=0.007");
+  EXPECT_EQ(labels[4].flags, kLabelStoredPower | kLabelGeneratedPower | kLabelDissipatedPower);
+  // ShowCurrent off: the winding currents keep their slots, hidden.
+  t->showCurrent = 0;
+  const std::vector<RunValueLabel> hidden = Build();
+  EXPECT_EQ(hidden[1].flags, kLabelCurrent | kLabelCurrentHidden);
+  EXPECT_EQ(RunValueLabelText(hidden[1], display), "");
 }
 
 }  // namespace

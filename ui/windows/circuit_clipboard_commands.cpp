@@ -140,6 +140,8 @@ void RunCircuitClipboardCommand(CCirHostView& view, int id) {
           page->scrollY[pane] = area.scrollTo;
         window->UpdatePaneScrollBars(pane);
       }
+      // A macro section came along: the tab rows show it.
+      if (area.sectionsAdded > 0) window->LayoutPanes();
       window->RefreshView(kHintPasted);
     }
   } else if (id == kCmdCopyToList) {

@@ -132,7 +132,14 @@ bool AskClipboardEntryName(QWidget* parent, std::string* name) {
   return true;
 }
 
-CClipboardDlg::CClipboardDlg(QWidget* parent, int mask) : QDialog(parent), mask_(mask), editMode_(mask == -1) {
+RectI& CClipboardDlg::PositionStore() {
+  static RectI store{-1, -1, -1, -1};
+  return store;
+}
+
+CClipboardDlg::CClipboardDlg(QWidget* parent, int mask)
+    : CDialog2(&PositionStore()), mask_(mask), editMode_(mask == -1) {
+  if (parent) setParent(parent, windowFlags() | Qt::Dialog);
   setWindowTitle(editMode_ ? tr("Edit Clipboard List") : tr("Paste From Clipboard List"));
   LoadClipboardList();
   ClipboardList& list = TheClipboardList();
@@ -349,6 +356,15 @@ bool AddImageFromClipboard(QWidget* parent) {
 void TakeLimitsSnapshot(const CAnalysisLimitsDoc& doc, LimitsSnapshot* s) {
   s->kind = doc.analysisKind;
   for (std::size_t n = 0; n < s->texts.size() && n < doc.limitStrings.size(); ++n) s->texts[n] = doc.limitStrings[n];
+  s->temperatureType = doc.temperatures.mode;
+  s->sweepType = doc.chosenMethod;
+  s->sweep1Type = doc.sweepMethod[0];
+  s->sweep2Type = doc.sweepMethod[1];
+  s->ampMethod = doc.ampMethod;
+  s->freqMethod = doc.freqMethod;
+  s->runOption = doc.stateMode;
+  s->saveMode = doc.stateRecordKind;
+  s->accumulatePlots = doc.keepPreviousRuns;
   s->stateVar = doc.stateVariableMode;
   s->operPoint = doc.transientRun.operatingPoint;
   s->operPointOnly = doc.transientRun.operatingPointOnly;
@@ -360,6 +376,19 @@ void TakeLimitsSnapshot(const CAnalysisLimitsDoc& doc, LimitsSnapshot* s) {
 
 void ApplyLimitsSnapshot(CAnalysisLimitsDoc& doc, const LimitsSnapshot& s) {
   for (std::size_t n = 0; n < s.texts.size() && n < doc.limitStrings.size(); ++n) doc.limitStrings[n] = s.texts[n];
+  doc.temperatures.mode = s.temperatureType;
+  if (s.kind == 1 || s.kind == 5) doc.chosenMethod = s.sweepType;
+  if (s.kind == 2) {
+    doc.sweepMethod[0] = s.sweep1Type;
+    doc.sweepMethod[1] = s.sweep2Type;
+  }
+  if (s.kind == 3 || s.kind == 4) {
+    doc.ampMethod = s.ampMethod;
+    doc.freqMethod = s.freqMethod;
+  }
+  doc.stateMode = s.runOption;
+  doc.stateRecordKind = s.saveMode;
+  doc.keepPreviousRuns = s.accumulatePlots;
   doc.stateVariableMode = s.stateVar;
   doc.transientRun.operatingPoint = s.operPoint;
   doc.transientRun.operatingPointOnly = s.operPointOnly;

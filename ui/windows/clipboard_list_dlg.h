@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gui/dialog2.h"
 #include "platform/gui/edit2.h"
 
 class QLabel;
@@ -38,8 +39,9 @@ bool AskClipboardEntryName(QWidget* parent, std::string* name);
 
 // The list dialog over the entries of the kind mask (-1: every entry, and
 // Text entries may be edited). Changes stand only with OK; Cancel gives the
-// list back as it was.
-class CClipboardDlg : public QDialog {
+// list back as it was. It opens with the place and size it had when it last
+// closed in this run of the program.
+class CClipboardDlg : public CDialog2 {
  public:
   CClipboardDlg(QWidget* parent, int mask);
   ~CClipboardDlg() override;
@@ -47,6 +49,8 @@ class CClipboardDlg : public QDialog {
   int Chosen() const { return chosen_; }
   QTreeWidget* List() const { return list_; }
   QPlainTextEdit* Preview() const { return text_; }
+  // Where the dialog last closed; (-1, -1, -1, -1) before its first close.
+  static RectI& PositionStore();
 
   void done(int result) override;
 

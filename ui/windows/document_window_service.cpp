@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <complex>
+#include <complex>
 #include <functional>
 #include <memory>
 #include <new>
@@ -33,6 +35,8 @@
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/documents/watch_breakpoints.h"
+#include "digital/stimulus.h"
+#include "engine/gen/couplings.h"
 #include "engine/gen/display_parts.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_flags.h"
@@ -269,10 +273,32 @@ class CCirHostView::RunValues : public IRunValueSource {
     const std::string name = GetAttributeText(part, kAttrIdPart);
     if (name.empty()) return false;
     const bool any = Evaluate("PD(" + name + ")", dissipated);
-    return Evaluate("PS(" + name + ")", stored) | Evaluate("PG(" + name + ")", generated) | any;
+    if (Evaluate("PS(" + name + ")", stored) | Evaluate("PG(" + name + ")", generated) | any) return true;
+    // A transformer stores what goes into its two windings.
+    RunValueBlock current, first, second;
+    if (!WindingValues(part, 0, &current, &first) || !WindingValues(part, 1, &current, &second)) return false;
+    stored->last = stored->lastDynamicAC = first.last + second.last;
+    stored->rms = stored->average = stored->peak = stored->last.real();
+    return true;
   }
   bool PinCurrent(const ComponentItem* part, const char* current, RunValueBlock* value) override {
     return Evaluate(std::string(current) + "(" + GetAttributeText(part, kAttrIdPart) + ")", value);
+  }
+  // A transformer's windings as the run's first context left them.
+  bool WindingValues(const ComponentItem* part, int winding, RunValueBlock* current,
+                     RunValueBlock* stored) override {
+    CCTDoc* run = host_.circuit_ ? SchematicRunDocumentOf(*host_.circuit_) : nullptr;
+    CThread* context = run ? GetDocThread(run) : nullptr;
+    const int kind = CurrentAnalysis().currentKind;
+    std::complex<double> i, p;
+    if (!context || !TransformerWindingValues(*context, part, winding,
+                                              kind == kAnalysisAC || kind == kAnalysisStability, &i, &p))
+      return false;
+    current->last = current->lastDynamicAC = i;
+    current->rms = current->average = current->peak = i.real();
+    stored->last = stored->lastDynamicAC = p;
+    stored->rms = stored->average = stored->peak = p.real();
+    return true;
   }
   // Changes with every run of this schematic's analysis; -1 while none has
   // values to show.
@@ -525,6 +551,23 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     for (int i = 0; i < run->threadsInUse && i < run->threadCapacity; ++i)
       if (CThread* context = run->threads[i]) ApplySwitchStateToRun(*context, *part);
     if (plot && !held) plot->ResumeRunThreads();
+  };
+  // A digital switch flipped during a run: its output node changes from the
+  // run's present time on, in every context of the run that keeps events
+  // (AC, DC and stability runs keep none), the run threads parked meanwhile.
+  window_->animation.scheduleDigitalSwitch = [this](ComponentItem* part, int level, int strength) {
+    CCTDoc* run = circuit_ ? SchematicRunDocumentOf(*circuit_) : nullptr;
+    const CurrentAnalysisState& analysis = CurrentAnalysis();
+    if (!run || !part || analysis.circuitDocument != run || !run->threads) return false;
+    CG2DDoc* plot = analysis.plotDocument;
+    const bool held = plot && plot->holdFlag.load() != 0;
+    if (plot) plot->PauseRunThreads();
+    bool scheduled = false;
+    for (int i = 0; i < run->threadsInUse && i < run->threadCapacity; ++i)
+      if (CThread* context = run->threads[i])
+        scheduled = ScheduleDigitalSwitchEvent(*context, part, level, strength) || scheduled;
+    if (plot && !held) plot->ResumeRunThreads();
+    return scheduled;
   };
   // The model type's link searches the web by the preferences' pattern.
   window_->webSearchPattern = [] { return Preferences().defaultFileLink; };

@@ -19,9 +19,12 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "circuit/component_library.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "schematic/clipboard_list.h"
+#include "schematic/render/cir_tab_bar.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/prefs/preference_options.h"
 
 namespace orvx::testing {
 namespace {
@@ -130,6 +133,72 @@ TEST_F(ClipboardPath, CopyPasteAndTheNamedList) {
   EXPECT_EQ(status, 0);
 }
 
+// With "CIR Copy and Paste Models" on, a macro part copied from a circuit
+// whose macro section it calls and pasted into a new circuit brings the
+// section along: the new window's section row shows it, its text with it.
+TEST_F(ClipboardPath, PastedMacroPartBringsItsSection) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    Preferences().cirCopyPasteModels = 1;
+    // The source circuit: a macro section "Amp" and a part X1 calling it,
+    // below R1.
+    CCirThread& c = view->Document()->circuit;
+    ASSERT_EQ(c.InsertMacroSection(1, "Amp", false), 1);
+    CCirThread::SetPageText(c.sections[1].pages[1], ".define GAIN 10\r\n");
+    c.SetCurrentSectionOfView(0, 0);
+    const ComponentDef* macro = FindDefinitionByKind(22);
+    ASSERT_NE(macro, nullptr);
+    ComponentItem* call = c.NewComponent();
+    call->definition = macro;
+    const DrawingItem* r1 = Part(view, "R1");
+    call->x = r1->x;
+    call->y = r1->y + 160;
+    c.SetAttribute(call, kAttrIdPart, "X1", false);
+    c.SetAttribute(call, kAttrIdFile, "Amp", false);
+    view->update();
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "X1", &view, &at));
+    user.Click(view, at);
+    ASSERT_TRUE(Part(view, "X1")->style.flags & kStyleSelected);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Copy"));
+
+    user.AnswerDialog("", "OK");  // the new document: a schematic circuit
+    user.Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    CCirWindowView* target = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      QWidget* frame = user.FindWindow("circuit1.cir");
+      if (!frame) return false;
+      for (QWidget* w : frame->findChildren<QWidget*>())
+        if (auto* v = dynamic_cast<CCirWindowView*>(w); v && v->isVisible()) target = v;
+      return target != nullptr;
+    }));
+    ASSERT_TRUE(ChooseSelectTool(user, target));
+    user.Click(target, QPoint(100, 100));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Paste"));
+    ASSERT_NE(Part(target, "X1"), nullptr);
+    CCirThread& t = target->Document()->circuit;
+    const int amp = t.FindSectionByName("Amp", 1);
+    ASSERT_GE(amp, 0);
+    EXPECT_NE(CCirThread::GetPageText(t.sections[amp].pages[t.FindTextPage(amp)]).find(".define GAIN 10"),
+              std::string::npos);
+    CCirTabBar* sections = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (QWidget* w : target->window()->findChildren<QWidget*>())
+        if (auto* bar = dynamic_cast<CCirTabBar*>(w);
+            bar && bar->isVisible() && !bar->IsPageBar() && bar->GetTabCount() == 2)
+          sections = bar;
+      return sections != nullptr;
+    }, 3000));
+    EXPECT_EQ(sections->GetTabName(1), "Amp");
+    Preferences().cirCopyPasteModels = 0;
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // The limits dialog's S button stores the analysis's limits in the list
 // under "Limit", and R recalls them.
 TEST_F(ClipboardPath, LimitsStoredAndRecalled) {
@@ -149,6 +218,9 @@ TEST_F(ClipboardPath, LimitsStoredAndRecalled) {
     EXPECT_NE(written.find("Type=Limits Transient"), std::string::npos);
     EXPECT_NE(written.find("Name=\"Limit\""), std::string::npos);
     EXPECT_NE(written.find("[Limits]\r\nAnalysis=Transient"), std::string::npos) << written;
+    // The run-option and temperature types go with the limit texts.
+    EXPECT_NE(written.find("\r\nRunOption=Normal\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\r\nTemperature Type="), std::string::npos) << written;
     ASSERT_EQ(TheClipboardList().entries.size(), 1u);
     ASSERT_NE(TheClipboardList().entries[0].limits, nullptr);
     user.AnswerDialog("Paste From Clipboard List", "OK");

@@ -160,6 +160,67 @@ TEST_F(PlotObjectsPath, RectangleAndPolygonToolsDrawOnThePlot) {
   EXPECT_EQ(status, 0);
 }
 
+// A selected rectangle dragged with the select tool follows the mouse (as
+// one undo step "Move"); dragged with Ctrl a copy moves and the rectangle
+// stays where it was; a drag past the window's edge stops at the edge.
+TEST_F(PlotObjectsPath, SelectedObjectsDragAndCtrlDragCopies) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "rc_step");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const int before = doc.graphicObjects.count;
+    const QPoint c = plot->rect().center();
+    ASSERT_TRUE(ClickBar(user, plot, kToolRect));
+    Drag(user, plot, c - QPoint(60, 30), c + QPoint(40, 20));
+    ASSERT_EQ(doc.graphicObjects.count, before + 1);
+    auto* rect = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    QRect r = plot->ObjectDeviceRect(*rect).normalized();
+    user.Click(plot, {r.left() + r.width() / 2, r.top()});
+    ASSERT_TRUE(rect->flags & kObjSelected);
+
+    const QPoint grab(r.left() + r.width() / 2, r.top());
+    Drag(user, plot, grab, grab + QPoint(40, 25));
+    const QRect moved = plot->ObjectDeviceRect(*rect).normalized();
+    EXPECT_LE(std::abs(moved.left() - (r.left() + 40)) + std::abs(moved.top() - (r.top() + 25)), 2)
+        << moved.left() << "," << moved.top() << " from " << r.left() << "," << r.top();
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Move");
+
+    // Ctrl-drag: the copy moves, the rectangle stays.
+    r = moved;
+    const QPoint from(r.left() + r.width() / 2, r.top());
+    Send(plot, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step) {
+      const QPoint at = from + QPoint(0, 60) * step / 4;
+      QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(plot->mapToGlobal(at)), Qt::NoButton,
+                        Qt::LeftButton, Qt::ControlModifier);
+      QApplication::sendEvent(plot, &event);
+    }
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(from + QPoint(0, 60)),
+                   QPointF(plot->mapToGlobal(from + QPoint(0, 60))), Qt::LeftButton, Qt::NoButton,
+                   Qt::ControlModifier);
+    QApplication::sendEvent(plot, &up);
+    user.Pump();
+    ASSERT_EQ(doc.graphicObjects.count, before + 2);
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Drag Copy");
+    const PlotGraphicObject* copy = nullptr;
+    for (CNode* n = doc.graphicObjects.head; n; n = n->next)
+      if (n != rect) copy = static_cast<const PlotGraphicObject*>(n);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_LE(std::abs(plot->ObjectDeviceRect(*rect).normalized().top() - r.top()), 1);
+    EXPECT_LE(std::abs(plot->ObjectDeviceRect(*copy).normalized().top() - (r.top() + 60)), 2);
+    EXPECT_TRUE(copy->flags & kObjSelected);
+    EXPECT_FALSE(rect->flags & kObjSelected);
+
+    // Far past the left edge: the copy stops a pixel inside the window.
+    const QRect at = plot->ObjectDeviceRect(*copy).normalized();
+    const QPoint hold(at.left() + at.width() / 2, at.top());
+    Drag(user, plot, hold, hold - QPoint(2000, 0));
+    EXPECT_EQ(plot->ObjectDeviceRect(*copy).normalized().left(), 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // The Text tool opens the Analysis Text sheet on a new text; OK puts it on
 // the plot (an "=" text shows its value). A double click opens the sheet
 // on it again: Apply changes it, Cancel puts it back as it was and leaves

@@ -7,11 +7,15 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QTest>
+#include <QToolButton>
 #include <string>
 
 #include "app/tests/user_path/shown_plot_grid.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "ui/windows/window_tool_bar.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "core/tests/file_test_util.h"
 #include "plots/view/panel_splitter_wnd.h"
 #include "plots/view/plot_view_window.h"
@@ -105,6 +109,87 @@ TEST_F(PlotPanelsUserPathTest, SplitJoinAndDragPanelsThenReopenTheGrid) {
     EXPECT_NE(saved.find("SplitterRow 0=" + std::to_string(upper + 40)), std::string::npos) << saved;
     EXPECT_NE(saved.find("SplitterCol 1="), std::string::npos);
     EXPECT_EQ(saved.find("SplitterRow 2="), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A rectangle drawn in the upper panel and dragged down over the lower one
+// goes into the lower panel where it was let go, at the same place on the
+// screen.
+TEST_F(PlotPanelsUserPathTest, AnObjectDroppedOnAnotherPanelGoesIntoIt) {
+  const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Transient...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Transient..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("Transient Analysis Limits") != nullptr; }));
+    user.Key(Qt::Key_F2);
+    CPlotSplitterWnd* splitter = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (splitter = ShownSplitter(user)) != nullptr; }));
+    user.Pump(200);
+    user.DoubleClick(splitter, Centre(splitter->Grid().VerticalBox()));
+    ASSERT_TRUE(user.WaitUntil([&] { return splitter->Grid().Rows() == 2; }, 2000));
+    user.Pump(200);
+    CPlotViewWnd *upper = nullptr, *lower = nullptr;
+    for (QWidget* w : splitter->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (auto* pane = dynamic_cast<CPlotViewWnd*>(w); pane && pane->isVisible() && pane->height() > 0) {
+        if (!upper || pane->y() < upper->y()) upper = pane;
+        if (!lower || pane->y() > lower->y()) lower = pane;
+      }
+    ASSERT_TRUE(upper && lower && upper != lower);
+    CAPDoc& doc = *upper->view.doc;
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(at), QPointF(upper->mapToGlobal(at)), button, held, Qt::NoModifier);
+      QApplication::sendEvent(upper, &event);
+    };
+    auto drag = [&](QPoint from, QPoint to) {
+      send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+      for (int step = 1; step <= 4; ++step)
+        send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
+      send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+      user.Pump();
+    };
+    // The command's shown button on the plot window's own bar.
+    auto barButton = [&](int command) -> QToolButton* {
+      for (QWidget* w = upper; w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+          for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
+            if (QToolButton* button = bar->Button(command); button && button->isVisible()) return button;
+          break;
+        }
+      return nullptr;
+    };
+    auto click = [&](int command) {
+      QToolButton* button = nullptr;
+      if (!user.WaitUntil([&] { return (button = barButton(command)) && button->isEnabled(); }))
+        return false;
+      user.Click(button, button->rect().center());
+      return true;
+    };
+    const int before = doc.graphicObjects.count;
+    const QPoint c = upper->rect().center();
+    ASSERT_TRUE(click(kToolRect));
+    drag(c - QPoint(50, 20), c + QPoint(30, 10));
+    ASSERT_EQ(doc.graphicObjects.count, before + 1);
+    auto* rect = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    EXPECT_EQ(rect->panel, upper->panelIndex);
+    ASSERT_TRUE(doc.tool == kToolSelect || click(kToolSelect));
+    const QRect r = upper->ObjectDeviceRect(*rect).normalized();
+    const QPoint grab(r.left() + r.width() / 2, r.top());
+    send(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grab, Qt::LeftButton, Qt::NoButton);
+    user.Pump();
+    ASSERT_TRUE(rect->flags & kObjSelected);
+
+    // Down by the upper panel's height: over the lower panel.
+    const QPoint drop = grab + QPoint(0, lower->mapTo(splitter, QPoint(0, 0)).y() - upper->mapTo(splitter, QPoint(0, 0)).y());
+    ASSERT_TRUE(lower->rect().contains(lower->mapFromGlobal(upper->mapToGlobal(drop))));
+    drag(grab, drop);
+    EXPECT_EQ(rect->panel, lower->panelIndex);
+    const QRect shown = lower->ObjectDeviceRect(*rect).normalized();
+    const QPoint expected = lower->mapFromGlobal(upper->mapToGlobal(r.topLeft() + (drop - grab)));
+    EXPECT_LE(std::abs(shown.left() - expected.x()) + std::abs(shown.top() - expected.y()), 2)
+        << shown.left() << "," << shown.top() << " wanted " << expected.x() << "," << expected.y();
   });
   EXPECT_EQ(status, 0);
 }

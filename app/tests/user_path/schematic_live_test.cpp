@@ -6,9 +6,13 @@
 // shows itself; the file saved afterwards holds what the screen showed.
 #include <gtest/gtest.h>
 
+// The run contexts' header before Qt's, whose keywords it would meet.
+#include "engine/context/thread.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/live_states.h"
+#include "digital/digital_network.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/documents/watch_breakpoints.h"
@@ -81,6 +86,40 @@ class SchematicLivePath : public UserPathFixture {
     for (CNode* n = view->Document()->circuit.items.head; n; n = n->next)
       count += static_cast<DrawingItem*>(n)->kind == kItemComponent;
     return count;
+  }
+  // Runs the transient analysis again (from its menu) so that it waits for
+  // RESUME once T reaches the threshold; at the first held point the part
+  // is double-clicked in its circuit window (the plot window is in front),
+  // and the run then goes on to its end without more waits. The part's
+  // STATE right after the click; empty when the run never held.
+  static std::string DoubleClickDuringRun(UserPath& user, CCirWindowView* view, const char* part, QPoint at,
+                                          const char* threshold) {
+    CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    if (!plot) return {};
+    plot->animationMode = 1;
+    plot->animationThresholdText = threshold;
+    // The run goes on on this thread inside the menu command; the click
+    // comes from the wait's own event pump.
+    std::string flipped;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!RunFlags().runPaused.load()) return;
+      poll.stop();
+      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                      QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+      }
+      flipped = State(view, part);
+      plot->animationMode = 0;
+    });
+    poll.start(20);
+    if (!user.ChooseMenu("Transient", "Run") || !user.WaitUntil([&] { return !flipped.empty(); }, 60000) ||
+        !user.WaitUntil([&] { return !RunFlags().runActive.load(); }, 60000))
+      return {};
+    return flipped;
   }
   // A left-button drag: the press and the first move with pressKeys held,
   // the later moves and the release with moveKeys (Shift is pressed once a
@@ -261,38 +300,64 @@ TEST_F(SchematicLivePath, ASwitchFlippedDuringARunChangesItsOutput) {
 
     // The next run waits for RESUME at every point (the Animate dialog's
     // own test sets the mode through the dialog).
-    CG2DDoc* plot = CurrentAnalysis().plotDocument;
     ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "S4", &view, &s4));
-    plot->animationMode = 1;
-    plot->animationThresholdText = "0";
-    // The run goes on on this thread inside the menu command; the click
-    // comes from the wait's own event pump, at the first held point. Then
-    // no more waits: the wait ends and the run goes on to its end.
-    std::string flipped;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!RunFlags().runPaused.load()) return;
-      poll.stop();
-      // Sent to the circuit window itself: the plot window is in front.
-      for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                      QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-        const bool down = type != QEvent::MouseButtonRelease;
-        QMouseEvent event(type, QPointF(s4), QPointF(view->mapToGlobal(s4)), Qt::LeftButton,
-                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &event);
-      }
-      flipped = State(view, "S4");
-      plot->animationMode = 0;
-    });
-    poll.start(20);
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
-    ASSERT_TRUE(user.WaitUntil([&] { return !flipped.empty(); }, 60000));
-    EXPECT_EQ(flipped, "Closed");
-    ASSERT_TRUE(user.WaitUntil([&] { return !RunFlags().runActive.load(); }, 60000));
+    EXPECT_EQ(DoubleClickDuringRun(user, view, "S4", s4, "0"), "Closed");
     double closed = 0;
     ASSERT_TRUE(EvaluateRunValue(CurrentAnalysis().circuitDocument, 0, "V(OUT)", &closed, &im));
     EXPECT_LT(std::abs(closed), open / 100);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A digital switch flipped while a run waits at a point drives its output
+// from then on: U9 (STATE 0) lights LED1; after the double click during
+// the run its node ends high in the run's own digital states.
+TEST_F(SchematicLivePath, ADigitalSwitchFlippedDuringARunDrivesItsNode) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::size_t at = text.find("[Wire]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at,
+              "[Comp]\r\nName=DIGITAL SWITCH\r\nPx=480,400\r\n\r\n[Attr]\r\nON=4,-26,PART\r\n"
+              "V=U9\r\nStyle=8192\r\n\r\n[Attr]\r\nON=4,14,STATE\r\nV=0\r\n\r\n"
+              "[Comp]\r\nName=DIGITAL LED\r\nPx=560,400\r\n\r\n[Attr]\r\nON=4,-26,PART\r\n"
+              "V=LED1\r\nStyle=8192\r\n\r\n"
+              "[Wire]\r\nPxs=480,400,560,400\r\n\r\n");
+  // The digital parts' I/O model on the Text page.
+  const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
+  const std::size_t page = text.find(area);
+  ASSERT_NE(page, std::string::npos);
+  text.insert(page + area.size(), "Text=\".MODEL IO_STD UIO()\"\r\n");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  // The level the run's first context left on the switch's output node.
+  auto level = [](DrawingItem* part) {
+    const CCTDoc* run = CurrentAnalysis().circuitDocument;
+    const CThread* context = run && run->threads && run->threadsInUse > 0 ? run->threads[0] : nullptr;
+    const DigitalNetwork* n = context ? context->digitalNetwork.get() : nullptr;
+    for (int gate = 1; n && gate <= n->GateCount; ++gate)
+      if (n->GatePart[static_cast<std::size_t>(gate)] == part) return n->Level(n->OutputNode(gate, 1));
+    return -1;
+  };
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint u9;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "U9", &view, &u9));
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          return CurrentAnalysis().plotDocument && CurrentAnalysis().plotDocument->finishedRuns > 0 &&
+                 !RunFlags().runActive.load();
+        },
+        60000));
+    EXPECT_EQ(level(Part(view, "U9")), kLevel0);
+
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "U9", &view, &u9));
+    // The run waits once T has passed 1m: the click comes well into it.
+    EXPECT_EQ(DoubleClickDuringRun(user, view, "U9", u9, "1m"), "1");
+    EXPECT_EQ(level(Part(view, "U9")), kLevel1);
   });
   EXPECT_EQ(status, 0);
 }
@@ -334,7 +399,8 @@ TEST_F(SchematicLivePath, DoubleClicksOnTheMetersLabelsSetItsDisplay) {
 }
 
 // After a transient run Options > Current labels the parts' currents with
-// the run's own values: RL's current is the run's V(OUT) over its 3k.
+// the run's own values: RL's current is the run's V(OUT) over its 3k. Its
+// label dragged elsewhere keeps its place after the next run.
 TEST_F(SchematicLivePath, CurrentLabelsShowTheRunsValues) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
@@ -365,6 +431,98 @@ TEST_F(SchematicLivePath, CurrentLabelsShowTheRunsValues) {
     RunValueDisplay display;
     display.current = true;
     EXPECT_EQ(RunValueLabelText(*current, display).substr(0, 2), "I=");
+
+    // The label dragged with the mouse: its top-left follows to where the
+    // button comes up, and it keeps that place after the next run.
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    std::int32_t* record = current->part->offsetRecords[current->slot].values;
+    const GridPoint anchor = current->anchor;
+    const QPoint grab(area.left + anchor.x + record[3] + 3 - page->scrollX[pane],
+                      area.top + anchor.y + record[4] + 3 - page->scrollY[pane]);
+    const QPoint drop = grab + QPoint(40, 30);
+    int labelPane = -1;
+    ASSERT_GE(view->HitTestRunValueLabel({grab.x(), grab.y()}, &labelPane), 0);
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    view->Document()->modified = false;
+    Drag(user, view, grab, drop, Qt::NoModifier, Qt::NoModifier);
+    const std::int32_t dx = drop.x() - area.left + page->scrollX[pane] - anchor.x;
+    const std::int32_t dy = drop.y() - area.top + page->scrollY[pane] - anchor.y;
+    EXPECT_EQ(record[3], dx);
+    EXPECT_EQ(record[4], dy);
+    EXPECT_TRUE(view->Document()->modified);
+    const int runs = CurrentAnalysis().plotDocument->finishedRuns;
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return CurrentAnalysis().plotDocument->finishedRuns > runs && !RunFlags().runActive.load();
+    }, 60000));
+    view->repaint();
+    bool kept = false;
+    for (const RunValueLabel& label : view->RunValueLabels())
+      if (label.name == "I" && std::string(GetAttributeText(label.part, kAttrIdPart)) == "RL")
+        kept = label.part->offsetRecords[label.slot].values[3] == dx &&
+               label.part->offsetRecords[label.slot].values[4] == dy;
+    EXPECT_TRUE(kept);
+    ASSERT_TRUE(user.ChooseMenu("Options", "Current"));  // off again
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A transformer's windings are labelled with the run's values: T1 drives
+// RT (100 ohms) from its secondary, so the secondary winding's current is
+// RT's current of the same run.
+TEST_F(SchematicLivePath, TransformerWindingsShowTheirCurrents) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::size_t at = text.find("[Wire]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at,
+              "[Comp]\r\nName=Transformer\r\nPx=400,80\r\n\r\n[Attr]\r\nON=4,-26,PART\r\nV=T1\r\n"
+              "Style=8192\r\n\r\n[Attr]\r\nON=4,14,VALUE\r\nV=1m,1m,.99\r\n\r\n"
+              "[Comp]\r\nName=Resistor\r\nPx=352,80\r\n\r\n[Attr]\r\nON=4,-26,PART\r\nV=RT\r\n"
+              "Style=8192\r\n\r\n[Attr]\r\nON=4,-14,RESISTANCE\r\nV=100\r\nStyle=8192\r\n\r\n"
+              "[Comp]\r\nName=Ground\r\nPx=448,96\r\n\r\n[Comp]\r\nName=Ground\r\nPx=400,96\r\n\r\n"
+              "[Comp]\r\nName=Ground\r\nPx=352,80\r\n\r\n"
+              "[Wire]\r\nPxs=256,80,256,40\r\n\r\n[Wire]\r\nPxs=256,40,448,40\r\n\r\n"
+              "[Wire]\r\nPxs=448,40,448,80\r\n\r\n");
+  // A sine drive, so that the windings carry current at the run's end.
+  const std::size_t pulse = text.find("PULSE(1 2 0.1m 1u 1u 10m 20m)");
+  ASSERT_NE(pulse, std::string::npos);
+  text.replace(pulse, std::strlen("PULSE(1 2 0.1m 1u 1u 10m 20m)"), "SIN(0 1 1.1k)");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint t1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "T1", &view, &t1));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return CurrentAnalysis().plotDocument && CurrentAnalysis().plotDocument->finishedRuns > 0 &&
+             !RunFlags().runActive.load();
+    }));
+    ASSERT_TRUE(user.ChooseMenu("Windows", "1 " + file));
+    ASSERT_TRUE(user.ChooseMenu("Options", "Current"));
+    ASSERT_TRUE(user.WaitUntil([&] {
+      view->repaint();
+      return !view->RunValueLabels().empty();
+    }));
+    std::vector<const RunValueLabel*> windings;
+    const RunValueLabel* load = nullptr;
+    for (const RunValueLabel& label : view->RunValueLabels()) {
+      const std::string part = GetAttributeText(label.part, kAttrIdPart);
+      if (part == "T1" && label.name == "I") windings.push_back(&label);
+      if (part == "RT" && label.name == "I") load = &label;
+    }
+    ASSERT_EQ(windings.size(), 2u);
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(windings[1]->flags, kLabelCurrent);
+    const double secondary = std::abs(windings[1]->valueA.last.real());
+    const double rt = std::abs(load->valueA.last.real());
+    EXPECT_GT(rt, 1e-6);
+    EXPECT_NEAR(secondary, rt, rt * 1e-6);
+    RunValueDisplay display;
+    display.current = true;
+    EXPECT_EQ(RunValueLabelText(*windings[1], display).substr(0, 2), "I=");
     ASSERT_TRUE(user.ChooseMenu("Options", "Current"));  // off again
   });
   EXPECT_EQ(status, 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -91,9 +93,16 @@ TEST_F(Edit2Test, MenuListsEntriesOrOffersTheListDialog) {
   std::unique_ptr<QMenu> menu(edit.BuildContextMenu());
   EXPECT_EQ(CommandIds(menu.get()), (std::vector<int>{kCmdUndo, kCmdCut, kCmdCopy, kCmdCopyToList, kCmdPaste,
                                                       12152, 12153, 12154, kCmdClear, kCmdSelectAll}));
+  // 22 entries still fit (12152 to 12173); a 23rd gives the list dialog.
+  entries_.texts.assign(22, "x");
+  menu.reset(edit.BuildContextMenu());
+  std::vector<int> ids = CommandIds(menu.get());
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 12173), 1);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 12174), 0);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), kCmdPasteFromList), 0);
   entries_.texts.assign(23, "x");
   menu.reset(edit.BuildContextMenu());
-  const std::vector<int> ids = CommandIds(menu.get());
+  ids = CommandIds(menu.get());
   EXPECT_EQ(ids[5], kCmdPasteFromList);
   EXPECT_EQ(ids.size(), 8u);
 

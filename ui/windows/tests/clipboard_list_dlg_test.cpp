@@ -154,5 +154,28 @@ TEST_F(ClipboardListDlgTest, PreviewsShowTheFragmentAndTheLimits) {
   EXPECT_TRUE(readOnly);
 }
 
+// The list dialog opens where and as large as it was when it last closed,
+// by OK or by Cancel; before that it takes its own size.
+TEST_F(ClipboardListDlgTest, ListDialogKeepsItsPlaceAndSize) {
+  CClipboardDlg::PositionStore() = {-1, -1, -1, -1};
+  QSize first;
+  WithDialog([&] { EditClipboardList(nullptr); },
+             [&](QWidget* d) {
+               first = d->size();
+               d->move(140, 120);
+               d->resize(first.width() + 90, first.height() + 50);
+               Press(d, "Cancel");
+             });
+  QRect again;
+  WithDialog([&] { PickClipboardEntry(nullptr, kMaskAllKinds); },
+             [&](QWidget* d) {
+               again = QRect(d->frameGeometry().topLeft(), d->size());
+               Press(d, "OK");
+             });
+  EXPECT_EQ(again.topLeft(), QPoint(140, 120));
+  EXPECT_EQ(again.size(), QSize(first.width() + 90, first.height() + 50));
+  CClipboardDlg::PositionStore() = {-1, -1, -1, -1};
+}
+
 }  // namespace
 }  // namespace orvx
