@@ -835,11 +835,7 @@ void CANDoc::UpdatePlotDigitalKinds() {
   }
 }
 
-// ---- CAPDoc
-
-CAPDoc::CAPDoc() { flags |= kDocAnalysisPlot; }
-
-void CAPDoc::ShowMessageText(const std::string& text) {
+void CANDoc::ShowMessageText(const std::string& text) {
   if (text.empty()) return;
   PlotGraphicObject* object = MessageObject();
   const bool made = !object;
@@ -867,7 +863,7 @@ void CAPDoc::ShowMessageText(const std::string& text) {
   InvalidateViews(-1, true);
 }
 
-bool CAPDoc::RemoveMessageObjects() {
+bool CANDoc::RemoveMessageObjects() {
   bool removed = false;
   for (CNode* node = graphicObjects.head; node;) {
     if (AsObject(node)->listKind == kListMessage) {
@@ -881,11 +877,15 @@ bool CAPDoc::RemoveMessageObjects() {
   return removed;
 }
 
-PlotGraphicObject* CAPDoc::MessageObject() const {
+PlotGraphicObject* CANDoc::MessageObject() const {
   for (CNode* node = graphicObjects.head; node; node = node->next)
     if (AsObject(node)->listKind == kListMessage) return AsObject(node);
   return nullptr;
 }
+
+// ---- CAPDoc
+
+CAPDoc::CAPDoc() { flags |= kDocAnalysisPlot; }
 
 namespace {
 RunDataFreeingHook g_runDataFreeing = nullptr;

@@ -197,6 +197,14 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   // The index of the curve with the id (-1: none) and the id of a curve.
   int CurveIndexById(int id) const;
   int CurveIdOfIndex(int index) const;
+  // The window's message: one text of list kind 6 near the plot area's top
+  // left (black on white, never written to the file), reused when present.
+  // Nothing for an empty text.
+  void ShowMessageText(const std::string& text);
+  // Drops every message object; true when one went.
+  bool RemoveMessageObjects();
+  PlotGraphicObject* MessageObject() const;
+  bool HasMessageObject() const { return MessageObject() != nullptr; }
   // Removes every object (mode 0) or every object of kind 0 (mode 1).
   void RemoveObjects(int mode);
   // SELNEXT: with exactly one object selected, selects the next one (the
@@ -364,14 +372,6 @@ class CAPDoc : public CANDoc {
 
   // Frees every constructed record's contents and, unless keepRecords is
   // set, the array.
-  // The plot's message: one text of list kind 6 near the plot area's top
-  // left (black on white, never written to the file), reused when present.
-  // Nothing for an empty text.
-  void ShowMessageText(const std::string& text);
-  // Drops every message object; true when one went.
-  bool RemoveMessageObjects();
-  PlotGraphicObject* MessageObject() const;
-  bool HasMessageObject() const { return MessageObject() != nullptr; }
   void DestroyPlotRecords();
   // Drops the run data and the records.
   void FreeAnalysisData() override;

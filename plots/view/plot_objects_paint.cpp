@@ -248,6 +248,10 @@ bool CAPView::ObjectShownHere(const PlotGraphicObject& object, int plot) const {
 }
 
 void CAPView::DrawGraphicObjects(CDrawContext& ctx, int plot, int pass) {
+  if (doc) DrawGraphicObjects(ctx, doc->graphicObjects, plot, pass);
+}
+
+void CAPView::DrawGraphicObjects(CDrawContext& ctx, CNodeList& objects, int plot, int pass) {
   if (!doc || !ctx.dc || thumbnail) return;
   AnnotationContext c;
   c.doc = doc;
@@ -255,7 +259,7 @@ void CAPView::DrawGraphicObjects(CDrawContext& ctx, int plot, int pass) {
   c.paper = backgroundColour;
   c.selection = selectionColour;
   for (int selectedPass = 0; selectedPass < 2; ++selectedPass)
-    for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
+    for (CNode* node = objects.head; node; node = node->next) {
       auto* object = static_cast<PlotGraphicObject*>(node);
       if (Selected(*object) != (selectedPass == 1) || !ObjectShownHere(*object, plot)) continue;
       // Selected objects always lie on top; the rest in their own layer.
@@ -263,6 +267,16 @@ void CAPView::DrawGraphicObjects(CDrawContext& ctx, int plot, int pass) {
       if (layer != pass) continue;
       DrawGraphicObject(ctx, c, *object);
     }
+}
+
+void DrawAreaObjects(CDrawContext& ctx, CANDoc& document, const RectI& area, ColorValue paper) {
+  if (!ctx.dc || !document.graphicObjects.head) return;
+  // A document with no curves: every object maps through the rectangle.
+  CAPDoc noCurves;
+  CAPView view(&noCurves);
+  view.layoutView.page = {area.left, area.top, area.right, area.bottom};
+  view.backgroundColour = paper;
+  for (int pass : {1, 0}) view.DrawGraphicObjects(ctx, document.graphicObjects, -1, pass);
 }
 
 void CAPView::DrawGraphicObject(CDrawContext& ctx, const AnnotationContext& c, PlotGraphicObject& object) {

@@ -186,6 +186,7 @@ class CAPView {
   virtual void DrawObjectsBehindCurves(CDrawContext& ctx, int plot);
   virtual void DrawObjectsOnTop(CDrawContext& ctx, int plot);
   void DrawGraphicObjects(CDrawContext& ctx, int plot, int pass);
+  void DrawGraphicObjects(CDrawContext& ctx, CNodeList& objects, int plot, int pass);
   // A point of an object on a curve in that curve's values, or (curve -1)
   // in plot-area units, where 10000 is the drawing rectangle's full width
   // or height; back again from device pixels.
@@ -425,5 +426,10 @@ class CAPView {
 // panel passes within `tolerance` pixels of the point (the analog curve
 // hit test of the plot windows).
 bool StoredCurvePassesNear(CAPView& view, int record, PointI point, int tolerance = 4);
+
+// The graphic objects of a window without curves (a Monte Carlo
+// histogram: its message, texts and shapes) over its drawing rectangle,
+// every object in plot-area units; those behind the curves first.
+void DrawAreaObjects(CDrawContext& ctx, CANDoc& document, const RectI& area, ColorValue paper);
 
 }  // namespace orvx

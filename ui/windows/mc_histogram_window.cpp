@@ -35,6 +35,7 @@
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/result_windows.h"
 #include "plots/view/mc_plot_sheet.h"
+#include "plots/view/plot_view.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
@@ -132,12 +133,6 @@ class HistogramCanvas : public QWidget {
 CMCView::CMCView(CMCDoc* document, QWidget* parent) : CMDIView(document, parent), doc_(document) {
   kind = kKindMonteCarlo;
   canvas_ = new HistogramCanvas(this);
-  message_ = new QLabel(canvas_);
-  message_->setObjectName("histogramMessage");
-  message_->setStyleSheet("QLabel { color: #c00000; background: transparent; }");
-  message_->setWordWrap(true);
-  message_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  message_->hide();
   runList_ = new QListWidget(this);
   runList_->setObjectName(QString::number(kMcRunList));
   controls_[kMcRunList] = runList_;
@@ -232,7 +227,6 @@ void CMCView::Layout() {
     runList_->setGeometry(W - L - 120, L, 120, viewHeight);
   }
   canvas_->setGeometry(L, L, std::max(0, viewWidth), viewHeight);
-  ShowMessage();
   const int bottom = std::max(H, 6 * L);
   for (int i = 0; i < 4; ++i) {
     const int y = bottom - 4 * L + i * L;
@@ -275,6 +269,8 @@ void CMCView::PaintInto(CDrawContext& ctx, const RectI& rect) {
   const bool paper = ctx.DrawsForPrint();
   PaintMonteCarloHistogram(ctx, rect, doc_->state, doc_->WindowTitle(), HistogramFont(*doc_, canvas_),
                            paper ? printed : paint_, doc_->settings.font.colour);
+  // The window's objects lie over the histogram: its message among them.
+  DrawAreaObjects(ctx, *doc_, rect, doc_->state.backgroundColor);
   if (!paper) ShowPaintResults();
 }
 
@@ -381,19 +377,10 @@ void CMCView::RunSelected() {
       if (CMCView* view = ViewOf(other)) view->SelectRun(branch);
 }
 
-void CMCView::ShowMessage() {
-  const QString text = doc_ ? QString::fromStdString(doc_->messageText) : QString();
-  message_->setText(text);
-  message_->setVisible(!text.isEmpty());
-  const int width = std::max(0, canvas_->width() - 16);
-  message_->setGeometry(8, 8, width, message_->heightForWidth(width));
-}
-
 void CMCView::Refresh() {
   if (!doc_) return;
   if (!doc_->source) doc_->source = BranchSource(*doc_);
   doc_->UpdateResults();
-  ShowMessage();
   FillRunList();
   canvas_->update();
   ShowPaintResults();
@@ -554,6 +541,8 @@ void CMCFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   event->ignore();
+  // The window's undo steps and temporary objects go with it.
+  doc->ResetForNewRun();
   histogram->GetFramePlacement(&doc->framePlacement);
   doc->keptByCircuit = true;
   histogram->ReleaseDocument();

@@ -55,13 +55,10 @@ class CMCView : public CMDIView {
   CMCDoc* HistogramDocument() const { return doc_; }
   QWidget* Control(int id) const;
   QWidget* Canvas() const { return canvas_; }
-  QLabel* Message() const { return message_; }
   const McHistogramPaint& LastPaint() const { return paint_; }
   // The values collected again, the run list filled, the histogram drawn.
   void Refresh();
   void FillRunList();
-  // The last update's error over the histogram (hidden when none).
-  void ShowMessage();
   // After a paint: the statistics fields and the axis edits.
   void ShowPaintResults();
   // Selects the list entry of a run branch (nothing when none has it).
@@ -89,8 +86,6 @@ class CMCView : public CMDIView {
   CMCDoc* doc_;
   QWidget* canvas_ = nullptr;
   QListWidget* runList_ = nullptr;
-  // The last update's error, shown over the histogram.
-  QLabel* message_ = nullptr;
   std::map<int, QWidget*> controls_;
   McHistogramPaint paint_;
   bool filling_ = false;
