@@ -883,6 +883,21 @@ PlotGraphicObject* CANDoc::MessageObject() const {
   return nullptr;
 }
 
+void RemoveCircuitMessageObjects(CCTDoc& circuit) {
+  for (CG2DDoc* plot : circuit.analysisDocs)
+    if (plot) plot->RemoveMessageObjects();
+  for (auto* lists : {&circuit.resultDocs, &circuit.probeResultDocs})
+    for (auto& kind : *lists)
+      for (auto& list : kind)
+        for (CANDoc* document : list)
+          if (document) document->RemoveMessageObjects();
+}
+
+void RemoveAllMessageObjects() {
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+    if (auto* analysis = dynamic_cast<CANDoc*>(doc)) analysis->RemoveMessageObjects();
+}
+
 // ---- CAPDoc
 
 CAPDoc::CAPDoc() { flags |= kDocAnalysisPlot; }

@@ -310,6 +310,12 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   void MoveObjectInPlace(CMDIView* work, PlotGraphicObject* object, int dx, int dy, int op);
 };
 
+// Every message object goes: of the circuit's plots and result windows (a
+// run of the circuit starts), or of every open analysis window (the
+// messages are cleared).
+void RemoveCircuitMessageObjects(CCTDoc& circuit);
+void RemoveAllMessageObjects();
+
 class CAPDoc : public CANDoc {
  public:
   CAPDoc();
