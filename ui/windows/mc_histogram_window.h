@@ -12,7 +12,9 @@
 // clang-format on
 
 #include <QWidget>
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/gui/mdi_frame.h"
@@ -30,6 +32,7 @@ namespace orvx {
 class CCTDoc;
 class CCirDoc;
 class CG2DDoc;
+class WorstCaseHistograms;
 
 // Controls of the window.
 inline constexpr int kMcRunList = 13902;
@@ -121,5 +124,15 @@ void RefreshMonteCarloWindows(CG2DDoc& analysis);
 void StoreMonteCarloWindows(CCirDoc& schematic);
 void OpenSavedMonteCarloWindows(CG2DDoc& plot);
 void InstallMonteCarloWindows();
+
+// The worst-case analysis's Monte Carlo spreads, read from the analysis's
+// histogram windows: an output's window is the first whose expression is
+// the output (without regard to case), made and shown when asked to; the
+// windows are emptied before the analysis's Monte Carlo runs, collect
+// after each case and, when live says so, are repainted as the
+// calculation paces it. While a worst-case calculation runs without live
+// the windows show no bars.
+std::unique_ptr<WorstCaseHistograms> MonteCarloWindowHistograms(CG2DDoc& analysis,
+                                                                std::function<bool()> live);
 
 }  // namespace orvx
