@@ -456,6 +456,50 @@ bool CPlotViewWnd::OnWindowCommand(int id) {
   }
 }
 
+namespace {
+
+CPlotViewWnd::LabelDropTarget& LabelDrop() {
+  static CPlotViewWnd::LabelDropTarget target;
+  return target;
+}
+
+}  // namespace
+
+void CPlotViewWnd::SetLabelDropTarget(LabelDropTarget target) { LabelDrop() = std::move(target); }
+
+bool CPlotViewWnd::LabelDragMove(QPoint point) {
+  CANDoc* document = AnalysisDoc();
+  auto* plot = dynamic_cast<CAPDoc*>(document);
+  const LabelDropTarget& target = LabelDrop();
+  if (!plot || !target.drop) return false;
+  if (document->tracking == 0) {
+    // A drag starts on a curve's label while the bar shows its grid.
+    if (!target.shown || !target.shown(*plot)) return false;
+    const int curve = labelAt(point, false);
+    if (curve < 0) return false;
+    draggedLabel_ = curve;
+    document->tracking = kTrackLabelDrag;
+  } else if (draggedLabel_ < 0) {
+    return false;
+  }
+  // The arrow over the bar says the label can be dropped there.
+  const bool over = target.over && target.over(*plot, mapToGlobal(point));
+  setCursor(over ? Qt::ArrowCursor : Qt::ForbiddenCursor);
+  return true;
+}
+
+void CPlotViewWnd::EndLabelDrag() {
+  const int curve = draggedLabel_;
+  draggedLabel_ = -1;
+  unsetCursor();
+  auto* plot = dynamic_cast<CAPDoc*>(AnalysisDoc());
+  const LabelDropTarget& target = LabelDrop();
+  if (!plot || curve < 0 || !target.drop) return;
+  // Dropped where the button came up.
+  const QPoint at(plot->lastMousePoint[0], plot->lastMousePoint[1]);
+  target.drop(*plot, curve, mapToGlobal(at));
+}
+
 void CPlotViewWnd::SetBufferCommands(std::function<bool(CPlotViewWnd& view, int id)> run) {
   BufferCommands() = std::move(run);
 }
