@@ -387,6 +387,14 @@ void CAPView::DrawGraphicObject(CDrawContext& ctx, const AnnotationContext& c, P
   if (curveClip) ctx.ResetClip();
 }
 
+PointI CAPView::TextHandlePoint(CDrawContext* ctx, PlotGraphicObject& text) {
+  const RectI r = GraphicObjectRect(ctx, text);
+  const double a = (((text.angle % 360) + 360) % 360) * 3.14159265358979323846 / 180;
+  const double reach = (r.right - r.left) + 6;
+  return {r.left + static_cast<int>(std::lround(reach * std::cos(a))),
+          r.top - static_cast<int>(std::lround(reach * std::sin(a)))};
+}
+
 void CAPView::DrawTextObject(CDrawContext& ctx, PlotGraphicObject& object, const RectI& r) {
   CDC& dc = *ctx.dc;
   const bool selected = Selected(object);
@@ -459,6 +467,25 @@ void CAPView::DrawTextObject(CDrawContext& ctx, PlotGraphicObject& object, const
   if (angle) {
     dc.SetWorldTransform(saved);
     dc.SetGraphicsMode(oldGraphicsMode);
+  }
+  // On the screen a selected text shows its anchor and the handle that
+  // turns it about the anchor.
+  if (selected && !ctx.DrawsForPrint() && !ctx.IsMetafile()) {
+    const int k = kTextHandleHalf;
+    PenSpec pen = CreateSolidPenForDC(&ctx, ctx.MapColor(selectionColour, true));
+    const PenSpec oldPen = dc.SelectPen(pen);
+    BrushSpec solid = CreateColorBrush(ctx.MapColor(selectionColour, false));
+    const BrushSpec oldBrush = dc.SelectBrush(solid);
+    dc.Rectangle({r.left - 2, r.top - 2, r.left + 3, r.top + 3});
+    BrushSpec hollow;
+    hollow.kind = BrushSpec::Hollow;
+    dc.SelectBrush(hollow);
+    const PointI h = TextHandlePoint(&ctx, object);
+    dc.MoveTo(r.left, r.top);
+    dc.LineTo(h.x, h.y);
+    dc.Rectangle({h.x - k, h.y - k, h.x + k + 1, h.y + k + 1});
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(oldPen);
   }
 }
 

@@ -199,6 +199,11 @@ class CAPView {
   // The object's bounds in device pixels (a text's needs a context to be
   // measured on; without one it is its anchor).
   RectI GraphicObjectRect(CDrawContext* ctx, PlotGraphicObject& object);
+  // A selected text's turning handle: on the line through its anchor along
+  // the text, 6 pixels past its end (turned with it); the anchor mark is a
+  // small square on the anchor.
+  PointI TextHandlePoint(CDrawContext* ctx, PlotGraphicObject& text);
+  static constexpr int kTextHandleHalf = 3;
   // Whether the point is on the object: shapes by their outline, or inside
   // when filled; a polygon inside its filled outline or within 4 pixels of
   // an edge; the rest by their area, widened by 4 pixels when thinner than

@@ -292,6 +292,9 @@ class CPlotViewWnd : public CANView {
   void StartTextObject(QPoint point, int curve) override { AddTextAtPoint(point, curve); }
   bool LabelDragMove(QPoint point) override;
   void EndLabelDrag() override;
+  int PlotObjectType(const void* object) const override;
+  QPoint PlotTextAnchor(const void* object) const override;
+  void SetPlotTextAngle(void* object, int angle) override;
 
  private:
   // The whole view drawn afresh on the context, its page laid out first.

@@ -260,7 +260,8 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     const PlotGraphicObject* message = doc->MessageObject();
     ASSERT_NE(message, nullptr);
     ASSERT_NE(message->text, nullptr);
-    EXPECT_NE(std::string(message->text).find("V(OUT) is only known while the analysis runs"), std::string::npos)
+    EXPECT_NE(std::string(message->text).find("V(OUT) is only known while the analysis runs"),
+              std::string::npos)
         << message->text;
     EXPECT_EQ(message->listKind, kListMessage);
     EXPECT_GT(MessageBandInk(view), inkBefore + 20);
