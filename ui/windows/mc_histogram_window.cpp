@@ -26,7 +26,7 @@
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/result_windows.h"
 #include "core/services/services.h"
-#include "core/text/char_class.h"
+#include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
 #include "engine/stepping/stepping_run.h"
@@ -726,16 +726,11 @@ class WindowHistograms : public WorstCaseHistograms {
 
   WorstCaseHistogram* Find(const std::string& output, bool create) override {
     for (CMCDoc* doc : MonteCarloWindowsOf(analysis_.ownerDoc, analysis_.analysisKind))
-      if (SameTextNoCase(doc->Expression(), output)) return Wrap(doc);
+      if (str_equal_nocase(doc->Expression(), output)) return Wrap(doc);
     return create ? Wrap(Make(output)) : nullptr;
   }
 
  private:
-  static bool SameTextNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return ToLowerChar(x) == ToLowerChar(y);
-           });
-  }
   // A window for the output, shown without its sheet: the output names
   // what it collects.
   CMCDoc* Make(const std::string& output) {
