@@ -197,6 +197,12 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   // The index of the curve with the id (-1: none) and the id of a curve.
   int CurveIndexById(int id) const;
   int CurveIdOfIndex(int index) const;
+  // The page with the name, without regard to case ("Main" for none);
+  // -1 when no page has it. An object keeps its page by name, so that it
+  // finds the page again wherever the page list puts it.
+  int FindPageByName(const char* name) const;
+  // The object lies on the page (its name; "Main" for a page not in use).
+  void SetObjectPage(PlotGraphicObject& object, int page) const;
   // The window's message: one text of list kind 6 near the plot area's top
   // left (black on white, never written to the file), reused when present.
   // Nothing for an empty text.

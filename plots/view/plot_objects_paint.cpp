@@ -243,6 +243,9 @@ bool CAPView::ObjectShownHere(const PlotGraphicObject& object, int plot) const {
   } else if (plot > 0) {
     // Objects in plot-area units are drawn once, with the first plot.
     return false;
+  } else if (doc->PageCount() > 0 && doc->FindPageByName(object.pageName) != page) {
+    // On the page of its name; on none when no page has it.
+    return false;
   }
   return true;
 }

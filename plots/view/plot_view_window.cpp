@@ -915,6 +915,7 @@ PlotGraphicObject* CPlotViewWnd::AddTextAtPoint(QPoint point, int curve) {
   object->y1 = object->y2 = working.y1;
   object->plotGroup = plotGroup;
   object->panel = view.panel;
+  doc->SetObjectPage(*object, view.page);
   doc->SetObjectCurveIds(*object);
   if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
   EvaluateTextObject(*doc, *object, std::max(0, CursorBranchOf(std::max(0, object->recordIndex), 0)));

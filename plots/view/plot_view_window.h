@@ -292,6 +292,7 @@ class CPlotViewWnd : public CANView {
   void StartTextObject(QPoint point, int curve) override { AddTextAtPoint(point, curve); }
   bool LabelDragMove(QPoint point) override;
   void EndLabelDrag() override;
+  int ShownPage() const override { return view.page; }
   int PlotObjectType(const void* object) const override;
   QPoint PlotTextAnchor(const void* object) const override;
   void SetPlotTextAngle(void* object, int angle) override;
