@@ -755,6 +755,14 @@ class WindowHistograms : public WorstCaseHistograms {
 
 }  // namespace
 
+void ShowMonteCarloWindowsAgain(CG2DDoc& analysis) {
+  for (CMCDoc* doc : MonteCarloWindowsOf(analysis.ownerDoc, analysis.analysisKind))
+    if (CMCView* view = ViewOf(doc)) {
+      view->FillRunList();
+      view->Canvas()->update();
+    }
+}
+
 std::unique_ptr<WorstCaseHistograms> MonteCarloWindowHistograms(CG2DDoc& analysis,
                                                                 std::function<bool()> live) {
   return std::make_unique<WindowHistograms>(analysis, std::move(live));

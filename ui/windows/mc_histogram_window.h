@@ -134,5 +134,8 @@ void InstallMonteCarloWindows();
 // the windows show no bars.
 std::unique_ptr<WorstCaseHistograms> MonteCarloWindowHistograms(CG2DDoc& analysis,
                                                                 std::function<bool()> live);
+// After such a calculation: the analysis's windows show what they hold
+// (their run lists filled, their histograms painted).
+void ShowMonteCarloWindowsAgain(CG2DDoc& analysis);
 
 }  // namespace orvx

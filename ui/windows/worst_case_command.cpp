@@ -160,6 +160,8 @@ int OnWorstCaseCommand(QWidget* parent, int command) {
                          other && other->view ? other->view->frame : nullptr);
       };
     RunWorstCaseCalculation(calc, *analysis, setup);
+    // Windows held back while it ran show their runs now.
+    ShowMonteCarloWindowsAgain(*plot);
   };
   hooks.toleranceDialog = [parent](ToleranceTable& table) {
     CWCToleranceDlg dialog(parent, table);

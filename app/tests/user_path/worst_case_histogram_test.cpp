@@ -61,6 +61,7 @@ TEST_F(WorstCaseHistogramTest, MonteCarloFillsTheOutputsHistogramWindowAsItRuns)
   std::vector<int> counts;        // values of the output's window after each Calc
   std::vector<int> barsWhileRun;  // 1: painted with runs listed during the Calc
   std::vector<int> windowsAfter;  // histogram windows shown after each Calc
+  std::vector<int> listed;        // runs in the window's list after each Calc
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NE(RunSchematicTransientFromLimits(user, "wc"), nullptr);
     ASSERT_TRUE(user.WaitUntil(
@@ -100,6 +101,8 @@ TEST_F(WorstCaseHistogramTest, MonteCarloFillsTheOutputsHistogramWindowAsItRuns)
         const std::vector<CMCView*> shown = ShownHistograms(user);
         windowsAfter.push_back(static_cast<int>(shown.size()));
         counts.push_back(shown.empty() ? -1 : shown.front()->HistogramDocument()->state.ValueCount());
+        auto* list = shown.empty() ? nullptr : shown.front()->findChild<QListWidget*>();
+        listed.push_back(list ? list->count() : -1);
         ++step;
       });
     });
@@ -125,6 +128,7 @@ TEST_F(WorstCaseHistogramTest, MonteCarloFillsTheOutputsHistogramWindowAsItRuns)
   EXPECT_EQ(status, 0);
   EXPECT_EQ(counts, (std::vector<int>{20, 20}));
   EXPECT_EQ(windowsAfter, (std::vector<int>{1, 1}));
+  EXPECT_EQ(listed, (std::vector<int>{20, 20}));
   // Live, the cases showed as they came; held back, none did.
   EXPECT_EQ(barsWhileRun, (std::vector<int>{1, 0}));
   const std::string report = ReadWholeFile(std::filesystem::path(file).replace_extension(".TWC").string());
