@@ -158,19 +158,18 @@ TEST_F(ProgramWorstCaseTest, DividerMonteCarloFromItsHistogramWindow) {
   settings.outputs = {output, ""};
   for (int f : {kWcDoSens, kWcDoRss, kWcDoEva}) settings.SetFlag(f, false);
   settings.SetFlag(kWcDoMca, true);
-  MonteCarloHistogramList* windows = MonteCarloHistograms(inputs.context, kAnalysisDC);
-  ASSERT_NE(windows, nullptr);
-  windows->SetSource([&analysis](const std::string& f, MonteCarloValues& into) {
+  MonteCarloHistogramList windows;
+  windows.SetSource([&analysis](const std::string& f, MonteCarloValues& into) {
     return analysis.BranchValues(f, into.values, into.runs);
   });
   WorstCaseCalculation calc(inputs, settings, analysis);
-  calc.histograms = windows;
+  calc.histograms = &windows;
   {
     // As while the dialog is open: the draws read the calculation's method.
     WorstCaseSession session(calc, analysis.records, nullptr);
     ASSERT_EQ(calc.Calculate(), 0);
   }
-  MonteCarloHistogram* w = windows->Find(output, false);
+  MonteCarloHistogram* w = windows.Find(output, false);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(inputs.rows[0].status[kWcStatusMcaLow][0], 0);
   ASSERT_EQ(w->Count(), 200);
@@ -188,12 +187,6 @@ TEST_F(ProgramWorstCaseTest, DividerMonteCarloFromItsHistogramWindow) {
   const double hand = 0.0025 * 10 * std::sqrt(2.0) / k * std::sqrt(2.0);
   EXPECT_NEAR(s.deviation, hand, 4 * 0.05 * hand);
   EXPECT_NEAR(s.mean, 5, 4 * hand / std::sqrt(200.0));
-  // Closing the circuit drops its histogram lists (the key is only compared).
-  const CThread* circuit = inputs.context;
-  batch_.CloseDocument(circuit_);
-  circuit_ = nullptr;
-  EXPECT_EQ(MonteCarloHistograms(circuit, kAnalysisDC)->Find(output, false), nullptr);
-  ForgetMonteCarloHistograms(circuit);
 }
 
 TEST_F(ProgramWorstCaseTest, ModelTolerancesBecomeToleranceEntries) {

@@ -360,6 +360,8 @@ void CANDoc::RebindGraphicObjects() {
       if (index >= 0 && index < recordCount) {
         object->recordIndex = index;
         object->flags &= ~kObjHidden;
+        // An object on a curve lies on that curve's page.
+        SetObjectPage(*object, plotRecords[index].pageIndex);
       } else {
         object->flags |= kObjHidden;
       }
@@ -372,6 +374,20 @@ void CANDoc::RebindGraphicObjects() {
       object->curveId2 = CurveIdOfIndex(object->recordIndex2);
     }
   }
+}
+
+int CANDoc::FindPageByName(const char* name) const {
+  const std::string_view wanted = name && *name ? std::string_view(name) : std::string_view("Main");
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    if (str_equal_nocase(pages[i].name, wanted)) return static_cast<int>(i);
+  return -1;
+}
+
+void CANDoc::SetObjectPage(PlotGraphicObject& object, int page) const {
+  const char* name =
+      page >= 0 && page < PageCount() ? pages[static_cast<std::size_t>(page)].name.c_str() : "Main";
+  if (object.pageName && str_equal_nocase(object.pageName, name)) return;
+  str_pcpy(&object.pageName, *name ? name : "Main");
 }
 
 void CANDoc::RemoveObjects(int mode) {
@@ -623,6 +639,8 @@ int CANDoc::ApplyToObjects(int panel, int dx, int dy, int op, int mask, int* res
             return count;
           }
           destination->Add(copy);
+          // A pasted object lies on the page of the view it goes to.
+          if ((op & kOpToDocument) && !keepOwn && !sameList) SetObjectPage(*copy, views.PlotPage(work));
           if ((op & kOpToDocument) && (flags & kDocAnalysisPlot) && copy->objectKind == kObjPointTag)
             views.UpdateLiveValueText(this, copy);
           if (sameList) object->flags = 0;
@@ -835,11 +853,7 @@ void CANDoc::UpdatePlotDigitalKinds() {
   }
 }
 
-// ---- CAPDoc
-
-CAPDoc::CAPDoc() { flags |= kDocAnalysisPlot; }
-
-void CAPDoc::ShowMessageText(const std::string& text) {
+void CANDoc::ShowMessageText(const std::string& text) {
   if (text.empty()) return;
   PlotGraphicObject* object = MessageObject();
   const bool made = !object;
@@ -867,7 +881,7 @@ void CAPDoc::ShowMessageText(const std::string& text) {
   InvalidateViews(-1, true);
 }
 
-bool CAPDoc::RemoveMessageObjects() {
+bool CANDoc::RemoveMessageObjects() {
   bool removed = false;
   for (CNode* node = graphicObjects.head; node;) {
     if (AsObject(node)->listKind == kListMessage) {
@@ -881,11 +895,30 @@ bool CAPDoc::RemoveMessageObjects() {
   return removed;
 }
 
-PlotGraphicObject* CAPDoc::MessageObject() const {
+PlotGraphicObject* CANDoc::MessageObject() const {
   for (CNode* node = graphicObjects.head; node; node = node->next)
     if (AsObject(node)->listKind == kListMessage) return AsObject(node);
   return nullptr;
 }
+
+void RemoveCircuitMessageObjects(CCTDoc& circuit) {
+  for (CG2DDoc* plot : circuit.analysisDocs)
+    if (plot) plot->RemoveMessageObjects();
+  for (auto* lists : {&circuit.resultDocs, &circuit.probeResultDocs})
+    for (auto& kind : *lists)
+      for (auto& list : kind)
+        for (CANDoc* document : list)
+          if (document) document->RemoveMessageObjects();
+}
+
+void RemoveAllMessageObjects() {
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+    if (auto* analysis = dynamic_cast<CANDoc*>(doc)) analysis->RemoveMessageObjects();
+}
+
+// ---- CAPDoc
+
+CAPDoc::CAPDoc() { flags |= kDocAnalysisPlot; }
 
 namespace {
 RunDataFreeingHook g_runDataFreeing = nullptr;

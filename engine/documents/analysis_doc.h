@@ -197,6 +197,20 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   // The index of the curve with the id (-1: none) and the id of a curve.
   int CurveIndexById(int id) const;
   int CurveIdOfIndex(int index) const;
+  // The page with the name, without regard to case ("Main" for none);
+  // -1 when no page has it. An object keeps its page by name, so that it
+  // finds the page again wherever the page list puts it.
+  int FindPageByName(const char* name) const;
+  // The object lies on the page (its name; "Main" for a page not in use).
+  void SetObjectPage(PlotGraphicObject& object, int page) const;
+  // The window's message: one text of list kind 6 near the plot area's top
+  // left (black on white, never written to the file), reused when present.
+  // Nothing for an empty text.
+  void ShowMessageText(const std::string& text);
+  // Drops every message object; true when one went.
+  bool RemoveMessageObjects();
+  PlotGraphicObject* MessageObject() const;
+  bool HasMessageObject() const { return MessageObject() != nullptr; }
   // Removes every object (mode 0) or every object of kind 0 (mode 1).
   void RemoveObjects(int mode);
   // SELNEXT: with exactly one object selected, selects the next one (the
@@ -302,6 +316,12 @@ class CANDoc : public CAnalysisDoc, public AnalysisPageSet {
   void MoveObjectInPlace(CMDIView* work, PlotGraphicObject* object, int dx, int dy, int op);
 };
 
+// Every message object goes: of the circuit's plots and result windows (a
+// run of the circuit starts), or of every open analysis window (the
+// messages are cleared).
+void RemoveCircuitMessageObjects(CCTDoc& circuit);
+void RemoveAllMessageObjects();
+
 class CAPDoc : public CANDoc {
  public:
   CAPDoc();
@@ -364,14 +384,6 @@ class CAPDoc : public CANDoc {
 
   // Frees every constructed record's contents and, unless keepRecords is
   // set, the array.
-  // The plot's message: one text of list kind 6 near the plot area's top
-  // left (black on white, never written to the file), reused when present.
-  // Nothing for an empty text.
-  void ShowMessageText(const std::string& text);
-  // Drops every message object; true when one went.
-  bool RemoveMessageObjects();
-  PlotGraphicObject* MessageObject() const;
-  bool HasMessageObject() const { return MessageObject() != nullptr; }
   void DestroyPlotRecords();
   // Drops the run data and the records.
   void FreeAnalysisData() override;

@@ -905,6 +905,9 @@ int CG2DDoc::RunAnalysis(int type) {
   const std::int64_t began = NowMs();
   CThread* zero = GetDocThread(ownerDoc);
   if (!(g_hooks.attributeDialogOpen && g_hooks.attributeDialogOpen())) Services::ReportHost().ClearErrorBar();
+  // The last run's messages over the circuit's windows go; what this run
+  // cannot show says so again when it ends.
+  if (ownerDoc) RemoveCircuitMessageObjects(*ownerDoc);
   if (zero && zero->regenerateFlag) {
     const int code = PrepareNextCase(zero);
     if (code) {

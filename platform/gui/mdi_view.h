@@ -251,6 +251,12 @@ class CMDIView : public QWidget {
   virtual void DragSelection(bool copy);
   virtual void StartComponentResize(void* /*item*/) {}
   virtual void StartTextRotation(void* /*object*/) {}
+  // A plot text turned by its handle: its object type for the tracker (12
+  // a text, 0 none), the anchor it turns about (view pixels) and its new
+  // angle in degrees.
+  virtual int PlotObjectType(const void* /*object*/) const { return 0; }
+  virtual QPoint PlotTextAnchor(const void* /*object*/) const { return {}; }
+  virtual void SetPlotTextAngle(void* /*object*/, int /*angle*/) {}
   virtual void SelectNet(void* /*wire*/) {}
   virtual std::string SwitchFormula(void* /*object*/) { return {}; }
   virtual void SetSwitchFormula(void* /*object*/, const std::string& /*text*/) {}

@@ -19,6 +19,8 @@ CMCDoc::CMCDoc() {
 
 int CMCDoc::UpdateResults() {
   messageText.clear();
+  // The last update's error goes; a new one is shown over the histogram.
+  RemoveMessageObjects();
   SetFormatSpec(&state.yFormat, "2");
   if (settings.formats[1].text[0]) state.xFormat = settings.formats[1];
   if (!source || settings.expression.empty()) {
@@ -49,6 +51,7 @@ int CMCDoc::UpdateResults() {
     messageText = collected.error.empty()
                       ? "The expression \"" + settings.expression + "\" could not be evaluated."
                       : collected.error + " (expression " + settings.expression + ")";
+    ShowMessageText(messageText);
     return code;
   }
   // The lists grow with the runs listed, however many passes the run made.

@@ -29,7 +29,8 @@ class CMCDoc : public CANDoc {
   // What the property sheet edits: the expression, the title, formats.
   McHistogramSettings settings;
   McValuesSource source;
-  // The error of the last update (empty when it collected).
+  // The error of the last update (empty when it collected); the window
+  // shows it as its message object.
   std::string messageText;
 
   // How far the collection got: values kept and branches looked at.

@@ -1,20 +1,16 @@
 #include "plots/montecarlo/mc_histogram.h"
 
 #include <algorithm>
-#include <array>
-#include <map>
 
-#include "catalog/analysis_kinds.h"
 #include "core/text/char_class.h"
-#include "engine/context/documents.h"
 
 namespace orvx {
 
 namespace {
 
 bool SameTextNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ToLowerChar(x) == ToLowerChar(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return ToLowerChar(x) == ToLowerChar(y); });
 }
 
 }  // namespace
@@ -87,25 +83,5 @@ int MonteCarloHistogramList::RefreshMarked() {
     }
   return n;
 }
-
-namespace {
-
-using CircuitLists = std::array<MonteCarloHistogramList, 3>;
-
-std::map<const CThread*, CircuitLists>& Registry() {
-  static std::map<const CThread*, CircuitLists> lists;
-  return lists;
-}
-
-}  // namespace
-
-MonteCarloHistogramList* MonteCarloHistograms(const CThread* circuit, int analysisKind) {
-  if (!circuit || analysisKind < kAnalysisTransient || analysisKind > kAnalysisDC) return nullptr;
-  // The lists live as long as their circuit's document.
-  AddCircuitClosingHook(&ForgetMonteCarloHistograms);
-  return &Registry()[circuit][static_cast<std::size_t>(analysisKind)];
-}
-
-void ForgetMonteCarloHistograms(const CThread* circuit) { Registry().erase(circuit); }
 
 }  // namespace orvx

@@ -1,8 +1,7 @@
-// The Monte Carlo histogram windows' data, without a window: each holds a
-// function text and the values the function took over the Monte Carlo runs
-// of an analysis, listed per circuit and analysis kind. The worst-case
-// calculation reads its Monte Carlo spreads through these; the windows
-// draw them.
+// A Monte Carlo histogram's data without a window: a function text and the
+// values the function took over the Monte Carlo runs of an analysis (the
+// property sheet's trial), and a list of them for a worst-case calculation
+// run without windows; on the desktop it reads the histogram windows.
 #pragma once
 
 #include <functional>
@@ -14,8 +13,6 @@
 #include "plots/numeric_output/monte_carlo_statistics.h"
 
 namespace orvx {
-
-class CThread;
 
 // Where a histogram's values come from after a run: the function's value
 // for every Monte Carlo run of the analysis (values and their run numbers,
@@ -69,11 +66,5 @@ class MonteCarloHistogramList : public WorstCaseHistograms {
   std::vector<std::unique_ptr<MonteCarloHistogram>> windows_;
   MonteCarloRunSource source_;
 };
-
-// The lists of a circuit (its first context) for an analysis kind 0 to 2;
-// made when first asked for. Null for another kind or no circuit.
-MonteCarloHistogramList* MonteCarloHistograms(const CThread* circuit, int analysisKind);
-// The circuit's lists go when the circuit closes.
-void ForgetMonteCarloHistograms(const CThread* circuit);
 
 }  // namespace orvx

@@ -63,22 +63,6 @@ TEST(MonteCarloHistogram, FindsByFunctionAndFillsFromTheRun) {
   EXPECT_EQ(list.Find("bad", false), nullptr);
 }
 
-TEST(MonteCarloHistogram, ListsPerCircuitAndAnalysisKind) {
-  CThread a, b;
-  MonteCarloHistogramList* at = MonteCarloHistograms(&a, 0);
-  ASSERT_NE(at, nullptr);
-  EXPECT_EQ(MonteCarloHistograms(&a, 0), at);
-  EXPECT_NE(MonteCarloHistograms(&a, 1), at);
-  EXPECT_NE(MonteCarloHistograms(&b, 0), at);
-  EXPECT_EQ(MonteCarloHistograms(&a, 3), nullptr);
-  EXPECT_EQ(MonteCarloHistograms(nullptr, 0), nullptr);
-  at->Add("V(2)");
-  ForgetMonteCarloHistograms(&a);
-  EXPECT_EQ(MonteCarloHistograms(&a, 0)->Find("V(2)", false), nullptr);
-  ForgetMonteCarloHistograms(&a);
-  ForgetMonteCarloHistograms(&b);
-}
-
 // The divider whose Monte Carlo runs draw each varied resistance from a
 // normal distribution with the record's applied tolerance as its deviation;
 // the histogram's source reads the drawn cases.

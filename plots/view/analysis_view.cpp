@@ -624,6 +624,7 @@ bool CANView::AddDrawnObject(int /*style*/, int shapeKind, const QRect& rect, st
       ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
       return false;
     }
+    doc->SetObjectPage(*polygon, ShownPage());
     polygon->objectKind = kObjPolygon;
     StyleForKind(*polygon, kObjPolygon, PlotObjectStyle{});
     polygon->recordIndex = polygon->recordIndex2 = static_cast<std::int32_t>(plot);
@@ -651,6 +652,7 @@ bool CANView::AddDrawnObject(int /*style*/, int shapeKind, const QRect& rect, st
     ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
     return false;
   }
+  doc->SetObjectPage(*object, ShownPage());
   object->objectKind = shapeKind;
   object->flags |= kObjSelected;
   object->flags2 = DefaultObjectFlags(shapeKind);
@@ -1092,6 +1094,7 @@ void CANView::PasteClipboardEntry(int index) {
     ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
     return;
   }
+  doc->SetObjectPage(*object, ShownPage());
   object->objectKind = text ? kObjText : kObjPicture;
   object->flags |= kObjSelected;
   object->flags2 = DefaultObjectFlags(object->objectKind);
@@ -1120,6 +1123,7 @@ void CANView::PlacePointTag(QPoint point, int curve) {
   if (!doc) return;
   PlotGraphicObject* object = doc->NewGraphicObject();
   if (!object) return;
+  doc->SetObjectPage(*object, ShownPage());
   object->objectKind = kObjPointTag;
   object->recordIndex = object->recordIndex2 = curve;
   object->panel = GetPanelIndex();

@@ -211,6 +211,8 @@ class CANView : public CMDIView {
   virtual void DragCursorTo(QPoint /*point*/) {}
   virtual void StartTextObject(QPoint /*point*/, int /*curve*/) {}
   virtual void PanTo(QPoint /*point*/) {}
+  // The page the view shows (new objects lie on it).
+  virtual int ShownPage() const { return 0; }
   virtual bool LabelDragMove(QPoint /*point*/) { return false; }
   virtual void EndLabelDrag() {}
   // A drag of the selected graphic objects: mode 2 follows the mouse to

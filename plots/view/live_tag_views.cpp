@@ -117,6 +117,11 @@ class LiveTagRefresh : public IAnalysisViewService {
   void UpdateAllLiveValueTexts(CDoc* document, bool drawNow) override {
     if (auto* doc = dynamic_cast<CAPDoc*>(document)) orvx::UpdateAllLiveValueTexts(*doc, drawNow, true);
   }
+  // The page a plot window shows (objects pasted into it go there).
+  int PlotPage(CMDIView* view) override {
+    auto* window = dynamic_cast<CPlotViewWnd*>(view);
+    return window ? window->view.page : 0;
+  }
 };
 
 }  // namespace

@@ -243,11 +243,18 @@ bool CAPView::ObjectShownHere(const PlotGraphicObject& object, int plot) const {
   } else if (plot > 0) {
     // Objects in plot-area units are drawn once, with the first plot.
     return false;
+  } else if (doc->PageCount() > 0 && doc->FindPageByName(object.pageName) != page) {
+    // On the page of its name; on none when no page has it.
+    return false;
   }
   return true;
 }
 
 void CAPView::DrawGraphicObjects(CDrawContext& ctx, int plot, int pass) {
+  if (doc) DrawGraphicObjects(ctx, doc->graphicObjects, plot, pass);
+}
+
+void CAPView::DrawGraphicObjects(CDrawContext& ctx, CNodeList& objects, int plot, int pass) {
   if (!doc || !ctx.dc || thumbnail) return;
   AnnotationContext c;
   c.doc = doc;
@@ -255,7 +262,7 @@ void CAPView::DrawGraphicObjects(CDrawContext& ctx, int plot, int pass) {
   c.paper = backgroundColour;
   c.selection = selectionColour;
   for (int selectedPass = 0; selectedPass < 2; ++selectedPass)
-    for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
+    for (CNode* node = objects.head; node; node = node->next) {
       auto* object = static_cast<PlotGraphicObject*>(node);
       if (Selected(*object) != (selectedPass == 1) || !ObjectShownHere(*object, plot)) continue;
       // Selected objects always lie on top; the rest in their own layer.
@@ -263,6 +270,16 @@ void CAPView::DrawGraphicObjects(CDrawContext& ctx, int plot, int pass) {
       if (layer != pass) continue;
       DrawGraphicObject(ctx, c, *object);
     }
+}
+
+void DrawAreaObjects(CDrawContext& ctx, CANDoc& document, const RectI& area, ColorValue paper) {
+  if (!ctx.dc || !document.graphicObjects.head) return;
+  // A document with no curves: every object maps through the rectangle.
+  CAPDoc noCurves;
+  CAPView view(&noCurves);
+  view.layoutView.page = {area.left, area.top, area.right, area.bottom};
+  view.backgroundColour = paper;
+  for (int pass : {1, 0}) view.DrawGraphicObjects(ctx, document.graphicObjects, -1, pass);
 }
 
 void CAPView::DrawGraphicObject(CDrawContext& ctx, const AnnotationContext& c, PlotGraphicObject& object) {
@@ -373,6 +390,14 @@ void CAPView::DrawGraphicObject(CDrawContext& ctx, const AnnotationContext& c, P
   if (curveClip) ctx.ResetClip();
 }
 
+PointI CAPView::TextHandlePoint(CDrawContext* ctx, PlotGraphicObject& text) {
+  const RectI r = GraphicObjectRect(ctx, text);
+  const double a = (((text.angle % 360) + 360) % 360) * 3.14159265358979323846 / 180;
+  const double reach = (r.right - r.left) + 6;
+  return {r.left + static_cast<int>(std::lround(reach * std::cos(a))),
+          r.top - static_cast<int>(std::lround(reach * std::sin(a)))};
+}
+
 void CAPView::DrawTextObject(CDrawContext& ctx, PlotGraphicObject& object, const RectI& r) {
   CDC& dc = *ctx.dc;
   const bool selected = Selected(object);
@@ -445,6 +470,25 @@ void CAPView::DrawTextObject(CDrawContext& ctx, PlotGraphicObject& object, const
   if (angle) {
     dc.SetWorldTransform(saved);
     dc.SetGraphicsMode(oldGraphicsMode);
+  }
+  // On the screen a selected text shows its anchor and the handle that
+  // turns it about the anchor.
+  if (selected && !ctx.DrawsForPrint() && !ctx.IsMetafile()) {
+    const int k = kTextHandleHalf;
+    PenSpec pen = CreateSolidPenForDC(&ctx, ctx.MapColor(selectionColour, true));
+    const PenSpec oldPen = dc.SelectPen(pen);
+    BrushSpec solid = CreateColorBrush(ctx.MapColor(selectionColour, false));
+    const BrushSpec oldBrush = dc.SelectBrush(solid);
+    dc.Rectangle({r.left - 2, r.top - 2, r.left + 3, r.top + 3});
+    BrushSpec hollow;
+    hollow.kind = BrushSpec::Hollow;
+    dc.SelectBrush(hollow);
+    const PointI h = TextHandlePoint(&ctx, object);
+    dc.MoveTo(r.left, r.top);
+    dc.LineTo(h.x, h.y);
+    dc.Rectangle({h.x - k, h.y - k, h.x + k + 1, h.y + k + 1});
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(oldPen);
   }
 }
 

@@ -186,6 +186,7 @@ class CAPView {
   virtual void DrawObjectsBehindCurves(CDrawContext& ctx, int plot);
   virtual void DrawObjectsOnTop(CDrawContext& ctx, int plot);
   void DrawGraphicObjects(CDrawContext& ctx, int plot, int pass);
+  void DrawGraphicObjects(CDrawContext& ctx, CNodeList& objects, int plot, int pass);
   // A point of an object on a curve in that curve's values, or (curve -1)
   // in plot-area units, where 10000 is the drawing rectangle's full width
   // or height; back again from device pixels.
@@ -198,6 +199,11 @@ class CAPView {
   // The object's bounds in device pixels (a text's needs a context to be
   // measured on; without one it is its anchor).
   RectI GraphicObjectRect(CDrawContext* ctx, PlotGraphicObject& object);
+  // A selected text's turning handle: on the line through its anchor along
+  // the text, 6 pixels past its end (turned with it); the anchor mark is a
+  // small square on the anchor.
+  PointI TextHandlePoint(CDrawContext* ctx, PlotGraphicObject& text);
+  static constexpr int kTextHandleHalf = 3;
   // Whether the point is on the object: shapes by their outline, or inside
   // when filled; a polygon inside its filled outline or within 4 pixels of
   // an edge; the rest by their area, widened by 4 pixels when thinner than
@@ -425,5 +431,10 @@ class CAPView {
 // panel passes within `tolerance` pixels of the point (the analog curve
 // hit test of the plot windows).
 bool StoredCurvePassesNear(CAPView& view, int record, PointI point, int tolerance = 4);
+
+// The graphic objects of a window without curves (a Monte Carlo
+// histogram: its message, texts and shapes) over its drawing rectangle,
+// every object in plot-area units; those behind the curves first.
+void DrawAreaObjects(CDrawContext& ctx, CANDoc& document, const RectI& area, ColorValue paper);
 
 }  // namespace orvx

@@ -456,6 +456,50 @@ bool CPlotViewWnd::OnWindowCommand(int id) {
   }
 }
 
+namespace {
+
+CPlotViewWnd::LabelDropTarget& LabelDrop() {
+  static CPlotViewWnd::LabelDropTarget target;
+  return target;
+}
+
+}  // namespace
+
+void CPlotViewWnd::SetLabelDropTarget(LabelDropTarget target) { LabelDrop() = std::move(target); }
+
+bool CPlotViewWnd::LabelDragMove(QPoint point) {
+  CANDoc* document = AnalysisDoc();
+  auto* plot = dynamic_cast<CAPDoc*>(document);
+  const LabelDropTarget& target = LabelDrop();
+  if (!plot || !target.drop) return false;
+  if (document->tracking == 0) {
+    // A drag starts on a curve's label while the bar shows its grid.
+    if (!target.shown || !target.shown(*plot)) return false;
+    const int curve = labelAt(point, false);
+    if (curve < 0) return false;
+    draggedLabel_ = curve;
+    document->tracking = kTrackLabelDrag;
+  } else if (draggedLabel_ < 0) {
+    return false;
+  }
+  // The arrow over the bar says the label can be dropped there.
+  const bool over = target.over && target.over(*plot, mapToGlobal(point));
+  setCursor(over ? Qt::ArrowCursor : Qt::ForbiddenCursor);
+  return true;
+}
+
+void CPlotViewWnd::EndLabelDrag() {
+  const int curve = draggedLabel_;
+  draggedLabel_ = -1;
+  unsetCursor();
+  auto* plot = dynamic_cast<CAPDoc*>(AnalysisDoc());
+  const LabelDropTarget& target = LabelDrop();
+  if (!plot || curve < 0 || !target.drop) return;
+  // Dropped where the button came up.
+  const QPoint at(plot->lastMousePoint[0], plot->lastMousePoint[1]);
+  target.drop(*plot, curve, mapToGlobal(at));
+}
+
 void CPlotViewWnd::SetBufferCommands(std::function<bool(CPlotViewWnd& view, int id)> run) {
   BufferCommands() = std::move(run);
 }
@@ -703,12 +747,59 @@ const PlotWaveform* CPlotViewWnd::ObjectCurve(const PlotGraphicObject& object) c
   return &doc->plotRecords[object.recordIndex];
 }
 
+int CPlotViewWnd::PlotObjectType(const void* object) const {
+  return object ? static_cast<const PlotGraphicObject*>(object)->objectKind : 0;
+}
+
+QPoint CPlotViewWnd::PlotTextAnchor(const void* object) const {
+  if (!object) return {};
+  const auto* text = static_cast<const PlotGraphicObject*>(object);
+  const PointI a = view.ObjectToDevice(text->recordIndex, text->x1, text->y1);
+  return {a.x, a.y};
+}
+
+void CPlotViewWnd::SetPlotTextAngle(void* object, int angle) {
+  if (!object) return;
+  auto* text = static_cast<PlotGraphicObject*>(object);
+  if (text->objectKind != kObjText || text->angle == angle) return;
+  text->angle = angle;
+  RedrawWhole();
+}
+
 void* CPlotViewWnd::HitTest(QPoint point, int /*mode*/, HitResult* out, bool wantHandle) {
-  if (wantHandle || !view.doc) return nullptr;
+  if (!view.doc) return nullptr;
   std::unique_ptr<CDC> dc = CreateScreenDC();
   std::optional<CDrawContext> ctx;
   if (dc) ctx.emplace(dc.get());
+  // The turning handle of a selected text of this page: a drag there
+  // turns the text, a click keeps it selected.
+  const auto handleAt = [&]() -> PlotGraphicObject* {
+    for (CNode* node = view.doc->graphicObjects.head; node; node = node->next) {
+      auto* text = static_cast<PlotGraphicObject*>(node);
+      if (text->objectKind != kObjText || !(text->flags & kObjSelected) || !view.ObjectShownHere(*text, -1))
+        continue;
+      const PointI h = view.TextHandlePoint(ctx ? &*ctx : nullptr, *text);
+      if (std::abs(h.x - point.x()) <= CAPView::kTextHandleHalf + 1 &&
+          std::abs(h.y - point.y()) <= CAPView::kTextHandleHalf + 1)
+        return text;
+    }
+    return nullptr;
+  };
+  if (wantHandle) {
+    PlotGraphicObject* text = handleAt();
+    if (text && out) {
+      out->objectKind = 3;
+      out->shapeKind = kObjText;
+      out->flags = &text->flags;
+      out->recordIndex = text->recordIndex;
+      out->handle = kRotationHandleBits;  // the tracker moves both coordinates
+      const RectI r = view.GraphicObjectRect(ctx ? &*ctx : nullptr, *text);
+      out->rect = QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)).normalized();
+    }
+    return text;
+  }
   PlotGraphicObject* object = view.GraphicObjectAt(ctx ? &*ctx : nullptr, {point.x(), point.y()});
+  if (!object) object = handleAt();
   if (!object) return nullptr;
   if (out) {
     out->objectKind = 3;
@@ -824,6 +915,7 @@ PlotGraphicObject* CPlotViewWnd::AddTextAtPoint(QPoint point, int curve) {
   object->y1 = object->y2 = working.y1;
   object->plotGroup = plotGroup;
   object->panel = view.panel;
+  doc->SetObjectPage(*object, view.page);
   doc->SetObjectCurveIds(*object);
   if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
   EvaluateTextObject(*doc, *object, std::max(0, CursorBranchOf(std::max(0, object->recordIndex), 0)));

@@ -93,6 +93,19 @@ class CPlotViewWnd : public CANView {
   // And their enable rule (14301 to 14499).
   static void SetBufferCommandUpdate(std::function<CommandUpdate(CPlotViewWnd& view, int id)> update);
 
+  // Dragging a curve by its label into the measurements bar's waveform
+  // grid: whether the document's bar shows that grid (a drag may start),
+  // whether a screen point lies over the bar, and the drop (true when the
+  // curve went in). The bar's layer registers it; without it no drag starts.
+  struct LabelDropTarget {
+    std::function<bool(CAPDoc&)> shown;
+    std::function<bool(CAPDoc&, QPoint global)> over;
+    std::function<bool(CAPDoc&, int curve, QPoint global)> drop;
+  };
+  static void SetLabelDropTarget(LabelDropTarget target);
+  // The curve a label drag carries (-1: none).
+  int DraggedLabelCurve() const { return draggedLabel_; }
+
   // Routes a command id of the view; true when the view handles it.
   bool OnCommand(int id);
   // The 2D plot window's own commands: Run, Pause, Stop, the envelope, the
@@ -277,6 +290,12 @@ class CPlotViewWnd : public CANView {
   // A text object in the Analysis Text sheet.
   bool EditTextObject(PlotGraphicObject* object) override;
   void StartTextObject(QPoint point, int curve) override { AddTextAtPoint(point, curve); }
+  bool LabelDragMove(QPoint point) override;
+  void EndLabelDrag() override;
+  int ShownPage() const override { return view.page; }
+  int PlotObjectType(const void* object) const override;
+  QPoint PlotTextAnchor(const void* object) const override;
+  void SetPlotTextAngle(void* object, int angle) override;
 
  private:
   // The whole view drawn afresh on the context, its page laid out first.
@@ -297,6 +316,7 @@ class CPlotViewWnd : public CANView {
   bool liveRepaint_ = false;  // the next paint only adds the new segments
   int panCurve_ = -1;         // the curve a right-button pan drags (-1: none)
   QPoint panFrom_;
+  int draggedLabel_ = -1;  // the curve a label drag carries (-1: none)
 };
 
 // Most pixels of a picture of a plot window; a larger one is refused as

@@ -14,6 +14,7 @@
 
 #include "core/profile/font_faces.h"
 #include "core/resources/resource_texts.h"
+#include "engine/documents/analysis_doc.h"
 #include "platform/gui/text_measure.h"
 #include "platform/gui/ui_thread.h"
 #include "ui/windows/main_frame.h"
@@ -253,6 +254,8 @@ void CErrorBar::ShowAddedLines(int first, int last) {
 void CErrorBar::Clear() {
   if (!text_ || !lines_.Clear()) return;
   text_->clear();
+  // The messages the analysis windows show over their plots go with them.
+  RemoveAllMessageObjects();
 }
 
 void CErrorBar::ForgetSource(int sourceIndex, bool keep) {

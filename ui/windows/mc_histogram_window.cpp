@@ -26,15 +26,19 @@
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/result_windows.h"
 #include "core/services/services.h"
+#include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
+#include "engine/stepping/stepping_run.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/ui_thread.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/monte_carlo_statistics.h"
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/result_windows.h"
 #include "plots/view/mc_plot_sheet.h"
+#include "plots/view/plot_view.h"
 #include "plots/view/plot_view_window.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
@@ -52,6 +56,20 @@ bool RunPaused() { return RunFlags().runPaused.load() != 0; }
 bool RunGoingOn() { return RunActive() || RunPaused(); }
 
 CMCView* ViewOf(CMCDoc* doc) { return doc ? dynamic_cast<CMCView*>(doc->view) : nullptr; }
+
+// Whether the worst-case calculation that reads the windows shows them
+// while it runs (empty: no calculation reads them).
+std::function<bool()>& WorstCaseLive() {
+  static std::function<bool()> live;
+  return live;
+}
+
+// A worst-case calculation runs without showing its histograms: the
+// windows keep their bars and run lists back until it ends.
+bool HistogramsHeldBack() {
+  const std::function<bool()>& running = SteppingLists().worstCaseRun;
+  return running && running() && WorstCaseLive() && !WorstCaseLive()();
+}
 
 CG2DDoc* PlotOf(CMCDoc& doc) { return dynamic_cast<CG2DDoc*>(doc.parentPlot); }
 
@@ -132,12 +150,6 @@ class HistogramCanvas : public QWidget {
 CMCView::CMCView(CMCDoc* document, QWidget* parent) : CMDIView(document, parent), doc_(document) {
   kind = kKindMonteCarlo;
   canvas_ = new HistogramCanvas(this);
-  message_ = new QLabel(canvas_);
-  message_->setObjectName("histogramMessage");
-  message_->setStyleSheet("QLabel { color: #c00000; background: transparent; }");
-  message_->setWordWrap(true);
-  message_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  message_->hide();
   runList_ = new QListWidget(this);
   runList_->setObjectName(QString::number(kMcRunList));
   controls_[kMcRunList] = runList_;
@@ -232,7 +244,6 @@ void CMCView::Layout() {
     runList_->setGeometry(W - L - 120, L, 120, viewHeight);
   }
   canvas_->setGeometry(L, L, std::max(0, viewWidth), viewHeight);
-  ShowMessage();
   const int bottom = std::max(H, 6 * L);
   for (int i = 0; i < 4; ++i) {
     const int y = bottom - 4 * L + i * L;
@@ -273,8 +284,19 @@ void CMCView::PaintInto(CDrawContext& ctx, const RectI& rect) {
   // the window keeps the bars and fields of its own last paint.
   McHistogramPaint printed;
   const bool paper = ctx.DrawsForPrint();
+  if (HistogramsHeldBack()) {
+    // The background and the objects only, the collected values untouched.
+    McHistogramState none = doc_->state;
+    none.values.clear();
+    PaintMonteCarloHistogram(ctx, rect, none, doc_->WindowTitle(), HistogramFont(*doc_, canvas_), printed,
+                             doc_->settings.font.colour);
+    DrawAreaObjects(ctx, *doc_, rect, doc_->state.backgroundColor);
+    return;
+  }
   PaintMonteCarloHistogram(ctx, rect, doc_->state, doc_->WindowTitle(), HistogramFont(*doc_, canvas_),
                            paper ? printed : paint_, doc_->settings.font.colour);
+  // The window's objects lie over the histogram: its message among them.
+  DrawAreaObjects(ctx, *doc_, rect, doc_->state.backgroundColor);
   if (!paper) ShowPaintResults();
 }
 
@@ -333,7 +355,7 @@ void CMCView::AutoClicked(int axis) {
 }
 
 void CMCView::FillRunList() {
-  if (!doc_) return;
+  if (!doc_ || HistogramsHeldBack()) return;
   filling_ = true;
   runList_->clear();
   const McHistogramState& s = doc_->state;
@@ -381,19 +403,10 @@ void CMCView::RunSelected() {
       if (CMCView* view = ViewOf(other)) view->SelectRun(branch);
 }
 
-void CMCView::ShowMessage() {
-  const QString text = doc_ ? QString::fromStdString(doc_->messageText) : QString();
-  message_->setText(text);
-  message_->setVisible(!text.isEmpty());
-  const int width = std::max(0, canvas_->width() - 16);
-  message_->setGeometry(8, 8, width, message_->heightForWidth(width));
-}
-
 void CMCView::Refresh() {
   if (!doc_) return;
   if (!doc_->source) doc_->source = BranchSource(*doc_);
   doc_->UpdateResults();
-  ShowMessage();
   FillRunList();
   canvas_->update();
   ShowPaintResults();
@@ -480,7 +493,8 @@ CMCView* ReopenHistogram(CMCDoc& doc) {
   auto* view = dynamic_cast<CMCView*>(CreateFrameAndView(&doc, nullptr));
   if (!view) return nullptr;
   doc.keptByCircuit = false;
-  if (doc.framePlacement.length == kWindowPlacementLength && doc.framePlacement.left != doc.framePlacement.right)
+  if (doc.framePlacement.length == kWindowPlacementLength &&
+      doc.framePlacement.left != doc.framePlacement.right)
     PlaceDocumentFrame(*view, &doc.framePlacement);
   else
     view->ShowAndLayoutFrame(1, 0);
@@ -554,6 +568,8 @@ void CMCFrame::closeEvent(QCloseEvent* event) {
     return;
   }
   event->ignore();
+  // The window's undo steps and temporary objects go with it.
+  doc->ResetForNewRun();
   histogram->GetFramePlacement(&doc->framePlacement);
   doc->keptByCircuit = true;
   histogram->ReleaseDocument();
@@ -664,6 +680,92 @@ void OpenSavedMonteCarloWindows(CG2DDoc& plot) {
 
 void InstallMonteCarloWindows() {
   SetDocumentTemplate(kKindMonteCarlo, []() -> CDoc* { return new (std::nothrow) CMCDoc(); });
+}
+
+// ---------------------------------------------------------------- worst case
+
+namespace {
+
+// One histogram window as the worst-case calculation reads it. The
+// calculation's case steps may come from a run's worker: only the window
+// thread collects and paints (the calculation collects once more after
+// the run, on the window thread).
+class WindowHistogram : public WorstCaseHistogram {
+ public:
+  explicit WindowHistogram(CMCDoc* doc) : doc_(doc) {}
+  CMCDoc* Document() const { return doc_; }
+  void Empty() override {
+    doc_->ResetResults();
+    if (CMCView* view = ViewOf(doc_); view && OnUiThread()) view->FillRunList();
+  }
+  int Update() override {
+    if (!OnUiThread()) return 0;
+    if (!doc_->source) doc_->source = BranchSource(*doc_);
+    const int code = doc_->UpdateResults();
+    if (CMCView* view = ViewOf(doc_)) view->FillRunList();
+    return code;
+  }
+  std::vector<double> Values() override { return doc_->state.values; }
+  void Repaint() override {
+    CMCView* view = ViewOf(doc_);
+    if (!view || !OnUiThread()) return;
+    view->Canvas()->repaint();
+    view->ShowPaintResults();
+  }
+
+ private:
+  CMCDoc* doc_;
+};
+
+class WindowHistograms : public WorstCaseHistograms {
+ public:
+  WindowHistograms(CG2DDoc& analysis, std::function<bool()> live) : analysis_(analysis) {
+    WorstCaseLive() = std::move(live);
+  }
+  ~WindowHistograms() override { WorstCaseLive() = nullptr; }
+
+  WorstCaseHistogram* Find(const std::string& output, bool create) override {
+    for (CMCDoc* doc : MonteCarloWindowsOf(analysis_.ownerDoc, analysis_.analysisKind))
+      if (str_equal_nocase(doc->Expression(), output)) return Wrap(doc);
+    return create ? Wrap(Make(output)) : nullptr;
+  }
+
+ private:
+  // A window for the output, shown without its sheet: the output names
+  // what it collects.
+  CMCDoc* Make(const std::string& output) {
+    auto* doc = dynamic_cast<CMCDoc*>(CreateAnalysisChildDocument(&analysis_, kKindMonteCarlo, nullptr));
+    CMCView* view = ViewOf(doc);
+    if (!doc || !view) return nullptr;
+    doc->settings.expression = output;
+    doc->source = BranchSource(*doc);
+    view->ShowAndLayoutFrame(1, 0);
+    return doc;
+  }
+  WorstCaseHistogram* Wrap(CMCDoc* doc) {
+    if (!doc) return nullptr;
+    for (const auto& w : windows_)
+      if (w->Document() == doc) return w.get();
+    windows_.push_back(std::make_unique<WindowHistogram>(doc));
+    return windows_.back().get();
+  }
+  CG2DDoc& analysis_;
+  std::vector<std::unique_ptr<WindowHistogram>> windows_;
+};
+
+}  // namespace
+
+void ShowMonteCarloWindowsAgain(CG2DDoc& analysis) {
+  for (CMCDoc* doc : MonteCarloWindowsOf(analysis.ownerDoc, analysis.analysisKind))
+    if (CMCView* view = ViewOf(doc)) {
+      view->FillRunList();
+      view->Canvas()->update();
+    }
+}
+
+std::unique_ptr<WorstCaseHistograms> MonteCarloWindowHistograms(CG2DDoc& analysis,
+                                                                std::function<bool()> live) {
+  return std::make_unique<WindowHistograms>(analysis, std::move(live));
 }
 
 }  // namespace orvx

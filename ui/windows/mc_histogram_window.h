@@ -12,7 +12,9 @@
 // clang-format on
 
 #include <QWidget>
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/gui/mdi_frame.h"
@@ -30,6 +32,7 @@ namespace orvx {
 class CCTDoc;
 class CCirDoc;
 class CG2DDoc;
+class WorstCaseHistograms;
 
 // Controls of the window.
 inline constexpr int kMcRunList = 13902;
@@ -55,13 +58,10 @@ class CMCView : public CMDIView {
   CMCDoc* HistogramDocument() const { return doc_; }
   QWidget* Control(int id) const;
   QWidget* Canvas() const { return canvas_; }
-  QLabel* Message() const { return message_; }
   const McHistogramPaint& LastPaint() const { return paint_; }
   // The values collected again, the run list filled, the histogram drawn.
   void Refresh();
   void FillRunList();
-  // The last update's error over the histogram (hidden when none).
-  void ShowMessage();
   // After a paint: the statistics fields and the axis edits.
   void ShowPaintResults();
   // Selects the list entry of a run branch (nothing when none has it).
@@ -89,8 +89,6 @@ class CMCView : public CMDIView {
   CMCDoc* doc_;
   QWidget* canvas_ = nullptr;
   QListWidget* runList_ = nullptr;
-  // The last update's error, shown over the histogram.
-  QLabel* message_ = nullptr;
   std::map<int, QWidget*> controls_;
   McHistogramPaint paint_;
   bool filling_ = false;
@@ -126,5 +124,18 @@ void RefreshMonteCarloWindows(CG2DDoc& analysis);
 void StoreMonteCarloWindows(CCirDoc& schematic);
 void OpenSavedMonteCarloWindows(CG2DDoc& plot);
 void InstallMonteCarloWindows();
+
+// The worst-case analysis's Monte Carlo spreads, read from the analysis's
+// histogram windows: an output's window is the first whose expression is
+// the output (without regard to case), made and shown when asked to; the
+// windows are emptied before the analysis's Monte Carlo runs, collect
+// after each case and, when live says so, are repainted as the
+// calculation paces it. While a worst-case calculation runs without live
+// the windows show no bars.
+std::unique_ptr<WorstCaseHistograms> MonteCarloWindowHistograms(CG2DDoc& analysis,
+                                                                std::function<bool()> live);
+// After such a calculation: the analysis's windows show what they hold
+// (their run lists filled, their histograms painted).
+void ShowMonteCarloWindowsAgain(CG2DDoc& analysis);
 
 }  // namespace orvx

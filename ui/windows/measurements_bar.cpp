@@ -34,6 +34,7 @@
 #include "plots/numeric_output/measure_values.h"
 #include "plots/performance/performance_call.h"
 #include "plots/view/measurements_options_dlg.h"
+#include "plots/view/plot_view_window.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/measurements_settings_dlg.h"
 #include "ui/windows/performance_function_sheet.h"
@@ -321,6 +322,29 @@ void CMeasurementsBar::SaveBarState() {
   set.showBar = isVisible() ? 1 : 0;
   CCTDoc* circuit = document_.ownerDoc;
   if (circuit && !circuit->modified && (wasShown != set.showBar || moved)) circuit->MarkCircuitModified();
+}
+
+bool CMeasurementsBar::InsertWaveform(int position, int curve) {
+  SaveColumnWidths();
+  if (!AddCurveColumn(document_, position, curve)) return false;
+  RebuildGrids();
+  stale[0] = stale[1] = 1;
+  Refresh(false);
+  MarkModified();
+  return true;
+}
+
+bool CMeasurementsBar::DropCurve(int curve, QPoint global) {
+  if (ShownTab() != 0 || !isVisible()) return false;
+  QTableWidget* grid = grids_[0];
+  if (!grid || !grid->isVisible()) return false;
+  // The grid's header belongs to it: a drop on a column's title counts.
+  const QPoint onGrid = grid->mapFromGlobal(global);
+  if (!grid->rect().contains(onGrid)) return false;
+  const int x = grid->viewport()->mapFromGlobal(global).x();
+  const int column = grid->columnAt(x);
+  const int position = column > 0 ? column - 1 : column == 0 ? 0 : (x >= 0 ? Set().ColumnCount() : 0);
+  return InsertWaveform(position, curve);
 }
 
 void CMeasurementsBar::MarkModified() {
@@ -631,6 +655,25 @@ void InstallMeasurementsBar() {
     }
   };
   hooks.refreshMeasurementsBar = &RefreshShownBar;
+  // A curve's label dragged from its plot into the bar's waveform grid.
+  const auto barOf = [](CAPDoc& plot) -> CMeasurementsBar* {
+    auto* document = dynamic_cast<CG2DDoc*>(&plot);
+    return document && MeasurementsBarShown(document) ? document->measurementSet.bar : nullptr;
+  };
+  CPlotViewWnd::LabelDropTarget target;
+  target.shown = [barOf](CAPDoc& plot) {
+    CMeasurementsBar* bar = barOf(plot);
+    return bar && bar->ShownTab() == 0;
+  };
+  target.over = [barOf](CAPDoc& plot, QPoint global) {
+    CMeasurementsBar* bar = barOf(plot);
+    return bar && bar->rect().contains(bar->mapFromGlobal(global));
+  };
+  target.drop = [barOf](CAPDoc& plot, int curve, QPoint global) {
+    CMeasurementsBar* bar = barOf(plot);
+    return bar && bar->DropCurve(curve, global);
+  };
+  CPlotViewWnd::SetLabelDropTarget(std::move(target));
 }
 
 }  // namespace orvx

@@ -56,6 +56,14 @@ class CMeasurementsBar : public CSizingTabCtrlBar {
   // statement, at most 79 characters.
   std::string CellTip(int row, int column, int table) const;
   void OnFit();
+  // Adds the plot's curve to the waveform grid at column position (0 the
+  // first curve column): false when the grid has the curve already.
+  bool InsertWaveform(int position, int curve);
+  // A curve label dropped at a screen point: into the waveform grid when
+  // the bar shows it and the point lies on it, before the curve column
+  // under the point (the first when the function column is hit; past the
+  // right end, the end). True when the curve went in.
+  bool DropCurve(int curve, QPoint global);
   // The smallest height: a scroll bar, the header and seven rows of its height.
   int MinimumHeight() const;
 

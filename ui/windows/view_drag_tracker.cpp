@@ -31,6 +31,18 @@ class ViewTrackerAdapter final : public IDragTrackerView {
   void DrawFeedback(const DragTracker&, const Rect&) override {
     if (view) view->update();
   }
+  int PlotObjectType(const void* object, int* subtype) const override {
+    *subtype = 0;
+    return view ? view->PlotObjectType(object) : 0;
+  }
+  GridPoint PlotTextOrigin(const void* object) const override {
+    if (!view) return {0, 0};
+    const QPoint p = view->PlotTextAnchor(object);
+    return {p.x(), p.y()};
+  }
+  void SetPlotTextAngle(void* object, int angle) override {
+    if (view) view->SetPlotTextAngle(object, angle);
+  }
   int AddDrawnObject(int style, int type, const Rect& r, int plot) override {
     if (!view) return 0;
     const QRect rect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));

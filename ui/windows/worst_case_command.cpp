@@ -16,10 +16,10 @@
 #include "engine/stepping/stepping_run.h"
 #include "engine/stepping/worst_case_driver.h"
 #include "engine/stepping/worst_case_steps.h"
-#include "plots/montecarlo/mc_histogram.h"
 #include "tools/optimizer/worst_case_plot_analysis.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/batch_state.h"
+#include "ui/windows/mc_histogram_window.h"
 // The dialogs come last: the window headers define words the calculation's
 // headers use as names.
 #include <QMdiArea>
@@ -39,14 +39,6 @@
 namespace orvx {
 
 namespace {
-
-// The histogram windows' source: the function's value on every branch of
-// the analysis's last run.
-MonteCarloRunSource PlotHistogramSource(PlotWorstCaseAnalysis& analysis) {
-  return [&analysis](const std::string& function, MonteCarloValues& into) {
-    return analysis.BranchValues(function, into.values, into.runs);
-  };
-}
 
 // Where a circuit keeps its worst-case blocks and tolerance table: a
 // schematic in its file settings; a text circuit, whose file holds no such
@@ -142,11 +134,12 @@ int OnWorstCaseCommand(QWidget* parent, int command) {
   optimizer.run = [parent](OptimizerHost& host, OptimizeDocument& problem) {
     return RunOptimizeDialogAtOnce(parent, problem, host);
   };
-  MonteCarloHistogramList* windows =
-      MonteCarloHistograms(context, operatingPoint ? kAnalysisTransient : kind);
-  windows->SetSource(PlotHistogramSource(*analysis));
+  // Its Monte Carlo spreads come from the analysis's histogram windows,
+  // shown as the cases come in when the dialog's Update Plot says so.
+  std::unique_ptr<WorstCaseHistograms> windows =
+      MonteCarloWindowHistograms(*plot, [&settings] { return settings.Flag(kWcUpdatePlot); });
   WorstCaseCalculation calc(inputs, settings, *analysis);
-  calc.histograms = windows;
+  calc.histograms = windows.get();
   calc.optimizer = &optimizer;
   calc.operatingPointMode = operatingPoint;
 
@@ -167,7 +160,8 @@ int OnWorstCaseCommand(QWidget* parent, int command) {
                          other && other->view ? other->view->frame : nullptr);
       };
     RunWorstCaseCalculation(calc, *analysis, setup);
-    windows->RefreshMarked();
+    // Windows held back while it ran show their runs now.
+    ShowMonteCarloWindowsAgain(*plot);
   };
   hooks.toleranceDialog = [parent](ToleranceTable& table) {
     CWCToleranceDlg dialog(parent, table);

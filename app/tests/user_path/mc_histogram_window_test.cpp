@@ -63,6 +63,17 @@ CMCView* ShownHistogram(UserPath& user) {
   return nullptr;
 }
 
+// Dark pixels in the band at the histogram's top left, left of its
+// centred title, where the window's message is drawn.
+int MessageBandInk(CMCView* view) {
+  const QImage shown = view->Canvas()->grab().toImage();
+  int ink = 0;
+  for (int y = 2; y < std::min(shown.height(), 20); ++y)
+    for (int x = 2; x < std::min(shown.width() / 4, 200); ++x)
+      if (qGray(shown.pixel(x, y)) < 100) ++ink;
+  return ink;
+}
+
 // In the analysis's list of histograms: the first row chosen, the
 // dialog's button with the id clicked, the dialog closed; true once done.
 bool InHistogramList(UserPath& user, int button) {
@@ -232,7 +243,8 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_EQ(ShownHistogram(user), view);
     EXPECT_EQ(doc->Expression(), "High_Y(V(OUT),1)");
-    EXPECT_FALSE(view->Message()->isVisible());
+    EXPECT_EQ(doc->MessageObject(), nullptr);
+    const int inkBefore = MessageBandInk(view);
 
     // An expression that cannot be collected after the run: the window says
     // why over the empty histogram, with no message box.
@@ -243,11 +255,27 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     user.Pump(50);
     EXPECT_EQ(doc->state.ValueCount(), 0);
-    EXPECT_TRUE(view->Message()->isVisible());
-    EXPECT_NE(view->Message()->text().toStdString().find("V(OUT) is only known while the analysis runs"),
+    // The message is the window's message object, drawn over the
+    // histogram's top left, and never written to the circuit.
+    const PlotGraphicObject* message = doc->MessageObject();
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(message->text, nullptr);
+    EXPECT_NE(std::string(message->text).find("V(OUT) is only known while the analysis runs"),
               std::string::npos)
-        << view->Message()->text().toStdString();
+        << message->text;
+    EXPECT_EQ(message->listKind, kListMessage);
+    EXPECT_GT(MessageBandInk(view), inkBefore + 20);
     EXPECT_EQ(user.MessagesSeen().size(), messages);
+
+    // An expression that collects again takes the message away.
+    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText),
+                             "High_Y(V(OUT),1)", "OK");
+    user.DoubleClick(view->Canvas(), view->Canvas()->rect().center());
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.Pump(50);
+    EXPECT_EQ(doc->state.ValueCount(), 20);
+    EXPECT_EQ(doc->MessageObject(), nullptr);
+    EXPECT_LE(MessageBandInk(view), inkBefore + 5);
   });
   EXPECT_EQ(status, 0);
 }

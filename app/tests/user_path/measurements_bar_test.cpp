@@ -23,9 +23,11 @@
 #include <cmath>
 #include <string>
 
+#include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/tests/file_test_util.h"
+#include "plots/view/plot_view_window.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/measurements_settings_dlg.h"
 
@@ -179,6 +181,98 @@ TEST_F(MeasurementsBarTest, TheMenuOpensTheDefaultTableAndItsCellMenuActs) {
     EXPECT_TRUE(user.WaitUntil([&] { return !bar->isVisible(); }));
     user.FindMenuItem("Transient", "Measurements");
     EXPECT_FALSE(command->isChecked());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A curve dragged by its label from the plot into the bar's waveform grid:
+// V(OUT), taken out of the grid in Settings..., goes back in before the
+// column it is dropped on, with its values; a drop beside the grid changes
+// nothing.
+TEST_F(MeasurementsBarTest, ACurveLabelDroppedOnTheGridAddsItsColumn) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const std::string output = dir_.Path("rc_lowpass_schematic.TNO");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(output).empty(); }));
+    user.Pump(200);
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Measurements"));
+    QDockWidget* bar = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      bar = user.MainWindow()->findChild<QDockWidget*>(QString::number(kMeasurementsBarId));
+      return bar && bar->isVisible();
+    }));
+    auto* grid = bar->findChild<QTableWidget*>(QString::number(kPerformanceGridId));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GE(ColumnOf(grid, "V(OUT)"), 1);
+
+    // Settings...: V(OUT) removed from the chosen curves.
+    QToolButton* settings = nullptr;
+    for (QToolButton* b : bar->findChildren<QToolButton*>())
+      if (b->defaultAction() && b->defaultAction()->objectName() == QString::number(kCmdMeasurementSettings))
+        settings = b;
+    ASSERT_NE(settings, nullptr);
+    QTimer remover;
+    bool removed = false;
+    QObject::connect(&remover, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Measurement Settings");
+      auto* chosen = dialog ? dialog->findChild<QListWidget*>(QString::number(kChosenCurvesList)) : nullptr;
+      auto* remove = dialog ? dialog->findChild<QPushButton*>(QString::number(kRemoveCurveButton)) : nullptr;
+      if (!chosen || !remove || removed) return;
+      const QList<QListWidgetItem*> out = chosen->findItems("V(OUT)", Qt::MatchExactly);
+      if (out.isEmpty()) return;
+      removed = true;
+      chosen->setCurrentItem(out.front());
+      QTest::mouseClick(remove, Qt::LeftButton);
+      if (QPushButton* ok = ControlWithText<QPushButton>(dialog, "OK")) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    remover.start(20);
+    user.Click(settings, settings->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return removed && !user.FindWindow("Measurement Settings"); }, 5000));
+    remover.stop();
+    user.Pump(50);
+    ASSERT_EQ(ColumnOf(grid, "V(OUT)"), -1);
+    const int columns = grid->columnCount();
+    const int in = ColumnOf(grid, "V(IN)");
+    ASSERT_GE(in, 1);
+
+    // V(OUT)'s label in the plot window.
+    const PlotWindow w = FindPlotWindow(user);
+    ASSERT_NE(w.doc, nullptr);
+    auto* window = dynamic_cast<CPlotViewWnd*>(w.plot);
+    if (!window) window = w.frame->findChild<CPlotViewWnd*>();
+    ASSERT_NE(window, nullptr);
+    QPoint label(-1, -1);
+    for (const PlotWaveform& c : w.doc->InUseRecords())
+      if (c.expressionText[1] == "V(OUT)") {
+        const PlotWaveform::PanelLayout& lay = c.layout[window->view.panel];
+        label = QPoint(lay.labelX + lay.labelWidth[1] / 2, lay.labelY + window->view.lineHeight / 2);
+      }
+    ASSERT_GE(label.x(), 0);
+    const auto dragTo = [&](QWidget* target, QPoint at) {
+      QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, label);
+      QTest::mouseMove(window, label + QPoint(8, 0));
+      const QPoint there = window->mapFromGlobal(target->mapToGlobal(at));
+      QTest::mouseMove(window, there);
+      QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, there);
+      user.Pump(100);
+    };
+    // Beside the grid, on the bar's tool bar: nothing changes.
+    dragTo(settings, settings->rect().center());
+    EXPECT_EQ(grid->columnCount(), columns);
+    EXPECT_EQ(window->DraggedLabelCurve(), -1);
+    // On V(IN)'s column: V(OUT) goes in before it, its cells computed.
+    const QRect inCell = grid->visualItemRect(grid->item(0, in));
+    dragTo(grid->viewport(), inCell.center());
+    ASSERT_EQ(grid->columnCount(), columns + 1);
+    EXPECT_EQ(ColumnOf(grid, "V(OUT)"), in);
+    EXPECT_EQ(ColumnOf(grid, "V(IN)"), in + 1);
+    const int high = RowOf(grid, "High_Y");
+    ASSERT_GE(high, 0);
+    EXPECT_FALSE(grid->item(high, in)->text().isEmpty());
+    // The same curve again: the grid has it already.
+    dragTo(grid->viewport(), inCell.center());
+    EXPECT_EQ(grid->columnCount(), columns + 1);
   });
   EXPECT_EQ(status, 0);
 }

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +24,7 @@
 #include "app/tests/user_path/window_points.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "engine/documents/plot_mapping.h"
+#include "platform/gui/text_measure.h"
 #include "plots/plot2d/data_point_labels.h"
 #include "plots/view/plot_view_window.h"
 #include "plots/view/text_tags.h"
@@ -289,6 +290,76 @@ TEST_F(PlotObjectsPath, TheAnalysisTextSheetAddsAppliesAndCancels) {
     EXPECT_STREQ(TextObjectShownText(*text), "2*3=6");
     EXPECT_EQ(doc.undoList.count, undoSteps + 1);
     EXPECT_EQ(doc.UndoMenuText(), "&Undo Text change");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A selected text shows its anchor and its turning handle; dragging the
+// handle turns the text about its anchor (one "Rotate Text" undo step),
+// and Undo turns it back.
+TEST_F(PlotObjectsPath, ASelectedTextTurnsByItsHandle) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "rc_step");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const QPoint at = plot->rect().center() + QPoint(-150, -120);
+    bool answered = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* sheet = user.FindWindow("Analysis Text");
+      if (!sheet || answered) return;
+      answered = true;
+      if (auto* edit = sheet->findChild<QPlainTextEdit*>(QString::number(kTextPlainEdit)))
+        edit->setPlainText("turn me");
+      if (auto* b = ControlWithText<QPushButton>(sheet, "OK")) QTest::mouseClick(b, Qt::LeftButton);
+    });
+    driver.start(20);
+    ASSERT_TRUE(ClickBar(user, plot, kToolText));
+    user.Click(plot, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return answered && user.FindWindow("Analysis Text") == nullptr; }));
+    driver.stop();
+    auto* text = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->objectKind, kObjText);
+    EXPECT_EQ(text->angle, 0);
+
+    // Selected by a click, it shows the handle past its end, on the line
+    // through its anchor, in the selection colour.
+    ASSERT_TRUE(ClickBar(user, plot, kToolSelect));
+    user.Pump(300);
+    const PointI anchor = plot->view.ObjectToDevice(text->recordIndex, text->x1, text->y1);
+    user.Click(plot, {anchor.x + 3, anchor.y + 3});
+    user.Pump(100);
+    ASSERT_TRUE(text->flags & kObjSelected);
+    std::unique_ptr<CDC> dc = CreateScreenDC();
+    CDrawContext ctx(dc.get());
+    const PointI handle = plot->view.TextHandlePoint(&ctx, *text);
+    EXPECT_GT(handle.x, anchor.x + 10);
+    EXPECT_EQ(handle.y, anchor.y);
+    const QImage shown = plot->grab().toImage();
+    const QRgb selection = qRgb(0xFF, 0, 0);  // the selection colour 0x0000FF
+    int marked = 0;
+    for (int dy = -CAPView::kTextHandleHalf; dy <= CAPView::kTextHandleHalf; ++dy)
+      marked += RowPixels(shown, handle.y + dy, handle.x - CAPView::kTextHandleHalf,
+                          handle.x + CAPView::kTextHandleHalf, selection);
+    EXPECT_GE(marked, 8);
+
+    // The handle dragged up and right by as much as it lies to the right:
+    // the text turns to 45 degrees about its anchor.
+    const int reach = handle.x - anchor.x;
+    const int undoSteps = doc.undoList.count;
+    Drag(user, plot, {handle.x, handle.y}, {anchor.x + reach, anchor.y - reach});
+    EXPECT_NEAR(text->angle, 45, 1);
+    const PointI still = plot->view.ObjectToDevice(text->recordIndex, text->x1, text->y1);
+    EXPECT_EQ(still.x, anchor.x);
+    EXPECT_EQ(still.y, anchor.y);
+    EXPECT_EQ(doc.undoList.count, undoSteps + 1);
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Rotate Text");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Rotate Text"));
+    user.Pump(100);
+    auto* back = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->angle, 0);
   });
   EXPECT_EQ(status, 0);
 }

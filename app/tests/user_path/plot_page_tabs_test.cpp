@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <string>
 
 #include "app/tests/user_path/shown_plot_grid.h"
@@ -14,6 +19,8 @@
 #include "core/tests/file_test_util.h"
 #include "plots/view/panel_splitter_wnd.h"
 #include "plots/view/plot_view_window.h"
+#include "schematic/render/grid_text_sheet.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {
@@ -27,6 +34,17 @@ int PixelsOf(QWidget* pane, QRgb colour) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
   return n;
+}
+
+// The command's button on the own tool bar of the window that holds the pane.
+QToolButton* WindowButton(QWidget* inside, int command) {
+  for (QWidget* w = inside; w; w = w->parentWidget())
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+      for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
+        if (QToolButton* button = bar->Button(command); button && button->isVisible()) return button;
+      break;
+    }
+  return nullptr;
 }
 
 QPoint ButtonCentre(CCirTabBar* bar, int button) {
@@ -110,6 +128,66 @@ TEST_F(PlotPageTabsPath, TabsShowPagesAndTheDropDownSplitsThePanes) {
         ChooseFromPopup(user, secondBar, ButtonCentre(secondBar, 0), "Remove Column", Qt::LeftButton));
     ASSERT_TRUE(user.WaitUntil([&] { return splitter->Grid().Columns() == 1; }, 2000));
     EXPECT_EQ(splitter->PaneWindows().size(), 1u);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A text placed in the plot area lies on the page it was placed on, by
+// that page's name: shown on "Detail", not on the first page.
+TEST_F(PlotPageTabsPath, ATextStaysOnThePageItWasPlacedOn) {
+  std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::size_t input = source.find("YExp=V(IN)");
+  ASSERT_NE(input, std::string::npos);
+  source.insert(source.find('\n', input) + 1, "Page=Detail\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(OpenSchematicTransientLimits(user), nullptr);
+    user.Key(Qt::Key_F2);
+    CPlotSplitterWnd* splitter = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (splitter = ShownSplitter(user)) != nullptr; }));
+    CPlotViewWnd* pane = splitter->PaneWindows()[0];
+    ASSERT_TRUE(user.WaitUntil([&] { return PixelsOf(pane, qRgb(0, 0, 255)) > 0; }));
+    user.Pump(200);
+    auto* bar = dynamic_cast<CCirTabBar*>(splitter->PaneTabBar(pane));
+    ASSERT_NE(bar, nullptr);
+    user.Click(bar, TabCentre(bar, "Detail"));
+    ASSERT_TRUE(user.WaitUntil([&] { return pane->view.page == 1; }, 2000));
+    user.Pump(100);
+
+    // The Text tool, a click in the plot's empty top left, the sheet's OK.
+    bool answered = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      QWidget* sheet = user.FindWindow("Analysis Text");
+      if (!sheet || answered) return;
+      answered = true;
+      if (auto* edit = sheet->findChild<QPlainTextEdit*>(QString::number(kTextPlainEdit)))
+        edit->setPlainText("detail note");
+      for (QPushButton* b : sheet->findChildren<QPushButton*>())
+        if (b->text() == "OK") QTest::mouseClick(b, Qt::LeftButton);
+    });
+    driver.start(20);
+    QToolButton* tool = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (tool = WindowButton(pane, kToolText)) && tool->isEnabled(); }));
+    user.Click(tool, tool->rect().center());
+    user.Click(pane, pane->rect().topLeft() + QPoint(pane->width() / 4, pane->height() / 5));
+    ASSERT_TRUE(user.WaitUntil([&] { return answered && user.FindWindow("Analysis Text") == nullptr; }));
+    driver.stop();
+    CAPDoc& doc = *pane->view.doc;
+    auto* text = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->objectKind, kObjText);
+    ASSERT_NE(text->pageName, nullptr);
+    EXPECT_STREQ(text->pageName, "Detail");
+    EXPECT_TRUE(pane->view.ObjectShownHere(*text, -1));
+
+    // The first page does not show it; "Detail" does again.
+    ASSERT_TRUE(ChooseFromPopup(user, bar, ButtonCentre(bar, 2), QString::fromStdString(bar->GetTabName(0))));
+    ASSERT_TRUE(user.WaitUntil([&] { return pane->view.page == 0; }, 2000));
+    EXPECT_FALSE(pane->view.ObjectShownHere(*text, -1));
+    user.Click(bar, TabCentre(bar, "Detail"));
+    ASSERT_TRUE(user.WaitUntil([&] { return pane->view.page == 1; }, 2000));
+    EXPECT_TRUE(pane->view.ObjectShownHere(*text, -1));
   });
   EXPECT_EQ(status, 0);
 }

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <thread>
 
+#include "engine/documents/analysis_doc.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/status_bar2.h"
@@ -160,6 +161,23 @@ TEST_F(ErrorWindowTest, ClearingHoldsAndForgottenSources) {
   bar->AddMessage("dropped", nullptr, nullptr, nullptr, false, false);
   EXPECT_TRUE(Shown().empty());
   bar->Lines().ReleaseAdding();
+}
+
+// The messages an analysis window shows over its plot go when the error
+// window's messages are cleared, not while clearing is held.
+TEST_F(ErrorWindowTest, ClearingTheMessagesRemovesThePlotsMessageObjects) {
+  CAPDoc plot;
+  DocListAdd(&GetOpenDocumentList(), &plot);
+  plot.ShowMessageText("Can't find waveform  V(9).");
+  ASSERT_TRUE(plot.HasMessageObject());
+  bar->AddMessage("x", nullptr, nullptr, nullptr, false, false);
+  bar->Lines().HoldClearing();
+  bar->Clear();
+  EXPECT_TRUE(plot.HasMessageObject());
+  bar->Lines().ReleaseClearing();
+  bar->Clear();
+  EXPECT_FALSE(plot.HasMessageObject());
+  DocListRemove(&GetOpenDocumentList(), &plot);
 }
 
 TEST_F(ErrorWindowTest, FrameCommandsToggleAndClear) {
