@@ -699,6 +699,7 @@ bool CCirWindowView::OnCommand(int id) {
   }
   if (RunPageCommand(id)) return true;
   if (RunSelectionCommand(id)) return true;
+  if (RunSchematicCommand(id)) return true;
   if (id == kCmdGraphicProperties) {
     EditGraphicDefaults();
     return true;
@@ -1284,6 +1285,16 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
       }
       // The printed sheets' outlines, when the document shows them.
       SchematicPaintOptions& o = painter_->options;
+      const CircuitFileSettings& shown = document_->fileSettings;
+      o.showNodes = shown.show[0] != 0;
+      o.showVoltages = shown.show[1] != 0;
+      o.showPins = shown.show[5] != 0;
+      o.showConnWarn = shown.show[6] != 0;
+      o.showCompText = shown.show[8] != 0;
+      o.showGridText = shown.show[9] != 0;
+      o.gridType = shown.layout.gridType;
+      o.gridUser = shown.layout.gridUser;
+      o.title = shown.titleBlock;
       o.borderMode = document_->fileSettings.titleBlockBorder;
       o.pageWidth = o.pageHeight = 0;
       if (o.borderMode != kBorderNone &&
@@ -1456,7 +1467,10 @@ void CCirWindowView::resizeEvent(QResizeEvent* e) {
 
 void CCirWindowView::mousePressEvent(QMouseEvent* e) {
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
-  if (e->button() == Qt::LeftButton) input_.OnLButtonDown(keys, PointOf(e->position()));
+  if (e->button() == Qt::LeftButton) {
+    nextSearchRect = Rect{0, 0, 0, 0};
+    input_.OnLButtonDown(keys, PointOf(e->position()));
+  }
   if (e->button() == Qt::RightButton) input_.OnRButtonDown(keys, PointOf(e->position()));
   update();
 }

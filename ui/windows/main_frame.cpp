@@ -62,6 +62,7 @@
 #include "plots/plot2d/waveform_buffers.h"
 #include "plots/view/plot_view_window.h"
 #include "schematic/drag_selection.h"
+#include "schematic/schematic_commands.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/shape_editor_session.h"
@@ -855,6 +856,12 @@ bool CMainFrame::OnCommand(int id, int code) {
       // The rubber-band preference: wires follow a dragged selection.
       Preferences().cirRubberBanding = Preferences().cirRubberBanding ? 0 : 1;
       return true;
+    case kCmdNodeSnap:
+      Preferences().cirNodeSnap = Preferences().cirNodeSnap ? 0 : 1;
+      return true;
+    case kCmdTextIncrement:
+      Preferences().cirTextIncrement = Preferences().cirTextIncrement ? 0 : 1;
+      return true;
     case kCmdShowCurrent:
     case kCmdShowPower:
     case kCmdShowCondition:
@@ -999,6 +1006,8 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kMonteCarloOptionsDialog:
     case kCmdAnimate:
     case kCmdRubberBand:
+    case kCmdNodeSnap:
+    case kCmdTextIncrement:
     case kCmdShowCurrent:
     case kCmdShowPower:
     case kCmdShowCondition:
@@ -1154,6 +1163,8 @@ bool CMainFrame::CommandChecked(int id) {
   if (id == kCmdMainToolBars) return AnyMainToolBarVisible(*this);
   if (id == kCmdMeasurements) return MeasurementsBarShown(CurrentAnalysis().plotDocument);
   if (id == kCmdRubberBand) return Preferences().cirRubberBanding != 0;
+  if (id == kCmdNodeSnap) return Preferences().cirNodeSnap != 0;
+  if (id == kCmdTextIncrement) return Preferences().cirTextIncrement != 0;
   if (CCirHostView* circuit = LabelledCircuitView()) {
     const CircuitFileSettings& settings = circuit->CircuitDocument()->fileSettings;
     if (id == kCmdShowCurrent || id == kCmdShowPower || id == kCmdShowCondition)
@@ -1216,6 +1227,10 @@ bool CMainFrame::CommandEnabled(int id) {
       return CurrentAnalysis().plotDocument != nullptr;
     case kCmdBreakpoints:
       return analysis.PlotDocumentCurrent();
+    case kCmdRubberBand:
+    case kCmdNodeSnap:
+    case kCmdTextIncrement:
+      return !ViewHost().RunInProgress();
     case kCmdMakeMax:
       return mdi_->activeSubWindow() != nullptr;
     case kCmdMakeQuarter:

@@ -186,7 +186,11 @@ void InstallMainMenu(CMainFrame& frame) {
       at = items.insert(at, MenuItem{CommandMenuText(id), id, nullptr, 0}) + 1;
     // The command builder writes into the circuit window's current page.
     at = items.insert(at, MenuItem{"", 0, nullptr, kMenuSeparator}) + 1;
-    items.insert(at, MenuItem{CommandMenuText(kCmdBuildCommand), kCmdBuildCommand, nullptr, 0});
+    at = items.insert(at, MenuItem{CommandMenuText(kCmdBuildCommand), kCmdBuildCommand, nullptr, 0}) + 1;
+    // The schematic's own selection commands and the flags.
+    at = items.insert(at, MenuItem{"", 0, nullptr, kMenuSeparator}) + 1;
+    for (const int id : {17239, 17240, 12190, 12191, 12192, 12193, 17621, 17317, 314})
+      at = items.insert(at, MenuItem{CommandMenuText(id), id, nullptr, 0}) + 1;
   }
   // The model program's parameter limits, also without a model program
   // window.
@@ -199,6 +203,20 @@ void InstallMainMenu(CMainFrame& frame) {
   for (const int id : {kCmdShowCurrent, kCmdShowPower, kCmdShowCondition, kCmdShowLast, kCmdShowLast + 1,
                        kCmdShowLast + 2, kCmdShowPeak, kCmdResetNodePositions})
     groups[4].items.push_back(MenuItem{CommandMenuText(id), id, nullptr, 0});
+  // What the circuit window shows and how its grid looks.
+  groups[4].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+  for (const int id : {17400, 17401, 17402, 17403, 17404, 17405, 17406, 17409, 17407, 17408})
+    groups[4].items.push_back(MenuItem{CommandMenuText(id), id, nullptr, 0});
+  groups[4].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+  for (const int id : {17421, 17422, 17423, 17424, 17425, 17426})
+    groups[4].items.push_back(MenuItem{CommandMenuText(id), id, nullptr, 0});
+  groups[4].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+  for (const int id : {19721, 19705})
+    groups[4].items.push_back(MenuItem{CommandMenuText(id), id, nullptr, 0});
+  // The circuit window's zoom to fit and its split layouts.
+  groups[3].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+  for (const int id : {17500, 17501, 17502, 17503, 17507, 17669})
+    groups[3].items.push_back(MenuItem{CommandMenuText(id), id, nullptr, 0});
   m.windows = groups[3];
   for (int i = 0; i < 8; ++i) {
     QMenu* popup = bar->addMenu(titles[i]);

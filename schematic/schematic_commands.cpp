@@ -1,0 +1,333 @@
+#include "schematic/schematic_commands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "circuit/attributes.h"
+#include "circuit/grid_snap.h"
+#include "circuit/grid_text.h"
+#include "circuit/item_bounds.h"
+#include "circuit/pane_geometry.h"
+#include "schematic/items_extent.h"
+
+namespace orvx {
+namespace {
+
+// The display switch (of the file's show flags) of a command; -1 none.
+int ShowIndex(int id) {
+  switch (id) {
+    case kCmdNodeNumbers:
+      return 0;
+    case kCmdNodeVoltages:
+      return 1;
+    case kCmdPinConnections:
+      return 5;
+    case kCmdConnWarn:
+      return 6;
+    case kCmdCrossHair:
+      return 7;
+    case kCmdCompText:
+      return 8;
+    case kCmdGridTextShown:
+      return 9;
+    default:
+      return -1;
+  }
+}
+
+bool Selected(const ItemStyle& style) { return (style.flags & kStyleSelected) != 0; }
+
+bool OnPage(const PlaceRecord& place, int section, int page) {
+  return place.macroInstance == 1 && place.section == section && place.page == page;
+}
+
+Rect Grown(Rect r, int by) { return Rect{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+
+bool Meets(const Rect& a, const Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool EmptyRect(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+Rect TextRectOf(const GridTextItem* text) { return GridTextRect(text); }
+
+}  // namespace
+
+bool IsDisplayOptionCommand(int id) {
+  return (id >= kCmdCompText && id <= kCmdBorderSingle) || (id >= kGridNone && id <= kGraphPaper);
+}
+
+bool ApplyDisplayOption(CircuitFileSettings& settings, int id) {
+  if (id >= kGridNone && id <= kGraphPaper) {
+    settings.layout.gridType = settings.layout.gridType == id ? kGridNone : id;
+    return false;
+  }
+  if (id == kCmdBorderEach || id == kCmdBorderSingle) {
+    const int mode = id == kCmdBorderEach ? 1 : 2;
+    settings.titleBlockBorder = settings.titleBlockBorder == mode ? 0 : mode;
+    return false;
+  }
+  if (id == kCmdTitleBlock) {
+    settings.titleBlock = settings.titleBlock ? 0 : 1;
+    return false;
+  }
+  const int index = ShowIndex(id);
+  if (index < 0) return false;
+  settings.show[index] = settings.show[index] ? 0 : 1;
+  return id == kCmdNodeNumbers || id == kCmdNodeVoltages || id == kCmdPinConnections || id == kCmdConnWarn;
+}
+
+bool DisplayOptionChecked(const CircuitFileSettings& settings, int id) {
+  if (id == kCmdGridStyles) return settings.layout.gridType != kGridNone;
+  if (id >= kGridNone && id <= kGraphPaper) return settings.layout.gridType == id;
+  if (id == kCmdBorderEach) return settings.titleBlockBorder == 1;
+  if (id == kCmdBorderSingle) return settings.titleBlockBorder == 2;
+  if (id == kCmdTitleBlock) return settings.titleBlock != 0;
+  const int index = ShowIndex(id);
+  return index >= 0 && settings.show[index] != 0;
+}
+
+double FitZoom(double need) {
+  if (!(need == need)) return 1.0;
+  // The table runs from 16 down to 0.25: the last factor still at least
+  // `need`, 16 when none is.
+  double chosen = ZoomStep(0);
+  for (int i = 0; i < kZoomSteps; ++i) {
+    if (ZoomStep(i) < need) break;
+    chosen = ZoomStep(i);
+  }
+  return chosen;
+}
+
+void ChooseFitZoom(double need, double* current, double* previous) {
+  double chosen = FitZoom(need);
+  if (chosen == *current) chosen = *previous;
+  if (!(chosen > 0)) chosen = 1.0;
+  *previous = *current;
+  *current = chosen;
+}
+
+int SetSelectionEnabled(CCirDoc& document, bool enable) {
+  CCirThread& c = document.circuit;
+  int changed = 0;
+  auto step = [&] {
+    if (changed++ == 0) document.SaveUndo(enable ? "Enable" : "Disable");
+  };
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (!Selected(item->style)) continue;
+    if (enable) {
+      if (!item->style.disabled) continue;
+      step();
+      item->style.disabled = 0;
+    } else {
+      if (item->kind == kItemGraphicObject || item->style.disabled) continue;
+      step();
+      item->style.disabled = 1;
+    }
+  }
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (!Selected(text->style)) continue;
+    if (enable) {
+      if (!text->style.disabled) continue;
+      step();
+      text->style.disabled = 0;
+    } else {
+      if ((text->flags & kGridTextFlagMarker) || text->style.disabled) continue;
+      step();
+      text->style.disabled = 1;
+    }
+  }
+  if (changed) document.DocumentChanged();
+  return changed;
+}
+
+bool IsFlagText(const GridTextItem& text) {
+  return (text.flags & kGridTextFlagMarker) && text.block.text && text.block.text[0] && text.place.section >= 0 &&
+         text.place.macroInstance == 1;
+}
+
+std::vector<GridTextItem*> FlagTexts(const CCirThread& circuit) {
+  std::vector<GridTextItem*> out;
+  for (CNode* n = circuit.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (IsFlagText(*text)) out.push_back(text);
+  }
+  return out;
+}
+
+std::string FlagLabel(const CCirThread& circuit, const GridTextItem& flag) {
+  std::string label;
+  const int section = flag.place.section;
+  const char* page = "";
+  int schematicPages = 0;
+  if (const CircuitSection* s = circuit.GetSection(section)) {
+    page = s->GetPageName(flag.place.page);
+    for (int i = 0; i < s->pageCount; ++i) schematicPages += s->pages[i].Type == kPageSchematic;
+  }
+  if (!page) page = "";
+  if (circuit.GetSectionCount() > 1) {
+    const char* name = circuit.GetSectionName(section);
+    label = std::string(name ? name : "") + ":" + page + ":";
+  } else if (schematicPages >= 2) {
+    label = std::string(page) + ":";
+  }
+  return label + flag.block.text;
+}
+
+std::vector<FlagMenuEntry> FlagMenuEntries(const CCirThread& circuit) {
+  std::vector<FlagMenuEntry> out;
+  for (GridTextItem* flag : FlagTexts(circuit)) {
+    const int i = static_cast<int>(out.size());
+    if (kCmdFlagFirst + i > kCmdFlagLast) break;
+    out.push_back({kCmdFlagFirst + i, FlagLabel(circuit, *flag), i > 0 && i % kFlagMenuColumn == 0, flag});
+  }
+  return out;
+}
+
+void* SelectNextObject(CCirDoc& document, int section, int page, Rect* searchRect) {
+  CCirThread& c = document.circuit;
+  void* lastItem = nullptr;
+  void* lastText = nullptr;
+  const int items = c.CountSelected(1, &lastItem), texts = c.CountSelected(2, &lastText);
+  if (items + texts != 1) return nullptr;
+  auto* item = items ? static_cast<DrawingItem*>(lastItem) : nullptr;
+  auto* text = texts ? static_cast<GridTextItem*>(lastText) : nullptr;
+  if (EmptyRect(*searchRect)) *searchRect = item ? GetBoundingRect(item) : TextRectOf(text);
+  if (item) item->style.flags &= ~kStyleSelected;
+  if (text) text->style.flags &= ~kStyleSelected;
+  const Rect wanted = *searchRect;
+  auto itemMeets = [&](CNode* n) {
+    auto* i = static_cast<DrawingItem*>(n);
+    return OnPage(i->place, section, page) && Meets(Grown(GetBoundingRect(i), 2), wanted);
+  };
+  auto textMeets = [&](CNode* n) {
+    auto* t = static_cast<GridTextItem*>(n);
+    return OnPage(t->place, section, page) && Meets(Grown(TextRectOf(t), 2), wanted);
+  };
+  auto firstFrom = [](CNode* from, auto meets) -> CNode* {
+    for (CNode* n = from; n; n = n->next)
+      if (meets(n)) return n;
+    return nullptr;
+  };
+  CNode* found = nullptr;
+  bool foundText = false;
+  if (text) {
+    if ((found = firstFrom(text->next, textMeets))) foundText = true;
+    else if ((found = firstFrom(c.items.head, itemMeets))) foundText = false;
+    else if ((found = firstFrom(c.gridTexts.head, textMeets))) foundText = true;
+  } else {
+    if ((found = firstFrom(item->next, itemMeets))) foundText = false;
+    else if ((found = firstFrom(c.gridTexts.head, textMeets))) foundText = true;
+    else if ((found = firstFrom(c.items.head, itemMeets))) foundText = false;
+  }
+  if (!found) {
+    // Nothing of the page meets it (not even itself): it stays selected.
+    if (item) item->style.flags |= kStyleSelected;
+    if (text) text->style.flags |= kStyleSelected;
+    return item ? static_cast<void*>(item) : static_cast<void*>(text);
+  }
+  if (foundText)
+    static_cast<GridTextItem*>(found)->style.flags |= kStyleSelected;
+  else
+    static_cast<DrawingItem*>(found)->style.flags |= kStyleSelected;
+  return found;
+}
+
+AlignReference FindAlignReference(CCirDoc& document, int section, int page) {
+  AlignReference ref;
+  CCirThread& c = document.circuit;
+  // The page paints its items (with their attribute texts) before its grid
+  // texts: the first selected object met that way.
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (!OnPage(item->place, section, page)) continue;
+    if (Selected(item->style)) {
+      ref.item = item;
+      ref.rect = GetBoundingRect(item);
+      break;
+    }
+    for (CNode* a = item->attributes.head; a; a = a->next) {
+      auto* attribute = static_cast<AttributeNode*>(a);
+      if (attribute->state & 1) {
+        ref.attribute = attribute;
+        ref.attributeOwner = item;
+        ref.rect = attribute->textRect;
+        break;
+      }
+    }
+    if (ref.attribute) break;
+  }
+  if (!ref.Exists())
+    for (CNode* n = c.gridTexts.head; n; n = n->next) {
+      auto* text = static_cast<GridTextItem*>(n);
+      if (OnPage(text->place, section, page) && Selected(text->style)) {
+        ref.text = text;
+        ref.rect = TextRectOf(text);
+        break;
+      }
+    }
+  if (ref.Exists()) ref.section = section, ref.page = page;
+  return ref;
+}
+
+bool AlignSelection(CCirDoc& document, const AlignReference& ref, int kind, const std::string& label) {
+  if (!ref.Exists() || kind < 1 || kind > 4) return false;
+  CCirThread& c = document.circuit;
+  bool changed = false;
+  auto step = [&] {
+    if (!changed) document.SaveUndo(label.c_str());
+    changed = true;
+  };
+  const Rect& r = ref.rect;
+  // How far a rectangle moves so that its edge meets the reference's.
+  auto shift = [&](const Rect& t, int* dx, int* dy) {
+    *dx = kind == 1 ? r.left - t.left : kind == 2 ? r.right - t.right : 0;
+    *dy = kind == 3 ? r.top - t.top : kind == 4 ? r.bottom - t.bottom : 0;
+  };
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (text == ref.text || !Selected(text->style) || !OnPage(text->place, ref.section, ref.page)) continue;
+    int dx = 0, dy = 0;
+    shift(TextRectOf(text), &dx, &dy);
+    if (dx == 0 && dy == 0) continue;
+    step();
+    text->x += dx, text->y += dy;
+    if (text->gridSnap) {
+      const GridPoint snapped = SnapToGrid({text->x, text->y});
+      text->x = snapped.x, text->y = snapped.y;
+    }
+    text->textRect = GridTextRect(text);
+  }
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item == ref.item || !OnPage(item->place, ref.section, ref.page)) continue;
+    const bool whole = Selected(item->style);
+    if (item->kind == kItemComponent || item->kind == kItemBus) {
+      for (CNode* a = item->attributes.head; a; a = a->next) {
+        auto* attribute = static_cast<AttributeNode*>(a);
+        if (attribute == ref.attribute || !(whole || (attribute->state & 1))) continue;
+        int dx = 0, dy = 0;
+        shift(attribute->textRect, &dx, &dy);
+        if (dx == 0 && dy == 0) continue;
+        step();
+        attribute->offsetX += dx, attribute->offsetY += dy;
+        attribute->textRect = Rect{attribute->textRect.left + dx, attribute->textRect.top + dy,
+                                   attribute->textRect.right + dx, attribute->textRect.bottom + dy};
+        item->attributesDirty = 1;
+      }
+    } else if (item->kind == kItemGraphicObject && whole) {
+      int dx = 0, dy = 0;
+      shift(GetBoundingRect(item), &dx, &dy);
+      if (dx == 0 && dy == 0) continue;
+      step();
+      item->x += dx, item->y += dy, item->endX += dx, item->endY += dy;
+      item->boundsDirty = 1;
+    }
+  }
+  if (changed) document.DocumentChanged();
+  return changed;
+}
+
+}  // namespace orvx
