@@ -40,6 +40,9 @@ class CGoToFlagDlg : public CDialog2 {
     if (auto* list = Item<QListWidget>(kFlagList)) {
       list->setSelectionMode(QAbstractItemView::SingleSelection);
       for (const std::string& label : labels_) list->addItem(QString::fromStdString(label));
+      // The first flag is offered, so that Enter goes there at once.
+      if (list->count() > 0) list->setCurrentRow(0);
+      list->setFocus();
     }
     return true;
   }

@@ -1443,13 +1443,27 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
     if (own != 0 && QueryCommand(*this, own, false).enabled) return RunCommand(*this, own);
   }
   const CMDIView* view = ModalDialogCount() == 0 ? GetActiveView() : nullptr;
+  // The circuit window's own keys, and the navigation keys it shares with
+  // the text windows (its Text pages are theirs).
+  auto circuitKey = [code] {
+    const int own = TableShortcutCommand(code, kShortcutMaskCircuit);
+    if (own != 0) return own;
+    const int text = TableShortcutCommand(code, kShortcutMaskText);
+    return text >= kCmdScrollOrigin && text <= kCmdPageRight ? text : 0;
+  };
   if (view && view->IsCircuitView()) {
     // A key the main tables leave free may be one of the circuit window's,
     // unless the user is typing into the panel's search box.
     if (command == 0) {
       if (IsSearchTextFocused()) return false;
-      const int own = TableShortcutCommand(code, kShortcutMaskCircuit);
+      const int own = circuitKey();
       return own != 0 && RunCommand(*this, own);
+    }
+    // So may a key whose command of the main tables is greyed here (F6 fits
+    // the schematic, while the plots' Auto Scale shares the key).
+    if (!IsSearchTextFocused() && !QueryCommand(*this, command, false).enabled) {
+      const int own = circuitKey();
+      if (own != 0 && RunCommand(*this, own)) return true;
     }
     // REPEAT and EXITA may share their key: outside an analysis it finds again.
     if (command == kCmdExitAnalysis || command == kCmdRepeat) {

@@ -1,0 +1,151 @@
+// The circuit window's schematic commands as a user reaches them: display
+// switches and grid styles from the Options menu, F6 fitting the page and
+// returning, Disable and Enable from the Edit menu with their undo steps,
+// Ctrl+Tab keeping a part alone under itself, Go To Flag bringing a flag
+// into the middle of the pane, .
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <string>
+
+#include "app/tests/user_path/sheet_driver.h"
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/grid_text.h"
+#include "schematic/render/cir_window_view.h"
+#include "schematic/schematic_commands.h"
+
+namespace orvx::testing {
+namespace {
+
+class SchematicCommandsPath : public UserPathFixture {
+ protected:
+  static DrawingItem* Part(CCirWindowView* view, const char* name) {
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemComponent && std::string(GetAttributeText(item, kAttrIdPart)) == name) return item;
+    }
+    return nullptr;
+  }
+  static bool ChooseTool(UserPath& user, CCirWindowView* view, int command) {
+    QToolButton* button = nullptr;
+    if (!user.WaitUntil([&] {
+          button = WindowBarButton(view, command);
+          return button && button->isEnabled();
+        }))
+      return false;
+    user.Click(button, button->rect().center());
+    return user.WaitUntil([&] { return view->Document()->tool == command; }, 3000);
+  }
+};
+
+TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    CCirDoc* doc = view->Document();
+    const int pane = view->Model().currentPane;
+    // Undo puts the pages back as copies: the page is looked up each time.
+    auto Page = [&] { return doc->circuit.GetCurrentPageOfView(pane); };
+
+    // Node numbers on and off again from the Options menu.
+    ASSERT_TRUE(user.ChooseMenu("Options", "Node Numbers"));
+    EXPECT_EQ(doc->fileSettings.show[0], 1);
+    ASSERT_TRUE(user.ChooseMenu("Options", "Node Numbers"));
+    EXPECT_EQ(doc->fileSettings.show[0], 0);
+
+    // The grid shows on the screen; chosen again it goes.
+    const QImage plain = view->grab().toImage();
+    ASSERT_TRUE(user.ChooseMenu("Options", "Grid"));
+    EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNormal);
+    user.Pump();
+    EXPECT_NE(view->grab().toImage(), plain);
+    ASSERT_TRUE(user.ChooseMenu("Options", "Grid"));
+    EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNone);
+    ASSERT_TRUE(user.ChooseMenu("Options", "Graph Paper"));
+    EXPECT_EQ(doc->fileSettings.layout.gridType, kGraphPaper);
+
+    // F6 fits the page; F6 again returns to the zoom before.
+    const double before = Page()->Scale[pane];
+    view->setFocus();
+    user.Key(Qt::Key_F6);
+    const double fitted = Page()->Scale[pane];
+    EXPECT_NE(fitted, before);
+    user.Key(Qt::Key_F6);
+    EXPECT_EQ(Page()->Scale[pane], before);
+
+    // R1 selected: Disable from the Edit menu, taken back by Undo.
+    ASSERT_TRUE(ChooseTool(user, view, kToolSelect));
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Disable").enabled);
+    user.Click(view, at);
+    ASSERT_TRUE(Part(view, "R1")->style.flags & kStyleSelected);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Disable"));
+    EXPECT_EQ(Part(view, "R1")->style.disabled, 1);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Disable"));
+    EXPECT_EQ(Part(view, "R1")->style.disabled, 0);
+
+    // Ctrl+Tab goes on to the objects R1 touches, one at a time, and
+    // round to R1 again.
+    user.Click(view, at);
+    int presses = 0;
+    do {
+      user.Key(Qt::Key_Tab, Qt::ControlModifier);
+      EXPECT_EQ(doc->circuit.CountSelected(3, nullptr), 1);
+    } while (!(Part(view, "R1")->style.flags & kStyleSelected) && ++presses < 10);
+    EXPECT_GT(presses, 0);
+    EXPECT_LT(presses, 10);
+
+    // No flag yet: Go To Flag is greyed. A flag placed with the Flag tool,
+    // the pane scrolled away; Go To Flag brings it to the middle.
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Go To Flag").enabled);
+    ASSERT_TRUE(ChooseTool(user, view, kToolFlag));
+    SheetDriver add({[](QWidget* sheet) {
+                      auto* edit = sheet->findChild<QPlainTextEdit*>("116");
+                      if (!edit || !edit->isVisible()) return false;
+                      edit->setFocus();
+                      QTest::keyClicks(edit, "HERE");
+                      return ClickOKLater(sheet);
+                    }},
+                    "Flag");
+    user.Click(view, QPoint(300, 280));
+    ASSERT_TRUE(user.WaitUntil([&] { return add.Done(); }));
+    user.MainWindow()->activateWindow();
+    user.Pump();
+    ASSERT_TRUE(user.FindMenuItem("Edit", "Go To Flag").enabled);
+    GridTextItem* flag = FlagTexts(doc->circuit).front();
+    ASSERT_TRUE(ChooseTool(user, view, kToolSelect));
+    const Rect corner = view->PaneArea(pane);
+    user.Click(view, QPoint(corner.left + 4, corner.top + 4));
+    // Ctrl+Right scrolls a line of 48 units; Ctrl+Home goes back to the origin.
+    for (int i = 0; i < 10; ++i) user.Key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(Page()->scrollX[pane], 480);
+    user.Key(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(Page()->scrollY[pane], 48);
+    user.Key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(Page()->scrollX[pane], 0);
+    EXPECT_EQ(Page()->scrollY[pane], 0);
+    // Scrolled away from the flag, Go To Flag brings it into the middle as
+    // far as the page's origin lets it.
+    for (int i = 0; i < 20; ++i) user.Key(Qt::Key_Right, Qt::ControlModifier);
+    user.AnswerDialog("Go To Flag", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Go To Flag"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const Rect area = view->PaneArea(pane);
+    const double s = Page()->Scale[pane];
+    EXPECT_NEAR(Page()->scrollX[pane], std::max(0.0, flag->x - (area.right - area.left) * s / 2), 2);
+    EXPECT_NEAR(Page()->scrollY[pane], std::max(0.0, flag->y - (area.bottom - area.top) * s / 2), 2);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
