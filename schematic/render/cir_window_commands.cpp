@@ -16,7 +16,9 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
+#include "schematic/attribute_align.h"
 #include "schematic/items_extent.h"
+#include "schematic/render/attribute_align_dlg.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/schematic_commands.h"
 
@@ -68,7 +70,7 @@ bool CCirWindowView::IsSchematicCommand(int id) {
   return IsDisplayOptionCommand(id) || id == kCmdGridStyles || id == kCmdMeasuredValues ||
          (id >= kCmdFitCircuit && id <= kCmdSplitTextVertical) || id == kCmdSplitTextHorizontal ||
          id == kCmdToggleText || (id >= kCmdAlignFirst && id <= kCmdAlignLast) || id == kCmdDisable ||
-         id == kCmdEnable || id == kCmdSelectNextObject || id == kCmdGoToFlag ||
+         id == kCmdEnable || id == kCmdSelectNextObject || id == kCmdGoToFlag || id == kCmdAlignAttributes ||
          (id >= kCmdFlagFirst && id <= kCmdFlagLast) || (id >= kCmdScrollOrigin && id <= kCmdPageRight);
 }
 
@@ -127,6 +129,13 @@ bool CCirWindowView::UpdateSchematicCommand(int id, bool* enabled, bool* checked
     case kCmdGoToFlag:
       *enabled = !FlagTexts(c).empty();
       return true;
+    case kCmdAlignAttributes: {
+      void* last = nullptr;
+      const bool one = c.CountSelected(1, &last) == 1 && last;
+      *enabled = one && topLevel && !run;
+      if (text) *text = AlignAttributesMenuText(one ? static_cast<DrawingItem*>(last) : nullptr);
+      return true;
+    }
     default:
       break;
   }
@@ -297,6 +306,12 @@ bool CCirWindowView::RunSchematicCommand(int id) {
     case kCmdFitCircuit:
       FitPane();
       return true;
+    case kCmdAlignAttributes: {
+      CAttAlignDlg dialog(&doc, this);
+      if (dialog.DoModal() == kIdOk && dialog.changed) RefreshView(kHintObjectsChanged);
+      update();
+      return true;
+    }
     case kCmdNormalCircuit: {
       const int w = input_.client.right - input_.client.left, h = input_.client.bottom - input_.client.top;
       doc.splitterX = w < 2 * kScrollBar ? 2 * w : 0;

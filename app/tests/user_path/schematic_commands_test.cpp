@@ -1,7 +1,8 @@
 // The circuit window's schematic commands as a user reaches them: display
 // switches and grid styles from the Options menu, F6 fitting the page and
 // returning, Disable and Enable from the Edit menu with their undo steps,
-// Ctrl+Tab keeping a part alone under itself, Go To Flag bringing a flag
+// Align Attributes naming what it aligns, Ctrl+Tab walking the objects a
+// part touches, Go To Flag bringing a flag
 // into the middle of the pane, .
 #include <gtest/gtest.h>
 
@@ -57,20 +58,20 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     auto Page = [&] { return doc->circuit.GetCurrentPageOfView(pane); };
 
     // Node numbers on and off again from the Options menu.
-    ASSERT_TRUE(user.ChooseMenu("Options", "Node Numbers"));
+    ASSERT_TRUE(user.ChooseMenu("Options", "Display > Node Numbers"));
     EXPECT_EQ(doc->fileSettings.show[0], 1);
-    ASSERT_TRUE(user.ChooseMenu("Options", "Node Numbers"));
+    ASSERT_TRUE(user.ChooseMenu("Options", "Display > Node Numbers"));
     EXPECT_EQ(doc->fileSettings.show[0], 0);
 
     // The grid shows on the screen; chosen again it goes.
     const QImage plain = view->grab().toImage();
-    ASSERT_TRUE(user.ChooseMenu("Options", "Grid"));
+    ASSERT_TRUE(user.ChooseMenu("Options", "Grid Style > Grid"));
     EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNormal);
     user.Pump();
     EXPECT_NE(view->grab().toImage(), plain);
-    ASSERT_TRUE(user.ChooseMenu("Options", "Grid"));
+    ASSERT_TRUE(user.ChooseMenu("Options", "Grid Style > Grid"));
     EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNone);
-    ASSERT_TRUE(user.ChooseMenu("Options", "Graph Paper"));
+    ASSERT_TRUE(user.ChooseMenu("Options", "Grid Style > Graph Paper"));
     EXPECT_EQ(doc->fileSettings.layout.gridType, kGraphPaper);
 
     // F6 fits the page; F6 again returns to the zoom before.
@@ -85,13 +86,24 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     // R1 selected: Disable from the Edit menu, taken back by Undo.
     ASSERT_TRUE(ChooseTool(user, view, kToolSelect));
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &at));
-    EXPECT_FALSE(user.FindMenuItem("Edit", "Disable").enabled);
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Schematic > Disable").enabled);
     user.Click(view, at);
     ASSERT_TRUE(Part(view, "R1")->style.flags & kStyleSelected);
-    ASSERT_TRUE(user.ChooseMenu("Edit", "Disable"));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Schematic > Disable"));
     EXPECT_EQ(Part(view, "R1")->style.disabled, 1);
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Disable"));
     EXPECT_EQ(Part(view, "R1")->style.disabled, 0);
+
+    // Align Attributes names what it aligns; its OK is one undo step.
+    const std::string definition = static_cast<ComponentItem*>(Part(view, "R1"))->definition->name;
+    const std::string align = "Align All " + definition + "s like R1";
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Schematic > " + align).enabled);
+    user.AnswerDialog("Align Attributes", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Schematic > " + align));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Align Attributes").enabled);
+    user.MainWindow()->activateWindow();
+    user.Pump();
 
     // Ctrl+Tab goes on to the objects R1 touches, one at a time, and
     // round to R1 again.
@@ -106,7 +118,7 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
 
     // No flag yet: Go To Flag is greyed. A flag placed with the Flag tool,
     // the pane scrolled away; Go To Flag brings it to the middle.
-    EXPECT_FALSE(user.FindMenuItem("Edit", "Go To Flag").enabled);
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Schematic > Go To Flag").enabled);
     ASSERT_TRUE(ChooseTool(user, view, kToolFlag));
     SheetDriver add({[](QWidget* sheet) {
                       auto* edit = sheet->findChild<QPlainTextEdit*>("116");
@@ -120,7 +132,7 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     ASSERT_TRUE(user.WaitUntil([&] { return add.Done(); }));
     user.MainWindow()->activateWindow();
     user.Pump();
-    ASSERT_TRUE(user.FindMenuItem("Edit", "Go To Flag").enabled);
+    ASSERT_TRUE(user.FindMenuItem("Edit", "Schematic > Go To Flag").enabled);
     GridTextItem* flag = FlagTexts(doc->circuit).front();
     ASSERT_TRUE(ChooseTool(user, view, kToolSelect));
     const Rect corner = view->PaneArea(pane);
@@ -137,7 +149,7 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     // far as the page's origin lets it.
     for (int i = 0; i < 20; ++i) user.Key(Qt::Key_Right, Qt::ControlModifier);
     user.AnswerDialog("Go To Flag", "OK");
-    ASSERT_TRUE(user.ChooseMenu("Edit", "Go To Flag"));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Schematic > Go To Flag"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     const Rect area = view->PaneArea(pane);
     const double s = Page()->Scale[pane];
