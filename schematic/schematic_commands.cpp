@@ -8,6 +8,7 @@
 #include "circuit/grid_text.h"
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
+#include "core/profile/palette.h"
 #include "schematic/items_extent.h"
 
 namespace orvx {
@@ -328,6 +329,58 @@ bool AlignSelection(CCirDoc& document, const AlignReference& ref, int kind, cons
   }
   if (changed) document.DocumentChanged();
   return changed;
+}
+
+std::int64_t SelectionColour(const CCirDoc& document) {
+  const CCirThread& c = document.circuit;
+  void* item = nullptr;
+  void* text = nullptr;
+  void* attribute = nullptr;
+  const int items = c.CountSelected(1, &item), texts = c.CountSelected(2, &text),
+            attributes = c.CountSelected(8, &attribute);
+  if ((items || texts) && !attributes)
+    return texts ? static_cast<GridTextItem*>(text)->font.colour : static_cast<DrawingItem*>(item)->style.borderColour;
+  if (attributes && attribute) return static_cast<AttributeNode*>(attribute)->font.colour;
+  return -1;
+}
+
+bool ApplyColourToSelection(CCirDoc& document, std::uint32_t colour) {
+  CCirThread& c = document.circuit;
+  if (c.CountSelected(11, nullptr) == 0) return false;
+  document.SaveUndo("Color Change");
+  const bool byDefault = colour == ColorDefault;
+  const GraphicStyle& pen = document.fileSettings.defaultObjectPen;
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    const CircuitPage* page = c.GetPage(item->place.section, item->place.page);
+    const std::uint32_t attributeColour = byDefault && page ? page->display.attributeFont.colour : colour;
+    const bool whole = Selected(item->style);
+    for (CNode* a = item->attributes.head; a; a = a->next) {
+      auto* attribute = static_cast<AttributeNode*>(a);
+      if (whole || (attribute->state & 1)) attribute->font.colour = attributeColour;
+    }
+    if (!whole) continue;
+    if (item->kind == kItemGraphicObject) {
+      if (byDefault) {
+        item->style.borderColour = pen.lineColor;
+        item->style.fillColour = pen.fillColor;
+      } else {
+        item->style.borderColour = colour;
+        if (item->style.fillColour != ColorNone) item->style.fillColour = pen.fillColor;
+      }
+    } else {
+      item->style.borderColour = colour;
+      if (item->style.fillColour != ColorNone) item->style.fillColour = colour;
+    }
+  }
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (!Selected(text->style)) continue;
+    const CircuitPage* page = c.GetPage(text->place.section, text->place.page);
+    text->font.colour = byDefault && page ? page->display.gridTextFont.colour : colour;
+  }
+  document.DocumentChanged();
+  return true;
 }
 
 }  // namespace orvx

@@ -100,4 +100,16 @@ AlignReference FindAlignReference(CCirDoc& document, int section, int page);
 // change. True when anything moved.
 bool AlignSelection(CCirDoc& document, const AlignReference& reference, int kind, const std::string& label);
 
+// The colour of the selection COLOR starts from: the last selected grid
+// text's, else the last selected item's, when no attribute text is
+// selected; else the last selected attribute text's; -1 nothing selected.
+std::int64_t SelectionColour(const CCirDoc& document);
+// The colour given to the selection (ColorDefault: each object's default):
+// a selected item's attribute texts and the item itself (a drawn object its
+// outline, others their colour and, unless it is none, their fill), an
+// unselected item's selected attribute texts, the selected grid texts.
+// One undo step "Color Change" before. False when nothing is selected.
+inline constexpr int kCmdColour = 17450, kCmdSwatchFirst = 19800, kCmdSwatchLast = 19863;
+bool ApplyColourToSelection(CCirDoc& document, std::uint32_t colour);
+
 }  // namespace orvx

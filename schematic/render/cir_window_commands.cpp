@@ -11,7 +11,10 @@
 
 #include "circuit/edit_cursors.h"
 #include "circuit/grid_text.h"
+#include "core/profile/palette.h"
 #include "core/resources/command_strings.h"
+#include "platform/gui/color_grid.h"
+#include "platform/gui/color_popup.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_view.h"
@@ -71,6 +74,7 @@ bool CCirWindowView::IsSchematicCommand(int id) {
          (id >= kCmdFitCircuit && id <= kCmdSplitTextVertical) || id == kCmdSplitTextHorizontal ||
          id == kCmdToggleText || (id >= kCmdAlignFirst && id <= kCmdAlignLast) || id == kCmdDisable ||
          id == kCmdEnable || id == kCmdSelectNextObject || id == kCmdGoToFlag || id == kCmdAlignAttributes ||
+         id == kCmdColour || (id >= kCmdSwatchFirst && id <= kCmdSwatchLast) ||
          (id >= kCmdFlagFirst && id <= kCmdFlagLast) || (id >= kCmdScrollOrigin && id <= kCmdPageRight);
 }
 
@@ -129,6 +133,12 @@ bool CCirWindowView::UpdateSchematicCommand(int id, bool* enabled, bool* checked
     case kCmdGoToFlag:
       *enabled = !FlagTexts(c).empty();
       return true;
+    case kCmdColour: {
+      // Also on a Text or Info page, whose own colour command is its editor's.
+      const bool texts = c.CountSelected(2 | 8, nullptr) > 0 || c.CountSelected(1, nullptr) > 0;
+      *enabled = topLevel && schematicPage && texts;
+      return true;
+    }
     case kCmdAlignAttributes: {
       void* last = nullptr;
       const bool one = c.CountSelected(1, &last) == 1 && last;
@@ -147,6 +157,10 @@ bool CCirWindowView::UpdateSchematicCommand(int id, bool* enabled, bool* checked
   }
   if (id >= kCmdFlagFirst && id <= kCmdFlagLast) {
     *enabled = static_cast<int>(FlagTexts(c).size()) > id - kCmdFlagFirst;
+    return true;
+  }
+  if (id >= kCmdSwatchFirst && id <= kCmdSwatchLast) {
+    *enabled = topLevel && !run && c.CountSelected(11, nullptr) > 0;
     return true;
   }
   // The navigation keys act wherever the window shows a page.
@@ -306,6 +320,19 @@ bool CCirWindowView::RunSchematicCommand(int id) {
     case kCmdFitCircuit:
       FitPane();
       return true;
+    case kCmdColour: {
+      const std::int64_t start = SelectionColour(doc);
+      if (start < 0) return true;
+      ColorValue colour = static_cast<ColorValue>(start);
+      bool chosen = false;
+      if (CMDIView::IsCommandFromToolbar())
+        chosen = ShowLineEffectsPopup(this, &colour, 0, DropDownPlace(kCmdColour));
+      else
+        chosen = ShowColorDialog(this, &colour, false, true) == 1;
+      if (chosen && ApplyColourToSelection(doc, colour)) RefreshView(kHintObjectsChanged);
+      update();
+      return true;
+    }
     case kCmdAlignAttributes: {
       CAttAlignDlg dialog(&doc, this);
       if (dialog.DoModal() == kIdOk && dialog.changed) RefreshView(kHintObjectsChanged);
@@ -388,6 +415,11 @@ bool CCirWindowView::RunSchematicCommand(int id) {
     label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
     if (label.size() > 50) label.resize(50);
     if (AlignSelection(doc, ref, id - kCmdAlignFirst + 1, label)) RefreshView(kHintObjectsChanged);
+    update();
+    return true;
+  }
+  if (id >= kCmdSwatchFirst && id <= kCmdSwatchLast) {
+    if (ApplyColourToSelection(doc, PaletteColor(id - kCmdSwatchFirst))) RefreshView(kHintObjectsChanged);
     update();
     return true;
   }

@@ -12,7 +12,9 @@
 #include "circuit/item_bounds.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "circuit/tests/schematic_builder.h"
+#include "core/profile/palette.h"
 #include "core/services/test_doubles.h"
+#include "circuit/attributes.h"
 #include "schematic/items_extent.h"
 
 namespace orvx {
@@ -161,6 +163,27 @@ TEST_F(SchematicCommandsTest, AlignMovesSelectedTextsToTheReferenceEdge) {
   EXPECT_FALSE(AlignSelection(*doc_, ref, 1, "Align Left"));  // already there
   ASSERT_TRUE(AlignSelection(*doc_, ref, 4, "Align Bottom"));
   EXPECT_EQ(GridTextRect(other).bottom, GridTextRect(reference).bottom);
+}
+
+TEST_F(SchematicCommandsTest, ColourGoesToTheSelectionAndItsTexts) {
+  DrawingItem* r = b_.Resistor(10, 10, 0, 0, "R1");
+  DrawingItem* other = b_.Resistor(30, 10, 0, 0, "R2");
+  GridTextItem* text = b_.Label("note text", 30, 30);
+  EXPECT_EQ(SelectionColour(*doc_), -1);
+  EXPECT_FALSE(ApplyColourToSelection(*doc_, 0xFF));  // nothing selected: no step
+  Select(r);
+  Select(text);
+  auto* label = static_cast<AttributeNode*>(other->attributes.head);
+  label->state |= 1;  // R2's PART text alone
+  r->style.fillColour = ColorNone;
+  ASSERT_TRUE(ApplyColourToSelection(*doc_, 0xFF));
+  EXPECT_EQ(r->style.borderColour, 0xFFu);
+  EXPECT_EQ(r->style.fillColour, ColorNone);  // no fill stays none
+  EXPECT_EQ(static_cast<AttributeNode*>(r->attributes.head)->font.colour, 0xFFu);
+  EXPECT_EQ(label->font.colour, 0xFFu);
+  EXPECT_NE(other->style.borderColour, 0xFFu);
+  EXPECT_EQ(text->font.colour, 0xFFu);
+  EXPECT_EQ(doc_->UndoMenuText(), "&Undo Color Change");
 }
 
 }  // namespace

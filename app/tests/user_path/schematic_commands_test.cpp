@@ -1,6 +1,6 @@
 // The circuit window's schematic commands as a user reaches them: display
 // switches and grid styles from the Options menu, F6 fitting the page and
-// returning, Disable and Enable from the Edit menu with their undo steps,
+// returning, Disable and Enable and a colour of the right-click menu from the Edit menu with their undo steps,
 // Align Attributes naming what it aligns, Ctrl+Tab walking the objects a
 // part touches, Go To Flag bringing a flag
 // into the middle of the pane, .
@@ -19,6 +19,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
+#include "core/profile/palette.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/schematic_commands.h"
 
@@ -93,6 +94,25 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     EXPECT_EQ(Part(view, "R1")->style.disabled, 1);
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Disable"));
     EXPECT_EQ(Part(view, "R1")->style.disabled, 0);
+
+    // A swatch of the right-click menu's Color cascade recolours R1, as one
+    // "Color Change" step.
+    user.Click(view, at);
+    QTest::mousePress(view, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view, Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return view->LastPopup() && view->LastPopup()->isVisible(); }));
+    QAction* red = nullptr;
+    for (QAction* a : view->LastPopup()->actions())
+      if (a->menu() && a->text() == "Color")
+        for (QAction* swatch : a->menu()->actions())
+          if (swatch->data().toInt() == kCmdSwatchFirst + 12) red = swatch;
+    ASSERT_NE(red, nullptr);
+    ASSERT_TRUE(red->isEnabled());
+    red->trigger();
+    view->LastPopup()->close();
+    user.Pump();
+    EXPECT_EQ(Part(view, "R1")->style.borderColour, PaletteColor(12));
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Color Change").enabled);
 
     // Align Attributes names what it aligns; its OK is one undo step.
     const std::string definition = static_cast<ComponentItem*>(Part(view, "R1"))->definition->name;
