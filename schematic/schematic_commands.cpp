@@ -9,6 +9,7 @@
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
 #include "core/profile/palette.h"
+#include "schematic/ctwindow/clipboard_text.h"
 #include "schematic/items_extent.h"
 
 namespace orvx {
@@ -378,6 +379,134 @@ bool ApplyColourToSelection(CCirDoc& document, std::uint32_t colour) {
     if (!Selected(text->style)) continue;
     const CircuitPage* page = c.GetPage(text->place.section, text->place.page);
     text->font.colour = byDefault && page ? page->display.gridTextFont.colour : colour;
+  }
+  document.DocumentChanged();
+  return true;
+}
+
+bool MoveGridTextsToTextPage(CCirDoc& document, int section, int page, int textPage, std::int64_t* start,
+                             std::int64_t* end) {
+  CCirThread& c = document.circuit;
+  CircuitPage* target = c.GetPage(section, textPage);
+  if (!target || !IsTextPageType(target->Type)) return false;
+  std::vector<GridTextItem*> moved;
+  std::string text;
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    auto* t = static_cast<GridTextItem*>(n);
+    if (!Selected(t->style) || !OnPage(t->place, section, page) || !t->block.text) continue;
+    moved.push_back(t);
+    text += "\r\n";
+    text += t->block.text;
+  }
+  if (moved.empty()) return false;
+  document.SaveUndo("Move Text");
+  for (GridTextItem* t : moved) c.DeleteGridText(t);
+  std::string pageText = CCirThread::GetPageText(*target);
+  // The moved lines start on a line of their own.
+  if (!pageText.empty() && pageText.size() >= 2 && pageText.compare(pageText.size() - 2, 2, "\r\n") == 0)
+    text.erase(0, 2);
+  else if (pageText.empty())
+    text.erase(0, 2);
+  *start = static_cast<std::int64_t>(pageText.size());
+  pageText += text;
+  *end = static_cast<std::int64_t>(pageText.size());
+  CCirThread::SetPageText(*target, pageText);
+  document.DocumentChanged();
+  return true;
+}
+
+bool MoveTextToSchematic(CCirDoc& document, int section, int textPage, std::int64_t start, std::int64_t end,
+                         GridPoint at) {
+  CCirThread& c = document.circuit;
+  CircuitPage* source = c.GetPage(section, textPage);
+  const int schematic = c.GetCurrentSchematicPage(section);
+  CircuitPage* target = c.GetPage(section, schematic);
+  if (!source || !IsTextPageType(source->Type) || !target || target->Type != kPageSchematic) return false;
+  std::string pageText = CCirThread::GetPageText(*source);
+  start = std::clamp<std::int64_t>(start, 0, static_cast<std::int64_t>(pageText.size()));
+  end = std::clamp<std::int64_t>(end, start, static_cast<std::int64_t>(pageText.size()));
+  if (start == end) return false;
+  const std::string moved = pageText.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  document.SaveUndo("Move Text");
+  pageText.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  CCirThread::SetPageText(*source, pageText);
+  GridTextPlacement placement;
+  placement.section = section;
+  placement.page = schematic;
+  placement.font = target->display.gridTextFont;
+  placement.pageDefaults = true;
+  placement.gridSnap = target->display.gridTextSnap;
+  placement.justifyH = target->display.gridTextJustifyH;
+  placement.justifyV = target->display.gridTextJustifyV;
+  placement.fileIndex = c.fileNameIndex;
+  CNodeList made;
+  made.Init();
+  made.nodeSize = c.gridTexts.nodeSize;
+  made.freeCallback = c.gridTexts.freeCallback;
+  AppendGridTextsFromText(moved, made, placement);
+  c.SetSelection(0, 0, 11, false);
+  while (CNode* n = made.head) {
+    made.Unlink(n);
+    auto* t = static_cast<GridTextItem*>(n);
+    t->x += at.x;
+    t->y += at.y;
+    t->place.section = section;
+    t->place.page = schematic;
+    t->place.macroInstance = 1;
+    t->style.flags |= kStyleSelected;
+    t->UpdateFlags();
+    c.gridTexts.AddTail(n);
+  }
+  document.DocumentChanged();
+  return true;
+}
+
+bool SelectionFont(const CCirDoc& document, FontDesc* font) {
+  const CCirThread& c = document.circuit;
+  void* item = nullptr;
+  void* text = nullptr;
+  void* attribute = nullptr;
+  c.CountSelected(1, &item);
+  c.CountSelected(2, &text);
+  c.CountSelected(8, &attribute);
+  if (attribute) {
+    *font = static_cast<AttributeNode*>(attribute)->font;
+  } else if (text) {
+    *font = static_cast<GridTextItem*>(text)->font;
+  } else if (item) {
+    const auto* i = static_cast<DrawingItem*>(item);
+    if (i->attributes.head) {
+      *font = static_cast<AttributeNode*>(i->attributes.head)->font;
+    } else if (const CircuitPage* page = c.GetPage(i->place.section, i->place.page)) {
+      *font = page->display.attributeFont;
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ApplyFontToSelection(CCirDoc& document, const FontDesc& font) {
+  CCirThread& c = document.circuit;
+  if (c.CountSelected(11, nullptr) == 0) return false;
+  document.SaveUndo("Font Change");
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    const bool whole = Selected(item->style);
+    bool changed = false;
+    for (CNode* a = item->attributes.head; a; a = a->next) {
+      auto* attribute = static_cast<AttributeNode*>(a);
+      if (!whole && !(attribute->state & 1)) continue;
+      attribute->font.Copy(font);
+      changed = true;
+    }
+    if (changed) item->attributesDirty = 1;
+  }
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    auto* text = static_cast<GridTextItem*>(n);
+    if (!Selected(text->style)) continue;
+    text->font.Copy(font);
+    text->textRect = GridTextRect(text);
   }
   document.DocumentChanged();
   return true;

@@ -25,7 +25,7 @@ inline constexpr int kCmdFitCircuit = 17500, kCmdNormalCircuit = 17501, kCmdSpac
                      kCmdSplitTextVertical = 17503, kCmdSplitTextHorizontal = 17507, kCmdToggleText = 17669;
 inline constexpr int kCmdAlignFirst = 12190, kCmdAlignLast = 12193;
 inline constexpr int kCmdDisable = 17239, kCmdEnable = 17240;
-inline constexpr int kCmdMoveText = 17670;
+inline constexpr int kCmdMoveText = 17670, kCmdFont = 17452;
 inline constexpr int kCmdSelectNextObject = 17621;
 inline constexpr int kCmdGoToFlag = 17317;
 inline constexpr int kCmdFlagFirst = 22000, kCmdFlagLast = 22499;
@@ -111,5 +111,25 @@ std::int64_t SelectionColour(const CCirDoc& document);
 // One undo step "Color Change" before. False when nothing is selected.
 inline constexpr int kCmdColour = 17450, kCmdSwatchFirst = 19800, kCmdSwatchLast = 19863;
 bool ApplyColourToSelection(CCirDoc& document, std::uint32_t colour);
+
+// MOVETEXT from a schematic page: the selected grid texts of the section's
+// page leave it and their text is added at the end of the section's Text
+// page (textPage), under one undo step "Move Text". The range of the added
+// text in the page's text; false (nothing changes) when no grid text of
+// the page is selected or the page is no text page.
+bool MoveGridTextsToTextPage(CCirDoc& document, int section, int page, int textPage, std::int64_t* start,
+                             std::int64_t* end);
+// MOVETEXT from a Text or Info page: the text [start, end) leaves the page
+// and becomes grid texts of the section's schematic page at the drawing
+// point, under one undo step "Move Text". False when the range is empty or
+// the section has no schematic page.
+bool MoveTextToSchematic(CCirDoc& document, int section, int textPage, std::int64_t start, std::int64_t end,
+                         GridPoint at);
+
+// FONT: the font the selection offers first (false: nothing selected that
+// has one), and giving a font to the selection under one undo step "Font
+// Change" (colours stay).
+bool SelectionFont(const CCirDoc& document, FontDesc* font);
+bool ApplyFontToSelection(CCirDoc& document, const FontDesc& font);
 
 }  // namespace orvx

@@ -17,6 +17,7 @@
 #include "platform/gui/color_popup.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/font_page.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "schematic/attribute_align.h"
@@ -31,6 +32,7 @@ namespace {
 constexpr int kFlagList = 17319;
 constexpr int kGridUserText = 17430;
 constexpr int kScrollBar = 17;  // the width the split rules keep free
+constexpr int kTextMoveOffset = 24;
 
 // The flags dialog: the labels with OK and Cancel; the row chosen.
 class CGoToFlagDlg : public CDialog2 {
@@ -74,8 +76,22 @@ bool CCirWindowView::IsSchematicCommand(int id) {
          (id >= kCmdFitCircuit && id <= kCmdSplitTextVertical) || id == kCmdSplitTextHorizontal ||
          id == kCmdToggleText || (id >= kCmdAlignFirst && id <= kCmdAlignLast) || id == kCmdDisable ||
          id == kCmdEnable || id == kCmdSelectNextObject || id == kCmdGoToFlag || id == kCmdAlignAttributes ||
-         id == kCmdColour || (id >= kCmdSwatchFirst && id <= kCmdSwatchLast) ||
+         id == kCmdColour || (id >= kCmdSwatchFirst && id <= kCmdSwatchLast) || id == kCmdMoveText ||
+         id == kCmdFont ||
          (id >= kCmdFlagFirst && id <= kCmdFlagLast) || (id >= kCmdScrollOrigin && id <= kCmdPageRight);
+}
+
+bool CCirWindowView::GridTextSelectedOnPage() const {
+  const CCirThread& c = document_->circuit;
+  const int pane = model_.currentPane;
+  const int section = c.GetCurrentSectionOfView(pane), page = c.GetCurrentPageIndexOfView(pane);
+  for (CNode* n = c.gridTexts.head; n; n = n->next) {
+    const auto* t = static_cast<const GridTextItem*>(n);
+    if ((t->style.flags & kStyleSelected) && t->place.section == section && t->place.page == page &&
+        t->place.macroInstance == 1)
+      return true;
+  }
+  return false;
 }
 
 bool CCirWindowView::UpdateSchematicCommand(int id, bool* enabled, bool* checked, std::string* text) {
@@ -137,6 +153,21 @@ bool CCirWindowView::UpdateSchematicCommand(int id, bool* enabled, bool* checked
       // Also on a Text or Info page, whose own colour command is its editor's.
       const bool texts = c.CountSelected(2 | 8, nullptr) > 0 || c.CountSelected(1, nullptr) > 0;
       *enabled = topLevel && schematicPage && texts;
+      return true;
+    }
+    case kCmdFont:
+      *enabled = topLevel && pages &&
+                 (!schematicPage || c.CountSelected(11, nullptr) > 0);
+      return true;
+    case kCmdMoveText: {
+      CircuitPage* page = pages ? c.GetCurrentPageOfView(pane) : nullptr;
+      if (page && IsTextPageType(page->Type)) {
+        std::int64_t start = 0, end = 0;
+        if (page->textWindow) page->textWindow->GetSelection(&start, &end);
+        *enabled = !run && end > start;
+      } else {
+        *enabled = !run && topLevel && schematicPage && GridTextSelectedOnPage();
+      }
       return true;
     }
     case kCmdAlignAttributes: {
@@ -330,6 +361,68 @@ bool CCirWindowView::RunSchematicCommand(int id) {
       else
         chosen = ShowColorDialog(this, &colour, false, true) == 1;
       if (chosen && ApplyColourToSelection(doc, colour)) RefreshView(kHintObjectsChanged);
+      update();
+      return true;
+    }
+    case kCmdFont: {
+      CircuitPage* page = c.GetCurrentPageOfView(pane);
+      if (!page) return true;
+      const bool textPage = IsTextPageType(page->Type);
+      FontDesc font = page->display.textFont;
+      if (!textPage && !SelectionFont(doc, &font)) return true;
+      bool chosen = false;
+      if (chooseFont) {
+        chosen = chooseFont(&font);
+      } else {
+        CFontProp sheet(this, &font, kFaceFilterAll, nullptr);
+        chosen = sheet.DoModal() == kIdOk;
+      }
+      if (!chosen) return true;
+      if (textPage) {
+        page->display.textFont = font;
+        if (page->textWindow) page->textWindow->SetFont(font);
+        doc.modified = true;
+      } else if (ApplyFontToSelection(doc, font)) {
+        RefreshView(kHintObjectsChanged);
+      }
+      update();
+      return true;
+    }
+    case kCmdMoveText: {
+      CircuitPage* page = c.GetCurrentPageOfView(pane);
+      if (!page) return true;
+      const int section = c.GetCurrentSectionOfView(pane);
+      if (IsTextPageType(page->Type)) {
+        std::int64_t start = 0, end = 0;
+        if (page->textWindow) page->textWindow->GetSelection(&start, &end);
+        // The texts land near the top left of what the schematic page shows.
+        const CircuitPage* schematic = c.GetPage(section, c.GetCurrentSchematicPage(section));
+        const GridPoint at{(schematic ? schematic->scrollX[pane] : 0) + kTextMoveOffset,
+                           (schematic ? schematic->scrollY[pane] : 0) + kTextMoveOffset};
+        if (MoveTextToSchematic(doc, section, c.GetCurrentPageIndexOfView(pane), start, end, at)) {
+          setFocus();
+          RefreshView(kHintTextMoved);
+        }
+      } else {
+        int textPage = c.GetCurrentTextPage(section);
+        const CircuitPage* t = c.GetPage(section, textPage);
+        // An Info page takes no moved text: the section's first Text page does.
+        if (t && t->Type == kPageInfo) {
+          textPage = -1;
+          const CircuitSection* s = c.GetSection(section);
+          for (int i = 0; s && i < s->pageCount && textPage < 0; ++i)
+            if (s->pages[i].Type == kPageText) textPage = i;
+        }
+        std::int64_t start = 0, end = 0;
+        if (textPage >= 0 &&
+            MoveGridTextsToTextPage(doc, section, c.GetCurrentPageIndexOfView(pane), textPage, &start, &end)) {
+          if (CircuitPage* target = c.GetPage(section, textPage); target && target->textWindow) {
+            target->textWindow->SetSelection(start, end);
+            target->textWindow->Focus();
+          }
+          RefreshView(kHintTextMoved);
+        }
+      }
       update();
       return true;
     }

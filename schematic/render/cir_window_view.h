@@ -182,6 +182,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // Runs the flags dialog instead of its modal loop (tests): the flag
   // chosen from the labels, -1 none.
   std::function<int(const std::vector<std::string>& labels)> chooseFlag;
+  // Runs the font sheet of FONT instead of its modal loop (tests): true
+  // when the font was changed.
+  std::function<bool(FontDesc* font)> chooseFont;
   // The menu a drop-down button of the window bar opened last; null none.
   QMenu* LastDropDown() const { return dropDown_.get(); }
   // SELNEXT's search rectangle; every left-button press empties it.
@@ -368,6 +371,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   std::unique_ptr<QMenu> dropDown_;
   int flagPane_ = -1;
   void ShowPageSplit(bool vertical);
+  bool GridTextSelectedOnPage() const;
   void FitPane();
   void GoToFlag(GridTextItem* flag, int pane);
   void ShowOptionDropDown(int id, QPoint global);

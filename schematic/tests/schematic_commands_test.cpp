@@ -186,5 +186,55 @@ TEST_F(SchematicCommandsTest, ColourGoesToTheSelectionAndItsTexts) {
   EXPECT_EQ(doc_->UndoMenuText(), "&Undo Color Change");
 }
 
+TEST_F(SchematicCommandsTest, MoveTextBetweenTheSchematicAndItsTextPage) {
+  int textPage = -1;
+  const CircuitSection* section = c_.GetSection(0);
+  for (int i = 0; section && i < section->pageCount; ++i)
+    if (section->pages[i].Type == kPageText && textPage < 0) textPage = i;
+  ASSERT_GE(textPage, 0);
+  CircuitPage* page = c_.GetPage(0, textPage);
+  CCirThread::SetPageText(*page, ".tran 1m\r\n");
+  GridTextItem* keep = b_.Label("stays", 5, 5);
+  GridTextItem* moved = b_.Label(".param a=1", 10, 10);
+  Select(moved);
+  std::int64_t start = 0, end = 0;
+  ASSERT_TRUE(MoveGridTextsToTextPage(*doc_, 0, 0, textPage, &start, &end));
+  EXPECT_EQ(CCirThread::GetPageText(*page), ".tran 1m\r\n.param a=1");
+  EXPECT_EQ(start, 10);
+  EXPECT_EQ(end, 20);
+  ASSERT_EQ(c_.gridTexts.count, 1);
+  EXPECT_EQ(static_cast<GridTextItem*>(c_.gridTexts.head), keep);
+  EXPECT_EQ(doc_->UndoMenuText(), "&Undo Move Text");
+  EXPECT_FALSE(MoveGridTextsToTextPage(*doc_, 0, 0, textPage, &start, &end));  // nothing selected now
+
+  // And back: the line leaves the Text page as a selected grid text.
+  ASSERT_TRUE(MoveTextToSchematic(*doc_, 0, textPage, 10, 20, {80, 96}));
+  EXPECT_EQ(CCirThread::GetPageText(*page), ".tran 1m\r\n");
+  ASSERT_EQ(c_.gridTexts.count, 2);
+  auto* back = static_cast<GridTextItem*>(c_.gridTexts.tail);
+  EXPECT_STREQ(back->block.text, ".param a=1");
+  EXPECT_TRUE(back->style.flags & kStyleSelected);
+  EXPECT_GE(back->x, 80);
+  EXPECT_FALSE(MoveTextToSchematic(*doc_, 0, textPage, 3, 3, {0, 0}));  // an empty range
+}
+
+TEST_F(SchematicCommandsTest, FontGoesToTheSelectedTextsKeepingTheirColour) {
+  DrawingItem* r = b_.Resistor(10, 10, 0, 0, "R1");
+  GridTextItem* text = b_.Label("note", 30, 30);
+  FontDesc offered;
+  EXPECT_FALSE(SelectionFont(*doc_, &offered));
+  Select(text);
+  text->font.colour = 0x123456;
+  ASSERT_TRUE(SelectionFont(*doc_, &offered));
+  FontDesc big = offered;
+  big.height = 40;
+  big.colour = 0xFF;
+  ASSERT_TRUE(ApplyFontToSelection(*doc_, big));
+  EXPECT_EQ(text->font.height, 40);
+  EXPECT_EQ(text->font.colour, 0x123456u);
+  EXPECT_NE(static_cast<AttributeNode*>(r->attributes.head)->font.height, 40);
+  EXPECT_EQ(doc_->UndoMenuText(), "&Undo Font Change");
+}
+
 }  // namespace
 }  // namespace orvx

@@ -198,7 +198,7 @@ void InstallMainMenu(CMainFrame& frame) {
     at = items.insert(at, MenuItem{CommandMenuText(kCmdBuildCommand), kCmdBuildCommand, nullptr, 0}) + 1;
     // The schematic's own selection commands and the flags, in one
     // cascade: a taller Edit menu would cover the menu bar on small screens.
-    items.insert(at, MenuItem{"Schematic", 0, Cascade({17239, 17240, 0, 12190, 12191, 12192, 12193, 0, 17621, 17317, 314}), 0});
+    items.insert(at, MenuItem{"Schematic", 0, Cascade({17239, 17240, 0, 12190, 12191, 12192, 12193, 0, 17450, 17452, 17670, 0, 17621, 17317, 314}), 0});
   }
   // The model program's parameter limits, also without a model program
   // window.

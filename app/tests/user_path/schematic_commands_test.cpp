@@ -1,9 +1,10 @@
 // The circuit window's schematic commands as a user reaches them: display
 // switches and grid styles from the Options menu, F6 fitting the page and
-// returning, Disable and Enable and a colour of the right-click menu from the Edit menu with their undo steps,
-// Align Attributes naming what it aligns, Ctrl+Tab walking the objects a
-// part touches, Go To Flag bringing a flag
-// into the middle of the pane, .
+// returning, Disable from the Edit menu and a swatch of the right-click
+// menu with their undo steps, Align Attributes naming what it aligns,
+// Ctrl+Tab walking the objects a part touches, the line scrolls and
+// Ctrl+Home, Go To Flag bringing a flag into the middle of the pane, and
+// Ctrl+B moving the flag's text to the Text page.
 #include <gtest/gtest.h>
 
 #include <QMenu>
@@ -175,6 +176,22 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     const double s = Page()->Scale[pane];
     EXPECT_NEAR(Page()->scrollX[pane], std::max(0.0, flag->x - (area.right - area.left) * s / 2), 2);
     EXPECT_NEAR(Page()->scrollY[pane], std::max(0.0, flag->y - (area.bottom - area.top) * s / 2), 2);
+
+    // Ctrl+B moves the selected flag's text to the end of the Text page.
+    user.MainWindow()->activateWindow();
+    user.Pump();
+    const QPoint onFlag(area.left + static_cast<int>((flag->x - Page()->scrollX[pane]) / s) + 6,
+                        area.top + static_cast<int>((flag->y - Page()->scrollY[pane]) / s) + 4);
+    user.Click(view, onFlag);
+    ASSERT_TRUE(flag->style.flags & kStyleSelected);
+    user.Key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(FlagTexts(doc->circuit).empty());
+    const int section = doc->circuit.GetCurrentSectionOfView(pane);
+    const CircuitPage* text = doc->circuit.GetPage(section, doc->circuit.GetCurrentTextPage(section));
+    ASSERT_NE(text, nullptr);
+    const std::string written = CCirThread::GetPageText(*text);
+    EXPECT_EQ(written.substr(written.size() - 4), "HERE");
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Move Text").enabled);
   });
   EXPECT_EQ(status, 0);
 }
