@@ -94,6 +94,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The TEXT or FLAG tool's click at a grid point: the sheet of a new text,
   // on OK the array of texts it asks for.
   void AddGridText(GridPoint grid, bool flag);
+  // The new value of an attribute text, asked of the user, as one undo
+  // step "Edit Attribute".
+  void EditAttributeValue(AttributeNode* attribute);
   // A double-clicked grid text or flag: its sheet writes it back itself.
   void EditGridText(GridTextItem* text);
   // The new value of a double-clicked attribute text (name, current value);

@@ -4,7 +4,7 @@
 // menu with their undo steps, Align Attributes naming what it aligns,
 // Ctrl+Tab walking the objects a part touches, the line scrolls and
 // Ctrl+Home, Go To Flag bringing a flag into the middle of the pane, and
-// Ctrl+B moving the flag's text to the Text page.
+// Enter opening its sheet, and Ctrl+B moving its text to the Text page.
 #include <gtest/gtest.h>
 
 #include <QMenu>
@@ -183,6 +183,13 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     const QPoint onFlag(area.left + static_cast<int>((flag->x - Page()->scrollX[pane]) / s) + 6,
                         area.top + static_cast<int>((flag->y - Page()->scrollY[pane]) / s) + 4);
     user.Click(view, onFlag);
+    ASSERT_TRUE(flag->style.flags & kStyleSelected);
+    // Enter opens the selected flag's own sheet.
+    user.AnswerDialog("Flag", "Cancel");
+    user.Key(Qt::Key_Return);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    user.MainWindow()->activateWindow();
+    user.Pump();
     ASSERT_TRUE(flag->style.flags & kStyleSelected);
     user.Key(Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(FlagTexts(doc->circuit).empty());
