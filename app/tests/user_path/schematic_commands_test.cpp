@@ -20,6 +20,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
+#include "platform/gui/mdi_frame.h"
 #include "core/profile/palette.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/schematic_commands.h"
@@ -75,7 +76,6 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNone);
     ASSERT_TRUE(user.ChooseMenu("Options", "Grid Style > Graph Paper"));
     EXPECT_EQ(doc->fileSettings.layout.gridType, kGraphPaper);
-
     // F6 fits the page; F6 again returns to the zoom before.
     const double before = Page()->Scale[pane];
     view->setFocus();
@@ -199,6 +199,27 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     const std::string written = CCirThread::GetPageText(*text);
     EXPECT_EQ(written.substr(written.size() - 4), "HERE");
     EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Move Text").enabled);
+
+    // The window bar's grid button: its arrow drops the styles down, the
+    // one in force checked. (The bar is wider than the window here: the
+    // arrow's press is what the frame is told.)
+    CMDIFrame* frame = nullptr;
+    for (QWidget* w = view; w && !frame; w = w->parentWidget()) frame = dynamic_cast<CMDIFrame*>(w);
+    ASSERT_NE(frame, nullptr);
+    frame->OnNotify(kTbnDropDown, kCmdGridStyles);
+    ASSERT_TRUE(user.WaitUntil([&] { return view->LastDropDown() && view->LastDropDown()->isVisible(); }));
+    QAction* none = nullptr;
+    int checked = 0;
+    for (QAction* a : view->LastDropDown()->actions()) {
+      if (a->isChecked()) checked = a->data().toInt();
+      if (a->data().toInt() == kGridNone) none = a;
+    }
+    EXPECT_EQ(checked, kGraphPaper);
+    ASSERT_NE(none, nullptr);
+    none->trigger();
+    view->LastDropDown()->close();
+    EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNone);
+
   });
   EXPECT_EQ(status, 0);
 }
