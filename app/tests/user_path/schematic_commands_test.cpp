@@ -1,13 +1,17 @@
 // The circuit window's schematic commands as a user reaches them: display
 // switches and grid styles from the Options menu, F6 fitting the page and
-// returning, Disable from the Edit menu and a swatch of the right-click
+// returning, the Text page beside the schematic and instead of it,
+// Disable from the Edit menu and a swatch of the right-click
 // menu with their undo steps, Align Attributes naming what it aligns,
 // Ctrl+Tab walking the objects a part touches, the line scrolls and
 // Ctrl+Home, Go To Flag bringing a flag into the middle of the pane, and
 // Enter opening its sheet, and Ctrl+B moving its text to the Text page.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -76,6 +80,21 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNone);
     ASSERT_TRUE(user.ChooseMenu("Options", "Grid Style > Graph Paper"));
     EXPECT_EQ(doc->fileSettings.layout.gridType, kGraphPaper);
+    // The schematic beside its Text page, then back to one pane.
+    EXPECT_FALSE(user.FindMenuItem("Windows", "Circuit Window > Normal View").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Windows", "Circuit Window > Split Circuit/Text Vertically"));
+    EXPECT_GT(doc->splitterX, 0);
+    EXPECT_EQ(doc->circuit.GetCurrentPageTypeOfView(1), kPageSchematic);
+    EXPECT_TRUE(IsTextPageType(doc->circuit.GetCurrentPageTypeOfView(0)));
+    ASSERT_TRUE(user.ChooseMenu("Windows", "Circuit Window > Normal View"));
+    EXPECT_EQ(doc->splitterX, 0);
+    // The one pane left is the one that showed the Text page; Toggle
+    // Text/Schematic brings the schematic back to it.
+    ASSERT_EQ(view->Model().currentPane, pane);
+    EXPECT_TRUE(IsTextPageType(doc->circuit.GetCurrentPageTypeOfView(pane)));
+    ASSERT_TRUE(user.ChooseMenu("Windows", "Circuit Window > Toggle Text/Schematic"));
+    EXPECT_EQ(doc->circuit.GetCurrentPageTypeOfView(pane), kPageSchematic);
+
     // F6 fits the page; F6 again returns to the zoom before.
     const double before = Page()->Scale[pane];
     view->setFocus();
@@ -185,9 +204,19 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     user.Click(view, onFlag);
     ASSERT_TRUE(flag->style.flags & kStyleSelected);
     // Enter opens the selected flag's own sheet.
+    // The first change of a text may show its tip first: it is closed as a
+    // user closes it.
+    QTimer tip;
+    tip.setInterval(20);
+    QObject::connect(&tip, &QTimer::timeout, [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == "Did you know?") d->accept();
+    });
+    tip.start();
     user.AnswerDialog("Flag", "Cancel");
     user.Key(Qt::Key_Return);
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    tip.stop();
     user.MainWindow()->activateWindow();
     user.Pump();
     ASSERT_TRUE(flag->style.flags & kStyleSelected);
