@@ -95,8 +95,15 @@ bool CCirWindowView::GridTextSelectedOnPage() const {
 }
 
 bool CCirWindowView::UpdateSchematicCommand(int id, bool* enabled, bool* checked, std::string* text) {
-  if (!IsSchematicCommand(id)) return false;
   CCirThread& c = document_->circuit;
+  if (id == kCmdZoomInView || id == kCmdZoomOutView) {
+    // No zoom past the table's ends (0.25 in, 16 out).
+    *checked = false;
+    const double zoom = input_.PaneScale(model_.currentPane);
+    *enabled = c.sectionCount > 0 && (id == kCmdZoomInView ? zoom > ZoomStep(kZoomSteps - 1) : zoom < ZoomStep(0));
+    return true;
+  }
+  if (!IsSchematicCommand(id)) return false;
   const CircuitFileSettings& settings = document_->fileSettings;
   const bool pages = c.sectionCount > 0;
   const int pane = model_.currentPane;
@@ -324,6 +331,7 @@ QPoint CCirWindowView::DropDownPlace(int id) const {
 }
 
 bool CCirWindowView::RunSchematicCommand(int id) {
+  if (!IsSchematicCommand(id)) return false;
   bool enabled = false, checked = false;
   if (!UpdateSchematicCommand(id, &enabled, &checked, nullptr)) return false;
   if (!enabled) return true;

@@ -739,7 +739,7 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     cmd.enabled = open && CircuitClipboardCommandEnabled(*this, cmd.id, editable);
     return true;
   }
-  if (window_ && CCirWindowView::IsSchematicCommand(cmd.id)) {
+  if (window_ && (CCirWindowView::IsSchematicCommand(cmd.id) || cmd.id == kCmdZoomInView || cmd.id == kCmdZoomOutView)) {
     bool enabled = false, checked = false;
     std::string text;
     window_->UpdateSchematicCommand(cmd.id, &enabled, &checked, cmd.fromMenu ? &text : nullptr);

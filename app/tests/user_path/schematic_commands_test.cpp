@@ -28,6 +28,8 @@
 #include "core/profile/palette.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/schematic_commands.h"
+#include "ui/windows/command_actions.h"
+#include "ui/windows/main_frame.h"
 
 namespace orvx::testing {
 namespace {
@@ -103,6 +105,29 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     EXPECT_NE(fitted, before);
     user.Key(Qt::Key_F6);
     EXPECT_EQ(Page()->Scale[pane], before);
+
+    // Zoom In goes down to 0.25 units a pixel and no further: there it
+    // is greyed, and a press does nothing.
+    QAction* zoomIn = CommandAction(17504);
+    ASSERT_NE(zoomIn, nullptr);
+    for (int i = 0; i < 12; ++i) {
+      zoomIn->trigger();
+      user.Pump();
+    }
+    EXPECT_EQ(Page()->Scale[pane], 0.25);
+    auto* mainFrame = dynamic_cast<CMainFrame*>(user.MainWindow());
+    ASSERT_NE(mainFrame, nullptr);
+    EXPECT_FALSE(QueryCommand(*mainFrame, 17504, false).enabled);
+    EXPECT_TRUE(QueryCommand(*mainFrame, 17505, false).enabled);
+    view->setFocus();
+    user.Key(Qt::Key_F6);  // fitted again
+    EXPECT_TRUE(QueryCommand(*mainFrame, 17504, false).enabled);
+    // Zoom Out back to one unit a pixel, where the parts are found below.
+    for (int i = 0; i < 6 && Page()->Scale[pane] < 1; ++i) {
+      CommandAction(17505)->trigger();
+      user.Pump();
+    }
+    ASSERT_EQ(Page()->Scale[pane], 1);
 
     // R1 selected: Disable from the Edit menu, taken back by Undo.
     ASSERT_TRUE(ChooseTool(user, view, kToolSelect));
