@@ -512,4 +512,17 @@ bool ApplyFontToSelection(CCirDoc& document, const FontDesc& font) {
   return true;
 }
 
+bool ResetNodeLabelOffsets(CCirDoc& document, int section) {
+  CircuitSection* s = document.circuit.GetSection(section);
+  if (!s || !s->nodeTable) return false;
+  bool moved = false;
+  for (int i = 1; i < s->nodeCount; ++i) {
+    SchematicNode& node = s->nodeTable[i];
+    if (node.offsetX == 0 && node.offsetY == 0) continue;
+    node.offsetX = node.offsetY = 0;
+    moved = true;
+  }
+  return moved;
+}
+
 }  // namespace orvx

@@ -132,4 +132,8 @@ bool MoveTextToSchematic(CCirDoc& document, int section, int textPage, std::int6
 bool SelectionFont(const CCirDoc& document, FontDesc* font);
 bool ApplyFontToSelection(CCirDoc& document, const FontDesc& font);
 
+// RESETNODEPOS's share of the nodes: every node label of the section that
+// was dragged goes back to its node. True when one moved.
+bool ResetNodeLabelOffsets(CCirDoc& document, int section);
+
 }  // namespace orvx

@@ -236,5 +236,20 @@ TEST_F(SchematicCommandsTest, FontGoesToTheSelectedTextsKeepingTheirColour) {
   EXPECT_EQ(doc_->UndoMenuText(), "&Undo Font Change");
 }
 
+TEST_F(SchematicCommandsTest, ResetNodePositionsPutsDraggedNodeLabelsBack) {
+  CircuitSection* s = c_.GetSection(0);
+  SchematicNode table[3] = {};
+  s->nodeTable = table;
+  s->nodeCount = s->nodeCapacity = 3;
+  EXPECT_FALSE(ResetNodeLabelOffsets(*doc_, 0));
+  table[2].offsetX = 16;
+  table[2].offsetY = -8;
+  EXPECT_TRUE(ResetNodeLabelOffsets(*doc_, 0));
+  EXPECT_EQ(table[2].offsetX, 0);
+  EXPECT_EQ(table[2].offsetY, 0);
+  s->nodeTable = nullptr;
+  s->nodeCount = s->nodeCapacity = 0;
+}
+
 }  // namespace
 }  // namespace orvx

@@ -872,8 +872,11 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdResetNodePositions:
       if (CCirHostView* circuit = LabelledCircuitView()) {
         CCirDoc& doc = *circuit->CircuitDocument();
-        if (id == kCmdResetNodePositions)
+        if (id == kCmdResetNodePositions) {
           ResetRunValueLabels(doc);
+          if (doc.circuit.sectionCount > 0)
+            ResetNodeLabelOffsets(doc, doc.circuit.GetCurrentSectionOfView(circuit->Window()->Model().currentPane));
+        }
         else if (id >= kCmdShowLast && id <= kCmdShowPeak)
           doc.fileSettings.layout.displayMeasure = id - kCmdShowLast;
         else
