@@ -1006,6 +1006,54 @@ constexpr DialogControl kRenameComponents[] = {
     {kIdCancel, K::Button, 180, 25, 50, 14, "Cancel"},
 };
 
+// The flags of a circuit: one line per flag; OK goes to the one chosen.
+constexpr DialogControl kGoToFlag[] = {
+    {17319, K::ListBox, 7, 7, 170, 110, ""},
+    {kIdOk, K::DefaultButton, 184, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 184, 25, 50, 14, "Cancel"},
+};
+
+// What the selected object's attribute layout gives the others of its kind.
+constexpr DialogControl kAlignAttributes[] = {
+    {1685, K::Static, 7, 7, 220, 18, ""},
+    {1682, K::CheckBox, 14, 30, 200, 10, "Colors and fonts"},
+    {1686, K::CheckBox, 14, 44, 200, 10, "Attribute positions"},
+    {1683, K::CheckBox, 26, 58, 190, 10, "Also between parts turned a quarter turn"},
+    {1684, K::CheckBox, 14, 72, 200, 10, "Attribute visibility"},
+    {1691, K::CheckBox, 14, 86, 200, 10, "Display options"},
+    {kIdOk, K::DefaultButton, 234, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 234, 25, 50, 14, "Cancel"},
+};
+
+// A source's waveform kept as a named preset in one of five slots.
+constexpr DialogControl kSavePreset[] = {
+    {0, K::Static, 7, 9, 30, 9, "Name:"},
+    {1711, K::Edit, 40, 7, 130, 12, ""},
+    {0, K::GroupBox, 7, 24, 163, 82, "Slot"},
+    {1702, K::Radio, 14, 36, 150, 10, ""},
+    {1703, K::Radio, 14, 49, 150, 10, ""},
+    {1704, K::Radio, 14, 62, 150, 10, ""},
+    {1705, K::Radio, 14, 75, 150, 10, ""},
+    {1706, K::Radio, 14, 88, 150, 10, ""},
+    {kIdOk, K::DefaultButton, 177, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 177, 25, 50, 14, "Cancel"},
+};
+
+// A stimulus kept as a named preset in one of six slots.
+constexpr DialogControl kSaveStimulusPreset[] = {
+    {0, K::Static, 7, 9, 30, 9, "Name:"},
+    {1711, K::Edit, 40, 7, 130, 12, ""},
+    {0, K::GroupBox, 7, 24, 163, 95, "Slot"},
+    {1701, K::Radio, 14, 36, 150, 10, ""},
+    {1702, K::Radio, 14, 49, 150, 10, ""},
+    {1703, K::Radio, 14, 62, 150, 10, ""},
+    {1704, K::Radio, 14, 75, 150, 10, ""},
+    {1705, K::Radio, 14, 88, 150, 10, ""},
+    {1706, K::Radio, 14, 101, 150, 10, ""},
+    {kIdOk, K::DefaultButton, 177, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 177, 25, 50, 14, "Cancel"},
+};
+
 // The updates dialog: the versions, the file groups to bring up to date
 // with their description, the progress and error lists, Download and Close.
 constexpr DialogControl kUpdates[] = {
@@ -1246,6 +1294,10 @@ constexpr DialogTemplate kTemplates[] = {
     {17207, "Step", 197, 62, kStepSelection},
     {17208, "Mirror", 197, 66, kMirrorSelection},
     {295, "Rename Components", 237, 50, kRenameComponents},
+    {17318, "Go To Flag", 241, 124, kGoToFlag},
+    {314, "Align Attributes", 291, 104, kAlignAttributes},
+    {298, "Save Settings", 234, 113, kSavePreset},
+    {316, "Save Stimulus Settings", 234, 126, kSaveStimulusPreset},
     {2070, "Check for Updates", 330, 224, kUpdates},
     {15220, "Download", 249, 93, kHttpDownload},
     {296, "Clean Up", 461, 213, kCleanup},

@@ -710,6 +710,7 @@ bool CCirWindowView::OnCommand(int id) {
   }
   if (RunPageCommand(id)) return true;
   if (RunSelectionCommand(id)) return true;
+  if (RunSchematicCommand(id)) return true;
   if (id == kCmdGraphicProperties) {
     EditGraphicDefaults();
     return true;
@@ -727,18 +728,37 @@ bool CCirWindowView::OnCommand(int id) {
     return true;
   }
   if (id == kCmdEditItem) {
-    // Edit Item: the one selected part, when nothing else is selected.
-    void* last = nullptr;
+    // Edit Item: the one selected attribute text, else the one grid text
+    // or item selected alone.
     CCirThread& c = document_->circuit;
+    if (model_.level > 1 || RunInProgress() || ModalDialogOpen()) return true;
+    void* attribute = nullptr;
     void* text = nullptr;
-    if (c.CountSelected(1, &last) == 1 && c.CountSelected(2 | 8, &text) == 0 && last &&
-        static_cast<DrawingItem*>(last)->kind == kItemComponent)
-      EditComponent(static_cast<ComponentItem*>(last));
-    // A drawn object alone goes to its editor.
-    else if (last && c.CountSelected(1, nullptr) == 1 && c.CountSelected(2 | 8, &text) == 0 &&
-             static_cast<DrawingItem*>(last)->kind == kItemGraphicObject && model_.level <= 1 &&
-             !RunInProgress())
-      EditNewObject(static_cast<GraphicObjectItem*>(last));
+    void* last = nullptr;
+    const int attributes = c.CountSelected(8, &attribute), texts = c.CountSelected(2, &text),
+              items = c.CountSelected(1, &last);
+    if (attributes == 1 && attribute) {
+      EditAttributeValue(static_cast<AttributeNode*>(attribute));
+    } else if (texts == 1 && items == 0 && attributes == 0 && text) {
+      EditGridText(static_cast<GridTextItem*>(text));
+      if (animation.circuitEdited) animation.circuitEdited();
+    } else if (items == 1 && texts == 0 && attributes == 0 && last) {
+      auto* item = static_cast<DrawingItem*>(last);
+      switch (item->kind) {
+        case kItemComponent:
+          EditComponent(static_cast<ComponentItem*>(item));
+          break;
+        case kItemWire:
+          DefineWire(static_cast<WireItem*>(item), {(item->x + 4) / 8, (item->y + 4) / 8});
+          break;
+        case kItemBus:
+          DefineBus(static_cast<BusItem*>(item), true, true);
+          break;
+        default:
+          EditNewObject(static_cast<GraphicObjectItem*>(item));
+          break;
+      }
+    }
     return true;
   }
   if (id != kCmdZoomInView && id != kCmdZoomOutView) return commandSink ? commandSink(id) : false;
@@ -1014,31 +1034,34 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
     }
   }
   if (hit.kind != 10 || !hit.object) return false;
-  auto* attribute = static_cast<AttributeNode*>(hit.object);
+  EditAttributeValue(static_cast<AttributeNode*>(hit.object));
+  return true;
+}
+
+void CCirWindowView::EditAttributeValue(AttributeNode* attribute) {
   const char* named = GetAttributeName(attribute->identity);
   const std::string name = named ? named : "";
   const std::string current = attribute->value ? attribute->value : "";
   std::string value;
   if (askAttributeValue) {
-    if (!askAttributeValue(name, current, &value)) return true;
+    if (!askAttributeValue(name, current, &value)) return;
   } else {
     bool ok = false;
     const QString typed = QInputDialog::getText(this, tr("Attribute"), QString::fromStdString(name) + ":",
                                                 QLineEdit::Normal, QString::fromStdString(current), &ok);
-    if (!ok) return true;
+    if (!ok) return;
     value = typed.toStdString();
   }
-  if (value == current) return true;
+  if (value == current) return;
   const void* before = document_->CurrentUndoRecord();
   document_->SaveUndo("Edit Attribute");
   if (SetValue(attribute, value.c_str()) != 0) {
     if (document_->CurrentUndoRecord() != before) document_->DropLastUndo(0);
     ReportMessage(nullptr, 0, "E", kErrOutOfMemory, document_->pathName.c_str());
-    return true;
+    return;
   }
   document_->DocumentChanged();
   RefreshView(kHintRepaintEdit);
-  return true;
 }
 
 bool CCirWindowView::DefineNewBus(BusItem* bus) { return DefineBus(bus, false, false) == kIdOk; }
@@ -1342,6 +1365,16 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
       }
       // The printed sheets' outlines, when the document shows them.
       SchematicPaintOptions& o = painter_->options;
+      const CircuitFileSettings& shown = document_->fileSettings;
+      o.showNodes = shown.show[0] != 0;
+      o.showVoltages = shown.show[1] != 0;
+      o.showPins = shown.show[5] != 0;
+      o.showConnWarn = shown.show[6] != 0;
+      o.showCompText = shown.show[8] != 0;
+      o.showGridText = shown.show[9] != 0;
+      o.gridType = shown.layout.gridType;
+      o.gridUser = shown.layout.gridUser;
+      o.title = shown.titleBlock;
       o.borderMode = document_->fileSettings.titleBlockBorder;
       o.pageWidth = o.pageHeight = 0;
       if (o.borderMode != kBorderNone &&
@@ -1524,7 +1557,10 @@ void CCirWindowView::mousePressEvent(QMouseEvent* e) {
       return;
     }
   }
-  if (e->button() == Qt::LeftButton) input_.OnLButtonDown(keys, PointOf(e->position()));
+  if (e->button() == Qt::LeftButton) {
+    nextSearchRect = Rect{0, 0, 0, 0};
+    input_.OnLButtonDown(keys, PointOf(e->position()));
+  }
   if (e->button() == Qt::RightButton) input_.OnRButtonDown(keys, PointOf(e->position()));
   update();
 }

@@ -94,6 +94,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The TEXT or FLAG tool's click at a grid point: the sheet of a new text,
   // on OK the array of texts it asks for.
   void AddGridText(GridPoint grid, bool flag);
+  // The new value of an attribute text, asked of the user, as one undo
+  // step "Edit Attribute".
+  void EditAttributeValue(AttributeNode* attribute);
   // A double-clicked grid text or flag: its sheet writes it back itself.
   void EditGridText(GridTextItem* text);
   // The new value of a double-clicked attribute text (name, current value);
@@ -169,6 +172,26 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   static bool IsSelectionCommand(int id);
   bool SelectionCommandEnabled(int id) const;
   bool RunSelectionCommand(int id);
+  // The schematic commands of the window (display switches, grids, the fit
+  // and split layouts, alignment, disable and enable, the flags, the next
+  // object, the navigation keys): whether an id is one, its state (text:
+  // a menu text of its own, or left empty), and running it.
+  static bool IsSchematicCommand(int id);
+  bool UpdateSchematicCommand(int id, bool* enabled, bool* checked, std::string* text);
+  bool RunSchematicCommand(int id);
+  // The flags under GOTOFLAG's button: one entry per flag (22000 + i); the
+  // pane showing now is where the one chosen is shown.
+  void ShowFlagMenu(QPoint global);
+  // Runs the flags dialog instead of its modal loop (tests): the flag
+  // chosen from the labels, -1 none.
+  std::function<int(const std::vector<std::string>& labels)> chooseFlag;
+  // Runs the font sheet of FONT instead of its modal loop (tests): true
+  // when the font was changed.
+  std::function<bool(FontDesc* font)> chooseFont;
+  // The menu a drop-down button of the window bar opened last; null none.
+  QMenu* LastDropDown() const { return dropDown_.get(); }
+  // SELNEXT's search rectangle; every left-button press empties it.
+  Rect nextSearchRect{0, 0, 0, 0};
   // The cursor the window shows at a client point (an id of edit_cursors.h).
   int CursorAt(QPoint at, Qt::KeyboardModifiers modifiers) const;
 
@@ -360,6 +383,14 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   QScrollBar* hbars_[kPaneCount] = {};
   QScrollBar* vbars_[kPaneCount] = {};
   std::unique_ptr<QMenu> popup_;
+  std::unique_ptr<QMenu> dropDown_;
+  int flagPane_ = -1;
+  void ShowPageSplit(bool vertical);
+  bool GridTextSelectedOnPage() const;
+  void FitPane();
+  void GoToFlag(GridTextItem* flag, int pane);
+  void ShowOptionDropDown(int id, QPoint global);
+  QPoint DropDownPlace(int id) const;
   HoverFeedback hover_;
   bool laying_ = false;
   double pictureAspect_ = 0;  // height / width of the picture when its resize began

@@ -18,6 +18,8 @@ inline constexpr int kShortcutMaskMain = 1;
 inline constexpr int kShortcutMaskCircuit = 2;
 // The 2D plot views' table (cursor keys, Go To and cursor modes).
 inline constexpr int kShortcutMaskPlotView = 0x20;
+// The text windows' table (their navigation keys, shared by circuit windows).
+inline constexpr int kShortcutMaskText = 0x4;
 // Labels of the labelled cursor readout: form 1 and form 2.
 inline constexpr int kReadoutForm1Labels[2] = {13598, 13599};
 inline constexpr int kReadoutForm2Labels[2] = {13596, 13597};

@@ -783,6 +783,15 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     cmd.enabled = open && CircuitClipboardCommandEnabled(*this, cmd.id, editable);
     return true;
   }
+  if (window_ && (CCirWindowView::IsSchematicCommand(cmd.id) || cmd.id == kCmdZoomInView || cmd.id == kCmdZoomOutView)) {
+    bool enabled = false, checked = false;
+    std::string text;
+    window_->UpdateSchematicCommand(cmd.id, &enabled, &checked, cmd.fromMenu ? &text : nullptr);
+    cmd.enabled = open && enabled;
+    cmd.checked = checked;
+    if (!text.empty()) cmd.text = FormatMenuText(cmd.id, "%s", text.c_str());
+    return true;
+  }
   if (cmd.id == kCmdBuildCommand) {
     cmd.enabled = editable;
     return true;

@@ -62,6 +62,7 @@
 #include "plots/plot2d/waveform_buffers.h"
 #include "plots/view/plot_view_window.h"
 #include "schematic/drag_selection.h"
+#include "schematic/schematic_commands.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/shape_editor_session.h"
@@ -855,6 +856,12 @@ bool CMainFrame::OnCommand(int id, int code) {
       // The rubber-band preference: wires follow a dragged selection.
       Preferences().cirRubberBanding = Preferences().cirRubberBanding ? 0 : 1;
       return true;
+    case kCmdNodeSnap:
+      Preferences().cirNodeSnap = Preferences().cirNodeSnap ? 0 : 1;
+      return true;
+    case kCmdTextIncrement:
+      Preferences().cirTextIncrement = Preferences().cirTextIncrement ? 0 : 1;
+      return true;
     case kCmdShowCurrent:
     case kCmdShowPower:
     case kCmdShowCondition:
@@ -865,8 +872,11 @@ bool CMainFrame::OnCommand(int id, int code) {
     case kCmdResetNodePositions:
       if (CCirHostView* circuit = LabelledCircuitView()) {
         CCirDoc& doc = *circuit->CircuitDocument();
-        if (id == kCmdResetNodePositions)
+        if (id == kCmdResetNodePositions) {
           ResetRunValueLabels(doc);
+          if (doc.circuit.sectionCount > 0)
+            ResetNodeLabelOffsets(doc, doc.circuit.GetCurrentSectionOfView(circuit->Window()->Model().currentPane));
+        }
         else if (id >= kCmdShowLast && id <= kCmdShowPeak)
           doc.fileSettings.layout.displayMeasure = id - kCmdShowLast;
         else
@@ -999,6 +1009,8 @@ bool CMainFrame::HasCommandHandler(int id) const {
     case kMonteCarloOptionsDialog:
     case kCmdAnimate:
     case kCmdRubberBand:
+    case kCmdNodeSnap:
+    case kCmdTextIncrement:
     case kCmdShowCurrent:
     case kCmdShowPower:
     case kCmdShowCondition:
@@ -1154,6 +1166,8 @@ bool CMainFrame::CommandChecked(int id) {
   if (id == kCmdMainToolBars) return AnyMainToolBarVisible(*this);
   if (id == kCmdMeasurements) return MeasurementsBarShown(CurrentAnalysis().plotDocument);
   if (id == kCmdRubberBand) return Preferences().cirRubberBanding != 0;
+  if (id == kCmdNodeSnap) return Preferences().cirNodeSnap != 0;
+  if (id == kCmdTextIncrement) return Preferences().cirTextIncrement != 0;
   if (CCirHostView* circuit = LabelledCircuitView()) {
     const CircuitFileSettings& settings = circuit->CircuitDocument()->fileSettings;
     if (id == kCmdShowCurrent || id == kCmdShowPower || id == kCmdShowCondition)
@@ -1216,6 +1230,10 @@ bool CMainFrame::CommandEnabled(int id) {
       return CurrentAnalysis().plotDocument != nullptr;
     case kCmdBreakpoints:
       return analysis.PlotDocumentCurrent();
+    case kCmdRubberBand:
+    case kCmdNodeSnap:
+    case kCmdTextIncrement:
+      return !ViewHost().RunInProgress();
     case kCmdMakeMax:
       return mdi_->activeSubWindow() != nullptr;
     case kCmdMakeQuarter:
@@ -1428,13 +1446,27 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
     if (own != 0 && QueryCommand(*this, own, false).enabled) return RunCommand(*this, own);
   }
   const CMDIView* view = ModalDialogCount() == 0 ? GetActiveView() : nullptr;
+  // The circuit window's own keys, and the navigation keys it shares with
+  // the text windows (its Text pages are theirs).
+  auto circuitKey = [code] {
+    const int own = TableShortcutCommand(code, kShortcutMaskCircuit);
+    if (own != 0) return own;
+    const int text = TableShortcutCommand(code, kShortcutMaskText);
+    return text >= kCmdScrollOrigin && text <= kCmdPageRight ? text : 0;
+  };
   if (view && view->IsCircuitView()) {
     // A key the main tables leave free may be one of the circuit window's,
     // unless the user is typing into the panel's search box.
     if (command == 0) {
       if (IsSearchTextFocused()) return false;
-      const int own = TableShortcutCommand(code, kShortcutMaskCircuit);
+      const int own = circuitKey();
       return own != 0 && RunCommand(*this, own);
+    }
+    // So may a key whose command of the main tables is greyed here (F6 fits
+    // the schematic, while the plots' Auto Scale shares the key).
+    if (!IsSearchTextFocused() && !QueryCommand(*this, command, false).enabled) {
+      const int own = circuitKey();
+      if (own != 0 && RunCommand(*this, own)) return true;
     }
     // REPEAT and EXITA may share their key: outside an analysis it finds again.
     if (command == kCmdExitAnalysis || command == kCmdRepeat) {

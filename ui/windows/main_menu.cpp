@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
+#include <memory>
 
 #include "catalog/program_globals.h"
 #include "engine/stepping/mc_case_circuits.h"
@@ -81,6 +82,14 @@ MenuModel GroupMenu(int group) {
     if (def.toolBits & kToolSeparatorAfter) menu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
   }
   while (!menu.items.empty() && (menu.items.back().flags & kMenuSeparator)) menu.items.pop_back();
+  return menu;
+}
+
+// A cascade of command items; 0 is a separator.
+std::shared_ptr<MenuModel> Cascade(std::initializer_list<int> ids) {
+  auto menu = std::make_shared<MenuModel>();
+  for (const int id : ids)
+    menu->items.push_back(id ? MenuItem{CommandMenuText(id), id, nullptr, 0} : MenuItem{"", 0, nullptr, kMenuSeparator});
   return menu;
 }
 
@@ -189,7 +198,10 @@ void InstallMainMenu(CMainFrame& frame) {
     at = items.insert(at, MenuItem{"", 0, nullptr, kMenuSeparator}) + 1;
     at = items.insert(at, MenuItem{CommandMenuText(kCmdBuildCommand), kCmdBuildCommand, nullptr, 0}) + 1;
     // Attributes of many parts at once.
-    items.insert(at, MenuItem{CommandMenuText(kCmdAttDisp), kCmdAttDisp, nullptr, 0});
+    at = items.insert(at, MenuItem{CommandMenuText(kCmdAttDisp), kCmdAttDisp, nullptr, 0}) + 1;
+    // The schematic's own selection commands and the flags, in one
+    // cascade: a taller Edit menu would cover the menu bar on small screens.
+    items.insert(at, MenuItem{"Schematic", 0, Cascade({17239, 17240, 0, 12190, 12191, 12192, 12193, 0, 17450, 17452, 17670, 0, 17621, 17317, 314}), 0});
   }
   // The model program's parameter limits, also without a model program
   // window.
@@ -202,6 +214,15 @@ void InstallMainMenu(CMainFrame& frame) {
   for (const int id : {kCmdShowCurrent, kCmdShowPower, kCmdShowCondition, kCmdShowLast, kCmdShowLast + 1,
                        kCmdShowLast + 2, kCmdShowPeak, kCmdResetNodePositions})
     groups[4].items.push_back(MenuItem{CommandMenuText(id), id, nullptr, 0});
+  // What the circuit window shows and how its grid looks.
+  groups[4].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+  groups[4].items.push_back(MenuItem{"Display", 0, Cascade({17400, 17401, 17402, 17403, 17404, 17405, 0, 17406, 17409, 17407, 0, 17408}), 0});
+  groups[4].items.push_back(MenuItem{"Grid Style", 0, Cascade({17421, 17422, 17423, 17424, 17425, 17426}), 0});
+  for (const int id : {19721, 19705})
+    groups[4].items.push_back(MenuItem{CommandMenuText(id), id, nullptr, 0});
+  // The circuit window's zoom to fit and its split layouts.
+  groups[3].items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+  groups[3].items.push_back(MenuItem{"Circuit Window", 0, Cascade({17500, 17501, 17502, 17503, 17507, 17669}), 0});
   m.windows = groups[3];
   for (int i = 0; i < 8; ++i) {
     QMenu* popup = bar->addMenu(titles[i]);

@@ -175,23 +175,60 @@ std::vector<std::string> UserPath::MenuItems(const std::string& title) {
   return out;
 }
 
-UserPath::MenuEntry UserPath::FindMenuItem(const std::string& title, const std::string& item) {
+// An item inside a cascade is named by the path of its parents' texts,
+// "Align > Align Left": the cascades open as the pointer resting on them
+// opens them; the menu holding the last part, its text in *item.
+QMenu* UserPath::OpenCascade(QMenu* menu, std::string* item) {
+  for (std::size_t at = item->find(" > "); menu && at != std::string::npos; at = item->find(" > ")) {
+    const std::string parent = item->substr(0, at);
+    *item = item->substr(at + 3);
+    QMenu* sub = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->menu() && Names(a->text(), parent)) {
+        menu->setActiveAction(a);
+        Pump();
+        sub = a->menu();
+        if (!sub->isVisible()) {
+          sub->popup(menu->mapToGlobal(menu->actionGeometry(a).topRight()));
+          Pump();
+        }
+        break;
+      }
+    menu = sub;
+  }
+  return menu;
+}
+
+UserPath::MenuEntry UserPath::FindMenuItem(const std::string& title, const std::string& path) {
   MenuEntry entry;
-  QMenu* menu = OpenMenu(title);
-  if (!menu) return entry;
+  QMenu* top = OpenMenu(title);
+  std::string item = path;
+  QMenu* menu = OpenCascade(top, &item);
+  if (!menu) {
+    if (top) top->hide();
+    Pump();
+    return entry;
+  }
   for (QAction* a : menu->actions()) {
     if (a->isSeparator() || !Names(a->text(), item)) continue;
     entry = {a->text().toStdString(), a->isEnabled(), true};
     break;
   }
   menu->hide();
+  top->hide();
   Pump();
   return entry;
 }
 
-bool UserPath::ChooseMenu(const std::string& title, const std::string& item) {
-  QMenu* menu = OpenMenu(title);
-  if (!menu) return false;
+bool UserPath::ChooseMenu(const std::string& title, const std::string& path) {
+  QMenu* top = OpenMenu(title);
+  std::string item = path;
+  QMenu* menu = OpenCascade(top, &item);
+  if (!menu) {
+    if (top) top->hide();
+    Pump();
+    return false;
+  }
   for (QAction* a : menu->actions()) {
     if (a->isSeparator() || !Names(a->text(), item)) continue;
     if (!a->isEnabled()) break;
@@ -201,6 +238,7 @@ bool UserPath::ChooseMenu(const std::string& title, const std::string& item) {
     return true;
   }
   menu->hide();
+  top->hide();
   Pump();
   return false;
 }

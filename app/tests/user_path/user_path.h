@@ -45,8 +45,9 @@ class UserPath {
   bool Closed() const;
 
   // Clicks the menu bar's title, then the item (texts compared without
-  // '&', a closing "..." and the shortcut after a tab). False when either is not
-  // there or the item is greyed.
+  // '&', a closing "..." and the shortcut after a tab; an item in a cascade
+  // as "Cascade > Item"). False when either is not there or the item is
+  // greyed.
   bool ChooseMenu(const std::string& title, const std::string& item);
   // The item's text with its shortcut as the menu shows it and whether it
   // is enabled, after the menu was opened; empty when there is no item.
@@ -121,6 +122,7 @@ class UserPath {
   std::vector<std::string> messages_;
   void AnswerVisibleDialogs();
   QMenu* OpenMenu(const std::string& title);
+  QMenu* OpenCascade(QMenu* menu, std::string* item);
 };
 
 // Reads a file whole ("" when missing).

@@ -1,0 +1,48 @@
+// The attribute dialog's presets: named waveforms of the source parts (two
+// blocks, the SPICE voltage source's and the other sources', of 9 tabs by 6
+// slots) and named stimuli of the stimulus generator, one record per
+// stimulus kind. Both live for the program's run and go with the settings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvx {
+
+inline constexpr int kPresetBlocks = 2, kPresetTabs = 9, kPresetSlots = 6;
+// The block of the SPICE voltage source (component type 30); every other
+// source uses block 1.
+inline constexpr int kPresetBlockVoltageSource = 0;
+inline int PresetBlockOf(int componentType) { return componentType == 30 ? 0 : 1; }
+
+struct WaveformPreset {
+  std::string name, value;
+};
+struct WaveformPresetTable {
+  WaveformPreset entries[kPresetBlocks][kPresetTabs][kPresetSlots];
+};
+WaveformPresetTable& WaveformPresets();
+
+struct StimulusPreset {
+  int key = 0;  // the stimulus kind
+  std::string name[kPresetSlots], value[kPresetSlots], format[kPresetSlots];
+};
+std::vector<StimulusPreset>& StimulusPresets();
+// The record of a stimulus kind; null when none.
+StimulusPreset* FindStimulusPreset(int key);
+
+// The name a slot's radio button shows: "Undefined" for an empty one.
+std::string PresetSlotLabel(const std::string& name);
+// The slot a save offers first: the first unnamed of [first, last], else
+// first.
+int FirstFreePresetSlot(const std::string* names, int first, int last);
+
+// Saving: the slot takes the name and, with a name, the value (an empty
+// name empties the value too).
+void SaveWaveformPreset(int block, int tab, int slot, const std::string& name, const std::string& value);
+// The kind's record (made and appended when new) takes name, stimulus text
+// (empty without a name) and format in the slot.
+void SaveStimulusPreset(int key, int slot, const std::string& name, const std::string& text,
+                        const std::string& format);
+
+}  // namespace orvx
