@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cmath>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/context/thread.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/names/bracket_lists.h"
+#include "expr/ui/variable_menus.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "plots/limits/limits_doc.h"
@@ -802,10 +804,8 @@ void ProbeSchematicClick(CAnalysisLimitsDoc& doc, const ProbeClick& click) {
     return;
   }
   if (s.yQuantity == kProbeYPower || s.yQuantity == kProbeYEnergy) {
-    if (!part || node < 0) {
-      ShowProbeVariableDialog(doc, true, part, s.yQuantity == kProbeYPower ? 24 : 25, replace);
-      return;
-    }
+    ShowProbeVariableDialog(doc, true, part, s.yQuantity == kProbeYPower ? 24 : 25, replace);
+    return;
   }
   if (s.xQuantity == kProbeXPower || s.xQuantity == kProbeXEnergy) {
     ShowProbeVariableDialog(doc, false, part, s.xQuantity == kProbeXPower ? 24 : 25, replace);
@@ -904,17 +904,19 @@ std::vector<std::string> ProbeVariableItems(CAnalysisLimitsDoc& doc, DrawingItem
     else
       classes = {variableClass};
     const ComponentDef* def = part->definition;
+    // The expression language says which variables the part's device has.
+    CThread* context = Circuit(doc);
+    const std::string suffix = "(" + name + ")";
     for (int c : classes) {
-      const char letter = VariableLetter(c);
-      if (!letter || name.empty()) continue;
-      bool line = false;
-      if (def && IsPinClassPart(*part, &line) && (letter == 'I' || letter == 'V')) {
-        for (int pin = 0; pin < def->PinCount(); ++pin) {
-          const std::string p = def->GetPinName(pin);
-          if (!p.empty()) add(std::string(1, letter) + p[0] + "(" + name + ")");
-        }
-      } else {
-        add(std::string(1, letter) + "(" + name + ")");
+      if (!context || name.empty()) break;
+      std::vector<VariableListEntry> list;
+      FillVariableList(context, c, &list, nullptr);
+      for (const VariableListEntry& entry : list) {
+        std::string text = entry.text;
+        if (const auto tab = text.find('\t'); tab != std::string::npos) text.resize(tab);
+        if (text.size() > suffix.size() &&
+            strcasecmp(text.c_str() + text.size() - suffix.size(), suffix.c_str()) == 0)
+          add(text);
       }
     }
     if (everything || variableClass == 15) {

@@ -122,7 +122,7 @@ CmdUIState QueryCommand(CMainFrame& frame, int id, bool fromMenu) {
     return cmd;
   }
   // Probe mode sees its commands before any window.
-  if (ProbeCommandUpdateOf(id, frame.RunInProgress(), &cmd.enabled, &cmd.checked) && ProbeDocument()) return cmd;
+  if (ProbeCommandUpdateOf(id, frame.RunInProgress(), &cmd.enabled, &cmd.checked)) return cmd;
   if (view && view->UpdateCommand(cmd)) return cmd;
   if (frame.HasCommandHandler(id)) {
     cmd.enabled = frame.CommandEnabled(id);

@@ -116,8 +116,8 @@ ProbeMenus& Menus() {
 }
 
 CMDIView* CircuitViewOf() {
-  CCTDoc* circuit = CurrentAnalysis().circuitDocument;
-  return circuit ? circuit->view : nullptr;
+  CAnalysisLimitsDoc* doc = ProbeDocument();
+  return doc && doc->ownerDoc ? doc->ownerDoc->view : nullptr;
 }
 
 class DesktopProbeHost : public ProbeWindowHost {
@@ -146,9 +146,8 @@ class DesktopProbeHost : public ProbeWindowHost {
 };
 DesktopProbeHost g_host;
 
-bool AnalogAndDigital() {
-  CCTDoc* circuit = CurrentAnalysis().circuitDocument;
-  CThread* c = circuit ? GetDocThread(circuit) : nullptr;
+bool AnalogAndDigital(CG2DDoc& doc) {
+  CThread* c = doc.ownerDoc ? GetDocThread(doc.ownerDoc) : nullptr;
   if (!c) return false;
   bool analog = false, digital = false;
   for (const CNode* n = c->items.head; n; n = n->next) {
@@ -193,7 +192,9 @@ bool RouteProbeCommand(int id) {
 
 bool ProbeCommandUpdateOf(int id, bool runInProgress, bool* enabled, bool* checked) {
   if (!IsProbeCommand(id)) return false;
-  const ProbeCommandUpdate u = ProbeCommandState(id, runInProgress, AnalogAndDigital());
+  CAnalysisLimitsDoc* doc = ProbeDocument();
+  if (!doc) return false;
+  const ProbeCommandUpdate u = ProbeCommandState(id, runInProgress, AnalogAndDigital(*doc));
   *enabled = u.enabled;
   *checked = u.checked;
   return true;

@@ -13,6 +13,8 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
 #include "circuit/cir_thread.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
@@ -105,6 +107,10 @@ TEST_F(ProbeModePath, TheMenusChooseWhatTheNextClickPlots) {
     user.Click(view, r1);
     ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
     EXPECT_EQ(CurveTexts(), "I(R1);");
+    // 1 V across 1k + 3k before the pulse; 2 V - 0.75 V across 1k at its
+    // edge (OUT has not moved yet).
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.minY, 0.25e-3, 1e-6);
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.maxY, 1.25e-3, 1e-5);
     // One Curve: the next click replaces it.
     ASSERT_TRUE(user.ChooseMenu("Probe Options", "One Curve"));
     ASSERT_TRUE(user.ChooseMenu("Quantities", "Y: Voltage"));
@@ -114,6 +120,79 @@ TEST_F(ProbeModePath, TheMenusChooseWhatTheNextClickPlots) {
     // A second start on the unchanged circuit reuses the probe data.
     ASSERT_TRUE(user.ChooseMenu("Probe", "Run"));
     EXPECT_TRUE(user.WaitUntil(Ready));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Closing the probe plot window ends probe mode; a second start on the
+// unchanged circuit takes the probe data file as it is, a later start time
+// of the transient makes a new one.
+TEST_F(ProbeModePath, ASecondStartReusesTheProbeDataUntilTheStartTimeChanges) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    auto start = [&] {
+      return user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }) &&
+             user.ChooseMenu("Analysis", "Probe Transient...") && user.WaitUntil(Ready, 20000);
+    };
+    auto close = [&] {
+      CAnalysisLimitsDoc* doc = ProbeDocument();
+      if (!doc || !doc->view || !doc->view->frame) return false;
+      doc->view->frame->close();
+      return user.WaitUntil([] { return ProbeDocument() == nullptr; });
+    };
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(start());
+    CAnalysisLimitsDoc* doc = ProbeDocument();
+    EXPECT_EQ(doc->probeRuns.collected, 1);
+    EXPECT_EQ(doc->probeRuns.reused, 0);
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(start());
+    EXPECT_EQ(doc->probeRuns.collected, 1);
+    EXPECT_EQ(doc->probeRuns.reused, 1);
+    // A click still plots from the data kept.
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && doc->recordCount == 1; }));
+    EXPECT_NEAR(doc->plotRecords[0].extents.minY, 0.75, 1e-3);
+    ASSERT_TRUE(close());
+    doc->limitStrings[0] = "5m,1n";
+    ASSERT_TRUE(start());
+    EXPECT_EQ(doc->probeRuns.collected, 2);
+    EXPECT_EQ(doc->probeRuns.reused, 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Y: Power asks for every state saved; then a click on a part lists its
+// power variables: the source's one entry is plotted without the dialog
+// showing, the load's two are offered in the dialog.
+TEST_F(ProbeModePath, PowerClicksListThePartsVariables) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint v1, rl;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "V1", &view, &v1));
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "RL", &view, &rl));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe Transient..."));
+    ASSERT_TRUE(user.WaitUntil(Ready, 20000));
+    // Powers need every state saved: the data are collected again.
+    EXPECT_FALSE(user.FindMenuItem("Quantities", "Y: Power").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Probe Options", "Save All States"));
+    ASSERT_TRUE(user.WaitUntil(Ready));
+    EXPECT_EQ(ProbeDocument()->probeRuns.collected, 2);
+    ASSERT_TRUE(user.ChooseMenu("Quantities", "Y: Power"));
+    user.Click(view, v1);
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    EXPECT_EQ(CurveTexts(), "PG(V1);");
+    user.AnswerDialogStep("Powers Vertical", "", "Select All");
+    user.AnswerDialog("Powers Vertical", "OK");
+    user.Click(view, rl);
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 3; }));
+    EXPECT_TRUE(user.DialogsAnswered());
+    EXPECT_EQ(CurveTexts(), "PG(V1);PD(RL);PS(RL);");
   });
   EXPECT_EQ(status, 0);
 }
