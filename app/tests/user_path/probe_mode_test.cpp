@@ -197,5 +197,41 @@ TEST_F(ProbeModePath, PowerClicksListThePartsVariables) {
   EXPECT_EQ(status, 0);
 }
 
+// Probe > Add Expression... plots a typed expression; one that does not
+// compile is reported and offered again; Probe > Delete Probe Plot...
+// removes the curves chosen.
+TEST_F(ProbeModePath, TypedExpressionsAndDeletingPlots) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe Transient..."));
+    ASSERT_TRUE(user.WaitUntil(Ready, 20000));
+    EXPECT_FALSE(user.FindMenuItem("Probe", "Delete Probe Plot").enabled);
+    user.AnswerDialogWithText("Add Probe Expression", "V(IN)-V(OUT)", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Probe", "Add Probe Expression"));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    EXPECT_EQ(CurveTexts(), "V(IN)-V(OUT);");
+    // 1 V - 0.75 V before the pulse.
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.minY, 0.25, 1e-3);
+    // A name the circuit does not have: the message, then the dialog again
+    // with the text, cancelled; the curve plotted before stays.
+    user.AnswerDialogWithText("Add Probe Expression", "V(NOWHERE)", "OK");
+    user.AnswerDialog("OV11 Error", "OK");
+    user.AnswerDialog("Add Probe Expression", "Cancel");
+    ASSERT_TRUE(user.ChooseMenu("Probe", "Add Probe Expression"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.WaitUntil(Ready));
+    EXPECT_EQ(CurveTexts(), "V(IN)-V(OUT);");
+    EXPECT_EQ(ProbeCurves().size(), 1u);
+    user.AnswerDialogStep("Delete Probe plot", "", "Select All");
+    user.AnswerDialog("Delete Probe plot", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Probe", "Delete Probe Plot"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && Ready(); }));
+    EXPECT_EQ(ProbeDocument()->recordCount, 0);
+    EXPECT_TRUE(ProbeCurves().empty());
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
