@@ -196,6 +196,7 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // Probe and re-plot modes build their curves from the probe rows.
   virtual int SetupProbeCurves(CThread* context, int settings);
   int StartProbe() override;
+  void RefreshProbeDisplay() override;
   void EndProbeMode() override;
   // Probe mode's own state (plots/probe/probe_mode.h): records added since
   // the last build, the save mode asked (2 everything, 1 voltages and

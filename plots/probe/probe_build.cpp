@@ -106,6 +106,15 @@ int CAnalysisLimitsDoc::SetupProbeCurves(CThread* context, int /*settings*/) {
     bool rescale = false;
     for (const ProbeCurve& other : table) rescale = rescale || (other.graphGroup == r.graphGroup && other.rescale);
     for (int a = 0; a < 2; ++a) {
+      char grid[64];
+      if (r.grid[a] > 0) {
+        std::snprintf(grid, sizeof grid, "%.17g", r.grid[a]);
+        (a == 0 ? row.rangeGridX : row.rangeGridY) = grid;
+      }
+      if (r.boldGrid[a] > 0) {
+        std::snprintf(grid, sizeof grid, "%.17g", r.boldGrid[a]);
+        (a == 0 ? row.rangeBoldX : row.rangeBoldY) = grid;
+      }
       const bool automatic = (rescale && r.autoScale[a]) || r.low[a] == r.high[a];
       (a == 0 ? row.xRng : row.yRng) = automatic ? "Auto" : RangeText(r, a);
     }
@@ -168,6 +177,12 @@ int CAnalysisLimitsDoc::SetupProbeCurves(CThread* context, int /*settings*/) {
 int CAnalysisLimitsDoc::StartProbe() { return orvx::StartProbe(*this); }
 
 void CAnalysisLimitsDoc::EndProbeMode() { EndProbe(*this); }
+
+void CAnalysisLimitsDoc::RefreshProbeDisplay() {
+  // A zoom's ranges stay with the probe curves for the next replot.
+  if (probeMode) ProbeCurvesFromPlotCurves(*this, true);
+  ProbeHost().RedrawPlots(*this);
+}
 
 void CAnalysisLimitsDoc::UpdateProbeData() {
   if (!probeMode) return;

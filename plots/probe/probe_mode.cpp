@@ -682,6 +682,32 @@ void AddProbeExpression(CAnalysisLimitsDoc& doc) {
   }
 }
 
+void ProbeCurvesFromPlotCurves(CAnalysisLimitsDoc& doc, bool rangesOnly) {
+  std::vector<ProbeCurve>& table = ProbeCurves();
+  const int n = std::min(doc.recordCount, static_cast<int>(table.size()));
+  for (int i = 0; i < n; ++i) {
+    const PlotWaveform& c = doc.plotRecords[i];
+    ProbeCurve& r = table[static_cast<std::size_t>(i)];
+    for (int a = 0; a < 2; ++a) {
+      r.low[a] = c.rangeLow[a];
+      r.high[a] = c.rangeHigh[a];
+    }
+    if (rangesOnly) continue;
+    for (int a = 0; a < 2; ++a) {
+      r.autoScale[a] = c.autoScale[a] == kAxisAutomatic ? 1 : 0;
+      r.linear[a] = c.axisLinear[a] ? 1 : 0;
+      r.grid[a] = c.gridStep[a];
+      r.boldGrid[a] = c.boldStep[a];
+      r.formats.first[a] = c.numberFormats[0][a];
+      r.formats.second[a] = c.numberFormats[1][a];
+      r.formats.third[a] = c.numberFormats[2][a];
+      if (!c.expressionText[a].empty()) r.user[a] = c.expressionText[a];
+    }
+    if (c.plotNumber >= 1 && c.plotNumber <= 19) r.graphGroup = c.plotNumber;
+    r.style = c.style;
+  }
+}
+
 void EndProbe(CAnalysisLimitsDoc& doc) {
   SetProbeCurveCount(ProbeCurves(), 0, S(doc));
   doc.runMode = kProbeOff;

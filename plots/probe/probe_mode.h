@@ -83,6 +83,11 @@ void AddProbeExpression(CAnalysisLimitsDoc& doc);
 // Adds one record per expression of the text (a bracketed list gives one
 // per element) and replots; *out receives the text when it failed.
 void AddProbeExpressions(CAnalysisLimitsDoc& doc, const std::string& text, int fromClick, std::string* out);
+// What the plot's property sheet or a zoom changed on the plot curves goes
+// back into the probe curves of the same index (formats, ranges, scales,
+// grids, graph, expressions and style; with rangesOnly the ranges alone),
+// so the next replot keeps it.
+void ProbeCurvesFromPlotCurves(CAnalysisLimitsDoc& doc, bool rangesOnly);
 // The probe mode ends (the plot window closes).
 void EndProbe(CAnalysisLimitsDoc& doc);
 

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTest>
 #include <QMouseEvent>
 #include <cmath>
 #include <filesystem>
 #include <string>
 
+#include "app/tests/user_path/plot_window_find.h"
+#include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "platform/gui/mdi_frame.h"
@@ -229,6 +234,53 @@ TEST_F(ProbeModePath, TypedExpressionsAndDeletingPlots) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && Ready(); }));
     EXPECT_EQ(ProbeDocument()->recordCount, 0);
     EXPECT_TRUE(ProbeCurves().empty());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The plot's property sheet in probe mode: a curve moved to plot 2 on the
+// Plot page stays there when the probe replots.
+TEST_F(ProbeModePath, ThePropertySheetMovesAProbeCurveToAnotherGraph) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe Transient..."));
+    ASSERT_TRUE(user.WaitUntil(Ready, 20000));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    user.Click(view, OnScreen(view, 80, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 2; }));
+    ASSERT_EQ(CurveTexts(), "V(OUT);V(IN);");
+    SheetDriver driver({[](QWidget* sheet) { return ChooseTab(sheet, "Plot"); },
+                        [](QWidget* sheet) {
+                          auto* curves = sheet->findChild<QListWidget*>("20202");
+                          if (!curves) return false;
+                          const QList<QListWidgetItem*> found = curves->findItems("V(IN)", Qt::MatchExactly);
+                          if (found.isEmpty()) return false;
+                          QTest::mouseClick(curves->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                            curves->visualItemRect(found.front()).center());
+                          return curves->currentItem() == found.front();
+                        },
+                        [](QWidget* sheet) {
+                          auto* number = sheet->findChild<QComboBox*>("20204");
+                          if (!number) return false;
+                          number->setFocus();
+                          QTest::keyClick(number, Qt::Key_Down);  // plot 2
+                          return number->currentText() == "2";
+                        },
+                        ClickOKLater});
+    const PlotWindow w = FindPlotWindow(user);
+    ASSERT_NE(w.plot, nullptr);
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return driver.Done(); }));
+    ASSERT_TRUE(user.WaitUntil(Ready));
+    ASSERT_EQ(ProbeCurves().size(), 2u);
+    EXPECT_EQ(ProbeCurves()[1].graphGroup, 2);
+    EXPECT_EQ(ProbeDocument()->plotRecords[1].plotNumber, 2);
+    EXPECT_EQ(ProbeDocument()->plotRecords[0].plotNumber, 1);
   });
   EXPECT_EQ(status, 0);
 }
