@@ -285,5 +285,36 @@ TEST_F(ProbeModePath, ThePropertySheetMovesAProbeCurveToAnotherGraph) {
   EXPECT_EQ(status, 0);
 }
 
+// In AC a click plots the Y function of the node's voltage against F.
+TEST_F(ProbeModePath, AnACProbePlotsTheFunctionOfTheVoltage) {
+  const std::string example = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(example);
+  const std::string pulse = "V=PULSE(1 2 0.1m 1u 1u 10m 20m)";
+  ASSERT_NE(text.find(pulse), std::string::npos);
+  text.replace(text.find(pulse), pulse.size(), "V=DC 1 AC 1 PULSE(1 2 0.1m 1u 1u 10m 20m)");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe AC...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe AC..."));
+    ASSERT_TRUE(user.WaitUntil(Ready, 20000));
+    EXPECT_TRUE(std::filesystem::exists(dir_.Path("rc_lowpass_schematic.ASA")));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    EXPECT_EQ(CurveTexts(), "DB(V(OUT));");
+    EXPECT_EQ(ProbeDocument()->plotRecords[0].expressionText[0], "F");
+    // The default range, 1 MHz to 100 MHz: 750 ohm and 1 uF far above
+    // their corner (numpy: -75.964 dB and -115.964 dB).
+    const CurveExtents& e = ProbeDocument()->plotRecords[0].extents;
+    EXPECT_NEAR(e.minX, 1e6, 1);
+    EXPECT_NEAR(e.maxX, 1e8, 100);
+    EXPECT_NEAR(e.maxY, -75.9636, 1e-3);
+    EXPECT_NEAR(e.minY, -115.9636, 1e-3);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
