@@ -23,7 +23,6 @@
 #include "engine/documents/run_lifecycle.h"
 #include "engine/names/bracket_lists.h"
 #include "expr/ui/variable_menus.h"
-#include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "plots/limits/limits_doc.h"
 
@@ -263,39 +262,6 @@ void ProbeBus(CAnalysisLimitsDoc& doc, DrawingItem* item, bool replace) {
   for (int i : request.selection)
     if (i >= 0 && i < static_cast<int>(items.size())) chosen.push_back(items[static_cast<std::size_t>(i)]);
   AddChosenTexts(doc, chosen, true, "", replace);
-}
-
-char VariableLetter(int variableClass) {
-  switch (variableClass) {
-    case 15:
-      return 'V';
-    case 16:
-      return 'I';
-    case 17:
-      return 'B';
-    case 18:
-      return 'H';
-    case 19:
-      return 'Q';
-    case 20:
-      return 'C';
-    case 21:
-      return 'X';
-    case 22:
-      return 'L';
-    case 23:
-      return 'R';
-    case 24:
-      return 'P';
-    case 25:
-      return 'E';
-    case 26:
-      return 'Z';
-    case 30:
-      return 'G';
-    default:
-      return 0;
-  }
 }
 
 }  // namespace
@@ -762,7 +728,6 @@ void ProbeSchematicClick(CAnalysisLimitsDoc& doc, const ProbeClick& click) {
         part = nullptr;
       } else {
         const ComponentTypeEntry& type = ComponentTypeRow(def->type);
-        if (def->PinCount() == 2 && item->nodes) node = item->nodes[0];
         r.name = PartName(item);
         r.digital = type.digitalKind == 1 ? 1 : 0;
         doc.probePendingNode = -1;
@@ -785,14 +750,9 @@ void ProbeSchematicClick(CAnalysisLimitsDoc& doc, const ProbeClick& click) {
               r.pin[1] = b.empty() ? 0 : b[0];
             }
           }
-          // A part probed by pins gives no node curve.
-          node = -1;
-        } else if (def->PinCount() != 2) {
-          node = -1;
-        } else {
-          // A two-pin part plots the quantity of the part, not its node.
-          node = -1;
         }
+        // A part (or a pin pair of it) is plotted by its name, not a node.
+        node = -1;
       }
     } else if (item->kind == kItemWire) {
       auto* wire = static_cast<WireItem*>(item);

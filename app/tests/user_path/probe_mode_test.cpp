@@ -42,6 +42,11 @@ class ProbeModePath : public UserPathFixture {
     const Rect area = view->PaneArea(pane);
     return QPoint(area.left + x - page->scrollX[pane], area.top + y - page->scrollY[pane]);
   }
+  // Analysis > the probe item, then the collection run waited for.
+  static bool StartProbeMode(UserPath& user, const std::string& item = "Probe Transient...") {
+    return user.WaitUntil([&] { return user.FindMenuItem("Analysis", item).enabled; }) &&
+           user.ChooseMenu("Analysis", item) && user.WaitUntil(Ready, 20000);
+  }
   static bool Ready() {
     CAnalysisLimitsDoc* doc = ProbeDocument();
     return doc && doc->runMode == kProbeReady && !RunFlags().runActive.load();
@@ -60,9 +65,7 @@ TEST_F(ProbeModePath, ClicksOnNodesPlotTheirVoltages) {
     CCirWindowView* view = nullptr;
     QPoint c1;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe Transient..."));
-    ASSERT_TRUE(user.WaitUntil(Ready, 20000));
+    ASSERT_TRUE(StartProbeMode(user));
     const CAnalysisLimitsDoc* doc = ProbeDocument();
     EXPECT_EQ(doc->probeRuns.collected, 1);
     EXPECT_TRUE(std::filesystem::exists(dir_.Path("rc_lowpass_schematic.TSA")));
@@ -102,9 +105,7 @@ TEST_F(ProbeModePath, TheMenusChooseWhatTheNextClickPlots) {
     CCirWindowView* view = nullptr;
     QPoint r1;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe Transient..."));
-    ASSERT_TRUE(user.WaitUntil(Ready, 20000));
+    ASSERT_TRUE(StartProbeMode(user));
     EXPECT_TRUE(user.FindMenuItem("Probe Options", "Many Curves").found);
     // Y: Current, then a click on the resistor's body: its current.
     ASSERT_TRUE(user.ChooseMenu("Quantities", "Y: Current"));
@@ -135,10 +136,7 @@ TEST_F(ProbeModePath, TheMenusChooseWhatTheNextClickPlots) {
 TEST_F(ProbeModePath, ASecondStartReusesTheProbeDataUntilTheStartTimeChanges) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    auto start = [&] {
-      return user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }) &&
-             user.ChooseMenu("Analysis", "Probe Transient...") && user.WaitUntil(Ready, 20000);
-    };
+    auto start = [&] { return StartProbeMode(user); };
     auto close = [&] {
       CAnalysisLimitsDoc* doc = ProbeDocument();
       if (!doc || !doc->view || !doc->view->frame) return false;
@@ -180,9 +178,7 @@ TEST_F(ProbeModePath, PowerClicksListThePartsVariables) {
     QPoint v1, rl;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "V1", &view, &v1));
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "RL", &view, &rl));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe Transient..."));
-    ASSERT_TRUE(user.WaitUntil(Ready, 20000));
+    ASSERT_TRUE(StartProbeMode(user));
     // Powers need every state saved: the data are collected again.
     EXPECT_FALSE(user.FindMenuItem("Quantities", "Y: Power").enabled);
     ASSERT_TRUE(user.ChooseMenu("Probe Options", "Save All States"));
@@ -208,9 +204,7 @@ TEST_F(ProbeModePath, PowerClicksListThePartsVariables) {
 TEST_F(ProbeModePath, TypedExpressionsAndDeletingPlots) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe Transient..."));
-    ASSERT_TRUE(user.WaitUntil(Ready, 20000));
+    ASSERT_TRUE(StartProbeMode(user));
     EXPECT_FALSE(user.FindMenuItem("Probe", "Delete Probe Plot").enabled);
     user.AnswerDialogWithText("Add Probe Expression", "V(IN)-V(OUT)", "OK");
     ASSERT_TRUE(user.ChooseMenu("Probe", "Add Probe Expression"));
@@ -246,9 +240,7 @@ TEST_F(ProbeModePath, ThePropertySheetMovesAProbeCurveToAnotherGraph) {
     CCirWindowView* view = nullptr;
     QPoint c1;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe Transient..."));
-    ASSERT_TRUE(user.WaitUntil(Ready, 20000));
+    ASSERT_TRUE(StartProbeMode(user));
     user.Click(view, OnScreen(view, 192, 128));
     ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
     user.Click(view, OnScreen(view, 80, 128));
@@ -297,9 +289,7 @@ TEST_F(ProbeModePath, AnACProbePlotsTheFunctionOfTheVoltage) {
     CCirWindowView* view = nullptr;
     QPoint c1;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe AC...").enabled; }));
-    ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe AC..."));
-    ASSERT_TRUE(user.WaitUntil(Ready, 20000));
+    ASSERT_TRUE(StartProbeMode(user, "Probe AC..."));
     EXPECT_TRUE(std::filesystem::exists(dir_.Path("rc_lowpass_schematic.ASA")));
     user.Click(view, OnScreen(view, 192, 128));
     ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
