@@ -492,6 +492,8 @@ int RunProbeAnalysis(CAnalysisLimitsDoc& doc) {
   doc.stateMode = userStateMode;
   doc.stateRecordKind = userRecordKind;
   doc.runMode = kProbeReady;
+  // The run's own prompt gives way to what a click does now.
+  ProbeHost().SetPrompt(kPromptProbeClick);
   return code;
 }
 

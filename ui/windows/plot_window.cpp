@@ -374,8 +374,17 @@ void ArrangeWindows(CG2DDoc& doc, int type) {
   }
   if (CPlotHostView* view = PlotViewOf(doc)) {
     if (CMDIFrame* frame = FrameOfView(view)) {
-      frame->showMaximized();
-      if (QMdiArea* mdi = frame->mdiArea()) mdi->setActiveSubWindow(frame);
+      // A probe's clicks go to the schematic: the circuit and the plot
+      // share the area side by side.
+      CMDIFrame* circuit = doc.probeMode && doc.ownerDoc ? FrameOfView(doc.ownerDoc->view) : nullptr;
+      if (circuit && MainFrame()) {
+        circuit->showNormal();
+        frame->showNormal();
+        MainFrame()->TileAnalysisWindows();
+      } else {
+        frame->showMaximized();
+        if (QMdiArea* mdi = frame->mdiArea()) mdi->setActiveSubWindow(frame);
+      }
     }
     view->setFocus();
   }

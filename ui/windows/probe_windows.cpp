@@ -134,7 +134,7 @@ class DesktopProbeHost : public ProbeWindowHost {
     return 0;
   }
   void RedrawPlots(CG2DDoc& doc) override {
-    if (auto* widget = dynamic_cast<QWidget*>(doc.view)) widget->update();
+    if (LifecycleHooks().finalRedraw) LifecycleHooks().finalRedraw(doc);
   }
   void ClosePlotWindow(CG2DDoc& doc) override {
     if (doc.view && doc.view->frame) doc.view->frame->close();

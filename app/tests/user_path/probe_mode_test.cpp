@@ -81,6 +81,11 @@ TEST_F(ProbeModePath, ClicksOnNodesPlotTheirVoltages) {
     EXPECT_NEAR(out.maxY, 1.5 - 0.75 * std::exp(-4.9 / 0.75), 2e-3);
     EXPECT_NEAR(out.maxX, 5e-3, 1e-9);
     EXPECT_EQ(ProbeDocument()->probeRuns.collected, 1);  // a replay, no new run
+    // The plot window draws it (the first curve's blue), beside the circuit.
+    const PlotWindow w = FindPlotWindow(user);
+    ASSERT_NE(w.plot, nullptr);
+    user.Pump(100);
+    EXPECT_GT(PixelsOf(w.plot, qRgb(0, 0, 255)), 200);
     // Shift-click IN (the source's upper pin), then OUT: one V(IN,OUT).
     user.Click(view, OnScreen(view, 80, 128), Qt::ShiftModifier);
     EXPECT_EQ(ProbeDocument()->probePendingNode >= 0, true);
