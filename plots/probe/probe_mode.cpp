@@ -80,6 +80,7 @@ bool ProbeDataFits(CAnalysisLimitsDoc& doc) {
   const int savedMode = doc.stateMode;
   doc.stateMode = 2;
   bool fits = doc.OpenSimFile(nullptr, 0) == 0 && doc.stateFile.file.stream;
+  if (fits) doc.probeFileSaveMode = doc.stateFile.recordKind;
   if (fits) {
     const int field = doc.analysisKind == 2 ? 2 : 0;
     double high = 0, start = 0, third = 0;
@@ -481,6 +482,8 @@ int RunProbeAnalysis(CAnalysisLimitsDoc& doc) {
   if (CThread* zero = Circuit(doc)) {
     zero->runPlotDocument = &doc;
     code = doc.SetupCurves(zero, true, 0, false);
+    // An AC curve the saved states cannot give is solved instead.
+    if (!collect && doc.analysisKind == 1 && doc.probeAcReplay) doc.stateMode = 0;
     if (code == 0) code = doc.RunAnalysis(doc.analysisKind);
   }
   if (collect) {
@@ -621,8 +624,9 @@ void AddProbeExpressions(CAnalysisLimitsDoc& doc, const std::string& text, int f
   if (!added) return;
   doc.runMode = kProbeReplay;
   doc.probeNewCurves = fromClick;
-  const int before = static_cast<int>(table.size());
-  if (RunProbeAnalysis(doc) != 0 || static_cast<int>(table.size()) < before - (fromClick ? 1 : 0) - 1) {
+  // A record that does not compile was removed by the build: the text is
+  // handed back and the others are plotted again.
+  if (RunProbeAnalysis(doc) != 0) {
     if (out) *out = text;
     if (!table.empty()) {
       doc.runMode = kProbeReplay;

@@ -311,5 +311,31 @@ TEST_F(ProbeModePath, AnACProbePlotsTheFunctionOfTheVoltage) {
   EXPECT_EQ(status, 0);
 }
 
+// In DC the X axis is the swept source: OUT follows V1 through the divider.
+TEST_F(ProbeModePath, ADCProbePlotsAgainstTheSweptSource) {
+  // The example's DC limits sweep V1 from 0 to 2 V.
+  std::string text = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::size_t at = text.find("[Limits]\r\nAnalysis=Transient");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, "[Limits]\r\nAnalysis=DC\r\nI1Range=2,0,0.5\r\nI1=V1\r\nNPts=51\r\nTemp=27\r\n\r\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    ASSERT_TRUE(StartProbeMode(user, "Probe DC..."));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    const PlotWaveform& c = ProbeDocument()->plotRecords[0];
+    EXPECT_EQ(c.expressionText[1], "V(OUT)");
+    EXPECT_EQ(c.expressionText[0], "V(V1)");
+    EXPECT_NEAR(c.extents.minX, 0, 1e-9);
+    EXPECT_NEAR(c.extents.maxX, 2, 1e-9);
+    EXPECT_NEAR(c.extents.maxY, 0.75 * c.extents.maxX, 1e-6);
+    EXPECT_NEAR(c.extents.minY, 0.75 * c.extents.minX, 1e-6);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
