@@ -637,7 +637,7 @@ void CircuitViewInput::OnLButtonDown(const MouseKeys& keys, GridPoint point) {
       if (p >= 0 && view) view->currentPane = p;
       previewPane = -1;
       if (document->tool == kToolProbe && p >= 0 && Host().ProbeRunActive() && !Host().ProbeDisplayBusy()) {
-        Host().ForwardProbeClick(keys, PaneToDrawing(p, point), p);
+        Host().ForwardProbeClick(keys, PaneToDrawing(p, point), p, HitTest(point, kHitSkipGraphics, false));
         return;
       }
       if (!(view && view->level > 1)) {

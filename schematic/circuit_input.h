@@ -230,7 +230,9 @@ class ICircuitInputHost {
   virtual bool ProbeRunActive() { return false; }
   virtual bool ProbeDisplayBusy() { return false; }
   // A PROBE click at a drawing point of a pane goes to the probe plot.
-  virtual void ForwardProbeClick(const MouseKeys& /*keys*/, GridPoint /*drawing*/, int /*pane*/) {}
+  // hit: the item under the click (hit test without graphic objects).
+  virtual void ForwardProbeClick(const MouseKeys& /*keys*/, GridPoint /*drawing*/, int /*pane*/,
+                                 const ViewHit& /*hit*/) {}
   virtual void ToggleProbeMode() {}
   // ---- the in-place value slider (only while its option is on) and the
   // resize handles of pictures

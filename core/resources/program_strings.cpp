@@ -45,6 +45,10 @@ constexpr StringEntry kProgramStrings[] = {
     // The popups of an analysis window in the main menu.
     {901, "&View"},
     {902, "&Edit"},
+    // Probe mode's popups: the probe commands, its options, its quantities.
+    {903, "&Probe"},
+    {912, "Probe &Options"},
+    {913, "&Quantities"},
     // The Component menu's last item.
     {916, "&Find Component..."},
     {960, "FFT Windows"},

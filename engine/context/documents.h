@@ -1035,6 +1035,10 @@ class CG2DDoc : public CAPDoc,
   virtual void WriteRowRange(PlotWaveform& /*curve*/, int /*axis*/) {}
   // Clears the probe's trace of a probe plot (the probe layer overrides).
   virtual void ClearProbeTrace() {}
+  // Probe mode (the plot layer overrides): the first run after a probe
+  // start was set up, and the end of probe mode when the analysis closes.
+  virtual int StartProbe() { return 0; }
+  virtual void EndProbeMode() { runMode = 0; }
   // The number of values of a performance plot curve's performance function
   // (the performance plot document overrides).
   virtual int PerformanceValueCount(const PlotWaveform& /*curve*/) { return 1; }

@@ -369,9 +369,13 @@ int CCTDoc::RunAnalysis(int kind, int probe) {
     if (this->kind == kKindCircuit && !(zero && TransferFunctionRun(*zero)) && !WorstCaseOpen())
       g_analysis.dynamicMode = -1;
   }
-  if (!code && probe) plot->probeMode = 1;
+  int result = code;
+  if (!code && probe) {
+    plot->probeMode = 1;
+    result = plot->StartProbe();
+  }
   setupTimeMs = NowMs() - began;
-  return code;
+  return result;
 }
 
 int setupforgen(CThread& context) {
@@ -664,6 +668,7 @@ void CCTDoc::closeallanalysisports(int keepLimits) {
     if (redrawOff) SetMDIClientRedraw(false);
     if (plot->probeMode && g_hooks.clearProbeLists) g_hooks.clearProbeLists(*this, runKind);
     SetAnalysisModeKind(-1);
+    if (plot->probeMode) plot->EndProbeMode();
     plot->probeMode = 0;
     if (!quiet) {
       if (plot->otherWindowsHidden) {

@@ -216,6 +216,12 @@ constexpr DialogControl kInputConstraint[] = {
     ORVX_INPUT_BUTTONS(38),
 };
 
+// Probe mode's typed expression (one field, 116).
+constexpr DialogControl kProbeExpression[] = {
+    ORVX_INPUT_FIELD("Expression:"),
+    ORVX_INPUT_BUTTONS(38),
+};
+
 constexpr DialogControl kInputLogicPin[] = {
     ORVX_INPUT_FIELD("Pin name:"),
     {3115, K::Radio, 14, 36, 60, 10, "Input"},
@@ -1260,6 +1266,10 @@ constexpr DialogTemplate kTemplates[] = {
     {3690, "Picture", 316, 52, kFillPictures},
     {1123, "", 200, 180, kMessage},
     {12207, "Select", 251, 134, kListSelect},
+    // Probe mode's variable and bus choices are list selections too.
+    {24151, "Variables", 251, 134, kListSelect},
+    {5200, "Bus", 251, 134, kListSelect},
+    {16089, "Add Probe Expression", 200, 58, kProbeExpression},
     {12208, "Rename", 200, 58, kRename},
     {309, "Copy", 200, 86, kCopyLibraryModel},
     {3110, "Constraint", 200, 58, kInputConstraint},

@@ -194,7 +194,22 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // ---- Hooks of the curve set-up for services built elsewhere (headless:
   // nothing to do).
   // Probe and re-plot modes build their curves from the probe rows.
-  virtual int SetupProbeCurves(CThread* /*context*/, int /*settings*/) { return kErrAlreadyReported; }
+  virtual int SetupProbeCurves(CThread* context, int settings);
+  int StartProbe() override;
+  void RefreshProbeDisplay() override;
+  void EndProbeMode() override;
+  // Probe mode's own state (plots/probe/probe_mode.h): records added since
+  // the last build, the save mode asked (2 everything, 1 voltages and
+  // currents) and the one the probe data file holds, the first node of a
+  // differential probe waiting for its second click (-1 none).
+  std::int32_t probeNewCurves = 0;
+  std::int32_t probeSaveMode = 1;
+  std::int32_t probeFileSaveMode = 0;
+  std::int32_t probePendingNode = -1;
+  std::int32_t probeAcReplay = 0;
+  struct ProbeRunCounts {
+    int collected = 0, reused = 0, replayed = 0;
+  } probeRuns;
   // The .MEASURE side of the curve set-up of a context (measure_curves.cpp):
   // automatic measurement curves, curves that use measurements compiled
   // again, text formulas, the evaluation order, the measurement texts
@@ -296,9 +311,9 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   virtual void UpdateAllViews() {}
   // Probe mode: the probe data brought up to date after its limits were
   // edited (runs the probe analysis again, or collects its data anew).
-  virtual void UpdateProbeData() {}
+  virtual void UpdateProbeData();
   // Probe mode adds buffer curves as probe expressions.
-  virtual void AddProbeExpressions(const std::vector<std::string>& /*expressions*/) {}
+  virtual void AddProbeExpressions(const std::vector<std::string>& expressions);
   // Marks the circuit document modified (through the document it belongs
   // to, which knows the circuit its file is).
   void MarkCircuitModified();

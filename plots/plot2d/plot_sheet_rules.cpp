@@ -80,6 +80,8 @@ std::span<const char* const> PlotTypeNames() { return kPlotTypes; }
 int ListedCurveCount(const CG2DDoc& doc) {
   // An FFT window's curves come from its own rows, not from limits rows.
   if (doc.kind == kKindFFT) return static_cast<int>(doc.InUseRecords().size());
+  // A probe plot's curves come from its probe curves, one each.
+  if (doc.probeMode) return static_cast<int>(doc.InUseRecords().size());
   int n = 0;
   for (const PlotWaveform& c : doc.InUseRecords()) {
     if (c.rowIndex < 0) break;

@@ -1,5 +1,8 @@
 #include "plots/plot2d/run_controls.h"
 
+#include "plots/limits/limits_doc.h"
+#include "plots/probe/probe_mode.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -81,6 +84,10 @@ void LogRun(CG2DDoc& doc, const std::string& name, double seconds) {
 }
 
 }  // namespace
+
+void PlotRunHost::RerunProbe(CG2DDoc& doc) {
+  if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(&doc)) orvx::RerunProbe(*limits);
+}
 
 void OnRunPlot(PlotRunHost& host) {
   GlobalRunFlags& flags = RunFlags();

@@ -61,7 +61,7 @@ class PlotRunHost {
   virtual void CommitPendingEdits() {}
   // The document is in a probe state: the probe is run again instead.
   virtual bool ProbeState(CG2DDoc& doc) { return doc.probeMode != 0; }
-  virtual void RerunProbe(CG2DDoc& /*doc*/) {}
+  virtual void RerunProbe(CG2DDoc& doc);
   virtual int RunAnalysis(CG2DDoc& doc, int type) { return doc.RunAnalysis(type); }
   // Esc to the main frame: the run loops see the break at their next poll.
   virtual void PostEscape();

@@ -38,6 +38,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/resource_text.h"
 #include "plots/plot2d/plot_commands.h"
+#include "plots/probe/probe_mode.h"
 #include "plots/view/fft_page.h"
 #include "plots/view/num_out_header_page.h"
 #include "plots/view/numeric_output_page.h"
@@ -1531,6 +1532,13 @@ void CG2DPropSheet::OnOK() {
           {numericOutput_ && numericOutput_->Initialised(), waveform_ && waveform_->Initialised()})) {
     limits->MarkCircuitModified();
     rowsWritten_ = true;
+  }
+  // In probe mode the probe curves keep what the sheet changed, and the
+  // plot is replayed with it.
+  if (limits && limits->kind == kKindPlot2D && probe_ && !ProbeCurves().empty()) {
+    ProbeCurvesFromPlotCurves(*limits, false);
+    limits->runMode = kProbeReplay;
+    RunProbeAnalysis(*limits);
   }
   UpdateDocument();
 }

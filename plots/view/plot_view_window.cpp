@@ -1109,7 +1109,9 @@ void CPlotViewWnd::paintEvent(QPaintEvent*) {
   CPainterDC device(&painter);
   if (view.doc) {
     auto* plot = dynamic_cast<CG2DDoc*>(view.doc);
-    const PlotViewPaint mode = PlotViewPaintMode(*view.doc, plot ? plot->probeMode : 0, false, false);
+    // The probe's state: only its collection run shows nothing but the background.
+    const int probeState = plot && plot->probeMode ? plot->runMode : 0;
+    const PlotViewPaint mode = PlotViewPaintMode(*view.doc, probeState, false, false);
     if (mode == kPaintNothing) return;
     if (mode == kPaintBackground) {
       // A probe run's window shows only its background.

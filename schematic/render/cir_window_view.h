@@ -227,6 +227,11 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   TrackPrinterMetrics printer_;
   std::vector<GridPoint> wireMarks;
   bool ModalDialogOpen() override;
+  // The probe tool's clicks go to the probe plot (plots/probe/probe_mode.h).
+  bool ProbeSetUp() override;
+  bool ProbeRunActive() override;
+  bool ProbeDisplayBusy() override;
+  void ForwardProbeClick(const MouseKeys& keys, GridPoint drawing, int pane, const ViewHit& hit) override;
   void TakeFocus() override { setFocus(); }
   void Refresh(int hints) override { RefreshView(hints); }
   void SplitChanged() override;

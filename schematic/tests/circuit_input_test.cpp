@@ -54,7 +54,7 @@ struct RecordingHost : ICircuitInputHost {
   bool ProbeSetUp() override { return probeSetUp; }
   bool ProbeRunActive() override { return probeRun; }
   bool ProbeDisplayBusy() override { return probeBusy; }
-  void ForwardProbeClick(const MouseKeys& keys, GridPoint d, int pane) override {
+  void ForwardProbeClick(const MouseKeys& keys, GridPoint d, int pane, const ViewHit&) override {
     actions.push_back("probe " + std::to_string(d.x) + "," + std::to_string(d.y) + " pane " +
                       std::to_string(pane) + (keys.shift ? " shift" : ""));
   }

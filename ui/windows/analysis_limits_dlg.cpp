@@ -1443,6 +1443,7 @@ void CAnalysisLimitsDlg::FocusLimitItem(int kind, int index, int column) {
   if (kind == 1) {
     if (index < 0 || index >= fieldCount_) return;
     QWidget* w = fields_[static_cast<std::size_t>(index)];
+    if (!w) return;  // a field the dialog's template does not show
     w->setFocus();
     if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
     return;
@@ -1456,6 +1457,7 @@ void CAnalysisLimitsDlg::FocusLimitItem(int kind, int index, int column) {
   const int slot = index - scroll_;
   if (slot < 0 || slot >= visibleRows_) return;
   CLimitsGridCell* cell = cells_[slot][column < 0 ? kColumnXExp : std::min(column, 5)];
+  if (!cell) return;  // the probe template has no grid
   cell->setFocus();
   focusedCell_ = cell->Id();
   if (column >= 0) cell->selectAll();

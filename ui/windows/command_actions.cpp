@@ -22,6 +22,8 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/plot_window.h"
+#include "ui/windows/probe_windows.h"
+#include "plots/probe/probe_mode.h"
 
 namespace orvx {
 namespace {
@@ -119,6 +121,8 @@ CmdUIState QueryCommand(CMainFrame& frame, int id, bool fromMenu) {
     cmd.enabled = ComponentOfCommand(id) && view && view->IsCircuitView() && !frame.RunInProgress();
     return cmd;
   }
+  // Probe mode sees its commands before any window.
+  if (ProbeCommandUpdateOf(id, frame.RunInProgress(), &cmd.enabled, &cmd.checked)) return cmd;
   if (view && view->UpdateCommand(cmd)) return cmd;
   if (frame.HasCommandHandler(id)) {
     cmd.enabled = frame.CommandEnabled(id);
@@ -176,6 +180,7 @@ bool RunCommand(CMainFrame& frame, int id) {
     view->SetToolMode(kToolComp);
     return true;
   }
+  if (RouteProbeCommand(id)) return true;
   if (CMDIView* view = GetActiveView(); view && view->OnCommand(id)) return true;
   return frame.OnCommand(id);
 }

@@ -26,6 +26,7 @@
 #include "ui/windows/error_bar.h"
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/text_view.h"
+#include "ui/windows/probe_windows.h"
 
 namespace orvx {
 
@@ -36,6 +37,7 @@ ModePaneFacts CurrentModePaneFacts() {
   facts.dynamicDc = CurrentAnalysis().dynamicMode == kAnalysisDynamicDC;
   facts.runActive = host.RunInProgress() && !host.RunPaused();
   facts.probeMode = host.ProbeMode();
+  if (facts.probeMode) facts.probeModeText = CurrentProbeModeText();
   if (const CDoc* doc = GetActiveDoc()) {
     facts.activeKind = doc->kind;
     facts.plotActive = doc->kind == kKindPlot2D;

@@ -116,6 +116,9 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // A command of the main window: logged, counted and run; false when the
   // main window has no handler of its own for it.
   bool OnCommand(int id, int code = 0);
+  // The analysed window and the analysis plot side by side (probe mode
+  // keeps both in view).
+  void TileAnalysisWindows();
   // The enabling of the window commands (arrangements, watch window,
   // analysis window lists); true for other commands.
   bool CommandEnabled(int id);
@@ -200,7 +203,6 @@ class CMainFrame : public QMainWindow, public IViewHost {
   void OpenMonteCarloOptions();
   void OpenWaveformBufferDialog();
   void ToggleWatchWindow();
-  void TileAnalysisWindows();
   void SpanAllMonitors();
 };
 

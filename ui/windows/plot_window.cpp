@@ -4,6 +4,7 @@
 #include "engine/context/thread.h"
 // clang-format on
 #include "ui/windows/plot_window.h"
+#include "ui/windows/probe_windows.h"
 
 #include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/animate_options_dlg.h"
@@ -321,7 +322,7 @@ MenuModel* AnalysisMenuModel(int id) {
     case kMenuAnalysisView:
       return &viewMenu;
     default:
-      return nullptr;
+      return ProbeMenuModel(id);
   }
 }
 
@@ -373,8 +374,17 @@ void ArrangeWindows(CG2DDoc& doc, int type) {
   }
   if (CPlotHostView* view = PlotViewOf(doc)) {
     if (CMDIFrame* frame = FrameOfView(view)) {
-      frame->showMaximized();
-      if (QMdiArea* mdi = frame->mdiArea()) mdi->setActiveSubWindow(frame);
+      // A probe's clicks go to the schematic: the circuit and the plot
+      // share the area side by side.
+      CMDIFrame* circuit = doc.probeMode && doc.ownerDoc ? FrameOfView(doc.ownerDoc->view) : nullptr;
+      if (circuit && MainFrame()) {
+        circuit->showNormal();
+        frame->showNormal();
+        MainFrame()->TileAnalysisWindows();
+      } else {
+        frame->showMaximized();
+        if (QMdiArea* mdi = frame->mdiArea()) mdi->setActiveSubWindow(frame);
+      }
     }
     view->setFocus();
   }
@@ -916,6 +926,7 @@ void OpenWavWithDesktop(const std::string& path, const std::string& /*folder*/) 
 void InstallPlotWindows() {
   if (g_installed) return;
   g_installed = true;
+  InstallProbeWindows();
   RunLifecycleHooks& hooks = LifecycleHooks();
   g_previous = hooks;
   hooks.makePlotFrame = &MakePlotFrame;
@@ -966,6 +977,7 @@ void InstallPlotWindows() {
 void UninstallPlotWindows() {
   if (!g_installed) return;
   g_installed = false;
+  UninstallProbeWindows();
   InstallDesktopRunDisplay(false);
   RunLifecycleHooks& hooks = LifecycleHooks();
   hooks.makePlotFrame = g_previous.makePlotFrame;

@@ -1,0 +1,341 @@
+// Probe mode as a user works it: Analysis > Probe Transient... collects the
+// run's probe data into the state file beside the circuit, then a click of
+// the probe tool on a node plots that node's voltage, a Shift-click on one
+// node and a click on another their difference, and the probe menus change
+// what the next click plots.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTest>
+#include <QMouseEvent>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "app/tests/user_path/plot_window_find.h"
+#include "app/tests/user_path/sheet_driver.h"
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "circuit/cir_thread.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_flags.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/probe/probe_mode.h"
+#include "schematic/render/cir_window_view.h"
+
+namespace orvx::testing {
+namespace {
+
+class ProbeModePath : public UserPathFixture {
+ protected:
+  // The circuit view and the point on screen of a drawing point of its
+  // current pane.
+  static QPoint OnScreen(CCirWindowView* view, int x, int y) {
+    CCirDoc* doc = view->Document();
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = doc->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    return QPoint(area.left + x - page->scrollX[pane], area.top + y - page->scrollY[pane]);
+  }
+  // Analysis > the probe item, then the collection run waited for.
+  static bool StartProbeMode(UserPath& user, const std::string& item = "Probe Transient...") {
+    return user.WaitUntil([&] { return user.FindMenuItem("Analysis", item).enabled; }) &&
+           user.ChooseMenu("Analysis", item) && user.WaitUntil(Ready, 20000);
+  }
+  static bool Ready() {
+    CAnalysisLimitsDoc* doc = ProbeDocument();
+    return doc && doc->runMode == kProbeReady && !RunFlags().runActive.load();
+  }
+  static std::string CurveTexts() {
+    CAnalysisLimitsDoc* doc = ProbeDocument();
+    std::string texts;
+    for (int i = 0; doc && i < doc->recordCount; ++i) texts += doc->plotRecords[i].expressionText[1] + ";";
+    return texts;
+  }
+};
+
+TEST_F(ProbeModePath, ClicksOnNodesPlotTheirVoltages) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    ASSERT_TRUE(StartProbeMode(user));
+    const CAnalysisLimitsDoc* doc = ProbeDocument();
+    EXPECT_EQ(doc->probeRuns.collected, 1);
+    EXPECT_TRUE(std::filesystem::exists(dir_.Path("rc_lowpass_schematic.TSA")));
+    EXPECT_EQ(view->Document()->tool, kProbeTool);
+    // The capacitor's upper pin is on OUT.
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    EXPECT_EQ(CurveTexts(), "V(OUT);");
+    // The replayed curve is the circuit's response: 0.75 V before the
+    // pulse, then towards 1.5 V with 0.75 ms (750 ohm, 1 uF) until 5 ms.
+    const CurveExtents& out = ProbeDocument()->plotRecords[0].extents;
+    EXPECT_NEAR(out.minY, 0.75, 1e-3);
+    EXPECT_NEAR(out.maxY, 1.5 - 0.75 * std::exp(-4.9 / 0.75), 2e-3);
+    EXPECT_NEAR(out.maxX, 5e-3, 1e-9);
+    EXPECT_EQ(ProbeDocument()->probeRuns.collected, 1);  // a replay, no new run
+    // The plot window draws it (the first curve's blue), beside the circuit.
+    const PlotWindow w = FindPlotWindow(user);
+    ASSERT_NE(w.plot, nullptr);
+    user.Pump(100);
+    EXPECT_GT(PixelsOf(w.plot, qRgb(0, 0, 255)), 200);
+    // Shift-click IN (the source's upper pin), then OUT: one V(IN,OUT).
+    user.Click(view, OnScreen(view, 80, 128), Qt::ShiftModifier);
+    EXPECT_EQ(ProbeDocument()->probePendingNode >= 0, true);
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 2; }));
+    EXPECT_EQ(CurveTexts(), "V(OUT);V(IN,OUT);");
+    // OUT once more in the same graph takes its curve away.
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    EXPECT_EQ(CurveTexts(), "V(IN,OUT);");
+    // Probe > Delete All Probe Plots empties the plot.
+    ASSERT_TRUE(user.ChooseMenu("Probe", "Delete All Probe Plots"));
+    EXPECT_EQ(ProbeDocument()->recordCount, 0);
+    EXPECT_TRUE(ProbeCurves().empty());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ProbeModePath, TheMenusChooseWhatTheNextClickPlots) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_TRUE(StartProbeMode(user));
+    EXPECT_TRUE(user.FindMenuItem("Probe Options", "Many Curves").found);
+    // Y: Current, then a click on the resistor's body: its current.
+    ASSERT_TRUE(user.ChooseMenu("Quantities", "Y: Current"));
+    EXPECT_EQ(ProbeSettingsOf(0).yQuantity, kProbeYCurrent);
+    user.Click(view, r1);
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    EXPECT_EQ(CurveTexts(), "I(R1);");
+    // 1 V across 1k + 3k before the pulse; 2 V - 0.75 V across 1k at its
+    // edge (OUT has not moved yet).
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.minY, 0.25e-3, 1e-6);
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.maxY, 1.25e-3, 1e-5);
+    // One Curve: the next click replaces it.
+    ASSERT_TRUE(user.ChooseMenu("Probe Options", "One Curve"));
+    ASSERT_TRUE(user.ChooseMenu("Quantities", "Y: Voltage"));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && CurveTexts() == "V(OUT);"; }));
+    ASSERT_TRUE(user.ChooseMenu("Probe Options", "Many Curves"));
+    // A second start on the unchanged circuit reuses the probe data.
+    ASSERT_TRUE(user.ChooseMenu("Probe", "Run"));
+    EXPECT_TRUE(user.WaitUntil(Ready));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Closing the probe plot window ends probe mode; a second start on the
+// unchanged circuit takes the probe data file as it is, a later start time
+// of the transient makes a new one.
+TEST_F(ProbeModePath, ASecondStartReusesTheProbeDataUntilTheStartTimeChanges) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    auto start = [&] { return StartProbeMode(user); };
+    auto close = [&] {
+      CAnalysisLimitsDoc* doc = ProbeDocument();
+      if (!doc || !doc->view || !doc->view->frame) return false;
+      doc->view->frame->close();
+      return user.WaitUntil([] { return ProbeDocument() == nullptr; });
+    };
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(start());
+    CAnalysisLimitsDoc* doc = ProbeDocument();
+    EXPECT_EQ(doc->probeRuns.collected, 1);
+    EXPECT_EQ(doc->probeRuns.reused, 0);
+    ASSERT_TRUE(close());
+    ASSERT_TRUE(start());
+    EXPECT_EQ(doc->probeRuns.collected, 1);
+    EXPECT_EQ(doc->probeRuns.reused, 1);
+    // A click still plots from the data kept.
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && doc->recordCount == 1; }));
+    EXPECT_NEAR(doc->plotRecords[0].extents.minY, 0.75, 1e-3);
+    ASSERT_TRUE(close());
+    doc->limitStrings[0] = "5m,1n";
+    ASSERT_TRUE(start());
+    EXPECT_EQ(doc->probeRuns.collected, 2);
+    EXPECT_EQ(doc->probeRuns.reused, 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Y: Power asks for every state saved; then a click on a part lists its
+// power variables: the source's one entry is plotted without the dialog
+// showing, the load's two are offered in the dialog.
+TEST_F(ProbeModePath, PowerClicksListThePartsVariables) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint v1, rl;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "V1", &view, &v1));
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "RL", &view, &rl));
+    ASSERT_TRUE(StartProbeMode(user));
+    // Powers need every state saved: the data are collected again.
+    EXPECT_FALSE(user.FindMenuItem("Quantities", "Y: Power").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Probe Options", "Save All States"));
+    ASSERT_TRUE(user.WaitUntil(Ready));
+    EXPECT_EQ(ProbeDocument()->probeRuns.collected, 2);
+    ASSERT_TRUE(user.ChooseMenu("Quantities", "Y: Power"));
+    user.Click(view, v1);
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    EXPECT_EQ(CurveTexts(), "PG(V1);");
+    user.AnswerDialogStep("Powers Vertical", "", "Select All");
+    user.AnswerDialog("Powers Vertical", "OK");
+    user.Click(view, rl);
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 3; }));
+    EXPECT_TRUE(user.DialogsAnswered());
+    EXPECT_EQ(CurveTexts(), "PG(V1);PD(RL);PS(RL);");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Probe > Add Expression... plots a typed expression; one that does not
+// compile is reported and offered again; Probe > Delete Probe Plot...
+// removes the curves chosen.
+TEST_F(ProbeModePath, TypedExpressionsAndDeletingPlots) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(StartProbeMode(user));
+    EXPECT_FALSE(user.FindMenuItem("Probe", "Delete Probe Plot").enabled);
+    user.AnswerDialogWithText("Add Probe Expression", "V(IN)-V(OUT)", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Probe", "Add Probe Expression"));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    EXPECT_EQ(CurveTexts(), "V(IN)-V(OUT);");
+    // 1 V - 0.75 V before the pulse.
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.minY, 0.25, 1e-3);
+    // A name the circuit does not have: the message, then the dialog again
+    // with the text, cancelled; the curve plotted before stays.
+    user.AnswerDialogWithText("Add Probe Expression", "V(NOWHERE)", "OK");
+    user.AnswerDialog("OV11 Error", "OK");
+    user.AnswerDialog("Add Probe Expression", "Cancel");
+    ASSERT_TRUE(user.ChooseMenu("Probe", "Add Probe Expression"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    ASSERT_TRUE(user.WaitUntil(Ready));
+    EXPECT_EQ(CurveTexts(), "V(IN)-V(OUT);");
+    EXPECT_EQ(ProbeCurves().size(), 1u);
+    user.AnswerDialogStep("Delete Probe plot", "", "Select All");
+    user.AnswerDialog("Delete Probe plot", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Probe", "Delete Probe Plot"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && Ready(); }));
+    EXPECT_EQ(ProbeDocument()->recordCount, 0);
+    EXPECT_TRUE(ProbeCurves().empty());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The plot's property sheet in probe mode: a curve moved to plot 2 on the
+// Plot page stays there when the probe replots.
+TEST_F(ProbeModePath, ThePropertySheetMovesAProbeCurveToAnotherGraph) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    ASSERT_TRUE(StartProbeMode(user));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    user.Click(view, OnScreen(view, 80, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 2; }));
+    ASSERT_EQ(CurveTexts(), "V(OUT);V(IN);");
+    SheetDriver driver({[](QWidget* sheet) { return ChooseTab(sheet, "Plot"); },
+                        [](QWidget* sheet) {
+                          auto* curves = sheet->findChild<QListWidget*>("20202");
+                          if (!curves) return false;
+                          const QList<QListWidgetItem*> found = curves->findItems("V(IN)", Qt::MatchExactly);
+                          if (found.isEmpty()) return false;
+                          QTest::mouseClick(curves->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                            curves->visualItemRect(found.front()).center());
+                          return curves->currentItem() == found.front();
+                        },
+                        [](QWidget* sheet) {
+                          auto* number = sheet->findChild<QComboBox*>("20204");
+                          if (!number) return false;
+                          number->setFocus();
+                          QTest::keyClick(number, Qt::Key_Down);  // plot 2
+                          return number->currentText() == "2";
+                        },
+                        ClickOKLater});
+    const PlotWindow w = FindPlotWindow(user);
+    ASSERT_NE(w.plot, nullptr);
+    user.DoubleClick(w.plot, w.plot->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return driver.Done(); }));
+    ASSERT_TRUE(user.WaitUntil(Ready));
+    ASSERT_EQ(ProbeCurves().size(), 2u);
+    EXPECT_EQ(ProbeCurves()[1].graphGroup, 2);
+    EXPECT_EQ(ProbeDocument()->plotRecords[1].plotNumber, 2);
+    EXPECT_EQ(ProbeDocument()->plotRecords[0].plotNumber, 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// In AC a click plots the Y function of the node's voltage against F.
+TEST_F(ProbeModePath, AnACProbePlotsTheFunctionOfTheVoltage) {
+  const std::string example = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(example);
+  const std::string pulse = "V=PULSE(1 2 0.1m 1u 1u 10m 20m)";
+  ASSERT_NE(text.find(pulse), std::string::npos);
+  text.replace(text.find(pulse), pulse.size(), "V=DC 1 AC 1 PULSE(1 2 0.1m 1u 1u 10m 20m)");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    ASSERT_TRUE(StartProbeMode(user, "Probe AC..."));
+    EXPECT_TRUE(std::filesystem::exists(dir_.Path("rc_lowpass_schematic.ASA")));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    EXPECT_EQ(CurveTexts(), "DB(V(OUT));");
+    EXPECT_EQ(ProbeDocument()->plotRecords[0].expressionText[0], "F");
+    // The default range, 1 MHz to 100 MHz: 750 ohm and 1 uF far above
+    // their corner (numpy: -75.964 dB and -115.964 dB).
+    const CurveExtents& e = ProbeDocument()->plotRecords[0].extents;
+    EXPECT_NEAR(e.minX, 1e6, 1);
+    EXPECT_NEAR(e.maxX, 1e8, 100);
+    EXPECT_NEAR(e.maxY, -75.9636, 1e-3);
+    EXPECT_NEAR(e.minY, -115.9636, 1e-3);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// In DC the X axis is the swept source: OUT follows V1 through the divider.
+TEST_F(ProbeModePath, ADCProbePlotsAgainstTheSweptSource) {
+  // The example's DC limits sweep V1 from 0 to 2 V.
+  std::string text = ReadWholeFile(Example("rc_lowpass_schematic.cir"));
+  const std::size_t at = text.find("[Limits]\r\nAnalysis=Transient");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, "[Limits]\r\nAnalysis=DC\r\nI1Range=2,0,0.5\r\nI1=V1\r\nNPts=51\r\nTemp=27\r\n\r\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    ASSERT_TRUE(StartProbeMode(user, "Probe DC..."));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    const PlotWaveform& c = ProbeDocument()->plotRecords[0];
+    EXPECT_EQ(c.expressionText[1], "V(OUT)");
+    EXPECT_EQ(c.expressionText[0], "V(V1)");
+    EXPECT_NEAR(c.extents.minX, 0, 1e-9);
+    EXPECT_NEAR(c.extents.maxX, 2, 1e-9);
+    EXPECT_NEAR(c.extents.maxY, 0.75 * c.extents.maxX, 1e-6);
+    EXPECT_NEAR(c.extents.minY, 0.75 * c.extents.minX, 1e-6);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing

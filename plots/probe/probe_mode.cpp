@@ -1,0 +1,986 @@
+#include "plots/probe/probe_mode.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cmath>
+#include <vector>
+
+#include "catalog/component_type.h"
+#include "catalog/model_types.h"
+#include "circuit/attributes.h"
+#include "circuit/drawing_item.h"
+#include "circuit/grid_text.h"
+#include "circuit/node_names.h"
+#include "circuit/spice_part_names.h"
+#include "core/files/spice_dialect.h"
+#include "core/report/report_message.h"
+#include "core/utilities/small_dialogs.h"
+#include "engine/context/documents.h"
+#include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/names/bracket_lists.h"
+#include "expr/ui/variable_menus.h"
+#include "core/str/str.h"
+#include "plots/limits/limits_doc.h"
+
+namespace orvx {
+namespace {
+
+ProbeWindowHost g_defaultHost;
+ProbeWindowHost* g_host = nullptr;
+
+constexpr int kIdOk = 1;
+constexpr int kPartTypeMacro = 22, kPartTypeSubckt = 49, kPartTypeIgbt = 147;
+constexpr int kErrProbeCancelled = 15055;
+
+ProbeSettings& S(const CG2DDoc& doc) { return ProbeSettingsOf(doc.analysisKind); }
+
+CThread* Circuit(CG2DDoc& doc) { return GetDocThread(doc.ownerDoc); }
+
+bool CircuitHasAnalog(CG2DDoc& doc) {
+  CThread* c = Circuit(doc);
+  if (!c) return true;
+  for (const CNode* n = c->items.head; n; n = n->next) {
+    const auto* item = static_cast<const DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    const auto* part = static_cast<const ComponentItem*>(item);
+    if (part->definition && ComponentTypeRow(part->definition->type).digitalKind != 1) return true;
+  }
+  return false;
+}
+
+// The collection curve: V (or D) of node 1.
+void MakeCollectionCurve(CAnalysisLimitsDoc& doc) {
+  std::vector<ProbeCurve>& table = ProbeCurves();
+  SetProbeCurveCount(table, 0, S(doc));
+  if (SetProbeCurveCount(table, 1, S(doc))) return;
+  table[0].node1 = 1;
+  table[0].digital = CircuitHasAnalog(doc) ? 0 : 1;
+}
+
+void ReleaseCurves(CAnalysisLimitsDoc& doc) {
+  doc.recordCount = 0;
+  doc.FreeAnalysisData();
+}
+
+bool FitsStart(double saved, double start) {
+  if ((saved < 0) != (start < 0) || (saved == 0) != (start == 0)) return false;
+  const double scale = std::max(std::fabs(saved), std::fabs(start));
+  return scale == 0 || std::fabs(saved - start) / scale < 1e-6;
+}
+
+// Whether the probe data file on disk fits the circuit and the limits of
+// now; false whenever it cannot be read (nothing is reported).
+bool ProbeDataFits(CAnalysisLimitsDoc& doc) {
+  CThread* context = Circuit(doc);
+  if (!context) return false;
+  const int savedMode = doc.stateMode;
+  doc.stateMode = 2;
+  bool fits = doc.OpenSimFile(nullptr, 0) == 0 && doc.stateFile.file.stream;
+  if (fits) doc.probeFileSaveMode = doc.stateFile.recordKind;
+  if (fits) {
+    const int field = doc.analysisKind == 2 ? 2 : 0;
+    double high = 0, start = 0, third = 0;
+    int count = 0;
+    if (doc.EvalLimitFieldValues(field, &high, &start, &third, &count) != 0) {
+      fits = false;
+    } else {
+      if (count < 2) start = 0;
+      std::vector<double> solution(static_cast<std::size_t>(std::max(0, context->equationCount)) + 16, 0.0);
+      double first = 0, step = 0;
+      int records = 0;
+      const int stop = context->stopFlag, finish = context->finishFlag;
+      fits = doc.GetSim(context, 0, &records, &first, &step, solution.data()) == 0 && FitsStart(first, start);
+      context->stopFlag = stop;
+      context->finishFlag = finish;
+    }
+  }
+  doc.CloseSimFile();
+  doc.stateMode = savedMode;
+  return fits;
+}
+
+std::string NodeName(CG2DDoc& doc, int node, bool digital) { return ProbeNodeName(doc, node, digital); }
+
+std::string PartName(const DrawingItem* item) {
+  const char* text = item ? GetAttributeText(item, kAttrIdPart) : nullptr;
+  return text ? text : "";
+}
+
+bool IsPinClassPart(const ComponentItem& part, bool* line) {
+  *line = false;
+  if (!part.definition) return false;
+  const int model = ComponentTypeRow(part.definition->type).modelType;
+  if (model < 0) return false;
+  const std::string name = GetModelTypeName(model);
+  static constexpr const char* kClasses[] = {"NPN", "NMOS", "NJF", "TRN", "GASFET", "PNP", "PMOS", "PJF", "NIGBT"};
+  for (const char* c : kClasses)
+    if (str_equal_nocase(name, c)) {
+      *line = str_equal_nocase(name, "TRN");
+      return true;
+    }
+  return false;
+}
+
+// The expression a .MEASURE text measures: the text after its name and
+// its keyword ("FIND", "MAX", ...), or the whole statement's last field.
+std::string MeasureExpressionOf(const char* statement) {
+  std::string text = statement ? statement : "";
+  // ".MEASURE TRAN name FIND V(OUT) AT=1u": the field after the keyword.
+  std::vector<std::string> fields;
+  std::string field;
+  int depth = 0;
+  for (char ch : text) {
+    if (ch == '(') ++depth;
+    if (ch == ')') --depth;
+    if ((ch == ' ' || ch == '\t') && depth == 0) {
+      if (!field.empty()) fields.push_back(field);
+      field.clear();
+    } else {
+      field += ch;
+    }
+  }
+  if (!field.empty()) fields.push_back(field);
+  for (std::size_t i = 0; i + 1 < fields.size(); ++i)
+    for (const char* keyword : {"FIND", "MAX", "MIN", "AVG", "RMS", "PP", "INTEG", "DERIV", "PARAM"})
+      if (str_equal_nocase(fields[i], keyword)) return fields[i + 1];
+  return fields.size() > 3 ? fields[3] : std::string();
+}
+
+// Adds the record to the table and replots; a failed replot removes it.
+void AddAndReplot(CAnalysisLimitsDoc& doc, const ProbeCurve& record, bool replace) {
+  std::vector<ProbeCurve>& table = ProbeCurves();
+  doc.runMode = kProbeReplay;
+  if (doc.probeNewCurves == 0) doc.probeNewCurves = 1;
+  if (replace) SetProbeCurveCount(table, 0, S(doc));
+  const int n = static_cast<int>(table.size());
+  if (SetProbeCurveCount(table, n + 1, S(doc))) {
+    doc.runMode = kProbeReady;
+    return;
+  }
+  table[static_cast<std::size_t>(n)] = record;
+  if (RunProbeAnalysis(doc) != 0) {
+    if (static_cast<int>(table.size()) == n + 1) SetProbeCurveCount(table, n, S(doc));
+    if (!table.empty()) {
+      doc.runMode = kProbeReplay;
+      RunProbeAnalysis(doc);
+    } else {
+      ReleaseCurves(doc);
+    }
+  }
+  doc.probePendingNode = -1;
+  ProbeHost().RedrawPlots(doc);
+}
+
+// Records from texts the user chose (variables, bus lines); axisY puts the
+// text on the Y axis, else on the X axis.
+void AddChosenTexts(CAnalysisLimitsDoc& doc, const std::vector<std::string>& texts, bool axisY,
+                    const std::string& part, bool replace) {
+  std::vector<ProbeCurve>& table = ProbeCurves();
+  if (replace) SetProbeCurveCount(table, 0, S(doc));
+  const int old = static_cast<int>(table.size());
+  int added = 0;
+  for (const std::string& text : texts) {
+    if (text.empty() || text[0] == '<' || text.find("..") != std::string::npos) continue;
+    const int n = static_cast<int>(table.size());
+    if (SetProbeCurveCount(table, n + 1, S(doc))) break;
+    ProbeCurve& r = table[static_cast<std::size_t>(n)];
+    r.name = part;
+    r.user[axisY ? 1 : 0] = text;
+    r.node1 = -1;
+    ++added;
+  }
+  if (!added) return;
+  doc.runMode = kProbeReplay;
+  doc.probeNewCurves = added;
+  if (RunProbeAnalysis(doc) != 0) {
+    SetProbeCurveCount(table, old, S(doc));
+    if (!table.empty()) {
+      doc.runMode = kProbeReplay;
+      RunProbeAnalysis(doc);
+    } else {
+      ReleaseCurves(doc);
+    }
+  }
+  ProbeHost().RedrawPlots(doc);
+}
+
+// The variable dialog: with fewer than two entries the one there is taken
+// at once; "<ALL ...>" entries choose every item of their class.
+int ShowProbeVariableDialog(CAnalysisLimitsDoc& doc, bool axisY, DrawingItem* part, int variableClass,
+                            bool replace) {
+  std::vector<std::string> items = ProbeVariableItems(doc, part, variableClass);
+  std::vector<std::string> chosen;
+  if (items.size() < 2) {
+    chosen = items;
+  } else {
+    const std::string title = ProbeVariableTitle(variableClass, axisY);
+    ListSelectRequest request;
+    request.templateId = kProbeVariablesTemplate;
+    request.caption = title.c_str();
+    request.items = items;
+    request.helpId = kProbeVariablesTemplate;
+    if (RunListSelectDialog(&request) != kIdOk) return kErrProbeCancelled;
+    for (int i : request.selection) {
+      if (i < 0 || i >= static_cast<int>(items.size())) continue;
+      const std::string& text = items[static_cast<std::size_t>(i)];
+      auto all = [&](char letter) {
+        for (const std::string& t : items)
+          if (t.size() > 2 && t[0] == letter && t[1] == '(') chosen.push_back(t);
+      };
+      if (text == "<ALL Currents>")
+        all('I');
+      else if (text == "<ALL Voltages>")
+        all('V');
+      else if (text == "<ALL Charges>")
+        all('Q');
+      else if (text == "<ALL Capacitances>")
+        all('C');
+      else
+        chosen.push_back(text);
+    }
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  }
+  if (chosen.empty()) return kErrProbeCancelled;
+  AddChosenTexts(doc, chosen, axisY, PartName(part), replace);
+  return 0;
+}
+
+void ProbeBus(CAnalysisLimitsDoc& doc, DrawingItem* item, bool replace) {
+  std::vector<std::string> items = ProbeBusItems(doc, item);
+  if (items.empty()) return;
+  ListSelectRequest request;
+  request.templateId = kProbeBusTemplate;
+  request.caption = "Bus";
+  request.items = items;
+  request.helpId = kProbeBusTemplate;
+  if (RunListSelectDialog(&request) != kIdOk || request.selection.empty()) return;
+  std::vector<std::string> chosen;
+  for (int i : request.selection)
+    if (i >= 0 && i < static_cast<int>(items.size())) chosen.push_back(items[static_cast<std::size_t>(i)]);
+  AddChosenTexts(doc, chosen, true, "", replace);
+}
+
+}  // namespace
+
+std::string ProbeNodeName(CG2DDoc& doc, int node, bool digital) {
+  CThread* c = Circuit(doc);
+  if (!c || node < 0) return {};
+  // A node's label names it as the user wrote it, else the table does.
+  return ExportNodeName(*c, node, 1, kOrvxSpice, true, digital ? kNodeClassDigital : kNodeClassAnalog);
+}
+
+ProbeWindowHost& ProbeHost() { return g_host ? *g_host : g_defaultHost; }
+void SetProbeHost(ProbeWindowHost* host) { g_host = host; }
+
+CAnalysisLimitsDoc* ProbeDocument() {
+  const CurrentAnalysisState& current = CurrentAnalysis();
+  if (current.currentKind < 0 || !current.plotDocument || !current.plotDocument->probeMode) return nullptr;
+  return dynamic_cast<CAnalysisLimitsDoc*>(current.plotDocument);
+}
+
+bool IsProbeCommand(int id) {
+  return (id >= kProbeYOther && id <= kProbeYLast) || (id >= kProbeXFirst && id <= kProbeXLast) ||
+         (id >= kProbeAcYFirst && id <= kProbeYFunctionLast) || (id >= kProbeAcXFirst && id <= kProbeXFunctionLast) ||
+         (id >= kProbeYLinear && id <= kProbeXLog) || (id >= kProbeGroupFirst && id <= kProbeAddExpression) ||
+         id == kProbeCycleY || id == kProbeCycleYView;
+}
+
+namespace {
+
+void SyncProbeXQuantity(CAnalysisLimitsDoc& doc) {
+  ProbeSettings& s = S(doc);
+  for (const ProbeCurve& r : ProbeCurves())
+    if (r.graphGroup == s.graphGroup) {
+      s.xQuantity = r.xQuantity;
+      return;
+    }
+}
+
+void SelectQuantity() {
+  ProbeHost().RefreshModePane();
+  ProbeHost().SetProbeTool(true);
+}
+
+}  // namespace
+
+int OnProbeCommand(CAnalysisLimitsDoc& doc, int id) {
+  ProbeSettings& s = S(doc);
+  const int kind = doc.analysisKind;
+  if (id == kProbeYOther || (id >= kProbeYFirst && id <= kProbeYLast) || (id >= kProbeAcYFirst && id <= kProbeAcYLast)) {
+    s.yQuantity = id;
+    SelectQuantity();
+    return 0;
+  }
+  if ((id >= kProbeXFirst && id <= kProbeXLast) || (id >= kProbeAcXFirst && id <= kProbeAcXLast)) {
+    s.xQuantity = id;
+    SelectQuantity();
+    return 0;
+  }
+  if ((id >= kProbeXFunctionFirst && id <= kProbeXFunctionLast) || (id >= kProbeYFunctionFirst && id <= kProbeYFunctionLast)) {
+    if (kind != 1) return 1;
+    (id >= kProbeXFunctionFirst ? s.xFunction : s.yFunction) = id;
+    ProbeHost().RefreshModePane();
+    return 0;
+  }
+  switch (id) {
+    case kProbeSeparate:
+      s.separate = s.separate ? 0 : 1;
+      doc.runMode = kProbeReplay;
+      if (!ProbeCurves().empty()) RunProbeAnalysis(doc);
+      doc.runMode = kProbeReady;
+      return 0;
+    case kProbeTraceOne:
+    case kProbeTraceMany:
+      s.traceMode = id;
+      if (id == kProbeTraceMany) SyncProbeXQuantity(doc);
+      return 0;
+    case kProbeSaveAll:
+      s.saveMode = kProbeSaveAll;
+      doc.probeSaveMode = 2;
+      if (doc.probeFileSaveMode == 1) RecollectProbeData(doc);
+      return 0;
+    case kProbeSaveVandI:
+      s.saveMode = kProbeSaveVandI;
+      doc.probeSaveMode = 1;
+      if (doc.probeFileSaveMode == 2) RecollectProbeData(doc);
+      return 0;
+    case kProbeYLinear:
+      s.yScale = 2;
+      return 0;
+    case kProbeYLog:
+      s.yScale = 1;
+      return 0;
+    case kProbeXLinear:
+      s.xScale = 2;
+      return 0;
+    case kProbeXLog:
+      s.xScale = 1;
+      return 0;
+    case kProbeGroupAutomatic:
+      s.graphGroup = 0;
+      if (s.traceMode == kProbeTraceMany) SyncProbeXQuantity(doc);
+      return 0;
+    case kProbeDeletePlots:
+      DeleteProbePlots(doc);
+      return 0;
+    case kProbeAddExpression:
+      AddProbeExpression(doc);
+      return 0;
+    case kProbeClear:
+      ClearProbeCurves(doc);
+      return 0;
+    case kProbeCycleY:
+    case kProbeCycleYView: {
+      if (s.saveMode == kProbeSaveVandI) {
+        s.yQuantity = s.yQuantity == kProbeYVoltage ? kProbeYCurrent : kProbeYVoltage;
+      } else {
+        const int next = ProbeHost().NextYMenuItem(s.yQuantity);
+        s.yQuantity = next == 0 || next == kProbeYTime || next == kProbeYInputNoise || next == kProbeYOutputNoise ||
+                              next == kProbeYFrequency
+                          ? kProbeYVoltage
+                          : next;
+      }
+      ProbeHost().ShowProbeCursor(ProbeCursorLetter(kind));
+      ProbeHost().RefreshModePane();
+      return 0;
+    }
+    default:
+      break;
+  }
+  if (id >= kProbeGroupFirst && id <= kProbeGroupLast) {
+    s.graphGroup = id - (kProbeGroupFirst - 1);
+    if (s.traceMode == kProbeTraceMany) SyncProbeXQuantity(doc);
+    return 0;
+  }
+  return 1;
+}
+
+ProbeCommandUpdate ProbeCommandState(int id, bool runInProgress, bool analogAndDigital) {
+  ProbeCommandUpdate u;
+  CAnalysisLimitsDoc* doc = ProbeDocument();
+  const int kind = CurrentAnalysis().currentKind;
+  const ProbeSettings& s = ProbeSettingsOf(kind);
+  const bool curves = doc && doc->recordCount > 0 && !ProbeCurves().empty();
+  if (id == kProbeClear) return {doc && curves && !runInProgress, false};
+  if (id == kProbeDeletePlots) return {doc && curves && !runInProgress, false};
+  if (id == kProbeAddExpression) return {doc != nullptr && !runInProgress, false};
+  const bool base = doc && IsProbeKind(kind) && !runInProgress;
+  u.enabled = base;
+  const bool saveVI = doc && doc->probeSaveMode == 1;
+  auto inY = [&](int i) { return s.yQuantity == i || (s.listLength > 1 && s.yFunction == i); };
+  auto inX = [&](int i) { return s.xQuantity == i || (s.listLength > 1 && s.xFunction == i); };
+  if (id == kProbeYOther || (id >= kProbeYFirst && id <= kProbeYLast) ||
+      (id >= kProbeAcYFirst && id <= kProbeYFunctionLast)) {
+    u.checked = inY(id);
+    if (base && kind == 1 && curves && s.traceMode == kProbeTraceMany) {
+      const bool noise = doc->recordCount > 0 && IsNoiseProbe(1);
+      if (noise && (id == kProbeYOther || id == kProbeYVoltage || id == kProbeYCurrent || id == kProbeYPower ||
+                    id == 16033 || id == 16034 || id == kProbeYFrequency))
+        u.enabled = false;
+      if (!noise && (id == kProbeYInputNoise || id == kProbeYOutputNoise)) u.enabled = false;
+    }
+    if (saveVI && kind == 0 && id >= 16010 && id <= 16018) u.enabled = false;
+    if (saveVI && kind != 0 && id == kProbeYPower) u.enabled = false;
+    return u;
+  }
+  if ((id >= kProbeXFirst && id <= kProbeXLast) || (id >= kProbeAcXFirst && id <= kProbeXFunctionLast)) {
+    u.checked = inX(id);
+    if (base && curves && s.traceMode == kProbeTraceMany)
+      for (const ProbeCurve& r : ProbeCurves())
+        if (r.graphGroup == s.graphGroup) u.enabled = false;
+    if (saveVI && kind == 0 && id >= 16023 && id <= 16031) u.enabled = false;
+    if (saveVI && kind != 0 && id == kProbeXPower) u.enabled = false;
+    return u;
+  }
+  if (id == kProbeSeparate) return {base && analogAndDigital, s.separate != 0};
+  if (id == kProbeTraceOne || id == kProbeTraceMany) return {base, s.traceMode == id};
+  if (id == kProbeSaveAll || id == kProbeSaveVandI) return {base, s.saveMode == id};
+  if (id == kProbeYLinear) return {base, s.yScale != 1};
+  if (id == kProbeYLog) return {base, s.yScale == 1};
+  if (id == kProbeXLinear) return {base, s.xScale != 1};
+  if (id == kProbeXLog) return {base, s.xScale == 1};
+  if (id >= kProbeGroupFirst && id <= kProbeGroupLast) return {base, s.graphGroup == id - (kProbeGroupFirst - 1)};
+  if (id == kProbeGroupAutomatic) return {base, s.graphGroup == 0};
+  if (id == kProbeCycleY || id == kProbeCycleYView) return {base, false};
+  return {};
+}
+
+int RunProbeAnalysis(CAnalysisLimitsDoc& doc) {
+  ProbeSettings& s = S(doc);
+  doc.probeSaveMode = s.saveMode == kProbeSaveAll ? 2 : 1;
+  if (doc.runMode == kProbeCollect) {
+    if (!ProbeCurves().empty()) ProbeCurves().back().digital = CircuitHasAnalog(doc) ? 0 : 1;
+    if (ProbeDataFits(doc) && doc.runMode == kProbeCollect) {
+      doc.probeSaveMode = doc.probeFileSaveMode == 2 ? 2 : 1;
+      s.saveMode = doc.probeSaveMode == 2 ? kProbeSaveAll : kProbeSaveVandI;
+      doc.runMode = kProbeReady;
+      doc.probeRuns.reused++;
+      return 0;
+    }
+  }
+  if (doc.runMode == kProbeCollectRequested) doc.runMode = kProbeCollect;
+  const bool collect = doc.runMode == kProbeCollect;
+  const int userStateMode = doc.stateMode;
+  const int userRecordKind = doc.stateRecordKind;
+  if (collect) {
+    ProbeHost().HoldModePane(kProbeWaitText);
+    if (ProbeCurves().empty()) MakeCollectionCurve(doc);
+    doc.stateMode = 1;
+    doc.stateRecordKind = doc.probeSaveMode;
+    doc.probeRuns.collected++;
+  } else {
+    doc.stateMode = 2;
+    doc.probeRuns.replayed++;
+  }
+  // The curves come from the probe table (SetupProbeCurves), then the run.
+  int code = kErrAlreadyReported;
+  if (CThread* zero = Circuit(doc)) {
+    zero->runPlotDocument = &doc;
+    code = doc.SetupCurves(zero, true, 0, false);
+    // An AC curve the saved states cannot give is solved instead.
+    if (!collect && doc.analysisKind == 1 && doc.probeAcReplay) doc.stateMode = 0;
+    if (code == 0) code = doc.RunAnalysis(doc.analysisKind);
+  }
+  if (collect) {
+    if (code == 0) doc.probeFileSaveMode = doc.probeSaveMode;
+    ProbeHost().ReleaseModePane();
+    ProbeHost().RefreshModePane();
+    doc.FreeAnalysisData();
+  }
+  doc.stateMode = userStateMode;
+  doc.stateRecordKind = userRecordKind;
+  doc.runMode = kProbeReady;
+  // The run's own prompt gives way to what a click does now.
+  ProbeHost().SetPrompt(kPromptProbeClick);
+  return code;
+}
+
+int StartProbe(CAnalysisLimitsDoc& doc) {
+  ProbeHost().SetProbeTool(true);
+  ProbeStyleTemplate() = CurveStyle{};
+  {
+    PlotRow row;
+    InitPlotRow(&row, 0);
+    ProbeStyleTemplate() = row.style;
+  }
+  doc.probePendingNode = -1;
+  doc.probeNewCurves = 0;
+  MakeCollectionCurve(doc);
+  doc.runMode = kProbeCollect;
+  const int code = RunProbeAnalysis(doc);
+  if (code) {
+    if (code != kErrAlreadyReported) ReportMessage(Circuit(doc), 0, "E", code);
+    SetProbeCurveCount(ProbeCurves(), 0, S(doc));
+    ProbeHost().ClosePlotWindow(doc);
+    return code;
+  }
+  SetProbeCurveCount(ProbeCurves(), 0, S(doc));
+  ReleaseCurves(doc);
+  doc.runMode = kProbeReady;
+  ProbeHost().SetPrompt(kPromptProbeClick);
+  ProbeHost().RedrawPlots(doc);
+  return 0;
+}
+
+void RerunProbe(CAnalysisLimitsDoc& doc) {
+  if (!ProbeCurves().empty()) {
+    doc.runMode = kProbeCollectRequested;
+    if (RunProbeAnalysis(doc) == 0) {
+      doc.runMode = kProbeReplay;
+      RunProbeAnalysis(doc);
+    }
+    ProbeHost().RedrawPlots(doc);
+    return;
+  }
+  RecollectProbeData(doc);
+  ReleaseCurves(doc);
+}
+
+int RecollectProbeData(CAnalysisLimitsDoc& doc) {
+  const bool hadCurves = !ProbeCurves().empty() && doc.recordCount > 0;
+  std::vector<ProbeCurve> kept;
+  if (hadCurves) kept = ProbeCurves();
+  doc.runMode = kProbeCollectRequested;
+  MakeCollectionCurve(doc);
+  const int code = RunProbeAnalysis(doc);
+  ReleaseCurves(doc);
+  SetProbeCurveCount(ProbeCurves(), 0, S(doc));
+  if (hadCurves && code == 0) {
+    // The curves shown before are plotted again from the new data.
+    ProbeCurves() = std::move(kept);
+    doc.runMode = kProbeReplay;
+    RunProbeAnalysis(doc);
+    ProbeHost().RedrawPlots(doc);
+  }
+  return code;
+}
+
+void ClearProbeCurves(CAnalysisLimitsDoc& doc) {
+  if (!doc.probeMode) return;
+  SetProbeCurveCount(ProbeCurves(), 0, S(doc));
+  ReleaseCurves(doc);
+  ProbeHost().RedrawPlots(doc);
+}
+
+void DeleteProbePlots(CAnalysisLimitsDoc& doc) {
+  std::vector<ProbeCurve>& table = ProbeCurves();
+  if (doc.recordCount <= 0 || table.empty()) return;
+  ListSelectRequest request;
+  request.templateId = kProbeDeleteTemplate;
+  request.helpId = kProbeDeletePlots;
+  request.caption = "Delete Probe plot";
+  for (int i = 0; i < static_cast<int>(table.size()); ++i) {
+    const PlotWaveform* c = i < doc.recordCount ? &doc.plotRecords[i] : nullptr;
+    request.items.push_back(c ? c->expressionText[1] : table[static_cast<std::size_t>(i)].user[1].value_or(""));
+  }
+  if (RunListSelectDialog(&request) != kIdOk) return;
+  std::vector<int> chosen = request.selection;
+  std::sort(chosen.rbegin(), chosen.rend());
+  for (int i : chosen) DeleteProbeCurve(table, i);
+  if (!table.empty()) {
+    doc.runMode = kProbeReplay;
+    RunProbeAnalysis(doc);
+  } else {
+    ReleaseCurves(doc);
+  }
+  doc.runMode = kProbeReady;
+  ProbeHost().RedrawPlots(doc);
+}
+
+void AddProbeExpressions(CAnalysisLimitsDoc& doc, const std::string& text, int fromClick, std::string* out) {
+  if (out) out->clear();
+  if (text.find_first_not_of(" \t") == std::string::npos) return;
+  std::vector<std::string> expressions;
+  const bool list = text.find('[') != std::string::npos;
+  if (list) {
+    CachedStringList expanded;
+    if (ExpandBracketText(Circuit(doc), text, expanded, true) != 0) {
+      if (out) *out = text;
+      return;
+    }
+    expressions = std::move(expanded.items);
+  } else {
+    expressions.push_back(text);
+  }
+  std::vector<ProbeCurve>& table = ProbeCurves();
+  ProbeSettings& s = S(doc);
+  if (s.traceMode == kProbeTraceOne) SetProbeCurveCount(table, 0, s);
+  int added = 0;
+  for (const std::string& e : expressions) {
+    const int n = static_cast<int>(table.size());
+    if (SetProbeCurveCount(table, n + 1, s)) continue;
+    ProbeCurve& r = table[static_cast<std::size_t>(n)];
+    r.fromList = list ? 1 : 0;
+    r.typed = 1;
+    r.user[1] = e;
+    r.name = std::string();
+    ++added;
+  }
+  if (!added) return;
+  doc.runMode = kProbeReplay;
+  doc.probeNewCurves = fromClick;
+  // A record that does not compile was removed by the build: the text is
+  // handed back and the others are plotted again.
+  if (RunProbeAnalysis(doc) != 0) {
+    if (out) *out = text;
+    if (!table.empty()) {
+      doc.runMode = kProbeReplay;
+      RunProbeAnalysis(doc);
+    } else {
+      ReleaseCurves(doc);
+    }
+  }
+  ProbeHost().RedrawPlots(doc);
+}
+
+void AddProbeExpression(CAnalysisLimitsDoc& doc) {
+  if (doc.ownerDoc && IsProbeKind(doc.analysisKind) && doc.ownerDoc->stateFilesStale[doc.analysisKind])
+    RecollectProbeData(doc);
+  std::string again;
+  for (;;) {
+    InputRequest request;
+    request.text = again;
+    request.templateId = kProbeAddExpression;
+    request.helpId = kProbeAddExpression;
+    request.flags = kInputHelpId;
+    if (RunEditTextDialog(&request) != kIdOk) return;
+    AddProbeExpressions(doc, request.text, 0, &again);
+    if (again.empty()) return;
+  }
+}
+
+void ProbeCurvesFromPlotCurves(CAnalysisLimitsDoc& doc, bool rangesOnly) {
+  std::vector<ProbeCurve>& table = ProbeCurves();
+  const int n = std::min(doc.recordCount, static_cast<int>(table.size()));
+  for (int i = 0; i < n; ++i) {
+    const PlotWaveform& c = doc.plotRecords[i];
+    ProbeCurve& r = table[static_cast<std::size_t>(i)];
+    for (int a = 0; a < 2; ++a) {
+      r.low[a] = c.rangeLow[a];
+      r.high[a] = c.rangeHigh[a];
+    }
+    if (rangesOnly) continue;
+    for (int a = 0; a < 2; ++a) {
+      r.autoScale[a] = c.autoScale[a] == kAxisAutomatic ? 1 : 0;
+      r.linear[a] = c.axisLinear[a] ? 1 : 0;
+      r.grid[a] = c.gridStep[a];
+      r.boldGrid[a] = c.boldStep[a];
+      r.formats.first[a] = c.numberFormats[0][a];
+      r.formats.second[a] = c.numberFormats[1][a];
+      r.formats.third[a] = c.numberFormats[2][a];
+      if (!c.expressionText[a].empty()) r.user[a] = c.expressionText[a];
+    }
+    if (c.plotNumber >= 1 && c.plotNumber <= 19) r.graphGroup = c.plotNumber;
+    r.style = c.style;
+  }
+}
+
+void EndProbe(CAnalysisLimitsDoc& doc) {
+  SetProbeCurveCount(ProbeCurves(), 0, S(doc));
+  doc.runMode = kProbeOff;
+  doc.probePendingNode = -1;
+  ProbeHost().SetProbeTool(false);
+}
+
+void ProbeSchematicClick(CAnalysisLimitsDoc& doc, const ProbeClick& click) {
+  if (RunFlags().runActive.load() || !doc.probeMode) return;
+  CThread* circuit = Circuit(doc);
+  if (!circuit) return;
+  ProbeSettings& s = S(doc);
+  const int kind = doc.analysisKind;
+  const bool replace = s.traceMode == kProbeTraceOne && !click.ctrl;
+  std::vector<ProbeCurve>& table = ProbeCurves();
+  ProbeCurve r;
+  InitProbeCurve(r, static_cast<int>(table.size()), table, s);
+  bool digital = false;
+  int node = PinNodeAtPoint(*circuit, click.place, click.point, &digital);
+  r.digital = digital ? 1 : 0;
+  auto pend = [&](int n) {
+    doc.probePendingNode = n;
+    ProbeHost().SetPrompt(0);
+  };
+  if (click.shift && node >= 0 && doc.probePendingNode < 0 && !digital) {
+    pend(node);
+    return;
+  }
+  ComponentItem* part = nullptr;
+  if (IsNoiseProbe(kind)) {
+    r.name = std::string();
+  } else if (node < 0 && click.text) {
+    const GridTextItem* text = click.text;
+    if ((text->flags & kGridTextNodeLabel) && text->labelNode >= 0) {
+      node = text->labelNode;
+      r.digital = 0;
+      if (click.shift && doc.probePendingNode < 0) {
+        pend(node);
+        return;
+      }
+    } else if (text->block.text && (strncasecmp(text->block.text, ".MEAS", 5) == 0)) {
+      AddProbeExpressions(doc, MeasureExpressionOf(text->block.text), 1, nullptr);
+      doc.probePendingNode = -1;
+      return;
+    }
+  } else if (node < 0 && click.hit) {
+    DrawingItem* item = click.hit;
+    if (item->kind == kItemComponent) {
+      part = static_cast<ComponentItem*>(item);
+      const ComponentDef* def = part->definition;
+      if (!def || def->type == 0 || (item->style.flags & kStyleExcluded) || IsSwitchedOff(item->style)) {
+        part = nullptr;
+      } else {
+        const ComponentTypeEntry& type = ComponentTypeRow(def->type);
+        r.name = PartName(item);
+        r.digital = type.digitalKind == 1 ? 1 : 0;
+        doc.probePendingNode = -1;
+        bool line = false;
+        if (type.digitalKind == 1 || def->type == kPartTypeMacro || def->type == kPartTypeSubckt) {
+          const int variableClass = ProbeVariableClass(s.yQuantity);
+          if (variableClass != -2) ShowProbeVariableDialog(doc, true, part, variableClass, replace);
+          return;
+        }
+        if (IsPinClassPart(*part, &line)) {
+          int first = -1, second = -1;
+          NearestPinPair(*part, click.point, &first, &second);
+          if (first >= 0) {
+            const std::string a = def->GetPinName(first);
+            r.pin[0] = a.empty() ? ' ' : a[0];
+            if (line) {
+              r.pin[1] = a.size() > 1 && (a[1] == '+' || a[1] == '-') ? a[1] : 0;
+            } else {
+              const std::string b = second >= 0 ? def->GetPinName(second) : std::string();
+              r.pin[1] = b.empty() ? 0 : b[0];
+            }
+          }
+        }
+        // A part (or a pin pair of it) is plotted by its name, not a node.
+        node = -1;
+      }
+    } else if (item->kind == kItemWire) {
+      auto* wire = static_cast<WireItem*>(item);
+      if (wire->extra > 0) {
+        ProbeBus(doc, item, replace);
+        return;
+      }
+      node = wire->node;
+      if (wire->nodeKind == 1) {
+        r.digital = 1;
+        doc.probePendingNode = -1;
+      } else if (click.shift && doc.probePendingNode < 0 && node >= 0) {
+        pend(node);
+        return;
+      }
+    } else if (item->kind == kItemBus) {
+      ProbeBus(doc, item, replace);
+      return;
+    }
+  }
+  // The dialog rules.
+  if (part && (part->definition->type == kPartTypeIgbt)) {
+    const int yc = ProbeVariableClass(s.yQuantity), xc = ProbeVariableClass(s.xQuantity);
+    if (yc == 19 || yc == 20) {
+      ShowProbeVariableDialog(doc, true, part, yc, replace);
+      return;
+    }
+    if (xc == 19 || xc == 20) {
+      ShowProbeVariableDialog(doc, false, part, xc, replace);
+      return;
+    }
+  }
+  if (part && s.yQuantity == kProbeYOther) {
+    ShowProbeVariableDialog(doc, true, part, -1, replace);
+    return;
+  }
+  if (s.yQuantity == kProbeYPower || s.yQuantity == kProbeYEnergy) {
+    ShowProbeVariableDialog(doc, true, part, s.yQuantity == kProbeYPower ? 24 : 25, replace);
+    return;
+  }
+  if (s.xQuantity == kProbeXPower || s.xQuantity == kProbeXEnergy) {
+    ShowProbeVariableDialog(doc, false, part, s.xQuantity == kProbeXPower ? 24 : 25, replace);
+    return;
+  }
+  if (node < 0 && !r.name) {
+    doc.runMode = kProbeReady;
+    return;
+  }
+  r.node1 = node;
+  if (doc.probePendingNode >= 0 && node >= 0) {
+    r.node1 = doc.probePendingNode;
+    r.node2 = node;
+  }
+  AddAndReplot(doc, r, replace);
+}
+
+std::string ProbeVariableTitle(int variableClass, bool axisY) {
+  const char* base = "Variables";
+  switch (variableClass) {
+    case -1:
+      base = "All Variables";
+      break;
+    case 15:
+      base = "Voltages";
+      break;
+    case 16:
+      base = "Currents";
+      break;
+    case 17:
+      base = "B Fields";
+      break;
+    case 18:
+      base = "H Fields";
+      break;
+    case 19:
+      base = "Charges";
+      break;
+    case 20:
+      base = "Capacitances";
+      break;
+    case 21:
+      base = "Fluxes";
+      break;
+    case 22:
+      base = "Inductances";
+      break;
+    case 23:
+      base = "Resistances";
+      break;
+    case 24:
+      base = "Powers";
+      break;
+    case 25:
+      base = "Energies";
+      break;
+    case 26:
+      base = "Impedances";
+      break;
+    case 30:
+      base = "Admittances";
+      break;
+    default:
+      break;
+  }
+  return std::string(base) + (axisY ? " Vertical" : " Horizontal");
+}
+
+std::vector<std::string> ProbeVariableItems(CAnalysisLimitsDoc& doc, DrawingItem* object, int variableClass) {
+  std::vector<std::string> items;
+  const ProbeSettings& s = S(doc);
+  const bool ac = doc.analysisKind == 1;
+  const char* function = ac ? ProbeFunctionName(s.yFunction) : "";
+  auto wrap = [&](const std::string& e) { return *function ? std::string(function) + "(" + e + ")" : e; };
+  auto add = [&](const std::string& e) {
+    const std::string t = wrap(e);
+    if (t == "V(0)") return;
+    if (std::find(items.begin(), items.end(), t) == items.end()) items.push_back(t);
+  };
+  if (!object) {
+    const char letter = variableClass == 25 ? 'E' : 'P';
+    if (variableClass == 24 || variableClass == 25) {
+      if (doc.analysisKind != 2) add(std::string(1, letter) + "ST");
+      add(std::string(1, letter) + "DT");
+      add(std::string(1, letter) + "GT");
+    }
+  } else if (object->kind == kItemComponent) {
+    auto* part = static_cast<ComponentItem*>(object);
+    const std::string name = PartName(part);
+    const bool everything = variableClass == -1;
+    // A device's own quantities of the class (all of them with -1; only
+    // voltages and currents while only those are saved).
+    std::vector<int> classes;
+    if (everything)
+      classes = s.saveMode == kProbeSaveAll ? std::vector<int>{15, 16, 24, 25, 19, 20} : std::vector<int>{15, 16};
+    else
+      classes = {variableClass};
+    const ComponentDef* def = part->definition;
+    // The expression language says which variables the part's device has.
+    CThread* context = Circuit(doc);
+    const std::string suffix = "(" + name + ")";
+    for (int c : classes) {
+      if (!context || name.empty()) break;
+      std::vector<VariableListEntry> list;
+      FillVariableList(context, c, &list, nullptr);
+      for (const VariableListEntry& entry : list) {
+        std::string text = entry.text;
+        if (const auto tab = text.find('\t'); tab != std::string::npos) text.resize(tab);
+        if (text.size() > suffix.size() &&
+            strcasecmp(text.c_str() + text.size() - suffix.size(), suffix.c_str()) == 0)
+          add(text);
+      }
+    }
+    if (everything || variableClass == 15) {
+      CThread* circuit = Circuit(doc);
+      for (int pin = 0; def && part->nodes && pin < def->PinCount(); ++pin) {
+        const int n = part->nodes[pin];
+        const bool d = ProbePinDigital(*part, pin);
+        if (n < 0 || !circuit) continue;
+        const std::string nodeName = NodeName(doc, n, d);
+        if (!nodeName.empty()) add(std::string(1, d ? 'D' : 'V') + "(" + nodeName + ")");
+      }
+    }
+  }
+  if (items.size() >= 2) {
+    auto has = [&](char letter) {
+      for (const std::string& t : items)
+        if (t.size() > 1 && t[0] == letter && (t[1] == '(' || std::isalpha(static_cast<unsigned char>(t[1]))))
+          return true;
+      return false;
+    };
+    if (has('I')) items.push_back("<ALL Currents>");
+    if (has('V')) items.push_back("<ALL Voltages>");
+    if (has('Q')) items.push_back("<ALL Charges>");
+    if (has('C')) items.push_back("<ALL Capacitances>");
+  }
+  return items;
+}
+
+std::vector<std::string> ProbeBusItems(CAnalysisLimitsDoc& doc, DrawingItem* item) {
+  std::vector<std::string> items;
+  CThread* circuit = Circuit(doc);
+  if (!item || !circuit) return items;
+  std::vector<const BusItem*> buses;
+  if (item->kind == kItemBus) {
+    buses.push_back(static_cast<const BusItem*>(item));
+  } else if (item->kind == kItemWire) {
+    // The bus connectors whose bus point lies on the wire.
+    int count = 0;
+    GridPoint* points = GetGridPoints(item, &count);
+    for (const CNode* n = circuit->items.head; n; n = n->next) {
+      const auto* other = static_cast<const DrawingItem*>(n);
+      if (other->kind != kItemBus || other->place.macroInstance != item->place.macroInstance) continue;
+      const auto* bus = static_cast<const BusItem*>(other);
+      const GridPoint at = bus->GetPinGridPos(-1);
+      for (int i = 0; i < count; ++i)
+        if (points[i].x == at.x && points[i].y == at.y) {
+          buses.push_back(bus);
+          break;
+        }
+    }
+    FreeGridPoints(points);
+  }
+  std::string digitalNames;
+  for (const BusItem* bus : buses)
+    for (int line = 0; line < bus->nodeCount; ++line) {
+      const int node = bus->nodes ? bus->nodes[line] : -1;
+      if (node < 0) continue;
+      const bool digital = bus->lineClasses && bus->lineClasses[line] == 1;
+      const std::string name = NodeName(doc, node, digital);
+      if (name.empty()) continue;
+      const std::string text = std::string(digital ? "D(" : "V(") + name + ")";
+      bool seen = false;
+      for (const std::string& t : items) seen = seen || strcasecmp(t.c_str(), text.c_str()) == 0;
+      if (seen) continue;
+      items.push_back(text);
+      if (digital) digitalNames += (digitalNames.empty() ? "" : ",") + name;
+    }
+  if (!digitalNames.empty()) {
+    items.push_back("hex(" + digitalNames + ")");
+    items.push_back("oct(" + digitalNames + ")");
+  }
+  return items;
+}
+
+}  // namespace orvx

@@ -1,0 +1,212 @@
+#include "ui/windows/probe_windows.h"
+
+#include <algorithm>
+
+#include "catalog/component_type.h"
+#include "circuit/drawing_item.h"
+#include "core/services/services.h"
+#include "engine/context/thread.h"
+#include "engine/documents/run_lifecycle.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/mdi_view.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/plot2d/analysis_menus.h"
+#include "plots/plot2d/run_controls.h"
+#include "plots/probe/probe_mode.h"
+#include "ui/settings/settings_file.h"
+#include "ui/shell/menu_builders.h"
+
+// Qt last: its keyword macros would rewrite the engine headers.
+#include <QWidget>
+
+namespace orvx {
+namespace {
+
+struct Quantity {
+  int id;
+  const char* label;
+};
+
+constexpr Quantity kTransientY[] = {{16008, "Voltage"},     {16009, "Current"},    {16010, "Energy"},
+                                    {16011, "Power"},       {16012, "Resistance"}, {16013, "Charge"},
+                                    {16014, "Capacitance"}, {16015, "Flux"},       {16016, "Inductance"},
+                                    {16017, "B Field"},     {16018, "H Field"},    {16019, "Time"},
+                                    {16001, "Other..."}};
+constexpr Quantity kTransientX[] = {{16032, "Time"},        {16021, "Voltage"},    {16022, "Current"},
+                                    {16023, "Energy"},      {16024, "Power"},      {16025, "Resistance"},
+                                    {16026, "Charge"},      {16027, "Capacitance"}, {16028, "Flux"},
+                                    {16029, "Inductance"},  {16030, "B Field"},    {16031, "H Field"}};
+constexpr Quantity kAcY[] = {{16008, "Voltage"},      {16009, "Current"},      {16011, "Power"},
+                             {16033, "Admittance"},   {16034, "Impedance"},    {16035, "Input Noise"},
+                             {16036, "Output Noise"}, {16037, "Frequency"},    {16001, "Other..."}};
+constexpr Quantity kAcX[] = {{16050, "Frequency"},  {16021, "Voltage"},      {16022, "Current"},
+                             {16024, "Power"},      {16046, "Admittance"},   {16047, "Impedance"},
+                             {16048, "Input Noise"}, {16049, "Output Noise"}};
+constexpr Quantity kDcY[] = {{16008, "Voltage"}, {16009, "Current"}, {16011, "Power"}, {16001, "Other..."}};
+constexpr Quantity kDcX[] = {{16021, "Voltage"}, {16022, "Current"}, {16024, "Power"}};
+constexpr Quantity kYFunctions[] = {{16038, "Magnitude"}, {16039, "dB"},   {16040, "Phase"},
+                                    {16041, "Group Delay"}, {16042, "Real"}, {16043, "Imaginary"}};
+constexpr Quantity kXFunctions[] = {{16051, "Magnitude"}, {16052, "dB"},   {16053, "Phase"},
+                                    {16054, "Group Delay"}, {16055, "Real"}, {16056, "Imaginary"}};
+
+std::span<const Quantity> YQuantities(int kind) {
+  if (kind == 1) return kAcY;
+  if (kind == 2) return kDcY;
+  return kTransientY;
+}
+std::span<const Quantity> XQuantities(int kind) {
+  if (kind == 1) return kAcX;
+  if (kind == 2) return kDcX;
+  return kTransientX;
+}
+
+void Separator(MenuModel& m) { m.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator}); }
+
+struct ProbeMenus {
+  MenuModel main;
+  MenuModel options[3];
+  MenuModel quantities[3];
+};
+
+ProbeMenus& Menus() {
+  static ProbeMenus menus = [] {
+    ProbeMenus m;
+    AppendMenuItem(m.main, 0, kCmdRunPlot, "&Run");
+    AppendMenuItem(m.main, 0, kCmdPausePlotView, "&Pause");
+    AppendMenuItem(m.main, 0, kCmdStopPlot, "&Stop\tEsc");
+    Separator(m.main);
+    AppendMenuItem(m.main, 0, kProbeAddExpression, "Add &Expression...");
+    AppendMenuItem(m.main, 0, kProbeDeletePlots, "&Delete Probe Plot...");
+    AppendMenuItem(m.main, 0, kProbeClear, "Delete &All Plots");
+    Separator(m.main);
+    AppendMenuItem(m.main, 0, kProbeSeparate, "Separate &Analog and Digital");
+    for (int kind = 0; kind < 3; ++kind) {
+      MenuModel& o = m.options[kind];
+      AppendMenuItem(o, 0, kProbeTraceOne, "&One Trace");
+      AppendMenuItem(o, 0, kProbeTraceMany, "&Many Traces");
+      Separator(o);
+      AppendMenuItem(o, 0, kProbeSaveAll, "Save &All");
+      AppendMenuItem(o, 0, kProbeSaveVandI, "Save &V and I Only");
+      Separator(o);
+      AppendMenuItem(o, 0, kProbeGroupAutomatic, "Automatic &Graph Group");
+      for (int g = 1; g <= 9; ++g) AppendMenuItem(o, 0, kProbeGroupFirst + g - 1, "Graph Group &" + std::to_string(g));
+      Separator(o);
+      AppendMenuItem(o, 0, kProbeYLinear, "Y Axis &Linear");
+      AppendMenuItem(o, 0, kProbeYLog, "Y Axis L&og");
+      AppendMenuItem(o, 0, kProbeXLinear, "X Axis &Linear");
+      AppendMenuItem(o, 0, kProbeXLog, "X Axis L&og");
+      // One flat list, as the next click reads it: Y, then X, then the AC
+      // functions.
+      MenuModel& q = m.quantities[kind];
+      for (const Quantity& y : YQuantities(kind)) AppendMenuItem(q, 0, y.id, std::string("Y: ") + y.label);
+      Separator(q);
+      for (const Quantity& x : XQuantities(kind)) AppendMenuItem(q, 0, x.id, std::string("X: ") + x.label);
+      if (kind == 1) {
+        Separator(q);
+        for (const Quantity& f : kYFunctions) AppendMenuItem(q, 0, f.id, std::string("Y: ") + f.label);
+        Separator(q);
+        for (const Quantity& f : kXFunctions) AppendMenuItem(q, 0, f.id, std::string("X: ") + f.label);
+      }
+      Separator(q);
+      AppendMenuItem(q, 0, kProbeCycleY, "&Next Y Quantity");
+    }
+    return m;
+  }();
+  return menus;
+}
+
+CMDIView* CircuitViewOf() {
+  CAnalysisLimitsDoc* doc = ProbeDocument();
+  return doc && doc->ownerDoc ? doc->ownerDoc->view : nullptr;
+}
+
+class DesktopProbeHost : public ProbeWindowHost {
+ public:
+  void RefreshModePane() override { Services::Status().SetPrompt(""); }
+  void SetProbeTool(bool on) override {
+    if (CMDIView* view = CircuitViewOf()) view->SetToolMode(on ? kProbeTool : kToolSelect);
+  }
+  int NextYMenuItem(int id) override {
+    const int kind = CurrentAnalysis().currentKind;
+    std::span<const Quantity> y = YQuantities(kind);
+    for (std::size_t i = 0; i + 1 < y.size(); ++i)
+      if (y[i].id == id) return y[i + 1].id;
+    return 0;
+  }
+  void RedrawPlots(CG2DDoc& doc) override {
+    if (LifecycleHooks().finalRedraw) LifecycleHooks().finalRedraw(doc);
+  }
+  void ClosePlotWindow(CG2DDoc& doc) override {
+    if (doc.view && doc.view->frame) doc.view->frame->close();
+  }
+  void SetPrompt(int id) override {
+    Services::Status().SetPrompt(id ? Services::Strings().GetString(id) : std::string());
+  }
+  void RaisePlotWindow(CG2DDoc& doc) override { RedrawPlots(doc); }
+};
+DesktopProbeHost g_host;
+
+bool AnalogAndDigital(CG2DDoc& doc) {
+  CThread* c = doc.ownerDoc ? GetDocThread(doc.ownerDoc) : nullptr;
+  if (!c) return false;
+  bool analog = false, digital = false;
+  for (const CNode* n = c->items.head; n; n = n->next) {
+    const auto* item = static_cast<const DrawingItem*>(n);
+    if (item->kind != kItemComponent) continue;
+    const auto* part = static_cast<const ComponentItem*>(item);
+    if (!part->definition || part->definition->type == 0) continue;
+    (ComponentTypeRow(part->definition->type).digitalKind == 1 ? digital : analog) = true;
+  }
+  return analog && digital;
+}
+
+}  // namespace
+
+MenuModel* ProbeMenuModel(int id) {
+  ProbeMenus& m = Menus();
+  if (id == kMenuProbeMain) return &m.main;
+  if (id >= kMenuProbeOptionsBase && id < kMenuProbeOptionsBase + 3) return &m.options[id - kMenuProbeOptionsBase];
+  if (id >= kMenuProbeToolsBase && id < kMenuProbeToolsBase + 3) return &m.quantities[id - kMenuProbeToolsBase];
+  return nullptr;
+}
+
+std::string ProbeMenuLabel(int id) {
+  const int kind = CurrentAnalysis().currentKind;
+  for (std::span<const Quantity> list : {YQuantities(kind), XQuantities(kind)})
+    for (const Quantity& q : list)
+      if (q.id == id) return q.label;
+  return {};
+}
+
+std::string CurrentProbeModeText() {
+  if (!ProbeDocument()) return {};
+  return ProbeModeText(CurrentAnalysis().currentKind, ProbeMenuLabel);
+}
+
+bool RouteProbeCommand(int id) {
+  CAnalysisLimitsDoc* doc = ProbeDocument();
+  if (!doc || !IsProbeCommand(id)) return false;
+  if (RunFlags().runActive.load()) return true;
+  return OnProbeCommand(*doc, id) == 0;
+}
+
+bool ProbeCommandUpdateOf(int id, bool runInProgress, bool* enabled, bool* checked) {
+  if (!IsProbeCommand(id)) return false;
+  CAnalysisLimitsDoc* doc = ProbeDocument();
+  if (!doc) return false;
+  const ProbeCommandUpdate u = ProbeCommandState(id, runInProgress, AnalogAndDigital(*doc));
+  *enabled = u.enabled;
+  *checked = u.checked;
+  return true;
+}
+
+void InstallProbeWindows() {
+  SetProbeHost(&g_host);
+  RegisterSettingsSection(
+      "Probe", [](SettingsFileContext& file) { return file.documentContext ? file.SkipSection() : ProbeSettingsSection(file); },
+      ResetProbeSettings);
+}
+
+void UninstallProbeWindows() { SetProbeHost(nullptr); }
+
+}  // namespace orvx
