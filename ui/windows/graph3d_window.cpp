@@ -20,6 +20,7 @@
 #include "circuit/file/settings_keys.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
+#include "platform/gui/painter_dc.h"
 #include "plots/plot2d/result_windows.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
@@ -187,6 +188,11 @@ void CG3DView::PaintScene(QImage& image) {
   if (!doc_) return;
   QPainter painter(&image);
   QFont font = canvas_->font();
+  if (s) {
+    LogFont logical;
+    s->font.ToLogFont(&logical);
+    font = ToQFont(logical, image.logicalDpiY() > 0 ? image.logicalDpiY() : 96);
+  }
   painter.setFont(font);
   const QFontMetrics metrics(font);
   const int h = metrics.height();
@@ -697,6 +703,7 @@ CG3DDoc* NewGraph3DPlot(CG2DDoc& analysis) {
   int curve = analysis.selectedCurve;
   if (curve < 0 || curve >= analysis.recordCount) curve = 0;
   const PlotWaveform& c = analysis.plotRecords[curve];
+  ApplyGraph3DDefaults(*doc);
   doc->settings.expression = c.expressionText[1].empty() ? "?" : c.expressionText[1];
   doc->settings.expressionX = c.expressionText[0];
   doc->settings.xRot = doc->settings.yRot = 30;
@@ -705,6 +712,12 @@ CG3DDoc* NewGraph3DPlot(CG2DDoc& analysis) {
   doc->settings.minorLog25 = analysis.displayOptions.log25;
   view->ShowAndLayoutFrame(1, 0);
   view->Refresh();
+  // The new plot's sheet: anything but OK takes the plot away again.
+  CG3DGetSheet sheet(view, kG3DSheetCreation);
+  if (sheet.DoModal() != 1) {
+    view->frame->close();
+    return nullptr;
+  }
   return doc;
 }
 
@@ -803,6 +816,12 @@ void StoreSettings(const CG3DDoc& doc, Graph3DWindow& w) {
   w.flipZ = s.flipZ;
   w.alignZ = s.alignZ;
   w.formulaFormat = s.formulaFormat;
+  w.window.font = s.font;
+  w.window.font.colour = s.fontColor;
+  w.window.background = s.windowBackground;
+  w.window.selectColor = s.selectColor;
+  w.window.anchorColor = s.anchorColor;
+  w.window.selectBoxColor = s.selectBoxColor;
 }
 
 // A record's settings over the defaults; colours the file did not give
@@ -839,6 +858,17 @@ void LoadSettings(const Graph3DWindow& w, CG3DDoc& doc) {
   s.flipZ = w.flipZ;
   s.alignZ = w.alignZ;
   if (w.formulaFormat.text[0]) s.formulaFormat = w.formulaFormat;
+  // A record written without a font has an all-zero one.
+  const FontDesc& f = w.window.font;
+  if (!f.IsUnset() && (f.colour || f.height || f.face || f.style)) {
+    s.font.Copy(w.window.font);
+    colour(w.window.font.colour, s.fontColor);
+    s.font.colour = s.fontColor;
+  }
+  colour(w.window.background, s.windowBackground);
+  colour(w.window.selectColor, s.selectColor);
+  colour(w.window.anchorColor, s.anchorColor);
+  colour(w.window.selectBoxColor, s.selectBoxColor);
 }
 
 }  // namespace
