@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -168,7 +169,10 @@ CG3DView::CG3DView(CG3DDoc* document, QWidget* parent) : CMDIView(document, pare
 
 bool CG3DView::FlashTick() {
   if (!doc_ || !doc_->settings.flashCursor || !cursorMode_ || cursorsHidden_ || !doc_->dataReady) return false;
-  if (!canvas_->hasFocus() && !hasFocus()) return false;
+  // The window with the focus: the active one of the main window's area.
+  const bool focused = canvas_->hasFocus() || hasFocus() ||
+                       (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame);
+  if (!focused) return false;
   // The cursors go for a moment and come back; the window stays live
   // meanwhile rather than waiting.
   cursorsHidden_ = true;
@@ -630,9 +634,11 @@ bool CG3DView::OnCommand(int id) {
   if (RunAnalysisWindowPrintCommand(*this, id)) return true;
   if (!doc_) return CMDIView::OnCommand(id);
   if (id == kCmdG3DFont) {
-    if (doc_->dataReady && DialogHost().EditFont(this, &doc_->settings.font)) {
-      // The text colour is the window's.
-      doc_->settings.font.colour = doc_->settings.fontColor;
+    // The font's colour is the window's text colour.
+    Graph3DSettings& s = doc_->settings;
+    s.font.colour = s.fontColor;
+    if (doc_->dataReady && DialogHost().EditFont(this, &s.font)) {
+      s.fontColor = s.font.colour & 0xFFFFFF;
       Repaint();
     }
     return true;

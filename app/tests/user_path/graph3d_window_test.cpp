@@ -41,12 +41,23 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/profile/palette.h"
+#include "platform/gui/font_page.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/printing.h"
+#include "ui/windows/print_layout.h"
 
 namespace orvx::testing {
 namespace {
 
 class Graph3DWindowTest : public UserPathFixture {};
+
+// Pages of a PDF: its page objects.
+int PdfPages(const std::string& pdf) {
+  int pages = 0;
+  for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  return pages;
+}
 
 // R1 = 1k (1 + 0.01 (T - 27)): the time constant is 1, 1.5 and 2 us at
 // 27, 77 and 127 degrees.
@@ -462,6 +473,79 @@ TEST_F(Graph3DWindowTest, TheNewPlotsSheetAndItsColourAndFormatPages) {
     const Graph3DColourSet after = Graph3DColours(*doc);
     for (int i = 0; i < kG3DColorItems; ++i) EXPECT_EQ(after.c[i], before.c[i]) << i;
     EXPECT_EQ(doc->settings.color, 0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+
+// Print Window of a 3D plot prints it alone on one sheet through the
+// analysis print layout, which lists it beside the other windows.
+class Graph3DPrintTest : public UserPathFixture {
+ protected:
+  void SetUp() override { SetPrintHost(&printer_); }
+  void TearDown() override { SetPrintHost(nullptr); }
+  std::string pdfPath_ = dir_.Path("printed.pdf");
+  PdfPrintHost printer_{pdfPath_, 100};
+};
+
+TEST_F(Graph3DPrintTest, PrintWindowPutsTheThreeDPlotOnOneSheet) {
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+    ASSERT_TRUE(AddThreeDPlot(user));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DView* view = ShownGraph(user);
+    const std::vector<PrintLayoutEntry> listed = BuildPrintLayoutList(nullptr, true);
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const PrintLayoutEntry& e) { return e.graph3d == view; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Window").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Print Window"));
+    ASSERT_TRUE(user.WaitUntil([&] { return PdfPages(ReadWholeFile(pdfPath_)) == 1; }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// With Flash Cursor on, the cursors of a window in cursor mode go for a
+// moment every 750 ms; the tool bar's font command edits the text font.
+TEST_F(Graph3DWindowTest, FlashingCursorsAndTheFontCommand) {
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+    ASSERT_TRUE(AddThreeDPlot(user, [&](CG3DGetSheet& sheet) {
+      ShowTab(sheet, 1);
+      ClickBox(sheet, kG3DOptionBoxFirst + 6);  // Flash Cursor
+    }));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DView* view = ShownGraph(user);
+    ASSERT_EQ(view->Graph()->settings.flashCursor, 1);
+    EXPECT_EQ(view->Flashes(), 0);
+    ASSERT_TRUE(ClickTool(user, view, kCmdG3DCursorMode));
+    QTest::mouseClick(view->Canvas(), Qt::LeftButton, Qt::NoModifier, view->Canvas()->rect().center());
+    view->Canvas()->setFocus();
+    ASSERT_TRUE(user.WaitUntil([&] { return view->CursorsHidden(); }, 3000));
+    ASSERT_TRUE(user.WaitUntil([&] { return !view->CursorsHidden(); }, 1000));
+    EXPECT_GE(view->Flashes(), 1);
+
+    const int height = view->Graph()->settings.font.height;
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* sheet = dynamic_cast<CFontProp*>(QApplication::activeModalWidget());
+      if (!sheet || ran || !sheet->isVisible()) return;
+      ran = true;
+      QComboBox* size = sheet->FontPage()->Combo(kFontSizeCombo);
+      size->lineEdit()->selectAll();
+      QTest::keyClicks(size->lineEdit(), "20");
+      QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+      if (auto* b = sheet->findChild<QPushButton*>(QString::number(1))) QTest::mouseClick(b, Qt::LeftButton);
+    });
+    poll.start(20);
+    ASSERT_TRUE(ClickTool(user, view, kCmdG3DFont));
+    user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); });
+    poll.stop();
+    EXPECT_TRUE(ran);
+    EXPECT_NE(view->Graph()->settings.font.height, height);
   });
   EXPECT_EQ(status, 0);
 }
