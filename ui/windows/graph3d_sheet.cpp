@@ -21,6 +21,7 @@
 #include "engine/context/documents.h"
 #include "platform/gui/color_grid.h"
 #include "platform/gui/spin_edit.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/prefs/default_records.h"
 #include "ui/windows/graph3d_window.h"
 
@@ -652,6 +653,8 @@ void CG3DGetSheet::OnOK() {
   CPropertySheet2::OnOK();
   if (result() != 1) return;  // a page kept the sheet open
   Rebuild();
+  // The schematic keeps its 3D plots: it has changed.
+  if (auto* run = doc_ ? dynamic_cast<CSchematicRunDoc*>(doc_->ownerDoc) : nullptr) run->Schematic().modified = true;
 }
 
 }  // namespace orvx

@@ -44,6 +44,7 @@
 #include "platform/gui/font_page.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/printing.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/windows/print_layout.h"
 
 namespace orvx::testing {
@@ -323,6 +324,12 @@ TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
     ASSERT_TRUE(AddThreeDPlot(user));
     ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
     CG3DView* view = ShownGraph(user);
+    // OK on the plot's sheet: the schematic that keeps it has changed.
+    auto* run = dynamic_cast<CSchematicRunDoc*>(view->Graph()->ownerDoc);
+    ASSERT_NE(run, nullptr);
+    run->Schematic().modified = false;
+    ASSERT_TRUE(InPropertySheet(user, view, {}, 1));
+    EXPECT_TRUE(run->Schematic().modified);
     ASSERT_EQ(view->Graph()->dataReady, 1) << view->Graph()->messageText;
     EXPECT_EQ(view->Graph()->zCode, kAxisCodeMonteCarlo);
     expression = view->Graph()->settings.expression;
