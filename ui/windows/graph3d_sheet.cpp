@@ -48,13 +48,15 @@ template <class W>
 W* Place(QWidget* parent, W* w, int id, int x, int y, int width) {
   w->setObjectName(QString::number(id));
   w->setGeometry(x, y, width, 24);
-  (void)parent;
+  // Made while the page is first shown: shown with it.
+  if (parent->isVisible()) w->show();
   return w;
 }
 
 void Label(QWidget* parent, const char* text, int x, int y) {
   auto* label = new QLabel(QString::fromLatin1(text), parent);
   label->setGeometry(x, y, 110, 24);
+  if (parent->isVisible()) label->show();
 }
 
 }  // namespace
