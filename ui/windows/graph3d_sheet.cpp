@@ -348,11 +348,14 @@ QIcon Swatch(std::uint32_t c) {
 
 }  // namespace
 
-Graph3DColourSet Graph3DColours(const CG3DDoc& doc) {
-  const Graph3DSettings& s = doc.settings;
+namespace {
+Graph3DColourSet ColoursOf(const Graph3DSettings& s) {
   return {{s.fontColor, s.gridColor, s.wireGridColor, s.backGround[0], s.backGround[1], s.backGround[2],
            s.windowBackground, s.selectColor, s.selectBoxColor, s.color1, s.color2, s.anchorColor}};
 }
+}  // namespace
+
+Graph3DColourSet Graph3DColours(const CG3DDoc& doc) { return ColoursOf(doc.settings); }
 
 void SetGraph3DColours(CG3DDoc& doc, const Graph3DColourSet& set) {
   Graph3DSettings& s = doc.settings;
@@ -364,7 +367,7 @@ void SetGraph3DColours(CG3DDoc& doc, const Graph3DColourSet& set) {
 }
 
 Graph3DColourSet DefaultGraph3DColours() {
-  Graph3DColourSet set = Graph3DColours(CG3DDoc());
+  Graph3DColourSet set = ColoursOf(Graph3DSettings());
   for (int i = 0; i < kG3DColorItems; ++i)
     if (const int at = NamedColorIndex(kDefaultColourNames[i]); at >= 0)
       set.c[i] = NamedColors().fonts[static_cast<std::size_t>(at)].colour & 0xFFFFFF;

@@ -454,6 +454,14 @@ TEST_F(Graph3DWindowTest, TheNewPlotsSheetAndItsColourAndFormatPages) {
       ASSERT_NE(slope, nullptr);
       slope->setFocus();
       QTest::keyClick(slope, Qt::Key_End);
+      // The number-format dialog answers with five digits.
+      sheet.FormatPage()->editFormat = [](FormatSpec& f) {
+        SetFormatSpec(&f, "5");
+        return true;
+      };
+      QTest::mouseClick(sheet.findChild<QPushButton*>(QString::number(kG3DValueFormatButton)), Qt::LeftButton);
+      EXPECT_EQ(sheet.findChild<QLineEdit*>(QString::number(kG3DValueFormatLabel))->text().toStdString(),
+                FormatSpec{doc->settings.valueFormat[0]}.GetLabel());
       ShowTab(sheet, 4);
       ShowTab(sheet, 5);
     }, 1));
@@ -461,6 +469,7 @@ TEST_F(Graph3DWindowTest, TheNewPlotsSheetAndItsColourAndFormatPages) {
     EXPECT_EQ(doc->settings.color, 0);
     EXPECT_EQ(doc->settings.isolines, 1);
     EXPECT_EQ(doc->settings.slopeCalculation, 2);
+    EXPECT_STREQ(doc->settings.valueFormat[0].text, "5");
     EXPECT_EQ(doc->settings.windowBackground, chosen);
     const QImage shown = view->Canvas()->grab().toImage();
     EXPECT_EQ(shown.pixelColor(2, shown.height() - 2).rgb() & 0xFFFFFF,
@@ -476,7 +485,17 @@ TEST_F(Graph3DWindowTest, TheNewPlotsSheetAndItsColourAndFormatPages) {
       }
       auto* ramp = sheet.findChild<QRadioButton*>(QString::number(kG3DColorModeFirst + 6));
       QTest::mouseClick(ramp, Qt::LeftButton, Qt::NoModifier, QPoint(6, ramp->height() / 2));
+      ShowTab(sheet, 2);
+      sheet.FormatPage()->editFormat = [](FormatSpec& f) {
+        SetFormatSpec(&f, "7");
+        return true;
+      };
+      for (int button : {kG3DScaleFormatButton + 2, kG3DValueFormatButton, kG3DFormulaFormatButton})
+        QTest::mouseClick(sheet.findChild<QPushButton*>(QString::number(button)), Qt::LeftButton);
     }, 2));
+    EXPECT_STREQ(doc->settings.valueFormat[0].text, "5");
+    EXPECT_STREQ(doc->settings.scaleFormat[2].text, "2");
+    EXPECT_STREQ(doc->settings.formulaFormat.text, "3");
     const Graph3DColourSet after = Graph3DColours(*doc);
     for (int i = 0; i < kG3DColorItems; ++i) EXPECT_EQ(after.c[i], before.c[i]) << i;
     EXPECT_EQ(doc->settings.color, 0);
