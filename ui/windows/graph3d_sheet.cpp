@@ -19,6 +19,7 @@
 #include "core/profile/palette.h"
 #include "core/resources/resource_texts.h"
 #include "engine/context/documents.h"
+#include "engine/documents/run_branches.h"
 #include "platform/gui/color_grid.h"
 #include "platform/gui/spin_edit.h"
 #include "ui/documents/schematic_run.h"
@@ -608,6 +609,15 @@ CG3DGetSheet::CG3DGetSheet(CG3DView* view, int mode)
 }
 
 bool CG3DGetSheet::OnInitDialog() {
+  if (auto* source = doc_ ? dynamic_cast<CG2DDoc*>(doc_->parentPlot) : nullptr) {
+    const CaseDimensions d = DocumentCaseDimensions(*source);
+    int steps = 0;
+    for (int row = 0; row < kCaseStepRows; ++row) steps += d.StepPresent(row) ? 1 : 0;
+    if (d.linkedSteps) steps = std::min(steps, 1);
+    const int dimensions = (d.monteCarlo ? 1 : 0) + (d.temperatureList ? 1 : 0) + steps;
+    noPerformanceChoice_ = dimensions <= 1;
+  }
+  if (doc_ && noPerformanceChoice_) doc_->settings.performance = 0;
   // Filling the font page's faces takes a moment.
   const bool waitCursor = QApplication::instance() != nullptr;
   if (waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);

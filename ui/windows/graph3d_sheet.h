@@ -198,6 +198,9 @@ class CG3DGetSheet : public CPropertySheet2 {
   CG3DFontPage* FontPage() const { return font_; }
   CToolBarPage* ToolBarPage() const { return toolBar_; }
   int HintFor(const QWidget* control) const;
+  // A performance surface needs two run dimensions: with fewer the
+  // document's "Performance" is switched off when the sheet opens.
+  bool NoPerformanceChoice() const { return noPerformanceChoice_; }
 
   void OnApplyNow() override;
   void OnCancel() override;
@@ -218,6 +221,7 @@ class CG3DGetSheet : public CPropertySheet2 {
   CG3DColorPage* colour_;
   CG3DFontPage* font_;
   CToolBarPage* toolBar_;
+  bool noPerformanceChoice_ = true;
 };
 
 }  // namespace orvx

@@ -421,8 +421,14 @@ TEST_F(Graph3DWindowTest, TheNewPlotsSheetAndItsColourAndFormatPages) {
     ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
     int pages = 0;
-    ASSERT_TRUE(AddThreeDPlot(user, [&](CG3DGetSheet& sheet) { pages = sheet.PageCount(); }, 2));
+    bool noPerformance = false;
+    ASSERT_TRUE(AddThreeDPlot(user, [&](CG3DGetSheet& sheet) {
+      pages = sheet.PageCount();
+      // Temperature is the runs' one dimension.
+      noPerformance = sheet.NoPerformanceChoice();
+    }, 2));
     EXPECT_EQ(pages, 6);
+    EXPECT_TRUE(noPerformance);
     EXPECT_EQ(ShownGraph(user), nullptr);
     ASSERT_TRUE(AddThreeDPlot(user));
     ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
