@@ -21,6 +21,8 @@ constexpr int kErrorWordString = 27;
 }  // namespace
 
 Graph3DSettings::Graph3DSettings() {
+  font.SetDefault();
+  font.colour = fontColor;
   SetFormatSpec(&formulaFormat, "3");
   for (int a = 0; a < 3; ++a) {
     SetFormatSpec(&scaleFormat[a], "2");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/profile/font_faces.h"
 #include "core/profile/number_format.h"
 #include "engine/documents/analysis_doc.h"
 
@@ -51,6 +52,8 @@ struct Graph3DSettings {
   std::int32_t slopeCalculation = 0, flipZ = 0, alignZ = 0;
   FormatSpec formulaFormat;
   FormatSpec scaleFormat[3], valueFormat[3];  // X, value (Y), Z
+  // The texts' font; its colour follows fontColor.
+  FontDesc font;
   Graph3DSettings();
   // Rotations raised or lowered by 360 into 0..360.
   void NormalizeAngles();

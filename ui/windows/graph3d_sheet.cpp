@@ -1,14 +1,29 @@
 #include "ui/windows/graph3d_sheet.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/lists/doc_list.h"
+#include "core/profile/palette.h"
 #include "core/resources/resource_texts.h"
 #include "engine/context/documents.h"
+#include "engine/documents/run_branches.h"
+#include "platform/gui/color_grid.h"
+#include "platform/gui/spin_edit.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/prefs/default_records.h"
 #include "ui/windows/graph3d_window.h"
 
 namespace orvx {
@@ -34,13 +49,15 @@ template <class W>
 W* Place(QWidget* parent, W* w, int id, int x, int y, int width) {
   w->setObjectName(QString::number(id));
   w->setGeometry(x, y, width, 24);
-  (void)parent;
+  // Made while the page is first shown: shown with it.
+  if (parent->isVisible()) w->show();
   return w;
 }
 
 void Label(QWidget* parent, const char* text, int x, int y) {
   auto* label = new QLabel(QString::fromLatin1(text), parent);
   label->setGeometry(x, y, 110, 24);
+  if (parent->isVisible()) label->show();
 }
 
 }  // namespace
@@ -206,6 +223,371 @@ void CG3DOptionsPage::OnCancel() {
   doc_->settings.patchesZ = savedPatches_[1];
 }
 
+// ---------------------------------------------------------------- format page
+
+CG3DFormatPage::CG3DFormatPage(CG3DDoc* document) : CPropertyPage2(kG3DFormatTemplate, "Format"), doc_(document) {
+  setMinimumSize(440, 210);
+  editFormat = [this](FormatSpec& spec) {
+    CSpinEditDlg dialog(this, &spec);
+    return dialog.DoModal() == 1 && dialog.Changed != 0;
+  };
+}
+
+FormatSpec* CG3DFormatPage::Format(int i) const {
+  if (!doc_) return nullptr;
+  Graph3DSettings& s = doc_->settings;
+  if (i < 3) return &s.scaleFormat[i];
+  if (i < 6) return &s.valueFormat[i - 3];
+  return &s.formulaFormat;
+}
+
+bool CG3DFormatPage::OnInitDialog() {
+  static const char* const kAxes[3] = {"X", "Y", "Z"};
+  auto* grid = new QGridLayout(this);
+  for (int i = 0; i < 7; ++i) {
+    const int button = i < 3 ? kG3DScaleFormatButton + i : i < 6 ? kG3DValueFormatButton + i - 3 : kG3DFormulaFormatButton;
+    const int label = i < 3 ? kG3DScaleFormatLabel + i : i < 6 ? kG3DValueFormatLabel + i - 3 : kG3DFormulaFormatLabel;
+    const std::string text = i < 3 ? std::string(kAxes[i]) + " Scale Format..."
+                             : i < 6 ? std::string(kAxes[i - 3]) + " Value Format..."
+                                     : std::string("Formula Format...");
+    auto* b = new QPushButton(QString::fromStdString(text), this);
+    b->setObjectName(QString::number(button));
+    auto* l = new QLineEdit(this);
+    l->setObjectName(QString::number(label));
+    l->setReadOnly(true);
+    grid->addWidget(b, i, 0);
+    grid->addWidget(l, i, 1);
+    connect(b, &QPushButton::clicked, this, [this, i] { OnFormatButton(i); });
+  }
+  grid->addWidget(new QLabel(QStringLiteral("Slope Calculation:"), this), 7, 0);
+  slope_ = new QComboBox(this);
+  slope_->setObjectName(QString::number(kG3DSlopeCombo));
+  slope_->addItems({QStringLiteral("Normal"), QStringLiteral("dB/Octave"), QStringLiteral("dB/Decade")});
+  grid->addWidget(slope_, 7, 1);
+  auto* defaults = new QPushButton(QStringLiteral("Defaults"), this);
+  defaults->setObjectName(QString::number(kG3DPageDefaults));
+  grid->addWidget(defaults, 8, 0);
+  connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
+  if (!doc_) return true;
+  for (int i = 0; i < 7; ++i) saved_[i] = *Format(i);
+  savedSlope_ = doc_->settings.slopeCalculation;
+  slope_->setCurrentIndex(std::clamp(savedSlope_, 0, 2));
+  connect(slope_, &QComboBox::currentIndexChanged, this, [this] { setWindowModified(true); });
+  ShowLabels();
+  return true;
+}
+
+void CG3DFormatPage::ShowLabels() {
+  for (int i = 0; i < 7; ++i) {
+    const int label = i < 3 ? kG3DScaleFormatLabel + i : i < 6 ? kG3DValueFormatLabel + i - 3 : kG3DFormulaFormatLabel;
+    if (auto* l = findChild<QLineEdit*>(QString::number(label)); l && Format(i))
+      l->setText(QString::fromStdString(Format(i)->GetLabel()));
+  }
+}
+
+void CG3DFormatPage::OnFormatButton(int i) {
+  FormatSpec* f = i >= 0 && i < 7 ? Format(i) : nullptr;
+  if (!f || !editFormat) return;
+  FormatSpec edited = *f;
+  if (!editFormat(edited)) return;
+  *f = edited;
+  setWindowModified(true);
+  ShowLabels();
+}
+
+void CG3DFormatPage::OnDefaults() {
+  if (!doc_) return;
+  const DefaultRecords& d = Defaults();
+  for (int a = 0; a < 3; ++a) {
+    if (d.g3dScale[static_cast<std::size_t>(a)].text[0]) *Format(a) = d.g3dScale[static_cast<std::size_t>(a)];
+    if (d.g3dValue[static_cast<std::size_t>(a)].text[0]) *Format(3 + a) = d.g3dValue[static_cast<std::size_t>(a)];
+  }
+  if (slope_) slope_->setCurrentIndex(std::clamp(d.g3dSlopeMode, 0, 2));
+  SetFormatSpec(Format(6), "3");
+  setWindowModified(true);
+  ShowLabels();
+}
+
+void CG3DFormatPage::OnOK() {
+  if (doc_ && slope_) doc_->settings.slopeCalculation = slope_->currentIndex();
+}
+
+void CG3DFormatPage::OnCancel() {
+  if (!doc_) return;
+  doc_->settings.slopeCalculation = savedSlope_;
+  for (int i = 0; i < 7; ++i) *Format(i) = saved_[i];
+}
+
+// ---------------------------------------------------------------- colours
+
+namespace {
+
+// The program's named colours of the twelve items, in list order.
+const char* const kDefaultColourNames[kG3DColorItems] = {
+    "3D Font",  "3D Grid",    "3D Wire Grid Color", "3D X Axis Plain Color", "3D Y Axis Plain Color",
+    "3D Z Axis Plain Color", "3D Window Background", "G3D Select", "G3D Select Box", "G3D Color 1", "G3D Color 2",
+    "G3D Anchor"};
+inline constexpr int kColourLabelFirst = 6440;
+const int kColourHints[kG3DColorItems] = {19158, 19159, 19160, 19161, 19162, 19163,
+                                          19156, 19113, 19122, 19164, 19165, 19116};
+const char* const kColourLabels[kG3DColorItems] = {
+    "Text",           "Grid",         "Wire Grid",  "X Axis Background", "Y Axis Background", "Z Axis Background",
+    "Window Background", "Select",    "Select Box", "Color 1",           "Color 2",           "Anchor"};
+const char* const kModeNames[kG3DColorModes] = {"None", "Rainbow", "Grey", "Blue", "Red", "Green", "Two Colors"};
+
+std::string ResTextOr(int id, const char* fallback) {
+  char buffer[256] = {};
+  LoadResText(buffer, sizeof buffer, id);
+  return buffer[0] ? std::string(buffer) : std::string(fallback);
+}
+
+QIcon Swatch(std::uint32_t c) {
+  QPixmap pixmap(14, 14);
+  pixmap.fill(QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)));
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+namespace {
+Graph3DColourSet ColoursOf(const Graph3DSettings& s) {
+  return {{s.fontColor, s.gridColor, s.wireGridColor, s.backGround[0], s.backGround[1], s.backGround[2],
+           s.windowBackground, s.selectColor, s.selectBoxColor, s.color1, s.color2, s.anchorColor}};
+}
+}  // namespace
+
+Graph3DColourSet Graph3DColours(const CG3DDoc& doc) { return ColoursOf(doc.settings); }
+
+void SetGraph3DColours(CG3DDoc& doc, const Graph3DColourSet& set) {
+  Graph3DSettings& s = doc.settings;
+  std::uint32_t* fields[kG3DColorItems] = {&s.fontColor,        &s.gridColor,     &s.wireGridColor,  &s.backGround[0],
+                                           &s.backGround[1],    &s.backGround[2], &s.windowBackground, &s.selectColor,
+                                           &s.selectBoxColor,   &s.color1,        &s.color2,         &s.anchorColor};
+  for (int i = 0; i < kG3DColorItems; ++i) *fields[i] = set.c[i] & 0xFFFFFF;
+  s.font.colour = s.fontColor;
+}
+
+Graph3DColourSet DefaultGraph3DColours() {
+  Graph3DColourSet set = ColoursOf(Graph3DSettings());
+  for (int i = 0; i < kG3DColorItems; ++i)
+    if (const int at = NamedColorIndex(kDefaultColourNames[i]); at >= 0)
+      set.c[i] = NamedColors().fonts[static_cast<std::size_t>(at)].colour & 0xFFFFFF;
+  return set;
+}
+
+int DefaultGraph3DColourMode() { return std::clamp(Defaults().g3dPatchColor, 0, kG3DColorModes - 1); }
+
+void StoreDefaultGraph3DColours(const Graph3DColourSet& set, int mode) {
+  for (int i = 0; i < kG3DColorItems; ++i)
+    if (const int at = NamedColorIndex(kDefaultColourNames[i]); at >= 0)
+      NamedColors().fonts[static_cast<std::size_t>(at)].colour = set.c[i];
+  Defaults().g3dPatchColor = std::clamp(mode, 0, kG3DColorModes - 1);
+}
+
+void ApplyGraph3DDefaults(CG3DDoc& doc) {
+  SetGraph3DColours(doc, DefaultGraph3DColours());
+  doc.settings.color = DefaultGraph3DColourMode();
+  if (const int at = NamedColorIndex("3D Font"); at >= 0) {
+    doc.settings.font.Copy(NamedColors().fonts[static_cast<std::size_t>(at)]);
+    doc.settings.font.colour = doc.settings.fontColor;
+  }
+  const DefaultRecords& d = Defaults();
+  for (std::size_t a = 0; a < 3; ++a) {
+    if (d.g3dScale[a].text[0]) doc.settings.scaleFormat[a] = d.g3dScale[a];
+    if (d.g3dValue[a].text[0]) doc.settings.valueFormat[a] = d.g3dValue[a];
+  }
+  doc.settings.slopeCalculation = std::clamp(d.g3dSlopeMode, 0, 2);
+}
+
+CG3DColorPage::CG3DColorPage(CG3DDoc* document) : CPropertyPage2(kG3DColorTemplate, "Colors"), doc_(document) {
+  chooseColour = [this](std::uint32_t old) -> std::optional<std::uint32_t> {
+    ColorValue colour = old;
+    if (!ChooseCustomColor(this, &colour)) return std::nullopt;
+    return colour;
+  };
+}
+
+bool CG3DColorPage::OnInitDialog() {
+  edited_ = saved_ = doc_ ? Graph3DColours(*doc_) : DefaultGraph3DColours();
+  savedMode_ = doc_ ? doc_->settings.color : DefaultGraph3DColourMode();
+  auto* grid = new QGridLayout(this);
+  auto* modes = new QVBoxLayout;
+  for (int m = 0; m < kG3DColorModes; ++m) {
+    modes_[m] = new QRadioButton(QString::fromLatin1(kModeNames[m]), this);
+    modes_[m]->setObjectName(QString::number(kG3DColorModeFirst + m));
+    modes->addWidget(modes_[m]);
+    connect(modes_[m], &QRadioButton::clicked, this, [this, m] { CheckMode(m); });
+  }
+  if (savedMode_ >= 0 && savedMode_ < kG3DColorModes) modes_[savedMode_]->setChecked(true);
+  grid->addLayout(modes, 0, 0, 2, 1);
+  list_ = new QListWidget(this);
+  list_->setObjectName(QString::number(kG3DColorList));
+  for (int i = 0; i < kG3DColorItems; ++i)
+    list_->addItem(
+        new QListWidgetItem(Swatch(edited_.c[i]), QString::fromStdString(ResTextOr(kColourLabelFirst + i, kColourLabels[i]))));
+  list_->setCurrentRow(0);
+  grid->addWidget(list_, 0, 1, 2, 1);
+  auto* palette = new QGridLayout;
+  palette->setSpacing(1);
+  const Palette colours = ProgramPalette();
+  for (int i = 0; i < kPaletteSize; ++i) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QString::number(kG3DPaletteFirst + i));
+    button->setIcon(Swatch(colours[static_cast<std::size_t>(i)]));
+    button->setFixedSize(18, 18);
+    palette->addWidget(button, i / 8, i % 8);
+    connect(button, &QToolButton::clicked, this, [this, i] { OnPaletteButton(i); });
+  }
+  grid->addLayout(palette, 0, 2);
+  auto* other = new QPushButton(QStringLiteral("Other..."), this);
+  other->setObjectName(QString::number(kG3DOtherColor));
+  grid->addWidget(other, 1, 2);
+  connect(other, &QPushButton::clicked, this, [this] {
+    const int entry = SelectedEntry();
+    if (entry < 0 || !chooseColour) return;
+    if (const std::optional<std::uint32_t> c = chooseColour(edited_.c[entry])) {
+      edited_.c[entry] = *c;
+      setWindowModified(true);
+      Refresh();
+    }
+  });
+  auto* defaults = new QPushButton(QStringLiteral("Defaults"), this);
+  defaults->setObjectName(QString::number(kG3DPageDefaults));
+  auto* setDefault = new QPushButton(QStringLiteral("Set As Default"), this);
+  setDefault->setObjectName(QString::number(kG3DPageSetAsDefault));
+  grid->addWidget(defaults, 2, 1);
+  grid->addWidget(setDefault, 2, 2);
+  setDefault->setVisible(doc_ != nullptr);
+  SetAltPrompt(doc_ == nullptr);
+  connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
+  connect(setDefault, &QPushButton::clicked, this, [this] { OnSetAsDefault(); });
+  return true;
+}
+
+int CG3DColorPage::SelectedEntry() const { return list_ ? list_->currentRow() : -1; }
+void CG3DColorPage::SelectEntry(int i) {
+  if (list_) list_->setCurrentRow(i);
+}
+
+int CG3DColorPage::CheckedMode() const {
+  for (int m = 0; m < kG3DColorModes; ++m)
+    if (modes_[m] && modes_[m]->isChecked()) return m;
+  return savedMode_;
+}
+
+bool CG3DColorPage::ModeZeroChecked() const { return modes_[0] && modes_[0]->isChecked(); }
+
+void CG3DColorPage::CheckMode(int mode) {
+  // A surface without colours shows its iso-lines.
+  if (mode == 0)
+    if (auto* sheet = dynamic_cast<CG3DGetSheet*>(GetParentSheet()); sheet && sheet->OptionsPage()->Initialised())
+      sheet->OptionsPage()->CheckIsolines();
+  setWindowModified(true);
+}
+
+void CG3DColorPage::Refresh() {
+  if (list_)
+    for (int i = 0; i < kG3DColorItems && i < list_->count(); ++i) list_->item(i)->setIcon(Swatch(edited_.c[i]));
+}
+
+void CG3DColorPage::OnPaletteButton(int index) {
+  const int entry = SelectedEntry();
+  if (entry < 0 || entry >= kG3DColorItems || index < 0 || index >= kPaletteSize) return;
+  edited_.c[entry] = ProgramPalette()[static_cast<std::size_t>(index)] & 0xFFFFFF;
+  setWindowModified(true);
+  Refresh();
+}
+
+void CG3DColorPage::OnDefaults() {
+  edited_ = DefaultGraph3DColours();
+  const int mode = DefaultGraph3DColourMode();
+  if (modes_[mode]) modes_[mode]->setChecked(true);
+  setWindowModified(true);
+  Refresh();
+}
+
+void CG3DColorPage::OnSetAsDefault() { StoreDefaultGraph3DColours(edited_, CheckedMode()); }
+
+int CG3DColorPage::HintOf(int controlId) const {
+  if (controlId == kG3DColorList) {
+    const int entry = SelectedEntry();
+    return entry >= 0 && entry < kG3DColorItems ? kColourHints[entry] : 0;
+  }
+  return PromptOf(controlId);
+}
+
+void CG3DColorPage::OnOK() {
+  if (!doc_) {
+    StoreDefaultGraph3DColours(edited_, CheckedMode());
+    return;
+  }
+  doc_->settings.color = CheckedMode();
+  SetGraph3DColours(*doc_, edited_);
+}
+
+void CG3DColorPage::OnCancel() {
+  if (!doc_) {
+    StoreDefaultGraph3DColours(saved_, savedMode_);
+    return;
+  }
+  SetGraph3DColours(*doc_, saved_);
+  doc_->settings.color = savedMode_;
+}
+
+// ---------------------------------------------------------------- font page
+
+CG3DFontPage::CG3DFontPage(CG3DDoc* document) : CFontPage(kFontPageTemplate, true), doc_(document) {}
+
+namespace {
+FontDesc& DefaultGraph3DFont() {
+  static FontDesc fallback = [] {
+    FontDesc f;
+    f.SetDefault();
+    return f;
+  }();
+  const int at = NamedColorIndex("3D Font");
+  return at >= 0 ? NamedColors().fonts[static_cast<std::size_t>(at)] : fallback;
+}
+}  // namespace
+
+bool CG3DFontPage::OnInitDialog() {
+  CFontPage::OnInitDialog();
+  SetFontRecord(doc_ ? &doc_->settings.font : &DefaultGraph3DFont(), kFaceFilterTrueType);
+  if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+    auto* defaults = new QPushButton(QStringLiteral("Defaults"), this);
+    defaults->setObjectName(QString::number(kG3DPageDefaults));
+    auto* setDefault = new QPushButton(QStringLiteral("Set As Default"), this);
+    setDefault->setObjectName(QString::number(kG3DPageSetAsDefault));
+    grid->addWidget(defaults, 4, 0);
+    grid->addWidget(setDefault, 4, 1);
+    setDefault->setVisible(doc_ != nullptr);
+    connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
+    connect(setDefault, &QPushButton::clicked, this, [this] { OnSetAsDefault(); });
+  }
+  SetAltPrompt(doc_ == nullptr);
+  return true;
+}
+
+void CG3DFontPage::OnOK() {
+  CFontPage::OnOK();
+  // The text colour is the colour page's.
+  if (doc_) doc_->settings.font.colour = doc_->settings.fontColor;
+}
+
+void CG3DFontPage::OnDefaults() {
+  if (!doc_) {
+    DefaultGraph3DFont().SetDefault();
+  } else {
+    doc_->settings.font.Copy(DefaultGraph3DFont());
+  }
+  UpdateControls();
+  setWindowModified(true);
+}
+
+void CG3DFontPage::OnSetAsDefault() { StoreFont(DefaultGraph3DFont()); }
+
+// ---------------------------------------------------------------- sheet
+
 CG3DGetSheet::CG3DGetSheet(CG3DView* view, int mode)
     : CPropertySheet2(SheetCaption(view ? view->Graph() : nullptr), &g_sheetPosition, view, &g_sheetPage),
       mode_(mode),
@@ -214,8 +596,51 @@ CG3DGetSheet::CG3DGetSheet(CG3DView* view, int mode)
   if (mode == kG3DSheetCreation) g_sheetPage = 0;
   plot_ = new CG3DPlotPage(doc_);
   options_ = new CG3DOptionsPage(doc_);
+  format_ = new CG3DFormatPage(doc_);
+  colour_ = new CG3DColorPage(doc_);
+  font_ = new CG3DFontPage(doc_);
+  toolBar_ = new CToolBarPage(kKindPlot3D);
   AddPage(plot_);
   AddPage(options_);
+  AddPage(format_);
+  AddPage(colour_);
+  AddPage(font_);
+  AddPage(toolBar_);
+}
+
+bool CG3DGetSheet::OnInitDialog() {
+  if (auto* source = doc_ ? dynamic_cast<CG2DDoc*>(doc_->parentPlot) : nullptr) {
+    const CaseDimensions d = DocumentCaseDimensions(*source);
+    int steps = 0;
+    for (int row = 0; row < kCaseStepRows; ++row) steps += d.StepPresent(row) ? 1 : 0;
+    if (d.linkedSteps) steps = std::min(steps, 1);
+    const int dimensions = (d.monteCarlo ? 1 : 0) + (d.temperatureList ? 1 : 0) + steps;
+    noPerformanceChoice_ = dimensions <= 1;
+  }
+  if (doc_ && noPerformanceChoice_) doc_->settings.performance = 0;
+  // Filling the font page's faces takes a moment.
+  const bool waitCursor = QApplication::instance() != nullptr;
+  if (waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+  CPropertySheet2::OnInitDialog();
+  setWindowTitle(QString::fromStdString(SheetCaption(doc_)));
+  CreateHintBar([this](const QWidget* control) { return HintFor(control); });
+  if (waitCursor) QApplication::restoreOverrideCursor();
+  return true;
+}
+
+int CG3DGetSheet::HintFor(const QWidget* control) const {
+  const CPropertyPage2* page = Page(ActiveIndex());
+  if (!page || !control || !page->isAncestorOf(control)) return 0;
+  const int id = page->GetHintID(control);
+  if (page == colour_) return colour_->HintOf(id);
+  if (page == options_ && id == kG3DTitleEdit) return 20300;
+  return page->PromptOf(id);
+}
+
+void CG3DGetSheet::OnTabChanged(int index) {
+  CPropertySheet2::OnTabChanged(index);
+  // The options page shown with colour mode 0 chosen shows iso-lines on.
+  if (Page(index) == options_ && colour_->Initialised() && colour_->ModeZeroChecked()) options_->CheckIsolines();
 }
 
 void CG3DGetSheet::Rebuild() {
@@ -243,6 +668,8 @@ void CG3DGetSheet::OnOK() {
   CPropertySheet2::OnOK();
   if (result() != 1) return;  // a page kept the sheet open
   Rebuild();
+  // The schematic keeps its 3D plots: it has changed.
+  if (auto* run = doc_ ? dynamic_cast<CSchematicRunDoc*>(doc_->ownerDoc) : nullptr) run->Schematic().modified = true;
 }
 
 }  // namespace orvx

@@ -1,16 +1,25 @@
 // The 3D plot window's property sheet: which curve the surface shows, the
-// title (generated or typed) and whether the Z rows are reversed. OK and
-// Apply rebuild the surface; Cancel puts back what the sheet found.
+// title (generated or typed) and whether the Z rows are reversed; the
+// display options and grid density; the number formats and the slope
+// column; the colour mode and twelve colours; the text font; the window's
+// tool bar. OK and Apply rebuild the surface; Cancel puts back what the
+// sheet found.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "platform/gui/font_page.h"
 #include "platform/gui/property_sheet2.h"
+#include "platform/gui/toolbar_page.h"
 #include "plots/graph3d/graph3d_doc.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QListWidget;
+class QRadioButton;
 
 namespace orvx {
 
@@ -78,15 +87,128 @@ class CG3DOptionsPage : public CPropertyPage2 {
   std::int32_t savedPatches_[2] = {40, 40};
 };
 
+inline constexpr int kG3DFormatTemplate = 14590;
+// Buttons and labels of the scale formats (X, value, Z), of the value
+// formats, and of the formula format; the slope column's unit.
+inline constexpr int kG3DScaleFormatButton = 19781, kG3DValueFormatButton = 19784;
+inline constexpr int kG3DScaleFormatLabel = 19787, kG3DValueFormatLabel = 19791;
+inline constexpr int kG3DFormulaFormatButton = 15693, kG3DFormulaFormatLabel = 15694;
+inline constexpr int kG3DSlopeCombo = 20223;
+inline constexpr int kG3DPageDefaults = 1348, kG3DPageSetAsDefault = 1349;
+
+class CG3DFormatPage : public CPropertyPage2 {
+ public:
+  explicit CG3DFormatPage(CG3DDoc* document);
+  // The number-format dialog of a format button (the spin-edit dialog by
+  // default): true when it changed the format.
+  std::function<bool(FormatSpec&)> editFormat;
+  // Button i: 0..2 the scale formats, 3..5 the value formats, 6 the
+  // formula format.
+  void OnFormatButton(int i);
+  void OnDefaults();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  FormatSpec* Format(int i) const;
+  void ShowLabels();
+  CG3DDoc* doc_;
+  QComboBox* slope_ = nullptr;
+  FormatSpec saved_[7];
+  std::int32_t savedSlope_ = 0;
+};
+
+inline constexpr int kG3DColorTemplate = 14591;
+inline constexpr int kG3DColorList = 6424;
+inline constexpr int kG3DColorModeFirst = 6425;  // to 6431: modes 0..6
+inline constexpr int kG3DColorModes = 7;
+inline constexpr int kG3DColorItems = 12;
+inline constexpr int kG3DPaletteFirst = 19800;  // 64 palette buttons
+inline constexpr int kG3DOtherColor = 19865;
+
+// The twelve colours the page edits, in list order.
+struct Graph3DColourSet {
+  std::uint32_t c[kG3DColorItems] = {};
+};
+Graph3DColourSet Graph3DColours(const CG3DDoc& doc);
+void SetGraph3DColours(CG3DDoc& doc, const Graph3DColourSet& set);
+// The program's default 3D colours and colour mode, and storing them.
+Graph3DColourSet DefaultGraph3DColours();
+int DefaultGraph3DColourMode();
+void StoreDefaultGraph3DColours(const Graph3DColourSet& set, int mode);
+// A new plot's colours, colour mode, font and formats from the defaults.
+void ApplyGraph3DDefaults(CG3DDoc& doc);
+
+class CG3DColorPage : public CPropertyPage2 {
+ public:
+  explicit CG3DColorPage(CG3DDoc* document);
+  std::uint32_t Edited(int i) const { return edited_.c[i]; }
+  int SelectedEntry() const;
+  void SelectEntry(int i);
+  int CheckedMode() const;
+  bool ModeZeroChecked() const;
+  // A palette button (0 .. 63) gives the selected entry its colour.
+  void OnPaletteButton(int index);
+  void OnDefaults();
+  void OnSetAsDefault();
+  // The status-bar hint of a control of the page.
+  int HintOf(int controlId) const;
+  // The chooser of button 19865; nothing when cancelled.
+  std::function<std::optional<std::uint32_t>(std::uint32_t)> chooseColour;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  void Refresh();
+  void CheckMode(int mode);
+  CG3DDoc* doc_;
+  Graph3DColourSet edited_, saved_;
+  int savedMode_ = 1;
+  QListWidget* list_ = nullptr;
+  QRadioButton* modes_[kG3DColorModes] = {};
+};
+
+class CG3DFontPage : public CFontPage {
+ public:
+  explicit CG3DFontPage(CG3DDoc* document);
+  void OnDefaults();
+  void OnSetAsDefault();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  CG3DDoc* doc_;
+};
+
 class CG3DGetSheet : public CPropertySheet2 {
  public:
   CG3DGetSheet(CG3DView* view, int mode);
   CG3DPlotPage* PlotPage() const { return plot_; }
   CG3DOptionsPage* OptionsPage() const { return options_; }
+  CG3DFormatPage* FormatPage() const { return format_; }
+  CG3DColorPage* ColorPage() const { return colour_; }
+  CG3DFontPage* FontPage() const { return font_; }
+  CToolBarPage* ToolBarPage() const { return toolBar_; }
+  int HintFor(const QWidget* control) const;
+  // A performance surface needs two run dimensions: with fewer the
+  // document's "Performance" is switched off when the sheet opens.
+  bool NoPerformanceChoice() const { return noPerformanceChoice_; }
 
   void OnApplyNow() override;
   void OnCancel() override;
   void OnOK() override;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnTabChanged(int index) override;
 
  private:
   void Rebuild();
@@ -95,6 +217,11 @@ class CG3DGetSheet : public CPropertySheet2 {
   CG3DDoc* doc_;
   CG3DPlotPage* plot_;
   CG3DOptionsPage* options_;
+  CG3DFormatPage* format_;
+  CG3DColorPage* colour_;
+  CG3DFontPage* font_;
+  CToolBarPage* toolBar_;
+  bool noPerformanceChoice_ = true;
 };
 
 }  // namespace orvx

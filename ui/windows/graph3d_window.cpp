@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -20,9 +21,13 @@
 #include "circuit/file/settings_keys.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
+#include "platform/gui/dialog_host.h"
+#include "platform/gui/painter_dc.h"
+#include "ui/windows/analysis_print_layout_dlg.h"
 #include "plots/plot2d/result_windows.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/windows/graph3d_sheet.h"
 #include "ui/windows/windows_dlg.h"
@@ -154,6 +159,44 @@ class Graph3DCanvas : public QWidget {
 CG3DView::CG3DView(CG3DDoc* document, QWidget* parent) : CMDIView(document, parent), doc_(document) {
   kind = kKindPlot3D;
   canvas_ = new Graph3DCanvas(this);
+  // The flash timer runs for the life of the view.
+  auto* flash = new QTimer(this);
+  flash->setObjectName(QString::number(kG3DFlashTimer));
+  flash->setInterval(kG3DFlashPeriodMs);
+  connect(flash, &QTimer::timeout, this, [this] { FlashTick(); });
+  flash->start();
+}
+
+bool CG3DView::FlashTick() {
+  if (!doc_ || !doc_->settings.flashCursor || !cursorMode_ || cursorsHidden_ || !doc_->dataReady) return false;
+  // The window with the focus: the active one of the main window's area.
+  const bool focused = canvas_->hasFocus() || hasFocus() ||
+                       (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame);
+  if (!focused) return false;
+  // The cursors go for a moment and come back; the window stays live
+  // meanwhile rather than waiting.
+  cursorsHidden_ = true;
+  ++flashes_;
+  Repaint();
+  QTimer::singleShot(kG3DFlashHiddenMs, this, [this] {
+    cursorsHidden_ = false;
+    Repaint();
+  });
+  return true;
+}
+
+void CG3DView::PrintInto(CDrawContext& ctx, const RectI& rect, int screenDpi) {
+  CDC& dc = *ctx.dc;
+  const int dpiX = std::max(dc.DeviceCaps(kCapLogPixelsX), 1), dpiY = std::max(dc.DeviceCaps(kCapLogPixelsY), 1);
+  const int w = std::clamp(static_cast<int>(static_cast<long long>(rect.right - rect.left) * screenDpi / dpiX), 1, 4000);
+  const int h = std::clamp(static_cast<int>(static_cast<long long>(rect.bottom - rect.top) * screenDpi / dpiY), 1, 4000);
+  QImage image(w, h, QImage::Format_RGB32);
+  Graph3DPaintMode mode;
+  mode.paper = true;
+  mode.monochrome = ctx.monochrome || ctx.greyScale || ctx.blackAndWhite;
+  mode.colourBackground = Preferences().printBackground != 0;
+  PaintScene(image, mode);
+  dc.StretchBitmap(CImageBitmap(std::move(image)), rect);
 }
 
 void CG3DView::resizeEvent(QResizeEvent* event) {
@@ -180,13 +223,46 @@ void CG3DView::Refresh() {
   Repaint();
 }
 
-void CG3DView::PaintScene(QImage& image) {
+void CG3DView::PaintScene(QImage& image) { PaintScene(image, Graph3DPaintMode{}); }
+
+void CG3DView::PaintScene(QImage& image, const Graph3DPaintMode& mode) {
+  // Paper keeps what the window shows: its cursor geometry stays.
+  struct Keep {
+    CG3DView& v;
+    bool on;
+    Graph3DPaint paint;
+    std::vector<QPoint> screen;
+    QPolygon outline;
+    ~Keep() {
+      if (!on) return;
+      v.paint_ = paint;
+      v.screen_ = std::move(screen);
+      v.outline_ = outline;
+    }
+  } keep{*this, mode.paper, paint_, mode.paper ? screen_ : std::vector<QPoint>(), outline_};
   paint_ = Graph3DPaint{};
-  const Graph3DSettings* s = doc_ ? &doc_->settings : nullptr;
+  Graph3DSettings shown;
+  if (doc_) shown = doc_->settings;
+  // Monochrome output: the coloured modes in grey, the mesh black unless
+  // it is white, the texts black.
+  if (mode.monochrome) {
+    if (shown.color != 0 && shown.color != 2) shown.color = 2;
+    if ((shown.wireGridColor & 0xFFFFFF) != 0xFFFFFF) shown.wireGridColor = 0;
+    shown.fontColor = 0;
+    for (std::uint32_t* c : {&shown.gridColor, &shown.backGround[0], &shown.backGround[1], &shown.backGround[2]})
+      *c = GreyOf(*c);
+  }
+  if (mode.paper && (!mode.colourBackground || mode.monochrome)) shown.windowBackground = 0xFFFFFF;
+  const Graph3DSettings* s = doc_ ? &shown : nullptr;
   image.fill(FromColorRef(s ? s->windowBackground : 0xFFFFFF));
   if (!doc_) return;
   QPainter painter(&image);
   QFont font = canvas_->font();
+  if (s) {
+    LogFont logical;
+    s->font.ToLogFont(&logical);
+    font = ToQFont(logical, image.logicalDpiY() > 0 ? image.logicalDpiY() : 96);
+  }
   painter.setFont(font);
   const QFontMetrics metrics(font);
   const int h = metrics.height();
@@ -342,6 +418,20 @@ void CG3DView::PaintScene(QImage& image) {
         ++n;
       }
       if (n < 3) continue;
+      if (s->color != 0 && mode.paper) {
+        // One colour per cell, its mean value on 120 levels.
+        double mean = 0;
+        for (int k = 0; k < n; ++k) mean += v[k];
+        mean /= n;
+        const double lo = g.colourRange[0], span = g.colourRange[1] - g.colourRange[0];
+        if (span > 0) mean = lo + std::round((mean - lo) / span * 119.0) / 119.0 * span;
+        painter.setBrush(QBrush(FromColorRef(SurfaceColour(s->color, mean, g.colourRange, ramp))));
+        painter.setPen(mesh ? QPen(FromColorRef(s->wireGridColor)) : QPen(Qt::NoPen));
+        painter.drawPolygon(p, n);
+        painter.setBrush(Qt::NoBrush);
+        ++paint_.cells;
+        continue;
+      }
       if (s->color != 0) {
         QColor colour[4];
         for (int k = 0; k < n; ++k) colour[k] = FromColorRef(SurfaceColour(s->color, v[k], g.colourRange, ramp));
@@ -437,7 +527,7 @@ void CG3DView::PaintScene(QImage& image) {
   // under them) and their table under the plot.
   if (cursorMode_ && !RunGoingOn()) {
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 2 && !cursorsHidden_ && !mode.paper; ++k) {
       const int r = std::clamp(doc_->cursorRow[k], 0, g.rows - 1), c = std::clamp(doc_->cursorColumn[k], 0, g.columns - 1);
       const QPoint p = screen[static_cast<std::size_t>(r * g.columns + c)];
       painter.setPen(QPen(Qt::white, k + 1));
@@ -491,7 +581,12 @@ bool CG3DView::PlaceCursorAt(int cursor, QPoint at) {
 }
 
 bool CG3DView::UpdateCommand(CmdUIState& cmd) {
+  if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
   const bool data = doc_ && doc_->dataReady;
+  if (cmd.id == kCmdG3DFont) {
+    cmd.enabled = data;
+    return true;
+  }
   switch (cmd.id) {
     case kCmdG3DContour:
       cmd.enabled = doc_ != nullptr;
@@ -536,7 +631,18 @@ void CG3DView::OnProperties() {
 }
 
 bool CG3DView::OnCommand(int id) {
+  if (RunAnalysisWindowPrintCommand(*this, id)) return true;
   if (!doc_) return CMDIView::OnCommand(id);
+  if (id == kCmdG3DFont) {
+    // The font's colour is the window's text colour.
+    Graph3DSettings& s = doc_->settings;
+    s.font.colour = s.fontColor;
+    if (doc_->dataReady && DialogHost().EditFont(this, &s.font)) {
+      s.fontColor = s.font.colour & 0xFFFFFF;
+      Repaint();
+    }
+    return true;
+  }
   Graph3DSettings& s = doc_->settings;
   const double before[3] = {std::trunc(s.xRot), std::trunc(s.yRot), std::trunc(s.zRot)};
   const int contour = s.contour;
@@ -697,6 +803,7 @@ CG3DDoc* NewGraph3DPlot(CG2DDoc& analysis) {
   int curve = analysis.selectedCurve;
   if (curve < 0 || curve >= analysis.recordCount) curve = 0;
   const PlotWaveform& c = analysis.plotRecords[curve];
+  ApplyGraph3DDefaults(*doc);
   doc->settings.expression = c.expressionText[1].empty() ? "?" : c.expressionText[1];
   doc->settings.expressionX = c.expressionText[0];
   doc->settings.xRot = doc->settings.yRot = 30;
@@ -705,6 +812,12 @@ CG3DDoc* NewGraph3DPlot(CG2DDoc& analysis) {
   doc->settings.minorLog25 = analysis.displayOptions.log25;
   view->ShowAndLayoutFrame(1, 0);
   view->Refresh();
+  // The new plot's sheet: anything but OK takes the plot away again.
+  CG3DGetSheet sheet(view, kG3DSheetCreation);
+  if (sheet.DoModal() != 1) {
+    view->frame->close();
+    return nullptr;
+  }
   return doc;
 }
 
@@ -803,6 +916,12 @@ void StoreSettings(const CG3DDoc& doc, Graph3DWindow& w) {
   w.flipZ = s.flipZ;
   w.alignZ = s.alignZ;
   w.formulaFormat = s.formulaFormat;
+  w.window.font = s.font;
+  w.window.font.colour = s.fontColor;
+  w.window.background = s.windowBackground;
+  w.window.selectColor = s.selectColor;
+  w.window.anchorColor = s.anchorColor;
+  w.window.selectBoxColor = s.selectBoxColor;
 }
 
 // A record's settings over the defaults; colours the file did not give
@@ -839,6 +958,17 @@ void LoadSettings(const Graph3DWindow& w, CG3DDoc& doc) {
   s.flipZ = w.flipZ;
   s.alignZ = w.alignZ;
   if (w.formulaFormat.text[0]) s.formulaFormat = w.formulaFormat;
+  // A record written without a font has an all-zero one.
+  const FontDesc& f = w.window.font;
+  if (!f.IsUnset() && (f.colour || f.height || f.face || f.style)) {
+    s.font.Copy(w.window.font);
+    colour(w.window.font.colour, s.fontColor);
+    s.font.colour = s.fontColor;
+  }
+  colour(w.window.background, s.windowBackground);
+  colour(w.window.selectColor, s.selectColor);
+  colour(w.window.anchorColor, s.anchorColor);
+  colour(w.window.selectBoxColor, s.selectBoxColor);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 // clang-format on
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <vector>
 
@@ -40,6 +41,21 @@ inline constexpr int kCmdCursorKeyLeft = 760;  // 761 right, 762 up, 763 down
 inline constexpr int kCmdGraph3DShowFirst = 14603;
 inline constexpr int kCmdGraph3DList = 14613;
 
+inline constexpr int kCmdG3DFont = 17452;
+inline constexpr int kG3DFlashTimer = 5679;
+inline constexpr int kG3DFlashPeriodMs = 750;
+inline constexpr int kG3DFlashHiddenMs = 125;
+
+// How a picture of the plot is drawn: on the screen, or on paper (a print
+// or its preview: the cells filled with one colour each from 120 levels,
+// the background white unless colours are printed), and in grey and
+// black for monochrome output.
+struct Graph3DPaintMode {
+  bool paper = false;
+  bool monochrome = false;
+  bool colourBackground = true;
+};
+
 // What the last paint drew, for the window's own checks and tests.
 struct Graph3DPaint {
   bool drawn = false;
@@ -57,6 +73,16 @@ class CG3DView : public CMDIView {
   void Refresh();
   // The whole picture into an image of the canvas's size.
   void PaintScene(QImage& image);
+  void PaintScene(QImage& image, const Graph3DPaintMode& mode);
+  // The plot printed into a rectangle of the drawing context (a print or
+  // its preview), laid out as a screen window of the rectangle's size.
+  void PrintInto(CDrawContext& ctx, const RectI& rect, int screenDpi);
+  // The flash timer's tick: with "Flash Cursor" on, the focus in the
+  // window and cursor mode, the cursors are hidden for a moment. True
+  // when they were.
+  bool FlashTick();
+  bool CursorsHidden() const { return cursorsHidden_; }
+  int Flashes() const { return flashes_; }
   bool UpdateCommand(CmdUIState& cmd) override;
   bool OnCommand(int id) override;
   // The property sheet (double-click or the window's properties command).
@@ -85,6 +111,8 @@ class CG3DView : public CMDIView {
   QPoint turnAt_;
   bool reduced_ = false;
   bool cursorMode_ = false;
+  bool cursorsHidden_ = false;
+  int flashes_ = 0;
   int activeCursor_ = 0;
   std::vector<QPoint> screen_;  // the grid's points as last painted
   QPolygon outline_;            // the box's outline as last painted

@@ -25,6 +25,7 @@
 #include "ui/prefs/preference_options.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/fft_window.h"
+#include "ui/windows/graph3d_window.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/mc_histogram_window.h"
 #include "ui/windows/performance_window.h"
@@ -109,9 +110,11 @@ bool AddSingleWindowEntry(std::vector<PrintLayoutEntry>& out, CMDIView& view, bo
   else if (auto* fft = dynamic_cast<CFFTView*>(&view))
     pane = fft->Window();
   auto* histogram = dynamic_cast<CMCView*>(&view);
-  if (!pane && !histogram) return false;
+  auto* graph3d = dynamic_cast<CG3DView*>(&view);
+  if (!pane && !histogram && !graph3d) return false;
   PrintLayoutEntry e = PlotEntry(view, pane, 0, 1, single);
   e.histogram = histogram;
+  e.graph3d = graph3d;
   out.push_back(std::move(e));
   return true;
 }
@@ -307,6 +310,10 @@ void PaintLayoutEntry(CDrawContext& ctx, PrintLayoutEntry& entry, int layoutDpi)
   } border{ctx, entry.rect, *options.blackBorder != 0 && !*options.individualPages};
   if (entry.histogram) {
     PrintHistogramInto(ctx, *entry.histogram, entry.rect, std::max(layoutDpi, 1));
+    return;
+  }
+  if (entry.graph3d) {
+    entry.graph3d->PrintInto(ctx, entry.rect, std::max(layoutDpi, 1));
     return;
   }
   if (entry.plot) {

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -39,12 +40,25 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/numbers/engineering_numbers.h"
+#include "core/profile/palette.h"
+#include "platform/gui/font_page.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/printing.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/windows/print_layout.h"
 
 namespace orvx::testing {
 namespace {
 
 class Graph3DWindowTest : public UserPathFixture {};
+
+// Pages of a PDF: its page objects.
+int PdfPages(const std::string& pdf) {
+  int pages = 0;
+  for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  return pages;
+}
 
 // R1 = 1k (1 + 0.01 (T - 27)): the time constant is 1, 1.5 and 2 us at
 // 27, 77 and 127 degrees.
@@ -98,24 +112,40 @@ bool InGraphList(UserPath& user, int button) {
   return chosen && ran;
 }
 
-// Double-clicks the plot; once its property sheet is up, edit runs on it
-// and the sheet's button (1 OK, 2 Cancel) is clicked. True once done.
-bool InPropertySheet(UserPath& user, CG3DView* view, const std::function<void(CG3DGetSheet&)>& edit, int button) {
+// Once a 3D plot's property sheet is up (after open does what opens it),
+// edit runs on it and the sheet's button (1 OK, 2 Cancel) is clicked.
+// True once done.
+bool InSheet(UserPath& user, const std::function<void()>& open, const std::function<void(CG3DGetSheet&)>& edit,
+             int button) {
   bool ran = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* sheet = dynamic_cast<CG3DGetSheet*>(QApplication::activeModalWidget());
     if (!sheet || ran || !sheet->isVisible()) return;
     ran = true;
-    edit(*sheet);
+    if (edit) edit(*sheet);
     if (auto* b = sheet->findChild<QPushButton*>(QString::number(button))) QTest::mouseClick(b, Qt::LeftButton);
   });
   poll.start(20);
-  QTest::mouseDClick(view->Canvas(), Qt::LeftButton, Qt::NoModifier, view->Canvas()->rect().center());
+  open();
   user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); });
   poll.stop();
   user.Pump(50);
   return ran;
+}
+
+// Double-clicks the plot and works its property sheet.
+bool InPropertySheet(UserPath& user, CG3DView* view, const std::function<void(CG3DGetSheet&)>& edit, int button) {
+  return InSheet(user, [&] {
+    QTest::mouseDClick(view->Canvas(), Qt::LeftButton, Qt::NoModifier, view->Canvas()->rect().center());
+  }, edit, button);
+}
+
+// Add 3D Plot from the analysis menu, its sheet worked and closed.
+bool AddThreeDPlot(UserPath& user, const std::function<void(CG3DGetSheet&)>& edit = {}, int button = 1) {
+  bool chosen = false;
+  const bool ran = InSheet(user, [&] { chosen = user.ChooseMenu("Transient", "Add 3D Plot"); }, edit, button);
+  return chosen && ran;
 }
 
 // A check box of the sheet clicked on its box.
@@ -163,7 +193,7 @@ TEST_F(Graph3DWindowTest, AddThreeDPlotShowsTheSteppedRunsAsASurface) {
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Add 3D Plot"));
+    ASSERT_TRUE(AddThreeDPlot(user));
     ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
     CG3DView* view = ShownGraph(user);
     CG3DDoc* doc = view->Graph();
@@ -291,9 +321,15 @@ TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
   std::string expression;
   int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NO_FATAL_FAILURE(runAndWait(user));
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Add 3D Plot"));
+    ASSERT_TRUE(AddThreeDPlot(user));
     ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
     CG3DView* view = ShownGraph(user);
+    // OK on the plot's sheet: the schematic that keeps it has changed.
+    auto* run = dynamic_cast<CSchematicRunDoc*>(view->Graph()->ownerDoc);
+    ASSERT_NE(run, nullptr);
+    run->Schematic().modified = false;
+    ASSERT_TRUE(InPropertySheet(user, view, {}, 1));
+    EXPECT_TRUE(run->Schematic().modified);
     ASSERT_EQ(view->Graph()->dataReady, 1) << view->Graph()->messageText;
     EXPECT_EQ(view->Graph()->zCode, kAxisCodeMonteCarlo);
     expression = view->Graph()->settings.expression;
@@ -328,7 +364,7 @@ TEST_F(Graph3DWindowTest, ThePropertySheetAppliesOnOKAndRestoresOnCancel) {
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Add 3D Plot"));
+    ASSERT_TRUE(AddThreeDPlot(user));
     ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
     CG3DView* view = ShownGraph(user);
     CG3DDoc* doc = view->Graph();
@@ -370,6 +406,178 @@ TEST_F(Graph3DWindowTest, ThePropertySheetAppliesOnOKAndRestoresOnCancel) {
     EXPECT_FALSE(doc->generatedTitle);
     EXPECT_EQ(doc->grid.zs.front(), 127);
     EXPECT_NE(user.FindWindow("Graph3D:RC surface"), nullptr);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+
+// Add 3D Plot opens the new plot's sheet: Cancel takes the plot away
+// again. The colour page's mode 0 turns the options page's iso-lines on,
+// a palette colour becomes the window's background on screen, the format
+// page's slope unit is taken, and Cancel puts all twelve colours back.
+TEST_F(Graph3DWindowTest, TheNewPlotsSheetAndItsColourAndFormatPages) {
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+    int pages = 0;
+    bool noPerformance = false;
+    ASSERT_TRUE(AddThreeDPlot(user, [&](CG3DGetSheet& sheet) {
+      pages = sheet.PageCount();
+      // Temperature is the runs' one dimension.
+      noPerformance = sheet.NoPerformanceChoice();
+    }, 2));
+    EXPECT_EQ(pages, 6);
+    EXPECT_TRUE(noPerformance);
+    EXPECT_EQ(ShownGraph(user), nullptr);
+    ASSERT_TRUE(AddThreeDPlot(user));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DView* view = ShownGraph(user);
+    CG3DDoc* doc = view->Graph();
+    ASSERT_EQ(doc->dataReady, 1) << doc->messageText;
+    EXPECT_EQ(Graph3DWindowsOf(doc->ownerDoc, doc->parentPlot->analysisKind).size(), 1u);
+
+    const Palette palette = ProgramPalette();
+    int pick = 0;
+    while (pick < kPaletteSize && (palette[static_cast<std::size_t>(pick)] & 0xFFFFFF) == 0xFFFFFF) ++pick;
+    const std::uint32_t chosen = palette[static_cast<std::size_t>(pick)] & 0xFFFFFF;
+    bool isolinesShown = false;
+    ASSERT_TRUE(InPropertySheet(user, view, [&](CG3DGetSheet& sheet) {
+      ShowTab(sheet, 1);
+      ClickBox(sheet, kG3DOptionBoxFirst + 5);  // Isolines off
+      ShowTab(sheet, 3);
+      sheet.ColorPage()->SelectEntry(6);          // window background
+      auto* swatch = sheet.findChild<QToolButton*>(QString::number(kG3DPaletteFirst + pick));
+      ASSERT_NE(swatch, nullptr);
+      QTest::mouseClick(swatch, Qt::LeftButton);
+      auto* none = sheet.findChild<QRadioButton*>(QString::number(kG3DColorModeFirst));
+      ASSERT_NE(none, nullptr);
+      QTest::mouseClick(none, Qt::LeftButton, Qt::NoModifier, QPoint(6, none->height() / 2));
+      ShowTab(sheet, 1);
+      isolinesShown = sheet.findChild<QCheckBox*>(QString::number(kG3DOptionBoxFirst + 5))->isChecked();
+      ShowTab(sheet, 2);
+      auto* slope = sheet.findChild<QComboBox*>(QString::number(kG3DSlopeCombo));
+      ASSERT_NE(slope, nullptr);
+      slope->setFocus();
+      QTest::keyClick(slope, Qt::Key_End);
+      // The number-format dialog answers with five digits.
+      sheet.FormatPage()->editFormat = [](FormatSpec& f) {
+        SetFormatSpec(&f, "5");
+        return true;
+      };
+      QTest::mouseClick(sheet.findChild<QPushButton*>(QString::number(kG3DValueFormatButton)), Qt::LeftButton);
+      EXPECT_EQ(sheet.findChild<QLineEdit*>(QString::number(kG3DValueFormatLabel))->text().toStdString(),
+                FormatSpec{doc->settings.valueFormat[0]}.GetLabel());
+      ShowTab(sheet, 4);
+      ShowTab(sheet, 5);
+    }, 1));
+    EXPECT_TRUE(isolinesShown);
+    EXPECT_EQ(doc->settings.color, 0);
+    EXPECT_EQ(doc->settings.isolines, 1);
+    EXPECT_EQ(doc->settings.slopeCalculation, 2);
+    EXPECT_STREQ(doc->settings.valueFormat[0].text, "5");
+    EXPECT_EQ(doc->settings.windowBackground, chosen);
+    const QImage shown = view->Canvas()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(2, shown.height() - 2).rgb() & 0xFFFFFF,
+              QColor(chosen & 0xFF, (chosen >> 8) & 0xFF, (chosen >> 16) & 0xFF).rgb() & 0xFFFFFF);
+
+    const Graph3DColourSet before = Graph3DColours(*doc);
+    ASSERT_TRUE(InPropertySheet(user, view, [&](CG3DGetSheet& sheet) {
+      ShowTab(sheet, 3);
+      for (int entry : {9, 10, 11}) {
+        sheet.ColorPage()->SelectEntry(entry);
+        QTest::mouseClick(sheet.findChild<QToolButton*>(QString::number(kG3DPaletteFirst + (pick + 1) % kPaletteSize)),
+                          Qt::LeftButton);
+      }
+      auto* ramp = sheet.findChild<QRadioButton*>(QString::number(kG3DColorModeFirst + 6));
+      QTest::mouseClick(ramp, Qt::LeftButton, Qt::NoModifier, QPoint(6, ramp->height() / 2));
+      ShowTab(sheet, 2);
+      sheet.FormatPage()->editFormat = [](FormatSpec& f) {
+        SetFormatSpec(&f, "7");
+        return true;
+      };
+      for (int button : {kG3DScaleFormatButton + 2, kG3DValueFormatButton, kG3DFormulaFormatButton})
+        QTest::mouseClick(sheet.findChild<QPushButton*>(QString::number(button)), Qt::LeftButton);
+    }, 2));
+    EXPECT_STREQ(doc->settings.valueFormat[0].text, "5");
+    EXPECT_STREQ(doc->settings.scaleFormat[2].text, "2");
+    EXPECT_STREQ(doc->settings.formulaFormat.text, "3");
+    const Graph3DColourSet after = Graph3DColours(*doc);
+    for (int i = 0; i < kG3DColorItems; ++i) EXPECT_EQ(after.c[i], before.c[i]) << i;
+    EXPECT_EQ(doc->settings.color, 0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+
+// Print Window of a 3D plot prints it alone on one sheet through the
+// analysis print layout, which lists it beside the other windows.
+class Graph3DPrintTest : public UserPathFixture {
+ protected:
+  void SetUp() override { SetPrintHost(&printer_); }
+  void TearDown() override { SetPrintHost(nullptr); }
+  std::string pdfPath_ = dir_.Path("printed.pdf");
+  PdfPrintHost printer_{pdfPath_, 100};
+};
+
+TEST_F(Graph3DPrintTest, PrintWindowPutsTheThreeDPlotOnOneSheet) {
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+    ASSERT_TRUE(AddThreeDPlot(user));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DView* view = ShownGraph(user);
+    const std::vector<PrintLayoutEntry> listed = BuildPrintLayoutList(nullptr, true);
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const PrintLayoutEntry& e) { return e.graph3d == view; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Window").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("File", "Print Window"));
+    ASSERT_TRUE(user.WaitUntil([&] { return PdfPages(ReadWholeFile(pdfPath_)) == 1; }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// With Flash Cursor on, the cursors of a window in cursor mode go for a
+// moment every 750 ms; the tool bar's font command edits the text font.
+TEST_F(Graph3DWindowTest, FlashingCursorsAndTheFontCommand) {
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+    ASSERT_TRUE(AddThreeDPlot(user, [&](CG3DGetSheet& sheet) {
+      ShowTab(sheet, 1);
+      ClickBox(sheet, kG3DOptionBoxFirst + 6);  // Flash Cursor
+    }));
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DView* view = ShownGraph(user);
+    ASSERT_EQ(view->Graph()->settings.flashCursor, 1);
+    EXPECT_EQ(view->Flashes(), 0);
+    ASSERT_TRUE(ClickTool(user, view, kCmdG3DCursorMode));
+    QTest::mouseClick(view->Canvas(), Qt::LeftButton, Qt::NoModifier, view->Canvas()->rect().center());
+    view->Canvas()->setFocus();
+    ASSERT_TRUE(user.WaitUntil([&] { return view->CursorsHidden(); }, 3000));
+    ASSERT_TRUE(user.WaitUntil([&] { return !view->CursorsHidden(); }, 1000));
+    EXPECT_GE(view->Flashes(), 1);
+
+    const int height = view->Graph()->settings.font.height;
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* sheet = dynamic_cast<CFontProp*>(QApplication::activeModalWidget());
+      if (!sheet || ran || !sheet->isVisible()) return;
+      ran = true;
+      QComboBox* size = sheet->FontPage()->Combo(kFontSizeCombo);
+      size->lineEdit()->selectAll();
+      QTest::keyClicks(size->lineEdit(), "20");
+      QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+      if (auto* b = sheet->findChild<QPushButton*>(QString::number(1))) QTest::mouseClick(b, Qt::LeftButton);
+    });
+    poll.start(20);
+    ASSERT_TRUE(ClickTool(user, view, kCmdG3DFont));
+    user.WaitUntil([&] { return ran && !QApplication::activeModalWidget(); });
+    poll.stop();
+    EXPECT_TRUE(ran);
+    EXPECT_NE(view->Graph()->settings.font.height, height);
   });
   EXPECT_EQ(status, 0);
 }

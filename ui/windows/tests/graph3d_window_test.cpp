@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
@@ -63,6 +64,48 @@ TEST_F(Graph3DWindowTest, GoldenImagesOfARainbowSurface) {
   doc.cursorColumn[1] = 10;
   view.PaintScene(image);
   EXPECT_TRUE(MatchesGolden(image, "graph3d_cursors.png"));
+}
+
+// On paper each cell has one colour from 120 levels and the background is
+// white unless colours are printed; monochrome output is grey throughout
+// with a black mesh and black texts. The window's own cursor geometry is
+// kept by a print.
+TEST_F(Graph3DWindowTest, PaperAndMonochromePictures) {
+  GoldenStyleScope style;
+  doc.settings.windowBackground = 0x00FFFF;  // yellow
+  CG3DView view(&doc);
+  view.resize(600, 450);
+  QImage screen(view.size(), QImage::Format_RGB32);
+  view.PaintScene(screen);
+  EXPECT_EQ(screen.pixelColor(2, 2), QColor(255, 255, 0));
+  const Graph3DPaint shown = view.LastPaint();
+
+  struct Case {
+    bool monochrome, colourBackground;
+    QColor corner;
+  } cases[] = {{false, true, QColor(255, 255, 0)}, {false, false, Qt::white}, {true, true, Qt::white}};
+  for (const Case& c : cases) {
+    QImage paper(view.size(), QImage::Format_RGB32);
+    Graph3DPaintMode mode;
+    mode.paper = true;
+    mode.monochrome = c.monochrome;
+    mode.colourBackground = c.colourBackground;
+    view.PaintScene(paper, mode);
+    EXPECT_EQ(paper.pixelColor(2, 2), c.corner) << c.monochrome << c.colourBackground;
+    std::set<QRgb> colours;
+    bool grey = true;
+    for (int y = 0; y < paper.height(); ++y)
+      for (int x = 0; x < paper.width(); ++x) {
+        const QColor p = paper.pixelColor(x, y);
+        colours.insert(p.rgb());
+        grey = grey && p.red() == p.green() && p.green() == p.blue();
+      }
+    // 120 levels and the mesh, walls and texts, never the screen's blend.
+    EXPECT_LE(colours.size(), 140u);
+    EXPECT_EQ(grey, c.monochrome);
+    EXPECT_EQ(view.LastPaint().box, shown.box);
+    if (c.monochrome) EXPECT_TRUE(MatchesGolden(paper, "graph3d_monochrome_print.png"));
+  }
 }
 
 TEST_F(Graph3DWindowTest, ViewCommandsTurnAndResetThePlot) {
