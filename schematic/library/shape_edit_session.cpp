@@ -175,7 +175,10 @@ std::vector<int> ShapeEditorToolBar(bool titleBlockMode) {
 
 int ShapeEditorHintId(int id, bool titleBlockMode) {
   if (id == 23) return titleBlockMode ? 14005 : 12111;
-  if (!titleBlockMode) return id;
+  return titleBlockMode ? TitleBlockHintId(id) : id;
+}
+
+int TitleBlockHintId(int id) {
   static constexpr std::pair<int, int> kTitleBlockHints[] = {
       {12101, 14002}, {12104, 14003}, {12107, 14004}, {12111, 14005}, {17601, 14006}, {12113, 14007},
       {12114, 14008}, {12116, 14009}, {12118, 14010}, {12119, 14011}, {12120, 14012}, {12121, 14013},

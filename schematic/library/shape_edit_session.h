@@ -97,6 +97,9 @@ std::vector<int> ShapeEditorToolBar(bool titleBlockMode);
 // the Close button (23) has its own per mode, and the title-block editor
 // maps its controls and buttons to its own texts; others keep their id.
 int ShapeEditorHintId(int id, bool titleBlockMode);
+// The title-block editor's own text for a control or command (the id
+// itself when it has none).
+int TitleBlockHintId(int id);
 
 // The renderer flags the drawing area draws the shape with: the view
 // flags with bit 0 inverted, plus 0x4000 in the title-block editor (title

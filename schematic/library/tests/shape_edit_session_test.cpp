@@ -9,6 +9,7 @@
 
 #include "core/tests/file_test_util.h"
 #include "schematic/library/shape_library_list.h"
+#include "schematic/library/shape_object_list.h"
 
 namespace orvx {
 namespace {
@@ -344,6 +345,19 @@ TEST_F(ShapeEditSessionTest, ToolBarListsHintIdsAndDrawingFlagsPerMode) {
                {17601, true, 14006}, {12212, true, 14019}, {12126, true, 14018}, {12101, false, 12101},
                {17570, true, 17570}};
   for (const auto& h : hints) EXPECT_EQ(ShapeEditorHintId(h.id, h.titleBlock), h.hint) << h.id;
+  // The object list: fields by axis, a block's row pictures by the style of
+  // the pin shown in the row, its own Close and Delete texts.
+  ShapeObject block(kKindBlock);
+  block.pins.resize(4);
+  block.pins[3].style = 2;
+  const struct {
+    int id, scroll;
+    bool titleBlock;
+    int hint;
+  } list[] = {{12228, 0, false, 12228}, {12231, 0, false, 12229}, {12243, 0, false, 12229},
+              {12215, 2, false, 13389},  {12221, 2, false, 12221}, {23, 0, true, 12227},
+              {25, 0, false, 12226},     {12212, 0, true, 14019},  {12212, 0, false, 12212}};
+  for (const auto& h : list) EXPECT_EQ(ObjectListHintId(h.id, h.titleBlock, &block, h.scroll), h.hint) << h.id;
 
   EXPECT_EQ(ShapeAreaDrawFlags(kInitialViewFlags, false, false), 0x80f7u);
   EXPECT_EQ(ShapeAreaDrawFlags(kInitialViewFlags, true, false), 0xc0f7u);
