@@ -379,23 +379,6 @@ class ShapeTree : public QTreeWidget {
   DropHandler handler_;
 };
 
-// Hands every event of the watched widget to a callback, which never
-// consumes it.
-class EventWatcher : public QObject {
- public:
-  EventWatcher(QObject* parent, std::function<void(QEvent*)> callback)
-      : QObject(parent), callback_(std::move(callback)) {}
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    callback_(event);
-    return false;
-  }
-
- private:
-  std::function<void(QEvent*)> callback_;
-};
-
 }  // namespace
 
 CFindShapeDlg::CFindShapeDlg(const ShapeEditorModel& model, QWidget* parent)
@@ -692,10 +675,9 @@ bool CShapeEditDlg::OnInitDialog() {
     ShapeEditorView().scrollX = v;
     area_->update();
   });
-  areaWatcher_ = new EventWatcher(this, [this](QEvent* event) { OnAreaPointer(event); });
   area_->setMouseTracking(true);
-  area_->installEventFilter(areaWatcher_);
-  // The hints follow the pointer over the controls.
+  // The pointer's position and the hints follow the pointer over the
+  // area and the controls.
   area_->installEventFilter(this);
   tree_->viewport()->setMouseTracking(true);
   tree_->viewport()->installEventFilter(this);
@@ -877,6 +859,7 @@ void CShapeEditDlg::ShowPointerPosition() {
 void CShapeEditDlg::UpdateScrollExtents() { SyncScrollBars(); }
 
 bool CShapeEditDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == area_) OnAreaPointer(event);
   if (status_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove))
     if (auto* widget = qobject_cast<QWidget*>(watched)) ShowHint(widget);
   return CDialog2::eventFilter(watched, event);

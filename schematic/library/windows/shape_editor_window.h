@@ -130,7 +130,6 @@ class CShapeEditDlg : public CDialog2 {
   QScrollBar* horizontal_ = nullptr;
   QStatusBar* status_ = nullptr;
   QLabel* panes_[3] = {};
-  QObject* areaWatcher_ = nullptr;
   int pointerX_ = 0, pointerY_ = 0;
   bool treeGuard_ = false;
   bool closing_ = false;
