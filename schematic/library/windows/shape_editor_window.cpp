@@ -321,7 +321,7 @@ class ShapeArea : public QWidget {
       qp.restore();
     }
     Rect u{};
-    if (session_.SelectionBounds(u)) {
+    if (!objectListOpen && session_.SelectionBounds(u)) {
       qp.setPen(QPen(QColor(0, 0, 255), 1, Qt::DashLine));
       qp.setBrush(Qt::NoBrush);
       qp.drawRect(QRect(toScreen({u.left - 2, u.top - 2}), toScreen({u.right + 2, u.bottom + 2})).normalized());
