@@ -47,12 +47,6 @@ bool LineStyleKind(int kind) {
   return kind == kKindCurrent || kind == kKindSwitch || kind == kKindArc || kind == kKindLine;
 }
 
-int ToolIndexOfCommand(int command) {
-  for (int i = 0; i < kShapeKindRowCount; ++i)
-    if (ShapeKindTable()[i].command == command) return i;
-  return 0;
-}
-
 bool IsToolCommand(int id) {
   return id == kCmdSelectTool || (id >= 17568 && id <= 17572) || id == kCmdPictureTool || id == 17588 ||
          (id >= 17600 && id <= 17618);
@@ -78,6 +72,12 @@ void UpdateEditedShapeBounds(ShapeDef& shape) {
 }
 
 }  // namespace
+
+int ToolIndexOfCommand(int command) {
+  for (int i = 0; i < kShapeKindRowCount; ++i)
+    if (ShapeKindTable()[i].command == command) return i;
+  return 0;
+}
 
 ShapeEditClipboard& ShapeClipboard() {
   static ShapeEditClipboard clipboard;
@@ -150,6 +150,75 @@ bool ShapeEditSession::ScrollBy(int dx, int dy) {
   view.scrollX = x;
   view.scrollY = y;
   Repaint();
+  return true;
+}
+
+std::vector<int> ShapeEditorToolBar(bool titleBlockMode) {
+  std::vector<int> bar = {12118, 12119, 12126, 12121, 12127};
+  if (!titleBlockMode) bar.push_back(12122);
+  bar.insert(bar.end(), {12120, 0, 12113, 12123, 0, 57643, 57644, 57635, 57634, 57637, 57632, 57642, 0, 17561,
+                         17602, 17570, 17571, 17569, 17572});
+  if (!titleBlockMode) bar.push_back(17603);
+  bar.insert(bar.end(), {17568, 17600, 17588, 17601, 17604, 17587});
+  if (!titleBlockMode)
+    for (int id = 17605; id <= 17618; ++id) bar.push_back(id);
+  else
+    bar.insert(bar.end(), {0, 12190, 12191, 12192, 12193});
+  bar.insert(bar.end(), {0, 17873, 17874, 0, 17420, 12110, 0, 12124, 0, 17505, 17504, 0, 17619, 17620, 0, 17621, 0,
+                         17452});
+  if (!titleBlockMode) bar.push_back(0);
+  bar.insert(bar.end(), {12130, 12131, 12133, 12132});
+  if (!titleBlockMode) bar.push_back(0);
+  bar.insert(bar.end(), {12374, 12354, 0, 9});
+  return bar;
+}
+
+int ShapeEditorHintId(int id, bool titleBlockMode) {
+  if (id == 23) return titleBlockMode ? 14005 : 12111;
+  return titleBlockMode ? TitleBlockHintId(id) : id;
+}
+
+int TitleBlockHintId(int id) {
+  static constexpr std::pair<int, int> kTitleBlockHints[] = {
+      {12101, 14002}, {12104, 14003}, {12107, 14004}, {12111, 14005}, {17601, 14006}, {12113, 14007},
+      {12114, 14008}, {12116, 14009}, {12118, 14010}, {12119, 14011}, {12120, 14012}, {12121, 14013},
+      {12122, 14014}, {12123, 14015}, {12124, 14016}, {12125, 14017}, {12126, 14018}, {12212, 14019}};
+  for (const auto& [from, to] : kTitleBlockHints)
+    if (from == id) return to;
+  return id;
+}
+
+unsigned ShapeAreaDrawFlags(std::uint32_t viewFlags, bool titleBlockMode, bool objectListOpen) {
+  unsigned flags = viewFlags ^ 1u;
+  if (titleBlockMode) flags |= 0x4000u;
+  if (objectListOpen) flags |= 0x1000u;
+  return flags;
+}
+
+void ShapeEditSession::TrackerArcEnds(ShapePoint ends[2]) const {
+  if (dragState & kDragCreate) {
+    const Rect& r = tracker_.Target();
+    ends[0] = {r.left, r.top};
+    ends[1] = {r.right, r.bottom};
+    if (arcSwapped_) std::swap(ends[0], ends[1]);
+    return;
+  }
+  ends[0] = tracker_.ArcStart();
+  ends[1] = tracker_.ArcEnd();
+}
+
+bool ShapeEditSession::AutoScroll(int x, int y) {
+  if (!Shape() || !dragState || (dragState & kDragPan)) return false;
+  ShapeEditorViewState& view = ShapeEditorView();
+  const double z = view.zoom;
+  int width = 0, height = 0;
+  if (hooks.areaSize) hooks.areaSize(width, height);
+  const int beforeX = view.scrollX, beforeY = view.scrollY;
+  const ShapePoint extents{std::max(kDrawingMinimum, xMax - Round(width / z)),
+                           std::max(kDrawingMinimum, yMax - Round(height / z))};
+  if (!AutoScrollStep(view, width, height, x, y, extents)) return false;
+  press_.x -= Round((view.scrollX - beforeX) * z);
+  press_.y -= Round((view.scrollY - beforeY) * z);
   return true;
 }
 

@@ -85,6 +85,28 @@ struct ShapeUndoRecord {
   std::string label;
 };
 
+// The kind-table row of a tool command; 0 (the select tool) for none.
+int ToolIndexOfCommand(int command);
+
+// The editor's tool bar, command ids in order, 0 a gap: 74 entries in the
+// shape editor, 61 in the title-block editor (no Save in Version, no Block,
+// no animated and display kinds; the align commands after the tools).
+std::vector<int> ShapeEditorToolBar(bool titleBlockMode);
+
+// The prompt id shown for a control or tool-bar button under the pointer:
+// the Close button (23) has its own per mode, and the title-block editor
+// maps its controls and buttons to its own texts; others keep their id.
+int ShapeEditorHintId(int id, bool titleBlockMode);
+// The title-block editor's own text for a control or command (the id
+// itself when it has none).
+int TitleBlockHintId(int id);
+
+// The renderer flags the drawing area draws the shape with: the view
+// flags with bit 0 inverted, plus 0x4000 in the title-block editor (title
+// texts, fonts scaled by the zoom) and 0x1000 while the object list is open
+// (no selection shown under it).
+unsigned ShapeAreaDrawFlags(std::uint32_t viewFlags, bool titleBlockMode, bool objectListOpen);
+
 // What the editing asks of its window.
 struct ShapeEditHooks {
   // The pin count of a block placed by a click (<= 0 cancels).
@@ -151,6 +173,10 @@ class ShapeEditSession {
   Rect TrackerRect() const { return tracker_.Target(); }
   // The kind the tracker drags out (0 for the rubber band).
   int TrackerKind() const { return (dragState & kDragBand) ? 0 : trackerKind_; }
+  // The end points of the Arc the tracker drags out or resizes: a new
+  // arc's run from the corner pressed (the other way once swapped), a
+  // resized one's as tracked.
+  void TrackerArcEnds(ShapePoint ends[2]) const;
   const std::vector<ShapePoint>& PolygonPoints() const { return polygon_; }
   ShapePoint Pointer() const { return pointer_; }
   int alignAnchor = -1;  // index of the object others align to
@@ -164,6 +190,11 @@ class ShapeEditSession {
   void UpdateScrollExtents();
   // Moves the view by pixels; whether it moved.
   bool ScrollBy(int dx, int dy);
+  // One auto-scroll step of a drag (not a pan) whose pointer (area pixels)
+  // has left the drawing area: the view moves 8 units towards each side
+  // left, within -64 and the extents, and the press point moves along so
+  // the drag keeps its anchor. Whether the view moved.
+  bool AutoScroll(int x, int y);
   // The view starts at (-32, -32) units, or further up and left to show
   // the shape.
   void ResetScroll();

@@ -591,12 +591,6 @@ ShapePoint ShapePointerPosition(const ShapeEditorViewState& view, int x, int y) 
   return {divide(x, view.scrollX), divide(y, view.scrollY)};
 }
 
-ShapePoint ShapeScrollExtents(const ShapeDef* shape) {
-  Rect bounds{1000, 1000, 1000, 1000};
-  if (shape) GetObjectsBounds(*shape, &bounds, 0, true);
-  return {std::max(1000, bounds.right + 200), std::max(1000, bounds.bottom + 200)};
-}
-
 bool AutoScrollStep(ShapeEditorViewState& view, int width, int height, int x, int y, ShapePoint extents) {
   // A position already past a limit stays where it is.
   const auto step = [](int& scroll, int pointer, int size, int extent) {

@@ -70,9 +70,6 @@ inline constexpr std::uint32_t kViewAutoScrolling = 0x8;
 // The drawing-area pixel (x, y) in drawing units: the scroll origin added
 // before the zoom is divided out (rounded half away from zero).
 ShapePoint ShapePointerPosition(const ShapeEditorViewState& view, int x, int y);
-// The scroll extents of the shape shown: at least 1000 each way, and the
-// right and bottom of its objects' bounds plus 200 (1200 for no shape).
-ShapePoint ShapeScrollExtents(const ShapeDef* shape);
 // One auto-scroll step of a drag whose pointer is at (x, y) of a drawing
 // area width by height pixels: 8 units towards each side the pointer has
 // left (the area shrunk by 1), never below -64 nor beyond the extents.

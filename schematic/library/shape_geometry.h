@@ -129,6 +129,9 @@ class ResizeTracker {
   const Rect& Target() const { return target_; }
   ShapePoint Moving() const { return moving_; }
   ShapePoint Anchor() const { return anchor_; }
+  // The end points of a tracked Arc object.
+  ShapePoint ArcStart() const { return arcStart_; }
+  ShapePoint ArcEnd() const { return arcEnd_; }
 
  private:
   void Apply();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "schematic/library/shape_edit_session.h"
 #include "schematic/library/shape_geometry.h"
 
 namespace orvx {
@@ -193,6 +194,20 @@ void ObjectListExtent(const ShapeDef& shape, std::int32_t& x, std::int32_t& y) {
   GetObjectsBounds(shape, &r, 0, true);
   x = std::max(1000, r.right + 200);
   y = std::max(1000, r.bottom + 200);
+}
+
+int ObjectListHintId(int id, bool titleBlockMode, const ShapeObject* current, int scrollRow) {
+  constexpr int kRowPictureFirst = 12214, kPinStyleCommandFirst = 13387;
+  if (id >= kObjectFieldFirst && id <= kObjectFieldLast) return (id - kObjectFieldFirst) % 2 ? 12229 : 12228;
+  if (current && current->kind == kKindBlock && id >= kRowPictureFirst && id < kRowPictureFirst + kObjectListRows) {
+    const int pin = scrollRow + id - kRowPictureFirst;
+    if (pin >= 0 && pin < current->PinCount())
+      return kPinStyleCommandFirst + current->pins[static_cast<std::size_t>(pin)].style;
+  }
+  if (titleBlockMode) id = TitleBlockHintId(id);
+  if (id == 23) return 12227;
+  if (id == 25) return 12226;
+  return id;
 }
 
 }  // namespace orvx

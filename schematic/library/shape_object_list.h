@@ -48,6 +48,12 @@ ShapeObject* AddDefaultObject(ShapeDef& shape, int command);
 // Appends a Text at (10, 10); null for an empty text.
 ShapeObject* AddDefaultText(ShapeDef& shape, const std::string& text, const FontDesc& font, std::uint8_t up);
 
+// The prompt the object list's hint line shows for control `id`: an x
+// field that of 12228, a y field that of 12229, a Block's row picture
+// (12214 + row) that of its pin's style command; in the title-block editor
+// its own texts; Close (23) 12227 and Delete (25) 12226.
+int ObjectListHintId(int id, bool titleBlockMode, const ShapeObject* current, int scrollRow);
+
 // The drawing extent the fields are bounded by: max(1000, edge + 200).
 void ObjectListExtent(const ShapeDef& shape, std::int32_t& x, std::int32_t& y);
 

@@ -289,7 +289,12 @@ TEST_F(InstrumentsTest, AMeterShowsTheVoltageOnceTheCircuitRuns) {
 // has the voltage the run published for the meter (its own arrays are the
 // run thread's then).
 TEST_F(InstrumentsTest, AMetersRunValueIsPublishedWhileTheRunGoesOn) {
-  const std::string file = dir_.Write("meter.cir", kMeterCircuit);
+  // Enough time steps that the run is still going when the poll looks,
+  // however busy the machine.
+  const std::string file = dir_.Write("meter.cir", std::string(kMeterCircuit) +
+                                                       "[Limits]\nAnalysis=Transient\nTRange=1\nTStep=10u\n"
+                                                       "NPts=51\nTemp=27\nRetraceRuns=1\nStateVar=Zero\n"
+                                                       "RunOption=Normal\n\n");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     CCirWindowView* view = nullptr;
     QPoint at;

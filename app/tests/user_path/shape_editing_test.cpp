@@ -64,6 +64,15 @@ class ShapeEditingPath : public UserPathFixture {
     user.Pump();
   }
 
+  // The drawing area's dark pixels as it shows now.
+  static int DarkPixels(QWidget* area) {
+    const QImage image = area->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 40;
+    return dark;
+  }
+
   static void SelectShape(UserPath& user, QTreeWidget* tree, const std::string& name) {
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
       if ((*it)->text(0).toStdString().rfind(name, 0) == 0) {
@@ -307,7 +316,7 @@ TEST_F(ShapeEditingPath, DrawsPolygonsSelectsByBandCopiesByCtrlDragAndPans) {
     ShapeEditorView().zoom = 1;
     std::vector<ShapePoint> closed;
     int selectedByBand = 0, afterCopy = 0, sourcesKept = 0;
-    int scrolledX = 0;
+    int scrolledX = 0, bandShown = 0;
     double zoomed = 0;
     const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
       SelectShape(user, editor.Tree(), "Blank");
@@ -320,8 +329,24 @@ TEST_F(ShapeEditingPath, DrawsPolygonsSelectsByBandCopiesByCtrlDragAndPans) {
       for (QPoint corner : {QPoint(40, 40), QPoint(120, 40), QPoint(120, 120), QPoint(41, 41)})
         user.Click(area, corner);
       if (shape->ObjectCount() == 1) closed = shape->objects[0].points;
-      // A band around everything selects it; Ctrl-drag moves copies.
+      // While a band is dragged its outline shows in the area.
       Tool(user, editor, kCmdSelectTool);
+      {
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+          QMouseEvent event(type, QPointF(at), area->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+          QApplication::sendEvent(area, &event);
+        };
+        send(QEvent::MouseButtonPress, {150, 150}, Qt::LeftButton, Qt::LeftButton);
+        user.Pump();
+        const int idle = DarkPixels(area);  // the press has taken the selection away
+        send(QEvent::MouseMove, {200, 180}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {250, 200}, Qt::NoButton, Qt::LeftButton);
+        user.Pump();
+        bandShown = DarkPixels(area) - idle;
+        send(QEvent::MouseButtonRelease, {250, 200}, Qt::LeftButton, Qt::NoButton);
+        user.Pump();
+      }
+      // A band around everything selects it; Ctrl-drag moves copies.
       user.Click(area, {300, 300});  // nothing there: nothing selected
       Drag(user, area, {20, 20}, {200, 200});
       for (const ShapeObject& object : shape->objects) selectedByBand += object.Selected() ? 1 : 0;
@@ -347,6 +372,7 @@ TEST_F(ShapeEditingPath, DrawsPolygonsSelectsByBandCopiesByCtrlDragAndPans) {
     EXPECT_TRUE(chosen);
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_EQ(closed, (std::vector<ShapePoint>{{40, 40}, {120, 40}, {120, 120}}));
+    EXPECT_GT(bandShown, 200);  // the band's sides, 100 by 50 pixels
     EXPECT_EQ(selectedByBand, 1);
     EXPECT_EQ(afterCopy, 2);
     EXPECT_EQ(sourcesKept, 1);

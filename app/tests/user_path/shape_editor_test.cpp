@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -260,12 +261,14 @@ TEST_F(ShapeEditorPath, SavesACopyInAnOlderVersionAndMovesGroups) {
 
 // The pointer over the drawing area shows its drawing position in the
 // status panes; a drag that leaves the area scrolls it a step per tick.
+// Over the tool bar and the buttons the first pane tells what they do.
 TEST_F(ShapeEditorPath, ShowsThePointerAndScrollsWhileADragLeavesTheArea) {
   const std::string file = Example("rc_lowpass.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
     UseFixtureLibrary();
     std::string x, y;
+    std::vector<std::string> hints;
     int before = 0, after = 0, released = 0;
     const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
       QWidget* area = editor.DrawingArea();
@@ -275,10 +278,19 @@ TEST_F(ShapeEditorPath, ShowsThePointerAndScrollsWhileADragLeavesTheArea) {
         QMouseEvent event(type, QPointF(at), area->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(area, &event);
       };
+      const auto hover = [&](QWidget* widget) {
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(widget, &enter);
+        return editor.PaneText(0);
+      };
       // Zoom 4, scrolled to (-32, -32): pixel (100, 40) is (-7, -22).
       send(QEvent::MouseMove, {100, 40}, Qt::NoButton);
       x = editor.PaneText(1);
       y = editor.PaneText(2);
+      hints.push_back(hover(editor.EditButton(kCmdEditUndo)));
+      hints.push_back(editor.PaneText(1));  // emptied off the drawing area
+      hints.push_back(hover(editor.findChild<QWidget*>(QString::number(kShapeCloseButton))));
+      hints.push_back(hover(editor.ToolButton(kCmdShapeSort)));
       before = editor.HorizontalBar()->value();
       send(QEvent::MouseButtonPress, {100, 40}, Qt::LeftButton);
       send(QEvent::MouseMove, {-20, 40}, Qt::LeftButton);
@@ -294,6 +306,9 @@ TEST_F(ShapeEditorPath, ShowsThePointerAndScrollsWhileADragLeavesTheArea) {
     EXPECT_TRUE(user.WaitUntil([&] { return !ShapeEditorOpen(); }));
     EXPECT_EQ(x, "x=-7");
     EXPECT_EQ(y, "y=-22");
+    EXPECT_EQ(hints, (std::vector<std::string>{"Takes back the last change(Can't Undo)", "",
+                                               "Closes the shape editor, asking about changed libraries",
+                                               "Sorts the shapes of the current library by name"}));
     EXPECT_EQ(before, -32);
     EXPECT_EQ(after, -40);
     EXPECT_EQ(ShapeEditorView().scrollX, after);

@@ -349,33 +349,37 @@ void DrawRubberBand(CDrawContext& ctx, const Rect& target, int kind, const Shape
   CDC& dc = *ctx.dc;
   dc.IntersectClipRect(area);
   const int rop = dc.SetROP2(kRop2XorPen);
-  if (kind == 0) {
-    const auto x = [&](int v) { return static_cast<int>(std::lround(v * zoomX)); };
-    const auto y = [&](int v) { return static_cast<int>(std::lround(v * zoomY)); };
+  {
+    // White XOR'ed over the drawing; an object whose line is the default
+    // keeps the pen selected here.
     ScopedPen pen(dc, SolidPenOf(kWhite));
-    const PointI c[4] = {{x(target.left), y(target.top)},
-                         {x(target.right), y(target.top)},
-                         {x(target.right), y(target.bottom)},
-                         {x(target.left), y(target.bottom)}};
-    for (int i = 0; i < 4; ++i) {
-      dc.MoveTo(c[i].x, c[i].y);
-      dc.LineTo(c[(i + 1) % 4].x, c[(i + 1) % 4].y);
+    if (kind == 0) {
+      const auto x = [&](int v) { return static_cast<int>(std::lround(v * zoomX)); };
+      const auto y = [&](int v) { return static_cast<int>(std::lround(v * zoomY)); };
+      const PointI c[4] = {{x(target.left), y(target.top)},
+                           {x(target.right), y(target.top)},
+                           {x(target.right), y(target.bottom)},
+                           {x(target.left), y(target.bottom)}};
+      for (int i = 0; i < 4; ++i) {
+        dc.MoveTo(c[i].x, c[i].y);
+        dc.LineTo(c[(i + 1) % 4].x, c[(i + 1) % 4].y);
+      }
+    } else {
+      ShapeObject band(static_cast<std::int16_t>(kind));
+      band.rect = target;
+      band.bColor = kDefaultColour;
+      band.fColor = kNoColour;
+      if (kind == kKindArc && arcPoints) {
+        band.arcStart = arcPoints[0];
+        band.arcEnd = arcPoints[1];
+      }
+      ShapePainter painter;
+      InitShapePainter(&painter, &ctx, kShapeModeRubberBand);
+      painter.zoomX = zoomX;
+      painter.zoomY = zoomY;
+      painter.selected = 1;
+      DrawShape(painter, band, 0, 0, 0, kDrawObject | kDrawHandles);
     }
-  } else {
-    ShapeObject band(static_cast<std::int16_t>(kind));
-    band.rect = target;
-    band.bColor = kDefaultColour;
-    band.fColor = kNoColour;
-    if (kind == kKindArc && arcPoints) {
-      band.arcStart = arcPoints[0];
-      band.arcEnd = arcPoints[1];
-    }
-    ShapePainter painter;
-    InitShapePainter(&painter, &ctx, kShapeModeRubberBand);
-    painter.zoomX = zoomX;
-    painter.zoomY = zoomY;
-    painter.selected = 1;
-    DrawShape(painter, band, 0, 0, 0, kDrawObject | kDrawHandles);
   }
   dc.SetROP2(rop);
   dc.SelectClipRect(nullptr);

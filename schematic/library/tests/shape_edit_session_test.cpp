@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/tests/file_test_util.h"
 #include "schematic/library/shape_library_list.h"
+#include "schematic/library/shape_object_list.h"
 
 namespace orvx {
 namespace {
@@ -280,6 +283,85 @@ TEST_F(ShapeEditSessionTest, LineAndFillChoicesRecordAndApplyNewObjectsTakeKindD
   Drag(300, 200, 340, 260);
   EXPECT_EQ(shape_->objects.back().fColor, 15000804);
   EXPECT_EQ(shape_->objects.back().bColor, 0);
+}
+
+TEST_F(ShapeEditSessionTest, AutoScrollCarriesTheDragAlongButNeverAPan) {
+  ShapeEditorView().snapShapes = false;
+  Add(kKindRectangle, {100, 100, 120, 120});
+  // A move whose pointer has left the area on the left: the step scrolls
+  // 8 units and the selection follows the pointer over the drawing.
+  ShapeEditorView().scrollX = 100;
+  session_.ButtonDown(false, 10, 110, false, false);
+  session_.PointerMove(-5, 110, false);
+  EXPECT_EQ(shape_->objects[0].rect.left, 85);
+  EXPECT_TRUE(session_.AutoScroll(-5, 110));
+  EXPECT_EQ(ShapeEditorView().scrollX, 92);
+  session_.PointerMove(-5, 110, false);
+  session_.ButtonUp(-5, 110);
+  EXPECT_EQ(shape_->objects[0].rect.left, 77);
+  // Inside the area, idle, or panning: nothing scrolls.
+  EXPECT_FALSE(session_.AutoScroll(-5, 110));
+  session_.ButtonDown(false, 300, 300, false, false);
+  EXPECT_FALSE(session_.AutoScroll(200, 200));
+  session_.ButtonUp(300, 300);
+  session_.ButtonDown(true, 300, 300, false, false);
+  session_.PointerMove(290, 300, false);
+  EXPECT_EQ(session_.dragState, kDragPan);
+  EXPECT_FALSE(session_.AutoScroll(-5, 300));
+  session_.RightButtonUp();
+  // The extents: at least 1000, else the objects' right and bottom + 200.
+  session_.UpdateScrollExtents();
+  EXPECT_EQ(session_.xMax, 1000);
+  Add(kKindRectangle, {0, 0, 2000, 30});
+  session_.UpdateScrollExtents();
+  EXPECT_EQ(session_.xMax, 2200);
+  EXPECT_EQ(session_.yMax, 1000);
+}
+
+TEST_F(ShapeEditSessionTest, ToolBarListsHintIdsAndDrawingFlagsPerMode) {
+  const std::vector<int> shapes = ShapeEditorToolBar(false), blocks = ShapeEditorToolBar(true);
+  EXPECT_EQ(shapes.size(), 74u);
+  EXPECT_EQ(blocks.size(), 61u);
+  const auto has = [](const std::vector<int>& bar, int id) { return std::count(bar.begin(), bar.end(), id) == 1; };
+  for (int id : {12122, 17603, 17605, 17611, 17618}) {
+    EXPECT_TRUE(has(shapes, id)) << id;
+    EXPECT_FALSE(has(blocks, id)) << id;
+  }
+  for (int id : {12190, 12191, 12192, 12193}) {
+    EXPECT_FALSE(has(shapes, id)) << id;
+    EXPECT_TRUE(has(blocks, id)) << id;
+  }
+  // Both end with the group commands and Help; the title blocks' without
+  // the gaps around the turning group.
+  EXPECT_EQ(std::vector<int>(shapes.end() - 5, shapes.end()), (std::vector<int>{0, 12374, 12354, 0, 9}));
+  EXPECT_EQ(std::vector<int>(blocks.end() - 9, blocks.end()),
+            (std::vector<int>{17452, 12130, 12131, 12133, 12132, 12374, 12354, 0, 9}));
+
+  const struct {
+    int id;
+    bool titleBlock;
+    int hint;
+  } hints[] = {{23, false, 12111}, {23, true, 14005},    {12101, true, 14002}, {12107, true, 14004},
+               {17601, true, 14006}, {12212, true, 14019}, {12126, true, 14018}, {12101, false, 12101},
+               {17570, true, 17570}};
+  for (const auto& h : hints) EXPECT_EQ(ShapeEditorHintId(h.id, h.titleBlock), h.hint) << h.id;
+  // The object list: fields by axis, a block's row pictures by the style of
+  // the pin shown in the row, its own Close and Delete texts.
+  ShapeObject block(kKindBlock);
+  block.pins.resize(4);
+  block.pins[3].style = 2;
+  const struct {
+    int id, scroll;
+    bool titleBlock;
+    int hint;
+  } list[] = {{12228, 0, false, 12228}, {12231, 0, false, 12229}, {12243, 0, false, 12229},
+              {12215, 2, false, 13389},  {12221, 2, false, 12221}, {23, 0, true, 12227},
+              {25, 0, false, 12226},     {12212, 0, true, 14019},  {12212, 0, false, 12212}};
+  for (const auto& h : list) EXPECT_EQ(ObjectListHintId(h.id, h.titleBlock, &block, h.scroll), h.hint) << h.id;
+
+  EXPECT_EQ(ShapeAreaDrawFlags(kInitialViewFlags, false, false), 0x80f7u);
+  EXPECT_EQ(ShapeAreaDrawFlags(kInitialViewFlags, true, false), 0xc0f7u);
+  EXPECT_EQ(ShapeAreaDrawFlags(kInitialViewFlags, false, true), 0x90f7u);
 }
 
 }  // namespace

@@ -430,13 +430,6 @@ TEST(ShapeEditorView, PointerPositionExtentsAndAutoScroll) {
   EXPECT_EQ(ShapePointerPosition(view, 100, 0).x, 18);
   view.zoom = 1;
   EXPECT_EQ(ShapePointerPosition(view, 100, 0).x, 68);
-  // Extents: 1200 without objects, else the bounds plus 200, never below 1000.
-  EXPECT_EQ(ShapeScrollExtents(nullptr), (ShapePoint{1200, 1200}));
-  ShapeDef empty;
-  EXPECT_EQ(ShapeScrollExtents(&empty), (ShapePoint{1200, 1200}));
-  ShapeDef wide;
-  AddShapeObject(wide, kKindRectangle)->rect = {0, 0, 2000, 30};
-  EXPECT_EQ(ShapeScrollExtents(&wide), (ShapePoint{2200, 1000}));
   // One step towards each side the pointer left, within -64 and the extents.
   const struct {
     int scrollX, scrollY, x, y;

@@ -19,6 +19,7 @@
 #include "core/utilities/small_dialogs.h"
 #include "platform/gui/color_popup.h"
 #include "platform/gui/dialog_helpers.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_placement.h"
 #include "platform/gui/dialog_template.h"
 #include "schematic/library/shape_edit_session.h"
@@ -246,9 +247,41 @@ bool CObjectEditDlg::OnInitDialog() {
     button->setAutoDefault(false);
     button->setDefault(false);
   }
+  // The hint line along the bottom, where the program shows status bars;
+  // every control tells it what it is for.
+  if (DialogHost().StatusBarShown()) CreateHintBar();
+  if (CHintBar* bar = HintBar(); bar && bar->Window()) {
+    const QSize grown(width(), height() + bar->Height());
+    if (minimumSize() == maximumSize()) setFixedSize(grown);
+    resize(grown);
+    bar->LayOut();
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (child != bar->Window()) child->installEventFilter(this);
+    if (list_) list_->viewport()->installEventFilter(this);
+  }
   SelectObject(initial_);
   fieldsLive_ = true;
   return true;
+}
+
+bool CObjectEditDlg::eventFilter(QObject* watched, QEvent* event) {
+  CHintBar* bar = HintBar();
+  if (bar && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (list_ && widget == list_->viewport()) widget = list_;
+    int id = 0;
+    for (const auto& [command, button] : tools_)
+      if (button == widget) id = command;
+    for (std::size_t i = 0; i < rowPictures_.size(); ++i)
+      if (rowPictures_[i] == widget) id = kObjectRowPicture + static_cast<int>(i);
+    if (!id && widget) {
+      bool number = false;
+      id = widget->objectName().toInt(&number);
+      if (!number) id = 0;
+    }
+    bar->ShowPrompt(id ? ObjectListHintId(id, titleBlockMode_, Current(), scrollRow_) : 0);
+  }
+  return CDialog2::eventFilter(watched, event);
 }
 
 void CObjectEditDlg::AddLine(int index) {

@@ -80,6 +80,7 @@ class CObjectEditDlg : public CDialog2 {
   void OnOK() override;  // Enter applies the field being typed in
   void OnCancel() override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void SelectObject(int index);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -33,6 +34,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/painter_dc.h"
+#include "ui/bars/prompt_text.h"
 #include "schematic/library/paint/shape_renderer.h"
 #include "schematic/library/shape_library_list.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
@@ -49,35 +51,37 @@ constexpr int kRoleGroup = Qt::UserRole;
 constexpr int kRoleShape = Qt::UserRole + 1;
 constexpr int kGap = 4;
 
-// The library and group commands the tool bar offers, 0 a gap.
-constexpr int kShapeEditorBar[] = {kCmdShapeNewLibrary,    kCmdShapeLoadLibrary,   kCmdShapeSave,
-                                   kCmdShapeSaveAs,        kCmdShapeRevertLibrary, kCmdShapeSaveInVersion,
-                                   kCmdShapeCloseLibrary,  0,                      kCmdShapeNewShape,
-                                   kCmdShapeNewGroup,      kCmdShapeSort,          kCmdShapeMoveToGroup,
-                                   0,                      kCmdShapeFind};
-
-// The editing commands of the second bar, after the tools; 0 a gap.
-struct EditCommand {
-  int command;
-  const char* label;
-};
-constexpr EditCommand kEditCommands[] = {
-    {0, nullptr},
-    {kCmdEditUndo, "Undo"},         {kCmdEditRedo, "Redo"},        {0, nullptr},
-    {kCmdEditCut, "Cut"},           {kCmdEditCopy, "Copy"},        {kCmdEditPaste, "Paste"},
-    {kCmdEditClear, "Delete"},      {kCmdEditSelectAll, "Select All"}, {kCmdSelectNext, "Next"},
-    {0, nullptr},
-    {kCmdShapeRotate, "Rotate"},    {kCmdShapeFlipX, "Flip X"},    {kCmdShapeFlipY, "Flip Y"},
-    {kCmdShapeMirror, "Mirror"},    {kCmdBringToFront, "Front"},   {kCmdSendToBack, "Back"},
-    {kCmdShapeTextFont, "Font"},
-    {0, nullptr},
-    {kCmdAlignLeft, "Align Left"},  {kCmdAlignRight, "Align Right"}, {kCmdAlignTop, "Align Top"},
-    {kCmdAlignBottom, "Align Bottom"}, {0, nullptr},
-    {kCmdZoomIn, "Zoom In"},        {kCmdZoomOut, "Zoom Out"},     {kCmdShowGrid, "Grid"},
-    {kCmdSnapToGrid, "Snap"},       {0, nullptr},
-    {kCmdLineAttributes, "Line"},   {kCmdLineAttributes + CShapeEditDlg::kDropDownOffset, "..."},
-    {kCmdFillColour, "Fill"},       {kCmdFillColour + CShapeEditDlg::kDropDownOffset, "..."},
-};
+// The editing commands' button texts (and tool tips).
+const char* EditLabel(int command) {
+  switch (command) {
+    case kCmdEditUndo: return "Undo";
+    case kCmdEditRedo: return "Redo";
+    case kCmdEditCut: return "Cut";
+    case kCmdEditCopy: return "Copy";
+    case kCmdEditPaste: return "Paste";
+    case kCmdEditClear: return "Delete";
+    case kCmdEditSelectAll: return "Select All";
+    case kCmdSelectNext: return "Next";
+    case kCmdShapeRotate: return "Rotate";
+    case kCmdShapeFlipX: return "Flip X";
+    case kCmdShapeFlipY: return "Flip Y";
+    case kCmdShapeMirror: return "Mirror";
+    case kCmdBringToFront: return "Front";
+    case kCmdSendToBack: return "Back";
+    case kCmdShapeTextFont: return "Font";
+    case kCmdAlignLeft: return "Align Left";
+    case kCmdAlignRight: return "Align Right";
+    case kCmdAlignTop: return "Align Top";
+    case kCmdAlignBottom: return "Align Bottom";
+    case kCmdZoomIn: return "Zoom In";
+    case kCmdZoomOut: return "Zoom Out";
+    case kCmdShowGrid: return "Grid";
+    case kCmdSnapToGrid: return "Snap";
+    case kCmdLineAttributes: return "Line";
+    case kCmdFillColour: return "Fill";
+    default: return nullptr;
+  }
+}
 
 // The tools' button texts, short where the kind's keyword is long (the
 // keyword is the tool tip).
@@ -117,7 +121,8 @@ const char* CommandLabel(int command) {
     case kCmdShapeSort: return "Sort";
     case kCmdShapeFind: return "Find Shape";
     case kCmdShapeMoveToGroup: return "Move to Group";
-    default: return "";
+    case kCmdHelpDialog: return "Help";
+    default: return nullptr;
   }
 }
 
@@ -216,7 +221,19 @@ class ShapeArea : public QWidget {
     AfterMouse();
   }
   void paintEvent(QPaintEvent*) override {
-    QPainter qp(this);
+    // Drawn into a buffer first (the tracker's feedback is XOR'ed onto the
+    // finished picture), then copied in one piece.
+    QImage buffer(size(), QImage::Format_RGB32);
+    buffer.fill(Qt::white);
+    {
+      QPainter qp(&buffer);
+      PaintArea(qp);
+    }
+    QPainter(this).drawImage(0, 0, buffer);
+  }
+
+ private:
+  void PaintArea(QPainter& qp) {
     const ShapeEditorViewState& view = ShapeEditorView();
     const double zoom = view.zoom;
     const int sx = static_cast<int>(std::lround(view.scrollX * zoom));
@@ -250,21 +267,22 @@ class ShapeArea : public QWidget {
       qp.drawLine(o.x(), o.y() - 4, o.x(), o.y() + 4);
     }
     if (!model_.currentShape) return;
-    qp.save();
     // The renderer scales by the painter's zoom itself (no unit scale).
+    qp.save();
     qp.translate(-sx, -sy);
     {
       CPainterDC dc(&qp);
       CDrawContext ctx(&dc);
       ShapePainter painter;
-      InitShapePainter(&painter, &ctx, 0);
+      InitShapePainter(&painter, &ctx, kShapeModeNormal);
       static CCirThread page;
       painter.document = &page;
       painter.zoomX = zoom;
       painter.zoomY = zoom;
       painter.titleBlockEditor = model_.titleBlockMode;
       painter.editorPrimary = &model_.primaryObject;
-      DrawShapeObjectRange(painter, view.viewFlags ^ 1u, false, false, *model_.currentShape, 0, -1, 0, 0, 0);
+      DrawShapeObjectRange(painter, ShapeAreaDrawFlags(view.viewFlags, model_.titleBlockMode, objectListOpen),
+                           false, false, *model_.currentShape, 0, -1, 0, 0, 0);
     }
     qp.restore();
     auto toScreen = [&](ShapePoint p) {
@@ -277,27 +295,42 @@ class ShapeArea : public QWidget {
       for (std::size_t i = 1; i < points.size(); ++i) qp.drawLine(toScreen(points[i - 1]), toScreen(points[i]));
       qp.drawLine(toScreen(points.back()), toScreen(session_.Pointer()));
     }
-    // What the tracker drags out: a line, an ellipse or a rectangle.
+    CPainterDC dc(&qp);
+    CDrawContext ctx(&dc);
     if (session_.TrackerActive()) {
-      const Rect r = session_.TrackerRect();
-      const QPoint a = toScreen({r.left, r.top}), b = toScreen({r.right, r.bottom});
-      qp.setPen(QPen(Qt::black, 1, Qt::DotLine));
-      qp.setBrush(Qt::NoBrush);
-      const int kind = session_.TrackerKind();
-      if (kind == kKindLine || kind == kKindCurrent)
-        qp.drawLine(a, b);
-      else if (kind == kKindEllipse || kind == kKindArc)
-        qp.drawEllipse(QRect(a, b).normalized());
-      else
-        qp.drawRect(QRect(a, b).normalized());
+      // What the tracker drags out, drawn by the renderer as its XOR band.
+      qp.save();
+      qp.translate(-sx, -sy);
+      ShapePoint ends[2];
+      session_.TrackerArcEnds(ends);
+      DrawRubberBand(ctx, session_.TrackerRect(), session_.TrackerKind(), ends, zoom, zoom,
+                     {sx, sy, sx + width(), sy + height()});
+      qp.restore();
+    } else if (session_.dragState & kDragMove) {
+      // The selection being moved, outlined in XOR over its place.
+      qp.save();
+      qp.translate(-sx, -sy);
+      ShapePainter painter;
+      InitShapePainter(&painter, &ctx, kShapeModeRubberBand);
+      painter.zoomX = zoom;
+      painter.zoomY = zoom;
+      const int rop = dc.SetROP2(kRop2XorPen);
+      for (const ShapeObject& object : model_.currentShape->objects)
+        if (object.Selected()) DrawShape(painter, object, 0, 0, 0, kDrawObject);
+      dc.SetROP2(rop);
+      qp.restore();
     }
     Rect u{};
-    if (session_.SelectionBounds(u)) {
+    if (!objectListOpen && session_.SelectionBounds(u)) {
       qp.setPen(QPen(QColor(0, 0, 255), 1, Qt::DashLine));
       qp.setBrush(Qt::NoBrush);
       qp.drawRect(QRect(toScreen({u.left - 2, u.top - 2}), toScreen({u.right + 2, u.bottom + 2})).normalized());
     }
   }
+
+ public:
+  // Set while the object list is open over the editor.
+  bool objectListOpen = false;
 
  private:
   void AfterMouse() {
@@ -344,23 +377,6 @@ class ShapeTree : public QTreeWidget {
 
  private:
   DropHandler handler_;
-};
-
-// Hands every event of the watched widget to a callback, which never
-// consumes it.
-class EventWatcher : public QObject {
- public:
-  EventWatcher(QObject* parent, std::function<void(QEvent*)> callback)
-      : QObject(parent), callback_(std::move(callback)) {}
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    callback_(event);
-    return false;
-  }
-
- private:
-  std::function<void(QEvent*)> callback_;
 };
 
 }  // namespace
@@ -422,11 +438,11 @@ QToolButton* CShapeEditDlg::EditButton(int command) const {
   return nullptr;
 }
 
-void CShapeEditDlg::BuildEditBar() {
-  editBar_ = new QWidget(this);
-  editBar_->setObjectName(QStringLiteral("ShapeEditBar"));
-  auto add = [this](int command, const char* label) {
-    auto* button = new QToolButton(editBar_);
+void CShapeEditDlg::BuildToolBar() {
+  bar_ = new QWidget(this);
+  bar_->setObjectName(QStringLiteral("ShapeEditBar"));
+  auto make = [this](int command, const char* label) {
+    auto* button = new QToolButton(bar_);
     button->setText(label);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
@@ -438,34 +454,42 @@ void CShapeEditDlg::BuildEditBar() {
       button->setToolButtonStyle(Qt::ToolButtonIconOnly);
       button->setToolTip(label);
     }
-    connect(button, &QToolButton::clicked, this, [this, command] {
-      if (command > kDropDownOffset)
-        DropDown(command - kDropDownOffset);
-      else
-        OnCommand(command);
-    });
-    editButtons_.emplace_back(command, button);
+    button->installEventFilter(this);
+    barOrder_.push_back(button);
+    return button;
   };
-  for (int row = 0; row < kShapeKindRowCount; ++row) {
-    add(ShapeKindTable()[row].command, ToolLabel(row));
-    editButtons_.back().second->setCheckable(true);
-    if (*ShapeKindTable()[row].keyword) editButtons_.back().second->setToolTip(ShapeKindTable()[row].keyword);
-    else editButtons_.back().second->setToolTip(ToolLabel(row));
-  }
-  for (const EditCommand& c : kEditCommands) {
-    if (c.command == 0) {
-      editButtons_.emplace_back(0, nullptr);
+  for (const int command : ShapeEditorToolBar(model_.titleBlockMode)) {
+    if (command == 0) {
+      barOrder_.push_back(nullptr);
       continue;
     }
-    add(c.command, c.label);
-    QToolButton* button = editButtons_.back().second;
-    if (c.command == kCmdShowGrid || c.command == kCmdSnapToGrid) button->setCheckable(true);
-    if (c.command == kCmdLineAttributes || c.command == kCmdFillColour) {
-      // Room for the colour image from the start.
+    if (const char* label = CommandLabel(command)) {
+      // The library, group and help commands.
+      QToolButton* button = make(command, label);
+      connect(button, &QToolButton::clicked, this, [this, command] { OnCommand(command); });
+      buttons_[command] = button;
+      continue;
+    }
+    const int row = ToolIndexOfCommand(command);
+    const bool tool = ShapeKindTable()[row].command == command;
+    QToolButton* button = make(command, tool ? ToolLabel(row) : EditLabel(command));
+    connect(button, &QToolButton::clicked, this, [this, command] { OnCommand(command); });
+    editButtons_.emplace_back(command, button);
+    if (tool) {
+      button->setCheckable(true);
+      button->setToolTip(*ShapeKindTable()[row].keyword ? ShapeKindTable()[row].keyword : ToolLabel(row));
+    }
+    if (command == kCmdShowGrid || command == kCmdSnapToGrid) button->setCheckable(true);
+    if (command == kCmdLineAttributes || command == kCmdFillColour) {
+      // Room for the colour image from the start, and the drop-down of
+      // choices beside the button.
       QPixmap blank(16, 15);
       blank.fill(Qt::transparent);
       button->setIcon(QIcon(blank));
       button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+      QToolButton* more = make(command + kDropDownOffset, "...");
+      connect(more, &QToolButton::clicked, this, [this, command] { DropDown(command); });
+      editButtons_.emplace_back(command + kDropDownOffset, more);
     }
   }
 }
@@ -499,7 +523,11 @@ void CShapeEditDlg::InstallEditHooks() {
   hooks.editObjects = [this](ShapeObject* initial) {
     if (!model_.currentShape) return false;
     CObjectEditDlg dialog(*model_.currentShape, initial, model_.titleBlockMode, model_.currentGroup, this);
+    auto* area = static_cast<ShapeArea*>(area_);
+    area->objectListOpen = true;
+    area->update();
     dialog.DoModal();
+    area->objectListOpen = false;
     return dialog.modified;
   };
 }
@@ -580,9 +608,10 @@ void CShapeEditDlg::UpdateEditControls() {
   if (QToolButton* redo = EditButton(kCmdEditRedo)) redo->setToolTip(ToQt("Redo " + session_.UndoRedoHint(false)));
 }
 
-int CShapeEditDlg::LayoutEditBar(int top, int width) {
+int CShapeEditDlg::LayoutToolBar(int top, int width) {
+  // The buttons in the list's order, wrapped into rows as the width asks.
   int x = 0, y = 0, rowHeight = 0;
-  for (const auto& [id, button] : editButtons_) {
+  for (QToolButton* button : barOrder_) {
     if (!button) {
       x += 2 * kGap;
       continue;
@@ -596,7 +625,7 @@ int CShapeEditDlg::LayoutEditBar(int top, int width) {
     x += button->width();
     rowHeight = std::max(rowHeight, button->height());
   }
-  editBar_->setGeometry(kGap, top, width, y + rowHeight);
+  bar_->setGeometry(kGap, top, width, y + rowHeight);
   return y + rowHeight;
 }
 
@@ -606,17 +635,6 @@ bool CShapeEditDlg::OnInitDialog() {
   ShapeEditorOpen() = true;
   ShapeEditorView().scrollX = ShapeEditorView().scrollY = -32;
   setWindowTitle(model_.titleBlockMode ? "Title Block Editor" : "Shape Editor");
-  bar_ = new QWidget(this);
-  for (int command : kShapeEditorBar) {
-    // Title blocks have no older file versions.
-    if (command == 0 || (command == kCmdShapeSaveInVersion && model_.titleBlockMode)) continue;
-    auto* button = new QToolButton(bar_);
-    button->setText(CommandLabel(command));
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setAutoRaise(true);
-    connect(button, &QToolButton::clicked, this, [this, command] { OnCommand(command); });
-    buttons_[command] = button;
-  }
   tree_ = new ShapeTree(this, [this](QTreeWidgetItem* dragged, QTreeWidgetItem* target, bool copy, bool into) {
     DropItem(dragged, target, copy, into);
   });
@@ -645,7 +663,7 @@ bool CShapeEditDlg::OnInitDialog() {
   auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), tree_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(remove, &QShortcut::activated, this, [this] { OnCommand(kCmdShapeDelete); });
   area_ = new ShapeArea(model_, session_, this);
-  BuildEditBar();
+  BuildToolBar();
   InstallEditHooks();
   vertical_ = new QScrollBar(Qt::Vertical, this);
   horizontal_ = new QScrollBar(Qt::Horizontal, this);
@@ -662,9 +680,15 @@ bool CShapeEditDlg::OnInitDialog() {
     ShapeEditorView().scrollX = v;
     area_->update();
   });
-  areaWatcher_ = new EventWatcher(this, [this](QEvent* event) { OnAreaPointer(event); });
   area_->setMouseTracking(true);
-  area_->installEventFilter(areaWatcher_);
+  // The pointer's position and the hints follow the pointer over the
+  // area and the controls.
+  area_->installEventFilter(this);
+  tree_->viewport()->setMouseTracking(true);
+  tree_->viewport()->installEventFilter(this);
+  for (const int id : {kShapeNameEdit, kCmdShapeNewShape, kCmdShapeDelete, kCmdShapeCopy, kCmdRevertShape,
+                       kCmdEditObjects, kShapeCloseButton, kCmdHelpDialog})
+    if (QWidget* control = Item<QWidget>(id)) control->installEventFilter(this);
   // The pointer's position, where the program shows status bars.
   if (DialogHost().StatusBarShown()) {
     status_ = new QStatusBar(this);
@@ -693,9 +717,8 @@ bool CShapeEditDlg::OnInitDialog() {
     move(area.topLeft());
     resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
   }
-  for (QWidget* w : std::initializer_list<QWidget*>{bar_, editBar_, tree_, area_, vertical_, horizontal_}) w->show();
-  for (auto& [id, button] : buttons_) button->show();
-  for (auto& [id, button] : editButtons_)
+  for (QWidget* w : std::initializer_list<QWidget*>{bar_, tree_, area_, vertical_, horizontal_}) w->show();
+  for (QToolButton* button : barOrder_)
     if (button) button->show();
   // Enter commits the name being edited; it presses no button.
   for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -734,22 +757,7 @@ void CShapeEditDlg::DropItem(QTreeWidgetItem* dragged, QTreeWidgetItem* target, 
 
 void CShapeEditDlg::LayoutControls() {
   if (!bar_) return;
-  int x = 0, barHeight = 0;
-  for (int command : kShapeEditorBar) {
-    if (command == 0) {
-      x += 2 * kGap;
-      continue;
-    }
-    QToolButton* button = ToolButton(command);
-    if (!button) continue;
-    button->adjustSize();
-    button->move(x, 0);
-    x += button->width();
-    barHeight = std::max(barHeight, button->height());
-  }
-  bar_->setGeometry(kGap, kGap, width() - 2 * kGap, barHeight);
-  const int editHeight = editBar_ ? LayoutEditBar(barHeight + kGap, width() - 2 * kGap) : 0;
-  const int top = barHeight + editHeight + 2 * kGap;
+  const int top = LayoutToolBar(kGap, width() - 2 * kGap) + 2 * kGap;
   auto* name = Item<QLineEdit>(kShapeNameEdit);
   // The left column keeps the template's width; its buttons keep their rows.
   const QRect column = name ? name->geometry() : QRect(kGap, 0, 250, 20);
@@ -839,33 +847,71 @@ std::string CShapeEditDlg::PaneText(int pane) const {
 }
 
 void CShapeEditDlg::OnAreaPointer(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      areaDragged_ = model_.currentShape != nullptr;
-      break;
-    case QEvent::MouseButtonRelease:
-      areaDragged_ = static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton && areaDragged_;
-      break;
-    case QEvent::MouseMove: {
-      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-      pointerX_ = at.x();
-      pointerY_ = at.y();
-      if (status_ && panes_[1] && panes_[2]) {
-        const ShapePoint p = ShapePointerPosition(ShapeEditorView(), at.x(), at.y());
-        panes_[1]->setText(QStringLiteral("x=%1").arg(p.x));
-        panes_[2]->setText(QStringLiteral("y=%1").arg(p.y));
-      }
-      break;
-    }
-    default:
-      break;
-  }
+  if (event->type() != QEvent::MouseMove && event->type() != QEvent::MouseButtonPress) return;
+  const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+  pointerX_ = at.x();
+  pointerY_ = at.y();
+  ShowPointerPosition();
 }
 
-void CShapeEditDlg::UpdateScrollExtents() {
-  const ShapePoint extents = ShapeScrollExtents(model_.currentShape);
-  horizontal_->setMaximum(extents.x);
-  vertical_->setMaximum(extents.y);
+void CShapeEditDlg::ShowPointerPosition() {
+  if (!status_ || !panes_[1] || !panes_[2]) return;
+  const ShapePoint p = ShapePointerPosition(ShapeEditorView(), pointerX_, pointerY_);
+  panes_[1]->setText(QStringLiteral("x=%1").arg(p.x));
+  panes_[2]->setText(QStringLiteral("y=%1").arg(p.y));
+}
+
+void CShapeEditDlg::UpdateScrollExtents() { SyncScrollBars(); }
+
+bool CShapeEditDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == area_) OnAreaPointer(event);
+  if (status_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove))
+    if (auto* widget = qobject_cast<QWidget*>(watched)) ShowHint(widget);
+  return CDialog2::eventFilter(watched, event);
+}
+
+void CShapeEditDlg::ShowHint(QWidget* under) {
+  if (!status_ || !panes_[0]) return;
+  const bool tb = model_.titleBlockMode;
+  int id = 0;
+  for (const auto& [command, button] : buttons_)
+    if (button == under) id = command;
+  for (const auto& [command, button] : editButtons_)
+    if (button == under) id = command > kDropDownOffset ? command - kDropDownOffset : command;
+  if (under == area_) id = kShapeArea;
+  if (tree_ && under == tree_->viewport()) {
+    // Over a library's row: the file the current library is kept in.
+    const QTreeWidgetItem* item = tree_->itemAt(under->mapFromGlobal(QCursor::pos()));
+    ShapeLibrary* library = model_.CurrentLibrary();
+    if (item && !item->parent() && library) {
+      panes_[0]->setText(ToQt("Current Shape File:" + library->Path()));
+      panes_[1]->clear();
+      panes_[2]->clear();
+      return;
+    }
+    id = kShapeTree;
+  }
+  if (!id) {
+    bool number = false;
+    id = under->objectName().toInt(&number);
+    if (!number) id = 0;
+  }
+  char prompt[512];
+  PromptTextForId(prompt, sizeof prompt, ShapeEditorHintId(id, tb));
+  std::string text = prompt;
+  if (const std::size_t end = text.find_first_of("\r\n"); end != std::string::npos) text.resize(end);
+  if (id == kCmdEditUndo || id == kCmdEditRedo) {
+    const std::string hint = session_.UndoRedoHint(id == kCmdEditUndo);
+    text += hint.starts_with('(') ? hint : "(" + hint + ")";
+  }
+  panes_[0]->setText(ToQt(text));
+  // Over the drawing area the pointer stays shown; elsewhere it goes.
+  if (id == kShapeArea) {
+    ShowPointerPosition();
+  } else if (panes_[1] && panes_[2]) {
+    panes_[1]->clear();
+    panes_[2]->clear();
+  }
 }
 
 void CShapeEditDlg::timerEvent(QTimerEvent* event) {
@@ -874,18 +920,20 @@ void CShapeEditDlg::timerEvent(QTimerEvent* event) {
 }
 
 void CShapeEditDlg::AutoScroll() {
-  if (!areaDragged_ || !area_) return;
+  if (!area_) return;
   ShapeEditorViewState& view = ShapeEditorView();
-  const ShapePoint extents{horizontal_->maximum(), vertical_->maximum()};
-  if (!AutoScrollStep(view, area_->width(), area_->height(), pointerX_, pointerY_, extents)) return;
-  // The bars follow without repainting twice; the area is drawn at once.
-  for (auto [bar, value] : {std::pair{horizontal_, view.scrollX}, std::pair{vertical_, view.scrollY}}) {
-    const QSignalBlocker block(bar);
-    bar->setValue(value);
-  }
+  // The step repaints at once; the view flags tell the drawing so.
   view.viewFlags |= kViewAutoScrolling;
-  area_->repaint();
+  const bool moved = session_.AutoScroll(pointerX_, pointerY_);
+  if (moved) {
+    SyncScrollBars();
+    area_->repaint();
+  }
   view.viewFlags &= ~kViewAutoScrolling;
+  if (!moved) return;
+  // What is dragged follows the pointer over the scrolled drawing.
+  session_.PointerMove(pointerX_, pointerY_, QApplication::keyboardModifiers() & Qt::ControlModifier);
+  ShowPointerPosition();
 }
 
 void CShapeEditDlg::UpdateControls() {
@@ -916,7 +964,6 @@ void CShapeEditDlg::UpdateControls() {
     if (QToolButton* b = ToolButton(id)) b->setEnabled(library != nullptr);
   if (QToolButton* b = ToolButton(kCmdShapeSave)) b->setEnabled(library && library->header.writable);
   if (QToolButton* b = ToolButton(kCmdShapeCloseLibrary)) b->setEnabled(library && model_.list.Count() > 1);
-  if (auto* help = Item<QPushButton>(9)) help->setEnabled(false);
   UpdateEditControls();
 }
 

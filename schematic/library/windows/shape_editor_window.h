@@ -94,6 +94,7 @@ class CShapeEditDlg : public CDialog2 {
   // the auto-scroll.
   void OnAreaPointer(QEvent* event);
   void AutoScroll();
+  void ShowPointerPosition();
   void UpdateScrollExtents();
   void OnClose();
   void LayoutControls();
@@ -105,19 +106,22 @@ class CShapeEditDlg : public CDialog2 {
   std::string AskName(int templateId, int editId);
   std::string BrowseFile(bool save, const char* title, const std::string& initial);
 
-  void BuildEditBar();
+  void BuildToolBar();
   void InstallEditHooks();
   void UpdateEditControls();
   void SyncScrollBars();
   void DropDown(int command);
-  int LayoutEditBar(int top, int width);
+  int LayoutToolBar(int top, int width);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The status bar's hint for the control or button under the pointer.
+  void ShowHint(QWidget* under);
 
   ShapeEditorModel model_;
   ShapeEditSession session_{model_};
   const ShapeDef* shownShape_ = nullptr;
   bool syncingBars_ = false;
   QWidget* bar_ = nullptr;
-  QWidget* editBar_ = nullptr;
+  std::vector<QToolButton*> barOrder_;  // the tool bar's buttons in order, null a gap
   std::vector<std::pair<int, QToolButton*>> editButtons_;
   std::map<int, QToolButton*> buttons_;
   QTreeWidget* tree_ = nullptr;
@@ -126,8 +130,6 @@ class CShapeEditDlg : public CDialog2 {
   QScrollBar* horizontal_ = nullptr;
   QStatusBar* status_ = nullptr;
   QLabel* panes_[3] = {};
-  QObject* areaWatcher_ = nullptr;
-  bool areaDragged_ = false;
   int pointerX_ = 0, pointerY_ = 0;
   bool treeGuard_ = false;
   bool closing_ = false;

@@ -4,7 +4,9 @@
 // to the ten title-block tools in that mode.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QToolButton>
 
 #include "core/services/services.h"
@@ -90,6 +92,50 @@ TEST_F(ShapeEditAreaTest, ObjectListDeletesSelectingTheOneBeforeAndAddsFromItsBa
   EXPECT_EQ(dialog.List()->item(0)->text().toStdString(), "ANIMATED MOTOR");
   dialog.OnCommand(kObjectCloseButton);
   EXPECT_TRUE(dialog.modified);
+}
+
+// What a drag with the Rectangle tool drags out is drawn over the area
+// while the button is down (the XOR band, no fill), and gone once the
+// rectangle is made; the tool bar is the editor's whole list.
+TEST_F(ShapeEditAreaTest, DragShowsTheTrackedBandUntilTheRelease) {
+  Services::SetMessages(&messages_);
+  ShapeLibrary* library = ShapeLibraries().At(AddShapeLibrary(ShapeLibraries(), "/lib/band.shp"));
+  library->header.writable = 1;
+  library->AddShape("Box");
+  ShapeEditorView() = ShapeEditorViewState{};
+  ShapeEditorView().lastShapeName = "Box";
+  CShapeEditDlg dialog(false, ShapeLibraries(), nullptr);
+  dialog.Initialize();
+  dialog.resize(900, 500);
+  for (int id : ShapeEditorToolBar(false))
+    if (id) EXPECT_TRUE(dialog.ToolButton(id) || dialog.EditButton(id)) << id;
+  QWidget* area = dialog.DrawingArea();
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), area->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(area, &event);
+  };
+  const auto darkPixels = [&] {
+    const QImage image = area->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 40;
+    return dark;
+  };
+  dialog.OnCommand(17570);  // Rectangle
+  const int before = darkPixels();
+  send(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+  send(QEvent::MouseMove, {150, 130}, Qt::LeftButton);
+  send(QEvent::MouseMove, {260, 196}, Qt::LeftButton);
+  EXPECT_TRUE(dialog.Session().TrackerActive());
+  const int dragging = darkPixels();
+  // The band's sides, 160 by 96 pixels, less where its handles and the
+  // grid's crosses lie.
+  EXPECT_GT(dragging - before, 300);
+  send(QEvent::MouseButtonRelease, {260, 196}, Qt::NoButton);
+  EXPECT_FALSE(dialog.Session().TrackerActive());
+  ASSERT_EQ(dialog.Model().currentShape->ObjectCount(), 1);
+  EXPECT_EQ(dialog.Model().currentShape->objects[0].kind, kKindRectangle);
 }
 
 }  // namespace
