@@ -420,11 +420,11 @@ CShapeEditDlg::CShapeEditDlg(bool titleBlockMode, ShapeLibraryList& list, QWidge
 
 CShapeEditDlg::~CShapeEditDlg() {
   if (ActiveShapeEditor() == this) ActiveShapeEditor() = nullptr;
-  // The drawing area outlives this part of the editor (its children go with
-  // the widget base): its events must no longer reach the editor's handler.
-  if (area_ && areaWatcher_) area_->removeEventFilter(areaWatcher_);
-  delete areaWatcher_;
-  areaWatcher_ = nullptr;
+  // The drawing area and the tree outlive this part of the editor (its
+  // children go with the widget base): their events must no longer reach
+  // the editor's filter.
+  if (area_) area_->removeEventFilter(this);
+  if (tree_) tree_->viewport()->removeEventFilter(this);
 }
 
 QToolButton* CShapeEditDlg::ToolButton(int command) const {
