@@ -33,6 +33,35 @@ std::vector<bool> ShownBarItems(std::span<const BarItemWant> items);
 // then left again.
 int NextToolBarSide(int side);
 
+// One item of a window bar as its rows are laid out: its width (a
+// separator's own width, a button's with its drop-down arrow) and whether
+// it shows.
+struct BarWrapItem {
+  int width = 0;
+  bool visible = true;
+  bool separator = false;
+};
+// The row breaks for rows at most width wide, as marks on the items a row
+// ends with. When an item would overflow its row, the row ends after the
+// nearest shown separator at or before it in the same row, otherwise after
+// the last shown button before it (and the item starts the next row); an
+// item alone at the start of its row stays there however wide.
+std::vector<bool> WrapBarItems(std::span<const BarWrapItem> items, int width);
+// The size the wrapped items take: rows rowHeight high, each as wide as
+// its items, a separator that ends a row lying between the rows
+// separatorGap high instead.
+struct BarWrapSize {
+  int width = 0;
+  int height = 0;
+};
+BarWrapSize WrappedBarSize(std::span<const BarWrapItem> items, const std::vector<bool>& wraps, int rowHeight,
+                           int separatorGap);
+// The wrap width of a bar on the left or right: 1, 1 + buttonWidth,
+// 1 + 2 buttonWidth ... (at most 8 tries), the first whose rows fit
+// maxHeight or are wider than maxWidth, otherwise the last tried.
+int SideBarWrapWidth(std::span<const BarWrapItem> items, int buttonWidth, int rowHeight, int separatorGap,
+                     int maxHeight, int maxWidth);
+
 // The pixel of a 16 by 15 picture under (x, y) in a preview that shows the
 // picture framed (23 by 22) stretched into rect (left, top, width, height):
 // false for a point outside the rectangle or outside the picture.
