@@ -28,6 +28,7 @@
 #include "ui/commands/command_table.h"
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/status_bar2.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {
@@ -172,10 +173,8 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     ASSERT_TRUE(Button(user, "Edit", "Undo"));
     // The circuit window carries its own bar.
-    QToolBar* own = nullptr;
-    for (QToolBar* bar : user.FindWindow("rc_lowpass_schematic")->findChildren<QToolBar*>())
-      if (bar->isVisible()) own = bar;
-    ASSERT_NE(own, nullptr);
+    CWindowToolBar* own = WindowToolBarOf(qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic")));
+    ASSERT_TRUE(own && own->isVisible());
     EXPECT_GT(own->findChildren<QToolButton*>().size(), 5);
     // Options > Preferences, the main bars' page: Undo's check taken off,
     // then OK.
@@ -260,9 +259,9 @@ TEST_F(ToolBarsUserPathTest, ThePlotWindowsBarSitsAboveThePlotAndLeavesItTheKeys
     ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
     QMdiSubWindow* plot = WaitForTransientWindow(user);
     ASSERT_NE(plot, nullptr);
-    QToolBar* bar = nullptr;
+    CWindowToolBar* bar = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] {
-      bar = plot->findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+      bar = WindowToolBarOf(plot);
       return bar && bar->isVisible();
     }));
     QWidget* view = plot->widget();
