@@ -919,6 +919,9 @@ constexpr StringEntry kProgramStrings[] = {
     {13995, "Running the intermodulation distortion analysis..."},
     {13996, "Running the loop gain analysis..."},
     {14000, "%EThe frequency range of the distortion analysis cannot start or end at 0."},
+    // The shape editor's tips while it edits title blocks.
+    {14006, "Places the title block's reference point.\nRoot"},
+    {14007, "Adds a new title block to the library.\nNew Title Block"},
     {14051, "%EThe library file %s has a version this program cannot read."},
     {14061, "%EThe part %s needs a model name."},
     {14062, "Delete the model %s?"},

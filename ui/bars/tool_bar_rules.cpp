@@ -88,6 +88,15 @@ int NextToolBarSide(int side) {
   }
 }
 
+int ToolTipStringId(int commandId, bool titleBlockEditor) {
+  constexpr int kHelpButton = 9, kHelpText = 18009;
+  constexpr int kNewShape = 12113, kRootTool = 17601, kNewTitleBlockText = 14007, kTitleBlockRootText = 14006;
+  if (commandId == kHelpButton) return kHelpText;
+  if (titleBlockEditor && commandId == kNewShape) return kNewTitleBlockText;
+  if (titleBlockEditor && commandId == kRootTool) return kTitleBlockRootText;
+  return commandId;
+}
+
 std::vector<bool> WrapBarItems(std::span<const BarWrapItem> items, int width) {
   std::vector<bool> wraps(items.size(), false);
   int sum = 0;

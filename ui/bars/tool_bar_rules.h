@@ -33,6 +33,11 @@ std::vector<bool> ShownBarItems(std::span<const BarItemWant> items);
 // then left again.
 int NextToolBarSide(int side);
 
+// The string a control's tip is taken from: the help button's (9) is the
+// dialogs' help text; while the shape editor edits title blocks its new
+// shape and root buttons tell of title blocks.
+int ToolTipStringId(int commandId, bool titleBlockEditor);
+
 // One item of a window bar as its rows are laid out: its width (a
 // separator's own width, a button's with its drop-down arrow) and whether
 // it shows.

@@ -24,6 +24,7 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/window_management.h"
+#include "schematic/library/shape_editor_session.h"
 #include "schematic/render/page_bitmap.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/command_pictures.h"
@@ -285,7 +286,8 @@ std::string MainBarToolTip(int commandId) {
     if (text.size() > kComponentTipLength) text.resize(kComponentTipLength);
   } else {
     char prompt[2048];
-    LoadResText(prompt, sizeof prompt, commandId);
+    LoadResText(prompt, sizeof prompt,
+                ToolTipStringId(commandId, ShapeEditorOpen() && ShapeEditorTitleBlockMode()));
     const char* line = std::strchr(prompt, '\n');
     text = line ? line + 1 : "";
   }
