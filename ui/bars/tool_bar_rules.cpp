@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "catalog/analysis_kinds.h"
+#include "core/resources/resource_texts.h"
 #include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
+#include "ui/shell/language_catalogue.h"
 
 namespace orvx {
 namespace {
@@ -95,6 +98,19 @@ int ToolTipStringId(int commandId, bool titleBlockEditor) {
   if (titleBlockEditor && commandId == kNewShape) return kNewTitleBlockText;
   if (titleBlockEditor && commandId == kRootTool) return kTitleBlockRootText;
   return commandId;
+}
+
+std::string CommandTipText(int commandId, bool titleBlockEditor) {
+  constexpr std::size_t kToolTipLength = 2000;
+  char prompt[2048];
+  LoadResText(prompt, sizeof prompt, ToolTipStringId(commandId, titleBlockEditor));
+  const char* line = std::strchr(prompt, '\n');
+  std::string text = line ? line + 1 : "";
+  if (text.empty()) return text;
+  if (BritishSpelling()) ColourSpelling(text);
+  AppendCommandShortcut(commandId, text);
+  if (text.size() > kToolTipLength) text.resize(kToolTipLength);
+  return text;
 }
 
 std::vector<bool> WrapBarItems(std::span<const BarWrapItem> items, int width) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "ui/bars/button_images.h"
@@ -37,6 +38,10 @@ int NextToolBarSide(int side);
 // dialogs' help text; while the shape editor edits title blocks its new
 // shape and root buttons tell of title blocks.
 int ToolTipStringId(int commandId, bool titleBlockEditor);
+// A command button's tip: the second line of that string (empty when it
+// has none) in the user's spelling, with the command's shortcut, at most
+// 2000 characters.
+std::string CommandTipText(int commandId, bool titleBlockEditor);
 
 // One item of a window bar as its rows are laid out: its width (a
 // separator's own width, a button's with its drop-down arrow) and whether

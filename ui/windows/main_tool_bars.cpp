@@ -278,19 +278,12 @@ void InstallProgramBitmaps() {
 }
 
 std::string MainBarToolTip(int commandId) {
-  std::string text;
-  if (IsComponentButton(commandId)) {
-    const ComponentDef* def = ToolComponentDef(commandId);
-    text = def ? FormatComponentLabel(def)
-               : ComponentButtonNames()[static_cast<std::size_t>(commandId - kFirstComponentButton)];
-    if (text.size() > kComponentTipLength) text.resize(kComponentTipLength);
-  } else {
-    char prompt[2048];
-    LoadResText(prompt, sizeof prompt,
-                ToolTipStringId(commandId, ShapeEditorOpen() && ShapeEditorTitleBlockMode()));
-    const char* line = std::strchr(prompt, '\n');
-    text = line ? line + 1 : "";
-  }
+  if (!IsComponentButton(commandId))
+    return CommandTipText(commandId, ShapeEditorOpen() && ShapeEditorTitleBlockMode());
+  const ComponentDef* def = ToolComponentDef(commandId);
+  std::string text = def ? FormatComponentLabel(def)
+                         : ComponentButtonNames()[static_cast<std::size_t>(commandId - kFirstComponentButton)];
+  if (text.size() > kComponentTipLength) text.resize(kComponentTipLength);
   if (text.empty()) return text;
   if (BritishSpelling()) ColourSpelling(text);
   AppendCommandShortcut(commandId, text);

@@ -40,6 +40,7 @@
 #include "schematic/library/windows/object_edit_dlg.h"
 #include "schematic/library/windows/shape_insert_dialogs.h"
 #include "schematic/render/selection_edit_dlgs.h"
+#include "ui/bars/tool_bar_rules.h"
 
 namespace orvx {
 
@@ -614,6 +615,7 @@ bool CShapeEditDlg::OnInitDialog() {
     button->setText(CommandLabel(command));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
+    button->setToolTip(ToQt(CommandTipText(command, model_.titleBlockMode)));
     connect(button, &QToolButton::clicked, this, [this, command] { OnCommand(command); });
     buttons_[command] = button;
   }
