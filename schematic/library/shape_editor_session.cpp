@@ -65,8 +65,14 @@ bool& ShapeEditorOpen() {
 void SetShapeEditorRunner(ShapeEditorRunner runner) { Runner() = runner; }
 bool HasShapeEditorRunner() { return Runner() != nullptr; }
 
+bool& ShapeEditorTitleBlockMode() {
+  static bool titleBlocks = false;
+  return titleBlocks;
+}
+
 void RunShapeEditor(bool titleBlockMode) {
   if (!Runner() || ShapeEditorOpen()) return;
+  ShapeEditorTitleBlockMode() = titleBlockMode;
   Runner()(titleBlockMode);
 }
 

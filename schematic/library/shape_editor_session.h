@@ -207,5 +207,8 @@ void SetShapeEditorRunner(ShapeEditorRunner runner);
 bool HasShapeEditorRunner();
 void RunShapeEditor(bool titleBlockMode);
 bool& ShapeEditorOpen();
+// Whether the editor last run (the one open while ShapeEditorOpen) edits
+// title blocks.
+bool& ShapeEditorTitleBlockMode();
 
 }  // namespace orvx

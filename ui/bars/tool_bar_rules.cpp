@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "catalog/analysis_kinds.h"
+#include "core/resources/resource_texts.h"
 #include "ui/commands/command_table.h"
 #include "ui/prefs/shortcuts.h"
+#include "ui/shell/language_catalogue.h"
 
 namespace orvx {
 namespace {
@@ -86,6 +89,103 @@ int NextToolBarSide(int side) {
     default:
       return 0;
   }
+}
+
+int ToolTipStringId(int commandId, bool titleBlockEditor) {
+  constexpr int kHelpButton = 9, kHelpText = 18009;
+  constexpr int kNewShape = 12113, kRootTool = 17601, kNewTitleBlockText = 14007, kTitleBlockRootText = 14006;
+  if (commandId == kHelpButton) return kHelpText;
+  if (titleBlockEditor && commandId == kNewShape) return kNewTitleBlockText;
+  if (titleBlockEditor && commandId == kRootTool) return kTitleBlockRootText;
+  return commandId;
+}
+
+std::string CommandTipText(int commandId, bool titleBlockEditor) {
+  constexpr std::size_t kToolTipLength = 2000;
+  char prompt[2048];
+  LoadResText(prompt, sizeof prompt, ToolTipStringId(commandId, titleBlockEditor));
+  const char* line = std::strchr(prompt, '\n');
+  std::string text = line ? line + 1 : "";
+  if (text.empty()) return text;
+  if (BritishSpelling()) ColourSpelling(text);
+  AppendCommandShortcut(commandId, text);
+  if (text.size() > kToolTipLength) text.resize(kToolTipLength);
+  return text;
+}
+
+std::vector<bool> WrapBarItems(std::span<const BarWrapItem> items, int width) {
+  std::vector<bool> wraps(items.size(), false);
+  int sum = 0;
+  std::size_t rowStart = 0;  // the first item of the current row
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const BarWrapItem& item = items[i];
+    if (!item.visible) continue;
+    if (sum + item.width <= width) {
+      sum += item.width;
+      continue;
+    }
+    // The nearest shown separator at or before the item, in this row.
+    std::size_t at = items.size();
+    for (std::size_t j = i + 1; j-- > rowStart;)
+      if (items[j].visible && items[j].separator) {
+        at = j;
+        break;
+      }
+    // Otherwise the last shown button before it.
+    if (at == items.size())
+      for (std::size_t j = i; j-- > rowStart;)
+        if (items[j].visible && !items[j].separator) {
+          at = j;
+          break;
+        }
+    if (at == items.size()) {  // alone at its row's start
+      sum += item.width;
+      continue;
+    }
+    wraps[at] = true;
+    rowStart = at + 1;
+    sum = 0;
+    i = at;  // the walk goes on after the break
+  }
+  return wraps;
+}
+
+BarWrapSize WrappedBarSize(std::span<const BarWrapItem> items, const std::vector<bool>& wraps, int rowHeight,
+                           int separatorGap) {
+  BarWrapSize size;
+  int row = 0;
+  bool any = false;  // an item in the current row
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].visible) continue;
+    const bool breaks = i < wraps.size() && wraps[i];
+    if (!(breaks && items[i].separator)) {
+      row += items[i].width;
+      any = true;
+    }
+    if (breaks) {
+      size.width = std::max(size.width, row);
+      size.height += rowHeight + (items[i].separator ? separatorGap : 0);
+      row = 0;
+      any = false;
+    }
+  }
+  if (any) {
+    size.width = std::max(size.width, row);
+    size.height += rowHeight;
+  }
+  return size;
+}
+
+int SideBarWrapWidth(std::span<const BarWrapItem> items, int buttonWidth, int rowHeight, int separatorGap,
+                     int maxHeight, int maxWidth) {
+  constexpr int kTries = 8;
+  int width = 1;
+  for (int t = 0; t < kTries; ++t) {
+    width = 1 + t * buttonWidth;
+    const BarWrapSize size = WrappedBarSize(items, WrapBarItems(items, width), rowHeight, separatorGap);
+    if (size.height <= maxHeight || size.width > maxWidth) break;
+  }
+  return width;
 }
 
 bool PreviewPixel(int x, int y, const int rect[4], int* column, int* row) {

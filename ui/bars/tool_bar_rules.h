@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "ui/bars/button_images.h"
@@ -32,6 +33,44 @@ std::vector<bool> ShownBarItems(std::span<const BarItemWant> items);
 // The side a double-click moves a window bar to: left, top, right, bottom,
 // then left again.
 int NextToolBarSide(int side);
+
+// The string a control's tip is taken from: the help button's (9) is the
+// dialogs' help text; while the shape editor edits title blocks its new
+// shape and root buttons tell of title blocks.
+int ToolTipStringId(int commandId, bool titleBlockEditor);
+// A command button's tip: the second line of that string (empty when it
+// has none) in the user's spelling, with the command's shortcut, at most
+// 2000 characters.
+std::string CommandTipText(int commandId, bool titleBlockEditor);
+
+// One item of a window bar as its rows are laid out: its width (a
+// separator's own width, a button's with its drop-down arrow) and whether
+// it shows.
+struct BarWrapItem {
+  int width = 0;
+  bool visible = true;
+  bool separator = false;
+};
+// The row breaks for rows at most width wide, as marks on the items a row
+// ends with. When an item would overflow its row, the row ends after the
+// nearest shown separator at or before it in the same row, otherwise after
+// the last shown button before it (and the item starts the next row); an
+// item alone at the start of its row stays there however wide.
+std::vector<bool> WrapBarItems(std::span<const BarWrapItem> items, int width);
+// The size the wrapped items take: rows rowHeight high, each as wide as
+// its items, a separator that ends a row lying between the rows
+// separatorGap high instead.
+struct BarWrapSize {
+  int width = 0;
+  int height = 0;
+};
+BarWrapSize WrappedBarSize(std::span<const BarWrapItem> items, const std::vector<bool>& wraps, int rowHeight,
+                           int separatorGap);
+// The wrap width of a bar on the left or right: 1, 1 + buttonWidth,
+// 1 + 2 buttonWidth ... (at most 8 tries), the first whose rows fit
+// maxHeight or are wider than maxWidth, otherwise the last tried.
+int SideBarWrapWidth(std::span<const BarWrapItem> items, int buttonWidth, int rowHeight, int separatorGap,
+                     int maxHeight, int maxWidth);
 
 // The pixel of a 16 by 15 picture under (x, y) in a preview that shows the
 // picture framed (23 by 22) stretched into rect (left, top, width, height):

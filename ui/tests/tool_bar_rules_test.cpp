@@ -56,6 +56,45 @@ TEST(ToolBarRules, DoubleClickCyclesTheSides) {
   EXPECT_EQ(NextToolBarSide(3), 0);  // bottom -> left
 }
 
+TEST(ToolBarRules, RowsBreakAfterTheNearestSeparatorOrTheLastButton) {
+  const BarWrapItem B{23, true, false}, S{8, true, true}, hS{8, false, true};
+  struct Case {
+    std::vector<BarWrapItem> items;
+    int width;
+    std::vector<bool> wraps;
+  };
+  const Case cases[] = {
+      {{B, B, B}, 50, {false, true, false}},                      // no separator: the last button before
+      {{B, S, B, B}, 60, {false, true, false, false}},            // the separator before the overflow
+      {{B, B, S, B}, 50, {false, false, true, false}},            // the overflowing item is the separator
+      {{B, hS, B, B}, 60, {false, false, true, false}},           // a hidden separator never breaks
+      {{B, S, B, B, B, B}, 50, {false, true, false, true, false, false}},  // nor one of an earlier row
+      {{B, B}, 10, {true, false}},                                // a button alone stays in its row
+      {{B, S, B}, 100, {false, false, false}},                    // everything fits
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(WrapBarItems(cases[i].items, cases[i].width), cases[i].wraps) << i;
+  // A separator that ends a row lies between the rows.
+  const std::vector<BarWrapItem> items{B, S, B, B};
+  const BarWrapSize size = WrappedBarSize(items, WrapBarItems(items, 60), 22, 8);
+  EXPECT_EQ(size.width, 46);
+  EXPECT_EQ(size.height, 22 + 8 + 22);
+}
+
+TEST(ToolBarRules, SideBarsTryWiderWrapsUntilTheyFit) {
+  const std::vector<BarWrapItem> ten(10, BarWrapItem{23, true, false});
+  struct Case {
+    int maxHeight, maxWidth, width;
+  };
+  for (const Case c : {Case{500, 1000, 1},           // one column fits
+                       Case{150, 1000, 1 + 2 * 23},  // two columns of five rows
+                       Case{10, 60, 1 + 3 * 23},     // three columns are wider than the parent
+                       Case{10, 1000, 1 + 7 * 23}}) {  // nothing fits: the eighth try
+    SCOPED_TRACE(c.maxHeight);
+    EXPECT_EQ(SideBarWrapWidth(ten, 23, 22, 8, c.maxHeight, c.maxWidth), c.width);
+  }
+}
+
 TEST(ToolBarRules, PreviewPointsMapToPixelsOfTheFramedPicture) {
   const int rect[4] = {10, 20, 230, 220};  // 10 by 10 pixels a cell
   int c = -1, r = -1;

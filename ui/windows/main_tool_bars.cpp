@@ -24,6 +24,7 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/window_management.h"
+#include "schematic/library/shape_editor_session.h"
 #include "schematic/render/page_bitmap.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/command_pictures.h"
@@ -117,7 +118,7 @@ class CommandToolButton : public QToolButton {
   }
   void enterEvent(QEnterEvent* event) override {
     QToolButton::enterEvent(event);
-    ShowBarHoverPrompt(qobject_cast<QToolBar*>(parentWidget()), id_);
+    ShowBarHoverPrompt(parentWidget(), id_);
   }
   void actionEvent(QActionEvent* event) override {
     QToolButton::actionEvent(event);
@@ -277,18 +278,12 @@ void InstallProgramBitmaps() {
 }
 
 std::string MainBarToolTip(int commandId) {
-  std::string text;
-  if (IsComponentButton(commandId)) {
-    const ComponentDef* def = ToolComponentDef(commandId);
-    text = def ? FormatComponentLabel(def)
-               : ComponentButtonNames()[static_cast<std::size_t>(commandId - kFirstComponentButton)];
-    if (text.size() > kComponentTipLength) text.resize(kComponentTipLength);
-  } else {
-    char prompt[2048];
-    LoadResText(prompt, sizeof prompt, commandId);
-    const char* line = std::strchr(prompt, '\n');
-    text = line ? line + 1 : "";
-  }
+  if (!IsComponentButton(commandId))
+    return CommandTipText(commandId, ShapeEditorOpen() && ShapeEditorTitleBlockMode());
+  const ComponentDef* def = ToolComponentDef(commandId);
+  std::string text = def ? FormatComponentLabel(def)
+                         : ComponentButtonNames()[static_cast<std::size_t>(commandId - kFirstComponentButton)];
+  if (text.size() > kComponentTipLength) text.resize(kComponentTipLength);
   if (text.empty()) return text;
   if (BritishSpelling()) ColourSpelling(text);
   AppendCommandShortcut(commandId, text);
@@ -362,9 +357,8 @@ void UpdateMainToolBars(CMainFrame& frame) {
   CWindowToolBar* bar = WindowToolBarOf(frame.MdiArea()->activeSubWindow());
   if (bar) bar->RefreshState();
   if (bar && bar->isVisible())
-    for (QAction* item : bar->actions())
-      if (auto* button = dynamic_cast<CommandToolButton*>(bar->widgetForAction(item));
-          button && item->isVisible()) {
+    for (QToolButton* shown : bar->ShownButtons())
+      if (auto* button = dynamic_cast<CommandToolButton*>(shown)) {
         UpdateCommandAction(frame, button->CommandId());
         // A changed shortcut reaches the tip.
         button->SetTip(MainBarToolTip(button->CommandId()));
@@ -455,7 +449,7 @@ namespace {
 // The bar's moves beside its buttons.
 class BarHoverWatch : public QObject {
  public:
-  explicit BarHoverWatch(QToolBar* bar) : QObject(bar), bar_(bar) { setObjectName(kName); }
+  explicit BarHoverWatch(QWidget* bar) : QObject(bar), bar_(bar) { setObjectName(kName); }
   static constexpr const char* kName = "barHoverWatch";
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != bar_) return false;
@@ -465,12 +459,12 @@ class BarHoverWatch : public QObject {
   }
 
  private:
-  QToolBar* bar_;
+  QWidget* bar_;
 };
 
 }  // namespace
 
-void ShowBarHoverPrompt(QToolBar* bar, int commandId) {
+void ShowBarHoverPrompt(QWidget* bar, int commandId) {
   CMainFrame* frame = MainFrame();
   MainStatusBar* status = frame ? frame->Status() : nullptr;
   if (!bar || !status || !status->Usable()) return;
@@ -486,7 +480,7 @@ void ShowBarHoverPrompt(QToolBar* bar, int commandId) {
   }
 }
 
-void WatchBarHover(QToolBar* bar) {
+void WatchBarHover(QWidget* bar) {
   if (!bar || bar->findChild<QObject*>(BarHoverWatch::kName, Qt::FindDirectChildrenOnly)) return;
   bar->setMouseTracking(true);
   bar->installEventFilter(new BarHoverWatch(bar));

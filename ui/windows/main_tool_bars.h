@@ -45,10 +45,10 @@ QToolButton* MakeCommandButton(int commandId, int row, QWidget* parent);
 // (14220 while its component is missing), a command's prompt, and over
 // no button "Tool Bar:" and the bar's title. The bar's own moves and
 // its buttons' entries call it.
-void ShowBarHoverPrompt(QToolBar* bar, int commandId);
+void ShowBarHoverPrompt(QWidget* bar, int commandId);
 // Makes the bar tell its prompt while the mouse is over it beside its
 // buttons.
-void WatchBarHover(QToolBar* bar);
+void WatchBarHover(QWidget* bar);
 // Gives such a button a drop-down arrow whose press calls open (the button
 // itself still issues its command); a null open takes the arrow away.
 void SetCommandButtonDropDown(QToolButton* button, std::function<void()> open);

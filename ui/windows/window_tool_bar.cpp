@@ -3,10 +3,12 @@
 #include <QBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
 #include <QToolButton>
 #include <algorithm>
+#include <climits>
 
 #include "core/log/verbose_log.h"
 #include "engine/context/documents.h"
@@ -27,6 +29,10 @@ constexpr int kKind2dPlot = 5;
 constexpr int kCmdDeleteAllProbePlots = 16002;  // PDELETE_ALL_PLOTS
 constexpr int kCmdClearAccumulated = 17177;     // CLEAR_ACCUMULATED
 constexpr const char* kBarName = "windowToolBar";
+// The bar's border on every side, and a separator's own width (its height
+// where it lies between two rows).
+constexpr int kBorder = 2;
+constexpr int kSeparatorWidth = 8;
 
 // The check buttons: the editing modes, the plot options and the cursor moves.
 bool IsCheckCommand(int id) {
@@ -68,22 +74,16 @@ ToolButtonEntry EntryOf(std::int32_t id) {
 
 }  // namespace
 
-CWindowToolBar::CWindowToolBar(QWidget* parent) : QToolBar(parent) {
+CWindowToolBar::CWindowToolBar(QWidget* parent) : QWidget(parent) {
   setObjectName(kBarName);
-  setMovable(false);
-  setFloatable(false);
-  setIconSize(QSize(kButtonImageWidth, kButtonImageHeight));
   // The whole bar is erased in the button face colour, whatever the frame
   // paints around its view.
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   WatchBarHover(this);
-  // The extension's menu lists only plain actions, and the bar's buttons
-  // are widgets: without this the buttons that don't fit could not be
-  // reached from the bar at all.
-  if (auto* extension = findChild<QToolButton*>("qt_toolbar_ext_button", Qt::FindDirectChildrenOnly))
-    if (QMenu* menu = extension->menu())
-      connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillOverflowMenu(menu); });
 }
 
 bool CWindowToolBar::SetCommands(std::span<const std::int32_t> ids) {
@@ -113,17 +113,19 @@ int CWindowToolBar::Build(QMdiSubWindow* owner, bool force) {
   for (ToolButtonEntry& e : commands_)
     if (e.shown && e.commandId != 0 && !CommandHasImage(e.row)) e.shown = 0;
   step(2);
-  if (force || actions().isEmpty()) {
+  if (force || items_.size() != commands_.size()) {
     step(3);
-    clear();
+    for (Item& item : items_) delete item.button;
+    items_.clear();
     if (verbose) VerboseLog("CreateBitmap 1\n");
     for (const ToolButtonEntry& e : commands_) {
-      if (e.commandId == 0) {
-        addSeparator();
-        continue;
-      }
+      Item& item = items_.emplace_back();
+      item.commandId = e.commandId;
+      if (e.commandId == 0) continue;
       QToolButton* button = MakeCommandButton(e.commandId, e.row, this);
+      item.button = button;
       button->setObjectName(QString::number(e.commandId));
+      button->setIconSize(QSize(kButtonImageWidth, kButtonImageHeight));
       button->setCheckable(IsCheckCommand(e.commandId));
       if (HasDropDown(e.commandId)) {
         const int id = e.commandId;
@@ -131,7 +133,6 @@ int CWindowToolBar::Build(QMdiSubWindow* owner, bool force) {
           if (auto* frame = dynamic_cast<CMDIFrame*>(owner_)) frame->OnNotify(kTbnDropDown, id);
         });
       }
-      addWidget(button);
     }
     if (verbose) VerboseLog("CreateBitmap 101\n");
     step(4);
@@ -177,9 +178,12 @@ void CWindowToolBar::ApplyShown() {
     any = any || wants[i].wanted;
   }
   const std::vector<bool> shown = ShownBarItems(wants);
-  const QList<QAction*> items = actions();
-  for (int i = 0; i < items.size() && static_cast<std::size_t>(i) < shown.size(); ++i)
-    items[i]->setVisible(shown[static_cast<std::size_t>(i)]);
+  for (std::size_t i = 0; i < items_.size() && i < shown.size(); ++i) {
+    items_[i].shown = shown[i];
+    if (items_[i].button) items_[i].button->setVisible(shown[i]);
+  }
+  updateGeometry();
+  Relayout();
   setVisible(any);
 }
 
@@ -196,7 +200,7 @@ void CWindowToolBar::SetButtonHidden(int commandId, bool hidden) {
     hiddenByDocument_.push_back(commandId);
   else
     hiddenByDocument_.erase(at);
-  if (!commands_.empty() && !actions().isEmpty()) ApplyShown();
+  if (!commands_.empty() && !items_.empty()) ApplyShown();
 }
 
 void CWindowToolBar::EnableToolButton(int commandId, bool enable) {
@@ -208,60 +212,199 @@ QToolButton* CWindowToolBar::Button(int commandId) const {
 }
 
 bool CWindowToolBar::CommandShown(int commandId) const {
-  QToolButton* button = Button(commandId);
-  for (QAction* item : actions())
-    if (button && widgetForAction(item) == button) return item->isVisible();
+  for (const Item& item : items_)
+    if (item.button && item.commandId == commandId) return item.shown;
   return false;
 }
 
 int CWindowToolBar::VisibleSeparators() const {
   int count = 0;
-  for (QAction* item : actions()) count += item->isSeparator() && item->isVisible() ? 1 : 0;
+  for (const Item& item : items_) count += !item.button && item.shown ? 1 : 0;
   return count;
 }
 
-void CWindowToolBar::FillOverflowMenu(QMenu* menu) const {
-  menu->clear();
-  bool gap = false;
-  for (QAction* item : actions()) {
-    if (!item->isVisible()) continue;
-    if (item->isSeparator()) {
-      gap = !menu->isEmpty();
-      continue;
-    }
-    auto* button = qobject_cast<QToolButton*>(widgetForAction(item));
-    if (!button || button->isVisible()) continue;
-    if (gap) menu->addSeparator();
-    gap = false;
-    QAction* command = button->defaultAction();
-    QAction* entry = menu->addAction(button->icon(), command ? command->text() : button->toolTip());
-    entry->setEnabled(button->isEnabled());
-    entry->setCheckable(button->isCheckable());
-    entry->setChecked(button->isChecked());
-    connect(entry, &QAction::triggered, button, [button] { button->click(); });
+std::vector<QToolButton*> CWindowToolBar::ShownButtons() const {
+  std::vector<QToolButton*> buttons;
+  for (const Item& item : items_)
+    if (item.button && item.shown) buttons.push_back(item.button);
+  return buttons;
+}
+
+int CWindowToolBar::Rows() const {
+  int rows = 0;
+  bool open = false;  // a row with an item not yet ended
+  for (const Item& item : items_) {
+    if (!item.shown) continue;
+    open = !item.wrap;
+    rows += item.wrap ? 1 : 0;
   }
+  return rows + (open ? 1 : 0);
+}
+
+std::vector<BarWrapItem> CWindowToolBar::WrapItems() const {
+  std::vector<BarWrapItem> items(items_.size());
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    items[i].visible = items_[i].shown;
+    items[i].separator = !items_[i].button;
+    // A drop-down button's own size has its arrow.
+    items[i].width = items_[i].button ? items_[i].button->sizeHint().width() : kSeparatorWidth;
+  }
+  return items;
+}
+
+int CWindowToolBar::ButtonWidth() const {
+  for (const Item& item : items_)
+    if (item.button && item.button->popupMode() != QToolButton::MenuButtonPopup)
+      return item.button->sizeHint().width();
+  return kButtonImageWidth + 7;
+}
+
+int CWindowToolBar::RowHeight() const {
+  int height = 0;
+  for (const Item& item : items_)
+    if (item.button) height = std::max(height, item.button->sizeHint().height());
+  return height > 0 ? height : kButtonImageHeight + 7;
+}
+
+BarWrapSize CWindowToolBar::Arrange(int wrapWidth, std::vector<bool>* wraps, std::vector<QRect>* rects) const {
+  const std::vector<BarWrapItem> items = WrapItems();
+  const std::vector<bool> marks = WrapBarItems(items, wrapWidth);
+  const int rowHeight = RowHeight();
+  const BarWrapSize size = WrappedBarSize(items, marks, rowHeight, kSeparatorWidth);
+  if (rects) {
+    rects->assign(items.size(), QRect());
+    int x = kBorder, y = kBorder;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!items[i].visible) continue;
+      if (marks[i] && items[i].separator) {
+        // A separator that ends a row lies across the bar below it.
+        (*rects)[i] = QRect(kBorder, y + rowHeight, std::max(size.width, 1), kSeparatorWidth);
+      } else {
+        (*rects)[i] = QRect(x, y, items[i].width, rowHeight);
+        x += items[i].width;
+      }
+      if (marks[i]) {
+        x = kBorder;
+        y += rowHeight + (items[i].separator ? kSeparatorWidth : 0);
+      }
+    }
+  }
+  if (wraps) *wraps = marks;
+  return size;
+}
+
+int CWindowToolBar::SideWrapWidth() const {
+  // The room the bar's window gives beside its view.
+  QSize room(INT_MAX / 4, INT_MAX / 4);
+  if (QWidget* owner = parentWidget()) {
+    room = owner->contentsRect().size();
+    if (QLayout* layout = owner->layout(); layout && layout->contentsRect().isValid())
+      room = layout->contentsRect().size();
+  } else if (height() > 0) {
+    room = size();
+  }
+  return SideBarWrapWidth(WrapItems(), ButtonWidth(), RowHeight(), kSeparatorWidth, room.height() - 2 * kBorder,
+                          room.width() - 2 * kBorder);
+}
+
+QSize CWindowToolBar::sizeHint() const {
+  if (vertical_) {
+    const BarWrapSize size = Arrange(SideWrapWidth(), nullptr, nullptr);
+    return QSize(size.width + 2 * kBorder, size.height + 2 * kBorder);
+  }
+  // One row; the rows a narrower bar needs are its height for its width.
+  const BarWrapSize line = Arrange(INT_MAX / 4, nullptr, nullptr);
+  return QSize(line.width + 2 * kBorder, line.height + 2 * kBorder);
+}
+
+QSize CWindowToolBar::minimumSizeHint() const {
+  // Narrow windows wrap the buttons rather than grow.
+  if (vertical_) return sizeHint();
+  return QSize(ButtonWidth() + 2 * kBorder, RowHeight() + 2 * kBorder);
+}
+
+bool CWindowToolBar::hasHeightForWidth() const { return !vertical_; }
+
+int CWindowToolBar::heightForWidth(int width) const {
+  if (vertical_) return sizeHint().height();
+  return Arrange(std::max(1, width - 2 * kBorder), nullptr, nullptr).height + 2 * kBorder;
+}
+
+void CWindowToolBar::Relayout() {
+  const int wrapWidth = vertical_ ? SideWrapWidth() : std::max(1, width() - 2 * kBorder);
+  std::vector<bool> wraps;
+  std::vector<QRect> rects;
+  Arrange(wrapWidth, &wraps, &rects);
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    items_[i].wrap = wraps[i] && items_[i].shown;
+    items_[i].rect = rects[i];
+    if (items_[i].button && items_[i].shown) items_[i].button->setGeometry(rects[i]);
+  }
+  update();
+}
+
+void CWindowToolBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Relayout();
+}
+
+void CWindowToolBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  for (const Item& item : items_) {
+    if (item.button || !item.shown || item.rect.isEmpty()) continue;
+    QStyleOption option;
+    option.initFrom(this);
+    option.rect = item.rect;
+    // A separator within a row stands up between its buttons; one that
+    // ends a row lies across the bar.
+    if (!item.wrap) option.state |= QStyle::State_Horizontal;
+    style()->drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &option, &painter, this);
+  }
+}
+
+bool CWindowToolBar::eventFilter(QObject* watched, QEvent* event) {
+  // A side bar takes as many columns as its window's height needs.
+  if (watched == parentWidget() && event->type() == QEvent::Resize && vertical_) {
+    updateGeometry();
+    Relayout();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CWindowToolBar::PlaceInOwner() {
   // The bar shares the frame's own layout with the view, which stays the
   // frame's widget: nothing moves the view, so its focus and keys stay.
+  const bool vertical = side == kToolBarLeft || side == kToolBarRight;
+  vertical_ = vertical;
+  // Across the top or bottom the height follows the width (the rows it
+  // needs); the view takes the rest of the window.
+  QSizePolicy policy(vertical ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(!vertical);
+  setSizePolicy(policy);
   auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
   auto* layout = frame ? qobject_cast<QBoxLayout*>(frame->layout()) : nullptr;
-  if (!layout) return;
-  const bool vertical = side == kToolBarLeft || side == kToolBarRight;
-  setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
+  if (!layout) {
+    updateGeometry();
+    Relayout();
+    return;
+  }
+  frame->removeEventFilter(this);
+  frame->installEventFilter(this);
   layout->removeWidget(this);
   layout->setSpacing(0);  // no strip of the frame between the bar and the view
   layout->setDirection(vertical ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   const int content = std::max(0, layout->indexOf(frame->widget()));
   const bool first = side == kToolBarLeft || side == kToolBarTop;
   layout->insertWidget(first ? content : content + 1, this);
+  if (frame->widget()) layout->setStretchFactor(frame->widget(), 1);
+  updateGeometry();
+  Relayout();
 }
 
 void CWindowToolBar::mouseDoubleClickEvent(QMouseEvent* event) {
   // Only beside the buttons: a double-click on a button is the button's.
   if (event->button() != Qt::LeftButton || sideLocked || childAt(event->position().toPoint()) != nullptr) {
-    QToolBar::mouseDoubleClickEvent(event);
+    QWidget::mouseDoubleClickEvent(event);
     return;
   }
   side = NextToolBarSide(side);

@@ -3,22 +3,25 @@
 // the buttons of commands it does not offer hidden and separators only
 // between shown buttons. It sits on one side of the window; a double-click
 // beside the buttons moves it on to the next side unless it is locked.
+// On top or bottom its buttons wrap into as many rows as the window's
+// width needs; on a side it takes as few columns as let them fit the
+// window's height.
 #pragma once
 
-#include <QToolBar>
+#include <QWidget>
 #include <span>
 #include <vector>
 
+#include "ui/bars/tool_bar_rules.h"
 #include "ui/bars/toolbar_ids.h"
 
 class QMdiArea;
-class QMenu;
 class QMdiSubWindow;
 class QToolButton;
 
 namespace orvx {
 
-class CWindowToolBar : public QToolBar {
+class CWindowToolBar : public QWidget {
  public:
   explicit CWindowToolBar(QWidget* parent = nullptr);
 
@@ -46,23 +49,53 @@ class CWindowToolBar : public QToolBar {
   // Whether the item of a command (or the i-th separator) shows.
   bool CommandShown(int commandId) const;
   int VisibleSeparators() const;
-  // Fills the menu behind the bar's extension arrow with the buttons the
-  // window is too narrow for.
-  void FillOverflowMenu(QMenu* menu) const;
+  // The buttons that show, in order.
+  std::vector<QToolButton*> ShownButtons() const;
+  // The rows the shown items are wrapped into now (on a side bar a row is
+  // a line of buttons across the bar).
+  int Rows() const;
 
   int side = 1;  // 0 left, 1 top, 2 right, 3 bottom
   bool sideLocked = false;
 
   // The bar takes its side in the frame's own layout, beside the view.
   void PlaceInOwner();
+  Qt::Orientation orientation() const { return vertical_ ? Qt::Vertical : Qt::Horizontal; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct Item {
+    int commandId = 0;
+    QToolButton* button = nullptr;  // null for a separator
+    bool shown = false;
+    bool wrap = false;  // the row ends with it
+    QRect rect;
+  };
+  std::vector<BarWrapItem> WrapItems() const;
+  int ButtonWidth() const;
+  int RowHeight() const;
+  // The wrap width a side bar takes in its window now.
+  int SideWrapWidth() const;
+  // The size the items take for a wrap width, with their wrap marks and
+  // places when asked.
+  BarWrapSize Arrange(int wrapWidth, std::vector<bool>* wraps, std::vector<QRect>* rects) const;
+  // The buttons put in their places for the bar's size now.
+  void Relayout();
   void ApplyShown();
   std::vector<bool> StateHidden() const;
   std::vector<ToolButtonEntry> commands_;
+  std::vector<Item> items_;  // by entry
+  bool vertical_ = false;
   std::vector<bool> stateHidden_;  // by entry, as last applied
   std::vector<int> hiddenByDocument_;
   QMdiSubWindow* owner_ = nullptr;

@@ -14,6 +14,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
 #include "schematic/render/cir_tab_bar.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {
@@ -37,10 +38,9 @@ class PageTabsPath : public UserPathFixture {
   }
   // The visible button of the window's own tool bar whose tip starts so.
   static QToolButton* WindowButton(QMdiSubWindow* window, const QString& tip) {
-    for (QToolBar* bar : window->findChildren<QToolBar*>())
-      if (bar->isVisible())
-        for (QToolButton* button : bar->findChildren<QToolButton*>())
-          if (button->isVisible() && button->toolTip().startsWith(tip)) return button;
+    if (CWindowToolBar* bar = WindowToolBarOf(window); bar && bar->isVisible())
+      for (QToolButton* button : bar->ShownButtons())
+        if (button->toolTip().startsWith(tip)) return button;
     return nullptr;
   }
   // The text of the [Section] record of that name in a saved circuit.

@@ -14,6 +14,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "engine/context/documents.h"
 #include "ui/windows/text_view.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {
@@ -26,11 +27,8 @@ class TextFontTest : public UserPathFixture {};
 QToolButton* BarButton(UserPath& user, QWidget* window, int command) {
   QToolButton* button = nullptr;
   user.WaitUntil([&] {
-    for (QToolBar* bar : window->findChildren<QToolBar*>())
-      if ((button = bar->findChild<QToolButton*>(QString::number(command))) && button->isVisible() &&
-          button->isEnabled())
-        return true;
-    return false;
+    CWindowToolBar* bar = WindowToolBarOf(qobject_cast<QMdiSubWindow*>(window));
+    return bar && (button = bar->Button(command)) && button->isVisible() && button->isEnabled();
   });
   return button;
 }

@@ -24,10 +24,13 @@
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/painter_dc.h"
 #include "schematic/library/component_editor_data.h"
+#include "schematic/render/cir_tab_bar.h"
 #include "ui/bars/button_images.h"
+#include "ui/bars/toolbar_sections.h"
 #include "ui/commands/command_table.h"
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/status_bar2.h"
+#include "ui/windows/window_tool_bar.h"
 
 namespace orvx::testing {
 namespace {
@@ -172,10 +175,8 @@ TEST_F(ToolBarsUserPathTest, ACustomisedBarIsFoundAsLeftAfterARestart) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     ASSERT_TRUE(Button(user, "Edit", "Undo"));
     // The circuit window carries its own bar.
-    QToolBar* own = nullptr;
-    for (QToolBar* bar : user.FindWindow("rc_lowpass_schematic")->findChildren<QToolBar*>())
-      if (bar->isVisible()) own = bar;
-    ASSERT_NE(own, nullptr);
+    CWindowToolBar* own = WindowToolBarOf(qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic")));
+    ASSERT_TRUE(own && own->isVisible());
     EXPECT_GT(own->findChildren<QToolButton*>().size(), 5);
     // Options > Preferences, the main bars' page: Undo's check taken off,
     // then OK.
@@ -260,9 +261,9 @@ TEST_F(ToolBarsUserPathTest, ThePlotWindowsBarSitsAboveThePlotAndLeavesItTheKeys
     ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
     QMdiSubWindow* plot = WaitForTransientWindow(user);
     ASSERT_NE(plot, nullptr);
-    QToolBar* bar = nullptr;
+    CWindowToolBar* bar = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] {
-      bar = plot->findChild<QToolBar*>(QString(), Qt::FindDirectChildrenOnly);
+      bar = WindowToolBarOf(plot);
       return bar && bar->isVisible();
     }));
     QWidget* view = plot->widget();
@@ -411,6 +412,97 @@ TEST_F(ToolBarsUserPathTest, ThePalettesHoverPromptNamesThePaletteAndItsComponen
     QTest::mouseMove(bar->ComboBox(), bar->ComboBox()->rect().center());
     EXPECT_TRUE(user.WaitUntil([&] { return statusBar->GetPromptText() == label; }, 2000))
         << statusBar->GetPromptText();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A circuit window narrowed by its right edge wraps its bar into more
+// rows, every button whole inside the bar above the view; a button of a
+// lower row works when clicked; a double click beside the buttons moves
+// the bar to the window's right side, where it takes columns enough for
+// the window's height.
+TEST_F(ToolBarsUserPathTest, ANarrowCircuitWindowShowsItsBarInRowsThatWork) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QMdiSubWindow* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      return (window = qobject_cast<QMdiSubWindow*>(user.FindWindow("rc_lowpass_schematic"))) != nullptr;
+    }));
+    // The window as it comes up in a desktop's normal state, before the
+    // user narrows it.
+    window->showNormal();
+    window->setGeometry(0, 0, 760, 560);
+    user.Pump(200);
+    CWindowToolBar* bar = WindowToolBarOf(window);
+    ASSERT_TRUE(bar && bar->isVisible());
+    const int rowsBefore = bar->Rows();
+    // The window's right edge dragged leftwards.
+    const QPoint edge(window->width() - 2, window->height() / 2);
+    const QPoint to = edge - QPoint(window->width() / 2, 0);
+    const int widthBefore = window->width();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(at), QPointF(window->mapToGlobal(at)),
+                        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+      QApplication::sendEvent(window, &event);
+      user.Pump(20);
+    };
+    // (Again while the window is still settling and takes the press for
+    // a click.)
+    for (int attempt = 0; attempt < 5 && window->width() >= widthBefore - 100; ++attempt) {
+      user.Pump(100);
+      send(QEvent::MouseMove, edge, Qt::NoButton);  // the edge's resize cursor
+      send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+      send(QEvent::MouseMove, edge - QPoint(10, 0), Qt::LeftButton);
+      send(QEvent::MouseMove, to, Qt::LeftButton);
+      send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    ASSERT_TRUE(user.WaitUntil([&] { return window->width() < widthBefore - 100; }, 2000)) << window->width();
+    user.Pump(200);
+    EXPECT_GT(bar->Rows(), rowsBefore);
+    EXPECT_GE(bar->Rows(), 2);
+    QWidget* view = window->widget();
+    ASSERT_NE(view, nullptr);
+    EXPECT_LE(bar->geometry().bottom(), view->geometry().top());
+    EXPECT_LE(bar->geometry().right(), window->contentsRect().right());
+    const std::vector<QToolButton*> buttons = bar->ShownButtons();
+    ASSERT_GT(buttons.size(), 20u);
+    for (QToolButton* button : buttons) {
+      EXPECT_TRUE(button->isVisible());
+      EXPECT_TRUE(bar->rect().contains(button->geometry())) << button->objectName().toStdString();
+    }
+    // Add Text Page sits below the first row and adds a page.
+    QToolButton* addText = nullptr;
+    for (QToolButton* button : buttons)
+      if (button->toolTip().startsWith("Add Text Page")) addText = button;
+    ASSERT_NE(addText, nullptr);
+    EXPECT_GT(addText->y(), buttons.front()->y());
+    CCirTabBar* pages = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>())
+      if (auto* tabs = dynamic_cast<CCirTabBar*>(w); tabs && tabs->isVisible() && tabs->IsPageBar()) pages = tabs;
+    ASSERT_NE(pages, nullptr);
+    const int before = pages->GetTabCount();
+    ASSERT_TRUE(user.WaitUntil([&] { return addText->isEnabled(); }, 2000));
+    user.Click(addText, addText->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return pages->GetTabCount() == before + 1; }, 2000));
+
+    // A double click beside the buttons, late in the last row: the bar goes
+    // to the right (from the top), beside the view.
+    QPoint beside(-1, -1);
+    for (int y = bar->height() - 6; y > 0 && beside.x() < 0; y -= 4)
+      for (int x = bar->width() - 4; x > 0 && beside.x() < 0; x -= 4)
+        if (!bar->childAt(QPoint(x, y))) beside = QPoint(x, y);
+    ASSERT_GE(beside.x(), 0);
+    user.DoubleClick(bar, beside);
+    ASSERT_TRUE(user.WaitUntil([&] { return bar->side == kToolBarRight; }, 2000));
+    user.Pump(200);
+    EXPECT_EQ(bar->orientation(), Qt::Vertical);
+    EXPECT_GE(bar->geometry().left(), view->geometry().right());
+    // The window is far shorter than one column of all the buttons: the
+    // bar takes the widest of its tries, seven buttons across.
+    EXPECT_GE(bar->width(), 7 * buttons.front()->width());
+    EXPECT_LE(bar->height(), window->contentsRect().height());
+    for (QToolButton* button : bar->ShownButtons())
+      EXPECT_LE(button->geometry().right(), bar->rect().right()) << button->objectName().toStdString();
   });
   EXPECT_EQ(status, 0);
 }

@@ -42,6 +42,7 @@
 #include "schematic/library/windows/object_edit_dlg.h"
 #include "schematic/library/windows/shape_insert_dialogs.h"
 #include "schematic/render/selection_edit_dlgs.h"
+#include "ui/bars/tool_bar_rules.h"
 
 namespace orvx {
 
@@ -447,12 +448,14 @@ void CShapeEditDlg::BuildToolBar() {
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
     // The command's own 16 by 15 image where the program has one; its
-    // text otherwise (and as the tool tip).
+    // text otherwise. The tip is the program's for the command (the
+    // title-block editor's own for its New and Root), else the text.
+    const std::string tip = command < kDropDownOffset ? CommandTipText(command, model_.titleBlockMode) : "";
+    button->setToolTip(tip.empty() ? QString(label) : ToQt(tip));
     const QImage image = command < kDropDownOffset ? ButtonBitmaps().CommandBitmap(command) : QImage();
     if (!image.isNull()) {
       button->setIcon(QIcon(QPixmap::fromImage(image)));
       button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-      button->setToolTip(label);
     }
     button->installEventFilter(this);
     barOrder_.push_back(button);

@@ -17,6 +17,7 @@
 #include "core/services/services.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "schematic/library/shape_editor_session.h"
 #include "ui/bars/button_images.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/commands/command_table.h"
@@ -175,6 +176,16 @@ TEST_F(MainToolBarsTest, TipsAreThePromptsSecondLineWithTheShortcut) {
   CommandAction(57603)->setEnabled(!CommandAction(57603)->isEnabled());
   EXPECT_EQ(MainBarButton(frame.ToolBars()[0], 57603)->toolTip().toStdString(), "Save (Ctrl+S)");
   EXPECT_FALSE(MainBarButton(frame.ToolBars()[0], 57603)->icon().isNull());
+  // The help button's tip is the dialogs' help text; the new shape button
+  // tells of title blocks only while the editor edits them.
+  EXPECT_EQ(MainBarToolTip(9), "Help (F1)");
+  ShapeEditorOpen() = true;
+  ShapeEditorTitleBlockMode() = true;
+  EXPECT_EQ(MainBarToolTip(12113), "New Title Block");
+  EXPECT_EQ(MainBarToolTip(17601), "Insert Title Block");
+  ShapeEditorTitleBlockMode() = false;
+  EXPECT_EQ(MainBarToolTip(12113), "New Shape");
+  ShapeEditorOpen() = false;
 }
 
 TEST_F(MainToolBarsTest, AButtonIsItsMenuItemsCommand) {

@@ -415,34 +415,62 @@ TEST_F(ToolBarCustomiseTest, ThePalettePageRenamesAndCancelPutsTheNameBack) {
   EXPECT_EQ(Settings().paletteNames[0], setting);
 }
 
-// A window too narrow for its bar keeps the buttons that don't fit behind
-// the extension arrow, whose menu names each of them and runs it.
-TEST_F(ToolBarCustomiseTest, TheButtonsThatDontFitAreInTheExtensionMenu) {
+// A window too narrow for its bar on top wraps the buttons into rows, each
+// wholly inside the bar and above the view; on the left a window too short
+// for one column gets two.
+TEST_F(ToolBarCustomiseTest, ANarrowWindowWrapsItsBarIntoRows) {
   CMainFrame frame(true);
   ASSERT_TRUE(frame.CreateToolBars());
-  CWindowToolBar bar;
-  constexpr int kSave = 57603, kUndo = 57643, kRedo = 57644;
-  const std::int32_t ids[] = {kSave, 0, kUndo, kRedo};
-  ASSERT_TRUE(bar.SetCommands(ids));
-  ASSERT_EQ(bar.Build(nullptr, true), 1);
-  bar.resize(60, 30);
-  bar.show();
+  constexpr int kSave = 57603, kUndo = 57643, kRedo = 57644, kCut = 57635, kCopy = 57634, kPaste = 57637;
+  const std::int32_t ids[] = {kSave, 0, kUndo, kRedo, 0, kCut, kCopy, kPaste};
+  SetupToolBarIDS();
+  auto* window = new CMDIFrame;
+  window->kind = 5;
+  auto* view = new QWidget;
+  window->setWidget(view);
+  frame.MdiArea()->addSubWindow(window);
+  frame.resize(900, 700);
+  frame.show();
+  window->show();
+  window->resize(600, 400);
+  InstallWindowToolBars(frame.MdiArea());
+  CWindowToolBar* bar = WindowToolBarOf(window);
+  ASSERT_NE(bar, nullptr);
+  bar->SetCommands(ids);
+  bar->Build(window, true);
   QCoreApplication::processEvents();
-  auto* extension = bar.findChild<QToolButton*>("qt_toolbar_ext_button");
-  ASSERT_NE(extension, nullptr);
-  ASSERT_NE(extension->menu(), nullptr);
-  emit extension->menu()->aboutToShow();
-  std::vector<std::string> texts;
-  for (QAction* entry : extension->menu()->actions()) texts.push_back(entry->text().toStdString());
-  ASSERT_FALSE(texts.empty());
-  EXPECT_TRUE(texts.back().starts_with("&Redo")) << texts.back();
-  for (const std::string& text : texts) EXPECT_FALSE(text.starts_with("&Save"));  // it fits
-  int clicks = 0;
-  QObject::connect(bar.Button(kRedo), &QToolButton::clicked, [&clicks] { ++clicks; });
-  bar.Button(kRedo)->setEnabled(true);
-  emit extension->menu()->aboutToShow();
-  extension->menu()->actions().back()->trigger();
-  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(bar->Rows(), 1);
+  const int oneRow = bar->height();
+  const int buttonWidth = bar->Button(kSave)->width();
+  // Room for four buttons: the row breaks after the second separator.
+  window->resize(window->width() - window->widget()->width() + 4 * buttonWidth + 12, 400);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->Rows(), 2);
+  EXPECT_GT(bar->height(), oneRow);
+  EXPECT_EQ(bar->Button(kSave)->y(), bar->Button(kRedo)->y());
+  EXPECT_EQ(bar->Button(kCut)->y(), bar->Button(kRedo)->y() + bar->Button(kRedo)->height() + 8);
+  EXPECT_EQ(bar->Button(kCut)->x(), bar->Button(kSave)->x());
+  EXPECT_LE(bar->geometry().bottom(), view->geometry().top());
+  for (QToolButton* button : bar->ShownButtons()) {
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(bar->rect().contains(button->geometry())) << button->objectName().toStdString();
+  }
+  // Widened again, one row.
+  window->resize(600, 400);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->Rows(), 1);
+  EXPECT_EQ(bar->height(), oneRow);
+  // On the left side of a short window: more than one button across.
+  bar->side = 0;
+  bar->PlaceInOwner();
+  QCoreApplication::processEvents();
+  const int oneColumn = bar->width();
+  window->resize(600, window->height() - view->height() + 4 * bar->Button(kSave)->height());
+  QCoreApplication::processEvents();
+  EXPECT_GT(bar->width(), oneColumn);
+  EXPECT_LE(bar->geometry().right(), view->geometry().left());
+  for (QToolButton* button : bar->ShownButtons())
+    EXPECT_TRUE(bar->rect().contains(button->geometry())) << button->objectName().toStdString();
 }
 
 }  // namespace
