@@ -37,6 +37,7 @@
 #include "ui/bars/prompt_text.h"
 #include "schematic/library/paint/shape_renderer.h"
 #include "schematic/library/shape_library_list.h"
+#include "schematic/library/shape_tool_colours.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
 #include "schematic/library/windows/component_editor_window.h"
 #include "schematic/library/windows/object_edit_dlg.h"
@@ -592,20 +593,24 @@ void CShapeEditDlg::UpdateEditControls() {
                      : tool == kCmdSelectTool         ? Qt::ArrowCursor
                                                       : Qt::CrossCursor);
   }
-  // The line and fill buttons show the colour new objects take in the
-  // bottom rows of a 16 by 15 image (nothing for the default or none).
+  // The line and fill buttons show what new objects take: the colour (or
+  // a pattern in its two colours) in the image's foot, the picture tool's
+  // image for a picture fill, the default's or none's own picture.
   for (int command : {kCmdLineAttributes, kCmdFillColour}) {
     QToolButton* button = EditButton(command);
     if (!button) continue;
-    const auto colour = static_cast<ColorValue>(command == kCmdLineAttributes ? ShapeEditorView().newLine
-                                                                               : ShapeEditorView().newFill);
-    QPixmap image(16, 15);
+    ButtonBitmap bitmap;
+    PaintShapeToolColours(command, bitmap);
+    QImage image(kButtonImageWidth, kButtonImageHeight, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    if (colour != kDefaultColour && colour != kNoColour && !(colour & FillEffectFlag)) {
-      QPainter paint(&image);
-      paint.fillRect(0, 12, 16, 3, ToQColor(colour));
-    }
-    button->setIcon(QIcon(image));
+    for (int y = 0; y < bitmap.height && y < kButtonImageHeight; ++y)
+      for (int x = 0; x < bitmap.width && x < kButtonImageWidth; ++x) {
+        const std::uint32_t p = bitmap.At(x, y);
+        if (p == kTransparentPixel) continue;
+        image.setPixel(x, y, qRgb(static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                                  static_cast<int>((p >> 16) & 0xFF)));
+      }
+    button->setIcon(QIcon(QPixmap::fromImage(image)));
   }
   if (QToolButton* undo = EditButton(kCmdEditUndo)) undo->setToolTip(ToQt("Undo " + session_.UndoRedoHint(true)));
   if (QToolButton* redo = EditButton(kCmdEditRedo)) redo->setToolTip(ToQt("Redo " + session_.UndoRedoHint(false)));
