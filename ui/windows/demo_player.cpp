@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -53,6 +54,17 @@
 #include "ui/windows/command_actions.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
+#include "core/files/file_search.h"
+#include "engine/documents/run_lifecycle.h"
+#include "platform/gui/property_sheet2.h"
+#include "schematic/ctwindow/text_document.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "schematic/selection_edit.h"
+#include "tools/optimizer/optimization_problem.h"
+#include "tools/optimizer/optimize_documents.h"
+#include "ui/windows/filter_designer.h"
+#include "ui/windows/text_edit_view.h"
+#include "ui/windows/text_view.h"
 
 namespace orvx {
 namespace {
@@ -242,8 +254,8 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
         control = window->findChild<QWidget*>(QString::number(other));
     return control;
   }
-  DemoOutcome MoveToID(int id, bool centred) {
-    QWidget* control = Control(DemoWindow(), id);
+  DemoOutcome MoveToID(int id, bool centred, QWidget* window = nullptr) {
+    QWidget* control = Control(window ? window : DemoWindow(), id);
     if (!control) {
       if (VerboseLevel() > 0) VerboseLog("Error in MoveToID id=%d id=0x%x not found in dialog\n", id, id);
       return DemoOutcome::kFinish;
@@ -252,8 +264,8 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     state.Pause(5);
     return DemoOutcome::kDone;
   }
-  DemoOutcome ClickControl(int id, bool centred) {
-    const DemoOutcome moved = MoveToID(id, centred);
+  DemoOutcome ClickControl(int id, bool centred, QWidget* window = nullptr) {
+    const DemoOutcome moved = MoveToID(id, centred, window);
     if (moved != DemoOutcome::kDone) return moved;
     LeftDown();
     LeftUp();
@@ -287,6 +299,54 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     return focused;
   }
 
+  // The text editor of the top document window's current page: a text
+  // window's page, or a circuit window's Text or Info page; its document
+  // too, to mark it changed. The widget it shows in, when there is one.
+  struct PageEditor {
+    TextPageEditor* editor = nullptr;
+    CCTDoc* document = nullptr;
+    CCirDoc* circuit = nullptr;
+    TextEditView* widget = nullptr;
+  };
+  static PageEditor ViewTextEditor() {
+    PageEditor found;
+    CMDIView* view = GetTopDocView();
+    if (auto* text = dynamic_cast<CTxtView*>(view)) {
+      found.editor = text->CurrentEditor();
+      found.document = text->TextDocument();
+      found.widget = text->EditorWindow();
+    } else if (auto* host = dynamic_cast<CCirHostView*>(view); host && host->CircuitDocument()) {
+      CCirDoc* doc = host->CircuitDocument();
+      const CircuitPage* page = doc->circuit.GetCurrentPageOfView(host->Window()->Model().currentPane);
+      if (page && IsTextPageType(page->Type)) {
+        found.editor = dynamic_cast<TextPageEditor*>(page->textWindow);
+        found.circuit = doc;
+      }
+    }
+    if (!found.editor) found = PageEditor{};
+    return found;
+  }
+  static void MarkEdited(const PageEditor& page) {
+    if (page.document) page.document->SetChanged();
+    if (page.circuit) page.circuit->modified = true;
+    if (page.widget) page.widget->update();
+  }
+  // Offsets of the editor's text: a line from 0 and a column in it, clamped
+  // to the line.
+  static std::int64_t EditorOffset(TextPageEditor& editor, int line, int column) {
+    const std::string text = editor.GetText();
+    std::int64_t at = 0;
+    for (int l = 0; l < line && at < static_cast<std::int64_t>(text.size()); ++l) {
+      const std::size_t end = text.find('\n', static_cast<std::size_t>(at));
+      at = end == std::string::npos ? static_cast<std::int64_t>(text.size()) : static_cast<std::int64_t>(end) + 1;
+    }
+    std::int64_t lineEnd = at;
+    while (lineEnd < static_cast<std::int64_t>(text.size()) && text[static_cast<std::size_t>(lineEnd)] != '\r' &&
+           text[static_cast<std::size_t>(lineEnd)] != '\n')
+      ++lineEnd;
+    return std::min(at + std::max(0, column), lineEnd);
+  }
+
   DemoOutcome SetFocusedText(const std::string& text) {
     QWidget* focused = Focused();
     if (!focused) return DemoOutcome::kError;
@@ -304,6 +364,11 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     if (auto* edit = qobject_cast<QPlainTextEdit*>(focused)) {
       edit->setPlainText(QString::fromStdString(text));
       edit->document()->setModified(true);
+      return DemoOutcome::kDone;
+    }
+    if (const PageEditor page = ViewTextEditor(); page.editor) {
+      page.editor->SetText(text);
+      MarkEdited(page);
       return DemoOutcome::kDone;
     }
     return GetTopDocView() ? DemoOutcome::kError : DemoOutcome::kDone;
@@ -418,8 +483,20 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     });
   }
 
+  // The guarded control of instruction 8 is not on the window: the top
+  // document window's own text editor stands for it.
+  bool guardOnEditor_ = false;
   bool GuardText(DemoState&, int op, int id, std::string* text) override {
-    QWidget* control = Control(DemoWindow(), id);
+    guardOnEditor_ = false;
+    QWidget* window = DemoWindow();
+    QWidget* control = Control(window, id);
+    if (!control && op == 8 && window && window == GetTopDocView()) {
+      const PageEditor page = ViewTextEditor();
+      if (!page.editor) return false;
+      *text = page.editor->GetText();
+      guardOnEditor_ = true;
+      return true;
+    }
     if (!control) return false;
     if (op == 8) {
       if (auto* line = qobject_cast<QLineEdit*>(control)) *text = line->text().toStdString();
@@ -430,7 +507,18 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     }
     return false;
   }
-  DemoOutcome ClickGuarded(DemoState&, int id) override { return ClickControl(id, false); }
+  DemoOutcome ClickGuarded(DemoState&, int id) override {
+    if (!guardOnEditor_) return ClickControl(id, false);
+    const PageEditor page = ViewTextEditor();
+    QWidget* target = page.widget ? static_cast<QWidget*>(page.widget) : GetTopDocView();
+    if (!target) return DemoOutcome::kError;
+    MoveTo(target, QPoint(4, target->height() / 2));
+    state.Pause(5);
+    LeftDown();
+    LeftUp();
+    state.Pause(5);
+    return DemoOutcome::kDone;
+  }
 
   DemoOutcome Act(DemoState&, const DemoInstruction& ins) override {
     panned_ = QPoint();  // the queue was empty: every earlier pan has played
@@ -621,12 +709,38 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
         return DemoOutcome::kStop;
       case 69:
       case 70: {
-        auto* edit = qobject_cast<QLineEdit*>(Control(DemoWindow(), n[0]));
-        if (!edit) return DemoOutcome::kError;
-        if (ins.op == 69)
-          edit->setSelection(n[1], std::max(0, n[2] - n[1]));
-        else
-          edit->insert(QString::fromStdString(ins.text));
+        QWidget* window = DemoWindow();
+        if (auto* edit = qobject_cast<QLineEdit*>(Control(window, n[0]))) {
+          if (ins.op == 69)
+            edit->setSelection(n[1], std::max(0, n[2] - n[1]));
+          else
+            edit->insert(QString::fromStdString(ins.text));
+          return DemoOutcome::kDone;
+        }
+        // No such control: on the document window, its own text editor.
+        if (!window || window != GetTopDocView()) return DemoOutcome::kError;
+        const PageEditor page = ViewTextEditor();
+        if (!page.editor) return DemoOutcome::kError;
+        const auto size = static_cast<std::int64_t>(page.editor->GetText().size());
+        if (ins.op == 69) {
+          const std::int64_t first = std::clamp<std::int64_t>(n[1], 0, size);
+          const std::int64_t last = n[2] < 0 ? size : std::clamp<std::int64_t>(n[2], first, size);
+          page.editor->SetSelection(first, last);
+          page.editor->view.ScrollCaretIntoView(last, false);
+          if (page.widget) page.widget->update();
+          return DemoOutcome::kDone;
+        }
+        std::int64_t start = 0, end = 0;
+        page.editor->GetSelection(&start, &end);
+        if (start > end) std::swap(start, end);
+        std::string all = page.editor->GetText();
+        start = std::clamp<std::int64_t>(start, 0, size);
+        end = std::clamp<std::int64_t>(end, start, size);
+        all.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), ins.text);
+        page.editor->SetText(all);
+        const std::int64_t caret = start + static_cast<std::int64_t>(ins.text.size());
+        page.editor->SetSelection(caret, caret);
+        MarkEdited(page);
         return DemoOutcome::kDone;
       }
       case 75: {
@@ -682,9 +796,125 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
         state.Pause(5);
         return DemoOutcome::kDone;
       }
+      case 35: {
+        // A drag from one step inside the selection's top-left corner.
+        CCirHostView* host = dynamic_cast<CCirHostView*>(GetTopDocView());
+        if (!host || !host->CircuitDocument()) return DemoOutcome::kError;
+        CCirWindowView* view = host->Window();
+        SelectionBounds bounds;
+        const bool selected = GetSelectionBounds(*host->CircuitDocument(), &bounds);
+        const int gx = (selected ? bounds.grid.left : 0) + 1, gy = (selected ? bounds.grid.top : 0) + 1;
+        MoveTo(view, GridInView(view, gx, gy));
+        LeftDown();
+        MoveTo(view, GridPoint(view, n[0] - 1, n[1] - 1) + panned_);
+        LeftUp();
+        state.Pause(4);
+        return DemoOutcome::kDone;
+      }
+      case 38: {
+        // Placed turned: the orientation is set while the button is down.
+        CCirWindowView* view = CircuitWindow();
+        if (!view) return DemoOutcome::kError;
+        state.Pause(10);
+        MoveTo(view, GridInView(view, n[0], n[1]));
+        LeftDown();
+        // The part placed takes its turn from the component's mask, read
+        // when the button goes up: set now, it is there by then.
+        if (ComponentDef* def = CurrentPlacementComp())
+          def->flags = (def->flags & ~0x700u) | (static_cast<std::uint32_t>(n[2] & 7) << 8);
+        state.Pause(5);
+        LeftUp();
+        state.Pause(4);
+        return DemoOutcome::kDone;
+      }
+      case 55: {
+        auto* sheet = dynamic_cast<CPropertySheet2*>(QApplication::activeModalWidget());
+        if (!sheet) sheet = dynamic_cast<CPropertySheet2*>(QApplication::activeWindow());
+        if (!sheet) return DemoOutcome::kError;
+        for (int i = 0; i < sheet->PageCount(); ++i)
+          if (sheet->Page(i) && sheet->Page(i)->TemplateId() == n[0]) {
+            sheet->SetActivePage(i);
+            state.Pause(10);
+            return DemoOutcome::kDone;
+          }
+        return DemoOutcome::kError;
+      }
+      case 57:
+      case 58: {
+        CFilterSheet* sheet = OpenFilterDesigner();
+        QWidget* window = sheet;
+        if (sheet && ins.op == 58) window = sheet->bodePlot.data();
+        if (!window || !window->isVisible()) return DemoOutcome::kStop;
+        window->raise();
+        window->activateWindow();
+        return DemoOutcome::kDone;
+      }
+      case 60:
+      case 61: {
+        CMDIView* top = GetTopDocView();
+        if (!top) return DemoOutcome::kStop;
+        auto* host = dynamic_cast<CCirHostView*>(top);
+        if (!host || !host->CircuitDocument()) return DemoOutcome::kError;
+        const ComponentItem* part = host->CircuitDocument()->circuit.FindPartByName(ins.text.c_str(), 1);
+        if (!part) return DemoOutcome::kStop;
+        // The part's place snapped to the nearest grid step.
+        const auto snap = [](int v) { return static_cast<int>(std::lround(v / 8.0)); };
+        CCirWindowView* view = host->Window();
+        MoveTo(view, GridInView(view, snap(part->x), snap(part->y)));
+        OptionalPause(ins.n[0]);
+        if (ins.op == 61) {
+          state.Pause(5);
+          LeftDown();
+          LeftUp();
+          OptionalPause(ins.n[0]);
+        }
+        return DemoOutcome::kDone;
+      }
+      case 62: {
+        // A page of a tab control holds the button.
+        QWidget* page = Control(DemoWindow(), n[0]);
+        if (auto* tabs = qobject_cast<QTabWidget*>(page)) page = tabs->currentWidget();
+        else if (page && (qobject_cast<QAbstractButton*>(page) || qobject_cast<QLineEdit*>(page))) page = nullptr;
+        if (!page) return DemoOutcome::kError;
+        return ClickControl(n[1], true, page);
+      }
+      case 66: {
+        CurrentAnalysisState& analysis = CurrentAnalysis();
+        auto* circuit = dynamic_cast<CCirDoc*>(analysis.circuitDocument);
+        if (circuit && analysis.currentKind >= 0)
+          if (OptimizeDocument* optimize = OptimizeDocumentOf(circuit->Analysis(analysis.currentKind)))
+            optimize->problem.Reset();
+        return DemoOutcome::kDone;
+      }
+      case 76: {
+        const PageEditor page = ViewTextEditor();
+        if (!page.editor || !page.widget) return DemoOutcome::kError;
+        const std::int64_t at = EditorOffset(*page.editor, n[0] - 1, n[1] - 1);
+        page.editor->SetSelection(at, at);
+        page.editor->view.ScrollCaretIntoView(at, false);
+        page.editor->view.CaretFromOffset();
+        page.widget->update();
+        const TextCell cell = page.editor->view.caretCell;
+        const int x = static_cast<int>(std::max<std::int64_t>(0, cell.column - page.editor->view.hScroll)) *
+                      page.widget->charWidth;
+        const int y = cell.row * page.widget->lineHeight + page.widget->lineHeight / 2;
+        MoveTo(page.widget, QPoint(x, y));
+        state.Pause(5);
+        LeftDown();
+        LeftUp();
+        OptionalPause(n[2]);
+        return DemoOutcome::kDone;
+      }
+      case 77: {
+        // The path found through its group prefix or the search folders;
+        // one not found is typed as the script gives it.
+        std::string path = ins.text;
+        std::string found = path;
+        if (FindFileInPaths(found, 0) == 0) path = found;
+        return SetFocusedText(path);
+      }
       default:
-        // Instructions of the tour this player does not act on yet stop it.
-        if (VerboseLevel() > 0) VerboseLog("Demo instruction %d not played\n", ins.op);
+        // An opcode the table does not have: stop without a message.
         return DemoOutcome::kStop;
     }
   }
