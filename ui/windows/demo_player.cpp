@@ -65,6 +65,16 @@
 #include "ui/windows/filter_designer.h"
 #include "ui/windows/text_edit_view.h"
 #include "ui/windows/text_view.h"
+#include "ui/windows/demo_documents.h"
+#include "circuit/component_library.h"
+#include "ui/documents/untitled_documents.h"
+#include "ui/prefs/preference_options.h"
+#include "ui/prefs/shortcuts.h"
+#include "ui/settings/settings_file.h"
+#include "ui/windows/main_tool_bars.h"
+#include "ui/windows/status_bar2.h"
+#include "schematic/textwindow/open_text_document.h"
+#include "core/lists/doc_list.h"
 
 namespace orvx {
 namespace {
@@ -88,6 +98,11 @@ class Player;
 Player* g_player = nullptr;
 std::string g_scriptFolder;
 bool g_demoMode = false;
+bool g_hookRefused = false;
+bool DemoHookAvailable() { return !g_hookRefused; }
+// A start that could not put every user document aside leaves the windows
+// still open alone at the end: they are the user's, not the tour's.
+bool g_keepOpenWindows = false;
 
 class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
  public:
@@ -121,10 +136,12 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
   ~Player() override { SetDemoPlayerHooks(nullptr); }
 
   // ---- hooks: an application-wide event filter in place of system hooks
-  void Hook() {
-    if (hooked) return;
+  bool Hook() {
+    if (hooked) return true;
+    if (!qApp || !DemoHookAvailable()) return false;
     qApp->installEventFilter(this);
     hooked = true;
+    return true;
   }
   void RemoveHooks() override {
     if (hooked) qApp->removeEventFilter(this);
@@ -1118,6 +1135,7 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
 
 // A document put aside while the demonstration plays.
 struct SavedDocument {
+  int kind = 0;  // kKindCircuit, kKindSpiceText, kKindModelLibrary, kKindModelProgram
   std::string temporaryPath, previousPath;
   bool modified = false;
   bool untitled = false;
@@ -1125,13 +1143,22 @@ struct SavedDocument {
 };
 std::vector<SavedDocument> g_saved;
 
-std::vector<CCirHostView*> OpenCircuitViews() {
-  std::vector<CCirHostView*> views;
+// The open windows of file documents (circuits, texts, model libraries and
+// model programs), front first.
+std::vector<CMDIView*> OpenFileViews() {
+  std::vector<CMDIView*> views;
   CMainFrame* frame = MainFrame();
   if (!frame || !frame->MdiArea()) return views;
-  for (QMdiSubWindow* window : frame->MdiArea()->subWindowList(QMdiArea::StackingOrder))
-    if (auto* view = dynamic_cast<CCirHostView*>(window->widget()); view && view->CircuitDocument())
+  const QList<QMdiSubWindow*> windows = frame->MdiArea()->subWindowList(QMdiArea::StackingOrder);
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    QWidget* content = (*it)->widget();
+    if (auto* view = dynamic_cast<CCirHostView*>(content); view && view->CircuitDocument())
       views.push_back(view);
+    else if (auto* text = dynamic_cast<CTxtView*>(content); text && text->TextDocument())
+      views.push_back(text);
+    else if (auto* model = dynamic_cast<CMDIView*>(content); model && ModelDocumentKind(model))
+      views.push_back(model);
+  }
   return views;
 }
 
@@ -1149,9 +1176,11 @@ std::string NumberedPath(const std::string& path) {
   }
 }
 
-// Closes a circuit or text window without asking: what it had is kept elsewhere.
-void CloseWithoutAsking(CCirHostView* view) {
-  view->CircuitDocument()->modified = false;
+// Closes a document window without asking: what it had is kept elsewhere.
+void CloseWithoutAsking(CMDIView* view) {
+  if (auto* host = dynamic_cast<CCirHostView*>(view)) host->CircuitDocument()->modified = false;
+  if (auto* text = dynamic_cast<CTxtView*>(view)) text->TextDocument()->modified = false;
+  if (ModelDocumentKind(view)) SetModelDocumentFlags(view, false, false);
   if (CMDIFrame* frame = view->frame) {
     QPointer<CMDIFrame> guard = frame;
     frame->close();
@@ -1159,51 +1188,96 @@ void CloseWithoutAsking(CCirHostView* view) {
   }
 }
 
-// Saves every open circuit and text window under a numbered name beside its
-// file and closes it; false (and the documents saved so far reopened) when
-// one cannot be saved.
+// Writes the document of the window under the temporary path without
+// making it the document's own; 0 or the failure's code.
+int WriteAside(CMDIView* view, SavedDocument& saved) {
+  if (auto* host = dynamic_cast<CCirHostView*>(view)) {
+    CCirDoc* doc = host->CircuitDocument();
+    saved.kind = kKindCircuit;
+    saved.previousPath = doc->pathName;
+    saved.modified = doc->modified;
+    saved.untitled = host->untitled;
+    saved.tool = doc->tool;
+    saved.temporaryPath = NumberedPath(doc->pathName);
+    return SaveCircuitFileCurrent(doc, saved.temporaryPath.c_str(), 0);
+  }
+  if (auto* text = dynamic_cast<CTxtView*>(view)) {
+    CTxtDoc* doc = text->TextDocument();
+    saved.kind = kKindSpiceText;
+    saved.previousPath = doc->pathName;
+    saved.modified = doc->modified;
+    saved.tool = doc->tool;
+    saved.temporaryPath = NumberedPath(doc->pathName);
+    const int code = doc->SaveText(saved.temporaryPath);
+    return code ? kErrAlreadyReported : 0;
+  }
+  saved.kind = ModelDocumentKind(view);
+  if (!saved.kind || !view->Document()) return 0;
+  CDoc* doc = view->Document();
+  saved.previousPath = doc->pathName;
+  saved.tool = doc->tool;
+  saved.temporaryPath = NumberedPath(doc->pathName);
+  return WriteModelDocument(view, saved.temporaryPath, &saved.modified, &saved.untitled);
+}
+
+// Saves every open file document under a numbered name beside its file and
+// closes it; false when one cannot be saved (what was put aside so far is
+// given back by the end).
 bool SaveOpenDocuments() {
-  const std::vector<CCirHostView*> views = OpenCircuitViews();
+  const std::vector<CMDIView*> views = OpenFileViews();
   // The window at the back is reopened first, so the front one ends on top.
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
-    CCirHostView* view = *it;
-    CCirDoc* doc = view->CircuitDocument();
     SavedDocument saved;
-    saved.previousPath = doc->pathName;
-    saved.temporaryPath = NumberedPath(doc->pathName);
-    saved.modified = doc->modified;
-    saved.untitled = view->untitled;
-    saved.tool = doc->tool;
-    const int code = SaveCircuitFileCurrent(doc, saved.temporaryPath.c_str(), 0);
+    const int code = WriteAside(*it, saved);
+    if (saved.kind == 0) continue;
     if (code != 0) {
-      ReportMessage(nullptr, 0, "E", code, saved.temporaryPath.c_str());
+      if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code, saved.temporaryPath.c_str());
       return false;
     }
     g_saved.push_back(saved);
-    CloseWithoutAsking(view);
+    CloseWithoutAsking(*it);
   }
   return true;
+}
+
+// The window of a document opened again from its temporary file.
+CMDIView* Reopen(const SavedDocument& saved) {
+  switch (saved.kind) {
+    case kKindCircuit:
+      return OpenCircuitWindow(saved.temporaryPath);
+    case kKindSpiceText: {
+      int code = 0;
+      CTxtDoc* doc = OpenTextDocument(saved.temporaryPath.c_str(), kOpenTextShowFrame, &code, nullptr);
+      return doc ? doc->view : nullptr;
+    }
+    default:
+      return OpenModelDocument(saved.kind, saved.temporaryPath);
+  }
 }
 
 // Reopens what SaveOpenDocuments put aside under the paths, flags and mode
 // the documents had, and deletes the numbered files.
 void RestoreOpenDocuments() {
   for (const SavedDocument& saved : g_saved) {
-    CMDIView* opened = OpenCircuitWindow(saved.temporaryPath);
-    if (auto* view = dynamic_cast<CCirHostView*>(opened); view && view->CircuitDocument()) {
-      CCirDoc* doc = view->CircuitDocument();
-      doc->SetTitle(saved.previousPath.c_str());  // the path and the tab strip's label
-      doc->pathName = saved.previousPath;
-      const QString title = QString::fromStdString(saved.previousPath);
-      view->setWindowTitle(title);
-      if (view->frame) view->frame->setWindowTitle(title);
-      doc->modified = saved.modified;
-      view->untitled = saved.untitled;
-      if (saved.tool) doc->tool = saved.tool;
-      std::error_code ignored;
-      std::filesystem::remove(saved.temporaryPath, ignored);
+    CMDIView* opened = Reopen(saved);
+    CDoc* doc = opened ? opened->Document() : nullptr;
+    if (!doc) continue;  // a file that does not open again stays under its numbered name: nothing is lost
+    doc->SetTitle(saved.previousPath.c_str());  // the path and the tab strip's label
+    doc->pathName = saved.previousPath;
+    const QString title = QString::fromStdString(saved.previousPath);
+    opened->setWindowTitle(title);
+    if (opened->frame) opened->frame->setWindowTitle(title);
+    if (saved.tool) doc->tool = saved.tool;
+    if (auto* host = dynamic_cast<CCirHostView*>(opened)) {
+      host->CircuitDocument()->modified = saved.modified;
+      host->untitled = saved.untitled;
+    } else if (auto* text = dynamic_cast<CTxtView*>(opened)) {
+      text->TextDocument()->modified = saved.modified;
+    } else {
+      SetModelDocumentFlags(opened, saved.modified, saved.untitled);
     }
-    // A file that does not open again stays under its numbered name: nothing is lost.
+    std::error_code ignored;
+    std::filesystem::remove(saved.temporaryPath, ignored);
   }
   g_saved.clear();
 }
@@ -1233,11 +1307,119 @@ int Weekday() {
   return local.tm_wday;
 }
 
+// What the demonstration changes of the program for its tour, and gives
+// back at the end.
+struct FactoryState {
+  bool settingsReset = false;   // the settings were written and are reloaded at the end
+  bool countersSwapped = false;
+  bool libraryAdded = false;
+  std::string libraryPath;
+  int partNodeWarning = 1;
+  bool alignmentRemembered = false;
+  Qt::LayoutDirection menuDirection = Qt::LeftToRight;
+};
+FactoryState g_factory;
+
+// The shortcuts, the menus' shortcut texts, the tool bars and the status
+// bar as the settings now say.
+void ApplySettingsToDesk(CMainFrame* frame) {
+  RebuildAccelerators();
+  UpdateMenuShortcuts(nullptr);
+  if (!frame) return;
+  UpdateMainToolBars(*frame);
+  if (MainStatusBar* status = frame->Status(); status && status->Bar() && status->shown != Settings().statusBarShown)
+    status->ToggleStatusBar();
+}
+
+// The component library standard.cmp of the program folder among the
+// loaded ones (added and read when it is not): the tour's parts come from it.
+void SelectStandardLibrary() {
+  g_factory.libraryAdded = false;
+  const std::string path = MakeComponentFileName("standard.cmp");
+  if (FindLibraryByFileName(path.c_str()) >= 0 || !std::filesystem::exists(path)) return;
+  const int index = AddComponentLibrary(path.c_str());
+  if (index < 0) return;
+  if (LoadComponentFileCommand(index) != 0) {
+    if (FindLibraryByFileName(path.c_str()) == index) RemoveLibrary(index);
+    return;
+  }
+  if (ComponentLibrary* library = GetComponentLibrary(index)) library->root.text = path;
+  g_factory.libraryAdded = true;
+  g_factory.libraryPath = path;
+  Services::Windows().RefreshPanels(-1);
+}
+
+// The program at its factory state for the tour: the user's settings are
+// written first and read back at the end. Settings that cannot be written
+// (a second instance, no settings file) are left as they are, so that
+// nothing the user set is lost.
+void EnterFactoryState(CMainFrame* frame) {
+  SelectStandardLibrary();
+  g_factory.settingsReset = SaveSettings() == 0;
+  if (g_factory.settingsReset) {
+    SetDefaultSettings(true);
+    ApplySettingsToDesk(frame);
+  }
+  SetNewDocumentNumbering(1);
+  g_factory.countersSwapped = true;
+  g_factory.partNodeWarning = Preferences().warnings[kWarnPartNodeSame];
+  Preferences().warnings[kWarnPartNodeSame] = 0;
+  if (frame) frame->showMaximized();
+}
+
+void LeaveFactoryState(CMainFrame* frame) {
+  if (g_factory.countersSwapped) SetNewDocumentNumbering(0);
+  g_factory.countersSwapped = false;
+  if (g_factory.libraryAdded) {
+    const int index = FindLibraryByFileName(g_factory.libraryPath.c_str());
+    if (index >= 0) {
+      if (CurrentPlacementComp() && FindLibraryOfComponent(CurrentPlacementComp()) == GetComponentLibrary(index))
+        CurrentPlacementComp() = nullptr;
+      RemoveLibrary(index);
+      ValidatePlacementComponent();
+    }
+    g_factory.libraryAdded = false;
+    Services::Windows().RefreshPanels(-1);
+  }
+  if (g_factory.settingsReset) {
+    LoadSettings(nullptr);
+    ApplySettingsToDesk(frame);
+  } else {
+    Preferences().warnings[kWarnPartNodeSame] = g_factory.partNodeWarning;
+  }
+  g_factory.settingsReset = false;
+}
+
+// Drop-down menus open left-aligned for the tour (the pointer's walk
+// assumes it); false when they still open right-aligned.
+bool AlignMenusLeft() {
+  QMenuBar* bar = MainMenuBar();
+  if (!bar) return true;
+  if (!g_factory.alignmentRemembered) {
+    g_factory.menuDirection = bar->layoutDirection();
+    g_factory.alignmentRemembered = true;
+  }
+  bar->setLayoutDirection(Qt::LeftToRight);
+  for (QAction* action : bar->actions())
+    if (QMenu* menu = action->menu()) menu->setLayoutDirection(Qt::LeftToRight);
+  return !bar->isRightToLeft();
+}
+void RestoreMenuAlignment() {
+  if (!g_factory.alignmentRemembered) return;
+  if (QMenuBar* bar = MainMenuBar()) {
+    bar->setLayoutDirection(g_factory.menuDirection);
+    for (QAction* action : bar->actions())
+      if (QMenu* menu = action->menu()) menu->setLayoutDirection(g_factory.menuDirection);
+  }
+  g_factory.alignmentRemembered = false;
+}
+
 }  // namespace
 
 bool DemoRunning() { return DemoPlayer().running != 0; }
 void SetDemoScriptFolder(const std::string& folder) { g_scriptFolder = folder; }
 void SetDemoStartMode(bool on) { g_demoMode = on; }
+void SetDemoInputWatchRefused(bool refused) { g_hookRefused = refused; }
 
 void StartDemo(int topic) {
   Player& p = ThePlayer();
@@ -1249,6 +1431,12 @@ void StartDemo(int topic) {
   }
   CMainFrame* frame = MainFrame();
   if (!frame) return;
+  if (!AlignMenusLeft()) {
+    RestoreMenuAlignment();
+    ReportMessage(nullptr, 0, "E", 13306);
+    if (g_demoMode) frame->close();
+    return;
+  }
   const QPoint centre = frame->mapToGlobal(frame->rect().center());
   p.state.path.curX = p.state.path.lastEndX = centre.x();
   p.state.path.curY = p.state.path.lastEndY = centre.y();
@@ -1260,10 +1448,13 @@ void StartDemo(int topic) {
   // From here every way out goes through EndDemo, which gives them back.
   p.ended = false;
   p.state.restart = false;
+  g_keepOpenWindows = false;
   if (!wasRunning && !SaveOpenDocuments()) {
+    g_keepOpenWindows = true;
     EndDemo(true);
     return;
   }
+  if (!wasRunning) EnterFactoryState(frame);
   // The palettes are put away while the demonstration has the screen (a
   // restart keeps them away); the end brings back exactly those.
   if (!wasRunning) HidePaletteBars(kHideForDemo);
@@ -1295,7 +1486,14 @@ void StartDemo(int topic) {
   p.waitUntil = 0;
   p.stopStage = 0;
   p.timer.start();
-  p.Hook();
+  if (!p.timer.isActive() || !p.Hook()) {
+    // Without its timer or its watch on the input the tour cannot play:
+    // everything is given back at once.
+    ReportMessage(nullptr, 0, "E", p.timer.isActive() ? 13299 : 13298);
+    p.RemoveHooks();
+    EndDemo(true);
+    return;
+  }
   demo.running = 1;
 }
 
@@ -1321,6 +1519,7 @@ void EndDemo(bool restore) {
     });
   }
   p.ended = true;
+  RestoreMenuAlignment();
 }
 
 void OnDemoNote() {
@@ -1336,8 +1535,11 @@ void OnDemoFinished() {
   // The demonstration's own windows go without asking; then the user's
   // come back (before the running flag clears, so the recent-file list
   // keeps the user's files).
-  for (CCirHostView* view : OpenCircuitViews()) CloseWithoutAsking(view);
+  if (!g_keepOpenWindows)
+    for (CMDIView* view : OpenFileViews()) CloseWithoutAsking(view);
+  g_keepOpenWindows = false;
   if (!p.restore) return;  // a restart: the next start plays with them still aside
+  LeaveFactoryState(MainFrame());
   RestoreOpenDocuments();
   RestorePaletteBars(kHideForDemo);
   DemoPlayer().running = 0;
