@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -277,7 +279,12 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
       if (VerboseLevel() > 0) VerboseLog("Error in MoveToID id=%d id=0x%x not found in dialog\n", id, id);
       return DemoOutcome::kFinish;
     }
-    MoveTo(control, QPoint(centred ? control->width() / 2 : 4, control->height() / 2));
+    // A check box or radio button reacts only over its box and label,
+    // which may be narrower than the control.
+    int x = centred ? control->width() / 2 : 4;
+    if (centred && (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)))
+      x = std::min(x, control->sizeHint().width() / 2);
+    MoveTo(control, QPoint(x, control->height() / 2));
     state.Pause(5);
     return DemoOutcome::kDone;
   }
@@ -312,6 +319,10 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     QWidget* focused = QApplication::focusWidget();
     if (!focused)
       if (QWidget* modal = QApplication::activeModalWidget()) focused = modal->focusWidget();
+    // The main window not active (as under a remote or offscreen display):
+    // the control the top document window gives the focus to.
+    if (!focused)
+      if (CMDIView* view = GetTopDocView()) focused = view->focusWidget() ? view->focusWidget() : view;
     if (auto* combo = qobject_cast<QComboBox*>(focused); combo && combo->lineEdit()) return combo->lineEdit();
     return focused;
   }

@@ -28,6 +28,11 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/document_frames.h"
 #include "schematic/library/component_editor_data.h"
+#include "schematic/ctwindow/text_document.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "ui/prefs/preference_options.h"
+#include "ui/settings/settings_file.h"
+#include "ui/windows/text_view.h"
 
 namespace orvx::testing {
 namespace {
@@ -259,6 +264,134 @@ TEST_F(DemoPlayerPath, TheUsersDocumentsArePutAsideAndGivenBack) {
     EXPECT_FALSE(std::filesystem::exists(aside));
     EXPECT_EQ(ReadWholeFile(file), before);  // the user's file itself untouched
   });
+  EXPECT_EQ(status, 0);
+}
+
+// The script's text instructions on a text window's own editor: the text
+// typed in, a range selected and replaced, the caret put on a line and
+// column and clicked there, and a guard that types only what is not there.
+TEST_F(DemoPlayerPath, TheTextInstructionsEditATextWindow) {
+  Bytes code;
+  code.push_back(24), Word(code, 1);
+  code.push_back(22), Word(code, 20);
+  code.push_back(56), Word(code, 11400);     // File > New
+  code.push_back(15), Word(code, 3);
+  code.push_back(28), Word(code, 11403);     // a text file
+  code.push_back(28), Word(code, 1);
+  code.push_back(15), Word(code, 3);
+  code.push_back(34), Text(code, "R1 1 2 1k\nC1 2 0 1u");
+  code.push_back(69), Word(code, 999), Word(code, 0), Word(code, 2);  // "R1"
+  code.push_back(70), Word(code, 999), Text(code, "RLOAD");
+  code.push_back(24), Word(code, 0), code.push_back(15), Word(code, 10), code.push_back(24), Word(code, 1);
+  code.push_back(76), Word(code, 2), Word(code, 4), Word(code, 0);      // line 2, column 4
+  code.push_back(8), Word(code, 999), code.push_back(34), Text(code, "RLOAD 1 2 1k\nC1 2 0 1u");  // there: skipped
+  code.push_back(24), Word(code, 0), code.push_back(15), Word(code, 10), code.push_back(24), Word(code, 1);
+  code.push_back(8), Word(code, 999), code.push_back(34), Text(code, "V1 1 0 5");  // not there: typed
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    CTxtView* view = nullptr;
+    const auto text = [&] {
+      view = dynamic_cast<CTxtView*>(GetTopDocView());
+      TextPageEditor* editor = view ? view->CurrentEditor() : nullptr;
+      return editor ? editor->GetText() : std::string();
+    };
+    ASSERT_TRUE(user.WaitUntil([&] { return text() == "RLOAD 1 2 1k\r\nC1 2 0 1u"; }, 30000))
+        << text() << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    EXPECT_TRUE(view->TextDocument()->modified);
+    // The caret went to line 2, column 4 (offset 11 + 3), and the click
+    // there left it in place; the guard found its text and typed nothing.
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          std::int64_t start = -1, end = -1;
+          if (text().empty()) return false;
+          view->CurrentEditor()->GetSelection(&start, &end);
+          return start == 17 && end == 17;
+        },
+        30000));
+    EXPECT_EQ(text(), "RLOAD 1 2 1k\r\nC1 2 0 1u");
+    ASSERT_TRUE(user.WaitUntil([&] { return text() == "V1 1 0 5"; }, 30000)) << text();
+    EXPECT_TRUE(DemoRunning());
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+    for (const std::string& message : user.MessagesSeen()) EXPECT_EQ(message.find("Demo"), std::string::npos) << message;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The tour plays with the factory settings and numbers its new windows
+// from 1; a text window of the user's is put aside with the circuits, and
+// the settings the user had come back with it.
+TEST_F(DemoPlayerPath, TheTourPlaysWithFactorySettingsAndGivesTheUsersBack) {
+  Bytes code;
+  code.push_back(24), Word(code, 1);
+  code.push_back(56), Word(code, 11400);     // File > New: a schematic
+  code.push_back(15), Word(code, 3);
+  code.push_back(28), Word(code, 1);
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string deck = dir_.Path("deck.txt");
+  dir_.Write("deck.txt", "* my deck\r\nR1 1 0 1k\r\n");
+  const std::string aside = dir_.Path("deck.1");
+  const int status = UserPath::Run(Arguments(deck), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return dynamic_cast<CTxtView*>(GetTopDocView()) != nullptr; }));
+    auto* view = dynamic_cast<CTxtView*>(GetTopDocView());
+    ASSERT_NE(view->CurrentEditor(), nullptr);
+    view->CurrentEditor()->SetText("* my deck, changed\nR1 1 0 1k\n");
+    view->TextDocument()->modified = true;
+    Settings().printFooter = "my footer";
+    Preferences().warnings[kWarnPartNodeSame] = 1;
+
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    ASSERT_TRUE(DemoRunning());
+    EXPECT_EQ(user.FindWindow("deck"), nullptr);
+    EXPECT_NE(ReadWholeFile(aside).find("my deck, changed"), std::string::npos);
+    EXPECT_EQ(Settings().printFooter, "$|Page $Page");
+    EXPECT_EQ(Preferences().warnings[kWarnPartNodeSame], 0);
+    EXPECT_TRUE(user.MainWindow()->isMaximized());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("circuit1") != nullptr; }, 30000))
+        << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+    ASSERT_TRUE(user.WaitUntil([&] { return dynamic_cast<CTxtView*>(GetTopDocView()) != nullptr; }));
+    view = dynamic_cast<CTxtView*>(GetTopDocView());
+    EXPECT_EQ(view->TextDocument()->pathName, deck);
+    EXPECT_TRUE(view->TextDocument()->modified);
+    EXPECT_NE(view->CurrentEditor()->GetText().find("my deck, changed"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(aside));
+    EXPECT_EQ(Settings().printFooter, "my footer");
+    EXPECT_EQ(Preferences().warnings[kWarnPartNodeSame], 1);
+    EXPECT_EQ(ReadWholeFile(deck), "* my deck\r\nR1 1 0 1k\r\n");  // the user's file itself untouched
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Without its watch on the input the tour does not start: the message
+// says so and the user's window is back.
+TEST_F(DemoPlayerPath, ATourThatCannotWatchTheInputGivesEverythingBack) {
+  Bytes code;
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  SetDemoInputWatchRefused(true);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    user.AnswerDialog("OV11 Error", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    EXPECT_FALSE(DemoRunning());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    bool told = false;
+    for (const std::string& message : user.MessagesSeen())
+      told = told || message.find("could not take over the mouse and the keyboard") != std::string::npos;
+    EXPECT_TRUE(told);
+  });
+  SetDemoInputWatchRefused(false);
   EXPECT_EQ(status, 0);
 }
 
