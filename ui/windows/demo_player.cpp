@@ -81,6 +81,10 @@
 namespace orvx {
 namespace {
 
+// The player's own step in the queue, played without input: the
+// orientation of the part being placed (instruction 38).
+constexpr int kDemoTurnPlacedPart = 0x7038;
+
 constexpr char kDemoErrorText[] = "There was an error in the Demo.\nThe Demo will now stop.";
 constexpr char kFrontWindowText[] =
     "While running the Demo no other window can be the front window.\nThe Demo has now stopped.";
@@ -846,10 +850,9 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
         state.Pause(10);
         MoveTo(view, GridInView(view, n[0], n[1]));
         LeftDown();
-        // The part placed takes its turn from the component's mask, read
-        // when the button goes up: set now, it is there by then.
-        if (ComponentDef* def = CurrentPlacementComp())
-          def->flags = (def->flags & ~0x700u) | (static_cast<std::uint32_t>(n[2] & 7) << 8);
+        // The part the press began to place takes the orientation, once the
+        // press has played.
+        state.Event(kDemoTurnPlacedPart, n[2] & 7, 0);
         state.Pause(5);
         LeftUp();
         state.Pause(4);
@@ -1137,7 +1140,14 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     }
     if (delay != 0 && lastTick + delay != now) waitUntil = lastTick + delay;
     lastTick = now;
-    if (played.kind >= kDemoKeyDown && played.kind <= kDemoSysKeyUp)
+    if (played.kind == kDemoTurnPlacedPart) {
+      if (CCirWindowView* view = CircuitWindow(); view && view->Input().placing) {
+        DrawingItem* part = view->Input().placing;
+        part->rotation = static_cast<std::int16_t>((part->rotation & ~7) | (played.a & 7));
+        part->boundsDirty = 1;
+        view->update();
+      }
+    } else if (played.kind >= kDemoKeyDown && played.kind <= kDemoSysKeyUp)
       PlayKey(played);
     else if (played.kind >= kDemoMouseMove && played.kind <= kDemoRightUp)
       PlayMouse(played);

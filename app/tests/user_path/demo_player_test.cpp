@@ -33,6 +33,8 @@
 #include "ui/prefs/preference_options.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/text_view.h"
+#include "schematic/selection_edit.h"
+#include "circuit/drawing_item.h"
 
 namespace orvx::testing {
 namespace {
@@ -263,6 +265,53 @@ TEST_F(DemoPlayerPath, TheUsersDocumentsArePutAsideAndGivenBack) {
     EXPECT_TRUE(view->CircuitDocument()->modified);
     EXPECT_FALSE(std::filesystem::exists(aside));
     EXPECT_EQ(ReadWholeFile(file), before);  // the user's file itself untouched
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Placed turned, found by its name and clicked, then dragged by the
+// selection: the schematic's part ends where the script says.
+TEST_F(DemoPlayerPath, APartIsPlacedTurnedFoundByNameAndDragged) {
+  Bytes code;
+  code.push_back(24), Word(code, 1);
+  code.push_back(22), Word(code, 20);
+  code.push_back(56), Word(code, 11400);     // File > New: a schematic
+  code.push_back(15), Word(code, 3);
+  code.push_back(28), Word(code, 1);
+  code.push_back(15), Word(code, 3);
+  code.push_back(46), Text(code, "Resistor");
+  code.push_back(38), code.push_back(20), code.push_back(12), code.push_back(1);  // turned a quarter
+  code.push_back(27), Word(code, 17561);     // Select mode
+  code.push_back(61), Text(code, "r1"), Word(code, 0);  // clicked: selected
+  code.push_back(24), Word(code, 0), code.push_back(15), Word(code, 10), code.push_back(24), Word(code, 1);
+  code.push_back(35), code.push_back(30), code.push_back(20);  // the selection dragged
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    CCirHostView* view = nullptr;
+    const auto part = [&]() -> const ComponentItem* {
+      view = dynamic_cast<CCirHostView*>(GetTopDocView());
+      return view && view->CircuitDocument() ? view->CircuitDocument()->circuit.FindPartByName("R1", 1) : nullptr;
+    };
+    ASSERT_TRUE(user.WaitUntil([&] { return part() && (part()->style.flags & kStyleSelected); }, 30000))
+        << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    EXPECT_EQ(part()->rotation, 1);
+    const int x = part()->x, y = part()->y;
+    SelectionBounds bounds;
+    ASSERT_TRUE(GetSelectionBounds(*view->CircuitDocument(), &bounds));
+    // One step inside the selection's corner is dragged to (29, 19): the
+    // corner lands on (28, 18).
+    const int dx = 8 * (28 - bounds.grid.left), dy = 8 * (18 - bounds.grid.top);
+    ASSERT_TRUE(user.WaitUntil([&] { return part() && part()->x == x + dx && part()->y == y + dy; }, 30000))
+        << part()->x << "," << part()->y << " from " << x << "," << y;
+    EXPECT_TRUE(DemoRunning());
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+    for (const std::string& message : user.MessagesSeen()) EXPECT_EQ(message.find("Demo"), std::string::npos) << message;
   });
   EXPECT_EQ(status, 0);
 }
