@@ -100,6 +100,12 @@ class DemoKeyEvent : public QKeyEvent {
   using QKeyEvent::QKeyEvent;
 };
 
+// The component editor's data when the window is that dialog.
+const ComponentEditorData* ComponentEditorOf(QWidget* window) {
+  auto* editor = dynamic_cast<IComponentEditorView*>(window);
+  return editor ? editor->EditorData() : nullptr;
+}
+
 class Player;
 Player* g_player = nullptr;
 std::string g_scriptFolder;
@@ -271,6 +277,9 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
 
   static QWidget* Control(QWidget* window, int id) {
     if (!window) return nullptr;
+    // The component editor's bar buttons go by their commands.
+    if (ComponentEditorOf(window))
+      if (auto* button = window->findChild<QToolButton*>(QStringLiteral("command:%1").arg(id))) return button;
     QWidget* control = window->findChild<QWidget*>(QString::number(id));
     if (!control && (id == 1 || id == 6))
       for (int other = 0; other <= 9 && !control; ++other)
@@ -574,6 +583,23 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
       case 13:
       case 18:
       case 37: {
+        // With the component editor in front, its grid is the target: the
+        // point at its drawing scale and origin (nothing to pan there).
+        if (ins.op != 18)
+          if (const ComponentEditorData* editing = ComponentEditorOf(QApplication::activeModalWidget())) {
+            QWidget* editor = QApplication::activeModalWidget();
+            const ComponentEditorData& data = *editing;
+            const double f = data.previewZoom > 0 ? data.previewZoom : kDefaultPreviewZoom;
+            MoveTo(editor, QPoint(static_cast<int>((data.previewOffsetX + 8 * n[0]) / f),
+                                  static_cast<int>((data.previewOffsetY + 8 * n[1]) / f)));
+            if (ins.op == 37) {
+              state.Pause(5);
+              LeftDown();
+              LeftUp();
+            }
+            OptionalPause(n[2]);
+            return DemoOutcome::kDone;
+          }
         CCirWindowView* view = CircuitWindow();
         if (!view) return ins.op == 18 ? DemoOutcome::kDone : DemoOutcome::kError;
         const QPoint at = ins.op == 18 ? QPoint(8 * n[0] + 4, 8 * n[1] + 4) : GridInView(view, n[0], n[1]);
