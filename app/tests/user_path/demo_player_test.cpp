@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <cstdint>
 #include <cstring>
@@ -308,6 +309,51 @@ TEST_F(DemoPlayerPath, APartIsPlacedTurnedFoundByNameAndDragged) {
     const int dx = 8 * (28 - bounds.grid.left), dy = 8 * (18 - bounds.grid.top);
     ASSERT_TRUE(user.WaitUntil([&] { return part() && part()->x == x + dx && part()->y == y + dy; }, 30000))
         << part()->x << "," << part()->y << " from " << x << "," << y;
+    EXPECT_TRUE(DemoRunning());
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+    for (const std::string& message : user.MessagesSeen()) EXPECT_EQ(message.find("Demo"), std::string::npos) << message;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// In the component editor the script aims at the editor's own bar button
+// by its command (Zoom In halves the drawing scale) and at its grid, then
+// closes the editor with its OK.
+TEST_F(DemoPlayerPath, TheComponentEditorIsATargetOfItsOwn) {
+  Bytes code;
+  code.push_back(24), Word(code, 1);
+  code.push_back(22), Word(code, 20);
+  code.push_back(56), Word(code, 12289);     // the component editor
+  code.push_back(15), Word(code, 5);
+  code.push_back(73), Word(code, 12334);     // its Zoom In button
+  code.push_back(37), Word(code, 3), Word(code, 2), Word(code, 0);
+  code.push_back(15), Word(code, 3);
+  code.push_back(28), Word(code, 1);         // OK: the editor closes
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    // The editor is modal: what it shows is sampled while it is open.
+    double zoom = 0;
+    bool opened = false;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+      auto* view = dynamic_cast<IComponentEditorView*>(QApplication::activeModalWidget());
+      if (const ComponentEditorData* data = view ? view->EditorData() : nullptr) {
+        opened = true;
+        zoom = data->previewZoom;
+      }
+    });
+    sample.start(10);
+    user.LetRun("Component");
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    ASSERT_TRUE(user.WaitUntil([&] { return opened && !QApplication::activeModalWidget(); }, 30000))
+        << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    sample.stop();
+    EXPECT_EQ(zoom, 0.25);
     EXPECT_TRUE(DemoRunning());
     user.Key(Qt::Key_Escape);
     ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
