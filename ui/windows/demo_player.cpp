@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QCursor>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -1050,8 +1051,9 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
   }
 
   // ---- the orderly stop, one stage a tick
+  QPointer<QWidget> escapedModal_;
   void StopStep() {
-    if (state.ended) {
+    if (state.returnedAtTop) {
       state.finished = true;
       return;
     }
@@ -1060,12 +1062,28 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         if (QWidget* modal = QApplication::activeModalWidget()) {
           QWidget* focus = modal->focusWidget() ? modal->focusWidget() : modal;
-          Send(focus, new DemoKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-          Send(focus, new DemoKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+          for (int i = 0; i < 2; ++i) {
+            Send(focus, new DemoKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            Send(focus, new DemoKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+          }
+          escapedModal_ = modal;
         }
         return;
       case 1:
         noteShown = false;
+        // A dialog whose focused control kept the Esc keys (a tree, a list)
+        // is cancelled as its Cancel would: the tour never leaves one open.
+        if (escapedModal_ && escapedModal_ == QApplication::activeModalWidget()) {
+          if (auto* dialog = dynamic_cast<CDialog2*>(escapedModal_.data())) {
+            QPointer<CDialog2> guard = dialog;
+            QTimer::singleShot(0, dialog, [guard] {
+              if (guard && !guard->OnCommand(kIdCancel) && guard) guard->close();
+            });
+          } else if (auto* plain = qobject_cast<QDialog*>(escapedModal_.data())) {
+            QTimer::singleShot(0, plain, [plain] { plain->reject(); });
+          }
+        }
+        escapedModal_ = nullptr;
         return;
       default:
         state.finished = true;

@@ -362,6 +362,33 @@ TEST_F(DemoPlayerPath, TheComponentEditorIsATargetOfItsOwn) {
   EXPECT_EQ(status, 0);
 }
 
+// A script that ends with a dialog of its own still open: the stop's Esc
+// keys close it before the user's windows come back.
+TEST_F(DemoPlayerPath, TheEndClosesADialogTheScriptLeftOpen) {
+  Bytes code;
+  code.push_back(24), Word(code, 1);
+  code.push_back(56), Word(code, 12289);     // the component editor, modal
+  code.push_back(15), Word(code, 5);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    bool opened = false;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+      opened = opened || dynamic_cast<IComponentEditorView*>(QApplication::activeModalWidget()) != nullptr;
+    });
+    sample.start(10);
+    user.LetRun("Component");
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    ASSERT_TRUE(user.WaitUntil([&] { return opened && !DemoRunning(); }, 5000));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // The script's text instructions on a text window's own editor: the text
 // typed in, a range selected and replaced, the caret put on a line and
 // column and clicked there, and a guard that types only what is not there.
