@@ -34,6 +34,7 @@
 #include "ui/prefs/preference_options.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/text_view.h"
+#include "platform/gui/property_sheet2.h"
 #include "schematic/selection_edit.h"
 #include "circuit/drawing_item.h"
 
@@ -385,6 +386,44 @@ TEST_F(DemoPlayerPath, TheEndClosesADialogTheScriptLeftOpen) {
     ASSERT_TRUE(user.WaitUntil([&] { return opened && !DemoRunning(); }, 5000));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Instruction 55 turns the open sheet to the page of a dialog template:
+// the Preferences sheet shows its Save page, and the script cancels it.
+TEST_F(DemoPlayerPath, ASheetIsTurnedToThePageOfATemplate) {
+  Bytes code;
+  code.push_back(24), Word(code, 1);
+  code.push_back(56), Word(code, 18411);     // Options > Preferences
+  code.push_back(15), Word(code, 5);
+  code.push_back(55), Word(code, 15900);     // its Save page
+  code.push_back(15), Word(code, 5);
+  code.push_back(28), Word(code, 2);         // Cancel
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    int shown = 0;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+      auto* sheet = dynamic_cast<CPropertySheet2*>(QApplication::activeModalWidget());
+      if (sheet && sheet->ActiveIndex() >= 0 && sheet->Page(sheet->ActiveIndex()))
+        shown = sheet->Page(sheet->ActiveIndex())->TemplateId();
+    });
+    sample.start(10);
+    user.LetRun("Preferences");
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    ASSERT_TRUE(user.WaitUntil([&] { return shown != 0 && !QApplication::activeModalWidget(); }, 30000))
+        << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    sample.stop();
+    EXPECT_EQ(shown, 15900);
+    EXPECT_TRUE(DemoRunning());  // cancelled by the script, not by an error
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+    for (const std::string& message : user.MessagesSeen()) EXPECT_EQ(message.find("Demo"), std::string::npos) << message;
   });
   EXPECT_EQ(status, 0);
 }
