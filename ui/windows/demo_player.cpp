@@ -58,6 +58,7 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "core/files/file_search.h"
+#include "core/files/search_paths.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/property_sheet2.h"
 #include "schematic/ctwindow/text_document.h"
@@ -968,7 +969,7 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
         // one not found is typed as the script gives it.
         std::string path = ins.text;
         std::string found = path;
-        if (FindFileInPaths(found, 0) == 0) path = found;
+        if (FindFileInPaths(found, kPathData) == 0) path = found;
         return SetFocusedText(path);
       }
       default:
