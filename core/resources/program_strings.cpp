@@ -745,6 +745,11 @@ constexpr StringEntry kProgramStrings[] = {
     {13287, "%EThe list of step values is empty."},
     {13290, "Values (separated by commas):"},
     {13291, "Next"},
+    {13298, "%EThe Demo could not start its timer.\nThe Demo has now stopped."},
+    {13299, "%EThe Demo could not take over the mouse and the keyboard.\nThe Demo has now stopped."},
+    {13306,
+     "%EThe Demo needs menus that open left-aligned, and they could not be made to.\nThe Demo has not "
+     "started."},
     {13370, "Circuit"},
     {13371,
      " Nodes  Iterations   Rejected   Solutions       Run     Setup      Load     Solve    Acc 2    Acc 3    "

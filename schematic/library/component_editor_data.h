@@ -19,6 +19,8 @@ inline constexpr int kCmdOpenComponentLibrary = 12340;
 inline constexpr double kDefaultPreviewZoom = 0.5;
 
 // The window side of the editor.
+class ComponentEditorData;
+
 class IComponentEditorView {
  public:
   virtual ~IComponentEditorView() = default;
@@ -31,6 +33,8 @@ class IComponentEditorView {
   virtual void ShowTotalCount(int /*count*/) {}
   // The wait cursor while data change.
   virtual void SetWaitCursor(bool /*on*/) {}
+  // The editor's data (its drawing scale and origin), null when none.
+  virtual const ComponentEditorData* EditorData() const { return nullptr; }
 };
 
 class ComponentEditorData {

@@ -203,7 +203,7 @@ int Execute(DemoState& state, IDemoDesk& desk, int op) {
     }
     case 45:
       if (state.calls.empty()) {
-        state.ended = true;
+        state.ended = state.returnedAtTop = true;
         state.stopRequested = true;
         return 1;
       }

@@ -93,6 +93,9 @@ struct DemoState {
   bool finished = false;
   bool error = false;
   bool ended = false;  // instruction 100 or a return at depth 0
+  // A return at depth 0: finished at once, without the stop's stages that
+  // close what the script left open.
+  bool returnedAtTop = false;
   DemoEventQueue queue;
   DemoPathState path;
   const void* mainWindow = reinterpret_cast<const void*>(1);

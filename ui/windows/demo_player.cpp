@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QCursor>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -24,6 +27,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -53,9 +57,35 @@
 #include "ui/windows/command_actions.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
+#include "engine/documents/run_lifecycle.h"
+#include "platform/gui/property_sheet2.h"
+#include "schematic/ctwindow/text_document.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "schematic/selection_edit.h"
+#include "tools/optimizer/optimization_problem.h"
+#include "tools/optimizer/optimize_documents.h"
+#include "ui/windows/filter_designer.h"
+#include "ui/windows/text_edit_view.h"
+#include "ui/windows/text_view.h"
+#include "ui/windows/demo_documents.h"
+#include "circuit/component_library.h"
+#include "ui/documents/untitled_documents.h"
+#include "ui/prefs/preference_options.h"
+#include "ui/prefs/shortcuts.h"
+#include "ui/settings/settings_file.h"
+#include "ui/windows/main_tool_bars.h"
+#include "ui/windows/status_bar2.h"
+#include "schematic/textwindow/open_text_document.h"
+#include "core/lists/doc_list.h"
 
 namespace orvx {
 namespace {
+
+// The player's own step in the queue, played without input: the
+// orientation of the part being placed (instruction 38).
+constexpr int kDemoTurnPlacedPart = 0x7038;
 
 constexpr char kDemoErrorText[] = "There was an error in the Demo.\nThe Demo will now stop.";
 constexpr char kFrontWindowText[] =
@@ -72,10 +102,21 @@ class DemoKeyEvent : public QKeyEvent {
   using QKeyEvent::QKeyEvent;
 };
 
+// The component editor's data when the window is that dialog.
+const ComponentEditorData* ComponentEditorOf(QWidget* window) {
+  auto* editor = dynamic_cast<IComponentEditorView*>(window);
+  return editor ? editor->EditorData() : nullptr;
+}
+
 class Player;
 Player* g_player = nullptr;
 std::string g_scriptFolder;
 bool g_demoMode = false;
+bool g_hookRefused = false;
+bool DemoHookAvailable() { return !g_hookRefused; }
+// A start that could not put every user document aside leaves the windows
+// still open alone at the end: they are the user's, not the tour's.
+bool g_keepOpenWindows = false;
 
 class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
  public:
@@ -109,10 +150,12 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
   ~Player() override { SetDemoPlayerHooks(nullptr); }
 
   // ---- hooks: an application-wide event filter in place of system hooks
-  void Hook() {
-    if (hooked) return;
+  bool Hook() {
+    if (hooked) return true;
+    if (!qApp || !DemoHookAvailable()) return false;
     qApp->installEventFilter(this);
     hooked = true;
+    return true;
   }
   void RemoveHooks() override {
     if (hooked) qApp->removeEventFilter(this);
@@ -236,24 +279,32 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
 
   static QWidget* Control(QWidget* window, int id) {
     if (!window) return nullptr;
+    // The component editor's bar buttons go by their commands.
+    if (ComponentEditorOf(window))
+      if (auto* button = window->findChild<QToolButton*>(QStringLiteral("command:%1").arg(id))) return button;
     QWidget* control = window->findChild<QWidget*>(QString::number(id));
     if (!control && (id == 1 || id == 6))
       for (int other = 0; other <= 9 && !control; ++other)
         control = window->findChild<QWidget*>(QString::number(other));
     return control;
   }
-  DemoOutcome MoveToID(int id, bool centred) {
-    QWidget* control = Control(DemoWindow(), id);
+  DemoOutcome MoveToID(int id, bool centred, QWidget* window = nullptr) {
+    QWidget* control = Control(window ? window : DemoWindow(), id);
     if (!control) {
       if (VerboseLevel() > 0) VerboseLog("Error in MoveToID id=%d id=0x%x not found in dialog\n", id, id);
       return DemoOutcome::kFinish;
     }
-    MoveTo(control, QPoint(centred ? control->width() / 2 : 4, control->height() / 2));
+    // A check box or radio button reacts only over its box and label,
+    // which may be narrower than the control.
+    int x = centred ? control->width() / 2 : 4;
+    if (centred && (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)))
+      x = std::min(x, control->sizeHint().width() / 2);
+    MoveTo(control, QPoint(x, control->height() / 2));
     state.Pause(5);
     return DemoOutcome::kDone;
   }
-  DemoOutcome ClickControl(int id, bool centred) {
-    const DemoOutcome moved = MoveToID(id, centred);
+  DemoOutcome ClickControl(int id, bool centred, QWidget* window = nullptr) {
+    const DemoOutcome moved = MoveToID(id, centred, window);
     if (moved != DemoOutcome::kDone) return moved;
     LeftDown();
     LeftUp();
@@ -283,8 +334,60 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     QWidget* focused = QApplication::focusWidget();
     if (!focused)
       if (QWidget* modal = QApplication::activeModalWidget()) focused = modal->focusWidget();
+    // The main window not active (as under a remote or offscreen display):
+    // the control the top document window gives the focus to.
+    if (!focused)
+      if (CMDIView* view = GetTopDocView()) focused = view->focusWidget() ? view->focusWidget() : view;
     if (auto* combo = qobject_cast<QComboBox*>(focused); combo && combo->lineEdit()) return combo->lineEdit();
     return focused;
+  }
+
+  // The text editor of the top document window's current page: a text
+  // window's page, or a circuit window's Text or Info page; its document
+  // too, to mark it changed. The widget it shows in, when there is one.
+  struct PageEditor {
+    TextPageEditor* editor = nullptr;
+    CCTDoc* document = nullptr;
+    CCirDoc* circuit = nullptr;
+    TextEditView* widget = nullptr;
+  };
+  static PageEditor ViewTextEditor() {
+    PageEditor found;
+    CMDIView* view = GetTopDocView();
+    if (auto* text = dynamic_cast<CTxtView*>(view)) {
+      found.editor = text->CurrentEditor();
+      found.document = text->TextDocument();
+      found.widget = text->EditorWindow();
+    } else if (auto* host = dynamic_cast<CCirHostView*>(view); host && host->CircuitDocument()) {
+      CCirDoc* doc = host->CircuitDocument();
+      const CircuitPage* page = doc->circuit.GetCurrentPageOfView(host->Window()->Model().currentPane);
+      if (page && IsTextPageType(page->Type)) {
+        found.editor = dynamic_cast<TextPageEditor*>(page->textWindow);
+        found.circuit = doc;
+      }
+    }
+    if (!found.editor) found = PageEditor{};
+    return found;
+  }
+  static void MarkEdited(const PageEditor& page) {
+    if (page.document) page.document->SetChanged();
+    if (page.circuit) page.circuit->modified = true;
+    if (page.widget) page.widget->update();
+  }
+  // Offsets of the editor's text: a line from 0 and a column in it, clamped
+  // to the line.
+  static std::int64_t EditorOffset(TextPageEditor& editor, int line, int column) {
+    const std::string text = editor.GetText();
+    std::int64_t at = 0;
+    for (int l = 0; l < line && at < static_cast<std::int64_t>(text.size()); ++l) {
+      const std::size_t end = text.find('\n', static_cast<std::size_t>(at));
+      at = end == std::string::npos ? static_cast<std::int64_t>(text.size()) : static_cast<std::int64_t>(end) + 1;
+    }
+    std::int64_t lineEnd = at;
+    while (lineEnd < static_cast<std::int64_t>(text.size()) && text[static_cast<std::size_t>(lineEnd)] != '\r' &&
+           text[static_cast<std::size_t>(lineEnd)] != '\n')
+      ++lineEnd;
+    return std::min(at + std::max(0, column), lineEnd);
   }
 
   DemoOutcome SetFocusedText(const std::string& text) {
@@ -304,6 +407,11 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     if (auto* edit = qobject_cast<QPlainTextEdit*>(focused)) {
       edit->setPlainText(QString::fromStdString(text));
       edit->document()->setModified(true);
+      return DemoOutcome::kDone;
+    }
+    if (const PageEditor page = ViewTextEditor(); page.editor) {
+      page.editor->SetText(text);
+      MarkEdited(page);
       return DemoOutcome::kDone;
     }
     return GetTopDocView() ? DemoOutcome::kError : DemoOutcome::kDone;
@@ -418,8 +526,20 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     });
   }
 
+  // The guarded control of instruction 8 is not on the window: the top
+  // document window's own text editor stands for it.
+  bool guardOnEditor_ = false;
   bool GuardText(DemoState&, int op, int id, std::string* text) override {
-    QWidget* control = Control(DemoWindow(), id);
+    guardOnEditor_ = false;
+    QWidget* window = DemoWindow();
+    QWidget* control = Control(window, id);
+    if (!control && op == 8 && window && window == GetTopDocView()) {
+      const PageEditor page = ViewTextEditor();
+      if (!page.editor) return false;
+      *text = page.editor->GetText();
+      guardOnEditor_ = true;
+      return true;
+    }
     if (!control) return false;
     if (op == 8) {
       if (auto* line = qobject_cast<QLineEdit*>(control)) *text = line->text().toStdString();
@@ -430,7 +550,18 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     }
     return false;
   }
-  DemoOutcome ClickGuarded(DemoState&, int id) override { return ClickControl(id, false); }
+  DemoOutcome ClickGuarded(DemoState&, int id) override {
+    if (!guardOnEditor_) return ClickControl(id, false);
+    const PageEditor page = ViewTextEditor();
+    QWidget* target = page.widget ? static_cast<QWidget*>(page.widget) : GetTopDocView();
+    if (!target) return DemoOutcome::kError;
+    MoveTo(target, QPoint(4, target->height() / 2));
+    state.Pause(5);
+    LeftDown();
+    LeftUp();
+    state.Pause(5);
+    return DemoOutcome::kDone;
+  }
 
   DemoOutcome Act(DemoState&, const DemoInstruction& ins) override {
     panned_ = QPoint();  // the queue was empty: every earlier pan has played
@@ -454,6 +585,23 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
       case 13:
       case 18:
       case 37: {
+        // With the component editor in front, its grid is the target: the
+        // point at its drawing scale and origin (nothing to pan there).
+        if (ins.op != 18)
+          if (const ComponentEditorData* editing = ComponentEditorOf(QApplication::activeModalWidget())) {
+            QWidget* editor = QApplication::activeModalWidget();
+            const ComponentEditorData& data = *editing;
+            const double f = data.previewZoom > 0 ? data.previewZoom : kDefaultPreviewZoom;
+            MoveTo(editor, QPoint(static_cast<int>((data.previewOffsetX + 8 * n[0]) / f),
+                                  static_cast<int>((data.previewOffsetY + 8 * n[1]) / f)));
+            if (ins.op == 37) {
+              state.Pause(5);
+              LeftDown();
+              LeftUp();
+            }
+            OptionalPause(n[2]);
+            return DemoOutcome::kDone;
+          }
         CCirWindowView* view = CircuitWindow();
         if (!view) return ins.op == 18 ? DemoOutcome::kDone : DemoOutcome::kError;
         const QPoint at = ins.op == 18 ? QPoint(8 * n[0] + 4, 8 * n[1] + 4) : GridInView(view, n[0], n[1]);
@@ -621,12 +769,38 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
         return DemoOutcome::kStop;
       case 69:
       case 70: {
-        auto* edit = qobject_cast<QLineEdit*>(Control(DemoWindow(), n[0]));
-        if (!edit) return DemoOutcome::kError;
-        if (ins.op == 69)
-          edit->setSelection(n[1], std::max(0, n[2] - n[1]));
-        else
-          edit->insert(QString::fromStdString(ins.text));
+        QWidget* window = DemoWindow();
+        if (auto* edit = qobject_cast<QLineEdit*>(Control(window, n[0]))) {
+          if (ins.op == 69)
+            edit->setSelection(n[1], std::max(0, n[2] - n[1]));
+          else
+            edit->insert(QString::fromStdString(ins.text));
+          return DemoOutcome::kDone;
+        }
+        // No such control: on the document window, its own text editor.
+        if (!window || window != GetTopDocView()) return DemoOutcome::kError;
+        const PageEditor page = ViewTextEditor();
+        if (!page.editor) return DemoOutcome::kError;
+        const auto size = static_cast<std::int64_t>(page.editor->GetText().size());
+        if (ins.op == 69) {
+          const std::int64_t first = std::clamp<std::int64_t>(n[1], 0, size);
+          const std::int64_t last = n[2] < 0 ? size : std::clamp<std::int64_t>(n[2], first, size);
+          page.editor->SetSelection(first, last);
+          page.editor->view.ScrollCaretIntoView(last, false);
+          if (page.widget) page.widget->update();
+          return DemoOutcome::kDone;
+        }
+        std::int64_t start = 0, end = 0;
+        page.editor->GetSelection(&start, &end);
+        if (start > end) std::swap(start, end);
+        std::string all = page.editor->GetText();
+        start = std::clamp<std::int64_t>(start, 0, size);
+        end = std::clamp<std::int64_t>(end, start, size);
+        all.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), ins.text);
+        page.editor->SetText(all);
+        const std::int64_t caret = start + static_cast<std::int64_t>(ins.text.size());
+        page.editor->SetSelection(caret, caret);
+        MarkEdited(page);
         return DemoOutcome::kDone;
       }
       case 75: {
@@ -682,9 +856,124 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
         state.Pause(5);
         return DemoOutcome::kDone;
       }
+      case 35: {
+        // A drag from one step inside the selection's top-left corner.
+        CCirHostView* host = dynamic_cast<CCirHostView*>(GetTopDocView());
+        if (!host || !host->CircuitDocument()) return DemoOutcome::kError;
+        CCirWindowView* view = host->Window();
+        SelectionBounds bounds;
+        const bool selected = GetSelectionBounds(*host->CircuitDocument(), &bounds);
+        const int gx = (selected ? bounds.grid.left : 0) + 1, gy = (selected ? bounds.grid.top : 0) + 1;
+        MoveTo(view, GridInView(view, gx, gy));
+        LeftDown();
+        MoveTo(view, GridPoint(view, n[0] - 1, n[1] - 1) + panned_);
+        LeftUp();
+        state.Pause(4);
+        return DemoOutcome::kDone;
+      }
+      case 38: {
+        // Placed turned: the orientation is set while the button is down.
+        CCirWindowView* view = CircuitWindow();
+        if (!view) return DemoOutcome::kError;
+        state.Pause(10);
+        MoveTo(view, GridInView(view, n[0], n[1]));
+        LeftDown();
+        // The part the press began to place takes the orientation, once the
+        // press has played.
+        state.Event(kDemoTurnPlacedPart, n[2] & 7, 0);
+        state.Pause(5);
+        LeftUp();
+        state.Pause(4);
+        return DemoOutcome::kDone;
+      }
+      case 55: {
+        auto* sheet = dynamic_cast<CPropertySheet2*>(QApplication::activeModalWidget());
+        if (!sheet) sheet = dynamic_cast<CPropertySheet2*>(QApplication::activeWindow());
+        if (!sheet) return DemoOutcome::kError;
+        for (int i = 0; i < sheet->PageCount(); ++i)
+          if (sheet->Page(i) && sheet->Page(i)->TemplateId() == n[0]) {
+            sheet->SetActivePage(i);
+            state.Pause(10);
+            return DemoOutcome::kDone;
+          }
+        return DemoOutcome::kError;
+      }
+      case 57:
+      case 58: {
+        CFilterSheet* sheet = OpenFilterDesigner();
+        QWidget* window = sheet;
+        if (sheet && ins.op == 58) window = sheet->bodePlot.data();
+        if (!window || !window->isVisible()) return DemoOutcome::kStop;
+        window->raise();
+        window->activateWindow();
+        return DemoOutcome::kDone;
+      }
+      case 60:
+      case 61: {
+        CMDIView* top = GetTopDocView();
+        if (!top) return DemoOutcome::kStop;
+        auto* host = dynamic_cast<CCirHostView*>(top);
+        if (!host || !host->CircuitDocument()) return DemoOutcome::kError;
+        const ComponentItem* part = host->CircuitDocument()->circuit.FindPartByName(ins.text.c_str(), 1);
+        if (!part) return DemoOutcome::kStop;
+        // The part's place snapped to the nearest grid step.
+        const auto snap = [](int v) { return static_cast<int>(std::lround(v / 8.0)); };
+        CCirWindowView* view = host->Window();
+        MoveTo(view, GridInView(view, snap(part->x), snap(part->y)));
+        OptionalPause(ins.n[0]);
+        if (ins.op == 61) {
+          state.Pause(5);
+          LeftDown();
+          LeftUp();
+          OptionalPause(ins.n[0]);
+        }
+        return DemoOutcome::kDone;
+      }
+      case 62: {
+        // A page of a tab control holds the button.
+        QWidget* page = Control(DemoWindow(), n[0]);
+        if (auto* tabs = qobject_cast<QTabWidget*>(page)) page = tabs->currentWidget();
+        else if (page && (qobject_cast<QAbstractButton*>(page) || qobject_cast<QLineEdit*>(page))) page = nullptr;
+        if (!page) return DemoOutcome::kError;
+        return ClickControl(n[1], true, page);
+      }
+      case 66: {
+        CurrentAnalysisState& analysis = CurrentAnalysis();
+        auto* circuit = dynamic_cast<CCirDoc*>(analysis.circuitDocument);
+        if (circuit && analysis.currentKind >= 0)
+          if (OptimizeDocument* optimize = OptimizeDocumentOf(circuit->Analysis(analysis.currentKind)))
+            optimize->problem.Reset();
+        return DemoOutcome::kDone;
+      }
+      case 76: {
+        const PageEditor page = ViewTextEditor();
+        if (!page.editor || !page.widget) return DemoOutcome::kError;
+        const std::int64_t at = EditorOffset(*page.editor, n[0] - 1, n[1] - 1);
+        page.editor->SetSelection(at, at);
+        page.editor->view.ScrollCaretIntoView(at, false);
+        page.editor->view.CaretFromOffset();
+        page.widget->update();
+        const TextCell cell = page.editor->view.caretCell;
+        const int x = static_cast<int>(std::max<std::int64_t>(0, cell.column - page.editor->view.hScroll)) *
+                      page.widget->charWidth;
+        const int y = cell.row * page.widget->lineHeight + page.widget->lineHeight / 2;
+        MoveTo(page.widget, QPoint(x, y));
+        state.Pause(5);
+        LeftDown();
+        LeftUp();
+        OptionalPause(n[2]);
+        return DemoOutcome::kDone;
+      }
+      case 77: {
+        // The path found through its group prefix or the search folders;
+        // one not found is typed as the script gives it.
+        std::string path = ins.text;
+        std::string found = path;
+        if (FindFileInPaths(found, kPathData) == 0) path = found;
+        return SetFocusedText(path);
+      }
       default:
-        // Instructions of the tour this player does not act on yet stop it.
-        if (VerboseLevel() > 0) VerboseLog("Demo instruction %d not played\n", ins.op);
+        // An opcode the table does not have: stop without a message.
         return DemoOutcome::kStop;
     }
   }
@@ -763,8 +1052,9 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
   }
 
   // ---- the orderly stop, one stage a tick
+  QPointer<QWidget> escapedModal_;
   void StopStep() {
-    if (state.ended) {
+    if (state.returnedAtTop) {
       state.finished = true;
       return;
     }
@@ -773,12 +1063,28 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         if (QWidget* modal = QApplication::activeModalWidget()) {
           QWidget* focus = modal->focusWidget() ? modal->focusWidget() : modal;
-          Send(focus, new DemoKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-          Send(focus, new DemoKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+          for (int i = 0; i < 2; ++i) {
+            Send(focus, new DemoKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            Send(focus, new DemoKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+          }
+          escapedModal_ = modal;
         }
         return;
       case 1:
         noteShown = false;
+        // A dialog whose focused control kept the Esc keys (a tree, a list)
+        // is cancelled as its Cancel would: the tour never leaves one open.
+        if (escapedModal_ && escapedModal_ == QApplication::activeModalWidget()) {
+          if (auto* dialog = dynamic_cast<CDialog2*>(escapedModal_.data())) {
+            QPointer<CDialog2> guard = dialog;
+            QTimer::singleShot(0, dialog, [guard] {
+              if (guard && !guard->OnCommand(kIdCancel) && guard) guard->close();
+            });
+          } else if (auto* plain = qobject_cast<QDialog*>(escapedModal_.data())) {
+            QTimer::singleShot(0, plain, [plain] { plain->reject(); });
+          }
+        }
+        escapedModal_ = nullptr;
         return;
       default:
         state.finished = true;
@@ -879,7 +1185,14 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
     }
     if (delay != 0 && lastTick + delay != now) waitUntil = lastTick + delay;
     lastTick = now;
-    if (played.kind >= kDemoKeyDown && played.kind <= kDemoSysKeyUp)
+    if (played.kind == kDemoTurnPlacedPart) {
+      if (CCirWindowView* view = CircuitWindow(); view && view->Input().placing) {
+        DrawingItem* part = view->Input().placing;
+        part->rotation = static_cast<std::int16_t>((part->rotation & ~7) | (played.a & 7));
+        part->boundsDirty = 1;
+        view->update();
+      }
+    } else if (played.kind >= kDemoKeyDown && played.kind <= kDemoSysKeyUp)
       PlayKey(played);
     else if (played.kind >= kDemoMouseMove && played.kind <= kDemoRightUp)
       PlayMouse(played);
@@ -888,6 +1201,7 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
 
 // A document put aside while the demonstration plays.
 struct SavedDocument {
+  int kind = 0;  // kKindCircuit, kKindSpiceText, kKindModelLibrary, kKindModelProgram
   std::string temporaryPath, previousPath;
   bool modified = false;
   bool untitled = false;
@@ -895,13 +1209,22 @@ struct SavedDocument {
 };
 std::vector<SavedDocument> g_saved;
 
-std::vector<CCirHostView*> OpenCircuitViews() {
-  std::vector<CCirHostView*> views;
+// The open windows of file documents (circuits, texts, model libraries and
+// model programs), front first.
+std::vector<CMDIView*> OpenFileViews() {
+  std::vector<CMDIView*> views;
   CMainFrame* frame = MainFrame();
   if (!frame || !frame->MdiArea()) return views;
-  for (QMdiSubWindow* window : frame->MdiArea()->subWindowList(QMdiArea::StackingOrder))
-    if (auto* view = dynamic_cast<CCirHostView*>(window->widget()); view && view->CircuitDocument())
+  const QList<QMdiSubWindow*> windows = frame->MdiArea()->subWindowList(QMdiArea::StackingOrder);
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    QWidget* content = (*it)->widget();
+    if (auto* view = dynamic_cast<CCirHostView*>(content); view && view->CircuitDocument())
       views.push_back(view);
+    else if (auto* text = dynamic_cast<CTxtView*>(content); text && text->TextDocument())
+      views.push_back(text);
+    else if (auto* model = dynamic_cast<CMDIView*>(content); model && ModelDocumentKind(model))
+      views.push_back(model);
+  }
   return views;
 }
 
@@ -919,9 +1242,11 @@ std::string NumberedPath(const std::string& path) {
   }
 }
 
-// Closes a circuit or text window without asking: what it had is kept elsewhere.
-void CloseWithoutAsking(CCirHostView* view) {
-  view->CircuitDocument()->modified = false;
+// Closes a document window without asking: what it had is kept elsewhere.
+void CloseWithoutAsking(CMDIView* view) {
+  if (auto* host = dynamic_cast<CCirHostView*>(view)) host->CircuitDocument()->modified = false;
+  if (auto* text = dynamic_cast<CTxtView*>(view)) text->TextDocument()->modified = false;
+  if (ModelDocumentKind(view)) SetModelDocumentFlags(view, false, false);
   if (CMDIFrame* frame = view->frame) {
     QPointer<CMDIFrame> guard = frame;
     frame->close();
@@ -929,51 +1254,96 @@ void CloseWithoutAsking(CCirHostView* view) {
   }
 }
 
-// Saves every open circuit and text window under a numbered name beside its
-// file and closes it; false (and the documents saved so far reopened) when
-// one cannot be saved.
+// Writes the document of the window under the temporary path without
+// making it the document's own; 0 or the failure's code.
+int WriteAside(CMDIView* view, SavedDocument& saved) {
+  if (auto* host = dynamic_cast<CCirHostView*>(view)) {
+    CCirDoc* doc = host->CircuitDocument();
+    saved.kind = kKindCircuit;
+    saved.previousPath = doc->pathName;
+    saved.modified = doc->modified;
+    saved.untitled = host->untitled;
+    saved.tool = doc->tool;
+    saved.temporaryPath = NumberedPath(doc->pathName);
+    return SaveCircuitFileCurrent(doc, saved.temporaryPath.c_str(), 0);
+  }
+  if (auto* text = dynamic_cast<CTxtView*>(view)) {
+    CTxtDoc* doc = text->TextDocument();
+    saved.kind = kKindSpiceText;
+    saved.previousPath = doc->pathName;
+    saved.modified = doc->modified;
+    saved.tool = doc->tool;
+    saved.temporaryPath = NumberedPath(doc->pathName);
+    const int code = doc->SaveText(saved.temporaryPath);
+    return code ? kErrAlreadyReported : 0;
+  }
+  saved.kind = ModelDocumentKind(view);
+  if (!saved.kind || !view->Document()) return 0;
+  CDoc* doc = view->Document();
+  saved.previousPath = doc->pathName;
+  saved.tool = doc->tool;
+  saved.temporaryPath = NumberedPath(doc->pathName);
+  return WriteModelDocument(view, saved.temporaryPath, &saved.modified, &saved.untitled);
+}
+
+// Saves every open file document under a numbered name beside its file and
+// closes it; false when one cannot be saved (what was put aside so far is
+// given back by the end).
 bool SaveOpenDocuments() {
-  const std::vector<CCirHostView*> views = OpenCircuitViews();
+  const std::vector<CMDIView*> views = OpenFileViews();
   // The window at the back is reopened first, so the front one ends on top.
   for (auto it = views.rbegin(); it != views.rend(); ++it) {
-    CCirHostView* view = *it;
-    CCirDoc* doc = view->CircuitDocument();
     SavedDocument saved;
-    saved.previousPath = doc->pathName;
-    saved.temporaryPath = NumberedPath(doc->pathName);
-    saved.modified = doc->modified;
-    saved.untitled = view->untitled;
-    saved.tool = doc->tool;
-    const int code = SaveCircuitFileCurrent(doc, saved.temporaryPath.c_str(), 0);
+    const int code = WriteAside(*it, saved);
+    if (saved.kind == 0) continue;
     if (code != 0) {
-      ReportMessage(nullptr, 0, "E", code, saved.temporaryPath.c_str());
+      if (code != kErrAlreadyReported) ReportMessage(nullptr, 0, "E", code, saved.temporaryPath.c_str());
       return false;
     }
     g_saved.push_back(saved);
-    CloseWithoutAsking(view);
+    CloseWithoutAsking(*it);
   }
   return true;
+}
+
+// The window of a document opened again from its temporary file.
+CMDIView* Reopen(const SavedDocument& saved) {
+  switch (saved.kind) {
+    case kKindCircuit:
+      return OpenCircuitWindow(saved.temporaryPath);
+    case kKindSpiceText: {
+      int code = 0;
+      CTxtDoc* doc = OpenTextDocument(saved.temporaryPath.c_str(), kOpenTextShowFrame, &code, nullptr);
+      return doc ? doc->view : nullptr;
+    }
+    default:
+      return OpenModelDocument(saved.kind, saved.temporaryPath);
+  }
 }
 
 // Reopens what SaveOpenDocuments put aside under the paths, flags and mode
 // the documents had, and deletes the numbered files.
 void RestoreOpenDocuments() {
   for (const SavedDocument& saved : g_saved) {
-    CMDIView* opened = OpenCircuitWindow(saved.temporaryPath);
-    if (auto* view = dynamic_cast<CCirHostView*>(opened); view && view->CircuitDocument()) {
-      CCirDoc* doc = view->CircuitDocument();
-      doc->SetTitle(saved.previousPath.c_str());  // the path and the tab strip's label
-      doc->pathName = saved.previousPath;
-      const QString title = QString::fromStdString(saved.previousPath);
-      view->setWindowTitle(title);
-      if (view->frame) view->frame->setWindowTitle(title);
-      doc->modified = saved.modified;
-      view->untitled = saved.untitled;
-      if (saved.tool) doc->tool = saved.tool;
-      std::error_code ignored;
-      std::filesystem::remove(saved.temporaryPath, ignored);
+    CMDIView* opened = Reopen(saved);
+    CDoc* doc = opened ? opened->Document() : nullptr;
+    if (!doc) continue;  // a file that does not open again stays under its numbered name: nothing is lost
+    doc->SetTitle(saved.previousPath.c_str());  // the path and the tab strip's label
+    doc->pathName = saved.previousPath;
+    const QString title = QString::fromStdString(saved.previousPath);
+    opened->setWindowTitle(title);
+    if (opened->frame) opened->frame->setWindowTitle(title);
+    if (saved.tool) doc->tool = saved.tool;
+    if (auto* host = dynamic_cast<CCirHostView*>(opened)) {
+      host->CircuitDocument()->modified = saved.modified;
+      host->untitled = saved.untitled;
+    } else if (auto* text = dynamic_cast<CTxtView*>(opened)) {
+      text->TextDocument()->modified = saved.modified;
+    } else {
+      SetModelDocumentFlags(opened, saved.modified, saved.untitled);
     }
-    // A file that does not open again stays under its numbered name: nothing is lost.
+    std::error_code ignored;
+    std::filesystem::remove(saved.temporaryPath, ignored);
   }
   g_saved.clear();
 }
@@ -1003,11 +1373,119 @@ int Weekday() {
   return local.tm_wday;
 }
 
+// What the demonstration changes of the program for its tour, and gives
+// back at the end.
+struct FactoryState {
+  bool settingsReset = false;   // the settings were written and are reloaded at the end
+  bool countersSwapped = false;
+  bool libraryAdded = false;
+  std::string libraryPath;
+  int partNodeWarning = 1;
+  bool alignmentRemembered = false;
+  Qt::LayoutDirection menuDirection = Qt::LeftToRight;
+};
+FactoryState g_factory;
+
+// The shortcuts, the menus' shortcut texts, the tool bars and the status
+// bar as the settings now say.
+void ApplySettingsToDesk(CMainFrame* frame) {
+  RebuildAccelerators();
+  UpdateMenuShortcuts(nullptr);
+  if (!frame) return;
+  UpdateMainToolBars(*frame);
+  if (MainStatusBar* status = frame->Status(); status && status->Bar() && status->shown != Settings().statusBarShown)
+    status->ToggleStatusBar();
+}
+
+// The component library standard.cmp of the program folder among the
+// loaded ones (added and read when it is not): the tour's parts come from it.
+void SelectStandardLibrary() {
+  g_factory.libraryAdded = false;
+  const std::string path = MakeComponentFileName("standard.cmp");
+  if (FindLibraryByFileName(path.c_str()) >= 0 || !std::filesystem::exists(path)) return;
+  const int index = AddComponentLibrary(path.c_str());
+  if (index < 0) return;
+  if (LoadComponentFileCommand(index) != 0) {
+    if (FindLibraryByFileName(path.c_str()) == index) RemoveLibrary(index);
+    return;
+  }
+  if (ComponentLibrary* library = GetComponentLibrary(index)) library->root.text = path;
+  g_factory.libraryAdded = true;
+  g_factory.libraryPath = path;
+  Services::Windows().RefreshPanels(-1);
+}
+
+// The program at its factory state for the tour: the user's settings are
+// written first and read back at the end. Settings that cannot be written
+// (a second instance, no settings file) are left as they are, so that
+// nothing the user set is lost.
+void EnterFactoryState(CMainFrame* frame) {
+  SelectStandardLibrary();
+  g_factory.settingsReset = SaveSettings() == 0;
+  if (g_factory.settingsReset) {
+    SetDefaultSettings(true);
+    ApplySettingsToDesk(frame);
+  }
+  SetNewDocumentNumbering(1);
+  g_factory.countersSwapped = true;
+  g_factory.partNodeWarning = Preferences().warnings[kWarnPartNodeSame];
+  Preferences().warnings[kWarnPartNodeSame] = 0;
+  if (frame) frame->showMaximized();
+}
+
+void LeaveFactoryState(CMainFrame* frame) {
+  if (g_factory.countersSwapped) SetNewDocumentNumbering(0);
+  g_factory.countersSwapped = false;
+  if (g_factory.libraryAdded) {
+    const int index = FindLibraryByFileName(g_factory.libraryPath.c_str());
+    if (index >= 0) {
+      if (CurrentPlacementComp() && FindLibraryOfComponent(CurrentPlacementComp()) == GetComponentLibrary(index))
+        CurrentPlacementComp() = nullptr;
+      RemoveLibrary(index);
+      ValidatePlacementComponent();
+    }
+    g_factory.libraryAdded = false;
+    Services::Windows().RefreshPanels(-1);
+  }
+  if (g_factory.settingsReset) {
+    LoadSettings(nullptr);
+    ApplySettingsToDesk(frame);
+  } else {
+    Preferences().warnings[kWarnPartNodeSame] = g_factory.partNodeWarning;
+  }
+  g_factory.settingsReset = false;
+}
+
+// Drop-down menus open left-aligned for the tour (the pointer's walk
+// assumes it); false when they still open right-aligned.
+bool AlignMenusLeft() {
+  QMenuBar* bar = MainMenuBar();
+  if (!bar) return true;
+  if (!g_factory.alignmentRemembered) {
+    g_factory.menuDirection = bar->layoutDirection();
+    g_factory.alignmentRemembered = true;
+  }
+  bar->setLayoutDirection(Qt::LeftToRight);
+  for (QAction* action : bar->actions())
+    if (QMenu* menu = action->menu()) menu->setLayoutDirection(Qt::LeftToRight);
+  return !bar->isRightToLeft();
+}
+void RestoreMenuAlignment() {
+  if (!g_factory.alignmentRemembered) return;
+  if (QMenuBar* bar = MainMenuBar()) {
+    bar->setLayoutDirection(g_factory.menuDirection);
+    for (QAction* action : bar->actions())
+      if (QMenu* menu = action->menu()) menu->setLayoutDirection(g_factory.menuDirection);
+  }
+  g_factory.alignmentRemembered = false;
+}
+
 }  // namespace
 
 bool DemoRunning() { return DemoPlayer().running != 0; }
 void SetDemoScriptFolder(const std::string& folder) { g_scriptFolder = folder; }
 void SetDemoStartMode(bool on) { g_demoMode = on; }
+void SetDemoInputWatchRefused(bool refused) { g_hookRefused = refused; }
 
 void StartDemo(int topic) {
   Player& p = ThePlayer();
@@ -1019,6 +1497,12 @@ void StartDemo(int topic) {
   }
   CMainFrame* frame = MainFrame();
   if (!frame) return;
+  if (!AlignMenusLeft()) {
+    RestoreMenuAlignment();
+    ReportMessage(nullptr, 0, "E", 13306);
+    if (g_demoMode) frame->close();
+    return;
+  }
   const QPoint centre = frame->mapToGlobal(frame->rect().center());
   p.state.path.curX = p.state.path.lastEndX = centre.x();
   p.state.path.curY = p.state.path.lastEndY = centre.y();
@@ -1030,10 +1514,13 @@ void StartDemo(int topic) {
   // From here every way out goes through EndDemo, which gives them back.
   p.ended = false;
   p.state.restart = false;
+  g_keepOpenWindows = false;
   if (!wasRunning && !SaveOpenDocuments()) {
+    g_keepOpenWindows = true;
     EndDemo(true);
     return;
   }
+  if (!wasRunning) EnterFactoryState(frame);
   // The palettes are put away while the demonstration has the screen (a
   // restart keeps them away); the end brings back exactly those.
   if (!wasRunning) HidePaletteBars(kHideForDemo);
@@ -1065,7 +1552,14 @@ void StartDemo(int topic) {
   p.waitUntil = 0;
   p.stopStage = 0;
   p.timer.start();
-  p.Hook();
+  if (!p.timer.isActive() || !p.Hook()) {
+    // Without its timer or its watch on the input the tour cannot play:
+    // everything is given back at once.
+    ReportMessage(nullptr, 0, "E", p.timer.isActive() ? 13299 : 13298);
+    p.RemoveHooks();
+    EndDemo(true);
+    return;
+  }
   demo.running = 1;
 }
 
@@ -1091,6 +1585,7 @@ void EndDemo(bool restore) {
     });
   }
   p.ended = true;
+  RestoreMenuAlignment();
 }
 
 void OnDemoNote() {
@@ -1106,8 +1601,11 @@ void OnDemoFinished() {
   // The demonstration's own windows go without asking; then the user's
   // come back (before the running flag clears, so the recent-file list
   // keeps the user's files).
-  for (CCirHostView* view : OpenCircuitViews()) CloseWithoutAsking(view);
+  if (!g_keepOpenWindows)
+    for (CMDIView* view : OpenFileViews()) CloseWithoutAsking(view);
+  g_keepOpenWindows = false;
   if (!p.restore) return;  // a restart: the next start plays with them still aside
+  LeaveFactoryState(MainFrame());
   RestoreOpenDocuments();
   RestorePaletteBars(kHideForDemo);
   DemoPlayer().running = 0;

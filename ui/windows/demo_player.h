@@ -26,5 +26,8 @@ bool DemoRunning();
 void SetDemoScriptFolder(const std::string& folder);
 // Started with "/DEMO": the general topic plays and the program ends after it.
 void SetDemoStartMode(bool on);
+// Tests: the watch on the user's input cannot be set up, as when the
+// system refuses it.
+void SetDemoInputWatchRefused(bool refused);
 
 }  // namespace orvx

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +29,14 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/document_frames.h"
 #include "schematic/library/component_editor_data.h"
+#include "schematic/ctwindow/text_document.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "ui/prefs/preference_options.h"
+#include "ui/settings/settings_file.h"
+#include "ui/windows/text_view.h"
+#include "platform/gui/property_sheet2.h"
+#include "schematic/selection_edit.h"
+#include "circuit/drawing_item.h"
 
 namespace orvx::testing {
 namespace {
@@ -259,6 +268,291 @@ TEST_F(DemoPlayerPath, TheUsersDocumentsArePutAsideAndGivenBack) {
     EXPECT_FALSE(std::filesystem::exists(aside));
     EXPECT_EQ(ReadWholeFile(file), before);  // the user's file itself untouched
   });
+  EXPECT_EQ(status, 0);
+}
+
+// Placed turned, found by its name and clicked, then dragged by the
+// selection: the schematic's part ends where the script says.
+TEST_F(DemoPlayerPath, APartIsPlacedTurnedFoundByNameAndDragged) {
+  Bytes code;
+  code.push_back(24), Word(code, 1);
+  code.push_back(22), Word(code, 20);
+  code.push_back(56), Word(code, 11400);     // File > New: a schematic
+  code.push_back(15), Word(code, 3);
+  code.push_back(28), Word(code, 1);
+  code.push_back(15), Word(code, 3);
+  code.push_back(46), Text(code, "Resistor");
+  code.push_back(38), code.push_back(20), code.push_back(12), code.push_back(1);  // turned a quarter
+  code.push_back(27), Word(code, 17561);     // Select mode
+  code.push_back(61), Text(code, "r1"), Word(code, 0);  // clicked: selected
+  code.push_back(24), Word(code, 0), code.push_back(15), Word(code, 10), code.push_back(24), Word(code, 1);
+  code.push_back(35), code.push_back(30), code.push_back(20);  // the selection dragged
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    CCirHostView* view = nullptr;
+    const auto part = [&]() -> const ComponentItem* {
+      view = dynamic_cast<CCirHostView*>(GetTopDocView());
+      return view && view->CircuitDocument() ? view->CircuitDocument()->circuit.FindPartByName("R1", 1) : nullptr;
+    };
+    ASSERT_TRUE(user.WaitUntil([&] { return part() && (part()->style.flags & kStyleSelected); }, 30000))
+        << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    EXPECT_EQ(part()->rotation, 1);
+    const int x = part()->x, y = part()->y;
+    SelectionBounds bounds;
+    ASSERT_TRUE(GetSelectionBounds(*view->CircuitDocument(), &bounds));
+    // One step inside the selection's corner is dragged to (29, 19): the
+    // corner lands on (28, 18).
+    const int dx = 8 * (28 - bounds.grid.left), dy = 8 * (18 - bounds.grid.top);
+    ASSERT_TRUE(user.WaitUntil([&] { return part() && part()->x == x + dx && part()->y == y + dy; }, 30000))
+        << part()->x << "," << part()->y << " from " << x << "," << y;
+    EXPECT_TRUE(DemoRunning());
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+    for (const std::string& message : user.MessagesSeen()) EXPECT_EQ(message.find("Demo"), std::string::npos) << message;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// In the component editor the script aims at the editor's own bar button
+// by its command (Zoom In halves the drawing scale) and at its grid, then
+// closes the editor with its OK.
+TEST_F(DemoPlayerPath, TheComponentEditorIsATargetOfItsOwn) {
+  Bytes code;
+  code.push_back(24), Word(code, 1);
+  code.push_back(22), Word(code, 20);
+  code.push_back(56), Word(code, 12289);     // the component editor
+  code.push_back(15), Word(code, 5);
+  code.push_back(73), Word(code, 12334);     // its Zoom In button
+  code.push_back(37), Word(code, 3), Word(code, 2), Word(code, 0);
+  code.push_back(15), Word(code, 3);
+  code.push_back(28), Word(code, 1);         // OK: the editor closes
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    // The editor is modal: what it shows is sampled while it is open.
+    double zoom = 0;
+    bool opened = false;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+      auto* view = dynamic_cast<IComponentEditorView*>(QApplication::activeModalWidget());
+      if (const ComponentEditorData* data = view ? view->EditorData() : nullptr) {
+        opened = true;
+        zoom = data->previewZoom;
+      }
+    });
+    sample.start(10);
+    user.LetRun("Component");
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    ASSERT_TRUE(user.WaitUntil([&] { return opened && !QApplication::activeModalWidget(); }, 30000))
+        << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    sample.stop();
+    EXPECT_EQ(zoom, 0.25);
+    EXPECT_TRUE(DemoRunning());
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+    for (const std::string& message : user.MessagesSeen()) EXPECT_EQ(message.find("Demo"), std::string::npos) << message;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A script that ends with a dialog of its own still open: the stop's Esc
+// keys close it before the user's windows come back.
+TEST_F(DemoPlayerPath, TheEndClosesADialogTheScriptLeftOpen) {
+  Bytes code;
+  code.push_back(24), Word(code, 1);
+  code.push_back(56), Word(code, 12289);     // the component editor, modal
+  code.push_back(15), Word(code, 5);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    bool opened = false;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+      opened = opened || dynamic_cast<IComponentEditorView*>(QApplication::activeModalWidget()) != nullptr;
+    });
+    sample.start(10);
+    user.LetRun("Component");
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    ASSERT_TRUE(user.WaitUntil([&] { return opened && !DemoRunning(); }, 5000));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Instruction 55 turns the open sheet to the page of a dialog template:
+// the Preferences sheet shows its Save page, and the script cancels it.
+TEST_F(DemoPlayerPath, ASheetIsTurnedToThePageOfATemplate) {
+  Bytes code;
+  code.push_back(24), Word(code, 1);
+  code.push_back(56), Word(code, 18411);     // Options > Preferences
+  code.push_back(15), Word(code, 5);
+  code.push_back(55), Word(code, 15900);     // its Save page
+  code.push_back(15), Word(code, 5);
+  code.push_back(28), Word(code, 2);         // Cancel
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    int shown = 0;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+      auto* sheet = dynamic_cast<CPropertySheet2*>(QApplication::activeModalWidget());
+      if (sheet && sheet->ActiveIndex() >= 0 && sheet->Page(sheet->ActiveIndex()))
+        shown = sheet->Page(sheet->ActiveIndex())->TemplateId();
+    });
+    sample.start(10);
+    user.LetRun("Preferences");
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    ASSERT_TRUE(user.WaitUntil([&] { return shown != 0 && !QApplication::activeModalWidget(); }, 30000))
+        << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    sample.stop();
+    EXPECT_EQ(shown, 15900);
+    EXPECT_TRUE(DemoRunning());  // cancelled by the script, not by an error
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+    for (const std::string& message : user.MessagesSeen()) EXPECT_EQ(message.find("Demo"), std::string::npos) << message;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The script's text instructions on a text window's own editor: the text
+// typed in, a range selected and replaced, the caret put on a line and
+// column and clicked there, and a guard that types only what is not there.
+TEST_F(DemoPlayerPath, TheTextInstructionsEditATextWindow) {
+  Bytes code;
+  code.push_back(24), Word(code, 1);
+  code.push_back(22), Word(code, 20);
+  code.push_back(56), Word(code, 11400);     // File > New
+  code.push_back(15), Word(code, 3);
+  code.push_back(28), Word(code, 11403);     // a text file
+  code.push_back(28), Word(code, 1);
+  code.push_back(15), Word(code, 3);
+  code.push_back(34), Text(code, "R1 1 2 1k\nC1 2 0 1u");
+  code.push_back(69), Word(code, 999), Word(code, 0), Word(code, 2);  // "R1"
+  code.push_back(70), Word(code, 999), Text(code, "RLOAD");
+  code.push_back(24), Word(code, 0), code.push_back(15), Word(code, 10), code.push_back(24), Word(code, 1);
+  code.push_back(76), Word(code, 2), Word(code, 4), Word(code, 0);      // line 2, column 4
+  code.push_back(8), Word(code, 999), code.push_back(34), Text(code, "RLOAD 1 2 1k\nC1 2 0 1u");  // there: skipped
+  code.push_back(24), Word(code, 0), code.push_back(15), Word(code, 10), code.push_back(24), Word(code, 1);
+  code.push_back(8), Word(code, 999), code.push_back(34), Text(code, "V1 1 0 5");  // not there: typed
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    CTxtView* view = nullptr;
+    const auto text = [&] {
+      view = dynamic_cast<CTxtView*>(GetTopDocView());
+      TextPageEditor* editor = view ? view->CurrentEditor() : nullptr;
+      return editor ? editor->GetText() : std::string();
+    };
+    ASSERT_TRUE(user.WaitUntil([&] { return text() == "RLOAD 1 2 1k\r\nC1 2 0 1u"; }, 30000))
+        << text() << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    EXPECT_TRUE(view->TextDocument()->modified);
+    // The caret went to line 2, column 4 (offset 11 + 3), and the click
+    // there left it in place; the guard found its text and typed nothing.
+    ASSERT_TRUE(user.WaitUntil(
+        [&] {
+          std::int64_t start = -1, end = -1;
+          if (text().empty()) return false;
+          view->CurrentEditor()->GetSelection(&start, &end);
+          return start == 17 && end == 17;
+        },
+        30000));
+    EXPECT_EQ(text(), "RLOAD 1 2 1k\r\nC1 2 0 1u");
+    ASSERT_TRUE(user.WaitUntil([&] { return text() == "V1 1 0 5"; }, 30000)) << text();
+    EXPECT_TRUE(DemoRunning());
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+    for (const std::string& message : user.MessagesSeen()) EXPECT_EQ(message.find("Demo"), std::string::npos) << message;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The tour plays with the factory settings and numbers its new windows
+// from 1; a text window of the user's is put aside with the circuits, and
+// the settings the user had come back with it.
+TEST_F(DemoPlayerPath, TheTourPlaysWithFactorySettingsAndGivesTheUsersBack) {
+  Bytes code;
+  code.push_back(24), Word(code, 1);
+  code.push_back(56), Word(code, 11400);     // File > New: a schematic
+  code.push_back(15), Word(code, 3);
+  code.push_back(28), Word(code, 1);
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string deck = dir_.Path("deck.txt");
+  dir_.Write("deck.txt", "* my deck\r\nR1 1 0 1k\r\n");
+  const std::string aside = dir_.Path("deck.1");
+  const int status = UserPath::Run(Arguments(deck), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return dynamic_cast<CTxtView*>(GetTopDocView()) != nullptr; }));
+    auto* view = dynamic_cast<CTxtView*>(GetTopDocView());
+    ASSERT_NE(view->CurrentEditor(), nullptr);
+    view->CurrentEditor()->SetText("* my deck, changed\nR1 1 0 1k\n");
+    view->TextDocument()->modified = true;
+    Settings().printFooter = "my footer";
+    Preferences().warnings[kWarnPartNodeSame] = 1;
+
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    ASSERT_TRUE(DemoRunning());
+    EXPECT_EQ(user.FindWindow("deck"), nullptr);
+    EXPECT_NE(ReadWholeFile(aside).find("my deck, changed"), std::string::npos);
+    EXPECT_EQ(Settings().printFooter, "$|Page $Page");
+    EXPECT_EQ(Preferences().warnings[kWarnPartNodeSame], 0);
+    EXPECT_TRUE(user.MainWindow()->isMaximized());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("circuit1") != nullptr; }, 30000))
+        << (user.MessagesSeen().empty() ? "" : user.MessagesSeen().back());
+    user.Key(Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !DemoRunning(); }, 5000));
+    ASSERT_TRUE(user.WaitUntil([&] { return dynamic_cast<CTxtView*>(GetTopDocView()) != nullptr; }));
+    view = dynamic_cast<CTxtView*>(GetTopDocView());
+    EXPECT_EQ(view->TextDocument()->pathName, deck);
+    EXPECT_TRUE(view->TextDocument()->modified);
+    EXPECT_NE(view->CurrentEditor()->GetText().find("my deck, changed"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(aside));
+    EXPECT_EQ(Settings().printFooter, "my footer");
+    EXPECT_EQ(Preferences().warnings[kWarnPartNodeSame], 1);
+    EXPECT_EQ(ReadWholeFile(deck), "* my deck\r\nR1 1 0 1k\r\n");  // the user's file itself untouched
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Without its watch on the input the tour does not start: the message
+// says so and the user's window is back.
+TEST_F(DemoPlayerPath, ATourThatCannotWatchTheInputGivesEverythingBack) {
+  Bytes code;
+  code.push_back(15), Word(code, 600);
+  code.push_back(100);
+  WriteScript(code);
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  SetDemoInputWatchRefused(true);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    user.AnswerDialog("OV11 Error", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Help", "General Demo"));
+    EXPECT_FALSE(DemoRunning());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    bool told = false;
+    for (const std::string& message : user.MessagesSeen())
+      told = told || message.find("could not take over the mouse and the keyboard") != std::string::npos;
+    EXPECT_TRUE(told);
+  });
+  SetDemoInputWatchRefused(false);
   EXPECT_EQ(status, 0);
 }
 

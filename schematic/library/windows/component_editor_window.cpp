@@ -264,6 +264,8 @@ void CCompEditorDlg::BuildToolBar() {
       continue;
     }
     auto* button = new QToolButton(bar_);
+    // Found by its command, as the demonstration aims at the bar's buttons.
+    button->setObjectName(QStringLiteral("command:%1").arg(command));
     button->setText(QString::fromLatin1(CommandLabel(command)));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);

@@ -89,6 +89,7 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   void Close() override;
   void ShowTotalCount(int count) override;
   void SetWaitCursor(bool on) override;
+  const ComponentEditorData* EditorData() const override { return &editor_; }
 
  protected:
   bool OnInitDialog() override;
