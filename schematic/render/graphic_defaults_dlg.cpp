@@ -176,6 +176,7 @@ bool CObjPropPage::OnCommand(int id) {
     case kDefaults:
       working_ = defaults_;
       *record_ = defaults_;
+      if (afterDefaults) afterDefaults();
       Load();
       return true;
     default:
@@ -184,7 +185,7 @@ bool CObjPropPage::OnCommand(int id) {
 }
 
 void CObjPropPage::OnOK() {
-  *record_ = Current();
+  Store();
   CDialog2::OnOK();
 }
 

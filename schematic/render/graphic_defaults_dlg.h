@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/profile/value_records.h"
 #include "platform/gui/dialog2.h"
@@ -27,6 +28,10 @@ class CObjPropPage : public CDialog2 {
   CObjPropPage(GraphicDefaults* record, GraphicDefaults defaults, QWidget* parent);
   // The record as the controls now say.
   GraphicDefaults Current() const;
+  // The controls written into the record (what OK does, without closing).
+  void Store() { *record_ = Current(); }
+  // Runs after Defaults put the built-in values into the record.
+  std::function<void()> afterDefaults;
 
  protected:
   bool OnInitDialog() override;

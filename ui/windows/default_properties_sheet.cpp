@@ -17,16 +17,21 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/resources/resource_texts.h"
 #include "platform/gui/dialog2.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/spin_edit.h"
 #include "plots/limits/limits_dialog.h"
 #include "plots/view/fft_page.h"
 #include "plots/view/mc_plot_sheet.h"
 #include "plots/view/numeric_output_page.h"
 #include "plots/view/plot_sheet.h"
+#include "circuit/title_block_defaults.h"
 #include "schematic/render/cir_settings_pages.h"
+#include "schematic/render/graphic_defaults_dlg.h"
+#include "schematic/render/title_block_dlg.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/prefs/default_records.h"
 #include "ui/settings/settings_file.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/preference_dialog.h"
 #include "ui/windows/tool_bar_customise.h"
 
@@ -339,6 +344,104 @@ class CDefaultSpiceTypePage : public CSpiceTypePage {
   std::int32_t value_ = kSpiceTypeNotStated;
 };
 
+// A dialog shown as the body of a page: its own OK and Cancel hidden.
+template <class Dialog>
+Dialog* Embed(CPropertyPage2* page, Dialog* dialog) {
+  dialog->setWindowFlags(Qt::Widget);
+  dialog->Initialize();
+  for (int id : {kIdOk, kIdCancel}) delete dialog->GetDlgItem(id);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(dialog);
+  layout->addStretch();
+  dialog->show();
+  return dialog;
+}
+
+GraphicDefaults ToGraphicDefaults(const DefaultObjectStyle& o) {
+  GraphicDefaults d;
+  d.applyBorderToText = o.applyBorderToText;
+  d.applyFillToText = o.applyFillToText;
+  d.style = o.style;
+  d.textColour = static_cast<std::uint32_t>(o.font.colour);
+  return d;
+}
+void FromGraphicDefaults(const GraphicDefaults& d, DefaultObjectStyle* o) {
+  o->applyBorderToText = d.applyBorderToText;
+  o->applyFillToText = d.applyFillToText;
+  o->style = d.style;
+  o->font.colour = static_cast<int>(d.textColour);
+}
+
+// The properties new graphic objects of every document start from; Defaults
+// puts the built-in ones back at once, Cancel what the page found.
+class CObjPropDefaultsPage : public CPropertyPage2 {
+ public:
+  CObjPropDefaultsPage() : CPropertyPage2(kGraphicDefaultsTemplate, "Graphic Objects") {}
+
+ protected:
+  bool OnInitDialog() override {
+    kept_ = Defaults().object;
+    working_ = ToGraphicDefaults(kept_);
+    DefaultObjectStyle builtIn;
+    ResetObjectDefaults(builtIn);
+    dialog_ = Embed(this, new CObjPropPage(&working_, ToGraphicDefaults(builtIn), this));
+    dialog_->afterDefaults = [] { ResetObjectDefaults(Defaults().object); };
+    return true;
+  }
+  void OnOK() override {
+    if (!dialog_) return;
+    dialog_->Store();
+    FromGraphicDefaults(working_, &Defaults().object);
+  }
+  void OnCancel() override {
+    if (dialog_) Defaults().object = kept_;
+  }
+
+ private:
+  DefaultObjectStyle kept_{};
+  GraphicDefaults working_{};
+  CObjPropPage* dialog_ = nullptr;
+};
+
+// The title block a newly drawn one starts from.
+class CTitleBlockPage : public CPropertyPage2 {
+ public:
+  CTitleBlockPage() : CPropertyPage2(kTitleBlockTemplate, "Title Block") {}
+  ~CTitleBlockPage() override {
+    if (keptMade_) DestroyStandAloneItem(&kept_.item);
+  }
+
+ protected:
+  bool OnInitDialog() override {
+    const TitleBlockDefaults& record = TitleBlockDefaultsRecord();
+    kept_.borderMode = record.borderMode;
+    kept_.titleBlockShown = record.titleBlockShown;
+    InitStandAloneItem(&kept_.item, kItemGraphicObject);
+    kept_.item.objectType = kObjectTitleBlock;
+    keptMade_ = true;
+    CopyTitleBlockSettings(&kept_.item, record.item);
+    dialog_ = Embed(this, new CTitleBlockPropDlg(&TitleBlockDefaultsRecord().item, TitleBlockLibraryShapes(),
+                                                 this, true));
+    return true;
+  }
+  void OnOK() override {
+    if (dialog_) dialog_->Store();
+  }
+  void OnCancel() override {
+    if (!dialog_) return;
+    TitleBlockDefaults& record = TitleBlockDefaultsRecord();
+    CopyTitleBlockSettings(&record.item, kept_.item);
+    record.borderMode = kept_.borderMode;
+    record.titleBlockShown = kept_.titleBlockShown;
+  }
+
+ private:
+  TitleBlockDefaults kept_{};
+  bool keptMade_ = false;
+  CTitleBlockPropDlg* dialog_ = nullptr;
+};
+
 CPropertyPage2* Captioned(CPropertyPage2* page, const char* caption) {
   page->SetCaption(caption);
   return page;
@@ -367,6 +470,7 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
         const CirViewTarget view{&d.userGrid, &d.graphPaper, &d.shapeGroups.items, &d.calcRms,
                                  &d.calcAvg,  &d.calcPeak,   &d.calcVoltage,       &d.measureMode};
         add(new CCirViewPage(view, view, true));
+        add(new CTitleBlockPage);
         add(new CCTInfoPage(&CircuitInfoPageDefaults(), 1, true));
         toolBar();
         break;
@@ -411,6 +515,7 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
         toolBar();
         break;
       default:
+        add(new CObjPropDefaultsPage);
         add(new CDefaultSpiceTypePage);
         break;
     }
