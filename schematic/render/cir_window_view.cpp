@@ -1645,6 +1645,9 @@ bool CCirWindowView::QueryPrinter(TrackPrinterMetrics* metrics) {
     printerFound_ = false;
     PrintDialogRequest request;
     if (PrintHost().GetPrinterDeviceDefaults(request)) {
+      // The printer set up as the sheet borders draw it (the orientation
+      // chosen in Print Setup), so the edge grabbed is the edge shown.
+      SyncDevModeFromSettings(&request.devMode);
       if (std::unique_ptr<CDC> dc = PrintHost().CreatePrinterDC(request)) {
         printer_.printerDpiX = dc->DeviceCaps(kCapLogPixelsX);
         printer_.printerDpiY = dc->DeviceCaps(kCapLogPixelsY);

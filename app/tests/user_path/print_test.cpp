@@ -409,6 +409,63 @@ TEST_F(PrintUserPathTest, BorderButtonsShowThePrintedSheetsOnTheSchematic) {
   EXPECT_EQ(status, 0);
 }
 
+// With the sheet borders shown, dragging the right edge of the first sheet
+// sets the page's print scale: the sheet covers what the edge reached.
+TEST_F(PrintUserPathTest, DraggingASheetBorderSetsThePrintScale) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* v = dynamic_cast<CCirWindowView*>(w); v && v->isVisible()) view = v;
+      return view != nullptr;
+    }));
+    QToolButton* border = nullptr;
+    for (QWidget* w = view; w && !border; w = w->parentWidget())
+      if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
+        for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
+          if (!border) border = bar->Button(kCmdBorder);
+    ASSERT_NE(border, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return border->isEnabled(); }));
+    CCirDoc& doc = *view->Document();
+    CircuitPage& page = *doc.circuit.GetCurrentPageOfView(0);
+    // A scale at which the whole first sheet is in the window.
+    page.PrinterScale = 0.5;
+    ClearPageSheetSizes(doc);
+    border->click();
+    user.Pump();
+    ASSERT_EQ(doc.fileSettings.titleBlockBorder, kBorderEach);
+    const int pane = view->Model().currentPane;
+    const Rect area = view->PaneArea(pane);
+    ASSERT_GT(page.sheetWidth, 0);
+    const int edgeX = area.left + page.sheetWidth - page.scrollX[pane];
+    const int midY = area.top + page.sheetHeight / 2 - page.scrollY[pane];
+    ASSERT_LT(edgeX + 80, view->width()) << "the edge and the drag fit in the window";
+    // Select mode (Ctrl+E): the edge is grabbed there.
+    view->setFocus();
+    user.Key(Qt::Key_E, Qt::ControlModifier);
+    user.Pump();
+    ASSERT_EQ(doc.tool, kToolSelect);
+    const QImage before = view->grab().toImage();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(edgeX, midY));
+    EXPECT_NE(doc.tracking, 0) << "the press grabs the edge drawn";
+    for (int dx = 10; dx <= 80; dx += 10) QTest::mouseMove(view, QPoint(edgeX + dx, midY));
+
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(edgeX + 80, midY));
+    user.Pump();
+    // The sheet now reaches 80 units further: the scale grows by that share.
+    const double expected = 0.5 * (page.sheetWidth + 80.0) / page.sheetWidth;
+    EXPECT_GT(page.PrinterScale, 0.5);
+    EXPECT_NEAR(page.PrinterScale, expected, 0.05 * expected);
+    ClearPageSheetSizes(doc);
+    view->update();
+    user.Pump();
+    EXPECT_NE(view->grab().toImage(), before) << "the sheet is drawn at its new size";
+    EXPECT_TRUE(doc.modified);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // A Monte Carlo histogram is one of the analysis's windows: the print
 // layout lists it beside the plot, and from its own window Print Window
 // prints it alone on one sheet.
