@@ -24,6 +24,7 @@
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/services/autorun/usage_file.h"
+#include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/graph3d_sheet.h"
 #include "ui/windows/windows_dlg.h"
 
@@ -491,6 +492,8 @@ bool CG3DView::PlaceCursorAt(int cursor, QPoint at) {
 }
 
 bool CG3DView::UpdateCommand(CmdUIState& cmd) {
+  // Print, Print Window and Print Preview go through the analysis's layout.
+  if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
   const bool data = doc_ && doc_->dataReady;
   switch (cmd.id) {
     case kCmdG3DContour:
@@ -536,6 +539,7 @@ void CG3DView::OnProperties() {
 }
 
 bool CG3DView::OnCommand(int id) {
+  if (RunAnalysisWindowPrintCommand(*this, id)) return true;
   if (!doc_) return CMDIView::OnCommand(id);
   Graph3DSettings& s = doc_->settings;
   const double before[3] = {std::trunc(s.xRot), std::trunc(s.yRot), std::trunc(s.zRot)};

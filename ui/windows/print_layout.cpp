@@ -1,5 +1,6 @@
 #include "ui/windows/print_layout.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,6 +18,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/painter_dc.h"
 #include "platform/gui/printing.h"
 #include "platform/gui/window_management.h"
 #include "plots/view/plot_view_window.h"
@@ -25,6 +27,7 @@
 #include "ui/prefs/preference_options.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/fft_window.h"
+#include "ui/windows/graph3d_window.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/mc_histogram_window.h"
 #include "ui/windows/performance_window.h"
@@ -101,7 +104,31 @@ void AddPlotEntries(std::vector<PrintLayoutEntry>& out, CPlotHostView& host) {
       out.push_back(PlotEntry(host, panes[i], static_cast<int>(i), static_cast<int>(panes.size()), false));
 }
 
-// A window of one plot (performance, FFT) or one histogram: one entry.
+// A 3D plot as its window shows it, drawn at the screen size the rectangle
+// stands for and stretched onto the device.
+void PrintGraph3DInto(CDrawContext& ctx, CG3DView& graph, const RectI& rect, int screenDpi) {
+  CDC& dc = *ctx.dc;
+  const int dpiX = std::max(dc.DeviceCaps(kCapLogPixelsX), 1),
+            dpiY = std::max(dc.DeviceCaps(kCapLogPixelsY), 1);
+  const long long w = static_cast<long long>(rect.right - rect.left) * screenDpi / dpiX;
+  const long long h = static_cast<long long>(rect.bottom - rect.top) * screenDpi / dpiY;
+  // Never more than a large screen's picture, whatever the device.
+  const int iw = static_cast<int>(std::clamp<long long>(w, 1, 4096)),
+            ih = static_cast<int>(std::clamp<long long>(h, 1, 4096));
+  QImage image(iw, ih, QImage::Format_RGB32);
+  graph.PaintScene(image);
+  // Black and white, or grey scale, as the other windows print.
+  if (PrintOptions().first)
+    image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).convertToFormat(QImage::Format_RGB32);
+  else if (PrintOptions().second)
+    image = GreyPicture(image);
+  dc.StretchBitmap(CImageBitmap(image), rect);
+  // The window on screen shows its own picture again.
+  if (QWidget* canvas = graph.Canvas()) canvas->update();
+}
+
+// A window of one plot (performance, FFT), one histogram or one 3D plot:
+// one entry.
 bool AddSingleWindowEntry(std::vector<PrintLayoutEntry>& out, CMDIView& view, bool single) {
   CPlotViewWnd* pane = nullptr;
   if (auto* performance = dynamic_cast<CPMView*>(&view))
@@ -109,9 +136,11 @@ bool AddSingleWindowEntry(std::vector<PrintLayoutEntry>& out, CMDIView& view, bo
   else if (auto* fft = dynamic_cast<CFFTView*>(&view))
     pane = fft->Window();
   auto* histogram = dynamic_cast<CMCView*>(&view);
-  if (!pane && !histogram) return false;
+  auto* graph3d = dynamic_cast<CG3DView*>(&view);
+  if (!pane && !histogram && !graph3d) return false;
   PrintLayoutEntry e = PlotEntry(view, pane, 0, 1, single);
   e.histogram = histogram;
+  e.graph3d = graph3d;
   out.push_back(std::move(e));
   return true;
 }
@@ -307,6 +336,10 @@ void PaintLayoutEntry(CDrawContext& ctx, PrintLayoutEntry& entry, int layoutDpi)
   } border{ctx, entry.rect, *options.blackBorder != 0 && !*options.individualPages};
   if (entry.histogram) {
     PrintHistogramInto(ctx, *entry.histogram, entry.rect, std::max(layoutDpi, 1));
+    return;
+  }
+  if (entry.graph3d) {
+    PrintGraph3DInto(ctx, *entry.graph3d, entry.rect, std::max(layoutDpi, 1));
     return;
   }
   if (entry.plot) {

@@ -16,6 +16,7 @@ namespace orvx {
 
 class CCirHostView;
 class CDoc;
+class CG3DView;
 class CMDIView;
 class CMCView;
 class CPlotViewWnd;
@@ -29,6 +30,7 @@ struct PrintLayoutEntry {
   CCirHostView* circuit = nullptr;
   CPlotViewWnd* plot = nullptr;  // a plot window's panel, a performance or FFT plot
   CMCView* histogram = nullptr;  // a Monte Carlo histogram
+  CG3DView* graph3d = nullptr;   // a 3D plot
   CMDIView* view = nullptr;      // the analysis window the entry shows
   CDoc* document = nullptr;
   std::string name;

@@ -32,8 +32,10 @@
 #include "plots/view/plot_pages.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/analysis_print_layout_dlg.h"
+#include "ui/windows/graph3d_window.h"
 #include "ui/windows/mc_histogram_window.h"
 #include "ui/windows/page_print_dlg.h"
+#include "ui/windows/print_layout.h"
 #include "ui/windows/schematic_print.h"
 #include "ui/windows/window_tool_bar.h"
 
@@ -502,6 +504,44 @@ TEST_F(PrintUserPathTest, AMonteCarloHistogramPrintsThroughTheLayout) {
         }));
     ASSERT_TRUE(user.ChooseMenu("File", "Print Window"));
     EXPECT_EQ(PdfPageCount(ReadWholeFile(pdfPath_)), 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A 3D plot of a stepped run is one of the analysis's windows: the print
+// layout lists it, and its Print Window puts its picture on one sheet.
+TEST_F(PrintUserPathTest, AThreeDPlotPrintsThroughTheLayout) {
+  constexpr char kDeck[] =
+      "Stepped RC stage\nV1 IN 0 PULSE 0 1 0 1n 1n 10u 20u\nR1 IN OUT 1k TC1=0.01\nC1 OUT 0 1n\n"
+      ".OPTIONS TNOM=27\n.TRAN 50n 2u\n.STEP TEMP LIST 27 77 127\n.PLOT TRAN V(OUT)\n.END\n";
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add 3D Plot"));
+    CG3DView* graph = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+        if (auto* frame = dynamic_cast<CMDIFrame*>(w); frame && frame->isVisible())
+          if (auto* view = dynamic_cast<CG3DView*>(frame->view)) graph = view;
+      return graph && graph->Graph() && graph->Graph()->dataReady;
+    }));
+    user.Pump(100);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Preview").enabled; }));
+    bool chosen = false;
+    ASSERT_TRUE(WithDialog<CAnalysisPrintLayoutDlg>(
+        user, [&] { user.ChooseMenu("File", "Print Preview"); },
+        [&](CAnalysisPrintLayoutDlg& dialog) {
+          // Listed, and chosen: the 3D plot is the active window.
+          for (const PrintLayoutEntry& e : dialog.Entries())
+            chosen = chosen || (e.graph3d == graph && e.selected && *e.selected);
+          QTest::mouseClick(dialog.Item<QPushButton>(kIdOk), Qt::LeftButton);
+        }));
+    EXPECT_TRUE(chosen);
+    ASSERT_TRUE(user.ChooseMenu("File", "Print Window"));
+    const std::string pdf = ReadWholeFile(pdfPath_);
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+    EXPECT_NE(pdf.find("/Subtype /Image"), std::string::npos) << "the surface's picture is on the sheet";
   });
   EXPECT_EQ(status, 0);
 }
