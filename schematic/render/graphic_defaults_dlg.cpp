@@ -7,8 +7,10 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "circuit/cir_thread.h"
 #include "core/profile/palette.h"
 #include "platform/gui/color_popup.h"
+#include "ui/prefs/default_records.h"
 
 namespace orvx {
 
@@ -192,6 +194,33 @@ void CObjPropPage::OnOK() {
 void CObjPropPage::OnCancel() {
   *record_ = kept_;
   CDialog2::OnCancel();
+}
+
+void EditCircuitGraphicDefaults(CCirDoc& document, QWidget* parent) {
+  CircuitFileSettings& f = document.fileSettings;
+  const DefaultObjectStyle& program = Defaults().object;
+  GraphicDefaults builtIn;
+  builtIn.applyBorderToText = program.applyBorderToText;
+  builtIn.applyFillToText = program.applyFillToText;
+  builtIn.style = program.style;
+  builtIn.textColour = static_cast<std::uint32_t>(program.font.colour);
+  GraphicDefaults record;
+  record.applyBorderToText = f.applyBorderToText;
+  record.applyFillToText = f.applyFillToText;
+  record.style = f.defaultObjectPen;
+  record.textColour = static_cast<std::uint32_t>(f.defaultObjectFont.colour);
+  const GraphicDefaults before = record;
+  CObjPropPage page(&record, builtIn, parent);
+  page.DoModal();
+  // OK, or Defaults before Cancel's put-back, decide what stays.
+  f.applyBorderToText = record.applyBorderToText;
+  f.applyFillToText = record.applyFillToText;
+  f.defaultObjectPen = record.style;
+  f.defaultObjectFont.colour = static_cast<int>(record.textColour);
+  const bool changed = record.applyBorderToText != before.applyBorderToText ||
+                       record.applyFillToText != before.applyFillToText || !(record.style == before.style) ||
+                       record.textColour != before.textColour;
+  if (changed) document.DocumentChanged();
 }
 
 }  // namespace orvx

@@ -13,6 +13,8 @@
 
 namespace orvx {
 
+class CCirDoc;
+
 inline constexpr int kGraphicDefaultsTemplate = 299;
 inline constexpr int kCmdGraphicProperties = 15679;
 
@@ -46,5 +48,9 @@ class CObjPropPage : public CDialog2 {
   GraphicDefaults kept_, defaults_, working_;
   QWidget* sample_ = nullptr;
 };
+
+// GRAPHICPROP on a circuit: the dialog over the circuit's own defaults,
+// Defaults giving the program's; a change marks the circuit changed.
+void EditCircuitGraphicDefaults(CCirDoc& document, QWidget* parent);
 
 }  // namespace orvx

@@ -27,6 +27,7 @@
 #include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/graph3d_sheet.h"
 #include "ui/windows/windows_dlg.h"
+#include "ui/windows/plot_window.h"
 
 namespace orvx {
 
@@ -494,6 +495,7 @@ bool CG3DView::PlaceCursorAt(int cursor, QPoint at) {
 bool CG3DView::UpdateCommand(CmdUIState& cmd) {
   // Print, Print Window and Print Preview go through the analysis's layout.
   if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
+  if (UpdateAnalysisGraphicDefaults(cmd)) return true;
   const bool data = doc_ && doc_->dataReady;
   switch (cmd.id) {
     case kCmdG3DContour:
@@ -540,6 +542,7 @@ void CG3DView::OnProperties() {
 
 bool CG3DView::OnCommand(int id) {
   if (RunAnalysisWindowPrintCommand(*this, id)) return true;
+  if (RunAnalysisGraphicDefaults(*this, id)) return true;
   if (!doc_) return CMDIView::OnCommand(id);
   Graph3DSettings& s = doc_->settings;
   const double before[3] = {std::trunc(s.xRot), std::trunc(s.yRot), std::trunc(s.zRot)};
