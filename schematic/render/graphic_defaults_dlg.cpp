@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -10,6 +11,8 @@
 #include "circuit/cir_thread.h"
 #include "core/profile/palette.h"
 #include "platform/gui/color_popup.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/property_sheet2.h"
 #include "ui/prefs/default_records.h"
 
 namespace orvx {
@@ -196,6 +199,50 @@ void CObjPropPage::OnCancel() {
   CDialog2::OnCancel();
 }
 
+CObjPropFontPage::CObjPropFontPage(GraphicDefaults* record, FontDesc* font, GraphicDefaults builtIn,
+                                   FontDesc builtInFont)
+    : CFontPage(kFontPageTemplate, false),
+      record_(record),
+      font_(font),
+      kept_(*record),
+      builtIn_(builtIn),
+      working_(*record),
+      builtInFont_(builtInFont) {
+  SetCaption("Graphic Objects");
+  SetFontRecord(font, 0);
+}
+
+bool CObjPropFontPage::OnInitDialog() {
+  CFontPage::OnInitDialog();
+  controls_ = new CObjPropPage(&working_, builtIn_, this);
+  controls_->setWindowFlags(Qt::Widget);
+  controls_->Initialize();
+  // The sheet confirms and cancels the page.
+  for (int id : {kIdOk, kIdCancel}) delete controls_->GetDlgItem(id);
+  controls_->afterDefaults = [this] {
+    *record_ = builtIn_;
+    *font_ = builtInFont_;
+    UpdateControls();
+    if (afterDefaults) afterDefaults();
+  };
+  if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(controls_, 6, 0, 1, 3);
+  controls_->show();
+  return true;
+}
+
+void CObjPropFontPage::OnOK() {
+  CFontPage::OnOK();
+  if (!controls_) return;
+  controls_->Store();
+  *record_ = working_;
+  font_->colour = static_cast<ColorValue>(record_->textColour);
+}
+
+void CObjPropFontPage::OnCancel() {
+  CFontPage::OnCancel();
+  *record_ = kept_;
+}
+
 void EditCircuitGraphicDefaults(CCirDoc& document, QWidget* parent) {
   CircuitFileSettings& f = document.fileSettings;
   const DefaultObjectStyle& program = Defaults().object;
@@ -210,16 +257,25 @@ void EditCircuitGraphicDefaults(CCirDoc& document, QWidget* parent) {
   record.style = f.defaultObjectPen;
   record.textColour = static_cast<std::uint32_t>(f.defaultObjectFont.colour);
   const GraphicDefaults before = record;
-  CObjPropPage page(&record, builtIn, parent);
-  page.DoModal();
+  const FontDesc fontBefore = f.defaultObjectFont;
+  {
+    static PointI position{-1, -1};
+    CPropertySheet2 sheet("Graphic Objects", &position, parent, nullptr);
+    sheet.AddPage(new CObjPropFontPage(&record, &f.defaultObjectFont, builtIn, program.font));
+    sheet.Initialize();
+    if (QWidget* apply = sheet.Button(kSheetApplyId)) apply->hide();
+    sheet.DoModal();
+  }
   // OK, or Defaults before Cancel's put-back, decide what stays.
   f.applyBorderToText = record.applyBorderToText;
   f.applyFillToText = record.applyFillToText;
   f.defaultObjectPen = record.style;
   f.defaultObjectFont.colour = static_cast<int>(record.textColour);
+  const FontDesc& font = f.defaultObjectFont;
   const bool changed = record.applyBorderToText != before.applyBorderToText ||
                        record.applyFillToText != before.applyFillToText || !(record.style == before.style) ||
-                       record.textColour != before.textColour;
+                       record.textColour != before.textColour || font.height != fontBefore.height ||
+                       font.face != fontBefore.face || font.style != fontBefore.style;
   if (changed) document.DocumentChanged();
 }
 

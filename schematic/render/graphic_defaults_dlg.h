@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/profile/font_faces.h"
 #include "core/profile/value_records.h"
 #include "platform/gui/dialog2.h"
+#include "platform/gui/font_page.h"
 
 namespace orvx {
 
@@ -47,6 +49,28 @@ class CObjPropPage : public CDialog2 {
   GraphicDefaults* record_;
   GraphicDefaults kept_, defaults_, working_;
   QWidget* sample_ = nullptr;
+};
+
+// The graphic-object page: the font of new texts (face, style, size) over
+// the controls above. OK keeps both, Cancel puts both back; Defaults gives
+// the built-in record and font at once.
+class CObjPropFontPage : public CFontPage {
+ public:
+  CObjPropFontPage(GraphicDefaults* record, FontDesc* font, GraphicDefaults builtIn, FontDesc builtInFont);
+  // Runs after Defaults put the built-in values in.
+  std::function<void()> afterDefaults;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  GraphicDefaults* record_;
+  FontDesc* font_;
+  GraphicDefaults kept_, builtIn_, working_;
+  FontDesc builtInFont_;
+  CObjPropPage* controls_ = nullptr;
 };
 
 // GRAPHICPROP on a circuit: the dialog over the circuit's own defaults,

@@ -92,7 +92,9 @@ bool CTitleBlockPropDlg::OnInitDialog() {
   if (auto* list = Item<QTreeWidget>(kFieldList)) {
     list->setColumnCount(3);
     list->setHeaderLabels({"Description", "Variable", "Value"});
-    const int w = list->viewport()->width();
+    // The client width from the list's own size: the viewport is not laid
+    // out yet when the dialog sits inside a page.
+    const int w = list->width() - 2 * list->frameWidth();
     list->setColumnWidth(kColumnLabel, w / 5);
     list->setColumnWidth(kColumnVariable, w / 5);
     list->setSelectionMode(QAbstractItemView::SingleSelection);

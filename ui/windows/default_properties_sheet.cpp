@@ -375,33 +375,31 @@ void FromGraphicDefaults(const GraphicDefaults& d, DefaultObjectStyle* o) {
 
 // The properties new graphic objects of every document start from; Defaults
 // puts the built-in ones back at once, Cancel what the page found.
-class CObjPropDefaultsPage : public CPropertyPage2 {
+struct ObjectDefaultsMirror {
+  GraphicDefaults working = ToGraphicDefaults(Defaults().object);
+};
+DefaultObjectStyle BuiltInObjectStyle() {
+  DefaultObjectStyle builtIn;
+  ResetObjectDefaults(builtIn);
+  return builtIn;
+}
+class CObjPropDefaultsPage : private ObjectDefaultsMirror, public CObjPropFontPage {
  public:
-  CObjPropDefaultsPage() : CPropertyPage2(kGraphicDefaultsTemplate, "Graphic Objects") {}
+  CObjPropDefaultsPage()
+      : CObjPropFontPage(&working, &Defaults().object.font, ToGraphicDefaults(BuiltInObjectStyle()),
+                         BuiltInObjectStyle().font) {
+    afterDefaults = [] { ResetObjectDefaults(Defaults().object); };
+  }
 
  protected:
-  bool OnInitDialog() override {
-    kept_ = Defaults().object;
-    working_ = ToGraphicDefaults(kept_);
-    DefaultObjectStyle builtIn;
-    ResetObjectDefaults(builtIn);
-    dialog_ = Embed(this, new CObjPropPage(&working_, ToGraphicDefaults(builtIn), this));
-    dialog_->afterDefaults = [] { ResetObjectDefaults(Defaults().object); };
-    return true;
-  }
   void OnOK() override {
-    if (!dialog_) return;
-    dialog_->Store();
-    FromGraphicDefaults(working_, &Defaults().object);
+    CObjPropFontPage::OnOK();
+    FromGraphicDefaults(working, &Defaults().object);
   }
   void OnCancel() override {
-    if (dialog_) Defaults().object = kept_;
+    CObjPropFontPage::OnCancel();
+    FromGraphicDefaults(working, &Defaults().object);
   }
-
- private:
-  DefaultObjectStyle kept_{};
-  GraphicDefaults working_{};
-  CObjPropPage* dialog_ = nullptr;
 };
 
 // The title block a newly drawn one starts from.

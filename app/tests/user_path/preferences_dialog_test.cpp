@@ -401,6 +401,7 @@ TEST_F(PreferencesPath, DefaultGraphicObjectAndTitleBlockPages) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     DefaultObjectStyle& object = Defaults().object;
     ResetObjectDefaults(object);
+    const std::int16_t builtInHeight = object.font.height;
     QStringList tree;
     ASSERT_TRUE(RunIn(user, "Default Preferences", "Default Properties", [&](QWidget* sheet) {
       tree = TreeTexts(sheet);
@@ -413,6 +414,13 @@ TEST_F(PreferencesPath, DefaultGraphicObjectAndTitleBlockPages) {
       QTest::keyClick(width, Qt::Key_Down);
       QTest::keyClick(width, Qt::Key_Down);
       ClickId(sheet, 18822);
+      // The font of new texts: a size typed into the size box.
+      auto* size = width->parentWidget()->parentWidget()->findChild<QComboBox*>("1003");
+      ASSERT_NE(size, nullptr);
+      ASSERT_TRUE(size->isVisible());
+      size->lineEdit()->selectAll();
+      QTest::keyClicks(size->lineEdit(), "24");
+      QTest::keyClick(size->lineEdit(), Qt::Key_Return);
       ClickId(sheet, 1);
     }));
     const QStringList objects = tree.mid(tree.indexOf("Objects"), 3);
@@ -420,6 +428,8 @@ TEST_F(PreferencesPath, DefaultGraphicObjectAndTitleBlockPages) {
     EXPECT_TRUE(tree.contains("  Title Block"));
     EXPECT_EQ(object.style.width, 3);
     EXPECT_EQ(object.applyBorderToText, 1);
+    EXPECT_NE(object.font.height, builtInHeight);
+    const std::int16_t typedHeight = object.font.height;
 
     // Defaults, then Cancel: what the page found comes back.
     ASSERT_TRUE(RunIn(user, "Default Preferences", "Default Properties", [&](QWidget* sheet) {
@@ -427,9 +437,11 @@ TEST_F(PreferencesPath, DefaultGraphicObjectAndTitleBlockPages) {
       ChooseSheetPage(user, sheet, "Graphic Objects");
       ClickId(sheet->findChild<QComboBox*>("18811")->parentWidget(), 1348);
       EXPECT_EQ(object.style.width, 1) << "Defaults reach the record at once";
+      EXPECT_EQ(object.font.height, builtInHeight);
       ClickId(sheet, 2);
     }));
     EXPECT_EQ(object.style.width, 3);
+    EXPECT_EQ(object.font.height, typedHeight);
     EXPECT_EQ(object.applyBorderToText, 1);
 
     // The title block: every standard field listed, a value typed in place.
