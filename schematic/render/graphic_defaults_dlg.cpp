@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +13,7 @@
 #include "core/profile/palette.h"
 #include "platform/gui/color_popup.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/painter_dc.h"
 #include "platform/gui/property_sheet2.h"
 #include "ui/prefs/default_records.h"
 
@@ -36,6 +38,7 @@ class Sample : public QWidget {
   void paintEvent(QPaintEvent*) override {
     const GraphicDefaults d = page_->Current();
     QPainter p(this);
+    if (page_->sampleFont) p.setFont(page_->sampleFont());
     const QRect r = rect();
     p.fillRect(r, Qt::white);
     const int w = std::max<int>(1, d.style.width), inset = w + 5;
@@ -104,6 +107,10 @@ CObjPropPage::CObjPropPage(GraphicDefaults* record, GraphicDefaults defaults, QW
       kept_(*record),
       defaults_(defaults),
       working_(*record) {}
+
+void CObjPropPage::RepaintSample() {
+  if (sample_) sample_->update();
+}
 
 GraphicDefaults CObjPropPage::Current() const {
   GraphicDefaults d = working_;
@@ -225,6 +232,15 @@ bool CObjPropFontPage::OnInitDialog() {
     UpdateControls();
     if (afterDefaults) afterDefaults();
   };
+  // The sample writes in the font chosen above.
+  controls_->sampleFont = [this] { return ToQFont(EditFont(), PixelsPerInch()); };
+  for (int id : {kFontFaceCombo, kFontStyleCombo, kFontSizeCombo})
+    if (QComboBox* combo = Combo(id)) {
+      // After the page took the choice into its font.
+      connect(combo, &QComboBox::activated, controls_, [this] { controls_->RepaintSample(); });
+      if (combo->lineEdit())
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, controls_, [this] { controls_->RepaintSample(); });
+    }
   if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(controls_, 6, 0, 1, 3);
   controls_->show();
   return true;

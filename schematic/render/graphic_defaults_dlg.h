@@ -5,6 +5,7 @@
 // them back, Defaults takes the program's.
 #pragma once
 
+#include <QFont>
 #include <cstdint>
 #include <functional>
 
@@ -36,6 +37,10 @@ class CObjPropPage : public CDialog2 {
   void Store() { *record_ = Current(); }
   // Runs after Defaults put the built-in values into the record.
   std::function<void()> afterDefaults;
+  // The font the sample writes its texts in (the widget's own when unset).
+  std::function<QFont()> sampleFont;
+  // Paints the sample again (after the font changed).
+  void RepaintSample();
 
  protected:
   bool OnInitDialog() override;

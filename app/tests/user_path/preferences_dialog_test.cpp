@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -418,9 +419,14 @@ TEST_F(PreferencesPath, DefaultGraphicObjectAndTitleBlockPages) {
       auto* size = width->parentWidget()->parentWidget()->findChild<QComboBox*>("1003");
       ASSERT_NE(size, nullptr);
       ASSERT_TRUE(size->isVisible());
+      QWidget* sample = width->parentWidget()->findChild<QWidget*>("sample");
+      ASSERT_NE(sample, nullptr);
+      const QImage before = sample->grab().toImage();
       size->lineEdit()->selectAll();
       QTest::keyClicks(size->lineEdit(), "24");
       QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+      user.Pump();
+      EXPECT_NE(sample->grab().toImage(), before) << "the sample writes in the size chosen";
       ClickId(sheet, 1);
     }));
     const QStringList objects = tree.mid(tree.indexOf("Objects"), 3);
