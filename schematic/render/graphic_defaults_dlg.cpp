@@ -15,7 +15,6 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/property_sheet2.h"
-#include "ui/prefs/default_records.h"
 
 namespace orvx {
 
@@ -100,6 +99,22 @@ void Select(QComboBox* combo, int data) {
 }
 
 }  // namespace
+
+GraphicDefaults ToGraphicDefaults(const DefaultObjectStyle& o) {
+  GraphicDefaults d;
+  d.applyBorderToText = o.applyBorderToText;
+  d.applyFillToText = o.applyFillToText;
+  d.style = o.style;
+  d.textColour = static_cast<std::uint32_t>(o.font.colour);
+  return d;
+}
+
+void FromGraphicDefaults(const GraphicDefaults& d, DefaultObjectStyle* o) {
+  o->applyBorderToText = d.applyBorderToText;
+  o->applyFillToText = d.applyFillToText;
+  o->style = d.style;
+  o->font.colour = static_cast<int>(d.textColour);
+}
 
 CObjPropPage::CObjPropPage(GraphicDefaults* record, GraphicDefaults defaults, QWidget* parent)
     : CDialog2(kGraphicDefaultsTemplate, parent),
@@ -262,11 +277,7 @@ void CObjPropFontPage::OnCancel() {
 void EditCircuitGraphicDefaults(CCirDoc& document, QWidget* parent) {
   CircuitFileSettings& f = document.fileSettings;
   const DefaultObjectStyle& program = Defaults().object;
-  GraphicDefaults builtIn;
-  builtIn.applyBorderToText = program.applyBorderToText;
-  builtIn.applyFillToText = program.applyFillToText;
-  builtIn.style = program.style;
-  builtIn.textColour = static_cast<std::uint32_t>(program.font.colour);
+  const GraphicDefaults builtIn = ToGraphicDefaults(program);
   GraphicDefaults record;
   record.applyBorderToText = f.applyBorderToText;
   record.applyFillToText = f.applyFillToText;

@@ -13,6 +13,7 @@
 #include "core/profile/value_records.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/font_page.h"
+#include "ui/prefs/default_records.h"
 
 namespace orvx {
 
@@ -26,6 +27,11 @@ struct GraphicDefaults {
   GraphicStyle style;
   std::uint32_t textColour = 0;
 };
+
+// The program-wide record as the page edits it, and back (the font's other
+// fields are the font page's).
+GraphicDefaults ToGraphicDefaults(const DefaultObjectStyle& style);
+void FromGraphicDefaults(const GraphicDefaults& defaults, DefaultObjectStyle* style);
 
 class CObjPropPage : public CDialog2 {
  public:

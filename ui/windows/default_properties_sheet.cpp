@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "circuit/title_block_defaults.h"
 #include "core/files/spice_dialect.h"
 #include "core/lists/doc_list.h"
 #include "core/numbers/evaluate_text.h"
@@ -24,7 +25,6 @@
 #include "plots/view/mc_plot_sheet.h"
 #include "plots/view/numeric_output_page.h"
 #include "plots/view/plot_sheet.h"
-#include "circuit/title_block_defaults.h"
 #include "schematic/render/cir_settings_pages.h"
 #include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/title_block_dlg.h"
@@ -344,7 +344,7 @@ class CDefaultSpiceTypePage : public CSpiceTypePage {
   std::int32_t value_ = kSpiceTypeNotStated;
 };
 
-// A dialog shown as the body of a page: its own OK and Cancel hidden.
+// A dialog shown as the body of a page: its own OK and Cancel removed.
 template <class Dialog>
 Dialog* Embed(CPropertyPage2* page, Dialog* dialog) {
   dialog->setWindowFlags(Qt::Widget);
@@ -356,21 +356,6 @@ Dialog* Embed(CPropertyPage2* page, Dialog* dialog) {
   layout->addStretch();
   dialog->show();
   return dialog;
-}
-
-GraphicDefaults ToGraphicDefaults(const DefaultObjectStyle& o) {
-  GraphicDefaults d;
-  d.applyBorderToText = o.applyBorderToText;
-  d.applyFillToText = o.applyFillToText;
-  d.style = o.style;
-  d.textColour = static_cast<std::uint32_t>(o.font.colour);
-  return d;
-}
-void FromGraphicDefaults(const GraphicDefaults& d, DefaultObjectStyle* o) {
-  o->applyBorderToText = d.applyBorderToText;
-  o->applyFillToText = d.applyFillToText;
-  o->style = d.style;
-  o->font.colour = static_cast<int>(d.textColour);
 }
 
 // The properties new graphic objects of every document start from; Defaults
