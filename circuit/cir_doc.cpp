@@ -164,6 +164,8 @@ void ExchangeDrawing(CCirThread& circuit, CircuitUndoRecord* record) {
 
 CCirDoc::CCirDoc(int documentKind) {
   kind = documentKind;
+  // A file document: its title follows "Show Full Paths Title".
+  ioDocument = 1;
   circuit.documentKind = documentKind;
   circuit.document = this;
   undoList.nodeSize = sizeof(CircuitUndoRecord);

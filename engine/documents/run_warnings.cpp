@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/errors/fp_guard.h"
 #include "core/numbers/engineering_numbers.h"
@@ -21,6 +22,8 @@
 #include "engine/context/thread.h"
 #include "engine/documents/numeric_output.h"
 #include "expr/compiler/rpn_header.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/run/run_flags.h"
 #include "expr/eval/run_services.h"
 
 namespace orvx {
@@ -133,6 +136,23 @@ int PlaceWarningTexts(CThread& context, const CG2DDoc& plot) {
     changed = 1;
   }
   return changed;
+}
+
+int EvaluateRunWarnings(CCTDoc& document) {
+  CG2DDoc* plot = document.currentAnalysisDoc;
+  if (!plot || plot->kind != kKindPlot2D || RunFlags().runActive.load()) return 0;
+  CThread* zero = GetDocThread(&document);
+  if (!zero || zero->warnings.empty()) return 0;
+  auto shown = [zero] {
+    std::vector<std::string> texts;
+    for (CNode* node = WarningSchematic(*zero).gridTexts.head; node; node = node->next)
+      if (auto* text = static_cast<GridTextItem*>(node); IsWarningText(*text))
+        texts.emplace_back(text->block.text ? text->block.text : "");
+    return texts;
+  };
+  const std::vector<std::string> before = shown();
+  if (PlaceWarningTexts(*zero, *plot) == kErrOutOfMemory) return 0;
+  return shown() != before ? 1 : 0;
 }
 
 int CG2DDoc::ListWarnings(CThread* context) {

@@ -8,6 +8,7 @@
 
 namespace orvx {
 
+class CCTDoc;
 class CG2DDoc;
 struct DrawingItem;
 struct GridTextItem;
@@ -33,6 +34,11 @@ void PrepareWarningsForRun(CThread& context);
 // warning takes are removed with their layout remembered. 1 when anything
 // was placed or removed, 0 when nothing changed, 15002 out of memory.
 int PlaceWarningTexts(CThread& context, const CG2DDoc& plot);
+
+// The warning texts of a circuit whose last run was a 2D analysis written
+// again from its fired warnings (the number format may have changed); not
+// while a run goes on. 1 when a shown text changed, else 0.
+int EvaluateRunWarnings(CCTDoc& document);
 
 // The warning text of the first fired warning whose condition names the
 // part (when given) or the schematic node number (-1: none); null when

@@ -24,6 +24,7 @@
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "engine/gen/passives.h"
+#include "engine/run/run_flags.h"
 #include "engine/tests/part_fixture.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/rpn_header.h"
@@ -349,6 +350,31 @@ TEST_F(WarningsDuringRun, FiredWarningsBecomeOneSchematicTextPerName) {
   EXPECT_EQ(PlaceWarningTexts(*context, plot), 1);
   EXPECT_EQ(context->gridTexts.head, nullptr);
   EXPECT_EQ(PlaceWarningTexts(*context, plot), 0);
+}
+
+// Refresh after the preferences: the texts of the last run are written
+// again in the plot's number format; nothing changes a second time, and
+// nothing is done while a run goes on.
+TEST_F(WarningsDuringRun, TextsAreWrittenAgainInTheFormatNowSet) {
+  Read(".WARNING \"Over\" \"Too high\" TIME>0.5m");
+  ASSERT_EQ(GenerationServices().RunPass(*context, GenPass::kCompileWarningConditions, 0), 0);
+  RunTo({0, 0.6123456e-3});
+  plot.kind = kKindPlot2D;
+  circuit->currentAnalysisDoc = &plot;
+  plot.numberFormat.digits = 3;
+  ASSERT_EQ(PlaceWarningTexts(*context, plot), 1);
+  auto text = [&] { return std::string(static_cast<GridTextItem*>(context->gridTexts.head)->block.text); };
+  EXPECT_EQ(text(), "Over\r\nToo high at T=612.346u");
+  EXPECT_EQ(EvaluateRunWarnings(*circuit), 0) << "the same format writes the same text";
+  plot.numberFormat.digits = 6;
+  RunFlags().runActive = 1;
+  EXPECT_EQ(EvaluateRunWarnings(*circuit), 0);
+  RunFlags().runActive = 0;
+  EXPECT_EQ(text(), "Over\r\nToo high at T=612.346u");
+  EXPECT_EQ(EvaluateRunWarnings(*circuit), 1);
+  EXPECT_EQ(text(), "Over\r\nToo high at T=612.3456u");
+  EXPECT_EQ(EvaluateRunWarnings(*circuit), 0);
+  circuit->currentAnalysisDoc = nullptr;
 }
 
 // A schematic window's circuit is read from its file into an object of its

@@ -1134,33 +1134,7 @@ void CCirWindowView::EditDocumentProperties() {
 }
 
 void CCirWindowView::EditGraphicDefaults() {
-  if (!document_) return;
-  CircuitFileSettings& f = document_->fileSettings;
-  auto toRecord = [](const DefaultObjectStyle& o) {
-    GraphicDefaults d;
-    d.applyBorderToText = o.applyBorderToText;
-    d.applyFillToText = o.applyFillToText;
-    d.style = o.style;
-    d.textColour = static_cast<std::uint32_t>(o.font.colour);
-    return d;
-  };
-  GraphicDefaults record;
-  record.applyBorderToText = f.applyBorderToText;
-  record.applyFillToText = f.applyFillToText;
-  record.style = f.defaultObjectPen;
-  record.textColour = static_cast<std::uint32_t>(f.defaultObjectFont.colour);
-  const GraphicDefaults before = record;
-  CObjPropPage page(&record, toRecord(Defaults().object), this);
-  page.DoModal();
-  // OK, or Defaults before Cancel's put-back, decide what stays.
-  f.applyBorderToText = record.applyBorderToText;
-  f.applyFillToText = record.applyFillToText;
-  f.defaultObjectPen = record.style;
-  f.defaultObjectFont.colour = static_cast<int>(record.textColour);
-  const bool changed = record.applyBorderToText != before.applyBorderToText ||
-                       record.applyFillToText != before.applyFillToText || !(record.style == before.style) ||
-                       record.textColour != before.textColour;
-  if (changed) document_->DocumentChanged();
+  if (document_) EditCircuitGraphicDefaults(*document_, this);
 }
 
 void CCirWindowView::EditNewObject(GraphicObjectItem* object) {
@@ -1740,6 +1714,9 @@ bool CCirWindowView::QueryPrinter(TrackPrinterMetrics* metrics) {
     printerFound_ = false;
     PrintDialogRequest request;
     if (PrintHost().GetPrinterDeviceDefaults(request)) {
+      // The printer set up as the sheet borders draw it (the orientation
+      // chosen in Print Setup), so the edge grabbed is the edge shown.
+      SyncDevModeFromSettings(&request.devMode);
       if (std::unique_ptr<CDC> dc = PrintHost().CreatePrinterDC(request)) {
         printer_.printerDpiX = dc->DeviceCaps(kCapLogPixelsX);
         printer_.printerDpiY = dc->DeviceCaps(kCapLogPixelsY);

@@ -2,13 +2,19 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
 #include <algorithm>
 
+#include "circuit/cir_thread.h"
 #include "core/profile/palette.h"
 #include "platform/gui/color_popup.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/painter_dc.h"
+#include "platform/gui/property_sheet2.h"
 
 namespace orvx {
 
@@ -31,6 +37,7 @@ class Sample : public QWidget {
   void paintEvent(QPaintEvent*) override {
     const GraphicDefaults d = page_->Current();
     QPainter p(this);
+    if (page_->sampleFont) p.setFont(page_->sampleFont());
     const QRect r = rect();
     p.fillRect(r, Qt::white);
     const int w = std::max<int>(1, d.style.width), inset = w + 5;
@@ -93,12 +100,32 @@ void Select(QComboBox* combo, int data) {
 
 }  // namespace
 
+GraphicDefaults ToGraphicDefaults(const DefaultObjectStyle& o) {
+  GraphicDefaults d;
+  d.applyBorderToText = o.applyBorderToText;
+  d.applyFillToText = o.applyFillToText;
+  d.style = o.style;
+  d.textColour = static_cast<std::uint32_t>(o.font.colour);
+  return d;
+}
+
+void FromGraphicDefaults(const GraphicDefaults& d, DefaultObjectStyle* o) {
+  o->applyBorderToText = d.applyBorderToText;
+  o->applyFillToText = d.applyFillToText;
+  o->style = d.style;
+  o->font.colour = static_cast<int>(d.textColour);
+}
+
 CObjPropPage::CObjPropPage(GraphicDefaults* record, GraphicDefaults defaults, QWidget* parent)
     : CDialog2(kGraphicDefaultsTemplate, parent),
       record_(record),
       kept_(*record),
       defaults_(defaults),
       working_(*record) {}
+
+void CObjPropPage::RepaintSample() {
+  if (sample_) sample_->update();
+}
 
 GraphicDefaults CObjPropPage::Current() const {
   GraphicDefaults d = working_;
@@ -176,6 +203,7 @@ bool CObjPropPage::OnCommand(int id) {
     case kDefaults:
       working_ = defaults_;
       *record_ = defaults_;
+      if (afterDefaults) afterDefaults();
       Load();
       return true;
     default:
@@ -184,13 +212,98 @@ bool CObjPropPage::OnCommand(int id) {
 }
 
 void CObjPropPage::OnOK() {
-  *record_ = Current();
+  Store();
   CDialog2::OnOK();
 }
 
 void CObjPropPage::OnCancel() {
   *record_ = kept_;
   CDialog2::OnCancel();
+}
+
+CObjPropFontPage::CObjPropFontPage(GraphicDefaults* record, FontDesc* font, GraphicDefaults builtIn,
+                                   FontDesc builtInFont)
+    : CFontPage(kFontPageTemplate, false),
+      record_(record),
+      font_(font),
+      kept_(*record),
+      builtIn_(builtIn),
+      working_(*record),
+      builtInFont_(builtInFont) {
+  SetCaption("Graphic Objects");
+  SetFontRecord(font, 0);
+}
+
+bool CObjPropFontPage::OnInitDialog() {
+  CFontPage::OnInitDialog();
+  controls_ = new CObjPropPage(&working_, builtIn_, this);
+  controls_->setWindowFlags(Qt::Widget);
+  controls_->Initialize();
+  // The sheet confirms and cancels the page.
+  for (int id : {kIdOk, kIdCancel}) delete controls_->GetDlgItem(id);
+  controls_->afterDefaults = [this] {
+    *record_ = builtIn_;
+    *font_ = builtInFont_;
+    UpdateControls();
+    if (afterDefaults) afterDefaults();
+  };
+  // The sample writes in the font chosen above.
+  controls_->sampleFont = [this] { return ToQFont(EditFont(), PixelsPerInch()); };
+  for (int id : {kFontFaceCombo, kFontStyleCombo, kFontSizeCombo})
+    if (QComboBox* combo = Combo(id)) {
+      // After the page took the choice into its font.
+      connect(combo, &QComboBox::activated, controls_, [this] { controls_->RepaintSample(); });
+      if (combo->lineEdit())
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, controls_, [this] { controls_->RepaintSample(); });
+    }
+  if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(controls_, 6, 0, 1, 3);
+  controls_->show();
+  return true;
+}
+
+void CObjPropFontPage::OnOK() {
+  CFontPage::OnOK();
+  if (!controls_) return;
+  controls_->Store();
+  *record_ = working_;
+  font_->colour = static_cast<ColorValue>(record_->textColour);
+}
+
+void CObjPropFontPage::OnCancel() {
+  CFontPage::OnCancel();
+  *record_ = kept_;
+}
+
+void EditCircuitGraphicDefaults(CCirDoc& document, QWidget* parent) {
+  CircuitFileSettings& f = document.fileSettings;
+  const DefaultObjectStyle& program = Defaults().object;
+  const GraphicDefaults builtIn = ToGraphicDefaults(program);
+  GraphicDefaults record;
+  record.applyBorderToText = f.applyBorderToText;
+  record.applyFillToText = f.applyFillToText;
+  record.style = f.defaultObjectPen;
+  record.textColour = static_cast<std::uint32_t>(f.defaultObjectFont.colour);
+  const GraphicDefaults before = record;
+  const FontDesc fontBefore = f.defaultObjectFont;
+  {
+    static PointI position{-1, -1};
+    CPropertySheet2 sheet("Graphic Objects", &position, parent, nullptr);
+    sheet.AddPage(new CObjPropFontPage(&record, &f.defaultObjectFont, builtIn, program.font));
+    sheet.Initialize();
+    if (QWidget* apply = sheet.Button(kSheetApplyId)) apply->hide();
+    sheet.DoModal();
+  }
+  // OK, or Defaults before Cancel's put-back, decide what stays.
+  f.applyBorderToText = record.applyBorderToText;
+  f.applyFillToText = record.applyFillToText;
+  f.defaultObjectPen = record.style;
+  f.defaultObjectFont.colour = static_cast<int>(record.textColour);
+  const FontDesc& font = f.defaultObjectFont;
+  const bool changed = record.applyBorderToText != before.applyBorderToText ||
+                       record.applyFillToText != before.applyFillToText || !(record.style == before.style) ||
+                       record.textColour != before.textColour || font.height != fontBefore.height ||
+                       font.face != fontBefore.face || font.style != fontBefore.style;
+  if (changed) document.DocumentChanged();
 }
 
 }  // namespace orvx

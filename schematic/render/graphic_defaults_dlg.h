@@ -5,12 +5,19 @@
 // them back, Defaults takes the program's.
 #pragma once
 
+#include <QFont>
 #include <cstdint>
+#include <functional>
 
+#include "core/profile/font_faces.h"
 #include "core/profile/value_records.h"
 #include "platform/gui/dialog2.h"
+#include "platform/gui/font_page.h"
+#include "ui/prefs/default_records.h"
 
 namespace orvx {
+
+class CCirDoc;
 
 inline constexpr int kGraphicDefaultsTemplate = 299;
 inline constexpr int kCmdGraphicProperties = 15679;
@@ -21,12 +28,25 @@ struct GraphicDefaults {
   std::uint32_t textColour = 0;
 };
 
+// The program-wide record as the page edits it, and back (the font's other
+// fields are the font page's).
+GraphicDefaults ToGraphicDefaults(const DefaultObjectStyle& style);
+void FromGraphicDefaults(const GraphicDefaults& defaults, DefaultObjectStyle* style);
+
 class CObjPropPage : public CDialog2 {
  public:
   // record: what the dialog edits; defaults: what Defaults gives.
   CObjPropPage(GraphicDefaults* record, GraphicDefaults defaults, QWidget* parent);
   // The record as the controls now say.
   GraphicDefaults Current() const;
+  // The controls written into the record (what OK does, without closing).
+  void Store() { *record_ = Current(); }
+  // Runs after Defaults put the built-in values into the record.
+  std::function<void()> afterDefaults;
+  // The font the sample writes its texts in (the widget's own when unset).
+  std::function<QFont()> sampleFont;
+  // Paints the sample again (after the font changed).
+  void RepaintSample();
 
  protected:
   bool OnInitDialog() override;
@@ -41,5 +61,31 @@ class CObjPropPage : public CDialog2 {
   GraphicDefaults kept_, defaults_, working_;
   QWidget* sample_ = nullptr;
 };
+
+// The graphic-object page: the font of new texts (face, style, size) over
+// the controls above. OK keeps both, Cancel puts both back; Defaults gives
+// the built-in record and font at once.
+class CObjPropFontPage : public CFontPage {
+ public:
+  CObjPropFontPage(GraphicDefaults* record, FontDesc* font, GraphicDefaults builtIn, FontDesc builtInFont);
+  // Runs after Defaults put the built-in values in.
+  std::function<void()> afterDefaults;
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  GraphicDefaults* record_;
+  FontDesc* font_;
+  GraphicDefaults kept_, builtIn_, working_;
+  FontDesc builtInFont_;
+  CObjPropPage* controls_ = nullptr;
+};
+
+// GRAPHICPROP on a circuit: the dialog over the circuit's own defaults,
+// Defaults giving the program's; a change marks the circuit changed.
+void EditCircuitGraphicDefaults(CCirDoc& document, QWidget* parent);
 
 }  // namespace orvx

@@ -20,6 +20,7 @@ namespace {
 constexpr int kShapeCombo = 12810, kFieldList = 12812, kPlacementCombo = 12813, kKeepAspect = 12814,
               kOneTitle = 12801, kMacroHelp = 12809, kLineColour = 17878, kFillColour = 17877, kApply = 12321,
               kApplyResize = 12815, kDefaults = 1348, kMakeDefault = 1349;
+constexpr int kHelpButton = 9;
 constexpr int kColumnLabel = 0, kColumnVariable = 1, kColumnValue = 2;
 
 constexpr const char* kMacroHelpLines[] = {
@@ -59,15 +60,21 @@ const char* StandardLabel(const std::string& name) {
 
 }  // namespace
 
-CTitleBlockPropDlg::CTitleBlockPropDlg(GraphicObjectItem* block, TitleBlockShapes shapes, QWidget* parent)
+CTitleBlockPropDlg::CTitleBlockPropDlg(GraphicObjectItem* block, TitleBlockShapes shapes, QWidget* parent,
+                                       bool defaultsPage)
     : CDialog2(kTitleBlockTemplate, parent),
       block_(block),
       shapes_(std::move(shapes)),
       colour_(block->style.borderColour),
-      fill_(block->style.fillColour) {}
+      fill_(block->style.fillColour),
+      defaultsPage_(defaultsPage) {}
 
 bool CTitleBlockPropDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
+  // The sheet holding the page confirms and cancels it.
+  if (defaultsPage_)
+    for (int id : {kMakeDefault, kApplyResize, kIdOk, kIdCancel, kApply, kHelpButton})
+      if (QWidget* control = GetDlgItem(id)) control->hide();
   if (auto* help = Item<QPlainTextEdit>(kMacroHelp)) {
     QString text;
     for (const char* line : kMacroHelpLines) text += QString::fromLatin1(line) + "\n";
@@ -85,7 +92,9 @@ bool CTitleBlockPropDlg::OnInitDialog() {
   if (auto* list = Item<QTreeWidget>(kFieldList)) {
     list->setColumnCount(3);
     list->setHeaderLabels({"Description", "Variable", "Value"});
-    const int w = list->viewport()->width();
+    // The client width from the list's own size: the viewport is not laid
+    // out yet when the dialog sits inside a page.
+    const int w = list->width() - 2 * list->frameWidth();
     list->setColumnWidth(kColumnLabel, w / 5);
     list->setColumnWidth(kColumnVariable, w / 5);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -127,7 +136,19 @@ void CTitleBlockPropDlg::Load() {
 void CTitleBlockPropDlg::FillFields() {
   auto* list = Item<QTreeWidget>(kFieldList);
   auto* combo = Item<QComboBox>(kShapeCombo);
-  if (!list || !combo || !shapes_.fields) return;
+  if (!list || !combo) return;
+  if (defaultsPage_) {
+    // Whatever the shape uses: every standard field, no custom ones.
+    list->clear();
+    for (const TitleBlockField& f : kStandardTitleBlockFields) {
+      const char* value = GetAttributeText(block_, LookupAttributeIndex(f.name));
+      auto* row = new QTreeWidgetItem(list, {QString::fromLatin1(f.label), QString::fromLatin1(f.name),
+                                             QString::fromUtf8(value ? value : "")});
+      row->setFlags(row->flags() | Qt::ItemIsEditable);
+    }
+    return;
+  }
+  if (!shapes_.fields) return;
   const std::optional<std::vector<std::string>> used = shapes_.fields(combo->currentText().toStdString());
   // A shape the library does not hold keeps the rows shown.
   if (!used) return;
@@ -186,7 +207,10 @@ bool CTitleBlockPropDlg::OnCommand(int id) {
       if (refresh) refresh();
       return true;
     case kDefaults:
-      CopyTitleBlockSettings(block_, TitleBlockDefaultsRecord().item);
+      if (defaultsPage_)
+        ResetTitleBlockDefaults();
+      else
+        CopyTitleBlockSettings(block_, TitleBlockDefaultsRecord().item);
       Load();
       return true;
     case kMakeDefault:

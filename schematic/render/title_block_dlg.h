@@ -29,7 +29,13 @@ struct TitleBlockShapes {
 
 class CTitleBlockPropDlg : public CDialog2 {
  public:
-  CTitleBlockPropDlg(GraphicObjectItem* block, TitleBlockShapes shapes, QWidget* parent);
+  // defaultsPage: the dialog is the page of the default properties that
+  // edits the title block new ones start from: no Apply, OK or Cancel of its
+  // own, every standard field listed, Defaults gives the built-in block.
+  CTitleBlockPropDlg(GraphicObjectItem* block, TitleBlockShapes shapes, QWidget* parent,
+                     bool defaultsPage = false);
+  // The controls written into the block (what OK does, without closing).
+  void Store() { Apply(false); }
   // Shows an applied change (the window repaints).
   std::function<void()> refresh;
   bool Applied() const { return applied_; }
@@ -48,6 +54,7 @@ class CTitleBlockPropDlg : public CDialog2 {
   TitleBlockShapes shapes_;
   ColorValue colour_, fill_;
   bool applied_ = false;
+  bool defaultsPage_ = false;
 };
 
 }  // namespace orvx

@@ -75,7 +75,11 @@ CMDIView* CreateFrameAndView(CDoc* document, const char* path) {
   if (!document->homeList) DocListAdd(&GetOpenDocumentList(), document);
   document->view = view;
   document->activeViewSlot = &document->view;
-  if (path) document->SetTitle(path);
+  if (path) {
+    document->SetTitle(path);
+    // The window shows the title the full-path preference gives.
+    if (*path) Services::Windows().SetViewTitle(view, document->title);
+  }
   return view;
 }
 

@@ -12,11 +12,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "circuit/title_block_defaults.h"
 #include "core/files/spice_dialect.h"
 #include "core/lists/doc_list.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/resources/resource_texts.h"
 #include "platform/gui/dialog2.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/spin_edit.h"
 #include "plots/limits/limits_dialog.h"
 #include "plots/view/fft_page.h"
@@ -24,9 +26,12 @@
 #include "plots/view/numeric_output_page.h"
 #include "plots/view/plot_sheet.h"
 #include "schematic/render/cir_settings_pages.h"
+#include "schematic/render/graphic_defaults_dlg.h"
+#include "schematic/render/title_block_dlg.h"
 #include "ui/bars/toolbar_ids.h"
 #include "ui/prefs/default_records.h"
 #include "ui/settings/settings_file.h"
+#include "ui/windows/document_window_service.h"
 #include "ui/windows/preference_dialog.h"
 #include "ui/windows/tool_bar_customise.h"
 
@@ -339,6 +344,87 @@ class CDefaultSpiceTypePage : public CSpiceTypePage {
   std::int32_t value_ = kSpiceTypeNotStated;
 };
 
+// A dialog shown as the body of a page: its own OK and Cancel removed.
+template <class Dialog>
+Dialog* Embed(CPropertyPage2* page, Dialog* dialog) {
+  dialog->setWindowFlags(Qt::Widget);
+  dialog->Initialize();
+  for (int id : {kIdOk, kIdCancel}) delete dialog->GetDlgItem(id);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(dialog);
+  layout->addStretch();
+  dialog->show();
+  return dialog;
+}
+
+// The properties new graphic objects of every document start from; Defaults
+// puts the built-in ones back at once, Cancel what the page found.
+struct ObjectDefaultsMirror {
+  GraphicDefaults working = ToGraphicDefaults(Defaults().object);
+};
+DefaultObjectStyle BuiltInObjectStyle() {
+  DefaultObjectStyle builtIn;
+  ResetObjectDefaults(builtIn);
+  return builtIn;
+}
+class CObjPropDefaultsPage : private ObjectDefaultsMirror, public CObjPropFontPage {
+ public:
+  CObjPropDefaultsPage()
+      : CObjPropFontPage(&working, &Defaults().object.font, ToGraphicDefaults(BuiltInObjectStyle()),
+                         BuiltInObjectStyle().font) {
+    afterDefaults = [] { ResetObjectDefaults(Defaults().object); };
+  }
+
+ protected:
+  void OnOK() override {
+    CObjPropFontPage::OnOK();
+    FromGraphicDefaults(working, &Defaults().object);
+  }
+  void OnCancel() override {
+    CObjPropFontPage::OnCancel();
+    FromGraphicDefaults(working, &Defaults().object);
+  }
+};
+
+// The title block a newly drawn one starts from.
+class CTitleBlockPage : public CPropertyPage2 {
+ public:
+  CTitleBlockPage() : CPropertyPage2(kTitleBlockTemplate, "Title Block") {}
+  ~CTitleBlockPage() override {
+    if (keptMade_) DestroyStandAloneItem(&kept_.item);
+  }
+
+ protected:
+  bool OnInitDialog() override {
+    const TitleBlockDefaults& record = TitleBlockDefaultsRecord();
+    kept_.borderMode = record.borderMode;
+    kept_.titleBlockShown = record.titleBlockShown;
+    InitStandAloneItem(&kept_.item, kItemGraphicObject);
+    kept_.item.objectType = kObjectTitleBlock;
+    keptMade_ = true;
+    CopyTitleBlockSettings(&kept_.item, record.item);
+    dialog_ = Embed(this, new CTitleBlockPropDlg(&TitleBlockDefaultsRecord().item, TitleBlockLibraryShapes(),
+                                                 this, true));
+    return true;
+  }
+  void OnOK() override {
+    if (dialog_) dialog_->Store();
+  }
+  void OnCancel() override {
+    if (!dialog_) return;
+    TitleBlockDefaults& record = TitleBlockDefaultsRecord();
+    CopyTitleBlockSettings(&record.item, kept_.item);
+    record.borderMode = kept_.borderMode;
+    record.titleBlockShown = kept_.titleBlockShown;
+  }
+
+ private:
+  TitleBlockDefaults kept_{};
+  bool keptMade_ = false;
+  CTitleBlockPropDlg* dialog_ = nullptr;
+};
+
 CPropertyPage2* Captioned(CPropertyPage2* page, const char* caption) {
   page->SetCaption(caption);
   return page;
@@ -367,6 +453,7 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
         const CirViewTarget view{&d.userGrid, &d.graphPaper, &d.shapeGroups.items, &d.calcRms,
                                  &d.calcAvg,  &d.calcPeak,   &d.calcVoltage,       &d.measureMode};
         add(new CCirViewPage(view, view, true));
+        add(new CTitleBlockPage);
         add(new CCTInfoPage(&CircuitInfoPageDefaults(), 1, true));
         toolBar();
         break;
@@ -411,6 +498,7 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
         toolBar();
         break;
       default:
+        add(new CObjPropDefaultsPage);
         add(new CDefaultSpiceTypePage);
         break;
     }

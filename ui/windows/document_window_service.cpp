@@ -234,9 +234,6 @@ void PlaceCircuitFrame(CCirHostView& host) {
   PlaceDocumentFrame(host, doc ? &doc->fileSettings.circuitPlacement : nullptr);
 }
 
-namespace {
-
-// The title-block library as the title-block dialog sees it.
 TitleBlockShapes TitleBlockLibraryShapes() {
   TitleBlockShapes shapes;
   shapes.names = [] {
@@ -259,8 +256,6 @@ TitleBlockShapes TitleBlockLibraryShapes() {
   };
   return shapes;
 }
-
-}  // namespace
 // The values of the schematic's last run, as its expressions name them:
 // I(R1), IB(Q1) ... for pin currents, PD, PG and PS for powers. The run
 // keeps last values only, so every display mode shows them.
@@ -1100,6 +1095,8 @@ void DocumentWindowService::SetPanelsObject(const void* definition) {
   if (!PostedToWindowThread([def] { orvx::SetPanelsObject(def); })) orvx::SetPanelsObject(def);
 }
 
+bool DocumentWindowService::ShowFullPathsInTitle() { return Preferences().fullPathsInTitle != 0; }
+
 void DocumentWindowService::SetViewTitle(CMDIView* view, std::string_view text) {
   if (!view) return;
   const QString title = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
@@ -1181,7 +1178,7 @@ bool SaveCircuitWindowTo(CCirHostView& view, const std::string& path) {
   if (path != doc->pathName) {
     doc->pathName = path;
     doc->SetTitle(path.c_str());
-    g_service.SetViewTitle(&view, path);
+    g_service.SetViewTitle(&view, doc->title);
   }
   view.untitled = false;
   return true;

@@ -11,6 +11,7 @@
 #include "core/services/services.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
+#include "schematic/render/title_block_dlg.h"
 
 namespace orvx {
 
@@ -88,6 +89,9 @@ class CCirHostView : public CMDIView {
 // or no library has a part of that name.
 ComponentDef* ToolComponentDef(int commandId);
 
+// The title-block library as the title-block dialog and page see it.
+TitleBlockShapes TitleBlockLibraryShapes();
+
 class DocumentWindowService : public IWindowService {
  public:
   CMDIView* CreateFrameWindow(CDoc* document, const char* title) override;
@@ -103,6 +107,7 @@ class DocumentWindowService : public IWindowService {
   void InvalidatePanels(int mask) override;
   void SetPanelsObject(const void* definition) override;
   CAnalysisDoc* CurrentAnalysisDocument() override { return nullptr; }
+  bool ShowFullPathsInTitle() override;
   void SetViewTitle(CMDIView* view, std::string_view text) override;
   void RedrawView(CMDIView* view) override;
   void ShowToolButton(CDoc* document, int command, bool show) override;

@@ -30,6 +30,7 @@
 #include "ui/prefs/preference_options.h"
 #include "ui/services/autorun/usage_file.h"
 #include "ui/windows/graph3d_sheet.h"
+#include "ui/windows/plot_window.h"
 #include "ui/windows/windows_dlg.h"
 
 namespace orvx {
@@ -582,6 +583,7 @@ bool CG3DView::PlaceCursorAt(int cursor, QPoint at) {
 
 bool CG3DView::UpdateCommand(CmdUIState& cmd) {
   if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
+  if (UpdateAnalysisGraphicDefaults(cmd)) return true;
   const bool data = doc_ && doc_->dataReady;
   if (cmd.id == kCmdG3DFont) {
     cmd.enabled = data;
@@ -632,6 +634,7 @@ void CG3DView::OnProperties() {
 
 bool CG3DView::OnCommand(int id) {
   if (RunAnalysisWindowPrintCommand(*this, id)) return true;
+  if (RunAnalysisGraphicDefaults(*this, id)) return true;
   if (!doc_) return CMDIView::OnCommand(id);
   if (id == kCmdG3DFont) {
     // The font's colour is the window's text colour.

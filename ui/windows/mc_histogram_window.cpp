@@ -431,6 +431,7 @@ void CMCView::OnProperties() { EditProperties(1); }
 
 bool CMCView::UpdateCommand(CmdUIState& cmd) {
   if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
+  if (UpdateAnalysisGraphicDefaults(cmd)) return true;
   if (cmd.id == kCmdMonteCarloStatistics) {
     cmd.enabled = doc_ && !RunActive() && doc_->state.ValueCount() > 0;
     return true;
@@ -449,6 +450,7 @@ bool CMCView::UpdateCommand(CmdUIState& cmd) {
 
 bool CMCView::OnCommand(int id) {
   if (RunAnalysisWindowPrintCommand(*this, id)) return true;
+  if (RunAnalysisGraphicDefaults(*this, id)) return true;
   if (id == kCmdMonteCarloStatistics) {
     CG2DDoc* plot = doc_ ? PlotOf(*doc_) : nullptr;
     if (plot && !RunActive()) {

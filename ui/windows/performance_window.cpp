@@ -19,6 +19,7 @@
 #include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/performance_sheet.h"
 #include "ui/windows/windows_dlg.h"
+#include "ui/windows/plot_window.h"
 
 namespace orvx {
 
@@ -139,6 +140,7 @@ bool CPMView::NumericOutputEnabled() const {
 
 bool CPMView::UpdateCommand(CmdUIState& cmd) {
   if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
+  if (UpdateAnalysisGraphicDefaults(cmd)) return true;
   if (cmd.id == kCmdPMNumericOutput) {
     cmd.enabled = NumericOutputEnabled();
     return true;
@@ -152,6 +154,7 @@ bool CPMView::UpdateCommand(CmdUIState& cmd) {
 
 bool CPMView::OnCommand(int id) {
   if (RunAnalysisWindowPrintCommand(*this, id)) return true;
+  if (RunAnalysisGraphicDefaults(*this, id)) return true;
   if (id == kCmdPMNumericOutput) {
     if (NumericOutputEnabled()) doc_->WriteNumericOutput();
     return true;

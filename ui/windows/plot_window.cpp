@@ -58,6 +58,7 @@
 #include "plots/waveforms/wav_writer.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
+#include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/textwindow/open_text_document.h"
 #include "ui/bars/tool_bar_rules.h"
 #include "ui/documents/document_factory.h"
@@ -494,7 +495,22 @@ CPlotViewWnd* CPlotHostView::MakeWindow(QWidget* parent, CPlotViewWnd* from) {
 
 CPlotViewWnd* CPlotHostView::Window() const { return splitter_ ? splitter_->ActivePaneWindow() : window_; }
 
+bool UpdateAnalysisGraphicDefaults(CmdUIState& cmd) {
+  if (cmd.id != kCmdGraphicProperties) return false;
+  cmd.enabled = true;
+  return true;
+}
+
+bool RunAnalysisGraphicDefaults(CMDIView& view, int id) {
+  if (id != kCmdGraphicProperties) return false;
+  auto* analysis = dynamic_cast<CANDoc*>(view.Document());
+  if (auto* run = dynamic_cast<CSchematicRunDoc*>(analysis ? analysis->ownerDoc : nullptr))
+    EditCircuitGraphicDefaults(run->Schematic(), &view);
+  return true;
+}
+
 bool CPlotHostView::OnCommand(int id) {
+  if (RunAnalysisGraphicDefaults(*this, id)) return true;
   if (IsAnalysisViewTool(id)) return Window() && Window()->OnCommand(id);
   // Paste from Clipboard List goes to the plot pane that has the focus.
   if (id == kCmdPasteObjects) {
@@ -565,6 +581,7 @@ void CPlotHostView::OpenPropertiesAt(int startPage) {
 }
 
 bool CPlotHostView::UpdateCommand(CmdUIState& cmd) {
+  if (UpdateAnalysisGraphicDefaults(cmd)) return true;
   if (cmd.id == kCmdPrintPreview) {
     cmd.enabled = plot_ && !PrintJobRunning();
     return true;

@@ -120,6 +120,13 @@ CPlotHostView* CurrentPlotView();
 // the view's own); false when no plot window is open or the id is not one
 // of them.
 bool RunPlotWindowCommand(int id);
+
+// Edit > Default Properties... (GRAPHICPROP) in an analysis window (2D
+// plot, histogram, 3D, performance): the graphic-object defaults of the
+// schematic the analysis belongs to; nothing happens without one. False
+// for other commands.
+bool UpdateAnalysisGraphicDefaults(CmdUIState& cmd);
+bool RunAnalysisGraphicDefaults(CMDIView& view, int id);
 // The window of a circuit or text document is closing: while a run of
 // that document goes on it is stopped, and true tells the caller to keep
 // the window until the run has ended (the close is asked again then).

@@ -392,6 +392,13 @@ void ApplyGeneralOptions() {
   globals.RecentList(kRecentFiles).SetSize(Preferences().recentFilesSize);
   globals.RecentList(kRecentComponents).SetSize(Preferences().recentComponentsSize);
   ApplyBoldGroupNames();
+  // "Show Full Paths Title" reaches the open windows at once; documents that
+  // keep a title of their own (flag 2) are left alone.
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+    if (doc->view && doc->ioDocument == 1 && !(doc->flags & 2) && !doc->pathName.empty()) {
+      doc->SetTitle(doc->pathName.c_str());
+      Services::Windows().SetViewTitle(doc->view, doc->title);
+    }
   // The document windows are drawn again with the new choices.
   ForEachDocumentWindow(kWindowsInvalidate, nullptr);
 }

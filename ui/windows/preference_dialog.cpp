@@ -8,11 +8,13 @@
 #include "core/lists/doc_list.h"
 #include "core/resources/resource_texts.h"
 #include "engine/documents/run_lifecycle.h"
+#include "engine/documents/run_warnings.h"
 #include "platform/gui/dialog_host.h"
 #include "plots/limits/limits_dialog.h"
 #include "schematic/grid_text_formulas.h"
 #include "schematic/standard_values/standard_value_fitter.h"
 #include "ui/documents/document_windows.h"
+#include "ui/documents/schematic_run.h"
 #include "ui/prefs/preferences_section.h"
 #include "ui/settings/settings_file.h"
 #include "ui/windows/main_frame.h"
@@ -142,11 +144,13 @@ void FollowStatusBarPreference(CPropertySheet2& sheet) {
 }
 
 void RefreshCircuitWindows() {
-  // Formula grid texts may read preferences; a dynamic display keeps its own.
-  if (CurrentAnalysis().dynamicMode < 0)
-    for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
-      if (auto* schematic = dynamic_cast<CCirDoc*>(doc); schematic && schematic->view)
-        EvaluateGridTextFormulas(schematic->circuit, false);
+  for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+    if (auto* schematic = dynamic_cast<CCirDoc*>(doc); schematic && schematic->view) {
+      // Formula grid texts may read preferences; a dynamic display keeps its own.
+      if (CurrentAnalysis().dynamicMode < 0) EvaluateGridTextFormulas(schematic->circuit, false);
+      // The warnings of the last run are written in the formats now set.
+      if (CSchematicRunDoc* run = ExistingSchematicRunDocument(*schematic)) EvaluateRunWarnings(*run);
+    }
   ForEachDocumentWindow(kWindowsInvalidate, nullptr);
 }
 

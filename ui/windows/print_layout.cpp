@@ -102,7 +102,8 @@ void AddPlotEntries(std::vector<PrintLayoutEntry>& out, CPlotHostView& host) {
       out.push_back(PlotEntry(host, panes[i], static_cast<int>(i), static_cast<int>(panes.size()), false));
 }
 
-// A window of one plot (performance, FFT) or one histogram: one entry.
+// A window of one plot (performance, FFT), one histogram or one 3D plot:
+// one entry.
 bool AddSingleWindowEntry(std::vector<PrintLayoutEntry>& out, CMDIView& view, bool single) {
   CPlotViewWnd* pane = nullptr;
   if (auto* performance = dynamic_cast<CPMView*>(&view))

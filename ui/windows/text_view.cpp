@@ -281,7 +281,7 @@ bool CTxtView::SaveTextAs(std::string path) {
   if (path != doc->pathName) {
     doc->pathName = path;
     doc->SetTitle(path.c_str());
-    if (frame) frame->setWindowTitle(QString::fromStdString(GetFileName(path)));
+    if (frame) frame->setWindowTitle(QString::fromStdString(doc->title));
   }
   return true;
 }

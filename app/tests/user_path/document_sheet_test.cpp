@@ -211,8 +211,9 @@ TEST_F(DocumentSheetPath, DefaultPropertiesObjectsSetTheDialectOfTextsThatStateN
     SetDefaultSpiceType(kSpiceTypeNotStated);
     bool checkedFirst = false, done = false;
     WhenShown sheet("Default Properties", [&](QWidget* shown) {
-      // The group shows its first page.
       EXPECT_TRUE(ChooseTreePage(shown, "Objects"));
+      user.Pump();
+      EXPECT_TRUE(ChooseTreePage(shown, "SPICE Type"));
       user.Pump();
       if (auto* none = Control<QRadioButton>(shown, 19607)) checkedFirst = none->isChecked();
       if (auto* pspice = Control<QRadioButton>(shown, 19602)) QTest::mouseClick(pspice, Qt::LeftButton, {}, QPoint(6, 6));

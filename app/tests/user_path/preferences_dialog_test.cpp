@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,7 +20,9 @@
 
 #include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
+#include "circuit/title_block_defaults.h"
 #include "core/lists/doc_list.h"
 #include "core/profile/palette.h"
 #include "engine/context/documents.h"
@@ -37,6 +41,7 @@
 #include "ui/settings/settings_file.h"
 #include "ui/windows/pref_shortcut_page.h"
 #include "ui/windows/status_bar2.h"
+#include "platform/gui/mdi_frame.h"
 
 namespace orvx::testing {
 namespace {
@@ -383,6 +388,144 @@ TEST_F(PreferencesPath, DefaultPropertiesGridCountsAndRestoreThenCancel) {
     EXPECT_EQ(f.scaling.values[kGridsX], 5);
     EXPECT_EQ(f.scaling.values[kGridsY], 5);
     EXPECT_EQ(slopeAfter, 0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The Objects group's graphic-object page and the Circuit group's
+// title-block page edit what new objects and title blocks start from:
+// OK keeps the edits, Defaults puts the built-in values back at once and
+// Cancel brings back what the page found.
+TEST_F(PreferencesPath, DefaultGraphicObjectAndTitleBlockPages) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    DefaultObjectStyle& object = Defaults().object;
+    ResetObjectDefaults(object);
+    const std::int16_t builtInHeight = object.font.height;
+    QStringList tree;
+    ASSERT_TRUE(RunIn(user, "Default Preferences", "Default Properties", [&](QWidget* sheet) {
+      tree = TreeTexts(sheet);
+      ChooseSheetPage(user, sheet, "Objects");
+      ChooseSheetPage(user, sheet, "Graphic Objects");
+      auto* width = sheet->findChild<QComboBox*>("18811");
+      ASSERT_NE(width, nullptr);
+      ASSERT_TRUE(width->isVisible());
+      width->setFocus();
+      QTest::keyClick(width, Qt::Key_Down);
+      QTest::keyClick(width, Qt::Key_Down);
+      ClickId(sheet, 18822);
+      // The font of new texts: a size typed into the size box.
+      auto* size = width->parentWidget()->parentWidget()->findChild<QComboBox*>("1003");
+      ASSERT_NE(size, nullptr);
+      ASSERT_TRUE(size->isVisible());
+      QWidget* sample = width->parentWidget()->findChild<QWidget*>("sample");
+      ASSERT_NE(sample, nullptr);
+      const QImage before = sample->grab().toImage();
+      size->lineEdit()->selectAll();
+      QTest::keyClicks(size->lineEdit(), "24");
+      QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+      user.Pump();
+      EXPECT_NE(sample->grab().toImage(), before) << "the sample writes in the size chosen";
+      ClickId(sheet, 1);
+    }));
+    const QStringList objects = tree.mid(tree.indexOf("Objects"), 3);
+    EXPECT_EQ(objects, (QStringList{"Objects", "  Graphic Objects", "  SPICE Type"}));
+    EXPECT_TRUE(tree.contains("  Title Block"));
+    EXPECT_EQ(object.style.width, 3);
+    EXPECT_EQ(object.applyBorderToText, 1);
+    EXPECT_NE(object.font.height, builtInHeight);
+    const std::int16_t typedHeight = object.font.height;
+
+    // Defaults, then Cancel: what the page found comes back.
+    ASSERT_TRUE(RunIn(user, "Default Preferences", "Default Properties", [&](QWidget* sheet) {
+      ChooseSheetPage(user, sheet, "Objects");
+      ChooseSheetPage(user, sheet, "Graphic Objects");
+      ClickId(sheet->findChild<QComboBox*>("18811")->parentWidget(), 1348);
+      EXPECT_EQ(object.style.width, 1) << "Defaults reach the record at once";
+      EXPECT_EQ(object.font.height, builtInHeight);
+      ClickId(sheet, 2);
+    }));
+    EXPECT_EQ(object.style.width, 3);
+    EXPECT_EQ(object.font.height, typedHeight);
+    EXPECT_EQ(object.applyBorderToText, 1);
+
+    // The title block: every standard field listed, a value typed in place.
+    ResetTitleBlockDefaults();
+    TitleBlockDefaults& block = TitleBlockDefaultsRecord();
+    int rows = 0;
+    ASSERT_TRUE(RunIn(user, "Default Preferences", "Default Properties", [&](QWidget* sheet) {
+      ChooseSheetPage(user, sheet, "Circuit");
+      ChooseSheetPage(user, sheet, "Title Block");
+      auto* fields = sheet->findChild<QTreeWidget*>("12812");
+      ASSERT_NE(fields, nullptr);
+      ASSERT_TRUE(fields->isVisible());
+      EXPECT_FALSE(sheet->findChild<QWidget*>("1349")->isVisible()) << "no Apply and Make Default";
+      user.Pump();
+      rows = fields->topLevelItemCount();
+      QTreeWidgetItem* title = fields->topLevelItem(0);
+      const QRect cell = fields->visualItemRect(title);
+      user.Click(fields->viewport(), QPoint(fields->columnViewportPosition(2) + 5, cell.center().y()));
+      QTest::keyClick(fields->viewport(), Qt::Key_Return);
+      user.Pump();
+      auto* editor = fields->findChild<QLineEdit*>();
+      ASSERT_NE(editor, nullptr);
+      editor->selectAll();
+      QTest::keyClicks(editor, "Amplifier");
+      QTest::keyClick(editor, Qt::Key_Return);
+      auto* placement = sheet->findChild<QComboBox*>("12813");
+      placement->setFocus();
+      QTest::keyClick(placement, Qt::Key_Home);
+      ClickId(sheet, 1);
+    }));
+    EXPECT_EQ(rows, 13);
+    EXPECT_STREQ(GetAttributeText(&block.item, LookupAttributeIndex("#TITLE")), "Amplifier");
+    EXPECT_EQ(block.item.placement, kTitleTopLeft);
+
+    // Defaults, then Cancel: the edited block comes back.
+    ASSERT_TRUE(RunIn(user, "Default Preferences", "Default Properties", [&](QWidget* sheet) {
+      ChooseSheetPage(user, sheet, "Circuit");
+      ChooseSheetPage(user, sheet, "Title Block");
+      // The page's own Defaults (other pages have theirs).
+      ClickId(sheet->findChild<QTreeWidget*>("12812")->parentWidget(), 1348);
+      EXPECT_EQ(block.item.placement, kTitleBottomRight);
+      ClickId(sheet, 2);
+    }));
+    EXPECT_EQ(block.item.placement, kTitleTopLeft);
+    EXPECT_STREQ(GetAttributeText(&block.item, LookupAttributeIndex("#TITLE")), "Amplifier");
+    ResetTitleBlockDefaults();
+    ResetObjectDefaults(object);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// "Show Full Paths Title" off: the open circuit window shows its file name
+// at once; on again: its whole path.
+TEST_F(PreferencesPath, FullPathsTitleReachesOpenWindows) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    QWidget* window = user.FindWindow("rc_lowpass_schematic");
+    auto frameTitle = [&] {
+      QWidget* w = window;
+      while (w && !dynamic_cast<CMDIFrame*>(w)) w = w->parentWidget();
+      return w ? w->windowTitle() : QString();
+    };
+    Preferences().fullPathsInTitle = 1;
+    for (const bool full : {false, true}) {
+      ASSERT_TRUE(RunIn(user, "Preferences", "Preferences", [&](QWidget* sheet) {
+        ChooseSheetPage(user, sheet, "General");
+        QCheckBox* box = Check(sheet, 19738);
+        ASSERT_NE(box, nullptr);
+        if (box->isChecked() != full) ClickId(sheet, 19738);
+        ClickId(sheet, 1);
+      }));
+      const QString title = frameTitle();
+      if (full)
+        EXPECT_EQ(title.toStdString(), file);
+      else
+        EXPECT_EQ(title, "rc_lowpass_schematic.cir");
+    }
   });
   EXPECT_EQ(status, 0);
 }

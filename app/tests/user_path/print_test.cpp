@@ -32,8 +32,10 @@
 #include "plots/view/plot_pages.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/analysis_print_layout_dlg.h"
+#include "ui/windows/graph3d_window.h"
 #include "ui/windows/mc_histogram_window.h"
 #include "ui/windows/page_print_dlg.h"
+#include "ui/windows/print_layout.h"
 #include "ui/windows/schematic_print.h"
 #include "ui/windows/window_tool_bar.h"
 
@@ -409,6 +411,63 @@ TEST_F(PrintUserPathTest, BorderButtonsShowThePrintedSheetsOnTheSchematic) {
   EXPECT_EQ(status, 0);
 }
 
+// With the sheet borders shown, dragging the right edge of the first sheet
+// sets the page's print scale: the sheet covers what the edge reached.
+TEST_F(PrintUserPathTest, DraggingASheetBorderSetsThePrintScale) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* v = dynamic_cast<CCirWindowView*>(w); v && v->isVisible()) view = v;
+      return view != nullptr;
+    }));
+    QToolButton* border = nullptr;
+    for (QWidget* w = view; w && !border; w = w->parentWidget())
+      if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
+        for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
+          if (!border) border = bar->Button(kCmdBorder);
+    ASSERT_NE(border, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return border->isEnabled(); }));
+    CCirDoc& doc = *view->Document();
+    CircuitPage& page = *doc.circuit.GetCurrentPageOfView(0);
+    // A scale at which the whole first sheet is in the window.
+    page.PrinterScale = 0.5;
+    ClearPageSheetSizes(doc);
+    border->click();
+    user.Pump();
+    ASSERT_EQ(doc.fileSettings.titleBlockBorder, kBorderEach);
+    const int pane = view->Model().currentPane;
+    const Rect area = view->PaneArea(pane);
+    ASSERT_GT(page.sheetWidth, 0);
+    const int edgeX = area.left + page.sheetWidth - page.scrollX[pane];
+    const int midY = area.top + page.sheetHeight / 2 - page.scrollY[pane];
+    ASSERT_LT(edgeX + 80, view->width()) << "the edge and the drag fit in the window";
+    // Select mode (Ctrl+E): the edge is grabbed there.
+    view->setFocus();
+    user.Key(Qt::Key_E, Qt::ControlModifier);
+    user.Pump();
+    ASSERT_EQ(doc.tool, kToolSelect);
+    const QImage before = view->grab().toImage();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(edgeX, midY));
+    EXPECT_NE(doc.tracking, 0) << "the press grabs the edge drawn";
+    for (int dx = 10; dx <= 80; dx += 10) QTest::mouseMove(view, QPoint(edgeX + dx, midY));
+
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(edgeX + 80, midY));
+    user.Pump();
+    // The sheet now reaches 80 units further: the scale grows by that share.
+    const double expected = 0.5 * (page.sheetWidth + 80.0) / page.sheetWidth;
+    EXPECT_GT(page.PrinterScale, 0.5);
+    EXPECT_NEAR(page.PrinterScale, expected, 0.05 * expected);
+    ClearPageSheetSizes(doc);
+    view->update();
+    user.Pump();
+    EXPECT_NE(view->grab().toImage(), before) << "the sheet is drawn at its new size";
+    EXPECT_TRUE(doc.modified);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // A Monte Carlo histogram is one of the analysis's windows: the print
 // layout lists it beside the plot, and from its own window Print Window
 // prints it alone on one sheet.
@@ -445,6 +504,46 @@ TEST_F(PrintUserPathTest, AMonteCarloHistogramPrintsThroughTheLayout) {
         }));
     ASSERT_TRUE(user.ChooseMenu("File", "Print Window"));
     EXPECT_EQ(PdfPageCount(ReadWholeFile(pdfPath_)), 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A 3D plot of a stepped run is one of the analysis's windows: the print
+// layout lists it, and its Print Window puts its picture on one sheet.
+TEST_F(PrintUserPathTest, AThreeDPlotPrintsThroughTheLayout) {
+  constexpr char kDeck[] =
+      "Stepped RC stage\nV1 IN 0 PULSE 0 1 0 1n 1n 10u 20u\nR1 IN OUT 1k TC1=0.01\nC1 OUT 0 1n\n"
+      ".OPTIONS TNOM=27\n.TRAN 50n 2u\n.STEP TEMP LIST 27 77 127\n.PLOT TRAN V(OUT)\n.END\n";
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+    // The new plot's sheet comes first: OK keeps the plot.
+    user.AnswerDialog("Properties", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add 3D Plot"));
+    CG3DView* graph = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (QMdiSubWindow* w : user.MainWindow()->findChildren<QMdiSubWindow*>())
+        if (auto* frame = dynamic_cast<CMDIFrame*>(w); frame && frame->isVisible())
+          if (auto* view = dynamic_cast<CG3DView*>(frame->view)) graph = view;
+      return graph && graph->Graph() && graph->Graph()->dataReady;
+    }));
+    user.Pump(100);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("File", "Print Preview").enabled; }));
+    bool chosen = false;
+    ASSERT_TRUE(WithDialog<CAnalysisPrintLayoutDlg>(
+        user, [&] { user.ChooseMenu("File", "Print Preview"); },
+        [&](CAnalysisPrintLayoutDlg& dialog) {
+          // Listed, and chosen: the 3D plot is the active window.
+          for (const PrintLayoutEntry& e : dialog.Entries())
+            chosen = chosen || (e.graph3d == graph && e.selected && *e.selected);
+          QTest::mouseClick(dialog.Item<QPushButton>(kIdOk), Qt::LeftButton);
+        }));
+    EXPECT_TRUE(chosen);
+    ASSERT_TRUE(user.ChooseMenu("File", "Print Window"));
+    const std::string pdf = ReadWholeFile(pdfPath_);
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+    EXPECT_NE(pdf.find("/Subtype /Image"), std::string::npos) << "the surface's picture is on the sheet";
   });
   EXPECT_EQ(status, 0);
 }

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -25,7 +26,9 @@
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
 #include "circuit/item_bounds.h"
+#include "platform/gui/mdi_frame.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/windows/plot_window.h"
 
 namespace orvx::testing {
 namespace {
@@ -282,6 +285,41 @@ TEST_F(WireBusDialogsPath, GraphicObjectDefaultsFromTheEditMenu) {
     EXPECT_EQ(view->Document()->fileSettings.applyBorderToText, 1);
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     EXPECT_NE(ReadWholeFile(file).find("Default Object Apply Border To Text=Yes"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// In the plot window of a schematic's run, Edit > Default Properties...
+// edits the schematic's own graphic-object defaults.
+TEST_F(WireBusDialogsPath, GraphicObjectDefaultsFromAPlotWindow) {
+  const std::string file = dir_.Write("rc.cir", ReadWholeFile(Example("rc_lowpass_schematic.cir")));
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc", "R1", &view, &part));
+    CCirDoc* schematic = view->Document();
+    schematic->fileSettings.defaultObjectPen.width = 1;
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc"), nullptr);
+    // The run's plot window is the active one.
+    ASSERT_TRUE(user.WaitUntil([&] {
+      QMdiArea* area = user.MainWindow()->findChild<QMdiArea*>();
+      auto* frame = area ? dynamic_cast<CMDIFrame*>(area->activeSubWindow()) : nullptr;
+      return frame && dynamic_cast<CPlotHostView*>(frame->view) &&
+             user.FindMenuItem("Edit", "Default Properties...").enabled;
+    }, 30000));
+    bool shown = false;
+    WhenShown dialog("Graphic Objects", [&](QWidget* window) {
+      shown = true;
+      auto* combo = window->findChild<QComboBox*>("18811");
+      ASSERT_NE(combo, nullptr);
+      combo->setFocus();
+      QTest::keyClick(combo, Qt::Key_Down);
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Default Properties..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return shown && !DialogTitled("Graphic Objects"); }));
+    EXPECT_EQ(schematic->fileSettings.defaultObjectPen.width, 2);
+    EXPECT_TRUE(schematic->modified);
   });
   EXPECT_EQ(status, 0);
 }
