@@ -918,7 +918,7 @@ constexpr StringEntry kProgramStrings[] = {
     {13816, "%WDigital expressions have no value in a stability analysis."},
     {13817, "%WThe X and Y expressions of a curve belong to different domains (time and frequency)."},
     {13818, "%WThe X and Y expressions of a curve belong to different domains (frequency and time)."},
-    {13850, "Monte Carlo Properties - %s"},
+    {13850, "Properties - %s"},
     {13930, "Text"},
     {13931, "Grid and Axes"},
     {13932, "Bars"},

@@ -109,7 +109,7 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
   const std::string file = dir_.Write("rc.cir", kDeck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NO_FATAL_FAILURE(RunTransient(user));
-    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText),
+    user.AnswerDialogInField("Properties - " + file, std::to_string(kPlotFunctionText),
                              "High_Y(V(OUT),1)", "OK");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ShownHistogram(user) != nullptr; }));
@@ -238,7 +238,7 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
 
     // A double click on the histogram opens its sheet again; Cancel keeps
     // the window as it was.
-    user.AnswerDialog("Monte Carlo Properties - " + file, "Cancel");
+    user.AnswerDialog("Properties - " + file, "Cancel");
     user.DoubleClick(view->Canvas(), view->Canvas()->rect().center());
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_EQ(ShownHistogram(user), view);
@@ -249,7 +249,7 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     // An expression that cannot be collected after the run: the window says
     // why over the empty histogram, with no message box.
     const std::size_t messages = user.MessagesSeen().size();
-    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText), "V(OUT)",
+    user.AnswerDialogInField("Properties - " + file, std::to_string(kPlotFunctionText), "V(OUT)",
                              "OK");
     user.DoubleClick(view->Canvas(), view->Canvas()->rect().center());
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
@@ -268,7 +268,7 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     EXPECT_EQ(user.MessagesSeen().size(), messages);
 
     // An expression that collects again takes the message away.
-    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText),
+    user.AnswerDialogInField("Properties - " + file, std::to_string(kPlotFunctionText),
                              "High_Y(V(OUT),1)", "OK");
     user.DoubleClick(view->Canvas(), view->Canvas()->rect().center());
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
@@ -302,7 +302,7 @@ TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
   };
   int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NO_FATAL_FAILURE(runAndWait(user));
-    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText),
+    user.AnswerDialogInField("Properties - " + file, std::to_string(kPlotFunctionText),
                              kExpression, "OK");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
     ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ShownHistogram(user) != nullptr; }));

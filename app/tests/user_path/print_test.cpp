@@ -480,7 +480,7 @@ TEST_F(PrintUserPathTest, AMonteCarloHistogramPrintsThroughTheLayout) {
     ASSERT_NE(RunSchematicTransientFromLimits(user, "rc.cir"), nullptr);
     ASSERT_TRUE(user.WaitUntil(
         [&] { return user.FindMenuItem("Transient", "Add Monte Carlo Histogram").enabled; }, 30000));
-    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText),
+    user.AnswerDialogInField("Properties - " + file, std::to_string(kPlotFunctionText),
                              "High_Y(V(OUT),1)", "OK");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
     CMCView* histogram = nullptr;

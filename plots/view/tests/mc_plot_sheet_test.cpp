@@ -75,7 +75,7 @@ TEST_F(McPlotSheetTest, CancelLeavesTheRecordExactlyAsItWas) {
   const McHistogramSettings before = settings;
   CMCGetSheet sheet(nullptr, &document, kMcSheetModeFirstPage);
   ShowAllPages(sheet);
-  EXPECT_EQ(sheet.windowTitle().toStdString(), "Monte Carlo Properties - amp.cir");
+  EXPECT_EQ(sheet.windowTitle().toStdString(), "Properties - amp.cir");
   CMCPlotPage& plot = *sheet.PlotPage();
   plot.editFormat = [](FormatSpec& spec) { return SetFormatSpec(&spec, "6F"), true; };
   plot.OnFormatButton(1);
