@@ -261,6 +261,11 @@ void CAPView::DrawGraphicObjects(CDrawContext& ctx, CNodeList& objects, int plot
   c.panel = panel;
   c.paper = backgroundColour;
   c.selection = selectionColour;
+  // A tag that shows its branch names the run case it belongs to.
+  if (const auto* plot = dynamic_cast<const CG2DDoc*>(doc)) {
+    c.branchCount = std::max(1, static_cast<int>(plot->branches.size()));
+    c.branchTitle = [this](int branch) { return BranchTitle(branch).value_or(std::string()); };
+  }
   for (int selectedPass = 0; selectedPass < 2; ++selectedPass)
     for (CNode* node = objects.head; node; node = node->next) {
       auto* object = static_cast<PlotGraphicObject*>(node);
@@ -293,7 +298,9 @@ void CAPView::DrawGraphicObject(CDrawContext& ctx, const AnnotationContext& c, P
     return;
   }
   if (kind == kObjVerticalMeasure || kind == kObjTag || kind == kObjHorizontalMeasure || kind == kObjPointTag) {
-    if (ObjectCurveValid(object)) DrawPlotAnnotation(*this, ctx, c, object, AnnotationFormat{});
+    AnnotationFormat format;
+    format.branch = object.branch;
+    if (ObjectCurveValid(object)) DrawPlotAnnotation(*this, ctx, c, object, format);
     return;
   }
   CDC& dc = *ctx.dc;
