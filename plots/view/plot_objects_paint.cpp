@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/str/str.h"
 #include "engine/documents/plot_mapping.h"
 #include "plots/plot2d/axis_values.h"
 #include "plots/plot2d/plot_coordinates.h"
@@ -284,6 +285,20 @@ void DrawAreaObjects(CDrawContext& ctx, CANDoc& document, const RectI& area, Col
   CAPView view(&noCurves);
   view.layoutView.page = {area.left, area.top, area.right, area.bottom};
   view.backgroundColour = paper;
+  // A message longer than the area is broken into lines that fit it.
+  for (CNode* node = document.graphicObjects.head; node; node = node->next) {
+    auto& object = *static_cast<PlotGraphicObject*>(node);
+    if (object.listKind != kListMessage || object.objectKind != kObjText || !object.text) continue;
+    str_free(&object.strings[0]);
+    LogFont font{};
+    object.font.ToLogFont(&font);
+    font.lfHeight = static_cast<decltype(font.lfHeight)>(std::lround(font.lfHeight * view.deviceScale));
+    const LogFont old = ctx.dc->SelectFont(font);
+    const int x = view.ObjectToDevice(-1, object.x1, object.y1).x;
+    const std::string wrapped = WrapTextToWidth(ctx, object.text, std::max(1, area.right - x - 4));
+    ctx.dc->SelectFont(old);
+    if (wrapped != object.text) str_pcpy(&object.strings[0], wrapped.c_str());
+  }
   for (int pass : {1, 0}) view.DrawGraphicObjects(ctx, document.graphicObjects, -1, pass);
 }
 

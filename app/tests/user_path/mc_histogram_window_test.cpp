@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -34,6 +36,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/text_measure.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/view/plot_pages.h"
 
@@ -266,6 +269,26 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     EXPECT_EQ(message->listKind, kListMessage);
     EXPECT_GT(MessageBandInk(view), inkBefore + 20);
     EXPECT_EQ(user.MessagesSeen().size(), messages);
+    // In a narrow window the message is broken into lines that fit, none
+    // of it cut at the window's edge.
+    for (QWidget* w = view; w; w = w->parentWidget())
+      if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) frame->resize(320, frame->height());
+    user.Pump(100);
+    view->Canvas()->grab();
+    ASSERT_NE(message->strings[0], nullptr);
+    const QString wrapped = QString::fromStdString(message->strings[0]);
+    const QStringList lines = wrapped.split("\r\n");
+    EXPECT_GE(lines.size(), 2) << message->strings[0];
+    EXPECT_EQ(QString(wrapped).remove("\r\n").remove(' '), QString(message->text).remove(' '));
+    // Measured as the window draws it: in the message's font.
+    std::unique_ptr<CDC> dc = CreateScreenDC();
+    ASSERT_NE(dc, nullptr);
+    CDrawContext ctx(dc.get());
+    LogFont font{};
+    message->font.ToLogFont(&font);
+    dc->SelectFont(font);
+    for (const QString& line : lines)
+      EXPECT_LE(ctx.GetTextWidth(line.toStdString()), view->Canvas()->width()) << line.toStdString();
 
     // An expression that collects again takes the message away.
     user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText),
