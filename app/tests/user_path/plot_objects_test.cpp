@@ -508,8 +508,7 @@ TEST_F(PlotObjectsPath, ACursorTagBelongsToItsCaseAndFindsItAfterARun) {
     ASSERT_EQ(tag->objectKind, kObjTag);
     EXPECT_EQ(tag->branch, branch);
     EXPECT_TRUE(tag->flags2 & kObjTagShowsBranch);
-    // Its text names the case ("...:TEMP=77"-like titles are wider than
-    // the plain values): more of the plot changes than for the bare value.
+    // Its text names the case after its value.
     const std::optional<std::string> title = plot->view.BranchTitle(branch);
     ASSERT_TRUE(title && !title->empty());
     user.Pump(100);
@@ -518,6 +517,16 @@ TEST_F(PlotObjectsPath, ACursorTagBelongsToItsCaseAndFindsItAfterARun) {
     for (int y = 0; y < after.height(); ++y)
       for (int x = 0; x < after.width(); ++x) changed += before.pixel(x, y) != after.pixel(x, y);
     EXPECT_GT(changed, 100);
+    // Without its case the tag's text is shorter: the title is drawn.
+    tag->flags2 &= ~kObjTagShowsBranch;
+    plot->update();
+    user.Pump(100);
+    const QImage bare = plot->grab().toImage();
+    tag->flags2 |= kObjTagShowsBranch;
+    int titled = 0;
+    for (int y = 0; y < after.height(); ++y)
+      for (int x = 0; x < after.width(); ++x) titled += bare.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GT(titled, 20);
 
     // The next run puts the stale case right.
     tag->branch = from;
