@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QResizeEvent>
 #include <QToolTip>
 #include <algorithm>
@@ -26,6 +27,10 @@
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/result_windows.h"
 #include "core/services/services.h"
+#include "platform/gui/view_gestures.h"
+#include "engine/documents/plot_graphic_object.h"
+#include "core/report/report_message.h"
+#include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
@@ -108,13 +113,48 @@ class HistogramCanvas : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    CPainterDC dc(&painter);
-    view_->PaintInto(dc, {0, 0, width(), height()});
+    {
+      CPainterDC dc(&painter);
+      view_->PaintInto(dc, {0, 0, width(), height()});
+    }
+    if (shapeKind_) {
+      // The shape being dragged out: its box, inverted to show anywhere.
+      painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(QRect(from_, to_).normalized());
+    }
+  }
+  // A shape tool drags out a new object over the histogram (no run going
+  // on); the select tool leaves the mouse to the tips.
+  void mousePressEvent(QMouseEvent* e) override {
+    CMCDoc* doc = view_->HistogramDocument();
+    ShapeToolStart start;
+    if (doc && e->button() == Qt::LeftButton && !RunActive() && ShapeToolStartOf(doc->tool, &start) &&
+        start.shapeKind > 0 && start.shapeKind != kObjPolygon && start.shapeKind != kObjPicture) {
+      shapeKind_ = start.shapeKind;
+      from_ = to_ = e->position().toPoint();
+      return;
+    }
+    QWidget::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!shapeKind_) return QWidget::mouseReleaseEvent(e);
+    to_ = e->position().toPoint();
+    const int kind = shapeKind_;
+    shapeKind_ = 0;
+    if (to_ != from_) view_->AddShape(kind, QRect(from_, to_));
+    update();
   }
   // A double click opens the properties, unless a run goes on.
   void mouseDoubleClickEvent(QMouseEvent*) override { view_->OnProperties(); }
   // The bar under the mouse is named in the status bar too.
   void mouseMoveEvent(QMouseEvent* e) override {
+    if (shapeKind_) {
+      to_ = e->position().toPoint();
+      update();
+      return;
+    }
     CMCDoc* doc = view_->HistogramDocument();
     const QPoint p = e->position().toPoint();
     const std::string tip =
@@ -141,6 +181,8 @@ class HistogramCanvas : public QWidget {
 
  private:
   CMCView* view_;
+  int shapeKind_ = 0;  // the kind being dragged out, 0 none
+  QPoint from_, to_;
 };
 
 }  // namespace
@@ -429,6 +471,35 @@ int CMCView::EditProperties(int mode) {
 
 void CMCView::OnProperties() { EditProperties(1); }
 
+void CMCView::AddShape(int kind, const QRect& box) {
+  if (!doc_ || RunActive()) return;
+  doc_->SaveUndo((std::string("Add ") + PlotObjectKindName(kind)).c_str());
+  // The new object goes first in the list, as on the plots.
+  const std::int32_t mode = doc_->graphicObjects.insertMode;
+  doc_->graphicObjects.insertMode = 1;
+  PlotGraphicObject* object = doc_->NewGraphicObject();
+  doc_->graphicObjects.insertMode = mode;
+  if (!object) {
+    ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
+    return;
+  }
+  object->objectKind = kind;
+  object->flags2 = DefaultObjectFlags(kind);
+  StyleForKind(*object, kind, PlotObjectStyle{});
+  object->width = 1;
+  object->recordIndex = object->recordIndex2 = -1;
+  object->curveId = object->curveId2 = -1;
+  // In plot-area units over the histogram, as its objects are drawn.
+  CAPDoc noCurves;
+  CAPView map(&noCurves);
+  map.layoutView.page = {0, 0, canvas_->width(), canvas_->height()};
+  map.DeviceToObject(-1, {box.left(), box.top()}, &object->x1, &object->y1);
+  map.DeviceToObject(-1, {box.right(), box.bottom()}, &object->x2, &object->y2);
+  doc_->NotifyChanged();
+  SetToolMode(kToolSelect);
+  canvas_->update();
+}
+
 bool CMCView::UpdateCommand(CmdUIState& cmd) {
   if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
   if (cmd.id == kCmdMonteCarloStatistics) {
@@ -437,6 +508,14 @@ bool CMCView::UpdateCommand(CmdUIState& cmd) {
   }
   if (cmd.id == kCmdPlotFont) {
     cmd.enabled = paint_.drawn;
+    return true;
+  }
+  ShapeToolStart start;
+  if (ShapeToolStartOf(cmd.id, &start)) {
+    // The histogram holds no run points, but its objects lie over it: the
+    // shapes it can drag out are there whenever no run goes on.
+    CMDIView::UpdateCommand(cmd);
+    cmd.enabled = doc_ && !RunActive() && start.shapeKind != kObjPolygon && start.shapeKind != kObjPicture;
     return true;
   }
   if (cmd.id == kCmdTrackerMouse) {

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,8 @@
 #include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/text_measure.h"
@@ -384,6 +387,60 @@ TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
     ASSERT_TRUE(InHistogramList(user, kWindowListDelete));
     EXPECT_TRUE(user.WaitUntil([&] { return ShownHistogram(user) == nullptr; }));
     EXPECT_TRUE(MonteCarloWindowsOf(circuit, kind).empty());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The Rectangle button of the histogram window's tool bar, a drag over the
+// histogram: a rectangle lies over the bars where it was dragged, one undo
+// step away, and the select tool is back.
+TEST_F(McHistogramWindowTest, TheRectangleToolDrawsOverTheHistogram) {
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NO_FATAL_FAILURE(RunTransient(user));
+    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText),
+                             "High_Y(V(OUT),1)", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ShownHistogram(user) != nullptr; }));
+    CMCView* view = ShownHistogram(user);
+    CMCDoc* doc = view->HistogramDocument();
+    user.Pump(100);
+    // The bar's buttons past a narrow window's edge: the user widens it.
+    user.MainWindow()->resize(1900, 1000);
+    for (QWidget* w = view; w; w = w->parentWidget())
+      if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) frame->setGeometry(0, 0, 1500, 800);
+    user.Pump(100);
+    QToolButton* button = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      button = WindowBarButton(view, kToolRect);
+      return button && button->isEnabled();
+    }));
+    user.Click(button, button->rect().center());
+    EXPECT_EQ(doc->tool, kToolRect);
+    QWidget* canvas = view->Canvas();
+    const QImage before = canvas->grab().toImage();
+    const QPoint from(canvas->width() / 4, canvas->height() / 4), to(canvas->width() / 2, canvas->height() / 2);
+    const int objects = doc->graphicObjects.count;
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, to);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    user.Pump(100);
+    ASSERT_EQ(doc->graphicObjects.count, objects + 1);
+    const auto& box = *static_cast<const PlotGraphicObject*>(doc->graphicObjects.head);
+    EXPECT_EQ(box.objectKind, kObjRectangle);
+    EXPECT_EQ(box.recordIndex, -1);
+    // In plot-area units over the histogram: a quarter and a half across.
+    EXPECT_NEAR(box.x1, 2500, 100);
+    EXPECT_NEAR(box.y2, 5000, 100);
+    EXPECT_EQ(doc->tool, kToolSelect);
+    // Its outline is on screen along the dragged edges.
+    const QImage after = canvas->grab().toImage();
+    int changed = 0;
+    for (int x = from.x(); x <= to.x(); ++x)
+      for (int y : {from.y(), to.y()}) changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GT(changed, (to.x() - from.x()));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Add Rectangle"));
+    EXPECT_EQ(doc->graphicObjects.count, objects);
   });
   EXPECT_EQ(status, 0);
 }
