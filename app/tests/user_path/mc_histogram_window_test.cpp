@@ -49,6 +49,9 @@ namespace {
 class McHistogramWindowTest : public UserPathFixture {
  protected:
   static void RunTransient(UserPath& user);
+  // After the run: Add Monte Carlo Histogram with High_Y(V(OUT),1) typed
+  // into its sheet; the window shown (null when it did not come).
+  static void AddHistogram(UserPath& user, const std::string& file, CMCView** view);
 };
 
 // A 1 V step into R1 = 1k +- 20 % and C1 = 1n: V(OUT) at 1 us, its
@@ -111,15 +114,20 @@ void McHistogramWindowTest::RunTransient(UserPath& user) {
       [&] { return user.FindMenuItem("Transient", "Add Monte Carlo Histogram").enabled; }, 30000));
 }
 
+void McHistogramWindowTest::AddHistogram(UserPath& user, const std::string& file, CMCView** view) {
+  ASSERT_NO_FATAL_FAILURE(RunTransient(user));
+  user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText),
+                           "High_Y(V(OUT),1)", "OK");
+  ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
+  ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ShownHistogram(user) != nullptr; }));
+  *view = ShownHistogram(user);
+}
+
 TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
   const std::string file = dir_.Write("rc.cir", kDeck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_NO_FATAL_FAILURE(RunTransient(user));
-    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText),
-                             "High_Y(V(OUT),1)", "OK");
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ShownHistogram(user) != nullptr; }));
-    CMCView* view = ShownHistogram(user);
+    CMCView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddHistogram(user, file, &view));
     CMCDoc* doc = view->HistogramDocument();
     EXPECT_EQ(doc->Expression(), "High_Y(V(OUT),1)");
     EXPECT_NE(user.FindWindow("Monte Carlo:High_Y(V(OUT),1)"), nullptr);
@@ -397,12 +405,8 @@ TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
 TEST_F(McHistogramWindowTest, TheRectangleToolDrawsOverTheHistogram) {
   const std::string file = dir_.Write("rc.cir", kDeck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_NO_FATAL_FAILURE(RunTransient(user));
-    user.AnswerDialogInField("Monte Carlo Properties - " + file, std::to_string(kPlotFunctionText),
-                             "High_Y(V(OUT),1)", "OK");
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ShownHistogram(user) != nullptr; }));
-    CMCView* view = ShownHistogram(user);
+    CMCView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddHistogram(user, file, &view));
     CMCDoc* doc = view->HistogramDocument();
     user.Pump(100);
     // The bar's buttons past a narrow window's edge: the user widens it.
