@@ -39,6 +39,7 @@
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/ui_thread.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/limits/plot_object_records.h"
 #include "plots/numeric_output/monte_carlo_statistics.h"
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/result_windows.h"
@@ -732,6 +733,7 @@ void StoreMonteCarloWindows(CCirDoc& schematic) {
       ResetPlotExpression(w->expression, kind);
       w->expression.pmExpression = doc->Expression();
       StoreHistogramSettings(doc->state, *w);
+      GiveGraphicObjectsToFile(*doc, w->objects);
       saved.monteCarlo[kind].push_back(std::move(w));
     }
   }
@@ -750,6 +752,8 @@ void OpenSavedMonteCarloWindows(CG2DDoc& plot) {
     if (!doc || !view) continue;
     doc->settings.expression = w->expression.pmExpression;
     LoadHistogramSettings(*w, doc->state);
+    if (TakeGraphicObjectsFromFile(w->objects, *doc))
+      ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(view), kErrOutOfMemory);
     doc->settings.formats[1] = doc->state.xFormat;
     doc->source = BranchSource(*doc);
     view->ShowAndLayoutFrame(0, 0);

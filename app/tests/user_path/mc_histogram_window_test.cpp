@@ -52,6 +52,9 @@ class McHistogramWindowTest : public UserPathFixture {
   // After the run: Add Monte Carlo Histogram with High_Y(V(OUT),1) typed
   // into its sheet; the window shown (null when it did not come).
   static void AddHistogram(UserPath& user, const std::string& file, CMCView** view);
+  // The histogram's Rectangle button (the windows widened until it shows)
+  // and a drag from a quarter to half across the histogram.
+  static void DragRectangle(UserPath& user, CMCView* view, QPoint* from, QPoint* to);
 };
 
 // A 1 V step into R1 = 1k +- 20 % and C1 = 1n: V(OUT) at 1 us, its
@@ -121,6 +124,28 @@ void McHistogramWindowTest::AddHistogram(UserPath& user, const std::string& file
   ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
   ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ShownHistogram(user) != nullptr; }));
   *view = ShownHistogram(user);
+}
+
+void McHistogramWindowTest::DragRectangle(UserPath& user, CMCView* view, QPoint* from, QPoint* to) {
+  // The bar's buttons past a narrow window's edge: the user widens it.
+  user.MainWindow()->resize(1900, 1000);
+  for (QWidget* w = view; w; w = w->parentWidget())
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) frame->setGeometry(0, 0, 1500, 800);
+  user.Pump(100);
+  QToolButton* button = nullptr;
+  ASSERT_TRUE(user.WaitUntil([&] {
+    button = WindowBarButton(view, kToolRect);
+    return button && button->isEnabled();
+  }));
+  user.Click(button, button->rect().center());
+  EXPECT_EQ(view->HistogramDocument()->tool, kToolRect);
+  QWidget* canvas = view->Canvas();
+  *from = QPoint(canvas->width() / 4, canvas->height() / 4);
+  *to = QPoint(canvas->width() / 2, canvas->height() / 2);
+  QTest::mousePress(canvas, Qt::LeftButton, {}, *from);
+  QTest::mouseMove(canvas, *to);
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, *to);
+  user.Pump(100);
 }
 
 TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
@@ -349,6 +374,10 @@ TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
     QTest::keyClick(bars, Qt::Key_Return);
     user.Pump(100);
     ASSERT_EQ(view->HistogramDocument()->state.barCountText, "7");
+    // A rectangle over it goes with it.
+    QPoint from, to;
+    ASSERT_NO_FATAL_FAILURE(DragRectangle(user, view, &from, &to));
+    ASSERT_EQ(view->HistogramDocument()->graphicObjects.count, 1);
     // Closed from the analysis's list, the histogram stays with its
     // circuit; Show in the list brings its window back as it was.
     CMCDoc* doc = view->HistogramDocument();
@@ -379,6 +408,7 @@ TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
   ASSERT_NE(section, std::string::npos) << saved;
   EXPECT_NE(saved.find(kExpression, section), std::string::npos);
   EXPECT_NE(saved.find("BarCountX=\"7\"", section), std::string::npos) << saved.substr(section, 600);
+  EXPECT_NE(saved.find("Object=Rectangle", section), std::string::npos) << saved.substr(section, 900);
 
   status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NO_FATAL_FAILURE(runAndWait(user));
@@ -388,6 +418,10 @@ TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
     EXPECT_EQ(doc->Expression(), kExpression);
     EXPECT_EQ(doc->state.barCountText, "7");
     EXPECT_EQ(doc->state.ValueCount(), 5);
+    ASSERT_EQ(doc->graphicObjects.count, 1);
+    const auto& box = *static_cast<const PlotGraphicObject*>(doc->graphicObjects.head);
+    EXPECT_EQ(box.objectKind, kObjRectangle);
+    EXPECT_NEAR(box.x1, 2500, 100);
     EXPECT_NE(user.FindWindow(std::string("Monte Carlo:") + kExpression), nullptr);
     // Delete in the list takes the histogram from the circuit with its window.
     CCTDoc* circuit = doc->ownerDoc;
@@ -409,26 +443,11 @@ TEST_F(McHistogramWindowTest, TheRectangleToolDrawsOverTheHistogram) {
     ASSERT_NO_FATAL_FAILURE(AddHistogram(user, file, &view));
     CMCDoc* doc = view->HistogramDocument();
     user.Pump(100);
-    // The bar's buttons past a narrow window's edge: the user widens it.
-    user.MainWindow()->resize(1900, 1000);
-    for (QWidget* w = view; w; w = w->parentWidget())
-      if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) frame->setGeometry(0, 0, 1500, 800);
-    user.Pump(100);
-    QToolButton* button = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] {
-      button = WindowBarButton(view, kToolRect);
-      return button && button->isEnabled();
-    }));
-    user.Click(button, button->rect().center());
-    EXPECT_EQ(doc->tool, kToolRect);
     QWidget* canvas = view->Canvas();
     const QImage before = canvas->grab().toImage();
-    const QPoint from(canvas->width() / 4, canvas->height() / 4), to(canvas->width() / 2, canvas->height() / 2);
     const int objects = doc->graphicObjects.count;
-    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
-    QTest::mouseMove(canvas, to);
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
-    user.Pump(100);
+    QPoint from, to;
+    ASSERT_NO_FATAL_FAILURE(DragRectangle(user, view, &from, &to));
     ASSERT_EQ(doc->graphicObjects.count, objects + 1);
     const auto& box = *static_cast<const PlotGraphicObject*>(doc->graphicObjects.head);
     EXPECT_EQ(box.objectKind, kObjRectangle);
