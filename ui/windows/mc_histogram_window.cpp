@@ -22,6 +22,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "catalog/analysis_kinds.h"
@@ -37,6 +38,8 @@
 #include "engine/stepping/stepping_run.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/edit2.h"
+#include "platform/gui/text_measure.h"
 #include "platform/gui/ui_thread.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/plot_object_records.h"
@@ -137,6 +140,9 @@ class HistogramCanvas : public QWidget {
       from_ = to_ = e->position().toPoint();
       return;
     }
+    // The select tool picks the object under the mouse (or none).
+    if (doc && e->button() == Qt::LeftButton && !RunActive() && doc->tool == kToolSelect)
+      view_->SelectObjectAt(e->position().toPoint());
     QWidget::mousePressEvent(e);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
@@ -472,6 +478,48 @@ int CMCView::EditProperties(int mode) {
 
 void CMCView::OnProperties() { EditProperties(1); }
 
+void CMCView::SelectObjectAt(const QPoint& point) {
+  if (!doc_) return;
+  CAPDoc noCurves;
+  CAPView map(&noCurves);
+  map.layoutView.page = {0, 0, canvas_->width(), canvas_->height()};
+  std::unique_ptr<CDC> dc = CreateScreenDC();
+  CDrawContext ctx(dc.get());
+  // The first object of the list lies on top: it wins.
+  PlotGraphicObject* hit = nullptr;
+  bool changed = false;
+  for (CNode* node = doc_->graphicObjects.head; node; node = node->next) {
+    auto* object = static_cast<PlotGraphicObject*>(node);
+    const bool on = !hit && object->listKind != kListMessage &&
+                    map.HitTestGraphicObject(dc ? &ctx : nullptr, *object, {point.x(), point.y()});
+    if (on) hit = object;
+    const bool was = (object->flags & kObjSelected) != 0;
+    if (on != was) {
+      object->flags ^= kObjSelected;
+      changed = true;
+    }
+  }
+  if (changed) canvas_->update();
+}
+
+bool CMCView::HasSelectedObject() const {
+  for (CNode* node = doc_ ? doc_->graphicObjects.head : nullptr; node; node = node->next)
+    if (static_cast<const PlotGraphicObject*>(node)->flags & kObjSelected) return true;
+  return false;
+}
+
+void CMCView::Clear() {
+  if (!doc_ || RunActive() || !HasSelectedObject()) return;
+  doc_->SaveUndo("Clear");
+  for (CNode* node = doc_->graphicObjects.head; node;) {
+    CNode* next = node->next;
+    if (static_cast<PlotGraphicObject*>(node)->flags & kObjSelected) doc_->graphicObjects.RemoveAndFree(node);
+    node = next;
+  }
+  doc_->NotifyChanged();
+  canvas_->update();
+}
+
 void CMCView::AddShape(int kind, const QRect& box) {
   if (!doc_ || RunActive()) return;
   doc_->SaveUndo((std::string("Add ") + PlotObjectKindName(kind)).c_str());
@@ -517,6 +565,10 @@ bool CMCView::UpdateCommand(CmdUIState& cmd) {
     // shapes it can drag out are there whenever no run goes on.
     CMDIView::UpdateCommand(cmd);
     cmd.enabled = doc_ && !RunActive() && start.shapeKind != kObjPolygon && start.shapeKind != kObjPicture;
+    return true;
+  }
+  if (cmd.id == kCmdClear) {
+    cmd.enabled = !RunActive() && HasSelectedObject();
     return true;
   }
   if (cmd.id == kCmdTrackerMouse) {

@@ -462,6 +462,18 @@ TEST_F(McHistogramWindowTest, TheRectangleToolDrawsOverTheHistogram) {
     for (int x = from.x(); x <= to.x(); ++x)
       for (int y : {from.y(), to.y()}) changed += before.pixel(x, y) != after.pixel(x, y);
     EXPECT_GT(changed, (to.x() - from.x()));
+    // A click on its edge selects it, one beside it selects nothing; Delete
+    // takes the selected one away, one undo step back.
+    user.Click(canvas, QPoint((from.x() + to.x()) / 2, to.y()));
+    EXPECT_TRUE(box.flags & kObjSelected);
+    user.Click(canvas, QPoint(to.x() + 40, to.y() + 40));
+    EXPECT_FALSE(box.flags & kObjSelected);
+    user.Click(canvas, QPoint(from.x(), (from.y() + to.y()) / 2));
+    ASSERT_TRUE(box.flags & kObjSelected);
+    user.Key(Qt::Key_Delete);
+    EXPECT_EQ(doc->graphicObjects.count, objects);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Clear"));
+    ASSERT_EQ(doc->graphicObjects.count, objects + 1);
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Add Rectangle"));
     EXPECT_EQ(doc->graphicObjects.count, objects);
   });
