@@ -25,6 +25,7 @@ int InitPlotGraphicObject(PlotGraphicObject* object) {
   object->recordIndex2 = -1;
   object->curveId = object->curveId2 = -1;
   object->performanceFunction = -1;
+  object->branch = -1;
   for (FormatSpec& format : object->formats) SetFormatSpec(&format, "4");
   std::memcpy(object->bracket, "[]", 3);
   bool ok = str_pcpy(&object->pageName, "Main") && str_pcpy(&object->valueTexts[0], "0") &&

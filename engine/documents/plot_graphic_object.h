@@ -51,6 +51,9 @@ inline constexpr std::uint32_t kObjHidden = 0x2;
 inline constexpr std::uint32_t kObjBoundToCurve = 0x10;  // in flags2
 // In flags2 of a text object: its bracketed formulas are evaluated.
 inline constexpr std::uint32_t kObjEvaluateFormulas = 0x40;
+// In flags2 of a tag: it shows the title of its run branch and follows
+// that branch through later runs.
+inline constexpr std::uint32_t kObjTagShowsBranch = 0x20;
 inline constexpr std::uint32_t kDefaultFill = 0xf000000;
 inline constexpr int kPlotObjectType = 3;  // object type (and node tag) of plot objects
 
@@ -131,6 +134,9 @@ struct PlotGraphicObject : CNode {
   std::int32_t performanceFunction;
   std::int32_t invalid;
   FormatSpec formats[2];
+  // The run branch a tag belongs to (-1 none); one that shows its branch
+  // (kObjTagShowsBranch in flags2) finds its branch again after a run.
+  std::int32_t branch;
 
   // The picture, made empty on first use (null when memory runs out).
   PictureRecord* GetPicture();

@@ -22,6 +22,8 @@ constexpr int kTypeTitleBlock = 19;
 // word the line ends.
 constexpr std::uint32_t kLockedBit = 0x10;
 constexpr std::uint32_t kLineEndBits = 0x0F;
+// A tag's "ShowBranch" lives in the flags word beside the line ends.
+constexpr std::uint32_t kShowBranchBit = kObjTagShowsBranch;
 
 const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
@@ -40,7 +42,9 @@ PlotObject FileRecordOf(const PlotGraphicObject& object) {
   o.first = object.behindCurves ? 1 : 0;
   if (object.listKind == kListWaveformLabel) o.creator = kCreatedDistLabel;
   if (object.listKind == kListMessage) o.creator = kCreatedTransient;
-  o.style.flags = static_cast<std::uint16_t>((object.flags & kLockedBit) | (object.flags2 & kLineEndBits));
+  o.style.flags = static_cast<std::uint16_t>((object.flags & kLockedBit) |
+                                             (object.flags2 & (kLineEndBits | kShowBranchBit)));
+  o.branch = object.branch;
   o.curve = object.recordIndex;
   o.aliasId1 = object.recordIndex == -1 ? -1 : object.curveId;
   o.curve2 = object.recordIndex2;
@@ -115,7 +119,9 @@ int AddGraphicObjectFromRecord(CANDoc& document, const PlotObject& record) {
   object->behindCurves = record.first ? 1 : 0;
   if (record.creator == kCreatedDistLabel) object->listKind = kListWaveformLabel;
   object->flags |= record.style.flags & kLockedBit;
-  object->flags2 = (object->flags2 & ~kLineEndBits) | (record.style.flags & kLineEndBits);
+  object->flags2 = (object->flags2 & ~(kLineEndBits | kShowBranchBit)) |
+                   (record.style.flags & (kLineEndBits | kShowBranchBit));
+  object->branch = record.branch;
   if (record.formula) object->flags2 |= kObjEvaluateFormulas;
   object->recordIndex = record.curve;
   object->curveId = record.curve == -1 ? -1 : record.aliasId1;

@@ -145,6 +145,8 @@ TEST_F(PlotObjectRecords, EveryKindGoesThroughTheFileUnchanged) {
   PlotGraphicObject* tag = add(kObjTag, 1);
   tag->width = 3;
   str_pcpy(&tag->pageName, "P2");
+  tag->branch = 2;  // shown with its branch's title, found again after a run
+  tag->flags2 |= kObjTagShowsBranch;
   PlotGraphicObject* dimV = add(kObjVerticalMeasure, 0);
   dimV->recordIndex2 = 1, dimV->curveId2 = 2;
   dimV->level = 1.75e-3;
@@ -187,6 +189,8 @@ TEST_F(PlotObjectRecords, EveryKindGoesThroughTheFileUnchanged) {
   EXPECT_EQ(count("Weight="), 1u);         // only the tag's 3
   EXPECT_EQ(count("Pos=MIN,"), 1u);
   EXPECT_EQ(count(",MAX"), 1u);
+  EXPECT_EQ(count("ShowBranch=True"), 1u);
+  EXPECT_EQ(count("\nBranch=2"), 1u);
 
   std::unique_ptr<CCirDoc> back(NewCircuitDocument());
   ASSERT_EQ(LoadCircuitDocumentFromText(back.get(), "back.cir", file, kOpenQuiet), 0);
@@ -213,6 +217,8 @@ TEST_F(PlotObjectRecords, EveryKindGoesThroughTheFileUnchanged) {
     EXPECT_EQ(is.width, was.width);
     EXPECT_EQ(is.behindCurves, was.behindCurves);
     EXPECT_EQ(is.listKind, was.listKind);
+    EXPECT_EQ(is.flags2 & kObjTagShowsBranch, was.flags2 & kObjTagShowsBranch);
+    if (was.objectKind == kObjTag) EXPECT_EQ(is.branch, was.branch);
     EXPECT_STREQ(is.text ? is.text : "", was.text ? was.text : "");
     EXPECT_STREQ(is.richText ? is.richText : "", was.richText ? was.richText : "");
     EXPECT_STREQ(is.pageName ? is.pageName : "Main", was.pageName);

@@ -21,7 +21,7 @@ class CAPView;
 inline constexpr int kMeasureReciprocal = 8;
 // Second flag byte of an object: no end handles; append the branch title.
 inline constexpr std::uint32_t kObjNoEndHandles = 0x10;
-inline constexpr std::uint32_t kObjBranchTitle = 0x20;
+inline constexpr std::uint32_t kObjBranchTitle = kObjTagShowsBranch;
 inline constexpr const char* kNoValueText = "No Value";
 
 // What an annotation shows besides its object record: the number formats

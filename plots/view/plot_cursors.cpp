@@ -245,6 +245,7 @@ void CPlotViewWnd::RefreshAfterRun() {
   CAPDoc* doc = view.doc;
   if (!doc) return;
   const int branch = RunBranch();
+  RebindPointTags();
   ComputeCurveFits(*doc, branch);
   RefreshTextObjects(*doc, branch);
   if (auto* limits = dynamic_cast<CAnalysisLimitsDoc*>(doc)) ComputeAllDataPointLabels(*limits);
@@ -275,6 +276,32 @@ void CPlotViewWnd::PlaceCursorsAfterRun() {
   doc->lastCursor = 0;
 }
 
+void CPlotViewWnd::RebindPointTags() {
+  CAPDoc* doc = view.doc;
+  if (!doc) return;
+  for (CNode* node = doc->graphicObjects.head; node; node = node->next) {
+    auto* tag = static_cast<PlotGraphicObject*>(node);
+    if (tag->objectKind != kObjTag || !(tag->flags2 & kObjTagShowsBranch) || tag->branch < 0) continue;
+    if (tag->recordIndex < 0 || tag->recordIndex >= doc->recordCount) continue;
+    const CursorCurveData data = CursorData(tag->recordIndex);
+    if (data.x.empty()) continue;
+    // The run's points of the tag's own curve nearest to the corner of its
+    // rectangle say which branch it lies on now (the first best point wins).
+    const RectI r = view.GraphicObjectRect(nullptr, *tag);
+    const long long cx = std::max(r.left, r.right), cy = std::max(r.top, r.bottom);
+    long long best = -1;
+    int nearest = -1;
+    for (std::size_t i = 0; i < data.x.size() && i < data.y.size(); ++i) {
+      const PointI p = view.ObjectToDevice(tag->recordIndex, data.x[i], data.y[i]);
+      const long long d = (p.x - cx) * (p.x - cx) + (p.y - cy) * (p.y - cy);
+      if (best < 0 || d < best) best = d, nearest = static_cast<int>(i);
+      if (d == 0) break;
+    }
+    const int branch = CursorBranchOfPoint(data, nearest);
+    if (branch >= 0) tag->branch = branch;
+  }
+}
+
 bool CPlotViewWnd::AddCursorTag(int cursor) {
   CAPDoc* doc = view.doc;
   const int curve = CursorCurve(cursor);
@@ -296,6 +323,12 @@ bool CPlotViewWnd::AddCursorTag(int cursor) {
   object->x1 = values[0];
   if (!c.digital) object->y1 = values[1];
   object->cursorData[cursor][0] = c.cursorPoint[cursor];
+  // In a run of several cases the tag belongs to the cursor's case: it
+  // shows that case's title and finds its case again after the next run.
+  if (auto* plot = dynamic_cast<CG2DDoc*>(doc)) {
+    object->branch = CursorBranchOf(curve, cursor);
+    if (plot->branches.size() > 1 && object->branch >= 0) object->flags2 |= kObjTagShowsBranch;
+  }
   DrawObjectInViews(object);
   update();
   return true;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/str/str.h"
 #include "engine/documents/plot_mapping.h"
 #include "plots/plot2d/axis_values.h"
 #include "plots/plot2d/plot_coordinates.h"
@@ -261,6 +262,11 @@ void CAPView::DrawGraphicObjects(CDrawContext& ctx, CNodeList& objects, int plot
   c.panel = panel;
   c.paper = backgroundColour;
   c.selection = selectionColour;
+  // A tag that shows its branch names the run case it belongs to.
+  if (const auto* plot = dynamic_cast<const CG2DDoc*>(doc)) {
+    c.branchCount = std::max(1, static_cast<int>(plot->branches.size()));
+    c.branchTitle = [this](int branch) { return BranchTitle(branch).value_or(std::string()); };
+  }
   for (int selectedPass = 0; selectedPass < 2; ++selectedPass)
     for (CNode* node = objects.head; node; node = node->next) {
       auto* object = static_cast<PlotGraphicObject*>(node);
@@ -279,6 +285,20 @@ void DrawAreaObjects(CDrawContext& ctx, CANDoc& document, const RectI& area, Col
   CAPView view(&noCurves);
   view.layoutView.page = {area.left, area.top, area.right, area.bottom};
   view.backgroundColour = paper;
+  // A message longer than the area is broken into lines that fit it.
+  for (CNode* node = document.graphicObjects.head; node; node = node->next) {
+    auto& object = *static_cast<PlotGraphicObject*>(node);
+    if (object.listKind != kListMessage || object.objectKind != kObjText || !object.text) continue;
+    str_free(&object.strings[0]);
+    LogFont font{};
+    object.font.ToLogFont(&font);
+    font.lfHeight = static_cast<decltype(font.lfHeight)>(std::lround(font.lfHeight * view.deviceScale));
+    const LogFont old = ctx.dc->SelectFont(font);
+    const int x = view.ObjectToDevice(-1, object.x1, object.y1).x;
+    const std::string wrapped = WrapTextToWidth(ctx, object.text, std::max(1, area.right - x - 4));
+    ctx.dc->SelectFont(old);
+    if (wrapped != object.text) str_pcpy(&object.strings[0], wrapped.c_str());
+  }
   for (int pass : {1, 0}) view.DrawGraphicObjects(ctx, document.graphicObjects, -1, pass);
 }
 
@@ -293,7 +313,9 @@ void CAPView::DrawGraphicObject(CDrawContext& ctx, const AnnotationContext& c, P
     return;
   }
   if (kind == kObjVerticalMeasure || kind == kObjTag || kind == kObjHorizontalMeasure || kind == kObjPointTag) {
-    if (ObjectCurveValid(object)) DrawPlotAnnotation(*this, ctx, c, object, AnnotationFormat{});
+    AnnotationFormat format;
+    format.branch = object.branch;
+    if (ObjectCurveValid(object)) DrawPlotAnnotation(*this, ctx, c, object, format);
     return;
   }
   CDC& dc = *ctx.dc;

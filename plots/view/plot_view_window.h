@@ -197,6 +197,9 @@ class CPlotViewWnd : public CANView {
   // After a run: the curve fits computed and the text objects' formulas
   // evaluated again on the run's branch.
   void RefreshAfterRun();
+  // Tags that show their branch take the branch of the run's point of
+  // their curve nearest to their rectangle's bottom-right corner.
+  void RebindPointTags();
   // The stored points of a curve as the cursor model reads them.
   CursorCurveData CursorData(int curve);
   // The cursor keys in the document's cursor mode (the CURSOR tool only).

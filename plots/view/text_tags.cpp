@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
@@ -107,9 +108,49 @@ PointI MeasureTextObject(CDrawContext& ctx, const PlotGraphicObject& object, dou
 
 PointI MeasureTextObject(CDrawContext& ctx, const PlotGraphicObject& object, const LogFont& font) {
   const LogFont old = ctx.dc->SelectFont(font);
-  const PointI size{ctx.GetTextWidth(TextObjectShownText(object)), ctx.GetLineHeight()};
+  // A text of several lines is as wide as its widest line.
+  PointI size{0, 0};
+  std::string_view text = TextObjectShownText(object);
+  for (;;) {
+    const std::size_t end = text.find('\n');
+    std::string_view part = text.substr(0, end);
+    if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
+    size.x = std::max(size.x, ctx.GetTextWidth(std::string(part)));
+    size.y += ctx.GetLineHeight();
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
   ctx.dc->SelectFont(old);
   return size;
+}
+
+std::string WrapTextToWidth(CDrawContext& ctx, std::string_view text, int width) {
+  std::string out;
+  auto fits = [&](std::string_view line) { return ctx.GetTextWidth(std::string(line)) <= width; };
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty()) {
+      if (fits(line)) {
+        out += line;
+        break;
+      }
+      // The longest start that fits, broken after a blank when it has one;
+      // at least one character so that a narrow width still ends.
+      std::size_t n = 1;
+      while (n < line.size() && fits(line.substr(0, n + 1))) ++n;
+      const std::size_t blank = line.substr(0, n + 1).find_last_of(' ');
+      const std::size_t cut = blank != std::string_view::npos && blank > 0 ? blank : n;
+      out += line.substr(0, cut);
+      out += "\r\n";
+      line.remove_prefix(cut);
+      while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    }
+    if (!text.empty()) out += "\r\n";
+  }
+  return out;
 }
 
 }  // namespace orvx

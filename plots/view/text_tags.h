@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/documents/analysis_doc.h"
 #include "platform/gui/draw_context.h"
@@ -35,5 +36,9 @@ int RefreshTextObjects(CAPDoc& doc, int branch);
 PointI MeasureTextObject(CDrawContext& ctx, const PlotGraphicObject& object, double deviceScale);
 // The same in a font already made for the context.
 PointI MeasureTextObject(CDrawContext& ctx, const PlotGraphicObject& object, const LogFont& font);
+// The text broken into lines ("\r\n") no wider than width in the
+// context's font: after the last blank that fits, or inside a word too
+// long for a line.
+std::string WrapTextToWidth(CDrawContext& ctx, std::string_view text, int width);
 
 }  // namespace orvx

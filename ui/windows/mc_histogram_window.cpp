@@ -17,23 +17,32 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QResizeEvent>
 #include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/result_windows.h"
 #include "core/services/services.h"
+#include "platform/gui/view_gestures.h"
+#include "engine/documents/plot_graphic_object.h"
+#include "core/report/report_message.h"
+#include "core/errors/result_codes.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "engine/run/run_flags.h"
 #include "engine/stepping/stepping_run.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/painter_dc.h"
+#include "platform/gui/edit2.h"
+#include "platform/gui/text_measure.h"
 #include "platform/gui/ui_thread.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/limits/plot_object_records.h"
 #include "plots/numeric_output/monte_carlo_statistics.h"
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/result_windows.h"
@@ -108,13 +117,51 @@ class HistogramCanvas : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    CPainterDC dc(&painter);
-    view_->PaintInto(dc, {0, 0, width(), height()});
+    {
+      CPainterDC dc(&painter);
+      view_->PaintInto(dc, {0, 0, width(), height()});
+    }
+    if (shapeKind_) {
+      // The shape being dragged out: its box, inverted to show anywhere.
+      painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(QRect(from_, to_).normalized());
+    }
+  }
+  // A shape tool drags out a new object over the histogram (no run going
+  // on); the select tool leaves the mouse to the tips.
+  void mousePressEvent(QMouseEvent* e) override {
+    CMCDoc* doc = view_->HistogramDocument();
+    ShapeToolStart start;
+    if (doc && e->button() == Qt::LeftButton && !RunActive() && ShapeToolStartOf(doc->tool, &start) &&
+        start.shapeKind > 0 && start.shapeKind != kObjPolygon && start.shapeKind != kObjPicture) {
+      shapeKind_ = start.shapeKind;
+      from_ = to_ = e->position().toPoint();
+      return;
+    }
+    // The select tool picks the object under the mouse (or none).
+    if (doc && e->button() == Qt::LeftButton && !RunActive() && doc->tool == kToolSelect)
+      view_->SelectObjectAt(e->position().toPoint());
+    QWidget::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (!shapeKind_) return QWidget::mouseReleaseEvent(e);
+    to_ = e->position().toPoint();
+    const int kind = shapeKind_;
+    shapeKind_ = 0;
+    if (to_ != from_) view_->AddShape(kind, QRect(from_, to_));
+    update();
   }
   // A double click opens the properties, unless a run goes on.
   void mouseDoubleClickEvent(QMouseEvent*) override { view_->OnProperties(); }
   // The bar under the mouse is named in the status bar too.
   void mouseMoveEvent(QMouseEvent* e) override {
+    if (shapeKind_) {
+      to_ = e->position().toPoint();
+      update();
+      return;
+    }
     CMCDoc* doc = view_->HistogramDocument();
     const QPoint p = e->position().toPoint();
     const std::string tip =
@@ -141,6 +188,8 @@ class HistogramCanvas : public QWidget {
 
  private:
   CMCView* view_;
+  int shapeKind_ = 0;  // the kind being dragged out, 0 none
+  QPoint from_, to_;
 };
 
 }  // namespace
@@ -429,6 +478,77 @@ int CMCView::EditProperties(int mode) {
 
 void CMCView::OnProperties() { EditProperties(1); }
 
+void CMCView::SelectObjectAt(const QPoint& point) {
+  if (!doc_) return;
+  CAPDoc noCurves;
+  CAPView map(&noCurves);
+  map.layoutView.page = {0, 0, canvas_->width(), canvas_->height()};
+  std::unique_ptr<CDC> dc = CreateScreenDC();
+  CDrawContext ctx(dc.get());
+  // The first object of the list lies on top: it wins.
+  PlotGraphicObject* hit = nullptr;
+  bool changed = false;
+  for (CNode* node = doc_->graphicObjects.head; node; node = node->next) {
+    auto* object = static_cast<PlotGraphicObject*>(node);
+    const bool on = !hit && object->listKind != kListMessage &&
+                    map.HitTestGraphicObject(dc ? &ctx : nullptr, *object, {point.x(), point.y()});
+    if (on) hit = object;
+    const bool was = (object->flags & kObjSelected) != 0;
+    if (on != was) {
+      object->flags ^= kObjSelected;
+      changed = true;
+    }
+  }
+  if (changed) canvas_->update();
+}
+
+bool CMCView::HasSelectedObject() const {
+  for (CNode* node = doc_ ? doc_->graphicObjects.head : nullptr; node; node = node->next)
+    if (static_cast<const PlotGraphicObject*>(node)->flags & kObjSelected) return true;
+  return false;
+}
+
+void CMCView::Clear() {
+  if (!doc_ || RunActive() || !HasSelectedObject()) return;
+  doc_->SaveUndo("Clear");
+  for (CNode* node = doc_->graphicObjects.head; node;) {
+    CNode* next = node->next;
+    if (static_cast<PlotGraphicObject*>(node)->flags & kObjSelected) doc_->graphicObjects.RemoveAndFree(node);
+    node = next;
+  }
+  doc_->NotifyChanged();
+  canvas_->update();
+}
+
+void CMCView::AddShape(int kind, const QRect& box) {
+  if (!doc_ || RunActive()) return;
+  doc_->SaveUndo((std::string("Add ") + PlotObjectKindName(kind)).c_str());
+  // The new object goes first in the list, as on the plots.
+  const std::int32_t mode = doc_->graphicObjects.insertMode;
+  doc_->graphicObjects.insertMode = 1;
+  PlotGraphicObject* object = doc_->NewGraphicObject();
+  doc_->graphicObjects.insertMode = mode;
+  if (!object) {
+    ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
+    return;
+  }
+  object->objectKind = kind;
+  object->flags2 = DefaultObjectFlags(kind);
+  StyleForKind(*object, kind, PlotObjectStyle{});
+  object->width = 1;
+  object->recordIndex = object->recordIndex2 = -1;
+  object->curveId = object->curveId2 = -1;
+  // In plot-area units over the histogram, as its objects are drawn.
+  CAPDoc noCurves;
+  CAPView map(&noCurves);
+  map.layoutView.page = {0, 0, canvas_->width(), canvas_->height()};
+  map.DeviceToObject(-1, {box.left(), box.top()}, &object->x1, &object->y1);
+  map.DeviceToObject(-1, {box.right(), box.bottom()}, &object->x2, &object->y2);
+  doc_->NotifyChanged();
+  SetToolMode(kToolSelect);
+  canvas_->update();
+}
+
 bool CMCView::UpdateCommand(CmdUIState& cmd) {
   if (UpdateAnalysisWindowPrintCommand(cmd)) return true;
   if (UpdateAnalysisGraphicDefaults(cmd)) return true;
@@ -438,6 +558,18 @@ bool CMCView::UpdateCommand(CmdUIState& cmd) {
   }
   if (cmd.id == kCmdPlotFont) {
     cmd.enabled = paint_.drawn;
+    return true;
+  }
+  ShapeToolStart start;
+  if (ShapeToolStartOf(cmd.id, &start)) {
+    // The histogram holds no run points, but its objects lie over it: the
+    // shapes it can drag out are there whenever no run goes on.
+    CMDIView::UpdateCommand(cmd);
+    cmd.enabled = doc_ && !RunActive() && start.shapeKind != kObjPolygon && start.shapeKind != kObjPicture;
+    return true;
+  }
+  if (cmd.id == kCmdClear) {
+    cmd.enabled = !RunActive() && HasSelectedObject();
     return true;
   }
   if (cmd.id == kCmdTrackerMouse) {
@@ -655,6 +787,7 @@ void StoreMonteCarloWindows(CCirDoc& schematic) {
       ResetPlotExpression(w->expression, kind);
       w->expression.pmExpression = doc->Expression();
       StoreHistogramSettings(doc->state, *w);
+      GiveGraphicObjectsToFile(*doc, w->objects);
       saved.monteCarlo[kind].push_back(std::move(w));
     }
   }
@@ -673,6 +806,8 @@ void OpenSavedMonteCarloWindows(CG2DDoc& plot) {
     if (!doc || !view) continue;
     doc->settings.expression = w->expression.pmExpression;
     LoadHistogramSettings(*w, doc->state);
+    if (TakeGraphicObjectsFromFile(w->objects, *doc))
+      ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(view), kErrOutOfMemory);
     doc->settings.formats[1] = doc->state.xFormat;
     doc->source = BranchSource(*doc);
     view->ShowAndLayoutFrame(0, 0);

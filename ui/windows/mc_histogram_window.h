@@ -22,6 +22,8 @@
 #include "plots/view/mc_histogram_view.h"
 
 class QCheckBox;
+class QPoint;
+class QRect;
 class QCloseEvent;
 class QLabel;
 class QLineEdit;
@@ -69,6 +71,15 @@ class CMCView : public CMDIView {
   // The property sheet (1 properties, 2 a new window); 1 with OK.
   int EditProperties(int mode);
   void OnProperties() override;
+  // A shape dragged out over the histogram with a shape tool: one "Add %s"
+  // undo step; the select tool again.
+  void AddShape(int kind, const QRect& box);
+  // The select tool's click: the object under the point selected, every
+  // other one not (the message is never picked).
+  void SelectObjectAt(const QPoint& point);
+  bool HasSelectedObject() const;
+  // Clear (Delete): the selected objects go, as one undo step.
+  void Clear() override;
   bool UpdateCommand(CmdUIState& cmd) override;
   bool OnCommand(int id) override;
   void PaintInto(CDC& dc, const RectI& rect);

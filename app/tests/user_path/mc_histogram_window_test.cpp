@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
@@ -23,17 +24,22 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/text_measure.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/view/plot_pages.h"
 
@@ -43,6 +49,12 @@ namespace {
 class McHistogramWindowTest : public UserPathFixture {
  protected:
   static void RunTransient(UserPath& user);
+  // After the run: Add Monte Carlo Histogram with High_Y(V(OUT),1) typed
+  // into its sheet; the window shown (null when it did not come).
+  static void AddHistogram(UserPath& user, const std::string& file, CMCView** view);
+  // The histogram's Rectangle button (the windows widened until it shows)
+  // and a drag from a quarter to half across the histogram.
+  static void DragRectangle(UserPath& user, CMCView* view, QPoint* from, QPoint* to);
 };
 
 // A 1 V step into R1 = 1k +- 20 % and C1 = 1n: V(OUT) at 1 us, its
@@ -105,15 +117,42 @@ void McHistogramWindowTest::RunTransient(UserPath& user) {
       [&] { return user.FindMenuItem("Transient", "Add Monte Carlo Histogram").enabled; }, 30000));
 }
 
+void McHistogramWindowTest::AddHistogram(UserPath& user, const std::string& file, CMCView** view) {
+  ASSERT_NO_FATAL_FAILURE(RunTransient(user));
+  user.AnswerDialogInField("Properties - " + file, std::to_string(kPlotFunctionText),
+                           "High_Y(V(OUT),1)", "OK");
+  ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
+  ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ShownHistogram(user) != nullptr; }));
+  *view = ShownHistogram(user);
+}
+
+void McHistogramWindowTest::DragRectangle(UserPath& user, CMCView* view, QPoint* from, QPoint* to) {
+  // The bar's buttons past a narrow window's edge: the user widens it.
+  user.MainWindow()->resize(1900, 1000);
+  for (QWidget* w = view; w; w = w->parentWidget())
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) frame->setGeometry(0, 0, 1500, 800);
+  user.Pump(100);
+  QToolButton* button = nullptr;
+  ASSERT_TRUE(user.WaitUntil([&] {
+    button = WindowBarButton(view, kToolRect);
+    return button && button->isEnabled();
+  }));
+  user.Click(button, button->rect().center());
+  EXPECT_EQ(view->HistogramDocument()->tool, kToolRect);
+  QWidget* canvas = view->Canvas();
+  *from = QPoint(canvas->width() / 4, canvas->height() / 4);
+  *to = QPoint(canvas->width() / 2, canvas->height() / 2);
+  QTest::mousePress(canvas, Qt::LeftButton, {}, *from);
+  QTest::mouseMove(canvas, *to);
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, *to);
+  user.Pump(100);
+}
+
 TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
   const std::string file = dir_.Write("rc.cir", kDeck);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
-    ASSERT_NO_FATAL_FAILURE(RunTransient(user));
-    user.AnswerDialogInField("Properties - " + file, std::to_string(kPlotFunctionText),
-                             "High_Y(V(OUT),1)", "OK");
-    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Monte Carlo Histogram"));
-    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered() && ShownHistogram(user) != nullptr; }));
-    CMCView* view = ShownHistogram(user);
+    CMCView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddHistogram(user, file, &view));
     CMCDoc* doc = view->HistogramDocument();
     EXPECT_EQ(doc->Expression(), "High_Y(V(OUT),1)");
     EXPECT_NE(user.FindWindow("Monte Carlo:High_Y(V(OUT),1)"), nullptr);
@@ -266,6 +305,26 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     EXPECT_EQ(message->listKind, kListMessage);
     EXPECT_GT(MessageBandInk(view), inkBefore + 20);
     EXPECT_EQ(user.MessagesSeen().size(), messages);
+    // In a narrow window the message is broken into lines that fit, none
+    // of it cut at the window's edge.
+    for (QWidget* w = view; w; w = w->parentWidget())
+      if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) frame->resize(320, frame->height());
+    user.Pump(100);
+    view->Canvas()->grab();
+    ASSERT_NE(message->strings[0], nullptr);
+    const QString wrapped = QString::fromStdString(message->strings[0]);
+    const QStringList lines = wrapped.split("\r\n");
+    EXPECT_GE(lines.size(), 2) << message->strings[0];
+    EXPECT_EQ(QString(wrapped).remove("\r\n").remove(' '), QString(message->text).remove(' '));
+    // Measured as the window draws it: in the message's font.
+    std::unique_ptr<CDC> dc = CreateScreenDC();
+    ASSERT_NE(dc, nullptr);
+    CDrawContext ctx(dc.get());
+    LogFont font{};
+    message->font.ToLogFont(&font);
+    dc->SelectFont(font);
+    for (const QString& line : lines)
+      EXPECT_LE(ctx.GetTextWidth(line.toStdString()), view->Canvas()->width()) << line.toStdString();
 
     // An expression that collects again takes the message away.
     user.AnswerDialogInField("Properties - " + file, std::to_string(kPlotFunctionText),
@@ -315,6 +374,10 @@ TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
     QTest::keyClick(bars, Qt::Key_Return);
     user.Pump(100);
     ASSERT_EQ(view->HistogramDocument()->state.barCountText, "7");
+    // A rectangle over it goes with it.
+    QPoint from, to;
+    ASSERT_NO_FATAL_FAILURE(DragRectangle(user, view, &from, &to));
+    ASSERT_EQ(view->HistogramDocument()->graphicObjects.count, 1);
     // Closed from the analysis's list, the histogram stays with its
     // circuit; Show in the list brings its window back as it was.
     CMCDoc* doc = view->HistogramDocument();
@@ -345,6 +408,7 @@ TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
   ASSERT_NE(section, std::string::npos) << saved;
   EXPECT_NE(saved.find(kExpression, section), std::string::npos);
   EXPECT_NE(saved.find("BarCountX=\"7\"", section), std::string::npos) << saved.substr(section, 600);
+  EXPECT_NE(saved.find("Object=Rectangle", section), std::string::npos) << saved.substr(section, 900);
 
   status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_NO_FATAL_FAILURE(runAndWait(user));
@@ -354,6 +418,10 @@ TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
     EXPECT_EQ(doc->Expression(), kExpression);
     EXPECT_EQ(doc->state.barCountText, "7");
     EXPECT_EQ(doc->state.ValueCount(), 5);
+    ASSERT_EQ(doc->graphicObjects.count, 1);
+    const auto& box = *static_cast<const PlotGraphicObject*>(doc->graphicObjects.head);
+    EXPECT_EQ(box.objectKind, kObjRectangle);
+    EXPECT_NEAR(box.x1, 2500, 100);
     EXPECT_NE(user.FindWindow(std::string("Monte Carlo:") + kExpression), nullptr);
     // Delete in the list takes the histogram from the circuit with its window.
     CCTDoc* circuit = doc->ownerDoc;
@@ -361,6 +429,53 @@ TEST_F(McHistogramWindowTest, ASavedSchematicOpensItsHistogramsAgain) {
     ASSERT_TRUE(InHistogramList(user, kWindowListDelete));
     EXPECT_TRUE(user.WaitUntil([&] { return ShownHistogram(user) == nullptr; }));
     EXPECT_TRUE(MonteCarloWindowsOf(circuit, kind).empty());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The Rectangle button of the histogram window's tool bar, a drag over the
+// histogram: a rectangle lies over the bars where it was dragged, one undo
+// step away, and the select tool is back.
+TEST_F(McHistogramWindowTest, TheRectangleToolDrawsOverTheHistogram) {
+  const std::string file = dir_.Write("rc.cir", kDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CMCView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddHistogram(user, file, &view));
+    CMCDoc* doc = view->HistogramDocument();
+    user.Pump(100);
+    QWidget* canvas = view->Canvas();
+    const QImage before = canvas->grab().toImage();
+    const int objects = doc->graphicObjects.count;
+    QPoint from, to;
+    ASSERT_NO_FATAL_FAILURE(DragRectangle(user, view, &from, &to));
+    ASSERT_EQ(doc->graphicObjects.count, objects + 1);
+    const auto& box = *static_cast<const PlotGraphicObject*>(doc->graphicObjects.head);
+    EXPECT_EQ(box.objectKind, kObjRectangle);
+    EXPECT_EQ(box.recordIndex, -1);
+    // In plot-area units over the histogram: a quarter and a half across.
+    EXPECT_NEAR(box.x1, 2500, 100);
+    EXPECT_NEAR(box.y2, 5000, 100);
+    EXPECT_EQ(doc->tool, kToolSelect);
+    // Its outline is on screen along the dragged edges.
+    const QImage after = canvas->grab().toImage();
+    int changed = 0;
+    for (int x = from.x(); x <= to.x(); ++x)
+      for (int y : {from.y(), to.y()}) changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GT(changed, (to.x() - from.x()));
+    // A click on its edge selects it, one beside it selects nothing; Delete
+    // takes the selected one away, one undo step back.
+    user.Click(canvas, QPoint((from.x() + to.x()) / 2, to.y()));
+    EXPECT_TRUE(box.flags & kObjSelected);
+    user.Click(canvas, QPoint(to.x() + 40, to.y() + 40));
+    EXPECT_FALSE(box.flags & kObjSelected);
+    user.Click(canvas, QPoint(from.x(), (from.y() + to.y()) / 2));
+    ASSERT_TRUE(box.flags & kObjSelected);
+    user.Key(Qt::Key_Delete);
+    EXPECT_EQ(doc->graphicObjects.count, objects);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Clear"));
+    ASSERT_EQ(doc->graphicObjects.count, objects + 1);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Add Rectangle"));
+    EXPECT_EQ(doc->graphicObjects.count, objects);
   });
   EXPECT_EQ(status, 0);
 }

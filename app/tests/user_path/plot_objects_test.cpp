@@ -478,5 +478,63 @@ TEST_F(PlotObjectsPath, LabelWaveformLabelsEachBranchWhereTheyDifferMost) {
   EXPECT_EQ(status, 0);
 }
 
+// Ctrl+L on the left cursor moved to the hottest case tags that case: the
+// tag shows the case's title, and a run that finds the tag nearer another
+// case than the one it kept (here: a tag given a stale case) gives it back
+// the case its point lies on.
+TEST_F(PlotObjectsPath, ACursorTagBelongsToItsCaseAndFindsItAfterARun) {
+  const std::string file = dir_.Write("ramps.cir", kStepped);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "ramps");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    user.Click(plot, plot->rect().center());
+    user.Key(Qt::Key_F8);
+    ASSERT_EQ(doc.tool, kToolCursor);
+    const int curve = plot->CursorCurve(0);
+    ASSERT_GE(curve, 0);
+    // Along the ramps (where the cases lie apart), then to another case.
+    for (int i = 0; i < 60; ++i) user.Key(Qt::Key_Right);
+    const int from = plot->CursorBranchOf(curve, 0);
+    user.Key(Qt::Key_Up);
+    const int branch = plot->CursorBranchOf(curve, 0);
+    ASSERT_GE(branch, 0);
+    ASSERT_NE(branch, from);
+    const QImage before = plot->grab().toImage();
+    const int objects = doc.graphicObjects.count;
+    user.Key(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(doc.graphicObjects.count, objects + 1);
+    auto* tag = static_cast<PlotGraphicObject*>(doc.graphicObjects.tail);
+    ASSERT_EQ(tag->objectKind, kObjTag);
+    EXPECT_EQ(tag->branch, branch);
+    EXPECT_TRUE(tag->flags2 & kObjTagShowsBranch);
+    // Its text names the case after its value.
+    const std::optional<std::string> title = plot->view.BranchTitle(branch);
+    ASSERT_TRUE(title && !title->empty());
+    user.Pump(100);
+    const QImage after = plot->grab().toImage();
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y)
+      for (int x = 0; x < after.width(); ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GT(changed, 100);
+    // Without its case the tag's text is shorter: the title is drawn.
+    tag->flags2 &= ~kObjTagShowsBranch;
+    plot->update();
+    user.Pump(100);
+    const QImage bare = plot->grab().toImage();
+    tag->flags2 |= kObjTagShowsBranch;
+    int titled = 0;
+    for (int y = 0; y < after.height(); ++y)
+      for (int x = 0; x < after.width(); ++x) titled += bare.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GT(titled, 20);
+
+    // The next run puts the stale case right.
+    tag->branch = from;
+    user.Key(Qt::Key_F2);
+    ASSERT_TRUE(user.WaitUntil([&] { return tag->branch == branch; }, 10000)) << tag->branch;
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
