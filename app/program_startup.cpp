@@ -153,7 +153,9 @@ void InstallInfoPageSwitches() {
     if (!switches) return options;
     auto on = [switches](InfoPageFlag flag) { return (*switches)[flag] != 0; };
     options.listing = on(kInfoPageShown);
+    options.warnings = on(kInfoPageWarnings);
     options.systemInformation = on(kInfoPageSystem);
+    options.definitions = on(kInfoPageDefines);
     options.arrays = on(kInfoPageArray);
     options.models = on(kInfoPageModel);
     options.measurements = on(kInfoPageMeasure);
@@ -161,6 +163,15 @@ void InstallInfoPageSwitches() {
     options.listAll = on(kInfoPageNotUsed);
     options.componentCounts = on(kInfoPageComponentCounts);
     return options;
+  };
+  // A schematic runs on a copy of its drawing whose pages have no editor:
+  // the listing goes to the Info page the schematic's window shows.
+  hooks.infoEditor = [](CThread& context, int section) -> CTxtEdit* {
+    auto* run = dynamic_cast<CSchematicRunDoc*>(context.ownerDocument);
+    if (!run) return nullptr;
+    const CCirThread& drawn = run->Schematic().circuit;
+    CircuitPage* page = drawn.GetPage(section, drawn.FindInfoPage(1, section));
+    return page ? page->textWindow : nullptr;
   };
   SetInfoListingHooks(std::move(hooks));
 }
