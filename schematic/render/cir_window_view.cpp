@@ -1374,6 +1374,7 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
       o.showGridText = shown.show[9] != 0;
       o.gridType = shown.layout.gridType;
       o.gridUser = shown.layout.gridUser;
+      o.graphPaperStep = shown.layout.graphPaper;
       o.title = shown.titleBlock;
       o.borderMode = document_->fileSettings.titleBlockBorder;
       o.pageWidth = o.pageHeight = 0;

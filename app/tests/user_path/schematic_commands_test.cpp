@@ -82,6 +82,32 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNone);
     ASSERT_TRUE(user.ChooseMenu("Options", "Grid Style > Graph Paper"));
     EXPECT_EQ(doc->fileSettings.layout.gridType, kGraphPaper);
+    // The paper's lines follow the document's interval: twice the
+    // interval, half the lines across the pane.
+    auto PaperColumns = [&] {
+      view->update();
+      user.Pump();
+      const QImage shot = view->grab().toImage();
+      // An empty stretch of the page, clear of the parts and the bars.
+      const int left = 300, right = 740, top = 220, bottom = 520;
+      if (shot.width() <= right || shot.height() <= bottom) return -1;
+      int columns = 0;
+      for (int x = left; x < right; ++x) {
+        int light = 0;
+        for (int y = top; y < bottom; ++y) {
+          const int g = qGray(shot.pixel(x, y));
+          light += g > 200 && g < 245;
+        }
+        columns += light > (bottom - top) / 4;
+      }
+      return columns;
+    };
+    const int at6 = PaperColumns();
+    doc->fileSettings.layout.graphPaper = 12;
+    const int at12 = PaperColumns();
+    EXPECT_GT(at6, 4);
+    EXPECT_NEAR(at12 * 2, at6, 2) << at6 << " " << at12;
+    doc->fileSettings.layout.graphPaper = 6;
     // The schematic beside its Text page, then back to one pane.
     EXPECT_FALSE(user.FindMenuItem("Windows", "Circuit Window > Normal View").enabled);
     ASSERT_TRUE(user.ChooseMenu("Windows", "Circuit Window > Split Circuit/Text Vertically"));
