@@ -39,6 +39,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/info_listing.h"
+#include "schematic/model_dialogs/attribute_presets.h"
 #include "engine/spice/model_library_services.h"
 #include "engine/stepping/monte_carlo.h"
 #include "engine/stepping/plot_stepping.h"
@@ -297,6 +298,13 @@ void InstallProgramServices() {
       kAttChangeSection,
       [](SettingsFileContext& file) { return ExchangeAttChangeSection(file, AttChangeRemembered()); },
       [] { AttChangeRemembered() = AttChangeSettings(); });
+  // The attribute dialog's waveform and stimulus presets.
+  RegisterSettingsSection(
+      "AttSettings", [](SettingsFileContext& file) { return ExchangeWaveformPresets(file, file.mode == 1); },
+      [] { WaveformPresets() = WaveformPresetTable{}; });
+  RegisterSettingsSection(
+      "AttStimSettings", [](SettingsFileContext& file) { return ExchangeStimulusPresets(file, file.mode == 1); },
+      [] { StimulusPresets().clear(); });
   InstallStandardValueSnapping();  // a part's FSV file snaps its value in runs
   // The filter designer's standard-value pass fits with the same fitters.
   SetFilterValueFitter(
