@@ -810,6 +810,20 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
     cmd.enabled = open && !ViewHost().InMacroLevel(this) && !ViewHost().RunInProgress();
     return true;
   }
+  if (cmd.id == kCmdPathDelayAll) {
+    // Nodes are numbered only when a run or a trace needs them, so a part
+    // or a wire in the section stands for its nodes.
+    bool nodes = false;
+    if (open) {
+      const int section = circuit_->circuit.GetActiveSectionIndex();
+      for (CNode* n = circuit_->circuit.items.head; n && !nodes; n = n->next) {
+        const auto* item = static_cast<const DrawingItem*>(n);
+        nodes = (item->kind == kItemComponent || item->kind == kItemWire) && item->place.section == section;
+      }
+    }
+    cmd.enabled = nodes && !ViewHost().DynamicAnalysisMode();
+    return true;
+  }
   if (IsSchematicWindowCommand(cmd.id)) {
     cmd.enabled = open;
     return true;
