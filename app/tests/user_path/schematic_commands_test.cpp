@@ -304,5 +304,34 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
   EXPECT_EQ(status, 0);
 }
 
+// A definition named like a node's label is renamed from the Edit menu:
+// the Text page's .define gets "_" in front, one undo step takes it back.
+TEST_F(SchematicCommandsPath, RenameDefinesRenamesADefinitionThatClashesWithALabel) {
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
+  const std::size_t at = text.find(area);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + area.size(), "Text=\".define OUT 5\"\r\n");
+  const std::string file = dir_.Write("rename_defines.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rename_defines", "R1", &view, &part));
+    CCirDoc* doc = view->Document();
+    const auto PageText = [&] {
+      const int page = doc->circuit.FindTextPageIndex(0);
+      const CircuitPage* p = doc->circuit.GetPage(0, page);
+      return p ? CCirThread::GetPageText(*p) : std::string();
+    };
+    ASSERT_NE(PageText().find(".define OUT 5"), std::string::npos) << PageText();
+    ASSERT_TRUE(user.FindMenuItem("Edit", "Rename Defines").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Rename Defines"));
+    EXPECT_NE(PageText().find(".define _OUT 5"), std::string::npos) << PageText();
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Rename Defines"));
+    EXPECT_NE(PageText().find(".define OUT 5"), std::string::npos) << PageText();
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
