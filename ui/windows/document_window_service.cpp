@@ -534,6 +534,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
            analysis.circuitDocument == SchematicRunDocumentOf(*circuit_);
   };
   window_->animation.automaticRerun = [] { return Preferences().dynamicAutoRun != 0; };
+  window_->animation.setAutomaticRerun = [](bool on) { Preferences().dynamicAutoRun = on ? 1 : 0; };
   window_->animation.rerun = [] { RunPlotWindowCommand(kCmdRunPlot); };
   window_->animation.circuitEdited = [this] { ViewHost().OnCircuitEdited(this, 0); };
   // A switch flipped during a run of this schematic: its contact resistors

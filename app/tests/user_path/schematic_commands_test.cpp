@@ -28,6 +28,7 @@
 #include "core/profile/palette.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/schematic_commands.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_frame.h"
 
@@ -271,7 +272,12 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     user.MainWindow()->activateWindow();
     user.Pump();
     ASSERT_TRUE(flag->style.flags & kStyleSelected);
+    // Automatic re-run is held off for the move and on again after it.
+    const int autoRun = Preferences().dynamicAutoRun;
+    Preferences().dynamicAutoRun = 1;
     user.Key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(Preferences().dynamicAutoRun, 1);
+    Preferences().dynamicAutoRun = autoRun;
     EXPECT_TRUE(FlagTexts(doc->circuit).empty());
     const int section = doc->circuit.GetCurrentSectionOfView(pane);
     const CircuitPage* text = doc->circuit.GetPage(section, doc->circuit.GetCurrentTextPage(section));
