@@ -432,15 +432,15 @@ void CGetParametersDlg::BuildControls() {
   for (int n = 0; n < 6; ++n) {
     auto* b = new QPushButton(this);
     b->setAutoDefault(false);
-    place(b, kAttrStimulusButton + n, 7 + 25 * n, 151, 24, 12);
+    place(b, kAttrStimulusButton + n, 248 + 19 * n, 151, 18, 12);
     b->hide();
     connect(b, &QPushButton::clicked, this, [this, n] { OnStimulusButton(n); });
     stimulusButtons_[n] = b;
   }
-  savePreset_ = new QPushButton("Save Preset...", this);
+  savePreset_ = new QPushButton("Save Preset", this);
   savePreset_->setAutoDefault(false);
   savePreset_->setToolTip("Save the stimulus as a preset");
-  place(savePreset_, kAttrSavePreset, 160, 151, 60, 12);
+  place(savePreset_, kAttrSavePreset, 210, 134, 43, 14);
   savePreset_->hide();
   connect(savePreset_, &QPushButton::clicked, this, [this] { OnSavePreset(); });
   // A WAV file source plays its file where the fit buttons of R, L and C sit.
@@ -1442,6 +1442,10 @@ void CGetParametersDlg::OnCancel() {
 
 namespace {
 
+// The stretch of the model row a stimulus's preset buttons share (dialog
+// units; no plot list shows there for a stimulus).
+constexpr int kStimulusRowLeft = 248, kStimulusRowWidth = 115;
+
 // The stimulus kind of a stimulus generator: its pin count.
 int StimulusWidth(const ComponentItem& part) {
   return part.definition ? part.definition->GetPinCount() : 0;
@@ -1452,11 +1456,19 @@ int StimulusWidth(const ComponentItem& part) {
 void CGetParametersDlg::ShowStimulusButtons() {
   const bool stimulus = session_->ComponentType() == kRowStim;
   const StimulusPreset* record = stimulus ? FindStimulusPreset(StimulusWidth(session_->Work())) : nullptr;
-  for (int n = 0; n < 6; ++n) {
+  int shown = 0;
+  for (int n = 0; n < 6; ++n) shown += record && !record->name[n].empty();
+  // The buttons shown share the row's free stretch.
+  const int width = shown ? (kStimulusRowWidth - (shown - 1)) / shown : 0;
+  for (int n = 0, x = kStimulusRowLeft; n < 6; ++n) {
     const std::string caption = record ? record->name[n] : std::string();
-    stimulusButtons_[n]->setText(Q(caption));
-    stimulusButtons_[n]->setToolTip(Q(caption));
-    stimulusButtons_[n]->setVisible(!caption.empty());
+    QPushButton* b = stimulusButtons_[n];
+    b->setText(Q(caption));
+    b->setToolTip(Q(caption));
+    b->setVisible(!caption.empty());
+    if (caption.empty()) continue;
+    PlaceControl(this, b, kAttrStimulusButton + n, x, 151, width, 12);
+    x += width + 1;
   }
 }
 
