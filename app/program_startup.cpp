@@ -39,6 +39,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/info_listing.h"
+#include "schematic/model_dialogs/attribute_presets.h"
 #include "engine/spice/model_library_services.h"
 #include "engine/stepping/monte_carlo.h"
 #include "engine/stepping/plot_stepping.h"
@@ -153,7 +154,9 @@ void InstallInfoPageSwitches() {
     if (!switches) return options;
     auto on = [switches](InfoPageFlag flag) { return (*switches)[flag] != 0; };
     options.listing = on(kInfoPageShown);
+    options.warnings = on(kInfoPageWarnings);
     options.systemInformation = on(kInfoPageSystem);
+    options.definitions = on(kInfoPageDefines);
     options.arrays = on(kInfoPageArray);
     options.models = on(kInfoPageModel);
     options.measurements = on(kInfoPageMeasure);
@@ -161,6 +164,15 @@ void InstallInfoPageSwitches() {
     options.listAll = on(kInfoPageNotUsed);
     options.componentCounts = on(kInfoPageComponentCounts);
     return options;
+  };
+  // A schematic runs on a copy of its drawing whose pages have no editor:
+  // the listing goes to the Info page the schematic's window shows.
+  hooks.infoEditor = [](CThread& context, int section) -> CTxtEdit* {
+    auto* run = dynamic_cast<CSchematicRunDoc*>(context.ownerDocument);
+    if (!run) return nullptr;
+    const CCirThread& drawn = run->Schematic().circuit;
+    CircuitPage* page = drawn.GetPage(section, drawn.FindInfoPage(1, section));
+    return page ? page->textWindow : nullptr;
   };
   SetInfoListingHooks(std::move(hooks));
 }
@@ -286,6 +298,13 @@ void InstallProgramServices() {
       kAttChangeSection,
       [](SettingsFileContext& file) { return ExchangeAttChangeSection(file, AttChangeRemembered()); },
       [] { AttChangeRemembered() = AttChangeSettings(); });
+  // The attribute dialog's waveform and stimulus presets.
+  RegisterSettingsSection(
+      "AttSettings", [](SettingsFileContext& file) { return ExchangeWaveformPresets(file, file.mode == 1); },
+      [] { WaveformPresets() = WaveformPresetTable{}; });
+  RegisterSettingsSection(
+      "AttStimSettings", [](SettingsFileContext& file) { return ExchangeStimulusPresets(file, file.mode == 1); },
+      [] { StimulusPresets().clear(); });
   InstallStandardValueSnapping();  // a part's FSV file snaps its value in runs
   // The filter designer's standard-value pass fits with the same fitters.
   SetFilterValueFitter(

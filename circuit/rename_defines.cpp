@@ -66,6 +66,10 @@ int CCirThread::RenameDefineIfClashing(int section, const char* statement) {
 
 void CCirThread::RenameClashingDefines() {
   if (document) document->SaveUndo("Rename Defines");
+  // A grid text names a node only once the nodes are numbered, which
+  // happens lazily.
+  for (int s = 0; s < sectionCount; ++s)
+    if (sections[s].Enable && sections[s].Type != kSectionPlaceholder) UpDateTheNodes(true, false, 1, s);
   for (int s = 0; s < sectionCount; ++s) {
     CircuitSection& section = sections[s];
     if (!section.Enable || section.Type == kSectionPlaceholder) continue;

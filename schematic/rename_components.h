@@ -9,6 +9,7 @@ class CCirDoc;
 class CCirThread;
 
 inline constexpr int kCmdRenameComponents = 17454;
+inline constexpr int kCmdRenameDefines = 17455;
 // The dialog's order choice: columns (top to bottom, then left to right) or
 // rows (left to right, then top to bottom).
 inline constexpr int kRenameByColumns = 1570;

@@ -8,7 +8,10 @@
 #include "circuit/grid_text.h"
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
+#include "core/profile/font_faces.h"
 #include "core/profile/palette.h"
+#include "core/str/str.h"
+#include "core/text/rich_text.h"
 #include "schematic/ctwindow/clipboard_text.h"
 #include "schematic/items_extent.h"
 
@@ -332,6 +335,61 @@ bool AlignSelection(CCirDoc& document, const AlignReference& ref, int kind, cons
   return changed;
 }
 
+namespace {
+
+// A grid text's rich text given a font (face, size and effects) or a colour
+// throughout; the rest of each character's formatting stays. Text that
+// cannot be read as rich text is left as it is.
+void RestyleRichText(GridTextItem& text, const FontDesc* font, const std::uint32_t* colour) {
+  if (!text.block.richText) return;
+  RichText rich;
+  if (!rich.Load(text.block.richText)) return;
+  std::vector<RichFormat> formats = rich.Formats();
+  std::vector<std::uint32_t> colours;
+  std::vector<std::string> faces;
+  const auto colourIndex = [&](int k) {
+    if (k <= 0 || k >= static_cast<int>(rich.Colours().size())) return 0;
+    const std::uint32_t value = rich.Colours()[static_cast<std::size_t>(k)];
+    if (value == kAutoRichColour) return 0;
+    auto at = std::find(colours.begin(), colours.end(), value);
+    if (at == colours.end()) at = colours.insert(colours.end(), value);
+    return static_cast<int>(at - colours.begin()) + 1;
+  };
+  const auto faceIndex = [&](const std::string& name) {
+    auto at = std::find(faces.begin(), faces.end(), name);
+    if (at == faces.end()) at = faces.insert(faces.end(), name);
+    return static_cast<int>(at - faces.begin());
+  };
+  for (RichFormat& f : formats) {
+    f.background = colourIndex(f.background);
+    if (colour) {
+      auto at = std::find(colours.begin(), colours.end(), *colour);
+      if (at == colours.end()) at = colours.insert(colours.end(), *colour);
+      f.colour = static_cast<int>(at - colours.begin()) + 1;
+    } else {
+      f.colour = colourIndex(f.colour);
+    }
+    if (font) {
+      f.font = faceIndex(FontFaceName(font->face));
+      const int height = font->height ? font->height : ProgramDefaultFontHeight();
+      f.halfPoints = 2 * FontHeightToPoints(height);
+      f.bold = (font->style & kFontBold) != 0;
+      f.italic = (font->style & kFontItalic) != 0;
+      f.underline = (font->style & kFontUnderline) != 0;
+      f.strikeOut = (font->style & kFontStrikeOut) != 0;
+    } else if (f.font >= 0) {
+      f.font = faceIndex(rich.FontName(f.font));
+    }
+  }
+  const std::string written = WriteRichText(rich.Plain(), formats, colours, faces);
+  if (char* copy = str_dup(written.c_str())) {
+    str_free(&text.block.richText);
+    text.block.richText = copy;
+  }
+}
+
+}  // namespace
+
 std::int64_t SelectionColour(const CCirDoc& document) {
   const CCirThread& c = document.circuit;
   void* item = nullptr;
@@ -379,6 +437,8 @@ bool ApplyColourToSelection(CCirDoc& document, std::uint32_t colour) {
     if (!Selected(text->style)) continue;
     const CircuitPage* page = c.GetPage(text->place.section, text->place.page);
     text->font.colour = byDefault && page ? page->display.gridTextFont.colour : colour;
+    const std::uint32_t shown = text->font.colour;
+    RestyleRichText(*text, nullptr, &shown);
   }
   document.DocumentChanged();
   return true;
@@ -506,6 +566,7 @@ bool ApplyFontToSelection(CCirDoc& document, const FontDesc& font) {
     auto* text = static_cast<GridTextItem*>(n);
     if (!Selected(text->style)) continue;
     text->font.Copy(font);
+    RestyleRichText(*text, &text->font, nullptr);
     text->textRect = GridTextRect(text);
   }
   document.DocumentChanged();

@@ -309,6 +309,8 @@ constexpr CommandStringEntry kCommandStrings[] = {
     {17452, "&Font...", "Gives a font to the selected texts, or to the Text page\nFont"},
     {17454, "Re&name Components...",
      "Gives every part a new name in position order and updates the texts that name them\nRename Components"},
+    {17455, "Rename &Defines",
+     "Renames the definitions whose names clash with a node's label\nRename Defines"},
     {17456, "Reset &Label Positions", "Puts moved run-value labels back and shows them all\nReset Label Positions"},
     {17460, "&Monte Carlo Options...",
      "Sets the number of Monte Carlo runs and what they vary\nMonte Carlo Options"},

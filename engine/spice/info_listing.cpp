@@ -296,7 +296,7 @@ void ListModels(CThread& context, InfoListing& listing, std::string& out, int sc
 namespace {
 
 void ListScope(CThread& context, InfoListing& listing, std::string& out, int scope, int sourceIndex) {
-  ListDefinitions(context, listing, out, scope, sourceIndex);
+  if (listing.options.definitions) ListDefinitions(context, listing, out, scope, sourceIndex);
   if (listing.options.arrays) ListArrays(context, listing, out, scope, sourceIndex);
   if (listing.options.models) ListModels(context, listing, out, scope, sourceIndex);
   const InfoListingHooks hooks = Hooks();
@@ -460,7 +460,7 @@ std::string BuildListing(CThread& context, InfoListing& listing) {
           SourceFile(e.place.fileIndex) != listing.circuitFile && !instanceFile(e.place.fileIndex) &&
           std::find(otherFiles.begin(), otherFiles.end(), e.place.fileIndex) == otherFiles.end())
         otherFiles.push_back(e.place.fileIndex);
-  for (int file : otherFiles) {
+  for (int file : listing.options.definitions ? otherFiles : std::vector<int>{}) {
     out += kNewLine + FormatWithStringId(kStrGlobalHeading, {SourceFile(file)}) + kNewLine;
     ListDefinitions(context, listing, out, 0, file);
   }
@@ -497,7 +497,7 @@ std::string BuildListing(CThread& context, InfoListing& listing) {
     out += kNewLine + FormatWithStringId(kStrComponentCounts) + kNewLine;
     for (const std::string& line : hooks.componentCounts(context)) out += kIndent + line + kNewLine;
   }
-  ListPartWarnings(context, listing, out);
+  if (listing.options.warnings) ListPartWarnings(context, listing, out);
   // The files the reader opened (includes and libraries it read).
   for (int index : context.generation.includeList) listing.AddUsedFile(SourceFile(index));
   out += kNewLine + FormatWithStringId(kStrFilesUsed) + kNewLine;
@@ -506,6 +506,19 @@ std::string BuildListing(CThread& context, InfoListing& listing) {
   out += FormatWithStringId(kStrDigitalNodes, {context.digitalNodeCount}) + "\r\n\r\n";
   out += GenerationNotes();
   return out;
+}
+
+}  // namespace
+
+namespace {
+
+CTxtEdit* TopInfoEditor(CThread& context) {
+  const int section = context.GetActiveSectionIndexOf(1);
+  const InfoListingHooks hooks = Hooks();
+  if (hooks.infoEditor)
+    if (CTxtEdit* shown = hooks.infoEditor(context, section)) return shown;
+  CircuitPage* page = context.GetPage(section, context.FindInfoPage(1, section));
+  return page ? page->textWindow : nullptr;
 }
 
 }  // namespace
@@ -525,29 +538,19 @@ std::string WriteInfoPage(CThread& context, int result) {
     }
   }
   if (result == kErrOutOfMemory) text = "Out of Memory";
+  CTxtEdit* editor = TopInfoEditor(context);
   std::lock_guard<std::mutex> guard(g_pageLock);
-  const int section = context.GetActiveSectionIndexOf(1);
-  CircuitPage* page = context.GetPage(section, context.FindInfoPage(1, section));
-  if (!page || !page->textWindow) {
+  if (!editor) {
     context.infoListingLength = 0;
     return text;
   }
-  const int firstLine = page->textWindow->FirstVisibleLine();
-  page->textWindow->SetText(text);
-  page->textWindow->ScrollToLine(firstLine);
+  const int firstLine = editor->FirstVisibleLine();
+  editor->SetText(text);
+  editor->ScrollToLine(firstLine);
   context.infoListingLength = static_cast<std::int64_t>(text.size());
   return text;
 }
 
-namespace {
-
-CTxtEdit* TopInfoEditor(CThread& context) {
-  const int section = context.GetActiveSectionIndexOf(1);
-  CircuitPage* page = context.GetPage(section, context.FindInfoPage(1, section));
-  return page ? page->textWindow : nullptr;
-}
-
-}  // namespace
 
 void AppendRunInfo(CThread& context) {
   const InfoListingHooks hooks = Hooks();

@@ -12,12 +12,15 @@
 namespace orvx {
 
 class CThread;
+class CTxtEdit;
 struct SourcePos;
 
 // What the circuit document's Info properties ask for.
 struct InfoListingOptions {
   bool listing = true;
   bool heading = true;
+  bool warnings = true;     // the parts' WARNING texts
+  bool definitions = true;  // .DEFINE, .PARAM, .FUNC and passed parameters
   bool systemInformation = false;
   bool arrays = true;
   bool models = true;
@@ -58,6 +61,10 @@ struct InfoListingHooks {
   // logic) and the WAV file sources; `instances`: devices inside macro
   // instances count too.
   std::function<InfoDataFiles(CThread&, bool instances)> dataFiles;
+  // The editor of the Info page the user sees for a section of the top
+  // level, when it is not the context's own page (a run of a copy of the
+  // drawing lists into the drawing's page); null: the context's own.
+  std::function<CTxtEdit*(CThread&, int section)> infoEditor;
 };
 InfoListingHooks SetInfoListingHooks(InfoListingHooks hooks);
 

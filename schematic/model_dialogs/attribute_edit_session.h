@@ -47,7 +47,7 @@ inline constexpr int kMsgNameCharacter = 10897;
 
 // Standard attribute indexes the dialog's rules name (the others come
 // with the generation's headers of the parts that read them).
-inline constexpr AttributeId kAttrIdTimingModel = 6, kAttrIdCommand = 13, kAttrIdPackage = 42,
+inline constexpr AttributeId kAttrIdTimingModel = 6, kAttrIdCommand = 13, kAttrIdStimulusFormat = 12, kAttrIdPackage = 42,
                              kAttrIdGate = 43, kAttrIdCompName = 44, kAttrIdCost = 60, kAttrIdColor = 76,
                              kAttrIdDerivative = 86, kAttrIdSliderValueFormat = 93, kAttrIdCombination = 96;
 
@@ -352,6 +352,9 @@ class AttributeEditSession {
   // The text area shows a text for this part (a subcircuit, or a stimulus).
   bool HasStatementText() const { return componentType_ == kRowSubckt || componentType_ == kRowStim; }
   const std::string& StatementText() const { return statementText_; }
+  // A stimulus's .define shown comes from a grid text of the schematic
+  // (its lines then go without the leading "+").
+  bool DefineInGridText() const { return defineGrid_.held; }
   bool StatementTextEnabled() const { return statementEnabled_; }
   bool StatementTextModified() const { return statementModified_; }
   // The user typed into the text area.

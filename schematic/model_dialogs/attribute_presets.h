@@ -9,6 +9,8 @@
 
 namespace orvx {
 
+class CProfileFile;
+
 inline constexpr int kPresetBlocks = 2, kPresetTabs = 9, kPresetSlots = 6;
 // The block of the SPICE voltage source (component type 30); every other
 // source uses block 1.
@@ -44,5 +46,15 @@ void SaveWaveformPreset(int block, int tab, int slot, const std::string& name, c
 // (empty without a name) and format in the slot.
 void SaveStimulusPreset(int key, int slot, const std::string& name, const std::string& text,
                         const std::string& format);
+
+// The presets in the settings file. [AttSettings]: "V.Pulse.Btn.1" (the
+// voltage source's block, then "I" for the others; tabs 1 to 7 by their
+// waveform names, slots 1 to 5) with the name, "...Setting.n" with the
+// value over as many lines as it has; reading empties those slots first.
+// [AttStimSettings]: "Stim4.Btn.0", "Stim4.Format.0", "Stim4.Setting.0"
+// (kind, slot 0 to 5), a value of several lines as one key a line.
+// Writing leaves out empty texts. Both return the file's status.
+int ExchangeWaveformPresets(CProfileFile& file, bool writing);
+int ExchangeStimulusPresets(CProfileFile& file, bool writing);
 
 }  // namespace orvx

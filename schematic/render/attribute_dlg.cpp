@@ -22,6 +22,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "catalog/component_type.h"
@@ -39,9 +40,12 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/zoom_edit_dlg.h"
+#include "schematic/model_dialogs/attribute_presets.h"
 #include "schematic/model_dialogs/model_filter.h"
+#include "schematic/model_dialogs/statement_text.h"
 #include "schematic/render/device_plot_dlg.h"
 #include "schematic/render/attribute_change_dlg.h"
+#include "schematic/render/attribute_preset_dlgs.h"
 #include "schematic/render/color_font_page.h"
 #include "schematic/render/colour_rules.h"
 
@@ -424,6 +428,21 @@ void CGetParametersDlg::BuildControls() {
   place(fitSingle, kAttrFitSingle, 285, 151, 75, 12);
   connect(fitCombination, &QPushButton::clicked, this, [this] { OnFit(1); });
   connect(fitSingle, &QPushButton::clicked, this, [this] { OnFit(0); });
+  // A stimulus generator's preset buttons and the button that saves one.
+  for (int n = 0; n < 6; ++n) {
+    auto* b = new QPushButton(this);
+    b->setAutoDefault(false);
+    place(b, kAttrStimulusButton + n, 248 + 19 * n, 151, 18, 12);
+    b->hide();
+    connect(b, &QPushButton::clicked, this, [this, n] { OnStimulusButton(n); });
+    stimulusButtons_[n] = b;
+  }
+  savePreset_ = new QPushButton("Save Preset", this);
+  savePreset_->setAutoDefault(false);
+  savePreset_->setToolTip("Save the stimulus as a preset");
+  place(savePreset_, kAttrSavePreset, 210, 134, 43, 14);
+  savePreset_->hide();
+  connect(savePreset_, &QPushButton::clicked, this, [this] { OnSavePreset(); });
   // A WAV file source plays its file where the fit buttons of R, L and C sit.
   auto* play = new QPushButton("Play", this);
   play->setAutoDefault(false);
@@ -817,6 +836,8 @@ void CGetParametersDlg::SetupForItem() {
   FillPlotKinds();
   GetDlgItem(kAttrFitCombination)->setVisible(fits);
   GetDlgItem(kAttrFitSingle)->setVisible(fits);
+  savePreset_->setVisible(s.ComponentType() == kRowStim);
+  ShowStimulusButtons();
   // The same button chooses an IBIS buffer part's model.
   const bool ibis = s.PartIbisPinSet() > 0 && chooseIbisModel != nullptr;
   GetDlgItem(kAttrPlay)->setVisible((s.ComponentType() == kTypeWavSource && playWavFile != nullptr) || ibis);
@@ -1417,6 +1438,86 @@ void CGetParametersDlg::OnOK() {
 void CGetParametersDlg::OnCancel() {
   session_->Cancel();
   CDialog2::OnCancel();
+}
+
+namespace {
+
+// The stretch of the model row a stimulus's preset buttons share (dialog
+// units; no plot list shows there for a stimulus).
+constexpr int kStimulusRowLeft = 248, kStimulusRowWidth = 115;
+
+// The stimulus kind of a stimulus generator: its pin count.
+int StimulusWidth(const ComponentItem& part) {
+  return part.definition ? part.definition->GetPinCount() : 0;
+}
+
+}  // namespace
+
+void CGetParametersDlg::ShowStimulusButtons() {
+  const bool stimulus = session_->ComponentType() == kRowStim;
+  const StimulusPreset* record = stimulus ? FindStimulusPreset(StimulusWidth(session_->Work())) : nullptr;
+  int shown = 0;
+  for (int n = 0; n < 6; ++n) shown += record && !record->name[n].empty();
+  // The buttons shown share the row's free stretch.
+  const int width = shown ? (kStimulusRowWidth - (shown - 1)) / shown : 0;
+  for (int n = 0, x = kStimulusRowLeft; n < 6; ++n) {
+    const std::string caption = record ? record->name[n] : std::string();
+    QPushButton* b = stimulusButtons_[n];
+    b->setText(Q(caption));
+    b->setToolTip(Q(caption));
+    b->setVisible(!caption.empty());
+    if (caption.empty()) continue;
+    PlaceControl(this, b, kAttrStimulusButton + n, x, 151, width, 12);
+    x += width + 1;
+  }
+}
+
+void CGetParametersDlg::OnStimulusButton(int n) {
+  AttributeEditSession& s = *session_;
+  if (s.ComponentType() != kRowStim || n < 0 || n >= 6) return;
+  const StimulusPreset* record = FindStimulusPreset(StimulusWidth(s.Work()));
+  if (!record) return;
+  CommitValueBox();
+  SetAttribute(&s.Work(), kAttrIdStimulusFormat, record->format[n].c_str());
+  // The definition is named after the button: blanks become "_", and a
+  // name that cannot start an identifier gets "_" in front.
+  std::string name = record->name[n];
+  std::replace(name.begin(), name.end(), ' ', '_');
+  if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) name = "_" + name;
+  const bool onTextPage = !s.DefineInGridText();
+  std::string text = ".define " + name + " ";
+  const std::string& stored = record->value[n];
+  if (stored.empty() || stored[0] != '\r') text += onTextPage ? "\r\n+" : "\r\n";
+  text += stored;
+  if (!onTextPage)
+    for (std::size_t at = text.find("\r\n+"); at != std::string::npos; at = text.find("\r\n+", at + 2))
+      text.erase(at + 2, 1);
+  // The text goes in as if typed, so that OK writes it and COMMAND takes
+  // its name.
+  s.EditStatementText(text);
+  ShowStatementText();
+  FillAttributeList(true);
+  ShowSelectedAttribute();
+}
+
+void CGetParametersDlg::OnSavePreset() {
+  AttributeEditSession& s = *session_;
+  if (s.ComponentType() != kRowStim) return;
+  CommitValueBox();
+  // Line ends as the settings file keeps them (the text area gives "\n").
+  std::string body;
+  for (const char c : StimulusBody(s.StatementText(), 1)) {
+    if (c == '\n' && (body.empty() || body.back() != '\r')) body += '\r';
+    body += c;
+  }
+  // Kept in the text-page form: every continuation line starts with "+".
+  if (s.DefineInGridText())
+    for (std::size_t at = body.find("\r\n"); at != std::string::npos; at = body.find("\r\n", at + 3))
+      body.insert(at + 2, "+");
+  CAttSaveStimSettingsDlg dialog(this, GetAttributeText(&s.Work(), kAttrIdCommand), body,
+                                 GetAttributeText(&s.Work(), kAttrIdStimulusFormat), StimulusWidth(s.Work()));
+  const int result = runSaveDialog ? runSaveDialog(dialog) : dialog.DoModal();
+  if (result == kIdOk) ShowStimulusButtons();
 }
 
 }  // namespace orvx

@@ -54,7 +54,8 @@ inline constexpr int kAttrLineColour = 1368, kAttrFillColour = 1369, kAttrLedCol
                      kAttrFitSingle = 1854, kAttrChangeOthers = 3040, kAttrPlay = 3027, kAttrPlayHint = 3037,
                      kAttrStatementText = 3039, kAttrFindParameter = 1378, kAttrLineSetSecond = 3011,
                      kAttrLineSetFirst = 3012, kAttrSwitchSetFirst = 3170, kAttrSwitchSetSecond = 3171,
-                     kAttrShowEveryParameter = 3010, kAttrPlotList = 3021, kAttrPlotButton = 3022;
+                     kAttrShowEveryParameter = 3010, kAttrPlotList = 3021, kAttrPlotButton = 3022,
+                     kAttrSavePreset = 1614, kAttrStimulusButton = 1371;
 // The text area's height in dialog units.
 inline constexpr int kAttrStatementTextHeight = 118;
 // The hint line the hint bar shows (no id of the template).
@@ -222,6 +223,15 @@ class CGetParametersDlg : public CDialog2 {
   // The model type's link: the part's web search or its own link opened.
   void OnWebLink();
   std::string WebLink() const;
+  // A stimulus generator's presets: the six buttons of the presets saved
+  // for its pin count (a button without a name stays hidden), a button's
+  // stimulus taken into FORMAT, COMMAND and the text area, and the part's
+  // stimulus saved as a preset (1614).
+  void ShowStimulusButtons();
+  void OnStimulusButton(int n);
+  void OnSavePreset();
+  // Runs the save dialog instead of its modal loop (tests); its result.
+  std::function<int(CDialog2& dialog)> runSaveDialog;
 
  protected:
   bool OnInitDialog() override;
@@ -322,6 +332,8 @@ class CGetParametersDlg : public CDialog2 {
   QPushButton* plotButton_ = nullptr;
   QPointer<CDevicePlotDlg> plotFrame_;
   DevicePlotSlots plotSlots_;
+  QPushButton* stimulusButtons_[6] = {};
+  QPushButton* savePreset_ = nullptr;
   QLabel* gridNames_[kAttrGridFields] = {};
   QLineEdit* gridValues_[kAttrGridFields] = {};
 };

@@ -71,7 +71,7 @@ struct SchematicPaintOptions {
   bool showGridText = true;   // GRIDTEXT
   int gridType = 17421;       // GRID_NONE .. GRAPH_PAPER
   int gridUser = 10;          // the user bold step
-  int graphPaperStep = 10;
+  int graphPaperStep = 6;
   bool runValues = false;  // the circuit holds run values
   bool analysisCurrent = false;
   // The display copy of the digital node states (first entry -1 until a

@@ -400,6 +400,19 @@ bool CCirWindowView::RunSchematicCommand(int id) {
       CircuitPage* page = c.GetCurrentPageOfView(pane);
       if (!page) return true;
       const int section = c.GetCurrentSectionOfView(pane);
+      // No run starts halfway through the move; one edit is counted at
+      // its end instead.
+      const bool rerun = animation.automaticRerun && animation.automaticRerun() && animation.setAutomaticRerun;
+      if (rerun) animation.setAutomaticRerun(false);
+      struct RerunAfter {
+        AnimationServices& services;
+        bool on;
+        ~RerunAfter() {
+          if (!on) return;
+          services.setAutomaticRerun(true);
+          if (services.circuitEdited) services.circuitEdited();
+        }
+      } after{animation, rerun};
       if (IsTextPageType(page->Type)) {
         std::int64_t start = 0, end = 0;
         if (page->textWindow) page->textWindow->GetSelection(&start, &end);

@@ -593,11 +593,15 @@ void CCirWindowView::SplitChanged() {
 }
 
 bool CCirWindowView::IsSelectionCommand(int id) {
-  return (id >= kCmdStep && id <= kCmdFlipY) || id == kCmdRenameComponents || id == kCmdClearCutWires;
+  return (id >= kCmdStep && id <= kCmdFlipY) || id == kCmdRenameComponents || id == kCmdRenameDefines ||
+         id == kCmdClearCutWires;
 }
 
 bool CCirWindowView::SelectionCommandEnabled(int id) const {
   if (ViewHost().RunInProgress() || document_->circuit.sectionCount <= 0) return false;
+  // Renaming definitions works at every level, but not under a live
+  // analysis.
+  if (id == kCmdRenameDefines) return !ViewHost().DynamicAnalysisMode();
   if (id == kCmdRenameComponents) return model_.level <= 1;
   if (id == kCmdClearCutWires) {
     const CCirThread& c = document_->circuit;
@@ -661,6 +665,10 @@ bool CCirWindowView::RunSelectionCommand(int id) {
       hints = 0x438;
       break;
     }
+    case kCmdRenameDefines:
+      doc.circuit.RenameClashingDefines();
+      hints = 0x438;
+      break;
     case kCmdClearCutWires:
       hints = ClearAndCutWires(doc);
       if (!hints) return true;
@@ -1348,6 +1356,7 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
       o.showGridText = shown.show[9] != 0;
       o.gridType = shown.layout.gridType;
       o.gridUser = shown.layout.gridUser;
+      o.graphPaperStep = shown.layout.graphPaper;
       o.title = shown.titleBlock;
       o.borderMode = document_->fileSettings.titleBlockBorder;
       o.pageWidth = o.pageHeight = 0;

@@ -305,6 +305,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
     std::function<int()> analysisKind;
     std::function<bool()> dynamicRunShown;
     std::function<bool()> automaticRerun;
+    std::function<void(bool on)> setAutomaticRerun;
     std::function<void()> rerun;
     std::function<void()> circuitEdited;
     std::function<bool(ComponentItem*, int level, int strength)> scheduleDigitalSwitch;

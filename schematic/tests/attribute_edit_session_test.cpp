@@ -22,6 +22,7 @@
 #include "engine/spice/subckt_reader.h"
 #include "expr/tests/calculator_expressions.h"
 #include "schematic/model_dialogs/attribute_change.h"
+#include "schematic/model_dialogs/attribute_presets.h"
 #include "schematic/model_dialogs/macro_source.h"
 #include "schematic/model_dialogs/statement_text.h"
 
@@ -585,6 +586,67 @@ TEST(AttributeChange, SettingsSectionRoundTrip) {
   const AttChangeSettings odd = readBack("Sort=down\r\nColumn=Name\r\n");
   EXPECT_FALSE(odd.descending);
   EXPECT_EQ(odd.column, kAttChangeByPart);
+}
+
+// Presets saved go to the settings file and come back: a waveform of two
+// lines, a stimulus over three, empty slots written as nothing; keys of
+// another word, slot or prefix are passed over.
+TEST(AttributePresets, SettingsSectionsRoundTrip) {
+  testing::ScratchFolder folder;
+  const std::string path = folder.Path("settings.ini");
+  WaveformPresets() = WaveformPresetTable{};
+  StimulusPresets().clear();
+  SaveWaveformPreset(kPresetBlockVoltageSource, 1, 2, "Fast", "DC 0 AC 1 0\r\nPulse 0 5 0 10n");
+  SaveWaveformPreset(1, 4, 5, "Ramp", "PWL 0,0 1u,1m");
+  SaveStimulusPreset(4, 0, "Count", ".define X\r\n+0ns 0\r\n+10ns 1", "4");
+  {
+    CProfileFile file;
+    ASSERT_EQ(file.OpenOutputText(path.c_str()), 0);
+    ASSERT_EQ(ExchangeWaveformPresets(file, true), 0);
+    ASSERT_EQ(ExchangeStimulusPresets(file, true), 0);
+    file.Close();
+  }
+  const std::string written = testing::ReadBytes(path);
+  EXPECT_NE(written.find("V.Pulse.Btn.2=\"Fast\""), std::string::npos) << written;
+  EXPECT_NE(written.find("I.PWL.Setting.5=\"PWL 0,0 1u,1m\""), std::string::npos) << written;
+  EXPECT_NE(written.find("Stim4.Format.0=\"4\""), std::string::npos) << written;
+  EXPECT_EQ(written.find("Btn.1"), std::string::npos) << written;
+  WaveformPresets() = WaveformPresetTable{};
+  WaveformPresets().entries[1][4][3].name = "stale";
+  StimulusPresets().clear();
+  {
+    CProfileFile file;
+    ASSERT_EQ(file.OpenInputText(path.c_str()), 0);
+    ExchangeWaveformPresets(file, false);
+    file.Close();
+  }
+  const WaveformPreset& fast = WaveformPresets().entries[kPresetBlockVoltageSource][1][2];
+  EXPECT_EQ(fast.name, "Fast");
+  EXPECT_EQ(fast.value, "DC 0 AC 1 0\r\nPulse 0 5 0 10n");
+  EXPECT_EQ(WaveformPresets().entries[1][4][5].value, "PWL 0,0 1u,1m");
+  EXPECT_EQ(WaveformPresets().entries[1][4][3].name, "");
+  const std::string stimulus = written.substr(written.find("Stim4")) +
+                               "Stim4.Other.1=\"x\"\nStim4.Btn.7=\"x\"\nPulse.Btn.1=\"x\"\nStim.Btn.1=\"Zero\"\n";
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::fputs(stimulus.c_str(), out);
+  std::fclose(out);
+  {
+    CProfileFile file;
+    ASSERT_EQ(file.OpenInputText(path.c_str()), 0);
+    ExchangeStimulusPresets(file, false);
+    file.Close();
+  }
+  ASSERT_EQ(StimulusPresets().size(), 2u);
+  const StimulusPreset* count = FindStimulusPreset(4);
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->name[0], "Count");
+  EXPECT_EQ(count->format[0], "4");
+  EXPECT_EQ(count->value[0], ".define X\r\n+0ns 0\r\n+10ns 1");
+  EXPECT_EQ(count->name[1], "");
+  ASSERT_NE(FindStimulusPreset(0), nullptr);
+  EXPECT_EQ(FindStimulusPreset(0)->name[1], "Zero");
+  WaveformPresets() = WaveformPresetTable{};
+  StimulusPresets().clear();
 }
 
 TEST(AttributeDialogLayout, GridAndWindowArithmetic) {

@@ -12,8 +12,11 @@
 #include "circuit/item_bounds.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "circuit/tests/schematic_builder.h"
+#include "core/profile/font_faces.h"
 #include "core/profile/palette.h"
 #include "core/services/test_doubles.h"
+#include "core/str/str.h"
+#include "core/text/rich_text.h"
 #include "circuit/attributes.h"
 #include "schematic/items_extent.h"
 
@@ -234,6 +237,45 @@ TEST_F(SchematicCommandsTest, FontGoesToTheSelectedTextsKeepingTheirColour) {
   EXPECT_EQ(text->font.colour, 0x123456u);
   EXPECT_NE(static_cast<AttributeNode*>(r->attributes.head)->font.height, 40);
   EXPECT_EQ(doc_->UndoMenuText(), "&Undo Font Change");
+}
+
+// A rich grid text takes the colour and the font through its rich text too;
+// its text and the formatting the command does not set stay.
+TEST_F(SchematicCommandsTest, ColourAndFontReachTheRichTextOfAGridText) {
+  GridTextItem* text = b_.Label("bold plain", 30, 30);
+  text->block.richText = str_dup(
+      "{\\rtf1{\\fonttbl{\\f0 Courier New;}}{\\colortbl;\\red0\\green128\\blue0;}"
+      "\\f0\\fs20\\cf1{\\b bold} {\\ul plain}}");
+  ASSERT_NE(text->block.richText, nullptr);
+  Select(text);
+  ASSERT_TRUE(ApplyColourToSelection(*doc_, 0x0000FF));
+  RichText coloured;
+  ASSERT_TRUE(coloured.Load(text->block.richText));
+  EXPECT_EQ(coloured.Plain(), "bold plain");
+  ASSERT_EQ(coloured.Formats().size(), 10u);
+  for (const RichFormat& f : coloured.Formats()) {
+    ASSERT_GT(f.colour, 0);
+    EXPECT_EQ(coloured.Colours()[static_cast<std::size_t>(f.colour)], 0x0000FFu);
+    EXPECT_EQ(coloured.FontName(f.font), "Courier New");
+  }
+  EXPECT_TRUE(coloured.Formats()[0].bold);
+  EXPECT_TRUE(coloured.Formats()[9].underline);
+  FontDesc font;
+  font.face = static_cast<std::int16_t>(FontFaceIndex("Arial"));
+  font.height = 12;
+  font.style = kFontItalic;
+  ASSERT_TRUE(ApplyFontToSelection(*doc_, font));
+  RichText restyled;
+  ASSERT_TRUE(restyled.Load(text->block.richText));
+  EXPECT_EQ(restyled.Plain(), "bold plain");
+  for (const RichFormat& f : restyled.Formats()) {
+    EXPECT_EQ(restyled.FontName(f.font), "Arial");
+    EXPECT_EQ(f.halfPoints, 24);
+    EXPECT_TRUE(f.italic);
+    EXPECT_FALSE(f.bold);
+    ASSERT_GT(f.colour, 0);
+    EXPECT_EQ(restyled.Colours()[static_cast<std::size_t>(f.colour)], 0x0000FFu);
+  }
 }
 
 TEST_F(SchematicCommandsTest, ResetNodePositionsPutsDraggedNodeLabelsBack) {

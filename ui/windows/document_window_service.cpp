@@ -529,6 +529,7 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
            analysis.circuitDocument == SchematicRunDocumentOf(*circuit_);
   };
   window_->animation.automaticRerun = [] { return Preferences().dynamicAutoRun != 0; };
+  window_->animation.setAutomaticRerun = [](bool on) { Preferences().dynamicAutoRun = on ? 1 : 0; };
   window_->animation.rerun = [] { RunPlotWindowCommand(kCmdRunPlot); };
   window_->animation.circuitEdited = [this] { ViewHost().OnCircuitEdited(this, 0); };
   // A switch flipped during a run of this schematic: its contact resistors
@@ -803,6 +804,20 @@ bool CCirHostView::UpdateCommand(CmdUIState& cmd) {
   // circuit itself, never during a run.
   if (cmd.id == kCmdAttDisp || cmd.id == kFitCommandId) {
     cmd.enabled = open && !ViewHost().InMacroLevel(this) && !ViewHost().RunInProgress();
+    return true;
+  }
+  if (cmd.id == kCmdPathDelayAll) {
+    // Nodes are numbered only when a run or a trace needs them, so a part
+    // or a wire in the section stands for its nodes.
+    bool nodes = false;
+    if (open) {
+      const int section = circuit_->circuit.GetActiveSectionIndex();
+      for (CNode* n = circuit_->circuit.items.head; n && !nodes; n = n->next) {
+        const auto* item = static_cast<const DrawingItem*>(n);
+        nodes = (item->kind == kItemComponent || item->kind == kItemWire) && item->place.section == section;
+      }
+    }
+    cmd.enabled = nodes && !ViewHost().DynamicAnalysisMode();
     return true;
   }
   if (IsSchematicWindowCommand(cmd.id)) {

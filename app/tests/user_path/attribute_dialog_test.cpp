@@ -533,6 +533,74 @@ TEST_F(AttributeDialogPath, StimulusDefinitionTypedInTheTextAreaIsWritten) {
   EXPECT_EQ(status, 0);
 }
 
+// A stimulus typed, saved as a preset under a name: the preset's button
+// shows in the next part's dialog, and a click on it puts the stimulus in
+// under the button's name; the preset is in the settings file at the end.
+TEST_F(AttributeDialogPath, StimulusSavedAsAPresetComesBackFromItsButton) {
+  const std::string file = WithStimulus();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_stim", "U2", &view, &at));
+    bool saved = false;
+    ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
+      auto* text = window->findChild<QTextEdit*>("3039");
+      auto* save = window->findChild<QPushButton*>("1614");
+      ClickCommandRow(window);
+      if (!text || !save || !save->isVisible() || !text->isVisible()) {
+        ADD_FAILURE() << "no text area or Save Preset button";
+        window->close();
+        return;
+      }
+      QTest::mouseClick(text->viewport(), Qt::LeftButton);
+      QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(text, ".define CLK");
+      QTest::keyClick(text, Qt::Key_Return);
+      QTest::keyClicks(text, "+0ns 1");
+      QTest::keyClick(text, Qt::Key_Return);
+      QTest::keyClicks(text, "+10ns 0");
+      WhenShown naming("Save Stimulus Settings", [&](QWidget* dialog) {
+        if (auto* name = dialog->findChild<QLineEdit*>("1711")) {
+          name->selectAll();
+          QTest::keyClicks(name, "two step");
+        }
+        QTest::mouseClick(Named<QPushButton>(dialog, "OK"), Qt::LeftButton);
+        saved = true;
+      });
+      QTest::mouseClick(save, Qt::LeftButton);
+      user.WaitUntil([&] { return saved && !DialogTitled("Save Stimulus Settings"); });
+      auto* button = window->findChild<QPushButton*>("1371");
+      EXPECT_TRUE(button && button->isVisible() && button->text() == "two step");
+      // Cancel: the part keeps its empty COMMAND.
+      QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
+    }));
+    ASSERT_TRUE(saved);
+    QString shown;
+    ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
+      auto* button = window->findChild<QPushButton*>("1371");
+      if (!button || !button->isVisible()) {
+        ADD_FAILURE() << "no preset button";
+        window->close();
+        return;
+      }
+      QTest::mouseClick(button, Qt::LeftButton);
+      ClickCommandRow(window);
+      if (auto* text = window->findChild<QTextEdit*>("3039")) shown = text->toPlainText();
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(shown.startsWith(".define two_step")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("+10ns 0")) << shown.toStdString();
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string written = ReadWholeFile(file);
+    EXPECT_NE(written.find("COMMAND\r\nV=two_step\r\n"), std::string::npos)
+        << written.substr(written.find("COMMAND"), 80);
+  });
+  EXPECT_EQ(status, 0);
+  const std::string settings = ReadWholeFile(dir_.Path("orvx.dat"));
+  EXPECT_NE(settings.find("Btn.0=\"two step\""), std::string::npos) << settings.size();
+}
+
 // U2's COMMAND CLK3 is defined in a grid text on the schematic: the text
 // area shows that .define; a new pattern typed there, OK and Save write it
 // into the grid text, not into the text area.

@@ -21,6 +21,7 @@
 #include "app/tests/user_path/sheet_driver.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
+#include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/sections.h"
 #include "core/files/spice_dialect.h"
@@ -125,6 +126,49 @@ TEST_F(DocumentSheetPath, TheInfoSwitchDecidesWhetherARunListsTheDeck) {
   }
   EXPECT_GT(listed[1], 0);
   EXPECT_EQ(listed[0], 0);
+}
+
+// A schematic runs on a copy of its drawing, yet the listing lands on the
+// Info page its window shows; "Defines" off leaves the definitions out and
+// "Warnings" off the parts' warnings.
+TEST_F(DocumentSheetPath, ASchematicsRunListsOnItsOwnInfoPageAsTheSwitchesSay) {
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string grid = "[Grid Text]\r\nText=\".define RVAL 1k\"\r\nPx=80,240\r\n\r\n";
+  const std::size_t at = text.find("[Schematic]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, grid);
+  std::string listed[2];
+  for (int on : {0, 1}) {
+    const std::string name = on ? "listed_on" : "listed_off";
+    const std::string file = dir_.Write(name + ".cir", text);
+    const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+      CCirWindowView* view = nullptr;
+      QPoint part;
+      ASSERT_TRUE(FindPartOnScreen(user, name.c_str(), "R1", &view, &part));
+      CCirDoc* doc = view->Document();
+      ASSERT_GE(doc->circuit.AddPage(0, kPageInfo, "Info", true), 0);
+      const CircuitPage* info = nullptr;
+      // The first part carries a warning.
+      ASSERT_NE(doc->circuit.items.head, nullptr);
+      ASSERT_NE(SetAttribute(static_cast<DrawingItem*>(doc->circuit.items.head), kAttrIdWarning, "mind R"), nullptr);
+      doc->infoPageFlags[kInfoPageDefines] = on;
+      doc->infoPageFlags[kInfoPageWarnings] = on;
+      ASSERT_NE(RunSchematicTransientFromLimits(user, name.c_str()), nullptr);
+      // The listing lands once the netlist is generated.
+      ASSERT_TRUE(user.WaitUntil([&] {
+        info = doc->circuit.GetPage(0, doc->circuit.FindInfoPage(1, 0));
+        return info && info->textWindow && info->textWindow->GetText().find("Files used") != std::string::npos;
+      }));
+      user.Pump(200);
+      listed[on] = info->textWindow->GetText();
+    });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_NE(listed[1].find("RVAL"), std::string::npos) << listed[1];
+  EXPECT_NE(listed[1].find("mind R"), std::string::npos) << listed[1];
+  EXPECT_EQ(listed[0].find("RVAL"), std::string::npos) << listed[0];
+  EXPECT_EQ(listed[0].find("mind R"), std::string::npos) << listed[0];
+  EXPECT_NE(listed[0].find("listed_off"), std::string::npos) << listed[0];
 }
 
 TEST_F(DocumentSheetPath, ATextWindowsBarOpensItsFourPagesAndCancelKeepsTheText) {

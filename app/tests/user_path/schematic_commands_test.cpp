@@ -28,6 +28,7 @@
 #include "core/profile/palette.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/schematic_commands.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/main_frame.h"
 
@@ -82,6 +83,32 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNone);
     ASSERT_TRUE(user.ChooseMenu("Options", "Grid Style > Graph Paper"));
     EXPECT_EQ(doc->fileSettings.layout.gridType, kGraphPaper);
+    // The paper's lines follow the document's interval: twice the
+    // interval, half the lines across the pane.
+    auto PaperColumns = [&] {
+      view->update();
+      user.Pump();
+      const QImage shot = view->grab().toImage();
+      // An empty stretch of the page, clear of the parts and the bars.
+      const int left = 300, right = 740, top = 220, bottom = 520;
+      if (shot.width() <= right || shot.height() <= bottom) return -1;
+      int columns = 0;
+      for (int x = left; x < right; ++x) {
+        int light = 0;
+        for (int y = top; y < bottom; ++y) {
+          const int g = qGray(shot.pixel(x, y));
+          light += g > 200 && g < 245;
+        }
+        columns += light > (bottom - top) / 4;
+      }
+      return columns;
+    };
+    const int at6 = PaperColumns();
+    doc->fileSettings.layout.graphPaper = 12;
+    const int at12 = PaperColumns();
+    EXPECT_GT(at6, 4);
+    EXPECT_NEAR(at12 * 2, at6, 2) << at6 << " " << at12;
+    doc->fileSettings.layout.graphPaper = 6;
     // The schematic beside its Text page, then back to one pane.
     EXPECT_FALSE(user.FindMenuItem("Windows", "Circuit Window > Normal View").enabled);
     ASSERT_TRUE(user.ChooseMenu("Windows", "Circuit Window > Split Circuit/Text Vertically"));
@@ -245,7 +272,12 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     user.MainWindow()->activateWindow();
     user.Pump();
     ASSERT_TRUE(flag->style.flags & kStyleSelected);
+    // Automatic re-run is held off for the move and on again after it.
+    const int autoRun = Preferences().dynamicAutoRun;
+    Preferences().dynamicAutoRun = 1;
     user.Key(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(Preferences().dynamicAutoRun, 1);
+    Preferences().dynamicAutoRun = autoRun;
     EXPECT_TRUE(FlagTexts(doc->circuit).empty());
     const int section = doc->circuit.GetCurrentSectionOfView(pane);
     const CircuitPage* text = doc->circuit.GetPage(section, doc->circuit.GetCurrentTextPage(section));
@@ -274,6 +306,35 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
     view->LastDropDown()->close();
     EXPECT_EQ(doc->fileSettings.layout.gridType, kGridNone);
 
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A definition named like a node's label is renamed from the Edit menu:
+// the Text page's .define gets "_" in front, one undo step takes it back.
+TEST_F(SchematicCommandsPath, RenameDefinesRenamesADefinitionThatClashesWithALabel) {
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
+  const std::size_t at = text.find(area);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + area.size(), "Text=\".define OUT 5\"\r\n");
+  const std::string file = dir_.Write("rename_defines.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rename_defines", "R1", &view, &part));
+    CCirDoc* doc = view->Document();
+    const auto PageText = [&] {
+      const int page = doc->circuit.FindTextPageIndex(0);
+      const CircuitPage* p = doc->circuit.GetPage(0, page);
+      return p ? CCirThread::GetPageText(*p) : std::string();
+    };
+    ASSERT_NE(PageText().find(".define OUT 5"), std::string::npos) << PageText();
+    ASSERT_TRUE(user.FindMenuItem("Edit", "Rename Defines").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Rename Defines"));
+    EXPECT_NE(PageText().find(".define _OUT 5"), std::string::npos) << PageText();
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Rename Defines"));
+    EXPECT_NE(PageText().find(".define OUT 5"), std::string::npos) << PageText();
   });
   EXPECT_EQ(status, 0);
 }

@@ -394,6 +394,22 @@ TEST_F(DocumentWindowServiceTest, PathDelayCommandListsTheDigitalPathsOfTheSchem
                                         "[Wire]\r\nPxs=32,80,32,160\r\n");
   auto* host = dynamic_cast<CCirHostView*>(OpenDocumentOfKind(path, kKindCircuit));
   ASSERT_NE(host, nullptr);
+  // The wire gives the section a node: the command is offered; a page with
+  // nothing that makes a node greys it.
+  CmdUIState state;
+  state.id = kCmdPathDelayAll;
+  ASSERT_TRUE(host->UpdateCommand(state));
+  EXPECT_TRUE(state.enabled);
+  {
+    const std::string empty = folder.Write("empty.cir", "[Main]\r\nFileType=CIR\r\nVersion=11.01\r\n\r\n");
+    auto* bare = dynamic_cast<CCirHostView*>(OpenDocumentOfKind(empty, kKindCircuit));
+    ASSERT_NE(bare, nullptr);
+    CmdUIState greyed;
+    greyed.id = kCmdPathDelayAll;
+    ASSERT_TRUE(bare->UpdateCommand(greyed));
+    EXPECT_FALSE(greyed.enabled);
+    delete area.subWindowList().back();
+  }
   EXPECT_TRUE(host->OnWindowCommand(kCmdPathDelayAll));
   CPathDelayDlg* dialog = CPathDelayDlg::Current();
   ASSERT_NE(dialog, nullptr);
