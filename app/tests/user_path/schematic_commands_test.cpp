@@ -90,8 +90,11 @@ TEST_F(SchematicCommandsPath, OptionsFitDisableSelectNextAndFlags) {
       user.Pump();
       const QImage shot = view->grab().toImage();
       // An empty stretch of the page, clear of the parts and the bars.
-      const int left = 300, right = 740, top = 220, bottom = 520;
-      if (shot.width() <= right || shot.height() <= bottom) return -1;
+      // (The window's bar may take rows of its own, so the stretch ends
+      // short of the view's edges.)
+      const int left = 300, top = 220;
+      const int right = std::min(740, shot.width() - 10), bottom = std::min(520, shot.height() - 10);
+      if (right - left < 200 || bottom - top < 120) return -1;
       int columns = 0;
       for (int x = left; x < right; ++x) {
         int light = 0;
