@@ -10,6 +10,7 @@
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
+#include "plots/limits/limits_dialog.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/analysis_menus.h"
 #include "plots/plot2d/run_controls.h"
@@ -84,6 +85,8 @@ ProbeMenus& Menus() {
     AppendMenuItem(m.main, 0, kProbeClear, "Delete &All Plots");
     Separator(m.main);
     AppendMenuItem(m.main, 0, kProbeSeparate, "Separate &Analog and Digital");
+    Separator(m.main);
+    AppendMenuItem(m.main, 0, kCmdOpenLimits, "&Limits...\tF9");
     for (int kind = 0; kind < 3; ++kind) {
       MenuModel& o = m.options[kind];
       AppendMenuItem(o, 0, kProbeTraceOne, "&One Trace");

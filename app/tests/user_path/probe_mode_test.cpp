@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QMouseEvent>
@@ -27,6 +28,7 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/probe/probe_mode.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/text_edit_view.h"
 
 namespace orvx::testing {
@@ -383,6 +385,37 @@ TEST_F(ProbeModePath, ClicksInATextWindowPlotItsNodesAndParts) {
     EXPECT_TRUE(Ready());
     EXPECT_EQ(ProbeDocument()->recordCount, 3);
     for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Probe > Limits... opens the analysis limits in probe mode; closing them
+// after the start time changed collects the probe data again and replots
+// the curves there.
+TEST_F(ProbeModePath, TheLimitsOpenInProbeModeAndAChangeCollectsAgain) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    ASSERT_TRUE(StartProbeMode(user));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    CAnalysisLimitsDoc* doc = ProbeDocument();
+    EXPECT_EQ(doc->probeRuns.collected, 1);
+    ASSERT_TRUE(user.FindMenuItem("Probe", "Limits...").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Probe", "Limits..."));
+    ASSERT_TRUE(user.WaitUntil([] { return OpenLimitsDialog() != nullptr; }));
+    CAnalysisLimitsDlg* dialog = OpenLimitsDialog();
+    auto* range = dialog->Item<QLineEdit>(kLimFirstField);
+    ASSERT_NE(range, nullptr);
+    TypeInto(range, "0.003");
+    dialog->close();
+    ASSERT_TRUE(user.WaitUntil([&] { return OpenLimitsDialog() == nullptr && Ready() && doc->recordCount == 1; }));
+    EXPECT_EQ(doc->probeRuns.collected, 2);
+    EXPECT_EQ(CurveTexts(), "V(OUT);");
+    EXPECT_NEAR(doc->plotRecords[0].extents.maxX, 3e-3, 1e-9);
+    EXPECT_NEAR(doc->plotRecords[0].extents.maxY, 1.5 - 0.75 * std::exp(-2.9 / 0.75), 2e-3);
   });
   EXPECT_EQ(status, 0);
 }
