@@ -202,6 +202,11 @@ TEST_F(ProbeModePath, PowerClicksListThePartsVariables) {
     ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 3; }));
     EXPECT_TRUE(user.DialogsAnswered());
     EXPECT_EQ(CurveTexts(), "PG(V1);PD(RL);PS(RL);");
+    // P = V^2 / R of the 3k load: 0.75 V before the pulse, then OUT's top.
+    const double top = 1.5 - 0.75 * std::exp(-4.9 / 0.75);
+    EXPECT_NEAR(ProbeDocument()->plotRecords[1].extents.minY, 0.75 * 0.75 / 3000, 1e-8);
+    EXPECT_NEAR(ProbeDocument()->plotRecords[1].extents.maxY, top * top / 3000, 2e-6);
+    EXPECT_EQ(ProbeDocument()->plotRecords[2].extents.maxY, 0);  // a resistor stores nothing
   });
   EXPECT_EQ(status, 0);
 }
