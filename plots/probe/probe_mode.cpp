@@ -516,6 +516,8 @@ int RunProbeAnalysis(CAnalysisLimitsDoc& doc) {
 }
 
 int StartProbe(CAnalysisLimitsDoc& doc) {
+  // The plot shows probe mode's own graphic objects.
+  if (!doc.probeGraphics) doc.SwapProbeGraphics();
   ProbeHost().SetProbeTool(true);
   ProbeStyleTemplate() = CurveStyle{};
   {
@@ -696,6 +698,11 @@ void ProbeCurvesFromPlotCurves(CAnalysisLimitsDoc& doc, bool rangesOnly) {
 }
 
 void EndProbe(CAnalysisLimitsDoc& doc) {
+  // Probe mode's objects go; the plot's own come back.
+  if (doc.probeGraphics) {
+    doc.FreeGraphicObjects();
+    doc.SwapProbeGraphics();
+  }
   SetProbeCurveCount(ProbeCurves(), 0, S(doc));
   doc.runMode = kProbeOff;
   doc.probePendingNode = -1;
