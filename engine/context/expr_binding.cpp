@@ -19,6 +19,7 @@
 #include "engine/context/documents.h"
 #include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
+#include "engine/devices/source_records.h"
 #include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/small_signal_fields.h"
@@ -64,6 +65,11 @@ void* ACPowerField(CDevice* record, char which) {
 // The power a real run's loads keep of a record (while it is marked).
 void* PowerField(CDevice* record, char which) {
   if (which != 'D' && which != 'S' && which != 'G') return nullptr;
+  // Sources keep the power they generate (their loads, while marked).
+  if (auto* s = DeviceCast<CDependentSourceRecord>(record)) return which == 'G' ? &s->power : nullptr;
+  if (auto* s = DeviceCast<CSpiceSourceRecord>(record)) return which == 'G' ? &s->power : nullptr;
+  if (auto* s = DeviceCast<CPulseSourceRecord>(record)) return which == 'G' ? &s->power : nullptr;
+  if (auto* s = DeviceCast<CSineSourceRecord>(record)) return which == 'G' ? &s->power : nullptr;
   if (CDeviceOutputs* o = OutputsOf(record))
     return which == 'D' ? &o->powerDissipated : which == 'S' ? &o->reactivePower : &o->powerGenerated;
   if (CGeneratedFields* g = GeneratedFieldsOf(record)) {

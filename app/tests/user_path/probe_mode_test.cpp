@@ -202,6 +202,10 @@ TEST_F(ProbeModePath, PowerClicksListThePartsVariables) {
     ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 3; }));
     EXPECT_TRUE(user.DialogsAnswered());
     EXPECT_EQ(CurveTexts(), "PG(V1);PD(RL);PS(RL);");
+    // The source gives V * I: 1 V * 0.25 mA before the pulse, 2 V * 1.25 mA
+    // at its edge (OUT still at 0.75 V).
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.minY, 0.25e-3, 1e-8);
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.maxY, 2.5e-3, 2e-5);
     // P = V^2 / R of the 3k load: 0.75 V before the pulse, then OUT's top.
     const double top = 1.5 - 0.75 * std::exp(-4.9 / 0.75);
     EXPECT_NEAR(ProbeDocument()->plotRecords[1].extents.minY, 0.75 * 0.75 / 3000, 1e-8);
