@@ -19,7 +19,6 @@
 #include "engine/context/documents.h"
 #include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
-#include "engine/devices/source_records.h"
 #include "engine/devices/family_descriptor.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/small_signal_fields.h"
@@ -68,8 +67,6 @@ void* PowerField(CDevice* record, char which) {
   // Sources keep the power they generate (their loads, while marked).
   if (auto* s = DeviceCast<CDependentSourceRecord>(record)) return which == 'G' ? &s->power : nullptr;
   if (auto* s = DeviceCast<CSpiceSourceRecord>(record)) return which == 'G' ? &s->power : nullptr;
-  if (auto* s = DeviceCast<CPulseSourceRecord>(record)) return which == 'G' ? &s->power : nullptr;
-  if (auto* s = DeviceCast<CSineSourceRecord>(record)) return which == 'G' ? &s->power : nullptr;
   if (CDeviceOutputs* o = OutputsOf(record))
     return which == 'D' ? &o->powerDissipated : which == 'S' ? &o->reactivePower : &o->powerGenerated;
   if (CGeneratedFields* g = GeneratedFieldsOf(record)) {
