@@ -61,6 +61,21 @@ void* ACPowerField(CDevice* record, char which) {
   return nullptr;
 }
 
+// The power a real run's loads keep of a record (while it is marked).
+void* PowerField(CDevice* record, char which) {
+  if (which != 'D' && which != 'S' && which != 'G') return nullptr;
+  // Sources keep the power they generate (their loads, while marked).
+  if (auto* s = DeviceCast<CDependentSourceRecord>(record)) return which == 'G' ? &s->power : nullptr;
+  if (auto* s = DeviceCast<CSpiceSourceRecord>(record)) return which == 'G' ? &s->power : nullptr;
+  if (CDeviceOutputs* o = OutputsOf(record))
+    return which == 'D' ? &o->powerDissipated : which == 'S' ? &o->reactivePower : &o->powerGenerated;
+  if (CGeneratedFields* g = GeneratedFieldsOf(record)) {
+    CGeneratedFields::StateValues& v = *g->stateValues;
+    return which == 'D' ? &v.dissipated : which == 'S' ? &v.reactive : nullptr;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ExprContext& RefreshExprContext(CThread& thread) {
@@ -548,6 +563,7 @@ void* CThreadExprCircuit::DeviceValue(const ExprDevice& device, ExprValue kind, 
                                        std::string(name), complex))
       return value;
   if (complex && kind == ExprValue::kPower && !name.empty()) return ACPowerField(record, name[0]);
+  if (kind == ExprValue::kPower && !name.empty()) return PowerField(record, name[0]);
   // In AC-type runs the value pass keeps the complex current (real and
   // imaginary part side by side) of the records that keep their current.
   if (complex && kind == ExprValue::kCurrent) {

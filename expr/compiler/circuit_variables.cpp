@@ -847,10 +847,17 @@ int CExpr::EmitDevicePower(const ExprDevice& d, std::string_view symbolName, std
   if (which != 'D' && which != 'S' && which != 'G') return code;
   if (needsMask) Circuit().MarkNeeds(d, needsMask);
   if (menuProbe) return code;
-  void* address = Circuit().DeviceValue(d, ExprValue::kPower, std::string(1, which), ComplexAnalysis());
-  if (int rc = PushToken(kOpComplexAddress, kPrecOperand,
-                         std::string(symbolName) + "(" + std::string(partName) + ")"))
-    return rc;
+  const bool complex = ComplexAnalysis();
+  void* address = Circuit().DeviceValue(d, ExprValue::kPower, std::string(1, which), complex);
+  const std::string text = std::string(symbolName) + "(" + std::string(partName) + ")";
+  if (!complex) {
+    // A real run keeps one real power per record; without one it reads 0.
+    static double noRealPower = 0;
+    if (int rc = PushToken(kOpRealAddress, kPrecOperand, text)) return rc;
+    tokens[tokenIndex].address = address ? address : &noRealPower;
+    return code;
+  }
+  if (int rc = PushToken(kOpComplexAddress, kPrecOperand, text)) return rc;
   // The operand reads a complex value: without an accumulator, a complex zero.
   static ComplexValue noPower;
   tokens[tokenIndex].address = address ? address : &noPower;

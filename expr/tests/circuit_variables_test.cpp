@@ -493,10 +493,11 @@ TEST_F(CircuitVariables, NamedQuantities) {
 }
 
 TEST_F(CircuitVariables, PowerAndEnergy) {
+  // A real run reads the one real power the loads keep.
   ASSERT_EQ(Compile("PD(R1)").rc, 0) << result_.error;
-  EXPECT_EQ(Ops(), (std::vector<int>{kOpComplexAddress}));
+  EXPECT_EQ(Ops(), (std::vector<int>{kOpRealAddress}));
   EXPECT_EQ(result_.nodes[0]->address, &circuit_.values["R1.D"]);
-  EXPECT_TRUE(header_.complex);
+  EXPECT_FALSE(header_.complex);
   ASSERT_EQ(Compile("ES(R1)").rc, 0) << result_.error;
   EXPECT_EQ(Ops().back(), kOpSum);
   EXPECT_EQ(result_.nodes.back()->index, 1);  // its start was given

@@ -11,6 +11,7 @@
 #include "core/str/str.h"
 #include "engine/analysis/dc_sweep_settings.h"
 #include "engine/documents/plot_states.h"
+#include "engine/documents/run_lifecycle.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/dynamic_mode.h"
 
@@ -36,8 +37,20 @@ LimitsDialogHost& LimitsDialogService() { return *g_host; }
 
 CAnalysisLimitsDoc* CurrentLimitsDocument() { return g_current.load(); }
 void SetCurrentLimitsDocument(CAnalysisLimitsDoc* doc) { g_current.store(doc); }
+// The force of a request a worker thread posted; -1 when the command
+// comes from the user.
+std::atomic<int> g_postedForce{-1};
+
 void OpenCurrentLimits() {
-  if (CAnalysisLimitsDoc* doc = g_current.load()) doc->OpenLimit(0);
+  const int posted = g_postedForce.exchange(-1);
+  // The user's Limits command opens the dialog in probe mode too; a request
+  // posted by a run keeps its own.
+  CAnalysisLimitsDoc* doc = g_current.load();
+  if (posted < 0) {
+    if (CG2DDoc* plot = CurrentAnalysis().plotDocument; plot && plot->probeMode)
+      if (auto* probe = dynamic_cast<CAnalysisLimitsDoc*>(plot)) doc = probe;
+  }
+  if (doc) doc->OpenLimit(posted < 0 ? 1 : posted);
 }
 void SetLimitsDialogService(LimitsDialogHost* host) { g_host = host ? host : &g_defaultHost; }
 
@@ -62,6 +75,7 @@ int CAnalysisLimitsDoc::OpenLimit(int force) {
   SetCurrentLimitsDocument(this);
   if (!host.IsUserInterfaceThread()) {
     // The main frame calls this again in the user-interface thread.
+    g_postedForce.store(force);
     host.PostMainCommand(kCmdOpenLimits);
     return 0;
   }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
@@ -53,7 +54,21 @@ std::string CAnalysisLimitsDoc::GetTempText(int analysisType) {
   return doc->limitStrings[static_cast<std::size_t>(field)];
 }
 
+void CAnalysisLimitsDoc::SwapProbeGraphics() {
+  // The waiting list takes the active one's node size and free callback.
+  if (!otherGraphicObjects.head) {
+    otherGraphicObjects.nodeSize = graphicObjects.nodeSize;
+    otherGraphicObjects.freeCallback = graphicObjects.freeCallback;
+    otherGraphicObjects.insertMode = graphicObjects.insertMode;
+  }
+  std::swap(graphicObjects, otherGraphicObjects);
+  probeGraphics ^= 1;
+}
+
+void CAnalysisLimitsDoc::FreeGraphicObjects() { graphicObjects.FreeAll(); }
+
 CAnalysisLimitsDoc::~CAnalysisLimitsDoc() {
+  otherGraphicObjects.FreeAll();
   LimitFieldSource& source = CurrentLimitFieldSource();
   if (source.strings == limitStrings.data()) source = LimitFieldSource{};
   if (CurrentLimitsDocument() == this) SetCurrentLimitsDocument(nullptr);

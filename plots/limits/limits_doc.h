@@ -207,6 +207,13 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   std::int32_t probeFileSaveMode = 0;
   std::int32_t probePendingNode = -1;
   std::int32_t probeAcReplay = 0;
+  // Probe mode draws its own graphic objects: the other list waits here
+  // while it is on (probeGraphics 1), and comes back when it ends.
+  CNodeList otherGraphicObjects;
+  std::int32_t probeGraphics = 0;
+  void SwapProbeGraphics();
+  // Frees every object of the active list.
+  void FreeGraphicObjects();
   struct ProbeRunCounts {
     int collected = 0, reused = 0, replayed = 0;
   } probeRuns;

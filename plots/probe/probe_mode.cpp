@@ -210,9 +210,8 @@ void AddChosenTexts(CAnalysisLimitsDoc& doc, const std::vector<std::string>& tex
 
 // The variable dialog: with fewer than two entries the one there is taken
 // at once; "<ALL ...>" entries choose every item of their class.
-int ShowProbeVariableDialog(CAnalysisLimitsDoc& doc, bool axisY, DrawingItem* part, int variableClass,
-                            bool replace) {
-  std::vector<std::string> items = ProbeVariableItems(doc, part, variableClass);
+int ChooseProbeVariables(CAnalysisLimitsDoc& doc, bool axisY, std::vector<std::string> items, const std::string& part,
+                         int variableClass, bool replace) {
   std::vector<std::string> chosen;
   if (items.size() < 2) {
     chosen = items;
@@ -246,8 +245,14 @@ int ShowProbeVariableDialog(CAnalysisLimitsDoc& doc, bool axisY, DrawingItem* pa
     chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
   }
   if (chosen.empty()) return kErrProbeCancelled;
-  AddChosenTexts(doc, chosen, axisY, PartName(part), replace);
+  AddChosenTexts(doc, chosen, axisY, part, replace);
   return 0;
+}
+
+int ShowProbeVariableDialog(CAnalysisLimitsDoc& doc, bool axisY, DrawingItem* part, int variableClass,
+                            bool replace) {
+  return ChooseProbeVariables(doc, axisY, ProbeVariableItems(doc, part, variableClass), PartName(part),
+                              variableClass, replace);
 }
 
 void ProbeBus(CAnalysisLimitsDoc& doc, DrawingItem* item, bool replace) {
@@ -270,8 +275,18 @@ void ProbeBus(CAnalysisLimitsDoc& doc, DrawingItem* item, bool replace) {
 std::string ProbeNodeName(CG2DDoc& doc, int node, bool digital) {
   CThread* c = Circuit(doc);
   if (!c || node < 0) return {};
+  const int nodeClass = digital ? kNodeClassDigital : kNodeClassAnalog;
+  // A netlist (no schematic items) names its nodes in its text: the table
+  // holds those names.
+  // A netlist (its first page is text) names its nodes in its text: the
+  // table holds those names.
+  const CircuitPage* first = c->GetPage(0, 0);
+  if (first && first->Type == kPageText) {
+    const char* name = c->GetNodeNameByNumber(node, 1, nodeClass, true);
+    if (name && *name) return name;
+  }
   // A node's label names it as the user wrote it, else the table does.
-  return ExportNodeName(*c, node, 1, kOrvxSpice, true, digital ? kNodeClassDigital : kNodeClassAnalog);
+  return ExportNodeName(*c, node, 1, kOrvxSpice, true, nodeClass);
 }
 
 ProbeWindowHost& ProbeHost() { return g_host ? *g_host : g_defaultHost; }
@@ -501,6 +516,8 @@ int RunProbeAnalysis(CAnalysisLimitsDoc& doc) {
 }
 
 int StartProbe(CAnalysisLimitsDoc& doc) {
+  // The plot shows probe mode's own graphic objects.
+  if (!doc.probeGraphics) doc.SwapProbeGraphics();
   ProbeHost().SetProbeTool(true);
   ProbeStyleTemplate() = CurveStyle{};
   {
@@ -681,6 +698,11 @@ void ProbeCurvesFromPlotCurves(CAnalysisLimitsDoc& doc, bool rangesOnly) {
 }
 
 void EndProbe(CAnalysisLimitsDoc& doc) {
+  // Probe mode's objects go; the plot's own come back.
+  if (doc.probeGraphics) {
+    doc.FreeGraphicObjects();
+    doc.SwapProbeGraphics();
+  }
   SetProbeCurveCount(ProbeCurves(), 0, S(doc));
   doc.runMode = kProbeOff;
   doc.probePendingNode = -1;
@@ -815,6 +837,85 @@ void ProbeSchematicClick(CAnalysisLimitsDoc& doc, const ProbeClick& click) {
   AddAndReplot(doc, r, replace);
 }
 
+namespace {
+std::vector<std::string> DeviceVariables(CAnalysisLimitsDoc& doc, const std::string& name,
+                                         const std::vector<int>& classes);
+std::vector<int> VariableClassesOf(const ProbeSettings& s, int variableClass);
+void AppendAllItems(std::vector<std::string>& items);
+}  // namespace
+
+void ProbeTextClick(CAnalysisLimitsDoc& doc, const std::string& partName, const std::string& word, int onPartName,
+                    bool shift, bool ctrl, const std::string& line) {
+  if (RunFlags().runActive.load() || !doc.probeMode) return;
+  CThread* circuit = Circuit(doc);
+  if (!circuit) return;
+  ProbeSettings& s = S(doc);
+  const bool replace = s.traceMode == kProbeTraceOne && !ctrl;
+  const int level = doc.ownerDoc ? doc.ownerDoc->ShownMacroLevel() : 1;
+  auto finish = [&] {
+    doc.probePendingNode = -1;
+    ProbeHost().SetPrompt(0);
+    ProbeHost().SetPrompt(kPromptProbeClick);
+  };
+  std::vector<ProbeCurve>& table = ProbeCurves();
+  ProbeCurve r;
+  InitProbeCurve(r, static_cast<int>(table.size()), table, s);
+  int node = -1;
+  if (!IsNoiseProbe(doc.analysisKind)) {
+    // A statement names a part when the run knows variables of that name.
+    if (DeviceVariables(doc, partName, {15, 16}).empty()) {
+      std::string keyword = line.substr(0, line.find_first_of(" \t"));
+      if (str_equal_nocase(keyword, ".MEASURE") || str_equal_nocase(keyword, ".MEAS"))
+        AddProbeExpressions(doc, MeasureExpressionOf(line.c_str()), 1, nullptr);
+      finish();
+      return;
+    }
+    if (onPartName) {
+      if (doc.probePendingNode >= 0) {
+        finish();
+        return;
+      }
+      const int variableClass = ProbeVariableClass(s.yQuantity);
+      if (variableClass != -2) {
+        const char* function = doc.analysisKind == 1 ? ProbeFunctionName(s.yFunction) : "";
+        std::vector<std::string> items;
+        for (const std::string& v : DeviceVariables(doc, partName, VariableClassesOf(s, variableClass))) {
+          const std::string t = *function ? std::string(function) + "(" + v + ")" : v;
+          if (std::find(items.begin(), items.end(), t) == items.end()) items.push_back(t);
+        }
+        AppendAllItems(items);
+        ChooseProbeVariables(doc, true, std::move(items), partName, variableClass, replace);
+      }
+      finish();
+      return;
+    }
+    // A node name of the statement.
+    bool digital = false;
+    node = circuit->FindNodeNumber(word.c_str(), level, kNodeClassAnalog);
+    if (node < 0) {
+      node = circuit->FindNodeNumber(word.c_str(), level, kNodeClassDigital);
+      digital = node >= 0;
+    }
+    if (node < 0) {
+      finish();
+      return;
+    }
+    if (shift && doc.probePendingNode < 0 && !digital) {
+      doc.probePendingNode = node;
+      ProbeHost().SetPrompt(0);
+      return;
+    }
+    r.digital = digital ? 1 : 0;
+  }
+  r.node1 = node;
+  if (doc.probePendingNode >= 0 && node >= 0) {
+    r.node1 = doc.probePendingNode;
+    r.node2 = node;
+  }
+  AddAndReplot(doc, r, replace);
+  finish();
+}
+
 std::string ProbeVariableTitle(int variableClass, bool axisY) {
   const char* base = "Variables";
   switch (variableClass) {
@@ -866,6 +967,40 @@ std::string ProbeVariableTitle(int variableClass, bool axisY) {
   return std::string(base) + (axisY ? " Vertical" : " Horizontal");
 }
 
+namespace {
+
+void AppendAllItems(std::vector<std::string>& items);
+
+// The classes a part's variables are listed by: all of them with -1 (only
+// voltages and currents while only those are saved).
+std::vector<int> VariableClassesOf(const ProbeSettings& s, int variableClass) {
+  if (variableClass != -1) return {variableClass};
+  return s.saveMode == kProbeSaveAll ? std::vector<int>{15, 16, 24, 25, 19, 20} : std::vector<int>{15, 16};
+}
+
+// A device's own quantities of the classes; the expression language says
+// which variables the named part's device has.
+std::vector<std::string> DeviceVariables(CAnalysisLimitsDoc& doc, const std::string& name,
+                                         const std::vector<int>& classes) {
+  std::vector<std::string> texts;
+  CThread* context = Circuit(doc);
+  if (!context || name.empty()) return texts;
+  const std::string suffix = "(" + name + ")";
+  for (int c : classes) {
+    std::vector<VariableListEntry> list;
+    FillVariableList(context, c, &list, nullptr);
+    for (const VariableListEntry& entry : list) {
+      std::string text = entry.text;
+      if (const auto tab = text.find('\t'); tab != std::string::npos) text.resize(tab);
+      if (text.size() > suffix.size() && strcasecmp(text.c_str() + text.size() - suffix.size(), suffix.c_str()) == 0)
+        texts.push_back(text);
+    }
+  }
+  return texts;
+}
+
+}  // namespace
+
 std::vector<std::string> ProbeVariableItems(CAnalysisLimitsDoc& doc, DrawingItem* object, int variableClass) {
   std::vector<std::string> items;
   const ProbeSettings& s = S(doc);
@@ -888,29 +1023,9 @@ std::vector<std::string> ProbeVariableItems(CAnalysisLimitsDoc& doc, DrawingItem
     auto* part = static_cast<ComponentItem*>(object);
     const std::string name = PartName(part);
     const bool everything = variableClass == -1;
-    // A device's own quantities of the class (all of them with -1; only
-    // voltages and currents while only those are saved).
-    std::vector<int> classes;
-    if (everything)
-      classes = s.saveMode == kProbeSaveAll ? std::vector<int>{15, 16, 24, 25, 19, 20} : std::vector<int>{15, 16};
-    else
-      classes = {variableClass};
+    const std::vector<int> classes = VariableClassesOf(s, variableClass);
     const ComponentDef* def = part->definition;
-    // The expression language says which variables the part's device has.
-    CThread* context = Circuit(doc);
-    const std::string suffix = "(" + name + ")";
-    for (int c : classes) {
-      if (!context || name.empty()) break;
-      std::vector<VariableListEntry> list;
-      FillVariableList(context, c, &list, nullptr);
-      for (const VariableListEntry& entry : list) {
-        std::string text = entry.text;
-        if (const auto tab = text.find('\t'); tab != std::string::npos) text.resize(tab);
-        if (text.size() > suffix.size() &&
-            strcasecmp(text.c_str() + text.size() - suffix.size(), suffix.c_str()) == 0)
-          add(text);
-      }
-    }
+    for (const std::string& text : DeviceVariables(doc, name, classes)) add(text);
     if (everything || variableClass == 15) {
       CThread* circuit = Circuit(doc);
       for (int pin = 0; def && part->nodes && pin < def->PinCount(); ++pin) {
@@ -922,6 +1037,12 @@ std::vector<std::string> ProbeVariableItems(CAnalysisLimitsDoc& doc, DrawingItem
       }
     }
   }
+  AppendAllItems(items);
+  return items;
+}
+
+namespace {
+void AppendAllItems(std::vector<std::string>& items) {
   if (items.size() >= 2) {
     auto has = [&](char letter) {
       for (const std::string& t : items)
@@ -934,8 +1055,8 @@ std::vector<std::string> ProbeVariableItems(CAnalysisLimitsDoc& doc, DrawingItem
     if (has('Q')) items.push_back("<ALL Charges>");
     if (has('C')) items.push_back("<ALL Capacitances>");
   }
-  return items;
 }
+}  // namespace
 
 std::vector<std::string> ProbeBusItems(CAnalysisLimitsDoc& doc, DrawingItem* item) {
   std::vector<std::string> items;

@@ -101,6 +101,12 @@ struct ProbeClick {
 };
 void ProbeSchematicClick(CAnalysisLimitsDoc& doc, const ProbeClick& click);
 
+// A left click of the probe tool on a word of a SPICE text window: the
+// statement's first word (the part), the word under the caret, whether that
+// is the first word, the keys and the statement's text.
+void ProbeTextClick(CAnalysisLimitsDoc& doc, const std::string& partName, const std::string& word, int onPartName,
+                    bool shift, bool ctrl, const std::string& line);
+
 // The name a node is plotted by: its label's text, else the node table's.
 std::string ProbeNodeName(CG2DDoc& doc, int node, bool digital);
 

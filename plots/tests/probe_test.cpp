@@ -337,6 +337,24 @@ TEST_F(ProbeCurvesTest, ASecondClickTakesTheCurveAwayAndTypedCopiesGo) {
   EXPECT_EQ(table.size(), 2u);
 }
 
+// Probe mode draws its own graphic objects: those of the plot wait while it
+// is on and come back, untouched, when it ends; probe mode's are freed.
+TEST(ProbeGraphics, TheProbeObjectsGoAndThePlotsComeBack) {
+  CAnalysisLimitsDoc doc(0);
+  CNode* own = doc.graphicObjects.AddNew(0);
+  ASSERT_NE(own, nullptr);
+  doc.SwapProbeGraphics();
+  EXPECT_EQ(doc.probeGraphics, 1);
+  EXPECT_EQ(doc.graphicObjects.count, 0);
+  ASSERT_NE(doc.graphicObjects.AddNew(0), nullptr);
+  ASSERT_NE(doc.graphicObjects.AddNew(0), nullptr);
+  EndProbe(doc);
+  EXPECT_EQ(doc.probeGraphics, 0);
+  EXPECT_EQ(doc.graphicObjects.count, 1);
+  EXPECT_EQ(doc.graphicObjects.head, own);
+  EXPECT_EQ(doc.otherGraphicObjects.count, 0);
+}
+
 TEST(ProbeGeometry, PointSegmentDistance) {
   int side = 0;
   // Above the middle of a horizontal pin pair: 3 squared.

@@ -6,14 +6,19 @@
 #include "circuit/drawing_item.h"
 #include "core/services/services.h"
 #include "engine/context/thread.h"
+#include "engine/documents/probe_text.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
+#include "plots/limits/limits_dialog.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/analysis_menus.h"
 #include "plots/plot2d/run_controls.h"
 #include "plots/probe/probe_mode.h"
+#include "platform/gui/view_gestures.h"
+#include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "ui/settings/settings_file.h"
+#include "ui/windows/text_view.h"
 #include "ui/shell/menu_builders.h"
 
 // Qt last: its keyword macros would rewrite the engine headers.
@@ -80,6 +85,8 @@ ProbeMenus& Menus() {
     AppendMenuItem(m.main, 0, kProbeClear, "Delete &All Plots");
     Separator(m.main);
     AppendMenuItem(m.main, 0, kProbeSeparate, "Separate &Analog and Digital");
+    Separator(m.main);
+    AppendMenuItem(m.main, 0, kCmdOpenLimits, "&Limits...\tF9");
     for (int kind = 0; kind < 3; ++kind) {
       MenuModel& o = m.options[kind];
       AppendMenuItem(o, 0, kProbeTraceOne, "&One Trace");
@@ -200,13 +207,39 @@ bool ProbeCommandUpdateOf(int id, bool runInProgress, bool* enabled, bool* check
   return true;
 }
 
+bool ProbeModeActive() { return ProbeDocument() != nullptr; }
+
+bool ProbeTextWindowClick(CCTDoc* document, int mouseFlags) {
+  return ProbeSpiceText(document, mouseFlags, 0, 0) != 0;
+}
+
 void InstallProbeWindows() {
   SetProbeHost(&g_host);
+  ProbeTextHooks& text = ProbeHooks();
+  // The caret of the text window's editor showing the document.
+  text.caret = [](CCTDoc& document, int, int, int* line, int* column) {
+    auto* view = dynamic_cast<CTxtView*>(document.view);
+    TextPageEditor* editor = view ? view->CurrentEditor() : nullptr;
+    if (!editor) return false;
+    TextBuffer& buffer = editor->buffer;
+    *line = buffer.LineFromChar(buffer.caret);
+    *column = static_cast<int>(buffer.caret - buffer.LineIndex(*line));
+    return true;
+  };
+  text.placeFreeProbe = [](CG2DDoc& plot) { return IsNoiseProbe(plot.analysisKind); };
+  text.addProbe = [](CG2DDoc& plot, const std::string& head, const std::string& word, int isHead, int flags,
+                     const std::string& statement) {
+    if (auto* doc = dynamic_cast<CAnalysisLimitsDoc*>(&plot))
+      ProbeTextClick(*doc, head, word, isHead, (flags & kMkShift) != 0, (flags & kMkControl) != 0, statement);
+  };
   RegisterSettingsSection(
       "Probe", [](SettingsFileContext& file) { return file.documentContext ? file.SkipSection() : ProbeSettingsSection(file); },
       ResetProbeSettings);
 }
 
-void UninstallProbeWindows() { SetProbeHost(nullptr); }
+void UninstallProbeWindows() {
+  SetProbeHost(nullptr);
+  ProbeHooks() = ProbeTextHooks{};
+}
 
 }  // namespace orvx

@@ -23,6 +23,13 @@ std::string CurrentProbeModeText();
 bool RouteProbeCommand(int id);
 bool ProbeCommandUpdateOf(int id, bool runInProgress, bool* enabled, bool* checked);
 
+// A left click in a SPICE text window's editor after the caret moved there:
+// true when probe mode took it (the word under the caret is probed).
+class CCTDoc;
+bool ProbeTextWindowClick(CCTDoc* document, int mouseFlags);
+// Whether the probe tool is active (a probe document exists).
+bool ProbeModeActive();
+
 void InstallProbeWindows();
 void UninstallProbeWindows();
 

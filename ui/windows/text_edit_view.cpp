@@ -393,9 +393,17 @@ void TextEditView::mousePressEvent(QMouseEvent* event) {
   int column = 0, row = 0;
   CellOf(event->position().toPoint(), &column, &row);
   const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
-  ClickCaret(Buffer(), OffsetAtCell(column, row), shift, probeMode && probeMode());
+  const bool probing = probeMode && probeMode();
+  ClickCaret(Buffer(), OffsetAtCell(column, row), shift, probing);
   wantedColumn_ = -1;
   if (Buffer().regenPending) Buffer().Regenerate();
+  if (probing && probeClick) {
+    int keys = kMkLButton;
+    if (shift) keys |= kMkShift;
+    if (event->modifiers() & Qt::ControlModifier) keys |= kMkControl;
+    AfterCaretMove();
+    if (probeClick(keys)) return;
+  }
   timer_.start(kAutoScrollIntervalMs, this);
   AfterCaretMove();
 }

@@ -10,6 +10,7 @@
 
 #include "core/report/report_message.h"
 #include "platform/gui/edit2.h"
+#include "platform/gui/view_gestures.h"
 #include "platform/gui/mdi_view.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 
@@ -67,6 +68,9 @@ class TextEditView : public QWidget {
 
   // What the owning view and document answer (all optional).
   std::function<bool()> probeMode;
+  // A left click in probe mode after the caret moved to it (the key-state
+  // bits of the click); true when the probe took it.
+  std::function<bool(int keys)> probeClick;
   std::function<bool()> canUndo, canRedo;
   std::function<void()> undo, redo;
   std::function<int()> toolMode;

@@ -30,6 +30,7 @@
 #include "tools/models/text_models.h"
 #include "ui/bars/prompt_text.h"
 #include "ui/documents/ct_view_rules.h"
+#include "ui/windows/probe_windows.h"
 #include "ui/documents/document_windows.h"
 #include "ui/documents/io_document.h"
 #include "ui/services/autorun/autorun.h"
@@ -109,6 +110,9 @@ CTxtView::CTxtView(CTxtDoc* document, QWidget* parent) : CMDIView(document, pare
     editorWindow_->canRedo = [document] { return document->CanRedo(); };
     editorWindow_->setGeometry(GetPaneRect(0));
     editorWindow_->toolMode = [document] { return document ? document->tool : 0; };
+    // In probe mode a click on a node or part name plots it.
+    editorWindow_->probeMode = [] { return ProbeModeActive(); };
+    editorWindow_->probeClick = [document](int keys) { return ProbeTextWindowClick(document, keys); };
     // INFO on a statement opens what it names.
     editorWindow_->lineInfo = [this, editor](int line) {
       CTxtDoc* doc = TextDocument();

@@ -63,6 +63,7 @@
 #include "plots/limits/limits_dialog.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/run_controls.h"
+#include "plots/probe/probe_mode.h"
 #include "plots/view/plot_view_window.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/cir_window_view.h"
@@ -507,6 +508,30 @@ TEST_F(DesktopRunTest, ThePlotNamesItsAnalysisAndShowsEachCurveInItsOwnColour) {
         pixels += (image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
     EXPECT_GT(pixels, 50) << std::hex << colour;
   }
+}
+
+// Probe mode on a drawn schematic: the probe plot of a probed node as the
+// plot window shows it, its curve scaled to its own range.
+TEST_F(DesktopRunTest, AProbePlotShowsItsProbedCurves) {
+  const std::string name = "rc_lowpass_schematic.cir";
+  dir_.Write(name, ReadFile(std::string(ORVX_EXAMPLES) + "/" + name));
+  Start(name);
+  Frame().OnCommand(kCmdProbeTransient);
+  auto ready = [] {
+    CAnalysisLimitsDoc* doc = ProbeDocument();
+    return doc && doc->runMode == kProbeReady && !RunFlags().runActive.load();
+  };
+  ASSERT_TRUE(WaitFor(ready));
+  CAnalysisLimitsDoc* doc = ProbeDocument();
+  AddProbeExpressions(*doc, "V(OUT)", 1, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return ready() && doc->recordCount == 1; }));
+  CPlotHostView* plot = PlotView();
+  ASSERT_NE(plot, nullptr);
+  GoldenStyleScope style;
+  plot->frame->showNormal();
+  plot->frame->setGeometry(0, 0, 640, 420);
+  Pump();
+  EXPECT_TRUE(MatchesGolden(plot->Window()->grab().toImage(), "rc_lowpass_schematic_probe.png"));
 }
 
 // The same path for a drawn schematic: the circuit window opens, the

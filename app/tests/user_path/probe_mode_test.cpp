@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QMouseEvent>
@@ -27,6 +28,8 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/probe/probe_mode.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/windows/analysis_limits_dlg.h"
+#include "ui/windows/text_edit_view.h"
 
 namespace orvx::testing {
 namespace {
@@ -199,6 +202,15 @@ TEST_F(ProbeModePath, PowerClicksListThePartsVariables) {
     ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 3; }));
     EXPECT_TRUE(user.DialogsAnswered());
     EXPECT_EQ(CurveTexts(), "PG(V1);PD(RL);PS(RL);");
+    // The source gives V * I: 1 V * 0.25 mA before the pulse, 2 V * 1.25 mA
+    // at its edge (OUT still at 0.75 V).
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.minY, 0.25e-3, 1e-8);
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.maxY, 2.5e-3, 2e-5);
+    // P = V^2 / R of the 3k load: 0.75 V before the pulse, then OUT's top.
+    const double top = 1.5 - 0.75 * std::exp(-4.9 / 0.75);
+    EXPECT_NEAR(ProbeDocument()->plotRecords[1].extents.minY, 0.75 * 0.75 / 3000, 1e-8);
+    EXPECT_NEAR(ProbeDocument()->plotRecords[1].extents.maxY, top * top / 3000, 2e-6);
+    EXPECT_EQ(ProbeDocument()->plotRecords[2].extents.maxY, 0);  // a resistor stores nothing
   });
   EXPECT_EQ(status, 0);
 }
@@ -333,6 +345,86 @@ TEST_F(ProbeModePath, ADCProbePlotsAgainstTheSweptSource) {
     EXPECT_NEAR(c.extents.maxX, 2, 1e-9);
     EXPECT_NEAR(c.extents.maxY, 0.75 * c.extents.maxX, 1e-6);
     EXPECT_NEAR(c.extents.minY, 0.75 * c.extents.minX, 1e-6);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// In a SPICE text window the probe tool works on the netlist's words: a
+// click on a node name plots its voltage, Shift on one node and a click on
+// another their difference, a click on a part's name its variables.
+TEST_F(ProbeModePath, ClicksInATextWindowPlotItsNodesAndParts) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* frame = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (frame = user.FindWindow("rc_lowpass")) != nullptr; }));
+    // A netlist's collection curve names its node 1 as the text does (IN).
+    ASSERT_TRUE(StartProbeMode(user));
+    TextEditView* editor = nullptr;
+    for (QWidget* w : frame->findChildren<QWidget*>())
+      if (auto* e = dynamic_cast<TextEditView*>(w); e && e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    const int top = editor->Editor()->view.topLine;
+    // The cell of a line (from 0) and column of the netlist.
+    auto cell = [&](int line, int column) {
+      return QPoint(editor->charWidth * column + editor->charWidth / 2,
+                    editor->lineHeight * (line - top) + editor->lineHeight / 2);
+    };
+    // "C1 OUT 0 1u": OUT.
+    user.Click(editor, cell(3, 4));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    EXPECT_EQ(CurveTexts(), "V(OUT);");
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.minY, 0.75, 1e-3);
+    EXPECT_NEAR(ProbeDocument()->plotRecords[0].extents.maxY, 1.5 - 0.75 * std::exp(-4.9 / 0.75), 2e-3);
+    // Shift on IN of "R1 IN OUT 1k", then OUT of the same line.
+    user.Click(editor, cell(2, 3), Qt::ShiftModifier);
+    EXPECT_GE(ProbeDocument()->probePendingNode, 0);
+    user.Click(editor, cell(2, 7));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 2; }));
+    EXPECT_EQ(CurveTexts(), "V(OUT);V(IN,OUT);");
+    EXPECT_NEAR(ProbeDocument()->plotRecords[1].extents.minY, 0.25, 1e-3);
+    // Y: Current and the resistor's name: its one current, taken at once.
+    ASSERT_TRUE(user.ChooseMenu("Quantities", "Y: Current"));
+    user.Click(editor, cell(2, 0));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 3; }));
+    EXPECT_EQ(CurveTexts(), "V(OUT);V(IN,OUT);I(R1);");
+    EXPECT_NEAR(ProbeDocument()->plotRecords[2].extents.minY, 0.25e-3, 1e-6);
+    // A word that is neither (the value 1k) plots nothing.
+    user.Click(editor, cell(2, 11));
+    user.Pump(200);
+    EXPECT_TRUE(Ready());
+    EXPECT_EQ(ProbeDocument()->recordCount, 3);
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Probe > Limits... opens the analysis limits in probe mode; closing them
+// after the start time changed collects the probe data again and replots
+// the curves there.
+TEST_F(ProbeModePath, TheLimitsOpenInProbeModeAndAChangeCollectsAgain) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint c1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "C1", &view, &c1));
+    ASSERT_TRUE(StartProbeMode(user));
+    user.Click(view, OnScreen(view, 192, 128));
+    ASSERT_TRUE(user.WaitUntil([&] { return Ready() && ProbeDocument()->recordCount == 1; }));
+    CAnalysisLimitsDoc* doc = ProbeDocument();
+    EXPECT_EQ(doc->probeRuns.collected, 1);
+    ASSERT_TRUE(user.FindMenuItem("Probe", "Limits...").enabled);
+    ASSERT_TRUE(user.ChooseMenu("Probe", "Limits..."));
+    ASSERT_TRUE(user.WaitUntil([] { return OpenLimitsDialog() != nullptr; }));
+    CAnalysisLimitsDlg* dialog = OpenLimitsDialog();
+    auto* range = dialog->Item<QLineEdit>(kLimFirstField);
+    ASSERT_NE(range, nullptr);
+    TypeInto(range, "0.003");
+    dialog->close();
+    ASSERT_TRUE(user.WaitUntil([&] { return OpenLimitsDialog() == nullptr && Ready() && doc->recordCount == 1; }));
+    EXPECT_EQ(doc->probeRuns.collected, 2);
+    EXPECT_EQ(CurveTexts(), "V(OUT);");
+    EXPECT_NEAR(doc->plotRecords[0].extents.maxX, 3e-3, 1e-9);
+    EXPECT_NEAR(doc->plotRecords[0].extents.maxY, 1.5 - 0.75 * std::exp(-2.9 / 0.75), 2e-3);
   });
   EXPECT_EQ(status, 0);
 }
