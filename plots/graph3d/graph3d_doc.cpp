@@ -13,6 +13,10 @@
 #include "core/text/char_class.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_branches.h"
+#include "engine/context/option_table.h"
+#include "engine/context/thread.h"
+#include "expr/compiler/cexpr.h"
+#include "plots/performance/analysis_curve_texts.h"
 
 namespace orvx {
 
@@ -402,12 +406,14 @@ int CG3DDoc::FindCurve() const {
   return yOnly;
 }
 
-std::vector<Graph3DRun> CollectRuns(CG2DDoc& source, int curve, int zCode) {
+std::vector<Graph3DRun> CollectRuns(CG2DDoc& source, int curve, int zCode,
+                                    const std::vector<std::int32_t>* list) {
   std::vector<Graph3DRun> runs;
   if (curve < 0 || curve >= source.recordTotal) return runs;
   const PlotWaveform& c = source.plotRecords[curve];
   const std::size_t branches = std::min({source.branches.size(), c.firstPoint.size(), c.lastPoint.size()});
   for (std::size_t b = 0; b < branches; ++b) {
+    if (list && std::find(list->begin(), list->end(), static_cast<std::int32_t>(b)) == list->end()) continue;
     const int first = c.firstPoint[b], last = c.lastPoint[b];
     if (last < first) continue;
     Graph3DRun run;
@@ -421,6 +427,57 @@ std::vector<Graph3DRun> CollectRuns(CG2DDoc& source, int curve, int zCode) {
   return runs;
 }
 
+std::vector<Graph3DRun> GroupPerformanceRuns(const std::vector<std::int32_t>& branches,
+                                             const std::function<PerformancePoint(int)>& position,
+                                             const std::function<int(int, double*)>& value, int* error) {
+  std::vector<Graph3DRun> runs;
+  std::vector<std::vector<std::pair<double, double>>> points;
+  for (const std::int32_t b : branches) {
+    double y = 0;
+    if (const int code = value(b, &y)) {
+      if (error && !*error) *error = code;
+      continue;
+    }
+    const PerformancePoint p = position(b);
+    std::size_t k = 0;
+    while (k < runs.size() && runs[k].z != p.z) ++k;
+    if (k == runs.size()) {
+      runs.emplace_back();
+      runs.back().z = p.z;
+      points.emplace_back();
+    }
+    points[k].emplace_back(p.x, y);
+  }
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    std::stable_sort(points[k].begin(), points[k].end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [x, y] : points[k]) {
+      runs[k].x.push_back(x);
+      runs[k].y.push_back(y);
+    }
+  }
+  return runs;
+}
+
+namespace {
+// The Z variable the runs vary in when the chosen one does not vary: a
+// temperature list, else the first stepped row, else the Monte Carlo case,
+// else the second sweep, else the kept runs; never the X variable.
+int FallbackZCode(const CaseDimensions& dims, int xCode) {
+  if (dims.temperatureList && dims.temperatures > 1 && xCode != kAxisCodeTemperature) return kAxisCodeTemperature;
+  if (dims.stepping)
+    for (int r = 0; r < kCaseStepRows; ++r)
+      if (dims.StepPresent(r) && xCode != kAxisCodeStepRow + r) return kAxisCodeStepRow + r;
+  if (dims.monteCarlo && xCode != kAxisCodeMonteCarlo) return kAxisCodeMonteCarlo;
+  if (dims.secondSweep && xCode != kAxisCodeSecondSweep) return kAxisCodeSecondSweep;
+  return xCode != kAxisCodeRun ? kAxisCodeRun : -1;
+}
+
+bool VariesIn(const CG2DDoc& source, int code) {
+  return code > 0 && code != kAxisCodeCurveX && !XVariableMissing(source, code);
+}
+}  // namespace
+
 int CG3DDoc::UpdateResults() {
   messageText.clear();
   dataReady = 0;
@@ -428,8 +485,11 @@ int CG3DDoc::UpdateResults() {
   grid = Graph3DGrid{};
   CG2DDoc* source = Source();
   if (!source || source->recordCount <= 0) return 0;
-  sourceCurve = FindCurve();
-  if (sourceCurve < 0) {
+  const bool performance = settings.performance != 0;
+  const CaseDimensions dims = DocumentCaseDimensions(*source);
+  selection.Clamp(dims);
+  sourceCurve = performance ? -1 : FindCurve();
+  if (!performance && sourceCurve < 0) {
     char word[64] = {};
     LoadResText(word, sizeof word, kErrorWordString);
     char buffer[512];
@@ -437,28 +497,66 @@ int CG3DDoc::UpdateResults() {
     messageText = buffer;
     return 15055;
   }
-  const PlotWaveform& curve = source->plotRecords[sourceCurve];
-  axes.linear[0] = curve.axisLinear[0];
-  axes.linear[1] = curve.axisLinear[1];
-  // Z follows the stepping the source has: a temperature list, else the
-  // first stepped row, else the Monte Carlo case, else the kept runs.
-  const CaseDimensions dims = DocumentCaseDimensions(*source);
-  zCode = kAxisCodeRun;
-  if (dims.temperatureList && dims.temperatures > 1) {
-    zCode = kAxisCodeTemperature;
-  } else if (dims.stepping) {
-    for (int r = 0; r < kCaseStepRows; ++r)
-      if (dims.StepPresent(r)) {
-        zCode = kAxisCodeStepRow + r;
-        break;
-      }
-  } else if (dims.monteCarlo) {
-    zCode = kAxisCodeMonteCarlo;
-  } else if (dims.secondSweep) {
-    zCode = kAxisCodeSecondSweep;
+  // X: the curve's own X, or in performance mode the chosen run variable
+  // (what the runs vary in first when it does not vary).
+  xCode = kAxisCodeCurveX;
+  if (performance) {
+    xCode = VariesIn(*source, selection.xVariable) ? selection.xVariable : DefaultXVariable(source);
+    if (xCode < 0) return 15055;
   }
-  std::vector<Graph3DRun> runs = CollectRuns(*source, sourceCurve, zCode);
-  if (runs.empty()) return 0;
+  zCode = selection.secondVariable;
+  if (!VariesIn(*source, zCode) || zCode == xCode) zCode = FallbackZCode(dims, xCode);
+  if (zCode < 0) return 15055;
+  // The runs that match the case choices in everything but Z (and, in
+  // performance mode, X).
+  PerformanceSelection probe = selection;
+  if (performance)
+    if (std::int32_t* index = probe.IndexOf(xCode)) *index = kCaseAll;
+  if (probe.ListBranches(*source, dims, zCode, 0) <= 0) return 0;
+  std::vector<Graph3DRun> runs;
+  int evaluationError = 0;
+  if (performance) {
+    axes.linear[0] = axes.linear[1] = 1;
+    CThread fallback;
+    CThread* context = GetDocThread(source->ownerDoc);
+    if (!context) {
+      ApplyDefaultOptions(fallback.options, 1);
+      context = &fallback;
+    }
+    std::string errorText;
+    CRPNHeader check;
+    if (const int code = CompileOnAnalysisCurves(context, source->ownerDoc, source, source->analysisKind,
+                                                 selection.expression, check, 0, &errorText)) {
+      messageText = errorText.empty() ? selection.expression : errorText;
+      return code;
+    }
+    auto position = [&](int b) {
+      return PerformancePoint{BranchQuantityValue(*source, b, xCode), BranchQuantityValue(*source, b, zCode)};
+    };
+    auto value = [&](int b, double* y) {
+      CRPNHeader header;
+      int code = CompileOnAnalysisCurves(context, source->ownerDoc, source, source->analysisKind,
+                                         selection.expression, header, 0, nullptr);
+      if (code) return code;
+      header.document = static_cast<CDoc*>(source);
+      header.thread = context;
+      header.caseIndex = b;
+      ComplexValue result{};
+      code = header.gettotal(&context->threadRecord, &result);
+      *y = result.re;
+      return code;
+    };
+    runs = GroupPerformanceRuns(probe.lists[0], position, value, &evaluationError);
+  } else {
+    const PlotWaveform& curve = source->plotRecords[sourceCurve];
+    axes.linear[0] = curve.axisLinear[0];
+    axes.linear[1] = curve.axisLinear[1];
+    runs = CollectRuns(*source, sourceCurve, zCode, &probe.lists[0]);
+  }
+  if (runs.empty()) {
+    if (evaluationError) messageText = selection.expression;
+    return evaluationError;
+  }
   double xr[2] = {1e200, -1e200}, zr[2] = {1e200, -1e200};
   for (const Graph3DRun& r : runs) {
     for (double x : r.x) {
@@ -478,8 +576,14 @@ int CG3DDoc::UpdateResults() {
   }
   for (int a = 0; a < 3; ++a)
     for (int e = 0; e < 2; ++e) displayed[a][e] = grid.range[a][e];
-  axisTitle[0] = curve.expressionText[0].empty() ? "X" : curve.expressionText[0];
-  axisTitle[1] = settings.expression;
+  if (performance) {
+    axisTitle[0] = VariedQuantityName(*source, xCode);
+    axisTitle[1] = selection.expression;
+  } else {
+    const PlotWaveform& curve = source->plotRecords[sourceCurve];
+    axisTitle[0] = curve.expressionText[0].empty() ? "X" : curve.expressionText[0];
+    axisTitle[1] = settings.expression;
+  }
   const std::optional<std::string> zName = CaseKindName(*source, zCode);
   axisTitle[2] = zName && !zName->empty() ? *zName : "";
   cursorRow[0] = cursorColumn[0] = 0;
