@@ -509,6 +509,7 @@ int CG3DDoc::UpdateResults() {
   if (zCode < 0) return 15055;
   // The runs that match the case choices in everything but Z (and, in
   // performance mode, X).
+  IndexBranchTemperatures(*source);
   PerformanceSelection probe = selection;
   if (performance)
     if (std::int32_t* index = probe.IndexOf(xCode)) *index = kCaseAll;
