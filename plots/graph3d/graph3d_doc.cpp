@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "core/lists/doc_list.h"
@@ -518,11 +519,17 @@ int CG3DDoc::UpdateResults() {
   int evaluationError = 0;
   if (performance) {
     axes.linear[0] = axes.linear[1] = 1;
-    CThread fallback;
+    // Without a circuit the program's default options rule the functions.
+    std::unique_ptr<CThread> fallback;
     CThread* context = GetDocThread(source->ownerDoc);
     if (!context) {
-      ApplyDefaultOptions(fallback.options, 1);
-      context = &fallback;
+      fallback.reset(new (std::nothrow) CThread());
+      if (!fallback) {
+        ReportMessage(nullptr, 0, "E", 15002);
+        return 15055;
+      }
+      ApplyDefaultOptions(fallback->options, 1);
+      context = fallback.get();
     }
     std::string errorText;
     CRPNHeader check;

@@ -328,8 +328,10 @@ TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
     auto* run = dynamic_cast<CSchematicRunDoc*>(view->Graph()->ownerDoc);
     ASSERT_NE(run, nullptr);
     run->Schematic().modified = false;
+    // The Z variable the sheet shows is kept with the plot.
     ASSERT_TRUE(InPropertySheet(user, view, {}, 1));
     EXPECT_TRUE(run->Schematic().modified);
+    EXPECT_EQ(view->Graph()->selection.secondVariable, kAxisCodeMonteCarlo);
     ASSERT_EQ(view->Graph()->dataReady, 1) << view->Graph()->messageText;
     EXPECT_EQ(view->Graph()->zCode, kAxisCodeMonteCarlo);
     expression = view->Graph()->settings.expression;
@@ -353,6 +355,8 @@ TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
     EXPECT_EQ(doc->settings.expression, expression);
     EXPECT_EQ(doc->settings.yRot, 40);
     EXPECT_EQ(doc->grid.rows, 41);
+    EXPECT_EQ(doc->selection.secondVariable, kAxisCodeMonteCarlo);
+    EXPECT_EQ(doc->settings.performance, 0);
   });
   EXPECT_EQ(status, 0);
 }
@@ -676,6 +680,17 @@ TEST_F(Graph3DWindowTest, APerformanceSurfaceOverTwoRunVariablesAndTheCaseCombos
     }, 2));
     EXPECT_EQ(doc->settings.performance, 0);
     EXPECT_EQ(doc->selection.temperature, 1);
+
+    // An expression that does not compile leaves an empty plot that says why.
+    ASSERT_TRUE(InPropertySheet(user, view, [&](CG3DGetSheet& sheet) {
+      CG3DPlotPage* page = sheet.PlotPage();
+      page->CurveCombo()->setCurrentIndex(page->CurveCombo()->findText(kG3DPerformanceText));
+      page->ExpressionEdit()->selectAll();
+      QTest::keyClicks(page->ExpressionEdit(), "Y_Level(V(OUT),1,");
+    }, 1));
+    EXPECT_EQ(doc->settings.performance, 1);
+    EXPECT_EQ(doc->dataReady, 0);
+    EXPECT_FALSE(doc->messageText.empty());
   });
   EXPECT_EQ(status, 0);
 }
