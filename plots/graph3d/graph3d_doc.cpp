@@ -13,6 +13,7 @@
 #include "core/resources/resource_texts.h"
 #include "core/text/char_class.h"
 #include "engine/context/documents.h"
+#include "circuit/file/stepping_flags.h"
 #include "engine/documents/run_branches.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
@@ -474,6 +475,15 @@ int FallbackZCode(const CaseDimensions& dims, int xCode) {
   return xCode != kAxisCodeRun ? kAxisCodeRun : -1;
 }
 
+// A run-variable axis: a stepped row is logarithmic unless it steps
+// linearly or through a list of values; the other variables are linear.
+int RunAxisLinear(const CG2DDoc& source, int code) {
+  if (code < kAxisCodeStepRow || code >= kAxisCodeStepRow + kCaseStepRows) return 1;
+  const std::size_t row = static_cast<std::size_t>(code - kAxisCodeStepRow);
+  if (row >= std::size(source.stepRecords)) return 1;
+  return (source.stepRecords[row].flags & static_cast<std::uint32_t>(kStepLinear | kStepList)) != 0 ? 1 : 0;
+}
+
 bool VariesIn(const CG2DDoc& source, int code) {
   return code > 0 && code != kAxisCodeCurveX && !XVariableMissing(source, code);
 }
@@ -518,7 +528,8 @@ int CG3DDoc::UpdateResults() {
   std::vector<Graph3DRun> runs;
   int evaluationError = 0;
   if (performance) {
-    axes.linear[0] = axes.linear[1] = 1;
+    axes.linear[0] = RunAxisLinear(*source, xCode);
+    axes.linear[1] = 1;
     // Without a circuit the program's default options rule the functions.
     std::unique_ptr<CThread> fallback;
     CThread* context = GetDocThread(source->ownerDoc);
@@ -575,7 +586,7 @@ int CG3DDoc::UpdateResults() {
     zr[1] = std::max(zr[1], r.z);
   }
   if (xr[0] > xr[1]) return 0;
-  axes.linear[2] = 1;
+  axes.linear[2] = RunAxisLinear(*source, zCode);
   const int code = PrepareGraph3DGrid(runs, settings.patchesX, settings.patchesZ, xr, zr, axes,
                                       settings.flipZ != 0, grid);
   if (code) {
