@@ -10,6 +10,8 @@
 #include "core/lists/doc_list.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
+#include "core/services/saved_prompt.h"
+#include "core/services/services.h"
 #include "core/resources/resource_texts.h"
 #include "core/text/char_class.h"
 #include "engine/context/documents.h"
@@ -124,7 +126,8 @@ void RunRow(const Graph3DRun& run, const std::vector<double>& xs, bool logX, boo
 }  // namespace
 
 int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int patchesZ, const double xRange[2],
-                       const double zRange[2], const Graph3DAxes& axes, bool flipZ, Graph3DGrid& grid) {
+                       const double zRange[2], const Graph3DAxes& axes, bool flipZ, Graph3DGrid& grid,
+                       const std::function<void(int)>& progress) {
   const int C = std::clamp(patchesX, 1, kGraph3DMaxPatches) + 1;
   const int R = std::clamp(patchesZ, 1, kGraph3DMaxPatches) + 1;
   try {
@@ -155,6 +158,7 @@ int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int pa
   std::vector<std::uint8_t> lowerOk, upperOk;
   int last = -2;
   for (int r = 0; r < R; ++r) {
+    if (progress) progress(static_cast<int>((r + 1) * 100.0 / R));
     const double z = grid.zs[static_cast<std::size_t>(r)];
     const int i = interval(z);
     double* row = &grid.values[static_cast<std::size_t>(r) * C];
@@ -587,8 +591,20 @@ int CG3DDoc::UpdateResults() {
   }
   if (xr[0] > xr[1]) return 0;
   axes.linear[2] = RunAxisLinear(*source, zCode);
+  // A large source shows how far the rows have come; the prompt shown
+  // before comes back afterwards.
+  const bool large = sourceCurve >= 0 && source->plotRecords[sourceCurve].currentPoint > kGraph3DProgressPoints;
+  SavedPrompt savedPrompt;
+  if (large) savedPrompt.Save();
+  auto progress = [](int percent) {
+    char prompt[128];
+    std::snprintf(prompt, sizeof prompt, kGraph3DPreparing, percent);
+    Services::Status().SetPrompt(prompt);
+  };
   const int code = PrepareGraph3DGrid(runs, settings.patchesX, settings.patchesZ, xr, zr, axes,
-                                      settings.flipZ != 0, grid);
+                                      settings.flipZ != 0, grid,
+                                      large ? std::function<void(int)>(progress) : std::function<void(int)>());
+  if (large) savedPrompt.Restore();
   if (code) {
     ReportMessage(nullptr, 0, "E", code);
     return 15055;

@@ -26,6 +26,7 @@ inline constexpr char kGraph3DMissingCurve[] = "%s Can't find waveform  %s.";
 inline constexpr char kGraph3DPreparing[] = "Preparing data points %d%% complete.";
 inline constexpr int kGraph3DMaxPatches = 1000;  // intervals per direction
 inline constexpr int kGraph3DReducedPatches = 100;
+inline constexpr int kGraph3DProgressPoints = 100000;  // larger sources show the rows' progress
 inline constexpr int kRainbowEntries = 1020;
 inline constexpr int kRampEntries = 255;
 // Axis variable codes of the X and Z axes.
@@ -96,10 +97,12 @@ struct Graph3DAxes {
 // over xRange, Z positions over zRange (the last one exact), each row's
 // values interpolated between the two runs whose Z values enclose it (the
 // runs sorted by Z first). A point outside a run's X extent is invalid.
-// FlipZ reverses the rows. Returns 0, or 15002 when the grid cannot be
-// allocated.
+// FlipZ reverses the rows. progress, when given, hears before each row
+// how far the rows are, (row + 1) / rows * 100 truncated. Returns 0, or
+// 15002 when the grid cannot be allocated.
 int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int patchesZ, const double xRange[2],
-                       const double zRange[2], const Graph3DAxes& axes, bool flipZ, Graph3DGrid& grid);
+                       const double zRange[2], const Graph3DAxes& axes, bool flipZ, Graph3DGrid& grid,
+                       const std::function<void(int)>& progress = {});
 
 // ---- projection ------------------------------------------------------------
 struct Graph3DTransform {

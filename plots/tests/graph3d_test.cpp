@@ -258,6 +258,11 @@ TEST(Graph3DPerformance, BranchValuesGroupIntoRunsAndInterpolate) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(g.Value(r, c), expected[r][c]) << r << "," << c;
   EXPECT_EQ(g.range[1][0], 10.0);
+
+  // The rows' progress: (row + 1) / rows in whole percent.
+  std::vector<int> percents;
+  ASSERT_EQ(PrepareGraph3DGrid(runs, 2, 2, xr, zr, Graph3DAxes{}, false, g, [&](int p) { percents.push_back(p); }), 0);
+  EXPECT_EQ(percents, (std::vector<int>{33, 66, 100}));
 }
 
 }  // namespace
