@@ -463,6 +463,16 @@ bool Matches(const BranchRecord& r, const CaseDimensions& d, const PlotRowExtra&
 
 }  // namespace
 
+void IndexBranchTemperatures(CG2DDoc& doc) {
+  const std::vector<double>& values = doc.temperatures.values;
+  for (BranchRecord& r : doc.branches) {
+    const int i = r.temperatureIndex;
+    if (i >= 0 && i < static_cast<int>(values.size()) && values[static_cast<std::size_t>(i)] == r.temperature) continue;
+    const auto at = std::find(values.begin(), values.end(), r.temperature);
+    if (at != values.end()) r.temperatureIndex = static_cast<int>(at - values.begin());
+  }
+}
+
 int FindBranch(const CG2DDoc& doc, const CaseDimensions& dims, const PlotRowExtra& selection) {
   for (std::size_t b = 0; b < doc.branches.size(); ++b)
     if (Matches(doc.branches[b], dims, selection, -1)) return static_cast<int>(b);

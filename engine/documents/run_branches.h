@@ -127,6 +127,10 @@ CaseDimensions DocumentCaseDimensions(const CG2DDoc& document);
 // The index of the first stored branch that matches the selection exactly
 // (an All index other than a step row's matches nothing); -1 when none.
 int FindBranch(const CG2DDoc& document, const CaseDimensions& dims, const PlotRowExtra& selection);
+// Gives each branch the temperature-list index of its own temperature when
+// the index it recorded names another entry (runs whose temperature the
+// list's counter did not follow), so a temperature choice finds them.
+void IndexBranchTemperatures(CG2DDoc& document);
 // Value of a branch in a case kind (1.0 for any other kind).
 double BranchValueOfKind(const CG2DDoc& document, int branch, int kind);
 // The label of a case kind (temperature, case, run, the second sweep

@@ -4,15 +4,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "core/lists/doc_list.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
+#include "core/services/saved_prompt.h"
+#include "core/services/services.h"
 #include "core/resources/resource_texts.h"
 #include "core/text/char_class.h"
 #include "engine/context/documents.h"
+#include "circuit/file/stepping_flags.h"
 #include "engine/documents/run_branches.h"
+#include "engine/context/option_table.h"
+#include "engine/context/thread.h"
+#include "expr/compiler/cexpr.h"
+#include "plots/performance/analysis_curve_texts.h"
 
 namespace orvx {
 
@@ -118,7 +126,8 @@ void RunRow(const Graph3DRun& run, const std::vector<double>& xs, bool logX, boo
 }  // namespace
 
 int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int patchesZ, const double xRange[2],
-                       const double zRange[2], const Graph3DAxes& axes, bool flipZ, Graph3DGrid& grid) {
+                       const double zRange[2], const Graph3DAxes& axes, bool flipZ, Graph3DGrid& grid,
+                       const std::function<void(int)>& progress) {
   const int C = std::clamp(patchesX, 1, kGraph3DMaxPatches) + 1;
   const int R = std::clamp(patchesZ, 1, kGraph3DMaxPatches) + 1;
   try {
@@ -149,6 +158,7 @@ int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int pa
   std::vector<std::uint8_t> lowerOk, upperOk;
   int last = -2;
   for (int r = 0; r < R; ++r) {
+    if (progress) progress(static_cast<int>((r + 1) * 100.0 / R));
     const double z = grid.zs[static_cast<std::size_t>(r)];
     const int i = interval(z);
     double* row = &grid.values[static_cast<std::size_t>(r) * C];
@@ -402,12 +412,14 @@ int CG3DDoc::FindCurve() const {
   return yOnly;
 }
 
-std::vector<Graph3DRun> CollectRuns(CG2DDoc& source, int curve, int zCode) {
+std::vector<Graph3DRun> CollectRuns(CG2DDoc& source, int curve, int zCode,
+                                    const std::vector<std::int32_t>* list) {
   std::vector<Graph3DRun> runs;
   if (curve < 0 || curve >= source.recordTotal) return runs;
   const PlotWaveform& c = source.plotRecords[curve];
   const std::size_t branches = std::min({source.branches.size(), c.firstPoint.size(), c.lastPoint.size()});
   for (std::size_t b = 0; b < branches; ++b) {
+    if (list && std::find(list->begin(), list->end(), static_cast<std::int32_t>(b)) == list->end()) continue;
     const int first = c.firstPoint[b], last = c.lastPoint[b];
     if (last < first) continue;
     Graph3DRun run;
@@ -421,6 +433,66 @@ std::vector<Graph3DRun> CollectRuns(CG2DDoc& source, int curve, int zCode) {
   return runs;
 }
 
+std::vector<Graph3DRun> GroupPerformanceRuns(const std::vector<std::int32_t>& branches,
+                                             const std::function<PerformancePoint(int)>& position,
+                                             const std::function<int(int, double*)>& value, int* error) {
+  std::vector<Graph3DRun> runs;
+  std::vector<std::vector<std::pair<double, double>>> points;
+  for (const std::int32_t b : branches) {
+    double y = 0;
+    if (const int code = value(b, &y)) {
+      if (error && !*error) *error = code;
+      continue;
+    }
+    const PerformancePoint p = position(b);
+    std::size_t k = 0;
+    while (k < runs.size() && runs[k].z != p.z) ++k;
+    if (k == runs.size()) {
+      runs.emplace_back();
+      runs.back().z = p.z;
+      points.emplace_back();
+    }
+    points[k].emplace_back(p.x, y);
+  }
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    std::stable_sort(points[k].begin(), points[k].end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [x, y] : points[k]) {
+      runs[k].x.push_back(x);
+      runs[k].y.push_back(y);
+    }
+  }
+  return runs;
+}
+
+namespace {
+// The Z variable the runs vary in when the chosen one does not vary: a
+// temperature list, else the first stepped row, else the Monte Carlo case,
+// else the second sweep, else the kept runs; never the X variable.
+int FallbackZCode(const CaseDimensions& dims, int xCode) {
+  if (dims.temperatureList && dims.temperatures > 1 && xCode != kAxisCodeTemperature) return kAxisCodeTemperature;
+  if (dims.stepping)
+    for (int r = 0; r < kCaseStepRows; ++r)
+      if (dims.StepPresent(r) && xCode != kAxisCodeStepRow + r) return kAxisCodeStepRow + r;
+  if (dims.monteCarlo && xCode != kAxisCodeMonteCarlo) return kAxisCodeMonteCarlo;
+  if (dims.secondSweep && xCode != kAxisCodeSecondSweep) return kAxisCodeSecondSweep;
+  return xCode != kAxisCodeRun ? kAxisCodeRun : -1;
+}
+
+// A run-variable axis: a stepped row is logarithmic unless it steps
+// linearly or through a list of values; the other variables are linear.
+int RunAxisLinear(const CG2DDoc& source, int code) {
+  if (code < kAxisCodeStepRow || code >= kAxisCodeStepRow + kCaseStepRows) return 1;
+  const std::size_t row = static_cast<std::size_t>(code - kAxisCodeStepRow);
+  if (row >= std::size(source.stepRecords)) return 1;
+  return (source.stepRecords[row].flags & static_cast<std::uint32_t>(kStepLinear | kStepList)) != 0 ? 1 : 0;
+}
+
+bool VariesIn(const CG2DDoc& source, int code) {
+  return code > 0 && code != kAxisCodeCurveX && !XVariableMissing(source, code);
+}
+}  // namespace
+
 int CG3DDoc::UpdateResults() {
   messageText.clear();
   dataReady = 0;
@@ -428,8 +500,11 @@ int CG3DDoc::UpdateResults() {
   grid = Graph3DGrid{};
   CG2DDoc* source = Source();
   if (!source || source->recordCount <= 0) return 0;
-  sourceCurve = FindCurve();
-  if (sourceCurve < 0) {
+  const bool performance = settings.performance != 0;
+  const CaseDimensions dims = DocumentCaseDimensions(*source);
+  selection.Clamp(dims);
+  sourceCurve = performance ? -1 : FindCurve();
+  if (!performance && sourceCurve < 0) {
     char word[64] = {};
     LoadResText(word, sizeof word, kErrorWordString);
     char buffer[512];
@@ -437,28 +512,74 @@ int CG3DDoc::UpdateResults() {
     messageText = buffer;
     return 15055;
   }
-  const PlotWaveform& curve = source->plotRecords[sourceCurve];
-  axes.linear[0] = curve.axisLinear[0];
-  axes.linear[1] = curve.axisLinear[1];
-  // Z follows the stepping the source has: a temperature list, else the
-  // first stepped row, else the Monte Carlo case, else the kept runs.
-  const CaseDimensions dims = DocumentCaseDimensions(*source);
-  zCode = kAxisCodeRun;
-  if (dims.temperatureList && dims.temperatures > 1) {
-    zCode = kAxisCodeTemperature;
-  } else if (dims.stepping) {
-    for (int r = 0; r < kCaseStepRows; ++r)
-      if (dims.StepPresent(r)) {
-        zCode = kAxisCodeStepRow + r;
-        break;
-      }
-  } else if (dims.monteCarlo) {
-    zCode = kAxisCodeMonteCarlo;
-  } else if (dims.secondSweep) {
-    zCode = kAxisCodeSecondSweep;
+  // X: the curve's own X, or in performance mode the chosen run variable
+  // (what the runs vary in first when it does not vary).
+  xCode = kAxisCodeCurveX;
+  if (performance) {
+    xCode = VariesIn(*source, selection.xVariable) ? selection.xVariable : DefaultXVariable(source);
+    if (xCode < 0) return 15055;
   }
-  std::vector<Graph3DRun> runs = CollectRuns(*source, sourceCurve, zCode);
-  if (runs.empty()) return 0;
+  zCode = selection.secondVariable;
+  if (!VariesIn(*source, zCode) || zCode == xCode) zCode = FallbackZCode(dims, xCode);
+  if (zCode < 0) return 15055;
+  // The runs that match the case choices in everything but Z (and, in
+  // performance mode, X).
+  IndexBranchTemperatures(*source);
+  PerformanceSelection probe = selection;
+  if (performance)
+    if (std::int32_t* index = probe.IndexOf(xCode)) *index = kCaseAll;
+  if (probe.ListBranches(*source, dims, zCode, 0) <= 0) return 0;
+  std::vector<Graph3DRun> runs;
+  int evaluationError = 0;
+  if (performance) {
+    axes.linear[0] = RunAxisLinear(*source, xCode);
+    axes.linear[1] = 1;
+    // Without a circuit the program's default options rule the functions.
+    std::unique_ptr<CThread> fallback;
+    CThread* context = GetDocThread(source->ownerDoc);
+    if (!context) {
+      fallback.reset(new (std::nothrow) CThread());
+      if (!fallback) {
+        ReportMessage(nullptr, 0, "E", 15002);
+        return 15055;
+      }
+      ApplyDefaultOptions(fallback->options, 1);
+      context = fallback.get();
+    }
+    std::string errorText;
+    CRPNHeader check;
+    if (const int code = CompileOnAnalysisCurves(context, source->ownerDoc, source, source->analysisKind,
+                                                 selection.expression, check, 0, &errorText)) {
+      messageText = errorText.empty() ? selection.expression : errorText;
+      return code;
+    }
+    auto position = [&](int b) {
+      return PerformancePoint{BranchQuantityValue(*source, b, xCode), BranchQuantityValue(*source, b, zCode)};
+    };
+    auto value = [&](int b, double* y) {
+      CRPNHeader header;
+      int code = CompileOnAnalysisCurves(context, source->ownerDoc, source, source->analysisKind,
+                                         selection.expression, header, 0, nullptr);
+      if (code) return code;
+      header.document = static_cast<CDoc*>(source);
+      header.thread = context;
+      header.caseIndex = b;
+      ComplexValue result{};
+      code = header.gettotal(&context->threadRecord, &result);
+      *y = result.re;
+      return code;
+    };
+    runs = GroupPerformanceRuns(probe.lists[0], position, value, &evaluationError);
+  } else {
+    const PlotWaveform& curve = source->plotRecords[sourceCurve];
+    axes.linear[0] = curve.axisLinear[0];
+    axes.linear[1] = curve.axisLinear[1];
+    runs = CollectRuns(*source, sourceCurve, zCode, &probe.lists[0]);
+  }
+  if (runs.empty()) {
+    if (evaluationError) messageText = selection.expression;
+    return evaluationError;
+  }
   double xr[2] = {1e200, -1e200}, zr[2] = {1e200, -1e200};
   for (const Graph3DRun& r : runs) {
     for (double x : r.x) {
@@ -469,17 +590,35 @@ int CG3DDoc::UpdateResults() {
     zr[1] = std::max(zr[1], r.z);
   }
   if (xr[0] > xr[1]) return 0;
-  axes.linear[2] = 1;
+  axes.linear[2] = RunAxisLinear(*source, zCode);
+  // A large source shows how far the rows have come; the prompt shown
+  // before comes back afterwards.
+  const bool large = sourceCurve >= 0 && source->plotRecords[sourceCurve].currentPoint > kGraph3DProgressPoints;
+  SavedPrompt savedPrompt;
+  if (large) savedPrompt.Save();
+  auto progress = [](int percent) {
+    char prompt[128];
+    std::snprintf(prompt, sizeof prompt, kGraph3DPreparing, percent);
+    Services::Status().SetPrompt(prompt);
+  };
   const int code = PrepareGraph3DGrid(runs, settings.patchesX, settings.patchesZ, xr, zr, axes,
-                                      settings.flipZ != 0, grid);
+                                      settings.flipZ != 0, grid,
+                                      large ? std::function<void(int)>(progress) : std::function<void(int)>());
+  if (large) savedPrompt.Restore();
   if (code) {
     ReportMessage(nullptr, 0, "E", code);
     return 15055;
   }
   for (int a = 0; a < 3; ++a)
     for (int e = 0; e < 2; ++e) displayed[a][e] = grid.range[a][e];
-  axisTitle[0] = curve.expressionText[0].empty() ? "X" : curve.expressionText[0];
-  axisTitle[1] = settings.expression;
+  if (performance) {
+    axisTitle[0] = VariedQuantityName(*source, xCode);
+    axisTitle[1] = selection.expression;
+  } else {
+    const PlotWaveform& curve = source->plotRecords[sourceCurve];
+    axisTitle[0] = curve.expressionText[0].empty() ? "X" : curve.expressionText[0];
+    axisTitle[1] = settings.expression;
+  }
   const std::optional<std::string> zName = CaseKindName(*source, zCode);
   axisTitle[2] = zName && !zName->empty() ? *zName : "";
   cursorRow[0] = cursorColumn[0] = 0;

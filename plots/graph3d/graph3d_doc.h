@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/profile/font_faces.h"
 #include "core/profile/number_format.h"
 #include "engine/documents/analysis_doc.h"
+#include "plots/performance/performance_rows.h"
 
 namespace orvx {
 
@@ -24,6 +26,7 @@ inline constexpr char kGraph3DMissingCurve[] = "%s Can't find waveform  %s.";
 inline constexpr char kGraph3DPreparing[] = "Preparing data points %d%% complete.";
 inline constexpr int kGraph3DMaxPatches = 1000;  // intervals per direction
 inline constexpr int kGraph3DReducedPatches = 100;
+inline constexpr int kGraph3DProgressPoints = 100000;  // larger sources show the rows' progress
 inline constexpr int kRainbowEntries = 1020;
 inline constexpr int kRampEntries = 255;
 // Axis variable codes of the X and Z axes.
@@ -94,10 +97,12 @@ struct Graph3DAxes {
 // over xRange, Z positions over zRange (the last one exact), each row's
 // values interpolated between the two runs whose Z values enclose it (the
 // runs sorted by Z first). A point outside a run's X extent is invalid.
-// FlipZ reverses the rows. Returns 0, or 15002 when the grid cannot be
-// allocated.
+// FlipZ reverses the rows. progress, when given, hears before each row
+// how far the rows are, (row + 1) / rows * 100 truncated. Returns 0, or
+// 15002 when the grid cannot be allocated.
 int PrepareGraph3DGrid(const std::vector<Graph3DRun>& runs, int patchesX, int patchesZ, const double xRange[2],
-                       const double zRange[2], const Graph3DAxes& axes, bool flipZ, Graph3DGrid& grid);
+                       const double zRange[2], const Graph3DAxes& axes, bool flipZ, Graph3DGrid& grid,
+                       const std::function<void(int)>& progress = {});
 
 // ---- projection ------------------------------------------------------------
 struct Graph3DTransform {
@@ -158,6 +163,10 @@ class CG3DDoc : public CANDoc {
   Graph3DGrid grid;
   Graph3DAxes axes;
   int xCode = kAxisCodeCurveX, zCode = kAxisCodeTemperature;
+  // The run-case choices, the X and Z variable codes (xVariable,
+  // secondVariable; 0 lets the runs decide) and the performance expression
+  // of "Performance" mode.
+  PerformanceSelection selection;
   double displayed[3][2] = {};
   int sourceCurve = -1;
   std::string axisTitle[3];  // X, value, Z
@@ -190,7 +199,21 @@ class CG3DDoc : public CANDoc {
   CG2DDoc* Source() const;
 };
 
-// Every run of the source curve with its Z value for the axis code.
-std::vector<Graph3DRun> CollectRuns(CG2DDoc& source, int curve, int zCode);
+// Every run of the source curve with its Z value for the axis code; with a
+// branch list, only the listed branches.
+std::vector<Graph3DRun> CollectRuns(CG2DDoc& source, int curve, int zCode,
+                                    const std::vector<std::int32_t>* branches = nullptr);
+
+// A performance surface's runs: the listed branches grouped by their Z
+// value (one run per distinct Z, in list order), each run's points the
+// branches' X values and the values `value` gives, ordered by X. A branch
+// whose value fails (non-zero code) is left out; the first such code is
+// kept in *error.
+struct PerformancePoint {
+  double x = 0, z = 0;
+};
+std::vector<Graph3DRun> GroupPerformanceRuns(const std::vector<std::int32_t>& branches,
+                                             const std::function<PerformancePoint(int)>& position,
+                                             const std::function<int(int, double*)>& value, int* error);
 
 }  // namespace orvx

@@ -226,3 +226,44 @@ TEST(Graph3DDoc, CursorTableTextHasTabbedCellsAndCrLfLines) {
 
 }  // namespace
 }  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// A performance surface: one value per branch, the branches of equal Z
+// making one run along X. Branch 4 fails and is left out.
+TEST(Graph3DPerformance, BranchValuesGroupIntoRunsAndInterpolate) {
+  // (x, z) of branches 0..4, listed out of X order; value = x * z.
+  const double pos[5][2] = {{2, 10}, {1, 10}, {1, 20}, {2, 20}, {3, 20}};
+  auto position = [&](int b) { return PerformancePoint{pos[b][0], pos[b][1]}; };
+  auto value = [&](int b, double* y) {
+    if (b == 4) return 15060;
+    *y = pos[b][0] * pos[b][1];
+    return 0;
+  };
+  int error = 0;
+  const std::vector<Graph3DRun> runs = GroupPerformanceRuns({0, 1, 2, 3, 4}, position, value, &error);
+  EXPECT_EQ(error, 15060);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].z, 10.0);
+  EXPECT_EQ(runs[0].x, (std::vector<double>{1, 2}));
+  EXPECT_EQ(runs[0].y, (std::vector<double>{10, 20}));
+  EXPECT_EQ(runs[1].y, (std::vector<double>{20, 40}));
+
+  const double xr[2] = {1, 2}, zr[2] = {10, 20};
+  Graph3DGrid g;
+  ASSERT_EQ(PrepareGraph3DGrid(runs, 2, 2, xr, zr, Graph3DAxes{}, false, g), 0);
+  // Rows at Z 10, 15, 20; columns at X 1, 1.5, 2; the middle row halfway.
+  const double expected[3][3] = {{10, 15, 20}, {15, 22.5, 30}, {20, 30, 40}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(g.Value(r, c), expected[r][c]) << r << "," << c;
+  EXPECT_EQ(g.range[1][0], 10.0);
+
+  // The rows' progress: (row + 1) / rows in whole percent.
+  std::vector<int> percents;
+  ASSERT_EQ(PrepareGraph3DGrid(runs, 2, 2, xr, zr, Graph3DAxes{}, false, g, [&](int p) { percents.push_back(p); }), 0);
+  EXPECT_EQ(percents, (std::vector<int>{33, 66, 100}));
+}
+
+}  // namespace
+}  // namespace orvx

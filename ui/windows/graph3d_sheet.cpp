@@ -63,45 +63,63 @@ void Label(QWidget* parent, const char* text, int x, int y) {
 }  // namespace
 
 CG3DPlotPage::CG3DPlotPage(CG3DDoc* document) : CPropertyPage2(kG3DPlotTemplate, "Plot"), doc_(document) {
-  // The controls are placed by hand; the page keeps room for all of them.
-  setMinimumSize(440, 210);
+  BranchSelector::document = document ? dynamic_cast<CG2DDoc*>(document->parentPlot) : nullptr;
+  chooseFunction = CPlotPage::DefaultFunctionChooser();
+  // The controls are placed by hand; the page keeps room for all of them
+  // and for two rows of case combos below them.
+  setMinimumSize(560, 400);
+}
+
+bool CG3DPlotPage::PerformanceChosen() const {
+  return curve_ && curve_->currentData().toInt() == kG3DPerformanceItem;
 }
 
 bool CG3DPlotPage::OnInitDialog() {
   loading_ = true;
+  filling_ = true;
   Label(this, "Curve:", 10, 10);
   curve_ = Place(this, new QComboBox(this), kG3DCurveCombo, 120, 10, 300);
-  Label(this, "X variable:", 10, 44);
-  xVariable_ = Place(this, new QComboBox(this), kG3DXVariableCombo, 120, 44, 300);
-  Label(this, "Z variable:", 10, 78);
-  zVariable_ = Place(this, new QComboBox(this), kG3DZVariableCombo, 120, 78, 300);
-  Label(this, "Title:", 10, 112);
-  title_ = Place(this, new QLineEdit(this), kG3DTitleEdit, 120, 112, 300);
+  Label(this, "Expression:", 10, 42);
+  expression_ = Place(this, new QLineEdit(this), kPlotFunctionText, 120, 42, 300);
+  builder_ = Place(this, new QPushButton(QStringLiteral("..."), this), kPlotFunctionBuilder, 426, 42, 30);
+  Label(this, "X variable:", 10, 74);
+  xVariable_ = Place(this, new QComboBox(this), kG3DXVariableCombo, 120, 74, 300);
+  Label(this, "Z variable:", 10, 106);
+  zVariable_ = Place(this, new QComboBox(this), kG3DZVariableCombo, 120, 106, 300);
+  Label(this, "Title:", 10, 138);
+  title_ = Place(this, new QLineEdit(this), kG3DTitleEdit, 120, 138, 300);
   title_->setMaxLength(static_cast<int>(kTitleLimit));
-  generated_ = Place(this, new QCheckBox(QStringLiteral("Generate title"), this), kG3DGeneratedTitleBox, 120, 146, 200);
-  flipZ_ = Place(this, new QCheckBox(QStringLiteral("FlipZ"), this), kG3DFlipZBox, 120, 176, 200);
-  if (!doc_) return true;
+  generated_ = Place(this, new QCheckBox(QStringLiteral("Generate title"), this), kG3DGeneratedTitleBox, 120, 170, 200);
+  flipZ_ = Place(this, new QCheckBox(QStringLiteral("FlipZ"), this), kG3DFlipZBox, 120, 198, 200);
+  // The run-case combos of the dimensions neither axis spans.
+  firstAxisCombo = xVariable_;
+  thirdCombo = zVariable_;
+  curveKindCombo = curve_;
+  noAll = true;
+  gridLeft = 10;
+  gridTop = 236;
+  Init(this, 5, 2);
+  Attach(true, this, true);
+  if (!doc_) {
+    filling_ = false;
+    loading_ = false;
+    return true;
+  }
   savedTitle_ = doc_->titleText;
   savedGenerated_ = doc_->generatedTitle;
   savedExpression_ = doc_->settings.expression;
   savedExpressionX_ = doc_->settings.expressionX;
   savedFlipZ_ = doc_->settings.flipZ;
+  savedPerformance_ = doc_->settings.performance;
+  savedSelection_ = doc_->selection;
   generated_->setChecked(doc_->generatedTitle);
   flipZ_->setChecked(doc_->settings.flipZ != 0);
-
-  // One entry per curve of the analysis plot, its Y expression shown.
-  const int chosen = doc_->FindCurve();
-  if (auto* source = dynamic_cast<CG2DDoc*>(doc_->parentPlot)) {
-    for (int i = 0; i < source->recordCount && i < source->recordTotal; ++i)
-      curve_->addItem(QString::fromStdString(source->plotRecords[i].expressionText[1]), kCurveItemBase + i);
-  }
-  const int at = curve_->findData(kCurveItemBase + chosen);
-  curve_->setCurrentIndex(at >= 0 ? at : 0);
-  // The axes follow the curve's X and what the runs vary in.
-  xVariable_->addItem(QString::fromStdString(doc_->axisTitle[0].empty() ? "X" : doc_->axisTitle[0]));
-  zVariable_->addItem(QString::fromStdString(doc_->axisTitle[2].empty() ? "Run" : doc_->axisTitle[2]));
-  xVariable_->setEnabled(false);
-  zVariable_->setEnabled(false);
+  FillCurves();
+  expression_->setText(QString::fromStdString(doc_->selection.expression));
+  FillCombos(doc_->selection);
+  FillVariables();
+  UpdateEnabled();
+  UpdateControls(false, true, true);
 
   if (doc_->generatedTitle) GenerateTitle();
   else title_->setText(QString::fromStdString(doc_->titleText));
@@ -110,15 +128,127 @@ bool CG3DPlotPage::OnInitDialog() {
     title_->setReadOnly(on);
     if (on) GenerateTitle();
   });
-  connect(curve_, &QComboBox::currentIndexChanged, this, [this] {
+  for (QComboBox* combo : {curve_, xVariable_, zVariable_})
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] {
+      if (!loading_) ChoiceChanged();
+    });
+  connect(expression_, &QLineEdit::textEdited, this, [this] {
     if (!loading_ && generated_->isChecked()) GenerateTitle();
   });
+  connect(builder_, &QPushButton::clicked, this, [this] { OnBuilder(); });
+  filling_ = false;
   loading_ = false;
   return true;
 }
 
+// One entry per curve of the analysis plot, its Y expression shown, and
+// "Performance" when the runs vary in two ways.
+void CG3DPlotPage::FillCurves() {
+  curve_->clear();
+  const int chosen = doc_->FindCurve();
+  if (auto* source = dynamic_cast<CG2DDoc*>(doc_->parentPlot)) {
+    for (int i = 0; i < source->recordCount && i < source->recordTotal; ++i)
+      curve_->addItem(QString::fromStdString(source->plotRecords[i].expressionText[1]), kCurveItemBase + i);
+  }
+  if (offerPerformance) curve_->addItem(QString::fromLatin1(kG3DPerformanceText), kG3DPerformanceItem);
+  const int at = curve_->findData(offerPerformance && doc_->settings.performance ? kG3DPerformanceItem
+                                                                                 : kCurveItemBase + chosen);
+  curve_->setCurrentIndex(at >= 0 ? at : 0);
+}
+
+// X: a curve's own X variable, or with "Performance" a run variable; Z:
+// a run variable other than X's. The document's codes are selected, else
+// those the last preparation used.
+void CG3DPlotPage::FillVariables() {
+  auto* source = dynamic_cast<CG2DDoc*>(doc_->parentPlot);
+  if (!source) return;
+  const bool was = loading_;
+  loading_ = true;
+  const CaseDimensions& d = Dimensions();
+  std::vector<int> kinds;
+  if (d.runsKept >= 2) kinds.push_back(kCaseKindRun);
+  if (d.temperatureList) kinds.push_back(kCaseKindTemperature);
+  if (d.monteCarlo) kinds.push_back(kCaseKindMonteCarlo);
+  if (d.secondSweep) kinds.push_back(kCaseKindSecondSweep);
+  for (int row = 0; row < kCaseStepRows; ++row)
+    if (d.StepPresent(row)) kinds.push_back(kCaseKindStepRow + row);
+  auto name = [&](int kind) {
+    const std::optional<std::string> n = CaseKindName(*source, kind);
+    return QString::fromStdString(n && !n->empty() ? *n : std::string("Unknown"));
+  };
+  const PerformanceSelection& s = doc_->selection;
+  xVariable_->clear();
+  if (PerformanceChosen()) {
+    for (int kind : kinds) xVariable_->addItem(name(kind), kind);
+  } else {
+    const int curve = curve_->currentData().toInt() - kCurveItemBase;
+    std::string x = "X";
+    if (curve >= 0 && curve < source->recordCount && curve < source->recordTotal &&
+        !source->plotRecords[curve].expressionText[0].empty())
+      x = source->plotRecords[curve].expressionText[0];
+    xVariable_->addItem(QString::fromStdString(x), kCaseKindCurve);
+  }
+  int at = xVariable_->findData(s.xVariable);
+  if (at < 0) at = xVariable_->findData(doc_->xCode);
+  xVariable_->setCurrentIndex(at >= 0 ? at : 0);
+  const int xKind = xVariable_->currentData().toInt();
+  zVariable_->clear();
+  for (int kind : kinds)
+    if (kind != xKind) zVariable_->addItem(name(kind), kind);
+  at = zVariable_->findData(s.secondVariable);
+  if (at < 0) at = zVariable_->findData(doc_->zCode);
+  zVariable_->setCurrentIndex(at >= 0 ? at : 0);
+  loading_ = was;
+}
+
+void CG3DPlotPage::UpdateEnabled() {
+  const bool performance = PerformanceChosen();
+  expression_->setEnabled(performance);
+  builder_->setEnabled(performance && chooseFunction != nullptr);
+  if (!performance) expression_->setCursorPosition(0);
+  xVariable_->setEnabled(xVariable_->count() > 1);
+  zVariable_->setEnabled(zVariable_->count() > 1);
+}
+
+void CG3DPlotPage::ChoiceChanged() {
+  if (!doc_) return;
+  doc_->selection.xVariable = xVariable_->currentData().toInt();
+  doc_->selection.secondVariable = zVariable_->currentData().toInt();
+  ReadSelection(doc_->selection);
+  FillVariables();
+  doc_->selection.xVariable = xVariable_->currentData().toInt();
+  doc_->selection.secondVariable = zVariable_->currentData().toInt();
+  UpdateEnabled();
+  UpdateControls(false, true, true);
+  setWindowModified(true);
+  if (generated_->isChecked()) GenerateTitle();
+}
+
+void CG3DPlotPage::CaseComboSelected(int /*comboId*/) {
+  if (!doc_ || loading_) return;
+  ReadSelection(doc_->selection);
+  setWindowModified(true);
+}
+
+void CG3DPlotPage::OnBuilder() {
+  if (!chooseFunction || !PerformanceChosen()) return;
+  const std::string text = chooseFunction(BranchSelector::document, expression_->text().toStdString());
+  if (text.empty()) return;
+  expression_->insert(QString::fromStdString(text));
+  expression_->setFocus();
+  setWindowModified(true);
+  if (generated_->isChecked()) GenerateTitle();
+}
+
 void CG3DPlotPage::WriteChoices(CG3DDoc& doc) const {
   doc.settings.flipZ = flipZ_->isChecked() ? 1 : 0;
+  doc.selection.xVariable = xVariable_->currentData().toInt();
+  doc.selection.secondVariable = zVariable_->currentData().toInt();
+  if (PerformanceChosen()) {
+    doc.settings.performance = 1;
+    doc.selection.expression = expression_->text().toStdString();
+    return;
+  }
   auto* source = dynamic_cast<CG2DDoc*>(doc.parentPlot);
   const int curve = curve_->currentData().toInt() - kCurveItemBase;
   if (source && curve >= 0 && curve < source->recordCount && curve < source->recordTotal) {
@@ -133,13 +263,18 @@ void CG3DPlotPage::WriteChoices(CG3DDoc& doc) const {
 void CG3DPlotPage::GenerateTitle() {
   if (!doc_) return;
   const Graph3DSettings kept = doc_->settings;
+  const PerformanceSelection keptSelection = doc_->selection;
   const int source = doc_->sourceCurve;
   std::string axisKept[3] = {doc_->axisTitle[0], doc_->axisTitle[1], doc_->axisTitle[2]};
   WriteChoices(*doc_);
-  // The value axis is named after the curve's Y expression.
-  doc_->axisTitle[1] = doc_->settings.expression;
+  // The value axis is named after the curve's Y expression or the
+  // performance expression; X and Z after the variables chosen.
+  doc_->axisTitle[1] = doc_->settings.performance ? doc_->selection.expression : doc_->settings.expression;
+  doc_->axisTitle[0] = xVariable_->currentText().toStdString();
+  doc_->axisTitle[2] = zVariable_->currentText().toStdString();
   const std::string text = doc_->TitleText(true);
   doc_->settings = kept;
+  doc_->selection = keptSelection;
   doc_->sourceCurve = source;
   for (int a = 0; a < 3; ++a) doc_->axisTitle[a] = axisKept[a];
   if (title_->text().toStdString() != text) title_->setText(QString::fromStdString(text));
@@ -147,6 +282,7 @@ void CG3DPlotPage::GenerateTitle() {
 
 void CG3DPlotPage::OnOK() {
   if (!doc_) return;
+  ReadSelection(doc_->selection);
   WriteChoices(*doc_);
   doc_->generatedTitle = generated_->isChecked();
   doc_->titleText = title_->text().toStdString().substr(0, kTitleLimit);
@@ -157,6 +293,8 @@ void CG3DPlotPage::OnCancel() {
   doc_->settings.expression = savedExpression_;
   doc_->settings.expressionX = savedExpressionX_;
   doc_->settings.flipZ = savedFlipZ_;
+  doc_->settings.performance = savedPerformance_;
+  doc_->selection = savedSelection_;
   doc_->titleText = savedTitle_;
   doc_->generatedTitle = savedGenerated_;
 }
@@ -618,6 +756,7 @@ bool CG3DGetSheet::OnInitDialog() {
     noPerformanceChoice_ = dimensions <= 1;
   }
   if (doc_ && noPerformanceChoice_) doc_->settings.performance = 0;
+  plot_->offerPerformance = !noPerformanceChoice_;
   // Filling the font page's faces takes a moment.
   const bool waitCursor = QApplication::instance() != nullptr;
   if (waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);

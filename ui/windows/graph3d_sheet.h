@@ -13,12 +13,14 @@
 #include "platform/gui/font_page.h"
 #include "platform/gui/property_sheet2.h"
 #include "platform/gui/toolbar_page.h"
+#include "plots/view/plot_pages.h"
 #include "plots/graph3d/graph3d_doc.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QRadioButton;
 
 namespace orvx {
@@ -31,31 +33,62 @@ inline constexpr int kG3DTitleEdit = 6403, kG3DGeneratedTitleBox = 6404, kG3DFli
 // Opening modes: the window's properties, or a plot just added.
 inline constexpr int kG3DSheetProperties = 1, kG3DSheetCreation = 2;
 
-class CG3DPlotPage : public CPropertyPage2 {
+// The curve list's "Performance" entry (a performance expression over the
+// runs instead of a curve).
+inline constexpr int kG3DPerformanceItem = 4;
+inline constexpr char kG3DPerformanceText[] = "Performance";
+
+// The plot page: the curve (or "Performance" with its expression), the run
+// variables on X and Z, the run-case combos of the dimensions neither axis
+// spans, the title and FlipZ.
+class CG3DPlotPage : public CPropertyPage2, public BranchSelector {
  public:
   explicit CG3DPlotPage(CG3DDoc* document);
   QComboBox* CurveCombo() const { return curve_; }
+  QComboBox* XVariableCombo() const { return xVariable_; }
+  QComboBox* ZVariableCombo() const { return zVariable_; }
+  QLineEdit* ExpressionEdit() const { return expression_; }
+  QPushButton* BuilderButton() const { return builder_; }
+  QLineEdit* TitleEdit() const { return title_; }
+  // Whether the curve list offers "Performance" (the sheet clears it when
+  // the runs vary in one way only).
+  bool offerPerformance = true;
+  // The performance-function sheet of the builder button: the text to
+  // insert, or "" (the program's chooser by default).
+  std::function<std::string(CG2DDoc*, const std::string&)> chooseFunction;
 
  protected:
   bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
+  void CaseComboSelected(int comboId) override;
 
  private:
+  bool PerformanceChosen() const;
   // The page's choices written into the document.
   void WriteChoices(CG3DDoc& doc) const;
   void GenerateTitle();
+  void FillCurves();
+  void FillVariables();
+  void UpdateEnabled();
+  // A curve, X or Z choice changed: the selection read, the variables and
+  // the case combos brought up to date, the title redone.
+  void ChoiceChanged();
+  void OnBuilder();
   CG3DDoc* doc_;
   QComboBox* curve_ = nullptr;
   QComboBox* xVariable_ = nullptr;
   QComboBox* zVariable_ = nullptr;
+  QLineEdit* expression_ = nullptr;
+  QPushButton* builder_ = nullptr;
   QLineEdit* title_ = nullptr;
   QCheckBox* generated_ = nullptr;
   QCheckBox* flipZ_ = nullptr;
   bool loading_ = false;
   std::string savedTitle_, savedExpression_, savedExpressionX_;
   bool savedGenerated_ = true;
-  std::int32_t savedFlipZ_ = 0;
+  std::int32_t savedFlipZ_ = 0, savedPerformance_ = 0;
+  PerformanceSelection savedSelection_;
 };
 
 inline constexpr int kG3DOptionsTemplate = 14589;

@@ -911,6 +911,18 @@ void StoreSettings(const CG3DDoc& doc, Graph3DWindow& w) {
   w.rotation[1] = s.yRot;
   w.rotation[2] = s.zRot;
   w.performance = s.performance;
+  // The run-case choices, the X and Z variables and the performance
+  // expression.
+  const PerformanceSelection& sel = doc.selection;
+  w.expression.pmExpression = sel.expression;
+  w.expression.xData = sel.xVariable;
+  w.expression.zData = sel.secondVariable;
+  w.expression.cases.tempCase = sel.temperature;
+  w.expression.cases.mcCase = sel.monteCarlo;
+  w.expression.cases.dcVar2Case = sel.secondSweep;
+  w.expression.cases.run = sel.run;
+  for (int k = 0; k < kMaxSteppingCases && k < PlotRowExtra::kStepRows; ++k)
+    w.expression.cases.stepping[k] = sel.steps[k];
   w.slopeCalculation = s.slopeCalculation;
   w.expressionText = s.expression;
   w.expressionX = s.expressionX;
@@ -953,6 +965,16 @@ void LoadSettings(const Graph3DWindow& w, CG3DDoc& doc) {
   s.zRot = w.rotation[2];
   s.NormalizeAngles();
   s.performance = w.performance;
+  PerformanceSelection& sel = doc.selection;
+  sel.expression = w.expression.pmExpression;
+  sel.xVariable = w.expression.xData;
+  sel.secondVariable = w.expression.zData;
+  sel.temperature = w.expression.cases.tempCase;
+  sel.monteCarlo = w.expression.cases.mcCase;
+  sel.secondSweep = w.expression.cases.dcVar2Case;
+  sel.run = w.expression.cases.run;
+  for (int k = 0; k < kMaxSteppingCases && k < PlotRowExtra::kStepRows; ++k)
+    sel.steps[k] = w.expression.cases.stepping[k];
   s.slopeCalculation = w.slopeCalculation;
   if (!w.expressionText.empty()) s.expression = w.expressionText;
   s.expressionX = w.expressionX;

@@ -328,8 +328,10 @@ TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
     auto* run = dynamic_cast<CSchematicRunDoc*>(view->Graph()->ownerDoc);
     ASSERT_NE(run, nullptr);
     run->Schematic().modified = false;
+    // The Z variable the sheet shows is kept with the plot.
     ASSERT_TRUE(InPropertySheet(user, view, {}, 1));
     EXPECT_TRUE(run->Schematic().modified);
+    EXPECT_EQ(view->Graph()->selection.secondVariable, kAxisCodeMonteCarlo);
     ASSERT_EQ(view->Graph()->dataReady, 1) << view->Graph()->messageText;
     EXPECT_EQ(view->Graph()->zCode, kAxisCodeMonteCarlo);
     expression = view->Graph()->settings.expression;
@@ -353,6 +355,8 @@ TEST_F(Graph3DWindowTest, ASavedSchematicOpensItsThreeDPlotsAgain) {
     EXPECT_EQ(doc->settings.expression, expression);
     EXPECT_EQ(doc->settings.yRot, 40);
     EXPECT_EQ(doc->grid.rows, 41);
+    EXPECT_EQ(doc->selection.secondVariable, kAxisCodeMonteCarlo);
+    EXPECT_EQ(doc->settings.performance, 0);
   });
   EXPECT_EQ(status, 0);
 }
@@ -578,6 +582,115 @@ TEST_F(Graph3DWindowTest, FlashingCursorsAndTheFontCommand) {
     poll.stop();
     EXPECT_TRUE(ran);
     EXPECT_NE(view->Graph()->settings.font.height, height);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
+
+namespace orvx::testing {
+namespace {
+
+// The RC stage stepped over three temperatures and two resistances.
+constexpr char kTwoWayDeck[] =
+    "Two-way RC stage\n.PARAM RV=1k\nV1 IN 0 PULSE 0 1 0 1n 1n 10u 20u\nR1 IN OUT {RV} TC1=0.01\nC1 OUT 0 1n\n"
+    ".OPTIONS TNOM=27\n.TRAN 50n 2u\n.STEP TEMP LIST 27 77 127\n.STEP PARAM RV LIST 1k 2k\n"
+    ".PRINT TRAN V(OUT)\n.PLOT TRAN V(OUT)\n.END\n";
+
+// V(OUT) of the stage at 1 us: 1 - exp(-1us / (RV (1 + 0.01 (T - 27)) 1nF)).
+double OutputAt1us(double rv, double temperature) {
+  return 1 - std::exp(-1e-6 / (rv * (1 + 0.01 * (temperature - 27)) * 1e-9));
+}
+
+// On the plot page: "Performance" with an expression over the runs puts
+// the temperature on X and the resistance on Z; the case combo of the
+// dimension neither axis spans picks the run of a curve surface; Cancel
+// puts the curve back.
+TEST_F(Graph3DWindowTest, APerformanceSurfaceOverTwoRunVariablesAndTheCaseCombos) {
+  const std::string file = dir_.Write("rc2.cir", kTwoWayDeck);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_NE(RunSchematicTransientFromLimits(user, "rc2"), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Transient", "Add 3D Plot").enabled; }, 30000));
+    bool offered = false, expressionOff = false, expressionOn = false;
+    int xEntries = 0;
+    ASSERT_TRUE(AddThreeDPlot(user, [&](CG3DGetSheet& sheet) {
+      CG3DPlotPage* page = sheet.PlotPage();
+      QComboBox* curve = page->CurveCombo();
+      const int at = curve->findText(kG3DPerformanceText);
+      offered = at >= 0;
+      expressionOff = !page->ExpressionEdit()->isEnabled();
+      if (!offered) return;
+      curve->setCurrentIndex(at);
+      expressionOn = page->ExpressionEdit()->isEnabled();
+      xEntries = page->XVariableCombo()->count();
+      const int temperature = page->XVariableCombo()->findData(kCaseKindTemperature);
+      if (temperature >= 0) page->XVariableCombo()->setCurrentIndex(temperature);
+      page->ExpressionEdit()->selectAll();
+      QTest::keyClicks(page->ExpressionEdit(), "Y_Level(V(OUT),1,1,1u)");
+    }));
+    ASSERT_TRUE(offered);
+    EXPECT_TRUE(expressionOff);
+    EXPECT_TRUE(expressionOn);
+    EXPECT_EQ(xEntries, 2);
+    ASSERT_TRUE(user.WaitUntil([&] { return ShownGraph(user) != nullptr; }));
+    CG3DView* view = ShownGraph(user);
+    CG3DDoc* doc = view->Graph();
+    ASSERT_EQ(doc->dataReady, 1) << doc->messageText;
+    EXPECT_EQ(doc->settings.performance, 1);
+    EXPECT_EQ(doc->xCode, kCaseKindTemperature);
+    ASSERT_GE(doc->zCode, kCaseKindStepRow);
+    const Graph3DGrid& g = doc->grid;
+    // The grid's corners are the four extreme runs' values at 1 us.
+    EXPECT_EQ(g.xs.front(), 27);
+    EXPECT_EQ(g.xs.back(), 127);
+    EXPECT_EQ(g.zs.front(), 1000);
+    EXPECT_EQ(g.zs.back(), 2000);
+    EXPECT_NEAR(g.Value(0, 0), OutputAt1us(1000, 27), 5e-3);
+    EXPECT_NEAR(g.Value(0, g.columns - 1), OutputAt1us(1000, 127), 5e-3);
+    EXPECT_NEAR(g.Value(g.rows - 1, 0), OutputAt1us(2000, 27), 5e-3);
+    EXPECT_NEAR(g.Value(g.rows - 1, g.columns - 1), OutputAt1us(2000, 127), 5e-3);
+    EXPECT_NE(user.FindWindow("Graph3D:Y_Level(V(OUT),1,1,1u) vs"), nullptr);
+
+    // Back to the curve over time and resistance: the temperature's case
+    // combo is enabled and picks 77 degrees.
+    bool caseEnabled = false;
+    ASSERT_TRUE(InPropertySheet(user, view, [&](CG3DGetSheet& sheet) {
+      CG3DPlotPage* page = sheet.PlotPage();
+      page->CurveCombo()->setCurrentIndex(page->CurveCombo()->findText("V(OUT)"));
+      QComboBox* temperature = page->CaseCombo(kCaseKindTemperature);
+      if (!temperature) return;
+      caseEnabled = temperature->isEnabled() && temperature->isVisible();
+      temperature->setCurrentIndex(temperature->findText(QStringLiteral("77")) >= 0
+                                       ? temperature->findText(QStringLiteral("77"))
+                                       : 1);
+    }, 1));
+    EXPECT_TRUE(caseEnabled);
+    ASSERT_EQ(doc->dataReady, 1) << doc->messageText;
+    EXPECT_EQ(doc->settings.performance, 0);
+    EXPECT_EQ(doc->selection.temperature, 1);
+    // The last point of each row is V(OUT) at 2 us, 77 degrees.
+    EXPECT_NEAR(g.Value(0, g.columns - 1), 1 - std::exp(-2e-6 / (1000 * 1.5e-9)), 5e-3);
+    EXPECT_NEAR(g.Value(g.rows - 1, g.columns - 1), 1 - std::exp(-2e-6 / (2000 * 1.5e-9)), 5e-3);
+
+    // Cancel keeps the document's choices.
+    ASSERT_TRUE(InPropertySheet(user, view, [&](CG3DGetSheet& sheet) {
+      CG3DPlotPage* page = sheet.PlotPage();
+      page->CurveCombo()->setCurrentIndex(page->CurveCombo()->findText(kG3DPerformanceText));
+    }, 2));
+    EXPECT_EQ(doc->settings.performance, 0);
+    EXPECT_EQ(doc->selection.temperature, 1);
+
+    // An expression that does not compile leaves an empty plot that says why.
+    ASSERT_TRUE(InPropertySheet(user, view, [&](CG3DGetSheet& sheet) {
+      CG3DPlotPage* page = sheet.PlotPage();
+      page->CurveCombo()->setCurrentIndex(page->CurveCombo()->findText(kG3DPerformanceText));
+      page->ExpressionEdit()->selectAll();
+      QTest::keyClicks(page->ExpressionEdit(), "Y_Level(V(OUT),1,");
+    }, 1));
+    EXPECT_EQ(doc->settings.performance, 1);
+    EXPECT_EQ(doc->dataReady, 0);
+    EXPECT_FALSE(doc->messageText.empty());
   });
   EXPECT_EQ(status, 0);
 }
