@@ -570,8 +570,8 @@ constexpr DialogControl kComponentEditor[] = {
     {12356, K::Radio, 212, 204, 60, 10, "Pins"},
     {12357, K::Radio, 272, 204, 70, 10, "Attribute Texts"},
     {12358, K::Radio, 342, 204, 90, 10, "Turned Attribute Texts"},
-    {12294, K::Static, 7, 346, 200, 8, "Total Components "},
-    {kIdCancel, K::Button, 382, 342, 50, 14, "Close"},
+    {12294, K::Static, 7, 286, 200, 8, "Total Components "},
+    {kIdCancel, K::Button, 382, 282, 50, 14, "Close"},
 };
 
 // The editor's Add Group: the new group's name.
@@ -1238,7 +1238,7 @@ constexpr DialogTemplate kTemplates[] = {
     {13059, "Sort", 221, 124, kComponentSort},
     {12401, "Info", 314, 183, kComponentInfo},
     {12431, "Merge Components", 321, 244, kComponentMerge},
-    {12289, "Component Editor", 440, 362, kComponentEditor},
+    {12289, "Component Editor", 440, 302, kComponentEditor},
     {12391, "Add Group", 187, 47, kAddGroup},
     {2090, "", 260, 136, kSaveChanges},
     {12144, "Polygon Points", 137, 49, kPolygonPoints},

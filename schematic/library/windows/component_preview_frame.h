@@ -84,19 +84,20 @@ class CompPreviewFrame : public QFrame {
     item.rotation = Rotation();
     {
       qp.save();
+      // The part is drawn in drawing units; the mapping scales it.
       qp.translate(area.left() + o.x() / s, area.top() + o.y() / s);
+      qp.scale(1 / s, 1 / s);
       CPainterDC dc(&qp);
       CDrawContext ctx(&dc);
       ShapePainter painter;
       InitShapePainter(&painter, &ctx, kShapeModeNormal);
       painter.document = &page_;
-      painter.zoomX = painter.zoomY = 1 / s;
       if (!DrawComponentShape(painter, item)) {
         // No symbol of its own (or the auto-macro block): its outline.
         const Rect r = PreviewSymbolRect(*def);
-        qp.setPen(QPen(Qt::black, 1));
+        qp.setPen(QPen(Qt::black, 0));
         qp.setBrush(Qt::NoBrush);
-        qp.drawRect(QRectF(r.left / s, r.top / s, (r.right - r.left) / s, (r.bottom - r.top) / s));
+        qp.drawRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
       }
       qp.restore();
     }
