@@ -102,7 +102,7 @@ class CompPreviewFrame : public QFrame {
       qp.restore();
     }
     QFont font = qp.font();
-    font.setPointSize(7);
+    font.setPixelSize(10);
     qp.setFont(font);
     if (owner_->PreviewMode() == kPreviewModePins) {
       // Each pin: a small square at its point and its name beside it.
