@@ -567,8 +567,11 @@ constexpr DialogControl kComponentEditor[] = {
     {12305, K::ComboBox, 212, 172, 105, 12, ""},
     {12308, K::CheckBox, 212, 190, 105, 10, "Show Part Name"},
     {12331, K::CheckBox, 327, 190, 105, 10, "Show Pin Names"},
-    {12294, K::Static, 7, 226, 200, 8, "Total Components "},
-    {kIdCancel, K::Button, 382, 222, 50, 14, "Close"},
+    {12356, K::Radio, 212, 204, 60, 10, "Pins"},
+    {12357, K::Radio, 272, 204, 70, 10, "Attribute Texts"},
+    {12358, K::Radio, 342, 204, 90, 10, "Turned Attribute Texts"},
+    {12294, K::Static, 7, 286, 200, 8, "Total Components "},
+    {kIdCancel, K::Button, 382, 282, 50, 14, "Close"},
 };
 
 // The editor's Add Group: the new group's name.
@@ -1235,7 +1238,7 @@ constexpr DialogTemplate kTemplates[] = {
     {13059, "Sort", 221, 124, kComponentSort},
     {12401, "Info", 314, 183, kComponentInfo},
     {12431, "Merge Components", 321, 244, kComponentMerge},
-    {12289, "Component Editor", 440, 242, kComponentEditor},
+    {12289, "Component Editor", 440, 302, kComponentEditor},
     {12391, "Add Group", 187, 47, kAddGroup},
     {2090, "", 260, 136, kSaveChanges},
     {12144, "Polygon Points", 137, 49, kPolygonPoints},

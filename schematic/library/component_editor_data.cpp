@@ -1,5 +1,7 @@
 #include "schematic/library/component_editor_data.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <new>
 
@@ -321,6 +323,28 @@ void CenterOffset(int rotation, const Rect& pane, const Rect& shape, double scal
   const double cy = ((pane.bottom - pane.top) * scale - (bottom - top)) * 0.5 - top;
   if (x) *x = std::max(0, static_cast<std::int32_t>(cx));
   if (y) *y = std::max(0, static_cast<std::int32_t>(cy));
+}
+
+std::int32_t PreviewGridRound(double drawing) {
+  return static_cast<std::int32_t>(std::round(drawing / 8));  // std::round: halves away from zero
+}
+
+int HitPinPoint(const ComponentDef& def, std::int32_t px, std::int32_t py) {
+  for (int i = 0; i < def.PinCount(); ++i) {
+    const PinDef& pin = def.pins[static_cast<std::size_t>(i)];
+    if (pin.x * 8 - 4 <= px && px < pin.x * 8 + 4 && pin.y * 8 - 4 <= py && py < pin.y * 8 + 4) return i;
+  }
+  return -1;
+}
+
+Rect PreviewSymbolRect(const ComponentDef& def) {
+  if (def.shape && EqualNoCase(def.shape->name.c_str(), kAutoMacroShapeName)) {
+    const Rect& a = def.autoRect;
+    return {a.left * 8, a.top * 8, (a.right > a.left ? a.right : a.left + 6) * 8,
+            (a.bottom > a.top ? a.bottom : a.top + 6) * 8};
+  }
+  if (def.shape) return def.shape->frame;
+  return {0, 0, 48, 48};
 }
 
 namespace {

@@ -35,6 +35,11 @@ class IComponentEditorView {
   virtual void SetWaitCursor(bool /*on*/) {}
   // The editor's data (its drawing scale and origin), null when none.
   virtual const ComponentEditorData* EditorData() const { return nullptr; }
+  // Where the drawing point (x, y) of the symbol preview lies in the
+  // editor's own coordinates; false when there is no preview to aim at.
+  virtual bool PreviewPointAt(std::int32_t /*x*/, std::int32_t /*y*/, int* /*px*/, int* /*py*/) const {
+    return false;
+  }
 };
 
 class ComponentEditorData {
@@ -147,5 +152,19 @@ double ScaleToFit(const Rect& pane, const Rect& shape, double scale);
 // each part truncated and at least 0.
 void CenterOffset(int rotation, const Rect& pane, const Rect& shape, double scale, std::int32_t* x,
                   std::int32_t* y);
+
+// The preview's modes: pins, attribute texts of the normal placement, of
+// the placement turned by 90 degrees.
+inline constexpr int kPreviewModePins = 12356;
+inline constexpr int kPreviewModeTexts = 12357;
+inline constexpr int kPreviewModeTurnedTexts = 12358;
+// A drawing coordinate in grid units, halves away from zero (-12 -> -2).
+std::int32_t PreviewGridRound(double drawing);
+// The first pin whose point lies within 4 drawing units of p (the upper
+// edge excluded), -1 when none.
+int HitPinPoint(const ComponentDef& def, std::int32_t px, std::int32_t py);
+// What the preview centres: the auto-macro block, else the shape's frame,
+// else a default square.
+Rect PreviewSymbolRect(const ComponentDef& def);
 
 }  // namespace orvx

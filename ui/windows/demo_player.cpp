@@ -591,9 +591,15 @@ class Player : public QObject, public IDemoDesk, public IDemoPlayerHooks {
           if (const ComponentEditorData* editing = ComponentEditorOf(QApplication::activeModalWidget())) {
             QWidget* editor = QApplication::activeModalWidget();
             const ComponentEditorData& data = *editing;
-            const double f = data.previewZoom > 0 ? data.previewZoom : kDefaultPreviewZoom;
-            MoveTo(editor, QPoint(static_cast<int>((data.previewOffsetX + 8 * n[0]) / f),
-                                  static_cast<int>((data.previewOffsetY + 8 * n[1]) / f)));
+            int px = 0, py = 0;
+            if (dynamic_cast<IComponentEditorView*>(editor)->PreviewPointAt(8 * n[0], 8 * n[1], &px, &py)) {
+              // The grid point in the editor's symbol preview.
+              MoveTo(editor, QPoint(px, py));
+            } else {
+              const double f = data.previewZoom > 0 ? data.previewZoom : kDefaultPreviewZoom;
+              MoveTo(editor, QPoint(static_cast<int>((data.previewOffsetX + 8 * n[0]) / f),
+                                    static_cast<int>((data.previewOffsetY + 8 * n[1]) / f)));
+            }
             if (ins.op == 37) {
               state.Pause(5);
               LeftDown();

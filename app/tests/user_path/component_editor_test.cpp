@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -26,7 +27,9 @@
 #include "circuit/component_library.h"
 #include "core/lists/doc_list.h"
 #include "schematic/library/component_editor_session.h"
+#include "schematic/library/component_library_file.h"
 #include "schematic/library/component_merge.h"
+#include "schematic/library/windows/component_preview_frame.h"
 #include "schematic/library/windows/component_editor_window.h"
 
 namespace orvx::testing {
@@ -399,6 +402,96 @@ TEST_F(ComponentEditorPath, PartsPlacedInAnOpenCircuitAreKeptAndFollowARevert) {
             EXPECT_TRUE(FindLibraryOfComponent(def) != nullptr) << "a part lost its definition";
           }
     EXPECT_GT(parts, 0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The mouse with a button held, as the preview sees a drag.
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+  QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+void DragIn(UserPath& user, QWidget* widget, QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
+  SendMouse(widget, QEvent::MouseButtonPress, from, button, button);
+  SendMouse(widget, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, button);
+  SendMouse(widget, QEvent::MouseMove, to, Qt::NoButton, button);
+  SendMouse(widget, QEvent::MouseButtonRelease, to, button, Qt::NoButton);
+  user.Pump();
+}
+
+TEST_F(ComponentEditorPath, PreviewDragsPinsZoomsAndPlacesTheAttributeTexts) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    const std::string standard = dir_.Path("standard.cmp");
+    std::vector<double> zooms;
+    GridPoint moved{}, untouched{};
+    bool undone = false, shown = false;
+    std::int32_t labelX = 0, labelY = 0;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      user.AnswerDialogWithKeys("Add Group", "Passive", "OK");
+      Press(user, editor, kCmdAddGroup);
+      Press(user, editor, kCmdAddPart);
+      ComponentDef* def = editor.Editor().currentComp;
+      ASSERT_NE(def, nullptr);
+      // Two pins, as the count field would give them: (0, 0) and (0, 2).
+      ASSERT_EQ(def->SetPinCount(2), 0);
+      editor.UpdatePanel();
+      CompPreviewFrame* preview = editor.Preview();
+      ASSERT_NE(preview, nullptr);
+      shown = preview->isVisible() && preview->width() > 100 && preview->height() > 100;
+      EXPECT_DOUBLE_EQ(preview->Scale(), 0.5);
+      // The first pin dragged to drawing point (-12, 13): grid (-2, 2).
+      DragIn(user, preview, preview->ToFrame(0, 0), preview->ToFrame(-12, 13));
+      moved = {def->pins[0].x, def->pins[0].y};
+      untouched = {def->pins[1].x, def->pins[1].y};
+      // A press beside every pin moves nothing.
+      DragIn(user, preview, preview->ToFrame(40, 40), preview->ToFrame(0, 40));
+      Press(user, editor, kCmdCompUndo);
+      undone = def->pins[0].x == 0 && def->pins[0].y == 0;
+      Press(user, editor, kCmdCompRedo);
+      for (int command : {kCmdPreviewZoomIn, kCmdPreviewZoomIn, kCmdPreviewZoomIn, kCmdPreviewZoomOut,
+                          kCmdPreviewZoomOut, kCmdPreviewZoomOut, kCmdPreviewZoomOut, kCmdPreviewZoomOut}) {
+        Press(user, editor, command);
+        zooms.push_back(editor.Editor().previewZoom);
+      }
+      // The attribute texts of the normal placement follow a click.
+      auto* texts = editor.Item<QRadioButton>(kPreviewModeTexts);
+      user.Click(texts, texts->rect().center());
+      DragIn(user, preview, preview->ToFrame(0, 0), preview->ToFrame(16, -8));
+      labelX = def->labelX1;
+      labelY = def->labelY1;
+      user.AnswerDialog("Component Editor", "Save");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(moved.x, -2);
+    EXPECT_EQ(moved.y, 2);
+    EXPECT_EQ(untouched.x, 0);
+    EXPECT_EQ(untouched.y, 2);
+    EXPECT_TRUE(undone);
+    EXPECT_EQ(zooms, (std::vector<double>{0.25, 0.125, 0.125, 0.25, 0.5, 1, 2, 2}));
+    EXPECT_EQ(labelX, 16);
+    EXPECT_EQ(labelY, -8);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    // Kept on disk: the library read again holds the moved pin.
+    ComponentLibrary reread;
+    ASSERT_EQ(LoadComponentLibrary(reread, standard, false, nullptr, false), 0);
+    const ComponentDef* kept = nullptr;
+    for (const auto& def : reread.definitions)
+      if (def->name == "new_1") kept = def.get();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->PinCount(), 2);
+    EXPECT_EQ(kept->pins[0].x, -2);
+    EXPECT_EQ(kept->pins[0].y, 2);
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
   });
   EXPECT_EQ(status, 0);
 }

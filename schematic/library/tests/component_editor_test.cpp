@@ -408,5 +408,35 @@ TEST_F(ComponentEditorTest, PreviewScaleAndCentre) {
   EXPECT_EQ(frame.bottom, 68);
 }
 
+TEST_F(ComponentEditorTest, PreviewPinHitsAndGridRounding) {
+  // Drawing units to grid units: halves away from zero on both sides.
+  const struct {
+    double drawing;
+    std::int32_t grid;
+  } rounding[] = {{-12, -2}, {13, 2}, {12, 2}, {-11.9, -1}, {4, 1}, {-4, -1}, {3.9, 0}, {0, 0}};
+  for (const auto& r : rounding) EXPECT_EQ(PreviewGridRound(r.drawing), r.grid) << r.drawing;
+  ComponentDef def;
+  def.pins.resize(2);
+  def.pins[1].x = 3;
+  def.pins[1].y = -2;
+  // Within 4 units of the pin's point, the upper edges excluded.
+  const struct {
+    std::int32_t x, y;
+    int pin;
+  } hits[] = {{0, 0, 0}, {-4, -4, 0}, {3, 3, 0}, {4, 0, -1}, {0, 4, -1}, {24, -16, 1}, {20, -20, 1}, {28, -16, -1}};
+  for (const auto& h : hits) EXPECT_EQ(HitPinPoint(def, h.x, h.y), h.pin) << h.x << "," << h.y;
+  // What the preview centres: the shape's frame, the auto-macro block (6
+  // grid units for an empty side), or a default square.
+  EXPECT_EQ(PreviewSymbolRect(def).right, 48);
+  ComponentShape shape("Box", {-8, -8, 40, 16});
+  def.shape = &shape;
+  EXPECT_EQ(PreviewSymbolRect(def).left, -8);
+  def.shape = &AutoMacroShape();
+  def.autoRect = {2, 2, 2, 2};
+  const Rect block = PreviewSymbolRect(def);
+  EXPECT_EQ(block.right - block.left, 48);
+  EXPECT_EQ(block.bottom - block.top, 48);
+}
+
 }  // namespace
 }  // namespace orvx

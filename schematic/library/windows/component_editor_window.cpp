@@ -4,6 +4,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QRadioButton>
+#include <QPainter>
+#include <QMouseEvent>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +25,9 @@
 #include <system_error>
 
 #include "catalog/component_type.h"
+#include "circuit/cir_thread.h"
+#include "platform/gui/painter_dc.h"
+#include "schematic/library/paint/shape_renderer.h"
 #include "circuit/component_rebind.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/result_codes.h"
@@ -35,6 +42,7 @@
 #include "schematic/library/component_tree_operations.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
+#include "schematic/library/windows/component_preview_frame.h"
 #include "ui/prefs/preference_options.h"
 
 namespace orvx {
@@ -242,6 +250,20 @@ bool CSaveChangesDlg::OnCommand(int id) {
   return true;
 }
 
+// --- Symbol preview ----------------------------------------------------------------
+
+void CCompEditorDlg::RedrawPreview() {
+  if (preview_) preview_->update();
+}
+
+bool CCompEditorDlg::PreviewPointAt(std::int32_t x, std::int32_t y, int* px, int* py) const {
+  if (!preview_ || !preview_->isVisible() || !editor_.currentComp) return false;
+  const QPoint at = preview_->mapTo(this, preview_->ToFrame(x, y));
+  *px = at.x();
+  *py = at.y();
+  return true;
+}
+
 // --- Editor ---------------------------------------------------------------------
 
 CCompEditorDlg::CCompEditorDlg(QWidget* parent)
@@ -306,6 +328,17 @@ void CCompEditorDlg::LayoutToolBar() {
     const bool right = child != GetDlgItem(kCompTotalLabel);
     child->move(rect.x() + (right ? dx : 0), rect.y() + (bottom ? dy : 0));
   }
+  if (preview_) {
+    // Below the mode buttons, as wide as the panel, down to the Close button.
+    const QWidget* modes = GetDlgItem(kPreviewModePins);
+    const QWidget* name = GetDlgItem(kCompNameEdit);
+    const QWidget* close = GetDlgItem(kIdCancel);
+    const int left = name ? name->x() : this->width() / 2;
+    const int top = modes ? modes->geometry().bottom() + 4 : height() / 2;
+    const int right = name ? name->geometry().right() : this->width() - 8;
+    const int bottom = close ? close->y() - 4 : height() - 24;
+    preview_->setGeometry(left, top, std::max(40, right - left), std::max(40, bottom - top));
+  }
   if (tree_) {
     const QWidget* name = GetDlgItem(kCompNameLabel);
     const QWidget* total = GetDlgItem(kCompTotalLabel);
@@ -367,10 +400,21 @@ bool CCompEditorDlg::OnInitDialog() {
       connect(edit, &QLineEdit::editingFinished, this, [this, id] { CommitNumber(id); });
   // Enter commits the field being edited; it never closes the editor.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+  preview_ = new CompPreviewFrame(this);
+  for (int mode : {kPreviewModePins, kPreviewModeTexts, kPreviewModeTurnedTexts})
+    if (auto* radio = Item<QRadioButton>(mode)) {
+      radio->setChecked(mode == previewMode_);
+      connect(radio, &QRadioButton::toggled, this, [this, mode](bool on) {
+        if (!on) return;
+        previewMode_ = mode;
+        RedrawPreview();
+      });
+    }
   LayoutToolBar();
   // Made while the editor shows for the first time: shown by hand.
   bar_->show();
   tree_->show();
+  preview_->show();
   TheCompEditor() = &editor_;
   BeginComponentEditorSession(editor_);
   UpdatePanel();
@@ -474,6 +518,7 @@ void CCompEditorDlg::OnTreeSelection() {
     editor_.currentComp = reinterpret_cast<ComponentDef*>(item->data(0, kRoleComponent).value<quintptr>());
     if (editor_.currentComp) CurrentPlacementComp() = editor_.currentComp;
   }
+  if (preview_) preview_->FitScale();
   UpdatePanel();
   if (CCompInfoDlg* info = TheCompInfoWnd()) ShowInfo(info);
 }
@@ -515,6 +560,7 @@ void CCompEditorDlg::ShowContextMenu(const QPoint& at) {
 // --- Panel ----------------------------------------------------------------------
 
 void CCompEditorDlg::UpdatePanel() {
+  RedrawPreview();
   for (const auto& [command, button] : buttons_)
     EnableCommand(command, CompEditorCommandEnabled(editor_, command));
   ShowTotalCount(CountAllComponents());
@@ -726,10 +772,12 @@ bool CCompEditorDlg::OnCommand(int id) {
       UpdatePanel();
       return true;
     case kCmdPreviewZoomIn:
-      if (editor_.previewZoom >= 0.25) editor_.previewZoom *= 0.5;
+      if (editor_.currentComp && editor_.previewZoom >= 0.25) editor_.previewZoom *= 0.5;
+      RedrawPreview();
       return true;
     case kCmdPreviewZoomOut:
-      if (editor_.previewZoom <= 1) editor_.previewZoom *= 2;
+      if (editor_.currentComp && editor_.previewZoom <= 1) editor_.previewZoom *= 2;
+      RedrawPreview();
       return true;
     case kCmdComponentInfo:
       ShowInfo(OpenComponentInfoWindow(this));

@@ -24,6 +24,7 @@ class QWidget;
 namespace orvx {
 
 class CCompInfoDlg;
+class CompPreviewFrame;
 
 inline constexpr int kCompEditorTemplate = 12289;
 inline constexpr int kCompEditorTree = 12299;
@@ -37,6 +38,7 @@ inline constexpr int kCompTotalLabel = 12294;
 inline constexpr int kCompPaletteList = 12305;
 inline constexpr int kCompShowPartBox = 12308;
 inline constexpr int kCompShowPinsBox = 12331;
+inline constexpr int kCompPreviewFrame = 12328;
 inline constexpr int kAddGroupTemplate = 12391;
 inline constexpr int kAddGroupEdit = 12392;
 // The group-name prompt (template 12391): false when cancelled.
@@ -90,6 +92,11 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   void ShowTotalCount(int count) override;
   void SetWaitCursor(bool on) override;
   const ComponentEditorData* EditorData() const override { return &editor_; }
+  bool PreviewPointAt(std::int32_t x, std::int32_t y, int* px, int* py) const override;
+  // The symbol preview (control 12328) and its mode (12356 to 12358).
+  CompPreviewFrame* Preview() const { return preview_; }
+  int PreviewMode() const { return previewMode_; }
+  void RedrawPreview();
 
  protected:
   bool OnInitDialog() override;
@@ -127,6 +134,8 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   std::map<int, QToolButton*> buttons_;
   std::vector<QWidget*> barOrder_;  // buttons, null for a separator
   QTreeWidget* tree_ = nullptr;
+  CompPreviewFrame* preview_ = nullptr;
+  int previewMode_ = kPreviewModePins;
   bool treeGuard_ = false;
   bool closing_ = false;
   std::string placementName_;

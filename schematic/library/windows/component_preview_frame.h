@@ -1,0 +1,224 @@
+// The component editor's symbol preview (control 12328): the selected
+// definition's symbol as it would be placed, its pins marked and named, two
+// sample attribute texts in the text modes. Pins are moved with the left
+// button, the drawing is panned with the right one; a library that cannot
+// be written ignores the mouse.
+#pragma once
+
+#include <QFrame>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "circuit/cir_thread.h"
+#include "platform/gui/painter_dc.h"
+#include "schematic/library/component_editor_data.h"
+#include "schematic/library/paint/shape_renderer.h"
+#include "schematic/library/windows/component_editor_window.h"
+
+namespace orvx {
+
+class CompPreviewFrame : public QFrame {
+ public:
+  explicit CompPreviewFrame(CCompEditorDlg* owner) : QFrame(owner), owner_(owner) {
+    setObjectName(QStringLiteral("ComponentPreview"));
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setMouseTracking(false);
+  }
+  // The drawing area in the frame: its client rectangle less 2 each side.
+  QRect Area() const { return rect().adjusted(2, 2, -2, -2); }
+  // The offset of the drawing: centred at the scale, plus the pan.
+  QPoint Origin() const {
+    const ComponentEditorData& data = owner_->Editor();
+    if (!data.currentComp) return {};
+    const QRect a = Area();
+    const Rect pane{0, 0, a.width(), a.height()};
+    std::int32_t x = 0, y = 0;
+    CenterOffset(Rotation(), pane, PreviewSymbolRect(*data.currentComp), Scale(), &x, &y);
+    return {x + data.previewOffsetX, y + data.previewOffsetY};
+  }
+  double Scale() const {
+    const double s = owner_->Editor().previewZoom;
+    return s > 0 ? s : kDefaultPreviewZoom;
+  }
+  int Rotation() const { return owner_->PreviewMode() == kPreviewModeTurnedTexts ? 1 : 0; }
+  // The frame point of a drawing point.
+  QPoint ToFrame(std::int32_t x, std::int32_t y) const {
+    const QPoint o = Origin();
+    return Area().topLeft() + QPoint(static_cast<int>((x + o.x()) / Scale()), static_cast<int>((y + o.y()) / Scale()));
+  }
+  // The drawing point of a frame point: (point - area corner) x scale - origin.
+  void ToDrawing(const QPoint& at, std::int32_t* x, std::int32_t* y) const {
+    const QPoint o = Origin();
+    *x = static_cast<std::int32_t>((at.x() - Area().left()) * Scale() - o.x());
+    *y = static_cast<std::int32_t>((at.y() - Area().top()) * Scale() - o.y());
+  }
+  // On selecting a definition: 0.5, enlarged until the symbol fits.
+  void FitScale() {
+    ComponentEditorData& data = owner_->Editor();
+    data.previewZoom = kDefaultPreviewZoom;
+    if (!data.currentComp) return;
+    const QRect a = rect().adjusted(2, 2, -2, -2).adjusted(2, 2, -2, -2);
+    data.previewZoom = ScaleToFit({0, 0, a.width(), a.height()}, PreviewSymbolRect(*data.currentComp), 0.5);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QFrame::paintEvent(event);
+    QPainter qp(this);
+    const QRect area = Area();
+    qp.fillRect(area, Qt::white);
+    ComponentEditorData& data = owner_->Editor();
+    ComponentDef* def = data.currentComp;
+    if (!def || data.closed) return;
+    qp.setClipRect(area);
+    const double s = Scale();
+    const QPoint o = Origin();
+    // The one item of the preview's own list, showing the definition.
+    if (!item_) item_ = page_.NewComponent();
+    if (!item_) return;
+    ComponentItem& item = *item_;
+    item.x = item.y = 0;
+    item.definition = def;
+    item.chosenShape = nullptr;
+    item.rotation = Rotation();
+    {
+      qp.save();
+      // The part is drawn in drawing units; the mapping scales it.
+      qp.translate(area.left() + o.x() / s, area.top() + o.y() / s);
+      qp.scale(1 / s, 1 / s);
+      CPainterDC dc(&qp);
+      CDrawContext ctx(&dc);
+      ShapePainter painter;
+      InitShapePainter(&painter, &ctx, kShapeModeNormal);
+      painter.document = &page_;
+      if (!DrawComponentShape(painter, item)) {
+        // No symbol of its own (or the auto-macro block): its outline.
+        const Rect r = PreviewSymbolRect(*def);
+        qp.setPen(QPen(Qt::black, 0));
+        qp.setBrush(Qt::NoBrush);
+        qp.drawRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+      }
+      qp.restore();
+    }
+    QFont font = qp.font();
+    font.setPixelSize(10);
+    qp.setFont(font);
+    if (owner_->PreviewMode() == kPreviewModePins) {
+      // Each pin: a small square at its point and its name beside it.
+      for (int i = 0; i < def->PinCount(); ++i) {
+        const PinDef& pin = def->pins[static_cast<std::size_t>(i)];
+        const QPoint at = ToFrame(pin.x * 8, pin.y * 8);
+        qp.setPen(QPen(QColor(0, 0, 255), 1));
+        qp.setBrush(i == pinHit_ ? QBrush(QColor(255, 0, 0)) : QBrush(QColor(0, 0, 255)));
+        qp.drawRect(at.x() - 2, at.y() - 2, 4, 4);
+        qp.setPen(QColor(0, 0, 160));
+        qp.drawText(at + QPoint(4, -3), QString::fromLatin1(def->GetPinName(i).c_str()));
+      }
+    } else {
+      // The two sample attribute texts at the mode's label offsets.
+      const bool turned = Rotation() == 1;
+      const QPoint at = ToFrame(turned ? def->labelX2 : def->labelX1, turned ? def->labelY2 : def->labelY1);
+      qp.setPen(Qt::black);
+      const int line = qp.fontMetrics().height();
+      qp.drawText(at + QPoint(0, line), QStringLiteral("Attribute Text 1"));
+      qp.drawText(at + QPoint(0, 2 * line), QStringLiteral("Attribute Text 2"));
+    }
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    ComponentEditorData& data = owner_->Editor();
+    pinHit_ = -1;
+    ComponentLibrary* library = data.GetCurrentLibrary();
+    if (!data.currentComp || !library || !library->header.writable) return;
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+      panActive_ = Area().contains(at);
+      panAnchor_ = at - QPoint(static_cast<int>(data.previewOffsetX / Scale()),
+                               static_cast<int>(data.previewOffsetY / Scale()));
+      return;
+    }
+    if (event->button() != Qt::LeftButton || !Area().contains(at)) return;
+    undoPending_ = true;
+    if (owner_->PreviewMode() != kPreviewModePins) {
+      SetLabelOffset(at);
+      return;
+    }
+    std::int32_t x = 0, y = 0;
+    ToDrawing(at, &x, &y);
+    pinHit_ = HitPinPoint(*data.currentComp, x, y);
+    update();
+  }
+
+  void mouseMoveEvent(QMouseEvent* event) override {
+    ComponentEditorData& data = owner_->Editor();
+    ComponentLibrary* library = data.GetCurrentLibrary();
+    if (!data.currentComp || !library || !library->header.writable) return;
+    const QPoint at = event->position().toPoint();
+    if (!Area().contains(at)) return;
+    if ((event->buttons() & Qt::RightButton) && panActive_) {
+      data.previewOffsetX = static_cast<std::int32_t>((at.x() - panAnchor_.x()) * Scale());
+      data.previewOffsetY = static_cast<std::int32_t>((at.y() - panAnchor_.y()) * Scale());
+      update();
+      return;
+    }
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    if (owner_->PreviewMode() != kPreviewModePins) {
+      SetLabelOffset(at);
+      return;
+    }
+    if (pinHit_ < 0 || pinHit_ >= data.currentComp->PinCount()) return;
+    std::int32_t x = 0, y = 0;
+    ToDrawing(at, &x, &y);
+    PinDef& pin = data.currentComp->pins[static_cast<std::size_t>(pinHit_)];
+    const std::int32_t gx = PreviewGridRound(x), gy = PreviewGridRound(y);
+    if (gx == pin.x && gy == pin.y) return;
+    if (undoPending_) {
+      data.PushUndo();
+      undoPending_ = false;
+    }
+    pin.x = gx;
+    pin.y = gy;
+    Changed(*library);
+  }
+
+  void mouseReleaseEvent(QMouseEvent*) override {
+    undoPending_ = false;
+    panActive_ = false;
+  }
+
+ private:
+  void SetLabelOffset(const QPoint& at) {
+    ComponentEditorData& data = owner_->Editor();
+    if (undoPending_) {
+      data.PushUndo();
+      undoPending_ = false;
+    }
+    std::int32_t x = 0, y = 0;
+    ToDrawing(at, &x, &y);
+    ComponentDef& def = *data.currentComp;
+    if (Rotation() == 1) {
+      def.labelX2 = x;
+      def.labelY2 = y;
+    } else {
+      def.labelX1 = x;
+      def.labelY1 = y;
+    }
+    Changed(*data.GetCurrentLibrary());
+  }
+  void Changed(ComponentLibrary& library) {
+    library.header.changed = 1;
+    owner_->Editor().modified = true;
+    update();
+  }
+
+  CCompEditorDlg* owner_;
+  CCirThread page_;
+  ComponentItem* item_ = nullptr;
+  int pinHit_ = -1;
+  bool undoPending_ = false;
+  bool panActive_ = false;
+  QPoint panAnchor_;
+};
+
+}  // namespace orvx

@@ -1,0 +1,74 @@
+// The component editor's symbol preview offscreen: the selected definition's
+// symbol drawn on its pin marks with their names, fitted and centred in the
+// frame, and the two sample attribute texts of the text modes.
+#include "schematic/library/windows/component_preview_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QRadioButton>
+
+#include "platform/gui/tests/golden_image.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "schematic/library/shape_def.h"
+
+namespace orvx {
+namespace {
+
+class ComponentPreviewTest : public QtAppTest {
+ protected:
+  // A box with a lead at each side, and a macro whose two named pins sit on
+  // the leads' free ends.
+  void SetUp() override {
+    ShapeObject* box = AddShapeObject(shape_, kKindRectangle);
+    box->rect = {0, 0, 32, 16};
+    box->fColor = kNoColour;
+    AddShapeObject(shape_, kKindLine)->rect = {-8, 8, 0, 8};
+    AddShapeObject(shape_, kKindLine)->rect = {32, 8, 40, 8};
+    shape_.frame = {-8, 0, 40, 16};
+    def_.name = "Box";
+    def_.type = kRowMacro;
+    def_.shape = &shape_;
+    def_.pins.resize(2);
+    def_.pins[0] = {"In", "", -1, 1, 'a'};
+    def_.pins[1] = {"Out", "", 5, 1, 'a'};
+  }
+  ShapeDef shape_{"Box"};
+  ComponentDef def_;
+};
+
+TEST_F(ComponentPreviewTest, DrawsTheSymbolOnItsPinMarks) {
+  GoldenStyleScope style;
+  CCompEditorDlg editor(nullptr);
+  CompPreviewFrame preview(&editor);
+  preview.resize(240, 160);
+  editor.Editor().currentComp = &def_;
+  preview.FitScale();
+  EXPECT_DOUBLE_EQ(preview.Scale(), 0.5);
+  // The symbol is centred: its frame's middle at the area's middle.
+  const QPoint middle = preview.ToFrame(16, 8);
+  EXPECT_NEAR(middle.x(), preview.Area().center().x(), 2);
+  EXPECT_NEAR(middle.y(), preview.Area().center().y(), 2);
+  // A point and back.
+  std::int32_t x = 0, y = 0;
+  preview.ToDrawing(preview.ToFrame(-12, 13), &x, &y);
+  EXPECT_EQ(x, -12);
+  EXPECT_EQ(y, 13);
+  EXPECT_TRUE(MatchesGolden(preview.grab().toImage(), "component_preview.png"));
+  // No selection: the empty frame.
+  editor.Editor().currentComp = nullptr;
+  EXPECT_TRUE(MatchesGolden(preview.grab().toImage(), "component_preview_empty.png"));
+}
+
+TEST_F(ComponentPreviewTest, LargeSymbolsAreScaledToFit) {
+  CCompEditorDlg editor(nullptr);
+  CompPreviewFrame preview(&editor);
+  preview.resize(240, 160);
+  shape_.frame = {0, 0, 600, 100};
+  editor.Editor().currentComp = &def_;
+  preview.FitScale();
+  // 600 drawing units over the area less its margins: 600 / (232 - 20).
+  EXPECT_NEAR(preview.Scale(), 600.0 / 212, 1e-9);
+}
+
+}  // namespace
+}  // namespace orvx
