@@ -1,9 +1,12 @@
 #include "schematic/render/cir_prop_sheet.h"
 
+#include <cstdio>
+
 #include "circuit/cir_thread.h"
 #include "circuit/cir_view.h"
 #include "circuit/circuit_services.h"
 #include "core/lists/doc_list.h"
+#include "core/resources/resource_texts.h"
 #include "platform/gui/toolbar_page.h"
 #include "schematic/grid_text_formulas.h"
 #include "schematic/render/cir_color_font_page.h"
@@ -13,6 +16,16 @@
 namespace orvx {
 
 namespace {
+
+// The caption every document's property sheet takes: string 13850 filled
+// with the document's path.
+std::string SheetCaption(const std::string& path) {
+  char format[128];
+  LoadResString(format, sizeof format, 13850);
+  char caption[1024];
+  std::snprintf(caption, sizeof caption, format, path.c_str());
+  return caption;
+}
 
 PointI g_sheetPosition{-1, -1};
 int g_sheetPage = 0;
@@ -24,7 +37,7 @@ constexpr int kHintDynamicRefresh = 65592;
 }  // namespace
 
 CCirPropSheet::CCirPropSheet(CCirDoc* document, QWidget* parent)
-    : CPropertySheet2("Properties: " + document->pathName, &g_sheetPosition, parent, &g_sheetPage),
+    : CPropertySheet2(SheetCaption(document->pathName), &g_sheetPosition, parent, &g_sheetPage),
       document_(document),
       circuit_(&document->circuit),
       kind_(document->circuit.documentKind == kDocSpiceText ? 2 : 1) {
@@ -60,7 +73,7 @@ CCirPropSheet::CCirPropSheet(CCirDoc* document, QWidget* parent)
 }
 
 CCirPropSheet::CCirPropSheet(const CirSheetText& text, QWidget* parent)
-    : CPropertySheet2("Properties: " + text.path, &g_sheetPosition, parent, &g_sheetPage),
+    : CPropertySheet2(SheetCaption(text.path), &g_sheetPosition, parent, &g_sheetPage),
       circuit_(text.circuit),
       kind_(2),
       markChanged_(text.markChanged) {

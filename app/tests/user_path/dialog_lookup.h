@@ -13,7 +13,8 @@ namespace orvx::testing {
 inline QWidget* DialogTitled(const QString& title) {
   for (QWidget* top : QApplication::topLevelWidgets())
     // A tree sheet's title carries its page after a colon.
-    if (top->isVisible() && (top->windowTitle() == title || top->windowTitle().startsWith(title + ":")))
+    if (top->isVisible() && (top->windowTitle() == title || top->windowTitle().startsWith(title + ":") ||
+                             top->windowTitle().startsWith(title + " - ")))
       return top;
   return nullptr;
 }
