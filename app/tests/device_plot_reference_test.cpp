@@ -254,7 +254,10 @@ TEST(DevicePlotRun, ImpedanceOfCapacitorAndResistorOverFrequency) {
     const DevicePlotSetup setup = BuildDevicePlotSetup(p, 0, true);
     ASSERT_EQ(setup.analysisKind, kDevicePlotAC);
     std::vector<DevicePlotCurve> curves;
-    ASSERT_EQ(RunDevicePlotDeck(host, folder.Path(""), setup, &curves), 0);
+    SetAttributeDialogOpen(true);
+    const int code = RunDevicePlotDeck(host, folder.Path(""), setup, &curves);
+    SetAttributeDialogOpen(false);
+    ASSERT_EQ(code, 0);
     ASSERT_EQ(curves.size(), 1u);
     EXPECT_EQ(curves[0].yExpr, std::string("Z(") + c.part + ")");
     ASSERT_EQ(curves[0].branches.size(), 1u);

@@ -752,7 +752,13 @@ DevicePlotPart CGetParametersDlg::PlotPart() const {
   DevicePlotPart p;
   p.componentType = s.ComponentType();
   p.part = AttributeString(s.Work(), kAttrIdPart);
-  p.value = AttributeString(s.Work(), kAttrIdValue);
+  // A resistor, inductor or capacitor keeps its value in an attribute of
+  // its own.
+  const int type = p.componentType;
+  p.value = AttributeString(s.Work(), type == 2   ? kAttrIdResistance
+                                      : type == 3 ? kAttrIdInductance
+                                      : type == 4 ? kAttrIdCapacitance
+                                                  : kAttrIdValue);
   if (s.HasModel()) {
     p.modelName = AttributeString(s.Work(), s.ModelAttribute());
     const ModelGrid& grid = s.Grid();
