@@ -27,6 +27,8 @@
 #include "catalog/component_type.h"
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
+#include "core/str/str.h"
+#include "expr/eval/calculate_text.h"
 #include "circuit/cir_thread.h"
 #include "circuit/edit_mark.h"
 #include "core/log/verbose_log.h"
@@ -763,7 +765,28 @@ DevicePlotPart CGetParametersDlg::PlotPart() const {
     p.modelName = AttributeString(s.Work(), s.ModelAttribute());
     const ModelGrid& grid = s.Grid();
     if (grid.Held() && !p.modelName.empty()) p.modelText = ModelGridStatement(grid);
-    if (grid.Count() > 0) p.levelText = grid.texts[0];
+    if (grid.Held()) {
+      const int level = ModelParamIndex(grid.modelType, "LEVEL");
+      if (level >= 0 && level < grid.Count()) p.levelText = grid.texts[static_cast<std::size_t>(level)];
+      // The diode's reverse plot reaches from below its breakdown voltage
+      // to past the drop its series resistance gives at the breakdown
+      // current: the values the model compiles to, a field left undefined
+      // taking the type's default.
+      if (type == 5) {
+        auto value = [&grid](const char* name) {
+          const int i = ModelParamIndex(grid.modelType, name);
+          if (i < 0 || i >= grid.Count()) return 0.0;
+          const std::string& text = grid.texts[static_cast<std::size_t>(i)];
+          const CalculatedValue v = CalculateText(text);
+          if (text.empty() || str_equal_nocase(text, "undefined") || v.code != 0 || !std::isfinite(v.value.re))
+            return NewModelValue(grid.modelType, i, true);
+          return v.value.re;
+        };
+        p.bv = value("BV");
+        p.rs = value("RS");
+        p.ibv = value("IBV");
+      }
+    }
   }
   return p;
 }

@@ -1000,5 +1000,46 @@ TEST_F(AttributeDialogPath, PlotShowsACapacitorsImpedanceAndASourcesPulse) {
   EXPECT_NEAR(high, 2, 1e-9);
 }
 
+
+// The diode's "Ir vs. Vr" reaches over DRECT's breakdown: from -(BV + 0.3)
+// to 0.2 - BV + 2 RS IBV of the model in the dialog (BV 100, RS 0.04, IBV
+// 10u), not of the type's defaults, and the diode conducts backwards there.
+TEST_F(AttributeDialogPath, PlotShowsTheDiodesBreakdownFromItsModel) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  std::vector<DevicePlotCurve> curves;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* list = dialog->findChild<QComboBox*>("3021");
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (list) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+      }
+      if (list && list->currentIndex() == 1 && button && button->isEnabled())
+        QTest::mouseClick(button, Qt::LeftButton);
+      if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = frame->Curves();
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 1u);
+  const auto& points = curves[0].branches[0];
+  ASSERT_GE(points.size(), 400u);
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  for (const auto& [v, i] : points) {
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  EXPECT_NEAR(low, -100.3, 1e-6);
+  EXPECT_NEAR(high, -99.8, 1e-6);
+  // Past the breakdown the reverse current is well over IBV.
+  for (const auto& [v, i] : points)
+    if (v < -100.2) EXPECT_LT(i, -10e-6) << "at " << v;
+}
+
 }  // namespace
 }  // namespace orvx::testing
