@@ -813,7 +813,11 @@ void CGetParametersDlg::OnPlot() {
     // Showing a dialog may centre it on its parent after its own placing.
     plotFrame_->PlaceBesideParent();
   }
-  plotFrame_->ShowPlot(setup.analysisKind, plotKinds_->currentText().toStdString() + setup.titleSuffix,
+  // The list shows the impedance plot's name cut short; the plot is titled
+  // in full.
+  std::string plotTitle = plotKinds_->currentText().toStdString();
+  if (plotTitle == "Impedance vs. F") plotTitle = "Impedance vs. Frequency";
+  plotFrame_->ShowPlot(setup.analysisKind, plotTitle + setup.titleSuffix,
                        setup.rows.empty() ? DevicePlotRowSpec{} : setup.rows[0], std::move(curves));
   plotFrame_->raise();
 }

@@ -930,6 +930,7 @@ TEST_F(AttributeDialogPath, PlotShowsACapacitorsImpedanceAndASourcesPulse) {
   struct Seen {
     QStringList kinds;
     QString title;
+    std::string plotTitle;
     std::vector<DevicePlotCurve> curves;
     DevicePlotRowSpec row;
   };
@@ -961,6 +962,7 @@ TEST_F(AttributeDialogPath, PlotShowsACapacitorsImpedanceAndASourcesPulse) {
           seen->curves = frame->Curves();
           seen->row = frame->Row();
           seen->title = frame->windowTitle();
+          seen->plotTitle = frame->PlotTitle();
         }
         QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
       })) << part;
@@ -971,6 +973,7 @@ TEST_F(AttributeDialogPath, PlotShowsACapacitorsImpedanceAndASourcesPulse) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(c1.kinds, QStringList{"Impedance vs. F"});
   EXPECT_EQ(c1.title, "Plot:AC Analysis");
+  EXPECT_EQ(c1.plotTitle, "Impedance vs. Frequency");
   EXPECT_FALSE(c1.row.linearX);
   EXPECT_FALSE(c1.row.linearY);
   ASSERT_EQ(c1.curves.size(), 1u);
