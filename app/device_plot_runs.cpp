@@ -32,7 +32,11 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
     zero->generation.skipDocumentLibrary = 1;
     zero->generation.copiedDocumentLibrary = path;
   }
-  host.StartAnalysis(circuit, kAnalysisDC, false);
+  // The plot kinds number their analyses as the analysis kinds do.
+  const int analysis = setup.analysisKind == kDevicePlotTransient ? kAnalysisTransient
+                       : setup.analysisKind == kDevicePlotAC      ? kAnalysisAC
+                                                                  : kAnalysisDC;
+  host.StartAnalysis(circuit, analysis, false);
   auto* limits = cct ? dynamic_cast<CAnalysisLimitsDoc*>(cct->currentAnalysisDoc) : nullptr;
   if (!host.AnalysisCurrent(circuit) || !limits) {
     code = kErrAlreadyReported;
@@ -42,7 +46,7 @@ int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const D
     CThread* zero = GetDocThread(cct);
     zero->runPlotDocument = limits;
     code = limits->SetupCurves(zero, true, 0, false);
-    if (code == 0) code = limits->RunAnalysis(kAnalysisDC);
+    if (code == 0) code = limits->RunAnalysis(analysis);
   }
   auto* points = dynamic_cast<CAPDoc*>(limits);
   if (code == 0 && points) {

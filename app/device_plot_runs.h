@@ -1,5 +1,6 @@
-// A device plot's DC test circuit run without a window: the set-up's deck
-// opened through the program's batch host, its DC analysis started, the
+// A device plot's test circuit run without a window: the set-up's deck
+// opened through the program's batch host, its analysis (DC, AC or
+// transient, as the set-up's kind) started, the
 // set-up's limits and rows written into the analysis's plot document and
 // run, and the plotted curves read back, one point list per branch (a
 // second sweep gives one branch per value).

@@ -5,6 +5,7 @@
 // ORVX_REQUIRE_NGSPICE is set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -203,6 +204,135 @@ TEST(DevicePlotRun, NpnOutputFamilyHasABranchPerBaseCurrent) {
     const double vbe = vt * std::log1p(ib * 100 / 1e-15);
     const double want = 100 * ib * (1 + (vce - vbe) / 50);
     EXPECT_NEAR(ic, want, 2e-3 * want) << "branch " << b;
+  }
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+// ngspice's table rows "index x value" of a batch run of `deck`.
+std::vector<std::pair<double, double>> NgspiceRows(testing::ScratchFolder& folder, const std::string& deck) {
+  folder.Write("ng.cir", deck);
+  const std::string command = "cd '" + folder.Path("") + "' && ngspice -b ng.cir < /dev/null > ng.txt 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::vector<std::pair<double, double>> rows;
+  std::istringstream in(ReadWholeFile(folder.Path("ng.txt")));
+  std::string line;
+  while (std::getline(in, line)) {
+    int index = 0;
+    double x = 0, y = 0;
+    char extra = 0;
+    if (std::sscanf(line.c_str(), "%d %lf %lf %c", &index, &x, &y, &extra) == 3) rows.emplace_back(x, y);
+  }
+  return rows;
+}
+
+bool HaveNgspice() { return std::system("command -v ngspice > /dev/null 2>&1") == 0; }
+
+// The capacitor's and resistor's "Impedance vs. F" set-ups run as the plot
+// runs them: an AC sweep from 1 kHz to 100 GHz, log spaced, whose Z(part)
+// is 1/(2 pi f C) for the capacitor and R for the resistor at every
+// point, and equals 1/|I(V1)| of ngspice's run of the same deck.
+TEST(DevicePlotRun, ImpedanceOfCapacitorAndResistorOverFrequency) {
+  testing::InstallProgramServicesForTests();
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  struct Case {
+    int type;
+    const char *part, *value;
+    double c, r;
+  };
+  for (const Case& c : {Case{4, "C1", "1n", 1e-9, 0}, Case{2, "R1", "2.2k", 0, 2200}}) {
+    SCOPED_TRACE(c.part);
+    DevicePlotPart p;
+    p.componentType = c.type;
+    p.part = c.part;
+    p.value = c.value;
+    const DevicePlotSetup setup = BuildDevicePlotSetup(p, 0, true);
+    ASSERT_EQ(setup.analysisKind, kDevicePlotAC);
+    std::vector<DevicePlotCurve> curves;
+    SetAttributeDialogOpen(true);
+    const int code = RunDevicePlotDeck(host, folder.Path(""), setup, &curves);
+    SetAttributeDialogOpen(false);
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0].yExpr, std::string("Z(") + c.part + ")");
+    ASSERT_EQ(curves[0].branches.size(), 1u);
+    const auto& points = curves[0].branches[0];
+    ASSERT_GE(points.size(), 100u);
+    EXPECT_NEAR(std::min(points.front().first, points.back().first), 1e3, 1e-6);
+    EXPECT_NEAR(std::max(points.front().first, points.back().first), 1e11, 1e-1);
+    for (const auto& [f, z] : points) {
+      const double want = c.c > 0 ? 1 / (2 * M_PI * f * c.c) : c.r;
+      ASSERT_NEAR(z, want, 1e-6 * want) << "at " << f;
+    }
+    if (!HaveNgspice()) continue;
+    const std::string ng = DevicePlotDeck(setup, "impedance", "");
+    std::string deck = ng;
+    const std::string source = c.type == 4 ? "V1" : "V6";
+    deck.insert(deck.rfind(".END"), ".width out=200\n.print ac mag(i(" + source + "))\n");
+    deck.replace(deck.find(".AC DEC 125"), 11, ".AC DEC 20");
+    const auto theirs = NgspiceRows(folder, deck);
+    ASSERT_EQ(theirs.size(), 161u) << deck;
+    for (const auto& [f, i] : theirs) {
+      const double want = c.c > 0 ? 1 / (2 * M_PI * f * c.c) : c.r;
+      EXPECT_NEAR(1 / i, want, 1e-5 * want) << "ngspice at " << f;
+    }
+  }
+}
+
+// A voltage source's "Voltage vs. Time" set-up over its pulse's span (two
+// periods): the transient points lie on the pulse as drawn by hand, and
+// on ngspice's run of the same deck between its points.
+TEST(DevicePlotRun, PulseSourceWaveformOverTwoPeriods) {
+  testing::InstallProgramServicesForTests();
+  testing::ScratchFolder folder;
+  ProgramBatchHost host;
+  DevicePlotPart p;
+  p.componentType = 1;
+  p.part = "V1";
+  p.value = "DC 0 PULSE 0 5 1u 0.1u 0.1u 2u 5u";
+  const DevicePlotSetup setup = BuildDevicePlotSetup(p, 0, true);
+  ASSERT_EQ(setup.analysisKind, kDevicePlotTransient);
+  const std::string deck = DevicePlotDeck(setup, "pulse", "");
+  EXPECT_NE(deck.find(".TRAN 2e-08 1e-05"), std::string::npos) << deck;
+  std::vector<DevicePlotCurve> curves;
+  ASSERT_EQ(RunDevicePlotDeck(host, folder.Path(""), setup, &curves), 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 1u);
+  const auto& points = curves[0].branches[0];
+  ASSERT_GE(points.size(), 100u);
+  EXPECT_NEAR(points.front().first, 0, 1e-12);
+  EXPECT_NEAR(points.back().first, 10e-6, 1e-12);
+  auto pulse = [](double t) {
+    const double u = t < 1e-6 ? -1 : std::fmod(t - 1e-6, 5e-6);
+    if (u < 0) return 0.0;
+    if (u < 0.1e-6) return 5 * u / 0.1e-6;
+    if (u < 2.1e-6) return 5.0;
+    if (u < 2.2e-6) return 5 * (2.2e-6 - u) / 0.1e-6;
+    return 0.0;
+  };
+  double high = 0;
+  for (const auto& [t, v] : points) {
+    ASSERT_NEAR(v, pulse(t), 1e-6) << "at " << t;
+    high = std::max(high, v);
+  }
+  EXPECT_NEAR(high, 5, 1e-9);
+  if (!HaveNgspice()) return;
+  std::string ng = deck;
+  ng.insert(ng.rfind(".END"), ".width out=200\n.print tran v(1)\n");
+  const auto theirs = NgspiceRows(folder, ng);
+  ASSERT_GE(theirs.size(), 100u) << ng;
+  for (const auto& [t, v] : points) {
+    auto after = std::lower_bound(theirs.begin(), theirs.end(), std::make_pair(t, -HUGE_VAL));
+    if (after == theirs.begin() || after == theirs.end()) continue;
+    const auto before = after - 1;
+    const double w = before->second + (after->second - before->second) * (t - before->first) /
+                                          (after->first - before->first);
+    EXPECT_NEAR(v, w, 1e-6) << "ngspice at " << t;
   }
 }
 

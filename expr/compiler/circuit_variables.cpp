@@ -676,6 +676,9 @@ int CExpr::EmitPartImpedance(CallContext& c, bool conductance) {
   ExprDevice d;
   if (int rc = FindPartDevice(c.pinTexts[0], c.classMask == 0 ? kAnyClass : c.classMask, sym.name, true, &d))
     return rc;
+  // The quotient reads the part's current: the loads must keep it, as for
+  // I(part), or an impedance read alone divides by a current never stored.
+  if (needsMask) Circuit().MarkNeeds(d, needsMask);
   if (menuProbe) return 0;
   tokenIndex = c.parenIndex - 1;
   auto synthetic = [this](int rc) {

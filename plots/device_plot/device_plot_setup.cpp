@@ -5,8 +5,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
+#include "expr/eval/calculate_text.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
 
@@ -85,14 +87,9 @@ void PlotBipolar(const DevicePlotPart& p, int kind, bool fresh, DevicePlotSetup&
   std::vector<std::string> pins = {"C", "B", "0"};
   if (In(p.componentType, {36, 38, 149, 151})) pins.push_back("0");
   if (p.componentType >= 148) pins.push_back("T");
-  if (kind == 3) {
-    s.analysisKind = kDevicePlotAC;
-    s.resetRunMarkers = true;
-    Add(s, ComponentName(p.componentType), q, "(copied)", pins, true);
-  } else {
-    s.analysisKind = kDevicePlotDC;
-    Add(s, ComponentName(p.componentType), q, p.value + " " + p.modelName, pins, true);
-  }
+  s.analysisKind = kind == 3 ? kDevicePlotAC : kDevicePlotDC;
+  s.resetRunMarkers = kind == 3;
+  Add(s, ComponentName(p.componentType), q, p.value + " " + p.modelName, pins, true);
   if (p.componentType >= 148) Add(s, "Battery", "V3", "27", {"T", "0"});
   switch (kind) {
     case 0:
@@ -332,6 +329,48 @@ void PlotLaplace(const DevicePlotPart& p, int kind, bool fresh, DevicePlotSetup&
   }
 }
 
+// The span of a source's value text: its waveform keyword and the numbers
+// after it, in their order; no keyword: none.
+double SourceValueTimeRange(const std::string& value) {
+  std::string upper;
+  for (char c : value) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static const std::pair<const char*, SourceWave> kWaves[] = {
+      {"PULSE", SourceWave::kPulse}, {"SIN", SourceWave::kSine}, {"EXP", SourceWave::kExp},
+      {"SFFM", SourceWave::kSffm}};
+  for (const auto& [word, wave] : kWaves) {
+    std::size_t at = upper.find(word);
+    // A whole word only (SIN is not in a name such as "SINGLE").
+    while (at != std::string::npos &&
+           ((at > 0 && std::isalnum(static_cast<unsigned char>(upper[at - 1]))) ||
+            (at + std::strlen(word) < upper.size() &&
+             std::isalpha(static_cast<unsigned char>(upper[at + std::strlen(word)])))))
+      at = upper.find(word, at + 1);
+    if (at == std::string::npos) continue;
+    std::vector<double> numbers;
+    std::string token;
+    auto take = [&]() {
+      double v = 0;
+      if (token.empty()) return true;
+      const bool ok = PlainNumberValue(token, &v);
+      if (ok) numbers.push_back(v);
+      token.clear();
+      return ok;
+    };
+    for (std::size_t i = at + std::strlen(word); i < value.size(); ++i) {
+      const char c = value[i];
+      if (c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')') {
+        if (!take()) break;
+        if (c == ')') break;
+      } else {
+        token += upper[i];  // scale letters are read in capitals
+      }
+    }
+    take();
+    return SourceTimeRange(wave, numbers, nullptr);
+  }
+  return SourceTimeRange(SourceWave::kNone, {}, nullptr);
+}
+
 void TimeLimits(DevicePlotSetup& s, bool fresh, const std::string& range, const std::string& step) {
   if (!fresh) return;
   Limit(s, "TRange", range);
@@ -345,12 +384,13 @@ void PlotTimeSource(const DevicePlotPart& p, bool fresh, DevicePlotSetup& s) {
   std::string y = Printf("V(%s)", p.part);
   if (IsSource(t)) {
     const bool current = t == 11 || t == 21;
-    Add(s, current ? "Current Source" : "Voltage Source", p.part, "(copied)", {"1", "0"}, true);
+    Add(s, current ? "Current Source" : "Voltage Source", p.part, p.value.empty() ? "(copied)" : p.value,
+        {"1", "0"}, true);
     if (current) {
       Add(s, "Resistor", "R1", "1", {"1", "0"});
       y = Printf("I(%s)", p.part);
     }
-    const double r = p.sourceTimeRange;
+    const double r = p.sourceTimeRange > 0 ? p.sourceTimeRange : SourceValueTimeRange(p.value);
     range = G(r);
     step = TimeStep(r, p.viewWidthPx);
     yRange = "2.5";
@@ -497,13 +537,18 @@ char ElementLetter(const DevicePlotTestPart& part) {
   return 0;
 }
 
-// "final,initial,step" as ".DC"'s "initial final step".
-std::string SweepWords(const std::string& range) {
+std::vector<std::string> Fields(const std::string& range) {
   std::vector<std::string> fields(1);
   for (char c : range) {
     if (c == ',') fields.emplace_back();
     else fields.back() += c;
   }
+  return fields;
+}
+
+// "final,initial,step" as ".DC"'s "initial final step".
+std::string SweepWords(const std::string& range) {
+  const std::vector<std::string> fields = Fields(range);
   if (fields.size() != 3) return {};
   return fields[1] + " " + fields[0] + " " + fields[2];
 }
@@ -517,11 +562,12 @@ std::string LimitText(const DevicePlotSetup& s, const char* name) {
 }  // namespace
 
 std::string DevicePlotDeck(const DevicePlotSetup& s, const std::string& title, const std::string& print) {
-  if (s.analysisKind != kDevicePlotDC || s.parts.empty()) return {};
+  if (s.analysisKind < kDevicePlotTransient || s.analysisKind > kDevicePlotDC || s.parts.empty()) return {};
   std::string deck = title + "\n";
   for (const DevicePlotTestPart& part : s.parts) {
     const char letter = ElementLetter(part);
-    if (!letter) return {};
+    // A part copied as it stands (its value not known here) has no line.
+    if (!letter || part.value == "(copied)") return {};
     std::string name = part.part;
     if (name.empty() || std::toupper(static_cast<unsigned char>(name[0])) != letter) name = letter + name;
     deck += name;
@@ -538,6 +584,34 @@ std::string DevicePlotDeck(const DevicePlotSetup& s, const std::string& title, c
       text.replace(at, (end == std::string::npos ? text.size() : end) - at, " ");
     }
     deck += text + "\n";
+  }
+  if (s.analysisKind == kDevicePlotAC) {
+    // "FRange" is "highest,lowest"; "NPts" counts the points of the whole
+    // sweep, the statement its points per decade.
+    const std::vector<std::string> f = Fields(LimitText(s, "FRange"));
+    if (f.size() != 2 || f[0].empty() || f[1].empty()) return {};
+    const std::string count = LimitText(s, "NPts").empty() ? "1000" : LimitText(s, "NPts");
+    double high = 0, low = 0, points = 0;
+    std::string perDecade = count;
+    auto number = [](const std::string& t, double* v) {
+      std::string upper;
+      for (char c : t) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return PlainNumberValue(upper, v);
+    };
+    if (number(f[0], &high) && number(f[1], &low) && number(count, &points) && low > 0 && high > low &&
+        points > 1)
+      perDecade = G(std::max(1.0, std::round((points - 1) / std::log10(high / low))));
+    deck += ".AC DEC " + perDecade + " " + f[1] + " " + f[0] + "\n";
+    if (!print.empty()) deck += ".PRINT AC " + print + "\n";
+    return deck + ".END\n";
+  }
+  if (s.analysisKind == kDevicePlotTransient) {
+    const std::string range = LimitText(s, "TRange");
+    if (range.empty()) return {};
+    const std::string step = LimitText(s, "TStep");
+    deck += ".TRAN " + (step.empty() || step == "0" ? range : step) + " " + range + "\n";
+    if (!print.empty()) deck += ".PRINT TRAN " + print + "\n";
+    return deck + ".END\n";
   }
   const std::string first = SweepWords(LimitText(s, "I1Range"));
   if (first.empty()) return {};

@@ -120,9 +120,17 @@ TEST(DevicePlotSetupTest, TheDeckOfADcSetUp) {
   EXPECT_EQ(DevicePlotDeck(BuildDevicePlotSetup(q, 0, true), "t", "I(VCC)"),
             "t\nQ1 C B 0  M1\nVCC C 0 10\nIB 0 B 1MA\n.MODEL M1 NPN (BF=100  VAF=50)\n"
             ".DC VCC 0 5v 1 IB 0 5ma .5ma\n.PRINT DC I(VCC)\n.END\n");
-  // An AC set-up and one with a part without an element line make none.
-  EXPECT_EQ(DevicePlotDeck(BuildDevicePlotSetup(q, 3, true), "t", ""), "");
+  // An AC set-up sweeps "FRange" (highest first) by decades; one with a
+  // part without an element line makes none.
+  EXPECT_EQ(DevicePlotDeck(BuildDevicePlotSetup(q, 3, true), "t", ""),
+            "t\nQ1 C B 0  M1\nV1 C 0 10\nIB 0 B DC 1m ac 1\n.MODEL M1 NPN (BF=100  VAF=50)\n"
+            ".AC DEC 167 1e3 1E9\n.END\n");
   EXPECT_EQ(DevicePlotDeck(BuildDevicePlotSetup(q, 2, true), "t", ""), "");
+  // A transient set-up: its step, or its span when the step is 0.
+  DevicePlotPart v = Part(1, "V1");
+  v.value = "pulse(0 1 1U 10N 10N 2U 4U)";
+  EXPECT_EQ(DevicePlotDeck(BuildDevicePlotSetup(v, 0, true), "t", "V(1)"),
+            "t\nV1 1 0 pulse(0 1 1U 10N 10N 2U 4U)\n.TRAN 2e-08 8e-06\n.PRINT TRAN V(1)\n.END\n");
 }
 
 TEST(DevicePlotSetupTest, MosfetRangesFollowTheLevel) {

@@ -28,6 +28,8 @@
 #include "catalog/component_type.h"
 #include "catalog/model_parameter.h"
 #include "catalog/model_types.h"
+#include "core/str/str.h"
+#include "expr/eval/calculate_text.h"
 #include "circuit/cir_thread.h"
 #include "circuit/edit_mark.h"
 #include "core/log/verbose_log.h"
@@ -771,12 +773,39 @@ DevicePlotPart CGetParametersDlg::PlotPart() const {
   DevicePlotPart p;
   p.componentType = s.ComponentType();
   p.part = AttributeString(s.Work(), kAttrIdPart);
-  p.value = AttributeString(s.Work(), kAttrIdValue);
+  // A resistor, inductor or capacitor keeps its value in an attribute of
+  // its own.
+  const int type = p.componentType;
+  p.value = AttributeString(s.Work(), type == 2   ? kAttrIdResistance
+                                      : type == 3 ? kAttrIdInductance
+                                      : type == 4 ? kAttrIdCapacitance
+                                                  : kAttrIdValue);
   if (s.HasModel()) {
     p.modelName = AttributeString(s.Work(), s.ModelAttribute());
     const ModelGrid& grid = s.Grid();
     if (grid.Held() && !p.modelName.empty()) p.modelText = ModelGridStatement(grid);
-    if (grid.Count() > 0) p.levelText = grid.texts[0];
+    if (grid.Held()) {
+      const int level = ModelParamIndex(grid.modelType, "LEVEL");
+      if (level >= 0 && level < grid.Count()) p.levelText = grid.texts[static_cast<std::size_t>(level)];
+      // The diode's reverse plot reaches from below its breakdown voltage
+      // to past the drop its series resistance gives at the breakdown
+      // current: the values the model compiles to, a field left undefined
+      // taking the type's default.
+      if (type == 5) {
+        auto value = [&grid](const char* name) {
+          const int i = ModelParamIndex(grid.modelType, name);
+          if (i < 0 || i >= grid.Count()) return 0.0;
+          const std::string& text = grid.texts[static_cast<std::size_t>(i)];
+          const CalculatedValue v = CalculateText(text);
+          if (text.empty() || str_equal_nocase(text, "undefined") || v.code != 0 || !std::isfinite(v.value.re))
+            return NewModelValue(grid.modelType, i, true);
+          return v.value.re;
+        };
+        p.bv = value("BV");
+        p.rs = value("RS");
+        p.ibv = value("IBV");
+      }
+    }
   }
   return p;
 }
@@ -803,7 +832,11 @@ void CGetParametersDlg::OnPlot() {
     // Showing a dialog may centre it on its parent after its own placing.
     plotFrame_->PlaceBesideParent();
   }
-  plotFrame_->ShowPlot(setup.analysisKind, plotKinds_->currentText().toStdString() + setup.titleSuffix,
+  // The list shows the impedance plot's name cut short; the plot is titled
+  // in full.
+  std::string plotTitle = plotKinds_->currentText().toStdString();
+  if (plotTitle == "Impedance vs. F") plotTitle = "Impedance vs. Frequency";
+  plotFrame_->ShowPlot(setup.analysisKind, plotTitle + setup.titleSuffix,
                        setup.rows.empty() ? DevicePlotRowSpec{} : setup.rows[0], std::move(curves));
   plotFrame_->raise();
 }

@@ -23,6 +23,7 @@ class CDevicePlotDlg : public CDialog2 {
                 std::vector<DevicePlotCurve> curves);
   const std::vector<DevicePlotCurve>& Curves() const { return curves_; }
   const DevicePlotRowSpec& Row() const { return row_; }
+  const std::string& PlotTitle() const { return plotTitle_; }
   // Places the dialog beside its parent inside the parent's screen.
   void PlaceBesideParent();
 

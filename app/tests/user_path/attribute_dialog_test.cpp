@@ -988,5 +988,129 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
   }
 }
 
+
+// The low pass's C1 and V1 plotted from their dialogs: C1's "Impedance vs.
+// F" runs an AC sweep from 1 kHz to 100 GHz on logarithmic axes, 1/(2 pi f
+// C) of its 1u; V1's "Voltage vs. Time" runs two periods (40 ms) of its
+// PULSE(1 2 0.1m 1u 1u 10m 20m).
+TEST_F(AttributeDialogPath, PlotShowsACapacitorsImpedanceAndASourcesPulse) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  struct Seen {
+    QStringList kinds;
+    QString title;
+    std::string plotTitle;
+    std::vector<DevicePlotCurve> curves;
+    DevicePlotRowSpec row;
+  };
+  Seen c1, v1;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    auto plot = [&](const char* part, const char* title, bool leadOnly, Seen* seen) {
+      CCirWindowView* view = nullptr;
+      QPoint at;
+      ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", part, &view, &at)) << part;
+      // The middle of a standing part's box is on its labels, right of its
+      // body: the body is on the line through its anchor. V1's long value
+      // covers C1's plates: C1 is taken by its upper lead.
+      CCirDoc* doc = view->Document();
+      for (CNode* n = doc->circuit.items.head; n; n = n->next) {
+        auto* item = static_cast<DrawingItem*>(n);
+        if (item->kind != kItemComponent || std::string(GetAttributeText(item, kAttrIdPart)) != part) continue;
+        const int pane = view->Model().currentPane;
+        const CircuitPage* page = doc->circuit.GetCurrentPageOfView(pane);
+        at.setX(view->PaneArea(pane).left + item->x - page->scrollX[pane]);
+        if (leadOnly) at.setY(view->PaneArea(pane).top + item->y + 12 - page->scrollY[pane]);
+      }
+      ASSERT_TRUE(InDialogOf(user, view, at, title, [&](QWidget* dialog) {
+        auto* list = dialog->findChild<QComboBox*>("3021");
+        auto* button = dialog->findChild<QPushButton*>("3022");
+        if (list)
+          for (int i = 0; i < list->count(); ++i) seen->kinds << list->itemText(i);
+        if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+        if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) {
+          seen->curves = frame->Curves();
+          seen->row = frame->Row();
+          seen->title = frame->windowTitle();
+          seen->plotTitle = frame->PlotTitle();
+        }
+        QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+      })) << part;
+    };
+    plot("C1", "Capacitor", true, &c1);
+    plot("V1", "VSpice", false, &v1);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(c1.kinds, QStringList{"Impedance vs. F"});
+  EXPECT_EQ(c1.title, "Plot:AC Analysis");
+  EXPECT_EQ(c1.plotTitle, "Impedance vs. Frequency");
+  EXPECT_FALSE(c1.row.linearX);
+  EXPECT_FALSE(c1.row.linearY);
+  ASSERT_EQ(c1.curves.size(), 1u);
+  ASSERT_EQ(c1.curves[0].branches.size(), 1u);
+  const auto& z = c1.curves[0].branches[0];
+  ASSERT_GE(z.size(), 100u);
+  for (const auto& [f, value] : z) ASSERT_NEAR(value, 1 / (2 * M_PI * f * 1e-6), 1e-6 * value) << "at " << f;
+  EXPECT_EQ(v1.kinds, QStringList{"Voltage vs. Time"});
+  EXPECT_EQ(v1.title, "Plot:Transient Analysis");
+  EXPECT_TRUE(v1.row.linearX);
+  ASSERT_EQ(v1.curves.size(), 1u);
+  ASSERT_EQ(v1.curves[0].branches.size(), 1u);
+  const auto& v = v1.curves[0].branches[0];
+  ASSERT_GE(v.size(), 100u);
+  EXPECT_NEAR(v.back().first, 40e-3, 1e-9);
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  for (const auto& [t, value] : v) {
+    low = std::min(low, value);
+    high = std::max(high, value);
+    // On the flat parts of the pulse: 1 V before 0.1 ms and after the fall,
+    // 2 V while high.
+    const double u = std::fmod(t - 0.1e-3, 20e-3);
+    if (t < 0.1e-3 || (u > 10.002e-3 && u < 19.99e-3)) ASSERT_NEAR(value, 1, 1e-6) << "at " << t;
+    if (t > 0.1e-3 && u > 0.002e-3 && u < 10e-3) ASSERT_NEAR(value, 2, 1e-6) << "at " << t;
+  }
+  EXPECT_NEAR(low, 1, 1e-9);
+  EXPECT_NEAR(high, 2, 1e-9);
+}
+
+
+// The diode's "Ir vs. Vr" reaches over DRECT's breakdown: from -(BV + 0.3)
+// to 0.2 - BV + 2 RS IBV of the model in the dialog (BV 100, RS 0.04, IBV
+// 10u), not of the type's defaults, and the diode conducts backwards there.
+TEST_F(AttributeDialogPath, PlotShowsTheDiodesBreakdownFromItsModel) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  std::vector<DevicePlotCurve> curves;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* list = dialog->findChild<QComboBox*>("3021");
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (list) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+      }
+      if (list && list->currentIndex() == 1 && button && button->isEnabled())
+        QTest::mouseClick(button, Qt::LeftButton);
+      if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = frame->Curves();
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 1u);
+  const auto& points = curves[0].branches[0];
+  ASSERT_GE(points.size(), 400u);
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  for (const auto& [v, i] : points) {
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  EXPECT_NEAR(low, -100.3, 1e-6);
+  EXPECT_NEAR(high, -99.8, 1e-6);
+  // Past the breakdown the reverse current is well over IBV.
+  for (const auto& [v, i] : points)
+    if (v < -100.2) EXPECT_LT(i, -10e-6) << "at " << v;
+}
+
 }  // namespace
 }  // namespace orvx::testing
