@@ -412,7 +412,9 @@ void CWindowToolBar::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 CWindowToolBar* WindowToolBarOf(QMdiSubWindow* window) {
-  return window ? window->findChild<CWindowToolBar*>(kBarName, Qt::FindDirectChildrenOnly) : nullptr;
+  // The bar has no meta-object of its own: found by its name, then its type.
+  return window ? dynamic_cast<CWindowToolBar*>(window->findChild<QWidget*>(kBarName, Qt::FindDirectChildrenOnly))
+                : nullptr;
 }
 
 namespace {

@@ -160,7 +160,7 @@ TEST_F(CommandBuilderPath, MeasureBuiltFromTheMenuRunsAndIsSaved) {
     QToolButton* button = nullptr;
     for (QWidget* w = view; w && !button; w = w->parentWidget())
       if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
-        for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
+        for (CWindowToolBar* bar : WindowBarsOf(frame))
           if (!button) button = bar->Button(kCmdBuildCommand);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isEnabled());

@@ -16,6 +16,7 @@
 #include "app/tests/user_path/shown_plot_grid.h"
 #include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_bars.h"
 #include "core/tests/file_test_util.h"
 #include "plots/view/panel_splitter_wnd.h"
 #include "plots/view/plot_view_window.h"
@@ -40,7 +41,7 @@ int PixelsOf(QWidget* pane, QRgb colour) {
 QToolButton* WindowButton(QWidget* inside, int command) {
   for (QWidget* w = inside; w; w = w->parentWidget())
     if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
-      for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
+      for (CWindowToolBar* bar : WindowBarsOf(frame))
         if (QToolButton* button = bar->Button(command); button && button->isVisible()) return button;
       break;
     }

@@ -14,6 +14,7 @@
 
 #include "app/tests/user_path/shown_plot_grid.h"
 #include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_bars.h"
 #include "ui/windows/window_tool_bar.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "core/tests/file_test_util.h"
@@ -153,7 +154,7 @@ TEST_F(PlotPanelsUserPathTest, AnObjectDroppedOnAnotherPanelGoesIntoIt) {
     auto barButton = [&](int command) -> QToolButton* {
       for (QWidget* w = upper; w; w = w->parentWidget())
         if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
-          for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
+          for (CWindowToolBar* bar : WindowBarsOf(frame))
             if (QToolButton* button = bar->Button(command); button && button->isVisible()) return button;
           break;
         }

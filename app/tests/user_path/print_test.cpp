@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_bars.h"
 #include "circuit/cir_thread.h"
 #include "circuit/sections.h"
 #include "platform/gui/mdi_frame.h"
@@ -355,7 +356,7 @@ TEST_F(PrintUserPathTest, BorderButtonsShowThePrintedSheetsOnTheSchematic) {
       QToolButton* found = nullptr;
       for (QWidget* w = view; w && !found; w = w->parentWidget())
         if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
-          for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
+          for (CWindowToolBar* bar : WindowBarsOf(frame))
             if (!found) found = bar->Button(id);
       return found;
     };
@@ -425,7 +426,7 @@ TEST_F(PrintUserPathTest, DraggingASheetBorderSetsThePrintScale) {
     QToolButton* border = nullptr;
     for (QWidget* w = view; w && !border; w = w->parentWidget())
       if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
-        for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
+        for (CWindowToolBar* bar : WindowBarsOf(frame))
           if (!border) border = bar->Button(kCmdBorder);
     ASSERT_NE(border, nullptr);
     ASSERT_TRUE(user.WaitUntil([&] { return border->isEnabled(); }));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/tests/user_path/user_path.h"
+#include "app/tests/user_path/window_bars.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/item_bounds.h"
@@ -47,7 +48,7 @@ inline bool FindPartOnScreen(UserPath& user, const char* window, const char* par
 inline QToolButton* WindowBarButton(QWidget* inside, int command) {
   for (QWidget* w = inside; w; w = w->parentWidget())
     if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
-      for (CWindowToolBar* bar : frame->findChildren<CWindowToolBar*>())
+      for (CWindowToolBar* bar : WindowBarsOf(frame))
         if (QToolButton* button = bar->Button(command); button && button->isVisible()) return button;
       break;
     }
