@@ -1,10 +1,13 @@
 #include "platform/gui/color_grid.h"
 
 #include <QColorDialog>
+#include <QGridLayout>
+#include <QIcon>
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOptionFocusRect>
+#include <QToolButton>
 #include <algorithm>
 
 #include "core/profile/fill_table.h"
@@ -452,6 +455,27 @@ int ShowColorDialog(QWidget* parent, ColorValue* colour, bool none, bool default
   if (!colour) return 0;
   CColorDlg dialog(parent, colour, none, defaultButton);
   return dialog.DoModal() == kIdOk ? 1 : 0;
+}
+
+QIcon PaletteSwatch(ColorValue colour) {
+  QPixmap pixmap(14, 14);
+  pixmap.fill(ToQColor(colour));
+  return QIcon(pixmap);
+}
+
+QGridLayout* MakePaletteButtons(QWidget* parent, int firstId, const std::function<void(int)>& picked) {
+  auto* palette = new QGridLayout;
+  palette->setSpacing(1);
+  const Palette colours = ProgramPalette();
+  for (int i = 0; i < kPaletteSize; ++i) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::number(firstId + i));
+    button->setIcon(PaletteSwatch(colours[static_cast<std::size_t>(i)]));
+    button->setFixedSize(18, 18);
+    palette->addWidget(button, i / 8, i % 8);
+    QObject::connect(button, &QToolButton::clicked, parent, [picked, i] { picked(i); });
+  }
+  return palette;
 }
 
 }  // namespace orvx

@@ -18,6 +18,8 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/draw_context.h"
 
+class QGridLayout;
+class QIcon;
 class QListWidget;
 
 namespace orvx {
@@ -197,5 +199,11 @@ class CColorDlg : public CDialog2 {
 
 // 1 on OK with *colour changed, else 0 and *colour as it was.
 int ShowColorDialog(QWidget* parent, ColorValue* colour, bool none, bool defaultButton);
+
+// A 14-pixel swatch of a colour, for colour lists and palette buttons.
+QIcon PaletteSwatch(ColorValue colour);
+// The program palette as 18-pixel buttons, eight a row, named firstId + i;
+// a click on button i calls picked(i). The caller places the layout.
+QGridLayout* MakePaletteButtons(QWidget* parent, int firstId, const std::function<void(int)>& picked);
 
 }  // namespace orvx

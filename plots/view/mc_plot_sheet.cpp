@@ -34,12 +34,6 @@ std::string ResText(int id) {
   return buffer;
 }
 
-QIcon Swatch(ColorValue c) {
-  QPixmap pixmap(14, 14);
-  pixmap.fill(ToQColor(c));
-  return QIcon(pixmap);
-}
-
 QPushButton* AddButton(QWidget* page, int id, const char* text) {
   auto* button = new QPushButton(QString::fromLatin1(text), page);
   button->setObjectName(QString::number(id));
@@ -259,22 +253,11 @@ bool CMCColorPage::OnInitDialog() {
   list_->setObjectName(QString::number(kMcColorList));
   for (int i = 0; i < kMcColours; ++i)
     list_->addItem(
-        new QListWidgetItem(Swatch(edited_[i]), QString::fromStdString(ResText(kMcColorNameFirst + i))));
+        new QListWidgetItem(PaletteSwatch(edited_[i]), QString::fromStdString(ResText(kMcColorNameFirst + i))));
   list_->setCurrentRow(0);
   grid->addWidget(list_, 0, 0, 2, 1);
 
-  auto* palette = new QGridLayout;
-  palette->setSpacing(1);
-  const Palette colours = ProgramPalette();
-  for (int i = 0; i < kPaletteSize; ++i) {
-    auto* button = new QToolButton(this);
-    button->setObjectName(QString::number(kMcPaletteFirst + i));
-    button->setIcon(Swatch(colours[static_cast<std::size_t>(i)]));
-    button->setFixedSize(18, 18);
-    palette->addWidget(button, i / 8, i % 8);
-    connect(button, &QToolButton::clicked, this, [this, i] { OnPaletteButton(i); });
-  }
-  grid->addLayout(palette, 0, 1);
+  grid->addLayout(MakePaletteButtons(this, kMcPaletteFirst, [this](int i) { OnPaletteButton(i); }), 0, 1);
   QPushButton* other = AddButton(this, kMcOtherColor, "Other...");
   grid->addWidget(other, 1, 1);
   connect(other, &QPushButton::clicked, this, [this] {
@@ -306,7 +289,7 @@ void CMCColorPage::SelectEntry(int i) {
 
 void CMCColorPage::Refresh() {
   if (list_)
-    for (int i = 0; i < kMcColours && i < list_->count(); ++i) list_->item(i)->setIcon(Swatch(edited_[i]));
+    for (int i = 0; i < kMcColours && i < list_->count(); ++i) list_->item(i)->setIcon(PaletteSwatch(edited_[i]));
   if (preview_) preview_->update();
 }
 

@@ -479,11 +479,6 @@ std::string ResTextOr(int id, const char* fallback) {
   return buffer[0] ? std::string(buffer) : std::string(fallback);
 }
 
-QIcon Swatch(std::uint32_t c) {
-  QPixmap pixmap(14, 14);
-  pixmap.fill(QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)));
-  return QIcon(pixmap);
-}
 
 }  // namespace
 
@@ -562,21 +557,10 @@ bool CG3DColorPage::OnInitDialog() {
   list_->setObjectName(QString::number(kG3DColorList));
   for (int i = 0; i < kG3DColorItems; ++i)
     list_->addItem(
-        new QListWidgetItem(Swatch(edited_.c[i]), QString::fromStdString(ResTextOr(kColourLabelFirst + i, kColourLabels[i]))));
+        new QListWidgetItem(PaletteSwatch(edited_.c[i]), QString::fromStdString(ResTextOr(kColourLabelFirst + i, kColourLabels[i]))));
   list_->setCurrentRow(0);
   grid->addWidget(list_, 0, 1, 2, 1);
-  auto* palette = new QGridLayout;
-  palette->setSpacing(1);
-  const Palette colours = ProgramPalette();
-  for (int i = 0; i < kPaletteSize; ++i) {
-    auto* button = new QToolButton(this);
-    button->setObjectName(QString::number(kG3DPaletteFirst + i));
-    button->setIcon(Swatch(colours[static_cast<std::size_t>(i)]));
-    button->setFixedSize(18, 18);
-    palette->addWidget(button, i / 8, i % 8);
-    connect(button, &QToolButton::clicked, this, [this, i] { OnPaletteButton(i); });
-  }
-  grid->addLayout(palette, 0, 2);
+  grid->addLayout(MakePaletteButtons(this, kG3DPaletteFirst, [this](int i) { OnPaletteButton(i); }), 0, 2);
   auto* other = new QPushButton(QStringLiteral("Other..."), this);
   other->setObjectName(QString::number(kG3DOtherColor));
   grid->addWidget(other, 1, 2);
@@ -625,7 +609,7 @@ void CG3DColorPage::CheckMode(int mode) {
 
 void CG3DColorPage::Refresh() {
   if (list_)
-    for (int i = 0; i < kG3DColorItems && i < list_->count(); ++i) list_->item(i)->setIcon(Swatch(edited_.c[i]));
+    for (int i = 0; i < kG3DColorItems && i < list_->count(); ++i) list_->item(i)->setIcon(PaletteSwatch(edited_.c[i]));
 }
 
 void CG3DColorPage::OnPaletteButton(int index) {
