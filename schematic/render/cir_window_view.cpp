@@ -1337,12 +1337,19 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
     qp.save();
     CPainterDC dc(&qp);
     CDrawContext ctx(&dc);
+    CircuitPage* shownText = nullptr;
+    QRect shownTextPane;
     for (int p = 0; p < kPaneCount; ++p) {
       const Rect& a = input_.paneRects[p];
       if (Empty(a)) continue;
       CircuitPage* page = c.sectionCount > 0 ? c.GetCurrentPageOfView(p) : nullptr;
       if (!page || page->Type != kPageSchematic) {
         qp.fillRect(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top), Qt::white);
+        // The current pane's text page first, else the first one shown.
+        if (page && IsTextPageType(page->Type) && (!shownText || p == model_.currentPane)) {
+          shownText = page;
+          shownTextPane = QRect(a.left, a.top, a.right - a.left, a.bottom - a.top);
+        }
         continue;
       }
       // The printed sheets' outlines, when the document shows them.
@@ -1369,6 +1376,7 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
       pp.updateRect = pp.paneRect;
       painter_->PaintPane(pp);
     }
+    if (textPageShown) textPageShown(shownText, shownTextPane);
   }
   qp.restore();
   qp.setViewTransformEnabled(false);

@@ -245,6 +245,10 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   bool PlacementPreviewOn() override { return true; }
   // The main frame's rubber-band preference; unset: off.
   std::function<bool()> rubberBanding;
+  // Each paint tells which pane shows a Text or Info page and where (the
+  // page, or null when no pane shows one), so that the window layer lays
+  // that page's editor over it.
+  std::function<void(CircuitPage* page, QRect pane)> textPageShown;
   bool RubberBandOn() override { return rubberBanding && rubberBanding(); }
   void StartGraphicObject(int tool, GridPoint drawing, int pane) override;
   void PlaceText(int tool, GridPoint grid) override;

@@ -107,6 +107,7 @@
 #include "ui/windows/schematic_print.h"
 #include "ui/windows/side_panel_bar.h"
 #include "ui/windows/state_variables_owner.h"
+#include "ui/windows/text_edit_view.h"
 #include "ui/windows/text_view.h"
 #include "ui/windows/tolerance_schematic.h"
 #include "ui/windows/window_tool_bar.h"
@@ -326,6 +327,8 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->titleBlockShapes = TitleBlockLibraryShapes();
   setFocusProxy(window_);
   window_->commandSink = [this](int id) { return OnWindowCommand(id); };
+  // A pane showing a Text or Info page shows that page's editor.
+  window_->textPageShown = [this](CircuitPage* page, QRect pane) { ShowTextPage(page, pane); };
   window_->pageSheetSize = [this](int section, int page, int* width, int* height) {
     // The sheets cover what the page holds now.
     MeasurePageExtent(*circuit_, window_->Model().level, section, page);
@@ -889,8 +892,39 @@ int CCirHostView::OnTolerances() {
   return result;
 }
 
+void CCirHostView::ShowTextPage(CircuitPage* page, QRect pane) {
+  auto* editor = page ? dynamic_cast<TextPageEditor*>(page->textWindow) : nullptr;
+  if (!editor) {
+    if (pageEditor_) pageEditor_->hide();
+    return;
+  }
+  if (page != editedPage_ || !pageEditor_ || pageEditor_->Editor() != editor) {
+    delete pageEditor_;
+    pageEditor_ = new TextEditView(editor, window_);
+    pageEditor_->setObjectName(QStringLiteral("CircuitTextPage"));
+    CCirDoc* doc = circuit_;
+    pageEditor_->canUndo = [doc] { return doc && doc->CanUndo(); };
+    pageEditor_->canRedo = [doc] { return doc && doc->CanRedo(); };
+    pageEditor_->undo = [this] { OnCommand(kCmdUndo); };
+    pageEditor_->redo = [this] { OnCommand(kCmdRedo); };
+    pageEditor_->toolMode = [doc] { return doc ? doc->tool : 0; };
+    // An edit of the page is an edit of the circuit.
+    pageEditor_->circuitEdited = [doc] {
+      if (doc) doc->DocumentChanged();
+    };
+    editedPage_ = page;
+  }
+  if (pageEditor_->geometry() != pane) pageEditor_->setGeometry(pane);
+  if (!pageEditor_->isVisible()) {
+    pageEditor_->show();
+    pageEditor_->setFocus();
+  }
+}
+
 CCirHostView::~CCirHostView() {
   ClosePathDelayDialogOf(*this);  // it holds the circuit generated from this window
+  delete pageEditor_;  // it shows a page of the document
+  pageEditor_ = nullptr;
   if (circuit_) CloseStateVariablesEditorOf(ExistingSchematicRunDocument(*circuit_));
   delete window_;  // it draws the document, so it goes first
   window_ = nullptr;

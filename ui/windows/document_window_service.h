@@ -15,6 +15,9 @@
 
 namespace orvx {
 
+class TextEditView;
+struct CircuitPage;
+
 class CCirDoc;
 class CCirWindowView;
 struct ComponentDef;
@@ -80,6 +83,11 @@ class CCirHostView : public CMDIView {
   CCirDoc* circuit_;
   bool owns_;
   CCirWindowView* window_;
+  // The editor of the Text or Info page a pane shows, laid over that pane
+  // (null until one is shown); the page whose editor it holds.
+  TextEditView* pageEditor_ = nullptr;
+  CircuitPage* editedPage_ = nullptr;
+  void ShowTextPage(CircuitPage* page, QRect pane);
   // The last run's values for the window's value labels.
   std::unique_ptr<RunValues> runValues_;
 };

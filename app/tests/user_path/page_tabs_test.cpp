@@ -14,6 +14,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
 #include "schematic/render/cir_tab_bar.h"
+#include "ui/windows/text_edit_view.h"
 #include "ui/windows/window_tool_bar.h"
 
 namespace orvx::testing {
@@ -189,6 +190,46 @@ TEST_F(PageTabsPath, AddRenameAndDisableASectionThenAddAndDeleteItsPage) {
     EXPECT_EQ(std::find(saved.begin(), saved.end(), added), saved.end());
   });
   EXPECT_EQ(status, 0);
+}
+
+// A Text page's tab shows the page's text in the window, where a user
+// types into it; the schematic's tab brings the drawing back. What was
+// typed is in the saved file.
+TEST_F(PageTabsPath, TheTextPagesTabShowsAndEditsItsText) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  std::string shown, typed, saved;
+  bool hiddenOnMain = false;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("diode_rectifier_schematic")) != nullptr; }));
+    user.Pump(200);
+    auto* frame = qobject_cast<QMdiSubWindow*>(window);
+    ASSERT_NE(frame, nullptr);
+    CCirTabBar* bar = ShownBar(frame, true);
+    ASSERT_NE(bar, nullptr);
+    user.Click(bar, TabCentre(bar, "Text"));
+    TextEditView* editor = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      editor = dynamic_cast<TextEditView*>(frame->findChild<QWidget*>(QStringLiteral("CircuitTextPage")));
+      return editor && editor->isVisible();
+    }));
+    shown = std::string(editor->Buffer().Text());
+    user.Click(editor, QPoint(4, 4));
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(editor, "* 50 * 7");
+    QTest::keyClick(editor, Qt::Key_Return);
+    typed = std::string(editor->Buffer().Text());
+    user.Click(bar, TabCentre(bar, "Main"));
+    user.Pump(100);
+    hiddenOnMain = !editor->isVisible();
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    saved = ReadWholeFile(file);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(shown.find(".MODEL DRECT D("), std::string::npos) << shown;
+  EXPECT_TRUE(hiddenOnMain);
+  EXPECT_NE(typed.find("* 50 * 7"), std::string::npos) << typed;
+  EXPECT_NE(saved.find("* 50 * 7"), std::string::npos);
 }
 
 }  // namespace
