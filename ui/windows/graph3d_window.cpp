@@ -847,12 +847,8 @@ class Graph3DListSource : public IWindowListSource {
   Graph3DListSource(CCTDoc* circuit, int analysisType) : circuit_(circuit), type_(analysisType) {}
   std::vector<WindowRow> Rows() override {
     std::vector<WindowRow> rows;
-    for (CG3DDoc* doc : Graph3DWindowsOf(circuit_, type_)) {
-      WindowRow row;
-      row.name = doc->WindowTitle();
-      row.document = doc;
-      rows.push_back(row);
-    }
+    for (CG3DDoc* doc : Graph3DWindowsOf(circuit_, type_))
+      rows.push_back(DocumentWindowRow(doc, doc->WindowTitle(), false, "", false));
     return rows;
   }
   void Activate(const WindowRow& row) override { Show(row); }

@@ -665,12 +665,8 @@ class HistogramListSource : public IWindowListSource {
   HistogramListSource(CCTDoc* circuit, int analysisType) : circuit_(circuit), type_(analysisType) {}
   std::vector<WindowRow> Rows() override {
     std::vector<WindowRow> rows;
-    for (CMCDoc* doc : MonteCarloWindowsOf(circuit_, type_)) {
-      WindowRow row;
-      row.name = doc->WindowTitle();
-      row.document = doc;
-      rows.push_back(row);
-    }
+    for (CMCDoc* doc : MonteCarloWindowsOf(circuit_, type_))
+      rows.push_back(DocumentWindowRow(doc, doc->WindowTitle(), false, "", false));
     return rows;
   }
   void Activate(const WindowRow& row) override { Show(row); }
