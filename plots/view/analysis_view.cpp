@@ -657,6 +657,7 @@ bool CANView::AddDrawnObject(int /*style*/, int shapeKind, const QRect& rect, st
   object->flags |= kObjSelected;
   object->flags2 = DefaultObjectFlags(shapeKind);
   StyleForKind(*object, shapeKind, PlotObjectStyle{});
+  if (doc->ownerDoc) object->font = doc->ownerDoc->objectFont;
   object->recordIndex = object->recordIndex2 = static_cast<std::int32_t>(plot);
   doc->SetObjectCurveIds(*object);
   object->plotGroup = plotGroup;

@@ -373,15 +373,16 @@ void DrawPlotAnnotation(CAPView& view, CDrawContext& ctx, const AnnotationContex
     return;
   }
 
-  // The point tag: T is the tagged data point (the object's first end);
-  // the underline hangs at the bottom of the object's rectangle, from its
-  // right end towards T by the text's width.
+  // The point tag: T is the tagged data point (the object's first end) and
+  // the second end is where its label goes: the underline hangs there, from
+  // that end towards T by the text's width, and the text stands on it when
+  // the label lies above T. The rectangle is taken as its two ends give it,
+  // not normalised, or a label placed above T would be drawn below it.
   const std::string text = liveValue ? std::string(object.text) : PointTagText(c, object, format);
-  const RectI box{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::max(p0.x, p1.x), std::max(p0.y, p1.y)};
   const PointI t = p0;
-  const int width = std::min(ctx.GetTextWidth(text), std::max(0, box.right - box.left - 10));
-  const int ux1 = box.right, ux2 = t.x < box.right ? box.right - width : box.right + width;
-  const int uy = box.bottom;
+  const int width = std::min(ctx.GetTextWidth(text), std::max(0, std::abs(p1.x - p0.x) - 10));
+  const int ux1 = p1.x, ux2 = t.x < p1.x ? p1.x - width : p1.x + width;
+  const int uy = p1.y;
   const int nearX = std::abs(ux1 - t.x) <= std::abs(ux2 - t.x) ? ux1 : ux2;
   const RectI textBox = uy < t.y ? RectI{std::min(ux1, ux2), uy - h, std::max(ux1, ux2), uy}
                                  : RectI{std::min(ux1, ux2), uy, std::max(ux1, ux2), uy + h};

@@ -315,6 +315,10 @@ bool CPlotViewWnd::AddCursorTag(int cursor) {
   object->panel = GetPanelIndex();
   object->plotGroup = c.plotGroup;
   object->flags2 = DefaultObjectFlags(kObjTag) | kObjBoundToCurve;
+  // New objects take the circuit's object font; without one the label would
+  // be drawn in whatever font the plot last selected.
+  StyleForKind(*object, kObjTag, PlotObjectStyle{});
+  if (doc->ownerDoc) object->font = doc->ownerDoc->objectFont;
   // The text end sits up and to the right of the left cursor, up and to the
   // left of the right one.
   const QPoint q(ValueToPixel(c, view.panel, 0, values[0]), ValueToPixel(c, view.panel, 1, values[1]));

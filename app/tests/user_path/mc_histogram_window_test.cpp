@@ -6,6 +6,7 @@
 // statistics fields the same minimum, mean and maximum.
 // The documents come before any Qt header.
 // clang-format off
+#include "core/str/str.h"
 #include "engine/context/documents.h"
 #include "ui/windows/mc_histogram_window.h"
 #include "ui/windows/windows_dlg.h"
@@ -325,6 +326,19 @@ TEST_F(McHistogramWindowTest, AddHistogramCountsTheRunsOfTheNumericOutput) {
     dc->SelectFont(font);
     for (const QString& line : lines)
       EXPECT_LE(ctx.GetTextWidth(line.toStdString()), view->Canvas()->width()) << line.toStdString();
+
+    // The next run takes the last run's messages away as it starts: the
+    // plot's own (nothing collects into it at the run's end) goes, and the
+    // histogram's is written again by the run's end.
+    CG2DDoc* transient = dynamic_cast<CG2DDoc*>(doc->parentPlot);
+    ASSERT_NE(transient, nullptr);
+    transient->ShowMessageText("left from the last run");
+    ASSERT_NE(transient->MessageObject(), nullptr);
+    str_pcpy(&doc->MessageObject()->text, "left from the last run");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
+    EXPECT_TRUE(user.WaitUntil([&] { return transient->MessageObject() == nullptr; }));
+    ASSERT_TRUE(user.WaitUntil([&] { return doc->MessageObject() != nullptr; }));
+    EXPECT_NE(std::string(doc->MessageObject()->text).find("V(OUT) is only known"), std::string::npos);
 
     // An expression that collects again takes the message away.
     user.AnswerDialogInField("Properties - " + file, std::to_string(kPlotFunctionText),

@@ -523,10 +523,20 @@ TEST_F(PlotObjectsPath, ACursorTagBelongsToItsCaseAndFindsItAfterARun) {
     user.Pump(100);
     const QImage bare = plot->grab().toImage();
     tag->flags2 |= kObjTagShowsBranch;
-    int titled = 0;
+    // The label stands above the tagged point (placed 40 units above it),
+    // inside the plot: the title's pixels are all there.
+    const PlotWaveform& c = doc.plotRecords[curve];
+    const std::int32_t* area = c.panelRects[plot->view.panel];
+    const int pointY = ValueToPixel(c, plot->view.panel, 1, tag->y1);
+    int titled = 0, misplaced = 0;
     for (int y = 0; y < after.height(); ++y)
-      for (int x = 0; x < after.width(); ++x) titled += bare.pixel(x, y) != after.pixel(x, y);
+      for (int x = 0; x < after.width(); ++x) {
+        if (bare.pixel(x, y) == after.pixel(x, y)) continue;
+        ++titled;
+        misplaced += y >= pointY - 20 || x < area[0] || x > area[2];
+      }
     EXPECT_GT(titled, 20);
+    EXPECT_EQ(misplaced, 0);
 
     // The next run puts the stale case right.
     tag->branch = from;
