@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/result_windows.h"
@@ -140,12 +141,26 @@ class HistogramCanvas : public QWidget {
       from_ = to_ = e->position().toPoint();
       return;
     }
-    // The select tool picks the object under the mouse (or none).
-    if (doc && e->button() == Qt::LeftButton && !RunActive() && doc->tool == kToolSelect)
-      view_->SelectObjectAt(e->position().toPoint());
+    // The select tool: a selected object's corner resizes it; otherwise
+    // the object under the mouse is picked (or none) and a drag moves it.
+    if (doc && e->button() == Qt::LeftButton && !RunActive() && doc->tool == kToolSelect) {
+      const QPoint p = e->position().toPoint();
+      PlotGraphicObject* resized = nullptr;
+      if (const unsigned handle = view_->HandleAt(p, &resized)) {
+        view_->BeginObjectDrag(p, resized, handle);
+        return;
+      }
+      view_->SelectObjectAt(p);
+      if (view_->HasSelectedObject()) view_->BeginObjectDrag(p, nullptr, 0);
+    }
     QWidget::mousePressEvent(e);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
+    if (view_->ObjectDragging()) {
+      view_->DragObjectsTo(e->position().toPoint());
+      view_->EndObjectDrag();
+      return;
+    }
     if (!shapeKind_) return QWidget::mouseReleaseEvent(e);
     to_ = e->position().toPoint();
     const int kind = shapeKind_;
@@ -153,13 +168,21 @@ class HistogramCanvas : public QWidget {
     if (to_ != from_) view_->AddShape(kind, QRect(from_, to_));
     update();
   }
-  // A double click opens the properties, unless a run goes on.
-  void mouseDoubleClickEvent(QMouseEvent*) override { view_->OnProperties(); }
+  // A double click on an object is the object's; elsewhere it opens the
+  // properties, unless a run goes on.
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    view_->EndObjectDrag();
+    if (!view_->OpenObjectAt(e->position().toPoint())) view_->OnProperties();
+  }
   // The bar under the mouse is named in the status bar too.
   void mouseMoveEvent(QMouseEvent* e) override {
     if (shapeKind_) {
       to_ = e->position().toPoint();
       update();
+      return;
+    }
+    if (view_->ObjectDragging() && (e->buttons() & Qt::LeftButton)) {
+      view_->DragObjectsTo(e->position().toPoint());
       return;
     }
     CMCDoc* doc = view_->HistogramDocument();
@@ -478,21 +501,47 @@ int CMCView::EditProperties(int mode) {
 
 void CMCView::OnProperties() { EditProperties(1); }
 
+namespace {
+
+// Objects over the histogram lie in plot-area units of the canvas.
+struct AreaMap {
+  explicit AreaMap(const QWidget* canvas) : map(&noCurves) {
+    map.layoutView.page = {0, 0, canvas->width(), canvas->height()};
+  }
+  QPoint ToDevice(double x, double y) const {
+    const PointI p = map.ObjectToDevice(-1, x, y);
+    return {p.x, p.y};
+  }
+  void ToObject(const QPoint& p, double* x, double* y) const { map.DeviceToObject(-1, {p.x(), p.y()}, x, y); }
+  CAPDoc noCurves;
+  CAPView map;
+};
+
+}  // namespace
+
+PlotGraphicObject* CMCView::ObjectAt(const QPoint& point) const {
+  if (!doc_) return nullptr;
+  AreaMap area(canvas_);
+  std::unique_ptr<CDC> dc = CreateScreenDC();
+  std::optional<CDrawContext> ctx;
+  if (dc) ctx.emplace(dc.get());
+  for (CNode* node = doc_->graphicObjects.head; node; node = node->next) {
+    auto* object = static_cast<PlotGraphicObject*>(node);
+    if (object->listKind != kListMessage &&
+        area.map.HitTestGraphicObject(ctx ? &*ctx : nullptr, *object, {point.x(), point.y()}))
+      return object;
+  }
+  return nullptr;
+}
+
 void CMCView::SelectObjectAt(const QPoint& point) {
   if (!doc_) return;
-  CAPDoc noCurves;
-  CAPView map(&noCurves);
-  map.layoutView.page = {0, 0, canvas_->width(), canvas_->height()};
-  std::unique_ptr<CDC> dc = CreateScreenDC();
-  CDrawContext ctx(dc.get());
   // The first object of the list lies on top: it wins.
-  PlotGraphicObject* hit = nullptr;
+  PlotGraphicObject* hit = ObjectAt(point);
   bool changed = false;
   for (CNode* node = doc_->graphicObjects.head; node; node = node->next) {
     auto* object = static_cast<PlotGraphicObject*>(node);
-    const bool on = !hit && object->listKind != kListMessage &&
-                    map.HitTestGraphicObject(dc ? &ctx : nullptr, *object, {point.x(), point.y()});
-    if (on) hit = object;
+    const bool on = object == hit;
     const bool was = (object->flags & kObjSelected) != 0;
     if (on != was) {
       object->flags ^= kObjSelected;
@@ -500,6 +549,78 @@ void CMCView::SelectObjectAt(const QPoint& point) {
     }
   }
   if (changed) canvas_->update();
+}
+
+unsigned CMCView::HandleAt(const QPoint& point, PlotGraphicObject** found) const {
+  if (!doc_) return 0;
+  AreaMap area(canvas_);
+  constexpr int kReach = 4;
+  for (CNode* node = doc_->graphicObjects.head; node; node = node->next) {
+    auto* object = static_cast<PlotGraphicObject*>(node);
+    if (!(object->flags & kObjSelected) || object->listKind == kListMessage || object->objectKind == kObjPolygon ||
+        object->objectKind == kObjText)
+      continue;
+    for (unsigned corner : {0x500u, 0x600u, 0x900u, 0xA00u}) {
+      const QPoint c = area.ToDevice((corner & 0x100) ? object->x1 : object->x2,
+                                     (corner & 0x400) ? object->y1 : object->y2);
+      if (std::abs(c.x() - point.x()) <= kReach && std::abs(c.y() - point.y()) <= kReach) {
+        if (found) *found = object;
+        return corner;
+      }
+    }
+  }
+  return 0;
+}
+
+void CMCView::BeginObjectDrag(const QPoint& point, PlotGraphicObject* object, unsigned handle) {
+  drag_ = {};
+  drag_.active = doc_ && !RunActive();
+  drag_.object = object;
+  drag_.handle = handle;
+  drag_.last = point;
+}
+
+void CMCView::DragObjectsTo(const QPoint& point) {
+  if (!drag_.active || !doc_ || point == drag_.last) return;
+  // The whole drag is one step, saved when something first moves.
+  if (!drag_.undoSaved) {
+    if (drag_.handle && drag_.object)
+      doc_->SaveObjectUndo(drag_.object, "Resize Object");
+    else
+      doc_->SaveUndo("Move");
+    drag_.undoSaved = true;
+  }
+  AreaMap area(canvas_);
+  // The mouse is kept on the canvas: nothing is dragged out of sight.
+  const QPoint to(std::clamp(point.x(), 0, std::max(0, canvas_->width() - 1)),
+                  std::clamp(point.y(), 0, std::max(0, canvas_->height() - 1)));
+  double x = 0, y = 0, x0 = 0, y0 = 0;
+  area.ToObject(to, &x, &y);
+  if (drag_.handle && drag_.object) {
+    PlotGraphicObject& o = *drag_.object;
+    (drag_.handle & 0x100 ? o.x1 : o.x2) = x;
+    (drag_.handle & 0x400 ? o.y1 : o.y2) = y;
+  } else {
+    area.ToObject(drag_.last, &x0, &y0);
+    const double dx = x - x0, dy = y - y0;
+    for (CNode* node = doc_->graphicObjects.head; node; node = node->next) {
+      auto* o = static_cast<PlotGraphicObject*>(node);
+      if (!(o->flags & kObjSelected) || o->listKind == kListMessage) continue;
+      o->x1 += dx, o->x2 += dx, o->y1 += dy, o->y2 += dy;
+      for (int i = 0; o->objectKind == kObjPolygon && o->points && i < o->pointCount; ++i)
+        o->points[2 * i] += dx, o->points[2 * i + 1] += dy;
+    }
+  }
+  drag_.last = to;
+  doc_->NotifyChanged();
+  canvas_->update();
+}
+
+bool CMCView::OpenObjectAt(const QPoint& point) {
+  PlotGraphicObject* object = ObjectAt(point);
+  if (!object) return false;
+  SelectObjectAt(point);
+  return true;
 }
 
 bool CMCView::HasSelectedObject() const {
@@ -515,6 +636,42 @@ void CMCView::Clear() {
     CNode* next = node->next;
     if (static_cast<PlotGraphicObject*>(node)->flags & kObjSelected) doc_->graphicObjects.RemoveAndFree(node);
     node = next;
+  }
+  doc_->NotifyChanged();
+  canvas_->update();
+}
+
+void CMCView::Cut(int /*refresh*/) {
+  if (!doc_ || RunActive() || !HasSelectedObject()) return;
+  doc_->SaveUndo("Cut");
+  int result = 0;
+  doc_->ApplyToObjects(0, 0, 0, kOpToClipboard | kOpFromDocument | kOpClearDestination | kOpRemove, kSelectedObjectsMask, &result);
+  doc_->NotifyChanged();
+  canvas_->update();
+}
+
+void CMCView::Copy() {
+  if (!doc_ || !HasSelectedObject()) return;
+  int result = 0;
+  doc_->ApplyToObjects(0, 0, 0, kOpToClipboard | kOpFromDocument | kOpClearDestination, kSelectedObjectsMask, &result);
+}
+
+void CMCView::Paste() {
+  if (!doc_ || RunActive() || !PlotObjectClipboard().head) return;
+  for (CNode* node = doc_->graphicObjects.head; node; node = node->next)
+    static_cast<PlotGraphicObject*>(node)->flags &= ~kObjSelected;
+  doc_->SaveUndo("Paste");
+  // Ten pixels down and right, so that a copy does not hide its original.
+  AreaMap area(canvas_);
+  double x = 0, y = 0;
+  area.ToObject({10, 10}, &x, &y);
+  const CNode* before = doc_->graphicObjects.tail;
+  int result = 0;
+  doc_->ApplyToObjects(0, static_cast<int>(x), static_cast<int>(y), kOpToDocument | kOpFromClipboard | kOpAll, 0, &result);
+  for (CNode* node = before ? before->next : doc_->graphicObjects.head; node; node = node->next) {
+    auto* object = static_cast<PlotGraphicObject*>(node);
+    object->flags |= kObjSelected;
+    object->recordIndex = object->recordIndex2 = -1;
   }
   doc_->NotifyChanged();
   canvas_->update();
@@ -557,7 +714,7 @@ bool CMCView::UpdateCommand(CmdUIState& cmd) {
     return true;
   }
   if (cmd.id == kCmdPlotFont) {
-    cmd.enabled = paint_.drawn;
+    cmd.enabled = paint_.drawn || HasSelectedObject();
     return true;
   }
   ShapeToolStart start;
@@ -568,8 +725,16 @@ bool CMCView::UpdateCommand(CmdUIState& cmd) {
     cmd.enabled = doc_ && !RunActive() && start.shapeKind != kObjPolygon && start.shapeKind != kObjPicture;
     return true;
   }
-  if (cmd.id == kCmdClear) {
+  if (cmd.id == kCmdClear || cmd.id == kCmdCut) {
     cmd.enabled = !RunActive() && HasSelectedObject();
+    return true;
+  }
+  if (cmd.id == kCmdCopy) {
+    cmd.enabled = HasSelectedObject();
+    return true;
+  }
+  if (cmd.id == kCmdPaste) {
+    cmd.enabled = doc_ && !RunActive() && PlotObjectClipboard().head != nullptr;
     return true;
   }
   if (cmd.id == kCmdTrackerMouse) {
@@ -596,7 +761,13 @@ bool CMCView::OnCommand(int id) {
     return true;
   }
   if (id == kCmdPlotFont) {
-    if (doc_ && paint_.drawn && DialogHost().EditFont(this, &doc_->settings.font)) canvas_->update();
+    const auto editFont = [this](FontDesc& font) { return DialogHost().EditFont(this, &font); };
+    // The selected objects' font first; without a selection the window's.
+    if (doc_ && HasSelectedObject()) {
+      if (doc_->ChangeObjectFont(editFont)) canvas_->update();
+    } else if (doc_ && paint_.drawn && editFont(doc_->settings.font)) {
+      canvas_->update();
+    }
     return true;
   }
   if (id == kCmdTrackerMouse) {

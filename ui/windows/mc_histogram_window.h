@@ -78,8 +78,31 @@ class CMCView : public CMDIView {
   // other one not (the message is never picked).
   void SelectObjectAt(const QPoint& point);
   bool HasSelectedObject() const;
+  // The object under a canvas point (the message never), the first of the
+  // list winning; null when none.
+  PlotGraphicObject* ObjectAt(const QPoint& point) const;
+  // The corner handle of a selected object under the point: its point mask
+  // (0x100 x1 or 0x200 x2, with 0x400 y1 or 0x800 y2), 0 when none.
+  unsigned HandleAt(const QPoint& point, PlotGraphicObject** object) const;
+  // A drag of the select tool: the selected objects move by the canvas
+  // pixels (one "Move" step for the whole drag), or the object's handle
+  // follows the mouse ("Resize Object").
+  void BeginObjectDrag(const QPoint& point, PlotGraphicObject* object, unsigned handle);
+  void DragObjectsTo(const QPoint& point);
+  void EndObjectDrag() { drag_ = {}; }
+  bool ObjectDragging() const { return drag_.active; }
+  // A double click on an object: the object takes it (selected alone);
+  // false when none is there and the properties should open.
+  bool OpenObjectAt(const QPoint& point);
   // Clear (Delete): the selected objects go, as one undo step.
   void Clear() override;
+  // The selected objects to the plot windows' object clipboard (Cut also
+  // takes them away, one "Cut" step); Paste puts the clipboard's objects
+  // over the histogram a little below and right of where they were, one
+  // "Paste" step, selected.
+  void Cut(int refresh) override;
+  void Copy() override;
+  void Paste() override;
   bool UpdateCommand(CmdUIState& cmd) override;
   bool OnCommand(int id) override;
   void PaintInto(CDC& dc, const RectI& rect);
@@ -103,6 +126,13 @@ class CMCView : public CMDIView {
   std::map<int, QWidget*> controls_;
   McHistogramPaint paint_;
   bool filling_ = false;
+  struct ObjectDrag {
+    bool active = false;
+    bool undoSaved = false;
+    PlotGraphicObject* object = nullptr;  // the resized one
+    unsigned handle = 0;                  // 0: the selection moves
+    QPoint last;
+  } drag_;
 };
 
 class CMCFrame : public CMDIFrame {

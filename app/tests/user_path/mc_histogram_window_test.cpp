@@ -8,6 +8,7 @@
 // clang-format off
 #include "core/str/str.h"
 #include "engine/context/documents.h"
+#include "plots/plot2d/plot_commands.h"
 #include "ui/windows/mc_histogram_window.h"
 #include "ui/windows/windows_dlg.h"
 // clang-format on
@@ -16,6 +17,7 @@
 
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -484,9 +486,74 @@ TEST_F(McHistogramWindowTest, TheRectangleToolDrawsOverTheHistogram) {
     EXPECT_FALSE(box.flags & kObjSelected);
     user.Click(canvas, QPoint(from.x(), (from.y() + to.y()) / 2));
     ASSERT_TRUE(box.flags & kObjSelected);
+
+    // The select tool drags the selected box by its edge (one "Move" step)
+    // and resizes it by a corner (one "Resize Object" step).
+    const double x1 = box.x1, y1 = box.y1, x2 = box.x2, y2 = box.y2;
+    const double perPixelX = 10000.0 / canvas->width(), perPixelY = 10000.0 / canvas->height();
+    const auto drag = [&](QPoint a, QPoint b) {
+      QTest::mousePress(canvas, Qt::LeftButton, {}, a);
+      QTest::mouseMove(canvas, (a + b) / 2);
+      QTest::mouseMove(canvas, b);
+      QTest::mouseRelease(canvas, Qt::LeftButton, {}, b);
+      user.Pump(50);
+    };
+    const QPoint edge(from.x(), (from.y() + to.y()) / 2);
+    drag(edge, edge + QPoint(30, 20));
+    EXPECT_NEAR(box.x1 - x1, 30 * perPixelX, perPixelX);
+    EXPECT_NEAR(box.x2 - x2, 30 * perPixelX, perPixelX);
+    EXPECT_NEAR(box.y1 - y1, 20 * perPixelY, perPixelY);
+    EXPECT_EQ(doc->UndoMenuText(), "&Undo Move");
+    const QPoint corner(to.x() + 30, to.y() + 20);
+    drag(corner, corner + QPoint(25, 15));
+    EXPECT_NEAR(box.x2 - x2, 55 * perPixelX, perPixelX);
+    EXPECT_NEAR(box.y2 - y2, 35 * perPixelY, perPixelY);
+    EXPECT_NEAR(box.x1 - x1, 30 * perPixelX, perPixelX) << "the other corner stays";
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Resize Object"));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Move"));
+    const auto* restored = static_cast<const PlotGraphicObject*>(doc->graphicObjects.head);
+    EXPECT_DOUBLE_EQ(restored->x1, x1);
+    EXPECT_DOUBLE_EQ(restored->y2, y2);
+
+    // Copy and Paste put a second box beside the first; Cut takes the
+    // pasted one away again. A double click on a box is the box's: the
+    // properties do not open.
+    user.Click(canvas, edge);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Copy"));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Paste"));
+    ASSERT_EQ(doc->graphicObjects.count, objects + 2);
+    const auto* pasted = static_cast<const PlotGraphicObject*>(doc->graphicObjects.tail);
+    EXPECT_EQ(pasted->objectKind, kObjRectangle);
+    EXPECT_NEAR(pasted->x1 - x1, 10 * perPixelX, perPixelX);
+    EXPECT_TRUE(pasted->flags & kObjSelected);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Cut"));
+    EXPECT_EQ(doc->graphicObjects.count, objects + 1);
+    const std::size_t windows = user.MainWindow()->findChildren<QDialog*>().size();
+    user.DoubleClick(canvas, edge);
+    user.Pump(100);
+    EXPECT_EQ(user.FindWindow("Properties - " + file), nullptr);
+    EXPECT_EQ(user.MainWindow()->findChildren<QDialog*>().size(), windows);
+
+    // FONT with a box selected edits the box's font, not the window's.
+    user.Click(canvas, edge);
+    ASSERT_TRUE(static_cast<const PlotGraphicObject*>(doc->graphicObjects.head)->flags & kObjSelected);
+    const FontDesc windowFont = doc->settings.font;
+    QToolButton* font = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (font = WindowBarButton(view, kCmdPlotFont)) && font->isEnabled(); }));
+    user.AnswerDialog("Font And Color", "OK");
+    user.Click(font, font->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(doc->UndoMenuText(), "&Undo Change Font");
+    EXPECT_TRUE(doc->settings.font.Equals(windowFont));
+
     user.Key(Qt::Key_Delete);
     EXPECT_EQ(doc->graphicObjects.count, objects);
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Clear"));
+    ASSERT_EQ(doc->graphicObjects.count, objects + 1);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Change Font"));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Cut"));
+    ASSERT_EQ(doc->graphicObjects.count, objects + 2);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Paste"));
     ASSERT_EQ(doc->graphicObjects.count, objects + 1);
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Add Rectangle"));
     EXPECT_EQ(doc->graphicObjects.count, objects);
