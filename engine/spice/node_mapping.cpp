@@ -270,7 +270,8 @@ int RemapNodes(CThread& context, int scope, const std::vector<int>& pinMap) {
   }
 }
 
-int NameMacroNodes(CThread& context, int scope, bool globalPass, std::vector<int>* map) {
+int NameMacroNodes(CThread& context, int scope, bool globalPass, std::vector<int>* map,
+                   std::vector<std::pair<int, int>>* joins) {
   const ComponentItem* part = OwnerOf(context, scope);
   const bool macroScope = scope >= 2;
   const bool exporting = Exporting(context);
@@ -313,6 +314,13 @@ int NameMacroNodes(CThread& context, int scope, bool globalPass, std::vector<int
       std::string name(text);
       result = AddNode(context, nullptr, name, node, scope, group, kNodeLookup | link);
       if (result) return;
+      // A top-level label naming a node that a line of the text pages made
+      // joins that node to its drawn one (tied once the pins are mapped).
+      if (joins && map && !globalPass) {
+        const int at = At(numbers.generated, label.labelNode, label.labelNode);
+        const int drawn = at >= 0 && at < static_cast<int>(map->size()) ? (*map)[static_cast<std::size_t>(at)] : -1;
+        if (drawn >= 0 && node >= 0 && drawn != node) joins->emplace_back(drawn, node);
+      }
       if (AllDigits(text) && !made) WarnNumericLabel(context, label);
       if (map && (made || (global && !pinBound))) {
         const int at = At(numbers.generated, label.labelNode, label.labelNode);
@@ -352,7 +360,8 @@ int MapScopeNodes(CThread& context, int scope) {
   }
   const bool exporting = Exporting(context);
   if (!exporting) ApplyPinNodeMap(context, scope, map);
-  if (const int r = NameMacroNodes(context, scope, false, &map)) return r;
+  std::vector<std::pair<int, int>> joins;
+  if (const int r = NameMacroNodes(context, scope, false, &map, scope == 1 ? &joins : nullptr)) return r;
   if (exporting) return 0;
   int result = 0;
   ForEachScopePart(context, scope, [&](ComponentItem& part) {
@@ -370,6 +379,12 @@ int MapScopeNodes(CThread& context, int scope) {
     }
   });
   if (result) return result;
+  const GeneratedNodeTable& table = context.generatedNodes;
+  for (const auto& [drawn, named] : joins)
+    if (drawn < table.used && named < table.used)
+      if (const int r = TieNetGroups(context, table.entries[static_cast<std::size_t>(drawn)].netGroup,
+                                     table.entries[static_cast<std::size_t>(named)].netGroup))
+        return r;
   return NameMacroNodes(context, scope, true, nullptr);
 }
 

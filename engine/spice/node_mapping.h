@@ -7,6 +7,7 @@
 // labels and rewrites the pins of the scope's parts to generated nodes.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "engine/spice/node_table.h"
@@ -58,7 +59,8 @@ void ApplyPinNodeMap(CThread& context, int scope, std::vector<int>& map);
 
 // NameMacroNodes: the node labels of the scope name their nodes (in the
 // global pass only the "$G_" labels of macro scopes). 0, 15002 or 15055.
-int NameMacroNodes(CThread& context, int scope, bool globalPass, std::vector<int>* map);
+int NameMacroNodes(CThread& context, int scope, bool globalPass, std::vector<int>* map,
+                   std::vector<std::pair<int, int>>* joins = nullptr);
 
 // The scope mapping of ExpandMacros for one scope: section entries, pin
 // map, labels, then the pins of the scope's parts. 0 or an error.

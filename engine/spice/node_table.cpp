@@ -14,6 +14,7 @@
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/macro_expansion.h"
+#include "engine/spice/node_mapping.h"
 
 namespace orvx {
 
@@ -155,6 +156,13 @@ int AddNode(CThread& context, DrawingItem* part, std::string& name, int& node, i
   int number = ground ? kGroundNode : table.used;
   if (!ground && number == 0) number = 1;
   if (netGroup == -1) {
+    // A schematic's drawn nodes join the table later under their numbers
+    // as net groups (1 to the section's node count): a node that a line of
+    // its text pages makes takes a group above them, or it would be tied to
+    // a drawn node it never named.
+    if (context.documentKind == kDocSchematic && scope == 1)
+      if (const CircuitSection* section = context.GetSection(ScopeSectionIndex(context, 1)))
+        table.netGroupCounter = std::max(table.netGroupCounter, section->nodeCount);
     netGroup = ++table.netGroupCounter;
   } else if (netGroup > table.netGroupCounter) {
     table.netGroupCounter = netGroup;
