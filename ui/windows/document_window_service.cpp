@@ -1,4 +1,5 @@
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/probe_windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -908,6 +909,10 @@ void CCirHostView::ShowTextPage(CircuitPage* page, QRect pane) {
     pageEditor_->undo = [this] { OnCommand(kCmdUndo); };
     pageEditor_->redo = [this] { OnCommand(kCmdRedo); };
     pageEditor_->toolMode = [doc] { return doc ? doc->tool : 0; };
+    // In probe mode a click on a name of the page's netlist lines plots it,
+    // as in a SPICE text window.
+    pageEditor_->probeMode = [] { return ProbeModeActive(); };
+    pageEditor_->probeClick = [doc, page](int keys) { return ProbeTextPageClick(doc, page, keys); };
     // An edit of the page is an edit of the circuit.
     pageEditor_->circuitEdited = [doc] {
       if (doc) doc->DocumentChanged();

@@ -8,6 +8,7 @@
 #include "engine/context/thread.h"
 #include "engine/documents/probe_text.h"
 #include "engine/documents/run_lifecycle.h"
+#include "ui/documents/schematic_run.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "plots/limits/limits_dialog.h"
@@ -213,13 +214,31 @@ bool ProbeTextWindowClick(CCTDoc* document, int mouseFlags) {
   return ProbeSpiceText(document, mouseFlags, 0, 0) != 0;
 }
 
+bool ProbeTextPageClick(CCirDoc* schematic, const CircuitPage* shown, int mouseFlags) {
+  // The schematic's run document probes: its context holds the schematic's
+  // pages at the same places.
+  CSchematicRunDoc* run = schematic && shown ? ExistingSchematicRunDocument(*schematic) : nullptr;
+  if (!run) return false;
+  const CCirThread& drawn = schematic->circuit;
+  for (int section = 0; section < drawn.GetSectionCount(); ++section)
+    for (int page = 0; page < drawn.GetPageCount(section); ++page)
+      if (drawn.GetPage(section, page) == shown) return ProbeSpiceText(run, mouseFlags, section, page) != 0;
+  return false;
+}
+
 void InstallProbeWindows() {
   SetProbeHost(&g_host);
   ProbeTextHooks& text = ProbeHooks();
   // The caret of the text window's editor showing the document.
-  text.caret = [](CCTDoc& document, int, int, int* line, int* column) {
+  // A SPICE text window's editor, or the editor of a circuit's own text
+  // page that its window shows.
+  text.caret = [](CCTDoc& document, int section, int page, int* line, int* column) {
     auto* view = dynamic_cast<CTxtView*>(document.view);
     TextPageEditor* editor = view ? view->CurrentEditor() : nullptr;
+    if (auto* run = view ? nullptr : dynamic_cast<CSchematicRunDoc*>(&document)) {
+      CircuitPage* shown = run->Schematic().circuit.GetPage(section, page);
+      editor = shown ? dynamic_cast<TextPageEditor*>(shown->textWindow) : nullptr;
+    }
     if (!editor) return false;
     TextBuffer& buffer = editor->buffer;
     *line = buffer.LineFromChar(buffer.caret);

@@ -26,7 +26,11 @@ bool ProbeCommandUpdateOf(int id, bool runInProgress, bool* enabled, bool* check
 // A left click in a SPICE text window's editor after the caret moved there:
 // true when probe mode took it (the word under the caret is probed).
 class CCTDoc;
+class CCirDoc;
+struct CircuitPage;
 bool ProbeTextWindowClick(CCTDoc* document, int mouseFlags);
+// The same for a circuit's own text page shown in its circuit window.
+bool ProbeTextPageClick(CCirDoc* schematic, const CircuitPage* shown, int mouseFlags);
 // Whether the probe tool is active (a probe document exists).
 bool ProbeModeActive();
 

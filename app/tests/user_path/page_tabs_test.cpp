@@ -13,6 +13,9 @@
 #include "app/tests/user_path/tab_bar_clicks.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "core/tests/file_test_util.h"
+#include "engine/run/run_flags.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/probe/probe_mode.h"
 #include "schematic/render/cir_tab_bar.h"
 #include "ui/windows/text_edit_view.h"
 #include "ui/windows/window_tool_bar.h"
@@ -230,6 +233,47 @@ TEST_F(PageTabsPath, TheTextPagesTabShowsAndEditsItsText) {
   EXPECT_TRUE(hiddenOnMain);
   EXPECT_NE(typed.find("* 50 * 7"), std::string::npos) << typed;
   EXPECT_NE(saved.find("* 50 * 7"), std::string::npos);
+}
+
+// In probe mode a click on a node of a netlist line on the schematic's own
+// Text page plots that node, as in a SPICE text window.
+TEST_F(PageTabsPath, AProbeClickOnTheTextPagePlotsItsNode) {
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string area = "[Text Area]\r\nSection=0\r\nPage=1\r\n";
+  const std::size_t at = text.find(area);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + area.size(), "Text=\".SPICE\"\r\nText=\"RX OUT 0 1MEG\"\r\nText=\".ENDSPICE\"\r\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QMdiSubWindow* frame = SchematicWindow(user);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Probe Transient...").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Probe Transient..."));
+    const auto ready = [] {
+      CAnalysisLimitsDoc* doc = ProbeDocument();
+      return doc && doc->runMode == kProbeReady && !RunFlags().runActive.load();
+    };
+    ASSERT_TRUE(user.WaitUntil(ready, 20000));
+    const int before = ProbeDocument()->recordCount;
+    CCirTabBar* bar = ShownBar(frame, true);
+    ASSERT_NE(bar, nullptr);
+    user.Click(bar, TabCentre(bar, "Text"));
+    TextEditView* editor = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      editor = dynamic_cast<TextEditView*>(frame->findChild<QWidget*>(QStringLiteral("CircuitTextPage")));
+      return editor && editor->isVisible();
+    }));
+    // "RX OUT 0 1MEG", the second line: OUT.
+    const int top = editor->Editor()->view.topLine;
+    user.Click(editor, QPoint(editor->charWidth * 4 + editor->charWidth / 2,
+                              editor->lineHeight * (1 - top) + editor->lineHeight / 2));
+    ASSERT_TRUE(user.WaitUntil([&] { return ready() && ProbeDocument()->recordCount == before + 1; }));
+    std::string curves;
+    for (int i = 0; i < ProbeDocument()->recordCount; ++i) curves += ProbeDocument()->plotRecords[i].expressionText[1] + ";";
+    EXPECT_EQ(ProbeDocument()->plotRecords[before].expressionText[1], "V(OUT)") << curves << " before " << before << " text " << editor->Buffer().Text();
+    for (const std::string& m : user.MessagesSeen()) ADD_FAILURE() << m;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace
