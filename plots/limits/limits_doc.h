@@ -67,6 +67,11 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   // The limits dialog's grid: column widths in pixels (page, plot, X and Y
   // expression, X and Y range); 0 until the dialog sets them.
   std::array<std::int32_t, 6> columnWidths{};
+  // The plot's colours and pens and its text font as its circuit file gave
+  // them: a save writes back only what was changed since, so a circuit
+  // saves again as it was read.
+  std::optional<PlotStyle> plotStyleAsRead;
+  FontDesc plotFontAsRead{};
 
   // Makes this document the dialog's source of fields; the strings (null
   // for an unknown type) and, when asked, the field count.

@@ -357,6 +357,54 @@ void GiveLimitsOptions(const CAnalysisLimitsDoc& doc, int kind, AnalysisSettings
   }
 }
 
+// The plot's colours and pens as the colour page edits them live in the
+// plot document; the analysis section keeps them under its window keys.
+// A key the file did not hold leaves the document's default.
+void TakePlotColours(const PlotWindowSettings& w, CAnalysisLimitsDoc& doc) {
+  PlotStyle& style = doc.plotStyle;
+  if (w.gridColor != kNoColor) {
+    style.frameColour = w.gridColor;
+    style.frameWidth = w.gridWeight;
+    style.minorGridStyle = w.gridPattern;
+  }
+  if (w.graphBackground != kNoColor) style.backgroundColour = w.graphBackground;
+  if (w.baselineColor != kNoColor) style.zeroLine = {w.baselineColor, w.baselineWeight, w.baselinePattern};
+  if (w.curveFitColor != kNoColor) style.extraPen = {w.curveFitColor, w.curveFitWeight, w.curveFitPattern};
+  if (w.font.height != 0) doc.documentFont = w.font;
+  doc.plotStyleAsRead = style;
+  doc.plotFontAsRead = doc.documentFont;
+}
+
+bool SamePen(const PlotPen& a, const PlotPen& b) {
+  return a.colour == b.colour && a.width == b.width && a.style == b.style;
+}
+
+// Only what changed since the file was read (everything of a plot that was
+// never read) goes back to the window's keys.
+void GivePlotColours(const CAnalysisLimitsDoc& doc, PlotWindowSettings& w) {
+  const PlotStyle& style = doc.plotStyle;
+  const std::optional<PlotStyle>& read = doc.plotStyleAsRead;
+  if (!read || style.frameColour != read->frameColour || style.frameWidth != read->frameWidth ||
+      style.minorGridStyle != read->minorGridStyle) {
+    w.gridColor = style.frameColour;
+    w.gridWeight = style.frameWidth;
+    w.gridPattern = style.minorGridStyle;
+  }
+  if (!read || style.backgroundColour != read->backgroundColour) w.graphBackground = style.backgroundColour;
+  if (!read || !SamePen(style.zeroLine, read->zeroLine)) {
+    w.baselineColor = style.zeroLine.colour;
+    w.baselineWeight = style.zeroLine.width;
+    w.baselinePattern = style.zeroLine.style;
+  }
+  if (!read || !SamePen(style.extraPen, read->extraPen)) {
+    w.curveFitColor = style.extraPen.colour;
+    w.curveFitWeight = style.extraPen.width;
+    w.curveFitPattern = style.extraPen.style;
+  }
+  if (doc.documentFont.height != 0 && (!read || !doc.documentFont.Equals(doc.plotFontAsRead)))
+    w.font = doc.documentFont;
+}
+
 void GiveLimitsDocumentsBack(CircuitFileContext& file) {
   CCirDoc* doc = file.cirDoc;
   if (!doc) return;
@@ -366,6 +414,7 @@ void GiveLimitsDocumentsBack(CircuitFileContext& file) {
     const CAnalysisLimitsDoc* limits = s ? LimitsDocOf(doc, kind) : nullptr;
     if (!limits) continue;
     GiveLimitsOptions(*limits, kind, *s);
+    GivePlotColours(*limits, s->window);
     GiveGraphicObjectsToFile(*limits, s->objects);
     // The objects are written with the analysis's settings.
     if (!s->objects.empty()) s->settingsPresent = 1;
@@ -780,6 +829,7 @@ void TakeGraphicObjects(CircuitFileContext& file) {
     CAnalysisLimitsDoc* target = s ? LimitsDocOf(doc, kind) : nullptr;
     if (!target) continue;
     if (const int rc = TakeGraphicObjectsFromFile(s->objects, *target); rc && !file.status) file.status = rc;
+    TakePlotColours(s->window, *target);
   }
 }
 

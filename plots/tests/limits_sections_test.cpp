@@ -254,6 +254,38 @@ TEST_F(LimitsSectionsTest, TheDocumentsOptionsAndColumnWidthsAreWhatTheFileKeeps
   }
 }
 
+// The plot's colours and pens as its colour page leaves them are saved with
+// the analysis's window and come back with the circuit; a file without
+// them leaves a new document's own.
+TEST_F(LimitsSectionsTest, ThePlotsColoursAndPensAreSavedWithItsWindow) {
+  doc_->Analysis(0)->settingsPresent = 1;
+  CAnalysisLimitsDoc& tran = *limits_[0];
+  const PlotStyle fresh = tran.plotStyle;
+  tran.plotStyle.frameColour = 0x00FF00;
+  tran.plotStyle.frameWidth = 3;
+  tran.plotStyle.backgroundColour = 0x202020;
+  tran.plotStyle.zeroLine = {0x0000FF, 2, 0};
+  tran.plotStyle.extraPen = {0xFF00FF, 4, 0};
+  const std::string text = Text(kCircuitVersionCurrent);
+  EXPECT_NE(text.find("Graph Background=#202020"), std::string::npos) << text;
+  doc_.reset(NewCircuitDocument());
+  std::map<int, std::unique_ptr<CAnalysisLimitsDoc>> written;
+  written.swap(limits_);
+  for (int kind : {0, 1, 2, 3}) limits_[kind] = std::make_unique<CAnalysisLimitsDoc>(kind);
+  ASSERT_EQ(LoadCircuitDocumentFromText(doc_.get(), "l.cir", text, kOpenQuiet), 0);
+  const PlotStyle& read = limits_[0]->plotStyle;
+  EXPECT_EQ(read.frameColour, 0x00FF00u);
+  EXPECT_EQ(read.frameWidth, 3);
+  EXPECT_EQ(read.backgroundColour, 0x202020u);
+  EXPECT_EQ(read.zeroLine.colour, 0x0000FFu);
+  EXPECT_EQ(read.zeroLine.width, 2);
+  EXPECT_EQ(read.extraPen.colour, 0xFF00FFu);
+  EXPECT_EQ(read.extraPen.width, 4);
+  // The AC window the file kept nothing for keeps the new document's.
+  EXPECT_EQ(limits_[1]->plotStyle.backgroundColour, fresh.backgroundColour);
+  limits_.swap(written);
+}
+
 TEST_F(LimitsSectionsTest, OldDistortionAndDCForms) {
   ASSERT_EQ(Load("9.00",
                  "[Limits]\r\nAnalysis=Distortion\r\nTemp=50\r\nCycles=4\r\nAmpMethod=log\r\n"
