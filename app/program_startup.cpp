@@ -301,10 +301,13 @@ void InstallProgramServices() {
   // The attribute dialog's waveform and stimulus presets.
   RegisterSettingsSection(
       "AttSettings", [](SettingsFileContext& file) { return ExchangeWaveformPresets(file, file.mode == 1); },
-      [] { WaveformPresets() = WaveformPresetTable{}; });
+      [] {
+        RestoreSourcePresets(kPresetBlockVoltageSource, -1);
+        RestoreSourcePresets(1, -1);
+      });
   RegisterSettingsSection(
       "AttStimSettings", [](SettingsFileContext& file) { return ExchangeStimulusPresets(file, file.mode == 1); },
-      [] { StimulusPresets().clear(); });
+      [] { RestoreStimulusPresets(-1); });
   InstallStandardValueSnapping();  // a part's FSV file snaps its value in runs
   // The filter designer's standard-value pass fits with the same fitters.
   SetFilterValueFitter(

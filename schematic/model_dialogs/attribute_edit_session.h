@@ -256,6 +256,13 @@ class AttributeEditSession {
   // combination goes into COMBINATION. True when taken.
   bool FitToStandardValues(int mode, const std::function<bool(const std::string& report)>& ask);
 
+  // ---- a SPICE source's waveform pages
+  // VALUE takes a value built on a tab, and so does the tab's "Saved_"
+  // attribute (kept out of the list).
+  void StoreSourceValue(int tab, const std::string& value);
+  // The tab's remembered value, "" none.
+  std::string SavedSourceValue(int tab) const;
+
   // ---- OK, Cancel, go-to
   enum class Applied { Closed, Moved, Refused, Blocked };
   // Writes the copy back into the part; with a go-to flag then loads the

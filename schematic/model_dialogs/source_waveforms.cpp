@@ -1,0 +1,105 @@
+#include "schematic/model_dialogs/source_waveforms.h"
+
+#include <algorithm>
+
+#include "circuit/attributes.h"
+#include "core/text/scan.h"
+#include "engine/context/thread.h"
+#include "engine/devices/source_records.h"
+#include "engine/gen/expansion.h"
+#include "engine/gen/source_values.h"
+#include "engine/run/source_value_text.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr WaveformKind kTabs[kWaveformTabCount] = {
+    {"", "None", 0, 243, {}, {}},
+    {"PULSE",
+     "Pulse",
+     7,
+     246,
+     {"0", "5", "100n", "10n", "10n", "400n", "1u"},
+     {"?1", "?2", "TD", "TR", "TF", "PW", "PER"}},
+    {"SIN", "Sin", 6, 245, {"0", "1", "1meg", "0", "0", "0"}, {"?O", "?A", "FREQ", "TD", "DF", "PHASE"}},
+    {"EXP", "Exp", 6, 244, {"0", "1", "100n", "100n", "500n", "100n"}, {"?1", "?2", "TD1", "TC1", "TD2", "TC2"}},
+    {"PWL", "PWL", 0, 247, {}, {}},
+    {"SFFM", "SFFM", 5, 248, {"0", "1", "1e6", ".5", "1e7"}, {"?O", "?A", "FC", "MDI", "FS"}},
+    {"NOISE", "Noise", 5, 249, {"10n", "1", "0", "1u", ""}, {"TSTEP", "AMP", "TD", "TSTOP", "SEED"}},
+    {"GAUSSIAN", "Gaussian", 4, 250, {"1", "500n", "200n", "1u"}, {"AMP", "TD", "SIGMA", "PER"}},
+    {"", "Define", 0, 251, {}, {}},
+};
+
+constexpr const char* kPwlDefault = "0,1 100n,2 400n,3 500n,4 600n,1 700n,2 1u,0";
+
+}  // namespace
+
+const WaveformKind& WaveformTabRow(int tab) { return kTabs[std::clamp(tab, 0, kWaveformTabCount - 1)]; }
+
+void SetWaveformPageDefaults(WaveformPage pages[kWaveformTabCount]) {
+  for (int tab = 0; tab < kWaveformTabDefine; ++tab) {
+    WaveformPage& page = pages[tab];
+    page.dc = "0";
+    page.acMagnitude = "1";
+    page.acPhase = "0";
+    if (tab == kWaveformTabPwl) page.points = kPwlDefault;
+    for (int i = 0; i < kTabs[tab].parameters; ++i) page.parameters[i] = kTabs[tab].defaults[i];
+  }
+  pages[kWaveformTabDefine].define.clear();
+}
+
+std::string WaveformFieldLabel(int tab, int field, bool currentSource) {
+  const WaveformKind& row = WaveformTabRow(tab);
+  if (field < 0 || field >= row.parameters || !row.labels[field]) return std::string();
+  std::string label = std::string(row.labels[field]).substr(0, 9);
+  if (!label.empty() && label[0] == '?') label[0] = currentSource ? 'I' : 'V';
+  return label;
+}
+
+std::string BuildSourceValue(int tab, WaveformPage& page) {
+  tab = std::clamp(tab, 0, kWaveformTabCount - 1);
+  SourceValueFields fields;
+  if (tab == kWaveformTabDefine) {
+    fields.dc = page.define.c_str();
+  } else {
+    fields.dc = page.dc.c_str();
+    fields.acMagnitude = page.acMagnitude.c_str();
+    fields.acPhase = page.acPhase.c_str();
+    for (int i = 0; i < kTabs[tab].parameters; ++i) {
+      std::string& text = page.parameters[i];
+      if (text.size() > 99) text.resize(99);
+      NormalizeNumberText(nullptr, text, 1);
+      fields.parameters[i] = text.c_str();
+    }
+    if (tab == kWaveformTabPwl) fields.parameters[0] = page.points.c_str();
+  }
+  std::string value;
+  BuildSourceValueText(value, tab, fields);
+  return value;
+}
+
+int ParseSourceValueText(const std::string& value, const ComponentItem* part, WaveformPage& page) {
+  // Split only: nothing is evaluated, so a bare context serves.
+  CThread context;
+  CIndependentSourceRecord record;
+  record.sourceKind = part && part->definition && part->definition->type == kTypeCurrentSourceSpice
+                          ? kSourceKindCurrent
+                          : kSourceKindVoltage;
+  SourceFieldTexts texts;
+  ParseSourceValue(context, &record, nullptr, value, false, &texts, const_cast<ComponentItem*>(part), nullptr, 0);
+  int tab = std::clamp(static_cast<int>(record.description.transientType), 0, kWaveformTabCount - 1);
+  if (tab == kWaveformTabDefine) tab = kWaveformTabNone;
+  page = WaveformPage{};
+  page.dc = texts[0];
+  page.acMagnitude = texts[1];
+  page.acPhase = texts[2];
+  if (tab == kWaveformTabPwl) page.points = texts[3];
+  for (int i = 0; i < kTabs[tab].parameters && 3 + i < kSourceFieldCount; ++i)
+    page.parameters[i] = texts[static_cast<std::size_t>(3 + i)];
+  return tab;
+}
+
+std::string SavedValueName(int tab) { return std::string("Saved_") + WaveformTabRow(tab).label; }
+
+}  // namespace orvx
