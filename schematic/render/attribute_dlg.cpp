@@ -65,8 +65,8 @@ int g_width = -1;
 bool g_hintBar = false;
 // A source's waveform tabs (dialog units), where other parts show their
 // model area, and the height the dialog then needs.
-constexpr int kTabsLeft = 7, kTabsTop = 151, kTabsWidth = 356, kTabsHeight = 104;
-constexpr int kSourceDialogHeight = 276;
+constexpr int kTabsLeft = 7, kTabsTop = 166, kTabsWidth = 356, kTabsHeight = 104;
+constexpr int kSourceDialogHeight = 291;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 

@@ -570,7 +570,9 @@ TEST_F(AttributeDialogPath, StimulusSavedAsAPresetComesBackFromItsButton) {
       });
       QTest::mouseClick(save, Qt::LeftButton);
       user.WaitUntil([&] { return saved && !DialogTitled("Save Stimulus Settings"); });
-      auto* button = window->findChild<QPushButton*>("1371");
+      // The built-in presets of one output hold slots 0 to 3: the first
+      // free one takes it.
+      auto* button = window->findChild<QPushButton*>("1375");
       EXPECT_TRUE(button && button->isVisible() && button->text() == "two step");
       // Cancel: the part keeps its empty COMMAND.
       QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
@@ -578,7 +580,7 @@ TEST_F(AttributeDialogPath, StimulusSavedAsAPresetComesBackFromItsButton) {
     ASSERT_TRUE(saved);
     QString shown;
     ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
-      auto* button = window->findChild<QPushButton*>("1371");
+      auto* button = window->findChild<QPushButton*>("1375");
       if (!button || !button->isVisible()) {
         ADD_FAILURE() << "no preset button";
         window->close();
@@ -598,7 +600,7 @@ TEST_F(AttributeDialogPath, StimulusSavedAsAPresetComesBackFromItsButton) {
   });
   EXPECT_EQ(status, 0);
   const std::string settings = ReadWholeFile(dir_.Path("orvx.dat"));
-  EXPECT_NE(settings.find("Btn.0=\"two step\""), std::string::npos) << settings.size();
+  EXPECT_NE(settings.find("Stim1.Btn.4=\"two step\""), std::string::npos) << settings.size();
 }
 
 // U2's COMMAND CLK3 is defined in a grid text on the schematic: the text
