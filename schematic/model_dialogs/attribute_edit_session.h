@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "circuit/analog_led_type.h"
 #include "circuit/attributes.h"
 #include "core/profile/font_faces.h"
 #include "engine/gen/display_parts.h"
@@ -48,7 +49,7 @@ inline constexpr int kMsgNameCharacter = 10897;
 // Standard attribute indexes the dialog's rules name (the others come
 // with the generation's headers of the parts that read them).
 inline constexpr AttributeId kAttrIdTimingModel = 6, kAttrIdCommand = 13, kAttrIdStimulusFormat = 12, kAttrIdPackage = 42,
-                             kAttrIdGate = 43, kAttrIdCompName = 44, kAttrIdCost = 60, kAttrIdColor = 76,
+                             kAttrIdGate = 43, kAttrIdCompName = 44, kAttrIdCost = 60,
                              kAttrIdDerivative = 86, kAttrIdSliderValueFormat = 93, kAttrIdCombination = 96;
 
 // The go-to buttons: after writing back, go on to another part.

@@ -52,6 +52,7 @@
 #include "schematic/render/attribute_change_dlg.h"
 #include "schematic/render/attribute_preset_dlgs.h"
 #include "schematic/render/color_font_page.h"
+#include "schematic/render/led_color_dlg.h"
 #include "schematic/render/colour_rules.h"
 
 namespace orvx {
@@ -67,6 +68,8 @@ bool g_hintBar = false;
 // model area, and the height the dialog then needs.
 constexpr int kTabsLeft = 7, kTabsTop = 166, kTabsWidth = 356, kTabsHeight = 104;
 constexpr int kSourceDialogHeight = 291;
+// The animated analog LED, whose type the LED button chooses.
+constexpr int kLedComponentType = 141;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -372,6 +375,14 @@ void CGetParametersDlg::BuildControls() {
   auto* browse = new QPushButton("Browse...", this);
   place(browse, kAttrBrowse, 300, 86, 60, 14);
   connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
+  // An analog LED's type and colour, where the file parts browse.
+  ledColour_ = new CColorButton("LED...", this);
+  ledColour_->setAutoDefault(false);
+  ledColour_->setToolTip("Choose the LED's type and colour");
+  place(ledColour_, kAttrLedColour, 300, 86, 60, 14);
+  ledColour_->colour = &ledDisplayColour_;
+  ledColour_->hide();
+  connect(ledColour_, &QPushButton::clicked, this, [this] { OnLedColour(); });
   auto* help = new QPushButton("Help", this);
   place(help, kAttrHelp, 300, 103, 60, 14);
   connect(help, &QPushButton::clicked, this,
@@ -883,6 +894,10 @@ void CGetParametersDlg::SetupForItem() {
   FillPlotKinds();
   GetDlgItem(kAttrFitCombination)->setVisible(fits);
   GetDlgItem(kAttrFitSingle)->setVisible(fits);
+  const bool led = s.ComponentType() == kLedComponentType;
+  ledColour_->setVisible(led);
+  GetDlgItem(kAttrBrowse)->setVisible(!led);
+  ledDisplayColour_ = GetLedDisplayColor(&s.Work());
   const bool source = IsSpiceSource();
   savePreset_->setVisible(s.ComponentType() == kRowStim || source);
   savePreset_->setToolTip(source ? "Save the value as a preset of this tab" : "Save the stimulus as a preset");
@@ -1825,6 +1840,18 @@ void CGetParametersDlg::OnRestorePresets() {
   if (!IsSpiceSource() || WaveformTab() <= 0) return;
   RestoreSourcePresets(PresetBlockOf(s.ComponentType()), WaveformTab());
   ShowPresetButtons(WaveformTab());
+}
+
+void CGetParametersDlg::OnLedColour() {
+  AttributeEditSession& s = *session_;
+  CommitValueBox();
+  CLEDColorDlg dialog(this, &s.Work());
+  const int result = runLedDialog ? runLedDialog(dialog) : dialog.DoModal();
+  ledDisplayColour_ = GetLedDisplayColor(&s.Work());
+  ledColour_->update();
+  if (result != kIdOk) return;
+  FillAttributeList(true);
+  ShowSelectedAttribute();
 }
 
 }  // namespace orvx

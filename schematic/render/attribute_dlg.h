@@ -36,6 +36,7 @@ class QTextEdit;
 namespace orvx {
 
 class CCirAttChangeDlg;
+class CLEDColorDlg;
 class CCirDoc;
 class CDevicePlotDlg;
 
@@ -234,6 +235,10 @@ class CGetParametersDlg : public CDialog2 {
   void OnSavePreset();
   // Runs the save dialog instead of its modal loop (tests); its result.
   std::function<int(CDialog2& dialog)> runSaveDialog;
+  // The LED button (1616): the LED type dialog over the part; its
+  // display colour shown again afterwards.
+  void OnLedColour();
+  std::function<int(CLEDColorDlg& dialog)> runLedDialog;
   // Restore the built-in presets (1615): a source's of the selected tab,
   // a stimulus's of its pin count.
   void OnRestorePresets();
@@ -365,6 +370,8 @@ class CGetParametersDlg : public CDialog2 {
   QPushButton* stimulusButtons_[6] = {};
   QPushButton* savePreset_ = nullptr;
   QPushButton* restorePresets_ = nullptr;
+  CColorButton* ledColour_ = nullptr;
+  ColorValue ledDisplayColour_ = 0;
   QTabWidget* waveformTabs_ = nullptr;
   struct WaveformPageControls {
     QWidget* page = nullptr;
