@@ -218,6 +218,25 @@ void CInPlaceTextEdit::GrowToFitText() {
   }
 }
 
+bool CInPlaceTextEdit::event(QEvent* event) {
+  // The editing keys belong to the box while it is open, not to the
+  // schematic's commands of the same keys (Select All selects its text).
+  if (event->type() == QEvent::ShortcutOverride && isActive_) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool editing = key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy) ||
+                         key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste) ||
+                         key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+                         key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace ||
+                         key->key() == Qt::Key_Home || key->key() == Qt::Key_End ||
+                         (!key->text().isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+    if (editing) {
+      event->accept();
+      return true;
+    }
+  }
+  return CRichEditCtrl2::event(event);
+}
+
 void CInPlaceTextEdit::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;

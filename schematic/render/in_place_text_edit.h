@@ -44,6 +44,7 @@ class CInPlaceTextEdit : public CRichEditCtrl2 {
   AttributeNode* EditedAttribute() const { return editAttr_; }
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
