@@ -1538,6 +1538,8 @@ void CCirWindowView::resizeEvent(QResizeEvent* e) {
 // ---- input -------------------------------------------------------------------
 
 void CCirWindowView::mousePressEvent(QMouseEvent* e) {
+  // Clicks and scrolls over the schematic end an edit in place first.
+  EndInPlaceTextEdit();
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   // A press on a run-value label with the select tool drags the label.
   if (e->button() == Qt::LeftButton && !keys.shift && !keys.control && document_->tool == kToolSelect) {
@@ -1672,6 +1674,8 @@ void CCirWindowView::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void CCirWindowView::wheelEvent(QWheelEvent* e) {
+  // Clicks and scrolls over the schematic end an edit in place first.
+  EndInPlaceTextEdit();
   const int delta = e->angleDelta().y();
   if (!input_.OnMouseWheel(KeysOf(e->buttons(), e->modifiers()), delta, PointOf(e->position()))) {
     e->ignore();

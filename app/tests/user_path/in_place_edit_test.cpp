@@ -1,6 +1,7 @@
 // A part's shown value edited where it stands, as a user does it: a double
 // click on R1's resistance text on screen opens a box over it; typing and
-// Enter write the value (one undo step), Esc leaves it as it was.
+// Enter write the value (one undo step), Esc leaves it as it was, and a
+// command from the tool bar writes what was typed before it runs.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
 #include "circuit/item_bounds.h"
+#include "circuit/pane_geometry.h"
 #include "schematic/render/in_place_text_edit.h"
 
 namespace orvx::testing {
@@ -61,9 +63,20 @@ TEST_F(InPlaceEditPath, ValueTypedOverItsTextIsWrittenAndEscLeavesIt) {
     QTest::keyClicks(box, "99");
     QTest::keyClick(box, Qt::Key_Escape);
     ASSERT_TRUE(user.WaitUntil([&] { return !box->isVisible(); }));
+    // A tool-bar button pressed while the box is open: what was typed is
+    // written first.
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return box->isVisible(); }));
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClicks(box, "0");
+    QToolButton* zoom = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (zoom = WindowBarButton(view, kCmdZoomInView)) != nullptr; }));
+    QTest::mouseClick(zoom, Qt::LeftButton);
+    EXPECT_FALSE(box->isVisible());
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     const std::string saved = ReadWholeFile(file);
-    EXPECT_NE(saved.find("RESISTANCE\r\nV=4k7\r\n"), std::string::npos) << saved.substr(saved.find("RESISTANCE"), 40);
+    EXPECT_NE(saved.find("RESISTANCE\r\nV=4k70\r\n"), std::string::npos) << saved.substr(saved.find("RESISTANCE"), 40);
     EXPECT_EQ(saved.find("4k799"), std::string::npos);
   });
   EXPECT_EQ(status, 0);
