@@ -100,6 +100,33 @@ int ParseSourceValueText(const std::string& value, const ComponentItem* part, Wa
   return tab;
 }
 
+int WaveformFieldHint(int tab, int field, bool currentSource) {
+  // Voltage and current sources differ in the first two fields of Pulse,
+  // Sin, Exp and SFFM.
+  static constexpr int kVoltage[kWaveformTabCount][kWaveformParameters] = {
+      {},
+      {3060, 3062, 3064, 3065, 3066, 3067, 3068},
+      {3069, 3071, 3073, 3074, 3075, 3076, 0},
+      {3077, 3079, 3081, 3082, 3083, 3084, 0},
+      {},
+      {3085, 3087, 3089, 3090, 3091, 0, 0},
+      {3092, 3093, 3094, 3095, 3096, 0, 0},
+      {3097, 3098, 3099, 3100, 0, 0, 0},
+      {}};
+  static constexpr int kCurrent[kWaveformTabCount][kWaveformParameters] = {
+      {},
+      {3061, 3063, 3064, 3065, 3066, 3067, 3068},
+      {3070, 3072, 3073, 3074, 3075, 3076, 0},
+      {3078, 3080, 3081, 3082, 3083, 3084, 0},
+      {},
+      {3086, 3088, 3089, 3090, 3091, 0, 0},
+      {3092, 3093, 3094, 3095, 3096, 0, 0},
+      {3097, 3098, 3099, 3100, 0, 0, 0},
+      {}};
+  if (tab < 0 || tab >= kWaveformTabCount || field < 0 || field >= kWaveformParameters) return 0;
+  return currentSource ? kCurrent[tab][field] : kVoltage[tab][field];
+}
+
 std::string SavedValueName(int tab) { return std::string("Saved_") + WaveformTabRow(tab).label; }
 
 }  // namespace orvx

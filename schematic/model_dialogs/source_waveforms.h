@@ -57,6 +57,8 @@ std::string BuildSourceValue(int tab, WaveformPage& page);
 // The page of a VALUE text: the kind's tab (None when the text names none),
 // its fields filled as the SPICE source reader splits the text.
 int ParseSourceValueText(const std::string& value, const ComponentItem* part, WaveformPage& page);
+// The hint string of a page's parameter field (0 none).
+int WaveformFieldHint(int tab, int field, bool currentSource);
 // "Saved_Pulse": the attribute that remembers the tab's last value.
 std::string SavedValueName(int tab);
 

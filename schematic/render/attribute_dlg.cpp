@@ -677,6 +677,16 @@ bool CGetParametersDlg::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
+  // A waveform field's hint, by its page and the kind of source.
+  if (event->type() == QEvent::Enter && waveformTabs_)
+    for (int tab = 0; tab < kWaveformTabCount; ++tab)
+      for (int i = 0; i < kWaveformParameters; ++i)
+        if (watched == waveformPages_[tab].parameters[i]) {
+          const int id = WaveformFieldHint(tab, i, session_->ComponentType() == kTypeCurrentSourceSpice);
+          char text[600] = "";
+          if (id) LoadResString(text, sizeof text, id);
+          ShowHint(text);
+        }
   if (event->type() == QEvent::Enter && watched == modelTypeLabel_) {
     char text[600];
     LoadResString(text, sizeof text, kAttrModelTypeLabel);
@@ -1659,6 +1669,7 @@ void CGetParametersDlg::BuildWaveformTabs() {
         c.labels[i] = label(c.page, "", 4 + x, y + 2, 40);
         c.labels[i]->setObjectName(QString::number(kWaveformFirstLabel + i));
         c.parameters[i] = edit(c.page, kWaveformFirstParameter + i, 46 + x, y, 120);
+        c.parameters[i]->installEventFilter(this);
       }
       if (tab == kWaveformTabPwl) {
         label(c.page, "Points:", 4, 23, 40);

@@ -56,6 +56,11 @@ TEST(SourceWaveforms, DefaultsAndLabels) {
   EXPECT_EQ(WaveformFieldLabel(2, 0, false), "VO");
   EXPECT_EQ(WaveformFieldLabel(5, 1, true), "IA");
   EXPECT_EQ(SavedValueName(7), "Saved_Gaussian");
+  EXPECT_EQ(WaveformFieldHint(1, 0, true), 3061);
+  EXPECT_EQ(WaveformFieldHint(1, 0, false), 3060);
+  EXPECT_EQ(WaveformFieldHint(6, 0, true), WaveformFieldHint(6, 0, false));
+  EXPECT_EQ(WaveformFieldHint(2, 6, false), 0);
+  EXPECT_EQ(WaveformFieldHint(kWaveformTabPwl, 0, false), 0);
   const char* labels[] = {"None", "Pulse", "Sin", "Exp", "PWL", "SFFM", "Noise", "Gaussian", "Define"};
   for (int tab = 0; tab < kWaveformTabCount; ++tab) {
     EXPECT_STREQ(WaveformTabRow(tab).label, labels[tab]);
