@@ -195,6 +195,7 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
       const bool horizontal = bar == hbars_[p];
       connect(bar, &QScrollBar::valueChanged, this, [this, p, horizontal](int value) {
         if (laying_) return;
+        EndInPlaceTextEdit();
         CircuitPage* page =
             document_->circuit.sectionCount > 0 ? document_->circuit.GetCurrentPageOfView(p) : nullptr;
         if (!page) return;

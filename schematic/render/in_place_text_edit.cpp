@@ -152,7 +152,8 @@ QRect CInPlaceTextEdit::ComputeEditRect(const std::string& text) {
 }
 
 void CInPlaceTextEdit::Open(const QRect& rect) {
-  setLineWrapMode(isMultiLine_ ? QTextEdit::NoWrap : QTextEdit::NoWrap);
+  // The box grows with its text instead of wrapping it.
+  setLineWrapMode(QTextEdit::NoWrap);
   setGeometry(rect);
   show();
   raise();
