@@ -87,10 +87,20 @@ int ParseSourceValueText(const std::string& value, const ComponentItem* part, Wa
                           ? kSourceKindCurrent
                           : kSourceKindVoltage;
   SourceFieldTexts texts;
-  ParseSourceValue(context, &record, nullptr, value, false, &texts, const_cast<ComponentItem*>(part), nullptr, 0);
+  const int code =
+      ParseSourceValue(context, &record, nullptr, value, false, &texts, const_cast<ComponentItem*>(part), nullptr, 0);
   int tab = std::clamp(static_cast<int>(record.description.transientType), 0, kWaveformTabCount - 1);
-  if (tab == kWaveformTabDefine) tab = kWaveformTabNone;
   page = WaveformPage{};
+  // A text the reader cannot split (a definition's name, extra fields) is
+  // kept whole on the Define page: the other pages would build it away.
+  bool given = false;
+  for (const std::string& t : texts) given = given || !t.empty();
+  const bool blank = value.find_first_not_of(" \t\r\n") == std::string::npos;
+  if (!blank && (code != 0 || (!given && tab == kWaveformTabNone))) tab = kWaveformTabDefine;
+  if (tab == kWaveformTabDefine) {
+    page.define = value;
+    return tab;
+  }
   page.dc = texts[0];
   page.acMagnitude = texts[1];
   page.acPhase = texts[2];

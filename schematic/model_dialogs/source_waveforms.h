@@ -55,7 +55,8 @@ std::string WaveformFieldLabel(int tab, int field, bool currentSource);
 // normalised in the page first (an expression braced).
 std::string BuildSourceValue(int tab, WaveformPage& page);
 // The page of a VALUE text: the kind's tab (None when the text names none),
-// its fields filled as the SPICE source reader splits the text.
+// its fields filled as the SPICE source reader splits the text; a text the
+// reader cannot split goes whole onto the Define page.
 int ParseSourceValueText(const std::string& value, const ComponentItem* part, WaveformPage& page);
 // The hint string of a page's parameter field (0 none).
 int WaveformFieldHint(int tab, int field, bool currentSource);

@@ -79,9 +79,15 @@ TEST(SourceWaveforms, ValueFillsItsPage) {
   EXPECT_EQ(ParseSourceValueText("DC 2 PWL 0,0 1u,1", nullptr, page), kWaveformTabPwl);
   EXPECT_EQ(page.points, "0,0 1u,1");
   EXPECT_EQ(page.dc, "2");
-  // Nothing the reader takes: no waveform, empty fields.
+  // Nothing to read: no waveform, empty fields.
   EXPECT_EQ(ParseSourceValueText("", nullptr, page), kWaveformTabNone);
   EXPECT_EQ(page.dc, "");
+  // A text the reader cannot split stays whole on the Define page, so that
+  // building a page's value never loses it.
+  for (const char* odd : {"MYSRC", "DC 1 2 3 4"}) {
+    EXPECT_EQ(ParseSourceValueText(odd, nullptr, page), kWaveformTabDefine) << odd;
+    EXPECT_EQ(page.define, odd);
+  }
 }
 
 TEST(SourceWaveforms, NumberTextNormalised) {
