@@ -6,6 +6,7 @@
 #include "app/filter_circuits.h"
 #include "app/run_text_names.h"
 #include "catalog/model_types.h"
+#include "circuit/analog_led_type.h"
 #include "circuit/attributes.h"
 #include "circuit/file/circuit_file.h"
 #include "circuit/file/password_protection.h"
@@ -301,10 +302,18 @@ void InstallProgramServices() {
   // The attribute dialog's waveform and stimulus presets.
   RegisterSettingsSection(
       "AttSettings", [](SettingsFileContext& file) { return ExchangeWaveformPresets(file, file.mode == 1); },
-      [] { WaveformPresets() = WaveformPresetTable{}; });
+      [] {
+        RestoreSourcePresets(kPresetBlockVoltageSource, -1);
+        RestoreSourcePresets(1, -1);
+      });
   RegisterSettingsSection(
       "AttStimSettings", [](SettingsFileContext& file) { return ExchangeStimulusPresets(file, file.mode == 1); },
-      [] { StimulusPresets().clear(); });
+      [] { RestoreStimulusPresets(-1); });
+  // The analog LED types; another installation's are merged in.
+  RegisterSettingsSection(
+      kAnalogLedTypesSection,
+      [](SettingsFileContext& file) { return AnalogLedTypesSection(file, file.importMode); },
+      [] { SetDefaultLedTypes(AnalogLedTypes()); });
   InstallStandardValueSnapping();  // a part's FSV file snaps its value in runs
   // The filter designer's standard-value pass fits with the same fitters.
   SetFilterValueFitter(

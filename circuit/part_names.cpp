@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catalog/component_type.h"
+#include "circuit/analog_led_type.h"
 #include "circuit/attributes.h"
 #include "core/mem/mem.h"
 #include "core/report/report_message.h"
@@ -318,16 +319,12 @@ void CCirThread::AddDefaultAttributes(ComponentItem* item, const char* powerNode
           TableDefault(index, type, def, modelText, ioModelText, powerNode, groundNode, &scratch);
       if (!text) text = first ? OrEmpty(firstText) : "";
       AttributeNode* node = nullptr;
-      if ((index == kColor || index == kColorRef) && !services.ledTypes.empty()) {
-        const LedType& led = services.ledTypes.front();
+      if ((index == kColor || index == kColorRef) && !AnalogLedTypes().empty()) {
+        const AnalogLedType& led = AnalogLedTypes().front();
         if (index == kColor) {
-          std::string joined;
-          for (int i = 0; i < 5; ++i) joined += (i ? "," : "") + led.texts[i];
-          node = SetAttribute(item, index, joined.c_str(), true);
+          node = SetAttribute(item, index, led.ToText().c_str(), true);
         } else {
-          char colour[16];
-          std::snprintf(colour, sizeof colour, "#%06X", led.colour & 0xFFFFFFu);
-          node = SetAttribute(item, index, colour, true);
+          node = SetAttribute(item, index, LedColourRefText(led.colour).c_str(), true);
           if (node) node->displayFlags |= kAttrWarningText;
         }
       } else {

@@ -26,12 +26,6 @@ inline constexpr std::uint32_t kDefShowPinNames = 0x4000;
 inline constexpr int kPlacementGridMin = 1;
 inline constexpr int kPlacementGridMax = 31999;
 
-// One analog LED type: five texts and its colour (0xRRGGBB).
-struct LedType {
-  std::string texts[5];
-  std::uint32_t colour = 0;
-};
-
 // One entry of the package library.
 struct PackageLibraryEntry {
   std::string name;
@@ -42,13 +36,12 @@ struct PackageLibraryEntry {
   std::vector<std::string> gateLetters;  // per pin; "*" for pins of no gate
 };
 
-// Headless defaults: no current definition, no LED types, no packages, the
+// Headless defaults: no current definition, no packages, the
 // attribute dialog closed with OK, nothing drawn.
 struct PartPlacementServices {
   std::function<const ComponentDef*()> currentDefinition;
   std::function<void(const ComponentDef*)> markDefinitionUsed;
   std::function<void(const ComponentDef*)> addRecentComponent;
-  std::vector<LedType> ledTypes;
   std::vector<PackageLibraryEntry> packages;
   // The program option that opens the attribute dialog for each placed part.
   bool editPlacedParts = false;

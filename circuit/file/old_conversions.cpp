@@ -99,8 +99,10 @@ void MoveBehind(DrawingItem* item, CNode* position, CNode* node) {
 // The LED's five values with the fourth and fifth set to "1n" and "1m"
 // (the older release gave these places other meanings).
 void RewriteLedColour(CCirThread& cir, ComponentItem* part) {
-  const AnalogLedType led = ReadAnalogLedType(part);
-  const std::string colour = led.colour + "," + led.voltage + "," + led.current + ",1n,1m";
+  AnalogLedType led = AnalogLedType::FromPart(part);
+  led.resistance = "1n";
+  led.capacitance = "1m";
+  const std::string colour = led.ToText();
   if (AttributeNode* node = FindAttribute(part, kAttrIdColor)) {
     const std::uint16_t flags = node->displayFlags;
     if (AttributeNode* set = cir.SetAttribute(part, kAttrIdColor, colour.c_str(), false))

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "circuit/analog_led_type.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "circuit/tests/schematic_builder.h"
 
@@ -204,11 +205,14 @@ TEST_F(PartNamesTest, LibraryRecordCostPowerAndLedColours) {
   ComponentDef* led = b.Def(141, {{0, 0}, {2, 0}});
   auto* part = static_cast<ComponentItem*>(b.Part(led, 10, 10));
   c.AddAllDefaultAttributes(part);
+  AnalogLedTypes().clear();
+  c.AddAllDefaultAttributes(part);
   EXPECT_STREQ(Text(part, "COLOR"), "");  // no LED types: plain empty defaults
-  PartPlacementServices::Get().ledTypes.push_back({{"Red", "2", "10m", "1.8", "20m"}, 0x12AB34});
+  AnalogLedTypes().emplace_back("Red", "2", "10m", "1.8", "20m", 0x34AB12);
   c.AddAllDefaultAttributes(part);
   EXPECT_STREQ(Text(part, "COLOR"), "Red,2,10m,1.8,20m");
-  EXPECT_STREQ(Text(part, "COLOR_REF"), "#12AB34");
+  EXPECT_STREQ(Text(part, "COLOR_REF"), "#12AB34");  // red, green, blue
+  AnalogLedTypes().clear();
   EXPECT_TRUE(FindAttribute(part, LookupAttributeIndex("COLOR_REF"))->displayFlags & kAttrWarningText);
 }
 

@@ -1,9 +1,9 @@
 #include "core/text/scan.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <string>
 
 #include "core/mem/mem.h"
@@ -311,6 +311,31 @@ int WrapValueInBraces(CThread* context, char* value, int bufferSize, int firstFi
   std::memcpy(value, wrapped.data(), n);
   value[n] = '\0';
   return 1;
+}
+
+int NormalizeNumberText(CThread* context, std::string& text, int expressionFlag) {
+  const std::string before = text;
+  std::size_t first = 0, last = text.size();
+  while (first < last && IsBlank(text[first])) ++first;
+  while (last > first && IsBlank(text[last - 1])) --last;
+  text = text.substr(first, last - first);
+  if (expressionFlag && !text.empty()) {
+    std::string field(text.size() + 1, '\0');
+    const int span = GetNextField(context, text.c_str(), 0, field.data(), static_cast<int>(field.size()),
+                                  kFieldExpression | kFieldDefinitions);
+    std::string part = field.c_str();
+    std::string rest = text.substr(static_cast<std::size_t>(std::clamp(span, 0, static_cast<int>(text.size()))));
+    while (!part.empty() && IsBlank(part.back())) part.pop_back();
+    std::size_t restStart = 0;
+    while (restStart < rest.size() && IsBlank(rest[restStart])) ++restStart;
+    rest = rest.substr(restStart);
+    bool name = !part.empty() && (std::isalpha(static_cast<unsigned char>(part[0])) || part[0] == '_');
+    for (const char c : part) name = name && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+    if (!part.empty() && !name && !IsPlainNumber(part.c_str()) && !IsBracedExpression(part.c_str()) &&
+        part[0] != '\'')
+      text = "{" + part + "}" + (rest.empty() ? std::string() : " " + rest);
+  }
+  return text != before ? 1 : 0;
 }
 
 char* FieldSplitter::Next(std::uint32_t mask, int parenMode) {

@@ -5,6 +5,8 @@
 // text searches.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 namespace orvx {
@@ -76,6 +78,10 @@ void StripValueBraces(CThread* context, int section, char* value);
 // rest follows after one blank. Bounded by bufferSize. Returns 1 when the text
 // changed (also when it was only trimmed).
 int WrapValueInBraces(CThread* context, char* value, int bufferSize, int firstField);
+// A number field as the user typed it: trimmed, and with the expression
+// flag a leading expression that is neither a plain number nor a plain
+// name braced, the rest after one blank. 1 when the text changed.
+int NormalizeNumberText(CThread* context, std::string& text, int expressionFlag);
 
 // Cursor over a writable text that cuts it into fields in place.
 struct FieldSplitter {

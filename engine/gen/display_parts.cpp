@@ -352,9 +352,10 @@ int GenerateAnalogLed(CThread& context, ComponentItem& part) {
     int code = 0;
     const int inner = Inner(context, part, "_PLUS_INT", &code);
     if (code) return code;
-    const AnalogLedType type = ReadAnalogLedType(&part);
-    led->colourName = type.colour;
-    led->colourRef = type.colourRef;
+    const AnalogLedType type = AnalogLedType::FromPart(&part);
+    led->colourName = type.name;
+    const std::string reference = GetAttributeText(&part, static_cast<AttributeId>(kAttrIdColorRef));
+    led->colourRef = reference.empty() ? std::to_string(kLedDefaultDisplayColour) : reference;
     double values[4] = {0, 0, 0, 0};
     const std::string* texts[4] = {&type.voltage, &type.current, &type.resistance, &type.capacitance};
     for (int i = 0; i < 4; ++i) {

@@ -509,15 +509,15 @@ TEST_F(PartExpansion, EveryTypeHasItsExpansion) {
 
 TEST_F(PartExpansion, AnalogLedTypeFieldsAndDefaults) {
   ComponentItem& part = *Part("LED", kTypeAnalogLed, {{kAttrIdColor, " GREEN , 2.2 , 20m "}});
-  AnalogLedType type = ReadAnalogLedType(&part);
-  EXPECT_EQ((std::vector<std::string>{type.colour, type.voltage, type.current, type.resistance,
-                                      type.capacitance, type.colourRef}),
-            (std::vector<std::string>{"GREEN", "2.2", "20m", ".5ohm", "20pF", "255"}));
+  AnalogLedType type = AnalogLedType::FromPart(&part);
+  EXPECT_EQ((std::vector<std::string>{type.name, type.voltage, type.current, type.resistance, type.capacitance}),
+            (std::vector<std::string>{"GREEN", "2.2", "20m", ".5ohm", "20pF"}));
+  EXPECT_EQ(type.colour, 255u);
   SetAttribute(&part, static_cast<AttributeId>(kAttrIdColor), "BLUE,3,1m,2,5p");
   SetAttribute(&part, static_cast<AttributeId>(kAttrIdColorRef), "#0000FF");
-  type = ReadAnalogLedType(&part);
-  EXPECT_EQ((std::vector<std::string>{type.resistance, type.capacitance, type.colourRef}),
-            (std::vector<std::string>{"2", "5p", "#0000FF"}));
+  type = AnalogLedType::FromPart(&part);
+  EXPECT_EQ((std::vector<std::string>{type.resistance, type.capacitance}), (std::vector<std::string>{"2", "5p"}));
+  EXPECT_EQ(type.colour, 0xFF0000u);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "engine/spice/subckt_reader.h"
 #include "schematic/model_dialogs/macro_source.h"
 #include "schematic/model_dialogs/model_filter.h"
+#include "schematic/model_dialogs/source_waveforms.h"
 #include "schematic/model_dialogs/statement_text.h"
 #include "schematic/standard_values/fit_command.h"
 #include "schematic/standard_values/standard_value_fitter.h"
@@ -1712,6 +1713,22 @@ int AttributeEditSession::WriteStatementText() {
   } catch (const std::bad_alloc&) {
     return kErrOutOfMemory;
   }
+}
+
+void AttributeEditSession::StoreSourceValue(int tab, const std::string& value) {
+  const std::string before = GetAttributeText(&copy_, kAttrIdValue);
+  if (!FindAttribute(&copy_, kAttrIdValue)) return;
+  SetAttribute(&copy_, kAttrIdValue, value.c_str());
+  if (before != value) attrsChanged_ = true;
+  const std::string name = SavedValueName(tab);
+  if (AttributeNode* saved = SetAttribute(&copy_, AttrName(name.c_str()), value.c_str()))
+    saved->displayFlags |= kAttrWarningText;
+}
+
+std::string AttributeEditSession::SavedSourceValue(int tab) const {
+  const std::string name = SavedValueName(tab);
+  const AttributeNode* saved = FindAttribute(&copy_, AttrName(name.c_str()));
+  return saved && saved->value ? saved->value : "";
 }
 
 }  // namespace orvx

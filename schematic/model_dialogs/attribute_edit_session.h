@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "circuit/analog_led_type.h"
 #include "circuit/attributes.h"
 #include "core/profile/font_faces.h"
 #include "engine/gen/display_parts.h"
@@ -48,7 +49,7 @@ inline constexpr int kMsgNameCharacter = 10897;
 // Standard attribute indexes the dialog's rules name (the others come
 // with the generation's headers of the parts that read them).
 inline constexpr AttributeId kAttrIdTimingModel = 6, kAttrIdCommand = 13, kAttrIdStimulusFormat = 12, kAttrIdPackage = 42,
-                             kAttrIdGate = 43, kAttrIdCompName = 44, kAttrIdCost = 60, kAttrIdColor = 76,
+                             kAttrIdGate = 43, kAttrIdCompName = 44, kAttrIdCost = 60,
                              kAttrIdDerivative = 86, kAttrIdSliderValueFormat = 93, kAttrIdCombination = 96;
 
 // The go-to buttons: after writing back, go on to another part.
@@ -255,6 +256,13 @@ class AttributeEditSession {
   // Taken: the fitted value replaces the first field of the value and the
   // combination goes into COMBINATION. True when taken.
   bool FitToStandardValues(int mode, const std::function<bool(const std::string& report)>& ask);
+
+  // ---- a SPICE source's waveform pages
+  // VALUE takes a value built on a tab, and so does the tab's "Saved_"
+  // attribute (kept out of the list).
+  void StoreSourceValue(int tab, const std::string& value);
+  // The tab's remembered value, "" none.
+  std::string SavedSourceValue(int tab) const;
 
   // ---- OK, Cancel, go-to
   enum class Applied { Closed, Moved, Refused, Blocked };

@@ -191,3 +191,136 @@ int ExchangeStimulusPresets(CProfileFile& file, bool writing) {
 }
 
 }  // namespace orvx
+
+namespace orvx {
+
+namespace {
+
+struct BuiltInWaveform {
+  int tab, slot;
+  const char* name;
+  const char* value;  // "%s": "m" for a current source, nothing otherwise
+};
+
+constexpr BuiltInWaveform kBuiltInWaveforms[] = {
+    {0, 0, "Default", "DC 0 AC 1 0"},
+    {1, 0, "Default", "DC 0 AC 1 0 Pulse 0 0 0 0 0 0 0"},
+    {1, 1, "Typical", "DC 0 AC 1 0 Pulse 0 5%s 100n 20n 20n 400n 1u"},
+    {1, 2, "Square", "DC 0 AC 1 0 Pulse 0 5%s 0 0 0 500n 1U"},
+    {1, 3, "Triangle", "DC 0 AC 1 0 Pulse -5 5%s 0 500n 500n 0 1u"},
+    {1, 4, "Impulse", "DC 0 AC 1 0 Pulse 0 1e9 0 1p 1p 1n 1u"},
+    {1, 5, "Sawtooth", "DC 0 AC 1 0 Pulse 0 5%s 0 500n 0 0 1u"},
+    {2, 0, "Default", "DC 0 AC 1 0 Sin 0 0 0 0 0 0"},
+    {2, 1, "Typical", "DC 0 AC 1 0 Sin 0 1%s 1meg 0 0 0"},
+    {2, 2, "Damped", "DC 0 AC 1 0 Sin 0 1%s 1meg 100ns 1e6 0"},
+    {2, 3, "PhaseA", "DC 0 AC 1 0 Sin 0 169.7 60 0 0 0"},
+    {2, 4, "PhaseB", "DC 0 AC 1 0 Sin 0 169.7 60 0 0 120"},
+    {2, 5, "PhaseC", "DC 0 AC 1 0 Sin 0 169.7 60 0 0 240"},
+    {3, 0, "Default", "DC 0 AC 1 0 Exp 0 0 0 0 0 0"},
+    {3, 1, "Slow", "DC 0 AC 1 0 Exp 0 1 100n 100n 500n 100n"},
+    {3, 2, "Fast", "DC 0 AC 1 0 Exp 0 1 100n 10n 500n 10n"},
+    {4, 0, "Default", "DC 0 AC 1 0 PWL 0,0 1u,0"},
+    {4, 1, "Typical", "DC 0 AC 1 0 PWL 0,1 100n,2 400n,3 500n,4 600n,1 700n,2 1u,0"},
+    {4, 2, "Repeat1", "DC 0 AC 1 0 PWL REPEAT FOR 5 0,0 5n,0 6n,5 9n,5 10n,0 ENDREPEAT"},
+    {4, 3, "Repeat2", "DC 0 AC 1 0 PWL REPEAT FOREVER 0,0 5N,0 6N,5 9N,5 10N,0 ENDREPEAT"},
+    {4, 4, "Repeat3",
+     "DC 0 AC 1 0 PWL REPEAT FOR 5 (0,0)(10U,0)(10.1U,1964)(15.1U,1964)(15.2U,0)(65U,0) ENDREPEAT REPEAT FOR 5 "
+     " (325u,0)(335u,0)(335.1u,1964)(340.1u,1964)(340.2u,0)(390u,0)  ENDREPEAT REPEAT FOR 5 "
+     "(1950u,0)(1960u,0)(1960.1u,1964)(1975.1u,1964)(1975.2u,0)(2285u,0) ENDREPEAT"},
+    {5, 0, "Default", "DC 0 AC 1 0 SFFM 0 0 0 0 0"},
+    {5, 1, "Modulate1", "DC 0 AC 1 0 SFFM 0 1%s 1e6 .5 1e7"},
+    {5, 2, "Modulate2", "DC 0 AC 1 0 SFFM 2%s 1%s 8Meg 4 1Meg"},
+    {6, 0, "Default", "DC 0 AC 1 0 Noise 0 0 0 0 0"},
+    {6, 1, "Noise1", "DC 0 AC 1 0 Noise 10n 1 0 1u 0"},
+    {7, 0, "Default", "DC 0 AC 1 0 Gaussian 0 0 200n 0"},
+    {7, 1, "Wide", "DC 0 AC 1 0 Gaussian 1 500N 400N 1U"},
+    {7, 2, "Narrow", "DC 2 AC 1 0 Gaussian 1 500N 100N 1U"},
+};
+
+struct BuiltInStimulus {
+  int width;
+  const char* name;
+  const char* format;
+  const char* text;
+};
+
+constexpr BuiltInStimulus kBuiltInStimuli[] = {
+    {1, "1MHzClk", "1", "\r\n +0ns 0 \r\n +label=start \r\n +500n 1 \r\n +1u 0 \r\n +1.5u goto start -1 times"},
+    {1, "Clear", "1", "\r\n +0ns 0 \r\n +100n 1"},
+    {1, "Set", "1", "\r\n +0ns 1 \r\n +100n 0"},
+    {1, "Train", "1", "\r\n +label=start \r\n +0ns 0 \r\n +90ns 1 \r\n +100ns goto start -1 times"},
+    {2, "Count2", "11",
+     "\r\n +label=start \r\n +0n 00 \r\n +50n 01 \r\n +100n 10 \r\n +150n 11 \r\n +200n goto start -1 times"},
+    {2, "InvClks", "11", "\r\n +label=start \r\n +0n 01 \r\n +50n 10 \r\n +100n goto start -1 times"},
+    {4, "Count4", "4", "\r\n +0ns 0 \r\n +label=start \r\n +100ns Incr By 1 \r\n +200ns goto start -1 times"},
+    {4, "TenCount", "1111",
+     "\r\n +0ns 0000 \r\n +label=start \r\n +100ns Incr By 0001 \r\n +200ns goto start Until GE 1010"},
+    {4, "Countdown", "4", "\r\n +0ns F \r\n +label=start \r\n +500n Decr By 1 \r\n +1u Goto start Until LE 0"},
+    {4, "Repeat1", "4",
+     "\r\n+Repeat 5 Times\r\n+100ns 0\r\n+200ns 4\r\n+300ns 8\r\n+400ns B\r\n+500ns F\r\n+Endrepeat"},
+    {8, "Count8", "44", "\r\n +0ns 00 \r\n +label=start \r\n +100ns Incr By 01 \r\n +200ns goto start -1 times"},
+    {8, "AltCount", "44",
+     "\r\n +label=Start \r\n +0ns 00 \r\n +label=Start1 \r\n ++100n Incr By 01 \r\n ++100n Goto Start1 Until GE 0F "
+     "\r\n ++.1n 00 \r\n +label=Start2 \r\n ++100n Incr By 10 \r\n ++100n Goto Start2 Until GE F0 \r\n ++.1n Goto "
+     "Start -1 Times"},
+    {8, "Random", "44", "\r\n +Label=Start \r\n +0ns ?? \r\n +100ns Goto Start -1 Times"},
+    {16, "Count16", "4444",
+     "\r\n +0ns 0000 \r\n +label=start \r\n +100ns Incr By 0001 \r\n +200ns goto start -1 times"},
+    {16, "RevCount", "4444",
+     "\r\n +0ns FFFF \r\n +label=start \r\n +100ns Decr By 0001 \r\n +200ns goto start -1 times"},
+};
+
+constexpr int kBuiltInWidths[] = {1, 2, 4, 8, 16};
+
+void ReplaceUnits(std::string& text, const char* unit) {
+  for (std::size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at))
+    text.replace(at, 2, unit), at += std::strlen(unit);
+}
+
+}  // namespace
+
+void ClearSourcePresets(int block, int tab, bool keepFirst) {
+  if (block < 0 || block >= kPresetBlocks || tab < -1 || tab >= kPresetTabs) return;
+  for (int t = tab < 0 ? 0 : tab; t <= (tab < 0 ? kPresetTabs - 1 : tab); ++t)
+    for (int slot = keepFirst ? 1 : 0; slot < kPresetSlots; ++slot)
+      WaveformPresets().entries[block][t][slot] = WaveformPreset{};
+}
+
+void RestoreSourcePresets(int block, int tab) {
+  if (block < 0 || block >= kPresetBlocks || tab < -1 || tab >= kPresetTabs) return;
+  ClearSourcePresets(block, tab, false);
+  const char* unit = block == kPresetBlockVoltageSource ? "" : "m";
+  for (const BuiltInWaveform& w : kBuiltInWaveforms) {
+    if (tab >= 0 && w.tab != tab) continue;
+    WaveformPreset& p = WaveformPresets().entries[block][w.tab][w.slot];
+    p.name = w.name;
+    p.value = w.value;
+    ReplaceUnits(p.value, unit);
+  }
+}
+
+void RestoreStimulusPresets(int width) {
+  std::vector<StimulusPreset>& presets = StimulusPresets();
+  if (width == -1) {
+    presets.clear();
+  } else {
+    for (std::size_t i = presets.size(); i-- > 0;)
+      if (presets[i].key == width) presets.erase(presets.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  for (const int w : kBuiltInWidths) {
+    if (width != -1 && w != width) continue;
+    StimulusPreset record;
+    record.key = w;
+    int n = 0;
+    for (const BuiltInStimulus& s : kBuiltInStimuli) {
+      if (s.width != w || n >= kPresetSlots) continue;
+      record.name[n] = s.name;
+      record.format[n] = s.format;
+      record.value[n] = s.text;
+      ++n;
+    }
+    presets.push_back(std::move(record));
+  }
+}
+
+}  // namespace orvx

@@ -33,6 +33,16 @@ std::vector<StimulusPreset>& StimulusPresets();
 // The record of a stimulus kind; null when none.
 StimulusPreset* FindStimulusPreset(int key);
 
+// Empties the slots of a tab (-1 every tab) of a block, from slot 1 when
+// keepFirst is set.
+void ClearSourcePresets(int block, int tab, bool keepFirst);
+// The built-in waveforms of a tab (-1 every tab): the tab's slots are
+// emptied first; a current source's amplitudes are in milliamperes.
+void RestoreSourcePresets(int block, int tab);
+// The built-in stimuli of a width (-1 all): that width's records are
+// removed (every record for -1), then the built-in ones appended.
+void RestoreStimulusPresets(int width);
+
 // The name a slot's radio button shows: "Undefined" for an empty one.
 std::string PresetSlotLabel(const std::string& name);
 // The slot a save offers first: the first unnamed of [first, last], else

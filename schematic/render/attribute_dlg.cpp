@@ -1,5 +1,7 @@
 #include "schematic/render/attribute_dlg.h"
 
+#include <strings.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +21,7 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
@@ -49,6 +52,7 @@
 #include "schematic/render/attribute_change_dlg.h"
 #include "schematic/render/attribute_preset_dlgs.h"
 #include "schematic/render/color_font_page.h"
+#include "schematic/render/led_color_dlg.h"
 #include "schematic/render/colour_rules.h"
 
 namespace orvx {
@@ -60,6 +64,12 @@ PointI g_position{-1, -1};
 int g_width = -1;
 // The hint line of the dialog, on or off for every opening.
 bool g_hintBar = false;
+// A source's waveform tabs (dialog units), where other parts show their
+// model area, and the height the dialog then needs.
+constexpr int kTabsLeft = 7, kTabsTop = 166, kTabsWidth = 356, kTabsHeight = 104;
+constexpr int kSourceDialogHeight = 291;
+// The animated analog LED, whose type the LED button chooses.
+constexpr int kLedComponentType = 141;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -365,6 +375,14 @@ void CGetParametersDlg::BuildControls() {
   auto* browse = new QPushButton("Browse...", this);
   place(browse, kAttrBrowse, 300, 86, 60, 14);
   connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
+  // An analog LED's type and colour, where the file parts browse.
+  ledColour_ = new CColorButton("LED...", this);
+  ledColour_->setAutoDefault(false);
+  ledColour_->setToolTip("Choose the LED's type and colour");
+  place(ledColour_, kAttrLedColour, 300, 86, 60, 14);
+  ledColour_->colour = &ledDisplayColour_;
+  ledColour_->hide();
+  connect(ledColour_, &QPushButton::clicked, this, [this] { OnLedColour(); });
   auto* help = new QPushButton("Help", this);
   place(help, kAttrHelp, 300, 103, 60, 14);
   connect(help, &QPushButton::clicked, this,
@@ -445,6 +463,13 @@ void CGetParametersDlg::BuildControls() {
   place(savePreset_, kAttrSavePreset, 210, 134, 43, 14);
   savePreset_->hide();
   connect(savePreset_, &QPushButton::clicked, this, [this] { OnSavePreset(); });
+  restorePresets_ = new QPushButton("Defaults", this);
+  restorePresets_->setAutoDefault(false);
+  restorePresets_->setToolTip("Put back the built-in presets");
+  place(restorePresets_, kRestorePresetsButton, 204, 151, 40, 12);
+  restorePresets_->hide();
+  connect(restorePresets_, &QPushButton::clicked, this, [this] { OnRestorePresets(); });
+  BuildWaveformTabs();
   // A WAV file source plays its file where the fit buttons of R, L and C sit.
   auto* play = new QPushButton("Play", this);
   play->setAutoDefault(false);
@@ -652,6 +677,16 @@ bool CGetParametersDlg::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
+  // A waveform field's hint, by its page and the kind of source.
+  if (event->type() == QEvent::Enter && waveformTabs_)
+    for (int tab = 0; tab < kWaveformTabCount; ++tab)
+      for (int i = 0; i < kWaveformParameters; ++i)
+        if (watched == waveformPages_[tab].parameters[i]) {
+          const int id = WaveformFieldHint(tab, i, session_->ComponentType() == kTypeCurrentSourceSpice);
+          char text[600] = "";
+          if (id) LoadResString(text, sizeof text, id);
+          ShowHint(text);
+        }
   if (event->type() == QEvent::Enter && watched == modelTypeLabel_) {
     char text[600];
     LoadResString(text, sizeof text, kAttrModelTypeLabel);
@@ -869,8 +904,30 @@ void CGetParametersDlg::SetupForItem() {
   FillPlotKinds();
   GetDlgItem(kAttrFitCombination)->setVisible(fits);
   GetDlgItem(kAttrFitSingle)->setVisible(fits);
-  savePreset_->setVisible(s.ComponentType() == kRowStim);
+  const bool led = s.ComponentType() == kLedComponentType;
+  ledColour_->setVisible(led);
+  GetDlgItem(kAttrBrowse)->setVisible(!led);
+  ledDisplayColour_ = GetLedDisplayColor(&s.Work());
+  const bool source = IsSpiceSource();
+  savePreset_->setVisible(s.ComponentType() == kRowStim || source);
+  savePreset_->setToolTip(source ? "Save the value as a preset of this tab" : "Save the stimulus as a preset");
+  savePreset_->setEnabled(true);
+  restorePresets_->setVisible(s.ComponentType() == kRowStim || source);
+  restorePresets_->setEnabled(true);
+  if (source)
+    PlaceControl(this, restorePresets_, kRestorePresetsButton, 308, kTabsTop + kTabsHeight + 3, 55, 12);
+  else
+    PlaceControl(this, restorePresets_, kRestorePresetsButton, 204, 151, 40, 12);
+  restorePresets_->setVisible(s.ComponentType() == kRowStim || source);
   ShowStimulusButtons();
+  waveformTabs_->setVisible(source);
+  if (source) {
+    WaveformPage pages[kWaveformTabCount];
+    SetWaveformPageDefaults(pages);
+    for (int tab = 0; tab < kWaveformTabCount; ++tab) ShowPageFields(tab, pages[tab]);
+    shownTab_ = -1;
+    ParseSourceValueIntoPages(false);
+  }
   // The same button chooses an IBIS buffer part's model.
   const bool ibis = s.PartIbisPinSet() > 0 && chooseIbisModel != nullptr;
   GetDlgItem(kAttrPlay)->setVisible((s.ComponentType() == kTypeWavSource && playWavFile != nullptr) || ibis);
@@ -892,6 +949,8 @@ void CGetParametersDlg::SetupForItem() {
     statementText_->resize(statementText_->width(), text);
     sourceLine_->move(sourceLine_->x(), statementText_->y() + text + UnitsToPixelsY(2));
     wanted = statementText_->y() + text + UnitsToPixelsY(18) + hint;
+  } else if (source) {
+    wanted = UnitsToPixelsY(kSourceDialogHeight) + hint;
   } else if (!model && sourceLine_->isVisible()) {
     // A macro's source line below the buttons.
     sourceLine_->move(sourceLine_->x(), UnitsToPixelsY(kAttrDialogHeightNoModel - 4));
@@ -1327,6 +1386,10 @@ void CGetParametersDlg::CommitValueBox() {
   FillAttributeList(true);
   // A new model name brings its parameters into the grid.
   if (session_->HasModel()) LayoutGrid();
+  // The waveform pages follow a VALUE typed in the box.
+  if (IsSpiceSource() && session_->RowToNode(row) && session_->RowToNode(row)->identity == kAttrIdValue &&
+      waveformTabs_)
+    ParseSourceValueIntoPages(true);
   // A new NAME, COMMAND or FILE changes the statement text and the source.
   ShowStatementText();
   if (!statementText_->isVisibleTo(this)) sourceLine_->setText(Q(session_->SourceLine()));
@@ -1535,6 +1598,15 @@ void CGetParametersDlg::OnStimulusButton(int n) {
 
 void CGetParametersDlg::OnSavePreset() {
   AttributeEditSession& s = *session_;
+  if (IsSpiceSource()) {
+    const int tab = WaveformTab();
+    if (tab <= 0) return;
+    CAttSaveSettingsDlg dialog(this, PresetBlockOf(s.ComponentType()), tab,
+                               GetAttributeText(&s.Work(), kAttrIdValue));
+    const int result = runSaveDialog ? runSaveDialog(dialog) : dialog.DoModal();
+    if (result == kIdOk) ShowPresetButtons(tab);
+    return;
+  }
   if (s.ComponentType() != kRowStim) return;
   CommitValueBox();
   // Line ends as the settings file keeps them (the text area gives "\n").
@@ -1551,6 +1623,246 @@ void CGetParametersDlg::OnSavePreset() {
                                  GetAttributeText(&s.Work(), kAttrIdStimulusFormat), StimulusWidth(s.Work()));
   const int result = runSaveDialog ? runSaveDialog(dialog) : dialog.DoModal();
   if (result == kIdOk) ShowStimulusButtons();
+}
+
+}  // namespace orvx
+
+namespace orvx {
+
+// ---- a SPICE source's waveform tabs
+
+bool CGetParametersDlg::IsSpiceSource() const { return HasWaveformPages(session_->ComponentType()); }
+
+void CGetParametersDlg::BuildWaveformTabs() {
+  waveformTabs_ = new QTabWidget(this);
+  PlaceControl(this, waveformTabs_, kWaveformTabControl, kTabsLeft, kTabsTop, kTabsWidth, kTabsHeight);
+  waveformTabs_->setUsesScrollButtons(false);
+  waveformTabs_->setStyleSheet("QTabBar::tab { min-width: 0px; padding-left: 4px; padding-right: 4px; }");
+  const auto edit = [this](QWidget* page, int id, int x, int y, int width) {
+    auto* line = new QLineEdit(page);
+    PlaceControl(this, line, id, x, y, width, 12);
+    connect(line, &QLineEdit::editingFinished, this, [this] { OnWaveformFieldLeft(); });
+    return line;
+  };
+  const auto label = [this](QWidget* page, const char* text, int x, int y, int width) {
+    auto* l = new QLabel(text, page);
+    PlaceControl(this, l, 0, x, y, width, 9);
+    return l;
+  };
+  for (int tab = 0; tab < kWaveformTabCount; ++tab) {
+    WaveformPageControls& c = waveformPages_[tab];
+    const WaveformKind& row = WaveformTabRow(tab);
+    c.page = new QWidget;
+    c.page->setObjectName(QString::number(row.pageTemplate));
+    if (tab == kWaveformTabDefine) {
+      label(c.page, "Value:", 4, 6, 40);
+      c.define = edit(c.page, kWaveformDefine, 46, 4, 296);
+    } else {
+      label(c.page, "DC:", 4, 6, 20);
+      c.dc = edit(c.page, kWaveformDc, 26, 4, 50);
+      label(c.page, "AC:", 84, 6, 18);
+      c.acMagnitude = edit(c.page, kWaveformAcMagnitude, 104, 4, 40);
+      label(c.page, "Phase:", 152, 6, 26);
+      c.acPhase = edit(c.page, kWaveformAcPhase, 180, 4, 40);
+      for (int i = 0; i < row.parameters; ++i) {
+        const int x = (i % 2) * 172, y = 21 + (i / 2) * 14;
+        c.labels[i] = label(c.page, "", 4 + x, y + 2, 40);
+        c.labels[i]->setObjectName(QString::number(kWaveformFirstLabel + i));
+        c.parameters[i] = edit(c.page, kWaveformFirstParameter + i, 46 + x, y, 120);
+        c.parameters[i]->installEventFilter(this);
+      }
+      if (tab == kWaveformTabPwl) {
+        label(c.page, "Points:", 4, 23, 40);
+        c.points = edit(c.page, kWaveformPoints, 46, 21, 296);
+      }
+      for (int n = 0; n < 6; ++n) {
+        auto* b = new QPushButton(c.page);
+        b->setAutoDefault(false);
+        PlaceControl(this, b, kWaveformFixedPreset + n, 4 + n * 57, 76, 54, 12);
+        b->hide();
+        connect(b, &QPushButton::clicked, this, [this, n] { OnSourcePreset(n); });
+        c.presets[n] = b;
+      }
+    }
+    waveformTabs_->addTab(c.page, row.label);
+  }
+  waveformTabs_->hide();
+  connect(waveformTabs_, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (!tabsBusy_) OnWaveformTabChanged(tab);
+  });
+}
+
+int CGetParametersDlg::WaveformTab() const { return waveformTabs_ ? waveformTabs_->currentIndex() : -1; }
+
+QLineEdit* CGetParametersDlg::WaveformField(int tab, int id) const {
+  if (tab < 0 || tab >= kWaveformTabCount) return nullptr;
+  const WaveformPageControls& c = waveformPages_[tab];
+  if (id == kWaveformDc) return c.dc;
+  if (id == kWaveformAcMagnitude) return c.acMagnitude;
+  if (id == kWaveformAcPhase) return c.acPhase;
+  if (id == kWaveformPoints) return c.points;
+  if (id == kWaveformDefine) return c.define;
+  if (id >= kWaveformFirstParameter && id < kWaveformFirstParameter + kWaveformParameters)
+    return c.parameters[id - kWaveformFirstParameter];
+  return nullptr;
+}
+
+QLabel* CGetParametersDlg::WaveformLabel(int tab, int field) const {
+  if (tab < 0 || tab >= kWaveformTabCount || field < 0 || field >= kWaveformParameters) return nullptr;
+  return waveformPages_[tab].labels[field];
+}
+
+QPushButton* CGetParametersDlg::WaveformPresetButton(int tab, int n) const {
+  if (tab < 0 || tab >= kWaveformTabCount || n < 0 || n >= 6) return nullptr;
+  return waveformPages_[tab].presets[n];
+}
+
+WaveformPage CGetParametersDlg::PageFields(int tab) const {
+  WaveformPage page;
+  const WaveformPageControls& c = waveformPages_[tab];
+  const auto text = [](const QLineEdit* e) { return e ? e->text().toStdString() : std::string(); };
+  page.dc = text(c.dc);
+  page.acMagnitude = text(c.acMagnitude);
+  page.acPhase = text(c.acPhase);
+  for (int i = 0; i < kWaveformParameters; ++i) page.parameters[i] = text(c.parameters[i]);
+  page.points = text(c.points);
+  page.define = text(c.define);
+  return page;
+}
+
+void CGetParametersDlg::ShowPageFields(int tab, const WaveformPage& page) {
+  const WaveformPageControls& c = waveformPages_[tab];
+  const auto show = [](QLineEdit* e, const std::string& text) {
+    if (e && e->text().toStdString() != text) e->setText(Q(text));
+  };
+  show(c.dc, page.dc);
+  show(c.acMagnitude, page.acMagnitude);
+  show(c.acPhase, page.acPhase);
+  for (int i = 0; i < kWaveformParameters; ++i) show(c.parameters[i], page.parameters[i]);
+  show(c.points, page.points);
+  show(c.define, page.define);
+}
+
+void CGetParametersDlg::BuildSourceValueFromPage(int tab) {
+  if (!IsSpiceSource() || tab < 0 || !FindAttribute(&session_->Work(), kAttrIdValue)) return;
+  WaveformPage page = PageFields(tab);
+  const std::string value = BuildSourceValue(tab, page);
+  // The fields show the normalised parameters.
+  ShowPageFields(tab, page);
+  session_->StoreSourceValue(tab, value);
+}
+
+void CGetParametersDlg::ParseSourceValueIntoPages(bool keepDefine) {
+  tabsBusy_ = true;
+  const std::string value = GetAttributeText(&session_->Work(), kAttrIdValue);
+  WaveformPage page;
+  int tab = ParseSourceValueText(value, &session_->Work(), page);
+  if (keepDefine && WaveformTab() == kWaveformTabDefine) tab = kWaveformTabDefine;
+  waveformTabs_->setCurrentIndex(tab);
+  shownTab_ = tab;
+  ShowWaveformPage();
+  if (tab == kWaveformTabDefine) {
+    WaveformPage define = PageFields(tab);
+    define.define = value;
+    ShowPageFields(tab, define);
+  } else {
+    ShowPageFields(tab, page);
+  }
+  SetWaveformLabels();
+  tabsBusy_ = false;
+}
+
+void CGetParametersDlg::SetWaveformLabels() {
+  const int tab = WaveformTab();
+  if (tab < 0) return;
+  const bool current = session_->ComponentType() == kTypeCurrentSourceSpice;
+  for (int i = 0; i < kWaveformParameters; ++i)
+    if (QLabel* l = waveformPages_[tab].labels[i]) l->setText(Q(WaveformFieldLabel(tab, i, current)));
+}
+
+void CGetParametersDlg::ShowPresetButtons(int tab) {
+  if (tab < 0 || tab >= kWaveformTabDefine) return;
+  const int block = PresetBlockOf(session_->ComponentType());
+  for (int n = 0; n < 6; ++n) {
+    QPushButton* b = waveformPages_[tab].presets[n];
+    if (!b) continue;
+    const std::string& caption = WaveformPresets().entries[block][tab][n].name;
+    b->setText(Q(caption));
+    b->setToolTip(Q(WaveformPresets().entries[block][tab][n].value));
+    b->setVisible(!caption.empty());
+  }
+}
+
+void CGetParametersDlg::ShowWaveformPage() {
+  const int tab = WaveformTab();
+  ShowPresetButtons(tab);
+  if (!tabsBusy_) {
+    BuildSourceValueFromPage(WaveformTab());
+    SetWaveformLabels();
+    FillAttributeList(true);
+    ShowSelectedAttribute();
+  }
+  savePreset_->setEnabled(tab > 0);
+  restorePresets_->setEnabled(tab > 0);
+}
+
+void CGetParametersDlg::OnWaveformTabChanged(int tab) {
+  AttributeEditSession& s = *session_;
+  // The page being left keeps what it shows.
+  if (shownTab_ >= 0 && shownTab_ != tab) BuildSourceValueFromPage(shownTab_);
+  shownTab_ = tab;
+  const std::string saved = s.SavedSourceValue(tab);
+  if (!saved.empty() && strcasecmp(saved.c_str(), GetAttributeText(&s.Work(), kAttrIdValue)) != 0) {
+    SetAttribute(&s.Work(), kAttrIdValue, saved.c_str());
+    ParseSourceValueIntoPages(true);
+  }
+  OnWaveformFieldLeft();
+  ShowWaveformPage();
+}
+
+void CGetParametersDlg::OnWaveformFieldLeft() {
+  if (tabsBusy_ || WaveformTab() < 0 || !IsSpiceSource()) return;
+  BuildSourceValueFromPage(WaveformTab());
+  FillAttributeList(true);
+  ShowSelectedAttribute();
+}
+
+void CGetParametersDlg::OnSourcePreset(int n) {
+  AttributeEditSession& s = *session_;
+  const int tab = WaveformTab();
+  if (!IsSpiceSource() || tab < 0 || tab >= kPresetTabs || n < 0 || n >= kPresetSlots) return;
+  const std::string value = WaveformPresets().entries[PresetBlockOf(s.ComponentType())][tab][n].value;
+  SetAttribute(&s.Work(), kAttrIdValue, value.c_str());
+  ParseSourceValueIntoPages(true);
+  FillAttributeList(true);
+  ShowSelectedAttribute();
+  BuildSourceValueFromPage(WaveformTab());
+  FillAttributeList(true);
+  ShowSelectedAttribute();
+}
+
+void CGetParametersDlg::OnRestorePresets() {
+  AttributeEditSession& s = *session_;
+  if (s.ComponentType() == kRowStim) {
+    RestoreStimulusPresets(s.Work().definition ? s.Work().definition->GetPinCount() : 0);
+    ShowStimulusButtons();
+    return;
+  }
+  if (!IsSpiceSource() || WaveformTab() <= 0) return;
+  RestoreSourcePresets(PresetBlockOf(s.ComponentType()), WaveformTab());
+  ShowPresetButtons(WaveformTab());
+}
+
+void CGetParametersDlg::OnLedColour() {
+  AttributeEditSession& s = *session_;
+  CommitValueBox();
+  CLEDColorDlg dialog(this, &s.Work());
+  const int result = runLedDialog ? runLedDialog(dialog) : dialog.DoModal();
+  ledDisplayColour_ = GetLedDisplayColor(&s.Work());
+  ledColour_->update();
+  if (result != kIdOk) return;
+  FillAttributeList(true);
+  ShowSelectedAttribute();
 }
 
 }  // namespace orvx

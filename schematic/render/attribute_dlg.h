@@ -23,17 +23,20 @@
 #include "platform/gui/draw_context.h"
 #include "plots/device_plot/device_plot_setup.h"
 #include "schematic/model_dialogs/attribute_edit_session.h"
+#include "schematic/model_dialogs/source_waveforms.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QScrollBar;
+class QTabWidget;
 class QTextEdit;
 
 namespace orvx {
 
 class CCirAttChangeDlg;
+class CLEDColorDlg;
 class CCirDoc;
 class CDevicePlotDlg;
 
@@ -232,6 +235,25 @@ class CGetParametersDlg : public CDialog2 {
   void OnSavePreset();
   // Runs the save dialog instead of its modal loop (tests); its result.
   std::function<int(CDialog2& dialog)> runSaveDialog;
+  // The LED button (1616): the LED type dialog over the part; its
+  // display colour shown again afterwards.
+  void OnLedColour();
+  std::function<int(CLEDColorDlg& dialog)> runLedDialog;
+  // Restore the built-in presets (1615): a source's of the selected tab,
+  // a stimulus's of its pin count.
+  void OnRestorePresets();
+
+  // ---- a SPICE source's waveform tabs (1370)
+  QTabWidget* WaveformTabs() const { return waveformTabs_; }
+  int WaveformTab() const;
+  // A page's field (3036, 3032, 3034, 3048-3054, 3055, 3031) of a tab.
+  QLineEdit* WaveformField(int tab, int id) const;
+  QLabel* WaveformLabel(int tab, int field) const;
+  QPushButton* WaveformPresetButton(int tab, int n) const;
+  // A page field left: VALUE built from the page.
+  void OnWaveformFieldLeft();
+  // A preset button of the selected tab (n 0 to 5).
+  void OnSourcePreset(int n);
 
  protected:
   bool OnInitDialog() override;
@@ -292,6 +314,19 @@ class CGetParametersDlg : public CDialog2 {
   // grid's LEVEL field as if typed there.
   void OnLevelButton();
   void KeepOnScreen();
+  void BuildWaveformTabs();
+  bool IsSpiceSource() const;
+  // A tab selected: the page left is stored, the new tab's remembered value
+  // comes back, and VALUE follows the page.
+  void OnWaveformTabChanged(int tab);
+  void ShowWaveformPage();
+  void BuildSourceValueFromPage(int tab);
+  // The pages from VALUE; keepDefine keeps the Define tab selected.
+  void ParseSourceValueIntoPages(bool keepDefine);
+  void SetWaveformLabels();
+  void ShowPresetButtons(int tab);
+  WaveformPage PageFields(int tab) const;
+  void ShowPageFields(int tab, const WaveformPage& page);
   // The plot list (3021) offers the part's characteristics while no
   // analysis kind is current; the button plots those a test circuit can
   // run here.
@@ -334,6 +369,26 @@ class CGetParametersDlg : public CDialog2 {
   DevicePlotSlots plotSlots_;
   QPushButton* stimulusButtons_[6] = {};
   QPushButton* savePreset_ = nullptr;
+  QPushButton* restorePresets_ = nullptr;
+  CColorButton* ledColour_ = nullptr;
+  ColorValue ledDisplayColour_ = 0;
+  QTabWidget* waveformTabs_ = nullptr;
+  struct WaveformPageControls {
+    QWidget* page = nullptr;
+    QLineEdit* dc = nullptr;
+    QLineEdit* acMagnitude = nullptr;
+    QLineEdit* acPhase = nullptr;
+    QLineEdit* parameters[kWaveformParameters] = {};
+    QLabel* labels[kWaveformParameters] = {};
+    QLineEdit* points = nullptr;
+    QLineEdit* define = nullptr;
+    QPushButton* presets[6] = {};
+  };
+  WaveformPageControls waveformPages_[kWaveformTabCount];
+  // Set while the pages are filled from VALUE: their own handlers then do
+  // not build VALUE again.
+  bool tabsBusy_ = false;
+  int shownTab_ = -1;
   QLabel* gridNames_[kAttrGridFields] = {};
   QLineEdit* gridValues_[kAttrGridFields] = {};
 };

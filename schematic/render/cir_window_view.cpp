@@ -56,6 +56,7 @@
 #include "schematic/render/element_dlg.h"
 #include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/grid_text_sheet.h"
+#include "schematic/render/in_place_text_edit.h"
 #include "schematic/render/rich_text_target.h"
 #include "schematic/render/selection_edit_dlgs.h"
 #include "schematic/run_value_labels.h"
@@ -194,6 +195,7 @@ CCirWindowView::CCirWindowView(CCirDoc* document, QWidget* parent)
       const bool horizontal = bar == hbars_[p];
       connect(bar, &QScrollBar::valueChanged, this, [this, p, horizontal](int value) {
         if (laying_) return;
+        EndInPlaceTextEdit();
         CircuitPage* page =
             document_->circuit.sectionCount > 0 ? document_->circuit.GetCurrentPageOfView(p) : nullptr;
         if (!page) return;
@@ -702,6 +704,8 @@ void CCirWindowView::RefreshView(int hints) {
 }
 
 bool CCirWindowView::OnCommand(int id) {
+  // No command runs over a text being edited in place: it is written first.
+  EndInPlaceTextEdit();
   if (id >= kToolFirst && id <= kToolLast) {
     input_.SetToolMode(id);
     update();
@@ -1047,30 +1051,28 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
 }
 
 void CCirWindowView::EditAttributeValue(AttributeNode* attribute) {
-  const char* named = GetAttributeName(attribute->identity);
-  const std::string name = named ? named : "";
-  const std::string current = attribute->value ? attribute->value : "";
-  std::string value;
-  if (askAttributeValue) {
-    if (!askAttributeValue(name, current, &value)) return;
-  } else {
-    bool ok = false;
-    const QString typed = QInputDialog::getText(this, tr("Attribute"), QString::fromStdString(name) + ":",
-                                                QLineEdit::Normal, QString::fromStdString(current), &ok);
-    if (!ok) return;
-    value = typed.toStdString();
-  }
-  if (value == current) return;
-  const void* before = document_->CurrentUndoRecord();
-  document_->SaveUndo("Edit Attribute");
-  if (SetValue(attribute, value.c_str()) != 0) {
-    if (document_->CurrentUndoRecord() != before) document_->DropLastUndo(0);
-    ReportMessage(nullptr, 0, "E", kErrOutOfMemory, document_->pathName.c_str());
-    return;
-  }
-  document_->DocumentChanged();
-  RefreshView(kHintRepaintEdit);
+  if (!document_ || !attribute) return;
+  // The attribute's part or graphic object.
+  DrawingItem* owner = nullptr;
+  for (CNode* n = document_->circuit.items.head; n && !owner; n = n->next)
+    for (CNode* a = static_cast<DrawingItem*>(n)->attributes.head; a; a = a->next)
+      if (a == attribute) {
+        owner = static_cast<DrawingItem*>(n);
+        break;
+      }
+  if (!owner || (owner->kind != kItemComponent && owner->kind != kItemGraphicObject)) return;
+  const ComponentDef* def =
+      owner->kind == kItemComponent ? static_cast<ComponentItem*>(owner)->definition : nullptr;
+  const int type = def ? def->type : -1;
+  InPlaceEditor()->BeginAttributeEdit(owner, attribute, type == 11 || type == 30 || type == 117);
 }
+
+CInPlaceTextEdit* CCirWindowView::InPlaceEditor() {
+  if (!inPlaceEdit_) inPlaceEdit_ = new CInPlaceTextEdit(this);
+  return inPlaceEdit_;
+}
+
+void CCirWindowView::EndInPlaceTextEdit() { orvx::EndInPlaceTextEdit(inPlaceEdit_); }
 
 bool CCirWindowView::DefineNewBus(BusItem* bus) { return DefineBus(bus, false, false) == kIdOk; }
 
@@ -1537,6 +1539,8 @@ void CCirWindowView::resizeEvent(QResizeEvent* e) {
 // ---- input -------------------------------------------------------------------
 
 void CCirWindowView::mousePressEvent(QMouseEvent* e) {
+  // Clicks and scrolls over the schematic end an edit in place first.
+  EndInPlaceTextEdit();
   const MouseKeys keys = KeysOf(e->buttons(), e->modifiers());
   // A press on a run-value label with the select tool drags the label.
   if (e->button() == Qt::LeftButton && !keys.shift && !keys.control && document_->tool == kToolSelect) {
@@ -1671,6 +1675,8 @@ void CCirWindowView::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void CCirWindowView::wheelEvent(QWheelEvent* e) {
+  // Clicks and scrolls over the schematic end an edit in place first.
+  EndInPlaceTextEdit();
   const int delta = e->angleDelta().y();
   if (!input_.OnMouseWheel(KeysOf(e->buttons(), e->modifiers()), delta, PointOf(e->position()))) {
     e->ignore();

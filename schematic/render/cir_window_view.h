@@ -33,6 +33,8 @@ class CRichTextTarget;
 
 class CCirDoc;
 
+class CInPlaceTextEdit;
+
 class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuitViewHost, public IHoverHost {
  public:
   explicit CCirWindowView(CCirDoc* document, QWidget* parent = nullptr);
@@ -94,15 +96,15 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // The TEXT or FLAG tool's click at a grid point: the sheet of a new text,
   // on OK the array of texts it asks for.
   void AddGridText(GridPoint grid, bool flag);
-  // The new value of an attribute text, asked of the user, as one undo
-  // step "Edit Attribute".
+  // A double-clicked attribute text: edited where it stands (multi-line
+  // for the SPICE sources and the stimulus generator).
   void EditAttributeValue(AttributeNode* attribute);
   // A double-clicked grid text or flag: its sheet writes it back itself.
   void EditGridText(GridTextItem* text);
-  // The new value of a double-clicked attribute text (name, current value);
-  // false when the user cancels. By default the user is asked.
-  std::function<bool(const std::string& name, const std::string& current, std::string* value)>
-      askAttributeValue;
+  // The in-place text editor of the view (made on first use), and the end
+  // of an open edit (committed) before anything else changes the view.
+  CInPlaceTextEdit* InPlaceEditor();
+  void EndInPlaceTextEdit();
   // Edits a part in the attribute dialog: one undo step "Attribute Change"
   // for the whole opening, dropped again (and the circuit restored) on any
   // result but OK. The dialog's result (1 OK).
@@ -363,6 +365,7 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  CInPlaceTextEdit* inPlaceEdit_ = nullptr;
   std::vector<RunValueLabel> labels_;
   int labelsSerial_ = -1, labelsSection_ = -1;
   // Where each label was last drawn (page units), and the label a press

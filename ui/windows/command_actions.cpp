@@ -1,6 +1,7 @@
 #include "ui/windows/command_actions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <cctype>
 #include <unordered_map>
 
@@ -15,6 +16,7 @@
 #include "ui/commands/command_table.h"
 #include "engine/documents/run_lifecycle.h"
 #include "schematic/library/component_editor_data.h"
+#include "schematic/render/in_place_text_edit.h"
 #include "ui/shell/component_palettes.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/shell/menu_builders.h"
@@ -180,6 +182,9 @@ bool RunCommand(CMainFrame& frame, int id) {
     view->SetToolMode(kToolComp);
     return true;
   }
+  // A text edited in place on the circuit window is written before any
+  // command runs.
+  EndInPlaceTextEdit(dynamic_cast<CInPlaceTextEdit*>(QApplication::focusWidget()));
   if (RouteProbeCommand(id)) return true;
   if (CMDIView* view = GetActiveView(); view && view->OnCommand(id)) return true;
   return frame.OnCommand(id);

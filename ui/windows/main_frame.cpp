@@ -68,6 +68,7 @@
 #include "schematic/library/shape_editor_session.h"
 #include "schematic/library/package_library.h"
 #include "schematic/render/cir_window_view.h"
+#include "schematic/render/in_place_text_edit.h"
 #include "schematic/render/picture_animation.h"
 #include "schematic/run_value_labels.h"
 #include "ui/bars/button_images.h"
@@ -1499,6 +1500,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
       lastKeyWidget_ = widget;
       // Edit fields on the pages of a tabbed bar take their keys first.
       if (TabBarTakesKeyDirectly(widget, *key)) return QMainWindow::eventFilter(watched, event);
+      // A text edited in place on a schematic takes every key itself.
+      for (QWidget* w = widget; w; w = w->parentWidget())
+        if (dynamic_cast<CInPlaceTextEdit*>(w)) return QMainWindow::eventFilter(watched, event);
       if (PreTranslateKey(key->key(), key->modifiers())) return true;
     }
   }

@@ -34,6 +34,7 @@
 #include "core/files/search_paths.h"
 #include "core/str/str.h"
 #include "engine/spice/model_statement.h"
+#include "schematic/model_dialogs/attribute_presets.h"
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/device_plot_dlg.h"
 
@@ -570,7 +571,9 @@ TEST_F(AttributeDialogPath, StimulusSavedAsAPresetComesBackFromItsButton) {
       });
       QTest::mouseClick(save, Qt::LeftButton);
       user.WaitUntil([&] { return saved && !DialogTitled("Save Stimulus Settings"); });
-      auto* button = window->findChild<QPushButton*>("1371");
+      // The built-in presets of one output hold slots 0 to 3: the first
+      // free one takes it.
+      auto* button = window->findChild<QPushButton*>("1375");
       EXPECT_TRUE(button && button->isVisible() && button->text() == "two step");
       // Cancel: the part keeps its empty COMMAND.
       QTest::mouseClick(Named<QPushButton>(window, "Cancel"), Qt::LeftButton);
@@ -578,7 +581,7 @@ TEST_F(AttributeDialogPath, StimulusSavedAsAPresetComesBackFromItsButton) {
     ASSERT_TRUE(saved);
     QString shown;
     ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
-      auto* button = window->findChild<QPushButton*>("1371");
+      auto* button = window->findChild<QPushButton*>("1375");
       if (!button || !button->isVisible()) {
         ADD_FAILURE() << "no preset button";
         window->close();
@@ -598,7 +601,45 @@ TEST_F(AttributeDialogPath, StimulusSavedAsAPresetComesBackFromItsButton) {
   });
   EXPECT_EQ(status, 0);
   const std::string settings = ReadWholeFile(dir_.Path("orvx.dat"));
-  EXPECT_NE(settings.find("Btn.0=\"two step\""), std::string::npos) << settings.size();
+  EXPECT_NE(settings.find("Stim1.Btn.4=\"two step\""), std::string::npos) << settings.size();
+}
+
+// A stimulus of one output offers the built-in presets; its first button
+// writes the clock's .define, and Defaults takes a saved preset away again.
+TEST_F(AttributeDialogPath, StimulusBuiltInPresetsAndDefaults) {
+  const std::string file = WithStimulus();
+  ASSERT_FALSE(file.empty());
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_stim", "U2", &view, &at));
+    QString first, shown;
+    bool savedShown = true;
+    ASSERT_TRUE(InDialogOf(user, view, at, "STIM", [&](QWidget* window) {
+      auto* button = window->findChild<QPushButton*>("1371");
+      auto* defaults = window->findChild<QPushButton*>("1615");
+      if (!button || !defaults || !defaults->isVisible()) {
+        ADD_FAILURE() << "no preset or Defaults button";
+        window->close();
+        return;
+      }
+      first = button->text();
+      QTest::mouseClick(button, Qt::LeftButton);
+      ClickCommandRow(window);
+      if (auto* text = window->findChild<QTextEdit*>("3039")) shown = text->toPlainText();
+      SaveStimulusPreset(1, 5, "Mine", "+0ns 1", "1");
+      QTest::mouseClick(defaults, Qt::LeftButton);
+      savedShown = window->findChild<QPushButton*>("1376")->isVisible();
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(first, "1MHzClk");
+    EXPECT_TRUE(shown.startsWith(".define _1MHzClk")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("+1.5u goto start -1 times")) << shown.toStdString();
+    EXPECT_FALSE(savedShown);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    EXPECT_NE(ReadWholeFile(file).find("COMMAND\r\nV=_1MHzClk\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
 }
 
 // U2's COMMAND CLK3 is defined in a grid text on the schematic: the text

@@ -345,10 +345,8 @@ void DrawLedObject(ShapePainter& p, const RectI& rect, unsigned flags, int kind)
   LedState* state = nullptr;
   if (p.mode == kShapeModeNormal && IsType(p, kTypeAnalogLed) && EditorClosed()) {
     state = MakeLiveState<LedState>(p.item);
-    const char* ref = GetAttributeText(p.item, kAttrIdColorRef);
-    const std::string hex = ref ? std::string(str_trim_blanks(ref)) : std::string();
-    if (!hex.empty()) c = static_cast<std::uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
-    c = Mapped(p, c);
+    // COLOR_REF is "#RRGGBB"; none draws red.
+    c = Mapped(p, GetLedDisplayColor(p.item));
   } else {
     state = LiveStateOf<LedState>(p.item);
   }

@@ -31,6 +31,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/component_library.h"
+#include "circuit/grid_text.h"
 #include "circuit/item_bounds.h"
 #include "core/folders/command_switches.h"
 #include "core/folders/folders.h"
@@ -54,6 +55,7 @@
 #include "schematic/render/attribute_change_dlg.h"
 #include "schematic/render/attribute_dlg.h"
 #include "schematic/render/cir_window_view.h"
+#include "schematic/render/in_place_text_edit.h"
 #include "ui/bars/button_images.h"
 #include "ui/commands/command_table.h"
 #include "ui/documents/document_factory.h"
@@ -69,6 +71,18 @@
 
 namespace orvx {
 namespace {
+
+// Keys sent to a widget as typing sends them.
+void PressKey(QWidget* w, int key, const QString& text = {}) {
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &up);
+}
+void TypeKeys(QWidget* w, const char* text) {
+  for (const char* c = text; *c; ++c)
+    PressKey(w, *c == '\t' ? Qt::Key_Tab : Qt::Key_unknown, QString(QChar(*c)));
+}
 
 std::string ExamplePath(const std::string& name) {
   return std::string(ORVX_TEST_DATA) + "/../../../../examples/" + name;
@@ -246,22 +260,24 @@ TEST_F(CircuitWindowEdit, PlaceWireAndRetypeAPartThenSaveWhatOpensAgain) {
   ComponentItem* r1 = PartNamed(doc, "R1");
   AttributeNode* resistance = AttributeOf(r1, "RESISTANCE");
   ASSERT_NE(resistance, nullptr);
-  std::string askedName, askedValue;
-  view.askAttributeValue = [&](const std::string& name, const std::string& current, std::string* value) {
-    askedName = name;
-    askedValue = current;
-    *value = "2.2k";
-    return true;
-  };
   const Rect text = GetAttributeTextRect(r1, resistance);
   const QPoint middle = ClientOf(view, (text.left + text.right) / 2, (text.top + text.bottom) / 2);
   QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(middle), QPointF(view.mapToGlobal(middle)),
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&view, &twice);
-  EXPECT_EQ(askedName, "RESISTANCE");
-  EXPECT_EQ(askedValue, "1k");
+  // It is edited where it stands: a single-line box over the value.
+  CInPlaceTextEdit* box = view.InPlaceEditor();
+  ASSERT_TRUE(box->IsActive());
+  EXPECT_FALSE(box->IsMultiLine());
+  EXPECT_EQ(box->toPlainText(), "1k");
+  EXPECT_TRUE(box->geometry().contains(middle));
+  box->selectAll();
+  TypeKeys(box, "2.2k");
+  PressKey(box, Qt::Key_Return);
+  EXPECT_FALSE(box->IsActive());
   EXPECT_STREQ(resistance->value, "2.2k");
   EXPECT_TRUE(doc.modified);
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Text change");
 
   // Saved through the window, the file opens again as the same circuit:
   // written from the reopened document it is the saved text byte for byte.
@@ -440,23 +456,27 @@ TEST_F(CircuitWindowEdit, CancelledOrMissedAttributeEditsChangeNothing) {
   ASSERT_NE(host, nullptr);
   CCirWindowView& view = *host->Window();
   CCirDoc& doc = *host->CircuitDocument();
-  int asked = 0;
-  view.askAttributeValue = [&](const std::string&, const std::string&, std::string*) {
-    ++asked;
-    return false;
-  };
   ComponentItem* r1 = PartNamed(doc, "R1");
   AttributeNode* resistance = AttributeOf(r1, "RESISTANCE");
   ASSERT_NE(resistance, nullptr);
   const Rect text = GetAttributeTextRect(r1, resistance);
   const QPoint middle = ClientOf(view, (text.left + text.right) / 2, (text.top + text.bottom) / 2);
   view.Input().OnLButtonDblClk({}, {middle.x(), middle.y()});
-  EXPECT_EQ(asked, 1);
+  CInPlaceTextEdit* box = view.InPlaceEditor();
+  ASSERT_TRUE(box->IsActive());
+  // Typed, then Esc: nothing is written, no undo step, not modified.
+  TypeKeys(box, "99");
+  PressKey(box, Qt::Key_Escape);
+  EXPECT_FALSE(box->IsActive());
   EXPECT_STREQ(resistance->value, "1k");
   EXPECT_FALSE(doc.modified);
+  EXPECT_FALSE(doc.CanUndo());
+  // Ending again, with no edit open, does nothing.
+  view.EndInPlaceTextEdit();
+  EXPECT_STREQ(resistance->value, "1k");
   const QPoint empty = ClientOf(view, 600, 380);
   EXPECT_FALSE(view.DoubleClickObject({empty.x(), empty.y()}));
-  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(box->IsActive());
 }
 
 // Every part's attributes and the fields the attribute dialog writes, one
@@ -754,6 +774,56 @@ TEST_F(CircuitWindowEdit, GoldenImagesOfAnExampleSchematic) {
   CCirHostView* host = Open(ExamplePath("bjt_amplifier_schematic.cir"));
   ASSERT_NE(host, nullptr);
   EXPECT_TRUE(MatchesGolden(host->Window()->grab().toImage(), "circuit_window_bjt_amplifier.png"));
+}
+
+// A grid text edited in place: the box opens horizontal and multi-line
+// over a turned text, Enter adds a line, leaving writes the text trimmed as
+// one step "Text change" that undo takes back; Esc writes nothing. A tab
+// typed into an attribute's box is stored as a blank.
+TEST_F(CircuitWindowEdit, TextEditedInPlaceIsOneUndoStep) {
+  const std::string path = folder.Path("rc.cir");
+  std::filesystem::copy_file(ExamplePath("rc_lowpass_schematic.cir"), path);
+  CCirHostView* host = Open(path);
+  ASSERT_NE(host, nullptr);
+  CCirWindowView& view = *host->Window();
+  CCirDoc& doc = *host->CircuitDocument();
+  auto* in = static_cast<GridTextItem*>(doc.circuit.gridTexts.head);
+  ASSERT_NE(in, nullptr);
+  ASSERT_STREQ(in->block.text, "IN");
+  in->block.angle = 90;
+  CInPlaceTextEdit* box = view.InPlaceEditor();
+  box->BeginTextEdit(in);
+  ASSERT_TRUE(box->IsActive());
+  EXPECT_TRUE(box->IsMultiLine());
+  EXPECT_GT(box->width(), box->height());
+  TypeKeys(box, "x");
+  PressKey(box, Qt::Key_Escape);
+  EXPECT_STREQ(in->block.text, "IN");
+  EXPECT_FALSE(doc.modified);
+
+  box->BeginTextEdit(in);
+  box->selectAll();
+  TypeKeys(box, "  VIN");
+  PressKey(box, Qt::Key_Return, "\r");
+  TypeKeys(box, "SRC  ");
+  EXPECT_TRUE(box->IsActive());  // Enter only broke the line
+  view.EndInPlaceTextEdit();
+  EXPECT_FALSE(box->IsActive());
+  EXPECT_STREQ(in->block.text, "VIN\r\nSRC");
+  EXPECT_TRUE(doc.modified);
+  EXPECT_EQ(doc.UndoMenuText(), "&Undo Text change");
+  doc.Undo();
+  in = static_cast<GridTextItem*>(doc.circuit.gridTexts.head);
+  EXPECT_STREQ(in->block.text, "IN");
+
+  ComponentItem* r1 = PartNamed(doc, "R1");
+  AttributeNode* resistance = AttributeOf(r1, "RESISTANCE");
+  ASSERT_NE(resistance, nullptr);
+  box->BeginAttributeEdit(r1, resistance, false);
+  box->selectAll();
+  TypeKeys(box, "4k7\tnew");
+  PressKey(box, Qt::Key_Return);
+  EXPECT_STREQ(resistance->value, "4k7 new");
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// A part's shown value edited where it stands, as a user does it: a double
+// click on R1's resistance text on screen opens a box over it; typing and
+// Enter write the value (one undo step), Esc leaves it as it was, and a
+// command from the tool bar writes what was typed before it runs.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "circuit/attributes.h"
+#include "circuit/item_bounds.h"
+#include "circuit/pane_geometry.h"
+#include "schematic/render/in_place_text_edit.h"
+
+namespace orvx::testing {
+namespace {
+
+class InPlaceEditPath : public UserPathFixture {
+ protected:
+  // The middle of R1's resistance text on screen.
+  static bool FindR1Value(UserPath& user, CCirWindowView** view, QPoint* at) {
+    QPoint part;
+    if (!FindPartOnScreen(user, "rc_lowpass_schematic", "R1", view, &part)) return false;
+    CCirDoc* doc = (*view)->Document();
+    for (CNode* n = doc->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind != kItemComponent || std::string(GetAttributeText(item, kAttrIdPart)) != "R1") continue;
+      for (CNode* a = item->attributes.head; a; a = a->next) {
+        auto* node = static_cast<AttributeNode*>(a);
+        if (node->identity != kAttrIdResistance) continue;
+        const Rect r = GetAttributeTextRect(item, node);
+        const GridPoint p = (*view)->Input().DrawingToPane((*view)->Model().currentPane,
+                                                           {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        *at = QPoint(p.x, p.y);
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(InPlaceEditPath, ValueTypedOverItsTextIsWrittenAndEscLeavesIt) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindR1Value(user, &view, &at));
+    user.DoubleClick(view, at);
+    CInPlaceTextEdit* box = view->InPlaceEditor();
+    ASSERT_TRUE(user.WaitUntil([&] { return box->isVisible(); }));
+    EXPECT_EQ(box->toPlainText(), "1k");
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, "4k7");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(user.WaitUntil([&] { return !box->isVisible(); }));
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Text change").found);
+    // Esc: what was typed goes.
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return box->isVisible(); }));
+    QTest::keyClicks(box, "99");
+    QTest::keyClick(box, Qt::Key_Escape);
+    ASSERT_TRUE(user.WaitUntil([&] { return !box->isVisible(); }));
+    // A tool-bar button pressed while the box is open: what was typed is
+    // written first.
+    user.DoubleClick(view, at);
+    ASSERT_TRUE(user.WaitUntil([&] { return box->isVisible(); }));
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClicks(box, "0");
+    QToolButton* zoom = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (zoom = WindowBarButton(view, kCmdZoomInView)) != nullptr; }));
+    QTest::mouseClick(zoom, Qt::LeftButton);
+    EXPECT_FALSE(box->isVisible());
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("RESISTANCE\r\nV=4k70\r\n"), std::string::npos) << saved.substr(saved.find("RESISTANCE"), 40);
+    EXPECT_EQ(saved.find("4k799"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing
