@@ -1,5 +1,6 @@
 #include "schematic/render/cir_window_view.h"
 
+#include <QGuiApplication>
 #include <QApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -1019,7 +1020,11 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
     return true;
   }
   if (hit.kind == 2 && hit.object) {
-    EditGridText(static_cast<GridTextItem*>(hit.object));
+    // With Alt held the text is edited where it stands; else in its sheet.
+    if (QGuiApplication::keyboardModifiers() & Qt::AltModifier)
+      InPlaceEditor()->BeginTextEdit(static_cast<GridTextItem*>(hit.object));
+    else
+      EditGridText(static_cast<GridTextItem*>(hit.object));
     return true;
   }
   if (hit.kind == 1 && hit.object && model_.level <= 1) {

@@ -10,6 +10,7 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
+#include "circuit/grid_text.h"
 #include "circuit/item_bounds.h"
 #include "circuit/pane_geometry.h"
 #include "schematic/render/in_place_text_edit.h"
@@ -78,6 +79,36 @@ TEST_F(InPlaceEditPath, ValueTypedOverItsTextIsWrittenAndEscLeavesIt) {
     const std::string saved = ReadWholeFile(file);
     EXPECT_NE(saved.find("RESISTANCE\r\nV=4k70\r\n"), std::string::npos) << saved.substr(saved.find("RESISTANCE"), 40);
     EXPECT_EQ(saved.find("4k799"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Alt and a double click on a grid text edit it where it stands; without
+// Alt its sheet opens as before.
+TEST_F(InPlaceEditPath, AltDoubleClickEditsAGridTextWhereItStands) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
+    GridTextItem* label = nullptr;
+    for (CNode* n = view->Document()->circuit.gridTexts.head; n && !label; n = n->next)
+      if (auto* t = static_cast<GridTextItem*>(n); t->block.text && std::string(t->block.text) == "OUT") label = t;
+    ASSERT_NE(label, nullptr);
+    // The label's text starts at its place and runs right and down.
+    const GridPoint p = view->Input().DrawingToPane(view->Model().currentPane, {192 + 6, 80 + 5});
+    user.DoubleClick(view, QPoint(p.x, p.y), Qt::AltModifier);
+    CInPlaceTextEdit* box = view->InPlaceEditor();
+    ASSERT_TRUE(user.WaitUntil([&] { return box->isVisible(); }));
+    EXPECT_EQ(box->toPlainText(), "OUT");
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, "VOUT");
+    // A text may hold several lines: a click beside the box writes it.
+    const GridPoint away = view->Input().DrawingToPane(view->Model().currentPane, {400, 300});
+    user.Click(view, QPoint(away.x, away.y));
+    ASSERT_TRUE(user.WaitUntil([&] { return !box->isVisible(); }));
+    EXPECT_STREQ(label->block.text, "VOUT");
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Text change").found);
   });
   EXPECT_EQ(status, 0);
 }

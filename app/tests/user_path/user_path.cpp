@@ -265,10 +265,10 @@ void UserPath::Click(QWidget* widget, QPoint point, Qt::KeyboardModifiers modifi
   Pump();
 }
 
-void UserPath::DoubleClick(QWidget* widget, QPoint point) {
+void UserPath::DoubleClick(QWidget* widget, QPoint point, Qt::KeyboardModifiers modifiers) {
   const QPointer<QWidget> before = actingOn_;
   actingOn_ = widget->window();
-  QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, point);
+  QTest::mouseDClick(widget, Qt::LeftButton, modifiers, point);
   actingOn_ = before;
   unansweredSince_.start();  // the test is still at work in its dialogs
   Pump();

@@ -63,7 +63,7 @@ class UserPath {
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // Clicks (or double-clicks) a point of a widget.
   void Click(QWidget* widget, QPoint point, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-  void DoubleClick(QWidget* widget, QPoint point);
+  void DoubleClick(QWidget* widget, QPoint point, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
   // Arranges for the next dialog (or message box) with the title to be
   // answered by clicking its button with the text; the answer happens while
