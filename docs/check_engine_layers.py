@@ -65,11 +65,9 @@ CEILING = {
     ("context", "run"): 5,
     ("context", "solve"): 3,
     ("context", "spice"): 14,
-    ("context", "state"): 1,
     ("context", "stepping"): 2,
     ("devices", "solve"): 1,
     ("devices", "spice"): 5,
-    ("devices", "state"): 1,
     ("gen", "analysis"): 4,
 }
 
