@@ -58,7 +58,7 @@ for number, line in enumerate(block.group(1).splitlines()):
 CEILING = {
     ("analysis", "documents"): 16,
     ("analysis", "stepping"): 10,
-    ("context", "analysis"): 13,
+    ("context", "analysis"): 8,
     ("context", "devices"): 14,
     ("context", "documents"): 7,
     ("context", "gen"): 4,
@@ -68,7 +68,7 @@ CEILING = {
     ("context", "stepping"): 2,
     ("devices", "solve"): 1,
     ("devices", "spice"): 5,
-    ("gen", "analysis"): 4,
+    ("gen", "analysis"): 3,
 }
 
 allowed = {}  # (from, to) -> (line number, count)
