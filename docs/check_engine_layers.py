@@ -61,7 +61,7 @@ CEILING = {
     ("context", "analysis"): 8,
     ("context", "devices"): 14,
     ("context", "documents"): 7,
-    ("context", "gen"): 4,
+    ("context", "gen"): 3,
     ("context", "run"): 5,
     ("context", "solve"): 3,
     ("context", "spice"): 14,
