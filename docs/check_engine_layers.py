@@ -65,7 +65,7 @@ CEILING = {
     ("context", "run"): 5,
     ("context", "solve"): 3,
     ("context", "spice"): 14,
-    ("context", "stepping"): 2,
+    ("context", "stepping"): 1,
     ("devices", "solve"): 1,
     ("devices", "spice"): 5,
     ("gen", "analysis"): 3,

@@ -10,8 +10,8 @@
 #include "engine/context/documents.h"
 #include "engine/context/expr_binding.h"
 #include "engine/context/owned_context.h"
+#include "engine/context/tolerance_entry.h"
 #include "engine/spice/define_table.h"
-#include "engine/stepping/worst_case_rows.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/rpn_header.h"
 
