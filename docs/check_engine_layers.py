@@ -58,19 +58,17 @@ for number, line in enumerate(block.group(1).splitlines()):
 CEILING = {
     ("analysis", "documents"): 16,
     ("analysis", "stepping"): 10,
-    ("context", "analysis"): 13,
+    ("context", "analysis"): 8,
     ("context", "devices"): 14,
     ("context", "documents"): 7,
-    ("context", "gen"): 4,
+    ("context", "gen"): 3,
     ("context", "run"): 5,
     ("context", "solve"): 3,
     ("context", "spice"): 14,
-    ("context", "state"): 1,
-    ("context", "stepping"): 2,
+    ("context", "stepping"): 1,
     ("devices", "solve"): 1,
     ("devices", "spice"): 5,
-    ("devices", "state"): 1,
-    ("gen", "analysis"): 4,
+    ("gen", "analysis"): 3,
 }
 
 allowed = {}  # (from, to) -> (line number, count)

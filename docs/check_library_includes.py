@@ -11,10 +11,12 @@ include form is read and resolved to the file it names ("a/b.h", <a/b.h>,
 "../b.h", "b.h"). Tests, benchmarks and fuzz harnesses are left out: they
 may include what they test.
 
-A few headers are closed to a library even though it links their owner:
-the device layer reaches the simulation context only through the narrow
-contexts of engine/devices, so no file of devices/ may include
-engine/context/thread.h, directly or through the headers it includes.
+A few headers are closed to a folder even though its library links their
+owner: the device layer reaches the simulation context only through the
+narrow contexts of engine/devices, and the analog solve (engine/solve) sees
+its own record and the load context the context binds there, so no file of
+devices/ or engine/solve/ may include engine/context/thread.h, directly or
+through the headers it includes.
 """
 import collections
 import pathlib
@@ -48,11 +50,19 @@ def reachable(folder, seen=()):
     return reach[folder]
 
 
-# folder -> [(header it may not reach, what it uses instead)]
+# folder (a library's or one inside it) -> [(header it may not reach, what it uses instead)]
 CLOSED = {
     "devices": [("engine/context/thread.h",
                  "the device layer sees the run through the load, small-signal and transient contexts")],
+    "engine/solve": [("engine/context/thread.h",
+                      "the solve works on its own record (solver_state.h) and the load context")],
 }
+
+
+def closed_to(rel):
+    """The closed headers of every folder the file stands in."""
+    return [entry for folder, entries in CLOSED.items() if rel.startswith(folder + "/") for entry in entries]
+
 reached = {}  # file -> {header it reaches: the first header on the way (or itself)}
 
 
@@ -91,7 +101,7 @@ for folder in sorted(folders):
             if used is None or used == folder or used in reachable(folder):
                 continue
             faults.append(f"{rel}:{line} includes {written} of {used}, which {folder} does not link")
-        for header, instead in CLOSED.get(folder, []):
+        for header, instead in closed_to(rel):
             way = reaches(rel).get(header)
             if way == header:
                 faults.append(f"{rel} includes {header}: {instead}")

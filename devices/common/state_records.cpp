@@ -1,12 +1,12 @@
 #include "devices/common/state_records.h"
 
+#include "engine/context/state_exchange.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
-#include "engine/state/state_exchange.h"
 
 namespace orvx {
 namespace {

@@ -20,11 +20,11 @@
 #include "devices/kit/kit_eval.h"
 #include "devices/kit/kit_power.h"
 #include "devices/tests/solved_circuit_fixture.h"
+#include "engine/context/state_exchange.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/kit_families.h"
 #include "engine/solve/solve_types.h"
 #include "engine/spice/part_kinds.h"
-#include "engine/state/state_exchange.h"
 #include "engine/tests/text_contains.h"
 
 using namespace orvx;

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "devices/tests/device_fixture.h"
+#include "engine/context/state_exchange.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/couplings.h"
 #include "engine/state/sim_state_file.h"
-#include "engine/state/state_exchange.h"
 
 namespace orvx::testing {
 namespace {

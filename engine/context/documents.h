@@ -23,19 +23,19 @@
 #include "engine/analysis/ac/ac_sweep.h"
 #include "engine/analysis/dc_sweep_settings.h"
 #include "engine/analysis/measure/measure_statement.h"
-#include "engine/analysis/transient_state.h"
 #include "engine/context/modes.h"
 #include "engine/context/op_method_list.h"
 #include "engine/context/plot_curves.h"
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
+#include "engine/context/state_exchange.h"
+#include "engine/context/transient_state.h"
 #include "engine/documents/analysis_doc.h"
 #include "engine/documents/function_states.h"
 #include "engine/documents/measurement_set.h"
 #include "engine/documents/plot_states.h"
 #include "engine/documents/run_branches.h"
 #include "engine/run/value_statistics.h"
-#include "engine/state/state_exchange.h"
 
 namespace orvx {
 

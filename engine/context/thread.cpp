@@ -10,8 +10,8 @@
 #include "engine/context/documents.h"
 #include "engine/context/expr_binding.h"
 #include "engine/context/owned_context.h"
+#include "engine/context/tolerance_entry.h"
 #include "engine/spice/define_table.h"
-#include "engine/stepping/worst_case_rows.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/rpn_header.h"
 
@@ -38,6 +38,7 @@ void ClearPositionRecord(PositionRecord* record) {
 }
 
 CThread::CThread() {
+  BindLoadContext(loadContext);
   runContext = this;  // run errors are reported against this context
   for (CNodeList& list : modelLists) list.Init();
   dotCommands.Init();
@@ -177,9 +178,6 @@ CSchematicThread::~CSchematicThread() {
 }
 
 CThread* ConstructSchematicThread() { return new (std::nothrow) CSchematicThread(); }
-
-int CThread::NumberBranchEquations() { return NumberBranchUnknowns(loadContext); }
-int CThread::EquationCount() { return CountEquations(loadContext); }
 
 OwnedContext::OwnedContext() : context_(std::make_unique<CThread>()) {}
 OwnedContext::~OwnedContext() = default;

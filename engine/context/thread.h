@@ -23,17 +23,18 @@
 #include "core/math/random.h"
 #include "core/sparse/sparse_matrix.h"
 #include "core/text/token_line.h"
-#include "engine/analysis/ac/ac_run_state.h"
 #include "engine/analysis/ac/ac_system.h"
-#include "engine/analysis/dc_run_state.h"
-#include "engine/analysis/stability_probe.h"
 #include "engine/analysis/time_breakpoints.h"
-#include "engine/analysis/transient_state.h"
+#include "engine/context/ac_run_state.h"
+#include "engine/context/dc_run_state.h"
 #include "engine/context/device_preparation.h"
+#include "engine/context/generation_state.h"
 #include "engine/context/modes.h"
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/simulator_options.h"
+#include "engine/context/stability_probe.h"
+#include "engine/context/transient_state.h"
 #include "engine/context/worker.h"
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
@@ -42,8 +43,7 @@
 #include "engine/fourier/fft_setup.h"
 #include "engine/fourier/fourier_transform.h"
 #include "engine/fourier/work_buffers.h"
-#include "engine/gen/generation_state.h"
-#include "engine/solve/solve_types.h"
+#include "engine/solve/solver_state.h"
 #include "engine/spice/array_records.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/name_tries.h"
@@ -245,7 +245,8 @@ class CThread : public CPointStore,
                 public CTextSource,
                 public CTimingRecord,
                 public ErrorContext,
-                public CCirThread {
+                public CCirThread,
+                public CSolverState {
  public:
   CThread();
   ~CThread() override;
@@ -336,7 +337,6 @@ class CThread : public CPointStore,
   std::atomic<int> resultCode{0};
   // Set while a curve of the plot document is added for this context.
   std::atomic<int> curveBusy{0};
-  std::atomic<int> stopFlag{0};
   std::atomic<int> finishFlag{0};
   std::atomic<int> preparedByRegeneration{0};
   // The circuit must be generated again before the next run; the stability
@@ -392,8 +392,6 @@ class CThread : public CPointStore,
   CFamilyHeader families[kFamilyCount];
   CDeviceHeader* allFamilies[kFamilyCount] = {};
   std::int32_t allFamilyCount = 0;
-  CDeviceHeader* activeFamilies[kLoadFamilyCount] = {};
-  std::int32_t activeFamilyCount = 0;
   std::int32_t expressionDevices = 0;
   std::uint32_t allMarks = 0;
   std::uint32_t secondMarks = 0;
@@ -402,18 +400,7 @@ class CThread : public CPointStore,
   SimulatorOptions options;
 
   // ---- matrix and vectors (solution-sized vectors hold equations + 2)
-  SparseMatrix* dcMatrix[2] = {};
-  SparseMatrix* transientMatrix[2] = {};
-  std::vector<double*> elementHandles;
-  // While the time integration runs, a large DC matrix is kept packed
-  // (dcMatrix[0] null): a restart at T=0 solves the operating point again
-  // in the same pivot order, on the matrix made again from it.
-  SparsePacked* dcMatrixPacked = nullptr;
-  std::size_t elementCursor = 0;
-  std::size_t vectorBytes = 0;
-  std::int32_t equationCount = 0;
-  std::int32_t nodeCount = 0;
-  std::vector<double> solution, previousSolution, rhs, startingPoint, state, stateDerivative, work;
+  // (the solve's own are CSolverState's)
   std::vector<double> smallSignal;  // complex, two doubles per unknown
   ACSystem ac;                      // the AC matrix, its handles and the AC run's flags (engine/analysis/ac)
   ACRunState acRun;                 // sweep, case flags and operating-point markers of AC runs
@@ -422,43 +409,24 @@ class CThread : public CPointStore,
   // The run's time breakpoints (engine/analysis/time_breakpoints.cpp).
   BreakpointList breakpoints;
 
-  // ---- iteration state
-  std::int32_t iteration = 0;
-  // Load passes of the context, and the Newton loop running (numbered from
-  // 1; 0 outside one): a device load may add again what it kept from the
-  // pass before in the same loop.
-  std::uint64_t loadPasses = 0;
-  std::uint64_t newtonLoop = 0;
-  std::uint64_t newtonLoops = 0;
-  std::int32_t nonConverged = 0;
-  std::int32_t initMode = kInitNone;      // InitModeCode
-  std::int32_t analysisMode = kModeNone;  // AnalysisModeCode
+  // ---- iteration state (the Newton and integration state is CSolverState's)
   std::int32_t setupFlags = 0;
-  std::int32_t integrationOrder = 1;
-  double time = 0;
-  double dt = 0;
   // The independent variable of a DC sweep's present point (the run
   // display compares it with the animation threshold).
   double runDisplayX = 0;
   double thermalVoltage = 0;
 
   // ---- operating point and failure report
-  std::int32_t operatingPoint = 0;
-  std::int32_t dcSolve = 0;
   double savedGmin = 0;
   double sourceFactor = 0;
-  std::int32_t sourceStepping = 0, diagonalGmin = 0, iterationLimit = 0, allMethods = 0;
+  std::int32_t allMethods = 0;
   std::int32_t startMode = 0, startModeRun = 0;
   std::int64_t opIterations = 0;
   std::int32_t methodIterations[5] = {}, methodSucceeded[5] = {};
-  std::int32_t pseudoTransient = 0, steadyPoints = 0, noAnalogNodes = 0, digitalRandomTiming = 0;
-  std::int32_t mixedModeState = 0, digitalChanges[4] = {};
+  std::int32_t steadyPoints = 0, noAnalogNodes = 0, digitalRandomTiming = 0;
   // Some stimulus value is drawn at random ("RND" or '?'); the operating
   // point reads it. Cleared when the circuit is generated again.
   std::int32_t randomStimulus = 0;
-  FailureRecord failures[kFailureListSize];
-  std::int32_t failureCount = 0;
-  double failureTime = 0;
   std::int32_t reportFlag = 0;
 
   // ---- digital node states (16 bits each, entry 0 unused) and names; the
@@ -470,67 +438,24 @@ class CThread : public CPointStore,
   // The event-driven network of the run (the digital layer builds it).
   std::shared_ptr<DigitalNetwork> digitalNetwork;
 
-  // ---- analog solve: matrices, handles, load flags, Newton and
-  // integration state (engine/solve)
-  SparseMatrix** matrixHolder = nullptr;         // the holder in use (dcMatrix or transientMatrix)
-  std::vector<double*>* handleList = nullptr;    // the element-handle list in use
-  std::vector<double*> transientElementHandles;  // elementHandles is the DC list
-  // Where the handles of ground's row and column point: the stamps there
-  // are dropped, but a single element taking all of them would chain every
-  // such add of a load pass on the one before it. Handles take the slots in
-  // turn (each slot a real and an imaginary part, as matrix elements have).
-  double groundSinks[kGroundSinkCount][2] = {};
-  MatrixContext matrixContext;  // what the matrix reads of the context
-  std::int32_t matrixReady = 0;
-  std::int32_t analysisKind = kAnalysisTransient;  // AnalysisKindCode; AC and stability: complex vectors
-  std::int32_t dcSweepMode = 0;                    // 1, 2 or 3
-  std::int32_t dcListPosition = 0;                 // list position of DC sweep variable 1
-  std::int32_t singlePass = 0;
-  std::int32_t nodesets = 0;
-  std::int32_t acIteration = 0;
-  std::int32_t pendingPass = 0;
-  std::int32_t lateIteration = 0;
-  std::int32_t noKeyPolling = 0;
-  std::int32_t digitalNodeCount = 0;
-  std::int32_t digitalDevices = 0;
-  std::int32_t sourcesDependOnCircuit = 0;
-  std::int32_t statusDisplay = 1;
-  std::int32_t periodicSteadyState = 0, periodicSteadyFlag = 0, pointsAccepted = 0;
-  std::int32_t refactor = 1;
-  std::int32_t solveOverflowed = 0;  // the last Solve left the double range (its code 15051)
-  std::int64_t totalIterations = 0;
+  // ---- analog solve (the matrices, handles, load flags, Newton and
+  // integration state are CSolverState's, engine/solve)
   // The run's share of the solver's work, totalled by the plot document at
   // the end of the run: iterations since the run started, accepted points
   // (time points, frequencies, sweep points) and rejected time steps and
   // sweep points.
   std::int64_t runIterationBase = 0, runSolutions = 0;
   std::int32_t runRejected = 0;
-  double solveTime = 0, loadTime = 0, truncationTime = 0;  // milliseconds
-  LoadFlags loadFlags;
-  WorkingTolerances tolerances;
-  double loadStepLimit[2] = {1, 1e30};
-  double digitalTimeStep = 0, stopTime = 0, stepRatio = 1, stepRatioPlusOne = 2, lastTimePoint = 0;
-  double powerTotals[6] = {};
   // Frequency-domain sources: whether the Laplace, frequency-table and
   // N-port families built their impulse responses for this run, and the
   // transform's table, kept between the families and runs.
   std::int32_t impulseResponsesReady[3] = {};
   FourierTwiddles fourierTwiddles;
   NodeConditionList nodeConditions;  // initial conditions and nodesets of the circuit
-  // Shunt elements of G and F outputs were reserved in the present matrix;
-  // loads test this, not the options, so a matrix reused in another mode
-  // keeps its handle order.
-  std::int32_t shuntsAllocated = 0;
-  std::vector<std::size_t> familyHandleCounts;  // handles each active family reserved
-  // Integration: previous steps newest first, coefficients, states q and
-  // their currents i (four slots per state), accepted solutions.
-  double stepSizes[7] = {};
-  double ag[7] = {};
-  double ag0 = 0, ag1 = 0;
-  std::int32_t stateCount = 0;
-  double TMAX = 1e30;                       // the largest time step of the analysis
-  std::vector<double> acceptedSolution[2];  // newest, older
-  std::vector<std::vector<double>> digitalStates, previousDigitalStates;
+  // What the solve asks of them (node_conditions.cpp).
+  bool HasNodeConditions() const override;
+  int ReserveNodeConditionElements() override;
+  void StampNodeConditions() override;
 
   // ---- time breakpoints (engine/analysis/time_breakpoints.cpp). Times in
   // units of digitalTimeStep (the end time stopTime x 1e-9).
@@ -619,94 +544,10 @@ class CThread : public CPointStore,
                                capacitance);
   }
 
-  // Numbering and set-up (numbering.cpp, setup.cpp).
-  int NumberBranchEquations();
-  int EquationCount();
-  int SetUp(int clearStates, SparseMatrix** holder, std::vector<double*>* list);
-  int SetupAllDevices();
-  int AllocMatrixElement(int row, int column);
-  int AllocPairElements(int a, int b);
-  int AllocShuntElements(int a, int b);
-  int AllocCrossElements(int a, int b, int c, int d);
-  int AllocBranchElements(int a, int b, int c);
-  int AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e);
-  bool ShuntsWanted() const;
-  void FreeAnalysisMatrices();
-  // The DC matrix and its handles given up (packed or not).
-  void FreeDCMatrix();
-  // Packs the DC matrix when it holds at least minRecords records; its
-  // handles wait in elementHandles for the matrix made again.
-  void PackDCMatrix(std::int64_t minRecords);
-  // The packed DC matrix made again (nothing to do when none is packed).
-  int UnpackDCMatrix();
-  void ClearPowerTotals();
-  void BuildActiveFamilies();
-  void DefaultFrequencySteps();
-  void ClampToRmin(double& value) const;
-  void RefreshPassiveValues();
-  void RestorePassiveValues();
-  void DeriveTolerances();
-  void ResizeSolveVectors();
-
-  // Load pass (load.cpp).
-  int Devices();
-  void ClearMatrix(int keepValues);
-  void DeriveLoadFlags();
-  void StampDependentSource(int k, double x);
-  void StampVoltageSource(int branchRow, double value);
-  void LoadDependentSourceShunt();
-  // Adds to the element at the cursor and advances it.
-  void Stamp(double value) { *(*handleList)[elementCursor++] += value; }
-
-  // Newton-Raphson (newton.cpp). A context with nodes that SetUp has not
-  // prepared (no matrix, vectors too short) gets kErrInvalidArgument.
-  int iter8(int limit, double diagonalGminValue);
-  int Solve(std::vector<double>& x, double diagonalGminValue);
-  int SolveComplex(std::vector<double>& x);
-  int TestNodeConvergence(double newValue, double oldValue);
   // Defined here: the junction loads test every device at every iteration.
   int TestCurrentConvergence(double newValue, double oldValue) {
     return loadContext.TestCurrentConvergence(newValue, oldValue);
   }
-
-  int VoltageConverged(double a, double b) const;
-  int CurrentConverged(double a, double b) const;
-  int TestAndStoreValue(double newValue, double& stored);
-  void RecordDeviceFailure(const CDevice* device, int kind, double value);
-  void RecordNodeFailure(int node, double value);
-
-  // Integration (integration.cpp).
-  void ComputeIntegrationCoefficients();
-  void IntegrateState(int k);
-  void IntegrateStateInit(int k);
-  double TruncationStep(int k, double running, double trtol = -1);
-  // The terms every state's truncation step shares at the present point
-  // (the spans of the divided differences, the method's error factor and
-  // the tolerances), and the step of state k from them: a family walking
-  // many states takes the terms once.
-  struct TruncationTerms {
-    int order = 1;           // divided differences taken: 1 or 2
-    int fullOrder = 1;       // the method's order, 1..6
-    double span[3][3] = {};  // span[pass][m]
-    double factor = 0, trtol = 0, reltol = 0, abstol = 0, chgtol = 0, dt = 0;
-  };
-  TruncationTerms TruncationTermsNow(double trtol = -1) const;
-  double TruncationStep(const TruncationTerms& terms, int k, double running) const;
-  // The running step lowered by the first count states of every device of
-  // the family.
-  double LeadingStatesStep(const CDeviceHeader& header, int count, double running) const;
-  double TruncationTimeStep(int limitToTwiceStep);
-  void ShiftStateHistory();
-  void SpreadStateHistory();
-  void ClearStateHistory();
-  void PushAcceptedSolution();
-  void SetAcceptedSolution();
-  void ShiftMosHistory();
-  // The BSIM4 voltage histories after an accepted solution that is not a
-  // time step (the operating point of a transient run, a DC sweep point).
-  void ShiftBSIM4History();
-  void ShiftGaAsFetHistory();
-  void ResizeStates(int count);
 
   // ---- device preparation: model check and temperature update (the
   // device layer registers them; engine/context/device_preparation.cpp)
@@ -782,12 +623,12 @@ class CThread : public CPointStore,
   void SurveyRandomFunctions();
   // Draws the random values of a kind (99 RND, 179 RNDR, 180 RNDC); a
   // later context copies context 0's RNDR values into its devices instead.
-  void RefreshRandoms(int kind);
+  void RefreshRandoms(int kind) override;
   void RefreshFamilyRandoms(int family, int place, int kind);
   // The interval randoms of the run's expressions, with their transient
   // breakpoints; RNDI values drawn during device loading; the list freed.
   void CollectIntervalRandoms();
-  void RefreshIntervalRandoms();
+  void RefreshIntervalRandoms() override;
   void FreeIntervalRandoms();
   // Reports (once) the first state-pass failure of the run and forgets it.
   void ReportPassError();
@@ -820,10 +661,7 @@ class CThread : public CPointStore,
   void FreeDevices(int keepComponents);
 
   // ---- operating-point strategies (engine/op)
-  std::int32_t sweepPrepared = 0;  // the DC sweep prepared its starting point
-  // Set once the analysis driver has prepared this run's starting point;
-  // set-up with cleared states clears it. Per context: runs set up at once.
-  std::int32_t startingPointPrepared = 0;
+  std::int32_t sweepPrepared = 0;   // the DC sweep prepared its starting point
   std::int32_t retryFlag = 0;       // the driver is to retry the operating point
   std::int32_t transientRetry = 0;  // the transient loop is retrying
   // The operating-point attempt number printed as "Phase %d" (the run's
@@ -870,7 +708,7 @@ class CThread : public CPointStore,
   void FreeRunData(int final);
   void StoreNodeDisplayValues(int final);
   void RefreshDisplayObjects();
-  void RefreshRelayDisplays();
+  void RefreshRelayDisplays() override;
 
   // ---- run messages (run_messages.cpp)
   void RunMessage(unsigned flags, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -886,9 +724,6 @@ class CThread : public CPointStore,
   // Stops the worker (if any) and waits for it: raises the stop flag, which
   // every solve loop of the context reads.
   void StopWorker();
-  // The run is to stop: Esc or another run thread raised the global stop
-  // flag, or this context was told to stop.
-  bool StopRequested() const;
 
   // ---- what the families' loads, truncation checks, acceptance steps and
   // noise evaluations see of the context (handed to every family header)

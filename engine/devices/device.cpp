@@ -3,6 +3,7 @@
 #include "circuit/attributes.h"
 #include "core/errors/math_error.h"
 #include "core/report/report_message.h"
+#include "engine/context/state_exchange.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
 #include "engine/spice/model_binding.h"
@@ -179,6 +180,14 @@ int CFamilyHeader::SetupDevices() {
 
 CDevice* AsPassiveRecord(CDevice* record, int componentType) {
   return (componentType == 2 || componentType == 3 || componentType == 4) ? record : nullptr;
+}
+
+void ExchangeDeviceRecordStates(CDevice& record) {
+  for (DeviceStatistics& block : record.statistics) ExchangeStateValue(block.rms);
+  SimStateBuffer* buffer = ActiveStateExchange();
+  if (!buffer || !buffer->acType) return;
+  for (DeviceStatistics& block : record.statistics) ExchangeStateValue(block.peak);
+  for (DeviceStatistics& block : record.statistics) ExchangeStateValue(block.previous);
 }
 
 }  // namespace orvx

@@ -210,4 +210,9 @@ class CFamilyHeader : public CDeviceHeader {
 // capacitor) as read by the expression compiler; null for any other type.
 CDevice* AsPassiveRecord(CDevice* record, int componentType);
 
+// A record's shared form in the state exchange in progress: the first value
+// of each of the record's four sub-records, and in AC-type analyses their
+// third values, then their fourth.
+void ExchangeDeviceRecordStates(CDevice& record);
+
 }  // namespace orvx

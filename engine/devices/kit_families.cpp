@@ -12,12 +12,12 @@
 #include "circuit/drawing_item.h"
 #include "core/errors/math_error.h"
 #include "core/errors/result_codes.h"
+#include "engine/context/state_exchange.h"
 #include "engine/context/thread.h"
 #include "engine/devices/device.h"
 #include "engine/devices/family_table.h"
 #include "engine/solve/guarded_load.h"
 #include "engine/spice/model_binding.h"
-#include "engine/state/state_exchange.h"
 
 namespace orvx {
 

@@ -8,9 +8,9 @@
 #include "core/files/file_system.h"
 #include "core/source_names/source_names.h"
 #include "engine/context/documents.h"
+#include "engine/context/generation_state.h"
 #include "engine/context/thread.h"
 #include "engine/gen/generate.h"
-#include "engine/gen/generation_state.h"
 
 namespace orvx {
 

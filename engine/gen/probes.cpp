@@ -5,7 +5,7 @@
 #include "circuit/drawing_item.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
-#include "engine/analysis/stability_probe.h"
+#include "engine/context/stability_probe.h"
 #include "engine/context/thread.h"
 #include "engine/devices/device_cast.h"
 #include "engine/devices/family_table.h"

@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "circuit/drawing_item.h"
 #include "circuit/component_def.h"
+#include "circuit/drawing_item.h"
 #include "circuit/node_names.h"
 #include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
+#include "engine/context/generation_state.h"
 #include "engine/context/thread.h"
 #include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/opamp_record.h"
 #include "engine/devices/source_records.h"
+#include "engine/gen/display_parts.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
-#include "engine/gen/generation_state.h"
 #include "engine/gen/independent_sources.h"
-#include "engine/gen/display_parts.h"
 #include "engine/gen/sources.h"
 #include "engine/gen/switches.h"
 

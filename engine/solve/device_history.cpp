@@ -1,6 +1,8 @@
 #include "engine/solve/device_history.h"
 
-#include "engine/context/thread.h"
+#include "engine/devices/device.h"
+#include "engine/devices/family_table.h"
+#include "engine/devices/load_context.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx {
@@ -17,12 +19,12 @@ const std::vector<int>& HistoryFamilies() {
   return families;
 }
 
-void ClearDeviceHistory(CThread& context) {
+void ClearDeviceHistory(LoadContext& context) {
   const AnalogSolveHooks& hooks = SolveHooks();
   for (int family : HistoryFamilies()) {
-    CFamilyHeader& header = context.families[family];
+    CDeviceHeader& header = context.families[family];
     if (header.count > 0 && hooks.familyHistoryClear[family])
-      hooks.familyHistoryClear[family](context, header);
+      hooks.familyHistoryClear[family](*context.owner, header);
   }
 }
 

@@ -9,9 +9,9 @@
 #endif
 
 #include "core/math/guarded_math.h"
-#include "engine/context/thread.h"
 #include "engine/devices/device.h"
 #include "engine/solve/solve_types.h"
+#include "engine/solve/solver_state.h"
 #include "engine/solve/state_integration.h"
 #include "platform/sys/tick.h"
 
@@ -28,8 +28,8 @@ constexpr int kMosHistoryFamilies[] = {17, 18, 19, 20, 21, 22, 65};
 
 }  // namespace
 
-void CThread::ComputeIntegrationCoefficients() {
-  const int method = options.integrationMethod;
+void CSolverState::ComputeIntegrationCoefficients() {
+  const int method = Options().integrationMethod;
   const int order = integrationOrder;
   if (method < 0) return;
   if (method == kMethodTrapezoidal) {
@@ -79,12 +79,12 @@ void CThread::ComputeIntegrationCoefficients() {
   ag1 = ag[1];
 }
 
-void CThread::IntegrateState(int k) {
+void CSolverState::IntegrateState(int k) {
   const std::size_t s = 4 * static_cast<std::size_t>(k);
-  IntegrateStateSlots(options.integrationMethod, integrationOrder, ag, &state[s], &stateDerivative[s]);
+  IntegrateStateSlots(Options().integrationMethod, integrationOrder, ag, &state[s], &stateDerivative[s]);
 }
 
-void CThread::IntegrateStateInit(int k) {
+void CSolverState::IntegrateStateInit(int k) {
   const std::size_t s = 4 * static_cast<std::size_t>(k);
   if (initMode == kInitTransientStart) state[s + 1] = state[s];
   IntegrateState(k);
@@ -92,7 +92,7 @@ void CThread::IntegrateStateInit(int k) {
     stateDerivative[s + 1] = stateDerivative[s + 2] = stateDerivative[s + 3] = stateDerivative[s];
 }
 
-CThread::TruncationTerms CThread::TruncationTermsNow(double trtol) const {
+CSolverState::TruncationTerms CSolverState::TruncationTermsNow(double trtol) const {
   TruncationTerms terms;
   // Divided differences over the order + 2 newest points; the four history
   // slots bound the order they can serve. The spans of each pass are the
@@ -106,13 +106,13 @@ CThread::TruncationTerms CThread::TruncationTermsNow(double trtol) const {
   }
   terms.order = order;
   terms.fullOrder = std::clamp(integrationOrder, 1, 6);
-  terms.factor = options.integrationMethod == kMethodTrapezoidal
+  terms.factor = Options().integrationMethod == kMethodTrapezoidal
                      ? kTrapezoidalFactors[std::min(terms.fullOrder, 2) - 1]
                      : kBdfFactors[terms.fullOrder - 1];
-  terms.trtol = trtol >= 0 ? trtol : options.TRTOL;
-  terms.reltol = options.RELTOL;
-  terms.abstol = options.ABSTOL;
-  terms.chgtol = options.CHGTOL;
+  terms.trtol = trtol >= 0 ? trtol : Options().TRTOL;
+  terms.reltol = Options().RELTOL;
+  terms.abstol = Options().ABSTOL;
+  terms.chgtol = Options().CHGTOL;
   terms.dt = dt;
   return terms;
 }
@@ -121,7 +121,7 @@ namespace {
 
 // The step the truncation error of one state allows (q and i its charge and
 // current slots), lowering running.
-[[gnu::always_inline]] inline double StateStep(const CThread::TruncationTerms& terms, const double* q,
+[[gnu::always_inline]] inline double StateStep(const CSolverState::TruncationTerms& terms, const double* q,
                                                const double* i, double running) {
   const double reltol = terms.reltol, abstol = terms.abstol;
   const double currentTol = reltol * std::max(std::fabs(i[0]), std::fabs(i[1])) + abstol;
@@ -164,9 +164,9 @@ inline __m128d AbsOf(__m128d x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
 // rounded lane by lane as their scalar forms are, so the steps are the
 // scalar ones to the bit: only the divider works on two states at a time,
 // and it is what the truncation pass waits on.
-[[gnu::always_inline]] inline double StatePairStep(const CThread::TruncationTerms& terms, const double* qa,
-                                                   const double* ia, const double* qb, const double* ib,
-                                                   double running) {
+[[gnu::always_inline]] inline double StatePairStep(const CSolverState::TruncationTerms& terms,
+                                                   const double* qa, const double* ia, const double* qb,
+                                                   const double* ib, double running) {
   const __m128d reltol = _mm_set1_pd(terms.reltol), abstol = _mm_set1_pd(terms.abstol);
   const __m128d qa01 = _mm_loadu_pd(qa), qb01 = _mm_loadu_pd(qb);
   const __m128d qa23 = _mm_loadu_pd(qa + 2), qb23 = _mm_loadu_pd(qb + 2);
@@ -211,7 +211,7 @@ inline __m128d AbsOf(__m128d x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
   return std::min(std::min(running, lanes[0]), lanes[1]);
 }
 #else
-inline double StatePairStep(const CThread::TruncationTerms& terms, const double* qa, const double* ia,
+inline double StatePairStep(const CSolverState::TruncationTerms& terms, const double* qa, const double* ia,
                             const double* qb, const double* ib, double running) {
   return StateStep(terms, qb, ib, StateStep(terms, qa, ia, running));
 }
@@ -219,12 +219,12 @@ inline double StatePairStep(const CThread::TruncationTerms& terms, const double*
 
 }  // namespace
 
-double CThread::TruncationStep(const TruncationTerms& terms, int k, double running) const {
+double CSolverState::TruncationStep(const TruncationTerms& terms, int k, double running) const {
   const std::size_t s = 4 * static_cast<std::size_t>(k);
   return StateStep(terms, &state[s], &stateDerivative[s], running);
 }
 
-double CThread::LeadingStatesStep(const CDeviceHeader& header, int count, double running) const {
+double CSolverState::LeadingStatesStep(const CDeviceHeader& header, int count, double running) const {
   const TruncationTerms terms = TruncationTermsNow();
   const std::size_t slots = std::min(state.size(), stateDerivative.size());
   // The states are taken in pairs in their order; the last of an odd count
@@ -250,16 +250,16 @@ double CThread::LeadingStatesStep(const CDeviceHeader& header, int count, double
   return running;
 }
 
-double CThread::TruncationStep(int k, double running, double trtol) {
+double CSolverState::TruncationStep(int k, double running, double trtol) {
   return TruncationStep(TruncationTermsNow(trtol), k, running);
 }
 
-double CThread::TruncationTimeStep(int limitToTwiceStep) {
+double CSolverState::TruncationTimeStep(int limitToTwiceStep) {
   const std::uint64_t start = sys::TickMilliseconds();
   double running = 1e20;
   for (int family : kTruncationFamilies) {
     auto hook = SolveHooks().familyTruncation[family];
-    if (hook && families[family].count != 0) running = hook(loadContext, families[family], running);
+    if (hook && load_->families[family].count != 0) running = hook(*load_, load_->families[family], running);
   }
   double step = std::min(std::sqrt(running), TMAX);
   if (limitToTwiceStep) step = std::min(step, 2 * dt);
@@ -267,7 +267,7 @@ double CThread::TruncationTimeStep(int limitToTwiceStep) {
   return step;
 }
 
-void CThread::ShiftStateHistory() {
+void CSolverState::ShiftStateHistory() {
   // Each state's four slots move one back (the newest stays): the whole run
   // of complete states moves one place in one copy, and the newest slot of
   // each state but the first, which took its neighbour's oldest, is given
@@ -281,47 +281,48 @@ void CThread::ShiftStateHistory() {
   }
 }
 
-void CThread::SpreadStateHistory() {
+void CSolverState::SpreadStateHistory() {
   for (std::vector<double>* v : {&state, &stateDerivative})
     for (std::size_t s = 0; s + 3 < v->size(); s += 4) (*v)[s + 2] = (*v)[s + 3] = (*v)[s + 1];
 }
 
-void CThread::ClearStateHistory() {
+void CSolverState::ClearStateHistory() {
   std::fill(state.begin(), state.end(), 0.0);
   std::fill(stateDerivative.begin(), stateDerivative.end(), 0.0);
 }
 
-void CThread::ResizeStates(int count) {
+void CSolverState::ResizeStates(int count) {
   stateCount = count;
   state.assign(4 * static_cast<std::size_t>(count), 0.0);
   stateDerivative.assign(4 * static_cast<std::size_t>(count), 0.0);
 }
 
-void CThread::SetAcceptedSolution() {
+void CSolverState::SetAcceptedSolution() {
   acceptedSolution[0] = solution;
   previousSolution = solution;
   previousDigitalStates = digitalStates;
 }
 
-void CThread::PushAcceptedSolution() {
+void CSolverState::PushAcceptedSolution() {
   std::swap(acceptedSolution[0], acceptedSolution[1]);
   SetAcceptedSolution();
 }
 
-void CThread::ShiftMosHistory() {
+void CSolverState::ShiftMosHistory() {
   for (int family : kMosHistoryFamilies)
-    if (auto hook = SolveHooks().familyHistoryShift[family]; hook && families[family].count != 0)
-      hook(loadContext, families[family]);
+    if (auto hook = SolveHooks().familyHistoryShift[family]; hook && load_->families[family].count != 0)
+      hook(*load_, load_->families[family]);
 }
 
-void CThread::ShiftBSIM4History() {
-  if (auto hook = SolveHooks().familyHistoryShift[kFamBsim4]; hook && families[kFamBsim4].count != 0)
-    hook(loadContext, families[kFamBsim4]);
+void CSolverState::ShiftBSIM4History() {
+  if (auto hook = SolveHooks().familyHistoryShift[kFamBsim4]; hook && load_->families[kFamBsim4].count != 0)
+    hook(*load_, load_->families[kFamBsim4]);
 }
 
-void CThread::ShiftGaAsFetHistory() {
-  if (auto hook = SolveHooks().familyHistoryShift[kFamGaAsFet]; hook && families[kFamGaAsFet].count != 0)
-    hook(loadContext, families[kFamGaAsFet]);
+void CSolverState::ShiftGaAsFetHistory() {
+  if (auto hook = SolveHooks().familyHistoryShift[kFamGaAsFet];
+      hook && load_->families[kFamGaAsFet].count != 0)
+    hook(*load_, load_->families[kFamGaAsFet]);
 }
 
 }  // namespace orvx

@@ -6,8 +6,8 @@
 #include <exception>
 
 #include "core/errors/math_error.h"
-#include "engine/context/thread.h"
 #include "engine/solve/solve_types.h"
+#include "engine/solve/solver_state.h"
 #include "platform/sys/tick.h"
 
 namespace orvx {
@@ -37,7 +37,7 @@ void ReportStampMismatch(int family, std::size_t reserved, std::size_t used) {
   (g_mismatchHandler ? g_mismatchHandler : DefaultMismatch)(family, reserved, used);
 }
 
-void CThread::ClearMatrix(int keepValues) {
+void CSolverState::ClearMatrix(int keepValues) {
   if (!matrixHolder || !*matrixHolder) return;
   elementCursor = 0;
   std::fill(rhs.begin(), rhs.end(), 0.0);
@@ -46,7 +46,7 @@ void CThread::ClearMatrix(int keepValues) {
   for (auto& sink : groundSinks) sink[0] = sink[1] = 0;
 }
 
-void CThread::DeriveLoadFlags() {
+void CSolverState::DeriveLoadFlags() {
   const int c = analysisMode, g = initMode, s = dcSweepMode;
   const bool d = singlePass != 0;
   LoadFlags& f = loadFlags;
@@ -60,26 +60,7 @@ void CThread::DeriveLoadFlags() {
   f.chargeStorage = c == kModeTransient || c == kModeAc || f.sweepContinuation || g == kInitSmallSignal;
 }
 
-namespace {
-
-// The .IC conditions hold their nodes while an operating point is found
-// (and while a run without one takes its first solve from them); a DC sweep
-// leaves them off. A .NODESET only starts the solve: it holds its node in
-// the junction and fixing passes, and the ordinary Newton passes after them
-// (the loop asks for at least one) solve the circuit without it.
-void StampNodeConditionsOf(CThread& t) {
-  const int type = RunAnalysisKind(t);
-  ConditionStampState state;
-  state.operatingPointInit = t.operatingPoint != 0 && t.analysisMode != kModeTransient;
-  state.nodeSetPhase = state.operatingPointInit && (t.initMode == kInitJunction || t.initMode == kInitFixed);
-  state.dcSweep = type == kAnalysisDC;
-  state.icsSwitchedOff = state.dcSweep;
-  t.nodeConditions.StampNodeConditions(state, t.rhs.empty() ? nullptr : t.rhs.data(), nullptr);
-}
-
-}  // namespace
-
-int CThread::Devices() {
+int CSolverState::Devices() {
   try {
     const std::uint64_t start = sys::TickMilliseconds();
     if (equationCount == 0 && digitalNodeCount == 0) return 0;
@@ -92,7 +73,7 @@ int CThread::Devices() {
     if (matrixReady &&
         (initMode == kInitTransientStart || initMode == kInitPredict || (operatingPoint && iteration == 0))) {
       RefreshIntervalRandoms();
-      if (hooks.renewRandomValues) hooks.renewRandomValues(*this);
+      if (hooks.renewRandomValues) hooks.renewRandomValues(Owner());
     }
     loadStepLimit[0] = 1;
 
@@ -101,10 +82,10 @@ int CThread::Devices() {
       if (int code = SetupAllDevices()) return code;
     ClearMatrix(setupPass ? 1 : 0);
 
-    if (families[kFamDToA].count != 0 && hooks.setDacOutputs) hooks.setDacOutputs(*this);
+    if (load_->families[kFamDToA].count != 0 && hooks.setDacOutputs) hooks.setDacOutputs(Owner());
     loadStepLimit[1] = 1e30;
-    if (families[kFamSampleAndHold].count != 0 && hooks.clearSampleHoldFlags)
-      hooks.clearSampleHoldFlags(loadContext);
+    if (load_->families[kFamSampleAndHold].count != 0 && hooks.clearSampleHoldFlags)
+      hooks.clearSampleHoldFlags(*load_);
     periodicSteadyFlag = matrixReady && periodicSteadyState && (iteration > 0 || pointsAccepted == 0);
 
     // The small-signal initialisation only stores operating points: a
@@ -120,16 +101,16 @@ int CThread::Devices() {
     }
 
     if (hooks.digitalLoad)
-      if (int code = hooks.digitalLoad(*this)) return code;
+      if (int code = hooks.digitalLoad(Owner())) return code;
     if (operatingPoint && hooks.interfaceLoads)
-      if (int code = hooks.interfaceLoads(*this)) return code;
+      if (int code = hooks.interfaceLoads(Owner())) return code;
 
     RefreshRelayDisplays();
-    if (!nodeConditions.conditions.empty() || nodesets) {
+    if (HasNodeConditions() || nodesets) {
       if (hooks.applyInitialConditions) {
-        if (int code = hooks.applyInitialConditions(*this)) return code;
+        if (int code = hooks.applyInitialConditions(Owner())) return code;
       } else {
-        StampNodeConditionsOf(*this);
+        StampNodeConditions();
       }
     }
 
@@ -141,10 +122,12 @@ int CThread::Devices() {
   }
 }
 
-void CThread::StampDependentSource(int k, double x) { loadContext.StampDependentSource(k, x); }
+void CSolverState::StampDependentSource(int k, double x) { load_->StampDependentSource(k, x); }
 
-void CThread::StampVoltageSource(int branchRow, double value) { loadContext.StampVoltageSource(branchRow, value); }
+void CSolverState::StampVoltageSource(int branchRow, double value) {
+  load_->StampVoltageSource(branchRow, value);
+}
 
-void CThread::LoadDependentSourceShunt() { loadContext.LoadDependentSourceShunt(); }
+void CSolverState::LoadDependentSourceShunt() { load_->LoadDependentSourceShunt(); }
 
 }  // namespace orvx

@@ -10,9 +10,9 @@
 #include "core/errors/fp_guard.h"
 #include "core/errors/math_error.h"
 #include "core/services/services.h"
-#include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
 #include "engine/solve/solve_types.h"
+#include "engine/solve/solver_state.h"
 #include "platform/sys/tick.h"
 
 namespace orvx {
@@ -22,7 +22,7 @@ namespace {
 // without one): timed, ground's entry kept at zero, a failure reported as the
 // run's.
 template <class FactorAndSolve>
-int TimedSolve(CThread& t, std::vector<double>& x, FactorAndSolve factorAndSolve) {
+int TimedSolve(CSolverState& t, ErrorContext& errors, std::vector<double>& x, FactorAndSolve factorAndSolve) {
   try {
     const std::uint64_t start = sys::TickMilliseconds();
     if (!t.matrixHolder || !*t.matrixHolder) return 0;
@@ -32,14 +32,14 @@ int TimedSolve(CThread& t, std::vector<double>& x, FactorAndSolve factorAndSolve
     return code;
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::Solve");
-    return ReportRunException(t, nullptr, e);
+    return ReportRunException(errors, nullptr, e);
   }
 }
 
 // Esc or the stop flag of any run thread ends every loop; so does a stop
 // asked of this context alone (its worker being stopped), which leaves the
 // other run threads running.
-int PollForStop(CThread& t) {
+int PollForStop(CSolverState& t) {
   RunKeyboardState& keyboard = RunKeyboard();
   if (!t.noKeyPolling && CheckUserBreak(6) == kKeyEscape) {
     keyboard.stopFlag.store(1);
@@ -51,7 +51,7 @@ int PollForStop(CThread& t) {
 
 // The loop reads and writes the solution vectors up to the equation count
 // and stamps through the element handles: all of them come from SetUp.
-bool SetUpForSolve(const CThread& t) {
+bool SetUpForSolve(const CSolverState& t) {
   const std::size_t n = static_cast<std::size_t>(std::max(t.equationCount, t.nodeCount)) + 2;
   return t.matrixHolder && *t.matrixHolder && t.handleList && t.solution.size() >= n &&
          t.previousSolution.size() >= n && t.rhs.size() >= n;
@@ -59,34 +59,34 @@ bool SetUpForSolve(const CThread& t) {
 
 }  // namespace
 
-bool CThread::StopRequested() const {
+bool CSolverState::StopRequested() const {
   return RunKeyboard().stopFlag.load() != 0 || stopFlag.load(std::memory_order_acquire) != 0;
 }
 
-int CThread::TestNodeConvergence(double newValue, double oldValue) {
-  return loadContext.TestNodeConvergence(newValue, oldValue);
+int CSolverState::TestNodeConvergence(double newValue, double oldValue) {
+  return load_->TestNodeConvergence(newValue, oldValue);
 }
 
-int CThread::VoltageConverged(double a, double b) const { return loadContext.VoltageConverged(a, b); }
+int CSolverState::VoltageConverged(double a, double b) const { return load_->VoltageConverged(a, b); }
 
-int CThread::CurrentConverged(double a, double b) const { return loadContext.CurrentConverged(a, b); }
+int CSolverState::CurrentConverged(double a, double b) const { return load_->CurrentConverged(a, b); }
 
-int CThread::TestAndStoreValue(double newValue, double& stored) {
-  return loadContext.TestAndStoreValue(newValue, stored);
+int CSolverState::TestAndStoreValue(double newValue, double& stored) {
+  return load_->TestAndStoreValue(newValue, stored);
 }
 
-void CThread::RecordDeviceFailure(const CDevice* device, int kind, double value) {
-  loadContext.RecordDeviceFailure(device, kind, value);
+void CSolverState::RecordDeviceFailure(const CDevice* device, int kind, double value) {
+  load_->RecordDeviceFailure(device, kind, value);
 }
 
-void CThread::RecordNodeFailure(int node, double value) {
+void CSolverState::RecordNodeFailure(int node, double value) {
   failureTime = time;
   if (failureCount >= kFailureListSize) return;
   failures[failureCount++] = FailureRecord{kFailNode, node, nullptr, value};
 }
 
-int CThread::Solve(std::vector<double>& x, double diagonalGminValue) {
-  return TimedSolve(*this, x, [&](SparseMatrix* m) {
+int CSolverState::Solve(std::vector<double>& x, double diagonalGminValue) {
+  return TimedSolve(*this, load_->errors, x, [&](SparseMatrix* m) {
     matrixContext.refactor = refactor;
     matrixContext.diagonalGmin = diagonalGmin;
     // A factorisation or substitution that overflows gives no Newton step:
@@ -112,19 +112,19 @@ int CThread::Solve(std::vector<double>& x, double diagonalGminValue) {
   });
 }
 
-int CThread::SolveComplex(std::vector<double>& x) {
-  return TimedSolve(*this, x, [&](SparseMatrix* m) {
+int CSolverState::SolveComplex(std::vector<double>& x) {
+  return TimedSolve(*this, load_->errors, x, [&](SparseMatrix* m) {
     const int code = MatrixFactorComplex(m);
     if (code == 0) m->SolveComplex(rhs.data(), x.data());
     return code;
   });
 }
 
-int CThread::iter8(int limit, double diagonalGminValue) {
+int CSolverState::iter8(int limit, double diagonalGminValue) {
   // Every start of the loop below is a Newton loop of its own; outside
   // them there is none.
   struct LoopMark {
-    CThread& t;
+    CSolverState& t;
     ~LoopMark() { t.newtonLoop = 0; }
   } mark{*this};
   try {
@@ -134,15 +134,15 @@ int CThread::iter8(int limit, double diagonalGminValue) {
       iteration = 0;
       newtonLoop = ++newtonLoops;
       code = 0;
-      if (nodeCount == 0 && nodeConditions.conditions.empty()) {
-        if (digitalDevices && hooks.digitalStep) code = hooks.digitalStep(*this);
-        if (code == 0 && hooks.firstRunError) code = hooks.firstRunError(*this);
+      if (nodeCount == 0 && !HasNodeConditions()) {
+        if (digitalDevices && hooks.digitalStep) code = hooks.digitalStep(Owner());
+        if (code == 0 && hooks.firstRunError) code = hooks.firstRunError(Owner());
         if (code == 0) code = PollForStop(*this);
       } else if (mixedModeState == 0 || mixedModeState == 2 || operatingPoint) {
         // A context that was never set up has nothing to solve with.
         if (!SetUpForSolve(*this)) return kErrInvalidArgument;
         RefreshRandoms(99);  // RND draws anew for every point solved
-        if (hooks.newtonStarts) hooks.newtonStarts(*this);
+        if (hooks.newtonStarts) hooks.newtonStarts(Owner());
         pendingPass = 0;
         iterationLimit = 0;
         nonConverged = 0;
@@ -159,17 +159,17 @@ int CThread::iter8(int limit, double diagonalGminValue) {
             movingNode = FailureRecord{};
           }
           if ((code = PollForStop(*this))) break;
-          if (hooks.firstRunError && (code = hooks.firstRunError(*this))) break;
+          if (hooks.firstRunError && (code = hooks.firstRunError(Owner()))) break;
           lateIteration =
               (dcSweepMode != 0 || operatingPoint) ? 0 : (initMode != kInitPredict && iteration >= 2);
           if (operatingPoint && sourcesDependOnCircuit && hooks.reevaluateSources &&
-              (code = hooks.reevaluateSources(*this)))
+              (code = hooks.reevaluateSources(*load_->transient)))
             break;
           periodicSteadyFlag = matrixReady && periodicSteadyState && (iteration > 0 || pointsAccepted == 0);
           // While the steady-state search collects its matrix, every load
           // starts it afresh: it must hold the last load's stamps alone.
-          if (periodicSteadyState && (!loadConverged || collectAuxMatrix) && hooks.resetPeriodicSteady)
-            hooks.resetPeriodicSteady(*this);
+          if (periodicSteadyState && (!loadConverged || load_->collectAuxMatrix) && hooks.resetPeriodicSteady)
+            hooks.resetPeriodicSteady(Owner());
           if ((code = Devices())) break;
           if (nonConverged == 0) loadConverged = true;
           if (operatingPoint) {
@@ -178,7 +178,7 @@ int CThread::iter8(int limit, double diagonalGminValue) {
               std::snprintf(text, sizeof text, "Operating point, iteration %d", iteration);
               Services::Status().SetPrompt(text);
             }
-            if (hooks.digitalStep && (code = hooks.digitalStep(*this))) break;
+            if (hooks.digitalStep && (code = hooks.digitalStep(Owner()))) break;
           }
           if (analysisMode == kModeDc && dcSweepMode == 2 && singlePass) break;
 
@@ -256,7 +256,7 @@ int CThread::iter8(int limit, double diagonalGminValue) {
       }
       if (code == 0 && mixedModeState == 1) {
         for (int& flag : digitalChanges) flag = 0;
-        if (hooks.digitalStep) code = hooks.digitalStep(*this);
+        if (hooks.digitalStep) code = hooks.digitalStep(Owner());
         if (code == 0 && (digitalChanges[0] || digitalChanges[1] || digitalChanges[2] || digitalChanges[3])) {
           dt = std::min(dt, time - lastTimePoint);
           ComputeIntegrationCoefficients();
@@ -267,7 +267,7 @@ int CThread::iter8(int limit, double diagonalGminValue) {
       break;
     }
     if (code) return code;
-    return GetMathError(this);
+    return GetMathError(&load_->errors);
   } catch (std::exception& e) {
     AppendErrorStack(e, "CThread::iter8");
     throw;

@@ -3,6 +3,7 @@
 #include "engine/devices/family_table.h"
 #include "engine/devices/load_context.h"
 #include "engine/solve/solve_types.h"
+#include "engine/solve/solver_state.h"
 
 namespace orvx {
 namespace {
@@ -81,5 +82,8 @@ int CountEquations(LoadContext& load) {
   const int count = NumberBranchUnknowns(load);
   return load.analysisKind == kAnalysisAC || load.analysisKind == kAnalysisStability ? 2 * count : count;
 }
+
+int CSolverState::NumberBranchEquations() { return NumberBranchUnknowns(*load_); }
+int CSolverState::EquationCount() { return CountEquations(*load_); }
 
 }  // namespace orvx

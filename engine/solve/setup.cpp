@@ -6,10 +6,10 @@
 #include <new>
 
 #include "core/errors/math_error.h"
-#include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/record_bases.h"
 #include "engine/solve/solve_types.h"
+#include "engine/solve/solver_state.h"
 
 namespace orvx {
 
@@ -18,7 +18,7 @@ AnalogSolveHooks& SolveHooks() {
   return hooks;
 }
 
-void CThread::ClampToRmin(double& value) const { loadContext.ClampToRmin(value); }
+void CSolverState::ClampToRmin(double& value) const { load_->ClampToRmin(value); }
 
 void FreeMatrixAndElements(SparseMatrix** holder, std::vector<double*>* list) {
   if (holder) {
@@ -28,13 +28,13 @@ void FreeMatrixAndElements(SparseMatrix** holder, std::vector<double*>* list) {
   if (list) list->clear();
 }
 
-void CThread::FreeDCMatrix() {
+void CSolverState::FreeDCMatrix() {
   FreeMatrixAndElements(&dcMatrix[0], &elementHandles);
   SparseMatrix::FreePacked(dcMatrixPacked);
   dcMatrixPacked = nullptr;
 }
 
-void CThread::PackDCMatrix(std::int64_t minRecords) {
+void CSolverState::PackDCMatrix(std::int64_t minRecords) {
   SparseMatrix* m = dcMatrix[0];
   if (!m || dcMatrixPacked || m->RecordCount() < minRecords) return;
   // Without memory for the packed record the matrix simply stays.
@@ -45,7 +45,7 @@ void CThread::PackDCMatrix(std::int64_t minRecords) {
   if (matrixHolder == &dcMatrix[0]) matrixReady = 0;
 }
 
-int CThread::UnpackDCMatrix() {
+int CSolverState::UnpackDCMatrix() {
   if (!dcMatrixPacked) return 0;
   if (dcMatrix[0]) {  // cannot be both: the packed one is stale
     SparseMatrix::FreePacked(dcMatrixPacked);
@@ -60,52 +60,52 @@ int CThread::UnpackDCMatrix() {
   return 0;
 }
 
-void CThread::FreeAnalysisMatrices() {
+void CSolverState::FreeAnalysisMatrices() {
   FreeDCMatrix();
   FreeMatrixAndElements(&transientMatrix[0], &transientElementHandles);
   matrixReady = 0;
 }
 
-void CThread::ClearPowerTotals() {
+void CSolverState::ClearPowerTotals() {
   for (double& p : powerTotals) p = 0;
 }
 
-void CThread::DeriveTolerances() {
-  const double reltol = options.RELTOL;
+void CSolverState::DeriveTolerances() {
+  const double reltol = Options().RELTOL;
   const double exponent = reltol == 0 ? -50.0 : std::log10(std::fabs(reltol));
   tolerances.reltolPowerTerm = 0.01 * std::pow(2.0, exponent);
   tolerances.reltolFraction[0] = tolerances.reltolFraction[1] = reltol * 0.001;
   tolerances.RELTOL = reltol;
-  tolerances.ABSTOL = options.ABSTOL;
-  tolerances.VNTOL = options.VNTOL;
+  tolerances.ABSTOL = Options().ABSTOL;
+  tolerances.VNTOL = Options().VNTOL;
   tolerances.loosenedRELTOL = std::max(reltol * 0.1, 0.001);
-  tolerances.loosenedVNTOL = std::max(options.VNTOL * 0.1, 1e-6);
+  tolerances.loosenedVNTOL = std::max(Options().VNTOL * 0.1, 1e-6);
 }
 
-void CThread::BuildActiveFamilies() {
+void CSolverState::BuildActiveFamilies() {
   activeFamilyCount = 0;
   CDeviceHeader* byPosition[kLoadFamilyCount] = {};
   for (const FamilyInfo& info : FamilyTable())
-    if (info.loadPosition != kNoLoadPosition) byPosition[info.loadPosition] = &families[info.index];
+    if (info.loadPosition != kNoLoadPosition) byPosition[info.loadPosition] = &load_->families[info.index];
   for (CDeviceHeader* header : byPosition)
     if (header && header->count != 0) activeFamilies[activeFamilyCount++] = header;
 }
 
-void CThread::DefaultFrequencySteps() {
+void CSolverState::DefaultFrequencySteps() {
   for (int family :
        {static_cast<int>(kFamLaplaceSource), static_cast<int>(kFamTable3Source), static_cast<int>(kFamNPort)})
-    for (CDevice* d = families[family].First(); d; d = CDeviceHeader::Next(d))
+    for (CDevice* d = load_->families[family].First(); d; d = CDeviceHeader::Next(d))
       if (auto* source = dynamic_cast<CFrequencyStepRecord*>(d); source && !(source->step > 0))
         source->step = 1;
 }
 
-void CThread::RefreshPassiveValues() {
+void CSolverState::RefreshPassiveValues() {
   auto varied = [this](CDevice* d) {
-    return SolveHooks().valueVaried ? SolveHooks().valueVaried(*this, d) : false;
+    return SolveHooks().valueVaried ? SolveHooks().valueVaried(Owner(), d) : false;
   };
   for (int family : {static_cast<int>(kFamResistor), static_cast<int>(kFamCapacitor),
                      static_cast<int>(kFamInductor), static_cast<int>(kFamMutualInductor)}) {
-    for (CDevice* d = families[family].First(); d; d = CDeviceHeader::Next(d)) {
+    for (CDevice* d = load_->families[family].First(); d; d = CDeviceHeader::Next(d)) {
       CPassiveValue* p = PassiveOf(d);
       if (!p) continue;
       if (family == kFamInductor) {
@@ -121,14 +121,14 @@ void CThread::RefreshPassiveValues() {
   }
 }
 
-void CThread::RestorePassiveValues() {
+void CSolverState::RestorePassiveValues() {
   for (int family :
        {static_cast<int>(kFamResistor), static_cast<int>(kFamCapacitor), static_cast<int>(kFamInductor)})
-    for (CDevice* d = families[family].First(); d; d = CDeviceHeader::Next(d))
+    for (CDevice* d = load_->families[family].First(); d; d = CDeviceHeader::Next(d))
       if (CPassiveValue* p = PassiveOf(d)) p->value = p->nominalValue;
 }
 
-void CThread::ResizeSolveVectors() {
+void CSolverState::ResizeSolveVectors() {
   const std::size_t n = static_cast<std::size_t>(EquationCount()) + 2;
   vectorBytes = n * sizeof(double);
   for (std::vector<double>* v :
@@ -136,7 +136,7 @@ void CThread::ResizeSolveVectors() {
     v->resize(n, 0.0);
 }
 
-int CThread::SetUp(int clearStates, SparseMatrix** holder, std::vector<double*>* list) {
+int CSolverState::SetUp(int clearStates, SparseMatrix** holder, std::vector<double*>* list) {
   try {
     DeriveTolerances();
     dcSolve = operatingPoint || pseudoTransient;
@@ -169,8 +169,8 @@ int CThread::SetUp(int clearStates, SparseMatrix** holder, std::vector<double*>*
       if (int code = UnpackDCMatrix()) return code;
     if (!*holder) {
       matrixContext.equationCount = EquationCount();
-      if (options.PIVREL > 0) matrixContext.PIVREL = options.PIVREL;
-      if (options.PIVTOL > 0) matrixContext.PIVTOL = options.PIVTOL;
+      if (Options().PIVREL > 0) matrixContext.PIVREL = Options().PIVREL;
+      if (Options().PIVTOL > 0) matrixContext.PIVTOL = Options().PIVTOL;
       if (int code = MatrixCreate(&matrixContext, holder)) return code;
       if (!*holder) return kErrOutOfMemory;
     }
@@ -181,7 +181,7 @@ int CThread::SetUp(int clearStates, SparseMatrix** holder, std::vector<double*>*
         std::fill(v->begin(), v->end(), 0.0);
       startingPointPrepared = 0;
       if (SolveHooks().prepareStartingPoint)
-        if (int code = SolveHooks().prepareStartingPoint(*this)) return code;
+        if (int code = SolveHooks().prepareStartingPoint(Owner())) return code;
     }
 
     matrixReady = 0;
@@ -198,7 +198,7 @@ int CThread::SetUp(int clearStates, SparseMatrix** holder, std::vector<double*>*
   }
 }
 
-int CThread::SetupAllDevices() {
+int CSolverState::SetupAllDevices() {
   if (equationCount == 0) return 0;
   ClearMatrix(1);
   // The elements stay in the matrix; the families fetch them again in the
@@ -213,24 +213,10 @@ int CThread::SetupAllDevices() {
     if (int code = activeFamilies[i]->SetupDevices()) return code;
     familyHandleCounts[static_cast<std::size_t>(i)] = handleList->size() - before;
   }
-  // The Newton loop frees a node held by a nodeset for one more pass.
-  nodesets = nodeConditions.nodeSetsPresent ? 1 : 0;
-  // Initial conditions and nodesets stamp through their own element
-  // pointers: (a,a), (b,b), (a,b), (b,a), none where ground is involved.
-  for (NodeCondition& c : nodeConditions.conditions) {
-    if (c.kind != 'V') continue;
-    const int a = c.firstNode, b = c.secondNode;
-    if (int code = AllocPairElements(a, b)) return code;
-    double** h = &(*handleList)[handleList->size() - 4];
-    c.elements[0] = a ? h[2] : nullptr;
-    c.elements[1] = b ? h[3] : nullptr;
-    c.elements[2] = a && b ? h[0] : nullptr;
-    c.elements[3] = a && b ? h[1] : nullptr;
-  }
-  return 0;
+  return ReserveNodeConditionElements();
 }
 
-int CThread::AllocMatrixElement(int row, int column) {
+int CSolverState::AllocMatrixElement(int row, int column) {
   try {
     handleList->push_back(nullptr);
   } catch (const std::bad_alloc&) {
@@ -244,29 +230,29 @@ int CThread::AllocMatrixElement(int row, int column) {
   return 0;
 }
 
-int CThread::AllocPairElements(int a, int b) {
+int CSolverState::AllocPairElements(int a, int b) {
   for (auto [r, c] : {std::pair{a, b}, {b, a}, {a, a}, {b, b}})
     if (int code = AllocMatrixElement(r, c)) return code;
   return 0;
 }
 
-bool CThread::ShuntsWanted() const { return options.DIGERRDEFAULT > 20 && operatingPoint; }
+bool CSolverState::ShuntsWanted() const { return Options().DIGERRDEFAULT > 20 && operatingPoint; }
 
-int CThread::AllocShuntElements(int a, int b) { return ShuntsWanted() ? AllocPairElements(a, b) : 0; }
+int CSolverState::AllocShuntElements(int a, int b) { return ShuntsWanted() ? AllocPairElements(a, b) : 0; }
 
-int CThread::AllocCrossElements(int a, int b, int c, int d) {
+int CSolverState::AllocCrossElements(int a, int b, int c, int d) {
   for (auto [r, col] : {std::pair{c, a}, {c, b}, {d, a}, {d, b}})
     if (int code = AllocMatrixElement(r, col)) return code;
   return 0;
 }
 
-int CThread::AllocBranchElements(int a, int b, int c) {
+int CSolverState::AllocBranchElements(int a, int b, int c) {
   for (auto [r, col] : {std::pair{a, b}, {a, c}, {b, a}, {c, a}})
     if (int code = AllocMatrixElement(r, col)) return code;
   return 0;
 }
 
-int CThread::AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) {
+int CSolverState::AllocDependentSourceElements(int kind, int a, int b, int c, int d, int e) {
   int code = 0;
   switch (kind) {
     case 0:

@@ -16,6 +16,7 @@
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "engine/context/documents.h"
+#include "engine/context/state_exchange.h"
 #include "engine/context/thread.h"
 #include "engine/devices/family_table.h"
 
@@ -24,8 +25,6 @@ namespace orvx {
 namespace {
 
 constexpr unsigned kErrorStyle = 0x10;
-
-thread_local SimStateBuffer* g_activeExchange = nullptr;
 
 StateFileFolderResolver g_folderResolver = nullptr;
 
@@ -109,48 +108,6 @@ bool ModificationTime(const std::string& path, std::filesystem::file_time_type* 
 }  // namespace
 
 std::span<const int> StateExchangeFamilyOrder() { return kExchangeOrder; }
-
-SimStateBuffer* ActiveStateExchange() { return g_activeExchange; }
-
-StateExchangeScope::StateExchangeScope(SimStateBuffer* buffer) : previous_(g_activeExchange) {
-  g_activeExchange = buffer;
-}
-StateExchangeScope::~StateExchangeScope() { g_activeExchange = previous_; }
-
-void ExchangeStateValue(double& slot) {
-  SimStateBuffer* buffer = g_activeExchange;
-  if (!buffer) return;
-  const std::size_t at = buffer->cursor++;
-  if (buffer->direction == kExchangeCount || at >= buffer->values.size()) return;
-  if (buffer->direction == kExchangeSave)
-    buffer->values[at] = slot;
-  else
-    slot = buffer->values[at];
-}
-
-void ExchangeStateBytes(void* bytes, std::size_t size) {
-  SimStateBuffer* buffer = g_activeExchange;
-  if (!buffer) return;
-  const std::size_t doubles = (size + sizeof(double) - 1) / sizeof(double);
-  const std::size_t at = buffer->cursor;
-  buffer->cursor += doubles;
-  if (buffer->direction == kExchangeCount || at + doubles > buffer->values.size()) return;
-  auto* area = reinterpret_cast<unsigned char*>(buffer->values.data() + at);
-  if (buffer->direction == kExchangeSave) {
-    std::memset(area, 0, doubles * sizeof(double));
-    std::memcpy(area, bytes, size);
-  } else {
-    std::memcpy(bytes, area, size);
-  }
-}
-
-void ExchangeDeviceRecordStates(CDevice& record) {
-  for (DeviceStatistics& block : record.statistics) ExchangeStateValue(block.rms);
-  SimStateBuffer* buffer = g_activeExchange;
-  if (!buffer || !buffer->acType) return;
-  for (DeviceStatistics& block : record.statistics) ExchangeStateValue(block.peak);
-  for (DeviceStatistics& block : record.statistics) ExchangeStateValue(block.previous);
-}
 
 void SetStateFileFolderResolver(StateFileFolderResolver resolver) { g_folderResolver = resolver; }
 

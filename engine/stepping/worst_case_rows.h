@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "circuit/worst_case_settings.h"
+#include "engine/context/tolerance_entry.h"
 
 namespace orvx {
 
@@ -67,16 +68,6 @@ std::string RowDisplayName(const WorstCaseRow& row);
 // The raw text shown: 0x01 as "=", 0x02 as a blank, trailing blanks cut.
 std::string ShownToleranceText(const std::string& raw);
 
-// A tolerance the netlist gave a part, model or definition (read with the
-// netlist's tolerance specifications).
-struct CircuitToleranceEntry {
-  std::string partName;
-  std::string parameterName;
-  int kind = 0;      // stepping kind bits
-  bool lot = false;  // the text names LOT
-  std::string text;  // keyword, 0x01, value; specifications joined by 0x02
-  DrawingItem* part = nullptr;
-};
 // Appends a tolerance specification ("LOT=5%", "DEV/2=1%") of a part's
 // parameter to the context's list: joined by 0x02 to the entry of the same
 // part and parameter, else a new entry; "=" becomes 0x01 and the LOT mark

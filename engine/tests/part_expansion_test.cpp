@@ -10,7 +10,7 @@
 #include "catalog/model_types.h"
 #include "circuit/analog_led_type.h"
 #include "core/errors/result_codes.h"
-#include "engine/analysis/stability_probe.h"
+#include "engine/context/stability_probe.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/display_parts.h"

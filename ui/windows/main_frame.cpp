@@ -128,7 +128,6 @@
 #include "ui/windows/optimize_dlg.h"
 #include "ui/windows/path_delay_dlg.h"
 #include "ui/windows/paths_dlg.h"
-#include "ui/windows/plot_window.h"
 #include "ui/windows/preference_dialog.h"
 #include "ui/windows/sanity_command.h"
 #include "ui/windows/sanity_limits_dlg.h"
@@ -359,8 +358,9 @@ class FrameIdleHost : public IdleHost {
     MainStatusBar* status = frame_.Status();
     if (!status || !status->Usable()) return;
     std::string text;
-    if (CPlotHostView* plot = CurrentPlotView(); plot && !(RunActive() && !RunPaused()))
-      if (CPlotViewWnd* window = plot->Window(); window && window->isVisible()) {
+    if (CPlotViewWnd* window = g_analysisWindows->CurrentPlotWindow();
+        window && !(RunActive() && !RunPaused()))
+      if (window->isVisible()) {
         const QPoint at = window->mapFromGlobal(QCursor::pos());
         std::string x, y;
         int form = 0;

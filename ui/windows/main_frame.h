@@ -25,6 +25,7 @@ class QToolBar;
 namespace orvx {
 
 class CG2DDoc;
+class CPlotViewWnd;
 
 inline constexpr int kFirstToolBarId = 14900;  // "File" .. "Help": 14900 to 14907
 inline constexpr int kErrorBarId = 18348;
@@ -64,6 +65,10 @@ class FrameAnalysisWindows {
   // The current plot window's own commands (Run, Stop, numeric output,
   // ...); false when there is no plot window or it does not take the id.
   virtual bool RunPlotCommand(int /*id*/) { return false; }
+  // The drawing window of the current plot (the active plot view's, else
+  // the current analysis's), whose values the cursor readout shows; null
+  // when there is none.
+  virtual CPlotViewWnd* CurrentPlotWindow() { return nullptr; }
 };
 // Null puts back the default (no analysis).
 void SetFrameAnalysisWindows(FrameAnalysisWindows* windows);

@@ -131,6 +131,10 @@ class DesktopAnalysisWindows : public FrameAnalysisWindows {
     return plot ? FrameOfView(PlotViewOf(*plot)) : nullptr;
   }
   bool RunPlotCommand(int id) override { return RunPlotWindowCommand(id); }
+  CPlotViewWnd* CurrentPlotWindow() override {
+    CPlotHostView* view = CurrentPlotView();
+    return view ? view->Window() : nullptr;
+  }
   QMdiSubWindow* CreateWatchWindow() override { return orvx::CreateWatchWindow(); }
   bool RestoreWatchPlacement(QMdiSubWindow* watch) override {
     CG2DDoc* plot = Plot();

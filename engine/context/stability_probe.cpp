@@ -1,4 +1,4 @@
-#include "engine/analysis/stability_probe.h"
+#include "engine/context/stability_probe.h"
 
 #include <utility>
 

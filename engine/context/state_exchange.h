@@ -2,7 +2,8 @@
 // which the families move their own state words into and out of it. The
 // buffer belongs to one plot document, so two runs never share it; the
 // exchange in progress is bound to the calling thread for the duration of
-// one record.
+// one record. The file itself is engine/state's; a device record's shared
+// form is ExchangeDeviceRecordStates (engine/devices/device.h).
 #pragma once
 
 #include <cstddef>
@@ -14,8 +15,6 @@
 #include "core/files/bin_file.h"
 
 namespace orvx {
-
-class CDevice;
 
 // Directions of an exchange.
 inline constexpr int kExchangeRestore = 0;
@@ -71,9 +70,5 @@ void ExchangeStateValue(double& slot);
 // Raw bytes packed into whole doubles (zero padded); the cursor advances by
 // the doubles they take.
 void ExchangeStateBytes(void* bytes, std::size_t size);
-
-// The shared per-device form: the first value of each of the record's four
-// sub-records, and in AC-type analyses their third values, then their fourth.
-void ExchangeDeviceRecordStates(CDevice& record);
 
 }  // namespace orvx
