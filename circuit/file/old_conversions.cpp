@@ -144,6 +144,14 @@ const ComponentDef* FindComponentDefinitionByType(int type) {
 
 }  // namespace
 
+void RewriteLedColoursForOldFile(CCirThread& cir) {
+  for (CNode* n = cir.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind == kItemComponent && TypeOf(static_cast<ComponentItem*>(item)) == kComponentTypeAnalogLed)
+      RewriteLedColour(cir, static_cast<ComponentItem*>(item));
+  }
+}
+
 void ConvertVersion4GridText(std::string* text) {
   if (StartsNoCase(*text, ".pin")) {
     const char* rest = text->c_str() + 4;

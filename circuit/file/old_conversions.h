@@ -24,6 +24,9 @@ void FixUpLoadedCircuit(CCirDoc* document, CircuitFileContext& file, OldAnalysis
 // Macro components: files up to 6.x get their call split into "Param:"
 // attributes; newer files have those moved directly behind FILE.
 void ConvertOldMacroCalls(CCirDoc* document, CircuitFileContext& file);
+// Every LED part's COLOR text with "1n" and "1m" as its fourth and fifth
+// values, as files before 9.0 hold them.
+void RewriteLedColoursForOldFile(CCirThread& cir);
 // One macro call; name and list cache the previous macro's parameter list.
 void ConvertOldMacroValue(CCirDoc* document, ComponentItem* part, std::string* cachedName,
                           std::vector<std::string>* cachedList);

@@ -1,5 +1,7 @@
 #include "circuit/file/old_save.h"
 
+#include "circuit/file/old_conversions.h"
+
 #include <unistd.h>
 
 #include <cstring>
@@ -7,6 +9,7 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
+#include "circuit/file/old_conversions.h"
 #include "circuit/file/old_circuit_format.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_system.h"
@@ -157,14 +160,19 @@ void SetSaveAsOldDialogRunner(SaveAsOldDialogRunner runner) {
 int SaveCircuitInOlderVersion(CCirDoc* document, const std::string& path, std::uint32_t version) {
   if (!document || path.empty()) return kErrAlreadyReported;
   const bool merge = OldSaveMergesTextPages(version);
+  // Files before 9.0 give an LED's last two values other meanings.
+  const bool leds = version < FileVersion(9, 0);
   const bool wasModified = document->modified;
   UndoRecord* record = nullptr;
   int rc = 0;
-  if (merge) {
+  if (merge || leds) {
+    // What the older file needs is changed for the write only: the step
+    // taken here is restored after it.
     rc = document->SaveUndo(kOldSaveUndoLabel);
     if (rc) return rc;
     record = static_cast<UndoRecord*>(document->currentUndo);
-    rc = MergeTextPagesForOldSave(document);
+    if (merge) rc = MergeTextPagesForOldSave(document);
+    if (rc == 0 && leds) RewriteLedColoursForOldFile(document->circuit);
   }
   if (rc == 0) {
     // 0x800: an export does not go into the recent-files list.

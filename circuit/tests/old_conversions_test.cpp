@@ -3,6 +3,8 @@
 #include "circuit/file/old_conversions.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "circuit/file/old_circuit_format.h"
 #include "circuit/tests/circuit_fixture.h"
 #include "core/services/test_doubles.h"
+#include "circuit/file/old_save.h"
 #include "core/tests/file_test_util.h"
 
 namespace orvx {
@@ -384,6 +387,28 @@ TEST_F(OldConversionsTest, OlderAttributesAndTexts) {
     auto* text = static_cast<GridTextItem*>(doc->circuit.gridTexts.head);
     ASSERT_TRUE(text);
     EXPECT_STREQ(text->block.text, kBlankGridText);
+  }
+}
+
+// Saved for a release before 9.0, an LED's last two values are "1n" and
+// "1m", as such files hold them; the circuit itself keeps its own.
+TEST_F(OldConversionsTest, AnOlderSaveWritesTheLedValuesOfItsRelease) {
+  int rc = -1;
+  DocPtr doc = Open(Write("led.cir",
+                          "[Main]\r\nFileType=CIR\r\nVersion=9.00\r\n"
+                          "[Comp]\r\nName=LED\r\nGrid=20,10\r\n[Attr]\r\nONV=10,10,COLOR,RED,1.8,10m,5,6\r\n"),
+                    &rc);
+  ASSERT_EQ(rc, 0);
+  for (const auto& [version, values] : std::vector<std::pair<std::uint32_t, std::string>>{
+           {FileVersion(8, 0), "RED,1.8,10m,1n,1m"}, {FileVersion(9, 0), "RED,1.8,10m,5,6"}}) {
+    const std::string path = dir_ + "/led_old.cir";
+    ASSERT_EQ(SaveCircuitInOlderVersion(doc.get(), path, version), 0);
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(values), std::string::npos) << text;
+    // (The write's step is restored: the part is the restored one.)
+    EXPECT_STREQ(GetAttributeText(static_cast<DrawingItem*>(doc->circuit.items.head), kAttrIdColor),
+                 "RED,1.8,10m,5,6");
   }
 }
 
