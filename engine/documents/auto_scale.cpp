@@ -20,6 +20,9 @@ namespace {
 
 constexpr double kNiceSteps[] = {10, 12, 15, 16, 20, 25, 30, 40, 50, 60, 75, 80, 100, 120, 150};
 constexpr double kNoticeableChange = 1e-6;
+// Extents closer than this (relative to their size) differ only by the
+// rounding of the values computed along a flat curve.
+constexpr double kRoundingSpan = 1e-12;
 constexpr int kPlotGroups = 19;
 
 bool Visible(const PlotWaveform& c) { return !c.hidden; }
@@ -349,7 +352,10 @@ int CG2DDoc::FindDataRanges(int yOnly) {
       if (!Finite(low) || !Finite(high) || low > high) {
         high = 10;
         low = c.axisLinear[a] ? 0 : 1e-6;
-      } else if (low == high) {
+      } else if (high - low <= kRoundingSpan * std::max(std::fabs(low), std::fabs(high))) {
+        // A flat curve whose points differ only by rounding is flat: its
+        // scale is not stretched over the last digits of its value.
+        low = high = low + 0.5 * (high - low);
         if (low == 0) {
           low = -1;
           high = 1;

@@ -423,6 +423,9 @@ TEST_F(AutoScale, DataRangesOfEqualEmptyAndNonFiniteExtents) {
       {5, 5, 2.5, 10, 0},   {-5, -5, -10, -2.5, 0},
       {0, 0, -1, 1, 1},     {1e200, -1e200, 0, 10, 0},  // no point stored
       {NAN, NAN, 0, 10, 0}, {-INFINITY, 3, 0, 10, 0},
+      // A flat 5 V whose points differ by rounding only is flat; a real
+      // microvolt of ripple keeps its own range.
+      {4.9999999999999995, 5.0000000000000004, 2.5, 10, 0}, {5, 5.000001, 5, 5.000001, 0},
   };
   for (const Case& c : cases) {
     Curve().autoScale[1] = kAxisAutomatic;
