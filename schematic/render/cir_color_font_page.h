@@ -18,6 +18,9 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPainter;
+class QPushButton;
+class QRect;
 
 namespace orvx {
 
@@ -28,6 +31,7 @@ inline constexpr int kCirColorFontTemplate = 438, kCirGridTextTemplate = 2840;
 inline constexpr int kCirPageChooser = 2349, kCirElementList = 1010, kCirColourButton = 1007,
                      kCirApplyAllPages = 2841;
 inline constexpr int kGridTextElement = 19103;
+inline constexpr int kCirPaletteFirst = 19800, kCirFillEffectsButton = 19867;
 inline constexpr int kCirDefaultsButton = 1348, kCirSaveDefaultButton = 1349;
 
 // What of a page's display block an element edits; one of the pointers.
@@ -88,6 +92,12 @@ class CCirColorFontPage : public CFontPage {
   void OnSaveAsDefault();
   // Some element differs from what its page held at the start.
   bool Changed() const;
+  // Paints the chosen element in context into the sample's rectangle.
+  void PaintSample(QPainter& painter, const QRect& area) const;
+  // Palette button i (of the program palette) or the fill effects (19867)
+  // give the chosen element its colour.
+  void OnPaletteButton(int index);
+  void OnFillEffects();
 
  protected:
   bool OnInitDialog() override;
@@ -105,6 +115,8 @@ class CCirColorFontPage : public CFontPage {
 
  private:
   void FillList(int selectId, int selectRow);
+  void PaintSchematicSample(QPainter& painter, const QRect& area) const;
+  QPushButton* fillEffects_ = nullptr;
 };
 
 class CCirGridTextPage : public CCirColorFontPage {

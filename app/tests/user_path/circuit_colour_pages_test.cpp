@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,12 +20,81 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/cir_thread.h"
+#include "core/profile/palette.h"
+#include "platform/gui/painter_dc.h"
 #include "schematic/render/cir_window_view.h"
 
 namespace orvx::testing {
 namespace {
 
-class CircuitColourPagesPath : public UserPathFixture {};
+class CircuitColourPagesPath : public UserPathFixture {
+ protected:
+  // Opens the document's sheet by a double-click on an empty place.
+  static void OpenSheet(UserPath& user, CCirWindowView* view) {
+    const int pane = view->Model().currentPane;
+    const CircuitPage* shown = view->Document()->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    user.DoubleClick(view,
+                     QPoint(area.left + 700 - shown->scrollX[pane], area.top + 420 - shown->scrollY[pane]));
+  }
+  static int PixelsOf(const QImage& image, QColor colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y).rgb() == colour.rgb();
+    return n;
+  }
+};
+
+// A palette button gives the chosen element its colour, which the painted
+// sample shows at once (the wire of the small schematic); only the page's
+// background may take fill effects. OK gives the page the new wire colour.
+TEST_F(CircuitColourPagesPath, PaletteColoursTheElementAndItsSample) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const ColorValue magenta = ProgramPalette()[13];
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
+    ASSERT_NE(view->Document()->circuit.GetPage(0, 0)->display.wireColor, magenta);
+    bool done = false;
+    int before = -1, after = -1, banner = -1;
+    bool effectsOnWire = true, effectsOnBackground = false;
+    WhenShown sheet("Properties", [&](QWidget* window) {
+      auto* list = window->findChild<QListWidget*>("1010");
+      // The colour page's own sample and buttons (the grid-text page has its own).
+      QWidget* page = list ? list->parentWidget() : nullptr;
+      auto* sample = page ? page->findChild<QWidget*>("1006") : nullptr;
+      auto* effects = page ? page->findChild<QPushButton*>("19867") : nullptr;
+      ASSERT_TRUE(list && sample && effects);
+      auto choose = [&](const char* name) {
+        const auto found = list->findItems(name, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        list->scrollToItem(found.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+      };
+      choose("Wire");
+      effectsOnWire = effects->isEnabled();
+      before = PixelsOf(sample->grab().toImage(), ToQColor(magenta));
+      QTest::mouseClick(page->findChild<QToolButton*>("19813"), Qt::LeftButton);
+      after = PixelsOf(sample->grab().toImage(), ToQColor(magenta));
+      choose("Window Background");
+      effectsOnBackground = effects->isEnabled();
+      // The banner's sample writes the analysis name in the banner box.
+      choose("Title Block Background");
+      banner = PixelsOf(sample->grab().toImage(), QColor(0, 0, 0));
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    OpenSheet(user, view);
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Properties"); }));
+    EXPECT_GT(after, before + 10);
+    EXPECT_FALSE(effectsOnWire);
+    EXPECT_TRUE(effectsOnBackground);
+    EXPECT_GT(banner, 20);
+    EXPECT_EQ(view->Document()->circuit.GetPage(0, 0)->display.wireColor, magenta);
+  });
+  EXPECT_EQ(status, 0);
+}
 
 TEST_F(CircuitColourPagesPath, DoubleClickOnEmptyPlaceEditsThePageSchemes) {
   const std::string file = Example("rc_lowpass_schematic.cir");
