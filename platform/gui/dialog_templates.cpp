@@ -913,6 +913,8 @@ constexpr DialogControl kEditElement[] = {
     {0, K::Static, 7, 78, 40, 8, "Formula:"},
     {116, K::Edit, 50, 76, 160, 12, ""},
     {15852, K::CheckBox, 120, 44, 90, 10, "Region enabled"},
+    {18814, K::ComboBox, 120, 26, 60, 12, ""},
+    {18815, K::ComboBox, 120, 42, 60, 12, ""},
     {kIdOk, K::DefaultButton, 220, 7, 50, 14, "OK"},
     {kIdCancel, K::Button, 220, 25, 50, 14, "Cancel"},
     {12321, K::Button, 220, 43, 50, 14, "Apply"},

@@ -9,15 +9,19 @@
 #include "core/profile/palette.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "platform/gui/color_popup.h"
+#include "platform/gui/dialog_helpers.h"
+#include "platform/gui/style_combos.h"
 
 namespace orvx {
 
 namespace {
 
 constexpr int kLineColour = 19800, kFillColour = 19866, kWidth = 18811, kPenStyle = 18810, kPattern = 18809,
-              kRounded = 18804, kFormula = 116, kRegionCheck = 15852, kApply = 12321;
+              kRounded = 18804, kEndPicker = 18814, kStartPicker = 18815, kFormula = 116, kRegionCheck = 15852, kApply = 12321;
 constexpr std::uint32_t kFallbackLine = 0x800000;
 constexpr std::uint8_t kNoPattern = 10;
+// The markers of a line's two ends, as the painter and the file read them.
+constexpr std::uint16_t kLineEndBits = 0x000F, kLineStartBits = 0xF000;
 
 bool IsFilledType(int type) {
   return type == 2 || type == 3 || type == 4 || type == 6 || type == 11 || type == 18;
@@ -133,6 +137,16 @@ bool CEditElementDlg::OnInitDialog() {
   Show(this, kRounded, type_ == 3 || region);
   Show(this, kFormula, region);
   Show(this, kRegionCheck, region);
+  if (type_ == 1) {
+    auto* end = ReplaceDlgCombo<CLineEndCombo>(*this, kEndPicker);
+    auto* start = ReplaceDlgCombo<CLineEndCombo>(*this, kStartPicker);
+    start->startEnd = 1;
+    FillLineEndCombo(end, flags_ | style_.flags);
+    FillLineEndCombo(start, flags_ | style_.flags);
+  } else {
+    Show(this, kEndPicker, false);
+    Show(this, kStartPicker, false);
+  }
   std::vector<std::pair<QString, int>> widths, pens, patterns;
   for (int w = 1; w <= 10; ++w) widths.emplace_back(QString::number(w), w);
   pens.emplace_back("Solid", 0);
@@ -163,6 +177,18 @@ void CEditElementDlg::Collect() {
     if (rounded != ((style_.flags & 0x2) != 0)) changed_ = true;
     style_.flags = static_cast<std::uint16_t>(rounded ? (style_.flags | 0x2) : (style_.flags & ~0x2));
     flags_ = static_cast<std::uint16_t>(rounded ? (flags_ | 0x2) : (flags_ & ~0x2));
+  }
+  if (type_ == 1) {
+    const int end = Chosen(this, kEndPicker, flags_ & kLineEndBits);
+    const int start = Chosen(this, kStartPicker, flags_ & kLineStartBits);
+    const auto ends = static_cast<std::uint16_t>((flags_ & ~(kLineEndBits | kLineStartBits)) |
+                                                 (end & kLineEndBits) | (start & kLineStartBits));
+    if (ends != flags_) changed_ = true;
+    // The file keeps the ends in the style word, the painter reads them
+    // from the display flags.
+    flags_ = ends;
+    style_.flags = static_cast<std::uint16_t>((style_.flags & ~(kLineEndBits | kLineStartBits)) |
+                                              (ends & (kLineEndBits | kLineStartBits)));
   }
   if (type_ == 18) {
     const bool check = Checked(this, kRegionCheck);

@@ -210,6 +210,44 @@ TEST_F(WireBusDialogsPath, ElementEditorApplyThenCancelRestoresTheObject) {
   EXPECT_EQ(status, 0);
 }
 
+// A line's element editor picks the markers of its two ends; OK draws them
+// and a save writes both.
+TEST_F(WireBusDialogsPath, ElementEditorGivesALineItsEnds) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::size_t at = text.find("[Grid Text]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, "[Object]\r\nObject=Line\r\nCBorder=#000000\r\nPx=480,240,640,240\r\n\r\n");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
+    auto* line = First<GraphicObjectItem>(view, kItemGraphicObject);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->objectType, 1);
+    bool done = false;
+    WhenShown shown("Line", [&](QWidget* window) {
+      auto* end = window->findChild<QComboBox*>("18814");
+      auto* start = window->findChild<QComboBox*>("18815");
+      ASSERT_TRUE(end && start);
+      EXPECT_TRUE(end->isVisible() && start->isVisible());
+      end->setCurrentIndex(end->findData(0x2));
+      start->setCurrentIndex(start->findData(0x1000));
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    user.DoubleClick(view, OnScreen(view, 560, 240));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Line"); }));
+    EXPECT_EQ(line->displayFlags & 0xF00F, 0x1002);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("EndPoint=Arrow\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("BeginPoint=ArrowF\r\n"), std::string::npos);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // A region-enable box dragged out with its tool opens its editor at once:
 // checking the region there gives the box the formula "1".
 TEST_F(WireBusDialogsPath, DrawnRegionBoxOpensItsEditor) {
