@@ -40,6 +40,7 @@ constexpr TableRow kRows[] = {
     {19113, "Select", nullptr, 1, 0},
     {19116, "Anchor", nullptr, 1, 1},
     {19122, "Select Box", nullptr, 1, 2},
+    {19135, nullptr, nullptr, 1, 3},
     {19157, nullptr, "Text", 0x43, 4},
     {19155, nullptr, "Comment", 1, 5},
     {19130, nullptr, "Error", 1, 6},
@@ -112,6 +113,10 @@ CirElementSlot DisplaySlot(CircuitDisplaySettings& d, int slot) {
       &CircuitDisplaySettings::busColor,
       &CircuitDisplaySettings::componentColor};
   CirElementSlot s;
+  if (slot == 3) {
+    s.colour = &d.encryptedColor;
+    return s;
+  }
   if (slot >= 0 && slot < 14 && kColours[slot]) {
     s.colour = &(d.*kColours[slot]);
     return s;
@@ -181,10 +186,15 @@ CirElementSlot DisplaySlot(CircuitDisplaySettings& d, int slot) {
   return s;
 }
 
-std::vector<CirElementRow> PageElementRows(std::int32_t pageType, bool gridText) {
+std::vector<CirElementRow> PageElementRows(std::int32_t pageType, bool gridText, bool textDocument) {
   std::vector<CirElementRow> rows;
   const bool text = IsTextPageType(pageType);
   for (const TableRow& r : kRows) {
+    // Enciphered blocks are coloured only in a text document's text.
+    if (r.id == 19135) {
+      if (textDocument && text && !gridText) rows.push_back({r.id, "Encrypted Text", r.flags, r.slot});
+      continue;
+    }
     if (gridText) {
       if (!text && r.id == kGridTextElement) rows.push_back({r.id, r.schematicName, r.flags, r.slot});
       continue;
@@ -229,7 +239,8 @@ bool CCirColorFontPage::OnInitDialog() {
     for (int p = 0; p < c.GetPageCount(s); ++p) {
       CircuitPage* page = c.GetPage(s, p);
       if (!page) continue;
-      for (const CirElementRow& row : PageElementRows(page->Type, gridText_)) {
+      for (const CirElementRow& row :
+           PageElementRows(page->Type, gridText_, c.documentKind == kDocSpiceText && s == 0 && p == 0)) {
         CirColorElement e;
         e.name = row.name;
         e.id = row.id;
@@ -289,6 +300,13 @@ bool CCirColorFontPage::OnInitDialog() {
     grid->addWidget(all, grid->rowCount() - 1, 1);
     grid->addWidget(defaults, grid->rowCount(), 0);
     grid->addWidget(save, grid->rowCount() - 1, 1);
+  }
+  if (saveOptions_ && !gridText_) {
+    savedOptions_ = *saveOptions_;
+    saveOptionsBox_ = new QCheckBox(QStringLiteral("Save Options to File"), this);
+    saveOptionsBox_->setObjectName(QString::number(kCirSaveOptionsBox));
+    saveOptionsBox_->setChecked(*saveOptions_ != 0);
+    if (grid) grid->addWidget(saveOptionsBox_, grid->rowCount() - 1, 2);
   }
   connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
   connect(save, &QPushButton::clicked, this, [this] { OnSaveAsDefault(); });
@@ -481,7 +499,7 @@ bool CCirColorFontPage::Changed() const {
   };
   for (const CirColorElement& e : elements_)
     if (!same(e.font, e.savedFont) || (gridText_ && !sameGrid(e.grid, e.savedGrid))) return true;
-  return false;
+  return saveOptionsBox_ && saveOptionsBox_->isChecked() != (savedOptions_ != 0);
 }
 
 void CCirColorFontPage::OnOK() {
@@ -497,6 +515,7 @@ void CCirColorFontPage::OnOK() {
     const CircuitPage* p = circuit_->GetPage(pageKey_ & 0xFFFF, pageKey_ >> 16);
     (p && IsTextPageType(p->Type) ? g_textSelection : g_schematicSelection) = list_->currentRow();
   }
+  if (saveOptions_ && saveOptionsBox_) *saveOptions_ = saveOptionsBox_->isChecked() ? 1 : 0;
 }
 
 void CCirColorFontPage::OnCancel() {
@@ -507,6 +526,7 @@ void CCirColorFontPage::OnCancel() {
       *e.value.colour = e.savedFont.colour;
     if (gridText_ && e.page) PutGrid(*e.page, e.savedGrid);
   }
+  if (saveOptions_ && saveOptionsBox_) *saveOptions_ = savedOptions_;
 }
 
 void CCirColorFontPage::OnPaletteButton(int index) {

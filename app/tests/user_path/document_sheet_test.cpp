@@ -25,6 +25,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/sections.h"
 #include "core/files/spice_dialect.h"
+#include "core/profile/palette.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/text_view.h"
@@ -206,6 +207,54 @@ TEST_F(DocumentSheetPath, ATextWindowsBarOpensItsFourPagesAndCancelKeepsTheText)
       EXPECT_EQ(doc->modified, ok);
       EXPECT_EQ(doc->infoPageFlags[kInfoPageWarnings], ok ? 0 : 1);
     }
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A text's colour page lists its eight elements, the enciphered text's
+// among them; with "Save Options to File" checked, OK and a save write the
+// chosen keyword colour into the file's trailer, and it is read back.
+TEST_F(DocumentSheetPath, ATextsColourPageSavesItsOptionsToTheFile) {
+  const std::string file = Example("bjt_amplifier.cir");
+  const ColorValue chosen = ProgramPalette()[13];
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("bjt_amplifier.cir")) != nullptr; }));
+    auto* sub = qobject_cast<QMdiSubWindow*>(window);
+    auto* view = sub ? dynamic_cast<CTxtView*>(sub->widget()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    CTxtDoc* doc = view->TextDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->trailerFlag, 0);
+    QToolButton* button = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      button = window->findChild<QToolButton*>(QString::number(15678));
+      return button && button->isEnabled();
+    }));
+    int listed = -1;
+    bool done = false;
+    WhenShown sheet("Properties", [&](QWidget* shown) {
+      auto* list = Control<QListWidget>(shown, 1010);
+      auto* box = Control<QCheckBox>(shown, 17228);
+      ASSERT_TRUE(list && box);
+      listed = list->count();
+      EXPECT_FALSE(list->findItems("Encrypted Text", Qt::MatchExactly).isEmpty());
+      const auto keyword = list->findItems("Keyword", Qt::MatchExactly);
+      ASSERT_FALSE(keyword.isEmpty());
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(keyword.first()).center());
+      QTest::mouseClick(Control<QToolButton>(list->parentWidget(), 19813), Qt::LeftButton);
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, 6));
+      QTest::mouseClick(Named<QPushButton>(shown, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    button->click();
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Properties"); }));
+    EXPECT_EQ(listed, 8);
+    EXPECT_EQ(doc->trailerFlag, 1);
+    EXPECT_TRUE(doc->modified);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find(";$KeyWordColor=" + FormatHtmlColor(chosen)), std::string::npos) << saved.substr(saved.size() > 400 ? saved.size() - 400 : 0);
   });
   EXPECT_EQ(status, 0);
 }
