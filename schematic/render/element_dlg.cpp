@@ -141,8 +141,8 @@ bool CEditElementDlg::OnInitDialog() {
     auto* end = ReplaceDlgCombo<CLineEndCombo>(*this, kEndPicker);
     auto* start = ReplaceDlgCombo<CLineEndCombo>(*this, kStartPicker);
     start->startEnd = 1;
-    FillLineEndCombo(end, flags_ | style_.flags);
-    FillLineEndCombo(start, flags_ | style_.flags);
+    FillLineEndCombo(end, flags_);
+    FillLineEndCombo(start, flags_);
   } else {
     Show(this, kEndPicker, false);
     Show(this, kStartPicker, false);
@@ -184,11 +184,7 @@ void CEditElementDlg::Collect() {
     const auto ends = static_cast<std::uint16_t>((flags_ & ~(kLineEndBits | kLineStartBits)) |
                                                  (end & kLineEndBits) | (start & kLineStartBits));
     if (ends != flags_) changed_ = true;
-    // The file keeps the ends in the style word, the painter reads them
-    // from the display flags.
     flags_ = ends;
-    style_.flags = static_cast<std::uint16_t>((style_.flags & ~(kLineEndBits | kLineStartBits)) |
-                                              (ends & (kLineEndBits | kLineStartBits)));
   }
   if (type_ == 18) {
     const bool check = Checked(this, kRegionCheck);
@@ -244,7 +240,8 @@ bool CEditElementDlg::OnCommand(int id) {
 
 void CEditElementDlg::OnOK() {
   Collect();
-  SetDefaultObjectFlags(type_, style_.flags & ~kStyleSelected);
+  // A line's ends are in its display flags, a rectangle's corners in both.
+  SetDefaultObjectFlags(type_, type_ == 1 ? flags_ : style_.flags & ~kStyleSelected);
   CDialog2::OnOK();
 }
 
