@@ -920,6 +920,27 @@ constexpr DialogControl kEditElement[] = {
     {12321, K::Button, 220, 43, 50, 14, "Apply"},
 };
 
+// A text object of a shape: its text, its font and which way it reads.
+constexpr DialogControl kShapeText[] = {
+    {116, K::Edit, 7, 7, 200, 12, ""},
+    {18022, K::Button, 7, 25, 60, 14, "Font..."},
+    {12137, K::Radio, 80, 27, 60, 10, "Horizontal"},
+    {12138, K::Radio, 145, 27, 60, 10, "Vertical"},
+    {kIdOk, K::DefaultButton, 215, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 215, 25, 50, 14, "Cancel"},
+};
+
+// A title block's text: its text, which may name the block's fields, and
+// its font.
+constexpr DialogControl kTitleBlockText[] = {
+    {116, K::Edit, 7, 7, 200, 12, ""},
+    {18022, K::Button, 7, 25, 60, 14, "Font..."},
+    {0, K::Static, 7, 45, 80, 8, "Insert field:"},
+    {114, K::ListBox, 7, 55, 200, 80, ""},
+    {kIdOk, K::DefaultButton, 215, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 215, 25, 50, 14, "Cancel"},
+};
+
 // A title block: its shape, its fields (only the values are edited), where
 // it sits, its colours, and the text macros its values may use.
 constexpr DialogControl kTitleBlockProperties[] = {
@@ -1297,6 +1318,8 @@ constexpr DialogTemplate kTemplates[] = {
     {276, "Bill of Materials", 549, 182, kBillOfMaterials},
     {291, "Format", 219, 82, kBomFormat},
     {453, "Title Block", 402, 200, kTitleBlockProperties},
+    {12136, "Text", 272, 46, kShapeText},
+    {12850, "Text", 272, 142, kTitleBlockText},
     {299, "Graphic Objects", 257, 124, kGraphicDefaults},
     {18803, "Rectangle", 277, 96, kEditElement},
     {18806, "Line", 277, 96, kEditElement},
