@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -255,6 +256,36 @@ TEST_F(DocumentSheetPath, ATextsColourPageSavesItsOptionsToTheFile) {
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     const std::string saved = ReadWholeFile(file);
     EXPECT_NE(saved.find(";$KeyWordColor=" + FormatHtmlColor(chosen)), std::string::npos) << saved.substr(saved.size() > 400 ? saved.size() - 400 : 0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Edit > Default Properties... in a text window: the text's own
+// graphic-object defaults; OK keeps a wider pen and marks the text changed.
+TEST_F(DocumentSheetPath, ATextsGraphicObjectDefaultsFromTheEditMenu) {
+  const std::string file = Example("bjt_amplifier.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("bjt_amplifier.cir")) != nullptr; }));
+    auto* sub = qobject_cast<QMdiSubWindow*>(window);
+    auto* view = sub ? dynamic_cast<CTxtView*>(sub->widget()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    CTxtDoc* doc = view->TextDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->modified = false;
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Edit", "Default Properties...").enabled; }));
+    bool shown = false;
+    WhenShown sheet("Graphic Objects", [&](QWidget* shownSheet) {
+      shown = true;
+      auto* width = shownSheet->findChild<QComboBox*>("18811");
+      ASSERT_NE(width, nullptr);
+      width->setCurrentIndex(width->findData(4));
+      QTest::mouseClick(Named<QPushButton>(shownSheet, "OK"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Default Properties..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return shown && !DialogTitled("Graphic Objects"); }));
+    EXPECT_EQ(doc->objectPen.width, 4);
+    EXPECT_TRUE(doc->modified);
   });
   EXPECT_EQ(status, 0);
 }
