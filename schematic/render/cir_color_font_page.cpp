@@ -13,6 +13,11 @@
 #include <cstdlib>
 
 #include "circuit/cir_thread.h"
+#include "circuit/grid_text.h"
+#include "circuit/sections.h"
+#include "core/str/str.h"
+#include "schematic/render/cir_draw_view.h"
+#include "schematic/render/pane_painter.h"
 #include "core/profile/palette.h"
 #include "core/resources/resource_texts.h"
 #include "platform/gui/color_effects_dlg.h"
@@ -735,8 +740,53 @@ void CCirColorFontPage::PaintSchematicSample(QPainter& painter, const QRect& out
 
 // ---------------------------------------------------------------- grid text
 
-CCirGridTextPage::CCirGridTextPage(CCirDoc* document) : CCirColorFontPage(document, true) {}
-CCirGridTextPage::CCirGridTextPage(CCirThread* circuit) : CCirColorFontPage(circuit, true) {}
+CCirGridTextPage::CCirGridTextPage(CCirDoc* document) : CCirGridTextPage(&document->circuit) {}
+CCirGridTextPage::CCirGridTextPage(CCirThread* circuit) : CCirColorFontPage(circuit, true) {
+  paintSample = [this](QPainter& painter, const QRect& area) { PaintGridTextSample(painter, area); };
+}
+
+void CCirGridTextPage::PaintGridTextSample(QPainter& painter, const QRect& area) const {
+  const int i = SelectedElement();
+  if (i < 0) return;
+  const CirColorElement& e = elements_[static_cast<std::size_t>(i)];
+  FontDesc font = e.font;
+  if (i == shown_) StoreFont(font);
+  CircuitPage page;
+  page.Construct();
+  page.display = e.page ? *e.page : FactoryPageSettings();
+  painter.save();
+  painter.setClipRect(area);
+  painter.fillRect(area, ToQColor(page.display.background));
+  const QRect inner = area.adjusted(2, 2, -2, -2);
+  painter.translate(inner.topLeft());
+  GridTextItem text;
+  text.InitStandAlone();
+  text.block.text = str_dup("Text");
+  text.font = font;
+  text.block.angle = e.grid.angle;
+  text.block.justifyH = e.grid.justifyH;
+  text.block.justifyV = e.grid.justifyV;
+  text.gridSnap = e.grid.gridSnap;
+  text.pinIt = e.grid.pinIt;
+  text.x = e.grid.pinIt ? 34 : inner.width() / 2;
+  text.y = e.grid.pinIt ? 34 : inner.height() / 2;
+  {
+    CPainterDC dc(&painter);
+    CDrawContext ctx(&dc);
+    CCirDrawView view;
+    view.geometry.client = {0, 0, inner.width(), inner.height()};
+    view.geometry.canSplit = false;
+    PanePainter p;
+    p.Init(&ctx, &view, 0);
+    p.page = &page;
+    p.paneRect = view.GetPaneRect(0);
+    p.updateRect = p.paneRect;
+    view.DrawGridText(p, ctx, text, 0);
+  }
+  text.FreeStorage();
+  page.Free();
+  painter.restore();
+}
 
 bool CCirGridTextPage::OnInitDialog() {
   filling_ = true;
@@ -775,6 +825,7 @@ bool CCirGridTextPage::OnInitDialog() {
   for (QComboBox* combo : {vertical_, horizontal_})
     connect(combo, &QComboBox::currentIndexChanged, this, [this] { ReadControls(); });
   connect(angle_, &QLineEdit::editingFinished, this, [this] { ReadControls(); });
+  RepaintSample();
   return true;
 }
 
@@ -815,6 +866,7 @@ void CCirGridTextPage::ReadControls() {
   g.gridSnap = snap_->isChecked() ? 1 : 0;
   g.pinIt = pinIt_->isChecked() ? 1 : 0;
   setWindowModified(true);
+  RepaintSample();
 }
 
 }  // namespace orvx

@@ -130,6 +130,9 @@ class CCirGridTextPage : public CCirColorFontPage {
  public:
   explicit CCirGridTextPage(CCirDoc* document);
   explicit CCirGridTextPage(CCirThread* circuit);
+  // A grid text "Text" with the page's grid-text settings, drawn by the
+  // schematic's own painter on the page's background.
+  void PaintGridTextSample(QPainter& painter, const QRect& area) const;
 
  protected:
   bool OnInitDialog() override;

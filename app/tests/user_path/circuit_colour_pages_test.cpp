@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <string>
 
 #include "app/tests/user_path/dialog_lookup.h"
@@ -36,6 +37,18 @@ class CircuitColourPagesPath : public UserPathFixture {
     const Rect area = view->PaneArea(pane);
     user.DoubleClick(view,
                      QPoint(area.left + 700 - shown->scrollX[pane], area.top + 420 - shown->scrollY[pane]));
+  }
+  // Width and height of what differs from the background in a grab.
+  static QSize InkExtent(const QImage& image) {
+    const QRgb paper = image.pixel(0, 0);
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) != paper) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    return right < 0 ? QSize() : QSize(right - left + 1, bottom - top + 1);
   }
   static int PixelsOf(const QImage& image, QColor colour) {
     int n = 0;
@@ -104,6 +117,7 @@ TEST_F(CircuitColourPagesPath, DoubleClickOnEmptyPlaceEditsThePageSchemes) {
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
     int listed = -1;
     QString shownAngle;
+    QSize across, upwards;
     WhenShown sheet("Properties", [&](QWidget* window) {
       if (auto* list = window->findChild<QListWidget*>("1010")) {
         listed = list->count();
@@ -115,10 +129,15 @@ TEST_F(CircuitColourPagesPath, DoubleClickOnEmptyPlaceEditsThePageSchemes) {
       QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
       auto* angle = window->findChild<QLineEdit*>("18221");
       ASSERT_NE(angle, nullptr);
+      // The page's sample: the grid text as the schematic draws it.
+      QWidget* sample = angle->parentWidget()->findChild<QWidget*>("1006");
+      ASSERT_NE(sample, nullptr);
+      across = InkExtent(sample->grab().toImage());
       angle->selectAll();
       QTest::keyClicks(angle, "-450");
       QTest::keyClick(angle, Qt::Key_Return);
       shownAngle = angle->text();
+      upwards = InkExtent(sample->grab().toImage());
       auto* horizontal = window->findChild<QComboBox*>("18238");
       ASSERT_NE(horizontal, nullptr);
       horizontal->setCurrentIndex(horizontal->findData(4));
@@ -132,6 +151,8 @@ TEST_F(CircuitColourPagesPath, DoubleClickOnEmptyPlaceEditsThePageSchemes) {
     ASSERT_TRUE(user.WaitUntil([&] { return listed >= 0 && !DialogTitled("Properties"); }));
     EXPECT_EQ(listed, 31);
     EXPECT_EQ(shownAngle, "90");
+    EXPECT_GT(across.width(), across.height());
+    EXPECT_GT(upwards.height(), upwards.width());
     const CircuitPage* page = view->Document()->circuit.GetPage(0, 0);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->display.gridTextAngle, 90);
