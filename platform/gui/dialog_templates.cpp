@@ -920,6 +920,23 @@ constexpr DialogControl kEditElement[] = {
     {12321, K::Button, 220, 43, 50, 14, "Apply"},
 };
 
+// A drawn object of a plot: its line and fill, and a line's two ends.
+constexpr DialogControl kEditPlotElement[] = {
+    {19800, K::Button, 7, 7, 70, 14, "Line Color..."},
+    {19866, K::Button, 80, 7, 70, 14, "Fill Color..."},
+    {0, K::Static, 7, 28, 40, 8, "Width:"},
+    {18811, K::ComboBox, 50, 26, 60, 12, ""},
+    {0, K::Static, 7, 44, 40, 8, "Style:"},
+    {18810, K::ComboBox, 50, 42, 60, 12, ""},
+    {0, K::Static, 7, 60, 40, 8, "Pattern:"},
+    {18809, K::ComboBox, 50, 58, 60, 12, ""},
+    {18814, K::ComboBox, 120, 26, 60, 12, ""},
+    {18815, K::ComboBox, 120, 42, 60, 12, ""},
+    {kIdOk, K::DefaultButton, 220, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 220, 25, 50, 14, "Cancel"},
+    {12321, K::Button, 220, 43, 50, 14, "Apply"},
+};
+
 // A text object of a shape: its text, its font and which way it reads.
 constexpr DialogControl kShapeText[] = {
     {116, K::Edit, 7, 7, 200, 12, ""},
@@ -1319,6 +1336,10 @@ constexpr DialogTemplate kTemplates[] = {
     {291, "Format", 219, 82, kBomFormat},
     {453, "Title Block", 402, 200, kTitleBlockProperties},
     {12136, "Text", 272, 46, kShapeText},
+    {18818, "Arc", 277, 80, kEditPlotElement},
+    {18819, "Ellipse", 277, 80, kEditPlotElement},
+    {18820, "Line", 277, 80, kEditPlotElement},
+    {18821, "Rectangle", 277, 80, kEditPlotElement},
     {12850, "Text", 272, 142, kTitleBlockText},
     {299, "Graphic Objects", 257, 124, kGraphicDefaults},
     {18803, "Rectangle", 277, 96, kEditElement},
