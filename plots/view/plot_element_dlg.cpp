@@ -25,42 +25,6 @@ bool IsFilledKind(int kind) {
   return kind == kObjEllipse || kind == kObjRectangle || kind == kObjDiamond || kind == kObjPie;
 }
 
-const char* Caption(int kind) {
-  switch (kind) {
-    case kObjEllipse:
-      return "Ellipse";
-    case kObjDiamond:
-      return "Diamond";
-    case kObjPie:
-      return "Pie";
-    case kObjLeftBrace:
-      return "Left Brace";
-    case kObjRightBrace:
-      return "Right Brace";
-    case kObjBothBraces:
-      return "Both Brace";
-    default:
-      return nullptr;
-  }
-}
-
-void Show(CDialog2* dialog, int id, bool on) {
-  if (QWidget* w = dialog->GetDlgItem(id)) w->setVisible(on);
-}
-
-void FillCombo(QComboBox* combo, const std::vector<std::pair<QString, int>>& entries, int selected) {
-  if (!combo) return;
-  combo->setEditable(false);
-  for (const auto& [text, data] : entries) combo->addItem(text, data);
-  const int at = combo->findData(selected);
-  combo->setCurrentIndex(at >= 0 ? at : 0);
-}
-
-int Chosen(const CDialog2* dialog, int id, int fallback) {
-  auto* combo = dialog->Item<QComboBox>(id);
-  return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : fallback;
-}
-
 }  // namespace
 
 int PlotElementTemplate(int kind) {
@@ -119,10 +83,10 @@ CPlotElementDlg::CPlotElementDlg(PlotGraphicObject* object, QWidget* parent)
 
 bool CPlotElementDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
-  if (const char* caption = Caption(kind_)) setWindowTitle(QString::fromLatin1(caption));
+  if (const char* caption = ElementEditorCaption(kind_)) setWindowTitle(QString::fromLatin1(caption));
   const bool filled = IsFilledKind(kind_);
-  Show(this, kFillColour, filled);
-  Show(this, kPattern, filled);
+  ShowDlgItem(this, kFillColour, filled);
+  ShowDlgItem(this, kPattern, filled);
   if (kind_ == kObjLine) {
     auto* end = ReplaceDlgCombo<CLineEndCombo>(*this, kEndPicker);
     auto* start = ReplaceDlgCombo<CLineEndCombo>(*this, kStartPicker);
@@ -130,29 +94,21 @@ bool CPlotElementDlg::OnInitDialog() {
     FillLineEndCombo(end, static_cast<int>(style_.flags2));
     FillLineEndCombo(start, static_cast<int>(style_.flags2));
   } else {
-    Show(this, kEndPicker, false);
-    Show(this, kStartPicker, false);
+    ShowDlgItem(this, kEndPicker, false);
+    ShowDlgItem(this, kStartPicker, false);
   }
-  std::vector<std::pair<QString, int>> widths, pens, patterns;
-  for (int w = 1; w <= 10; ++w) widths.emplace_back(QString::number(w), w);
-  pens.emplace_back("Solid", 0);
-  for (int p = 1; p <= 10; ++p) pens.emplace_back(QString("Dash %1").arg(p), p);
-  patterns.emplace_back("None", kNoHatch);
-  for (int p = 0; p < 6; ++p) patterns.emplace_back(QString("Hatch %1").arg(p + 1), p);
-  FillCombo(Item<QComboBox>(kWidth), widths, style_.width);
-  FillCombo(Item<QComboBox>(kPenStyle), pens, style_.linePattern);
-  FillCombo(Item<QComboBox>(kPattern), patterns, style_.fillPattern);
+  FillGraphicStyleCombos(this, kWidth, kPenStyle, kPattern, style_.width, style_.linePattern, style_.fillPattern);
   return false;
 }
 
 void CPlotElementDlg::Collect() {
   PlotElementStyle s = style_;
-  s.width = Chosen(this, kWidth, s.width);
-  s.linePattern = static_cast<std::uint8_t>(Chosen(this, kPenStyle, s.linePattern));
-  if (IsFilledKind(kind_)) s.fillPattern = static_cast<std::uint8_t>(Chosen(this, kPattern, s.fillPattern));
+  s.width = ChosenComboData(this, kWidth, s.width);
+  s.linePattern = static_cast<std::uint8_t>(ChosenComboData(this, kPenStyle, s.linePattern));
+  if (IsFilledKind(kind_)) s.fillPattern = static_cast<std::uint8_t>(ChosenComboData(this, kPattern, s.fillPattern));
   if (kind_ == kObjLine) {
-    const auto end = static_cast<std::uint32_t>(Chosen(this, kEndPicker, 0));
-    const auto start = static_cast<std::uint32_t>(Chosen(this, kStartPicker, 0));
+    const auto end = static_cast<std::uint32_t>(ChosenComboData(this, kEndPicker, 0));
+    const auto start = static_cast<std::uint32_t>(ChosenComboData(this, kStartPicker, 0));
     s.flags2 = (s.flags2 & ~(kEndBits | kStartBits)) | (end & kEndBits) | (start & kStartBits);
   }
   if (s.width != start_.width || s.linePattern != start_.linePattern || s.fillPattern != start_.fillPattern ||
