@@ -23,12 +23,14 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
+#include "circuit/circuit_services.h"
 #include "circuit/cir_thread.h"
 #include "circuit/sections.h"
 #include "core/files/spice_dialect.h"
 #include "core/profile/palette.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/prefs/default_records.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx::testing {
@@ -323,6 +325,38 @@ TEST_F(DocumentSheetPath, TheToolBarPageTakesAButtonOffTheWindowsBar) {
     ASSERT_NE(command, 0);
     user.Pump();
     EXPECT_FALSE(Shown(window, command)) << command;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Default Properties > Colors and Fonts of circuits: a palette colour given
+// to "Wire" becomes the wire colour new schematic pages start from.
+TEST_F(DocumentSheetPath, DefaultPropertiesColoursAreWhatNewPagesStartFrom) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const ColorValue chosen = ProgramPalette()[13];
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_NE(CircuitServices::Environment().schematicPageDefaults.wireColor, chosen);
+    bool done = false;
+    WhenShown sheet("Default Properties", [&](QWidget* shown) {
+      EXPECT_TRUE(ChooseTreePage(shown, "Colors and Fonts"));
+      user.Pump();
+      QListWidget* list = nullptr;
+      for (auto* l : shown->findChildren<QListWidget*>("1010"))
+        if (l->isVisible() && !l->findItems("Wire", Qt::MatchExactly).isEmpty()) list = l;
+      ASSERT_NE(list, nullptr);
+      const auto wire = list->findItems("Wire", Qt::MatchExactly);
+      list->scrollToItem(wire.first());
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(wire.first()).center());
+      QTest::mouseClick(Control<QToolButton>(list->parentWidget(), 19813), Qt::LeftButton);
+      QTest::mouseClick(Named<QPushButton>(shown, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Default Preferences"));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Default Properties"); }));
+    EXPECT_EQ(CircuitServices::Environment().schematicPageDefaults.wireColor, chosen);
+    SetDefaultCircuitColors();
+    PublishPageColourDefaults();
   });
   EXPECT_EQ(status, 0);
 }
