@@ -357,15 +357,15 @@ void CAPView::DrawGraphicObject(CDrawContext& ctx, const AnnotationContext& c, P
         PenSpec solid = pen;
         solid.dash = kPenSolid;
         solid.dashes.clear();
-        const PenSpec dashed = dc.SelectPen(solid);
-        const BrushSpec hollow = dc.SelectBrush(CreateColorBrush(pen.colour));
+        const PenSpec keptPen = dc.SelectPen(solid);
+        const BrushSpec keptBrush = dc.SelectBrush(CreateColorBrush(pen.colour));
         const int size = std::max(1, object.width) + 4;
         if (object.flags2 & 0x000F)
           DrawLineEnd(ctx, {r.left, r.top}, {r.right, r.bottom}, object.flags2 & 0x000F, size, 0);
         if (object.flags2 & 0xF000)
           DrawLineEnd(ctx, {r.right, r.bottom}, {r.left, r.top}, object.flags2 & 0xF000, size, 0);
-        dc.SelectBrush(hollow);
-        dc.SelectPen(dashed);
+        dc.SelectBrush(keptBrush);
+        dc.SelectPen(keptPen);
       }
       break;
     case kObjEllipse:
