@@ -1,9 +1,14 @@
 #include "plots/view/plot_element_dlg.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <algorithm>
 #include <vector>
 
+#include "circuit/file/plot_objects.h"
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
 #include "engine/context/documents.h"
 #include "engine/documents/analysis_doc.h"
 #include "platform/gui/dialog_template.h"
@@ -22,7 +27,8 @@ constexpr int kLineColour = 19800, kFillColour = 19866, kWidth = 18811, kPenStyl
 constexpr std::uint32_t kEndBits = 0x000F, kStartBits = 0xF000;
 
 bool IsFilledKind(int kind) {
-  return kind == kObjEllipse || kind == kObjRectangle || kind == kObjDiamond || kind == kObjPie;
+  return kind == kObjEllipse || kind == kObjRectangle || kind == kObjDiamond || kind == kObjPie ||
+         kind == kObjPolygon;
 }
 
 }  // namespace
@@ -37,6 +43,8 @@ int PlotElementTemplate(int kind) {
       return 18819;
     case kObjRectangle:
       return 18821;
+    case kObjPolygon:
+      return 17510;
     case kObjArc:
     case kObjLeftBrace:
     case kObjRightBrace:
@@ -74,9 +82,30 @@ void PutStyle(PlotGraphicObject& o, const PlotElementStyle& s) {
   if (o.lineColour == kDefaultFill) o.lineColour = kNewShapeLineColour;
 }
 
+PolygonPoints PointsOf(const PlotGraphicObject& o) {
+  PolygonPoints p;
+  if (!o.points || o.pointCount <= 0) return p;
+  p.xy.assign(o.points, o.points + 2 * static_cast<std::size_t>(o.pointCount));
+  p.edges.assign(2 * static_cast<std::size_t>(o.pointCount), 0);
+  if (o.pointEdges) p.edges.assign(o.pointEdges, o.pointEdges + 2 * static_cast<std::size_t>(o.pointCount));
+  return p;
+}
+
+int PutPoints(PlotGraphicObject& o, const PolygonPoints& p) {
+  const int n = p.Count();
+  if (const int code = EnsurePolygonCapacity(o, n)) return code;
+  o.pointCount = n;
+  for (std::size_t i = 0; i < p.xy.size(); ++i) {
+    o.points[i] = p.xy[i];
+    if (o.pointEdges) o.pointEdges[i] = p.edges[i];
+  }
+  return 0;
+}
+
 CPlotElementDlg::CPlotElementDlg(PlotGraphicObject* object, QWidget* parent)
     : CDialog2(PlotElementTemplate(object->objectKind), parent),
       object_(object),
+      points_(PointsOf(*object)),
       kind_(object->objectKind),
       start_(StyleOf(*object)),
       style_(start_) {}
@@ -98,7 +127,102 @@ bool CPlotElementDlg::OnInitDialog() {
     ShowDlgItem(this, kStartPicker, false);
   }
   FillGraphicStyleCombos(this, kWidth, kPenStyle, kPattern, style_.width, style_.linePattern, style_.fillPattern);
+  if (kind_ == kObjPolygon) {
+    auto* bar = new QScrollBar(Qt::Vertical, this);
+    PlaceControl(this, bar, kPolygonScroll, 222, 78, 10, kPolygonRows * 14 - 2);
+    bar->setPageStep(kPolygonRows);
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) { ScrollTo(value); });
+    for (int i = 0; i < kPolygonRows; ++i)
+      for (int id : {kPolygonXFirst + i, kPolygonYFirst + i})
+        if (auto* edit = Item<QLineEdit>(id))
+          connect(edit, &QLineEdit::editingFinished, this, [this, id] { ReadValue(id); });
+    SetupValueScroll();
+    ShowValueRows();
+  }
   return false;
+}
+
+void CPlotElementDlg::SetupValueScroll() {
+  auto* bar = Item<QScrollBar>(kPolygonScroll);
+  if (!bar) return;
+  const int n = points_.Count();
+  const QSignalBlocker quiet(bar);
+  bar->setRange(0, std::max(0, n - kPolygonRows));
+  bar->setValue(scroll_);
+  bar->setVisible(n > kPolygonRows);
+}
+
+void CPlotElementDlg::ShowValueRows() {
+  const int n = points_.Count();
+  for (int i = 0; i < kPolygonRows; ++i) {
+    const int at = scroll_ + i;
+    const bool shown = at < n;
+    for (int id : {kPolygonXFirst + i, kPolygonYFirst + i, kPolygonInsertFirst + i, kPolygonDeleteFirst + i})
+      ShowDlgItem(this, id, shown);
+    if (!shown) continue;
+    const std::size_t k = 2 * static_cast<std::size_t>(at);
+    if (auto* x = Item<QLineEdit>(kPolygonXFirst + i))
+      x->setText(QString::fromStdString(VertexCoordinate(points_.xy[k], points_.edges[k])));
+    if (auto* y = Item<QLineEdit>(kPolygonYFirst + i))
+      y->setText(QString::fromStdString(VertexCoordinate(points_.xy[k + 1], points_.edges[k + 1])));
+  }
+}
+
+void CPlotElementDlg::ReadValue(int id) {
+  const bool isX = id < kPolygonYFirst;
+  const int row = id - (isX ? kPolygonXFirst : kPolygonYFirst);
+  const int at = scroll_ + row;
+  auto* edit = Item<QLineEdit>(id);
+  if (!edit || at < 0 || at >= points_.Count()) return;
+  double value = 0;
+  std::int8_t edge = 0;
+  ReadVertexCoordinate(edit->text().toStdString().c_str(), &value, &edge);
+  const std::size_t k = 2 * static_cast<std::size_t>(at) + (isX ? 0 : 1);
+  if (value != points_.xy[k] || edge != points_.edges[k]) changed_ = true;
+  points_.xy[k] = value;
+  points_.edges[k] = static_cast<std::uint8_t>(edge);
+  edit->setText(QString::fromStdString(VertexCoordinate(value, edge)));
+}
+
+void CPlotElementDlg::InsertPoint(int row) {
+  const int n = points_.Count();
+  // The last row's button first scrolls one row down, so that the new
+  // point and the one it goes before both show.
+  if (row == kPolygonRows - 1 && scroll_ + kPolygonRows < n) {
+    ++scroll_;
+    --row;
+  }
+  const int at = std::clamp(scroll_ + row, 0, n);
+  const std::size_t k = 2 * static_cast<std::size_t>(at);
+  points_.xy.insert(points_.xy.begin() + static_cast<std::ptrdiff_t>(k), {0.0, 0.0});
+  points_.edges.insert(points_.edges.begin() + static_cast<std::ptrdiff_t>(k), {0, 0});
+  changed_ = true;
+  SetupValueScroll();
+  ShowValueRows();
+  if (auto* x = Item<QLineEdit>(kPolygonXFirst + (at - scroll_))) {
+    x->setFocus();
+    x->selectAll();
+  }
+}
+
+void CPlotElementDlg::DeletePoint(int row) {
+  const int at = scroll_ + row;
+  // A polygon keeps three points.
+  if (points_.Count() < 4 || at < 0 || at >= points_.Count()) return;
+  const std::size_t k = 2 * static_cast<std::size_t>(at);
+  points_.xy.erase(points_.xy.begin() + static_cast<std::ptrdiff_t>(k), points_.xy.begin() + static_cast<std::ptrdiff_t>(k) + 2);
+  points_.edges.erase(points_.edges.begin() + static_cast<std::ptrdiff_t>(k),
+                      points_.edges.begin() + static_cast<std::ptrdiff_t>(k) + 2);
+  changed_ = true;
+  scroll_ = std::clamp(scroll_, 0, std::max(0, points_.Count() - kPolygonRows));
+  SetupValueScroll();
+  ShowValueRows();
+}
+
+void CPlotElementDlg::ScrollTo(int first) {
+  scroll_ = std::clamp(first, 0, std::max(0, points_.Count() - kPolygonRows));
+  SetupValueScroll();
+  ShowValueRows();
 }
 
 void CPlotElementDlg::Collect() {
@@ -123,6 +247,7 @@ bool CPlotElementDlg::OnCommand(int id) {
       applied_ = true;
       Collect();
       PutStyle(*object_, style_);
+      if (kind_ == kObjPolygon) PutPoints(*object_, points_);
       if (refresh) refresh();
       return true;
     case kLineColour:
@@ -135,6 +260,14 @@ bool CPlotElementDlg::OnCommand(int id) {
       return true;
     }
     default:
+      if (kind_ == kObjPolygon && id >= kPolygonInsertFirst && id < kPolygonInsertFirst + kPolygonRows) {
+        InsertPoint(id - kPolygonInsertFirst);
+        return true;
+      }
+      if (kind_ == kObjPolygon && id >= kPolygonDeleteFirst && id < kPolygonDeleteFirst + kPolygonRows) {
+        DeletePoint(id - kPolygonDeleteFirst);
+        return true;
+      }
       return CDialog2::OnCommand(id);
   }
 }
@@ -149,17 +282,21 @@ void CPlotElementDlg::OnOK() {
 bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, const std::function<void()>& refresh) {
   if (!object || !PlotElementTemplate(object->objectKind)) return false;
   const PlotElementStyle before = StyleOf(*object);
+  const PolygonPoints beforePoints = PointsOf(*object);
+  const bool polygon = object->objectKind == kObjPolygon;
   CPlotElementDlg dialog(object, parent);
   dialog.refresh = refresh;
   const bool ok = dialog.DoModal() == kIdOk;
   // The undo step holds the object as it was before the first Apply.
   PutStyle(*object, before);
+  if (polygon) PutPoints(*object, beforePoints);
   if (!ok || !dialog.Changed()) {
     if (dialog.Applied() && refresh) refresh();
     return false;
   }
   doc.SaveObjectUndo(object, "Change Object");
   PutStyle(*object, dialog.Style());
+  if (polygon && PutPoints(*object, dialog.Points()) != 0) ReportMessage(nullptr, 0, "dE", nullptr, kErrOutOfMemory);
   if (doc.ownerDoc) doc.ownerDoc->NotifyChanged();
   if (refresh) refresh();
   return true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "engine/documents/plot_graphic_object.h"
 #include "platform/gui/dialog2.h"
@@ -15,6 +16,22 @@ class CANDoc;
 
 // The plot template of a kind's editor, 0 for a kind it does not edit.
 int PlotElementTemplate(int kind);
+
+inline constexpr int kPolygonRows = 9;
+inline constexpr int kPolygonXFirst = 17530, kPolygonYFirst = 17550, kPolygonInsertFirst = 17511,
+                     kPolygonDeleteFirst = 17520, kPolygonScroll = 17559;
+
+// A polygon's points as the editor keeps them: (x, y) pairs and their edge
+// words (0 the value, 1 the plot's minimum, 2 its maximum).
+struct PolygonPoints {
+  std::vector<double> xy;
+  std::vector<std::uint8_t> edges;
+  int Count() const { return static_cast<int>(xy.size() / 2); }
+  bool operator==(const PolygonPoints&) const = default;
+};
+PolygonPoints PointsOf(const PlotGraphicObject& polygon);
+// 0, or 15002 when the object's arrays cannot take the points.
+int PutPoints(PlotGraphicObject& polygon, const PolygonPoints& points);
 
 // What the editor changes of an object.
 struct PlotElementStyle {
@@ -36,6 +53,12 @@ class CPlotElementDlg : public CDialog2 {
   bool Applied() const { return applied_; }
   bool Changed() const { return changed_; }
   const PlotElementStyle& Style() const { return style_; }
+  const PolygonPoints& Points() const { return points_; }
+  int ScrollRow() const { return scroll_; }
+  // Row i's insert and delete buttons, and the scroll bar moved to a row.
+  void InsertPoint(int row);
+  void DeletePoint(int row);
+  void ScrollTo(int first);
 
  protected:
   bool OnInitDialog() override;
@@ -44,7 +67,14 @@ class CPlotElementDlg : public CDialog2 {
 
  private:
   void Collect();
+  // The rows show the points from the scroll position on; the scroll bar
+  // shows only with more points than rows.
+  void ShowValueRows();
+  void SetupValueScroll();
+  void ReadValue(int id);
   PlotGraphicObject* object_;
+  PolygonPoints points_;
+  int scroll_ = 0;
   int kind_;
   PlotElementStyle start_, style_;
   bool applied_ = false, changed_ = false;

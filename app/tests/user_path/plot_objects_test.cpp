@@ -229,6 +229,27 @@ TEST_F(PlotObjectsPath, ElementEditorChangesADrawnObjectAsOneStep) {
          },
          {"OK"});
     EXPECT_EQ(line->flags2 & 0xF00F, 0x2u);
+
+    // A polygon's editor lists its points; a point inserted before the
+    // first row is one more point of the polygon.
+    ASSERT_TRUE(ClickBar(user, plot, kToolPolyClos));
+    const QPoint p0 = c + QPoint(-120, -60), p1 = c + QPoint(-20, -60), p2 = c + QPoint(-70, -110);
+    for (QPoint at : {p0, p1, p2, p2}) PolygonClick(user, plot, at);
+    user.Pump(100);
+    auto* polygon = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    ASSERT_EQ(polygon->objectKind, kObjPolygon);
+    const int points = polygon->pointCount;
+    int rowsShown = 0;
+    edit("Polygon", (p0 + p1) / 2,
+         [&](QWidget* window) {
+           for (int i = 0; i < 9; ++i)
+             if (auto* x = window->findChild<QWidget*>(QString::number(17530 + i)); x && x->isVisible()) ++rowsShown;
+           QTest::mouseClick(Named<QPushButton>(window, "Insert"), Qt::LeftButton);
+         },
+         {"OK"});
+    EXPECT_EQ(rowsShown, points);
+    EXPECT_EQ(polygon->pointCount, points + 1);
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Change Object");
   });
   EXPECT_EQ(status, 0);
 }
