@@ -39,6 +39,7 @@ CircuitDisplaySettings FactoryPageSettings() {
   settings.gridTextFont.SetDefault();
   settings.background = 0xFFFFFF;
   settings.disabledText = 0x808080;
+  settings.encryptedColor = 0x800080;
   settings.gridTextSnap = 1;
   settings.gridTextJustifyH = 2;
   settings.gridTextJustifyV = 1;

@@ -149,6 +149,7 @@ struct CircuitDisplaySettings {
   std::uint32_t graphPaper, blockSelectColor;
   std::uint32_t highlightColor;    // items drawn highlighted; not kept in circuit files
   std::uint32_t digitalColors[6];  // 0, R, F, 1, X, Z
+  std::uint32_t encryptedColor;    // enciphered blocks of a text document
   FontDesc pinConnectionFont, nodeNumberFont, nodeVoltageFont, textBannerFont, currentFont,
       powerConditionFont;
 };

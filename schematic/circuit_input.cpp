@@ -22,6 +22,7 @@
 #include "core/resources/resource_texts.h"
 #include "core/services/run_preferences.h"
 #include "core/services/services.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "engine/snap/pin_snap.h"
 #include "schematic/drag_selection.h"
 #include "schematic/rect_handles.h"
@@ -1290,8 +1291,26 @@ int CircuitViewInput::MakeShape(int type, const Rect& rect, int pane) {
   }
   object->objectType = static_cast<std::int16_t>(type);
   if (type == kObjectPicture) object->picture = new PictureRecord;  // no file yet
-  // A new title block starts from the program's default one.
-  if (type == kObjectTitleBlock) CopyTitleBlockSettings(object, TitleBlockDefaultsRecord().item);
+  // A new title block starts from the program's default one; the other
+  // drawn objects from the circuit's graphic-object defaults and the flags
+  // the last element editor of their type closed with.
+  if (type == kObjectTitleBlock) {
+    CopyTitleBlockSettings(object, TitleBlockDefaultsRecord().item);
+  } else if (type != kObjectPicture) {
+    const GraphicStyle& pen = document->fileSettings.defaultObjectPen;
+    const bool filled = type == 2 || type == 3 || type == 4 || type == 6 || type == 18;
+    object->style.borderColour = pen.lineColor;
+    object->style.fillColour = filled ? pen.fillColor : ColorNone;
+    object->style.weight = pen.width ? pen.width : 1;
+    object->style.pattern = pen.pattern;
+    object->style.fillPattern = filled ? pen.fillPattern : 10;
+    const auto flags = static_cast<std::uint16_t>(DefaultObjectFlags(type) & 0xFFFF);
+    if (type == 1) object->displayFlags = static_cast<std::uint16_t>(flags & 0xF00F);
+    if (type == 3 || type == 18) {
+      object->style.flags = static_cast<std::uint16_t>(object->style.flags | (flags & 0x2));
+      object->displayFlags = static_cast<std::uint16_t>(object->displayFlags | (flags & 0x2));
+    }
+  }
   object->x = rect.left, object->y = rect.top, object->endX = rect.right, object->endY = rect.bottom;
   object->place.section = Circuit().GetCurrentSectionOfView(pane);
   object->place.page = Circuit().GetCurrentPageIndexOfView(pane);

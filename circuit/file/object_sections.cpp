@@ -60,6 +60,10 @@ constexpr const char* kFillPatterns[] = {"Horizontal", "Vertical", "F Diagonal",
 constexpr const char* kMarkers[] = {"ArrowF", "Arrow", "Dot", "Diamond"};
 constexpr const char* kPlacements[] = {"TopLeft", "TopRight", "BottomLeft", "BottomRight", "User"};
 
+// The end markers of a line: the end's in the low nibble, the start's in
+// the high one.
+constexpr std::uint16_t kLineEndFlags = 0xF00F;
+
 bool IsLineLike(int type) { return type == 1 || type == 7 || type == 8 || type == 9 || type == 17; }
 bool IsRoundable(int type) { return type == 3 || type == 18; }
 bool IsCurlyBracket(int type) { return type >= 13 && type <= 15; }
@@ -431,10 +435,15 @@ void WriteObject(CircuitFileContext& file, GraphicObjectItem* object) {
     asRectangle = true;
   }
   file.WriteSectionHeader("Object");
+  // A drawn line keeps its end markers in the display flags; the style's
+  // low bit is the selection mark.
+  ItemStyle style = object->style;
+  if (type == 1)
+    style.flags = static_cast<std::uint16_t>((style.flags & ~kLineEndFlags) | (object->displayFlags & kLineEndFlags));
   if (file.version == FileVersion(5, 20))
-    WriteObjectStyleOld(file, type, object->style);
+    WriteObjectStyleOld(file, type, style);
   else
-    WriteObjectPen(file, type, object->style);
+    WriteObjectPen(file, type, style);
   if (Before(file, 11)) {
     file.Printf("Grids=%d,%d,%d,%d\n", GridSteps(object->x), GridSteps(object->y), GridSteps(object->endX),
                 GridSteps(object->endY));
@@ -567,6 +576,10 @@ int ReadObject(CircuitFileContext& file) {
       object->style.fillColour = ColorNone;
   }
   object->style.disabled = 0;
+  if (object->objectType == 1) {
+    object->displayFlags = static_cast<std::uint16_t>(object->displayFlags | (object->style.flags & kLineEndFlags));
+    object->style.flags = static_cast<std::uint16_t>(object->style.flags & ~kLineEndFlags);
+  }
   file.currentObject = object;
   return file.status;
 }

@@ -51,24 +51,6 @@ std::vector<PlotObject>* CurrentObjects(CircuitFileContext& file, int* windowKin
   return nullptr;
 }
 
-std::string VertexCoordinate(double value, int kind) {
-  if (kind == 1) return "MIN";
-  if (kind == 2) return "MAX";
-  return FormatNumber(value, 10, 0, kNumLowerKilo | kNumNoBlankSuffix | kNumTrim);
-}
-
-// One vertex coordinate: "MIN", "MAX" or a number; the field is cut at the
-// next comma.
-const char* ReadVertexCoordinate(const char* text, double* value, std::int8_t* kind) {
-  while (*text == ' ' || *text == '\t') ++text;
-  const char* comma = std::strchr(text, ',');
-  const std::string field(text, comma ? static_cast<std::size_t>(comma - text) : std::strlen(text));
-  const std::string_view word = str_trim_blanks(field);
-  *kind = str_equal_nocase(word, "MIN") ? 1 : str_equal_nocase(word, "MAX") ? 2 : 0;
-  *value = *kind ? 0.0 : ParseNumber(std::string(word).c_str());
-  return comma ? comma + 1 : text + std::strlen(text);
-}
-
 bool Skipped(CircuitFileContext& file, const PlotObject& o) {
   if (o.type == kTypePoly && file.version == FileVersion(5, 20)) return true;
   if (o.type == kTypePointTag && Before(file, 9)) return true;
@@ -353,6 +335,25 @@ int ReadOne(CircuitFileContext& file, std::vector<PlotObject>& objects, int wind
 }
 
 }  // namespace
+
+std::string VertexCoordinate(double value, int kind) {
+  if (kind == 1) return "MIN";
+  if (kind == 2) return "MAX";
+  return FormatNumber(value, 10, 0, kNumLowerKilo | kNumNoBlankSuffix | kNumTrim);
+}
+
+// One vertex coordinate: "MIN", "MAX" or a number; the field is cut at the
+// next comma.
+const char* ReadVertexCoordinate(const char* text, double* value, std::int8_t* kind) {
+  while (*text == ' ' || *text == '\t') ++text;
+  const char* comma = std::strchr(text, ',');
+  const std::string field(text, comma ? static_cast<std::size_t>(comma - text) : std::strlen(text));
+  const std::string_view word = str_trim_blanks(field);
+  *kind = str_equal_nocase(word, "MIN") ? 1 : str_equal_nocase(word, "MAX") ? 2 : 0;
+  *value = *kind ? 0.0 : ParseNumber(std::string(word).c_str());
+  return comma ? comma + 1 : text + std::strlen(text);
+}
+
 
 const char* CreatorName(int creator) {
   return creator >= 0 && creator < static_cast<int>(std::size(kCreatorNames)) ? kCreatorNames[creator]

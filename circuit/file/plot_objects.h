@@ -83,4 +83,10 @@ inline constexpr std::size_t kMaxWindowObjects = 100000;
 // gives every object it keeps, reading appends one.
 int ReadWriteAObjectSection(CircuitFileContext& file);
 
+// A polygon vertex's coordinate as the file writes it: "MIN", "MAX" (edge
+// words 1 and 2) or the number; and read back from text cut at the next
+// comma (the text after it returned).
+std::string VertexCoordinate(double value, int kind);
+const char* ReadVertexCoordinate(const char* text, double* value, std::int8_t* kind);
+
 }  // namespace orvx

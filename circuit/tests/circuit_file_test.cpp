@@ -405,6 +405,28 @@ TEST_F(CircuitFileTest, OlderTargetsFoldAnglesAndDropTitleBlocks) {
   EXPECT_EQ(current->circuit.sections[0].pages[0].display.disabledText, 0x123456u);
 }
 
+// A line's end markers are read into the display flags the painter uses,
+// never into the selection mark, and written back from them; a selected
+// line without ends writes none.
+TEST_F(CircuitFileTest, LineEndsRoundTripThroughTheDisplayFlags) {
+  DocPtr doc;
+  int rc = -1;
+  Load("[Object]\r\nObject=Line\r\nCBorder=#000000\r\nPx=80,80,160,80\r\nEndPoint=ArrowF\r\n"
+       "BeginPoint=Dot\r\n[Object]\r\nObject=Line\r\nCBorder=#000000\r\nPx=80,160,160,160\r\n",
+       0, &rc, &doc);
+  ASSERT_EQ(rc, 0);
+  ASSERT_TRUE(doc);
+  auto* ends = Nth<GraphicObjectItem>(doc->circuit.items, 0);
+  auto* plain = Nth<GraphicObjectItem>(doc->circuit.items, 1);
+  ASSERT_TRUE(ends && plain);
+  EXPECT_EQ(ends->displayFlags & 0xF00F, 0x4001);
+  EXPECT_EQ(ends->style.flags & kStyleSelected, 0);
+  plain->style.flags |= kStyleSelected;
+  const std::string saved = Save(doc.get(), kCircuitVersionCurrent, "ends.cir");
+  EXPECT_NE(saved.find("EndPoint=ArrowF\r\nBeginPoint=Dot\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("EndPoint", saved.find("EndPoint") + 1), std::string::npos) << saved;
+}
+
 TEST_F(CircuitFileTest, DamagedIndexesAreRepairedOrRefused) {
   DocPtr doc;
   int rc = -1;

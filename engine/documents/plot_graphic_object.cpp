@@ -188,6 +188,27 @@ std::uint32_t DefaultObjectFlags(int kind) {
   return kind >= 0 && kind < kObjectKinds ? g_defaultFlags[kind] : 0;
 }
 
+const char* ElementEditorCaption(int type) {
+  switch (type) {
+    case kObjEllipse:
+      return "Ellipse";
+    case kObjDiamond:
+      return "Diamond";
+    case kObjPie:
+      return "Pie";
+    case kObjLeftBrace:
+      return "Left Brace";
+    case kObjRightBrace:
+      return "Right Brace";
+    case kObjBothBraces:
+      return "Both Brace";
+    case kObjRegionEnable:
+      return "Region Enable";
+    default:
+      return nullptr;
+  }
+}
+
 void SetDefaultObjectFlags(int kind, std::uint32_t flags) {
   if (kind >= 0 && kind < kObjectKinds) g_defaultFlags[kind] = flags;
 }

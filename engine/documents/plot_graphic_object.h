@@ -200,6 +200,9 @@ int CopyGraphicObject(CDoc* document, PlotGraphicObject* dst, const PlotGraphicO
 // start with line-end style 1); an object editor's OK stores the word it
 // ended with for its kind.
 std::uint32_t DefaultObjectFlags(int kind);
+// The caption an object type's element editor sets ("Ellipse", "Diamond",
+// "Pie", the braces, "Region Enable"); null where its template's stays.
+const char* ElementEditorCaption(int type);
 void SetDefaultObjectFlags(int kind, std::uint32_t flags);
 // Moves the object's points by (dx, dy) through the view service, or in
 // world units when the view has no mapping.

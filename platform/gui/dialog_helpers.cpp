@@ -154,4 +154,34 @@ void AddCommandButtons(CDialog2* dialog, std::initializer_list<DialogButtonSpec>
   }
 }
 
+void ShowDlgItem(CDialog2* dialog, int id, bool on) {
+  if (QWidget* w = dialog ? dialog->GetDlgItem(id) : nullptr) w->setVisible(on);
+}
+
+void FillDataCombo(QComboBox* combo, const std::vector<std::pair<QString, int>>& entries, int selected) {
+  if (!combo) return;
+  combo->setEditable(false);
+  for (const auto& [text, data] : entries) combo->addItem(text, data);
+  const int at = combo->findData(selected);
+  combo->setCurrentIndex(at >= 0 ? at : 0);
+}
+
+int ChosenComboData(const CDialog2* dialog, int id, int fallback) {
+  auto* combo = dialog ? dialog->Item<QComboBox>(id) : nullptr;
+  return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : fallback;
+}
+
+void FillGraphicStyleCombos(CDialog2* dialog, int widthId, int penId, int patternId, int width, int pen,
+                            int pattern) {
+  std::vector<std::pair<QString, int>> widths, pens, patterns;
+  for (int w = 1; w <= 10; ++w) widths.emplace_back(QString::number(w), w);
+  pens.emplace_back("Solid", 0);
+  for (int p = 1; p <= 10; ++p) pens.emplace_back(QString("Dash %1").arg(p), p);
+  patterns.emplace_back("None", 10);
+  for (int p = 0; p < 6; ++p) patterns.emplace_back(QString("Hatch %1").arg(p + 1), p);
+  FillDataCombo(dialog->Item<QComboBox>(widthId), widths, width);
+  FillDataCombo(dialog->Item<QComboBox>(penId), pens, pen);
+  FillDataCombo(dialog->Item<QComboBox>(patternId), patterns, pattern);
+}
+
 }  // namespace orvx

@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/draw_context.h"
 
 class QAbstractButton;
+class QComboBox;
 
 namespace orvx {
 
@@ -68,6 +71,19 @@ struct DialogButtonSpec {
   const char* text;
 };
 void AddCommandButtons(CDialog2* dialog, std::initializer_list<DialogButtonSpec> buttons);
+
+// Shows or hides a dialog's control (nothing when it has none).
+void ShowDlgItem(CDialog2* dialog, int id, bool on);
+// Fills a combo with (text, data) entries, the entry of that data chosen
+// (the first when none has it).
+void FillDataCombo(QComboBox* combo, const std::vector<std::pair<QString, int>>& entries, int selected);
+// The data of the chosen entry of a dialog's combo; fallback without one.
+int ChosenComboData(const CDialog2* dialog, int id, int fallback);
+// The graphic-object editors' choices: widths 1 to 10, the pen styles
+// ("Solid", then dashes 1 to 10) and the fill patterns ("None" is 10, then
+// six hatches), each with the given value chosen.
+void FillGraphicStyleCombos(CDialog2* dialog, int widthId, int penId, int patternId, int width, int pen,
+                            int pattern);
 
 // Extra width and height of a window's frame over its client area.
 void NonClientSize(const QWidget* window, int out[2]);

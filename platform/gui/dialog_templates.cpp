@@ -913,9 +913,103 @@ constexpr DialogControl kEditElement[] = {
     {0, K::Static, 7, 78, 40, 8, "Formula:"},
     {116, K::Edit, 50, 76, 160, 12, ""},
     {15852, K::CheckBox, 120, 44, 90, 10, "Region enabled"},
+    {18814, K::ComboBox, 120, 26, 60, 12, ""},
+    {18815, K::ComboBox, 120, 42, 60, 12, ""},
     {kIdOk, K::DefaultButton, 220, 7, 50, 14, "OK"},
     {kIdCancel, K::Button, 220, 25, 50, 14, "Cancel"},
     {12321, K::Button, 220, 43, 50, 14, "Apply"},
+};
+
+// A drawn object of a plot: its line and fill, and a line's two ends.
+constexpr DialogControl kEditPlotElement[] = {
+    {19800, K::Button, 7, 7, 70, 14, "Line Color..."},
+    {19866, K::Button, 80, 7, 70, 14, "Fill Color..."},
+    {0, K::Static, 7, 28, 40, 8, "Width:"},
+    {18811, K::ComboBox, 50, 26, 60, 12, ""},
+    {0, K::Static, 7, 44, 40, 8, "Style:"},
+    {18810, K::ComboBox, 50, 42, 60, 12, ""},
+    {0, K::Static, 7, 60, 40, 8, "Pattern:"},
+    {18809, K::ComboBox, 50, 58, 60, 12, ""},
+    {18814, K::ComboBox, 120, 26, 60, 12, ""},
+    {18815, K::ComboBox, 120, 42, 60, 12, ""},
+    {kIdOk, K::DefaultButton, 220, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 220, 25, 50, 14, "Cancel"},
+    {12321, K::Button, 220, 43, 50, 14, "Apply"},
+};
+
+// A plot's polygon: its line and fill, and its points nine rows at a time
+// (x and y, a point inserted before a row or a row deleted).
+constexpr DialogControl kEditPlotPolygon[] = {
+    {19800, K::Button, 7, 7, 70, 14, "Line Color..."},
+    {19866, K::Button, 80, 7, 70, 14, "Fill Color..."},
+    {0, K::Static, 7, 28, 40, 8, "Width:"},
+    {18811, K::ComboBox, 50, 26, 60, 12, ""},
+    {0, K::Static, 7, 44, 40, 8, "Style:"},
+    {18810, K::ComboBox, 50, 42, 60, 12, ""},
+    {0, K::Static, 120, 28, 40, 8, "Pattern:"},
+    {18809, K::ComboBox, 160, 26, 60, 12, ""},
+    {0, K::Static, 7, 66, 70, 8, "X"},
+    {0, K::Static, 80, 66, 70, 8, "Y"},
+    {17530, K::Edit, 7, 78, 70, 12, ""},
+    {17550, K::Edit, 80, 78, 70, 12, ""},
+    {17511, K::Button, 155, 78, 30, 12, "Insert"},
+    {17520, K::Button, 188, 78, 30, 12, "Delete"},
+    {17531, K::Edit, 7, 92, 70, 12, ""},
+    {17551, K::Edit, 80, 92, 70, 12, ""},
+    {17512, K::Button, 155, 92, 30, 12, "Insert"},
+    {17521, K::Button, 188, 92, 30, 12, "Delete"},
+    {17532, K::Edit, 7, 106, 70, 12, ""},
+    {17552, K::Edit, 80, 106, 70, 12, ""},
+    {17513, K::Button, 155, 106, 30, 12, "Insert"},
+    {17522, K::Button, 188, 106, 30, 12, "Delete"},
+    {17533, K::Edit, 7, 120, 70, 12, ""},
+    {17553, K::Edit, 80, 120, 70, 12, ""},
+    {17514, K::Button, 155, 120, 30, 12, "Insert"},
+    {17523, K::Button, 188, 120, 30, 12, "Delete"},
+    {17534, K::Edit, 7, 134, 70, 12, ""},
+    {17554, K::Edit, 80, 134, 70, 12, ""},
+    {17515, K::Button, 155, 134, 30, 12, "Insert"},
+    {17524, K::Button, 188, 134, 30, 12, "Delete"},
+    {17535, K::Edit, 7, 148, 70, 12, ""},
+    {17555, K::Edit, 80, 148, 70, 12, ""},
+    {17516, K::Button, 155, 148, 30, 12, "Insert"},
+    {17525, K::Button, 188, 148, 30, 12, "Delete"},
+    {17536, K::Edit, 7, 162, 70, 12, ""},
+    {17556, K::Edit, 80, 162, 70, 12, ""},
+    {17517, K::Button, 155, 162, 30, 12, "Insert"},
+    {17526, K::Button, 188, 162, 30, 12, "Delete"},
+    {17537, K::Edit, 7, 176, 70, 12, ""},
+    {17557, K::Edit, 80, 176, 70, 12, ""},
+    {17518, K::Button, 155, 176, 30, 12, "Insert"},
+    {17527, K::Button, 188, 176, 30, 12, "Delete"},
+    {17538, K::Edit, 7, 190, 70, 12, ""},
+    {17558, K::Edit, 80, 190, 70, 12, ""},
+    {17519, K::Button, 155, 190, 30, 12, "Insert"},
+    {17528, K::Button, 188, 190, 30, 12, "Delete"},
+    {kIdOk, K::DefaultButton, 240, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 240, 25, 50, 14, "Cancel"},
+    {12321, K::Button, 240, 43, 50, 14, "Apply"},
+};
+
+// A text object of a shape: its text, its font and which way it reads.
+constexpr DialogControl kShapeText[] = {
+    {116, K::Edit, 7, 7, 200, 12, ""},
+    {18022, K::Button, 7, 25, 60, 14, "Font..."},
+    {12137, K::Radio, 80, 27, 60, 10, "Horizontal"},
+    {12138, K::Radio, 145, 27, 60, 10, "Vertical"},
+    {kIdOk, K::DefaultButton, 215, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 215, 25, 50, 14, "Cancel"},
+};
+
+// A title block's text: its text, which may name the block's fields, and
+// its font.
+constexpr DialogControl kTitleBlockText[] = {
+    {116, K::Edit, 7, 7, 200, 12, ""},
+    {18022, K::Button, 7, 25, 60, 14, "Font..."},
+    {0, K::Static, 7, 45, 80, 8, "Insert field:"},
+    {114, K::ListBox, 7, 55, 200, 80, ""},
+    {kIdOk, K::DefaultButton, 215, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 215, 25, 50, 14, "Cancel"},
 };
 
 // A title block: its shape, its fields (only the values are edited), where
@@ -1295,6 +1389,13 @@ constexpr DialogTemplate kTemplates[] = {
     {276, "Bill of Materials", 549, 182, kBillOfMaterials},
     {291, "Format", 219, 82, kBomFormat},
     {453, "Title Block", 402, 200, kTitleBlockProperties},
+    {12136, "Text", 272, 46, kShapeText},
+    {18818, "Arc", 277, 80, kEditPlotElement},
+    {18819, "Ellipse", 277, 80, kEditPlotElement},
+    {18820, "Line", 277, 80, kEditPlotElement},
+    {18821, "Rectangle", 277, 80, kEditPlotElement},
+    {17510, "Polygon", 297, 210, kEditPlotPolygon},
+    {12850, "Text", 272, 142, kTitleBlockText},
     {299, "Graphic Objects", 257, 124, kGraphicDefaults},
     {18803, "Rectangle", 277, 96, kEditElement},
     {18806, "Line", 277, 96, kEditElement},

@@ -64,6 +64,26 @@ const char* StyleText(int id) {
   }
 }
 
+// The sample control: the font's sample text, or what the page paints.
+class SampleLabel : public QLabel {
+ public:
+  SampleLabel(const QString& text, CFontPage* page) : QLabel(text, page), page_(page) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!page_->paintSample) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    painter.setClipRect(rect());
+    page_->paintSample(painter, rect());
+  }
+
+ private:
+  CFontPage* page_;
+};
+
 }  // namespace
 
 int FaceKindOf(const QString& family) {
@@ -97,7 +117,7 @@ CFontPage::CFontPage(int templateId, bool allowEffects) : CPropertyPage2(templat
   underline_->setObjectName(QString::number(kFontUnderlineBox));
   grid->addWidget(strikeOut_, 2, 0);
   grid->addWidget(underline_, 3, 0);
-  sample_ = new QLabel("AaBbYyZz", this);
+  sample_ = new SampleLabel("AaBbYyZz", this);
   sample_->setObjectName(QString::number(kFontSample));
   sample_->setAlignment(Qt::AlignCenter);
   sample_->setMinimumHeight(48);
@@ -317,8 +337,15 @@ void CFontPage::UpdateSample() {
   font.setUnderline(editFont_.lfUnderline != 0);
   font.setStrikeOut(editFont_.lfStrikeOut != 0);
   sample_->setFont(font);
-  sample_->setVisible(face_->isEnabled());
+  sample_->setVisible(paintSample || face_->isEnabled());
+  sample_->update();
 }
+
+void CFontPage::RepaintSample() {
+  if (sample_) sample_->update();
+}
+
+QWidget* CFontPage::SampleControl() const { return sample_; }
 
 void CFontPage::StoreFont(FontDesc& record) const { StoreEditedFont(editFont_, allowEffects_, record); }
 

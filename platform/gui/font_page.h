@@ -15,6 +15,9 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPainter;
+class QRect;
+class QWidget;
 class QString;
 
 namespace orvx {
@@ -66,6 +69,13 @@ class CFontPage : public CPropertyPage2 {
   // Derived templates' extra buttons 1348 and 1349 are hidden on opening.
   void SetHideExtraButtons(bool on) { hideExtraButtons_ = on; }
   bool HideExtraButtons() const { return hideExtraButtons_; }
+  // A page that paints its own sample into the sample control's rectangle
+  // sets this before opening; the sample then shows whether or not the font
+  // controls are enabled.
+  std::function<void(QPainter&, const QRect&)> paintSample;
+  // Paints the sample again.
+  void RepaintSample();
+  QWidget* SampleControl() const;
 
  protected:
   bool OnInitDialog() override;

@@ -10,6 +10,7 @@
 #include "engine/documents/plot_mapping.h"
 #include "plots/plot2d/axis_values.h"
 #include "plots/plot2d/plot_coordinates.h"
+#include "platform/gui/line_ends.h"
 #include "plots/view/plot_annotations.h"
 #include "plots/view/plot_view.h"
 #include "plots/view/text_tags.h"
@@ -350,6 +351,22 @@ void CAPView::DrawGraphicObject(CDrawContext& ctx, const AnnotationContext& c, P
     case kObjLine:
       dc.MoveTo(r.left, r.top);
       dc.LineTo(r.right, r.bottom);
+      // The end markers its element editor chose: the end's at the second
+      // point, the start's at the first, filled in the line's colour.
+      if (object.flags2 & 0xF00F) {
+        PenSpec solid = pen;
+        solid.dash = kPenSolid;
+        solid.dashes.clear();
+        const PenSpec keptPen = dc.SelectPen(solid);
+        const BrushSpec keptBrush = dc.SelectBrush(CreateColorBrush(pen.colour));
+        const int size = std::max(1, object.width) + 4;
+        if (object.flags2 & 0x000F)
+          DrawLineEnd(ctx, {r.left, r.top}, {r.right, r.bottom}, object.flags2 & 0x000F, size, 0);
+        if (object.flags2 & 0xF000)
+          DrawLineEnd(ctx, {r.right, r.bottom}, {r.left, r.top}, object.flags2 & 0xF000, size, 0);
+        dc.SelectBrush(keptBrush);
+        dc.SelectPen(keptPen);
+      }
       break;
     case kObjEllipse:
     case kObjRegionEnable:

@@ -1,3 +1,4 @@
+#include "plots/view/plot_element_dlg.h"
 #include "plots/view/plot_view_window.h"
 
 #include <QCloseEvent>
@@ -924,8 +925,11 @@ PlotGraphicObject* CPlotViewWnd::AddTextAtPoint(QPoint point, int curve) {
 }
 
 bool CPlotViewWnd::EditElement(PlotGraphicObject* object, bool creating) {
-  if (!object || object->objectKind != kObjPointTag) return false;
-  return EditPerformanceTag(this, object, creating);
+  if (!object) return false;
+  if (object->objectKind == kObjPointTag) return EditPerformanceTag(this, object, creating);
+  if (CANDoc* doc = AnalysisDoc(); doc && PlotElementTemplate(object->objectKind))
+    return EditPlotElement(*doc, object, this, [this] { update(); });
+  return false;
 }
 
 void CPlotViewWnd::PaintPlot(CDrawContext& ctx) { view.OnDraw(ctx, {0, 0, width() - 1, height() - 1}); }

@@ -195,6 +195,11 @@ int CTxtDoc::SaveText(const std::string& path) {
   settings.textFont = page->display.textFont;
   settings.background = page->display.background;
   settings.disabled = page->display.disabledText;
+  settings.comment = page->display.commentColor;
+  settings.keyword = page->display.keywordColor;
+  settings.encrypted = page->display.encryptedColor;
+  settings.search = page->display.searchColor;
+  settings.error = page->display.errorColor;
   int code;
   if (auto* editor = dynamic_cast<TextPageEditor*>(page->textWindow)) {
     code = orvx::SaveText(path, editor->buffer, settings, trailerFlag != 0, 19607, nullptr);

@@ -10,6 +10,8 @@
 
 #include "circuit/bom_settings.h"
 #include "circuit/info_page.h"
+#include "core/profile/font_faces.h"
+#include "core/profile/value_records.h"
 #include "engine/context/documents.h"
 
 namespace orvx {
@@ -77,6 +79,11 @@ class CTxtDoc : public CCTDoc {
   BomSettings bom;
   // What the Info page shows; starts from the text documents' defaults.
   InfoPageFlags infoPageFlags = TextInfoPageDefaults();
+  // What new graphic objects of the text start from (Edit > Default
+  // Properties...); a text file has no place for them.
+  GraphicStyle objectPen{0, 0xF000000, 1, 0, 10};
+  FontDesc objectFont{};
+  std::int32_t applyBorderToText = 0, applyFillToText = 0;
 
  private:
   class EditorLink;

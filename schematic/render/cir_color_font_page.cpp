@@ -6,12 +6,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdlib>
 
 #include "circuit/cir_thread.h"
+#include "circuit/grid_text.h"
+#include "circuit/sections.h"
+#include "core/str/str.h"
+#include "schematic/render/cir_draw_view.h"
+#include "schematic/render/pane_painter.h"
+#include "core/profile/palette.h"
+#include "core/resources/resource_texts.h"
+#include "platform/gui/color_effects_dlg.h"
 #include "platform/gui/color_grid.h"
+#include "platform/gui/painter_dc.h"
 
 namespace orvx {
 
@@ -34,6 +44,7 @@ constexpr TableRow kRows[] = {
     {19113, "Select", nullptr, 1, 0},
     {19116, "Anchor", nullptr, 1, 1},
     {19122, "Select Box", nullptr, 1, 2},
+    {19135, nullptr, nullptr, 1, 3},
     {19157, nullptr, "Text", 0x43, 4},
     {19155, nullptr, "Comment", 1, 5},
     {19130, nullptr, "Error", 1, 6},
@@ -106,6 +117,10 @@ CirElementSlot DisplaySlot(CircuitDisplaySettings& d, int slot) {
       &CircuitDisplaySettings::busColor,
       &CircuitDisplaySettings::componentColor};
   CirElementSlot s;
+  if (slot == 3) {
+    s.colour = &d.encryptedColor;
+    return s;
+  }
   if (slot >= 0 && slot < 14 && kColours[slot]) {
     s.colour = &(d.*kColours[slot]);
     return s;
@@ -175,10 +190,15 @@ CirElementSlot DisplaySlot(CircuitDisplaySettings& d, int slot) {
   return s;
 }
 
-std::vector<CirElementRow> PageElementRows(std::int32_t pageType, bool gridText) {
+std::vector<CirElementRow> PageElementRows(std::int32_t pageType, bool gridText, bool textDocument) {
   std::vector<CirElementRow> rows;
   const bool text = IsTextPageType(pageType);
   for (const TableRow& r : kRows) {
+    // Enciphered blocks are coloured only in a text document's text.
+    if (r.id == 19135) {
+      if (textDocument && text && !gridText) rows.push_back({r.id, "Encrypted Text", r.flags, r.slot});
+      continue;
+    }
     if (gridText) {
       if (!text && r.id == kGridTextElement) rows.push_back({r.id, r.schematicName, r.flags, r.slot});
       continue;
@@ -201,6 +221,7 @@ CCirColorFontPage::CCirColorFontPage(CCirThread* circuit, bool gridText)
       circuit_(circuit),
       gridText_(gridText) {
   SetCaption(gridText ? "Grid Text" : "Color/Font");
+  if (!gridText) paintSample = [this](QPainter& painter, const QRect& area) { PaintSample(painter, area); };
 }
 
 int CCirColorFontPage::FindElement(int id) const {
@@ -222,7 +243,8 @@ bool CCirColorFontPage::OnInitDialog() {
     for (int p = 0; p < c.GetPageCount(s); ++p) {
       CircuitPage* page = c.GetPage(s, p);
       if (!page) continue;
-      for (const CirElementRow& row : PageElementRows(page->Type, gridText_)) {
+      for (const CirElementRow& row :
+           PageElementRows(page->Type, gridText_, c.documentKind == kDocSpiceText && s == 0 && p == 0)) {
         CirColorElement e;
         e.name = row.name;
         e.id = row.id;
@@ -283,6 +305,13 @@ bool CCirColorFontPage::OnInitDialog() {
     grid->addWidget(defaults, grid->rowCount(), 0);
     grid->addWidget(save, grid->rowCount() - 1, 1);
   }
+  if (saveOptions_ && !gridText_) {
+    savedOptions_ = *saveOptions_;
+    saveOptionsBox_ = new QCheckBox(QStringLiteral("Save Options to File"), this);
+    saveOptionsBox_->setObjectName(QString::number(kCirSaveOptionsBox));
+    saveOptionsBox_->setChecked(*saveOptions_ != 0);
+    if (grid) grid->addWidget(saveOptionsBox_, grid->rowCount() - 1, 2);
+  }
   connect(defaults, &QPushButton::clicked, this, [this] { OnDefaults(); });
   connect(save, &QPushButton::clicked, this, [this] { OnSaveAsDefault(); });
   if (!gridText_) {
@@ -303,6 +332,14 @@ bool CCirColorFontPage::OnInitDialog() {
     if (ChooseCustomColor(this, &value)) SetColour(value);
   });
   connect(all, &QPushButton::clicked, this, [this] { OnApplyAllPages(); });
+  if (grid) {
+    auto* palette = MakePaletteButtons(this, kCirPaletteFirst, [this](int i) { OnPaletteButton(i); });
+    fillEffects_ = new QPushButton(QStringLiteral("Fill Effects..."), this);
+    fillEffects_->setObjectName(QString::number(kCirFillEffectsButton));
+    palette->addWidget(fillEffects_, kPaletteSize / 8, 0, 1, 8);
+    connect(fillEffects_, &QPushButton::clicked, this, [this] { OnFillEffects(); });
+    grid->addLayout(palette, grid->rowCount(), 0, 1, 3);
+  }
   const CircuitPage* current = c.GetPage(pageKey_ & 0xFFFF, pageKey_ >> 16);
   const bool text = current && IsTextPageType(current->Type);
   FillList(-1, text ? g_textSelection : g_schematicSelection);
@@ -348,10 +385,15 @@ void CCirColorFontPage::ShowElement() {
   shown_ = SelectedElement();
   if (shown_ < 0) {
     SetFontRecord(nullptr, kFaceFilterAll);
+    if (fillEffects_) fillEffects_->setEnabled(false);
+    RepaintSample();
     return;
   }
   CirColorElement& e = elements_[static_cast<std::size_t>(shown_)];
   SetFontRecord(e.flags & 2 ? &e.font : nullptr, (e.flags & 0x40) ? kFaceFilterFixedPitch : kFaceFilterAll);
+  // Only a schematic page's background may be a picture or a pattern.
+  if (fillEffects_) fillEffects_->setEnabled((e.flags & 0x80) != 0);
+  RepaintSample();
 }
 
 void CCirColorFontPage::SelectPage(int key) {
@@ -461,7 +503,7 @@ bool CCirColorFontPage::Changed() const {
   };
   for (const CirColorElement& e : elements_)
     if (!same(e.font, e.savedFont) || (gridText_ && !sameGrid(e.grid, e.savedGrid))) return true;
-  return false;
+  return saveOptionsBox_ && saveOptionsBox_->isChecked() != (savedOptions_ != 0);
 }
 
 void CCirColorFontPage::OnOK() {
@@ -477,6 +519,7 @@ void CCirColorFontPage::OnOK() {
     const CircuitPage* p = circuit_->GetPage(pageKey_ & 0xFFFF, pageKey_ >> 16);
     (p && IsTextPageType(p->Type) ? g_textSelection : g_schematicSelection) = list_->currentRow();
   }
+  if (saveOptions_ && saveOptionsBox_) *saveOptions_ = saveOptionsBox_->isChecked() ? 1 : 0;
 }
 
 void CCirColorFontPage::OnCancel() {
@@ -487,12 +530,262 @@ void CCirColorFontPage::OnCancel() {
       *e.value.colour = e.savedFont.colour;
     if (gridText_ && e.page) PutGrid(*e.page, e.savedGrid);
   }
+  if (saveOptions_ && saveOptionsBox_) *saveOptions_ = savedOptions_;
+}
+
+void CCirColorFontPage::OnPaletteButton(int index) {
+  if (index < 0 || index >= kPaletteSize) return;
+  SetColour(ProgramPalette()[static_cast<std::size_t>(index)]);
+}
+
+void CCirColorFontPage::OnFillEffects() {
+  const int i = SelectedElement();
+  if (i < 0 || !(elements_[static_cast<std::size_t>(i)].flags & 0x80)) return;
+  ColorValue value = elements_[static_cast<std::size_t>(i)].font.colour;
+  if (RunFillEffects(this, &value, 0, nullptr)) SetColour(value);
+}
+
+namespace {
+
+// What the sample needs of one element of the page shown.
+struct SampleInk {
+  QColor colour;
+  QFont font;
+};
+
+}  // namespace
+
+void CCirColorFontPage::PaintSample(QPainter& painter, const QRect& area) const {
+  const int selected = SelectedElement();
+  if (gridText_ || selected < 0) return;
+  // The element of the page shown, the one being edited as the controls
+  // now say.
+  auto ink = [&](int id) {
+    SampleInk k;
+    const int i = FindElement(id);
+    if (i < 0) return k;
+    FontDesc f = elements_[static_cast<std::size_t>(i)].font;
+    if (i == selected && i == shown_ && (elements_[static_cast<std::size_t>(i)].flags & 2)) StoreFont(f);
+    k.colour = ToQColor(f.colour);
+    LogFont log;
+    f.ToLogFont(&log);
+    k.font = ToQFont(log, PixelsPerInch());
+    return k;
+  };
+  painter.save();
+  painter.setClipRect(area);
+  painter.setBackgroundMode(Qt::TransparentMode);
+  painter.fillRect(area, ink(19156).colour);
+  const CirColorElement& chosen = elements_[static_cast<std::size_t>(selected)];
+  const int id = chosen.id;
+  const bool textDocument = circuit_->documentKind == kDocSpiceText;
+  const CircuitPage* page = circuit_->GetPage(pageKey_ & 0xFFFF, pageKey_ >> 16);
+  const bool textPage = textDocument || (page && IsTextPageType(page->Type));
+  const bool circuit = !textDocument;
+  const int h = area.height(), third = h / 3;
+  auto band = [&](int n) { return QRect(area.left(), area.top() + n * third, area.width(), third); };
+  auto is = [id](std::initializer_list<int> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+  if (circuit && id == 19175) {
+    painter.setPen(ink(19175).colour);
+    painter.setBrush(Qt::NoBrush);
+    const int top = area.top() + third;
+    painter.drawRect(QRect(QPoint(area.left() + (area.bottom() - top) / 3, top), QPoint(area.right() - 1, area.bottom())));
+  } else if (circuit && (id == 19172 || id == 19173)) {
+    const QRect box = area.adjusted(6, 4, -5, -4);
+    painter.setPen(QColor(0, 0, 0));
+    painter.setBrush(ink(19173).colour);
+    painter.drawRect(box);
+    const SampleInk text = ink(19172);
+    painter.setFont(text.font);
+    painter.setPen(text.colour);
+    char name[64] = "";
+    LoadResString(name, sizeof name, 13966);
+    painter.drawText(box.adjusted(2, 2, -2, -2), Qt::TextWordWrap,
+                     QString::fromLatin1(name) + QStringLiteral("\nTemperature=27"));
+  } else if (textPage && is({19157, 19155, 19156, 19129, 19130, 19131})) {
+    const SampleInk text = ink(19157);
+    painter.setFont(text.font);
+    painter.setPen(ink(19155).colour);
+    painter.drawText(band(0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral(";Text Comment"));
+    const QString keyword = QStringLiteral(".MODEL ");
+    painter.setPen(ink(19129).colour);
+    painter.drawText(band(1), Qt::AlignVCenter | Qt::AlignLeft, keyword);
+    painter.setPen(text.colour);
+    painter.drawText(band(1).adjusted(painter.fontMetrics().horizontalAdvance(keyword), 0, 0, 0),
+                     Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("N1 NPN (BF=250 CJC=0)"));
+    painter.setPen(ink(19130).colour);
+    painter.drawText(band(2), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Error"));
+    const QString search = QStringLiteral("Search");
+    const QRect at = painter.fontMetrics().boundingRect(band(2), Qt::AlignVCenter | Qt::AlignRight, search);
+    painter.fillRect(at, ink(19131).colour);
+    painter.setPen(text.colour);
+    painter.drawText(band(2), Qt::AlignVCenter | Qt::AlignRight, search);
+  } else if (textDocument && id == 19135) {
+    painter.setFont(ink(19157).font);
+    painter.setPen(ink(19129).colour);
+    painter.drawText(band(0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral(".SUBCKT"));
+    painter.setPen(ink(19135).colour);
+    painter.drawText(band(1), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("$ENCRYPTED_START"));
+    painter.drawText(band(2), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("nxloksajcxv"));
+  } else if (textPage && id == 19119) {
+    painter.setFont(ink(19157).font);
+    painter.setPen(ink(19119).colour);
+    painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Disabled"));
+  } else if (circuit && !textPage && is({19156, 19108, 19111, 19120, 19121, 19115, 19117, 19118, 19114})) {
+    PaintSchematicSample(painter, area);
+  } else if (circuit && !textPage && (id == 19183 || id == 19184)) {
+    const SampleInk e = ink(id);
+    const QString text = id == 19183 ? QStringLiteral("125") : QStringLiteral("pd=327u");
+    painter.setFont(e.font);
+    const QRect at = painter.fontMetrics().boundingRect(area, Qt::AlignCenter, text);
+    painter.setPen(e.colour);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(at.adjusted(-3, -1, 2, 1));
+    painter.drawText(area, Qt::AlignCenter, text);
+  } else if (circuit && !textPage && id == 19176) {
+    const QColor c = ink(19176).colour;
+    QPen dashed(c, 1);
+    dashed.setDashPattern({3, 3});
+    const QPen solid(c, 1);
+    for (int y = area.top(); y <= area.bottom(); y += 24) {
+      painter.setPen(dashed);
+      painter.drawLine(area.left(), y, area.right(), y);
+      painter.setPen(solid);
+      painter.drawLine(area.left(), y + 12, area.right(), y + 12);
+    }
+    for (int x = area.left(); x <= area.right(); x += 24) {
+      painter.setPen(dashed);
+      painter.drawLine(x, area.top(), x, area.bottom());
+      painter.setPen(solid);
+      painter.drawLine(x + 12, area.top(), x + 12, area.bottom());
+    }
+  } else if (circuit && !textPage && id == 19174) {
+    painter.setPen(ink(19174).colour);
+    for (int y = area.top(); y <= area.bottom(); y += 8)
+      for (int x = area.left(); x <= area.right(); x += 8) painter.drawPoint(x, y);
+  } else {
+    const SampleInk e = ink(id);
+    auto* label = qobject_cast<QLabel*>(SampleControl());
+    if (chosen.flags & 2) {
+      painter.setFont(e.font);
+      painter.setPen(e.colour);
+      painter.drawText(area, Qt::AlignCenter, label ? label->text() : QStringLiteral("AaBbYyZz"));
+    } else {
+      painter.setPen(e.colour);
+      const int m = area.center().y();
+      painter.drawLine(area.left() + 2, m, area.right() - 2, m);
+    }
+  }
+  painter.restore();
+}
+
+void CCirColorFontPage::PaintSchematicSample(QPainter& painter, const QRect& outer) const {
+  const int selected = SelectedElement();
+  const int id = elements_[static_cast<std::size_t>(selected)].id;
+  auto colour = [&](int element) {
+    const int i = FindElement(element);
+    return i < 0 ? QColor(0, 0, 0) : ToQColor(elements_[static_cast<std::size_t>(i)].font.colour);
+  };
+  auto font = [&](int element) {
+    const int i = FindElement(element);
+    FontDesc f = i < 0 ? FontDesc{} : elements_[static_cast<std::size_t>(i)].font;
+    if (i == selected && i == shown_ && (elements_[static_cast<std::size_t>(i)].flags & 2)) StoreFont(f);
+    LogFont log;
+    f.ToLogFont(&log);
+    return ToQFont(log, PixelsPerInch());
+  };
+  const QRect r = outer.adjusted(3, 3, -3, -3);
+  const int m = r.top() + r.height() / 2;
+  const int x0 = r.left() + r.width() / 4;
+  const double u = (r.right() - x0) / 10.0, w = (r.right() - x0) / 20.0;
+  auto X = [&](double k) { return static_cast<int>(x0 + k); };
+  if (id == 19114)
+    painter.fillRect(QRect(QPoint(x0, static_cast<int>(m - u - 1)), QPoint(X(10 * u), static_cast<int>(m + u + 1))),
+                     colour(19114));
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(colour(19111));
+  painter.drawPolyline(QPolygon({QPoint(r.left(), r.bottom()), QPoint(r.left(), m), QPoint(x0, m)}));
+  painter.setPen(colour(19108));
+  const int iu = static_cast<int>(u);
+  QPolygon zigzag;
+  zigzag << QPoint(x0, m) << QPoint(X(2 * u + w), m) << QPoint(X(3 * u), m - iu) << QPoint(X(4 * u), m + iu)
+         << QPoint(X(5 * u), m - iu) << QPoint(X(6 * u), m + iu) << QPoint(X(7 * u), m - iu)
+         << QPoint(X(8 * u), m + iu) << QPoint(X(8 * u + w), m) << QPoint(X(10 * u), m);
+  painter.drawPolyline(zigzag);
+  // The node label: its number and voltage centred about x0.
+  const QFont numberFont = font(19115), voltageFont = font(19117);
+  const QString number = QStringLiteral("1"), voltage = QStringLiteral(":5.3");
+  const QFontMetrics nm(numberFont), vm(voltageFont);
+  const int tw = nm.horizontalAdvance(number) + vm.horizontalAdvance(voltage);
+  const int th = std::max(nm.height(), vm.height());
+  const QRect label(x0 - tw / 2, m - th / 2, tw, th);
+  painter.setPen(colour(19115));
+  painter.setBrush(id == 19118 ? colour(19118) : colour(19156));
+  painter.drawRoundedRect(label.adjusted(-4, -1, 4, 1), 4, 4);
+  painter.setFont(numberFont);
+  painter.drawText(QRect(label.left(), label.top(), nm.horizontalAdvance(number), th), Qt::AlignVCenter, number);
+  painter.setFont(voltageFont);
+  painter.setPen(colour(19117));
+  painter.drawText(QRect(label.left() + nm.horizontalAdvance(number), label.top(), vm.horizontalAdvance(voltage), th),
+                   Qt::AlignVCenter, voltage);
+  auto dot = [&](int element, QPoint at) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour(element));
+    painter.drawEllipse(at, 2, 2);
+  };
+  dot(19120, QPoint(r.left(), m));
+  dot(19121, QPoint(X(10 * u), m));
 }
 
 // ---------------------------------------------------------------- grid text
 
-CCirGridTextPage::CCirGridTextPage(CCirDoc* document) : CCirColorFontPage(document, true) {}
-CCirGridTextPage::CCirGridTextPage(CCirThread* circuit) : CCirColorFontPage(circuit, true) {}
+CCirGridTextPage::CCirGridTextPage(CCirDoc* document) : CCirGridTextPage(&document->circuit) {}
+CCirGridTextPage::CCirGridTextPage(CCirThread* circuit) : CCirColorFontPage(circuit, true) {
+  paintSample = [this](QPainter& painter, const QRect& area) { PaintGridTextSample(painter, area); };
+}
+
+void CCirGridTextPage::PaintGridTextSample(QPainter& painter, const QRect& area) const {
+  const int i = SelectedElement();
+  if (i < 0) return;
+  const CirColorElement& e = elements_[static_cast<std::size_t>(i)];
+  FontDesc font = e.font;
+  if (i == shown_) StoreFont(font);
+  CircuitPage page;
+  page.Construct();
+  page.display = e.page ? *e.page : FactoryPageSettings();
+  painter.save();
+  painter.setClipRect(area);
+  painter.fillRect(area, ToQColor(page.display.background));
+  const QRect inner = area.adjusted(2, 2, -2, -2);
+  painter.translate(inner.topLeft());
+  GridTextItem text;
+  text.InitStandAlone();
+  text.block.text = str_dup("Text");
+  text.font = font;
+  text.block.angle = e.grid.angle;
+  text.block.justifyH = e.grid.justifyH;
+  text.block.justifyV = e.grid.justifyV;
+  text.gridSnap = e.grid.gridSnap;
+  text.pinIt = e.grid.pinIt;
+  text.x = e.grid.pinIt ? 34 : inner.width() / 2;
+  text.y = e.grid.pinIt ? 34 : inner.height() / 2;
+  {
+    CPainterDC dc(&painter);
+    CDrawContext ctx(&dc);
+    CCirDrawView view;
+    view.geometry.client = {0, 0, inner.width(), inner.height()};
+    view.geometry.canSplit = false;
+    PanePainter p;
+    p.Init(&ctx, &view, 0);
+    p.page = &page;
+    p.paneRect = view.GetPaneRect(0);
+    p.updateRect = p.paneRect;
+    view.DrawGridText(p, ctx, text, 0);
+  }
+  text.FreeStorage();
+  page.Free();
+  painter.restore();
+}
 
 bool CCirGridTextPage::OnInitDialog() {
   filling_ = true;
@@ -531,6 +824,7 @@ bool CCirGridTextPage::OnInitDialog() {
   for (QComboBox* combo : {vertical_, horizontal_})
     connect(combo, &QComboBox::currentIndexChanged, this, [this] { ReadControls(); });
   connect(angle_, &QLineEdit::editingFinished, this, [this] { ReadControls(); });
+  RepaintSample();
   return true;
 }
 
@@ -571,6 +865,7 @@ void CCirGridTextPage::ReadControls() {
   g.gridSnap = snap_->isChecked() ? 1 : 0;
   g.pinIt = pinIt_->isChecked() ? 1 : 0;
   setWindowModified(true);
+  RepaintSample();
 }
 
 }  // namespace orvx

@@ -18,6 +18,9 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPainter;
+class QPushButton;
+class QRect;
 
 namespace orvx {
 
@@ -28,7 +31,8 @@ inline constexpr int kCirColorFontTemplate = 438, kCirGridTextTemplate = 2840;
 inline constexpr int kCirPageChooser = 2349, kCirElementList = 1010, kCirColourButton = 1007,
                      kCirApplyAllPages = 2841;
 inline constexpr int kGridTextElement = 19103;
-inline constexpr int kCirDefaultsButton = 1348, kCirSaveDefaultButton = 1349;
+inline constexpr int kCirPaletteFirst = 19800, kCirFillEffectsButton = 19867;
+inline constexpr int kCirDefaultsButton = 1348, kCirSaveDefaultButton = 1349, kCirSaveOptionsBox = 17228;
 
 // What of a page's display block an element edits; one of the pointers.
 struct CirElementSlot {
@@ -56,15 +60,16 @@ struct CirColorElement {
   int slot = 0;
 };
 
-// The elements a page of that type lists (schematic 31, Text or Info 7),
-// in table order, or the one grid-text element.
+// The elements a page of that type lists (schematic 31, Text or Info 7,
+// the text of a text document 8), in table order, or the one grid-text
+// element.
 struct CirElementRow {
   int id;
   const char* name;
   int flags;
   int slot;
 };
-std::vector<CirElementRow> PageElementRows(std::int32_t pageType, bool gridText);
+std::vector<CirElementRow> PageElementRows(std::int32_t pageType, bool gridText, bool textDocument = false);
 
 class CCirColorFontPage : public CFontPage {
  public:
@@ -78,6 +83,9 @@ class CCirColorFontPage : public CFontPage {
   // The element selected in the list (grid-text page: the grid-text one).
   int SelectedElement() const;
   void SelectPage(int key);
+  // A text document's flag that its file carries the colours and font
+  // ("Save Options to File"); set before the page opens.
+  void SetSaveOptionsFlag(std::int32_t* flag) { saveOptions_ = flag; }
   void SelectElementById(int id);
   void SetColour(std::uint32_t colour);
   // Every page's element of the same kind takes the current page's.
@@ -88,6 +96,12 @@ class CCirColorFontPage : public CFontPage {
   void OnSaveAsDefault();
   // Some element differs from what its page held at the start.
   bool Changed() const;
+  // Paints the chosen element in context into the sample's rectangle.
+  void PaintSample(QPainter& painter, const QRect& area) const;
+  // Palette button i (of the program palette) or the fill effects (19867)
+  // give the chosen element its colour.
+  void OnPaletteButton(int index);
+  void OnFillEffects();
 
  protected:
   bool OnInitDialog() override;
@@ -105,12 +119,20 @@ class CCirColorFontPage : public CFontPage {
 
  private:
   void FillList(int selectId, int selectRow);
+  void PaintSchematicSample(QPainter& painter, const QRect& area) const;
+  QPushButton* fillEffects_ = nullptr;
+  std::int32_t* saveOptions_ = nullptr;
+  std::int32_t savedOptions_ = 0;
+  QCheckBox* saveOptionsBox_ = nullptr;
 };
 
 class CCirGridTextPage : public CCirColorFontPage {
  public:
   explicit CCirGridTextPage(CCirDoc* document);
   explicit CCirGridTextPage(CCirThread* circuit);
+  // A grid text "Text" with the page's grid-text settings, drawn by the
+  // schematic's own painter on the page's background.
+  void PaintGridTextSample(QPainter& painter, const QRect& area) const;
 
  protected:
   bool OnInitDialog() override;

@@ -78,6 +78,7 @@ CCirPropSheet::CCirPropSheet(const CirSheetText& text, QWidget* parent)
       kind_(2),
       markChanged_(text.markChanged) {
   colour_ = new CCirColorFontPage(text.circuit);
+  colour_->SetSaveOptionsFlag(text.saveOptions);
   AddPage(colour_);
   spice_ = new CSpiceTypePage(text.dialect);
   AddPage(spice_);

@@ -34,6 +34,8 @@ struct CirSheetText {
   std::string path;
   std::int32_t* dialect = nullptr;
   InfoPageFlags* info = nullptr;
+  // Whether the file carries the text's colours and font.
+  std::int32_t* saveOptions = nullptr;
   std::function<void()> markChanged;
 };
 

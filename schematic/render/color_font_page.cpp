@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "circuit/drawing_item.h"
+#include "core/profile/palette.h"
 #include "platform/gui/color_grid.h"
 #include "platform/gui/painter_dc.h"
 
@@ -47,6 +48,13 @@ bool CColorFontPage::OnInitDialog() {
     grid->addWidget(list_, 0, 3, 4, 1);
     grid->addWidget(colour, 4, 0);
     grid->addWidget(pageDefault, 4, 3);
+    // The program palette colours the entry shown at once.
+    grid->addLayout(MakePaletteButtons(this, kColorFontPaletteFirst,
+                                       [this](int i) {
+                                         if (i >= 0 && i < kPaletteSize)
+                                           SetColour(ProgramPalette()[static_cast<std::size_t>(i)]);
+                                       }),
+                    5, 0, 1, 4);
   }
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { SelectEntry(row); });
   connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {

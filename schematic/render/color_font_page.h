@@ -24,6 +24,7 @@ inline constexpr int kColorFontAttTemplate = 17220;
 inline constexpr int kColorFontEntryList = 1010;
 inline constexpr int kColorFontColourButton = 1007;
 inline constexpr int kColorFontPageDefault = 1348;
+inline constexpr int kColorFontPaletteFirst = 19800;
 
 class CColorFontPage : public CFontPage {
  public:

@@ -9,15 +9,19 @@
 #include "core/profile/palette.h"
 #include "engine/documents/plot_graphic_object.h"
 #include "platform/gui/color_popup.h"
+#include "platform/gui/dialog_helpers.h"
+#include "platform/gui/style_combos.h"
 
 namespace orvx {
 
 namespace {
 
 constexpr int kLineColour = 19800, kFillColour = 19866, kWidth = 18811, kPenStyle = 18810, kPattern = 18809,
-              kRounded = 18804, kFormula = 116, kRegionCheck = 15852, kApply = 12321;
+              kRounded = 18804, kEndPicker = 18814, kStartPicker = 18815, kFormula = 116, kRegionCheck = 15852, kApply = 12321;
 constexpr std::uint32_t kFallbackLine = 0x800000;
 constexpr std::uint8_t kNoPattern = 10;
+// The markers of a line's two ends, as the painter and the file read them.
+constexpr std::uint16_t kLineEndBits = 0x000F, kLineStartBits = 0xF000;
 
 bool IsFilledType(int type) {
   return type == 2 || type == 3 || type == 4 || type == 6 || type == 11 || type == 18;
@@ -26,44 +30,6 @@ bool IsFilledType(int type) {
 AttributeId FormulaId() {
   static const AttributeId id = LookupAttributeIndex("FORMULA");
   return id;
-}
-
-const char* Caption(int type) {
-  switch (type) {
-    case 2:
-      return "Ellipse";
-    case 4:
-      return "Diamond";
-    case 6:
-      return "Pie";
-    case 13:
-      return "Left Brace";
-    case 14:
-      return "Right Brace";
-    case 15:
-      return "Both Brace";
-    case 18:
-      return "Region Enable";
-    default:
-      return nullptr;
-  }
-}
-
-void Show(CDialog2* dialog, int id, bool on) {
-  if (QWidget* w = dialog->GetDlgItem(id)) w->setVisible(on);
-}
-
-void FillCombo(QComboBox* combo, const std::vector<std::pair<QString, int>>& entries, int selected) {
-  if (!combo) return;
-  combo->setEditable(false);
-  for (const auto& [text, data] : entries) combo->addItem(text, data);
-  const int at = combo->findData(selected);
-  combo->setCurrentIndex(at >= 0 ? at : 0);
-}
-
-int Chosen(const CDialog2* dialog, int id, int fallback) {
-  auto* combo = dialog->Item<QComboBox>(id);
-  return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : fallback;
 }
 
 bool Checked(const CDialog2* dialog, int id) {
@@ -125,23 +91,26 @@ CEditElementDlg::CEditElementDlg(GraphicObjectItem* object, QWidget* parent)
 
 bool CEditElementDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
-  if (const char* caption = Caption(type_)) setWindowTitle(QString::fromLatin1(caption));
+  if (const char* caption = ElementEditorCaption(type_)) setWindowTitle(QString::fromLatin1(caption));
   const bool filled = IsFilledType(type_);
   const bool region = type_ == 18;
-  Show(this, kFillColour, filled);
-  Show(this, kPattern, filled);
-  Show(this, kRounded, type_ == 3 || region);
-  Show(this, kFormula, region);
-  Show(this, kRegionCheck, region);
-  std::vector<std::pair<QString, int>> widths, pens, patterns;
-  for (int w = 1; w <= 10; ++w) widths.emplace_back(QString::number(w), w);
-  pens.emplace_back("Solid", 0);
-  for (int p = 1; p <= 10; ++p) pens.emplace_back(QString("Dash %1").arg(p), p);
-  patterns.emplace_back("None", kNoPattern);
-  for (int p = 0; p < 6; ++p) patterns.emplace_back(QString("Hatch %1").arg(p + 1), p);
-  FillCombo(Item<QComboBox>(kWidth), widths, std::max<int>(1, style_.weight));
-  FillCombo(Item<QComboBox>(kPenStyle), pens, style_.pattern);
-  FillCombo(Item<QComboBox>(kPattern), patterns, style_.fillPattern);
+  ShowDlgItem(this, kFillColour, filled);
+  ShowDlgItem(this, kPattern, filled);
+  ShowDlgItem(this, kRounded, type_ == 3 || region);
+  ShowDlgItem(this, kFormula, region);
+  ShowDlgItem(this, kRegionCheck, region);
+  if (type_ == 1) {
+    auto* end = ReplaceDlgCombo<CLineEndCombo>(*this, kEndPicker);
+    auto* start = ReplaceDlgCombo<CLineEndCombo>(*this, kStartPicker);
+    start->startEnd = 1;
+    FillLineEndCombo(end, flags_);
+    FillLineEndCombo(start, flags_);
+  } else {
+    ShowDlgItem(this, kEndPicker, false);
+    ShowDlgItem(this, kStartPicker, false);
+  }
+  FillGraphicStyleCombos(this, kWidth, kPenStyle, kPattern, std::max<int>(1, style_.weight), style_.pattern,
+                         style_.fillPattern);
   if (auto* box = Item<QAbstractButton>(kRounded)) box->setChecked(((style_.flags | flags_) & 0x2) != 0);
   if (auto* box = Item<QAbstractButton>(kRegionCheck)) box->setChecked(regionChecked_);
   if (auto* edit = Item<QLineEdit>(kFormula)) edit->setText(QString::fromStdString(formula_));
@@ -150,9 +119,9 @@ bool CEditElementDlg::OnInitDialog() {
 
 void CEditElementDlg::Collect() {
   ItemStyle s = style_;
-  s.weight = static_cast<std::uint8_t>(Chosen(this, kWidth, s.weight));
-  s.pattern = static_cast<std::uint8_t>(Chosen(this, kPenStyle, s.pattern));
-  if (IsFilledType(type_)) s.fillPattern = static_cast<std::uint8_t>(Chosen(this, kPattern, s.fillPattern));
+  s.weight = static_cast<std::uint8_t>(ChosenComboData(this, kWidth, s.weight));
+  s.pattern = static_cast<std::uint8_t>(ChosenComboData(this, kPenStyle, s.pattern));
+  if (IsFilledType(type_)) s.fillPattern = static_cast<std::uint8_t>(ChosenComboData(this, kPattern, s.fillPattern));
   if (s.weight != style_.weight || s.pattern != style_.pattern || s.fillPattern != style_.fillPattern)
     changed_ = true;
   style_ = s;
@@ -163,6 +132,14 @@ void CEditElementDlg::Collect() {
     if (rounded != ((style_.flags & 0x2) != 0)) changed_ = true;
     style_.flags = static_cast<std::uint16_t>(rounded ? (style_.flags | 0x2) : (style_.flags & ~0x2));
     flags_ = static_cast<std::uint16_t>(rounded ? (flags_ | 0x2) : (flags_ & ~0x2));
+  }
+  if (type_ == 1) {
+    const int end = ChosenComboData(this, kEndPicker, flags_ & kLineEndBits);
+    const int start = ChosenComboData(this, kStartPicker, flags_ & kLineStartBits);
+    const auto ends = static_cast<std::uint16_t>((flags_ & ~(kLineEndBits | kLineStartBits)) |
+                                                 (end & kLineEndBits) | (start & kLineStartBits));
+    if (ends != flags_) changed_ = true;
+    flags_ = ends;
   }
   if (type_ == 18) {
     const bool check = Checked(this, kRegionCheck);
@@ -218,7 +195,8 @@ bool CEditElementDlg::OnCommand(int id) {
 
 void CEditElementDlg::OnOK() {
   Collect();
-  SetDefaultObjectFlags(type_, style_.flags & ~kStyleSelected);
+  // A line's ends are in its display flags, a rectangle's corners in both.
+  SetDefaultObjectFlags(type_, type_ == 1 ? flags_ : style_.flags & ~kStyleSelected);
   CDialog2::OnOK();
 }
 

@@ -274,36 +274,39 @@ void CObjPropFontPage::OnCancel() {
   *record_ = kept_;
 }
 
-void EditCircuitGraphicDefaults(CCirDoc& document, QWidget* parent) {
-  CircuitFileSettings& f = document.fileSettings;
+bool EditGraphicDefaults(const GraphicDefaultsFields& f, QWidget* parent) {
   const DefaultObjectStyle& program = Defaults().object;
   const GraphicDefaults builtIn = ToGraphicDefaults(program);
   GraphicDefaults record;
-  record.applyBorderToText = f.applyBorderToText;
-  record.applyFillToText = f.applyFillToText;
-  record.style = f.defaultObjectPen;
-  record.textColour = static_cast<std::uint32_t>(f.defaultObjectFont.colour);
+  record.applyBorderToText = *f.applyBorderToText;
+  record.applyFillToText = *f.applyFillToText;
+  record.style = *f.pen;
+  record.textColour = static_cast<std::uint32_t>(f.font->colour);
   const GraphicDefaults before = record;
-  const FontDesc fontBefore = f.defaultObjectFont;
+  const FontDesc fontBefore = *f.font;
   {
     static PointI position{-1, -1};
     CPropertySheet2 sheet("Graphic Objects", &position, parent, nullptr);
-    sheet.AddPage(new CObjPropFontPage(&record, &f.defaultObjectFont, builtIn, program.font));
+    sheet.AddPage(new CObjPropFontPage(&record, f.font, builtIn, program.font));
     sheet.Initialize();
     if (QWidget* apply = sheet.Button(kSheetApplyId)) apply->hide();
     sheet.DoModal();
   }
   // OK, or Defaults before Cancel's put-back, decide what stays.
-  f.applyBorderToText = record.applyBorderToText;
-  f.applyFillToText = record.applyFillToText;
-  f.defaultObjectPen = record.style;
-  f.defaultObjectFont.colour = static_cast<int>(record.textColour);
-  const FontDesc& font = f.defaultObjectFont;
-  const bool changed = record.applyBorderToText != before.applyBorderToText ||
-                       record.applyFillToText != before.applyFillToText || !(record.style == before.style) ||
-                       record.textColour != before.textColour || font.height != fontBefore.height ||
-                       font.face != fontBefore.face || font.style != fontBefore.style;
-  if (changed) document.DocumentChanged();
+  *f.applyBorderToText = record.applyBorderToText;
+  *f.applyFillToText = record.applyFillToText;
+  *f.pen = record.style;
+  f.font->colour = static_cast<int>(record.textColour);
+  const FontDesc& font = *f.font;
+  return record.applyBorderToText != before.applyBorderToText || record.applyFillToText != before.applyFillToText ||
+         !(record.style == before.style) || record.textColour != before.textColour ||
+         font.height != fontBefore.height || font.face != fontBefore.face || font.style != fontBefore.style;
+}
+
+void EditCircuitGraphicDefaults(CCirDoc& document, QWidget* parent) {
+  CircuitFileSettings& f = document.fileSettings;
+  if (EditGraphicDefaults({&f.applyBorderToText, &f.applyFillToText, &f.defaultObjectPen, &f.defaultObjectFont}, parent))
+    document.DocumentChanged();
 }
 
 }  // namespace orvx

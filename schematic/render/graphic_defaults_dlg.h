@@ -84,6 +84,17 @@ class CObjPropFontPage : public CFontPage {
   CObjPropPage* controls_ = nullptr;
 };
 
+// The fields of a document's graphic-object defaults.
+struct GraphicDefaultsFields {
+  std::int32_t* applyBorderToText;
+  std::int32_t* applyFillToText;
+  GraphicStyle* pen;
+  FontDesc* font;
+};
+// The "Graphic Objects" sheet over a document's defaults, Defaults giving
+// the program's; true when they changed.
+bool EditGraphicDefaults(const GraphicDefaultsFields& fields, QWidget* parent);
+
 // GRAPHICPROP on a circuit: the dialog over the circuit's own defaults,
 // Defaults giving the program's; a change marks the circuit changed.
 void EditCircuitGraphicDefaults(CCirDoc& document, QWidget* parent);

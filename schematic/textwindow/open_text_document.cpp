@@ -42,6 +42,11 @@ int ReadIntoWindow(CTxtDoc& doc, const std::string& path) {
     page->display.textFont = settings.textFont;
     page->display.background = settings.background;
     page->display.disabledText = settings.disabled;
+    page->display.commentColor = settings.comment;
+    page->display.keywordColor = settings.keyword;
+    page->display.encryptedColor = settings.encrypted;
+    page->display.searchColor = settings.search;
+    page->display.errorColor = settings.error;
   }
   RegenerateSections(*context, -1, 1, 0);
   doc.RefreshTextPanes(-1);

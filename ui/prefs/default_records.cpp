@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "catalog/program_globals.h"
+#include "circuit/circuit_services.h"
 #include "engine/context/run_host.h"
 #include "engine/documents/numeric_output.h"
 #include "ui/prefs/preference_options.h"
@@ -236,6 +237,62 @@ std::vector<std::string> (*g_shapeGroups)() = nullptr;
 NamedColorTable& NamedColors() {
   static NamedColorTable table;
   return table;
+}
+
+void PublishPageColourDefaults() {
+  const NamedColorTable& table = NamedColors();
+  auto font = [&table](const char* name) {
+    for (int i = 0; i < kNamedColorCount; ++i)
+      if (kColorNames[i] && std::string_view(kColorNames[i]) == name) return table.fonts[static_cast<std::size_t>(i)];
+    return FontDesc{};
+  };
+  auto colour = [&font](const char* name) { return static_cast<std::uint32_t>(font(name).colour); };
+  CircuitEnvironment& env = CircuitServices::Environment();
+  CircuitDisplaySettings& s = env.schematicPageDefaults;
+  s.background = colour("Circuit Background");
+  s.selectColor = colour("Select");
+  s.blockSelectColor = colour("Block Select");
+  s.selectBoxColor = colour("Select Box");
+  s.highlightColor = colour("CIR Node Highlight");
+  s.componentColor = colour("Component");
+  s.wireColor = colour("Wire");
+  s.busColor = colour("Bus");
+  s.nodeNumberFont = font("Node Number");
+  s.pinConnectionFont = font("Pin");
+  s.nodeVoltageFont = font("Node Voltage");
+  s.dynamicACVoltageColor = colour("Dynamic AC Voltage");
+  s.digitalPathColor = colour("Digital Path");
+  s.attributeFont = font("Attribute Text");
+  s.titleBlockBorder = colour("Title Block Border");
+  s.textBannerFont = font("Text Banner Text");
+  s.titleBlockBackground = colour("Text Banner Background");
+  s.currentFont = font("CIR Current");
+  s.powerConditionFont = font("CIR Power");
+  const char* digital[6] = {"Digital 0", "Digital R", "Digital F", "Digital 1", "Digital X", "Digital Z"};
+  for (int i = 0; i < 6; ++i) s.digitalColors[i] = colour(digital[i]);
+  s.disabledText = colour("CIR Disabled");
+  s.searchColor = colour("CIR Text Search");
+  s.gridColor = colour("CIR Grid");
+  s.graphPaper = colour("CIR Graph Paper");
+  s.anchorColor = colour("Anchor");
+  s.pinMarkerColor = colour("Pin Markers");
+  CircuitDisplaySettings& t = env.circuitTextPageDefaults;
+  t.textFont = font("Circuit Text Area");
+  t.background = colour("Circuit Text Area Background");
+  t.commentColor = colour("Circuit Text Area Comment");
+  t.keywordColor = colour("CIR KeyWord");
+  t.errorColor = colour("CIR Error");
+  t.disabledText = colour("CIR Text Area Disabled");
+  t.searchColor = colour("CIR Text Area Search");
+  CircuitDisplaySettings& d = env.textDocumentDefaults;
+  d.background = colour("Text Background");
+  d.textFont = font("Text Text");
+  d.commentColor = colour("Text Comment");
+  d.keywordColor = colour("Text KeyWord");
+  d.errorColor = colour("Text Error");
+  d.disabledText = colour("Text Disabled");
+  d.searchColor = colour("Text Search");
+  d.encryptedColor = colour("Text Encrypt");
 }
 
 int NamedColorIndex(const char* name) {
@@ -510,6 +567,7 @@ void SetDefaultPreferences() {
   PlotFormat::SetDefaultColors(d.performance);
   ResetFftWindowColors();
   ResetTextWindowColors();
+  PublishPageColourDefaults();
   ResetModelProgramColors();
   ResetPreferenceOptions(kPrefAllGroups);
   ResetSliderDefaults();

@@ -205,6 +205,11 @@ void PublishPlotRowDefaults();
 // same two moments).
 void PublishFftDefaults();
 void SetDefaultCircuitColors();
+// New pages copy the program's page defaults: this gives the schematic
+// pages', the circuits' Text and Info pages' and the text documents' ones
+// the named colours and fonts of Default Properties (after the factory
+// values are set, after the settings file is read and after the sheet).
+void PublishPageColourDefaults();
 void SetDefaultGridTextStyle();
 void ResetTextWindowColors();
 void ResetG2DColors();

@@ -438,6 +438,7 @@ int SettingsPreferencesSection(SettingsFileContext& file) {
     SortModelParametersSetting() = p.sortModelParameters;
     PublishPlotRowDefaults();
     PublishFftDefaults();
+    PublishPageColourDefaults();
   }
   return file.status;
 }

@@ -519,6 +519,7 @@ void OpenDefaultProperties(QWidget* parent) {
     CPreferencesDefaultSheet sheet(parent);
     sheet.DoModal();
   }
+  PublishPageColourDefaults();
   // Kept whether the user confirmed or cancelled.
   SaveSettings();
 }

@@ -508,8 +508,11 @@ bool UpdateAnalysisGraphicDefaults(CmdUIState& cmd) {
 bool RunAnalysisGraphicDefaults(CMDIView& view, int id) {
   if (id != kCmdGraphicProperties) return false;
   auto* analysis = dynamic_cast<CANDoc*>(view.Document());
-  if (auto* run = dynamic_cast<CSchematicRunDoc*>(analysis ? analysis->ownerDoc : nullptr))
+  CCTDoc* owner = analysis ? analysis->ownerDoc : nullptr;
+  if (auto* run = dynamic_cast<CSchematicRunDoc*>(owner))
     EditCircuitGraphicDefaults(run->Schematic(), &view);
+  else if (auto* text = dynamic_cast<CTxtDoc*>(owner))
+    EditTextGraphicDefaults(*text, &view);
   return true;
 }
 

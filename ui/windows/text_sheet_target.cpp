@@ -14,6 +14,7 @@ CirSheetText TextSheetTarget(CTxtDoc* document) {
   text.path = document->pathName;
   text.dialect = &context->spiceDialect;
   text.info = &document->infoPageFlags;
+  text.saveOptions = &document->trailerFlag;
   text.markChanged = [document] { document->SetChanged(); };
   return text;
 }

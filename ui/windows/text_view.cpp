@@ -26,6 +26,7 @@
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
 #include "schematic/ctwindow/text_password.h"
+#include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "tools/models/text_models.h"
 #include "ui/bars/prompt_text.h"
@@ -300,6 +301,11 @@ bool IsEditorCommand(int id) {
 
 }  // namespace
 
+void EditTextGraphicDefaults(CTxtDoc& doc, QWidget* parent) {
+  if (EditGraphicDefaults({&doc.applyBorderToText, &doc.applyFillToText, &doc.objectPen, &doc.objectFont}, parent))
+    doc.SetChanged();
+}
+
 bool CTxtView::UpdateCommand(CmdUIState& cmd) {
   CTxtDoc* doc = TextDocument();
   if (IsEditorCommand(cmd.id) && editorWindow_) {
@@ -341,6 +347,7 @@ bool CTxtView::UpdateCommand(CmdUIState& cmd) {
       cmd.enabled = doc != nullptr && !PrintJobRunning() && !ViewHost().PathDelayDialogOpen();
       return true;
     case kCmdProperty:
+    case kCmdGraphicProperties:
       cmd.enabled = doc != nullptr;
       return true;
     default:
@@ -363,6 +370,9 @@ bool CTxtView::OnCommand(int id) {
     return true;
   }
   switch (id) {
+    case kCmdGraphicProperties:
+      if (CTxtDoc* doc = TextDocument()) EditTextGraphicDefaults(*doc, this);
+      return true;
     case kCmdBillOfMaterials: {
       CTxtDoc* doc = TextDocument();
       if (doc && IsBillOfMaterialsEnabled(ViewHost().RunInProgress(), doc->pathName))

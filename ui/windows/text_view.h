@@ -44,6 +44,10 @@ int TextViewCursorPrompt(int childControlId, bool probeMode);
 // (kSwShowNormal, kSwShowMaximized; 0 for not shown).
 int TextFrameShowCommand(bool quietBatch, bool probeAnalysis, bool otherVisible, bool otherMaximised);
 
+// Edit > Default Properties... of a text: the sheet over the text's own
+// graphic-object defaults; a change marks the text changed.
+void EditTextGraphicDefaults(CTxtDoc& doc, QWidget* parent);
+
 class CTxtView : public CMDIView {
  public:
   // Takes the tool mode SELECT and hosts the editor window of the Text

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -22,11 +23,14 @@
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
+#include "circuit/circuit_services.h"
 #include "circuit/cir_thread.h"
 #include "circuit/sections.h"
 #include "core/files/spice_dialect.h"
+#include "core/profile/palette.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/prefs/default_records.h"
 #include "ui/windows/text_view.h"
 
 namespace orvx::testing {
@@ -210,6 +214,84 @@ TEST_F(DocumentSheetPath, ATextWindowsBarOpensItsFourPagesAndCancelKeepsTheText)
   EXPECT_EQ(status, 0);
 }
 
+// A text's colour page lists its eight elements, the enciphered text's
+// among them; with "Save Options to File" checked, OK and a save write the
+// chosen keyword colour into the file's trailer, and it is read back.
+TEST_F(DocumentSheetPath, ATextsColourPageSavesItsOptionsToTheFile) {
+  const std::string file = Example("bjt_amplifier.cir");
+  const ColorValue chosen = ProgramPalette()[13];
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("bjt_amplifier.cir")) != nullptr; }));
+    auto* sub = qobject_cast<QMdiSubWindow*>(window);
+    auto* view = sub ? dynamic_cast<CTxtView*>(sub->widget()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    CTxtDoc* doc = view->TextDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->trailerFlag, 0);
+    QToolButton* button = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      button = window->findChild<QToolButton*>(QString::number(15678));
+      return button && button->isEnabled();
+    }));
+    int listed = -1;
+    bool done = false;
+    WhenShown sheet("Properties", [&](QWidget* shown) {
+      auto* list = Control<QListWidget>(shown, 1010);
+      auto* box = Control<QCheckBox>(shown, 17228);
+      ASSERT_TRUE(list && box);
+      listed = list->count();
+      EXPECT_FALSE(list->findItems("Encrypted Text", Qt::MatchExactly).isEmpty());
+      const auto keyword = list->findItems("Keyword", Qt::MatchExactly);
+      ASSERT_FALSE(keyword.isEmpty());
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(keyword.first()).center());
+      QTest::mouseClick(Control<QToolButton>(list->parentWidget(), 19813), Qt::LeftButton);
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, 6));
+      QTest::mouseClick(Named<QPushButton>(shown, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    button->click();
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Properties"); }));
+    EXPECT_EQ(listed, 8);
+    EXPECT_EQ(doc->trailerFlag, 1);
+    EXPECT_TRUE(doc->modified);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find(";$KeyWordColor=" + FormatHtmlColor(chosen)), std::string::npos) << saved.substr(saved.size() > 400 ? saved.size() - 400 : 0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Edit > Default Properties... in a text window: the text's own
+// graphic-object defaults; OK keeps a wider pen and marks the text changed.
+TEST_F(DocumentSheetPath, ATextsGraphicObjectDefaultsFromTheEditMenu) {
+  const std::string file = Example("bjt_amplifier.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("bjt_amplifier.cir")) != nullptr; }));
+    auto* sub = qobject_cast<QMdiSubWindow*>(window);
+    auto* view = sub ? dynamic_cast<CTxtView*>(sub->widget()) : nullptr;
+    ASSERT_NE(view, nullptr);
+    CTxtDoc* doc = view->TextDocument();
+    ASSERT_NE(doc, nullptr);
+    doc->modified = false;
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Edit", "Default Properties...").enabled; }));
+    bool shown = false;
+    WhenShown sheet("Graphic Objects", [&](QWidget* shownSheet) {
+      shown = true;
+      auto* width = shownSheet->findChild<QComboBox*>("18811");
+      ASSERT_NE(width, nullptr);
+      width->setCurrentIndex(width->findData(4));
+      QTest::mouseClick(Named<QPushButton>(shownSheet, "OK"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Default Properties..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return shown && !DialogTitled("Graphic Objects"); }));
+    EXPECT_EQ(doc->objectPen.width, 4);
+    EXPECT_TRUE(doc->modified);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // The sheet's Tool Bar page: a button unchecked there leaves the window's bar.
 TEST_F(DocumentSheetPath, TheToolBarPageTakesAButtonOffTheWindowsBar) {
   const std::string file = Example("rc_lowpass_schematic.cir");
@@ -243,6 +325,38 @@ TEST_F(DocumentSheetPath, TheToolBarPageTakesAButtonOffTheWindowsBar) {
     ASSERT_NE(command, 0);
     user.Pump();
     EXPECT_FALSE(Shown(window, command)) << command;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Default Properties > Colors and Fonts of circuits: a palette colour given
+// to "Wire" becomes the wire colour new schematic pages start from.
+TEST_F(DocumentSheetPath, DefaultPropertiesColoursAreWhatNewPagesStartFrom) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const ColorValue chosen = ProgramPalette()[13];
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_NE(CircuitServices::Environment().schematicPageDefaults.wireColor, chosen);
+    bool done = false;
+    WhenShown sheet("Default Properties", [&](QWidget* shown) {
+      EXPECT_TRUE(ChooseTreePage(shown, "Colors and Fonts"));
+      user.Pump();
+      QListWidget* list = nullptr;
+      for (auto* l : shown->findChildren<QListWidget*>("1010"))
+        if (l->isVisible() && !l->findItems("Wire", Qt::MatchExactly).isEmpty()) list = l;
+      ASSERT_NE(list, nullptr);
+      const auto wire = list->findItems("Wire", Qt::MatchExactly);
+      list->scrollToItem(wire.first());
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(wire.first()).center());
+      QTest::mouseClick(Control<QToolButton>(list->parentWidget(), 19813), Qt::LeftButton);
+      QTest::mouseClick(Named<QPushButton>(shown, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Default Preferences"));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Default Properties"); }));
+    EXPECT_EQ(CircuitServices::Environment().schematicPageDefaults.wireColor, chosen);
+    SetDefaultCircuitColors();
+    PublishPageColourDefaults();
   });
   EXPECT_EQ(status, 0);
 }

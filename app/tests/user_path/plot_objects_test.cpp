@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -18,8 +19,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <string>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "engine/documents/plot_graphic_object.h"
@@ -157,6 +161,95 @@ TEST_F(PlotObjectsPath, RectangleAndPolygonToolsDrawOnThePlot) {
     // Undo takes the polygon away again.
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Add Poly"));
     EXPECT_EQ(doc.graphicObjects.count, before + 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A double-click on a drawn rectangle opens its element editor: a wider pen
+// applied shows at once and Cancel puts it back; OK keeps it as one
+// "Change Object" step, which Undo takes back. A drawn line's editor picks
+// its end marker.
+TEST_F(PlotObjectsPath, ElementEditorChangesADrawnObjectAsOneStep) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "rc_step");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    const QPoint c = plot->rect().center();
+    ASSERT_TRUE(ClickBar(user, plot, kToolRect));
+    Drag(user, plot, c - QPoint(80, 40), c + QPoint(60, 30));
+    auto* rect = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    ASSERT_EQ(rect->objectKind, kObjRectangle);
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    const QRect r = plot->ObjectDeviceRect(*rect);
+    auto edit = [&](const char* title, QPoint at, std::function<void(QWidget*)> choose,
+                    std::vector<const char*> buttons) {
+      bool done = false;
+      int appliedWidth = -1;
+      WhenShown shown(title, [&](QWidget* window) {
+        choose(window);
+        for (const char* button : buttons) {
+          QTest::mouseClick(Named<QPushButton>(window, button), Qt::LeftButton);
+          if (std::string(button) == "Apply") appliedWidth = rect->width;
+        }
+        done = true;
+      });
+      user.DoubleClick(plot, at);
+      EXPECT_TRUE(user.WaitUntil([&] { return done && !DialogTitled(title); })) << title;
+      return appliedWidth;
+    };
+    auto width = [](int w) {
+      return [w](QWidget* window) {
+        auto* combo = window->findChild<QComboBox*>("18811");
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(combo->findData(w));
+      };
+    };
+    const QPoint edge(r.left() + r.width() / 2, r.top());
+    EXPECT_EQ(edit("Rectangle", edge, width(5), {"Apply", "Cancel"}), 5);
+    EXPECT_EQ(rect->width, 1);
+    edit("Rectangle", edge, width(3), {"OK"});
+    EXPECT_EQ(rect->width, 3);
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Change Object");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Change Object"));
+    rect = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    EXPECT_EQ(rect->width, 1);
+
+    ASSERT_TRUE(ClickBar(user, plot, kToolLine));
+    const QPoint a = c + QPoint(-100, 60), b = c + QPoint(100, 60);
+    Drag(user, plot, a, b);
+    auto* line = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    ASSERT_EQ(line->objectKind, kObjLine);
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    edit("Line", (a + b) / 2,
+         [](QWidget* window) {
+           auto* end = window->findChild<QComboBox*>("18814");
+           ASSERT_NE(end, nullptr);
+           EXPECT_EQ(window->findChild<QWidget*>("19866")->isVisible(), false);
+           end->setCurrentIndex(end->findData(0x2));
+         },
+         {"OK"});
+    EXPECT_EQ(line->flags2 & 0xF00F, 0x2u);
+
+    // A polygon's editor lists its points; a point inserted before the
+    // first row is one more point of the polygon.
+    ASSERT_TRUE(ClickBar(user, plot, kToolPolyClos));
+    const QPoint p0 = c + QPoint(-120, -60), p1 = c + QPoint(-20, -60), p2 = c + QPoint(-70, -110);
+    for (QPoint at : {p0, p1, p2, p2}) PolygonClick(user, plot, at);
+    user.Pump(100);
+    auto* polygon = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
+    ASSERT_EQ(polygon->objectKind, kObjPolygon);
+    const int points = polygon->pointCount;
+    int rowsShown = 0;
+    edit("Polygon", (p0 + p1) / 2,
+         [&](QWidget* window) {
+           for (int i = 0; i < 9; ++i)
+             if (auto* x = window->findChild<QWidget*>(QString::number(17530 + i)); x && x->isVisible()) ++rowsShown;
+           QTest::mouseClick(Named<QPushButton>(window, "Insert"), Qt::LeftButton);
+         },
+         {"OK"});
+    EXPECT_EQ(rowsShown, points);
+    EXPECT_EQ(polygon->pointCount, points + 1);
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Change Object");
   });
   EXPECT_EQ(status, 0);
 }

@@ -5,6 +5,7 @@
 // editor saved is read back from disk.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -302,6 +303,64 @@ TEST_F(ShapeEditingPath, ObjectListEditsFieldsAndAddsPolygonAndRootThroughItsQue
     const std::string saved = ReadWholeFile(path);
     EXPECT_NE(saved.find("PolyClosed=4"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Root=\"Amp\""), std::string::npos) << saved;
+    RestoreLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The object list's text tool asks for the text in the shape text dialog:
+// the text typed there, read upwards, becomes the shape's text object.
+TEST_F(ShapeEditingPath, TextToolAsksForTheTextAndItsDirection) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    UseFixtureLibrary();
+    bool asked = false, fieldsOffered = true;
+    std::string text;
+    int up = -1;
+    const bool chosen = OpenEditor(user, [&](CShapeEditDlg& editor) {
+      SelectShape(user, editor.Tree(), "Blank");
+      ShapeDef* shape = editor.Model().currentShape;
+      ASSERT_NE(shape, nullptr);
+      WhenShown objects("Objects", [&](QWidget* window) {
+        auto* dialog = dynamic_cast<CObjectEditDlg*>(window);
+        ASSERT_NE(dialog, nullptr);
+        WhenShown ask("Text", [&](QWidget* textDialog) {
+          asked = true;
+          fieldsOffered = textDialog->findChild<QListWidget*>("114") != nullptr;
+          auto* edit = textDialog->findChild<QLineEdit*>("116");
+          ASSERT_NE(edit, nullptr);
+          user.Click(edit, edit->rect().center());
+          for (QChar c : QString("GAIN")) user.Key(static_cast<Qt::Key>(c.unicode()));
+          auto* vertical = textDialog->findChild<QAbstractButton*>("12138");
+          ASSERT_NE(vertical, nullptr);
+          user.Click(vertical, QPoint(6, vertical->height() / 2));
+          user.Click(Named<QPushButton>(textDialog, "OK"), Named<QPushButton>(textDialog, "OK")->rect().center());
+        });
+        QToolButton* tool = dialog->ToolButton(kCmdTextTool);
+        ASSERT_NE(tool, nullptr);
+        user.Click(tool, tool->rect().center());
+        auto* close = dialog->Item<QPushButton>(kObjectCloseButton);
+        user.Click(close, close->rect().center());
+      });
+      auto* edit = editor.Item<QPushButton>(kCmdEditObjects);
+      user.Click(edit, edit->rect().center());
+      user.Pump();
+      for (const ShapeObject& object : shape->objects)
+        if (object.kind == kKindText) {
+          text = object.text;
+          up = object.textUp;
+        }
+      user.AnswerDialog("Orvane", "OK");
+      user.AnswerDialog("Shape Editor", "Don't Save");
+      user.Click(editor.Item<QPushButton>(kShapeCloseButton), editor.Item<QPushButton>(kShapeCloseButton)->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(fieldsOffered);
+    EXPECT_EQ(text, "gain");  // the keys type small letters
+    EXPECT_EQ(up, 1);
     RestoreLibraries();
   });
   EXPECT_EQ(status, 0);

@@ -63,6 +63,31 @@ class WireBusDialogsPath : public UserPathFixture {
       if (static_cast<DrawingItem*>(n)->kind == kind) return static_cast<T*>(n);
     return nullptr;
   }
+  // Picks a drawing tool from the window's bar and drags it out between two
+  // drawing points.
+  static void DrawWithTool(UserPath& user, CCirWindowView* view, int toolId, QPoint from, QPoint to) {
+    QToolButton* tool = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] {
+      tool = WindowBarButton(view, toolId);
+      return tool && tool->isEnabled();
+    }));
+    user.Click(tool, tool->rect().center());
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->tool == toolId; }, 3000));
+    const QPoint a = OnScreen(view, from.x(), from.y()), b = OnScreen(view, to.x(), to.y());
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, held, Qt::NoModifier);
+      QApplication::sendEvent(view, &event);
+    };
+    send(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step) send(QEvent::MouseMove, a + (b - a) * step / 4, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+  }
+  template <class T>
+  static T* Last(CCirWindowView* view, int kind) {
+    for (CNode* n = view->Document()->circuit.items.tail; n; n = n->prev)
+      if (static_cast<DrawingItem*>(n)->kind == kind) return static_cast<T*>(n);
+    return nullptr;
+  }
   static bool HasText(CCirWindowView* view, const char* text) {
     for (CNode* n = view->Document()->circuit.gridTexts.head; n; n = n->next) {
       const char* t = static_cast<GridTextItem*>(n)->block.text;
@@ -210,6 +235,51 @@ TEST_F(WireBusDialogsPath, ElementEditorApplyThenCancelRestoresTheObject) {
   EXPECT_EQ(status, 0);
 }
 
+// A line's element editor picks the markers of its two ends; OK draws them
+// and a save writes both.
+TEST_F(WireBusDialogsPath, ElementEditorGivesALineItsEnds) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::size_t at = text.find("[Grid Text]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, "[Object]\r\nObject=Line\r\nCBorder=#000000\r\nPx=480,240,640,240\r\n\r\n");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint part;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &part));
+    auto* line = First<GraphicObjectItem>(view, kItemGraphicObject);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->objectType, 1);
+    bool done = false;
+    WhenShown shown("Line", [&](QWidget* window) {
+      auto* end = window->findChild<QComboBox*>("18814");
+      auto* start = window->findChild<QComboBox*>("18815");
+      ASSERT_TRUE(end && start);
+      EXPECT_TRUE(end->isVisible() && start->isVisible());
+      end->setCurrentIndex(end->findData(0x2));
+      start->setCurrentIndex(start->findData(0x1000));
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    user.DoubleClick(view, OnScreen(view, 560, 240));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Line"); }));
+    EXPECT_EQ(line->displayFlags & 0xF00F, 0x1002);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_NE(saved.find("EndPoint=Arrow\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("BeginPoint=ArrowF\r\n"), std::string::npos);
+    // The next line drawn starts with the ends the editor closed with.
+    DrawWithTool(user, view, kToolLine, QPoint(480, 320), QPoint(640, 320));
+    auto* drawn = Last<GraphicObjectItem>(view, kItemGraphicObject);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_NE(drawn, line);
+    EXPECT_EQ(drawn->objectType, 1);
+    EXPECT_EQ(drawn->displayFlags & 0xF00F, 0x1002);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // A region-enable box dragged out with its tool opens its editor at once:
 // checking the region there gives the box the formula "1".
 TEST_F(WireBusDialogsPath, DrawnRegionBoxOpensItsEditor) {
@@ -283,6 +353,11 @@ TEST_F(WireBusDialogsPath, GraphicObjectDefaultsFromTheEditMenu) {
     EXPECT_TRUE(painted);
     EXPECT_EQ(view->Document()->fileSettings.defaultObjectPen.width, 3);
     EXPECT_EQ(view->Document()->fileSettings.applyBorderToText, 1);
+    // A line drawn now takes the wider pen.
+    DrawWithTool(user, view, kToolLine, QPoint(480, 320), QPoint(640, 320));
+    auto* drawn = Last<GraphicObjectItem>(view, kItemGraphicObject);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->style.weight, 3);
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     EXPECT_NE(ReadWholeFile(file).find("Default Object Apply Border To Text=Yes"), std::string::npos);
   });

@@ -73,20 +73,6 @@ bool ChoosePictureFill(QWidget* owner, std::int32_t& fill, Rect& rect) {
   return true;
 }
 
-bool AskShapeText(std::string& text, FontDesc& font) {
-  InputRequest request;
-  InputRequest::Init(&request);
-  request.text = text;
-  request.font = font;
-  request.flags = kInputOwnFont | kInputCaption;
-  request.caption = "Text";
-  const int result = RunEditTextDialog(&request);
-  if (result != kIdOk) return false;
-  text = request.text;
-  font = request.font;
-  return true;
-}
-
 CShapeBlockDlg::CShapeBlockDlg(QWidget* parent) : CDialog2(kBlockPinsTemplate, parent) {}
 
 bool CShapeBlockDlg::OnInitDialog() {
@@ -452,10 +438,12 @@ void CObjectEditDlg::FillButton() {
   if (object->kind == kKindText) {
     std::string text = object->text;
     FontDesc font = object->font;
-    if (!AskShapeText(text, font) || text.empty()) return;
+    std::uint8_t up = object->textUp;
+    if (!AskShapeText(this, titleBlockMode_, text, font, up) || text.empty()) return;
     object = Current();
     object->font = font;
     object->text = text;
+    object->textUp = up == 1 ? 1 : 0;
     object->rect.right = object->rect.left;
     object->rect.bottom = object->rect.top;
     if (QListWidgetItem* item = list_->item(current_)) item->setText(QString::fromLatin1(Describe(*object)));
@@ -532,8 +520,9 @@ void CObjectEditDlg::AddObject(int command) {
   } else if (command == kCmdTextTool) {
     std::string text;
     FontDesc font = DefaultShapeTextFont();
-    if (AskShapeText(text, font)) {
-      added = AddDefaultText(shape_, text, font, 0);
+    std::uint8_t up = 0;
+    if (AskShapeText(this, titleBlockMode_, text, font, up)) {
+      added = AddDefaultText(shape_, text, font, up);
       if (added) DefaultShapeTextFont() = font;
     }
   } else if (command == kCmdPictureTool) {

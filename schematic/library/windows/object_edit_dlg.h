@@ -10,6 +10,7 @@
 
 #include "platform/gui/dialog2.h"
 #include "schematic/library/shape_object_list.h"
+#include "schematic/library/windows/shape_text_dlg.h"
 
 class QListWidget;
 class QScrollBar;
@@ -53,10 +54,6 @@ class CShapeBlockDlg : public CDialog2 {
 // asks for the picture's own size (or the rectangle is empty), the
 // rectangle takes it from its corner.
 bool ChoosePictureFill(QWidget* owner, std::int32_t& fill, Rect& rect);
-
-// A text object's text and font through the program's text dialog; false
-// when cancelled.
-bool AskShapeText(std::string& text, FontDesc& font);
 
 class CObjectEditDlg : public CDialog2 {
  public:

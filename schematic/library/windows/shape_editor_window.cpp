@@ -514,7 +514,9 @@ void CShapeEditDlg::InstallEditHooks() {
   };
   hooks.chooseFont = [this](FontDesc& font) { return DialogHost().EditFont(this, &font); };
   hooks.choosePicture = [this](std::int32_t& fill, Rect& rect) { return ChoosePictureFill(this, fill, rect); };
-  hooks.askText = [](std::string& text, FontDesc& font, std::uint8_t&) { return AskShapeText(text, font); };
+  hooks.askText = [this](std::string& text, FontDesc& font, std::uint8_t& up) {
+    return AskShapeText(this, model_.titleBlockMode, text, font, up);
+  };
   hooks.chooseShape = [this]() -> ShapeDef* {
     CInsertShapeDlg dialog(this, model_.currentShape, model_.currentGroup);
     return dialog.DoModal() == kIdOk ? dialog.chosenShape : nullptr;

@@ -25,10 +25,12 @@ TEST_F(CirColorFontPageTest, EachPageTypeListsItsElementsOnDistinctSlots) {
     std::int32_t type;
     bool grid;
     std::size_t count;
+    bool textDocument = false;
   };
   for (const Case c : {Case{kPageSchematic, false, 31}, Case{kPageText, false, 7}, Case{kPageInfo, false, 7},
-                       Case{kPageSchematic, true, 1}, Case{kPageText, true, 0}}) {
-    const std::vector<CirElementRow> rows = PageElementRows(c.type, c.grid);
+                       Case{kPageSchematic, true, 1}, Case{kPageText, true, 0}, Case{kPageText, false, 8, true},
+                       Case{kPageText, true, 0, true}}) {
+    const std::vector<CirElementRow> rows = PageElementRows(c.type, c.grid, c.textDocument);
     EXPECT_EQ(rows.size(), c.count) << c.type << " " << c.grid;
     CircuitDisplaySettings display{};
     std::set<const void*> seen;

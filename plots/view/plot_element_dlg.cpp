@@ -1,0 +1,305 @@
+#include "plots/view/plot_element_dlg.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <algorithm>
+#include <vector>
+
+#include "circuit/file/plot_objects.h"
+#include "core/errors/result_codes.h"
+#include "core/report/report_message.h"
+#include "engine/context/documents.h"
+#include "engine/documents/analysis_doc.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/color_popup.h"
+#include "platform/gui/dialog_helpers.h"
+#include "platform/gui/style_combos.h"
+
+namespace orvx {
+
+namespace {
+
+constexpr int kLineColour = 19800, kFillColour = 19866, kWidth = 18811, kPenStyle = 18810, kPattern = 18809,
+              kEndPicker = 18814, kStartPicker = 18815, kApply = 12321;
+// A line's end markers: the end's in the low nibble, the start's in the
+// high one.
+constexpr std::uint32_t kEndBits = 0x000F, kStartBits = 0xF000;
+
+bool IsFilledKind(int kind) {
+  return kind == kObjEllipse || kind == kObjRectangle || kind == kObjDiamond || kind == kObjPie ||
+         kind == kObjPolygon;
+}
+
+}  // namespace
+
+int PlotElementTemplate(int kind) {
+  switch (kind) {
+    case kObjLine:
+      return 18820;
+    case kObjEllipse:
+    case kObjDiamond:
+    case kObjPie:
+      return 18819;
+    case kObjRectangle:
+      return 18821;
+    case kObjPolygon:
+      return 17510;
+    case kObjArc:
+    case kObjLeftBrace:
+    case kObjRightBrace:
+    case kObjBothBraces:
+      return 18818;
+    default:
+      return 0;
+  }
+}
+
+PlotElementStyle StyleOf(const PlotGraphicObject& o) {
+  PlotElementStyle s;
+  s.lineColour = o.lineColour;
+  s.fillColour = o.fillColour;
+  s.width = std::clamp(o.width, 1, 10);
+  s.linePattern = o.style[1];
+  s.fillPattern = o.fillPattern;
+  s.flags2 = o.flags2;
+  return s;
+}
+
+void PutStyle(PlotGraphicObject& o, const PlotElementStyle& s) {
+  o.lineColour = s.lineColour;
+  o.fillColour = s.fillColour;
+  o.width = s.width;
+  o.style[1] = s.linePattern;
+  o.fillPattern = s.fillPattern;
+  o.flags2 = s.flags2;
+  if (IsFilledKind(o.objectKind)) {
+    if (o.lineColour == kDefaultFill && o.fillColour == kDefaultFill) o.lineColour = kNewShapeLineColour;
+    return;
+  }
+  o.fillColour = kDefaultFill;
+  o.fillPattern = kNoHatch;
+  if (o.lineColour == kDefaultFill) o.lineColour = kNewShapeLineColour;
+}
+
+PolygonPoints PointsOf(const PlotGraphicObject& o) {
+  PolygonPoints p;
+  if (!o.points || o.pointCount <= 0) return p;
+  p.xy.assign(o.points, o.points + 2 * static_cast<std::size_t>(o.pointCount));
+  p.edges.assign(2 * static_cast<std::size_t>(o.pointCount), 0);
+  if (o.pointEdges) p.edges.assign(o.pointEdges, o.pointEdges + 2 * static_cast<std::size_t>(o.pointCount));
+  return p;
+}
+
+int PutPoints(PlotGraphicObject& o, const PolygonPoints& p) {
+  const int n = p.Count();
+  if (const int code = EnsurePolygonCapacity(o, n)) return code;
+  o.pointCount = n;
+  for (std::size_t i = 0; i < p.xy.size(); ++i) {
+    o.points[i] = p.xy[i];
+    if (o.pointEdges) o.pointEdges[i] = p.edges[i];
+  }
+  return 0;
+}
+
+CPlotElementDlg::CPlotElementDlg(PlotGraphicObject* object, QWidget* parent)
+    : CDialog2(PlotElementTemplate(object->objectKind), parent),
+      object_(object),
+      points_(PointsOf(*object)),
+      kind_(object->objectKind),
+      start_(StyleOf(*object)),
+      style_(start_) {}
+
+bool CPlotElementDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  if (const char* caption = ElementEditorCaption(kind_)) setWindowTitle(QString::fromLatin1(caption));
+  const bool filled = IsFilledKind(kind_);
+  ShowDlgItem(this, kFillColour, filled);
+  ShowDlgItem(this, kPattern, filled);
+  if (kind_ == kObjLine) {
+    auto* end = ReplaceDlgCombo<CLineEndCombo>(*this, kEndPicker);
+    auto* start = ReplaceDlgCombo<CLineEndCombo>(*this, kStartPicker);
+    start->startEnd = 1;
+    FillLineEndCombo(end, static_cast<int>(style_.flags2));
+    FillLineEndCombo(start, static_cast<int>(style_.flags2));
+  } else {
+    ShowDlgItem(this, kEndPicker, false);
+    ShowDlgItem(this, kStartPicker, false);
+  }
+  FillGraphicStyleCombos(this, kWidth, kPenStyle, kPattern, style_.width, style_.linePattern, style_.fillPattern);
+  if (kind_ == kObjPolygon) {
+    auto* bar = new QScrollBar(Qt::Vertical, this);
+    PlaceControl(this, bar, kPolygonScroll, 222, 78, 10, kPolygonRows * 14 - 2);
+    bar->setPageStep(kPolygonRows);
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) { ScrollTo(value); });
+    for (int i = 0; i < kPolygonRows; ++i)
+      for (int id : {kPolygonXFirst + i, kPolygonYFirst + i})
+        if (auto* edit = Item<QLineEdit>(id))
+          connect(edit, &QLineEdit::editingFinished, this, [this, id] { ReadValue(id); });
+    SetupValueScroll();
+    ShowValueRows();
+  }
+  return false;
+}
+
+void CPlotElementDlg::SetupValueScroll() {
+  auto* bar = Item<QScrollBar>(kPolygonScroll);
+  if (!bar) return;
+  const int n = points_.Count();
+  const QSignalBlocker quiet(bar);
+  bar->setRange(0, std::max(0, n - kPolygonRows));
+  bar->setValue(scroll_);
+  bar->setVisible(n > kPolygonRows);
+}
+
+void CPlotElementDlg::ShowValueRows() {
+  const int n = points_.Count();
+  for (int i = 0; i < kPolygonRows; ++i) {
+    const int at = scroll_ + i;
+    const bool shown = at < n;
+    for (int id : {kPolygonXFirst + i, kPolygonYFirst + i, kPolygonInsertFirst + i, kPolygonDeleteFirst + i})
+      ShowDlgItem(this, id, shown);
+    if (!shown) continue;
+    const std::size_t k = 2 * static_cast<std::size_t>(at);
+    if (auto* x = Item<QLineEdit>(kPolygonXFirst + i))
+      x->setText(QString::fromStdString(VertexCoordinate(points_.xy[k], points_.edges[k])));
+    if (auto* y = Item<QLineEdit>(kPolygonYFirst + i))
+      y->setText(QString::fromStdString(VertexCoordinate(points_.xy[k + 1], points_.edges[k + 1])));
+  }
+}
+
+void CPlotElementDlg::ReadValue(int id) {
+  const bool isX = id < kPolygonYFirst;
+  const int row = id - (isX ? kPolygonXFirst : kPolygonYFirst);
+  const int at = scroll_ + row;
+  auto* edit = Item<QLineEdit>(id);
+  if (!edit || at < 0 || at >= points_.Count()) return;
+  double value = 0;
+  std::int8_t edge = 0;
+  ReadVertexCoordinate(edit->text().toStdString().c_str(), &value, &edge);
+  const std::size_t k = 2 * static_cast<std::size_t>(at) + (isX ? 0 : 1);
+  if (value != points_.xy[k] || edge != points_.edges[k]) changed_ = true;
+  points_.xy[k] = value;
+  points_.edges[k] = static_cast<std::uint8_t>(edge);
+  edit->setText(QString::fromStdString(VertexCoordinate(value, edge)));
+}
+
+void CPlotElementDlg::InsertPoint(int row) {
+  const int n = points_.Count();
+  // The last row's button first scrolls one row down, so that the new
+  // point and the one it goes before both show.
+  if (row == kPolygonRows - 1 && scroll_ + kPolygonRows < n) {
+    ++scroll_;
+    --row;
+  }
+  const int at = std::clamp(scroll_ + row, 0, n);
+  const std::size_t k = 2 * static_cast<std::size_t>(at);
+  points_.xy.insert(points_.xy.begin() + static_cast<std::ptrdiff_t>(k), {0.0, 0.0});
+  points_.edges.insert(points_.edges.begin() + static_cast<std::ptrdiff_t>(k), {0, 0});
+  changed_ = true;
+  SetupValueScroll();
+  ShowValueRows();
+  if (auto* x = Item<QLineEdit>(kPolygonXFirst + (at - scroll_))) {
+    x->setFocus();
+    x->selectAll();
+  }
+}
+
+void CPlotElementDlg::DeletePoint(int row) {
+  const int at = scroll_ + row;
+  // A polygon keeps three points.
+  if (points_.Count() < 4 || at < 0 || at >= points_.Count()) return;
+  const std::size_t k = 2 * static_cast<std::size_t>(at);
+  points_.xy.erase(points_.xy.begin() + static_cast<std::ptrdiff_t>(k), points_.xy.begin() + static_cast<std::ptrdiff_t>(k) + 2);
+  points_.edges.erase(points_.edges.begin() + static_cast<std::ptrdiff_t>(k),
+                      points_.edges.begin() + static_cast<std::ptrdiff_t>(k) + 2);
+  changed_ = true;
+  scroll_ = std::clamp(scroll_, 0, std::max(0, points_.Count() - kPolygonRows));
+  SetupValueScroll();
+  ShowValueRows();
+}
+
+void CPlotElementDlg::ScrollTo(int first) {
+  scroll_ = std::clamp(first, 0, std::max(0, points_.Count() - kPolygonRows));
+  SetupValueScroll();
+  ShowValueRows();
+}
+
+void CPlotElementDlg::Collect() {
+  PlotElementStyle s = style_;
+  s.width = ChosenComboData(this, kWidth, s.width);
+  s.linePattern = static_cast<std::uint8_t>(ChosenComboData(this, kPenStyle, s.linePattern));
+  if (IsFilledKind(kind_)) s.fillPattern = static_cast<std::uint8_t>(ChosenComboData(this, kPattern, s.fillPattern));
+  if (kind_ == kObjLine) {
+    const auto end = static_cast<std::uint32_t>(ChosenComboData(this, kEndPicker, 0));
+    const auto start = static_cast<std::uint32_t>(ChosenComboData(this, kStartPicker, 0));
+    s.flags2 = (s.flags2 & ~(kEndBits | kStartBits)) | (end & kEndBits) | (start & kStartBits);
+  }
+  if (s.width != start_.width || s.linePattern != start_.linePattern || s.fillPattern != start_.fillPattern ||
+      s.flags2 != start_.flags2 || s.lineColour != start_.lineColour || s.fillColour != start_.fillColour)
+    changed_ = true;
+  style_ = s;
+}
+
+bool CPlotElementDlg::OnCommand(int id) {
+  switch (id) {
+    case kApply:
+      applied_ = true;
+      Collect();
+      PutStyle(*object_, style_);
+      if (kind_ == kObjPolygon) PutPoints(*object_, points_);
+      if (refresh) refresh();
+      return true;
+    case kLineColour:
+    case kFillColour: {
+      std::uint32_t& c = id == kLineColour ? style_.lineColour : style_.fillColour;
+      ColorValue chosen = c;
+      if (ShowColorPopupUnder(this, &chosen, Item<QWidget>(id),
+                              id == kLineColour ? kColorPopupTextColour : kColorPopupFillColour))
+        c = chosen;
+      return true;
+    }
+    default:
+      if (kind_ == kObjPolygon && id >= kPolygonInsertFirst && id < kPolygonInsertFirst + kPolygonRows) {
+        InsertPoint(id - kPolygonInsertFirst);
+        return true;
+      }
+      if (kind_ == kObjPolygon && id >= kPolygonDeleteFirst && id < kPolygonDeleteFirst + kPolygonRows) {
+        DeletePoint(id - kPolygonDeleteFirst);
+        return true;
+      }
+      return CDialog2::OnCommand(id);
+  }
+}
+
+void CPlotElementDlg::OnOK() {
+  Collect();
+  // The next object of the kind starts with these flags.
+  SetDefaultObjectFlags(kind_, style_.flags2 & ~kObjBoundToCurve);
+  CDialog2::OnOK();
+}
+
+bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, const std::function<void()>& refresh) {
+  if (!object || !PlotElementTemplate(object->objectKind)) return false;
+  const PlotElementStyle before = StyleOf(*object);
+  const PolygonPoints beforePoints = PointsOf(*object);
+  const bool polygon = object->objectKind == kObjPolygon;
+  CPlotElementDlg dialog(object, parent);
+  dialog.refresh = refresh;
+  const bool ok = dialog.DoModal() == kIdOk;
+  // The undo step holds the object as it was before the first Apply.
+  PutStyle(*object, before);
+  if (polygon) PutPoints(*object, beforePoints);
+  if (!ok || !dialog.Changed()) {
+    if (dialog.Applied() && refresh) refresh();
+    return false;
+  }
+  doc.SaveObjectUndo(object, "Change Object");
+  PutStyle(*object, dialog.Style());
+  if (polygon && PutPoints(*object, dialog.Points()) != 0) ReportMessage(nullptr, 0, "dE", nullptr, kErrOutOfMemory);
+  if (doc.ownerDoc) doc.ownerDoc->NotifyChanged();
+  if (refresh) refresh();
+  return true;
+}
+
+}  // namespace orvx
