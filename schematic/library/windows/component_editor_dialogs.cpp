@@ -24,6 +24,7 @@
 #include "schematic/library/shape_library_list.h"
 #include "schematic/library/windows/component_editor_window.h"
 #include "schematic/library/windows/shape_editor_window.h"
+#include "schematic/library/windows/package_editor_dlg.h"
 #include "schematic/library/shape_tool_colours.h"
 
 namespace orvx {
@@ -543,6 +544,7 @@ void InstallComponentEditorDialogs() {
   SetMergeDialogRunner(RunMergeLibraryDialog);
   SetComponentEditorRunner(RunComponentEditorWindow);
   InstallShapeEditorWindow();
+  InstallLibraryDialogs();
   InstallShapeToolColours();
   SetComponentInfoSources(DefaultComponentInfoSources());
   SetComponentInfoWindowRunner(
