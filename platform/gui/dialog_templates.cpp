@@ -1295,6 +1295,58 @@ constexpr DialogControl kPackageEditor[] = {
     {20433, K::Button, 312, 274, 40, 14, "Show"},
 };
 
+// One cost and power for every part of a kind, in every loaded library.
+constexpr DialogControl kCostPower[] = {
+    {0, K::Static, 7, 9, 40, 8, "Type:"},
+    {3147, K::ComboBox, 50, 7, 160, 80, ""},
+    {3142, K::CheckBox, 7, 26, 60, 10, "Set cost"},
+    {3144, K::Edit, 70, 25, 60, 12, ""},
+    {3143, K::CheckBox, 7, 42, 60, 10, "Set power"},
+    {3145, K::Edit, 70, 41, 60, 12, ""},
+    {3148, K::CheckBox, 7, 58, 150, 10, "Only where zero"},
+    {3146, K::Button, 7, 78, 50, 14, "Apply"},
+    {kIdOk, K::DefaultButton, 106, 78, 50, 14, "OK"},
+    {kIdCancel, K::Button, 160, 78, 50, 14, "Cancel"},
+};
+
+// The parts list: its file, delimiter, quotes, order and columns.
+constexpr DialogControl kPartsList[] = {
+    {0, K::Static, 7, 9, 30, 8, "File:"},
+    {1152, K::Edit, 40, 7, 160, 12, ""},
+    {1151, K::Button, 204, 6, 50, 14, "Browse..."},
+    {0, K::GroupBox, 7, 24, 120, 62, "Delimiter"},
+    {1153, K::Radio, 14, 36, 100, 10, "Tab"},
+    {1154, K::Radio, 14, 48, 100, 10, "Semicolon"},
+    {1155, K::Radio, 14, 60, 100, 10, "Comma"},
+    {1156, K::Radio, 14, 72, 100, 10, "Blank"},
+    {0, K::GroupBox, 134, 24, 120, 50, "Quotes"},
+    {1167, K::Radio, 141, 36, 100, 10, "Double quote"},
+    {1168, K::Radio, 141, 48, 100, 10, "Single quote"},
+    {1169, K::Radio, 141, 60, 100, 10, "None"},
+    {1170, K::Radio, 7, 92, 70, 10, "Alphabetical"},
+    {1171, K::Radio, 80, 92, 70, 10, "By group"},
+    {1164, K::CheckBox, 7, 106, 44, 10, "Shape"},
+    {1163, K::CheckBox, 52, 106, 50, 10, "Definition"},
+    {1165, K::CheckBox, 104, 106, 40, 10, "Cost"},
+    {1166, K::CheckBox, 146, 106, 40, 10, "Power"},
+    {1162, K::CheckBox, 188, 106, 40, 10, "Memo"},
+    {kIdOk, K::DefaultButton, 150, 122, 50, 14, "OK"},
+    {kIdCancel, K::Button, 204, 122, 50, 14, "Cancel"},
+};
+
+// The shape aliases of a part: "name:shape" lines, a name and a shape to add.
+constexpr DialogControl kShapeAliases[] = {
+    {1825, K::ListBox, 7, 7, 120, 100, ""},
+    {0, K::Static, 134, 7, 60, 8, "Alias name:"},
+    {1826, K::ComboBox, 134, 17, 100, 80, ""},
+    {0, K::Static, 134, 34, 60, 8, "Shape:"},
+    {1822, K::ComboBox, 134, 44, 100, 80, ""},
+    {1824, K::Button, 134, 62, 48, 14, "Add"},
+    {1823, K::Button, 186, 62, 48, 14, "Delete"},
+    {kIdOk, K::DefaultButton, 130, 112, 50, 14, "OK"},
+    {kIdCancel, K::Button, 184, 112, 50, 14, "Cancel"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {6500, "Tip of the Day", 240, 151, kTipOfTheDay},
     {16480, "Welcome", 260, 93, kWelcome},
@@ -1392,6 +1444,9 @@ constexpr DialogTemplate kTemplates[] = {
     {12411, "Find Component", 330, 186, kFindComponent},
     {17316, "Find Package", 200, 144, kFindPackage},
     {20400, "Package Editor", 360, 292, kPackageEditor},
+    {3141, "Set Cost and Power", 220, 98, kCostPower},
+    {448, "Parts List", 261, 142, kPartsList},
+    {345, "Shape Aliases", 241, 132, kShapeAliases},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "schematic/library/component_library_tools.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "core/report/report_message.h"
 #include "core/str/str.h"
 #include "schematic/library/component_find.h"
+#include "schematic/library/component_lists.h"
 
 namespace orvx {
 
@@ -136,6 +138,42 @@ int WriteComponentList(const std::string& path, const std::string& text) {
   const int rc = ReplaceFileWith(path, file, [&] { return file.Printf("%s", text.c_str()) < 0 ? kFileErrorBase + EIO : 0; }, "wbc+");
   if (rc != 0) ReportMessage(nullptr, 0, "E", rc, path.c_str());
   return rc;
+}
+
+std::string CleanAliasName(const std::string& text) {
+  std::string name;
+  for (char c : text)
+    if (c != '"' && c != ',') name += c;
+  const auto first = name.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return name.substr(first, name.find_last_not_of(" \t") - first + 1);
+}
+
+std::vector<std::pair<std::string, int>> AliasNameChoices(const ComponentDef* edited, const ComponentDef& working) {
+  std::vector<std::pair<std::string, int>> names;
+  auto add = [&](const ComponentDef& def) {
+    for (std::size_t a = 0; a < def.aliases.size(); ++a) {
+      const std::string& name = def.aliases[a].group;
+      const bool held = std::any_of(names.begin(), names.end(),
+                                    [&](const auto& n) { return str_equal_nocase(n.first, name); });
+      if (!held) names.emplace_back(name, static_cast<int>(a));
+    }
+  };
+  bool seen = false;
+  for (int l = 0; l < ComponentLibraryCount(); ++l)
+    for (const auto& def : GetComponentLibrary(l)->definitions) {
+      const bool isEdited = def.get() == edited;
+      seen = seen || isEdited;
+      add(isEdited ? working : *def);
+    }
+  if (!seen) add(working);
+  return names;
+}
+
+void AddAliasNamesToList(IListTarget& target, const ComponentDef& def) {
+  for (std::size_t a = 0; a < def.aliases.size(); ++a)
+    if (target.FindExact(def.aliases[a].group) < 0)
+      target.Add(def.aliases[a].group, static_cast<std::uint64_t>(a));
 }
 
 }  // namespace orvx

@@ -6,10 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orvx {
 
 class ComponentLibrary;
+class IListTarget;
+struct ComponentDef;
 struct ComponentGroup;
 
 // Writes a copy of the library to the path in the version (the binary
@@ -45,5 +49,16 @@ std::string ComponentListText(ComponentLibrary& library, const ComponentGroup* s
 std::string ComponentListFileName(const ComponentLibrary& library);
 // Writes the text: 0, or the file's error code after a message naming it.
 int WriteComponentList(const std::string& path, const std::string& text);
+
+// ---- Shape aliases
+// The alias name typed: double quotes and commas removed, blanks trimmed
+// at both ends ("Main,B" is "MainB").
+std::string CleanAliasName(const std::string& text);
+// Every alias name of every loaded definition, each once (case ignored),
+// with its alias index; the working copy stands for the edited definition.
+std::vector<std::pair<std::string, int>> AliasNameChoices(const ComponentDef* edited, const ComponentDef& working);
+// Adds the definition's alias names the target does not hold yet, valued
+// by their index.
+void AddAliasNamesToList(IListTarget& target, const ComponentDef& def);
 
 }  // namespace orvx
