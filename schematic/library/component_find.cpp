@@ -6,6 +6,7 @@
 #include "catalog/component_type.h"
 #include "catalog/program_globals.h"
 #include "circuit/component_library.h"
+#include "circuit/component_search.h"
 #include "core/files/replace_file.h"
 #include "core/files/text_file.h"
 #include "core/folders/folders.h"
@@ -87,12 +88,6 @@ std::uint32_t PreviewFirstColour(const ComponentDef& def, std::uint32_t defaultC
 }
 
 // ---- Last-used components ----------------------------------------------------------
-
-void AddRecentComponent(const char* name) {
-  if (name && *name) Recent().Add(name);
-}
-
-void ClearRecentComponents() { Recent().Clear(); }
 
 ComponentDef* SelectInitialComponent() {
   const CRecentList& recent = Recent();

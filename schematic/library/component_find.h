@@ -61,8 +61,8 @@ inline constexpr int kPreviewBackgroundEntry = 72;
 // ---- Last-used components
 inline constexpr int kRecentComponentFirst = 17700;
 inline constexpr int kRecentComponentSeparator = 17699;
-void AddRecentComponent(const char* name);
-void ClearRecentComponents();
+// (Adding a placed part is the circuit layer's: AddRecentComponent in
+// circuit/component_search.h.)
 // The part to place at start-up: the first last-used one (not "Short"),
 // else "RESISTOR", else the first definition of the first library.
 ComponentDef* SelectInitialComponent();

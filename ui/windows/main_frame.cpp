@@ -685,6 +685,17 @@ bool CMainFrame::OnCommand(int id, int code) {
     if (CommandEnabled(id)) OpenRecentFile(recent);
     return true;
   }
+  if (id >= kRecentComponentFirst && id < kRecentComponentFirst + kRecentListMaximum) {
+    // A last-used part becomes the part to place (the component tool);
+    // a part no library holds any more does nothing.
+    constexpr int kRecentPartTool = 17562;
+    if (ComponentDef* def = GetRecentComponent(id, nullptr)) {
+      CurrentPlacementComp() = def;
+      if (CMDIView* view = GetActiveView(); view && view->IsCircuitView()) view->SetToolMode(kRecentPartTool);
+      SetPanelsObject(def);
+    }
+    return true;
+  }
   if (const HelpCommand* help = FindHelpCommand(id)) {
     if (help->kind == HelpCommand::kDocument) {
       OpenHelpDocument(help->document, kFileTypeDocument);
@@ -988,6 +999,7 @@ bool CMainFrame::HasCommandHandler(int id) const {
   // The editor's window is installed by the library windows above this layer.
   if (id == kCmdComponentEditor) return HasComponentEditorRunner();
   if (id == kCmdPackageEditor) return HasPackageEditorRunner();
+  if (id >= kRecentComponentFirst && id < kRecentComponentFirst + kRecentListMaximum) return true;
   if (id == kCmdFindComponent) return HasFindComponentRunner();
   if (id == kCmdShapeEditor || id == kCmdTitleBlockEditor) return HasShapeEditorRunner();
   switch (id) {

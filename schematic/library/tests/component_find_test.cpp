@@ -7,6 +7,7 @@
 
 #include "catalog/program_globals.h"
 #include "circuit/component_library.h"
+#include "circuit/component_search.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
