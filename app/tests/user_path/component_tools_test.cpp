@@ -1,5 +1,5 @@
 // The component editor's tool dialogs in the running program: Set Cost and
-// Power, the parts list and Find, each from its tool button, worked with
+// Power, the parts list, Find and Move Parts, each from its tool button, worked with
 // keys and clicks; what they change is read back from the libraries and
 // from the files written.
 #include <gtest/gtest.h>
@@ -55,13 +55,16 @@ class ComponentToolsPath : public UserPathFixture {
   }
 };
 
-TEST_F(ComponentToolsPath, CostPowerPartsListAndFindFromTheToolBar) {
+TEST_F(ComponentToolsPath, CostPowerPartsListFindAndMoveFromTheToolBar) {
   const std::string file = Example("rc_lowpass.cir");
   const std::string path = dir_.Path("mine.cmp");
   std::string listed;
   double ra = -1, rb = -1, cap = -1;
   const ComponentDef* found = nullptr;
   const ComponentDef* rbDef = nullptr;
+  int rowsListed = 0;
+  bool moveAtRoot = true;
+  std::string movedTo;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
     RemoveAllLibraries();
@@ -117,6 +120,25 @@ TEST_F(ComponentToolsPath, CostPowerPartsListAndFindFromTheToolBar) {
       ASSERT_TRUE(find && find->isEnabled());
       user.Click(find, find->rect().center());
       found = editor.Editor().currentComp;
+      // Move Parts: the found part into a new group made in the target tree.
+      {
+        WhenShown moving("Move to Group", [&](QWidget* dialog) {
+          auto* target = dialog->findChild<QTreeWidget*>(QString::number(12445));
+          auto* list = dialog->findChild<QTreeWidget*>(QString::number(12442));
+          rowsListed = list->topLevelItemCount();
+          QTreeWidgetItem* root = target->topLevelItem(0);
+          user.Click(target->viewport(), target->visualItemRect(root).center());
+          moveAtRoot = Named<QPushButton>(dialog, "Move")->isEnabled();
+          user.AnswerDialogWithKeys("Add Group", "Moved", "OK");
+          ClickText(user, dialog, "New Group...");
+          ClickText(user, dialog, "Move");
+          ClickText(user, dialog, "Close");
+        });
+        QToolButton* move = editor.ToolButton(kCmdMoveParts);
+        ASSERT_TRUE(move && move->isEnabled());
+        user.Click(move, move->rect().center());
+      }
+      movedTo = library->GroupOf(rbDef) ? library->GroupOf(rbDef)->text : "";
       ra = library->definitions[0]->cost;
       rb = library->definitions[1]->cost;
       cap = library->definitions[2]->cost;
@@ -136,6 +158,9 @@ TEST_F(ComponentToolsPath, CostPowerPartsListAndFindFromTheToolBar) {
   EXPECT_DOUBLE_EQ(cap, 0);
   EXPECT_EQ(listed, "Name,Cost\r\nCap,0\r\nRa,2500\r\nRb,7\r\n");
   EXPECT_EQ(found, rbDef);
+  EXPECT_EQ(rowsListed, 3);     // the parts of the found one's group
+  EXPECT_FALSE(moveAtRoot);     // a library's root takes no parts
+  EXPECT_EQ(movedTo, "Moved");
 }
 
 }  // namespace

@@ -159,7 +159,6 @@ bool HasHandler(int command) {
     case kCmdImportWizard:
     case kCmdTranslateLibrary:
     case kCmdAddPartWizard:
-    case kCmdMoveParts:
     case kCmdEditorHelp:
       return false;
     default:
@@ -808,6 +807,10 @@ bool CCompEditorDlg::OnCommand(int id) {
       return true;
     case kCmdPartsList:
       RunPartsListDialog(editor_, this);
+      return true;
+    case kCmdMoveParts:
+      if (RunComponentGroupMove(editor_, this)) RebuildTree(true);
+      UpdatePanel();
       return true;
     case kCmdCompFind:
       if (ComponentDef* found = RunEditorFindDialog(this)) {

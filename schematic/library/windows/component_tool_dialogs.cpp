@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <algorithm>
 
 #include "circuit/component_library.h"
@@ -21,6 +23,7 @@
 #include "schematic/library/component_library_tools.h"
 #include "schematic/library/component_lists.h"
 #include "schematic/library/shape_library.h"
+#include "schematic/library/windows/component_editor_window.h"
 #include "schematic/library/windows/find_component_dlg.h"
 
 namespace orvx {
@@ -332,6 +335,210 @@ int RunShapeAliasDialog(ComponentEditorData& editor, QWidget* parent) {
   if (ComponentLibrary* library = editor.GetCurrentLibrary()) library->header.changed = 1;
   editor.modified = true;
   return dialog.lastAlias;
+}
+
+// --- Moving parts between groups ------------------------------------------------------
+
+namespace {
+
+constexpr int kMoveList = 12442, kMoveNewGroup = 12443, kMoveButton = 12444, kMoveTarget = 12445,
+              kMoveSource = 12446, kMoveClose = 8;
+
+ComponentGroup*& LastPartsTarget() {
+  static ComponentGroup* group = nullptr;
+  return group;
+}
+
+ComponentGroup* GroupOfRow(const QTreeWidgetItem* item) {
+  return item ? static_cast<ComponentGroup*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+}
+
+void AddGroupRows(QTreeWidgetItem* parent, ComponentGroup* group) {
+  for (const auto& child : group->children) {
+    auto* item = new QTreeWidgetItem(parent, QStringList(ToQt(child->text)));
+    item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(child.get()));
+    AddGroupRows(item, child.get());
+  }
+}
+
+}  // namespace
+
+CCompGroupMoveDlg::CCompGroupMoveDlg(ComponentEditorData& editor, QWidget* parent)
+    : CDialog2(12441, parent), editor_(editor) {}
+
+QTreeWidget* CCompGroupMoveDlg::SourceTree() const { return Item<QTreeWidget>(kMoveSource); }
+QTreeWidget* CCompGroupMoveDlg::TargetTree() const { return Item<QTreeWidget>(kMoveTarget); }
+QTreeWidget* CCompGroupMoveDlg::List() const { return Item<QTreeWidget>(kMoveList); }
+
+bool CCompGroupMoveDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  for (QTreeWidget* tree : {SourceTree(), TargetTree()}) {
+    if (!tree) continue;
+    tree->setHeaderHidden(true);
+    tree->setRootIsDecorated(true);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->header()->setStretchLastSection(false);
+  }
+  if (QTreeWidget* list = List()) {
+    // The name takes a quarter, the memo the rest.
+    list->setColumnCount(2);
+    list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Memo")});
+    list->setColumnWidth(0, list->width() / 4);
+    list->header()->setStretchLastSection(true);
+  }
+  const ComponentDef* only = editor_.currentComp;
+  source_ = editor_.currentGroup;
+  if (only)
+    if (ComponentLibrary* library = FindLibraryOfComponent(only)) {
+      source_ = library->GroupOf(only);
+      if (!source_) source_ = &library->root;
+    }
+  if (LastPartsTarget() && !FindLibraryOfGroup(LastPartsTarget())) LastPartsTarget() = nullptr;
+  FillTrees();
+  FillList(only);
+  if (QTreeWidget* tree = SourceTree())
+    connect(tree, &QTreeWidget::currentItemChanged, this, [this] {
+      if (filling_) return;
+      source_ = GroupOfRow(SourceTree()->currentItem());
+      FillList(nullptr);
+    });
+  if (QTreeWidget* tree = TargetTree())
+    connect(tree, &QTreeWidget::currentItemChanged, this, [this] {
+      if (!filling_) UpdateMoveButton();
+    });
+  if (QTreeWidget* list = List())
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateMoveButton(); });
+  UpdateMoveButton();
+  return true;
+}
+
+void CCompGroupMoveDlg::FillTrees() {
+  filling_ = true;
+  for (QTreeWidget* tree : {SourceTree(), TargetTree()}) {
+    if (!tree) continue;
+    tree->clear();
+    const ComponentGroup* wanted = tree == SourceTree() ? source_ : LastPartsTarget();
+    for (int l = 0; l < ComponentLibraryCount(); ++l) {
+      ComponentLibrary* library = GetComponentLibrary(l);
+      if (library->root.text.empty()) continue;
+      auto* root = new QTreeWidgetItem(tree, QStringList(ToQt(library->root.text)));
+      root->setData(0, Qt::UserRole, QVariant::fromValue<void*>(&library->root));
+      AddGroupRows(root, &library->root);
+    }
+    tree->expandAll();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+      if (GroupOfRow(*it) == wanted) {
+        tree->setCurrentItem(*it);
+        tree->scrollToItem(*it);
+      }
+  }
+  filling_ = false;
+}
+
+void CCompGroupMoveDlg::FillList(const ComponentDef* only) {
+  QTreeWidget* list = List();
+  if (!list) return;
+  list->clear();
+  ComponentLibrary* library = source_ ? FindLibraryOfGroup(source_) : nullptr;
+  if (!library) return;
+  for (const auto& def : library->definitions) {
+    if (def->group != source_->id) continue;
+    auto* row = new QTreeWidgetItem(list, QStringList{ToQt(def->name), ToQt(def->memo)});
+    row->setData(0, Qt::UserRole, QVariant::fromValue<void*>(def.get()));
+    row->setSelected(!only || only == def.get());
+  }
+  UpdateMoveButton();
+}
+
+ComponentGroup* CCompGroupMoveDlg::TargetGroup() const {
+  QTreeWidget* tree = TargetTree();
+  return tree ? GroupOfRow(tree->currentItem()) : nullptr;
+}
+
+void CCompGroupMoveDlg::UpdateMoveButton() {
+  QWidget* move = GetDlgItem(kMoveButton);
+  if (!move) return;
+  const ComponentGroup* target = TargetGroup();
+  QTreeWidget* list = List();
+  // A library's root (id -1) receives no parts.
+  move->setEnabled(list && !list->selectedItems().isEmpty() && target && target->id >= 0);
+}
+
+bool CCompGroupMoveDlg::OnCommand(int id) {
+  switch (id) {
+    case kMoveNewGroup:
+      OnNewGroup();
+      return true;
+    case kMoveButton:
+      OnMove();
+      return true;
+    case kMoveClose:
+      CDialog2::OnOK();
+      return true;
+    default:
+      return CDialog2::OnCommand(id);
+  }
+}
+
+void CCompGroupMoveDlg::OnNewGroup() {
+  ComponentGroup* under = TargetGroup();
+  ComponentLibrary* library = under ? FindLibraryOfGroup(under) : nullptr;
+  if (!library || !library->header.writable) return;
+  std::string name;
+  if (!AskGroupName(this, &name) || name.empty()) return;
+  ComponentGroup* made = AddChildGroup(under, true, -1, 0);
+  if (!made) return;
+  made->text = name;
+  library->header.changed = 1;
+  LastPartsTarget() = made;
+  changed = true;
+  FillTrees();
+  UpdateMoveButton();
+}
+
+void CCompGroupMoveDlg::OnMove() {
+  ComponentGroup* target = TargetGroup();
+  ComponentLibrary* into = target ? FindLibraryOfGroup(target) : nullptr;
+  QTreeWidget* list = List();
+  if (!into || !list || target->id < 0 || !into->header.writable) return;
+  std::vector<QTreeWidgetItem*> moved;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = list->topLevelItem(i);
+    if (!row->isSelected()) continue;
+    auto* def = static_cast<ComponentDef*>(row->data(0, Qt::UserRole).value<void*>());
+    ComponentLibrary* from = FindLibraryOfComponent(def);
+    if (!from) continue;
+    if (from == into) {
+      def->group = target->id;
+    } else {
+      // A part an open circuit uses stays where the circuit finds it.
+      if ((def->flags & kMaskUsedInCircuit) || !from->header.writable) continue;
+      ComponentDef* copy = into->AddCopy(*def);
+      if (!copy) break;
+      copy->group = target->id;
+      if (editor_.currentComp == def) editor_.currentComp = copy;
+      if (CurrentPlacementComp() == def) CurrentPlacementComp() = copy;
+      from->RemoveDef(def);
+      from->header.changed = 1;
+    }
+    into->header.changed = 1;
+    moved.push_back(row);
+  }
+  if (moved.empty()) return;
+  editor_.DropUndo();
+  editor_.currentGroup = editor_.currentComp ? nullptr : target;
+  changed = true;
+  LastPartsTarget() = target;
+  for (QTreeWidgetItem* row : moved) delete row;
+  UpdateMoveButton();
+}
+
+bool RunComponentGroupMove(ComponentEditorData& editor, QWidget* parent) {
+  CCompGroupMoveDlg dialog(editor, parent);
+  dialog.DoModal();
+  if (dialog.changed) editor.modified = true;
+  return dialog.changed;
 }
 
 }  // namespace orvx
