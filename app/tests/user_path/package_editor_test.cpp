@@ -62,6 +62,7 @@ TEST_F(PackageEditorPath, GatePackageMadeFilledEditedAndSaved) {
   bool scrollShown = true, gateOfNcEnabled = true;
   QImage screen;
   std::vector<std::string> messages;
+  std::string foundTab, foundItem;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
     const int parts = AddParts(dir_.Path("parts.cmp"));
@@ -105,6 +106,14 @@ TEST_F(PackageEditorPath, GatePackageMadeFilledEditedAndSaved) {
         gateOfNcEnabled = Control<QComboBox>(dialog, 6006)->isEnabled();
         scrollShown = dialog->findChild<QScrollBar*>(QString::number(20410))->isVisible();
         screen = dialog->grab().toImage();
+        // Find: a pattern of the label; the package found is shown under its tab.
+        user.AnswerDialogWithKeys("Find Package", "lm*", "OK");
+        Press(user, dialog, "Find");
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        foundTab = tabBar->tabText(tabBar->currentIndex()).toStdString();
+        auto* list = dialog->findChild<QListWidget*>(QString::number(20409));
+        foundItem = list->currentItem() ? list->currentItem()->text().toStdString() : "";
         QTest::keyClick(dialog, Qt::Key_Escape);  // Cancel: still open
         user.Pump();
         EXPECT_TRUE(dialog->isVisible());
@@ -132,6 +141,8 @@ TEST_F(PackageEditorPath, GatePackageMadeFilledEditedAndSaved) {
   EXPECT_EQ(gates, (std::vector<std::string>{"A", "A", "A", "B", "B", "B", "*", "C", "C", "D", "D", "D", "E", "E"}));
   EXPECT_FALSE(gateOfNcEnabled);
   EXPECT_FALSE(screen.isNull());
+  EXPECT_EQ(foundTab, "L");
+  EXPECT_EQ(foundItem, "LM741 SO8");
   const std::string written = ReadWholeFile(packages);
   EXPECT_NE(written.find("Comp=LM741"), std::string::npos) << written;
   EXPECT_NE(written.find("C=Yes\r\nDEFAULT=Yes\r\nPinCnt=14\r\nComp=7400\r\nP0=0,A\r\nP1=1,A\r\n"), std::string::npos)

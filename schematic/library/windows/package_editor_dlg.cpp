@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <algorithm>
 
@@ -20,10 +21,12 @@
 #include "core/str/str.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
+#include "platform/gui/virtual_keys.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_find.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
 #include "schematic/library/windows/find_component_dlg.h"
+#include "ui/commands/command_table.h"
 
 namespace orvx {
 
@@ -184,6 +187,9 @@ void CPackageEditDlg::CreateRows() {
     name->setMaxLength(100);
     name->setGeometry(UnitsToPixelsX(113), UnitsToPixelsY(70 + 14 * r), UnitsToPixelsX(30), UnitsToPixelsY(13));
     for (QWidget* w : std::initializer_list<QWidget*>{label, gate, pin, name}) w->setFont(font);
+    gate->setToolTip(ToQt(Services::Strings().GetString(20440)));
+    pin->setToolTip(ToQt(Services::Strings().GetString(20441)));
+    name->setToolTip(ToQt(Services::Strings().GetString(20442)));
     connect(gate, QOverload<int>::of(&QComboBox::activated), this, [this, r, gate](int index) {
       const std::string text = FromQt(gate->itemText(index));
       model_.SetGate(r + model_.scroll, text.empty() ? 0 : text[0]);
@@ -226,6 +232,8 @@ void CPackageEditDlg::FillLibraryCombo() {
     combo->addItem(ToQt(library->header.fileName + (library->header.writable ? "" : " (Read Only)")));
   }
   combo->setCurrentIndex(model_.Current());
+  if (const PackageLibrary* current = model_.Library())
+    combo->setToolTip(QStringLiteral("Current Package File:%1").arg(ToQt(current->header.fileName)));
 }
 
 void CPackageEditDlg::FillNameCombo() {
@@ -420,6 +428,30 @@ void CPackageEditDlg::resizeEvent(QResizeEvent* event) {
     return;
   }
   LayOut();
+}
+
+bool CPackageEditDlg::eventFilter(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (event->type() == QEvent::KeyPress && widget && (widget == this || isAncestorOf(widget)) &&
+      !QApplication::activePopupWidget()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const std::uint16_t code = HotKeyCodeFromQtKey(key->key(), key->modifiers());
+    const std::vector<CommandDef>& rows = CommandTable();
+    for (int command = kCmdFindPackage; code != 0 && command <= kCmdSaveFileAs; ++command) {
+      int row = FindCommandRow(command);
+      if (row < 0) continue;
+      // A row that borrows another command's keys answers to those.
+      if ((rows[static_cast<std::size_t>(row)].windowMask & kCommandAlias) && rows[static_cast<std::size_t>(row)].aliasId)
+        row = FindCommandRow(rows[static_cast<std::size_t>(row)].aliasId);
+      if (row < 0) continue;
+      const CommandDef& def = rows[static_cast<std::size_t>(row)];
+      if ((def.key1 && def.key1 == code) || (def.key2 && def.key2 == code)) {
+        OnCommand(command);
+        return true;
+      }
+    }
+  }
+  return CDialog2::eventFilter(watched, event);
 }
 
 // --- Commands --------------------------------------------------------------------

@@ -54,6 +54,8 @@ class CPackageEditDlg : public CDialog2 {
   void OnOK() override { CloseEditor(); }
   void OnCancel() override { CloseEditor(); }
   void resizeEvent(QResizeEvent* event) override;
+  // The editor's file and find commands answer their user shortcuts first.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateRows();
