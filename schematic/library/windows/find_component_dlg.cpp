@@ -66,7 +66,7 @@ void CComponentPreview::paintEvent(QPaintEvent*) {
   QPainter qp(this);
   const QRect r = rect();
   // The schematic's background inside a black frame.
-  qp.fillRect(r.adjusted(1, 1, -1, -1), ToQColor(PaletteEntryColor(kPreviewBackgroundEntry, true)));
+  qp.fillRect(r.adjusted(1, 1, -1, -1), ToQColor(ProgramColor(kPreviewBackgroundEntry)));
   qp.setPen(Qt::black);
   qp.setBrush(Qt::NoBrush);
   qp.drawRect(r.adjusted(0, 0, -1, -1));
@@ -114,7 +114,10 @@ bool CFindComponentDlg::OnInitDialog() {
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
       if (auto* ok = Item<QPushButton>(kIdOk); ok && ok->isEnabled()) OnOK();
     });
+    // Right of the list, 8 pixels from it and from the right edge, as tall.
     preview_ = new CComponentPreview(this);
+    const QRect l = list_->geometry();
+    preview_->setGeometry(l.right() + 8, l.top(), std::max(40, width() - l.right() - 16), l.height());
     preview_->show();
   }
   for (int id : kFieldIds)
