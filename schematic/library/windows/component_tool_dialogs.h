@@ -1,6 +1,7 @@
 // The component editor's tool dialogs: one cost and power for a part kind
 // (3141), the parts list export (448) and the shape aliases of a
-// definition (345), with the editor commands that run them. What they do
+// definition (345), with the editor commands that run them (Move Parts is
+// the group move dialog's, component_editor_dialogs.h). What they do
 // to the libraries is component_library_tools.h's.
 #pragma once
 
@@ -10,13 +11,11 @@
 #include "platform/gui/dialog2.h"
 
 class QComboBox;
-class QTreeWidget;
 
 namespace orvx {
 
 class ComponentLibrary;
 struct ComponentEditorData;
-struct ComponentGroup;
 
 inline constexpr int kCostPowerTemplate = 3141;
 inline constexpr int kPartsListTemplate = 448;
@@ -72,34 +71,6 @@ class CCompShapeAliasDlg : public CDialog2 {
   ComponentDef working_;
 };
 
-// Moves parts between the groups of the component libraries (template
-// 12441): the parts of a source group, chosen in the source tree, go to
-// the group chosen in the target tree (into another library as a copy that
-// leaves its own); new groups are made under the target.
-class CCompGroupMoveDlg : public CDialog2 {
- public:
-  CCompGroupMoveDlg(ComponentEditorData& editor, QWidget* parent);
-  bool OnCommand(int id) override;
-  bool changed = false;
-  QTreeWidget* SourceTree() const;
-  QTreeWidget* TargetTree() const;
-  QTreeWidget* List() const;
-
- protected:
-  bool OnInitDialog() override;
-
- private:
-  void FillTrees();
-  void FillList(const ComponentDef* only);
-  void UpdateMoveButton();
-  ComponentGroup* TargetGroup() const;
-  void OnNewGroup();
-  void OnMove();
-  ComponentEditorData& editor_;
-  ComponentGroup* source_ = nullptr;
-  bool filling_ = false;
-};
-
 // Fills the combo box with the definition's alias names (each once).
 void AddAliasNamesToCombo(QComboBox* combo, const ComponentDef& def);
 
@@ -111,7 +82,5 @@ bool RunCostPowerDialog(QWidget* parent);
 void RunPartsListDialog(ComponentEditorData& editor, QWidget* parent);
 ComponentDef* RunEditorFindDialog(QWidget* parent);
 int RunShapeAliasDialog(ComponentEditorData& editor, QWidget* parent);
-// The editor's Move Parts: true when anything moved or a group was made.
-bool RunComponentGroupMove(ComponentEditorData& editor, QWidget* parent);
 
 }  // namespace orvx
