@@ -187,5 +187,39 @@ TEST_F(PackageEditorModelTest, PinIndexesAFileGaveOutOfRangeSelectNothing) {
   EXPECT_EQ(model.VisibleRows(0), 1);
 }
 
+TEST_F(PackageEditorModelTest, CopyAndMergeAddPackagesTheLibraryLacks) {
+  Load("a.pkg", "M=DIP14\nComp=7400\nPinCnt=3\nP0=2\nP1=1\nP2=NC#\nM=SO8\nComp=LF411\nPinCnt=1\nDEFAULT=Yes\n");
+  PackageEditorModel model;
+  model.Open();
+  model.ChooseTab(kOtherTab);
+  ASSERT_EQ(model.package->Name, "DIP14");
+  // To a part with fewer pins: a pin it lacks becomes its first; a part
+  // without pins gets nothing; the copy is the default where none is.
+  ComponentLibrary* parts = GetComponentLibrary(0);
+  ComponentDef* two = parts->AddDef();
+  two->name = "Two";
+  two->pins.resize(2);
+  const std::vector<PackageDef*> made = model.CopyToComponents({two, bare_, opamp_});
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0]->Component, two);
+  EXPECT_EQ(made[0]->Name, "DIP14");
+  EXPECT_EQ(made[0]->Pins[0].ComponentPinIndex, 0);
+  EXPECT_EQ(made[0]->Pins[1].ComponentPinIndex, 1);
+  EXPECT_EQ(made[0]->Pins[2].ComponentPinIndex, -1);
+  EXPECT_EQ(made[0]->IsDefault, 1);
+  EXPECT_EQ(made[1]->IsDefault, 0);  // LF411 has its default already
+  EXPECT_EQ(model.package, made[1]);
+  EXPECT_EQ(model.componentSearch, "LF411");
+
+  // A merge adds what the library lacks (same part and name, case ignored).
+  const std::string other = dir_.Write("b.pkg", Crlf("M=dip14\nComp=7400\nPinCnt=3\nM=QFP\nComp=7400\nPinCnt=3\n"));
+  model.changed = false;
+  EXPECT_EQ(model.MergeLibraryFile(other), 1);
+  EXPECT_TRUE(model.changed);
+  EXPECT_EQ(model.Library()->packages.back()->Name, "QFP");
+  EXPECT_EQ(model.MergeLibraryFile(dir_.Path("missing.pkg")), 0);
+  EXPECT_FALSE(messages_.messages.empty());  // the unreadable file is reported
+}
+
 }  // namespace
 }  // namespace orvx
