@@ -17,12 +17,17 @@
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "schematic/library/component_find.h"
+#include "schematic/library/package_library.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/shape_library_list.h"
 #include "schematic/library/windows/component_tool_dialogs.h"
 #include "schematic/library/windows/find_component_dlg.h"
+#include "schematic/library/windows/package_editor_dlg.h"
+#include <QLabel>
+#include <QScrollBar>
 
 namespace orvx {
 namespace {
@@ -159,6 +164,39 @@ TEST_F(LibraryDialogsTest, AliasesEditTheCopyUntilOk) {
   AddAliasNamesToCombo(&combo, *resistor_);
   EXPECT_EQ(combo.count(), 2);
   EXPECT_EQ(combo.itemText(1), "Main");
+}
+
+TEST_F(LibraryDialogsTest, PackageEditorShowsAFourteenPinGatePackage) {
+  ComponentDef* gate = Def("7400", 22, "");
+  for (int i = 0; i < 3; ++i) gate->pins.push_back(PinDef{std::string(1, char('A' + i)), "", 0, 2 * i, 'a'});
+  library_->RebuildIndex();
+  std::string text = "[Main]\r\nFileType=PKG\r\nVersion=2.00\r\nCount=1\r\n[Data]\r\nM=DIP14\r\nAccel=DIP14\r\nC=Yes\r\n"
+                     "DEFAULT=Yes\r\nPinCnt=14\r\nComp=7400\r\n";
+  for (int j = 0; j < 14; ++j)
+    text += "P" + std::to_string(j) + "=" + (j == 6 ? std::string("NC#,*") : std::to_string(j % 3) + "," + char('A' + j / 3)) + "\r\n";
+  const std::string path = dir_.Write("gates.pkg", text);
+  FreePackageLibraries();
+  const int index = AddPackageLibrary(path.c_str());
+  ASSERT_EQ(LoadPackageFile(*GetPackageLibrary(index)), 0);
+  // The image shows the file's name, not the scratch folder's.
+  GetPackageLibrary(index)->header.fileName = "gates.pkg";
+  GetPackageLibrary(index)->header.writable = 1;
+  GoldenStyleScope style;
+  {
+    CPackageEditDlg dialog(nullptr);
+    dialog.Initialize();
+    dialog.resize(dialog.UnitsToPixelsX(360), dialog.UnitsToPixelsY(70 + 14 * 14 + 22));
+    dialog.show();
+    QApplication::processEvents();
+    ASSERT_NE(dialog.Model().package, nullptr);
+    EXPECT_EQ(dialog.VisibleRows(), 14);
+    EXPECT_FALSE(dialog.PinScroll()->isVisible());  // all 14 pins have a row
+    EXPECT_EQ(dialog.Item<QComboBox>(7006)->currentText(), "NC#");
+    EXPECT_FALSE(dialog.Item<QComboBox>(6006)->isEnabled());
+    EXPECT_TRUE(MatchesGolden(dialog.grab().toImage(), "package_editor_gates.png"));
+    dialog.hide();
+  }
+  FreePackageLibraries();
 }
 
 }  // namespace
