@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <span>
 
 #include "circuit/component_library.h"
 #include "core/numbers/evaluate_text.h"
@@ -140,7 +141,7 @@ bool RunCostPowerDialog(QWidget* parent) {
 CCompListDlg::CCompListDlg(ComponentLibrary& library, QWidget* parent)
     : CDialog2(kPartsListTemplate, parent), fileName(ComponentListFileName(library)), library_(library) {}
 
-void CCompListDlg::CheckGroup(std::initializer_list<int> ids, int on) {
+void CCompListDlg::CheckGroup(std::span<const int> ids, int on) {
   for (int id : ids)
     if (auto* radio = Item<QRadioButton>(id)) radio->setChecked(id == on);
 }
@@ -148,9 +149,9 @@ void CCompListDlg::CheckGroup(std::initializer_list<int> ids, int on) {
 bool CCompListDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   const ComponentListFormat& f = ListExportFormat();
-  CheckGroup({kListTab, kListSemicolon, kListComma, kListBlank}, f.delimiter);
-  CheckGroup({kListDoubleQuote, kListSingleQuote, kListNoQuote}, f.quote);
-  CheckGroup({kListAlphabetical, 1171}, f.order == kListAlphabetical ? kListAlphabetical : 1171);
+  CheckGroup(kDelimiters, f.delimiter);
+  CheckGroup(kQuotes, f.quote);
+  CheckGroup(kOrders, f.order == kListAlphabetical ? kListAlphabetical : 1171);
   const std::pair<int, bool> boxes[] = {{1164, f.shape}, {1163, f.definition}, {1165, f.cost}, {1166, f.power}, {1162, f.memo}};
   for (const auto& [id, on] : boxes)
     if (auto* box = Item<QCheckBox>(id)) box->setChecked(on);
@@ -159,18 +160,13 @@ bool CCompListDlg::OnInitDialog() {
 }
 
 bool CCompListDlg::OnCommand(int id) {
-  if (std::find(std::begin(kDelimiters), std::end(kDelimiters), id) != std::end(kDelimiters)) {
-    CheckGroup({kListTab, kListSemicolon, kListComma, kListBlank}, id);
-    return true;
-  }
-  if (std::find(std::begin(kQuotes), std::end(kQuotes), id) != std::end(kQuotes)) {
-    CheckGroup({kListDoubleQuote, kListSingleQuote, kListNoQuote}, id);
-    return true;
-  }
-  if (std::find(std::begin(kOrders), std::end(kOrders), id) != std::end(kOrders)) {
-    CheckGroup({kListAlphabetical, 1171}, id);
-    return true;
-  }
+  // Each radio group is checked as one.
+  for (std::span<const int> group : {std::span<const int>(kDelimiters), std::span<const int>(kQuotes),
+                                     std::span<const int>(kOrders)})
+    if (std::find(group.begin(), group.end(), id) != group.end()) {
+      CheckGroup(group, id);
+      return true;
+    }
   if (id == kListBrowse) {
     auto* edit = Item<QLineEdit>(kListFile);
     std::string path = edit ? FromQt(edit->text()) : fileName;

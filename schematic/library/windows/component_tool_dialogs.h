@@ -5,6 +5,7 @@
 // to the libraries is component_library_tools.h's.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "circuit/component_def.h"
@@ -46,7 +47,7 @@ class CCompListDlg : public CDialog2 {
   void OnOK() override;
 
  private:
-  void CheckGroup(std::initializer_list<int> ids, int on);
+  void CheckGroup(std::span<const int> ids, int on);
   ComponentLibrary& library_;
 };
 
