@@ -534,10 +534,11 @@ void CPackageEditDlg::OnFind() {
   CFindPackageDlg dialog(FindPackageText(), this);
   if (dialog.DoModal() != kIdOk || !dialog.result) return;
   FindPackageText() = PackageLabel(*dialog.result);
-  const int library = FindPackageLibraryOfPackage(dialog.result);
-  if (library < 0) return;
-  if (library != model_.Current()) {
+  if (FindPackageLibraryOfPackage(dialog.result) != model_.Current()) {
     AskSaveChanges(model_.Current(), false);
+    // The answer may have dropped the current library: looked up again.
+    const int library = FindPackageLibraryOfPackage(dialog.result);
+    if (library < 0) return;
     model_.SwitchLibrary(library);
     FillLibraryCombo();
   }
@@ -608,9 +609,12 @@ void CPackageEditDlg::OnShowComponent() {
 }
 
 void CPackageEditDlg::OnLibraryChosen(int index) {
-  if (index == model_.Current() || index < 0) return;
+  const PackageLibrary* chosen = GetPackageLibrary(index);
+  if (index == model_.Current() || !chosen) return;
+  const std::string file = chosen->header.fileName;
   AskSaveChanges(model_.Current(), false);
-  model_.SwitchLibrary(std::min(index, PackageLibraryCount() - 1));
+  // The answer may have dropped the current library, moving the chosen one.
+  model_.SwitchLibrary(std::max(0, FindPackageLibrary(file.c_str())));
   FillLibraryCombo();
   RefreshLibrary();
 }
