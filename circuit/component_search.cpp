@@ -4,7 +4,10 @@
 #include <cctype>
 
 #include "catalog/component_type.h"
+#include "catalog/program_globals.h"
 #include "circuit/component_library.h"
+#include "core/services/report_host.h"
+#include "core/services/services.h"
 
 namespace orvx {
 namespace {
@@ -92,6 +95,13 @@ void ClearComponentUseCounts() {
 
 bool GetBeginningOfLine() { return Search().beginningOfLine; }
 void SetBeginningOfLine(bool on) { Search().beginningOfLine = on; }
+
+void AddRecentComponent(const char* name) {
+  if (!name || !*name || Services::ReportHost().DemoRunning()) return;
+  GetProgramGlobals().RecentList(kRecentComponents).Add(name);
+}
+
+void ClearRecentComponents() { GetProgramGlobals().RecentList(kRecentComponents).Clear(); }
 int GetComponentSearchField() { return Search().field; }
 void SetComponentSearchField(int field) {
   if (field >= kSearchFieldName && field <= kSearchFieldAll) Search().field = field;

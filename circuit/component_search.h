@@ -41,6 +41,12 @@ std::vector<ComponentDef*> FavouriteComponents();
 // Sets every definition's use count back to 0 (in memory only).
 void ClearComponentUseCounts();
 
+// The last-used components: a placed part's name goes to the front (an
+// equal name, case ignored, moves up), except while a demonstration
+// plays; Clear empties the list.
+void AddRecentComponent(const char* name);
+void ClearRecentComponents();
+
 // The search's beginning-of-line choice, a setting of the component
 // search ("Beginning_of_Line" in its settings section) with the field
 // chosen there ("Search_Field").

@@ -10,6 +10,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/title_block_defaults.h"
 #include "circuit/cir_view.h"
+#include "circuit/component_search.h"
 #include "circuit/edit_cursors.h"
 #include "circuit/item_bounds.h"
 #include "circuit/item_copy.h"
@@ -1044,7 +1045,10 @@ void CircuitViewInput::FinishMouseOperation(const MouseKeys& /*keys*/, GridPoint
         auto* part = static_cast<ComponentItem*>(placing);
         Circuit().CompleteNewComponent(part);
         // One more use of its definition (the favourites list them by use).
-        if (part->definition) const_cast<ComponentDef*>(part->definition)->MarkUsed();
+        if (part->definition) {
+          const_cast<ComponentDef*>(part->definition)->MarkUsed();
+          AddRecentComponent(part->definition->name.c_str());
+        }
       }
       placing = nullptr;
       document->DocumentChanged();

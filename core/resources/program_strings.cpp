@@ -261,6 +261,7 @@ constexpr StringEntry kProgramStrings[] = {
     {10139, "Resistor Files (*.res)|*.res|"},
     {10140, "Inductor Files (*.ind)|*.ind|"},
     {10141, "User Source Files (*.usr)|*.usr|"},
+    {10142, "Package Files (*.pkg)|*.pkg|All Files (*.*)|*.*|"},
     {10143, "IBIS Files (*.ibs)|*.ibs|"},
     {10144, "State Variables Files (*.top)|*.top|"},
     {10147, "Subcircuit Files (*.ckt;*.lib;*.sub)|*.ckt;*.lib;*.sub|"},
@@ -1392,6 +1393,13 @@ constexpr StringEntry kProgramStrings[] = {
     // are control texts of the limits dialog templates).
     {20026, "Default Tool Bar"},
     {20210, "Makes the plot's title from its performance functions."},
+    // The package editor's question, hints and count.
+    {20436, "The package file %s has changed. Save the changes?"},
+    {20440, "The gate of the package pin."},
+    {20441, "The component pin the package pin connects to."},
+    {20442, "The package pin's name on the footprint."},
+    {20443, "%s packages in the file."},
+    {20444, "Remove the package file %s from the list? The file itself is kept."},
     {20615, "The level the rise starts from."},
     {20616, "The level the rise ends at."},
     {20617, "The level the fall ends at."},

@@ -1320,6 +1320,127 @@ constexpr DialogControl kBuildParameters[] = {
     ORVX_PARAMETER_ROW(5), ORVX_PARAMETER_ROW(6), {24551, K::Static, 236, 27, 8, 8, ")"},
 };
 
+// Finding a component: the text, the field searched, the matches with the
+// selected one's shapes, kind, memo and library file; the preview goes
+// right of the list.
+constexpr DialogControl kFindComponent[] = {
+    {0, K::Static, 7, 9, 22, 8, "Find:"},
+    {12412, K::Edit, 30, 7, 157, 12, ""},
+    {12423, K::Button, 194, 6, 60, 14, "Write Results"},
+    {kIdOk, K::DefaultButton, 262, 6, 30, 14, "OK"},
+    {kIdCancel, K::Button, 295, 6, 30, 14, "Cancel"},
+    {12416, K::Radio, 7, 26, 34, 10, "Name"},
+    {12417, K::Radio, 42, 26, 34, 10, "Shape"},
+    {12418, K::Radio, 77, 26, 46, 10, "Definition"},
+    {12419, K::Radio, 124, 26, 32, 10, "Memo"},
+    {12420, K::Radio, 157, 26, 26, 10, "All"},
+    {12422, K::CheckBox, 194, 26, 100, 10, "Beginning of line"},
+    {12421, K::ListBox, 7, 42, 180, 90, ""},
+    {12424, K::Static, 7, 138, 40, 8, "Shapes:"},
+    {12413, K::Static, 50, 138, 273, 8, ""},
+    {12425, K::Static, 7, 149, 40, 8, "Definition:"},
+    {12414, K::Static, 50, 149, 273, 8, ""},
+    {12426, K::Static, 7, 160, 40, 8, "Memo:"},
+    {12415, K::Static, 50, 160, 273, 8, ""},
+    {12427, K::Static, 7, 171, 40, 8, "File:"},
+    {120, K::Static, 50, 171, 273, 8, ""},
+};
+
+// Finding a package of any loaded library by a pattern of its label.
+constexpr DialogControl kFindPackage[] = {
+    {0, K::Static, 7, 9, 22, 8, "Find:"},
+    {116, K::Edit, 30, 7, 163, 12, ""},
+    {109, K::ListBox, 7, 24, 186, 80, ""},
+    {1697, K::Edit, 7, 108, 186, 12, ""},
+    {kIdOk, K::DefaultButton, 89, 124, 50, 14, "OK"},
+    {kIdCancel, K::Button, 143, 124, 50, 14, "Cancel"},
+};
+
+// The package editor: the library combo (its tool bar beside it), the
+// package's names, the pin table's heading (its rows are made at run time)
+// and the bottom row of buttons.
+constexpr DialogControl kPackageEditor[] = {
+    {20434, K::ComboBox, 6, 4, 150, 80, ""},
+    {20401, K::Static, 6, 22, 32, 8, "Package:"},
+    {20420, K::ComboBox, 40, 20, 103, 80, ""},
+    {20403, K::Static, 6, 36, 32, 8, "Part:"},
+    {20404, K::Edit, 40, 34, 103, 12, ""},
+    {20405, K::Static, 6, 50, 32, 8, "Pins:"},
+    {20402, K::Edit, 40, 48, 30, 12, ""},
+    {20413, K::Static, 32, 61, 24, 8, "Gate"},
+    {0, K::Static, 59, 61, 50, 8, "Part pin"},
+    {0, K::Static, 113, 61, 30, 8, "Name"},
+    {0, K::Static, 158, 22, 26, 8, "Accel:"},
+    {20421, K::Edit, 186, 20, 72, 12, ""},
+    {0, K::Static, 262, 22, 26, 8, "OrCAD:"},
+    {20422, K::Edit, 290, 20, 64, 12, ""},
+    {0, K::Static, 158, 36, 26, 8, "Protel:"},
+    {20423, K::Edit, 186, 34, 72, 12, ""},
+    {0, K::Static, 262, 36, 26, 8, "PADS:"},
+    {20424, K::Edit, 290, 34, 64, 12, ""},
+    {20407, K::Static, 158, 50, 196, 8, ""},
+    {20406, K::Button, 4, 274, 40, 14, "New"},
+    {20411, K::Button, 48, 274, 40, 14, "New Gates"},
+    {20414, K::Button, 92, 274, 40, 14, "Copy To"},
+    {20412, K::Button, 136, 274, 40, 14, "Delete"},
+    {20425, K::Button, 180, 274, 40, 14, "Find"},
+    {23, K::Button, 224, 274, 40, 14, "Close"},
+    {9, K::Button, 268, 274, 40, 14, "Help"},
+    {20433, K::Button, 312, 274, 40, 14, "Show"},
+};
+
+// One cost and power for every part of a kind, in every loaded library.
+constexpr DialogControl kCostPower[] = {
+    {0, K::Static, 7, 9, 40, 8, "Type:"},
+    {3147, K::ComboBox, 50, 7, 160, 80, ""},
+    {3142, K::CheckBox, 7, 26, 60, 10, "Set cost"},
+    {3144, K::Edit, 70, 25, 60, 12, ""},
+    {3143, K::CheckBox, 7, 42, 60, 10, "Set power"},
+    {3145, K::Edit, 70, 41, 60, 12, ""},
+    {3148, K::CheckBox, 7, 58, 150, 10, "Only where zero"},
+    {3146, K::Button, 7, 78, 50, 14, "Apply"},
+    {kIdOk, K::DefaultButton, 106, 78, 50, 14, "OK"},
+    {kIdCancel, K::Button, 160, 78, 50, 14, "Cancel"},
+};
+
+// The parts list: its file, delimiter, quotes, order and columns.
+constexpr DialogControl kPartsList[] = {
+    {0, K::Static, 7, 9, 30, 8, "File:"},
+    {1152, K::Edit, 40, 7, 160, 12, ""},
+    {1151, K::Button, 204, 6, 50, 14, "Browse..."},
+    {0, K::GroupBox, 7, 24, 120, 62, "Delimiter"},
+    {1153, K::Radio, 14, 36, 100, 10, "Tab"},
+    {1154, K::Radio, 14, 48, 100, 10, "Semicolon"},
+    {1155, K::Radio, 14, 60, 100, 10, "Comma"},
+    {1156, K::Radio, 14, 72, 100, 10, "Blank"},
+    {0, K::GroupBox, 134, 24, 120, 50, "Quotes"},
+    {1167, K::Radio, 141, 36, 100, 10, "Double quote"},
+    {1168, K::Radio, 141, 48, 100, 10, "Single quote"},
+    {1169, K::Radio, 141, 60, 100, 10, "None"},
+    {1170, K::Radio, 7, 92, 70, 10, "Alphabetical"},
+    {1171, K::Radio, 80, 92, 70, 10, "By group"},
+    {1164, K::CheckBox, 7, 106, 44, 10, "Shape"},
+    {1163, K::CheckBox, 52, 106, 50, 10, "Definition"},
+    {1165, K::CheckBox, 104, 106, 40, 10, "Cost"},
+    {1166, K::CheckBox, 146, 106, 40, 10, "Power"},
+    {1162, K::CheckBox, 188, 106, 40, 10, "Memo"},
+    {kIdOk, K::DefaultButton, 150, 122, 50, 14, "OK"},
+    {kIdCancel, K::Button, 204, 122, 50, 14, "Cancel"},
+};
+
+// The shape aliases of a part: "name:shape" lines, a name and a shape to add.
+constexpr DialogControl kShapeAliases[] = {
+    {1825, K::ListBox, 7, 7, 120, 100, ""},
+    {0, K::Static, 134, 7, 60, 8, "Alias name:"},
+    {1826, K::ComboBox, 134, 17, 100, 80, ""},
+    {0, K::Static, 134, 34, 60, 8, "Shape:"},
+    {1822, K::ComboBox, 134, 44, 100, 80, ""},
+    {1824, K::Button, 134, 62, 48, 14, "Add"},
+    {1823, K::Button, 186, 62, 48, 14, "Delete"},
+    {kIdOk, K::DefaultButton, 130, 112, 50, 14, "OK"},
+    {kIdCancel, K::Button, 184, 112, 50, 14, "Cancel"},
+};
+
 constexpr DialogTemplate kTemplates[] = {
     {6500, "Tip of the Day", 240, 151, kTipOfTheDay},
     {16480, "Welcome", 260, 93, kWelcome},
@@ -1421,6 +1542,12 @@ constexpr DialogTemplate kTemplates[] = {
     {24480, "", 350, 156, kBuildDefine},
     {24490, "", 350, 156, kBuildHelp},
     {24500, "", 350, 156, kBuildParameters},
+    {12411, "Find Component", 330, 186, kFindComponent},
+    {17316, "Find Package", 200, 144, kFindPackage},
+    {20400, "Package Editor", 360, 292, kPackageEditor},
+    {3141, "Set Cost and Power", 220, 98, kCostPower},
+    {448, "Parts List", 261, 142, kPartsList},
+    {345, "Shape Aliases", 241, 132, kShapeAliases},
 };
 
 }  // namespace

@@ -65,6 +65,8 @@
 #include "schematic/schematic_commands.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
+#include "schematic/library/component_find.h"
+#include "schematic/library/package_editor_model.h"
 #include "schematic/library/shape_editor_session.h"
 #include "schematic/library/package_library.h"
 #include "schematic/render/cir_window_view.h"
@@ -684,6 +686,17 @@ bool CMainFrame::OnCommand(int id, int code) {
     if (CommandEnabled(id)) OpenRecentFile(recent);
     return true;
   }
+  if (id >= kRecentComponentFirst && id < kRecentComponentFirst + kRecentListMaximum) {
+    // A last-used part becomes the part to place (the component tool);
+    // a part no library holds any more does nothing.
+    constexpr int kRecentPartTool = 17562;
+    if (ComponentDef* def = GetRecentComponent(id, nullptr)) {
+      CurrentPlacementComp() = def;
+      if (CMDIView* view = GetActiveView(); view && view->IsCircuitView()) view->SetToolMode(kRecentPartTool);
+      SetPanelsObject(def);
+    }
+    return true;
+  }
   if (const HelpCommand* help = FindHelpCommand(id)) {
     if (help->kind == HelpCommand::kDocument) {
       OpenHelpDocument(help->document, kFileTypeDocument);
@@ -907,6 +920,14 @@ bool CMainFrame::OnCommand(int id, int code) {
       RefreshPanels(kPanelBrowse | kPanelSearch | kPanelFavorites);
       SetPanelsObject(CurrentPlacementComp());
       return true;
+    case kCmdPackageEditor:
+      if (!CommandEnabled(id)) return true;
+      RunPackageEditor();
+      SaveSettings();  // the package file list
+      return true;
+    case kCmdFindComponent:
+      if (CommandEnabled(id)) RunFindComponent();
+      return true;
     case kCmdShapeEditor:
     case kCmdTitleBlockEditor:
       if (!CommandEnabled(id)) return true;
@@ -978,6 +999,9 @@ bool CMainFrame::HasCommandHandler(int id) const {
   if (list.list >= 0) return !list.addCommand || g_analysisWindows->HandlesAddCommand(list.list);
   // The editor's window is installed by the library windows above this layer.
   if (id == kCmdComponentEditor) return HasComponentEditorRunner();
+  if (id == kCmdPackageEditor) return HasPackageEditorRunner();
+  if (id >= kRecentComponentFirst && id < kRecentComponentFirst + kRecentListMaximum) return true;
+  if (id == kCmdFindComponent) return HasFindComponentRunner();
   if (id == kCmdShapeEditor || id == kCmdTitleBlockEditor) return HasShapeEditorRunner();
   switch (id) {
     case kCmdActiveFilters:
@@ -1217,6 +1241,12 @@ bool CMainFrame::CommandEnabled(int id) {
       // Not while a live analysis is shown or a modeless tool dialog is
       // open; a still analysis window is no hindrance.
       return !ViewHost().DynamicAnalysisMode() && !ViewHost().PathDelayDialogOpen() && !CurrentToolDialog();
+    case kCmdPackageEditor:
+      return !analysis.AnalysisShown();
+    case kCmdFindComponent: {
+      const CMDIView* view = GetActiveView();
+      return view && view->IsCircuitView();
+    }
     case kCmdComponentEditor:
       return !ViewHost().ModelProgramBusy() && !analysis.AnalysisShown() && !IsComponentEditorOpen();
     case kCmdShapeEditor:

@@ -18,6 +18,7 @@
 #include "platform/gui/window_management.h"
 #include "schematic/drag_selection.h"
 #include "schematic/library/component_editor_data.h"
+#include "schematic/library/component_find.h"
 #include "schematic/render/component_selector_dlg.h"
 #include "schematic/run_value_labels.h"
 #include "ui/prefs/preference_options.h"
@@ -245,6 +246,8 @@ void InstallMainMenu(CMainFrame& frame) {
             if (!IsComponentButton(item.id) || ComponentOfCommand(item.id))
               menu.items.push_back(MenuItem{item.text, item.id, nullptr, item.flags});
         }
+        // The last-used parts close the menu.
+        BuildRecentComponentsMenu(menu, RecentComponentsMenuState());
         RenderMenu(popup, menu, frame);
         // Find Component searches a schematic: only with a circuit view active.
         const int find = MenuItemIndex(menu, kCmdFindComponent);

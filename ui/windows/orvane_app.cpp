@@ -35,6 +35,8 @@
 #include "platform/net/http_client.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "plots/view/cursor_tool_sheet.h"
+#include "schematic/library/component_editor_data.h"
+#include "schematic/library/component_find.h"
 #include "schematic/library/library_startup.h"
 #include "schematic/render/picture_animation.h"
 #include "ui/bars/toolbar_ids.h"
@@ -282,6 +284,10 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   // Circuit files find their parts and shapes in the libraries.
   RegisterLibrarySettingsSections();
   steps.loadLibraries = [] { return LoadStartupLibraries(); };
+  // The part to place at start: the last one placed, else a resistor.
+  steps.chooseDefaultComponent = [] {
+    if (ComponentDef* initial = SelectInitialComponent()) CurrentPlacementComp() = initial;
+  };
   steps.openDocument = [](const std::string& path) {
     std::string found = path;
     const int kind = FindDocumentFile(found, kLookupOpen, -1, 0);

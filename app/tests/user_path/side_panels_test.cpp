@@ -107,7 +107,8 @@ TEST_F(SidePanelsPath, BrowseAndSearchChooseThePartAndTheMenuHidesTheBar) {
       }
       if (part || !sub) break;
       tree->scrollToItem(sub);
-      user.Click(tree->viewport(), ArrowOf(tree, sub));
+      // The start's part to place (a resistor) may have opened it already.
+      if (!sub->isExpanded()) user.Click(tree->viewport(), ArrowOf(tree, sub));
       ASSERT_TRUE(user.WaitUntil([&] { return sub->isExpanded(); }));
       group = sub;
     }

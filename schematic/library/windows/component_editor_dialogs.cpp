@@ -24,6 +24,7 @@
 #include "schematic/library/shape_library_list.h"
 #include "schematic/library/windows/component_editor_window.h"
 #include "schematic/library/windows/shape_editor_window.h"
+#include "schematic/library/windows/package_editor_dlg.h"
 #include "schematic/library/shape_tool_colours.h"
 
 namespace orvx {
@@ -118,11 +119,24 @@ void AddGroupItems(QTreeWidgetItem* parent, ComponentGroup* group) {
 }  // namespace
 
 CGroupMoveDlg::CGroupMoveDlg(ShapeEditorModel& model, QWidget* parent)
-    : CDialog2(kGroupMoveTemplate, parent), model_(model) {}
+    : CDialog2(kGroupMoveTemplate, parent), model_(&model) {}
+
+CGroupMoveDlg::CGroupMoveDlg(ComponentEditorData& editor, QWidget* parent)
+    : CDialog2(kGroupMoveTemplate, parent), editor_(&editor) {}
 
 QTreeWidget* CGroupMoveDlg::SourceTree() const { return Item<QTreeWidget>(kGroupMoveSource); }
 QTreeWidget* CGroupMoveDlg::TargetTree() const { return Item<QTreeWidget>(kGroupMoveTarget); }
 QTreeWidget* CGroupMoveDlg::List() const { return Item<QTreeWidget>(kGroupMoveList); }
+
+LibraryFileHeader* CGroupMoveDlg::HeaderOfGroup(const ComponentGroup* group) const {
+  if (!group) return nullptr;
+  if (model_) {
+    ShapeLibrary* library = model_->LibraryOfGroup(group);
+    return library ? &library->header : nullptr;
+  }
+  ComponentLibrary* library = FindLibraryOfGroup(group);
+  return library ? &library->header : nullptr;
+}
 
 bool CGroupMoveDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
@@ -136,21 +150,37 @@ bool CGroupMoveDlg::OnInitDialog() {
     tree->header()->setStretchLastSection(false);
   }
   if (QTreeWidget* list = List()) {
-    // Shapes have only a name: it takes the whole width.
-    list->setColumnCount(1);
-    list->setHeaderLabels({QStringLiteral("Name")});
+    // Shapes have only a name, taking the whole width; parts give a quarter
+    // to the name and the rest to the memo.
+    list->setColumnCount(model_ ? 1 : 2);
+    list->setHeaderLabels(model_ ? QStringList{QStringLiteral("Name")}
+                                 : QStringList{QStringLiteral("Name"), QStringLiteral("Memo")});
+    if (!model_) list->setColumnWidth(0, list->width() / 4);
     list->header()->setStretchLastSection(true);
   }
-  // The source group: the group of the current shape, or the current group.
-  ShapeLibrary* library = model_.CurrentLibrary();
-  const ShapeDef* only = model_.currentShape;
-  source_ = model_.currentGroup;
-  if (only && library) {
-    source_ = library->rootGroup.FindById(only->groupId);
-    if (!source_) source_ = &library->rootGroup;
+  // The source group: the group of the current shape or part, or the
+  // current group.
+  const void* only = nullptr;
+  if (model_) {
+    ShapeLibrary* library = model_->CurrentLibrary();
+    const ShapeDef* shape = model_->currentShape;
+    only = shape;
+    source_ = model_->currentGroup;
+    if (shape && library) {
+      source_ = library->rootGroup.FindById(shape->groupId);
+      if (!source_) source_ = &library->rootGroup;
+    }
+  } else {
+    const ComponentDef* def = editor_->currentComp;
+    only = def;
+    source_ = editor_->currentGroup;
+    if (ComponentLibrary* library = def ? FindLibraryOfComponent(def) : nullptr) {
+      source_ = library->GroupOf(def);
+      if (!source_) source_ = &library->root;
+    }
   }
   // A last target no library holds any more is forgotten.
-  if (LastTargetGroup() && !model_.LibraryOfGroup(LastTargetGroup())) LastTargetGroup() = nullptr;
+  if (LastTargetGroup() && !HeaderOfGroup(LastTargetGroup())) LastTargetGroup() = nullptr;
   FillTrees();
   FillList(only);
   if (QTreeWidget* tree = SourceTree())
@@ -171,15 +201,21 @@ bool CGroupMoveDlg::OnInitDialog() {
 
 void CGroupMoveDlg::FillTrees() {
   filling_ = true;
+  std::vector<ComponentGroup*> roots;
+  if (model_) {
+    for (const auto& library : model_->list.libraries) roots.push_back(&library->rootGroup);
+  } else {
+    for (int l = 0; l < ComponentLibraryCount(); ++l) roots.push_back(&GetComponentLibrary(l)->root);
+  }
   for (QTreeWidget* tree : {SourceTree(), TargetTree()}) {
     if (!tree) continue;
     tree->clear();
     const ComponentGroup* wanted = tree == SourceTree() ? source_ : LastTargetGroup();
-    for (const auto& library : model_.list.libraries) {
-      if (library->rootGroup.text.empty()) continue;
-      auto* root = new QTreeWidgetItem(tree, QStringList(ToQt(library->rootGroup.text)));
-      root->setData(0, Qt::UserRole, QVariant::fromValue<void*>(&library->rootGroup));
-      AddGroupItems(root, &library->rootGroup);
+    for (ComponentGroup* rootGroup : roots) {
+      if (rootGroup->text.empty()) continue;
+      auto* root = new QTreeWidgetItem(tree, QStringList(ToQt(rootGroup->text)));
+      root->setData(0, Qt::UserRole, QVariant::fromValue<void*>(rootGroup));
+      AddGroupItems(root, rootGroup);
     }
     tree->expandAll();
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
@@ -191,19 +227,26 @@ void CGroupMoveDlg::FillTrees() {
   filling_ = false;
 }
 
-void CGroupMoveDlg::FillList(const ShapeDef* only) {
+void CGroupMoveDlg::FillList(const void* only) {
   QTreeWidget* list = List();
   if (!list) return;
   list->clear();
-  ShapeLibrary* library = source_ ? model_.LibraryOfGroup(source_) : nullptr;
-  if (!library) return;
-  for (const auto& shape : library->shapes) {
-    const ComponentGroup* owner = library->rootGroup.FindById(shape->groupId);
-    if ((owner ? owner : &library->rootGroup) != source_) continue;
-    auto* row = new QTreeWidgetItem(list, QStringList(ToQt(shape->name)));
-    row->setData(0, Qt::UserRole, QVariant::fromValue<void*>(shape.get()));
-    // Every row is selected unless one shape was asked for.
-    row->setSelected(!only || only == shape.get());
+  // Every row is selected unless one item was asked for.
+  auto add = [&](const QStringList& texts, void* item) {
+    auto* row = new QTreeWidgetItem(list, texts);
+    row->setData(0, Qt::UserRole, QVariant::fromValue<void*>(item));
+    row->setSelected(!only || only == item);
+  };
+  if (model_) {
+    ShapeLibrary* library = source_ ? model_->LibraryOfGroup(source_) : nullptr;
+    if (!library) return;
+    for (const auto& shape : library->shapes) {
+      const ComponentGroup* owner = library->rootGroup.FindById(shape->groupId);
+      if ((owner ? owner : &library->rootGroup) == source_) add(QStringList(ToQt(shape->name)), shape.get());
+    }
+  } else if (ComponentLibrary* library = source_ ? FindLibraryOfGroup(source_) : nullptr) {
+    for (const auto& def : library->definitions)
+      if (def->group == source_->id) add(QStringList{ToQt(def->name), ToQt(def->memo)}, def.get());
   }
   UpdateMoveButton();
 }
@@ -218,7 +261,7 @@ void CGroupMoveDlg::UpdateMoveButton() {
   if (!move) return;
   const ComponentGroup* target = TargetGroup();
   QTreeWidget* list = List();
-  // A library's root takes no shapes.
+  // A library's root takes no items.
   move->setEnabled(list && !list->selectedItems().isEmpty() && target && target->parent);
 }
 
@@ -240,36 +283,71 @@ bool CGroupMoveDlg::OnCommand(int id) {
 
 void CGroupMoveDlg::OnNewGroup() {
   ComponentGroup* under = TargetGroup();
-  ShapeLibrary* library = under ? model_.LibraryOfGroup(under) : nullptr;
-  if (!library || !library->header.writable) return;
+  LibraryFileHeader* header = HeaderOfGroup(under);
+  if (!header || !header->writable) return;
   std::string name;
   if (!AskGroupName(this, &name) || name.empty()) return;
   ComponentGroup* made = AddChildGroup(under, true, -1, 0);
   if (!made) return;
   made->text = name;
-  library->header.changed = 1;
+  header->changed = 1;
   LastTargetGroup() = made;
   changed = true;
   FillTrees();
   UpdateMoveButton();
 }
 
+bool CGroupMoveDlg::MovePart(ComponentDef* def, ComponentGroup* target) {
+  ComponentLibrary* into = FindLibraryOfGroup(target);
+  ComponentLibrary* from = FindLibraryOfComponent(def);
+  if (!into || !from || !into->header.writable) return false;
+  if (from == into) {
+    def->group = target->id;
+  } else {
+    // A part an open circuit uses stays where the circuit finds it.
+    if ((def->flags & kMaskUsedInCircuit) || !from->header.writable) return false;
+    ComponentDef* copy = into->AddCopy(*def);
+    if (!copy) return false;
+    copy->group = target->id;
+    if (editor_->currentComp == def) editor_->currentComp = copy;
+    if (CurrentPlacementComp() == def) CurrentPlacementComp() = copy;
+    from->RemoveDef(def);
+    from->header.changed = 1;
+  }
+  into->header.changed = 1;
+  return true;
+}
+
 void CGroupMoveDlg::OnMove() {
   ComponentGroup* target = TargetGroup();
   QTreeWidget* list = List();
-  if (!target || !list) return;
+  if (!target || !target->parent || !list) return;
   std::vector<QTreeWidgetItem*> moved;
   for (int i = 0; i < list->topLevelItemCount(); ++i) {
     QTreeWidgetItem* row = list->topLevelItem(i);
     if (!row->isSelected()) continue;
-    auto* shape = static_cast<ShapeDef*>(row->data(0, Qt::UserRole).value<void*>());
-    if (model_.MoveShapeToGroup(shape, target)) moved.push_back(row);
+    void* item = row->data(0, Qt::UserRole).value<void*>();
+    const bool done = model_ ? model_->MoveShapeToGroup(static_cast<ShapeDef*>(item), target)
+                             : MovePart(static_cast<ComponentDef*>(item), target);
+    if (!done) continue;
+    moved.push_back(row);
   }
   if (moved.empty()) return;
+  if (editor_) {
+    editor_->DropUndo();
+    if (!editor_->currentComp) editor_->currentGroup = target;
+  }
   changed = true;
   LastTargetGroup() = target;
   for (QTreeWidgetItem* row : moved) delete row;
   UpdateMoveButton();
+}
+
+bool RunComponentGroupMove(ComponentEditorData& editor, QWidget* parent) {
+  CGroupMoveDlg dialog(editor, parent);
+  dialog.DoModal();
+  if (dialog.changed) editor.modified = true;
+  return dialog.changed;
 }
 
 // --- Sort ---------------------------------------------------------------------
@@ -543,6 +621,7 @@ void InstallComponentEditorDialogs() {
   SetMergeDialogRunner(RunMergeLibraryDialog);
   SetComponentEditorRunner(RunComponentEditorWindow);
   InstallShapeEditorWindow();
+  InstallLibraryDialogs();
   InstallShapeToolColours();
   SetComponentInfoSources(DefaultComponentInfoSources());
   SetComponentInfoWindowRunner(

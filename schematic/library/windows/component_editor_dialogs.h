@@ -128,12 +128,15 @@ class CCompSaveDlg : public CDialog2 {
   int mode_;
 };
 
-// The group move dialog over the shape editor's libraries: the shapes of a
-// source group (chosen in the source tree) moved into the group chosen in
-// the target tree, which may get new groups; `changed` tells the caller.
+// The group move dialog over the shape editor's libraries, or (made on the
+// component editor) over the component libraries: the items of a source
+// group (chosen in the source tree) moved into the group chosen in the
+// target tree, which may get new groups; `changed` tells the caller. A
+// part moved into another library is copied there and leaves its own.
 class CGroupMoveDlg : public CDialog2 {
  public:
   CGroupMoveDlg(ShapeEditorModel& model, QWidget* parent);
+  CGroupMoveDlg(ComponentEditorData& editor, QWidget* parent);
   bool OnCommand(int id) override;
   bool changed = false;
   QTreeWidget* SourceTree() const;
@@ -145,15 +148,21 @@ class CGroupMoveDlg : public CDialog2 {
 
  private:
   void FillTrees();
-  void FillList(const ShapeDef* only);
+  void FillList(const void* only);
   void UpdateMoveButton();
   ComponentGroup* TargetGroup() const;
+  LibraryFileHeader* HeaderOfGroup(const ComponentGroup* group) const;
+  bool MovePart(ComponentDef* def, ComponentGroup* target);
   void OnNewGroup();
   void OnMove();
-  ShapeEditorModel& model_;
+  ShapeEditorModel* model_ = nullptr;
+  ComponentEditorData* editor_ = nullptr;
   ComponentGroup* source_ = nullptr;
   bool filling_ = false;
 };
+// The component editor's Move Parts: true when anything moved or a group
+// was made.
+bool RunComponentGroupMove(ComponentEditorData& editor, QWidget* parent);
 
 // The sort and merge dialogs as the editor's; the program's information
 // sources.

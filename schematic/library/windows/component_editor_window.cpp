@@ -43,6 +43,7 @@
 #include "schematic/library/shape_library.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
 #include "schematic/library/windows/component_preview_frame.h"
+#include "schematic/library/windows/component_tool_dialogs.h"
 #include "ui/prefs/preference_options.h"
 
 namespace orvx {
@@ -157,11 +158,7 @@ bool HasHandler(int command) {
   switch (command) {
     case kCmdImportWizard:
     case kCmdTranslateLibrary:
-    case kCmdPartsList:
     case kCmdAddPartWizard:
-    case kCmdSetCostPower:
-    case kCmdMoveParts:
-    case kCmdCompFind:
     case kCmdEditorHelp:
       return false;
     default:
@@ -799,6 +796,30 @@ bool CCompEditorDlg::OnCommand(int id) {
         editor_.modified = true;
       }
       UpdatePanel();
+      return true;
+    case kCmdSetCostPower:
+      if (RunCostPowerDialog(this)) {
+        if (ComponentLibrary* library = editor_.GetCurrentLibrary()) library->header.changed = 1;
+        editor_.modified = true;
+      }
+      UpdatePanel();
+      RedrawPreview();
+      return true;
+    case kCmdPartsList:
+      RunPartsListDialog(editor_, this);
+      return true;
+    case kCmdMoveParts:
+      if (RunComponentGroupMove(editor_, this)) RebuildTree(true);
+      UpdatePanel();
+      return true;
+    case kCmdCompFind:
+      if (ComponentDef* found = RunEditorFindDialog(this)) {
+        editor_.DropUndo();
+        editor_.currentComp = found;
+        editor_.currentGroup = nullptr;
+        RebuildTree(true);
+        UpdatePanel();
+      }
       return true;
     case kCmdCompSort:
       if (SortComponents(editor_, editor_.currentComp)) editor_.modified = true;

@@ -1,0 +1,76 @@
+// The find-component dialog (12411): the definitions of every loaded
+// library whose name, shape, definition or memo matches the text, the one
+// selected drawn in the preview beside the list with its shapes, kind, memo
+// and library file; OK returns it as the part to place (or, in the
+// multiple form, every selected one). The preview (CComponentPreview)
+// draws one definition scaled to fit, never enlarged.
+#pragma once
+
+#include <QFrame>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circuit/cir_thread.h"
+#include "platform/gui/dialog2.h"
+
+class QListWidget;
+
+namespace orvx {
+
+struct ComponentDef;
+struct ComponentItem;
+
+class CComponentPreview : public QFrame {
+ public:
+  explicit CComponentPreview(QWidget* parent);
+  // The definition shown (null: the frame only); with a shape, the alias
+  // that uses it.
+  void Show(const ComponentDef* def, const char* shapeName = nullptr);
+  const ComponentDef* Shown() const { return shown_; }
+  const std::string& ShapeGroup() const { return shapeGroup_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const ComponentDef* shown_ = nullptr;
+  std::string shapeGroup_;
+  CCirThread page_;
+  ComponentItem* item_ = nullptr;
+};
+
+class CFindComponentDlg : public CDialog2 {
+ public:
+  CFindComponentDlg(QWidget* parent, const std::string& text, bool multiple);
+  bool OnCommand(int id) override;
+  ComponentDef* result = nullptr;
+  std::vector<ComponentDef*> selected;  // the multiple form's choice
+  std::string text;
+  QListWidget* List() const { return list_; }
+  CComponentPreview* Preview() const { return preview_; }
+  void RunSearch(bool fromText);
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void ShowDetails();
+  void WriteResults();
+  ComponentDef* CurrentDef() const;
+  bool multiple_;
+  QListWidget* list_ = nullptr;
+  CComponentPreview* preview_ = nullptr;
+};
+
+// Runs the dialog modally with the text (the last search text when empty);
+// the chosen definition or null. makeCurrent: it becomes the part to
+// place; rememberText: the final text is kept for the next opening.
+ComponentDef* RunFindComponentDialog(QWidget* parent, bool makeCurrent, bool rememberText, const std::string& text);
+// The multiple form: every selected definition in list order; returns the
+// one at the caret.
+ComponentDef* RunFindComponentDialogMulti(QWidget* parent, const std::string& text, std::vector<ComponentDef*>* out);
+
+}  // namespace orvx
