@@ -960,6 +960,14 @@ void CCirWindowView::PaintRunValueLabels(CCirDrawView& painter, PanePainter& p) 
   }
 }
 
+void CCirWindowView::TakeRunValueLabels(int section, int kind, int serial) {
+  if (!runValues.source) return;
+  labels_ = BuildRunValueLabels(*document_, section, kind, *runValues.source);
+  labelsSerial_ = serial, labelsSection_ = section;
+  labelRects_.assign(labels_.size(), RectI{});
+  labelDrag_ = -1;
+}
+
 bool CCirWindowView::RunValueLabelsShown() const {
   const std::int32_t* show = document_->fileSettings.show;
   return (show[2] || show[3] || show[4]) && runValues.source && runValues.serial && runValues.serial() >= 0;
@@ -1357,6 +1365,8 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
       const CircuitFileSettings& shown = document_->fileSettings;
       o.showNodes = shown.show[0] != 0;
       o.showVoltages = shown.show[1] != 0;
+      // Node values stored by a recompute of a dynamic mode.
+      o.runValues = document_->runValuesShown[0] != 0;
       o.showPins = shown.show[5] != 0;
       o.showConnWarn = shown.show[6] != 0;
       o.showCompText = shown.show[8] != 0;

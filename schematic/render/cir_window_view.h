@@ -296,6 +296,10 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   void PaintRunValueLabels(CCirDrawView& painter, PanePainter& p);
   // What the last rebuild gave.
   const std::vector<RunValueLabel>& RunValueLabels() const { return labels_; }
+  // Rebuilds the labels of a section now, while the values are at hand (a
+  // dynamic mode's recompute frees them afterwards); serial is what the
+  // source's serial gives until the next recompute.
+  void TakeRunValueLabels(int section, int kind, int serial);
   // The label under a window point (its index among RunValueLabels, the
   // last drawn first) and the point's pane; -1 when none is shown there.
   int HitTestRunValueLabel(GridPoint client, int* pane);

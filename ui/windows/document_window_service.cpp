@@ -1,4 +1,5 @@
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/dynamic_modes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -300,6 +301,10 @@ class CCirHostView::RunValues : public IRunValueSource {
   // values to show.
   int Serial() const {
     const CurrentAnalysisState& analysis = CurrentAnalysis();
+    // A dynamic mode's recompute took its labels while its values were at hand.
+    if (host_.circuit_ && analysis.currentKind < 0) {
+      if (const int dynamic = DynamicValuesSerial(*host_.circuit_); dynamic >= 0) return dynamic;
+    }
     CCTDoc* run = host_.circuit_ ? SchematicRunDocumentOf(*host_.circuit_) : nullptr;
     if (!run || analysis.currentKind < 0 || analysis.circuitDocument != run || !analysis.plotDocument ||
         RunFlags().runActive.load())

@@ -1,0 +1,36 @@
+// The dynamic modes in the desktop: Analysis > Dynamic AC / Dynamic DC
+// switch a mode on or off (DynamicModes), the main menu gets the mode's
+// popup, a 10 ms timer notices edits of the circuit windows and recomputes
+// them, and the schematic shows node values, the run-value labels and the
+// information text of the mode.
+#pragma once
+
+class QWidget;
+
+namespace orvx {
+
+class CCirDoc;
+class CCirHostView;
+class CMainFrame;
+
+// Registers the desktop's host of the mode controller and its timer.
+void InstallDynamicModes(CMainFrame& frame);
+void UninstallDynamicModes();
+
+// The edit handling of a circuit window in dynamic mode: its circuit's
+// operating point (dynamic DC) or AC solution (dynamic AC) recomputed and
+// shown. Nothing while one is under way (re-entry), while a run is in
+// progress, or outside dynamic mode; true when it recomputed. The entry
+// point for whatever changes a circuit's values (sliders, dialogs).
+bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw);
+// Every circuit window recomputed (or, repaintOnly, repainted).
+void RefreshAllCircuitWindows(bool repaintOnly);
+
+// The number of the circuit's last recompute while it shows dynamic
+// values; -1 when it shows none.
+int DynamicValuesSerial(const CCirDoc& circuit);
+
+// The top circuit window (the active one, else the first open).
+CCirHostView* TopCircuitHostView();
+
+}  // namespace orvx
