@@ -133,7 +133,9 @@ class DynamicNodeValues : public INodeValueSource {
 };
 DynamicNodeValues g_nodeValues;
 
-void UpdateInfoText(CCirHostView& view, bool remove) {
+}  // namespace
+
+void UpdateDynamicInfoText(CCirHostView& view, bool remove, bool redraw) {
   CCirDoc& doc = *view.CircuitDocument();
   const int mode = CurrentDynamicMode();
   CAnalysisLimitsDoc* plot = ModePlot(view, mode);
@@ -143,6 +145,7 @@ void UpdateInfoText(CCirHostView& view, bool remove) {
       remembered[0] = settings->dynamic.textPosition[0], remembered[1] = settings->dynamic.textPosition[1];
   if (remove || !DynamicModes().On() || !plot || !plot->showDynamicInfoText) {
     if (remove) PlaceDynamicInfoText(doc.circuit, mode, {}, true, remembered, {});
+    if (redraw) view.Window()->RefreshView(kDynamicRefreshHint);
     return;
   }
   if (DynamicModes().FinalUpdate()) return;
@@ -163,7 +166,10 @@ void UpdateInfoText(CCirHostView& view, bool remove) {
   GridTextItem* item = PlaceDynamicInfoText(doc.circuit, mode, text, false, remembered,
                                             [](const GridTextItem& t) { return t.font.height > 0 ? t.font.height * 6 : 60; });
   if (item) item->UpdateFlags();
+  if (redraw) view.Window()->RefreshView(kDynamicRefreshHint);
 }
+
+namespace {
 
 class DesktopDynamicHost : public DynamicModeHost {
  public:
@@ -308,7 +314,7 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw) {
     StoreNodeValues(doc->circuit, section, nodeValues);
     view.Window()->Painter().nodeValues = &g_nodeValues;
   }
-  UpdateInfoText(view, false);
+  UpdateDynamicInfoText(view, false, false);
   values.seenChanges = doc->changeCount;
   g_recomputing = false;
   if (redraw) view.Window()->RefreshView(kDynamicRefreshHint);

@@ -23,6 +23,8 @@ void UninstallDynamicModes();
 // progress, or outside dynamic mode; true when it recomputed. The entry
 // point for whatever changes a circuit's values (sliders, dialogs).
 bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw);
+// The circuit's information text of the mode written (or removed).
+void UpdateDynamicInfoText(CCirHostView& view, bool remove, bool redraw);
 // Every circuit window recomputed (or, repaintOnly, repainted).
 void RefreshAllCircuitWindows(bool repaintOnly);
 
