@@ -25,7 +25,9 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/commands/command_table.h"
 #include "ui/windows/command_actions.h"
+#include "ui/windows/main_tool_bars.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/dynamic_modes.h"
 
@@ -134,9 +136,10 @@ void CDynamicLimitDlg::MakeControls() {
     AddCommandButtons(this, {{kDynStartButton, buttonsX, top + 40, 50, "Start"},
                              {kDynPreviousButton, buttonsX, top + 58, 50, "Previous"},
                              {kDynStopButton, buttonsX, top + 76, 50, "Stop"}});
-  setFixedSize(UnitsToPixelsX(230), UnitsToPixelsY(std::max(y, top + 96) + 6));
+  setFixedSize(UnitsToPixelsX(230), UnitsToPixelsY(std::max(y, top + (AC() ? 96 : 40)) + 6));
 
   toolBar_ = new QToolBar(this);
+  toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
   toolBar_->setObjectName(QString::number(kDynToolBar));
   const int* commands = AC() ? kDisplayCommandsAC : kDisplayCommandsDC;
   const int count = AC() ? 7 : 8;
@@ -145,6 +148,12 @@ void CDynamicLimitDlg::MakeControls() {
     std::string text = CommandMenuText(id);
     text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
     QAction* action = toolBar_->addAction(QString::fromStdString(text));
+    // The circuit window bar's own picture of the command, its name as tip.
+    if (const int row = FindCommandRow(id); row >= 0) {
+      const QIcon icon = CommandButtonIcon(row);
+      if (!icon.isNull()) action->setIcon(icon);
+    }
+    action->setToolTip(QString::fromStdString(text));
     action->setData(id);
     action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
