@@ -306,10 +306,11 @@ void CDynamicLimitDlg::StopRun() {
   Item<QPushButton>(kDynStartButton)->setText(savedStartText);
   SetSteppingControls(false);
   GetDlgItem(kDynStartButton)->setEnabled(true);
-  // The texts the user gave come back; a run still going is asked to stop.
+  // The texts the user gave come back; a run still going is asked to stop
+  // (a key left pending would stop the next recompute instead).
   plot_.dynamicFrequency = stepper_.KeptFrequencyText();
   plot_.dynamicTemperature = stepper_.KeptTemperatureText();
-  RunKeyboard().lastKey.store(kKeyEscape);
+  if (RunFlags().runActive.load()) RunKeyboard().lastKey.store(kKeyEscape);
 }
 
 bool CDynamicLimitDlg::OnCommand(int id) {

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 #include <string>
@@ -26,7 +28,9 @@
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
 #include "engine/documents/run_lifecycle.h"
+#include "plots/limits/limits_doc.h"
 #include "plots/plot2d/dynamic_display.h"
+#include "ui/documents/schematic_run.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/main_menu.h"
 
@@ -110,6 +114,112 @@ TEST_F(DynamicModesPath, DynamicDCShowsTheOperatingPointAndFollowsEdits) {
     EXPECT_EQ(InfoText(view), nullptr);
     EXPECT_FALSE(DynamicModes().On());
     EXPECT_TRUE(user.DialogsAnswered());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Dynamic AC over the low-pass with an AC source of 1 V: its limits dialog
+// steps through 1 kHz and 10 kHz at 27 and 50 degrees, the schematic shows
+// OUT's magnitude and phase at each step (worked by hand: 0.15569 at
+// -78.019 degrees for 1 kHz, 0.015912 at -88.784 for 10 kHz), Previous walks
+// back, a quantity choice follows the rules, and Cancel puts back the texts
+// the dialog opened with.
+TEST_F(DynamicModesPath, DynamicACStepsThroughFrequencyAndTemperatureLists) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::string pulse = "V=PULSE(1 2 0.1m 1u 1u 10m 20m)";
+  ASSERT_NE(text.find(pulse), std::string::npos);
+  text.replace(text.find(pulse), pulse.size(), "V=DC 1 AC 1");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic AC...").enabled; }));
+    struct Step {
+      double magnitude, phase;
+      std::string info;
+    };
+    std::vector<Step> steps;
+    bool previousEnabled = false, startNamedNext = false, imagChosen = false, editsLocked = false;
+    std::string frequencyAfterCancel, temperatureAfterCancel;
+    int barButtons = 0;
+    auto record = [&] {
+      GridTextItem* info = InfoText(view);
+      steps.push_back({NodeValue(view, "OUT", 0), NodeValue(view, "OUT", 1), info ? info->block.text : ""});
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Dynamic AC Limits");
+      if (!dialog) return;
+      poll.stop();
+      auto* frequency = dialog->findChild<QLineEdit*>("1456");
+      auto* temperature = dialog->findChild<QLineEdit*>("1455");
+      auto* start = dialog->findChild<QPushButton*>("1438");
+      auto* previous = dialog->findChild<QPushButton*>("1559");
+      auto* cancel = ControlWithText<QPushButton>(dialog, "Cancel");
+      auto* bar = dialog->findChild<QToolBar*>("1588");
+      if (!frequency || !temperature || !start || !previous || !cancel || !bar) return;
+      barButtons = static_cast<int>(bar->actions().size());
+      frequency->selectAll();
+      QTest::keyClicks(frequency, "1000,10000");
+      temperature->selectAll();
+      QTest::keyClicks(temperature, "27,50");
+      for (int i = 0; i < 5; ++i) {
+        user.Click(start, start->rect().center());
+        record();
+        if (i == 0) {
+          startNamedNext = start->text() == "Next";
+          previousEnabled = previous->isEnabled();
+          editsLocked = !frequency->isEnabled() && !temperature->isEnabled();
+        }
+      }
+      user.Click(previous, previous->rect().center());
+      record();
+      // Real with Degrees chosen: the second quantity becomes Imag.
+      auto* real = dialog->findChild<QRadioButton*>("1449");
+      auto* imag = dialog->findChild<QRadioButton*>("1453");
+      if (real && imag) {
+        user.Click(real, QPoint(6, real->height() / 2));  // on its circle
+        imagChosen = imag->isChecked();
+      }
+      user.Click(cancel, cancel->rect().center());
+    });
+    poll.start(20);
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic AC..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return !poll.isActive() && user.FindWindow("Dynamic AC Limits") == nullptr; }));
+    EXPECT_EQ(barButtons, 7);
+    EXPECT_TRUE(startNamedNext);
+    EXPECT_TRUE(previousEnabled);
+    EXPECT_TRUE(editsLocked);
+    EXPECT_TRUE(imagChosen);
+    ASSERT_EQ(steps.size(), 6u);
+    const double magnitude[] = {0.155688, 0.0159119, 0.155688, 0.0159119, 0.155688, 0.0159119};
+    const double phase[] = {-78.0192, -88.7843, -78.0192, -88.7843, -78.0192, -88.7843};
+    const char* infos[] = {"Frequency=1000\r\nTemperature=27", "Frequency=10000\r\nTemperature=27",
+                           "Frequency=1000\r\nTemperature=50", "Frequency=10000\r\nTemperature=50",
+                           "Frequency=1000\r\nTemperature=27", "Frequency=10000\r\nTemperature=50"};
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      // The node keeps the complex value; the display converts it.
+      const double re = steps[i].magnitude, im = steps[i].phase;
+      EXPECT_NEAR(std::hypot(re, im), magnitude[i], 1e-5) << i;
+      EXPECT_NEAR(std::atan2(im, re) * kDegreesPerRadian, phase[i], 1e-3) << i;
+      EXPECT_NE(steps[i].info.find(infos[i]), std::string::npos) << i << ": " << steps[i].info;
+    }
+    // Cancel: the texts and quantities the dialog opened with.
+    CSchematicRunDoc* run = ExistingSchematicRunDocument(*view->Document());
+    auto* plot = run ? dynamic_cast<CAnalysisLimitsDoc*>(run->analysisDocs[kDynamicAC]) : nullptr;
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->dynamicFrequency, "1E6");
+    EXPECT_EQ(plot->dynamicTemperature, "27");
+    EXPECT_EQ(plot->displayQuantities[0], kQuantityMag);
+    EXPECT_EQ(plot->displayQuantities[1], kQuantityDegrees);
+    // Leaving dynamic AC: the schematic ends with DC values, no text.
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic AC..."));
+    EXPECT_FALSE(DynamicModes().On());
+    EXPECT_NEAR(NodeValue(view, "OUT"), 0.75, 1e-6);
+    EXPECT_NEAR(NodeValue(view, "OUT", 1), 0, 1e-12);
+    EXPECT_EQ(InfoText(view), nullptr);
   });
   EXPECT_EQ(status, 0);
 }
