@@ -261,6 +261,8 @@ TitleBlockShapes TitleBlockLibraryShapes() {
 // The values of the schematic's last run, as its expressions name them:
 // I(R1), IB(Q1) ... for pin currents, PD, PG and PS for powers. The run
 // keeps last values only, so every display mode shows them.
+constexpr int kCmdEditClearSelection = 57632, kCmdEditCutSelection = 57635;
+
 class CCirHostView::RunValues : public IRunValueSource {
  public:
   explicit RunValues(CCirHostView& host) : host_(host) {}
@@ -662,6 +664,7 @@ bool CCirHostView::OnCommand(int id) {
   state.id = id;
   // A command the update greys does nothing, whichever way it came.
   if (UpdateCommand(state) && !state.enabled) return true;
+  if (id == kCmdEditClearSelection || id == kCmdEditCutSelection) ClearDynamicTextOnDelete(*this);
   if (IsCircuitClipboardCommand(id)) {
     RunCircuitClipboardCommand(*this, id);
     return true;

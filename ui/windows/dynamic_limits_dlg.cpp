@@ -50,28 +50,6 @@ std::string Text(const QLineEdit* edit) { return edit ? ToBytes(edit->text()) : 
 
 }  // namespace
 
-// ---- the start/next/stop base
-
-CStartNextStopDlg::CStartNextStopDlg(int templateId, PointI* positionStore, QWidget* parent)
-    : CDialog2(templateId, positionStore, parent) {}
-
-bool CStartNextStopDlg::OnInitDialog() {
-  startButton = kDynStartButton;
-  return CDialog2::OnInitDialog();
-}
-
-void CStartNextStopDlg::closeEvent(QCloseEvent* event) {
-  if ((ViewHost().RunInProgress() && CurrentDynamicMode() != kNoDynamicMode) || !stopped) StopRun();
-  if (CurrentToolDialog() == this) SetCurrentToolDialog(nullptr);
-  CDialog2::closeEvent(event);
-}
-
-void CStartNextStopDlg::keyReleaseEvent(QKeyEvent* event) {
-  CDialog2::keyReleaseEvent(event);
-  const bool step = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (step && !dynamic_cast<QLineEdit*>(focusWidget())) StartOrNext();
-}
-
 // ---- the dynamic limits dialogs
 
 CDynamicLimitDlg::CDynamicLimitDlg(int mode, CAnalysisLimitsDoc& plot, QWidget* parent)

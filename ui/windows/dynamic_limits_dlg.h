@@ -3,15 +3,14 @@
 // information text switch, a bar of eight display buttons) and dynamic AC
 // (template 275: the same with seven buttons, the frequency, the two
 // display quantities, and Start/Next, Previous and Stop through lists of
-// frequencies and temperatures). CStartNextStopDlg is the base of the
-// dialogs that step something with a start/next and a stop button.
+// frequencies and temperatures).
 #pragma once
 
 #include <QString>
 #include <string>
 
-#include "platform/gui/dialog2.h"
 #include "plots/plot2d/dynamic_display.h"
+#include "ui/windows/start_next_stop_dlg.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -24,29 +23,10 @@ namespace orvx {
 class CAnalysisLimitsDoc;
 
 inline constexpr int kDynamicDCDialog = 270, kDynamicACDialog = 275;
-inline constexpr int kDynStartButton = 1438, kDynStopButton = 1439, kDynStepEdit = 1441,
+inline constexpr int kDynStartButton = kStartNextButton, kDynStopButton = 1439, kDynStepEdit = 1441,
                      kDynACTemperatureEdit = 1455, kDynFrequencyEdit = 1456, kDynDCTemperatureEdit = 1460,
                      kDynPreviousButton = 1559, kDynInfoTextCheck = 1587, kDynToolBar = 1588;
 inline constexpr int kStringNext = 13291;
-
-class CStartNextStopDlg : public CDialog2 {
- public:
-  CStartNextStopDlg(int templateId, PointI* positionStore, QWidget* parent);
-  // Stops the stepping; starts it or takes the next step.
-  virtual void StopRun() = 0;
-  virtual void StartOrNext() = 0;
-
-  int stateFlags[2] = {0, 0};
-  int stopped = 0;  // a dialog that is not stopped stops when it closes
-  QString savedStartText, savedCaption;
-  int startButton = 0;
-
- protected:
-  bool OnInitDialog() override;
-  void closeEvent(QCloseEvent* event) override;
-  // Space and Enter released over the dialog (not in an edit) step too.
-  void keyReleaseEvent(QKeyEvent* event) override;
-};
 
 class CDynamicLimitDlg : public CStartNextStopDlg {
  public:

@@ -27,6 +27,7 @@
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
+#include "engine/stepping/dynamic_step_wait.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/dynamic_display.h"
 #include "platform/gui/document_frames.h"
@@ -117,6 +118,17 @@ void StoreNodeValues(CCirThread& circuit, int section, const std::vector<std::co
   }
 }
 
+// Where the user left the information text is where it comes back.
+void RememberInfoTextPosition(CCirDoc& doc, int mode) {
+  if (mode != kDynamicAC && mode != kDynamicDC) return;
+  const GridTextItem* text = FindDynamicInfoText(doc.circuit);
+  if (!text || !IsDynamicInfoText(mode, *text)) return;
+  if (AnalysisSettings* settings = doc.EnsureAnalysis(mode == kDynamicAC ? kAnalysisDynamicAC : kAnalysisDynamicDC)) {
+    settings->dynamic.textPosition[0] = text->x;
+    settings->dynamic.textPosition[1] = text->y;
+  }
+}
+
 // The node values as the mode's quantities show them.
 class DynamicNodeValues : public INodeValueSource {
  public:
@@ -139,6 +151,7 @@ void UpdateDynamicInfoText(CCirHostView& view, bool remove, bool redraw) {
   CCirDoc& doc = *view.CircuitDocument();
   const int mode = CurrentDynamicMode();
   CAnalysisLimitsDoc* plot = ModePlot(view, mode);
+  RememberInfoTextPosition(doc, mode);
   std::int32_t remembered[2] = {-1, -1};
   if (AnalysisSettings* settings = doc.Analysis(mode == kDynamicAC ? kAnalysisDynamicAC : kAnalysisDynamicDC))
     if (settings->dynamic.textPosition[0] > 0 || settings->dynamic.textPosition[1] > 0)
@@ -221,6 +234,8 @@ class DesktopDynamicHost : public DynamicModeHost {
   void ClearDynamicValues() override {
     for (CCirHostView* view : CircuitViews()) {
       CCirDoc& doc = *view->CircuitDocument();
+      RememberInfoTextPosition(doc, kDynamicAC);
+      RememberInfoTextPosition(doc, kDynamicDC);
       PlaceDynamicInfoText(doc.circuit, kDynamicAC, {}, true, nullptr, {});
       if (CAnalysisLimitsDoc* plot = ModePlot(*view, kDynamicAC)) plot->ACSweepLimits::dynamicFrequency = 0;
       view->Window()->RefreshView(kDynamicRefreshHint);
@@ -242,10 +257,25 @@ void DynamicTimerTick() {
   if (g_host.RunInProgress()) return;
   for (CCirHostView* view : CircuitViews()) {
     CCirDoc* doc = view->CircuitDocument();
-    CircuitValues& values = g_values[doc];
-    if (values.seenChanges == doc->changeCount) continue;
     if (QApplication::mouseButtons() != Qt::NoButton || doc->tracking) continue;
-    RecomputeDynamicCircuit(*view, true);
+    CircuitValues& values = g_values[doc];
+    if (values.seenChanges != doc->changeCount) {
+      RecomputeDynamicCircuit(*view, true);
+      continue;
+    }
+    // A live Timer part on the shown page keeps moving.
+    QWidget* frame = view->window();
+    if (frame && frame->isMinimized()) continue;
+    CCirThread& c = doc->circuit;
+    const int section = c.GetCurrentSection(), page = section >= 0 ? c.GetCurrentSchematicPage(section) : -1;
+    for (CNode* n = c.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind != kItemComponent || item->place.section != section || item->place.page != page) continue;
+      if (c.GetEffectiveType(static_cast<ComponentItem*>(item)) != kTimerComponentType) continue;
+      if (!IsLiveValueItem(c, *item)) continue;
+      view->Window()->RefreshView(kDynamicRefreshHint);
+      break;
+    }
   }
 }
 
@@ -321,6 +351,27 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw) {
   return code == 0;
 }
 
+void ClearDynamicTextOnDelete(CCirHostView& view) {
+  const int mode = CurrentDynamicMode();
+  CCirDoc& doc = *view.CircuitDocument();
+  CAnalysisLimitsDoc* plot = ModePlot(view, mode);
+  if (!plot || !plot->showDynamicInfoText || !doc.runValuesShown[0]) return;
+  const GridTextItem* text = FindDynamicInfoText(doc.circuit);
+  const int section = doc.circuit.GetCurrentSection();
+  if (text && (text->style.flags & kStyleSelected) && text->place.section == section &&
+      text->place.page == doc.circuit.GetCurrentSchematicPage(section))
+    plot->showDynamicInfoText = 0;
+}
+
+CAnalysisLimitsDoc* DynamicModePlotDocument() {
+  CCirHostView* top = DynamicModes().On() ? TopCircuitHostView() : nullptr;
+  return top ? ModePlot(*top, CurrentDynamicMode()) : nullptr;
+}
+
+void OpenDynamicLimits() {
+  if (CAnalysisLimitsDoc* plot = DynamicModePlotDocument()) plot->OpenLimit(0);
+}
+
 void RefreshAllCircuitWindows(bool repaintOnly) {
   for (CCirHostView* view : CircuitViews()) {
     if (repaintOnly)
@@ -338,11 +389,19 @@ void InstallDynamicModes(CMainFrame& frame) {
     QObject::connect(g_timer, &QTimer::timeout, &frame, [] { DynamicTimerTick(); });
   }
   DynamicModes().SetHost(&g_host);
+  // The stepping dialog's Start in a dynamic mode: the recompute of the
+  // circuit whose mode document it steps.
+  SetDynamicStepRun([](CG2DDoc& plot) {
+    for (CCirHostView* view : CircuitViews())
+      if (ModePlot(*view, CurrentDynamicMode()) == &plot) return RecomputeDynamicCircuit(*view, true) ? 0 : 1;
+    return 0;
+  });
 }
 
 void UninstallDynamicModes() {
   DynamicModes().Stop(false);
   DynamicModes().SetHost(nullptr);
+  SetDynamicStepRun(nullptr);
   g_values.clear();
   g_frame = nullptr;
 }

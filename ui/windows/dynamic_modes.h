@@ -9,6 +9,7 @@ class QWidget;
 
 namespace orvx {
 
+class CAnalysisLimitsDoc;
 class CCirDoc;
 class CCirHostView;
 class CMainFrame;
@@ -25,6 +26,13 @@ void UninstallDynamicModes();
 bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw);
 // The circuit's information text of the mode written (or removed).
 void UpdateDynamicInfoText(CCirHostView& view, bool remove, bool redraw);
+// Clear and Cut of a selection holding the shown information text switch
+// the text off (it would otherwise come back with the next recompute).
+void ClearDynamicTextOnDelete(CCirHostView& view);
+// The plot document of the mode over the top circuit; null outside a mode.
+CAnalysisLimitsDoc* DynamicModePlotDocument();
+// Limits... in a dynamic mode: the mode's dialog over the top circuit.
+void OpenDynamicLimits();
 // Every circuit window recomputed (or, repaintOnly, repainted).
 void RefreshAllCircuitWindows(bool repaintOnly);
 

@@ -57,6 +57,7 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_management.h"
 #include "plots/limits/limits_dialog.h"
+#include "plots/limits/limits_doc.h"
 #include "plots/limits/op_methods_dialog.h"
 #include "plots/plot2d/dynamic_display.h"
 #include "plots/plot2d/thin_plot_data.h"
@@ -761,8 +762,11 @@ bool CMainFrame::OnCommand(int id, int code) {
       ShowOpStateVarsDialog(circuit, this);
       return true;
     }
-    case kCmdOpenLimits:  // the limits asked for by another thread
-      OpenCurrentLimits();
+    case kCmdOpenLimits:  // also the limits asked for by another thread
+      if (DynamicModes().On())
+        OpenDynamicLimits();
+      else
+        OpenCurrentLimits();
       return true;
     case kCmdShowWatch:
       ToggleWatchWindow();
@@ -848,8 +852,11 @@ bool CMainFrame::OnCommand(int id, int code) {
       if (CommandEnabled(id)) OnFilterDesignerCommand(this, id);
       return true;
     case kCmdSteppingDialog:
-      // Also posted by a run whose stepping rows failed their checks.
-      if (CurrentAnalysis().currentKind >= 0 || CurrentAnalysis().dynamicMode >= 0)
+      // Also posted by a run whose stepping rows failed their checks. In a
+      // dynamic mode the rows are those of the top circuit's mode document.
+      if (DynamicModes().On())
+        OpenSteppingDialog(this, DynamicModePlotDocument());
+      else if (CurrentAnalysis().currentKind >= 0 || CurrentAnalysis().dynamicMode >= 0)
         OpenSteppingDialog(this, g_analysisWindows->CurrentPlotDocument());
       return true;
     case kCmdLoadMonteCarloFile: {
@@ -957,8 +964,10 @@ bool CMainFrame::OnCommand(int id, int code) {
       return true;
     case kCmdGlobalSettings: {
       CGlobalSettingsDlg dialog([] { return TopRunDocument(); }, this);
-      dialog.DoModal();
+      const int answer = dialog.DoModal();
       SaveSettings();  // whatever the outcome
+      // New settings change what a dynamic mode shows.
+      if (answer == kIdOk && DynamicModes().On()) RefreshAllCircuitWindows(false);
       return true;
     }
     default:
