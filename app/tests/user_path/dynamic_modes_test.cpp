@@ -31,6 +31,8 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/dynamic_display.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/prefs/preference_options.h"
+#include "platform/gui/dialog2.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/main_menu.h"
 
@@ -220,6 +222,67 @@ TEST_F(DynamicModesPath, DynamicACStepsThroughFrequencyAndTemperatureLists) {
     EXPECT_NEAR(NodeValue(view, "OUT"), 0.75, 1e-6);
     EXPECT_NEAR(NodeValue(view, "OUT", 1), 0, 1e-12);
     EXPECT_EQ(InfoText(view), nullptr);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The mode's own menu: Limits... opens the dynamic DC dialog (eight display
+// buttons), whose information-text box takes the text off the schematic;
+// Stepping... opens the stepping dialog on the mode's template; Options >
+// Dynamic Auto Run toggles and shows its check.
+TEST_F(DynamicModesPath, TheModeMenuReachesItsDialogs) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic DC...").enabled; }));
+    user.AnswerDialog("Dynamic DC", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic DC..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return InfoText(view) != nullptr; }));
+    int barButtons = 0;
+    bool textGone = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Dynamic DC Limits");
+      if (!dialog) return;
+      poll.stop();
+      auto* bar = dialog->findChild<QToolBar*>("1588");
+      auto* info = dialog->findChild<QCheckBox*>("1587");
+      auto* ok = ControlWithText<QPushButton>(dialog, "OK");
+      if (!bar || !info || !ok) return;
+      barButtons = static_cast<int>(bar->actions().size());
+      user.Click(info, QPoint(6, info->height() / 2));
+      textGone = InfoText(view) == nullptr;
+      user.Click(ok, ok->rect().center());
+    });
+    poll.start(20);
+    ASSERT_TRUE(user.ChooseMenu("Dynamic DC", "Limits..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return !poll.isActive() && !user.FindWindow("Dynamic DC Limits"); }));
+    EXPECT_EQ(barButtons, 8);
+    EXPECT_TRUE(textGone);
+    // It stays off through the next recompute.
+    user.Pump(100);
+    EXPECT_EQ(InfoText(view), nullptr);
+
+    int templateId = 0;
+    QTimer stepping;
+    QObject::connect(&stepping, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<CDialog2*>(user.FindWindow("Stepping"));
+      if (!dialog) return;
+      stepping.stop();
+      templateId = dialog->TemplateId();
+      dialog->reject();
+    });
+    stepping.start(20);
+    ASSERT_TRUE(user.ChooseMenu("Dynamic DC", "Stepping..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return !stepping.isActive() && !user.FindWindow("Stepping"); }));
+    EXPECT_EQ(templateId, 271);
+
+    const bool autoRun = Preferences().dynamicAutoRun != 0;
+    ASSERT_TRUE(user.ChooseMenu("Options", "Dynamic Auto Run"));
+    EXPECT_EQ(Preferences().dynamicAutoRun != 0, !autoRun);
+    EXPECT_TRUE(user.DialogsAnswered());
   });
   EXPECT_EQ(status, 0);
 }
