@@ -11,7 +11,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <complex>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -39,6 +41,7 @@
 #include "ui/prefs/shortcuts.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/lbr_view.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
 
@@ -176,8 +179,15 @@ void UpdateDynamicInfoText(CCirHostView& view, bool remove, bool redraw) {
   if (show[3]) facts.shown.push_back(Res(kShownPower));
   if (show[4] && mode == kDynamicDC) facts.shown.push_back(Res(kShownConditions));
   const std::string text = BuildDynamicInfoText(facts);
-  GridTextItem* item = PlaceDynamicInfoText(doc.circuit, mode, text, false, remembered,
-                                            [](const GridTextItem& t) { return t.font.height > 0 ? t.font.height * 6 : 60; });
+  // The text's height: its lines in the page's grid-text font.
+  const auto height = [&text](const GridTextItem& t) {
+    int lines = 1;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos && at + 2 < text.size();
+         at = text.find("\r\n", at + 2))
+      ++lines;
+    return lines * std::max(10, static_cast<int>(std::abs(t.font.height)));
+  };
+  GridTextItem* item = PlaceDynamicInfoText(doc.circuit, mode, text, false, remembered, height);
   if (item) item->UpdateFlags();
   if (redraw) view.Window()->RefreshView(kDynamicRefreshHint);
 }
@@ -198,6 +208,12 @@ class DesktopDynamicHost : public DynamicModeHost {
     }
   }
   void RefreshAllCircuitViews() override { RefreshAllCircuitWindows(true); }
+  // The model library windows wait while the mode runs: their edits would
+  // change the models under a recompute.
+  void EnableModelLibraryWindows(bool on) override {
+    for (QWidget* widget : QApplication::allWidgets())
+      if (auto* library = dynamic_cast<CLBRView*>(widget)) library->setEnabled(on);
+  }
   void InsertDynamicMenu(int mode) override {
     RemoveDynamicMenu();
     QMenuBar* bar = MainMenuBar();
