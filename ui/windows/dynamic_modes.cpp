@@ -33,6 +33,8 @@
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/dynamic_display.h"
 #include "platform/gui/document_frames.h"
+#include "platform/gui/mdi_view.h"
+#include "core/lists/doc_list.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
 #include "schematic/render/cir_window_view.h"
@@ -41,7 +43,6 @@
 #include "ui/prefs/shortcuts.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/document_window_service.h"
-#include "ui/windows/lbr_view.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
 
@@ -212,7 +213,8 @@ class DesktopDynamicHost : public DynamicModeHost {
   // change the models under a recompute.
   void EnableModelLibraryWindows(bool on) override {
     for (QWidget* widget : QApplication::allWidgets())
-      if (auto* library = dynamic_cast<CLBRView*>(widget)) library->setEnabled(on);
+      if (auto* view = dynamic_cast<CMDIView*>(widget); view && view->Document() && view->Document()->kind == kKindModelLibrary)
+        view->setEnabled(on);
   }
   void InsertDynamicMenu(int mode) override {
     RemoveDynamicMenu();
