@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -17,31 +16,31 @@
 #include <map>
 #include <vector>
 
+#include "catalog/analysis_kinds.h"
 #include "circuit/cir_thread.h"
 #include "circuit/file/analysis_settings.h"
 #include "circuit/sections.h"
+#include "core/lists/doc_list.h"
 #include "core/resources/resource_texts.h"
 #include "engine/analysis/operating_point_client.h"
 #include "engine/analysis/transient.h"
-#include "engine/context/run_host.h"
-#include "catalog/analysis_kinds.h"
-#include "platform/gui/dialog2.h"
 #include "engine/context/documents.h"
+#include "engine/context/run_host.h"
 #include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "engine/stepping/dynamic_step_wait.h"
-#include "plots/limits/limits_doc.h"
-#include "plots/plot2d/dynamic_display.h"
+#include "platform/gui/dialog2.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/mdi_view.h"
-#include "core/lists/doc_list.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/plot2d/dynamic_display.h"
 #include "schematic/render/cir_window_view.h"
-#include "ui/windows/command_actions.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/shell/menu_builders.h"
+#include "ui/windows/command_actions.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
