@@ -110,6 +110,22 @@ TEST_F(DynamicModesPath, DynamicDCShowsTheOperatingPointAndFollowsEdits) {
     ASSERT_TRUE(user.WaitUntil([&] { return std::fabs(NodeValue(view, "OUT")) < 1e-9; }))
         << NodeValue(view, "OUT");
 
+    // The information text deleted by the user stays deleted.
+    info = InfoText(view);
+    ASSERT_NE(info, nullptr);
+    {
+      const int pane = view->Model().currentPane;
+      const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+      const Rect area = view->PaneArea(pane);
+      const QPoint at(area.left + (info->textRect.left + info->textRect.right) / 2 - page->scrollX[pane],
+                      area.top + (info->textRect.top + info->textRect.bottom) / 2 - page->scrollY[pane]);
+      user.Click(view, at);
+    }
+    ASSERT_TRUE(info->style.flags & kStyleSelected);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Delete"));
+    user.Pump(100);
+    EXPECT_EQ(InfoText(view), nullptr);
+
     // The same command again: the mode, its menu and its text go.
     ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic DC..."));
     EXPECT_FALSE(MenuBarHas("Dynamic DC"));
