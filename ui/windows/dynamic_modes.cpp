@@ -348,6 +348,10 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw) {
     run->closeallanalysisports(1);
     ClearAnalysisTarget();
   }
+  // The schematic's items and texts are its own again before anything of
+  // it changes: the run borrowed the lists and would cut them back to
+  // where they ended when it took them.
+  run->ForgetBorrowedLists();
   // A failed start does not end the mode: its errors are reported and the
   // next edit tries again.
   analysis.dynamicMode = DynamicModes().Mode();

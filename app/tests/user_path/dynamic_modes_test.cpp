@@ -242,6 +242,30 @@ TEST_F(DynamicModesPath, DynamicACStepsThroughFrequencyAndTemperatureLists) {
   EXPECT_EQ(status, 0);
 }
 
+// The amplifier in dynamic AC, recomputed again after its dialog: the
+// information text stays the last of the circuit's texts (the recompute
+// gives the borrowed lists back before it adds one) and is drawn.
+TEST_F(DynamicModesPath, TheInformationTextStaysInTheCircuitsTextList) {
+  const std::string file = Example("bjt_amplifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "bjt_amplifier_schematic", "R1", &view, &at));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic AC...").enabled; }));
+    user.AnswerDialog("Dynamic AC", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic AC..."));
+    GridTextItem* info = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (info = InfoText(view)) && info->textRect.right > info->textRect.left; }));
+    const CNodeList& texts = view->Document()->circuit.gridTexts;
+    EXPECT_EQ(texts.tail, info);
+    int count = 0;
+    for (CNode* n = texts.head; n; n = n->next) ++count;
+    EXPECT_EQ(count, texts.count);
+    EXPECT_TRUE(user.DialogsAnswered());
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // The mode's own menu: Limits... opens the dynamic DC dialog (eight display
 // buttons), whose information-text box takes the text off the schematic;
 // Stepping... opens the stepping dialog on the mode's template; Options >
