@@ -9,6 +9,7 @@
 #include "circuit/sections.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
+#include "engine/documents/run_lifecycle.h"
 
 namespace orvx {
 namespace {
@@ -280,7 +281,9 @@ int DynamicModeController::ModeOfCommand(int command) {
 
 void DynamicModeController::SetMode(int mode) {
   mode_ = mode;
+  // The plot documents and the run start read the mode each their way.
   SetCurrentDynamicMode(mode);
+  CurrentAnalysis().dynamicMode = mode;
 }
 
 void DynamicModeController::Start(int command, bool suppressDialog) {

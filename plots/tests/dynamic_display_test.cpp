@@ -12,6 +12,7 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
+#include "engine/documents/run_lifecycle.h"
 
 namespace orvx {
 namespace {
@@ -47,6 +48,7 @@ TEST_F(DynamicModeTest, SameCommandTwiceSwitchesOffOtherSwitchesInOneStep) {
   DynamicModes().Start(kCmdDynamicAC, false);
   EXPECT_EQ(DynamicModes().Mode(), kDynamicAC);
   EXPECT_EQ(CurrentDynamicMode(), kDynamicAC);
+  EXPECT_EQ(CurrentAnalysis().dynamicMode, kDynamicAC);
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"menu 6", "timer on", "edit 6", "dialog 6"}));
 
   // Dynamic DC while AC is on: AC ends (with its DC pass), DC starts.
@@ -60,6 +62,7 @@ TEST_F(DynamicModeTest, SameCommandTwiceSwitchesOffOtherSwitchesInOneStep) {
   DynamicModes().Start(kCmdDynamicDC, false);
   EXPECT_FALSE(DynamicModes().On());
   EXPECT_EQ(CurrentDynamicMode(), kNoDynamicMode);
+  EXPECT_EQ(CurrentAnalysis().dynamicMode, kNoDynamicMode);
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"unmenu", "timer off", "clear"}));
 }
 

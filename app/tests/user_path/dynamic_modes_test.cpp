@@ -131,6 +131,7 @@ TEST_F(DynamicModesPath, DynamicDCShowsTheOperatingPointAndFollowsEdits) {
     EXPECT_FALSE(MenuBarHas("Dynamic DC"));
     EXPECT_EQ(InfoText(view), nullptr);
     EXPECT_FALSE(DynamicModes().On());
+    EXPECT_EQ(CurrentAnalysis().dynamicMode, -1);
     EXPECT_TRUE(user.DialogsAnswered());
   });
   EXPECT_EQ(status, 0);
