@@ -942,6 +942,10 @@ void CCirWindowView::PaintRunValueLabels(CCirDrawView& painter, PanePainter& p) 
   display.current = show[2] != 0, display.power = show[3] != 0, display.condition = show[4] != 0;
   display.mode = document_->fileSettings.layout.displayMeasure;
   display.analysisKind = kind;
+  if (runValues.dynamicAC && runValues.dynamicAC()) {
+    display.dynamicAC = true;
+    display.format = runValues.format;
+  }
   for (std::size_t i = 0; i < labels_.size(); ++i) {
     const RunValueLabel& label = labels_[i];
     const ComponentItem* part = label.part;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QWidget>
+#include <complex>
 #include <functional>
 #include <memory>
 #include <string>
@@ -291,6 +292,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
     IRunValueSource* source = nullptr;
     std::function<int()> serial;
     std::function<int()> analysisKind;
+    // Dynamic AC is shown: the values are complex and take the format.
+    std::function<bool()> dynamicAC;
+    std::string (*format)(std::complex<double> value) = nullptr;
   } runValues;
   // Draws the labels of the painted pane (rebuilt after each run).
   void PaintRunValueLabels(CCirDrawView& painter, PanePainter& p);

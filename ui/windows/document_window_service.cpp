@@ -531,6 +531,8 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->runValues.source = runValues_.get();
   window_->runValues.serial = [this] { return runValues_->Serial(); };
   window_->runValues.analysisKind = [] { return CurrentAnalysis().currentKind; };
+  window_->runValues.dynamicAC = [] { return CurrentDynamicMode() == kDynamicAC; };
+  window_->runValues.format = &FormatDynamicACValue;
   window_->animation.analysisKind = [] { return CurrentAnalysis().currentKind; };
   window_->animation.dynamicRunShown = [this] {
     const CurrentAnalysisState& analysis = CurrentAnalysis();

@@ -305,6 +305,10 @@ CCirHostView* TopCircuitHostView() {
   return views.empty() ? nullptr : views.front();
 }
 
+std::string FormatDynamicACValue(std::complex<double> value) {
+  return g_nodeValues.FormatStoredValue(value.real(), value.imag());
+}
+
 int DynamicValuesSerial(const CCirDoc& circuit) {
   const auto found = g_values.find(&circuit);
   return found == g_values.end() || !circuit.runValuesShown[0] ? -1 : found->second.serial;

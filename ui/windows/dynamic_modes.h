@@ -5,6 +5,9 @@
 // information text of the mode.
 #pragma once
 
+#include <complex>
+#include <string>
+
 class QWidget;
 
 namespace orvx {
@@ -39,6 +42,9 @@ void RefreshAllCircuitWindows(bool repaintOnly);
 // The number of the circuit's last recompute while it shows dynamic
 // values; -1 when it shows none.
 int DynamicValuesSerial(const CCirDoc& circuit);
+
+// A run-value label's value in dynamic AC, as the mode's quantities show it.
+std::string FormatDynamicACValue(std::complex<double> value);
 
 // The top circuit window (the active one, else the first open).
 CCirHostView* TopCircuitHostView();

@@ -34,6 +34,7 @@
 #include "ui/prefs/preference_options.h"
 #include "platform/gui/dialog2.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/windows/dynamic_modes.h"
 #include "ui/windows/main_menu.h"
 
 namespace orvx::testing {
@@ -257,6 +258,10 @@ TEST_F(DynamicModesPath, TheInformationTextStaysInTheCircuitsTextList) {
     ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic AC..."));
     GridTextItem* info = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] { return (info = InfoText(view)) && info->textRect.right > info->textRect.left; }));
+    // The parts' labels were taken from the solution; in dynamic AC they
+    // show the mode's quantities, magnitude and phase.
+    EXPECT_FALSE(view->RunValueLabels().empty());
+    EXPECT_EQ(FormatDynamicACValue({3, 4}), "5,53.1301");
     const CNodeList& texts = view->Document()->circuit.gridTexts;
     EXPECT_EQ(texts.tail, info);
     int count = 0;
