@@ -34,6 +34,7 @@
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
+#include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/dynamic_display.h"
 #include "schematic/render/cir_window_view.h"
@@ -64,6 +65,7 @@ std::string Res(int id) {
 struct CircuitValues {
   int serial = -1;       // the last recompute shown; -1 none
   int seenChanges = -1;  // the circuit's change count the values are of
+  std::string branchTitle;
 };
 std::map<const CCirDoc*, CircuitValues> g_values;
 int g_serial = 0;
@@ -171,6 +173,7 @@ void UpdateDynamicInfoText(CCirHostView& view, bool remove, bool redraw) {
   facts.temperatureLabel = Res(kTemperatureLabel);
   facts.frequency = plot->dynamicInfoFrequency;
   facts.temperature = plot->dynamicInfoTemperature;
+  if (const auto found = g_values.find(&doc); found != g_values.end()) facts.branchTitle = found->second.branchTitle;
   facts.firstCode = plot->displayQuantities[0];
   facts.secondCode = plot->displayQuantities[1];
   const std::int32_t* show = doc.fileSettings.show;
@@ -344,6 +347,9 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw) {
       doc->runValuesShown[0] = 1;
       values.serial = ++g_serial;
       view.Window()->TakeRunValueLabels(section, analysis.currentKind, values.serial);
+      // The branch the solution is of (a stepped case), for the text.
+      FillTitleStateFromRun(*plot, plot->titleState, zero);
+      values.branchTitle = OutputBranchTitle(*plot, plot->titleState, zero, 0, TitleExpansion{}).value_or("");
       plot->dynamicInfoFrequency = zero->ac.frequency;
       plot->dynamicInfoTemperature = zero->temperature - 273.15;
     }
