@@ -430,8 +430,9 @@ void InstallDynamicModes(CMainFrame& frame) {
 }
 
 void UninstallDynamicModes() {
-  DynamicModes().Stop(false);
+  // The windows are going: the mode ends without touching them.
   DynamicModes().SetHost(nullptr);
+  DynamicModes().Stop(false);
   SetDynamicStepRun(nullptr);
   g_values.clear();
   g_frame = nullptr;
