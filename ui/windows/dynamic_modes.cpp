@@ -275,7 +275,13 @@ DesktopDynamicHost g_host;
 void DynamicTimerTick() {
   if (!DynamicModes().On() || g_recomputing || ModalDialogCount() > 0) return;
   if (g_host.RunInProgress()) return;
-  for (CCirHostView* view : CircuitViews()) {
+  const std::vector<CCirHostView*> views = CircuitViews();
+  // Closed circuits leave nothing behind (a new one may take the address).
+  for (auto it = g_values.begin(); it != g_values.end();)
+    it = std::any_of(views.begin(), views.end(), [&](CCirHostView* v) { return v->CircuitDocument() == it->first; })
+             ? std::next(it)
+             : g_values.erase(it);
+  for (CCirHostView* view : views) {
     CCirDoc* doc = view->CircuitDocument();
     if (QApplication::mouseButtons() != Qt::NoButton || doc->tracking) continue;
     CircuitValues& values = g_values[doc];
