@@ -21,6 +21,7 @@
 #include "engine/run/run_utilities.h"
 #include "plots/limits/limits_doc.h"
 #include "platform/gui/dialog_helpers.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
@@ -145,6 +146,8 @@ void CDynamicLimitDlg::MakeControls() {
 
 bool CDynamicLimitDlg::OnInitDialog() {
   CStartNextStopDlg::OnInitDialog();
+  // The controls' prompts in a hint line, as the status bar would show them.
+  if (DialogHost().StatusBarShown()) CreateHintBar();
   MakeControls();
   if (!toolBar_ || toolBar_->actions().size() != (AC() ? 7 : 8)) {
     initFailed_ = true;
