@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
@@ -78,6 +79,24 @@ class DynamicModesPath : public UserPathFixture {
     }
     return false;
   }
+  // Where a grid text's middle is in the view.
+  static QPoint OnScreen(CCirWindowView* view, const GridTextItem* text) {
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    return {area.left + (text->textRect.left + text->textRect.right) / 2 - page->scrollX[pane],
+            area.top + (text->textRect.top + text->textRect.bottom) / 2 - page->scrollY[pane]};
+  }
+  static void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+      QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step) send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    user.Pump();
+  }
   static GridTextItem* InfoText(CCirWindowView* view) { return FindDynamicInfoText(view->Document()->circuit); }
 };
 
@@ -114,14 +133,7 @@ TEST_F(DynamicModesPath, DynamicDCShowsTheOperatingPointAndFollowsEdits) {
     // The information text deleted by the user stays deleted.
     info = InfoText(view);
     ASSERT_NE(info, nullptr);
-    {
-      const int pane = view->Model().currentPane;
-      const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
-      const Rect area = view->PaneArea(pane);
-      const QPoint at(area.left + (info->textRect.left + info->textRect.right) / 2 - page->scrollX[pane],
-                      area.top + (info->textRect.top + info->textRect.bottom) / 2 - page->scrollY[pane]);
-      user.Click(view, at);
-    }
+    user.Click(view, OnScreen(view, info));
     ASSERT_TRUE(info->style.flags & kStyleSelected);
     ASSERT_TRUE(user.ChooseMenu("Edit", "Delete"));
     user.Pump(100);
@@ -285,7 +297,21 @@ TEST_F(DynamicModesPath, TheModeMenuReachesItsDialogs) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic DC...").enabled; }));
     user.AnswerDialog("Dynamic DC", "OK");
     ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic DC..."));
+    GridTextItem* info = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (info = InfoText(view)) && info->textRect.right > info->textRect.left; }));
+    // The text dragged away comes back there the next time.
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    const QPoint from = OnScreen(view, info);
+    Drag(user, view, from, from + QPoint(80, 160));
+    ASSERT_TRUE(user.WaitUntil([&] { return InfoText(view) && InfoText(view)->y > 120; }));
+    const int x = InfoText(view)->x, y = InfoText(view)->y;
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic DC..."));
+    ASSERT_EQ(InfoText(view), nullptr);
+    user.AnswerDialog("Dynamic DC", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic DC..."));
     ASSERT_TRUE(user.WaitUntil([&] { return InfoText(view) != nullptr; }));
+    EXPECT_EQ(InfoText(view)->x, x);
+    EXPECT_EQ(InfoText(view)->y, y);
     int barButtons = 0;
     bool textGone = false;
     QTimer poll;
