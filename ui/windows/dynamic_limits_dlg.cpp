@@ -109,7 +109,7 @@ void CDynamicLimitDlg::MakeControls() {
     }
     y += 52;
   }
-  const int buttonsX = AC() ? 172 : 172;
+  const int buttonsX = 172;
   AddCommandButtons(this, {{kIdOk, buttonsX, top, 50, "OK"}, {kIdCancel, buttonsX, top + 18, 50, "Cancel"}});
   if (AC())
     AddCommandButtons(this, {{kDynStartButton, buttonsX, top + 40, 50, "Start"},
@@ -224,10 +224,6 @@ void CDynamicLimitDlg::StoreSettings() {
   }
 }
 
-void CDynamicLimitDlg::Recompute() {
-  if (CCirHostView* top = TopCircuitHostView()) RecomputeDynamicCircuit(*top, true);
-}
-
 void CDynamicLimitDlg::StartOrNext() {
   if (!AC()) return;
   CCirHostView* top = TopCircuitHostView();
@@ -262,20 +258,21 @@ void CDynamicLimitDlg::StartOrNext() {
   }
   SetSteppingControls(true);
   if (stepper_.ManySteps()) GetDlgItem(kDynPreviousButton)->setEnabled(true);
+  RunStep();
+}
+
+void CDynamicLimitDlg::RunStep() {
   // The step's values are the settings' texts while it runs.
   plot_.dynamicFrequency = stepper_.FrequencyText();
   plot_.dynamicTemperature = stepper_.TemperatureText();
-  Recompute();
+  if (CCirHostView* top = TopCircuitHostView()) RecomputeDynamicCircuit(*top, true);
   plot_.ACSweepLimits::dynamicFrequency = plot_.dynamicInfoFrequency;
 }
 
 void CDynamicLimitDlg::PreviousStep() {
   if (!AC() || !stepper_.Stepping()) return;
   stepper_.Previous();
-  plot_.dynamicFrequency = stepper_.FrequencyText();
-  plot_.dynamicTemperature = stepper_.TemperatureText();
-  Recompute();
-  plot_.ACSweepLimits::dynamicFrequency = plot_.dynamicInfoFrequency;
+  RunStep();
 }
 
 void CDynamicLimitDlg::StopRun() {

@@ -40,7 +40,6 @@ class CDynamicLimitDlg : public CStartNextStopDlg {
   // Failed while it was being made (its tool bar): it does not open.
   bool InitFailed() const { return initFailed_; }
   QToolBar* ToolBar() const { return toolBar_; }
-  const DynamicACStepper& Stepper() const { return stepper_; }
 
  protected:
   bool OnInitDialog() override;
@@ -53,7 +52,8 @@ class CDynamicLimitDlg : public CStartNextStopDlg {
   void ReadQuantities();
   void SetSteppingControls(bool stepping);
   void UpdateToolBar();
-  void Recompute();
+  // The step's texts into the settings, and the recompute.
+  void RunStep();
   bool AC() const { return mode_ == kDynamicAC; }
 
   int mode_;
