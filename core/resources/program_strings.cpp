@@ -49,6 +49,9 @@ constexpr StringEntry kProgramStrings[] = {
     {903, "&Probe"},
     {912, "Probe &Options"},
     {913, "&Quantities"},
+    // The popup of a dynamic mode in the main menu.
+    {914, "D&ynamic AC"},
+    {915, "D&ynamic DC"},
     // The Component menu's last item.
     {916, "&Find Component..."},
     {960, "FFT Windows"},
@@ -1455,6 +1458,8 @@ constexpr StringEntry kProgramStrings[] = {
     {20987, "Branch"},
     {20988, "Current"},
     {20989, "State"},
+    {20990, "Condition"},
+    {20991, "Power"},
     // The measurements bar's cell menu: the function name, then the curve.
     {24220, "&Delete %s"},
     {24221, "&Edit %s on Every Curve..."},

@@ -112,6 +112,20 @@ std::string CAnalysisLimitsDoc::GetLimitText(int n, int* status) const {
   return code ? *chosen : expanded;
 }
 
+bool CAnalysisLimitsDoc::DynamicACMode() { return CurrentDynamicMode() == kDynamicAC; }
+
+bool CAnalysisLimitsDoc::DynamicACWindowOpen() { return DynamicLimitsDialogOpen(); }
+
+std::string CAnalysisLimitsDoc::GetDynamicFrequencyText() const {
+  CThread* context = Context();
+  if (!context) return dynamicFrequency;
+  IExpressionService& expressions = Services::Expressions();
+  std::string expanded;
+  const int code =
+      expressions.Substitute(context, expressions.CurrentSection(context), 0, dynamicFrequency, &expanded);
+  return code ? dynamicFrequency : expanded;
+}
+
 bool CAnalysisLimitsDoc::ReportFieldError(int n, const std::string& text, const std::string& error) {
   CThread* context = Context();
   // The report finds its analysis document through the context: make it

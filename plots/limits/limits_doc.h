@@ -57,6 +57,17 @@ class CAnalysisLimitsDoc : public CG2DDoc {
   std::array<std::string, kMaxLimitFields> limitStrings;
   // Settings of the live analyses, used while a dynamic mode is on.
   std::string dynamicTemperature, dynamicFrequency, dynamicThird;
+  // The dynamic mode's information text is shown on the schematic; the
+  // frequency and temperature of its last recompute.
+  std::int32_t showDynamicInfoText = 1;
+  double dynamicInfoFrequency = 0, dynamicInfoTemperature = 27;
+  // The live AC display: one frequency of the settings, or the stepped one.
+  bool DynamicACMode() override;
+  bool DynamicACWindowOpen() override;
+  std::string DynamicACFrequencySetting() override { return GetDynamicFrequencyText(); }
+  // The frequency text of the settings with the circuit's definitions
+  // expanded.
+  std::string GetDynamicFrequencyText() const;
   std::int32_t limitsChanged = 0;  // a limit field was edited
   std::int32_t runCounter = 0;     // reset when an edit changes what a run computes
   // Set when the operating point, the state-variables mode or the periodic

@@ -10,6 +10,7 @@ std::atomic<int> g_mode{kNoDynamicMode};
 std::atomic<bool> g_suppressed[2] = {false, false};
 std::mutex g_settingLock;
 std::string g_mainFrameSetting;
+std::atomic<bool> g_dialogOpen{false};
 
 }  // namespace
 
@@ -20,6 +21,9 @@ bool DynamicSettingsSuppressed() { return g_suppressed[0].load() || g_suppressed
 void SetDynamicSuppression(int which, bool on) {
   if (which == 0 || which == 1) g_suppressed[which].store(on);
 }
+
+bool DynamicLimitsDialogOpen() { return g_dialogOpen.load(); }
+void SetDynamicLimitsDialogOpen(bool open) { g_dialogOpen.store(open); }
 
 std::string MainFrameDynamicSetting() {
   std::lock_guard<std::mutex> hold(g_settingLock);

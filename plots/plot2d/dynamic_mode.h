@@ -26,4 +26,9 @@ void SetDynamicSuppression(int which, bool on);  // which: 0 or 1
 std::string MainFrameDynamicSetting();
 void SetMainFrameDynamicSetting(const std::string& text);
 
+// The limits dialog of a dynamic mode is open: the runs take the settings'
+// texts, not the stepped values.
+bool DynamicLimitsDialogOpen();
+void SetDynamicLimitsDialogOpen(bool open);
+
 }  // namespace orvx

@@ -947,6 +947,10 @@ void CCirWindowView::PaintRunValueLabels(CCirDrawView& painter, PanePainter& p) 
   display.current = show[2] != 0, display.power = show[3] != 0, display.condition = show[4] != 0;
   display.mode = document_->fileSettings.layout.displayMeasure;
   display.analysisKind = kind;
+  if (runValues.dynamicAC && runValues.dynamicAC()) {
+    display.dynamicAC = true;
+    display.format = runValues.format;
+  }
   for (std::size_t i = 0; i < labels_.size(); ++i) {
     const RunValueLabel& label = labels_[i];
     const ComponentItem* part = label.part;
@@ -963,6 +967,14 @@ void CCirWindowView::PaintRunValueLabels(CCirDrawView& painter, PanePainter& p) 
                            {label.anchor.x + record[3], label.anchor.y + record[4]}, font, RectI{},
                            &labelRects_[i], nullptr, (part->style.flags & kStyleSelected) != 0);
   }
+}
+
+void CCirWindowView::TakeRunValueLabels(int section, int kind, int serial) {
+  if (!runValues.source) return;
+  labels_ = BuildRunValueLabels(*document_, section, kind, *runValues.source);
+  labelsSerial_ = serial, labelsSection_ = section;
+  labelRects_.assign(labels_.size(), RectI{});
+  labelDrag_ = -1;
 }
 
 bool CCirWindowView::RunValueLabelsShown() const {
@@ -1364,6 +1376,8 @@ void CCirWindowView::paintEvent(QPaintEvent*) {
       const CircuitFileSettings& shown = document_->fileSettings;
       o.showNodes = shown.show[0] != 0;
       o.showVoltages = shown.show[1] != 0;
+      // Node values stored by a recompute of a dynamic mode.
+      o.runValues = document_->runValuesShown[0] != 0;
       o.showPins = shown.show[5] != 0;
       o.showConnWarn = shown.show[6] != 0;
       o.showCompText = shown.show[8] != 0;

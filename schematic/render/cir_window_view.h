@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QWidget>
+#include <complex>
 #include <functional>
 #include <memory>
 #include <string>
@@ -293,11 +294,18 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
     IRunValueSource* source = nullptr;
     std::function<int()> serial;
     std::function<int()> analysisKind;
+    // Dynamic AC is shown: the values are complex and take the format.
+    std::function<bool()> dynamicAC;
+    std::string (*format)(std::complex<double> value) = nullptr;
   } runValues;
   // Draws the labels of the painted pane (rebuilt after each run).
   void PaintRunValueLabels(CCirDrawView& painter, PanePainter& p);
   // What the last rebuild gave.
   const std::vector<RunValueLabel>& RunValueLabels() const { return labels_; }
+  // Rebuilds the labels of a section now, while the values are at hand (a
+  // dynamic mode's recompute frees them afterwards); serial is what the
+  // source's serial gives until the next recompute.
+  void TakeRunValueLabels(int section, int kind, int serial);
   // The label under a window point (its index among RunValueLabels, the
   // last drawn first) and the point's pane; -1 when none is shown there.
   int HitTestRunValueLabel(GridPoint client, int* pane);

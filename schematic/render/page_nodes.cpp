@@ -114,7 +114,8 @@ void CCirDrawView::DrawNodeLabels(CDrawContext& ctx, PanePainter& p) {
   const PenSpec oldPen = ctx.dc->SelectPen(boxPen);
   const BrushSpec oldBrush = ctx.dc->SelectBrush(boxBrush);
   lastFontHeight = std::max(LineHeightIn(ctx, numberFont), LineHeightIn(ctx, voltageFont));
-  const int count = std::min(s.nodeCount, s.nodeCapacity);
+  // Entries 1 to nodeCount are the section's nodes.
+  const int count = std::min(s.nodeCount + 1, s.nodeCapacity);
   for (int n = 1; n < count; ++n) {
     SchematicNode& node = s.nodeTable[n];
     if (node.kind == kNodeNotMade || node.page != p.pageIndex) continue;
@@ -184,7 +185,7 @@ void CCirDrawView::DrawGridTextNodeLabels(CDrawContext& ctx, PanePainter& p) {
     if ((flags & filterMask) != filterValue) continue;
     // Node numbers come from a file: only entries of the table count.
     if (!(t->flags & kGridTextNodeLabel) || t->labelNode <= 0 ||
-        t->labelNode >= std::min(s.nodeCount, s.nodeCapacity))
+        t->labelNode > s.nodeCount || t->labelNode >= s.nodeCapacity)
       continue;
     std::string number, value;
     s.nodeTable[t->labelNode].FormatName(&number, &value, false, true, nodeValues);

@@ -1,4 +1,5 @@
 #include "ui/windows/analysis_limits_dlg.h"
+#include "ui/windows/dynamic_limits_dlg.h"
 
 #include "ui/windows/clipboard_list_dlg.h"
 #include "ui/windows/watch_window.h"
@@ -1869,7 +1870,7 @@ class DesktopLimitsDialogHost : public LimitsDialogHost {
     });
   }
   void RunDynamicSettings(CAnalysisLimitsDoc& doc, int mode) override {
-    if (next_) next_->RunDynamicSettings(doc, mode);
+    RunDynamicLimitsDialog(doc, mode, desktop_.data());
   }
   // Store and Recall go through the named clipboard list.
   bool StoreLimits(CAnalysisLimitsDoc& doc) override {

@@ -1,5 +1,4 @@
 #include "ui/windows/document_window_service.h"
-#include "ui/windows/probe_windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -86,6 +85,7 @@
 #include "ui/windows/command_builder_dlg.h"
 #include "ui/windows/distortion_numeric_output_page.h"
 #include "ui/windows/document_tab_strip.h"
+#include "ui/windows/dynamic_modes.h"
 #include "ui/windows/fft_window.h"
 #include "ui/windows/find_model_parameter_dlg.h"
 #include "ui/windows/fit_standard_values_dlg.h"
@@ -103,6 +103,7 @@
 #include "ui/windows/performance_sheet.h"
 #include "ui/windows/performance_window.h"
 #include "ui/windows/plot_window.h"
+#include "ui/windows/probe_windows.h"
 #include "ui/windows/rename_after_generation.h"
 #include "ui/windows/schematic_find_dlg.h"
 #include "ui/windows/schematic_print.h"
@@ -261,6 +262,8 @@ TitleBlockShapes TitleBlockLibraryShapes() {
 // The values of the schematic's last run, as its expressions name them:
 // I(R1), IB(Q1) ... for pin currents, PD, PG and PS for powers. The run
 // keeps last values only, so every display mode shows them.
+constexpr int kCmdEditClearSelection = 57632, kCmdEditCutSelection = 57635;
+
 class CCirHostView::RunValues : public IRunValueSource {
  public:
   explicit RunValues(CCirHostView& host) : host_(host) {}
@@ -301,6 +304,10 @@ class CCirHostView::RunValues : public IRunValueSource {
   // values to show.
   int Serial() const {
     const CurrentAnalysisState& analysis = CurrentAnalysis();
+    // A dynamic mode's recompute took its labels while its values were at hand.
+    if (host_.circuit_ && analysis.currentKind < 0) {
+      if (const int dynamic = DynamicValuesSerial(*host_.circuit_); dynamic >= 0) return dynamic;
+    }
     CCTDoc* run = host_.circuit_ ? SchematicRunDocumentOf(*host_.circuit_) : nullptr;
     if (!run || analysis.currentKind < 0 || analysis.circuitDocument != run || !analysis.plotDocument ||
         RunFlags().runActive.load())
@@ -525,6 +532,8 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->runValues.source = runValues_.get();
   window_->runValues.serial = [this] { return runValues_->Serial(); };
   window_->runValues.analysisKind = [] { return CurrentAnalysis().currentKind; };
+  window_->runValues.dynamicAC = [] { return CurrentDynamicMode() == kDynamicAC; };
+  window_->runValues.format = &FormatDynamicACValue;
   window_->animation.analysisKind = [] { return CurrentAnalysis().currentKind; };
   window_->animation.dynamicRunShown = [this] {
     const CurrentAnalysisState& analysis = CurrentAnalysis();
@@ -658,6 +667,7 @@ bool CCirHostView::OnCommand(int id) {
   state.id = id;
   // A command the update greys does nothing, whichever way it came.
   if (UpdateCommand(state) && !state.enabled) return true;
+  if (id == kCmdEditClearSelection || id == kCmdEditCutSelection) ClearDynamicTextOnDelete(*this);
   if (IsCircuitClipboardCommand(id)) {
     RunCircuitClipboardCommand(*this, id);
     return true;

@@ -57,7 +57,9 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_management.h"
 #include "plots/limits/limits_dialog.h"
+#include "plots/limits/limits_doc.h"
 #include "plots/limits/op_methods_dialog.h"
+#include "plots/plot2d/dynamic_display.h"
 #include "plots/plot2d/thin_plot_data.h"
 #include "plots/plot2d/waveform_buffers.h"
 #include "plots/view/plot_view_window.h"
@@ -104,6 +106,7 @@
 #include "ui/windows/analysis_limits_dlg.h"
 #include "ui/windows/animate_options_dlg.h"
 #include "ui/windows/calc_dlg.h"
+#include "ui/windows/dynamic_modes.h"
 #include "ui/windows/clipboard_list_dlg.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/component_palette_bar.h"
@@ -291,7 +294,7 @@ class FrameCommandLineHost : public CommandLineHost {
   bool RunActive() override { return ViewHost().RunInProgress() || PumpingForLongOperation(); }
   bool AnalysisActive() override { return ViewHost().AnalysisPlotCurrent(); }
   bool DynamicMode() override { return ViewHost().DynamicAnalysisMode(); }
-  void StopDynamicMode() override {}
+  void StopDynamicMode() override { DynamicModes().Stop(true); }
   void CloseAnalysisLimitsDialog() override {}
   void CloseAnalysisWindow() override {}
   void BringMainWindowToFront() override { frame_.BringMainWindowToFront(); }
@@ -511,6 +514,7 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
   });
   idle->start(kIdleIntervalMs);
   qApp->installEventFilter(this);
+  InstallDynamicModes(*this);
   // A run asks from its own thread for the stepping or Monte Carlo options
   // dialog (rows or options it cannot use) and counts stepped runs.
   QPointer<CMainFrame> self(this);
@@ -532,6 +536,7 @@ int CMainFrame::ClientAreaTop() const { return mdi_ ? mdi_->geometry().top() : 0
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
+  UninstallDynamicModes();
   FreePackageLibraries();
   if (&Services::Monitors() == &g_monitors) Services::SetMonitors(nullptr);
   if (&ViewHost() == this) SetViewHost(nullptr);
@@ -678,6 +683,7 @@ bool CMainFrame::OnCommand(int id, int code) {
   bool probe = false;
   if (AnalysisStartCommand(id, &kind, &probe)) {
     if (!CommandEnabled(id)) return true;
+    DynamicModes().Stop(true);  // an analysis takes the circuit over
     if (id == kCmdHarmonicDistortion) ShowDidYouKnowTip(6802, &g_tipHarmonicDistortion);
     RunAnalysisCommand(TopRunDocument(), id);  // a start that fails is reported there
     return true;
@@ -756,6 +762,13 @@ bool CMainFrame::OnCommand(int id, int code) {
     return true;
   }
   switch (id) {
+    case kCmdDynamicAC:
+    case kCmdDynamicDC:
+      if (CommandEnabled(id)) DynamicModes().Start(id, false);
+      return true;
+    case kCmdDynamicAutoRun:
+      Preferences().dynamicAutoRun = Preferences().dynamicAutoRun ? 0 : 1;
+      return true;
     case kCmdStateVariablesEditor: {
       // The circuit of the analysis shown, else the top window's.
       CCTDoc* circuit =
@@ -763,8 +776,11 @@ bool CMainFrame::OnCommand(int id, int code) {
       ShowOpStateVarsDialog(circuit, this);
       return true;
     }
-    case kCmdOpenLimits:  // the limits asked for by another thread
-      OpenCurrentLimits();
+    case kCmdOpenLimits:  // also the limits asked for by another thread
+      if (DynamicModes().On())
+        OpenDynamicLimits();
+      else
+        OpenCurrentLimits();
       return true;
     case kCmdShowWatch:
       ToggleWatchWindow();
@@ -850,8 +866,11 @@ bool CMainFrame::OnCommand(int id, int code) {
       if (CommandEnabled(id)) OnFilterDesignerCommand(this, id);
       return true;
     case kCmdSteppingDialog:
-      // Also posted by a run whose stepping rows failed their checks.
-      if (CurrentAnalysis().currentKind >= 0 || CurrentAnalysis().dynamicMode >= 0)
+      // Also posted by a run whose stepping rows failed their checks. In a
+      // dynamic mode the rows are those of the top circuit's mode document.
+      if (DynamicModes().On())
+        OpenSteppingDialog(this, DynamicModePlotDocument());
+      else if (CurrentAnalysis().currentKind >= 0 || CurrentAnalysis().dynamicMode >= 0)
         OpenSteppingDialog(this, g_analysisWindows->CurrentPlotDocument());
       return true;
     case kCmdLoadMonteCarloFile: {
@@ -967,8 +986,10 @@ bool CMainFrame::OnCommand(int id, int code) {
       return true;
     case kCmdGlobalSettings: {
       CGlobalSettingsDlg dialog([] { return TopRunDocument(); }, this);
-      dialog.DoModal();
+      const int answer = dialog.DoModal();
       SaveSettings();  // whatever the outcome
+      // New settings change what a dynamic mode shows.
+      if (answer == kIdOk && DynamicModes().On()) RefreshAllCircuitWindows(false);
       return true;
     }
     default:
@@ -1004,6 +1025,9 @@ bool CMainFrame::HasCommandHandler(int id) const {
   if (id == kCmdFindComponent) return HasFindComponentRunner();
   if (id == kCmdShapeEditor || id == kCmdTitleBlockEditor) return HasShapeEditorRunner();
   switch (id) {
+    case kCmdDynamicAC:
+    case kCmdDynamicDC:
+    case kCmdDynamicAutoRun:
     case kCmdActiveFilters:
     case kCmdPassiveFilters:
     case kCmdPrintSetup:
@@ -1193,6 +1217,8 @@ bool CMainFrame::CommandChecked(int id) {
   if (id == kCmdRubberBand) return Preferences().cirRubberBanding != 0;
   if (id == kCmdNodeSnap) return Preferences().cirNodeSnap != 0;
   if (id == kCmdTextIncrement) return Preferences().cirTextIncrement != 0;
+  if (id == kCmdDynamicAC || id == kCmdDynamicDC) return DynamicModes().Mode() == DynamicModeController::ModeOfCommand(id);
+  if (id == kCmdDynamicAutoRun) return Preferences().dynamicAutoRun != 0;
   if (CCirHostView* circuit = LabelledCircuitView()) {
     const CircuitFileSettings& settings = circuit->CircuitDocument()->fileSettings;
     if (id == kCmdShowCurrent || id == kCmdShowPower || id == kCmdShowCondition)
@@ -1225,6 +1251,14 @@ bool CMainFrame::CommandEnabled(int id) {
   if (AnalysisStartCommand(id, &kind, &probe)) return AnalysisCommandEnabled(id, AnalysisCommandState());
   if (RecentFileIndex(id) >= 0) return CurrentAnalysis().currentKind < 0 && !ViewHost().PathDelayDialogOpen();
   switch (id) {
+    case kCmdDynamicAC:
+    case kCmdDynamicDC: {
+      // No analysis current, and the mode on or a schematic on top.
+      if (CurrentAnalysis().currentKind >= 0) return false;
+      if (DynamicModes().Mode() == DynamicModeController::ModeOfCommand(id)) return true;
+      const CMDIView* view = GetActiveView();
+      return view && view->IsCircuitView() && dynamic_cast<const CCirHostView*>(view);
+    }
     case kCmdDefaultPreferences:
       // Not while a modeless tool dialog is open; the analysis limits
       // dialog is no hindrance, the command closes it first.
@@ -1455,7 +1489,13 @@ bool CMainFrame::HasPointData(const CDoc* doc) {
 
 bool CMainFrame::PathDelayDialogOpen() { return CPathDelayDlg::Current() != nullptr; }
 
-void CMainFrame::OnCircuitEdited(CMDIView*, int) { CloseStateVariablesEditor(); }
+void CMainFrame::OnCircuitEdited(CMDIView* view, int) {
+  CloseStateVariablesEditor();
+  if (auto* circuit = dynamic_cast<CCirHostView*>(view); circuit && DynamicModes().On())
+    RecomputeDynamicCircuit(*circuit, true);
+}
+
+bool CMainFrame::DynamicAnalysisMode() { return DynamicModes().On(); }
 
 bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
   // Alt+F4 closes the program as the File menu's Exit does.

@@ -156,7 +156,9 @@ class CMainFrame : public QMainWindow, public IViewHost {
   bool PathDelayDialogOpen() override;
   // An edit of a circuit closes the state-variables editor: its values
   // belong to the circuit as it was.
+  // In a dynamic mode the edited circuit is recomputed and shown.
   void OnCircuitEdited(CMDIView* view, int flag) override;
+  bool DynamicAnalysisMode() override;
   // Copy Window (or Selection) as Bitmap; Save Window as Picture File.
   void CopyBitmapToClipboard(CMDIView* view, int selectionOnly) override;
   void ExportPicture(CMDIView* view, int command) override;

@@ -25,6 +25,7 @@
 #include "engine/run/run_utilities.h"
 #include "engine/stepping/plot_stepping.h"
 #include "engine/stepping/stepping_names.h"
+#include "plots/plot2d/dynamic_mode.h"
 #include "platform/gui/anchor_layout.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
@@ -139,9 +140,14 @@ int OpenSteppingDialog(QWidget* parent, CG2DDoc* document, const std::function<i
 }
 
 CSteppingDlg::CSteppingDlg(QWidget* parent, SteppingDialogTarget target)
-    : CDialog2(kSteppingDialog, parent, &g_steppingRect), target_(std::move(target)) {}
+    : CStartNextStopDlg(CurrentDynamicMode() != kNoDynamicMode ? kDynamicSteppingDialog : kSteppingDialog, parent,
+                        &g_steppingRect),
+      target_(std::move(target)) {
+  stopped = 1;
+}
 
 CSteppingDlg::~CSteppingDlg() {
+  if (running_ && CurrentDynamicMode() != kNoDynamicMode) StopRun();
   if (CurrentDynamicStepPanel() == this) SetDynamicStepPanel(nullptr);
 }
 
@@ -160,7 +166,7 @@ void CSteppingDlg::RefreshCircuitValues() {
 }
 
 bool CSteppingDlg::OnInitDialog() {
-  CDialog2::OnInitDialog();
+  CStartNextStopDlg::OnInitDialog();
   setWindowTitle("Stepping");
   setMinimumSize(UnitsToPixelsX(330), UnitsToPixelsY(200));
   tabs_ = new QTabBar(this);
@@ -311,6 +317,7 @@ void CSteppingDlg::StartRun() {
   if (running_) return;
   WriteRows();
   running_ = true;
+  stopped = 0;
   stop_ = false;
   EnableControls(false);
   QPushButton* start = Item<QPushButton>(kSteppingStart);
@@ -327,6 +334,7 @@ void CSteppingDlg::StopRun() {
   const bool wasRunning = running_;
   stop_ = true;  // ends a wait between cases
   running_ = false;
+  stopped = 1;
   setWindowTitle(caption_);
   if (QPushButton* start = Item<QPushButton>(kSteppingStart)) start->setText(startText_);
   if (QPushButton* stop = Item<QPushButton>(kSteppingStop)) stop->setEnabled(false);

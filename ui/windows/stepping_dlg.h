@@ -10,7 +10,7 @@
 
 #include "engine/stepping/dynamic_step_wait.h"
 #include "engine/stepping/stepping_dialog_state.h"
-#include "platform/gui/dialog2.h"
+#include "ui/windows/start_next_stop_dlg.h"
 
 class QComboBox;
 class QLineEdit;
@@ -63,9 +63,13 @@ struct SteppingDialogTarget {
   std::function<void()> refreshCircuit;
 };
 
+// Its template in a dynamic mode.
+inline constexpr int kDynamicSteppingDialog = 271;
+
 // In dynamic mode the dialog is the panel the run loops wait on between
-// step cases while it is open.
-class CSteppingDlg : public CDialog2, public DynamicStepPanel {
+// step cases while it is open. It starts stopped; in a dynamic mode its
+// release stops a run still going.
+class CSteppingDlg : public CStartNextStopDlg, public DynamicStepPanel {
  public:
   CSteppingDlg(QWidget* parent, SteppingDialogTarget target);
   ~CSteppingDlg() override;
@@ -78,7 +82,8 @@ class CSteppingDlg : public CDialog2, public DynamicStepPanel {
   // the run loops call between step cases. The wait shows the caption and
   // pumps events until Next or Stop; true when the run goes on.
   void StartRun();
-  void StopRun();
+  void StopRun() override;
+  void StartOrNext() override { StartRun(); }
   bool CaseWait(const std::string& caption);
   bool Running() const { return running_; }
   int ShownRow() const { return shown_; }

@@ -1,0 +1,363 @@
+// The dynamic modes as a user reaches them: Analysis > Dynamic DC... puts
+// the mode's menu into the menu bar and the operating point on the
+// schematic (node values, the information text), an edit recomputes it,
+// the same command again ends the mode; Dynamic AC shows its values at the
+// dialog's frequency, and its limits dialog steps through lists.
+#include <gtest/gtest.h>
+
+// The run contexts' header before Qt's, whose keywords it would meet.
+#include "engine/context/thread.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cmath>
+#include <string>
+
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "circuit/grid_text.h"
+#include "circuit/sections.h"
+#include "engine/documents/run_lifecycle.h"
+#include "plots/limits/limits_doc.h"
+#include "plots/plot2d/dynamic_display.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/prefs/preference_options.h"
+#include "platform/gui/dialog2.h"
+#include "schematic/render/cir_window_view.h"
+#include "ui/windows/dynamic_modes.h"
+#include "ui/windows/main_menu.h"
+
+namespace orvx::testing {
+namespace {
+
+class DynamicModesPath : public UserPathFixture {
+ protected:
+  static bool MenuBarHas(const QString& title) {
+    QMenuBar* bar = MainMenuBar();
+    if (!bar) return false;
+    for (QAction* action : bar->actions())
+      if (action->text().remove('&') == title) return true;
+    return false;
+  }
+  // The value stored at the node a grid-text label names.
+  static double NodeValue(CCirWindowView* view, const char* label, int part = 0) {
+    CCirThread& c = view->Document()->circuit;
+    for (CNode* n = c.gridTexts.head; n; n = n->next) {
+      auto* text = static_cast<GridTextItem*>(n);
+      if (!text->block.text || std::string(text->block.text) != label || text->labelNode <= 0) continue;
+      const CircuitSection& s = c.sections[text->place.section];
+      if (text->labelNode > s.nodeCount || text->labelNode >= s.nodeCapacity) break;
+      return s.nodeTable[text->labelNode].value[part];
+    }
+    return NAN;
+  }
+  static bool ChooseSelectTool(UserPath& user, CCirWindowView* view) {
+    QToolButton* select = nullptr;
+    if (!user.WaitUntil([&] {
+          select = WindowBarButton(view, kToolSelect);
+          return select && select->isEnabled();
+        }))
+      return false;
+    user.Click(select, select->rect().center());
+    return user.WaitUntil([&] { return view->Document()->tool == kToolSelect; }, 3000);
+  }
+  static bool HasPart(CCirWindowView* view, const char* name) {
+    for (CNode* n = view->Document()->circuit.items.head; n; n = n->next) {
+      auto* item = static_cast<DrawingItem*>(n);
+      if (item->kind == kItemComponent && std::string(GetAttributeText(item, kAttrIdPart)) == name) return true;
+    }
+    return false;
+  }
+  // Where a grid text's middle is in the view.
+  static QPoint OnScreen(CCirWindowView* view, const GridTextItem* text) {
+    const int pane = view->Model().currentPane;
+    const CircuitPage* page = view->Document()->circuit.GetCurrentPageOfView(pane);
+    const Rect area = view->PaneArea(pane);
+    return {area.left + (text->textRect.left + text->textRect.right) / 2 - page->scrollX[pane],
+            area.top + (text->textRect.top + text->textRect.bottom) / 2 - page->scrollY[pane]};
+  }
+  static void Drag(UserPath& user, QWidget* widget, QPoint from, QPoint to) {
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+      QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step) send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    user.Pump();
+  }
+  static GridTextItem* InfoText(CCirWindowView* view) { return FindDynamicInfoText(view->Document()->circuit); }
+};
+
+TEST_F(DynamicModesPath, DynamicDCShowsTheOperatingPointAndFollowsEdits) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic DC...").enabled; }));
+    // The limits dialog of the mode opens at once: closed with OK here.
+    user.AnswerDialog("Dynamic DC", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic DC..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return MenuBarHas("Dynamic DC"); }));
+    EXPECT_EQ(CurrentAnalysis().currentKind, -1);
+    // The pulse source starts at 1 V: 1 V over 1k and 3k.
+    ASSERT_TRUE(user.WaitUntil([&] { return std::fabs(NodeValue(view, "OUT") - 0.75) < 1e-6; }))
+        << NodeValue(view, "OUT");
+    EXPECT_NEAR(NodeValue(view, "IN"), 1.0, 1e-6);
+    GridTextItem* info = InfoText(view);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(std::string(info->block.text).rfind("Dynamic DC\r\nTemperature=27\r\n", 0), 0u) << info->block.text;
+    EXPECT_EQ(info->x, 16);
+    ASSERT_TRUE(user.FindMenuItem("Analysis", "Dynamic DC...").enabled);
+
+    // R1 deleted: nothing drives OUT any more.
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    user.Click(view, r1);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Delete"));
+    ASSERT_FALSE(HasPart(view, "R1"));
+    ASSERT_TRUE(user.WaitUntil([&] { return std::fabs(NodeValue(view, "OUT")) < 1e-9; }))
+        << NodeValue(view, "OUT");
+
+    // The information text deleted by the user stays deleted.
+    info = InfoText(view);
+    ASSERT_NE(info, nullptr);
+    user.Click(view, OnScreen(view, info));
+    ASSERT_TRUE(info->style.flags & kStyleSelected);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Delete"));
+    user.Pump(100);
+    EXPECT_EQ(InfoText(view), nullptr);
+
+    // The same command again: the mode, its menu and its text go.
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic DC..."));
+    EXPECT_FALSE(MenuBarHas("Dynamic DC"));
+    EXPECT_EQ(InfoText(view), nullptr);
+    EXPECT_FALSE(DynamicModes().On());
+    EXPECT_EQ(CurrentAnalysis().dynamicMode, -1);
+    EXPECT_TRUE(user.DialogsAnswered());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Dynamic AC over the low-pass with an AC source of 1 V: its limits dialog
+// steps through 1 kHz and 10 kHz at 27 and 50 degrees, the schematic shows
+// OUT's magnitude and phase at each step (worked by hand: 0.15569 at
+// -78.019 degrees for 1 kHz, 0.015912 at -88.784 for 10 kHz), Previous walks
+// back, a quantity choice follows the rules, and Cancel puts back the texts
+// the dialog opened with.
+TEST_F(DynamicModesPath, DynamicACStepsThroughFrequencyAndTemperatureLists) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  std::string text = ReadWholeFile(file);
+  const std::string pulse = "V=PULSE(1 2 0.1m 1u 1u 10m 20m)";
+  ASSERT_NE(text.find(pulse), std::string::npos);
+  text.replace(text.find(pulse), pulse.size(), "V=DC 1 AC 1");
+  dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic AC...").enabled; }));
+    struct Step {
+      double magnitude, phase;
+      std::string info;
+    };
+    std::vector<Step> steps;
+    bool previousEnabled = false, startNamedNext = false, imagChosen = false, editsLocked = false;
+    std::string frequencyAfterCancel, temperatureAfterCancel;
+    int barButtons = 0;
+    auto record = [&] {
+      GridTextItem* info = InfoText(view);
+      steps.push_back({NodeValue(view, "OUT", 0), NodeValue(view, "OUT", 1), info ? info->block.text : ""});
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Dynamic AC Limits");
+      if (!dialog) return;
+      poll.stop();
+      auto* frequency = dialog->findChild<QLineEdit*>("1456");
+      auto* temperature = dialog->findChild<QLineEdit*>("1455");
+      auto* start = dialog->findChild<QPushButton*>("1438");
+      auto* previous = dialog->findChild<QPushButton*>("1559");
+      auto* cancel = ControlWithText<QPushButton>(dialog, "Cancel");
+      auto* bar = dialog->findChild<QToolBar*>("1588");
+      if (!frequency || !temperature || !start || !previous || !cancel || !bar) return;
+      barButtons = static_cast<int>(bar->actions().size());
+      frequency->selectAll();
+      QTest::keyClicks(frequency, "1000,10000");
+      temperature->selectAll();
+      QTest::keyClicks(temperature, "27,50");
+      for (int i = 0; i < 5; ++i) {
+        user.Click(start, start->rect().center());
+        record();
+        if (i == 0) {
+          startNamedNext = start->text() == "Next";
+          previousEnabled = previous->isEnabled();
+          editsLocked = !frequency->isEnabled() && !temperature->isEnabled();
+        }
+      }
+      user.Click(previous, previous->rect().center());
+      record();
+      // Real with Degrees chosen: the second quantity becomes Imag.
+      auto* real = dialog->findChild<QRadioButton*>("1449");
+      auto* imag = dialog->findChild<QRadioButton*>("1453");
+      if (real && imag) {
+        user.Click(real, QPoint(6, real->height() / 2));  // on its circle
+        imagChosen = imag->isChecked();
+      }
+      user.Click(cancel, cancel->rect().center());
+    });
+    poll.start(20);
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic AC..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return !poll.isActive() && user.FindWindow("Dynamic AC Limits") == nullptr; }));
+    EXPECT_EQ(barButtons, 7);
+    EXPECT_TRUE(startNamedNext);
+    EXPECT_TRUE(previousEnabled);
+    EXPECT_TRUE(editsLocked);
+    EXPECT_TRUE(imagChosen);
+    ASSERT_EQ(steps.size(), 6u);
+    const double magnitude[] = {0.155688, 0.0159119, 0.155688, 0.0159119, 0.155688, 0.0159119};
+    const double phase[] = {-78.0192, -88.7843, -78.0192, -88.7843, -78.0192, -88.7843};
+    const char* infos[] = {"Frequency=1000\r\nTemperature=27", "Frequency=10000\r\nTemperature=27",
+                           "Frequency=1000\r\nTemperature=50", "Frequency=10000\r\nTemperature=50",
+                           "Frequency=1000\r\nTemperature=27", "Frequency=10000\r\nTemperature=50"};
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      // The node keeps the complex value; the display converts it.
+      const double re = steps[i].magnitude, im = steps[i].phase;
+      EXPECT_NEAR(std::hypot(re, im), magnitude[i], 1e-5) << i;
+      EXPECT_NEAR(std::atan2(im, re) * kDegreesPerRadian, phase[i], 1e-3) << i;
+      EXPECT_NE(steps[i].info.find(infos[i]), std::string::npos) << i << ": " << steps[i].info;
+    }
+    // Cancel: the texts and quantities the dialog opened with.
+    CSchematicRunDoc* run = ExistingSchematicRunDocument(*view->Document());
+    auto* plot = run ? dynamic_cast<CAnalysisLimitsDoc*>(run->analysisDocs[kDynamicAC]) : nullptr;
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->dynamicFrequency, "1E6");
+    EXPECT_EQ(plot->dynamicTemperature, "27");
+    EXPECT_EQ(plot->displayQuantities[0], kQuantityMag);
+    EXPECT_EQ(plot->displayQuantities[1], kQuantityDegrees);
+    // Leaving dynamic AC: the schematic ends with DC values, no text.
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic AC..."));
+    EXPECT_FALSE(DynamicModes().On());
+    EXPECT_NEAR(NodeValue(view, "OUT"), 0.75, 1e-6);
+    EXPECT_NEAR(NodeValue(view, "OUT", 1), 0, 1e-12);
+    EXPECT_EQ(InfoText(view), nullptr);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The amplifier in dynamic AC, recomputed again after its dialog: the
+// information text stays the last of the circuit's texts (the recompute
+// gives the borrowed lists back before it adds one) and is drawn.
+TEST_F(DynamicModesPath, TheInformationTextStaysInTheCircuitsTextList) {
+  const std::string file = Example("bjt_amplifier_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "bjt_amplifier_schematic", "R1", &view, &at));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic AC...").enabled; }));
+    user.AnswerDialog("Dynamic AC", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic AC..."));
+    GridTextItem* info = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (info = InfoText(view)) && info->textRect.right > info->textRect.left; }));
+    // The parts' labels were taken from the solution; in dynamic AC they
+    // show the mode's quantities, magnitude and phase.
+    EXPECT_FALSE(view->RunValueLabels().empty());
+    EXPECT_EQ(FormatDynamicACValue({3, 4}), "5,53.1301");
+    const CNodeList& texts = view->Document()->circuit.gridTexts;
+    EXPECT_EQ(texts.tail, info);
+    int count = 0;
+    for (CNode* n = texts.head; n; n = n->next) ++count;
+    EXPECT_EQ(count, texts.count);
+    EXPECT_TRUE(user.DialogsAnswered());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// The mode's own menu: Limits... opens the dynamic DC dialog (eight display
+// buttons), whose information-text box takes the text off the schematic;
+// Stepping... opens the stepping dialog on the mode's template; Options >
+// Dynamic Auto Run toggles and shows its check.
+TEST_F(DynamicModesPath, TheModeMenuReachesItsDialogs) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic DC...").enabled; }));
+    user.AnswerDialog("Dynamic DC", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic DC..."));
+    GridTextItem* info = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (info = InfoText(view)) && info->textRect.right > info->textRect.left; }));
+    // The text dragged away comes back there the next time.
+    ASSERT_TRUE(ChooseSelectTool(user, view));
+    const QPoint from = OnScreen(view, info);
+    Drag(user, view, from, from + QPoint(80, 160));
+    ASSERT_TRUE(user.WaitUntil([&] { return InfoText(view) && InfoText(view)->y > 120; }));
+    const int x = InfoText(view)->x, y = InfoText(view)->y;
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic DC..."));
+    ASSERT_EQ(InfoText(view), nullptr);
+    user.AnswerDialog("Dynamic DC", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Analysis", "Dynamic DC..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return InfoText(view) != nullptr; }));
+    EXPECT_EQ(InfoText(view)->x, x);
+    EXPECT_EQ(InfoText(view)->y, y);
+    int barButtons = 0;
+    bool textGone = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Dynamic DC Limits");
+      if (!dialog) return;
+      poll.stop();
+      auto* bar = dialog->findChild<QToolBar*>("1588");
+      auto* info = dialog->findChild<QCheckBox*>("1587");
+      auto* ok = ControlWithText<QPushButton>(dialog, "OK");
+      if (!bar || !info || !ok) return;
+      barButtons = static_cast<int>(bar->actions().size());
+      user.Click(info, QPoint(6, info->height() / 2));
+      textGone = InfoText(view) == nullptr;
+      user.Click(ok, ok->rect().center());
+    });
+    poll.start(20);
+    ASSERT_TRUE(user.ChooseMenu("Dynamic DC", "Limits..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return !poll.isActive() && !user.FindWindow("Dynamic DC Limits"); }));
+    EXPECT_EQ(barButtons, 8);
+    EXPECT_TRUE(textGone);
+    // It stays off through the next recompute.
+    user.Pump(100);
+    EXPECT_EQ(InfoText(view), nullptr);
+
+    int templateId = 0;
+    QTimer stepping;
+    QObject::connect(&stepping, &QTimer::timeout, [&] {
+      auto* dialog = dynamic_cast<CDialog2*>(user.FindWindow("Stepping"));
+      if (!dialog) return;
+      stepping.stop();
+      templateId = dialog->TemplateId();
+      dialog->reject();
+    });
+    stepping.start(20);
+    ASSERT_TRUE(user.ChooseMenu("Dynamic DC", "Stepping..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return !stepping.isActive() && !user.FindWindow("Stepping"); }));
+    EXPECT_EQ(templateId, 271);
+
+    const bool autoRun = Preferences().dynamicAutoRun != 0;
+    ASSERT_TRUE(user.ChooseMenu("Options", "Dynamic Auto Run"));
+    EXPECT_EQ(Preferences().dynamicAutoRun != 0, !autoRun);
+    EXPECT_TRUE(user.DialogsAnswered());
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orvx::testing

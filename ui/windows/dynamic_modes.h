@@ -1,0 +1,52 @@
+// The dynamic modes in the desktop: Analysis > Dynamic AC / Dynamic DC
+// switch a mode on or off (DynamicModes), the main menu gets the mode's
+// popup, a 10 ms timer notices edits of the circuit windows and recomputes
+// them, and the schematic shows node values, the run-value labels and the
+// information text of the mode.
+#pragma once
+
+#include <complex>
+#include <string>
+
+class QWidget;
+
+namespace orvx {
+
+class CAnalysisLimitsDoc;
+class CCirDoc;
+class CCirHostView;
+class CMainFrame;
+
+// Registers the desktop's host of the mode controller and its timer.
+void InstallDynamicModes(CMainFrame& frame);
+void UninstallDynamicModes();
+
+// The edit handling of a circuit window in dynamic mode: its circuit's
+// operating point (dynamic DC) or AC solution (dynamic AC) recomputed and
+// shown. Nothing while one is under way (re-entry), while a run is in
+// progress, or outside dynamic mode; true when it recomputed. The entry
+// point for whatever changes a circuit's values (sliders, dialogs).
+bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw);
+// The circuit's information text of the mode written (or removed).
+void UpdateDynamicInfoText(CCirHostView& view, bool remove, bool redraw);
+// Clear and Cut of a selection holding the shown information text switch
+// the text off (it would otherwise come back with the next recompute).
+void ClearDynamicTextOnDelete(CCirHostView& view);
+// The plot document of the mode over the top circuit; null outside a mode.
+CAnalysisLimitsDoc* DynamicModePlotDocument();
+// Limits... in a dynamic mode: the mode's dialog over the top circuit.
+void OpenDynamicLimits();
+// Every circuit window recomputed (or, repaintOnly, repainted).
+void RefreshAllCircuitWindows(bool repaintOnly);
+
+// The number of the circuit's last recompute while it shows dynamic
+// values; -1 when it shows none.
+int DynamicValuesSerial(const CCirDoc& circuit);
+
+// A run-value label's value in dynamic AC, as the mode's quantities show it.
+std::string FormatDynamicACValue(std::complex<double> value);
+
+// The top circuit window (the active one, else the first open).
+CCirHostView* TopCircuitHostView();
+
+}  // namespace orvx
