@@ -101,6 +101,7 @@
 #include "ui/windows/pcb_netlist_command.h"
 #include "ui/windows/performance_sheet.h"
 #include "ui/windows/performance_window.h"
+#include "ui/windows/picture_paste.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/rename_after_generation.h"
 #include "ui/windows/schematic_find_dlg.h"
@@ -857,6 +858,8 @@ void CCirHostView::Print() {
   }
   PrintPreview();
 }
+
+void CCirHostView::PasteImage() { PasteImageIntoCircuit(*this); }
 
 void CCirHostView::PrintWindow() {
   if (!circuit_ || !window_ || circuit_->circuit.sectionCount <= 0) return;

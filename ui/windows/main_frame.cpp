@@ -127,6 +127,7 @@
 #include "ui/windows/optimize_dlg.h"
 #include "ui/windows/path_delay_dlg.h"
 #include "ui/windows/picture_export.h"
+#include "ui/windows/picture_paste.h"
 #include "ui/windows/paths_dlg.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/preference_dialog.h"
@@ -1103,6 +1104,8 @@ int CMainFrame::DragTrackerCommand(std::intptr_t argument, std::uint32_t opcode)
 void CMainFrame::ExportPicture(CMDIView* view, int command) {
   if (view) orvx::ExportPicture(*view, command);
 }
+
+bool CMainFrame::ClipboardHasPicture() { return ClipboardPictureFormats().Any(); }
 
 void CMainFrame::NewDocument() {
   CNewDocDialog dialog(this);
