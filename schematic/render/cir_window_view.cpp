@@ -1030,6 +1030,11 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
       return true;
     }
     if (item->kind == kItemGraphicObject &&
+        static_cast<GraphicObjectItem*>(item)->objectType == kObjectPicture && editPicture) {
+      editPicture(static_cast<GraphicObjectItem*>(item));
+      return true;
+    }
+    if (item->kind == kItemGraphicObject &&
         ElementTemplate(static_cast<GraphicObjectItem*>(item)->objectType)) {
       EditElement(static_cast<GraphicObjectItem*>(item));
       return true;

@@ -65,6 +65,7 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/frame_dock_state.h"
 #include "ui/windows/help_dialogs.h"
+#include "ui/windows/live_plot_pictures.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/measurements_bar.h"
@@ -248,6 +249,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   SetDialogHost(dialogs_.get());
   InstallDesktopWindowFacts();
   InstallPictureAnimation();
+  InstallLivePlotPictures();
   // The font pages' style lists offer the settings' named text styles.
   SetNamedFontStyleSource([] {
     std::vector<NamedFontStyle> styles;

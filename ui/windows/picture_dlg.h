@@ -1,0 +1,71 @@
+// The property dialog of a picture object on a schematic page: its file
+// (or its bytes kept with the circuit: Embed), a live picture of one of the
+// circuit's analysis windows, line and fill colours, line width, aspect
+// ratio, and sizing to the picture. Apply and OK change the object (one
+// undo step "Change Picture" for the whole dialog); Cancel puts it back as
+// it was before the dialog opened.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "circuit/drawing_item.h"
+#include "platform/gui/dialog2.h"
+#include "ui/windows/live_plot_pictures.h"
+
+namespace orvx {
+
+class CCirDoc;
+
+inline constexpr int kCirMetaTemplate = 18780;
+// Control ids.
+inline constexpr int kMetaLineWidth = 18802, kMetaFileName = 116, kMetaKeepAspect = 18825, kMetaEmbed = 18827,
+                     kMetaLineColour = 19800, kMetaFillColour = 19866, kMetaBrowse = 18801,
+                     kMetaSizeToPicture = 18824, kMetaWindowList = 18798, kMetaLive = 18797, kMetaApply = 12321;
+inline constexpr const char* kUnembedQuestion =
+    "You must save the Picture to a file now or it will be lost\nDo you want to Save it?";
+
+class CCirMetaDlg : public CDialog2 {
+ public:
+  // folder: the circuit's folder, where picture names are looked up first.
+  CCirMetaDlg(CCirDoc& document, GraphicObjectItem& item, const std::string& folder, QWidget* parent);
+  ~CCirMetaDlg() override;
+
+  bool Applied() const { return applied_; }
+  // Shows an applied change.
+  std::function<void()> refresh;
+
+  // The steps of the dialog, as its controls run them.
+  void OnEmbedChanged();
+  void EnableControls();
+  void ApplyChanges();
+  void RecordUndo();
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(int id) override;
+  void OnOK() override;
+
+ private:
+  std::string EditText() const;
+  void SetEditText(const std::string& text);
+  bool Checked(int id) const;
+  void SetChecked(int id, bool on);
+  void Browse();
+
+  CCirDoc& document_;
+  GraphicObjectItem& item_;
+  std::string folder_;
+  // The edited settings; the picture is the dialog's own until applied.
+  PictureRecord picture_;
+  ItemStyle style_;
+  std::vector<LiveWindowEntry> windows_;
+  bool applied_ = false, undoRecorded_ = false, newFile_ = false, sizeToPicture_ = false;
+  bool editJustSet_ = false;
+};
+
+// Runs the dialog on the item: 1 OK, 2 Cancel (the item then as before).
+int EditPicture(CCirDoc& document, GraphicObjectItem& item, const std::string& folder, QWidget* parent,
+                const std::function<void()>& refresh);
+
+}  // namespace orvx
