@@ -1,5 +1,6 @@
 #include "ui/windows/picture_export.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -130,8 +131,10 @@ void WriteEnhancedFile(const std::vector<unsigned char>& emf, const std::string&
   const bool released = ReleaseOpenPicturesOfFile(target);
   int error = 0;
   std::string named = target;
-  // A target the user may not write is not replaced.
-  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+  // A read-only target (no write permission, whoever runs the program) is
+  // not replaced.
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && (::access(target.c_str(), W_OK) != 0 || !(st.st_mode & S_IWUSR)))
     error = EACCES;
   else if (std::rename(temporary.c_str(), target.c_str()) != 0)
     error = errno ? errno : EIO, named = temporary;

@@ -117,5 +117,51 @@ TEST_F(PictureExportPath, APlotWindowsMetafileCountsThousandthsOfAnInch) {
   EXPECT_GT(plot.width, 100);
 }
 
+// A picture object showing a file the window is saved over shows the new
+// file at once; an enhanced metafile over a file the user may not write
+// names the file, which keeps its bytes.
+TEST_F(PictureExportPath, SavingOverAShownFileReloadsItAndAReadOnlyFileIsKept) {
+  QImage red(40, 20, QImage::Format_RGB32);
+  red.fill(qRgb(255, 0, 0));
+  ASSERT_TRUE(red.save(QString::fromStdString(dir_.Path("shown.png")), "PNG"));
+  const std::string locked = dir_.Write("locked.emf", "old");
+  ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(locked), QFile::ReadOwner));
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::size_t at = text.find("[Schematic]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, "[Object]\r\nObject=Picture\r\nPx=300,40,460,120\r\nOrgName=shown.png\r\n\r\n");
+  const std::string file = dir_.Write("shown.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("shown")) != nullptr; }));
+    QWidget* content = qobject_cast<QMdiSubWindow*>(window)->widget();
+    QWidget* drawing = content->childAt(content->rect().center());
+    ASSERT_NE(drawing, nullptr);
+    auto reds = [&] {
+      const QImage shown = drawing->grab().toImage();
+      int n = 0;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) n += (shown.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+      return n;
+    };
+    ASSERT_TRUE(user.WaitUntil([&] { return reds() > 5000; }, 3000));
+    user.AnswerDialogWithText("Save Picture", dir_.Path("shown.png"), "Save");
+    user.AnswerDialog("Save Picture", "Yes");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Save Window as Picture File"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    // The page, red picture and all, now shown shrunk inside its own box.
+    EXPECT_TRUE(user.WaitUntil([&] { return reds() < 5000; }, 3000));
+
+    user.AnswerDialogWithText("Save Picture", locked, "Save");
+    user.AnswerDialog("Save Picture", "Yes");
+    user.AnswerDialog("OV11", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Save Window as Picture File"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_TRUE(HasMessage(user, "locked.emf"));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(ReadWholeFile(locked) == "old");
+}
+
 }  // namespace
 }  // namespace orvx::testing

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QUrl>
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/cir_thread.h"
@@ -102,6 +103,29 @@ TEST_F(PicturePastePath, ABitmapPastesAsOneStoredPictureShownTwice) {
 
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Paste Image Picture"));
     EXPECT_EQ(Pictures(*doc).size(), 1u);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A bitmap copied together with its file takes the file's name and format.
+TEST_F(PicturePastePath, ABitmapWithItsFileTakesTheFilesNameAndFormat) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    QWidget* window = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    CCirDoc* doc = DocumentOf(window);
+    ASSERT_NE(doc, nullptr);
+    auto* data = new QMimeData;
+    data->setImageData(Solid(16, 8, qRgb(0, 0, 255)));
+    data->setUrls({QUrl::fromLocalFile("/elsewhere/photo.png")});
+    QApplication::clipboard()->setMimeData(data);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Paste Image"));
+    ASSERT_EQ(Pictures(*doc).size(), 1u);
+    const PictureRecord& picture = *Pictures(*doc)[0]->picture;
+    EXPECT_EQ(picture.sourceName, "photo.png");
+    const std::vector<unsigned char> bytes = ImageBytes(picture.imageRow);
+    ASSERT_GT(bytes.size(), 4u);
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
   });
   EXPECT_EQ(status, 0);
 }
