@@ -1154,6 +1154,8 @@ void CCirWindowView::EditNewObject(GraphicObjectItem* object) {
   if (!object) return;
   if (object->objectType == kObjectTitleBlock)
     EditTitleBlock(object);
+  else if (object->objectType == kObjectPicture && editPicture)
+    editPicture(object);
   else if (ElementTemplate(object->objectType))
     EditElement(object);
 }

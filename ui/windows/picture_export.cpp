@@ -4,12 +4,10 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QMimeData>
 #include <QScreen>
 #include <algorithm>
@@ -24,7 +22,6 @@
 #include "core/errors/error_texts.h"
 #include "core/files/file_search.h"
 #include "core/files/picture_files.h"
-#include "core/files/replace_file.h"
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "core/services/picture_decoder.h"
@@ -35,6 +32,7 @@
 #include "schematic/render/cir_window_view.h"
 #include "schematic/render/page_bitmap.h"
 #include "schematic/render/picture_animation.h"
+#include "ui/windows/picture_paste.h"
 
 namespace orvx {
 
@@ -183,26 +181,10 @@ bool SaveRasterPicture(CMDIView& view, const std::string& path) {
     image = CaptureWindowBitmap(view, false);
   }
   if (image.isNull()) return false;
-  const QByteArray format = QByteArray::fromStdString(ExtensionOf(path));
-  const bool known = !format.isEmpty() && QImageWriter::supportedImageFormats().contains(format);
-  bool written = false;
-  if (known) {
-    const bool released = ReleaseOpenPicturesOfFile(path);
-    // Written beside the target and renamed over it.
-    PendingFile pending;
-    if (OpenPendingFile(path, pending) == 0) {
-      QByteArray bytes;
-      QBuffer buffer(&bytes);
-      buffer.open(QIODevice::WriteOnly);
-      if (image.save(&buffer, format.constData()) &&
-          std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), pending.stream) ==
-              static_cast<std::size_t>(bytes.size()))
-        written = CommitPendingFile(pending) == 0;
-      else
-        DiscardPendingFile(pending);
-    }
-    if (released) ReloadOpenMissingPictures();
-  }
+  // Pictures showing the file let go of it while it is written.
+  const bool released = ReleaseOpenPicturesOfFile(path);
+  const bool written = SaveBitmapAsFile(path, image) == 0;
+  if (released) ReloadOpenMissingPictures();
   if (!written) ReportWriteFailure(path);
   return written;
 }
