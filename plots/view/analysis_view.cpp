@@ -1074,6 +1074,37 @@ void CANView::EditPlotObject(PlotGraphicObject* object) {
   EditElement(object, false);
 }
 
+void CANView::PlacePastedImage(int row) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc || row < 0) return;
+  SelectAllOrNone(0);
+  PlotGraphicObject* object = doc->NewGraphicObject();
+  if (!object) {
+    ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
+    return;
+  }
+  doc->SetObjectPage(*object, ShownPage());
+  object->objectKind = kObjPicture;
+  object->flags |= kObjSelected;
+  object->flags2 = DefaultObjectFlags(kObjPicture);
+  object->plotGroup = plotGroup;
+  object->panel = GetPanelIndex();
+  QRect at(QPoint(20, 20), QSize(100, 100));
+  DeviceRectToObject(*object, at, 0xf00);
+  if (PictureRecord* record = object->GetPicture()) {
+    record->sourceName = EmbeddedImageName(row);
+    record->embedded = true;
+    if (AddImageUse(row)) record->imageRow = row;
+    LoadPicture(*record, std::string());
+    int w = 0, h = 0;
+    GetPictureSize(*record, &w, &h);
+    at.setSize(QSize(w, h));
+    SetGraphicObjectPoints(*object, at, 0xf00);
+  }
+  DrawObjectInViews(object);
+  if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
+}
+
 void CANView::PasteObjectsFromClipboard() {
   SelectAllOrNone(0);
   PasteClipboardEntry(TextEntryList().PickEntry(this, kMaskTextAndImages));

@@ -157,6 +157,10 @@ class CANView : public CMDIView {
   void OnAnalysisTool(int id);
 
   int GetPanelIndex() const;
+  // A new picture object of the embedded entry (Paste Image): at the top
+  // left of the plot area, 100 x 100 at first, then the picture's size;
+  // selected and drawn.
+  void PlacePastedImage(int row);
   bool IsInRepaintClip(const QRect& rect) const;
   bool IsVisibleBesideActive(const CMDIView* active) const;
   // Edits the single object (deselecting the rest first); null does nothing.

@@ -12,11 +12,13 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
 #include "circuit/image_table.h"
 #include "core/files/picture_files.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "ui/windows/document_window_service.h"
 
 namespace orvx::testing {
@@ -156,6 +158,45 @@ TEST_F(PicturePastePath, CopyingTwoMetafilePicturesLeavesTheSecondOnTheClipboard
         &shown));
     EXPECT_EQ(shown.width, 12);
     EXPECT_EQ(shown.pixels.front(), 0x00FF00u);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// On a plot after a run: the picture goes over the plot, one undo step.
+class PlotPicturePastePath : public PlotWindowFixture {};
+
+TEST_F(PlotPicturePastePath, ABitmapPastesOntoThePlot) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientUntil(user, w, [&] { return w.doc->HasPointData(); }));
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Paste Image").enabled);
+    QApplication::clipboard()->setImage(Solid(50, 30, qRgb(10, 220, 30)));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Paste Image"));
+    const PlotGraphicObject* picture = nullptr;
+    for (const CNode* n = w.doc->graphicObjects.head; n; n = n->next)
+      if (static_cast<const PlotGraphicObject*>(n)->objectKind == kObjPicture)
+        picture = static_cast<const PlotGraphicObject*>(n);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->picture, nullptr);
+    EXPECT_TRUE(picture->picture->embedded);
+    EXPECT_EQ(EmbeddedImageName(picture->picture->imageRow), "Clipboard.bmp");
+    // Shown at its own size over the plot.
+    EXPECT_TRUE(user.WaitUntil(
+        [&] {
+          const QImage shown = w.frame->grab().toImage();
+          int n = 0;
+          for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) n += (shown.pixel(x, y) & 0xFFFFFF) == 0x0ADC1E;
+          return n >= 50 * 30 * 9 / 10 && n <= 50 * 30 * 11 / 10;
+        },
+        3000));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Paste Image Picture"));
+    int pictures = 0;
+    for (const CNode* n = w.doc->graphicObjects.head; n; n = n->next)
+      pictures += static_cast<const PlotGraphicObject*>(n)->objectKind == kObjPicture;
+    EXPECT_EQ(pictures, 0);
   });
   EXPECT_EQ(status, 0);
 }
