@@ -84,42 +84,45 @@ int CurrentKind() { return CurrentAnalysis().currentKind; }
 
 }  // namespace
 
-CCirMetaDlg::CCirMetaDlg(CCirDoc& document, GraphicObjectItem& item, const std::string& folder, QWidget* parent)
-    : CDialog2(kCirMetaTemplate, DialogPositionRecord("CirMeta"), parent),
-      document_(document),
-      item_(item),
+CMetaDlg::CMetaDlg(int templateId, const char* positionRecord, const PictureRecord& picture,
+                   std::uint32_t lineColour, std::uint32_t fillColour, int width, bool keepAspect,
+                   const std::string& folder, QWidget* parent)
+    : CDialog2(templateId, DialogPositionRecord(positionRecord), parent),
       folder_(folder),
-      style_(item.style) {
-  if (!item_.picture) item_.picture = new PictureRecord;
-  CopyPictureFrom(picture_, *item_.picture);
+      lineColour_(lineColour),
+      fillColour_(fillColour),
+      width_(width),
+      keepAspect_(keepAspect) {
+  CopyPictureFrom(picture_, picture);
   LoadPicture(picture_, folder_);
-  // A picture just placed (its corners together) takes the picture's size.
-  sizeToPicture_ = item_.x == item_.endX && item_.y == item_.endY;
-  if (const CSchematicRunDoc* run = ExistingSchematicRunDocument(document_))
-    windows_ = LiveWindowList(*run, CurrentKind());
 }
 
-CCirMetaDlg::~CCirMetaDlg() { ReleasePicture(picture_); }
+CMetaDlg::~CMetaDlg() { ReleasePicture(picture_); }
 
-std::string CCirMetaDlg::EditText() const {
+std::string CMetaDlg::EditText() const {
   auto* edit = Item<QLineEdit>(kMetaFileName);
   return edit ? edit->text().toStdString() : std::string();
 }
 
-void CCirMetaDlg::SetEditText(const std::string& text) {
+void CMetaDlg::SetEditText(const std::string& text) {
   if (auto* edit = Item<QLineEdit>(kMetaFileName)) edit->setText(QString::fromStdString(text));
 }
 
-bool CCirMetaDlg::Checked(int id) const {
+bool CMetaDlg::Checked(int id) const {
   auto* box = Item<QAbstractButton>(id);
   return box && box->isChecked();
 }
 
-void CCirMetaDlg::SetChecked(int id, bool on) {
+void CMetaDlg::SetChecked(int id, bool on) {
   if (auto* box = Item<QAbstractButton>(id)) box->setChecked(on);
 }
 
-bool CCirMetaDlg::OnInitDialog() {
+int CMetaDlg::ChosenWidth() const {
+  auto* widths = Item<QComboBox>(kMetaLineWidth);
+  return widths && widths->currentIndex() >= 0 ? widths->currentIndex() + 1 : width_;
+}
+
+bool CMetaDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   if (auto* edit = Item<QLineEdit>(kMetaFileName)) {
     edit->setMaxLength(kMaxPictureName);
@@ -130,32 +133,22 @@ bool CCirMetaDlg::OnInitDialog() {
   }
   SetChecked(kMetaEmbed, picture_.embedded);
   OnEmbedChanged();
-  if (auto* combo = Item<QComboBox>(kMetaWindowList)) {
-    combo->setEditable(false);
-    for (const LiveWindowEntry& e : windows_) combo->addItem(QString::fromStdString(e.text), e.windowNumber);
-    combo->setCurrentIndex(LiveWindowSelection(windows_, item_.windowId, picture_.sourceName));
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  }
-  SetChecked(kMetaLive, item_.autoCreatePic != 0);
   if (auto* widths = Item<QComboBox>(kMetaLineWidth)) {
     widths->setEditable(false);
     for (int w = 1; w <= 10; ++w) widths->addItem(QString::number(w), w);
-    widths->setCurrentIndex(std::clamp<int>(style_.weight, 1, 10) - 1);
+    widths->setCurrentIndex(std::clamp(width_, 1, 10) - 1);
   }
-  SetChecked(kMetaKeepAspect, item_.keepAspectRatio != 0);
-  EnableControls();
+  SetChecked(kMetaKeepAspect, keepAspect_);
   return false;
 }
 
-void CCirMetaDlg::EnableControls() {
-  const bool live = Checked(kMetaLive), embedded = Checked(kMetaEmbed);
-  if (QWidget* w = GetDlgItem(kMetaWindowList)) w->setEnabled(live);
-  if (QWidget* w = GetDlgItem(kMetaEmbed)) w->setEnabled(!live);
+void CMetaDlg::EnableControls() {
+  const bool embedded = Checked(kMetaEmbed);
   for (int id : {kMetaFileName, kMetaBrowse})
-    if (QWidget* w = GetDlgItem(id)) w->setEnabled(!live && !embedded);
+    if (QWidget* w = GetDlgItem(id)) w->setEnabled(!embedded);
 }
 
-void CCirMetaDlg::OnEmbedChanged() {
+void CMetaDlg::OnEmbedChanged() {
   const bool box = Checked(kMetaEmbed);
   bool editSet = false;
   if (picture_.embedded && !box) {
@@ -204,7 +197,7 @@ void CCirMetaDlg::OnEmbedChanged() {
   if (!picture_.embedded && !editSet) SetEditText(picture_.sourceName);
 }
 
-void CCirMetaDlg::Browse() {
+void CMetaDlg::Browse() {
   std::string name = Trimmed(EditText());
   if (!name.empty()) name = ResolvePictureName(name, folder_);
   std::string folder;
@@ -216,14 +209,8 @@ void CCirMetaDlg::Browse() {
   SetEditText(RelativePictureName(name));
 }
 
-void CCirMetaDlg::RecordUndo() {
-  if (undoRecorded_) return;
-  document_.SaveObjectUndo(&item_, "Change Picture");
-  undoRecorded_ = true;
-}
-
-void CCirMetaDlg::ApplyChanges() {
-  const bool embedded = Checked(kMetaEmbed), live = Checked(kMetaLive), fileMode = !embedded && !live;
+void CMetaDlg::ApplyPictureChoice(bool live) {
+  const bool embedded = Checked(kMetaEmbed), fileMode = !embedded && !live;
   std::string name = Trimmed(EditText());
   if (name.empty()) name = picture_.sourceName;
   std::string full;
@@ -233,7 +220,106 @@ void CCirMetaDlg::ApplyChanges() {
     if (fileMode || newFile_) picture_.sourceName = relative;
     SetEditText(fileMode ? relative : std::string());
   }
-  if (fileMode) ReleasePicture(picture_);
+  if (fileMode) {
+    ReleasePicture(picture_);
+    picture_.embedded = false;
+  } else if (newFile_ && !live) {
+    SetPictureFile(picture_, folder_, full, false);
+    newFile_ = false;
+  }
+  width_ = ChosenWidth();
+  keepAspect_ = Checked(kMetaKeepAspect);
+}
+
+bool CMetaDlg::OnCommand(int id) {
+  switch (id) {
+    case kMetaApply:
+    case kMetaSizeToPicture: {
+      const bool kept = sizeToPicture_;
+      if (id == kMetaSizeToPicture) sizeToPicture_ = true;
+      RecordUndo();
+      applied_ = true;
+      ApplyChanges();
+      sizeToPicture_ = kept;
+      if (refresh) refresh();
+      return true;
+    }
+    case kMetaEmbed:
+      OnEmbedChanged();
+      return true;
+    case kMetaBrowse:
+      Browse();
+      return true;
+    case kMetaLineColour:
+    case kMetaFillColour: {
+      std::uint32_t& c = id == kMetaLineColour ? lineColour_ : fillColour_;
+      ColorValue chosen = c;
+      if (ShowColorPopupUnder(this, &chosen, Item<QWidget>(id),
+                              id == kMetaLineColour ? kColorPopupTextColour : kColorPopupFillColour))
+        c = chosen;
+      return true;
+    }
+    default:
+      return CDialog2::OnCommand(id);
+  }
+}
+
+void CMetaDlg::OnOK() {
+  RecordUndo();
+  ApplyChanges();
+  CDialog2::OnOK();
+}
+
+CCirMetaDlg::CCirMetaDlg(CCirDoc& document, GraphicObjectItem& item, const std::string& folder, QWidget* parent)
+    : CMetaDlg(kCirMetaTemplate, "CirMeta", item.picture ? *item.picture : PictureRecord{}, item.style.borderColour,
+               item.style.fillColour, item.style.weight, item.keepAspectRatio != 0, folder, parent),
+      document_(document),
+      item_(item) {
+  if (!item_.picture) item_.picture = new PictureRecord;
+  // A picture just placed (its corners together) takes the picture's size.
+  sizeToPicture_ = item_.x == item_.endX && item_.y == item_.endY;
+  if (const CSchematicRunDoc* run = ExistingSchematicRunDocument(document_))
+    windows_ = LiveWindowList(*run, CurrentKind());
+}
+
+bool CCirMetaDlg::OnInitDialog() {
+  CMetaDlg::OnInitDialog();
+  if (auto* combo = Item<QComboBox>(kMetaWindowList)) {
+    combo->setEditable(false);
+    for (const LiveWindowEntry& e : windows_) combo->addItem(QString::fromStdString(e.text), e.windowNumber);
+    combo->setCurrentIndex(LiveWindowSelection(windows_, item_.windowId, picture_.sourceName));
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  }
+  SetChecked(kMetaLive, item_.autoCreatePic != 0);
+  EnableControls();
+  return false;
+}
+
+void CCirMetaDlg::EnableControls() {
+  const bool live = Checked(kMetaLive), embedded = Checked(kMetaEmbed);
+  if (QWidget* w = GetDlgItem(kMetaWindowList)) w->setEnabled(live);
+  if (QWidget* w = GetDlgItem(kMetaEmbed)) w->setEnabled(!live);
+  for (int id : {kMetaFileName, kMetaBrowse})
+    if (QWidget* w = GetDlgItem(id)) w->setEnabled(!live && !embedded);
+}
+
+void CCirMetaDlg::RecordUndo() {
+  if (undoRecorded_) return;
+  document_.SaveObjectUndo(&item_, "Change Picture");
+  undoRecorded_ = true;
+}
+
+bool CCirMetaDlg::OnCommand(int id) {
+  if (id == kMetaLive) {
+    EnableControls();
+    return true;
+  }
+  return CMetaDlg::OnCommand(id);
+}
+
+void CCirMetaDlg::ApplyChanges() {
+  const bool live = Checked(kMetaLive);
+  ApplyPictureChoice(live);
   std::int32_t windowId = item_.windowId;
   if (live) {
     auto* combo = Item<QComboBox>(kMetaWindowList);
@@ -244,19 +330,13 @@ void CCirMetaDlg::ApplyChanges() {
     if (chosenId != item_.windowId || chosenId == 0 || !item_.autoCreatePic) ReleasePicture(picture_);
     windowId = chosenId;
   }
-  if (fileMode) {
-    picture_.embedded = false;
-  } else if (newFile_ && !live) {
-    SetPictureFile(picture_, folder_, full, false);
-    newFile_ = false;
-  }
   // Style and shape.
   const std::uint16_t selection = item_.style.flags & kStyleSelected;
-  if (auto* widths = Item<QComboBox>(kMetaLineWidth); widths && widths->currentIndex() >= 0)
-    style_.weight = static_cast<std::uint8_t>(widths->currentIndex() + 1);
-  item_.style = style_;
+  item_.style.weight = static_cast<std::uint8_t>(width_);
+  item_.style.borderColour = lineColour_;
+  item_.style.fillColour = fillColour_;
   item_.style.flags = static_cast<std::uint16_t>((item_.style.flags & ~kStyleSelected) | selection);
-  item_.keepAspectRatio = Checked(kMetaKeepAspect) ? 1 : 0;
+  item_.keepAspectRatio = keepAspect_ ? 1 : 0;
   item_.autoCreatePic = live ? 1 : 0;
   item_.windowId = windowId;
   CopyPictureFrom(*item_.picture, picture_);
@@ -277,48 +357,6 @@ void CCirMetaDlg::ApplyChanges() {
     item_.endX = item_.x + w, item_.endY = item_.y + h;
   }
   item_.boundsDirty = 1;
-}
-
-bool CCirMetaDlg::OnCommand(int id) {
-  switch (id) {
-    case kMetaApply:
-    case kMetaSizeToPicture: {
-      const bool kept = sizeToPicture_;
-      if (id == kMetaSizeToPicture) sizeToPicture_ = true;
-      RecordUndo();
-      applied_ = true;
-      ApplyChanges();
-      sizeToPicture_ = kept;
-      if (refresh) refresh();
-      return true;
-    }
-    case kMetaEmbed:
-      OnEmbedChanged();
-      return true;
-    case kMetaLive:
-      EnableControls();
-      return true;
-    case kMetaBrowse:
-      Browse();
-      return true;
-    case kMetaLineColour:
-    case kMetaFillColour: {
-      std::uint32_t& c = id == kMetaLineColour ? style_.borderColour : style_.fillColour;
-      ColorValue chosen = c;
-      if (ShowColorPopupUnder(this, &chosen, Item<QWidget>(id),
-                              id == kMetaLineColour ? kColorPopupTextColour : kColorPopupFillColour))
-        c = chosen;
-      return true;
-    }
-    default:
-      return CDialog2::OnCommand(id);
-  }
-}
-
-void CCirMetaDlg::OnOK() {
-  RecordUndo();
-  ApplyChanges();
-  CDialog2::OnOK();
 }
 
 int EditPicture(CCirDoc& document, GraphicObjectItem& item, const std::string& folder, QWidget* parent,

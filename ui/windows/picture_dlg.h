@@ -25,11 +25,12 @@ inline constexpr int kMetaLineWidth = 18802, kMetaFileName = 116, kMetaKeepAspec
 inline constexpr const char* kUnembedQuestion =
     "You must save the Picture to a file now or it will be lost\nDo you want to Save it?";
 
-class CCirMetaDlg : public CDialog2 {
+// What both picture dialogs share: the file name and Browse, Embed (with
+// the question before stored bytes are dropped), colours, width, aspect
+// ratio, Size to Picture, and one undo step for the whole dialog.
+class CMetaDlg : public CDialog2 {
  public:
-  // folder: the circuit's folder, where picture names are looked up first.
-  CCirMetaDlg(CCirDoc& document, GraphicObjectItem& item, const std::string& folder, QWidget* parent);
-  ~CCirMetaDlg() override;
+  ~CMetaDlg() override;
 
   bool Applied() const { return applied_; }
   // Shows an applied change.
@@ -37,31 +38,55 @@ class CCirMetaDlg : public CDialog2 {
 
   // The steps of the dialog, as its controls run them.
   void OnEmbedChanged();
-  void EnableControls();
-  void ApplyChanges();
-  void RecordUndo();
+  virtual void EnableControls();
+  virtual void ApplyChanges() = 0;
+  virtual void RecordUndo() = 0;
 
  protected:
+  CMetaDlg(int templateId, const char* positionRecord, const PictureRecord& picture, std::uint32_t lineColour,
+           std::uint32_t fillColour, int width, bool keepAspect, const std::string& folder, QWidget* parent);
   bool OnInitDialog() override;
   bool OnCommand(int id) override;
   void OnOK() override;
 
- private:
   std::string EditText() const;
   void SetEditText(const std::string& text);
   bool Checked(int id) const;
   void SetChecked(int id, bool on);
   void Browse();
+  // Steps 1 to 3 and 5 of an apply: the file name taken (made relative to
+  // the picture folders), a file picture released, embedding decided
+  // (live: a live picture, which embeds what it paints).
+  void ApplyPictureChoice(bool live);
+  // The width combo's choice.
+  int ChosenWidth() const;
 
-  CCirDoc& document_;
-  GraphicObjectItem& item_;
   std::string folder_;
   // The edited settings; the picture is the dialog's own until applied.
   PictureRecord picture_;
-  ItemStyle style_;
-  std::vector<LiveWindowEntry> windows_;
+  std::uint32_t lineColour_, fillColour_;
+  int width_;
+  bool keepAspect_;
   bool applied_ = false, undoRecorded_ = false, newFile_ = false, sizeToPicture_ = false;
-  bool editJustSet_ = false;
+};
+
+class CCirMetaDlg : public CMetaDlg {
+ public:
+  // folder: the circuit's folder, where picture names are looked up first.
+  CCirMetaDlg(CCirDoc& document, GraphicObjectItem& item, const std::string& folder, QWidget* parent);
+
+  void EnableControls() override;
+  void ApplyChanges() override;
+  void RecordUndo() override;
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommand(int id) override;
+
+ private:
+  CCirDoc& document_;
+  GraphicObjectItem& item_;
+  std::vector<LiveWindowEntry> windows_;
 };
 
 // Runs the dialog on the item: 1 OK, 2 Cancel (the item then as before).
