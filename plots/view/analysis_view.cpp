@@ -1061,11 +1061,26 @@ bool CANView::UpdateAnalysisCommand(CmdUIState& cmd) {
   }
 }
 
+namespace {
+PlotPictureDialog& PictureDialog() {
+  static PlotPictureDialog dialog;
+  return dialog;
+}
+}  // namespace
+
+void SetPlotPictureDialog(PlotPictureDialog dialog) { PictureDialog() = std::move(dialog); }
+
 void CANView::EditPlotObject(PlotGraphicObject* object) {
   CANDoc* doc = AnalysisDoc();
   if (!object || !doc) return;
   doc->SelectAllObjects(0, plotGroup, 4, false);
   object->flags |= kObjSelected;
+  if (object->objectKind == kObjPicture && PictureDialog()) {
+    const PlotPictureAccess access{[this, object] { return ObjectDeviceRect(*object); },
+                                   [this, object](const QRect& rect) { SetGraphicObjectPoints(*object, rect, 0xf00); }};
+    PictureDialog()(*this, *object, access);
+    return;
+  }
   if (object->objectKind == 12 && object->subKind != 5) {
     if (EditTextObject(object) && doc->ownerDoc) doc->ownerDoc->NotifyChanged();
     return;

@@ -71,6 +71,7 @@
 #include "ui/windows/measurements_bar.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/performance_function_sheet.h"
+#include "ui/windows/picture_dlg.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/preference_dialog.h"
 #include "ui/windows/single_instance.h"
@@ -250,6 +251,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   InstallDesktopWindowFacts();
   InstallPictureAnimation();
   InstallLivePlotPictures();
+  SetPlotPictureDialog(&EditPlotPicture);
   // The font pages' style lists offer the settings' named text styles.
   SetNamedFontStyleSource([] {
     std::vector<NamedFontStyle> styles;

@@ -15,6 +15,7 @@
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
+#include "engine/documents/analysis_doc.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/color_popup.h"
 #include "platform/gui/dialog_placement.h"
@@ -357,6 +358,87 @@ void CCirMetaDlg::ApplyChanges() {
     item_.endX = item_.x + w, item_.endY = item_.y + h;
   }
   item_.boundsDirty = 1;
+}
+
+CANMetaDlg::CANMetaDlg(CANDoc& document, PlotGraphicObject& object, const PlotPictureAccess& access,
+                       const std::string& folder, QWidget* parent)
+    : CMetaDlg(kPlotMetaTemplate, "ANMeta", object.picture ? *object.picture : PictureRecord{}, object.lineColour,
+               object.fillColour, object.width, object.keepAspectRatio != 0, folder, parent),
+      document_(document),
+      object_(object),
+      access_(access) {
+  sizeToPicture_ = object_.x1 == object_.x2 && object_.y1 == object_.y2;
+}
+
+bool CANMetaDlg::OnInitDialog() {
+  CMetaDlg::OnInitDialog();
+  // Pictures here stay where they are put: no curve to tie them to.
+  SetChecked(kMetaNotTied, true);
+  for (int id : {kMetaNotTied, kMetaTied, kMetaCurveList})
+    if (QWidget* w = GetDlgItem(id)) w->setEnabled(false);
+  EnableControls();
+  return false;
+}
+
+void CANMetaDlg::RecordUndo() {
+  if (undoRecorded_) return;
+  document_.SaveObjectUndo(&object_, "Change Picture");
+  undoRecorded_ = true;
+}
+
+void CANMetaDlg::ApplyChanges() {
+  ApplyPictureChoice(false);
+  object_.lineColour = lineColour_;
+  object_.fillColour = fillColour_;
+  object_.width = width_;
+  object_.keepAspectRatio = keepAspect_ ? 1 : 0;
+  PictureRecord* record = object_.GetPicture();
+  if (!record) return;
+  CopyPictureFrom(*record, picture_);
+  LoadPicture(*record, folder_);
+  if (sizeToPicture_ && record->image && access_.deviceRect && access_.setDeviceRect) {
+    int w = 0, h = 0;
+    GetPictureSize(*record, &w, &h);
+    QRect rect = access_.deviceRect().normalized();
+    rect.setSize(QSize(w, h));
+    access_.setDeviceRect(rect);
+  }
+}
+
+int EditPlotPicture(CANView& view, PlotGraphicObject& object, const PlotPictureAccess& access) {
+  CANDoc* doc = view.AnalysisDoc();
+  if (!doc) return kIdCancel;
+  std::string folder;
+  if (doc->ownerDoc) {
+    const std::string& path = doc->ownerDoc->pathName;
+    const std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos) folder = path.substr(0, slash);
+  }
+  // What the dialog may change, to put back on Cancel.
+  const double x1 = object.x1, y1 = object.y1, x2 = object.x2, y2 = object.y2;
+  const std::uint32_t line = object.lineColour, fill = object.fillColour;
+  const std::int32_t width = object.width, keep = object.keepAspectRatio;
+  PictureRecord saved;
+  if (object.picture) CopyPictureFrom(saved, *object.picture);
+  const void* before = doc->CurrentUndoRecord();
+  CANMetaDlg dialog(*doc, object, access, folder, &view);
+  dialog.refresh = [&view] { view.RefreshView(kHintRefreshAll); };
+  const int result = dialog.DoModal();
+  if (result == kIdOk) {
+    if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
+  } else {
+    object.x1 = x1, object.y1 = y1, object.x2 = x2, object.y2 = y2;
+    object.lineColour = line, object.fillColour = fill;
+    object.width = width, object.keepAspectRatio = keep;
+    if (PictureRecord* record = object.GetPicture()) {
+      CopyPictureFrom(*record, saved);
+      LoadPicture(*record, folder);
+    }
+    if (doc->CurrentUndoRecord() != before) doc->DropLastUndo(0);
+  }
+  ReleasePicture(saved);
+  if (result == kIdOk || dialog.Applied()) view.RefreshView(kHintRefreshAll);
+  return result == kIdOk ? kIdOk : kIdCancel;
 }
 
 int EditPicture(CCirDoc& document, GraphicObjectItem& item, const std::string& folder, QWidget* parent,

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "circuit/drawing_item.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "platform/gui/dialog2.h"
+#include "plots/view/analysis_view.h"
 #include "ui/windows/live_plot_pictures.h"
 
 namespace orvx {
 
+class CANDoc;
 class CCirDoc;
 
 inline constexpr int kCirMetaTemplate = 18780;
@@ -88,6 +91,30 @@ class CCirMetaDlg : public CMetaDlg {
   GraphicObjectItem& item_;
   std::vector<LiveWindowEntry> windows_;
 };
+
+inline constexpr int kPlotMetaTemplate = 18826;
+inline constexpr int kMetaNotTied = 3502, kMetaTied = 3503, kMetaCurveList = 18813;
+
+// The dialog of a picture object on an analysis plot.
+class CANMetaDlg : public CMetaDlg {
+ public:
+  CANMetaDlg(CANDoc& document, PlotGraphicObject& object, const PlotPictureAccess& access,
+             const std::string& folder, QWidget* parent);
+
+  void ApplyChanges() override;
+  void RecordUndo() override;
+
+ protected:
+  bool OnInitDialog() override;
+
+ private:
+  CANDoc& document_;
+  PlotGraphicObject& object_;
+  const PlotPictureAccess& access_;
+};
+
+// Runs the plot picture's dialog: 1 OK, 2 Cancel (the object then as before).
+int EditPlotPicture(CANView& view, PlotGraphicObject& object, const PlotPictureAccess& access);
 
 // Runs the dialog on the item: 1 OK, 2 Cancel (the item then as before).
 int EditPicture(CCirDoc& document, GraphicObjectItem& item, const std::string& folder, QWidget* parent,

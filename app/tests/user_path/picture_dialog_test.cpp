@@ -16,15 +16,27 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/tests/user_path/plot_window_find.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
+#include "engine/documents/plot_graphic_object.h"
 #include "ui/windows/document_window_service.h"
 
 namespace orvx::testing {
 namespace {
 
 constexpr QRgb kPictureColour = qRgb(1, 200, 150);
+
+// The middle of the picture's colour on screen; (-1, -1) when not shown.
+QPoint ColourOnScreen(QWidget* widget) {
+  const QImage shown = widget->grab().toImage();
+  long long sx = 0, sy = 0, n = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if ((shown.pixel(x, y) & 0xFFFFFF) == (kPictureColour & 0xFFFFFF)) sx += x, sy += y, ++n;
+  return n ? QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n)) : QPoint(-1, -1);
+}
 
 class PictureDialogPath : public UserPathFixture {
  protected:
@@ -46,15 +58,7 @@ class PictureDialogPath : public UserPathFixture {
     }
     return found;
   }
-  // The middle of the pasted picture on screen; (-1, -1) when not shown.
-  static QPoint PictureOnScreen(QWidget* drawing) {
-    const QImage shown = drawing->grab().toImage();
-    long long sx = 0, sy = 0, n = 0;
-    for (int y = 0; y < shown.height(); ++y)
-      for (int x = 0; x < shown.width(); ++x)
-        if ((shown.pixel(x, y) & 0xFFFFFF) == (kPictureColour & 0xFFFFFF)) sx += x, sy += y, ++n;
-    return n ? QPoint(static_cast<int>(sx / n), static_cast<int>(sy / n)) : QPoint(-1, -1);
-  }
+  static QPoint PictureOnScreen(QWidget* drawing) { return ColourOnScreen(drawing); }
   // The schematic up with one pasted 60 x 40 picture, shown.
   static void PastePicture(UserPath& user, QWidget** window, CCirDoc** doc, QPoint* at) {
     ASSERT_TRUE(user.WaitUntil([&] { return (*window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
@@ -190,6 +194,59 @@ TEST_F(PictureDialogPath, ApplyTwiceIsOneStepAndCancelAfterApplyRestores) {
     EXPECT_TRUE(picture->picture->embedded);
     EXPECT_TRUE(picture->picture->image != nullptr);
     EXPECT_FALSE(user.FindMenuItem("Edit", "Undo Change Picture").found);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A picture on a plot: its dialog embeds the file on OK; Size to Picture
+// then Cancel leaves it as it was.
+class PlotPictureDialogPath : public PlotWindowFixture {};
+
+TEST_F(PlotPictureDialogPath, EmbedOnAPlotPictureAndCancelAfterSizing) {
+  QImage picture(40, 20, QImage::Format_RGB32);
+  picture.fill(kPictureColour);
+  ASSERT_TRUE(picture.save(QString::fromStdString(dir_.Path("mark.png")), "PNG"));
+  std::string text = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::size_t at = text.find("[Monte Carlo Options]");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at,
+              "[AObject]\r\nAnalysis=Transient\r\nObject=Picture\r\nw=0\r\nAliasID1=1\r\n"
+              "Pos=0.001,2.2,0.004,0.8\r\nKeepAspectRatio=False\r\nOrgName=mark.png\r\n\r\n");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientUntil(user, w, [&] { return w.doc->HasPointData(); }));
+    PlotGraphicObject* object = nullptr;
+    for (CNode* n = w.doc->graphicObjects.head; n; n = n->next)
+      if (static_cast<PlotGraphicObject*>(n)->objectKind == kObjPicture) object = static_cast<PlotGraphicObject*>(n);
+    ASSERT_TRUE(object && object->picture);
+    QPoint on;
+    ASSERT_TRUE(user.WaitUntil([&] { return (on = ColourOnScreen(w.plot)).x() >= 0; }, 3000));
+    EXPECT_FALSE(object->picture->embedded);
+
+    user.AnswerDialog("Picture", "Embed");
+    user.AnswerDialog("Picture", "OK");
+    user.DoubleClick(w.plot, on);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_TRUE(object->picture->embedded);
+    EXPECT_GE(object->picture->imageRow, 0);
+
+    const double x1 = object->x1, x2 = object->x2, y1 = object->y1, y2 = object->y2;
+    user.AnswerDialogStep("Picture", "", "Size to Picture");
+    user.AnswerDialog("Picture", "Cancel");
+    user.DoubleClick(w.plot, on);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(object->x1, x1);
+    EXPECT_EQ(object->x2, x2);
+    EXPECT_EQ(object->y1, y1);
+    EXPECT_EQ(object->y2, y2);
+    EXPECT_TRUE(object->picture->embedded);
+    // With OK the object takes the picture's 40 x 20 pixels.
+    user.AnswerDialogStep("Picture", "", "Size to Picture");
+    user.AnswerDialog("Picture", "OK");
+    user.DoubleClick(w.plot, on);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_NE(object->x2, x2);
   });
   EXPECT_EQ(status, 0);
 }
