@@ -16,6 +16,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "engine/documents/analysis_doc.h"
+#include "engine/documents/plot_waveform.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/color_popup.h"
 #include "platform/gui/dialog_placement.h"
@@ -368,16 +369,35 @@ CANMetaDlg::CANMetaDlg(CANDoc& document, PlotGraphicObject& object, const PlotPi
       object_(object),
       access_(access) {
   sizeToPicture_ = object_.x1 == object_.x2 && object_.y1 == object_.y2;
+  for (int i = 0; i < document_.recordCount && document_.plotRecords; ++i)
+    curves_.emplace_back(document_.plotRecords[i].expressionText[1], document_.plotRecords[i].plotGroup);
 }
 
 bool CANMetaDlg::OnInitDialog() {
   CMetaDlg::OnInitDialog();
-  // Pictures here stay where they are put: no curve to tie them to.
-  SetChecked(kMetaNotTied, true);
-  for (int id : {kMetaNotTied, kMetaTied, kMetaCurveList})
-    if (QWidget* w = GetDlgItem(id)) w->setEnabled(false);
+  // A plot picture is always drawn in the scales of a curve (the first when
+  // it names none), so the choice is which curve, not whether.
+  SetChecked(kMetaTied, !curves_.empty());
+  SetChecked(kMetaNotTied, false);
+  if (QWidget* w = GetDlgItem(kMetaNotTied)) w->setEnabled(false);
+  if (QWidget* w = GetDlgItem(kMetaTied)) w->setEnabled(!curves_.empty());
+  if (auto* combo = Item<QComboBox>(kMetaCurveList)) {
+    combo->setEditable(false);
+    for (const auto& [name, group] : curves_) combo->addItem(QString::fromStdString(name));
+    const int shown = object_.recordIndex >= 0 && object_.recordIndex < static_cast<int>(curves_.size())
+                          ? object_.recordIndex
+                          : (curves_.empty() ? -1 : 0);
+    combo->setCurrentIndex(shown);
+    combo->setEnabled(!curves_.empty());
+  }
   EnableControls();
   return false;
+}
+
+int CANMetaDlg::ChosenCurve() const {
+  auto* combo = Item<QComboBox>(kMetaCurveList);
+  const int at = combo ? combo->currentIndex() : -1;
+  return at >= 0 && at < static_cast<int>(curves_.size()) ? at : object_.recordIndex;
 }
 
 void CANMetaDlg::RecordUndo() {
@@ -388,6 +408,15 @@ void CANMetaDlg::RecordUndo() {
 
 void CANMetaDlg::ApplyChanges() {
   ApplyPictureChoice(false);
+  // Another curve: the object keeps its place on screen, in that curve's
+  // scales and plot.
+  const int curve = ChosenCurve();
+  if (curve >= 0 && curve != object_.recordIndex && access_.deviceRect && access_.setDeviceRect) {
+    const QRect rect = access_.deviceRect();
+    object_.recordIndex = object_.recordIndex2 = curve;
+    object_.plotGroup = curves_[static_cast<std::size_t>(curve)].second;
+    access_.setDeviceRect(rect);
+  }
   object_.lineColour = lineColour_;
   object_.fillColour = fillColour_;
   object_.width = width_;
@@ -416,6 +445,7 @@ int EditPlotPicture(CANView& view, PlotGraphicObject& object, const PlotPictureA
   }
   // What the dialog may change, to put back on Cancel.
   const double x1 = object.x1, y1 = object.y1, x2 = object.x2, y2 = object.y2;
+  const std::int32_t record = object.recordIndex, record2 = object.recordIndex2, group = object.plotGroup;
   const std::uint32_t line = object.lineColour, fill = object.fillColour;
   const std::int32_t width = object.width, keep = object.keepAspectRatio;
   PictureRecord saved;
@@ -428,6 +458,7 @@ int EditPlotPicture(CANView& view, PlotGraphicObject& object, const PlotPictureA
     if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
   } else {
     object.x1 = x1, object.y1 = y1, object.x2 = x2, object.y2 = y2;
+    object.recordIndex = record, object.recordIndex2 = record2, object.plotGroup = group;
     object.lineColour = line, object.fillColour = fill;
     object.width = width, object.keepAspectRatio = keep;
     if (PictureRecord* record = object.GetPicture()) {

@@ -108,9 +108,14 @@ class CANMetaDlg : public CMetaDlg {
   bool OnInitDialog() override;
 
  private:
+  // The curve chosen (the object's own while none is selected).
+  int ChosenCurve() const;
+
   CANDoc& document_;
   PlotGraphicObject& object_;
   const PlotPictureAccess& access_;
+  // The document's curves (their Y expressions) and plot groups.
+  std::vector<std::pair<std::string, int>> curves_;
 };
 
 // Runs the plot picture's dialog: 1 OK, 2 Cancel (the object then as before).

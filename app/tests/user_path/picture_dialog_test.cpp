@@ -247,6 +247,35 @@ TEST_F(PlotPictureDialogPath, EmbedOnAPlotPictureAndCancelAfterSizing) {
     user.DoubleClick(w.plot, on);
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     EXPECT_NE(object->x2, x2);
+
+    // Tied to the other curve, the picture stays where it shows.
+    ASSERT_TRUE(user.WaitUntil([&] { return (on = ColourOnScreen(w.plot)).x() >= 0; }, 3000));
+    ASSERT_GE(w.doc->recordCount, 2);
+    const int curve = object->recordIndex < 0 ? 0 : object->recordIndex;
+    bool chosen = false;
+    std::function<void()> choose = [&] {
+      QWidget* dialog = user.FindWindow("Picture");
+      if (!dialog) {
+        QTimer::singleShot(20, qApp, choose);
+        return;
+      }
+      QComboBox* curves = nullptr;
+      for (QComboBox* c : dialog->findChildren<QComboBox*>())
+        if (c->objectName() == "18813") curves = c;
+      if (curves && curves->isEnabled() && curves->count() >= 2) {
+        curves->setCurrentIndex(1 - curve);
+        chosen = true;
+      }
+      for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        if (b->text() == "OK") b->click();
+    };
+    QTimer::singleShot(0, qApp, choose);
+    user.DoubleClick(w.plot, on);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(object->recordIndex, 1 - curve);
+    QPoint after;
+    ASSERT_TRUE(user.WaitUntil([&] { return (after = ColourOnScreen(w.plot)).x() >= 0; }, 3000));
+    EXPECT_LE((after - on).manhattanLength(), 3);
   });
   EXPECT_EQ(status, 0);
 }
