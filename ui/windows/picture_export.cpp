@@ -256,45 +256,49 @@ void ExportPicture(CMDIView& view, int command, const std::string& name) {
   view.RefreshView(24);
 }
 
+namespace {
+
+// The picture file on the clipboard when it is a metafile: an enhanced one
+// as it is, a placeable one with its box in hundredths of a millimetre.
+void PutPictureFileOnClipboard(const std::string& path) {
+  const std::string ext = ExtensionOf(path);
+  QByteArray bytes;
+  const char* type = nullptr;
+  if (ext == "emf") {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > static_cast<qint64>(kMaxPictureBytes)) return;
+    bytes = file.readAll();
+    if (!IsEnhancedMetafile(std::vector<unsigned char>(bytes.begin(), bytes.end()))) return;
+    type = kEmfMimeType;
+  } else if (ext == "wmf") {
+    std::vector<unsigned char> wmf;
+    MetafileBox box;
+    if (!ReadPlaceableMetafile(path, &wmf, &box)) return;
+    const int w = std::abs(box.right - box.left), h = std::abs(box.bottom - box.top);
+    const int himX = std::min(PixelsToHimetricX(w), 32767), himY = std::min(PixelsToHimetricY(h), 32767);
+    std::vector<unsigned char> out =
+        PlaceableHeader({0, 0, static_cast<std::int16_t>(himX), static_cast<std::int16_t>(himY)}, kHimetricPerInch);
+    out.insert(out.end(), wmf.begin(), wmf.end());
+    bytes = QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<int>(out.size()));
+    type = kWmfMimeType;
+  } else {
+    return;
+  }
+  auto* data = new QMimeData;
+  data->setData(type, bytes);
+  QApplication::clipboard()->setMimeData(data);
+}
+
+}  // namespace
+
 void CopyPictureFilesToClipboard(CCirDoc& document, const std::string& folder) {
   for (CNode* n = document.circuit.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
     if (item->kind != kItemGraphicObject || !(item->style.flags & kStyleSelected)) continue;
     auto* object = static_cast<GraphicObjectItem*>(item);
-    if (object->objectType != kObjectPicture || !object->picture || object->picture->embedded ||
-        object->picture->sourceName.empty())
-      continue;
-    const std::string path = ResolvePictureName(object->picture->sourceName, folder);
-    const std::string ext = ExtensionOf(path);
-    QByteArray bytes;
-    const char* type = nullptr;
-    if (ext == "emf") {
-      QFile file(QString::fromStdString(path));
-      if (!file.open(QIODevice::ReadOnly) || file.size() > static_cast<qint64>(kMaxPictureBytes)) continue;
-      bytes = file.readAll();
-      const std::vector<unsigned char> all(bytes.begin(), bytes.end());
-      if (!IsEnhancedMetafile(all)) continue;
-      type = kEmfMimeType;
-    } else if (ext == "wmf") {
-      std::vector<unsigned char> wmf;
-      MetafileBox box;
-      int inch = 0;
-      if (!ReadPlaceableMetafile(path, &wmf, &box, &inch)) continue;
-      // The box in pixels becomes the clipboard's size in hundredths of a
-      // millimetre.
-      const int w = std::abs(box.right - box.left), h = std::abs(box.bottom - box.top);
-      const int himX = std::min(PixelsToHimetricX(w), 32767), himY = std::min(PixelsToHimetricY(h), 32767);
-      std::vector<unsigned char> out =
-          PlaceableHeader({0, 0, static_cast<std::int16_t>(himX), static_cast<std::int16_t>(himY)}, kHimetricPerInch);
-      out.insert(out.end(), wmf.begin(), wmf.end());
-      bytes = QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<int>(out.size()));
-      type = kWmfMimeType;
-    } else {
-      continue;
-    }
-    auto* data = new QMimeData;
-    data->setData(type, bytes);
-    QApplication::clipboard()->setMimeData(data);
+    if (object->objectType == kObjectPicture && object->picture && !object->picture->embedded &&
+        !object->picture->sourceName.empty())
+      PutPictureFileOnClipboard(ResolvePictureName(object->picture->sourceName, folder));
   }
 }
 
