@@ -110,6 +110,29 @@ std::string DefaultPictureName(CMDIView& view) {
   return path;
 }
 
+// The first extension of a filter's entry (1-based), without its dot;
+// "png" when the entry has none.
+std::string FilterEntryExtension(const std::string& filter, int index) {
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; at < filter.size();) {
+    const std::size_t bar = filter.find('|', at);
+    fields.push_back(filter.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+    if (bar == std::string::npos) break;
+    at = bar + 1;
+  }
+  const std::size_t pattern = static_cast<std::size_t>(std::max(index, 1)) * 2 - 1;
+  if (pattern < fields.size()) {
+    const std::string& p = fields[pattern];
+    const std::size_t dot = p.find("*.");
+    if (dot != std::string::npos) {
+      const std::size_t end = p.find(';', dot);
+      const std::string ext = p.substr(dot + 2, end == std::string::npos ? std::string::npos : end - dot - 2);
+      if (!ext.empty() && ext != "*") return ext;
+    }
+  }
+  return "png";
+}
+
 void ReportWriteFailure(const std::string& path) {
   ReportText(nullptr, 0, "Failed to write file '%s'", path.c_str());
 }
@@ -202,6 +225,9 @@ void ExportPicture(CMDIView& view, int command, const std::string& name) {
                         &SavePictureFilterIndex()) != 1 ||
           path.empty())
         return;
+      // A name typed without extension takes the chosen file type's.
+      if (ExtensionOf(path).empty())
+        path += "." + FilterEntryExtension(BuildPictureFilter(kFilterPictureSave), SavePictureFilterIndex());
     }
     const std::string ext = ExtensionOf(path);
     if (ext != "emf" && ext != "wmf") {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QMimeData>
@@ -65,6 +66,13 @@ TEST_F(PictureExportPath, ASchematicGoesToTheClipboardAndToMetafileAndRasterFile
       ASSERT_TRUE(user.ChooseMenu("Edit", "Save Window as Picture File"));
       EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); })) << name;
     }
+    // A name without extension takes the chosen file type's.
+    user.AnswerDialogWithText("Save Picture", dir_.Path("bare"), "Save");
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Save Window as Picture File"));
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const QStringList bare = QDir(QString::fromStdString(dir_.Path(""))).entryList({"bare.*"});
+    ASSERT_EQ(bare.size(), 1);
+    EXPECT_FALSE(QImage(QString::fromStdString(dir_.Path(bare.front().toStdString()))).isNull());
     // An extension of no picture format: the file is named in the message.
     user.AnswerDialogWithText("Save Picture", odd, "Save");
     user.AnswerDialog("Orvane", "OK");
