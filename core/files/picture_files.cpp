@@ -24,7 +24,8 @@ void Put32(std::vector<unsigned char>& out, std::uint32_t v) {
   Put16(out, v >> 16);
 }
 void Set32(std::vector<unsigned char>& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    out[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
 }
 std::uint32_t Get16(const unsigned char* p) { return p[0] | (static_cast<std::uint32_t>(p[1]) << 8); }
 std::uint32_t Get32(const unsigned char* p) { return Get16(p) | (Get16(p + 2) << 16); }
@@ -158,7 +159,8 @@ bool ReadPlaceableMetafile(const std::string& path, std::vector<unsigned char>* 
   // The word count comes from the file: more than the file holds is refused
   // before anything is allocated for it.
   const std::uint64_t bytes = ok ? static_cast<std::uint64_t>(Get32(head + kPlaceableHeaderSize + 6)) * 2 : 0;
-  ok = ok && fileSize >= 0 && bytes >= 18 && bytes <= static_cast<std::uint64_t>(fileSize) - kPlaceableHeaderSize;
+  ok = ok && fileSize >= 0 && bytes >= 18 &&
+       bytes <= static_cast<std::uint64_t>(fileSize) - kPlaceableHeaderSize;
   if (ok) {
     metafile->resize(static_cast<std::size_t>(bytes));
     ok = std::fseek(f, kPlaceableHeaderSize, SEEK_SET) == 0 &&
@@ -222,8 +224,8 @@ std::vector<unsigned char> BitmapWindowsMetafile(const PixelPicture& picture) {
 
 std::u16string MetafileDescription() { return std::u16string(u"OV11\0 \0\0", 9); }
 
-std::vector<unsigned char> BitmapEnhancedMetafile(const PixelPicture& picture, int frameWidth, int frameHeight,
-                                                  const EmfReference& reference,
+std::vector<unsigned char> BitmapEnhancedMetafile(const PixelPicture& picture, int frameWidth,
+                                                  int frameHeight, const EmfReference& reference,
                                                   std::u16string_view description) {
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.pixels.size() != static_cast<std::size_t>(picture.width) * picture.height)
@@ -233,7 +235,8 @@ std::vector<unsigned char> BitmapEnhancedMetafile(const PixelPicture& picture, i
   Put32(out, 1);
   Put32(out, 0);  // size, below
   Put32(out, 0), Put32(out, 0);
-  Put32(out, static_cast<std::uint32_t>(picture.width - 1)), Put32(out, static_cast<std::uint32_t>(picture.height - 1));
+  Put32(out, static_cast<std::uint32_t>(picture.width - 1)),
+      Put32(out, static_cast<std::uint32_t>(picture.height - 1));
   Put32(out, 0), Put32(out, 0);
   Put32(out, static_cast<std::uint32_t>(frameWidth)), Put32(out, static_cast<std::uint32_t>(frameHeight));
   Put32(out, 0x464D4520);
@@ -244,7 +247,8 @@ std::vector<unsigned char> BitmapEnhancedMetafile(const PixelPicture& picture, i
   Put32(out, static_cast<std::uint32_t>(description.size()));
   Put32(out, description.empty() ? 0 : 88);
   Put32(out, 0);
-  Put32(out, static_cast<std::uint32_t>(reference.pixelsX)), Put32(out, static_cast<std::uint32_t>(reference.pixelsY));
+  Put32(out, static_cast<std::uint32_t>(reference.pixelsX)),
+      Put32(out, static_cast<std::uint32_t>(reference.pixelsY));
   Put32(out, static_cast<std::uint32_t>(reference.millimetresX)),
       Put32(out, static_cast<std::uint32_t>(reference.millimetresY));
   for (char16_t c : description) Put16(out, c);
@@ -256,15 +260,18 @@ std::vector<unsigned char> BitmapEnhancedMetafile(const PixelPicture& picture, i
   Put32(out, 81);
   Put32(out, 0);
   Put32(out, 0), Put32(out, 0);
-  Put32(out, static_cast<std::uint32_t>(picture.width - 1)), Put32(out, static_cast<std::uint32_t>(picture.height - 1));
+  Put32(out, static_cast<std::uint32_t>(picture.width - 1)),
+      Put32(out, static_cast<std::uint32_t>(picture.height - 1));
   Put32(out, 0), Put32(out, 0);  // destination
   Put32(out, 0), Put32(out, 0);  // source
-  Put32(out, static_cast<std::uint32_t>(picture.width)), Put32(out, static_cast<std::uint32_t>(picture.height));
+  Put32(out, static_cast<std::uint32_t>(picture.width)),
+      Put32(out, static_cast<std::uint32_t>(picture.height));
   Put32(out, 80), Put32(out, 40);
   Put32(out, 120), Put32(out, static_cast<std::uint32_t>(bits));
   Put32(out, 0);
   Put32(out, 0x00CC0020);
-  Put32(out, static_cast<std::uint32_t>(picture.width)), Put32(out, static_cast<std::uint32_t>(picture.height));
+  Put32(out, static_cast<std::uint32_t>(picture.width)),
+      Put32(out, static_cast<std::uint32_t>(picture.height));
   PutDib(out, picture);
   Set32(out, start + 4, static_cast<std::uint32_t>(out.size() - start));
   // End of file.
@@ -322,9 +329,8 @@ int PixelsToHimetric(int pixels, int millimetres, int resolution) {
 
 int MakeUniqueFileIn(const std::string& folder, std::string* path, std::string_view name,
                      const unsigned char* bytes, std::size_t length) {
-  std::string_view file = name.substr(name.find_last_of("/\\") == std::string_view::npos
-                                          ? 0
-                                          : name.find_last_of("/\\") + 1);
+  std::string_view file =
+      name.substr(name.find_last_of("/\\") == std::string_view::npos ? 0 : name.find_last_of("/\\") + 1);
   const std::size_t dot = file.rfind('.');
   const std::string title(dot == std::string_view::npos ? file : file.substr(0, dot));
   const std::string extension(dot == std::string_view::npos ? std::string_view{} : file.substr(dot));

@@ -51,11 +51,11 @@ std::vector<unsigned char> BitmapWindowsMetafile(const PixelPicture& picture);
 // (pixels and millimetres of the screen); description: the text of the
 // header's description (zero characters included), empty for none.
 struct EmfReference {
-  int pixelsX = 1024, pixelsY = 768;  // HORZRES, VERTRES
+  int pixelsX = 1024, pixelsY = 768;           // HORZRES, VERTRES
   int millimetresX = 320, millimetresY = 240;  // HORZSIZE, VERTSIZE
 };
-std::vector<unsigned char> BitmapEnhancedMetafile(const PixelPicture& picture, int frameWidth, int frameHeight,
-                                                  const EmfReference& reference,
+std::vector<unsigned char> BitmapEnhancedMetafile(const PixelPicture& picture, int frameWidth,
+                                                  int frameHeight, const EmfReference& reference,
                                                   std::u16string_view description);
 // The description the program writes into its enhanced metafiles: the
 // application name and a picture name of one blank, each ended by a zero

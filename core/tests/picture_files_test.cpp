@@ -14,7 +14,8 @@ PixelPicture Gradient(int w, int h) {
   PixelPicture p;
   p.width = w, p.height = h;
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) p.pixels.push_back(static_cast<std::uint32_t>((x * 40) << 16 | (y * 30) << 8 | 0x7F));
+    for (int x = 0; x < w; ++x)
+      p.pixels.push_back(static_cast<std::uint32_t>((x * 40) << 16 | (y * 30) << 8 | 0x7F));
   return p;
 }
 

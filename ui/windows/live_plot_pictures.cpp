@@ -27,8 +27,8 @@ namespace orvx {
 
 namespace {
 
-constexpr const char* kTypeNames[6] = {"Transient", "AC", "DC", "Harmonic Distortion",
-                                       "Intermodulation Distortion", "Stability"};
+constexpr const char* kTypeNames[6] = {
+    "Transient", "AC", "DC", "Harmonic Distortion", "Intermodulation Distortion", "Stability"};
 // The result lists of a kind as the circuit keeps them, and the order the
 // window list and the lookup take them in: 3D plots, performance plots,
 // Monte Carlo, Fourier.
@@ -38,7 +38,8 @@ constexpr int kListOrder[4] = {kList3D, kListPerformance, kListMonteCarlo, kList
 bool StartsWithNoCase(const std::string& text, const std::string& head) {
   if (head.empty() || text.size() < head.size()) return false;
   for (std::size_t i = 0; i < head.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(head[i])))
+    if (std::tolower(static_cast<unsigned char>(text[i])) !=
+        std::tolower(static_cast<unsigned char>(head[i])))
       return false;
   return true;
 }
@@ -92,9 +93,10 @@ bool EmbedLiveImage(PictureRecord& picture, const QImage& image) {
   std::remove(path.c_str());
   const std::size_t slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const int row = bytes.isEmpty() ? -1
-                                  : BindEmbeddedImage(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                                      static_cast<std::size_t>(bytes.size()), name);
+  const int row = bytes.isEmpty()
+                      ? -1
+                      : BindEmbeddedImage(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                          static_cast<std::size_t>(bytes.size()), name);
   if (row < 0) return false;
   picture.embedded = true;
   picture.imageRow = row;
@@ -114,7 +116,8 @@ std::vector<LiveWindowEntry> LiveWindowList(const CCTDoc& circuit, int currentKi
                                                                          : "Performance:";
   for (int k = 0; k < 6; ++k) {
     const std::string type = kTypeNames[k];
-    if (const CG2DDoc* main = circuit.analysisDocs[k]) out.push_back({type + " Analysis", main->windowNumber});
+    if (const CG2DDoc* main = circuit.analysisDocs[k])
+      out.push_back({type + " Analysis", main->windowNumber});
     for (int list : kListOrder) {
       const char* label = list == kList3D            ? " Graph3D:"
                           : list == kListPerformance ? " "

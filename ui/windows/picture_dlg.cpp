@@ -204,7 +204,8 @@ void CMetaDlg::Browse() {
   if (!name.empty()) name = ResolvePictureName(name, folder_);
   std::string folder;
   GetFileTypeDirectory(folder, kPictureFolderKind);
-  if (RunFileDialog(1, this, folder.c_str(), name, kFilterPictureOpen, nullptr, "Open Picture", 0, nullptr) != 1 ||
+  if (RunFileDialog(1, this, folder.c_str(), name, kFilterPictureOpen, nullptr, "Open Picture", 0, nullptr) !=
+          1 ||
       name.empty())
     return;
   if (std::string* remembered = GetRememberedFolder(kPictureFolderKind)) *remembered = GetFolder(name);
@@ -272,9 +273,11 @@ void CMetaDlg::OnOK() {
   CDialog2::OnOK();
 }
 
-CCirMetaDlg::CCirMetaDlg(CCirDoc& document, GraphicObjectItem& item, const std::string& folder, QWidget* parent)
-    : CMetaDlg(kCirMetaTemplate, "CirMeta", item.picture ? *item.picture : PictureRecord{}, item.style.borderColour,
-               item.style.fillColour, item.style.weight, item.keepAspectRatio != 0, folder, parent),
+CCirMetaDlg::CCirMetaDlg(CCirDoc& document, GraphicObjectItem& item, const std::string& folder,
+                         QWidget* parent)
+    : CMetaDlg(kCirMetaTemplate, "CirMeta", item.picture ? *item.picture : PictureRecord{},
+               item.style.borderColour, item.style.fillColour, item.style.weight, item.keepAspectRatio != 0,
+               folder, parent),
       document_(document),
       item_(item) {
   if (!item_.picture) item_.picture = new PictureRecord;
@@ -363,8 +366,9 @@ void CCirMetaDlg::ApplyChanges() {
 
 CANMetaDlg::CANMetaDlg(CANDoc& document, PlotGraphicObject& object, const PlotPictureAccess& access,
                        const std::string& folder, QWidget* parent)
-    : CMetaDlg(kPlotMetaTemplate, "ANMeta", object.picture ? *object.picture : PictureRecord{}, object.lineColour,
-               object.fillColour, object.width, object.keepAspectRatio != 0, folder, parent),
+    : CMetaDlg(kPlotMetaTemplate, "ANMeta", object.picture ? *object.picture : PictureRecord{},
+               object.lineColour, object.fillColour, object.width, object.keepAspectRatio != 0, folder,
+               parent),
       document_(document),
       object_(object),
       access_(access) {
@@ -482,7 +486,8 @@ int EditPicture(CCirDoc& document, GraphicObjectItem& item, const std::string& f
   if (result == kIdOk) {
     document.DocumentChanged();
     if (item.autoCreatePic && item.windowId != saved.windowId) {
-      if (UpdateLivePlotPictures(document, CurrentKind(), &item) == 0 && item.picture) ReleasePicture(*item.picture);
+      if (UpdateLivePlotPictures(document, CurrentKind(), &item) == 0 && item.picture)
+        ReleasePicture(*item.picture);
       if (item.picture) LoadPicture(*item.picture, folder);
     }
     if (refresh) refresh();

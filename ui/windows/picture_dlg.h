@@ -24,7 +24,8 @@ inline constexpr int kCirMetaTemplate = 18780;
 // Control ids.
 inline constexpr int kMetaLineWidth = 18802, kMetaFileName = 116, kMetaKeepAspect = 18825, kMetaEmbed = 18827,
                      kMetaLineColour = 19800, kMetaFillColour = 19866, kMetaBrowse = 18801,
-                     kMetaSizeToPicture = 18824, kMetaWindowList = 18798, kMetaLive = 18797, kMetaApply = 12321;
+                     kMetaSizeToPicture = 18824, kMetaWindowList = 18798, kMetaLive = 18797,
+                     kMetaApply = 12321;
 inline constexpr const char* kUnembedQuestion =
     "You must save the Picture to a file now or it will be lost\nDo you want to Save it?";
 

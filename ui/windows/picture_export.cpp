@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
@@ -159,7 +159,8 @@ void WriteEnhancedFile(const std::vector<unsigned char>& emf, const std::string&
     error = EACCES;
   else if (std::rename(temporary.c_str(), target.c_str()) != 0)
     error = errno ? errno : EIO, named = temporary;
-  if (error) ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), FileErrorCode(error), named.c_str());
+  if (error)
+    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), FileErrorCode(error), named.c_str());
   if (released) ReloadOpenMissingPictures();
 }
 
@@ -251,7 +252,8 @@ void ExportPicture(CMDIView& view, int command, const std::string& name) {
         pixels, frameX, frameY, ScreenReference(), path.empty() ? std::u16string() : MetafileDescription());
     if (path.empty()) {
       auto* data = new QMimeData;
-      data->setData(kEmfMimeType, QByteArray(reinterpret_cast<const char*>(emf.data()), static_cast<int>(emf.size())));
+      data->setData(kEmfMimeType,
+                    QByteArray(reinterpret_cast<const char*>(emf.data()), static_cast<int>(emf.size())));
       QApplication::clipboard()->setMimeData(data);
     } else {
       WriteEnhancedFile(emf, path);
@@ -260,9 +262,10 @@ void ExportPicture(CMDIView& view, int command, const std::string& name) {
     const std::vector<unsigned char> wmf = BitmapWindowsMetafile(pixels);
     if (path.empty()) {
       // The clipboard's picture carries its size in hundredths of a millimetre.
-      std::vector<unsigned char> bytes = PlaceableHeader(
-          {0, 0, static_cast<std::int16_t>(std::min(frameX, 32767)), static_cast<std::int16_t>(std::min(frameY, 32767))},
-          kHimetricPerInch);
+      std::vector<unsigned char> bytes =
+          PlaceableHeader({0, 0, static_cast<std::int16_t>(std::min(frameX, 32767)),
+                           static_cast<std::int16_t>(std::min(frameY, 32767))},
+                          kHimetricPerInch);
       bytes.insert(bytes.end(), wmf.begin(), wmf.end());
       auto* data = new QMimeData;
       data->setData(kWmfMimeType,
@@ -302,8 +305,8 @@ void PutPictureFileOnClipboard(const std::string& path) {
     if (!ReadPlaceableMetafile(path, &wmf, &box)) return;
     const int w = std::abs(box.right - box.left), h = std::abs(box.bottom - box.top);
     const int himX = std::min(PixelsToHimetricX(w), 32767), himY = std::min(PixelsToHimetricY(h), 32767);
-    std::vector<unsigned char> out =
-        PlaceableHeader({0, 0, static_cast<std::int16_t>(himX), static_cast<std::int16_t>(himY)}, kHimetricPerInch);
+    std::vector<unsigned char> out = PlaceableHeader(
+        {0, 0, static_cast<std::int16_t>(himX), static_cast<std::int16_t>(himY)}, kHimetricPerInch);
     out.insert(out.end(), wmf.begin(), wmf.end());
     bytes = QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<int>(out.size()));
     type = kWmfMimeType;

@@ -24,7 +24,8 @@ class LivePicturesPath : public PlotWindowFixture {
     std::vector<GraphicObjectItem*> out;
     for (CNode* n = doc.circuit.items.head; n; n = n->next) {
       auto* item = static_cast<DrawingItem*>(n);
-      if (item->kind == kItemGraphicObject && static_cast<GraphicObjectItem*>(item)->objectType == kObjectPicture)
+      if (item->kind == kItemGraphicObject &&
+          static_cast<GraphicObjectItem*>(item)->objectType == kObjectPicture)
         out.push_back(static_cast<GraphicObjectItem*>(item));
     }
     return out;
@@ -44,7 +45,8 @@ TEST_F(LivePicturesPath, ATransientPictureFollowsTheRuns) {
   const std::string file = dir_.Write("rc_lowpass_schematic.cir", text);
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     QWidget* window = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
     auto* host = dynamic_cast<CCirHostView*>(qobject_cast<QMdiSubWindow*>(window)->widget());
     ASSERT_TRUE(host && host->CircuitDocument());
     CCirDoc& doc = *host->CircuitDocument();
@@ -76,7 +78,8 @@ TEST_F(LivePicturesPath, ATransientPictureFollowsTheRuns) {
     other->windowId = 55;
     other->picture->sourceName = "AC Analysis";
     ASSERT_TRUE(user.ChooseMenu("Transient", "Run"));
-    EXPECT_TRUE(user.WaitUntil([&] { return !gone->picture->image && user.FindMenuItem("Transient", "Run").enabled; }));
+    EXPECT_TRUE(user.WaitUntil(
+        [&] { return !gone->picture->image && user.FindMenuItem("Transient", "Run").enabled; }));
     user.Pump(100);
     EXPECT_FALSE(gone->picture->image);
     EXPECT_TRUE(other->picture->image != nullptr);

@@ -53,7 +53,8 @@ class PictureDialogPath : public UserPathFixture {
     GraphicObjectItem* found = nullptr;
     for (CNode* n = doc.circuit.items.head; n; n = n->next) {
       auto* item = static_cast<DrawingItem*>(n);
-      if (item->kind == kItemGraphicObject && static_cast<GraphicObjectItem*>(item)->objectType == kObjectPicture)
+      if (item->kind == kItemGraphicObject &&
+          static_cast<GraphicObjectItem*>(item)->objectType == kObjectPicture)
         found = static_cast<GraphicObjectItem*>(item);
     }
     return found;
@@ -61,7 +62,8 @@ class PictureDialogPath : public UserPathFixture {
   static QPoint PictureOnScreen(QWidget* drawing) { return ColourOnScreen(drawing); }
   // The schematic up with one pasted 60 x 40 picture, shown.
   static void PastePicture(UserPath& user, QWidget** window, CCirDoc** doc, QPoint* at) {
-    ASSERT_TRUE(user.WaitUntil([&] { return (*window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (*window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
     *doc = DocumentOf(*window);
     ASSERT_NE(*doc, nullptr);
     QImage image(60, 40, QImage::Format_RGB32);
@@ -98,7 +100,8 @@ TEST_F(PictureDialogPath, UnembeddingWithNoLeavesAMissingFileAndYesWritesTheByte
     const QImage back(QString::fromStdString(written), "BMP");
     EXPECT_EQ(back.size(), QSize(60, 40));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(typed)));
-    EXPECT_NE(picture->picture->sourceName.find("kept.bmp"), std::string::npos) << picture->picture->sourceName;
+    EXPECT_NE(picture->picture->sourceName.find("kept.bmp"), std::string::npos)
+        << picture->picture->sourceName;
     // Still shown: from the file now.
     EXPECT_TRUE(user.WaitUntil([&] { return PictureOnScreen(drawing).x() >= 0; }, 3000));
 
@@ -118,8 +121,9 @@ TEST_F(PictureDialogPath, UnembeddingWithNoLeavesAMissingFileAndYesWritesTheByte
     EXPECT_TRUE(user.WaitUntil([&] { return PictureOnScreen(drawing).x() < 0; }, 3000));
     bool asked = false;
     for (const std::string& m : user.MessagesSeen())
-      asked = asked || m.find("You must save the Picture to a file now or it will be lost\nDo you want to Save it?") !=
-                           std::string::npos;
+      asked = asked ||
+              m.find("You must save the Picture to a file now or it will be lost\nDo you want to Save it?") !=
+                  std::string::npos;
     EXPECT_TRUE(asked);
   });
   EXPECT_EQ(status, 0);
@@ -160,8 +164,8 @@ TEST_F(PictureDialogPath, ApplyTwiceIsOneStepAndCancelAfterApplyRestores) {
       if (!live || !embed || !browse || !windows || !name) return;
       const bool before = embed->isEnabled() && !windows->isEnabled();
       live->click();
-      liveDisables = before && !embed->isEnabled() && !browse->isEnabled() && !name->isEnabled() &&
-                     windows->isEnabled();
+      liveDisables =
+          before && !embed->isEnabled() && !browse->isEnabled() && !name->isEnabled() && windows->isEnabled();
       live->click();
     };
     QTimer::singleShot(0, qApp, look);
@@ -218,7 +222,8 @@ TEST_F(PlotPictureDialogPath, EmbedOnAPlotPictureAndCancelAfterSizing) {
     ASSERT_NO_FATAL_FAILURE(RunTransientUntil(user, w, [&] { return w.doc->HasPointData(); }));
     PlotGraphicObject* object = nullptr;
     for (CNode* n = w.doc->graphicObjects.head; n; n = n->next)
-      if (static_cast<PlotGraphicObject*>(n)->objectKind == kObjPicture) object = static_cast<PlotGraphicObject*>(n);
+      if (static_cast<PlotGraphicObject*>(n)->objectKind == kObjPicture)
+        object = static_cast<PlotGraphicObject*>(n);
     ASSERT_TRUE(object && object->picture);
     QPoint on;
     ASSERT_TRUE(user.WaitUntil([&] { return (on = ColourOnScreen(w.plot)).x() >= 0; }, 3000));

@@ -40,7 +40,8 @@ TEST_F(PictureExportPath, ASchematicGoesToTheClipboardAndToMetafileAndRasterFile
   int dpi = 0, viewWidth = 0;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     QWidget* window = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
     QWidget* view = qobject_cast<QMdiSubWindow*>(window)->widget();
     dpi = view->logicalDpiX();
     viewWidth = view->width();

@@ -28,7 +28,8 @@ std::vector<GraphicObjectItem*> Pictures(CCirDoc& doc) {
   std::vector<GraphicObjectItem*> out;
   for (CNode* n = doc.circuit.items.head; n; n = n->next) {
     auto* item = static_cast<DrawingItem*>(n);
-    if (item->kind == kItemGraphicObject && static_cast<GraphicObjectItem*>(item)->objectType == kObjectPicture)
+    if (item->kind == kItemGraphicObject &&
+        static_cast<GraphicObjectItem*>(item)->objectType == kObjectPicture)
       out.push_back(static_cast<GraphicObjectItem*>(item));
   }
   return out;
@@ -63,7 +64,8 @@ TEST_F(PicturePastePath, ABitmapPastesAsOneStoredPictureShownTwice) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     QWidget* window = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
     CCirDoc* doc = DocumentOf(window);
     ASSERT_NE(doc, nullptr);
     // Nothing on the clipboard: greyed.
@@ -114,7 +116,8 @@ TEST_F(PicturePastePath, ABitmapWithItsFileTakesTheFilesNameAndFormat) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     QWidget* window = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (window = user.FindWindow("rc_lowpass_schematic")) != nullptr; }));
     CCirDoc* doc = DocumentOf(window);
     ASSERT_NE(doc, nullptr);
     auto* data = new QMimeData;
@@ -152,10 +155,10 @@ TEST_F(PicturePastePath, CopyingTwoMetafilePicturesLeavesTheSecondOnTheClipboard
     ASSERT_TRUE(data && data->hasFormat("image/x-wmf"));
     const QByteArray bytes = data->data("image/x-wmf");
     PixelPicture shown;
-    ASSERT_TRUE(ReadWindowsMetafileBitmap(
-        {reinterpret_cast<const unsigned char*>(bytes.constData()) + 22,
-         reinterpret_cast<const unsigned char*>(bytes.constData()) + bytes.size()},
-        &shown));
+    ASSERT_TRUE(
+        ReadWindowsMetafileBitmap({reinterpret_cast<const unsigned char*>(bytes.constData()) + 22,
+                                   reinterpret_cast<const unsigned char*>(bytes.constData()) + bytes.size()},
+                                  &shown));
     EXPECT_EQ(shown.width, 12);
     EXPECT_EQ(shown.pixels.front(), 0x00FF00u);
   });

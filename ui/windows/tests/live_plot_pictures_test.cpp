@@ -34,13 +34,14 @@ TEST(LiveWindowList, ListsEachAnalysisMainWindowThenItsResultWindows) {
   std::vector<std::string> texts;
   for (const LiveWindowEntry& e : list) texts.push_back(e.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"Transient Analysis", "Transient Graph3D:Surface",
-                                             "Transient Fourier::whole", "AC Analysis",
-                                             "AC Performance:Rise", "AC Monte Carlo:Gain"}));
+                                             "Transient Fourier::whole", "AC Analysis", "AC Performance:Rise",
+                                             "AC Monte Carlo:Gain"}));
   EXPECT_EQ(list[1].windowNumber, 7);
   EXPECT_EQ(list[4].windowNumber, 8);
   // The performance prefix follows a current distortion analysis.
   EXPECT_EQ(LiveWindowList(circuit, kAnalysisHmDistortion)[4].text, "AC Harmonic Distortion Plot:Rise");
-  EXPECT_EQ(LiveWindowList(circuit, kAnalysisImDistortion)[4].text, "AC Intermodulation Distortion Plot:Rise");
+  EXPECT_EQ(LiveWindowList(circuit, kAnalysisImDistortion)[4].text,
+            "AC Intermodulation Distortion Plot:Rise");
 
   // Selected by number first, else by name ignoring case.
   EXPECT_EQ(LiveWindowSelection(list, 9, "Transient Analysis"), 5);
