@@ -1012,6 +1012,47 @@ constexpr DialogControl kTitleBlockText[] = {
     {kIdCancel, K::Button, 215, 25, 50, 14, "Cancel"},
 };
 
+// A picture object on a schematic: its file or embedded bytes, a live
+// picture of an analysis window, colours, width and sizing.
+constexpr DialogControl kCirPicture[] = {
+    {0, K::Static, 7, 9, 30, 8, "File:"},
+    {116, K::Edit, 40, 7, 170, 12, ""},
+    {18801, K::Button, 215, 6, 50, 14, "Browse..."},
+    {18827, K::CheckBox, 7, 26, 80, 10, "Embed"},
+    {18825, K::CheckBox, 100, 26, 110, 10, "Keep aspect ratio"},
+    {18797, K::CheckBox, 7, 42, 160, 10, "Picture of an analysis window"},
+    {18798, K::ComboBox, 7, 56, 258, 12, ""},
+    {19800, K::Button, 7, 76, 70, 14, "Line Color..."},
+    {19866, K::Button, 80, 76, 70, 14, "Fill Color..."},
+    {0, K::Static, 160, 79, 25, 8, "Width:"},
+    {18802, K::ComboBox, 188, 77, 40, 12, ""},
+    {18824, K::Button, 7, 96, 90, 14, "Size to Picture"},
+    {kIdOk, K::DefaultButton, 275, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 275, 25, 50, 14, "Cancel"},
+    {12321, K::Button, 275, 43, 50, 14, "Apply"},
+};
+
+// A picture object on an analysis plot: as on a schematic, with the curve
+// it may be tied to instead of the live picture.
+constexpr DialogControl kPlotPicture[] = {
+    {0, K::Static, 7, 9, 30, 8, "File:"},
+    {116, K::Edit, 40, 7, 170, 12, ""},
+    {18801, K::Button, 215, 6, 50, 14, "Browse..."},
+    {18827, K::CheckBox, 7, 26, 80, 10, "Embed"},
+    {18825, K::CheckBox, 100, 26, 110, 10, "Keep aspect ratio"},
+    {3502, K::Radio, 7, 42, 120, 10, "Not tied to a curve"},
+    {3503, K::Radio, 7, 56, 60, 10, "Tied to:"},
+    {18813, K::ComboBox, 70, 55, 195, 12, ""},
+    {19800, K::Button, 7, 76, 70, 14, "Line Color..."},
+    {19866, K::Button, 80, 76, 70, 14, "Fill Color..."},
+    {0, K::Static, 160, 79, 25, 8, "Width:"},
+    {18802, K::ComboBox, 188, 77, 40, 12, ""},
+    {18824, K::Button, 7, 96, 90, 14, "Size to Picture"},
+    {kIdOk, K::DefaultButton, 275, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 275, 25, 50, 14, "Cancel"},
+    {12321, K::Button, 275, 43, 50, 14, "Apply"},
+};
+
 // A title block: its shape, its fields (only the values are edited), where
 // it sits, its colours, and the text macros its values may use.
 constexpr DialogControl kTitleBlockProperties[] = {
@@ -1520,6 +1561,8 @@ constexpr DialogTemplate kTemplates[] = {
     {299, "Graphic Objects", 257, 124, kGraphicDefaults},
     {18803, "Rectangle", 277, 96, kEditElement},
     {18806, "Line", 277, 96, kEditElement},
+    {18780, "Picture", 332, 116, kCirPicture},
+    {18826, "Picture", 332, 116, kPlotPicture},
     {18807, "Ellipse", 277, 96, kEditElement},
     {18808, "Arc", 277, 96, kEditElement},
     {15850, "Region Enable", 277, 96, kEditElement},

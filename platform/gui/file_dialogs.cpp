@@ -25,6 +25,7 @@
 #include "core/files/file_search.h"
 #include "core/files/file_system.h"
 #include "core/files/path_groups.h"
+#include "core/files/picture_files.h"
 #include "core/files/protected_file.h"
 #include "core/files/search_paths.h"
 #include "core/folders/folders.h"
@@ -172,6 +173,7 @@ std::string PictureFormatFilter(int open) {
   for (const QByteArray& format : formats) {
     const std::string ext = format.toLower().toStdString();
     if (ext.empty() || ext.find_first_of("|;*() ") != std::string::npos) continue;
+    if (!open && (ext == "ico" || ext == "cur")) continue;
     bool known = false;
     for (const std::string& s : seen) known = known || s == ext;
     if (known) continue;
@@ -181,8 +183,22 @@ std::string PictureFormatFilter(int open) {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     each += upper + " (*." + ext + ")|*." + ext + "|";
   }
+  // Metafiles are written by the program's own writer.
+  if (!open)
+    for (const char* ext : {"emf", "wmf"}) {
+      all += (all.empty() ? "*." : ";*.") + std::string(ext);
+      std::string upper = ext;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      each += upper + " (*." + ext + ")|*." + ext + "|";
+    }
   if (all.empty()) return {};
-  return "All Images (" + all + ")|" + all + "|" + each;
+  return "All Image Files (" + all + ")|" + all + "|" + each;
+}
+
+std::string BuildPictureFilter(int filterId) { return PictureFormatFilter(filterId == kFilterPictureOpen); }
+
+int IsImageFileName(const std::string& path) {
+  return IsImageFileNameIn(path, BuildPictureFilter(kFilterPictureOpen));
 }
 
 int RunFileDialog(int open, QWidget* parent, const char* initialFolders, std::string& path, int filterId,
@@ -197,7 +213,8 @@ int RunFileDialog(int open, QWidget* parent, const char* initialFolders, std::st
   while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   CCheckedFileDialog dialog(parent, open != 0, filter, title ? QString::fromUtf8(title) : QString());
   dialog.okLabel = filterId == 10106;
-  dialog.pictureFilter = filterId == kFilterPictureOpen;
+  // Picture names are not held to the list: the writer tells what it cannot write.
+  dialog.pictureFilter = filterId == kFilterPictureOpen || filterId == kFilterPictureSave;
   if (dialog.okLabel) dialog.setLabelText(QFileDialog::Accept, "OK");
   // A demonstration types names of its own: nothing need exist, nothing is asked.
   const bool demo = DemoPlayer().running != 0;

@@ -60,11 +60,17 @@ class CCheckedFileDialog : public CFileDialog2 {
 };
 
 // The picture filters: string numbers that stand for the formats the
-// framework's picture codecs read (open) or write (save).
-inline constexpr int kFilterPictureOpen = 10145;
-inline constexpr int kFilterPictureSave = 10146;
-// "All Images (*.a;*.b)|*.a;*.b|A (*.a)|*.a|..." over those codecs.
+// framework's picture codecs write (save) or read (open).
+inline constexpr int kFilterPictureSave = 10145;
+inline constexpr int kFilterPictureOpen = 10146;
+// "All Image Files (*.a;*.b)|*.a;*.b|A (*.a)|*.a|..." over those codecs;
+// the save list leaves icons out.
 std::string PictureFormatFilter(int open);
+// The filter of a picture filter id (BuildPictureFilter).
+std::string BuildPictureFilter(int filterId);
+// Whether the name's extension is one of an image the readers take ("*" +
+// extension + ";" or "|" in the first 512 characters of the open filter).
+int IsImageFileName(const std::string& path);
 
 // Runs the single-file dialog; path holds the proposed name and receives the
 // choice ("" on cancel). 1 on OK. filterText, when given, replaces string

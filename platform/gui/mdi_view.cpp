@@ -458,8 +458,6 @@ bool CMDIView::UpdateViewCommand(CmdUIState& cmd) {
       return true;
     case kCmdClipboardWmf:
     case kCmdClipboardEmf:
-      cmd.enabled = false;  // no metafiles on this platform
-      return true;
     case kCmdPictureFile: {
       const bool kindOk = kind == kKindCircuit || kind == kKindPlot2D || kind == kKindMonteCarlo ||
                           kind == kKindPlot3D || kind == kKindPerformance || kind == kKindFFT;

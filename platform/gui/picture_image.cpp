@@ -3,7 +3,10 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
+
+#include "core/files/picture_files.h"
 
 namespace orvx {
 namespace {
@@ -69,8 +72,36 @@ const QImage* PictureImage(const DecodedPicture* picture, int frame) {
   return qt ? &qt->Frame(frame) : nullptr;
 }
 
+namespace {
+
+// The picture of a metafile this program wrote (one stretched bitmap, as
+// an enhanced metafile or behind a placeable header); null for any other.
+std::shared_ptr<QtPicture> DecodeMetafile(const unsigned char* bytes, std::size_t size) {
+  std::vector<unsigned char> data(bytes, bytes + size);
+  PixelPicture pixels;
+  bool ok = false;
+  if (IsEnhancedMetafile(data)) {
+    ok = ReadEnhancedMetafileBitmap(data, &pixels);
+  } else if (size > kPlaceableHeaderSize && bytes[0] == 0xD7 && bytes[1] == 0xCD && bytes[2] == 0xC6 &&
+             bytes[3] == 0x9A) {
+    data.erase(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(kPlaceableHeaderSize));
+    ok = ReadWindowsMetafileBitmap(data, &pixels);
+  }
+  if (!ok || static_cast<long long>(pixels.width) * pixels.height > kMaxPicturePixels) return nullptr;
+  QImage image(pixels.width, pixels.height, QImage::Format_RGB32);
+  for (int y = 0; y < pixels.height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < pixels.width; ++x)
+      line[x] = 0xFF000000u | pixels.pixels[static_cast<std::size_t>(y) * pixels.width + x];
+  }
+  return std::make_shared<QtPicture>(std::vector<QImage>{image}, std::vector<int>{0});
+}
+
+}  // namespace
+
 std::shared_ptr<QtPicture> DecodePictureBytes(const unsigned char* bytes, std::size_t size) {
   if (!bytes || size == 0 || size > kMaxPictureBytes) return nullptr;
+  if (auto metafile = DecodeMetafile(bytes, size)) return metafile;
   QByteArray data =
       QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
   QBuffer buffer(&data);
@@ -84,6 +115,11 @@ std::shared_ptr<QtPicture> DecodePictureFile(const std::string& path) {
   if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 ||
       file.size() > static_cast<qint64>(kMaxPictureBytes))
     return nullptr;
+  if (const QString ext = QFileInfo(file).suffix().toLower(); ext == "emf" || ext == "wmf") {
+    const QByteArray bytes = file.readAll();
+    return DecodeMetafile(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                          static_cast<std::size_t>(bytes.size()));
+  }
   QImageReader reader(&file);
   // The extension names the format when the contents do not.
   reader.setDecideFormatFromContent(true);

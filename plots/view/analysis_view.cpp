@@ -1062,17 +1062,63 @@ bool CANView::UpdateAnalysisCommand(CmdUIState& cmd) {
   }
 }
 
+namespace {
+PlotPictureDialog& PictureDialog() {
+  static PlotPictureDialog dialog;
+  return dialog;
+}
+}  // namespace
+
+void SetPlotPictureDialog(PlotPictureDialog dialog) { PictureDialog() = std::move(dialog); }
+
 void CANView::EditPlotObject(PlotGraphicObject* object) {
   CANDoc* doc = AnalysisDoc();
   if (!object || !doc) return;
   doc->SelectAllObjects(0, plotGroup, 4, false);
   object->flags |= kObjSelected;
+  if (object->objectKind == kObjPicture && PictureDialog()) {
+    const PlotPictureAccess access{[this, object] { return ObjectDeviceRect(*object); },
+                                   [this, object](const QRect& rect) { SetGraphicObjectPoints(*object, rect, 0xf00); }};
+    PictureDialog()(*this, *object, access);
+    return;
+  }
   if (object->objectKind == 12 && object->subKind != 5) {
     if (EditTextObject(object) && doc->ownerDoc) doc->ownerDoc->NotifyChanged();
     return;
   }
   SelectAllOrNone(0);
   EditElement(object, false);
+}
+
+void CANView::PlacePastedImage(int row) {
+  CANDoc* doc = AnalysisDoc();
+  if (!doc || row < 0) return;
+  SelectAllOrNone(0);
+  PlotGraphicObject* object = doc->NewGraphicObject();
+  if (!object) {
+    ReportMessage(nullptr, 0, "dE", static_cast<CMDIView*>(this), kErrOutOfMemory);
+    return;
+  }
+  doc->SetObjectPage(*object, ShownPage());
+  object->objectKind = kObjPicture;
+  object->flags |= kObjSelected;
+  object->flags2 = DefaultObjectFlags(kObjPicture);
+  object->plotGroup = plotGroup;
+  object->panel = GetPanelIndex();
+  QRect at(QPoint(20, 20), QSize(100, 100));
+  DeviceRectToObject(*object, at, 0xf00);
+  if (PictureRecord* record = object->GetPicture()) {
+    record->sourceName = EmbeddedImageName(row);
+    record->embedded = true;
+    if (AddImageUse(row)) record->imageRow = row;
+    LoadPicture(*record, std::string());
+    int w = 0, h = 0;
+    GetPictureSize(*record, &w, &h);
+    at.setSize(QSize(w, h));
+    SetGraphicObjectPoints(*object, at, 0xf00);
+  }
+  DrawObjectInViews(object);
+  if (doc->ownerDoc) doc->ownerDoc->NotifyChanged();
 }
 
 void CANView::PasteObjectsFromClipboard() {

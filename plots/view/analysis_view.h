@@ -12,6 +12,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -70,6 +71,18 @@ bool ScalesInViewKind(int kind);
 // The tool a press acts with: SELECT with Shift or Ctrl, SCALE for Ctrl
 // with the left button in a plot document under CURSOR, else the tool.
 int EffectiveTool(int tool, unsigned keyFlags, bool plotDocument);
+
+class CANView;
+// What a plot picture's dialog may do to the object beyond its fields: its
+// device rectangle in the view, and new points from one.
+struct PlotPictureAccess {
+  std::function<QRect()> deviceRect;
+  std::function<void(const QRect&)> setDeviceRect;
+};
+// The property dialog of plot pictures, which the window layer registers;
+// its result (1 OK). Without one a plot picture has no dialog.
+using PlotPictureDialog = std::function<int(CANView& view, PlotGraphicObject& object, const PlotPictureAccess& access)>;
+void SetPlotPictureDialog(PlotPictureDialog dialog);
 
 class CANView : public CMDIView {
  public:
@@ -157,6 +170,10 @@ class CANView : public CMDIView {
   void OnAnalysisTool(int id);
 
   int GetPanelIndex() const;
+  // A new picture object of the embedded entry (Paste Image): at the top
+  // left of the plot area, 100 x 100 at first, then the picture's size;
+  // selected and drawn.
+  void PlacePastedImage(int row);
   bool IsInRepaintClip(const QRect& rect) const;
   bool IsVisibleBesideActive(const CMDIView* active) const;
   // Edits the single object (deselecting the rest first); null does nothing.

@@ -1051,6 +1051,11 @@ bool CCirWindowView::DoubleClickObject(GridPoint client) {
       return true;
     }
     if (item->kind == kItemGraphicObject &&
+        static_cast<GraphicObjectItem*>(item)->objectType == kObjectPicture && editPicture) {
+      editPicture(static_cast<GraphicObjectItem*>(item));
+      return true;
+    }
+    if (item->kind == kItemGraphicObject &&
         ElementTemplate(static_cast<GraphicObjectItem*>(item)->objectType)) {
       EditElement(static_cast<GraphicObjectItem*>(item));
       return true;
@@ -1168,6 +1173,8 @@ void CCirWindowView::EditNewObject(GraphicObjectItem* object) {
   if (!object) return;
   if (object->objectType == kObjectTitleBlock)
     EditTitleBlock(object);
+  else if (object->objectType == kObjectPicture && editPicture)
+    editPicture(object);
   else if (ElementTemplate(object->objectType))
     EditElement(object);
 }

@@ -94,6 +94,9 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   // height), for the page borders the document's border option shows;
   // false when there is no printer to tell it. Without it no borders show.
   std::function<bool(int, int, int*, int*)> pageSheetSize;
+  // The property dialog of a double-clicked picture object; its result
+  // (1 OK). Without it a picture has no dialog.
+  std::function<int(GraphicObjectItem* picture)> editPicture;
   // The TEXT or FLAG tool's click at a grid point: the sheet of a new text,
   // on OK the array of texts it asks for.
   void AddGridText(GridPoint grid, bool flag);

@@ -15,6 +15,7 @@
 #include "ui/prefs/preference_options.h"
 #include "ui/windows/clipboard_list_dlg.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/picture_export.h"
 
 namespace orvx {
 
@@ -123,9 +124,12 @@ void RunCircuitClipboardCommand(CCirHostView& view, int id) {
   CCirDoc* doc = view.CircuitDocument();
   if (!window || !doc) return;
   if (id == kCmdCut) {
+    // The pictures' files go to the clipboard before the objects go.
+    CopyPictureFilesToClipboard(*doc, window->Painter().options.pictureFolder);
     if (CutSchematicSelection(*doc) > 0) window->RefreshView(kHintPasted);
   } else if (id == kCmdCopy) {
     CopySchematicSelection(*doc);
+    CopyPictureFilesToClipboard(*doc, window->Painter().options.pictureFolder);
   } else if (id == kCmdPaste) {
     // Text another program (or another of these programs) copied comes in
     // as grid texts when the program clipboard holds nothing.
@@ -155,6 +159,12 @@ void RunCircuitClipboardCommand(CCirHostView& view, int id) {
     LoadClipboardList();
     PasteEntry(view, NthClipboardEntry(kMaskSchematicPaste, id - kCmdFirstListEntry));
   }
+}
+
+GridPoint CircuitPastePoint(CCirHostView& view) {
+  if (!view.Window() || !view.CircuitDocument()) return {0, 0};
+  const PasteArea& area = PreparePasteArea(*view.Window());
+  return {area.x, area.y};
 }
 
 }  // namespace orvx

@@ -3,6 +3,8 @@
 // and the popup menu's entry items, each enabled exactly when it can act.
 #pragma once
 
+#include "circuit/component_def.h"
+
 namespace orvx {
 
 class CCirHostView;
@@ -10,5 +12,8 @@ class CCirHostView;
 bool IsCircuitClipboardCommand(int id);
 bool CircuitClipboardCommandEnabled(CCirHostView& view, int id, bool editable);
 void RunCircuitClipboardCommand(CCirHostView& view, int id);
+// Where the window pastes next (drawing units): the last click on the
+// page, else where the last paste left it.
+GridPoint CircuitPastePoint(CCirHostView& view);
 
 }  // namespace orvx

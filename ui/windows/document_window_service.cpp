@@ -102,6 +102,8 @@
 #include "ui/windows/pcb_netlist_command.h"
 #include "ui/windows/performance_sheet.h"
 #include "ui/windows/performance_window.h"
+#include "ui/windows/picture_dlg.h"
+#include "ui/windows/picture_paste.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/probe_windows.h"
 #include "ui/windows/rename_after_generation.h"
@@ -341,6 +343,11 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
     // The sheets cover what the page holds now.
     MeasurePageExtent(*circuit_, window_->Model().level, section, page);
     return GetPageSheetSize(*this, section, page, false, width, height);
+  };
+  window_->editPicture = [this](GraphicObjectItem* picture) {
+    return picture ? EditPicture(*circuit_, *picture, window_->Painter().options.pictureFolder, this,
+                                 [this] { window_->RefreshView(kHintRepaintEdit); })
+                   : kIdCancel;
   };
   window_->buildCommand = [this](QWidget* parent, std::string& rtf, bool& formatted) {
     return RunBuildCommandOnText(*this, parent, rtf, formatted);
@@ -868,6 +875,8 @@ void CCirHostView::Print() {
   }
   PrintPreview();
 }
+
+void CCirHostView::PasteImage() { PasteImageIntoCircuit(*this); }
 
 void CCirHostView::PrintWindow() {
   if (!circuit_ || !window_ || circuit_->circuit.sectionCount <= 0) return;

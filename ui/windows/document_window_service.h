@@ -66,6 +66,8 @@ class CCirHostView : public CMDIView {
   // none is; PRINT_WINDOW: the current page fitted on one sheet.
   void Print() override;
   void PrintWindow() override;
+  // Paste Image: the clipboard's picture as a new embedded picture object.
+  void PasteImage() override;
   // PPREVIEW: the page print dialog on the current section and page; when
   // it changed a scale or the printer the windows are painted again.
   void PrintPreview();

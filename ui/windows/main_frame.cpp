@@ -132,6 +132,8 @@
 #include "ui/windows/optimize_command.h"
 #include "ui/windows/optimize_dlg.h"
 #include "ui/windows/path_delay_dlg.h"
+#include "ui/windows/picture_export.h"
+#include "ui/windows/picture_paste.h"
 #include "ui/windows/paths_dlg.h"
 #include "ui/windows/preference_dialog.h"
 #include "ui/windows/sanity_command.h"
@@ -1083,12 +1085,10 @@ bool CMainFrame::HasCommandHandler(int id) const {
   }
 }
 
-namespace {
-
 // The window as it shows, or its selection box; a null image when there is
 // nothing to copy. A circuit window's box is in drawing units of its
 // current pane; other windows keep theirs in client pixels.
-QImage WindowPicture(CMDIView& view, bool selectionOnly) {
+QImage CaptureWindowBitmap(CMDIView& view, bool selectionOnly) {
   WindowCaptureFacts facts;
   facts.client = {0, 0, view.width(), view.height()};
   const QPoint origin = view.mapToGlobal(QPoint(0, 0));
@@ -1134,12 +1134,10 @@ QImage WindowPicture(CMDIView& view, bool selectionOnly) {
   return image;
 }
 
-}  // namespace
-
 void CMainFrame::CopyBitmapToClipboard(CMDIView* view, int selectionOnly) {
   if (!view) return;
   // Nothing to copy leaves the clipboard as it was.
-  const QImage image = WindowPicture(*view, selectionOnly != 0);
+  const QImage image = CaptureWindowBitmap(*view, selectionOnly != 0);
   if (!image.isNull()) QApplication::clipboard()->setImage(image);
 }
 
@@ -1153,29 +1151,10 @@ int CMainFrame::DragTrackerCommand(std::intptr_t argument, std::uint32_t opcode)
 }
 
 void CMainFrame::ExportPicture(CMDIView* view, int command) {
-  // The metafile commands are greyed: this platform has no metafiles.
-  if (!view || command != kCmdPictureFile) return;
-  std::string path;
-  const std::string filter = PictureFormatFilter(0);
-  if (RunFileDialog(0, this, nullptr, path, kFilterPictureSave, filter.c_str(), nullptr, 1, nullptr) != 1 ||
-      path.empty())
-    return;
-  const QImage image = WindowPicture(*view, false);
-  if (image.isNull()) return;  // nothing of the window is on a screen
-  // Pictures showing the file let go of it while it is written, and show
-  // the new one after.
-  const bool released = ReleaseOpenPicturesOfFile(path);
-  // Written beside the target and renamed over it: a failed write leaves
-  // an earlier picture of that name whole.
-  QSaveFile file(QString::fromStdString(path));
-  const QByteArray format = QFileInfo(file.fileName()).suffix().toLower().toLatin1();
-  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format.isEmpty() ? "png" : format.constData()) ||
-      !file.commit()) {
-    const int error = errno ? errno : EIO;
-    ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), FileErrorCode(error), path.c_str());
-  }
-  if (released) ReloadOpenMissingPictures();
+  if (view) orvx::ExportPicture(*view, command);
 }
+
+bool CMainFrame::ClipboardHasPicture() { return ClipboardPictureFormats().Any(); }
 
 void CMainFrame::NewDocument() {
   CNewDocDialog dialog(this);

@@ -162,6 +162,8 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // Copy Window (or Selection) as Bitmap; Save Window as Picture File.
   void CopyBitmapToClipboard(CMDIView* view, int selectionOnly) override;
   void ExportPicture(CMDIView* view, int command) override;
+  // A bitmap, a TIFF or an enhanced metafile is on the clipboard.
+  bool ClipboardHasPicture() override;
   int DragTrackerCommand(std::intptr_t argument, std::uint32_t opcode) override;
   // A window bar's drop-down arrow: the button's command, which its view
   // handles knowing it came from the arrow.

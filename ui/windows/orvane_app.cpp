@@ -67,11 +67,13 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/frame_dock_state.h"
 #include "ui/windows/help_dialogs.h"
+#include "ui/windows/live_plot_pictures.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/measurements_bar.h"
 #include "ui/windows/message_pump.h"
 #include "ui/windows/performance_function_sheet.h"
+#include "ui/windows/picture_dlg.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/preference_dialog.h"
 #include "ui/windows/single_instance.h"
@@ -250,6 +252,8 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   SetDialogHost(dialogs_.get());
   InstallDesktopWindowFacts();
   InstallPictureAnimation();
+  InstallLivePlotPictures();
+  SetPlotPictureDialog(&EditPlotPicture);
   // The font pages' style lists offer the settings' named text styles.
   SetNamedFontStyleSource([] {
     std::vector<NamedFontStyle> styles;

@@ -71,6 +71,7 @@
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/fft_window.h"
 #include "ui/windows/main_frame.h"
+#include "ui/windows/picture_paste.h"
 #include "ui/windows/main_menu.h"
 #include "ui/windows/graph3d_window.h"
 #include "ui/windows/mc_histogram_window.h"
@@ -540,6 +541,16 @@ std::vector<CPlotViewWnd*> CPlotHostView::PanelWindows() const {
   return panes;
 }
 
+void CPlotHostView::PasteImage() {
+  CPlotViewWnd* window = Window();
+  if (!plot_ || !window) return;
+  std::string temp, source, name;
+  const int row = PasteImageFromClipboard(&temp, &source, &name);
+  if (row < 0) return;
+  plot_->SaveUndo((std::string("Paste Image ") + DrawnObjectName(kObjectPicture)).c_str());
+  window->PlacePastedImage(row);
+}
+
 void CPlotHostView::Print() { PrintAnalysisWindows(nullptr); }
 
 void CPlotHostView::PrintWindow() { PrintAnalysisWindows(this); }
@@ -591,6 +602,12 @@ bool CPlotHostView::UpdateCommand(CmdUIState& cmd) {
   if (UpdateAnalysisGraphicDefaults(cmd)) return true;
   if (cmd.id == kCmdPrintPreview) {
     cmd.enabled = plot_ && !PrintJobRunning();
+    return true;
+  }
+  if (cmd.id == kCmdPasteImage) {
+    // A plot with curves takes pictures while no run goes on.
+    cmd.enabled = plot_ && Window() && plot_->recordCount > 0 && RunFlags().runActive.load() == 0 &&
+                  ClipboardPictureFormats().Any();
     return true;
   }
   if (cmd.id == kCmdPasteObjects) {

@@ -58,6 +58,9 @@ class CPlotHostView : public CMDIView {
   // The property sheet opened on a page (kPlotSheetFftPage: the FFT page).
   void OpenPropertiesAt(int startPage);
   bool UpdateCommand(CmdUIState& cmd) override;
+  // Paste Image: the clipboard's picture as a new embedded picture object
+  // of the active panel (one undo step "Paste Image Picture").
+  void PasteImage() override;
   // PRINT: the chosen windows of the analysis (this one at first) on one
   // sheet; PRINT_WINDOW: this window on the whole sheet.
   void Print() override;

@@ -206,8 +206,8 @@ TEST_F(UserPathTest, NewMakesACircuitAndATextThatSaveWrites) {
   EXPECT_EQ(ReadWholeFile(text), "a");
 }
 
-// The schematic copied to the clipboard and written to a picture file, as
-// it shows; the metafile forms are greyed.
+// The schematic copied to the clipboard as it shows, and its page written
+// to a picture file.
 TEST_F(UserPathTest, TheWindowGoesToTheClipboardAndToAPictureFile) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   const std::string picture = dir_.Path("window.png");
@@ -225,12 +225,14 @@ TEST_F(UserPathTest, TheWindowGoesToTheClipboardAndToAPictureFile) {
     EXPECT_EQ(copied.width(), view->width() - (bar - 1));
     EXPECT_EQ(copied.height(), view->height() - (bar - 1));
     EXPECT_GT(copied.width(), 100);
-    EXPECT_FALSE(user.FindMenuItem("Edit", "Copy Window as WMF").enabled);
-    user.AnswerDialogWithText("", picture, "Save");
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Copy Window as WMF").enabled);
+    user.AnswerDialogWithText("Save Picture", picture, "Save");
     ASSERT_TRUE(user.ChooseMenu("Edit", "Save Window as Picture File"));
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    // The page's used area at the window's zoom: smaller than the window.
     const QImage written(QString::fromStdString(picture));
-    EXPECT_EQ(written.size(), copied.size());
+    EXPECT_FALSE(written.isNull());
+    EXPECT_LT(written.width(), copied.width());
   });
   EXPECT_EQ(status, 0);
 }

@@ -189,12 +189,17 @@ TEST_F(FileDialogsTest, FileOpenHelpButtonShowsTheOpenFileTopic) {
 
 TEST_F(FileDialogsTest, PictureFilterListsTheCodecsAfterAnAllImagesEntry) {
   const std::string open = PictureFormatFilter(1);
-  ASSERT_EQ(open.rfind("All Images (", 0), 0u) << open;
+  ASSERT_EQ(open.rfind("All Image Files (", 0), 0u) << open;
   EXPECT_NE(open.find("PNG (*.png)|*.png|"), std::string::npos);
   const std::vector<std::string> list = ExtensionListFromFilter(open);
   EXPECT_NE(std::find(list.begin(), list.end(), "png"), list.end());
   EXPECT_NE(std::find(list.begin(), list.end(), "bmp"), list.end());
   EXPECT_NE(PictureFormatFilter(0).find("*.png"), std::string::npos);
+  // Icons are read but not offered for saving.
+  EXPECT_EQ(BuildPictureFilter(kFilterPictureSave).find("*.ico"), std::string::npos);
+  EXPECT_EQ(BuildPictureFilter(kFilterPictureSave), PictureFormatFilter(0));
+  EXPECT_EQ(IsImageFileName("/x/y.PNG"), 1);
+  EXPECT_EQ(IsImageFileName("/x/y.cir"), 0);
 }
 
 TEST_F(FileDialogsTest, NameBoxFindsTheLongestTypedPrefixInTheList) {
