@@ -94,22 +94,22 @@ double ComponentSliderValue(CCirDoc* document, CThread* context, ComponentItem* 
   if (!rest.empty() || !prefix.empty()) {
     std::string doubled;
     for (char c : rest) doubled += c == '%' ? std::string("%%") : std::string(1, c);
-    SetAttr(document, part, kAttrIdSliderValueFormat, prefix + "%s " + doubled);
+    SetAttr(document, part, kSliderAttrValueFormat, prefix + "%s " + doubled);
   } else {
-    RemoveAttr(part, kAttrIdSliderValueFormat);
+    RemoveAttr(part, kSliderAttrValueFormat);
   }
   return Evaluate(context, field);
 }
 
 double ComponentSliderOrigin(CCirDoc* document, CThread* context, ComponentItem* part) {
-  const std::string origin = Attribute(part, kAttrIdSliderOrigin);
+  const std::string origin = Attribute(part, kSliderAttrOrigin);
   if (!str_trim_blanks(origin).empty()) return Evaluate(context, origin);
   return ComponentSliderValue(document, context, part);
 }
 
 FormatSpec ComponentSliderFormat(ComponentItem* part) {
   FormatSpec format;
-  const std::string own = Attribute(part, kAttrIdSliderOriginFormat);
+  const std::string own = Attribute(part, kSliderAttrOriginFormat);
   if (!own.empty()) {
     SetFormatSpec(&format, own.c_str());
     return format;
@@ -122,8 +122,8 @@ FormatSpec ComponentSliderFormat(ComponentItem* part) {
 }
 
 void ClearComponentSliderAttrs(ComponentItem* part) {
-  RemoveAttr(part, kAttrIdSliderOrigin);
-  RemoveAttr(part, kAttrIdSliderValueFormat);
+  RemoveAttr(part, kSliderAttrOrigin);
+  RemoveAttr(part, kSliderAttrValueFormat);
 }
 
 int SetComponentSliderValue(CCirDoc& document, CThread* context, ComponentItem* part, double value, bool clamp) {
@@ -133,7 +133,7 @@ int SetComponentSliderValue(CCirDoc& document, CThread* context, ComponentItem* 
     value = std::clamp(value, range.min, range.max);
   }
   const FormatSpec format = ComponentSliderFormat(part);
-  SetAttr(&document, part, kAttrIdSliderOriginFormat, format.text);
+  SetAttr(&document, part, kSliderAttrOriginFormat, format.text);
   const std::string text(
       str_trim_blanks(FormatNumber(value, format.digits, format.letter, kSliderNumberOptions)));
   const int valueId = GetValueAttributeIndex(part);
@@ -142,11 +142,11 @@ int SetComponentSliderValue(CCirDoc& document, CThread* context, ComponentItem* 
   }
   const std::string label = std::string(kSliderUndoLabel) + Attribute(part, kAttrIdPart) + " to " + text;
   document.SaveObjectUndo(part, label.c_str());
-  const std::string written = FindAttribute(part, static_cast<AttributeId>(kAttrIdSliderValueFormat))
-                                  ? ApplySliderValueFormat(Attribute(part, kAttrIdSliderValueFormat), text)
+  const std::string written = FindAttribute(part, static_cast<AttributeId>(kSliderAttrValueFormat))
+                                  ? ApplySliderValueFormat(Attribute(part, kSliderAttrValueFormat), text)
                                   : text;
   SetAttr(&document, part, valueId, written);
-  document.DocumentChanged();
+  MarkSliderEdit(document);
   part->attributesDirty = part->boundsDirty = 1;
   return 1;
 }
@@ -273,7 +273,7 @@ int SetDefineSliderValue(CCirDoc& document, GridTextItem* text, double value) {
   document.SaveObjectUndo(text, label.c_str());
   str_pcpy(&text->block.text, (*prefix + number).c_str());
   str_pcpy(&text->block.richText, nullptr);
-  document.DocumentChanged();
+  MarkSliderEdit(document);
   return 1;
 }
 
@@ -287,7 +287,7 @@ bool NudgeSelectedSliders(CCirDoc& document, CThread* context, bool up, double p
     if (!IsSliderComponent(part)) continue;
     const double c = ComponentSliderValue(&document, context, part);
     const double o = ComponentSliderOrigin(&document, context, part);
-    SetAttr(&document, part, kAttrIdSliderOrigin, Printed(o));
+    SetAttr(&document, part, kSliderAttrOrigin, Printed(o));
     const double d = SliderLinearStep(step, o);
     changed = SetComponentSliderValue(document, context, part, up ? c + d : c - d, clamp) != 0 || changed;
   }

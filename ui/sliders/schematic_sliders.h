@@ -20,9 +20,9 @@ struct ComponentItem;
 struct GridTextItem;
 
 // The standard attributes the sliders keep on a part.
-inline constexpr int kAttrIdSliderOrigin = 45;        // " SLIDER_ORG "
-inline constexpr int kAttrIdSliderValueFormat = 93;   // "SLIDERVALUEFORMAT"
-inline constexpr int kAttrIdSliderOriginFormat = 127; // " SLIDERORGFORMAT"
+inline constexpr int kSliderAttrOrigin = 45;        // " SLIDER_ORG "
+inline constexpr int kSliderAttrValueFormat = 93;   // "SLIDERVALUEFORMAT"
+inline constexpr int kSliderAttrOriginFormat = 127; // " SLIDERORGFORMAT"
 inline constexpr unsigned kSliderAttributeFlag = 0x100;
 
 bool IsSliderComponent(const ComponentItem* part);

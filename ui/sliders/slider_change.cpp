@@ -65,6 +65,29 @@ void SliderCircuit::Release() {
   context_ = nullptr;
 }
 
+CThread* SliderDisplayContext(CCirDoc& document) {
+  CSchematicRunDoc* run = ExistingSchematicRunDocument(document);
+  return run && CurrentAnalysis().circuitDocument == run && !run->Busy() ? GetDocThread(run) : nullptr;
+}
+
+int CurrentSliderList(CCirDoc& document) {
+  const CurrentAnalysisState& analysis = CurrentAnalysis();
+  CSchematicRunDoc* run = ExistingSchematicRunDocument(document);
+  if (!run || analysis.circuitDocument != run) return -1;
+  if (analysis.dynamicMode == kSliderListDynamicAC || analysis.dynamicMode == kSliderListDynamicDC)
+    return analysis.dynamicMode;
+  return analysis.currentKind >= 0 && analysis.currentKind < kSliderListCount ? analysis.currentKind : -1;
+}
+
+void MarkSliderEdit(CCirDoc& document) {
+  document.DocumentChanged();
+  // The next run generates the circuit anew with the changed value.
+  if (CSchematicRunDoc* run = ExistingSchematicRunDocument(document)) {
+    run->MarkCircuitModified();
+    if (CThread* context = GetDocThread(run)) context->regenerateFlag = 1;
+  }
+}
+
 double EvaluateSliderText(CThread* context, const std::string& text) {
   const std::string_view t = str_trim_blanks(text);
   if (t.empty()) return 0;
@@ -156,7 +179,7 @@ int SetBarSliderValue(SliderRecord& slider, double value, bool barVisible, bool 
   list.Free();
   slider.current = value;
   circuit.reset();
-  document.DocumentChanged();
+  MarkSliderEdit(document);
   return 1;
 }
 

@@ -42,6 +42,19 @@ class SliderCircuit {
   std::set<const CTxtEdit*> lent_;
 };
 
+// The context texts of the document's sliders are evaluated in for display:
+// the run context while the document's analysis is shown, else none (plain
+// numbers and constant expressions only).
+CThread* SliderDisplayContext(CCirDoc& document);
+// The list of the document's sliders that is current: the dynamic mode's
+// (6, 7) while it is on, else the shown analysis's kind when the analysis
+// is the document's; -1 when none.
+int CurrentSliderList(CCirDoc& document);
+
+// After a slider changed the document: modified, and its circuit to be
+// generated anew by the next run.
+void MarkSliderEdit(CCirDoc& document);
+
 // A text evaluated in the context (0 when it is empty or fails).
 double EvaluateSliderText(CThread* context, const std::string& text);
 SliderEvaluator SliderEvaluatorOf(CThread* context);

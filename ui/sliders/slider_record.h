@@ -13,6 +13,7 @@
 
 #include "core/profile/font_faces.h"
 #include "core/profile/number_format.h"
+#include "ui/bars/sizing_bar_layout.h"
 
 namespace orvx {
 
@@ -22,8 +23,6 @@ struct ComponentItem;
 
 // Step methods (bits of the method word).
 inline constexpr int kSliderLog = 1, kSliderLinear = 2, kSliderList = 64;
-// Dock bars a slider sits in.
-inline constexpr int kDockBarTop = 59419, kDockBarLeft = 59420, kDockBarRight = 59421, kDockBarBottom = 59422;
 // The bar window's id and style, its slider control's id.
 inline constexpr int kSliderBarId = 59392;
 inline constexpr std::uint32_t kSliderBarStyle = 0x50002834;

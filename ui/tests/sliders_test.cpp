@@ -14,6 +14,7 @@
 #include "core/profile/profile_names.h"
 #include "ui/prefs/slider_preferences.h"
 #include "ui/sliders/schematic_sliders.h"
+#include "ui/sliders/slider_layout.h"
 #include "ui/sliders/slider_record.h"
 #include "ui/sliders/slider_values.h"
 
@@ -258,6 +259,44 @@ TEST_F(SliderSectionTest, ReadingOldAndNewSections) {
   int total = 0;
   for (auto& list : lists->lists) total += static_cast<int>(list.size());
   EXPECT_EQ(total, 2);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+TEST(SliderLayout, OrientationControlAndSizes) {
+  // As wide as tall lies horizontally; one pixel narrower, vertically.
+  EXPECT_FALSE(SliderBarVertical(100, 100));
+  EXPECT_TRUE(SliderBarVertical(99, 100));
+  const SliderTextWidths w{20, 24, 30, 40};
+  const SliderRect vertical = SliderControlRect({0, 0, 50, 200}, 10, w);
+  EXPECT_EQ(vertical.left, 8);
+  EXPECT_EQ(vertical.right, 30);
+  EXPECT_EQ(vertical.top, 34);
+  EXPECT_EQ(vertical.bottom, 186);
+  const SliderRect flat = SliderControlRect({0, 0, 200, 40}, 10, w);
+  EXPECT_EQ(flat.left, 24);
+  EXPECT_EQ(flat.right, 172);
+  EXPECT_EQ(flat.top, 10);
+  EXPECT_EQ(flat.Height(), 22);
+  // Too low for the text line: the control sits on the bottom.
+  EXPECT_EQ(SliderControlRect({0, 0, 200, 8}, 10, w).top, -14);
+  // Never narrower than 2F + 30.
+  EXPECT_EQ(SliderVerticalWidth(4, {}), 38);
+  EXPECT_EQ(SliderVerticalWidth(4, w), 48);
+  int width = 30, height = 60;
+  NormalizeSliderFloatSize(&width, &height, 10, 4, w);
+  EXPECT_EQ(width, 48);
+  EXPECT_EQ(height, 98);  // 4L + 2F + 50
+  width = 60;
+  height = 30;
+  NormalizeSliderFloatSize(&width, &height, 10, 4, w);
+  EXPECT_EQ(height, 40);  // L + max(L, 22) + 2F
+  EXPECT_EQ(width, 102);  // min + max + 2F + 50
+  EXPECT_EQ(SliderDraggedLength(20), 38);
 }
 
 }  // namespace

@@ -121,13 +121,13 @@ TEST_F(SliderCircuitTest, SchematicSlidersKeepTheTextAroundTheNumber) {
   EXPECT_TRUE(IsSliderComponent(r1_));
   EXPECT_TRUE(IsSliderComponent(v1_));
   EXPECT_DOUBLE_EQ(ComponentSliderValue(schematic_, nullptr, v1_), 5);
-  EXPECT_EQ(Text(v1_, kAttrIdSliderValueFormat), "DC %s AC 1");
+  EXPECT_EQ(Text(v1_, kSliderAttrValueFormat), "DC %s AC 1");
   ASSERT_EQ(SetComponentSliderValue(*schematic_, nullptr, v1_, 7, false), 1);
   EXPECT_EQ(Text(v1_, kAttrIdValue), "DC 7 AC 1");
   EXPECT_STREQ(schematic_->CurrentUndoRecord()->label, "Slider change for V1 to 7");
   // A plain number drops the format; the same value twice is one step.
   EXPECT_DOUBLE_EQ(ComponentSliderValue(schematic_, nullptr, r1_), 1000);
-  EXPECT_EQ(FindAttribute(r1_, kAttrIdSliderValueFormat), nullptr);
+  EXPECT_EQ(FindAttribute(r1_, kSliderAttrValueFormat), nullptr);
   ASSERT_EQ(SetComponentSliderValue(*schematic_, nullptr, r1_, 1500, false), 1);
   const UndoRecord* step = schematic_->CurrentUndoRecord();
   EXPECT_EQ(SetComponentSliderValue(*schematic_, nullptr, r1_, 1500, false), 0);
@@ -150,7 +150,7 @@ TEST_F(SliderCircuitTest, ArrowsNudgeByAPercentOfTheOrigin) {
   // 10 % of the origin each press, in both directions, unclamped.
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(NudgeSelectedSliders(*schematic_, nullptr, true, 10, false));
   EXPECT_EQ(Text(v1_, kAttrIdValue), "13");
-  EXPECT_EQ(Text(v1_, kAttrIdSliderOrigin), "10");
+  EXPECT_EQ(Text(v1_, kSliderAttrOrigin), "10");
   EXPECT_STREQ(define->block.text, ".define X 6.5");
   for (int i = 0; i < 25; ++i) NudgeSelectedSliders(*schematic_, nullptr, false, 10, false);
   EXPECT_EQ(Text(v1_, kAttrIdValue), "-12");
@@ -159,7 +159,7 @@ TEST_F(SliderCircuitTest, ArrowsNudgeByAPercentOfTheOrigin) {
   EXPECT_EQ(Text(v1_, kAttrIdValue), "-10");
   // The part was edited: the next change starts from its new value.
   ClearComponentSliderAttrs(v1_);
-  EXPECT_EQ(FindAttribute(v1_, kAttrIdSliderOrigin), nullptr);
+  EXPECT_EQ(FindAttribute(v1_, kSliderAttrOrigin), nullptr);
 }
 
 }  // namespace
