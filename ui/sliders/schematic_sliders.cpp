@@ -107,6 +107,10 @@ double ComponentSliderOrigin(CCirDoc* document, CThread* context, ComponentItem*
   return ComponentSliderValue(document, context, part);
 }
 
+void KeepComponentSliderOrigin(CCirDoc& document, CThread* context, ComponentItem* part) {
+  SetAttr(&document, part, kSliderAttrOrigin, Printed(ComponentSliderOrigin(&document, context, part)));
+}
+
 FormatSpec ComponentSliderFormat(ComponentItem* part) {
   FormatSpec format;
   const std::string own = Attribute(part, kSliderAttrOriginFormat);
@@ -287,7 +291,7 @@ bool NudgeSelectedSliders(CCirDoc& document, CThread* context, bool up, double p
     if (!IsSliderComponent(part)) continue;
     const double c = ComponentSliderValue(&document, context, part);
     const double o = ComponentSliderOrigin(&document, context, part);
-    SetAttr(&document, part, kSliderAttrOrigin, Printed(o));
+    KeepComponentSliderOrigin(document, context, part);
     const double d = SliderLinearStep(step, o);
     changed = SetComponentSliderValue(document, context, part, up ? c + d : c - d, clamp) != 0 || changed;
   }

@@ -33,6 +33,8 @@ bool IsSliderComponent(const ComponentItem* part);
 double ComponentSliderValue(CCirDoc* document, CThread* context, ComponentItem* part);
 // " SLIDER_ORG " when it holds a value, else the present number.
 double ComponentSliderOrigin(CCirDoc* document, CThread* context, ComponentItem* part);
+// Writes the origin into " SLIDER_ORG " ("%g"), kept from the first change.
+void KeepComponentSliderOrigin(CCirDoc& document, CThread* context, ComponentItem* part);
 // " SLIDERORGFORMAT", else the format of the value text's number.
 FormatSpec ComponentSliderFormat(ComponentItem* part);
 // Removes the origin and the value format (the part was edited).

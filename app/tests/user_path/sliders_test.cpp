@@ -10,10 +10,14 @@
 // The run contexts' header before Qt's, whose keywords it would meet.
 #include "engine/context/thread.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QTest>
 #include <QToolButton>
 #include <string>
 
+#include "app/tests/user_path/dialog_lookup.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
@@ -23,6 +27,8 @@
 #include "engine/documents/watch_breakpoints.h"
 #include "engine/run/run_flags.h"
 #include "schematic/render/cir_window_view.h"
+#include "ui/prefs/slider_preferences.h"
+#include "ui/sliders/schematic_sliders.h"
 #include "ui/sliders/slider_record.h"
 #include "ui/windows/slider_bar.h"
 
@@ -35,6 +41,20 @@ class SlidersPath : public UserPathFixture {
     for (QWidget* w : QApplication::allWidgets())
       if (auto* bar = dynamic_cast<CSliderFloats*>(w); bar && bar->isVisible()) return bar;
     return nullptr;
+  }
+  static DrawingItem* Part(CCirDoc* schematic, const char* name) {
+    for (CNode* n = schematic->circuit.items.head; n; n = n->next)
+      if (std::string(GetAttributeText(static_cast<DrawingItem*>(n), kAttrIdPart)) == name)
+        return static_cast<DrawingItem*>(n);
+    return nullptr;
+  }
+  // Brings the circuit's window to the front from the Windows menu.
+  static bool ShowCircuitWindow(UserPath& user, const std::string& file) {
+    std::string entry;
+    for (const std::string& item : user.MenuItems("Windows"))
+      if (item.size() > file.size() && item.substr(item.size() - file.size()) == file) entry = item;
+    std::erase(entry, '&');
+    return !entry.empty() && user.ChooseMenu("Windows", entry);
   }
   static bool RunDone(int before) {
     const CG2DDoc* plot = CurrentAnalysis().plotDocument;
@@ -106,12 +126,7 @@ TEST_F(SlidersPath, ASliderChangesR1AndTheShownRunFollows) {
 
     // The circuit's window: the change is its undo step; the file keeps
     // the slider.
-    std::string entry;
-    for (const std::string& item : user.MenuItems("Windows"))
-      if (item.size() > file.size() && item.substr(item.size() - file.size()) == file) entry = item;
-    std::erase(entry, '&');
-    ASSERT_FALSE(entry.empty());
-    ASSERT_TRUE(user.ChooseMenu("Windows", entry));
+    ASSERT_TRUE(ShowCircuitWindow(user, file));
     EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Slider change for R1 to 1.15K").found);
     ASSERT_TRUE(user.ChooseMenu("File", "Save"));
     ASSERT_TRUE(user.WaitUntil([&] { return ReadWholeFile(file).find("[Slider]") != std::string::npos; }));
@@ -128,6 +143,81 @@ TEST_F(SlidersPath, ASliderChangesR1AndTheShownRunFollows) {
   const std::string shown = ReadWholeFile(tno);
   EXPECT_TRUE(shown != firstRun);
   EXPECT_TRUE(shown == BatchOutput("rc_lowpass_schematic.cir", changed, "/T", ".TNO"));
+}
+
+// With "Show Slider" on (Options > Preferences, Sliders page), Up in the
+// circuit window nudges the selected R1 by 10 % of its value, and a click
+// three quarters along R1's own slider sets it about that origin (-v ..
+// 3v); each time the shown run follows, as the batch runs the circuit.
+TEST_F(SlidersPath, PartSlidersNudgeAndClickR1) {
+  const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
+  const std::string tno = dir_.Path("rc_lowpass_schematic.TNO");
+  std::string nudged, clicked;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    bool shown = false;
+    WhenShown preferences("Preferences", [&](QWidget* sheet) {
+      ASSERT_TRUE(ChooseSheetPage(user, sheet, "Sliders"));
+      auto* show = sheet->findChild<QCheckBox*>("1876");
+      ASSERT_NE(show, nullptr);
+      if (!show->isChecked()) QTest::mouseClick(show, Qt::LeftButton, Qt::NoModifier, QPoint(6, show->height() / 2));
+      auto* ok = sheet->findChild<QAbstractButton*>("1");
+      ASSERT_NE(ok, nullptr);
+      QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, QPoint(6, ok->height() / 2));
+      shown = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return shown && !DialogTitled("Preferences"); }));
+    EXPECT_EQ(SliderDefaults().showSlider, 1);
+
+    QToolButton* select = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (select = WindowBarButton(view, kToolSelect)) && select->isEnabled(); }));
+    user.Click(select, select->rect().center());
+    user.Click(view, r1);
+    CCirDoc* schematic = view->Document();
+    ASSERT_TRUE(user.WaitUntil([&] { return schematic->circuit.CountSelected(1, nullptr) == 1; }));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(0); }, 60000));
+    ASSERT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(tno).empty(); }));
+    const std::string first = ReadWholeFile(tno);
+
+    ASSERT_TRUE(ShowCircuitWindow(user, file));
+    int runs = CurrentAnalysis().plotDocument->finishedRuns;
+    view->setFocus();
+    user.Key(Qt::Key_Up);
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(runs); }, 60000));
+    ASSERT_TRUE(user.WaitUntil([&] { return ReadWholeFile(tno) != first; }));
+    nudged = ReadWholeFile(tno);
+    DrawingItem* part = Part(schematic, "R1");
+    ASSERT_NE(part, nullptr);
+    EXPECT_STREQ(GetAttributeText(part, kAttrIdResistance), "1.1K");
+    EXPECT_STREQ(GetAttributeText(part, kSliderAttrOrigin), "1000");
+
+    // Three quarters along the track (0,16)-(48,16) of the flat part.
+    ASSERT_TRUE(ShowCircuitWindow(user, file));
+    part = Part(schematic, "R1");
+    ASSERT_EQ(part->rotation, 0);
+    const GridPoint at = view->Input().DrawingToPane(0, {part->x + 36, part->y + 16});
+    runs = CurrentAnalysis().plotDocument->finishedRuns;
+    user.Click(view, QPoint(at.x, at.y));
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(runs); }, 60000));
+    ASSERT_TRUE(user.WaitUntil([&] { return ReadWholeFile(tno) != nudged; }));
+    clicked = ReadWholeFile(tno);
+    EXPECT_STREQ(GetAttributeText(Part(schematic, "R1"), kAttrIdResistance), "2K");
+  });
+  EXPECT_EQ(status, 0);
+  ResetSliderDefaults();  // the program's defaults for the tests after this one
+  auto withR1 = [&](const char* value) {
+    std::string text = source;
+    const std::size_t at = text.find("V=1k");
+    text.replace(at, 4, std::string("V=") + value);
+    return BatchOutput("rc_lowpass_schematic.cir", text, "/T", ".TNO");
+  };
+  EXPECT_TRUE(nudged == withR1("1.1K"));
+  EXPECT_TRUE(clicked == withR1("2K"));
 }
 
 }  // namespace
