@@ -1,0 +1,124 @@
+// The slider bar offscreen: a new slider's floating bar at its placement,
+// its layout turning from vertical to horizontal when the client is as
+// wide as tall, the name line and range texts it paints (golden images),
+// clicks and steps that change nothing while no analysis is live, and the
+// Sliders pop-down that lists at most 20 sliders.
+#include "ui/windows/slider_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <memory>
+
+#include "circuit/cir_thread.h"
+#include "core/lists/doc_list.h"
+#include "engine/documents/run_lifecycle.h"
+#include "platform/gui/tests/golden_image.h"
+#include "platform/gui/tests/qt_test_app.h"
+#include "ui/documents/document_factory.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/prefs/slider_preferences.h"
+#include "ui/sliders/slider_record.h"
+#include "ui/windows/slider_commands.h"
+
+namespace orvx {
+namespace {
+
+class SliderBarTest : public QtAppTest {
+ protected:
+  void SetUp() override {
+    ResetSliderDefaults();
+    record_ = NewSlider(nullptr);
+    record_->Link = "R1(R)";
+    record_->Min = "0";
+    record_->Max = "10";
+    record_->placement.floating = 1;
+    frame_.resize(400, 300);
+  }
+  QMainWindow frame_;
+  std::unique_ptr<SliderRecord> record_;
+};
+
+TEST_F(SliderBarTest, AFloatingBarTurnsWithItsShape) {
+  GoldenStyleScope style;
+  CSliderFloats bar(&frame_, *record_);
+  ASSERT_TRUE(bar.CreateBar());
+  EXPECT_TRUE(bar.isFloating());
+  EXPECT_EQ(bar.objectName().toStdString(), std::to_string(kSliderBarId));
+  EXPECT_EQ(bar.windowTitle().toStdString(), "R1(R)");
+  EXPECT_EQ(bar.Control()->objectName().toStdString(), std::to_string(kSliderControlId));
+  EXPECT_EQ(record_->show, 1);
+  bar.show();
+
+  QWidget* client = bar.ClientArea();
+  client->resize(100, 100);  // as wide as tall: horizontal
+  bar.LayoutControl();
+  EXPECT_FALSE(bar.Vertical());
+  EXPECT_EQ(bar.Control()->height(), 22);
+  client->resize(99, 100);
+  bar.LayoutControl();
+  EXPECT_TRUE(bar.Vertical());
+  EXPECT_EQ(bar.Control()->x(), 8);
+  EXPECT_EQ(bar.Control()->width(), 22);
+
+  // Not live: the name alone, the thumb hidden until a binding finds a value.
+  EXPECT_EQ(bar.NameLine(), "R1.R");
+  EXPECT_EQ(bar.MinText(), "0");
+  EXPECT_EQ(bar.MaxText(), "10");
+  EXPECT_TRUE(bar.Control()->NoThumb());
+  // A bound value shows its thumb: 4 of 0 .. 10.
+  record_->hasValue = 1;
+  record_->current = 4;
+  client->resize(60, 200);
+  bar.LayoutControl();
+  EXPECT_FALSE(bar.Control()->NoThumb());
+  EXPECT_TRUE(MatchesGolden(client->grab().toImage(), "slider_bar_vertical.png"));
+  client->resize(200, 50);
+  bar.LayoutControl();
+  EXPECT_TRUE(MatchesGolden(client->grab().toImage(), "slider_bar_horizontal.png"));
+
+  // Nothing acts while no analysis is live.
+  EXPECT_FALSE(bar.CanAct());
+  EXPECT_FALSE(bar.ApplyClick(bar.Control()->geometry().center()));
+  EXPECT_TRUE(bar.OnCommand(762));
+  EXPECT_EQ(record_->current, 4.0);
+  EXPECT_FALSE(bar.OnCommand(12345));
+}
+
+TEST_F(SliderBarTest, ThePopDownListsAtMostTwentySliders) {
+  CCirDoc* schematic = NewCircuitDocument();
+  ASSERT_NE(schematic, nullptr);
+  CSchematicRunDoc* run = SchematicRunDocumentOf(*schematic);
+  ASSERT_NE(run, nullptr);
+  CurrentAnalysisState& analysis = CurrentAnalysis();
+  const CurrentAnalysisState saved = analysis;
+  analysis.circuitDocument = run;
+  analysis.currentKind = 0;
+  EXPECT_EQ(SliderPopDownItems().size(), 2u);  // Add Slider, Slider Windows
+  EXPECT_TRUE(SliderCommandEnabled(kCmdSliderAdd, nullptr));
+  EXPECT_FALSE(SliderCommandEnabled(kCmdSliderWindows, nullptr));
+  for (int i = 0; i < 25; ++i) {
+    auto slider = NewSlider(schematic);
+    slider->Link = "R" + std::to_string(i + 1);
+    DocumentSliders(*schematic)[0].push_back(std::move(slider));
+  }
+  const auto items = SliderPopDownItems();
+  ASSERT_EQ(items.size(), 23u);
+  EXPECT_EQ(items[0].first, kCmdSliderAdd);
+  EXPECT_EQ(items[1].first, kCmdSliderWindows);
+  EXPECT_EQ(items[2].first, 0);  // the separator
+  EXPECT_EQ(items[3], (std::pair<int, std::string>{kCmdSliderFirst, "R1"}));
+  EXPECT_EQ(items[22], (std::pair<int, std::string>{kCmdSliderFirst + 19, "R20"}));
+  EXPECT_TRUE(SliderCommandEnabled(kCmdSliderWindows, nullptr));
+  bool checked = true;
+  EXPECT_TRUE(SliderCommandEnabled(kCmdSliderFirst + 3, &checked));
+  EXPECT_FALSE(checked);  // no bar shown
+  // Another analysis kind has a list of its own.
+  analysis.currentKind = 1;
+  EXPECT_EQ(SliderPopDownItems().size(), 2u);
+  analysis = saved;
+  CloseAndDeleteDocument(schematic);
+}
+
+}  // namespace
+}  // namespace orvx
