@@ -1436,6 +1436,10 @@ bool CMainFrame::PathDelayDialogOpen() { return CPathDelayDlg::Current() != null
 
 void CMainFrame::OnCircuitEdited(CMDIView*, int) { CloseStateVariablesEditor(); }
 
+void CMainFrame::ClearSliderMarks(CMDIView* view) {
+  if (auto* document = view ? dynamic_cast<CCirDoc*>(view->Document()) : nullptr) ClearSliderFocus(*document);
+}
+
 bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
   // A slider bar with the focus takes its own step keys.
   if (SliderBarFocused()) return false;

@@ -152,6 +152,7 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // An edit of a circuit closes the state-variables editor: its values
   // belong to the circuit as it was.
   void OnCircuitEdited(CMDIView* view, int flag) override;
+  void ClearSliderMarks(CMDIView* view) override;
   // Copy Window (or Selection) as Bitmap; Save Window as Picture File.
   void CopyBitmapToClipboard(CMDIView* view, int selectionOnly) override;
   void ExportPicture(CMDIView* view, int command) override;

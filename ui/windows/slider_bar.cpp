@@ -259,7 +259,7 @@ bool CSliderFloats::Live() const {
 
 bool CSliderFloats::CanAct() const {
   if (ViewHost().RunInProgress()) return false;
-  const CG2DDoc* plot = CurrentAnalysis().plotDocument;
+  const CG2DDoc* plot = CurrentAnalysis().currentKind >= 0 ? CurrentAnalysis().plotDocument : nullptr;
   if (plot && plot->optimizerRun) return false;
   if (!ViewHost().DynamicAnalysisMode() && CurrentAnalysis().currentKind < 0)
     return RunFlags().editReRun.load() != 0;

@@ -208,7 +208,12 @@ void RefreshAfterRun(CCTDoc& circuit) {
 }  // namespace
 
 CCirDoc* SliderTargetDocument() {
-  if (auto* run = dynamic_cast<CSchematicRunDoc*>(CurrentAnalysis().circuitDocument)) return &run->Schematic();
+  // The analysis's circuit is found among the open schematics by its run
+  // document (the pointer is compared, never followed).
+  if (const CCTDoc* analysed = CurrentAnalysis().circuitDocument; analysed && CurrentAnalysis().currentKind >= 0)
+    for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
+      if (auto* schematic = dynamic_cast<CCirDoc*>(doc); schematic && ExistingSchematicRunDocument(*schematic) == analysed)
+        return schematic;
   CMDIView* view = GetActiveView();
   return view ? dynamic_cast<CCirDoc*>(view->Document()) : nullptr;
 }
@@ -332,7 +337,7 @@ void SetSliderPrompt(const SliderRecord& record) { Services::Status().SetPrompt(
 
 bool SlidersLive() {
   if (ViewHost().RunInProgress()) return false;
-  const CG2DDoc* plot = CurrentAnalysis().plotDocument;
+  const CG2DDoc* plot = CurrentAnalysis().currentKind >= 0 ? CurrentAnalysis().plotDocument : nullptr;
   if (plot && plot->optimizerRun) return false;
   return ViewHost().DynamicAnalysisMode() || CurrentAnalysis().currentKind >= 0 ||
          RunFlags().editReRun.load() != 0;
