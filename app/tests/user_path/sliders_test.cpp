@@ -13,11 +13,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QToolButton>
 #include <string>
 
 #include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/popup_menu.h"
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
 #include "circuit/attributes.h"
@@ -116,6 +120,37 @@ TEST_F(SlidersPath, ASliderChangesR1AndTheShownRunFollows) {
         part = static_cast<DrawingItem*>(n);
     ASSERT_NE(part, nullptr);
     EXPECT_STREQ(GetAttributeText(part, kAttrIdResistance), "1.15K");
+
+    // The bar's own menu: Make Default keeps the value as the default.
+    const std::vector<std::string> entries = ChooseFromPopupMenu(
+        [&] {
+          const QPoint at(2, 2);
+          QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->ClientArea()->mapToGlobal(at));
+          QApplication::sendEvent(bar->ClientArea(), &event);
+        },
+        "Make Default");
+    EXPECT_EQ(entries, (std::vector<std::string>{"Set to Default", "Make Default"}));
+    EXPECT_EQ(slider.Default, "1.15K");
+
+    // Slider Windows lists it; Hide takes the bar away.
+    int rows = 0;
+    bool listed = false;
+    WhenShown list("Sliders", [&](QWidget* dialog) {
+      auto* tree = dialog->findChild<QTreeWidget*>();
+      ASSERT_NE(tree, nullptr);
+      rows = tree->topLevelItemCount();
+      ASSERT_EQ(rows, 1);
+      EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "R1");
+      user.Click(tree->viewport(), tree->visualItemRect(tree->topLevelItem(0)).center());
+      for (const char* text : {"Hide", "Close"})
+        if (QPushButton* button = ControlWithText<QPushButton>(dialog, text)) user.Click(button, button->rect().center());
+      listed = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Slider Windows..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return listed && !DialogTitled("Sliders"); }));
+    EXPECT_FALSE(bar->isVisible());
+    ASSERT_TRUE(user.ChooseMenu("Transient", "R1"));
+    ASSERT_TRUE(user.WaitUntil([&] { return bar->isVisible(); }));
 
     // The menu lists the slider: its item hides the bar and shows it again.
     EXPECT_TRUE(user.FindMenuItem("Transient", "R1").found);

@@ -88,6 +88,7 @@ TEST_F(SliderBarTest, AFloatingBarTurnsWithItsShape) {
 TEST_F(SliderBarTest, ThePopDownListsAtMostTwentySliders) {
   CCirDoc* schematic = NewCircuitDocument();
   ASSERT_NE(schematic, nullptr);
+  DocListAdd(&GetOpenDocumentList(), schematic);
   CSchematicRunDoc* run = SchematicRunDocumentOf(*schematic);
   ASSERT_NE(run, nullptr);
   CurrentAnalysisState& analysis = CurrentAnalysis();
