@@ -139,6 +139,12 @@ void CSliderDlg::OnMethodChanged() {
   if (list ? slider_.List.empty() : (slider_.Min.empty() && slider_.Max.empty())) FillDefaults();
 }
 
+void CSliderDlg::OnSelectionChanged() {
+  if (!GetDlgItem(kSliderMinEdit) || !Preferences().smartEntry) return;
+  const bool list = CheckedMethod() == kSliderList;
+  if (list ? slider_.List.empty() : (slider_.Min.empty() && slider_.Max.empty())) FillDefaults();
+}
+
 void CSliderDlg::ReadParamChoice() {
   reference.name = Names()->currentText().trimmed().toStdString();
   reference.parameter = Parameters()->currentText().trimmed().toStdString();

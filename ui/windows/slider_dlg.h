@@ -44,6 +44,8 @@ class CSliderDlg : private SliderDlgReference, public COptimizeOptionsDlg {
  protected:
   bool OnInitDialog() override;
   void OnOK() override;
+  // A new slider's range follows the parameter chosen (Smart Entry).
+  void OnSelectionChanged() override;
 
  private:
   SliderRecord& slider_;
