@@ -24,8 +24,7 @@ std::string Attribute(const DrawingItem* item, int id) {
 }
 
 void SetAttr(CCirDoc* document, ComponentItem* part, int id, const std::string& text) {
-  if (document)
-    document->circuit.SetAttribute(part, static_cast<AttributeId>(id), text.c_str(), false);
+  if (document) document->circuit.SetAttribute(part, static_cast<AttributeId>(id), text.c_str(), false);
 }
 
 void RemoveAttr(ComponentItem* part, int id) {
@@ -50,7 +49,12 @@ double Evaluate(CThread* context, const std::string& text) { return EvaluateSlid
 bool IsSliderComponent(const ComponentItem* part) {
   if (!part || part->kind != kItemComponent || !part->definition) return false;
   switch (part->definition->type) {
-    case 1: case 2: case 3: case 4: case 11: case 30:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 11:
+    case 30:
       return true;
     default:
       return false;
@@ -87,8 +91,8 @@ double ComponentSliderValue(CCirDoc* document, CThread* context, ComponentItem* 
     prefix = text.substr(0, 3);
     text.erase(0, 3);
   }
-  const int length = std::clamp(GetNextField(context, text.c_str(), 0, nullptr, 0, 9), 0,
-                                static_cast<int>(text.size()));
+  const int length =
+      std::clamp(GetNextField(context, text.c_str(), 0, nullptr, 0, 9), 0, static_cast<int>(text.size()));
   std::string rest(str_trim_blanks(std::string_view(text).substr(static_cast<std::size_t>(length))));
   const std::string field = text.substr(0, static_cast<std::size_t>(length));
   if (!rest.empty() || !prefix.empty()) {
@@ -130,7 +134,8 @@ void ClearComponentSliderAttrs(ComponentItem* part) {
   RemoveAttr(part, kSliderAttrValueFormat);
 }
 
-int SetComponentSliderValue(CCirDoc& document, CThread* context, ComponentItem* part, double value, bool clamp) {
+int SetComponentSliderValue(CCirDoc& document, CThread* context, ComponentItem* part, double value,
+                            bool clamp) {
   ComponentSliderValue(&document, context, part);  // the value format of the present text
   if (clamp) {
     const SliderRange range = ComponentSliderRange(ComponentSliderOrigin(&document, context, part));
@@ -272,7 +277,8 @@ int SetDefineSliderValue(CCirDoc& document, GridTextItem* text, double value) {
   if (!prefix) return 0;
   FormatSpec format;
   SetFormatSpec(&format, text->texts[2] && text->texts[2][0] ? text->texts[2] : "4");
-  const std::string number(str_trim_blanks(FormatNumber(value, format.digits, format.letter, kSliderNumberOptions)));
+  const std::string number(
+      str_trim_blanks(FormatNumber(value, format.digits, format.letter, kSliderNumberOptions)));
   const std::string label = std::string(kSliderUndoLabel) + *prefix;
   document.SaveObjectUndo(text, label.c_str());
   str_pcpy(&text->block.text, (*prefix + number).c_str());

@@ -20,9 +20,9 @@ struct ComponentItem;
 struct GridTextItem;
 
 // The standard attributes the sliders keep on a part.
-inline constexpr int kSliderAttrOrigin = 45;        // " SLIDER_ORG "
-inline constexpr int kSliderAttrValueFormat = 93;   // "SLIDERVALUEFORMAT"
-inline constexpr int kSliderAttrOriginFormat = 127; // " SLIDERORGFORMAT"
+inline constexpr int kSliderAttrOrigin = 45;         // " SLIDER_ORG "
+inline constexpr int kSliderAttrValueFormat = 93;    // "SLIDERVALUEFORMAT"
+inline constexpr int kSliderAttrOriginFormat = 127;  // " SLIDERORGFORMAT"
 inline constexpr unsigned kSliderAttributeFlag = 0x100;
 
 bool IsSliderComponent(const ComponentItem* part);
@@ -47,7 +47,8 @@ std::string ApplySliderValueFormat(const std::string& format, const std::string&
 // Writes a value into the part: limited to -v .. 3v about its origin when
 // clamp is set; nothing (0) when the value text would not change; else one
 // undo step "Slider change for <PART> to <value>" and 1.
-int SetComponentSliderValue(CCirDoc& document, CThread* context, ComponentItem* part, double value, bool clamp);
+int SetComponentSliderValue(CCirDoc& document, CThread* context, ComponentItem* part, double value,
+                            bool clamp);
 
 // The slider's track and its hit rectangle (the track widened by 8 units
 // across) in drawing units, turned with the part.

@@ -23,8 +23,11 @@ SliderRect SliderControlRect(const SliderRect& client, int lineHeight, const Sli
 // The vertical width: 2F + the largest of 30 and the texts.
 int SliderVerticalWidth(int frame, const SliderTextWidths& widths);
 // The floating size normalised for its orientation (width, height in out).
-void NormalizeSliderFloatSize(int* width, int* height, int lineHeight, int frame, const SliderTextWidths& widths);
+void NormalizeSliderFloatSize(int* width, int* height, int lineHeight, int frame,
+                              const SliderTextWidths& widths);
 // A length dragged in one direction stops at the minimum.
-inline int SliderDraggedLength(int length) { return length < kSliderMinimumLength ? kSliderMinimumLength : length; }
+inline int SliderDraggedLength(int length) {
+  return length < kSliderMinimumLength ? kSliderMinimumLength : length;
+}
 
 }  // namespace orvx

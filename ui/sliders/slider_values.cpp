@@ -136,24 +136,42 @@ int SliderThumbPosition(const SliderRange& range, int method, bool vertical, int
     if (range.current == 0) return static_cast<int>(mapping.offset);
     return static_cast<int>(mapping.offset + mapping.scale * std::log10(std::max(range.current, 1e-50)));
   }
-  const int pos = static_cast<int>(static_cast<double>(r1 - r0) / (range.max - range.min) *
-                                   (range.current - range.min));
+  const int pos =
+      static_cast<int>(static_cast<double>(r1 - r0) / (range.max - range.min) * (range.current - range.min));
   return vertical ? r1 - pos : r0 + pos;
 }
 
 SliderStep SliderStepOfCommand(int command) {
   switch (command) {
-    case 760: case 763: case 764: case 767: case 17644: case 17647:
+    case 760:
+    case 763:
+    case 764:
+    case 767:
+    case 17644:
+    case 17647:
       return SliderStep::kDown;
-    case 761: case 762: case 765: case 766: case 17645: case 17646:
+    case 761:
+    case 762:
+    case 765:
+    case 766:
+    case 17645:
+    case 17646:
       return SliderStep::kUp;
-    case 17642: case 17655: case 17657:
+    case 17642:
+    case 17655:
+    case 17657:
       return SliderStep::kToMin;
-    case 17643: case 17656: case 17658:
+    case 17643:
+    case 17656:
+    case 17658:
       return SliderStep::kToMax;
-    case 17648: case 17650: case 17673:
+    case 17648:
+    case 17650:
+    case 17673:
       return SliderStep::kLargeUp;
-    case 17649: case 17651: case 17674:
+    case 17649:
+    case 17651:
+    case 17674:
       return SliderStep::kLargeDown;
     default:
       return SliderStep::kNone;
@@ -179,20 +197,30 @@ double SliderSteppedValue(SliderStep step, const SliderRange& range, int method,
   if (method & kSliderLog) {
     const double d = SliderLogStepRatio(range.min, range.max, size);
     switch (step) {
-      case SliderStep::kDown: return a / d;
-      case SliderStep::kUp: return a * d;
-      case SliderStep::kLargeUp: return a * (10 * d);
-      case SliderStep::kLargeDown: return a / (10 * d);
-      default: return a;
+      case SliderStep::kDown:
+        return a / d;
+      case SliderStep::kUp:
+        return a * d;
+      case SliderStep::kLargeUp:
+        return a * (10 * d);
+      case SliderStep::kLargeDown:
+        return a / (10 * d);
+      default:
+        return a;
     }
   }
   const double d = SliderLinearStep(size, range.max - range.min);
   switch (step) {
-    case SliderStep::kDown: return a - d;
-    case SliderStep::kUp: return a + d;
-    case SliderStep::kLargeUp: return a + 10 * d;
-    case SliderStep::kLargeDown: return a - 10 * d;
-    default: return a;
+    case SliderStep::kDown:
+      return a - d;
+    case SliderStep::kUp:
+      return a + d;
+    case SliderStep::kLargeUp:
+      return a + 10 * d;
+    case SliderStep::kLargeDown:
+      return a - 10 * d;
+    default:
+      return a;
   }
 }
 

@@ -64,8 +64,9 @@ struct SliderGeometry {
 };
 // The value a click at (x, y) selects, limited to the range; linear values
 // are rounded down to a multiple of the linear step of `stepBase`.
-double SliderValueAtPoint(const SliderRange& range, const SliderGeometry& geometry, const SliderStepSize& step,
-                          double stepBase, const std::vector<double>& list, int x, int y);
+double SliderValueAtPoint(const SliderRange& range, const SliderGeometry& geometry,
+                          const SliderStepSize& step, double stepBase, const std::vector<double>& list, int x,
+                          int y);
 // The thumb's control position for the current value over the control's
 // range r0 .. r1.
 int SliderThumbPosition(const SliderRange& range, int method, bool vertical, int r0, int r1,

@@ -71,17 +71,19 @@ TEST(SliderValues, StepsOfTheThreeMethods) {
     int method;
     double expected;
   } cases[] = {
-      {SliderStep::kUp, kSliderLinear, 4},       {SliderStep::kLargeDown, kSliderLinear, -7},
-      {SliderStep::kToMax, kSliderLinear, 10},   {SliderStep::kToMin, kSliderLog, 0},
-      {SliderStep::kUp, kSliderList, 5},         {SliderStep::kDown, kSliderList, 2},
+      {SliderStep::kUp, kSliderLinear, 4},     {SliderStep::kLargeDown, kSliderLinear, -7},
+      {SliderStep::kToMax, kSliderLinear, 10}, {SliderStep::kToMin, kSliderLog, 0},
+      {SliderStep::kUp, kSliderList, 5},       {SliderStep::kDown, kSliderList, 2},
   };
   const std::vector<double> list{1, 2, 3, 5};
   for (const Case& c : cases)
-    EXPECT_DOUBLE_EQ(SliderSteppedValue(c.step, linear, c.method, c.method == kSliderLog ? percent : one, list),
-                     c.expected);
+    EXPECT_DOUBLE_EQ(
+        SliderSteppedValue(c.step, linear, c.method, c.method == kSliderLog ? percent : one, list),
+        c.expected);
   // Log: a large step is ten times the ratio, not the ratio to the tenth.
   const double ratio = std::pow(1000.0, 0.1);
-  EXPECT_DOUBLE_EQ(SliderSteppedValue(SliderStep::kLargeUp, {3, 1, 1000}, kSliderLog, percent, list), 30 * ratio);
+  EXPECT_DOUBLE_EQ(SliderSteppedValue(SliderStep::kLargeUp, {3, 1, 1000}, kSliderLog, percent, list),
+                   30 * ratio);
   EXPECT_DOUBLE_EQ(SliderSteppedValue(SliderStep::kDown, {3, 1, 1000}, kSliderLog, percent, list), 3 / ratio);
   // A list value with no neighbour stays.
   EXPECT_EQ(SliderSteppedValue(SliderStep::kUp, {5, 1, 5}, kSliderList, one, list), 5);
@@ -223,11 +225,10 @@ TEST_F(SliderSectionTest, VersionsKeepTheirKeys) {
   EXPECT_FALSE(HasKey(ten[0], "PerChange"));
 
   const auto eleven = Sections(FileVersion(11, 1));
-  EXPECT_EQ(eleven[0],
-            (std::vector<std::string>{"Analysis=Transient", "Link=R1(R)", "Min=1k", "Max=9k", "Default=2k",
-                                      "Format=3", "List=1k,2k", "Method=Log", "Show=False", eleven[0][9],
-                                      "StepSize=10%", "MRUDockID=59421", "Floating=False", "LocalOffset=False",
-                                      "Rect=0,0,38,160"}));
+  EXPECT_EQ(eleven[0], (std::vector<std::string>{
+                           "Analysis=Transient", "Link=R1(R)", "Min=1k", "Max=9k", "Default=2k", "Format=3",
+                           "List=1k,2k", "Method=Log", "Show=False", eleven[0][9], "StepSize=10%",
+                           "MRUDockID=59421", "Floating=False", "LocalOffset=False", "Rect=0,0,38,160"}));
   EXPECT_EQ(eleven[0][9].rfind("Font=", 0), 0u);
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalog/analysis_kinds.h"
 #include "circuit/cir_thread.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/resources/resource_texts.h"
@@ -26,6 +27,7 @@
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/text_measure.h"
 #include "platform/gui/view_host.h"
+#include "plots/distortion/distortion_limits.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/sliders/slider_change.h"
@@ -93,8 +95,8 @@ class SliderClient : public QWidget {
       auto* help = static_cast<QHelpEvent*>(event);
       double value = 0;
       if (bar_->ValueAt(help->pos(), &value))
-        QToolTip::showText(help->globalPos(),
-                           QString::fromStdString(SliderValueText(bar_->Record(), value)), this);
+        QToolTip::showText(help->globalPos(), QString::fromStdString(SliderValueText(bar_->Record(), value)),
+                           this);
       else
         QToolTip::hideText();
       return true;
@@ -192,15 +194,32 @@ namespace {
 int StepCommandOfKey(int key) {
   int command = 0;
   switch (key) {
-    case Qt::Key_End: command = 17656; break;
-    case Qt::Key_Home: command = 17655; break;
-    case Qt::Key_PageDown: command = 17651; break;
-    case Qt::Key_PageUp: command = 17650; break;
-    case Qt::Key_Right: command = 761; break;
-    case Qt::Key_Left: command = 760; break;
-    case Qt::Key_Down: command = 763; break;
-    case Qt::Key_Up: command = 762; break;
-    default: break;
+    case Qt::Key_End:
+      command = 17656;
+      break;
+    case Qt::Key_Home:
+      command = 17655;
+      break;
+    case Qt::Key_PageDown:
+      command = 17651;
+      break;
+    case Qt::Key_PageUp:
+      command = 17650;
+      break;
+    case Qt::Key_Right:
+      command = 761;
+      break;
+    case Qt::Key_Left:
+      command = 760;
+      break;
+    case Qt::Key_Down:
+      command = 763;
+      break;
+    case Qt::Key_Up:
+      command = 762;
+      break;
+    default:
+      break;
   }
   return command;
 }
@@ -259,10 +278,16 @@ bool CSliderFloats::Live() const {
 
 bool CSliderFloats::CanAct() const {
   if (ViewHost().RunInProgress()) return false;
-  const CG2DDoc* plot = CurrentAnalysis().currentKind >= 0 ? CurrentAnalysis().plotDocument : nullptr;
+  const int kind = CurrentAnalysis().currentKind;
+  CG2DDoc* plot = kind >= 0 ? CurrentAnalysis().plotDocument : nullptr;
   if (plot && plot->optimizerRun) return false;
-  if (!ViewHost().DynamicAnalysisMode() && CurrentAnalysis().currentKind < 0)
-    return RunFlags().editReRun.load() != 0;
+  if (!ViewHost().DynamicAnalysisMode() && kind < 0) return RunFlags().editReRun.load() != 0;
+  // A distortion analysis's input source keeps its value.
+  if (plot && (kind == kAnalysisHmDistortion || kind == kAnalysisImDistortion)) {
+    const std::string source(str_trim_blanks(plot->LimitFieldText(DistFields(kind).source)));
+    const std::string part(str_trim_blanks(std::string_view(record_.Link).substr(0, record_.Link.find('('))));
+    if (!source.empty() && str_equal_nocase(part, source)) return false;
+  }
   return true;
 }
 
@@ -309,9 +334,7 @@ SliderState StateOf(const SliderRecord& record) {
   return BarSliderState(record, record.document ? SliderDisplayContext(*record.document) : nullptr);
 }
 
-std::string RangeText(const SliderRecord& record, double value) {
-  return SliderValueText(record, value);
-}
+std::string RangeText(const SliderRecord& record, double value) { return SliderValueText(record, value); }
 
 }  // namespace
 
@@ -370,7 +393,8 @@ void CSliderFloats::PaintBar(QPainter& painter) {
 
 bool CSliderFloats::ValueAt(QPoint point, double* value) const {
   const SliderRect c = ControlRect();
-  if (!record_.hasValue || point.x() < c.left || point.x() > c.right || point.y() < c.top || point.y() > c.bottom)
+  if (!record_.hasValue || point.x() < c.left || point.x() > c.right || point.y() < c.top ||
+      point.y() > c.bottom)
     return false;
   const SliderState state = StateOf(record_);
   SliderGeometry g;

@@ -17,6 +17,7 @@
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"
 #include "plots/plot2d/run_controls.h"
+#include "schematic/render/cir_window_view.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/slider_preferences.h"
@@ -29,7 +30,6 @@
 #include "ui/windows/slider_bar.h"
 #include "ui/windows/slider_dlg.h"
 #include "ui/windows/windows_dlg.h"
-#include "schematic/render/cir_window_view.h"
 
 namespace orvx {
 
@@ -210,9 +210,11 @@ void RefreshAfterRun(CCTDoc& circuit) {
 CCirDoc* SliderTargetDocument() {
   // The analysis's circuit is found among the open schematics by its run
   // document (the pointer is compared, never followed).
-  if (const CCTDoc* analysed = CurrentAnalysis().circuitDocument; analysed && CurrentAnalysis().currentKind >= 0)
+  if (const CCTDoc* analysed = CurrentAnalysis().circuitDocument;
+      analysed && CurrentAnalysis().currentKind >= 0)
     for (CDoc* doc = GetOpenDocumentList().head; doc; doc = doc->nextDoc)
-      if (auto* schematic = dynamic_cast<CCirDoc*>(doc); schematic && ExistingSchematicRunDocument(*schematic) == analysed)
+      if (auto* schematic = dynamic_cast<CCirDoc*>(doc);
+          schematic && ExistingSchematicRunDocument(*schematic) == analysed)
         return schematic;
   CMDIView* view = GetActiveView();
   return view ? dynamic_cast<CCirDoc*>(view->Document()) : nullptr;

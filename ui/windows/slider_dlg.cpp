@@ -15,8 +15,8 @@
 #include "core/str/str.h"
 #include "engine/stepping/stepping_names.h"
 #include "platform/gui/dialog_helpers.h"
-#include "platform/gui/dialog_template.h"
 #include "platform/gui/dialog_host.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/spin_edit.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/sliders/slider_change.h"
@@ -49,7 +49,8 @@ std::string LinkOfSelection(CCirDoc* document) {
 }  // namespace
 
 CSliderDlg::CSliderDlg(QWidget* parent, SliderRecord& slider, PickerSource source, ValueOf valueOf)
-    : SliderDlgReference{PickedFromText(slider.Link.empty() ? LinkOfSelection(slider.document) : slider.Link)},
+    : SliderDlgReference{PickedFromText(slider.Link.empty() ? LinkOfSelection(slider.document)
+                                                            : slider.Link)},
       COptimizeOptionsDlg(parent, reference, std::move(source), false, true, kPickerSliderTemplate),
       slider_(slider),
       valueOf_(std::move(valueOf)) {}
@@ -74,7 +75,8 @@ bool CSliderDlg::OnInitDialog() {
     int id;
     const char* text;
     int x;
-  } methods[] = {{kSliderLinearRadio, "Linear", 6}, {kSliderLogRadio, "Log", 60}, {kSliderListRadio, "List", 114}};
+  } methods[] = {
+      {kSliderLinearRadio, "Linear", 6}, {kSliderLogRadio, "Log", 60}, {kSliderListRadio, "List", 114}};
   for (const auto& m : methods) {
     auto* radio = new QRadioButton(m.text, this);
     place(radio, m.id, m.x, 112, 50, 10);
@@ -100,7 +102,8 @@ bool CSliderDlg::OnInitDialog() {
     int id;
     const char* text;
     int x;
-  } buttons[] = {{kSliderFillDefaults, "Defaults", 6}, {kSliderFormatButton2, "Format...", 60},
+  } buttons[] = {{kSliderFillDefaults, "Defaults", 6},
+                 {kSliderFormatButton2, "Format...", 60},
                  {kSliderFontButton2, "Font...", 114}};
   for (const auto& b : buttons) {
     auto* button = new QPushButton(b.text, this);
@@ -108,11 +111,10 @@ bool CSliderDlg::OnInitDialog() {
     ConnectCommandButton(this, button, b.id);
   }
   for (int id : {kIdOk, kIdCancel})
-    if (QWidget* button = GetDlgItem(id))
-      button->move(button->x(), UnitsToPixelsY(178));
-  const int method = slider_.method & kSliderLog ? kSliderLogRadio
+    if (QWidget* button = GetDlgItem(id)) button->move(button->x(), UnitsToPixelsY(178));
+  const int method = slider_.method & kSliderLog    ? kSliderLogRadio
                      : slider_.method & kSliderList ? kSliderListRadio
-                                                     : kSliderLinearRadio;
+                                                    : kSliderLinearRadio;
   Item<QRadioButton>(method)->setChecked(true);
   SetField(kSliderMinEdit, slider_.Min);
   SetField(kSliderMaxEdit, slider_.Max);

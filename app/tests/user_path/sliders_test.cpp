@@ -15,9 +15,9 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <string>
 
 #include "app/tests/user_path/dialog_lookup.h"
@@ -76,7 +76,8 @@ TEST_F(SlidersPath, ASliderChangesR1AndTheShownRunFollows) {
     QPoint r1;
     ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
     QToolButton* select = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (select = WindowBarButton(view, kToolSelect)) && select->isEnabled(); }));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (select = WindowBarButton(view, kToolSelect)) && select->isEnabled(); }));
     user.Click(select, select->rect().center());
     user.Click(view, r1);
     ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->circuit.CountSelected(1, nullptr) == 1; }));
@@ -143,7 +144,8 @@ TEST_F(SlidersPath, ASliderChangesR1AndTheShownRunFollows) {
       EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "R1");
       user.Click(tree->viewport(), tree->visualItemRect(tree->topLevelItem(0)).center());
       for (const char* text : {"Hide", "Close"})
-        if (QPushButton* button = ControlWithText<QPushButton>(dialog, text)) user.Click(button, button->rect().center());
+        if (QPushButton* button = ControlWithText<QPushButton>(dialog, text))
+          user.Click(button, button->rect().center());
       listed = true;
     });
     ASSERT_TRUE(user.ChooseMenu("Transient", "Slider Windows..."));
@@ -198,7 +200,8 @@ TEST_F(SlidersPath, PartSlidersNudgeAndClickR1) {
       ASSERT_TRUE(ChooseSheetPage(user, sheet, "Sliders"));
       auto* show = sheet->findChild<QCheckBox*>("1876");
       ASSERT_NE(show, nullptr);
-      if (!show->isChecked()) QTest::mouseClick(show, Qt::LeftButton, Qt::NoModifier, QPoint(6, show->height() / 2));
+      if (!show->isChecked())
+        QTest::mouseClick(show, Qt::LeftButton, Qt::NoModifier, QPoint(6, show->height() / 2));
       auto* ok = sheet->findChild<QAbstractButton*>("1");
       ASSERT_NE(ok, nullptr);
       QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, QPoint(6, ok->height() / 2));
@@ -209,7 +212,8 @@ TEST_F(SlidersPath, PartSlidersNudgeAndClickR1) {
     EXPECT_EQ(SliderDefaults().showSlider, 1);
 
     QToolButton* select = nullptr;
-    ASSERT_TRUE(user.WaitUntil([&] { return (select = WindowBarButton(view, kToolSelect)) && select->isEnabled(); }));
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (select = WindowBarButton(view, kToolSelect)) && select->isEnabled(); }));
     user.Click(select, select->rect().center());
     user.Click(view, r1);
     CCirDoc* schematic = view->Document();

@@ -10,11 +10,14 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "catalog/analysis_kinds.h"
 #include "circuit/cir_thread.h"
 #include "core/lists/doc_list.h"
+#include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
+#include "plots/distortion/distortion_limits.h"
 #include "ui/documents/document_factory.h"
 #include "ui/documents/schematic_run.h"
 #include "ui/prefs/slider_preferences.h"
@@ -83,6 +86,29 @@ TEST_F(SliderBarTest, AFloatingBarTurnsWithItsShape) {
   EXPECT_TRUE(bar.OnCommand(762));
   EXPECT_EQ(record_->current, 4.0);
   EXPECT_FALSE(bar.OnCommand(12345));
+}
+
+// A harmonic distortion plot whose input source is V1.
+class DistortionPlot : public CG2DDoc {
+ public:
+  DistortionPlot() : CG2DDoc(kAnalysisHmDistortion, 0) {}
+  std::string LimitFieldText(int field) override {
+    return field == DistFields(kAnalysisHmDistortion).source ? " v1 " : "";
+  }
+};
+
+TEST_F(SliderBarTest, ADistortionInputSourceKeepsItsValue) {
+  CSliderFloats bar(&frame_, *record_);
+  DistortionPlot plot;
+  CurrentAnalysisState& analysis = CurrentAnalysis();
+  const CurrentAnalysisState saved = analysis;
+  analysis.currentKind = kAnalysisHmDistortion;
+  analysis.plotDocument = &plot;
+  record_->Link = "V1(DC)";
+  EXPECT_FALSE(bar.CanAct());
+  record_->Link = "R1";
+  EXPECT_TRUE(bar.CanAct());
+  analysis = saved;
 }
 
 TEST_F(SliderBarTest, ThePopDownListsAtMostTwentySliders) {

@@ -13,11 +13,11 @@
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
 #include "circuit/grid_text.h"
+#include "circuit/tests/schematic_builder.h"
 #include "core/lists/doc_list.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
-#include "circuit/tests/schematic_builder.h"
 #include "devices/common/preparation.h"
 #include "engine/gen/expansion.h"
 #include "expr/tests/calculator_expressions.h"
@@ -49,7 +49,8 @@ class SliderCircuitTest : public QtAppTest {
       if (std::string(GetAttributeText(static_cast<DrawingItem*>(n), kAttrIdPart)) == "V1")
         v1_ = static_cast<ComponentItem*>(static_cast<DrawingItem*>(n));
     ASSERT_NE(v1_, nullptr);
-    for (CNode* n = schematic_->circuit.items.head; n; n = n->next) static_cast<DrawingItem*>(n)->place.macroInstance = 1;
+    for (CNode* n = schematic_->circuit.items.head; n; n = n->next)
+      static_cast<DrawingItem*>(n)->place.macroInstance = 1;
   }
   void TearDown() override {
     if (schematic_) CloseAndDeleteDocument(schematic_);
