@@ -268,7 +268,14 @@ double DefineSliderValue(CThread* context, GridTextItem* text) {
   const std::optional<std::string> prefix = ParseDefinePrefix(whole);
   if (!prefix) return 1.0;
   str_pcpy(&text->texts[1], prefix->c_str());
-  return Evaluate(context, whole.substr(prefix->size()));
+  const std::string number = whole.substr(prefix->size());
+  // The text's first format is that of the number it was written with.
+  if (!text->texts[2] || !text->texts[2][0]) {
+    FormatSpec format;
+    format.FromNumberText(std::string(str_trim_blanks(number)).c_str());
+    str_pcpy(&text->texts[2], format.text);
+  }
+  return Evaluate(context, number);
 }
 
 int SetDefineSliderValue(CCirDoc& document, GridTextItem* text, double value) {

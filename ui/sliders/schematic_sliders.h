@@ -66,7 +66,8 @@ double ComponentSliderValueAtPoint(CCirDoc& document, CThread* context, Componen
 // .define X 5 -> ".define X "; .param X = 5 -> ".param X = "; none
 // otherwise.
 std::optional<std::string> ParseDefinePrefix(const std::string& text);
-// The grid text's number after its prefix (1 without a prefix).
+// The grid text's number after its prefix (1 without a prefix); keeps the
+// prefix, and the number's format while the text has none.
 double DefineSliderValue(CThread* context, GridTextItem* text);
 // Writes prefix + value (format "4" unless the text has one); 1.
 int SetDefineSliderValue(CCirDoc& document, GridTextItem* text, double value);
