@@ -255,6 +255,16 @@ CSliderFloats::CSliderFloats(QMainWindow* frame, SliderRecord& record)
   setWidget(client_);
   control_ = new CSliderCtrl2(this, client_);
   setMinimumSize(kSliderMinimumLength, kSliderMinimumLength);
+  connect(this, &QDockWidget::dockLocationChanged, this, [this] { ApplyDockedSize(); });
+}
+
+void CSliderFloats::ApplyDockedSize() {
+  if (isFloating() || !frame_) return;
+  const int L = LineHeight();
+  if (IsHorzDocked())
+    frame_->resizeDocks({this}, {L + std::max(L, kSliderControlThickness) + 2 * kFrameWidth}, Qt::Vertical);
+  else
+    frame_->resizeDocks({this}, {SliderVerticalWidth(kFrameWidth, TextWidths())}, Qt::Horizontal);
 }
 
 CSliderFloats::~CSliderFloats() = default;
@@ -511,7 +521,7 @@ void CSliderFloats::RestorePlacement() {
     setGeometry(at.x(), at.y(), width, height);
   } else {
     setFloating(false);
-    resize(SliderVerticalWidth(kFrameWidth, TextWidths()), height);
+    ApplyDockedSize();
   }
 }
 

@@ -90,6 +90,9 @@ class CSliderFloats : public CGripperControlBar {
   // The placement from the window (before hiding and writing).
   bool CapturePlacement();
   void RestorePlacement();
+  // A docked bar's thickness: across the top or bottom one text line and
+  // the control, at a side the vertical width.
+  void ApplyDockedSize();
   // Paints the client area.
   void PaintBar(QPainter& painter);
   // The value at a client point, for the tool tip; false outside the control.
