@@ -91,7 +91,7 @@ TEST_F(SlidersPath, ASliderChangesR1AndTheShownRunFollows) {
 
     user.AnswerDialog("Slider", "OK");
     ASSERT_TRUE(user.ChooseMenu("Transient", "Add Slider"));
-    ASSERT_TRUE(user.DialogsAnswered());
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     CSliderFloats* bar = nullptr;
     ASSERT_TRUE(user.WaitUntil([&] { return (bar = ShownBar()) != nullptr; }));
     SliderRecord& slider = bar->Record();
