@@ -475,7 +475,7 @@ void CSliderFloats::Bind() {
 }
 
 void CSliderFloats::OpenDialog() {
-  if (!record_.document || CurrentAnalysis().currentKind < 0) return;
+  if (!record_.document || !Live()) return;
   if (!RunSliderDialog(this, record_)) return;
   record_.document->modified = true;
   setWindowTitle(QString::fromStdString(record_.Link));

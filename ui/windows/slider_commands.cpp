@@ -105,7 +105,7 @@ class SliderListSource final : public IWindowListSource {
 void AddSlider() {
   CCirDoc* document = SliderTargetDocument();
   auto* list = CurrentList(document);
-  if (!list || CurrentAnalysis().currentKind < 0) return;
+  if (!list) return;
   std::unique_ptr<SliderRecord> slider = NewSlider(document);
   if (!RunSliderDialog(MainFrame(), *slider)) return;  // the new slider goes
   SliderRecord& record = *list->emplace_back(std::move(slider));
@@ -231,7 +231,7 @@ bool SliderCommandEnabled(int id, bool* checked) {
   auto* list = CurrentList(document);
   switch (id) {
     case kCmdSliderPopDown:
-      return CurrentAnalysis().currentKind >= 0;
+      return CurrentAnalysis().currentKind >= 0 || ViewHost().DynamicAnalysisMode();
     case kCmdSliderAdd:
       return list != nullptr;
     case kCmdSliderWindows:
@@ -291,7 +291,7 @@ CSliderFloats* SliderBarOf(SliderRecord& record, bool create) {
 }
 
 void ShowSliders(CCirDoc& document, int list, int n) {
-  if (list < 0 || list >= kSliderListCount || CurrentAnalysis().currentKind < 0) return;
+  if (list < 0 || list >= kSliderListCount) return;
   auto& sliders = DocumentSliders(document)[list];
   for (std::size_t i = 0; i < sliders.size(); ++i) {
     SliderRecord& record = *sliders[i];

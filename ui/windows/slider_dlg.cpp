@@ -222,7 +222,7 @@ void CSliderDlg::OnOK() {
     CThread* context = slider_.document ? SliderDisplayContext(*slider_.document) : nullptr;
     for (const std::string* end : {&min, &max})
       if (EvaluateSliderText(context, *end) == 0) {
-        ReportMessage(nullptr, 0, "PE", kMsgLogSliderZero);
+        ReportMessage(nullptr, 0, "PE", WindowOf(this), kMsgLogSliderZero);
         return;  // the dialog stays open
       }
   }

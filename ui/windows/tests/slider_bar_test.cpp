@@ -7,14 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QRadioButton>
 #include <memory>
 
 #include "catalog/analysis_kinds.h"
 #include "circuit/cir_thread.h"
 #include "core/lists/doc_list.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
 #include "engine/documents/run_lifecycle.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/distortion/distortion_limits.h"
@@ -23,6 +29,7 @@
 #include "ui/prefs/slider_preferences.h"
 #include "ui/sliders/slider_record.h"
 #include "ui/windows/slider_commands.h"
+#include "ui/windows/slider_dlg.h"
 
 namespace orvx {
 namespace {
@@ -145,6 +152,47 @@ TEST_F(SliderBarTest, ThePopDownListsAtMostTwentySliders) {
   EXPECT_EQ(SliderPopDownItems().size(), 2u);
   analysis = saved;
   CloseAndDeleteDocument(schematic);
+}
+
+// The dialog refuses a logarithmic slider whose Min or Max is exactly 0
+// and stays open; -1 is accepted (the range is raised to 1e-6 later). OK
+// writes the link, the method and the fields into the slider.
+TEST_F(SliderBarTest, TheDialogRefusesALogRangeFromZero) {
+  ScopedServicesReset reset;
+  doubles::RecordingReportHost host;
+  host.mainWindow = true;
+  Services::SetReportHost(&host);
+  record_->Link = "R1";
+  PickerSource source;
+  source.names = [](std::uint32_t) { return std::vector<std::string>{"R1"}; };
+  source.parameters = [](std::uint32_t, const std::string&, const std::string&, int* selected) {
+    *selected = 0;
+    return std::vector<std::string>{"Value"};
+  };
+  CSliderDlg dialog(nullptr, *record_, source, nullptr);
+  dialog.Initialize();
+  dialog.Item<QRadioButton>(kSliderLogRadio)->setChecked(true);
+  dialog.OnMethodChanged();
+  dialog.Item<QLineEdit>(kSliderMinEdit)->setText("0");
+  dialog.Item<QLineEdit>(kSliderMaxEdit)->setText("100");
+  dialog.setResult(-1);
+  auto* ok = dialog.Item<QAbstractButton>(kIdOk);
+  ASSERT_NE(ok, nullptr);
+  ok->click();
+  ASSERT_EQ(host.dialogs.size(), 1u);
+  EXPECT_NE(host.dialogs[0].text.find("logarithmic"), std::string::npos) << host.dialogs[0].text;
+  EXPECT_EQ(dialog.result(), -1);  // still open
+  EXPECT_EQ(record_->Max, "10");   // nothing taken yet
+  EXPECT_EQ(record_->method, kSliderLinear);
+  dialog.Item<QLineEdit>(kSliderMinEdit)->setText("-1");
+  ok->click();
+  EXPECT_EQ(host.dialogs.size(), 1u);
+  EXPECT_EQ(dialog.result(), kIdOk);
+  EXPECT_EQ(record_->Min, "-1");
+  EXPECT_EQ(record_->Max, "100");
+  EXPECT_EQ(record_->method, kSliderLog);
+  EXPECT_EQ(record_->Link, "R1");
+  Services::SetReportHost(nullptr);
 }
 
 }  // namespace
