@@ -813,15 +813,6 @@ std::vector<std::string> CCirWindowView::ClipboardListNames() {
   return names;
 }
 
-namespace {
-
-double SliderPercent() {
-  const std::string& text = SliderDefaults().stepText;
-  return EvaluateSliderText(nullptr, text.empty() ? "10" : text);
-}
-
-}  // namespace
-
 bool CCirWindowView::ClickComponentSlider(GridPoint client) {
   if (!valueSlidersShown || !valueSlidersShown()) return false;
   const int pane = input_.PaneFromPoint(client);
@@ -842,7 +833,8 @@ bool CCirWindowView::ClickComponentSlider(GridPoint client) {
     if (d.x < r.left || d.x > r.right || d.y < r.top || d.y > r.bottom) continue;
     hit = true;
     KeepComponentSliderOrigin(*document_, nullptr, part);
-    const double value = ComponentSliderValueAtPoint(*document_, nullptr, part, d.x, d.y, SliderPercent());
+    const double value =
+        ComponentSliderValueAtPoint(*document_, nullptr, part, d.x, d.y, SchematicSliderPercent(*document_));
     if (SetComponentSliderValue(*document_, nullptr, part, value, true) == 1) {
       c.SetSelection(section, page, 1 | 2 | 8, false);
       part->style.flags |= kStyleSelected;

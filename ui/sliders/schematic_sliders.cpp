@@ -4,15 +4,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "catalog/analysis_kinds.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
 #include "circuit/drawing_item.h"
+#include "circuit/file/analysis_settings.h"
 #include "circuit/grid_text.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"
 #include "core/text/spice_field.h"
+#include "engine/documents/run_lifecycle.h"
+#include "ui/prefs/slider_preferences.h"
 #include "ui/sliders/slider_change.h"
 
 namespace orvx {
@@ -292,6 +296,16 @@ int SetDefineSliderValue(CCirDoc& document, GridTextItem* text, double value) {
   str_pcpy(&text->block.richText, nullptr);
   MarkSliderEdit(document);
   return 1;
+}
+
+double SchematicSliderPercent(const CCirDoc& document) {
+  const int mode = CurrentAnalysis().dynamicMode;
+  if (mode == kAnalysisDynamicAC || mode == kAnalysisDynamicDC)
+    if (const AnalysisSettings* settings = document.Analysis(mode))
+      if (!str_trim_blanks(settings->dynamic.sliderPer).empty())
+        return Evaluate(nullptr, settings->dynamic.sliderPer);
+  const std::string& text = SliderDefaults().stepText;
+  return Evaluate(nullptr, str_trim_blanks(text).empty() ? std::string("10") : text);
 }
 
 bool NudgeSelectedSliders(CCirDoc& document, CThread* context, bool up, double percent, bool clamp) {

@@ -72,6 +72,11 @@ double DefineSliderValue(CThread* context, GridTextItem* text);
 // Writes prefix + value (format "4" unless the text has one); 1.
 int SetDefineSliderValue(CCirDoc& document, GridTextItem* text, double value);
 
+// The percentage a part's slider steps by: the dynamic analysis's own
+// "SliderPer" while a dynamic mode is on and it gives one, else the
+// "Slider PerChange Default" preference (10 when empty).
+double SchematicSliderPercent(const CCirDoc& document);
+
 // The Up (762) and Down (763) keys of a circuit window: every selected
 // slider part and .define text steps by percent % of its origin; clamp as
 // the "Show Slider" preference says. Whether anything changed.

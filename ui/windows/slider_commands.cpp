@@ -362,10 +362,9 @@ void SliderAfterChange(CCirDoc& document) {
 
 bool SliderArrowKey(CCirDoc& document, bool up) {
   if (!SlidersLive()) return false;
-  const SliderPreferences& prefs = SliderDefaults();
-  const double percent = EvaluateSliderText(nullptr, prefs.stepText.empty() ? "10" : prefs.stepText);
   const bool changed =
-      NudgeSelectedSliders(document, SliderDisplayContext(document), up, percent, prefs.showSlider != 0);
+      NudgeSelectedSliders(document, SliderDisplayContext(document), up, SchematicSliderPercent(document),
+                           SliderDefaults().showSlider != 0);
   if (changed) SliderAfterChange(document);
   return changed;
 }

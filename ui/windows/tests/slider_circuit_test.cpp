@@ -7,11 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "catalog/analysis_kinds.h"
 #include "catalog/component_type.h"
 #include "catalog/model_types.h"
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/component_def.h"
+#include "circuit/file/analysis_settings.h"
 #include "circuit/grid_text.h"
 #include "circuit/tests/schematic_builder.h"
 #include "core/lists/doc_list.h"
@@ -19,6 +21,7 @@
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "devices/common/preparation.h"
+#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/expansion.h"
 #include "expr/tests/calculator_expressions.h"
 #include "platform/gui/tests/qt_test_app.h"
@@ -158,6 +161,13 @@ TEST_F(SliderCircuitTest, ArrowsNudgeByAPercentOfTheOrigin) {
   // With "Show Slider" on the range -v .. 3v about the origin holds.
   for (int i = 0; i < 10; ++i) NudgeSelectedSliders(*schematic_, nullptr, false, 10, true);
   EXPECT_EQ(Text(v1_, kAttrIdValue), "-10");
+  // A dynamic mode's own percentage, when its settings give one.
+  EXPECT_EQ(SchematicSliderPercent(*schematic_), 10);
+  schematic_->EnsureAnalysis(kAnalysisDynamicAC)->dynamic.sliderPer = "25";
+  EXPECT_EQ(SchematicSliderPercent(*schematic_), 10);  // not in dynamic mode
+  CurrentAnalysis().dynamicMode = kAnalysisDynamicAC;
+  EXPECT_EQ(SchematicSliderPercent(*schematic_), 25);
+  CurrentAnalysis().dynamicMode = -1;
   // The part was edited: the next change starts from its new value.
   ClearComponentSliderAttrs(v1_);
   EXPECT_EQ(FindAttribute(v1_, kSliderAttrOrigin), nullptr);
