@@ -68,6 +68,7 @@
 #include "ui/documents/text_macros.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/shell/sanity_limits.h"
+#include "ui/sliders/slider_record.h"
 #include "ui/settings/settings_file.h"
 #include "tools/models/library_service.h"
 #include "engine/stepping/plot_stepping.h"
@@ -247,6 +248,7 @@ void InstallProgramServices() {
     const char* label = GetAttributeText(bus, LookupAttributeIndex("LABEL"));
     if (label && *label) ParseBusLabel(bus, false);
   });
+  RegisterSliderSection();
   RegisterOPMethodsSection();
   // A schematic's operating-point method lists are its run document's (the
   // runs use them); one is made for a file being read, none for a write.

@@ -202,6 +202,7 @@ AnalysisSettings* CCirDoc::EnsureAnalysis(int kind) {
 }
 
 CCirDoc::~CCirDoc() {
+  sliders.reset();      // their bars point at the items
   runDocument.reset();  // it borrows the items
   ClearUndo();
   circuit.view = nullptr;

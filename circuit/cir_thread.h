@@ -524,6 +524,9 @@ class CCirDoc : public CDoc {
   // rows its file keeps: made by a higher layer when first needed and ended
   // through the deleter given with it, before the circuit's items go.
   std::shared_ptr<void> runDocument;
+  // The parameter sliders of the document's analyses (eight lists), made
+  // by the layer that owns them when first needed.
+  std::shared_ptr<void> sliders;
 
   // Undo steps are recorded only while this is set (a document without a
   // view records them too).

@@ -13,6 +13,7 @@
 #include "plots/limits/limits_sections.h"
 #include "plots/measurements/measurements_section.h"
 #include "engine/context/documents.h"
+#include "ui/sliders/slider_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvx;
@@ -38,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<CG2DDoc> plots[6];
   for (int kind = 0; kind < 6; ++kind) plots[kind] = std::make_unique<CG2DDoc>(kind);
   RegisterMeasurementsSection();
+  // The sliders' sections, kept as the document's data.
+  RegisterSliderSection();
   SetMeasurementPlotResolver([&plots](CCirDoc*, int kind) -> CG2DDoc* {
     return kind >= 0 && kind < 6 ? plots[kind].get() : nullptr;
   });

@@ -1,3 +1,7 @@
+#include "schematic/render/render_tools.h"
+#include "ui/prefs/slider_preferences.h"
+#include "ui/sliders/schematic_sliders.h"
+#include "ui/sliders/slider_change.h"
 #include "schematic/render/cir_window_view.h"
 
 #include <QGuiApplication>
@@ -101,6 +105,9 @@ class WindowDrawView : public CCirDrawView {
     return {r.left, r.top, r.right, r.bottom};
   }
   void DrawRunValueLabels(PanePainter& p) override { window_->PaintRunValueLabels(*this, p); }
+  void DrawSliderMark(CDrawContext& ctx, const ComponentItem& item) override {
+    window_->PaintComponentSlider(ctx, item);
+  }
 
  private:
   const CircuitViewInput* input_;
@@ -809,6 +816,54 @@ std::vector<std::string> CCirWindowView::ClipboardListNames() {
   for (int i : ClipboardEntriesOf(kMaskSchematicPaste))
     names.push_back(TheClipboardList().entries[static_cast<std::size_t>(i)].name);
   return names;
+}
+
+bool CCirWindowView::ClickComponentSlider(GridPoint client) {
+  if (!valueSlidersShown || !valueSlidersShown()) return false;
+  const int pane = input_.PaneFromPoint(client);
+  if (pane < 0) return false;
+  const GridPoint d = input_.PaneToDrawing(pane, client);
+  CCirThread& c = document_->circuit;
+  const int section = c.GetCurrentSectionOfView(pane), page = c.GetCurrentPageIndexOfView(pane);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool hit = false;
+  for (CNode* n = c.items.head; n; n = n->next) {
+    auto* item = static_cast<DrawingItem*>(n);
+    if (item->kind != kItemComponent || item->place.macroInstance != 1 || item->place.section != section ||
+        item->place.page != page)
+      continue;
+    auto* part = static_cast<ComponentItem*>(item);
+    if (!IsSliderComponent(part)) continue;
+    const SliderRect r = ComponentSliderHitRect(part);
+    if (d.x < r.left || d.x > r.right || d.y < r.top || d.y > r.bottom) continue;
+    hit = true;
+    KeepComponentSliderOrigin(*document_, nullptr, part);
+    const double value =
+        ComponentSliderValueAtPoint(*document_, nullptr, part, d.x, d.y, SchematicSliderPercent(*document_));
+    if (SetComponentSliderValue(*document_, nullptr, part, value, true) == 1) {
+      c.SetSelection(section, page, 1 | 2 | 8, false);
+      part->style.flags |= kStyleSelected;
+      if (valueSliderChanged) valueSliderChanged();
+      update();
+    }
+  }
+  QApplication::restoreOverrideCursor();
+  return hit;
+}
+
+void CCirWindowView::PaintComponentSlider(CDrawContext& ctx, const ComponentItem& item) {
+  if (!ctx.dc || !valueSlidersShown || !valueSlidersShown() || !IsSliderComponent(&item)) return;
+  auto& part = const_cast<ComponentItem&>(item);
+  // Read without writing: painting never changes the part.
+  const SliderRange range = ComponentSliderRange(ComponentSliderOrigin(nullptr, nullptr, &part));
+  const double value = ComponentSliderValue(nullptr, nullptr, &part);
+  const SliderTrack track = ComponentSliderTrack(&part);
+  ctx.dc->MoveTo(track.x1, track.y1);
+  ctx.dc->LineTo(track.x2, track.y2);
+  const SliderRect thumb = ComponentSliderThumb(&part, range, value);
+  const BrushSpec old = ctx.dc->SelectBrush(render::SolidBrush(0xC0C0C0));  // the button face
+  ctx.dc->Rectangle(RectI{thumb.left, thumb.top, thumb.right, thumb.bottom});
+  ctx.dc->SelectBrush(old);
 }
 
 DrawingItem* CCirWindowView::PictureHandleAt(int pane, GridPoint drawing) {

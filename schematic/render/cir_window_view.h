@@ -251,6 +251,10 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   bool PlacementPreviewOn() override { return true; }
   // The main frame's rubber-band preference; unset: off.
   std::function<bool()> rubberBanding;
+  // Value sliders are drawn and take clicks ("Show Slider" on, sliders
+  // live); a slider changed the circuit (the analysis follows).
+  std::function<bool()> valueSlidersShown;
+  std::function<void()> valueSliderChanged;
   // Each paint tells which pane shows a Text or Info page and where (the
   // page, or null when no pane shows one), so that the window layer lays
   // that page's editor over it.
@@ -335,6 +339,14 @@ class CCirWindowView : public QWidget, public ICircuitInputHost, public ICircuit
   std::vector<std::string> ClipboardListNames() override;
   // A selected picture is resized by its bottom-right corner.
   DrawingItem* PictureHandleAt(int pane, GridPoint drawing) override;
+  // The value sliders of simple parts: a press or a drag on one applies
+  // the value at the point.
+  bool ValueSliderAt(GridPoint client) override { return ClickComponentSlider(client); }
+  void MoveValueSlider(GridPoint client) override { ClickComponentSlider(client); }
+  // 1 when a part's slider took the point.
+  bool ClickComponentSlider(GridPoint client);
+  // Draws the part's slider while they are shown.
+  void PaintComponentSlider(CDrawContext& ctx, const ComponentItem& part);
   void ResizePicture(DrawingItem* picture, int pane, GridPoint drawing) override;
 
   // ---- what the hover step asks

@@ -6,6 +6,7 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/file/circuit_file.h"
+#include "circuit/sections.h"
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "engine/context/run_host.h"
@@ -179,6 +180,48 @@ void InstallTemporarySchematicCopies() {
     }
     return temp;
   };
+}
+
+// Lends the schematic's page editors to the run context's copies of the
+// same pages; returns what was lent.
+std::set<const CTxtEdit*> LendEditors(CCirThread& context, CCirThread& drawn) {
+  std::set<const CTxtEdit*> lent;
+  const int sections = std::min(context.sectionCount, drawn.sectionCount);
+  for (int s = 0; s < sections; ++s) {
+    CircuitSection& mine = context.sections[s];
+    const CircuitSection& theirs = drawn.sections[s];
+    for (int p = 0; p < std::min(mine.pageCount, theirs.pageCount); ++p) {
+      CircuitPage& page = mine.pages[p];
+      const CircuitPage& source = theirs.pages[p];
+      if (!IsTextPageType(source.Type) || page.textWindow || !source.textWindow) continue;
+      page.textWindow = source.textWindow;
+      lent.insert(source.textWindow);
+    }
+  }
+  return lent;
+}
+
+// Takes the lent editors back, and copies the text of every other text page
+// of the run context (a page the run added or one without an editor) into
+// the schematic's page of that name.
+void ReturnEditors(CCirThread& context, CCirThread& drawn, const std::set<const CTxtEdit*>& lent) {
+  const int sections = std::min(context.sectionCount, drawn.sectionCount);
+  for (int s = 0; s < sections; ++s) {
+    for (int p = 0; p < context.sections[s].pageCount; ++p) {
+      CircuitPage& page = context.sections[s].pages[p];
+      if (page.textWindow && lent.count(page.textWindow)) {
+        page.textWindow = nullptr;
+        continue;
+      }
+      if (!IsTextPageType(page.Type)) continue;
+      const std::string text = CCirThread::GetPageText(page);
+      int target = drawn.sections[s].FindPageByName(page.GetName());
+      if (target < 0) target = drawn.FindOrAddPage(s, page.Type, page.GetName());
+      if (target < 0) continue;
+      CircuitPage& into = drawn.sections[s].pages[target];
+      if (CCirThread::GetPageText(into) != text) CCirThread::SetPageText(into, text);
+    }
+  }
 }
 
 }  // namespace orvx

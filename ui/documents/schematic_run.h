@@ -6,12 +6,15 @@
 // stay the schematic's and are never freed here.
 #pragma once
 
+#include <set>
+
 #include "engine/context/documents.h"
 
 namespace orvx {
 
 class CCirDoc;
 class CCirThread;
+class CTxtEdit;
 
 class CSchematicRunDoc : public CCTDoc {
  public:
@@ -64,5 +67,13 @@ CSchematicRunDoc* ExistingSchematicRunDocument(const CCirDoc& schematic);
 // of the schematic of their own (a side analysis then never touches the
 // drawing the run borrows).
 void InstallTemporarySchematicCopies();
+
+// A command on the schematic's run context edits the schematic's own text
+// pages: the context's copies of the pages borrow the schematic's editors
+// (returning what was lent), and when the command is done the editors go
+// back and every other text page of the context (one it added, one without
+// an editor) is copied into the schematic's page of that name.
+std::set<const CTxtEdit*> LendEditors(CCirThread& context, CCirThread& drawn);
+void ReturnEditors(CCirThread& context, CCirThread& drawn, const std::set<const CTxtEdit*>& lent);
 
 }  // namespace orvx

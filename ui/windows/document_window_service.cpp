@@ -1,3 +1,5 @@
+#include "ui/prefs/slider_preferences.h"
+#include "ui/windows/slider_commands.h"
 #include "ui/windows/document_window_service.h"
 
 #include <QApplication>
@@ -589,6 +591,10 @@ CCirHostView::CCirHostView(CCirDoc* document, bool ownsDocument, QWidget* parent
   window_->webSearchPattern = [] { return Preferences().defaultFileLink; };
   window_->componentCursor = [] { return Preferences().componentCursor != 0; };
   window_->rubberBanding = [] { return Preferences().cirRubberBanding != 0; };
+  window_->valueSlidersShown = [] { return SliderDefaults().showSlider != 0 && SlidersLive(); };
+  window_->valueSliderChanged = [this] {
+    if (circuit_) SliderAfterChange(*circuit_);
+  };
   window_->openLink = [](const std::string& link) { OpenCheckedLink(link); };
   window_->objectAction = [this](int tool, const ViewHit& hit) {
     if (tool == kToolHelp)

@@ -1,3 +1,4 @@
+#include "ui/windows/slider_commands.h"
 #include "ui/windows/main_frame.h"
 
 #include <unistd.h>
@@ -532,6 +533,7 @@ CMainFrame::CMainFrame(bool firstInstance) : first_(firstInstance) {
     QMetaObject::invokeMethod(
         qApp, [id] { CountCommandUse(id); }, Qt::QueuedConnection);
   };
+  InstallSliderBars();
 }
 
 int CMainFrame::ClientAreaTop() const { return mdi_ ? mdi_->geometry().top() : 0; }
@@ -642,6 +644,7 @@ bool CMainFrame::OnCommand(int id, int code) {
     return true;
   }
   if (OnPaletteCommand(id)) return true;
+  if (RunSliderCommand(id)) return true;
   if (RunPanelCommand(id)) {
     if (id == kCmdPanel) {
       if (QLayout* own = layout()) own->activate();
@@ -1001,6 +1004,7 @@ bool CMainFrame::OnCommand(int id, int code) {
 }
 
 bool CMainFrame::HasCommandHandler(int id) const {
+  if (IsSliderCommand(id)) return true;
   if (id == kCmdToggleStatusBar || id == kCmdToggleErrorBar || id == kCmdClearErrorBar) return true;
   if (id == kCmdMainToolBars || id == kCmdDefaultMainToolBars || id == kCmdPreferences) return true;
   if (id == kCmdDefaultPreferences) return true;
@@ -1187,6 +1191,11 @@ CCirHostView* LabelledCircuitView() {
 }  // namespace
 
 bool CMainFrame::CommandChecked(int id) {
+  if (IsSliderCommand(id)) {
+    bool checked = false;
+    SliderCommandEnabled(id, &checked);
+    return checked;
+  }
   if (id == kCmdPanel) return PanelCommandChecked(id);
   if (id == kCmdWindowTabs) return GetDocumentTabSettings().show;
   if (id == kCmdToggleStatusBar) return status_ && status_->Usable();
@@ -1208,6 +1217,7 @@ bool CMainFrame::CommandChecked(int id) {
 }
 
 bool CMainFrame::CommandEnabled(int id) {
+  if (IsSliderCommand(id)) return SliderCommandEnabled(id, nullptr);
   if (id == kCmdDemoAbout || id == kCmdEditClipboardList) return true;
   if (id == kCmdCopyImageToList) return ClipboardHoldsPicture();
   // No demonstration starts into a running or paused analysis.
@@ -1476,7 +1486,13 @@ void CMainFrame::OnCircuitEdited(CMDIView* view, int) {
 
 bool CMainFrame::DynamicAnalysisMode() { return DynamicModes().On(); }
 
+void CMainFrame::ClearSliderMarks(CMDIView* view) {
+  if (auto* document = view ? dynamic_cast<CCirDoc*>(view->Document()) : nullptr) ClearSliderFocus(*document);
+}
+
 bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
+  // A slider bar with the focus takes its own step keys.
+  if (SliderBarFocused()) return false;
   // Alt+F4 closes the program as the File menu's Exit does.
   if (key == Qt::Key_F4 &&
       (modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier)) == Qt::AltModifier &&
@@ -1496,6 +1512,12 @@ bool CMainFrame::PreTranslateKey(int key, Qt::KeyboardModifiers modifiers) {
     if (own != 0 && QueryCommand(*this, own, false).enabled) return RunCommand(*this, own);
   }
   const CMDIView* view = ModalDialogCount() == 0 ? GetActiveView() : nullptr;
+  // Up and Down nudge the circuit's selected sliders while they are live.
+  if (view && view->IsCircuitView() && (key == Qt::Key_Up || key == Qt::Key_Down) &&
+      !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) && !IsSearchTextFocused())
+    if (auto* document = dynamic_cast<CCirDoc*>(view->Document());
+        document && SliderArrowKey(*document, key == Qt::Key_Up))
+      return true;
   // The circuit window's own keys, and the navigation keys it shares with
   // the text windows (its Text pages are theirs).
   auto circuitKey = [code] {

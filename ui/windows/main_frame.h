@@ -159,6 +159,7 @@ class CMainFrame : public QMainWindow, public IViewHost {
   // In a dynamic mode the edited circuit is recomputed and shown.
   void OnCircuitEdited(CMDIView* view, int flag) override;
   bool DynamicAnalysisMode() override;
+  void ClearSliderMarks(CMDIView* view) override;
   // Copy Window (or Selection) as Bitmap; Save Window as Picture File.
   void CopyBitmapToClipboard(CMDIView* view, int selectionOnly) override;
   void ExportPicture(CMDIView* view, int command) override;

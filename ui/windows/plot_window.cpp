@@ -3,6 +3,7 @@
 // clang-format off
 #include "engine/context/thread.h"
 // clang-format on
+#include "ui/windows/slider_commands.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/probe_windows.h"
 
@@ -312,6 +313,8 @@ MenuModel* AnalysisMenuModel(int id) {
     AppendMenuItem(mainMenu, 0, kCmdMeasurements, "&Measurements");
     AppendMenuItem(mainMenu, 0, kCmdBreakpoints, "&Breakpoints...");
     AppendMenuItem(mainMenu, 0, kCmdAnimate, "A&nimate...");
+    AppendMenuItem(mainMenu, 0, kCmdSliderAdd, "Add S&lider");
+    AppendMenuItem(mainMenu, 0, kCmdSliderWindows, "Slider Window&s...");
     mainMenu.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
     AppendMenuItem(mainMenu, 0, kCmdOptimize, "&Optimize...");
     AppendMenuItem(mainMenu, 0, kCmdLabelWaveform, "&Label Waveform...");
@@ -741,8 +744,16 @@ MenuPopupHandle QtAnalysisMenuBar::LoadMenu(int id) {
   const auto render = [menu, model, frame] {
     MenuModel shown;
     const int type = CurrentAnalysis().currentKind;
-    for (const MenuItem& item : model->items)
+    for (const MenuItem& item : model->items) {
       if ((item.flags & kMenuSeparator) || AnalysisAllowsCommand(item.id, type)) shown.items.push_back(item);
+      // The sliders of the current list follow their commands.
+      if (item.id == kCmdSliderWindows)
+        for (const auto& [id, text] : SliderPopDownItems())
+          if (id == 0)
+            shown.items.push_back(MenuItem{"", 0, nullptr, kMenuSeparator});
+          else if (id >= kCmdSliderFirst)
+            AppendMenuItem(shown, 0, id, text);
+    }
     RenderMenu(menu, shown, *frame);
   };
   QObject::connect(menu, &QMenu::aboutToShow, menu, render);

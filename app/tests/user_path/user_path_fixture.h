@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,17 @@ class UserPathFixture : public ::testing::Test {
     if (!run) return nullptr;
     user.Click(run, run->rect().center());
     return limits;
+  }
+  // The batch program's numeric output of the file with the switch.
+  static std::string BatchOutput(const std::string& name, const std::string& text,
+                                 const std::string& switches, const std::string& extension) {
+    ScratchFolder batch;
+    batch.Write(name, text);
+    batch.Write("b.txt", name + " " + switches + "\n");
+    const std::string command = "cd '" + batch.Path("") + "' && HOME='" + batch.Path("") + "' '" +
+                                ORVX_BATCH_PROGRAM + "' @b.txt > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return ReadWholeFile(batch.Path(std::filesystem::path(name).stem().string() + extension));
   }
   // A child control of the kind showing the text (a button's or check
   // box's label, an edit's contents), visible or not; null when none.

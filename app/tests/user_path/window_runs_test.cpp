@@ -30,17 +30,6 @@ namespace {
 
 class WindowRunsTest : public UserPathFixture {
  protected:
-  // The batch program's numeric output of the file with the switch.
-  static std::string BatchOutput(const std::string& name, const std::string& text,
-                                 const std::string& switches, const std::string& extension) {
-    ScratchFolder batch;
-    batch.Write(name, text);
-    batch.Write("b.txt", name + " " + switches + "\n");
-    const std::string command = "cd '" + batch.Path("") + "' && HOME='" + batch.Path("") + "' '" +
-                                ORVX_BATCH_PROGRAM + "' @b.txt > /dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return ReadWholeFile(batch.Path(std::filesystem::path(name).stem().string() + extension));
-  }
   // The texts of the limits dialog's grid cells and edits, as shown.
   static std::vector<std::string> ShownTexts(QWidget* dialog) {
     std::vector<std::string> texts;

@@ -1,0 +1,263 @@
+// Parameter sliders as a user reaches them: with R1 selected and the
+// example's transient shown, Transient > Add Slider opens the slider
+// dialog on R1 with its range filled in; OK brings up its bar, and the Up
+// key on the bar writes a new value into R1 as one undo step. The shown
+// analysis runs again at once, and what it writes equals the batch run of
+// the circuit with that value. The Transient menu lists the slider, its
+// item hides and shows the bar, and the saved file keeps the slider.
+#include <gtest/gtest.h>
+
+// The run contexts' header before Qt's, whose keywords it would meet.
+#include "engine/context/thread.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <string>
+
+#include "app/tests/user_path/dialog_lookup.h"
+#include "app/tests/user_path/popup_menu.h"
+#include "app/tests/user_path/user_path_fixture.h"
+#include "app/tests/user_path/window_points.h"
+#include "circuit/attributes.h"
+#include "circuit/cir_thread.h"
+#include "engine/context/documents.h"
+#include "engine/documents/run_lifecycle.h"
+#include "engine/documents/watch_breakpoints.h"
+#include "engine/run/run_flags.h"
+#include "schematic/render/cir_window_view.h"
+#include "ui/prefs/slider_preferences.h"
+#include "ui/sliders/schematic_sliders.h"
+#include "ui/sliders/slider_record.h"
+#include "ui/windows/slider_bar.h"
+
+namespace orvx::testing {
+namespace {
+
+class SlidersPath : public UserPathFixture {
+ protected:
+  static CSliderFloats* ShownBar() {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* bar = dynamic_cast<CSliderFloats*>(w); bar && bar->isVisible()) return bar;
+    return nullptr;
+  }
+  static DrawingItem* Part(CCirDoc* schematic, const char* name) {
+    for (CNode* n = schematic->circuit.items.head; n; n = n->next)
+      if (std::string(GetAttributeText(static_cast<DrawingItem*>(n), kAttrIdPart)) == name)
+        return static_cast<DrawingItem*>(n);
+    return nullptr;
+  }
+  // Brings the circuit's window to the front from the Windows menu.
+  static bool ShowCircuitWindow(UserPath& user, const std::string& file) {
+    std::string entry;
+    for (const std::string& item : user.MenuItems("Windows"))
+      if (item.size() > file.size() && item.substr(item.size() - file.size()) == file) entry = item;
+    std::erase(entry, '&');
+    return !entry.empty() && user.ChooseMenu("Windows", entry);
+  }
+  static bool RunDone(int before) {
+    const CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    return plot && plot->finishedRuns > before && !RunFlags().runActive.load();
+  }
+};
+
+TEST_F(SlidersPath, ASliderChangesR1AndTheShownRunFollows) {
+  const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
+  const std::string tno = dir_.Path("rc_lowpass_schematic.TNO");
+  std::string firstRun;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    QToolButton* select = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (select = WindowBarButton(view, kToolSelect)) && select->isEnabled(); }));
+    user.Click(select, select->rect().center());
+    user.Click(view, r1);
+    ASSERT_TRUE(user.WaitUntil([&] { return view->Document()->circuit.CountSelected(1, nullptr) == 1; }));
+
+    // Before an analysis there is nothing to add a slider to.
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(0); }, 60000));
+    ASSERT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(tno).empty(); }));
+    firstRun = ReadWholeFile(tno);
+    EXPECT_FALSE(user.FindMenuItem("Transient", "Slider Windows...").enabled);  // none yet
+
+    user.AnswerDialog("Slider", "OK");
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Add Slider"));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    CSliderFloats* bar = nullptr;
+    ASSERT_TRUE(user.WaitUntil([&] { return (bar = ShownBar()) != nullptr; }));
+    SliderRecord& slider = bar->Record();
+    EXPECT_EQ(slider.Link, "R1");
+    EXPECT_EQ(slider.Min, "500");  // the range about the value 1k
+    EXPECT_EQ(slider.Max, "2000");
+    EXPECT_EQ(slider.Default, "1000");
+    ASSERT_TRUE(user.WaitUntil([&] { return slider.hasValue != 0; }));
+    EXPECT_DOUBLE_EQ(slider.current, 1000);
+    EXPECT_EQ(bar->NameLine(), bar->Vertical() ? "R1\n1K" : "R1=1K");
+    EXPECT_EQ(bar->MinText(), "500");
+    EXPECT_EQ(bar->MaxText(), "2K");
+
+    // Up: one step of 10 % of the range.
+    const int runs = CurrentAnalysis().plotDocument->finishedRuns;
+    // A click on the bar outside its channel gives its slider the keys.
+    user.Click(bar->ClientArea(), QPoint(2, 2));
+    ASSERT_TRUE(user.WaitUntil([&] { return QApplication::focusWidget() == bar->Control(); }, 3000));
+    user.Key(Qt::Key_Up);
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(runs); }, 60000));
+    ASSERT_TRUE(user.WaitUntil([&] { return ReadWholeFile(tno) != firstRun; }));
+    EXPECT_DOUBLE_EQ(slider.current, 1150);
+    CCirDoc* schematic = view->Document();
+    DrawingItem* part = nullptr;
+    for (CNode* n = schematic->circuit.items.head; n; n = n->next)
+      if (std::string(GetAttributeText(static_cast<DrawingItem*>(n), kAttrIdPart)) == "R1")
+        part = static_cast<DrawingItem*>(n);
+    ASSERT_NE(part, nullptr);
+    EXPECT_STREQ(GetAttributeText(part, kAttrIdResistance), "1.15K");
+
+    // The bar's own menu: Make Default keeps the value as the default.
+    const std::vector<std::string> entries = ChooseFromPopupMenu(
+        [&] {
+          const QPoint at(2, 2);
+          QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->ClientArea()->mapToGlobal(at));
+          QApplication::sendEvent(bar->ClientArea(), &event);
+        },
+        "Make Default");
+    EXPECT_EQ(entries, (std::vector<std::string>{"Set to Default", "Make Default"}));
+    EXPECT_EQ(slider.Default, "1.15K");
+
+    // Slider Windows lists it; Hide takes the bar away.
+    int rows = 0;
+    bool listed = false;
+    WhenShown list("Sliders", [&](QWidget* dialog) {
+      auto* tree = dialog->findChild<QTreeWidget*>();
+      ASSERT_NE(tree, nullptr);
+      rows = tree->topLevelItemCount();
+      ASSERT_EQ(rows, 1);
+      EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "R1");
+      user.Click(tree->viewport(), tree->visualItemRect(tree->topLevelItem(0)).center());
+      for (const char* text : {"Hide", "Close"})
+        if (QPushButton* button = ControlWithText<QPushButton>(dialog, text))
+          user.Click(button, button->rect().center());
+      listed = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Transient", "Slider Windows..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return listed && !DialogTitled("Sliders"); }));
+    EXPECT_FALSE(bar->isVisible());
+    ASSERT_TRUE(user.ChooseMenu("Transient", "R1"));
+    ASSERT_TRUE(user.WaitUntil([&] { return bar->isVisible(); }));
+
+    // The menu lists the slider: its item hides the bar and shows it again.
+    EXPECT_TRUE(user.FindMenuItem("Transient", "R1").found);
+    ASSERT_TRUE(user.ChooseMenu("Transient", "R1"));
+    ASSERT_TRUE(user.WaitUntil([&] { return !bar->isVisible(); }));
+    ASSERT_TRUE(user.ChooseMenu("Transient", "R1"));
+    ASSERT_TRUE(user.WaitUntil([&] { return bar->isVisible(); }));
+
+    // The circuit's window: the change is its undo step; the file keeps
+    // the slider.
+    ASSERT_TRUE(ShowCircuitWindow(user, file));
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Undo Slider change for R1 to 1.15K").found);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    ASSERT_TRUE(user.WaitUntil([&] { return ReadWholeFile(file).find("[Slider]") != std::string::npos; }));
+  });
+  EXPECT_EQ(status, 0);
+  const std::string saved = ReadWholeFile(file);
+  EXPECT_NE(saved.find("Link=R1\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("Analysis=Transient\r\nLink=R1"), std::string::npos);
+  // The run after the change is the batch run of the circuit at the new value.
+  std::string changed = source;
+  const std::size_t at = changed.find("V=1k");
+  ASSERT_NE(at, std::string::npos);
+  changed.replace(at, 4, "V=1.15K");
+  const std::string shown = ReadWholeFile(tno);
+  EXPECT_TRUE(shown != firstRun);
+  EXPECT_TRUE(shown == BatchOutput("rc_lowpass_schematic.cir", changed, "/T", ".TNO"));
+}
+
+// With "Show Slider" on (Options > Preferences, Sliders page), Up in the
+// circuit window nudges the selected R1 by 10 % of its value, and a click
+// three quarters along R1's own slider sets it about that origin (-v ..
+// 3v); each time the shown run follows, as the batch runs the circuit.
+TEST_F(SlidersPath, PartSlidersNudgeAndClickR1) {
+  const std::string source = ReadWholeFile(std::string(ORVX_EXAMPLES) + "/rc_lowpass_schematic.cir");
+  const std::string file = dir_.Write("rc_lowpass_schematic.cir", source);
+  const std::string tno = dir_.Path("rc_lowpass_schematic.TNO");
+  std::string nudged, clicked;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    bool shown = false;
+    WhenShown preferences("Preferences", [&](QWidget* sheet) {
+      ASSERT_TRUE(ChooseSheetPage(user, sheet, "Sliders"));
+      auto* show = sheet->findChild<QCheckBox*>("1876");
+      ASSERT_NE(show, nullptr);
+      if (!show->isChecked())
+        QTest::mouseClick(show, Qt::LeftButton, Qt::NoModifier, QPoint(6, show->height() / 2));
+      auto* ok = sheet->findChild<QAbstractButton*>("1");
+      ASSERT_NE(ok, nullptr);
+      QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, QPoint(6, ok->height() / 2));
+      shown = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Preferences..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return shown && !DialogTitled("Preferences"); }));
+    EXPECT_EQ(SliderDefaults().showSlider, 1);
+
+    QToolButton* select = nullptr;
+    ASSERT_TRUE(
+        user.WaitUntil([&] { return (select = WindowBarButton(view, kToolSelect)) && select->isEnabled(); }));
+    user.Click(select, select->rect().center());
+    user.Click(view, r1);
+    CCirDoc* schematic = view->Document();
+    ASSERT_TRUE(user.WaitUntil([&] { return schematic->circuit.CountSelected(1, nullptr) == 1; }));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(0); }, 60000));
+    ASSERT_TRUE(user.WaitUntil([&] { return !ReadWholeFile(tno).empty(); }));
+    const std::string first = ReadWholeFile(tno);
+
+    ASSERT_TRUE(ShowCircuitWindow(user, file));
+    int runs = CurrentAnalysis().plotDocument->finishedRuns;
+    view->setFocus();
+    user.Key(Qt::Key_Up);
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(runs); }, 60000));
+    ASSERT_TRUE(user.WaitUntil([&] { return ReadWholeFile(tno) != first; }));
+    nudged = ReadWholeFile(tno);
+    DrawingItem* part = Part(schematic, "R1");
+    ASSERT_NE(part, nullptr);
+    EXPECT_STREQ(GetAttributeText(part, kAttrIdResistance), "1.1K");
+    EXPECT_STREQ(GetAttributeText(part, kSliderAttrOrigin), "1000");
+
+    // Three quarters along the track (0,16)-(48,16) of the flat part.
+    ASSERT_TRUE(ShowCircuitWindow(user, file));
+    part = Part(schematic, "R1");
+    ASSERT_EQ(part->rotation, 0);
+    const GridPoint at = view->Input().DrawingToPane(0, {part->x + 36, part->y + 16});
+    runs = CurrentAnalysis().plotDocument->finishedRuns;
+    user.Click(view, QPoint(at.x, at.y));
+    ASSERT_TRUE(user.WaitUntil([&] { return RunDone(runs); }, 60000));
+    ASSERT_TRUE(user.WaitUntil([&] { return ReadWholeFile(tno) != nudged; }));
+    clicked = ReadWholeFile(tno);
+    EXPECT_STREQ(GetAttributeText(Part(schematic, "R1"), kAttrIdResistance), "2K");
+  });
+  EXPECT_EQ(status, 0);
+  ResetSliderDefaults();  // the program's defaults for the tests after this one
+  auto withR1 = [&](const char* value) {
+    std::string text = source;
+    const std::size_t at = text.find("V=1k");
+    text.replace(at, 4, std::string("V=") + value);
+    return BatchOutput("rc_lowpass_schematic.cir", text, "/T", ".TNO");
+  };
+  EXPECT_TRUE(nudged == withR1("1.1K"));
+  EXPECT_TRUE(clicked == withR1("2K"));
+}
+
+}  // namespace
+}  // namespace orvx::testing
