@@ -87,7 +87,7 @@ class CCaseWorkspace {
   CRPNHeader* runExpression = nullptr;
   double caseValue = -1.0;
   std::int32_t caseIndex = -1;
-  // The Monte Carlo draws of the context's cases (engine/stepping).
+  // The Monte Carlo draws of the context's cases (engine/analysis/stepping).
   std::shared_ptr<MonteCarloCaseState> monteCarloState;
   // Counts the times the generated devices and models were freed: what
   // points into a netlist is only valid while the count stays.
@@ -259,7 +259,7 @@ class CThread : public CPointStore,
   // result-text option, kept while the context lives.
   TransferFunctionSettings transferFunction;
   // The tolerances the netlist gave parts and sources, made anew by every
-  // generation of context 0 (engine/stepping/worst_case_rows.h).
+  // generation of context 0 (engine/analysis/stepping/worst_case_rows.h).
   std::vector<CircuitToleranceEntry> toleranceEntries;
   std::int32_t caseNumber = -1;
   std::int32_t caseSlot = 0;  // batch slot: 0 for the first context started in a batch
@@ -670,7 +670,7 @@ class CThread : public CPointStore,
   void ComputeStatisticsVoltages();
   void UpdateRunStatistics(int clear);
 
-  // ---- end of a run (engine/documents/run_teardown.cpp)
+  // ---- end of a run (engine/analysis/documents/run_teardown.cpp)
   void FreeRunData(int final);
   void StoreNodeDisplayValues(int final);
   void RefreshDisplayObjects();

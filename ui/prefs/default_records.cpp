@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "catalog/program_globals.h"
+#include "engine/analysis/documents/numeric_output.h"
 #include "engine/context/run_host.h"
-#include "engine/documents/numeric_output.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/rainbow_colors.h"
 #include "ui/prefs/slider_preferences.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/stepping/dynamic_step_wait.h"
-#include "engine/stepping/stepping_dialog_state.h"
+#include "engine/analysis/stepping/dynamic_step_wait.h"
+#include "engine/analysis/stepping/stepping_dialog_state.h"
 #include "platform/gui/dialog2.h"
 
 class QComboBox;

@@ -22,8 +22,8 @@
 
 #include "app/tests/user_path/user_path_fixture.h"
 #include "app/tests/user_path/window_points.h"
-#include "engine/documents/plot_graphic_object.h"
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "platform/gui/text_measure.h"
 #include "plots/plot2d/data_point_labels.h"
 #include "plots/view/plot_view_window.h"
