@@ -5,9 +5,9 @@
 #include "core/errors/result_codes.h"
 #include "core/files/replace_file.h"
 #include "core/files/text_file.h"
+#include "engine/analysis/documents/analysis_doc.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/analysis_doc.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/level_crossing.h"
 

@@ -1,6 +1,5 @@
 #include "app/program_report_host.h"
 
-#include "ui/shell/sanity_limits.h"
 #include "circuit/attributes.h"
 #include "circuit/drawing_item.h"
 #include "circuit/grid_text.h"
@@ -9,11 +8,12 @@
 #include "core/report/report_message.h"
 #include "core/source_names/source_names.h"
 #include "engine/analysis/measure/measure_statement.h"
+#include "engine/analysis/stepping/worst_case_driver.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_messages.h"
-#include "engine/stepping/worst_case_driver.h"
+#include "ui/shell/sanity_limits.h"
 
 namespace orvx {
 

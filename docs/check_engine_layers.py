@@ -40,7 +40,7 @@ root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__)
 engine = root / "engine"
 
 SOLVER = ("solve", "op")
-SOLVER_FORBIDDEN = ("circuit/", "engine/documents/", "engine/context/documents.h")
+SOLVER_FORBIDDEN = ("circuit/", "engine/analysis/documents/", "engine/context/documents.h")
 
 doc = (root / "docs" / "architecture.md").read_text()
 block = re.search(r"```engine-layers\n(.*?)```", doc, re.S)
@@ -55,17 +55,16 @@ for number, line in enumerate(block.group(1).splitlines()):
         level[name] = number
 
 # The pairs the allow list may name, with the most includes each may keep.
+# The analyses, their documents and the stepped runs are one folder, so the
+# context's pair with it keeps the ceilings of the three pairs it replaced
+# (8, 7 and 1).
 CEILING = {
-    ("analysis", "documents"): 16,
-    ("analysis", "stepping"): 10,
-    ("context", "analysis"): 8,
+    ("context", "analysis"): 16,
     ("context", "devices"): 14,
-    ("context", "documents"): 7,
     ("context", "gen"): 3,
     ("context", "run"): 5,
     ("context", "solve"): 3,
     ("context", "spice"): 14,
-    ("context", "stepping"): 1,
     ("devices", "solve"): 1,
     ("devices", "spice"): 5,
     ("gen", "analysis"): 3,

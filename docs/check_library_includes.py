@@ -13,10 +13,11 @@ may include what they test.
 
 A few headers are closed to a folder even though its library links their
 owner: the device layer reaches the simulation context only through the
-narrow contexts of engine/devices, and the analog solve (engine/solve) sees
-its own record and the load context the context binds there, so no file of
-devices/ or engine/solve/ may include engine/context/thread.h, directly or
-through the headers it includes.
+narrow contexts of engine/devices, the analog solve (engine/solve) sees
+its own record and the load context the context binds there, and the
+operating-point strategies (engine/op) their own record built on the
+solve's, so no file of devices/, engine/solve/ or engine/op/ may include
+engine/context/thread.h, directly or through the headers it includes.
 """
 import collections
 import pathlib
@@ -56,6 +57,8 @@ CLOSED = {
                  "the device layer sees the run through the load, small-signal and transient contexts")],
     "engine/solve": [("engine/context/thread.h",
                       "the solve works on its own record (solver_state.h) and the load context")],
+    "engine/op": [("engine/context/thread.h",
+                   "the strategies work on their own record (operating_point_state.h) and the solve's")],
 }
 
 

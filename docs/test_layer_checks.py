@@ -172,15 +172,16 @@ class LayerChecks(unittest.TestCase):
             with self.subTest(case=case), self.add_line(self.first("devices/poly", ".cpp"), line) as name:
                 self.assert_fails("check_library_includes.py", name, needle)
 
-    def test_solve_reaching_the_whole_context(self):
+    def test_solver_reaching_the_whole_context(self):
         cases = {
             "directly": ('#include "engine/context/thread.h"', "includes engine/context/thread.h"),
             "through a header": ('#include "engine/context/expr_binding.h"',
                                  "reaches engine/context/thread.h through engine/context/expr_binding.h"),
         }
         for case, (line, needle) in cases.items():
-            with self.subTest(case=case), self.add_line(self.root / "engine/solve/newton.cpp", line) as name:
-                self.assert_fails("check_library_includes.py", name, needle)
+            for file in ("engine/solve/newton.cpp", "engine/op/gmin_stepping.cpp"):
+                with self.subTest(case=case, file=file), self.add_line(self.root / file, line) as name:
+                    self.assert_fails("check_library_includes.py", name, needle)
 
     def test_qt_linked_from_a_headless_library(self):
         cases = {

@@ -7,12 +7,12 @@
 
 #include "circuit/file/analysis_settings.h"
 #include "circuit/file/circuit_file.h"
+#include "engine/analysis/documents/op_methods_section.h"
+#include "engine/context/documents.h"
 #include "engine/op/op_methods.h"
-#include "engine/documents/op_methods_section.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/limits_sections.h"
 #include "plots/measurements/measurements_section.h"
-#include "engine/context/documents.h"
 #include "ui/sliders/slider_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

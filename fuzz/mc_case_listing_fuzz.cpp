@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/stepping/mc_case_circuits.h"
+#include "engine/analysis/stepping/mc_case_circuits.h"
 #include "fuzz/fuzz_root.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

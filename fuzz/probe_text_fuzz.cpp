@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/analysis/documents/probe_text.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/probe_text.h"
-#include "engine/documents/run_lifecycle.h"
 #include "fuzz_root.h"
 
 namespace {

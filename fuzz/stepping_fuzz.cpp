@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/analysis/stepping/stepping_run.h"
 #include "engine/context/thread.h"
-#include "engine/stepping/stepping_run.h"
 #include "fuzz/fuzz_root.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -23,7 +23,7 @@
 #include "core/resources/resource_texts.h"
 #include "core/services/run_preferences.h"
 #include "core/services/services.h"
-#include "engine/documents/plot_graphic_object.h"
+#include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/snap/pin_snap.h"
 #include "schematic/drag_selection.h"
 #include "schematic/rect_handles.h"

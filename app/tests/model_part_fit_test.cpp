@@ -20,7 +20,7 @@
 #include "core/report/report_message.h"
 #include "core/services/services.h"
 #include "core/tests/file_test_util.h"
-#include "engine/stepping/stepping_names.h"
+#include "engine/analysis/stepping/stepping_names.h"
 #include "tools/model/mdl_import.h"
 #include "tools/model/mdl_limits.h"
 #include "tools/model/user_part_runner.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/analysis/documents/numeric_output.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/load_context.h"
@@ -9,7 +10,6 @@
 #include "engine/devices/small_signal_fields.h"
 #include "engine/devices/source_records.h"
 #include "engine/devices/valued_device.h"
-#include "engine/documents/numeric_output.h"
 #include "engine/gen/expansion.h"
 
 namespace orvx::listing {

@@ -13,10 +13,10 @@
 #include "core/services/test_doubles.h"
 #include "devices/common/preparation.h"
 #include "devices/tests/schematic_context.h"
+#include "engine/analysis/stepping/worst_case_rows.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/source_values.h"
-#include "engine/stepping/worst_case_rows.h"
 
 namespace orvx::testing {
 namespace {

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "devices/tests/ac_run_fixture.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/stability.h"
+#include "engine/analysis/stepping/plot_stepping.h"
 #include "engine/context/expr_binding.h"
 #include "engine/context/modes.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/source_records.h"
-#include "engine/documents/run_lifecycle.h"
-#include "engine/stepping/plot_stepping.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/rpn_header.h"
 

@@ -17,10 +17,10 @@
 #include "devices/common/preparation.h"
 #include "devices/tests/generated_operating_point.h"
 #include "devices/tests/schematic_context.h"
+#include "engine/analysis/stepping/worst_case_calc.h"
 #include "engine/analysis/transfer_function.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generate.h"
-#include "engine/stepping/worst_case_calc.h"
 #include "engine/tests/reference_simulator.h"
 #include "engine/tests/worst_case_divider_rows.h"
 

@@ -1,7 +1,7 @@
 #include "digital/digital_run.h"
 #include "digital/tests/network_fixture.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/transient.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/solve/solve_types.h"
 
 namespace orvx::testing {

@@ -15,12 +15,12 @@
 #include "catalog/model_value_check.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
+#include "engine/analysis/stepping/model_reprocess.h"
+#include "engine/analysis/stepping/range_steps.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
-#include "engine/stepping/model_reprocess.h"
-#include "engine/stepping/range_steps.h"
 
 namespace orvx {
 namespace {

@@ -6,10 +6,10 @@
 #include <new>
 
 #include "core/errors/result_codes.h"
+#include "engine/analysis/stepping/range_steps.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
-#include "engine/stepping/range_steps.h"
 
 namespace orvx {
 

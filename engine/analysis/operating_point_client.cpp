@@ -2,11 +2,11 @@
 
 #include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
+#include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/analysis/stepping/stepping_run.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/run_lifecycle.h"
-#include "engine/stepping/stepping_run.h"
 
 namespace orvx {
 

@@ -13,6 +13,8 @@
 #include "engine/analysis/ac/ac_helpers.h"
 #include "engine/analysis/ac/ac_run.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/stability_probe.h"
 #include "engine/context/thread.h"
@@ -20,8 +22,6 @@
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
-#include "engine/documents/plot_waveform.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_utilities.h"
 #include "expr/compiler/rpn_header.h"
 

@@ -5,12 +5,12 @@
 
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
+#include "engine/analysis/stepping/plot_stepping.h"
+#include "engine/analysis/stepping/range_steps.h"
 #include "engine/context/critical_sections.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
-#include "engine/stepping/plot_stepping.h"
-#include "engine/stepping/range_steps.h"
 
 namespace orvx {
 namespace {

@@ -6,16 +6,16 @@
 
 #include "circuit/drawing_item.h"
 #include "core/errors/result_codes.h"
+#include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/analysis/stepping/device_quantities.h"
 #include "engine/context/thread.h"
 #include "engine/devices/core_records.h"
 #include "engine/devices/device_cast.h"
 #include "engine/devices/source_records.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
 #include "engine/run/source_value_text.h"
 #include "engine/spice/name_tries.h"
-#include "engine/stepping/device_quantities.h"
 
 namespace orvx {
 namespace {

@@ -22,6 +22,11 @@
 #include "core/profile/number_format.h"
 #include "engine/analysis/ac/ac_sweep.h"
 #include "engine/analysis/dc_sweep_settings.h"
+#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/analysis/documents/function_states.h"
+#include "engine/analysis/documents/measurement_set.h"
+#include "engine/analysis/documents/plot_states.h"
+#include "engine/analysis/documents/run_branches.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/modes.h"
 #include "engine/context/op_method_list.h"
@@ -30,11 +35,6 @@
 #include "engine/context/run_threads.h"
 #include "engine/context/state_exchange.h"
 #include "engine/context/transient_state.h"
-#include "engine/documents/analysis_doc.h"
-#include "engine/documents/function_states.h"
-#include "engine/documents/measurement_set.h"
-#include "engine/documents/plot_states.h"
-#include "engine/documents/run_branches.h"
 #include "engine/run/value_statistics.h"
 
 namespace orvx {
@@ -109,7 +109,7 @@ class CCTDoc : public CDoc {
   // Resumes every context parked at a waiting point.
   void ResumeWaitingThreads(CG2DDoc* plot);
 
-  // ---- analysis start (engine/documents/run_lifecycle.cpp)
+  // ---- analysis start (engine/analysis/documents/run_lifecycle.cpp)
   // Picks the kind's plot document and starts the analysis on it
   // (CG2DDoc::TryandRunAnAnalysis); 0 or the start's code (reported).
   int RunAnalysis(int kind, int probe = 0);
@@ -129,7 +129,7 @@ class CCTDoc : public CDoc {
   // Whether line c (from 0) of a Text page may be probed: inside a .SPICE
   // block and outside any .SUBCKT, a dot statement when allowDots, or at a
   // SPICE instance level the shown subcircuit's own statements. The
-  // statement's text is appended to *text when given (engine/documents/probe_text.cpp).
+  // statement's text is appended to *text when given (engine/analysis/documents/probe_text.cpp).
   int IsProbeableLine(int section, int page, int line, int allowDots, std::string* text);
   // The macro level the document's view shows (1: the circuit itself).
   virtual int ShownMacroLevel() const { return 1; }
@@ -406,7 +406,7 @@ class CG2DDoc : public CAPDoc,
   std::int32_t paramRowsInUse = 50;
   std::int32_t userParamRows = 50;
   ParamRef stepRecords[kMaxSteppingCases];
-  // The stepped records of the run made from the rows (engine/stepping).
+  // The stepped records of the run made from the rows (engine/analysis/stepping).
   std::shared_ptr<PlotStepping> stepping;
   // Binds and counts the rows before a run (keep: re-check without new
   // values); sets the number of step cases. 0 or 15055 after a report.
@@ -443,7 +443,7 @@ class CG2DDoc : public CAPDoc,
   std::int32_t monteCarloRuns = 1;
   std::int32_t monteCarloSeed = 0;
   std::int32_t monteCarloOptions = 1;
-  // The run state of the Monte Carlo analysis (engine/stepping).
+  // The run state of the Monte Carlo analysis (engine/analysis/stepping).
   std::shared_ptr<MonteCarloRun> monteCarlo;
   // Measurement statements, their kept lines and evaluation order.
   MeasureLists measures;
@@ -583,7 +583,7 @@ class CG2DDoc : public CAPDoc,
   std::atomic<int> runFlag{0};    // a run of this document is in progress
   std::atomic<int> pauseFlag{0};  // the run is paused
   // The watch list, breakpoints and their compiled forms
-  // (engine/documents/watch_breakpoints.h); made when first used.
+  // (engine/analysis/documents/watch_breakpoints.h); made when first used.
   std::shared_ptr<WatchBreakpointState> watchState;
   // "Print Values": a running analysis refreshes the watch list.
   std::int32_t liveValues = 0;
@@ -759,7 +759,7 @@ class CG2DDoc : public CAPDoc,
   // Forgets the context in the stepped-parameter records.
   virtual void ClearSteppedEntries(CThread*) {}
 
-  // ---- run lifecycle (engine/documents/run_lifecycle.cpp)
+  // ---- run lifecycle (engine/analysis/documents/run_lifecycle.cpp)
   // Generation, model checks and engine set-up of an analysis start, then
   // the plot window; 0 or the code (reported once).
   int TryandRunAnAnalysis(int kind);
@@ -786,7 +786,7 @@ class CG2DDoc : public CAPDoc,
   // step's code kept in *code), then its numeric output.
   void FinishThreadBranch(CThread* context, int* code);
   std::int32_t finalValuesOutput = 0;  // the numeric output lists final values
-  // ---- run operations at fixed points of a run (engine/documents/run_operations.cpp)
+  // ---- run operations at fixed points of a run (engine/analysis/documents/run_operations.cpp)
   // Before the run: the run totals and the failure mark reset, the
   // transient-type flag set for transient, HmDistortion and ImDistortion.
   void ResetRunState();
@@ -831,9 +831,9 @@ class CG2DDoc : public CAPDoc,
   std::int32_t transientTypeRun = 0;     // the run is a transient, HmDistortion or ImDistortion
   std::int32_t temperatureStepping = 0;  // the temperature list holds several values
   // The per-point callback of the run bodies, on the run thread, after the
-  // point was evaluated and stored (engine/documents/plot_data_point.cpp).
+  // point was evaluated and stored (engine/analysis/documents/plot_data_point.cpp).
   void PlotDataPoint(CThread* context);
-  // ---- function state carried between runs (engine/documents/function_states.cpp)
+  // ---- function state carried between runs (engine/analysis/documents/function_states.cpp)
   // The states of the state-keeping functions of the context's curves and
   // measurements. A null array is the document's own, and then nothing is
   // saved or restored for DC runs or unless "StateVar" is Leave (2) or
@@ -922,18 +922,18 @@ class CG2DDoc : public CAPDoc,
   // ---- what the run threads ask of the plot window and of stepping
   // (headless defaults)
   // The case's stepped values: the first values at the first case of each
-  // temperature, then the next combination (engine/stepping/plot_stepping.cpp).
+  // temperature, then the next combination (engine/analysis/stepping/plot_stepping.cpp).
   virtual int PrepareRunCase(CThread* context, int firstOfSteppedBatch);
   // Opens the next branch of every curve for the context and fills its
-  // branch record (engine/documents/run_branches.cpp); 0.
+  // branch record (engine/analysis/documents/run_branches.cpp); 0.
   virtual int BeginBranch(CThread* context);
   // The context's run range (TSTART, TMAX, span) into the record of the
   // branch: a case whose range is set after its branch was opened records
-  // it again (engine/documents/run_branches.cpp).
+  // it again (engine/analysis/documents/run_branches.cpp).
   void RecordBranchRange(int branch, const CThread& context);
   // The stepped .define values and run range of a branch into the context,
   // or, with branch -1, what they were before the first branch was put in
-  // (engine/documents/run_branches.cpp). The end-of-run functions compile a
+  // (engine/analysis/documents/run_branches.cpp). The end-of-run functions compile a
   // branch's curves with that branch's values.
   void ApplyBranchStepValues(CThread& context, int branch);
   std::shared_ptr<SavedRunValues> branchStepValues;
@@ -966,15 +966,15 @@ class CG2DDoc : public CAPDoc,
   virtual void DrawRunLabelsInViews() {}
   // At every display update of a run (on the calling worker's thread): a
   // breakpoint that holds pauses the run; the watch list asks for its
-  // values (engine/documents/watch_breakpoints.cpp); an animated run shows
-  // the point and waits (engine/documents/run_display.h). forced: PAUSE, or
+  // values (engine/analysis/documents/watch_breakpoints.cpp); an animated run shows
+  // the point and waits (engine/analysis/documents/run_display.h). forced: PAUSE, or
   // kRunDisplayAnswer when the user-interface thread answers a worker.
   virtual void UpdateRunDisplay(CThread* context = nullptr, int forced = 0);
   static constexpr int kRunDisplayAnswer = 2;
   // The plot's axes follow a run in progress (progress 0 .. 1 of the run);
   // a document that does not scale while a run goes leaves them.
   // Rescales at the first 25 % and 50 % of every run, or when forced
-  // (engine/documents/auto_scale.cpp).
+  // (engine/analysis/documents/auto_scale.cpp).
   virtual void RescaleDuringRun(CThread* context, const double* progress, int force);
   virtual void RunMeasurements() {}
   // Points of the context's case into the document's store and branch tables.
@@ -994,7 +994,7 @@ class CG2DDoc : public CAPDoc,
   // ---- curves (the plot records) and branches of the run
   // (engine/context/curve_services.cpp)
   std::vector<BranchRecord> branches;
-  // ---- run storage (engine/documents/run_branches.cpp): the point store
+  // ---- run storage (engine/analysis/documents/run_branches.cpp): the point store
   // and the curves' branch tables sized for a run (keep: only the added
   // curve gets new columns); 0, 15002 or 15055.
   RunStorageState runStorage;
@@ -1002,11 +1002,11 @@ class CG2DDoc : public CAPDoc,
   // The per-branch Monte Carlo report lists sized for every branch of the
   // run, before its cases start on their threads.
   void SizeMonteCarloCaseLists(int fresh);
-  // ---- case selection (engine/documents/run_branches.cpp)
+  // ---- case selection (engine/analysis/documents/run_branches.cpp)
   int FindBranch(const PlotRowExtra& selection) const {
     return orvx::FindBranch(*this, DocumentCaseDimensions(*this), selection);
   }
-  // ---- automatic scaling (engine/documents/auto_scale.cpp)
+  // ---- automatic scaling (engine/analysis/documents/auto_scale.cpp)
   std::int32_t axisDivisions[2] = {};  // 0: free
   std::int32_t cursorCurve = -1;       // the cursor's curve (cursor mode)
   std::int32_t liveScaling = 0;        // set while a run plots: axes stay automatic

@@ -94,7 +94,7 @@ struct BranchRecord {
   std::int32_t dcIndex2 = 0;
   double dcValue2 = 0;
   // What characterises the branch for the case selection and titles
-  // (filled when the branch is opened, engine/documents/run_branches.cpp).
+  // (filled when the branch is opened, engine/analysis/documents/run_branches.cpp).
   std::int32_t temperatureIndex = 0;
   std::int32_t stepCase = 1;       // 1-based
   std::int32_t monteCarloRun = 1;  // 1-based

@@ -30,6 +30,7 @@
 #include "engine/context/device_preparation.h"
 #include "engine/context/generation_state.h"
 #include "engine/context/modes.h"
+#include "engine/context/operating_point_state.h"
 #include "engine/context/point_store.h"
 #include "engine/context/run_threads.h"
 #include "engine/context/simulator_options.h"
@@ -43,7 +44,6 @@
 #include "engine/fourier/fft_setup.h"
 #include "engine/fourier/fourier_transform.h"
 #include "engine/fourier/work_buffers.h"
-#include "engine/solve/solver_state.h"
 #include "engine/spice/array_records.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/name_tries.h"
@@ -87,7 +87,7 @@ class CCaseWorkspace {
   CRPNHeader* runExpression = nullptr;
   double caseValue = -1.0;
   std::int32_t caseIndex = -1;
-  // The Monte Carlo draws of the context's cases (engine/stepping).
+  // The Monte Carlo draws of the context's cases (engine/analysis/stepping).
   std::shared_ptr<MonteCarloCaseState> monteCarloState;
   // Counts the times the generated devices and models were freed: what
   // points into a netlist is only valid while the count stays.
@@ -246,7 +246,7 @@ class CThread : public CPointStore,
                 public CTimingRecord,
                 public ErrorContext,
                 public CCirThread,
-                public CSolverState {
+                public COperatingPointState {
  public:
   CThread();
   ~CThread() override;
@@ -259,7 +259,7 @@ class CThread : public CPointStore,
   // result-text option, kept while the context lives.
   TransferFunctionSettings transferFunction;
   // The tolerances the netlist gave parts and sources, made anew by every
-  // generation of context 0 (engine/stepping/worst_case_rows.h).
+  // generation of context 0 (engine/analysis/stepping/worst_case_rows.h).
   std::vector<CircuitToleranceEntry> toleranceEntries;
   std::int32_t caseNumber = -1;
   std::int32_t caseSlot = 0;  // batch slot: 0 for the first context started in a batch
@@ -396,8 +396,7 @@ class CThread : public CPointStore,
   std::uint32_t allMarks = 0;
   std::uint32_t secondMarks = 0;
 
-  // ---- options
-  SimulatorOptions options;
+  // ---- options (the operating-point strategies' record holds them)
 
   // ---- matrix and vectors (solution-sized vectors hold equations + 2)
   // (the solve's own are CSolverState's)
@@ -416,14 +415,8 @@ class CThread : public CPointStore,
   double runDisplayX = 0;
   double thermalVoltage = 0;
 
-  // ---- operating point and failure report
-  double savedGmin = 0;
-  double sourceFactor = 0;
-  std::int32_t allMethods = 0;
-  std::int32_t startMode = 0, startModeRun = 0;
-  std::int64_t opIterations = 0;
-  std::int32_t methodIterations[5] = {}, methodSucceeded[5] = {};
-  std::int32_t steadyPoints = 0, noAnalogNodes = 0, digitalRandomTiming = 0;
+  // ---- operating point and failure report (the counts and the stepping
+  // state are COperatingPointState's, engine/context/operating_point_state.h)
   // Some stimulus value is drawn at random ("RND" or '?'); the operating
   // point reads it. Cleared when the circuit is generated again.
   std::int32_t randomStimulus = 0;
@@ -660,39 +653,12 @@ class CThread : public CPointStore,
   void DeleteItemDevices();
   void FreeDevices(int keepComponents);
 
-  // ---- operating-point strategies (engine/op)
-  std::int32_t sweepPrepared = 0;   // the DC sweep prepared its starting point
-  std::int32_t retryFlag = 0;       // the driver is to retry the operating point
-  std::int32_t transientRetry = 0;  // the transient loop is retrying
-  // The operating-point attempt number printed as "Phase %d" (the run's
-  // entry sets it to 1 before the run; failures raise it) and the level of
-  // the last tightening for a retry. Each context counts the attempts of its
-  // own cases: cases beside each other never raise one another's.
-  std::int32_t opAttempt = 1;
-  std::int32_t opTightenedLevel = 0;
-  std::int64_t sourceSteppingIterations = 0;
-  std::int32_t pseudoTransientGaveUp = 0;
-  double startTime = 0;           // TSTART
+  // ---- the transient run's points (the operating-point strategies'
+  // fields and functions are COperatingPointState's)
   std::int32_t outputPoints = 0;  // points the transient run prints (source defaults read it)
   // False while a transient or distortion run is still before its TSTART
   // (by more than a relative 1e-4): such points are computed, not shown.
   bool IsAtOrPastStart() const;
-  double runSpan = 0;
-  std::int64_t digitalTimeIndex = 0;
-  std::vector<double> steadySolution;  // the pseudo-transient's last kept point
-  int OPMethod(int* retry);
-  int newton_raphson(int code);
-  int PowerSupplyStepping(int code);
-  int StepSources(int limit);
-  int DiagonalGminStepping(int code);
-  int DiagonalGminStepping2(int code);
-  int JunctionGminStepping(int code);
-  int JunctionGminStepping2(int code);
-  int PseudoTransient(int code);
-  int PseudoTransientSteady();
-  int TestSteadyNode(int node) const;
-  void RestoreStartingPoint();
-  int VerifyOperatingPoint(int previous);
 
   // ---- run statistics of a schematic's transient run
   // (engine/run/value_statistics.cpp); they act on schematic contexts only.
@@ -704,14 +670,14 @@ class CThread : public CPointStore,
   void ComputeStatisticsVoltages();
   void UpdateRunStatistics(int clear);
 
-  // ---- end of a run (engine/documents/run_teardown.cpp)
+  // ---- end of a run (engine/analysis/documents/run_teardown.cpp)
   void FreeRunData(int final);
   void StoreNodeDisplayValues(int final);
   void RefreshDisplayObjects();
   void RefreshRelayDisplays() override;
 
   // ---- run messages (run_messages.cpp)
-  void RunMessage(unsigned flags, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  void RunMessage(unsigned flags, const char* format, ...) override __attribute__((format(printf, 3, 4)));
 
   // Seeds the generator for a run case from the SEED option (case_seed).
   int SeedCase();

@@ -1,6 +1,6 @@
 // The tolerances a simulation context's netlist gave its parts, models and
 // definitions, as the context keeps them; the worst-case and Monte Carlo
-// tools read them (engine/stepping/worst_case_rows.h).
+// tools read them (engine/analysis/stepping/worst_case_rows.h).
 #pragma once
 
 #include <string>

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "engine/context/thread.h"
+#include "engine/context/operating_point_state.h"
 #include "engine/op/op_methods.h"
 #include "engine/run/run_messages.h"
 #include "engine/solve/solve_types.h"
@@ -22,7 +22,7 @@ PseudoTransientHooks g_pseudoHooks;
 
 OperatingPointState& OPState() { return g_opState; }
 
-void ResetOperatingPointAttempts(CThread& context) {
+void ResetOperatingPointAttempts(COperatingPointState& context) {
   context.opAttempt = 1;
   context.opTightenedLevel = 0;
 }
@@ -40,13 +40,13 @@ std::uint64_t OPMethodTicks() {
   return sys::TickMilliseconds();
 }
 
-int PrepareStartingPoint(CThread& context) {
+int PrepareStartingPoint(COperatingPointState& context) {
   if (context.dt == 0) context.dt = 1;
-  if (SolveHooks().prepareStartingPoint) return SolveHooks().prepareStartingPoint(context);
+  if (SolveHooks().prepareStartingPoint) return SolveHooks().prepareStartingPoint(context.Context());
   return 0;
 }
 
-int SelectDCMatrix(CThread& context, int rebuild) {
+int SelectDCMatrix(COperatingPointState& context, int rebuild) {
   if (!rebuild)
     if (int code = context.UnpackDCMatrix()) return code;
   if (rebuild || !context.dcMatrix[0]) {
@@ -62,7 +62,7 @@ int SelectDCMatrix(CThread& context, int rebuild) {
   return 0;
 }
 
-void TightenForRetry(CThread& context) {
+void TightenForRetry(COperatingPointState& context) {
   if (context.transientRetry) context.options.ITL4 = 50;
   const int attempt = context.opAttempt;
   if (attempt == 1) {
@@ -75,9 +75,9 @@ void TightenForRetry(CThread& context) {
   }
 }
 
-int RunTransientLoop(CThread& context) {
-  if (g_pseudoHooks.transientLoop) return g_pseudoHooks.transientLoop(context);
-  CThread& t = context;
+int RunTransientLoop(COperatingPointState& context) {
+  if (g_pseudoHooks.transientLoop) return g_pseudoHooks.transientLoop(context.Context());
+  COperatingPointState& t = context;
   const double span = t.stopTime - t.startTime;
   if (!(span > 0)) return 0;
   double step = (t.TMAX > 0 && std::isfinite(t.TMAX)) ? std::min(t.TMAX, span) : span / 100;

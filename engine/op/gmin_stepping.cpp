@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/context/thread.h"
+#include "engine/context/operating_point_state.h"
 #include "engine/op/op_methods.h"
 #include "engine/op/op_steps.h"
 #include "engine/run/run_messages.h"
@@ -22,7 +22,7 @@ constexpr double kAdaptiveStart = 10;  // the adaptive methods' first Gmin, also
 constexpr int kAdaptiveSteps = 20;
 
 // The three result lines of a Gmin method, by its 24-character title.
-void PrintGminResult(CThread& t, const char* title, std::int32_t count, int result, bool steppingFailed,
+void PrintGminResult(COperatingPointState& t, const char* title, std::int32_t count, int result, bool steppingFailed,
                      double failingGmin) {
   const int attempt = t.opAttempt;
   const int fillins = MatrixFillins(t);
@@ -48,7 +48,7 @@ double Power(double base, double e, int n) {
 // handed to solve(g); the node voltages of the last success are the
 // fallback after a failure.
 template <class Solve>
-int AdaptiveStepping(CThread& t, std::int32_t& count, double& failingGmin, Solve solve) {
+int AdaptiveStepping(COperatingPointState& t, std::int32_t& count, double& failingGmin, Solve solve) {
   const double saved = t.savedGmin;
   const std::size_t nodes =
       std::min<std::size_t>(static_cast<std::size_t>(t.nodeCount) + 1, t.solution.size());
@@ -98,7 +98,7 @@ int AdaptiveStepping(CThread& t, std::int32_t& count, double& failingGmin, Solve
 // The end of both diagonal methods: the diagonal Gmin goes, the DC matrix
 // is selected again (rebuilt or reused), the point verified, counted and
 // reported.
-int FinishDiagonalStepping(CThread& t, int result, int rebuild, const char* title, double failingGmin) {
+int FinishDiagonalStepping(COperatingPointState& t, int result, int rebuild, const char* title, double failingGmin) {
   std::int32_t& count = t.methodIterations[kMethodDiagonalGmin];
   const bool steppingFailed = result != 0;
   t.diagonalGmin = 0;
@@ -115,7 +115,7 @@ int FinishDiagonalStepping(CThread& t, int result, int rebuild, const char* titl
 
 }  // namespace
 
-int CThread::DiagonalGminStepping(int code) {
+int COperatingPointState::DiagonalGminStepping(int code) {
   if (SkipStepping(*this, code, kStepGmin)) return code;
   iterationLimit = 0;
   std::int32_t& count = methodIterations[kMethodDiagonalGmin];
@@ -145,7 +145,7 @@ int CThread::DiagonalGminStepping(int code) {
   return FinishDiagonalStepping(*this, result, 0, "Diagonal Gmin stepping. ", failingGmin);
 }
 
-int CThread::DiagonalGminStepping2(int code) {
+int COperatingPointState::DiagonalGminStepping2(int code) {
   if (SkipStepping(*this, code, kStepGmin)) return code;
   iterationLimit = 0;
   std::int32_t& count = methodIterations[kMethodDiagonalGmin];
@@ -159,7 +159,7 @@ int CThread::DiagonalGminStepping2(int code) {
   return FinishDiagonalStepping(*this, result, 1, "Diagonal Gmin stepping2.", failingGmin);
 }
 
-int CThread::JunctionGminStepping(int code) {
+int COperatingPointState::JunctionGminStepping(int code) {
   if (SkipStepping(*this, code, kStepGmin)) return code;
   iterationLimit = 0;
   std::int32_t& count = methodIterations[kMethodJunctionGmin];
@@ -226,7 +226,7 @@ int CThread::JunctionGminStepping(int code) {
   return result;
 }
 
-int CThread::JunctionGminStepping2(int code) {
+int COperatingPointState::JunctionGminStepping2(int code) {
   if (SkipStepping(*this, code, kStepGmin)) return code;
   iterationLimit = 0;
   std::int32_t& count = methodIterations[kMethodJunctionGmin];

@@ -14,6 +14,7 @@
 namespace orvx {
 
 class CThread;
+class COperatingPointState;
 
 // The millisecond clock the timing test measures with (the tick count
 // unless a test injects its own).
@@ -31,20 +32,20 @@ struct OperatingPointState {
 OperatingPointState& OPState();
 // The driver's reset of a context before a run: attempt 1, nothing
 // tightened.
-void ResetOperatingPointAttempts(CThread& context);
+void ResetOperatingPointAttempts(COperatingPointState& context);
 
 // ---- analysis-driver services
 
 // Applies the starting-point mode through the driver's hook; a time step of
 // 0 becomes 1. Result code.
-int PrepareStartingPoint(CThread& context);
+int PrepareStartingPoint(COperatingPointState& context);
 // Reuses the DC matrix (rebuild 0) or frees it and builds it again with
 // "Preparing the DC analysis matrix.\n"; then the matrix is ready and the
 // DC pair is the one in use. Result code.
-int SelectDCMatrix(CThread& context, int rebuild);
+int SelectDCMatrix(COperatingPointState& context, int rebuild);
 // ITL4 := 50 after a transient retry; attempt 1: ITL1 := 500; attempt 2:
 // ITL1 := 250 and PIVREL := 1.0. The level (1 or 2) is kept in the context.
-void TightenForRetry(CThread& context);
+void TightenForRetry(COperatingPointState& context);
 
 // Services of the transient driver, the digital engine and the families
 // that the pseudo-transient needs; empty members do nothing. Registered at
@@ -65,6 +66,6 @@ PseudoTransientHooks& PseudoHooks();
 // step from TSTART to TSTOP (halved while a point does not converge) that
 // call CThread::PseudoTransientSteady after every accepted point in the
 // pseudo-transient and stop on 0 or 2.
-int RunTransientLoop(CThread& context);
+int RunTransientLoop(COperatingPointState& context);
 
 }  // namespace orvx

@@ -1,7 +1,7 @@
 // Helpers shared by the operating-point methods (engine/op only).
 #pragma once
 
-#include "engine/context/thread.h"
+#include "engine/context/operating_point_state.h"
 #include "engine/devices/family_table.h"
 
 namespace orvx {
@@ -18,13 +18,13 @@ inline bool EndsOperatingPoint(int code) {
 }
 
 // True when the method is to be skipped and return the code it was given.
-bool SkipStepping(CThread& context, int code, int kind);
-int MatrixFillins(const CThread& context);
+bool SkipStepping(COperatingPointState& context, int code, int kind);
+int MatrixFillins(const COperatingPointState& context);
 // The verification solve: one Newton solve at RELTOL/10 in the float mode,
 // continuing from the present solution; its iterations in *iterations.
-int VerifySolve(CThread& context, int* iterations);
+int VerifySolve(COperatingPointState& context, int* iterations);
 // CThread::VerifyOperatingPoint with the iterations of its solve (0 when it
 // did not solve).
-int VerifyCounted(CThread& context, int previous, int* iterations);
+int VerifyCounted(COperatingPointState& context, int previous, int* iterations);
 
 }  // namespace orvx

@@ -8,7 +8,7 @@
 
 #include "core/errors/math_error.h"
 #include "core/report/report_message.h"
-#include "engine/context/thread.h"
+#include "engine/context/operating_point_state.h"
 #include "engine/op/op_methods.h"
 #include "engine/op/op_steps.h"
 #include "engine/run/run_messages.h"
@@ -17,29 +17,29 @@
 
 namespace orvx {
 
-int MatrixFillins(const CThread& context) {
+int MatrixFillins(const COperatingPointState& context) {
   const SparseMatrix* matrix = context.dcMatrix[0];
   return matrix ? matrix->fillinCount : 0;
 }
 
-bool SkipStepping(CThread& context, int code, int kind) {
+bool SkipStepping(COperatingPointState& context, int code, int kind) {
   if (context.noAnalogNodes) {
     for (std::int32_t& flag : context.methodSucceeded) flag = 1;
     return true;
   }
   if (!context.allMethods && code == 0) return true;
   if (kind != kStepSources && context.digitalRandomTiming) return true;
-  if (kind == kStepPseudoTransient && context.families[kFamLossyLine].count != 0) return true;
+  if (kind == kStepPseudoTransient && context.Families()[kFamLossyLine].count != 0) return true;
   return false;
 }
 
-void CThread::RestoreStartingPoint() {
+void COperatingPointState::RestoreStartingPoint() {
   const std::size_t n = static_cast<std::size_t>(equationCount);
   for (std::size_t i = 1; i <= n && i < solution.size() && i < startingPoint.size(); ++i)
     solution[i] = startingPoint[i];
 }
 
-int VerifySolve(CThread& t, int* iterations) {
+int VerifySolve(COperatingPointState& t, int* iterations) {
   const double reltol = t.options.RELTOL;
   t.options.RELTOL = reltol / 10;
   t.tolerances.RELTOL = t.options.RELTOL;
@@ -53,19 +53,19 @@ int VerifySolve(CThread& t, int* iterations) {
   return code;
 }
 
-int VerifyCounted(CThread& t, int previous, int* iterations) {
+int VerifyCounted(COperatingPointState& t, int previous, int* iterations) {
   *iterations = 0;
   if (t.options.BYPASS_OP_CHECK) return 0;
   if (previous) return previous;
   return VerifySolve(t, iterations);
 }
 
-int CThread::VerifyOperatingPoint(int previous) {
+int COperatingPointState::VerifyOperatingPoint(int previous) {
   int iterations = 0;
   return VerifyCounted(*this, previous, &iterations);
 }
 
-int CThread::newton_raphson(int /*code*/) {
+int COperatingPointState::newton_raphson(int /*code*/) {
   try {
     if (dcSweepMode) {
       if (int code = SelectDCMatrix(*this, 0)) return code;
@@ -96,7 +96,7 @@ int CThread::newton_raphson(int /*code*/) {
 namespace {
 
 // One place of the list: the method of that code with the previous result.
-int RunMethod(CThread& t, int method, int previous) {
+int RunMethod(COperatingPointState& t, int method, int previous) {
   int code = previous;
   switch (method) {
     case kMethodNewtonRaphson:
@@ -137,7 +137,7 @@ int RunMethod(CThread& t, int method, int previous) {
   }
 }
 
-std::int64_t MethodCount(const CThread& t, int method) {
+std::int64_t MethodCount(const COperatingPointState& t, int method) {
   return method == kMethodSourceStepping ? t.sourceSteppingIterations : t.methodIterations[method];
 }
 
@@ -151,11 +151,11 @@ std::mutex g_timingRewrite;
 
 }  // namespace
 
-int CThread::OPMethod(int* retry) {
+int COperatingPointState::OPMethod(int* retry) {
   try {
     OperatingPointState& global = OPState();
-    const bool timing = TestingOPMethodsOf(*this);
-    OPMethodList* current = GetCurrentOPMethodList(this);
+    const bool timing = TestingOPMethodsOf(Context());
+    OPMethodList* current = GetCurrentOPMethodList(&Context());
     // A context without a list (no document, or a mode without one) tries
     // the default order.
     const OPMethodList list = current ? *current : OPMethodList{};

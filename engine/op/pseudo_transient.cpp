@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/context/thread.h"
+#include "engine/context/operating_point_state.h"
 #include "engine/op/op_methods.h"
 #include "engine/op/op_steps.h"
 #include "engine/run/run_messages.h"
@@ -19,7 +19,7 @@ constexpr double kShortestSpan = 0.1;
 constexpr double kLongestSpan = 10000;
 }  // namespace
 
-int CThread::TestSteadyNode(int node) const {
+int COperatingPointState::TestSteadyNode(int node) const {
   const double a = solution[static_cast<std::size_t>(node)];
   const double b = steadySolution[static_cast<std::size_t>(node)];
   const double reltol = std::max(options.RELTOL * 0.1, 0.001);
@@ -27,7 +27,7 @@ int CThread::TestSteadyNode(int node) const {
   return std::fabs(a - b) <= reltol * std::max(std::fabs(a), std::fabs(b)) + vntol ? 1 : 0;
 }
 
-int CThread::PseudoTransientSteady() {
+int COperatingPointState::PseudoTransientSteady() {
   const std::int32_t count = ++methodIterations[kMethodPseudoTransient];
   nonConverged = 0;
   bool steady = false;
@@ -53,7 +53,7 @@ int CThread::PseudoTransientSteady() {
   return 1;
 }
 
-int CThread::PseudoTransient(int code) {
+int COperatingPointState::PseudoTransient(int code) {
   if (SkipStepping(*this, code, kStepPseudoTransient)) return code;
   if (int prepared = PrepareStartingPoint(*this)) return prepared;
   const PseudoTransientHooks& hooks = PseudoHooks();
@@ -77,8 +77,8 @@ int CThread::PseudoTransient(int code) {
   stopTime = std::clamp(kTimeScale * stopTime, kShortestSpan, kLongestSpan);
   runSpan = stopTime;
   TMAX = 0.01 * stopTime;
-  if (hooks.prepareTimeScale) hooks.prepareTimeScale(*this);
-  if (hooks.prepareCapacitors) hooks.prepareCapacitors(*this);
+  if (hooks.prepareTimeScale) hooks.prepareTimeScale(Context());
+  if (hooks.prepareCapacitors) hooks.prepareCapacitors(Context());
   steadyPoints = 0;
   steadySolution.clear();
   matrixReady = 0;
@@ -109,12 +109,12 @@ int CThread::PseudoTransient(int code) {
   ag0 = ag1 = 0;
   pointsAccepted = 0;
   pseudoTransient = 0;
-  if (hooks.prepareTimeScale) hooks.prepareTimeScale(*this);
+  if (hooks.prepareTimeScale) hooks.prepareTimeScale(Context());
   FreeMatrixAndElements(&transientMatrix[0], &transientElementHandles);
   digitalTimeIndex = digitalTimeStep > 0 ? std::llround(startTime / digitalTimeStep) : 0;
   const int select = SelectDCMatrix(*this, 1);
   methodIterations[kMethodPseudoTransient] += iteration;
-  if (hooks.setTimeZeroStates) hooks.setTimeZeroStates(*this);
+  if (hooks.setTimeZeroStates) hooks.setTimeZeroStates(Context());
   tolerances.RELTOL = options.RELTOL;
 
   if (pseudoTransientGaveUp) result = kErrIterationLimit;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/context/thread.h"
+#include "engine/context/operating_point_state.h"
 #include "engine/op/op_methods.h"
 #include "engine/op/op_steps.h"
 #include "engine/run/run_messages.h"
@@ -20,7 +20,7 @@ constexpr double kSmallestFactor = 0.001953125;  // 1/512: the search gives up h
 constexpr double kSmallestGrowth = 1.0001;
 }  // namespace
 
-int CThread::PowerSupplyStepping(int code) {
+int COperatingPointState::PowerSupplyStepping(int code) {
   if (SkipStepping(*this, code, kStepSources)) return code;
   const std::int64_t total = opIterations;
   if (dcSweepMode && !sweepPrepared) return code;
@@ -56,10 +56,10 @@ int CThread::PowerSupplyStepping(int code) {
   return result;
 }
 
-int CThread::StepSources(int limit) {
+int COperatingPointState::StepSources(int limit) {
   // Every exit leaves the sources whole and the junction mode set.
   struct Restore {
-    CThread& t;
+    COperatingPointState& t;
     ~Restore() {
       t.initMode = kInitJunction;
       t.sourceFactor = 1;

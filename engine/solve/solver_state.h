@@ -230,10 +230,12 @@ class CSolverState {
  protected:
   // The context's load context, bound once by the context's constructor.
   void BindLoadContext(LoadContext& load) { load_ = &load; }
+  // The context itself, handed opaque to the solve's hooks, and its load
+  // context.
+  CThread& Owner() const { return *load_->owner; }
+  const LoadContext& Load() const { return *load_; }
 
  private:
-  // The context itself, handed opaque to the solve's hooks.
-  CThread& Owner() const { return *load_->owner; }
   const SimulatorOptions& Options() const { return load_->options; }
 
   LoadContext* load_ = nullptr;

@@ -1,6 +1,6 @@
 // Values written back into a SPICE text: part values and their items,
 // definitions, and model parameters in place or in a copy for one part.
-#include "engine/stepping/back_annotation.h"
+#include "engine/analysis/stepping/back_annotation.h"
 
 #include <gtest/gtest.h>
 

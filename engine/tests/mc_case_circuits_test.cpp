@@ -1,7 +1,7 @@
 // Monte Carlo case circuits: the listing's cases and the changes of the
 // selected ones, the renamed model, the case circuit's name beside the
 // circuit, the comment lines and the note.
-#include "engine/stepping/mc_case_circuits.h"
+#include "engine/analysis/stepping/mc_case_circuits.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // selected cases, each under the next free name, a shared model renamed
 // once for all its parts, the changes applied and listed in the note, and
 // a case circuit that cannot be opened stopping the generation.
-#include "engine/stepping/mc_case_generation.h"
+#include "engine/analysis/stepping/mc_case_generation.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/stepping/mc_case_circuits.h"
+#include "engine/analysis/stepping/mc_case_circuits.h"
 
 namespace orvx {
 namespace {

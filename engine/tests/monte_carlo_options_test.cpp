@@ -1,14 +1,14 @@
 // The Monte Carlo options form: what resets the run counter, the options
 // word replaced as a whole, and the outlier box's state kept when it does
 // not apply.
-#include "engine/stepping/monte_carlo_options.h"
+#include "engine/analysis/stepping/monte_carlo_options.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "engine/analysis/stepping/monte_carlo.h"
 #include "engine/context/documents.h"
-#include "engine/stepping/monte_carlo.h"
 
 namespace orvx {
 namespace {

@@ -2,7 +2,7 @@
 // tracking numbers, the run count, the seeds, and the draws of a case on a
 // circuit generated from a deck (passive, source, .define and LOT/DEV model
 // values), carried by name across a new netlist and put back after the case.
-#include "engine/stepping/monte_carlo.h"
+#include "engine/analysis/stepping/monte_carlo.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
 #include "core/services/test_doubles.h"
+#include "engine/analysis/stepping/plot_stepping.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
@@ -20,7 +21,6 @@
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_reader.h"
-#include "engine/stepping/plot_stepping.h"
 #include "engine/tests/text_deck_fixture.h"
 #include "engine/tests/text_limits_doc.h"
 

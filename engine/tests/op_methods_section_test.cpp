@@ -1,7 +1,7 @@
 // [OPMethods] sections of circuit files: which lists each target version
 // keeps, their exact lines, and reading them back into the lists; and which
 // list the engine's operating point takes.
-#include "engine/documents/op_methods_section.h"
+#include "engine/analysis/documents/op_methods_section.h"
 
 #include <gtest/gtest.h>
 

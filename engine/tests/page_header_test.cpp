@@ -1,14 +1,14 @@
 // The page header of the text reports: the three parts on shared lines,
 // word wrapping at the report's width, "$analysis" and the document macros'
 // seam.
-#include "engine/documents/page_header.h"
+#include "engine/analysis/documents/page_header.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 
 namespace orvx {
 namespace {

@@ -1,7 +1,7 @@
 // The quantity chooser over the catalog's parameter tables: what a
 // resistor, a source, a model and a worst-case request are offered, the
 // sorted setting, the selection afterwards, and which parts are names.
-#include "engine/stepping/parameter_chooser.h"
+#include "engine/analysis/stepping/parameter_chooser.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/documents/analysis_doc.h"
-#include "engine/documents/scale_units.h"
+#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/analysis/documents/scale_units.h"
 
 namespace orvx {
 namespace {

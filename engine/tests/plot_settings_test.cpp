@@ -1,11 +1,11 @@
-#include "engine/documents/plot_settings.h"
+#include "engine/analysis/documents/plot_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "engine/documents/analysis_doc.h"
+#include "engine/analysis/documents/analysis_doc.h"
 
 namespace orvx {
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "core/errors/result_codes.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "engine/documents/plot_mapping.h"
 #include "engine/run/run_utilities.h"
 #include "expr/eval/evaluate.h"
 

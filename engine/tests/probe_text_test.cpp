@@ -4,7 +4,7 @@
 // probed, a .MEASURE statement replaced by its measurement text), and the
 // error place of a part (its page shown, the part alone selected) or of a
 // text line (the whole statement selected; an offset scrolled to).
-#include "engine/documents/probe_text.h"
+#include "engine/analysis/documents/probe_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/analysis/documents/error_place.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/error_place.h"
-#include "engine/documents/run_lifecycle.h"
 
 namespace orvx {
 namespace {

@@ -1,7 +1,7 @@
 // Run storage of a plot document: columns, branch slots, branches opened per
 // case and the points counted in them, which branch a point belongs to; the
 // case selection over the branch records; and automatic axis scaling.
-#include "engine/documents/run_branches.h"
+#include "engine/analysis/documents/run_branches.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 
 #include "core/errors/result_codes.h"
 #include "engine/analysis/dc_sweep.h"
+#include "engine/analysis/documents/auto_scale.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "engine/documents/auto_scale.h"
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
 #include "engine/tests/run_error_codes.h"

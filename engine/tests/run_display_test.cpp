@@ -1,12 +1,12 @@
-#include "engine/documents/run_display.h"
+#include "engine/analysis/documents/run_display.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 
 namespace orvx {

@@ -4,8 +4,8 @@
 // analysis and the main frame's run words.
 #pragma once
 
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/operating_point_client.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generation_services.h"
 
 namespace orvx::testing {

@@ -8,12 +8,12 @@
 
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/analysis/stepping/range_steps.h"
 #include "engine/analysis/time_breakpoints.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
 #include "engine/run/run_utilities.h"
-#include "engine/stepping/range_steps.h"
 #include "engine/tests/run_error_codes.h"
 
 namespace orvx {

@@ -2,7 +2,7 @@
 // generation, its failures reported once, analysis mode left after one),
 // the dispatch with the retrace loop, the run's start and end (codes, the
 // stopped-by-user flag, one report at most), output file paths, case seeds.
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,10 @@
 #include "core/services/test_doubles.h"
 #include "core/utilities/random.h"
 #include "engine/analysis/ac/ac_system.h"
+#include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/analysis/quiet_warnings.h"
+#include "engine/analysis/stepping/monte_carlo.h"
+#include "engine/analysis/stepping/plot_stepping.h"
 #include "engine/analysis/transient.h"
 #include "engine/context/documents.h"
 #include "engine/context/plot_sink.h"
@@ -26,10 +29,7 @@
 #include "engine/context/thread.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
-#include "engine/documents/plot_graphic_object.h"
 #include "engine/run/run_utilities.h"
-#include "engine/stepping/monte_carlo.h"
-#include "engine/stepping/plot_stepping.h"
 #include "expr/compiler/final_pass.h"
 #include "expr/compiler/rpn_header.h"
 

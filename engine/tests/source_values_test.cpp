@@ -15,12 +15,12 @@
 
 #include "core/errors/result_codes.h"
 #include "core/tests/file_test_util.h"
+#include "engine/analysis/stepping/stepped_values.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/independent_sources.h"
 #include "engine/run/source_value_text.h"
-#include "engine/stepping/stepped_values.h"
 #include "engine/tests/part_fixture.h"
 #include "engine/tests/text_contains.h"
 

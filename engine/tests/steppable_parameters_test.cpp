@@ -1,4 +1,4 @@
-#include "engine/stepping/steppable_parameters.h"
+#include "engine/analysis/stepping/steppable_parameters.h"
 
 #include <gtest/gtest.h>
 

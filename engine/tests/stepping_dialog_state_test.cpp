@@ -1,6 +1,6 @@
 // The stepping dialog's rows: tab labels, texts kept per method, defaults,
 // symbolic rows without symbols, and whether OK clears stored results.
-#include "engine/stepping/stepping_dialog_state.h"
+#include "engine/analysis/stepping/stepping_dialog_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Stepped records bound to a circuit generated from a SPICE deck: part
 // values and device quantities, model parameters (also under a sibling
 // type), .PARAM entries; the values written, checked and restored.
-#include "engine/stepping/stepping_lookup.h"
+#include "engine/analysis/stepping/stepping_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +17,19 @@
 #include "circuit/component_def.h"
 #include "core/errors/result_codes.h"
 #include "core/str/str.h"
+#include "engine/analysis/documents/run_branches.h"
+#include "engine/analysis/stepping/device_quantities.h"
+#include "engine/analysis/stepping/plot_stepping.h"
+#include "engine/analysis/stepping/stepping_names.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/family_table.h"
 #include "engine/devices/source_records.h"
-#include "engine/documents/run_branches.h"
 #include "engine/gen/expansion.h"
 #include "engine/spice/define_table.h"
 #include "engine/spice/dot_commands.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_reader.h"
-#include "engine/stepping/device_quantities.h"
-#include "engine/stepping/plot_stepping.h"
-#include "engine/stepping/stepping_names.h"
 #include "engine/tests/part_fixture.h"
 #include "engine/tests/text_deck_fixture.h"
 #include "engine/tests/text_limits_doc.h"

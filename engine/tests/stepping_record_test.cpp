@@ -1,16 +1,16 @@
 // Stepped-quantity records: designations and their descriptions, the value
 // lists of the three methods (hand values) and their errors.
-#include "engine/stepping/stepping_record.h"
+#include "engine/analysis/stepping/stepping_record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/errors/result_codes.h"
 #include "catalog/model_types.h"
-#include "engine/stepping/model_reprocess.h"
-#include "engine/stepping/range_steps.h"
+#include "core/errors/result_codes.h"
+#include "engine/analysis/stepping/model_reprocess.h"
+#include "engine/analysis/stepping/range_steps.h"
 #include "engine/tests/stepping_fixture.h"
 
 namespace orvx::testing {

@@ -1,7 +1,7 @@
 // Stepping runs over a table of stepped quantities bound to plain values:
 // the case order of nested and simultaneous stepping, the checks before a
 // run and the errors of binding, against hand-listed values.
-#include "engine/stepping/stepping_run.h"
+#include "engine/analysis/stepping/stepping_run.h"
 
 #include <gtest/gtest.h>
 

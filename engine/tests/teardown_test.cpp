@@ -1,4 +1,4 @@
-#include "engine/documents/run_teardown.h"
+#include "engine/analysis/documents/run_teardown.h"
 
 #include <gtest/gtest.h>
 

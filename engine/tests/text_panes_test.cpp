@@ -1,7 +1,7 @@
 // Text page editors of circuit and text documents: the append line,
 // refreshing and flushing the editors, and the check for included files
 // that changed on disk.
-#include "engine/documents/text_panes.h"
+#include "engine/analysis/documents/text_panes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Breakpoints and watch values of an analysis, headless: which breakpoint
 // values fire, what a breakpoint that does not compile leaves, and the text
 // a watch expression shows.
-#include "engine/documents/watch_breakpoints.h"
+#include "engine/analysis/documents/watch_breakpoints.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // computes the divider exactly: sensitivities, RSS, EVA, EVAO and MCA
 // against hand-derived corners, the bias runs of a tolerance table, Esc,
 // the calculation's refusals, and the report against a golden file.
-#include "engine/stepping/worst_case_calc.h"
+#include "engine/analysis/stepping/worst_case_calc.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,9 +18,9 @@
 
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/analysis/stepping/worst_case_driver.h"
+#include "engine/analysis/stepping/worst_case_report.h"
 #include "engine/context/thread.h"
-#include "engine/stepping/worst_case_driver.h"
-#include "engine/stepping/worst_case_report.h"
 #include "engine/tests/worst_case_divider_rows.h"
 
 namespace orvx {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/stepping/worst_case_rows.h"
+#include "engine/analysis/stepping/worst_case_rows.h"
 
 namespace orvx::testing {
 

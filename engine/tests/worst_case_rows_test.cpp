@@ -1,7 +1,7 @@
 // Worst-case input rows: the percentage totals of a row's own tolerance and
 // the tolerance table (hand values), the undefined-nominal and entry
 // errors, the bias rule and the lookup of the netlist's tolerance entries.
-#include "engine/stepping/worst_case_rows.h"
+#include "engine/analysis/stepping/worst_case_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "circuit/drawing_item.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
+#include "engine/analysis/stepping/parameter_chooser.h"
 #include "engine/context/thread.h"
 #include "engine/spice/define_table.h"
-#include "engine/stepping/parameter_chooser.h"
 
 namespace orvx {
 namespace {

@@ -2,15 +2,15 @@
 // are plain values: the nominal captured at binding, each case's values
 // written before its solve, and every value back after a run; the whole
 // calculation through them gives the divider's corners.
-#include "engine/stepping/worst_case_steps.h"
+#include "engine/analysis/stepping/worst_case_steps.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "engine/stepping/monte_carlo.h"
-#include "engine/stepping/stepping_run.h"
+#include "engine/analysis/stepping/monte_carlo.h"
+#include "engine/analysis/stepping/stepping_run.h"
 #include "engine/tests/stepping_fixture.h"
 #include "engine/tests/worst_case_divider_rows.h"
 

@@ -12,8 +12,8 @@
 #include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"
+#include "engine/analysis/documents/analysis_doc.h"
 #include "engine/context/documents.h"
-#include "engine/documents/analysis_doc.h"
 
 namespace orvx {
 

@@ -10,6 +10,8 @@
 #include "core/errors/result_codes.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
+#include "engine/analysis/stepping/stepping_record.h"
+#include "engine/analysis/stepping/stepping_run.h"
 #include "engine/context/thread.h"
 #include "engine/devices/device_cast.h"
 #include "engine/devices/expansion_records.h"
@@ -20,8 +22,6 @@
 #include "engine/run/source_value_text.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/name_tries.h"
-#include "engine/stepping/stepping_record.h"
-#include "engine/stepping/stepping_run.h"
 #include "plots/limits/limits_doc.h"
 
 namespace orvx {

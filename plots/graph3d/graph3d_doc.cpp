@@ -7,16 +7,16 @@
 #include <memory>
 #include <new>
 
+#include "circuit/file/stepping_flags.h"
 #include "core/lists/doc_list.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
+#include "core/resources/resource_texts.h"
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
-#include "core/resources/resource_texts.h"
 #include "core/text/char_class.h"
+#include "engine/analysis/documents/run_branches.h"
 #include "engine/context/documents.h"
-#include "circuit/file/stepping_flags.h"
-#include "engine/documents/run_branches.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
 #include "expr/compiler/cexpr.h"

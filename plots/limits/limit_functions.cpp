@@ -5,7 +5,7 @@
 
 #include "catalog/component_type.h"
 #include "core/str/str.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "expr/compiler/expr_circuit.h"
 #include "expr/compiler/expr_devices.h"
 #include "expr/variable_lister.h"

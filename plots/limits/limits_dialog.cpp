@@ -10,8 +10,8 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/analysis/dc_sweep_settings.h"
-#include "engine/documents/plot_states.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/plot_states.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/dynamic_mode.h"
 

@@ -8,9 +8,9 @@
 #include "core/files/string_lists.h"
 #include "core/profile/palette.h"
 #include "core/report/report_message.h"
-#include "engine/names/bracket_lists.h"
 #include "core/str/str.h"
-#include "engine/documents/plot_states.h"
+#include "engine/analysis/documents/plot_states.h"
+#include "engine/names/bracket_lists.h"
 #include "plots/limits/limits_dialog.h"
 #include "plots/limits/limits_doc.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/stepping/worst_case_calc.h"
+#include "engine/analysis/stepping/worst_case_calc.h"
 #include "plots/numeric_output/monte_carlo_statistics.h"
 
 namespace orvx {

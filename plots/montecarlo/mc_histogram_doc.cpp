@@ -7,7 +7,7 @@
 #include "circuit/file/result_windows.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/numbers/evaluate_text.h"
-#include "engine/documents/auto_scale.h"
+#include "engine/analysis/documents/auto_scale.h"
 
 namespace orvx {
 

@@ -9,9 +9,9 @@
 
 #include "core/errors/result_codes.h"
 #include "core/services/services.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/run_lifecycle.h"
 #include "plots/numeric_output/monte_carlo_report.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/numeric_output/resource_text.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/numbers/engineering_numbers.h"
+#include "engine/analysis/documents/numeric_output.h"
 #include "engine/analysis/measure/measure_statement.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/numeric_output.h"
 #include "platform/sys/tick.h"
 
 namespace orvx {

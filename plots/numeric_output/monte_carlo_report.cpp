@@ -7,6 +7,7 @@
 
 #include "catalog/model_types.h"
 #include "core/numbers/engineering_numbers.h"
+#include "engine/analysis/stepping/monte_carlo.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "engine/devices/device_cast.h"
@@ -14,7 +15,6 @@
 #include "engine/devices/family_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_text.h"
-#include "engine/stepping/monte_carlo.h"
 #include "expr/compiler/rpn_header.h"
 #include "plots/numeric_output/device_listing.h"
 #include "plots/numeric_output/numeric_output_file.h"

@@ -2,15 +2,15 @@
 // closing per run case, the header block (page header, "Limits",
 // "Warnings", alias list) and the conventions every section writer of the
 // file follows. The engine reaches these through the hooks of
-// engine/documents/numeric_output.h (InstallNumericOutputWriters).
+// engine/analysis/documents/numeric_output.h (InstallNumericOutputWriters).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "engine/analysis/documents/numeric_output.h"
 #include "engine/devices/device.h"  // kMarkOperatingPointReport
-#include "engine/documents/numeric_output.h"
 
 namespace orvx {
 

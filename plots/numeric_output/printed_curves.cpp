@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/generation_services.h"
 #include "engine/spice/analysis_statements.h"
 #include "plots/limits/limit_fields.h"

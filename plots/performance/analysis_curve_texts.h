@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/documents/analysis_doc.h"
+#include "engine/analysis/documents/analysis_doc.h"
 #include "expr/compiler/expr_plot.h"
 
 namespace orvx {

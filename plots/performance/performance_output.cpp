@@ -13,7 +13,7 @@
 #include "core/folders/folders.h"
 #include "core/report/report_message.h"
 #include "core/services/services.h"
-#include "engine/documents/page_header.h"
+#include "engine/analysis/documents/page_header.h"
 #include "plots/numeric_output/numeric_output_file.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/plot2d/axis_values.h"

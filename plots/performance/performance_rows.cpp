@@ -8,8 +8,8 @@
 #include "catalog/analysis_kinds.h"
 #include "circuit/file/performance_functions.h"
 #include "core/resources/resource_texts.h"
+#include "engine/analysis/stepping/plot_stepping.h"
 #include "engine/context/documents.h"
-#include "engine/stepping/plot_stepping.h"
 #include "plots/distortion/distortion_measures.h"
 
 namespace orvx {

@@ -5,10 +5,10 @@
 
 #include "circuit/file/performance_functions.h"
 #include "core/services/services.h"
+#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/analysis/documents/plot_waveform.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/analysis_doc.h"
-#include "engine/documents/plot_waveform.h"
 #include "expr/analysis_type.h"
 #include "plots/performance/performance_context.h"
 

@@ -5,7 +5,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "core/resources/resource_texts.h"
-#include "engine/stepping/plot_stepping.h"
+#include "engine/analysis/stepping/plot_stepping.h"
 #include "plots/distortion/distortion_measure_names.h"
 #include "plots/performance/performance_doc.h"
 

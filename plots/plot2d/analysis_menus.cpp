@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "plots/numeric_output/numeric_output_file.h"
 
 namespace orvx {

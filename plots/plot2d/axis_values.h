@@ -10,9 +10,9 @@
 #include <span>
 #include <string>
 
-#include "engine/documents/plot_mapping.h"
-#include "engine/documents/plot_waveform.h"
-#include "engine/documents/scale_units.h"
+#include "engine/analysis/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/analysis/documents/scale_units.h"
 
 namespace orvx {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/numbers/engineering_numbers.h"
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 
 namespace orvx {
 

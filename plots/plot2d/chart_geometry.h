@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "engine/documents/plot_waveform.h"
+#include "engine/analysis/documents/plot_waveform.h"
 
 namespace orvx {
 

@@ -9,7 +9,7 @@
 #include "circuit/sections.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 
 namespace orvx {
 namespace {

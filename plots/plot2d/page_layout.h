@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/documents/analysis_doc.h"
+#include "engine/analysis/documents/analysis_doc.h"
 #include "plots/plot2d/page_margins.h"
 
 namespace orvx {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "engine/documents/analysis_doc.h"
+#include "engine/analysis/documents/analysis_doc.h"
 #include "plots/plot2d/page_margins.h"
 
 namespace orvx {

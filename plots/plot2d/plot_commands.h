@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/analysis/documents/auto_scale.h"
 #include "engine/context/documents.h"
-#include "engine/documents/auto_scale.h"
 
 namespace orvx {
 

@@ -6,7 +6,7 @@
 
 #include "core/math/guarded_math.h"
 #include "core/numbers/engineering_numbers.h"
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "engine/run/run_utilities.h"
 #include "plots/numeric_output/device_listing.h"
 

@@ -8,8 +8,8 @@
 
 #include <span>
 
-#include "engine/documents/plot_waveform.h"
-#include "engine/documents/scale_units.h"
+#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/analysis/documents/scale_units.h"
 
 namespace orvx {
 

@@ -2,9 +2,9 @@
 
 #include "catalog/analysis_kinds.h"
 #include "core/services/services.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/line_histories.h"
 #include "engine/context/thread.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "plots/fourier/fft_doc.h"
 #include "plots/performance/live_value_text.h"

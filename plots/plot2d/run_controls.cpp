@@ -12,7 +12,7 @@
 #include "core/log/verbose_log.h"
 #include "core/resources/resource_texts.h"
 #include "core/str/str.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
 

@@ -9,9 +9,9 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "core/utilities/reduce_data.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
-#include "engine/documents/run_lifecycle.h"
 #include "expr/eval/run_services.h"
 
 namespace orvx {

@@ -17,13 +17,13 @@
 #include "circuit/spice_part_names.h"
 #include "core/files/spice_dialect.h"
 #include "core/report/report_message.h"
+#include "core/str/str.h"
 #include "core/utilities/small_dialogs.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/names/bracket_lists.h"
 #include "expr/ui/variable_menus.h"
-#include "core/str/str.h"
 #include "plots/limits/limits_doc.h"
 
 namespace orvx {

@@ -9,7 +9,7 @@
 #include "core/profile/profile_file.h"
 #include "core/profile/profile_names.h"
 #include "core/profile/value_encodings.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 
 namespace orvx {
 namespace {

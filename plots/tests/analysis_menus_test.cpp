@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 
 namespace orvx {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 
 namespace orvx {
 namespace {

@@ -2,8 +2,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/modes.h"
-#include "engine/documents/run_lifecycle.h"
 #include "plots/tests/limits_fixture.h"
 
 namespace orvx::plots_test {

@@ -12,13 +12,13 @@
 
 #include "catalog/analysis_kinds.h"
 #include "engine/analysis/operating_point_client.h"
+#include "engine/analysis/stepping/stepping_record.h"
+#include "engine/analysis/stepping/stepping_run.h"
 #include "engine/devices/expansion_records.h"
 #include "engine/devices/source_records.h"
 #include "engine/gen/independent_sources.h"
 #include "engine/gen/passives.h"
 #include "engine/run/run_utilities.h"
-#include "engine/stepping/stepping_record.h"
-#include "engine/stepping/stepping_run.h"
 #include "engine/tests/part_fixture.h"
 #include "plots/distortion/distortion_run.h"
 #include "plots/limits/limit_fields.h"
@@ -275,7 +275,7 @@ TEST_F(plots_distortion_limits, NoiseRangeText) {
 }  // namespace
 }  // namespace orvx
 
-#include "engine/documents/plot_waveform.h"
+#include "engine/analysis/documents/plot_waveform.h"
 #include "plots/distortion/distortion_noise.h"
 
 namespace orvx {

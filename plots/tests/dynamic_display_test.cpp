@@ -12,7 +12,7 @@
 
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 
 namespace orvx {
 namespace {

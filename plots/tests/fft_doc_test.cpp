@@ -21,9 +21,9 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
+#include "engine/analysis/documents/plot_graphic_object.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/plot_graphic_object.h"
 
 namespace orvx {
 namespace {

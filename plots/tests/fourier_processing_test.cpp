@@ -18,13 +18,13 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/failing_operator_new.h"
-#include "expr/tests/calculator_expressions.h"
+#include "engine/analysis/documents/run_branches.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/run_branches.h"
-#include "engine/documents/run_lifecycle.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/rpn_header.h"
+#include "expr/tests/calculator_expressions.h"
 
 namespace orvx::testing {
 namespace {

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "catalog/component_type.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/run_lifecycle.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/expr_circuit.h"
 #include "expr/compiler/expr_devices.h"

@@ -16,9 +16,9 @@
 
 #include "core/errors/result_codes.h"
 #include "core/services/test_doubles.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "engine/context/thread.h"
 #include "engine/devices/source_records.h"
-#include "engine/documents/plot_mapping.h"
 #include "expr/analysis_type.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/tests/rpn_builder.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/chart_geometry.h"
 #include "plots/plot2d/plot_coordinates.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "circuit/file/performance_functions.h"
+#include "engine/analysis/documents/plot_waveform.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/plot_waveform.h"
 #include "engine/tests/reference_simulator.h"
 #include "plots/performance/performance_context.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "engine/run/run_utilities.h"
 
 namespace orvx {

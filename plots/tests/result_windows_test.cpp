@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 
 namespace orvx {

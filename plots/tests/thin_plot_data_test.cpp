@@ -12,9 +12,9 @@
 #include "core/demo/demo_state.h"
 #include "core/services/services.h"
 #include "core/utilities/reduce_data.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
-#include "engine/documents/run_lifecycle.h"
 #include "expr/compiler/rpn_header.h"
 #include "expr/eval/run_services.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "plots/plot2d/plot_coordinates.h"
 
 namespace orvx {

@@ -15,8 +15,8 @@
 #include <set>
 #include <utility>
 
-#include "engine/documents/plot_mapping.h"
-#include "engine/documents/run_branches.h"
+#include "engine/analysis/documents/plot_mapping.h"
+#include "engine/analysis/documents/run_branches.h"
 #include "plots/plot2d/axis_values.h"
 #include "plots/view/plot_view.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "catalog/analysis_kinds.h"
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/view/plot_view.h"
 #include "plots/view/text_tags.h"

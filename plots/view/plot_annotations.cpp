@@ -12,7 +12,7 @@
 #include "circuit/picture_object.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "engine/run/run_utilities.h"
 #include "platform/gui/draw_support.h"
 #include "platform/gui/line_ends.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/numbers/engineering_numbers.h"
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "plots/plot2d/axis_values.h"
 #include "plots/plot2d/chart_geometry.h"
 #include "plots/view/plot_view.h"

@@ -6,14 +6,14 @@
 #include <cmath>
 
 #include "core/str/str.h"
-#include "engine/documents/plot_graphic_object.h"
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "platform/gui/view_gestures.h"
 #include "plots/curvefit/curve_fit.h"
 #include "plots/limits/limits_doc.h"
-#include "plots/plot2d/data_point_labels.h"
 #include "plots/performance/live_value_text.h"
 #include "plots/plot2d/cursor_model.h"
+#include "plots/plot2d/data_point_labels.h"
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/plot_view_window.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "engine/run/run_utilities.h"
 #include "platform/sys/global_locks.h"
 #include "plots/view/plot_view.h"

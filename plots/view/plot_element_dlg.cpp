@@ -10,7 +10,7 @@
 #include "core/errors/result_codes.h"
 #include "core/report/report_message.h"
 #include "engine/context/documents.h"
-#include "engine/documents/analysis_doc.h"
+#include "engine/analysis/documents/analysis_doc.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/color_popup.h"
 #include "platform/gui/dialog_helpers.h"

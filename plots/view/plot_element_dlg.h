@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/documents/plot_graphic_object.h"
+#include "engine/analysis/documents/plot_graphic_object.h"
 #include "platform/gui/dialog2.h"
 
 namespace orvx {

@@ -10,7 +10,7 @@
 #include "core/math/guarded_math.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/report/report_message.h"
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "plots/plot2d/axis_values.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/plot_view.h"

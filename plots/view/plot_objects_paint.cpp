@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/str/str.h"
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "plots/plot2d/axis_values.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "platform/gui/line_ends.h"

@@ -14,8 +14,8 @@
 #include "catalog/analysis_kinds.h"
 #include "core/lists/doc_list.h"
 #include "core/resources/resource_texts.h"
+#include "engine/analysis/stepping/plot_stepping.h"
 #include "engine/context/documents.h"
-#include "engine/stepping/plot_stepping.h"
 #include "plots/limits/limits_doc.h"
 
 namespace orvx {

@@ -3,15 +3,15 @@
 // in, laid out in a scrolling grid), the plot page base with its title and
 // function-text controls, the page that is only a case selector, and the
 // modal dialog that is only a case selector. Which branches match a choice
-// is worked out in engine/documents/run_branches.h; these are the widgets.
+// is worked out in engine/analysis/documents/run_branches.h; these are the widgets.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/documents/plot_waveform.h"
-#include "engine/documents/run_branches.h"
+#include "engine/analysis/documents/plot_waveform.h"
+#include "engine/analysis/documents/run_branches.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/property_sheet2.h"
 

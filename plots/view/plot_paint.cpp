@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/documents/plot_mapping.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/plot_mapping.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/offscreen_dc.h"
 #include "platform/sys/global_locks.h"
 #include "plots/plot2d/axis_values.h"

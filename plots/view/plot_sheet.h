@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "catalog/program_globals_records.h"
-#include "engine/documents/plot_settings.h"
+#include "engine/analysis/documents/plot_settings.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/property_sheet2.h"
 #include "plots/plot2d/plot_sheet_rules.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "platform/gui/line_ends.h"
 #include "platform/gui/text_measure.h"
 #include "plots/plot2d/plot_coordinates.h"

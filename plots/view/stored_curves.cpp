@@ -13,7 +13,7 @@
 
 #include "core/services/saved_prompt.h"
 #include "core/services/services.h"
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "engine/gen/generate.h"
 #include "engine/run/run_utilities.h"
 #include "plots/view/curve_polyline_cache.h"

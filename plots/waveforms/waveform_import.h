@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/math/complex_value.h"
-#include "engine/documents/import_targets.h"
+#include "engine/analysis/documents/import_targets.h"
 #include "expr/compiler/expr_plot.h"
 #include "plots/waveforms/waveform_source.h"
 

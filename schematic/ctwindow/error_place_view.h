@@ -6,7 +6,7 @@
 // defaults here, for the window framework to supply.
 #pragma once
 
-#include "engine/documents/error_place.h"
+#include "engine/analysis/documents/error_place.h"
 
 namespace orvx {
 

@@ -41,7 +41,7 @@
 #include "core/services/run_preferences.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/gen/generation_services.h"
 #include "engine/snap/pin_snap.h"
 #include "platform/gui/dialog_template.h"

@@ -7,7 +7,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "core/profile/palette.h"
-#include "engine/documents/plot_graphic_object.h"
+#include "engine/analysis/documents/plot_graphic_object.h"
 #include "platform/gui/color_popup.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/style_combos.h"

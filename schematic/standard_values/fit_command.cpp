@@ -13,6 +13,7 @@
 #include "circuit/sections.h"
 #include "core/numbers/evaluate_text.h"
 #include "core/text/spice_field.h"
+#include "engine/analysis/stepping/back_annotation.h"
 #include "engine/analysis/value_change_list.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
@@ -22,7 +23,6 @@
 #include "engine/spice/define_table.h"
 #include "engine/spice/model_binding.h"
 #include "engine/spice/model_statement.h"
-#include "engine/stepping/back_annotation.h"
 
 namespace orvx {
 

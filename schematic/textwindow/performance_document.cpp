@@ -1,7 +1,7 @@
 #include "schematic/textwindow/performance_document.h"
 
+#include "engine/analysis/documents/distortion_block.h"
 #include "engine/context/documents.h"
-#include "engine/documents/distortion_block.h"
 #include "ui/documents/document_factory.h"
 
 namespace orvx {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/documents/import_targets.h"
+#include "engine/analysis/documents/import_targets.h"
 #include "tools/model/user_part_runner.h"
 
 namespace orvx {

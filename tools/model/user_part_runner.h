@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "circuit/file/circuit_file.h"
-#include "engine/documents/import_targets.h"
+#include "engine/analysis/documents/import_targets.h"
 #include "tools/model/fit_runner.h"
 
 namespace orvx {

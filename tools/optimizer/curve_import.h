@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/documents/import_targets.h"
+#include "engine/analysis/documents/import_targets.h"
 #include "tools/optimizer/optimization_problem.h"
 
 namespace orvx {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/analysis/stepping/stepping_record.h"
 #include "engine/spice/analysis_statement_state.h"
-#include "engine/stepping/stepping_record.h"
 #include "tools/optimizer/optimizer_session.h"
 
 namespace orvx {

@@ -4,7 +4,7 @@
 // host reaches, and the best values come back into the set-up.
 #pragma once
 
-#include "engine/stepping/worst_case_calc.h"
+#include "engine/analysis/stepping/worst_case_calc.h"
 #include "tools/optimizer/optimizer_session.h"
 
 namespace orvx {

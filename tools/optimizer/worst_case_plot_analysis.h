@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/stepping/stepping_record.h"
-#include "engine/stepping/worst_case_calc.h"
+#include "engine/analysis/stepping/stepping_record.h"
+#include "engine/analysis/stepping/worst_case_calc.h"
 
 namespace orvx {
 

@@ -3,9 +3,9 @@
 #include <new>
 
 #include "core/services/services.h"
+#include "engine/analysis/documents/analysis_doc.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
-#include "engine/documents/analysis_doc.h"
 
 namespace orvx {
 

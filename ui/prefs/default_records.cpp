@@ -6,8 +6,8 @@
 
 #include "catalog/program_globals.h"
 #include "circuit/circuit_services.h"
+#include "engine/analysis/documents/numeric_output.h"
 #include "engine/context/run_host.h"
-#include "engine/documents/numeric_output.h"
 #include "ui/prefs/preference_options.h"
 #include "ui/prefs/rainbow_colors.h"
 #include "ui/prefs/slider_preferences.h"

@@ -132,7 +132,7 @@ struct CursorStyles {
 void CopyCursorStyles(CursorStyles& destination, const CursorStyles& source);
 
 // NumericOutputOptions and its flags are catalog/program_globals_records.h;
-// their range by analysis type is engine/documents/numeric_output.h.
+// their range by analysis type is engine/analysis/documents/numeric_output.h.
 
 // Factory values of an FFT view's parameters, and the completion of a
 // record read from a file (empty points "8192", empty harmonics "10").

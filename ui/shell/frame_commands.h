@@ -3,7 +3,7 @@
 // window lists' show and list commands, and the window arrangements.
 #pragma once
 
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 
 namespace orvx {
 

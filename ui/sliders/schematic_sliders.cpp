@@ -15,7 +15,7 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/str/str.h"
 #include "core/text/spice_field.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "ui/prefs/slider_preferences.h"
 #include "ui/sliders/slider_change.h"
 

@@ -13,11 +13,11 @@
 #include "engine/analysis/value_change_list.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/generation_services.h"
 #include "engine/spice/analysis_statement_state.h"
-#include "engine/stepping/back_annotation.h"
+#include "engine/analysis/stepping/back_annotation.h"
 #include "ui/documents/schematic_run.h"
 
 namespace orvx {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/numbers/evaluate_text.h"
+#include "core/profile/profile_file.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/option_table.h"
 #include "engine/context/thread.h"
-#include "engine/documents/run_lifecycle.h"
-#include "core/profile/profile_file.h"
 #include "ui/settings/settings_file.h"
 #include "ui/tests/settings_test_util.h"
 

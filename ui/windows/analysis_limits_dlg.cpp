@@ -31,13 +31,13 @@
 #include <new>
 
 #include "core/profile/palette.h"
-#include "platform/gui/source_colouring.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
 #include "core/services/services.h"
-#include "engine/documents/plot_states.h"
-#include "engine/stepping/stepping_record.h"
+#include "engine/analysis/documents/plot_states.h"
+#include "engine/analysis/stepping/stepping_record.h"
 #include "platform/gui/dialog_helpers.h"
+#include "platform/gui/source_colouring.h"
 #include "plots/limits/limit_fields.h"
 #include "plots/limits/limits_doc.h"
 #include "ui/bars/status_panes.h"

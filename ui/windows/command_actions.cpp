@@ -9,14 +9,15 @@
 #include "core/profile/edit_command_ids.h"
 #include "core/report/report_message.h"
 #include "core/resources/command_strings.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/window_management.h"
 #include "plots/plot2d/plot_commands.h"
+#include "plots/probe/probe_mode.h"
 #include "plots/view/plot_view_window.h"
-#include "ui/commands/command_table.h"
-#include "engine/documents/run_lifecycle.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/render/in_place_text_edit.h"
+#include "ui/commands/command_table.h"
 #include "ui/shell/component_palettes.h"
 #include "ui/shell/frame_commands.h"
 #include "ui/shell/menu_builders.h"
@@ -25,7 +26,6 @@
 #include "ui/windows/main_frame.h"
 #include "ui/windows/plot_window.h"
 #include "ui/windows/probe_windows.h"
-#include "plots/probe/probe_mode.h"
 
 namespace orvx {
 namespace {

@@ -4,12 +4,12 @@
 
 #include "circuit/cir_thread.h"
 #include "core/lists/doc_list.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/run/live_state_fills.h"
 #include "platform/gui/view_host.h"
-#include "schematic/render/cir_window_view.h"
 #include "schematic/library/paint/shape_painter.h"
+#include "schematic/render/cir_window_view.h"
 #include "ui/documents/schematic_run.h"
 
 namespace orvx {

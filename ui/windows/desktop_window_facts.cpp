@@ -9,10 +9,10 @@
 #include "core/lists/doc_list.h"
 #include "core/services/services.h"
 #include "core/source_names/source_names.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/run_host.h"
 #include "engine/context/thread.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_messages.h"
 #include "platform/gui/mdi_view.h"
 #include "platform/gui/view_host.h"
@@ -24,9 +24,9 @@
 #include "ui/documents/schematic_run.h"
 #include "ui/windows/document_window_service.h"
 #include "ui/windows/error_bar.h"
+#include "ui/windows/probe_windows.h"
 #include "ui/windows/status_bar2.h"
 #include "ui/windows/text_view.h"
-#include "ui/windows/probe_windows.h"
 
 namespace orvx {
 

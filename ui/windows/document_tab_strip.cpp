@@ -10,7 +10,7 @@
 #include <QToolTip>
 
 #include "core/lists/doc_list.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"

@@ -18,7 +18,7 @@
 #include "circuit/component_def.h"
 #include "core/log/verbose_log.h"
 #include "core/resources/resource_texts.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/bmp_button.h"
 #include "platform/gui/draw_support.h"
 #include "platform/gui/mdi_view.h"

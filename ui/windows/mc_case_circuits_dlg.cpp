@@ -22,7 +22,7 @@
 #include "core/lists/doc_list.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
-#include "engine/stepping/mc_case_circuits.h"
+#include "engine/analysis/stepping/mc_case_circuits.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"

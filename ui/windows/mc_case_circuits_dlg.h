@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/stepping/mc_case_generation.h"
+#include "engine/analysis/stepping/mc_case_generation.h"
 #include "platform/gui/dialog2.h"
 
 class QLineEdit;

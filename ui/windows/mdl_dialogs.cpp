@@ -31,7 +31,7 @@
 #include "core/numbers/evaluate_text.h"
 #include "core/report/report_message.h"
 #include "core/resources/resource_texts.h"
-#include "engine/stepping/stepping_dialog_state.h"
+#include "engine/analysis/stepping/stepping_dialog_state.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"

@@ -45,7 +45,7 @@
 #include "core/services/clipboard_text.h"
 #include "core/services/services.h"
 #include "core/str/str.h"
-#include "engine/stepping/stepping_names.h"
+#include "engine/analysis/stepping/stepping_names.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/edit2.h"
 #include "platform/gui/file_dialogs.h"

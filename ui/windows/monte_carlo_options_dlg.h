@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/stepping/monte_carlo_options.h"
+#include "engine/analysis/stepping/monte_carlo_options.h"
 #include "platform/gui/dialog2.h"
 
 namespace orvx {

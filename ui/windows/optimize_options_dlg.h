@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/stepping/stepping_record.h"
+#include "engine/analysis/stepping/stepping_record.h"
 #include "platform/gui/dialog2.h"
 
 class QComboBox;

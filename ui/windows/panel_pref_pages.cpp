@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "ui/bars/side_panels.h"
 #include "ui/windows/document_tab_strip.h"
 #include "ui/windows/side_panel_bar.h"

@@ -26,7 +26,7 @@
 #include "core/report/report_message.h"
 #include "core/services/picture_decoder.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_view.h"
 #include "schematic/render/cir_window_view.h"

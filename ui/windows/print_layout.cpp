@@ -14,7 +14,7 @@
 #include "circuit/sections.h"
 #include "core/demo/demo_state.h"
 #include "core/services/services.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/printing.h"

@@ -22,7 +22,7 @@
 #include "core/resources/resource_texts.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "platform/gui/painter_dc.h"
 #include "platform/gui/text_measure.h"

@@ -12,7 +12,7 @@
 #include "core/services/services.h"
 #include "core/str/str.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "platform/gui/view_host.h"
 #include "platform/gui/window_management.h"

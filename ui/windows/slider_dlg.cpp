@@ -13,7 +13,7 @@
 #include "circuit/grid_text.h"
 #include "core/report/report_message.h"
 #include "core/str/str.h"
-#include "engine/stepping/stepping_names.h"
+#include "engine/analysis/stepping/stepping_names.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/dialog_template.h"

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/stepping/dynamic_step_wait.h"
-#include "engine/stepping/stepping_dialog_state.h"
+#include "engine/analysis/stepping/dynamic_step_wait.h"
+#include "engine/analysis/stepping/stepping_dialog_state.h"
 #include "ui/windows/start_next_stop_dlg.h"
+#include "platform/gui/dialog2.h"
 
 class QComboBox;
 class QLineEdit;

@@ -8,14 +8,14 @@
 
 #include "circuit/grid_text.h"
 #include "core/lists/doc_list.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/run_host.h"
-#include "engine/documents/run_lifecycle.h"
-#include "ui/documents/schematic_run.h"
-#include "ui/windows/top_circuit_document.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/document_frames.h"
 #include "platform/gui/list_controls.h"
+#include "ui/documents/schematic_run.h"
+#include "ui/windows/top_circuit_document.h"
 
 #include <QCheckBox>
 #include <QLabel>

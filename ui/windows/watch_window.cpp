@@ -21,10 +21,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/analysis/documents/watch_breakpoints.h"
 #include "engine/analysis/pss.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
-#include "engine/documents/watch_breakpoints.h"
 #include "engine/run/run_flags.h"
 #include "platform/gui/spin_edit.h"
 #include "platform/gui/view_host.h"

@@ -14,7 +14,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"

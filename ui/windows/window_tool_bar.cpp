@@ -11,8 +11,8 @@
 #include <climits>
 
 #include "core/log/verbose_log.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"
 #include "ui/bars/tool_bar_rules.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "circuit/worst_case_settings.h"
-#include "engine/stepping/worst_case_rows.h"
+#include "engine/analysis/stepping/worst_case_rows.h"
 #include "platform/gui/dialog2.h"
 
 class QLabel;

@@ -28,7 +28,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/dynamic_display.h"
 #include "ui/documents/schematic_run.h"

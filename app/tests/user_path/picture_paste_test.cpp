@@ -18,7 +18,7 @@
 #include "circuit/drawing_item.h"
 #include "circuit/image_table.h"
 #include "core/files/picture_files.h"
-#include "engine/documents/plot_graphic_object.h"
+#include "engine/analysis/documents/plot_graphic_object.h"
 #include "ui/windows/document_window_service.h"
 
 namespace orvx::testing {

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "app/tests/user_path/user_path_fixture.h"
-#include "engine/stepping/stepping_run.h"
+#include "engine/analysis/stepping/stepping_run.h"
 #include "platform/gui/mdi_frame.h"
 #include "ui/windows/worst_case_dlg.h"
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "catalog/analysis_kinds.h"
-#include "engine/documents/plot_graphic_object.h"
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_graphic_object.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "platform/gui/recording_dc.h"
-#include "plots/plot2d/plot_coordinates.h"
 #include "plots/distortion/distortion_measure_names.h"
 #include "plots/performance/performance_doc.h"
+#include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/plot_view.h"
 #include "plots/view/text_tags.h"
 

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "expr/compiler/expr_opcodes.h"
 #include "expr/tests/rpn_builder.h"
 #include "platform/gui/recording_dc.h"

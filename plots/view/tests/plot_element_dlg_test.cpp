@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
-#include "engine/documents/plot_graphic_object.h"
+#include "engine/analysis/documents/plot_graphic_object.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/documents/plot_mapping.h"
+#include "engine/analysis/documents/plot_mapping.h"
 #include "platform/gui/recording_dc.h"
 #include "plots/plot2d/plot_coordinates.h"
 #include "plots/view/plot_view.h"

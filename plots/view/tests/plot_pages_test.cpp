@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "catalog/analysis_kinds.h"
+#include "engine/analysis/stepping/plot_stepping.h"
 #include "engine/context/documents.h"
-#include "engine/stepping/plot_stepping.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/limits/limits_doc.h"

@@ -38,7 +38,7 @@
 #include "core/lists/doc_list.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/gen/generation_services.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"

@@ -8,7 +8,7 @@
 #include "catalog/analysis_kinds.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "plots/performance/performance_call.h"
 

@@ -15,7 +15,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "core/source_names/source_names.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"

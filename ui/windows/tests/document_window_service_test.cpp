@@ -19,7 +19,7 @@
 #include "circuit/file/password_protection.h"
 #include "core/services/test_doubles.h"
 #include "core/tests/file_test_util.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/dialog2.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "platform/gui/tests/view_fakes.h"

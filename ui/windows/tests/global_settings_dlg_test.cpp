@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/tests/qt_test_app.h"
 
 namespace orvx {

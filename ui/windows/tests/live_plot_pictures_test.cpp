@@ -4,7 +4,7 @@
 
 #include "catalog/analysis_kinds.h"
 #include "engine/context/documents.h"
-#include "engine/documents/analysis_doc.h"
+#include "engine/analysis/documents/analysis_doc.h"
 
 namespace orvx {
 namespace {

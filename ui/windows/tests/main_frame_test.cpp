@@ -17,8 +17,8 @@
 
 #include "core/services/services.h"
 #include "core/utilities/reduce_data.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
 #include "platform/gui/dialog2.h"

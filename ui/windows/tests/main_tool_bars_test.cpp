@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/services/services.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/tests/qt_test_app.h"
 #include "schematic/library/shape_editor_session.h"
 #include "ui/bars/button_images.h"

@@ -10,8 +10,8 @@
 #include <QRadioButton>
 #include <memory>
 
+#include "engine/analysis/stepping/monte_carlo.h"
 #include "engine/context/documents.h"
-#include "engine/stepping/monte_carlo.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
 

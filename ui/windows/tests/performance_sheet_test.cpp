@@ -22,7 +22,7 @@
 #include "core/numbers/engineering_numbers.h"
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
-#include "engine/stepping/plot_stepping.h"
+#include "engine/analysis/stepping/plot_stepping.h"
 #include "platform/gui/dialog_host.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"

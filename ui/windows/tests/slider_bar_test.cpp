@@ -19,7 +19,7 @@
 #include "core/services/services.h"
 #include "core/services/test_doubles.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"

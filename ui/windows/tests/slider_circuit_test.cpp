@@ -21,7 +21,7 @@
 #include "core/services/test_doubles.h"
 #include "core/str/str.h"
 #include "devices/common/preparation.h"
-#include "engine/documents/run_lifecycle.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/gen/expansion.h"
 #include "expr/tests/calculator_expressions.h"
 #include "platform/gui/tests/qt_test_app.h"

@@ -10,9 +10,9 @@
 #include "core/tests/file_test_util.h"
 #include "digital/digital_network.h"
 #include "digital/digital_state.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/run_lifecycle.h"
 // clang-format off
 #include "ui/windows/state_variables_owner.h"
 #include "platform/gui/tests/qt_test_app.h"

@@ -15,11 +15,11 @@
 #include <QTimer>
 #include <vector>
 
+#include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/analysis/stepping/dynamic_step_wait.h"
+#include "engine/analysis/stepping/plot_stepping.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/run/run_utilities.h"
-#include "engine/stepping/dynamic_step_wait.h"
-#include "engine/stepping/plot_stepping.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"

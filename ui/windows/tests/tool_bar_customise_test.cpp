@@ -21,8 +21,8 @@
 
 #include "core/log/verbose_log.h"
 #include "core/tests/file_test_util.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/context/documents.h"
-#include "engine/documents/run_lifecycle.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/mdi_view.h"

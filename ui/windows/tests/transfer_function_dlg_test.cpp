@@ -21,16 +21,16 @@
 #include "core/services/test_doubles.h"
 #include "devices/common/preparation.h"
 #include "devices/sources/independent_sources.h"
+#include "engine/analysis/documents/run_lifecycle.h"
 #include "engine/analysis/transfer_function_client.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
-#include "engine/documents/run_lifecycle.h"
 #include "engine/gen/expansion.h"
 #include "engine/gen/generation_services.h"
+#include "engine/tests/run_hooks_reset.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/tests/golden_image.h"
 #include "platform/gui/tests/qt_test_app.h"
-#include "engine/tests/run_hooks_reset.h"
 
 #include <QApplication>
 #include <QCheckBox>
