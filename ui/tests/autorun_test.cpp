@@ -198,7 +198,8 @@ TEST_F(AutoRunTest, PicturesAHostCannotPaintAreErrorsOfTheRun) {
   std::string a = dir.Write("a.cir", "");
   std::string report = Run(a + " /T /IA OUTPUT=\"plot.png\" /IC OUTPUT=\"page.wmf\"\n");
   for (const char* name : {"page.wmf", "plot.png"})
-    EXPECT_NE(report.find("Error picture '" + dir.Path(name) + "' not written: the batch has no windows to paint it.\n"),
+    EXPECT_NE(report.find("Error picture '" + dir.Path(name) +
+                          "' not written: the batch has no windows to paint it.\n"),
               std::string::npos)
         << report;
   EXPECT_NE(report.find("Total runs with Error/Warnings 1\n"), std::string::npos) << report;

@@ -121,7 +121,7 @@ TEST(PictureObjects, MissingPicturesSayWhatIsMissing) {
 // broken at its blanks instead of being cut off at both sides.
 TEST(PictureObjects, MissingPictureMessagesWiderThanTheBoxAreBroken) {
   PicturePage pp;
-  pp.Add({0, 10, 399, 60}, "Transient")->autoCreatePic = 1;   // 48 characters of 6: 288 wide
+  pp.Add({0, 10, 399, 60}, "Transient")->autoCreatePic = 1;    // 48 characters of 6: 288 wide
   pp.Add({10, 70, 110, 170}, "Transient")->autoCreatePic = 1;  // 101 wide
   CRecordingDC dc;
   CDrawContext ctx(&dc);
