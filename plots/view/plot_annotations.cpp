@@ -516,8 +516,10 @@ void DrawPlotPicture(CDrawContext& ctx, const AnnotationContext& c, PlotGraphicO
     const ObjectFont font(ctx, CircuitServices::Environment().schematicPageDefaults.gridTextFont, 1.0);
     const int oldMode = ctx.dc->SetBkMode(kBkTransparent);
     const ColorValue oldColour = ctx.dc->SetTextColor(ctx.MapColor(0, true));
+    // Broken at its blanks when wider than the box, as on a schematic page.
+    const unsigned lines = ctx.GetTextWidth(message) > n.right + 1 - n.left ? kDtWordBreak : kDtSingleLine;
     ctx.DrawText(message, {n.left, n.top, n.right + 1, n.bottom + 1},
-                 kDtCenter | kDtVCenter | kDtSingleLine | kDtNoPrefix);
+                 kDtCenter | kDtVCenter | lines | kDtNoPrefix);
     ctx.dc->SetTextColor(oldColour);
     ctx.dc->SetBkMode(oldMode);
   }

@@ -345,8 +345,11 @@ void GraphicPrimitive::DrawPicturePrimitive() {
     font.Select(*ctx, CircuitServices::Environment().schematicPageDefaults.gridTextFont);
     const int oldMode = ctx->dc->SetBkMode(kBkTransparent);
     const ColorValue oldColour = ctx->dc->SetTextColor(ctx->MapColor(0, true));
+    // A message wider than the box is broken at its blanks rather than cut
+    // off at both sides, so that the whole of it can be read.
+    const unsigned lines = ctx->GetTextWidth(message) > n.right + 1 - n.left ? kDtWordBreak : kDtSingleLine;
     ctx->DrawText(message, {n.left, n.top, n.right + 1, n.bottom + 1},
-                  kDtCenter | kDtVCenter | kDtSingleLine | kDtNoPrefix);
+                  kDtCenter | kDtVCenter | lines | kDtNoPrefix);
     ctx->dc->SetTextColor(oldColour);
     ctx->dc->SetBkMode(oldMode);
     font.Release(*ctx);

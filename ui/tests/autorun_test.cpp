@@ -90,7 +90,8 @@ class FakeHost : public IBatchHost {
   void ClosePlotView(CDoc*) override { current = -1; }
   bool PollStop() override { return ++polls == stopAtPoll; }
   void ExitProcess(int code) override { exitCode = code; }
-  PictureStatus ExportPlotPicture(CDoc*, const std::string& page, const std::string& path) override {
+  PictureStatus ExportPlotPicture(CDoc* doc, const std::string& page, const std::string& path) override {
+    if (!paints) return IBatchHost::ExportPlotPicture(doc, page, path);
     if (page == "NONE") return PictureStatus::kNoPlotPage;
     log += "picture " + path + "\n";
     return PictureStatus::kWritten;
@@ -99,6 +100,7 @@ class FakeHost : public IBatchHost {
   static FakeDoc* Doc(CDoc* doc) { return reinterpret_cast<FakeDoc*>(doc); }
 
   double clock = 100;
+  bool paints = true;  // false: pictures as a host without windows writes them
   CDoc* top = nullptr;
   int current = -1;
   int polls = 0;
@@ -187,6 +189,21 @@ TEST_F(AutoRunTest, ReportOfABatchWithVariablesJumpsAndBlocks) {
   EXPECT_NE(host.log.find("start 0\nrun 0 mode 8 batch 8\n"), std::string::npos) << host.log;
   EXPECT_EQ(host.exitCode, 0);
   EXPECT_EQ(AutoRunState().totalRuns, 3);
+}
+
+// A host without windows writes no picture: the report names the file and
+// the run counts with errors, the page picture's deck as failed.
+TEST_F(AutoRunTest, PicturesAHostCannotPaintAreErrorsOfTheRun) {
+  host.paints = false;
+  std::string a = dir.Write("a.cir", "");
+  std::string report = Run(a + " /T /IA OUTPUT=\"plot.png\" /IC OUTPUT=\"page.wmf\"\n");
+  for (const char* name : {"page.wmf", "plot.png"})
+    EXPECT_NE(report.find("Error picture '" + dir.Path(name) +
+                          "' not written: the batch has no windows to paint it.\n"),
+              std::string::npos)
+        << report;
+  EXPECT_NE(report.find("Total runs with Error/Warnings 1\n"), std::string::npos) << report;
+  EXPECT_NE(host.exitCode, 0);
 }
 
 TEST_F(AutoRunTest, LineErrorsGoToTheReportAndTheBatchGoesOn) {

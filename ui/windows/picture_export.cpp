@@ -27,6 +27,8 @@
 #include "core/services/picture_decoder.h"
 #include "engine/context/documents.h"
 #include "engine/analysis/documents/run_lifecycle.h"
+#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/analysis/documents/plot_graphic_object.h"
 #include "platform/gui/file_dialogs.h"
 #include "platform/gui/mdi_view.h"
 #include "schematic/render/cir_window_view.h"
@@ -328,6 +330,17 @@ void CopyPictureFilesToClipboard(CCirDoc& document, const std::string& folder) {
     if (object->objectType == kObjectPicture && object->picture && !object->picture->embedded &&
         !object->picture->sourceName.empty())
       PutPictureFileOnClipboard(ResolvePictureName(object->picture->sourceName, folder));
+  }
+}
+
+void CopyPlotPictureFilesToClipboard(CANDoc& document) {
+  const std::string folder = document.PictureFolder();
+  for (CNode* n = document.graphicObjects.head; n; n = n->next) {
+    auto* object = static_cast<PlotGraphicObject*>(n);
+    if (!(object->flags & kObjSelected) || object->objectKind != kObjPicture) continue;
+    const PictureRecord* picture = object->GetPicture();
+    if (picture && !picture->embedded && !picture->sourceName.empty())
+      PutPictureFileOnClipboard(ResolvePictureName(picture->sourceName, folder));
   }
 }
 

@@ -12,6 +12,7 @@ namespace orvx {
 
 class CMDIView;
 class CCirDoc;
+class CANDoc;
 
 // The clipboard's formats for metafiles: an enhanced metafile as it is, a
 // standard one with its placeable header, whose box is the picture's size
@@ -47,5 +48,8 @@ int& SavePictureFilterIndex();
 // For each selected picture object of the circuit named by a metafile
 // file (not embedded): the file on the clipboard, the last one staying.
 void CopyPictureFilesToClipboard(CCirDoc& document, const std::string& folder);
+// The same for the selected picture objects of a plot (names found in the
+// circuit document's picture folder).
+void CopyPlotPictureFilesToClipboard(CANDoc& document);
 
 }  // namespace orvx

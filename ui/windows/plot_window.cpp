@@ -5,13 +5,14 @@
 // clang-format on
 #include "ui/windows/slider_commands.h"
 #include "ui/windows/plot_window.h"
-#include "ui/windows/probe_windows.h"
 
 #include "ui/windows/analysis_print_layout_dlg.h"
 #include "ui/windows/animate_options_dlg.h"
 #include "ui/windows/component_palette_bar.h"
 #include "ui/windows/optimize_command.h"
+#include "ui/windows/picture_export.h"
 #include "ui/windows/print_layout.h"
+#include "ui/windows/probe_windows.h"
 // clang-format on
 
 #include <QAction>
@@ -554,6 +555,21 @@ void CPlotHostView::PasteImage() {
   window->PlacePastedImage(row);
 }
 
+void CPlotHostView::Copy() {
+  CPlotViewWnd* window = Window();
+  if (!plot_ || !window) return;
+  window->Copy();
+  CopyPlotPictureFilesToClipboard(*plot_);
+}
+
+void CPlotHostView::Cut(int refresh) {
+  CPlotViewWnd* window = Window();
+  if (!plot_ || !window) return;
+  // The files go before the objects they belong to.
+  CopyPlotPictureFilesToClipboard(*plot_);
+  window->Cut(refresh);
+}
+
 void CPlotHostView::Print() { PrintAnalysisWindows(nullptr); }
 
 void CPlotHostView::PrintWindow() { PrintAnalysisWindows(this); }
@@ -611,6 +627,12 @@ bool CPlotHostView::UpdateCommand(CmdUIState& cmd) {
     // A plot with curves takes pictures while no run goes on.
     cmd.enabled = plot_ && Window() && plot_->recordCount > 0 && RunFlags().runActive.load() == 0 &&
                   ClipboardPictureFormats().Any();
+    return true;
+  }
+  if (cmd.id == kCmdCopy || cmd.id == kCmdCut) {
+    // The plot's own objects, while no run goes on.
+    cmd.enabled = plot_ && Window() && plot_->recordCount > 0 && RunFlags().runActive.load() == 0 &&
+                  plot_->CountSelected(4, nullptr) != 0;
     return true;
   }
   if (cmd.id == kCmdPasteObjects) {

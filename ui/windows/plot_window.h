@@ -61,6 +61,11 @@ class CPlotHostView : public CMDIView {
   // Paste Image: the clipboard's picture as a new embedded picture object
   // of the active panel (one undo step "Paste Image Picture").
   void PasteImage() override;
+  // Edit Copy and Cut of the selected objects of the active panel: they go
+  // to the program clipboard, then the pictures among them named by
+  // metafile files put those files on the clipboard (the last one stays).
+  void Copy() override;
+  void Cut(int refresh) override;
   // PRINT: the chosen windows of the analysis (this one at first) on one
   // sheet; PRINT_WINDOW: this window on the whole sheet.
   void Print() override;

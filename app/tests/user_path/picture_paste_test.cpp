@@ -2,7 +2,7 @@
 // bitmap places an embedded picture named from "Clipboard.bmp" (pasted
 // twice: one stored picture, two users); a TIFF alone pastes nothing; Edit
 // Copy of picture objects named by metafile files puts the last one's
-// metafile on the clipboard.
+// metafile on the clipboard, on a schematic page and on a plot.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/drawing_item.h"
 #include "circuit/image_table.h"
+#include "circuit/picture_object.h"
 #include "core/files/picture_files.h"
 #include "engine/analysis/documents/plot_graphic_object.h"
 #include "ui/windows/document_window_service.h"
@@ -200,6 +201,63 @@ TEST_F(PlotPicturePastePath, ABitmapPastesOntoThePlot) {
     for (const CNode* n = w.doc->graphicObjects.head; n; n = n->next)
       pictures += static_cast<const PlotGraphicObject*>(n)->objectKind == kObjPicture;
     EXPECT_EQ(pictures, 0);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Edit Copy and Cut of a plot's picture: enabled while it is selected, a
+// picture named by a metafile file puts that file on the clipboard (an
+// embedded one nothing), and Cut takes the object off the plot.
+TEST_F(PlotPicturePastePath, CopyAndCutOfAMetafilePicturePutItsFileOnTheClipboard) {
+  const std::string wmf = dir_.Write("over.wmf", MetafileBytes(10, 5, 0xFF0000));
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    PlotWindow w;
+    ASSERT_NO_FATAL_FAILURE(RunTransientUntil(user, w, [&] { return w.doc->HasPointData(); }));
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Copy").enabled);  // nothing selected
+    QApplication::clipboard()->setImage(Solid(40, 20, qRgb(10, 20, 200)));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Paste Image"));
+    PlotGraphicObject* picture = nullptr;
+    for (CNode* n = w.doc->graphicObjects.head; n; n = n->next)
+      if (static_cast<PlotGraphicObject*>(n)->objectKind == kObjPicture)
+        picture = static_cast<PlotGraphicObject*>(n);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(picture->flags & kObjSelected);
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Copy").enabled);
+    EXPECT_TRUE(user.FindMenuItem("Edit", "Cut").enabled);
+
+    // Embedded: the objects are copied, no metafile goes to the clipboard.
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Copy"));
+    const QMimeData* none = QApplication::clipboard()->mimeData();
+    EXPECT_FALSE(none && none->hasFormat("image/x-wmf"));
+
+    // Named by a metafile file.
+    PictureRecord* record = picture->GetPicture();
+    ASSERT_NE(record, nullptr);
+    ReleasePicture(*record);
+    record->embedded = false;
+    record->sourceName = wmf;
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Copy"));
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat("image/x-wmf"));
+    const QByteArray bytes = data->data("image/x-wmf");
+    PixelPicture shown;
+    ASSERT_TRUE(
+        ReadWindowsMetafileBitmap({reinterpret_cast<const unsigned char*>(bytes.constData()) + 22,
+                                   reinterpret_cast<const unsigned char*>(bytes.constData()) + bytes.size()},
+                                  &shown));
+    EXPECT_EQ(shown.width, 10);
+
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Cut"));
+    const QMimeData* cut = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(cut && cut->hasFormat("image/x-wmf"));
+    int pictures = 0;
+    for (const CNode* n = w.doc->graphicObjects.head; n; n = n->next)
+      pictures += static_cast<const PlotGraphicObject*>(n)->objectKind == kObjPicture;
+    EXPECT_EQ(pictures, 0);
+    EXPECT_FALSE(user.FindMenuItem("Edit", "Copy").enabled);
   });
   EXPECT_EQ(status, 0);
 }

@@ -117,6 +117,24 @@ TEST(PictureObjects, MissingPicturesSayWhatIsMissing) {
   EXPECT_EQ(test::CountCalls(dc.calls, "Rectangle 10,10-111,61"), 1);
 }
 
+// A message that fits its box stays on one line; one wider than the box is
+// broken at its blanks instead of being cut off at both sides.
+TEST(PictureObjects, MissingPictureMessagesWiderThanTheBoxAreBroken) {
+  PicturePage pp;
+  pp.Add({0, 10, 399, 60}, "Transient")->autoCreatePic = 1;    // 48 characters of 6: 288 wide
+  pp.Add({10, 70, 110, 170}, "Transient")->autoCreatePic = 1;  // 101 wide
+  CRecordingDC dc;
+  CDrawContext ctx(&dc);
+  pp.Paint(ctx);
+  std::vector<std::string> texts;
+  for (const std::string& c : dc.calls)
+    if (c.rfind("DrawText", 0) == 0) texts.push_back(c);
+  ASSERT_EQ(texts.size(), 2u);
+  const auto flags = [](const std::string& call) { return std::stoul(call.substr(call.rfind(' ') + 1)); };
+  EXPECT_EQ(flags(texts[0]), kDtCenter | kDtVCenter | kDtSingleLine | kDtNoPrefix) << texts[0];
+  EXPECT_EQ(flags(texts[1]), kDtCenter | kDtVCenter | kDtWordBreak | kDtNoPrefix) << texts[1];
+}
+
 TEST(PictureObjects, FeedbackModesDrawOutlinesOnly) {
   PicturePage pp;
   pp.Add({10, 10, 110, 60}, "");

@@ -55,8 +55,18 @@ struct IbisResult {
   bool pinMissing = false;
 };
 
-// Outcome of writing a circuit page as a picture.
-enum class PictureStatus { kWritten, kNoSection, kNoPage, kNoSchematicPage, kTextPageSkipped, kNoPlotPage, kPathError };
+// Outcome of writing a circuit page as a picture. kNotWritten: the host has
+// no windows to paint, so nothing was written.
+enum class PictureStatus {
+  kWritten,
+  kNoSection,
+  kNoPage,
+  kNoSchematicPage,
+  kTextPageSkipped,
+  kNoPlotPage,
+  kPathError,
+  kNotWritten
+};
 
 // A result window of the current analysis that a picture request can name.
 struct ResultWindow {
@@ -122,22 +132,23 @@ class IBatchHost {
   virtual void ClosePlotView(CDoc* /*doc*/) {}
   virtual void PrintAnalysis(CDoc* /*doc*/) {}
   // Writes a schematic page ("/IC"); section or page empty: the active
-  // section, its first schematic page.
+  // section, its first schematic page. Pictures are painted by windows: a
+  // host without them writes nothing and says so.
   virtual PictureStatus ExportCircuitPicture(CDoc* /*doc*/, const std::string& /*section*/,
                                              const std::string& /*page*/, const std::string& /*path*/) {
-    return PictureStatus::kWritten;
+    return PictureStatus::kNotWritten;
   }
   // Writes a page of the analysis plot ("/IA"); page empty: the first page.
   virtual PictureStatus ExportPlotPicture(CDoc* /*doc*/, const std::string& /*page*/,
                                           const std::string& /*path*/) {
-    return PictureStatus::kWritten;
+    return PictureStatus::kNotWritten;
   }
   // Result windows of the current analysis of a kind (12 performance, 13
   // FFT, 7 3D plot, 6 histogram), and their activation and writing.
   virtual std::vector<ResultWindow> ResultWindows(int /*kind*/) { return {}; }
   virtual void ActivateWindowByName(int /*kind*/, const std::string& /*name*/) {}
   virtual PictureStatus ExportWindowPicture(const ResultWindow& /*window*/, const std::string& /*path*/) {
-    return PictureStatus::kWritten;
+    return PictureStatus::kNotWritten;
   }
 
   // --- the user

@@ -79,6 +79,14 @@ void ReportPathError(const std::string& path) {
   ReportMessage(nullptr, 0, "PE", static_cast<CWnd*>(nullptr), code, path.c_str());
 }
 
+// A picture the batch could not paint: an error of the run, naming the file
+// (nothing was written there).
+void ReportPictureNotWritten(const std::string& path) {
+  ReportPrintf("Error picture '%s' not written: the batch has no windows to paint it.\n", path.c_str());
+  AutoRunState().runErrorWritten = true;
+  AutoRunState().deckFailed = true;
+}
+
 bool LineModeSaves(int mode) { return mode == kAutoRunRetrieve || mode == kAutoRunSaveAll || mode == kAutoRunSaveVI; }
 
 // The analyses of a worst-case or optimizer line, or of the six flags.
@@ -112,6 +120,8 @@ void ExportAnalysisPictures(CDoc* doc) {
         ReportPrintf("Error no such page name '%s' in analysis\n", request.page.c_str());
       else if (status == PictureStatus::kPathError)
         ReportPathError(path);
+      else if (status == PictureStatus::kNotWritten)
+        ReportPictureNotWritten(path);
       continue;
     }
     if (!request.window.empty()) host->ActivateWindowByName(request.kind, request.window);
@@ -126,7 +136,11 @@ void ExportAnalysisPictures(CDoc* doc) {
       }
       ++matched;
       std::string path = PictureFolderPath(request.output, circuitPath);
-      if (host->ExportWindowPicture(window, path) == PictureStatus::kPathError) ReportPathError(path);
+      PictureStatus status = host->ExportWindowPicture(window, path);
+      if (status == PictureStatus::kPathError)
+        ReportPathError(path);
+      else if (status == PictureStatus::kNotWritten)
+        ReportPictureNotWritten(path);
     }
     const std::string& name = request.window.empty() ? request.output : request.window;
     if (matched > 1)
@@ -592,6 +606,9 @@ void ExportCircuitPictures(CDoc* doc) {
         ReportPathError(path);
         return;
       }
+    } else if (status == PictureStatus::kNotWritten && !request.output.empty()) {
+      ReportPictureNotWritten(PictureFolderPath(request.output, circuitPath));
+      continue;
     }
     switch (status) {
       case PictureStatus::kNoSection:
