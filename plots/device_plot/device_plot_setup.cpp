@@ -731,6 +731,27 @@ int DevicePlotLimitIndex(int kind, int control) {
   }
 }
 
+void KeepDevicePlotLimits(DevicePlotSetup& s, const std::string* strings, int count) {
+  const int fields = std::min(count, GetLimitFieldCount(s.analysisKind));
+  for (int i = 0; i < fields; ++i) {
+    const std::string name = GetLimitFieldName(s.analysisKind, i);
+    const bool written =
+        std::any_of(s.limits.begin(), s.limits.end(), [&name](const auto& limit) { return limit.first == name; });
+    if (!written && !strings[i].empty()) s.limits.emplace_back(name, strings[i]);
+  }
+}
+
+void DevicePlotLimitStrings(const DevicePlotSetup& s, std::string* strings, int count) {
+  const int fields = GetLimitFieldCount(s.analysisKind);
+  for (int i = 0; i < count; ++i) {
+    strings[i].clear();
+    if (i >= fields) continue;
+    const std::string name = GetLimitFieldName(s.analysisKind, i);
+    for (const auto& [n, v] : s.limits)
+      if (n == name) strings[i] = v;
+  }
+}
+
 int DevicePlotLimitsTemplate(int kind) { return kind == 0 ? 3203 : kind == 1 ? 3201 : 3202; }
 
 PixelRect PlacePlotDialog(const PixelRect& parent, const PixelRect& work, const PixelRect* stored) {

@@ -233,6 +233,35 @@ TEST(DevicePlotSetupTest, LimitsEditsByAnalysisKind) {
   EXPECT_EQ(DevicePlotLimitsTemplate(2), 3202);
 }
 
+// Limits kept by the plot document come back into a set-up built without
+// its defaults, by field index of its analysis kind, unless the set-up
+// writes the field itself; the texts the run used read back by index.
+TEST(DevicePlotSetupTest, KeptLimitsBackIntoTheSetup) {
+  DevicePlotPart c = Part(4, "C1");
+  c.value = "1u";
+  c.modelText.clear();
+  c.modelName.clear();
+  std::string kept[10] = {"1e6,1e2", "41", "50", "2"};
+  DevicePlotSetup ac = BuildDevicePlotSetup(c, 0, false);
+  KeepDevicePlotLimits(ac, kept, 10);
+  EXPECT_EQ(LimitOf(ac, "FRange"), "1e6,1e2");
+  EXPECT_EQ(LimitOf(ac, "Temp"), "50");
+  EXPECT_NE(DevicePlotDeck(ac, "t", "").find(".AC DEC 10 1e2 1e6\n"), std::string::npos);
+  std::string used[10];
+  DevicePlotLimitStrings(ac, used, 10);
+  EXPECT_EQ(used[0], "1e6,1e2");
+  EXPECT_EQ(used[3], "2");
+  EXPECT_EQ(used[6], "");
+  // The diode's refused forward range stays corrected.
+  DevicePlotSetup dc = BuildDevicePlotSetup(Part(5, "D1"), 0, false, "-.8,.6,.001");
+  std::string dcKept[10] = {"", "", "-.8,.6,.001", "V1", "", "33"};
+  KeepDevicePlotLimits(dc, dcKept, 10);
+  DevicePlotLimitStrings(dc, used, 10);
+  EXPECT_EQ(used[2], ".8,.6,.001");
+  EXPECT_EQ(used[3], "V1");
+  EXPECT_EQ(used[5], "33");
+}
+
 // The set-up written into a DC plot document lands in the fields of its
 // names, the sweeps and the rows.
 TEST(DevicePlotSetupTest, AppliedToAPlotDocument) {

@@ -41,6 +41,7 @@
 #include "core/services/services.h"
 #include "expr/analysis_type.h"
 #include "platform/gui/color_popup.h"
+#include "plots/limits/limit_fields.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
@@ -522,7 +523,7 @@ void CGetParametersDlg::BuildControls() {
   connect(plotButton_, &QPushButton::clicked, this, [this] { OnPlot(); });
   connect(plotKinds_, &QComboBox::currentIndexChanged, this, [this] {
     UpdatePlotButton();
-    if (plotFrame_) OnPlot();
+    if (plotFrame_) OnPlotKindChange();
   });
   auto* level = new QPushButton("LEVEL", this);
   place(level, kAttrLevelButton, 116, 151, 40, 12);
@@ -847,11 +848,43 @@ DevicePlotPart CGetParametersDlg::PlotPart() const {
 
 void CGetParametersDlg::OnPlot() {
   const int kind = plotKinds_->currentIndex();
-  const DevicePlotRunner& run = GetDevicePlotRunner();
-  if (kind < 0 || !run || Running()) return;
+  if (kind < 0 || !GetDevicePlotRunner() || Running() || plotBusy_) return;
   CommitValueBox();
-  plotSlots_.Selected(kind, false);
-  const DevicePlotSetup setup = BuildDevicePlotSetup(PlotPart(), kind, plotSlots_.Fresh(kind));
+  // A plot asked for afresh wants its default limits, unless the limits
+  // dialog is open to edit them.
+  plotSlots_.Selected(kind, limitsDialog_ != nullptr);
+  RefreshDevicePlot();
+}
+
+void CGetParametersDlg::OnPlotKindChange() {
+  const int entry = plotKinds_->currentIndex();
+  if (entry < 0 || plotBusy_) return;
+  // The entry's limits of its last run come back into its plot document.
+  const int ran = plotSlots_.kinds[static_cast<std::size_t>(std::max(0, std::min(entry, 3)))];
+  if (ran >= 0 && ran <= 2) plotSlots_.Restore(entry, plotLimits_[ran].data(), DevicePlotSlots::kTexts);
+  const bool reopen = limitsDialog_ != nullptr;
+  if (reopen) limitsDialog_->EndDialog(kIdCancel);
+  OnPlot();
+  if (reopen) QMetaObject::invokeMethod(this, [this] { OnPlotLimits(); }, Qt::QueuedConnection);
+}
+
+void CGetParametersDlg::RefreshDevicePlot() {
+  const int kind = plotKinds_->currentIndex();
+  const DevicePlotRunner& run = GetDevicePlotRunner();
+  if (kind < 0 || !run || plotBusy_) return;
+  const bool fresh = plotSlots_.Fresh(kind);
+  // The analysis kind of the set-up picks the plot document whose limits
+  // it keeps.
+  const int analysis = BuildDevicePlotSetup(PlotPart(), kind, true).analysisKind;
+  std::array<std::string, DevicePlotSlots::kTexts> none;
+  std::array<std::string, DevicePlotSlots::kTexts>& limits =
+      analysis >= 0 && analysis <= 2 ? plotLimits_[static_cast<std::size_t>(analysis)] : none;
+  if (fresh) limits.fill(std::string());
+  // The DC plot document's first sweep range is field 2.
+  DevicePlotSetup setup = BuildDevicePlotSetup(PlotPart(), kind, fresh, analysis == kDevicePlotDC ? limits[2] : "");
+  if (!fresh) KeepDevicePlotLimits(setup, limits.data(), DevicePlotSlots::kTexts);
+  plotBusy_ = true;
+  if (limitsDialog_) limitsDialog_->UpdateLimitsDialog(false);
   // No model text: the part is named and the empty test circuit clears the
   // plot; a refused diode range is told before its corrected run.
   if (setup.message == kMsgDevicePlotNoModel)
@@ -860,9 +893,17 @@ void CGetParametersDlg::OnPlot() {
     ReportMessage(nullptr, 0, "E", setup.message);
   std::vector<DevicePlotCurve> curves;
   if (!setup.noRun && run(setup, &curves) != 0) curves.clear();
-  if (!curves.empty()) plotSlots_.Ran(kind, setup.analysisKind, nullptr, 0);
+  if (!setup.noRun) {
+    DevicePlotLimitStrings(setup, limits.data(), DevicePlotSlots::kTexts);
+    // A field the set-up leaves alone shows the analysis' own default.
+    for (int i = 0; i < DevicePlotSlots::kTexts && i < GetLimitFieldCount(setup.analysisKind); ++i)
+      if (limits[static_cast<std::size_t>(i)].empty())
+        limits[static_cast<std::size_t>(i)] = GetLimitFieldDefault(nullptr, setup.analysisKind, i);
+  }
+  if (!curves.empty()) plotSlots_.Ran(kind, setup.analysisKind, limits.data(), DevicePlotSlots::kTexts);
   if (!plotFrame_) {
     plotFrame_ = new CDevicePlotDlg(this);
+    plotFrame_->openLimits = [this] { OnPlotLimits(); };
     plotFrame_->show();
     // Showing a dialog may centre it on its parent after its own placing.
     plotFrame_->PlaceBesideParent();
@@ -874,6 +915,31 @@ void CGetParametersDlg::OnPlot() {
   plotFrame_->ShowPlot(setup.analysisKind, plotTitle + setup.titleSuffix,
                        setup.rows.empty() ? DevicePlotRowSpec{} : setup.rows[0], std::move(curves));
   plotFrame_->raise();
+  plotBusy_ = false;
+  if (limitsDialog_) {
+    limitsDialog_->lockRanges = setup.lockRangeEdits;
+    limitsDialog_->UpdateLimitsDialog(!Running());
+    limitsDialog_->FillFields();
+  }
+}
+
+void CGetParametersDlg::OnPlotLimits() {
+  if (!plotFrame_ || limitsDialog_ || plotKinds_->currentIndex() < 0) return;
+  const int kind = plotKinds_->currentIndex();
+  const DevicePlotSetup shown = BuildDevicePlotSetup(PlotPart(), kind, true);
+  const int analysis = shown.analysisKind;
+  if (analysis < 0 || analysis > 2) return;
+  CAttLimitsDlg dialog(analysis, plotLimits_[static_cast<std::size_t>(analysis)].data(), plotFrame_);
+  dialog.lockRanges = shown.lockRangeEdits;
+  dialog.running = [this] { return Running() || plotBusy_; };
+  dialog.apply = [this] { RefreshDevicePlot(); };
+  dialog.defaults = [this] {
+    plotSlots_.needsDefaults[static_cast<std::size_t>(std::min(plotKinds_->currentIndex(), 3))] = true;
+    RefreshDevicePlot();
+  };
+  limitsDialog_ = &dialog;
+  dialog.DoModal();
+  limitsDialog_ = nullptr;
 }
 
 void CGetParametersDlg::SetupForItem() {

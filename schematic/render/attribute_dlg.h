@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,7 @@ class CCirAttChangeDlg;
 class CLEDColorDlg;
 class CCirDoc;
 class CDevicePlotDlg;
+class CAttLimitsDlg;
 
 // Template and control ids of the attribute dialog.
 // The colour popups of the line and fill buttons: None, Default and More
@@ -333,6 +335,13 @@ class CGetParametersDlg : public CDialog2 {
   void FillPlotKinds();
   void UpdatePlotButton();
   DevicePlotPart PlotPart() const;
+  // Another plot kind picked while the plot shows: its kept limits come
+  // back, and an open limits dialog closes and opens again for it.
+  void OnPlotKindChange();
+  // Builds the selected kind's test circuit, runs it and shows the curves.
+  void RefreshDevicePlot();
+  // The plot's limits dialog (command 16071 or F9 of the plot), modal.
+  void OnPlotLimits();
   bool Running() const { return runInProgress && runInProgress(); }
 
   std::unique_ptr<AttributeEditSession> session_;
@@ -367,6 +376,12 @@ class CGetParametersDlg : public CDialog2 {
   QPushButton* plotButton_ = nullptr;
   QPointer<CDevicePlotDlg> plotFrame_;
   DevicePlotSlots plotSlots_;
+  // The limit strings of the plot documents, one set per analysis kind
+  // (transient, AC, DC), as the last run used them or the limits dialog
+  // edited them.
+  std::array<std::array<std::string, DevicePlotSlots::kTexts>, 3> plotLimits_;
+  QPointer<CAttLimitsDlg> limitsDialog_;
+  bool plotBusy_ = false;
   QPushButton* stimulusButtons_[6] = {};
   QPushButton* savePreset_ = nullptr;
   QPushButton* restorePresets_ = nullptr;

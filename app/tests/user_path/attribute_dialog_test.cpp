@@ -1153,5 +1153,86 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesBreakdownFromItsModel) {
     if (v < -100.2) EXPECT_LT(i, -10e-6) << "at " << v;
 }
 
+// F9 in D1's plot opens the DC limits dialog on the plotted forward range;
+// a range typed and Apply run the plot again over it; a minus sign in the
+// forward range is refused (the message, the signs removed, the corrected
+// range shown and run); Default Limits goes back to the set-up's range.
+TEST_F(AttributeDialogPath, PlotLimitsDialogEditsTheForwardRange) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  struct Step {
+    QString shown;
+    double low = 0, high = 0;
+  };
+  std::vector<Step> steps;
+  QString title;
+  bool applyEnabled = false;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (button && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      auto* area = frame ? frame->findChild<QWidget*>("789") : nullptr;
+      if (!area) {
+        QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+        return;
+      }
+      auto seen = [&](QWidget* limits) {
+        Step step;
+        if (auto* edit = limits->findChild<QLineEdit*>("17131")) step.shown = edit->text();
+        step.low = HUGE_VAL;
+        step.high = -HUGE_VAL;
+        for (const DevicePlotCurve& c : frame->Curves())
+          for (const auto& branch : c.branches)
+            for (const auto& point : branch) {
+              step.low = std::min(step.low, point.first);
+              step.high = std::max(step.high, point.first);
+            }
+        steps.push_back(step);
+      };
+      WhenShown limitsShown("DC Limits", [&](QWidget* limits) {
+        title = limits->windowTitle();
+        applyEnabled = limits->findChild<QPushButton*>("1071") && limits->findChild<QPushButton*>("1071")->isEnabled();
+        seen(limits);
+        auto* edit = limits->findChild<QLineEdit*>("17131");
+        auto type = [&](const char* text) {
+          QTest::mouseClick(edit, Qt::LeftButton);
+          edit->selectAll();
+          QTest::keyClicks(edit, text);
+        };
+        if (edit) {
+          type(".7,.5,.001");
+          QTest::mouseClick(Named<QPushButton>(limits, "Apply"), Qt::LeftButton);
+          seen(limits);
+          user.AnswerDialog("OV11 Error", "OK");
+          type("-.8,.6,.001");
+          QTest::mouseClick(Named<QPushButton>(limits, "Apply"), Qt::LeftButton);
+          seen(limits);
+          QTest::mouseClick(Named<QPushButton>(limits, "Default Limits"), Qt::LeftButton);
+          seen(limits);
+        }
+        QTest::mouseClick(Named<QPushButton>(limits, "Close"), Qt::LeftButton);
+      });
+      area->setFocus();
+      QTest::keyClick(area, Qt::Key_F9);
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(user.DialogsAnswered());
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(title, "DC Limits");
+  EXPECT_TRUE(applyEnabled);
+  ASSERT_EQ(steps.size(), 4u);
+  const Step expected[] = {{".9,.4,.001", 0.4, 0.9}, {".7,.5,.001", 0.5, 0.7}, {".8,.6,.001", 0.6, 0.8},
+                           {".9,.4,.001", 0.4, 0.9}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(steps[i].shown, expected[i].shown) << i;
+    EXPECT_NEAR(steps[i].low, expected[i].low, 1e-9) << i;
+    EXPECT_NEAR(steps[i].high, expected[i].high, 1e-9) << i;
+  }
+}
+
 }  // namespace
 }  // namespace orvx::testing
