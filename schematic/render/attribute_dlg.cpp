@@ -441,12 +441,17 @@ void CGetParametersDlg::BuildControls() {
   connect(ok, &QPushButton::clicked, this, [this] { accept(); });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
   // Fitting a resistor's, inductor's or capacitor's value to standard values.
+  // They sit in the model bar between the model type's name and New, where
+  // the LEVEL button of other types goes: the right of the bar holds Find
+  // and the plot.
   auto* fitCombination = new QPushButton("Fit combination", this);
-  auto* fitSingle = new QPushButton("Fit standard value", this);
+  auto* fitSingle = new QPushButton("Fit single", this);
+  fitCombination->setToolTip("Fits the value to a combination of standard values");
+  fitSingle->setToolTip("Fits the value to the nearest standard value");
   fitCombination->setAutoDefault(false);
   fitSingle->setAutoDefault(false);
-  place(fitCombination, kAttrFitCombination, 205, 151, 75, 12);
-  place(fitSingle, kAttrFitSingle, 285, 151, 75, 12);
+  place(fitCombination, kAttrFitCombination, 52, 151, 60, 12);
+  place(fitSingle, kAttrFitSingle, 114, 151, 43, 12);
   connect(fitCombination, &QPushButton::clicked, this, [this] { OnFit(1); });
   connect(fitSingle, &QPushButton::clicked, this, [this] { OnFit(0); });
   // A stimulus generator's preset buttons and the button that saves one.
@@ -970,6 +975,8 @@ void CGetParametersDlg::SetupForItem() {
   FillPlotKinds();
   GetDlgItem(kAttrFitCombination)->setVisible(fits);
   GetDlgItem(kAttrFitSingle)->setVisible(fits);
+  // The model type's name leaves the fit buttons their room.
+  PlaceControl(this, modelTypeLabel_, kAttrModelTypeLabel, 7, 153, fits ? 43 : 150, 9);
   const bool led = s.ComponentType() == kLedComponentType;
   ledColour_->setVisible(led);
   GetDlgItem(kAttrBrowse)->setVisible(!led);

@@ -910,7 +910,7 @@ TEST_F(AttributeDialogPath, NextPartOfTheTypeTakesItsOwnValue) {
   EXPECT_EQ(status, 0);
 }
 
-// "Fit standard value" asks with the fit's report; OK there puts the
+// "Fit single" asks with the fit's report; OK there puts the
 // nearest standard value in (4.64K for 4.66k) and notes the combination;
 // OK of the dialog keeps it.
 TEST_F(AttributeDialogPath, FitStandardValueAsksThenWritesTheFit) {
@@ -919,7 +919,7 @@ TEST_F(AttributeDialogPath, FitStandardValueAsksThenWritesTheFit) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindR1(user, &view, &at));
-    user.AnswerDialogStep("Resistor", "4.66k", "Fit standard value");
+    user.AnswerDialogStep("Resistor", "4.66k", "Fit single");
     user.AnswerDialog("", "OK");  // the fit's report
     user.AnswerDialog("Resistor", "OK");
     user.DoubleClick(view, at);
@@ -1037,7 +1037,7 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
 TEST_F(AttributeDialogPath, PlotShowsACapacitorsImpedanceAndASourcesPulse) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   struct Seen {
-    QStringList kinds;
+    QStringList kinds, overlapping;
     QString title;
     std::string plotTitle;
     std::vector<DevicePlotCurve> curves;
@@ -1066,6 +1066,16 @@ TEST_F(AttributeDialogPath, PlotShowsACapacitorsImpedanceAndASourcesPulse) {
         auto* button = dialog->findChild<QPushButton*>("3022");
         if (list)
           for (int i = 0; i < list->count(); ++i) seen->kinds << list->itemText(i);
+        // The buttons (the fit buttons among them) and the plot list lie
+        // side by side, none over another.
+        QList<QWidget*> shown;
+        for (auto* b : dialog->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+          if (b->isVisible()) shown << b;
+        if (list && list->isVisible()) shown << list;
+        for (int i = 0; i < shown.size(); ++i)
+          for (int j = i + 1; j < shown.size(); ++j)
+            if (shown[i]->geometry().intersects(shown[j]->geometry()))
+              seen->overlapping << shown[i]->objectName() + "/" + shown[j]->objectName();
         if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
         if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) {
           seen->curves = frame->Curves();
@@ -1081,6 +1091,8 @@ TEST_F(AttributeDialogPath, PlotShowsACapacitorsImpedanceAndASourcesPulse) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(c1.kinds, QStringList{"Impedance vs. F"});
+  EXPECT_TRUE(c1.overlapping.isEmpty()) << c1.overlapping.join(", ").toStdString();
+  EXPECT_TRUE(v1.overlapping.isEmpty()) << v1.overlapping.join(", ").toStdString();
   EXPECT_EQ(c1.title, "Plot:AC Analysis");
   EXPECT_EQ(c1.plotTitle, "Impedance vs. Frequency");
   EXPECT_FALSE(c1.row.linearX);
