@@ -41,6 +41,7 @@
 #include "core/services/services.h"
 #include "expr/analysis_type.h"
 #include "platform/gui/color_popup.h"
+#include "engine/spice/define_table.h"
 #include "plots/limits/limit_fields.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
@@ -809,7 +810,7 @@ void CGetParametersDlg::UpdatePlotButton() {
                           !DevicePlotDeck(BuildDevicePlotSetup(PlotPart(), kind, true), "x", "").empty());
 }
 
-DevicePlotPart CGetParametersDlg::PlotPart() const {
+DevicePlotPart CGetParametersDlg::PlotPart(bool substituted) const {
   const AttributeEditSession& s = *session_;
   DevicePlotPart p;
   p.componentType = s.ComponentType();
@@ -821,6 +822,19 @@ DevicePlotPart CGetParametersDlg::PlotPart() const {
                                       : type == 3 ? kAttrIdInductance
                                       : type == 4 ? kAttrIdCapacitance
                                                   : kAttrIdValue);
+  // The test circuit has none of the circuit's definitions: a value that
+  // names one gets the definition's value, so the plot is the part's own.
+  if (substituted && withModelContext && !p.value.empty()) {
+    const AttributeId valueId = type == 2   ? kAttrIdResistance
+                                : type == 3 ? kAttrIdInductance
+                                : type == 4 ? kAttrIdCapacitance
+                                            : kAttrIdValue;
+    withModelContext(s.Work().place.section, [&](CThread& context) {
+      int code = 0;
+      const std::string value = GetPartAttribute(context, &s.Work(), valueId, &code);
+      if (code == 0 && !value.empty()) p.value = value;
+    });
+  }
   if (s.HasModel()) {
     p.modelName = AttributeString(s.Work(), s.ModelAttribute());
     const ModelGrid& grid = s.Grid();
@@ -886,7 +900,8 @@ void CGetParametersDlg::RefreshDevicePlot() {
       analysis >= 0 && analysis <= 2 ? plotLimits_[static_cast<std::size_t>(analysis)] : none;
   if (fresh) limits.fill(std::string());
   // The DC plot document's first sweep range is field 2.
-  DevicePlotSetup setup = BuildDevicePlotSetup(PlotPart(), kind, fresh, analysis == kDevicePlotDC ? limits[2] : "");
+  DevicePlotSetup setup =
+      BuildDevicePlotSetup(PlotPart(true), kind, fresh, analysis == kDevicePlotDC ? limits[2] : "");
   if (!fresh) KeepDevicePlotLimits(setup, limits.data(), DevicePlotSlots::kTexts);
   plotBusy_ = true;
   if (limitsDialog_) limitsDialog_->UpdateLimitsDialog(false);

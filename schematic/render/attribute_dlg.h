@@ -334,7 +334,9 @@ class CGetParametersDlg : public CDialog2 {
   // run here.
   void FillPlotKinds();
   void UpdatePlotButton();
-  DevicePlotPart PlotPart() const;
+  // The part as the plot's set-up reads it; `substituted`: its value with
+  // the circuit's definitions put in, as the test circuit's copy gets it.
+  DevicePlotPart PlotPart(bool substituted = false) const;
   // Another plot kind picked while the plot shows: its kept limits come
   // back, and an open limits dialog closes and opens again for it.
   void OnPlotKindChange();

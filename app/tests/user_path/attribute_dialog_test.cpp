@@ -1165,6 +1165,32 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesBreakdownFromItsModel) {
     if (v < -100.2) EXPECT_LT(i, -10e-6) << "at " << v;
 }
 
+// A resistor whose value names a definition of the circuit ("RVAL",
+// defined as 2k in its text) plots the impedance of the definition's value:
+// 2 kOhm at every frequency.
+TEST_F(AttributeDialogPath, PlotTakesTheValueOfADefinition) {
+  const std::string file =
+      LowPassWith("with_defined_r", "Resistor", 400, {{"PART", "R9"}, {"RESISTANCE", "RVAL"}}, {".define RVAL 2k"});
+  ASSERT_FALSE(file.empty());
+  std::vector<DevicePlotCurve> curves;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_defined_r", "R9", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Resistor", [&](QWidget* dialog) {
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+      if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = frame->Curves();
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 1u);
+  ASSERT_GE(curves[0].branches[0].size(), 100u);
+  for (const auto& [f, z] : curves[0].branches[0]) ASSERT_NEAR(z, 2000, 1e-6) << "at " << f;
+}
+
 // F9 in D1's plot opens the DC limits dialog on the plotted forward range;
 // a range typed and Apply run the plot again over it; a minus sign in the
 // forward range is refused (the message, the signs removed, the corrected
