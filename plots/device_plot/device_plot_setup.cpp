@@ -368,6 +368,34 @@ double SourceValueTimeRange(const std::string& value) {
     take();
     return SourceTimeRange(wave, numbers, nullptr);
   }
+  // A piecewise linear wave: its points' times are every other number; the
+  // table cannot be read when a word other than a number comes first (a
+  // file, an option).
+  std::size_t at = upper.find("PWL");
+  while (at != std::string::npos && at > 0 && std::isalnum(static_cast<unsigned char>(upper[at - 1])))
+    at = upper.find("PWL", at + 1);
+  if (at != std::string::npos) {
+    std::vector<double> times;
+    std::string token;
+    int count = 0;
+    bool failed = false;
+    auto take = [&]() {
+      if (token.empty()) return;
+      double v = 0;
+      if (!PlainNumberValue(token, &v)) failed = true;
+      else if (count++ % 2 == 0) times.push_back(v);
+      token.clear();
+    };
+    for (std::size_t i = at + 3; i < upper.size() && !failed; ++i) {
+      const char c = upper[i];
+      if (c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')') take();
+      else token += c;
+    }
+    take();
+    // A time without its value is no point.
+    if (count % 2 != 0 && !times.empty()) times.pop_back();
+    return SourceTimeRange(SourceWave::kTable, {}, failed ? nullptr : &times);
+  }
   return SourceTimeRange(SourceWave::kNone, {}, nullptr);
 }
 

@@ -171,6 +171,18 @@ TEST(DevicePlotSetupTest, SourcesAndDigitalRows) {
   battery.sourceTimeRange = 1e-3;
   battery.viewWidthPx = 0;
   EXPECT_EQ(LimitOf(BuildDevicePlotSetup(battery, 0, true), "TStep"), "2e-06");
+  // A source's own value: a piecewise linear one runs twice its last time
+  // point; none, 1 s; a table that cannot be read, 1e-6 s.
+  const std::pair<const char*, const char*> values[] = {
+      {"PWL(0 0 1m 1 3m 0)", "0.006"},   {"pwl (0,0) (2u,5)", "4e-06"}, {"PWL()", "1"},
+      {"PWL FILE=wave.txt", "1e-06"},    {"PULSE(0 1 0 1n 1n 1u 5u)", "1e-05"},
+      {"DC 1", "100"},
+  };
+  for (const auto& [value, range] : values) {
+    DevicePlotPart v = Part(30, "V3");
+    v.value = value;
+    EXPECT_EQ(LimitOf(BuildDevicePlotSetup(v, 0, true), "TRange"), range) << value;
+  }
   DevicePlotPart stim = Part(117, "U1");
   stim.outputCount = 8;
   const DevicePlotSetup d = BuildDevicePlotSetup(stim, 0, true);
