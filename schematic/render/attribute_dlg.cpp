@@ -610,7 +610,14 @@ bool CGetParametersDlg::OnInitDialog() {
   session_->libraryModelNames = libraryModelNames;
   session_->withModelContext = withModelContext;
   session_->opampSupplies = opampSupplies;
-  session_->refreshDevicePlot = refreshDevicePlot;
+  // An edited grid field or model name draws the plot again, when one
+  // shows, with its default limits unless the limits dialog is open.
+  session_->refreshDevicePlot = [this](const ModelGrid&) {
+    const int kind = plotKinds_ ? plotKinds_->currentIndex() : -1;
+    if (!plotFrame_ || plotBusy_ || kind < 0) return;
+    plotSlots_.Selected(kind, limitsDialog_ != nullptr);
+    RefreshDevicePlot();
+  };
   session_->LoadGrid();
   session_->LoadDefinitions();
   session_->packages = packages;

@@ -204,9 +204,6 @@ class CGetParametersDlg : public CDialog2 {
   // The IBIS model chooser of an IBIS buffer part (its pin set 1 to 4):
   // false when cancelled; none leaves the button hidden.
   std::function<bool(QWidget* parent, int pinSet, IbisModelChoice* choice)> chooseIbisModel;
-  // The device plot of the dialog redraws the edited model (set by the
-  // plot frame once it is shown; none before).
-  std::function<void(const ModelGrid& grid)> refreshDevicePlot;
   // The colour chooser of the colour buttons; none keeps the colour.
   std::function<bool(ColorValue* colour, bool fill)> chooseColour;
 

@@ -1165,6 +1165,49 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesBreakdownFromItsModel) {
     if (v < -100.2) EXPECT_LT(i, -10e-6) << "at " << v;
 }
 
+// D1's "Ir vs. Vr" plot follows the grid: BV typed as 50 and the field
+// left draws the plot again from -50.3 V to 0.2 - 50 + 2 RS IBV.
+TEST_F(AttributeDialogPath, PlotFollowsAnEditedModelParameter) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* list = dialog->findChild<QComboBox*>("3021");
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (list) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+      }
+      if (button && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+      QLineEdit* bv = nullptr;
+      for (auto* name : dialog->findChildren<QLabel*>())
+        if (name->isVisible() && name->text() == "BV")
+          bv = dialog->findChild<QLineEdit*>(QString::number(name->objectName().toInt() + 1000));
+      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      if (bv && frame) {
+        QTest::mouseClick(bv, Qt::LeftButton);
+        bv->selectAll();
+        QTest::keyClicks(bv, "50");
+        QTest::keyClick(bv, Qt::Key_Tab);
+        for (const DevicePlotCurve& c : frame->Curves())
+          for (const auto& branch : c.branches)
+            for (const auto& point : branch) {
+              low = std::min(low, point.first);
+              high = std::max(high, point.first);
+            }
+      }
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NEAR(low, -50.3, 1e-6);
+  EXPECT_NEAR(high, 0.2 - 50 + 2 * 0.04 * 10e-6, 1e-6);
+}
+
 // A resistor whose value names a definition of the circuit ("RVAL",
 // defined as 2k in its text) plots the impedance of the definition's value:
 // 2 kOhm at every frequency.
