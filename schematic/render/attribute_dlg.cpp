@@ -41,6 +41,7 @@
 #include "core/services/services.h"
 #include "expr/analysis_type.h"
 #include "platform/gui/color_popup.h"
+#include "engine/run/run_utilities.h"
 #include "engine/spice/define_table.h"
 #include "plots/limits/limit_fields.h"
 #include "platform/gui/dialog_helpers.h"
@@ -919,6 +920,7 @@ void CGetParametersDlg::RefreshDevicePlot() {
   else if (setup.message)
     ReportMessage(nullptr, 0, "E", setup.message);
   std::vector<DevicePlotCurve> curves;
+  RunKeyboard().stopFlag = 0;
   if (!setup.noRun && run(setup, &curves) != 0) curves.clear();
   if (!setup.noRun) {
     DevicePlotLimitStrings(setup, limits.data(), DevicePlotSlots::kTexts);
@@ -931,6 +933,10 @@ void CGetParametersDlg::RefreshDevicePlot() {
   if (!plotFrame_) {
     plotFrame_ = new CDevicePlotDlg(this);
     plotFrame_->openLimits = [this] { OnPlotLimits(); };
+    plotFrame_->stopsOnly = [this] {
+      if (plotBusy_) RunKeyboard().stopFlag = 1;
+      return plotBusy_;
+    };
     plotFrame_->show();
     // Showing a dialog may centre it on its parent after its own placing.
     plotFrame_->PlaceBesideParent();
@@ -1614,6 +1620,12 @@ void CGetParametersDlg::OnGoTo(int goTo) {
 }
 
 void CGetParametersDlg::OnOK() {
+  // While the plot runs, OK and Cancel only ask the run to stop; the user
+  // closes the dialog once it has.
+  if (plotBusy_) {
+    RunKeyboard().stopFlag = 1;
+    return;
+  }
   // What the boxes hold counts as left: the grid field typed into first
   // (the value box's check lays the grid out again), then the value box.
   if (editedField_ >= 0) OnGridFieldLeft(editedField_);
@@ -1627,6 +1639,10 @@ void CGetParametersDlg::OnOK() {
 }
 
 void CGetParametersDlg::OnCancel() {
+  if (plotBusy_) {
+    RunKeyboard().stopFlag = 1;
+    return;
+  }
   session_->Cancel();
   CDialog2::OnCancel();
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -112,6 +113,19 @@ bool CDevicePlotDlg::OnCommand(int id) {
     return true;
   }
   return CDialog2::OnCommand(id);
+}
+
+void CDevicePlotDlg::closeEvent(QCloseEvent* event) {
+  if (stopsOnly && stopsOnly()) {
+    event->ignore();
+    return;
+  }
+  CDialog2::closeEvent(event);
+}
+
+void CDevicePlotDlg::OnCancel() {
+  if (stopsOnly && stopsOnly()) return;
+  CDialog2::OnCancel();
 }
 
 void CDevicePlotDlg::keyPressEvent(QKeyEvent* event) {

@@ -61,11 +61,15 @@ class CDevicePlotDlg : public CDialog2 {
   void PlaceBesideParent();
   // Opens the limits dialog of the shown plot (command 16071, F9).
   std::function<void()> openLimits;
+  // Closing while the plot runs only asks the run to stop (true then).
+  std::function<bool()> stopsOnly;
   bool OnCommand(int id) override;
 
  protected:
   bool OnInitDialog() override;
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void OnCancel() override;
 
  private:
   friend class DevicePlotArea;

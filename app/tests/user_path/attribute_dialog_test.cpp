@@ -33,6 +33,7 @@
 #include "circuit/grid_text.h"
 #include "core/files/search_paths.h"
 #include "core/str/str.h"
+#include "engine/run/run_utilities.h"
 #include "engine/spice/model_statement.h"
 #include "schematic/model_dialogs/attribute_presets.h"
 #include "schematic/render/cir_window_view.h"
@@ -1206,6 +1207,49 @@ TEST_F(AttributeDialogPath, PlotFollowsAnEditedModelParameter) {
   EXPECT_EQ(status, 0);
   EXPECT_NEAR(low, -50.3, 1e-6);
   EXPECT_NEAR(high, 0.2 - 50 + 2 * 0.04 * 10e-6, 1e-6);
+}
+
+// Cancel of the attribute dialog and closing the plot while the plot's
+// run goes on only ask the run to stop: both stay open, and Cancel closes
+// the dialog once the run is over.
+TEST_F(AttributeDialogPath, CancelWhilePlottingOnlyStopsTheRun) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  bool stayed = false, frameStayed = false, stopAsked = false;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (!button || !button->isEnabled()) {
+        dialog->close();
+        return;
+      }
+      QTest::mouseClick(button, Qt::LeftButton);
+      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      if (!frame) {
+        dialog->close();
+        return;
+      }
+      // The user's clicks land while the next run is under way.
+      auto real = std::make_shared<DevicePlotRunner>(GetDevicePlotRunner());
+      SetDevicePlotRunner([&, real](const DevicePlotSetup& setup, std::vector<DevicePlotCurve>* curves) {
+        QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+        frame->close();
+        stayed = dialog->isVisible();
+        frameStayed = frame->isVisible();
+        stopAsked = RunKeyboard().stopFlag != 0;
+        return (*real)(setup, curves);
+      });
+      QTest::mouseClick(button, Qt::LeftButton);
+      SetDevicePlotRunner(*real);
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(frameStayed);
+  EXPECT_TRUE(stopAsked);
 }
 
 // A resistor whose value names a definition of the circuit ("RVAL",
