@@ -826,17 +826,14 @@ DevicePlotPart CGetParametersDlg::PlotPart(bool substituted) const {
   // A resistor, inductor or capacitor keeps its value in an attribute of
   // its own.
   const int type = p.componentType;
-  p.value = AttributeString(s.Work(), type == 2   ? kAttrIdResistance
-                                      : type == 3 ? kAttrIdInductance
-                                      : type == 4 ? kAttrIdCapacitance
-                                                  : kAttrIdValue);
+  const AttributeId valueId = type == 2   ? kAttrIdResistance
+                              : type == 3 ? kAttrIdInductance
+                              : type == 4 ? kAttrIdCapacitance
+                                          : kAttrIdValue;
+  p.value = AttributeString(s.Work(), valueId);
   // The test circuit has none of the circuit's definitions: a value that
   // names one gets the definition's value, so the plot is the part's own.
   if (substituted && withModelContext && !p.value.empty()) {
-    const AttributeId valueId = type == 2   ? kAttrIdResistance
-                                : type == 3 ? kAttrIdInductance
-                                : type == 4 ? kAttrIdCapacitance
-                                            : kAttrIdValue;
     withModelContext(s.Work().place.section, [&](CThread& context) {
       int code = 0;
       const std::string value = GetPartAttribute(context, &s.Work(), valueId, &code);
