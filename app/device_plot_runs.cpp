@@ -1,21 +1,47 @@
 #include "app/device_plot_runs.h"
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <system_error>
+
 #include "app/program_batch_host.h"
 #include "catalog/analysis_kinds.h"
 #include "core/errors/result_codes.h"
 #include "core/files/replace_file.h"
 #include "core/files/text_file.h"
 #include "engine/analysis/documents/analysis_doc.h"
+#include "core/folders/folders.h"
 #include "engine/context/documents.h"
 #include "engine/context/thread.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/level_crossing.h"
 
 namespace orvx {
+namespace {
+std::string g_plotFolder;
+}  // namespace
+
+std::string DevicePlotFolder() {
+  if (!g_plotFolder.empty() && IsFolder(g_plotFolder)) return g_plotFolder;
+  std::string pattern = TempFolder();
+  if (pattern.empty()) return {};
+  pattern += "attplot-XXXXXX";
+  g_plotFolder = ::mkdtemp(pattern.data()) ? pattern : std::string();
+  return g_plotFolder;
+}
+
+void RemoveDevicePlotFolder() {
+  if (g_plotFolder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(g_plotFolder, ignored);
+  g_plotFolder.clear();
+}
 
 int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const DevicePlotSetup& setup,
                       std::vector<DevicePlotCurve>* curves) {
   curves->clear();
+  if (folder.empty()) return kErrAccessDenied;
   const std::string deck = DevicePlotDeck(setup, "AttPlot", "");
   if (deck.empty()) return kErrInvalidArgument;
   const std::string path = folder + "/AttPlot.cir";

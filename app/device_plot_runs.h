@@ -21,4 +21,11 @@ class ProgramBatchHost;
 int RunDevicePlotDeck(ProgramBatchHost& host, const std::string& folder, const DevicePlotSetup& setup,
                       std::vector<DevicePlotCurve>* curves);
 
+// The folder of this program's test circuits: a fresh private one inside
+// the temporary folder, made on first use, so that two programs plotting at
+// once never read each other's test circuit; "" when none can be made.
+// RemoveDevicePlotFolder deletes it with what the runs left there.
+std::string DevicePlotFolder();
+void RemoveDevicePlotFolder();
+
 }  // namespace orvx

@@ -94,7 +94,7 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   InstallModelProgramCircuits(&modelCircuits);
   // The attribute dialog's device plots run their test circuits here too.
   SetDevicePlotRunner([&host](const DevicePlotSetup& setup, std::vector<DevicePlotCurve>* curves) {
-    return RunDevicePlotDeck(host, TempFolder(), setup, curves);
+    return RunDevicePlotDeck(host, DevicePlotFolder(), setup, curves);
   });
 
   if (desktop && DesktopWanted(args)) {
@@ -118,6 +118,7 @@ int RunProgram(int argc, char** argv, DesktopRun desktop) {
   // The main window is gone: nothing can paste the copied objects any more.
   FreeProgramClipboard();
   SetDevicePlotRunner(nullptr);
+  RemoveDevicePlotFolder();
   InstallModelProgramCircuits(nullptr);
   SetBatchHost(nullptr);
   kit::ShutdownModelKit();

@@ -534,6 +534,31 @@ constexpr DialogControl kCombinationAsk[] = {
     {kIdCancel, K::Button, 207, 118, 50, 14, "Cancel"},
 };
 
+// The device plot's limits: the shown plot's range, step or points,
+// temperature and maximum change, by analysis kind.
+constexpr DialogControl kDevicePlotTransientLimits[] = {
+    {0, K::Static, 7, 9, 70, 8, "Time Range"},          {17131, K::Edit, 80, 7, 90, 12, ""},
+    {0, K::Static, 7, 25, 70, 8, "Maximum Time Step"},  {17132, K::Edit, 80, 23, 90, 12, ""},
+    {0, K::Static, 7, 41, 70, 8, "Temperature"},        {17133, K::Edit, 80, 39, 90, 12, ""},
+    {1071, K::DefaultButton, 7, 60, 50, 14, "Apply"},   {1073, K::Button, 63, 60, 56, 14, "Default Limits"},
+    {kIdCancel, K::Button, 125, 60, 45, 14, "Close"},
+};
+constexpr DialogControl kDevicePlotACLimits[] = {
+    {0, K::Static, 7, 9, 70, 8, "Frequency Range"},     {17131, K::Edit, 80, 7, 90, 12, ""},
+    {0, K::Static, 7, 25, 70, 8, "Number of Points"},   {17132, K::Edit, 80, 23, 90, 12, ""},
+    {0, K::Static, 7, 41, 70, 8, "Temperature"},        {17133, K::Edit, 80, 39, 90, 12, ""},
+    {0, K::Static, 7, 57, 70, 8, "Maximum Change %"},   {17134, K::Edit, 80, 55, 90, 12, ""},
+    {1071, K::DefaultButton, 7, 76, 50, 14, "Apply"},   {1073, K::Button, 63, 76, 56, 14, "Default Limits"},
+    {kIdCancel, K::Button, 125, 76, 45, 14, "Close"},
+};
+constexpr DialogControl kDevicePlotDCLimits[] = {
+    {0, K::Static, 7, 9, 70, 8, "Variable 1 Range"},    {17131, K::Edit, 80, 7, 90, 12, ""},
+    {0, K::Static, 7, 25, 70, 8, "Temperature"},        {17132, K::Edit, 80, 23, 90, 12, ""},
+    {0, K::Static, 7, 41, 70, 8, "Maximum Change %"},   {17133, K::Edit, 80, 39, 90, 12, ""},
+    {1071, K::DefaultButton, 7, 60, 50, 14, "Apply"},   {1073, K::Button, 63, 60, 56, 14, "Default Limits"},
+    {kIdCancel, K::Button, 125, 60, 45, 14, "Close"},
+};
+
 // The component merge: the file, its components not yet loaded, progress,
 // the commands and the components added.
 constexpr DialogControl kComponentMerge[] = {
@@ -1548,6 +1573,9 @@ constexpr DialogTemplate kTemplates[] = {
     {16600, "Localize", 220, 122, kLocalize},
     {350, "Fit To Standard Values", 201, 90, kFitStandardValues},
     {2691, "Standard Value", 264, 138, kCombinationAsk},
+    {3203, "Transient Limits", 177, 81, kDevicePlotTransientLimits},
+    {3201, "AC Limits", 177, 97, kDevicePlotACLimits},
+    {3202, "DC Limits", 177, 81, kDevicePlotDCLimits},
     {276, "Bill of Materials", 549, 182, kBillOfMaterials},
     {291, "Format", 219, 82, kBomFormat},
     {453, "Title Block", 402, 200, kTitleBlockProperties},

@@ -368,6 +368,34 @@ double SourceValueTimeRange(const std::string& value) {
     take();
     return SourceTimeRange(wave, numbers, nullptr);
   }
+  // A piecewise linear wave: its points' times are every other number; the
+  // table cannot be read when a word other than a number comes first (a
+  // file, an option).
+  std::size_t at = upper.find("PWL");
+  while (at != std::string::npos && at > 0 && std::isalnum(static_cast<unsigned char>(upper[at - 1])))
+    at = upper.find("PWL", at + 1);
+  if (at != std::string::npos) {
+    std::vector<double> times;
+    std::string token;
+    int count = 0;
+    bool failed = false;
+    auto take = [&]() {
+      if (token.empty()) return;
+      double v = 0;
+      if (!PlainNumberValue(token, &v)) failed = true;
+      else if (count++ % 2 == 0) times.push_back(v);
+      token.clear();
+    };
+    for (std::size_t i = at + 3; i < upper.size() && !failed; ++i) {
+      const char c = upper[i];
+      if (c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')') take();
+      else token += c;
+    }
+    take();
+    // A time without its value is no point.
+    if (count % 2 != 0 && !times.empty()) times.pop_back();
+    return SourceTimeRange(SourceWave::kTable, {}, failed ? nullptr : &times);
+  }
   return SourceTimeRange(SourceWave::kNone, {}, nullptr);
 }
 
@@ -728,6 +756,27 @@ int DevicePlotLimitIndex(int kind, int control) {
     case kDevicePlotAC: return kAC[edit];
     case kDevicePlotDC: return kDC[edit];
     default: return -1;
+  }
+}
+
+void KeepDevicePlotLimits(DevicePlotSetup& s, const std::string* strings, int count) {
+  const int fields = std::min(count, GetLimitFieldCount(s.analysisKind));
+  for (int i = 0; i < fields; ++i) {
+    const std::string name = GetLimitFieldName(s.analysisKind, i);
+    const bool written =
+        std::any_of(s.limits.begin(), s.limits.end(), [&name](const auto& limit) { return limit.first == name; });
+    if (!written && !strings[i].empty()) s.limits.emplace_back(name, strings[i]);
+  }
+}
+
+void DevicePlotLimitStrings(const DevicePlotSetup& s, std::string* strings, int count) {
+  const int fields = GetLimitFieldCount(s.analysisKind);
+  for (int i = 0; i < count; ++i) {
+    strings[i].clear();
+    if (i >= fields) continue;
+    const std::string name = GetLimitFieldName(s.analysisKind, i);
+    for (const auto& [n, v] : s.limits)
+      if (n == name) strings[i] = v;
   }
 }
 

@@ -151,6 +151,12 @@ double SourceTimeRange(SourceWave kind, const std::vector<double>& p, const std:
 // The limit string an edit of the limits dialog shows (17131 to 17134) for
 // an analysis kind; -1 when the edit has none.
 int DevicePlotLimitIndex(int analysisKind, int control);
+// The plot document's limit strings (by field index of the set-up's
+// analysis kind) and the set-up's limits by name: a set-up built with its
+// defaults kept gets the document's texts for every field it does not write
+// itself; the texts the run used are read back by index.
+void KeepDevicePlotLimits(DevicePlotSetup& setup, const std::string* limitStrings, int count);
+void DevicePlotLimitStrings(const DevicePlotSetup& setup, std::string* limitStrings, int count);
 // The limits dialog's template by analysis kind.
 int DevicePlotLimitsTemplate(int analysisKind);
 

@@ -171,6 +171,18 @@ TEST(DevicePlotSetupTest, SourcesAndDigitalRows) {
   battery.sourceTimeRange = 1e-3;
   battery.viewWidthPx = 0;
   EXPECT_EQ(LimitOf(BuildDevicePlotSetup(battery, 0, true), "TStep"), "2e-06");
+  // A source's own value: a piecewise linear one runs twice its last time
+  // point; none, 1 s; a table that cannot be read, 1e-6 s.
+  const std::pair<const char*, const char*> values[] = {
+      {"PWL(0 0 1m 1 3m 0)", "0.006"},   {"pwl (0,0) (2u,5)", "4e-06"}, {"PWL()", "1"},
+      {"PWL FILE=wave.txt", "1e-06"},    {"PULSE(0 1 0 1n 1n 1u 5u)", "1e-05"},
+      {"DC 1", "100"},
+  };
+  for (const auto& [value, range] : values) {
+    DevicePlotPart v = Part(30, "V3");
+    v.value = value;
+    EXPECT_EQ(LimitOf(BuildDevicePlotSetup(v, 0, true), "TRange"), range) << value;
+  }
   DevicePlotPart stim = Part(117, "U1");
   stim.outputCount = 8;
   const DevicePlotSetup d = BuildDevicePlotSetup(stim, 0, true);
@@ -231,6 +243,35 @@ TEST(DevicePlotSetupTest, LimitsEditsByAnalysisKind) {
   EXPECT_EQ(DevicePlotLimitsTemplate(0), 3203);
   EXPECT_EQ(DevicePlotLimitsTemplate(1), 3201);
   EXPECT_EQ(DevicePlotLimitsTemplate(2), 3202);
+}
+
+// Limits kept by the plot document come back into a set-up built without
+// its defaults, by field index of its analysis kind, unless the set-up
+// writes the field itself; the texts the run used read back by index.
+TEST(DevicePlotSetupTest, KeptLimitsBackIntoTheSetup) {
+  DevicePlotPart c = Part(4, "C1");
+  c.value = "1u";
+  c.modelText.clear();
+  c.modelName.clear();
+  std::string kept[10] = {"1e6,1e2", "41", "50", "2"};
+  DevicePlotSetup ac = BuildDevicePlotSetup(c, 0, false);
+  KeepDevicePlotLimits(ac, kept, 10);
+  EXPECT_EQ(LimitOf(ac, "FRange"), "1e6,1e2");
+  EXPECT_EQ(LimitOf(ac, "Temp"), "50");
+  EXPECT_NE(DevicePlotDeck(ac, "t", "").find(".AC DEC 10 1e2 1e6\n"), std::string::npos);
+  std::string used[10];
+  DevicePlotLimitStrings(ac, used, 10);
+  EXPECT_EQ(used[0], "1e6,1e2");
+  EXPECT_EQ(used[3], "2");
+  EXPECT_EQ(used[6], "");
+  // The diode's refused forward range stays corrected.
+  DevicePlotSetup dc = BuildDevicePlotSetup(Part(5, "D1"), 0, false, "-.8,.6,.001");
+  std::string dcKept[10] = {"", "", "-.8,.6,.001", "V1", "", "33"};
+  KeepDevicePlotLimits(dc, dcKept, 10);
+  DevicePlotLimitStrings(dc, used, 10);
+  EXPECT_EQ(used[2], ".8,.6,.001");
+  EXPECT_EQ(used[3], "V1");
+  EXPECT_EQ(used[5], "33");
 }
 
 // The set-up written into a DC plot document lands in the fields of its

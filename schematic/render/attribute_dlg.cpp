@@ -41,6 +41,9 @@
 #include "core/services/services.h"
 #include "expr/analysis_type.h"
 #include "platform/gui/color_popup.h"
+#include "engine/run/run_utilities.h"
+#include "engine/spice/define_table.h"
+#include "plots/limits/limit_fields.h"
 #include "platform/gui/dialog_helpers.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/painter_dc.h"
@@ -440,12 +443,17 @@ void CGetParametersDlg::BuildControls() {
   connect(ok, &QPushButton::clicked, this, [this] { accept(); });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
   // Fitting a resistor's, inductor's or capacitor's value to standard values.
+  // They sit in the model bar between the model type's name and New, where
+  // the LEVEL button of other types goes: the right of the bar holds Find
+  // and the plot.
   auto* fitCombination = new QPushButton("Fit combination", this);
-  auto* fitSingle = new QPushButton("Fit standard value", this);
+  auto* fitSingle = new QPushButton("Fit single", this);
+  fitCombination->setToolTip("Fits the value to a combination of standard values");
+  fitSingle->setToolTip("Fits the value to the nearest standard value");
   fitCombination->setAutoDefault(false);
   fitSingle->setAutoDefault(false);
-  place(fitCombination, kAttrFitCombination, 205, 151, 75, 12);
-  place(fitSingle, kAttrFitSingle, 285, 151, 75, 12);
+  place(fitCombination, kAttrFitCombination, 52, 151, 60, 12);
+  place(fitSingle, kAttrFitSingle, 114, 151, 43, 12);
   connect(fitCombination, &QPushButton::clicked, this, [this] { OnFit(1); });
   connect(fitSingle, &QPushButton::clicked, this, [this] { OnFit(0); });
   // A stimulus generator's preset buttons and the button that saves one.
@@ -522,7 +530,7 @@ void CGetParametersDlg::BuildControls() {
   connect(plotButton_, &QPushButton::clicked, this, [this] { OnPlot(); });
   connect(plotKinds_, &QComboBox::currentIndexChanged, this, [this] {
     UpdatePlotButton();
-    if (plotFrame_) OnPlot();
+    if (plotFrame_) OnPlotKindChange();
   });
   auto* level = new QPushButton("LEVEL", this);
   place(level, kAttrLevelButton, 116, 151, 40, 12);
@@ -603,7 +611,14 @@ bool CGetParametersDlg::OnInitDialog() {
   session_->libraryModelNames = libraryModelNames;
   session_->withModelContext = withModelContext;
   session_->opampSupplies = opampSupplies;
-  session_->refreshDevicePlot = refreshDevicePlot;
+  // An edited grid field or model name draws the plot again, when one
+  // shows, with its default limits unless the limits dialog is open.
+  session_->refreshDevicePlot = [this](const ModelGrid&) {
+    const int kind = plotKinds_ ? plotKinds_->currentIndex() : -1;
+    if (!plotFrame_ || plotBusy_ || kind < 0) return;
+    plotSlots_.Selected(kind, limitsDialog_ != nullptr);
+    RefreshDevicePlot();
+  };
   session_->LoadGrid();
   session_->LoadDefinitions();
   session_->packages = packages;
@@ -803,7 +818,7 @@ void CGetParametersDlg::UpdatePlotButton() {
                           !DevicePlotDeck(BuildDevicePlotSetup(PlotPart(), kind, true), "x", "").empty());
 }
 
-DevicePlotPart CGetParametersDlg::PlotPart() const {
+DevicePlotPart CGetParametersDlg::PlotPart(bool substituted) const {
   const AttributeEditSession& s = *session_;
   DevicePlotPart p;
   p.componentType = s.ComponentType();
@@ -811,10 +826,20 @@ DevicePlotPart CGetParametersDlg::PlotPart() const {
   // A resistor, inductor or capacitor keeps its value in an attribute of
   // its own.
   const int type = p.componentType;
-  p.value = AttributeString(s.Work(), type == 2   ? kAttrIdResistance
-                                      : type == 3 ? kAttrIdInductance
-                                      : type == 4 ? kAttrIdCapacitance
-                                                  : kAttrIdValue);
+  const AttributeId valueId = type == 2   ? kAttrIdResistance
+                              : type == 3 ? kAttrIdInductance
+                              : type == 4 ? kAttrIdCapacitance
+                                          : kAttrIdValue;
+  p.value = AttributeString(s.Work(), valueId);
+  // The test circuit has none of the circuit's definitions: a value that
+  // names one gets the definition's value, so the plot is the part's own.
+  if (substituted && withModelContext && !p.value.empty()) {
+    withModelContext(s.Work().place.section, [&](CThread& context) {
+      int code = 0;
+      const std::string value = GetPartAttribute(context, &s.Work(), valueId, &code);
+      if (code == 0 && !value.empty()) p.value = value;
+    });
+  }
   if (s.HasModel()) {
     p.modelName = AttributeString(s.Work(), s.ModelAttribute());
     const ModelGrid& grid = s.Grid();
@@ -847,11 +872,44 @@ DevicePlotPart CGetParametersDlg::PlotPart() const {
 
 void CGetParametersDlg::OnPlot() {
   const int kind = plotKinds_->currentIndex();
-  const DevicePlotRunner& run = GetDevicePlotRunner();
-  if (kind < 0 || !run || Running()) return;
+  if (kind < 0 || !GetDevicePlotRunner() || Running() || plotBusy_) return;
   CommitValueBox();
-  plotSlots_.Selected(kind, false);
-  const DevicePlotSetup setup = BuildDevicePlotSetup(PlotPart(), kind, plotSlots_.Fresh(kind));
+  // A plot asked for afresh wants its default limits, unless the limits
+  // dialog is open to edit them.
+  plotSlots_.Selected(kind, limitsDialog_ != nullptr);
+  RefreshDevicePlot();
+}
+
+void CGetParametersDlg::OnPlotKindChange() {
+  const int entry = plotKinds_->currentIndex();
+  if (entry < 0 || plotBusy_) return;
+  // The entry's limits of its last run come back into its plot document.
+  const int ran = plotSlots_.kinds[static_cast<std::size_t>(std::max(0, std::min(entry, 3)))];
+  if (ran >= 0 && ran <= 2) plotSlots_.Restore(entry, plotLimits_[ran].data(), DevicePlotSlots::kTexts);
+  const bool reopen = limitsDialog_ != nullptr;
+  if (reopen) limitsDialog_->EndDialog(kIdCancel);
+  OnPlot();
+  if (reopen) QMetaObject::invokeMethod(this, [this] { OnPlotLimits(); }, Qt::QueuedConnection);
+}
+
+void CGetParametersDlg::RefreshDevicePlot() {
+  const int kind = plotKinds_->currentIndex();
+  const DevicePlotRunner& run = GetDevicePlotRunner();
+  if (kind < 0 || !run || plotBusy_) return;
+  const bool fresh = plotSlots_.Fresh(kind);
+  // The analysis kind of the set-up picks the plot document whose limits
+  // it keeps.
+  const int analysis = BuildDevicePlotSetup(PlotPart(), kind, true).analysisKind;
+  std::array<std::string, DevicePlotSlots::kTexts> none;
+  std::array<std::string, DevicePlotSlots::kTexts>& limits =
+      analysis >= 0 && analysis <= 2 ? plotLimits_[static_cast<std::size_t>(analysis)] : none;
+  if (fresh) limits.fill(std::string());
+  // The DC plot document's first sweep range is field 2.
+  DevicePlotSetup setup =
+      BuildDevicePlotSetup(PlotPart(true), kind, fresh, analysis == kDevicePlotDC ? limits[2] : "");
+  if (!fresh) KeepDevicePlotLimits(setup, limits.data(), DevicePlotSlots::kTexts);
+  plotBusy_ = true;
+  if (limitsDialog_) limitsDialog_->UpdateLimitsDialog(false);
   // No model text: the part is named and the empty test circuit clears the
   // plot; a refused diode range is told before its corrected run.
   if (setup.message == kMsgDevicePlotNoModel)
@@ -859,10 +917,23 @@ void CGetParametersDlg::OnPlot() {
   else if (setup.message)
     ReportMessage(nullptr, 0, "E", setup.message);
   std::vector<DevicePlotCurve> curves;
+  RunKeyboard().stopFlag = 0;
   if (!setup.noRun && run(setup, &curves) != 0) curves.clear();
-  if (!curves.empty()) plotSlots_.Ran(kind, setup.analysisKind, nullptr, 0);
+  if (!setup.noRun) {
+    DevicePlotLimitStrings(setup, limits.data(), DevicePlotSlots::kTexts);
+    // A field the set-up leaves alone shows the analysis' own default.
+    for (int i = 0; i < DevicePlotSlots::kTexts && i < GetLimitFieldCount(setup.analysisKind); ++i)
+      if (limits[static_cast<std::size_t>(i)].empty())
+        limits[static_cast<std::size_t>(i)] = GetLimitFieldDefault(nullptr, setup.analysisKind, i);
+  }
+  if (!curves.empty()) plotSlots_.Ran(kind, setup.analysisKind, limits.data(), DevicePlotSlots::kTexts);
   if (!plotFrame_) {
     plotFrame_ = new CDevicePlotDlg(this);
+    plotFrame_->openLimits = [this] { OnPlotLimits(); };
+    plotFrame_->stopsOnly = [this] {
+      if (plotBusy_) RunKeyboard().stopFlag = 1;
+      return plotBusy_;
+    };
     plotFrame_->show();
     // Showing a dialog may centre it on its parent after its own placing.
     plotFrame_->PlaceBesideParent();
@@ -874,6 +945,31 @@ void CGetParametersDlg::OnPlot() {
   plotFrame_->ShowPlot(setup.analysisKind, plotTitle + setup.titleSuffix,
                        setup.rows.empty() ? DevicePlotRowSpec{} : setup.rows[0], std::move(curves));
   plotFrame_->raise();
+  plotBusy_ = false;
+  if (limitsDialog_) {
+    limitsDialog_->lockRanges = setup.lockRangeEdits;
+    limitsDialog_->UpdateLimitsDialog(!Running());
+    limitsDialog_->FillFields();
+  }
+}
+
+void CGetParametersDlg::OnPlotLimits() {
+  if (!plotFrame_ || limitsDialog_ || plotKinds_->currentIndex() < 0) return;
+  const int kind = plotKinds_->currentIndex();
+  const DevicePlotSetup shown = BuildDevicePlotSetup(PlotPart(), kind, true);
+  const int analysis = shown.analysisKind;
+  if (analysis < 0 || analysis > 2) return;
+  CAttLimitsDlg dialog(analysis, plotLimits_[static_cast<std::size_t>(analysis)].data(), plotFrame_);
+  dialog.lockRanges = shown.lockRangeEdits;
+  dialog.running = [this] { return Running() || plotBusy_; };
+  dialog.apply = [this] { RefreshDevicePlot(); };
+  dialog.defaults = [this] {
+    plotSlots_.needsDefaults[static_cast<std::size_t>(std::min(plotKinds_->currentIndex(), 3))] = true;
+    RefreshDevicePlot();
+  };
+  limitsDialog_ = &dialog;
+  dialog.DoModal();
+  limitsDialog_ = nullptr;
 }
 
 void CGetParametersDlg::SetupForItem() {
@@ -904,6 +1000,8 @@ void CGetParametersDlg::SetupForItem() {
   FillPlotKinds();
   GetDlgItem(kAttrFitCombination)->setVisible(fits);
   GetDlgItem(kAttrFitSingle)->setVisible(fits);
+  // The model type's name leaves the fit buttons their room.
+  PlaceControl(this, modelTypeLabel_, kAttrModelTypeLabel, 7, 153, fits ? 43 : 150, 9);
   const bool led = s.ComponentType() == kLedComponentType;
   ledColour_->setVisible(led);
   GetDlgItem(kAttrBrowse)->setVisible(!led);
@@ -1519,6 +1617,12 @@ void CGetParametersDlg::OnGoTo(int goTo) {
 }
 
 void CGetParametersDlg::OnOK() {
+  // While the plot runs, OK and Cancel only ask the run to stop; the user
+  // closes the dialog once it has.
+  if (plotBusy_) {
+    RunKeyboard().stopFlag = 1;
+    return;
+  }
   // What the boxes hold counts as left: the grid field typed into first
   // (the value box's check lays the grid out again), then the value box.
   if (editedField_ >= 0) OnGridFieldLeft(editedField_);
@@ -1532,6 +1636,10 @@ void CGetParametersDlg::OnOK() {
 }
 
 void CGetParametersDlg::OnCancel() {
+  if (plotBusy_) {
+    RunKeyboard().stopFlag = 1;
+    return;
+  }
   session_->Cancel();
   CDialog2::OnCancel();
 }

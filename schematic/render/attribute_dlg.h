@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,7 @@ class CCirAttChangeDlg;
 class CLEDColorDlg;
 class CCirDoc;
 class CDevicePlotDlg;
+class CAttLimitsDlg;
 
 // Template and control ids of the attribute dialog.
 // The colour popups of the line and fill buttons: None, Default and More
@@ -202,9 +204,6 @@ class CGetParametersDlg : public CDialog2 {
   // The IBIS model chooser of an IBIS buffer part (its pin set 1 to 4):
   // false when cancelled; none leaves the button hidden.
   std::function<bool(QWidget* parent, int pinSet, IbisModelChoice* choice)> chooseIbisModel;
-  // The device plot of the dialog redraws the edited model (set by the
-  // plot frame once it is shown; none before).
-  std::function<void(const ModelGrid& grid)> refreshDevicePlot;
   // The colour chooser of the colour buttons; none keeps the colour.
   std::function<bool(ColorValue* colour, bool fill)> chooseColour;
 
@@ -332,7 +331,16 @@ class CGetParametersDlg : public CDialog2 {
   // run here.
   void FillPlotKinds();
   void UpdatePlotButton();
-  DevicePlotPart PlotPart() const;
+  // The part as the plot's set-up reads it; `substituted`: its value with
+  // the circuit's definitions put in, as the test circuit's copy gets it.
+  DevicePlotPart PlotPart(bool substituted = false) const;
+  // Another plot kind picked while the plot shows: its kept limits come
+  // back, and an open limits dialog closes and opens again for it.
+  void OnPlotKindChange();
+  // Builds the selected kind's test circuit, runs it and shows the curves.
+  void RefreshDevicePlot();
+  // The plot's limits dialog (command 16071 or F9 of the plot), modal.
+  void OnPlotLimits();
   bool Running() const { return runInProgress && runInProgress(); }
 
   std::unique_ptr<AttributeEditSession> session_;
@@ -367,6 +375,12 @@ class CGetParametersDlg : public CDialog2 {
   QPushButton* plotButton_ = nullptr;
   QPointer<CDevicePlotDlg> plotFrame_;
   DevicePlotSlots plotSlots_;
+  // The limit strings of the plot documents, one set per analysis kind
+  // (transient, AC, DC), as the last run used them or the limits dialog
+  // edited them.
+  std::array<std::array<std::string, DevicePlotSlots::kTexts>, 3> plotLimits_;
+  QPointer<CAttLimitsDlg> limitsDialog_;
+  bool plotBusy_ = false;
   QPushButton* stimulusButtons_[6] = {};
   QPushButton* savePreset_ = nullptr;
   QPushButton* restorePresets_ = nullptr;

@@ -1,6 +1,12 @@
 #include "schematic/render/device_plot_dlg.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -89,8 +95,45 @@ CDevicePlotDlg::CDevicePlotDlg(QWidget* parent) : CDialog2(static_cast<RectI*>(n
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* bar = new QToolBar(this);
+  QAction* limits = bar->addAction("Limits");
+  limits->setToolTip("Opens the analysis limits (F9)");
+  connect(limits, &QAction::triggered, this, [this] { OnCommand(kCmdDevicePlotLimits); });
+  if (QWidget* button = bar->widgetForAction(limits)) button->setObjectName(QString::number(kCmdDevicePlotLimits));
+  layout->addWidget(bar);
   area_ = new DevicePlotArea(this);
-  layout->addWidget(area_);
+  area_->setFocusPolicy(Qt::StrongFocus);
+  layout->addWidget(area_, 1);
+}
+
+bool CDevicePlotDlg::OnCommand(int id) {
+  if (id == kCmdDevicePlotLimits) {
+    if (openLimits) openLimits();
+    return true;
+  }
+  return CDialog2::OnCommand(id);
+}
+
+void CDevicePlotDlg::closeEvent(QCloseEvent* event) {
+  if (stopsOnly && stopsOnly()) {
+    event->ignore();
+    return;
+  }
+  CDialog2::closeEvent(event);
+}
+
+void CDevicePlotDlg::OnCancel() {
+  if (stopsOnly && stopsOnly()) return;
+  CDialog2::OnCancel();
+}
+
+void CDevicePlotDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F9 && event->modifiers() == Qt::NoModifier) {
+    OnCommand(kCmdDevicePlotLimits);
+    return;
+  }
+  CDialog2::keyPressEvent(event);
 }
 
 void CDevicePlotDlg::ShowPlot(int analysisKind, const std::string& plotTitle, const DevicePlotRowSpec& row,
@@ -123,6 +166,54 @@ bool CDevicePlotDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   PlaceBesideParent();
   return false;
+}
+
+CAttLimitsDlg::CAttLimitsDlg(int analysisKind, std::string* limitStrings, QWidget* parent)
+    : CDialog2(DevicePlotLimitsTemplate(analysisKind), parent), kind_(analysisKind), strings_(limitStrings) {}
+
+void CAttLimitsDlg::UpdateLimitsDialog(bool enable) {
+  if (QWidget* apply = GetDlgItem(kLimitsApply)) apply->setEnabled(enable);
+  for (int edit = 0; edit < 2; ++edit)
+    if (QWidget* w = GetDlgItem(kLimitsFirstEdit + edit)) w->setEnabled(!lockRanges);
+  update();
+}
+
+void CAttLimitsDlg::FillFields() {
+  for (int edit = 0; edit < 4; ++edit) {
+    auto* field = Item<QLineEdit>(kLimitsFirstEdit + edit);
+    const int index = DevicePlotLimitIndex(kind_, kLimitsFirstEdit + edit);
+    if (field && index >= 0) field->setText(QString::fromLatin1(strings_[index].c_str()));
+  }
+}
+
+void CAttLimitsDlg::ReadLimitEdits() {
+  for (int edit = 0; edit < 4; ++edit) {
+    auto* field = Item<QLineEdit>(kLimitsFirstEdit + edit);
+    const int index = DevicePlotLimitIndex(kind_, kLimitsFirstEdit + edit);
+    if (field && index >= 0) strings_[index] = field->text().toLatin1().toStdString();
+  }
+}
+
+bool CAttLimitsDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  UpdateLimitsDialog(!(running && running()));
+  FillFields();
+  return true;
+}
+
+bool CAttLimitsDlg::OnCommand(int id) {
+  if (id == kLimitsApply) {
+    ReadLimitEdits();
+    if (apply) apply();
+    FillFields();
+    return true;
+  }
+  if (id == kLimitsDefaults) {
+    if (defaults) defaults();
+    FillFields();
+    return true;
+  }
+  return CDialog2::OnCommand(id);
 }
 
 }  // namespace orvx

@@ -33,6 +33,7 @@
 #include "circuit/grid_text.h"
 #include "core/files/search_paths.h"
 #include "core/str/str.h"
+#include "engine/run/run_utilities.h"
 #include "engine/spice/model_statement.h"
 #include "schematic/model_dialogs/attribute_presets.h"
 #include "schematic/render/cir_window_view.h"
@@ -910,7 +911,7 @@ TEST_F(AttributeDialogPath, NextPartOfTheTypeTakesItsOwnValue) {
   EXPECT_EQ(status, 0);
 }
 
-// "Fit standard value" asks with the fit's report; OK there puts the
+// "Fit single" asks with the fit's report; OK there puts the
 // nearest standard value in (4.64K for 4.66k) and notes the combination;
 // OK of the dialog keeps it.
 TEST_F(AttributeDialogPath, FitStandardValueAsksThenWritesTheFit) {
@@ -919,7 +920,7 @@ TEST_F(AttributeDialogPath, FitStandardValueAsksThenWritesTheFit) {
     CCirWindowView* view = nullptr;
     QPoint at;
     ASSERT_TRUE(FindR1(user, &view, &at));
-    user.AnswerDialogStep("Resistor", "4.66k", "Fit standard value");
+    user.AnswerDialogStep("Resistor", "4.66k", "Fit single");
     user.AnswerDialog("", "OK");  // the fit's report
     user.AnswerDialog("Resistor", "OK");
     user.DoubleClick(view, at);
@@ -1037,7 +1038,7 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesForwardCurve) {
 TEST_F(AttributeDialogPath, PlotShowsACapacitorsImpedanceAndASourcesPulse) {
   const std::string file = Example("rc_lowpass_schematic.cir");
   struct Seen {
-    QStringList kinds;
+    QStringList kinds, overlapping;
     QString title;
     std::string plotTitle;
     std::vector<DevicePlotCurve> curves;
@@ -1066,6 +1067,16 @@ TEST_F(AttributeDialogPath, PlotShowsACapacitorsImpedanceAndASourcesPulse) {
         auto* button = dialog->findChild<QPushButton*>("3022");
         if (list)
           for (int i = 0; i < list->count(); ++i) seen->kinds << list->itemText(i);
+        // The buttons (the fit buttons among them) and the plot list lie
+        // side by side, none over another.
+        QList<QWidget*> shown;
+        for (auto* b : dialog->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+          if (b->isVisible()) shown << b;
+        if (list && list->isVisible()) shown << list;
+        for (int i = 0; i < shown.size(); ++i)
+          for (int j = i + 1; j < shown.size(); ++j)
+            if (shown[i]->geometry().intersects(shown[j]->geometry()))
+              seen->overlapping << shown[i]->objectName() + "/" + shown[j]->objectName();
         if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
         if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) {
           seen->curves = frame->Curves();
@@ -1081,6 +1092,8 @@ TEST_F(AttributeDialogPath, PlotShowsACapacitorsImpedanceAndASourcesPulse) {
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(c1.kinds, QStringList{"Impedance vs. F"});
+  EXPECT_TRUE(c1.overlapping.isEmpty()) << c1.overlapping.join(", ").toStdString();
+  EXPECT_TRUE(v1.overlapping.isEmpty()) << v1.overlapping.join(", ").toStdString();
   EXPECT_EQ(c1.title, "Plot:AC Analysis");
   EXPECT_EQ(c1.plotTitle, "Impedance vs. Frequency");
   EXPECT_FALSE(c1.row.linearX);
@@ -1151,6 +1164,199 @@ TEST_F(AttributeDialogPath, PlotShowsTheDiodesBreakdownFromItsModel) {
   // Past the breakdown the reverse current is well over IBV.
   for (const auto& [v, i] : points)
     if (v < -100.2) EXPECT_LT(i, -10e-6) << "at " << v;
+}
+
+// D1's "Ir vs. Vr" plot follows the grid: BV typed as 50 and the field
+// left draws the plot again from -50.3 V to 0.2 - 50 + 2 RS IBV.
+TEST_F(AttributeDialogPath, PlotFollowsAnEditedModelParameter) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* list = dialog->findChild<QComboBox*>("3021");
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (list) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+      }
+      if (button && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+      QLineEdit* bv = nullptr;
+      for (auto* name : dialog->findChildren<QLabel*>())
+        if (name->isVisible() && name->text() == "BV")
+          bv = dialog->findChild<QLineEdit*>(QString::number(name->objectName().toInt() + 1000));
+      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      if (bv && frame) {
+        QTest::mouseClick(bv, Qt::LeftButton);
+        bv->selectAll();
+        QTest::keyClicks(bv, "50");
+        QTest::keyClick(bv, Qt::Key_Tab);
+        for (const DevicePlotCurve& c : frame->Curves())
+          for (const auto& branch : c.branches)
+            for (const auto& point : branch) {
+              low = std::min(low, point.first);
+              high = std::max(high, point.first);
+            }
+      }
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NEAR(low, -50.3, 1e-6);
+  EXPECT_NEAR(high, 0.2 - 50 + 2 * 0.04 * 10e-6, 1e-6);
+}
+
+// Cancel of the attribute dialog and closing the plot while the plot's
+// run goes on only ask the run to stop: both stay open, and Cancel closes
+// the dialog once the run is over.
+TEST_F(AttributeDialogPath, CancelWhilePlottingOnlyStopsTheRun) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  bool stayed = false, frameStayed = false, stopAsked = false;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (!button || !button->isEnabled()) {
+        dialog->close();
+        return;
+      }
+      QTest::mouseClick(button, Qt::LeftButton);
+      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      if (!frame) {
+        dialog->close();
+        return;
+      }
+      // The user's clicks land while the next run is under way.
+      auto real = std::make_shared<DevicePlotRunner>(GetDevicePlotRunner());
+      SetDevicePlotRunner([&, real](const DevicePlotSetup& setup, std::vector<DevicePlotCurve>* curves) {
+        QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+        frame->close();
+        stayed = dialog->isVisible();
+        frameStayed = frame->isVisible();
+        stopAsked = RunKeyboard().stopFlag != 0;
+        return (*real)(setup, curves);
+      });
+      QTest::mouseClick(button, Qt::LeftButton);
+      SetDevicePlotRunner(*real);
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(frameStayed);
+  EXPECT_TRUE(stopAsked);
+}
+
+// A resistor whose value names a definition of the circuit ("RVAL",
+// defined as 2k in its text) plots the impedance of the definition's value:
+// 2 kOhm at every frequency.
+TEST_F(AttributeDialogPath, PlotTakesTheValueOfADefinition) {
+  const std::string file =
+      LowPassWith("with_defined_r", "Resistor", 400, {{"PART", "R9"}, {"RESISTANCE", "RVAL"}}, {".define RVAL 2k"});
+  ASSERT_FALSE(file.empty());
+  std::vector<DevicePlotCurve> curves;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "with_defined_r", "R9", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Resistor", [&](QWidget* dialog) {
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (button && button->isVisible() && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+      if (auto* frame = dialog->findChild<CDevicePlotDlg*>()) curves = frame->Curves();
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(curves.size(), 1u);
+  ASSERT_EQ(curves[0].branches.size(), 1u);
+  ASSERT_GE(curves[0].branches[0].size(), 100u);
+  for (const auto& [f, z] : curves[0].branches[0]) ASSERT_NEAR(z, 2000, 1e-6) << "at " << f;
+}
+
+// F9 in D1's plot opens the DC limits dialog on the plotted forward range;
+// a range typed and Apply run the plot again over it; a minus sign in the
+// forward range is refused (the message, the signs removed, the corrected
+// range shown and run); Default Limits goes back to the set-up's range.
+TEST_F(AttributeDialogPath, PlotLimitsDialogEditsTheForwardRange) {
+  const std::string file = Example("diode_rectifier_schematic.cir");
+  struct Step {
+    QString shown;
+    double low = 0, high = 0;
+  };
+  std::vector<Step> steps;
+  QString title;
+  bool applyEnabled = false;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint at;
+    ASSERT_TRUE(FindPartOnScreen(user, "diode_rectifier_schematic", "D1", &view, &at));
+    ASSERT_TRUE(InDialogOf(user, view, at, "Diode", [&](QWidget* dialog) {
+      auto* button = dialog->findChild<QPushButton*>("3022");
+      if (button && button->isEnabled()) QTest::mouseClick(button, Qt::LeftButton);
+      auto* frame = dialog->findChild<CDevicePlotDlg*>();
+      auto* area = frame ? frame->findChild<QWidget*>("789") : nullptr;
+      if (!area) {
+        QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+        return;
+      }
+      auto seen = [&](QWidget* limits) {
+        Step step;
+        if (auto* edit = limits->findChild<QLineEdit*>("17131")) step.shown = edit->text();
+        step.low = HUGE_VAL;
+        step.high = -HUGE_VAL;
+        for (const DevicePlotCurve& c : frame->Curves())
+          for (const auto& branch : c.branches)
+            for (const auto& point : branch) {
+              step.low = std::min(step.low, point.first);
+              step.high = std::max(step.high, point.first);
+            }
+        steps.push_back(step);
+      };
+      WhenShown limitsShown("DC Limits", [&](QWidget* limits) {
+        title = limits->windowTitle();
+        applyEnabled = limits->findChild<QPushButton*>("1071") && limits->findChild<QPushButton*>("1071")->isEnabled();
+        seen(limits);
+        auto* edit = limits->findChild<QLineEdit*>("17131");
+        auto type = [&](const char* text) {
+          QTest::mouseClick(edit, Qt::LeftButton);
+          edit->selectAll();
+          QTest::keyClicks(edit, text);
+        };
+        if (edit) {
+          type(".7,.5,.001");
+          QTest::mouseClick(Named<QPushButton>(limits, "Apply"), Qt::LeftButton);
+          seen(limits);
+          user.AnswerDialog("OV11 Error", "OK");
+          type("-.8,.6,.001");
+          QTest::mouseClick(Named<QPushButton>(limits, "Apply"), Qt::LeftButton);
+          seen(limits);
+          QTest::mouseClick(Named<QPushButton>(limits, "Default Limits"), Qt::LeftButton);
+          seen(limits);
+        }
+        QTest::mouseClick(Named<QPushButton>(limits, "Close"), Qt::LeftButton);
+      });
+      area->setFocus();
+      QTest::keyClick(area, Qt::Key_F9);
+      QTest::mouseClick(Named<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(user.DialogsAnswered());
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(title, "DC Limits");
+  EXPECT_TRUE(applyEnabled);
+  ASSERT_EQ(steps.size(), 4u);
+  const Step expected[] = {{".9,.4,.001", 0.4, 0.9}, {".7,.5,.001", 0.5, 0.7}, {".8,.6,.001", 0.6, 0.8},
+                           {".9,.4,.001", 0.4, 0.9}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(steps[i].shown, expected[i].shown) << i;
+    EXPECT_NEAR(steps[i].low, expected[i].low, 1e-9) << i;
+    EXPECT_NEAR(steps[i].high, expected[i].high, 1e-9) << i;
+  }
 }
 
 }  // namespace
