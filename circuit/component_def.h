@@ -170,6 +170,9 @@ struct ComponentDef {
   int DeletePin(int n);
   // Data1/Data2 from the pin kinds of CONSTRAINT, LOGICEXP and PINDLY.
   void CountDigitalPinKinds();
+  // LOGICEXP and PINDLY: inputs (and any other letter) first, then the
+  // references, the enables and the outputs, each kind in its own order.
+  void SortDigitalPins();
   // Leading pins the node numbering treats as inputs.
   int GetInputPinCount() const;
   // The input pin and the output pin that belong together with pin n.

@@ -43,7 +43,7 @@ struct InputRequest {
   const char* caption = nullptr;  // with kInputCaption; not owned
   FontDesc font;                  // with kInputOwnFont
   int flags = 0;
-  int choice = 0;                  // 'i'/'o' (3111), 'e'/'r' (3112 to 3114)
+  int choice = 0;                  // 'a'/'d' (3109), 'i'/'o' (3111), 'e'/'r' (3112 to 3114)
   CWnd* owner = nullptr;           // null: the main window
   int templateId = 0;              // 3113/3114 also carry the radio mode
   POINT* positionStore = nullptr;  // with kInputRememberPosition; not owned

@@ -458,6 +458,9 @@ TEST_F(ComponentEditorPath, PreviewDragsPinsZoomsAndPlacesTheAttributeTexts) {
         Press(user, editor, command);
         zooms.push_back(editor.Editor().previewZoom);
       }
+      // Back to a scale at which every drawing unit has its pixel.
+      Press(user, editor, kCmdPreviewZoomIn);
+      Press(user, editor, kCmdPreviewZoomIn);
       // The attribute texts of the normal placement follow a click.
       auto* texts = editor.Item<QRadioButton>(kPreviewModeTexts);
       user.Click(texts, texts->rect().center());

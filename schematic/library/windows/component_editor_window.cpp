@@ -20,7 +20,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -38,11 +40,16 @@
 #include "core/str/str.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
+#include "schematic/library/component_editor_pins.h"
+#include "schematic/library/component_lists.h"
 #include "schematic/library/component_merge.h"
 #include "schematic/library/component_tree_operations.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
 #include "schematic/library/windows/component_preview_frame.h"
+#include "core/files/file_search.h"
+#include "core/utilities/small_dialogs.h"
+#include "ui/documents/document_windows.h"
 #include "ui/prefs/preference_options.h"
 
 namespace orvx {
@@ -64,6 +71,12 @@ constexpr int kAnswerOk = 1;
 constexpr int kNameLimit = 64;
 constexpr std::uint32_t kPaletteBits = 0xf;
 constexpr std::uint32_t kShowPinNamesFlag = 0x4000;
+// The check boxes' bits of a definition's flags.
+constexpr std::uint32_t kBitNameAsModel = 0x80;
+constexpr std::uint32_t kBitShowValue = 0x800;
+constexpr std::uint32_t kBitMacroOption = 0x20;
+constexpr std::uint32_t kBitShowModel = 0x40;
+constexpr std::uint32_t kBitCopyOption = 0x2000;
 constexpr int kDefinitionShort = 14;
 constexpr int kRootNameLimit = 260;
 // Pixels of the tool bar's rows; the panel of the template starts below them.
@@ -156,7 +169,6 @@ const char* CommandLabel(int command) {
 bool HasHandler(int command) {
   switch (command) {
     case kCmdImportWizard:
-    case kCmdTranslateLibrary:
     case kCmdPartsList:
     case kCmdAddPartWizard:
     case kCmdSetCostPower:
@@ -176,6 +188,29 @@ std::string FormatValue(double value) {
   std::snprintf(text, sizeof text, "%.8g", value);
   return text;
 }
+
+// A combo box as the list fillers see it; values are kept as item data.
+class ComboTarget : public IListTarget {
+ public:
+  explicit ComboTarget(QComboBox* combo) : combo_(combo) {}
+  void Clear() override { combo_->clear(); }
+  int Add(const std::string& text) override {
+    combo_->addItem(ToQt(text));
+    return combo_->count() - 1;
+  }
+  int Add(const std::string& text, std::uint64_t value) override {
+    combo_->addItem(ToQt(text), QVariant::fromValue(static_cast<qulonglong>(value)));
+    return combo_->count() - 1;
+  }
+  int FindExact(const std::string& text) const override {
+    return combo_->findText(ToQt(text), Qt::MatchFixedString);
+  }
+
+ private:
+  QComboBox* combo_;
+};
+
+QVariant ValueData(std::uint64_t value) { return QVariant::fromValue(static_cast<qulonglong>(value)); }
 
 // The name of a new group, the edit focused from the start.
 class CAddGroupDlg : public CDialog2 {
@@ -369,6 +404,10 @@ bool CCompEditorDlg::OnInitDialog() {
     if (area.isValid()) {
       QPoint corner = area.center() - QPoint((width() + frame.width()) / 2, (height() + frame.height()) / 2);
       if (corner.y() + height() + frame.height() > area.bottom()) corner.setY(1);
+      // Never above or left of the work area: the centre of an even area
+      // rounds down, and a corner off it is refused as off the screen.
+      corner.setX(std::max(corner.x(), area.left()));
+      corner.setY(std::max(corner.y(), area.top()));
       move(corner);
     }
   }
@@ -390,6 +429,30 @@ bool CCompEditorDlg::OnInitDialog() {
     for (int n = 1; n <= 9; ++n) palette->addItem(QString::number(n));
     connect(palette, &QComboBox::activated, this, [this](int index) { OnPalette(index); });
   }
+  if (auto* types = Item<QComboBox>(kCompDefinitionList)) {
+    types->setEditable(false);
+    ComboTarget target(types);
+    ListFiller(&target).FillComponentTypes();
+    types->model()->sort(0);
+    connect(types, &QComboBox::activated, this, [this](int index) { OnDefinition(index); });
+  }
+  if (auto* shapes = Item<QComboBox>(kCompShapeList)) {
+    shapes->setEditable(false);
+    ComboTarget target(shapes);
+    ListFiller(&target).FillShapeNames();
+    // The list drops down as wide as its widest name.
+    shapes->view()->setMinimumWidth(shapes->view()->sizeHintForColumn(0) + 24);
+    connect(shapes, &QComboBox::activated, this, [this](int index) { OnShape(index); });
+  }
+  if (auto* ibis = Item<QComboBox>(kCompIbisList)) {
+    ibis->setEditable(false);
+    for (const char* set : kIbisSetNames) ibis->addItem(QString::fromLatin1(set));
+    connect(ibis, &QComboBox::activated, this, [this](int index) { OnIbisSet(index); });
+  }
+  if (auto* first = Item<QLineEdit>(kCompFirstCount))
+    connect(first, &QLineEdit::editingFinished, this, [this] { CommitFirstCount(); });
+  if (auto* second = Item<QLineEdit>(kCompSecondCount))
+    connect(second, &QLineEdit::editingFinished, this, [this] { CommitSecondCount(); });
   if (auto* name = Item<QLineEdit>(kCompNameEdit))
     connect(name, &QLineEdit::editingFinished, this, [this] { CommitName(); });
   for (int id : {kCompMemoEdit, kCompLinkEdit})
@@ -574,22 +637,75 @@ void CCompEditorDlg::UpdatePanel() {
   name->setVisible(any);
   name->setEnabled(writable || root);
   const bool comp = editor_.currentComp != nullptr;
-  for (int id : {12326, kCompMemoEdit, 12361, kCompLinkEdit, 12343, kCompCostEdit, 12345, kCompPowerEdit,
-                 12306, kCompPaletteList, kCompShowPartBox, kCompShowPinsBox})
+  // The component controls, shown and hidden together.
+  for (int id : {12326, kCompMemoEdit, 12361, kCompLinkEdit, kCompOpenLink, 12343, kCompCostEdit, 12345,
+                 kCompPowerEdit, 12306, kCompPaletteList, kCompNameAsModelBox, kCompShowPartBox, kCompShowValueBox,
+                 kCompShowModelBox, kCompShowPinsBox, kCompCopyOptionBox, kCompShapeList, kCompDefinitionList, 12311,
+                 12312, kPreviewModePins, kPreviewModeTexts, kPreviewModeTurnedTexts})
     if (QWidget* w = GetDlgItem(id)) {
       w->setVisible(comp);
       w->setEnabled(writable);
     }
+  if (preview_) preview_->setVisible(comp);
+  if (!comp)
+    for (int id : {kCompFirstCountLabel, kCompFirstCount, kCompSecondCountLabel, kCompSecondCount, kCompIbisList})
+      if (QWidget* w = GetDlgItem(id)) w->setVisible(false);
   if (editor_.currentGroup) {
-    nameLabel->setText(root ? QStringLiteral("Library File") : QStringLiteral("Group Name"));
+    nameLabel->setText(ToQt(Services::Strings().GetString(root ? 12271 : 12270)));
     name->setMaxLength(root ? kRootNameLimit : kNameLimit);
     name->setText(ToQt(editor_.currentGroup->text));
     return;
   }
   if (!comp) return;
-  const ComponentDef& def = *editor_.currentComp;
+  filling_ = true;
+  ShowComponentFields(*editor_.currentComp, writable);
+  filling_ = false;
+}
+
+void CCompEditorDlg::ShowComponentFields(ComponentDef& def, bool writable) {
   placementName_ = def.name;
-  nameLabel->setText(QStringLiteral("Name"));
+  // The counts as the definition shows them; an N-port gets its 2 ports.
+  CountFields counts = DescribeCountFields(def);
+  if (def.type == kRowNPort && def.data1 == 0) {
+    Item<QLineEdit>(kCompFirstCount)->setText(QStringLiteral("2"));
+    filling_ = false;
+    CommitFirstCount();
+    filling_ = true;
+    counts = DescribeCountFields(def);
+  }
+  auto* shapes = Item<QComboBox>(kCompShapeList);
+  const ComponentShape* shape = def.shape;
+  if (!shape) shape = &PlaceholderShape();
+  shapes->setCurrentIndex(shapes->findData(ValueData(reinterpret_cast<std::uintptr_t>(shape))));
+  shapes->setEnabled(writable);
+  // The IBIS sets belong to subcircuits only.
+  auto* ibis = Item<QComboBox>(kCompIbisList);
+  ibis->setVisible(def.type == kRowSubckt);
+  ibis->setEnabled(writable);
+  if (def.type != kRowSubckt) def.flags &= ~kMaskPinSetClass;
+  ibis->setCurrentIndex(def.ClassifyPinSet());
+  auto* firstLabel = Item<QLabel>(kCompFirstCountLabel);
+  auto* first = Item<QLineEdit>(kCompFirstCount);
+  firstLabel->setVisible(counts.captionShown);
+  firstLabel->setText(ToQt(counts.firstCaption));
+  first->setVisible(counts.firstShown);
+  first->setText(ToQt(counts.firstText));
+  first->setReadOnly(counts.readOnly);
+  first->setEnabled(writable);
+  auto* secondLabel = Item<QLabel>(kCompSecondCountLabel);
+  auto* second = Item<QLineEdit>(kCompSecondCount);
+  secondLabel->setVisible(counts.secondShown);
+  secondLabel->setText(ToQt(counts.secondCaption));
+  second->setVisible(counts.secondShown);
+  second->setText(ToQt(counts.secondText));
+  second->setReadOnly(counts.readOnly);
+  second->setEnabled(writable);
+  auto* types = Item<QComboBox>(kCompDefinitionList);
+  types->setCurrentIndex(types->findData(ValueData(static_cast<std::uint64_t>(def.type))));
+  types->setEnabled(writable);
+  auto* nameLabel = Item<QLabel>(kCompNameLabel);
+  auto* name = Item<QLineEdit>(kCompNameEdit);
+  nameLabel->setText(ToQt(Services::Strings().GetString(12272)));
   name->setMaxLength(kNameLimit);
   name->setText(ToQt(def.name));
   Item<QLineEdit>(kCompMemoEdit)->setText(ToQt(def.memo));
@@ -599,12 +715,45 @@ void CCompEditorDlg::UpdatePanel() {
   auto* palette = Item<QComboBox>(kCompPaletteList);
   palette->setCurrentIndex(static_cast<int>(def.flags & kPaletteBits));
   palette->setEnabled(writable && def.type != kDefinitionShort);
+  // The check boxes name the attributes they are about; "NA" where the
+  // definition has none.
+  const auto label = [](int format, const char* attribute) {
+    std::string text = Services::Strings().GetString(format);
+    if (const std::size_t at = text.find("%s"); at != std::string::npos)
+      text.replace(at, 2, attribute ? attribute : "NA");
+    return ToQt(text);
+  };
+  const auto setBox = [this](int id, bool enabled, std::uint32_t bit, const ComponentDef& d) {
+    auto* box = Item<QCheckBox>(id);
+    box->setEnabled(enabled);
+    box->setChecked((d.flags & bit) != 0);
+  };
+  const char* model = GetModelAttributeName(def.type);
+  if (!model) def.flags &= ~kBitNameAsModel;
+  Item<QCheckBox>(kCompNameAsModelBox)->setText(label(12273, model));
+  setBox(kCompNameAsModelBox, writable && model, kBitNameAsModel, def);
   // The part name means nothing for a short, a ground or a jumper.
   const bool partName = def.type != kDefinitionShort && def.type != kRowGround && def.type != kRowJumper;
-  if (!partName) editor_.currentComp->flags &= ~kNewComponentFlags;
-  Item<QCheckBox>(kCompShowPartBox)->setEnabled(writable && partName);
-  Item<QCheckBox>(kCompShowPartBox)->setChecked(def.flags & kNewComponentFlags);
-  Item<QCheckBox>(kCompShowPinsBox)->setChecked(def.flags & kShowPinNamesFlag);
+  if (!partName) def.flags &= ~kNewComponentFlags;
+  setBox(kCompShowPartBox, writable && partName, kNewComponentFlags, def);
+  const char* firstAttribute = GetFirstDefaultAttributeName(def.type);
+  const bool valueUsable = IsDefinitionIndex(def.type) && ComponentTypeRow(def.type).pinScheme != kPinsConnector &&
+                           def.type != 0 && firstAttribute;
+  if (!valueUsable) def.flags &= ~kBitShowValue;
+  Item<QCheckBox>(kCompShowValueBox)->setText(label(12274, firstAttribute));
+  setBox(kCompShowValueBox, writable && valueUsable, kBitShowValue, def);
+  if (def.type == kRowMacro) {
+    Item<QCheckBox>(kCompShowModelBox)->setText(ToQt(Services::Strings().GetString(12275)));
+    setBox(kCompShowModelBox, writable, kBitMacroOption, def);
+  } else {
+    const char* modelOfType = GetModelAttributeNameOfType(def.type);
+    if (!modelOfType) def.flags &= ~kBitShowModel;
+    Item<QCheckBox>(kCompShowModelBox)->setText(label(12274, modelOfType));
+    setBox(kCompShowModelBox, writable && modelOfType, kBitShowModel, def);
+  }
+  setBox(kCompShowPinsBox, writable, kShowPinNamesFlag, def);
+  setBox(kCompCopyOptionBox, writable, kBitCopyOption, def);
+  RedrawPreview();
 }
 
 void CCompEditorDlg::CommitName() {
@@ -703,6 +852,303 @@ void CCompEditorDlg::CommitNumber(int id) {
   UpdatePanel();
 }
 
+void CCompEditorDlg::OnDefinition(int index) {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  auto* types = Item<QComboBox>(kCompDefinitionList);
+  if (filling_ || closing_ || !def || !library || !library->header.writable || index < 0) return;
+  const int type = static_cast<int>(types->itemData(index).toULongLong());
+  if (type == def->type) return;
+  editor_.PushUndo();
+  def->data1 = def->data2 = 0;
+  def->pins.clear();
+  library->header.changed = 1;
+  editor_.modified = true;
+  def->type = type;
+  def->SetDefaultPins(true);
+  PlacePinsFromShape();
+  UpdatePanel();
+}
+
+void CCompEditorDlg::OnShape(int index) {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  auto* shapes = Item<QComboBox>(kCompShapeList);
+  if (filling_ || closing_ || !def || !library || !library->header.writable || index < 0) return;
+  auto* chosen = reinterpret_cast<ShapeDef*>(static_cast<std::uintptr_t>(shapes->itemData(index).toULongLong()));
+  ComponentShape* q = chosen;
+  ComponentShape* r = def->shape;
+  if (!q || q == r || (!r && q == &PlaceholderShape())) return;
+  editor_.PushUndo();
+  library->header.changed = 1;
+  editor_.modified = true;
+  def->SetShape(q);
+  if (preview_) preview_->FitScale();
+  if (r == &PlaceholderShape() || q == &PlaceholderShape() || !r) RefreshLabels();
+  UpdatePanel();
+}
+
+void CCompEditorDlg::OnIbisSet(int index) {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (filling_ || closing_ || !def || !library || !library->header.writable || index < 0) return;
+  library->header.changed = 1;
+  editor_.modified = true;
+  editor_.PushUndo();
+  if (!ApplyIbisPinSet(*def, index)) ReportMessage(nullptr, 0, "E", kMsgNotStandardPins);
+  UpdatePanel();
+}
+
+void CCompEditorDlg::CommitFirstCount() {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (filling_ || closing_ || !def || !library || !library->header.writable) return;
+  if (def->type == kRowLogicExpression || def->type == kRowPinDelayDef || def->type == kRowConstraintDef) return;
+  const std::string text = FromQt(Item<QLineEdit>(kCompFirstCount)->text());
+  bool ok = false;
+  const unsigned value = QString::fromLatin1(text.c_str()).trimmed().toUInt(&ok);
+  const int count = ok && value <= 0x7fffffff ? ComputePinCount(*def, static_cast<std::int32_t>(value), def->data2) : -1;
+  if (count < 0) {
+    const int message = def->type == kRowAdc || def->type == kRowDac ? kMsgConverterCount : kMsgFirstCount;
+    ReportMessage(nullptr, 0, "E", message, text.c_str());
+    UpdatePanel();
+    return;
+  }
+  const bool changed = static_cast<std::int32_t>(value) != def->data1;
+  def->data1 = static_cast<std::int32_t>(value);
+  if (count != def->PinCount()) def->SetPinCount(count);
+  PlacePinsFromShape();
+  if (changed) {
+    library->header.changed = 1;
+    editor_.modified = true;
+    UpdatePanel();
+  }
+}
+
+void CCompEditorDlg::CommitSecondCount() {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (filling_ || closing_ || !def || !library || !library->header.writable) return;
+  if (def->type == kRowLogicExpression || def->type == kRowPinDelayDef || def->type == kRowConstraintDef) return;
+  const std::string text = FromQt(Item<QLineEdit>(kCompSecondCount)->text());
+  bool ok = false;
+  const int value = QString::fromLatin1(text.c_str()).trimmed().toInt(&ok);
+  const int count = ok ? ComputePinCount(*def, def->data1, value) : -1;
+  if (count < 0) {
+    ReportMessage(nullptr, 0, "E", def->type == kRowStim ? kMsgStimCount : kMsgSecondCount, text.c_str());
+  } else if (value != def->data2) {
+    editor_.PushUndo();
+    def->data2 = value;
+    if (count != def->PinCount()) def->SetPinCount(count);
+    library->header.changed = 1;
+    editor_.modified = true;
+  }
+  UpdatePanel();
+}
+
+void CCompEditorDlg::OnFlagBox(int id) {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (filling_ || !def || !library || !library->header.writable) return;
+  std::uint32_t bit = 0;
+  switch (id) {
+    case kCompNameAsModelBox:
+      bit = kBitNameAsModel;
+      break;
+    case kCompShowPartBox:
+      bit = kNewComponentFlags;
+      break;
+    case kCompShowValueBox:
+      bit = kBitShowValue;
+      break;
+    case kCompShowModelBox:
+      bit = def->type == kRowMacro ? kBitMacroOption : kBitShowModel;
+      break;
+    case kCompShowPinsBox:
+      bit = kShowPinNamesFlag;
+      break;
+    case kCompCopyOptionBox:
+      bit = kBitCopyOption;
+      break;
+    default:
+      return;
+  }
+  library->header.changed = 1;
+  editor_.modified = true;
+  editor_.PushUndo();
+  if (Item<QCheckBox>(id)->isChecked())
+    def->flags |= bit;
+  else
+    def->flags &= ~bit;
+  UpdatePanel();
+}
+
+void CCompEditorDlg::OpenLink() {
+  const ComponentDef* def = editor_.currentComp;
+  if (!def || def->link.empty()) return;
+  std::string link = def->link;
+  const auto starts = [&link](const char* head) {
+    return link.size() >= std::strlen(head) && str_equal_nocase(link.substr(0, std::strlen(head)), head);
+  };
+  // A web address as it is; anything else names a file.
+  if (!starts("http:") && !starts("https:") && !starts("www.")) MakeFullPath(link, -1);
+  ShellOpen(link);
+}
+
+// A copy of the current library in an older file version; the library
+// keeps its own file, version and state.
+void CCompEditorDlg::TranslateLibrary() {
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (!library) return;
+  CCompSaveDlg save(this, kCompSaveTemplate, library->header.fileName, kNewComponentFilter);
+  if (save.DoModal() != kIdOk || save.fileName.empty()) return;
+  const std::string file = MakeComponentFileName(save.fileName.c_str());
+  const int index = FindLibraryByFileName(library->header.fileName.c_str());
+  if (file != library->header.fileName && IsLibraryNameLoaded(file.c_str(), index)) {
+    ReportMessage(nullptr, 0, "E", kMsgFileOfOtherLibrary, file.c_str());
+    return;
+  }
+  if (CheckWritablePath(this, file) != 0) return;
+  const LibraryFileHeader kept = library->header;
+  library->header.fileName = file;
+  library->header.changed = 1;
+  UpdateWritableFlag(library->header, file.c_str());
+  const int rc = ComponentLibraryFiles().Save(*library, save.version);
+  library->header = kept;
+  if (rc) ReportMessage(nullptr, 0, "fE", file.c_str(), rc);
+  UpdatePanel();
+}
+
+// --- Pins ---------------------------------------------------------------------
+
+void CCompEditorDlg::PlacePinsFromShape() {
+  ComponentDef* def = editor_.currentComp;
+  if (!def) return;
+  std::vector<PreviewSegment> segments = preview_ ? preview_->CollectSegments() : std::vector<PreviewSegment>{};
+  orvx::PlacePinsFromShape(*def, segments);
+  RedrawPreview();
+}
+
+int CCompEditorDlg::RunPinDialog(int pin, std::string* name, std::string* second, char* kind, int* form) {
+  const ComponentDef& def = *editor_.currentComp;
+  InputRequest request;
+  InputRequest::Init(&request);
+  request.flags = kInputFocusField;
+  request.textSize = kNameLimit + 1;
+  request.text2Size = kNameLimit + 1;
+  const PinDef* p = pin >= 0 && pin < def.PinCount() ? &def.pins[static_cast<std::size_t>(pin)] : nullptr;
+  if (p) request.text = p->name;
+  const char own = p ? static_cast<char>(std::tolower(static_cast<unsigned char>(p->kind))) : DefaultNewPinKind();
+  if (def.type == kRowMacro || def.type == kRowSubckt) {
+    request.templateId = kPinDlgMacroSub;
+    request.flags |= kInputSecondField;
+    if (p) request.text2 = p->altName;
+    request.choice = own == 'd' ? 'd' : 'a';
+  } else if (def.type == kRowLogicExpression) {
+    request.templateId = kPinDlgLogic;
+    request.choice = own == 'o' ? 'o' : 'i';
+  } else if (def.type == kRowPinDelayDef && !p) {
+    request.templateId = kPinDlgDelayNew;
+    request.flags |= kInputSecondField;
+    request.choice = own == 'e' ? 'e' : 'r';
+  } else if (def.type == kRowPinDelayDef && (own == 'i' || own == 'o')) {
+    request.templateId = kPinDlgDelayPair;
+    request.flags |= kInputSecondField;
+    int input = -1, output = -1;
+    def.GetPinPair(pin, &input, &output);
+    request.text = def.StoredPinName(input);
+    request.text2 = def.StoredPinName(output);
+  } else if (def.type == kRowPinDelayDef) {
+    request.templateId = kPinDlgDelayPin;
+    request.choice = own;
+  } else {
+    request.templateId = kPinDlgConstraint;
+  }
+  const int result = RunEditTextDialog(&request);
+  *name = request.text;
+  *second = request.text2;
+  *form = request.templateId;
+  switch (request.templateId) {
+    case kPinDlgConstraint:
+      *kind = 'i';
+      break;
+    case kPinDlgDelayPair:
+      *kind = 'i';
+      break;
+    default:
+      *kind = static_cast<char>(request.choice);
+      break;
+  }
+  return result;
+}
+
+void CCompEditorDlg::AddPinByDialog(std::int32_t gridX, std::int32_t gridY) {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (!def || !library || !library->header.writable || !DefinitionStoresPinNames(def->type)) return;
+  std::string name, second;
+  char kind = 0;
+  int form = 0;
+  if (RunPinDialog(-1, &name, &second, &kind, &form) != kIdOk || name.empty()) return;
+  editor_.PushUndo();
+  if (form == kPinDlgDelayPair) {
+    AddDelayPairAt(*def, name, second, gridX, gridY);
+  } else {
+    DefaultNewPinKind() = kind;
+    AddPinAt(*def, kind, name, second, gridX, gridY);
+    if (def->type == kRowMacro || def->type == kRowSubckt) def->CheckStandardPins();
+  }
+  library->header.changed = 1;
+  editor_.modified = true;
+  UpdatePanel();
+}
+
+void CCompEditorDlg::EditPinByDialog(int pin) {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (!def || !library || !library->header.writable || pin < 0 || pin >= def->PinCount()) return;
+  if (!DefinitionStoresPinNames(def->type)) {
+    ReportMessage(nullptr, 0, "E", kMsgGeneratedPinNames);
+    return;
+  }
+  std::string name, second;
+  char kind = 0;
+  int form = 0;
+  const int result = RunPinDialog(pin, &name, &second, &kind, &form);
+  const bool pair = def->type == kRowPinDelayDef &&
+                    (def->pins[static_cast<std::size_t>(pin)].kind == 'i' || def->pins[static_cast<std::size_t>(pin)].kind == 'o');
+  int input = pin, output = -1;
+  if (pair) def->GetPinPair(pin, &input, &output);
+  const bool pairValid = pair && input >= 0 && input < def->PinCount() && output >= 0 && output < def->PinCount();
+  if (result == kIdOk) {
+    editor_.PushUndo();
+    if (pairValid) {
+      def->SetPin(input, 'i', name.c_str(), nullptr);
+      def->SetPin(output, 'o', second.c_str(), nullptr);
+    } else if (def->type == kRowMacro || def->type == kRowSubckt) {
+      def->SetPin(pin, kind, name.c_str(), second.empty() ? nullptr : second.c_str());
+      def->CheckStandardPins();
+    } else {
+      def->SetPin(pin, kind, name.c_str(), nullptr);
+      def->SortDigitalPins();
+    }
+  } else if (result == kPinDlgDelete) {
+    editor_.PushUndo();
+    if (pairValid) {
+      def->DeletePin(std::max(input, output));
+      def->DeletePin(std::min(input, output));
+    } else {
+      def->DeletePin(pin);
+    }
+    def->CheckStandardPins();
+  } else {
+    return;
+  }
+  library->header.changed = 1;
+  editor_.modified = true;
+  UpdatePanel();
+}
+
 // --- Commands -------------------------------------------------------------------
 
 bool CCompEditorDlg::OnCommand(int id) {
@@ -786,19 +1232,19 @@ bool CCompEditorDlg::OnCommand(int id) {
       if (AskYesNo(kMsgClearPalettes, "") && ClearPalettes()) editor_.modified = true;
       UpdatePanel();
       return true;
+    case kCompNameAsModelBox:
     case kCompShowPartBox:
+    case kCompShowValueBox:
+    case kCompShowModelBox:
     case kCompShowPinsBox:
-      if (ComponentDef* def = editor_.currentComp; def && editor_.GetCurrentLibrary()->header.writable) {
-        editor_.PushUndo();
-        const std::uint32_t bit = id == kCompShowPartBox ? kNewComponentFlags : kShowPinNamesFlag;
-        if (Item<QCheckBox>(id)->isChecked())
-          def->flags |= bit;
-        else
-          def->flags &= ~bit;
-        editor_.GetCurrentLibrary()->header.changed = 1;
-        editor_.modified = true;
-      }
-      UpdatePanel();
+    case kCompCopyOptionBox:
+      OnFlagBox(id);
+      return true;
+    case kCompOpenLink:
+      OpenLink();
+      return true;
+    case kCmdTranslateLibrary:
+      TranslateLibrary();
       return true;
     case kCmdCompSort:
       if (SortComponents(editor_, editor_.currentComp)) editor_.modified = true;

@@ -11,7 +11,12 @@
 
 #include "circuit/cir_thread.h"
 #include "platform/gui/painter_dc.h"
+#include <QImage>
+#include <algorithm>
+#include <vector>
+
 #include "schematic/library/component_editor_data.h"
+#include "schematic/library/component_editor_pins.h"
 #include "schematic/library/paint/shape_renderer.h"
 #include "schematic/library/windows/component_editor_window.h"
 
@@ -53,6 +58,23 @@ class CompPreviewFrame : public QFrame {
     *x = static_cast<std::int32_t>((at.x() - Area().left()) * Scale() - o.x());
     *y = static_cast<std::int32_t>((at.y() - Area().top()) * Scale() - o.y());
   }
+  // The lines and outlines the symbol is drawn with, in drawing units, as
+  // a drawing of it now records them.
+  std::vector<PreviewSegment> CollectSegments() {
+    std::vector<PreviewSegment> segments;
+    ComponentDef* def = owner_->Editor().currentComp;
+    if (!def) return segments;
+    QImage image(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+    QPainter qp(&image);
+    std::vector<HotSpot> spots;
+    SetHotSpotRecorder(&spots);
+    DrawSymbol(qp, *def);
+    SetHotSpotRecorder(nullptr);
+    for (const HotSpot& spot : spots)
+      if (spot.tag == 0 || spot.tag == 1)
+        segments.push_back({spot.rect.left, spot.rect.top, spot.rect.right, spot.rect.bottom, spot.tag});
+    return segments;
+  }
   // On selecting a definition: 0.5, enlarged until the symbol fits.
   void FitScale() {
     ComponentEditorData& data = owner_->Editor();
@@ -72,35 +94,7 @@ class CompPreviewFrame : public QFrame {
     ComponentDef* def = data.currentComp;
     if (!def || data.closed) return;
     qp.setClipRect(area);
-    const double s = Scale();
-    const QPoint o = Origin();
-    // The one item of the preview's own list, showing the definition.
-    if (!item_) item_ = page_.NewComponent();
-    if (!item_) return;
-    ComponentItem& item = *item_;
-    item.x = item.y = 0;
-    item.definition = def;
-    item.chosenShape = nullptr;
-    item.rotation = Rotation();
-    {
-      qp.save();
-      // The part is drawn in drawing units; the mapping scales it.
-      qp.translate(area.left() + o.x() / s, area.top() + o.y() / s);
-      qp.scale(1 / s, 1 / s);
-      CPainterDC dc(&qp);
-      CDrawContext ctx(&dc);
-      ShapePainter painter;
-      InitShapePainter(&painter, &ctx, kShapeModeNormal);
-      painter.document = &page_;
-      if (!DrawComponentShape(painter, item)) {
-        // No symbol of its own (or the auto-macro block): its outline.
-        const Rect r = PreviewSymbolRect(*def);
-        qp.setPen(QPen(Qt::black, 0));
-        qp.setBrush(Qt::NoBrush);
-        qp.drawRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
-      }
-      qp.restore();
-    }
+    DrawSymbol(qp, *def);
     QFont font = qp.font();
     font.setPixelSize(10);
     qp.setFont(font);
@@ -148,6 +142,27 @@ class CompPreviewFrame : public QFrame {
     ToDrawing(at, &x, &y);
     pinHit_ = HitPinPoint(*data.currentComp, x, y);
     update();
+    // Beside every pin: a new pin there, named by its dialog.
+    if (pinHit_ < 0 && event->type() == QEvent::MouseButtonPress) {
+      undoPending_ = false;
+      owner_->AddPinByDialog(PreviewGridRound(x), PreviewGridRound(y));
+    }
+  }
+
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    ComponentEditorData& data = owner_->Editor();
+    ComponentLibrary* library = data.GetCurrentLibrary();
+    const QPoint at = event->position().toPoint();
+    if (!data.currentComp || !library || !library->header.writable || event->button() != Qt::LeftButton ||
+        !Area().contains(at) || owner_->PreviewMode() != kPreviewModePins)
+      return;
+    std::int32_t x = 0, y = 0;
+    ToDrawing(at, &x, &y);
+    const int hit = HitPinPoint(*data.currentComp, x, y);
+    pinHit_ = -1;
+    undoPending_ = false;
+    if (hit >= 0) owner_->EditPinByDialog(hit);
+    update();
   }
 
   void mouseMoveEvent(QMouseEvent* event) override {
@@ -188,6 +203,38 @@ class CompPreviewFrame : public QFrame {
   }
 
  private:
+  // The symbol as placed at (0, 0), drawn in drawing units under the
+  // preview's mapping.
+  void DrawSymbol(QPainter& qp, ComponentDef& def) {
+    const QRect area = Area();
+    const double s = Scale();
+    const QPoint o = Origin();
+    // The one item of the preview's own list, showing the definition.
+    if (!item_) item_ = page_.NewComponent();
+    if (!item_) return;
+    ComponentItem& item = *item_;
+    item.x = item.y = 0;
+    item.definition = &def;
+    item.chosenShape = nullptr;
+    item.rotation = Rotation();
+    qp.save();
+    // The part is drawn in drawing units; the mapping scales it.
+    qp.translate(area.left() + o.x() / s, area.top() + o.y() / s);
+    qp.scale(1 / s, 1 / s);
+    CPainterDC dc(&qp);
+    CDrawContext ctx(&dc);
+    ShapePainter painter;
+    InitShapePainter(&painter, &ctx, kShapeModeNormal);
+    painter.document = &page_;
+    if (!DrawComponentShape(painter, item)) {
+      // No symbol of its own (or the auto-macro block): its outline.
+      const Rect r = PreviewSymbolRect(def);
+      qp.setPen(QPen(Qt::black, 0));
+      qp.setBrush(Qt::NoBrush);
+      qp.drawRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    }
+    qp.restore();
+  }
   void SetLabelOffset(const QPoint& at) {
     ComponentEditorData& data = owner_->Editor();
     if (undoPending_) {
