@@ -499,5 +499,150 @@ TEST_F(ComponentEditorPath, PreviewDragsPinsZoomsAndPlacesTheAttributeTexts) {
   EXPECT_EQ(status, 0);
 }
 
+// A list of the panel chosen by typing the start of an entry, as a user
+// picks from a focused list.
+void ChooseInList(UserPath& user, QComboBox* list, const QString& text) {
+  ASSERT_NE(list, nullptr);
+  // The list's search starts again after a pause in the typing.
+  QTest::qWait(QApplication::keyboardInputInterval() + 20);
+  list->setFocus();
+  QTest::keyClicks(list, text);
+  user.Pump();
+}
+
+std::string PinText(const ComponentDef& def) {
+  std::string out;
+  for (const PinDef& pin : def.pins)
+    out += (out.empty() ? "" : " ") + pin.name + "@" + std::to_string(pin.x) + "," + std::to_string(pin.y);
+  return out;
+}
+
+std::string PinPlaces(const ComponentDef& def) {
+  std::string out;
+  for (const PinDef& pin : def.pins)
+    out += (out.empty() ? "" : " ") + std::to_string(pin.x) + "," + std::to_string(pin.y);
+  return out;
+}
+
+TEST_F(ComponentEditorPath, PanelSetsDefinitionShapeCountsAndPinsAndTranslates) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    const std::string standard = dir_.Path("standard.cmp");
+    const std::string older = dir_.Path("older.cmp");
+    std::string afterAdd, afterRename, afterDelete, afterUndo, ibisPins, portsShown, portsCaption;
+    std::string linePins, typeShown;
+    std::uint32_t flags = 0;
+    bool ibisShown = false, countHidden = false, undoneType = false;
+    // A short pause ends a list's search by typing.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(80);
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      user.AnswerDialogWithKeys("Add Group", "Blocks", "OK");
+      Press(user, editor, kCmdAddGroup);
+      Press(user, editor, kCmdAddPart);
+      ComponentDef* def = editor.Editor().currentComp;
+      ASSERT_NE(def, nullptr);
+      CompPreviewFrame* preview = editor.Preview();
+      // A macro keeps its pins' names: a click beside every pin asks for one.
+      ChooseInList(user, editor.Item<QComboBox>(kCompDefinitionList), "Macro");
+      typeShown = editor.Item<QComboBox>(kCompDefinitionList)->currentText().toStdString();
+      countHidden = !editor.Item<QLineEdit>(kCompFirstCount)->isVisible();
+      user.AnswerDialogWithKeys("Pin", "In", "OK");
+      user.Click(preview, preview->ToFrame(16, 8));
+      user.AnswerDialogWithKeys("Pin", "Out", "OK");
+      user.Click(preview, preview->ToFrame(-12, 13));
+      afterAdd = PinText(*def);
+      // A double click on a pin: its dialog renames it, or deletes it.
+      user.AnswerDialogWithKeys("Pin", "Clk", "OK");
+      user.DoubleClick(preview, preview->ToFrame(16, 8));
+      afterRename = PinText(*def);
+      user.AnswerDialog("Pin", "Delete");
+      user.DoubleClick(preview, preview->ToFrame(16, 8));
+      afterDelete = PinText(*def);
+      Press(user, editor, kCmdCompUndo);
+      afterUndo = PinText(*def);
+
+      // A subcircuit's pins as an IBIS set; its counts are not shown.
+      ChooseInList(user, editor.Item<QComboBox>(kCompDefinitionList), "Subckt");
+      ibisShown = editor.Item<QComboBox>(kCompIbisList)->isVisible();
+      user.AnswerDialogWithKeys("Pin", "x", "OK");
+      user.Click(preview, preview->ToFrame(8, 8));
+      ChooseInList(user, editor.Item<QComboBox>(kCompIbisList), "IBIS");  // "IBIS Input"
+      ibisPins = PinText(*def);
+
+      // An N-port starts with the first count that gives pins; 0 ports give
+      // none and are refused, the count shown again.
+      ChooseInList(user, editor.Item<QComboBox>(kCompDefinitionList), "N_PORT");
+      portsCaption = editor.Item<QLabel>(kCompFirstCountLabel)->text().toStdString();
+      user.AnswerDialog("OV11 Warning", "OK");
+      TypeInto(user, editor.Item<QLineEdit>(kCompFirstCount), "0");
+      portsShown = editor.Item<QLineEdit>(kCompFirstCount)->text().toStdString();
+      // The refused count took no snapshot: Undo goes back past the change
+      // of definition, Redo brings the N-port back.
+      Press(user, editor, kCmdCompUndo);
+      undoneType = def->type != kRowNPort;
+      Press(user, editor, kCmdCompRedo);
+      undoneType = undoneType && def->type == kRowNPort;
+
+      // A line with the line's symbol: its pins on the free ends of the
+      // leads of the box; its pin names are made, so a double click only
+      // says so.
+      ChooseInList(user, editor.Item<QComboBox>(kCompShapeList), "Tline");
+      ChooseInList(user, editor.Item<QComboBox>(kCompDefinitionList), "Tline");
+      linePins = PinPlaces(*def);
+      user.AnswerDialog("OV11 Error", "OK");
+      ASSERT_EQ(def->PinCount(), 4);
+      user.DoubleClick(preview, preview->ToFrame(def->pins[0].x * 8, def->pins[0].y * 8));
+      auto* copyOption = editor.Item<QCheckBox>(kCompCopyOptionBox);
+      user.Click(copyOption, copyOption->rect().center());
+      flags = def->flags;
+
+      // A copy of the library in an older version; the library stays.
+      user.AnswerDialogWithText("Save Components in an Older Version", older, "OK");
+      Press(user, editor, kCmdTranslateLibrary);
+      user.AnswerDialog("Component Editor", "Save");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    QApplication::setKeyboardInputInterval(interval);
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(typeShown, "Macro");
+    EXPECT_TRUE(countHidden);
+    EXPECT_EQ(afterAdd, "In@2,1 Out@-2,2");
+    EXPECT_EQ(afterRename, "Clk@2,1 Out@-2,2");
+    EXPECT_EQ(afterDelete, "Out@-2,2");
+    EXPECT_EQ(afterUndo, "Clk@2,1 Out@-2,2");
+    EXPECT_TRUE(ibisShown);
+    EXPECT_EQ(ibisPins, "In@1,1");
+    EXPECT_EQ(portsCaption, "Ports");
+    EXPECT_EQ(portsShown, "1");
+    EXPECT_TRUE(undoneType);
+    EXPECT_NE(flags & 0x2000u, 0u);
+    EXPECT_EQ(user.MessagesSeen(),
+              (std::vector<std::string>{
+                  "OV11 Warning: The count 0 gives this component no valid pin count.\n",
+                  "OV11 Error: The pin names of this component are made from its counts and cannot be edited.\n"}));
+    // On disk: the library in its own version, its copy in the older one.
+    EXPECT_NE(ReadWholeFile(standard).find("Definition=Tline"), std::string::npos);
+    ComponentLibrary copy;
+    ASSERT_EQ(LoadComponentLibrary(copy, older, false, nullptr, false), 0);
+    ASSERT_EQ(copy.definitions.size(), 1u);
+    EXPECT_EQ(copy.definitions[0]->name, "new_1");
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+    // The leads' ends are where the standard line has its pins.
+    const ComponentDef* reference = FindComponentDef("Tline");
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(linePins, PinPlaces(*reference));
+    EXPECT_EQ(linePins, "0,0 0,2 6,0 6,2");
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
