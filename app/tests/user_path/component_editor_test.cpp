@@ -31,6 +31,7 @@
 #include "schematic/library/component_merge.h"
 #include "schematic/library/windows/component_preview_frame.h"
 #include "schematic/library/windows/component_editor_window.h"
+#include "schematic/library/windows/move_parts_dlg.h"
 
 namespace orvx::testing {
 namespace {
@@ -640,6 +641,69 @@ TEST_F(ComponentEditorPath, PanelSetsDefinitionShapeCountsAndPinsAndTranslates) 
     ASSERT_NE(reference, nullptr);
     EXPECT_EQ(linePins, PinPlaces(*reference));
     EXPECT_EQ(linePins, "0,0 0,2 6,0 6,2");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ComponentEditorPath, MovePartsTakesTheChosenPartsIntoAnotherGroup) {
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string standard = dir_.Write("standard.cmp",
+                                          "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=2\r\n"
+                                          "[group]\r\nName=\"From\"\r\n"
+                                          "[compdef]\r\nName=R1\r\nDefinition=Resistor\r\nShape=Resistor\r\n"
+                                          "[compdef]\r\nName=C1\r\nDefinition=Capacitor\r\nShape=Resistor\r\n"
+                                          "[group]\r\nEnd=\"From\"\r\n"
+                                          "[group]\r\nName=\"To\"\r\n[group]\r\nEnd=\"To\"\r\n");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    std::vector<std::string> before, after, listed;
+    bool onRoot = true, onPart = false;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      QTreeWidget* tree = editor.Tree();
+      before = TreeTexts(tree);
+      ClickItem(user, tree, tree->topLevelItem(0));
+      onRoot = editor.ToolButton(kCmdMoveParts)->isEnabled();
+      ClickItem(user, tree, TreeItem(tree, "R1"));
+      onPart = editor.ToolButton(kCmdMoveParts)->isEnabled();
+      {
+        WhenShown moving("Move Parts", [&](QWidget* dialog) {
+          auto* move = dynamic_cast<CMovePartsDlg*>(dialog);
+          ASSERT_NE(move, nullptr);
+          for (QTreeWidgetItemIterator it(move->List()); *it; ++it)
+            listed.push_back((*it)->text(0).toStdString() + ((*it)->isSelected() ? "*" : ""));
+          QTreeWidget* target = move->TargetTree();
+          for (QTreeWidgetItemIterator it(target); *it; ++it)
+            if ((*it)->text(0) == QStringLiteral("To")) user.Click(target->viewport(), target->visualItemRect(*it).center());
+          for (const char* text : {"Move", "Close"}) {
+            QPushButton* button = Named<QPushButton>(dialog, text);
+            ASSERT_NE(button, nullptr) << text;
+            user.Click(button, button->rect().center());
+          }
+        });
+        Press(user, editor, kCmdMoveParts);
+      }
+      after = TreeTexts(tree);
+      user.AnswerDialog("Component Editor", "Save");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_FALSE(onRoot);
+    EXPECT_TRUE(onPart);
+    EXPECT_EQ(listed, (std::vector<std::string>{"R1*", "C1"}));
+    EXPECT_EQ(before, (std::vector<std::string>{standard + " (2)", "From (2)", "R1", "C1", "To (0)"}));
+    EXPECT_EQ(after, (std::vector<std::string>{standard + " (2)", "From (1)", "C1", "To (1)", "R1"}));
+    // Saved: R1 now inside the group "To".
+    const std::string saved = ReadWholeFile(standard);
+    const std::size_t to = saved.find("Name=\"To\"");
+    ASSERT_NE(to, std::string::npos) << saved;
+    EXPECT_GT(saved.find("Name=R1"), to) << saved;
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
   });
   EXPECT_EQ(status, 0);
 }

@@ -47,6 +47,7 @@
 #include "schematic/library/shape_library.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
 #include "schematic/library/windows/component_preview_frame.h"
+#include "schematic/library/windows/move_parts_dlg.h"
 #include "core/files/file_search.h"
 #include "core/utilities/small_dialogs.h"
 #include "ui/documents/document_windows.h"
@@ -172,7 +173,6 @@ bool HasHandler(int command) {
     case kCmdPartsList:
     case kCmdAddPartWizard:
     case kCmdSetCostPower:
-    case kCmdMoveParts:
     case kCmdCompFind:
     case kCmdEditorHelp:
       return false;
@@ -1245,6 +1245,11 @@ bool CCompEditorDlg::OnCommand(int id) {
       return true;
     case kCmdTranslateLibrary:
       TranslateLibrary();
+      return true;
+    case kCmdMoveParts:
+      editor_.DropUndo();
+      if (RunMovePartsDialog(editor_, this)) RebuildTree(true);
+      UpdatePanel();
       return true;
     case kCmdCompSort:
       if (SortComponents(editor_, editor_.currentComp)) editor_.modified = true;
