@@ -193,4 +193,72 @@ void PlacePinsFromShape(ComponentDef& def, std::vector<PreviewSegment>& segments
   for (std::int32_t step = 2; next < def.pins.size(); ++next, step += 2) def.pins[next].y = lowest + step;
 }
 
+bool IsAutoMacroDef(const ComponentDef& def) {
+  return def.shape && str_equal_nocase(def.shape->name, kAutoMacroShapeName);
+}
+
+void GiveDefaultBlock(ComponentDef& def) {
+  if (def.autoRect.right == def.autoRect.left) def.autoRect.right = def.autoRect.left + 6;
+  if (def.autoRect.bottom == def.autoRect.top) def.autoRect.bottom = def.autoRect.top + 6;
+}
+
+namespace {
+
+struct HandleEdges {
+  bool left, top, right, bottom;
+};
+constexpr HandleEdges kHandleEdges[8] = {{true, true, false, false},  {false, true, false, false},
+                                         {false, true, true, false},  {false, false, true, false},
+                                         {false, false, true, true},  {false, false, false, true},
+                                         {true, false, false, true},  {true, false, false, false}};
+
+}  // namespace
+
+int HitBlockHandle(const Rect& r, std::int32_t x, std::int32_t y) {
+  const std::int32_t l = r.left * 8, t = r.top * 8, rt = r.right * 8, b = r.bottom * 8;
+  const std::int32_t mx = (l + rt) / 2, my = (t + b) / 2;
+  const std::int32_t hx[8] = {l, mx, rt, rt, rt, mx, l, l};
+  const std::int32_t hy[8] = {t, t, t, my, b, b, b, my};
+  for (int h = 0; h < 8; ++h)
+    if (hx[h] - 4 <= x && x < hx[h] + 4 && hy[h] - 4 <= y && y < hy[h] + 4) return h;
+  return -1;
+}
+
+void DragBlockHandle(ComponentDef& def, const Rect& start, const std::vector<PinDef>& startPins, int handle,
+                     std::int32_t x, std::int32_t y) {
+  if (handle < 0 || handle > 7) return;
+  const HandleEdges& e = kHandleEdges[handle];
+  Rect r = start;
+  if (e.left) r.left = x;
+  if (e.right) r.right = x;
+  if (e.top) r.top = y;
+  if (e.bottom) r.bottom = y;
+  // Pins follow the edge their lead ends on.
+  const std::int32_t dl = r.left - start.left, dr = r.right - start.right;
+  const std::int32_t dt = r.top - start.top, db = r.bottom - start.bottom;
+  for (std::size_t i = 0; i < def.pins.size() && i < startPins.size(); ++i) {
+    const PinDef& was = startPins[i];
+    PinDef& pin = def.pins[i];
+    pin.x = was.x;
+    pin.y = was.y;
+    if (was.x <= start.left)
+      pin.x += dl;
+    else if (was.x >= start.right)
+      pin.x += dr;
+    if (was.y <= start.top)
+      pin.y += dt;
+    else if (was.y >= start.bottom)
+      pin.y += db;
+  }
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  def.autoRect = r;
+}
+
+bool PinFacesBlock(const Rect& r, std::int32_t x, std::int32_t y) {
+  const bool beside = (x < r.left || x > r.right) && r.top <= y && y <= r.bottom;
+  const bool aboveOrBelow = (y < r.top || y > r.bottom) && r.left <= x && x <= r.right;
+  return beside || aboveOrBelow;
+}
+
 }  // namespace orvx

@@ -97,4 +97,22 @@ void FindPinLeadEnds(std::vector<PreviewSegment>& segments);
 // drawing order, the rest two grid units apart below the lowest.
 void PlacePinsFromShape(ComponentDef& def, std::vector<PreviewSegment>& segments);
 
+// --- Auto-macro blocks -------------------------------------------------------
+// Whether the definition is drawn as a box made from its pins.
+bool IsAutoMacroDef(const ComponentDef& def);
+// A block without width or height gets 6 grid units of it.
+void GiveDefaultBlock(ComponentDef& def);
+// The handle of the block (AutoRect, grid units) within 4 drawing units of
+// the point: 0 the top left corner, then clockwise 1 top, 2 top right, 3
+// right, 4 bottom right, 5 bottom, 6 bottom left, 7 left; -1 none.
+int HitBlockHandle(const Rect& autoRect, std::int32_t x, std::int32_t y);
+// The handle dragged to grid point (x, y) from the block and pins as they
+// were at the press: the handle's edges follow the point, the block is kept
+// normalised, and the pins whose leads end on a moved edge move with it.
+void DragBlockHandle(ComponentDef& def, const Rect& startRect, const std::vector<PinDef>& startPins, int handle,
+                     std::int32_t x, std::int32_t y);
+// Whether a pin at grid point (x, y) has a lead straight onto the block's
+// border: outside the box, facing one of its sides.
+bool PinFacesBlock(const Rect& autoRect, std::int32_t x, std::int32_t y);
+
 }  // namespace orvx

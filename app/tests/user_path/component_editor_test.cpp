@@ -645,6 +645,61 @@ TEST_F(ComponentEditorPath, PanelSetsDefinitionShapeCountsAndPinsAndTranslates) 
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(ComponentEditorPath, AutoMacroBoxIsSizedByItsHandlesAndKeepsItsPinsOnTheBorder) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    const std::string standard = dir_.Path("standard.cmp");
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(80);
+    Rect drawn{}, resized{};
+    std::string pins, afterRefused;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      user.AnswerDialogWithKeys("Add Group", "Blocks", "OK");
+      Press(user, editor, kCmdAddGroup);
+      Press(user, editor, kCmdAddPart);
+      ComponentDef* def = editor.Editor().currentComp;
+      ASSERT_NE(def, nullptr);
+      ChooseInList(user, editor.Item<QComboBox>(kCompDefinitionList), "Macro");
+      ChooseInList(user, editor.Item<QComboBox>(kCompShapeList), "AutoMacro");
+      CompPreviewFrame* preview = editor.Preview();
+      preview->repaint();
+      drawn = def->autoRect;  // no size yet: 6 by 6 as drawn
+      // A pin left of the box, named by its dialog.
+      user.AnswerDialogWithKeys("Pin", "In", "OK");
+      user.Click(preview, preview->ToFrame(-16, 24));
+      // The lower right handle taken from (6, 6) to (8, 10) grid units.
+      DragIn(user, preview, preview->ToFrame(48, 48), preview->ToFrame(64, 80));
+      resized = def->autoRect;
+      pins = PinText(*def);
+      // Onto the box's corner diagonal the pin does not go.
+      DragIn(user, preview, preview->ToFrame(-16, 24), preview->ToFrame(-16, -48));
+      afterRefused = PinText(*def);
+      user.AnswerDialog("Component Editor", "Save");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    QApplication::setKeyboardInputInterval(interval);
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(drawn.right - drawn.left, 6);
+    EXPECT_EQ(drawn.bottom - drawn.top, 6);
+    EXPECT_EQ(resized.left, drawn.left);
+    EXPECT_EQ(resized.top, drawn.top);
+    EXPECT_EQ(resized.right, 8);
+    EXPECT_EQ(resized.bottom, 10);
+    EXPECT_EQ(pins, "In@-2,3");
+    EXPECT_EQ(afterRefused, "In@-2,3");
+    EXPECT_NE(ReadWholeFile(standard).find("AutoRect=0,0,8,10"), std::string::npos) << ReadWholeFile(standard);
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(ComponentEditorPath, MovePartsTakesTheChosenPartsIntoAnotherGroup) {
   const std::string file = Example("rc_lowpass.cir");
   const std::string standard = dir_.Write("standard.cmp",

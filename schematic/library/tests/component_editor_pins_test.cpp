@@ -155,5 +155,37 @@ TEST(ComponentEditorPins, PinsGoToTheFreeEndsOfTheLeads) {
   EXPECT_FALSE(PointOnGridSegment(8, 17, {0, 0, 32, 32, 1}));
 }
 
+TEST(ComponentEditorPins, AutoMacroBlocksResizeByTheirHandles) {
+  // A block without width or height is drawn 6 grid units wide and high.
+  ComponentDef def = WithPins(kRowMacro, {{"A", "", -2, 1, 'a'}, {"Y", "", 6, 1, 'a'}, {"T", "", 2, -2, 'a'}});
+  def.autoRect = {2, 2, 2, 2};
+  GiveDefaultBlock(def);
+  EXPECT_EQ(def.autoRect.right, 8);
+  EXPECT_EQ(def.autoRect.bottom, 8);
+  def.autoRect = {0, 0, 4, 4};
+  // Corners and edge middles, 4 drawing units either way (the far edge
+  // excluded); the inside is no handle.
+  EXPECT_EQ(HitBlockHandle(def.autoRect, 0, 0), 0);
+  EXPECT_EQ(HitBlockHandle(def.autoRect, 16, -4), 1);
+  EXPECT_EQ(HitBlockHandle(def.autoRect, 35, 35), 4);
+  EXPECT_EQ(HitBlockHandle(def.autoRect, 36, 32), -1);
+  EXPECT_EQ(HitBlockHandle(def.autoRect, 16, 16), -1);
+  // The right edge dragged to 7: the right pin follows it, the others stay.
+  const Rect start = def.autoRect;
+  const std::vector<PinDef> pins = def.pins;
+  DragBlockHandle(def, start, pins, 3, 7, 2);
+  EXPECT_EQ(def.autoRect.right, 7);
+  EXPECT_EQ(PinList(def), "A:a@-2,1 Y:a@9,1 T:a@2,-2");
+  // Past the left edge the block stays normalised.
+  DragBlockHandle(def, start, pins, 3, -3, 2);
+  EXPECT_EQ(def.autoRect.left, -3);
+  EXPECT_EQ(def.autoRect.right, 0);
+  // A pin faces the box from a side, not from a corner or the inside.
+  EXPECT_TRUE(PinFacesBlock(start, -2, 1));
+  EXPECT_TRUE(PinFacesBlock(start, 2, 6));
+  EXPECT_FALSE(PinFacesBlock(start, -2, -2));
+  EXPECT_FALSE(PinFacesBlock(start, 2, 2));
+}
+
 }  // namespace
 }  // namespace orvx

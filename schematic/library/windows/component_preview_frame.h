@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "circuit/auto_macro_pins.h"
 #include "circuit/cir_thread.h"
 #include "platform/gui/painter_dc.h"
 #include <QImage>
@@ -36,6 +37,8 @@ class CompPreviewFrame : public QFrame {
   QPoint Origin() const {
     const ComponentEditorData& data = owner_->Editor();
     if (!data.currentComp) return {};
+    // The drawing holds still under a box being resized.
+    if (blockHandle_ >= 0) return frozenOrigin_;
     const QRect a = Area();
     const Rect pane{0, 0, a.width(), a.height()};
     std::int32_t x = 0, y = 0;
@@ -123,6 +126,7 @@ class CompPreviewFrame : public QFrame {
   void mousePressEvent(QMouseEvent* event) override {
     ComponentEditorData& data = owner_->Editor();
     pinHit_ = -1;
+    blockHandle_ = -1;
     ComponentLibrary* library = data.GetCurrentLibrary();
     if (!data.currentComp || !library || !library->header.writable) return;
     const QPoint at = event->position().toPoint();
@@ -142,6 +146,19 @@ class CompPreviewFrame : public QFrame {
     ToDrawing(at, &x, &y);
     pinHit_ = HitPinPoint(*data.currentComp, x, y);
     update();
+    // A handle of an auto-macro box resizes it.
+    if (pinHit_ < 0 && IsAutoMacroDef(*data.currentComp)) {
+      const int handle = HitBlockHandle(data.currentComp->autoRect, x, y);
+      if (handle >= 0) {
+        data.PushUndo();
+        undoPending_ = false;
+        frozenOrigin_ = Origin();
+        blockHandle_ = handle;
+        blockStart_ = data.currentComp->autoRect;
+        blockPins_ = data.currentComp->pins;
+        return;
+      }
+    }
     // Beside every pin: a new pin there, named by its dialog.
     if (pinHit_ < 0 && event->type() == QEvent::MouseButtonPress) {
       undoPending_ = false;
@@ -182,12 +199,19 @@ class CompPreviewFrame : public QFrame {
       SetLabelOffset(at);
       return;
     }
-    if (pinHit_ < 0 || pinHit_ >= data.currentComp->PinCount()) return;
     std::int32_t x = 0, y = 0;
     ToDrawing(at, &x, &y);
-    PinDef& pin = data.currentComp->pins[static_cast<std::size_t>(pinHit_)];
     const std::int32_t gx = PreviewGridRound(x), gy = PreviewGridRound(y);
+    if (blockHandle_ >= 0) {
+      DragBlockHandle(*data.currentComp, blockStart_, blockPins_, blockHandle_, gx, gy);
+      Changed(*library);
+      return;
+    }
+    if (pinHit_ < 0 || pinHit_ >= data.currentComp->PinCount()) return;
+    PinDef& pin = data.currentComp->pins[static_cast<std::size_t>(pinHit_)];
     if (gx == pin.x && gy == pin.y) return;
+    // An auto-macro pin stays where its lead would not meet the box.
+    if (IsAutoMacroDef(*data.currentComp) && !PinFacesBlock(data.currentComp->autoRect, gx, gy)) return;
     if (undoPending_) {
       data.PushUndo();
       undoPending_ = false;
@@ -198,6 +222,7 @@ class CompPreviewFrame : public QFrame {
   }
 
   void mouseReleaseEvent(QMouseEvent*) override {
+    blockHandle_ = -1;
     undoPending_ = false;
     panActive_ = false;
   }
@@ -217,6 +242,11 @@ class CompPreviewFrame : public QFrame {
     item.definition = &def;
     item.chosenShape = nullptr;
     item.rotation = Rotation();
+    // The box of an auto-macro part is made from the definition each time.
+    if (IsAutoMacroDef(def)) {
+      GiveDefaultBlock(def);
+      CreateAutoMacroPins(&item);
+    }
     qp.save();
     // The part is drawn in drawing units; the mapping scales it.
     qp.translate(area.left() + o.x() / s, area.top() + o.y() / s);
@@ -263,6 +293,10 @@ class CompPreviewFrame : public QFrame {
   CCirThread page_;
   ComponentItem* item_ = nullptr;
   int pinHit_ = -1;
+  int blockHandle_ = -1;  // the auto-macro box's handle being dragged
+  Rect blockStart_{};
+  QPoint frozenOrigin_;
+  std::vector<PinDef> blockPins_;
   bool undoPending_ = false;
   bool panActive_ = false;
   QPoint panAnchor_;
