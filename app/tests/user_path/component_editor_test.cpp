@@ -763,5 +763,84 @@ TEST_F(ComponentEditorPath, MovePartsTakesTheChosenPartsIntoAnotherGroup) {
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(ComponentEditorPath, TreeDragMovesOrCopiesIntoAGroupAndShowsItsHint) {
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string standard = dir_.Write("standard.cmp",
+                                          "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=1\r\n"
+                                          "[group]\r\nName=\"A\"\r\n"
+                                          "[compdef]\r\nName=R1\r\nDefinition=Resistor\r\nShape=Resistor\r\n"
+                                          "[group]\r\nEnd=\"A\"\r\n"
+                                          "[group]\r\nName=\"B\"\r\n[group]\r\nEnd=\"B\"\r\n");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    std::vector<std::string> moved, copied, refused;
+    std::string moveHint, copyHint, hintAfter;
+    bool imageShown = false;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      QTreeWidget* tree = editor.Tree();
+      QWidget* view = tree->viewport();
+      // The point on an item's expand button, and one on its text.
+      const auto button = [&](const std::string& text) {
+        const QRect r = tree->visualItemRect(TreeItem(tree, text));
+        return QPoint(r.left() - tree->indentation() / 2, r.center().y());
+      };
+      const auto onText = [&](const std::string& text) { return tree->visualItemRect(TreeItem(tree, text)).center(); };
+      // R1 dragged into B.
+      QPoint from = onText("R1"), to = button("B (0)");
+      SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(view, QEvent::MouseMove, from + QPoint(0, 12), Qt::NoButton, Qt::LeftButton);
+      SendMouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+      moveHint = editor.HintText().toStdString();
+      imageShown = Named<QLabel>(view, "R1") != nullptr || view->findChild<QLabel*>("DragImage") != nullptr;
+      SendMouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+      user.Pump();
+      moved = TreeTexts(tree);
+      hintAfter = editor.HintText().toStdString();
+      // Ctrl held on the way: copied into A, R1 stays in B.
+      from = onText("R1");
+      to = button("A (0)");
+      SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(view, QEvent::MouseMove, from + QPoint(0, -12), Qt::NoButton, Qt::LeftButton);
+      QMouseEvent ctrlMove(QEvent::MouseMove, QPointF(to), QPointF(view->mapToGlobal(to)), Qt::NoButton,
+                           Qt::LeftButton, Qt::ControlModifier);
+      QApplication::sendEvent(view, &ctrlMove);
+      copyHint = editor.HintText().toStdString();
+      QMouseEvent ctrlUp(QEvent::MouseButtonRelease, QPointF(to), QPointF(view->mapToGlobal(to)), Qt::LeftButton,
+                         Qt::NoButton, Qt::ControlModifier);
+      QApplication::sendEvent(view, &ctrlUp);
+      user.Pump();
+      copied = TreeTexts(tree);
+      // A group dropped into itself changes nothing.
+      from = onText("B (1)");
+      SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(view, QEvent::MouseMove, from + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+      SendMouse(view, QEvent::MouseMove, button("B (1)"), Qt::NoButton, Qt::LeftButton);
+      SendMouse(view, QEvent::MouseButtonRelease, button("B (1)"), Qt::LeftButton, Qt::NoButton);
+      user.Pump();
+      refused = TreeTexts(tree);
+      user.AnswerDialog("", "OK");  // the duplicate names the close warns of
+      user.AnswerDialog("Component Editor", "Don't Save");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const std::string root = standard + " (1)";
+    EXPECT_EQ(moveHint, "Move R1 Into B (0)");
+    EXPECT_TRUE(imageShown);
+    EXPECT_EQ(moved, (std::vector<std::string>{root, "A (0)", "B (1)", "R1"}));
+    EXPECT_TRUE(hintAfter.empty());
+    EXPECT_EQ(copyHint, "Copy R1 Into A (0)");
+    EXPECT_EQ(copied, (std::vector<std::string>{standard + " (2)", "A (1)", "R1", "B (1)", "R1"}));
+    EXPECT_EQ(refused, copied);
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing

@@ -5,6 +5,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QCursor>
 #include <QPainter>
 #include <QMouseEvent>
 #include <QFrame>
@@ -212,6 +215,16 @@ class ComboTarget : public IListTarget {
 
 QVariant ValueData(std::uint64_t value) { return QVariant::fromValue(static_cast<qulonglong>(value)); }
 
+// Hands the tree's mouse and keys to the editor's drag.
+class TreeDragFilter : public QObject {
+ public:
+  TreeDragFilter(CCompEditorDlg* editor, QObject* parent) : QObject(parent), editor_(editor) {}
+  bool eventFilter(QObject*, QEvent* event) override { return editor_->TreeDragEvent(event); }
+
+ private:
+  CCompEditorDlg* editor_;
+};
+
 // The name of a new group, the edit focused from the start.
 class CAddGroupDlg : public CDialog2 {
  public:
@@ -374,6 +387,15 @@ void CCompEditorDlg::LayoutToolBar() {
     const int bottom = close ? close->y() - 4 : height() - 24;
     preview_->setGeometry(left, top, std::max(40, right - left), std::max(40, bottom - top));
   }
+  if (hint_) {
+    // The hint line: between the count and the Close button.
+    const QWidget* total = GetDlgItem(kCompTotalLabel);
+    const QWidget* close = GetDlgItem(kIdCancel);
+    const int left = total ? total->geometry().right() + 8 : 8;
+    const int right = close ? close->x() - 8 : this->width() - 8;
+    hint_->setGeometry(left, total ? total->y() : height() - 20, std::max(10, right - left),
+                       total ? total->height() : 16);
+  }
   if (tree_) {
     const QWidget* name = GetDlgItem(kCompNameLabel);
     const QWidget* total = GetDlgItem(kCompTotalLabel);
@@ -420,6 +442,11 @@ bool CCompEditorDlg::OnInitDialog() {
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelection(); });
   connect(tree_, &QTreeWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { ShowContextMenu(at); });
+  auto* dragFilter = new TreeDragFilter(this, tree_);
+  tree_->viewport()->installEventFilter(dragFilter);
+  tree_->installEventFilter(dragFilter);
+  hint_ = new QLabel(this);
+  hint_->setObjectName(QStringLiteral("HintLine"));
   // Delete in the tree is the Delete command.
   auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), tree_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(remove, &QShortcut::activated, this, [this] { OnCommand(kCmdCompDelete); });
@@ -477,6 +504,7 @@ bool CCompEditorDlg::OnInitDialog() {
   // Made while the editor shows for the first time: shown by hand.
   bar_->show();
   tree_->show();
+  hint_->show();
   preview_->show();
   TheCompEditor() = &editor_;
   BeginComponentEditorSession(editor_);
@@ -618,6 +646,130 @@ void CCompEditorDlg::ShowContextMenu(const QPoint& at) {
     action->setData(e.command);
   }
   if (QAction* chosen = menu.exec(tree_->viewport()->mapToGlobal(at))) OnCommand(chosen->data().toInt());
+}
+
+// --- Dragging in the tree -------------------------------------------------------
+
+namespace {
+
+TreeItemRef RefOfItem(const QTreeWidgetItem* item) {
+  TreeItemRef ref;
+  if (!item) return ref;
+  ref.group = reinterpret_cast<ComponentGroup*>(item->data(0, kRoleGroup).value<quintptr>());
+  ref.component = reinterpret_cast<ComponentDef*>(item->data(0, kRoleComponent).value<quintptr>());
+  return ref;
+}
+
+// Whether the point lies on the item's expand button, left of its text.
+bool OnExpandButton(const QTreeWidget* tree, const QTreeWidgetItem* item, const QPoint& at) {
+  const QRect text = tree->visualItemRect(item);
+  return at.x() < text.left() && at.x() >= text.left() - tree->indentation();
+}
+
+}  // namespace
+
+QString CCompEditorDlg::HintText() const { return hint_ ? hint_->text() : QString(); }
+
+bool CCompEditorDlg::TreeDragEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) {
+        dragSource_ = tree_->itemAt(mouse->position().toPoint());
+        dragStart_ = mouse->position().toPoint();
+      }
+      return false;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!(mouse->buttons() & Qt::LeftButton) || !dragSource_) return false;
+      const QPoint at = mouse->position().toPoint();
+      if (!dragging_) {
+        if ((at - dragStart_).manhattanLength() < QApplication::startDragDistance()) return false;
+        dragging_ = true;
+        dragTarget_ = nullptr;
+        // The dragged picture: the item's text, 16 pixels in, 24 wider.
+        const QRect rect = tree_->visualItemRect(dragSource_);
+        dragImage_ = new QLabel(tree_->viewport());
+        dragImage_->setObjectName(QStringLiteral("DragImage"));
+        dragImage_->setText(dragSource_->text(0));
+        dragImage_->setFont(tree_->font());
+        dragImage_->setIndent(16);
+        dragImage_->setStyleSheet(QStringLiteral("background: white; color: black;"));
+        dragImage_->resize(tree_->fontMetrics().horizontalAdvance(dragSource_->text(0)) + 24, rect.height());
+        dragImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        dragImage_->show();
+      }
+      UpdateDrag(at, mouse->modifiers());
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (!dragging_) {
+        dragSource_ = nullptr;
+        return false;
+      }
+      EndDrag(true);
+      return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (!dragging_ || key->key() != Qt::Key_Control) return false;
+      UpdateDrag(tree_->viewport()->mapFromGlobal(QCursor::pos()), key->modifiers());
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void CCompEditorDlg::UpdateDrag(const QPoint& at, Qt::KeyboardModifiers modifiers) {
+  dragCopy_ = (modifiers & Qt::ControlModifier) != 0;
+  if (dragImage_) dragImage_->move(at + QPoint(8, 8));
+  // Above or below the list: one item further.
+  if (at.y() < 0 || at.y() >= tree_->viewport()->height()) {
+    QScrollBar* bar = tree_->verticalScrollBar();
+    if (dragImage_) dragImage_->hide();
+    bar->setValue(bar->value() + (at.y() < 0 ? -1 : 1));
+    if (dragImage_) dragImage_->show();
+  }
+  QTreeWidgetItem* item = tree_->itemAt(at);
+  if (dragTarget_ && dragTarget_ != item) dragTarget_->setBackground(0, QBrush());
+  if (item) {
+    dragInto_ = OnExpandButton(tree_, item, at);
+    item->setBackground(0, palette().brush(QPalette::Highlight).color().lighter(160));
+    dragTarget_ = item;
+  }
+  if (hint_ && dragSource_ && dragTarget_)
+    hint_->setText(ToQt(std::string(dragCopy_ ? "Copy " : "Move ") + FromQt(dragSource_->text(0)) +
+                        (dragInto_ ? " Into " : " After ") + FromQt(dragTarget_->text(0))));
+}
+
+void CCompEditorDlg::EndDrag(bool drop) {
+  QTreeWidgetItem* source = dragSource_;
+  QTreeWidgetItem* target = dragTarget_;
+  if (target) target->setBackground(0, QBrush());
+  delete dragImage_;
+  dragImage_ = nullptr;
+  dragging_ = false;
+  dragSource_ = dragTarget_ = nullptr;
+  if (hint_) hint_->clear();
+  if (!drop || !source) return;
+  // Onto itself or into its own subtree: refused.
+  for (const QTreeWidgetItem* up = target; up; up = up->parent())
+    if (up == source) {
+      QApplication::beep();
+      return;
+    }
+  const TreeItemRef from = RefOfItem(source), to = RefOfItem(target);
+  const bool changed = MoveOrCopyTreeItem(editor_, from, to, dragCopy_, dragInto_);
+  if (!placementName_.empty())
+    if (ComponentDef* kept = FindComponentDef(placementName_.c_str())) CurrentPlacementComp() = kept;
+  ValidatePlacementComponent();
+  if (!changed) return;
+  editor_.modified = true;
+  if (editor_.currentComp) CurrentPlacementComp() = editor_.currentComp;
+  RebuildTree(true);
+  UpdatePanel();
 }
 
 // --- Panel ----------------------------------------------------------------------

@@ -95,6 +95,12 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   void UpdatePanel();
   // The commands of the tree's context menu, as a user sees them there.
   void ShowContextMenu(const QPoint& at);
+  // The tree's mouse and keys while an item is dragged onto another: true
+  // when the event was the drag's.
+  bool TreeDragEvent(QEvent* event);
+  // The hint line's text ("Move R1 Into Passive (2)" while dragging).
+  QString HintText() const;
+  bool Dragging() const { return dragging_; }
 
   // IComponentEditorView
   void RebuildTree(bool reselect) override;
@@ -168,6 +174,18 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   int previewMode_ = kPreviewModePins;
   bool treeGuard_ = false;
   bool filling_ = false;  // the panel is being filled: its lists' signals are not edits
+  // Dragging in the tree: the item pressed, the one under the mouse, and
+  // whether the drop copies and goes into the target (else after it).
+  void UpdateDrag(const QPoint& at, Qt::KeyboardModifiers modifiers);
+  void EndDrag(bool drop);
+  QTreeWidgetItem* dragSource_ = nullptr;
+  QTreeWidgetItem* dragTarget_ = nullptr;
+  QPoint dragStart_;
+  bool dragging_ = false;
+  bool dragCopy_ = false;
+  bool dragInto_ = false;
+  QLabel* dragImage_ = nullptr;
+  QLabel* hint_ = nullptr;
   bool closing_ = false;
   std::string placementName_;
   std::map<QWidget*, QRect> designGeometry_;  // the template's places
