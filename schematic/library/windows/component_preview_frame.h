@@ -18,6 +18,7 @@
 
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_pins.h"
+#include "schematic/library/component_lists.h"
 #include "schematic/library/paint/shape_renderer.h"
 #include "schematic/library/windows/component_editor_window.h"
 
@@ -118,7 +119,8 @@ class CompPreviewFrame : public QFrame {
       const QPoint at = ToFrame(turned ? def->labelX2 : def->labelX1, turned ? def->labelY2 : def->labelY1);
       qp.setPen(Qt::black);
       const int line = qp.fontMetrics().height();
-      qp.drawText(at + QPoint(0, line), QStringLiteral("Attribute Text 1"));
+      // The part's name only where the definition shows one.
+      if (DefinitionShowsPart(def->type)) qp.drawText(at + QPoint(0, line), QStringLiteral("Attribute Text 1"));
       qp.drawText(at + QPoint(0, 2 * line), QStringLiteral("Attribute Text 2"));
     }
   }
