@@ -592,6 +592,8 @@ constexpr DialogControl kComponentEditor[] = {
     {12346, K::Edit, 327, 174, 105, 12, ""},
     {12306, K::Static, 212, 190, 40, 8, "Palette"},
     {12305, K::ComboBox, 252, 188, 65, 12, ""},
+    {12359, K::Static, 327, 190, 45, 8, "Shape Group"},
+    {12379, K::ComboBox, 372, 188, 60, 12, ""},
     {12307, K::CheckBox, 212, 204, 105, 10, "Name is MODEL"},
     {12308, K::CheckBox, 327, 204, 105, 10, "Show Part Name"},
     {12309, K::CheckBox, 212, 215, 105, 10, "Show Value"},

@@ -700,6 +700,52 @@ TEST_F(ComponentEditorPath, AutoMacroBoxIsSizedByItsHandlesAndKeepsItsPinsOnTheB
   EXPECT_EQ(status, 0);
 }
 
+TEST_F(ComponentEditorPath, ShapeGroupListChoosesWhichSymbolTheShapeListEdits) {
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string standard = dir_.Write("standard.cmp",
+                                          "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=1\r\n"
+                                          "[compdef]\r\nName=R1\r\nDefinition=Resistor\r\nShape=Resistor\r\n"
+                                          "ShapeAlias=\"European\",\"Capacitor\"\r\n");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(80);
+    std::vector<std::string> groups;
+    std::string mainShape, groupShape, ownAfter;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      QTreeWidget* tree = editor.Tree();
+      ClickItem(user, tree, TreeItem(tree, "R1"));
+      auto* list = editor.Item<QComboBox>(kCompShapeGroupList);
+      for (int i = 0; i < list->count(); ++i) groups.push_back(list->itemText(i).toStdString());
+      mainShape = editor.Item<QComboBox>(kCompShapeList)->currentText().toStdString();
+      ChooseInList(user, list, "European");
+      groupShape = editor.Item<QComboBox>(kCompShapeList)->currentText().toStdString();
+      // The group's symbol is the one changed, the definition's own stays.
+      ChooseInList(user, editor.Item<QComboBox>(kCompShapeList), "Inductor");
+      ownAfter = editor.Editor().currentComp->shape->name;
+      user.AnswerDialog("Component Editor", "Save");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    QApplication::setKeyboardInputInterval(interval);
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(groups, (std::vector<std::string>{"Main", "European"}));
+    EXPECT_EQ(mainShape, "Resistor");
+    EXPECT_EQ(groupShape, "Capacitor");
+    EXPECT_EQ(ownAfter, "Resistor");
+    const std::string saved = ReadWholeFile(standard);
+    EXPECT_NE(saved.find("ShapeAlias=\"European\",\"Inductor\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Shape=Resistor"), std::string::npos) << saved;
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(ComponentEditorPath, MovePartsTakesTheChosenPartsIntoAnotherGroup) {
   const std::string file = Example("rc_lowpass.cir");
   const std::string standard = dir_.Write("standard.cmp",

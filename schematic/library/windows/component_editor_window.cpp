@@ -99,6 +99,13 @@ QSize& CompEditorDesignSize() {
   return size;
 }
 constexpr int kMaxFirstGrowth = 500;
+constexpr int kShapeGroupMain = -9;
+
+// The shape group chosen last, selected again for the next definition.
+std::string& RememberedShapeGroup() {
+  static std::string caption;
+  return caption;
+}
 
 QString ToQt(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -471,6 +478,10 @@ bool CCompEditorDlg::OnInitDialog() {
     shapes->view()->setMinimumWidth(shapes->view()->sizeHintForColumn(0) + 24);
     connect(shapes, &QComboBox::activated, this, [this](int index) { OnShape(index); });
   }
+  if (auto* groups = Item<QComboBox>(kCompShapeGroupList)) {
+    groups->setEditable(false);
+    connect(groups, &QComboBox::activated, this, [this](int index) { OnShapeGroup(index); });
+  }
   if (auto* ibis = Item<QComboBox>(kCompIbisList)) {
     ibis->setEditable(false);
     for (const char* set : kIbisSetNames) ibis->addItem(QString::fromLatin1(set));
@@ -793,7 +804,7 @@ void CCompEditorDlg::UpdatePanel() {
   for (int id : {12326, kCompMemoEdit, 12361, kCompLinkEdit, kCompOpenLink, 12343, kCompCostEdit, 12345,
                  kCompPowerEdit, 12306, kCompPaletteList, kCompNameAsModelBox, kCompShowPartBox, kCompShowValueBox,
                  kCompShowModelBox, kCompShowPinsBox, kCompCopyOptionBox, kCompShapeList, kCompDefinitionList, 12311,
-                 12312, kPreviewModePins, kPreviewModeTexts, kPreviewModeTurnedTexts})
+                 12312, 12359, kCompShapeGroupList, kPreviewModePins, kPreviewModeTexts, kPreviewModeTurnedTexts})
     if (QWidget* w = GetDlgItem(id)) {
       w->setVisible(comp);
       w->setEnabled(writable);
@@ -825,8 +836,16 @@ void CCompEditorDlg::ShowComponentFields(ComponentDef& def, bool writable) {
     filling_ = true;
     counts = DescribeCountFields(def);
   }
+  // "Main" and the definition's shape groups; the one chosen last again.
+  auto* groups = Item<QComboBox>(kCompShapeGroupList);
+  groups->clear();
+  groups->addItem(QStringLiteral("Main"), kShapeGroupMain);
+  for (std::size_t i = 0; i < def.aliases.size(); ++i)
+    groups->addItem(ToQt(def.aliases[i].group), static_cast<int>(i));
+  const int remembered = groups->findText(ToQt(RememberedShapeGroup()), Qt::MatchFixedString);
+  groups->setCurrentIndex(remembered >= 0 ? remembered : 0);
   auto* shapes = Item<QComboBox>(kCompShapeList);
-  const ComponentShape* shape = def.shape;
+  const ComponentShape* shape = EditedShape();
   if (!shape) shape = &PlaceholderShape();
   shapes->setCurrentIndex(shapes->findData(ValueData(reinterpret_cast<std::uintptr_t>(shape))));
   shapes->setEnabled(writable);
@@ -1029,14 +1048,45 @@ void CCompEditorDlg::OnShape(int index) {
   if (filling_ || closing_ || !def || !library || !library->header.writable || index < 0) return;
   auto* chosen = reinterpret_cast<ShapeDef*>(static_cast<std::uintptr_t>(shapes->itemData(index).toULongLong()));
   ComponentShape* q = chosen;
-  ComponentShape* r = def->shape;
+  int alias = -1;
+  ComponentShape* r = EditedShape(&alias);
   if (!q || q == r || (!r && q == &PlaceholderShape())) return;
   editor_.PushUndo();
   library->header.changed = 1;
   editor_.modified = true;
-  def->SetShape(q);
+  if (alias < 0) {
+    def->SetShape(q);
+  } else if (q != &PlaceholderShape() && q != &AutoMacroShape()) {
+    // A shape group takes the shape by its name.
+    def->aliases[static_cast<std::size_t>(alias)].shape = q;
+    def->aliases[static_cast<std::size_t>(alias)].shapeName = q->name;
+  }
   if (preview_) preview_->FitScale();
   if (r == &PlaceholderShape() || q == &PlaceholderShape() || !r) RefreshLabels();
+  UpdatePanel();
+}
+
+ComponentShape* CCompEditorDlg::EditedShape(int* alias) const {
+  if (alias) *alias = -1;
+  const ComponentDef* def = editor_.currentComp;
+  if (!def) return nullptr;
+  const auto* groups = Item<QComboBox>(kCompShapeGroupList);
+  const int chosen = groups && groups->currentIndex() >= 0 ? groups->currentData().toInt() : kShapeGroupMain;
+  if (chosen < 0 || chosen >= static_cast<int>(def->aliases.size())) return def->shape;
+  if (alias) *alias = chosen;
+  ComponentShape* shape = def->aliases[static_cast<std::size_t>(chosen)].shape;
+  return shape == &AutoMacroShape() ? nullptr : shape;
+}
+
+void CCompEditorDlg::OnShapeGroup(int index) {
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  auto* groups = Item<QComboBox>(kCompShapeGroupList);
+  if (filling_ || closing_ || !editor_.currentComp || index < 0) return;
+  if (library && library->header.writable) {
+    library->header.changed = 1;
+    editor_.modified = true;
+  }
+  RememberedShapeGroup() = FromQt(groups->itemText(index));
   UpdatePanel();
 }
 

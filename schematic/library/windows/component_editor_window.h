@@ -51,6 +51,7 @@ inline constexpr int kCompShowValueBox = 12309;
 inline constexpr int kCompShowModelBox = 12310;
 inline constexpr int kCompCopyOptionBox = 12332;
 inline constexpr int kCompOpenLink = 12380;
+inline constexpr int kCompShapeGroupList = 12379;
 inline constexpr int kAddGroupTemplate = 12391;
 inline constexpr int kAddGroupEdit = 12392;
 // The group-name prompt (template 12391): false when cancelled.
@@ -144,6 +145,13 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   void OnDefinition(int index);
   void OnShape(int index);
   void OnIbisSet(int index);
+  void OnShapeGroup(int index);
+ public:
+  // The shape the panel's shape list edits: the definition's own for
+  // "Main", else the selected shape group's (null for none or the
+  // auto-macro box); the alias index, -1 for "Main".
+  ComponentShape* EditedShape(int* alias = nullptr) const;
+ private:
   void CommitFirstCount();
   void CommitSecondCount();
   void OnFlagBox(int id);

@@ -242,7 +242,10 @@ class CompPreviewFrame : public QFrame {
     ComponentItem& item = *item_;
     item.x = item.y = 0;
     item.definition = &def;
-    item.chosenShape = nullptr;
+    // The symbol of the shape group the panel shows.
+    int alias = -1;
+    ComponentShape* edited = owner_->EditedShape(&alias);
+    item.chosenShape = alias >= 0 ? edited : nullptr;
     item.rotation = Rotation();
     // The box of an auto-macro part is made from the definition each time.
     if (IsAutoMacroDef(def)) {
