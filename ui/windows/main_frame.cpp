@@ -905,6 +905,8 @@ bool CMainFrame::OnCommand(int id, int code) {
       SetPanelSuspend(false);
       RefreshPanels(kPanelBrowse | kPanelSearch | kPanelFavorites);
       SetPanelsObject(CurrentPlacementComp());
+      // The palettes list the parts by the palette numbers the editor set.
+      FillComponentPalettes();
       return true;
     case kCmdShapeEditor:
     case kCmdTitleBlockEditor:

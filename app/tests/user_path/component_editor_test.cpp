@@ -32,6 +32,7 @@
 #include "schematic/library/windows/component_preview_frame.h"
 #include "schematic/library/windows/component_editor_window.h"
 #include "schematic/library/windows/move_parts_dlg.h"
+#include "ui/windows/component_palette_bar.h"
 
 namespace orvx::testing {
 namespace {
@@ -197,6 +198,12 @@ TEST_F(ComponentEditorPath, OpensWithStandardLibraryAddsGroupAndPartAndSavesOnCl
     ComponentDef* kept = FindComponentDef("R7");
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->cost, 1500);
+    // The third palette lists it once the editor has closed.
+    bool listed = false;
+    for (CComponentPaletteBar* bar : ComponentPalettes())
+      if (bar && bar->PaletteNumber() == 3)
+        for (const ComponentDef* item : bar->Items()) listed = listed || item == kept;
+    EXPECT_TRUE(listed);
     EXPECT_TRUE(user.MessagesSeen().empty());
     // The program's library list outlives this run: as it was.
     RemoveAllLibraries();
