@@ -829,7 +829,7 @@ TEST_F(ComponentEditorPath, TreeDragMovesOrCopiesIntoAGroupAndShowsItsHint) {
     RemoveAllLibraries();
     CurrentPlacementComp() = nullptr;
     std::vector<std::string> moved, copied, refused;
-    std::string moveHint, copyHint, hintAfter;
+    std::string moveHint, copyHint, hintAfter, overHint;
     bool imageShown = false;
     const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
       QTreeWidget* tree = editor.Tree();
@@ -840,6 +840,9 @@ TEST_F(ComponentEditorPath, TreeDragMovesOrCopiesIntoAGroupAndShowsItsHint) {
         return QPoint(r.left() - tree->indentation() / 2, r.center().y());
       };
       const auto onText = [&](const std::string& text) { return tree->visualItemRect(TreeItem(tree, text)).center(); };
+      // The mouse over an item: its hint.
+      SendMouse(view, QEvent::MouseMove, onText("R1"), Qt::NoButton, Qt::NoButton);
+      overHint = editor.HintText().toStdString();
       // R1 dragged into B.
       QPoint from = onText("R1"), to = button("B (0)");
       SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
@@ -881,6 +884,7 @@ TEST_F(ComponentEditorPath, TreeDragMovesOrCopiesIntoAGroupAndShowsItsHint) {
     EXPECT_TRUE(chosen);
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
     const std::string root = standard + " (1)";
+    EXPECT_EQ(overHint.rfind("R1", 0), 0u) << overHint;
     EXPECT_EQ(moveHint, "Move R1 Into B (0)");
     EXPECT_TRUE(imageShown);
     EXPECT_EQ(moved, (std::vector<std::string>{root, "A (0)", "B (1)", "R1"}));

@@ -222,6 +222,23 @@ class ComboTarget : public IListTarget {
 
 QVariant ValueData(std::uint64_t value) { return QVariant::fromValue(static_cast<qulonglong>(value)); }
 
+// Shows a control's hint in the editor's hint line while the mouse is over it.
+class ControlHintFilter : public QObject {
+ public:
+  ControlHintFilter(QLabel* hint, const ComponentEditorData& editor, int id, QObject* parent)
+      : QObject(parent), hint_(hint), editor_(editor), id_(id) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Enter) hint_->setText(ToQt(EditorControlHint(id_, editor_.currentComp)));
+    if (event->type() == QEvent::Leave) hint_->clear();
+    return false;
+  }
+
+ private:
+  QLabel* hint_;
+  const ComponentEditorData& editor_;
+  int id_;
+};
+
 // Hands the tree's mouse and keys to the editor's drag.
 class TreeDragFilter : public QObject {
  public:
@@ -454,6 +471,10 @@ bool CCompEditorDlg::OnInitDialog() {
   tree_->installEventFilter(dragFilter);
   hint_ = new QLabel(this);
   hint_->setObjectName(QStringLiteral("HintLine"));
+  // The item under the mouse tells what it is in the hint line.
+  tree_->setMouseTracking(true);
+  for (int id : {kCompNameAsModelBox, kCompShowValueBox, kCompShowModelBox, kCompShapeGroupList})
+    if (QWidget* control = GetDlgItem(id)) control->installEventFilter(new ControlHintFilter(hint_, editor_, id, control));
   // Delete in the tree is the Delete command.
   auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), tree_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(remove, &QShortcut::activated, this, [this] { OnCommand(kCmdCompDelete); });
@@ -693,7 +714,12 @@ bool CCompEditorDlg::TreeDragEvent(QEvent* event) {
     }
     case QEvent::MouseMove: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (!(mouse->buttons() & Qt::LeftButton) || !dragSource_) return false;
+      if (!(mouse->buttons() & Qt::LeftButton)) {
+        const TreeItemRef over = RefOfItem(tree_->itemAt(mouse->position().toPoint()));
+        if (hint_ && !dragging_) hint_->setText(ToQt(TreeItemHint(over.component, over.group)));
+        return false;
+      }
+      if (!dragSource_) return false;
       const QPoint at = mouse->position().toPoint();
       if (!dragging_) {
         if ((at - dragStart_).manhattanLength() < QApplication::startDragDistance()) return false;
