@@ -32,6 +32,8 @@
 #include "schematic/library/windows/component_preview_frame.h"
 #include "schematic/library/windows/component_editor_window.h"
 #include "schematic/library/windows/move_parts_dlg.h"
+#include "platform/gui/virtual_keys.h"
+#include "ui/commands/command_table.h"
 #include "ui/windows/component_palette_bar.h"
 
 namespace orvx::testing {
@@ -768,6 +770,10 @@ TEST_F(ComponentEditorPath, MovePartsTakesTheChosenPartsIntoAnotherGroup) {
     CurrentPlacementComp() = nullptr;
     std::vector<std::string> before, after, listed;
     bool onRoot = true, onPart = false;
+    // The user gave Move Parts the key Ctrl+M.
+    CommandDef& row = CommandTable()[static_cast<std::size_t>(FindCommandRow(kCmdMoveParts))];
+    const std::int32_t keptKey = row.key1;
+    row.key1 = HotKeyCodeFromQtKey(Qt::Key_M, Qt::ControlModifier);
     const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
       QTreeWidget* tree = editor.Tree();
       before = TreeTexts(tree);
@@ -790,7 +796,8 @@ TEST_F(ComponentEditorPath, MovePartsTakesTheChosenPartsIntoAnotherGroup) {
             user.Click(button, button->rect().center());
           }
         });
-        Press(user, editor, kCmdMoveParts);
+        QTest::keyClick(tree, Qt::Key_M, Qt::ControlModifier);
+        user.Pump();
       }
       after = TreeTexts(tree);
       user.AnswerDialog("Component Editor", "Save");
@@ -799,6 +806,7 @@ TEST_F(ComponentEditorPath, MovePartsTakesTheChosenPartsIntoAnotherGroup) {
     });
     EXPECT_TRUE(chosen);
     EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    row.key1 = keptKey;
     EXPECT_FALSE(onRoot);
     EXPECT_TRUE(onPart);
     EXPECT_EQ(listed, (std::vector<std::string>{"R1*", "C1"}));

@@ -53,6 +53,8 @@
 #include "schematic/library/windows/move_parts_dlg.h"
 #include "core/files/file_search.h"
 #include "core/utilities/small_dialogs.h"
+#include "platform/gui/virtual_keys.h"
+#include "ui/commands/command_table.h"
 #include "ui/documents/document_windows.h"
 #include "ui/prefs/preference_options.h"
 
@@ -99,6 +101,8 @@ QSize& CompEditorDesignSize() {
   return size;
 }
 constexpr int kMaxFirstGrowth = 500;
+// The window kind of the command-table rows that belong to the editor.
+constexpr std::uint32_t kCompEditorWindowKind = 0x2000;
 constexpr int kShapeGroupMain = -9;
 
 // The shape group chosen last, selected again for the next definition.
@@ -475,6 +479,23 @@ bool CCompEditorDlg::OnInitDialog() {
   tree_->setMouseTracking(true);
   for (int id : {kCompNameAsModelBox, kCompShowValueBox, kCompShowModelBox, kCompShapeGroupList})
     if (QWidget* control = GetDlgItem(id)) control->installEventFilter(new ControlHintFilter(hint_, editor_, id, control));
+  // The keys the user gave the editor's commands (their rows carry the
+  // editor's window kind); Delete stays the tree's, as the fields need it.
+  const std::vector<CommandDef>& rows = CommandTable();
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (!(rows[row].windowMask & kCompEditorWindowKind) || rows[row].id == kCmdCompDelete) continue;
+    for (int slot = 0; slot < 2; ++slot) {
+      const HotKeyCode code = EffectiveShortcut(static_cast<int>(row), slot);
+      if (code == 0) continue;
+      int key = 0;
+      Qt::KeyboardModifiers modifiers;
+      QtKeyFromHotKeyCode(code, &key, &modifiers);
+      if (!key) continue;
+      const int command = rows[row].id;
+      auto* shortcut = new QShortcut(QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key))), this);
+      connect(shortcut, &QShortcut::activated, this, [this, command] { OnCommand(command); });
+    }
+  }
   // Delete in the tree is the Delete command.
   auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), tree_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(remove, &QShortcut::activated, this, [this] { OnCommand(kCmdCompDelete); });
