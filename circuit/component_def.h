@@ -62,7 +62,9 @@ struct PinDef {
   // digital, '?' (subcircuits); upper case when the pin carries a second name
   // and connects by that name. Other types keep the letters their pins allow.
   char kind = 'a';
-  std::int32_t x2 = 0;  // pin end, grid units; 0, 0 when not used
+  // Where the pin's name is drawn: its lower left corner's offset from
+  // the pin point, drawing units; 0, 0 when not set.
+  std::int32_t x2 = 0;
   std::int32_t y2 = 0;
 };
 

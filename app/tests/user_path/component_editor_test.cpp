@@ -545,7 +545,7 @@ TEST_F(ComponentEditorPath, PanelSetsDefinitionShapeCountsAndPinsAndTranslates) 
     std::string afterAdd, afterRename, afterDelete, afterUndo, ibisPins, portsShown, portsCaption;
     std::string linePins, typeShown;
     std::uint32_t flags = 0;
-    bool ibisShown = false, countHidden = false, undoneType = false;
+    bool ibisShown = false, countHidden = false, undoneType = false, nameMoved = false;
     // A short pause ends a list's search by typing.
     const int interval = QApplication::keyboardInputInterval();
     QApplication::setKeyboardInputInterval(80);
@@ -565,6 +565,16 @@ TEST_F(ComponentEditorPath, PanelSetsDefinitionShapeCountsAndPinsAndTranslates) 
       user.AnswerDialogWithKeys("Pin", "Out", "OK");
       user.Click(preview, preview->ToFrame(-12, 13));
       afterAdd = PinText(*def);
+      // The name of a pin dragged by itself: its offset follows the mouse.
+      {
+        const QPoint from = preview->NameRect(*def, 1).center(), to = from + QPoint(12, 20);
+        std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        preview->ToDrawing(from, &x0, &y0);
+        preview->ToDrawing(to, &x1, &y1);
+        DragIn(user, preview, from, to);
+        nameMoved = def->pins[1].x2 == x1 - x0 && def->pins[1].y2 == y1 - y0 && def->pins[1].x2 > 0 &&
+                    def->pins[1].x == -2 && def->pins[1].y == 2;
+      }
       // A double click on a pin: its dialog renames it, or deletes it.
       user.AnswerDialogWithKeys("Pin", "Clk", "OK");
       user.DoubleClick(preview, preview->ToFrame(16, 8));
@@ -623,6 +633,7 @@ TEST_F(ComponentEditorPath, PanelSetsDefinitionShapeCountsAndPinsAndTranslates) 
     EXPECT_EQ(typeShown, "Macro");
     EXPECT_TRUE(countHidden);
     EXPECT_EQ(afterAdd, "In@2,1 Out@-2,2");
+    EXPECT_TRUE(nameMoved);
     EXPECT_EQ(afterRename, "Clk@2,1 Out@-2,2");
     EXPECT_EQ(afterDelete, "Out@-2,2");
     EXPECT_EQ(afterUndo, "Clk@2,1 Out@-2,2");

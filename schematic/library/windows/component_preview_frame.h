@@ -62,6 +62,24 @@ class CompPreviewFrame : public QFrame {
     *x = static_cast<std::int32_t>((at.x() - Area().left()) * Scale() - o.x());
     *y = static_cast<std::int32_t>((at.y() - Area().top()) * Scale() - o.y());
   }
+  // The frame rectangle of pin n's name: its lower left corner at the
+  // pin point plus the name's offset (drawing units), 4 pixels right so
+  // that it clears the pin's mark.
+  QRect NameRect(const ComponentDef& def, int n) const {
+    const PinDef& pin = def.pins[static_cast<std::size_t>(n)];
+    QFont font = this->font();
+    font.setPixelSize(kNamePixels);
+    const QFontMetrics metrics(font);
+    const QString text = QString::fromLatin1(def.GetPinName(n).c_str());
+    const QPoint corner = ToFrame(pin.x * 8 + pin.x2, pin.y * 8 + pin.y2) + QPoint(4, 0);
+    return QRect(corner.x(), corner.y() - metrics.height(), metrics.horizontalAdvance(text) + 1, metrics.height());
+  }
+  // The first pin whose name the frame point lies on, -1 none.
+  int HitPinName(const ComponentDef& def, const QPoint& at) const {
+    for (int i = 0; i < def.PinCount(); ++i)
+      if (NameRect(def, i).contains(at)) return i;
+    return -1;
+  }
   // The lines and outlines the symbol is drawn with, in drawing units, as
   // a drawing of it now records them.
   std::vector<PreviewSegment> CollectSegments() {
@@ -100,10 +118,10 @@ class CompPreviewFrame : public QFrame {
     qp.setClipRect(area);
     DrawSymbol(qp, *def);
     QFont font = qp.font();
-    font.setPixelSize(10);
+    font.setPixelSize(kNamePixels);
     qp.setFont(font);
     if (owner_->PreviewMode() == kPreviewModePins) {
-      // Each pin: a small square at its point and its name beside it.
+      // Each pin: a small square at its point and its name at its offset.
       for (int i = 0; i < def->PinCount(); ++i) {
         const PinDef& pin = def->pins[static_cast<std::size_t>(i)];
         const QPoint at = ToFrame(pin.x * 8, pin.y * 8);
@@ -111,7 +129,7 @@ class CompPreviewFrame : public QFrame {
         qp.setBrush(i == pinHit_ ? QBrush(QColor(255, 0, 0)) : QBrush(QColor(0, 0, 255)));
         qp.drawRect(at.x() - 2, at.y() - 2, 4, 4);
         qp.setPen(QColor(0, 0, 160));
-        qp.drawText(at + QPoint(4, -3), QString::fromLatin1(def->GetPinName(i).c_str()));
+        qp.drawText(NameRect(*def, i), Qt::AlignLeft | Qt::AlignBottom, QString::fromLatin1(def->GetPinName(i).c_str()));
       }
     } else {
       // The two sample attribute texts at the mode's label offsets.
@@ -128,6 +146,7 @@ class CompPreviewFrame : public QFrame {
   void mousePressEvent(QMouseEvent* event) override {
     ComponentEditorData& data = owner_->Editor();
     pinHit_ = -1;
+    nameHit_ = -1;
     blockHandle_ = -1;
     ComponentLibrary* library = data.GetCurrentLibrary();
     if (!data.currentComp || !library || !library->header.writable) return;
@@ -147,6 +166,16 @@ class CompPreviewFrame : public QFrame {
     std::int32_t x = 0, y = 0;
     ToDrawing(at, &x, &y);
     pinHit_ = HitPinPoint(*data.currentComp, x, y);
+    nameHit_ = HitPinName(*data.currentComp, at);
+    if (pinHit_ < 0 && nameHit_ >= 0) {
+      // The name moves; the grab keeps its corner where it was taken.
+      pinHit_ = nameHit_;
+      const PinDef& pin = data.currentComp->pins[static_cast<std::size_t>(nameHit_)];
+      grabX_ = pin.x * 8 + pin.x2 - x;
+      grabY_ = pin.y * 8 + pin.y2 - y;
+    } else {
+      nameHit_ = -1;
+    }
     update();
     // A handle of an auto-macro box resizes it.
     if (pinHit_ < 0 && IsAutoMacroDef(*data.currentComp)) {
@@ -177,7 +206,8 @@ class CompPreviewFrame : public QFrame {
       return;
     std::int32_t x = 0, y = 0;
     ToDrawing(at, &x, &y);
-    const int hit = HitPinPoint(*data.currentComp, x, y);
+    int hit = HitPinPoint(*data.currentComp, x, y);
+    if (hit < 0) hit = HitPinName(*data.currentComp, at);
     pinHit_ = -1;
     undoPending_ = false;
     if (hit >= 0) owner_->EditPinByDialog(hit);
@@ -211,6 +241,18 @@ class CompPreviewFrame : public QFrame {
     }
     if (pinHit_ < 0 || pinHit_ >= data.currentComp->PinCount()) return;
     PinDef& pin = data.currentComp->pins[static_cast<std::size_t>(pinHit_)];
+    if (nameHit_ >= 0) {
+      const std::int32_t tx = grabX_ + x - pin.x * 8, ty = grabY_ + y - pin.y * 8;
+      if (tx == pin.x2 && ty == pin.y2) return;
+      if (undoPending_) {
+        data.PushUndo();
+        undoPending_ = false;
+      }
+      pin.x2 = tx;
+      pin.y2 = ty;
+      Changed(*library);
+      return;
+    }
     if (gx == pin.x && gy == pin.y) return;
     // An auto-macro pin stays where its lead would not meet the box.
     if (IsAutoMacroDef(*data.currentComp) && !PinFacesBlock(data.currentComp->autoRect, gx, gy)) return;
@@ -298,6 +340,9 @@ class CompPreviewFrame : public QFrame {
   CCirThread page_;
   ComponentItem* item_ = nullptr;
   int pinHit_ = -1;
+  int nameHit_ = -1;  // the pin whose name is being moved
+  std::int32_t grabX_ = 0, grabY_ = 0;
+  static constexpr int kNamePixels = 10;
   int blockHandle_ = -1;  // the auto-macro box's handle being dragged
   Rect blockStart_{};
   QPoint frozenOrigin_;
