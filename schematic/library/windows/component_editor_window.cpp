@@ -34,6 +34,7 @@
 #include "platform/gui/painter_dc.h"
 #include "schematic/library/paint/shape_renderer.h"
 #include "circuit/component_rebind.h"
+#include "core/demo/demo_state.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_system.h"
@@ -222,6 +223,14 @@ class ComboTarget : public IListTarget {
 
  private:
   QComboBox* combo_;
+};
+
+// A running demonstration waits for the handler that holds one.
+struct DemoBusyScope {
+  DemoBusyScope() { EnterDemoBusy(); }
+  ~DemoBusyScope() { LeaveDemoBusy(); }
+  DemoBusyScope(const DemoBusyScope&) = delete;
+  DemoBusyScope& operator=(const DemoBusyScope&) = delete;
 };
 
 QVariant ValueData(std::uint64_t value) { return QVariant::fromValue(static_cast<qulonglong>(value)); }
@@ -1075,6 +1084,7 @@ void CCompEditorDlg::OnDefinition(int index) {
   ComponentLibrary* library = editor_.GetCurrentLibrary();
   auto* types = Item<QComboBox>(kCompDefinitionList);
   if (filling_ || closing_ || !def || !library || !library->header.writable || index < 0) return;
+  const DemoBusyScope busy;
   const int type = static_cast<int>(types->itemData(index).toULongLong());
   if (type == def->type) return;
   editor_.PushUndo();
@@ -1093,6 +1103,7 @@ void CCompEditorDlg::OnShape(int index) {
   ComponentLibrary* library = editor_.GetCurrentLibrary();
   auto* shapes = Item<QComboBox>(kCompShapeList);
   if (filling_ || closing_ || !def || !library || !library->header.writable || index < 0) return;
+  const DemoBusyScope busy;
   auto* chosen = reinterpret_cast<ShapeDef*>(static_cast<std::uintptr_t>(shapes->itemData(index).toULongLong()));
   ComponentShape* q = chosen;
   int alias = -1;
