@@ -998,7 +998,9 @@ void CCompEditorDlg::CommitName() {
       return;
     }
     // Names compare ignoring case; the placeholder's name counts as taken.
-    if (FindComponentDef(text.c_str(), def) || str_equal_nocase(text, BuiltinComponentDef().name)) {
+    // A demonstration may give two components one name.
+    if (!Services::ReportHost().DemoRunning() &&
+        (FindComponentDef(text.c_str(), def) || str_equal_nocase(text, BuiltinComponentDef().name))) {
       field->setText(ToQt(def->name));
       ReportMessage(nullptr, 0, "E", kMsgNameUsed, text.c_str());
       field->setFocus();
