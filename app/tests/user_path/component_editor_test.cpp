@@ -766,7 +766,7 @@ TEST_F(ComponentEditorPath, ShapeGroupListChoosesWhichSymbolTheShapeListEdits) {
   EXPECT_EQ(status, 0);
 }
 
-TEST_F(ComponentEditorPath, MovePartsTakesTheChosenPartsIntoAnotherGroup) {
+TEST_F(ComponentEditorPath, MovePartsTakesPartsIntoAnotherGroupAndFindShowsOne) {
   const std::string file = Example("rc_lowpass.cir");
   const std::string standard = dir_.Write("standard.cmp",
                                           "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=2\r\n"
@@ -780,6 +780,7 @@ TEST_F(ComponentEditorPath, MovePartsTakesTheChosenPartsIntoAnotherGroup) {
     RemoveAllLibraries();
     CurrentPlacementComp() = nullptr;
     std::vector<std::string> before, after, listed;
+    std::string found, shownItem;
     bool onRoot = true, onPart = false;
     // The user gave Move Parts the key Ctrl+M.
     CommandDef& row = CommandTable()[static_cast<std::size_t>(FindCommandRow(kCmdMoveParts))];
@@ -811,6 +812,11 @@ TEST_F(ComponentEditorPath, MovePartsTakesTheChosenPartsIntoAnotherGroup) {
         user.Pump();
       }
       after = TreeTexts(tree);
+      // Find Component: a pattern, the first match chosen and shown.
+      user.AnswerDialogWithText("Find Component", "c?", "OK");
+      Press(user, editor, kCmdCompFind);
+      found = editor.Editor().currentComp ? editor.Editor().currentComp->name : "";
+      shownItem = tree->currentItem() ? tree->currentItem()->text(0).toStdString() : "";
       user.AnswerDialog("Component Editor", "Save");
       QPushButton* close = Named<QPushButton>(&editor, "Close");
       user.Click(close, close->rect().center());
@@ -821,6 +827,8 @@ TEST_F(ComponentEditorPath, MovePartsTakesTheChosenPartsIntoAnotherGroup) {
     EXPECT_FALSE(onRoot);
     EXPECT_TRUE(onPart);
     EXPECT_EQ(listed, (std::vector<std::string>{"R1*", "C1"}));
+    EXPECT_EQ(found, "C1");
+    EXPECT_EQ(shownItem, "C1");
     EXPECT_EQ(before, (std::vector<std::string>{standard + " (2)", "From (2)", "R1", "C1", "To (0)"}));
     EXPECT_EQ(after, (std::vector<std::string>{standard + " (2)", "From (1)", "C1", "To (1)", "R1"}));
     // Saved: R1 now inside the group "To".

@@ -51,6 +51,7 @@
 #include "schematic/library/shape_library.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
 #include "schematic/library/windows/component_preview_frame.h"
+#include "schematic/library/windows/component_find_dlg.h"
 #include "schematic/library/windows/move_parts_dlg.h"
 #include "core/files/file_search.h"
 #include "core/utilities/small_dialogs.h"
@@ -188,7 +189,6 @@ bool HasHandler(int command) {
     case kCmdPartsList:
     case kCmdAddPartWizard:
     case kCmdSetCostPower:
-    case kCmdCompFind:
     case kCmdEditorHelp:
       return false;
     default:
@@ -1507,6 +1507,17 @@ bool CCompEditorDlg::OnCommand(int id) {
       return true;
     case kCmdTranslateLibrary:
       TranslateLibrary();
+      return true;
+    case kCmdCompFind:
+      if (ComponentDef* found = RunComponentFindDialog(this)) {
+        editor_.DropUndo();
+        editor_.currentComp = found;
+        editor_.currentGroup = nullptr;
+        editor_.previewOffsetX = editor_.previewOffsetY = 0;
+        if (preview_) preview_->FitScale();
+        UpdatePanel();
+        ShowSelection();
+      }
       return true;
     case kCmdMoveParts:
       editor_.DropUndo();
