@@ -26,6 +26,8 @@
 #include "circuit/cir_thread.h"
 #include "circuit/component_library.h"
 #include "core/lists/doc_list.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/component_merge.h"
@@ -781,6 +783,7 @@ TEST_F(ComponentEditorPath, MovePartsTakesPartsIntoAnotherGroupAndFindShowsOne) 
     CurrentPlacementComp() = nullptr;
     std::vector<std::string> before, after, listed;
     std::string found, shownItem;
+    std::vector<int> helpTopics;
     bool onRoot = true, onPart = false;
     // The user gave Move Parts the key Ctrl+M.
     CommandDef& row = CommandTable()[static_cast<std::size_t>(FindCommandRow(kCmdMoveParts))];
@@ -813,6 +816,15 @@ TEST_F(ComponentEditorPath, MovePartsTakesPartsIntoAnotherGroupAndFindShowsOne) 
       }
       after = TreeTexts(tree);
       // Find Component: a pattern, the first match chosen and shown.
+      // Help shows the editor's topic.
+      {
+        doubles::RecordingHelp help;
+        IHelpViewer& kept = Services::Help();
+        Services::SetHelp(&help);
+        Press(user, editor, kCmdEditorHelp);
+        Services::SetHelp(&kept);
+        helpTopics = help.topics;
+      }
       user.AnswerDialogWithText("Find Component", "c?", "OK");
       Press(user, editor, kCmdCompFind);
       found = editor.Editor().currentComp ? editor.Editor().currentComp->name : "";
@@ -828,6 +840,7 @@ TEST_F(ComponentEditorPath, MovePartsTakesPartsIntoAnotherGroupAndFindShowsOne) 
     EXPECT_TRUE(onPart);
     EXPECT_EQ(listed, (std::vector<std::string>{"R1*", "C1"}));
     EXPECT_EQ(found, "C1");
+    EXPECT_EQ(helpTopics, std::vector<int>{kCmdComponentEditor});
     EXPECT_EQ(shownItem, "C1");
     EXPECT_EQ(before, (std::vector<std::string>{standard + " (2)", "From (2)", "R1", "C1", "To (0)"}));
     EXPECT_EQ(after, (std::vector<std::string>{standard + " (2)", "From (1)", "C1", "To (1)", "R1"}));

@@ -189,7 +189,6 @@ bool HasHandler(int command) {
     case kCmdPartsList:
     case kCmdAddPartWizard:
     case kCmdSetCostPower:
-    case kCmdEditorHelp:
       return false;
     default:
       return true;
