@@ -193,6 +193,13 @@ TEST_F(ComponentEditorPath, OpensWithStandardLibraryAddsGroupAndPartAndSavesOnCl
 
     // On disk: the group and the renamed part with its cost.
     const std::string saved = ReadWholeFile(standard);
+    // The whole file, as the library writer lays it out.
+    EXPECT_EQ(saved,
+              "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nProgram=Orvane\r\nCount=1\r\n\r\n"
+              "[group]\r\nName=\"Passive\"\r\n\r\n"
+              "[compdef]\r\nName=R7\r\nDefinition=NULL\r\nShape\r\nMask=20483\r\nLabel Offset=0,0,0,0\r\n"
+              "PinCnt=0\r\nCost=1500\r\n\r\n"
+              "[group]\r\nEnd=\"Passive\"\r\n");
     EXPECT_NE(saved.find("Version=10.00"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Name=\"Passive\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("Name=R7"), std::string::npos) << saved;
