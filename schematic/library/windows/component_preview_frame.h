@@ -11,6 +11,8 @@
 
 #include "circuit/auto_macro_pins.h"
 #include "circuit/cir_thread.h"
+#include "circuit/circuit_services.h"
+#include "core/profile/palette.h"
 #include "platform/gui/painter_dc.h"
 #include <QImage>
 #include <algorithm>
@@ -111,7 +113,10 @@ class CompPreviewFrame : public QFrame {
     QFrame::paintEvent(event);
     QPainter qp(this);
     const QRect area = Area();
-    qp.fillRect(area, Qt::white);
+    // The schematic's background colour; a fill pattern shows as white.
+    const ColorValue background = CircuitServices::Environment().schematicPageDefaults.background;
+    const bool plain = background != ColorNone && background != ColorDefault && !(background & FillEffectFlag);
+    qp.fillRect(area, plain ? ToQColor(background) : QColor(Qt::white));
     ComponentEditorData& data = owner_->Editor();
     ComponentDef* def = data.currentComp;
     if (!def || data.closed) return;
