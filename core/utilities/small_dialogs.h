@@ -25,6 +25,8 @@ inline constexpr int kInputCaption = 0x0100;
 inline constexpr int kInputReadOnly = 0x0200;
 inline constexpr int kInputFocusField = 0x0400;
 inline constexpr int kInputHelpId = 0x0800;
+// The dialog's button that ends it with 25 (a pin dialog's Delete) is hidden.
+inline constexpr int kInputNoEndWith25 = 0x1000;
 
 // Control ids of the text dialog.
 inline constexpr int kInputField1 = 116;

@@ -1294,7 +1294,8 @@ int CCompEditorDlg::RunPinDialog(int pin, std::string* name, std::string* second
   const ComponentDef& def = *editor_.currentComp;
   InputRequest request;
   InputRequest::Init(&request);
-  request.flags = kInputFocusField;
+  // A new pin has nothing to delete.
+  request.flags = kInputFocusField | (pin < 0 ? kInputNoEndWith25 : 0);
   request.textSize = kNameLimit + 1;
   request.text2Size = kNameLimit + 1;
   const PinDef* p = pin >= 0 && pin < def.PinCount() ? &def.pins[static_cast<std::size_t>(pin)] : nullptr;
