@@ -462,6 +462,24 @@ void ComponentDef::CountDigitalPinKinds() {
   }
 }
 
+void ComponentDef::SortDigitalPins() {
+  if (!CountsPinKinds(type)) return;
+  const auto rank = [](const PinDef& pin) {
+    switch (pin.kind) {
+      case 'r':
+        return 1;
+      case 'e':
+        return 2;
+      case 'o':
+        return 3;
+      default:
+        return 0;
+    }
+  };
+  std::stable_sort(pins.begin(), pins.end(),
+                   [&rank](const PinDef& a, const PinDef& b) { return rank(a) < rank(b); });
+}
+
 int ComponentDef::GetInputPinCount() const {
   switch (type) {
     case kRowPullUp:

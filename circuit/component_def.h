@@ -62,7 +62,9 @@ struct PinDef {
   // digital, '?' (subcircuits); upper case when the pin carries a second name
   // and connects by that name. Other types keep the letters their pins allow.
   char kind = 'a';
-  std::int32_t x2 = 0;  // pin end, grid units; 0, 0 when not used
+  // Where the pin's name is drawn: its lower left corner's offset from
+  // the pin point, drawing units; 0, 0 when not set.
+  std::int32_t x2 = 0;
   std::int32_t y2 = 0;
 };
 
@@ -170,6 +172,9 @@ struct ComponentDef {
   int DeletePin(int n);
   // Data1/Data2 from the pin kinds of CONSTRAINT, LOGICEXP and PINDLY.
   void CountDigitalPinKinds();
+  // LOGICEXP and PINDLY: inputs (and any other letter) first, then the
+  // references, the enables and the outputs, each kind in its own order.
+  void SortDigitalPins();
   // Leading pins the node numbering treats as inputs.
   int GetInputPinCount() const;
   // The input pin and the output pin that belong together with pin n.

@@ -24,6 +24,8 @@ namespace input_dialog {
 int Open(InputRequest& request) {
   if (request.flags & kInputOwnFont) request.font.style &= static_cast<std::uint8_t>(~kFontRotationBits);
   switch (request.templateId) {
+    case 3109:
+      return request.choice == 'd' ? kInputRadio2 : kInputRadio1;
     case 3111:
       return request.choice == 'o' ? kInputRadio2 : kInputRadio1;
     case 3112:
@@ -56,6 +58,9 @@ void Accept(InputRequest& request, const std::string& field1, const std::string&
   if (!(request.flags & kInputReadOnly)) request.text = LimitField(field1, request.textSize);
   if (request.flags & kInputSecondField) request.text2 = LimitField(field2, request.text2Size);
   switch (request.templateId) {
+    case 3109:
+      request.choice = checkedRadio == kInputRadio2 ? 'd' : 'a';
+      break;
     case 3111:
       request.choice = checkedRadio == kInputRadio1 ? 'i' : 'o';
       break;

@@ -25,6 +25,8 @@ inline constexpr int kInputCaption = 0x0100;
 inline constexpr int kInputReadOnly = 0x0200;
 inline constexpr int kInputFocusField = 0x0400;
 inline constexpr int kInputHelpId = 0x0800;
+// The dialog's button that ends it with 25 (a pin dialog's Delete) is hidden.
+inline constexpr int kInputNoEndWith25 = 0x1000;
 
 // Control ids of the text dialog.
 inline constexpr int kInputField1 = 116;
@@ -43,7 +45,7 @@ struct InputRequest {
   const char* caption = nullptr;  // with kInputCaption; not owned
   FontDesc font;                  // with kInputOwnFont
   int flags = 0;
-  int choice = 0;                  // 'i'/'o' (3111), 'e'/'r' (3112 to 3114)
+  int choice = 0;                  // 'a'/'d' (3109), 'i'/'o' (3111), 'e'/'r' (3112 to 3114)
   CWnd* owner = nullptr;           // null: the main window
   int templateId = 0;              // 3113/3114 also carry the radio mode
   POINT* positionStore = nullptr;  // with kInputRememberPosition; not owned

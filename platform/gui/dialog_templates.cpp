@@ -211,29 +211,45 @@ constexpr DialogControl kListSelect[] = {
 #define ORVX_INPUT_BUTTONS(top) \
   {kIdOk, K::DefaultButton, 44, top, 50, 14, "OK"}, { kIdCancel, K::Button, 104, top, 50, 14, "Cancel" }
 
-constexpr DialogControl kInputConstraint[] = {
-    ORVX_INPUT_FIELD("Constraint:"),
-    ORVX_INPUT_BUTTONS(38),
-};
-
 // Probe mode's typed expression (one field, 116).
 constexpr DialogControl kProbeExpression[] = {
     ORVX_INPUT_FIELD("Expression:"),
     ORVX_INPUT_BUTTONS(38),
 };
 
+// The pin dialogs end with 25 when the pin is to go.
+#define ORVX_PIN_BUTTONS(top)                                                                  \
+  {kIdOk, K::DefaultButton, 14, top, 50, 14, "OK"}, {kIdCancel, K::Button, 74, top, 50, 14, "Cancel"}, \
+  { 25, K::Button, 134, top, 50, 14, "Delete" }
+
+// A macro's or subcircuit's pin: its name, the second name it connects
+// by, analog or digital.
+constexpr DialogControl kInputMacroPin[] = {
+    ORVX_INPUT_FIELD("Pin name:"),
+    {3118, K::Static, 7, 34, 186, 8, "Second name (optional):"},
+    {118, K::Edit, 7, 45, 186, 12, ""},
+    {3115, K::Radio, 14, 63, 60, 10, "Analog"},
+    {3116, K::Radio, 80, 63, 60, 10, "Digital"},
+    ORVX_PIN_BUTTONS(80),
+};
+
+constexpr DialogControl kInputConstraintPin[] = {
+    ORVX_INPUT_FIELD("Pin name:"),
+    ORVX_PIN_BUTTONS(38),
+};
+
 constexpr DialogControl kInputLogicPin[] = {
     ORVX_INPUT_FIELD("Pin name:"),
     {3115, K::Radio, 14, 36, 60, 10, "Input"},
     {3116, K::Radio, 80, 36, 60, 10, "Output"},
-    ORVX_INPUT_BUTTONS(54),
+    ORVX_PIN_BUTTONS(54),
 };
 
 constexpr DialogControl kInputDelayPin[] = {
     ORVX_INPUT_FIELD("Pin name:"),
     {3115, K::Radio, 14, 36, 60, 10, "Enable"},
     {3116, K::Radio, 80, 36, 60, 10, "Reference"},
-    ORVX_INPUT_BUTTONS(54),
+    ORVX_PIN_BUTTONS(54),
 };
 
 // 3113 and 3114 are one layout: the pair form shows the output's field.
@@ -245,7 +261,7 @@ constexpr DialogControl kInputDelayPair[] = {
     {3118, K::Static, 7, 52, 186, 8, "Output pin name:"},
     {118, K::Edit, 7, 63, 186, 12, ""},
     {3119, K::Static, 7, 77, 186, 8, "The output follows its input."},
-    ORVX_INPUT_BUTTONS(92),
+    ORVX_PIN_BUTTONS(92),
 };
 
 // Copy a library model: its name and the library it goes to.
@@ -263,6 +279,7 @@ constexpr DialogControl kRename[] = {
 
 #undef ORVX_INPUT_FIELD
 #undef ORVX_INPUT_BUTTONS
+#undef ORVX_PIN_BUTTONS
 
 // Thinning a plot's stored points: the end-of-run prompt and the
 // plot-every settings (combo heights include the drop-down list).
@@ -579,24 +596,40 @@ constexpr DialogControl kComponentMerge[] = {
 // are laid out by the editor above and left of the panel.
 constexpr DialogControl kComponentEditor[] = {
     {12290, K::Static, 212, 50, 120, 8, "Name"},
-    {12291, K::Edit, 212, 60, 220, 12, ""},
-    {12326, K::Static, 212, 78, 60, 8, "Memo"},
-    {12327, K::Edit, 212, 88, 220, 12, ""},
-    {12361, K::Static, 212, 106, 60, 8, "Link"},
-    {12360, K::Edit, 212, 116, 220, 12, ""},
-    {12343, K::Static, 212, 134, 60, 8, "Cost"},
-    {12344, K::Edit, 212, 144, 105, 12, ""},
-    {12345, K::Static, 327, 134, 60, 8, "Power"},
-    {12346, K::Edit, 327, 144, 105, 12, ""},
-    {12306, K::Static, 212, 162, 60, 8, "Palette"},
-    {12305, K::ComboBox, 212, 172, 105, 12, ""},
-    {12308, K::CheckBox, 212, 190, 105, 10, "Show Part Name"},
-    {12331, K::CheckBox, 327, 190, 105, 10, "Show Pin Names"},
-    {12356, K::Radio, 212, 204, 60, 10, "Pins"},
-    {12357, K::Radio, 272, 204, 70, 10, "Attribute Texts"},
-    {12358, K::Radio, 342, 204, 90, 10, "Turned Attribute Texts"},
-    {12294, K::Static, 7, 286, 200, 8, "Total Components "},
-    {kIdCancel, K::Button, 382, 282, 50, 14, "Close"},
+    {12291, K::Edit, 212, 59, 220, 12, ""},
+    {12311, K::Static, 212, 73, 105, 8, "Definition"},
+    {12293, K::ComboBox, 212, 82, 105, 12, ""},
+    {12312, K::Static, 327, 73, 105, 8, "Shape"},
+    {12292, K::ComboBox, 327, 82, 105, 12, ""},
+    {12295, K::Static, 212, 96, 105, 8, ""},
+    {12296, K::Edit, 212, 105, 105, 12, ""},
+    {12297, K::Static, 327, 96, 105, 8, ""},
+    {12298, K::Edit, 327, 105, 105, 12, ""},
+    {12363, K::ComboBox, 212, 105, 220, 12, ""},
+    {12326, K::Static, 212, 119, 60, 8, "Memo"},
+    {12327, K::Edit, 212, 128, 220, 12, ""},
+    {12361, K::Static, 212, 142, 60, 8, "Link"},
+    {12360, K::Edit, 212, 151, 186, 12, ""},
+    {12380, K::Button, 402, 150, 30, 14, "Open"},
+    {12343, K::Static, 212, 165, 60, 8, "Cost"},
+    {12344, K::Edit, 212, 174, 105, 12, ""},
+    {12345, K::Static, 327, 165, 60, 8, "Power"},
+    {12346, K::Edit, 327, 174, 105, 12, ""},
+    {12306, K::Static, 212, 190, 40, 8, "Palette"},
+    {12305, K::ComboBox, 252, 188, 65, 12, ""},
+    {12359, K::Static, 327, 190, 45, 8, "Shape Group"},
+    {12379, K::ComboBox, 372, 188, 60, 12, ""},
+    {12307, K::CheckBox, 212, 204, 105, 10, "Name is MODEL"},
+    {12308, K::CheckBox, 327, 204, 105, 10, "Show Part Name"},
+    {12309, K::CheckBox, 212, 215, 105, 10, "Show Value"},
+    {12310, K::CheckBox, 327, 215, 105, 10, "Show MODEL"},
+    {12331, K::CheckBox, 212, 226, 105, 10, "Show Pin Names"},
+    {12332, K::CheckBox, 327, 226, 105, 10, "Copy Option"},
+    {12356, K::Radio, 212, 240, 60, 10, "Pins"},
+    {12357, K::Radio, 272, 240, 70, 10, "Attribute Texts"},
+    {12358, K::Radio, 342, 240, 90, 10, "Turned Attribute Texts"},
+    {12294, K::Static, 7, 326, 200, 8, "Total Components "},
+    {kIdCancel, K::Button, 382, 322, 50, 14, "Close"},
 };
 
 // The editor's Add Group: the new group's name.
@@ -1519,7 +1552,7 @@ constexpr DialogTemplate kTemplates[] = {
     {13059, "Sort", 221, 124, kComponentSort},
     {12401, "Info", 314, 183, kComponentInfo},
     {12431, "Merge Components", 321, 244, kComponentMerge},
-    {12289, "Component Editor", 440, 302, kComponentEditor},
+    {12289, "Component Editor", 440, 342, kComponentEditor},
     {12391, "Add Group", 187, 47, kAddGroup},
     {2090, "", 260, 136, kSaveChanges},
     {12144, "Polygon Points", 137, 49, kPolygonPoints},
@@ -1556,7 +1589,8 @@ constexpr DialogTemplate kTemplates[] = {
     {16089, "Add Probe Expression", 200, 58, kProbeExpression},
     {12208, "Rename", 200, 58, kRename},
     {309, "Copy", 200, 86, kCopyLibraryModel},
-    {3110, "Constraint", 200, 58, kInputConstraint},
+    {3109, "Pin", 200, 101, kInputMacroPin},
+    {3110, "Pin", 200, 58, kInputConstraintPin},
     {3111, "Pin", 200, 74, kInputLogicPin},
     {3112, "Pin", 200, 74, kInputDelayPin},
     {3113, "Pin", 200, 112, kInputDelayPair},

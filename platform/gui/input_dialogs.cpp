@@ -104,6 +104,8 @@ bool CInputDlg::OnInitDialog() {
     SetTextIfChanged(field2_, FromBytes(input_dialog::LimitField(r.text2, r.text2Size)));
   }
   if ((r.flags & kInputCaption) && r.caption) setWindowTitle(QString::fromLatin1(r.caption));
+  if (r.flags & kInputNoEndWith25)
+    if (QWidget* end = GetDlgItem(kInputEndWith25)) end->hide();
   bool focusOnOk = false;
   if (r.flags & kInputReadOnly) {
     if (field1_) field1_->setReadOnly(true);

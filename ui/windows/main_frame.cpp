@@ -943,6 +943,10 @@ bool CMainFrame::OnCommand(int id, int code) {
       SetPanelSuspend(false);
       RefreshPanels(kPanelBrowse | kPanelSearch | kPanelFavorites);
       SetPanelsObject(CurrentPlacementComp());
+      // The palettes list the parts by the palette numbers the editor set;
+      // the open windows draw their parts from the definitions as edited.
+      FillComponentPalettes();
+      for (QMdiSubWindow* window : mdi_->subWindowList()) window->update();
       return true;
     case kCmdPackageEditor:
       if (!CommandEnabled(id)) return true;

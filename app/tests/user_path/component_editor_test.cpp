@@ -26,11 +26,16 @@
 #include "circuit/cir_thread.h"
 #include "circuit/component_library.h"
 #include "core/lists/doc_list.h"
+#include "core/services/services.h"
+#include "core/services/test_doubles.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/component_library_file.h"
 #include "schematic/library/component_merge.h"
 #include "schematic/library/windows/component_preview_frame.h"
 #include "schematic/library/windows/component_editor_window.h"
+#include "platform/gui/virtual_keys.h"
+#include "ui/commands/command_table.h"
+#include "ui/windows/component_palette_bar.h"
 
 namespace orvx::testing {
 namespace {
@@ -187,6 +192,13 @@ TEST_F(ComponentEditorPath, OpensWithStandardLibraryAddsGroupAndPartAndSavesOnCl
 
     // On disk: the group and the renamed part with its cost.
     const std::string saved = ReadWholeFile(standard);
+    // The whole file, as the library writer lays it out.
+    EXPECT_EQ(saved,
+              "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nProgram=Orvane\r\nCount=1\r\n\r\n"
+              "[group]\r\nName=\"Passive\"\r\n\r\n"
+              "[compdef]\r\nName=R7\r\nDefinition=NULL\r\nShape\r\nMask=20483\r\nLabel Offset=0,0,0,0\r\n"
+              "PinCnt=0\r\nCost=1500\r\n\r\n"
+              "[group]\r\nEnd=\"Passive\"\r\n");
     EXPECT_NE(saved.find("Version=10.00"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Name=\"Passive\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("Name=R7"), std::string::npos) << saved;
@@ -196,6 +208,12 @@ TEST_F(ComponentEditorPath, OpensWithStandardLibraryAddsGroupAndPartAndSavesOnCl
     ComponentDef* kept = FindComponentDef("R7");
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->cost, 1500);
+    // The third palette lists it once the editor has closed.
+    bool listed = false;
+    for (CComponentPaletteBar* bar : ComponentPalettes())
+      if (bar && bar->PaletteNumber() == 3)
+        for (const ComponentDef* item : bar->Items()) listed = listed || item == kept;
+    EXPECT_TRUE(listed);
     EXPECT_TRUE(user.MessagesSeen().empty());
     // The program's library list outlives this run: as it was.
     RemoveAllLibraries();
@@ -458,6 +476,9 @@ TEST_F(ComponentEditorPath, PreviewDragsPinsZoomsAndPlacesTheAttributeTexts) {
         Press(user, editor, command);
         zooms.push_back(editor.Editor().previewZoom);
       }
+      // Back to a scale at which every drawing unit has its pixel.
+      Press(user, editor, kCmdPreviewZoomIn);
+      Press(user, editor, kCmdPreviewZoomIn);
       // The attribute texts of the normal placement follow a click.
       auto* texts = editor.Item<QRadioButton>(kPreviewModeTexts);
       user.Click(texts, texts->rect().center());
@@ -489,6 +510,434 @@ TEST_F(ComponentEditorPath, PreviewDragsPinsZoomsAndPlacesTheAttributeTexts) {
     ASSERT_EQ(kept->PinCount(), 2);
     EXPECT_EQ(kept->pins[0].x, -2);
     EXPECT_EQ(kept->pins[0].y, 2);
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A list of the panel chosen by typing the start of an entry, as a user
+// picks from a focused list.
+void ChooseInList(UserPath& user, QComboBox* list, const QString& text) {
+  ASSERT_NE(list, nullptr);
+  // The list's search starts again after a pause in the typing.
+  QTest::qWait(QApplication::keyboardInputInterval() + 20);
+  list->setFocus();
+  QTest::keyClicks(list, text);
+  user.Pump();
+}
+
+std::string PinText(const ComponentDef& def) {
+  std::string out;
+  for (const PinDef& pin : def.pins)
+    out += (out.empty() ? "" : " ") + pin.name + "@" + std::to_string(pin.x) + "," + std::to_string(pin.y);
+  return out;
+}
+
+std::string PinPlaces(const ComponentDef& def) {
+  std::string out;
+  for (const PinDef& pin : def.pins)
+    out += (out.empty() ? "" : " ") + std::to_string(pin.x) + "," + std::to_string(pin.y);
+  return out;
+}
+
+TEST_F(ComponentEditorPath, PanelSetsDefinitionShapeCountsAndPinsAndTranslates) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    const std::string standard = dir_.Path("standard.cmp");
+    const std::string older = dir_.Path("older.cmp");
+    std::string afterAdd, afterRename, afterDelete, afterUndo, ibisPins, portsShown, portsCaption;
+    std::string linePins, typeShown;
+    std::uint32_t flags = 0;
+    bool ibisShown = false, countHidden = false, undoneType = false, nameMoved = false;
+    // A short pause ends a list's search by typing.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(80);
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      user.AnswerDialogWithKeys("Add Group", "Blocks", "OK");
+      Press(user, editor, kCmdAddGroup);
+      Press(user, editor, kCmdAddPart);
+      ComponentDef* def = editor.Editor().currentComp;
+      ASSERT_NE(def, nullptr);
+      CompPreviewFrame* preview = editor.Preview();
+      // A macro keeps its pins' names: a click beside every pin asks for one.
+      ChooseInList(user, editor.Item<QComboBox>(kCompDefinitionList), "Macro");
+      typeShown = editor.Item<QComboBox>(kCompDefinitionList)->currentText().toStdString();
+      countHidden = !editor.Item<QLineEdit>(kCompFirstCount)->isVisible();
+      user.AnswerDialogWithKeys("Pin", "In", "OK");
+      user.Click(preview, preview->ToFrame(16, 8));
+      user.AnswerDialogWithKeys("Pin", "Out", "OK");
+      user.Click(preview, preview->ToFrame(-12, 13));
+      afterAdd = PinText(*def);
+      // The name of a pin dragged by itself: its offset follows the mouse.
+      {
+        const QPoint from = preview->NameRect(*def, 1).center(), to = from + QPoint(12, 20);
+        std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        preview->ToDrawing(from, &x0, &y0);
+        preview->ToDrawing(to, &x1, &y1);
+        DragIn(user, preview, from, to);
+        nameMoved = def->pins[1].x2 == x1 - x0 && def->pins[1].y2 == y1 - y0 && def->pins[1].x2 > 0 &&
+                    def->pins[1].x == -2 && def->pins[1].y == 2;
+      }
+      // A double click on a pin: its dialog renames it, or deletes it.
+      user.AnswerDialogWithKeys("Pin", "Clk", "OK");
+      user.DoubleClick(preview, preview->ToFrame(16, 8));
+      afterRename = PinText(*def);
+      user.AnswerDialog("Pin", "Delete");
+      user.DoubleClick(preview, preview->ToFrame(16, 8));
+      afterDelete = PinText(*def);
+      Press(user, editor, kCmdCompUndo);
+      afterUndo = PinText(*def);
+
+      // A subcircuit's pins as an IBIS set; its counts are not shown.
+      ChooseInList(user, editor.Item<QComboBox>(kCompDefinitionList), "Subckt");
+      ibisShown = editor.Item<QComboBox>(kCompIbisList)->isVisible();
+      user.AnswerDialogWithKeys("Pin", "x", "OK");
+      user.Click(preview, preview->ToFrame(8, 8));
+      ChooseInList(user, editor.Item<QComboBox>(kCompIbisList), "IBIS");  // "IBIS Input"
+      ibisPins = PinText(*def);
+
+      // An N-port starts with the first count that gives pins; 0 ports give
+      // none and are refused, the count shown again.
+      ChooseInList(user, editor.Item<QComboBox>(kCompDefinitionList), "N_PORT");
+      portsCaption = editor.Item<QLabel>(kCompFirstCountLabel)->text().toStdString();
+      user.AnswerDialog("OV11 Warning", "OK");
+      TypeInto(user, editor.Item<QLineEdit>(kCompFirstCount), "0");
+      portsShown = editor.Item<QLineEdit>(kCompFirstCount)->text().toStdString();
+      // The refused count took no snapshot: Undo goes back past the change
+      // of definition, Redo brings the N-port back.
+      Press(user, editor, kCmdCompUndo);
+      undoneType = def->type != kRowNPort;
+      Press(user, editor, kCmdCompRedo);
+      undoneType = undoneType && def->type == kRowNPort;
+
+      // A line with the line's symbol: its pins on the free ends of the
+      // leads of the box; its pin names are made, so a double click only
+      // says so.
+      ChooseInList(user, editor.Item<QComboBox>(kCompShapeList), "Tline");
+      ChooseInList(user, editor.Item<QComboBox>(kCompDefinitionList), "Tline");
+      linePins = PinPlaces(*def);
+      user.AnswerDialog("OV11 Error", "OK");
+      ASSERT_EQ(def->PinCount(), 4);
+      user.DoubleClick(preview, preview->ToFrame(def->pins[0].x * 8, def->pins[0].y * 8));
+      auto* copyOption = editor.Item<QCheckBox>(kCompCopyOptionBox);
+      user.Click(copyOption, copyOption->rect().center());
+      flags = def->flags;
+
+      // A copy of the library in an older version; the library stays.
+      user.AnswerDialogWithText("Save Components in an Older Version", older, "OK");
+      Press(user, editor, kCmdTranslateLibrary);
+      user.AnswerDialog("Component Editor", "Save");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    QApplication::setKeyboardInputInterval(interval);
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(typeShown, "Macro");
+    EXPECT_TRUE(countHidden);
+    EXPECT_EQ(afterAdd, "In@2,1 Out@-2,2");
+    EXPECT_TRUE(nameMoved);
+    EXPECT_EQ(afterRename, "Clk@2,1 Out@-2,2");
+    EXPECT_EQ(afterDelete, "Out@-2,2");
+    EXPECT_EQ(afterUndo, "Clk@2,1 Out@-2,2");
+    EXPECT_TRUE(ibisShown);
+    EXPECT_EQ(ibisPins, "In@1,1");
+    EXPECT_EQ(portsCaption, "Ports");
+    EXPECT_EQ(portsShown, "1");
+    EXPECT_TRUE(undoneType);
+    EXPECT_NE(flags & 0x2000u, 0u);
+    EXPECT_EQ(user.MessagesSeen(),
+              (std::vector<std::string>{
+                  "OV11 Warning: The count 0 gives this component no valid pin count.\n",
+                  "OV11 Error: The pin names of this component are made from its counts and cannot be edited.\n"}));
+    // On disk: the library in its own version, its copy in the older one.
+    EXPECT_NE(ReadWholeFile(standard).find("Definition=Tline"), std::string::npos);
+    ComponentLibrary copy;
+    ASSERT_EQ(LoadComponentLibrary(copy, older, false, nullptr, false), 0);
+    ASSERT_EQ(copy.definitions.size(), 1u);
+    EXPECT_EQ(copy.definitions[0]->name, "new_1");
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+    // The leads' ends are where the standard line has its pins.
+    const ComponentDef* reference = FindComponentDef("Tline");
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(linePins, PinPlaces(*reference));
+    EXPECT_EQ(linePins, "0,0 0,2 6,0 6,2");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ComponentEditorPath, AutoMacroBoxIsSizedByItsHandlesAndKeepsItsPinsOnTheBorder) {
+  const std::string file = Example("rc_lowpass.cir");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    const std::string standard = dir_.Path("standard.cmp");
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(80);
+    Rect drawn{}, resized{};
+    std::string pins, afterRefused;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      user.AnswerDialogWithKeys("Add Group", "Blocks", "OK");
+      Press(user, editor, kCmdAddGroup);
+      Press(user, editor, kCmdAddPart);
+      ComponentDef* def = editor.Editor().currentComp;
+      ASSERT_NE(def, nullptr);
+      ChooseInList(user, editor.Item<QComboBox>(kCompDefinitionList), "Macro");
+      ChooseInList(user, editor.Item<QComboBox>(kCompShapeList), "AutoMacro");
+      CompPreviewFrame* preview = editor.Preview();
+      preview->repaint();
+      drawn = def->autoRect;  // no size yet: 6 by 6 as drawn
+      // A pin left of the box, named by its dialog.
+      user.AnswerDialogWithKeys("Pin", "In", "OK");
+      user.Click(preview, preview->ToFrame(-16, 24));
+      // The lower right handle taken from (6, 6) to (8, 10) grid units.
+      DragIn(user, preview, preview->ToFrame(48, 48), preview->ToFrame(64, 80));
+      resized = def->autoRect;
+      pins = PinText(*def);
+      // Onto the box's corner diagonal the pin does not go.
+      DragIn(user, preview, preview->ToFrame(-16, 24), preview->ToFrame(-16, -48));
+      afterRefused = PinText(*def);
+      user.AnswerDialog("Component Editor", "Save");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    QApplication::setKeyboardInputInterval(interval);
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(drawn.right - drawn.left, 6);
+    EXPECT_EQ(drawn.bottom - drawn.top, 6);
+    EXPECT_EQ(resized.left, drawn.left);
+    EXPECT_EQ(resized.top, drawn.top);
+    EXPECT_EQ(resized.right, 8);
+    EXPECT_EQ(resized.bottom, 10);
+    EXPECT_EQ(pins, "In@-2,3");
+    EXPECT_EQ(afterRefused, "In@-2,3");
+    EXPECT_NE(ReadWholeFile(standard).find("AutoRect=0,0,8,10"), std::string::npos) << ReadWholeFile(standard);
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ComponentEditorPath, ShapeGroupListChoosesWhichSymbolTheShapeListEdits) {
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string standard = dir_.Write("standard.cmp",
+                                          "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=1\r\n"
+                                          "[compdef]\r\nName=R1\r\nDefinition=Resistor\r\nShape=Resistor\r\n"
+                                          "ShapeAlias=\"European\",\"Capacitor\"\r\n");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(80);
+    std::vector<std::string> groups;
+    std::string mainShape, groupShape, ownAfter;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      QTreeWidget* tree = editor.Tree();
+      ClickItem(user, tree, TreeItem(tree, "R1"));
+      auto* list = editor.Item<QComboBox>(kCompShapeGroupList);
+      for (int i = 0; i < list->count(); ++i) groups.push_back(list->itemText(i).toStdString());
+      mainShape = editor.Item<QComboBox>(kCompShapeList)->currentText().toStdString();
+      ChooseInList(user, list, "European");
+      groupShape = editor.Item<QComboBox>(kCompShapeList)->currentText().toStdString();
+      // The group's symbol is the one changed, the definition's own stays.
+      ChooseInList(user, editor.Item<QComboBox>(kCompShapeList), "Inductor");
+      ownAfter = editor.Editor().currentComp->shape->name;
+      user.AnswerDialog("Component Editor", "Save");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    QApplication::setKeyboardInputInterval(interval);
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    EXPECT_EQ(groups, (std::vector<std::string>{"Main", "European"}));
+    EXPECT_EQ(mainShape, "Resistor");
+    EXPECT_EQ(groupShape, "Capacitor");
+    EXPECT_EQ(ownAfter, "Resistor");
+    const std::string saved = ReadWholeFile(standard);
+    EXPECT_NE(saved.find("ShapeAlias=\"European\",\"Inductor\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Shape=Resistor"), std::string::npos) << saved;
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ComponentEditorPath, MovePartsTakesPartsIntoAnotherGroupAndFindShowsOne) {
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string standard = dir_.Write("standard.cmp",
+                                          "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=2\r\n"
+                                          "[group]\r\nName=\"From\"\r\n"
+                                          "[compdef]\r\nName=R1\r\nDefinition=Resistor\r\nShape=Resistor\r\n"
+                                          "[compdef]\r\nName=C1\r\nDefinition=Capacitor\r\nShape=Resistor\r\n"
+                                          "[group]\r\nEnd=\"From\"\r\n"
+                                          "[group]\r\nName=\"To\"\r\n[group]\r\nEnd=\"To\"\r\n");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    std::vector<std::string> before, after, listed;
+    std::string found, shownItem;
+    std::vector<int> helpTopics;
+    bool onRoot = true, onPart = false;
+    // The user gave Move Parts the key Ctrl+M.
+    CommandDef& row = CommandTable()[static_cast<std::size_t>(FindCommandRow(kCmdMoveParts))];
+    const std::int32_t keptKey = row.key1;
+    row.key1 = HotKeyCodeFromQtKey(Qt::Key_M, Qt::ControlModifier);
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      QTreeWidget* tree = editor.Tree();
+      before = TreeTexts(tree);
+      ClickItem(user, tree, tree->topLevelItem(0));
+      onRoot = editor.ToolButton(kCmdMoveParts)->isEnabled();
+      ClickItem(user, tree, TreeItem(tree, "R1"));
+      onPart = editor.ToolButton(kCmdMoveParts)->isEnabled();
+      {
+        WhenShown moving("Move to Group", [&](QWidget* dialog) {
+          auto* list = dialog->findChild<QTreeWidget*>(QString::number(12442));
+          QTreeWidget* target = dialog->findChild<QTreeWidget*>(QString::number(12445));
+          ASSERT_TRUE(list && target);
+          for (QTreeWidgetItemIterator it(list); *it; ++it)
+            listed.push_back((*it)->text(0).toStdString() + ((*it)->isSelected() ? "*" : ""));
+          for (QTreeWidgetItemIterator it(target); *it; ++it)
+            if ((*it)->text(0) == QStringLiteral("To")) user.Click(target->viewport(), target->visualItemRect(*it).center());
+          for (const char* text : {"Move", "Close"}) {
+            QPushButton* button = Named<QPushButton>(dialog, text);
+            ASSERT_NE(button, nullptr) << text;
+            user.Click(button, button->rect().center());
+          }
+        });
+        QTest::keyClick(tree, Qt::Key_M, Qt::ControlModifier);
+        user.Pump();
+      }
+      after = TreeTexts(tree);
+      // Find Component: a name typed, its match chosen and shown.
+      // Help shows the editor's topic.
+      {
+        doubles::RecordingHelp help;
+        IHelpViewer& kept = Services::Help();
+        Services::SetHelp(&help);
+        Press(user, editor, kCmdEditorHelp);
+        Services::SetHelp(&kept);
+        helpTopics = help.topics;
+      }
+      user.AnswerDialogWithKeys("Find Component", "C1", "OK");
+      Press(user, editor, kCmdCompFind);
+      found = editor.Editor().currentComp ? editor.Editor().currentComp->name : "";
+      shownItem = tree->currentItem() ? tree->currentItem()->text(0).toStdString() : "";
+      user.AnswerDialog("Component Editor", "Save");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    row.key1 = keptKey;
+    EXPECT_FALSE(onRoot);
+    EXPECT_TRUE(onPart);
+    EXPECT_EQ(listed, (std::vector<std::string>{"R1*", "C1"}));
+    EXPECT_EQ(found, "C1");
+    EXPECT_EQ(helpTopics, std::vector<int>{kCmdComponentEditor});
+    EXPECT_EQ(shownItem, "C1");
+    EXPECT_EQ(before, (std::vector<std::string>{standard + " (2)", "From (2)", "R1", "C1", "To (0)"}));
+    EXPECT_EQ(after, (std::vector<std::string>{standard + " (2)", "From (1)", "C1", "To (1)", "R1"}));
+    // Saved: R1 now inside the group "To".
+    const std::string saved = ReadWholeFile(standard);
+    const std::size_t to = saved.find("Name=\"To\"");
+    ASSERT_NE(to, std::string::npos) << saved;
+    EXPECT_GT(saved.find("Name=R1"), to) << saved;
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    LoadAllLibraries();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(ComponentEditorPath, TreeDragMovesOrCopiesIntoAGroupAndShowsItsHint) {
+  const std::string file = Example("rc_lowpass.cir");
+  const std::string standard = dir_.Write("standard.cmp",
+                                          "[Main]\r\nFileType=CMP\r\nVersion=10.00\r\nCount=1\r\n"
+                                          "[group]\r\nName=\"A\"\r\n"
+                                          "[compdef]\r\nName=R1\r\nDefinition=Resistor\r\nShape=Resistor\r\n"
+                                          "[group]\r\nEnd=\"A\"\r\n"
+                                          "[group]\r\nName=\"B\"\r\n[group]\r\nEnd=\"B\"\r\n");
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    std::vector<std::string> moved, copied, refused;
+    std::string moveHint, copyHint, hintAfter, overHint;
+    bool imageShown = false;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      QTreeWidget* tree = editor.Tree();
+      QWidget* view = tree->viewport();
+      // The point on an item's expand button, and one on its text.
+      const auto button = [&](const std::string& text) {
+        const QRect r = tree->visualItemRect(TreeItem(tree, text));
+        return QPoint(r.left() - tree->indentation() / 2, r.center().y());
+      };
+      const auto onText = [&](const std::string& text) { return tree->visualItemRect(TreeItem(tree, text)).center(); };
+      // The mouse over an item: its hint.
+      SendMouse(view, QEvent::MouseMove, onText("R1"), Qt::NoButton, Qt::NoButton);
+      overHint = editor.HintText().toStdString();
+      // R1 dragged into B.
+      QPoint from = onText("R1"), to = button("B (0)");
+      SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(view, QEvent::MouseMove, from + QPoint(0, 12), Qt::NoButton, Qt::LeftButton);
+      SendMouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+      moveHint = editor.HintText().toStdString();
+      imageShown = Named<QLabel>(view, "R1") != nullptr || view->findChild<QLabel*>("DragImage") != nullptr;
+      SendMouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+      user.Pump();
+      moved = TreeTexts(tree);
+      hintAfter = editor.HintText().toStdString();
+      // Ctrl held on the way: copied into A, R1 stays in B.
+      from = onText("R1");
+      to = button("A (0)");
+      SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(view, QEvent::MouseMove, from + QPoint(0, -12), Qt::NoButton, Qt::LeftButton);
+      QMouseEvent ctrlMove(QEvent::MouseMove, QPointF(to), QPointF(view->mapToGlobal(to)), Qt::NoButton,
+                           Qt::LeftButton, Qt::ControlModifier);
+      QApplication::sendEvent(view, &ctrlMove);
+      copyHint = editor.HintText().toStdString();
+      QMouseEvent ctrlUp(QEvent::MouseButtonRelease, QPointF(to), QPointF(view->mapToGlobal(to)), Qt::LeftButton,
+                         Qt::NoButton, Qt::ControlModifier);
+      QApplication::sendEvent(view, &ctrlUp);
+      user.Pump();
+      copied = TreeTexts(tree);
+      // A group dropped into itself changes nothing.
+      from = onText("B (1)");
+      SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+      SendMouse(view, QEvent::MouseMove, from + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+      SendMouse(view, QEvent::MouseMove, button("B (1)"), Qt::NoButton, Qt::LeftButton);
+      SendMouse(view, QEvent::MouseButtonRelease, button("B (1)"), Qt::LeftButton, Qt::NoButton);
+      user.Pump();
+      refused = TreeTexts(tree);
+      user.AnswerDialog("", "OK");  // the duplicate names the close warns of
+      user.AnswerDialog("Component Editor", "Don't Save");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    const std::string root = standard + " (1)";
+    EXPECT_EQ(overHint.rfind("R1", 0), 0u) << overHint;
+    EXPECT_EQ(moveHint, "Move R1 Into B (0)");
+    EXPECT_TRUE(imageShown);
+    EXPECT_EQ(moved, (std::vector<std::string>{root, "A (0)", "B (1)", "R1"}));
+    EXPECT_TRUE(hintAfter.empty());
+    EXPECT_EQ(copyHint, "Copy R1 Into A (0)");
+    EXPECT_EQ(copied, (std::vector<std::string>{standard + " (2)", "A (1)", "R1", "B (1)", "R1"}));
+    EXPECT_EQ(refused, copied);
     RemoveAllLibraries();
     CurrentPlacementComp() = nullptr;
     LoadAllLibraries();

@@ -148,8 +148,18 @@ TEST_F(InputDialogsTest, CancelAndCommand25EndWithTheirCodes) {
   });
   EXPECT_EQ(RunEditTextDialog(&request), kIdCancel);
   EXPECT_EQ(request.text, "kept");
-  WhenOpen<CInputDlg>([](CInputDlg& dialog) { dialog.OnCommand(kInputEndWith25); });
+  WhenOpen<CInputDlg>([](CInputDlg& dialog) {
+    // The pin dialogs' Delete ends with 25; it can be left out.
+    EXPECT_TRUE(dialog.GetDlgItem(kInputEndWith25)->isVisible());
+    dialog.OnCommand(kInputEndWith25);
+  });
   EXPECT_EQ(RunEditTextDialog(&request), kInputEndWith25);
+  request.flags |= kInputNoEndWith25;
+  WhenOpen<CInputDlg>([](CInputDlg& dialog) {
+    EXPECT_FALSE(dialog.GetDlgItem(kInputEndWith25)->isVisible());
+    Click(dialog, kIdCancel);
+  });
+  EXPECT_EQ(RunEditTextDialog(&request), kIdCancel);
 }
 
 TEST_F(InputDialogsTest, ListSelectionGivesPositionsOrItemIndexes) {

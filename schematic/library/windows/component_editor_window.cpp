@@ -5,6 +5,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QCursor>
 #include <QPainter>
 #include <QMouseEvent>
 #include <QFrame>
@@ -20,7 +23,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -29,6 +34,7 @@
 #include "platform/gui/painter_dc.h"
 #include "schematic/library/paint/shape_renderer.h"
 #include "circuit/component_rebind.h"
+#include "core/demo/demo_state.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/result_codes.h"
 #include "core/files/file_system.h"
@@ -38,12 +44,19 @@
 #include "core/str/str.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialogs.h"
+#include "schematic/library/component_editor_pins.h"
+#include "schematic/library/component_lists.h"
 #include "schematic/library/component_merge.h"
 #include "schematic/library/component_tree_operations.h"
 #include "schematic/library/shape_library.h"
 #include "schematic/library/windows/component_editor_dialogs.h"
 #include "schematic/library/windows/component_preview_frame.h"
 #include "schematic/library/windows/component_tool_dialogs.h"
+#include "core/files/file_search.h"
+#include "core/utilities/small_dialogs.h"
+#include "platform/gui/virtual_keys.h"
+#include "ui/commands/command_table.h"
+#include "ui/documents/document_windows.h"
 #include "ui/prefs/preference_options.h"
 
 namespace orvx {
@@ -65,6 +78,12 @@ constexpr int kAnswerOk = 1;
 constexpr int kNameLimit = 64;
 constexpr std::uint32_t kPaletteBits = 0xf;
 constexpr std::uint32_t kShowPinNamesFlag = 0x4000;
+// The check boxes' bits of a definition's flags.
+constexpr std::uint32_t kBitNameAsModel = 0x80;
+constexpr std::uint32_t kBitShowValue = 0x800;
+constexpr std::uint32_t kBitMacroOption = 0x20;
+constexpr std::uint32_t kBitShowModel = 0x40;
+constexpr std::uint32_t kBitCopyOption = 0x2000;
 constexpr int kDefinitionShort = 14;
 constexpr int kRootNameLimit = 260;
 // Pixels of the tool bar's rows; the panel of the template starts below them.
@@ -83,6 +102,15 @@ QSize& CompEditorDesignSize() {
   return size;
 }
 constexpr int kMaxFirstGrowth = 500;
+// The window kind of the command-table rows that belong to the editor.
+constexpr std::uint32_t kCompEditorWindowKind = 0x2000;
+constexpr int kShapeGroupMain = -9;
+
+// The shape group chosen last, selected again for the next definition.
+std::string& RememberedShapeGroup() {
+  static std::string caption;
+  return caption;
+}
 
 QString ToQt(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -157,9 +185,7 @@ const char* CommandLabel(int command) {
 bool HasHandler(int command) {
   switch (command) {
     case kCmdImportWizard:
-    case kCmdTranslateLibrary:
     case kCmdAddPartWizard:
-    case kCmdEditorHelp:
       return false;
     default:
       return true;
@@ -173,6 +199,64 @@ std::string FormatValue(double value) {
   std::snprintf(text, sizeof text, "%.8g", value);
   return text;
 }
+
+// A combo box as the list fillers see it; values are kept as item data.
+class ComboTarget : public IListTarget {
+ public:
+  explicit ComboTarget(QComboBox* combo) : combo_(combo) {}
+  void Clear() override { combo_->clear(); }
+  int Add(const std::string& text) override {
+    combo_->addItem(ToQt(text));
+    return combo_->count() - 1;
+  }
+  int Add(const std::string& text, std::uint64_t value) override {
+    combo_->addItem(ToQt(text), QVariant::fromValue(static_cast<qulonglong>(value)));
+    return combo_->count() - 1;
+  }
+  int FindExact(const std::string& text) const override {
+    return combo_->findText(ToQt(text), Qt::MatchFixedString);
+  }
+
+ private:
+  QComboBox* combo_;
+};
+
+// A running demonstration waits for the handler that holds one.
+struct DemoBusyScope {
+  DemoBusyScope() { EnterDemoBusy(); }
+  ~DemoBusyScope() { LeaveDemoBusy(); }
+  DemoBusyScope(const DemoBusyScope&) = delete;
+  DemoBusyScope& operator=(const DemoBusyScope&) = delete;
+};
+
+QVariant ValueData(std::uint64_t value) { return QVariant::fromValue(static_cast<qulonglong>(value)); }
+
+// Shows a control's hint in the editor's hint line while the mouse is over it.
+class ControlHintFilter : public QObject {
+ public:
+  ControlHintFilter(QLabel* hint, const ComponentEditorData& editor, int id, QObject* parent)
+      : QObject(parent), hint_(hint), editor_(editor), id_(id) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Enter) hint_->setText(ToQt(EditorControlHint(id_, editor_.currentComp)));
+    if (event->type() == QEvent::Leave) hint_->clear();
+    return false;
+  }
+
+ private:
+  QLabel* hint_;
+  const ComponentEditorData& editor_;
+  int id_;
+};
+
+// Hands the tree's mouse and keys to the editor's drag.
+class TreeDragFilter : public QObject {
+ public:
+  TreeDragFilter(CCompEditorDlg* editor, QObject* parent) : QObject(parent), editor_(editor) {}
+  bool eventFilter(QObject*, QEvent* event) override { return editor_->TreeDragEvent(event); }
+
+ private:
+  CCompEditorDlg* editor_;
+};
 
 // The name of a new group, the edit focused from the start.
 class CAddGroupDlg : public CDialog2 {
@@ -336,6 +420,15 @@ void CCompEditorDlg::LayoutToolBar() {
     const int bottom = close ? close->y() - 4 : height() - 24;
     preview_->setGeometry(left, top, std::max(40, right - left), std::max(40, bottom - top));
   }
+  if (hint_) {
+    // The hint line: between the count and the Close button.
+    const QWidget* total = GetDlgItem(kCompTotalLabel);
+    const QWidget* close = GetDlgItem(kIdCancel);
+    const int left = total ? total->geometry().right() + 8 : 8;
+    const int right = close ? close->x() - 8 : this->width() - 8;
+    hint_->setGeometry(left, total ? total->y() : height() - 20, std::max(10, right - left),
+                       total ? total->height() : 16);
+  }
   if (tree_) {
     const QWidget* name = GetDlgItem(kCompNameLabel);
     const QWidget* total = GetDlgItem(kCompTotalLabel);
@@ -366,6 +459,10 @@ bool CCompEditorDlg::OnInitDialog() {
     if (area.isValid()) {
       QPoint corner = area.center() - QPoint((width() + frame.width()) / 2, (height() + frame.height()) / 2);
       if (corner.y() + height() + frame.height() > area.bottom()) corner.setY(1);
+      // Never above or left of the work area: the centre of an even area
+      // rounds down, and a corner off it is refused as off the screen.
+      corner.setX(std::max(corner.x(), area.left()));
+      corner.setY(std::max(corner.y(), area.top()));
       move(corner);
     }
   }
@@ -378,6 +475,32 @@ bool CCompEditorDlg::OnInitDialog() {
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelection(); });
   connect(tree_, &QTreeWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { ShowContextMenu(at); });
+  auto* dragFilter = new TreeDragFilter(this, tree_);
+  tree_->viewport()->installEventFilter(dragFilter);
+  tree_->installEventFilter(dragFilter);
+  hint_ = new QLabel(this);
+  hint_->setObjectName(QStringLiteral("HintLine"));
+  // The item under the mouse tells what it is in the hint line.
+  tree_->setMouseTracking(true);
+  for (int id : {kCompNameAsModelBox, kCompShowValueBox, kCompShowModelBox, kCompShapeGroupList})
+    if (QWidget* control = GetDlgItem(id)) control->installEventFilter(new ControlHintFilter(hint_, editor_, id, control));
+  // The keys the user gave the editor's commands (their rows carry the
+  // editor's window kind); Delete stays the tree's, as the fields need it.
+  const std::vector<CommandDef>& rows = CommandTable();
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (!(rows[row].windowMask & kCompEditorWindowKind) || rows[row].id == kCmdCompDelete) continue;
+    for (int slot = 0; slot < 2; ++slot) {
+      const HotKeyCode code = EffectiveShortcut(static_cast<int>(row), slot);
+      if (code == 0) continue;
+      int key = 0;
+      Qt::KeyboardModifiers modifiers;
+      QtKeyFromHotKeyCode(code, &key, &modifiers);
+      if (!key) continue;
+      const int command = rows[row].id;
+      auto* shortcut = new QShortcut(QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key))), this);
+      connect(shortcut, &QShortcut::activated, this, [this, command] { OnCommand(command); });
+    }
+  }
   // Delete in the tree is the Delete command.
   auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), tree_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(remove, &QShortcut::activated, this, [this] { OnCommand(kCmdCompDelete); });
@@ -387,6 +510,34 @@ bool CCompEditorDlg::OnInitDialog() {
     for (int n = 1; n <= 9; ++n) palette->addItem(QString::number(n));
     connect(palette, &QComboBox::activated, this, [this](int index) { OnPalette(index); });
   }
+  if (auto* types = Item<QComboBox>(kCompDefinitionList)) {
+    types->setEditable(false);
+    ComboTarget target(types);
+    ListFiller(&target).FillComponentTypes();
+    types->model()->sort(0);
+    connect(types, &QComboBox::activated, this, [this](int index) { OnDefinition(index); });
+  }
+  if (auto* shapes = Item<QComboBox>(kCompShapeList)) {
+    shapes->setEditable(false);
+    ComboTarget target(shapes);
+    ListFiller(&target).FillShapeNames();
+    // The list drops down as wide as its widest name.
+    shapes->view()->setMinimumWidth(shapes->view()->sizeHintForColumn(0) + 24);
+    connect(shapes, &QComboBox::activated, this, [this](int index) { OnShape(index); });
+  }
+  if (auto* groups = Item<QComboBox>(kCompShapeGroupList)) {
+    groups->setEditable(false);
+    connect(groups, &QComboBox::activated, this, [this](int index) { OnShapeGroup(index); });
+  }
+  if (auto* ibis = Item<QComboBox>(kCompIbisList)) {
+    ibis->setEditable(false);
+    for (const char* set : kIbisSetNames) ibis->addItem(QString::fromLatin1(set));
+    connect(ibis, &QComboBox::activated, this, [this](int index) { OnIbisSet(index); });
+  }
+  if (auto* first = Item<QLineEdit>(kCompFirstCount))
+    connect(first, &QLineEdit::editingFinished, this, [this] { CommitFirstCount(); });
+  if (auto* second = Item<QLineEdit>(kCompSecondCount))
+    connect(second, &QLineEdit::editingFinished, this, [this] { CommitSecondCount(); });
   if (auto* name = Item<QLineEdit>(kCompNameEdit))
     connect(name, &QLineEdit::editingFinished, this, [this] { CommitName(); });
   for (int id : {kCompMemoEdit, kCompLinkEdit})
@@ -411,6 +562,7 @@ bool CCompEditorDlg::OnInitDialog() {
   // Made while the editor shows for the first time: shown by hand.
   bar_->show();
   tree_->show();
+  hint_->show();
   preview_->show();
   TheCompEditor() = &editor_;
   BeginComponentEditorSession(editor_);
@@ -554,6 +706,135 @@ void CCompEditorDlg::ShowContextMenu(const QPoint& at) {
   if (QAction* chosen = menu.exec(tree_->viewport()->mapToGlobal(at))) OnCommand(chosen->data().toInt());
 }
 
+// --- Dragging in the tree -------------------------------------------------------
+
+namespace {
+
+TreeItemRef RefOfItem(const QTreeWidgetItem* item) {
+  TreeItemRef ref;
+  if (!item) return ref;
+  ref.group = reinterpret_cast<ComponentGroup*>(item->data(0, kRoleGroup).value<quintptr>());
+  ref.component = reinterpret_cast<ComponentDef*>(item->data(0, kRoleComponent).value<quintptr>());
+  return ref;
+}
+
+// Whether the point lies on the item's expand button, left of its text.
+bool OnExpandButton(const QTreeWidget* tree, const QTreeWidgetItem* item, const QPoint& at) {
+  const QRect text = tree->visualItemRect(item);
+  return at.x() < text.left() && at.x() >= text.left() - tree->indentation();
+}
+
+}  // namespace
+
+QString CCompEditorDlg::HintText() const { return hint_ ? hint_->text() : QString(); }
+
+bool CCompEditorDlg::TreeDragEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) {
+        dragSource_ = tree_->itemAt(mouse->position().toPoint());
+        dragStart_ = mouse->position().toPoint();
+      }
+      return false;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!(mouse->buttons() & Qt::LeftButton)) {
+        const TreeItemRef over = RefOfItem(tree_->itemAt(mouse->position().toPoint()));
+        if (hint_ && !dragging_) hint_->setText(ToQt(TreeItemHint(over.component, over.group)));
+        return false;
+      }
+      if (!dragSource_) return false;
+      const QPoint at = mouse->position().toPoint();
+      if (!dragging_) {
+        if ((at - dragStart_).manhattanLength() < QApplication::startDragDistance()) return false;
+        dragging_ = true;
+        dragTarget_ = nullptr;
+        // The dragged picture: the item's text, 16 pixels in, 24 wider.
+        const QRect rect = tree_->visualItemRect(dragSource_);
+        dragImage_ = new QLabel(tree_->viewport());
+        dragImage_->setObjectName(QStringLiteral("DragImage"));
+        dragImage_->setText(dragSource_->text(0));
+        dragImage_->setFont(tree_->font());
+        dragImage_->setIndent(16);
+        dragImage_->setStyleSheet(QStringLiteral("background: white; color: black;"));
+        dragImage_->resize(tree_->fontMetrics().horizontalAdvance(dragSource_->text(0)) + 24, rect.height());
+        dragImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        dragImage_->show();
+      }
+      UpdateDrag(at, mouse->modifiers());
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (!dragging_) {
+        dragSource_ = nullptr;
+        return false;
+      }
+      EndDrag(true);
+      return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (!dragging_ || key->key() != Qt::Key_Control) return false;
+      UpdateDrag(tree_->viewport()->mapFromGlobal(QCursor::pos()), key->modifiers());
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void CCompEditorDlg::UpdateDrag(const QPoint& at, Qt::KeyboardModifiers modifiers) {
+  dragCopy_ = (modifiers & Qt::ControlModifier) != 0;
+  if (dragImage_) dragImage_->move(at + QPoint(8, 8));
+  // Above or below the list: one item further.
+  if (at.y() < 0 || at.y() >= tree_->viewport()->height()) {
+    QScrollBar* bar = tree_->verticalScrollBar();
+    if (dragImage_) dragImage_->hide();
+    bar->setValue(bar->value() + (at.y() < 0 ? -1 : 1));
+    if (dragImage_) dragImage_->show();
+  }
+  QTreeWidgetItem* item = tree_->itemAt(at);
+  if (dragTarget_ && dragTarget_ != item) dragTarget_->setBackground(0, QBrush());
+  if (item) {
+    dragInto_ = OnExpandButton(tree_, item, at);
+    item->setBackground(0, palette().brush(QPalette::Highlight).color().lighter(160));
+    dragTarget_ = item;
+  }
+  if (hint_ && dragSource_ && dragTarget_)
+    hint_->setText(ToQt(std::string(dragCopy_ ? "Copy " : "Move ") + FromQt(dragSource_->text(0)) +
+                        (dragInto_ ? " Into " : " After ") + FromQt(dragTarget_->text(0))));
+}
+
+void CCompEditorDlg::EndDrag(bool drop) {
+  QTreeWidgetItem* source = dragSource_;
+  QTreeWidgetItem* target = dragTarget_;
+  if (target) target->setBackground(0, QBrush());
+  delete dragImage_;
+  dragImage_ = nullptr;
+  dragging_ = false;
+  dragSource_ = dragTarget_ = nullptr;
+  if (hint_) hint_->clear();
+  if (!drop || !source) return;
+  // Onto itself or into its own subtree: refused.
+  for (const QTreeWidgetItem* up = target; up; up = up->parent())
+    if (up == source) {
+      QApplication::beep();
+      return;
+    }
+  const TreeItemRef from = RefOfItem(source), to = RefOfItem(target);
+  const bool changed = MoveOrCopyTreeItem(editor_, from, to, dragCopy_, dragInto_);
+  if (!placementName_.empty())
+    if (ComponentDef* kept = FindComponentDef(placementName_.c_str())) CurrentPlacementComp() = kept;
+  ValidatePlacementComponent();
+  if (!changed) return;
+  editor_.modified = true;
+  if (editor_.currentComp) CurrentPlacementComp() = editor_.currentComp;
+  RebuildTree(true);
+  UpdatePanel();
+}
+
 // --- Panel ----------------------------------------------------------------------
 
 void CCompEditorDlg::UpdatePanel() {
@@ -571,22 +852,83 @@ void CCompEditorDlg::UpdatePanel() {
   name->setVisible(any);
   name->setEnabled(writable || root);
   const bool comp = editor_.currentComp != nullptr;
-  for (int id : {12326, kCompMemoEdit, 12361, kCompLinkEdit, 12343, kCompCostEdit, 12345, kCompPowerEdit,
-                 12306, kCompPaletteList, kCompShowPartBox, kCompShowPinsBox})
+  // The component controls, shown and hidden together.
+  for (int id : {12326, kCompMemoEdit, 12361, kCompLinkEdit, kCompOpenLink, 12343, kCompCostEdit, 12345,
+                 kCompPowerEdit, 12306, kCompPaletteList, kCompNameAsModelBox, kCompShowPartBox, kCompShowValueBox,
+                 kCompShowModelBox, kCompShowPinsBox, kCompCopyOptionBox, kCompShapeList, kCompDefinitionList, 12311,
+                 12312, 12359, kCompShapeGroupList, kPreviewModePins, kPreviewModeTexts, kPreviewModeTurnedTexts})
     if (QWidget* w = GetDlgItem(id)) {
       w->setVisible(comp);
       w->setEnabled(writable);
     }
+  if (preview_) preview_->setVisible(comp);
+  if (!comp)
+    for (int id : {kCompFirstCountLabel, kCompFirstCount, kCompSecondCountLabel, kCompSecondCount, kCompIbisList})
+      if (QWidget* w = GetDlgItem(id)) w->setVisible(false);
   if (editor_.currentGroup) {
-    nameLabel->setText(root ? QStringLiteral("Library File") : QStringLiteral("Group Name"));
+    nameLabel->setText(ToQt(Services::Strings().GetString(root ? 12271 : 12270)));
     name->setMaxLength(root ? kRootNameLimit : kNameLimit);
     name->setText(ToQt(editor_.currentGroup->text));
     return;
   }
   if (!comp) return;
-  const ComponentDef& def = *editor_.currentComp;
+  filling_ = true;
+  ShowComponentFields(*editor_.currentComp, writable);
+  filling_ = false;
+}
+
+void CCompEditorDlg::ShowComponentFields(ComponentDef& def, bool writable) {
   placementName_ = def.name;
-  nameLabel->setText(QStringLiteral("Name"));
+  // The counts as the definition shows them; an N-port gets its 2 ports.
+  CountFields counts = DescribeCountFields(def);
+  if (def.type == kRowNPort && def.data1 == 0) {
+    Item<QLineEdit>(kCompFirstCount)->setText(QStringLiteral("2"));
+    filling_ = false;
+    CommitFirstCount();
+    filling_ = true;
+    counts = DescribeCountFields(def);
+  }
+  // "Main" and the definition's shape groups; the one chosen last again.
+  auto* groups = Item<QComboBox>(kCompShapeGroupList);
+  groups->clear();
+  groups->addItem(QStringLiteral("Main"), kShapeGroupMain);
+  for (std::size_t i = 0; i < def.aliases.size(); ++i)
+    groups->addItem(ToQt(def.aliases[i].group), static_cast<int>(i));
+  const int remembered = groups->findText(ToQt(RememberedShapeGroup()), Qt::MatchFixedString);
+  groups->setCurrentIndex(remembered >= 0 ? remembered : 0);
+  auto* shapes = Item<QComboBox>(kCompShapeList);
+  const ComponentShape* shape = EditedShape();
+  if (!shape) shape = &PlaceholderShape();
+  shapes->setCurrentIndex(shapes->findData(ValueData(reinterpret_cast<std::uintptr_t>(shape))));
+  shapes->setEnabled(writable);
+  // The IBIS sets belong to subcircuits only.
+  auto* ibis = Item<QComboBox>(kCompIbisList);
+  ibis->setVisible(def.type == kRowSubckt);
+  ibis->setEnabled(writable);
+  if (def.type != kRowSubckt) def.flags &= ~kMaskPinSetClass;
+  ibis->setCurrentIndex(def.ClassifyPinSet());
+  auto* firstLabel = Item<QLabel>(kCompFirstCountLabel);
+  auto* first = Item<QLineEdit>(kCompFirstCount);
+  firstLabel->setVisible(counts.captionShown);
+  firstLabel->setText(ToQt(counts.firstCaption));
+  first->setVisible(counts.firstShown);
+  first->setText(ToQt(counts.firstText));
+  first->setReadOnly(counts.readOnly);
+  first->setEnabled(writable);
+  auto* secondLabel = Item<QLabel>(kCompSecondCountLabel);
+  auto* second = Item<QLineEdit>(kCompSecondCount);
+  secondLabel->setVisible(counts.secondShown);
+  secondLabel->setText(ToQt(counts.secondCaption));
+  second->setVisible(counts.secondShown);
+  second->setText(ToQt(counts.secondText));
+  second->setReadOnly(counts.readOnly);
+  second->setEnabled(writable);
+  auto* types = Item<QComboBox>(kCompDefinitionList);
+  types->setCurrentIndex(types->findData(ValueData(static_cast<std::uint64_t>(def.type))));
+  types->setEnabled(writable);
+  auto* nameLabel = Item<QLabel>(kCompNameLabel);
+  auto* name = Item<QLineEdit>(kCompNameEdit);
+  nameLabel->setText(ToQt(Services::Strings().GetString(12272)));
   name->setMaxLength(kNameLimit);
   name->setText(ToQt(def.name));
   Item<QLineEdit>(kCompMemoEdit)->setText(ToQt(def.memo));
@@ -596,12 +938,45 @@ void CCompEditorDlg::UpdatePanel() {
   auto* palette = Item<QComboBox>(kCompPaletteList);
   palette->setCurrentIndex(static_cast<int>(def.flags & kPaletteBits));
   palette->setEnabled(writable && def.type != kDefinitionShort);
+  // The check boxes name the attributes they are about; "NA" where the
+  // definition has none.
+  const auto label = [](int format, const char* attribute) {
+    std::string text = Services::Strings().GetString(format);
+    if (const std::size_t at = text.find("%s"); at != std::string::npos)
+      text.replace(at, 2, attribute ? attribute : "NA");
+    return ToQt(text);
+  };
+  const auto setBox = [this](int id, bool enabled, std::uint32_t bit, const ComponentDef& d) {
+    auto* box = Item<QCheckBox>(id);
+    box->setEnabled(enabled);
+    box->setChecked((d.flags & bit) != 0);
+  };
+  const char* model = GetModelAttributeName(def.type);
+  if (!model) def.flags &= ~kBitNameAsModel;
+  Item<QCheckBox>(kCompNameAsModelBox)->setText(label(12273, model));
+  setBox(kCompNameAsModelBox, writable && model, kBitNameAsModel, def);
   // The part name means nothing for a short, a ground or a jumper.
   const bool partName = def.type != kDefinitionShort && def.type != kRowGround && def.type != kRowJumper;
-  if (!partName) editor_.currentComp->flags &= ~kNewComponentFlags;
-  Item<QCheckBox>(kCompShowPartBox)->setEnabled(writable && partName);
-  Item<QCheckBox>(kCompShowPartBox)->setChecked(def.flags & kNewComponentFlags);
-  Item<QCheckBox>(kCompShowPinsBox)->setChecked(def.flags & kShowPinNamesFlag);
+  if (!partName) def.flags &= ~kNewComponentFlags;
+  setBox(kCompShowPartBox, writable && partName, kNewComponentFlags, def);
+  const char* firstAttribute = GetFirstDefaultAttributeName(def.type);
+  const bool valueUsable = IsDefinitionIndex(def.type) && ComponentTypeRow(def.type).pinScheme != kPinsConnector &&
+                           def.type != 0 && firstAttribute;
+  if (!valueUsable) def.flags &= ~kBitShowValue;
+  Item<QCheckBox>(kCompShowValueBox)->setText(label(12274, firstAttribute));
+  setBox(kCompShowValueBox, writable && valueUsable, kBitShowValue, def);
+  if (def.type == kRowMacro) {
+    Item<QCheckBox>(kCompShowModelBox)->setText(ToQt(Services::Strings().GetString(12275)));
+    setBox(kCompShowModelBox, writable, kBitMacroOption, def);
+  } else {
+    const char* modelOfType = GetModelAttributeNameOfType(def.type);
+    if (!modelOfType) def.flags &= ~kBitShowModel;
+    Item<QCheckBox>(kCompShowModelBox)->setText(label(12274, modelOfType));
+    setBox(kCompShowModelBox, writable && modelOfType, kBitShowModel, def);
+  }
+  setBox(kCompShowPinsBox, writable, kShowPinNamesFlag, def);
+  setBox(kCompCopyOptionBox, writable, kBitCopyOption, def);
+  RedrawPreview();
 }
 
 void CCompEditorDlg::CommitName() {
@@ -619,7 +994,9 @@ void CCompEditorDlg::CommitName() {
       return;
     }
     // Names compare ignoring case; the placeholder's name counts as taken.
-    if (FindComponentDef(text.c_str(), def) || str_equal_nocase(text, BuiltinComponentDef().name)) {
+    // A demonstration may give two components one name.
+    if (!Services::ReportHost().DemoRunning() &&
+        (FindComponentDef(text.c_str(), def) || str_equal_nocase(text, BuiltinComponentDef().name))) {
       field->setText(ToQt(def->name));
       ReportMessage(nullptr, 0, "E", kMsgNameUsed, text.c_str());
       field->setFocus();
@@ -697,6 +1074,337 @@ void CCompEditorDlg::CommitNumber(int id) {
     stored = value;
   }
   field->setText(ToQt(FormatValue(stored)));
+  UpdatePanel();
+}
+
+void CCompEditorDlg::OnDefinition(int index) {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  auto* types = Item<QComboBox>(kCompDefinitionList);
+  if (filling_ || closing_ || !def || !library || !library->header.writable || index < 0) return;
+  const DemoBusyScope busy;
+  const int type = static_cast<int>(types->itemData(index).toULongLong());
+  if (type == def->type) return;
+  editor_.PushUndo();
+  def->data1 = def->data2 = 0;
+  def->pins.clear();
+  library->header.changed = 1;
+  editor_.modified = true;
+  def->type = type;
+  def->SetDefaultPins(true);
+  PlacePinsFromShape();
+  UpdatePanel();
+}
+
+void CCompEditorDlg::OnShape(int index) {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  auto* shapes = Item<QComboBox>(kCompShapeList);
+  if (filling_ || closing_ || !def || !library || !library->header.writable || index < 0) return;
+  const DemoBusyScope busy;
+  auto* chosen = reinterpret_cast<ShapeDef*>(static_cast<std::uintptr_t>(shapes->itemData(index).toULongLong()));
+  ComponentShape* q = chosen;
+  int alias = -1;
+  ComponentShape* r = EditedShape(&alias);
+  if (!q || q == r || (!r && q == &PlaceholderShape())) return;
+  editor_.PushUndo();
+  library->header.changed = 1;
+  editor_.modified = true;
+  if (alias < 0) {
+    def->SetShape(q);
+  } else if (q != &PlaceholderShape() && q != &AutoMacroShape()) {
+    // A shape group takes the shape by its name.
+    def->aliases[static_cast<std::size_t>(alias)].shape = q;
+    def->aliases[static_cast<std::size_t>(alias)].shapeName = q->name;
+  }
+  if (preview_) preview_->FitScale();
+  if (r == &PlaceholderShape() || q == &PlaceholderShape() || !r) RefreshLabels();
+  UpdatePanel();
+}
+
+ComponentShape* CCompEditorDlg::EditedShape(int* alias) const {
+  if (alias) *alias = -1;
+  const ComponentDef* def = editor_.currentComp;
+  if (!def) return nullptr;
+  const auto* groups = Item<QComboBox>(kCompShapeGroupList);
+  const int chosen = groups && groups->currentIndex() >= 0 ? groups->currentData().toInt() : kShapeGroupMain;
+  if (chosen < 0 || chosen >= static_cast<int>(def->aliases.size())) return def->shape;
+  if (alias) *alias = chosen;
+  ComponentShape* shape = def->aliases[static_cast<std::size_t>(chosen)].shape;
+  return shape == &AutoMacroShape() ? nullptr : shape;
+}
+
+void CCompEditorDlg::OnShapeGroup(int index) {
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  auto* groups = Item<QComboBox>(kCompShapeGroupList);
+  if (filling_ || closing_ || !editor_.currentComp || index < 0) return;
+  if (library && library->header.writable) {
+    library->header.changed = 1;
+    editor_.modified = true;
+  }
+  RememberedShapeGroup() = FromQt(groups->itemText(index));
+  UpdatePanel();
+}
+
+void CCompEditorDlg::OnIbisSet(int index) {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (filling_ || closing_ || !def || !library || !library->header.writable || index < 0) return;
+  library->header.changed = 1;
+  editor_.modified = true;
+  editor_.PushUndo();
+  if (!ApplyIbisPinSet(*def, index)) ReportMessage(nullptr, 0, "E", kMsgNotStandardPins);
+  UpdatePanel();
+}
+
+void CCompEditorDlg::CommitFirstCount() {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (filling_ || closing_ || !def || !library || !library->header.writable) return;
+  if (def->type == kRowLogicExpression || def->type == kRowPinDelayDef || def->type == kRowConstraintDef) return;
+  const std::string text = FromQt(Item<QLineEdit>(kCompFirstCount)->text());
+  bool ok = false;
+  const unsigned value = QString::fromLatin1(text.c_str()).trimmed().toUInt(&ok);
+  const int count = ok && value <= 0x7fffffff ? ComputePinCount(*def, static_cast<std::int32_t>(value), def->data2) : -1;
+  if (count < 0) {
+    const int message = def->type == kRowAdc || def->type == kRowDac ? kMsgConverterCount : kMsgFirstCount;
+    ReportMessage(nullptr, 0, "E", message, text.c_str());
+    UpdatePanel();
+    return;
+  }
+  const bool changed = static_cast<std::int32_t>(value) != def->data1;
+  def->data1 = static_cast<std::int32_t>(value);
+  if (count != def->PinCount()) def->SetPinCount(count);
+  PlacePinsFromShape();
+  if (changed) {
+    library->header.changed = 1;
+    editor_.modified = true;
+    UpdatePanel();
+  }
+}
+
+void CCompEditorDlg::CommitSecondCount() {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (filling_ || closing_ || !def || !library || !library->header.writable) return;
+  if (def->type == kRowLogicExpression || def->type == kRowPinDelayDef || def->type == kRowConstraintDef) return;
+  const std::string text = FromQt(Item<QLineEdit>(kCompSecondCount)->text());
+  bool ok = false;
+  const int value = QString::fromLatin1(text.c_str()).trimmed().toInt(&ok);
+  const int count = ok ? ComputePinCount(*def, def->data1, value) : -1;
+  if (count < 0) {
+    ReportMessage(nullptr, 0, "E", def->type == kRowStim ? kMsgStimCount : kMsgSecondCount, text.c_str());
+  } else if (value != def->data2) {
+    editor_.PushUndo();
+    def->data2 = value;
+    if (count != def->PinCount()) def->SetPinCount(count);
+    library->header.changed = 1;
+    editor_.modified = true;
+  }
+  UpdatePanel();
+}
+
+void CCompEditorDlg::OnFlagBox(int id) {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (filling_ || !def || !library || !library->header.writable) return;
+  std::uint32_t bit = 0;
+  switch (id) {
+    case kCompNameAsModelBox:
+      bit = kBitNameAsModel;
+      break;
+    case kCompShowPartBox:
+      bit = kNewComponentFlags;
+      break;
+    case kCompShowValueBox:
+      bit = kBitShowValue;
+      break;
+    case kCompShowModelBox:
+      bit = def->type == kRowMacro ? kBitMacroOption : kBitShowModel;
+      break;
+    case kCompShowPinsBox:
+      bit = kShowPinNamesFlag;
+      break;
+    case kCompCopyOptionBox:
+      bit = kBitCopyOption;
+      break;
+    default:
+      return;
+  }
+  library->header.changed = 1;
+  editor_.modified = true;
+  editor_.PushUndo();
+  if (Item<QCheckBox>(id)->isChecked())
+    def->flags |= bit;
+  else
+    def->flags &= ~bit;
+  UpdatePanel();
+}
+
+void CCompEditorDlg::OpenLink() {
+  const ComponentDef* def = editor_.currentComp;
+  if (!def || def->link.empty()) return;
+  std::string link = def->link;
+  const auto starts = [&link](const char* head) {
+    return link.size() >= std::strlen(head) && str_equal_nocase(link.substr(0, std::strlen(head)), head);
+  };
+  // A web address as it is; anything else names a file.
+  if (!starts("http:") && !starts("https:") && !starts("www.")) MakeFullPath(link, -1);
+  ShellOpen(link);
+}
+
+// A copy of the current library in an older file version; the library
+// keeps its own file, version and state.
+void CCompEditorDlg::TranslateLibrary() {
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (!library) return;
+  CCompSaveDlg save(this, kCompSaveTemplate, library->header.fileName, kNewComponentFilter);
+  if (save.DoModal() != kIdOk || save.fileName.empty()) return;
+  const std::string file = MakeComponentFileName(save.fileName.c_str());
+  const int index = FindLibraryByFileName(library->header.fileName.c_str());
+  if (file != library->header.fileName && IsLibraryNameLoaded(file.c_str(), index)) {
+    ReportMessage(nullptr, 0, "E", kMsgFileOfOtherLibrary, file.c_str());
+    return;
+  }
+  if (CheckWritablePath(this, file) != 0) return;
+  const LibraryFileHeader kept = library->header;
+  library->header.fileName = file;
+  library->header.changed = 1;
+  UpdateWritableFlag(library->header, file.c_str());
+  const int rc = ComponentLibraryFiles().Save(*library, save.version);
+  library->header = kept;
+  if (rc) ReportMessage(nullptr, 0, "fE", file.c_str(), rc);
+  UpdatePanel();
+}
+
+// --- Pins ---------------------------------------------------------------------
+
+void CCompEditorDlg::PlacePinsFromShape() {
+  ComponentDef* def = editor_.currentComp;
+  if (!def) return;
+  std::vector<PreviewSegment> segments = preview_ ? preview_->CollectSegments() : std::vector<PreviewSegment>{};
+  orvx::PlacePinsFromShape(*def, segments);
+  RedrawPreview();
+}
+
+int CCompEditorDlg::RunPinDialog(int pin, std::string* name, std::string* second, char* kind, int* form) {
+  const ComponentDef& def = *editor_.currentComp;
+  InputRequest request;
+  InputRequest::Init(&request);
+  // A new pin has nothing to delete.
+  request.flags = kInputFocusField | (pin < 0 ? kInputNoEndWith25 : 0);
+  request.textSize = kNameLimit + 1;
+  request.text2Size = kNameLimit + 1;
+  const PinDef* p = pin >= 0 && pin < def.PinCount() ? &def.pins[static_cast<std::size_t>(pin)] : nullptr;
+  if (p) request.text = p->name;
+  const char own = p ? static_cast<char>(std::tolower(static_cast<unsigned char>(p->kind))) : DefaultNewPinKind();
+  if (def.type == kRowMacro || def.type == kRowSubckt) {
+    request.templateId = kPinDlgMacroSub;
+    request.flags |= kInputSecondField;
+    if (p) request.text2 = p->altName;
+    request.choice = own == 'd' ? 'd' : 'a';
+  } else if (def.type == kRowLogicExpression) {
+    request.templateId = kPinDlgLogic;
+    request.choice = own == 'o' ? 'o' : 'i';
+  } else if (def.type == kRowPinDelayDef && !p) {
+    request.templateId = kPinDlgDelayNew;
+    request.flags |= kInputSecondField;
+    request.choice = own == 'e' ? 'e' : 'r';
+  } else if (def.type == kRowPinDelayDef && (own == 'i' || own == 'o')) {
+    request.templateId = kPinDlgDelayPair;
+    request.flags |= kInputSecondField;
+    int input = -1, output = -1;
+    def.GetPinPair(pin, &input, &output);
+    request.text = def.StoredPinName(input);
+    request.text2 = def.StoredPinName(output);
+  } else if (def.type == kRowPinDelayDef) {
+    request.templateId = kPinDlgDelayPin;
+    request.choice = own;
+  } else {
+    request.templateId = kPinDlgConstraint;
+  }
+  const int result = RunEditTextDialog(&request);
+  *name = request.text;
+  *second = request.text2;
+  *form = request.templateId;
+  switch (request.templateId) {
+    case kPinDlgConstraint:
+      *kind = 'i';
+      break;
+    case kPinDlgDelayPair:
+      *kind = 'i';
+      break;
+    default:
+      *kind = static_cast<char>(request.choice);
+      break;
+  }
+  return result;
+}
+
+void CCompEditorDlg::AddPinByDialog(std::int32_t gridX, std::int32_t gridY) {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (!def || !library || !library->header.writable || !DefinitionStoresPinNames(def->type)) return;
+  std::string name, second;
+  char kind = 0;
+  int form = 0;
+  if (RunPinDialog(-1, &name, &second, &kind, &form) != kIdOk || name.empty()) return;
+  editor_.PushUndo();
+  if (form == kPinDlgDelayPair) {
+    AddDelayPairAt(*def, name, second, gridX, gridY);
+  } else {
+    DefaultNewPinKind() = kind;
+    AddPinAt(*def, kind, name, second, gridX, gridY);
+    if (def->type == kRowMacro || def->type == kRowSubckt) def->CheckStandardPins();
+  }
+  library->header.changed = 1;
+  editor_.modified = true;
+  UpdatePanel();
+}
+
+void CCompEditorDlg::EditPinByDialog(int pin) {
+  ComponentDef* def = editor_.currentComp;
+  ComponentLibrary* library = editor_.GetCurrentLibrary();
+  if (!def || !library || !library->header.writable || pin < 0 || pin >= def->PinCount()) return;
+  if (!DefinitionStoresPinNames(def->type)) {
+    ReportMessage(nullptr, 0, "E", kMsgGeneratedPinNames);
+    return;
+  }
+  std::string name, second;
+  char kind = 0;
+  int form = 0;
+  const int result = RunPinDialog(pin, &name, &second, &kind, &form);
+  const bool pair = def->type == kRowPinDelayDef &&
+                    (def->pins[static_cast<std::size_t>(pin)].kind == 'i' || def->pins[static_cast<std::size_t>(pin)].kind == 'o');
+  int input = pin, output = -1;
+  if (pair) def->GetPinPair(pin, &input, &output);
+  const bool pairValid = pair && input >= 0 && input < def->PinCount() && output >= 0 && output < def->PinCount();
+  if (result == kIdOk) {
+    editor_.PushUndo();
+    if (pairValid) {
+      def->SetPin(input, 'i', name.c_str(), nullptr);
+      def->SetPin(output, 'o', second.c_str(), nullptr);
+    } else if (def->type == kRowMacro || def->type == kRowSubckt) {
+      def->SetPin(pin, kind, name.c_str(), second.empty() ? nullptr : second.c_str());
+      def->CheckStandardPins();
+    } else {
+      def->SetPin(pin, kind, name.c_str(), nullptr);
+      def->SortDigitalPins();
+    }
+  } else if (result == kPinDlgDelete) {
+    editor_.PushUndo();
+    if (pairValid) {
+      def->DeletePin(std::max(input, output));
+      def->DeletePin(std::min(input, output));
+    } else {
+      def->DeletePin(pin);
+    }
+    def->CheckStandardPins();
+  } else {
+    return;
+  }
+  library->header.changed = 1;
+  editor_.modified = true;
   UpdatePanel();
 }
 
@@ -783,19 +1491,19 @@ bool CCompEditorDlg::OnCommand(int id) {
       if (AskYesNo(kMsgClearPalettes, "") && ClearPalettes()) editor_.modified = true;
       UpdatePanel();
       return true;
+    case kCompNameAsModelBox:
     case kCompShowPartBox:
+    case kCompShowValueBox:
+    case kCompShowModelBox:
     case kCompShowPinsBox:
-      if (ComponentDef* def = editor_.currentComp; def && editor_.GetCurrentLibrary()->header.writable) {
-        editor_.PushUndo();
-        const std::uint32_t bit = id == kCompShowPartBox ? kNewComponentFlags : kShowPinNamesFlag;
-        if (Item<QCheckBox>(id)->isChecked())
-          def->flags |= bit;
-        else
-          def->flags &= ~bit;
-        editor_.GetCurrentLibrary()->header.changed = 1;
-        editor_.modified = true;
-      }
-      UpdatePanel();
+    case kCompCopyOptionBox:
+      OnFlagBox(id);
+      return true;
+    case kCompOpenLink:
+      OpenLink();
+      return true;
+    case kCmdTranslateLibrary:
+      TranslateLibrary();
       return true;
     case kCmdSetCostPower:
       if (RunCostPowerDialog(this)) {
@@ -809,7 +1517,12 @@ bool CCompEditorDlg::OnCommand(int id) {
       RunPartsListDialog(editor_, this);
       return true;
     case kCmdMoveParts:
-      if (RunComponentGroupMove(editor_, this)) RebuildTree(true);
+      // The undo list holds the tree as it was: it goes before the move.
+      editor_.DropUndo();
+      if (RunComponentGroupMove(editor_, this)) {
+        CountComponentsPerGroup(true);  // the groups' labels count their parts
+        RebuildTree(true);
+      }
       UpdatePanel();
       return true;
     case kCmdCompFind:
@@ -817,8 +1530,11 @@ bool CCompEditorDlg::OnCommand(int id) {
         editor_.DropUndo();
         editor_.currentComp = found;
         editor_.currentGroup = nullptr;
+        editor_.previewOffsetX = editor_.previewOffsetY = 0;
+        if (preview_) preview_->FitScale();
         RebuildTree(true);
         UpdatePanel();
+        ShowSelection();
       }
       return true;
     case kCmdCompSort:

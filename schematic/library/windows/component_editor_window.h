@@ -39,6 +39,19 @@ inline constexpr int kCompPaletteList = 12305;
 inline constexpr int kCompShowPartBox = 12308;
 inline constexpr int kCompShowPinsBox = 12331;
 inline constexpr int kCompPreviewFrame = 12328;
+inline constexpr int kCompDefinitionList = 12293;
+inline constexpr int kCompShapeList = 12292;
+inline constexpr int kCompFirstCountLabel = 12295;
+inline constexpr int kCompFirstCount = 12296;
+inline constexpr int kCompSecondCountLabel = 12297;
+inline constexpr int kCompSecondCount = 12298;
+inline constexpr int kCompIbisList = 12363;
+inline constexpr int kCompNameAsModelBox = 12307;
+inline constexpr int kCompShowValueBox = 12309;
+inline constexpr int kCompShowModelBox = 12310;
+inline constexpr int kCompCopyOptionBox = 12332;
+inline constexpr int kCompOpenLink = 12380;
+inline constexpr int kCompShapeGroupList = 12379;
 inline constexpr int kAddGroupTemplate = 12391;
 inline constexpr int kAddGroupEdit = 12392;
 // The group-name prompt (template 12391): false when cancelled.
@@ -83,6 +96,12 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   void UpdatePanel();
   // The commands of the tree's context menu, as a user sees them there.
   void ShowContextMenu(const QPoint& at);
+  // The tree's mouse and keys while an item is dragged onto another: true
+  // when the event was the drag's.
+  bool TreeDragEvent(QEvent* event);
+  // The hint line's text ("Move R1 Into Passive (2)" while dragging).
+  QString HintText() const;
+  bool Dragging() const { return dragging_; }
 
   // IComponentEditorView
   void RebuildTree(bool reselect) override;
@@ -97,6 +116,12 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   CompPreviewFrame* Preview() const { return preview_; }
   int PreviewMode() const { return previewMode_; }
   void RedrawPreview();
+  // A click on no pin in the pins mode: the pin dialog for a new pin at the
+  // grid point; a double click on a pin: its dialog (edit or delete).
+  void AddPinByDialog(std::int32_t gridX, std::int32_t gridY);
+  void EditPinByDialog(int pin);
+  // After a change of definition or count: the pins on the symbol's leads.
+  void PlacePinsFromShape();
 
  protected:
   bool OnInitDialog() override;
@@ -117,6 +142,25 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   void CommitText(int id);
   void OnPalette(int index);
   void CommitNumber(int id);
+  void OnDefinition(int index);
+  void OnShape(int index);
+  void OnIbisSet(int index);
+  void OnShapeGroup(int index);
+ public:
+  // The shape the panel's shape list edits: the definition's own for
+  // "Main", else the selected shape group's (null for none or the
+  // auto-macro box); the alias index, -1 for "Main".
+  ComponentShape* EditedShape(int* alias = nullptr) const;
+ private:
+  void CommitFirstCount();
+  void CommitSecondCount();
+  void OnFlagBox(int id);
+  void OpenLink();
+  void TranslateLibrary();
+  void ShowComponentFields(ComponentDef& def, bool writable);
+  // The pin dialog of the definition for pin n (-1 a new one): 1 OK, 2
+  // Cancel, 25 delete; the names and kind chosen.
+  int RunPinDialog(int pin, std::string* name, std::string* second, char* kind, int* form);
   void AddGroup();
   void PasteAsNew();
   void DeleteSelection();
@@ -137,6 +181,19 @@ class CCompEditorDlg : public CDialog2, public IComponentEditorView {
   CompPreviewFrame* preview_ = nullptr;
   int previewMode_ = kPreviewModePins;
   bool treeGuard_ = false;
+  bool filling_ = false;  // the panel is being filled: its lists' signals are not edits
+  // Dragging in the tree: the item pressed, the one under the mouse, and
+  // whether the drop copies and goes into the target (else after it).
+  void UpdateDrag(const QPoint& at, Qt::KeyboardModifiers modifiers);
+  void EndDrag(bool drop);
+  QTreeWidgetItem* dragSource_ = nullptr;
+  QTreeWidgetItem* dragTarget_ = nullptr;
+  QPoint dragStart_;
+  bool dragging_ = false;
+  bool dragCopy_ = false;
+  bool dragInto_ = false;
+  QLabel* dragImage_ = nullptr;
+  QLabel* hint_ = nullptr;
   bool closing_ = false;
   std::string placementName_;
   std::map<QWidget*, QRect> designGeometry_;  // the template's places

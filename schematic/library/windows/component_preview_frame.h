@@ -9,9 +9,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "circuit/auto_macro_pins.h"
 #include "circuit/cir_thread.h"
+#include "circuit/circuit_services.h"
+#include "core/profile/palette.h"
 #include "platform/gui/painter_dc.h"
+#include <QImage>
+#include <algorithm>
+#include <vector>
+
 #include "schematic/library/component_editor_data.h"
+#include "schematic/library/component_editor_pins.h"
+#include "schematic/library/component_lists.h"
 #include "schematic/library/paint/shape_renderer.h"
 #include "schematic/library/windows/component_editor_window.h"
 
@@ -31,6 +40,8 @@ class CompPreviewFrame : public QFrame {
   QPoint Origin() const {
     const ComponentEditorData& data = owner_->Editor();
     if (!data.currentComp) return {};
+    // The drawing holds still under a box being resized.
+    if (blockHandle_ >= 0) return frozenOrigin_;
     const QRect a = Area();
     const Rect pane{0, 0, a.width(), a.height()};
     std::int32_t x = 0, y = 0;
@@ -53,6 +64,41 @@ class CompPreviewFrame : public QFrame {
     *x = static_cast<std::int32_t>((at.x() - Area().left()) * Scale() - o.x());
     *y = static_cast<std::int32_t>((at.y() - Area().top()) * Scale() - o.y());
   }
+  // The frame rectangle of pin n's name: its lower left corner at the
+  // pin point plus the name's offset (drawing units), 4 pixels right so
+  // that it clears the pin's mark.
+  QRect NameRect(const ComponentDef& def, int n) const {
+    const PinDef& pin = def.pins[static_cast<std::size_t>(n)];
+    QFont font = this->font();
+    font.setPixelSize(kNamePixels);
+    const QFontMetrics metrics(font);
+    const QString text = QString::fromLatin1(def.GetPinName(n).c_str());
+    const QPoint corner = ToFrame(pin.x * 8 + pin.x2, pin.y * 8 + pin.y2) + QPoint(4, 0);
+    return QRect(corner.x(), corner.y() - metrics.height(), metrics.horizontalAdvance(text) + 1, metrics.height());
+  }
+  // The first pin whose name the frame point lies on, -1 none.
+  int HitPinName(const ComponentDef& def, const QPoint& at) const {
+    for (int i = 0; i < def.PinCount(); ++i)
+      if (NameRect(def, i).contains(at)) return i;
+    return -1;
+  }
+  // The lines and outlines the symbol is drawn with, in drawing units, as
+  // a drawing of it now records them.
+  std::vector<PreviewSegment> CollectSegments() {
+    std::vector<PreviewSegment> segments;
+    ComponentDef* def = owner_->Editor().currentComp;
+    if (!def) return segments;
+    QImage image(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+    QPainter qp(&image);
+    std::vector<HotSpot> spots;
+    SetHotSpotRecorder(&spots);
+    DrawSymbol(qp, *def);
+    SetHotSpotRecorder(nullptr);
+    for (const HotSpot& spot : spots)
+      if (spot.tag == 0 || spot.tag == 1)
+        segments.push_back({spot.rect.left, spot.rect.top, spot.rect.right, spot.rect.bottom, spot.tag});
+    return segments;
+  }
   // On selecting a definition: 0.5, enlarged until the symbol fits.
   void FitScale() {
     ComponentEditorData& data = owner_->Editor();
@@ -67,45 +113,20 @@ class CompPreviewFrame : public QFrame {
     QFrame::paintEvent(event);
     QPainter qp(this);
     const QRect area = Area();
-    qp.fillRect(area, Qt::white);
+    // The schematic's background colour; a fill pattern shows as white.
+    const ColorValue background = CircuitServices::Environment().schematicPageDefaults.background;
+    const bool plain = background != ColorNone && background != ColorDefault && !(background & FillEffectFlag);
+    qp.fillRect(area, plain ? ToQColor(background) : QColor(Qt::white));
     ComponentEditorData& data = owner_->Editor();
     ComponentDef* def = data.currentComp;
     if (!def || data.closed) return;
     qp.setClipRect(area);
-    const double s = Scale();
-    const QPoint o = Origin();
-    // The one item of the preview's own list, showing the definition.
-    if (!item_) item_ = page_.NewComponent();
-    if (!item_) return;
-    ComponentItem& item = *item_;
-    item.x = item.y = 0;
-    item.definition = def;
-    item.chosenShape = nullptr;
-    item.rotation = Rotation();
-    {
-      qp.save();
-      // The part is drawn in drawing units; the mapping scales it.
-      qp.translate(area.left() + o.x() / s, area.top() + o.y() / s);
-      qp.scale(1 / s, 1 / s);
-      CPainterDC dc(&qp);
-      CDrawContext ctx(&dc);
-      ShapePainter painter;
-      InitShapePainter(&painter, &ctx, kShapeModeNormal);
-      painter.document = &page_;
-      if (!DrawComponentShape(painter, item)) {
-        // No symbol of its own (or the auto-macro block): its outline.
-        const Rect r = PreviewSymbolRect(*def);
-        qp.setPen(QPen(Qt::black, 0));
-        qp.setBrush(Qt::NoBrush);
-        qp.drawRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
-      }
-      qp.restore();
-    }
+    DrawSymbol(qp, *def);
     QFont font = qp.font();
-    font.setPixelSize(10);
+    font.setPixelSize(kNamePixels);
     qp.setFont(font);
     if (owner_->PreviewMode() == kPreviewModePins) {
-      // Each pin: a small square at its point and its name beside it.
+      // Each pin: a small square at its point and its name at its offset.
       for (int i = 0; i < def->PinCount(); ++i) {
         const PinDef& pin = def->pins[static_cast<std::size_t>(i)];
         const QPoint at = ToFrame(pin.x * 8, pin.y * 8);
@@ -113,7 +134,7 @@ class CompPreviewFrame : public QFrame {
         qp.setBrush(i == pinHit_ ? QBrush(QColor(255, 0, 0)) : QBrush(QColor(0, 0, 255)));
         qp.drawRect(at.x() - 2, at.y() - 2, 4, 4);
         qp.setPen(QColor(0, 0, 160));
-        qp.drawText(at + QPoint(4, -3), QString::fromLatin1(def->GetPinName(i).c_str()));
+        qp.drawText(NameRect(*def, i), Qt::AlignLeft | Qt::AlignBottom, QString::fromLatin1(def->GetPinName(i).c_str()));
       }
     } else {
       // The two sample attribute texts at the mode's label offsets.
@@ -121,7 +142,8 @@ class CompPreviewFrame : public QFrame {
       const QPoint at = ToFrame(turned ? def->labelX2 : def->labelX1, turned ? def->labelY2 : def->labelY1);
       qp.setPen(Qt::black);
       const int line = qp.fontMetrics().height();
-      qp.drawText(at + QPoint(0, line), QStringLiteral("Attribute Text 1"));
+      // The part's name only where the definition shows one.
+      if (DefinitionShowsPart(def->type)) qp.drawText(at + QPoint(0, line), QStringLiteral("Attribute Text 1"));
       qp.drawText(at + QPoint(0, 2 * line), QStringLiteral("Attribute Text 2"));
     }
   }
@@ -129,6 +151,8 @@ class CompPreviewFrame : public QFrame {
   void mousePressEvent(QMouseEvent* event) override {
     ComponentEditorData& data = owner_->Editor();
     pinHit_ = -1;
+    nameHit_ = -1;
+    blockHandle_ = -1;
     ComponentLibrary* library = data.GetCurrentLibrary();
     if (!data.currentComp || !library || !library->header.writable) return;
     const QPoint at = event->position().toPoint();
@@ -147,6 +171,51 @@ class CompPreviewFrame : public QFrame {
     std::int32_t x = 0, y = 0;
     ToDrawing(at, &x, &y);
     pinHit_ = HitPinPoint(*data.currentComp, x, y);
+    nameHit_ = HitPinName(*data.currentComp, at);
+    if (pinHit_ < 0 && nameHit_ >= 0) {
+      // The name moves; the grab keeps its corner where it was taken.
+      pinHit_ = nameHit_;
+      const PinDef& pin = data.currentComp->pins[static_cast<std::size_t>(nameHit_)];
+      grabX_ = pin.x * 8 + pin.x2 - x;
+      grabY_ = pin.y * 8 + pin.y2 - y;
+    } else {
+      nameHit_ = -1;
+    }
+    update();
+    // A handle of an auto-macro box resizes it.
+    if (pinHit_ < 0 && IsAutoMacroDef(*data.currentComp)) {
+      const int handle = HitBlockHandle(data.currentComp->autoRect, x, y);
+      if (handle >= 0) {
+        data.PushUndo();
+        undoPending_ = false;
+        frozenOrigin_ = Origin();
+        blockHandle_ = handle;
+        blockStart_ = data.currentComp->autoRect;
+        blockPins_ = data.currentComp->pins;
+        return;
+      }
+    }
+    // Beside every pin: a new pin there, named by its dialog.
+    if (pinHit_ < 0 && event->type() == QEvent::MouseButtonPress) {
+      undoPending_ = false;
+      owner_->AddPinByDialog(PreviewGridRound(x), PreviewGridRound(y));
+    }
+  }
+
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    ComponentEditorData& data = owner_->Editor();
+    ComponentLibrary* library = data.GetCurrentLibrary();
+    const QPoint at = event->position().toPoint();
+    if (!data.currentComp || !library || !library->header.writable || event->button() != Qt::LeftButton ||
+        !Area().contains(at) || owner_->PreviewMode() != kPreviewModePins)
+      return;
+    std::int32_t x = 0, y = 0;
+    ToDrawing(at, &x, &y);
+    int hit = HitPinPoint(*data.currentComp, x, y);
+    if (hit < 0) hit = HitPinName(*data.currentComp, at);
+    pinHit_ = -1;
+    undoPending_ = false;
+    if (hit >= 0) owner_->EditPinByDialog(hit);
     update();
   }
 
@@ -167,12 +236,31 @@ class CompPreviewFrame : public QFrame {
       SetLabelOffset(at);
       return;
     }
-    if (pinHit_ < 0 || pinHit_ >= data.currentComp->PinCount()) return;
     std::int32_t x = 0, y = 0;
     ToDrawing(at, &x, &y);
-    PinDef& pin = data.currentComp->pins[static_cast<std::size_t>(pinHit_)];
     const std::int32_t gx = PreviewGridRound(x), gy = PreviewGridRound(y);
+    if (blockHandle_ >= 0) {
+      DragBlockHandle(*data.currentComp, blockStart_, blockPins_, blockHandle_, gx, gy);
+      Changed(*library);
+      return;
+    }
+    if (pinHit_ < 0 || pinHit_ >= data.currentComp->PinCount()) return;
+    PinDef& pin = data.currentComp->pins[static_cast<std::size_t>(pinHit_)];
+    if (nameHit_ >= 0) {
+      const std::int32_t tx = grabX_ + x - pin.x * 8, ty = grabY_ + y - pin.y * 8;
+      if (tx == pin.x2 && ty == pin.y2) return;
+      if (undoPending_) {
+        data.PushUndo();
+        undoPending_ = false;
+      }
+      pin.x2 = tx;
+      pin.y2 = ty;
+      Changed(*library);
+      return;
+    }
     if (gx == pin.x && gy == pin.y) return;
+    // An auto-macro pin stays where its lead would not meet the box.
+    if (IsAutoMacroDef(*data.currentComp) && !PinFacesBlock(data.currentComp->autoRect, gx, gy)) return;
     if (undoPending_) {
       data.PushUndo();
       undoPending_ = false;
@@ -183,11 +271,52 @@ class CompPreviewFrame : public QFrame {
   }
 
   void mouseReleaseEvent(QMouseEvent*) override {
+    blockHandle_ = -1;
     undoPending_ = false;
     panActive_ = false;
   }
 
  private:
+  // The symbol as placed at (0, 0), drawn in drawing units under the
+  // preview's mapping.
+  void DrawSymbol(QPainter& qp, ComponentDef& def) {
+    const QRect area = Area();
+    const double s = Scale();
+    const QPoint o = Origin();
+    // The one item of the preview's own list, showing the definition.
+    if (!item_) item_ = page_.NewComponent();
+    if (!item_) return;
+    ComponentItem& item = *item_;
+    item.x = item.y = 0;
+    item.definition = &def;
+    // The symbol of the shape group the panel shows.
+    int alias = -1;
+    ComponentShape* edited = owner_->EditedShape(&alias);
+    item.chosenShape = alias >= 0 ? edited : nullptr;
+    item.rotation = Rotation();
+    // The box of an auto-macro part is made from the definition each time.
+    if (IsAutoMacroDef(def)) {
+      GiveDefaultBlock(def);
+      CreateAutoMacroPins(&item);
+    }
+    qp.save();
+    // The part is drawn in drawing units; the mapping scales it.
+    qp.translate(area.left() + o.x() / s, area.top() + o.y() / s);
+    qp.scale(1 / s, 1 / s);
+    CPainterDC dc(&qp);
+    CDrawContext ctx(&dc);
+    ShapePainter painter;
+    InitShapePainter(&painter, &ctx, kShapeModeNormal);
+    painter.document = &page_;
+    if (!DrawComponentShape(painter, item)) {
+      // No symbol of its own (or the auto-macro block): its outline.
+      const Rect r = PreviewSymbolRect(def);
+      qp.setPen(QPen(Qt::black, 0));
+      qp.setBrush(Qt::NoBrush);
+      qp.drawRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    }
+    qp.restore();
+  }
   void SetLabelOffset(const QPoint& at) {
     ComponentEditorData& data = owner_->Editor();
     if (undoPending_) {
@@ -216,6 +345,13 @@ class CompPreviewFrame : public QFrame {
   CCirThread page_;
   ComponentItem* item_ = nullptr;
   int pinHit_ = -1;
+  int nameHit_ = -1;  // the pin whose name is being moved
+  std::int32_t grabX_ = 0, grabY_ = 0;
+  static constexpr int kNamePixels = 10;
+  int blockHandle_ = -1;  // the auto-macro box's handle being dragged
+  Rect blockStart_{};
+  QPoint frozenOrigin_;
+  std::vector<PinDef> blockPins_;
   bool undoPending_ = false;
   bool panActive_ = false;
   QPoint panAnchor_;

@@ -70,5 +70,20 @@ TEST_F(ComponentPreviewTest, LargeSymbolsAreScaledToFit) {
   EXPECT_NEAR(preview.Scale(), 600.0 / 212, 1e-9);
 }
 
+TEST_F(ComponentPreviewTest, FillsTheAreaWithTheSchematicBackground) {
+  ScopedCircuitServicesReset reset;
+  CircuitServices::Environment().schematicPageDefaults.background = 0x00C0FFFF;  // 0x00BBGGRR
+  CCompEditorDlg editor(nullptr);
+  CompPreviewFrame preview(&editor);
+  preview.resize(240, 160);
+  editor.Editor().currentComp = &def_;
+  preview.FitScale();
+  const QImage image = preview.grab().toImage();
+  EXPECT_EQ(image.pixelColor(10, 10), QColor(0xFF, 0xFF, 0xC0));
+  // A fill pattern is not drawn: white.
+  CircuitServices::Environment().schematicPageDefaults.background = FillEffectFlag | 3;
+  EXPECT_EQ(preview.grab().toImage().pixelColor(10, 10), QColor(Qt::white));
+}
+
 }  // namespace
 }  // namespace orvx
