@@ -1475,6 +1475,15 @@ void CMainFrame::SpanAllMonitors() {
 
 bool CMainFrame::RunInProgress() { return RunFlags().runActive.load() != 0; }
 
+bool CMainFrame::IsAnalysisDocument(const CDoc* doc) { return dynamic_cast<const CANDoc*>(doc) != nullptr; }
+
+bool CMainFrame::HasPlotRecords(const CDoc* doc) {
+  // A plot's objects and their undo wait for its curves; a histogram's or
+  // 3D window's stand on their own.
+  if (const auto* plot = dynamic_cast<const CAPDoc*>(doc)) return plot->recordCount > 0;
+  return dynamic_cast<const CANDoc*>(doc) != nullptr;
+}
+
 bool CMainFrame::HasPointData(const CDoc* doc) {
   const auto* analysis = dynamic_cast<const CANDoc*>(doc);
   return analysis && analysis->HasPointData();

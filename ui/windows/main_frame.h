@@ -151,6 +151,8 @@ class CMainFrame : public QMainWindow, public IViewHost {
   void BringMainWindowToFront() override;
   bool RunInProgress() override;
   // An analysis document's tools act once it holds points.
+  bool IsAnalysisDocument(const CDoc* doc) override;
+  bool HasPlotRecords(const CDoc* doc) override;
   bool HasPointData(const CDoc* doc) override;
   // The digital path-delay dialog is open: the main menu is off meanwhile.
   bool PathDelayDialogOpen() override;

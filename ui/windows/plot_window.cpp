@@ -570,6 +570,12 @@ void CPlotHostView::Cut(int refresh) {
   window->Cut(refresh);
 }
 
+void CPlotHostView::Clear() {
+  CPlotViewWnd* window = Window();
+  if (!plot_ || !window || RunFlags().runActive.load() != 0 || plot_->CountSelected(4, nullptr) == 0) return;
+  window->Clear();
+}
+
 void CPlotHostView::Print() { PrintAnalysisWindows(nullptr); }
 
 void CPlotHostView::PrintWindow() { PrintAnalysisWindows(this); }

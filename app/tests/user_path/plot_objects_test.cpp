@@ -115,7 +115,7 @@ TEST_F(PlotObjectsPath, RectangleAndPolygonToolsDrawOnThePlot) {
     const QPoint from = c - QPoint(80, 40), to = c + QPoint(60, 30);
     Drag(user, plot, from, to);
     ASSERT_EQ(doc.graphicObjects.count, before + 1);
-    const auto* rect = static_cast<const PlotGraphicObject*>(doc.graphicObjects.head);
+    const PlotGraphicObject* rect = static_cast<const PlotGraphicObject*>(doc.graphicObjects.head);
     EXPECT_EQ(rect->objectKind, kObjRectangle);
     EXPECT_EQ(rect->lineColour, kNewShapeLineColour);
     EXPECT_EQ(rect->width, 1);
@@ -131,6 +131,13 @@ TEST_F(PlotObjectsPath, RectangleAndPolygonToolsDrawOnThePlot) {
     // A click on its edge selects it.
     user.Click(plot, {r.left() + r.width() / 2, r.top()});
     EXPECT_TRUE(rect->flags & kObjSelected);
+    // The Edit menu deletes it, one undo step.
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Edit", "Delete").enabled; }));
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Delete"));
+    EXPECT_EQ(doc.graphicObjects.count, before);
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Clear"));
+    ASSERT_EQ(doc.graphicObjects.count, before + 1);
+    rect = static_cast<const PlotGraphicObject*>(doc.graphicObjects.head);
     user.Click(plot, {area.left() + 80, area.top() + 60});
     EXPECT_FALSE(rect->flags & kObjSelected);
 
