@@ -322,6 +322,12 @@ struct GatherSlot {
 void PublishPageColourDefaults() {
   CircuitEnvironment& env = CircuitServices::Environment();
   VisitPageColourDefaults(env, PublishSlot{});
+  // New documents' graphic objects start from the Graphic Objects record.
+  const DefaultObjectStyle& object = Defaults().object;
+  env.defaultObjectPen = object.style;
+  env.defaultObjectFont = object.font;
+  env.defaultObjectBorderToText = object.applyBorderToText;
+  env.defaultObjectFillToText = object.applyFillToText;
   // New grid texts of schematic pages take the preferences' style.
   const GridTextStyle& g = Defaults().gridText;
   CircuitDisplaySettings& s = env.schematicPageDefaults;

@@ -33,6 +33,7 @@
 #include "plots/view/plot_view_window.h"
 #include "plots/view/text_tags.h"
 #include "plots/view/waveform_labels.h"
+#include "ui/prefs/default_records.h"
 #include "ui/windows/analysis_text_sheet.h"
 
 namespace orvx::testing {
@@ -161,6 +162,42 @@ TEST_F(PlotObjectsPath, RectangleAndPolygonToolsDrawOnThePlot) {
     // Undo takes the polygon away again.
     ASSERT_TRUE(user.ChooseMenu("Edit", "Undo Add Poly"));
     EXPECT_EQ(doc.graphicObjects.count, before + 1);
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Edit > Default Properties... in the plot window edits the deck's
+// graphic-object defaults; the next rectangle drawn on the plot takes that
+// pen width and line style, in the program's line colour the deck copied.
+TEST_F(PlotObjectsPath, NewPlotObjectsStartFromTheDecksGraphicObjectDefaults) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "rc_step");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Edit", "Default Properties...").enabled; }));
+    bool done = false;
+    WhenShown sheet("Graphic Objects", [&](QWidget* window) {
+      auto* width = window->findChild<QComboBox*>("18811");
+      ASSERT_NE(width, nullptr);
+      width->setCurrentIndex(width->findData(3));
+      auto* style = window->findChild<QComboBox*>("18810");
+      ASSERT_NE(style, nullptr);
+      style->setCurrentIndex(2);
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Default Properties..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Graphic Objects"); }));
+    const int before = doc.graphicObjects.count;
+    ASSERT_TRUE(ClickBar(user, plot, kToolRect));
+    const QPoint c = plot->rect().center();
+    Drag(user, plot, c - QPoint(80, 40), c + QPoint(60, 30));
+    ASSERT_EQ(doc.graphicObjects.count, before + 1);
+    const auto* rect = static_cast<const PlotGraphicObject*>(doc.graphicObjects.head);
+    EXPECT_EQ(rect->objectKind, kObjRectangle);
+    EXPECT_EQ(rect->width, 3);
+    EXPECT_EQ(rect->style[1], 2);
+    EXPECT_EQ(rect->lineColour, Defaults().object.style.lineColor);
   });
   EXPECT_EQ(status, 0);
 }
