@@ -1,5 +1,6 @@
 #include "plots/view/plot_element_dlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -21,10 +22,13 @@ namespace orvx {
 namespace {
 
 constexpr int kLineColour = 19800, kFillColour = 19866, kWidth = 18811, kPenStyle = 18810, kPattern = 18809,
-              kEndPicker = 18814, kStartPicker = 18815, kApply = 12321;
+              kEndPicker = 18814, kStartPicker = 18815, kApply = 12321, kBoundCheck = 111, kFirstCheck = 17560;
 // A line's end markers: the end's in the low nibble, the start's in the
 // high one.
 constexpr std::uint32_t kEndBits = 0x000F, kStartBits = 0xF000;
+
+// Whether the option applies in a plot document of that kind.
+bool DrawnFirstApplies(int documentKind) { return documentKind != 6 && documentKind != 7; }
 
 bool IsFilledKind(int kind) {
   return kind == kObjEllipse || kind == kObjRectangle || kind == kObjDiamond || kind == kObjPie ||
@@ -108,7 +112,9 @@ CPlotElementDlg::CPlotElementDlg(PlotGraphicObject* object, QWidget* parent)
       points_(PointsOf(*object)),
       kind_(object->objectKind),
       start_(StyleOf(*object)),
-      style_(start_) {}
+      style_(start_),
+      startFirst_(object->behindCurves ? 1 : 0),
+      first_(startFirst_) {}
 
 bool CPlotElementDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
@@ -127,6 +133,14 @@ bool CPlotElementDlg::OnInitDialog() {
     ShowDlgItem(this, kStartPicker, false);
   }
   FillGraphicStyleCombos(this, kWidth, kPenStyle, kPattern, style_.width, style_.linePattern, style_.fillPattern);
+  if (auto* bound = Item<QCheckBox>(kBoundCheck)) {
+    bound->setVisible(kind_ == kObjLine || kind_ == kObjPolygon);
+    bound->setChecked((style_.flags2 & kObjBoundToCurve) != 0);
+  }
+  if (auto* first = Item<QCheckBox>(kFirstCheck)) {
+    first->setChecked(first_ != 0);
+    first->setEnabled(DrawnFirstApplies(documentKind));
+  }
   if (kind_ == kObjPolygon) {
     auto* bar = new QScrollBar(Qt::Vertical, this);
     PlaceControl(this, bar, kPolygonScroll, 222, 78, 10, kPolygonRows * 14 - 2);
@@ -235,6 +249,12 @@ void CPlotElementDlg::Collect() {
     const auto start = static_cast<std::uint32_t>(ChosenComboData(this, kStartPicker, 0));
     s.flags2 = (s.flags2 & ~(kEndBits | kStartBits)) | (end & kEndBits) | (start & kStartBits);
   }
+  if (kind_ == kObjLine || kind_ == kObjPolygon)
+    if (auto* bound = Item<QCheckBox>(kBoundCheck))
+      s.flags2 = (s.flags2 & ~kObjBoundToCurve) | (bound->isChecked() ? kObjBoundToCurve : 0);
+  if (kind_ == kObjPolygon)
+    if (auto* first = Item<QCheckBox>(kFirstCheck)) first_ = first->isChecked() ? 1 : 0;
+  if (first_ != startFirst_) changed_ = true;
   if (s.width != start_.width || s.linePattern != start_.linePattern || s.fillPattern != start_.fillPattern ||
       s.flags2 != start_.flags2 || s.lineColour != start_.lineColour || s.fillColour != start_.fillColour)
     changed_ = true;
@@ -247,7 +267,10 @@ bool CPlotElementDlg::OnCommand(int id) {
       applied_ = true;
       Collect();
       PutStyle(*object_, style_);
-      if (kind_ == kObjPolygon) PutPoints(*object_, points_);
+      if (kind_ == kObjPolygon) {
+        PutPoints(*object_, points_);
+        object_->behindCurves = DrawnFirstApplies(documentKind) ? first_ : 0;
+      }
       if (refresh) refresh();
       return true;
     case kLineColour:
@@ -283,13 +306,18 @@ bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, co
   if (!object || !PlotElementTemplate(object->objectKind)) return false;
   const PlotElementStyle before = StyleOf(*object);
   const PolygonPoints beforePoints = PointsOf(*object);
+  const std::int32_t beforeFirst = object->behindCurves;
   const bool polygon = object->objectKind == kObjPolygon;
   CPlotElementDlg dialog(object, parent);
   dialog.refresh = refresh;
+  dialog.documentKind = doc.kind;
   const bool ok = dialog.DoModal() == kIdOk;
   // The undo step holds the object as it was before the first Apply.
   PutStyle(*object, before);
-  if (polygon) PutPoints(*object, beforePoints);
+  if (polygon) {
+    PutPoints(*object, beforePoints);
+    object->behindCurves = beforeFirst;
+  }
   if (!ok || !dialog.Changed()) {
     if (dialog.Applied() && refresh) refresh();
     return false;
@@ -297,6 +325,7 @@ bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, co
   doc.SaveObjectUndo(object, "Change Object");
   PutStyle(*object, dialog.Style());
   if (polygon && PutPoints(*object, dialog.Points()) != 0) ReportMessage(nullptr, 0, "dE", nullptr, kErrOutOfMemory);
+  if (polygon) object->behindCurves = DrawnFirstApplies(doc.kind) ? dialog.DrawnFirst() : 0;
   if (doc.ownerDoc) doc.ownerDoc->NotifyChanged();
   if (refresh) refresh();
   return true;

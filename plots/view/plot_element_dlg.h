@@ -50,10 +50,15 @@ class CPlotElementDlg : public CDialog2 {
  public:
   CPlotElementDlg(PlotGraphicObject* object, QWidget* parent);
   std::function<void()> refresh;
+  // The plot document's kind: a polygon's drawn-first option (17560) does
+  // not apply in Monte Carlo and 3D plots.
+  int documentKind = 0;
   bool Applied() const { return applied_; }
   bool Changed() const { return changed_; }
   const PlotElementStyle& Style() const { return style_; }
   const PolygonPoints& Points() const { return points_; }
+  // A polygon's option as the dialog leaves it.
+  std::int32_t DrawnFirst() const { return first_; }
   int ScrollRow() const { return scroll_; }
   // Row i's insert and delete buttons, and the scroll bar moved to a row.
   void InsertPoint(int row);
@@ -77,6 +82,7 @@ class CPlotElementDlg : public CDialog2 {
   int scroll_ = 0;
   int kind_;
   PlotElementStyle start_, style_;
+  std::int32_t startFirst_ = 0, first_ = 0;
   bool applied_ = false, changed_ = false;
 };
 

@@ -276,16 +276,29 @@ TEST_F(PlotObjectsPath, ElementEditorChangesADrawnObjectAsOneStep) {
     auto* polygon = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
     ASSERT_EQ(polygon->objectKind, kObjPolygon);
     const int points = polygon->pointCount;
+    const std::uint32_t bound = polygon->flags2 & kObjBoundToCurve;
+    ASSERT_EQ(polygon->behindCurves, 0);
     int rowsShown = 0;
+    auto tick = [](QWidget* window, int id) {
+      auto* box = window->findChild<QCheckBox*>(QString::number(id));
+      ASSERT_NE(box, nullptr);
+      EXPECT_TRUE(box->isVisible() && box->isEnabled()) << id;
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    };
     edit("Polygon", (p0 + p1) / 2,
          [&](QWidget* window) {
            for (int i = 0; i < 9; ++i)
              if (auto* x = window->findChild<QWidget*>(QString::number(17530 + i)); x && x->isVisible()) ++rowsShown;
            QTest::mouseClick(Named<QPushButton>(window, "Insert"), Qt::LeftButton);
+           // Bound to the curve, and drawn before the curves.
+           tick(window, 111);
+           tick(window, 17560);
          },
          {"OK"});
     EXPECT_EQ(rowsShown, points);
     EXPECT_EQ(polygon->pointCount, points + 1);
+    EXPECT_EQ(polygon->flags2 & kObjBoundToCurve, bound ^ kObjBoundToCurve);
+    EXPECT_EQ(polygon->behindCurves, 1);
     EXPECT_EQ(doc.UndoMenuText(), "&Undo Change Object");
   });
   EXPECT_EQ(status, 0);
