@@ -938,6 +938,24 @@ constexpr DialogControl kEditPlotElement[] = {
     {12321, K::Button, 220, 43, 50, 14, "Apply"},
 };
 
+// A tag of a plot: its line, its text's colour and font, its line end,
+// whether it is bound to its curve and (a point tag) names its case.
+constexpr DialogControl kEditPlotTag[] = {
+    {19800, K::Button, 7, 7, 70, 14, "Line Color..."},
+    {19866, K::Button, 80, 7, 70, 14, "Text Color..."},
+    {18022, K::Button, 153, 7, 60, 14, "Font..."},
+    {0, K::Static, 7, 28, 40, 8, "Width:"},
+    {18811, K::ComboBox, 50, 26, 60, 12, ""},
+    {0, K::Static, 7, 44, 40, 8, "Style:"},
+    {18810, K::ComboBox, 50, 42, 60, 12, ""},
+    {18814, K::ComboBox, 120, 26, 60, 12, ""},
+    {111, K::CheckBox, 120, 44, 90, 10, "Bound to Curve"},
+    {18828, K::CheckBox, 120, 58, 90, 10, "Show Case"},
+    {kIdOk, K::DefaultButton, 220, 7, 50, 14, "OK"},
+    {kIdCancel, K::Button, 220, 25, 50, 14, "Cancel"},
+    {12321, K::Button, 220, 43, 50, 14, "Apply"},
+};
+
 // A plot's polygon: its line and fill, and its points nine rows at a time
 // (x and y, a point inserted before a row or a row deleted).
 constexpr DialogControl kEditPlotPolygon[] = {
@@ -1560,6 +1578,8 @@ constexpr DialogTemplate kTemplates[] = {
     {18820, "Line", 277, 80, kEditPlotElement},
     {18821, "Rectangle", 277, 80, kEditPlotElement},
     {17510, "Polygon", 297, 210, kEditPlotPolygon},
+    {18805, "Tag", 277, 80, kEditPlotTag},
+    {18817, "Tag", 277, 80, kEditPlotTag},
     {12850, "Text", 272, 142, kTitleBlockText},
     {299, "Graphic Objects", 257, 124, kGraphicDefaults},
     {18803, "Rectangle", 277, 96, kEditElement},

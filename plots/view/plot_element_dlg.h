@@ -1,6 +1,7 @@
 // The element editor of a plot's drawn objects (line, ellipse, rectangle,
-// diamond, arc, pie, braces): line and fill colours, width, pen style,
-// fill pattern and a line's two end markers. Apply shows a change at once;
+// diamond, arc, pie, braces, polygon, tags): line and fill colours, width,
+// pen style, fill pattern and a line's two end markers; a tag's text colour
+// and font instead of a fill. Apply shows a change at once;
 // Cancel after Apply puts the object back; OK is one "Change Object" step.
 #pragma once
 
@@ -39,6 +40,7 @@ struct PlotElementStyle {
   std::int32_t width = 1;
   std::uint8_t linePattern = 0, fillPattern = kNoHatch;
   std::uint32_t flags2 = 0;
+  FontDesc font{};  // tags: their text's font, its first word the colour
 };
 PlotElementStyle StyleOf(const PlotGraphicObject& object);
 // Puts a style into the object as its kind keeps it: filled kinds keep

@@ -304,6 +304,52 @@ TEST_F(PlotObjectsPath, ElementEditorChangesADrawnObjectAsOneStep) {
   EXPECT_EQ(status, 0);
 }
 
+// A double-click on a cursor tag opens the tag's editor: its text colour
+// and font instead of a fill; OK with a wider pen is one "Change Object"
+// step.
+TEST_F(PlotObjectsPath, ATagsElementEditorChangesItsPen) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "rc_step");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    user.Click(plot, plot->rect().center());
+    user.Key(Qt::Key_F8);
+    for (int i = 0; i < 30; ++i) user.Key(Qt::Key_Right);
+    const int objects = doc.graphicObjects.count;
+    user.Key(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(doc.graphicObjects.count, objects + 1);
+    auto* tag = static_cast<PlotGraphicObject*>(doc.graphicObjects.tail);
+    ASSERT_EQ(tag->objectKind, kObjTag);
+    user.Pump(100);
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    bool shown = false, textColour = false;
+    WhenShown editor("Tag", [&](QWidget* window) {
+      shown = true;
+      auto* second = window->findChild<QPushButton*>("19866");
+      textColour = second && second->isVisible() && second->text() == "Text Color...";
+      EXPECT_NE(window->findChild<QPushButton*>("18022"), nullptr);
+      auto* width = window->findChild<QComboBox*>("18811");
+      ASSERT_NE(width, nullptr);
+      width->setCurrentIndex(width->findData(4));
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    });
+    // The tag's label box stands around its text end.
+    const QRect r = plot->ObjectDeviceRect(*tag);
+    for (const QPoint at : {QPoint(r.right() + 8, r.top() + 4), QPoint(r.right() + 4, r.top()),
+                            QPoint(r.left() + 8, r.top() + 4), QPoint(r.left() + 4, r.top()),
+                            QPoint(r.right() + 8, r.bottom() - 4), QPoint(r.left() + 8, r.bottom() - 4)}) {
+      if (shown) break;
+      user.DoubleClick(plot, at);
+      user.Pump(50);
+    }
+    ASSERT_TRUE(user.WaitUntil([&] { return shown && !DialogTitled("Tag"); }));
+    EXPECT_TRUE(textColour);
+    EXPECT_EQ(tag->width, 4);
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Change Object");
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // A selected rectangle dragged with the select tool follows the mouse (as
 // one undo step "Move"); dragged with Ctrl a copy moves and the rectangle
 // stays where it was; a drag past the window's edge stops at the edge.
