@@ -170,7 +170,12 @@ CCirDoc::CCirDoc(int documentKind) {
   circuit.document = this;
   undoList.nodeSize = sizeof(CircuitUndoRecord);
   undoList.freeCallback = FreeCircuitUndoRecord;
-  shapeGroups = CircuitServices::Environment().defaultShapeGroups;
+  const CircuitEnvironment& env = CircuitServices::Environment();
+  shapeGroups = env.defaultShapeGroups;
+  fileSettings.defaultObjectPen = env.defaultObjectPen;
+  fileSettings.defaultObjectFont = env.defaultObjectFont;
+  fileSettings.applyBorderToText = env.defaultObjectBorderToText;
+  fileSettings.applyFillToText = env.defaultObjectFillToText;
   infoPageFlags = documentKind == kDocSchematic ? CircuitInfoPageDefaults() : TextInfoPageDefaults();
   if (documentKind == kDocSchematic) tool = kCmdComponent;
   // The document's tools are its window kind's bar commands: the view

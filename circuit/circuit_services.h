@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/profile/font_faces.h"
+#include "core/profile/value_records.h"
 
 namespace orvx {
 
@@ -193,6 +194,11 @@ struct CircuitEnvironment {
   CircuitDisplaySettings schematicPageDefaults = FactoryPageSettings();
   CircuitDisplaySettings circuitTextPageDefaults = FactoryPageSettings();
   CircuitDisplaySettings textDocumentDefaults = FactoryPageSettings();
+  // The graphic-object defaults new circuit and text documents copy (a
+  // file that states its own replaces them).
+  GraphicStyle defaultObjectPen{0, 0xF000000, 1, 0, 10};
+  FontDesc defaultObjectFont{};
+  std::int32_t defaultObjectBorderToText = 0, defaultObjectFillToText = 0;
 };
 
 class CircuitServices {

@@ -1,3 +1,4 @@
+#include "plots/view/plot_object_defaults.h"
 #include "plots/view/analysis_view.h"
 
 #include <QGuiApplication>
@@ -626,7 +627,7 @@ bool CANView::AddDrawnObject(int /*style*/, int shapeKind, const QRect& rect, st
     }
     doc->SetObjectPage(*polygon, ShownPage());
     polygon->objectKind = kObjPolygon;
-    StyleForKind(*polygon, kObjPolygon, PlotObjectStyle{});
+    StyleNewPlotObject(*doc, *polygon, kObjPolygon);
     polygon->recordIndex = polygon->recordIndex2 = static_cast<std::int32_t>(plot);
     doc->SetObjectCurveIds(*polygon);
     polygon->plotGroup = plotGroup;
@@ -656,7 +657,7 @@ bool CANView::AddDrawnObject(int /*style*/, int shapeKind, const QRect& rect, st
   object->objectKind = shapeKind;
   object->flags |= kObjSelected;
   object->flags2 = DefaultObjectFlags(shapeKind);
-  StyleForKind(*object, shapeKind, PlotObjectStyle{});
+  StyleNewPlotObject(*doc, *object, shapeKind);
   if (doc->ownerDoc) object->font = doc->ownerDoc->objectFont;
   object->recordIndex = object->recordIndex2 = static_cast<std::int32_t>(plot);
   doc->SetObjectCurveIds(*object);

@@ -16,6 +16,7 @@
 #include "plots/plot2d/data_point_labels.h"
 #include "plots/plot2d/plot_commands.h"
 #include "plots/plot2d/plot_coordinates.h"
+#include "plots/view/plot_object_defaults.h"
 #include "plots/view/plot_view_window.h"
 #include "plots/view/stability_markers.h"
 #include "plots/view/text_tags.h"
@@ -317,7 +318,7 @@ bool CPlotViewWnd::AddCursorTag(int cursor) {
   object->flags2 = DefaultObjectFlags(kObjTag) | kObjBoundToCurve;
   // New objects take the circuit's object font; without one the label would
   // be drawn in whatever font the plot last selected.
-  StyleForKind(*object, kObjTag, PlotObjectStyle{});
+  StyleNewPlotObject(*doc, *object, kObjTag);
   if (doc->ownerDoc) object->font = doc->ownerDoc->objectFont;
   // The text end sits up and to the right of the left cursor, up and to the
   // left of the right one.

@@ -1,5 +1,6 @@
 #include "plots/view/plot_element_dlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/color_popup.h"
 #include "platform/gui/dialog_helpers.h"
+#include "platform/gui/dialog_host.h"
 #include "platform/gui/style_combos.h"
 
 namespace orvx {
@@ -21,10 +23,22 @@ namespace orvx {
 namespace {
 
 constexpr int kLineColour = 19800, kFillColour = 19866, kWidth = 18811, kPenStyle = 18810, kPattern = 18809,
-              kEndPicker = 18814, kStartPicker = 18815, kApply = 12321;
+              kEndPicker = 18814, kStartPicker = 18815, kApply = 12321, kBoundCheck = 111, kFirstCheck = 17560,
+              kShowCaseCheck = 18828, kFontButton = 18022;
 // A line's end markers: the end's in the low nibble, the start's in the
 // high one.
 constexpr std::uint32_t kEndBits = 0x000F, kStartBits = 0xF000;
+
+// Whether the option applies in a plot document of that kind.
+bool DrawnFirstApplies(int documentKind) { return documentKind != 6 && documentKind != 7; }
+
+bool SameFont(const FontDesc& a, const FontDesc& b) {
+  return a.colour == b.colour && a.height == b.height && a.face == b.face && a.style == b.style;
+}
+
+bool IsTagKind(int kind) {
+  return kind == kObjVerticalMeasure || kind == kObjTag || kind == kObjHorizontalMeasure;
+}
 
 bool IsFilledKind(int kind) {
   return kind == kObjEllipse || kind == kObjRectangle || kind == kObjDiamond || kind == kObjPie ||
@@ -45,6 +59,11 @@ int PlotElementTemplate(int kind) {
       return 18821;
     case kObjPolygon:
       return 17510;
+    case kObjVerticalMeasure:
+    case kObjHorizontalMeasure:
+      return 18805;
+    case kObjTag:
+      return 18817;
     case kObjArc:
     case kObjLeftBrace:
     case kObjRightBrace:
@@ -63,6 +82,7 @@ PlotElementStyle StyleOf(const PlotGraphicObject& o) {
   s.linePattern = o.style[1];
   s.fillPattern = o.fillPattern;
   s.flags2 = o.flags2;
+  s.font = o.font;
   return s;
 }
 
@@ -73,6 +93,7 @@ void PutStyle(PlotGraphicObject& o, const PlotElementStyle& s) {
   o.style[1] = s.linePattern;
   o.fillPattern = s.fillPattern;
   o.flags2 = s.flags2;
+  if (IsTagKind(o.objectKind)) o.font = s.font;
   if (IsFilledKind(o.objectKind)) {
     if (o.lineColour == kDefaultFill && o.fillColour == kDefaultFill) o.lineColour = kNewShapeLineColour;
     return;
@@ -108,15 +129,25 @@ CPlotElementDlg::CPlotElementDlg(PlotGraphicObject* object, QWidget* parent)
       points_(PointsOf(*object)),
       kind_(object->objectKind),
       start_(StyleOf(*object)),
-      style_(start_) {}
+      style_(start_),
+      startFirst_(object->behindCurves ? 1 : 0),
+      first_(startFirst_) {}
 
 bool CPlotElementDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   if (const char* caption = ElementEditorCaption(kind_)) setWindowTitle(QString::fromLatin1(caption));
   const bool filled = IsFilledKind(kind_);
-  ShowDlgItem(this, kFillColour, filled);
+  ShowDlgItem(this, kFillColour, filled || IsTagKind(kind_));
   ShowDlgItem(this, kPattern, filled);
-  if (kind_ == kObjLine) {
+  if (IsTagKind(kind_)) {
+    auto* end = ReplaceDlgCombo<CLineEndCombo>(*this, kEndPicker);
+    FillLineEndCombo(end, static_cast<int>(style_.flags2));
+    // Only a tag on a data point can name its case.
+    if (auto* showCase = Item<QCheckBox>(kShowCaseCheck)) {
+      showCase->setVisible(kind_ == kObjTag && object_->recordIndex >= 0);
+      showCase->setChecked((style_.flags2 & kObjTagShowsBranch) != 0);
+    }
+  } else if (kind_ == kObjLine) {
     auto* end = ReplaceDlgCombo<CLineEndCombo>(*this, kEndPicker);
     auto* start = ReplaceDlgCombo<CLineEndCombo>(*this, kStartPicker);
     start->startEnd = 1;
@@ -127,6 +158,14 @@ bool CPlotElementDlg::OnInitDialog() {
     ShowDlgItem(this, kStartPicker, false);
   }
   FillGraphicStyleCombos(this, kWidth, kPenStyle, kPattern, style_.width, style_.linePattern, style_.fillPattern);
+  if (auto* bound = Item<QCheckBox>(kBoundCheck)) {
+    bound->setVisible(kind_ == kObjLine || kind_ == kObjPolygon || IsTagKind(kind_));
+    bound->setChecked((style_.flags2 & kObjBoundToCurve) != 0);
+  }
+  if (auto* first = Item<QCheckBox>(kFirstCheck)) {
+    first->setChecked(first_ != 0);
+    first->setEnabled(DrawnFirstApplies(documentKind));
+  }
   if (kind_ == kObjPolygon) {
     auto* bar = new QScrollBar(Qt::Vertical, this);
     PlaceControl(this, bar, kPolygonScroll, 222, 78, 10, kPolygonRows * 14 - 2);
@@ -235,8 +274,21 @@ void CPlotElementDlg::Collect() {
     const auto start = static_cast<std::uint32_t>(ChosenComboData(this, kStartPicker, 0));
     s.flags2 = (s.flags2 & ~(kEndBits | kStartBits)) | (end & kEndBits) | (start & kStartBits);
   }
+  if (IsTagKind(kind_)) {
+    const auto end = static_cast<std::uint32_t>(ChosenComboData(this, kEndPicker, 0));
+    s.flags2 = (s.flags2 & ~kEndBits) | (end & kEndBits);
+    if (auto* showCase = Item<QCheckBox>(kShowCaseCheck); showCase && kind_ == kObjTag && showCase->isVisible())
+      s.flags2 = (s.flags2 & ~kObjTagShowsBranch) | (showCase->isChecked() ? kObjTagShowsBranch : 0);
+  }
+  if (kind_ == kObjLine || kind_ == kObjPolygon || IsTagKind(kind_))
+    if (auto* bound = Item<QCheckBox>(kBoundCheck))
+      s.flags2 = (s.flags2 & ~kObjBoundToCurve) | (bound->isChecked() ? kObjBoundToCurve : 0);
+  if (kind_ == kObjPolygon)
+    if (auto* first = Item<QCheckBox>(kFirstCheck)) first_ = first->isChecked() ? 1 : 0;
+  if (first_ != startFirst_) changed_ = true;
   if (s.width != start_.width || s.linePattern != start_.linePattern || s.fillPattern != start_.fillPattern ||
-      s.flags2 != start_.flags2 || s.lineColour != start_.lineColour || s.fillColour != start_.fillColour)
+      s.flags2 != start_.flags2 || s.lineColour != start_.lineColour || s.fillColour != start_.fillColour ||
+      !SameFont(s.font, start_.font))
     changed_ = true;
   style_ = s;
 }
@@ -247,15 +299,28 @@ bool CPlotElementDlg::OnCommand(int id) {
       applied_ = true;
       Collect();
       PutStyle(*object_, style_);
-      if (kind_ == kObjPolygon) PutPoints(*object_, points_);
+      if (kind_ == kObjPolygon) {
+        PutPoints(*object_, points_);
+        object_->behindCurves = DrawnFirstApplies(documentKind) ? first_ : 0;
+      }
       if (refresh) refresh();
       return true;
+    case kFontButton: {
+      if (!IsTagKind(kind_)) return true;
+      FontDesc chosen = style_.font;
+      if (DialogHost().EditFont(this, &chosen)) style_.font = chosen;
+      return true;
+    }
     case kLineColour:
     case kFillColour: {
-      std::uint32_t& c = id == kLineColour ? style_.lineColour : style_.fillColour;
+      // A tag has no fill: its second colour is its text's.
+      ColorValue& c = id == kLineColour ? style_.lineColour
+                      : IsTagKind(kind_)  ? style_.font.colour
+                                          : style_.fillColour;
       ColorValue chosen = c;
+      const bool textColour = id == kLineColour || IsTagKind(kind_);
       if (ShowColorPopupUnder(this, &chosen, Item<QWidget>(id),
-                              id == kLineColour ? kColorPopupTextColour : kColorPopupFillColour))
+                              textColour ? kColorPopupTextColour : kColorPopupFillColour))
         c = chosen;
       return true;
     }
@@ -283,13 +348,18 @@ bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, co
   if (!object || !PlotElementTemplate(object->objectKind)) return false;
   const PlotElementStyle before = StyleOf(*object);
   const PolygonPoints beforePoints = PointsOf(*object);
+  const std::int32_t beforeFirst = object->behindCurves;
   const bool polygon = object->objectKind == kObjPolygon;
   CPlotElementDlg dialog(object, parent);
   dialog.refresh = refresh;
+  dialog.documentKind = doc.kind;
   const bool ok = dialog.DoModal() == kIdOk;
   // The undo step holds the object as it was before the first Apply.
   PutStyle(*object, before);
-  if (polygon) PutPoints(*object, beforePoints);
+  if (polygon) {
+    PutPoints(*object, beforePoints);
+    object->behindCurves = beforeFirst;
+  }
   if (!ok || !dialog.Changed()) {
     if (dialog.Applied() && refresh) refresh();
     return false;
@@ -297,6 +367,7 @@ bool EditPlotElement(CANDoc& doc, PlotGraphicObject* object, QWidget* parent, co
   doc.SaveObjectUndo(object, "Change Object");
   PutStyle(*object, dialog.Style());
   if (polygon && PutPoints(*object, dialog.Points()) != 0) ReportMessage(nullptr, 0, "dE", nullptr, kErrOutOfMemory);
+  if (polygon) object->behindCurves = DrawnFirstApplies(doc.kind) ? dialog.DrawnFirst() : 0;
   if (doc.ownerDoc) doc.ownerDoc->NotifyChanged();
   if (refresh) refresh();
   return true;

@@ -1,6 +1,7 @@
 // The element editor of a plot's drawn objects (line, ellipse, rectangle,
-// diamond, arc, pie, braces): line and fill colours, width, pen style,
-// fill pattern and a line's two end markers. Apply shows a change at once;
+// diamond, arc, pie, braces, polygon, tags): line and fill colours, width,
+// pen style, fill pattern and a line's two end markers; a tag's text colour
+// and font instead of a fill. Apply shows a change at once;
 // Cancel after Apply puts the object back; OK is one "Change Object" step.
 #pragma once
 
@@ -39,6 +40,7 @@ struct PlotElementStyle {
   std::int32_t width = 1;
   std::uint8_t linePattern = 0, fillPattern = kNoHatch;
   std::uint32_t flags2 = 0;
+  FontDesc font{};  // tags: their text's font, its first word the colour
 };
 PlotElementStyle StyleOf(const PlotGraphicObject& object);
 // Puts a style into the object as its kind keeps it: filled kinds keep
@@ -50,10 +52,15 @@ class CPlotElementDlg : public CDialog2 {
  public:
   CPlotElementDlg(PlotGraphicObject* object, QWidget* parent);
   std::function<void()> refresh;
+  // The plot document's kind: a polygon's drawn-first option (17560) does
+  // not apply in Monte Carlo and 3D plots.
+  int documentKind = 0;
   bool Applied() const { return applied_; }
   bool Changed() const { return changed_; }
   const PlotElementStyle& Style() const { return style_; }
   const PolygonPoints& Points() const { return points_; }
+  // A polygon's option as the dialog leaves it.
+  std::int32_t DrawnFirst() const { return first_; }
   int ScrollRow() const { return scroll_; }
   // Row i's insert and delete buttons, and the scroll bar moved to a row.
   void InsertPoint(int row);
@@ -77,6 +84,7 @@ class CPlotElementDlg : public CDialog2 {
   int scroll_ = 0;
   int kind_;
   PlotElementStyle start_, style_;
+  std::int32_t startFirst_ = 0, first_ = 0;
   bool applied_ = false, changed_ = false;
 };
 

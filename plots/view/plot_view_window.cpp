@@ -1,3 +1,4 @@
+#include "plots/view/plot_object_defaults.h"
 #include "plots/view/plot_element_dlg.h"
 #include "plots/view/plot_view_window.h"
 
@@ -883,7 +884,7 @@ PlotGraphicObject* CPlotViewWnd::AddTextAtPoint(QPoint point, int curve) {
   } free{working};
   if (InitPlotGraphicObject(&working) != 0) return nullptr;
   working.objectKind = kObjText;
-  StyleForKind(working, kObjText, PlotObjectStyle{});
+  StyleNewPlotObject(*doc, working, kObjText);
   if (doc->ownerDoc) working.font = doc->ownerDoc->objectFont;
   working.recordIndex = working.recordIndex2 = curve;
   working.panel = view.panel;

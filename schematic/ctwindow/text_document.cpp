@@ -132,6 +132,11 @@ int CTxtDoc::UndoTextEdit(CTUndoRecord& record, CTxtEdit* editor, int /*undo*/) 
 
 CTxtDoc::CTxtDoc() : CCTDoc(kKindSpiceText) {
   ioDocument = 1;
+  const CircuitEnvironment& env = CircuitServices::Environment();
+  objectPen = env.defaultObjectPen;
+  objectFont = env.defaultObjectFont;
+  applyBorderToText = env.defaultObjectBorderToText;
+  applyFillToText = env.defaultObjectFillToText;
   SetEditorUndoFree(FreeEditorGroup);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/gui/color_effects_dlg.h"
 #include "platform/gui/color_grid.h"
 #include "platform/gui/painter_dc.h"
+#include "ui/prefs/default_records.h"
 
 namespace orvx {
 
@@ -29,6 +30,9 @@ namespace {
 
 // The list selections the pages come back to, schematic and text.
 int g_schematicSelection = 0;
+// Without a document the schematic defaults have page key 0 and the text
+// defaults this one.
+constexpr int kDefaultsTextKey = 0x10000;
 int g_textSelection = 0;
 
 struct TableRow {
@@ -219,9 +223,23 @@ CCirColorFontPage::CCirColorFontPage(CCirDoc* document, bool gridText)
 CCirColorFontPage::CCirColorFontPage(CCirThread* circuit, bool gridText)
     : CFontPage(gridText ? kCirGridTextTemplate : kCirColorFontTemplate, true),
       circuit_(circuit),
+      documentKind_(circuit && circuit->documentKind == kDocSpiceText ? kDocSpiceText : 1),
       gridText_(gridText) {
   SetCaption(gridText ? "Grid Text" : "Color/Font");
   if (!gridText) paintSample = [this](QPainter& painter, const QRect& area) { PaintSample(painter, area); };
+}
+
+CCirColorFontPage::CCirColorFontPage(DefaultsOf defaults, bool gridText) : CCirColorFontPage(static_cast<CCirThread*>(nullptr), gridText) {
+  documentKind_ = defaults.documentKind == kDocSpiceText ? kDocSpiceText : 1;
+  // Defaults names what it restores here: the built-in values.
+  SetAltPrompt(true);
+}
+
+bool CCirColorFontPage::IsTextKey(int key) const {
+  if (!circuit_) return documentKind_ == kDocSpiceText || key == kDefaultsTextKey;
+  if (circuit_->documentKind == kDocSpiceText) return true;
+  const CircuitPage* p = circuit_->GetPage(key & 0xFFFF, key >> 16);
+  return p && IsTextPageType(p->Type);
 }
 
 int CCirColorFontPage::FindElement(int id) const {
@@ -236,31 +254,37 @@ int CCirColorFontPage::SelectedElement() const {
   return list_->currentItem()->data(Qt::UserRole).toInt();
 }
 
-bool CCirColorFontPage::OnInitDialog() {
-  elements_.clear();
+namespace {
+
+CirColorElement MakeElement(const CirElementRow& row, CircuitDisplaySettings* display, int pageKey) {
+  CirColorElement e;
+  e.name = row.name;
+  e.id = row.id;
+  e.flags = row.flags;
+  e.page = display;
+  e.value = DisplaySlot(*display, row.slot);
+  if (e.value.font)
+    e.font = *e.value.font;
+  else if (e.value.colour)
+    e.font.colour = *e.value.colour;
+  e.savedFont = e.font;
+  e.grid = e.savedGrid = GridOf(*display);
+  e.pageKey = pageKey;
+  e.slot = row.slot;
+  return e;
+}
+
+}  // namespace
+
+void CCirColorFontPage::BuildAllElements() {
   CCirThread& c = *circuit_;
   for (int s = 0; s < c.GetSectionCount(); ++s)
     for (int p = 0; p < c.GetPageCount(s); ++p) {
       CircuitPage* page = c.GetPage(s, p);
       if (!page) continue;
       for (const CirElementRow& row :
-           PageElementRows(page->Type, gridText_, c.documentKind == kDocSpiceText && s == 0 && p == 0)) {
-        CirColorElement e;
-        e.name = row.name;
-        e.id = row.id;
-        e.flags = row.flags;
-        e.page = &page->display;
-        e.value = DisplaySlot(page->display, row.slot);
-        if (e.value.font)
-          e.font = *e.value.font;
-        else if (e.value.colour)
-          e.font.colour = *e.value.colour;
-        e.savedFont = e.font;
-        e.grid = e.savedGrid = GridOf(page->display);
-        e.pageKey = (p << 16) | s;
-        e.slot = row.slot;
-        elements_.push_back(e);
-      }
+           PageElementRows(page->Type, gridText_, c.documentKind == kDocSpiceText && s == 0 && p == 0))
+        elements_.push_back(MakeElement(row, &page->display, (p << 16) | s));
     }
   // The page shown in the current pane; the grid-text page falls back to
   // the first schematic page of the section.
@@ -272,21 +296,52 @@ bool CCirColorFontPage::OnInitDialog() {
         pageKey_ = e.pageKey;
         break;
       }
+}
+
+void CCirColorFontPage::BuildDefaultElements() {
+  CircuitEnvironment& env = CircuitServices::Environment();
+  if (documentKind_ != kDocSpiceText)
+    for (const CirElementRow& row : PageElementRows(kPageSchematic, gridText_))
+      elements_.push_back(MakeElement(row, &env.schematicPageDefaults, 0));
+  if (!gridText_) {
+    CircuitDisplaySettings& text =
+        documentKind_ == kDocSpiceText ? env.textDocumentDefaults : env.circuitTextPageDefaults;
+    for (const CirElementRow& row : PageElementRows(kPageText, false, documentKind_ == kDocSpiceText))
+      elements_.push_back(MakeElement(row, &text, kDefaultsTextKey));
+  }
+  // The rich-text switch of new grid texts is the preferences' own.
+  if (gridText_)
+    for (CirColorElement& e : elements_) e.grid.richText = e.savedGrid.richText = Defaults().gridText.rtf;
+  pageKey_ = documentKind_ == kDocSpiceText ? kDefaultsTextKey : 0;
+}
+
+bool CCirColorFontPage::OnInitDialog() {
+  elements_.clear();
+  if (circuit_)
+    BuildAllElements();
+  else
+    BuildDefaultElements();
   CFontPage::OnInitDialog();
   auto* grid = qobject_cast<QGridLayout*>(layout());
   pages_ = new QComboBox(this);
   pages_->setObjectName(QString::number(kCirPageChooser));
-  for (int s = 0; s < c.GetSectionCount(); ++s)
-    for (int p = 0; p < c.GetPageCount(s); ++p) {
-      CircuitPage* page = c.GetPage(s, p);
-      if (!page || (gridText_ && IsTextPageType(page->Type))) continue;
-      QString name = QString::fromUtf8(page->Name ? page->Name : "");
-      if (c.GetSectionCount() > 1) {
-        const CircuitSection* sec = c.GetSection(s);
-        name = QStringLiteral("%1:%2").arg(QString::fromUtf8(sec && sec->Name ? sec->Name : ""), name);
+  if (circuit_) {
+    CCirThread& c = *circuit_;
+    for (int s = 0; s < c.GetSectionCount(); ++s)
+      for (int p = 0; p < c.GetPageCount(s); ++p) {
+        CircuitPage* page = c.GetPage(s, p);
+        if (!page || (gridText_ && IsTextPageType(page->Type))) continue;
+        QString name = QString::fromUtf8(page->Name ? page->Name : "");
+        if (c.GetSectionCount() > 1) {
+          const CircuitSection* sec = c.GetSection(s);
+          name = QStringLiteral("%1:%2").arg(QString::fromUtf8(sec && sec->Name ? sec->Name : ""), name);
+        }
+        pages_->addItem(name, (p << 16) | s);
       }
-      pages_->addItem(name, (p << 16) | s);
-    }
+  } else {
+    if (documentKind_ != kDocSpiceText) pages_->addItem(QStringLiteral("Schematic"), 0);
+    if (!gridText_) pages_->addItem(QStringLiteral("Text"), kDefaultsTextKey);
+  }
   const int at = pages_->findData(pageKey_);
   pages_->setCurrentIndex(at >= 0 ? at : 0);
   if (at < 0 && pages_->count() > 0) pageKey_ = pages_->currentData().toInt();
@@ -340,9 +395,16 @@ bool CCirColorFontPage::OnInitDialog() {
     connect(fillEffects_, &QPushButton::clicked, this, [this] { OnFillEffects(); });
     grid->addLayout(palette, grid->rowCount(), 0, 1, 3);
   }
-  const CircuitPage* current = c.GetPage(pageKey_ & 0xFFFF, pageKey_ >> 16);
-  const bool text = current && IsTextPageType(current->Type);
-  FillList(-1, text ? g_textSelection : g_schematicSelection);
+  if (!circuit_) {
+    // The defaults are the program's own: nothing to save them into, and
+    // the grid-text defaults are one record, not one per page.
+    save->hide();
+    if (gridText_) {
+      all->setEnabled(false);
+      pages_->setEnabled(false);
+    }
+  }
+  FillList(-1, IsTextKey(pageKey_) ? g_textSelection : g_schematicSelection);
   return true;
 }
 
@@ -401,11 +463,7 @@ void CCirColorFontPage::SelectPage(int key) {
   const int old = SelectedElement();
   const int oldId = old >= 0 ? elements_[static_cast<std::size_t>(old)].id : -1;
   const int oldRow = list_ ? list_->currentRow() : 0;
-  auto typeOf = [this](int k) {
-    const CircuitPage* p = circuit_->GetPage(k & 0xFFFF, k >> 16);
-    return p && IsTextPageType(p->Type);
-  };
-  const bool sameType = typeOf(key) == typeOf(pageKey_);
+  const bool sameType = IsTextKey(key) == IsTextKey(pageKey_);
   pageKey_ = key;
   shown_ = -1;
   if (pages_ && pages_->currentData().toInt() != key) {
@@ -453,18 +511,27 @@ void CCirColorFontPage::OnApplyAllPages() {
 namespace {
 
 // The program defaults new pages of the element's kind copy.
-CircuitDisplaySettings& DefaultsOf(const CCirThread* circuit, int pageKey) {
+CircuitDisplaySettings& PageDefaultsOf(int documentKind, bool textPage) {
   CircuitEnvironment& env = CircuitServices::Environment();
-  if (circuit->documentKind == kDocSpiceText) return env.textDocumentDefaults;
-  const CircuitPage* p = circuit->GetPage(pageKey & 0xFFFF, pageKey >> 16);
-  return p && IsTextPageType(p->Type) ? env.circuitTextPageDefaults : env.schematicPageDefaults;
+  if (documentKind == kDocSpiceText) return env.textDocumentDefaults;
+  return textPage ? env.circuitTextPageDefaults : env.schematicPageDefaults;
 }
 
 }  // namespace
 
 void CCirColorFontPage::OnDefaults() {
   StoreShown();
-  CircuitDisplaySettings& d = DefaultsOf(circuit_, pageKey_);
+  if (!circuit_) {
+    // The program defaults themselves go back to the built-in values.
+    if (gridText_)
+      SetDefaultGridTextStyle();
+    else if (documentKind_ == kDocSpiceText)
+      ResetTextWindowColors();
+    else
+      SetDefaultCircuitColors();
+    PublishPageColourDefaults();
+  }
+  CircuitDisplaySettings& d = PageDefaultsOf(documentKind_, IsTextKey(pageKey_));
   for (CirColorElement& e : elements_) {
     if (e.pageKey != pageKey_) continue;
     const CirElementSlot from = DisplaySlot(d, e.slot);
@@ -472,7 +539,10 @@ void CCirColorFontPage::OnDefaults() {
       e.font = *from.font;
     else if (from.colour)
       e.font.colour = *from.colour;
-    if (gridText_) e.grid = GridOf(d);
+    if (gridText_) {
+      e.grid = GridOf(d);
+      if (!circuit_) e.grid.richText = Defaults().gridText.rtf;
+    }
   }
   shown_ = -1;
   ShowElement();
@@ -481,7 +551,7 @@ void CCirColorFontPage::OnDefaults() {
 
 void CCirColorFontPage::OnSaveAsDefault() {
   StoreShown();
-  CircuitDisplaySettings& d = DefaultsOf(circuit_, pageKey_);
+  CircuitDisplaySettings& d = PageDefaultsOf(documentKind_, IsTextKey(pageKey_));
   for (const CirColorElement& e : elements_) {
     if (e.pageKey != pageKey_) continue;
     const CirElementSlot to = DisplaySlot(d, e.slot);
@@ -515,11 +585,16 @@ void CCirColorFontPage::OnOK() {
       *e.value.colour = e.font.colour;
     if (gridText_ && e.page) PutGrid(*e.page, e.grid);
   }
-  if (!gridText_ && list_) {
-    const CircuitPage* p = circuit_->GetPage(pageKey_ & 0xFFFF, pageKey_ >> 16);
-    (p && IsTextPageType(p->Type) ? g_textSelection : g_schematicSelection) = list_->currentRow();
-  }
+  if (!gridText_ && list_) (IsTextKey(pageKey_) ? g_textSelection : g_schematicSelection) = list_->currentRow();
   if (saveOptions_ && saveOptionsBox_) *saveOptions_ = saveOptionsBox_->isChecked() ? 1 : 0;
+  if (!circuit_) KeepDefaults();
+}
+
+void CCirColorFontPage::KeepDefaults() {
+  // The preferences keep what new pages copy, and save it with the settings.
+  if (gridText_)
+    for (const CirColorElement& e : elements_) Defaults().gridText.rtf = e.grid.richText;
+  GatherPageColourDefaults();
 }
 
 void CCirColorFontPage::OnCancel() {
@@ -531,6 +606,11 @@ void CCirColorFontPage::OnCancel() {
     if (gridText_ && e.page) PutGrid(*e.page, e.savedGrid);
   }
   if (saveOptions_ && saveOptionsBox_) *saveOptions_ = savedOptions_;
+  if (!circuit_) {
+    if (gridText_)
+      for (CirColorElement& e : elements_) e.grid.richText = e.savedGrid.richText;
+    KeepDefaults();
+  }
 }
 
 void CCirColorFontPage::OnPaletteButton(int index) {
@@ -578,9 +658,8 @@ void CCirColorFontPage::PaintSample(QPainter& painter, const QRect& area) const 
   painter.fillRect(area, ink(19156).colour);
   const CirColorElement& chosen = elements_[static_cast<std::size_t>(selected)];
   const int id = chosen.id;
-  const bool textDocument = circuit_->documentKind == kDocSpiceText;
-  const CircuitPage* page = circuit_->GetPage(pageKey_ & 0xFFFF, pageKey_ >> 16);
-  const bool textPage = textDocument || (page && IsTextPageType(page->Type));
+  const bool textDocument = documentKind_ == kDocSpiceText;
+  const bool textPage = IsTextKey(pageKey_);
   const bool circuit = !textDocument;
   const int h = area.height(), third = h / 3;
   auto band = [&](int n) { return QRect(area.left(), area.top() + n * third, area.width(), third); };
@@ -741,6 +820,9 @@ void CCirColorFontPage::PaintSchematicSample(QPainter& painter, const QRect& out
 
 CCirGridTextPage::CCirGridTextPage(CCirDoc* document) : CCirGridTextPage(&document->circuit) {}
 CCirGridTextPage::CCirGridTextPage(CCirThread* circuit) : CCirColorFontPage(circuit, true) {
+  paintSample = [this](QPainter& painter, const QRect& area) { PaintGridTextSample(painter, area); };
+}
+CCirGridTextPage::CCirGridTextPage(DefaultsOf defaults) : CCirColorFontPage(defaults, true) {
   paintSample = [this](QPainter& painter, const QRect& area) { PaintGridTextSample(painter, area); };
 }
 

@@ -76,6 +76,13 @@ class CCirColorFontPage : public CFontPage {
   CCirColorFontPage(CCirDoc* document, bool gridText = false);
   // The pages of that circuit (a text document's context, too).
   explicit CCirColorFontPage(CCirThread* circuit, bool gridText = false);
+  // Without a document: the program defaults new pages copy, of circuits
+  // (documentKind 1: "Schematic" and "Text") or of text documents (2).
+  struct DefaultsOf {
+    int documentKind;
+  };
+  explicit CCirColorFontPage(DefaultsOf defaults, bool gridText = false);
+  bool DefaultsMode() const { return circuit_ == nullptr; }
   const std::vector<CirColorElement>& Elements() const { return elements_; }
   int CurrentPageKey() const { return pageKey_; }
   // Index of the element with that id on the current page, or -1.
@@ -109,7 +116,10 @@ class CCirColorFontPage : public CFontPage {
   void OnCancel() override;
   virtual void ShowElement();
   void StoreShown();
+  // The page of that key is a Text or Info page (or a text document's).
+  bool IsTextKey(int key) const;
   CCirThread* circuit_;
+  int documentKind_;
   bool gridText_;
   std::vector<CirColorElement> elements_;
   int pageKey_ = 0;
@@ -118,6 +128,9 @@ class CCirColorFontPage : public CFontPage {
   QListWidget* list_ = nullptr;
 
  private:
+  void BuildAllElements();
+  void BuildDefaultElements();
+  void KeepDefaults();
   void FillList(int selectId, int selectRow);
   void PaintSchematicSample(QPainter& painter, const QRect& area) const;
   QPushButton* fillEffects_ = nullptr;
@@ -130,6 +143,8 @@ class CCirGridTextPage : public CCirColorFontPage {
  public:
   explicit CCirGridTextPage(CCirDoc* document);
   explicit CCirGridTextPage(CCirThread* circuit);
+  // The grid-text defaults new schematic pages copy.
+  explicit CCirGridTextPage(DefaultsOf defaults);
   // A grid text "Text" with the page's grid-text settings, drawn by the
   // schematic's own painter on the page's background.
   void PaintGridTextSample(QPainter& painter, const QRect& area) const;

@@ -176,33 +176,4 @@ class CCTInfoPage : public CPropertyPage2 {
   QCheckBox* checks_[kInfoPageFlagCount] = {};
 };
 
-// ---------------------------------------------------------------- grid text
-
-// The grid-text defaults new schematic pages and texts take (defaults mode
-// only): font, angle, justification, snapping and pin-it; Defaults gives
-// the built-in style.
-class CGridTextDefaultsPage : public CFontPage {
- public:
-  explicit CGridTextDefaultsPage(GridTextStyle* style);
-  void OnDefaults();
-
- protected:
-  bool OnInitDialog() override;
-  void OnOK() override;
-  void OnCancel() override;
-
- private:
-  void Show();
-  void Read();
-  GridTextStyle* style_;
-  GridTextStyle kept_{};
-  bool filling_ = false;
-  QLineEdit* angle_ = nullptr;
-  QComboBox* vertical_ = nullptr;
-  QComboBox* horizontal_ = nullptr;
-  QCheckBox* snap_ = nullptr;
-  QCheckBox* pinIt_ = nullptr;
-  QCheckBox* rich_ = nullptr;
-};
-
 }  // namespace orvx

@@ -239,60 +239,117 @@ NamedColorTable& NamedColors() {
   return table;
 }
 
-void PublishPageColourDefaults() {
-  const NamedColorTable& table = NamedColors();
-  auto font = [&table](const char* name) {
-    for (int i = 0; i < kNamedColorCount; ++i)
-      if (kColorNames[i] && std::string_view(kColorNames[i]) == name) return table.fonts[static_cast<std::size_t>(i)];
-    return FontDesc{};
-  };
-  auto colour = [&font](const char* name) { return static_cast<std::uint32_t>(font(name).colour); };
-  CircuitEnvironment& env = CircuitServices::Environment();
+namespace {
+
+// Each named entry of Default Properties and the page-default slot it
+// gives new pages; visit(name, slot) for a colour or a font slot.
+template <class Visit>
+void VisitPageColourDefaults(CircuitEnvironment& env, Visit&& visit) {
   CircuitDisplaySettings& s = env.schematicPageDefaults;
-  s.background = colour("Circuit Background");
-  s.selectColor = colour("Select");
-  s.blockSelectColor = colour("Block Select");
-  s.selectBoxColor = colour("Select Box");
-  s.highlightColor = colour("CIR Node Highlight");
-  s.componentColor = colour("Component");
-  s.wireColor = colour("Wire");
-  s.busColor = colour("Bus");
-  s.nodeNumberFont = font("Node Number");
-  s.pinConnectionFont = font("Pin");
-  s.nodeVoltageFont = font("Node Voltage");
-  s.dynamicACVoltageColor = colour("Dynamic AC Voltage");
-  s.digitalPathColor = colour("Digital Path");
-  s.attributeFont = font("Attribute Text");
-  s.titleBlockBorder = colour("Title Block Border");
-  s.textBannerFont = font("Text Banner Text");
-  s.titleBlockBackground = colour("Text Banner Background");
-  s.currentFont = font("CIR Current");
-  s.powerConditionFont = font("CIR Power");
+  visit("Circuit Background", s.background);
+  visit("Select", s.selectColor);
+  visit("Block Select", s.blockSelectColor);
+  visit("Select Box", s.selectBoxColor);
+  visit("CIR Node Highlight", s.highlightColor);
+  visit("Component", s.componentColor);
+  visit("Wire", s.wireColor);
+  visit("Bus", s.busColor);
+  visit("Node Number", s.nodeNumberFont);
+  visit("Pin", s.pinConnectionFont);
+  visit("Node Voltage", s.nodeVoltageFont);
+  visit("Dynamic AC Voltage", s.dynamicACVoltageColor);
+  visit("Digital Path", s.digitalPathColor);
+  visit("Attribute Text", s.attributeFont);
+  visit("Title Block Border", s.titleBlockBorder);
+  visit("Text Banner Text", s.textBannerFont);
+  visit("Text Banner Background", s.titleBlockBackground);
+  visit("CIR Current", s.currentFont);
+  visit("CIR Power", s.powerConditionFont);
   const char* digital[6] = {"Digital 0", "Digital R", "Digital F", "Digital 1", "Digital X", "Digital Z"};
-  for (int i = 0; i < 6; ++i) s.digitalColors[i] = colour(digital[i]);
-  s.disabledText = colour("CIR Disabled");
-  s.searchColor = colour("CIR Text Search");
-  s.gridColor = colour("CIR Grid");
-  s.graphPaper = colour("CIR Graph Paper");
-  s.anchorColor = colour("Anchor");
-  s.pinMarkerColor = colour("Pin Markers");
+  for (int i = 0; i < 6; ++i) visit(digital[i], s.digitalColors[i]);
+  visit("CIR Disabled", s.disabledText);
+  visit("CIR Text Search", s.searchColor);
+  visit("CIR Grid", s.gridColor);
+  visit("CIR Graph Paper", s.graphPaper);
+  visit("Anchor", s.anchorColor);
+  visit("Pin Markers", s.pinMarkerColor);
   CircuitDisplaySettings& t = env.circuitTextPageDefaults;
-  t.textFont = font("Circuit Text Area");
-  t.background = colour("Circuit Text Area Background");
-  t.commentColor = colour("Circuit Text Area Comment");
-  t.keywordColor = colour("CIR KeyWord");
-  t.errorColor = colour("CIR Error");
-  t.disabledText = colour("CIR Text Area Disabled");
-  t.searchColor = colour("CIR Text Area Search");
+  visit("Circuit Text Area", t.textFont);
+  visit("Circuit Text Area Background", t.background);
+  visit("Circuit Text Area Comment", t.commentColor);
+  visit("CIR KeyWord", t.keywordColor);
+  visit("CIR Error", t.errorColor);
+  visit("CIR Text Area Disabled", t.disabledText);
+  visit("CIR Text Area Search", t.searchColor);
   CircuitDisplaySettings& d = env.textDocumentDefaults;
-  d.background = colour("Text Background");
-  d.textFont = font("Text Text");
-  d.commentColor = colour("Text Comment");
-  d.keywordColor = colour("Text KeyWord");
-  d.errorColor = colour("Text Error");
-  d.disabledText = colour("Text Disabled");
-  d.searchColor = colour("Text Search");
-  d.encryptedColor = colour("Text Encrypt");
+  visit("Text Background", d.background);
+  visit("Text Text", d.textFont);
+  visit("Text Comment", d.commentColor);
+  visit("Text KeyWord", d.keywordColor);
+  visit("Text Error", d.errorColor);
+  visit("Text Disabled", d.disabledText);
+  visit("Text Search", d.searchColor);
+  visit("Text Encrypt", d.encryptedColor);
+}
+
+FontDesc* NamedFont(const char* name) {
+  const int i = NamedColorIndex(name);
+  return i < 0 ? nullptr : &NamedColors().fonts[static_cast<std::size_t>(i)];
+}
+
+struct PublishSlot {
+  void operator()(const char* name, std::uint32_t& colour) const {
+    const FontDesc* f = NamedFont(name);
+    colour = f ? static_cast<std::uint32_t>(f->colour) : 0;
+  }
+  void operator()(const char* name, FontDesc& font) const {
+    const FontDesc* f = NamedFont(name);
+    font = f ? *f : FontDesc{};
+  }
+};
+
+struct GatherSlot {
+  void operator()(const char* name, const std::uint32_t& colour) const {
+    if (FontDesc* f = NamedFont(name)) f->colour = static_cast<ColorValue>(colour);
+  }
+  void operator()(const char* name, const FontDesc& font) const {
+    if (FontDesc* f = NamedFont(name)) *f = font;
+  }
+};
+
+}  // namespace
+
+void PublishPageColourDefaults() {
+  CircuitEnvironment& env = CircuitServices::Environment();
+  VisitPageColourDefaults(env, PublishSlot{});
+  // New documents' graphic objects start from the Graphic Objects record.
+  const DefaultObjectStyle& object = Defaults().object;
+  env.defaultObjectPen = object.style;
+  env.defaultObjectFont = object.font;
+  env.defaultObjectBorderToText = object.applyBorderToText;
+  env.defaultObjectFillToText = object.applyFillToText;
+  // New grid texts of schematic pages take the preferences' style.
+  const GridTextStyle& g = Defaults().gridText;
+  CircuitDisplaySettings& s = env.schematicPageDefaults;
+  s.gridTextFont = g.font;
+  s.gridTextAngle = g.angle;
+  s.gridTextSnap = g.gridSnap;
+  s.gridTextPinIt = g.pinIt;
+  s.gridTextJustifyH = g.justifyH;
+  s.gridTextJustifyV = g.justifyV;
+}
+
+void GatherPageColourDefaults() {
+  CircuitEnvironment& env = CircuitServices::Environment();
+  VisitPageColourDefaults(env, GatherSlot{});
+  GridTextStyle& g = Defaults().gridText;
+  const CircuitDisplaySettings& s = env.schematicPageDefaults;
+  g.font = s.gridTextFont;
+  g.angle = s.gridTextAngle;
+  g.gridSnap = s.gridTextSnap;
+  g.pinIt = s.gridTextPinIt;
+  g.justifyH = s.gridTextJustifyH;
+  g.justifyV = s.gridTextJustifyV;
 }
 
 int NamedColorIndex(const char* name) {

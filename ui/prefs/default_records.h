@@ -207,9 +207,14 @@ void PublishFftDefaults();
 void SetDefaultCircuitColors();
 // New pages copy the program's page defaults: this gives the schematic
 // pages', the circuits' Text and Info pages' and the text documents' ones
-// the named colours and fonts of Default Properties (after the factory
-// values are set, after the settings file is read and after the sheet).
+// the named colours and fonts of Default Properties, and new documents the
+// graphic-object defaults (after the factory values are set, after the
+// settings file is read and after the sheet).
 void PublishPageColourDefaults();
+// The reverse: what the default colour and grid-text pages set in the page
+// defaults goes back into the named entries and the grid-text style the
+// settings file keeps.
+void GatherPageColourDefaults();
 void SetDefaultGridTextStyle();
 void ResetTextWindowColors();
 void ResetG2DColors();

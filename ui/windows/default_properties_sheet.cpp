@@ -25,6 +25,7 @@
 #include "plots/view/mc_plot_sheet.h"
 #include "plots/view/numeric_output_page.h"
 #include "plots/view/plot_sheet.h"
+#include "schematic/render/cir_color_font_page.h"
 #include "schematic/render/cir_settings_pages.h"
 #include "schematic/render/graphic_defaults_dlg.h"
 #include "schematic/render/title_block_dlg.h"
@@ -444,8 +445,8 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
     };
     switch (g.kind) {
       case 1: {
-        add(new CNamedColorDefaultsPage(g.kind));
-        add(new CGridTextDefaultsPage(&Defaults().gridText));
+        add(Captioned(new CCirColorFontPage(CCirColorFontPage::DefaultsOf{1}), "Colors and Fonts"));
+        add(new CCirGridTextPage(CCirColorFontPage::DefaultsOf{1}));
         DefaultRecords& d = Defaults();
         static FormatSpec* const kFormats[kCirFormatCount] = {&Defaults().nodeVoltage, &Defaults().pathDelay,
                                                              &Defaults().warning, &Defaults().gridTextFormula};
@@ -459,7 +460,7 @@ CPreferencesDefaultSheet::CPreferencesDefaultSheet(QWidget* parent)
         break;
       }
       case 2:
-        add(new CNamedColorDefaultsPage(g.kind));
+        add(Captioned(new CCirColorFontPage(CCirColorFontPage::DefaultsOf{2}), "Colors and Fonts"));
         add(new CCTInfoPage(&TextInfoPageDefaults(), 2, true));
         toolBar();
         break;

@@ -300,6 +300,7 @@ int COrvaneApp::InitInstance(CommandArgs& args, const std::string& socketPath) {
   steps.loadWaveformBuffers = [] { ReadWaveformBuffers(); };
   InstallWaveformBufferCommands();
   InstallAnalysisTextSheet();
+  InstallPlotObjectDefaults();
   Settings().openDocuments = OpenDocumentsToReopen;
   const StartupResult loaded = StartupLoad(args, steps);
   // The factory limits of model parameters, then the user's.

@@ -58,6 +58,7 @@
 #include "plots/view/plot_view_window.h"
 #include "plots/view/waveform_labels.h"
 #include "plots/waveforms/wav_writer.h"
+#include "plots/view/plot_object_defaults.h"
 #include "schematic/ctwindow/text_document.h"
 #include "schematic/ctwindow/txtedit/text_page_editor.h"
 #include "schematic/render/graphic_defaults_dlg.h"
@@ -519,6 +520,21 @@ bool RunAnalysisGraphicDefaults(CMDIView& view, int id) {
   else if (auto* text = dynamic_cast<CTxtDoc*>(owner))
     EditTextGraphicDefaults(*text, &view);
   return true;
+}
+
+void InstallPlotObjectDefaults() {
+  SetPlotObjectDefaultsSource([](const CCTDoc* owner, PlotObjectDefaults* d) {
+    if (const auto* run = dynamic_cast<const CSchematicRunDoc*>(owner)) {
+      const CircuitFileSettings& f = run->Schematic().fileSettings;
+      *d = {f.defaultObjectPen, f.applyBorderToText, f.applyFillToText};
+      return true;
+    }
+    if (const auto* text = dynamic_cast<const CTxtDoc*>(owner)) {
+      *d = {text->objectPen, text->applyBorderToText, text->applyFillToText};
+      return true;
+    }
+    return false;
+  });
 }
 
 bool CPlotHostView::OnCommand(int id) {

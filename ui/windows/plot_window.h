@@ -137,6 +137,8 @@ bool RunPlotWindowCommand(int id);
 // for other commands.
 bool UpdateAnalysisGraphicDefaults(CmdUIState& cmd);
 bool RunAnalysisGraphicDefaults(CMDIView& view, int id);
+// New objects drawn on a plot take those same defaults (at start-up).
+void InstallPlotObjectDefaults();
 // The window of a circuit or text document is closing: while a run of
 // that document goes on it is stopped, and true tells the caller to keep
 // the window until the run has ended (the close is asked again then).

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <string>
 
 #include "app/tests/user_path/dialog_lookup.h"
@@ -345,17 +346,126 @@ TEST_F(DocumentSheetPath, DefaultPropertiesColoursAreWhatNewPagesStartFrom) {
       for (auto* l : shown->findChildren<QListWidget*>("1010"))
         if (l->isVisible() && !l->findItems("Wire", Qt::MatchExactly).isEmpty()) list = l;
       ASSERT_NE(list, nullptr);
+      QWidget* page = list->parentWidget();
+      // The circuit's defaults: one scheme for schematic pages, one for
+      // Text and Info pages; nothing to save them into.
+      auto* chooser = Control<QComboBox>(page, 2349);
+      ASSERT_NE(chooser, nullptr);
+      ASSERT_EQ(chooser->count(), 2);
+      EXPECT_EQ(chooser->itemText(0), "Schematic");
+      EXPECT_EQ(chooser->itemText(1), "Text");
+      EXPECT_EQ(list->count(), 31);
+      EXPECT_FALSE(Control<QPushButton>(page, 1349)->isVisible());
       const auto wire = list->findItems("Wire", Qt::MatchExactly);
       list->scrollToItem(wire.first());
       QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(wire.first()).center());
-      QTest::mouseClick(Control<QToolButton>(list->parentWidget(), 19813), Qt::LeftButton);
+      QTest::mouseClick(Control<QToolButton>(page, 19813), Qt::LeftButton);
+      // The Text scheme lists the seven elements of a text page.
+      chooser->setCurrentIndex(1);
+      EXPECT_EQ(list->count(), 7);
+      chooser->setCurrentIndex(0);
       QTest::mouseClick(Named<QPushButton>(shown, "OK"), Qt::LeftButton);
       done = true;
     });
     ASSERT_TRUE(user.ChooseMenu("Options", "Default Preferences"));
     ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Default Properties"); }));
     EXPECT_EQ(CircuitServices::Environment().schematicPageDefaults.wireColor, chosen);
+    // What the settings file keeps.
+    EXPECT_EQ(NamedColors().fonts[static_cast<std::size_t>(NamedColorIndex("Wire"))].colour, chosen);
     SetDefaultCircuitColors();
+    PublishPageColourDefaults();
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Default Properties > Grid Text: the one record new grid texts of
+// schematic pages take; a typed -450 is kept as 90. Defaults then Cancel
+// leaves the record as it was.
+TEST_F(DocumentSheetPath, DefaultPropertiesGridTextIsWhatNewGridTextsTake) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const CircuitDisplaySettings kept = CircuitServices::Environment().schematicPageDefaults;
+  const GridTextStyle keptStyle = Defaults().gridText;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    for (const bool ok : {true, false}) {
+      bool done = false;
+      WhenShown sheet("Default Properties", [&](QWidget* shown) {
+        EXPECT_TRUE(ChooseTreePage(shown, "Grid Text"));
+        user.Pump();
+        auto* angle = Control<QLineEdit>(shown, 18221);
+        ASSERT_NE(angle, nullptr);
+        QWidget* page = angle->parentWidget();
+        EXPECT_FALSE(Control<QComboBox>(page, 2349)->isEnabled());
+        EXPECT_FALSE(Control<QPushButton>(page, 2841)->isEnabled());
+        if (ok) {
+          QTest::mouseClick(angle, Qt::LeftButton);
+          angle->selectAll();
+          QTest::keyClicks(angle, "-450");
+          QTest::keyClick(angle, Qt::Key_Tab);
+          EXPECT_EQ(angle->text(), "90");
+          auto* pinIt = Control<QCheckBox>(page, 18230);
+          QTest::mouseClick(pinIt, Qt::LeftButton, {}, QPoint(6, pinIt->height() / 2));
+          QTest::mouseClick(Named<QPushButton>(shown, "OK"), Qt::LeftButton);
+        } else {
+          QTest::mouseClick(Control<QPushButton>(page, 1348), Qt::LeftButton);
+          EXPECT_EQ(angle->text(), "0") << "the built-in style";
+          QTest::mouseClick(Named<QPushButton>(shown, "Cancel"), Qt::LeftButton);
+        }
+        done = true;
+      });
+      ASSERT_TRUE(user.ChooseMenu("Options", "Default Preferences"));
+      ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Default Properties"); }));
+      const CircuitDisplaySettings& d = CircuitServices::Environment().schematicPageDefaults;
+      EXPECT_EQ(d.gridTextAngle, 90) << (ok ? "OK" : "Cancel");
+      EXPECT_EQ(d.gridTextPinIt, keptStyle.pinIt ? 0 : 1);
+      EXPECT_EQ(Defaults().gridText.angle, 90);
+    }
+    Defaults().gridText = keptStyle;
+    PublishPageColourDefaults();
+  });
+  EXPECT_EQ(status, 0);
+  CircuitServices::Environment().schematicPageDefaults = kept;
+}
+
+// Default Properties > Text > Colors and Fonts: the eight elements of a
+// text document's scheme; a palette colour given to "Comment" reaches new
+// text documents and the named entry the settings file keeps.
+TEST_F(DocumentSheetPath, DefaultPropertiesTextColoursAreWhatNewTextsStartFrom) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const ColorValue chosen = ProgramPalette()[21];
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass_schematic") != nullptr; }));
+    ASSERT_NE(CircuitServices::Environment().textDocumentDefaults.commentColor, chosen);
+    bool done = false;
+    WhenShown sheet("Default Properties", [&](QWidget* shown) {
+      QListWidget* list = nullptr;
+      auto* tree = shown->findChild<QTreeWidget*>("1886");
+      ASSERT_NE(tree, nullptr);
+      for (QTreeWidgetItem* item : tree->findItems("Colors and Fonts", Qt::MatchExactly | Qt::MatchRecursive))
+        if (item->parent() && item->parent()->text(0) == "Text") {
+          tree->expandItem(item->parent());
+          QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        }
+      user.Pump();
+      for (auto* l : shown->findChildren<QListWidget*>("1010"))
+        if (l->isVisible() && !l->findItems("Comment", Qt::MatchExactly).isEmpty()) list = l;
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->count(), 8);
+      EXPECT_FALSE(list->findItems("Encrypted Text", Qt::MatchExactly).isEmpty());
+      auto* chooser = Control<QComboBox>(list->parentWidget(), 2349);
+      ASSERT_EQ(chooser->count(), 1);
+      EXPECT_EQ(chooser->itemText(0), "Text");
+      const auto comment = list->findItems("Comment", Qt::MatchExactly);
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(comment.first()).center());
+      QTest::mouseClick(Control<QToolButton>(list->parentWidget(), 19821), Qt::LeftButton);
+      QTest::mouseClick(Named<QPushButton>(shown, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Options", "Default Preferences"));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Default Properties"); }));
+    EXPECT_EQ(CircuitServices::Environment().textDocumentDefaults.commentColor, chosen);
+    EXPECT_EQ(NamedColors().fonts[static_cast<std::size_t>(NamedColorIndex("Text Comment"))].colour, chosen);
+    ResetTextWindowColors();
     PublishPageColourDefaults();
   });
   EXPECT_EQ(status, 0);

@@ -33,6 +33,7 @@
 #include "plots/view/plot_view_window.h"
 #include "plots/view/text_tags.h"
 #include "plots/view/waveform_labels.h"
+#include "ui/prefs/default_records.h"
 #include "ui/windows/analysis_text_sheet.h"
 
 namespace orvx::testing {
@@ -172,6 +173,42 @@ TEST_F(PlotObjectsPath, RectangleAndPolygonToolsDrawOnThePlot) {
   EXPECT_EQ(status, 0);
 }
 
+// Edit > Default Properties... in the plot window edits the deck's
+// graphic-object defaults; the next rectangle drawn on the plot takes that
+// pen width and line style, in the program's line colour the deck copied.
+TEST_F(PlotObjectsPath, NewPlotObjectsStartFromTheDecksGraphicObjectDefaults) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "rc_step");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Edit", "Default Properties...").enabled; }));
+    bool done = false;
+    WhenShown sheet("Graphic Objects", [&](QWidget* window) {
+      auto* width = window->findChild<QComboBox*>("18811");
+      ASSERT_NE(width, nullptr);
+      width->setCurrentIndex(width->findData(3));
+      auto* style = window->findChild<QComboBox*>("18810");
+      ASSERT_NE(style, nullptr);
+      style->setCurrentIndex(2);
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+      done = true;
+    });
+    ASSERT_TRUE(user.ChooseMenu("Edit", "Default Properties..."));
+    ASSERT_TRUE(user.WaitUntil([&] { return done && !DialogTitled("Graphic Objects"); }));
+    const int before = doc.graphicObjects.count;
+    ASSERT_TRUE(ClickBar(user, plot, kToolRect));
+    const QPoint c = plot->rect().center();
+    Drag(user, plot, c - QPoint(80, 40), c + QPoint(60, 30));
+    ASSERT_EQ(doc.graphicObjects.count, before + 1);
+    const auto* rect = static_cast<const PlotGraphicObject*>(doc.graphicObjects.head);
+    EXPECT_EQ(rect->objectKind, kObjRectangle);
+    EXPECT_EQ(rect->width, 3);
+    EXPECT_EQ(rect->style[1], 2);
+    EXPECT_EQ(rect->lineColour, Defaults().object.style.lineColor);
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // A double-click on a drawn rectangle opens its element editor: a wider pen
 // applied shows at once and Cancel puts it back; OK keeps it as one
 // "Change Object" step, which Undo takes back. A drawn line's editor picks
@@ -246,16 +283,75 @@ TEST_F(PlotObjectsPath, ElementEditorChangesADrawnObjectAsOneStep) {
     auto* polygon = static_cast<PlotGraphicObject*>(doc.graphicObjects.head);
     ASSERT_EQ(polygon->objectKind, kObjPolygon);
     const int points = polygon->pointCount;
+    const std::uint32_t bound = polygon->flags2 & kObjBoundToCurve;
+    ASSERT_EQ(polygon->behindCurves, 0);
     int rowsShown = 0;
+    auto tick = [](QWidget* window, int id) {
+      auto* box = window->findChild<QCheckBox*>(QString::number(id));
+      ASSERT_NE(box, nullptr);
+      EXPECT_TRUE(box->isVisible() && box->isEnabled()) << id;
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    };
     edit("Polygon", (p0 + p1) / 2,
          [&](QWidget* window) {
            for (int i = 0; i < 9; ++i)
              if (auto* x = window->findChild<QWidget*>(QString::number(17530 + i)); x && x->isVisible()) ++rowsShown;
            QTest::mouseClick(Named<QPushButton>(window, "Insert"), Qt::LeftButton);
+           // Bound to the curve, and drawn before the curves.
+           tick(window, 111);
+           tick(window, 17560);
          },
          {"OK"});
     EXPECT_EQ(rowsShown, points);
     EXPECT_EQ(polygon->pointCount, points + 1);
+    EXPECT_EQ(polygon->flags2 & kObjBoundToCurve, bound ^ kObjBoundToCurve);
+    EXPECT_EQ(polygon->behindCurves, 1);
+    EXPECT_EQ(doc.UndoMenuText(), "&Undo Change Object");
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// A double-click on a cursor tag opens the tag's editor: its text colour
+// and font instead of a fill; OK with a wider pen is one "Change Object"
+// step.
+TEST_F(PlotObjectsPath, ATagsElementEditorChangesItsPen) {
+  const int status = UserPath::Run(Arguments(RcStepDeck()), [&](UserPath& user) {
+    CPlotViewWnd* plot = RunDeck(user, "rc_step");
+    ASSERT_NE(plot, nullptr);
+    CAPDoc& doc = *plot->view.doc;
+    user.Click(plot, plot->rect().center());
+    user.Key(Qt::Key_F8);
+    for (int i = 0; i < 30; ++i) user.Key(Qt::Key_Right);
+    const int objects = doc.graphicObjects.count;
+    user.Key(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(doc.graphicObjects.count, objects + 1);
+    auto* tag = static_cast<PlotGraphicObject*>(doc.graphicObjects.tail);
+    ASSERT_EQ(tag->objectKind, kObjTag);
+    user.Pump(100);
+    ASSERT_TRUE(user.WaitUntil([&] { return doc.tool == kToolSelect || ClickBar(user, plot, kToolSelect); }));
+    bool shown = false, textColour = false;
+    WhenShown editor("Tag", [&](QWidget* window) {
+      shown = true;
+      auto* second = window->findChild<QPushButton*>("19866");
+      textColour = second && second->isVisible() && second->text() == "Text Color...";
+      EXPECT_NE(window->findChild<QPushButton*>("18022"), nullptr);
+      auto* width = window->findChild<QComboBox*>("18811");
+      ASSERT_NE(width, nullptr);
+      width->setCurrentIndex(width->findData(4));
+      QTest::mouseClick(Named<QPushButton>(window, "OK"), Qt::LeftButton);
+    });
+    // The tag's label box stands around its text end.
+    const QRect r = plot->ObjectDeviceRect(*tag);
+    for (const QPoint at : {QPoint(r.right() + 8, r.top() + 4), QPoint(r.right() + 4, r.top()),
+                            QPoint(r.left() + 8, r.top() + 4), QPoint(r.left() + 4, r.top()),
+                            QPoint(r.right() + 8, r.bottom() - 4), QPoint(r.left() + 8, r.bottom() - 4)}) {
+      if (shown) break;
+      user.DoubleClick(plot, at);
+      user.Pump(50);
+    }
+    ASSERT_TRUE(user.WaitUntil([&] { return shown && !DialogTitled("Tag"); }));
+    EXPECT_TRUE(textColour);
+    EXPECT_EQ(tag->width, 4);
     EXPECT_EQ(doc.UndoMenuText(), "&Undo Change Object");
   });
   EXPECT_EQ(status, 0);
