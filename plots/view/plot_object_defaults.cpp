@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "core/profile/palette.h"
-#include "engine/documents/analysis_doc.h"
-#include "engine/documents/plot_graphic_object.h"
+#include "engine/analysis/documents/analysis_doc.h"
+#include "engine/analysis/documents/plot_graphic_object.h"
 
 namespace orvx {
 
