@@ -376,12 +376,20 @@ bool RefreshAnalysisAfterEdit(CCirHostView& view) {
   CSchematicRunDoc* run = ExistingSchematicRunDocument(*doc);
   auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(CurrentAnalysis().plotDocument);
   if (!run || !plot) return false;
+  CThread* zero = GetDocThread(run);
+  bool generated = false;
+  for (int i = 0; zero && i < zero->allFamilyCount && !generated; ++i) generated = zero->allFamilies[i]->count != 0;
+  if (!generated) {
+    // Undo took the drawing afresh and let the old circuit go: only the
+    // analysis's own start makes it again (its node names with it).
+    g_analysisEdits = {doc, plot, doc->changeCount, plot->finishedRuns};
+    return false;
+  }
   g_refreshingAnalysis = true;
   EnterDemoBusy();
   // Every context makes its circuit again from the drawing before it runs.
   for (int i = 0; i < run->threadCapacity; ++i)
     if (run->threads && run->threads[i]) run->threads[i]->regenerateFlag = 1;
-  CThread* zero = GetDocThread(run);
   QPointer<QWidget> focus = QApplication::focusWidget();
   CErrorBar* errors = ErrorWindow();
   const std::vector<std::string> before = errors ? errors->Lines().Lines() : std::vector<std::string>{};
