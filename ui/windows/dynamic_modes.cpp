@@ -528,8 +528,11 @@ void ClearDynamicTextOnDelete(CCirHostView& view) {
   const GridTextItem* text = FindDynamicInfoText(doc.circuit);
   const int section = doc.circuit.GetCurrentSection();
   if (text && (text->style.flags & kStyleSelected) && text->place.section == section &&
-      text->place.page == doc.circuit.GetCurrentSchematicPage(section))
+      text->place.page == doc.circuit.GetCurrentSchematicPage(section)) {
     plot->showDynamicInfoText = 0;
+    // Saved with the circuit: the text stays away when it is opened again.
+    doc.EnsureAnalysis(mode == kDynamicAC ? kAnalysisDynamicAC : kAnalysisDynamicDC);
+  }
 }
 
 CAnalysisLimitsDoc* DynamicModePlotDocument() {

@@ -464,5 +464,64 @@ TEST_F(DynamicModesPath, AnEditWithAnAnalysisShownRunsItAgainOrOnlyRegenerates) 
   EXPECT_EQ(status, 0);
 }
 
+// The limits dialog's "Show Information Text" switch is kept with the
+// circuit: switched off and saved, the circuit opened again recomputes its
+// operating point (0.75 V at OUT: 1 V over 1k and 3k) without the text, and
+// the dialog shows the switch off.
+TEST_F(DynamicModesPath, TheInformationTextSwitchIsSavedWithTheCircuit) {
+  const std::string file = dir_.Write("rc.cir", ReadWholeFile(Example("rc_lowpass_schematic.cir")));
+  // Chooses Dynamic DC; its dialog's switch is read (and clicked when asked)
+  // before OK.
+  auto startDC = [&](UserPath& user, bool click, int* shown) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Dynamic DC Limits");
+      auto* info = dialog ? dialog->findChild<QCheckBox*>("1587") : nullptr;
+      auto* ok = dialog ? ControlWithText<QPushButton>(dialog, "OK") : nullptr;
+      if (!info || !ok) return;
+      poll.stop();
+      *shown = info->isChecked() ? 1 : 0;
+      if (click) user.Click(info, QPoint(6, info->height() / 2));
+      user.Click(ok, ok->rect().center());
+    });
+    poll.start(20);
+    return user.ChooseMenu("Analysis", "Dynamic DC...") &&
+           user.WaitUntil([&] { return !poll.isActive() && !user.FindWindow("Dynamic DC Limits"); });
+  };
+  int shownFirst = -1, shownAgain = -1;
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc", "R1", &view, &r1));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic DC...").enabled; }));
+    ASSERT_TRUE(startDC(user, true, &shownFirst));
+    ASSERT_TRUE(user.WaitUntil([&] { return std::fabs(NodeValue(view, "OUT") - 0.75) < 1e-6; }));
+    EXPECT_EQ(InfoText(view), nullptr);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(shownFirst, 1);
+  const std::string saved = ReadWholeFile(file);
+  const std::size_t section = saved.find("[Limits]\r\nAnalysis=DynamicDC\r\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::size_t place = saved.find("PlaceText=", section);
+  ASSERT_NE(place, std::string::npos);
+  EXPECT_EQ(saved.compare(place, 15, "PlaceText=False"), 0) << saved.substr(place, 20);
+
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc", "R1", &view, &r1));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic DC...").enabled; }));
+    ASSERT_TRUE(startDC(user, false, &shownAgain));
+    ASSERT_TRUE(user.WaitUntil([&] { return std::fabs(NodeValue(view, "OUT") - 0.75) < 1e-6; }));
+    user.Pump(100);
+    EXPECT_EQ(InfoText(view), nullptr);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(shownAgain, 0);
+}
+
 }  // namespace
 }  // namespace orvx::testing
