@@ -33,6 +33,7 @@
 #include "engine/spice/library_index.h"
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/limits/limits_doc.h"
+#include "plots/plot2d/dynamic_display.h"
 #include "plots/performance/performance_doc.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/numeric_output/printed_curves.h"
@@ -643,5 +644,9 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     if (type == analysis) plot->numericOut.settings.operatingPoint = opRead ? 1 : 0;
   }
 }
+
+void ProgramBatchHost::EnterDynamicMode(int command) { DynamicModes().Start(command, true); }
+
+void ProgramBatchHost::StopDynamicMode() { DynamicModes().Stop(true); }
 
 }  // namespace orvx

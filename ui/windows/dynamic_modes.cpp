@@ -221,6 +221,11 @@ namespace {
 class DesktopDynamicHost : public DynamicModeHost {
  public:
   bool RunInProgress() override { return ViewHost().RunInProgress() || RunFlags().runActive.load() != 0; }
+  // The mode stays while the optimizer works on the current plot.
+  bool OptimizerRun() override {
+    const CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    return plot && plot->optimizerRun;
+  }
   void EditAllCircuits() override {
     for (CCirHostView* view : CircuitViews()) RecomputeDynamicCircuit(*view, true);
   }
@@ -567,6 +572,11 @@ void InstallDynamicModes(CMainFrame& frame) {
     g_analysisTimer->start(kAnalysisEditPeriodMs);
   }
   DynamicModes().SetHost(&g_host);
+  // The optimizer holds the mode's timer while it runs.
+  LifecycleHooks().stopDynamicTimer = [] { g_host.SetDynamicTimer(false); };
+  LifecycleHooks().startDynamicTimer = [] {
+    if (DynamicModes().On()) g_host.SetDynamicTimer(true);
+  };
   // The stepping dialog's Start in a dynamic mode: the recompute of the
   // circuit whose mode document it steps.
   SetDynamicStepRun([](CG2DDoc& plot) {
@@ -580,6 +590,8 @@ void UninstallDynamicModes() {
   // The windows are going: the mode ends without touching them.
   DynamicModes().SetHost(nullptr);
   DynamicModes().Stop(false);
+  LifecycleHooks().stopDynamicTimer = nullptr;
+  LifecycleHooks().startDynamicTimer = nullptr;
   SetDynamicStepRun(nullptr);
   if (g_analysisTimer) g_analysisTimer->stop();
   g_analysisEdits = {};
