@@ -35,6 +35,7 @@
 #include "engine/spice/model_statement.h"
 #include "engine/spice/subckt_reader.h"
 #include "engine/waveform_files/user_waveform_file.h"
+#include "plots/plot2d/dynamic_display.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "schematic/library/macro_components.h"
@@ -779,6 +780,18 @@ void ModelProgramCircuits::DiscardCopy(MdlCircuitDocument* copy, const std::stri
 void InstallModelProgramCircuits(ModelProgramCircuits* host) {
   SetMdlTestCircuitHost(host);
   SetMdlPartCircuitHost(host);
+}
+
+bool ModelProgramCircuits::DynamicModeRunning(int* mode) {
+  if (!DynamicModes().On()) return false;
+  if (mode) *mode = DynamicModes().Mode();
+  return true;
+}
+
+void ModelProgramCircuits::StopDynamicMode() { DynamicModes().Stop(true); }
+
+void ModelProgramCircuits::StartDynamicMode(int command) {
+  if (!DynamicModes().On()) DynamicModes().Start(command, true);
 }
 
 }  // namespace orvx

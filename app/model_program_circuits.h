@@ -77,6 +77,11 @@ class ModelProgramCircuits final : public MdlTestCircuitHost, public MdlPartCirc
   // The generated context of a document opened here; null otherwise.
   CThread* Context(MdlCircuitDocument& document);
   CThread* ReferenceContext(MdlCircuitDocument& document) override { return Context(document); }
+  // A fit ends the desktop's dynamic mode while it runs its test circuits
+  // and starts it again afterwards (without its limits dialog).
+  bool DynamicModeRunning(int* mode) override;
+  void StopDynamicMode() override;
+  void StartDynamicMode(int command) override;
 
  private:
   // A fitted model value for the subcircuit's lines.

@@ -34,9 +34,10 @@
 #include "plots/distortion/distortion_output_doc.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/limits/statement_limits.h"
+#include "plots/plot2d/dynamic_display.h"
+#include "plots/performance/performance_doc.h"
 #include "plots/numeric_output/level_crossing.h"
 #include "plots/numeric_output/printed_curves.h"
-#include "plots/performance/performance_doc.h"
 #include "schematic/library/library_startup.h"
 #include "tools/ibis/ibis_translator.h"
 #include "tools/model/fit_runner.h"
@@ -643,5 +644,9 @@ void ProgramBatchHost::SetOperatingPointRead(CThread& context, int analysis, int
     if (type == analysis) plot->numericOut.settings.operatingPoint = opRead ? 1 : 0;
   }
 }
+
+void ProgramBatchHost::EnterDynamicMode(int command) { DynamicModes().Start(command, true); }
+
+void ProgramBatchHost::StopDynamicMode() { DynamicModes().Stop(true); }
 
 }  // namespace orvx

@@ -46,6 +46,10 @@ class ProgramBatchHost : public IBatchHost, public ISpiceTextRunDocuments, publi
   int RunOptimizer(CDoc* doc) override;
   BatchRunFigures RunFigures(CDoc* doc) override;
   bool HasPlotView(CDoc* doc) override;
+  // A run line's DynamicAC or DynamicDC: the desktop's mode without its
+  // limits dialog, ended after the line.
+  void EnterDynamicMode(int command) override;
+  void StopDynamicMode() override;
   void ClosePlotView(CDoc* doc) override;
   // A harmonic or intermodulation run: its distortion plots' outputs are
   // written and compared with their ".Perf" references; a difference marks

@@ -199,7 +199,16 @@ constexpr std::uint32_t kOptStateBits = 0xC00, kOptRunBits = 0x300, kOptSweepBit
 void ReadLimitsKey(CircuitFileContext& /*file*/, AnalysisSettings& s, CAnalysisLimitsDoc* limits, int kind,
                    const char* key, const char* value, LimitsOptionsRead& read) {
   if (kind == kAnalysisDynamicAC || kind == kAnalysisDynamicDC) {
-    ReadDynamicKey(s, kind, key, value);
+    if (!ReadDynamicKey(s, kind, key, value) || !limits) return;
+    // The mode's plot document edits what the file kept.
+    if (!std::strcmp(key, "TEMP"))
+      limits->dynamicTemperature = s.dynamic.temp;
+    else if (!std::strcmp(key, "FREQLIST"))
+      limits->dynamicFrequency = s.dynamic.freqList;
+    else if (!std::strcmp(key, "SLIDERPER"))
+      limits->dynamicThird = s.dynamic.sliderPer;
+    else if (!std::strcmp(key, "PLACETEXT"))
+      limits->showDynamicInfoText = s.placeText != 0 ? 1 : 0;
     return;
   }
   if (!std::strcmp(key, "TEMPERATURE TYPE")) {
@@ -418,6 +427,16 @@ void GiveLimitsDocumentsBack(CircuitFileContext& file) {
     GiveGraphicObjectsToFile(*limits, s->objects);
     // The objects are written with the analysis's settings.
     if (!s->objects.empty()) s->settingsPresent = 1;
+  }
+  // The dynamic modes' settings as their plot documents hold them.
+  for (const int kind : {kAnalysisDynamicAC, kAnalysisDynamicDC}) {
+    AnalysisSettings* s = doc->Analysis(kind);
+    const CAnalysisLimitsDoc* limits = s ? LimitsDocOf(doc, kind) : nullptr;
+    if (!limits) continue;
+    s->dynamic.temp = limits->dynamicTemperature;
+    s->dynamic.sliderPer = limits->dynamicThird;
+    s->placeText = limits->showDynamicInfoText != 0 ? 1 : 0;
+    if (kind == kAnalysisDynamicAC) s->dynamic.freqList = limits->dynamicFrequency;
   }
 }
 
@@ -885,7 +904,7 @@ int ReadWriteLimitsSection(CircuitFileContext& file) {
       kind = AnalysisFromKeyword(value);
       // The limits of an analysis whose section came first or not at all.
       selected = kind >= 0 && kind <= kAnalysisDynamicDC ? doc->EnsureAnalysis(kind) : nullptr;
-      limits = selected && kind <= kAnalysisStability ? LimitsDocOf(doc, kind) : nullptr;
+      limits = selected ? LimitsDocOf(doc, kind) : nullptr;
       continue;
     }
     if (selected) ReadLimitsKey(file, *selected, limits, kind, key, value, read[kind]);

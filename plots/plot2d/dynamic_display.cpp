@@ -7,6 +7,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
 #include "circuit/sections.h"
+#include "core/demo/demo_state.h"
 #include "core/numbers/engineering_numbers.h"
 #include "core/str/str.h"
 #include "engine/analysis/documents/run_lifecycle.h"
@@ -295,6 +296,8 @@ void DynamicModeController::Start(int command, bool suppressDialog) {
     Stop(true);
     return;
   }
+  // A demonstration waits while the mode switches and its first recompute runs.
+  EnterDemoBusy();
   if (On()) Stop(true);
   SetMode(mode);
   host.InsertDynamicMenu(mode);
@@ -303,6 +306,7 @@ void DynamicModeController::Start(int command, bool suppressDialog) {
   host.ShowSliders(mode, true);
   host.EditAllCircuits();
   host.EnableModelLibraryWindows(false);
+  LeaveDemoBusy();
   if (!suppressDialog && mode_ == mode) host.OpenLimitsDialog(mode);
 }
 

@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "catalog/analysis_kinds.h"
+#include "circuit/cir_thread.h"
 #include "core/resources/resource_texts.h"
 #include "engine/run/run_flags.h"
 #include "engine/run/run_utilities.h"
@@ -364,14 +366,23 @@ int RunDynamicLimitsDialog(CAnalysisLimitsDoc& plot, int mode, QWidget* parent) 
   if (mode != kDynamicAC && mode != kDynamicDC) return 0;
   plot.SetDefaultLimits(true, false, false);
   int code = 0;
+  const std::string before[3] = {plot.dynamicTemperature, plot.dynamicFrequency, plot.dynamicThird};
+  const std::int32_t shown = plot.showDynamicInfoText, first = plot.displayQuantities[0],
+                     second = plot.displayQuantities[1];
   {
     CDynamicLimitDlg dialog(mode, plot, parent);
     dialog.Initialize();
     if (dialog.InitFailed()) return -1;
     code = dialog.DoModal();
   }
-  // What the dialog changed shows at once.
+  // What the dialog changed shows at once, and is saved with the circuit.
   if (CCirHostView* top = TopCircuitHostView()) {
+    CCirDoc& circuit = *top->CircuitDocument();
+    circuit.EnsureAnalysis(mode == kDynamicAC ? kAnalysisDynamicAC : kAnalysisDynamicDC);
+    if (before[0] != plot.dynamicTemperature || before[1] != plot.dynamicFrequency ||
+        before[2] != plot.dynamicThird || shown != plot.showDynamicInfoText ||
+        first != plot.displayQuantities[0] || second != plot.displayQuantities[1])
+      circuit.modified = true;
     UpdateDynamicInfoText(*top, !plot.showDynamicInfoText, false);
     RecomputeDynamicCircuit(*top, true);
   }

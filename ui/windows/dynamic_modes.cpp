@@ -8,10 +8,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QWidget>
 #include <QTimer>
 
 #include <algorithm>
 #include <complex>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "circuit/cir_thread.h"
 #include "circuit/file/analysis_settings.h"
 #include "circuit/sections.h"
+#include "core/demo/demo_state.h"
 #include "core/lists/doc_list.h"
 #include "core/resources/resource_texts.h"
 #include "engine/analysis/operating_point_client.h"
@@ -37,14 +40,18 @@
 #include "plots/curves/branch_titles.h"
 #include "plots/limits/limits_doc.h"
 #include "plots/plot2d/dynamic_display.h"
+#include "plots/probe/probe_mode.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/documents/schematic_run.h"
+#include "ui/prefs/preference_options.h"
 #include "ui/prefs/shortcuts.h"
 #include "ui/shell/menu_builders.h"
 #include "ui/windows/command_actions.h"
 #include "ui/windows/document_window_service.h"
+#include "ui/windows/error_bar.h"
 #include "ui/windows/main_frame.h"
 #include "ui/windows/main_menu.h"
+#include "ui/windows/plot_window.h"
 
 namespace orvx {
 namespace {
@@ -72,6 +79,20 @@ int g_serial = 0;
 bool g_recomputing = false;
 CMainFrame* g_frame = nullptr;
 QPointer<QTimer> g_timer;
+// Edits of the analysed schematic while an analysis is shown: the change
+// count last handled, and the runs the plot had finished then (a run the
+// user started meanwhile took the edits in already).
+struct AnalysisEditWatch {
+  const CCirDoc* circuit = nullptr;
+  const CG2DDoc* plot = nullptr;
+  int seenChanges = 0;
+  int seenRuns = 0;
+};
+AnalysisEditWatch g_analysisEdits;
+QPointer<QTimer> g_analysisTimer;
+bool g_refreshingAnalysis = false;
+constexpr int kAnalysisEditPeriodMs = 30;
+constexpr int kCmdUndoEdit = 57643;
 QPointer<QMenu> g_menu;
 
 std::vector<CCirHostView*> CircuitViews() {
@@ -200,6 +221,11 @@ namespace {
 class DesktopDynamicHost : public DynamicModeHost {
  public:
   bool RunInProgress() override { return ViewHost().RunInProgress() || RunFlags().runActive.load() != 0; }
+  // The mode stays while the optimizer works on the current plot.
+  bool OptimizerRun() override {
+    const CG2DDoc* plot = CurrentAnalysis().plotDocument;
+    return plot && plot->optimizerRun;
+  }
   void EditAllCircuits() override {
     for (CCirHostView* view : CircuitViews()) RecomputeDynamicCircuit(*view, true);
   }
@@ -305,7 +331,116 @@ void DynamicTimerTick() {
   }
 }
 
+// The circuit window whose schematic the shown analysis (not a dynamic
+// mode) runs; null without one.
+CCirHostView* AnalysedCircuitView() {
+  const CurrentAnalysisState& analysis = CurrentAnalysis();
+  if (analysis.currentKind < 0 || DynamicModes().On() || analysis.dynamicMode >= 0 || !analysis.plotDocument ||
+      !analysis.circuitDocument)
+    return nullptr;
+  for (CCirHostView* view : CircuitViews())
+    if (ExistingSchematicRunDocument(*view->CircuitDocument()) == analysis.circuitDocument) return view;
+  return nullptr;
+}
+
+// Edits of the analysed schematic are handled once the edit is over (no
+// drag, no dialog open) and never during a run: a run started in between
+// took them in already.
+void AnalysisEditTick() {
+  if (g_refreshingAnalysis || g_recomputing || ModalDialogCount() > 0 || g_host.RunInProgress()) return;
+  CCirHostView* view = AnalysedCircuitView();
+  if (!view) {
+    g_analysisEdits = {};
+    return;
+  }
+  const CCirDoc* doc = view->CircuitDocument();
+  const CG2DDoc* plot = CurrentAnalysis().plotDocument;
+  if (g_analysisEdits.circuit != doc || g_analysisEdits.plot != plot || g_analysisEdits.seenRuns != plot->finishedRuns) {
+    g_analysisEdits = {doc, plot, doc->changeCount, plot->finishedRuns};
+    return;
+  }
+  if (doc->changeCount == g_analysisEdits.seenChanges) return;
+  if (QApplication::mouseButtons() != Qt::NoButton || doc->tracking) return;
+  RefreshAnalysisAfterEdit(*view);
+}
+
 }  // namespace
+
+std::string EditUndoHint() {
+  char shortcut[64];
+  CommandShortcutText(kCmdUndoEdit, shortcut, sizeof shortcut, 0);
+  char hint[256];
+  std::snprintf(hint, sizeof hint, kEditUndoHintFormat, shortcut, "\n");
+  return hint;
+}
+
+bool RefreshAnalysisAfterEdit(CCirHostView& view) {
+  if (g_refreshingAnalysis || g_recomputing || g_host.RunInProgress()) return false;
+  if (AnalysedCircuitView() != &view) return false;
+  CCirDoc* doc = view.CircuitDocument();
+  CSchematicRunDoc* run = ExistingSchematicRunDocument(*doc);
+  auto* plot = dynamic_cast<CAnalysisLimitsDoc*>(CurrentAnalysis().plotDocument);
+  if (!run || !plot) return false;
+  CThread* zero = GetDocThread(run);
+  bool generated = false;
+  for (int i = 0; zero && i < zero->allFamilyCount && !generated; ++i) generated = zero->allFamilies[i]->count != 0;
+  if (!generated) {
+    // Undo took the drawing afresh and let the old circuit go: only the
+    // analysis's own start makes it again (its node names with it).
+    g_analysisEdits = {doc, plot, doc->changeCount, plot->finishedRuns};
+    return false;
+  }
+  g_refreshingAnalysis = true;
+  EnterDemoBusy();
+  // Every context makes its circuit again from the drawing before it runs.
+  for (int i = 0; i < run->threadCapacity; ++i)
+    if (run->threads && run->threads[i]) run->threads[i]->regenerateFlag = 1;
+  QPointer<QWidget> focus = QApplication::focusWidget();
+  CErrorBar* errors = ErrorWindow();
+  const std::vector<std::string> before = errors ? errors->Lines().Lines() : std::vector<std::string>{};
+  plot->ResetRunMarkers();
+  RunFlags().editReRun = 1;
+  const bool autoRun = Preferences().dynamicAutoRun != 0;
+  // Only an analysis plot of its own runs again by itself (not the filter
+  // designer's, an attribute plot's or one a tool drives).
+  const bool allowed = plot->kind == kKindPlot2D && !plot->optimizerRun && !plot->modelProgramDriver;
+  const bool rerun = allowed && plot->view && autoRun;
+  if (plot->probeMode) {
+    plot->runMode = kProbeCollectRequested;
+    if (RunProbeAnalysis(*plot) == 0 && rerun) {
+      plot->runMode = kProbeReplay;
+      RunProbeAnalysis(*plot);
+    }
+    ProbeHost().RedrawPlots(*plot);
+  } else if (rerun) {
+    RunPlotWindowCommand(kCmdRunPlot);
+  } else if (zero) {
+    // The circuit is made again and the curves compiled for it; the plot
+    // keeps its points (a failure frees them and shows the plot empty).
+    const bool failed = plot->PrepareNextCase(zero) != 0;
+    if (failed && plot->HasPointData()) {
+      plot->runCount = 0;
+      plot->FreeAnalysisData();
+    }
+    if ((failed || autoRun) && plot->view && LifecycleHooks().invalidateView) LifecycleHooks().invalidateView(*plot);
+  }
+  // What the edit broke is listed with the way back.
+  if (errors) {
+    const std::vector<std::string>& after = errors->Lines().Lines();
+    if (!after.empty() && after != before) {
+      AddErrorWindowMessage(kEditHintRule, nullptr, nullptr, nullptr, true, false);
+      AddErrorWindowMessage(EditUndoHint() + kEditHintRule, nullptr, nullptr, nullptr, true, false);
+      AddErrorWindowMessage(kEditHintRule, nullptr, nullptr, nullptr, true, false);
+    }
+  }
+  RunFlags().editReRun = 0;
+  if (focus) focus->setFocus();
+  LeaveDemoBusy();
+  if (CurrentAnalysis().plotDocument == plot)
+    g_analysisEdits = {doc, plot, doc->changeCount, plot->finishedRuns};
+  g_refreshingAnalysis = false;
+  return true;
+}
 
 CCirHostView* TopCircuitHostView() {
   if (auto* active = dynamic_cast<CCirHostView*>(GetActiveView()); active && active->CircuitDocument())
@@ -332,6 +467,7 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw) {
   CAnalysisLimitsDoc* plot = run ? dynamic_cast<CAnalysisLimitsDoc*>(run->analysisDocs[mode]) : nullptr;
   if (!plot) return false;
   g_recomputing = true;
+  EnterDemoBusy();
   CircuitValues& values = g_values[doc];
   CurrentAnalysisState& analysis = CurrentAnalysis();
   FrameRunWords& frame = FrameRunState();
@@ -383,6 +519,7 @@ bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw) {
   }
   UpdateDynamicInfoText(view, false, false);
   values.seenChanges = doc->changeCount;
+  LeaveDemoBusy();
   g_recomputing = false;
   if (redraw) view.Window()->RefreshView(kDynamicRefreshHint);
   return code == 0;
@@ -396,8 +533,11 @@ void ClearDynamicTextOnDelete(CCirHostView& view) {
   const GridTextItem* text = FindDynamicInfoText(doc.circuit);
   const int section = doc.circuit.GetCurrentSection();
   if (text && (text->style.flags & kStyleSelected) && text->place.section == section &&
-      text->place.page == doc.circuit.GetCurrentSchematicPage(section))
+      text->place.page == doc.circuit.GetCurrentSchematicPage(section)) {
     plot->showDynamicInfoText = 0;
+    // Saved with the circuit: the text stays away when it is opened again.
+    doc.EnsureAnalysis(mode == kDynamicAC ? kAnalysisDynamicAC : kAnalysisDynamicDC);
+  }
 }
 
 CAnalysisLimitsDoc* DynamicModePlotDocument() {
@@ -425,7 +565,18 @@ void InstallDynamicModes(CMainFrame& frame) {
     g_timer->setObjectName("DynamicTimer");
     QObject::connect(g_timer, &QTimer::timeout, &frame, [] { DynamicTimerTick(); });
   }
+  if (!g_analysisTimer) {
+    g_analysisTimer = new QTimer(&frame);
+    g_analysisTimer->setObjectName("AnalysisEditTimer");
+    QObject::connect(g_analysisTimer, &QTimer::timeout, &frame, [] { AnalysisEditTick(); });
+    g_analysisTimer->start(kAnalysisEditPeriodMs);
+  }
   DynamicModes().SetHost(&g_host);
+  // The optimizer holds the mode's timer while it runs.
+  LifecycleHooks().stopDynamicTimer = [] { g_host.SetDynamicTimer(false); };
+  LifecycleHooks().startDynamicTimer = [] {
+    if (DynamicModes().On()) g_host.SetDynamicTimer(true);
+  };
   // The stepping dialog's Start in a dynamic mode: the recompute of the
   // circuit whose mode document it steps.
   SetDynamicStepRun([](CG2DDoc& plot) {
@@ -439,7 +590,11 @@ void UninstallDynamicModes() {
   // The windows are going: the mode ends without touching them.
   DynamicModes().SetHost(nullptr);
   DynamicModes().Stop(false);
+  LifecycleHooks().stopDynamicTimer = nullptr;
+  LifecycleHooks().startDynamicTimer = nullptr;
   SetDynamicStepRun(nullptr);
+  if (g_analysisTimer) g_analysisTimer->stop();
+  g_analysisEdits = {};
   g_values.clear();
   g_frame = nullptr;
 }

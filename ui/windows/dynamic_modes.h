@@ -27,6 +27,18 @@ void UninstallDynamicModes();
 // progress, or outside dynamic mode; true when it recomputed. The entry
 // point for whatever changes a circuit's values (sliders, dialogs).
 bool RecomputeDynamicCircuit(CCirHostView& view, bool redraw);
+// The edit handling of the circuit window whose schematic the shown
+// analysis runs (no dynamic mode): the run context takes the schematic
+// afresh; with Dynamic Auto Run the analysis runs again, else its circuit is
+// only made again (a failure empties the plot); errors of the edit are
+// followed in the error window by the way to undo it. Nothing while a run
+// is in progress or for another window; true when it refreshed.
+bool RefreshAnalysisAfterEdit(CCirHostView& view);
+// The rule lines around the undo hint, and the hint with the Undo key.
+inline constexpr const char* kEditHintRule = "------------>>>>>";
+inline constexpr const char* kEditUndoHintFormat =
+    "------------>>>>>   Click on the Circuit and Hit %s to undo the last change.%s";
+std::string EditUndoHint();
 // The circuit's information text of the mode written (or removed).
 void UpdateDynamicInfoText(CCirHostView& view, bool remove, bool redraw);
 // Clear and Cut of a selection holding the shown information text switch

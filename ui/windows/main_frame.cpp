@@ -1493,8 +1493,12 @@ bool CMainFrame::PathDelayDialogOpen() { return CPathDelayDlg::Current() != null
 
 void CMainFrame::OnCircuitEdited(CMDIView* view, int) {
   CloseStateVariablesEditor();
-  if (auto* circuit = dynamic_cast<CCirHostView*>(view); circuit && DynamicModes().On())
+  auto* circuit = dynamic_cast<CCirHostView*>(view);
+  if (!circuit) return;
+  if (DynamicModes().On())
     RecomputeDynamicCircuit(*circuit, true);
+  else
+    RefreshAnalysisAfterEdit(*circuit);
 }
 
 bool CMainFrame::DynamicAnalysisMode() { return DynamicModes().On(); }

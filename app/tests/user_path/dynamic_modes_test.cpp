@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "circuit/attributes.h"
 #include "circuit/cir_thread.h"
 #include "circuit/grid_text.h"
+#include "circuit/item_bounds.h"
 #include "circuit/sections.h"
 #include "engine/analysis/documents/run_lifecycle.h"
 #include "plots/limits/limits_doc.h"
@@ -36,6 +38,9 @@
 #include "platform/gui/dialog2.h"
 #include "schematic/render/cir_window_view.h"
 #include "ui/windows/dynamic_modes.h"
+#include "ui/windows/error_bar.h"
+#include "engine/run/run_flags.h"
+#include "schematic/render/in_place_text_edit.h"
 #include "ui/windows/main_menu.h"
 
 namespace orvx::testing {
@@ -357,6 +362,165 @@ TEST_F(DynamicModesPath, TheModeMenuReachesItsDialogs) {
     EXPECT_TRUE(user.DialogsAnswered());
   });
   EXPECT_EQ(status, 0);
+}
+
+
+// An edit of the schematic while its transient plot is shown: under Dynamic
+// Auto Run the analysis runs again; without it the circuit is only made
+// again and the plot keeps its points, and an edit that breaks the circuit
+// empties the plot and tells how to undo it. The pulse source is 2 V from
+// 0.1 ms on: V(OUT) at 5 ms is 2 V over R1 and RL with tau = (R1||RL) 1 uF,
+// 1.5 - 0.75 exp(-4.9/0.75) = 1.49891 with R1 1k, 1 - 0.5 exp(-4.9/1.5) =
+// 0.98094 with R1 3k.
+TEST_F(DynamicModesPath, AnEditWithAnAnalysisShownRunsItAgainOrOnlyRegenerates) {
+  const std::string file = Example("rc_lowpass_schematic.cir");
+  const int autoRun = Preferences().dynamicAutoRun;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    Preferences().dynamicAutoRun = 1;
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &r1));
+    ASSERT_NE(RunSchematicTransientFromLimits(user), nullptr);
+    auto plot = [] { return CurrentAnalysis().plotDocument; };
+    auto lastOut = [&]() -> double {
+      CG2DDoc* doc = plot();
+      if (!doc || doc->recordCount < 1 || !doc->HasPointData()) return NAN;
+      const PlotWaveform& c = doc->plotRecords[0];
+      if (c.lastPoint.empty()) return NAN;
+      return *doc->GetPointValue(nullptr, c.yColumn, c.lastPoint[0]);
+    };
+    ASSERT_TRUE(user.WaitUntil([&] { return plot() && plot()->finishedRuns >= 1 && !RunFlags().runActive.load(); },
+                               30000));
+    EXPECT_NEAR(lastOut(), 1.49891, 2e-3);
+    // R1's resistance typed over where it stands.
+    auto typeR1 = [&](const char* value) {
+      // The circuit window brought up whole, as a click on its maximise
+      // button does.
+      for (QWidget* w = view; w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+          frame->showMaximized();
+          break;
+        }
+      user.Pump(50);
+      QPoint centre;
+      if (!FindPartOnScreen(user, "rc_lowpass_schematic", "R1", &view, &centre)) return false;
+      CCirDoc* doc = view->Document();
+      QPoint at;
+      for (CNode* n = doc->circuit.items.head; n; n = n->next) {
+        auto* item = static_cast<DrawingItem*>(n);
+        if (item->kind != kItemComponent || std::string(GetAttributeText(item, kAttrIdPart)) != "R1") continue;
+        for (CNode* a = item->attributes.head; a; a = a->next) {
+          auto* node = static_cast<AttributeNode*>(a);
+          if (node->identity != kAttrIdResistance) continue;
+          const Rect r = GetAttributeTextRect(item, node);
+          const int pane = view->Model().currentPane;
+          const CircuitPage* page = doc->circuit.GetCurrentPageOfView(pane);
+          const Rect area = view->PaneArea(pane);
+          at = QPoint(area.left + (r.left + r.right) / 2 - page->scrollX[pane],
+                      area.top + (r.top + r.bottom) / 2 - page->scrollY[pane]);
+        }
+      }
+      user.DoubleClick(view, at);
+      CInPlaceTextEdit* box = view->InPlaceEditor();
+      if (!user.WaitUntil([&] { return box->isVisible(); })) return false;
+      QTest::mouseClick(box->viewport(), Qt::LeftButton);
+      QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(box, value);
+      QTest::keyClick(box, Qt::Key_Return);
+      return user.WaitUntil([&] { return !box->isVisible(); });
+    };
+    int runs = plot()->finishedRuns;
+    ASSERT_TRUE(typeR1("3k"));
+    ASSERT_TRUE(user.WaitUntil([&] { return plot()->finishedRuns > runs && !RunFlags().runActive.load(); }, 30000));
+    EXPECT_NEAR(lastOut(), 0.98094, 2e-3);
+    EXPECT_EQ(CurrentAnalysis().currentKind, 0);
+
+    // Without Dynamic Auto Run the plot keeps the run it shows.
+    ASSERT_TRUE(user.ChooseMenu("Options", "Dynamic Auto Run"));
+    ASSERT_EQ(Preferences().dynamicAutoRun, 0);
+    runs = plot()->finishedRuns;
+    ASSERT_TRUE(typeR1("1k"));
+    user.Pump(300);
+    EXPECT_EQ(plot()->finishedRuns, runs);
+    EXPECT_NEAR(lastOut(), 0.98094, 2e-3);
+    // A value the circuit cannot take: the errors, then the way back.
+    user.AnswerDialog("OV11 Error", "OK");
+    ASSERT_TRUE(typeR1("1k+("));
+    CErrorBar* errors = ErrorWindow();
+    ASSERT_NE(errors, nullptr);
+    const std::string hint = "------------>>>>>   Click on the Circuit and Hit Ctrl+Z to undo the last change.";
+    ASSERT_TRUE(user.WaitUntil([&] {
+      for (const std::string& line : errors->Lines().Lines())
+        if (line.find(hint) != std::string::npos) return true;
+      return false;
+    }, 10000));
+    const std::vector<std::string>& lines = errors->Lines().Lines();
+    EXPECT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.back().rfind("------------>>>>>", 0), 0u) << lines.back();
+    EXPECT_FALSE(plot()->HasPointData());
+    EXPECT_EQ(plot()->finishedRuns, runs);
+  });
+  Preferences().dynamicAutoRun = autoRun;
+  EXPECT_EQ(status, 0);
+}
+
+// The limits dialog's "Show Information Text" switch is kept with the
+// circuit: switched off and saved, the circuit opened again recomputes its
+// operating point (0.75 V at OUT: 1 V over 1k and 3k) without the text, and
+// the dialog shows the switch off.
+TEST_F(DynamicModesPath, TheInformationTextSwitchIsSavedWithTheCircuit) {
+  const std::string file = dir_.Write("rc.cir", ReadWholeFile(Example("rc_lowpass_schematic.cir")));
+  // Chooses Dynamic DC; its dialog's switch is read (and clicked when asked)
+  // before OK.
+  auto startDC = [&](UserPath& user, bool click, int* shown) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* dialog = user.FindWindow("Dynamic DC Limits");
+      auto* info = dialog ? dialog->findChild<QCheckBox*>("1587") : nullptr;
+      auto* ok = dialog ? ControlWithText<QPushButton>(dialog, "OK") : nullptr;
+      if (!info || !ok) return;
+      poll.stop();
+      *shown = info->isChecked() ? 1 : 0;
+      if (click) user.Click(info, QPoint(6, info->height() / 2));
+      user.Click(ok, ok->rect().center());
+    });
+    poll.start(20);
+    return user.ChooseMenu("Analysis", "Dynamic DC...") &&
+           user.WaitUntil([&] { return !poll.isActive() && !user.FindWindow("Dynamic DC Limits"); });
+  };
+  int shownFirst = -1, shownAgain = -1;
+  int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc", "R1", &view, &r1));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic DC...").enabled; }));
+    ASSERT_TRUE(startDC(user, true, &shownFirst));
+    ASSERT_TRUE(user.WaitUntil([&] { return std::fabs(NodeValue(view, "OUT") - 0.75) < 1e-6; }));
+    EXPECT_EQ(InfoText(view), nullptr);
+    ASSERT_TRUE(user.ChooseMenu("File", "Save"));
+    user.Pump(100);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(shownFirst, 1);
+  const std::string saved = ReadWholeFile(file);
+  const std::size_t section = saved.find("[Limits]\r\nAnalysis=DynamicDC\r\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::size_t place = saved.find("PlaceText=", section);
+  ASSERT_NE(place, std::string::npos);
+  EXPECT_EQ(saved.compare(place, 15, "PlaceText=False"), 0) << saved.substr(place, 20);
+
+  status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    CCirWindowView* view = nullptr;
+    QPoint r1;
+    ASSERT_TRUE(FindPartOnScreen(user, "rc", "R1", &view, &r1));
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindMenuItem("Analysis", "Dynamic DC...").enabled; }));
+    ASSERT_TRUE(startDC(user, false, &shownAgain));
+    ASSERT_TRUE(user.WaitUntil([&] { return std::fabs(NodeValue(view, "OUT") - 0.75) < 1e-6; }));
+    user.Pump(100);
+    EXPECT_EQ(InfoText(view), nullptr);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(shownAgain, 0);
 }
 
 }  // namespace
