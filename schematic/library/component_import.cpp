@@ -21,6 +21,7 @@
 #include "core/resources/string_table.h"
 #include "engine/spice/model_statement.h"
 #include "engine/spice/spice_line_reader.h"
+#include "schematic/library/component_editor_session.h"
 #include "schematic/library/library_install.h"
 #include "schematic/library/shape_library.h"
 

@@ -21,7 +21,8 @@ inline constexpr int kMsgNoImportPath = 13018;
 inline constexpr int kMsgUnreadableSpiceLine = 10931;
 // The chooser's Quit button: the import stops.
 inline constexpr int kCmdQuitImport = 18465;
-inline constexpr const char* kCheckShapeMemo = "Should check for right shape";
+// The memo that keeps a component from serving as a template: kCheckShapeMemo
+// (component_editor_session.h).
 
 // The settings the import wizard keeps for the life of the process.
 struct ImportSettings {

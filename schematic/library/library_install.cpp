@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
-#include "engine/spice/library_search.h"
 
 namespace orvx {
 namespace {
@@ -63,16 +63,31 @@ std::string LibLineName(std::string line) {
   return rest.substr(0, end);
 }
 
-// Without a search over the chain, the master list's own .lib lines decide:
-// a line naming the library (by the name given or by its full path) reaches it.
-bool ListedInMaster(const std::string& master, const std::string& name, const std::string& full) {
-  std::string text;
-  if (!ReadWhole(master, text)) return false;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    const std::string listed = LibLineName(line);
-    if (listed.empty()) continue;
-    if (SameNoCase(listed, name) || SameNoCase(ResolveLibraryName(listed), full)) return true;
+// Whether the chain of .lib lines that starts at the master list reaches
+// the file. The files are only read (nothing is indexed, nothing reported);
+// each file is followed once, so a chain that loops ends.
+bool ChainReaches(const std::string& master, const std::string& full) {
+  std::vector<std::string> pending{master};
+  std::vector<std::string> seen;
+  while (!pending.empty() && seen.size() < 10000) {
+    const std::string file = pending.back();
+    pending.pop_back();
+    bool known = false;
+    for (const std::string& s : seen) known = known || SameNoCase(s, file);
+    if (known) continue;
+    seen.push_back(file);
+    std::string text;
+    if (!ReadWhole(file, text)) continue;
+    const std::string folder = fs::path(file).parent_path().string();
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      const std::string listed = LibLineName(line);
+      if (listed.empty()) continue;
+      std::string found = listed;
+      if (FindFileInPaths(found, kPathLibrary, folder.c_str()) != 0) continue;
+      if (SameNoCase(found, full)) return true;
+      pending.push_back(found);
+    }
   }
   return false;
 }
@@ -114,15 +129,7 @@ int AddPathToNomLib(const std::string& libraryName, int* error, unsigned flags) 
   if (SameNoCase(full, master)) return 0;
   int reachable = 0;
   if (flags & kNomLibCheck) {
-    LibraryList list;
-    std::error_code ec;
-    if (fs::exists(master, ec) && list.Register(master, 1) == 0) {
-      int searchError = 0;
-      reachable = list.IsChainFile(full, &searchError) != -1 ? 1 : 0;
-      if (error) *error = searchError;
-    } else {
-      reachable = ListedInMaster(master, libraryName, full) ? 1 : 0;
-    }
+    reachable = ChainReaches(master, full) ? 1 : 0;
   }
   if ((flags & kNomLibAppend) && !reachable) AppendToMaster(master, ".lib \"" + libraryName + "\"");
   return reachable;

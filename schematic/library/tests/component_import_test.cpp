@@ -13,6 +13,7 @@
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/tests/file_test_util.h"
+#include "schematic/library/component_editor_session.h"
 #include "schematic/library/library_install.h"
 #include "schematic/library/shape_library.h"
 

@@ -1,4 +1,5 @@
 #include "schematic/library/windows/component_editor_window.h"
+#include "schematic/library/windows/component_import_wizard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -156,7 +157,6 @@ const char* CommandLabel(int command) {
 // Commands whose windows this program does not have yet: shown, never enabled.
 bool HasHandler(int command) {
   switch (command) {
-    case kCmdImportWizard:
     case kCmdTranslateLibrary:
     case kCmdAddPartWizard:
     case kCmdEditorHelp:
@@ -731,6 +731,11 @@ bool CCompEditorDlg::OnCommand(int id) {
       return true;
     case kCmdMerge:
       if (OnMergeLibrary(editor_)) RebuildTree(true);
+      UpdatePanel();
+      return true;
+    case kCmdImportWizard:
+      editor_.DropUndo();
+      RunComponentImportWizard(editor_, this);
       UpdatePanel();
       return true;
     case kCmdAddPart:
