@@ -13,8 +13,10 @@
 #include "core/files/file_search.h"
 #include "core/files/search_paths.h"
 #include "core/tests/file_test_util.h"
+#include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
 #include "schematic/library/library_install.h"
+#include "schematic/library/new_component.h"
 #include "schematic/library/shape_library.h"
 
 namespace orvx {
@@ -332,6 +334,90 @@ TEST(ImportHelpers, CalledSubcktsAndPreselection) {
   EXPECT_EQ(PreselectTemplateRow(rows, "LM324A"), 1);
   EXPECT_EQ(PreselectTemplateRow(rows, "TL0"), 3);
   EXPECT_EQ(PreselectTemplateRow(rows, "XYZ"), 0);
+}
+
+}  // namespace
+}  // namespace orvx
+
+namespace orvx {
+namespace {
+
+class QuietView : public IComponentEditorView {
+ public:
+  void RebuildTree(bool) override {}
+  void RefreshGrid() override {}
+  void EnableCommand(int, bool) override {}
+  void Close() override {}
+};
+
+using NewComponentRules = ImportScanTest;
+
+TEST_F(NewComponentRules, PageOrderNamesHeaderAndChecks) {
+  const int resistor = FindDefinitionByName("Resistor");
+  const int plain = FindDefinitionByName("Ground");  // no model type, no file
+  ASSERT_FALSE(IsFileBasedType(plain));
+  EXPECT_TRUE(IsFileBasedType(resistor));
+  std::vector<int> pages{kPageDef};
+  while (pages.back() != kPageFinish) pages.push_back(NextNewComponentPage(pages.back(), plain));
+  EXPECT_EQ(pages, (std::vector<int>{kPageDef, kPageName, kPageShape, kPageMemo, kPagePalette, kPageDisplay,
+                                     kPageFinish}));
+  EXPECT_EQ(PreviousNewComponentPage(kPageName, plain), kPageDef);
+  EXPECT_EQ(PreviousNewComponentPage(kPageFinish, plain), kPageDisplay);
+  EXPECT_EQ(NextNewComponentPage(kPageDef, kRowSubckt), kPageFile);
+  EXPECT_EQ(NextNewComponentPage(kPageDisplay, kRowSubckt), kPageAssignName);
+
+  const std::string file = elsewhere_.Write("n.lib",
+                                            ".SUBCKT OPA_A 1 2 3\n.SUBCKT INNER 1\n.ENDS\n.ENDS\n"
+                                            ".subckt fresh a b\n+ c\n.ends\n.SUBCKT FRESH 1\n.ENDS\n"
+                                            ".MODEL D1 D\n.MODEL Q1 NPN\n");
+  std::vector<OfferedName> names;
+  ASSERT_TRUE(ListOfferedNames(file, kRowSubckt, names));
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].text, "OPA_A (Part already exists)");
+  EXPECT_EQ(NameOfOffered(names[0]), "OPA_A");
+  EXPECT_EQ(names[1].text, "FRESH");
+  ASSERT_TRUE(ListOfferedNames(file, FindDefinitionByName("Diode"), names));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].text, "D1");
+  EXPECT_FALSE(ListOfferedNames(elsewhere_.Path("none.lib"), kRowSubckt, names));
+
+  int error = 0;
+  // Typed in another case: the header as the reader gives it, joined.
+  EXPECT_EQ(GetSubcktParamLine(file, "Fresh", &error), ".SUBCKT FRESH A B C");
+  EXPECT_EQ(GetSubcktParamLine(file, "MISSING", &error), "");
+  EXPECT_EQ(CheckNewComponentName(""), kMsgEmptyComponentName);
+  EXPECT_EQ(CheckNewComponentName("opa_a"), kMsgComponentNameUsed);
+  EXPECT_EQ(CheckNewComponentName("FRESH"), 0);
+  EXPECT_EQ(DisplayMaskBits(kRowMacro, true, true, true, true, true),
+            0x1000u | 0x4000u | 0x2000u | 0x20u | 0x800u);
+  EXPECT_EQ(DisplayMaskBits(resistor, false, false, false, true, false), 0x40u);
+}
+
+TEST_F(NewComponentRules, FinishCopiesIntoTheGroupWithPinsOfTheSameShape) {
+  QuietView view;
+  ComponentEditorData editor(&view);
+  editor.currentGroup = group_;
+  ComponentDef made;
+  made.type = kRowMacro;
+  made.name = "MYMAC";
+  made.SetShape(&triangle_);
+  ComponentDef* def = FinishNewComponent(editor, made, nullptr);
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(def->name, "MYMAC");
+  EXPECT_EQ(def->group, group_->id);
+  ASSERT_EQ(def->PinCount(), 3);  // from OPA_A, the first part of that shape
+  EXPECT_EQ(def->pins[2].name, kMacroPinPlaceholder);
+  EXPECT_EQ(def->pins[2].kind, source_->definitions[0]->pins[2].kind);
+
+  ComponentDef stim;
+  stim.type = FindDefinitionByName("STIM");
+  stim.name = "S8";
+  stim.SetPinCount(4);
+  editor.currentGroup = group_;
+  ComponentDef* madeStim = FinishNewComponent(editor, stim, nullptr);
+  ASSERT_NE(madeStim, nullptr);
+  EXPECT_EQ(madeStim->data2, 4);
+  CurrentPlacementComp() = nullptr;
 }
 
 }  // namespace
