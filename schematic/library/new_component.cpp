@@ -12,6 +12,7 @@
 #include "engine/spice/spice_line_reader.h"
 #include "schematic/library/component_editor_data.h"
 #include "schematic/library/component_editor_session.h"
+#include "schematic/library/shape_library.h"
 
 namespace orvx {
 namespace {
@@ -151,7 +152,7 @@ ComponentDef* FinishNewComponent(ComponentEditorData& editor, const ComponentDef
   const int group = def->group;
   def->CopyFrom(made);
   def->group = group;
-  if (def->PinCount() == 0 && def->shape) {
+  if (def->PinCount() == 0 && def->shape && def->shape != &PlaceholderShape()) {
     const ComponentDef* source = tmpl && tmpl->shape == def->shape ? tmpl : nullptr;
     for (int i = 0; !source && i < ComponentLibraryCount(); ++i)
       if (ComponentLibrary* library = GetComponentLibrary(i))

@@ -65,6 +65,38 @@ class ComponentImportPath : public UserPathFixture {
       if (list->isVisible()) return list;
     return nullptr;
   }
+  // Two templates of different shapes for a three-pin subcircuit in
+  // parts.cmp, and mine.cmp with the group "Imported"; the Library folder a
+  // scratch one with a nom.lib.
+  ComponentGroup* SetUpLibraries(ComponentLibrary*& mine) {
+    static ComponentShape triangle{"Opamp", Rect{}}, box{"Box", Rect{}};
+    SetPathSetting(kPathLibrary, dir_.Path("lib"));
+    ResetPathCache();
+    RemoveAllLibraries();
+    CurrentPlacementComp() = nullptr;
+    ComponentLibrary* parts = GetComponentLibrary(AddComponentLibrary(dir_.Path("parts.cmp").c_str()));
+    for (auto [name, shape] :
+         {std::pair<const char*, ComponentShape*>{"OPA_A", &triangle}, {"OPB_B", &box}}) {
+      ComponentDef* def = parts->AddDef();
+      def->name = name;
+      def->type = kRowSubckt;
+      def->SetShape(shape);
+      def->SetPinCount(3);
+      const char* pins[] = {"IN+", "IN-", "OUT"};
+      for (int i = 0; i < 3; ++i) def->SetPin(i, 'a', pins[i], nullptr);
+      def->pins[2].y = 7;
+    }
+    mine = GetComponentLibrary(AddComponentLibrary(dir_.Path("mine.cmp").c_str()));
+    mine->header.writable = 1;
+    return FindOrCreateGroupByName(&mine->root, "Imported");
+  }
+  static void SelectGroup(UserPath& user, CCompEditorDlg& editor, const QString& name) {
+    for (QTreeWidgetItemIterator it(editor.Tree()); *it; ++it)
+      if ((*it)->text(0).startsWith(name)) {
+        editor.Tree()->scrollToItem(*it);
+        user.Click(editor.Tree()->viewport(), editor.Tree()->visualItemRect(*it).center());
+      }
+  }
   static std::vector<std::string> Lines(QListWidget* list) {
     std::vector<std::string> lines;
     for (int i = 0; list && i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
@@ -80,37 +112,16 @@ TEST_F(ComponentImportPath, WizardRenamesChoosesAndInstalls) {
   const std::string shop = dir_.Write("incoming/shop.lib",
                                       ".SUBCKT OPA_NEW IN+ IN- OUT\n.ENDS OPA_NEW\n"
                                       ".SUBCKT ODD 1 2 3 4 5\n.ENDS\n");
-  static ComponentShape triangle{"Opamp", Rect{}}, box{"Box", Rect{}};
   std::vector<std::string> suffixLog, scanLog, asked;
   std::string chosenShape, oddShape, memo;
   int added = -1;
   const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
     ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
     const std::string savedPath = PathSetting(kPathLibrary);
-    SetPathSetting(kPathLibrary, dir_.Path("lib"));
-    ResetPathCache();
-    RemoveAllLibraries();
-    CurrentPlacementComp() = nullptr;
-    ComponentLibrary* parts = GetComponentLibrary(AddComponentLibrary(dir_.Path("parts.cmp").c_str()));
-    for (auto [name, shape] :
-         {std::pair<const char*, ComponentShape*>{"OPA_A", &triangle}, {"OPB_B", &box}}) {
-      ComponentDef* def = parts->AddDef();
-      def->name = name;
-      def->type = kRowSubckt;
-      def->SetShape(shape);
-      def->SetPinCount(3);
-      const char* pins[] = {"IN+", "IN-", "OUT"};
-      for (int i = 0; i < 3; ++i) def->SetPin(i, 'a', pins[i], nullptr);
-    }
-    ComponentLibrary* mine = GetComponentLibrary(AddComponentLibrary(dir_.Path("mine.cmp").c_str()));
-    mine->header.writable = 1;
-    ComponentGroup* group = FindOrCreateGroupByName(&mine->root, "Imported");
+    ComponentLibrary* mine = nullptr;
+    ComponentGroup* group = SetUpLibraries(mine);
     const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
-      for (QTreeWidgetItemIterator it(editor.Tree()); *it; ++it)
-        if ((*it)->text(0).startsWith("Imported")) {
-          editor.Tree()->scrollToItem(*it);
-          user.Click(editor.Tree()->viewport(), editor.Tree()->visualItemRect(*it).center());
-        }
+      SelectGroup(user, editor, "Imported");
       {
         WhenShown wizard("Component Import Wizard", [&](QWidget* sheet) {
           Press(user, sheet, "Next >");  // no file yet: refused, the page stays
@@ -172,6 +183,78 @@ TEST_F(ComponentImportPath, WizardRenamesChoosesAndInstalls) {
   EXPECT_EQ(ReadWholeFile(dir_.Path("lib/shop.lib")), ReadWholeFile(shop));
   EXPECT_EQ(ReadWholeFile(dir_.Path("lib/nom.lib")), ".lib other.lib\n.lib \"shop.lib\"\n");
   EXPECT_NE(ReadWholeFile(shop).find(".SUBCKT OPA_NEW_S IN+ IN- OUT\n.ENDS OPA_NEW_S\n"), std::string::npos);
+}
+
+TEST_F(ComponentImportPath, AddPartWizardMakesASubcktFromItsFile) {
+  const std::string file = Example("rc_lowpass.cir");
+  std::filesystem::create_directories(dir_.Path("lib"));
+  std::filesystem::create_directories(dir_.Path("incoming"));
+  dir_.Write("lib/nom.lib", "");
+  const std::string shop = dir_.Write("incoming/amps.lib",
+                                      ".SUBCKT OPA_A IN+ IN- OUT\n.ENDS\n"
+                                      ".subckt opa_new out in- in+\n.ENDS\n");
+  std::vector<std::string> offered;
+  std::string name, shape, memo;
+  int pins = -1, outY = -1, group = -2, wanted = -1;
+  const int status = UserPath::Run(Arguments(file), [&](UserPath& user) {
+    ASSERT_TRUE(user.WaitUntil([&] { return user.FindWindow("rc_lowpass") != nullptr; }));
+    const std::string savedPath = PathSetting(kPathLibrary);
+    ComponentLibrary* mine = nullptr;
+    wanted = SetUpLibraries(mine)->id;
+    const bool chosen = OpenEditor(user, [&](CCompEditorDlg& editor) {
+      SelectGroup(user, editor, "Imported");
+      {
+        WhenShown wizard("New Component Wizard", [&](QWidget* sheet) {
+          Press(user, sheet, "Next >");  // Subckt, preselected
+          Type(user, sheet, "12365", shop);
+          Press(user, sheet, "Next >");
+          auto* names = sheet->findChild<QListWidget*>("115");
+          for (int i = 0; names && i < names->count(); ++i)
+            offered.push_back(names->item(i)->text().toStdString());
+          Press(user, sheet, "Next >");  // the name the list offered first
+          auto* shapes = sheet->findChild<QTreeWidget*>("12292");
+          QTreeWidgetItem* box = shapes ? shapes->topLevelItem(1) : nullptr;
+          ASSERT_NE(box, nullptr);
+          user.Click(shapes->viewport(), shapes->visualItemRect(box).center());
+          Press(user, sheet, "Next >");
+          Type(user, sheet, "12327", "my amp");
+          for (int page = 0; page < 4; ++page) Press(user, sheet, "Next >");
+          Press(user, sheet, "Finish");
+        });
+        user.LetRun("New Component Wizard");
+        QToolButton* button = editor.ToolButton(kCmdAddPartWizard);
+        ASSERT_TRUE(button && button->isEnabled());
+        user.Click(button, button->rect().center());
+      }
+      if (mine->Count() == 1) {
+        const ComponentDef& def = *mine->definitions[0];
+        name = def.name;
+        shape = def.shape ? def.shape->name : "";
+        memo = def.memo;
+        pins = def.PinCount();
+        outY = pins == 3 ? def.pins[def.FindPin("OUT")].y : -1;
+        group = def.group;
+      }
+      user.AnswerDialog("Component Editor", "Don't Save");
+      user.AnswerDialog("OV11 Error", "OK");
+      QPushButton* close = Named<QPushButton>(&editor, "Close");
+      user.Click(close, close->rect().center());
+    });
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(user.WaitUntil([&] { return user.DialogsAnswered(); }));
+    SetPathSetting(kPathLibrary, savedPath);
+    ResetPathCache();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(offered, (std::vector<std::string>{"OPA_A (Part already exists)", "OPA_NEW"}));
+  EXPECT_EQ(name, "OPA_NEW");  // as the file's header reads, upper-cased
+  EXPECT_EQ(shape, "Box");
+  EXPECT_EQ(memo, "my amp");
+  EXPECT_EQ(pins, 3);
+  EXPECT_EQ(outY, 7);  // the template's pin places
+  EXPECT_EQ(group, wanted);
+  EXPECT_EQ(ReadWholeFile(dir_.Path("lib/nom.lib")), ".lib \"amps.lib\"\n");
+  EXPECT_EQ(ReadWholeFile(dir_.Path("lib/amps.lib")), ReadWholeFile(shop));
 }
 
 }  // namespace

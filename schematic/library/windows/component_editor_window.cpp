@@ -1,5 +1,6 @@
 #include "schematic/library/windows/component_editor_window.h"
 #include "schematic/library/windows/component_import_wizard.h"
+#include "schematic/library/windows/new_component_wizard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -158,7 +159,6 @@ const char* CommandLabel(int command) {
 bool HasHandler(int command) {
   switch (command) {
     case kCmdTranslateLibrary:
-    case kCmdAddPartWizard:
     case kCmdEditorHelp:
       return false;
     default:
@@ -731,6 +731,11 @@ bool CCompEditorDlg::OnCommand(int id) {
       return true;
     case kCmdMerge:
       if (OnMergeLibrary(editor_)) RebuildTree(true);
+      UpdatePanel();
+      return true;
+    case kCmdAddPartWizard:
+      editor_.DropUndo();
+      RunNewComponentWizard(editor_, this);
       UpdatePanel();
       return true;
     case kCmdImportWizard:
