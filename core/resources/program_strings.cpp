@@ -718,6 +718,8 @@ constexpr StringEntry kProgramStrings[] = {
     {12532,
      "%EThe measurement file name %s is not allowed (outside the circuit's folder, or a file the program "
      "reads); the default name is used."},
+    {13017, "Component Import Wizard"},
+    {13018, "%EEnter the name of the SPICE library file to import."},
     {13090, "Clear the palette number of every component of the libraries that can be written?"},
     {13181, "%EThe format's width does not match the number of output pins."},
     {13182, "%EA GOTO cannot jump to its own label."},

@@ -289,7 +289,7 @@ TEST_F(ComponentEditorPath, MergesByItsButtonAndWorksTheTreeMenu) {
     EXPECT_EQ(afterMerge,
               (std::vector<std::string>{standard + " (3)", "Parts (2)", "R1 [Needs Work]",
                                         "C1 [Should check for right shape]", "Merge Group (1)", "LMerged"}));
-    EXPECT_EQ(menuOnR1, (std::vector<std::string>{"-Add Part Wizard...", "Add Part", "-Add Group", "Info...",
+    EXPECT_EQ(menuOnR1, (std::vector<std::string>{"Add Part Wizard...", "Add Part", "-Add Group", "Info...",
                                                   "Copy", "-Paste", "-Replace", "Delete"}));
     EXPECT_EQ(afterPaste, (std::vector<std::string>{standard + " (4)", "Parts (3)", "R1_1 [Needs Work]",
                                                     "R1 [Needs Work]", "C1 [Should check for right shape]",

@@ -1,4 +1,6 @@
 #include "schematic/library/windows/component_editor_window.h"
+#include "schematic/library/windows/component_import_wizard.h"
+#include "schematic/library/windows/new_component_wizard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -184,8 +186,13 @@ const char* CommandLabel(int command) {
 // Commands whose windows this program does not have yet: shown, never enabled.
 bool HasHandler(int command) {
   switch (command) {
+<<<<<<< HEAD
     case kCmdImportWizard:
     case kCmdAddPartWizard:
+=======
+    case kCmdTranslateLibrary:
+    case kCmdEditorHelp:
+>>>>>>> import-1
       return false;
     default:
       return true;
@@ -1439,6 +1446,16 @@ bool CCompEditorDlg::OnCommand(int id) {
       return true;
     case kCmdMerge:
       if (OnMergeLibrary(editor_)) RebuildTree(true);
+      UpdatePanel();
+      return true;
+    case kCmdAddPartWizard:
+      editor_.DropUndo();
+      RunNewComponentWizard(editor_, this);
+      UpdatePanel();
+      return true;
+    case kCmdImportWizard:
+      editor_.DropUndo();
+      RunComponentImportWizard(editor_, this);
       UpdatePanel();
       return true;
     case kCmdAddPart:

@@ -1,0 +1,175 @@
+#include "schematic/library/library_install.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "core/files/file_search.h"
+#include "core/files/search_paths.h"
+
+namespace orvx {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The full path a model library name stands for: found through the Library
+// search, else where a new file of that name would go.
+std::string ResolveLibraryName(const std::string& name) {
+  std::string found = name;
+  if (FindFileInPaths(found, kPathLibrary) == 0) return found;
+  std::string placed = name;
+  FindFileForKind(placed, kPathLibrary);
+  return placed;
+}
+
+bool ReadWhole(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
+
+// The name a .lib line gives, quotes removed; empty for other lines.
+std::string LibLineName(std::string line) {
+  std::size_t p = line.find_first_not_of(" \t");
+  if (p == std::string::npos || line.size() - p < 4) return {};
+  std::string key = line.substr(p, 4);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (key != ".lib") return {};
+  p += 4;
+  if (p < line.size() && std::isalpha(static_cast<unsigned char>(line[p])))
+    return {};  // .LIBRARY and the like
+  p = line.find_first_not_of(" \t", p);
+  if (p == std::string::npos) return {};
+  std::string rest = line.substr(p);
+  if (!rest.empty() && rest[0] == '"') {
+    const std::size_t end = rest.find('"', 1);
+    return rest.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+  }
+  const std::size_t end = rest.find_first_of(" \t\r;");
+  return rest.substr(0, end);
+}
+
+// Whether the chain of .lib lines that starts at the master list reaches
+// the file. The files are only read (nothing is indexed, nothing reported);
+// each file is followed once, so a chain that loops ends.
+bool ChainReaches(const std::string& master, const std::string& full) {
+  std::vector<std::string> pending{master};
+  std::vector<std::string> seen;
+  while (!pending.empty() && seen.size() < 10000) {
+    const std::string file = pending.back();
+    pending.pop_back();
+    bool known = false;
+    for (const std::string& s : seen) known = known || SameNoCase(s, file);
+    if (known) continue;
+    seen.push_back(file);
+    std::string text;
+    if (!ReadWhole(file, text)) continue;
+    const std::string folder = fs::path(file).parent_path().string();
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      const std::string listed = LibLineName(line);
+      if (listed.empty()) continue;
+      std::string found = listed;
+      if (FindFileInPaths(found, kPathLibrary, folder.c_str()) != 0) continue;
+      if (SameNoCase(found, full)) return true;
+      pending.push_back(found);
+    }
+  }
+  return false;
+}
+
+// Appends the line through a temporary file and one rename. A master list
+// not ending in a line end gets one first; the line end used is the one the
+// file already uses.
+void AppendToMaster(const std::string& master, const std::string& line) {
+  std::string text;
+  ReadWhole(master, text);
+  const char* end = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  if (!text.empty() && text.back() != '\n') text += end;
+  text += line;
+  text += end;
+  const std::string temp = master + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return;  // a master list that cannot be written is left alone
+    out << text;
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      return;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, master, ec);
+  if (ec) fs::remove(temp, ec);
+}
+
+}  // namespace
+
+int AddPathToNomLib(const std::string& libraryName, int* error, unsigned flags) {
+  if (error) *error = 0;
+  const std::string full = ResolveLibraryName(libraryName);
+  const std::string master = ResolveLibraryName(kMasterLibraryName);
+  if (SameNoCase(full, master)) return 0;
+  int reachable = 0;
+  if (flags & kNomLibCheck) {
+    reachable = ChainReaches(master, full) ? 1 : 0;
+  }
+  if ((flags & kNomLibAppend) && !reachable) AppendToMaster(master, ".lib \"" + libraryName + "\"");
+  return reachable;
+}
+
+int InstallLibraryFile(const std::string& path, bool copy, int folderKind) {
+  std::string existing = path;
+  FindFileInPaths(existing, folderKind);
+  const std::string bare = fs::path(existing).filename().string();
+  // The folder of the kind that already holds a file of this name, else the
+  // kind's first existing folder.
+  std::string inFolder;
+  std::vector<std::string> folders;
+  if (auto list = SearchPathsOfKind(folderKind)) ListFolders(folders, *list, LookInSubfolders() != 0);
+  std::error_code ec;
+  for (const std::string& folder : folders) {
+    if (fs::exists(fs::path(folder) / bare, ec)) {
+      inFolder = (fs::path(folder) / bare).string();
+      break;
+    }
+  }
+  if (inFolder.empty()) {
+    const std::string first = FirstExistingFolder(folderKind);
+    inFolder = first.empty() ? bare : (fs::path(first) / bare).string();
+  }
+  std::string registered = bare;
+  if (!SameNoCase(existing, inFolder)) {
+    if (copy) {
+      // A file already there is kept; any other failure leaves the library
+      // where it is, so it is registered by the caller's path.
+      if (!fs::exists(inFolder, ec)) {
+        fs::copy_file(existing, inFolder, fs::copy_options::none, ec);
+        if (ec) registered = path;
+      }
+    } else {
+      registered = path;
+    }
+  }
+  int error = 0;
+  return AddPathToNomLib(registered, &error, kNomLibCheck | kNomLibAppend);
+}
+
+}  // namespace orvx
